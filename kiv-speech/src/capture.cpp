@@ -11,11 +11,16 @@ std::vector<float> mix_to_mono(std::span<const float> block, std::size_t channel
   if (channels <= 1) return {block.begin(), block.end()};
   std::size_t frames = block.size() / channels;
   float scale = 1.0f / static_cast<float>(channels);
-  std::vector<float> mono(frames);
+  std::vector<float> mono;
+  mono.reserve(frames);
+  if (channels == 2) {  // the usual stereo microphone, without the inner loop
+    for (std::size_t f = 0; f < frames; ++f) mono.push_back((block[2 * f] + block[2 * f + 1]) * scale);
+    return mono;
+  }
   for (std::size_t f = 0; f < frames; ++f) {
     float sum = 0.0f;
     for (std::size_t c = 0; c < channels; ++c) sum += block[f * channels + c];
-    mono[f] = sum * scale;
+    mono.push_back(sum * scale);
   }
   return mono;
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <cstring>
 
 namespace kiv::speech {
@@ -41,6 +43,48 @@ TEST(Resample, MatchesIndependentlyComputedOutputs) {
     for (const Expected& e : c.outputs) {
       EXPECT_FLOAT_EQ(out[e.k], e.value) << c.from << " -> " << c.to << " at " << e.k;
     }
+  }
+}
+
+// The filter definition written out one output at a time, for long inputs
+// where every lane of the vectorised paths is exercised.
+std::vector<float> direct_resample(const std::vector<float>& x, uint32_t from, uint32_t to) {
+  uint64_t g = std::gcd(from, to), phases = to / g, step = from / g;
+  std::size_t m = std::max<std::size_t>(1, std::llround(double(x.size()) * to / from));
+  double c = 0.95 * std::min(double(to) / from, 1.0);
+  int half = int(std::ceil(16.0 / c));
+  std::vector<float> out(m);
+  for (std::size_t k = 0; k < m; ++k) {
+    uint64_t p = k * step;
+    double f = double(p % phases) / double(phases);
+    std::vector<double> raw(2 * half);
+    double total = 0;
+    for (int t = 0; t < 2 * half; ++t) {
+      double d = t - (half - 1) - f, a = d * M_PI * c;
+      double sinc = std::fabs(a) < 1e-12 ? 1.0 : std::sin(a) / a;
+      double u = std::clamp(d / half, -1.0, 1.0) * M_PI;
+      raw[t] = (0.42 + 0.5 * std::cos(u) + 0.08 * std::cos(2 * u)) * sinc;
+      total += raw[t];
+    }
+    float sum = 0.0f;
+    for (int t = 0; t < 2 * half; ++t) {
+      int64_t i = int64_t(p / phases) - half + 1 + t;
+      if (i < 0 || i >= int64_t(x.size())) continue;
+      volatile float product = x[i] * static_cast<float>(raw[t] / total);
+      sum += product;
+    }
+    out[k] = sum;
+  }
+  return out;
+}
+
+TEST(Resample, LongInputsMatchTheDirectDefinition) {
+  for (uint32_t from : {48000u, 96000u, 32000u, 44100u}) {
+    std::vector<float> x = test_signal(from / 10 + 37);
+    std::vector<float> fast = resample(x, from, 16000);
+    std::vector<float> direct = direct_resample(x, from, 16000);
+    ASSERT_EQ(fast.size(), direct.size()) << from;
+    for (std::size_t k = 0; k < fast.size(); ++k) ASSERT_EQ(fast[k], direct[k]) << from << " at " << k;
   }
 }
 

@@ -29,20 +29,29 @@ const std::array<const Regex*, 11>& cue_phrases() {
   return patterns;
 }
 
-bool is_word_char_at(std::string_view text, std::size_t offset) {
-  auto found = KIV_STATIC_REGEX("^[\\p{L}\\p{N}_]").is_match(text.substr(offset));
+bool is_word_char(std::string_view text, const unicode::Char& c) {
+  auto found = KIV_STATIC_REGEX("^[\\p{L}\\p{N}_]").is_match(text.substr(c.offset, c.length));
   return found && *found;
 }
 
+// A cue phrase has at most 13 characters and caseless matching pairs one
+// character with one: a window of 20 characters holds any match and the
+// character after it, and keeps the scan linear in the length of the text.
+constexpr std::size_t kCueWindow = 20;
+
 bool has_cue(std::string_view t, const std::vector<unicode::Char>& chars) {
   for (std::size_t i = 0; i < chars.size(); ++i) {
-    if (i > 0 && is_word_char_at(t, chars[i - 1].offset)) continue;
-    std::string_view rest = t.substr(chars[i].offset);
+    if (i > 0 && is_word_char(t, chars[i - 1])) continue;
+    std::size_t window_end = i + kCueWindow < chars.size() ? chars[i + kCueWindow].offset : t.size();
+    std::string_view window = t.substr(chars[i].offset, window_end - chars[i].offset);
     for (const Regex* cue : cue_phrases()) {
-      auto found = cue->search(rest);
+      auto found = cue->search(window);
       if (!found || !*found) continue;
-      std::size_t end = (*found)->end();
-      if (end == rest.size() || !is_word_char_at(rest, end)) return true;
+      std::size_t end = chars[i].offset + (*found)->end();
+      if (end == t.size()) return true;
+      auto after = std::lower_bound(chars.begin(), chars.end(), end,
+                                    [](const unicode::Char& c, std::size_t at) { return c.offset < at; });
+      if (after == chars.end() || !is_word_char(t, *after)) return true;
     }
   }
   return false;

@@ -1,11 +1,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "device_choice.h"
 #include "kiv-speech/recorder.h"
 
 namespace kiv::speech {
-
-std::optional<audio::InputDevice> choose_input_device(audio::AudioInput& input);
 
 std::vector<float> mix_to_mono(std::span<const float> block, std::size_t channels) {
   if (channels <= 1) return {block.begin(), block.end()};

@@ -1,6 +1,7 @@
 #include <array>
 #include <cstdio>
 
+#include "device_choice.h"
 #include "kiv-speech/recorder.h"
 #include "unicode_text.h"
 
@@ -31,7 +32,6 @@ DeviceClass classify_input_device(std::string_view name) {
   return DeviceClass::other;
 }
 
-// The device to record from, or none when there is no input device at all.
 std::optional<audio::InputDevice> choose_input_device(audio::AudioInput& input) {
   std::optional<audio::InputDevice> fallback = input.default_input_device();
   if (fallback && classify_input_device(fallback->name) != DeviceClass::bluetooth) return fallback;

@@ -13,7 +13,8 @@ std::vector<float> mix_to_mono(std::span<const float> block, std::size_t channel
   std::vector<float> mono;
   mono.reserve(frames);
   if (channels == 2) {  // the usual stereo microphone, without the inner loop
-    for (std::size_t f = 0; f < frames; ++f) mono.push_back((block[2 * f] + block[2 * f + 1]) * scale);
+    for (std::size_t f = 0; f < frames; ++f)
+      mono.push_back((block[2 * f] + block[2 * f + 1]) * scale);
     return mono;
   }
   for (std::size_t f = 0; f < frames; ++f) {
@@ -34,7 +35,8 @@ void append_samples(RecordingBuffer& buffer, std::span<const float> block) {
     buffer.full = true;
     keep = room;
   }
-  buffer.samples.insert(buffer.samples.end(), mono.begin(), mono.begin() + static_cast<std::ptrdiff_t>(keep));
+  buffer.samples.insert(buffer.samples.end(), mono.begin(),
+                        mono.begin() + static_cast<std::ptrdiff_t>(keep));
 }
 
 namespace {
@@ -65,13 +67,17 @@ std::vector<float> block_to_float(std::span<const std::byte> block, audio::Sampl
     case SampleFormat::i8:
       return convert_all<int8_t>(block, [](int8_t x) { return static_cast<float>(x) * kScale7; });
     case SampleFormat::u8:
-      return convert_all<uint8_t>(block, [](uint8_t x) { return static_cast<float>(x - 128) * kScale7; });
+      return convert_all<uint8_t>(block,
+                                  [](uint8_t x) { return static_cast<float>(x - 128) * kScale7; });
     case SampleFormat::i16:
-      return convert_all<int16_t>(block, [](int16_t x) { return static_cast<float>(x) * kScale15; });
+      return convert_all<int16_t>(block,
+                                  [](int16_t x) { return static_cast<float>(x) * kScale15; });
     case SampleFormat::u16:
-      return convert_all<uint16_t>(block, [](uint16_t x) { return static_cast<float>(x - 32768) * kScale15; });
+      return convert_all<uint16_t>(
+          block, [](uint16_t x) { return static_cast<float>(x - 32768) * kScale15; });
     case SampleFormat::i32:
-      return convert_all<int32_t>(block, [](int32_t x) { return static_cast<float>(x) * kScale31; });
+      return convert_all<int32_t>(block,
+                                  [](int32_t x) { return static_cast<float>(x) * kScale31; });
     case SampleFormat::u32:
       return convert_all<uint32_t>(block, [](uint32_t x) {
         return static_cast<float>(static_cast<int32_t>(x - 2147483648u)) * kScale31;
@@ -104,7 +110,8 @@ CaptureStart failed(std::string text) {
 
 }  // namespace
 
-CaptureStart start_capture(audio::AudioInput& input, const std::shared_ptr<SharedRecording>& recording) {
+CaptureStart start_capture(audio::AudioInput& input,
+                           const std::shared_ptr<SharedRecording>& recording) {
   std::optional<audio::InputDevice> device = choose_input_device(input);
   if (!device) {
     CaptureStart none;

@@ -37,7 +37,9 @@ Recorder::Recorder(Recorder&& other) noexcept
       m_audio_thread(std::move(other.m_audio_thread)),
       m_meter_thread(std::move(other.m_meter_thread)) {}
 
-Recorder::~Recorder() { stop_capture(*this); }
+Recorder::~Recorder() {
+  stop_capture(*this);
+}
 
 void stop_capture(Recorder& recorder) {
   if (recorder.m_active) recorder.m_active->store(false);
@@ -81,8 +83,8 @@ std::expected<Recorder, RecorderStartFailure> start_recorder(
     return std::unexpected(RecorderStartFailure{false, "audio thread died"});
   }
   if (start.kind != CaptureStart::Kind::started) {
-    return std::unexpected(RecorderStartFailure{
-        start.kind == CaptureStart::Kind::no_input_device, std::move(start.text)});
+    return std::unexpected(RecorderStartFailure{start.kind == CaptureStart::Kind::no_input_device,
+                                                std::move(start.text)});
   }
   if (level_meter) recorder.m_meter_thread = std::thread(std::move(level_meter));
   return recorder;

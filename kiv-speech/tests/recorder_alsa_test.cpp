@@ -35,7 +35,8 @@ std::vector<float> mono_of_raw_stereo(const std::filesystem::path& path) {
 TEST(RecorderOnAlsa, RecordsTheBuiltInMicrophoneInsteadOfTheHeadset) {
   testkit::TempFolder folder;
   auto headset = testkit::make_speech_raw(folder.path(), "headset", "this is the headset");
-  auto builtin = testkit::make_speech_raw(folder.path(), "builtin", "buy milk comma eggs comma and bread");
+  auto builtin =
+      testkit::make_speech_raw(folder.path(), "builtin", "buy milk comma eggs comma and bread");
   ASSERT_TRUE(headset && builtin);
   testkit::AlsaTestConfig config(
       folder.path(), {{"default", "Desk Bluetooth Headset", TestPcm::Kind::file, *headset},

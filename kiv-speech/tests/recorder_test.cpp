@@ -75,11 +75,15 @@ std::vector<std::byte> bytes_of(std::initializer_list<T> values) {
 TEST(Recorder, ConvertsEverySampleFormat) {
   using V = std::vector<float>;
   EXPECT_EQ(block_to_float(bytes_of<int8_t>({-128, 64}), SampleFormat::i8), (V{-1.0f, 0.5f}));
-  EXPECT_EQ(block_to_float(bytes_of<uint8_t>({0, 128, 192}), SampleFormat::u8), (V{-1.0f, 0.0f, 0.5f}));
-  EXPECT_EQ(block_to_float(bytes_of<int16_t>({-32768, 16384}), SampleFormat::i16), (V{-1.0f, 0.5f}));
+  EXPECT_EQ(block_to_float(bytes_of<uint8_t>({0, 128, 192}), SampleFormat::u8),
+            (V{-1.0f, 0.0f, 0.5f}));
+  EXPECT_EQ(block_to_float(bytes_of<int16_t>({-32768, 16384}), SampleFormat::i16),
+            (V{-1.0f, 0.5f}));
   EXPECT_EQ(block_to_float(bytes_of<uint16_t>({0, 49152}), SampleFormat::u16), (V{-1.0f, 0.5f}));
-  EXPECT_EQ(block_to_float(bytes_of<int32_t>({INT32_MIN, 1 << 30}), SampleFormat::i32), (V{-1.0f, 0.5f}));
-  EXPECT_EQ(block_to_float(bytes_of<uint32_t>({0u, 0xC0000000u}), SampleFormat::u32), (V{-1.0f, 0.5f}));
+  EXPECT_EQ(block_to_float(bytes_of<int32_t>({INT32_MIN, 1 << 30}), SampleFormat::i32),
+            (V{-1.0f, 0.5f}));
+  EXPECT_EQ(block_to_float(bytes_of<uint32_t>({0u, 0xC0000000u}), SampleFormat::u32),
+            (V{-1.0f, 0.5f}));
   EXPECT_EQ(block_to_float(bytes_of<float>({0.25f, -2.0f}), SampleFormat::f32), (V{0.25f, -2.0f}));
   EXPECT_EQ(block_to_float(bytes_of<double>({0.1}), SampleFormat::f64), (V{0.1f}));
   EXPECT_TRUE(block_to_float(bytes_of<int32_t>({1}), SampleFormat::i24).empty());
@@ -101,10 +105,9 @@ class FakeInput : public audio::AudioInput {
   std::optional<InputDevice> default_input_device() override { return fallback; }
   std::vector<InputDevice> input_devices() override { return devices; }
   Result<InputConfig> default_input_config(const InputDevice&) override { return config; }
-  Result<std::unique_ptr<audio::InputStream>> build_input_stream(const InputDevice& device,
-                                                                 const InputConfig&,
-                                                                 audio::DataCallback on_data,
-                                                                 audio::ErrorCallback on_error) override {
+  Result<std::unique_ptr<audio::InputStream>> build_input_stream(
+      const InputDevice& device, const InputConfig&, audio::DataCallback on_data,
+      audio::ErrorCallback on_error) override {
     opened = device.id;
     return std::unique_ptr<audio::InputStream>(
         std::make_unique<Stream>(signal, std::move(on_data), std::move(on_error), after_start));
@@ -114,7 +117,8 @@ class FakeInput : public audio::AudioInput {
   class Stream : public audio::InputStream {
    public:
     Stream(std::function<float(std::size_t)> signal, audio::DataCallback on_data,
-           audio::ErrorCallback on_error, std::function<void(const audio::ErrorCallback&)> after_start)
+           audio::ErrorCallback on_error,
+           std::function<void(const audio::ErrorCallback&)> after_start)
         : m_signal(std::move(signal)),
           m_on_data(std::move(on_data)),
           m_on_error(std::move(on_error)),
@@ -150,7 +154,9 @@ class FakeInput : public audio::AudioInput {
   };
 };
 
-InputDevice named(const char* id, const char* name) { return InputDevice{id, name}; }
+InputDevice named(const char* id, const char* name) {
+  return InputDevice{id, name};
+}
 
 TEST(Recorder, ChoosesTheInputDevice) {
   const std::string notice = " stands in for the Bluetooth default\n";
@@ -162,11 +168,15 @@ TEST(Recorder, ChoosesTheInputDevice) {
   };
   const InputDevice headset = named("default", "Desk Bluetooth Headset");
   const Case cases[] = {
-      {headset, {named("bt", "Desk Bluetooth Headset"), named("mic", "Built-in Microphone")}, "mic",
+      {headset,
+       {named("bt", "Desk Bluetooth Headset"), named("mic", "Built-in Microphone")},
+       "mic",
        "microphone: Built-in Microphone" + notice},
       {headset, {named("bt", "Desk Bluetooth Headset")}, "default", ""},
       {named("default", "Studio Desk"), {named("mic", "Built-in Microphone")}, "default", ""},
-      {headset, {named("lo", "Loopback Audio"), named("usb", "USB Mic")}, "usb",
+      {headset,
+       {named("lo", "Loopback Audio"), named("usb", "USB Mic")},
+       "usb",
        "microphone: USB Mic" + notice},
       {headset, {named("lo", "Loopback Audio")}, "lo", "microphone: Loopback Audio" + notice},
       {headset, {}, "default", ""},
@@ -243,7 +253,9 @@ Take record(FakeInput input, std::chrono::milliseconds talk) {
   return {std::move(wav), finish_time, meter_loops->load()};
 }
 
-float speech_like(std::size_t i) { return 0.3f * std::sin(static_cast<float>(i) * 0.05f); }
+float speech_like(std::size_t i) {
+  return 0.3f * std::sin(static_cast<float>(i) * 0.05f);
+}
 
 TEST(Recorder, KeepsListeningWhileTheSpeakerGoesOn) {
   FakeInput input;
@@ -299,10 +311,10 @@ TEST(Recorder, DroppingARecorderStopsItsThreads) {
   auto active = std::make_shared<std::atomic<bool>>(true);
   auto recording = std::make_shared<SharedRecording>();
   {
-    auto recorder = start_recorder(std::make_shared<FakeInput>(std::move(input)), recording, active,
-                                   [active] {
-                                     while (active->load()) std::this_thread::sleep_for(5ms);
-                                   });
+    auto recorder =
+        start_recorder(std::make_shared<FakeInput>(std::move(input)), recording, active, [active] {
+          while (active->load()) std::this_thread::sleep_for(5ms);
+        });
     ASSERT_TRUE(recorder.has_value());
     std::this_thread::sleep_for(50ms);
   }

@@ -53,7 +53,8 @@ struct CaptureStart {
 
 // Chooses the device (avoiding a Bluetooth headset when a better microphone
 // exists), resets the buffer for its format and starts the input stream.
-CaptureStart start_capture(audio::AudioInput& input, const std::shared_ptr<SharedRecording>& recording);
+CaptureStart start_capture(audio::AudioInput& input,
+                           const std::shared_ptr<SharedRecording>& recording);
 
 // Interleaved frames to mono: each frame's float sum times 1/n; a trailing
 // partial frame is dropped.

@@ -312,9 +312,16 @@ Element&& Element::absolute(std::optional<float> left, std::optional<float> top,
 
 // --- children
 
-Element&& Element::child(Element c) && {
+// Most elements hold a handful of children: start with room for four rather
+// than growing through one and two.
+static void reserve_first_children(std::vector<Element>& children) {
+  if (children.capacity() == 0) children.reserve(4);
+}
+
+Element&& Element::child(Element&& c) && {
   contents_cache.reset();
   subtree_flag |= c.subtree_flag;
+  reserve_first_children(children);
   children.push_back(std::move(c));
   return std::move(*this);
 }
@@ -323,6 +330,7 @@ Element&& Element::push_child(std::optional<Element> c) && {
   contents_cache.reset();
   if (!c) return std::move(*this);
   if (c->subtree_flag) subtree_flag = 1;
+  reserve_first_children(children);
   children.push_back(std::move(*c));
   return std::move(*this);
 }

@@ -142,7 +142,7 @@ struct Element {
                      std::optional<float> right, std::optional<float> bottom) &&;
 
   // --- children
-  Element&& child(Element c) &&;
+  Element&& child(Element&& c) &&;
   Element&& push_child(std::optional<Element> c) &&;
   template <class Range>
   Element&& children_from(Range&& range) && {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "oskel/wipe.h"
+
 namespace oskel {
 
 namespace {
@@ -13,6 +15,12 @@ size_t count_lines(std::string_view text) {
 bool is_masked(const EditStateSnapshot& s) { return s.secure && !s.revealed; }
 
 }  // namespace
+
+EditStateSnapshot::~EditStateSnapshot() {
+  if (!secure) return;
+  wipe_string(text);
+  if (composition) wipe_string(composition->text);
+}
 
 EditModel edit_model_from_str(std::string_view text) {
   EditModel model;

@@ -11,10 +11,13 @@ Element::Element() = default;
 Element::Element(Element&&) noexcept = default;
 // Builders hand the same element back, so `e = std::move(e).opacity(0.4f)`
 // assigns an element to itself: that must leave it as it is.
+// Taking the source out first keeps `e = std::move(e.children[0])` sound:
+// destroying the old element would otherwise destroy the source with it.
 Element& Element::operator=(Element&& other) noexcept {
   if (this == &other) return *this;
+  Element taken(std::move(other));
   this->~Element();
-  ::new (this) Element(std::move(other));
+  ::new (this) Element(std::move(taken));
   return *this;
 }
 Element::~Element() = default;
@@ -547,6 +550,11 @@ Element&& Element::gradient(Gradient g) && {
 Element&& Element::on_press(EventHandler handler) && {
   props_of(*this).on_press = std::move(handler);
   if (kind == "group") kind = "button";
+  return std::move(*this);
+}
+
+Element&& Element::on(EventHandler ElementProps::*slot, EventHandler handler) && {
+  props_of(*this).*slot = std::move(handler);
   return std::move(*this);
 }
 

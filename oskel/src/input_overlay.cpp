@@ -99,10 +99,7 @@ Element input_overlay_view(const OverlayContents& contents) {
             .presence(caption_presence()));
   }
 
-  Element layer = Element();
-  layer.style.units = static_cast<uint16_t>((layer.style.units & ~0xF) | 0x5);
-  layer.style.sizes[kWidth] = layer.style.sizes[kHeight] = 1.0f;
-  layer = std::move(layer).child(std::move(column));
+  Element layer = Element().fill().child(std::move(column));
   for (const OverlayRipple& ripple : contents.ripples) {
     layer = std::move(layer).child(Element()
                                        .key(keyed("ripple-", ripple.id))

@@ -295,3 +295,31 @@ TEST(Element, CloneSharesRecordsAndCopiesChildren) {
 
 }  // namespace
 }  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST(Element, AssigningAChildToItsParentKeepsTheChild) {
+  Element e = Element().key("outer").child(Element().key("inner").child(text_element("x")));
+  e = std::move(e.children[0]);
+  EXPECT_EQ(e.key_text, "inner");
+  ASSERT_EQ(e.children.size(), 1u);
+  EXPECT_EQ(e.children[0].text->text, "x");
+}
+
+TEST(Element, AnyPointerSlotTakesATypedHandler) {
+  struct Drag {
+    float dx = 0;
+  };
+  Element e = Element().on<Drag>(&ElementProps::on_drag,
+                                 [](Drag& d, HandlerContext&, Point p) { d.dx += p.x; });
+  Drag state;
+  HandlerContext cx;
+  StateAccess access{state_ref(state), {}, {Point{3, 0}}, &cx};
+  EXPECT_TRUE(e.props->on_drag(access, cx, {3, 0}));
+  EXPECT_EQ(state.dx, 3);
+  EXPECT_EQ(e.kind, "group");  // only a press makes a button
+}
+
+}  // namespace
+}  // namespace oskel

@@ -54,6 +54,14 @@ EditModel edit_model_from_str(std::string_view text);
 
 // What a text box owns of the model: the state as it was at the view build.
 struct EditStateSnapshot {
+  EditStateSnapshot() = default;
+  EditStateSnapshot(const EditStateSnapshot&) = default;
+  EditStateSnapshot(EditStateSnapshot&&) = default;
+  EditStateSnapshot& operator=(const EditStateSnapshot&) = default;
+  EditStateSnapshot& operator=(EditStateSnapshot&&) = default;
+  // A secure field's text and composition are wiped, not just freed.
+  ~EditStateSnapshot();
+
   std::string text;
   uint64_t anchor = 0, caret = 0;
   std::optional<EditComposition> composition;

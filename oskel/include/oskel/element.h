@@ -197,6 +197,12 @@ struct Element {
     return std::move(*this).on_hover_change(on_state<S>(std::move(f)));
   }
   Element&& on_hover_change(EventHandler handler) &&;
+  // Any other pointer slot: .on<AppState>(&ElementProps::on_drag, handler).
+  template <class S, class F>
+  Element&& on(EventHandler ElementProps::*slot, F f) && {
+    return std::move(*this).on(slot, on_state<S>(std::move(f)));
+  }
+  Element&& on(EventHandler ElementProps::*slot, EventHandler handler) &&;
   Element&& cursor(CursorValue value) &&;
   Element&& press_scale(float s) &&;
   Element&& hover_delay(uint64_t in_seconds, uint32_t in_nanos, uint64_t out_seconds,

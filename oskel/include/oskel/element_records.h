@@ -17,6 +17,7 @@
 #include "oskel/live_signal.h"
 #include "oskel/rc.h"
 #include "oskel/text_records.h"
+#include "oskel/wipe.h"
 
 namespace oskel {
 
@@ -205,9 +206,5 @@ inline ElementText& element_text_make_mut(Rc<ElementText>& slot) { return make_m
 inline ElementExtras& extras_make_mut(Rc<ElementExtras>& slot) { return make_mut(slot); }
 inline ElementProps& props_make_mut(Rc<ElementProps>& slot) { return make_mut(slot); }
 inline ElementCallbacks& callbacks_make_mut(Rc<ElementCallbacks>& slot) { return make_mut(slot); }
-
-// Overwrites the whole allocated storage of a string with zeros, then empties
-// it: secret text never lingers in freed memory.
-void wipe_string(std::string& text);
 
 }  // namespace oskel

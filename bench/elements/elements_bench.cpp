@@ -27,8 +27,12 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
 
 namespace {
 
@@ -53,9 +57,9 @@ std::vector<NoteRow> make_notes(size_t count) {
   return notes;
 }
 
-const Color kPalette[12] = {{0.1f, 0.1f, 0.1f, 1}, {0.2f, 0.2f, 0.2f, 1}, {0.3f, 0.3f, 0.3f, 1},
-                            {0.9f, 0.9f, 0.9f, 1}, {0.6f, 0.6f, 0.6f, 1}, {0.5f, 0.5f, 0.5f, 1},
-                            {0.2f, 0.4f, 0.9f, 1}, {0.9f, 0.4f, 0.2f, 1}, {0.4f, 0.9f, 0.2f, 1},
+const Color kPalette[12] = {{0.1f, 0.1f, 0.1f, 1}, {0.2f, 0.2f, 0.2f, 1},    {0.3f, 0.3f, 0.3f, 1},
+                            {0.9f, 0.9f, 0.9f, 1}, {0.6f, 0.6f, 0.6f, 1},    {0.5f, 0.5f, 0.5f, 1},
+                            {0.2f, 0.4f, 0.9f, 1}, {0.9f, 0.4f, 0.2f, 1},    {0.4f, 0.9f, 0.2f, 1},
                             {0.9f, 0.2f, 0.9f, 1}, {0.1f, 0.1f, 0.1f, 0.1f}, {1, 1, 1, 0.2f}};
 
 // Five elements a row: the row, its icon, title, time and a spacer.
@@ -97,7 +101,8 @@ void BM_BuildNoteList(benchmark::State& state) {
   const double iterations = static_cast<double>(state.iterations());
   state.counters["elements_per_ms"] =
       benchmark::Counter(kElements * iterations / 1000.0, benchmark::Counter::kIsRate);
-  state.counters["allocs_per_element"] = static_cast<double>(allocations) / (kElements * iterations);
+  state.counters["allocs_per_element"] =
+      static_cast<double>(allocations) / (kElements * iterations);
 }
 BENCHMARK(BM_BuildNoteList)->Unit(benchmark::kMicrosecond);
 
@@ -125,7 +130,8 @@ void BM_BuildInlineGroups(benchmark::State& state) {
   const double iterations = static_cast<double>(state.iterations());
   state.counters["elements_per_ms"] =
       benchmark::Counter(kElements * iterations / 1000.0, benchmark::Counter::kIsRate);
-  state.counters["allocs_per_element"] = static_cast<double>(allocations) / (kElements * iterations);
+  state.counters["allocs_per_element"] =
+      static_cast<double>(allocations) / (kElements * iterations);
   state.counters["element_bytes"] = sizeof(Element);
 }
 BENCHMARK(BM_BuildInlineGroups)->Unit(benchmark::kMicrosecond);

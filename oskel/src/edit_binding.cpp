@@ -11,9 +11,8 @@ namespace {
 
 bool is_plain(const EditStateSnapshot& s) {
   if (!s.marks.empty() || s.composition) return false;
-  return std::all_of(s.line_kinds.begin(), s.line_kinds.end(), [](uint16_t entry) {
-    return line_entry_kind(entry) == LineKind::paragraph;
-  });
+  return std::all_of(s.line_kinds.begin(), s.line_kinds.end(),
+                     [](uint16_t entry) { return line_entry_kind(entry) == LineKind::paragraph; });
 }
 
 // Line feeds counted a block of up to 255 bytes at a time, the per-block
@@ -63,9 +62,9 @@ StyleRun code_run(ByteRange r, const EditColors& colors) {
 }
 
 // One mark applied over one display range.
-void apply_mark(const EditMark& mark, ByteRange r, const TextStyle& style,
-                const EditColors& colors, std::vector<StyleRun>& runs,
-                std::vector<StrikeSpan>& strikes, std::vector<TextSpan>& links) {
+void apply_mark(const EditMark& mark, ByteRange r, const TextStyle& style, const EditColors& colors,
+                std::vector<StyleRun>& runs, std::vector<StrikeSpan>& strikes,
+                std::vector<TextSpan>& links) {
   switch (mark.kind) {
     case MarkKind::strong: {
       StyleRun run = run_over(r);
@@ -206,7 +205,8 @@ void element_sync_edit_text(Element& e) {
 
   runs = normalize_style_runs(std::move(runs));
   for (StyleRun& run : runs)
-    if (run.underline && *run.underline == kTransparent) run.underline = run.color.value_or(t.color);
+    if (run.underline && *run.underline == kTransparent)
+      run.underline = run.color.value_or(t.color);
 
   t.runs = std::move(runs);
   t.strike_spans = std::move(strikes);

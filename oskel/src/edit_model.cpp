@@ -12,7 +12,9 @@ size_t count_lines(std::string_view text) {
   return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
 }
 
-bool is_masked(const EditStateSnapshot& s) { return s.secure && !s.revealed; }
+bool is_masked(const EditStateSnapshot& s) {
+  return s.secure && !s.revealed;
+}
 
 }  // namespace
 
@@ -95,7 +97,8 @@ std::vector<ByteRange> edit_display_ranges(const EditStateSnapshot& s, uint64_t 
       static_cast<int64_t>(s.composition->text.size()) - static_cast<int64_t>(sel_end - sel_start);
   std::vector<ByteRange> ranges;
   if (start < sel_start)
-    ranges.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(std::min(end, sel_start))});
+    ranges.push_back(
+        {static_cast<uint32_t>(start), static_cast<uint32_t>(std::min(end, sel_start))});
   if (end > sel_end) {
     uint64_t from = std::max(start, sel_end);
     ranges.push_back({static_cast<uint32_t>(from + shift), static_cast<uint32_t>(end + shift)});

@@ -72,7 +72,9 @@ ElementCallbacks& callbacks_of(Element& e) {
   return callbacks_make_mut(e.callbacks);
 }
 
-float non_negative(float r) { return r > 0 ? r : 0; }  // NaN gives 0
+float non_negative(float r) {
+  return r > 0 ? r : 0;
+}  // NaN gives 0
 
 void set_text_style(Element& e, TextStyle style) {
   if (!e.text) return;
@@ -249,7 +251,8 @@ Element&& Element::margin_top(float y) && {
 
 Element&& Element::margin_x(float x) && {
   if (x == 0 && style.is_compact()) return std::move(*this);
-  layout_style_set(style, [&](ExpandedStyle& e) { e.margin_left = e.margin_right = Length::pt(x); });
+  layout_style_set(style,
+                   [&](ExpandedStyle& e) { e.margin_left = e.margin_right = Length::pt(x); });
   return std::move(*this);
 }
 
@@ -429,7 +432,8 @@ Element&& Element::truncate_fade() && {
   return std::move(*this);
 }
 
-Element&& Element::live_text(std::shared_ptr<TextCell> cell, std::shared_ptr<LiveSignal> signal) && {
+Element&& Element::live_text(std::shared_ptr<TextCell> cell,
+                             std::shared_ptr<LiveSignal> signal) && {
   if (!text) text = make_rc<ElementText>();
   element_text_make_mut(text).live_text = LiveTextBinding{std::move(cell), std::move(signal)};
   return std::move(*this);
@@ -473,8 +477,8 @@ Element&& Element::corner_radii(CornerRadii r) && {
   ElementExtras& x = extras_of(*this);
   x.corner_radii = clamped;
   x.rounded_shape = 1;
-  x.rounded_radius = std::max({clamped.top_left, clamped.top_right, clamped.bottom_right,
-                               clamped.bottom_left});
+  x.rounded_radius =
+      std::max({clamped.top_left, clamped.top_right, clamped.bottom_right, clamped.bottom_left});
   return std::move(*this);
 }
 

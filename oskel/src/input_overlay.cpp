@@ -1,7 +1,7 @@
 #include "oskel/input_overlay.h"
 
-#include <unicode/uchar.h>
 #include <unicode/locid.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
@@ -18,9 +18,10 @@ struct OverlayLook {
 
 OverlayLook look_for(bool dark) {
   // Cubes of 0.22, 0.99 and 0.2, written out.
-  if (dark)
-    return {{0.010648f, 0.010648f, 0.010648f, 0.96f}, {1, 1, 1, 0.16f}, {1, 1, 1, 1}, 0.4f};
-  return {{0.970299f, 0.970299f, 0.970299f, 0.96f}, {0, 0, 0, 0.12f}, {0.008f, 0.008f, 0.008f, 1},
+  if (dark) return {{0.010648f, 0.010648f, 0.010648f, 0.96f}, {1, 1, 1, 0.16f}, {1, 1, 1, 1}, 0.4f};
+  return {{0.970299f, 0.970299f, 0.970299f, 0.96f},
+          {0, 0, 0, 0.12f},
+          {0.008f, 0.008f, 0.008f, 1},
           0.18f};
 }
 
@@ -31,12 +32,18 @@ struct ColumnPlace {
 
 ColumnPlace place_for(OverlayPlacement p) {
   switch (p) {
-    case OverlayPlacement::bottom_left: return {24, {}, {}, 24, kAlignStart};
-    case OverlayPlacement::bottom_centre: return {0, 0, {}, 24, kAlignCentre};
-    case OverlayPlacement::bottom_right: return {{}, 24, {}, 24, kAlignEnd};
-    case OverlayPlacement::top_left: return {24, {}, 24, {}, kAlignStart};
-    case OverlayPlacement::top_centre: return {0, 0, 24, {}, kAlignCentre};
-    case OverlayPlacement::top_right: return {{}, 24, 24, {}, kAlignEnd};
+    case OverlayPlacement::bottom_left:
+      return {24, {}, {}, 24, kAlignStart};
+    case OverlayPlacement::bottom_centre:
+      return {0, 0, {}, 24, kAlignCentre};
+    case OverlayPlacement::bottom_right:
+      return {{}, 24, {}, 24, kAlignEnd};
+    case OverlayPlacement::top_left:
+      return {24, {}, 24, {}, kAlignStart};
+    case OverlayPlacement::top_centre:
+      return {0, 0, 24, {}, kAlignCentre};
+    case OverlayPlacement::top_right:
+      return {{}, 24, 24, {}, kAlignEnd};
   }
   return {24, {}, {}, 24, kAlignStart};
 }

@@ -4,15 +4,28 @@
 
 namespace oskel {
 
-uint16_t half_bits(float value) { return static_cast<uint16_t>(std::bit_cast<uint32_t>(value) >> 16); }
-float half_value(uint16_t bits) { return std::bit_cast<float>(static_cast<uint32_t>(bits) << 16); }
-bool fits_half(float value) { return (std::bit_cast<uint32_t>(value) & 0xFFFF) == 0; }
+uint16_t half_bits(float value) {
+  return static_cast<uint16_t>(std::bit_cast<uint32_t>(value) >> 16);
+}
+float half_value(uint16_t bits) {
+  return std::bit_cast<float>(static_cast<uint32_t>(bits) << 16);
+}
+bool fits_half(float value) {
+  return (std::bit_cast<uint32_t>(value) & 0xFFFF) == 0;
+}
 
 LayoutStyle::LayoutStyle(const LayoutStyle& other)
-    : gap_width(other.gap_width), gap_height(other.gap_height), flex_grow(other.flex_grow),
-      flex_shrink(other.flex_shrink), units(other.units), box(other.box), flags(other.flags),
-      align_items(other.align_items), align_self(other.align_self),
-      justify_content(other.justify_content), align_content(other.align_content) {
+    : gap_width(other.gap_width),
+      gap_height(other.gap_height),
+      flex_grow(other.flex_grow),
+      flex_shrink(other.flex_shrink),
+      units(other.units),
+      box(other.box),
+      flags(other.flags),
+      align_items(other.align_items),
+      align_self(other.align_self),
+      justify_content(other.justify_content),
+      align_content(other.align_content) {
   for (int i = 0; i < 6; ++i) sizes[i] = other.sizes[i];
   for (int i = 0; i < 4; ++i) paddings[i] = other.paddings[i];
   if (other.expanded) expanded = std::make_unique<ExpandedStyle>(*other.expanded);
@@ -29,8 +42,8 @@ constexpr LengthTag kSizeTags[4] = {LengthTag::points, LengthTag::fraction, Leng
                                     LengthTag::further};
 
 Length* size_field(ExpandedStyle& e, int slot) {
-  Length* fields[6] = {&e.width, &e.height, &e.min_width, &e.min_height, &e.max_width,
-                       &e.max_height};
+  Length* fields[6] = {&e.width,      &e.height,    &e.min_width,
+                       &e.min_height, &e.max_width, &e.max_height};
   return fields[slot];
 }
 
@@ -39,7 +52,9 @@ Length* padding_field(ExpandedStyle& e, int slot) {
   return fields[slot];
 }
 
-bool is_zero_points(const Length& l) { return l.tag == LengthTag::points && l.value == 0; }
+bool is_zero_points(const Length& l) {
+  return l.tag == LengthTag::points && l.value == 0;
+}
 
 }  // namespace
 
@@ -75,11 +90,20 @@ LayoutStyle layout_style_compress(ExpandedStyle e) {
     const Length& l = *size_field(e, i);
     uint16_t code = 0;
     switch (l.tag) {
-      case LengthTag::points: code = 0; break;
-      case LengthTag::fraction: code = 1; break;
-      case LengthTag::automatic: code = 2; break;
-      case LengthTag::further: code = 3; break;
-      default: loses = true;
+      case LengthTag::points:
+        code = 0;
+        break;
+      case LengthTag::fraction:
+        code = 1;
+        break;
+      case LengthTag::automatic:
+        code = 2;
+        break;
+      case LengthTag::further:
+        code = 3;
+        break;
+      default:
+        loses = true;
     }
     s.sizes[i] = l.value;
     s.units |= code << (i * 2);
@@ -162,7 +186,8 @@ void layout_set_gap(LayoutStyle& style, float points) {
     style.flags &= ~0x60;
     return;
   }
-  layout_style_set(style, [&](ExpandedStyle& e) { e.gap_width = e.gap_height = Length::pt(points); });
+  layout_style_set(style,
+                   [&](ExpandedStyle& e) { e.gap_width = e.gap_height = Length::pt(points); });
 }
 
 void layout_set_flex_shrink(LayoutStyle& style, float shrink) {

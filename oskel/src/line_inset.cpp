@@ -10,7 +10,9 @@ namespace oskel {
 namespace {
 
 // max that answers the floor when x is not a number.
-float at_least(float x, float floor) { return x > floor ? x : floor; }
+float at_least(float x, float floor) {
+  return x > floor ? x : floor;
+}
 
 }  // namespace
 
@@ -25,9 +27,15 @@ float line_inset(std::optional<uint16_t> entry, float font_size, float scale_fac
       v = steps * at_least(std::round(1.45f * s), 18.0f);
       break;
     }
-    case LineKind::quote: v = at_least(std::round(1.1f * s), 14.0f); break;
-    case LineKind::code: v = at_least(std::round(0.75f * s), 10.0f); break;
-    case LineKind::paragraph: v = 0; break;
+    case LineKind::quote:
+      v = at_least(std::round(1.1f * s), 14.0f);
+      break;
+    case LineKind::code:
+      v = at_least(std::round(0.75f * s), 10.0f);
+      break;
+    case LineKind::paragraph:
+      v = 0;
+      break;
   }
   return std::round(v * scale_factor) * factor;
 }

@@ -24,7 +24,9 @@ LiveValue from_word(Word w) {
   std::memcpy(v.v, &w, sizeof w);
   return v;
 }
-Word* word_of(LiveValue& v) { return reinterpret_cast<Word*>(&v); }
+Word* word_of(LiveValue& v) {
+  return reinterpret_cast<Word*>(&v);
+}
 
 LiveValue atomic_load(LiveValue& slot) {
   return from_word(__sync_val_compare_and_swap(word_of(slot), Word{0}, Word{0}));
@@ -58,7 +60,10 @@ SubscriptionRef::~SubscriptionRef() {
 }
 
 LiveSignal::LiveSignal(uint8_t flags, LiveValue previous, LiveValue value, double duration)
-    : m_flags(flags), m_previous(previous), m_duration(duration), m_value(value),
+    : m_flags(flags),
+      m_previous(previous),
+      m_duration(duration),
+      m_value(value),
       m_id(g_next_signal_id.fetch_add(1, std::memory_order_relaxed)) {}
 
 std::shared_ptr<LiveSignal> LiveSignal::make(LiveValue value) {
@@ -79,9 +84,13 @@ LiveSignal::~LiveSignal() {
   }
 }
 
-LiveValue LiveSignal::load() const { return atomic_load(m_value); }
+LiveValue LiveSignal::load() const {
+  return atomic_load(m_value);
+}
 
-bool LiveSignal::swap(LiveValue value) { return !atomic_swap(m_value, value).same_bits(value); }
+bool LiveSignal::swap(LiveValue value) {
+  return !atomic_swap(m_value, value).same_bits(value);
+}
 
 void LiveSignal::push_subscription(LiveSubscription* sub) {
   LiveSubscription* head = m_subscriptions.load(std::memory_order_relaxed);
@@ -138,7 +147,9 @@ void live_waker_show(LiveWaker& waker) {
   if (waker.pending.load() && waker.wake_target) waker.wake_target();
 }
 
-void live_waker_hide(LiveWaker& waker) { waker.active.store(0, std::memory_order_release); }
+void live_waker_hide(LiveWaker& waker) {
+  waker.active.store(0, std::memory_order_release);
+}
 
 void live_text_set(TextCell& cell, LiveSignal& signal, std::string text) {
   uint64_t serial;

@@ -12,21 +12,27 @@ namespace {
 float blend_component(float previous, float current, double p) {
   const float v = static_cast<float>(previous * (1.0 - p) + current * p);
   if (std::isnan(v) || v == 0) return 0.0f;  // either zero becomes +0
-  if (std::isinf(v)) return v > 0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
+  if (std::isinf(v))
+    return v > 0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
   return v;
 }
 
 LiveValue clamp_for(LiveKind kind, LiveValue v) {
   switch (kind) {
-    case LiveKind::opacity: v.v[0] = std::clamp(v.v[0], 0.0f, 1.0f); break;
+    case LiveKind::opacity:
+      v.v[0] = std::clamp(v.v[0], 0.0f, 1.0f);
+      break;
     case LiveKind::scale:
-    case LiveKind::blur: v.v[0] = std::max(v.v[0], 0.0f); break;
+    case LiveKind::blur:
+      v.v[0] = std::max(v.v[0], 0.0f);
+      break;
     case LiveKind::frame:
       v.v[2] = std::max(v.v[2], 0.0f);
       v.v[3] = std::max(v.v[3], 0.0f);
       break;
     case LiveKind::offset:
-    case LiveKind::fill_color: break;
+    case LiveKind::fill_color:
+      break;
   }
   return v;
 }
@@ -112,8 +118,9 @@ void live_values_update(LiveWindow& window, std::span<LiveNode> nodes) {
       mark_or_subscribe(window, *node.extras->content->signal);
   }
   window.live_pending = pending;
-  std::erase_if(window.subscriptions,
-                [](const SubscriptionRef& sub) { return !sub->mark.load(std::memory_order_acquire); });
+  std::erase_if(window.subscriptions, [](const SubscriptionRef& sub) {
+    return !sub->mark.load(std::memory_order_acquire);
+  });
 }
 
 bool live_values_advance(LiveWindow& window, std::span<LiveNode> nodes, LiveTarget& target,
@@ -140,8 +147,8 @@ bool live_values_advance(LiveWindow& window, std::span<LiveNode> nodes, LiveTarg
       change.value = clamp_for(b.kind, s.value);
       change.animate = had_value && b.transition_kind == 1;
       if (change.animate) change.spring = {b.transition_duration, b.transition_bounce};
-      change.instant = !change.animate ||
-                       (b.transition_duration == 1e-6f && b.transition_bounce == 0);
+      change.instant =
+          !change.animate || (b.transition_duration == 1e-6f && b.transition_bounce == 0);
       target.apply(change);
     }
   }

@@ -168,7 +168,10 @@ TEST(Element, DefaultRestoringBuildersMakeNoRecord) {
       {"hover delay 0", [] { return Element().hover_delay(0, 0, 0, 0); }},
       {"icon turn NaN", [] { return Element().icon_turn(kNaN); }},
       {"icon turn inf", [] { return Element().icon_turn(kInf); }},
-      {"color without text or icon", [] { return Element().color({1, 0, 0, 1}); }},
+      {"color without text or icon",
+       [] {
+         return Element().color({1, 0, 0, 1});
+       }},
   };
   for (const Case& c : cases) {
     Element e = c.build();

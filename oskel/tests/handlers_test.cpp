@@ -26,10 +26,11 @@ bool dispatch_press(const Element& e, StateRef primary, StateRef secondary, Poin
 
 TEST(Handlers, PressReachesTheWindowStateThroughThePrimary) {
   AppState app;
-  Element button = Element().key("open").on_press<AppState>([](AppState& s, HandlerContext&, Point p) {
-    s.presses += 1;
-    s.last = p;
-  });
+  Element button =
+      Element().key("open").on_press<AppState>([](AppState& s, HandlerContext&, Point p) {
+        s.presses += 1;
+        s.last = p;
+      });
   EXPECT_TRUE(dispatch_press(button, state_ref(app), {}, {3, 4}));
   EXPECT_TRUE(dispatch_press(button, state_ref(app), {}, {5, 6}));
   EXPECT_EQ(app.presses, 2);
@@ -38,7 +39,8 @@ TEST(Handlers, PressReachesTheWindowStateThroughThePrimary) {
 
 TEST(Handlers, AHandlerReturningAFlagPassesItThrough) {
   AppState app;
-  Element e = Element().on_press<AppState>([](AppState&, HandlerContext&, Point p) { return p.x > 0; });
+  Element e =
+      Element().on_press<AppState>([](AppState&, HandlerContext&, Point p) { return p.x > 0; });
   EXPECT_TRUE(dispatch_press(e, state_ref(app), {}, {1, 0}));
   EXPECT_FALSE(dispatch_press(e, state_ref(app), {}, {-1, 0}));
 }
@@ -59,9 +61,10 @@ TEST(Handlers, PlaygroundChromeFindsItsStateInTheSecondary) {
 TEST(Handlers, CapturedValuesAreSharedNotCopiedAndLiveAsLongAsAHolder) {
   auto note_id = std::make_shared<std::string>("n1");
   std::weak_ptr<std::string> watch = note_id;
-  EventHandler h = on_state<AppState>([id = std::move(note_id)](AppState& s, HandlerContext&, Point) {
-    s.presses += static_cast<int>(id->size());
-  });
+  EventHandler h =
+      on_state<AppState>([id = std::move(note_id)](AppState& s, HandlerContext&, Point) {
+        s.presses += static_cast<int>(id->size());
+      });
   Element a = Element().on_press(h);
   Element b = a.clone();
   h.reset();
@@ -77,8 +80,9 @@ TEST(Handlers, CapturedValuesAreSharedNotCopiedAndLiveAsLongAsAHolder) {
 TEST(Handlers, TextBoxAccessorReachesTheModelOfItsOwnState) {
   AppState app;
   PlaygroundState stage;
-  Element box = text_box_element(stage.filter, TextStyle{})
-                    .edits<PlaygroundState>([](PlaygroundState& s) -> EditModel& { return s.filter; });
+  Element box =
+      text_box_element(stage.filter, TextStyle{})
+          .edits<PlaygroundState>([](PlaygroundState& s) -> EditModel& { return s.filter; });
   HandlerContext cx;
   StateAccess access{state_ref(app), state_ref(stage), {}, &cx};
   EXPECT_EQ(&box.edit_binding->accessor(access), &stage.filter);

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <limits>
 
+#include "oskel/edit_model.h"
 #include "oskel/gate_track.h"
 #include "oskel/line_inset.h"
 #include "oskel/match_normalized.h"
-#include "oskel/edit_model.h"
 
 namespace oskel {
 namespace {
@@ -42,18 +42,12 @@ TEST(LineInset, ByKindLevelFontScaleAndFactor) {
     std::optional<uint16_t> entry;
     float size, scale, factor, expected;
   } cases[] = {
-      {entry(LineKind::bullet), 13, 1, 1, 19},
-      {entry(LineKind::numbered, 5), 13, 1, 1, 76},
-      {entry(LineKind::quote), 13, 1, 1, 14},
-      {entry(LineKind::code), 13, 1, 1, 10},
-      {entry(LineKind::paragraph), 13, 1, 1, 0},
-      {std::nullopt, 13, 1, 1, 0},
-      {entry(LineKind::bullet), 10, 1, 1, 18},
-      {entry(LineKind::bullet), 16, 1, 1, 23},
-      {entry(LineKind::quote), 16, 1, 1, 18},
-      {entry(LineKind::code), 16, 1, 1, 12},
-      {entry(LineKind::bullet), 13, 2, 1, 38},
-      {entry(LineKind::bullet), 13, 1.5f, 1, 29},
+      {entry(LineKind::bullet), 13, 1, 1, 19},      {entry(LineKind::numbered, 5), 13, 1, 1, 76},
+      {entry(LineKind::quote), 13, 1, 1, 14},       {entry(LineKind::code), 13, 1, 1, 10},
+      {entry(LineKind::paragraph), 13, 1, 1, 0},    {std::nullopt, 13, 1, 1, 0},
+      {entry(LineKind::bullet), 10, 1, 1, 18},      {entry(LineKind::bullet), 16, 1, 1, 23},
+      {entry(LineKind::quote), 16, 1, 1, 18},       {entry(LineKind::code), 16, 1, 1, 12},
+      {entry(LineKind::bullet), 13, 2, 1, 38},      {entry(LineKind::bullet), 13, 1.5f, 1, 29},
       {entry(LineKind::bullet), 13, 1, 0.5f, 9.5f},
   };
   for (const auto& c : cases)

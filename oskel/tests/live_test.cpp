@@ -9,7 +9,9 @@
 namespace oskel {
 namespace {
 
-LiveValue v4(float a, float b = 0, float c = 0, float d = 0) { return LiveValue{{a, b, c, d}}; }
+LiveValue v4(float a, float b = 0, float c = 0, float d = 0) {
+  return LiveValue{{a, b, c, d}};
+}
 
 struct RecordingTarget : LiveTarget {
   std::vector<LiveChange> changes;
@@ -28,7 +30,8 @@ struct Fixture {
   std::atomic<int> wakes{0};
   RecordingTarget target;
 
-  explicit Fixture(std::vector<LiveBinding> b, Rc<ElementText> t = {}) : bindings(std::move(b)), text(std::move(t)) {
+  explicit Fixture(std::vector<LiveBinding> b, Rc<ElementText> t = {})
+      : bindings(std::move(b)), text(std::move(t)) {
     nodes.push_back(LiveNode{7, true, &bindings, &stamp, &text, nullptr});
     live_values_wake(window, nodes, [this] { wakes.fetch_add(1); });
     live_window_set_active(window, true);
@@ -113,7 +116,8 @@ TEST(LiveValues, ProducersOnManyThreadsWakeTheWindowOncePerFrame) {
   std::vector<std::thread> producers;
   for (int t = 0; t < 4; ++t)
     producers.emplace_back([&, t] {
-      for (int i = 0; i < 1000; ++i) live_set(*signal, v4(static_cast<float>(t), static_cast<float>(i)));
+      for (int i = 0; i < 1000; ++i)
+        live_set(*signal, v4(static_cast<float>(t), static_cast<float>(i)));
     });
   for (auto& p : producers) p.join();
   EXPECT_EQ(f.wakes.load(), 1);  // pending stays set until the frame takes it

@@ -24,8 +24,10 @@ struct Window {
       list = std::move(list).child(memo(id, rows[i], [&] {
         ++row_builds;
         record_memo_read(MemoReadKind::keyed_value, id, MemoReadValue{{1, 2, 3, 4}, 0});
-        return Element().key(id).child(text_element(rows[i].title)).background(
-            rows[i].selected ? kWhite : kTransparent);
+        return Element()
+            .key(id)
+            .child(text_element(rows[i].title))
+            .background(rows[i].selected ? kWhite : kTransparent);
       }));
     }
     MemoScopeResult result = memo_scope_end();

@@ -36,12 +36,10 @@ TEST(TextBox, EmptyModelGivesEmptyTables) {
 }
 
 TEST(TextBox, StrongMarkAddsTwoHundredFiftyClampedToSixHundredToNineHundred) {
-  const struct {
-    float base, expected;
-  } cases[] = {{700, 900}, {400, 650}, {300, 600}};
+  const struct { float base, expected; } cases[] = {{700, 900}, {400, 650}, {300, 600}};
   for (auto c : cases) {
-    Element box = text_box_element(model_with("bold", {{MarkKind::strong, "", 0, 4}}),
-                                   weighted(c.base));
+    Element box =
+        text_box_element(model_with("bold", {{MarkKind::strong, "", 0, 4}}), weighted(c.base));
     ASSERT_EQ(box.text->runs.size(), 1u) << c.base;
     EXPECT_EQ(box.text->runs[0].weight, c.expected) << c.base;
   }
@@ -64,8 +62,8 @@ TEST(TextBox, LinkMarkGivesAnUnderlinedRunAndALinkSpan) {
 }
 
 TEST(TextBox, UnderlineWithoutColourTakesTheTextColour) {
-  Element box = text_box_element(model_with("under", {{MarkKind::underline, "", 0, 5}}),
-                                 TextStyle{});
+  Element box =
+      text_box_element(model_with("under", {{MarkKind::underline, "", 0, 5}}), TextStyle{});
   EXPECT_EQ(box.text->runs[0].underline, kWhite);
   // A colour change resynchronises at once.
   box = std::move(box).color({1, 0, 0, 1});
@@ -143,8 +141,8 @@ TEST(TextBox, SecureBoxShowsNoMarksAndMasksItsText) {
 }
 
 TEST(TextBox, PillsKeepOnlyThoseWhoseLengthSurvives) {
-  EditModel m = model_with("hi @ana and @bo", {{MarkKind::pill, "ana", 3, 7},
-                                               {MarkKind::pill, "bo", 12, 15}});
+  EditModel m = model_with("hi @ana and @bo",
+                           {{MarkKind::pill, "ana", 3, 7}, {MarkKind::pill, "bo", 12, 15}});
   m.anchor = 13;
   m.caret = 13;
   m.composition = EditComposition{"x", std::nullopt};  // lands inside the second pill

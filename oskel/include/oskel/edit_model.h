@@ -14,15 +14,27 @@
 
 namespace oskel {
 
-enum class MarkKind : uint8_t { strong = 0, em = 1, underline = 2, strike = 3, code = 4, link = 5, pill = 6 };
+enum class MarkKind : uint8_t {
+  strong = 0,
+  em = 1,
+  underline = 2,
+  strike = 3,
+  code = 4,
+  link = 5,
+  pill = 6
+};
 enum class LineKind : uint8_t { paragraph = 0, bullet = 1, numbered = 2, quote = 3, code = 4 };
 
 // One line table entry: kind in the low byte, list level in the high byte.
 constexpr uint16_t line_entry(LineKind kind, uint8_t level = 0) {
   return static_cast<uint16_t>(static_cast<uint8_t>(kind) | (level << 8));
 }
-constexpr LineKind line_entry_kind(uint16_t entry) { return static_cast<LineKind>(entry & 0xFF); }
-constexpr uint8_t line_entry_level(uint16_t entry) { return static_cast<uint8_t>(entry >> 8); }
+constexpr LineKind line_entry_kind(uint16_t entry) {
+  return static_cast<LineKind>(entry & 0xFF);
+}
+constexpr uint8_t line_entry_level(uint16_t entry) {
+  return static_cast<uint8_t>(entry >> 8);
+}
 
 struct EditMark {
   MarkKind kind = MarkKind::strong;

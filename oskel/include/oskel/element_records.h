@@ -39,6 +39,16 @@ struct LiveTextBinding {
 };
 
 struct ElementText {
+  ElementText() = default;
+  ElementText(const ElementText&) = default;
+  ElementText(ElementText&&) = default;
+  ElementText& operator=(const ElementText&) = default;
+  ElementText& operator=(ElementText&&) = default;
+  // A revealed secure text holds the secret itself: wiped, not just freed.
+  ~ElementText() {
+    if (secure) wipe_string(text);
+  }
+
   // Content key the commit computes and stores; never taken for secure text.
   bool precomputed_key_valid = false;
   float precomputed_key_scale = 0;
@@ -202,9 +212,17 @@ ElementProps clone_element_props(const ElementProps& props);
 ElementCallbacks clone_element_callbacks(const ElementCallbacks& callbacks);
 
 // Copy-on-write access by record; the slot must hold a record.
-inline ElementText& element_text_make_mut(Rc<ElementText>& slot) { return make_mut(slot); }
-inline ElementExtras& extras_make_mut(Rc<ElementExtras>& slot) { return make_mut(slot); }
-inline ElementProps& props_make_mut(Rc<ElementProps>& slot) { return make_mut(slot); }
-inline ElementCallbacks& callbacks_make_mut(Rc<ElementCallbacks>& slot) { return make_mut(slot); }
+inline ElementText& element_text_make_mut(Rc<ElementText>& slot) {
+  return make_mut(slot);
+}
+inline ElementExtras& extras_make_mut(Rc<ElementExtras>& slot) {
+  return make_mut(slot);
+}
+inline ElementProps& props_make_mut(Rc<ElementProps>& slot) {
+  return make_mut(slot);
+}
+inline ElementCallbacks& callbacks_make_mut(Rc<ElementCallbacks>& slot) {
+  return make_mut(slot);
+}
 
 }  // namespace oskel

@@ -12,7 +12,9 @@ inline constexpr Color kTransparent{0, 0, 0, 0};
 inline constexpr Color kWhite{1, 1, 1, 1};
 inline constexpr Color kBlack{0, 0, 0, 1};
 
-inline constexpr Color with_alpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
+inline constexpr Color with_alpha(Color c, float a) {
+  return {c.r, c.g, c.b, a};
+}
 
 struct Point {
   float x = 0, y = 0;

@@ -29,16 +29,16 @@ using ValueProvider = Callback<V(const StateAccess&)>;
 // returns nothing has taken it.
 template <class S, class F>
 EventHandler on_state(F f) {
-  return EventHandler([f = std::move(f)](const StateAccess& access, HandlerContext& cx,
-                                         Point position) -> bool {
-    S& state = resolve_state<S>(access);
-    if constexpr (std::is_void_v<std::invoke_result_t<const F&, S&, HandlerContext&, Point>>) {
-      f(state, cx, position);
-      return true;
-    } else {
-      return f(state, cx, position);
-    }
-  });
+  return EventHandler(
+      [f = std::move(f)](const StateAccess& access, HandlerContext& cx, Point position) -> bool {
+        S& state = resolve_state<S>(access);
+        if constexpr (std::is_void_v<std::invoke_result_t<const F&, S&, HandlerContext&, Point>>) {
+          f(state, cx, position);
+          return true;
+        } else {
+          return f(state, cx, position);
+        }
+      });
 }
 
 template <class S, class F>

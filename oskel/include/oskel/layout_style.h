@@ -70,8 +70,8 @@ struct LayoutStyle {
   uint16_t gap_width = 0, gap_height = 0;
   uint16_t flex_grow = 0, flex_shrink = 0;
   uint16_t units = 0x0AAA;
-  uint8_t box = 0;      // bits 0-1 flex direction (0 row, 1 column, 2/3 reversed)
-  uint8_t flags = 0x08; // display, position, gap units, flex basis 0
+  uint8_t box = 0;       // bits 0-1 flex direction (0 row, 1 column, 2/3 reversed)
+  uint8_t flags = 0x08;  // display, position, gap units, flex basis 0
   uint8_t align_items = 0, align_self = 0xFF, justify_content = 0, align_content = 0;
 
   LayoutStyle() = default;

@@ -86,7 +86,9 @@ class LiveSignal {
   uint64_t id() const { return m_id; }
 
   // The head of the subscription list (entries are never unlinked).
-  LiveSubscription* subscriptions() const { return m_subscriptions.load(std::memory_order_acquire); }
+  LiveSubscription* subscriptions() const {
+    return m_subscriptions.load(std::memory_order_acquire);
+  }
   // Pushes at the head; the list takes over the reference.
   void push_subscription(LiveSubscription* sub);
 

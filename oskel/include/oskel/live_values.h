@@ -37,7 +37,7 @@ struct LiveTextStamp {
 
 struct LiveNode {
   uint64_t node_id = 0;
-  bool in_scene = false;  // the window's motion scene knows the node
+  bool in_scene = false;                         // the window's motion scene knows the node
   std::vector<LiveBinding>* bindings = nullptr;  // in the node's state record
   LiveTextStamp* text_stamp = nullptr;
   Rc<ElementText>* text = nullptr;  // the node's text record

@@ -29,7 +29,7 @@ struct Entries {
 // input gets a plain name of its own.
 std::string describe(const json::parse_error& e) {
   std::string what = e.what();
-  if (what.find("expected end of input") != std::string::npos)
+  if (what.find("; expected end of input") != std::string::npos)
     return "trailing characters at byte " + std::to_string(e.byte);
   if (auto tag_end = what.find("] "); what.starts_with("[json.exception") && tag_end != std::string::npos)
     what.erase(0, tag_end + 2);

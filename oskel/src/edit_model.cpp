@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "oskel/wipe.h"
+#include "base/secret_string.h"
 
 namespace oskel {
 
@@ -20,8 +20,8 @@ bool is_masked(const EditStateSnapshot& s) {
 
 EditStateSnapshot::~EditStateSnapshot() {
   if (!secure) return;
-  wipe_string(text);
-  if (composition) wipe_string(composition->text);
+  kiv::wipe_string(text);
+  if (composition) kiv::wipe_string(composition->text);
 }
 
 EditModel edit_model_from_str(std::string_view text) {

@@ -398,7 +398,7 @@ Element&& Element::single_line() && {
   t.char_wrap = false;
   const EditStateSnapshot& s = edit_binding->snapshot;
   if (s.secure && !s.revealed) {
-    wipe_string(t.text);
+    kiv::wipe_string(t.text);
     t.text = edit_display_text(s);
   }
   return std::move(*this);

@@ -54,7 +54,7 @@ void mark_or_subscribe(LiveWindow& window, LiveSignal& signal) {
 void replace_text(LiveNode& node, const std::string& fresh, LiveTarget& target) {
   ElementText& t = element_text_make_mut(*node.text);
   std::string copy = fresh;
-  wipe_string(t.text);
+  kiv::wipe_string(t.text);
   t.text = std::move(copy);
   target.text_replaced(node.node_id, *node.text);
 }

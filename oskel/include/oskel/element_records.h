@@ -17,7 +17,7 @@
 #include "oskel/live_signal.h"
 #include "oskel/rc.h"
 #include "oskel/text_records.h"
-#include "oskel/wipe.h"
+#include "base/secret_string.h"
 
 namespace oskel {
 
@@ -46,7 +46,7 @@ struct ElementText {
   ElementText& operator=(ElementText&&) = default;
   // A revealed secure text holds the secret itself: wiped, not just freed.
   ~ElementText() {
-    if (secure) wipe_string(text);
+    if (secure) kiv::wipe_string(text);
   }
 
   // Content key the commit computes and stores; never taken for secure text.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "base/unique_fd.h"
+#include "blake3_lanes.h"
 
 namespace kiv::crypto {
 namespace {
@@ -191,6 +192,7 @@ void Blake3Hasher::push_chunk_chaining_value(Words value, std::uint64_t total_ch
 }
 
 void Blake3Hasher::update(ByteView input) {
+  hash_whole_chunks(input);
   while (!input.empty()) {
     // The current chunk is finished only when more input arrives, so the
     // last chunk stays open for finalize to mark as the root when alone.
@@ -203,6 +205,30 @@ void Blake3Hasher::update(ByteView input) {
     ByteView piece = input.first(std::min(kChunkLength - m_chunk.length(), input.size()));
     input = input.subspan(piece.size());
     update_chunk(m_chunk, piece);
+  }
+}
+
+void Blake3Hasher::hash_whole_chunks(ByteView& input) {
+  // Runs of whole chunks are hashed several at a time, one per vector lane.
+  // The last byte of the input always stays behind for the one-chunk path,
+  // so the final chunk is still open when finalize marks the root.
+  if (input.empty()) return;
+  if (m_chunk.length() == kChunkLength) {
+    push_chunk_chaining_value(chunk_output(m_chunk).chaining_value(), m_chunk.chunk_counter + 1);
+    m_chunk = start_chunk(m_chunk.chunk_counter + 1);
+  }
+  if (m_chunk.length() != 0) return;
+  for (const std::size_t lanes :
+       {blake3_detail::widest_lane_count(), blake3_detail::kNarrowLanes}) {
+    while (input.size() > lanes * kChunkLength) {
+      std::array<Words, 8> values;
+      const std::uint64_t first = m_chunk.chunk_counter;
+      blake3_detail::hash_chunks(input.data(), first, lanes, values.data());
+      for (std::size_t lane = 0; lane < lanes; ++lane)
+        push_chunk_chaining_value(values[lane], first + lane + 1);
+      m_chunk = start_chunk(first + lanes);
+      input = input.subspan(lanes * kChunkLength);
+    }
   }
 }
 

@@ -35,16 +35,87 @@ template <class V>
   target = (mixed >> bits) | (mixed << (32 - bits));
 }
 
+// Rotations by whole bytes are byte shuffles, cheaper than two shifts and an or.
+typedef std::uint8_t Bytes16 __attribute__((vector_size(16)));
+typedef std::uint8_t Bytes32 __attribute__((vector_size(32)));
+template <class V>
+struct ByteView;
+template <>
+struct ByteView<Lanes4> {
+  using Type = Bytes16;
+};
+template <>
+struct ByteView<Lanes8> {
+  using Type = Bytes32;
+};
+
+// Byte i of each word takes byte (i + Bytes) % 4 of the same word: a right
+// rotation by 8 × Bytes bits on a little-endian host.
+template <int Bytes, class V>
+[[gnu::always_inline]] inline void xor_rotate_bytes(V& target, const V& other) {
+  using B = typename ByteView<V>::Type;
+  B mask;  // constant: folded at compile time
+  for (unsigned i = 0; i < sizeof(V); ++i)
+    mask[i] = static_cast<std::uint8_t>((i & ~3u) | ((i + Bytes) & 3u));
+  const V mixed = target ^ other;
+  target = reinterpret_cast<V>(__builtin_shuffle(reinterpret_cast<B>(mixed), mask));
+}
+
 template <class V>
 [[gnu::always_inline]] inline void mix(V* s, int a, int b, int c, int d, const V& x, const V& y) {
   s[a] = s[a] + s[b] + x;
-  xor_rotate(s[d], s[a], 16);
+  xor_rotate_bytes<2>(s[d], s[a]);
   s[c] = s[c] + s[d];
   xor_rotate(s[b], s[c], 12);
   s[a] = s[a] + s[b] + y;
-  xor_rotate(s[d], s[a], 8);
+  xor_rotate_bytes<1>(s[d], s[a]);
   s[c] = s[c] + s[d];
   xor_rotate(s[b], s[c], 7);
+}
+
+// The 16 message words of one block of every lane, word-major: m[i][lane].
+// Each lane's block is loaded whole and the matrix transposed with shuffles,
+// instead of gathering 16 × lanes words one at a time.
+[[gnu::always_inline]] inline void load_block(const std::uint8_t* input, int block, Lanes4 (&m)[16]) {
+  for (int quarter = 0; quarter < 4; ++quarter) {
+    Lanes4 x[4];
+    for (int lane = 0; lane < 4; ++lane)
+      std::memcpy(&x[lane], input + lane * 1024 + block * 64 + quarter * 16, 16);
+    const Lanes4 a0 = __builtin_shuffle(x[0], x[1], Lanes4{0, 4, 1, 5});
+    const Lanes4 a1 = __builtin_shuffle(x[0], x[1], Lanes4{2, 6, 3, 7});
+    const Lanes4 a2 = __builtin_shuffle(x[2], x[3], Lanes4{0, 4, 1, 5});
+    const Lanes4 a3 = __builtin_shuffle(x[2], x[3], Lanes4{2, 6, 3, 7});
+    m[quarter * 4 + 0] = __builtin_shuffle(a0, a2, Lanes4{0, 1, 4, 5});
+    m[quarter * 4 + 1] = __builtin_shuffle(a0, a2, Lanes4{2, 3, 6, 7});
+    m[quarter * 4 + 2] = __builtin_shuffle(a1, a3, Lanes4{0, 1, 4, 5});
+    m[quarter * 4 + 3] = __builtin_shuffle(a1, a3, Lanes4{2, 3, 6, 7});
+  }
+}
+
+[[gnu::always_inline]] inline void load_block(const std::uint8_t* input, int block, Lanes8 (&m)[16]) {
+  for (int half = 0; half < 2; ++half) {
+    Lanes8 x[8];
+    for (int lane = 0; lane < 8; ++lane)
+      std::memcpy(&x[lane], input + lane * 1024 + block * 64 + half * 32, 32);
+    Lanes8 a[8], b[8];
+    for (int pair = 0; pair < 8; pair += 2) {
+      a[pair] = __builtin_shuffle(x[pair], x[pair + 1], Lanes8{0, 8, 1, 9, 4, 12, 5, 13});
+      a[pair + 1] = __builtin_shuffle(x[pair], x[pair + 1], Lanes8{2, 10, 3, 11, 6, 14, 7, 15});
+    }
+    for (int group = 0; group < 8; group += 4) {
+      for (int k = 0; k < 2; ++k) {
+        b[group + 2 * k] =
+            __builtin_shuffle(a[group + k], a[group + k + 2], Lanes8{0, 1, 8, 9, 4, 5, 12, 13});
+        b[group + 2 * k + 1] =
+            __builtin_shuffle(a[group + k], a[group + k + 2], Lanes8{2, 3, 10, 11, 6, 7, 14, 15});
+      }
+    }
+    for (int word = 0; word < 4; ++word) {
+      m[half * 8 + word] = __builtin_shuffle(b[word], b[word + 4], Lanes8{0, 1, 2, 3, 8, 9, 10, 11});
+      m[half * 8 + word + 4] =
+          __builtin_shuffle(b[word], b[word + 4], Lanes8{4, 5, 6, 7, 12, 13, 14, 15});
+    }
+  }
 }
 
 template <class V, std::size_t N>
@@ -61,11 +132,7 @@ template <class V, std::size_t N>
 
   for (int block = 0; block < 16; ++block) {
     V m[16];
-    for (std::size_t lane = 0; lane < N; ++lane) {
-      std::uint32_t words[16];
-      std::memcpy(words, input + lane * 1024 + block * 64, 64);  // little-endian host
-      for (int i = 0; i < 16; ++i) m[i][lane] = words[i];
-    }
+    load_block(input, block, m);
     const std::uint32_t flags =
         (block == 0 ? kChunkStart : 0) | (block == 15 ? kChunkEnd : 0);
     V s[16];
@@ -75,6 +142,7 @@ template <class V, std::size_t N>
     s[13] = counter_high;
     s[14] = V{} + 64u;
     s[15] = V{} + flags;
+#pragma GCC unroll 7
     for (const auto& r : kSchedule) {
       mix(s, 0, 4, 8, 12, m[r[0]], m[r[1]]);
       mix(s, 1, 5, 9, 13, m[r[2]], m[r[3]]);

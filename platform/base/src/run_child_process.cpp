@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
-#include <time.h>
 #include <unistd.h>
+
+#include "base/pipe_write.h"
 
 namespace kiv {
 namespace {
@@ -18,29 +18,6 @@ constexpr milliseconds kPollInterval{10};
 constexpr milliseconds kDrainAfterExit{2000};
 
 void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
-
-// Writes without letting a closed pipe raise SIGPIPE on the whole process:
-// the signal is blocked for this thread during the write and a SIGPIPE the
-// write raised is consumed before unblocking.
-ssize_t write_without_sigpipe(int fd, const char* data, std::size_t size) {
-  sigset_t pipe_only, previous;
-  sigemptyset(&pipe_only);
-  sigaddset(&pipe_only, SIGPIPE);
-  sigset_t pending;
-  sigpending(&pending);
-  const bool was_pending = sigismember(&pending, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipe_only, &previous);
-  const ssize_t written = ::write(fd, data, size);
-  const int saved = errno;
-  if (written < 0 && saved == EPIPE && !was_pending) {
-    const timespec zero{0, 0};
-    while (sigtimedwait(&pipe_only, nullptr, &zero) < 0 && errno == EINTR) {
-    }
-  }
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  errno = saved;
-  return written;
-}
 
 // Splits standard output into lines for the callback.
 class LineSplitter {

@@ -1,4 +1,5 @@
 #include "base/child_process.h"
+#include "base/pipe_write.h"
 #include "base/run_child_process.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +159,19 @@ TEST(ChildProcess, WaitForSeesAQuickExit) {
   EXPECT_TRUE(status->success());
   EXPECT_TRUE(child->reaped());
   child->kill();  // a no-op once reaped: the pid may already belong to someone else
+}
+
+TEST(ChildProcess, WritingToAChildThatStoppedReadingIsAnErrorNotASignal) {
+  auto child = ChildProcess::spawn({"/bin/sh", {"-c", "read line; exit 0"}, StdioMode::pipe,
+                                    StdioMode::null, StdioMode::null});
+  ASSERT_TRUE(child);
+  ASSERT_TRUE(write_all(child->stdin_pipe().get(), "first line\n"));
+  child->wait();
+  // SIGPIPE keeps its default action here: were it raised, the test would die.
+  const Result<void> written = write_all(child->stdin_pipe().get(), std::string(1 << 20, 'x'));
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().kind, ErrorKind::io);
+  EXPECT_EQ(written.error().message, "write: Broken pipe");
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
 #include "base/pipe_write.h"
 
+#include <poll.h>
+#include <pthread.h>
+#include <time.h>
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <poll.h>
-#include <pthread.h>
 #include <string>
-#include <time.h>
-#include <unistd.h>
 
 namespace kiv {
 

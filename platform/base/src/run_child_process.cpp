@@ -1,10 +1,10 @@
 #include "base/run_child_process.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
 
 #include "base/pipe_write.h"
 
@@ -17,7 +17,9 @@ using std::chrono::milliseconds;
 constexpr milliseconds kPollInterval{10};
 constexpr milliseconds kDrainAfterExit{2000};
 
-void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
+void set_nonblocking(int fd) {
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
 
 // Splits standard output into lines for the callback.
 class LineSplitter {
@@ -28,8 +30,7 @@ class LineSplitter {
     if (!m_sink) return;
     m_pending.append(bytes);
     std::size_t start = 0;
-    for (std::size_t end; (end = m_pending.find('\n', start)) != std::string::npos;
-         start = end + 1)
+    for (std::size_t end; (end = m_pending.find('\n', start)) != std::string::npos; start = end + 1)
       emit(std::string_view(m_pending).substr(start, end - start));
     m_pending.erase(0, start);
   }
@@ -123,9 +124,9 @@ int poll_timeout(const ChildCommand& command, bool has_pidfd, Clock::time_point 
   milliseconds wait = milliseconds::max();
   if (command.cancelled || !has_pidfd) wait = kPollInterval;
   if (command.time_limit) {
-    const auto left = std::chrono::duration_cast<milliseconds>(start + *command.time_limit -
-                                                               Clock::now()) +
-                      milliseconds(1);
+    const auto left =
+        std::chrono::duration_cast<milliseconds>(start + *command.time_limit - Clock::now()) +
+        milliseconds(1);
     wait = std::min(wait, std::max(left, milliseconds(0)));
   }
   return wait == milliseconds::max() ? -1 : static_cast<int>(wait.count());
@@ -152,9 +153,12 @@ ChildRun run_child_process(const ChildCommand& command) {
   ChildProcess& child = *spawned;
 
   LineSplitter lines(command.on_stdout_line);
-  Streams streams{std::move(child.stdin_pipe()),  std::move(child.stdout_pipe()),
-                  std::move(child.stderr_pipe()), {},
-                  &run.stdout_bytes,              &run.stderr_bytes,
+  Streams streams{std::move(child.stdin_pipe()),
+                  std::move(child.stdout_pipe()),
+                  std::move(child.stderr_pipe()),
+                  {},
+                  &run.stdout_bytes,
+                  &run.stderr_bytes,
                   &lines};
   if (command.input) streams.unsent = *command.input;
   for (UniqueFd* fd : {&streams.input, &streams.output, &streams.error})

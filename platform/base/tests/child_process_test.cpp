@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 namespace kiv {
 namespace {
@@ -18,9 +18,13 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-ChildCommand shell(std::string script) { return {"/bin/sh", {"-c", std::move(script)}}; }
+ChildCommand shell(std::string script) {
+  return {"/bin/sh", {"-c", std::move(script)}};
+}
 
-bool is_reaped(pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) == -1 && errno == ECHILD; }
+bool is_reaped(pid_t pid) {
+  return ::waitpid(pid, nullptr, WNOHANG) == -1 && errno == ECHILD;
+}
 
 TEST(RunChildProcess, FeedsInputAndCapturesBothStreamsAndTheExitCode) {
   ChildCommand command = shell("cat; echo oops >&2; exit 3");
@@ -95,8 +99,8 @@ TEST(RunChildProcess, ReportsWhyAProgramDidNotStart) {
   std::filesystem::create_directories(folder);
   const std::string not_executable = (folder / "script").string();
   std::ofstream(not_executable) << "#!/bin/sh\necho hi\n";
-  std::filesystem::permissions(not_executable, std::filesystem::perms::owner_read |
-                                                   std::filesystem::perms::owner_write);
+  std::filesystem::permissions(
+      not_executable, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
   struct Case {
     std::string program;
@@ -151,8 +155,7 @@ TEST(ChildProcess, DroppingARunningChildKillsAndReapsIt) {
 }
 
 TEST(ChildProcess, WaitForSeesAQuickExit) {
-  auto child = ChildProcess::spawn({"true", {}, StdioMode::null, StdioMode::null,
-                                    StdioMode::null});
+  auto child = ChildProcess::spawn({"true", {}, StdioMode::null, StdioMode::null, StdioMode::null});
   ASSERT_TRUE(child);
   const auto status = child->wait_for(10s);
   ASSERT_TRUE(status);
@@ -162,8 +165,8 @@ TEST(ChildProcess, WaitForSeesAQuickExit) {
 }
 
 TEST(ChildProcess, WritingToAChildThatStoppedReadingIsAnErrorNotASignal) {
-  auto child = ChildProcess::spawn({"/bin/sh", {"-c", "read line; exit 0"}, StdioMode::pipe,
-                                    StdioMode::null, StdioMode::null});
+  auto child = ChildProcess::spawn(
+      {"/bin/sh", {"-c", "read line; exit 0"}, StdioMode::pipe, StdioMode::null, StdioMode::null});
   ASSERT_TRUE(child);
   ASSERT_TRUE(write_all(child->stdin_pipe().get(), "first line\n"));
   child->wait();

@@ -76,7 +76,8 @@ template <class V>
 // The 16 message words of one block of every lane, word-major: m[i][lane].
 // Each lane's block is loaded whole and the matrix transposed with shuffles,
 // instead of gathering 16 × lanes words one at a time.
-[[gnu::always_inline]] inline void load_block(const std::uint8_t* input, int block, Lanes4 (&m)[16]) {
+[[gnu::always_inline]] inline void load_block(const std::uint8_t* input, int block,
+                                              Lanes4 (&m)[16]) {
   for (int quarter = 0; quarter < 4; ++quarter) {
     Lanes4 x[4];
     for (int lane = 0; lane < 4; ++lane)
@@ -92,7 +93,8 @@ template <class V>
   }
 }
 
-[[gnu::always_inline]] inline void load_block(const std::uint8_t* input, int block, Lanes8 (&m)[16]) {
+[[gnu::always_inline]] inline void load_block(const std::uint8_t* input, int block,
+                                              Lanes8 (&m)[16]) {
   for (int half = 0; half < 2; ++half) {
     Lanes8 x[8];
     for (int lane = 0; lane < 8; ++lane)
@@ -111,7 +113,8 @@ template <class V>
       }
     }
     for (int word = 0; word < 4; ++word) {
-      m[half * 8 + word] = __builtin_shuffle(b[word], b[word + 4], Lanes8{0, 1, 2, 3, 8, 9, 10, 11});
+      m[half * 8 + word] =
+          __builtin_shuffle(b[word], b[word + 4], Lanes8{0, 1, 2, 3, 8, 9, 10, 11});
       m[half * 8 + word + 4] =
           __builtin_shuffle(b[word], b[word + 4], Lanes8{4, 5, 6, 7, 12, 13, 14, 15});
     }
@@ -133,8 +136,7 @@ template <class V, std::size_t N>
   for (int block = 0; block < 16; ++block) {
     V m[16];
     load_block(input, block, m);
-    const std::uint32_t flags =
-        (block == 0 ? kChunkStart : 0) | (block == 15 ? kChunkEnd : 0);
+    const std::uint32_t flags = (block == 0 ? kChunkStart : 0) | (block == 15 ? kChunkEnd : 0);
     V s[16];
     for (int i = 0; i < 8; ++i) s[i] = cv[i];
     for (int i = 0; i < 4; ++i) s[8 + i] = V{} + kIv[i];

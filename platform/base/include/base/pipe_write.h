@@ -2,9 +2,9 @@
 // Writing into pipes whose reader may be gone (a child process that exited or
 // was killed) without the SIGPIPE that would end the whole program.
 
+#include <sys/types.h>
 #include <cstddef>
 #include <string_view>
-#include <sys/types.h>
 
 #include "base/result.h"
 

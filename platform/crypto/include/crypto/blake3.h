@@ -58,7 +58,9 @@ class Blake3Hasher {
 };
 
 Blake3Digest blake3(ByteView input);
-inline Blake3Digest blake3(std::string_view input) { return blake3(byte_view(input)); }
+inline Blake3Digest blake3(std::string_view input) {
+  return blake3(byte_view(input));
+}
 std::string blake3_hex(ByteView input);
 
 // Streams a file through the hasher in 64 KiB reads.

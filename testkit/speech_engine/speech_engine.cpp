@@ -346,6 +346,10 @@ STAND_IN_EXPORT std::int32_t transcribe_run(void* session_handle, const float* s
   auto* session = static_cast<Session*>(session_handle);
   const auto* params = static_cast<const RunParams*>(params_record);
   Model& model = *session->model;
+  if (model.number("noop", 0)) {  // for measuring the worker alone
+    session->text = model.get("text");
+    return 0;
+  }
   std::string vocabulary = vocabulary_text(*params);
   log(2, "run " + std::to_string(count) + " samples language=" +
              (params->language ? params->language : "-") + " progress=" +

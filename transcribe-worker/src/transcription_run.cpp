@@ -117,15 +117,26 @@ std::size_t largest_piece(std::int64_t input_limit) {
 }
 
 double piece_level_db(std::span<const float> piece) {
+  // Four partial sums per pass keep the additions from waiting on each other;
+  // this is the hot loop of long recordings (every sample of every piece).
+  auto sum = [](std::span<const float> window, auto term) {
+    double acc[4] = {0.0, 0.0, 0.0, 0.0};
+    std::size_t i = 0;
+    for (; i + 4 <= window.size(); i += 4)
+      for (std::size_t k = 0; k < 4; ++k) acc[k] += term(window[i + k]);
+    for (; i < window.size(); ++i) acc[0] += term(window[i]);
+    return (acc[0] + acc[1]) + (acc[2] + acc[3]);
+  };
   double peak = 0.0;
   for (std::size_t start = 0; start < piece.size(); start += kLevelWindow) {
     std::span<const float> window = piece.subspan(start, std::min(kLevelWindow, piece.size() - start));
-    double mean = 0.0;
-    for (float s : window) mean += s;
-    mean /= static_cast<double>(window.size());
-    double spread = 0.0;
-    for (float s : window) spread += (s - mean) * (s - mean);
-    double deviation = std::sqrt(spread / static_cast<double>(window.size()));
+    const double count = static_cast<double>(window.size());
+    const double mean = sum(window, [](float s) { return static_cast<double>(s); }) / count;
+    const double spread = sum(window, [mean](float s) {
+      double d = static_cast<double>(s) - mean;
+      return d * d;
+    });
+    double deviation = std::sqrt(spread / count);
     if (deviation > peak) peak = deviation;  // a NaN window never wins
   }
   return 20.0 * std::log10(std::max(peak, 0.000001));

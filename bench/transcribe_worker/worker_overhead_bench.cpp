@@ -25,7 +25,8 @@ LoadedModel& noop_model() {
     char path[] = "/tmp/kiv-bench-model-XXXXXX";
     int fd = ::mkstemp(path);
     std::string text = "KIVPS1\nnoop=1\ntext= a few words \n";
-    if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) std::abort();
+    if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+      std::abort();
     ::close(fd);
     auto loaded = load_engine_model(KIV_SPEECH_ENGINE_DIR, path, true);
     ::unlink(path);
@@ -41,12 +42,15 @@ LoadedModel& noop_model() {
 // A "run" request exactly as kiv writes it, in an in-memory file.
 int request_file(std::size_t samples) {
   std::vector<float> audio(samples);
-  for (std::size_t i = 0; i < samples; ++i) audio[i] = 0.3f * std::sin(0.05f * static_cast<float>(i));
-  std::string bytes = "{\"type\":\"run\",\"id\":2,\"language\":\"en\",\"samples\":" + std::to_string(samples) +
-                      ",\"vocabulary\":[\"Kiv\",\"Anna Berg\"]}\n";
+  for (std::size_t i = 0; i < samples; ++i)
+    audio[i] = 0.3f * std::sin(0.05f * static_cast<float>(i));
+  std::string bytes =
+      "{\"type\":\"run\",\"id\":2,\"language\":\"en\",\"samples\":" + std::to_string(samples) +
+      ",\"vocabulary\":[\"Kiv\",\"Anna Berg\"]}\n";
   bytes.append(reinterpret_cast<const char*>(audio.data()), audio.size() * 4);
   int fd = ::memfd_create("run", 0);
-  if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
+  if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+    std::abort();
   return fd;
 }
 
@@ -64,8 +68,8 @@ void BM_RunOverhead(benchmark::State& state) {
     const auto& run = std::get<RunRequest>(*request);
     std::vector<float> audio;
     if (!input.read_samples(run.samples, audio)) state.SkipWithError("short block");
-    EngineVocabulary vocabulary =
-        build_engine_vocabulary(run.vocabulary, model.arch, model.accepts_prompt, model.accepts_phrases);
+    EngineVocabulary vocabulary = build_engine_vocabulary(
+        run.vocabulary, model.arch, model.accepts_prompt, model.accepts_phrases);
     auto text = transcribe_chunked(model, audio, run.language, vocabulary, flags);
     std::string reply = format_reply(TextReply{run.id, *text});
     benchmark::DoNotOptimize(reply);

@@ -51,12 +51,13 @@ Result<void> InputReader::read_samples(std::uint64_t count, std::vector<float>& 
   try {
     while (filled_bytes < total_bytes) {
       if (filled_bytes == std::uint64_t{out.size()} * 4) {
-        std::uint64_t grow = std::min<std::uint64_t>(count - out.size(),
-                                                     std::max<std::uint64_t>(kFirstStep, out.size()));
+        std::uint64_t grow = std::min<std::uint64_t>(
+            count - out.size(), std::max<std::uint64_t>(kFirstStep, out.size()));
         out.resize(out.size() + static_cast<std::size_t>(grow));
       }
       char* into = reinterpret_cast<char*>(out.data()) + filled_bytes;
-      const std::uint64_t room = std::min<std::uint64_t>(total_bytes, std::uint64_t{out.size()} * 4) - filled_bytes;
+      const std::uint64_t room =
+          std::min<std::uint64_t>(total_bytes, std::uint64_t{out.size()} * 4) - filled_bytes;
       if (m_begin < m_end) {
         // Bytes already read ahead behind the request line come first.
         std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(room, m_end - m_begin));
@@ -66,7 +67,8 @@ Result<void> InputReader::read_samples(std::uint64_t count, std::vector<float>& 
         continue;
       }
       // Large blocks go straight from the descriptor into the array.
-      ssize_t n = ::read(m_fd, into, static_cast<std::size_t>(std::min<std::uint64_t>(room, 1u << 30)));
+      ssize_t n =
+          ::read(m_fd, into, static_cast<std::size_t>(std::min<std::uint64_t>(room, 1u << 30)));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return fail(ErrorKind::io, std::strerror(errno));
       if (n == 0) {

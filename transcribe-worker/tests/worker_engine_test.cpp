@@ -79,9 +79,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WorkerEngine, NulInAPathFailsTheLoad) {
   TempFolder folder;
   WorkerProcess worker(folder.path());
+  // The loader sees the folder text only up to its NUL, which here names the
+  // library itself; the check after the library steps then refuses it.
   worker.send("{\"type\":\"load\",\"id\":1,\"lib\":\"" + kEngineDir +
+              "/libtranscribe.so\\u0000\",\"path\":\"/m\",\"cpu\":false}\n");
+  EXPECT_EQ(worker.read_line(), error_reply(1, "nul byte found in provided data at position: " +
+                                                   std::to_string(kEngineDir.size() + 17)));
+  worker.send("{\"type\":\"load\",\"id\":2,\"lib\":\"" + kEngineDir +
               "\",\"path\":\"/tm\\u0000p/m\",\"cpu\":false}\n");
-  EXPECT_EQ(worker.read_line(), error_reply(1, "nul byte found in provided data at position: 3"));
+  EXPECT_EQ(worker.read_line(), error_reply(2, "nul byte found in provided data at position: 3"));
   EXPECT_EQ(worker.finish(), 0);
 }
 

@@ -105,9 +105,9 @@ TEST(WorkerProtocol, AbortStopsTheRunningAndAQueuedRun) {
   worker.send_load(1, kEngineDir, model);
   ASSERT_TRUE(worker.read_line().starts_with("{\"type\":\"loaded\""));
 
-  std::vector<float> ten_seconds = tone(160000);  // 100 blocks, 2 s of engine time
-  worker.send_run(2, ten_seconds);
-  worker.send_run(3, ten_seconds);
+  std::vector<float> long_run = tone(16000 * 30);  // 300 blocks, 6 s of engine time
+  worker.send_run(2, long_run);
+  worker.send_run(3, long_run);
   worker.send_run(4, tone(1600));
   worker.send("{\"type\":\"abort\",\"id\":3}\n{\"type\":\"abort\",\"id\":99}\n");
   EXPECT_EQ(worker.read_line(), "{\"type\":\"started\",\"id\":2}");

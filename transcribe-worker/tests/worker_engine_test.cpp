@@ -105,6 +105,12 @@ TEST(WorkerEngine, LibraryIsKeptAfterTheFirstGoodLoadAndRetriedAfterABadOne) {
   EXPECT_EQ(
       worker.read_line(),
       "{\"type\":\"loaded\",\"id\":3,\"backend\":\"cpu\",\"languages\":[\"en\",\"de\",\"\"]}");
+  // A failed load still drops the model that was loaded before it.
+  worker.send_load(4, kEngineDir, model + ".absent");
+  EXPECT_EQ(worker.read_line(),
+            error_reply(4, "loading model " + model + ".absent: model file not found (status 2)"));
+  worker.send("{\"type\":\"run\",\"id\":5,\"samples\":0}\n");
+  EXPECT_EQ(worker.read_line(), error_reply(5, "No speech model is loaded"));
   EXPECT_EQ(worker.finish(), 0);
   std::string log = worker.error_output();
   // Levels 2 and 3 pass (invalid UTF-8 replaced), 1 and 4 never do; the first

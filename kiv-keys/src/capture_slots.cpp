@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kiv-keys/chord_text.h"
+#include "base/utf8.h"
 #include "unicode_text.h"
 
 namespace kiv::keys {
@@ -68,7 +69,7 @@ ChordList read_capture_chords(const Json* value) {
   for (const Json& entry : *value) {
     if (!entry.is_string()) return {};
     const std::string& text = entry.get_ref<const std::string&>();
-    if (text.empty() || detail::utf16_length(text) >= kMaxChordUnits) continue;
+    if (text.empty() || kiv::utf16_length(text) >= kMaxChordUnits) continue;
     list.push_back(text);
   }
   if (list.empty() || list.size() > 4) return {};

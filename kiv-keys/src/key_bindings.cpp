@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/utf8.h"
 #include "unicode_text.h"
 
 namespace kiv::keys {
@@ -97,7 +98,7 @@ KeyBindings read_key_bindings(const Json* shortcuts) {
     auto found = shortcuts->find(std::string(info.name));
     if (found == shortcuts->end() || !found->is_string()) continue;
     std::string value = found->get<std::string>();
-    if (detail::utf16_length(value) >= kMaxChordUnits) continue;
+    if (kiv::utf16_length(value) >= kMaxChordUnits) continue;
     bindings[std::string(info.name)] = rewrite_stored_value(info.name, std::move(value));
   }
   return bindings;

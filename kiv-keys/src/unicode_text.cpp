@@ -82,17 +82,4 @@ std::string_view trim_white_space(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
-std::size_t utf16_length(std::string_view text) { return to_utf16(text).size(); }
-
-std::size_t code_point_count(std::string_view text) {
-  std::size_t count = 0;
-  int32_t offset = 0;
-  while (offset < static_cast<int32_t>(text.size())) {
-    UChar32 c = 0;
-    U8_NEXT(text.data(), offset, static_cast<int32_t>(text.size()), c);
-    ++count;
-  }
-  return count;
-}
-
 }  // namespace kiv::keys::detail

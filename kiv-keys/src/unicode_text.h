@@ -13,7 +13,5 @@ std::string to_upper_full(std::string_view text);
 std::string to_lower_full(std::string_view text);
 bool is_alphabetic(char32_t c);
 std::string_view trim_white_space(std::string_view text);
-std::size_t utf16_length(std::string_view text);
-std::size_t code_point_count(std::string_view text);
 
 }  // namespace kiv::keys::detail

@@ -1,0 +1,97 @@
+#include "testkit_alsa/alsa_test_config.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+extern char** environ;
+
+namespace kiv::testkit {
+
+TempFolder::TempFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "kiv-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) std::abort();
+  m_path = pattern;
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(m_path, ignored);
+}
+
+Result<void> run_program(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  int error = posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
+  if (error != 0) return fail(ErrorKind::not_found, "cannot start " + argv[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return fail(ErrorKind::io, "lost " + argv[0]);
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return fail(ErrorKind::io, argv[0] + " failed");
+  }
+  return {};
+}
+
+Result<std::filesystem::path> make_speech_raw(const std::filesystem::path& folder,
+                                              const std::string& name, const std::string& text,
+                                              unsigned rate, unsigned channels,
+                                              double trailing_silence_seconds) {
+  std::filesystem::path wav = folder / (name + ".speech.wav");
+  std::filesystem::path raw = folder / (name + ".raw");
+  KIV_TRY(run_program({"espeak-ng", "-w", wav.string(), text}));
+  KIV_TRY(run_program({"sox", wav.string(), "-r", std::to_string(rate), "-c",
+                       std::to_string(channels), "-e", "signed", "-b", "16", "-L", "-t", "raw",
+                       raw.string(), "pad", "0", std::to_string(trailing_silence_seconds)}));
+  return raw;
+}
+
+namespace {
+
+std::string quoted(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+AlsaTestConfig::AlsaTestConfig(const std::filesystem::path& folder,
+                               const std::vector<TestPcm>& pcms)
+    : m_path(folder / "asound.conf") {
+  std::ofstream out(m_path);
+  out << "pcm.null { type null }\n";
+  for (const TestPcm& pcm : pcms) {
+    std::string key = pcm.id == "default" ? "pcm.!default" : "pcm." + pcm.id;
+    out << key << " {\n";
+    if (pcm.kind == TestPcm::Kind::file) {
+      out << "  type file\n  slave.pcm \"null\"\n  file \"/dev/null\"\n"
+          << "  infile " << quoted(pcm.infile.string()) << "\n  format \"raw\"\n";
+    } else {
+      out << "  type mulaw\n  slave { pcm \"null\" format S16_LE }\n";
+    }
+    out << "  hint { show on description " << quoted(pcm.description) << " }\n}\n";
+  }
+  out.close();
+  if (const char* previous = std::getenv("ALSA_CONFIG_PATH")) m_previous = previous;
+  setenv("ALSA_CONFIG_PATH", m_path.c_str(), 1);
+}
+
+AlsaTestConfig::~AlsaTestConfig() {
+  if (m_previous) {
+    setenv("ALSA_CONFIG_PATH", m_previous->c_str(), 1);
+  } else {
+    unsetenv("ALSA_CONFIG_PATH");
+  }
+}
+
+}  // namespace kiv::testkit

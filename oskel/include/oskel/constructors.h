@@ -1,0 +1,32 @@
+#pragma once
+// Elements that need more than the defaults to be valid: text, icons, images,
+// and gradients with their stops put in order.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "oskel/element.h"
+
+namespace oskel {
+
+// Kind "text": size 13, weight 400, white, no wrap. An empty text allocates
+// nothing for the string.
+Element text_element(std::string_view text);
+Element text_element_from_string(std::string text);
+// Kind "icon": s × s points, tinted white until .color() says otherwise.
+Element icon_element(IconHandle icon, float size);
+// Kind "image": the shape painted as the element's content.
+Element image_element(VectorShape shape);
+
+struct GradientGeometry {
+  uint32_t kind = 0;
+  float values[4] = {0, 0, 0, 0};
+};
+// Stops with finite offsets, clamped to 0..1, sorted (stable), at most 8; a
+// single stop paints its colour across; none is no gradient.
+std::optional<Gradient> normalize_gradient_stops(std::span<const GradientStop> stops,
+                                                 GradientGeometry geometry);
+
+}  // namespace oskel

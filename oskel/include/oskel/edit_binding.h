@@ -1,0 +1,55 @@
+#pragma once
+// Text boxes: an element that shows a snapshot of an EditModel, and the two
+// routines that keep its text tables in step with that snapshot.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "oskel/callback.h"
+#include "oskel/edit_model.h"
+#include "oskel/element.h"
+#include "oskel/handlers.h"
+
+namespace oskel {
+
+// What the first pill callback gives for a pill's target text and range.
+struct PillLook {
+  uint64_t handle = 0;  // 0: none, ask the second callback
+  uint32_t value = 0;
+  float values[4] = {0, 0, 0, 0};
+  std::optional<Color> color;
+  float measure = 0;
+};
+using PillLookFn = Callback<PillLook(std::string_view target, uint32_t start, uint32_t end)>;
+using PillHandleFn = Callback<uint64_t(std::string_view target, float measure)>;
+
+struct EditBinding {
+  EditStateSnapshot snapshot;
+  std::string hint;
+  std::vector<StyleRun> runs;
+  EditColors edit_colors;
+  Color hint_color{1, 1, 1, 0.4f};
+  Color caret_color{1, 1, 1, 1};
+  Color third_color{1, 1, 1, 0.2f};
+  PillLookFn pill_look;
+  PillHandleFn pill_handle;
+  EditAccessor accessor;
+  bool single_line = false;
+};
+
+// Kind "textbox": the model's state as it is now, its display text, and the
+// tables its marks, lines and pills give.
+Element text_box_element(const EditModel& model, TextStyle style);
+
+// Rebuild the element's text tables from its binding. Both do nothing on an
+// element without an edit binding or without text.
+void element_sync_edit_text(Element& element);
+void element_pill_spans(Element& element);
+
+// Sets the pill callbacks of a text box and shows its pills with them.
+Element&& with_pill_callbacks(Element&& box, PillLookFn look, PillHandleFn handle);
+
+}  // namespace oskel

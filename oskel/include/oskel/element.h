@@ -1,0 +1,226 @@
+#pragma once
+// Element: the value through which every view describes its interface.
+//
+// A view builds a fresh tree of elements on each commit; the commit reconciles
+// it into retained nodes, the layout reads each element's style and the paint
+// build its paint values. What almost every element has sits inline; what only
+// some have lives in four optional shared records (text, extras, props,
+// callbacks), made on first use and changed only through copy-on-write.
+//
+// Builders chain on temporaries and hand the same element on by rvalue
+// reference, so a view reads as one expression per element and a chain moves
+// the element once, into its parent:
+//
+//   Element row = Element()
+//       .key("row").height(28).padding_x(8).gap(6).align_items(kAlignCentre)
+//       .on_press<AppState>([](AppState& s, HandlerContext&, Point) { s.open(); })
+//       .child(text_element("Groceries").color(palette[3]));
+//
+// Builders never fail on a bad number: they clamp it, ignore it or switch the
+// property off. A chain returns a reference to the temporary it started from:
+// store its result in an Element (never in auto&&), or reassign it to the
+// same variable (`e = std::move(e).opacity(0.4f)`), which is safe.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "oskel/element_records.h"
+#include "oskel/geometry.h"
+#include "oskel/handlers.h"
+#include "oskel/layout_style.h"
+#include "oskel/live_binding.h"
+#include "oskel/presence.h"
+#include "oskel/rc.h"
+#include "oskel/text_records.h"
+
+namespace oskel {
+
+struct EditBinding;
+
+// A record the commit derives from an element's contents; any change of the
+// children discards it.
+struct ContentsCache {
+  virtual ~ContentsCache() = default;
+};
+
+// The id under which an element takes part in shared-element flights, and the
+// spring its flight uses instead of the window's.
+struct MatchedId {
+  std::shared_ptr<const std::string> id;
+  std::optional<SpringSpec> flight_spring;
+};
+
+struct Element {
+  std::vector<LiveBinding> live_bindings;
+  std::vector<Element> children;
+  // Fields a builder of the same name sets carry a suffix (key_text for
+  // .key(), and so on): a member cannot share its name with a method.
+  std::optional<std::string> key_text;
+  std::optional<std::string> label_text;
+  std::optional<std::string> tooltip_text;
+  Color background_color;
+  Color border_color;
+  Color second_fill_color;
+  Color further_paint_color;
+  CornerRadii radii;
+  Rc<ElementExtras> extras;
+  float border_width = 0;
+  float opacity_value = 1.0f;
+  float second_factor = 1.0f;
+  std::string_view kind = "group";
+  Rc<ElementCallbacks> callbacks;
+  Rc<ElementProps> props;
+  LayoutStyle style;
+  Rc<ElementText> text;
+  Rc<ContentsCache> contents_cache;
+  std::unique_ptr<PresenceSpec> presence_spec;
+  std::unique_ptr<EditBinding> edit_binding;
+  std::unique_ptr<MatchedId> flight_match;
+  LayoutTransition layout_transition;
+  uint8_t secure = 0;
+  uint8_t subtree_flag = 0;
+  uint8_t tooltip_flag = 0;
+
+  Element();
+  Element(Element&&) noexcept;
+  Element& operator=(Element&&) noexcept;
+  Element(const Element&) = delete;
+  Element& operator=(const Element&) = delete;
+  ~Element();
+
+  // A deep copy: children and owned records copied, shared records shared.
+  Element clone() const;
+
+  // --- identity and accessible texts
+  Element&& key(std::string_view k) &&;
+  Element&& label(std::string_view text) &&;
+  Element&& tooltip(std::string_view text) &&;
+  Element&& tooltip_with_shortcut(std::string_view label, std::string_view shortcut) &&;
+  Element&& kind_name(std::string_view name) &&;
+  Element&& name(std::string_view name) &&;  // shared by a group of elements (callbacks)
+
+  // --- inline paint values
+  Element&& background(Color c) &&;
+  Element&& second_fill(Color c) &&;
+  Element&& further_color(Color c) &&;
+  Element&& border(Color c, float width) &&;
+  Element&& radius(float r) &&;
+  Element&& radius(CornerRadii r) &&;
+  Element&& opacity(float o) &&;
+
+  // --- layout
+  Element&& size(float width, float height) &&;
+  Element&& width(float w) &&;
+  Element&& height(float h) &&;
+  Element&& min_width(float w) &&;
+  Element&& min_height(float h) &&;
+  Element&& max_width(float w) &&;
+  Element&& fill() &&;  // width and height the whole of the parent's
+  Element&& fill_width() &&;
+  Element&& padding(float all) &&;
+  Element&& padding_left(float x) &&;
+  Element&& padding_right(float x) &&;
+  Element&& padding_top(float y) &&;
+  Element&& padding_bottom(float y) &&;
+  Element&& padding_x(float x) &&;
+  Element&& padding_y(float y) &&;
+  Element&& margin_top(float y) &&;
+  Element&& margin_x(float x) &&;
+  Element&& gap(float g) &&;
+  Element&& row() &&;
+  Element&& column() &&;
+  Element&& align_items(uint8_t code) &&;
+  Element&& justify_content(uint8_t code) &&;
+  Element&& centred() &&;  // children centred on both axes
+  Element&& grow(float g) &&;
+  Element&& shrink(float s) &&;
+  Element&& absolute(std::optional<float> left, std::optional<float> top,
+                     std::optional<float> right, std::optional<float> bottom) &&;
+
+  // --- children
+  Element&& child(Element&& c) &&;
+  Element&& push_child(std::optional<Element> c) &&;
+  template <class Range>
+  Element&& children_from(Range&& range) && {
+    for (auto&& c : range) std::move(*this).child(std::move(c));
+    return std::move(*this);
+  }
+
+  // --- text
+  Element&& font(TextStyle style) &&;
+  Element&& font_size(float size) &&;
+  Element&& weight(float weight) &&;
+  Element&& wrap() &&;
+  Element&& color(Color c) &&;
+  Element&& style_runs(std::vector<StyleRun> runs) &&;
+  Element&& single_line() &&;
+  Element&& truncate(uint8_t mode = 0) &&;
+  Element&& truncate_fade() &&;
+  Element&& live_text(std::shared_ptr<TextCell> cell, std::shared_ptr<LiveSignal> signal) &&;
+
+  // --- text boxes
+  Element&& hint(std::string_view text) &&;
+  template <class S, class F>
+  Element&& edits(F accessor) && {
+    return std::move(*this).edit_accessor(oskel::edit_accessor<S>(std::move(accessor)));
+  }
+  Element&& edit_accessor(EditAccessor accessor) &&;
+
+  // --- extras
+  Element&& shadow(BoxShadow s) &&;
+  Element&& drop_shadow(Color c, float y, float blur) &&;
+  Element&& corner_radius(float r) &&;
+  Element&& corner_radii(CornerRadii r) &&;
+  Element&& dash(float dash, float gap) &&;
+  Element&& stroke(Color c, float width, float second) &&;
+  Element&& origin(float x, float y) &&;
+  Element&& transform_origin(float x, float y) &&;
+  Element&& icon_turn(float angle) &&;
+  Element&& enter_delay(float delay) &&;
+  Element&& image(ContentBinding content) &&;
+  Element&& image_fit(ContentBinding content, uint8_t fit) &&;
+  Element&& shape_content(VectorShape shape) &&;
+  Element&& gradient(Gradient g) &&;
+
+  // --- interaction
+  template <class S, class F>
+  Element&& on_press(F f) && {
+    return std::move(*this).on_press(on_state<S>(std::move(f)));
+  }
+  Element&& on_press(EventHandler handler) &&;
+  template <class S, class F>
+  Element&& on_hover_change(F f) && {
+    return std::move(*this).on_hover_change(on_state<S>(std::move(f)));
+  }
+  Element&& on_hover_change(EventHandler handler) &&;
+  // Any other pointer slot: .on<AppState>(&ElementProps::on_drag, handler).
+  template <class S, class F>
+  Element&& on(EventHandler ElementProps::*slot, F f) && {
+    return std::move(*this).on(slot, on_state<S>(std::move(f)));
+  }
+  Element&& on(EventHandler ElementProps::*slot, EventHandler handler) &&;
+  Element&& cursor(CursorValue value) &&;
+  Element&& press_scale(float s) &&;
+  Element&& hover_delay(uint64_t in_seconds, uint32_t in_nanos, uint64_t out_seconds,
+                        uint32_t out_nanos) &&;
+
+  // --- focus
+  Element&& focus_ring(Color c, float width, float offset) &&;
+  Element&& no_focus_ring() &&;
+  Element&& focus_option(bool current) &&;
+
+  // --- motion and live values
+  Element&& presence(PresenceSpec spec) &&;
+  Element&& spring_transition(float duration, float bounce) &&;
+  Element&& matched_id(std::string_view id, std::optional<SpringSpec> flight_spring = {}) &&;
+  Element&& live(LiveBinding binding) &&;
+};
+
+// Sets the layout transition to a spring; `flag` travels in the extras.
+void set_spring_transition(Element& element, bool flag, float duration, float bounce);
+
+}  // namespace oskel

@@ -1,0 +1,228 @@
+#pragma once
+// The four optional shared records of an element. Each is absent until a
+// builder first needs it, then made from its default; it is shared with the
+// retained nodes of the commit and changed only through copy-on-write access
+// (make_mut on its Rc slot), so a change through one holder never shows
+// through another.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "oskel/geometry.h"
+#include "oskel/handlers.h"
+#include "oskel/live_signal.h"
+#include "oskel/rc.h"
+#include "oskel/text_records.h"
+#include "base/secret_string.h"
+
+namespace oskel {
+
+// The colours a text box paints its marks and selection with.
+struct EditColors {
+  std::optional<Color> first;
+  std::optional<Color> second;
+  Color selection{0.14653283f, 0.16828993f, 0.20715415f, 0.16f};
+  Color code_background{0.1086394f, 0.1265462f, 0.1588609f, 0.12f};
+  Color link{0.04412286f, 0.33469918f, 0.92246437f, 1.0f};
+  Color composition{0.16334027f, 0.2224187f, 0.31523275f, 0.45f};
+  bool operator==(const EditColors&) const = default;
+};
+
+// A live text: the cell holding the text and the signal whose value stamps it.
+struct LiveTextBinding {
+  std::shared_ptr<TextCell> cell;
+  std::shared_ptr<LiveSignal> signal;
+};
+
+struct ElementText {
+  ElementText() = default;
+  ElementText(const ElementText&) = default;
+  ElementText(ElementText&&) = default;
+  ElementText& operator=(const ElementText&) = default;
+  ElementText& operator=(ElementText&&) = default;
+  // A revealed secure text holds the secret itself: wiped, not just freed.
+  ~ElementText() {
+    if (secure) kiv::wipe_string(text);
+  }
+
+  // Content key the commit computes and stores; never taken for secure text.
+  bool precomputed_key_valid = false;
+  float precomputed_key_scale = 0;
+  uint64_t precomputed_key = 0;
+
+  TextStyle style;
+  std::string text;
+  std::vector<StyleRun> runs;
+  std::vector<TextSpan> links;
+  std::vector<StrikeSpan> strike_spans;
+  std::vector<uint16_t> line_kinds;  // low byte LineKind, high byte list level
+  std::vector<uint32_t> continued_paragraphs;
+  std::vector<PillSpan> pills;
+  EditColors edit_colors;
+  Color color = kWhite;  // the icon tint follows it
+  std::optional<LiveTextBinding> live_text;
+  std::optional<Color> pill_color;  // default pill text colour
+  float word_reveal_duration = -1.0f;
+
+  bool wrap = false;
+  bool truncate = false;
+  bool truncate_fade = false;
+  bool secure = false;
+  bool char_wrap = false;
+  uint8_t truncate_mode = 0;
+};
+
+struct BoxShadow {
+  float x = 0, y = 0, blur = 0, spread = 0;
+  Color color;
+  bool inset = false;
+  bool operator==(const BoxShadow&) const = default;
+};
+
+struct GradientStop {
+  float offset = 0;
+  Color color;
+  bool operator==(const GradientStop&) const = default;
+};
+
+// 2 to 8 stops sorted by offset; kind 1 with pi/2 first turns it a quarter turn.
+struct Gradient {
+  static constexpr size_t kMaxStops = 8;
+  std::array<GradientStop, kMaxStops> stops{};
+  uint8_t stop_count = 0;
+  uint32_t kind = 0;
+  float geometry[4] = {0, 0, 0, 0};
+  bool operator==(const Gradient&) const = default;
+};
+
+// A built-in vector icon of the text subsystem's icon set.
+struct IconHandle {
+  uint32_t id = 0;
+  bool operator==(const IconHandle&) const = default;
+};
+
+struct FilledPath {
+  std::vector<Point> points;  // at least three
+  Color color;
+};
+
+// Filled paths and their frame, painted as the element's content.
+struct VectorShape {
+  std::vector<FilledPath> paths;
+  float frame[4] = {0, 0, 0, 0};
+};
+
+// Content that a producer rewrites in place, and the signal it notifies.
+struct ContentBinding {
+  std::shared_ptr<ContentCell> cell;
+  std::shared_ptr<LiveSignal> signal;
+  uint64_t word = 0;
+};
+
+struct Stroke {
+  Color color;
+  float width = 0;
+  float second = 0;
+  bool operator==(const Stroke&) const = default;
+};
+
+inline constexpr uint8_t kImageFitDefault = 2;
+
+struct ElementExtras {
+  std::vector<BoxShadow> shadows;
+  uint32_t rounded_shape = 0;  // 0 none, 1 rounded rectangle
+  float rounded_radius = 0;
+  std::optional<IconHandle> icon;
+  Color icon_tint = kWhite;
+  std::optional<Gradient> gradient;
+  Rc<VectorShape> shape_content;
+  std::optional<ContentBinding> content;
+  std::optional<Color> border_override;
+  bool dash = false;
+  float dash_length = 0, gap_length = 0;
+  std::optional<CornerRadii> corner_radii;  // per-corner radii of the rounded shape
+  std::optional<Stroke> stroke;
+  std::optional<Point> origin;
+  std::optional<Point> transform_origin;  // fractions of the box
+  float icon_turn = 0;                    // radians
+  float enter_delay = 0;                  // seconds
+  uint8_t layout_transition_flag = 0;
+  uint8_t image_fit = kImageFitDefault;
+};
+
+// The tagged cursor value; variant -1 is none.
+struct CursorValue {
+  int64_t variant = -1;
+  uint64_t payload[3] = {0, 0, 0};
+  bool operator==(const CursorValue&) const = default;
+};
+
+inline constexpr CursorValue kCursorDefault{0, {0, 0, 0}};
+inline constexpr CursorValue kCursorPointer{1, {0, 0, 0}};
+
+struct ElementProps {
+  CursorValue cursor;
+  bool press_scale_on = false;
+  float press_scale = 0;
+  EventHandler on_press;
+  EventHandler on_double_press;
+  EventHandler on_secondary_press;
+  EventHandler on_hover;
+  EventHandler on_hover_change;
+  float hover_delay_in = 0, hover_delay_out = 0;  // seconds
+  EventHandler on_pointer_move;
+  EventHandler on_drag;
+  EventHandler on_drag_start;
+  EventHandler on_drag_end;
+};
+
+struct FocusRing {
+  Color color;
+  float width = 0;
+  float offset = 0;
+  bool operator==(const FocusRing&) const = default;
+};
+
+struct ElementCallbacks {
+  std::optional<std::string> name;
+  std::array<KeyHandler, 5> key_handlers;
+  std::optional<FocusRing> focus_ring;
+  std::optional<std::array<float, 4>> focus_value;
+  uint32_t word = 0;
+  // Read by focus and key dispatch. Index 4 is the focus option, 6 the ring off.
+  std::array<uint8_t, 9> focus_flags{};
+};
+
+inline constexpr size_t kFocusOptionFlag = 4;
+inline constexpr size_t kRingOffFlag = 6;
+
+// Defaults that first use clones.
+const ElementExtras& default_extras();
+const ElementProps& default_props();
+const ElementCallbacks& default_callbacks();
+
+// Copies that share handlers and signals and copy everything else.
+ElementText clone_element_text(const ElementText& text);
+ElementExtras clone_element_extras(const ElementExtras& extras);
+ElementProps clone_element_props(const ElementProps& props);
+ElementCallbacks clone_element_callbacks(const ElementCallbacks& callbacks);
+
+// Copy-on-write access by record; the slot must hold a record.
+inline ElementText& element_text_make_mut(Rc<ElementText>& slot) {
+  return make_mut(slot);
+}
+inline ElementExtras& extras_make_mut(Rc<ElementExtras>& slot) {
+  return make_mut(slot);
+}
+inline ElementProps& props_make_mut(Rc<ElementProps>& slot) {
+  return make_mut(slot);
+}
+inline ElementCallbacks& callbacks_make_mut(Rc<ElementCallbacks>& slot) {
+  return make_mut(slot);
+}
+
+}  // namespace oskel

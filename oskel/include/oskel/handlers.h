@@ -1,0 +1,64 @@
+#pragma once
+// The kinds of wrapped callables elements carry, and the typed wrappers that
+// turn a handler written against a state type S into one the framework can
+// store. A wrapper resolves the state, calls the application's handler with the
+// remaining arguments and returns its result; it adds nothing else.
+
+#include <type_traits>
+#include <utility>
+
+#include "oskel/callback.h"
+#include "oskel/state_access.h"
+
+namespace oskel {
+
+struct EditModel;
+
+// Pointer and hover slots. The flag says whether the handler took the event.
+using EventHandler = Callback<bool(const StateAccess&, HandlerContext&, Point)>;
+// Key and edit slots.
+using KeyHandler = Callback<bool(const StateAccess&, const KeyEvent&)>;
+// A text box's way to the EditModel it edits.
+using EditAccessor = Callback<EditModel&(const StateAccess&)>;
+// A value the framework takes over (a drag-out payload, for example).
+template <class V>
+using ValueProvider = Callback<V(const StateAccess&)>;
+
+// Application event handlers are written as f(S&, HandlerContext&, Point).
+// Most of them have nothing to say about taking the event; a handler that
+// returns nothing has taken it.
+template <class S, class F>
+EventHandler on_state(F f) {
+  return EventHandler(
+      [f = std::move(f)](const StateAccess& access, HandlerContext& cx, Point position) -> bool {
+        S& state = resolve_state<S>(access);
+        if constexpr (std::is_void_v<std::invoke_result_t<const F&, S&, HandlerContext&, Point>>) {
+          f(state, cx, position);
+          return true;
+        } else {
+          return f(state, cx, position);
+        }
+      });
+}
+
+template <class S, class F>
+KeyHandler on_key_state(F f) {
+  return KeyHandler([f = std::move(f)](const StateAccess& access, const KeyEvent& key) -> bool {
+    return f(resolve_state<S>(access), key);
+  });
+}
+
+template <class S, class F>
+EditAccessor edit_accessor(F f) {
+  return EditAccessor([f = std::move(f)](const StateAccess& access) -> EditModel& {
+    return f(resolve_state<S>(access));
+  });
+}
+
+template <class S, class V, class F>
+ValueProvider<V> value_provider(F f) {
+  return ValueProvider<V>(
+      [f = std::move(f)](const StateAccess& access) -> V { return f(resolve_state<S>(access)); });
+}
+
+}  // namespace oskel

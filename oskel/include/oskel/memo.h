@@ -1,0 +1,133 @@
+#pragma once
+// Memo scopes: every view build of a window runs inside one, on a per-thread
+// stack, so code deep inside a view reaches the innermost scope without a
+// parameter. A scope carries the window's commit record through the build and
+// collects the reads that memoized regions make.
+//
+// A memoized region (`memo`) is built once and reused on later builds while
+// its inputs compare equal; its recorded reads are handed back with the
+// scope's output whenever the region is reused, so the commit can replay them.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "oskel/element.h"
+#include "oskel/state_access.h"
+
+namespace oskel {
+
+enum class MemoReadKind : uint8_t { element_query = 0, keyed_value = 1, named_shape = 2 };
+
+// What a read saw. A named shape compares by width and height alone.
+struct MemoReadValue {
+  float values[4] = {0, 0, 0, 0};
+  uint64_t handle = 0;
+};
+
+struct MemoRead {
+  MemoReadKind kind = MemoReadKind::keyed_value;
+  std::string key;
+  MemoReadValue value;
+  bool operator==(const MemoRead& other) const;
+};
+
+// A region's inputs, kept type-erased between builds.
+struct MemoInputs {
+  virtual ~MemoInputs() = default;
+  virtual TypeIdent type() const = 0;
+  virtual bool equals(const MemoInputs& other) const = 0;
+};
+
+template <class T>
+struct MemoInputsOf final : MemoInputs {
+  explicit MemoInputsOf(T v) : value(std::move(v)) {}
+  TypeIdent type() const override { return type_ident<T>(); }
+  bool equals(const MemoInputs& other) const override {
+    return other.type() == type() && static_cast<const MemoInputsOf&>(other).value == value;
+  }
+  T value;
+};
+
+struct MemoEntry {
+  std::unique_ptr<MemoInputs> inputs;
+  Element element;
+  std::vector<MemoRead> reads;
+  uint64_t last_build = 0;
+};
+
+struct StringHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+// The part of a window's commit record that travels through the memo scope.
+struct CommitRecord {
+  uint64_t build_counter = 0;
+  std::unordered_map<std::string, uint64_t, StringHash, std::equal_to<>> lookup;
+  std::unordered_map<std::string, MemoEntry, StringHash, std::equal_to<>> memo_entries;
+};
+
+struct BuildConstraints {
+  float width = 0, height = 0;
+  float scale = 1;
+};
+
+struct MemoScopeResult {
+  CommitRecord record;
+  std::vector<MemoRead> output;
+  bool output_flag = false;
+};
+
+// Opens a scope: the build counter goes up, the lookup map is emptied in
+// place (its capacity kept). Answers true; keep the answer for abandon.
+bool memo_scope_begin(CommitRecord record, BuildConstraints constraints);
+// Closes the innermost scope; regions that this build neither built nor
+// reused are dropped. With no open scope the program stops with "memo scope".
+MemoScopeResult memo_scope_end();
+// The unwinding path of a build: drops the innermost scope whole.
+void memo_scope_abandon(bool opened);
+// Appends to the innermost read list unless it holds an equal read already.
+// Outside a scope, or in a scope without a read list, does nothing.
+void record_memo_read(MemoReadKind kind, std::string_view key, const MemoReadValue& value);
+// Raises the innermost scope's output flag.
+void memo_set_output_flag();
+size_t memo_scope_depth();
+
+namespace detail {
+// An entry to reuse (inputs equal): its reads are replayed and its element
+// copied; null when the region has to be built.
+const Element* memo_reuse(std::string_view id, const MemoInputs& inputs);
+void memo_open_reads();
+void memo_close_reads(std::string_view id, std::unique_ptr<MemoInputs> inputs,
+                      const Element& built);
+void memo_abandon_reads();
+}  // namespace detail
+
+// A memoized region: `build()` runs only when this region's inputs differ from
+// those of the last build (or it has none); otherwise the element built then
+// comes back. Outside any scope it simply builds.
+template <class Inputs, class Build>
+Element memo(std::string_view id, const Inputs& inputs, Build&& build) {
+  if (memo_scope_depth() == 0) return build();
+  MemoInputsOf<Inputs> probe(inputs);
+  if (const Element* cached = detail::memo_reuse(id, probe)) return cached->clone();
+  detail::memo_open_reads();
+  struct Guard {
+    bool armed = true;
+    ~Guard() {
+      if (armed) detail::memo_abandon_reads();
+    }
+  } guard;
+  Element built = build();
+  guard.armed = false;
+  detail::memo_close_reads(id, std::make_unique<MemoInputsOf<Inputs>>(std::move(probe.value)),
+                           built);
+  return built;
+}
+
+}  // namespace oskel

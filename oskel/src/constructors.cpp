@@ -1,0 +1,74 @@
+#include "oskel/constructors.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <vector>
+
+namespace oskel {
+
+Element text_element(std::string_view text) {
+  return text_element_from_string(std::string(text));
+}
+
+Element text_element_from_string(std::string text) {
+  Element e;
+  e.kind = "text";
+  Rc<ElementText> record = make_rc<ElementText>();
+  record.unique_mut().text = std::move(text);
+  e.text = std::move(record);
+  return e;
+}
+
+Element icon_element(IconHandle icon, float size) {
+  Element e = Element().size(size, size);
+  e.kind = "icon";
+  ElementExtras extras = clone_element_extras(default_extras());
+  extras.icon = icon;
+  extras.icon_tint = kWhite;
+  e.extras = make_rc<ElementExtras>(std::move(extras));
+  return e;
+}
+
+Element image_element(VectorShape shape) {
+  Element e = Element().shape_content(std::move(shape));
+  e.kind = "image";
+  return e;
+}
+
+namespace {
+
+// The total order of 32-bit floats, as integers (finite offsets only reach here).
+int32_t total_order_key(float f) {
+  int32_t bits = std::bit_cast<int32_t>(f);
+  return bits ^ static_cast<int32_t>(static_cast<uint32_t>(bits >> 31) >> 1);
+}
+
+}  // namespace
+
+std::optional<Gradient> normalize_gradient_stops(std::span<const GradientStop> stops,
+                                                 GradientGeometry geometry) {
+  std::vector<GradientStop> kept;
+  kept.reserve(stops.size());
+  for (const GradientStop& s : stops)
+    if (std::isfinite(s.offset)) kept.push_back({std::clamp(s.offset, 0.0f, 1.0f), s.color});
+  if (kept.empty()) return std::nullopt;
+
+  Gradient g;
+  g.kind = geometry.kind;
+  std::copy(std::begin(geometry.values), std::end(geometry.values), g.geometry);
+  if (kept.size() == 1) {
+    g.stops[0] = {0.0f, kept[0].color};
+    g.stops[1] = {1.0f, kept[0].color};
+    g.stop_count = 2;
+    return g;
+  }
+  std::stable_sort(kept.begin(), kept.end(), [](const GradientStop& a, const GradientStop& b) {
+    return total_order_key(a.offset) < total_order_key(b.offset);
+  });
+  g.stop_count = static_cast<uint8_t>(std::min(kept.size(), Gradient::kMaxStops));
+  std::copy_n(kept.begin(), g.stop_count, g.stops.begin());
+  return g;
+}
+
+}  // namespace oskel

@@ -1,0 +1,126 @@
+#include "oskel/controls.h"
+
+#include "oskel/constructors.h"
+
+namespace oskel {
+
+namespace {
+
+// A text element whose style is the default but for size and weight.
+Element sized_text(std::string_view text, float size, float weight, Color color) {
+  TextStyle style;
+  style.font_size = size;
+  style.weight = weight;
+  return text_element(text).font(std::move(style)).color(color);
+}
+
+std::string utf8(char32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+}  // namespace
+
+Element icon_button(Palette palette, std::string_view key, IconHandle icon, std::string_view label,
+                    bool active, size_t accent, EventHandler on_press) {
+  Element e = Element().key(key).size(24, 24).centred();
+  if (active) {
+    e = std::move(e).background(palette[6 + accent]).second_fill(palette[6 + accent]);
+  } else {
+    e = std::move(e).background(kTransparent).second_fill(palette[10]);
+  }
+  return std::move(e)
+      .further_color(palette[11])
+      .radius(6)
+      .child(icon_element(icon, 16).color(active ? palette[3] : palette[4]))
+      .kind_name("button")
+      .label(label)
+      .tooltip(label)
+      .on_press(std::move(on_press));
+}
+
+Element keycap(Palette palette, std::string_view shown) {
+  return Element()
+      .key("cap")
+      .height(20)
+      .min_width(22)
+      .padding_x(6)
+      .radius(4)
+      .centred()
+      .background(palette[6])
+      .child(sized_text(shown, 12, 500, palette[3]));
+}
+
+std::string key_label(char32_t c) {
+  if (c == U' ') return "Space";
+  if (c >= U'a' && c <= U'z') return std::string(1, static_cast<char>(c - U'a' + 'A'));
+  return utf8(c);
+}
+
+std::string shortcut_label(std::span<const std::string> parts) {
+  std::string label;
+  for (const std::string& part : parts) {
+    if (!label.empty()) label += '+';
+    label += part;
+  }
+  return label;
+}
+
+Element draw_separator(Palette palette) {
+  return Element().size(1, 16).margin_x(2).background(palette[2]);
+}
+
+Element draw_icon_button(std::string key, Palette palette, bool selected, bool enabled) {
+  Element e = Element().size(24, 24).radius(8).centred();
+  e.key_text = std::move(key);
+  e = selected ? std::move(e).background(palette[3])
+               : std::move(e).second_fill(with_alpha(palette[3], 0.1f));
+  if (enabled) return std::move(e).cursor(kCursorDefault);
+  return std::move(e).opacity(0.4f);
+}
+
+Element draw_labelled_button(std::string_view key, std::string_view label,
+                             std::string_view shortcut, Color label_color, Color keycap_color) {
+  Element e = Element()
+                  .key(key)
+                  .height(24)
+                  .padding_x(8)
+                  .gap(4)
+                  .align_items(kAlignCentre)
+                  .radius(9.6f)
+                  .child(sized_text(label, 12, 500, label_color));
+  if (shortcut.empty()) return e;
+  size_t from = 0;
+  while (from <= shortcut.size()) {
+    size_t space = shortcut.find(' ', from);
+    if (space == std::string_view::npos) space = shortcut.size();
+    std::string_view part = shortcut.substr(from, space - from);
+    e = std::move(e).child(Element()
+                               .height(16)
+                               .min_width(16)
+                               .padding_x(4)
+                               .radius(4)
+                               .border(with_alpha(keycap_color, 0.45f), 1)
+                               .centred()
+                               .child(sized_text(part, 10, 500, keycap_color)));
+    from = space + 1;
+  }
+  return e;
+}
+
+}  // namespace oskel

@@ -1,0 +1,115 @@
+#include "oskel/edit_model.h"
+
+#include <algorithm>
+
+#include "base/secret_string.h"
+
+namespace oskel {
+
+namespace {
+
+size_t count_lines(std::string_view text) {
+  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+}
+
+bool is_masked(const EditStateSnapshot& s) {
+  return s.secure && !s.revealed;
+}
+
+}  // namespace
+
+EditStateSnapshot::~EditStateSnapshot() {
+  if (!secure) return;
+  kiv::wipe_string(text);
+  if (composition) kiv::wipe_string(composition->text);
+}
+
+EditModel edit_model_from_str(std::string_view text) {
+  EditModel model;
+  model.text = std::string(text);
+  model.anchor = model.caret = model.text.size();
+  model.line_kinds.assign(count_lines(text), line_entry(LineKind::paragraph));
+  return model;
+}
+
+EditStateSnapshot edit_state_snapshot(const EditModel& model) {
+  EditStateSnapshot s;
+  s.text = model.text;
+  s.anchor = model.anchor;
+  s.caret = model.caret;
+  s.composition = model.composition;
+  s.marks = model.marks;
+  s.line_kinds = model.line_kinds;
+  s.continued_lines = model.continued_lines;
+  s.secure = model.secure;
+  s.revealed = model.revealed;
+  s.single_line = model.line_mode == 1;
+  return s;
+}
+
+uint64_t char_boundary_at_or_before(std::string_view text, uint64_t offset) {
+  if (offset >= text.size()) return text.size();
+  while (offset > 0 && (static_cast<unsigned char>(text[offset]) & 0xC0) == 0x80) --offset;
+  return offset;
+}
+
+std::pair<uint64_t, uint64_t> selection_byte_range(const EditStateSnapshot& s) {
+  uint64_t a = char_boundary_at_or_before(s.text, s.anchor);
+  uint64_t c = char_boundary_at_or_before(s.text, s.caret);
+  return {std::min(a, c), std::max(a, c)};
+}
+
+void edit_normalize(EditStateSnapshot& s) {
+  s.anchor = char_boundary_at_or_before(s.text, s.anchor);
+  s.caret = char_boundary_at_or_before(s.text, s.caret);
+  if (s.secure) {
+    s.marks.clear();
+    s.line_kinds.clear();
+    s.continued_lines.clear();
+    return;
+  }
+  s.line_kinds.resize(count_lines(s.text), line_entry(LineKind::paragraph));
+}
+
+std::string edit_display_text(const EditStateSnapshot& s) {
+  if (is_masked(s)) {
+    std::string masked;
+    for (unsigned char c : s.text)
+      if ((c & 0xC0) != 0x80) masked += "\u2022";
+    return masked;
+  }
+  if (!s.composition) return s.text;
+  auto [start, end] = selection_byte_range(s);
+  std::string shown;
+  shown.reserve(s.text.size() - (end - start) + s.composition->text.size());
+  shown.append(s.text, 0, start);
+  shown += s.composition->text;
+  shown.append(s.text, end);
+  return shown;
+}
+
+std::vector<ByteRange> edit_display_ranges(const EditStateSnapshot& s, uint64_t start,
+                                           uint64_t end) {
+  if (start >= end || is_masked(s)) return {};
+  if (!s.composition) return {{static_cast<uint32_t>(start), static_cast<uint32_t>(end)}};
+  auto [sel_start, sel_end] = selection_byte_range(s);
+  const int64_t shift =
+      static_cast<int64_t>(s.composition->text.size()) - static_cast<int64_t>(sel_end - sel_start);
+  std::vector<ByteRange> ranges;
+  if (start < sel_start)
+    ranges.push_back(
+        {static_cast<uint32_t>(start), static_cast<uint32_t>(std::min(end, sel_start))});
+  if (end > sel_end) {
+    uint64_t from = std::max(start, sel_end);
+    ranges.push_back({static_cast<uint32_t>(from + shift), static_cast<uint32_t>(end + shift)});
+  }
+  return ranges;
+}
+
+std::vector<EditMark> edit_composition_marks(const EditStateSnapshot& s) {
+  // The pre-edit text is shown underlined as a whole, the way input methods expect.
+  if (!s.composition || s.composition->text.empty()) return {};
+  return {EditMark{MarkKind::underline, {}, 0, s.composition->text.size()}};
+}
+
+}  // namespace oskel

@@ -1,0 +1,652 @@
+#include "oskel/element.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "oskel/edit_binding.h"
+
+namespace oskel {
+
+Element::Element() = default;
+Element::Element(Element&&) noexcept = default;
+// Builders hand the same element back, so `e = std::move(e).opacity(0.4f)`
+// assigns an element to itself: that must leave it as it is.
+// Taking the source out first keeps `e = std::move(e.children[0])` sound:
+// destroying the old element would otherwise destroy the source with it.
+Element& Element::operator=(Element&& other) noexcept {
+  if (this == &other) return *this;
+  Element taken(std::move(other));
+  this->~Element();
+  ::new (this) Element(std::move(taken));
+  return *this;
+}
+Element::~Element() = default;
+
+Element Element::clone() const {
+  Element e;
+  e.live_bindings = live_bindings;
+  e.children.reserve(children.size());
+  for (const Element& c : children) e.children.push_back(c.clone());
+  e.key_text = key_text;
+  e.label_text = label_text;
+  e.tooltip_text = tooltip_text;
+  e.background_color = background_color;
+  e.border_color = border_color;
+  e.second_fill_color = second_fill_color;
+  e.further_paint_color = further_paint_color;
+  e.radii = radii;
+  e.extras = extras;
+  e.border_width = border_width;
+  e.opacity_value = opacity_value;
+  e.second_factor = second_factor;
+  e.kind = kind;
+  e.callbacks = callbacks;
+  e.props = props;
+  e.style = style;
+  e.text = text;
+  e.contents_cache = contents_cache;
+  if (presence_spec) e.presence_spec = std::make_unique<PresenceSpec>(*presence_spec);
+  if (edit_binding) e.edit_binding = std::make_unique<EditBinding>(*edit_binding);
+  if (flight_match) e.flight_match = std::make_unique<MatchedId>(*flight_match);
+  e.layout_transition = layout_transition;
+  e.secure = secure;
+  e.subtree_flag = subtree_flag;
+  e.tooltip_flag = tooltip_flag;
+  return e;
+}
+
+namespace {
+
+// First use makes the record from its default; then copy-on-write.
+ElementExtras& extras_of(Element& e) {
+  if (!e.extras) e.extras = make_rc<ElementExtras>(clone_element_extras(default_extras()));
+  return extras_make_mut(e.extras);
+}
+ElementProps& props_of(Element& e) {
+  if (!e.props) e.props = make_rc<ElementProps>(clone_element_props(default_props()));
+  return props_make_mut(e.props);
+}
+ElementCallbacks& callbacks_of(Element& e) {
+  if (!e.callbacks)
+    e.callbacks = make_rc<ElementCallbacks>(clone_element_callbacks(default_callbacks()));
+  return callbacks_make_mut(e.callbacks);
+}
+
+float non_negative(float r) {
+  return r > 0 ? r : 0;
+}  // NaN gives 0
+
+void set_text_style(Element& e, TextStyle style) {
+  if (!e.text) return;
+  element_text_make_mut(e.text).style = std::move(style);
+  element_sync_edit_text(e);
+}
+
+}  // namespace
+
+// --- identity and accessible texts
+
+Element&& Element::key(std::string_view k) && {
+  key_text.emplace(k);
+  return std::move(*this);
+}
+
+Element&& Element::label(std::string_view t) && {
+  label_text.emplace(t);
+  return std::move(*this);
+}
+
+Element&& Element::tooltip(std::string_view t) && {
+  tooltip_text.emplace(t);
+  tooltip_flag = 0;
+  return std::move(*this);
+}
+
+Element&& Element::tooltip_with_shortcut(std::string_view l, std::string_view shortcut) && {
+  std::string t;
+  t.reserve(l.size() + 2 + shortcut.size());
+  t.append(l).append("  ").append(shortcut);
+  tooltip_text = std::move(t);
+  tooltip_flag = 0;
+  return std::move(*this);
+}
+
+Element&& Element::kind_name(std::string_view n) && {
+  kind = n;
+  return std::move(*this);
+}
+
+Element&& Element::name(std::string_view n) && {
+  callbacks_of(*this).name.emplace(n);
+  return std::move(*this);
+}
+
+// --- inline paint values
+
+Element&& Element::background(Color c) && {
+  background_color = c;
+  return std::move(*this);
+}
+
+Element&& Element::second_fill(Color c) && {
+  second_fill_color = c;
+  return std::move(*this);
+}
+
+Element&& Element::further_color(Color c) && {
+  further_paint_color = c;
+  return std::move(*this);
+}
+
+Element&& Element::border(Color c, float width) && {
+  border_color = c;
+  border_width = width;
+  if (extras) extras_make_mut(extras).border_override.reset();
+  return std::move(*this);
+}
+
+Element&& Element::radius(float r) && {
+  radii = {r, r, r, r};
+  return std::move(*this);
+}
+
+Element&& Element::radius(CornerRadii r) && {
+  radii = r;
+  return std::move(*this);
+}
+
+Element&& Element::opacity(float o) && {
+  opacity_value = o;
+  return std::move(*this);
+}
+
+// --- layout
+
+Element&& Element::size(float w, float h) && {
+  layout_set_size(style, kWidth, w);
+  layout_set_size(style, kHeight, h);
+  return std::move(*this);
+}
+
+Element&& Element::width(float w) && {
+  layout_set_size(style, kWidth, w);
+  return std::move(*this);
+}
+
+Element&& Element::height(float h) && {
+  layout_set_size(style, kHeight, h);
+  return std::move(*this);
+}
+
+Element&& Element::min_width(float w) && {
+  layout_set_size(style, kMinWidth, w);
+  return std::move(*this);
+}
+
+Element&& Element::min_height(float h) && {
+  layout_set_size(style, kMinHeight, h);
+  return std::move(*this);
+}
+
+Element&& Element::max_width(float w) && {
+  layout_set_size(style, kMaxWidth, w);
+  return std::move(*this);
+}
+
+Element&& Element::fill() && {
+  layout_set_size_fraction(style, kWidth, 1.0f);
+  layout_set_size_fraction(style, kHeight, 1.0f);
+  return std::move(*this);
+}
+
+Element&& Element::fill_width() && {
+  layout_set_size_fraction(style, kWidth, 1.0f);
+  return std::move(*this);
+}
+
+Element&& Element::padding(float all) && {
+  for (PaddingSlot slot : {kPaddingLeft, kPaddingRight, kPaddingTop, kPaddingBottom})
+    layout_set_padding(style, slot, all);
+  return std::move(*this);
+}
+
+Element&& Element::padding_left(float x) && {
+  layout_set_padding(style, kPaddingLeft, x);
+  return std::move(*this);
+}
+
+Element&& Element::padding_right(float x) && {
+  layout_set_padding(style, kPaddingRight, x);
+  return std::move(*this);
+}
+
+Element&& Element::padding_top(float y) && {
+  layout_set_padding(style, kPaddingTop, y);
+  return std::move(*this);
+}
+
+Element&& Element::padding_bottom(float y) && {
+  layout_set_padding(style, kPaddingBottom, y);
+  return std::move(*this);
+}
+
+Element&& Element::padding_x(float x) && {
+  layout_set_padding(style, kPaddingLeft, x);
+  layout_set_padding(style, kPaddingRight, x);
+  return std::move(*this);
+}
+
+Element&& Element::padding_y(float y) && {
+  layout_set_padding(style, kPaddingTop, y);
+  layout_set_padding(style, kPaddingBottom, y);
+  return std::move(*this);
+}
+
+Element&& Element::margin_top(float y) && {
+  // Margins are 0 by default: a 0 leaves a compact style compact.
+  if (y == 0 && style.is_compact()) return std::move(*this);
+  layout_style_set(style, [&](ExpandedStyle& e) { e.margin_top = Length::pt(y); });
+  return std::move(*this);
+}
+
+Element&& Element::margin_x(float x) && {
+  if (x == 0 && style.is_compact()) return std::move(*this);
+  layout_style_set(style,
+                   [&](ExpandedStyle& e) { e.margin_left = e.margin_right = Length::pt(x); });
+  return std::move(*this);
+}
+
+Element&& Element::gap(float g) && {
+  layout_set_gap(style, g);
+  return std::move(*this);
+}
+
+Element&& Element::row() && {
+  style.box = static_cast<uint8_t>(style.box & ~3);
+  if (style.expanded) style.expanded->box = style.box;
+  return std::move(*this);
+}
+
+Element&& Element::column() && {
+  style.box = static_cast<uint8_t>((style.box & ~3) | 1);
+  if (style.expanded) style.expanded->box = style.box;
+  return std::move(*this);
+}
+
+Element&& Element::align_items(uint8_t code) && {
+  style.align_items = code;
+  if (style.expanded) style.expanded->align_items = code;
+  return std::move(*this);
+}
+
+Element&& Element::justify_content(uint8_t code) && {
+  style.justify_content = code;
+  if (style.expanded) style.expanded->justify_content = code;
+  return std::move(*this);
+}
+
+Element&& Element::centred() && {
+  return std::move(*this).align_items(kAlignCentre).justify_content(kJustifyCentre);
+}
+
+Element&& Element::grow(float g) && {
+  layout_set_flex_grow(style, g);
+  return std::move(*this);
+}
+
+Element&& Element::shrink(float s) && {
+  layout_set_flex_shrink(style, s);
+  return std::move(*this);
+}
+
+Element&& Element::absolute(std::optional<float> left, std::optional<float> top,
+                            std::optional<float> right, std::optional<float> bottom) && {
+  if (!left && !top && !right && !bottom && style.is_compact()) {
+    style.flags = static_cast<uint8_t>((style.flags & ~0x18) | (kPositionAbsolute << 3));
+    return std::move(*this);
+  }
+  auto inset = [](std::optional<float> v) { return v ? Length::pt(*v) : Length::automatic(); };
+  layout_style_set(style, [&](ExpandedStyle& e) {
+    e.inset_left = inset(left);
+    e.inset_top = inset(top);
+    e.inset_right = inset(right);
+    e.inset_bottom = inset(bottom);
+    e.flags = static_cast<uint8_t>((e.flags & ~0x18) | (kPositionAbsolute << 3));
+  });
+  return std::move(*this);
+}
+
+// --- children
+
+// Most elements hold a handful of children: start with room for four rather
+// than growing through one and two.
+static void reserve_first_children(std::vector<Element>& children) {
+  if (children.capacity() == 0) children.reserve(4);
+}
+
+Element&& Element::child(Element&& c) && {
+  contents_cache.reset();
+  subtree_flag |= c.subtree_flag;
+  reserve_first_children(children);
+  children.push_back(std::move(c));
+  return std::move(*this);
+}
+
+Element&& Element::push_child(std::optional<Element> c) && {
+  contents_cache.reset();
+  if (!c) return std::move(*this);
+  if (c->subtree_flag) subtree_flag = 1;
+  reserve_first_children(children);
+  children.push_back(std::move(*c));
+  return std::move(*this);
+}
+
+// --- text
+
+Element&& Element::font(TextStyle s) && {
+  set_text_style(*this, std::move(s));
+  return std::move(*this);
+}
+
+Element&& Element::font_size(float size) && {
+  if (!text) return std::move(*this);
+  TextStyle s = text->style;
+  s.font_size = size;
+  set_text_style(*this, std::move(s));
+  return std::move(*this);
+}
+
+Element&& Element::weight(float w) && {
+  if (!text) return std::move(*this);
+  TextStyle s = text->style;
+  s.weight = w;
+  set_text_style(*this, std::move(s));
+  return std::move(*this);
+}
+
+Element&& Element::wrap() && {
+  if (text) element_text_make_mut(text).wrap = true;
+  return std::move(*this);
+}
+
+Element&& Element::color(Color c) && {
+  if (text) element_text_make_mut(text).color = c;
+  if (extras && extras->icon) extras_make_mut(extras).icon_tint = c;
+  element_sync_edit_text(*this);
+  return std::move(*this);
+}
+
+Element&& Element::style_runs(std::vector<StyleRun> runs) && {
+  if (edit_binding) {
+    edit_binding->runs = std::move(runs);
+    element_sync_edit_text(*this);
+    return std::move(*this);
+  }
+  if (!text) return std::move(*this);
+  ElementText& t = element_text_make_mut(text);
+  t.runs = style_runs_with_pills(std::move(runs), t.pills);
+  return std::move(*this);
+}
+
+Element&& Element::single_line() && {
+  if (!edit_binding) return std::move(*this);
+  edit_binding->single_line = true;
+  edit_binding->snapshot.single_line = true;
+  if (!text) return std::move(*this);
+  ElementText& t = element_text_make_mut(text);
+  t.wrap = false;
+  t.char_wrap = false;
+  const EditStateSnapshot& s = edit_binding->snapshot;
+  if (s.secure && !s.revealed) {
+    kiv::wipe_string(t.text);
+    t.text = edit_display_text(s);
+  }
+  return std::move(*this);
+}
+
+Element&& Element::truncate(uint8_t mode) && {
+  if (edit_binding) return std::move(*this);  // editable text is never truncated
+  if (text) {
+    ElementText& t = element_text_make_mut(text);
+    t.wrap = false;
+    t.char_wrap = false;
+    t.truncate = true;
+    t.truncate_fade = false;
+    t.truncate_mode = mode;
+  }
+  if (style.expanded) {
+    layout_style_set(style, [](ExpandedStyle& e) { e.flex_shrink = 1.0f; });
+    layout_set_size(style, kMinWidth, 0);
+    return std::move(*this);
+  }
+  style.flex_shrink = half_bits(1.0f);
+  style.sizes[kMinWidth] = 0;
+  style.units &= ~(3u << (kMinWidth * 2));
+  return std::move(*this);
+}
+
+Element&& Element::truncate_fade() && {
+  if (edit_binding || !text) return std::move(*this);
+  std::move(*this).truncate(0);
+  element_text_make_mut(text).truncate_fade = true;
+  return std::move(*this);
+}
+
+Element&& Element::live_text(std::shared_ptr<TextCell> cell,
+                             std::shared_ptr<LiveSignal> signal) && {
+  if (!text) text = make_rc<ElementText>();
+  element_text_make_mut(text).live_text = LiveTextBinding{std::move(cell), std::move(signal)};
+  return std::move(*this);
+}
+
+// --- text boxes
+
+Element&& Element::hint(std::string_view t) && {
+  if (edit_binding) edit_binding->hint.assign(t);
+  return std::move(*this);
+}
+
+Element&& Element::edit_accessor(EditAccessor accessor) && {
+  if (edit_binding) edit_binding->accessor = std::move(accessor);
+  return std::move(*this);
+}
+
+// --- extras
+
+Element&& Element::shadow(BoxShadow s) && {
+  extras_of(*this).shadows.push_back(s);
+  return std::move(*this);
+}
+
+Element&& Element::drop_shadow(Color c, float y, float blur) && {
+  extras_of(*this).shadows.push_back(BoxShadow{0, y, blur, 0, c, false});
+  return std::move(*this);
+}
+
+Element&& Element::corner_radius(float r) && {
+  ElementExtras& x = extras_of(*this);
+  x.rounded_shape = 1;
+  x.rounded_radius = non_negative(r);
+  x.corner_radii.reset();
+  return std::move(*this);
+}
+
+Element&& Element::corner_radii(CornerRadii r) && {
+  CornerRadii clamped{non_negative(r.top_left), non_negative(r.top_right),
+                      non_negative(r.bottom_right), non_negative(r.bottom_left)};
+  ElementExtras& x = extras_of(*this);
+  x.corner_radii = clamped;
+  x.rounded_shape = 1;
+  x.rounded_radius =
+      std::max({clamped.top_left, clamped.top_right, clamped.bottom_right, clamped.bottom_left});
+  return std::move(*this);
+}
+
+Element&& Element::dash(float d, float g) && {
+  const bool on = d > 0 && g > 0 && std::isfinite(d) && std::isfinite(g);
+  if (!on && !extras) return std::move(*this);
+  ElementExtras& x = extras_of(*this);
+  x.dash = on;
+  x.dash_length = on ? d : 0;
+  x.gap_length = on ? g : 0;
+  return std::move(*this);
+}
+
+Element&& Element::stroke(Color c, float width, float second) && {
+  extras_of(*this).stroke = Stroke{c, width, second};
+  return std::move(*this);
+}
+
+Element&& Element::origin(float x, float y) && {
+  extras_of(*this).origin = Point{x, y};
+  return std::move(*this);
+}
+
+Element&& Element::transform_origin(float x, float y) && {
+  const bool set = std::isfinite(x) && std::isfinite(y) && !(x == 0.5f && y == 0.5f);
+  if (set) {
+    extras_of(*this).transform_origin = Point{x, y};
+    return std::move(*this);
+  }
+  if (extras) extras_make_mut(extras).transform_origin.reset();
+  return std::move(*this);
+}
+
+Element&& Element::icon_turn(float angle) && {
+  if (!std::isfinite(angle)) angle = 0;
+  if (angle == 0 && !extras) return std::move(*this);
+  extras_of(*this).icon_turn = angle;
+  return std::move(*this);
+}
+
+Element&& Element::enter_delay(float delay) && {
+  extras_of(*this).enter_delay = std::isfinite(delay) && delay > 0 ? delay : 0;
+  return std::move(*this);
+}
+
+Element&& Element::image(ContentBinding content) && {
+  return std::move(*this).image_fit(std::move(content), kImageFitDefault);
+}
+
+Element&& Element::image_fit(ContentBinding content, uint8_t fit) && {
+  ElementExtras& x = extras_of(*this);
+  x.content = std::move(content);
+  x.image_fit = fit;
+  return std::move(*this);
+}
+
+Element&& Element::shape_content(VectorShape shape) && {
+  if (shape.paths.empty()) {
+    if (extras) extras_make_mut(extras).shape_content.reset();
+    return std::move(*this);
+  }
+  extras_of(*this).shape_content = make_rc<VectorShape>(std::move(shape));
+  return std::move(*this);
+}
+
+Element&& Element::gradient(Gradient g) && {
+  extras_of(*this).gradient = g;
+  return std::move(*this);
+}
+
+// --- interaction
+
+Element&& Element::on_press(EventHandler handler) && {
+  props_of(*this).on_press = std::move(handler);
+  if (kind == "group") kind = "button";
+  return std::move(*this);
+}
+
+Element&& Element::on(EventHandler ElementProps::*slot, EventHandler handler) && {
+  props_of(*this).*slot = std::move(handler);
+  return std::move(*this);
+}
+
+Element&& Element::on_hover_change(EventHandler handler) && {
+  props_of(*this).on_hover_change = std::move(handler);
+  return std::move(*this);
+}
+
+Element&& Element::cursor(CursorValue value) && {
+  props_of(*this).cursor = value;
+  return std::move(*this);
+}
+
+Element&& Element::press_scale(float s) && {
+  if (s > 0 && std::isfinite(s) && s != 1.0f) {
+    ElementProps& p = props_of(*this);
+    p.press_scale_on = true;
+    p.press_scale = s;
+    return std::move(*this);
+  }
+  if (props) {
+    ElementProps& p = props_make_mut(props);
+    p.press_scale_on = false;
+    p.press_scale = s;
+  }
+  return std::move(*this);
+}
+
+Element&& Element::hover_delay(uint64_t in_seconds, uint32_t in_nanos, uint64_t out_seconds,
+                               uint32_t out_nanos) && {
+  const float in = static_cast<float>(static_cast<double>(in_seconds) + in_nanos / 1e9);
+  const float out = static_cast<float>(static_cast<double>(out_seconds) + out_nanos / 1e9);
+  if (in == 0 && out == 0 && !props) return std::move(*this);
+  ElementProps& p = props_of(*this);
+  p.hover_delay_in = in;
+  p.hover_delay_out = out;
+  return std::move(*this);
+}
+
+// --- focus
+
+Element&& Element::focus_ring(Color c, float width, float offset) && {
+  ElementCallbacks& cb = callbacks_of(*this);
+  cb.focus_ring = FocusRing{c, width, offset};
+  cb.focus_flags[kRingOffFlag] = 0;
+  return std::move(*this);
+}
+
+Element&& Element::no_focus_ring() && {
+  ElementCallbacks& cb = callbacks_of(*this);
+  cb.focus_ring.reset();
+  cb.focus_flags[kRingOffFlag] = 1;
+  return std::move(*this);
+}
+
+Element&& Element::focus_option(bool current) && {
+  callbacks_of(*this).focus_flags[kFocusOptionFlag] = current ? 1 : 0;
+  return std::move(*this);
+}
+
+// --- motion and live values
+
+Element&& Element::presence(PresenceSpec spec) && {
+  presence_spec = std::make_unique<PresenceSpec>(spec);
+  return std::move(*this);
+}
+
+Element&& Element::spring_transition(float duration, float bounce) && {
+  set_spring_transition(*this, false, duration, bounce);
+  return std::move(*this);
+}
+
+Element&& Element::matched_id(std::string_view id, std::optional<SpringSpec> flight_spring) && {
+  flight_match = std::make_unique<MatchedId>(
+      MatchedId{std::make_shared<const std::string>(id), flight_spring});
+  return std::move(*this);
+}
+
+Element&& Element::live(LiveBinding binding) && {
+  live_bindings.push_back(std::move(binding));
+  return std::move(*this);
+}
+
+void set_spring_transition(Element& element, bool flag, float duration, float bounce) {
+  element.layout_transition = LayoutTransition{1, duration, bounce};
+  if (!flag && !element.extras) return;
+  if (!flag && element.extras->layout_transition_flag != 1) return;
+  extras_of(element).layout_transition_flag = flag ? 1 : 0;
+}
+
+}  // namespace oskel

@@ -1,0 +1,140 @@
+#include "oskel/memo.h"
+
+#include <algorithm>
+
+#include "oskel/misuse.h"
+
+namespace oskel {
+
+namespace {
+
+struct MemoScope {
+  CommitRecord record;
+  BuildConstraints constraints;
+  std::vector<std::vector<MemoRead>> read_lists;
+  std::vector<MemoRead> output;
+  bool output_flag = false;
+};
+
+struct ScopeStack {
+  std::vector<MemoScope> scopes;
+  bool busy = false;
+};
+
+thread_local ScopeStack t_stack;
+
+// Exclusive use of the thread's stack for one operation.
+class StackUse {
+ public:
+  StackUse() {
+    if (t_stack.busy) misuse_stop("memo scope stack used while already in use");
+    t_stack.busy = true;
+  }
+  ~StackUse() { t_stack.busy = false; }
+  std::vector<MemoScope>& scopes() { return t_stack.scopes; }
+};
+
+void append_unique(std::vector<MemoRead>& list, const MemoRead& read) {
+  if (std::find(list.begin(), list.end(), read) == list.end()) list.push_back(read);
+}
+
+}  // namespace
+
+bool MemoRead::operator==(const MemoRead& other) const {
+  if (kind != other.kind || key != other.key) return false;
+  if (kind == MemoReadKind::named_shape)
+    return value.values[0] == other.value.values[0] && value.values[1] == other.value.values[1];
+  return value.handle == other.value.handle &&
+         std::equal(std::begin(value.values), std::end(value.values), other.value.values);
+}
+
+bool memo_scope_begin(CommitRecord record, BuildConstraints constraints) {
+  StackUse use;
+  record.build_counter += 1;
+  record.lookup.clear();  // keeps the buckets: a steady view does not allocate
+  MemoScope scope;
+  scope.record = std::move(record);
+  scope.constraints = constraints;
+  use.scopes().push_back(std::move(scope));
+  return true;
+}
+
+MemoScopeResult memo_scope_end() {
+  StackUse use;
+  if (use.scopes().empty()) misuse_stop("memo scope");
+  MemoScope scope = std::move(use.scopes().back());
+  use.scopes().pop_back();
+  const uint64_t build = scope.record.build_counter;
+  std::erase_if(scope.record.memo_entries,
+                [build](const auto& entry) { return entry.second.last_build != build; });
+  return {std::move(scope.record), std::move(scope.output), scope.output_flag};
+}
+
+void memo_scope_abandon(bool opened) {
+  StackUse use;
+  if (opened && !use.scopes().empty()) use.scopes().pop_back();
+}
+
+void record_memo_read(MemoReadKind kind, std::string_view key, const MemoReadValue& value) {
+  StackUse use;
+  if (use.scopes().empty() || use.scopes().back().read_lists.empty()) return;
+  append_unique(use.scopes().back().read_lists.back(), MemoRead{kind, std::string(key), value});
+}
+
+void memo_set_output_flag() {
+  StackUse use;
+  if (!use.scopes().empty()) use.scopes().back().output_flag = true;
+}
+
+size_t memo_scope_depth() {
+  StackUse use;
+  return use.scopes().size();
+}
+
+namespace detail {
+
+const Element* memo_reuse(std::string_view id, const MemoInputs& inputs) {
+  StackUse use;
+  MemoScope& scope = use.scopes().back();
+  auto it = scope.record.memo_entries.find(id);
+  if (it == scope.record.memo_entries.end() || !it->second.inputs->equals(inputs)) return nullptr;
+  MemoEntry& entry = it->second;
+  entry.last_build = scope.record.build_counter;
+  // A reused region did not run its reads again: replay them.
+  for (const MemoRead& read : entry.reads) {
+    append_unique(scope.output, read);
+    if (!scope.read_lists.empty()) append_unique(scope.read_lists.back(), read);
+  }
+  return &entry.element;
+}
+
+void memo_open_reads() {
+  StackUse use;
+  use.scopes().back().read_lists.emplace_back();
+}
+
+void memo_close_reads(std::string_view id, std::unique_ptr<MemoInputs> inputs,
+                      const Element& built) {
+  StackUse use;
+  MemoScope& scope = use.scopes().back();
+  std::vector<MemoRead> reads = std::move(scope.read_lists.back());
+  scope.read_lists.pop_back();
+  for (const MemoRead& read : reads)
+    if (!scope.read_lists.empty()) append_unique(scope.read_lists.back(), read);
+  MemoEntry entry{std::move(inputs), built.clone(), std::move(reads), scope.record.build_counter};
+  auto it = scope.record.memo_entries.find(id);
+  if (it != scope.record.memo_entries.end())
+    it->second = std::move(entry);
+  else
+    scope.record.memo_entries.emplace(std::string(id), std::move(entry));
+}
+
+void memo_abandon_reads() {
+  StackUse use;
+  if (!use.scopes().empty() && !use.scopes().back().read_lists.empty())
+    use.scopes().back().read_lists.pop_back();
+}
+
+}  // namespace detail
+
+}  // namespace oskel

@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "oskel/view.h"
+
+namespace oskel {
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+TEST(Element, NewElementIsAPlainGroupWithoutRecords) {
+  Element e;
+  EXPECT_EQ(e.kind, "group");
+  EXPECT_FALSE(e.key_text);
+  EXPECT_EQ(e.opacity_value, 1.0f);
+  EXPECT_EQ(e.style.size_unit(kWidth), SizeUnit::automatic);
+  EXPECT_EQ(e.style.size_unit(kHeight), SizeUnit::automatic);
+  EXPECT_EQ(e.style.units, 0x0AAA);
+  EXPECT_EQ(e.style.paddings[kPaddingLeft], 0);
+  EXPECT_EQ(e.style.box, 0x00);
+  EXPECT_EQ(e.style.flags, 0x08);
+  EXPECT_EQ(e.style.align_self, 0xFF);
+  EXPECT_EQ(e.style.flex_shrink, 0);
+  EXPECT_FALSE(e.text || e.extras || e.props || e.callbacks);
+  EXPECT_EQ(e.background_color, kTransparent);
+  EXPECT_EQ(e.border_width, 0);
+}
+
+TEST(Element, ATreeReadsLikeTheView) {
+  struct Note {
+    std::string id, title;
+    bool pinned;
+  };
+  const std::vector<Note> notes = {{"n1", "Groceries", true}, {"n2", "Call Ana", false}};
+  const Color palette[12] = {};
+  Element list = Element().key("notes").column().gap(4).padding(8);
+  for (const Note& note : notes) {
+    list = std::move(list).child(
+        Element()
+            .key(note.id)
+            .height(28)
+            .padding_x(8)
+            .gap(6)
+            .align_items(kAlignCentre)
+            .radius(6)
+            .cursor(kCursorPointer)
+            .push_child(note.pinned ? std::optional(icon_element(IconHandle{7}, 12)) : std::nullopt)
+            .child(text_element(note.title).truncate().color(palette[3])));
+  }
+  ASSERT_EQ(list.children.size(), 2u);
+  const Element& first = list.children[0];
+  EXPECT_EQ(first.key_text, "n1");
+  ASSERT_EQ(first.children.size(), 2u);
+  EXPECT_EQ(first.children[0].kind, "icon");
+  EXPECT_EQ(first.children[1].text->text, "Groceries");
+  EXPECT_TRUE(first.children[1].text->truncate);
+  EXPECT_EQ(list.children[1].children.size(), 1u);
+  EXPECT_EQ(first.style.sizes[kHeight], 28);
+  EXPECT_EQ(first.style.size_unit(kHeight), SizeUnit::points);
+  EXPECT_EQ(half_value(first.style.gap_width), 6);
+  EXPECT_TRUE(first.style.is_compact());
+}
+
+TEST(Element, ReassigningAChainToItsOwnVariableKeepsTheElement) {
+  Element e = Element().key("k").child(text_element("a"));
+  e = std::move(e).opacity(0.4f);
+  EXPECT_EQ(e.key_text, "k");
+  EXPECT_EQ(e.opacity_value, 0.4f);
+  EXPECT_EQ(e.children.size(), 1u);
+}
+
+TEST(Element, ChangeThroughOneHolderNeverShowsThroughAnother) {
+  Element e = text_element("hello").color({1, 0, 0, 1});
+  Rc<ElementText> retained = e.text;  // what a retained node keeps
+  e = std::move(e).color({0, 1, 0, 1});
+  EXPECT_EQ(retained->color, (Color{1, 0, 0, 1}));
+  EXPECT_EQ(e.text->color, (Color{0, 1, 0, 1}));
+  EXPECT_FALSE(e.text.same_as(retained));
+  EXPECT_EQ(retained.strong_count(), 1u);
+}
+
+TEST(Element, AUniqueRecordChangesInPlace) {
+  Element e = text_element("x");
+  const ElementText* before = e.text.get();
+  e = std::move(e).color({0, 0, 1, 1});
+  EXPECT_EQ(e.text.get(), before);
+}
+
+TEST(Rc, ARecordOnlyWeaklySeenIsMovedNotCloned) {
+  struct Counted {
+    int copies = 0;
+    std::vector<int> data{1, 2, 3};
+    Counted() = default;
+    Counted(const Counted& o) : copies(o.copies + 1), data(o.data) {}
+    Counted(Counted&&) = default;
+  };
+  Rc<Counted> slot = make_rc<Counted>();
+  const int* storage = slot->data.data();
+  Weak<Counted> weak(slot);
+  Counted& mine = make_mut(slot);
+  EXPECT_EQ(mine.copies, 0);
+  EXPECT_EQ(mine.data.data(), storage);  // moved: the same buffer
+  EXPECT_TRUE(weak.expired());
+  EXPECT_EQ(slot.strong_count(), 1u);
+  EXPECT_EQ(slot.weak_count(), 0u);
+
+  Rc<Counted> other = slot;
+  Counted& cloned = make_mut(other);
+  EXPECT_EQ(cloned.copies, 1);
+  EXPECT_EQ(slot.strong_count(), 1u);
+}
+
+TEST(Element, GapCompactOnlyWhenItsLowBitsAreZero) {
+  Element compact = Element().gap(4);
+  EXPECT_TRUE(compact.style.is_compact());
+  EXPECT_EQ(half_value(compact.style.gap_height), 4);
+
+  Element owned = Element().gap(0.1f);
+  ASSERT_FALSE(owned.style.is_compact());
+  EXPECT_EQ(owned.style.expanded->gap_width, Length::pt(0.1f));
+  // Still owned: later sizes go through the expanded style and survive.
+  owned = std::move(owned).size(10, 20);
+  EXPECT_EQ(owned.style.expanded->width, Length::pt(10));
+  // Back to a compact gap: the expansion is dropped.
+  owned = std::move(owned).gap(2);
+  EXPECT_TRUE(owned.style.is_compact());
+  EXPECT_EQ(owned.style.sizes[kWidth], 10);
+}
+
+TEST(Element, MarginOfZeroKeepsTheStyleCompact) {
+  EXPECT_TRUE(Element().margin_top(0).style.is_compact());
+  EXPECT_FALSE(Element().margin_top(kNaN).style.is_compact());
+  Element e = Element().margin_top(3);
+  ASSERT_FALSE(e.style.is_compact());
+  e = std::move(e).margin_top(0);
+  EXPECT_TRUE(e.style.is_compact());
+}
+
+TEST(Element, AbsoluteWithoutInsetsOnlyChangesThePosition) {
+  Element e = Element().absolute({}, {}, {}, {});
+  EXPECT_TRUE(e.style.is_compact());
+  EXPECT_EQ(e.style.position(), kPositionAbsolute);
+  Element placed = Element().absolute(2.0f, {}, {}, 2.0f);
+  ASSERT_FALSE(placed.style.is_compact());
+  EXPECT_EQ(placed.style.expanded->inset_left, Length::pt(2));
+  EXPECT_EQ(placed.style.expanded->inset_top, Length::automatic());
+  EXPECT_EQ(placed.style.position(), kPositionAbsolute);
+}
+
+// Builders that would only restore a default leave a record-less element alone.
+TEST(Element, DefaultRestoringBuildersMakeNoRecord) {
+  struct Case {
+    const char* name;
+    Element (*build)();
+  };
+  const Case cases[] = {
+      {"press scale 1", [] { return Element().press_scale(1.0f); }},
+      {"press scale 0", [] { return Element().press_scale(0); }},
+      {"press scale -1", [] { return Element().press_scale(-1); }},
+      {"press scale inf", [] { return Element().press_scale(kInf); }},
+      {"press scale NaN", [] { return Element().press_scale(kNaN); }},
+      {"dash 4, 0", [] { return Element().dash(4, 0); }},
+      {"transform origin centre", [] { return Element().transform_origin(0.5f, 0.5f); }},
+      {"transform origin NaN", [] { return Element().transform_origin(kNaN, 0); }},
+      {"hover delay 0", [] { return Element().hover_delay(0, 0, 0, 0); }},
+      {"icon turn NaN", [] { return Element().icon_turn(kNaN); }},
+      {"icon turn inf", [] { return Element().icon_turn(kInf); }},
+      {"color without text or icon",
+       [] {
+         return Element().color({1, 0, 0, 1});
+       }},
+  };
+  for (const Case& c : cases) {
+    Element e = c.build();
+    EXPECT_FALSE(e.props || e.extras || e.text || e.callbacks) << c.name;
+  }
+}
+
+TEST(Element, BuildersClampOrSwitchOffBadValues) {
+  Element dashed = Element().dash(4, 3);
+  EXPECT_TRUE(dashed.extras->dash);
+  dashed = std::move(dashed).dash(4, 0);
+  EXPECT_FALSE(dashed.extras->dash);
+  EXPECT_EQ(dashed.extras->dash_length, 0);
+
+  Element pressed = Element().press_scale(0.96f);
+  EXPECT_TRUE(pressed.props->press_scale_on);
+  pressed = std::move(pressed).press_scale(kNaN);
+  EXPECT_FALSE(pressed.props->press_scale_on);
+
+  Element origin = Element().transform_origin(0.5f, 0.25f);
+  EXPECT_EQ(origin.extras->transform_origin, (Point{0.5f, 0.25f}));
+  origin = std::move(origin).transform_origin(0.5f, 0.5f);
+  EXPECT_FALSE(origin.extras->transform_origin);
+
+  EXPECT_EQ(Element().corner_radius(kNaN).extras->rounded_radius, 0);
+  EXPECT_EQ(Element().corner_radius(-3).extras->rounded_radius, 0);
+  Element radii = Element().corner_radii({2, kNaN, 9, -1});
+  EXPECT_EQ(radii.extras->corner_radii, (CornerRadii{2, 0, 9, 0}));
+  EXPECT_EQ(radii.extras->rounded_radius, 9);
+  EXPECT_EQ(radii.extras->rounded_shape, 1u);
+
+  Element delayed = Element().enter_delay(-1);
+  ASSERT_TRUE(delayed.extras);
+  EXPECT_EQ(delayed.extras->enter_delay, 0);
+
+  Element hover = Element().hover_delay(0, 80'000'000, 0, 160'000'000);
+  EXPECT_FLOAT_EQ(hover.props->hover_delay_in, 0.08f);
+  EXPECT_FLOAT_EQ(hover.props->hover_delay_out, 0.16f);
+}
+
+TEST(Element, BorderClearsTheBorderOverride) {
+  Element e = Element().dash(4, 3);
+  make_mut(e.extras).border_override = Color{1, 0, 0, 1};
+  e = std::move(e).border({0, 0, 0, 1}, 1);
+  EXPECT_FALSE(e.extras->border_override);
+  EXPECT_EQ(e.border_width, 1);
+}
+
+TEST(Element, OnPressMakesAGroupAButtonAndLeavesOtherKinds) {
+  EventHandler h([](const StateAccess&, HandlerContext&, Point) { return true; });
+  EXPECT_EQ(Element().on_press(h).kind, "button");
+  EXPECT_EQ(text_element("t").on_press(h).kind, "text");
+  Element e = Element().on_press(h);
+  EXPECT_TRUE(e.props->on_press.same_as(h));
+  EXPECT_EQ(h.use_count(), 2u);
+}
+
+TEST(Element, ChildrenCarryTheSubtreeFlagAndDropTheContentsCache) {
+  Element flagged;
+  flagged.subtree_flag = 1;
+  Element parent;
+  parent.contents_cache = make_rc<ContentsCache>();
+  parent = std::move(parent).push_child(std::nullopt);
+  EXPECT_FALSE(parent.contents_cache);
+  EXPECT_TRUE(parent.children.empty());
+  EXPECT_EQ(parent.subtree_flag, 0);
+  parent = std::move(parent).child(Element()).child(std::move(flagged));
+  EXPECT_EQ(parent.subtree_flag, 1);
+}
+
+TEST(Element, TruncateLetsPlainTextShrinkAndLeavesTextBoxesAlone) {
+  Element text = text_element("long title").wrap().truncate(0);
+  EXPECT_TRUE(text.text->truncate);
+  EXPECT_FALSE(text.text->wrap);
+  EXPECT_EQ(half_value(text.style.flex_shrink), 1.0f);
+  EXPECT_EQ(text.style.sizes[kMinWidth], 0);
+  EXPECT_EQ(text.style.size_unit(kMinWidth), SizeUnit::points);
+
+  Element box = text_box_element(edit_model_from_str("abc"), TextStyle{});
+  Element truncated = text_box_element(edit_model_from_str("abc"), TextStyle{}).truncate(0);
+  EXPECT_FALSE(truncated.text->truncate);
+  EXPECT_EQ(truncated.style.flex_shrink, box.style.flex_shrink);
+  EXPECT_EQ(truncated.style.units, box.style.units);
+}
+
+TEST(Element, TooltipWithShortcutJoinsWithTwoSpaces) {
+  Element e;
+  e.tooltip_flag = 1;
+  e = std::move(e).tooltip_with_shortcut("Copy", "Ctrl C");
+  EXPECT_EQ(e.tooltip_text, "Copy  Ctrl C");
+  EXPECT_EQ(e.tooltip_flag, 0);
+}
+
+TEST(Element, SpringTransitionKeepsTheExtrasFlagOnlyWhenAsked) {
+  Element e;
+  set_spring_transition(e, false, 0.2f, 0);
+  EXPECT_EQ(e.layout_transition, (LayoutTransition{1, 0.2f, 0}));
+  EXPECT_FALSE(e.extras);
+  set_spring_transition(e, true, 0.3f, 0.15f);
+  EXPECT_EQ(e.extras->layout_transition_flag, 1);
+  set_spring_transition(e, false, 0.25f, 0);
+  EXPECT_EQ(e.extras->layout_transition_flag, 0);
+}
+
+TEST(Element, ShapeContentNeedsAPath) {
+  VectorShape shape;
+  shape.paths.push_back({{{0, 0}, {1, 0}, {0, 1}}, kWhite});
+  Element img = image_element(shape);
+  EXPECT_EQ(img.kind, "image");
+  EXPECT_TRUE(img.extras->shape_content);
+  img = std::move(img).shape_content(VectorShape{});
+  EXPECT_FALSE(img.extras->shape_content);
+  EXPECT_FALSE(Element().shape_content(VectorShape{}).extras);
+}
+
+TEST(Element, CloneSharesRecordsAndCopiesChildren) {
+  Element e = Element().key("a").dash(4, 3).child(text_element("x"));
+  Element copy = e.clone();
+  EXPECT_TRUE(copy.extras.same_as(e.extras));
+  EXPECT_EQ(copy.children[0].text->text, "x");
+  copy = std::move(copy).dash(5, 3);
+  EXPECT_EQ(e.extras->dash_length, 4);
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST(Element, AssigningAChildToItsParentKeepsTheChild) {
+  Element e = Element().key("outer").child(Element().key("inner").child(text_element("x")));
+  e = std::move(e.children[0]);
+  EXPECT_EQ(e.key_text, "inner");
+  ASSERT_EQ(e.children.size(), 1u);
+  EXPECT_EQ(e.children[0].text->text, "x");
+}
+
+TEST(Element, AnyPointerSlotTakesATypedHandler) {
+  struct Drag {
+    float dx = 0;
+  };
+  Element e = Element().on<Drag>(&ElementProps::on_drag,
+                                 [](Drag& d, HandlerContext&, Point p) { d.dx += p.x; });
+  Drag state;
+  HandlerContext cx;
+  StateAccess access{state_ref(state), {}, {Point{3, 0}}, &cx};
+  EXPECT_TRUE(e.props->on_drag(access, cx, {3, 0}));
+  EXPECT_EQ(state.dx, 3);
+  EXPECT_EQ(e.kind, "group");  // only a press makes a button
+}
+
+}  // namespace
+}  // namespace oskel

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include "oskel/view.h"
+
+namespace oskel {
+namespace {
+
+struct RowInputs {
+  std::string title;
+  bool selected;
+  bool operator==(const RowInputs&) const = default;
+};
+
+// One window's view build: a list whose rows are memoized regions.
+struct Window {
+  CommitRecord record;
+  int row_builds = 0;
+
+  Element build(const std::vector<RowInputs>& rows) {
+    EXPECT_TRUE(memo_scope_begin(std::move(record), {800, 600, 1}));
+    Element list = Element().column();
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const std::string id = "row-" + std::to_string(i);
+      list = std::move(list).child(memo(id, rows[i], [&] {
+        ++row_builds;
+        record_memo_read(MemoReadKind::keyed_value, id, MemoReadValue{{1, 2, 3, 4}, 0});
+        return Element()
+            .key(id)
+            .child(text_element(rows[i].title))
+            .background(rows[i].selected ? kWhite : kTransparent);
+      }));
+    }
+    MemoScopeResult result = memo_scope_end();
+    record = std::move(result.record);
+    last_output = std::move(result.output);
+    return list;
+  }
+  std::vector<MemoRead> last_output;
+};
+
+TEST(Memo, RegionIsReusedWhileItsInputsAreEqualAndRebuiltWhenNot) {
+  Window w;
+  std::vector<RowInputs> rows = {{"a", false}, {"b", false}, {"c", true}};
+  Element first = w.build(rows);
+  EXPECT_EQ(w.row_builds, 3);
+  EXPECT_TRUE(w.last_output.empty());
+
+  Element second = w.build(rows);
+  EXPECT_EQ(w.row_builds, 3);  // nothing rebuilt
+  ASSERT_EQ(second.children.size(), 3u);
+  EXPECT_EQ(second.children[2].background_color, kWhite);
+  EXPECT_EQ(second.children[1].children[0].text->text, "b");
+  EXPECT_EQ(w.last_output.size(), 3u);  // the reused rows' reads come back
+
+  rows[1].title = "B";
+  Element third = w.build(rows);
+  EXPECT_EQ(w.row_builds, 4);  // only the changed row
+  EXPECT_EQ(third.children[1].children[0].text->text, "B");
+  EXPECT_EQ(w.record.build_counter, 3u);
+}
+
+TEST(Memo, RegionsNotSeenInABuildAreDropped) {
+  Window w;
+  w.build({{"a", false}, {"b", false}});
+  w.build({{"a", false}});
+  EXPECT_EQ(w.record.memo_entries.size(), 1u);
+  w.build({{"a", false}, {"b", false}});
+  EXPECT_EQ(w.row_builds, 3);
+}
+
+TEST(Memo, OpeningAScopeCountsTheBuildAndEmptiesTheLookupKeepingItsBuckets) {
+  CommitRecord record;
+  record.build_counter = 41;
+  for (int i = 0; i < 64; ++i) record.lookup.emplace("k" + std::to_string(i), i);
+  const size_t buckets = record.lookup.bucket_count();
+  ASSERT_TRUE(memo_scope_begin(std::move(record), {}));
+  MemoScopeResult result = memo_scope_end();
+  EXPECT_EQ(result.record.build_counter, 42u);
+  EXPECT_TRUE(result.record.lookup.empty());
+  EXPECT_EQ(result.record.lookup.bucket_count(), buckets);
+  EXPECT_FALSE(result.output_flag);
+}
+
+TEST(Memo, ReadsOutsideARegionChangeNothing) {
+  record_memo_read(MemoReadKind::keyed_value, "nowhere", {});
+  ASSERT_TRUE(memo_scope_begin(CommitRecord{}, {}));
+  record_memo_read(MemoReadKind::keyed_value, "no read list", {});
+  memo_set_output_flag();
+  MemoScopeResult result = memo_scope_end();
+  EXPECT_TRUE(result.output.empty());
+  EXPECT_TRUE(result.output_flag);
+}
+
+TEST(Memo, AnUnwindingBuildLeavesTheStackAsItWas) {
+  const size_t depth = memo_scope_depth();
+  bool opened = false;
+  try {
+    opened = memo_scope_begin(CommitRecord{}, {});
+    memo("region", 1, []() -> Element { throw std::runtime_error("view failed"); });
+  } catch (const std::runtime_error&) {
+    memo_scope_abandon(opened);
+  }
+  EXPECT_EQ(memo_scope_depth(), depth);
+}
+
+TEST(Memo, NamedShapesCompareBySizeOnly) {
+  MemoRead a{MemoReadKind::named_shape, "s", {{10, 20, 1, 1}, 1}};
+  MemoRead b{MemoReadKind::named_shape, "s", {{10, 20, 5, 5}, 2}};
+  MemoRead c{MemoReadKind::keyed_value, "s", {{10, 20, 5, 5}, 2}};
+  EXPECT_EQ(a, b);
+  EXPECT_FALSE(b == c);
+}
+
+TEST(MemoDeathTest, EndWithoutScopeStops) {
+  EXPECT_DEATH(memo_scope_end(), "oskel: memo scope");
+}
+
+}  // namespace
+}  // namespace oskel

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include "oskel/view.h"
+
+namespace oskel {
+namespace {
+
+EditModel model_with(std::string text, std::vector<EditMark> marks = {}) {
+  EditModel m = edit_model_from_str(text);
+  m.marks = std::move(marks);
+  return m;
+}
+
+StyleRun run(uint32_t start, uint32_t end) {
+  StyleRun r;
+  r.start = start;
+  r.end = end;
+  return r;
+}
+
+TextStyle weighted(float weight) {
+  TextStyle s;
+  s.weight = weight;
+  return s;
+}
+
+TEST(TextBox, EmptyModelGivesEmptyTables) {
+  Element box = text_box_element(edit_model_from_str(""), TextStyle{});
+  EXPECT_EQ(box.kind, "textbox");
+  ASSERT_TRUE(box.text && box.edit_binding);
+  EXPECT_EQ(box.text->text, "");
+  EXPECT_TRUE(box.text->runs.empty());
+  EXPECT_TRUE(box.text->line_kinds.empty());
+  EXPECT_TRUE(box.text->wrap);
+  EXPECT_EQ(box.secure, 0);
+}
+
+TEST(TextBox, StrongMarkAddsTwoHundredFiftyClampedToSixHundredToNineHundred) {
+  const struct { float base, expected; } cases[] = {{700, 900}, {400, 650}, {300, 600}};
+  for (auto c : cases) {
+    Element box =
+        text_box_element(model_with("bold", {{MarkKind::strong, "", 0, 4}}), weighted(c.base));
+    ASSERT_EQ(box.text->runs.size(), 1u) << c.base;
+    EXPECT_EQ(box.text->runs[0].weight, c.expected) << c.base;
+  }
+}
+
+TEST(TextBox, LinkMarkGivesAnUnderlinedRunAndALinkSpan) {
+  Element box = text_box_element(
+      model_with("see docs", {{MarkKind::link, "https://example.org", 4, 8}}), TextStyle{});
+  ASSERT_EQ(box.text->runs.size(), 1u);
+  const StyleRun& run = box.text->runs[0];
+  EXPECT_EQ(run.start, 4u);
+  EXPECT_EQ(run.end, 8u);
+  const Color link = box.text->edit_colors.link;
+  EXPECT_EQ(run.color, link);
+  EXPECT_EQ(run.underline, with_alpha(link, 0.65f));
+  ASSERT_EQ(box.text->links.size(), 1u);
+  EXPECT_EQ(box.text->links[0].name, "link");
+  EXPECT_EQ(box.text->links[0].text, "https://example.org");
+  EXPECT_FALSE(box.text->links[0].key);
+}
+
+TEST(TextBox, UnderlineWithoutColourTakesTheTextColour) {
+  Element box =
+      text_box_element(model_with("under", {{MarkKind::underline, "", 0, 5}}), TextStyle{});
+  EXPECT_EQ(box.text->runs[0].underline, kWhite);
+  // A colour change resynchronises at once.
+  box = std::move(box).color({1, 0, 0, 1});
+  EXPECT_EQ(box.text->runs[0].underline, (Color{1, 0, 0, 1}));
+}
+
+TEST(TextBox, StrikeIsARangeNotARun) {
+  Element box = text_box_element(model_with("gone", {{MarkKind::strike, "", 1, 3}}), TextStyle{});
+  EXPECT_TRUE(box.text->runs.empty());
+  ASSERT_EQ(box.text->strike_spans.size(), 1u);
+  EXPECT_EQ(box.text->strike_spans[0].start, 1u);
+  EXPECT_EQ(box.text->strike_spans[0].end, 3u);
+}
+
+TEST(TextBox, CompositionReplacingAThreeLineSelectionLeavesOneLineEntry) {
+  EditModel m = edit_model_from_str("one\ntwo\nthree");
+  m.line_kinds = {line_entry(LineKind::bullet, 1), line_entry(LineKind::quote),
+                  line_entry(LineKind::paragraph)};
+  m.anchor = 1;
+  m.caret = 11;
+  m.composition = EditComposition{"XY", std::nullopt};
+  Element box = text_box_element(m, TextStyle{});
+  EXPECT_EQ(box.text->text, "oXYee");
+  ASSERT_EQ(box.text->line_kinds.size(), 1u);
+  EXPECT_EQ(box.text->line_kinds[0], line_entry(LineKind::bullet, 1));
+  // The composition itself is underlined.
+  ASSERT_EQ(box.text->runs.size(), 1u);
+  EXPECT_EQ(box.text->runs[0].start, 1u);
+  EXPECT_EQ(box.text->runs[0].end, 3u);
+  EXPECT_TRUE(box.text->runs[0].underline);
+}
+
+TEST(TextBox, MarksAroundACompositionShiftPastIt) {
+  EditModel m = model_with("abcdef", {{MarkKind::em, "", 0, 6}});
+  m.anchor = m.caret = 3;
+  m.composition = EditComposition{"ZZZZ", std::nullopt};
+  Element box = text_box_element(m, TextStyle{});
+  EXPECT_EQ(box.text->text, "abcZZZZdef");
+  std::vector<std::pair<uint32_t, uint32_t>> italic;
+  for (const StyleRun& r : box.text->runs)
+    if (r.italic) italic.emplace_back(r.start, r.end);
+  // "abc" and "def" italic; the composition carries only its underline.
+  EXPECT_EQ(italic, (std::vector<std::pair<uint32_t, uint32_t>>{{0, 3}, {7, 10}}));
+}
+
+TEST(TextBox, CodeLinesGetACodeRunOverTheWholeLine) {
+  EditModel m = edit_model_from_str("x = 1\nplain");
+  m.line_kinds = {line_entry(LineKind::code), line_entry(LineKind::paragraph)};
+  Element box = text_box_element(m, TextStyle{});
+  ASSERT_EQ(box.text->runs.size(), 1u);
+  EXPECT_TRUE(box.text->runs[0].monospace);
+  EXPECT_EQ(box.text->runs[0].end, 5u);
+  EXPECT_EQ(box.text->runs[0].background_radius, 2.0f);
+  EXPECT_EQ(box.text->line_kinds.size(), 2u);
+}
+
+TEST(TextBox, SecureBoxShowsNoMarksAndMasksItsText) {
+  EditModel m = model_with("hunter2", {{MarkKind::strong, "", 0, 3}});
+  m.secure = true;
+  Element box = text_box_element(m, TextStyle{});
+  EXPECT_EQ(box.secure, 1);
+  EXPECT_TRUE(box.text->secure);
+  EXPECT_TRUE(box.text->char_wrap);
+  EXPECT_EQ(box.text->text.find("hunter"), std::string::npos);
+  EXPECT_TRUE(box.text->runs.empty());
+  EXPECT_TRUE(box.text->line_kinds.empty());
+  // Explicit runs do not show while the secret is masked.
+  StyleRun bold = run(0, 3);
+  bold.weight = 700.0f;
+  box = std::move(box).style_runs({bold});
+  EXPECT_TRUE(box.text->runs.empty());
+  box = std::move(box).single_line();
+  EXPECT_FALSE(box.text->char_wrap);
+  EXPECT_TRUE(box.edit_binding->single_line);
+}
+
+TEST(TextBox, PillsKeepOnlyThoseWhoseLengthSurvives) {
+  EditModel m = model_with("hi @ana and @bo",
+                           {{MarkKind::pill, "ana", 3, 7}, {MarkKind::pill, "bo", 12, 15}});
+  m.anchor = 13;
+  m.caret = 13;
+  m.composition = EditComposition{"x", std::nullopt};  // lands inside the second pill
+  int looks = 0;
+  Element box = with_pill_callbacks(
+      text_box_element(m, TextStyle{}),
+      PillLookFn([&](std::string_view target, uint32_t, uint32_t) {
+        ++looks;
+        PillLook look;
+        look.color = Color{0, 1, 0, 1};
+        look.measure = static_cast<float>(target.size());
+        return look;
+      }),
+      PillHandleFn([](std::string_view, float measure) { return uint64_t(100 + measure); }));
+  EXPECT_EQ(looks, 1);
+  ASSERT_EQ(box.text->pills.size(), 1u);
+  EXPECT_EQ(box.text->pills[0].start, 3u);
+  EXPECT_EQ(box.text->pills[0].handle, 103u);
+  // The pill's colour becomes a run over it.
+  bool coloured = false;
+  for (const StyleRun& r : box.text->runs)
+    coloured |= r.start == 3 && r.end == 7 && r.color == Color{0, 1, 0, 1};
+  EXPECT_TRUE(coloured);
+}
+
+TEST(TextBox, ExplicitRunsOnPlainTextAreCutAtPills) {
+  Element e = text_element("abcdef");
+  PillSpan pill;
+  pill.start = 2;
+  pill.end = 4;
+  make_mut(e.text).pills.push_back(pill);
+  StyleRun italic = run(0, 6);
+  italic.italic = true;
+  e = std::move(e).style_runs({italic});
+  ASSERT_EQ(e.text->runs.size(), 3u);
+  EXPECT_EQ(e.text->runs[1].start, 2u);
+  EXPECT_EQ(e.text->runs[1].end, 4u);
+}
+
+TEST(TextBox, PlainModelClearsDerivedTables) {
+  Element box = text_box_element(edit_model_from_str("plain\ntext"), TextStyle{});
+  EXPECT_TRUE(box.text->runs.empty());
+  EXPECT_TRUE(box.text->line_kinds.empty());
+  EXPECT_TRUE(box.text->pills.empty());
+}
+
+}  // namespace
+}  // namespace oskel

@@ -1,0 +1,147 @@
+#pragma once
+// The engine's complete style record: everything flexbox, block and grid
+// layout read from a node.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "flex/geometry.h"
+
+namespace kiv::flex {
+
+// Display codes match the compact layout style's codes (0..3, none).
+enum class Display : unsigned char { flex = 0, block = 1, grid = 2, flow_root = 3, none = 4 };
+enum class Position : unsigned char { static_ = 0, relative = 1, absolute = 2 };
+enum class BoxSizing : unsigned char { border_box, content_box };
+enum class Overflow : unsigned char { visible = 0, clip = 1, hidden = 2, scroll = 3 };
+enum class FlexDirection : unsigned char { row = 0, column = 1, row_reverse = 2, column_reverse = 3 };
+enum class FlexWrap : unsigned char { no_wrap = 0, wrap = 1, wrap_reverse = 2 };
+
+// Alignment keywords. `stretch` is code 0 and doubles as CSS `normal`: in every
+// context this engine lays out (flex items, flex lines, grid items, grid
+// tracks) normal behaves as stretch, and in justify-content of a flex
+// container stretch behaves as flex-start, which is what normal does there.
+enum class AlignKeyword : unsigned char {
+  stretch = 0,
+  start = 1,
+  end = 2,
+  flex_start = 3,
+  flex_end = 4,
+  center = 5,
+  baseline = 6,
+  space_between = 7,
+  space_around = 8,
+  space_evenly = 9,
+};
+
+// Overflow position: `safe` falls back to start when the box would overflow
+// its container on the start side.
+enum class AlignModifier : unsigned char { none = 0, safe = 1, unsafe = 2 };
+
+struct Alignment {
+  AlignKeyword keyword = AlignKeyword::stretch;
+  AlignModifier modifier = AlignModifier::none;
+  bool operator==(const Alignment&) const = default;
+};
+
+// One side of a track's sizing function.
+struct TrackBreadth {
+  enum class Kind : unsigned char { points, percent, auto_, min_content, max_content, fr };
+  Kind kind = Kind::auto_;
+  float value = 0;
+  bool operator==(const TrackBreadth&) const = default;
+};
+
+struct TrackSize {
+  TrackBreadth min;
+  TrackBreadth max;
+  bool operator==(const TrackSize&) const = default;
+
+  static TrackSize points(float v) {
+    return {{TrackBreadth::Kind::points, v}, {TrackBreadth::Kind::points, v}};
+  }
+  static TrackSize percent(float f) {
+    return {{TrackBreadth::Kind::percent, f}, {TrackBreadth::Kind::percent, f}};
+  }
+  static TrackSize automatic() { return {}; }
+  // `1fr` is minmax(auto, 1fr)
+  static TrackSize fr(float v) { return {{}, {TrackBreadth::Kind::fr, v}}; }
+  static TrackSize min_content() {
+    return {{TrackBreadth::Kind::min_content, 0}, {TrackBreadth::Kind::min_content, 0}};
+  }
+  static TrackSize max_content() {
+    return {{TrackBreadth::Kind::max_content, 0}, {TrackBreadth::Kind::max_content, 0}};
+  }
+  static TrackSize minmax(TrackBreadth min, TrackBreadth max) { return {min, max}; }
+};
+
+// An entry of a template: one track or repeat(count, tracks...).
+struct TrackListEntry {
+  std::uint16_t repeat = 1;  // 1 for a single track
+  std::vector<TrackSize> tracks;
+  bool operator==(const TrackListEntry&) const = default;
+
+  static TrackListEntry single(TrackSize t) { return {1, {t}}; }
+  static TrackListEntry repeated(std::uint16_t n, std::vector<TrackSize> t) {
+    return {n, std::move(t)};
+  }
+};
+
+// One end of an item's grid placement: auto, a line number (negative counts
+// from the end of the explicit grid) or a span.
+struct GridPlacement {
+  enum class Kind : unsigned char { auto_, line, span };
+  Kind kind = Kind::auto_;
+  std::int16_t value = 0;
+  bool operator==(const GridPlacement&) const = default;
+
+  static GridPlacement line(std::int16_t n) { return {Kind::line, n}; }
+  static GridPlacement span(std::int16_t n) { return {Kind::span, n}; }
+};
+
+enum class GridAutoFlow : unsigned char { row, column, row_dense, column_dense };
+
+struct Style {
+  Display display = Display::flex;
+  Position position = Position::static_;
+  BoxSizing box_sizing = BoxSizing::border_box;
+  Point<Overflow> overflow{Overflow::visible, Overflow::visible};
+  float scrollbar_width = 0;
+
+  Rect<Length> inset{Length::automatic(), Length::automatic(), Length::automatic(),
+                     Length::automatic()};
+  Size<Length> size{Length::automatic(), Length::automatic()};
+  Size<Length> min_size{Length::automatic(), Length::automatic()};
+  Size<Length> max_size{Length::automatic(), Length::automatic()};
+  std::optional<float> aspect_ratio;  // width over height
+  Rect<Length> margin{};
+  Rect<Length> padding{};
+  Rect<Length> border{};
+
+  Alignment align_items{};
+  std::optional<Alignment> align_self;
+  Alignment justify_items{};
+  std::optional<Alignment> justify_self;
+  Alignment align_content{};
+  Alignment justify_content{};
+  Size<Length> gap{};
+
+  FlexDirection flex_direction = FlexDirection::row;
+  FlexWrap flex_wrap = FlexWrap::no_wrap;
+  Length flex_basis = Length::automatic();
+  float flex_grow = 0;
+  float flex_shrink = 1;
+
+  std::vector<TrackListEntry> grid_template_rows;
+  std::vector<TrackListEntry> grid_template_columns;
+  std::vector<TrackSize> grid_auto_rows;
+  std::vector<TrackSize> grid_auto_columns;
+  GridAutoFlow grid_auto_flow = GridAutoFlow::row;
+  Line<GridPlacement> grid_row;
+  Line<GridPlacement> grid_column;
+
+  bool operator==(const Style&) const = default;
+};
+
+}  // namespace kiv::flex

@@ -1,0 +1,53 @@
+#pragma once
+// Distributing free space by alignment keywords, shared by flex and grid.
+
+#include <cstddef>
+
+#include "flex/style.h"
+
+namespace kiv::flex {
+
+// In a reversed axis the flow runs from the physical end, so the
+// writing-mode keywords start/end trade places with the flow-relative ones.
+inline AlignKeyword swap_start_end(AlignKeyword k) {
+  if (k == AlignKeyword::start) return AlignKeyword::flex_end;
+  if (k == AlignKeyword::end) return AlignKeyword::flex_start;
+  return k;
+}
+
+struct Distribution {
+  float leading = 0;  // before the first box
+  float between = 0;  // added between neighbours
+};
+
+inline Distribution distribute(Alignment a, float free, std::size_t n, bool /*main_axis*/) {
+  if (a.modifier == AlignModifier::safe && free < 0) return {};
+  const float count = static_cast<float>(n);
+  switch (a.keyword) {
+    case AlignKeyword::end:
+    case AlignKeyword::flex_end: return {free, 0};
+    case AlignKeyword::center: return {free / 2, 0};
+    case AlignKeyword::space_between:
+      if (n > 1 && free > 0) return {0, free / (count - 1)};
+      return {};
+    case AlignKeyword::space_around:
+      if (n > 0 && free > 0) return {free / count / 2, free / count};
+      return {free / 2, 0};
+    case AlignKeyword::space_evenly:
+      if (n > 0 && free > 0) return {free / (count + 1), free / (count + 1)};
+      return {free / 2, 0};
+    default: return {};
+  }
+}
+
+inline float align_offset(Alignment a, float free) {
+  if (a.modifier == AlignModifier::safe && free < 0) return 0;
+  switch (a.keyword) {
+    case AlignKeyword::end:
+    case AlignKeyword::flex_end: return free;
+    case AlignKeyword::center: return free / 2;
+    default: return 0;
+  }
+}
+
+}  // namespace kiv::flex

@@ -1,0 +1,139 @@
+#pragma once
+// A node's box model resolved against its containing block: the numbers every
+// algorithm needs before it looks at children.
+
+#include <algorithm>
+#include <optional>
+
+#include "flex/layout.h"
+
+namespace kiv::flex {
+
+struct Box {
+  Rect<float> padding;
+  Rect<float> border;
+  Rect<float> margin;  // auto margins are 0 here; see margin_auto
+  Rect<bool> margin_auto;
+  // Border-box sizes from the size, min and max styles (nothing for auto).
+  OptSize size;
+  OptSize min_size;
+  OptSize max_size;
+  std::optional<float> aspect_ratio;
+
+  float pb_horizontal() const { return padding.left + padding.right + border.left + border.right; }
+  float pb_vertical() const { return padding.top + padding.bottom + border.top + border.bottom; }
+  Size<float> pb() const { return {pb_horizontal(), pb_vertical()}; }
+  float margin_horizontal() const { return margin.left + margin.right; }
+  float margin_vertical() const { return margin.top + margin.bottom; }
+};
+
+inline float nonneg(float v) { return v > 0 ? v : 0.0f; }
+
+inline std::optional<float> ratio_or_none(std::optional<float> r) {
+  if (r && std::isfinite(*r) && *r > 0) return r;
+  return std::nullopt;
+}
+
+inline OptSize apply_aspect_ratio(OptSize s, std::optional<float> ratio) {
+  if (!ratio) return s;
+  if (s.width && !s.height) s.height = *s.width / *ratio;
+  else if (s.height && !s.width) s.width = *s.height * *ratio;
+  return s;
+}
+
+inline Box resolve_box(const Style& style, OptSize parent_size) {
+  Box b;
+  // Padding, border and margin percentages all resolve against the
+  // containing block's width.
+  const auto pw = parent_size.width;
+  auto side = [&](Length l) { return nonneg(sanitize(resolve_or_zero(l, pw))); };
+  b.padding = {side(style.padding.left), side(style.padding.right), side(style.padding.top),
+               side(style.padding.bottom)};
+  b.border = {side(style.border.left), side(style.border.right), side(style.border.top),
+              side(style.border.bottom)};
+  auto margin = [&](Length l) { return sanitize(resolve_or_zero(l, pw)); };
+  b.margin = {margin(style.margin.left), margin(style.margin.right), margin(style.margin.top),
+              margin(style.margin.bottom)};
+  b.margin_auto = {style.margin.left.is_auto(), style.margin.right.is_auto(),
+                   style.margin.top.is_auto(), style.margin.bottom.is_auto()};
+  b.aspect_ratio = ratio_or_none(style.aspect_ratio);
+
+  const bool content_box = style.box_sizing == BoxSizing::content_box;
+  const Size<float> pb = b.pb();
+  auto dim = [&](Length l, std::optional<float> base, float extra) -> std::optional<float> {
+    auto v = resolve(l, base);
+    if (!v || std::isnan(*v)) return std::nullopt;
+    return nonneg(*v) + (content_box ? extra : 0.0f);
+  };
+  b.size = {dim(style.size.width, parent_size.width, pb.width),
+            dim(style.size.height, parent_size.height, pb.height)};
+  b.min_size = {dim(style.min_size.width, parent_size.width, pb.width),
+                dim(style.min_size.height, parent_size.height, pb.height)};
+  b.max_size = {dim(style.max_size.width, parent_size.width, pb.width),
+                dim(style.max_size.height, parent_size.height, pb.height)};
+  return b;
+}
+
+// The size a node's own styles fix, with aspect ratio and min/max applied.
+inline OptSize styled_size(const Box& b) {
+  OptSize s = apply_aspect_ratio(b.size, b.aspect_ratio);
+  s.width = clamp_opt(s.width, b.min_size.width, b.max_size.width);
+  s.height = clamp_opt(s.height, b.min_size.height, b.max_size.height);
+  return s;
+}
+
+inline float get(Size<float> s, bool row) { return row ? s.width : s.height; }
+inline std::optional<float> get(OptSize s, bool row) { return row ? s.width : s.height; }
+inline AvailableSpace get(Size<AvailableSpace> s, bool row) { return row ? s.width : s.height; }
+
+template <class T>
+inline Size<T> make_size(bool row, T main, T cross) {
+  return row ? Size<T>{main, cross} : Size<T>{cross, main};
+}
+
+inline LayoutInput size_request(OptSize known, OptSize parent, Size<AvailableSpace> avail,
+                                RequestedAxis axis) {
+  LayoutInput in;
+  in.run_mode = RunMode::compute_size;
+  in.sizing_mode = SizingMode::inherent_size;
+  in.axis = axis;
+  in.known_dimensions = known;
+  in.parent_size = parent;
+  in.available_space = avail;
+  return in;
+}
+
+inline LayoutInput layout_request(OptSize known, OptSize parent, Size<AvailableSpace> avail) {
+  LayoutInput in;
+  in.run_mode = RunMode::perform_layout;
+  in.axis = RequestedAxis::both;
+  in.known_dimensions = known;
+  in.parent_size = parent;
+  in.available_space = avail;
+  return in;
+}
+
+inline Layout make_layout(const Box& b, float x, float y, Size<float> size) {
+  return {b.padding.left + b.border.left, b.padding.top + b.border.top,
+          b.padding.right + b.border.right, b.padding.bottom + b.border.bottom,
+          x, y, size.width, size.height};
+}
+
+// Lays out the absolutely positioned children of a container against its
+// padding box. `content_start` is where a static-position child would go.
+// Returns the extent the children reach (for content size).
+Size<float> layout_absolute_children(LayoutTree& tree, NodeId node, const Style& style,
+                                     const Box& box, Size<float> container_size);
+
+// Lays out a child's box relative offsets (position: relative insets).
+inline Point<float> relative_offset(const Style& s, OptSize parent) {
+  if (s.position != Position::relative) return {0, 0};
+  float x = 0, y = 0;
+  if (auto l = resolve(s.inset.left, parent.width)) x = *l;
+  else if (auto r = resolve(s.inset.right, parent.width)) x = -*r;
+  if (auto t = resolve(s.inset.top, parent.height)) y = *t;
+  else if (auto bo = resolve(s.inset.bottom, parent.height)) y = -*bo;
+  return {sanitize(x), sanitize(y)};
+}
+
+}  // namespace kiv::flex

@@ -1,0 +1,181 @@
+// Entry points shared by every algorithm: the cached child request, the
+// dispatch by display, leaves, display-none subtrees, the root and
+// absolutely positioned children.
+
+#include <algorithm>
+
+#include "box.h"
+
+namespace kiv::flex {
+
+LayoutOutput compute_child_layout(LayoutTree& tree, NodeId node, const LayoutInput& input) {
+  if (auto hit = tree.cache_get(node, input)) return *hit;
+  LayoutOutput out = compute_node_layout(tree, node, input);
+  tree.cache_store(node, input, out);
+  return out;
+}
+
+LayoutOutput compute_node_layout(LayoutTree& tree, NodeId node, const LayoutInput& input) {
+  Style scratch;
+  const Style& style = tree.style(node, scratch);
+  if (style.display == Display::none || input.run_mode == RunMode::hidden_layout)
+    return compute_hidden_layout(tree, node);
+  if (tree.child_count(node) == 0) return compute_leaf_layout(tree, node, input);
+  switch (style.display) {
+    case Display::flex: return compute_flexbox_layout(tree, node, input);
+    case Display::grid: return compute_grid_layout(tree, node, input);
+    default: return compute_block_layout(tree, node, input);
+  }
+}
+
+LayoutOutput compute_hidden_layout(LayoutTree& tree, NodeId node) {
+  // Zero the whole subtree without asking any cache, and leave every cache empty
+  // so that showing the subtree again computes it afresh.
+  tree.cache_clear(node);
+  const std::uint32_t n = tree.child_count(node);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const NodeId c = tree.child(node, i);
+    tree.set_unrounded_layout(c, Layout{});
+    compute_hidden_layout(tree, c);
+  }
+  return LayoutOutput{};
+}
+
+LayoutOutput compute_leaf_layout(LayoutTree& tree, NodeId node, const LayoutInput& input) {
+  Style scratch;
+  const Style& style = tree.style(node, scratch);
+  const Box b = resolve_box(style, input.parent_size);
+  const Size<float> pb = b.pb();
+
+  OptSize known = input.known_dimensions;
+  if (input.sizing_mode == SizingMode::inherent_size) {
+    const OptSize styled = styled_size(b);
+    if (!known.width) known.width = styled.width;
+    if (!known.height) known.height = styled.height;
+  }
+  known = apply_aspect_ratio(known, b.aspect_ratio);
+
+  if (input.run_mode == RunMode::compute_size && known.width && known.height)
+    return LayoutOutput::from_size({std::max(*known.width, pb.width),
+                                    std::max(*known.height, pb.height)});
+
+  Measured m{};
+  if (tree.is_measured(node)) {
+    OptSize known_content;
+    if (known.width) known_content.width = nonneg(*known.width - pb.width);
+    if (known.height) known_content.height = nonneg(*known.height - pb.height);
+    Size<AvailableSpace> avail{
+        known_content.width ? AvailableSpace::definite(*known_content.width)
+                            : input.available_space.width.minus(b.margin_horizontal() + pb.width),
+        known_content.height ? AvailableSpace::definite(*known_content.height)
+                             : input.available_space.height.minus(b.margin_vertical() + pb.height)};
+    m = tree.measure(node, known_content, avail);
+    m.size.width = nonneg(sanitize(m.size.width));
+    m.size.height = nonneg(sanitize(m.size.height));
+  }
+
+  Size<float> size;
+  size.width = known.width ? *known.width
+                           : clamp_opt(m.size.width + pb.width, b.min_size.width, b.max_size.width);
+  if (!known.height && b.aspect_ratio && !known.width) {
+    size.height = size.width / *b.aspect_ratio;
+  } else {
+    size.height = known.height ? *known.height
+                               : clamp_opt(m.size.height + pb.height, b.min_size.height,
+                                           b.max_size.height);
+  }
+  size = {std::max(size.width, pb.width), std::max(size.height, pb.height)};
+
+  LayoutOutput out = LayoutOutput::from_size(size);
+  out.content_size = {m.size.width + pb.width, m.size.height + pb.height};
+  if (m.first_baseline) out.first_baselines.y = *m.first_baseline + b.padding.top + b.border.top;
+  // An empty leaf with no height lets margins collapse through it.
+  out.margins_can_collapse_through = !tree.is_measured(node) && size.height == 0 &&
+                                     style.display != Display::flow_root &&
+                                     style.display != Display::flex &&
+                                     style.display != Display::grid;
+  return out;
+}
+
+void compute_root_layout(LayoutTree& tree, NodeId root, Size<AvailableSpace> available) {
+  available.width.value = sanitize(available.width.value);
+  available.height.value = sanitize(available.height.value);
+  Style scratch;
+  const Style& style = tree.style(root, scratch);
+  const OptSize parent{available.width.as_optional(), available.height.as_optional()};
+  const Box b = resolve_box(style, parent);
+  if (style.display == Display::none) {
+    compute_hidden_layout(tree, root);
+    tree.set_unrounded_layout(root, Layout{});
+    return;
+  }
+  OptSize known = styled_size(b);
+  if (!known.width && available.width.is_definite() && !b.aspect_ratio) {
+    known.width = clamp_opt(nonneg(available.width.value - b.margin_horizontal()),
+                            b.min_size.width, b.max_size.width);
+    known.width = std::max(*known.width, b.pb_horizontal());
+  }
+  known = apply_aspect_ratio(known, b.aspect_ratio);
+  const LayoutOutput out = compute_child_layout(tree, root, layout_request(known, parent, available));
+  tree.set_unrounded_layout(root, make_layout(b, b.margin.left, b.margin.top, out.size));
+}
+
+Size<float> layout_absolute_children(LayoutTree& tree, NodeId node, const Style&,
+                                     const Box& box, Size<float> container_size) {
+  const float area_w = nonneg(container_size.width - box.border.left - box.border.right);
+  const float area_h = nonneg(container_size.height - box.border.top - box.border.bottom);
+  const OptSize area{area_w, area_h};
+  Size<float> extent{};
+  const std::uint32_t n = tree.child_count(node);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const NodeId c = tree.child(node, i);
+    Style scratch;
+    const Style& cs = tree.style(c, scratch);
+    if (cs.position != Position::absolute || cs.display == Display::none) continue;
+    const Box cb = resolve_box(cs, area);
+    const auto left = resolve(cs.inset.left, area_w);
+    const auto right = resolve(cs.inset.right, area_w);
+    const auto top = resolve(cs.inset.top, area_h);
+    const auto bottom = resolve(cs.inset.bottom, area_h);
+
+    OptSize known = styled_size(cb);
+    if (!known.width && left && right)
+      known.width = clamp_opt(nonneg(area_w - *left - *right - cb.margin_horizontal()),
+                              cb.min_size.width, cb.max_size.width);
+    if (!known.height && top && bottom)
+      known.height = clamp_opt(nonneg(area_h - *top - *bottom - cb.margin_vertical()),
+                               cb.min_size.height, cb.max_size.height);
+    known = apply_aspect_ratio(known, cb.aspect_ratio);
+    const Size<AvailableSpace> avail{
+        AvailableSpace::definite(nonneg(area_w - left.value_or(0) - right.value_or(0))),
+        AvailableSpace::definite(nonneg(area_h - top.value_or(0) - bottom.value_or(0)))};
+    const LayoutOutput out = compute_child_layout(tree, c, layout_request(known, area, avail));
+    const Size<float> size = out.size;
+
+    // Auto margins share what is left between both insets.
+    Rect<float> m = cb.margin;
+    if (left && right) {
+      const float free = area_w - *left - *right - size.width - m.left - m.right;
+      if (cb.margin_auto.left && cb.margin_auto.right) m.left = m.right = free / 2;
+      else if (cb.margin_auto.left) m.left = free;
+    }
+    if (top && bottom) {
+      const float free = area_h - *top - *bottom - size.height - m.top - m.bottom;
+      if (cb.margin_auto.top && cb.margin_auto.bottom) m.top = m.bottom = free / 2;
+      else if (cb.margin_auto.top) m.top = free;
+    }
+    float x, y;
+    if (left) x = box.border.left + *left + m.left;
+    else if (right) x = box.border.left + area_w - *right - m.right - size.width;
+    else x = box.border.left + box.padding.left + m.left;
+    if (top) y = box.border.top + *top + m.top;
+    else if (bottom) y = box.border.top + area_h - *bottom - m.bottom - size.height;
+    else y = box.border.top + box.padding.top + m.top;
+    tree.set_unrounded_layout(c, make_layout(cb, x, y, size));
+    extent.width = std::max(extent.width, x + size.width);
+    extent.height = std::max(extent.height, y + size.height);
+  }
+  return extent;
+}
+
+}  // namespace kiv::flex

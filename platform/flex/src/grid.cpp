@@ -1,0 +1,633 @@
+// CSS grid layout: explicit and implicit tracks, line-based and automatic
+// placement with spans, the track sizing algorithm (intrinsic sizes, growth
+// to limits, fr expansion, auto-track stretching), gaps and alignment.
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <vector>
+
+#include "alignment.h"
+#include "box.h"
+
+namespace kiv::flex {
+namespace {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+using Kind = TrackBreadth::Kind;
+
+struct Track {
+  TrackSize fn;
+  float base = 0;
+  float limit = 0;
+  bool flexible() const { return fn.max.kind == Kind::fr; }
+  float factor() const { return flexible() ? std::max(0.0f, fn.max.value) : 0.0f; }
+};
+
+struct GridItem {
+  NodeId node = 0;
+  Box box;
+  Point<float> relative;
+  Line<GridPlacement> row_place, col_place;
+  int row = -1, col = -1;  // 0-based start track once placed
+  int row_span = 1, col_span = 1;
+  Alignment justify, align;
+  Size<float> size;
+  float min_w = 0, max_w = 0;  // content contributions, filled when needed
+  bool have_widths = false;
+};
+
+std::vector<TrackSize> expand_template(const std::vector<TrackListEntry>& list) {
+  std::vector<TrackSize> out;
+  for (const TrackListEntry& e : list)
+    for (int r = 0; r < std::max<int>(1, e.repeat); ++r)
+      out.insert(out.end(), e.tracks.begin(), e.tracks.end());
+  return out;
+}
+
+// Resolves one axis' placement into (start line, span) when definite; a
+// start of INT_MIN means auto. Lines are 0-based; negative numbers count
+// back from the end of the explicit grid.
+struct Span {
+  int start = std::numeric_limits<int>::min();
+  int span = 1;
+  bool definite() const { return start != std::numeric_limits<int>::min(); }
+};
+
+Span resolve_span(Line<GridPlacement> p, int explicit_tracks) {
+  auto line = [&](int k) { return k > 0 ? k - 1 : explicit_tracks + 1 + k; };
+  using PK = GridPlacement::Kind;
+  const bool s_line = p.start.kind == PK::line && p.start.value != 0;
+  const bool e_line = p.end.kind == PK::line && p.end.value != 0;
+  auto span_of = [](GridPlacement g) { return g.kind == PK::span ? std::max<int>(1, g.value) : 1; };
+  Span r;
+  if (s_line && e_line) {
+    int a = line(p.start.value), b = line(p.end.value);
+    if (b < a) std::swap(a, b);
+    r.start = a;
+    r.span = std::max(1, b - a);
+  } else if (s_line) {
+    r.start = line(p.start.value);
+    r.span = span_of(p.end);
+  } else if (e_line) {
+    r.span = span_of(p.start);
+    r.start = line(p.end.value) - r.span;
+  } else {
+    r.span = std::max(span_of(p.start), span_of(p.end));
+  }
+  return r;
+}
+
+class Occupancy {
+ public:
+  explicit Occupancy(int columns) : m_columns(std::max(columns, 1)) {}
+  bool free(int r, int c, int rs, int cs) const {
+    if (c < 0 || c + cs > m_columns) return false;
+    for (int y = r; y < r + rs; ++y)
+      for (int x = c; x < c + cs; ++x)
+        if (y < rows() && m_cells[static_cast<std::size_t>(y * m_columns + x)]) return false;
+    return true;
+  }
+  void take(int r, int c, int rs, int cs) {
+    while (rows() < r + rs) m_cells.resize(m_cells.size() + static_cast<std::size_t>(m_columns), false);
+    for (int y = r; y < r + rs; ++y)
+      for (int x = c; x < c + cs && x < m_columns; ++x) m_cells[static_cast<std::size_t>(y * m_columns + x)] = true;
+  }
+  int rows() const { return static_cast<int>(m_cells.size()) / m_columns; }
+  int columns() const { return m_columns; }
+
+ private:
+  int m_columns;
+  std::vector<bool> m_cells;
+};
+
+// Places items in "primary" (the flow direction's tracks) and "secondary"
+// coordinates; a column flow swaps the axes around this function.
+void auto_place(std::vector<GridItem>& items, bool column_flow, bool dense, int explicit_rows,
+                int explicit_cols) {
+  // Work in flow coordinates: flow rows run along the flow.
+  auto prim = [&](GridItem& it) -> std::pair<int*, int*> {
+    return column_flow ? std::pair{&it.col, &it.col_span} : std::pair{&it.row, &it.row_span};
+  };
+  auto sec = [&](GridItem& it) -> std::pair<int*, int*> {
+    return column_flow ? std::pair{&it.row, &it.row_span} : std::pair{&it.col, &it.col_span};
+  };
+  const int explicit_prim = column_flow ? explicit_cols : explicit_rows;
+  const int explicit_sec = column_flow ? explicit_rows : explicit_cols;
+  std::vector<Span> ps(items.size()), ss(items.size());
+  int offset_p = 0, offset_s = 0, sec_count = explicit_sec;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    GridItem& it = items[i];
+    ps[i] = resolve_span(column_flow ? it.col_place : it.row_place, explicit_prim);
+    ss[i] = resolve_span(column_flow ? it.row_place : it.col_place, explicit_sec);
+    if (ps[i].definite()) offset_p = std::max(offset_p, -ps[i].start);
+    if (ss[i].definite()) offset_s = std::max(offset_s, -ss[i].start);
+  }
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (ss[i].definite()) sec_count = std::max(sec_count, ss[i].start + offset_s + ss[i].span);
+    else sec_count = std::max(sec_count, ss[i].span);
+  }
+  Occupancy occ(sec_count);
+  std::vector<bool> done(items.size(), false);
+  auto set = [&](std::size_t i, int p, int s) {
+    *prim(items[i]).first = p;
+    *prim(items[i]).second = ps[i].span;
+    *sec(items[i]).first = s;
+    *sec(items[i]).second = ss[i].span;
+    occ.take(p, s, ps[i].span, ss[i].span);
+    done[i] = true;
+  };
+  // 1. Fully positioned items.
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (ps[i].definite() && ss[i].definite()) set(i, ps[i].start + offset_p, ss[i].start + offset_s);
+  // 2. Items locked to a flow row.
+  std::vector<int> row_cursor;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (done[i] || !ps[i].definite()) continue;
+    const int p = ps[i].start + offset_p;
+    if (static_cast<int>(row_cursor.size()) <= p) row_cursor.resize(static_cast<std::size_t>(p) + 1, 0);
+    int s = dense ? 0 : row_cursor[static_cast<std::size_t>(p)];
+    while (!occ.free(p, s, ps[i].span, ss[i].span) && s + ss[i].span <= sec_count) ++s;
+    if (s + ss[i].span > sec_count) s = 0;  // no room: overlap at the start rather than lose it
+    set(i, p, s);
+    row_cursor[static_cast<std::size_t>(p)] = s + ss[i].span;
+  }
+  // 3. The rest, scanning from the cursor.
+  int cp = 0, cs = 0;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (done[i]) continue;
+    if (dense) cp = cs = 0;
+    const int span_p = ps[i].span, span_s = ss[i].span;
+    if (ss[i].definite()) {
+      const int s = ss[i].start + offset_s;
+      if (s < cs && !dense) ++cp;
+      while (!occ.free(cp, s, span_p, span_s)) ++cp;
+      set(i, cp, s);
+      cs = s + span_s;
+      continue;
+    }
+    for (;;) {
+      if (cs + span_s > sec_count) {
+        ++cp;
+        cs = 0;
+        continue;
+      }
+      if (occ.free(cp, cs, span_p, span_s)) break;
+      ++cs;
+    }
+    set(i, cp, cs);
+    cs += span_s;
+  }
+}
+
+std::vector<Track> make_tracks(const std::vector<TrackSize>& explicit_tracks,
+                               const std::vector<TrackSize>& auto_tracks, int count) {
+  std::vector<Track> tracks(static_cast<std::size_t>(std::max(count, 0)));
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    if (i < explicit_tracks.size()) tracks[i].fn = explicit_tracks[i];
+    else if (!auto_tracks.empty())
+      tracks[i].fn = auto_tracks[(i - explicit_tracks.size()) % auto_tracks.size()];
+  }
+  return tracks;
+}
+
+struct AxisSizing {
+  std::vector<Track>* tracks;
+  float gap;
+  AvailableSpace space;  // for the tracks (inner size)
+  bool stretch_auto;
+};
+
+// Item contributions along one axis: (min-content, max-content) outer sizes.
+using Contribution = std::function<std::pair<float, float>(GridItem&)>;
+
+float spanned(const std::vector<Track>& t, int start, int span, float gap, bool use_base = true) {
+  float s = gap * static_cast<float>(span - 1);
+  for (int i = start; i < start + span; ++i)
+    s += use_base ? t[static_cast<std::size_t>(i)].base : t[static_cast<std::size_t>(i)].limit;
+  return s;
+}
+
+// Shares extra space among base sizes equally, first only up to each
+// track's growth limit, then past it for tracks whose maximum is intrinsic.
+void grow_bases(std::vector<Track*>& tracks, float extra) {
+  for (int guard = 0; extra > 1e-4f && guard < 64; ++guard) {
+    std::vector<Track*> open;
+    for (Track* t : tracks)
+      if (t->base < t->limit) open.push_back(t);
+    if (open.empty()) break;
+    const float share = extra / static_cast<float>(open.size());
+    for (Track* t : open) {
+      const float add = std::min(share, t->limit - t->base);
+      t->base += add;
+      extra -= add;
+    }
+  }
+  if (extra <= 1e-4f) return;
+  std::vector<Track*> past;
+  for (Track* t : tracks)
+    if (t->fn.max.kind == Kind::auto_ || t->fn.max.kind == Kind::min_content ||
+        t->fn.max.kind == Kind::max_content)
+      past.push_back(t);
+  if (past.empty()) past = tracks;
+  for (Track* t : past) t->base += extra / static_cast<float>(past.size());
+}
+
+void size_tracks(AxisSizing ax, std::vector<GridItem>& items, bool columns,
+                 const Contribution& contribution) {
+  std::vector<Track>& t = *ax.tracks;
+  const std::optional<float> space = ax.space.as_optional();
+  auto fixed = [&](TrackBreadth b) -> std::optional<float> {
+    if (b.kind == Kind::points) return nonneg(b.value);
+    if (b.kind == Kind::percent && space) return nonneg(b.value * *space);
+    return std::nullopt;
+  };
+  for (Track& tr : t) {
+    tr.base = fixed(tr.fn.min).value_or(0.0f);
+    if (tr.fn.min.kind == Kind::fr) tr.fn.min.kind = Kind::auto_;  // fr is no minimum
+    tr.limit = fixed(tr.fn.max).value_or(kInf);
+    if (tr.limit < tr.base) tr.limit = tr.base;
+  }
+  auto start_of = [&](const GridItem& it) { return columns ? it.col : it.row; };
+  auto span_of = [&](const GridItem& it) { return columns ? it.col_span : it.row_span; };
+  auto crosses_flex = [&](const GridItem& it) {
+    for (int i = start_of(it); i < start_of(it) + span_of(it); ++i)
+      if (t[static_cast<std::size_t>(i)].flexible()) return true;
+    return false;
+  };
+  auto is_intrinsic_min = [](TrackBreadth b) {
+    return b.kind == Kind::auto_ || b.kind == Kind::min_content || b.kind == Kind::max_content ||
+           b.kind == Kind::percent;
+  };
+
+  // Single-span items on non-flexible tracks.
+  for (GridItem& it : items) {
+    if (span_of(it) != 1 || crosses_flex(it)) continue;
+    Track& tr = t[static_cast<std::size_t>(start_of(it))];
+    if (!is_intrinsic_min(tr.fn.min) && tr.fn.max.kind != Kind::auto_ &&
+        tr.fn.max.kind != Kind::min_content && tr.fn.max.kind != Kind::max_content)
+      continue;
+    const auto [mn, mx] = contribution(it);
+    if (tr.fn.min.kind == Kind::max_content) tr.base = std::max(tr.base, mx);
+    else if (is_intrinsic_min(tr.fn.min) && !fixed(tr.fn.min)) tr.base = std::max(tr.base, mn);
+    if (tr.fn.max.kind == Kind::min_content)
+      tr.limit = std::isinf(tr.limit) ? mn : std::max(tr.limit, mn);
+    else if (tr.fn.max.kind == Kind::max_content || tr.fn.max.kind == Kind::auto_)
+      tr.limit = std::isinf(tr.limit) ? mx : std::max(tr.limit, mx);
+    if (tr.limit < tr.base) tr.limit = tr.base;
+  }
+  // Spanning items, smaller spans first; then items crossing flexible tracks.
+  std::vector<GridItem*> spanning;
+  for (GridItem& it : items)
+    if (span_of(it) > 1 || crosses_flex(it)) spanning.push_back(&it);
+  std::stable_sort(spanning.begin(), spanning.end(), [&](GridItem* a, GridItem* b) {
+    return std::pair(crosses_flex(*a), span_of(*a)) < std::pair(crosses_flex(*b), span_of(*b));
+  });
+  for (GridItem* itp : spanning) {
+    GridItem& it = *itp;
+    const bool flex = crosses_flex(it);
+    const auto [mn, mx] = contribution(it);
+    std::vector<Track*> grow_base, grow_limit;
+    for (int i = start_of(it); i < start_of(it) + span_of(it); ++i) {
+      Track& tr = t[static_cast<std::size_t>(i)];
+      if (flex ? (tr.flexible() && is_intrinsic_min(tr.fn.min) && !fixed(tr.fn.min))
+               : (is_intrinsic_min(tr.fn.min) && !fixed(tr.fn.min)))
+        grow_base.push_back(&tr);
+      if (!flex && !tr.flexible() && !fixed(tr.fn.max)) grow_limit.push_back(&tr);
+    }
+    const float need_base = mn - spanned(t, start_of(it), span_of(it), ax.gap);
+    if (need_base > 0 && !grow_base.empty()) grow_bases(grow_base, need_base);
+    if (!flex && !grow_limit.empty()) {
+      float have = ax.gap * static_cast<float>(span_of(it) - 1);
+      for (int i = start_of(it); i < start_of(it) + span_of(it); ++i) {
+        const Track& tr = t[static_cast<std::size_t>(i)];
+        have += std::isinf(tr.limit) ? tr.base : tr.limit;
+      }
+      const float need = mx - have;
+      for (Track* tr : grow_limit) {
+        if (std::isinf(tr->limit)) tr->limit = tr->base;
+        if (need > 0) tr->limit += need / static_cast<float>(grow_limit.size());
+      }
+    }
+    for (int i = start_of(it); i < start_of(it) + span_of(it); ++i) {
+      Track& tr = t[static_cast<std::size_t>(i)];
+      if (!std::isinf(tr.limit) && tr.limit < tr.base) tr.limit = tr.base;
+    }
+  }
+  for (Track& tr : t)
+    if (std::isinf(tr.limit) || tr.limit < tr.base) tr.limit = tr.base;
+
+  const float gaps = ax.gap * static_cast<float>(t.empty() ? 0 : t.size() - 1);
+  auto base_sum = [&] {
+    float s = gaps;
+    for (const Track& tr : t) s += tr.base;
+    return s;
+  };
+
+  // Grow tracks towards their limits.
+  if (space) {
+    float free = *space - base_sum();
+    for (int guard = 0; free > 1e-4f && guard < 64; ++guard) {
+      std::vector<Track*> open;
+      for (Track& tr : t)
+        if (!tr.flexible() && tr.limit > tr.base) open.push_back(&tr);
+      if (open.empty()) break;
+      const float share = free / static_cast<float>(open.size());
+      for (Track* tr : open) {
+        const float add = std::min(share, tr->limit - tr->base);
+        tr->base += add;
+        free -= add;
+      }
+    }
+  } else if (ax.space.kind == AvailableSpace::Kind::max_content) {
+    for (Track& tr : t)
+      if (!tr.flexible()) tr.base = tr.limit;
+  }
+
+  // Expand flexible tracks.
+  bool any_flex = false;
+  for (const Track& tr : t) any_flex |= tr.flexible();
+  if (any_flex) {
+    float fr = 0;
+    if (space) {
+      std::vector<bool> inflexible(t.size(), false);
+      for (int guard = 0; guard <= static_cast<int>(t.size()); ++guard) {
+        float leftover = *space - gaps, factors = 0;
+        for (std::size_t i = 0; i < t.size(); ++i) {
+          if (!t[i].flexible() || inflexible[i]) leftover -= t[i].base;
+          else factors += t[i].factor();
+        }
+        fr = leftover / std::max(factors, 1.0f);
+        bool again = false;
+        for (std::size_t i = 0; i < t.size(); ++i)
+          if (t[i].flexible() && !inflexible[i] && t[i].base > fr * t[i].factor()) {
+            inflexible[i] = true;
+            again = true;
+          }
+        if (!again) break;
+      }
+    } else if (ax.space.kind == AvailableSpace::Kind::max_content) {
+      for (const Track& tr : t)
+        if (tr.flexible()) fr = std::max(fr, tr.factor() > 1 ? tr.base / tr.factor() : tr.base);
+      for (GridItem& it : items) {
+        if (!crosses_flex(it)) continue;
+        float fixed_part = ax.gap * static_cast<float>(span_of(it) - 1), factors = 0;
+        for (int i = start_of(it); i < start_of(it) + span_of(it); ++i) {
+          const Track& tr = t[static_cast<std::size_t>(i)];
+          if (tr.flexible()) factors += tr.factor();
+          else fixed_part += tr.base;
+        }
+        fr = std::max(fr, (contribution(it).second - fixed_part) / std::max(factors, 1.0f));
+      }
+    }
+    for (Track& tr : t)
+      if (tr.flexible()) tr.base = std::max(tr.base, fr * tr.factor());
+  }
+
+  // Stretch auto tracks into what is left.
+  if (space && ax.stretch_auto) {
+    const float free = *space - base_sum();
+    std::vector<Track*> autos;
+    for (Track& tr : t)
+      if (tr.fn.max.kind == Kind::auto_) autos.push_back(&tr);
+    if (free > 0 && !autos.empty())
+      for (Track* tr : autos) tr->base += free / static_cast<float>(autos.size());
+  }
+}
+
+std::vector<float> track_offsets(const std::vector<Track>& t, float gap, float inner, Alignment a,
+                                 float start) {
+  float used = gap * static_cast<float>(t.empty() ? 0 : t.size() - 1);
+  for (const Track& tr : t) used += tr.base;
+  const Distribution d = distribute(a, inner - used, t.size(), false);
+  std::vector<float> pos(t.size() + 1);
+  float cursor = start + d.leading;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    pos[i] = cursor;
+    cursor += t[i].base + gap + d.between;
+  }
+  pos[t.size()] = cursor - gap - d.between;
+  return pos;
+}
+
+}  // namespace
+
+LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInput& input) {
+  Style scratch;
+  const Style& style = tree.style(node, scratch);
+  const Box box = resolve_box(style, input.parent_size);
+  const Size<float> pb = box.pb();
+
+  OptSize known = input.known_dimensions;
+  if (input.sizing_mode == SizingMode::inherent_size) {
+    const OptSize styled = styled_size(box);
+    if (!known.width) known.width = styled.width;
+    if (!known.height) known.height = styled.height;
+  }
+  known = apply_aspect_ratio(known, box.aspect_ratio);
+  if (known.width) known.width = std::max(*known.width, pb.width);
+  if (known.height) known.height = std::max(*known.height, pb.height);
+  if (input.run_mode == RunMode::compute_size && known.width && known.height)
+    return LayoutOutput::from_size({*known.width, *known.height});
+
+  OptSize inner_known;
+  if (known.width) inner_known.width = nonneg(*known.width - pb.width);
+  if (known.height) inner_known.height = nonneg(*known.height - pb.height);
+  const float col_gap = nonneg(resolve_or_zero(style.gap.width, inner_known.width));
+  const float row_gap = nonneg(resolve_or_zero(style.gap.height, inner_known.height));
+
+  const std::vector<TrackSize> explicit_cols = expand_template(style.grid_template_columns);
+  const std::vector<TrackSize> explicit_rows = expand_template(style.grid_template_rows);
+
+  std::vector<GridItem> items;
+  const std::uint32_t count = tree.child_count(node);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const NodeId child = tree.child(node, i);
+    Style cscratch;
+    const Style& cs = tree.style(child, cscratch);
+    if (cs.display == Display::none) {
+      tree.set_unrounded_layout(child, Layout{});
+      compute_hidden_layout(tree, child);
+      continue;
+    }
+    if (cs.position == Position::absolute) continue;
+    GridItem it;
+    it.node = child;
+    it.row_place = cs.grid_row;
+    it.col_place = cs.grid_column;
+    it.justify = cs.justify_self.value_or(style.justify_items);
+    it.align = cs.align_self.value_or(style.align_items);
+    items.push_back(it);
+  }
+  const bool column_flow = style.grid_auto_flow == GridAutoFlow::column ||
+                           style.grid_auto_flow == GridAutoFlow::column_dense;
+  const bool dense = style.grid_auto_flow == GridAutoFlow::row_dense ||
+                     style.grid_auto_flow == GridAutoFlow::column_dense;
+  auto_place(items, column_flow, dense, static_cast<int>(explicit_rows.size()),
+             static_cast<int>(explicit_cols.size()));
+  int ncols = static_cast<int>(explicit_cols.size()), nrows = static_cast<int>(explicit_rows.size());
+  for (const GridItem& it : items) {
+    ncols = std::max(ncols, it.col + it.col_span);
+    nrows = std::max(nrows, it.row + it.row_span);
+  }
+  std::vector<Track> cols = make_tracks(explicit_cols, style.grid_auto_columns, ncols);
+  std::vector<Track> rows = make_tracks(explicit_rows, style.grid_auto_rows, nrows);
+
+  // Columns first, from the items' min- and max-content widths.
+  Contribution width_of = [&](GridItem& it) {
+    if (!it.have_widths) {
+      Style cscratch;
+      it.box = resolve_box(tree.style(it.node, cscratch), inner_known);
+      const float m = it.box.margin_horizontal();
+      const OptSize k{styled_size(it.box).width, std::nullopt};
+      const LayoutInput lo = size_request(k, inner_known, {AvailableSpace::min_content(), AvailableSpace::max_content()},
+                                          RequestedAxis::horizontal);
+      const LayoutInput hi = size_request(k, inner_known, {AvailableSpace::max_content(), AvailableSpace::max_content()},
+                                          RequestedAxis::horizontal);
+      it.min_w = compute_child_layout(tree, it.node, lo).size.width + m;
+      it.max_w = compute_child_layout(tree, it.node, hi).size.width + m;
+      it.have_widths = true;
+    }
+    return std::pair{it.min_w, it.max_w};
+  };
+  const bool stretch_cols = style.justify_content.keyword == AlignKeyword::stretch;
+  const bool stretch_rows = style.align_content.keyword == AlignKeyword::stretch;
+  AvailableSpace col_space = inner_known.width
+                                 ? AvailableSpace::definite(*inner_known.width)
+                                 : (input.available_space.width.kind == AvailableSpace::Kind::min_content
+                                        ? AvailableSpace::min_content()
+                                        : AvailableSpace::max_content());
+  size_tracks({&cols, col_gap, col_space, stretch_cols}, items, true, width_of);
+  float inner_w;
+  if (inner_known.width) {
+    inner_w = *inner_known.width;
+  } else {
+    inner_w = col_gap * static_cast<float>(cols.empty() ? 0 : cols.size() - 1);
+    for (const Track& t : cols) inner_w += t.base;
+    const AvailableSpace limit = input.available_space.width.minus(box.margin_horizontal() + pb.width);
+    float clamped = nonneg(clamp_opt(inner_w + pb.width, box.min_size.width, box.max_size.width) - pb.width);
+    if (limit.is_definite() && clamped > limit.value) clamped = std::max(nonneg(limit.value), 0.0f);
+    if (clamped != inner_w) {
+      inner_w = clamped;
+      size_tracks({&cols, col_gap, AvailableSpace::definite(inner_w), stretch_cols}, items, true, width_of);
+    }
+  }
+  const std::vector<float> col_pos = track_offsets(cols, col_gap, inner_w, style.justify_content,
+                                                   box.padding.left + box.border.left);
+
+  // Each item's width follows from its columns; rows from the heights then.
+  const OptSize child_parent{inner_w, inner_known.height};
+  for (GridItem& it : items) {
+    Style cscratch;
+    it.box = resolve_box(tree.style(it.node, cscratch), child_parent);
+    const float area = col_pos[static_cast<std::size_t>(it.col + it.col_span - 1)] +
+                       cols[static_cast<std::size_t>(it.col + it.col_span - 1)].base -
+                       col_pos[static_cast<std::size_t>(it.col)];
+    const OptSize styled = styled_size(it.box);
+    const float room = nonneg(area - it.box.margin_horizontal());
+    if (styled.width) {
+      it.size.width = *styled.width;
+    } else if (it.justify.keyword == AlignKeyword::stretch && !it.box.margin_auto.left &&
+               !it.box.margin_auto.right && !(it.box.aspect_ratio && styled.height)) {
+      it.size.width = std::max(clamp_opt(room, it.box.min_size.width, it.box.max_size.width),
+                               it.box.pb_horizontal());
+    } else {
+      it.size.width = compute_child_layout(tree, it.node,
+                                           size_request({std::nullopt, styled.height}, child_parent,
+                                                        {AvailableSpace::definite(room), AvailableSpace::max_content()},
+                                                        RequestedAxis::horizontal))
+                          .size.width;
+    }
+  }
+  Contribution height_of = [&](GridItem& it) {
+    const float m = it.box.margin_vertical();
+    const float h = compute_child_layout(tree, it.node,
+                                         size_request({it.size.width, std::nullopt}, child_parent,
+                                                      {AvailableSpace::definite(it.size.width), AvailableSpace::max_content()},
+                                                      RequestedAxis::vertical))
+                        .size.height;
+    return std::pair{h + m, h + m};
+  };
+  const AvailableSpace row_space = inner_known.height ? AvailableSpace::definite(*inner_known.height)
+                                                      : AvailableSpace::max_content();
+  size_tracks({&rows, row_gap, row_space, stretch_rows}, items, false, height_of);
+  float inner_h;
+  if (inner_known.height) {
+    inner_h = *inner_known.height;
+  } else {
+    inner_h = row_gap * static_cast<float>(rows.empty() ? 0 : rows.size() - 1);
+    for (const Track& t : rows) inner_h += t.base;
+    const float clamped = nonneg(clamp_opt(inner_h + pb.height, box.min_size.height, box.max_size.height) - pb.height);
+    if (clamped != inner_h) {
+      inner_h = clamped;
+      size_tracks({&rows, row_gap, AvailableSpace::definite(inner_h), stretch_rows}, items, false, height_of);
+    }
+  }
+  const std::vector<float> row_pos = track_offsets(rows, row_gap, inner_h, style.align_content,
+                                                   box.padding.top + box.border.top);
+
+  LayoutOutput out = LayoutOutput::from_size({inner_w + pb.width, inner_h + pb.height});
+  if (known.width) out.size.width = *known.width;
+  if (known.height) out.size.height = *known.height;
+  if (input.run_mode == RunMode::compute_size) return out;
+
+  Size<float> content{};
+  for (std::size_t idx = 0; idx < items.size(); ++idx) {
+    GridItem& it = items[idx];
+    const Box& b = it.box;
+    const auto last_col = static_cast<std::size_t>(it.col + it.col_span - 1);
+    const auto last_row = static_cast<std::size_t>(it.row + it.row_span - 1);
+    const float ax = col_pos[static_cast<std::size_t>(it.col)];
+    const float aw = col_pos[last_col] + cols[last_col].base - ax;
+    const float ay = row_pos[static_cast<std::size_t>(it.row)];
+    const float ah = row_pos[last_row] + rows[last_row].base - ay;
+    const OptSize styled = styled_size(b);
+    float h;
+    if (styled.height) {
+      h = *styled.height;
+    } else if (it.align.keyword == AlignKeyword::stretch && !b.margin_auto.top && !b.margin_auto.bottom &&
+               !(b.aspect_ratio && styled.width)) {
+      h = std::max(clamp_opt(nonneg(ah - b.margin_vertical()), b.min_size.height, b.max_size.height),
+                   b.pb_vertical());
+    } else {
+      h = height_of(it).first - b.margin_vertical();
+    }
+    auto place = [](float start, float area, float size, float m0, float m1, bool auto0, bool auto1,
+                    Alignment a) {
+      const float free = area - size - m0 - m1;
+      if (auto0 && auto1) return start + m0 + std::max(free, 0.0f) / 2;
+      if (auto0) return start + m0 + std::max(free, 0.0f);
+      if (auto1) return start + m0;
+      return start + m0 + align_offset(a, free);
+    };
+    const float x = place(ax, aw, it.size.width, b.margin.left, b.margin.right, b.margin_auto.left,
+                          b.margin_auto.right, it.justify);
+    const float y = place(ay, ah, h, b.margin.top, b.margin.bottom, b.margin_auto.top,
+                          b.margin_auto.bottom, it.align);
+    const LayoutOutput co = compute_child_layout(
+        tree, it.node,
+        layout_request({it.size.width, h}, child_parent,
+                       {AvailableSpace::definite(it.size.width), AvailableSpace::definite(h)}));
+    Style cscratch;
+    const Point<float> rel = relative_offset(tree.style(it.node, cscratch), child_parent);
+    tree.set_unrounded_layout(it.node, make_layout(b, x + rel.x, y + rel.y, co.size));
+    if (idx == 0) out.first_baselines.y = y + co.first_baselines.y.value_or(co.size.height);
+    content.width = std::max(content.width, x + co.size.width + b.margin.right);
+    content.height = std::max(content.height, y + co.size.height + b.margin.bottom);
+  }
+
+  GridInfo info;
+  for (const Track& t : cols) info.columns.push_back(t.base);
+  for (const Track& t : rows) info.rows.push_back(t.base);
+  info.column_gap = col_gap;
+  info.row_gap = row_gap;
+  tree.set_grid_info(node, std::move(info));
+
+  const Size<float> abs = layout_absolute_children(tree, node, style, box, out.size);
+  out.content_size = {std::max(content.width + box.padding.right, abs.width),
+                      std::max(content.height + box.padding.bottom, abs.height)};
+  return out;
+}
+
+}  // namespace kiv::flex

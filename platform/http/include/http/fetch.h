@@ -1,0 +1,25 @@
+#pragma once
+// Runs one request on a thread of its own while the caller waits in 25 ms
+// slices, so a hung server or a cancel never holds the caller past its
+// time-out. Redirects are never followed; 4xx and 5xx replies are replies.
+
+#include <chrono>
+#include <cstddef>
+
+#include "http/reply.h"
+#include "http/request.h"
+
+namespace kiv::http {
+
+HttpResult<HttpReply> fetch_reply(const PreparedRequest& request, std::chrono::nanoseconds timeout,
+                                  CancelCheck cancelled, std::size_t body_limit);
+
+HttpResult<HttpStream> stream_reply(const PreparedRequest& request,
+                                    std::chrono::nanoseconds timeout, CancelCheck cancelled);
+
+// Request threads still running. A request given up on (time-out, cancel,
+// dropped stream) stops its transfer at the client's next progress tick, so
+// this falls back to zero soon after; tests use it to prove exactly that.
+std::size_t running_transfers();
+
+}  // namespace kiv::http

@@ -1,0 +1,256 @@
+#include "transfer.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstring>
+#include <thread>
+
+#include "base/utf8.h"
+
+namespace kiv::http::detail {
+namespace {
+
+constexpr std::size_t kStreamBufferLimit = 4 << 20;
+
+struct CurlGlobal {
+  CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+};
+
+struct EasyDeleter {
+  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+struct ListDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+std::string lower_ascii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool is_token(std::string_view name) {
+  if (name.empty()) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    unsigned char u = static_cast<unsigned char>(c);
+    return u > 32 && u < 127 && !std::strchr("()<>@,;:\\\"/[]?={}", c);
+  });
+}
+
+bool is_field_value(std::string_view value) {
+  return std::none_of(value.begin(), value.end(),
+                      [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
+}
+
+// Per-request context the curl callbacks see.
+struct Context {
+  std::shared_ptr<Transfer> transfer{};
+  std::uint16_t block_status = 0;
+  std::vector<Header> block_headers{};
+  std::size_t received = 0;
+  bool redirect = false;
+  bool too_large = false;
+};
+
+void set_error(Transfer& t, HttpError error) {
+  if (!t.error) t.error = std::move(error);
+}
+
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+  auto& ctx = *static_cast<Context*>(user);
+  std::string_view line(data, size * count);
+  if (line.starts_with("HTTP/")) {
+    std::size_t space = line.find(' ');
+    ctx.block_status = space == std::string_view::npos
+                           ? 0
+                           : static_cast<std::uint16_t>(std::atoi(std::string(line.substr(space + 1, 3)).c_str()));
+    ctx.block_headers.clear();
+    return size * count;
+  }
+  if (line == "\r\n" || line == "\n") {
+    if (ctx.block_status >= 100 && ctx.block_status < 200) return size * count;
+    if (ctx.block_status >= 300 && ctx.block_status < 400) {
+      ctx.redirect = true;
+      return 0;  // drop the redirect unread
+    }
+    Transfer& t = *ctx.transfer;
+    std::lock_guard lock(t.mutex);
+    t.status = ctx.block_status;
+    t.headers = std::move(ctx.block_headers);
+    t.head_ready = true;
+    t.changed.notify_all();
+    return size * count;
+  }
+  std::size_t colon = line.find(':');
+  if (colon == std::string_view::npos) return size * count;
+  std::string_view value = line.substr(colon + 1);
+  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+  while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' ' ||
+                            value.back() == '\t'))
+    value.remove_suffix(1);
+  ctx.block_headers.emplace_back(lower_ascii(line.substr(0, colon)), decode_utf8_lossy(value));
+  return size * count;
+}
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+  auto& ctx = *static_cast<Context*>(user);
+  Transfer& t = *ctx.transfer;
+  std::size_t n = size * count;
+  std::unique_lock lock(t.mutex);
+  if (t.abandoned) return 0;
+  if (!t.streaming) {
+    ctx.received += n;
+    if (ctx.received > t.body_limit) {
+      ctx.too_large = true;
+      return 0;
+    }
+  } else {
+    // Keep memory bounded when the reader is slower than the network.
+    while (t.pending.size() > kStreamBufferLimit && !t.abandoned)
+      t.changed.wait_for(lock, std::chrono::milliseconds(25));
+    if (t.abandoned) return 0;
+  }
+  t.pending.append(data, n);
+  t.changed.notify_all();
+  return n;
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto& ctx = *static_cast<Context*>(user);
+  std::lock_guard lock(ctx.transfer->mutex);
+  return ctx.transfer->abandoned ? 1 : 0;
+}
+
+struct PreparedBody {
+  std::string bytes{};
+  std::optional<std::string> default_type{};
+  bool present = false;
+};
+
+PreparedBody prepare_body(const Body& body) {
+  PreparedBody out;
+  if (const auto* bytes = std::get_if<BytesBody>(&body)) {
+    out = {bytes->bytes, std::nullopt, true};
+  } else if (const auto* form = std::get_if<FormBody>(&body)) {
+    EncodedForm encoded = encode_form(form->parts);
+    out = {std::move(encoded.body), std::move(encoded.content_type), true};
+  } else if (const auto* text = std::get_if<TextBody>(&body)) {
+    out = {text->text, "text/plain;charset=UTF-8", true};
+  }
+  return out;
+}
+
+HttpError network(std::string description) {
+  return {HttpError::Kind::network, std::move(description)};
+}
+
+std::optional<HttpError> perform(Context& ctx, const PreparedRequest& request,
+                                 std::chrono::nanoseconds timeout) {
+  static CurlGlobal global;
+  std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
+  if (!curl) return network("could not create an HTTP client");
+  if (request.method != "GET" && request.method != "POST" && request.method != "DELETE")
+    return network("invalid method " + request.method);
+
+  // Of several headers that differ only in letter case, the latest wins.
+  std::unique_ptr<curl_slist, ListDeleter> headers{};
+  std::vector<std::string> taken{};
+  auto append = [&](const std::string& line) {
+    headers.reset(curl_slist_append(headers.release(), line.c_str()));
+  };
+  for (auto it = request.headers.rbegin(); it != request.headers.rend(); ++it) {
+    std::string name = lower_ascii(it->first);
+    if (!is_token(name)) return network("invalid header name " + it->first);
+    if (!is_field_value(it->second)) return network("invalid value for header " + it->first);
+    if (std::find(taken.begin(), taken.end(), name) != taken.end()) continue;
+    taken.push_back(name);
+    append(name + ": " + it->second);
+  }
+  PreparedBody body = prepare_body(request.body);
+  bool has_type = std::find(taken.begin(), taken.end(), "content-type") != taken.end();
+  if (!has_type && body.default_type) append("content-type: " + *body.default_type);
+  // curl would label a bare POST body as a urlencoded form; bytes carry no type.
+  if (!has_type && !body.default_type) append("Content-Type:");
+  append("Expect:");  // never wait for 100-continue
+
+  CURL* c = curl.get();
+  char error_text[CURL_ERROR_SIZE] = {};
+  long timeout_ms = std::max<long>(1, static_cast<long>(std::chrono::ceil<std::chrono::milliseconds>(timeout).count()));
+  struct curl_blob roots {};
+  std::string_view pem = trusted_roots();
+  roots.data = const_cast<char*>(pem.data());
+  roots.len = pem.size();
+  roots.flags = CURL_BLOB_NOCOPY;
+
+  curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_text);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, timeout_ms);
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
+  curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &roots);
+  curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
+  curl_easy_setopt(c, CURLOPT_HEADERDATA, &ctx);
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &ctx);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &ctx);
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  // A body goes out whatever the method; POSTFIELDS makes curl send it.
+  if (body.present || request.method == "POST") {
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.bytes.size()));
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.bytes.data());
+  }
+  if (request.method != "POST" && (body.present || request.method == "DELETE"))
+    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+
+  CURLcode code = curl_easy_perform(c);
+  if (ctx.redirect) return HttpError{HttpError::Kind::redirect, {}};
+  if (ctx.too_large) return HttpError{HttpError::Kind::too_large, {}};
+  if (code == CURLE_OK) return std::nullopt;
+  if (code == CURLE_OPERATION_TIMEDOUT) return HttpError{HttpError::Kind::timeout, {}};
+  std::string description = error_text[0] ? error_text : curl_easy_strerror(code);
+  return network(description);
+}
+
+std::atomic<std::size_t> g_running_transfers{0};
+
+void run_transfer(std::shared_ptr<Transfer> transfer, PreparedRequest request,
+                  std::chrono::nanoseconds timeout) {
+  Context ctx{.transfer = transfer};
+  std::optional<HttpError> error{};
+  try {
+    error = perform(ctx, request, timeout);
+  } catch (...) {
+    error = network("worker died");
+  }
+  std::lock_guard lock(transfer->mutex);
+  if (error) set_error(*transfer, std::move(*error));
+  transfer->done = true;
+  transfer->changed.notify_all();
+  --g_running_transfers;
+}
+
+}  // namespace
+
+void start_transfer(std::shared_ptr<Transfer> transfer, PreparedRequest request,
+                    std::chrono::nanoseconds timeout) {
+  ++g_running_transfers;
+  std::thread(run_transfer, std::move(transfer), std::move(request), timeout).detach();
+}
+
+std::size_t running_transfers() { return g_running_transfers.load(); }
+
+void abandon(Transfer& transfer) {
+  std::lock_guard lock(transfer.mutex);
+  transfer.abandoned = true;
+  transfer.changed.notify_all();
+}
+
+}  // namespace kiv::http::detail

@@ -1,0 +1,104 @@
+#include "json/json.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+
+namespace kiv::json {
+namespace {
+
+TEST(Json, ParsesAndKeepsMemberOrder) {
+  const Result<Json> parsed = parse_json(R"( {"zeta": 1, "alpha": [true, null], "mid": "x"} )");
+  ASSERT_TRUE(parsed) << parsed.error().message;
+  EXPECT_EQ(dump_json(*parsed), R"({"zeta":1,"alpha":[true,null],"mid":"x"})");
+  EXPECT_EQ(dump_json(*parsed, 2),
+            "{\n  \"zeta\": 1,\n  \"alpha\": [\n    true,\n    null\n  ],\n"
+            "  \"mid\": \"x\"\n}");
+}
+
+TEST(Json, ParseErrorsSayWhere) {
+  struct Case {
+    std::string_view text;
+    std::string_view starts_with;
+  } const cases[] = {
+      {"", "line 1, column 1: "},
+      {"{\"a\": 1,}", "line 1, column 9: "},
+      {"{\n  \"a\": tru\n}", "line 2, column 11: "},
+      {"[1, 2]\n[3]", "line 2, column 1: "},        // a second value
+      {"{\"a\": \"\xFF\"}", "line 1, column 8: "},  // invalid UTF-8 in a string
+      {"// note\n{}", "line 1, column 1: "},        // no comments
+  };
+  for (const Case& c : cases) {
+    const Result<Json> parsed = parse_json(c.text);
+    ASSERT_FALSE(parsed) << c.text;
+    EXPECT_EQ(parsed.error().kind, ErrorKind::parse);
+    EXPECT_EQ(parsed.error().message.substr(0, c.starts_with.size()), c.starts_with)
+        << parsed.error().message;
+    EXPECT_EQ(parsed.error().message.find("json.exception"), std::string::npos);
+  }
+}
+
+TEST(Json, ReadsFilesAndNamesTheFileInErrors) {
+  const std::filesystem::path folder =
+      testing::TempDir() + "kiv-json-" + std::to_string(::getpid());
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "good.json") << R"({"bytes": 5})";
+  std::ofstream(folder / "bad.json") << "{\"bytes\": }";
+
+  EXPECT_EQ(get_uint(read_json_file(folder / "good.json").value(), "bytes"), 5u);
+  const Result<Json> bad = read_json_file(folder / "bad.json");
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().kind, ErrorKind::parse);
+  EXPECT_EQ(bad.error().message.rfind((folder / "bad.json").string() + ": line 1, column 11: ", 0),
+            0u)
+      << bad.error().message;
+  EXPECT_EQ(read_json_file(folder / "missing.json").error().kind, ErrorKind::not_found);
+  std::filesystem::remove_all(folder);
+}
+
+TEST(Json, TypedGettersGiveNothingForTheWrongTypeAndNeverThrow) {
+  const Json object = parse_json(R"({
+    "text": "Buy milk.", "flag": true, "count": 42, "negative": -3, "big": 18446744073709551615,
+    "fraction": 1024.5, "whole_float": 1024.0, "null": null, "list": [1]
+  })")
+                          .value();
+
+  EXPECT_EQ(get_string(object, "text"), "Buy milk.");
+  EXPECT_EQ(get_string(object, "count"), std::nullopt);
+  EXPECT_EQ(get_bool(object, "flag"), true);
+  EXPECT_EQ(get_bool(object, "text"), std::nullopt);  // "yes"-like texts are not booleans
+  EXPECT_EQ(get_int(object, "count"), 42);
+  EXPECT_EQ(get_int(object, "negative"), -3);
+  EXPECT_EQ(get_int(object, "big"), std::nullopt);  // does not fit
+  EXPECT_EQ(get_uint(object, "big"), 18446744073709551615u);
+  EXPECT_EQ(get_uint(object, "negative"), std::nullopt);
+  EXPECT_EQ(get_int(object, "fraction"), std::nullopt);
+  EXPECT_EQ(get_int(object, "whole_float"), std::nullopt);
+  EXPECT_EQ(get_number(object, "whole_float"), 1024.0);
+  EXPECT_EQ(get_number(object, "count"), 42.0);
+  EXPECT_EQ(get_number(object, "null"), std::nullopt);
+  EXPECT_EQ(get_string(object, "missing"), std::nullopt);
+  EXPECT_EQ(get_string(object, "Text"), std::nullopt);  // keys are exact
+
+  EXPECT_EQ(get_string_or(object, "missing", "fallback"), "fallback");
+  EXPECT_EQ(get_bool_or(object, "count", false), false);
+  EXPECT_EQ(get_int_or(object, "text", 7), 7);
+  EXPECT_EQ(get_number_or(object, "fraction", 0), 1024.5);
+
+  // Not an object at all: every lookup is simply absent.
+  for (const Json& other : {Json::array({1}), Json("text"), Json()}) {
+    EXPECT_EQ(find_member(other, "text"), nullptr);
+    EXPECT_EQ(get_string(other, "text"), std::nullopt);
+  }
+}
+
+TEST(Json, DumpReplacesInvalidUtf8InsteadOfThrowing) {
+  Json object;
+  object["text"] = std::string("ok\xFF");
+  EXPECT_EQ(dump_json(object), "{\"text\":\"ok\xEF\xBF\xBD\"}");
+}
+
+}  // namespace
+}  // namespace kiv::json

@@ -218,7 +218,8 @@ float motion_value_tolerance(const MotionStore& store, std::uint8_t value_kind) 
 }
 
 bool motion_start_track(MotionStore& store, std::uint32_t slot, std::span<const float> targets,
-                        const StartSpec& spec, std::optional<std::span<const float>> velocities) {
+                        const StartSpec& spec, std::optional<std::span<const float>> velocities,
+                        std::uint32_t lane_mask) {
   detail::checked_slot(store, slot);
   if (targets.size() > store.lane_count[slot]) motion_stop("index out of range: more targets than lanes");
   const double t = detail::group_clock(store, store.group[slot]);
@@ -235,6 +236,7 @@ bool motion_start_track(MotionStore& store, std::uint32_t slot, std::span<const 
   bool chosen_any = false;
   for (std::size_t j = 0; j < targets.size(); ++j) {
     const std::uint32_t lane = first + static_cast<std::uint32_t>(j);
+    if (!(lane_mask & (1u << j))) continue;
     std::optional<float> given;
     bool chosen = false;
     if (velocities) {

@@ -251,10 +251,15 @@ void scene_start_travel(MotionWorld& world, std::uint32_t index, const Edges& fr
   // Each lane follows its own axis' curve.
   const float toward[] = {1.0f, 1.0f};
   const float velocity[] = {vx, vy};
-  motion_start_track(world.store, t.handle.slot, toward, transition.horizontal,
-                     std::span<const float>(velocity), 0b01);
-  motion_start_track(world.store, t.handle.slot, toward, transition.vertical,
-                     std::span<const float>(velocity), 0b10);
+  if (same_spec(transition.horizontal, transition.vertical)) {
+    motion_start_track(world.store, t.handle.slot, toward, transition.horizontal,
+                       std::span<const float>(velocity), 0b11);
+  } else {
+    motion_start_track(world.store, t.handle.slot, toward, transition.horizontal,
+                       std::span<const float>(velocity), 0b01);
+    motion_start_track(world.store, t.handle.slot, toward, transition.vertical,
+                       std::span<const float>(velocity), 0b10);
+  }
 
   if (scene_live_slot(world, index, prop::kFrame)) put_rect_at_rest(world, index, node.frame);
   world.scene.nodes[index].dirty = 1;

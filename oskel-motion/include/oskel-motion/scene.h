@@ -269,6 +269,17 @@ void scene_animate_color(MotionWorld& world, NodeId id, PropId prop, const Rgba&
 void scene_travel_from_rect(MotionWorld& world, NodeId id, const Rect& from,
                             const FrameTransition& transition);
 
+// Typed readers and setters that need both the store and the scene.
+std::optional<std::array<float, 2>> scene_offset_value(const MotionWorld& world, NodeId id);
+// Four floats in rectangle form: a track's lanes, else the node's static value.
+std::optional<std::array<float, 4>> scene_prop_current(const MotionWorld& world, NodeId id, PropId prop);
+std::optional<Rgba> sample_color_track(const MotionWorld& world, NodeId id, PropId prop);
+Rgba animated_color_or(const MotionWorld& world, NodeId id, PropId prop, const Rgba& fallback);
+bool scene_node_resting_at(const MotionWorld& world, NodeId id, const Rect& rect);
+void set_scalar_prop(MotionWorld& world, NodeId id, PropId prop, std::uint8_t kind, bool now,
+                     const std::optional<Transition>& transition, float target, float start,
+                     float duration, float bounce);
+
 // Composition.
 void scene_compose(MotionWorld& world);
 void scene_compose_now(MotionWorld& world);

@@ -89,6 +89,18 @@ void scene_trace(MotionWorld& world, NodeId node, std::uint32_t bits, const Tran
   world.scene.trace.push_back({node, bits, value});
 }
 
+void motion_install_recorder(MotionWorld& world, MotionRecorder recorder) {
+  world.recorder = std::move(recorder);
+  world.scene.recording = true;
+}
+
+void scene_set_trace_label(MotionWorld& world, NodeId id, std::string_view label) {
+  if (!world.recorder) return;
+  const bool changed = recorder_set_label(*world.recorder, id, label);
+  if (!changed) return;
+  if (const auto index = scene_node_index(world, id)) world.scene.nodes[*index].dirty = 1;
+}
+
 void scene_insert(MotionWorld& world, NodeId id, const SceneNodeInput& input, bool animate, float delay) {
   MotionScene& scene = world.scene;
   if (const auto existing = scene_node_index(world, id)) {
@@ -301,7 +313,11 @@ SceneFrameReport scene_step(MotionWorld& world) {
       break;
     }
   }
-  if (scene.recording) scene.trace.clear();
+  if (world.recorder) {
+    const std::span<const NodeId> removed(scene.removed);
+    motion_frame_record(*world.recorder, scene.composed, removed, store.events, store.clock, scene.trace);
+    scene.trace.clear();
+  }
   return {scene.composed, scene.removed, store.events, busy};
 }
 

@@ -14,6 +14,7 @@
 #include "oskel-motion/color.h"
 #include "oskel-motion/lane_track.h"
 #include "oskel-motion/props.h"
+#include "oskel-motion/recorder.h"
 #include "oskel-motion/store.h"
 
 namespace oskel {
@@ -163,7 +164,13 @@ struct MotionScene {
 struct MotionWorld {
   MotionStore store;
   MotionScene scene;
+  std::optional<MotionRecorder> recorder;  // installed by the tooling
 };
+
+// Installs the recorder; from then on the scene keeps trace records for it.
+void motion_install_recorder(MotionWorld& world, MotionRecorder recorder);
+// Stores a node's recorder label; a changed label makes the node compose again.
+void scene_set_trace_label(MotionWorld& world, NodeId id, std::string_view label);
 
 struct SceneFrameReport {
   std::span<const ComposedNode> composed;

@@ -187,4 +187,59 @@ void scene_travel_from_rect(MotionWorld& world, NodeId id, const Rect& from,
   scene_trace(world, id, 1, transition.horizontal.transition);
 }
 
+void scene_apply_props(MotionWorld& world, NodeId source, NodeId destination,
+                       const FrameTransition& transition, float dx, float dy) {
+  const auto si = scene_node_index(world, source);
+  const auto di = scene_node_index(world, destination);
+  if (!si || !di) return;
+  auto presence_at = [&](float value) {
+    const EnsuredTrack t =
+        ensure_scalar_track(world.store, destination, prop::kPresence, value_kind::kPresence, value);
+    scene_record_slot(world, *di, prop::kPresence, t.handle);
+    return t.handle;
+  };
+
+  if (world.scene.reduced_motion) {
+    scene_begin_exit(world, source);
+    const TrackHandle h = presence_at(0.0f);
+    SceneNode& node = world.scene.nodes[*di];
+    StartSpec spec;
+    spec.transition = presence_transition(node.spec.enter_duration, node.spec.enter_bounce);
+    const float one[] = {1.0f};
+    motion_start_track(world.store, h.slot, one, spec);
+    node.phase = kEntering;
+    return;
+  }
+
+  const VisualEdges e = scene_node_travel_frame(world, *si);
+  const SceneNode& from = world.scene.nodes[*si];
+  std::array<float, 4> radius = from.radius;
+  if (const auto lanes = scene_prop_lanes(world, *si, prop::kRadius))
+    for (std::size_t j = 0; j < 4 && j < lanes->size(); ++j) radius[j] = (*lanes)[j];
+  Rgba fill = from.fill;
+  if (const auto lanes = scene_prop_lanes(world, *si, prop::kFill)) fill = lanes_to_color(*lanes);
+  if (!(fill[3] > 1e-6f)) fill = {0, 0, 0, 0};
+
+  presence_at(1.0f);
+  SceneNode& node = world.scene.nodes[*di];
+  node.phase = kShown;
+  node.look_a = PresenceLook{};
+  scene_start_travel(world, *di, Edges{e.left + dx, e.top + dy, e.right + dx, e.bottom + dy},
+                     Edges{e.left_velocity, e.top_velocity, e.right_velocity, e.bottom_velocity}, transition);
+
+  const SceneNode& dest = world.scene.nodes[*di];
+  const EnsuredTrack r = ensure_radius_track(world.store, destination, radius);
+  scene_record_slot(world, *di, prop::kRadius, r.handle);
+  motion_start_track(world.store, r.handle.slot, dest.radius, transition.horizontal);
+  const EnsuredTrack f = ensure_fill_track(world.store, destination, fill);
+  scene_record_slot(world, *di, prop::kFill, f.handle);
+  float fill_target[4];
+  color_to_lanes(dest.fill, fill_target);
+  motion_start_track(world.store, f.handle.slot, fill_target, transition.horizontal);
+  world.scene.nodes[*di].dirty = 1;
+
+  scene_trace(world, destination, 11, transition.horizontal.transition);
+  scene_remove_subtree(world, *si);
+}
+
 }  // namespace oskel

@@ -434,5 +434,41 @@ TEST_F(SceneTest, ReadersFallBackToStaticValues) {
   EXPECT_TRUE(motion_handle_live(world.store, before));
 }
 
+TEST_F(SceneTest, HandOffStartsTheDestinationFromTheSource) {
+  SceneNodeInput src = input({10, 10, 40, 40});
+  src.radius = {8, 8, 8, 8};
+  src.fill = {1, 0, 0, 1};
+  scene_insert(world, 1, src, false, 0);
+  SceneNodeInput dst = input({200, 100, 80, 40});
+  dst.radius = {2, 2, 2, 2};
+  dst.fill = {0, 0, 1, 1};
+  scene_insert(world, 2, dst, true, 0);
+  frame();
+  scene_apply_props(world, 1, 2, frame_transition_spring(0.3f, 0.0f), 0, 0);
+  EXPECT_FALSE(scene_node_index(world, 1).has_value());
+  EXPECT_EQ(scene_presence_state(world, 2).phase, kShown);
+  scene_compose_now(world);
+  EXPECT_EQ(composed(2)->rect, (std::array<float, 4>{10, 10, 40, 40}));
+  EXPECT_EQ(composed(2)->radius[0], 8.0f);
+  EXPECT_NEAR(composed(2)->fill[0], 1.0f, 1e-3);
+  EXPECT_EQ(composed(2)->opacity, 1.0f);
+  settle();
+  frame();
+  EXPECT_EQ(composed(2)->rect, (std::array<float, 4>{200, 100, 80, 40}));
+  EXPECT_EQ(composed(2)->radius[0], 2.0f);
+  EXPECT_NEAR(composed(2)->fill[2], 1.0f, 1e-3);
+}
+
+TEST_F(SceneTest, HandOffUnderReducedMotionCrossFades) {
+  world.scene.reduced_motion = true;
+  scene_insert(world, 1, input({10, 10, 40, 40}), false, 0);
+  scene_insert(world, 2, input({200, 100, 80, 40}), false, 0);
+  frame();
+  scene_apply_props(world, 1, 2, frame_transition_spring(0.3f, 0.0f), 0, 0);
+  EXPECT_EQ(scene_presence_state(world, 1).phase, kExiting);
+  EXPECT_EQ(scene_presence_state(world, 2).phase, kEntering);
+  EXPECT_LT(scene_presence_value(world, index_of(2)), 0.01f);
+}
+
 }  // namespace
 }  // namespace oskel

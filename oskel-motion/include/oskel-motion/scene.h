@@ -275,6 +275,10 @@ void scene_animate_color(MotionWorld& world, NodeId id, PropId prop, const Rgba&
                          float duration, float bounce);
 void scene_travel_from_rect(MotionWorld& world, NodeId id, const Rect& from,
                             const FrameTransition& transition);
+// Shared-element hand-off: the destination takes over the source's place,
+// radius and fill and moves on to its own; the source leaves the scene.
+void scene_apply_props(MotionWorld& world, NodeId source, NodeId destination,
+                       const FrameTransition& transition, float dx, float dy);
 
 // Typed readers and setters that need both the store and the scene.
 std::optional<std::array<float, 2>> scene_offset_value(const MotionWorld& world, NodeId id);

@@ -145,4 +145,14 @@ bool node_shape_motion_active(const MotionStore& store, NodeId node) {
   return false;
 }
 
+std::optional<TrackListingEntry> motion_track_listing_next(const MotionStore& store, TrackListing& listing) {
+  while (listing.position < store.changed.size()) {
+    const TrackHandle h = store.changed[listing.position++];
+    if (!motion_handle_live(store, h)) continue;
+    const TrackRecord& rec = store.tracks[h.slot];
+    return TrackListingEntry{rec.node, prop_trace_name(rec.prop), motion_track_active(store, h.slot)};
+  }
+  return std::nullopt;
+}
+
 }  // namespace oskel

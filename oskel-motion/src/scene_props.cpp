@@ -141,11 +141,43 @@ void scene_animate_scalar(MotionWorld& world, NodeId id, PropId prop, float valu
   scene_animate_scalar_with(world, id, prop, value, presence_transition(duration, bounce), kind);
 }
 
-void scene_animate_offset(MotionWorld& world, NodeId id, float x, float y, float duration, float bounce) {
+void scene_animate_offset(MotionWorld& world, NodeId id, const Transition& transition, float x, float y) {
+  if (transition.kind != TransitionKind::spring) {
+    scene_set_offset_now(world, id, x, y);
+    return;
+  }
   const auto index = scene_node_index(world, id);
   if (!index) return;
-  const float v[] = {x, y};
-  animate(world, *index, prop::kOffset, value_kind::kPosition, v, presence_transition(duration, bounce));
+  const Transition t = presence_transition(transition.p0, transition.p1);
+  const bool static_zero = !scene_has_track(world, *index, prop::kOffset) && x == 0.0f && y == 0.0f;
+  if (!static_zero) {
+    const auto slot = scene_live_slot(world, *index, prop::kOffset);
+    const std::uint32_t track =
+        slot ? *slot : ensure_offset_track(world.store, id, 0.0f, 0.0f).handle.slot;
+    motion_track_assert_lanes(world.store, track, 2);
+    StartSpec spec;
+    spec.transition = t;
+    const float target[] = {x, y};
+    motion_start_track(world.store, track, target, spec);
+    scene_record_slot(world, *index, prop::kOffset, motion_track_handle(world.store, track));
+  }
+  scene_trace(world, id, 1, t);
+}
+
+void scene_start_presence(MotionWorld& world, std::uint32_t index, const Transition& transition, float value) {
+  const NodeId id = world.scene.nodes[index].id;
+  if (const auto slot = motion_find_track(world.store, id, prop::kPresence)) {
+    motion_track_assert_lanes(world.store, *slot, 1);
+    StartSpec spec;
+    spec.transition = transition;
+    const float target[] = {value};
+    motion_start_track(world.store, *slot, target, spec);
+    scene_record_slot(world, index, prop::kPresence, motion_track_handle(world.store, *slot));
+    return;
+  }
+  const EnsuredTrack t = ensure_scalar_track(world.store, id, prop::kPresence, value_kind::kPresence, value);
+  scene_record_slot(world, index, prop::kPresence, t.handle);
+  if (t.created) world.scene.nodes[index].dirty = 1;
 }
 
 void scene_animate_rect(MotionWorld& world, NodeId id, PropId prop, const Rect& rect, float duration,

@@ -75,6 +75,13 @@ TEST(Props, ShadowReadsTheActiveTrackWithoutNegativeBlur) {
   const Shadow s = animated_shadow_or(store, 1, 0, fallback);
   EXPECT_GE(s.blur, 0.0f);
   EXPECT_EQ(s.color[3], 0.5f);
+  TrackListing listing;
+  const auto entry = motion_track_listing_next(store, listing);
+  ASSERT_TRUE(entry.has_value());
+  EXPECT_EQ(entry->node, 1u);
+  EXPECT_EQ(entry->prop_name, "shadow");
+  EXPECT_TRUE(entry->active);
+  EXPECT_FALSE(motion_track_listing_next(store, listing).has_value());
   EXPECT_EQ(prop_trace_name(91), "shadow");
   EXPECT_EQ(prop_trace_name(40), "custom");
 }

@@ -299,7 +299,7 @@ TEST_F(SceneTest, CompositionNestsPositionsButKeepsOwnOpacityAndScale) {
   child.opacity = 0.5f;
   scene_insert(world, 2, child, false, 0);
   scene_insert(world, 3, input({1, 2, 5, 5}, 2), false, 0);
-  scene_set_offset_now(world, 1, 5, 0);
+  scene_animate_offset(world, 1, transition_instant(), 5, 0);
   scene_set_scalar_now(world, 1, prop::kScale, value_kind::kScale, 0.5f);
   scene_set_scalar_now(world, 2, prop::kScale, value_kind::kScale, 2.0f);
   frame();
@@ -468,6 +468,20 @@ TEST_F(SceneTest, HandOffUnderReducedMotionCrossFades) {
   EXPECT_EQ(scene_presence_state(world, 1).phase, kExiting);
   EXPECT_EQ(scene_presence_state(world, 2).phase, kEntering);
   EXPECT_LT(scene_presence_value(world, index_of(2)), 0.01f);
+}
+
+TEST_F(SceneTest, OffsetSpringRunsUnlessItStaysAtStaticZero) {
+  scene_insert(world, 1, input({0, 0, 10, 10}), false, 0);
+  scene_animate_offset(world, 1, transition_spring(0.3f, 0.0f), 0, 0);
+  EXPECT_FALSE(motion_find_track(world.store, 1, prop::kOffset).has_value());
+  scene_animate_offset(world, 1, transition_spring(0.3f, 0.0f), 30, 0);
+  frame();
+  const float x = (*scene_offset_value(world, 1))[0];
+  EXPECT_GT(x, 0.0f);
+  EXPECT_LT(x, 30.0f);
+  scene_animate_offset(world, 1, transition_spring(1e-6f, 0.0f), 0, 0);
+  frame();
+  EXPECT_EQ((*scene_offset_value(world, 1))[0], 0.0f);
 }
 
 }  // namespace

@@ -89,4 +89,16 @@ Shadow animated_shadow_or(const MotionStore& store, NodeId node, std::uint32_t i
 bool node_shape_motion_active(const MotionStore& store, NodeId node);
 bool prop_track_active(const MotionStore& store, NodeId node, PropId prop);
 
+// Walks the tracks the last step reported as changed, for the developer
+// tools' track listing (which turns the NodeId into an element path).
+struct TrackListing {
+  std::size_t position = 0;
+};
+struct TrackListingEntry {
+  NodeId node = 0;
+  std::string_view prop_name;
+  bool active = false;
+};
+std::optional<TrackListingEntry> motion_track_listing_next(const MotionStore& store, TrackListing& listing);
+
 }  // namespace oskel

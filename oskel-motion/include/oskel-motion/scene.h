@@ -266,7 +266,10 @@ void scene_animate_scalar(MotionWorld& world, NodeId id, PropId prop, float valu
                           float bounce, std::uint8_t kind);
 void scene_animate_scalar_with(MotionWorld& world, NodeId id, PropId prop, float value,
                                const Transition& transition, std::uint8_t kind);
-void scene_animate_offset(MotionWorld& world, NodeId id, float x, float y, float duration, float bounce);
+// A spring transition animates the offset; any other transition puts it at (x, y) at once.
+void scene_animate_offset(MotionWorld& world, NodeId id, const Transition& transition, float x, float y);
+// Starts the presence track toward `value`, or creates it resting there.
+void scene_start_presence(MotionWorld& world, std::uint32_t index, const Transition& transition, float value);
 void scene_animate_rect(MotionWorld& world, NodeId id, PropId prop, const Rect& rect, float duration,
                         float bounce);
 void scene_animate_quad(MotionWorld& world, NodeId id, const std::array<float, 4>& values,

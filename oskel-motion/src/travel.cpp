@@ -321,8 +321,7 @@ void scene_set_node_frame(MotionWorld& world, NodeId id, const Rect& frame,
     }
   }
   if (!scene.nodes[index].travelling && scene.nodes[index].frame == frame) return;
-  if (!instant || scene.nodes[index].frame != frame)
-    scene_trace(world, id, 3, transition.horizontal.transition);
+  scene_trace(world, id, 3, transition.horizontal.transition);
 
   if (transition.travel && !scene.reduced_motion) {
     const VisualEdges e = scene_node_travel_frame(world, index);

@@ -16,7 +16,8 @@ Live live(const MotionWorld& world, std::uint32_t index, PropId prop) {
   Live out;
   if (const auto lanes = scene_prop_lanes(world, index, prop)) {
     out.present = true;
-    for (std::size_t j = 0; j < std::min<std::size_t>(lanes->size(), 4); ++j) out.v[j] = (*lanes)[j];
+    for (std::size_t j = 0; j < std::min<std::size_t>(lanes->size(), 4); ++j)
+      out.v[j] = (*lanes)[j];
   }
   return out;
 }
@@ -55,8 +56,8 @@ void compose_node(MotionWorld& world, std::uint32_t index) {
   float x = 0, y = 0, width = 0, height = 0;
   const Live frame = live(world, index, prop::kFrame);
   if (node.travelling) {
-    const VisualEdges e = scene_travel_interpolate(world, index, node.travel, node.travel.ancestors_x,
-                                                   node.travel.ancestors_y);
+    const VisualEdges e = scene_travel_interpolate(
+        world, index, node.travel, node.travel.ancestors_x, node.travel.ancestors_y);
     x = e.left;
     y = e.top;
     width = e.right - e.left;
@@ -113,7 +114,8 @@ void compose_node(MotionWorld& world, std::uint32_t index) {
   c.mask = mask.v;
 
   const Live opacity = live(world, index, prop::kOpacity);
-  c.opacity = std::clamp(look.opacity * (opacity.present ? opacity.v[0] : node.opacity), 0.0f, 1.0f);
+  c.opacity =
+      std::clamp(look.opacity * (opacity.present ? opacity.v[0] : node.opacity), 0.0f, 1.0f);
   const Live scale = live(world, index, prop::kScale);
   const float sc = std::max(look.scale * (scale.present ? scale.v[0] : 1.0f), 0.0f);
   c.scale = {sc, sc};
@@ -142,8 +144,10 @@ void compose_node(MotionWorld& world, std::uint32_t index) {
     const std::uint32_t pf = scene.nodes[parent].composed->flags;
     byte2 = ((pf >> 8) | (pf >> 16)) & 0xFF;
   }
-  const bool masked = std::any_of(c.mask.begin(), c.mask.end(), [](float v) { return v != 0.0f; }) ||
-                      std::any_of(c.reveal_feather.begin(), c.reveal_feather.end(), [](float v) { return v != 0.0f; });
+  const bool masked =
+      std::any_of(c.mask.begin(), c.mask.end(), [](float v) { return v != 0.0f; }) ||
+      std::any_of(c.reveal_feather.begin(), c.reveal_feather.end(),
+                  [](float v) { return v != 0.0f; });
   if (masked) byte0 |= kFlagMasked;
   if (c.blur > 0.0f) byte0 |= kFlagBlurred;
   c.flags = byte0 | (own << 8) | (byte2 << 16);
@@ -151,11 +155,13 @@ void compose_node(MotionWorld& world, std::uint32_t index) {
   // The visual rectangle: where the node is drawn when its parent or its own
   // motion moves it away from the composed layout.
   VisualRecord& visual = scene.visuals[index];
-  const bool parent_moved = parent != kNone &&
-                            (scene.visuals[parent].origin[0] != scene.nodes[parent].offset_position[0] ||
-                             scene.visuals[parent].origin[1] != scene.nodes[parent].offset_position[1]);
+  const bool parent_moved =
+      parent != kNone &&
+      (scene.visuals[parent].origin[0] != scene.nodes[parent].offset_position[0] ||
+       scene.visuals[parent].origin[1] != scene.nodes[parent].offset_position[1]);
   const bool recompute = node.trailing || parent_moved || active(world, index, prop::kTravel) ||
-                         active(world, index, prop::kFrame) || active(world, index, prop::kPresence) ||
+                         active(world, index, prop::kFrame) ||
+                         active(world, index, prop::kPresence) ||
                          active(world, index, prop::kOffset);
   Rect vr{px, py, width, height};
   if (recompute) {
@@ -186,7 +192,8 @@ void compose_node(MotionWorld& world, std::uint32_t index) {
 
 std::array<float, 4> snapped(const Rect& r, float scale) {
   const float left = scene_snap(r.x, scale), top = scene_snap(r.y, scale);
-  return {left, top, scene_snap(r.x + r.width, scale) - left, scene_snap(r.y + r.height, scale) - top};
+  return {left, top, scene_snap(r.x + r.width, scale) - left,
+          scene_snap(r.y + r.height, scale) - top};
 }
 
 }  // namespace
@@ -207,7 +214,8 @@ void scene_compose_now(MotionWorld& world) {
   const std::size_t before = world.scene.composed.size();
   scene_compose(world);
   if (world.scene.recording)
-    world.scene.kept.insert(world.scene.kept.end(), world.scene.composed.begin() + static_cast<std::ptrdiff_t>(before),
+    world.scene.kept.insert(world.scene.kept.end(),
+                            world.scene.composed.begin() + static_cast<std::ptrdiff_t>(before),
                             world.scene.composed.end());
 }
 

@@ -30,12 +30,14 @@ PresenceLook with_values(PresenceLook look, const LookValues& v) {
 
 void put_presence_at_rest(MotionWorld& world, std::uint32_t index, float value) {
   SceneNode& node = world.scene.nodes[index];
-  const EnsuredTrack t = ensure_scalar_track(world.store, node.id, prop::kPresence, value_kind::kPresence, value);
+  const EnsuredTrack t =
+      ensure_scalar_track(world.store, node.id, prop::kPresence, value_kind::kPresence, value);
   scene_record_slot(world, index, prop::kPresence, t.handle);
   if (t.created) world.scene.nodes[index].dirty = 1;
 }
 
-void animate_presence(MotionWorld& world, std::uint32_t index, float value, const Transition& transition) {
+void animate_presence(MotionWorld& world, std::uint32_t index, float value,
+                      const Transition& transition) {
   const NodeId id = world.scene.nodes[index].id;
   if (const auto slot = motion_find_track(world.store, id, prop::kPresence)) {
     motion_track_assert_lanes(world.store, *slot, 1);
@@ -80,7 +82,8 @@ PresenceLook presence_make_look(const LookDescription& d, bool exit) {
   look.point_y = d.offset[1];
   look.fraction_x = d.offset[2];
   look.fraction_y = d.offset[3];
-  const bool still = d.offset[0] == 0.0f && d.offset[1] == 0.0f && d.offset[2] == 0.0f && d.offset[3] == 0.0f;
+  const bool still =
+      d.offset[0] == 0.0f && d.offset[1] == 0.0f && d.offset[2] == 0.0f && d.offset[3] == 0.0f;
   look.blur = still ? std::clamp(d.blur, 0.0f, 4.0f) : 0.0f;
   look.reveal = d.reveal_edge != 255 ? 1.0f : 0.0f;
   look.level = std::clamp(d.level, 0.0f, 1.0f);
@@ -89,11 +92,10 @@ PresenceLook presence_make_look(const LookDescription& d, bool exit) {
 
 PresenceLook presence_blend(const PresenceLook& a, const PresenceLook& b, float p) {
   auto mix = [p](float x, float y) { return x * (1.0f - p) + y * p; };
-  return {mix(a.opacity, b.opacity),       mix(a.scale, b.scale),
-          mix(a.point_x, b.point_x),       mix(a.point_y, b.point_y),
-          mix(a.fraction_x, b.fraction_x), mix(a.fraction_y, b.fraction_y),
-          mix(a.blur, b.blur),             mix(a.reveal, b.reveal),
-          mix(a.level, b.level)};
+  return {
+      mix(a.opacity, b.opacity), mix(a.scale, b.scale),           mix(a.point_x, b.point_x),
+      mix(a.point_y, b.point_y), mix(a.fraction_x, b.fraction_x), mix(a.fraction_y, b.fraction_y),
+      mix(a.blur, b.blur),       mix(a.reveal, b.reveal),         mix(a.level, b.level)};
 }
 
 float scene_presence_value(const MotionWorld& world, std::uint32_t index, bool* live) {
@@ -162,7 +164,8 @@ void scene_begin_exit(MotionWorld& world, NodeId id) {
   take_exit_fields(node);
   node.dirty = 1;
 
-  if (from_current || !motion_find_track(world.store, id, prop::kPresence)) put_presence_at_rest(world, index, 1.0f);
+  if (from_current || !motion_find_track(world.store, id, prop::kPresence))
+    put_presence_at_rest(world, index, 1.0f);
   const Transition t = presence_transition(world.scene.nodes[index].spec.exit_duration,
                                            world.scene.nodes[index].spec.exit_bounce);
   animate_presence(world, index, 0.0f, t);
@@ -180,7 +183,8 @@ void scene_reenter(MotionWorld& world, std::uint32_t index) {
     const LookValues c = values_of(presence_blend(node.look_a, node.look_b, l));
     const LookValues identity = values_of(PresenceLook{});
     LookValues a{};
-    for (std::size_t i = 0; i < a.size(); ++i) a[i] = (c[i] - identity[i] * l) / std::max(1.0f - l, 0.001f);
+    for (std::size_t i = 0; i < a.size(); ++i)
+      a[i] = (c[i] - identity[i] * l) / std::max(1.0f - l, 0.001f);
     node.look_a = with_values(node.look_a, a);
   }
   node.look_b = PresenceLook{};

@@ -10,7 +10,9 @@ namespace oskel {
 
 namespace {
 
-void append_unsigned(std::string& out, std::uint64_t v) { out += std::to_string(v); }
+void append_unsigned(std::string& out, std::uint64_t v) {
+  out += std::to_string(v);
+}
 
 void append_float(std::string& out, float value) {
   if (std::isnan(value)) {
@@ -59,11 +61,13 @@ void append_number(std::string& out, double value) {
 }
 
 std::uint32_t recorder_intern_id(MotionRecorder& recorder, std::uint64_t key) {
-  const auto [it, inserted] = recorder.ids.try_emplace(key, static_cast<std::uint32_t>(recorder.ids.size() + 1));
+  const auto [it, inserted] =
+      recorder.ids.try_emplace(key, static_cast<std::uint32_t>(recorder.ids.size() + 1));
   return it->second;
 }
 
-bool recorder_set_label(MotionRecorder& recorder, NodeId node, std::optional<std::string_view> label) {
+bool recorder_set_label(MotionRecorder& recorder, NodeId node,
+                        std::optional<std::string_view> label) {
   if (!label) return recorder.labels.erase(node) > 0;
   const auto it = recorder.labels.find(node);
   if (it != recorder.labels.end() && it->second == *label) return false;
@@ -151,16 +155,23 @@ void motion_frame_record(MotionRecorder& rec, std::span<const ComposedNode> comp
     }
 
     const float l = c.rect[0], tp = c.rect[1], w = c.rect[2], h = c.rect[3];
-    const bool clipped = c.mask[0] > 0.25f || c.mask[1] > 0.25f || c.mask[2] > 0.25f || c.mask[3] > 0.25f;
+    const bool clipped =
+        c.mask[0] > 0.25f || c.mask[1] > 0.25f || c.mask[2] > 0.25f || c.mask[3] > 0.25f;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     std::array<float, 4> clip{nan, nan, nan, nan};
     if (clipped)
       clip = {l + c.mask[0], tp + c.mask[1], std::max(w - c.mask[0] - c.mask[2], 0.0f),
               std::max(h - c.mask[1] - c.mask[3], 0.0f)};
-    const std::array<float, 11> key{round_f32(l, 2),           round_f32(tp, 2),        round_f32(w, 2),
-                                    round_f32(h, 2),           round_f32(c.opacity, 2), round_f32(c.radius[0], 2),
+    const std::array<float, 11> key{round_f32(l, 2),
+                                    round_f32(tp, 2),
+                                    round_f32(w, 2),
+                                    round_f32(h, 2),
+                                    round_f32(c.opacity, 2),
+                                    round_f32(c.radius[0], 2),
                                     round_f32(static_cast<float>(c.flags), 2),
-                                    round_f32(clip[0], 2),     round_f32(clip[1], 2),   round_f32(clip[2], 2),
+                                    round_f32(clip[0], 2),
+                                    round_f32(clip[1], 2),
+                                    round_f32(clip[2], 2),
                                     round_f32(clip[3], 2)};
     const auto cached_values = rec.values.find(id);
     if (cached_values != rec.values.end() && same_key(cached_values->second, key)) continue;

@@ -10,7 +10,9 @@ namespace oskel {
 
 namespace {
 
-std::uint64_t id_hash(NodeId id) { return id * detail::kHashMultiplier; }
+std::uint64_t id_hash(NodeId id) {
+  return id * detail::kHashMultiplier;
+}
 
 void link_child(MotionScene& scene, std::uint32_t index, std::uint32_t parent) {
   SceneNode& node = scene.nodes[index];
@@ -28,8 +30,10 @@ void link_child(MotionScene& scene, std::uint32_t index, std::uint32_t parent) {
 
 void unlink(MotionScene& scene, std::uint32_t index) {
   SceneNode& node = scene.nodes[index];
-  std::uint32_t& first = node.parent == kNone ? scene.first_root : scene.nodes[node.parent].first_child;
-  std::uint32_t& last = node.parent == kNone ? scene.last_root : scene.nodes[node.parent].last_child;
+  std::uint32_t& first =
+      node.parent == kNone ? scene.first_root : scene.nodes[node.parent].first_child;
+  std::uint32_t& last =
+      node.parent == kNone ? scene.last_root : scene.nodes[node.parent].last_child;
   if (node.previous_sibling != kNone)
     scene.nodes[node.previous_sibling].next_sibling = node.next_sibling;
   else
@@ -55,11 +59,13 @@ std::optional<std::uint32_t> scene_node_index(const MotionWorld& world, NodeId i
   return world.scene.index.find(id, id_hash(id));
 }
 
-std::optional<std::uint32_t> scene_live_slot(const MotionWorld& world, std::uint32_t index, PropId prop) {
+std::optional<std::uint32_t> scene_live_slot(const MotionWorld& world, std::uint32_t index,
+                                             PropId prop) {
   const SceneNode& node = world.scene.nodes[index];
   if (prop < 12) {
     const PropSlot& slot = node.slots[prop];
-    if (slot.present && motion_handle_live(world.store, {slot.track, slot.generation})) return slot.track;
+    if (slot.present && motion_handle_live(world.store, {slot.track, slot.generation}))
+      return slot.track;
   }
   return motion_find_track(world.store, node.id, prop);
 }
@@ -69,8 +75,8 @@ void scene_record_slot(MotionWorld& world, std::uint32_t index, PropId prop, Tra
   world.scene.nodes[index].slots[prop] = {1, handle.slot, handle.generation};
 }
 
-std::optional<std::span<const float>> scene_prop_lanes(const MotionWorld& world, std::uint32_t index,
-                                                       PropId prop) {
+std::optional<std::span<const float>> scene_prop_lanes(const MotionWorld& world,
+                                                       std::uint32_t index, PropId prop) {
   if (prop >= 12) motion_stop("index out of range: scene property " + std::to_string(prop));
   if (index >= world.scene.nodes.size()) motion_stop("index out of range: scene node");
   const auto slot = scene_live_slot(world, index, prop);
@@ -101,7 +107,8 @@ void scene_set_trace_label(MotionWorld& world, NodeId id, std::string_view label
   if (const auto index = scene_node_index(world, id)) world.scene.nodes[*index].dirty = 1;
 }
 
-void scene_insert(MotionWorld& world, NodeId id, const SceneNodeInput& input, bool animate, float delay) {
+void scene_insert(MotionWorld& world, NodeId id, const SceneNodeInput& input, bool animate,
+                  float delay) {
   MotionScene& scene = world.scene;
   if (const auto existing = scene_node_index(world, id)) {
     const std::uint32_t index = *existing;
@@ -173,7 +180,8 @@ void scene_insert(MotionWorld& world, NodeId id, const SceneNodeInput& input, bo
   scene.order_dirty = true;
 
   if (entering) {
-    const EnsuredTrack rest = ensure_scalar_track(world.store, id, prop::kPresence, value_kind::kPresence, 0.0f);
+    const EnsuredTrack rest =
+        ensure_scalar_track(world.store, id, prop::kPresence, value_kind::kPresence, 0.0f);
     scene_record_slot(world, index, prop::kPresence, rest.handle);
     StartSpec spec;
     spec.transition = presence_transition(input.spec.enter_duration, input.spec.enter_bounce);
@@ -184,7 +192,8 @@ void scene_insert(MotionWorld& world, NodeId id, const SceneNodeInput& input, bo
     return;
   }
   if (motion_find_track(world.store, id, prop::kPresence)) {
-    const EnsuredTrack rest = ensure_scalar_track(world.store, id, prop::kPresence, value_kind::kPresence, 1.0f);
+    const EnsuredTrack rest =
+        ensure_scalar_track(world.store, id, prop::kPresence, value_kind::kPresence, 1.0f);
     scene_record_slot(world, index, prop::kPresence, rest.handle);
   }
 }
@@ -217,9 +226,11 @@ void scene_remove_subtree(MotionWorld& world, std::uint32_t index) {
 void scene_rebuild_order(MotionScene& scene) {
   if (!scene.order_dirty) return;
   scene.order.clear();
-  for (std::uint32_t i = scene.first_root; i != kNone; i = scene.nodes[i].next_sibling) scene.order.push_back(i);
+  for (std::uint32_t i = scene.first_root; i != kNone; i = scene.nodes[i].next_sibling)
+    scene.order.push_back(i);
   for (std::size_t k = 0; k < scene.order.size(); ++k)
-    for (std::uint32_t c = scene.nodes[scene.order[k]].first_child; c != kNone; c = scene.nodes[c].next_sibling)
+    for (std::uint32_t c = scene.nodes[scene.order[k]].first_child; c != kNone;
+         c = scene.nodes[c].next_sibling)
       scene.order.push_back(c);
   scene.order_dirty = false;
 }
@@ -227,9 +238,10 @@ void scene_rebuild_order(MotionScene& scene) {
 namespace {
 
 bool ancestor_moving(const MotionWorld& world, std::uint32_t index) {
-  static constexpr PropId kMoving[] = {prop::kFrame, prop::kTravel, prop::kOffset, prop::kPresence,
+  static constexpr PropId kMoving[] = {prop::kFrame, prop::kTravel,  prop::kOffset, prop::kPresence,
                                        prop::kScale, prop::kOpacity, prop::kBlur};
-  for (std::uint32_t a = world.scene.nodes[index].parent; a != kNone; a = world.scene.nodes[a].parent)
+  for (std::uint32_t a = world.scene.nodes[index].parent; a != kNone;
+       a = world.scene.nodes[a].parent)
     for (const PropId p : kMoving) {
       const auto slot = scene_live_slot(world, a, p);
       if (slot && motion_track_active(world.store, *slot)) return true;
@@ -237,7 +249,9 @@ bool ancestor_moving(const MotionWorld& world, std::uint32_t index) {
   return false;
 }
 
-bool exit_current(const SceneNode& node) { return node.phase == kExiting && node.exit_epoch == node.epoch; }
+bool exit_current(const SceneNode& node) {
+  return node.phase == kExiting && node.exit_epoch == node.epoch;
+}
 
 }  // namespace
 
@@ -266,7 +280,8 @@ SceneFrameReport scene_step(MotionWorld& world) {
     const auto index = scene_node_index(world, rec.node);
     if (!index) continue;
     SceneNode& node = scene.nodes[*index];
-    if (rec.prop == prop::kPresence && exit_current(node) && !on_list(scene.finished_exits, *index)) {
+    if (rec.prop == prop::kPresence && exit_current(node) &&
+        !on_list(scene.finished_exits, *index)) {
       const float p = store.current[store.first_lane[h.slot]];
       if (node.look_a.opacity + (node.look_b.opacity - node.look_a.opacity) * p < 1.0f / 255.0f)
         scene.finished_exits.push_back(*index);
@@ -288,7 +303,8 @@ SceneFrameReport scene_step(MotionWorld& world) {
     }
     const Rect destination = scene.nodes[index].travel.destination;
     scene_stop_travel(world, index);  // removes it from the list
-    const EnsuredTrack rest = ensure_rect_track(store, scene.nodes[index].id, prop::kFrame, destination);
+    const EnsuredTrack rest =
+        ensure_rect_track(store, scene.nodes[index].id, prop::kFrame, destination);
     scene_record_slot(world, index, prop::kFrame, rest.handle);
     scene.nodes[index].dirty = 1;
   }
@@ -315,7 +331,8 @@ SceneFrameReport scene_step(MotionWorld& world) {
   }
   if (world.recorder) {
     const std::span<const NodeId> removed(scene.removed);
-    motion_frame_record(*world.recorder, scene.composed, removed, store.events, store.clock, scene.trace);
+    motion_frame_record(*world.recorder, scene.composed, removed, store.events, store.clock,
+                        scene.trace);
     scene.trace.clear();
   }
   return {scene.composed, scene.removed, store.events, busy};

@@ -14,11 +14,15 @@ struct Shape {
 
 std::optional<std::array<float, 4>> static_of(const SceneNode& node, PropId prop) {
   switch (prop) {
-    case prop::kOpacity: return std::array<float, 4>{node.opacity, 0, 0, 0};
-    case prop::kFrame: return rect_to_edges(node.frame);
+    case prop::kOpacity:
+      return std::array<float, 4>{node.opacity, 0, 0, 0};
+    case prop::kFrame:
+      return rect_to_edges(node.frame);
     case prop::kScale:
-    case prop::kPresence: return std::array<float, 4>{1, 0, 0, 0};
-    case prop::kRadius: return node.radius;
+    case prop::kPresence:
+      return std::array<float, 4>{1, 0, 0, 0};
+    case prop::kRadius:
+      return node.radius;
     case prop::kFill: {
       std::array<float, 4> lanes{};
       color_to_lanes(node.fill, lanes);
@@ -27,8 +31,10 @@ std::optional<std::array<float, 4>> static_of(const SceneNode& node, PropId prop
     case prop::kOffset:
     case prop::kRotation:
     case prop::kBlur:
-    case prop::kMask: return std::array<float, 4>{};
-    default: return std::nullopt;
+    case prop::kMask:
+      return std::array<float, 4>{};
+    default:
+      return std::nullopt;
   }
 }
 
@@ -47,7 +53,8 @@ void put_at_rest(MotionWorld& world, std::uint32_t index, PropId prop, std::uint
     motion_track_assert_lanes(world.store, *slot, values.size());
     bool close = true;
     for (std::uint32_t j = 0; j < values.size(); ++j)
-      close = close && std::fabs(motion_lane_sample(world.store, *slot, j).value - values[j]) <= 0.001f;
+      close =
+          close && std::fabs(motion_lane_sample(world.store, *slot, j).value - values[j]) <= 0.001f;
     if (close) return;
   }
   if (!slot) {
@@ -83,8 +90,8 @@ void animate(MotionWorld& world, std::uint32_t index, PropId prop, std::uint8_t 
 
 }  // namespace
 
-std::optional<std::array<float, 4>> scene_static_value(const MotionWorld& world, std::uint32_t index,
-                                                       PropId prop) {
+std::optional<std::array<float, 4>> scene_static_value(const MotionWorld& world,
+                                                       std::uint32_t index, PropId prop) {
   return static_of(world.scene.nodes[index], prop);
 }
 
@@ -93,7 +100,8 @@ bool scene_has_track(const MotionWorld& world, std::uint32_t index, PropId prop)
   return motion_find_track(world.store, world.scene.nodes[index].id, prop).has_value();
 }
 
-void scene_set_scalar_now(MotionWorld& world, NodeId id, PropId prop, std::uint8_t kind, float value) {
+void scene_set_scalar_now(MotionWorld& world, NodeId id, PropId prop, std::uint8_t kind,
+                          float value) {
   const auto index = scene_node_index(world, id);
   if (!index) return;
   const float v[] = {value};
@@ -111,7 +119,8 @@ void scene_set_frame_target(MotionWorld& world, NodeId id, PropId prop, const Re
   const auto index = scene_node_index(world, id);
   if (!index) return;
   const Edges e = rect_to_edges(rect);
-  put_at_rest(world, *index, prop, prop == prop::kFrame ? value_kind::kPosition : value_kind::kShape, e);
+  put_at_rest(world, *index, prop,
+              prop == prop::kFrame ? value_kind::kPosition : value_kind::kShape, e);
 }
 
 void scene_set_quad_now(MotionWorld& world, NodeId id, const std::array<float, 4>& values) {
@@ -141,7 +150,8 @@ void scene_animate_scalar(MotionWorld& world, NodeId id, PropId prop, float valu
   scene_animate_scalar_with(world, id, prop, value, presence_transition(duration, bounce), kind);
 }
 
-void scene_animate_offset(MotionWorld& world, NodeId id, const Transition& transition, float x, float y) {
+void scene_animate_offset(MotionWorld& world, NodeId id, const Transition& transition, float x,
+                          float y) {
   if (transition.kind != TransitionKind::spring) {
     scene_set_offset_now(world, id, x, y);
     return;
@@ -164,7 +174,8 @@ void scene_animate_offset(MotionWorld& world, NodeId id, const Transition& trans
   scene_trace(world, id, 1, t);
 }
 
-void scene_start_presence(MotionWorld& world, std::uint32_t index, const Transition& transition, float value) {
+void scene_start_presence(MotionWorld& world, std::uint32_t index, const Transition& transition,
+                          float value) {
   const NodeId id = world.scene.nodes[index].id;
   if (const auto slot = motion_find_track(world.store, id, prop::kPresence)) {
     motion_track_assert_lanes(world.store, *slot, 1);
@@ -175,13 +186,14 @@ void scene_start_presence(MotionWorld& world, std::uint32_t index, const Transit
     scene_record_slot(world, index, prop::kPresence, motion_track_handle(world.store, *slot));
     return;
   }
-  const EnsuredTrack t = ensure_scalar_track(world.store, id, prop::kPresence, value_kind::kPresence, value);
+  const EnsuredTrack t =
+      ensure_scalar_track(world.store, id, prop::kPresence, value_kind::kPresence, value);
   scene_record_slot(world, index, prop::kPresence, t.handle);
   if (t.created) world.scene.nodes[index].dirty = 1;
 }
 
-void scene_animate_rect(MotionWorld& world, NodeId id, PropId prop, const Rect& rect, float duration,
-                        float bounce) {
+void scene_animate_rect(MotionWorld& world, NodeId id, PropId prop, const Rect& rect,
+                        float duration, float bounce) {
   const auto index = scene_node_index(world, id);
   if (!index) return;
   const Edges e = rect_to_edges(rect);
@@ -193,7 +205,8 @@ void scene_animate_quad(MotionWorld& world, NodeId id, const std::array<float, 4
                         float duration, float bounce) {
   const auto index = scene_node_index(world, id);
   if (!index) return;
-  animate(world, *index, prop::kRadius, value_kind::kShape, values, presence_transition(duration, bounce));
+  animate(world, *index, prop::kRadius, value_kind::kShape, values,
+          presence_transition(duration, bounce));
 }
 
 void scene_animate_color(MotionWorld& world, NodeId id, PropId prop, const Rgba& linear,
@@ -210,7 +223,8 @@ void scene_travel_from_rect(MotionWorld& world, NodeId id, const Rect& from,
   if (world.scene.reduced_motion) return;
   const auto index = scene_node_index(world, id);
   if (!index) return;
-  const EnsuredTrack t = ensure_scalar_track(world.store, id, prop::kPresence, value_kind::kPresence, 1.0f);
+  const EnsuredTrack t =
+      ensure_scalar_track(world.store, id, prop::kPresence, value_kind::kPresence, 1.0f);
   scene_record_slot(world, *index, prop::kPresence, t.handle);
   SceneNode& node = world.scene.nodes[*index];
   node.phase = kShown;
@@ -225,8 +239,8 @@ void scene_apply_props(MotionWorld& world, NodeId source, NodeId destination,
   const auto di = scene_node_index(world, destination);
   if (!si || !di) return;
   auto presence_at = [&](float value) {
-    const EnsuredTrack t =
-        ensure_scalar_track(world.store, destination, prop::kPresence, value_kind::kPresence, value);
+    const EnsuredTrack t = ensure_scalar_track(world.store, destination, prop::kPresence,
+                                               value_kind::kPresence, value);
     scene_record_slot(world, *di, prop::kPresence, t.handle);
     return t.handle;
   };
@@ -257,7 +271,8 @@ void scene_apply_props(MotionWorld& world, NodeId source, NodeId destination,
   node.phase = kShown;
   node.look_a = PresenceLook{};
   scene_start_travel(world, *di, Edges{e.left + dx, e.top + dy, e.right + dx, e.bottom + dy},
-                     Edges{e.left_velocity, e.top_velocity, e.right_velocity, e.bottom_velocity}, transition);
+                     Edges{e.left_velocity, e.top_velocity, e.right_velocity, e.bottom_velocity},
+                     transition);
 
   const SceneNode& dest = world.scene.nodes[*di];
   const EnsuredTrack r = ensure_radius_track(world.store, destination, radius);

@@ -27,17 +27,23 @@ std::optional<std::array<float, 2>> scene_offset_value(const MotionWorld& world,
   return std::array<float, 2>{lanes[0], lanes.size() > 1 ? lanes[1] : 0.0f};
 }
 
-std::optional<std::array<float, 4>> scene_prop_current(const MotionWorld& world, NodeId id, PropId prop) {
+std::optional<std::array<float, 4>> scene_prop_current(const MotionWorld& world, NodeId id,
+                                                       PropId prop) {
   const auto index = scene_node_index(world, id);
   if (!index) return std::nullopt;
-  if (const auto slot = scene_live_slot(world, *index, prop)) return rect_form(track_lanes(world.store, *slot));
+  if (const auto slot = scene_live_slot(world, *index, prop))
+    return rect_form(track_lanes(world.store, *slot));
   const SceneNode& node = world.scene.nodes[*index];
   switch (prop) {
-    case prop::kOpacity: return std::array<float, 4>{node.opacity, 0, -node.opacity, 0};
-    case prop::kFrame: return std::array<float, 4>{node.frame.x, node.frame.y, node.frame.width, node.frame.height};
+    case prop::kOpacity:
+      return std::array<float, 4>{node.opacity, 0, -node.opacity, 0};
+    case prop::kFrame:
+      return std::array<float, 4>{node.frame.x, node.frame.y, node.frame.width, node.frame.height};
     case prop::kScale:
-    case prop::kPresence: return std::array<float, 4>{1, 0, -1, 0};
-    case prop::kRadius: return rect_form(node.radius);
+    case prop::kPresence:
+      return std::array<float, 4>{1, 0, -1, 0};
+    case prop::kRadius:
+      return rect_form(node.radius);
     case prop::kFill: {
       float lanes[4];
       color_to_lanes(node.fill, lanes);
@@ -46,8 +52,10 @@ std::optional<std::array<float, 4>> scene_prop_current(const MotionWorld& world,
     case prop::kOffset:
     case prop::kRotation:
     case prop::kBlur:
-    case prop::kMask: return std::array<float, 4>{};
-    default: return std::nullopt;
+    case prop::kMask:
+      return std::array<float, 4>{};
+    default:
+      return std::nullopt;
   }
 }
 
@@ -70,7 +78,8 @@ std::optional<Rgba> sample_color_track(const MotionWorld& world, NodeId id, Prop
 
 Rgba animated_color_or(const MotionWorld& world, NodeId id, PropId prop, const Rgba& fallback) {
   const auto slot = motion_find_track(world.store, id, prop);
-  if (!slot || !motion_track_active(world.store, *slot) || !scene_node_index(world, id)) return fallback;
+  if (!slot || !motion_track_active(world.store, *slot) || !scene_node_index(world, id))
+    return fallback;
   const auto lanes = track_lanes(world.store, *slot);
   if (lanes.size() < 4) return fallback;
   return lanes_to_color_linear(lanes);
@@ -82,8 +91,8 @@ bool scene_node_resting_at(const MotionWorld& world, NodeId id, const Rect& rect
   const SceneNode& node = world.scene.nodes[*index];
   if (node.phase != kShown || node.travelling) return false;
   const auto current = scene_prop_current(world, id, prop::kFrame);
-  if (!current || !((*current)[0] == rect.x && (*current)[1] == rect.y && (*current)[2] == rect.width &&
-                    (*current)[3] == rect.height))
+  if (!current || !((*current)[0] == rect.x && (*current)[1] == rect.y &&
+                    (*current)[2] == rect.width && (*current)[3] == rect.height))
     return false;
   return world.store.active.empty() || !node_has_live_tracks(world.store, id);
 }

@@ -40,7 +40,8 @@ bool rect_track_active(const MotionWorld& world, std::uint32_t index) {
 }
 
 void put_rect_at_rest(MotionWorld& world, std::uint32_t index, const Rect& rect) {
-  const EnsuredTrack t = ensure_rect_track(world.store, world.scene.nodes[index].id, prop::kFrame, rect);
+  const EnsuredTrack t =
+      ensure_rect_track(world.store, world.scene.nodes[index].id, prop::kFrame, rect);
   scene_record_slot(world, index, prop::kFrame, t.handle);
   if (t.created) world.scene.nodes[index].dirty = 1;
 }
@@ -53,7 +54,8 @@ std::uint32_t rect_slot(const MotionWorld& world, std::uint32_t index) {
 
 void shift_trailing_children(MotionWorld& world, std::uint32_t index, float n) {
   MotionStore& store = world.store;
-  for (std::uint32_t c = world.scene.nodes[index].first_child; c != kNone; c = world.scene.nodes[c].next_sibling) {
+  for (std::uint32_t c = world.scene.nodes[index].first_child; c != kNone;
+       c = world.scene.nodes[c].next_sibling) {
     SceneNode& child = world.scene.nodes[c];
     if (!child.trailing) continue;
     child.frame.x += n;
@@ -72,7 +74,9 @@ void shift_trailing_children(MotionWorld& world, std::uint32_t index, float n) {
   }
 }
 
-StartSpec instant_spec() { return StartSpec{}; }
+StartSpec instant_spec() {
+  return StartSpec{};
+}
 
 bool same_spec(const StartSpec& a, const StartSpec& b) {
   return a.velocity_mode == b.velocity_mode && a.velocity == b.velocity &&
@@ -85,11 +89,13 @@ bool same_spec(const StartSpec& a, const StartSpec& b) {
 
 bool start_spec_is_instant(const StartSpec& s) {
   const Transition& t = s.transition;
-  return s.velocity_mode == 0 && t.kind == TransitionKind::instant && t.p0 == 0.0f && t.p1 == 0.0f &&
-         s.token == 0 && s.delay == 0.0f && s.retarget_mode == 0;
+  return s.velocity_mode == 0 && t.kind == TransitionKind::instant && t.p0 == 0.0f &&
+         t.p1 == 0.0f && s.token == 0 && s.delay == 0.0f && s.retarget_mode == 0;
 }
 
-FrameTransition frame_transition_instant() { return {instant_spec(), instant_spec(), {}, {}, false}; }
+FrameTransition frame_transition_instant() {
+  return {instant_spec(), instant_spec(), {}, {}, false};
+}
 
 FrameTransition frame_transition_spring(float duration, float bounce, bool travel) {
   FrameTransition t;
@@ -99,9 +105,11 @@ FrameTransition frame_transition_spring(float duration, float bounce, bool trave
   return t;
 }
 
-std::array<float, 2> scene_ancestors_offset(const MotionWorld& world, std::uint32_t index, bool live) {
+std::array<float, 2> scene_ancestors_offset(const MotionWorld& world, std::uint32_t index,
+                                            bool live) {
   float x = 0, y = 0;
-  for (std::uint32_t a = world.scene.nodes[index].parent; a != kNone; a = world.scene.nodes[a].parent) {
+  for (std::uint32_t a = world.scene.nodes[index].parent; a != kNone;
+       a = world.scene.nodes[a].parent) {
     const auto lanes = live ? live_lanes(world, a, prop::kFrame) : std::nullopt;
     x += lanes ? lanes->value[0] : world.scene.nodes[a].frame.x;
     y += lanes ? lanes->value[1] : world.scene.nodes[a].frame.y;
@@ -110,7 +118,8 @@ std::array<float, 2> scene_ancestors_offset(const MotionWorld& world, std::uint3
 }
 
 VisualEdges scene_travel_interpolate(const MotionWorld& world, std::uint32_t index,
-                                     const TravelState& travel, float ancestors_x, float ancestors_y) {
+                                     const TravelState& travel, float ancestors_x,
+                                     float ancestors_y) {
   float px = 1, py = 1, vx = 0, vy = 0;
   if (const auto lanes = live_lanes(world, index, prop::kTravel)) {
     px = lanes->value[0];
@@ -233,8 +242,10 @@ void scene_start_travel(MotionWorld& world, std::uint32_t index, const Edges& fr
     const float norm = d1 * d1 + d2 * d2;
     return norm < 1e-6f ? 0.0f : (d1 * v1 + d2 * v2) / norm;
   };
-  const float vx = progress_velocity(dl - from[0], from_velocity[0], dr - from[2], from_velocity[2]);
-  const float vy = progress_velocity(dt - from[1], from_velocity[1], db - from[3], from_velocity[3]);
+  const float vx =
+      progress_velocity(dl - from[0], from_velocity[0], dr - from[2], from_velocity[2]);
+  const float vy =
+      progress_velocity(dt - from[1], from_velocity[1], db - from[3], from_velocity[3]);
 
   node.travelling = 1;
   node.travel.from = {from[0], from[1], from[2] - from[0], from[3] - from[1]};
@@ -246,7 +257,8 @@ void scene_start_travel(MotionWorld& world, std::uint32_t index, const Edges& fr
     world.scene.travelling.push_back(index);
 
   const float zero[] = {0.0f, 0.0f};
-  const EnsuredTrack t = ensure_prop_track(world.store, node.id, prop::kTravel, value_kind::kScale, zero);
+  const EnsuredTrack t =
+      ensure_prop_track(world.store, node.id, prop::kTravel, value_kind::kScale, zero);
   scene_record_slot(world, index, prop::kTravel, t.handle);
   // Each lane follows its own axis' curve.
   const float toward[] = {1.0f, 1.0f};
@@ -284,7 +296,8 @@ std::optional<ExtraOffset> scene_travel_of(const MotionWorld& world, NodeId id) 
       std::fabs((moving.bottom - moving.top) - (resting.bottom - resting.top)) > tolerance)
     return std::nullopt;
   return ExtraOffset{moving.left - resting.left, moving.top - resting.top,
-                     moving.left_velocity - resting.left_velocity, moving.top_velocity - resting.top_velocity};
+                     moving.left_velocity - resting.left_velocity,
+                     moving.top_velocity - resting.top_velocity};
 }
 
 void scene_set_node_frame(MotionWorld& world, NodeId id, const Rect& frame,
@@ -295,7 +308,8 @@ void scene_set_node_frame(MotionWorld& world, NodeId id, const Rect& frame,
   MotionScene& scene = world.scene;
   {
     const SceneNode& node = scene.nodes[index];
-    if (node.frame == frame && !node.travelling && !scene_live_slot(world, index, prop::kFrame)) return;
+    if (node.frame == frame && !node.travelling && !scene_live_slot(world, index, prop::kFrame))
+      return;
   }
 
   const float widened = frame.width - scene.nodes[index].frame.width;
@@ -333,7 +347,8 @@ void scene_set_node_frame(MotionWorld& world, NodeId id, const Rect& frame,
     return;
   }
 
-  if (!scene_live_slot(world, index, prop::kFrame)) put_rect_at_rest(world, index, scene.nodes[index].frame);
+  if (!scene_live_slot(world, index, prop::kFrame))
+    put_rect_at_rest(world, index, scene.nodes[index].frame);
   if (scene.nodes[index].travelling) {
     // Hand the travel's motion over to the rect track without a jump.
     VisualEdges e = scene_node_travel_frame(world, index);
@@ -360,8 +375,10 @@ void scene_set_node_frame(MotionWorld& world, NodeId id, const Rect& frame,
     StartSpec carry;
     carry.transition = transition_spring(0.5f, 0.0f);
     const Edges at{e.left, e.top, e.right, e.bottom};
-    const float velocities[] = {e.left_velocity, e.top_velocity, e.right_velocity, e.bottom_velocity};
-    motion_start_track(world.store, rect_slot(world, index), at, carry, std::span<const float>(velocities));
+    const float velocities[] = {e.left_velocity, e.top_velocity, e.right_velocity,
+                                e.bottom_velocity};
+    motion_start_track(world.store, rect_slot(world, index), at, carry,
+                       std::span<const float>(velocities));
   }
 
   scene.nodes[index].frame = frame;

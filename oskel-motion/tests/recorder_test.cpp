@@ -43,7 +43,8 @@ TEST_F(RecorderTest, WritesValuesOnlyWhenTheirRoundedKeyChanges) {
   a.opacity = 0.503f;
   EXPECT_EQ(line({&a, 1}, 0.05), "{\"t\":50,\"n\":3,\"sc\":1}\n");
   a.opacity = 0.506f;
-  EXPECT_EQ(line({&a, 1}, 0.1), "{\"t\":100,\"n\":3,\"sc\":1,\"e\":[[1,10,20,30.13,40,0.506,0,1]]}\n");
+  EXPECT_EQ(line({&a, 1}, 0.1),
+            "{\"t\":100,\"n\":3,\"sc\":1,\"e\":[[1,10,20,30.13,40,0.506,0,1]]}\n");
 }
 
 TEST_F(RecorderTest, MaskInsetsAboveAQuarterPointAddAClip) {
@@ -51,7 +52,8 @@ TEST_F(RecorderTest, MaskInsetsAboveAQuarterPointAddAClip) {
   a.mask = {0.2f, 0.2f, 0.2f, 0.2f};
   EXPECT_NE(line({&a, 1}, 0.0).find("[1,10,20,30.13,40,1,0,1]"), std::string::npos);
   a.mask = {0.3f, 0, 0, 0};
-  EXPECT_NE(line({&a, 1}, 0.1).find("[1,10,20,30.13,40,1,0,1,10.3,20,29.83,40]"), std::string::npos);
+  EXPECT_NE(line({&a, 1}, 0.1).find("[1,10,20,30.13,40,1,0,1,10.3,20,29.83,40]"),
+            std::string::npos);
 }
 
 TEST_F(RecorderTest, EventsNotesRemovalsAndLabels) {
@@ -66,7 +68,8 @@ TEST_F(RecorderTest, EventsNotesRemovalsAndLabels) {
   const StoreEvent events[] = {settled, replaced};
   recorder.notes.push_back("popup-menu:open");
   EXPECT_EQ(line({}, 0.0, events),
-            "{\"t\":0,\"n\":1,\"sc\":1,\"ev\":[\"settled 5:10\",\"completed #7 (replaced)\",\"popup-menu:open\"]}\n");
+            "{\"t\":0,\"n\":1,\"sc\":1,\"ev\":[\"settled 5:10\",\"completed #7 "
+            "(replaced)\",\"popup-menu:open\"]}\n");
   EXPECT_TRUE(recorder.notes.empty());
 
   EXPECT_TRUE(recorder_set_label(recorder, 9, "row \"a\""));
@@ -76,8 +79,10 @@ TEST_F(RecorderTest, EventsNotesRemovalsAndLabels) {
   child.has_parent = 1;
   child.parent = 3;
   const std::string first = line({&child, 1}, 0.1);
-  EXPECT_NE(first.find("\"m\":[{\"id\":1,\"cls\":\"div\",\"nm\":\"row \\\"a\\\"\",\"host\":\"app\",\"pv\":2}]"),
-            std::string::npos)
+  EXPECT_NE(
+      first.find(
+          "\"m\":[{\"id\":1,\"cls\":\"div\",\"nm\":\"row \\\"a\\\"\",\"host\":\"app\",\"pv\":2}]"),
+      std::string::npos)
       << first;
   EXPECT_EQ(line({&child, 1}, 0.2).find("\"m\""), std::string::npos);
 

@@ -407,7 +407,8 @@ TEST_F(SceneTest, ReadersFallBackToStaticValues) {
   in.opacity = 0.25f;
   scene_insert(world, 1, in, false, 0);
   EXPECT_EQ(*scene_prop_current(world, 1, prop::kFrame), (std::array<float, 4>{3, 4, 30, 40}));
-  EXPECT_EQ(*scene_prop_current(world, 1, prop::kOpacity), (std::array<float, 4>{0.25f, 0, -0.25f, 0}));
+  EXPECT_EQ(*scene_prop_current(world, 1, prop::kOpacity),
+            (std::array<float, 4>{0.25f, 0, -0.25f, 0}));
   EXPECT_FALSE(scene_prop_current(world, 1, prop::kScroll).has_value());
   EXPECT_FALSE(scene_prop_current(world, 2, prop::kFrame).has_value());
   EXPECT_EQ(*scene_offset_value(world, 1), (std::array<float, 2>{0, 0}));
@@ -425,11 +426,14 @@ TEST_F(SceneTest, ReadersFallBackToStaticValues) {
   EXPECT_EQ(animated_color_or(world, 1, prop::kFillColor, fallback), fallback);
   EXPECT_NEAR((*sample_color_track(world, 1, prop::kFillColor))[2], 1.0f, 1e-4);
 
-  set_scalar_prop(world, 1, prop::kScale, value_kind::kScale, false, std::nullopt, 2.0f, 1.0f, 0.3f, 0.0f);
+  set_scalar_prop(world, 1, prop::kScale, value_kind::kScale, false, std::nullopt, 2.0f, 1.0f, 0.3f,
+                  0.0f);
   EXPECT_TRUE(prop_track_active(world.store, 1, prop::kScale));
   settle();
-  const TrackHandle before = motion_track_handle(world.store, *motion_find_track(world.store, 1, prop::kScale));
-  set_scalar_prop(world, 1, prop::kScale, value_kind::kScale, false, std::nullopt, 2.0f, 1.0f, 0.3f, 0.0f);
+  const TrackHandle before =
+      motion_track_handle(world.store, *motion_find_track(world.store, 1, prop::kScale));
+  set_scalar_prop(world, 1, prop::kScale, value_kind::kScale, false, std::nullopt, 2.0f, 1.0f, 0.3f,
+                  0.0f);
   EXPECT_FALSE(prop_track_active(world.store, 1, prop::kScale));  // already there: nothing starts
   EXPECT_TRUE(motion_handle_live(world.store, before));
 }

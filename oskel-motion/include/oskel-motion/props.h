@@ -65,7 +65,8 @@ EnsuredTrack ensure_prop_track(MotionStore& store, NodeId node, PropId prop,
                                std::uint8_t value_kind, std::span<const float> values);
 EnsuredTrack ensure_rect_track(MotionStore& store, NodeId node, PropId prop, const Rect& rect);
 EnsuredTrack ensure_offset_track(MotionStore& store, NodeId node, float x, float y);
-EnsuredTrack ensure_radius_track(MotionStore& store, NodeId node, const std::array<float, 4>& radii);
+EnsuredTrack ensure_radius_track(MotionStore& store, NodeId node,
+                                 const std::array<float, 4>& radii);
 EnsuredTrack ensure_fill_track(MotionStore& store, NodeId node, const Rgba& srgb);
 EnsuredTrack ensure_color_track(MotionStore& store, NodeId node, PropId prop, const Rgba& linear);
 EnsuredTrack ensure_scalar_track(MotionStore& store, NodeId node, PropId prop,
@@ -99,6 +100,7 @@ struct TrackListingEntry {
   std::string_view prop_name;
   bool active = false;
 };
-std::optional<TrackListingEntry> motion_track_listing_next(const MotionStore& store, TrackListing& listing);
+std::optional<TrackListingEntry> motion_track_listing_next(const MotionStore& store,
+                                                           TrackListing& listing);
 
 }  // namespace oskel

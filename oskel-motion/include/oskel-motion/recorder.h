@@ -54,7 +54,8 @@ struct MotionRecorder {
 };
 
 std::uint32_t recorder_intern_id(MotionRecorder& recorder, std::uint64_t key);
-bool recorder_set_label(MotionRecorder& recorder, NodeId node, std::optional<std::string_view> label);
+bool recorder_set_label(MotionRecorder& recorder, NodeId node,
+                        std::optional<std::string_view> label);
 bool recorder_set_names(MotionRecorder& recorder, NodeId node, std::optional<RecorderNames> names);
 
 void motion_frame_record(MotionRecorder& recorder, std::span<const ComposedNode> composed,

@@ -57,8 +57,8 @@ struct PresenceSpec {
 };
 
 struct TravelState {
-  Rect from;          // world left, top, width, height
-  Rect destination;   // as the frame: relative to the parent
+  Rect from;         // world left, top, width, height
+  Rect destination;  // as the frame: relative to the parent
   float ancestors_x = 0, ancestors_y = 0;
 };
 
@@ -183,14 +183,16 @@ std::uint32_t prop_change_bits(PropId prop);
 
 // Nodes and the tree.
 std::optional<std::uint32_t> scene_node_index(const MotionWorld& world, NodeId id);
-void scene_insert(MotionWorld& world, NodeId id, const SceneNodeInput& input, bool animate, float delay);
+void scene_insert(MotionWorld& world, NodeId id, const SceneNodeInput& input, bool animate,
+                  float delay);
 void scene_remove_subtree(MotionWorld& world, std::uint32_t index);
 void scene_rebuild_order(MotionScene& scene);
 SceneFrameReport scene_step(MotionWorld& world);
-std::optional<std::span<const float>> scene_prop_lanes(const MotionWorld& world, std::uint32_t index,
-                                                       PropId prop);
+std::optional<std::span<const float>> scene_prop_lanes(const MotionWorld& world,
+                                                       std::uint32_t index, PropId prop);
 // The live store slot of a node's property, through its PropSlot cache.
-std::optional<std::uint32_t> scene_live_slot(const MotionWorld& world, std::uint32_t index, PropId prop);
+std::optional<std::uint32_t> scene_live_slot(const MotionWorld& world, std::uint32_t index,
+                                             PropId prop);
 void scene_record_slot(MotionWorld& world, std::uint32_t index, PropId prop, TrackHandle handle);
 void scene_trace(MotionWorld& world, NodeId node, std::uint32_t bits, const Transition& transition);
 
@@ -247,17 +249,20 @@ void scene_stop_travel(MotionWorld& world, std::uint32_t index);
 void scene_end_travel(MotionWorld& world, NodeId id);
 std::optional<ExtraOffset> scene_travel_of(const MotionWorld& world, NodeId id);
 VisualEdges scene_travel_interpolate(const MotionWorld& world, std::uint32_t index,
-                                     const TravelState& travel, float ancestors_x, float ancestors_y);
+                                     const TravelState& travel, float ancestors_x,
+                                     float ancestors_y);
 VisualEdges scene_trailing_frame(const MotionWorld& world, std::uint32_t index);
 VisualEdges scene_node_travel_frame(const MotionWorld& world, std::uint32_t index);
 VisualOrigin scene_node_visual_frame(const MotionWorld& world, std::uint32_t index);
-std::array<float, 2> scene_ancestors_offset(const MotionWorld& world, std::uint32_t index, bool live);
+std::array<float, 2> scene_ancestors_offset(const MotionWorld& world, std::uint32_t index,
+                                            bool live);
 
 // Scene properties.
-std::optional<std::array<float, 4>> scene_static_value(const MotionWorld& world, std::uint32_t index,
-                                                       PropId prop);
+std::optional<std::array<float, 4>> scene_static_value(const MotionWorld& world,
+                                                       std::uint32_t index, PropId prop);
 bool scene_has_track(const MotionWorld& world, std::uint32_t index, PropId prop);
-void scene_set_scalar_now(MotionWorld& world, NodeId id, PropId prop, std::uint8_t kind, float value);
+void scene_set_scalar_now(MotionWorld& world, NodeId id, PropId prop, std::uint8_t kind,
+                          float value);
 void scene_set_offset_now(MotionWorld& world, NodeId id, float x, float y);
 void scene_set_frame_target(MotionWorld& world, NodeId id, PropId prop, const Rect& rect);
 void scene_set_quad_now(MotionWorld& world, NodeId id, const std::array<float, 4>& values);
@@ -267,11 +272,13 @@ void scene_animate_scalar(MotionWorld& world, NodeId id, PropId prop, float valu
 void scene_animate_scalar_with(MotionWorld& world, NodeId id, PropId prop, float value,
                                const Transition& transition, std::uint8_t kind);
 // A spring transition animates the offset; any other transition puts it at (x, y) at once.
-void scene_animate_offset(MotionWorld& world, NodeId id, const Transition& transition, float x, float y);
+void scene_animate_offset(MotionWorld& world, NodeId id, const Transition& transition, float x,
+                          float y);
 // Starts the presence track toward `value`, or creates it resting there.
-void scene_start_presence(MotionWorld& world, std::uint32_t index, const Transition& transition, float value);
-void scene_animate_rect(MotionWorld& world, NodeId id, PropId prop, const Rect& rect, float duration,
-                        float bounce);
+void scene_start_presence(MotionWorld& world, std::uint32_t index, const Transition& transition,
+                          float value);
+void scene_animate_rect(MotionWorld& world, NodeId id, PropId prop, const Rect& rect,
+                        float duration, float bounce);
 void scene_animate_quad(MotionWorld& world, NodeId id, const std::array<float, 4>& values,
                         float duration, float bounce);
 void scene_animate_color(MotionWorld& world, NodeId id, PropId prop, const Rgba& linear,
@@ -286,7 +293,8 @@ void scene_apply_props(MotionWorld& world, NodeId source, NodeId destination,
 // Typed readers and setters that need both the store and the scene.
 std::optional<std::array<float, 2>> scene_offset_value(const MotionWorld& world, NodeId id);
 // Four floats in rectangle form: a track's lanes, else the node's static value.
-std::optional<std::array<float, 4>> scene_prop_current(const MotionWorld& world, NodeId id, PropId prop);
+std::optional<std::array<float, 4>> scene_prop_current(const MotionWorld& world, NodeId id,
+                                                       PropId prop);
 std::optional<Rgba> sample_color_track(const MotionWorld& world, NodeId id, PropId prop);
 Rgba animated_color_or(const MotionWorld& world, NodeId id, PropId prop, const Rgba& fallback);
 bool scene_node_resting_at(const MotionWorld& world, NodeId id, const Rect& rect);

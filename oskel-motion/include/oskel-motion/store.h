@@ -67,9 +67,9 @@ struct StoreEvent {
   StoreEventKind kind = StoreEventKind::settled;
   std::uint8_t completed = 0;
   PropId prop = 0;
-  std::uint32_t slot = kNone;     // settled events
-  std::uint32_t generation = 0;   // settled events
-  std::uint64_t token = 0;        // completion events
+  std::uint32_t slot = kNone;    // settled events
+  std::uint32_t generation = 0;  // settled events
+  std::uint64_t token = 0;       // completion events
   NodeId node = 0;
 };
 

@@ -488,5 +488,55 @@ TEST_F(SceneTest, OffsetSpringRunsUnlessItStaysAtStaticZero) {
   EXPECT_EQ((*scene_offset_value(world, 1))[0], 0.0f);
 }
 
+TEST_F(SceneTest, InstantEnterShowsInTheSameFrame) {
+  SceneNodeInput in = input({0, 0, 10, 10});
+  in.spec.enter_duration = 1e-6f;
+  in.spec.enter_bounce = 0;
+  scene_insert(world, 1, in, true, 0);
+  frame();
+  EXPECT_EQ(scene_presence_state(world, 1).phase, kShown);
+  EXPECT_EQ(composed(1)->opacity, 1.0f);
+}
+
+TEST_F(SceneTest, ExitBarelyIntoAnEnterKeepsTheCurrentLook) {
+  SceneNodeInput in = input({0, 0, 10, 10});
+  in.spec.enter.opacity = 0.5f;  // visible from the first moment
+  scene_insert(world, 1, in, true, 0);
+  ASSERT_LT(scene_presence_value(world, index_of(1)), 0.001f);
+  scene_begin_exit(world, 1);
+  ASSERT_TRUE(scene_node_index(world, 1).has_value());
+  const SceneNode& node = world.scene.nodes[index_of(1)];
+  EXPECT_EQ(node.look_b.opacity, 0.5f);  // the current blend, held at presence 1
+  EXPECT_EQ(node.look_a.opacity, 0.0f);
+  EXPECT_EQ(*prop_target_scalar(world.store, 1, prop::kPresence), 0.0f);
+  frame();
+  EXPECT_LE(composed(1)->opacity, 0.5f);
+  EXPECT_GT(composed(1)->opacity, 0.3f);
+}
+
+TEST_F(SceneTest, TravelWaitsForAMovingParent) {
+  scene_insert(world, 1, input({0, 0, 300, 300}), false, 0);
+  scene_insert(world, 2, input({10, 10, 20, 20}, 1), false, 0);
+  frame();
+  scene_set_node_frame(world, 2, {50, 10, 20, 20}, frame_transition_spring(0.1f, 0.0f, true));
+  scene_set_node_frame(world, 1, {0, 100, 300, 300}, frame_transition_spring(1.0f, 0.0f));
+  for (int i = 0; i < 30; ++i) frame();
+  EXPECT_FALSE(prop_track_active(world.store, 2, prop::kTravel));
+  EXPECT_TRUE(world.scene.nodes[index_of(2)].travelling);  // the parent still moves
+  settle();
+  EXPECT_FALSE(world.scene.nodes[index_of(2)].travelling);
+  frame();
+  EXPECT_EQ(composed(2)->rect, (std::array<float, 4>{50, 110, 20, 20}));
+}
+
+TEST_F(SceneTest, ReducedMotionMovesInsteadOfTravelling) {
+  world.scene.reduced_motion = true;
+  scene_insert(world, 1, input({0, 0, 20, 20}), false, 0);
+  frame();
+  scene_set_node_frame(world, 1, {100, 0, 20, 20}, frame_transition_spring(0.3f, 0.0f, true));
+  EXPECT_FALSE(world.scene.nodes[index_of(1)].travelling);
+  EXPECT_TRUE(prop_track_active(world.store, 1, prop::kFrame));
+}
+
 }  // namespace
 }  // namespace oskel

@@ -38,17 +38,7 @@ void put_presence_at_rest(MotionWorld& world, std::uint32_t index, float value) 
 
 void animate_presence(MotionWorld& world, std::uint32_t index, float value,
                       const Transition& transition) {
-  const NodeId id = world.scene.nodes[index].id;
-  if (const auto slot = motion_find_track(world.store, id, prop::kPresence)) {
-    motion_track_assert_lanes(world.store, *slot, 1);
-    StartSpec spec;
-    spec.transition = transition;
-    const float target[] = {value};
-    motion_start_track(world.store, *slot, target, spec);
-    scene_record_slot(world, index, prop::kPresence, motion_track_handle(world.store, *slot));
-    return;
-  }
-  put_presence_at_rest(world, index, value);
+  scene_start_presence(world, index, transition, value);
 }
 
 void take_exit_fields(SceneNode& node) {

@@ -100,6 +100,46 @@ bool scene_has_track(const MotionWorld& world, std::uint32_t index, PropId prop)
   return motion_find_track(world.store, world.scene.nodes[index].id, prop).has_value();
 }
 
+bool scene_static_equals(const MotionWorld& world, std::uint32_t index, PropId prop,
+                         std::span<const float> values) {
+  if (scene_has_track(world, index, prop)) return false;
+  const auto fixed = static_of(world.scene.nodes[index], prop);
+  return fixed && equal_prefix(values, *fixed);
+}
+
+void scene_ensure_scalar_track(MotionWorld& world, std::uint32_t index, PropId prop,
+                               std::uint8_t kind) {
+  if (scene_has_track(world, index, prop)) return;
+  const auto fixed = static_of(world.scene.nodes[index], prop);
+  if (!fixed) return;
+  const EnsuredTrack t =
+      ensure_scalar_track(world.store, world.scene.nodes[index].id, prop, kind, (*fixed)[0]);
+  scene_record_slot(world, index, prop, t.handle);
+}
+
+void scene_ensure_offset_track(MotionWorld& world, std::uint32_t index) {
+  if (scene_has_track(world, index, prop::kOffset)) return;
+  const EnsuredTrack t = ensure_offset_track(world.store, world.scene.nodes[index].id, 0.0f, 0.0f);
+  scene_record_slot(world, index, prop::kOffset, t.handle);
+}
+
+void scene_start_scalar_curve(MotionWorld& world, std::uint32_t index, PropId prop,
+                              std::uint8_t kind, const Transition& transition, float target) {
+  const NodeId id = world.scene.nodes[index].id;
+  if (const auto slot = motion_find_track(world.store, id, prop)) {
+    motion_track_assert_lanes(world.store, *slot, 1);
+    StartSpec spec;
+    spec.transition = transition;
+    const float v[] = {target};
+    motion_start_track(world.store, *slot, v, spec);
+    scene_record_slot(world, index, prop, motion_track_handle(world.store, *slot));
+    return;
+  }
+  const EnsuredTrack t = ensure_scalar_track(world.store, id, prop, kind, target);
+  scene_record_slot(world, index, prop, t.handle);
+  if (t.created) world.scene.nodes[index].dirty = 1;
+}
+
 void scene_set_scalar_now(MotionWorld& world, NodeId id, PropId prop, std::uint8_t kind,
                           float value) {
   const auto index = scene_node_index(world, id);
@@ -176,20 +216,7 @@ void scene_animate_offset(MotionWorld& world, NodeId id, const Transition& trans
 
 void scene_start_presence(MotionWorld& world, std::uint32_t index, const Transition& transition,
                           float value) {
-  const NodeId id = world.scene.nodes[index].id;
-  if (const auto slot = motion_find_track(world.store, id, prop::kPresence)) {
-    motion_track_assert_lanes(world.store, *slot, 1);
-    StartSpec spec;
-    spec.transition = transition;
-    const float target[] = {value};
-    motion_start_track(world.store, *slot, target, spec);
-    scene_record_slot(world, index, prop::kPresence, motion_track_handle(world.store, *slot));
-    return;
-  }
-  const EnsuredTrack t =
-      ensure_scalar_track(world.store, id, prop::kPresence, value_kind::kPresence, value);
-  scene_record_slot(world, index, prop::kPresence, t.handle);
-  if (t.created) world.scene.nodes[index].dirty = 1;
+  scene_start_scalar_curve(world, index, prop::kPresence, value_kind::kPresence, transition, value);
 }
 
 void scene_animate_rect(MotionWorld& world, NodeId id, PropId prop, const Rect& rect,

@@ -261,6 +261,14 @@ std::array<float, 2> scene_ancestors_offset(const MotionWorld& world, std::uint3
 std::optional<std::array<float, 4>> scene_static_value(const MotionWorld& world,
                                                        std::uint32_t index, PropId prop);
 bool scene_has_track(const MotionWorld& world, std::uint32_t index, PropId prop);
+// True when the property has no track and `values` equal its static value exactly.
+bool scene_static_equals(const MotionWorld& world, std::uint32_t index, PropId prop,
+                         std::span<const float> values);
+void scene_ensure_scalar_track(MotionWorld& world, std::uint32_t index, PropId prop,
+                               std::uint8_t kind);
+void scene_ensure_offset_track(MotionWorld& world, std::uint32_t index);
+void scene_start_scalar_curve(MotionWorld& world, std::uint32_t index, PropId prop,
+                              std::uint8_t kind, const Transition& transition, float target);
 void scene_set_scalar_now(MotionWorld& world, NodeId id, PropId prop, std::uint8_t kind,
                           float value);
 void scene_set_offset_now(MotionWorld& world, NodeId id, float x, float y);

@@ -9,7 +9,9 @@
 
 namespace oskel {
 
-Easing easing_linear() { return {}; }
+Easing easing_linear() {
+  return {};
+}
 
 Easing easing_cubic_bezier(float x1, float y1, float x2, float y2) {
   Easing e;
@@ -37,7 +39,9 @@ Easing easing_linear_points(const EasePoint* points, std::uint32_t count) {
   return e;
 }
 
-Easing easing_ease_in_out() { return easing_cubic_bezier(0.42f, 0.0f, 0.58f, 1.0f); }
+Easing easing_ease_in_out() {
+  return easing_cubic_bezier(0.42f, 0.0f, 0.58f, 1.0f);
+}
 
 Transition transition_spring(float duration, float bounce) {
   return {TransitionKind::spring, duration, bounce, {}};
@@ -45,13 +49,19 @@ Transition transition_spring(float duration, float bounce) {
 Transition transition_tween(float duration, Easing easing) {
   return {TransitionKind::tween, duration, 0.0f, easing};
 }
-Transition transition_decay(float rate) { return {TransitionKind::decay, rate, 0.0f, {}}; }
-Transition transition_instant() { return {}; }
+Transition transition_decay(float rate) {
+  return {TransitionKind::decay, rate, 0.0f, {}};
+}
+Transition transition_instant() {
+  return {};
+}
 Transition transition_hermite(float duration, float end_velocity) {
   return {TransitionKind::hermite, duration, end_velocity, {}};
 }
 
-MotionCurve curve_settled() { return MotionCurve{}; }
+MotionCurve curve_settled() {
+  return MotionCurve{};
+}
 
 MotionCurve curve_start(const Transition& transition, double t0, float x0, float vel0,
                         float value_tolerance, float velocity_tolerance) {

@@ -25,7 +25,9 @@ bool same_payload(const LoopVariant& a, const LoopVariant& b) {
       a);
 }
 
-bool is_sequence(const LoopVariant& v) { return std::holds_alternative<Sequence>(v); }
+bool is_sequence(const LoopVariant& v) {
+  return std::holds_alternative<Sequence>(v);
+}
 
 }  // namespace
 
@@ -64,7 +66,8 @@ void loop_start(LoopTrack& track, const LoopSpec& spec, double now) {
   track.finished = 0;
 }
 
-std::optional<SequenceKey> sequence_sample(const LoopTrack& track, bool reduced_motion, double now) {
+std::optional<SequenceKey> sequence_sample(const LoopTrack& track, bool reduced_motion,
+                                           double now) {
   const auto* seq = std::get_if<Sequence>(&track.spec.variant);
   if (!seq) return std::nullopt;
   if (seq->keys.empty()) motion_stop("a loop sequence needs at least one key");

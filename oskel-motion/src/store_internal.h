@@ -8,7 +8,9 @@
 
 namespace oskel::detail {
 
-inline std::uint64_t node_hash(NodeId node) { return node * kHashMultiplier; }
+inline std::uint64_t node_hash(NodeId node) {
+  return node * kHashMultiplier;
+}
 
 inline std::uint64_t pair_hash(NodeId node, PropId prop) {
   const std::uint64_t rotated = (node << 5) | (node >> 59);

@@ -154,9 +154,11 @@ std::uint32_t motion_store_add_track(MotionStore& store, NodeId node, PropId pro
     first = static_cast<std::uint32_t>(store.target.size());
     append_lanes(store, n);
   }
-  for (std::size_t j = 0; j < n; ++j) rest_lane(store, first + static_cast<std::uint32_t>(j), values[j]);
+  for (std::size_t j = 0; j < n; ++j)
+    rest_lane(store, first + static_cast<std::uint32_t>(j), values[j]);
 
-  const std::uint32_t chain_head = store.chain_map.find(node, detail::node_hash(node)).value_or(kNone);
+  const std::uint32_t chain_head =
+      store.chain_map.find(node, detail::node_hash(node)).value_or(kNone);
   std::uint32_t slot = 0;
   if (!store.free_slots.empty()) {
     slot = store.free_slots.back();
@@ -208,7 +210,8 @@ bool motion_track_at_rest(const MotionStore& store, std::uint32_t slot,
   for (std::size_t j = 0; j < n; ++j) {
     const std::uint32_t lane = first + static_cast<std::uint32_t>(j);
     const bool rest = values[j] == store.target[lane] && values[j] == store.current[lane] &&
-                      store.velocity[lane] == 0.0f && store.running[lane].kind == CurveKind::settled &&
+                      store.velocity[lane] == 0.0f &&
+                      store.running[lane].kind == CurveKind::settled &&
                       store.layered_head[lane] == kNone && store.queued_head[lane] == kNone;
     if (!rest) return false;
   }
@@ -219,7 +222,8 @@ void motion_track_snap(MotionStore& store, std::uint32_t slot, std::span<const f
   detail::checked_slot(store, slot);
   const std::uint32_t first = store.first_lane[slot];
   const std::size_t n = std::min<std::size_t>(values.size(), store.lane_count[slot]);
-  for (std::size_t j = 0; j < n; ++j) rest_lane(store, first + static_cast<std::uint32_t>(j), values[j]);
+  for (std::size_t j = 0; j < n; ++j)
+    rest_lane(store, first + static_cast<std::uint32_t>(j), values[j]);
   store.earliest_queued[slot] = kInfinity;
   store.latest_end[slot] = -kInfinity;
   TrackRecord& rec = store.tracks[slot];
@@ -360,7 +364,8 @@ void motion_set_node_rate(MotionStore& store, NodeId node, float rate) {
     store.idle_reported[i] = 0;
   }
 
-  if (old_group != 0 && --store.groups[old_group].users == 0) store.free_groups.push_back(old_group);
+  if (old_group != 0 && --store.groups[old_group].users == 0)
+    store.free_groups.push_back(old_group);
 }
 
 float motion_group_rate(const MotionStore& store, NodeId node) {
@@ -368,7 +373,8 @@ float motion_group_rate(const MotionStore& store, NodeId node) {
 }
 
 double motion_node_clock(const MotionStore& store, NodeId node) {
-  return detail::group_clock(store, store.group_map.find(node, detail::node_hash(node)).value_or(0));
+  return detail::group_clock(store,
+                             store.group_map.find(node, detail::node_hash(node)).value_or(0));
 }
 
 void motion_store_advance_clock(MotionStore& store, double now) {
@@ -376,7 +382,8 @@ void motion_store_advance_clock(MotionStore& store, double now) {
   store.clock = now;
   for (std::size_t g = 1; g < store.groups.size(); ++g) {
     TimeGroup& group = store.groups[g];
-    if (group.users > 0 && group.rate != 0.0f) group.clock += static_cast<double>(group.rate) * delta;
+    if (group.users > 0 && group.rate != 0.0f)
+      group.clock += static_cast<double>(group.rate) * delta;
   }
 }
 

@@ -383,6 +383,13 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
     inner_main = nonneg(clamp_opt(inner_main + pbm, get(box.min_size, row), get(box.max_size, row)) - pbm);
   }
 
+  // Only the main size was asked for: the cross axis can wait.
+  if (input.run_mode == RunMode::compute_size &&
+      input.axis == (row ? RequestedAxis::horizontal : RequestedAxis::vertical)) {
+    const float main = get(known, row).value_or(inner_main + get(pb, row));
+    return LayoutOutput::from_size(make_size(row, main, get(known, !row).value_or(0.0f)));
+  }
+
   for (const FlexLine& l : lines) resolve_flexible_lengths(c, items, l, inner_main, main_gap);
 
   // Hypothetical cross sizes (and baselines for baseline alignment).

@@ -513,6 +513,8 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
       size_tracks({&cols, col_gap, AvailableSpace::definite(inner_w), stretch_cols}, items, true, width_of);
     }
   }
+  if (input.run_mode == RunMode::compute_size && input.axis == RequestedAxis::horizontal)
+    return LayoutOutput::from_size({known.width.value_or(inner_w + pb.width), known.height.value_or(0)});
   const std::vector<float> col_pos = track_offsets(cols, col_gap, inner_w, style.justify_content,
                                                    box.padding.left + box.border.left);
 

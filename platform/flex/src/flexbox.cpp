@@ -246,7 +246,7 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
     it.node = child;
     it.box = resolve_box(cs, c.inner_known);
     const Box& b = it.box;
-    it.align_self = cs.align_self.value_or(style.align_items);
+    it.align_self = normalized(cs.align_self.value_or(style.align_items));
     if (!row && it.align_self.keyword == AlignKeyword::baseline)
       it.align_self.keyword = AlignKeyword::flex_start;
     it.relative = relative_offset(cs, c.inner_known);
@@ -466,7 +466,7 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
     float used = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) used += lines[i].cross + (i ? cross_gap : 0.0f);
     float free = inner_cross - used;
-    Alignment ac = style.align_content;
+    Alignment ac = normalized(style.align_content);
     if (c.wrap && ac.keyword == AlignKeyword::stretch && free > 0) {
       for (FlexLine& l : lines) l.cross += free / static_cast<float>(lines.size());
       free = 0;
@@ -506,7 +506,7 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
     if (auto_margins > 0 && free > 0) {
       auto_share = free / static_cast<float>(auto_margins);
     } else {
-      Alignment jc = style.justify_content;
+      Alignment jc = normalized(style.justify_content);
       if (c.reverse_main) jc.keyword = swap_start_end(jc.keyword);
       d = distribute(jc, free, n, true);
     }

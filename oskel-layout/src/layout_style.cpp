@@ -50,8 +50,29 @@ Length padding_length(float value, std::uint16_t units, int slot) {
   return {value, ((units >> (12 + slot)) & 1) ? Unit::percent : Unit::points};
 }
 
+// Resets what the compact record does not hold, without touching memory
+// that is already at its default (decoding runs for every style query).
+void reset_outside_compact(ExpandedStyle& e) {
+  static const ExpandedStyle d;
+  e.box_sizing = d.box_sizing;
+  e.scrollbar_width = 0;
+  e.inset = d.inset;
+  e.aspect_ratio.reset();
+  e.margin = d.margin;
+  e.border = d.border;
+  e.justify_items = d.justify_items;
+  e.justify_self.reset();
+  if (!e.grid_template_rows.empty()) e.grid_template_rows.clear();
+  if (!e.grid_template_columns.empty()) e.grid_template_columns.clear();
+  if (!e.grid_auto_rows.empty()) e.grid_auto_rows.clear();
+  if (!e.grid_auto_columns.empty()) e.grid_auto_columns.clear();
+  e.grid_auto_flow = d.grid_auto_flow;
+  e.grid_row = d.grid_row;
+  e.grid_column = d.grid_column;
+}
+
 void decode(const LayoutStyle& c, ExpandedStyle& e) {
-  e = ExpandedStyle{};
+  reset_outside_compact(e);
   const std::uint8_t display = c.flags & 7;
   e.display = display >= 4 ? fx::Display::none : static_cast<fx::Display>(display);
   const std::uint8_t position = (c.flags >> 3) & 3;
@@ -75,6 +96,7 @@ void decode(const LayoutStyle& c, ExpandedStyle& e) {
   e.flex_shrink = half_value(c.flex_shrink);
   e.flex_basis = (c.flags & 0x80) ? Length::pt(0) : Length::automatic();
   e.align_items = decode_alignment(c.align_items, kSelfTable);
+  e.align_self.reset();
   if (c.align_self != kAlignSelfUnset) e.align_self = decode_alignment(c.align_self, kSelfTable);
   e.justify_content = decode_alignment(c.justify_content, kContentTable);
   e.align_content = decode_alignment(c.align_content, kContentTable);

@@ -105,6 +105,11 @@ void resolve_flexible_lengths(const Container& c, std::vector<Item>& items, cons
   const std::size_t n = line.end - line.begin;
   float used = gap * static_cast<float>(n > 0 ? n - 1 : 0);
   for (std::size_t i = line.begin; i < line.end; ++i) used += items[i].outer_hypothetical();
+  if (used == inner_main) {
+    // Nothing to share out: every item keeps its hypothetical size.
+    for (std::size_t i = line.begin; i < line.end; ++i) items[i].target_main = items[i].hypothetical_main;
+    return;
+  }
   const bool growing = used < inner_main;
 
   // Items that cannot flex in this direction keep their hypothetical size.

@@ -105,6 +105,11 @@ void resolve_flexible_lengths(const Container& c, std::vector<Item>& items, cons
   const std::size_t n = line.end - line.begin;
   float used = gap * static_cast<float>(n > 0 ? n - 1 : 0);
   for (std::size_t i = line.begin; i < line.end; ++i) used += items[i].outer_hypothetical();
+  if (used == inner_main) {
+    // Nothing to share out: every item keeps its hypothetical size.
+    for (std::size_t i = line.begin; i < line.end; ++i) items[i].target_main = items[i].hypothetical_main;
+    return;
+  }
   const bool growing = used < inner_main;
 
   // Items that cannot flex in this direction keep their hypothetical size.
@@ -246,7 +251,7 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
     it.node = child;
     it.box = resolve_box(cs, c.inner_known);
     const Box& b = it.box;
-    it.align_self = cs.align_self.value_or(style.align_items);
+    it.align_self = normalized(cs.align_self.value_or(style.align_items));
     if (!row && it.align_self.keyword == AlignKeyword::baseline)
       it.align_self.keyword = AlignKeyword::flex_start;
     it.relative = relative_offset(cs, c.inner_known);
@@ -383,6 +388,13 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
     inner_main = nonneg(clamp_opt(inner_main + pbm, get(box.min_size, row), get(box.max_size, row)) - pbm);
   }
 
+  // Only the main size was asked for: the cross axis can wait.
+  if (input.run_mode == RunMode::compute_size &&
+      input.axis == (row ? RequestedAxis::horizontal : RequestedAxis::vertical)) {
+    const float main = get(known, row).value_or(inner_main + get(pb, row));
+    return LayoutOutput::from_size(make_size(row, main, get(known, !row).value_or(0.0f)));
+  }
+
   for (const FlexLine& l : lines) resolve_flexible_lengths(c, items, l, inner_main, main_gap);
 
   // Hypothetical cross sizes (and baselines for baseline alignment).
@@ -459,7 +471,7 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
     float used = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) used += lines[i].cross + (i ? cross_gap : 0.0f);
     float free = inner_cross - used;
-    Alignment ac = style.align_content;
+    Alignment ac = normalized(style.align_content);
     if (c.wrap && ac.keyword == AlignKeyword::stretch && free > 0) {
       for (FlexLine& l : lines) l.cross += free / static_cast<float>(lines.size());
       free = 0;
@@ -499,7 +511,7 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
     if (auto_margins > 0 && free > 0) {
       auto_share = free / static_cast<float>(auto_margins);
     } else {
-      Alignment jc = style.justify_content;
+      Alignment jc = normalized(style.justify_content);
       if (c.reverse_main) jc.keyword = swap_start_end(jc.keyword);
       d = distribute(jc, free, n, true);
     }

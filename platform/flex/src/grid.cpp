@@ -456,8 +456,8 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
     it.node = child;
     it.row_place = cs.grid_row;
     it.col_place = cs.grid_column;
-    it.justify = cs.justify_self.value_or(style.justify_items);
-    it.align = cs.align_self.value_or(style.align_items);
+    it.justify = normalized(cs.justify_self.value_or(style.justify_items));
+    it.align = normalized(cs.align_self.value_or(style.align_items));
     items.push_back(it);
   }
   const bool column_flow = style.grid_auto_flow == GridAutoFlow::column ||
@@ -491,8 +491,8 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
     }
     return std::pair{it.min_w, it.max_w};
   };
-  const bool stretch_cols = style.justify_content.keyword == AlignKeyword::stretch;
-  const bool stretch_rows = style.align_content.keyword == AlignKeyword::stretch;
+  const bool stretch_cols = normalized(style.justify_content).keyword == AlignKeyword::stretch;
+  const bool stretch_rows = normalized(style.align_content).keyword == AlignKeyword::stretch;
   AvailableSpace col_space = inner_known.width
                                  ? AvailableSpace::definite(*inner_known.width)
                                  : (input.available_space.width.kind == AvailableSpace::Kind::min_content
@@ -513,7 +513,9 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
       size_tracks({&cols, col_gap, AvailableSpace::definite(inner_w), stretch_cols}, items, true, width_of);
     }
   }
-  const std::vector<float> col_pos = track_offsets(cols, col_gap, inner_w, style.justify_content,
+  if (input.run_mode == RunMode::compute_size && input.axis == RequestedAxis::horizontal)
+    return LayoutOutput::from_size({known.width.value_or(inner_w + pb.width), known.height.value_or(0)});
+  const std::vector<float> col_pos = track_offsets(cols, col_gap, inner_w, normalized(style.justify_content),
                                                    box.padding.left + box.border.left);
 
   // Each item's width follows from its columns; rows from the heights then.
@@ -564,7 +566,7 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
       size_tracks({&rows, row_gap, AvailableSpace::definite(inner_h), stretch_rows}, items, false, height_of);
     }
   }
-  const std::vector<float> row_pos = track_offsets(rows, row_gap, inner_h, style.align_content,
+  const std::vector<float> row_pos = track_offsets(rows, row_gap, inner_h, normalized(style.align_content),
                                                    box.padding.top + box.border.top);
 
   LayoutOutput out = LayoutOutput::from_size({inner_w + pb.width, inner_h + pb.height});

@@ -18,21 +18,24 @@ enum class Overflow : unsigned char { visible = 0, clip = 1, hidden = 2, scroll 
 enum class FlexDirection : unsigned char { row = 0, column = 1, row_reverse = 2, column_reverse = 3 };
 enum class FlexWrap : unsigned char { no_wrap = 0, wrap = 1, wrap_reverse = 2 };
 
-// Alignment keywords. `stretch` is code 0 and doubles as CSS `normal`: in every
-// context this engine lays out (flex items, flex lines, grid items, grid
-// tracks) normal behaves as stretch, and in justify-content of a flex
-// container stretch behaves as flex-start, which is what normal does there.
+// Alignment keywords. `normal` behaves as stretch everywhere this engine
+// aligns (flex items and lines, grid items and tracks), except in a flex
+// container's justify-content, where it and stretch behave as flex-start.
+// Without writing modes self-start/self-end are start/end.
 enum class AlignKeyword : unsigned char {
-  stretch = 0,
-  start = 1,
-  end = 2,
-  flex_start = 3,
-  flex_end = 4,
-  center = 5,
-  baseline = 6,
-  space_between = 7,
-  space_around = 8,
-  space_evenly = 9,
+  normal,
+  stretch,
+  start,
+  end,
+  self_start,
+  self_end,
+  flex_start,
+  flex_end,
+  center,
+  baseline,
+  space_between,
+  space_around,
+  space_evenly,
 };
 
 // Overflow position: `safe` falls back to start when the box would overflow
@@ -40,7 +43,7 @@ enum class AlignKeyword : unsigned char {
 enum class AlignModifier : unsigned char { none = 0, safe = 1, unsafe = 2 };
 
 struct Alignment {
-  AlignKeyword keyword = AlignKeyword::stretch;
+  AlignKeyword keyword = AlignKeyword::normal;
   AlignModifier modifier = AlignModifier::none;
   bool operator==(const Alignment&) const = default;
 };

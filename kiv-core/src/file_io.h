@@ -10,6 +10,7 @@
 namespace kiv::core::detail {
 
 Result<std::string> read_whole_file(const std::filesystem::path& path);
+Result<std::string> read_whole_fd(int fd);  // leaves the descriptor open
 
 // One plain write (create or truncate, 0666 before the umask), for files that
 // are not replaced atomically.

@@ -16,23 +16,23 @@ struct BreakOnUnwind {
 
 }  // namespace
 
-std::optional<std::optional<NoteRecord>> NoteCache::lookup(const std::string& path,
-                                                           const NoteCacheEntry& key) {
+std::optional<std::shared_ptr<const CachedNote>> NoteCache::lookup(std::string_view name,
+                                                                   const NoteCacheEntry& key) {
   std::lock_guard lock(m_mutex);
   if (m_broken) return std::nullopt;
   BreakOnUnwind guard{m_broken};
-  auto found = m_entries.find(path);
+  auto found = m_entries.find(name);
   if (found == m_entries.end() || found->second.size != key.size ||
       found->second.modified != key.modified)
     return std::nullopt;
-  return found->second.record;
+  return found->second.note;
 }
 
-void NoteCache::insert(const std::string& path, NoteCacheEntry entry) {
+void NoteCache::insert(std::string name, NoteCacheEntry entry) {
   std::lock_guard lock(m_mutex);
   if (m_broken) return;
   BreakOnUnwind guard{m_broken};
-  m_entries.insert_or_assign(path, std::move(entry));
+  m_entries.insert_or_assign(std::move(name), std::move(entry));
 }
 
 }  // namespace kiv::core

@@ -11,14 +11,16 @@ using detail::trim_white_space_start;
 
 bool is_ascii_space(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 
-std::u32string_view title_line(std::u32string_view body) {
+// The first line with text that is not the summary heading, as code points.
+std::u32string title_line(std::string_view body) {
   while (!body.empty()) {
-    size_t end = body.find(U'\n');
-    std::u32string_view line = body.substr(0, end);
-    body = end == std::u32string_view::npos ? std::u32string_view() : body.substr(end + 1);
-    if (line.ends_with(U'\r')) line.remove_suffix(1);
-    std::u32string_view trimmed = trim_white_space(line);
-    if (!trimmed.empty() && trimmed != U"## Summary") return line;
+    size_t end = body.find('\n');
+    std::string_view line = body.substr(0, end);
+    body = end == std::string_view::npos ? std::string_view() : body.substr(end + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    std::u32string text = detail::to_code_points(line);
+    std::u32string_view trimmed = trim_white_space(text);
+    if (!trimmed.empty() && trimmed != U"## Summary") return text;
   }
   return {};
 }
@@ -111,8 +113,7 @@ std::u32string remove_emphasis(const std::u32string& text) {
 }  // namespace
 
 std::string note_title(std::string_view body) {
-  std::u32string text = detail::to_code_points(body);
-  std::u32string_view line = title_line(text);
+  std::u32string line = title_line(body);
   std::u32string title = reduce_links(drop_markers(line));
   title = remove_all(remove_all(remove_all(std::move(title), U"**"), U"__"), U"`");
   title = remove_emphasis(title);

@@ -1,6 +1,9 @@
 #include "kiv-core/vault.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,11 +21,34 @@ namespace kiv::core {
 namespace fs = std::filesystem;
 namespace {
 
-std::optional<NoteRecord> read_note(const fs::path& path, const std::string& name) {
-  auto bytes = detail::read_whole_file(path);
-  if (!bytes) return std::nullopt;
-  if (detail::is_valid_utf8(*bytes)) return parse_note_file(name, *bytes);
-  return parse_note_file(name, detail::lossy_utf8(*bytes));
+class Folder {
+ public:
+  explicit Folder(const fs::path& path) : m_dir(::opendir(path.c_str())) {}
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  ~Folder() {
+    if (m_dir) ::closedir(m_dir);
+  }
+  DIR* get() const { return m_dir; }
+
+ private:
+  DIR* m_dir;
+};
+
+std::shared_ptr<const CachedNote> read_note(int folder, const char* name) {
+  int fd = ::openat(folder, name, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  auto bytes = detail::read_whole_fd(fd);
+  ::close(fd);
+  if (!bytes) return nullptr;
+  std::optional<NoteRecord> record = detail::is_valid_utf8(*bytes)
+                                         ? parse_note_file(name, *bytes)
+                                         : parse_note_file(name, detail::lossy_utf8(*bytes));
+  if (!record) return nullptr;
+  auto note = std::make_shared<CachedNote>();
+  note->title = note_title(record->body);
+  note->record = std::move(*record);
+  return note;
 }
 
 }  // namespace
@@ -37,45 +63,57 @@ Result<Vault> open_vault(const fs::path& root) {
   return vault;
 }
 
-Result<std::vector<NoteRecord>> vault_list_notes(const Vault& vault) {
-  std::error_code error;
-  fs::directory_iterator entries(vault.root, error);
-  if (error) return std::unexpected(detail::system_error(error.value()));
-  std::vector<NoteRecord> notes;
-  for (; entries != fs::directory_iterator(); entries.increment(error)) {
-    if (error) return std::unexpected(detail::system_error(error.value()));
-    const fs::path& path = entries->path();
-    std::string name = path.filename().string();
-    if (!detail::is_valid_utf8(name) || !note_id_from_file_name(name)) continue;
+Result<std::vector<std::shared_ptr<const CachedNote>>> list_cached_notes(const Vault& vault) {
+  Folder folder(vault.root);
+  if (!folder.get()) return std::unexpected(detail::system_error(errno));
+  int folder_fd = ::dirfd(folder.get());
+  std::vector<std::shared_ptr<const CachedNote>> notes;
+  for (;;) {
+    errno = 0;
+    const struct dirent* entry = ::readdir(folder.get());
+    if (!entry) {
+      if (errno != 0) return std::unexpected(detail::system_error(errno));
+      break;
+    }
+    std::string_view name = entry->d_name;
+    if (!note_id_from_file_name(name)) continue;  // the shape implies valid UTF-8
     struct stat status;
-    if (::stat(path.c_str(), &status) != 0) continue;
+    if (::fstatat(folder_fd, entry->d_name, &status, 0) != 0) continue;
     NoteCacheEntry key;
     key.size = static_cast<std::uint64_t>(status.st_size);
     key.modified = std::pair<std::int64_t, std::uint32_t>(
         status.st_mtim.tv_sec, static_cast<std::uint32_t>(status.st_mtim.tv_nsec));
-    std::optional<NoteRecord> record;
-    if (auto cached = vault.cache->lookup(path.string(), key)) {
-      record = std::move(*cached);
+    std::shared_ptr<const CachedNote> note;
+    if (auto cached = vault.cache->lookup(name, key)) {
+      note = std::move(*cached);
     } else {
-      record = read_note(path, name);
-      key.record = record;
-      vault.cache->insert(path.string(), std::move(key));
+      note = read_note(folder_fd, entry->d_name);
+      key.note = note;
+      vault.cache->insert(std::string(name), std::move(key));
     }
-    if (record) notes.push_back(std::move(*record));
+    if (note) notes.push_back(std::move(note));
   }
-  std::stable_sort(notes.begin(), notes.end(), [](const NoteRecord& a, const NoteRecord& b) {
-    if (a.note.pin != b.note.pin) return a.note.pin;
-    return a.note.created > b.note.created;
+  std::stable_sort(notes.begin(), notes.end(), [](const auto& a, const auto& b) {
+    if (a->record.note.pin != b->record.note.pin) return a->record.note.pin;
+    return a->record.note.created > b->record.note.created;
   });
   return notes;
 }
 
+Result<std::vector<NoteRef>> vault_list_notes(const Vault& vault) {
+  auto cached = KIV_TRY(list_cached_notes(vault));
+  std::vector<NoteRef> notes;
+  notes.reserve(cached.size());
+  for (auto& note : cached) notes.push_back(NoteRef(note, &note->record));
+  return notes;
+}
+
 Result<NoteRecord> find_note(const Vault& vault, std::string_view reference) {
-  std::vector<NoteRecord> notes = KIV_TRY(vault_list_notes(vault));
-  for (const NoteRecord& record : notes) {
-    if (record.note.id == reference || record.file_name == reference ||
-        record.file_name == std::string(reference) + ".md")
-      return record;
+  std::vector<NoteRef> notes = KIV_TRY(vault_list_notes(vault));
+  for (const NoteRef& record : notes) {
+    if (record->note.id == reference || record->file_name == reference ||
+        record->file_name == std::string(reference) + ".md")
+      return *record;
   }
   bool prefix_shape = !reference.empty() && reference.size() <= 5 &&
                       std::all_of(reference.begin(), reference.end(), [](char c) {
@@ -84,9 +122,9 @@ Result<NoteRecord> find_note(const Vault& vault, std::string_view reference) {
   if (prefix_shape) {
     const NoteRecord* match = nullptr;
     int matches = 0;
-    for (const NoteRecord& record : notes) {
-      if (record.note.id.starts_with(reference)) {
-        match = &record;
+    for (const NoteRef& record : notes) {
+      if (record->note.id.starts_with(reference)) {
+        match = record.get();
         ++matches;
       }
     }
@@ -107,14 +145,17 @@ Result<void> touch_and_save_note(const Vault& vault, NoteRecord& record) {
   return save_note(vault, record);
 }
 
-std::string index_text(const std::vector<NoteRecord>& notes) {
+namespace {
+
+std::string index_text(const std::vector<std::shared_ptr<const CachedNote>>& notes) {
   std::string text(kIndexHeader);
-  for (const NoteRecord& record : notes) {
+  for (const auto& cached : notes) {
+    const NoteRecord& record = cached->record;
     if (record.note.archived) continue;
     std::string_view strike = record.note.done ? "~~" : "";
     text += "- [";
     text += strike;
-    text += note_title(record.body);
+    text += cached->title;
     text += strike;
     text += "](./";
     text += record.file_name;
@@ -130,8 +171,10 @@ std::string index_text(const std::vector<NoteRecord>& notes) {
   return text;
 }
 
+}  // namespace
+
 Result<void> write_index(const Vault& vault) {
-  std::vector<NoteRecord> notes = KIV_TRY(vault_list_notes(vault));
+  auto notes = KIV_TRY(list_cached_notes(vault));
   std::string text = index_text(notes);
   fs::path path = vault.root / "INDEX.md";
   auto current = detail::read_whole_file(path);

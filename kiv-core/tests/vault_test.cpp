@@ -40,13 +40,6 @@ class VaultTest : public ::testing::Test {
     EXPECT_TRUE(vault) << vault.error().message;
     return vault.value_or(Vault{});
   }
-  std::vector<std::string> listed_names(const Vault& vault) {
-    std::vector<std::string> names;
-    auto notes = vault_list_notes(vault);
-    EXPECT_TRUE(notes);
-    for (const auto& note : notes.value_or(std::vector<NoteRecord>{})) names.push_back(note.file_name);
-    return names;
-  }
   fs::path at(std::string_view name) const { return folder.path() / name; }
 
   TempFolder folder;
@@ -107,10 +100,10 @@ TEST_F(VaultTest, ListsReadableNotesPinnedFirstThenNewest) {
   auto notes = vault_list_notes(vault);
   ASSERT_TRUE(notes);
   ASSERT_EQ(notes->size(), 4u);
-  EXPECT_EQ((*notes)[0].file_name, "2026-03-14-aaaaaa.md");
-  EXPECT_EQ((*notes)[1].file_name, "2026-03-14-cccccc.md");
-  EXPECT_EQ((*notes)[2].file_name, "2026-03-14-bbbbbb.md");
-  EXPECT_EQ((*notes)[3].body, "bad \xEF\xBF\xBD bytes");
+  EXPECT_EQ((*notes)[0]->file_name, "2026-03-14-aaaaaa.md");
+  EXPECT_EQ((*notes)[1]->file_name, "2026-03-14-cccccc.md");
+  EXPECT_EQ((*notes)[2]->file_name, "2026-03-14-bbbbbb.md");
+  EXPECT_EQ((*notes)[3]->body, "bad \xEF\xBF\xBD bytes");
 }
 
 TEST_F(VaultTest, ParsesAFileAgainOnlyWhenItsSizeOrTimeChanges) {

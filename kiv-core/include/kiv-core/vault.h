@@ -22,13 +22,12 @@ namespace kiv::core {
 inline constexpr std::string_view kIndexHeader =
     "# Kiv index\n\nGenerated. Agents: prefer this list, then open the `.md` file.\n\n";
 
-struct NoteCacheEntry {
-  std::uint64_t size = 0;
-  std::optional<std::pair<std::int64_t, std::uint32_t>> modified;  // seconds, nanoseconds
-  std::optional<NoteRecord> record;  // nothing: not a readable note, not parsed again
-};
+class NoteCache;  // guarded map from a note file's name to what was read from it
 
-class NoteCache;  // guarded map from a note file's path to its NoteCacheEntry
+// A listed note. Listings share the cached records instead of copying them
+// (a vault of thousands of notes is listed many times a second); copy the
+// record to change it.
+using NoteRef = std::shared_ptr<const NoteRecord>;
 
 // Copies share one parse cache, which lives as long as the last copy.
 struct Vault {
@@ -57,8 +56,9 @@ struct NewNote {
 Result<Vault> open_vault(const std::filesystem::path& root);
 
 // Every readable note, pinned first, then newest `created` first (stable in
-// folder order). Files are parsed only when their size or time changed.
-Result<std::vector<NoteRecord>> vault_list_notes(const Vault& vault);
+// folder order). A file is parsed only when its size or time changed;
+// otherwise a listing costs one status call per file.
+Result<std::vector<NoteRef>> vault_list_notes(const Vault& vault);
 
 // By id, file name, file name without ".md", or an id prefix of 1-5
 // characters that only one note has. Fails with "no kiv <reference>".
@@ -81,7 +81,5 @@ Result<void> touch_and_save_note(const Vault& vault, NoteRecord& record);
 // Rebuilds INDEX.md, touching the file only when its bytes change.
 Result<void> write_index(const Vault& vault);
 
-// The INDEX.md text for a listing.
-std::string index_text(const std::vector<NoteRecord>& notes);
 
 }  // namespace kiv::core

@@ -6,6 +6,31 @@ namespace oskel {
 
 namespace {
 
+bool already_normal(const std::vector<StyleRun>& runs) {
+  for (size_t i = 0; i + 1 < runs.size(); ++i)
+    if (runs[i].start >= runs[i].end || runs[i].end > runs[i + 1].start) return false;
+  return true;
+}
+
+// The style of a segment covered by `active` (input positions, ascending).
+StyleRun compose(const std::vector<StyleRun>& runs, const std::vector<uint32_t>& active) {
+  StyleRun out;
+  for (uint32_t i : active) {
+    const StyleRun& r = runs[i];
+    if (r.weight) out.weight = r.weight;
+    if (r.size) out.size = r.size;
+    if (r.color) out.color = r.color;
+    if (r.underline) out.underline = r.underline;
+    if (r.background) {
+      out.background = r.background;
+      out.background_radius = r.background_radius;
+    }
+    out.monospace |= r.monospace;
+    out.italic |= r.italic;
+  }
+  return out;
+}
+
 bool same_style(const StyleRun& a, const StyleRun& b) {
   return a.weight == b.weight && a.size == b.size && a.color == b.color &&
          a.background == b.background && a.underline == b.underline &&
@@ -15,72 +40,66 @@ bool same_style(const StyleRun& a, const StyleRun& b) {
 
 }  // namespace
 
-std::vector<StyleRun> normalize_style_runs(std::vector<StyleRun> runs) {
-  std::erase_if(runs, [](const StyleRun& r) { return r.start >= r.end; });
-  if (runs.empty()) return runs;
-  std::vector<uint32_t> edges;
-  edges.reserve(runs.size() * 2);
-  for (const StyleRun& r : runs) {
-    edges.push_back(r.start);
-    edges.push_back(r.end);
+std::vector<StyleRun> normalize_style_runs(const std::vector<StyleRun>& runs) {
+  if (already_normal(runs)) {
+    std::vector<StyleRun> out;
+    out.reserve(runs.size());
+    for (const StyleRun& r : runs)
+      if (r.start < r.end) out.push_back(r);
+    return out;
   }
-  std::sort(edges.begin(), edges.end());
-  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  std::vector<uint32_t> bounds;
+  std::vector<uint32_t> order;
+  bounds.reserve(runs.size() * 2);
+  for (uint32_t i = 0; i < runs.size(); ++i) {
+    if (runs[i].start >= runs[i].end) continue;
+    bounds.push_back(runs[i].start);
+    bounds.push_back(runs[i].end);
+    order.push_back(i);
+  }
+  std::sort(bounds.begin(), bounds.end());
+  bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+  std::stable_sort(order.begin(), order.end(),
+                   [&](uint32_t a, uint32_t b) { return runs[a].start < runs[b].start; });
 
   std::vector<StyleRun> out;
-  for (size_t i = 0; i + 1 < edges.size(); ++i) {
-    StyleRun piece;
-    piece.start = edges[i];
-    piece.end = edges[i + 1];
-    bool covered = false;
-    for (const StyleRun& r : runs) {
-      if (r.start > piece.start || r.end < piece.end) continue;
-      covered = true;
-      if (r.weight) piece.weight = r.weight;
-      if (r.size) piece.size = r.size;
-      if (r.color) piece.color = r.color;
-      if (r.background) {
-        piece.background = r.background;
-        piece.background_radius = r.background_radius;
-      }
-      if (r.underline) piece.underline = r.underline;
-      piece.monospace |= r.monospace;
-      piece.italic |= r.italic;
+  out.reserve(bounds.size());
+  std::vector<uint32_t> active;
+  size_t cursor = 0;
+  for (size_t s = 0; s + 1 < bounds.size(); ++s) {
+    uint32_t a = bounds[s], b = bounds[s + 1];
+    std::erase_if(active, [&](uint32_t i) { return runs[i].end <= a; });
+    while (cursor < order.size() && runs[order[cursor]].start <= a) {
+      uint32_t i = order[cursor++];
+      active.insert(std::lower_bound(active.begin(), active.end(), i), i);
     }
-    if (!covered) continue;
-    if (!out.empty() && out.back().end == piece.start && same_style(out.back(), piece)) {
-      out.back().end = piece.end;
+    if (active.empty()) continue;
+    StyleRun piece = compose(runs, active);
+    if (!out.empty() && out.back().end == a && same_style(out.back(), piece)) {
+      out.back().end = b;
       continue;
     }
+    piece.start = a;
+    piece.end = b;
     out.push_back(std::move(piece));
   }
   return out;
 }
 
-std::vector<StyleRun> style_runs_with_pills(std::vector<StyleRun> runs,
+std::vector<StyleRun> style_runs_with_pills(const std::vector<StyleRun>& runs,
                                             const std::vector<PillSpan>& pills) {
-  if (pills.empty()) return runs;
-  std::vector<StyleRun> out;
-  out.reserve(runs.size());
-  for (StyleRun& run : runs) {
-    std::vector<uint32_t> cuts;
-    for (const PillSpan& p : pills)
-      for (uint32_t edge : {p.start, p.end})
-        if (edge > run.start && edge < run.end) cuts.push_back(edge);
-    std::sort(cuts.begin(), cuts.end());
-    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
-    uint32_t from = run.start;
-    for (uint32_t cut : cuts) {
-      StyleRun piece = run;
-      piece.start = from;
-      piece.end = cut;
-      out.push_back(std::move(piece));
-      from = cut;
-    }
-    run.start = from;
-    out.push_back(std::move(run));
+  bool any = std::any_of(pills.begin(), pills.end(), [](const PillSpan& p) { return p.has_color; });
+  if (!any) return normalize_style_runs(runs);
+  std::vector<StyleRun> all = runs;
+  for (const PillSpan& p : pills) {
+    if (!p.has_color) continue;
+    StyleRun run;
+    run.color = p.color;
+    run.start = p.start;
+    run.end = p.end;
+    all.push_back(run);
   }
-  return out;
+  return normalize_style_runs(all);
 }
 
 }  // namespace oskel

@@ -168,7 +168,7 @@ TEST(TextBox, PillsKeepOnlyThoseWhoseLengthSurvives) {
   EXPECT_TRUE(coloured);
 }
 
-TEST(TextBox, ExplicitRunsOnPlainTextAreCutAtPills) {
+TEST(TextBox, ExplicitRunsOnPlainTextTakeColouredPillsOnTop) {
   Element e = text_element("abcdef");
   PillSpan pill;
   pill.start = 2;
@@ -176,10 +176,18 @@ TEST(TextBox, ExplicitRunsOnPlainTextAreCutAtPills) {
   make_mut(e.text).pills.push_back(pill);
   StyleRun italic = run(0, 6);
   italic.italic = true;
+  // A pill without a colour of its own changes nothing.
+  e = std::move(e).style_runs({italic});
+  ASSERT_EQ(e.text->runs.size(), 1u);
+  // One with a colour recolours the text it covers.
+  make_mut(e.text).pills[0].has_color = true;
+  make_mut(e.text).pills[0].color = Color{0, 1, 0, 1};
   e = std::move(e).style_runs({italic});
   ASSERT_EQ(e.text->runs.size(), 3u);
   EXPECT_EQ(e.text->runs[1].start, 2u);
   EXPECT_EQ(e.text->runs[1].end, 4u);
+  EXPECT_EQ(e.text->runs[1].color, (Color{0, 1, 0, 1}));
+  EXPECT_TRUE(e.text->runs[1].italic);
 }
 
 TEST(TextBox, PlainModelClearsDerivedTables) {

@@ -1,9 +1,7 @@
 #pragma once
-// The text records an element carries: base style, style runs, spans, pills.
-//
-// The text subsystem owns these records and the run normalisation; the element
-// model needs them to build text and text boxes, so they live here, with the
-// fields the element code reads and writes, until the text module takes them.
+// The text records an element carries: base style, style runs, spans, pills,
+// and the normalisation of style runs. The text engine (oskel-text) lays out
+// what these records describe; the element model builds them.
 
 #include <cstdint>
 #include <optional>
@@ -15,21 +13,42 @@
 
 namespace oskel {
 
+// Which family list a text asks for.
+enum class FamilyKind : uint8_t {
+  Default = 0,          // the window's default family list
+  Monospace = 1,        // the window's monospace family list
+  Named = 2,            // `name`, then the default list
+  SystemMonospace = 3,  // the installed monospace families, then the monospace list
+};
+
+struct FamilySelector {
+  FamilyKind kind = FamilyKind::Default;
+  std::string name;  // only for Named
+  bool operator==(const FamilySelector&) const = default;
+  bool is_monospace() const {
+    return kind == FamilyKind::Monospace || kind == FamilyKind::SystemMonospace;
+  }
+};
+
+enum class OpticalSizeMode : uint32_t { Auto = 0, None = 1, Fixed = 2 };
+
+// The base style of a text.
 struct TextStyle {
-  uint32_t family = 0;             // family selector
-  uint32_t optical_size_mode = 0;  // 0 auto, 1 none, 2 fixed
-  float optical_size = 0;
-  std::string variation_text;
-  std::string feature_text;
-  float font_size = 13.0f;
+  FamilySelector family;
+  OpticalSizeMode optical_size_mode = OpticalSizeMode::Auto;
+  float optical_size = 0;      // points, with mode Fixed
+  std::string variation_text;  // "wght" 500, "opsz" 13
+  std::string feature_text;    // "liga" off, "tnum"
+  float font_size = 13.0f;     // points
   float weight = 400.0f;
-  float line_height = 0;  // 0 or less: automatic
+  float line_height = 0;  // points; 0 or less: 1.25 × font_size
   float letter_spacing = 0;
-  bool italic = false;
+  uint8_t italic = 0;
   bool operator==(const TextStyle&) const = default;
 };
 
-// One styled byte range; absent fields fall back to the base style.
+// One styled byte range; absent fields fall back to the base style. Runs are
+// equal when their present values compare equal as floats (NaN never does).
 struct StyleRun {
   std::optional<float> weight;
   std::optional<float> size;
@@ -37,7 +56,7 @@ struct StyleRun {
   std::optional<Color> background;
   std::optional<Color> underline;  // (0, 0, 0, 0) stands for the text colour
   uint32_t start = 0, end = 0;
-  float background_radius = 0;
+  float background_radius = 0;  // points beyond the glyphs, left and right
   bool monospace = false;
   bool italic = false;
   bool operator==(const StyleRun&) const = default;
@@ -58,8 +77,16 @@ struct StrikeSpan {
   bool operator==(const StrikeSpan&) const = default;
 };
 
-// An inline pill as the text box shows it: what its callbacks gave, and where
-// it lies in the display text.
+// A byte range whose run backgrounds are drawn with a border.
+struct BorderSpan {
+  uint32_t start = 0, end = 0;
+  Color color;
+  float width = 0;
+  bool operator==(const BorderSpan&) const = default;
+};
+
+// An inline pill as the text box shows it: what its callbacks gave (the icon
+// handle first: non-zero shows an icon), and where it lies in the display text.
 struct PillSpan {
   uint64_t handle = 0;
   uint32_t value = 0;
@@ -70,12 +97,23 @@ struct PillSpan {
   bool operator==(const PillSpan&) const = default;
 };
 
+// Case transform of a text element.
+enum class TextTransform : uint8_t { Upper = 0, Lower = 1, None = 2 };
+
+// The string before a case transform and the map from its character offsets
+// to offsets in the shown string, ending with (source length, shown length).
+struct TextSource {
+  std::string text;
+  std::vector<std::pair<uint32_t, uint32_t>> offset_map;
+};
+
 // Sorted, non-empty, non-overlapping runs; where runs overlap each optional
 // field comes from the last run that sets it (background with its radius) and
-// the flags from any of them.
-std::vector<StyleRun> normalize_style_runs(std::vector<StyleRun> runs);
-// Runs cut so that none straddles an edge of a pill.
-std::vector<StyleRun> style_runs_with_pills(std::vector<StyleRun> runs,
+// the flags from any of them. An already normal list is copied as it is.
+std::vector<StyleRun> normalize_style_runs(const std::vector<StyleRun>& runs);
+// The runs with one colour run per pill that has its own text colour, laid
+// over them, normalised.
+std::vector<StyleRun> style_runs_with_pills(const std::vector<StyleRun>& runs,
                                             const std::vector<PillSpan>& pills);
 
 }  // namespace oskel

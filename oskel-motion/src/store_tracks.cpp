@@ -60,14 +60,6 @@ void push_completion(MotionStore& store, std::uint32_t slot, std::uint64_t token
   store.events.push_back(e);
 }
 
-double group_clock(const MotionStore& store, std::uint32_t group) {
-  return group == 0 ? store.clock : store.groups[group].clock;
-}
-
-float group_rate(const MotionStore& store, std::uint32_t group) {
-  return group == 0 ? 1.0f : store.groups[group].rate;
-}
-
 LaneSample lane_sample(const MotionStore& store, std::uint32_t lane, double t) {
   const CurveSample run = curve_sample(store.running[lane], t);
   float value = store.target[lane] + run.offset;

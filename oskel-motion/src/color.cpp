@@ -10,7 +10,7 @@ namespace oskel {
 namespace {
 
 void require_four(std::size_t n) {
-  if (n < 4) motion_stop("index out of range: colour lanes need 4 entries");
+  if (n < 4) misuse_stop("index out of range: colour lanes need 4 entries");
 }
 
 void premultiply(const Lab& lab, float alpha, std::span<float> lanes) {

@@ -255,7 +255,7 @@ EaseSample linear_points_ease(const EasePoint* points, std::uint32_t count, floa
   if (count == 1) return {points[0][1], 0.0f};
   const float first = points[0][0];
   const float last = points[count - 1][0];
-  if (first > last) motion_stop("linear easing points must not run backwards");
+  if (first > last) misuse_stop("linear easing points must not run backwards");
   const float v = std::clamp(u, first, last);
   // Number of points with x <= v, by halving.
   std::uint32_t lo = 0;

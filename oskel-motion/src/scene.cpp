@@ -77,8 +77,8 @@ void scene_record_slot(MotionWorld& world, std::uint32_t index, PropId prop, Tra
 
 std::optional<std::span<const float>> scene_prop_lanes(const MotionWorld& world,
                                                        std::uint32_t index, PropId prop) {
-  if (prop >= 12) motion_stop("index out of range: scene property " + std::to_string(prop));
-  if (index >= world.scene.nodes.size()) motion_stop("index out of range: scene node");
+  if (prop >= 12) misuse_stop("index out of range: scene property " + std::to_string(prop));
+  if (index >= world.scene.nodes.size()) misuse_stop("index out of range: scene node");
   const auto slot = scene_live_slot(world, index, prop);
   if (!slot) return std::nullopt;
   const MotionStore& s = world.store;
@@ -135,7 +135,7 @@ void scene_insert(MotionWorld& world, NodeId id, const SceneNodeInput& input, bo
   if (input.has_parent) {
     const auto p = scene_node_index(world, input.parent);
     if (!p)
-      motion_stop("insert " + std::to_string(id) + ": parent " + std::to_string(input.parent) +
+      misuse_stop("insert " + std::to_string(id) + ": parent " + std::to_string(input.parent) +
                   " isn't in the scene");
     parent = *p;
     const SceneNode& pn = scene.nodes[parent];
@@ -200,7 +200,7 @@ void scene_insert(MotionWorld& world, NodeId id, const SceneNodeInput& input, bo
 
 void scene_remove_subtree(MotionWorld& world, std::uint32_t index) {
   MotionScene& scene = world.scene;
-  if (index >= scene.nodes.size()) motion_stop("index out of range: scene node");
+  if (index >= scene.nodes.size()) misuse_stop("index out of range: scene node");
   if (!scene.nodes[index].alive) return;
   for (std::uint32_t child = scene.nodes[index].first_child; child != kNone;) {
     const std::uint32_t next = scene.nodes[child].next_sibling;

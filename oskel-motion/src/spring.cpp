@@ -91,8 +91,8 @@ double settle_duration(const SpringCoefficients& s, double ex, double ev) {
 
 void spring_validate(float duration, float bounce) {
   if (!(duration > 0.0f && duration < 10000.0f))
-    motion_stop("spring duration must be positive seconds");
-  if (!(std::fabs(bounce) < 1.0f)) motion_stop("spring bounce must be in (-1, 1)");
+    misuse_stop("spring duration must be positive seconds");
+  if (!(std::fabs(bounce) < 1.0f)) misuse_stop("spring bounce must be in (-1, 1)");
 }
 
 SpringCoefficients spring_coefficients(float duration, float bounce, float x0, float vel0) {

@@ -235,7 +235,7 @@ bool motion_start_track(MotionStore& store, std::uint32_t slot, std::span<const 
                         std::uint32_t lane_mask) {
   detail::checked_slot(store, slot);
   if (targets.size() > store.lane_count[slot])
-    motion_stop("index out of range: more targets than lanes");
+    misuse_stop("index out of range: more targets than lanes");
   const double t = detail::group_clock(store, store.group[slot]);
   if (t >= store.earliest_queued[slot]) track_run_due_segments(store, slot, t);
 
@@ -254,7 +254,7 @@ bool motion_start_track(MotionStore& store, std::uint32_t slot, std::span<const 
     std::optional<float> given;
     bool chosen = false;
     if (velocities) {
-      if (j >= velocities->size()) motion_stop("index out of range: start velocities");
+      if (j >= velocities->size()) misuse_stop("index out of range: start velocities");
       chosen = true;
       given = (*velocities)[j];
     } else if (transition.kind == TransitionKind::decay) {

@@ -13,7 +13,7 @@ namespace detail {
 
 std::uint32_t checked_slot(const MotionStore& store, std::uint32_t slot) {
   if (slot >= store.tracks.size())
-    motion_stop("index out of range: track slot " + std::to_string(slot) + " but the store has " +
+    misuse_stop("index out of range: track slot " + std::to_string(slot) + " but the store has " +
                 std::to_string(store.tracks.size()));
   return slot;
 }
@@ -77,7 +77,7 @@ LaneSample lane_sample(const MotionStore& store, std::uint32_t lane, double t) {
 namespace {
 
 [[noreturn]] void stop_lane_mismatch(PropId prop, NodeId node, std::size_t stored, std::size_t n) {
-  motion_stop("property PropId(" + std::to_string(prop) + ") of NodeId(" + std::to_string(node) +
+  misuse_stop("property PropId(" + std::to_string(prop) + ") of NodeId(" + std::to_string(node) +
               ") was created with " + std::to_string(stored) + " lanes, used with " +
               std::to_string(n));
 }
@@ -135,7 +135,7 @@ std::uint32_t motion_store_add_track(MotionStore& store, NodeId node, PropId pro
     if (store.lane_count[*found] != n) stop_lane_mismatch(prop, node, store.lane_count[*found], n);
     return *found;
   }
-  if (!(n > 0 && n <= kMaxLanes)) motion_stop("assertion failed: n > 0 && n <= MAX_LANES");
+  if (!(n > 0 && n <= kMaxLanes)) misuse_stop("assertion failed: n > 0 && n <= MAX_LANES");
 
   std::uint32_t first = 0;
   auto& lane_list = store.free_lanes[n];
@@ -404,7 +404,7 @@ double motion_track_clock(const MotionStore& store, std::uint32_t slot) {
 
 LaneSample motion_lane_sample(const MotionStore& store, std::uint32_t slot, std::uint32_t lane) {
   detail::checked_slot(store, slot);
-  if (lane >= store.lane_count[slot]) motion_stop("index out of range: lane of a track");
+  if (lane >= store.lane_count[slot]) misuse_stop("index out of range: lane of a track");
   return detail::lane_sample(store, store.first_lane[slot] + lane, motion_track_clock(store, slot));
 }
 

@@ -48,7 +48,7 @@ void put_rect_at_rest(MotionWorld& world, std::uint32_t index, const Rect& rect)
 
 std::uint32_t rect_slot(const MotionWorld& world, std::uint32_t index) {
   const auto slot = scene_live_slot(world, index, prop::kFrame);
-  if (!slot) motion_stop("the rect track of a scene node is missing after it was put in place");
+  if (!slot) misuse_stop("the rect track of a scene node is missing after it was put in place");
   return *slot;
 }
 

@@ -72,7 +72,9 @@ TEST_F(TrashTest, RefusesBadIdsBeforeMovingAnything) {
 
 TEST_F(TrashTest, EmptyingHandsNoteFoldersToTheDesktopTrash) {
   EXPECT_EQ(empty_vault_trash(vault).error().kind, ErrorKind::not_found);
-  ::setenv("XDG_DATA_HOME", (folder.path() / "data").c_str(), 1);  // before GIO first reads it
+  // GIO reads these once per process, on its first use.
+  testing::ScopedEnv data("XDG_DATA_HOME", (folder.path() / "data").c_str());
+  testing::ScopedEnv home("HOME", folder.path().c_str());
   ASSERT_TRUE(trash_note(vault, record));
   fs::create_directories(root() / ".trash/notes-old");
   write_file(root() / ".trash/x.txt", "x");

@@ -3,7 +3,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace kiv::core {
 
@@ -20,5 +22,9 @@ std::string new_note_id();
 // before 1970 print as 1970-01-01T00:00:00.000Z. Sorts by time as text.
 std::string timestamp_text(std::chrono::system_clock::time_point time);
 std::string now_timestamp();
+
+// An RFC 3339 date and time ("2026-05-01T10:00:00.000Z", "2026-05-01t12:00:00+02:00",
+// "2026-05-01 10:00:00Z"); nothing for any other text.
+std::optional<std::chrono::system_clock::time_point> parse_rfc3339(std::string_view text);
 
 }  // namespace kiv::core

@@ -36,18 +36,12 @@ std::vector<std::string> select_range(VisibleIds visible, const std::optional<st
 }
 
 ListSelection move_selection(VisibleIds visible, const ListSelection& state, int step, bool extend) {
-  auto cursor = step_cursor(visible, state.cursor, step);
+  std::optional<std::string> cursor = step_cursor(visible, state.cursor, step);
   if (!cursor || cursor == state.cursor) return state;
-  ListSelection next = state;
-  next.cursor = cursor;
-  if (!extend) {
-    next.anchor.reset();
-    return next;
-  }
+  if (!extend) return ListSelection{state.selected, std::nullopt, std::move(cursor)};
   std::string anchor = state.anchor ? *state.anchor : state.cursor ? *state.cursor : *cursor;
-  next.selected = select_range(visible, anchor, *cursor);
-  next.anchor = anchor;
-  return next;
+  std::vector<std::string> selected = select_range(visible, anchor, *cursor);
+  return ListSelection{std::move(selected), std::move(anchor), std::move(cursor)};
 }
 
 std::pair<std::string, std::vector<std::string>> select_click(

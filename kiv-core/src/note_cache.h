@@ -37,6 +37,10 @@ class NoteCache {
                                                           const NoteCacheEntry& key);
   void insert(std::string name, NoteCacheEntry entry);
 
+  // Held by the vault's read-modify-write operations for their whole run,
+  // so two of them never save over each other's changes.
+  std::mutex& update_mutex() { return m_update_mutex; }
+
  private:
   struct Hash {
     using is_transparent = void;
@@ -47,6 +51,7 @@ class NoteCache {
   // half-changed, so it is never used again.
   bool m_broken = false;
   std::mutex m_mutex;
+  std::mutex m_update_mutex;
   std::unordered_map<std::string, NoteCacheEntry, Hash, std::equal_to<>> m_entries;
 };
 

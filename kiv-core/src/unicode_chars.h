@@ -17,3 +17,13 @@ std::u32string_view trim_white_space(std::u32string_view text);
 std::u32string_view trim_white_space_start(std::u32string_view text);
 
 }  // namespace kiv::core::detail
+
+namespace kiv::core::detail {
+
+// Full Unicode lower-casing (ß stays, İ becomes i̇, final sigma handled).
+std::string to_lower(std::string_view utf8);
+
+// Trims White_Space at both ends of UTF-8 text.
+std::string_view trim(std::string_view utf8);
+
+}  // namespace kiv::core::detail

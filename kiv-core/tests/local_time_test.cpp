@@ -4,13 +4,21 @@
 
 #include <cstdlib>
 
+#include "temp_folder.h"
+
 namespace kiv::core {
 namespace {
 
-// Each test sets the zone it needs; ctest runs every test in its own process.
-void use_zone(const char* zone) { ::setenv("TZ", zone, 1); }
+// Each test sets the zone it needs and puts the old one back.
+class LocalTime : public ::testing::Test {
+ protected:
+  void use_zone(const char* zone) { m_zone.set(zone); }
 
-TEST(LocalTime, FollowsTheZoneInTheEnvironment) {
+ private:
+  testing::ScopedEnv m_zone{"TZ", nullptr};
+};
+
+TEST_F(LocalTime, FollowsTheZoneInTheEnvironment) {
   std::int64_t instant = utc_instant({2026, 7, 1, 12, 0, 0});
   use_zone("Europe/Berlin");
   EXPECT_EQ(local_utc_offset(instant), 2 * 3600);
@@ -21,7 +29,7 @@ TEST(LocalTime, FollowsTheZoneInTheEnvironment) {
   EXPECT_EQ(local_utc_offset(instant), 0);
 }
 
-TEST(LocalTime, SkipsGapsAndTakesTheEarlierOfRepeatedTimes) {
+TEST_F(LocalTime, SkipsGapsAndTakesTheEarlierOfRepeatedTimes) {
   use_zone("Europe/Berlin");
   struct Case {
     CivilTime local;

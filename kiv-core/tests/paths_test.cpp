@@ -4,11 +4,11 @@
 
 #include <cstdlib>
 
+#include "temp_folder.h"
+
 namespace kiv::core {
 namespace {
 
-// ctest runs every test in its own process, so changing the environment here
-// touches no other test.
 struct Environment {
   const char* home;  // nullptr: unset
   const char* userprofile;
@@ -19,13 +19,6 @@ struct Environment {
   const char* vault;
 };
 
-void set(const char* name, const char* value) {
-  if (value) {
-    ::setenv(name, value, 1);
-  } else {
-    ::unsetenv(name);
-  }
-}
 
 TEST(Paths, FollowTheEnvironmentOnEveryCall) {
   const Environment cases[] = {
@@ -43,11 +36,13 @@ TEST(Paths, FollowTheEnvironmentOnEveryCall) {
       {"/home/\xFF" "ada", nullptr, nullptr, nullptr, "/home/\xFF" "ada/.config/Kiv",
        "/home/\xFF" "ada/.config/Kiv/settings.json", "/home/\xEF\xBF\xBD" "ada/Documents/Kiv"},
   };
+  testing::ScopedEnv home("HOME", nullptr), profile("USERPROFILE", nullptr),
+      xdg("XDG_CONFIG_HOME", nullptr), settings("KIV_SETTINGS", nullptr);
   for (const auto& c : cases) {
-    set("HOME", c.home);
-    set("USERPROFILE", c.userprofile);
-    set("XDG_CONFIG_HOME", c.xdg_config_home);
-    set("KIV_SETTINGS", c.kiv_settings);
+    home.set(c.home);
+    profile.set(c.userprofile);
+    xdg.set(c.xdg_config_home);
+    settings.set(c.kiv_settings);
     SCOPED_TRACE(c.home ? c.home : "(no HOME)");
     EXPECT_EQ(config_dir(), c.config);
     EXPECT_EQ(settings_path(), c.settings);

@@ -136,19 +136,13 @@ std::string join(const std::set<std::string>& s) {
 }
 
 struct Table {
-  bool missing = false;  // no file yet: every entry absent, English shows instead
   std::vector<std::string> keys;
   std::vector<std::string> texts;
 };
 
-bool read_strings(const std::string& path, Table& table, bool may_be_missing) {
+bool read_strings(const std::string& path, Table& table) {
   std::string text;
   if (!read_file(path, text)) {
-    if (may_be_missing && !std::ifstream(path)) {
-      std::cerr << "kiv_i18n_gen: warning: " << path << " does not exist; English stands in\n";
-      table.missing = true;
-      return false;
-    }
     error(path, "cannot be read");
     return false;
   }
@@ -294,13 +288,12 @@ int main(int argc, char** argv) {
   std::vector<Table> tables(langs.size());
   std::vector<Names> names(langs.size());
   for (std::size_t l = 0; l < langs.size(); ++l) {
-    read_strings(data + "/strings/" + langs[l] + ".tsv", tables[l], l > 0 && !check_only);
+    read_strings(data + "/strings/" + langs[l] + ".tsv", tables[l]);
     read_names(data + "/names/" + langs[l] + ".tsv", language_codes, region_codes, names[l]);
   }
   const Table& en = tables[0];
   for (std::size_t l = 1; l < langs.size(); ++l) {
     const Table& t = tables[l];
-    if (t.missing) continue;
     std::map<std::string, std::size_t> at;
     for (std::size_t i = 0; i < t.keys.size(); ++i) at[t.keys[i]] = i;
     for (std::size_t i = 0; i < en.keys.size(); ++i) {
@@ -355,10 +348,6 @@ int main(int argc, char** argv) {
     std::string blob;
     std::vector<std::pair<std::size_t, std::size_t>> spans;
     for (const auto& k : en.keys) {
-      if (t.missing) {
-        spans.emplace_back(SIZE_MAX, 0);
-        continue;
-      }
       const std::string& text = t.texts[at[k]];
       spans.emplace_back(blob.size(), text.size());
       blob += text;
@@ -374,10 +363,7 @@ int main(int argc, char** argv) {
     }
     if (blob.empty()) o << "    \"\"";
     o << ";\nstatic const TextSpan kSpans_" << langs[l] << "[] = {\n";
-    for (auto [off, size] : spans) {
-      if (off == SIZE_MAX) o << "    {kAbsent, 0u},\n";
-      else o << "    {" << off << "u, " << size << "u},\n";
-    }
+    for (auto [off, size] : spans) o << "    {" << off << "u, " << size << "u},\n";
     o << "};\n\n";
   }
   o << "const Column kColumns[] = {\n";

@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 
+#include "kiv-i18n/translate.h"
+
 namespace kiv::core {
 namespace {
 
@@ -46,6 +48,21 @@ std::size_t onboard_step_index(std::span<const OnboardStep> steps, std::string_v
   for (std::size_t i = 0; i < steps.size(); ++i)
     if (onboard_step_name(steps[i]) == name) return i;
   return 0;
+}
+
+std::vector<PermissionRow> permission_rows(const PermissionStatus& status,
+                                           i18n::UiLanguage language) {
+  return {PermissionRow{.title = i18n::i18n_translate(language, "grant.microphone.title"),
+                        .detail = i18n::i18n_translate(language, "grant.microphone.detail"),
+                        .granted = status.microphone == "granted",
+                        .kind = PermissionKind::microphone}};
+}
+
+std::vector<PermissionRow> missing_permission_rows(const PermissionStatus& status,
+                                                   i18n::UiLanguage language) {
+  std::vector<PermissionRow> rows = permission_rows(status, language);
+  std::erase_if(rows, [](const PermissionRow& row) { return row.granted; });
+  return rows;
 }
 
 MissingPermissions missing_permissions(std::span<const PermissionRow> rows, bool screen_apart,

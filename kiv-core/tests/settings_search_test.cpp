@@ -16,7 +16,10 @@ std::vector<std::string> ids(const std::vector<SettingsSearchEntry>& entries) {
 TEST(SettingsSearch, EntryListOrderAndPlatformRows) {
   std::vector<VoiceOptionRow> rows = {
       {.tab = "cleanup", .id = "gpt", .display = "GPT", .search_text = "openai"},
-      {.tab = "transcribe", .id = "whisper", .display = "Whisper", .search_text = "local",
+      {.tab = "transcribe",
+       .id = "whisper",
+       .display = "Whisper",
+       .search_text = "local",
        .group_key = "voiceAi.group.cloud"},
   };
   auto entries = settings_search_entries(rows);

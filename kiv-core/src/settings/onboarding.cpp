@@ -12,24 +12,35 @@ constexpr std::array<OnboardStep, 6> kSteps = {OnboardStep::welcome, OnboardStep
                                                OnboardStep::dictate, OnboardStep::preferences,
                                                OnboardStep::start,   OnboardStep::done};
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 }  // namespace
 
 std::string_view onboard_step_name(OnboardStep step) {
   switch (step) {
-    case OnboardStep::welcome: return "welcome";
-    case OnboardStep::capture: return "capture";
-    case OnboardStep::dictate: return "dictate";
-    case OnboardStep::preferences: return "preferences";
-    case OnboardStep::start: return "start";
-    case OnboardStep::done: return "done";
-    case OnboardStep::resume: return "resume";
+    case OnboardStep::welcome:
+      return "welcome";
+    case OnboardStep::capture:
+      return "capture";
+    case OnboardStep::dictate:
+      return "dictate";
+    case OnboardStep::preferences:
+      return "preferences";
+    case OnboardStep::start:
+      return "start";
+    case OnboardStep::done:
+      return "done";
+    case OnboardStep::resume:
+      return "resume";
   }
   return "";
 }
 
-std::span<const OnboardStep> onboard_steps() { return kSteps; }
+std::span<const OnboardStep> onboard_steps() {
+  return kSteps;
+}
 
 std::string build_stamp(std::string_view kiv_build, std::string_view version,
                         double modified_millis) {
@@ -69,7 +80,8 @@ MissingPermissions missing_permissions(std::span<const PermissionRow> rows, bool
                                        bool access_and_screen_only) {
   MissingPermissions out;
   for (const PermissionRow& row : rows) {
-    if (screen_apart && row.kind == PermissionKind::screen && !row.granted) out.screen_missing = true;
+    if (screen_apart && row.kind == PermissionKind::screen && !row.granted)
+      out.screen_missing = true;
     if (row.granted) continue;
     if (screen_apart && row.kind == PermissionKind::screen) continue;
     if (access_and_screen_only &&

@@ -13,7 +13,7 @@ namespace kiv::core {
 namespace {
 
 constexpr std::array<const char*, 7> kPageTitleKeys = {
-    "settings.page.general", "settings.capture",     "settings.page.voice", "settings.appearance",
+    "settings.page.general", "settings.capture",    "settings.page.voice",  "settings.appearance",
     "settings.page.menubar", "settings.page.vault", "settings.page.privacy"};
 
 struct FixedRow {
@@ -70,12 +70,18 @@ constexpr FixedRow kFixedRows[] = {
 };
 
 constexpr std::pair<const char*, const char*> kShortcutRows[] = {
-    {"focusNext", "shortcut.focusNext"},   {"focusPrev", "shortcut.focusPrev"},
-    {"extendNext", "shortcut.extendNext"}, {"extendPrev", "shortcut.extendPrev"},
-    {"open", "shortcut.open"},             {"dismiss", "shortcut.dismiss"},
-    {"archive", "shortcut.archive"},       {"delete", "shortcut.delete"},
-    {"toggleView", "shortcut.toggleView"}, {"compose", "shortcut.compose"},
-    {"undo", "shortcut.undo"},             {"cheatsheet", "shortcut.cheatsheet"},
+    {"focusNext", "shortcut.focusNext"},
+    {"focusPrev", "shortcut.focusPrev"},
+    {"extendNext", "shortcut.extendNext"},
+    {"extendPrev", "shortcut.extendPrev"},
+    {"open", "shortcut.open"},
+    {"dismiss", "shortcut.dismiss"},
+    {"archive", "shortcut.archive"},
+    {"delete", "shortcut.delete"},
+    {"toggleView", "shortcut.toggleView"},
+    {"compose", "shortcut.compose"},
+    {"undo", "shortcut.undo"},
+    {"cheatsheet", "shortcut.cheatsheet"},
     {"send", "shortcut.send"},
 };
 
@@ -132,8 +138,7 @@ std::string normalize_search_text(std::string_view text) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
   if (U_FAILURE(status)) return lowered;
-  icu::UnicodeString normalized =
-      nfc->normalize(icu::UnicodeString::fromUTF8(lowered), status);
+  icu::UnicodeString normalized = nfc->normalize(icu::UnicodeString::fromUTF8(lowered), status);
   if (U_FAILURE(status)) return lowered;
   std::string out;
   normalized.toUTF8String(out);
@@ -166,8 +171,10 @@ std::vector<SettingsSearchEntry> settings_search_entries(const std::vector<Voice
           .label_key = row.tab == "cleanup" ? "voiceAi.tab.cleanup" : "voiceAi.tab.transcribe",
           .hint_key = row.search_text,
           .page = 2};
-      if (row.group_key) entry.group_key = row.group_key;
-      else entry.literal = row.display;
+      if (row.group_key)
+        entry.group_key = row.group_key;
+      else
+        entry.literal = row.display;
       out.push_back(std::move(entry));
     }
   }

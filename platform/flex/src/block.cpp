@@ -56,6 +56,7 @@ LayoutOutput compute_block_layout(LayoutTree& tree, NodeId node, const LayoutInp
 
   std::vector<BlockItem> items;
   const std::uint32_t count = tree.child_count(node);
+  bool any_absolute = false;
   items.reserve(count);
   for (std::uint32_t i = 0; i < count; ++i) {
     const NodeId child = tree.child(node, i);
@@ -66,7 +67,10 @@ LayoutOutput compute_block_layout(LayoutTree& tree, NodeId node, const LayoutInp
       compute_hidden_layout(tree, child);
       continue;
     }
-    if (cs.position == Position::absolute) continue;
+    if (cs.position == Position::absolute) {
+      any_absolute = true;
+      continue;
+    }
     items.push_back({child, {}, {}, cs.display == Display::block});
   }
 
@@ -192,7 +196,7 @@ LayoutOutput compute_block_layout(LayoutTree& tree, NodeId node, const LayoutInp
   out.first_baselines.y = baseline;
   out.content_size = {content_right + box.padding.right, y + box.padding.bottom};
   if (perform) {
-    const Size<float> abs = layout_absolute_children(tree, node, style, box, out.size);
+    const Size<float> abs = !any_absolute ? Size<float>{} : layout_absolute_children(tree, node, style, box, out.size);
     out.content_size = {std::max(out.content_size.width, abs.width),
                         std::max(out.content_size.height, abs.height)};
   }

@@ -236,6 +236,7 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
   // Gather the in-flow items.
   std::vector<Item> items;
   const std::uint32_t count = tree.child_count(node);
+  bool any_absolute = false;
   items.reserve(count);
   for (std::uint32_t i = 0; i < count; ++i) {
     const NodeId child = tree.child(node, i);
@@ -246,7 +247,10 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
       compute_hidden_layout(tree, child);
       continue;
     }
-    if (cs.position == Position::absolute) continue;
+    if (cs.position == Position::absolute) {
+      any_absolute = true;
+      continue;
+    }
     Item it;
     it.node = child;
     it.box = resolve_box(cs, c.inner_known);
@@ -398,7 +402,10 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
   for (const FlexLine& l : lines) resolve_flexible_lengths(c, items, l, inner_main, main_gap);
 
   // Hypothetical cross sizes (and baselines for baseline alignment).
-  const OptSize item_parent = make_size<std::optional<float>>(row, inner_main, get(c.inner_known, !row));
+  // Items resolve percentages against the container's definite size only: a
+  // size found from the content would make every item's request (and cache
+  // key) change whenever one sibling grows.
+  const OptSize item_parent = c.inner_known;
   for (Item& it : items) {
     if (it.size_cross) {
       it.hypothetical_cross = std::max(*it.size_cross, it.pb_cross);
@@ -550,7 +557,7 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
   const float main_end_pb = row ? box.padding.right + box.border.right : box.padding.bottom + box.border.bottom;
   const float cross_start_pb = row ? box.padding.top + box.border.top : box.padding.left + box.border.left;
   const float cross_end_pb = row ? box.padding.bottom + box.border.bottom : box.padding.right + box.border.right;
-  const OptSize child_parent = make_size<std::optional<float>>(row, inner_main, inner_cross);
+  const OptSize child_parent = c.inner_known;
   Size<float> content{};
   // The first line gives the container's baseline: its first baseline-aligned
   // item, or else its first item.
@@ -587,7 +594,7 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
   }
   content.width += box.padding.right;
   content.height += box.padding.bottom;
-  const Size<float> abs = layout_absolute_children(tree, node, style, box, container);
+  const Size<float> abs = !any_absolute ? Size<float>{} : layout_absolute_children(tree, node, style, box, container);
   out.content_size = {std::max(content.width, abs.width), std::max(content.height, abs.height)};
   return out;
 }

@@ -442,6 +442,7 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
 
   std::vector<GridItem> items;
   const std::uint32_t count = tree.child_count(node);
+  bool any_absolute = false;
   for (std::uint32_t i = 0; i < count; ++i) {
     const NodeId child = tree.child(node, i);
     Style cscratch;
@@ -451,7 +452,10 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
       compute_hidden_layout(tree, child);
       continue;
     }
-    if (cs.position == Position::absolute) continue;
+    if (cs.position == Position::absolute) {
+      any_absolute = true;
+      continue;
+    }
     GridItem it;
     it.node = child;
     it.row_place = cs.grid_row;
@@ -626,7 +630,7 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
   info.row_gap = row_gap;
   tree.set_grid_info(node, std::move(info));
 
-  const Size<float> abs = layout_absolute_children(tree, node, style, box, out.size);
+  const Size<float> abs = !any_absolute ? Size<float>{} : layout_absolute_children(tree, node, style, box, out.size);
   out.content_size = {std::max(content.width + box.padding.right, abs.width),
                       std::max(content.height + box.padding.bottom, abs.height)};
   return out;

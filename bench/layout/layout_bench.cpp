@@ -38,6 +38,9 @@ class NoteTree final : public fx::LayoutTree {
   const fx::Style& style(fx::NodeId n, fx::Style& scratch) const override {
     return oskel::layout_style_read(nodes[n].style, scratch);
   }
+  fx::Display display(fx::NodeId n) const override {
+    return oskel::layout_style_display(nodes[n].style);
+  }
   std::optional<fx::LayoutOutput> cache_get(fx::NodeId n, const fx::LayoutInput& in) override {
     return oskel::node_cache_get(nodes[n].cache, in);
   }

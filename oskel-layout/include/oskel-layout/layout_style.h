@@ -82,6 +82,12 @@ LayoutStyle layout_style_compress(ExpandedStyle engine);
 // The engine style for reading: the expansion itself, or the compact record
 // decoded into `scratch` (nothing allocated).
 const ExpandedStyle& layout_style_read(const LayoutStyle& style, ExpandedStyle& scratch);
+// The display kind from the compact code (4 to 7 all mean none).
+inline kiv::flex::Display layout_style_display(const LayoutStyle& style) {
+  if (style.expanded) return style.expanded->display;
+  const std::uint8_t code = style.display_code();
+  return code >= 4 ? kiv::flex::Display::none : static_cast<kiv::flex::Display>(code);
+}
 // Compact records compared byte for byte, all fields but the expanded slot.
 bool layout_style_compact_equal(const LayoutStyle& a, const LayoutStyle& b);
 // At least one side must carry an expanded style; two compact styles are a

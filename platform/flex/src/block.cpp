@@ -126,10 +126,11 @@ LayoutOutput compute_block_layout(LayoutTree& tree, NodeId node, const LayoutInp
     if (b.margin_auto.left && b.margin_auto.right) margin_left = free_x / 2;
     else if (b.margin_auto.left) margin_left = free_x;
 
-    LayoutInput in = perform ? layout_request({w, std::nullopt}, inner_known,
+    const OptSize parent = parent_for_child(cs, inner_known);
+    LayoutInput in = perform ? layout_request({w, std::nullopt}, parent,
                                               {AvailableSpace::definite(w),
                                                AvailableSpace::max_content()})
-                             : size_request({w, std::nullopt}, inner_known,
+                             : size_request({w, std::nullopt}, parent,
                                             {AvailableSpace::definite(w),
                                              AvailableSpace::max_content()},
                                             RequestedAxis::both);

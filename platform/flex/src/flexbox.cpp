@@ -17,6 +17,7 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 
 struct Item {
   NodeId node = 0;
+  OptSize parent;  // what the item is told of the container's size
   Box box;
   Alignment align_self;
   Point<float> relative;
@@ -70,7 +71,7 @@ float content_min_main(const Container& c, const Item& it) {
   OptSize known = make_size<std::optional<float>>(c.row, std::nullopt, it.size_cross);
   Size<AvailableSpace> avail = make_size(c.row, AvailableSpace::min_content(),
                                          get(c.inner_available, !c.row));
-  LayoutInput in = size_request(known, c.inner_known, avail,
+  LayoutInput in = size_request(known, it.parent, avail,
                                 c.row ? RequestedAxis::horizontal : RequestedAxis::vertical);
   if (it.size_main) {
     // The item's own main size must not answer for its content; ask without
@@ -254,6 +255,7 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
     Item it;
     it.node = child;
     it.box = resolve_box(cs, c.inner_known);
+    it.parent = parent_for_child(cs, c.inner_known);
     const Box& b = it.box;
     it.align_self = normalized(cs.align_self.value_or(style.align_items));
     if (!row && it.align_self.keyword == AlignKeyword::baseline)
@@ -314,7 +316,7 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
       const OptSize k = make_size<std::optional<float>>(row, std::nullopt, cross_for_content);
       const LayoutOutput out = compute_child_layout(
           tree, child,
-          size_request(k, c.inner_known, make_size(row, main_space, cross_space),
+          size_request(k, it.parent, make_size(row, main_space, cross_space),
                        row ? RequestedAxis::horizontal : RequestedAxis::vertical));
       it.flex_basis = get(out.size, row);
     }
@@ -405,7 +407,6 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
   // Items resolve percentages against the container's definite size only: a
   // size found from the content would make every item's request (and cache
   // key) change whenever one sibling grows.
-  const OptSize item_parent = c.inner_known;
   for (Item& it : items) {
     if (it.size_cross) {
       it.hypothetical_cross = std::max(*it.size_cross, it.pb_cross);
@@ -420,7 +421,7 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
           get(c.inner_available, !row).minus(it.margins_cross()));
       const LayoutOutput out = compute_child_layout(
           tree, it.node,
-          size_request(k, item_parent, avail, row ? RequestedAxis::vertical : RequestedAxis::horizontal));
+          size_request(k, it.parent, avail, row ? RequestedAxis::vertical : RequestedAxis::horizontal));
       it.hypothetical_cross = std::max(clamp_opt(get(out.size, !row), it.min_cross, it.max_cross), it.pb_cross);
     }
     it.target_cross = it.hypothetical_cross;
@@ -428,7 +429,7 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
       const OptSize k = make_size<std::optional<float>>(row, it.target_main, it.hypothetical_cross);
       const LayoutOutput out = compute_child_layout(
           tree, it.node,
-          layout_request(k, item_parent, make_size(row, AvailableSpace::definite(it.target_main),
+          layout_request(k, it.parent, make_size(row, AvailableSpace::definite(it.target_main),
                                                    AvailableSpace::definite(it.hypothetical_cross))));
       it.baseline = it.margin_cross_start + out.first_baselines.y.value_or(it.hypothetical_cross);
     }
@@ -557,7 +558,6 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
   const float main_end_pb = row ? box.padding.right + box.border.right : box.padding.bottom + box.border.bottom;
   const float cross_start_pb = row ? box.padding.top + box.border.top : box.padding.left + box.border.left;
   const float cross_end_pb = row ? box.padding.bottom + box.border.bottom : box.padding.right + box.border.right;
-  const OptSize child_parent = c.inner_known;
   Size<float> content{};
   // The first line gives the container's baseline: its first baseline-aligned
   // item, or else its first item.
@@ -574,7 +574,7 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
       const OptSize k = make_size<std::optional<float>>(row, it.target_main, it.target_cross);
       const LayoutOutput co = compute_child_layout(
           tree, it.node,
-          layout_request(k, child_parent, make_size(row, AvailableSpace::definite(it.target_main),
+          layout_request(k, it.parent, make_size(row, AvailableSpace::definite(it.target_main),
                                                     AvailableSpace::definite(it.target_cross))));
       const float m = c.reverse_main ? main_size - main_end_pb - it.offset_main - it.target_main
                                      : main_start_pb + it.offset_main;

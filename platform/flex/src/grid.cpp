@@ -27,6 +27,7 @@ struct Track {
 
 struct GridItem {
   NodeId node = 0;
+  OptSize parent;
   Box box;
   Point<float> relative;
   Line<GridPlacement> row_place, col_place;
@@ -526,7 +527,9 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
   const OptSize child_parent{inner_w, inner_known.height};
   for (GridItem& it : items) {
     Style cscratch;
-    it.box = resolve_box(tree.style(it.node, cscratch), child_parent);
+    const Style& cs = tree.style(it.node, cscratch);
+    it.box = resolve_box(cs, child_parent);
+    it.parent = parent_for_child(cs, child_parent);
     const float area = col_pos[static_cast<std::size_t>(it.col + it.col_span - 1)] +
                        cols[static_cast<std::size_t>(it.col + it.col_span - 1)].base -
                        col_pos[static_cast<std::size_t>(it.col)];
@@ -540,7 +543,7 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
                                it.box.pb_horizontal());
     } else {
       it.size.width = compute_child_layout(tree, it.node,
-                                           size_request({std::nullopt, styled.height}, child_parent,
+                                           size_request({std::nullopt, styled.height}, it.parent,
                                                         {AvailableSpace::definite(room), AvailableSpace::max_content()},
                                                         RequestedAxis::horizontal))
                           .size.width;
@@ -549,7 +552,7 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
   Contribution height_of = [&](GridItem& it) {
     const float m = it.box.margin_vertical();
     const float h = compute_child_layout(tree, it.node,
-                                         size_request({it.size.width, std::nullopt}, child_parent,
+                                         size_request({it.size.width, std::nullopt}, it.parent,
                                                       {AvailableSpace::definite(it.size.width), AvailableSpace::max_content()},
                                                       RequestedAxis::vertical))
                         .size.height;
@@ -613,7 +616,7 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
                           b.margin_auto.bottom, it.align);
     const LayoutOutput co = compute_child_layout(
         tree, it.node,
-        layout_request({it.size.width, h}, child_parent,
+        layout_request({it.size.width, h}, it.parent,
                        {AvailableSpace::definite(it.size.width), AvailableSpace::definite(h)}));
     Style cscratch;
     const Point<float> rel = relative_offset(tree.style(it.node, cscratch), child_parent);

@@ -30,6 +30,7 @@ class Tree final : public LayoutTree {
   std::uint32_t child_count(NodeId node) const override;
   NodeId child(NodeId node, std::uint32_t index) const override;
   const Style& style(NodeId node, Style& scratch) const override;
+  Display display(NodeId node) const override { return m_nodes[node].style.display; }
   std::optional<LayoutOutput> cache_get(NodeId node, const LayoutInput& input) override;
   void cache_store(NodeId node, const LayoutInput& input, const LayoutOutput& output) override;
   void cache_clear(NodeId node) override;

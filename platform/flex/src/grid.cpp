@@ -15,6 +15,7 @@ namespace kiv::flex {
 namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr int kMaxTracks = 1000;
 using Kind = TrackBreadth::Kind;
 
 struct Track {
@@ -77,6 +78,10 @@ Span resolve_span(Line<GridPlacement> p, int explicit_tracks) {
   } else {
     r.span = std::max(span_of(p.start), span_of(p.end));
   }
+  // Like browsers, keep the implicit grid to a bounded number of tracks so
+  // a stray line number cannot make a grid of a billion cells.
+  r.span = std::min(r.span, kMaxTracks);
+  if (r.definite()) r.start = std::clamp(r.start, -kMaxTracks, kMaxTracks - r.span);
   return r;
 }
 

@@ -50,6 +50,14 @@ std::vector<LayoutCase> block_cases() {
                    },
                    {{1, {0, 25, 100, 10}}},
                    w100});
+  cases.push_back({"two_negative_margins_take_the_most_negative",
+                   [](Tree& t) {
+                     const NodeId a = t.add(block_h(10, 0, -10));
+                     const NodeId b = t.add(block_h(10, -5, 0));
+                     return t.add(block(), {a, b});
+                   },
+                   {{1, {0, 0, 100, 10}}},
+                   w100});
   cases.push_back({"margins_collapse_through_an_empty_block",
                    [](Tree& t) {
                      const NodeId a = t.add(block_h(10, 0, 20));

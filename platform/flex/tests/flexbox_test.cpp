@@ -254,6 +254,25 @@ std::vector<LayoutCase> flex_cases() {
                      return t.add(container(300, 20), {x, y});
                    },
                    {{0, {5, -3, 50, 20}}, {1, {50, 0, 50, 20}}}});
+  cases.push_back({"overflow_hidden_item_may_shrink_below_its_content",
+                   [](Tree& t) {
+                     const NodeId inner = t.add(fixed(80, 20));
+                     Style a;
+                     a.overflow.x = Overflow::hidden;
+                     const NodeId x = t.add(a, {inner});
+                     const NodeId y = t.add(fixed(100, 20));
+                     return t.add(container(100, 20), {x, y});
+                   },
+                   {{1, {0, 0, 44.444f, 20}}, {2, {44.444f, 0, 55.556f, 20}}}});
+  cases.push_back({"percent_width_and_margin_resolve_against_container_width",
+                   [](Tree& t) {
+                     Style a;
+                     a.size = {pc(0.5f), pt(10)};
+                     a.margin.left = pc(0.1f);
+                     a.margin.top = pc(0.1f);  // vertical margins also use the width
+                     return t.add(container(300, 100), {t.add(a)});
+                   },
+                   {{0, {30, 30, 150, 10}}}});
   return cases;
 }
 

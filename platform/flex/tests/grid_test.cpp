@@ -153,6 +153,18 @@ TEST_P(GridCase, MatchesHandWorkedBoxes) {
 INSTANTIATE_TEST_SUITE_P(Cases, GridCase, ::testing::ValuesIn(grid_cases()),
                          [](const auto& info) { return info.param.name; });
 
+TEST(Grid, StrayLineNumbersStayBounded) {
+  Tree t;
+  const NodeId a = t.add(at(fixed(1, 1), GridPlacement::line(32000), GridPlacement::span(32000),
+                            GridPlacement::line(-32000), {}));
+  const NodeId b = t.add(fixed(1, 1));
+  const NodeId g = t.add(grid({}), {a, b});
+  t.compute(g, {AvailableSpace::max_content(), AvailableSpace::max_content()});
+  ASSERT_NE(t.grid_info(g), nullptr);
+  EXPECT_LE(t.grid_info(g)->columns.size(), 2001u);
+  EXPECT_LE(t.grid_info(g)->rows.size(), 2001u);
+}
+
 TEST(Grid, LeavesTrackSizesOnTheContainer) {
   Tree t;
   const NodeId a = t.add(at(fixed(100, 10), GridPlacement::line(1), GridPlacement::span(2)));

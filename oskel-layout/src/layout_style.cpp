@@ -64,6 +64,9 @@ void reset_outside_compact(ExpandedStyle& e) {
   e.justify_self.reset();
   if (!e.grid_template_rows.empty()) e.grid_template_rows.clear();
   if (!e.grid_template_columns.empty()) e.grid_template_columns.clear();
+  if (!e.grid_template_row_names.empty()) e.grid_template_row_names.clear();
+  if (!e.grid_template_column_names.empty()) e.grid_template_column_names.clear();
+  if (!e.grid_template_areas.empty()) e.grid_template_areas.clear();
   if (!e.grid_auto_rows.empty()) e.grid_auto_rows.clear();
   if (!e.grid_auto_columns.empty()) e.grid_auto_columns.clear();
   e.grid_auto_flow = d.grid_auto_flow;
@@ -225,6 +228,8 @@ LayoutStyle layout_style_compress(ExpandedStyle e) {
          e.justify_self.has_value() || e.grid_row != d.grid_row || e.grid_column != d.grid_column ||
          !e.grid_template_rows.empty() || !e.grid_template_columns.empty() ||
          !e.grid_auto_rows.empty() || !e.grid_auto_columns.empty() ||
+         !e.grid_template_row_names.empty() || !e.grid_template_column_names.empty() ||
+         !e.grid_template_areas.empty() ||
          e.grid_auto_flow != d.grid_auto_flow;
   if (keep) c.expanded = std::make_unique<ExpandedStyle>(std::move(e));
   return c;

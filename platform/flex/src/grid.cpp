@@ -57,9 +57,37 @@ struct Span {
   bool definite() const { return start != std::numeric_limits<int>::min(); }
 };
 
-Span resolve_span(Line<GridPlacement> p, int explicit_tracks) {
-  auto line = [&](int k) { return k > 0 ? k - 1 : explicit_tracks + 1 + k; };
+struct AxisNames {
+  const std::vector<std::vector<std::string>>* lines = nullptr;
+  const std::vector<GridTemplateArea>* areas = nullptr;
+  bool rows = true;
+};
+
+// The 1-based line a named placement refers to, or 0 when there is none.
+int named_line(const GridPlacement& g, bool is_start, const AxisNames& names) {
+  for (const GridTemplateArea& a : *names.areas) {
+    if (a.name != g.name) continue;
+    if (names.rows) return is_start ? a.row_start : a.row_end;
+    return is_start ? a.column_start : a.column_end;
+  }
+  int seen = 0;
+  const int nth = std::max<int>(1, g.value);
+  for (std::size_t i = 0; i < names.lines->size(); ++i)
+    for (const std::string& n : (*names.lines)[i])
+      if (n == g.name && ++seen == nth) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+Span resolve_span(Line<GridPlacement> p, int explicit_tracks, const AxisNames& names) {
   using PK = GridPlacement::Kind;
+  // Named lines become numbered ones; unknown names act as auto.
+  for (int side = 0; side < 2; ++side) {
+    GridPlacement& g = side == 0 ? p.start : p.end;
+    if (g.kind != PK::named) continue;
+    const int n = named_line(g, side == 0, names);
+    g = n > 0 ? GridPlacement::line(static_cast<std::int16_t>(n)) : GridPlacement{};
+  }
+  auto line = [&](int k) { return k > 0 ? k - 1 : explicit_tracks + 1 + k; };
   const bool s_line = p.start.kind == PK::line && p.start.value != 0;
   const bool e_line = p.end.kind == PK::line && p.end.value != 0;
   auto span_of = [](GridPlacement g) { return g.kind == PK::span ? std::max<int>(1, g.value) : 1; };
@@ -111,7 +139,7 @@ class Occupancy {
 // Places items in "primary" (the flow direction's tracks) and "secondary"
 // coordinates; a column flow swaps the axes around this function.
 void auto_place(std::vector<GridItem>& items, bool column_flow, bool dense, int explicit_rows,
-                int explicit_cols) {
+                int explicit_cols, const AxisNames& row_names, const AxisNames& col_names) {
   // Work in flow coordinates: flow rows run along the flow.
   auto prim = [&](GridItem& it) -> std::pair<int*, int*> {
     return column_flow ? std::pair{&it.col, &it.col_span} : std::pair{&it.row, &it.row_span};
@@ -125,8 +153,10 @@ void auto_place(std::vector<GridItem>& items, bool column_flow, bool dense, int 
   int offset_p = 0, offset_s = 0, sec_count = explicit_sec;
   for (std::size_t i = 0; i < items.size(); ++i) {
     GridItem& it = items[i];
-    ps[i] = resolve_span(column_flow ? it.col_place : it.row_place, explicit_prim);
-    ss[i] = resolve_span(column_flow ? it.row_place : it.col_place, explicit_sec);
+    ps[i] = column_flow ? resolve_span(it.col_place, explicit_prim, col_names)
+                        : resolve_span(it.row_place, explicit_prim, row_names);
+    ss[i] = column_flow ? resolve_span(it.row_place, explicit_sec, row_names)
+                        : resolve_span(it.col_place, explicit_sec, col_names);
     if (ps[i].definite()) offset_p = std::max(offset_p, -ps[i].start);
     if (ss[i].definite()) offset_s = std::max(offset_s, -ss[i].start);
   }
@@ -474,9 +504,17 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
                            style.grid_auto_flow == GridAutoFlow::column_dense;
   const bool dense = style.grid_auto_flow == GridAutoFlow::row_dense ||
                      style.grid_auto_flow == GridAutoFlow::column_dense;
-  auto_place(items, column_flow, dense, static_cast<int>(explicit_rows.size()),
-             static_cast<int>(explicit_cols.size()));
-  int ncols = static_cast<int>(explicit_cols.size()), nrows = static_cast<int>(explicit_rows.size());
+  // Areas and named lines extend the explicit grid.
+  int explicit_row_count = static_cast<int>(explicit_rows.size());
+  int explicit_col_count = static_cast<int>(explicit_cols.size());
+  for (const GridTemplateArea& a : style.grid_template_areas) {
+    explicit_row_count = std::max(explicit_row_count, std::min<int>(a.row_end, kMaxTracks + 1) - 1);
+    explicit_col_count = std::max(explicit_col_count, std::min<int>(a.column_end, kMaxTracks + 1) - 1);
+  }
+  const AxisNames row_names{&style.grid_template_row_names, &style.grid_template_areas, true};
+  const AxisNames col_names{&style.grid_template_column_names, &style.grid_template_areas, false};
+  auto_place(items, column_flow, dense, explicit_row_count, explicit_col_count, row_names, col_names);
+  int ncols = explicit_col_count, nrows = explicit_row_count;
   for (const GridItem& it : items) {
     ncols = std::max(ncols, it.col + it.col_span);
     nrows = std::max(nrows, it.row + it.row_span);

@@ -130,6 +130,31 @@ std::vector<LayoutCase> grid_cases() {
                      return t.add(g, {a, b, c});
                    },
                    {{0, {0, 0, 40, 10}}, {1, {0, 10, 40, 10}}, {2, {40, 0, 40, 10}}}});
+  cases.push_back({"areas_and_named_lines_place_items",
+                   [](Tree& t) {
+                     auto area = [](const char* n) {
+                       return at(Style{}, GridPlacement::named(n), GridPlacement::named(n),
+                                 GridPlacement::named(n), GridPlacement::named(n));
+                     };
+                     const NodeId main = t.add(area("main"));
+                     const NodeId header = t.add(area("header"));
+                     const NodeId side = t.add(area("side"));
+                     const NodeId named = t.add(at(tall(5), GridPlacement::named("b"),
+                                                   GridPlacement::named("c")));
+                     const NodeId unknown = t.add(at(tall(5), GridPlacement::named("nope"), {}));
+                     Style g = grid({track(TrackSize::points(50)), track(TrackSize::points(100))},
+                                    {track(TrackSize::points(20)), track(TrackSize::points(30))});
+                     g.grid_template_areas = {{"header", 1, 2, 1, 3}, {"side", 2, 3, 1, 2},
+                                              {"main", 2, 3, 2, 3}};
+                     g.grid_template_column_names = {{"a"}, {"b"}, {"c"}};
+                     g.grid_auto_rows = {TrackSize::points(5)};
+                     return t.add(g, {main, header, side, named, unknown});
+                   },
+                   {{0, {50, 20, 100, 30}},
+                    {1, {0, 0, 150, 20}},
+                    {2, {0, 20, 50, 30}},
+                    {3, {50, 50, 100, 5}},
+                    {4, {0, 55, 50, 5}}}});
   return cases;
 }
 

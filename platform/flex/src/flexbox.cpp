@@ -321,9 +321,11 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
       it.flex_basis = get(out.size, row);
     }
     it.flex_basis = std::max(it.flex_basis, it.pb_main);
-    if (it.basis_from_content && it.auto_min) {
-      // The max-content basis is never below the min-content size, so the
-      // automatic minimum only matters when shrinking; find it lazily.
+    const bool basis_is_size = !basis && it.size_main && it.flex_basis == *it.size_main;
+    if ((it.basis_from_content || basis_is_size) && it.auto_min) {
+      // A max-content basis is never below the min-content size, and the
+      // automatic minimum never exceeds a specified size, so the minimum
+      // only matters when shrinking; find it lazily.
       it.hypothetical_main = std::max(clamp_opt(it.flex_basis, std::nullopt, it.max_main), it.pb_main);
     } else {
       it.hypothetical_main = clamp_main(c, it, it.flex_basis);

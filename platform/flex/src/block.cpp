@@ -38,6 +38,8 @@ float intrinsic_width(LayoutTree& tree, const std::vector<BlockItem>& items, Opt
 LayoutOutput compute_block_layout(LayoutTree& tree, NodeId node, const LayoutInput& input) {
   Style scratch;
   const Style& style = tree.style(node, scratch);
+  // One scratch for every child's style: each answer is used before the next query.
+  Style cscratch;
   const Box box = resolve_box(style, input.parent_size);
   const Size<float> pb = box.pb();
 
@@ -60,7 +62,6 @@ LayoutOutput compute_block_layout(LayoutTree& tree, NodeId node, const LayoutInp
   items.reserve(count);
   for (std::uint32_t i = 0; i < count; ++i) {
     const NodeId child = tree.child(node, i);
-    Style cscratch;
     const Style& cs = tree.style(child, cscratch);
     if (cs.display == Display::none) {
       tree.set_unrounded_layout(child, Layout{});
@@ -81,7 +82,6 @@ LayoutOutput compute_block_layout(LayoutTree& tree, NodeId node, const LayoutInp
   } else {
     const AvailableSpace space = input.available_space.width.minus(box.margin_horizontal() + pb.width);
     for (BlockItem& it : items) {
-      Style cscratch;
       it.box = resolve_box(tree.style(it.node, cscratch), {std::nullopt, std::nullopt});
     }
     float content = intrinsic_width(tree, items, {std::nullopt, std::nullopt}, space);
@@ -109,7 +109,6 @@ LayoutOutput compute_block_layout(LayoutTree& tree, NodeId node, const LayoutInp
   float content_right = 0;
   std::optional<float> baseline;
   for (BlockItem& it : items) {
-    Style cscratch;
     const Style& cs = tree.style(it.node, cscratch);
     it.box = resolve_box(cs, inner_known);
     it.relative = relative_offset(cs, inner_known);

@@ -193,6 +193,8 @@ void resolve_flexible_lengths(const Container& c, std::vector<Item>& items, cons
 LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutInput& input) {
   Style scratch;
   const Style& style = tree.style(node, scratch);
+  // One scratch for every child's style: each answer is used before the next query.
+  Style cscratch;
   const Box box = resolve_box(style, input.parent_size);
   const Size<float> pb = box.pb();
 
@@ -241,7 +243,6 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
   items.reserve(count);
   for (std::uint32_t i = 0; i < count; ++i) {
     const NodeId child = tree.child(node, i);
-    Style cscratch;
     const Style& cs = tree.style(child, cscratch);
     if (cs.display == Display::none) {
       tree.set_unrounded_layout(child, Layout{});

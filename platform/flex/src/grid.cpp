@@ -452,6 +452,8 @@ std::vector<float> track_offsets(const std::vector<Track>& t, float gap, float i
 LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInput& input) {
   Style scratch;
   const Style& style = tree.style(node, scratch);
+  // One scratch for every child's style: each answer is used before the next query.
+  Style cscratch;
   const Box box = resolve_box(style, input.parent_size);
   const Size<float> pb = box.pb();
 
@@ -481,7 +483,6 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
   bool any_absolute = false;
   for (std::uint32_t i = 0; i < count; ++i) {
     const NodeId child = tree.child(node, i);
-    Style cscratch;
     const Style& cs = tree.style(child, cscratch);
     if (cs.display == Display::none) {
       tree.set_unrounded_layout(child, Layout{});
@@ -525,7 +526,6 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
   // Columns first, from the items' min- and max-content widths.
   Contribution width_of = [&](GridItem& it) {
     if (!it.have_widths) {
-      Style cscratch;
       it.box = resolve_box(tree.style(it.node, cscratch), inner_known);
       const float m = it.box.margin_horizontal();
       const OptSize k{styled_size(it.box).width, std::nullopt};
@@ -569,7 +569,6 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
   // Each item's width follows from its columns; rows from the heights then.
   const OptSize child_parent{inner_w, inner_known.height};
   for (GridItem& it : items) {
-    Style cscratch;
     const Style& cs = tree.style(it.node, cscratch);
     it.box = resolve_box(cs, child_parent);
     it.parent = parent_for_child(cs, child_parent);
@@ -661,7 +660,6 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
         tree, it.node,
         layout_request({it.size.width, h}, it.parent,
                        {AvailableSpace::definite(it.size.width), AvailableSpace::definite(h)}));
-    Style cscratch;
     const Point<float> rel = relative_offset(tree.style(it.node, cscratch), child_parent);
     tree.set_unrounded_layout(it.node, make_layout(b, x + rel.x, y + rel.y, co.size));
     if (idx == 0) out.first_baselines.y = y + co.first_baselines.y.value_or(co.size.height);

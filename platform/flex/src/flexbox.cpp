@@ -489,7 +489,7 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
     }
     if (!c.wrap) free = inner_cross - (lines.empty() ? 0 : lines[0].cross);
     if (c.wrap_reverse) ac.keyword = swap_start_end(ac.keyword);
-    const Distribution d = distribute(ac, free, lines.size(), false);
+    const Distribution d = distribute(ac, free, lines.size());
     float cursor = d.leading;
     for (FlexLine& l : lines) {
       l.offset = cursor;
@@ -524,7 +524,7 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
     } else {
       Alignment jc = normalized(style.justify_content);
       if (c.reverse_main) jc.keyword = swap_start_end(jc.keyword);
-      d = distribute(jc, free, n, true);
+      d = distribute(jc, free, n);
     }
     float cursor = d.leading;
     for (std::size_t i = l.begin; i < l.end; ++i) {

@@ -436,7 +436,7 @@ std::vector<float> track_offsets(const std::vector<Track>& t, float gap, float i
                                  float start) {
   float used = gap * static_cast<float>(t.empty() ? 0 : t.size() - 1);
   for (const Track& tr : t) used += tr.base;
-  const Distribution d = distribute(a, inner - used, t.size(), false);
+  const Distribution d = distribute(a, inner - used, t.size());
   std::vector<float> pos(t.size() + 1);
   float cursor = start + d.leading;
   for (std::size_t i = 0; i < t.size(); ++i) {

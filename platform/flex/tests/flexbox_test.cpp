@@ -254,6 +254,29 @@ std::vector<LayoutCase> flex_cases() {
                      return t.add(container(300, 20), {x, y});
                    },
                    {{0, {5, -3, 50, 20}}, {1, {50, 0, 50, 20}}}});
+  cases.push_back({"column_grows_items_into_a_definite_height",
+                   [](Tree& t) {
+                     Style a;
+                     a.flex_basis = pt(0);
+                     a.flex_grow = 1;
+                     Style b = a;
+                     b.flex_grow = 3;
+                     b.margin.top = pt(20);
+                     Style r = container(50, 120);
+                     r.flex_direction = FlexDirection::column;
+                     r.justify_content = {AlignKeyword::center, AlignModifier::none};
+                     return t.add(r, {t.add(a), t.add(b)});
+                   },
+                   {{0, {0, 0, 50, 25}}, {1, {0, 45, 50, 75}}}});
+  cases.push_back({"centred_text_wraps_at_the_container_width",
+                   [](Tree& t) {
+                     const NodeId a = t.add_measured(Style{}, words(12));
+                     Style r = container(50, 100);
+                     r.flex_direction = FlexDirection::column;
+                     r.align_items = {AlignKeyword::center, AlignModifier::none};
+                     return t.add(r, {a});
+                   },
+                   {{0, {0, 0, 50, 30}}}});
   cases.push_back({"overflow_hidden_item_may_shrink_below_its_content",
                    [](Tree& t) {
                      const NodeId inner = t.add(fixed(80, 20));

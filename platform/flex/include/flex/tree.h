@@ -13,10 +13,14 @@ using MeasureFunction = std::function<Measured(OptSize known, Size<AvailableSpac
 
 class Tree final : public LayoutTree {
  public:
+  // Children must be existing nodes; unknown ids are dropped. A child that
+  // had another parent moves here, so the nodes always form a forest.
   NodeId add(Style style, std::vector<NodeId> children = {});
   NodeId add_measured(Style style, MeasureFunction measure);
   void set_style(NodeId node, Style style);
-  void set_children(NodeId node, std::vector<NodeId> children);
+  // Refuses (returns false, changes nothing) a list that names an unknown
+  // node, the node itself or one of its ancestors: that would make a cycle.
+  bool set_children(NodeId node, std::vector<NodeId> children);
   void set_measure(NodeId node, MeasureFunction measure);
   // Clears the node's cache and those of its ancestors.
   void mark_dirty(NodeId node);

@@ -104,6 +104,17 @@ std::vector<LayoutCase> grid_cases() {
                      return t.add(g, {a, b});
                    },
                    {{0, {0, 0, 50, 10}}, {1, {50, 0, 150, 10}}}});
+  cases.push_back({"max_content_track_then_fr_share_the_rest",
+                   [](Tree& t) {
+                     const NodeId a = t.add(fixed(60, 10)), b = t.add(tall(10)), c = t.add(tall(10));
+                     Style g = grid({track(TrackSize::minmax({TrackBreadth::Kind::points, 20},
+                                                             {TrackBreadth::Kind::max_content, 0})),
+                                     track(TrackSize::fr(1)), track(TrackSize::fr(2))});
+                     g.size.width = pt(250);
+                     g.gap.width = pt(10);
+                     return t.add(g, {a, b, c});
+                   },
+                   {{0, {0, 0, 60, 10}}, {1, {70, 0, 56.667f, 10}}, {2, {136.667f, 0, 113.333f, 10}}}});
   cases.push_back({"fr_rows_divide_a_definite_height",
                    [](Tree& t) {
                      const NodeId a = t.add(Style{}), b = t.add(Style{});

@@ -53,14 +53,15 @@ Length padding_length(float value, std::uint16_t units, int slot) {
 // Resets what the compact record does not hold, without touching memory
 // that is already at its default (decoding runs for every style query).
 void reset_outside_compact(ExpandedStyle& e) {
-  static const ExpandedStyle d;
-  e.box_sizing = d.box_sizing;
+  constexpr Length kAuto = Length::automatic();
+  constexpr Length kZero = Length::pt(0);
+  e.box_sizing = fx::BoxSizing::border_box;
   e.scrollbar_width = 0;
-  e.inset = d.inset;
+  e.inset = {kAuto, kAuto, kAuto, kAuto};
   e.aspect_ratio.reset();
-  e.margin = d.margin;
-  e.border = d.border;
-  e.justify_items = d.justify_items;
+  e.margin = {kZero, kZero, kZero, kZero};
+  e.border = {kZero, kZero, kZero, kZero};
+  e.justify_items = {};
   e.justify_self.reset();
   if (!e.grid_template_rows.empty()) e.grid_template_rows.clear();
   if (!e.grid_template_columns.empty()) e.grid_template_columns.clear();
@@ -69,9 +70,9 @@ void reset_outside_compact(ExpandedStyle& e) {
   if (!e.grid_template_areas.empty()) e.grid_template_areas.clear();
   if (!e.grid_auto_rows.empty()) e.grid_auto_rows.clear();
   if (!e.grid_auto_columns.empty()) e.grid_auto_columns.clear();
-  e.grid_auto_flow = d.grid_auto_flow;
-  e.grid_row = d.grid_row;
-  e.grid_column = d.grid_column;
+  e.grid_auto_flow = fx::GridAutoFlow::row;
+  if (e.grid_row != fx::Line<fx::GridPlacement>{}) e.grid_row = {};
+  if (e.grid_column != fx::Line<fx::GridPlacement>{}) e.grid_column = {};
 }
 
 void decode(const LayoutStyle& c, ExpandedStyle& e) {

@@ -253,7 +253,7 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
       any_absolute = true;
       continue;
     }
-    Item it;
+    Item& it = items.emplace_back();
     it.node = child;
     it.box = resolve_box(cs, c.inner_known);
     it.parent = parent_for_child(cs, c.inner_known);
@@ -332,7 +332,6 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
       it.hypothetical_main = clamp_main(c, it, it.flex_basis);
     }
     it.size_cross = cross_for_content ? cross_for_content : it.size_cross;
-    items.push_back(it);
   }
 
   // Break into lines.

@@ -100,15 +100,15 @@ Built build(int nodes) {
   oskel::LayoutStyle column;
   column.box = 1;  // column
   oskel::LayoutStyle row;
-  oskel::layout_style_set_gap(row, 8);
-  oskel::layout_style_set_padding(row, oskel::kPaddingLeft, 12);
-  oskel::layout_style_set_padding(row, oskel::kPaddingRight, 12);
+  oskel::layout_set_gap(row, 8);
+  oskel::layout_set_padding(row, oskel::kPaddingLeft, 12);
+  oskel::layout_set_padding(row, oskel::kPaddingRight, 12);
   row.align_items = oskel::align_code::kCenter;
   oskel::LayoutStyle icon;
-  oskel::layout_style_set_size(icon, oskel::kWidth, fx::Length::pt(16));
-  oskel::layout_style_set_size(icon, oskel::kHeight, fx::Length::pt(16));
+  oskel::layout_set_size(icon, oskel::kWidth, fx::Length::pt(16));
+  oskel::layout_set_size(icon, oskel::kHeight, fx::Length::pt(16));
   oskel::LayoutStyle title;
-  oskel::layout_style_set_flex_grow(title, 1);
+  oskel::layout_set_flex_grow(title, 1);
   oskel::LayoutStyle meta;
   std::vector<std::uint32_t> list_ids;
   for (int l = 0; l < lists; ++l) {
@@ -138,12 +138,12 @@ Built build_cards(int nodes) {
   column.box = 1;
   oskel::LayoutStyle section;
   section.box = 1 << 2;  // row, wrap
-  oskel::layout_style_set_gap(section, 12);
+  oskel::layout_set_gap(section, 12);
   oskel::LayoutStyle card = column;
-  oskel::layout_style_set_size(card, oskel::kWidth, fx::Length::pt(180));
-  oskel::layout_style_set_padding(card, oskel::kPaddingTop, 8);
-  oskel::layout_style_set_padding(card, oskel::kPaddingBottom, 8);
-  oskel::layout_style_set_gap(card, 4);
+  oskel::layout_set_size(card, oskel::kWidth, fx::Length::pt(180));
+  oskel::layout_set_padding(card, oskel::kPaddingTop, 8);
+  oskel::layout_set_padding(card, oskel::kPaddingBottom, 8);
+  oskel::layout_set_gap(card, 4);
   oskel::LayoutStyle footer;
   footer.justify_content = oskel::content_code::kSpaceBetween;
   oskel::LayoutStyle text;

@@ -260,7 +260,7 @@ bool layout_style_equal(const LayoutStyle& a, const LayoutStyle& b) {
   return decoded == engine;  // IEEE comparison: a NaN anywhere is unequal
 }
 
-void layout_style_set_gap(LayoutStyle& style, float points) {
+void layout_set_gap(LayoutStyle& style, float points) {
   if (style.is_compact() && fits_half(points)) {
     style.gap_width = style.gap_height = half_bits(points);
     style.flags &= static_cast<std::uint8_t>(~0x60u);
@@ -269,7 +269,7 @@ void layout_style_set_gap(LayoutStyle& style, float points) {
   layout_style_set(style, [&](ExpandedStyle& e) { e.gap = {Length::pt(points), Length::pt(points)}; });
 }
 
-void layout_style_set_size(LayoutStyle& style, SizeSlot slot, Length value) {
+void layout_set_size(LayoutStyle& style, SizeSlot slot, Length value) {
   if (style.is_compact()) {
     float* slots[6] = {&style.width, &style.height, &style.min_width,
                        &style.min_height, &style.max_width, &style.max_height};
@@ -285,7 +285,15 @@ void layout_style_set_size(LayoutStyle& style, SizeSlot slot, Length value) {
   });
 }
 
-void layout_style_set_padding(LayoutStyle& style, PaddingSlot slot, float points) {
+void layout_set_size(LayoutStyle& style, SizeSlot slot, float points) {
+  layout_set_size(style, slot, Length::pt(points));
+}
+
+void layout_set_size_fraction(LayoutStyle& style, SizeSlot slot, float fraction) {
+  layout_set_size(style, slot, Length::percent(fraction));
+}
+
+void layout_set_padding(LayoutStyle& style, PaddingSlot slot, float points) {
   if (style.is_compact()) {
     float* slots[4] = {&style.padding_left, &style.padding_right, &style.padding_top, &style.padding_bottom};
     *slots[slot] = points;
@@ -298,7 +306,7 @@ void layout_style_set_padding(LayoutStyle& style, PaddingSlot slot, float points
   });
 }
 
-void layout_style_set_flex_grow(LayoutStyle& style, float grow) {
+void layout_set_flex_grow(LayoutStyle& style, float grow) {
   if (style.is_compact() && fits_half(grow)) {
     style.flex_grow = half_bits(grow);
     return;
@@ -306,7 +314,7 @@ void layout_style_set_flex_grow(LayoutStyle& style, float grow) {
   layout_style_set(style, [&](ExpandedStyle& e) { e.flex_grow = grow; });
 }
 
-void layout_style_set_flex_shrink(LayoutStyle& style, float shrink) {
+void layout_set_flex_shrink(LayoutStyle& style, float shrink) {
   if (style.is_compact() && fits_half(shrink)) {
     style.flex_shrink = half_bits(shrink);
     return;

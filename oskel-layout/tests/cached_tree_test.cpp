@@ -76,7 +76,7 @@ TEST(CachedTree, ChangingOneLeafLaysOutOnlyItsPath) {
   LayoutStyle column;
   column.box = 1;
   LayoutStyle row;
-  layout_style_set_gap(row, 4);
+  layout_set_gap(row, 4);
   std::vector<fx::NodeId> rows;
   fx::NodeId leaf = 0;
   for (int i = 0; i < 20; ++i) {

@@ -25,20 +25,20 @@ TEST(LayoutStyle, DefaultIsCompactAndExpandsToTheEngineDefault) {
 
 TEST(LayoutStyle, GapStaysCompactOnlyWhenItsLowBitsAreZero) {
   LayoutStyle s;
-  layout_style_set_gap(s, 8);
+  layout_set_gap(s, 8);
   EXPECT_TRUE(s.is_compact());
   EXPECT_EQ(layout_style_expand(s).gap.width, Length::pt(8));
-  layout_style_set_gap(s, 8.3f);
+  layout_set_gap(s, 8.3f);
   ASSERT_FALSE(s.is_compact());
   EXPECT_EQ(s.expanded->gap.height, Length::pt(8.3f));
   EXPECT_EQ(s.gap_width, 0);
-  layout_style_set_gap(s, 4);
+  layout_set_gap(s, 4);
   EXPECT_TRUE(s.is_compact());
 }
 
 TEST(LayoutStyle, ResettingTheLastExpandedPropertyReturnsToCompact) {
   LayoutStyle s;
-  layout_style_set_size(s, kWidth, Length::pt(120));
+  layout_set_size(s, kWidth, Length::pt(120));
   layout_style_set(s, [](ExpandedStyle& e) { e.margin.left = Length::pt(6); });
   ASSERT_FALSE(s.is_compact());
   EXPECT_EQ(s.width, 120);  // compact fields stay a cache of the engine form
@@ -49,7 +49,7 @@ TEST(LayoutStyle, ResettingTheLastExpandedPropertyReturnsToCompact) {
 
 TEST(LayoutStyle, PercentWidthIsAFractionWithUnitOne) {
   LayoutStyle s;
-  layout_style_set_size(s, kWidth, Length::percent(1.0f));
+  layout_set_size(s, kWidth, Length::percent(1.0f));
   EXPECT_EQ(s.width, 1.0f);
   EXPECT_EQ(s.units & 3, 1);
   EXPECT_EQ(layout_style_compress(layout_style_expand(s)).units, s.units);

@@ -75,7 +75,7 @@ LayoutOutput compute_block_layout(LayoutTree& tree, NodeId node, const LayoutInp
     items.push_back({child, {}, {}, cs.display == Display::block});
   }
 
-  // Width: known, else the content's, capped by the space there is.
+  // Width: known, else fit the content into the space there is.
   float width;
   if (known.width) {
     width = *known.width;
@@ -84,8 +84,9 @@ LayoutOutput compute_block_layout(LayoutTree& tree, NodeId node, const LayoutInp
     for (BlockItem& it : items) {
       it.box = resolve_box(tree.style(it.node, cscratch), {std::nullopt, std::nullopt});
     }
-    float content = intrinsic_width(tree, items, {std::nullopt, std::nullopt}, space);
-    if (space.is_definite()) content = std::min(content, nonneg(space.value));
+    // Children sized into the space give the fit-content width: no wider
+    // than the space unless some content cannot get narrower.
+    const float content = intrinsic_width(tree, items, {std::nullopt, std::nullopt}, space);
     width = std::max(clamp_opt(content + pb.width, box.min_size.width, box.max_size.width), pb.width);
   }
   const float inner_width = nonneg(width - pb.width);

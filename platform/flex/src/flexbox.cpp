@@ -66,11 +66,19 @@ struct Container {
   Size<AvailableSpace> inner_available;
 };
 
+// The space an item's content is sized into across the main axis. In a row
+// that is the block axis, where content sizes do not depend on the space:
+// leaving it indefinite keeps an item's requests (and cache keys) the same
+// whether or not the row's height is known yet.
+AvailableSpace cross_space_for(const Container& c, const Item& it) {
+  if (c.row) return AvailableSpace::max_content();
+  return get(c.inner_available, !c.row).minus(it.margins_cross());
+}
+
 // Min-content main size of an item's content, for its automatic minimum.
 float content_min_main(const Container& c, const Item& it) {
   OptSize known = make_size<std::optional<float>>(c.row, std::nullopt, it.size_cross);
-  Size<AvailableSpace> avail = make_size(c.row, AvailableSpace::min_content(),
-                                         get(c.inner_available, !c.row));
+  Size<AvailableSpace> avail = make_size(c.row, AvailableSpace::min_content(), cross_space_for(c, it));
   LayoutInput in = size_request(known, it.parent, avail,
                                 c.row ? RequestedAxis::horizontal : RequestedAxis::vertical);
   if (it.size_main) {
@@ -313,7 +321,7 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
                                             : AvailableSpace::max_content();
       const AvailableSpace cross_space =
           cross_for_content ? AvailableSpace::definite(*cross_for_content)
-                            : get(c.inner_available, !row).minus(it.margins_cross());
+                            : cross_space_for(c, it);
       const OptSize k = make_size<std::optional<float>>(row, std::nullopt, cross_for_content);
       const LayoutOutput out = compute_child_layout(
           tree, child,
@@ -420,7 +428,7 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
       const OptSize k = make_size<std::optional<float>>(row, it.target_main, std::nullopt);
       const Size<AvailableSpace> avail = make_size(
           row, AvailableSpace::definite(it.target_main),
-          get(c.inner_available, !row).minus(it.margins_cross()));
+          cross_space_for(c, it));
       const LayoutOutput out = compute_child_layout(
           tree, it.node,
           size_request(k, it.parent, avail, row ? RequestedAxis::vertical : RequestedAxis::horizontal));

@@ -319,10 +319,14 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
                                                 AvailableSpace::Kind::min_content
                                             ? AvailableSpace::min_content()
                                             : AvailableSpace::max_content();
+      // A row item's width does not follow a height it is stretched to
+      // (only an aspect ratio would make it), so only its own height is
+      // passed: the request then stays the same in both passes.
+      const std::optional<float> cross_known =
+          row && !it.size_cross && !b.aspect_ratio ? std::nullopt : cross_for_content;
       const AvailableSpace cross_space =
-          cross_for_content ? AvailableSpace::definite(*cross_for_content)
-                            : cross_space_for(c, it);
-      const OptSize k = make_size<std::optional<float>>(row, std::nullopt, cross_for_content);
+          cross_known ? AvailableSpace::definite(*cross_known) : cross_space_for(c, it);
+      const OptSize k = make_size<std::optional<float>>(row, std::nullopt, cross_known);
       const LayoutOutput out = compute_child_layout(
           tree, child,
           size_request(k, it.parent, make_size(row, main_space, cross_space),

@@ -37,6 +37,7 @@ struct Item {
   float hypothetical_main = 0;
   float target_main = 0;
   bool frozen = false;
+  float violation = 0;  // of min/max in the current round of flexing
   float hypothetical_cross = 0;
   float target_cross = 0;
   float baseline = 0;  // from the item's cross-start margin edge
@@ -178,19 +179,18 @@ void resolve_flexible_lengths(const Container& c, std::vector<Item>& items, cons
     }
     // Fix min/max violations and freeze by the sign of the total violation.
     float total = 0;
-    std::vector<float> violation(n, 0.0f);
     for (std::size_t i = line.begin; i < line.end; ++i) {
       Item& it = items[i];
       if (it.frozen) continue;
       const float clamped = clamp_main(c, it, it.target_main);
-      violation[i - line.begin] = clamped - it.target_main;
-      total += violation[i - line.begin];
+      it.violation = clamped - it.target_main;
+      total += it.violation;
       it.target_main = clamped;
     }
     for (std::size_t i = line.begin; i < line.end; ++i) {
       Item& it = items[i];
       if (it.frozen) continue;
-      const float v = violation[i - line.begin];
+      const float v = it.violation;
       if (total == 0 || (total > 0 && v > 0) || (total < 0 && v < 0)) it.frozen = true;
     }
   }

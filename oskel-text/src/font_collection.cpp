@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "oskel-text/font_tables.h"
 #include "oskel-text/sfnt.h"
@@ -97,7 +99,24 @@ float weight_rank(const FontFace& f, float want, float* chosen) {
 FontBlob::FontBlob(std::vector<uint8_t> owned, uint64_t id)
     : m_owned(std::move(owned)), m_bytes(m_owned), m_id(id) {}
 FontBlob::FontBlob(std::span<const uint8_t> borrowed, uint64_t id) : m_bytes(borrowed), m_id(id) {}
-FontBlob::~FontBlob() = default;
+FontBlob::~FontBlob() {
+  if (m_mapping) munmap(m_mapping, m_bytes.size());
+}
+
+std::shared_ptr<const FontBlob> FontBlob::map_file(const std::string& path, uint64_t id) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  void* map = MAP_FAILED;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    map = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+  close(fd);
+  if (map == MAP_FAILED) return nullptr;
+  auto blob = std::make_shared<FontBlob>(
+      std::span<const uint8_t>(static_cast<const uint8_t*>(map), size_t(st.st_size)), id);
+  const_cast<FontBlob&>(*blob).m_mapping = map;
+  return blob;
+}
 
 FontFace::FontFace(std::shared_ptr<const FontBlob> blob, uint32_t index, hb_face_t* face)
     : m_blob(std::move(blob)), m_index(index), m_face(face), m_font(hb_font_create(face)) {
@@ -162,11 +181,11 @@ std::vector<uint32_t> FontCollection::register_blob(std::shared_ptr<const FontBl
 }
 
 std::vector<uint32_t> FontCollection::register_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return {};
-  return register_blob(std::make_shared<FontBlob>(std::move(bytes), m_next_blob_id++ | (1ull << 63)));
+  // Mapped, not read: a CJK collection is tens of megabytes and only a few
+  // of its tables are ever touched.
+  auto blob = FontBlob::map_file(path, m_next_blob_id++ | (1ull << 63));
+  if (!blob) return {};
+  return register_blob(std::move(blob));
 }
 
 std::optional<uint32_t> FontCollection::family_by_name(std::string_view name) const {

@@ -22,6 +22,8 @@ namespace oskel {
 struct FontBlob {
   FontBlob(std::vector<uint8_t> owned, uint64_t id);
   FontBlob(std::span<const uint8_t> borrowed, uint64_t id);  // static data
+  // The file mapped read-only; nothing when it cannot be opened or is empty.
+  static std::shared_ptr<const FontBlob> map_file(const std::string& path, uint64_t id);
   FontBlob(const FontBlob&) = delete;
   FontBlob& operator=(const FontBlob&) = delete;
   ~FontBlob();
@@ -31,6 +33,7 @@ struct FontBlob {
 
  private:
   std::vector<uint8_t> m_owned;
+  void* m_mapping = nullptr;
   std::span<const uint8_t> m_bytes;
   uint64_t m_id;
 };

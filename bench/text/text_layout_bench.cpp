@@ -19,10 +19,10 @@ constexpr int kChars = 200;
 
 std::vector<std::string> note_cards() {
   static const std::vector<std::string> kWords{
-      "meeting", "notes",  "follow", "up",   "budget", "review", "draft", "idea",  "call",
-      "Tuesday", "project", "plan",  "ship", "fix",    "the",    "and",   "with",  "for",
-      "日本語",  "会議",    "한국어", "메모", "שלום",   "עולם",   "مرحبا", "ملاحظة", "café",
-      "naïve",   "résumé",  "2024",  "12:30", "\u2764\uFE0F", "→",  "✓"};
+      "meeting", "notes",   "follow", "up",    "budget",       "review", "draft", "idea",   "call",
+      "Tuesday", "project", "plan",   "ship",  "fix",          "the",    "and",   "with",   "for",
+      "日本語",  "会議",    "한국어", "메모",  "שלום",         "עולם",   "مرحبا", "ملاحظة", "café",
+      "naïve",   "résumé",  "2024",   "12:30", "\u2764\uFE0F", "→",      "✓"};
   std::mt19937 rng(7);
   std::vector<std::string> out;
   for (int i = 0; i < kTexts; ++i) {
@@ -50,9 +50,9 @@ void lay_all(TextSystem& ts, const std::vector<std::string>& texts, float width)
 }
 
 void report(benchmark::State& state) {
-  state.counters["per_paragraph"] = benchmark::Counter(
-      double(state.iterations()) * kTexts,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_paragraph"] =
+      benchmark::Counter(double(state.iterations()) * kTexts,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // Every text shaped from nothing.

@@ -6,7 +6,8 @@ __asm__(
     ".section .rodata\n"
     ".balign 16\n"
     "oskel_inter_font_start:\n"
-    ".incbin \"" OSKEL_INTER_FONT "\"\n"
+    ".incbin \"" OSKEL_INTER_FONT
+    "\"\n"
     "oskel_inter_font_end:\n"
     ".byte 0\n"
     ".previous\n");

@@ -69,9 +69,11 @@ TextLayout full_build(TextSystem& ts, const TextLayoutRequest& r, const std::vec
   }
   ParsedFeatures features = parse_features(style.feature_text);
   std::optional<float> optical = optical_size_of(style);
-  RunSpacing spacing = run_spacing_and_axes(ts, style, runs, r.scale, optical, features.tracking_on);
+  RunSpacing spacing =
+      run_spacing_and_axes(ts, style, runs, r.scale, optical, features.tracking_on);
   auto [families, mono_families] = text_family_lists(ts, style);
-  auto [fallback_ranges, fallback_stacks] = build_fallback_stacks(ts, segments, runs, families, mono_families);
+  auto [fallback_ranges, fallback_stacks] =
+      build_fallback_stacks(ts, segments, runs, families, mono_families);
 
   StyledLayoutInput in;
   in.text = text;
@@ -95,9 +97,9 @@ TextLayout full_build(TextSystem& ts, const TextLayoutRequest& r, const std::vec
   in.line_break = line_break;
   (void)kinds;
   Layout layout = build_styled_layout(in, ts.layout_context, ts.font_context, {}, word_spacing);
-  if (auto correction = tracking_correction(ts, layout, style, runs, spacing.run_tracking,
-                                            spacing.letter_spacing, r.scale, optical,
-                                            features.tracking_on))
+  if (auto correction =
+          tracking_correction(ts, layout, style, runs, spacing.run_tracking, spacing.letter_spacing,
+                              r.scale, optical, features.tracking_on))
     layout = build_styled_layout(in, ts.layout_context, ts.font_context, *correction, word_spacing);
   align_layout(layout, r.alignment);
   if (!tab_free.empty()) kiv::wipe_string(tab_free);
@@ -162,7 +164,8 @@ TextLayout cached_text_layout(TextSystem& ts, const TextLayoutRequest& r) {
     }
     shaping_key = h.finish();
   }
-  bool has_line_kinds = std::any_of(kinds.begin(), kinds.end(), [](uint16_t k) { return (k & 0xff) != 0; });
+  bool has_line_kinds =
+      std::any_of(kinds.begin(), kinds.end(), [](uint16_t k) { return (k & 0xff) != 0; });
   uint64_t layout_key = shaping_key;
   if (r.width || r.alignment != 0 || has_line_kinds) {
     LayoutHasher h;
@@ -191,21 +194,25 @@ TextLayout cached_text_layout(TextSystem& ts, const TextLayoutRequest& r) {
     }
   }
 
-  std::vector<PillExtent> extents = pill_extents(pills, r.text, pill_metrics(r.style.font_size), r.scale);
+  std::vector<PillExtent> extents =
+      pill_extents(pills, r.text, pill_metrics(r.style.font_size), r.scale);
   LineBreakParams line_break{has_line_kinds, extents, kinds, r.style.font_size, r.scale, r.width};
 
   if (r.use_cache) {
     auto alias = ts.layout_aliases.find(shaping_key);
-    auto entry = alias == ts.layout_aliases.end() ? ts.layout_cache.end() : ts.layout_cache.find(alias->second);
+    auto entry = alias == ts.layout_aliases.end() ? ts.layout_cache.end()
+                                                  : ts.layout_cache.find(alias->second);
     if (entry != ts.layout_cache.end()) {
       ts.layout_rebreaks += 1;
       TextLayout layout = entry->second.layout;
       // Only a layout nobody in this commit can hold is changed in place.
-      if (entry->second.stamp != ts.generation && layout.strong_count() == 2) ts.layout_cache.erase(entry);
+      if (entry->second.stamp != ts.generation && layout.strong_count() == 2)
+        ts.layout_cache.erase(entry);
       Layout& unique = make_mut(layout);
       break_layout_lines(line_break, unique);
       align_layout(unique, r.alignment);
-      ts.layout_cache[layout_key] = {layout, shaping_key, ts.generation, layout_cost(r.text.size())};
+      ts.layout_cache[layout_key] = {layout, shaping_key, ts.generation,
+                                     layout_cost(r.text.size())};
       ts.layout_aliases[shaping_key] = layout_key;
       return layout;
     }
@@ -262,7 +269,8 @@ Rc<SharedSourceLayout> shared_source_layout(TextSystem& ts, std::string_view sou
   SharedSourceLayout out;
   out.layout = layout;
   std::vector<uint32_t> bounds = grapheme_boundaries(source);
-  if (bounds.back() == source.size() && bounds.size() > 1) bounds.pop_back();  // the closing entry is separate
+  if (bounds.back() == source.size() && bounds.size() > 1)
+    bounds.pop_back();  // the closing entry is separate
   std::vector<float> slot(bounds.size(), INFINITY);
   struct Pending {
     uint32_t boundary;
@@ -288,13 +296,15 @@ Rc<SharedSourceLayout> shared_source_layout(TextSystem& ts, std::string_view sou
       float pen = item.x;
       auto visit = [&](uint32_t c) {
         const Cluster& cl = run.clusters[c];
-        size_t k = size_t(std::upper_bound(bounds.begin(), bounds.end(), cl.start) - bounds.begin());
+        size_t k =
+            size_t(std::upper_bound(bounds.begin(), bounds.end(), cl.start) - bounds.begin());
         k = k == 0 ? 0 : k - 1;
         slot[k] = std::min(slot[k], pen);
         float gx = pen;
         for (uint32_t g = 0; g < cl.glyph_count; ++g) {
           const Glyph& glyph = run.glyphs[cl.glyph_start + g];
-          pending.push_back({uint32_t(k), {glyph.id, gx + glyph.x_offset, glyph.y_offset, item.index}});
+          pending.push_back(
+              {uint32_t(k), {glyph.id, gx + glyph.x_offset, glyph.y_offset, item.index}});
           gx += glyph.advance;
         }
         pen += cl.advance;
@@ -317,7 +327,8 @@ Rc<SharedSourceLayout> shared_source_layout(TextSystem& ts, std::string_view sou
     while (glyph_index < pending.size() && pending[glyph_index].boundary < k) ++glyph_index;
     out.segments.push_back({bounds[k], snap(x), uint32_t(glyph_index)});
   }
-  out.segments.push_back({uint32_t(source.size()), std::ceil(layout->width - 0.001f), uint32_t(out.glyphs.size())});
+  out.segments.push_back(
+      {uint32_t(source.size()), std::ceil(layout->width - 0.001f), uint32_t(out.glyphs.size())});
   Rc<SharedSourceLayout> shared = make_rc<SharedSourceLayout>(std::move(out));
   ts.shared_source_cache[key] = {shared, ts.generation, layout_cost(source.size())};
   return shared;

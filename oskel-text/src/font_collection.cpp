@@ -3,12 +3,12 @@
 #include <hb-ot.h>
 #include <hb.h>
 
-#include <algorithm>
-#include <cmath>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cmath>
 
 #include "oskel-text/font_tables.h"
 #include "oskel-text/sfnt.h"
@@ -142,8 +142,8 @@ std::vector<uint32_t> FontCollection::register_blob(std::shared_ptr<const FontBl
   // The blob's bytes outlive HarfBuzz's view of them: the face holds the
   // shared blob.
   hb_blob_t* hb = hb_blob_create_or_fail(reinterpret_cast<const char*>(blob->bytes().data()),
-                                         unsigned(blob->bytes().size()),
-                                         HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+                                         unsigned(blob->bytes().size()), HB_MEMORY_MODE_READONLY,
+                                         nullptr, nullptr);
   if (!hb) return ids;
   unsigned count = hb_face_count(hb);
   for (unsigned i = 0; i < count; ++i) {

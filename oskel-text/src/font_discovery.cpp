@@ -68,7 +68,8 @@ std::vector<InstalledFontFile> scan_font_files(const FontScanInputs& in) {
   while (from <= dirs.size()) {
     size_t colon = dirs.find(':', from);
     if (colon == std::string::npos) colon = dirs.size();
-    if (colon > from) folders.push_back((fs::path(dirs.substr(from, colon - from)) / "fonts").string());
+    if (colon > from)
+      folders.push_back((fs::path(dirs.substr(from, colon - from)) / "fonts").string());
     from = colon + 1;
   }
 

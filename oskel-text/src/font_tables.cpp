@@ -145,14 +145,15 @@ std::optional<FvarTable> read_fvar(std::span<const uint8_t> bytes, uint32_t inde
     uint64_t at = instances_at + uint64_t(instance_size) * i;
     if (!fvar->has(at, instance_size)) break;
     FontInstance inst;
-    for (uint32_t k = 0; k < axis_count; ++k) inst.coordinates.push_back(*fvar->fixed(at + 4 + 4ull * k));
+    for (uint32_t k = 0; k < axis_count; ++k)
+      inst.coordinates.push_back(*fvar->fixed(at + 4 + 4ull * k));
     table.instances.push_back(std::move(inst));
   }
   return table;
 }
 
-std::vector<HiddenAxisSetting> hidden_axes_at_weight(std::span<const uint8_t> bytes,
-                                                     uint32_t index, float w) {
+std::vector<HiddenAxisSetting> hidden_axes_at_weight(std::span<const uint8_t> bytes, uint32_t index,
+                                                     float w) {
   auto fvar = read_fvar(bytes, index);
   if (!fvar) return {};
   const auto& axes = fvar->axes;
@@ -186,11 +187,12 @@ std::vector<HiddenAxisSetting> hidden_axes_at_weight(std::span<const uint8_t> by
     }
     candidates.push_back(std::move(c));
   }
-  std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-    int32_t ka = total_order_key(a.weight), kb = total_order_key(b.weight);
-    if (ka != kb) return ka < kb;
-    return total_order_key(a.distance) < total_order_key(b.distance);
-  });
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const Candidate& a, const Candidate& b) {
+                     int32_t ka = total_order_key(a.weight), kb = total_order_key(b.weight);
+                     if (ka != kb) return ka < kb;
+                     return total_order_key(a.distance) < total_order_key(b.distance);
+                   });
   std::vector<Candidate> kept;
   for (Candidate& c : candidates)
     if (kept.empty() || kept.back().weight != c.weight) kept.push_back(std::move(c));

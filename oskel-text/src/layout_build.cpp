@@ -30,7 +30,9 @@ const std::vector<ScriptFallback>& script_fallbacks() {
       {"Arab",
        {{0x0600, 0x06ff}, {0x0750, 0x077f}, {0x0870, 0x08ff}, {0xfb50, 0xfdff}, {0xfe70, 0xfeff}},
        {"notosansarabic", "notonaskharabic", "freesans"}},
-      {"Deva", {{0x0900, 0x097f}, {0xa8e0, 0xa8ff}}, {"notosansdevanagari", "lohitdevanagari", "freesans"}},
+      {"Deva",
+       {{0x0900, 0x097f}, {0xa8e0, 0xa8ff}},
+       {"notosansdevanagari", "lohitdevanagari", "freesans"}},
       {"Beng", {{0x0980, 0x09ff}}, {"notosansbengali", "lohitbengali", "freesans"}},
       {"Thai", {{0x0e00, 0x0e7f}}, {"notosansthai", "tlwg", "freesans"}},
   };
@@ -44,21 +46,39 @@ bool in_ranges(uint32_t cp, std::initializer_list<std::pair<uint32_t, uint32_t>>
 }
 
 bool is_maths_trigger(uint32_t cp) {
-  return in_ranges(cp, {{0x2100, 0x2bff}, {0x2e00, 0x2e7f}, {0x1d000, 0x1d7ff}, {0x1f000, 0x1f0ff},
-                        {0x1f100, 0x1f1e5}, {0x1f650, 0x1f67f}, {0x1f700, 0x1f8ff}, {0x1fa00, 0x1fa6f},
+  return in_ranges(cp, {{0x2100, 0x2bff},
+                        {0x2e00, 0x2e7f},
+                        {0x1d000, 0x1d7ff},
+                        {0x1f000, 0x1f0ff},
+                        {0x1f100, 0x1f1e5},
+                        {0x1f650, 0x1f67f},
+                        {0x1f700, 0x1f8ff},
+                        {0x1fa00, 0x1fa6f},
                         {0x1fb00, 0x1fbff}});
 }
 
 bool is_maths_letter(uint32_t cp) {
-  return in_ranges(cp, {{0x1d400, 0x1d7ff}, {0x2102, 0x2102}, {0x210a, 0x2113}, {0x2115, 0x2115},
-                        {0x2119, 0x211d}, {0x2124, 0x2124}, {0x2128, 0x2128}, {0x212c, 0x212d},
-                        {0x212f, 0x2131}, {0x2133, 0x2134}, {0x2145, 0x2149}});
+  return in_ranges(cp, {{0x1d400, 0x1d7ff},
+                        {0x2102, 0x2102},
+                        {0x210a, 0x2113},
+                        {0x2115, 0x2115},
+                        {0x2119, 0x211d},
+                        {0x2124, 0x2124},
+                        {0x2128, 0x2128},
+                        {0x212c, 0x212d},
+                        {0x212f, 0x2131},
+                        {0x2133, 0x2134},
+                        {0x2145, 0x2149}});
 }
 
-const std::vector<std::string_view> kMathsFragments{"notosansmath", "stixtwomath", "notomusic", "symbola"};
-const std::vector<std::string_view> kMathsNames{"Noto Sans Math", "STIX Two Math", "Noto Music", "Symbola"};
+const std::vector<std::string_view> kMathsFragments{"notosansmath", "stixtwomath", "notomusic",
+                                                    "symbola"};
+const std::vector<std::string_view> kMathsNames{"Noto Sans Math", "STIX Two Math", "Noto Music",
+                                                "Symbola"};
 
-FamilySelector monospace_selector() { return {FamilyKind::Monospace, {}}; }
+FamilySelector monospace_selector() {
+  return {FamilyKind::Monospace, {}};
+}
 
 }  // namespace
 
@@ -76,8 +96,10 @@ std::vector<TabStop> find_tab_stops(std::string_view text, const TextStyle& styl
     ranges.emplace_back(0, text.size());
   } else {
     for (const StyleRun& r : runs)
-      if (r.monospace && r.start < r.end) ranges.emplace_back(r.start, std::min<uint64_t>(r.end, text.size()));
-    std::stable_sort(ranges.begin(), ranges.end(), [](auto& a, auto& b) { return a.first < b.first; });
+      if (r.monospace && r.start < r.end)
+        ranges.emplace_back(r.start, std::min<uint64_t>(r.end, text.size()));
+    std::stable_sort(ranges.begin(), ranges.end(),
+                     [](auto& a, auto& b) { return a.first < b.first; });
     std::vector<std::pair<uint64_t, uint64_t>> merged;
     for (auto r : ranges) {
       if (!merged.empty() && r.first <= merged.back().second)
@@ -88,7 +110,8 @@ std::vector<TabStop> find_tab_stops(std::string_view text, const TextStyle& styl
     ranges = std::move(merged);
   }
   for (auto [a, b] : ranges) {
-    if (a >= b || b > text.size() || !is_char_boundary(text, a) || !is_char_boundary(text, b)) continue;
+    if (a >= b || b > text.size() || !is_char_boundary(text, a) || !is_char_boundary(text, b))
+      continue;
     uint32_t column = 0;
     for_each_codepoint(text.substr(a, b - a), [&](uint32_t cp, uint32_t at, uint32_t) {
       if (cp == '\n') {
@@ -141,7 +164,8 @@ std::vector<SpacingRange> tab_spacing(TextSystem& ts, const std::vector<TabStop>
     }
     if (!(width > 0)) continue;
     float extra = width * float(stop.columns - 1);
-    if (!out.empty() && out.back().end == stop.offset && std::fabs(out.back().value - extra) < 1e-4f)
+    if (!out.empty() && out.back().end == stop.offset &&
+        std::fabs(out.back().value - extra) < 1e-4f)
       out.back().end = stop.offset + 1;
     else
       out.push_back({stop.offset, stop.offset + 1, extra});
@@ -214,8 +238,10 @@ void register_script_fallbacks(TextSystem& ts, std::string_view text) {
     uint64_t bit = 1ull << i;
     if (!(seen & bit)) continue;
     ts.registered_scripts |= bit;
-    std::vector<uint32_t> ids = register_font_files(ts, find_font_files(table[i].fragments), SIZE_MAX);
-    if (!ids.empty()) ts.font_context.collection.set_fallback_families(font_tag(table[i].tag), std::move(ids));
+    std::vector<uint32_t> ids =
+        register_font_files(ts, find_font_files(table[i].fragments), SIZE_MAX);
+    if (!ids.empty())
+      ts.font_context.collection.set_fallback_families(font_tag(table[i].tag), std::move(ids));
   }
   if (trigger && !ts.maths_symbol_families)
     ts.maths_symbol_families = find_symbol_families(ts, kMathsFragments, kMathsNames);
@@ -224,14 +250,19 @@ void register_script_fallbacks(TextSystem& ts, std::string_view text) {
 std::pair<FamilyList, FamilyList> text_family_lists(TextSystem& ts, const TextStyle& style) {
   if (style.family.kind == FamilyKind::SystemMonospace || ts.mentions_ui_monospace)
     compute_system_monospace_names(ts);
-  FamilyContext cx{ts.system_monospace_names.value_or(std::vector<std::string>{}), ts.default_family_list};
+  FamilyContext cx{ts.system_monospace_names.value_or(std::vector<std::string>{}),
+                   ts.default_family_list};
   std::vector<std::string> second = ts.maths_symbol_families.value_or(std::vector<std::string>{});
   FamilyList defaults = family_stack(ts.default_family_list, cx, ts.symbol_families, second);
   FamilyList mono = family_stack(ts.monospace_family_list, cx, ts.symbol_families, second);
   FamilyList families;
   switch (style.family.kind) {
-    case FamilyKind::Default: families = defaults; break;
-    case FamilyKind::Monospace: families = mono; break;
+    case FamilyKind::Default:
+      families = defaults;
+      break;
+    case FamilyKind::Monospace:
+      families = mono;
+      break;
     case FamilyKind::Named:
       families = defaults;
       families.insert(families.begin(), FamilyEntry::named(style.family.name));
@@ -239,7 +270,8 @@ std::pair<FamilyList, FamilyList> text_family_lists(TextSystem& ts, const TextSt
     case FamilyKind::SystemMonospace: {
       families = mono;
       FamilyList names;
-      for (const std::string& n : *ts.system_monospace_names) names.push_back(FamilyEntry::named(n));
+      for (const std::string& n : *ts.system_monospace_names)
+        names.push_back(FamilyEntry::named(n));
       families.insert(families.begin(), names.begin(), names.end());
       break;
     }
@@ -247,9 +279,10 @@ std::pair<FamilyList, FamilyList> text_family_lists(TextSystem& ts, const TextSt
   return {std::move(families), std::move(mono)};
 }
 
-std::pair<std::vector<FallbackRange>, std::array<std::optional<FamilyList>, 4>> build_fallback_stacks(
-    TextSystem& ts, const std::vector<FallbackSegment>& segments, const std::vector<StyleRun>& runs,
-    const FamilyList& families, const FamilyList& monospace_families) {
+std::pair<std::vector<FallbackRange>, std::array<std::optional<FamilyList>, 4>>
+build_fallback_stacks(TextSystem& ts, const std::vector<FallbackSegment>& segments,
+                      const std::vector<StyleRun>& runs, const FamilyList& families,
+                      const FamilyList& monospace_families) {
   std::vector<FallbackRange> ranges;
   std::array<std::optional<FamilyList>, 4> stacks;
   for (const FallbackSegment& seg : segments) {
@@ -325,7 +358,8 @@ std::optional<std::vector<SpacingRange>> tracking_correction(
           float P = run.font_size;
           float L = P / s;
           float Lp = L;
-          if (optical_size) Lp = std::fabs(L - f) <= 1e-6f * f ? *optical_size : L * *optical_size / f;
+          if (optical_size)
+            Lp = std::fabs(L - f) <= 1e-6f * f ? *optical_size : L * *optical_size / f;
           float c = std::round(tracking_at(**curve, P));
           float bp = tracking_on ? std::trunc(tracking_at(**curve, Lp)) : 0.0f;
           x = ls + P * (bp - c) / (*curve)->units_per_em / s;

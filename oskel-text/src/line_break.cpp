@@ -33,7 +33,8 @@ std::vector<PillBox> pill_boxes(const Layout& layout, const Line& line) {
     if (!item.is_box) continue;
     const InlineBox& box = layout.boxes[item.index];
     if (!box.in_flow || !(box.id & kPillBoxBit)) continue;
-    out.push_back({box.id, item.x, item.x - line.metrics.offset - line.metrics.align_offset, box.width});
+    out.push_back(
+        {box.id, item.x, item.x - line.metrics.offset - line.metrics.align_offset, box.width});
   }
   return out;
 }
@@ -63,10 +64,14 @@ void break_layout_lines(const LineBreakParams& params, Layout& layout) {
     }
     switch (kind) {
       case 1:
-      case 2: return {std::round(float(std::min<int>(level, 3) + 1) * L * k), 0.0f};
-      case 3: return {std::round(Q * k), 0.0f};
-      case 4: return {C, C};
-      default: return {0.0f, 0.0f};
+      case 2:
+        return {std::round(float(std::min<int>(level, 3) + 1) * L * k), 0.0f};
+      case 3:
+        return {std::round(Q * k), 0.0f};
+      case 4:
+        return {C, C};
+      default:
+        return {0.0f, 0.0f};
     }
   };
 
@@ -78,7 +83,8 @@ void break_layout_lines(const LineBreakParams& params, Layout& layout) {
     uint64_t p = 0, q = 0;
     while (true) {
       auto [left, right] = indents(p);
-      float w = params.max_width ? std::min(w_max, std::max(w_max - left - right, 1.0f)) : kUnbounded;
+      float w =
+          params.max_width ? std::min(w_max, std::max(w_max - left - right, 1.0f)) : kUnbounded;
       records.push_back({p, q, w});
       float engine_w = w;
       for (size_t i = overrides.size(); i-- > 0;)
@@ -120,7 +126,8 @@ void break_layout_lines(const LineBreakParams& params, Layout& layout) {
         const PillBox& start = boxes[b];
         if (start.id & 1) continue;
         uint64_t end_id = start.id + 1;
-        auto end_it = std::find_if(boxes.begin(), boxes.end(), [&](const PillBox& x) { return x.id == end_id; });
+        auto end_it = std::find_if(boxes.begin(), boxes.end(),
+                                   [&](const PillBox& x) { return x.id == end_id; });
         bool move_down = false;
         if (end_it != boxes.end()) {
           if (end_it->offset + end_it->width <= rec.width + 0.5f) continue;

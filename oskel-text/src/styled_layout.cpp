@@ -18,7 +18,9 @@ std::vector<VariationSetting> as_variations(const std::vector<HiddenAxisSetting>
   return out;
 }
 
-bool nonzero(float v) { return !(v == 0); }  // NaN counts as not 0
+bool nonzero(float v) {
+  return !(v == 0);
+}  // NaN counts as not 0
 
 }  // namespace
 
@@ -48,13 +50,14 @@ Layout build_styled_layout(const StyledLayoutInput& in, LayoutContext& lcx, Font
   } else if (!style.feature_text.empty()) {
     b.push_default(RangedBuilder::features(parse_features(style.feature_text).features));
   }
-  std::vector<VariationSetting> base_vars =
-      merge_missing_settings(variation_settings_for_size(style, style.font_size), as_variations(in.hidden_axes));
+  std::vector<VariationSetting> base_vars = merge_missing_settings(
+      variation_settings_for_size(style, style.font_size), as_variations(in.hidden_axes));
   if (!base_vars.empty()) b.push_default(RangedBuilder::variations(base_vars));
   float line_height = style.line_height > 0 ? style.line_height : 1.25f * style.font_size;
   b.push_default(RangedBuilder::value(K::LineHeightAbsolute, line_height));
   if (in.layout_mode != 0) b.push_default(RangedBuilder::value(K::OverflowAnywhere, 1));
-  if (nonzero(in.letter_spacing)) b.push_default(RangedBuilder::value(K::LetterSpacing, in.letter_spacing));
+  if (nonzero(in.letter_spacing))
+    b.push_default(RangedBuilder::value(K::LetterSpacing, in.letter_spacing));
 
   uint32_t len = uint32_t(in.text.size());
   for (size_t i = 0; i < in.runs.size(); ++i) {
@@ -75,11 +78,12 @@ Layout build_styled_layout(const StyledLayoutInput& in, LayoutContext& lcx, Font
     const auto& axes = in.run_hidden_axes[i];
     bool axes_differ = axes.size() != in.hidden_axes.size();
     for (size_t k = 0; !axes_differ && k < axes.size(); ++k)
-      axes_differ = axes[k].tag != in.hidden_axes[k].tag || !(axes[k].value == in.hidden_axes[k].value);
+      axes_differ =
+          axes[k].tag != in.hidden_axes[k].tag || !(axes[k].value == in.hidden_axes[k].value);
     if ((r.size && style.optical_size_mode == OpticalSizeMode::Auto) || axes_differ) {
       float size = r.size.value_or(style.font_size);
-      b.push(RangedBuilder::variations(
-                 merge_missing_settings(variation_settings_for_size(style, size), as_variations(axes))),
+      b.push(RangedBuilder::variations(merge_missing_settings(
+                 variation_settings_for_size(style, size), as_variations(axes))),
              a, e);
     }
     if (in.run_tracking[i].differs == 1)
@@ -87,8 +91,8 @@ Layout build_styled_layout(const StyledLayoutInput& in, LayoutContext& lcx, Font
   }
   for (const FallbackRange& f : in.fallback_ranges) {
     const auto& stack = f.slot < 4 ? in.fallback_stacks[f.slot] : std::nullopt;
-    b.push(RangedBuilder::families(stack.value_or(FamilyList{})), uint32_t(std::min<uint64_t>(f.start, len)),
-           uint32_t(std::min<uint64_t>(f.end, len)));
+    b.push(RangedBuilder::families(stack.value_or(FamilyList{})),
+           uint32_t(std::min<uint64_t>(f.start, len)), uint32_t(std::min<uint64_t>(f.end, len)));
   }
   auto clamp = [&](uint64_t v) { return uint32_t(std::min<uint64_t>(v, len)); };
   for (const SpacingRange& r : letter_spacing)

@@ -18,8 +18,8 @@ struct LayoutContext::Scratch {
   UBreakIterator* lines = nullptr;
   UBreakIterator* graphemes = nullptr;
   std::vector<hb_feature_t> features;
-  std::vector<uint8_t> levels;      // per byte
-  std::vector<uint32_t> segment_of; // per byte: style index
+  std::vector<uint8_t> levels;       // per byte
+  std::vector<uint32_t> segment_of;  // per byte: style index
   Scratch() {
     UErrorCode st = U_ZERO_ERROR;
     lines = ubrk_open(UBRK_LINE, "", nullptr, 0, &st);
@@ -45,12 +45,24 @@ constexpr float kUnbounded = 3.4028235e38f;
 void apply(TextProps& t, const RangedBuilder::Prop& p) {
   using K = RangedBuilder::Kind;
   switch (p.kind) {
-    case K::Families: t.families = p.families; break;
-    case K::Size: t.font_size = p.value; break;
-    case K::Weight: t.weight = p.value; break;
-    case K::Italic: t.italic = p.value != 0; break;
-    case K::Features: t.features = p.features; break;
-    case K::Variations: t.variations = p.variations; break;
+    case K::Families:
+      t.families = p.families;
+      break;
+    case K::Size:
+      t.font_size = p.value;
+      break;
+    case K::Weight:
+      t.weight = p.value;
+      break;
+    case K::Italic:
+      t.italic = p.value != 0;
+      break;
+    case K::Features:
+      t.features = p.features;
+      break;
+    case K::Variations:
+      t.variations = p.variations;
+      break;
     case K::LineHeightAbsolute:
       t.line_height_absolute = true;
       t.line_height = p.value;
@@ -59,10 +71,18 @@ void apply(TextProps& t, const RangedBuilder::Prop& p) {
       t.line_height_absolute = false;
       t.line_height = p.value;
       break;
-    case K::LetterSpacing: t.letter_spacing = p.value; break;
-    case K::WordSpacing: t.word_spacing = p.value; break;
-    case K::Brush: t.brush = uint16_t(p.value); break;
-    case K::OverflowAnywhere: t.overflow_anywhere = p.value != 0; break;
+    case K::LetterSpacing:
+      t.letter_spacing = p.value;
+      break;
+    case K::WordSpacing:
+      t.word_spacing = p.value;
+      break;
+    case K::Brush:
+      t.brush = uint16_t(p.value);
+      break;
+    case K::OverflowAnywhere:
+      t.overflow_anywhere = p.value != 0;
+      break;
   }
 }
 
@@ -223,7 +243,8 @@ std::vector<Grapheme> Shaper::graphemes(std::vector<StyleInfo>& styles) {
   ubrk_setUText(m_s.graphemes, ut, &st);
   int32_t prev = 0;
   for (int32_t b = ubrk_next(m_s.graphemes); b != UBRK_DONE; b = ubrk_next(m_s.graphemes)) {
-    Grapheme g{uint32_t(prev), uint32_t(b), m_s.segment_of[prev], HB_SCRIPT_COMMON, {}, m_s.levels[prev]};
+    Grapheme g{uint32_t(prev),   uint32_t(b), m_s.segment_of[prev],
+               HB_SCRIPT_COMMON, {},          m_s.levels[prev]};
     for_each_codepoint(m_text.substr(prev, b - prev), [&](uint32_t cp, uint32_t, uint32_t) {
       if (!is_real_script(g.script))
         g.script = hb_unicode_script(hb_unicode_funcs_get_default(), cp);
@@ -251,9 +272,10 @@ std::vector<Grapheme> Shaper::graphemes(std::vector<StyleInfo>& styles) {
   for (size_t i = 0; i < out.size(); ++i) {
     Grapheme& g = out[i];
     bool blank = true;
-    for_each_codepoint(m_text.substr(g.start, g.end - g.start), [&](uint32_t cp, uint32_t, uint32_t) {
-      blank &= ignorable(cp) || whitespace_of(cp) != Whitespace::None;
-    });
+    for_each_codepoint(m_text.substr(g.start, g.end - g.start),
+                       [&](uint32_t cp, uint32_t, uint32_t) {
+                         blank &= ignorable(cp) || whitespace_of(cp) != Whitespace::None;
+                       });
     if (blank && i > 0 && out[i - 1].style == g.style) {
       g.font = out[i - 1].font;
       continue;
@@ -277,19 +299,21 @@ void Shaper::shape(const std::vector<Grapheme>& gs, size_t from, size_t to, Styl
   run.font_size = p.font_size * m_scale;
   run.letter_spacing = p.letter_spacing * m_scale;
   run.word_spacing = p.word_spacing * m_scale;
-  run.line_height = p.line_height_absolute ? p.line_height * m_scale : p.line_height * run.font_size;
+  run.line_height =
+      p.line_height_absolute ? p.line_height * m_scale : p.line_height * run.font_size;
   if (!run.face) {
     // No font at all: clusters without glyphs keep the text measurable.
     run.ascent = run.font_size * 0.8f;
     run.descent = run.font_size * 0.2f;
-    for_each_codepoint(m_text.substr(start, end - start), [&](uint32_t cp, uint32_t at, uint32_t len) {
-      Cluster c{start + at, start + at + len, 0, 0, 0, whitespace_of(cp)};
-      if (!run.clusters.empty() && ignorable(cp)) {
-        run.clusters.back().end = c.end;
-        return;
-      }
-      run.clusters.push_back(c);
-    });
+    for_each_codepoint(m_text.substr(start, end - start),
+                       [&](uint32_t cp, uint32_t at, uint32_t len) {
+                         Cluster c{start + at, start + at + len, 0, 0, 0, whitespace_of(cp)};
+                         if (!run.clusters.empty() && ignorable(cp)) {
+                           run.clusters.back().end = c.end;
+                           return;
+                         }
+                         run.clusters.push_back(c);
+                       });
     out.runs.push_back(std::move(run));
     return;
   }
@@ -304,7 +328,8 @@ void Shaper::shape(const std::vector<Grapheme>& gs, size_t from, size_t to, Styl
 
   std::vector<VariationSetting> vars = p.variations;
   if (run.face->has_weight_axis &&
-      std::none_of(vars.begin(), vars.end(), [](const VariationSetting& v) { return v.tag == HB_TAG('w', 'g', 'h', 't'); }))
+      std::none_of(vars.begin(), vars.end(),
+                   [](const VariationSetting& v) { return v.tag == HB_TAG('w', 'g', 'h', 't'); }))
     vars.push_back({HB_TAG('w', 'g', 'h', 't'), first.font.weight});
   hb_font_t* font = m_f.shaping_font(run.face, vars, &run.coords);
 
@@ -343,7 +368,8 @@ void Shaper::shape(const std::vector<Grapheme>& gs, size_t from, size_t to, Styl
     c.glyph_start = uint32_t(run.glyphs.size());
     if (c.whitespace != Whitespace::Newline) {
       for (uint32_t i = g0; i < g0 + count; ++i) {
-        Glyph g{info[i].codepoint, pos[i].x_advance * px, pos[i].x_offset * px, pos[i].y_offset * px};
+        Glyph g{info[i].codepoint, pos[i].x_advance * px, pos[i].x_offset * px,
+                pos[i].y_offset * px};
         c.advance += g.advance;
         run.glyphs.push_back(g);
       }
@@ -378,7 +404,8 @@ void Shaper::atoms(Layout& out, std::vector<StyleInfo>& styles) {
       a.run = uint32_t(next_box);
       a.advance = out.boxes[next_box].width;
       a.text_start = a.text_end = out.boxes[next_box].index;
-      a.bidi_level = out.boxes[next_box].index < m_s.levels.size() ? m_s.levels[out.boxes[next_box].index] : 0;
+      a.bidi_level =
+          out.boxes[next_box].index < m_s.levels.size() ? m_s.levels[out.boxes[next_box].index] : 0;
       out.atoms.push_back(a);
       ++next_box;
     }
@@ -438,7 +465,8 @@ Layout Shaper::run(std::vector<StyleInfo>& styles, std::vector<InlineBox> boxes)
     out.empty_ascent = out.runs.back().ascent;
     out.empty_descent = out.runs.back().descent;
   } else {
-    std::optional<FontMatch> m = m_f.collection.query(last.family_ids, last.props.italic, last.props.weight);
+    std::optional<FontMatch> m =
+        m_f.collection.query(last.family_ids, last.props.italic, last.props.weight);
     if (m) {
       float px = size / m->face->metrics.units_per_em;
       out.empty_ascent = m->face->metrics.ascent * px;
@@ -456,7 +484,9 @@ Layout Shaper::run(std::vector<StyleInfo>& styles, std::vector<InlineBox> boxes)
 
 }  // namespace
 
-void RangedBuilder::push_default(Prop p) { apply(m_defaults, p); }
+void RangedBuilder::push_default(Prop p) {
+  apply(m_defaults, p);
+}
 
 void RangedBuilder::push(Prop p, uint32_t start, uint32_t end) {
   uint32_t len = uint32_t(m_text.size());
@@ -508,7 +538,9 @@ Layout RangedBuilder::build(LayoutContext& lcx, FontContext& fcx) {
 
 // --- line breaking
 
-LineBreaker::LineBreaker(Layout& layout) : m_layout(layout) { m_layout.lines.clear(); }
+LineBreaker::LineBreaker(Layout& layout) : m_layout(layout) {
+  m_layout.lines.clear();
+}
 
 std::optional<BreakReason> LineBreaker::break_next() {
   if (m_done) return std::nullopt;
@@ -517,7 +549,8 @@ std::optional<BreakReason> LineBreaker::break_next() {
   if (m_pos >= n) {
     m_done = true;
     // An empty text, or one ending in a line break, still has a last line.
-    bool ends_in_break = !m_layout.lines.empty() && m_layout.lines.back().reason == BreakReason::Explicit;
+    bool ends_in_break =
+        !m_layout.lines.empty() && m_layout.lines.back().reason == BreakReason::Explicit;
     if (!m_layout.lines.empty() && !ends_in_break) return std::nullopt;
     emit_line(n, n, BreakReason::None);
     return BreakReason::None;
@@ -596,7 +629,8 @@ void LineBreaker::emit_line(uint32_t start, uint32_t end, BreakReason reason) {
       continue;
     }
     const GlyphRun& run = m_layout.runs[a.run];
-    if (!any_text || line.items.empty() || line.items.back().is_box || line.items.back().index != a.run) {
+    if (!any_text || line.items.empty() || line.items.back().is_box ||
+        line.items.back().index != a.run) {
       line.items.push_back({false, a.run, a.cluster, a.cluster + 1, 0, a.advance});
       item_levels.push_back(a.bidi_level);
       float lh = run.line_height;
@@ -687,12 +721,19 @@ void align_layout(Layout& layout, uint8_t alignment) {
     float free = std::max(0.0f, avail - content);
     line.justify_extra = 0;
     Alignment a = Alignment(alignment);
-    bool last_of_paragraph = line.reason == BreakReason::Explicit || line.reason == BreakReason::None;
+    bool last_of_paragraph =
+        line.reason == BreakReason::Explicit || line.reason == BreakReason::None;
     if (a == Alignment::Justified && last_of_paragraph) a = Alignment::Start;
     switch (a) {
-      case Alignment::Start: m.align_offset = line.rtl ? free : 0; break;
-      case Alignment::End: m.align_offset = line.rtl ? 0 : free; break;
-      case Alignment::Middle: m.align_offset = free / 2; break;
+      case Alignment::Start:
+        m.align_offset = line.rtl ? free : 0;
+        break;
+      case Alignment::End:
+        m.align_offset = line.rtl ? 0 : free;
+        break;
+      case Alignment::Middle:
+        m.align_offset = free / 2;
+        break;
       case Alignment::Justified: {
         m.align_offset = 0;
         uint32_t spaces = 0;

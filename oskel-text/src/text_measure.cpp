@@ -19,16 +19,19 @@ float ceil_max(float a, float b) {
 }  // namespace
 
 MeasuredSize measure_text_element(TextSystem& ts, const TextMeasureInput& in,
-                                  std::optional<float> known_width, std::optional<float> known_height,
-                                  AvailableWidth available, float s) {
+                                  std::optional<float> known_width,
+                                  std::optional<float> known_height, AvailableWidth available,
+                                  float s) {
   MeasuredSize out;
   if (in.shared) {
     const auto& segs = in.shared->segments;
-    auto it = std::lower_bound(segs.begin(), segs.end(), in.segment_key,
-                               [](const SharedSourceLayout::Segment& seg, uint32_t k) { return seg.start < k; });
+    auto it = std::lower_bound(
+        segs.begin(), segs.end(), in.segment_key,
+        [](const SharedSourceLayout::Segment& seg, uint32_t k) { return seg.start < k; });
     if (it != segs.end() && it + 1 != segs.end() && it->start == in.segment_key) {
       out.width = known_width.value_or(std::max(0.0f, ((it + 1)->x - it->x) / s));
-      out.height = known_height.value_or(ceil_max(in.shared->layout->height, line_height_px(in.style, s)) / s);
+      out.height = known_height.value_or(
+          ceil_max(in.shared->layout->height, line_height_px(in.style, s)) / s);
       return out;
     }
   }

@@ -23,12 +23,13 @@ std::mutex g_font_state_mutex;
 SharedFontState g_font_state;
 
 const std::vector<std::string_view> kEastAsianFragments{
-    "notosanscjk", "notosanssc",     "notosansjp",   "notosanstc",       "notosanshk",
-    "notosanskr",  "sourcehansans",  "notoserifcjk", "sourcehanserif",   "pingfang",
-    "hiragino",    "applesdgothicneo", "msyh",       "yugoth",           "meiryo",
-    "malgun",      "msjh",           "wqy",          "wenquanyi",        "droidsansfallback",
-    "sarasa",      "lxgw",           "ukai",         "uming",            "simsun",
-    "applegothic"};
+    "notosanscjk",    "notosanssc", "notosansjp",    "notosanstc",
+    "notosanshk",     "notosanskr", "sourcehansans", "notoserifcjk",
+    "sourcehanserif", "pingfang",   "hiragino",      "applesdgothicneo",
+    "msyh",           "yugoth",     "meiryo",        "malgun",
+    "msjh",           "wqy",        "wenquanyi",     "droidsansfallback",
+    "sarasa",         "lxgw",       "ukai",          "uming",
+    "simsun",         "applegothic"};
 
 bool is_korean_family(std::string_view name) {
   for (std::string_view f : {"SD Gothic", "Malgun", " KR", "AppleGothic", "Nanum"})
@@ -175,9 +176,10 @@ std::unique_ptr<TextSystem> text_system_new(const FontDataList& font_data,
       fc.set_fallback_families(font_tag(script), script == "Hang" ? hangul : candidates);
   }
 
-  ts->symbol_families = find_symbol_families(
-      *ts, {"dejavusans", "notosanssymbols", "notocoloremoji"},
-      {"DejaVu Sans", "Noto Sans Symbols2", "Noto Sans Symbols", "DejaVu Sans Mono", "Noto Color Emoji"});
+  ts->symbol_families =
+      find_symbol_families(*ts, {"dejavusans", "notosanssymbols", "notocoloremoji"},
+                           {"DejaVu Sans", "Noto Sans Symbols2", "Noto Sans Symbols",
+                            "DejaVu Sans Mono", "Noto Color Emoji"});
   for (const std::string& n : ts->symbol_families)
     if (n.find("Emoji") != std::string::npos) {
       ts->emoji_family = n;
@@ -185,7 +187,8 @@ std::unique_ptr<TextSystem> text_system_new(const FontDataList& font_data,
     }
   ts->default_family_list = default_list;
   ts->monospace_family_list = monospace_list;
-  ts->mentions_ui_monospace = names_ui_monospace(default_list) || names_ui_monospace(monospace_list);
+  ts->mentions_ui_monospace =
+      names_ui_monospace(default_list) || names_ui_monospace(monospace_list);
   return ts;
 }
 
@@ -246,10 +249,13 @@ const std::vector<std::string>& compute_system_monospace_names(TextSystem& ts) {
     }
     names.push_back(match->family);
   }
-  register_font_files(ts, find_font_files({"dejavusansmono", "liberationmono", "notosansmono", "ubuntumono"}), 12);
-  for (std::string_view n : {"DejaVu Sans Mono", "Liberation Mono", "Noto Sans Mono", "Ubuntu Mono"})
+  register_font_files(
+      ts, find_font_files({"dejavusansmono", "liberationmono", "notosansmono", "ubuntumono"}), 12);
+  for (std::string_view n :
+       {"DejaVu Sans Mono", "Liberation Mono", "Noto Sans Mono", "Ubuntu Mono"})
     if (std::find(names.begin(), names.end(), n) == names.end()) names.emplace_back(n);
-  std::erase_if(names, [&](const std::string& n) { return !ts.font_context.collection.family_by_name(n); });
+  std::erase_if(
+      names, [&](const std::string& n) { return !ts.font_context.collection.family_by_name(n); });
   ts.system_monospace_names = std::move(names);
   return *ts.system_monospace_names;
 }
@@ -270,7 +276,8 @@ std::vector<std::string> family_names_for(TextSystem& ts, const FamilySelector& 
       return out;
     case FamilyKind::SystemMonospace:
       out = cx.system_monospace;
-      for (std::string& n : named_families(ts.monospace_family_list, cx)) out.push_back(std::move(n));
+      for (std::string& n : named_families(ts.monospace_family_list, cx))
+        out.push_back(std::move(n));
       return out;
   }
   return out;
@@ -321,7 +328,8 @@ std::optional<Rc<TrackingCurve>> tracking_curve_for(TextSystem& ts, const Family
   auto it = ts.tracking_cache.find(key);
   if (it != ts.tracking_cache.end()) return it->second;
   std::optional<Rc<TrackingCurve>> curve;
-  if (auto font = query_font(ts, selector, italic, weight)) curve = font_tracking_curve(ts, *font->face);
+  if (auto font = query_font(ts, selector, italic, weight))
+    curve = font_tracking_curve(ts, *font->face);
   ts.tracking_cache.emplace(std::move(key), curve);
   return curve;
 }

@@ -76,15 +76,17 @@ namespace {
 
 uint32_t move_start(const std::vector<std::pair<uint32_t, uint32_t>>& map, uint32_t v) {
   if (v >= map.back().first) return map.back().second;
-  auto it = std::upper_bound(map.begin(), map.end(), v,
-                             [](uint32_t x, const std::pair<uint32_t, uint32_t>& p) { return x < p.first; });
+  auto it = std::upper_bound(
+      map.begin(), map.end(), v,
+      [](uint32_t x, const std::pair<uint32_t, uint32_t>& p) { return x < p.first; });
   return (it - 1)->second;
 }
 
 uint32_t move_end(const std::vector<std::pair<uint32_t, uint32_t>>& map, uint32_t v) {
   if (v >= map.back().first) return map.back().second;
-  auto it = std::lower_bound(map.begin(), map.end(), v,
-                             [](const std::pair<uint32_t, uint32_t>& p, uint32_t x) { return p.first < x; });
+  auto it = std::lower_bound(
+      map.begin(), map.end(), v,
+      [](const std::pair<uint32_t, uint32_t>& p, uint32_t x) { return p.first < x; });
   return it->second;
 }
 

@@ -45,7 +45,8 @@ TEST(FontTables, HiddenAxesFollowTheNamedInstances) {
       {1000, {{font_tag("HIDD"), 12}}},
       {400, {}},  // at the default: left out
   };
-  for (const Case& c : cases) EXPECT_EQ(hidden_axes_at_weight(font, 0, c.weight), c.expected) << c.weight;
+  for (const Case& c : cases)
+    EXPECT_EQ(hidden_axes_at_weight(font, 0, c.weight), c.expected) << c.weight;
   // Equal weights: the one closer to the defaults stays, the earlier on a tie.
   EXPECT_EQ(hidden_axes_at_weight(read_font("hidden-tie.ttf"), 0, 700),
             (std::vector<HiddenAxisSetting>{{font_tag("HIDD"), 8}}));
@@ -62,14 +63,17 @@ TEST(FontTables, DamagedBytesNeverReadOutside) {
   while (std::chrono::steady_clock::now() < until) {
     std::vector<uint8_t> bytes = seeds[rng() % seeds.size()];
     switch (rng() % 3) {
-      case 0: bytes.resize(rng() % (bytes.size() + 1)); break;
+      case 0:
+        bytes.resize(rng() % (bytes.size() + 1));
+        break;
       case 1:
         for (int i = 0; i < 8; ++i) bytes[rng() % bytes.size()] = uint8_t(rng());
         break;
       default:
         bytes.resize(rng() % 64);
         for (auto& b : bytes) b = uint8_t(rng());
-        if (bytes.size() >= 4 && rng() % 2) bytes[0] = 't', bytes[1] = 't', bytes[2] = 'c', bytes[3] = 'f';
+        if (bytes.size() >= 4 && rng() % 2)
+          bytes[0] = 't', bytes[1] = 't', bytes[2] = 'c', bytes[3] = 'f';
     }
     uint32_t index = rng() % 3;
     (void)read_tracking_curve(bytes, index);

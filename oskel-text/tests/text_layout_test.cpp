@@ -32,7 +32,8 @@ class TextLayoutTest : public testing::Test {
 
   std::vector<std::string> line_texts(const Layout& l, std::string_view text) {
     std::vector<std::string> out;
-    for (const Line& line : l.lines) out.emplace_back(text.substr(line.text_start, line.text_end - line.text_start));
+    for (const Line& line : l.lines)
+      out.emplace_back(text.substr(line.text_start, line.text_end - line.text_start));
     return out;
   }
 
@@ -106,7 +107,8 @@ TEST_F(TextLayoutTest, RightToLeftRunsAreReversedOnTheLine) {
   EXPECT_TRUE(saw_rtl);
   // Clusters of a right-to-left run stay in logical order.
   for (const GlyphRun& run : l->runs)
-    for (size_t c = 1; c < run.clusters.size(); ++c) EXPECT_GT(run.clusters[c].start, run.clusters[c - 1].start);
+    for (size_t c = 1; c < run.clusters.size(); ++c)
+      EXPECT_GT(run.clusters[c].start, run.clusters[c - 1].start);
 }
 
 TEST_F(TextLayoutTest, WrapsAtSpacesAndBreaksLongWordsOnlyWhenAsked) {
@@ -127,7 +129,8 @@ TEST_F(TextLayoutTest, WrapsAtSpacesAndBreaksLongWordsOnlyWhenAsked) {
   r.text = "ab cdefghijklmnopqrstuvwxyz";
   r.width = lay("ab cd")->width;
   broken = cached_text_layout(*ts, r);
-  EXPECT_EQ(std::string(r.text.substr(broken->lines[0].text_start, broken->lines[0].text_end)), "ab ");
+  EXPECT_EQ(std::string(r.text.substr(broken->lines[0].text_start, broken->lines[0].text_end)),
+            "ab ");
   // Explicit breaks end lines; a final line feed leaves an empty last line.
   EXPECT_EQ(lay("a\nb\n")->lines.size(), 3u);
   EXPECT_EQ(lay("")->lines.size(), 1u);
@@ -150,7 +153,8 @@ TEST_F(TextLayoutTest, AlignmentAndJustification) {
   // The justified first line's content ends at the width: its two inner
   // spaces take the free room.
   const LineMetrics& j = justified->lines[0].metrics;
-  EXPECT_NEAR(j.advance - j.trailing_whitespace + 2 * justified->lines[0].justify_extra, width, 0.01f);
+  EXPECT_NEAR(j.advance - j.trailing_whitespace + 2 * justified->lines[0].justify_extra, width,
+              0.01f);
 }
 
 TEST_F(TextLayoutTest, TabsWidenToTheNextColumnInMonospace) {
@@ -214,7 +218,7 @@ TEST_F(TextLayoutTest, CacheRebreaksForNewWidthsAndHitsForOldOnes) {
   TextLayout b = lay(text, 100);
   EXPECT_EQ(ts->layout_builds, 1u);
   EXPECT_EQ(ts->layout_rebreaks, 1u);
-  EXPECT_FALSE(a.same_as(b));            // copied: the first holder keeps its lines
+  EXPECT_FALSE(a.same_as(b));  // copied: the first holder keeps its lines
   EXPECT_LT(a->lines.size(), b->lines.size());
   TextLayout c = lay(text, 200);
   EXPECT_TRUE(a.same_as(c));

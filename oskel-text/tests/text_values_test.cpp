@@ -35,11 +35,14 @@ TEST(TextKeys, CostSaturatesAndKeysIgnoreColours) {
   TextStyle style;
   StyleRun a = run(0, 3), b = run(0, 3);
   b.color = kRed;
-  EXPECT_EQ(text_layout_cache_key("abc", {a}, style, 1), text_layout_cache_key("abc", {b}, style, 1));
-  EXPECT_NE(text_layout_cache_key("abc", {a}, style, 1), text_layout_cache_key("abc", {a}, style, 2));
+  EXPECT_EQ(text_layout_cache_key("abc", {a}, style, 1),
+            text_layout_cache_key("abc", {b}, style, 1));
+  EXPECT_NE(text_layout_cache_key("abc", {a}, style, 1),
+            text_layout_cache_key("abc", {a}, style, 2));
   // Strings of every length class hash to distinct, stable values.
   std::set<uint64_t> seen;
-  for (std::string s : std::vector<std::string>{"", "a", "ab", "abcd", "abcdefgh", "abcdefghijklmnopq", std::string(100, 'x')}) {
+  for (std::string s : std::vector<std::string>{"", "a", "ab", "abcd", "abcdefgh",
+                                                "abcdefghijklmnopq", std::string(100, 'x')}) {
     LayoutHasher h;
     h.write_str(s);
     EXPECT_TRUE(seen.insert(h.finish()).second) << s;
@@ -145,7 +148,8 @@ TEST(Settings, FeaturesTakeOutTheTrackingSwitch) {
 
 TEST(Families, StackReplacesUiMonospace) {
   FamilyContext cx{{"DejaVu Sans Mono"}, "Inter"};
-  FamilyList list = family_stack("ui-monospace, SF Mono, Menlo, Consolas, monospace", cx, {"A"}, {"B"});
+  FamilyList list =
+      family_stack("ui-monospace, SF Mono, Menlo, Consolas, monospace", cx, {"A"}, {"B"});
   ASSERT_EQ(list.size(), 7u);
   EXPECT_EQ(list[0].name, "DejaVu Sans Mono");
   EXPECT_EQ(list[3].name, "Consolas");
@@ -193,7 +197,8 @@ TEST(Pills, ExtentsPadAndSkipBadRanges) {
 TEST(Fallback, SegmentsForEmojiAndMathsLetters) {
   EXPECT_TRUE(detect_fallback_segments("plain").empty());
   EXPECT_EQ(detect_fallback_segments("a\u2764\uFE0Fb"), (std::vector<FallbackSegment>{{1, 7, 1}}));
-  EXPECT_EQ(detect_fallback_segments("\u2764\uFE0F\u2764\uFE0F"), (std::vector<FallbackSegment>{{0, 12, 1}}));
+  EXPECT_EQ(detect_fallback_segments("\u2764\uFE0F\u2764\uFE0F"),
+            (std::vector<FallbackSegment>{{0, 12, 1}}));
   EXPECT_EQ(detect_fallback_segments("\u211D\u00B2"), (std::vector<FallbackSegment>{{0, 3, 0}}));
   EXPECT_EQ(detect_fallback_segments("\u211D\u2115"), (std::vector<FallbackSegment>{{0, 6, 0}}));
 }
@@ -254,7 +259,8 @@ TEST(Transform, UpperCaseMovesRanges) {
   EXPECT_EQ(lower.size(), 4u);
   EXPECT_EQ(map[1], (std::pair<uint32_t, uint32_t>{2, 3}));
   EXPECT_EQ(case_transform("\u00B5", TextTransform::Upper).first, "\u039C");
-  EXPECT_EQ(case_transform("\u039F\u03A3", TextTransform::Lower).first, "\u03BF\u03C2");  // final sigma
+  EXPECT_EQ(case_transform("\u039F\u03A3", TextTransform::Lower).first,
+            "\u03BF\u03C2");  // final sigma
   auto [empty, empty_map] = case_transform("", TextTransform::Upper);
   EXPECT_EQ(empty_map.size(), 1u);
 }

@@ -35,8 +35,7 @@ struct TrackingParams {
 };
 
 // Letter spacing for text of `size` points set in a font with `curve`.
-float tracking_letter_spacing(const TrackingParams& params, const TrackingCurve* curve,
-                              float size);
+float tracking_letter_spacing(const TrackingParams& params, const TrackingCurve* curve, float size);
 
 struct FontAxis {
   uint32_t tag = 0;
@@ -63,8 +62,8 @@ struct HiddenAxisSetting {
 
 // The values the named instances give the font's hidden axes at `weight`,
 // interpolated between instances; axes left at their defaults are omitted.
-std::vector<HiddenAxisSetting> hidden_axes_at_weight(std::span<const uint8_t> file,
-                                                     uint32_t index, float weight);
+std::vector<HiddenAxisSetting> hidden_axes_at_weight(std::span<const uint8_t> file, uint32_t index,
+                                                     float weight);
 
 // The font's `head` units per em; nothing when unreadable or zero.
 std::optional<uint16_t> read_units_per_em(std::span<const uint8_t> file, uint32_t index);

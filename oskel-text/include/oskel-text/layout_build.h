@@ -42,9 +42,10 @@ struct FallbackSegment {
 std::vector<FallbackSegment> detect_fallback_segments(std::string_view text);
 void register_script_fallbacks(TextSystem& ts, std::string_view text);
 std::pair<FamilyList, FamilyList> text_family_lists(TextSystem& ts, const TextStyle& style);
-std::pair<std::vector<FallbackRange>, std::array<std::optional<FamilyList>, 4>> build_fallback_stacks(
-    TextSystem& ts, const std::vector<FallbackSegment>& segments, const std::vector<StyleRun>& runs,
-    const FamilyList& families, const FamilyList& monospace_families);
+std::pair<std::vector<FallbackRange>, std::array<std::optional<FamilyList>, 4>>
+build_fallback_stacks(TextSystem& ts, const std::vector<FallbackSegment>& segments,
+                      const std::vector<StyleRun>& runs, const FamilyList& families,
+                      const FamilyList& monospace_families);
 
 struct RunSpacing {
   float letter_spacing = 0;

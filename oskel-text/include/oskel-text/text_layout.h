@@ -17,7 +17,6 @@
 #include "oskel-text/font_collection.h"
 #include "oskel-text/settings_syntax.h"
 
-
 namespace oskel {
 
 struct FeatureSetting {
@@ -72,7 +71,7 @@ struct GlyphRun {
   const FontFace* face = nullptr;  // valid while the text system lives
   std::shared_ptr<const FontBlob> blob;
   uint32_t font_index = 0;
-  float font_size = 0;  // pixels
+  float font_size = 0;          // pixels
   std::vector<int16_t> coords;  // normalised variation coordinates (F2Dot14)
   bool synthetic_slant = false;
   uint16_t brush = 0;
@@ -137,9 +136,9 @@ struct LayoutAtom {
   float advance = 0;
   uint32_t text_start = 0, text_end = 0;
   Whitespace whitespace = Whitespace::None;
-  bool break_after = false;       // line-break opportunity after it
-  bool mandatory_after = false;   // a hard break after it
-  bool emergency_after = false;   // overflow-wrap: anywhere
+  bool break_after = false;      // line-break opportunity after it
+  bool mandatory_after = false;  // a hard break after it
+  bool emergency_after = false;  // overflow-wrap: anywhere
   uint8_t bidi_level = 0;
 };
 
@@ -227,7 +226,9 @@ class RangedBuilder {
   };
   static Prop families(FamilyList f) { return {Kind::Families, 0, std::move(f), {}, {}}; }
   static Prop value(Kind k, float v) { return {k, v, {}, {}, {}}; }
-  static Prop features(std::vector<FeatureSetting> f) { return {Kind::Features, 0, {}, std::move(f), {}}; }
+  static Prop features(std::vector<FeatureSetting> f) {
+    return {Kind::Features, 0, {}, std::move(f), {}};
+  }
   static Prop variations(std::vector<VariationSetting> v) {
     return {Kind::Variations, 0, {}, {}, std::move(v)};
   }

@@ -42,7 +42,8 @@ struct MeasuredSize {
 };
 
 MeasuredSize measure_text_element(TextSystem& ts, const TextMeasureInput& input,
-                                  std::optional<float> known_width, std::optional<float> known_height,
-                                  AvailableWidth available, float scale);
+                                  std::optional<float> known_width,
+                                  std::optional<float> known_height, AvailableWidth available,
+                                  float scale);
 
 }  // namespace oskel

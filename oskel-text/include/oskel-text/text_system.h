@@ -95,9 +95,11 @@ struct TextSystem {
   uint64_t defaults_generation = 0;
   bool mentions_ui_monospace = false;
 
-  std::unordered_map<FontQueryKey, std::shared_ptr<const std::vector<HiddenAxisSetting>>, FontQueryKeyHash>
+  std::unordered_map<FontQueryKey, std::shared_ptr<const std::vector<HiddenAxisSetting>>,
+                     FontQueryKeyHash>
       hidden_axes_cache;
-  std::unordered_map<FontQueryKey, std::optional<Rc<TrackingCurve>>, FontQueryKeyHash> tracking_cache;
+  std::unordered_map<FontQueryKey, std::optional<Rc<TrackingCurve>>, FontQueryKeyHash>
+      tracking_cache;
   std::map<std::pair<uint64_t, uint32_t>, std::optional<Rc<TrackingCurve>>> tracking_curves;
 
   std::unordered_map<uint64_t, LayoutCacheEntry> layout_cache;

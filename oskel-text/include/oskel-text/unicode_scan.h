@@ -21,7 +21,8 @@ inline uint32_t decode_codepoint(std::string_view s, uint32_t at, uint32_t* leng
     if ((b & 0xc0) != 0x80) return 0xfffd;
     cp = (cp << 6) | (b & 0x3f);
   }
-  if ((n == 3 && (cp < 0x800 || (cp >= 0xd800 && cp < 0xe000))) || (n == 4 && (cp < 0x10000 || cp > 0x10ffff)))
+  if ((n == 3 && (cp < 0x800 || (cp >= 0xd800 && cp < 0xe000))) ||
+      (n == 4 && (cp < 0x10000 || cp > 0x10ffff)))
     return 0xfffd;
   *length = uint32_t(n);
   return cp;

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 
 #include "base/secret_string.h"
 #include "oskel-text/graphemes.h"
 #include "oskel-text/layout_build.h"
 #include "oskel-text/layout_hasher.h"
 #include "oskel-text/style_settings.h"
+#include "oskel-text/text_layout_time.h"
 
 namespace oskel {
 
@@ -31,6 +33,36 @@ std::optional<float> optical_size_of(const TextStyle& style) {
     return style.optical_size;
   return std::nullopt;
 }
+
+// Measures one build or re-break when the commit wants text time.
+class LayoutTimer {
+ public:
+  LayoutTimer() : m_account(thread_text_layout_time()), m_outer(s_depth++ == 0) {
+    if (m_outer && (m_account.budget_active || m_account.recording_stats))
+      clock_gettime(CLOCK_MONOTONIC, &m_start);
+  }
+  ~LayoutTimer() {
+    --s_depth;
+    // A build inside a build (the width of a space for tabs) is already
+    // inside the outer one's time.
+    if (!m_outer || (!m_account.budget_active && !m_account.recording_stats)) return;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    double seconds =
+        double(now.tv_sec - m_start.tv_sec) + double(now.tv_nsec - m_start.tv_nsec) / 1e9;
+    double ms = seconds > 0 ? seconds * 1000 : 0;
+    if (m_account.budget_active) m_account.budget_ms += ms;
+    if (m_account.recording_stats) m_account.stats_ms += ms;
+  }
+
+ private:
+  static thread_local int s_depth;
+  TextLayoutTime& m_account;
+  bool m_outer;
+  timespec m_start{};
+};
+
+thread_local int LayoutTimer::s_depth = 0;
 
 // Keeps the private build's text out of the shared shaping buffers: the
 // shared context steps aside for the call and comes back afterwards.
@@ -107,6 +139,11 @@ TextLayout full_build(TextSystem& ts, const TextLayoutRequest& r, const std::vec
 }
 
 }  // namespace
+
+TextLayoutTime& thread_text_layout_time() {
+  thread_local TextLayoutTime account;
+  return account;
+}
 
 uint32_t layout_cost(size_t bytes) {
   uint64_t cost = 64ull * bytes + 2048;
@@ -204,6 +241,7 @@ TextLayout cached_text_layout(TextSystem& ts, const TextLayoutRequest& r) {
                                                   : ts.layout_cache.find(alias->second);
     if (entry != ts.layout_cache.end()) {
       ts.layout_rebreaks += 1;
+      LayoutTimer timer;
       TextLayout layout = entry->second.layout;
       // Only a layout nobody in this commit can hold is changed in place.
       if (entry->second.stamp != ts.generation && layout.strong_count() == 2)
@@ -219,6 +257,7 @@ TextLayout cached_text_layout(TextSystem& ts, const TextLayoutRequest& r) {
   }
 
   ts.layout_builds += 1;
+  LayoutTimer timer;
   TextLayout layout = full_build(ts, r, runs, kinds, extents, line_break);
   if (r.use_cache) {
     ts.layout_cache[layout_key] = {layout, shaping_key, ts.generation, layout_cost(r.text.size())};

@@ -8,6 +8,7 @@
 
 #include "oskel-text/cached_layout.h"
 #include "oskel-text/styled_layout.h"
+#include "oskel-text/text_layout_time.h"
 #include "oskel-text/text_measure.h"
 #include "oskel-text/unicode_scan.h"
 
@@ -274,6 +275,18 @@ TEST_F(TextLayoutTest, MeasureCapsAndClampsLines) {
   MeasuredSize clamped =
       measure_text_element(*ts, in, std::nullopt, std::nullopt, {AvailableKind::Definite, 60}, 2);
   EXPECT_NEAR(clamped.height, 2 * 16.25f, 0.5f);
+}
+
+TEST_F(TextLayoutTest, BuildTimeIsCountedOnlyWhenAsked) {
+  TextLayoutTime& account = thread_text_layout_time();
+  lay("not timed");
+  EXPECT_EQ(account.budget_ms, 0);
+  account.recording_stats = true;
+  lay("timed text\twith a tab", 200);
+  account.recording_stats = false;
+  EXPECT_GT(account.stats_ms, 0);
+  EXPECT_EQ(account.budget_ms, 0);
+  account = {};
 }
 
 TEST_F(TextLayoutTest, DefaultsChangeEmptiesShapedCaches) {

@@ -109,7 +109,11 @@ void merge_span_boundaries(SpanTables& r) {
   }
   if (r.runs && r.border_spans && !r.border_spans->empty())
     *r.runs = cut_runs_at_spans(*r.runs, *r.border_spans);
-  if (!r.transform || *r.transform == TextTransform::None || !r.text) return;
+  if (!r.transform || *r.transform == TextTransform::None || !r.text) {
+    // A map left from an earlier transform no longer describes the text.
+    if (r.source && r.transform && *r.transform == TextTransform::None) r.source->reset();
+    return;
+  }
   auto [shown, map] = case_transform(*r.text, *r.transform);
   move_ranges(r.runs, map);
   move_ranges(r.links, map);

@@ -277,6 +277,31 @@ TEST_F(TextLayoutTest, MeasureCapsAndClampsLines) {
   EXPECT_NEAR(clamped.height, 2 * 16.25f, 0.5f);
 }
 
+TEST_F(TextLayoutTest, DamagedTextAndOddRunsStillLayOut) {
+  std::string text = "ok \xff\xfe broken \xe2\x82 end\xf0";
+  std::vector<StyleRun> runs;
+  for (uint32_t i = 0; i < 40; ++i) {
+    StyleRun r;
+    r.start = i * 3 % 50;
+    r.end = r.start + 7;  // overlapping, some past the end, some inside characters
+    r.weight = 300 + 10 * float(i);
+    r.size = i % 2 ? 20.0f : 9.0f;
+    r.monospace = i % 5 == 0;
+    runs.push_back(r);
+  }
+  TextLayoutRequest r;
+  r.text = text;
+  r.runs = &runs;
+  r.width = 40;
+  r.layout_mode = 1;
+  TextLayout l = cached_text_layout(*ts, r);
+  EXPECT_FALSE(l->lines.empty());
+  uint32_t covered = 0;
+  for (const GlyphRun& run : l->runs)
+    for (const Cluster& c : run.clusters) covered += c.end - c.start;
+  EXPECT_EQ(covered, text.size());
+}
+
 TEST_F(TextLayoutTest, BuildTimeIsCountedOnlyWhenAsked) {
   TextLayoutTime& account = thread_text_layout_time();
   lay("not timed");

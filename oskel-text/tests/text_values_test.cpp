@@ -255,6 +255,11 @@ TEST(Transform, UpperCaseMovesRanges) {
   EXPECT_EQ(source->text, "stra\u00DFe");
   EXPECT_EQ(source->offset_map.back(), (std::pair<uint32_t, uint32_t>{7, 7}));
 
+  // Switched back to no transform, the old offset map goes.
+  transform = TextTransform::None;
+  merge_span_boundaries(t);
+  EXPECT_FALSE(source);
+
   auto [lower, map] = case_transform("\u0130x", TextTransform::Lower);
   EXPECT_EQ(lower.size(), 4u);
   EXPECT_EQ(map[1], (std::pair<uint32_t, uint32_t>{2, 3}));

@@ -138,7 +138,7 @@ bool FontFace::has_glyph(uint32_t codepoint) const {
 std::vector<uint32_t> FontCollection::register_blob(std::shared_ptr<const FontBlob> blob) {
   std::vector<uint32_t> ids;
   ByteView file{blob->bytes()};
-  if (!sfnt_font_offset(file, 0) && !file.u32(0).has_value()) return ids;
+  if (!sfnt_font_offset(file, 0)) return ids;  // neither a font nor a collection
   // The blob's bytes outlive HarfBuzz's view of them: the face holds the
   // shared blob.
   hb_blob_t* hb = hb_blob_create_or_fail(reinterpret_cast<const char*>(blob->bytes().data()),

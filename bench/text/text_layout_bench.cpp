@@ -17,7 +17,7 @@ using namespace oskel;
 constexpr int kTexts = 1000;
 constexpr int kChars = 200;
 
-std::vector<std::string> note_cards() {
+std::vector<std::string> note_cards(bool mixed = true) {
   static const std::vector<std::string> kWords{
       "meeting", "notes",   "follow", "up",    "budget",       "review", "draft", "idea",   "call",
       "Tuesday", "project", "plan",   "ship",  "fix",          "the",    "and",   "with",   "for",
@@ -29,7 +29,7 @@ std::vector<std::string> note_cards() {
     std::string text;
     int chars = 0;
     while (chars < kChars) {
-      const std::string& w = kWords[rng() % kWords.size()];
+      const std::string& w = kWords[rng() % (mixed ? kWords.size() : 18)];
       text += w;
       text += ' ';
       for_each_codepoint(w, [&](uint32_t, uint32_t, uint32_t) { ++chars; });
@@ -70,6 +70,22 @@ void BM_TextLayoutCold(benchmark::State& state) {
   report(state);
 }
 BENCHMARK(BM_TextLayoutCold)->Unit(benchmark::kMillisecond);
+
+// The same, Latin words only, for comparison.
+void BM_TextLayoutColdLatin(benchmark::State& state) {
+  auto texts = note_cards(false);
+  auto ts = text_system_new({}, "Inter", "ui-monospace, DejaVu Sans Mono");
+  lay_all(*ts, texts, 300);
+  for (auto _ : state) {
+    state.PauseTiming();
+    ts->layout_cache.clear();
+    ts->layout_aliases.clear();
+    state.ResumeTiming();
+    lay_all(*ts, texts, 300);
+  }
+  report(state);
+}
+BENCHMARK(BM_TextLayoutColdLatin)->Unit(benchmark::kMillisecond);
 
 // Shaped before; a new width re-breaks each cached layout.
 void BM_TextLayoutRebreak(benchmark::State& state) {

@@ -189,6 +189,26 @@ TEST_F(TextLayoutTest, ParagraphIndentsByLineKind) {
   EXPECT_EQ(l->lines[2].metrics.max_advance, 1000 - 60);
 }
 
+TEST_F(TextLayoutTest, IndentsAtSizeTenScaleOne) {
+  std::string text = "q\nl0\nl5\ncode";
+  std::vector<uint16_t> kinds{3, 1, uint16_t(2 | (5 << 8)), 4};
+  TextLayoutRequest r;
+  r.text = text;
+  r.style.font_size = 10;
+  r.line_kinds = &kinds;
+  TextLayout l = cached_text_layout(*ts, r);  // no width: lines end at breaks only
+  ASSERT_EQ(l->lines.size(), 4u);
+  EXPECT_EQ(l->lines[0].metrics.offset, 14);
+  EXPECT_EQ(l->lines[1].metrics.offset, 18);
+  EXPECT_EQ(l->lines[2].metrics.offset, 72);
+  EXPECT_EQ(l->lines[3].metrics.offset, 10);
+  EXPECT_EQ(l->lines[3].metrics.max_advance, 3.4028235e38f);
+  // A paragraph whose indents leave less than a pixel gets 1.0.
+  r.width = 15;
+  l = cached_text_layout(*ts, r);
+  EXPECT_EQ(l->lines[2].metrics.max_advance, 1.0f);
+}
+
 TEST_F(TextLayoutTest, PillsMoveWholeToTheNextLine) {
   std::string text = "aaaa bbbb cccc dddd";
   std::vector<PillSpan> pills(1);
@@ -271,6 +291,11 @@ TEST_F(TextLayoutTest, MeasureCapsAndClampsLines) {
       measure_text_element(*ts, in, std::nullopt, std::nullopt, {AvailableKind::Definite, 60}, 2);
   EXPECT_LE(narrow.width, 60);
   EXPECT_GT(narrow.height, wide.height);
+  in.truncate = true;  // a truncated text never measures wider than offered
+  MeasuredSize cut =
+      measure_text_element(*ts, in, std::nullopt, std::nullopt, {AvailableKind::Definite, 10}, 2);
+  EXPECT_EQ(cut.width, 10);
+  in.truncate = false;
   in.line_limit = 2;
   MeasuredSize clamped =
       measure_text_element(*ts, in, std::nullopt, std::nullopt, {AvailableKind::Definite, 60}, 2);

@@ -8,7 +8,10 @@ namespace kiv::window::detail {
 
 Result<Library> Library::open(const char* soname) {
   dlerror();
-  void* handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+  // NODELETE: the X libraries keep per-display caches in their own static
+  // data (cursor themes, input-method modules) that outlive one connection;
+  // unmapping them would strand those, so closing only drops the handle.
+  void* handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (!handle) {
     const char* why = dlerror();
     return fail(ErrorKind::not_found,

@@ -39,7 +39,8 @@ namespace kiv::window::detail {
   X(XOpenIM) X(XCloseIM) X(XCreateIC) X(XDestroyIC) X(XSetICFocus) X(XUnsetICFocus)          \
   X(XFilterEvent) X(Xutf8LookupString) X(XSetLocaleModifiers) X(XSetICValues)                \
   X(XVaCreateNestedList) X(XGetEventData) X(XFreeEventData) X(XDefaultScreen)                \
-  X(XRootWindow) X(XConnectionNumber) X(XDisplayString) X(XRaiseWindow) X(XGetInputFocus)
+  X(XRootWindow) X(XConnectionNumber) X(XDisplayString) X(XRaiseWindow) X(XGetInputFocus)      \
+  X(XSetSelectionOwner)
 
 #define KIV_XLIB_XCB_SYMBOLS(X) X(XGetXCBConnection)
 

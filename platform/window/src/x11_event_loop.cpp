@@ -219,6 +219,11 @@ void X11EventLoop::handle_x_event(XEvent& event, LoopHandler& handler) {
     case MapNotify:
       window->mapped(true);
       break;
+    case DestroyNotify:
+      // Destroyed by another client (xkill, a window manager); windows this
+      // process drops are unregistered before they are destroyed.
+      if (event.xdestroywindow.window == id) out.emplace_back(Destroyed{});
+      break;
     case UnmapNotify:
       window->mapped(false);
       break;

@@ -381,6 +381,9 @@ bool X11Window::is_minimized() const {
 }
 
 void X11Window::set_maximized(bool maximized) {
+  // Only a window manager maximises; without one, writing the state onto a
+  // mapped window would claim a size it does not have.
+  if (m_mapped && !m_x->has_window_manager) return;
   send_net_wm_state(m_x->atoms._NET_WM_STATE_MAXIMIZED_VERT,
                     m_x->atoms._NET_WM_STATE_MAXIMIZED_HORZ, maximized);
 }

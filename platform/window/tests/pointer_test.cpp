@@ -62,3 +62,26 @@ TEST_F(X11Test, PointerMotionButtonsAndWheel) {
 
 }  // namespace
 }  // namespace kiv::window::testing
+
+#include "window/pointer_query.h"
+
+namespace kiv::window::testing {
+namespace {
+
+TEST_F(X11Test, PointerPositionComesFromTheServer) {
+  tool("xdotool", {"mousemove", "321", "123"});
+  EXPECT_EQ(x11_pointer_position(), (PhysicalPosition{321, 123}));
+  auto query = PointerQuery::open();
+  ASSERT_TRUE(query);
+  tool("xdotool", {"mousemove", "5", "6"});
+  EXPECT_EQ(query->root_position(), (PhysicalPosition{5, 6}));
+}
+
+TEST(PointerWithoutServer, AnswersNothing) {
+  unsetenv("DISPLAY");
+  EXPECT_EQ(x11_pointer_position(), std::nullopt);
+  EXPECT_FALSE(PointerQuery::open());
+}
+
+}  // namespace
+}  // namespace kiv::window::testing

@@ -272,3 +272,32 @@ TEST_F(X11Test, CursorImagesAreChecked) {
 
 }  // namespace
 }  // namespace kiv::window::testing
+
+namespace kiv::window::testing {
+namespace {
+
+TEST_F(X11Test, WindowManagerRequestsWithoutAWindowManager) {
+  std::shared_ptr<Window> shown, hidden;
+  m_script.step([&](EventLoop&) {
+    shown = make_window({});
+    WindowAttributes attributes;
+    attributes.visible = false;
+    hidden = make_window(attributes);
+  }, [&] { return shown->has_focus(); });
+  m_script.step([&](EventLoop&) {
+    shown->set_maximized(true);
+    // A window not yet shown carries the wish for the window manager to come.
+    hidden->set_maximized(true);
+    tool("xdotool", {"windowclose", std::to_string(shown->id())});
+  }, [&] { return m_script.count<Destroyed>(shown->id()) == 1; });
+  ASSERT_TRUE(m_script.run(*m_loop)) << *m_script.failure;
+  EXPECT_FALSE(shown->is_maximized());
+  EXPECT_TRUE(hidden->is_maximized());
+  EXPECT_FALSE(hidden->is_visible());
+  auto drag = hidden->drag_window();
+  ASSERT_FALSE(drag);
+  EXPECT_EQ(drag.error().message, "no window manager runs to move the window");
+}
+
+}  // namespace
+}  // namespace kiv::window::testing

@@ -47,7 +47,9 @@ namespace kiv::window::detail {
 #define KIV_XCURSOR_SYMBOLS(X) \
   X(XcursorLibraryLoadCursor) X(XcursorImageCreate) X(XcursorImageDestroy) X(XcursorImageLoadCursor)
 
-#define KIV_XI_SYMBOLS(X) X(XIQueryVersion) X(XISelectEvents) X(XIQueryDevice) X(XIFreeDeviceInfo)
+#define KIV_XI_SYMBOLS(X) \
+  X(XIQueryVersion) X(XISelectEvents) X(XIQueryDevice) X(XIFreeDeviceInfo) X(XIGetClientPointer) \
+  X(XIUngrabDevice)
 
 #define KIV_XCB_SYMBOLS(X) \
   X(xcb_connection_has_error) X(xcb_flush) X(xcb_request_check) X(xcb_get_atom_name)          \

@@ -42,6 +42,9 @@ class X11EventLoop final : public EventLoop {
   void dispatch_x_events(LoopHandler& handler);
   void handle_x_event(XEvent& event, LoopHandler& handler);
   void handle_xkb_event(const XEvent& event, LoopHandler& handler);
+  void handle_xi_event(XEvent& event, LoopHandler& handler);
+  void load_scroll_axes(int device);
+  void button(unsigned int number, bool pressed, std::vector<WindowEventData>& out);
   void deliver(LoopHandler& handler, ::Window window, WindowEventData data);
   void deliver_pending(LoopHandler& handler);
   void deliver_redraws(LoopHandler& handler);
@@ -119,9 +122,94 @@ void X11EventLoop::handle_xkb_event(const XEvent& event, LoopHandler& handler) {
     deliver(handler, m_x->focused, ModifiersChanged{modifiers});
 }
 
+void X11EventLoop::button(unsigned int number, bool pressed, std::vector<WindowEventData>& out) {
+  if (number >= 4 && number <= 7) {
+    if (!pressed) return;  // a wheel notch is one press and one release
+    MouseWheel wheel;
+    wheel.unit = MouseWheel::Unit::lines;
+    if (number == 4) wheel.dy = 1;
+    if (number == 5) wheel.dy = -1;
+    if (number == 6) wheel.dx = 1;
+    if (number == 7) wheel.dx = -1;
+    out.emplace_back(wheel);
+    return;
+  }
+  out.emplace_back(MouseInput{button_kind(number), static_cast<uint16_t>(number), pressed});
+}
+
+void X11EventLoop::load_scroll_axes(int device) {
+  const auto& xi = m_x->libs->xi_api;
+  std::vector<ScrollTracker::Axis> axes;
+  int count = 0;
+  if (XIDeviceInfo* info = xi.XIQueryDevice(m_x->display, device, &count)) {
+    for (int d = 0; d < count; ++d) {
+      for (int c = 0; c < info[d].num_classes; ++c) {
+        if (info[d].classes[c]->type != XIScrollClass) continue;
+        auto* scroll = reinterpret_cast<XIScrollClassInfo*>(info[d].classes[c]);
+        axes.push_back({scroll->number, scroll->scroll_type == XIScrollTypeVertical,
+                        scroll->increment});
+      }
+    }
+    xi.XIFreeDeviceInfo(info);
+  }
+  m_x->scroll.set_axes(device, std::move(axes));
+}
+
+void X11EventLoop::handle_xi_event(XEvent& event, LoopHandler& handler) {
+  const auto& x = m_x->libs->x;
+  XGenericEventCookie* cookie = &event.xcookie;
+  if (!x.XGetEventData(m_x->display, cookie)) return;
+  ::Window id = 0;
+  std::vector<WindowEventData> out;
+  switch (cookie->evtype) {
+    case XI_ButtonPress:
+    case XI_ButtonRelease:
+    case XI_Motion: {
+      auto* device_event = static_cast<XIDeviceEvent*>(cookie->data);
+      X11Window* window = m_x->find(device_event->event);
+      if (!window) break;
+      id = window->xid();
+      if (cookie->evtype != XI_Motion) {
+        // Wheel buttons the server made up from smooth scrolling; the
+        // valuators already told of that scroll.
+        if (device_event->flags & XIPointerEmulated) break;
+        button(static_cast<unsigned int>(device_event->detail), cookie->evtype == XI_ButtonPress, out);
+        break;
+      }
+      if (!m_x->scroll.knows(device_event->sourceid)) load_scroll_axes(device_event->sourceid);
+      std::vector<std::pair<int, double>> values;
+      const double* value = device_event->valuators.values;
+      for (int bit = 0; bit < device_event->valuators.mask_len * 8; ++bit)
+        if (XIMaskIsSet(device_event->valuators.mask, bit)) values.emplace_back(bit, *value++);
+      if (auto scroll = m_x->scroll.motion(device_event->sourceid, values)) {
+        MouseWheel wheel;
+        wheel.unit = MouseWheel::Unit::lines;
+        wheel.dx = scroll->first;
+        wheel.dy = scroll->second;
+        out.emplace_back(wheel);
+      }
+      if (window->pointer_moved_to(device_event->event_x, device_event->event_y))
+        out.emplace_back(CursorMoved{device_event->event_x, device_event->event_y});
+      break;
+    }
+    case XI_DeviceChanged:
+      m_x->scroll.forget(static_cast<XIDeviceChangedEvent*>(cookie->data)->sourceid);
+      break;
+    default:
+      break;
+  }
+  x.XFreeEventData(m_x->display, cookie);
+  for (auto& data : out) {
+    if (!m_x->find(id)) break;
+    deliver(handler, id, std::move(data));
+  }
+}
+
 void X11EventLoop::handle_x_event(XEvent& event, LoopHandler& handler) {
   const auto& x = m_x->libs->x;
   if (m_x->input_method && x.XFilterEvent(&event, None)) return;
+  if (event.type == GenericEvent && event.xcookie.extension == m_x->xi_opcode)
+    return handle_xi_event(event, handler);
   if (event.type == m_x->xkb_event_base) return handle_xkb_event(event, handler);
   if (event.type == PropertyNotify && event.xproperty.window == m_x->root) {
     if (event.xproperty.atom == m_x->atoms.RESOURCE_MANAGER) rescale(handler);
@@ -160,28 +248,17 @@ void X11EventLoop::handle_x_event(XEvent& event, LoopHandler& handler) {
       break;
     }
     case ButtonPress:
-    case ButtonRelease: {
-      bool pressed = event.type == ButtonPress;
-      unsigned int button = event.xbutton.button;
-      if (button >= 4 && button <= 7) {
-        if (!pressed) break;  // a wheel notch is one press and one release
-        MouseWheel wheel;
-        wheel.unit = MouseWheel::Unit::lines;
-        if (button == 4) wheel.dy = 1;
-        if (button == 5) wheel.dy = -1;
-        if (button == 6) wheel.dx = 1;
-        if (button == 7) wheel.dx = -1;
-        out.emplace_back(wheel);
-        break;
-      }
-      out.emplace_back(MouseInput{button_kind(button), static_cast<uint16_t>(button), pressed});
+    case ButtonRelease:
+      button(event.xbutton.button, event.type == ButtonPress, out);
       break;
-    }
     case MotionNotify:
-      out.emplace_back(CursorMoved{static_cast<double>(event.xmotion.x),
-                                   static_cast<double>(event.xmotion.y)});
+      if (window->pointer_moved_to(event.xmotion.x, event.xmotion.y))
+        out.emplace_back(CursorMoved{static_cast<double>(event.xmotion.x),
+                                     static_cast<double>(event.xmotion.y)});
       break;
     case EnterNotify:
+      m_x->scroll.reset();
+      window->pointer_moved_to(event.xcrossing.x, event.xcrossing.y);
       out.emplace_back(CursorEntered{});
       out.emplace_back(CursorMoved{static_cast<double>(event.xcrossing.x),
                                    static_cast<double>(event.xcrossing.y)});

@@ -116,6 +116,15 @@ Result<std::shared_ptr<X11Shared>> connect_x11() {
                           XkbNKN_KeycodesMask, XkbNKN_KeycodesMask);
   x.XkbSelectEventDetails(shared->display, XkbUseCoreKbd, XkbMapNotify, XkbAllMapComponentsMask,
                           XkbAllMapComponentsMask);
+  // XInput 2.1 brings smooth scrolling; without it wheels come as buttons.
+  int xi_opcode = 0, xi_event = 0, xi_error = 0;
+  if (x.XQueryExtension(shared->display, "XInputExtension", &xi_opcode, &xi_event, &xi_error)) {
+    int xi_major = 2, xi_minor = 1;
+    if (shared->libs->xi_api.XIQueryVersion(shared->display, &xi_major, &xi_minor) == Success &&
+        (xi_major > 2 || (xi_major == 2 && xi_minor >= 1)))
+      shared->xi_opcode = xi_opcode;
+  }
+
   Bool detectable = False;
   x.XkbSetDetectableAutoRepeat(shared->display, True, &detectable);
   shared->keyboard.emplace(KIV_TRY(Keyboard::create(*shared->libs, shared->connection)));

@@ -11,6 +11,7 @@
 
 #include "window/window.h"
 #include "x11_api.h"
+#include "scroll_tracker.h"
 #include "x11_keyboard.h"
 
 namespace kiv::window::detail {
@@ -42,7 +43,8 @@ struct X11Shared {
   ::Window root = 0;
   Atoms atoms;
   int xkb_event_base = 0;
-  int xi_opcode = -1;  // XInput 2, -1 without it
+  int xi_opcode = -1;  // XInput 2.1 or later, -1 without it
+  ScrollTracker scroll;
   std::optional<Keyboard> keyboard;
   XIM input_method = nullptr;
   // Xft.dpi / 96 from the resource database, 1 without it.

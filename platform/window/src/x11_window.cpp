@@ -91,6 +91,18 @@ Result<std::shared_ptr<X11Window>> X11Window::create(std::shared_ptr<X11Shared> 
   if (attributes.position) window->m_position = position;
   shared->windows[xid] = window.get();
 
+  if (shared->xi_opcode >= 0) {
+    // Buttons and motion through XInput 2, which also carries smooth
+    // scrolling; the server then sends this client no core events for them.
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(bits, XI_ButtonPress);
+    XISetMask(bits, XI_ButtonRelease);
+    XISetMask(bits, XI_Motion);
+    XISetMask(bits, XI_DeviceChanged);
+    XIEventMask xi_mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
+    shared->libs->xi_api.XISelectEvents(display, xid, &xi_mask, 1);
+  }
+
   const Atoms& atoms = shared->atoms;
   Atom protocols[] = {atoms.WM_DELETE_WINDOW, atoms._NET_WM_PING};
   x.XSetWMProtocols(display, xid, protocols, 2);
@@ -554,6 +566,9 @@ Result<void> X11Window::drag_window() {
   // The press that starts the move holds an implicit grab; the window
   // manager can only take the pointer once it is released.
   x.XUngrabPointer(m_x->display, CurrentTime);
+  int pointer = 0;
+  if (m_x->xi_opcode >= 0 && m_x->libs->xi_api.XIGetClientPointer(m_x->display, None, &pointer))
+    m_x->libs->xi_api.XIUngrabDevice(m_x->display, pointer, CurrentTime);
   long data[5] = {root_x, root_y, kMoveResizeMove, Button1, 1};
   m_x->send_client_message(m_x->root, m_window, m_x->atoms._NET_WM_MOVERESIZE, data,
                            SubstructureRedirectMask | SubstructureNotifyMask);
@@ -603,6 +618,12 @@ void X11Window::focus_changed(bool focused) {
   } else {
     m_x->libs->x.XUnsetICFocus(m_input_context);
   }
+}
+
+bool X11Window::pointer_moved_to(double x, double y) {
+  if (m_pointer && m_pointer->first == x && m_pointer->second == y) return false;
+  m_pointer = std::pair{x, y};
+  return true;
 }
 
 std::optional<bool> X11Window::visibility_changed(bool fully_obscured) {

@@ -77,6 +77,8 @@ class X11Window final : public Window {
   void mapped(bool mapped);
   void focus_changed(bool focused);
   std::optional<bool> visibility_changed(bool fully_obscured);
+  // Whether the pointer position differs from the last one seen.
+  bool pointer_moved_to(double x, double y);
 
  private:
   X11Window(std::shared_ptr<X11Shared> shared, ::Window window) : m_x(std::move(shared)), m_window(window) {}
@@ -109,6 +111,7 @@ class X11Window final : public Window {
   Cursor m_blank_cursor = 0;
   XIC m_input_context = nullptr;
   DropState m_drop;
+  std::optional<std::pair<double, double>> m_pointer;
 };
 
 }  // namespace kiv::window::detail

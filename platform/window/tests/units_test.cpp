@@ -112,3 +112,25 @@ TEST(Scale, ComesFromXftDpi) {
 
 }  // namespace
 }  // namespace kiv::window::detail
+
+#include "../src/scroll_tracker.h"
+
+namespace kiv::window::detail {
+namespace {
+
+TEST(ScrollTracker, TurnsValuatorChangesIntoNotches) {
+  ScrollTracker tracker;
+  tracker.set_axes(7, {{2, true, 15}, {3, false, 10}});
+  // The first report only sets the base.
+  EXPECT_EQ(tracker.motion(7, {{0, 100}, {2, 300}, {3, 50}}), std::nullopt);
+  EXPECT_EQ(tracker.motion(7, {{2, 330}}), (std::pair{0.0, -2.0}));      // down two notches
+  EXPECT_EQ(tracker.motion(7, {{2, 322.5}, {3, 45}}), (std::pair{0.5, 0.5}));
+  EXPECT_EQ(tracker.motion(7, {{0, 5}}), std::nullopt);                  // pointer motion only
+  EXPECT_EQ(tracker.motion(8, {{2, 1}}), std::nullopt);                  // unknown device
+  tracker.reset();
+  EXPECT_EQ(tracker.motion(7, {{2, 1000}}), std::nullopt);
+  EXPECT_EQ(tracker.motion(7, {{2, 985}}), (std::pair{0.0, 1.0}));
+}
+
+}  // namespace
+}  // namespace kiv::window::detail

@@ -340,7 +340,8 @@ std::string_view step_text(Step step) {
 }
 
 const ProviderHosts& default_provider_hosts() {
-  static const ProviderHosts hosts = {
+  // Kept for the life of the process, past exit-time destructors, like the catalogue.
+  static const ProviderHosts* hosts = new ProviderHosts{
       {"ollama", "http://127.0.0.1:11434"},
       {"lmstudio", "http://127.0.0.1:1234"},
       {"gateway", "https://ai-gateway.vercel.sh"},
@@ -363,7 +364,7 @@ const ProviderHosts& default_provider_hosts() {
       {"soniox", "https://api.soniox.com"},
       {"sarvam", "https://api.sarvam.ai"},
   };
-  return hosts;
+  return *hosts;
 }
 
 std::vector<ProviderInfo> build_provider_catalog(const ProviderHosts& hosts) {
@@ -375,8 +376,9 @@ std::vector<ProviderInfo> build_provider_catalog(const ProviderHosts& hosts) {
 }
 
 const std::vector<ProviderInfo>& provider_catalog() {
-  static const std::vector<ProviderInfo> catalog = build_provider_catalog(default_provider_hosts());
-  return catalog;
+  static const std::vector<ProviderInfo>* catalog =
+      new std::vector<ProviderInfo>(build_provider_catalog(default_provider_hosts()));
+  return *catalog;
 }
 
 const ProviderInfo* find_provider_in(const std::vector<ProviderInfo>& catalog, std::string_view id) {

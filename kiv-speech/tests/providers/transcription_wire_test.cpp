@@ -370,7 +370,8 @@ TEST(CloudTranscription, StopsTheChunksAtTheFirstFailureOrACancel) {
   auto result = transcribe_cloud_chunked(*new_http_transport(), request);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().text, "Sarvam AI returned 500: boom");
-  EXPECT_EQ(failing.requests().size(), 3u);  // chunks 3 and 4 never start
+  // The third worker may or may not have taken chunk 2; chunks 3 and 4 never start.
+  for (const auto& r : failing.requests()) EXPECT_LT(chunk_index(r), 3);
 
   testkit::HttpServer silent([](const testkit::RecordedRequest&) {
     testkit::ScriptedReply r;

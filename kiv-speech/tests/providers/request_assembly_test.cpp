@@ -72,6 +72,9 @@ TEST(RequestAssembly, FillsTemplatesWithCheckedValues) {
                 .text,
             "OpenAI is missing region");
   EXPECT_EQ(*fill_url_template(openai, "https://x/v1", {}), "https://x/v1");
+  const ProviderInfo& bedrock = *find_provider("bedrock");
+  EXPECT_EQ(*fill_url_template(bedrock, bedrock.base_url, credentials({{"region", "eu-west-3"}})),
+            "https://bedrock-runtime.eu-west-3.amazonaws.com/openai/v1");
 }
 
 TEST(RequestAssembly, BuildsAuthenticationHeadersByKind) {

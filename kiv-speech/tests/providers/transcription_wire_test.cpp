@@ -51,8 +51,8 @@ ProviderInfo loopback_entry(const testkit::HttpServer& server, std::string_view 
   return info;
 }
 
-TEST(TranscriptionWire, SendsEachProvidersShapeAndReadsItsReply) {
-  const std::vector<Personality> cases = {
+const std::vector<Personality>& personalities() {
+  static const std::vector<Personality> cases = {
       {"openai", {{"apiKey", "sk-openai-1234"}}, "gpt-4o-transcribe", "en-US",
        "/v1/audio/transcriptions", {{"authorization", "Bearer sk-openai-1234"}},
        {"file;audio.wav;audio/wav", "model"}, "", false,
@@ -92,15 +92,23 @@ TEST(TranscriptionWire, SendsEachProvidersShapeAndReadsItsReply) {
        R"({"text":"via gateway","durationInSeconds":"1.5","providerMetadata":{"gateway":{"cost":0.0012}}})",
        "via gateway", 1.5},
   };
+  return cases;
+}
+
+Credentials personality_credentials(const Personality& c, const testkit::HttpServer& server) {
+  std::vector<std::pair<std::string, std::string>> pairs = c.credentials;
+  for (auto& [name, value] : pairs)
+    if (value == "@server") value = server.url("");
+  return credentials(pairs);
+}
+
+TEST(TranscriptionWire, SendsEachProvidersShapeAndReadsItsReply) {
   std::string wav = test::test_wav(0.25);
-  for (const Personality& c : cases) {
+  for (const Personality& c : personalities()) {
     SCOPED_TRACE(c.provider);
     testkit::HttpServer server([&](const testkit::RecordedRequest&) { return json_reply(200, c.reply); });
     ProviderInfo provider = loopback_entry(server, c.provider);
-    std::vector<std::pair<std::string, std::string>> pairs = c.credentials;
-    for (auto& [name, value] : pairs)
-      if (value == "@server") value = server.url("");
-    Credentials creds = credentials(pairs);
+    Credentials creds = personality_credentials(c, server);
     CloudTranscriptionRequest request{.language = c.language, .model = c.model, .wav = wav,
                                       .credentials = creds, .provider = provider};
     auto result = transcribe_cloud(*new_http_transport(), request);
@@ -141,6 +149,46 @@ TEST(TranscriptionWire, SendsEachProvidersShapeAndReadsItsReply) {
       expected.replace(expected.find("{audio}"), 7, crypto::base64_encode(wav));
       EXPECT_EQ(seen[0].body, expected);
     }
+  }
+}
+
+TEST(TranscriptionWire, EveryStyleReportsRejectionsAndBrokenReplies) {
+  std::string wav = test::test_wav(0.1);
+  for (const Personality& c : personalities()) {
+    SCOPED_TRACE(c.provider);
+    struct Answer {
+      testkit::ScriptedReply reply;
+      std::string suffix;  // after the display name
+    };
+    std::string key = c.credentials.back().second;
+    testkit::ScriptedReply dropped = json_reply(200, std::string(30, ' '));
+    dropped.content_length = "900";
+    dropped.drop_after = 5;
+    const Answer answers[] = {
+        {json_reply(401, "{\"error\":\"invalid key " + key + "\"}"),
+         " returned 401: {\"error\":\"invalid key \u2022\u2022\u2022\"}"},
+        {json_reply(503, std::string(300, 'x')), " returned 503: " + std::string(180, 'x') + "\u2026"},
+        {json_reply(200, "<html>"), " returned invalid JSON"},
+        {json_reply(200, "{}"), " returned nothing"},
+    };
+    for (const Answer& a : answers) {
+      testkit::HttpServer server([&](const testkit::RecordedRequest&) { return a.reply; });
+      ProviderInfo provider = loopback_entry(server, c.provider);
+      Credentials creds = personality_credentials(c, server);
+      CloudTranscriptionRequest request{.language = c.language, .model = c.model, .wav = wav,
+                                        .credentials = creds, .provider = provider};
+      auto result = transcribe_cloud(*new_http_transport(), request);
+      ASSERT_FALSE(result);
+      EXPECT_EQ(result.error().text, provider.name + a.suffix);
+    }
+    testkit::HttpServer server([&](const testkit::RecordedRequest&) { return dropped; });
+    ProviderInfo provider = loopback_entry(server, c.provider);
+    Credentials creds = personality_credentials(c, server);
+    CloudTranscriptionRequest request{.language = c.language, .model = c.model, .wav = wav,
+                                      .credentials = creds, .provider = provider};
+    auto result = transcribe_cloud(*new_http_transport(), request);
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(result.error().text.starts_with("fetch failed: ")) << result.error().text;
   }
 }
 
@@ -390,6 +438,13 @@ TEST(CloudTranscription, StopsTheChunksAtTheFirstFailureOrACancel) {
   EXPECT_EQ(outcome.error(), SpeechError::cancelled());
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 
+  std::string no_rate = test::test_wav(1);
+  std::fill(no_rate.begin() + 24, no_rate.begin() + 28, '\0');
+  EXPECT_EQ(transcribe_cloud_chunked(*new_http_transport(),
+                                     {.wav = no_rate, .credentials = {}, .provider = quiet})
+                .error()
+                .text,
+            "Could not read the recording");
   EXPECT_EQ(transcribe_cloud_chunked(*new_http_transport(),
                                      {.wav = "not a wav at all, not at all, not at all, no!", .credentials = {}, .provider = quiet})
                 .error()

@@ -5,9 +5,9 @@
 
 #include "regex/regex.h"
 
-#define KIV_KEPT_REGEX(pattern)                                                      \
-  ([]() -> const ::kiv::Regex& {                                                     \
-    static const ::kiv::Result<::kiv::Regex>* kiv_kept_regex_ =                      \
-        new ::kiv::Result<::kiv::Regex>(::kiv::Regex::compile(pattern));             \
-    return ::kiv::static_regex_or_abort(*kiv_kept_regex_);                           \
+#define KIV_KEPT_REGEX(pattern)                                          \
+  ([]() -> const ::kiv::Regex& {                                         \
+    static const ::kiv::Result<::kiv::Regex>* kiv_kept_regex_ =          \
+        new ::kiv::Result<::kiv::Regex>(::kiv::Regex::compile(pattern)); \
+    return ::kiv::static_regex_or_abort(*kiv_kept_regex_);               \
   }())

@@ -28,27 +28,45 @@ TEST(ChatRequest, SendsEachShapeAndReadsTheReply) {
   Usage openai_usage;
   openai_usage.prompt_tokens = 3;
   const std::vector<ChatCase> cases = {
-      {"anthropic", "claude-haiku-5-5", "/v1/messages",
-       {{"x-api-key", "sk-ant-key12345"}, {"anthropic-version", "2023-06-01"},
+      {"anthropic",
+       "claude-haiku-5-5",
+       "/v1/messages",
+       {{"x-api-key", "sk-ant-key12345"},
+        {"anthropic-version", "2023-06-01"},
         {"content-type", "application/json"}},
        R"({"max_tokens":256,"messages":[{"content":"hello wrold","role":"user"}],"model":"claude-haiku-5-5","system":"Fix the text."})",
        R"({"content":[{"type":"text","text":"Hello "},{"type":"tool_use","id":"t"},{"type":"text","text":"world"}],"usage":{"input_tokens":10,"output_tokens":5}})",
-       "Hello world", anthropic_usage},
-      {"openai", "gpt-5-mini", "/v1/chat/completions",
+       "Hello world",
+       anthropic_usage},
+      {"openai",
+       "gpt-5-mini",
+       "/v1/chat/completions",
        {{"authorization", "Bearer sk-ant-key12345"}},
        R"({"messages":[{"content":"Fix the text.","role":"system"},{"content":"hello wrold","role":"user"}],"model":"gpt-5-mini","stream":false})",
        R"({"choices":[{"message":{"content":"  <think>hmm</think>\n Hello world"}}],"usage":{"prompt_tokens":3}})",
-       "Hello world", openai_usage},
-      {"groq", "llama-3.1-8b-instant", "/openai/v1/chat/completions", {},
+       "Hello world",
+       openai_usage},
+      {"groq",
+       "llama-3.1-8b-instant",
+       "/openai/v1/chat/completions",
+       {},
        R"({"messages":[{"content":"Fix the text.","role":"system"},{"content":"hello wrold","role":"user"}],"model":"llama-3.1-8b-instant","stream":false,"max_tokens":256,"temperature":0})",
-       R"({"choices":[{"message":{"content":""}}]})", "", {}},
-      {"openrouter", "openai/gpt-4o-mini", "/api/v1/chat/completions", {{"x-title", "Kiv"}},
+       R"({"choices":[{"message":{"content":""}}]})",
+       "",
+       {}},
+      {"openrouter",
+       "openai/gpt-4o-mini",
+       "/api/v1/chat/completions",
+       {{"x-title", "Kiv"}},
        R"({"messages":[{"content":"Fix the text.","role":"system"},{"content":"hello wrold","role":"user"}],"model":"openai/gpt-4o-mini","stream":false,"max_tokens":256,"temperature":0})",
-       R"({"choices":[{"message":{"content":"ok"}}]})", "ok", {}},
+       R"({"choices":[{"message":{"content":"ok"}}]})",
+       "ok",
+       {}},
   };
   for (const ChatCase& c : cases) {
     SCOPED_TRACE(c.provider);
-    testkit::HttpServer server([&](const testkit::RecordedRequest&) { return json_reply(200, c.reply); });
+    testkit::HttpServer server(
+        [&](const testkit::RecordedRequest&) { return json_reply(200, c.reply); });
     ProviderInfo provider = test::loopback_provider(server, c.provider);
     Credentials key = credentials({{"apiKey", "sk-ant-key12345"}});
     auto reply = send_chat(*new_http_transport(), provider, key, c.model, prompt, std::nullopt);
@@ -68,7 +86,8 @@ TEST(ChatRequest, SizesTheTokenLimitAndOmitsAbsentOptions) {
   ProviderInfo bare = *find_provider("custom");
   bare.chat_options.reset();
   Credentials base = credentials({{"baseUrl", "http://localhost:9"}});
-  auto request = build_chat_request(bare, base, "m", {std::string(1000, 's'), std::string(1000, 'u')});
+  auto request =
+      build_chat_request(bare, base, "m", {std::string(1000, 's'), std::string(1000, 'u')});
   ASSERT_TRUE(request);
   auto body = json::parse_json(std::get<http::TextBody>(request->body).text);
   std::vector<std::string> keys;
@@ -76,14 +95,20 @@ TEST(ChatRequest, SizesTheTokenLimitAndOmitsAbsentOptions) {
   EXPECT_EQ(keys, (std::vector<std::string>{"messages", "model", "stream"}));
   EXPECT_EQ(request->url, "http://localhost:9/chat/completions");
 
-  auto limited = build_chat_request(*find_provider("groq"), {}, "m", {std::string(1000, 's'), std::string(1000, 'u')});
-  EXPECT_NE(std::get<http::TextBody>(limited->body).text.find("\"max_tokens\":1000"), std::string::npos);
-  auto small = build_chat_request(*find_provider("groq"), {}, "m", {std::string(150, 's'), std::string(150, 'u')});
-  EXPECT_NE(std::get<http::TextBody>(small->body).text.find("\"max_tokens\":256"), std::string::npos);
+  auto limited = build_chat_request(*find_provider("groq"), {}, "m",
+                                    {std::string(1000, 's'), std::string(1000, 'u')});
+  EXPECT_NE(std::get<http::TextBody>(limited->body).text.find("\"max_tokens\":1000"),
+            std::string::npos);
+  auto small = build_chat_request(*find_provider("groq"), {}, "m",
+                                  {std::string(150, 's'), std::string(150, 'u')});
+  EXPECT_NE(std::get<http::TextBody>(small->body).text.find("\"max_tokens\":256"),
+            std::string::npos);
 }
 
 TEST(ChatRequest, ExplainsWhatCannotBeSentOrRead) {
-  EXPECT_EQ(send_chat(*new_http_transport(), *find_provider("openai"), {}, "", {}, std::nullopt).error().text,
+  EXPECT_EQ(send_chat(*new_http_transport(), *find_provider("openai"), {}, "", {}, std::nullopt)
+                .error()
+                .text,
             "Pick a OpenAI model");
   for (const char* id : {"gateway", "duzazareru", "deepgram"}) {
     std::string name = find_provider(id)->name;
@@ -114,8 +139,9 @@ TEST(ChatRequest, ExplainsWhatCannotBeSentOrRead) {
   auto rejected = send_chat(*new_http_transport(), test::loopback_provider(server, "anthropic"),
                             credentials({{"apiKey", "sk-ant-api03-abcdefgh"}}), "claude-haiku-5-5",
                             {"s", "u"}, std::nullopt);
-  EXPECT_EQ(rejected.error().text,
-            "Anthropic returned 401: {\"error\":{\"message\":\"invalid x-api-key \u2022\u2022\u2022\"}}");
+  EXPECT_EQ(
+      rejected.error().text,
+      "Anthropic returned 401: {\"error\":{\"message\":\"invalid x-api-key \u2022\u2022\u2022\"}}");
 }
 
 TEST(ChatRequest, StripsOneLeadingReasoningBlock) {

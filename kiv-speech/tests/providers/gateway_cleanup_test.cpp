@@ -27,11 +27,14 @@ TEST(GatewayCleanup, BuildsTheBodyWithTheLowestReasoning) {
   };
   const Case cases[] = {
       {"not in the list", std::nullopt, "}"},
-      {"instant counts as none", model_with({Effort{{"low", "instant"}}}), R"(,"reasoning":{"effort":"none"}})"},
+      {"instant counts as none", model_with({Effort{{"low", "instant"}}}),
+       R"(,"reasoning":{"effort":"none"}})"},
       {"toggle beats a higher effort", model_with({Effort{{"low", "high"}}, Toggle{}}),
        R"(,"reasoning":{"enabled":false}})"},
-      {"lowest effort", model_with({Effort{{"high", "medium", "turbo"}}}), R"(,"reasoning":{"effort":"medium"}})"},
-      {"budget without min", model_with({BudgetTokens{2048, std::nullopt}}), R"(,"reasoning":{"max_tokens":0.0}})"},
+      {"lowest effort", model_with({Effort{{"high", "medium", "turbo"}}}),
+       R"(,"reasoning":{"effort":"medium"}})"},
+      {"budget without min", model_with({BudgetTokens{2048, std::nullopt}}),
+       R"(,"reasoning":{"max_tokens":0.0}})"},
       {"budget min", model_with({BudgetTokens{std::nullopt, 1024}}, true),
        R"(,"reasoning":{"max_tokens":1024.0},"temperature":0})"},
       {"no options, temperature", model_with({}, true), R"(,"temperature":0})"},
@@ -39,10 +42,12 @@ TEST(GatewayCleanup, BuildsTheBodyWithTheLowestReasoning) {
   };
   ChatPrompt prompt{std::string(400, 's'), std::string(600, 'u')};
   for (const Case& c : cases) {
-    json::Json body = build_gateway_chat_body("alibaba/qwen3.7-flash", c.model ? &*c.model : nullptr, prompt, true);
+    json::Json body = build_gateway_chat_body("alibaba/qwen3.7-flash",
+                                              c.model ? &*c.model : nullptr, prompt, true);
     std::string expected = R"({"max_tokens":500,"messages":[{"content":")" + prompt.system +
                            R"(","role":"system"},{"content":")" + prompt.user +
-                           R"(","role":"user"}],"model":"alibaba/qwen3.7-flash","stream":true)" + c.tail;
+                           R"(","role":"user"}],"model":"alibaba/qwen3.7-flash","stream":true)" +
+                           c.tail;
     EXPECT_EQ(json::dump_json(body), expected) << c.name;
   }
   EXPECT_EQ(estimate_max_tokens({"\u00e9\u00e9", std::string(98, 'x')}), 256);
@@ -53,9 +58,11 @@ TEST(GatewayCleanup, ReadsUsageFromEveryPlaceRepliesKeepIt) {
     const char* reply;
     Usage usage;
   };
-  auto usage = [](std::optional<double> audio, std::optional<double> completion, std::optional<double> cost,
-                  std::optional<double> prompt, std::optional<double> seconds,
-                  std::optional<std::string> id) { return Usage{audio, completion, cost, prompt, seconds, id}; };
+  auto usage = [](std::optional<double> audio, std::optional<double> completion,
+                  std::optional<double> cost, std::optional<double> prompt,
+                  std::optional<double> seconds, std::optional<std::string> id) {
+    return Usage{audio, completion, cost, prompt, seconds, id};
+  };
   const Case cases[] = {
       {R"({"usage":{"prompt_tokens":5,"completion_tokens":7,"input_token_details":{"audio_tokens":3}}})",
        usage(3, 7, {}, 5, {}, {})},
@@ -90,10 +97,13 @@ TEST(GatewayCleanup, ReadsServerSentEventsLineByLine) {
   auto collect = [&](std::string_view d) { deltas.emplace_back(d); };
   std::string euro = "\u20ac";
   auto state = read_event_stream(
-      pieces({": keep-alive\n", "event: message\ndata: {\"choices\":[{\"delta\":{\"content\":\"Hi \"}}]}\r\n",
-              "data: {\"choices\":[{\"delta\":{\"content\":\"" + euro.substr(0, 1),
-              euro.substr(1) + "\"}}]}\n\ndata: not json\ndata:\ndata: [DONE]\n",
-              "data: {\"choices\":[{\"delta\":{}}],\"usage\":{\"completion_tokens\":4},\"id\":\"gen_1\"}"}),
+      pieces(
+          {": keep-alive\n",
+           "event: message\ndata: {\"choices\":[{\"delta\":{\"content\":\"Hi \"}}]}\r\n",
+           "data: {\"choices\":[{\"delta\":{\"content\":\"" + euro.substr(0, 1),
+           euro.substr(1) + "\"}}]}\n\ndata: not json\ndata:\ndata: [DONE]\n",
+           "data: "
+           "{\"choices\":[{\"delta\":{}}],\"usage\":{\"completion_tokens\":4},\"id\":\"gen_1\"}"}),
       collect);
   ASSERT_TRUE(state);
   EXPECT_EQ(state->text, "Hi " + euro);
@@ -102,7 +112,8 @@ TEST(GatewayCleanup, ReadsServerSentEventsLineByLine) {
   EXPECT_EQ(state->usage.generation_id, "gen_1");
 
   BodyReader failing = [calls = 0]() mutable -> http::HttpResult<std::optional<std::string>> {
-    if (calls++ == 0) return std::optional<std::string>("data: {\"choices\":[{\"delta\":{\"content\":\"x\"}}]}\n");
+    if (calls++ == 0)
+      return std::optional<std::string>("data: {\"choices\":[{\"delta\":{\"content\":\"x\"}}]}\n");
     return std::unexpected(http::HttpError{http::HttpError::Kind::timeout, {}});
   };
   EXPECT_EQ(read_event_stream(failing, {}).error().kind, http::HttpError::Kind::timeout);
@@ -138,15 +149,18 @@ TEST(GatewayCleanup, PostsTheChatAndCompletesTheCost) {
   slow.drip_bytes = 5;
   slow.drip_interval = 40ms;
   const GatewayCase cases[] = {
-      {"event stream with lookup", "vck_key1234", event_stream(sse), "Clean text.", true, 0.0042, true},
+      {"event stream with lookup", "vck_key1234", event_stream(sse), "Clean text.", true, 0.0042,
+       true},
       {"event stream without key", "", event_stream(sse), "Clean text.", true, std::nullopt, false},
       {"json with cost", "vck_key1234",
-       json_reply(200, R"({"choices":[{"message":{"content":"Done."}}],"total_cost":0.1,"id":"gen_json"})"),
+       json_reply(
+           200,
+           R"({"choices":[{"message":{"content":"Done."}}],"total_cost":0.1,"id":"gen_json"})"),
        "Done.", true, 0.1, false},
       {"json without content", "vck_key1234", json_reply(200, R"({"choices":[{"message":{}}]})"),
        "Cleanup endpoint returned nothing", false, std::nullopt, false},
-      {"garbage json", "vck_key1234", json_reply(200, "{oops"), "Cleanup endpoint returned invalid JSON",
-       false, std::nullopt, false},
+      {"garbage json", "vck_key1234", json_reply(200, "{oops"),
+       "Cleanup endpoint returned invalid JSON", false, std::nullopt, false},
       {"server error", "vck_key1234", json_reply(500, "  gateway\n down  "),
        "Cleanup endpoint returned 500: gateway down", false, std::nullopt, false},
       {"key rejected", "vck_key1234", json_reply(401, R"({"error":"token vck_key1234 invalid"})"),
@@ -163,9 +177,9 @@ TEST(GatewayCleanup, PostsTheChatAndCompletesTheCost) {
     });
     std::vector<std::string> deltas;
     json::Json body = build_gateway_chat_body("alibaba/qwen3.7-flash", nullptr, {"s", "u"}, true);
-    auto reply = post_cleanup_chat(*new_http_transport(), c.key, body,
-                                   [&](std::string_view d) { deltas.emplace_back(d); }, std::nullopt,
-                                   std::nullopt, 800ms, server.url(""));
+    auto reply = post_cleanup_chat(
+        *new_http_transport(), c.key, body, [&](std::string_view d) { deltas.emplace_back(d); },
+        std::nullopt, std::nullopt, 800ms, server.url(""));
     ASSERT_EQ(reply.has_value(), c.ok) << (reply ? reply->text : display_text(reply.error()));
     if (c.ok) {
       EXPECT_EQ(reply->text, c.text);
@@ -203,8 +217,8 @@ TEST(GatewayCleanup, CancelsWhileTheReplyStreams) {
     cancel_token_cancel(token);
   });
   auto start = std::chrono::steady_clock::now();
-  auto reply = post_cleanup_chat(*new_http_transport(), "vck_key1234", json::Json::object(), {}, token,
-                                 server.url("/custom/endpoint"), 30s);
+  auto reply = post_cleanup_chat(*new_http_transport(), "vck_key1234", json::Json::object(), {},
+                                 token, server.url("/custom/endpoint"), 30s);
   EXPECT_EQ(reply.error(), SpeechError::cancelled());
   EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
   EXPECT_EQ(server.requests()[0].target, "/custom/endpoint");
@@ -217,8 +231,10 @@ TEST(GatewayCleanup, LooksUpOnlyGatewayGenerations) {
   });
   auto transport = new_http_transport();
   EXPECT_EQ(lookup_generation(*transport, "k", "gen", std::nullopt, server.url("")), std::nullopt);
-  EXPECT_EQ(lookup_generation(*transport, "k", "abc_1234", std::nullopt, server.url("")), std::nullopt);
-  EXPECT_EQ(lookup_generation(*transport, "k", "gen_broken", std::nullopt, server.url("")), std::nullopt);
+  EXPECT_EQ(lookup_generation(*transport, "k", "abc_1234", std::nullopt, server.url("")),
+            std::nullopt);
+  EXPECT_EQ(lookup_generation(*transport, "k", "gen_broken", std::nullopt, server.url("")),
+            std::nullopt);
   auto found = lookup_generation(*transport, "k", "gen_a b/c", std::nullopt, server.url(""));
   ASSERT_TRUE(found);
   EXPECT_EQ(found->cost_usd, 0.5);

@@ -74,8 +74,8 @@ inline std::vector<Part> multipart_parts(const testkit::RecordedRequest& request
     std::size_t line_start = 0;
     while (line_start <= head.size()) {
       std::size_t line_end = head.find("\r\n", line_start);
-      std::string line = head.substr(line_start, line_end == std::string::npos ? std::string::npos
-                                                                               : line_end - line_start);
+      std::string line = head.substr(
+          line_start, line_end == std::string::npos ? std::string::npos : line_end - line_start);
       if (line.starts_with("Content-Disposition: ")) part.disposition = line.substr(21);
       if (line.starts_with("Content-Type: ")) part.content_type = line.substr(14);
       if (line_end == std::string::npos) break;

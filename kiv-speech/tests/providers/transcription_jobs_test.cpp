@@ -57,28 +57,57 @@ TEST(TranscriptionJobs, RunsAssemblyAiUploadAndPoll) {
   const AssemblyCase cases[] = {
       {"completed", up, job,
        [](int poll) {
-         return json_reply(200, poll == 0 ? R"({"status":"processing"})"
-                                          : R"({"status":"completed","text":" hi ","audio_duration":2.5})");
+         return json_reply(
+             200, poll == 0 ? R"({"status":"processing"})"
+                            : R"({"status":"completed","text":" hi ","audio_duration":2.5})");
        },
        "hi", full},
-      {"plain http upload url", R"({"upload_url":"http://cdn.assembly.test/u1"})", job, always(200, "{}"),
-       "error: AssemblyAI upload failed", {"POST /v2/upload"}},
-      {"job id with a slash", up, R"({"id":"a/b"})", always(200, "{}"),
-       "error: AssemblyAI returned no job id", {"POST /v2/upload", "POST /v2/transcript"}},
-      {"job id too long", up, R"({"id":")" + std::string(129, 'i') + "\"}", always(200, "{}"),
-       "error: AssemblyAI returned no job id", {"POST /v2/upload", "POST /v2/transcript"}},
-      {"job error", up, job, always(200, R"({"status":"error","error":")" + long_message + "\"}"),
+      {"plain http upload url",
+       R"({"upload_url":"http://cdn.assembly.test/u1"})",
+       job,
+       always(200, "{}"),
+       "error: AssemblyAI upload failed",
+       {"POST /v2/upload"}},
+      {"job id with a slash",
+       up,
+       R"({"id":"a/b"})",
+       always(200, "{}"),
+       "error: AssemblyAI returned no job id",
+       {"POST /v2/upload", "POST /v2/transcript"}},
+      {"job id too long",
+       up,
+       R"({"id":")" + std::string(129, 'i') + "\"}",
+       always(200, "{}"),
+       "error: AssemblyAI returned no job id",
+       {"POST /v2/upload", "POST /v2/transcript"}},
+      {"job error",
+       up,
+       job,
+       always(200, R"({"status":"error","error":")" + long_message + "\"}"),
        "error: AssemblyAI failed: " + std::string(180, 'm'),
-       {"POST /v2/upload", "POST /v2/transcript", "GET /v2/transcript/job_1", "DELETE /v2/transcript/job_1"}},
-      {"job failed without message", up, job, always(200, R"({"status":"failed"})"),
+       {"POST /v2/upload", "POST /v2/transcript", "GET /v2/transcript/job_1",
+        "DELETE /v2/transcript/job_1"}},
+      {"job failed without message",
+       up,
+       job,
+       always(200, R"({"status":"failed"})"),
        "error: AssemblyAI failed: unknown error",
-       {"POST /v2/upload", "POST /v2/transcript", "GET /v2/transcript/job_1", "DELETE /v2/transcript/job_1"}},
-      {"empty transcript", up, job, always(200, R"({"status":"completed","text":" "})"),
+       {"POST /v2/upload", "POST /v2/transcript", "GET /v2/transcript/job_1",
+        "DELETE /v2/transcript/job_1"}},
+      {"empty transcript",
+       up,
+       job,
+       always(200, R"({"status":"completed","text":" "})"),
        "error: AssemblyAI returned nothing",
-       {"POST /v2/upload", "POST /v2/transcript", "GET /v2/transcript/job_1", "DELETE /v2/transcript/job_1"}},
-      {"status rejected", up, job, always(401, R"({"error":"bad token asm-key-123456"})"),
+       {"POST /v2/upload", "POST /v2/transcript", "GET /v2/transcript/job_1",
+        "DELETE /v2/transcript/job_1"}},
+      {"status rejected",
+       up,
+       job,
+       always(401, R"({"error":"bad token asm-key-123456"})"),
        "error: AssemblyAI returned 401: {\"error\":\"bad token \u2022\u2022\u2022\"}",
-       {"POST /v2/upload", "POST /v2/transcript", "GET /v2/transcript/job_1", "DELETE /v2/transcript/job_1"}},
+       {"POST /v2/upload", "POST /v2/transcript", "GET /v2/transcript/job_1",
+        "DELETE /v2/transcript/job_1"}},
   };
   std::string wav = test::test_wav(0.2);
   for (const AssemblyCase& c : cases) {
@@ -90,8 +119,11 @@ TEST(TranscriptionJobs, RunsAssemblyAiUploadAndPoll) {
     js.routes["DELETE /v2/transcript/job_1"] = always(200, "{}");
     ProviderInfo assembly = test::loopback_provider(js.server, "assemblyai");
     Credentials key = credentials({{"apiKey", "asm-key-123456"}});
-    CloudTranscriptionRequest request{.model = "universal-3-5-pro", .wav = wav, .credentials = key,
-                                      .provider = assembly, .job_timing = c.timing};
+    CloudTranscriptionRequest request{.model = "universal-3-5-pro",
+                                      .wav = wav,
+                                      .credentials = key,
+                                      .provider = assembly,
+                                      .job_timing = c.timing};
     auto result = run_transcription_job(new_http_transport(), request, upload_and_poll_job);
     std::string got = result ? result->text : "error: " + display_text(result.error());
     EXPECT_EQ(got, c.outcome);
@@ -116,8 +148,11 @@ TEST(TranscriptionJobs, AsksForUniversalTwoOnce) {
   js.routes["GET /v2/transcript/j"] = always(200, R"({"status":"completed","text":"ok"})");
   ProviderInfo assembly = test::loopback_provider(js.server, "assemblyai");
   std::string wav = test::test_wav(0.1);
-  CloudTranscriptionRequest request{.model = "universal-2", .wav = wav, .credentials = {},
-                                    .provider = assembly, .job_timing = JobTiming{5ms, 3s}};
+  CloudTranscriptionRequest request{.model = "universal-2",
+                                    .wav = wav,
+                                    .credentials = {},
+                                    .provider = assembly,
+                                    .job_timing = JobTiming{5ms, 3s}};
   ASSERT_TRUE(run_transcription_job(new_http_transport(), request, upload_and_poll_job));
   EXPECT_TRUE(js.server.requests()[1].body.ends_with(R"("speech_models":["universal-2"]})"));
 }
@@ -131,8 +166,11 @@ TEST(TranscriptionJobs, TimesOutAndCancelsBetweenPolls) {
   ProviderInfo assembly = test::loopback_provider(js.server, "assemblyai");
   std::string wav = test::test_wav(0.1);
 
-  CloudTranscriptionRequest queued{.model = "universal-2", .wav = wav, .credentials = {},
-                                   .provider = assembly, .job_timing = JobTiming{50ms, 300ms}};
+  CloudTranscriptionRequest queued{.model = "universal-2",
+                                   .wav = wav,
+                                   .credentials = {},
+                                   .provider = assembly,
+                                   .job_timing = JobTiming{50ms, 300ms}};
   auto timed_out = run_transcription_job(new_http_transport(), queued, upload_and_poll_job);
   EXPECT_EQ(display_text(timed_out.error()), "AssemblyAI timed out");
 
@@ -140,8 +178,11 @@ TEST(TranscriptionJobs, TimesOutAndCancelsBetweenPolls) {
   fresh.routes = js.routes;
   ProviderInfo assembly2 = test::loopback_provider(fresh.server, "assemblyai");
   CancelToken token;
-  CloudTranscriptionRequest waiting{.model = "universal-2", .wav = wav, .cancel = token,
-                                    .credentials = {}, .provider = assembly2,
+  CloudTranscriptionRequest waiting{.model = "universal-2",
+                                    .wav = wav,
+                                    .cancel = token,
+                                    .credentials = {},
+                                    .provider = assembly2,
                                     .job_timing = JobTiming{5s, 30s}};
   std::jthread canceller([&] {
     std::this_thread::sleep_for(150ms);
@@ -175,18 +216,22 @@ TEST(TranscriptionJobs, RunsSonioxFilesAndTranscriptions) {
   ProviderInfo soniox = test::loopback_provider(js.server, "soniox");
   Credentials key = credentials({{"apiKey", "soniox-key-1"}});
   std::string wav = test::test_wav(0.2);
-  CloudTranscriptionRequest request{.model = "stt-async-v5", .wav = wav, .credentials = key,
-                                    .provider = soniox, .job_timing = JobTiming{10ms, 3s}};
+  CloudTranscriptionRequest request{.model = "stt-async-v5",
+                                    .wav = wav,
+                                    .credentials = key,
+                                    .provider = soniox,
+                                    .job_timing = JobTiming{10ms, 3s}};
   auto result = run_transcription_job(new_http_transport(), request, files_and_transcriptions_job);
   ASSERT_TRUE(result) << display_text(result.error());
   EXPECT_EQ(result->text, "soniox words");
   EXPECT_EQ(result->usage.duration_seconds, 2.5);
 
   auto seen = test::wait_for_requests(js.server, 7);
-  EXPECT_EQ(lines(seen), (std::vector<std::string>{
-                             "POST /v1/files", "POST /v1/transcriptions", "GET /v1/transcriptions/tr_1",
-                             "GET /v1/transcriptions/tr_1", "GET /v1/transcriptions/tr_1/transcript",
-                             "DELETE /v1/transcriptions/tr_1", "DELETE /v1/files/file_1"}));
+  EXPECT_EQ(lines(seen),
+            (std::vector<std::string>{
+                "POST /v1/files", "POST /v1/transcriptions", "GET /v1/transcriptions/tr_1",
+                "GET /v1/transcriptions/tr_1", "GET /v1/transcriptions/tr_1/transcript",
+                "DELETE /v1/transcriptions/tr_1", "DELETE /v1/files/file_1"}));
   std::vector<test::Part> parts = test::multipart_parts(seen[0]);
   ASSERT_EQ(parts.size(), 1u);
   EXPECT_EQ(parts[0].disposition, "form-data; name=\"file\"; filename=\"audio.wav\"");
@@ -203,8 +248,11 @@ TEST(TranscriptionJobs, DeletesOnlyTheFileWhenTheJobWasNeverMade) {
   js.routes["DELETE /v1/files/file_9"] = always(200, "{}");
   ProviderInfo soniox = test::loopback_provider(js.server, "soniox");
   std::string wav = test::test_wav(0.1);
-  CloudTranscriptionRequest request{.model = "stt-async-v5", .wav = wav, .credentials = {},
-                                    .provider = soniox, .job_timing = JobTiming{10ms, 3s}};
+  CloudTranscriptionRequest request{.model = "stt-async-v5",
+                                    .wav = wav,
+                                    .credentials = {},
+                                    .provider = soniox,
+                                    .job_timing = JobTiming{10ms, 3s}};
   auto result = run_transcription_job(new_http_transport(), request, files_and_transcriptions_job);
   EXPECT_EQ(display_text(result.error()), "Soniox returned 500: no capacity");
   auto seen = test::wait_for_requests(js.server, 3);

@@ -14,7 +14,7 @@ function(kiv_shaders target)
     set(raw ${out_dir}/${var}.inc)
     add_custom_command(
       OUTPUT ${header}
-      COMMAND ${KIV_GLSLC} --target-env=vulkan1.2 -O -mfmt=num -MD -MF ${raw}.d
+      COMMAND ${KIV_GLSLC} --target-env=vulkan1.2 -mfmt=num -MD -MF ${raw}.d
               -I ${CMAKE_CURRENT_SOURCE_DIR}/shaders -o ${raw} ${CMAKE_CURRENT_SOURCE_DIR}/${src}
       COMMAND ${CMAKE_COMMAND} -DRAW=${raw} -DHEADER=${header} -DVAR=${var}
               -P ${CMAKE_SOURCE_DIR}/platform/gpu/cmake/embed_spirv.cmake

@@ -22,8 +22,12 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
 #pragma GCC diagnostic pop
 
 namespace {
@@ -32,10 +36,14 @@ constexpr int kTracks = 10000;
 
 oskel::Transition transition_for(int i) {
   switch (i % 4) {
-    case 0: return oskel::transition_spring(0.5f, 0.0f);
-    case 1: return oskel::transition_spring(0.4f, 0.3f);
-    case 2: return oskel::transition_spring(0.6f, -0.4f);
-    default: return oskel::transition_tween(0.45f, oskel::easing_ease_in_out());
+    case 0:
+      return oskel::transition_spring(0.5f, 0.0f);
+    case 1:
+      return oskel::transition_spring(0.4f, 0.3f);
+    case 2:
+      return oskel::transition_spring(0.6f, -0.4f);
+    default:
+      return oskel::transition_tween(0.45f, oskel::easing_ease_in_out());
   }
 }
 
@@ -67,7 +75,8 @@ void BM_StoreStep10kTracks(benchmark::State& state) {
     // Keep every track moving: settled ones get a new target.
     for (const oskel::StoreEvent& e : store.events)
       if (e.kind == oskel::StoreEventKind::settled)
-        restart(store, e.slot, static_cast<int>(e.slot), store.target[store.first_lane[e.slot]] > 50 ? 0.0f : 100.0f);
+        restart(store, e.slot, static_cast<int>(e.slot),
+                store.target[store.first_lane[e.slot]] > 50 ? 0.0f : 100.0f);
     state.ResumeTiming();
     benchmark::DoNotOptimize(store.current.data());
   }

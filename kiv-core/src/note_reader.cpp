@@ -88,7 +88,7 @@ std::map<std::string, std::string> text_map_of(const Node& value) {
   return out;
 }
 
-void read_entry(Note& note, const std::string& key, const Node& value) {
+void read_entry(Note& note, const std::string& key, Node&& value) {
   if (key == "archived") note.archived = boolean_of(value);
   else if (key == "done") note.done = boolean_of(value);
   else if (key == "pin") note.pin = boolean_of(value);
@@ -106,7 +106,7 @@ void read_entry(Note& note, const std::string& key, const Node& value) {
   else if (key == "audio") note.audio = list_of(value);
   else if (key == "suggested_tags") note.suggested_tags = list_of(value);
   else if (key == "image_text") note.image_text = text_map_of(value);
-  else if (key != "id") note.extra[key] = value;
+  else if (key != "id") note.extra[key] = std::move(value);
 }
 
 }  // namespace
@@ -122,10 +122,10 @@ std::optional<NoteRecord> parse_note_file(std::string_view file_name, std::strin
   if (split.front_matter && !only_white_space(*split.front_matter)) {
     auto documents = yaml::parse_documents(*split.front_matter);
     if (!documents || documents->size() != 1) return std::nullopt;
-    const Node& root = (*documents)[0];
+    Node& root = (*documents)[0];
     if (yaml::value_type(root) == ValueType::mapping) {
-      for (const yaml::MapEntry& entry : root.entries) {
-        if (auto key = key_text(entry.key)) read_entry(record.note, *key, entry.value);
+      for (yaml::MapEntry& entry : root.entries) {
+        if (auto key = key_text(entry.key)) read_entry(record.note, *key, std::move(entry.value));
       }
     }
   }

@@ -117,3 +117,36 @@ TEST(NoteFileRoundTrip, WriteThenReadGivesTheSameRecord) {
 
 }  // namespace
 }  // namespace kiv::core
+
+namespace kiv::core {
+namespace {
+
+// Hand-edited files can hold anything: damaged copies of a real note must
+// read as a note or as unreadable, never crash, and what reads must write
+// back to a file that reads the same.
+TEST(NoteFileReader, SurvivesDamagedFiles) {
+  Generator generate(99);
+  std::mt19937 rng(5);
+  const std::string noise = "-: \n\r\t'\"[]{}#&*!|>%@`,?\\~\x01\xC3";
+  for (int round = 0; round < 3000; ++round) {
+    NoteRecord record = generate.record();
+    std::string text = note_file_text(record);
+    for (int edits = 1 + rng() % 4; edits > 0; --edits) {
+      size_t at = rng() % (text.size() + 1);
+      switch (rng() % 3) {
+        case 0: text.insert(at, 1, noise[rng() % noise.size()]); break;
+        case 1: if (at < text.size()) text.erase(at, 1); break;
+        default: if (at < text.size()) text[at] = noise[rng() % noise.size()];
+      }
+    }
+    auto damaged = parse_note_file(record.file_name, text);
+    if (!damaged) continue;
+    auto again = parse_note_file(record.file_name, note_file_text(*damaged));
+    ASSERT_TRUE(again) << text;
+    // Bodies that start with line breaks lose them; everything else holds.
+    EXPECT_EQ(again->note, damaged->note) << text;
+  }
+}
+
+}  // namespace
+}  // namespace kiv::core

@@ -10,10 +10,9 @@ namespace kiv::speech {
 namespace {
 
 constexpr std::array<std::string_view, 35> kStutterWords = {
-    "a",    "an",  "and",  "are",    "at",   "but", "do",   "for",  "had",
-    "he",   "her", "i",    "i'm",    "if",   "in",  "is",   "it",   "it's",
-    "my",   "of",  "on",   "or",     "she",  "so",  "that", "that's", "the",
-    "they", "this", "to",  "was",    "we",   "what", "with", "you"};
+    "a",    "an",     "and", "are",  "at",   "but",  "do",  "for", "had",  "he",   "her", "i",
+    "i'm",  "if",     "in",  "is",   "it",   "it's", "my",  "of",  "on",   "or",   "she", "so",
+    "that", "that's", "the", "they", "this", "to",   "was", "we",  "what", "with", "you"};
 // Words that may honestly stand twice in a row ("had had", "gave her her").
 constexpr std::array<std::string_view, 5> kDoubledWords = {"that", "had", "her", "do", "is"};
 
@@ -34,8 +33,7 @@ std::optional<std::string> filler_end_mark(std::string_view piece) {
 }
 
 bool ends_sentence(std::string_view word) {
-  return word.ends_with('!') || word.ends_with('.') || word.ends_with('?') ||
-         word.ends_with("…");
+  return word.ends_with('!') || word.ends_with('.') || word.ends_with('?') || word.ends_with("…");
 }
 
 std::string capitalise_first(std::string_view word) {
@@ -64,9 +62,9 @@ std::vector<std::string> remove_stutters(std::vector<std::string> words) {
   std::vector<std::string> normals;
   for (std::string& word : words) {
     std::string n = normalize_word(word);
-    bool stutter = !kept.empty() && !n.empty() && n == normals.back() && contains(kStutterWords, n) &&
-                   (!contains(kDoubledWords, n) ||
-                    (normals.size() >= 2 && normals[normals.size() - 2] == n));
+    bool stutter =
+        !kept.empty() && !n.empty() && n == normals.back() && contains(kStutterWords, n) &&
+        (!contains(kDoubledWords, n) || (normals.size() >= 2 && normals[normals.size() - 2] == n));
     if (!stutter) {
       kept.push_back(std::move(word));
       normals.push_back(std::move(n));

@@ -21,8 +21,8 @@ std::vector<std::string_view> split_words(std::string_view text) {
 
 namespace {
 
-bool is_word_char_at(std::string_view text, std::size_t offset) {
-  auto found = KIV_STATIC_REGEX("^[\\p{L}\\p{M}\\p{N}']").is_match(text.substr(offset));
+bool is_word_char(std::string_view text, const unicode::Char& c) {
+  auto found = KIV_STATIC_REGEX("^[\\p{L}\\p{M}\\p{N}']").is_match(text.substr(c.offset, c.length));
   return found && *found;
 }
 
@@ -46,10 +46,10 @@ std::string normalize_word(std::string_view word) {
   }
   auto chars = unicode::decode(straight);
   std::size_t first = 0;
-  while (first < chars.size() && !is_word_char_at(straight, chars[first].offset)) ++first;
+  while (first < chars.size() && !is_word_char(straight, chars[first])) ++first;
   if (first == chars.size()) return {};
   std::size_t last = chars.size();
-  while (last > first && !is_word_char_at(straight, chars[last - 1].offset)) --last;
+  while (last > first && !is_word_char(straight, chars[last - 1])) --last;
   std::size_t begin = chars[first].offset;
   return straight.substr(begin, chars[last - 1].offset + chars[last - 1].length - begin);
 }

@@ -4,11 +4,16 @@ namespace kiv::speech {
 
 std::string_view transfer_error_name(TransferError::Kind kind) {
   switch (kind) {
-    case TransferError::Kind::cancelled: return "Cancelled";
-    case TransferError::Kind::timeout: return "Timeout";
-    case TransferError::Kind::redirect: return "Redirect";
-    case TransferError::Kind::too_large: return "TooLarge";
-    case TransferError::Kind::network: return "Network";
+    case TransferError::Kind::cancelled:
+      return "Cancelled";
+    case TransferError::Kind::timeout:
+      return "Timeout";
+    case TransferError::Kind::redirect:
+      return "Redirect";
+    case TransferError::Kind::too_large:
+      return "TooLarge";
+    case TransferError::Kind::network:
+      return "Network";
   }
   return "Network";
 }

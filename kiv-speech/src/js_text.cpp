@@ -9,7 +9,9 @@
 
 namespace kiv::speech {
 
-bool is_js_whitespace(char32_t c) { return unicode::is_js_space(c); }
+bool is_js_whitespace(char32_t c) {
+  return unicode::is_js_space(c);
+}
 
 std::string_view trim_whitespace_bom(std::string_view text) {
   auto chars = unicode::decode(text);
@@ -25,7 +27,9 @@ std::string_view trim_whitespace_bom(std::string_view text) {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 std::optional<double> prefixed_integer(std::string_view body, int radix) {
   if (body.empty()) return std::nullopt;
@@ -112,8 +116,8 @@ std::optional<double> js_number(std::string_view text) {
   if (at != body.size()) return std::nullopt;
 
   double value = 0;
-  auto [end, error] = std::from_chars(body.data(), body.data() + body.size(), value,
-                                      std::chars_format::general);
+  auto [end, error] =
+      std::from_chars(body.data(), body.data() + body.size(), value, std::chars_format::general);
   if (error == std::errc::result_out_of_range) return out_of_range_value(body, negative);
   if (error != std::errc() || end != body.data() + body.size()) return std::nullopt;
   return negative ? -value : value;
@@ -123,7 +127,8 @@ ShortestDigits shortest_digits(double x) {
   x = std::fabs(x);
   if (x == 0 || !std::isfinite(x)) return {"0", 0};
   char buffer[64];
-  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific);
+  auto [end, error] =
+      std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific);
   if (error != std::errc()) return {"0", 0};
   std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
   std::size_t e = text.find('e');
@@ -284,12 +289,13 @@ std::optional<int64_t> parse_iso_time_ms(std::string_view text) {
     if (!is_digit(text[i])) return std::nullopt;
   }
   if (text[4] != '-' || text[7] != '-') return std::nullopt;
-  int year = (text[0] - '0') * 1000 + (text[1] - '0') * 100 + (text[2] - '0') * 10 + (text[3] - '0');
+  int year =
+      (text[0] - '0') * 1000 + (text[1] - '0') * 100 + (text[2] - '0') * 10 + (text[3] - '0');
   int month = *two_digits(text, 5);
   int day = *two_digits(text, 8);
   if (month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
-  int64_t ms = days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) *
-               86'400'000;
+  int64_t ms =
+      days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86'400'000;
   if (text.size() == 10) return ms;
 
   if (text.size() < 16 || text[10] != 'T' || text[13] != ':') return std::nullopt;

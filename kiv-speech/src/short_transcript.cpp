@@ -19,41 +19,53 @@ constexpr std::array<std::string_view, 12> kAbbreviations = {
 
 const std::array<const Regex*, 11>& cue_phrases() {
   static const std::array<const Regex*, 11> patterns = {
-      &KIV_STATIC_REGEX("(?i)^no wait"),      &KIV_STATIC_REGEX("(?i)^actually"),
-      &KIV_STATIC_REGEX("(?i)^i mean"),       &KIV_STATIC_REGEX("(?i)^scratch that"),
-      &KIV_STATIC_REGEX("(?i)^sorry"),        &KIV_STATIC_REGEX("(?i)^new line"),
+      &KIV_STATIC_REGEX("(?i)^no wait"),       &KIV_STATIC_REGEX("(?i)^actually"),
+      &KIV_STATIC_REGEX("(?i)^i mean"),        &KIV_STATIC_REGEX("(?i)^scratch that"),
+      &KIV_STATIC_REGEX("(?i)^sorry"),         &KIV_STATIC_REGEX("(?i)^new line"),
       &KIV_STATIC_REGEX("(?i)^new paragraph"), &KIV_STATIC_REGEX("(?i)^comma"),
-      &KIV_STATIC_REGEX("(?i)^period"),       &KIV_STATIC_REGEX("(?i)^full stop"),
+      &KIV_STATIC_REGEX("(?i)^period"),        &KIV_STATIC_REGEX("(?i)^full stop"),
       &KIV_STATIC_REGEX("(?i)^question mark"),
   };
   return patterns;
 }
 
-bool is_word_char_at(std::string_view text, std::size_t offset) {
-  auto found = KIV_STATIC_REGEX("^[\\p{L}\\p{N}_]").is_match(text.substr(offset));
+bool is_word_char(std::string_view text, const unicode::Char& c) {
+  auto found = KIV_STATIC_REGEX("^[\\p{L}\\p{N}_]").is_match(text.substr(c.offset, c.length));
   return found && *found;
 }
 
+// A cue phrase has at most 13 characters and caseless matching pairs one
+// character with one: a window of 20 characters holds any match and the
+// character after it, and keeps the scan linear in the length of the text.
+constexpr std::size_t kCueWindow = 20;
+
 bool has_cue(std::string_view t, const std::vector<unicode::Char>& chars) {
   for (std::size_t i = 0; i < chars.size(); ++i) {
-    if (i > 0 && is_word_char_at(t, chars[i - 1].offset)) continue;
-    std::string_view rest = t.substr(chars[i].offset);
+    if (i > 0 && is_word_char(t, chars[i - 1])) continue;
+    std::size_t window_end =
+        i + kCueWindow < chars.size() ? chars[i + kCueWindow].offset : t.size();
+    std::string_view window = t.substr(chars[i].offset, window_end - chars[i].offset);
     for (const Regex* cue : cue_phrases()) {
-      auto found = cue->search(rest);
+      auto found = cue->search(window);
       if (!found || !*found) continue;
-      std::size_t end = (*found)->end();
-      if (end == rest.size() || !is_word_char_at(rest, end)) return true;
+      std::size_t end = chars[i].offset + (*found)->end();
+      if (end == t.size()) return true;
+      auto after =
+          std::lower_bound(chars.begin(), chars.end(), end,
+                           [](const unicode::Char& c, std::size_t at) { return c.offset < at; });
+      if (after == chars.end() || !is_word_char(t, *after)) return true;
     }
   }
   return false;
 }
 
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_ascii_letter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 bool has_sentence_break(std::string_view t) {
-  auto breaks = KIV_STATIC_REGEX(
-                    "[.?!।。？！]+[\"“”'’)\\]}]*[" KIV_CLEANUP_WHITESPACE "]+[^" KIV_CLEANUP_WHITESPACE
-                    ".?!।。？！]")
+  auto breaks = KIV_STATIC_REGEX("[.?!।。？！]+[\"“”'’)\\]}]*[" KIV_CLEANUP_WHITESPACE
+                                 "]+[^" KIV_CLEANUP_WHITESPACE ".?!।。？！]")
                     .find_all(t);
   if (!breaks) return true;
   for (const RegexMatch& match : *breaks) {
@@ -67,9 +79,9 @@ bool has_sentence_break(std::string_view t) {
       return true;
     }
   }
-  auto cjk = KIV_STATIC_REGEX("[।。？！]+[\"“”'’)\\]}]*[^" KIV_CLEANUP_WHITESPACE
-                              ".?!।。？！\"“”'’)\\]}]")
-                 .is_match(t);
+  auto cjk =
+      KIV_STATIC_REGEX("[।。？！]+[\"“”'’)\\]}]*[^" KIV_CLEANUP_WHITESPACE ".?!।。？！\"“”'’)\\]}]")
+          .is_match(t);
   return !cjk || *cjk;
 }
 

@@ -49,7 +49,9 @@ std::string expand_line_breaks(std::string text) {
   return out;
 }
 
-std::size_t character_count(std::string_view text) { return unicode::decode(text).size(); }
+std::size_t character_count(std::string_view text) {
+  return unicode::decode(text).size();
+}
 
 }  // namespace
 

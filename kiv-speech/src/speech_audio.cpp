@@ -75,6 +75,8 @@ std::string encode_wav(std::span<const float> samples, uint32_t rate) {
   put_u16(out, 16);
   out += "data";
   put_u32(out, data_size);
+  std::size_t at = out.size();
+  out.resize(44 + 2 * samples.size());
   for (float x : samples) {
     int16_t value = 0;
     if (!std::isnan(x)) {
@@ -82,7 +84,9 @@ std::string encode_wav(std::span<const float> samples, uint32_t rate) {
       float scaled = clamped < 0 ? clamped * 32768.0f : clamped * 32767.0f;
       value = static_cast<int16_t>(std::trunc(std::clamp(scaled, -32768.0f, 32767.0f)));
     }
-    put_u16(out, static_cast<uint16_t>(value));
+    auto bits = static_cast<uint16_t>(value);
+    out[at++] = static_cast<char>(bits & 0xFF);
+    out[at++] = static_cast<char>(bits >> 8);
   }
   return out;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 
 #include "unicode_text.h"
 
@@ -31,10 +32,12 @@ constexpr std::array<Command, 8> kSpokenCommands = {{
 
 // Words before which "comma" and friends are nouns, not commands.
 constexpr std::array<std::string_view, 14> kDeterminers = {
-    "a", "an", "no", "my", "the", "one", "his", "her", "our", "this", "that", "your", "their",
-    "another"};
+    "a",   "an",  "no",   "my",   "the",  "one",   "his",
+    "her", "our", "this", "that", "your", "their", "another"};
 
-bool is_horizontal_space(char32_t c) { return c != U'\n' && unicode::is_white_space(c); }
+bool is_horizontal_space(char32_t c) {
+  return c != U'\n' && unicode::is_white_space(c);
+}
 
 class Pass {
  public:
@@ -176,8 +179,8 @@ class Pass {
         trim_output(U",");
         m_out += output;
         std::size_t next = skip_input(s, U",.");
-        if (next < m_in.size() && std::u32string_view(U"\n!\"),.:;?]").find(m_in[next]) ==
-                                      std::u32string_view::npos) {
+        if (next < m_in.size() &&
+            std::u32string_view(U"\n!\"),.:;?]").find(m_in[next]) == std::u32string_view::npos) {
           m_out += U' ';
         }
         return next;

@@ -65,9 +65,13 @@ bool is_alphanumeric(char32_t c) {
   return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
 }
 
-bool is_white_space(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
+bool is_white_space(char32_t c) {
+  return u_isUWhiteSpace(static_cast<UChar32>(c));
+}
 
-bool is_uppercase(char32_t c) { return u_isUUppercase(static_cast<UChar32>(c)); }
+bool is_uppercase(char32_t c) {
+  return u_isUUppercase(static_cast<UChar32>(c));
+}
 
 bool is_js_space(char32_t c) {
   if (c == 0xFEFF) return true;
@@ -118,7 +122,9 @@ std::string map_case(std::string_view text, Mapping mapping) {
 
 }  // namespace
 
-std::string to_lower(std::string_view text) { return map_case(text, Mapping::lower); }
+std::string to_lower(std::string_view text) {
+  return map_case(text, Mapping::lower);
+}
 
 std::string lower_char(char32_t c) {
   std::string one;

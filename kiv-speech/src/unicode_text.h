@@ -25,9 +25,9 @@ std::string encode(std::u32string_view text);
 // The text with every malformed byte replaced by U+FFFD.
 std::string valid_utf8(std::string_view text);
 
-bool is_alphanumeric(char32_t c);   // Alphabetic or a numeric general category
-bool is_white_space(char32_t c);    // the White_Space property
-bool is_uppercase(char32_t c);      // the Uppercase property
+bool is_alphanumeric(char32_t c);  // Alphabetic or a numeric general category
+bool is_white_space(char32_t c);   // the White_Space property
+bool is_uppercase(char32_t c);     // the Uppercase property
 // The JavaScript white-space set: White_Space without U+0085, plus U+FEFF.
 bool is_js_space(char32_t c);
 

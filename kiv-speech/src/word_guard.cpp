@@ -14,16 +14,16 @@ namespace kiv::speech {
 namespace {
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 22> kRewrites = {{
-    {"zero", "0"},       {"one", "1"},        {"two", "2"},        {"three", "3"},
-    {"four", "4"},       {"five", "5"},       {"six", "6"},        {"seven", "7"},
-    {"eight", "8"},      {"nine", "9"},       {"ten", "10"},       {"eleven", "11"},
-    {"twelve", "12"},    {"thirteen", "13"},  {"fourteen", "14"},  {"fifteen", "15"},
-    {"sixteen", "16"},   {"seventeen", "17"}, {"eighteen", "18"},  {"nineteen", "19"},
-    {"twenty", "20"},    {"etcetera", "etc"},
+    {"zero", "0"},     {"one", "1"},        {"two", "2"},       {"three", "3"},
+    {"four", "4"},     {"five", "5"},       {"six", "6"},       {"seven", "7"},
+    {"eight", "8"},    {"nine", "9"},       {"ten", "10"},      {"eleven", "11"},
+    {"twelve", "12"},  {"thirteen", "13"},  {"fourteen", "14"}, {"fifteen", "15"},
+    {"sixteen", "16"}, {"seventeen", "17"}, {"eighteen", "18"}, {"nineteen", "19"},
+    {"twenty", "20"},  {"etcetera", "etc"},
 }};
 
 constexpr std::array<std::string_view, 13> kAlwaysDroppable = {
-    "ok",     "so",    "also",  "like",   "okay",    "well",     "first",
+    "ok",     "so",    "also",   "like",  "okay",    "well",     "first",
     "second", "third", "fourth", "fifth", "finally", "basically"};
 constexpr std::array<std::string_view, 10> kListModeDroppable = {
     "i", "are", "its", "you", "is", "it", "we", "it's", "they", "there's"};
@@ -39,8 +39,8 @@ bool matches(const Regex& regex, std::string_view text) {
 }
 
 const Regex& list_line() {
-  return KIV_STATIC_REGEX("^[" KIV_CLEANUP_WHITESPACE "]*(?:[-*•]|[0-9]+[.)])[" KIV_CLEANUP_WHITESPACE
-                          "]");
+  return KIV_STATIC_REGEX("^[" KIV_CLEANUP_WHITESPACE
+                          "]*(?:[-*•]|[0-9]+[.)])[" KIV_CLEANUP_WHITESPACE "]");
 }
 
 bool is_two_word_cue(std::string_view a, std::string_view b) {

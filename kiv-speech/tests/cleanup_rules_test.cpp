@@ -37,10 +37,11 @@ TEST(CleanupWords, TellsFillersAndEnglishTags) {
     bool any_language, english;
   };
   const Case cases[] = {
-      {"uh", true, true},    {"uhm", true, true},     {"hmm", true, true},  {"mm", true, true},
-      {"mm-hmm", true, true}, {"uh-huh", true, true}, {"um", false, true},  {"umm", false, true},
-      {"er", false, true},   {"erm", false, true},    {"ahh", false, true}, {"m", false, false},
-      {"ok", false, false},  {"umbrella", false, false}, {"her", false, false},
+      {"uh", true, true},   {"uhm", true, true},        {"hmm", true, true},
+      {"mm", true, true},   {"mm-hmm", true, true},     {"uh-huh", true, true},
+      {"um", false, true},  {"umm", false, true},       {"er", false, true},
+      {"erm", false, true}, {"ahh", false, true},       {"m", false, false},
+      {"ok", false, false}, {"umbrella", false, false}, {"her", false, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(is_filler(c.word, false), c.any_language) << c.word;
@@ -57,7 +58,10 @@ TEST(CleanupPrepass, RuleWordPass) {
     Words words;
   };
   const Case cases[] = {
-      {"I went there, uh. Then we left", true, false, {"I", "went", "there.", "Then", "we", "left"}},
+      {"I went there, uh. Then we left",
+       true,
+       false,
+       {"I", "went", "there.", "Then", "we", "left"}},
       {"Wait, um... what", true, false, {"Wait...", "what"}},
       {"Done. Um.", true, false, {"Done."}},
       {"Um, so we ship", true, true, {"So", "we", "ship"}},

@@ -44,6 +44,8 @@ TEST(ShortTranscript, Cases) {
       {"wow! ok", false},
       {"Mr. and Mrs. Smith", true},
       {"\xFF\xFE odd bytes", true},
+      {std::string(20000, '-') + " no wait", false},  // a long text is scanned to its end
+      {"x" + std::string(20000, ' ') + "y", true},
   };
   for (const Case& c : cases) EXPECT_EQ(is_short_transcript(c.text), c.is_short) << c.text;
 }

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 
 namespace kiv::speech {
 namespace {
@@ -30,10 +32,41 @@ TEST(Resample, MatchesIndependentlyComputedOutputs) {
     std::vector<Expected> outputs;
   };
   const Case cases[] = {
-      {48000, 16000, 300, 100, {{0, 0.11097308248281479f}, {1, 0.5997963547706604f}, {17, 0.1352214217185974f}, {50, -0.3083838224411011f}, {99, 0.09783247858285904f}}},
-      {44100, 16000, 300, 109, {{0, 0.10173241794109344f}, {1, 0.5808699131011963f}, {33, 0.5465483665466309f}, {60, -0.3976452052593231f}, {108, -0.012394364923238754f}}},
-      {22050, 16000, 200, 145, {{0, 0.0695229098200798f}, {5, 0.41496363282203674f}, {77, 0.6132004857063293f}, {144, -0.43419787287712097f}}},
-      {8000, 16000, 100, 200, {{0, 0.011354787275195122f}, {1, 0.18691781163215637f}, {2, 0.34457963705062866f}, {101, 0.13353338837623596f}, {199, -0.2124747782945633f}}},
+      {48000,
+       16000,
+       300,
+       100,
+       {{0, 0.11097308248281479f},
+        {1, 0.5997963547706604f},
+        {17, 0.1352214217185974f},
+        {50, -0.3083838224411011f},
+        {99, 0.09783247858285904f}}},
+      {44100,
+       16000,
+       300,
+       109,
+       {{0, 0.10173241794109344f},
+        {1, 0.5808699131011963f},
+        {33, 0.5465483665466309f},
+        {60, -0.3976452052593231f},
+        {108, -0.012394364923238754f}}},
+      {22050,
+       16000,
+       200,
+       145,
+       {{0, 0.0695229098200798f},
+        {5, 0.41496363282203674f},
+        {77, 0.6132004857063293f},
+        {144, -0.43419787287712097f}}},
+      {8000,
+       16000,
+       100,
+       200,
+       {{0, 0.011354787275195122f},
+        {1, 0.18691781163215637f},
+        {2, 0.34457963705062866f},
+        {101, 0.13353338837623596f},
+        {199, -0.2124747782945633f}}},
   };
   for (const Case& c : cases) {
     auto out = resample(test_signal(c.n), c.from, c.to);
@@ -41,6 +74,49 @@ TEST(Resample, MatchesIndependentlyComputedOutputs) {
     for (const Expected& e : c.outputs) {
       EXPECT_FLOAT_EQ(out[e.k], e.value) << c.from << " -> " << c.to << " at " << e.k;
     }
+  }
+}
+
+// The filter definition written out one output at a time, for long inputs
+// where every lane of the vectorised paths is exercised.
+std::vector<float> direct_resample(const std::vector<float>& x, uint32_t from, uint32_t to) {
+  uint64_t g = std::gcd(from, to), phases = to / g, step = from / g;
+  std::size_t m = std::max<std::size_t>(1, std::llround(double(x.size()) * to / from));
+  double c = 0.95 * std::min(double(to) / from, 1.0);
+  int half = int(std::ceil(16.0 / c));
+  std::vector<float> out(m);
+  for (std::size_t k = 0; k < m; ++k) {
+    uint64_t p = k * step;
+    double f = double(p % phases) / double(phases);
+    std::vector<double> raw(2 * half);
+    double total = 0;
+    for (int t = 0; t < 2 * half; ++t) {
+      double d = t - (half - 1) - f, a = d * M_PI * c;
+      double sinc = std::fabs(a) < 1e-12 ? 1.0 : std::sin(a) / a;
+      double u = std::clamp(d / half, -1.0, 1.0) * M_PI;
+      raw[t] = (0.42 + 0.5 * std::cos(u) + 0.08 * std::cos(2 * u)) * sinc;
+      total += raw[t];
+    }
+    float sum = 0.0f;
+    for (int t = 0; t < 2 * half; ++t) {
+      int64_t i = int64_t(p / phases) - half + 1 + t;
+      if (i < 0 || i >= int64_t(x.size())) continue;
+      volatile float product = x[i] * static_cast<float>(raw[t] / total);
+      sum += product;
+    }
+    out[k] = sum;
+  }
+  return out;
+}
+
+TEST(Resample, LongInputsMatchTheDirectDefinition) {
+  for (uint32_t from : {48000u, 96000u, 32000u, 44100u}) {
+    std::vector<float> x = test_signal(from / 10 + 37);
+    std::vector<float> fast = resample(x, from, 16000);
+    std::vector<float> direct = direct_resample(x, from, 16000);
+    ASSERT_EQ(fast.size(), direct.size()) << from;
+    for (std::size_t k = 0; k < fast.size(); ++k)
+      ASSERT_EQ(fast[k], direct[k]) << from << " at " << k;
   }
 }
 
@@ -112,11 +188,12 @@ int16_t s16_at(const std::string& bytes, std::size_t at) {
 }
 
 TEST(Wav, EncodesHeaderAndSamples) {
-  std::string wav = encode_wav(std::vector<float>{-1.0f, -0.5f, 0.0f, 0.5f, 1.0f, 2.0f, NAN, -INFINITY}, 16000);
-  const unsigned char header[44] = {
-      'R', 'I', 'F', 'F', 52, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-      16, 0, 0, 0, 1, 0, 1, 0, 0x80, 0x3E, 0, 0, 0x00, 0x7D, 0, 0,
-      2, 0, 16, 0, 'd', 'a', 't', 'a', 16, 0, 0, 0};
+  std::string wav =
+      encode_wav(std::vector<float>{-1.0f, -0.5f, 0.0f, 0.5f, 1.0f, 2.0f, NAN, -INFINITY}, 16000);
+  const unsigned char header[44] = {'R', 'I', 'F',  'F',  52,  0,   0,    0,    'W', 'A', 'V',
+                                    'E', 'f', 'm',  't',  ' ', 16,  0,    0,    0,   1,   0,
+                                    1,   0,   0x80, 0x3E, 0,   0,   0x00, 0x7D, 0,   0,   2,
+                                    0,   16,  0,    'd',  'a', 't', 'a',  16,   0,   0,   0};
   ASSERT_EQ(wav.size(), 60u);
   EXPECT_EQ(std::memcmp(wav.data(), header, 44), 0);
   const int16_t samples[] = {-32768, -16384, 0, 16383, 32767, 32767, 0, -32768};
@@ -172,7 +249,9 @@ std::string fmt_body(uint16_t format, uint16_t channels, uint16_t bits) {
   return b;
 }
 
-std::string riff(std::string chunks) { return chunk("RIFF", "WAVE" + chunks, 0); }
+std::string riff(std::string chunks) {
+  return chunk("RIFF", "WAVE" + chunks, 0);
+}
 
 TEST(Wav, TolerantReaderWalksChunks) {
   std::string samples = encode_wav(std::vector<float>{0.5f, -0.5f, 0.25f}, 16000).substr(44);
@@ -183,14 +262,17 @@ TEST(Wav, TolerantReaderWalksChunks) {
   EXPECT_EQ(audio->rate, 16000u);
   EXPECT_EQ(audio->samples.size(), 3u);
 
-  auto long_data = decode_wav_file(riff(chunk("fmt ", fmt_body(65534, 1, 16), 16) +
-                                        chunk("data", samples, 1'000'000)));
+  auto long_data = decode_wav_file(
+      riff(chunk("fmt ", fmt_body(65534, 1, 16), 16) + chunk("data", samples, 1'000'000)));
   ASSERT_TRUE(long_data.has_value());
   EXPECT_EQ(long_data->samples.size(), 3u);
 
-  EXPECT_FALSE(decode_wav_file(riff(chunk("fmt ", fmt_body(1, 2, 16), 16) + chunk("data", samples, 6))));
-  EXPECT_FALSE(decode_wav_file(riff(chunk("data", samples, 6) + chunk("fmt ", fmt_body(1, 1, 16), 16))));
-  EXPECT_FALSE(decode_wav_file(riff(chunk("fmt ", fmt_body(3, 1, 16), 16) + chunk("data", samples, 6))));
+  EXPECT_FALSE(
+      decode_wav_file(riff(chunk("fmt ", fmt_body(1, 2, 16), 16) + chunk("data", samples, 6))));
+  EXPECT_FALSE(
+      decode_wav_file(riff(chunk("data", samples, 6) + chunk("fmt ", fmt_body(1, 1, 16), 16))));
+  EXPECT_FALSE(
+      decode_wav_file(riff(chunk("fmt ", fmt_body(3, 1, 16), 16) + chunk("data", samples, 6))));
   EXPECT_FALSE(decode_wav_file(riff(chunk("fmt ", fmt_body(1, 1, 16), 16))));
   EXPECT_FALSE(decode_wav_file(riff(chunk("fmt ", "short", 5))));
   EXPECT_FALSE(decode_wav_file("RIFF"));

@@ -7,12 +7,27 @@ namespace {
 
 TEST(SpeechErrorMessage, HidesTechnicalTexts) {
   const char* technical[] = {
-      "HTTP 503",           "http 404 not found", "The server returned 500", "status 429",
-      "getaddrinfo EAI_AGAIN", "connect ECONNREFUSED 127.0.0.1:443", "socket hang up",
-      "spawn ENOENT",       "Command failed: x",  "Request aborted",     "a/b",
-      "line one\nline two", "",                   " \t\u3000",           "timeout",
-      "see https://example.com", "zip",           "manifest url",        "ABORTED by peer",
-      "HTTP\u00A0500",      "status \u0665\u0660\u0660",  // Unicode white space and digits
+      "HTTP 503",
+      "http 404 not found",
+      "The server returned 500",
+      "status 429",
+      "getaddrinfo EAI_AGAIN",
+      "connect ECONNREFUSED 127.0.0.1:443",
+      "socket hang up",
+      "spawn ENOENT",
+      "Command failed: x",
+      "Request aborted",
+      "a/b",
+      "line one\nline two",
+      "",
+      " \t\u3000",
+      "timeout",
+      "see https://example.com",
+      "zip",
+      "manifest url",
+      "ABORTED by peer",
+      "HTTP\u00A0500",
+      "status \u0665\u0660\u0660",  // Unicode white space and digits
   };
   for (const char* text : technical) {
     EXPECT_EQ(speech_error_message(SpeechError::message(text)), "Could not transcribe") << text;

@@ -21,9 +21,15 @@ std::array<float, 3> toe_lab(float r, float g, float b) {
   return {lr, lab[1] * lr / l, lab[2] * lr / l};
 }
 
-float positive(float v) { return v < 0.0f ? 0.0f : v; }
-float area_of(const Rect& r) { return positive(r.width) * positive(r.height); }
-CheckVector single(float v) { return {v, 0, 0, 0, 0, 0}; }
+float positive(float v) {
+  return v < 0.0f ? 0.0f : v;
+}
+float area_of(const Rect& r) {
+  return positive(r.width) * positive(r.height);
+}
+CheckVector single(float v) {
+  return {v, 0, 0, 0, 0, 0};
+}
 
 CheckVector mean(const CheckVector& a, const CheckVector& b) {
   CheckVector out;
@@ -85,7 +91,9 @@ const std::array<CheckChannel, kCheckChannelCount>& check_channels() {
       {"shadow", [](const CheckLook& l) { return check_color_vector(l.shadow); },
        [](const CheckLook&, const Rect& r) { return check_area_weight(0.5f * area_of(r)); }},
       {"gradient",
-       [](const CheckLook& l) { return mean(check_color_vector(l.gradient0), check_color_vector(l.gradient1)); },
+       [](const CheckLook& l) {
+         return mean(check_color_vector(l.gradient0), check_color_vector(l.gradient1));
+       },
        [](const CheckLook&, const Rect& r) { return check_area_weight(area_of(r)); }},
       {"outline", [](const CheckLook& l) { return check_color_vector(l.outline); },
        [](const CheckLook&, const Rect& r) { return edge_weight(4.0f, r); }},
@@ -106,10 +114,18 @@ const std::array<CheckChannel, kCheckChannelCount>& check_channels() {
       {"effect",
        [](const CheckLook& l) -> CheckVector {
          if (!l.effect_present) return {};
-         return {l.effect[0] * 2.0f, l.effect[1] * 2.0f, l.effect[2] * 2.0f, l.effect[3] * 2.0f, 0.0f, 2.0f};
+         return {l.effect[0] * 2.0f,
+                 l.effect[1] * 2.0f,
+                 l.effect[2] * 2.0f,
+                 l.effect[3] * 2.0f,
+                 0.0f,
+                 2.0f};
        },
        [](const CheckLook&, const Rect& r) { return area_of(r) >= 16.0f ? 1.0f : 0.0f; }},
-      {"image", [](const CheckLook& l) { return check_image_vector(l.image_present, l.image[0], l.image[1]); },
+      {"image",
+       [](const CheckLook& l) {
+         return check_image_vector(l.image_present, l.image[0], l.image[1]);
+       },
        [](const CheckLook&, const Rect& r) { return area_of(r) >= 16.0f ? 1.0f : 0.0f; }},
   }};
   return table;

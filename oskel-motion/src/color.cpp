@@ -10,7 +10,7 @@ namespace oskel {
 namespace {
 
 void require_four(std::size_t n) {
-  if (n < 4) motion_stop("index out of range: colour lanes need 4 entries");
+  if (n < 4) misuse_stop("index out of range: colour lanes need 4 entries");
 }
 
 void premultiply(const Lab& lab, float alpha, std::span<float> lanes) {
@@ -75,7 +75,8 @@ Rgba lanes_to_color(std::span<const float> lanes) {
   require_four(lanes.size());
   const float alpha = lanes[3];
   if (!(alpha > 1e-6f)) return {0, 0, 0, 0};
-  return srgb_from_oklab(lanes[0] / alpha, lanes[1] / alpha, lanes[2] / alpha, std::min(alpha, 1.0f));
+  return srgb_from_oklab(lanes[0] / alpha, lanes[1] / alpha, lanes[2] / alpha,
+                         std::min(alpha, 1.0f));
 }
 
 Rgba lanes_to_color_linear(std::span<const float> lanes) {

@@ -9,7 +9,9 @@
 
 namespace oskel {
 
-Easing easing_linear() { return {}; }
+Easing easing_linear() {
+  return {};
+}
 
 Easing easing_cubic_bezier(float x1, float y1, float x2, float y2) {
   Easing e;
@@ -37,7 +39,9 @@ Easing easing_linear_points(const EasePoint* points, std::uint32_t count) {
   return e;
 }
 
-Easing easing_ease_in_out() { return easing_cubic_bezier(0.42f, 0.0f, 0.58f, 1.0f); }
+Easing easing_ease_in_out() {
+  return easing_cubic_bezier(0.42f, 0.0f, 0.58f, 1.0f);
+}
 
 Transition transition_spring(float duration, float bounce) {
   return {TransitionKind::spring, duration, bounce, {}};
@@ -45,13 +49,19 @@ Transition transition_spring(float duration, float bounce) {
 Transition transition_tween(float duration, Easing easing) {
   return {TransitionKind::tween, duration, 0.0f, easing};
 }
-Transition transition_decay(float rate) { return {TransitionKind::decay, rate, 0.0f, {}}; }
-Transition transition_instant() { return {}; }
+Transition transition_decay(float rate) {
+  return {TransitionKind::decay, rate, 0.0f, {}};
+}
+Transition transition_instant() {
+  return {};
+}
 Transition transition_hermite(float duration, float end_velocity) {
   return {TransitionKind::hermite, duration, end_velocity, {}};
 }
 
-MotionCurve curve_settled() { return MotionCurve{}; }
+MotionCurve curve_settled() {
+  return MotionCurve{};
+}
 
 MotionCurve curve_start(const Transition& transition, double t0, float x0, float vel0,
                         float value_tolerance, float velocity_tolerance) {
@@ -245,7 +255,7 @@ EaseSample linear_points_ease(const EasePoint* points, std::uint32_t count, floa
   if (count == 1) return {points[0][1], 0.0f};
   const float first = points[0][0];
   const float last = points[count - 1][0];
-  if (first > last) motion_stop("linear easing points must not run backwards");
+  if (first > last) misuse_stop("linear easing points must not run backwards");
   const float v = std::clamp(u, first, last);
   // Number of points with x <= v, by halving.
   std::uint32_t lo = 0;

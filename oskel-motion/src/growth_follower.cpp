@@ -13,8 +13,12 @@ constexpr float kDt = kGrowthStep;
 constexpr float kGoalSpeedDecay = 0.9917013f;
 
 // min/max that keep the first argument when the second is NaN.
-float min_or(float a, float b) { return std::isnan(b) ? a : std::min(a, b); }
-float max_or(float a, float b) { return std::isnan(b) ? a : std::max(a, b); }
+float min_or(float a, float b) {
+  return std::isnan(b) ? a : std::min(a, b);
+}
+float max_or(float a, float b) {
+  return std::isnan(b) ? a : std::max(a, b);
+}
 
 struct Moved {
   float value;
@@ -30,7 +34,8 @@ Moved clamp_to_target(float d, float target, SpringState s) {
 
 void settle_bookkeeping(GrowthFollower& f, const GrowthFollowConfig& config) {
   const float gap = f.goal - f.value;
-  const float r = gap > 0.25f ? std::min(config.upper_lag, std::max(config.lower_lag, 1.5f * gap)) : 0.0f;
+  const float r =
+      gap > 0.25f ? std::min(config.upper_lag, std::max(config.lower_lag, 1.5f * gap)) : 0.0f;
   if (f.mode == 0 || f.pinned) {
     if (r > f.lag)
       f.lag = std::min(f.lag + 300.0f * kDt, r);
@@ -46,7 +51,8 @@ void settle_bookkeeping(GrowthFollower& f, const GrowthFollowConfig& config) {
     f.lag = f.lag < o ? std::min(f.lag + 600.0f * kDt, o) : o;
   }
   f.goal_speed *= kGoalSpeedDecay;
-  if (std::fabs(f.value - f.goal) <= 1.0f / 128.0f && std::fabs(f.velocity) <= 0.5f && f.lag <= 0.01f) {
+  if (std::fabs(f.value - f.goal) <= 1.0f / 128.0f && std::fabs(f.velocity) <= 0.5f &&
+      f.lag <= 0.01f) {
     f.carry_active = 0;
     if (f.pinned != 1) {
       f.chase = 0;
@@ -60,7 +66,8 @@ void settle_bookkeeping(GrowthFollower& f, const GrowthFollowConfig& config) {
 
 GrowthStepResult growth_follow_step(GrowthFollower& f, const GrowthFollowConfig& config,
                                     bool speed_cap, float base_duration, float bounce) {
-  const float base = std::isnan(f.min_duration) ? base_duration : std::max(base_duration, f.min_duration);
+  const float base =
+      std::isnan(f.min_duration) ? base_duration : std::max(base_duration, f.min_duration);
   const float dur = std::max(config.time_scale, 0.05f) * base;
   spring_validate(dur, bounce);
 
@@ -99,7 +106,8 @@ GrowthStepResult growth_follow_step(GrowthFollower& f, const GrowthFollowConfig&
     f.elapsed += kDt;
   } else {
     if (f.mode == 1 && !f.pinned) {
-      const Moved m = clamp_to_target(d, target, solve_spring(f.own_duration, f.own_bounce, v, vel, target, kDt));
+      const Moved m = clamp_to_target(
+          d, target, solve_spring(f.own_duration, f.own_bounce, v, vel, target, kDt));
       f.value = m.value;
       f.velocity = m.velocity;
     } else if (f.scale_by_distance) {
@@ -114,7 +122,8 @@ GrowthStepResult growth_follow_step(GrowthFollower& f, const GrowthFollowConfig&
       if (speed_cap) limit = std::min(limit, 450.0f);
       float cap = min_or(limit, 112.5f * std::exp(28.2f * f.elapsed));
       if (f.pinned && d > 0.0f && d < 36.0f)
-        cap = std::min(cap, (0.65f * std::min(0.25f * d, 1.0f) + 0.085f * d) * 60.0f * config.near_target_speed);
+        cap = std::min(cap, (0.65f * std::min(0.25f * d, 1.0f) + 0.085f * d) * 60.0f *
+                                config.near_target_speed);
       const float m = min_or(std::fabs(vel) - 1800.0f * kDt, std::sqrt(3600.0f * ad));
       float lim = max_or(cap, m);
       lim = std::min(lim, 14.0f * ad + 3.0f);
@@ -139,7 +148,8 @@ GrowthStepResult growth_follow_step(GrowthFollower& f, const GrowthFollowConfig&
 }
 
 bool growth_follower_at_rest(const GrowthFollower& f) {
-  return std::fabs(f.value - f.goal) <= 1.0f / 128.0f && std::fabs(f.velocity) <= 0.5f && f.lag <= 0.01f;
+  return std::fabs(f.value - f.goal) <= 1.0f / 128.0f && std::fabs(f.velocity) <= 0.5f &&
+         f.lag <= 0.01f;
 }
 
 int growth_steps_for_frame(float dt, float& remainder) {

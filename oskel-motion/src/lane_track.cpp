@@ -17,8 +17,8 @@ void lane_track_retarget(LaneTrack& track, float target, double t, const Transit
   const CurveSample now = curve_sample(track.curves[0], t);
   const float x0 = (track.target + now.offset) - target;
   track.target = target;
-  track.curves[0] = curve_start(transition, t, x0, now.velocity, track.value_tolerance,
-                                track.velocity_tolerance);
+  track.curves[0] =
+      curve_start(transition, t, x0, now.velocity, track.value_tolerance, track.velocity_tolerance);
 }
 
 void lane_track_retarget(LaneTrack& track, float target, double t) {

@@ -25,7 +25,9 @@ bool same_payload(const LoopVariant& a, const LoopVariant& b) {
       a);
 }
 
-bool is_sequence(const LoopVariant& v) { return std::holds_alternative<Sequence>(v); }
+bool is_sequence(const LoopVariant& v) {
+  return std::holds_alternative<Sequence>(v);
+}
 
 }  // namespace
 
@@ -44,7 +46,7 @@ double loop_phase_at(const LoopTrack& track, double now) {
 
 void loop_start(LoopTrack& track, const LoopSpec& spec, double now) {
   if (!(std::isfinite(spec.period) && spec.period > 0.0))
-    motion_stop("assertion failed: spec.period.is_finite() && spec.period > 0.0");
+    misuse_stop("assertion failed: spec.period.is_finite() && spec.period > 0.0");
   if (spec.period == track.spec.period && spec.delay == track.spec.delay &&
       same_payload(spec.variant, track.spec.variant))
     return;
@@ -56,7 +58,7 @@ void loop_start(LoopTrack& track, const LoopSpec& spec, double now) {
     return;
   }
   if (!(std::isfinite(spec.delay) && spec.delay >= 0.0))
-    motion_stop("assertion failed: spec.delay.is_finite() && spec.delay >= 0.0");
+    misuse_stop("assertion failed: spec.delay.is_finite() && spec.delay >= 0.0");
   track.intensity = lane_track_new(transition_instant(), 1.0f);
   track.spec = spec;
   track.origin = now + spec.delay;
@@ -64,10 +66,11 @@ void loop_start(LoopTrack& track, const LoopSpec& spec, double now) {
   track.finished = 0;
 }
 
-std::optional<SequenceKey> sequence_sample(const LoopTrack& track, bool reduced_motion, double now) {
+std::optional<SequenceKey> sequence_sample(const LoopTrack& track, bool reduced_motion,
+                                           double now) {
   const auto* seq = std::get_if<Sequence>(&track.spec.variant);
   if (!seq) return std::nullopt;
-  if (seq->keys.empty()) motion_stop("a loop sequence needs at least one key");
+  if (seq->keys.empty()) misuse_stop("a loop sequence needs at least one key");
   const auto& keys = seq->keys;
   const double length = keys.back().time;
   const double g = (reduced_motion || track.finished)

@@ -8,13 +8,36 @@
 
 namespace oskel {
 
+namespace {
+
+// Round half away from zero without a library call: the conversion truncates
+// and the remainder y - trunc(y) is exact, so the result equals std::round.
+float round_half_away(float y) {
+  const auto i = static_cast<std::int32_t>(y);
+  const float fraction = y - static_cast<float>(i);
+  if (fraction >= 0.5f) return static_cast<float>(i + 1);
+  if (fraction <= -0.5f) return static_cast<float>(i - 1);
+  return static_cast<float>(i);
+}
+
+double round_half_away(double y) {
+  if (!(std::fabs(y) < 4.0e18)) return std::round(y);
+  const auto i = static_cast<std::int64_t>(y);
+  const double fraction = y - static_cast<double>(i);
+  if (fraction >= 0.5) return static_cast<double>(i + 1);
+  if (fraction <= -0.5) return static_cast<double>(i - 1);
+  return static_cast<double>(i);
+}
+
+}  // namespace
+
 namespace math {
 
 float exp(float x) {
   if (x < -87.0f) return 0.0f;
   if (x > 88.0f) return std::numeric_limits<float>::infinity();
   if (std::isnan(x)) return x;
-  const float n = std::round(x * 1.442695f);  // halves away from zero
+  const float n = round_half_away(x * 1.442695f);
   // ln 2 in two parts, added high first, so the reduction stays exact.
   const float r = x + n * -0.693145751953125f + n * -1.428606765330187e-6f;
   const float r2 = r * r;
@@ -29,7 +52,7 @@ float exp(float x) {
 
 SinCos motion_sin_cos(float theta) {
   const double wide = theta;
-  const double q = std::round(wide * 0.6366197723675814);
+  const double q = round_half_away(wide * 0.6366197723675814);
   const auto r = static_cast<float>(wide - q * 1.5707963267341256 - q * 6.077100506506192e-11);
   std::int64_t quadrant = 0;
   if (std::isnan(q)) {

@@ -5,9 +5,9 @@
 namespace oskel {
 
 std::string_view prop_trace_name(PropId id) {
-  static constexpr std::string_view kScene[] = {"opacity", "frame",  "offset", "scale",
-                                                "rotation", "blur",  "radius", "fill",
-                                                "mask",    "scroll", "presence", "travel"};
+  static constexpr std::string_view kScene[] = {"opacity",  "frame",  "offset",   "scale",
+                                                "rotation", "blur",   "radius",   "fill",
+                                                "mask",     "scroll", "presence", "travel"};
   if (id < 12) return kScene[id];
   if (id == 64) return "fill-color";
   if (id == 65) return "border-color";
@@ -29,15 +29,20 @@ std::string_view prop_trace_name(PropId id) {
   return "custom";
 }
 
-Edges rect_to_edges(const Rect& r) { return {r.x, r.y, r.x + r.width, r.y + r.height}; }
+Edges rect_to_edges(const Rect& r) {
+  return {r.x, r.y, r.x + r.width, r.y + r.height};
+}
 
-Rect edges_to_rect(std::span<const float> l) { return {l[0], l[1], l[2] - l[0], l[3] - l[1]}; }
+Rect edges_to_rect(std::span<const float> l) {
+  return {l[0], l[1], l[2] - l[0], l[3] - l[1]};
+}
 
 EnsuredTrack ensure_prop_track(MotionStore& store, NodeId node, PropId prop,
                                std::uint8_t value_kind, std::span<const float> values) {
   if (const auto slot = motion_find_track(store, node, prop)) {
     motion_track_assert_lanes(store, *slot, values.size());
-    if (motion_track_at_rest(store, *slot, values)) return {motion_track_handle(store, *slot), false};
+    if (motion_track_at_rest(store, *slot, values))
+      return {motion_track_handle(store, *slot), false};
   }
   const std::uint32_t slot = motion_store_add_track(store, node, prop, value_kind, values);
   motion_track_snap(store, slot, values);
@@ -46,7 +51,8 @@ EnsuredTrack ensure_prop_track(MotionStore& store, NodeId node, PropId prop,
 
 EnsuredTrack ensure_rect_track(MotionStore& store, NodeId node, PropId prop, const Rect& rect) {
   const Edges e = rect_to_edges(rect);
-  return ensure_prop_track(store, node, prop, prop == prop::kFrame ? value_kind::kPosition : value_kind::kShape, e);
+  return ensure_prop_track(store, node, prop,
+                           prop == prop::kFrame ? value_kind::kPosition : value_kind::kShape, e);
 }
 
 EnsuredTrack ensure_offset_track(MotionStore& store, NodeId node, float x, float y) {
@@ -54,7 +60,8 @@ EnsuredTrack ensure_offset_track(MotionStore& store, NodeId node, float x, float
   return ensure_prop_track(store, node, prop::kOffset, value_kind::kPosition, v);
 }
 
-EnsuredTrack ensure_radius_track(MotionStore& store, NodeId node, const std::array<float, 4>& radii) {
+EnsuredTrack ensure_radius_track(MotionStore& store, NodeId node,
+                                 const std::array<float, 4>& radii) {
   return ensure_prop_track(store, node, prop::kRadius, value_kind::kShape, radii);
 }
 
@@ -85,7 +92,8 @@ std::optional<float> prop_current_scalar(const MotionStore& store, NodeId node, 
 namespace {
 
 template <std::size_t N>
-std::optional<std::array<float, N>> final_targets(const MotionStore& store, NodeId node, PropId prop) {
+std::optional<std::array<float, N>> final_targets(const MotionStore& store, NodeId node,
+                                                  PropId prop) {
   const auto slot = motion_find_track(store, node, prop);
   if (!slot || store.lane_count[*slot] < N) return std::nullopt;
   std::array<float, N> out{};
@@ -143,6 +151,18 @@ bool node_shape_motion_active(const MotionStore& store, NodeId node) {
   for (const PropId p : kShapeProps)
     if (prop_track_active(store, node, p)) return true;
   return false;
+}
+
+std::optional<TrackListingEntry> motion_track_listing_next(const MotionStore& store,
+                                                           TrackListing& listing) {
+  while (listing.position < store.changed.size()) {
+    const TrackHandle h = store.changed[listing.position++];
+    if (!motion_handle_live(store, h)) continue;
+    const TrackRecord& rec = store.tracks[h.slot];
+    return TrackListingEntry{rec.node, prop_trace_name(rec.prop),
+                             motion_track_active(store, h.slot)};
+  }
+  return std::nullopt;
 }
 
 }  // namespace oskel

@@ -15,7 +15,9 @@ constexpr float kTwoPi = 6.2831855f;
 constexpr double kSettleCap = 120.0;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-float damping_ratio(float bounce) { return bounce >= 0.0f ? 1.0f - bounce : 1.0f / (1.0f + bounce); }
+float damping_ratio(float bounce) {
+  return bounce >= 0.0f ? 1.0f - bounce : 1.0f / (1.0f + bounce);
+}
 
 // Doubles w until the spring is quiet there (capped at 120 s), then narrows
 // the upper end down by bisection.
@@ -88,8 +90,9 @@ double settle_duration(const SpringCoefficients& s, double ex, double ev) {
 }  // namespace
 
 void spring_validate(float duration, float bounce) {
-  if (!(duration > 0.0f && duration < 10000.0f)) motion_stop("spring duration must be positive seconds");
-  if (!(std::fabs(bounce) < 1.0f)) motion_stop("spring bounce must be in (-1, 1)");
+  if (!(duration > 0.0f && duration < 10000.0f))
+    misuse_stop("spring duration must be positive seconds");
+  if (!(std::fabs(bounce) < 1.0f)) misuse_stop("spring bounce must be in (-1, 1)");
 }
 
 SpringCoefficients spring_coefficients(float duration, float bounce, float x0, float vel0) {
@@ -129,7 +132,8 @@ MotionCurve spring_start(float duration, float bounce, double start, float x0, f
   curve.kind = s.kind;
   curve.p = {s.abcd[0], s.abcd[1], s.abcd[2], s.abcd[3], s.rates[0], s.rates[1]};
   curve.start = start;
-  curve.end = std::isfinite(w) ? start + std::min(kSettleCap, std::max(0.0, w)) : start + kSettleCap;
+  curve.end =
+      std::isfinite(w) ? start + std::min(kSettleCap, std::max(0.0, w)) : start + kSettleCap;
   return curve;
 }
 

@@ -5,7 +5,7 @@
 
 namespace oskel {
 
-void motion_stop(std::string_view message) {
+void misuse_stop(std::string_view message) {
   std::fprintf(stderr, "oskel: %.*s\n", static_cast<int>(message.size()), message.data());
   std::fflush(stderr);
   std::abort();

@@ -27,9 +27,15 @@ Tolerances tolerances_of(const MotionStore& store, std::uint8_t kind) {
 Transition reduced_motion_transition(std::uint8_t kind, const Transition& t) {
   if (t.kind == TransitionKind::decay || t.kind == TransitionKind::instant) return t;
   switch (kind) {
-    case 0: case 1: case 2: case 4: case 6:
+    case 0:
+    case 1:
+    case 2:
+    case 4:
+    case 6:
       return transition_instant();
-    case 3: case 5: case 7:
+    case 3:
+    case 5:
+    case 7:
       return transition_tween(0.18f, easing_ease_in_out());
     default:
       return t;
@@ -111,9 +117,9 @@ void lane_start_curve(MotionStore& store, std::uint32_t lane, const CurveRequest
   if (r.retarget_mode != 2) {
     detail::free_layered(store, lane);
     store.target[lane] = r.target;
-    store.running[lane] = curve_start(r.transition, r.t, now.value - r.target,
-                                      r.velocity.value_or(now.velocity), r.tolerances.value,
-                                      r.tolerances.velocity);
+    store.running[lane] =
+        curve_start(r.transition, r.t, now.value - r.target, r.velocity.value_or(now.velocity),
+                    r.tolerances.value, r.tolerances.velocity);
     return;
   }
 
@@ -131,7 +137,8 @@ void lane_start_curve(MotionStore& store, std::uint32_t lane, const CurveRequest
     return;
   }
   std::uint32_t count = 1;
-  for (std::uint32_t i = store.layered_head[lane]; i != kNone; i = store.layered_pool[i].next) ++count;
+  for (std::uint32_t i = store.layered_head[lane]; i != kNone; i = store.layered_pool[i].next)
+    ++count;
   if (count < kMaxCurvesPerLane) {
     const std::uint32_t i = take_layered(store);
     store.layered_pool[i].curve = c;
@@ -142,9 +149,9 @@ void lane_start_curve(MotionStore& store, std::uint32_t lane, const CurveRequest
   const LaneSample blended = detail::lane_sample(store, lane, r.t);
   const CurveSample added = curve_sample(c, r.t);
   detail::free_layered(store, lane);
-  store.running[lane] = curve_start(store.last_transition[lane], r.t,
-                                    added.offset + blended.value - r.target,
-                                    blended.velocity + added.velocity, 1e-4f, 1e-3f);
+  store.running[lane] =
+      curve_start(store.last_transition[lane], r.t, added.offset + blended.value - r.target,
+                  blended.velocity + added.velocity, 1e-4f, 1e-3f);
 }
 
 void lane_queue_segment(MotionStore& store, std::uint32_t lane, const QueuedSegment& segment) {
@@ -162,7 +169,8 @@ void track_update_bounds(MotionStore& store, std::uint32_t slot) {
   double earliest = kInfinity;
   const std::uint32_t first = store.first_lane[slot];
   for (std::uint32_t lane = first; lane < first + store.lane_count[slot]; ++lane) {
-    if (store.running[lane].kind != CurveKind::settled) latest = std::max(latest, store.running[lane].end);
+    if (store.running[lane].kind != CurveKind::settled)
+      latest = std::max(latest, store.running[lane].end);
     for (std::uint32_t i = store.layered_head[lane]; i != kNone; i = store.layered_pool[i].next)
       latest = std::max(latest, store.layered_pool[i].curve.end);
     if (store.queued_head[lane] != kNone)
@@ -176,7 +184,8 @@ void track_run_due_segments(MotionStore& store, std::uint32_t slot, double t) {
   const Tolerances tol = tolerances_of(store, store.tracks[slot].value_kind);
   const std::uint32_t first = store.first_lane[slot];
   for (std::uint32_t lane = first; lane < first + store.lane_count[slot]; ++lane) {
-    while (store.queued_head[lane] != kNone && store.queued_pool[store.queued_head[lane]].start <= t) {
+    while (store.queued_head[lane] != kNone &&
+           store.queued_pool[store.queued_head[lane]].start <= t) {
       const std::uint32_t i = store.queued_head[lane];
       const QueuedSegment seg = store.queued_pool[i];
       store.queued_head[lane] = seg.next;
@@ -184,7 +193,8 @@ void track_run_due_segments(MotionStore& store, std::uint32_t slot, double t) {
       store.queued_free = i;
       std::optional<float> v;
       if (!std::isnan(seg.velocity)) v = seg.velocity;
-      lane_start_curve(store, lane, {seg.start, seg.target, seg.transition, seg.retarget_mode, v, tol});
+      lane_start_curve(store, lane,
+                       {seg.start, seg.target, seg.transition, seg.retarget_mode, v, tol});
     }
   }
   track_update_bounds(store, slot);
@@ -206,9 +216,12 @@ void track_begin_motion(MotionStore& store, std::uint32_t slot, std::uint64_t to
 
 float motion_value_tolerance(const MotionStore& store, std::uint8_t value_kind) {
   switch (value_kind) {
-    case 1: case 2: case 7:
+    case 1:
+    case 2:
+    case 7:
       return 1e-5f;
-    case 3: case 5:
+    case 3:
+    case 5:
       return 1.0f / 1024.0f;
     case 9:
       return 1e-4f;
@@ -218,9 +231,11 @@ float motion_value_tolerance(const MotionStore& store, std::uint8_t value_kind) 
 }
 
 bool motion_start_track(MotionStore& store, std::uint32_t slot, std::span<const float> targets,
-                        const StartSpec& spec, std::optional<std::span<const float>> velocities) {
+                        const StartSpec& spec, std::optional<std::span<const float>> velocities,
+                        std::uint32_t lane_mask) {
   detail::checked_slot(store, slot);
-  if (targets.size() > store.lane_count[slot]) motion_stop("index out of range: more targets than lanes");
+  if (targets.size() > store.lane_count[slot])
+    misuse_stop("index out of range: more targets than lanes");
   const double t = detail::group_clock(store, store.group[slot]);
   if (t >= store.earliest_queued[slot]) track_run_due_segments(store, slot, t);
 
@@ -235,16 +250,19 @@ bool motion_start_track(MotionStore& store, std::uint32_t slot, std::span<const 
   bool chosen_any = false;
   for (std::size_t j = 0; j < targets.size(); ++j) {
     const std::uint32_t lane = first + static_cast<std::uint32_t>(j);
+    if (!(lane_mask & (1u << j))) continue;
     std::optional<float> given;
     bool chosen = false;
     if (velocities) {
-      if (j >= velocities->size()) motion_stop("index out of range: start velocities");
+      if (j >= velocities->size()) misuse_stop("index out of range: start velocities");
       chosen = true;
       given = (*velocities)[j];
     } else if (transition.kind == TransitionKind::decay) {
       chosen = true;
-      if (spec.velocity_mode == 2) given = spec.velocity;
-      else if (spec.velocity_mode == 1) given = 0.0f;
+      if (spec.velocity_mode == 2)
+        given = spec.velocity;
+      else if (spec.velocity_mode == 1)
+        given = 0.0f;
     } else if (spec.velocity_mode == 2) {
       chosen = true;
       given = spec.velocity;

@@ -13,7 +13,7 @@ namespace detail {
 
 std::uint32_t checked_slot(const MotionStore& store, std::uint32_t slot) {
   if (slot >= store.tracks.size())
-    motion_stop("index out of range: track slot " + std::to_string(slot) + " but the store has " +
+    misuse_stop("index out of range: track slot " + std::to_string(slot) + " but the store has " +
                 std::to_string(store.tracks.size()));
   return slot;
 }
@@ -60,14 +60,6 @@ void push_completion(MotionStore& store, std::uint32_t slot, std::uint64_t token
   store.events.push_back(e);
 }
 
-double group_clock(const MotionStore& store, std::uint32_t group) {
-  return group == 0 ? store.clock : store.groups[group].clock;
-}
-
-float group_rate(const MotionStore& store, std::uint32_t group) {
-  return group == 0 ? 1.0f : store.groups[group].rate;
-}
-
 LaneSample lane_sample(const MotionStore& store, std::uint32_t lane, double t) {
   const CurveSample run = curve_sample(store.running[lane], t);
   float value = store.target[lane] + run.offset;
@@ -85,7 +77,7 @@ LaneSample lane_sample(const MotionStore& store, std::uint32_t lane, double t) {
 namespace {
 
 [[noreturn]] void stop_lane_mismatch(PropId prop, NodeId node, std::size_t stored, std::size_t n) {
-  motion_stop("property PropId(" + std::to_string(prop) + ") of NodeId(" + std::to_string(node) +
+  misuse_stop("property PropId(" + std::to_string(prop) + ") of NodeId(" + std::to_string(node) +
               ") was created with " + std::to_string(stored) + " lanes, used with " +
               std::to_string(n));
 }
@@ -143,7 +135,7 @@ std::uint32_t motion_store_add_track(MotionStore& store, NodeId node, PropId pro
     if (store.lane_count[*found] != n) stop_lane_mismatch(prop, node, store.lane_count[*found], n);
     return *found;
   }
-  if (!(n > 0 && n <= kMaxLanes)) motion_stop("assertion failed: n > 0 && n <= MAX_LANES");
+  if (!(n > 0 && n <= kMaxLanes)) misuse_stop("assertion failed: n > 0 && n <= MAX_LANES");
 
   std::uint32_t first = 0;
   auto& lane_list = store.free_lanes[n];
@@ -154,9 +146,11 @@ std::uint32_t motion_store_add_track(MotionStore& store, NodeId node, PropId pro
     first = static_cast<std::uint32_t>(store.target.size());
     append_lanes(store, n);
   }
-  for (std::size_t j = 0; j < n; ++j) rest_lane(store, first + static_cast<std::uint32_t>(j), values[j]);
+  for (std::size_t j = 0; j < n; ++j)
+    rest_lane(store, first + static_cast<std::uint32_t>(j), values[j]);
 
-  const std::uint32_t chain_head = store.chain_map.find(node, detail::node_hash(node)).value_or(kNone);
+  const std::uint32_t chain_head =
+      store.chain_map.find(node, detail::node_hash(node)).value_or(kNone);
   std::uint32_t slot = 0;
   if (!store.free_slots.empty()) {
     slot = store.free_slots.back();
@@ -208,7 +202,8 @@ bool motion_track_at_rest(const MotionStore& store, std::uint32_t slot,
   for (std::size_t j = 0; j < n; ++j) {
     const std::uint32_t lane = first + static_cast<std::uint32_t>(j);
     const bool rest = values[j] == store.target[lane] && values[j] == store.current[lane] &&
-                      store.velocity[lane] == 0.0f && store.running[lane].kind == CurveKind::settled &&
+                      store.velocity[lane] == 0.0f &&
+                      store.running[lane].kind == CurveKind::settled &&
                       store.layered_head[lane] == kNone && store.queued_head[lane] == kNone;
     if (!rest) return false;
   }
@@ -219,7 +214,8 @@ void motion_track_snap(MotionStore& store, std::uint32_t slot, std::span<const f
   detail::checked_slot(store, slot);
   const std::uint32_t first = store.first_lane[slot];
   const std::size_t n = std::min<std::size_t>(values.size(), store.lane_count[slot]);
-  for (std::size_t j = 0; j < n; ++j) rest_lane(store, first + static_cast<std::uint32_t>(j), values[j]);
+  for (std::size_t j = 0; j < n; ++j)
+    rest_lane(store, first + static_cast<std::uint32_t>(j), values[j]);
   store.earliest_queued[slot] = kInfinity;
   store.latest_end[slot] = -kInfinity;
   TrackRecord& rec = store.tracks[slot];
@@ -360,7 +356,8 @@ void motion_set_node_rate(MotionStore& store, NodeId node, float rate) {
     store.idle_reported[i] = 0;
   }
 
-  if (old_group != 0 && --store.groups[old_group].users == 0) store.free_groups.push_back(old_group);
+  if (old_group != 0 && --store.groups[old_group].users == 0)
+    store.free_groups.push_back(old_group);
 }
 
 float motion_group_rate(const MotionStore& store, NodeId node) {
@@ -368,7 +365,8 @@ float motion_group_rate(const MotionStore& store, NodeId node) {
 }
 
 double motion_node_clock(const MotionStore& store, NodeId node) {
-  return detail::group_clock(store, store.group_map.find(node, detail::node_hash(node)).value_or(0));
+  return detail::group_clock(store,
+                             store.group_map.find(node, detail::node_hash(node)).value_or(0));
 }
 
 void motion_store_advance_clock(MotionStore& store, double now) {
@@ -376,7 +374,8 @@ void motion_store_advance_clock(MotionStore& store, double now) {
   store.clock = now;
   for (std::size_t g = 1; g < store.groups.size(); ++g) {
     TimeGroup& group = store.groups[g];
-    if (group.users > 0 && group.rate != 0.0f) group.clock += static_cast<double>(group.rate) * delta;
+    if (group.users > 0 && group.rate != 0.0f)
+      group.clock += static_cast<double>(group.rate) * delta;
   }
 }
 
@@ -405,7 +404,7 @@ double motion_track_clock(const MotionStore& store, std::uint32_t slot) {
 
 LaneSample motion_lane_sample(const MotionStore& store, std::uint32_t slot, std::uint32_t lane) {
   detail::checked_slot(store, slot);
-  if (lane >= store.lane_count[slot]) motion_stop("index out of range: lane of a track");
+  if (lane >= store.lane_count[slot]) misuse_stop("index out of range: lane of a track");
   return detail::lane_sample(store, store.first_lane[slot] + lane, motion_track_clock(store, slot));
 }
 

@@ -38,7 +38,8 @@ std::size_t TraceNameHash::operator()(std::string_view name) const {
 
 void trace_channel(MotionTrace& trace, std::string_view name, std::string_view kind, float value) {
   if (!std::isfinite(value)) return;
-  if (kind != "level" && kind != "phase" && kind != "position") motion_stop("unknown trace channel kind");
+  if (kind != "level" && kind != "phase" && kind != "position")
+    misuse_stop("unknown trace channel kind");
   TraceChannel* channel = find_channel(trace, name);
   if (!channel) {
     const auto index = static_cast<std::uint32_t>(trace.channels.size());

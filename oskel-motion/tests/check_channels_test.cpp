@@ -14,9 +14,11 @@ float distance(const CheckVector& a, const CheckVector& b) {
 }
 
 TEST(CheckChannels, TableOrderAndNames) {
-  const char* names[] = {"fill", "border", "text-color", "shadow", "gradient", "outline", "radius",
-                         "border-width", "blur", "backdrop-blur", "shadow-blur", "effect", "image"};
-  for (std::size_t i = 0; i < kCheckChannelCount; ++i) EXPECT_EQ(check_channels()[i].name, names[i]);
+  const char* names[] = {"fill",        "border", "text-color",   "shadow", "gradient",
+                         "outline",     "radius", "border-width", "blur",   "backdrop-blur",
+                         "shadow-blur", "effect", "image"};
+  for (std::size_t i = 0; i < kCheckChannelCount; ++i)
+    EXPECT_EQ(check_channels()[i].name, names[i]);
 }
 
 TEST(CheckChannels, TransparentColoursAreAllAlike) {
@@ -33,8 +35,11 @@ TEST(CheckChannels, AreaWeights) {
   const struct {
     Rect rect;
     float want;
-  } cases[] = {{{0, 0, 4, 4}, 0.5f}, {{0, 0, 3, 5}, 0.0f}, {{0, 0, 40, 40}, 1.0f},
-               {{0, 0, 400, 400}, 2.5f}, {{0, 0, -40, 40}, 0.0f}};
+  } cases[] = {{{0, 0, 4, 4}, 0.5f},
+               {{0, 0, 3, 5}, 0.0f},
+               {{0, 0, 40, 40}, 1.0f},
+               {{0, 0, 400, 400}, 2.5f},
+               {{0, 0, -40, 40}, 0.0f}};
   for (const auto& c : cases) EXPECT_FLOAT_EQ(fill.weight(look, c.rect), c.want);
   // A border of width 0 counts as width 1.
   const auto& border = check_channels()[1];

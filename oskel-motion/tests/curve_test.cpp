@@ -13,7 +13,8 @@ constexpr float kTol = 1.0f / 1024.0f;
 constexpr float kVelTol = 10.0f / 1024.0f;
 
 TEST(Curve, LinearTweenRunsStraightAndHoldsItsEnd) {
-  const MotionCurve c = curve_start(transition_tween(0.3f, easing_linear()), 1.0, 10.0f, 0.0f, kTol, kVelTol);
+  const MotionCurve c =
+      curve_start(transition_tween(0.3f, easing_linear()), 1.0, 10.0f, 0.0f, kTol, kVelTol);
   EXPECT_EQ(c.kind, CurveKind::tween);
   EXPECT_EQ(c.end, 1.0 + static_cast<double>(0.3f));
   const CurveSample mid = curve_sample(c, 1.15);
@@ -24,7 +25,8 @@ TEST(Curve, LinearTweenRunsStraightAndHoldsItsEnd) {
 }
 
 TEST(Curve, TweenCarriesItsStartingVelocityOut) {
-  const MotionCurve c = curve_start(transition_tween(0.5f, easing_linear()), 0.0, 0.0f, 4.0f, kTol, kVelTol);
+  const MotionCurve c =
+      curve_start(transition_tween(0.5f, easing_linear()), 0.0, 0.0f, 4.0f, kTol, kVelTol);
   EXPECT_EQ(curve_sample(c, 0.0).velocity, 4.0f);
   for (double t : {0.1, 0.25, 0.4}) {
     const double u = t / 0.5;
@@ -53,7 +55,8 @@ TEST(Curve, DegenerateStartsAreSettled) {
 }
 
 TEST(Curve, HermiteArrivesWithItsEndVelocity) {
-  const MotionCurve c = curve_start(transition_hermite(0.4f, -2.0f), 0.0, 8.0f, 1.0f, kTol, kVelTol);
+  const MotionCurve c =
+      curve_start(transition_hermite(0.4f, -2.0f), 0.0, 8.0f, 1.0f, kTol, kVelTol);
   EXPECT_EQ(curve_sample(c, 0.0).offset, 8.0f);
   EXPECT_EQ(curve_sample(c, 0.0).velocity, 1.0f);
   const CurveSample end = curve_sample(c, 0.4);
@@ -97,10 +100,10 @@ TEST(Easing, StepsFollowTheFourJumpPositions) {
     StepPosition position;
     float u, want;
   } cases[] = {
-      {4, StepPosition::jump_end, 0.5f, 0.5f},     {4, StepPosition::jump_start, 0.0f, 0.25f},
+      {4, StepPosition::jump_end, 0.5f, 0.5f},          {4, StepPosition::jump_start, 0.0f, 0.25f},
       {4, StepPosition::jump_none, 1.0f / 3, 1.0f / 3}, {4, StepPosition::jump_both, 0.99f, 0.8f},
-      {0, StepPosition::jump_end, 0.7f, 0.0f},     {0, StepPosition::jump_start, 0.2f, 1.0f},
-      {4, StepPosition::jump_end, -0.5f, 0.0f},    {4, StepPosition::jump_start, -0.5f, 0.25f},
+      {0, StepPosition::jump_end, 0.7f, 0.0f},          {0, StepPosition::jump_start, 0.2f, 1.0f},
+      {4, StepPosition::jump_end, -0.5f, 0.0f},         {4, StepPosition::jump_start, -0.5f, 0.25f},
       {4, StepPosition::jump_both, 1.0f, 1.0f},
   };
   for (const auto& c : cases)

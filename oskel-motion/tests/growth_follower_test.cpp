@@ -72,7 +72,8 @@ TEST(GrowthFollower, DefaultModeStartsSlowAndGrows) {
     const float before = f.value;
     growth_follow_step(f, kConfig, false, 0.3f, 0.0f);
     const float moved = f.value - before;
-    const float allowed = 112.5f * std::exp(28.2f * kGrowthStep * static_cast<float>(i)) * kGrowthStep;
+    const float allowed =
+        112.5f * std::exp(28.2f * kGrowthStep * static_cast<float>(i)) * kGrowthStep;
     EXPECT_LE(moved, allowed * 1.0001f) << i;
     EXPECT_GT(moved, previous);
     previous = moved;
@@ -105,8 +106,10 @@ TEST(GrowthFollower, FrameTimeBecomesWholeStepsWithACarriedRemainder) {
 TEST(GrowthFollowerDeathTest, BadSpringsStop) {
   GrowthFollower f;
   f.goal = 10.0f;
-  EXPECT_DEATH(growth_follow_step(f, kConfig, false, 0.0f, 0.0f), "spring duration must be positive seconds");
-  EXPECT_DEATH(growth_follow_step(f, kConfig, false, 0.3f, 1.0f), "spring bounce must be in \\(-1, 1\\)");
+  EXPECT_DEATH(growth_follow_step(f, kConfig, false, 0.0f, 0.0f),
+               "spring duration must be positive seconds");
+  EXPECT_DEATH(growth_follow_step(f, kConfig, false, 0.3f, 1.0f),
+               "spring bounce must be in \\(-1, 1\\)");
 }
 
 }  // namespace

@@ -8,11 +8,15 @@
 namespace oskel {
 namespace {
 
-LoopSpec oscillate(double period, double delay = 0) { return {Oscillate{0.0f, 1.0f}, period, delay}; }
+LoopSpec oscillate(double period, double delay = 0) {
+  return {Oscillate{0.0f, 1.0f}, period, delay};
+}
 
 LoopSpec three_keys() {
   Sequence s;
-  s.keys = {{easing_linear(), 0.0, 0.0f, 1.0f}, {easing_linear(), 0.5, 4.0f, 0.5f}, {easing_linear(), 1.0, 10.0f, 0.0f}};
+  s.keys = {{easing_linear(), 0.0, 0.0f, 1.0f},
+            {easing_linear(), 0.5, 4.0f, 0.5f},
+            {easing_linear(), 1.0, 10.0f, 0.0f}};
   return {s, 2.0, 0.0};
 }
 
@@ -23,7 +27,8 @@ TEST(Loop, OscillatePulsesOverItsPeriod) {
     double at;
     float want;
   } cases[] = {{10.0, 0.0f}, {10.5, 0.5f}, {11.0, 1.0f}, {11.5, 0.5f}, {12.0, 0.0f}};
-  for (const auto& c : cases) EXPECT_NEAR(loop_sample(track, false, c.at, 0.0), c.want, 1e-5) << c.at;
+  for (const auto& c : cases)
+    EXPECT_NEAR(loop_sample(track, false, c.at, 0.0), c.want, 1e-5) << c.at;
   EXPECT_EQ(loop_sample(track, true, 11.0, 0.0), 0.0f);
 }
 

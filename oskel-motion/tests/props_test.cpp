@@ -9,13 +9,15 @@ namespace {
 
 TEST(Props, EnsureLeavesAnExactRestAloneAndSnapsAnythingElse) {
   MotionStore store;
-  const EnsuredTrack first = ensure_scalar_track(store, 1, prop::kOpacity, value_kind::kOpacity, 0.5f);
+  const EnsuredTrack first =
+      ensure_scalar_track(store, 1, prop::kOpacity, value_kind::kOpacity, 0.5f);
   EXPECT_TRUE(first.created);
-  const EnsuredTrack again = ensure_scalar_track(store, 1, prop::kOpacity, value_kind::kOpacity, 0.5f);
+  const EnsuredTrack again =
+      ensure_scalar_track(store, 1, prop::kOpacity, value_kind::kOpacity, 0.5f);
   EXPECT_FALSE(again.created);
   EXPECT_EQ(again.handle, first.handle);
-  const EnsuredTrack nudged =
-      ensure_scalar_track(store, 1, prop::kOpacity, value_kind::kOpacity, std::nextafter(0.5f, 1.0f));
+  const EnsuredTrack nudged = ensure_scalar_track(store, 1, prop::kOpacity, value_kind::kOpacity,
+                                                  std::nextafter(0.5f, 1.0f));
   EXPECT_TRUE(nudged.created);
   EXPECT_EQ(nudged.handle, first.handle);
   EXPECT_EQ(*prop_current_scalar(store, 1, prop::kOpacity), std::nextafter(0.5f, 1.0f));
@@ -33,7 +35,8 @@ TEST(Props, ColoursRoundTripAndTransparentIsZero) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(store.current[store.first_lane[slot] + i], 0.0f);
   ensure_color_track(store, 2, prop::kFillColor, {0.3f, 0.5f, 0.7f, 0.5f});
   const std::uint32_t half = *motion_find_track(store, 2, prop::kFillColor);
-  const Rgba back = lanes_to_color_linear(std::span<const float>(&store.current[store.first_lane[half]], 4));
+  const Rgba back =
+      lanes_to_color_linear(std::span<const float>(&store.current[store.first_lane[half]], 4));
   EXPECT_NEAR(back[0], 0.3f, 1e-4);
   EXPECT_NEAR(back[1], 0.5f, 1e-4);
   EXPECT_NEAR(back[2], 0.7f, 1e-4);
@@ -75,6 +78,15 @@ TEST(Props, ShadowReadsTheActiveTrackWithoutNegativeBlur) {
   const Shadow s = animated_shadow_or(store, 1, 0, fallback);
   EXPECT_GE(s.blur, 0.0f);
   EXPECT_EQ(s.color[3], 0.5f);
+  TrackListing listing;
+  int entries = 0;
+  while (const auto entry = motion_track_listing_next(store, listing)) {
+    ++entries;
+    EXPECT_EQ(entry->node, 1u);
+    EXPECT_EQ(entry->prop_name, "shadow");
+    EXPECT_TRUE(entry->active);
+  }
+  EXPECT_GE(entries, 1);
   EXPECT_EQ(prop_trace_name(91), "shadow");
   EXPECT_EQ(prop_trace_name(40), "custom");
 }

@@ -39,7 +39,7 @@ struct RegimeCase {
 };
 
 TEST(Spring, BounceChoosesTheRegime) {
-  const RegimeCase cases[] = {{0.0f, CurveKind::critical},     {0.00005f, CurveKind::critical},
+  const RegimeCase cases[] = {{0.0f, CurveKind::critical},      {0.00005f, CurveKind::critical},
                               {-0.00005f, CurveKind::critical}, {0.5f, CurveKind::underdamped},
                               {-0.5f, CurveKind::overdamped},   {0.99f, CurveKind::underdamped}};
   for (const auto& c : cases)
@@ -94,16 +94,17 @@ struct SampleCase {
 };
 
 TEST(Spring, SamplesMatchAnIndependentIntegration) {
-  const SampleCase cases[] = {{0.5f, 0.0f, 100.0f, 0.0f},  {0.4f, 0.3f, -50.0f, 200.0f},
-                              {0.3f, 0.7f, 1.0f, 0.0f},    {0.6f, -0.5f, 20.0f, -300.0f},
-                              {1.0f, -0.9f, 5.0f, 0.0f},   {0.35f, 0.0f, 0.0f, 800.0f}};
+  const SampleCase cases[] = {{0.5f, 0.0f, 100.0f, 0.0f}, {0.4f, 0.3f, -50.0f, 200.0f},
+                              {0.3f, 0.7f, 1.0f, 0.0f},   {0.6f, -0.5f, 20.0f, -300.0f},
+                              {1.0f, -0.9f, 5.0f, 0.0f},  {0.35f, 0.0f, 0.0f, 800.0f}};
   for (const auto& c : cases) {
     const MotionCurve curve = spring_start(c.duration, c.bounce, 2.0, c.x0, c.v0, 1e-5f, 1e-4f);
     const double scale = std::max(std::fabs(c.x0), std::fabs(c.v0) * c.duration);
     for (double tau : {0.0, 0.01, 0.05, 0.1, 0.2, 0.37, 0.6}) {
       const Reference ref = integrate(c.duration, c.bounce, c.x0, c.v0, tau);
       const CurveSample got = curve_sample(curve, 2.0 + tau);
-      EXPECT_NEAR(got.offset, ref.x, 2e-5 * scale + 1e-6) << c.duration << "/" << c.bounce << " at " << tau;
+      EXPECT_NEAR(got.offset, ref.x, 2e-5 * scale + 1e-6)
+          << c.duration << "/" << c.bounce << " at " << tau;
       EXPECT_NEAR(got.velocity, ref.v, 2e-4 * scale / c.duration + 1e-5)
           << c.duration << "/" << c.bounce << " at " << tau;
     }
@@ -139,7 +140,8 @@ TEST(Spring, CriticalStartFromRestCountsItsPeak) {
 }
 
 TEST(Spring, SolveSpringHandlesOddSteps) {
-  SpringState s = solve_spring(0.5f, 0.0f, 10.0f, 5.0f, 3.0f, std::numeric_limits<float>::infinity());
+  SpringState s =
+      solve_spring(0.5f, 0.0f, 10.0f, 5.0f, 3.0f, std::numeric_limits<float>::infinity());
   EXPECT_EQ(s.value, 3.0f);
   EXPECT_EQ(s.velocity, 0.0f);
   s = solve_spring(0.5f, 0.3f, 10.0f, 5.0f, 3.0f, std::numeric_limits<float>::quiet_NaN());

@@ -37,7 +37,9 @@ class StoreTest : public ::testing::Test {
 
   std::size_t layered_count(std::uint32_t slot) {
     std::size_t n = 0;
-    for (auto i = store.layered_head[store.first_lane[slot]]; i != kNone; i = store.layered_pool[i].next) ++n;
+    for (auto i = store.layered_head[store.first_lane[slot]]; i != kNone;
+         i = store.layered_pool[i].next)
+      ++n;
     return n;
   }
 
@@ -56,7 +58,8 @@ TEST_F(StoreTest, AddingAgainReturnsTheSameTrackUntouched) {
   std::vector<float> seventeen(17, 0.0f);
   EXPECT_DEATH(motion_store_add_track(store, 6, 1, 0, seventeen),
                "assertion failed: n > 0 && n <= MAX_LANES");
-  EXPECT_DEATH(motion_store_add_track(store, 6, 1, 0, {}), "assertion failed: n > 0 && n <= MAX_LANES");
+  EXPECT_DEATH(motion_store_add_track(store, 6, 1, 0, {}),
+               "assertion failed: n > 0 && n <= MAX_LANES");
   EXPECT_DEATH(motion_track_assert_lanes(store, slot, 3), "was created with 4 lanes, used with 3");
 }
 
@@ -289,7 +292,8 @@ TEST_F(StoreTest, GroupsAreSharedFreedAndReused) {
   scalar(2, 2, 0.0f);
   motion_set_node_rate(store, 1, 0.5f);
   motion_set_node_rate(store, 2, 0.5f);
-  EXPECT_EQ(store.group[*motion_find_track(store, 1, 2)], store.group[*motion_find_track(store, 2, 2)]);
+  EXPECT_EQ(store.group[*motion_find_track(store, 1, 2)],
+            store.group[*motion_find_track(store, 2, 2)]);
   const std::uint32_t g = store.group[*motion_find_track(store, 1, 2)];
   EXPECT_EQ(store.groups[g].users, 2u);
   motion_set_node_rate(store, 1, 1.0f);

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "oskel-text/styled_layout.h"
-#include "oskel/misuse.h"
+#include "oskel-motion/stop.h"
 
 namespace oskel {
 

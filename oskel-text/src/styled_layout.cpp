@@ -4,7 +4,7 @@
 
 #include "oskel-text/sfnt.h"
 #include "oskel-text/style_settings.h"
-#include "oskel/misuse.h"
+#include "oskel-motion/stop.h"
 
 namespace oskel {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "oskel/misuse.h"
+#include "oskel-motion/stop.h"
 
 namespace oskel {
 

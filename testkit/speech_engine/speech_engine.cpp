@@ -151,16 +151,16 @@ bool start_recogniser(Model& model) {
   std::string hmm = base + "/en-us";
   std::string dict = base + "/cmudict-en-us.dict";
   err_set_logfp(nullptr);
-  model.decoder_config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-dict",
-                                     dict.c_str(), "-jsgf", grammar.c_str(), "-logfn", "/dev/null",
-                                     nullptr);
+  model.decoder_config =
+      cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-dict", dict.c_str(), "-jsgf",
+                  grammar.c_str(), "-logfn", "/dev/null", nullptr);
   if (!model.decoder_config) return false;
   model.decoder = ps_init(model.decoder_config);
   return model.decoder != nullptr;
 }
 
-[[maybe_unused]] std::string recognise(Model& model, const float* samples, std::int32_t count, Session& session,
-                      bool& aborted) {
+[[maybe_unused]] std::string recognise(Model& model, const float* samples, std::int32_t count,
+                                       Session& session, bool& aborted) {
   std::vector<int16> pcm(static_cast<std::size_t>(count));
   for (std::int32_t i = 0; i < count; ++i)
     pcm[i] = static_cast<int16>(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f));
@@ -206,30 +206,49 @@ STAND_IN_EXPORT const char* transcribe_version() {
 
 STAND_IN_EXPORT const char* transcribe_status_string(std::int32_t status) {
   switch (status) {
-    case 0: return "ok";
-    case kModelFileMissing: return "model file not found";
-    case kNotAModelFile: return "not a stand-in model file";
-    case kRecogniserFailed: return "recogniser did not start";
-    case 5: return "compute backend failed";
-    case 9: return "capabilities unavailable";
-    case kAborted: return "aborted";
-    case kTooLong: return "input too long";
-    case 18: return "input too long for the model";
-    case kRepeating: return "output began repeating";
-    case 21: return "no session available";
-    case kNoBackend: return "no back-end in that folder";
-    default: return nullptr;
+    case 0:
+      return "ok";
+    case kModelFileMissing:
+      return "model file not found";
+    case kNotAModelFile:
+      return "not a stand-in model file";
+    case kRecogniserFailed:
+      return "recogniser did not start";
+    case 5:
+      return "compute backend failed";
+    case 9:
+      return "capabilities unavailable";
+    case kAborted:
+      return "aborted";
+    case kTooLong:
+      return "input too long";
+    case 18:
+      return "input too long for the model";
+    case kRepeating:
+      return "output began repeating";
+    case 21:
+      return "no session available";
+    case kNoBackend:
+      return "no back-end in that folder";
+    default:
+      return nullptr;
   }
 }
 
 STAND_IN_EXPORT std::size_t transcribe_abi_struct_size(std::int32_t record) {
   switch (record) {
-    case 0: return sizeof(LoadParams);
-    case 1: return sizeof(SessionParams);
-    case 2: return STAND_IN_RUN_PARAMS_SIZE;
-    case 3: return 40;
-    case 4: return sizeof(Capabilities);
-    default: return 0;
+    case 0:
+      return sizeof(LoadParams);
+    case 1:
+      return sizeof(SessionParams);
+    case 2:
+      return STAND_IN_RUN_PARAMS_SIZE;
+    case 3:
+      return 40;
+    case 4:
+      return sizeof(Capabilities);
+    default:
+      return 0;
   }
 }
 
@@ -250,17 +269,21 @@ STAND_IN_EXPORT std::int32_t transcribe_init_backends_default() {
 #endif
 }
 
-STAND_IN_EXPORT std::int32_t transcribe_device_count() { return STAND_IN_DEVICES; }
+STAND_IN_EXPORT std::int32_t transcribe_device_count() {
+  return STAND_IN_DEVICES;
+}
 
 STAND_IN_EXPORT void transcribe_log_set(LogCallback callback, void* user_data) {
   g_log = callback;
   g_log_data = user_data;
 }
 
-STAND_IN_EXPORT void transcribe_model_load_params_init(void* params) { new (params) LoadParams(); }
+STAND_IN_EXPORT void transcribe_model_load_params_init(void* params) {
+  new (params) LoadParams();
+}
 
 STAND_IN_EXPORT std::int32_t transcribe_model_load_file(const char* path, const void* params,
-                                                       void** out) {
+                                                        void** out) {
   const auto* load = static_cast<const LoadParams*>(params);
   std::ifstream probe(path);
   if (!probe) return kModelFileMissing;
@@ -268,6 +291,10 @@ STAND_IN_EXPORT std::int32_t transcribe_model_load_file(const char* path, const 
   if (!read_model_file(path, *model)) {
     delete model;
     return kNotAModelFile;
+  }
+  if (model->number("print_stdout", 0)) {
+    std::fputs("engine chatter on standard output\n", stdout);
+    std::fflush(stdout);
   }
   log(1, "debug: parsing model file\n");
   log(4, "trace: nothing to see\n");
@@ -280,7 +307,8 @@ STAND_IN_EXPORT std::int32_t transcribe_model_load_file(const char* path, const 
   model->arch = model->get("arch", "pocketsphinx");
   std::stringstream list(model->get("languages", "en"));
   for (std::string code; std::getline(list, code, ',');) model->language_codes.push_back(code);
-  for (const std::string& code : model->language_codes) model->language_pointers.push_back(code.c_str());
+  for (const std::string& code : model->language_codes)
+    model->language_pointers.push_back(code.c_str());
   if (model->number("null_language", 0)) model->language_pointers.push_back(nullptr);
   if (model->number("null_handle", 0)) {
     delete model;
@@ -308,9 +336,12 @@ STAND_IN_EXPORT std::uint8_t transcribe_model_supports(const void* model, std::i
   return static_cast<const Model*>(model)->supports(capability) ? 1 : 0;
 }
 
-STAND_IN_EXPORT void transcribe_capabilities_init(void* caps) { new (caps) Capabilities(); }
+STAND_IN_EXPORT void transcribe_capabilities_init(void* caps) {
+  new (caps) Capabilities();
+}
 
-STAND_IN_EXPORT std::int32_t transcribe_model_get_capabilities(const void* model_handle, void* out) {
+STAND_IN_EXPORT std::int32_t transcribe_model_get_capabilities(const void* model_handle,
+                                                               void* out) {
   const auto* model = static_cast<const Model*>(model_handle);
   if (long status = model->number("caps_status", 0)) return static_cast<std::int32_t>(status);
   auto* caps = static_cast<Capabilities*>(out);
@@ -320,7 +351,9 @@ STAND_IN_EXPORT std::int32_t transcribe_model_get_capabilities(const void* model
   return 0;
 }
 
-STAND_IN_EXPORT void transcribe_session_params_init(void* params) { new (params) SessionParams(); }
+STAND_IN_EXPORT void transcribe_session_params_init(void* params) {
+  new (params) SessionParams();
+}
 
 STAND_IN_EXPORT std::int32_t transcribe_session_init(void* model_handle, const void*, void** out) {
   auto* model = static_cast<Model*>(model_handle);
@@ -329,7 +362,9 @@ STAND_IN_EXPORT std::int32_t transcribe_session_init(void* model_handle, const v
   return 0;
 }
 
-STAND_IN_EXPORT void transcribe_session_free(void* session) { delete static_cast<Session*>(session); }
+STAND_IN_EXPORT void transcribe_session_free(void* session) {
+  delete static_cast<Session*>(session);
+}
 
 STAND_IN_EXPORT void transcribe_set_abort_callback(void* session_handle, AbortCallback callback,
                                                    void* user_data) {
@@ -338,7 +373,9 @@ STAND_IN_EXPORT void transcribe_set_abort_callback(void* session_handle, AbortCa
   session->abort_data = user_data;
 }
 
-STAND_IN_EXPORT void transcribe_run_params_init(void* params) { new (params) RunParams(); }
+STAND_IN_EXPORT void transcribe_run_params_init(void* params) {
+  new (params) RunParams();
+}
 
 #ifndef STAND_IN_WITHOUT_RUN
 STAND_IN_EXPORT std::int32_t transcribe_run(void* session_handle, const float* samples,
@@ -346,11 +383,16 @@ STAND_IN_EXPORT std::int32_t transcribe_run(void* session_handle, const float* s
   auto* session = static_cast<Session*>(session_handle);
   const auto* params = static_cast<const RunParams*>(params_record);
   Model& model = *session->model;
+  if (model.number("noop", 0)) {  // for measuring the worker alone
+    session->text = model.get("text");
+    return 0;
+  }
   std::string vocabulary = vocabulary_text(*params);
-  log(2, "run " + std::to_string(count) + " samples language=" +
-             (params->language ? params->language : "-") + " progress=" +
+  log(2, "run " + std::to_string(count) +
+             " samples language=" + (params->language ? params->language : "-") + " progress=" +
              std::to_string(params->progress) + " prompt=" + (params->prompt ? "yes" : "no") +
-             " phrases=" + std::to_string(params->phrase_count) + " vocabulary=" + vocabulary + "\n");
+             " phrases=" + std::to_string(params->phrase_count) + " vocabulary=" + vocabulary +
+             "\n");
   session->text.clear();
   session->truncated = false;
 

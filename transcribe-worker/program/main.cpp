@@ -5,4 +5,6 @@
 
 #include "transcribe_worker/worker.h"
 
-int main() { return kiv::transcribe::worker_main(STDIN_FILENO); }
+int main() {
+  return kiv::transcribe::worker_main(STDIN_FILENO);
+}

@@ -20,7 +20,9 @@ namespace abi = engine_abi;
 std::mutex g_library_mutex;
 std::shared_ptr<const EngineLibrary> g_library;
 
-Error load_error(std::string text) { return Error{ErrorKind::unsupported, std::move(text)}; }
+Error load_error(std::string text) {
+  return Error{ErrorKind::unsupported, std::move(text)};
+}
 
 // Closes the library unless release() was called.
 struct LibraryCloser {
@@ -38,8 +40,8 @@ Result<void> resolve(void* handle, const char* name, Fn& slot) {
   if (!address) {
     // A symbol that resolves to null without an error is not callable either.
     const char* why = ::dlerror();
-    return std::unexpected(load_error(std::string(name) + ": " +
-                                      (why ? why : "symbol resolved to a null address")));
+    return std::unexpected(
+        load_error(std::string(name) + ": " + (why ? why : "symbol resolved to a null address")));
   }
   slot = reinterpret_cast<Fn>(address);
   return {};
@@ -84,8 +86,8 @@ Result<void> check_record_sizes(const EngineLibrary& lib) {
                      Expected{abi::kCapabilities, abi::kCapabilitiesSize}}) {
     std::size_t reported = lib.abi_struct_size(e.record);
     if (reported != e.size)
-      return std::unexpected(load_error("transcribe.cpp struct " + std::to_string(e.record) + " is " +
-                                        std::to_string(reported) + " bytes, Kiv expects " +
+      return std::unexpected(load_error("transcribe.cpp struct " + std::to_string(e.record) +
+                                        " is " + std::to_string(reported) + " bytes, Kiv expects " +
                                         std::to_string(e.size)));
   }
   return {};
@@ -98,8 +100,9 @@ Result<std::shared_ptr<const EngineLibrary>> open_library(const std::string& lib
   library->handle = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (!library->handle) {
     const char* why = ::dlerror();
-    return std::unexpected(load_error("Could not load " + path + ": " +
-                                      (why ? why : "dlopen failed, but system did not report the error")));
+    return std::unexpected(
+        load_error("Could not load " + path + ": " +
+                   (why ? why : "dlopen failed, but system did not report the error")));
   }
   LibraryCloser closer{library->handle};
   KIV_TRY(resolve_all(*library));
@@ -114,8 +117,8 @@ Result<std::shared_ptr<const EngineLibrary>> open_library(const std::string& lib
   if (library->init_backends(lib_folder.c_str()) != 0) {
     std::int32_t status = library->init_backends_default();
     if (status != 0)
-      return std::unexpected(
-          load_error(engine_status_text(library->status_string, status, "transcribe_init_backends")));
+      return std::unexpected(load_error(
+          engine_status_text(library->status_string, status, "transcribe_init_backends")));
   }
   if (library->device_count() < 1)
     return std::unexpected(load_error("transcribe.cpp found no compute device"));
@@ -165,7 +168,8 @@ void engine_log_callback(std::int32_t level, const char* text, void*) {
 
 bool engine_abort_callback(void* user_data) {
   const auto* flags = static_cast<const AbortFlags*>(user_data);
-  return flags->request.load(std::memory_order_relaxed) || flags->stop.load(std::memory_order_relaxed);
+  return flags->request.load(std::memory_order_relaxed) ||
+         flags->stop.load(std::memory_order_relaxed);
 }
 
 Result<LoadedModel> load_engine_model(const std::string& lib, const std::string& path, bool cpu) {

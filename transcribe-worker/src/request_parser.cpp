@@ -10,7 +10,9 @@ namespace {
 
 using nlohmann::json;
 
-Error bad(std::string message) { return Error{ErrorKind::parse, std::move(message)}; }
+Error bad(std::string message) {
+  return Error{ErrorKind::parse, std::move(message)};
+}
 
 // The object's top-level entries. nlohmann keeps only the last of repeated
 // keys, so the key names are collected separately to find duplicates.
@@ -31,7 +33,8 @@ std::string describe(const json::parse_error& e) {
   std::string what = e.what();
   if (what.find("; expected end of input") != std::string::npos)
     return "trailing characters at byte " + std::to_string(e.byte);
-  if (auto tag_end = what.find("] "); what.starts_with("[json.exception") && tag_end != std::string::npos)
+  if (auto tag_end = what.find("] ");
+      what.starts_with("[json.exception") && tag_end != std::string::npos)
     what.erase(0, tag_end + 2);
   return what;
 }
@@ -39,7 +42,8 @@ std::string describe(const json::parse_error& e) {
 Result<Entries> parse_object(std::string_view line) {
   Entries entries;
   auto collect_keys = [&entries](int depth, json::parse_event_t event, json& parsed) {
-    if (event == json::parse_event_t::key && depth == 1) entries.keys.push_back(parsed.get<std::string>());
+    if (event == json::parse_event_t::key && depth == 1)
+      entries.keys.push_back(parsed.get<std::string>());
     return true;
   };
   try {
@@ -94,7 +98,8 @@ Result<bool> bool_field(const Entries& entries, std::string_view key) {
 Result<std::optional<std::string>> language_field(const Entries& entries) {
   const json* value = KIV_TRY(field(entries, "language"));
   if (!value || value->is_null()) return std::optional<std::string>();
-  if (!value->is_string()) return std::unexpected(wrong_type("language", *value, "a string or null"));
+  if (!value->is_string())
+    return std::unexpected(wrong_type("language", *value, "a string or null"));
   return std::optional<std::string>(value->get<std::string>());
 }
 
@@ -138,8 +143,8 @@ Result<Request> parse_request_line(std::string_view line) {
   }
   if (kind == "abort") return AbortRequest{KIV_TRY(unsigned_field(entries, "id"))};
   if (kind == "warm") return WarmRequest{};
-  return std::unexpected(bad("unknown variant `" + kind +
-                             "`, expected one of `load`, `run`, `abort`, `warm`"));
+  return std::unexpected(
+      bad("unknown variant `" + kind + "`, expected one of `load`, `run`, `abort`, `warm`"));
 }
 
 }  // namespace kiv::transcribe

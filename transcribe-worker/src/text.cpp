@@ -55,14 +55,17 @@ std::string utf8_lossy(std::string_view bytes) {
   return out;
 }
 
-std::string utf8_lossy(const char* text) { return text ? utf8_lossy(std::string_view(text)) : ""; }
+std::string utf8_lossy(const char* text) {
+  return text ? utf8_lossy(std::string_view(text)) : "";
+}
 
 char32_t next_scalar(std::string_view text, std::size_t& pos) {
   auto b0 = static_cast<unsigned char>(text[pos]);
   std::size_t n = b0 < 0x80 ? 1 : b0 < 0xE0 ? 2 : b0 < 0xF0 ? 3 : 4;
   if (pos + n > text.size()) n = text.size() - pos;
   char32_t c = n == 1 ? b0 : n == 2 ? (b0 & 0x1F) : n == 3 ? (b0 & 0x0F) : (b0 & 0x07);
-  for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(text[pos + k]) & 0x3F);
+  for (std::size_t k = 1; k < n; ++k)
+    c = (c << 6) | (static_cast<unsigned char>(text[pos + k]) & 0x3F);
   pos += n;
   return c;
 }
@@ -75,8 +78,8 @@ std::size_t scalar_count(std::string_view text) {
 
 bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
 }
 
 bool is_blank(std::string_view text) {

@@ -56,7 +56,8 @@ std::string lower_case(std::string_view word) {
   std::string out;
   for (int32_t i = 0; i < n; ++i) {
     char32_t c = lowered[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < n) c = 0x10000 + ((c - 0xD800) << 10) + (lowered[++i] - 0xDC00);
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < n)
+      c = 0x10000 + ((c - 0xD800) << 10) + (lowered[++i] - 0xDC00);
     append_utf8(out, c);
   }
   return out;

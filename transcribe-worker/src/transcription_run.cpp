@@ -48,12 +48,14 @@ RunResult<RunText> map_status(const EngineLibrary& lib, void* session, std::int3
     }
     case abi::kStatusTooLong:
     case abi::kStatusTooLongForModel:
-      return std::unexpected(TranscribeError{TranscribeError::Kind::TooLong,
-                                             engine_status_text(lib.status_string, status, "transcribe_run")});
+      return std::unexpected(
+          TranscribeError{TranscribeError::Kind::TooLong,
+                          engine_status_text(lib.status_string, status, "transcribe_run")});
     case abi::kStatusAborted:
       return std::unexpected(TranscribeError{TranscribeError::Kind::Aborted, {}});
     default:
-      return std::unexpected(failed(engine_status_text(lib.status_string, status, "transcribe_run")));
+      return std::unexpected(
+          failed(engine_status_text(lib.status_string, status, "transcribe_run")));
   }
 }
 
@@ -66,7 +68,8 @@ RunResult<void> transcribe_piece(const LoadedModel& model, std::span<const float
   bool truncated = result && result->truncated;
   if ((too_long || truncated) && piece.size() >= kSmallestHalvedPiece) {
     std::size_t half = piece.size() / 2;
-    if (auto first = transcribe_piece(model, piece.first(half), language, vocabulary, flags, texts); !first)
+    if (auto first = transcribe_piece(model, piece.first(half), language, vocabulary, flags, texts);
+        !first)
       return first;
     return transcribe_piece(model, piece.subspan(half), language, vocabulary, flags, texts);
   }
@@ -103,9 +106,12 @@ std::string escape_for_diagnostic(std::string_view message) {
 
 std::string TranscribeError::diagnostic() const {
   switch (kind) {
-    case Kind::Aborted: return "Aborted";
-    case Kind::TooLong: return "TooLong(\"" + escape_for_diagnostic(message) + "\")";
-    case Kind::Failed: return "Failed(\"" + escape_for_diagnostic(message) + "\")";
+    case Kind::Aborted:
+      return "Aborted";
+    case Kind::TooLong:
+      return "TooLong(\"" + escape_for_diagnostic(message) + "\")";
+    case Kind::Failed:
+      return "Failed(\"" + escape_for_diagnostic(message) + "\")";
   }
   return "Failed";
 }
@@ -117,15 +123,27 @@ std::size_t largest_piece(std::int64_t input_limit) {
 }
 
 double piece_level_db(std::span<const float> piece) {
+  // Four partial sums per pass keep the additions from waiting on each other;
+  // this is the hot loop of long recordings (every sample of every piece).
+  auto sum = [](std::span<const float> window, auto term) {
+    double acc[4] = {0.0, 0.0, 0.0, 0.0};
+    std::size_t i = 0;
+    for (; i + 4 <= window.size(); i += 4)
+      for (std::size_t k = 0; k < 4; ++k) acc[k] += term(window[i + k]);
+    for (; i < window.size(); ++i) acc[0] += term(window[i]);
+    return (acc[0] + acc[1]) + (acc[2] + acc[3]);
+  };
   double peak = 0.0;
   for (std::size_t start = 0; start < piece.size(); start += kLevelWindow) {
-    std::span<const float> window = piece.subspan(start, std::min(kLevelWindow, piece.size() - start));
-    double mean = 0.0;
-    for (float s : window) mean += s;
-    mean /= static_cast<double>(window.size());
-    double spread = 0.0;
-    for (float s : window) spread += (s - mean) * (s - mean);
-    double deviation = std::sqrt(spread / static_cast<double>(window.size()));
+    std::span<const float> window =
+        piece.subspan(start, std::min(kLevelWindow, piece.size() - start));
+    const double count = static_cast<double>(window.size());
+    const double mean = sum(window, [](float s) { return static_cast<double>(s); }) / count;
+    const double spread = sum(window, [mean](float s) {
+      double d = static_cast<double>(s) - mean;
+      return d * d;
+    });
+    double deviation = std::sqrt(spread / count);
     if (deviation > peak) peak = deviation;  // a NaN window never wins
   }
   return 20.0 * std::log10(std::max(peak, 0.000001));
@@ -155,7 +173,8 @@ RunResult<RunText> run_engine_once(const LoadedModel& model, std::span<const flo
   std::int32_t status = lib.session_init(model.handle.get(), session_params.data(), &raw_session);
   if (status != 0 || !raw_session) {
     if (raw_session) lib.session_free(raw_session);
-    return std::unexpected(failed(engine_status_text(lib.status_string, status, "opening session")));
+    return std::unexpected(
+        failed(engine_status_text(lib.status_string, status, "opening session")));
   }
   Session session(lib, raw_session);
 
@@ -165,9 +184,11 @@ RunResult<RunText> run_engine_once(const LoadedModel& model, std::span<const flo
   if (language) write_at<const char*>(run_params.data(), abi::kRunLanguage, language->c_str());
   if (!phrases.empty()) {
     write_at<const char* const*>(run_params.data(), abi::kRunPhrases, phrases.data());
-    write_at<std::int32_t>(run_params.data(), abi::kRunPhraseCount, static_cast<std::int32_t>(phrases.size()));
+    write_at<std::int32_t>(run_params.data(), abi::kRunPhraseCount,
+                           static_cast<std::int32_t>(phrases.size()));
   }
-  if (vocabulary.prompt) write_at<const char*>(run_params.data(), abi::kRunPrompt, vocabulary.prompt->c_str());
+  if (vocabulary.prompt)
+    write_at<const char*>(run_params.data(), abi::kRunPrompt, vocabulary.prompt->c_str());
 
   lib.set_abort_callback(session.get(), &engine_abort_callback,
                          const_cast<void*>(static_cast<const void*>(&flags)));

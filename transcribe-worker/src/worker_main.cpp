@@ -27,7 +27,8 @@ void* worker_entry(void* arg) {
 }
 
 // std::thread cannot choose its stack size; the engine gets a known 2 MiB.
-bool start_worker_thread(pthread_t& thread, std::shared_ptr<WorkerShared> shared, ReplyOutput replies) {
+bool start_worker_thread(pthread_t& thread, std::shared_ptr<WorkerShared> shared,
+                         ReplyOutput replies) {
   pthread_attr_t attr;
   if (pthread_attr_init(&attr) != 0) return false;
   pthread_attr_setstacksize(&attr, kWorkerStack);
@@ -56,7 +57,8 @@ std::optional<std::string> request_loop(InputReader& input, WorkerShared& shared
     WorkItem item{std::move(*request), {}};
     if (auto* run = std::get_if<RunRequest>(&item.request)) {
       if (run->samples >= kMaxSamples) return "too many samples";
-      if (auto read = input.read_samples(run->samples, item.samples); !read) return read.error().message;
+      if (auto read = input.read_samples(run->samples, item.samples); !read)
+        return read.error().message;
     }
 
     if (auto* abort = std::get_if<AbortRequest>(&item.request)) {

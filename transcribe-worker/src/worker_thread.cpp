@@ -39,10 +39,14 @@ class WorkerThread {
     return std::visit(
         [&](auto& request) {
           using R = std::decay_t<decltype(request)>;
-          if constexpr (std::is_same_v<R, LoadRequest>) return load(request);
-          else if constexpr (std::is_same_v<R, RunRequest>) return run(request, item.samples);
-          else if constexpr (std::is_same_v<R, WarmRequest>) return warm();
-          else return true;  // an abort never reaches the queue
+          if constexpr (std::is_same_v<R, LoadRequest>)
+            return load(request);
+          else if constexpr (std::is_same_v<R, RunRequest>)
+            return run(request, item.samples);
+          else if constexpr (std::is_same_v<R, WarmRequest>)
+            return warm();
+          else
+            return true;  // an abort never reaches the queue
         },
         item.request);
   }

@@ -49,7 +49,8 @@ TEST(EngineVocabulary, OtherModelsGetUpToSixtyFourPhrasesOrNothing) {
 TEST(TranscriptCleanup, EchoOfTwoOrMoreEntriesIsRemoved) {
   EngineVocabulary phrases{{"Anna Berg", "Kiv"}, std::nullopt};
   EXPECT_EQ(clean_piece_text(phrases, "Anna Berg. Kiv."), "");
-  EXPECT_EQ(clean_piece_text(EngineVocabulary{{"Anna Berg"}, std::nullopt}, "Anna Berg."), "Anna Berg.");
+  EXPECT_EQ(clean_piece_text(EngineVocabulary{{"Anna Berg"}, std::nullopt}, "Anna Berg."),
+            "Anna Berg.");
   EXPECT_EQ(clean_piece_text(EngineVocabulary{{}, "one, two"}, "1 2"), "");
   EXPECT_EQ(clean_piece_text(EngineVocabulary{}, "one, two"), "one, two");
   EXPECT_EQ(normalize_for_echo("  \"Hello\", WORLD;Three\nÄpfel.. "), "hello world 3 Äpfel");
@@ -65,13 +66,15 @@ TEST(TranscriptCleanup, CreditsAtTheEndAreStrippedWithTheirLeadIn) {
   EXPECT_EQ(clean_piece_text({}, "Done, " + german + " " + english), "Done");
   EXPECT_EQ(clean_piece_text({}, "   " + english + "."), "");
   EXPECT_EQ(clean_piece_text({}, english + " and more words"), english + " and more words");
-  EXPECT_EQ(clean_piece_text({}, "Done. Subtitles by the community"), "Done. Subtitles by the community");
+  EXPECT_EQ(clean_piece_text({}, "Done. Subtitles by the community"),
+            "Done. Subtitles by the community");
   EXPECT_EQ(clean_piece_text({}, "Nothing to strip . "), "Nothing to strip . ");
 }
 
 TEST(TranscriptCleanup, WordSpansAreLowerCasedAlphanumericRuns) {
-  EXPECT_EQ(word_spans("Ünïcode's 2nd—ĲSSEL x"),
-            (std::vector<WordSpan>{{0, "ünïcode"}, {10, "s"}, {12, "2nd"}, {18, "ĳssel"}, {25, "x"}}));
+  EXPECT_EQ(
+      word_spans("Ünïcode's 2nd—ĲSSEL x"),
+      (std::vector<WordSpan>{{0, "ünïcode"}, {10, "s"}, {12, "2nd"}, {18, "ĳssel"}, {25, "x"}}));
 }
 
 TEST(TranscriptCleanup, TrimKeepsNextLineAndDropsByteOrderMarks) {
@@ -81,7 +84,10 @@ TEST(TranscriptCleanup, TrimKeepsNextLineAndDropsByteOrderMarks) {
 }
 
 TEST(TextHelpers, InvalidUtf8IsReplaced) {
-  EXPECT_EQ(utf8_lossy("a\xff" "b\xE2\x82"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+  EXPECT_EQ(utf8_lossy("a\xff"
+                       "b\xE2\x82"),
+            "a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD");
   EXPECT_EQ(utf8_lossy(static_cast<const char*>(nullptr)), "");
   EXPECT_EQ(utf8_lossy("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // a surrogate
 }

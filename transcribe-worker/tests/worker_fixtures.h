@@ -40,7 +40,8 @@ inline std::vector<float> spoken(const std::string& name) {
 
 inline std::vector<float> tone(std::size_t n, float amplitude = 0.3f) {
   std::vector<float> v(n);
-  for (std::size_t i = 0; i < n; ++i) v[i] = amplitude * static_cast<float>(std::sin(0.05 * static_cast<double>(i)));
+  for (std::size_t i = 0; i < n; ++i)
+    v[i] = amplitude * static_cast<float>(std::sin(0.05 * static_cast<double>(i)));
   return v;
 }
 

@@ -49,7 +49,8 @@ class TempFolder {
 
 class WorkerProcess {
  public:
-  explicit WorkerProcess(const std::filesystem::path& folder) : m_stderr_path(folder / "stderr.txt") {
+  explicit WorkerProcess(const std::filesystem::path& folder)
+      : m_stderr_path(folder / "stderr.txt") {
     int in[2], out[2];
     EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
     EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
@@ -57,8 +58,8 @@ class WorkerProcess {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, m_stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, m_stderr_path.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
     char program[] = KIV_TRANSCRIBE_PROGRAM;
     char* argv[] = {program, nullptr};
     EXPECT_EQ(posix_spawn(&m_pid, program, &actions, nullptr, argv, environ), 0);
@@ -87,16 +88,18 @@ class WorkerProcess {
   }
 
   // A run line and its samples in one write, as kiv sends them.
-  void send_run(std::uint64_t id, const std::vector<float>& samples, const std::string& extra = "") {
+  void send_run(std::uint64_t id, const std::vector<float>& samples,
+                const std::string& extra = "") {
     std::string bytes = "{\"type\":\"run\",\"id\":" + std::to_string(id) + extra +
                         ",\"samples\":" + std::to_string(samples.size()) + "}\n";
     bytes.append(reinterpret_cast<const char*>(samples.data()), samples.size() * 4);
     send(bytes);
   }
 
-  void send_load(std::uint64_t id, const std::string& lib, const std::string& path, bool cpu = false) {
-    send("{\"type\":\"load\",\"id\":" + std::to_string(id) + ",\"lib\":\"" + lib + "\",\"path\":\"" +
-         path + "\",\"cpu\":" + (cpu ? "true" : "false") + "}\n");
+  void send_load(std::uint64_t id, const std::string& lib, const std::string& path,
+                 bool cpu = false) {
+    send("{\"type\":\"load\",\"id\":" + std::to_string(id) + ",\"lib\":\"" + lib +
+         "\",\"path\":\"" + path + "\",\"cpu\":" + (cpu ? "true" : "false") + "}\n");
   }
 
   // The next reply line without its line feed; "" at the end of the stream.
@@ -108,8 +111,8 @@ class WorkerProcess {
         m_pending.erase(0, nl + 1);
         return line;
       }
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                        std::chrono::steady_clock::now());
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
       pollfd pfd{m_output, POLLIN, 0};
       if (left.count() <= 0 || ::poll(&pfd, 1, static_cast<int>(left.count())) <= 0) {
         ADD_FAILURE() << "no reply in time; pending: " << m_pending;

@@ -16,7 +16,9 @@ TEST(WorkerProtocol, RunWithoutModelAnswersOneErrorAndEndsWithInput) {
   worker.send("{\"type\":\"run\",\"id\":7,\"samples\":0}\n");
   std::string out;
   EXPECT_EQ(worker.finish(&out), 0);
-  EXPECT_EQ(out, "{\"type\":\"error\",\"id\":7,\"name\":\"Error\",\"error\":\"No speech model is loaded\"}\n");
+  EXPECT_EQ(
+      out,
+      "{\"type\":\"error\",\"id\":7,\"name\":\"Error\",\"error\":\"No speech model is loaded\"}\n");
   EXPECT_EQ(worker.error_output(), "");
 }
 
@@ -26,7 +28,9 @@ struct BadCase {
   std::string fault;  // expected start of the description
 };
 
-void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BadRequest : public ::testing::TestWithParam<BadCase> {};
 
@@ -45,25 +49,30 @@ TEST_P(BadRequest, IsReportedOnStandardErrorAndEndsTheWorker) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, BadRequest,
     ::testing::Values(
-        BadCase{"DuplicateKey", "{\"type\":\"run\",\"id\":1,\"id\":2,\"samples\":0}\n", "duplicate field `id`"},
-        BadCase{"DuplicateType", "{\"type\":\"warm\",\"type\":\"warm\"}\n", "duplicate field `type`"},
+        BadCase{"DuplicateKey", "{\"type\":\"run\",\"id\":1,\"id\":2,\"samples\":0}\n",
+                "duplicate field `id`"},
+        BadCase{"DuplicateType", "{\"type\":\"warm\",\"type\":\"warm\"}\n",
+                "duplicate field `type`"},
         BadCase{"ShortSampleBlock", "{\"type\":\"run\",\"id\":3,\"samples\":4}\n12345678",
                 "failed to fill whole buffer"},
         BadCase{"AbsurdSampleCount",
                 "{\"type\":\"run\",\"id\":3,\"samples\":2305843009213693952}\n12345678",
                 "failed to fill whole buffer"},
-        BadCase{"SampleCountBeyondBytes", "{\"type\":\"run\",\"id\":3,\"samples\":4611686018427387904}\n",
+        BadCase{"SampleCountBeyondBytes",
+                "{\"type\":\"run\",\"id\":3,\"samples\":4611686018427387904}\n",
                 "too many samples"},
         BadCase{"EmptyLine", "\n", "parse error"},
         BadCase{"TwoObjects", "{\"type\":\"warm\"} {\"type\":\"warm\"}\n", "trailing characters"},
-        BadCase{"UnknownType", "{\"type\":\"Run\",\"id\":1,\"samples\":0}\n", "unknown variant `Run`"},
+        BadCase{"UnknownType", "{\"type\":\"Run\",\"id\":1,\"samples\":0}\n",
+                "unknown variant `Run`"},
         BadCase{"MissingType", "{\"id\":1}\n", "missing field `type`"},
         BadCase{"MissingId", "{\"type\":\"abort\"}\n", "missing field `id`"},
         BadCase{"NullVocabulary", "{\"type\":\"run\",\"id\":1,\"samples\":0,\"vocabulary\":null}\n",
                 "invalid type for `vocabulary`"},
         BadCase{"NegativeId", "{\"type\":\"abort\",\"id\":-1}\n", "invalid type for `id`"},
         BadCase{"FractionalId", "{\"type\":\"abort\",\"id\":1.0}\n", "invalid type for `id`"},
-        BadCase{"StringForBoolean", "{\"type\":\"load\",\"id\":1,\"lib\":\"\",\"path\":\"\",\"cpu\":\"no\"}\n",
+        BadCase{"StringForBoolean",
+                "{\"type\":\"load\",\"id\":1,\"lib\":\"\",\"path\":\"\",\"cpu\":\"no\"}\n",
                 "invalid type for `cpu`"},
         BadCase{"CutOffObject", "{\"type\":\"run\",", "parse error"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -74,11 +83,16 @@ TEST(WorkerProtocol, AcceptsKeyOrderNullLanguageCarriageReturnAndIgnoredKeys) {
   WorkerProcess worker(folder.path());
   worker.send("{\"path\":\"" + model + "\",\"cpu\":true,\"lib\":\"" + kEngineDir +
               "\",\"id\":1,\"extra\":[1,2],\"type\":\"load\"}\r\n");
-  EXPECT_EQ(worker.read_line(), "{\"type\":\"loaded\",\"id\":1,\"backend\":\"cpu\",\"languages\":[\"en\"]}");
+  EXPECT_EQ(worker.read_line(),
+            "{\"type\":\"loaded\",\"id\":1,\"backend\":\"cpu\",\"languages\":[\"en\"]}");
   worker.send("{\"type\":\"warm\",\"id\":\"ignored\",\"id\":3}\n");
-  worker.send("  {\"samples\":0,\"language\":null,\"vocabulary\":[],\"type\":\"run\",\"id\":18446744073709551615}\n");
+  worker.send(
+      "  "
+      "{\"samples\":0,\"language\":null,\"vocabulary\":[],\"type\":\"run\",\"id\":"
+      "18446744073709551615}\n");
   EXPECT_EQ(worker.read_line(), "{\"type\":\"started\",\"id\":18446744073709551615}");
-  EXPECT_EQ(worker.read_line(), "{\"type\":\"text\",\"id\":18446744073709551615,\"text\":\"fine\"}");
+  EXPECT_EQ(worker.read_line(),
+            "{\"type\":\"text\",\"id\":18446744073709551615,\"text\":\"fine\"}");
   EXPECT_EQ(worker.finish(), 0);
   EXPECT_EQ(engine_runs(worker.error_output()), (std::vector<long>{24000, 0}));
   EXPECT_NE(worker.error_output().find("language=- "), std::string::npos);
@@ -91,9 +105,9 @@ TEST(WorkerProtocol, AbortStopsTheRunningAndAQueuedRun) {
   worker.send_load(1, kEngineDir, model);
   ASSERT_TRUE(worker.read_line().starts_with("{\"type\":\"loaded\""));
 
-  std::vector<float> ten_seconds = tone(160000);  // 100 blocks, 2 s of engine time
-  worker.send_run(2, ten_seconds);
-  worker.send_run(3, ten_seconds);
+  std::vector<float> long_run = tone(16000 * 30);  // 300 blocks, 6 s of engine time
+  worker.send_run(2, long_run);
+  worker.send_run(3, long_run);
   worker.send_run(4, tone(1600));
   worker.send("{\"type\":\"abort\",\"id\":3}\n{\"type\":\"abort\",\"id\":99}\n");
   EXPECT_EQ(worker.read_line(), "{\"type\":\"started\",\"id\":2}");
@@ -120,11 +134,12 @@ TEST(WorkerProtocol, EndOfInputAbortsRunsButStillLoads) {
   EXPECT_EQ(worker.read_line(), "{\"type\":\"started\",\"id\":2}");
   std::string out;
   EXPECT_EQ(worker.finish(&out), 0);
-  EXPECT_EQ(out,
-            "{\"type\":\"error\",\"id\":2,\"name\":\"Aborted\",\"error\":\"Transcription was aborted\"}\n"
-            "{\"type\":\"started\",\"id\":3}\n"
-            "{\"type\":\"error\",\"id\":3,\"name\":\"Aborted\",\"error\":\"Transcription was aborted\"}\n"
-            "{\"type\":\"loaded\",\"id\":4,\"backend\":\"vulkan0\",\"languages\":[\"en\"]}\n");
+  EXPECT_EQ(
+      out,
+      "{\"type\":\"error\",\"id\":2,\"name\":\"Aborted\",\"error\":\"Transcription was aborted\"}\n"
+      "{\"type\":\"started\",\"id\":3}\n"
+      "{\"type\":\"error\",\"id\":3,\"name\":\"Aborted\",\"error\":\"Transcription was aborted\"}\n"
+      "{\"type\":\"loaded\",\"id\":4,\"backend\":\"vulkan0\",\"languages\":[\"en\"]}\n");
 }
 
 TEST(WorkerProtocol, RequestsBeforeABadLineAreStillAnswered) {
@@ -140,7 +155,8 @@ TEST(WorkerProtocol, RequestsBeforeABadLineAreStillAnswered) {
   EXPECT_EQ(out,
             "{\"type\":\"loaded\",\"id\":1,\"backend\":\"vulkan0\",\"languages\":[\"en\"]}\n"
             "{\"type\":\"started\",\"id\":2}\n"
-            "{\"type\":\"error\",\"id\":2,\"name\":\"Aborted\",\"error\":\"Transcription was aborted\"}\n");
+            "{\"type\":\"error\",\"id\":2,\"name\":\"Aborted\",\"error\":\"Transcription was "
+            "aborted\"}\n");
   EXPECT_NE(worker.error_output().find(kBadRequest), std::string::npos);
 }
 

@@ -13,7 +13,8 @@
 namespace oskel {
 
 struct CheckLook {
-  Rgba fill{}, border{}, text{}, shadow{}, gradient0{}, outline{}, gradient1{};  // linear, straight alpha
+  Rgba fill{}, border{}, text{}, shadow{}, gradient0{}, outline{},
+      gradient1{};  // linear, straight alpha
   std::uint8_t effect_present = 0;
   std::array<float, 4> effect{};
   float corner_radius = 0;

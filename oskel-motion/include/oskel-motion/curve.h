@@ -9,7 +9,12 @@
 namespace oskel {
 
 enum class EasingKind : std::uint8_t { linear = 0, cubic_bezier = 1, steps = 2, linear_points = 3 };
-enum class StepPosition : std::uint8_t { jump_start = 0, jump_end = 1, jump_none = 2, jump_both = 3 };
+enum class StepPosition : std::uint8_t {
+  jump_start = 0,
+  jump_end = 1,
+  jump_none = 2,
+  jump_both = 3
+};
 
 using EasePoint = std::array<float, 2>;
 
@@ -33,7 +38,13 @@ Easing easing_linear_points(const EasePoint* points, std::uint32_t count);
 // The ease-in-out that reduced motion and oscillating loops use.
 Easing easing_ease_in_out();
 
-enum class TransitionKind : std::uint32_t { spring = 0, tween = 1, decay = 2, instant = 3, hermite = 4 };
+enum class TransitionKind : std::uint32_t {
+  spring = 0,
+  tween = 1,
+  decay = 2,
+  instant = 3,
+  hermite = 4
+};
 
 // p0: duration (spring, tween, Hermite) or decay rate; p1: bounce (spring) or
 // end velocity (Hermite); a tween's easing takes the place of p1.

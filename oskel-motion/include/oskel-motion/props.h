@@ -65,7 +65,8 @@ EnsuredTrack ensure_prop_track(MotionStore& store, NodeId node, PropId prop,
                                std::uint8_t value_kind, std::span<const float> values);
 EnsuredTrack ensure_rect_track(MotionStore& store, NodeId node, PropId prop, const Rect& rect);
 EnsuredTrack ensure_offset_track(MotionStore& store, NodeId node, float x, float y);
-EnsuredTrack ensure_radius_track(MotionStore& store, NodeId node, const std::array<float, 4>& radii);
+EnsuredTrack ensure_radius_track(MotionStore& store, NodeId node,
+                                 const std::array<float, 4>& radii);
 EnsuredTrack ensure_fill_track(MotionStore& store, NodeId node, const Rgba& srgb);
 EnsuredTrack ensure_color_track(MotionStore& store, NodeId node, PropId prop, const Rgba& linear);
 EnsuredTrack ensure_scalar_track(MotionStore& store, NodeId node, PropId prop,
@@ -88,5 +89,18 @@ Shadow animated_shadow_or(const MotionStore& store, NodeId node, std::uint32_t i
                           const Shadow& fallback);
 bool node_shape_motion_active(const MotionStore& store, NodeId node);
 bool prop_track_active(const MotionStore& store, NodeId node, PropId prop);
+
+// Walks the tracks the last step reported as changed, for the developer
+// tools' track listing (which turns the NodeId into an element path).
+struct TrackListing {
+  std::size_t position = 0;
+};
+struct TrackListingEntry {
+  NodeId node = 0;
+  std::string_view prop_name;
+  bool active = false;
+};
+std::optional<TrackListingEntry> motion_track_listing_next(const MotionStore& store,
+                                                           TrackListing& listing);
 
 }  // namespace oskel

@@ -67,9 +67,9 @@ struct StoreEvent {
   StoreEventKind kind = StoreEventKind::settled;
   std::uint8_t completed = 0;
   PropId prop = 0;
-  std::uint32_t slot = kNone;     // settled events
-  std::uint32_t generation = 0;   // settled events
-  std::uint64_t token = 0;        // completion events
+  std::uint32_t slot = kNone;    // settled events
+  std::uint32_t generation = 0;  // settled events
+  std::uint64_t token = 0;       // completion events
   NodeId node = 0;
 };
 
@@ -165,10 +165,13 @@ bool motion_track_active(const MotionStore& store, std::uint32_t slot);
 // The clock the track runs on: its group's, or the store's.
 double motion_track_clock(const MotionStore& store, std::uint32_t slot);
 
-// Starting, stepping and the next deadline.
+// Starting, stepping and the next deadline. Lanes outside `lane_mask` are
+// never chosen, so one track's lanes can follow different specs (the axes of
+// a rectangle or of a travel).
 bool motion_start_track(MotionStore& store, std::uint32_t slot, std::span<const float> targets,
                         const StartSpec& spec,
-                        std::optional<std::span<const float>> velocities = std::nullopt);
+                        std::optional<std::span<const float>> velocities = std::nullopt,
+                        std::uint32_t lane_mask = 0xFFFFu);
 void motion_store_step(MotionStore& store);
 std::optional<double> motion_next_deadline(const MotionStore& store);
 

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "oskel/geometry.h"
-#include "oskel/misuse.h"
+#include "oskel-motion/stop.h"
 
 namespace oskel {
 

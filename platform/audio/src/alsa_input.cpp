@@ -73,13 +73,20 @@ struct FormatChoice {
 // The formats we read directly, in the order we prefer them, then those we
 // can name but not use.
 constexpr std::array<FormatChoice, 14> kFormats = {{
-    {SND_PCM_FORMAT_S16, SampleFormat::i16},       {SND_PCM_FORMAT_FLOAT, SampleFormat::f32},
-    {SND_PCM_FORMAT_S32, SampleFormat::i32},       {SND_PCM_FORMAT_U8, SampleFormat::u8},
-    {SND_PCM_FORMAT_S8, SampleFormat::i8},         {SND_PCM_FORMAT_U16, SampleFormat::u16},
-    {SND_PCM_FORMAT_U32, SampleFormat::u32},       {SND_PCM_FORMAT_FLOAT64, SampleFormat::f64},
-    {SND_PCM_FORMAT_S24, SampleFormat::i24},       {SND_PCM_FORMAT_S24_3LE, SampleFormat::i24},
-    {SND_PCM_FORMAT_U24, SampleFormat::other},     {SND_PCM_FORMAT_U24_3LE, SampleFormat::other},
-    {SND_PCM_FORMAT_S20, SampleFormat::other},     {SND_PCM_FORMAT_S20_3LE, SampleFormat::other},
+    {SND_PCM_FORMAT_S16, SampleFormat::i16},
+    {SND_PCM_FORMAT_FLOAT, SampleFormat::f32},
+    {SND_PCM_FORMAT_S32, SampleFormat::i32},
+    {SND_PCM_FORMAT_U8, SampleFormat::u8},
+    {SND_PCM_FORMAT_S8, SampleFormat::i8},
+    {SND_PCM_FORMAT_U16, SampleFormat::u16},
+    {SND_PCM_FORMAT_U32, SampleFormat::u32},
+    {SND_PCM_FORMAT_FLOAT64, SampleFormat::f64},
+    {SND_PCM_FORMAT_S24, SampleFormat::i24},
+    {SND_PCM_FORMAT_S24_3LE, SampleFormat::i24},
+    {SND_PCM_FORMAT_U24, SampleFormat::other},
+    {SND_PCM_FORMAT_U24_3LE, SampleFormat::other},
+    {SND_PCM_FORMAT_S20, SampleFormat::other},
+    {SND_PCM_FORMAT_S20_3LE, SampleFormat::other},
 }};
 
 struct HwParamsDeleter {
@@ -117,7 +124,7 @@ Result<InputConfig> choose_config(snd_pcm_t* pcm) {
   if (chosen) {
     config.format = chosen->format;
     config.format_name = chosen->format == SampleFormat::other ? lower_format_name(chosen->alsa)
-                                                              : sample_format_name(chosen->format);
+                                                               : sample_format_name(chosen->format);
   } else {
     snd_pcm_format_t first = SND_PCM_FORMAT_UNKNOWN;
     snd_pcm_format_mask_t* mask = nullptr;
@@ -180,8 +187,8 @@ class AlsaStream final : public InputStream {
  private:
   void report(int error) {
     StreamError stream_error;
-    stream_error.kind = is_device_gone(error) ? StreamError::Kind::device_not_available
-                                              : StreamError::Kind::other;
+    stream_error.kind =
+        is_device_gone(error) ? StreamError::Kind::device_not_available : StreamError::Kind::other;
     stream_error.description = alsa_error_text(error);
     m_on_error(stream_error);
   }
@@ -263,13 +270,15 @@ class AlsaInput final : public AudioInput {
                                                           DataCallback on_data,
                                                           ErrorCallback on_error) override {
     snd_pcm_format_t format = alsa_format(config);
-    if (format == SND_PCM_FORMAT_UNKNOWN) return fail(ErrorKind::unsupported, "configuration not supported");
+    if (format == SND_PCM_FORMAT_UNKNOWN)
+      return fail(ErrorKind::unsupported, "configuration not supported");
     PcmHandle pcm = KIV_TRY(open_capture_pcm(device.id, m_options.open_timeout));
     HwParams params = new_hw_params();
     if (!params) return fail(ErrorKind::internal, "out of memory");
     snd_pcm_t* p = pcm.get();
     int error = snd_pcm_hw_params_any(p, params.get());
-    if (error >= 0) error = snd_pcm_hw_params_set_access(p, params.get(), SND_PCM_ACCESS_RW_INTERLEAVED);
+    if (error >= 0)
+      error = snd_pcm_hw_params_set_access(p, params.get(), SND_PCM_ACCESS_RW_INTERLEAVED);
     if (error >= 0) error = snd_pcm_hw_params_set_format(p, params.get(), format);
     if (error >= 0) error = snd_pcm_hw_params_set_channels(p, params.get(), config.channels);
     if (error >= 0) error = snd_pcm_hw_params_set_rate(p, params.get(), config.rate, 0);
@@ -285,8 +294,8 @@ class AlsaInput final : public AudioInput {
     if (snd_pcm_hw_params_get_period_size(params.get(), &period, nullptr) < 0 || period == 0) {
       period = 1024;
     }
-    std::size_t frame_bytes = static_cast<std::size_t>(snd_pcm_format_physical_width(format) / 8) *
-                              config.channels;
+    std::size_t frame_bytes =
+        static_cast<std::size_t>(snd_pcm_format_physical_width(format) / 8) * config.channels;
     return std::unique_ptr<InputStream>(std::make_unique<AlsaStream>(
         std::move(pcm), frame_bytes, period, std::move(on_data), std::move(on_error)));
   }

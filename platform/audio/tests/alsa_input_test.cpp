@@ -51,8 +51,7 @@ TEST_F(AlsaInputTest, ListsCaptureDevicesByDescription) {
 }
 
 TEST_F(AlsaInputTest, NoDefaultDeviceWhenTheConfigurationHasNone) {
-  testkit::AlsaTestConfig config(m_folder.path(),
-                                 {{"usb", "USB Mic", TestPcm::Kind::file, m_raw}});
+  testkit::AlsaTestConfig config(m_folder.path(), {{"usb", "USB Mic", TestPcm::Kind::file, m_raw}});
   auto input = alsa_audio_input();
   EXPECT_FALSE(input->default_input_device().has_value());
   EXPECT_EQ(input->input_devices().size(), 1u);

@@ -1,14 +1,14 @@
 #include "base/child_process.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 extern char** environ;
 
@@ -92,8 +92,7 @@ Result<ChildProcess> ChildProcess::spawn(const SpawnOptions& options) {
   sigfillset(&all);
   posix_spawnattr_setsigmask(&attributes.attributes, &empty);
   posix_spawnattr_setsigdefault(&attributes.attributes, &all);
-  posix_spawnattr_setflags(&attributes.attributes,
-                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setflags(&attributes.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(options.program.c_str()));
@@ -103,11 +102,10 @@ Result<ChildProcess> ChildProcess::spawn(const SpawnOptions& options) {
 
   const bool search_path = options.program.find('/') == std::string::npos;
   pid_t pid = -1;
-  const int error = search_path
-                        ? ::posix_spawnp(&pid, options.program.c_str(), &actions.actions,
-                                         &attributes.attributes, argv.data(), environ)
-                        : ::posix_spawn(&pid, options.program.c_str(), &actions.actions,
-                                        &attributes.attributes, argv.data(), environ);
+  const int error = search_path ? ::posix_spawnp(&pid, options.program.c_str(), &actions.actions,
+                                                 &attributes.attributes, argv.data(), environ)
+                                : ::posix_spawn(&pid, options.program.c_str(), &actions.actions,
+                                                &attributes.attributes, argv.data(), environ);
   if (error != 0) return fail(spawn_error_kind(error), spawn_error_text(options.program, error));
   child.m_pid = pid;
 
@@ -138,7 +136,9 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
   return *this;
 }
 
-ChildProcess::~ChildProcess() { release(); }
+ChildProcess::~ChildProcess() {
+  release();
+}
 
 void ChildProcess::release() {
   // Close our pipe ends first so a child blocked on them is not the reason a
@@ -195,8 +195,7 @@ std::optional<ExitStatus> ChildProcess::wait_for(std::chrono::milliseconds timeo
 
 void ChildProcess::kill() {
   if (m_status || m_pid <= 0) return;
-  if (m_pidfd && ::syscall(SYS_pidfd_send_signal, m_pidfd.get(), SIGKILL, nullptr, 0) == 0)
-    return;
+  if (m_pidfd && ::syscall(SYS_pidfd_send_signal, m_pidfd.get(), SIGKILL, nullptr, 0) == 0) return;
   ::kill(m_pid, SIGKILL);
 }
 

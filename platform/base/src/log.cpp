@@ -1,8 +1,8 @@
 #include "base/log.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <string>
-#include <unistd.h>
 
 namespace kiv {
 

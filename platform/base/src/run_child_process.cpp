@@ -1,12 +1,12 @@
 #include "base/run_child_process.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
-#include <time.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+
+#include "base/pipe_write.h"
 
 namespace kiv {
 namespace {
@@ -17,29 +17,8 @@ using std::chrono::milliseconds;
 constexpr milliseconds kPollInterval{10};
 constexpr milliseconds kDrainAfterExit{2000};
 
-void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
-
-// Writes without letting a closed pipe raise SIGPIPE on the whole process:
-// the signal is blocked for this thread during the write and a SIGPIPE the
-// write raised is consumed before unblocking.
-ssize_t write_without_sigpipe(int fd, const char* data, std::size_t size) {
-  sigset_t pipe_only, previous;
-  sigemptyset(&pipe_only);
-  sigaddset(&pipe_only, SIGPIPE);
-  sigset_t pending;
-  sigpending(&pending);
-  const bool was_pending = sigismember(&pending, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipe_only, &previous);
-  const ssize_t written = ::write(fd, data, size);
-  const int saved = errno;
-  if (written < 0 && saved == EPIPE && !was_pending) {
-    const timespec zero{0, 0};
-    while (sigtimedwait(&pipe_only, nullptr, &zero) < 0 && errno == EINTR) {
-    }
-  }
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  errno = saved;
-  return written;
+void set_nonblocking(int fd) {
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
 
 // Splits standard output into lines for the callback.
@@ -51,8 +30,7 @@ class LineSplitter {
     if (!m_sink) return;
     m_pending.append(bytes);
     std::size_t start = 0;
-    for (std::size_t end; (end = m_pending.find('\n', start)) != std::string::npos;
-         start = end + 1)
+    for (std::size_t end; (end = m_pending.find('\n', start)) != std::string::npos; start = end + 1)
       emit(std::string_view(m_pending).substr(start, end - start));
     m_pending.erase(0, start);
   }
@@ -146,9 +124,9 @@ int poll_timeout(const ChildCommand& command, bool has_pidfd, Clock::time_point 
   milliseconds wait = milliseconds::max();
   if (command.cancelled || !has_pidfd) wait = kPollInterval;
   if (command.time_limit) {
-    const auto left = std::chrono::duration_cast<milliseconds>(start + *command.time_limit -
-                                                               Clock::now()) +
-                      milliseconds(1);
+    const auto left =
+        std::chrono::duration_cast<milliseconds>(start + *command.time_limit - Clock::now()) +
+        milliseconds(1);
     wait = std::min(wait, std::max(left, milliseconds(0)));
   }
   return wait == milliseconds::max() ? -1 : static_cast<int>(wait.count());
@@ -175,9 +153,12 @@ ChildRun run_child_process(const ChildCommand& command) {
   ChildProcess& child = *spawned;
 
   LineSplitter lines(command.on_stdout_line);
-  Streams streams{std::move(child.stdin_pipe()),  std::move(child.stdout_pipe()),
-                  std::move(child.stderr_pipe()), {},
-                  &run.stdout_bytes,              &run.stderr_bytes,
+  Streams streams{std::move(child.stdin_pipe()),
+                  std::move(child.stdout_pipe()),
+                  std::move(child.stderr_pipe()),
+                  {},
+                  &run.stdout_bytes,
+                  &run.stderr_bytes,
                   &lines};
   if (command.input) streams.unsent = *command.input;
   for (UniqueFd* fd : {&streams.input, &streams.output, &streams.error})

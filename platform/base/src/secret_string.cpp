@@ -1,9 +1,9 @@
 #include "base/secret_string.h"
 
+#include <string.h>  // explicit_bzero
 #include <algorithm>
 #include <cstring>
 #include <ostream>
-#include <string.h>  // explicit_bzero
 
 namespace kiv {
 
@@ -19,14 +19,18 @@ void wipe_string(std::string& text) {
   text.clear();
 }
 
-SecretString::SecretString(std::string_view text) { assign(text); }
+SecretString::SecretString(std::string_view text) {
+  assign(text);
+}
 
 SecretString::SecretString(std::string&& text) {
   assign(text);
   wipe_string(text);
 }
 
-SecretString::SecretString(const SecretString& other) { assign(other.reveal()); }
+SecretString::SecretString(const SecretString& other) {
+  assign(other.reveal());
+}
 
 SecretString::SecretString(SecretString&& other) noexcept
     : m_data(std::move(other.m_data)), m_size(other.m_size), m_capacity(other.m_capacity) {
@@ -50,7 +54,9 @@ SecretString& SecretString::operator=(SecretString&& other) noexcept {
   return *this;
 }
 
-SecretString::~SecretString() { wipe_and_release(); }
+SecretString::~SecretString() {
+  wipe_and_release();
+}
 
 void SecretString::wipe_and_release() {
   wipe_memory(m_data.get(), m_capacity);

@@ -1,15 +1,16 @@
 #include "base/child_process.h"
+#include "base/pipe_write.h"
 #include "base/run_child_process.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 namespace kiv {
 namespace {
@@ -17,9 +18,13 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-ChildCommand shell(std::string script) { return {"/bin/sh", {"-c", std::move(script)}}; }
+ChildCommand shell(std::string script) {
+  return {"/bin/sh", {"-c", std::move(script)}};
+}
 
-bool is_reaped(pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) == -1 && errno == ECHILD; }
+bool is_reaped(pid_t pid) {
+  return ::waitpid(pid, nullptr, WNOHANG) == -1 && errno == ECHILD;
+}
 
 TEST(RunChildProcess, FeedsInputAndCapturesBothStreamsAndTheExitCode) {
   ChildCommand command = shell("cat; echo oops >&2; exit 3");
@@ -94,8 +99,8 @@ TEST(RunChildProcess, ReportsWhyAProgramDidNotStart) {
   std::filesystem::create_directories(folder);
   const std::string not_executable = (folder / "script").string();
   std::ofstream(not_executable) << "#!/bin/sh\necho hi\n";
-  std::filesystem::permissions(not_executable, std::filesystem::perms::owner_read |
-                                                   std::filesystem::perms::owner_write);
+  std::filesystem::permissions(
+      not_executable, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
   struct Case {
     std::string program;
@@ -150,14 +155,26 @@ TEST(ChildProcess, DroppingARunningChildKillsAndReapsIt) {
 }
 
 TEST(ChildProcess, WaitForSeesAQuickExit) {
-  auto child = ChildProcess::spawn({"true", {}, StdioMode::null, StdioMode::null,
-                                    StdioMode::null});
+  auto child = ChildProcess::spawn({"true", {}, StdioMode::null, StdioMode::null, StdioMode::null});
   ASSERT_TRUE(child);
   const auto status = child->wait_for(10s);
   ASSERT_TRUE(status);
   EXPECT_TRUE(status->success());
   EXPECT_TRUE(child->reaped());
   child->kill();  // a no-op once reaped: the pid may already belong to someone else
+}
+
+TEST(ChildProcess, WritingToAChildThatStoppedReadingIsAnErrorNotASignal) {
+  auto child = ChildProcess::spawn(
+      {"/bin/sh", {"-c", "read line; exit 0"}, StdioMode::pipe, StdioMode::null, StdioMode::null});
+  ASSERT_TRUE(child);
+  ASSERT_TRUE(write_all(child->stdin_pipe().get(), "first line\n"));
+  child->wait();
+  // SIGPIPE keeps its default action here: were it raised, the test would die.
+  const Result<void> written = write_all(child->stdin_pipe().get(), std::string(1 << 20, 'x'));
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().kind, ErrorKind::io);
+  EXPECT_EQ(written.error().message, "write: Broken pipe");
 }
 
 }  // namespace

@@ -57,7 +57,9 @@ TEST(SecretString, TakingAStringWipesTheSource) {
 }
 
 template <class T>
-concept Streamable = requires(std::ostream& out, const T& value) { out << value; };
+concept Streamable = requires(std::ostream& out, const T& value) {
+  out << value;
+};
 
 TEST(SecretString, NeverPrintsItsText) {
   static_assert(Streamable<std::string>);

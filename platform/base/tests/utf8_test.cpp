@@ -18,12 +18,12 @@ TEST(Utf8, LossyDecodingReplacesEachMaximalSubpart) {
       // The Unicode standard's own example (Table 3-8).
       {"\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64",
        "a\uFFFD\uFFFD\uFFFDb\uFFFDc\uFFFD\uFFFDd"},
-      {"\xC0\xAF", "\uFFFD\uFFFD"},              // overlong '/'
-      {"\xE0\x80\x80", "\uFFFD\uFFFD\uFFFD"},    // overlong NUL
-      {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},    // a surrogate
+      {"\xC0\xAF", "\uFFFD\uFFFD"},                      // overlong '/'
+      {"\xE0\x80\x80", "\uFFFD\uFFFD\uFFFD"},            // overlong NUL
+      {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},            // a surrogate
       {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
       {"\xF5\xFF", "\uFFFD\uFFFD"},
-      {"ab\xE2\x82", "ab\uFFFD"},                // cut off at the end
+      {"ab\xE2\x82", "ab\uFFFD"},  // cut off at the end
       {"\xF0\x9F\x98", "\uFFFD"},
       {std::string_view("a\0b", 3), std::string_view("a\0b", 3)},
   };
@@ -37,15 +37,19 @@ TEST(Utf8, LossyDecodingReplacesEachMaximalSubpart) {
 TEST(Utf8, CountsUtf16Units) {
   EXPECT_EQ(utf16_length(""), 0u);
   EXPECT_EQ(utf16_length("abc"), 3u);
-  EXPECT_EQ(utf16_length("\xC3\xA9\xE2\x82\xAC"), 2u);         // é€
-  EXPECT_EQ(utf16_length("\xF0\x9F\x98\x80"), 2u);              // one emoji, a surrogate pair
-  EXPECT_EQ(utf16_length("a\xF0\x9F\x98\x80" "b"), 4u);
-  EXPECT_EQ(utf16_length("\xE2\x82"), 1u);                      // one U+FFFD
+  EXPECT_EQ(utf16_length("\xC3\xA9\xE2\x82\xAC"), 2u);  // é€
+  EXPECT_EQ(utf16_length("\xF0\x9F\x98\x80"), 2u);      // one emoji, a surrogate pair
+  EXPECT_EQ(utf16_length("a\xF0\x9F\x98\x80"
+                         "b"),
+            4u);
+  EXPECT_EQ(utf16_length("\xE2\x82"), 1u);  // one U+FFFD
   EXPECT_EQ(utf16_length(std::string(20000, 'x')), 20000u);
 }
 
 TEST(Utf8, Utf16PrefixNeverSplitsAPairSilently) {
-  const std::string_view text = "a\xF0\x9F\x98\x80" "b";
+  const std::string_view text =
+      "a\xF0\x9F\x98\x80"
+      "b";
   EXPECT_EQ(utf16_prefix(text, 0), "");
   EXPECT_EQ(utf16_prefix(text, 1), "a");
   EXPECT_EQ(utf16_prefix(text, 2), "a\uFFFD");
@@ -56,7 +60,8 @@ TEST(Utf8, Utf16PrefixNeverSplitsAPairSilently) {
 
 TEST(Utf8, AppendsCodePoints) {
   std::string out;
-  for (char32_t cp : {U'A', U'\u00E9', U'\u20AC', U'\U0001F600', char32_t{0xD800}, char32_t{0x110000}})
+  for (char32_t cp :
+       {U'A', U'\u00E9', U'\u20AC', U'\U0001F600', char32_t{0xD800}, char32_t{0x110000}})
     append_utf8(out, cp);
   EXPECT_EQ(out, "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\uFFFD\uFFFD");
 }

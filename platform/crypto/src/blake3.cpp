@@ -1,12 +1,13 @@
 #include "crypto/blake3.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "base/unique_fd.h"
+#include "blake3_lanes.h"
 
 namespace kiv::crypto {
 namespace {
@@ -69,12 +70,22 @@ std::array<std::uint32_t, 16> compress(const Words& chaining_value, const std::u
                                        std::uint32_t flags) {
   std::uint32_t m[16];
   for (int i = 0; i < 16; ++i) m[i] = load_le32(block + 4 * i);
-  std::uint32_t s[16] = {
-      chaining_value[0], chaining_value[1], chaining_value[2], chaining_value[3],
-      chaining_value[4], chaining_value[5], chaining_value[6], chaining_value[7],
-      kIv[0],            kIv[1],            kIv[2],            kIv[3],
-      static_cast<std::uint32_t>(counter), static_cast<std::uint32_t>(counter >> 32),
-      block_length,      flags};
+  std::uint32_t s[16] = {chaining_value[0],
+                         chaining_value[1],
+                         chaining_value[2],
+                         chaining_value[3],
+                         chaining_value[4],
+                         chaining_value[5],
+                         chaining_value[6],
+                         chaining_value[7],
+                         kIv[0],
+                         kIv[1],
+                         kIv[2],
+                         kIv[3],
+                         static_cast<std::uint32_t>(counter),
+                         static_cast<std::uint32_t>(counter >> 32),
+                         block_length,
+                         flags};
   for (const auto& r : kSchedule) {
     mix(s, 0, 4, 8, 12, m[r[0]], m[r[1]]);
     mix(s, 1, 5, 9, 13, m[r[2]], m[r[3]]);
@@ -117,8 +128,8 @@ struct Blake3Hasher::Output {
   void root_bytes(std::span<std::uint8_t> out) const {
     std::uint64_t output_block = 0;
     while (!out.empty()) {
-      const auto words = compress(input_chaining_value, block.data(), output_block++,
-                                  block_length, flags | kRoot);
+      const auto words =
+          compress(input_chaining_value, block.data(), output_block++, block_length, flags | kRoot);
       std::uint8_t bytes[64];
       for (int i = 0; i < 16; ++i) store_le32(bytes + 4 * i, words[i]);
       const std::size_t take = std::min(out.size(), sizeof bytes);
@@ -144,16 +155,14 @@ void Blake3Hasher::update_chunk(ChunkState& chunk, ByteView& input) {
     // the chunk's last block needs the end flag.
     if (chunk.block_length == kBlockLength) {
       chunk.chaining_value = first_eight(compress(chunk.chaining_value, chunk.block.data(),
-                                                  chunk.chunk_counter, kBlockLength,
-                                                  start_flag()));
+                                                  chunk.chunk_counter, kBlockLength, start_flag()));
       ++chunk.blocks_compressed;
       chunk.block_length = 0;
     }
     // Fast path: whole blocks straight from the input, no copy.
     while (chunk.block_length == 0 && input.size() > kBlockLength) {
       chunk.chaining_value = first_eight(compress(chunk.chaining_value, input.data(),
-                                                  chunk.chunk_counter, kBlockLength,
-                                                  start_flag()));
+                                                  chunk.chunk_counter, kBlockLength, start_flag()));
       ++chunk.blocks_compressed;
       input = input.subspan(kBlockLength);
     }
@@ -165,7 +174,10 @@ void Blake3Hasher::update_chunk(ChunkState& chunk, ByteView& input) {
 }
 
 Blake3Hasher::Output Blake3Hasher::chunk_output(const ChunkState& chunk) {
-  Output output{chunk.chaining_value, {}, chunk.chunk_counter, chunk.block_length,
+  Output output{chunk.chaining_value,
+                {},
+                chunk.chunk_counter,
+                chunk.block_length,
                 (chunk.blocks_compressed == 0 ? kChunkStart : 0u) | kChunkEnd};
   std::memcpy(output.block.data(), chunk.block.data(), chunk.block_length);
   return output;
@@ -191,6 +203,7 @@ void Blake3Hasher::push_chunk_chaining_value(Words value, std::uint64_t total_ch
 }
 
 void Blake3Hasher::update(ByteView input) {
+  hash_whole_chunks(input);
   while (!input.empty()) {
     // The current chunk is finished only when more input arrives, so the
     // last chunk stays open for finalize to mark as the root when alone.
@@ -203,6 +216,30 @@ void Blake3Hasher::update(ByteView input) {
     ByteView piece = input.first(std::min(kChunkLength - m_chunk.length(), input.size()));
     input = input.subspan(piece.size());
     update_chunk(m_chunk, piece);
+  }
+}
+
+void Blake3Hasher::hash_whole_chunks(ByteView& input) {
+  // Runs of whole chunks are hashed several at a time, one per vector lane.
+  // The last byte of the input always stays behind for the one-chunk path,
+  // so the final chunk is still open when finalize marks the root.
+  if (input.empty()) return;
+  if (m_chunk.length() == kChunkLength) {
+    push_chunk_chaining_value(chunk_output(m_chunk).chaining_value(), m_chunk.chunk_counter + 1);
+    m_chunk = start_chunk(m_chunk.chunk_counter + 1);
+  }
+  if (m_chunk.length() != 0) return;
+  for (const std::size_t lanes :
+       {blake3_detail::widest_lane_count(), blake3_detail::kNarrowLanes}) {
+    while (input.size() > lanes * kChunkLength) {
+      std::array<Words, 8> values;
+      const std::uint64_t first = m_chunk.chunk_counter;
+      blake3_detail::hash_chunks(input.data(), first, lanes, values.data());
+      for (std::size_t lane = 0; lane < lanes; ++lane)
+        push_chunk_chaining_value(values[lane], first + lane + 1);
+      m_chunk = start_chunk(first + lanes);
+      input = input.subspan(lanes * kChunkLength);
+    }
   }
 }
 
@@ -225,7 +262,9 @@ Blake3Digest blake3(ByteView input) {
   return hasher.finalize();
 }
 
-std::string blake3_hex(ByteView input) { return to_hex(blake3(input)); }
+std::string blake3_hex(ByteView input) {
+  return to_hex(blake3(input));
+}
 
 Result<Blake3Digest> blake3_file(const std::filesystem::path& path) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));

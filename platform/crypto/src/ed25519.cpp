@@ -1,8 +1,8 @@
 #include "crypto/ed25519.h"
 
-#include <memory>
 #include <openssl/err.h>
 #include <openssl/evp.h>
+#include <memory>
 
 namespace kiv::crypto {
 namespace {
@@ -15,8 +15,8 @@ struct ContextFree {
 };
 
 bool verify(ByteView public_key, ByteView message, ByteView signature) {
-  std::unique_ptr<EVP_PKEY, KeyFree> key(EVP_PKEY_new_raw_public_key(
-      EVP_PKEY_ED25519, nullptr, public_key.data(), public_key.size()));
+  std::unique_ptr<EVP_PKEY, KeyFree> key(
+      EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, public_key.data(), public_key.size()));
   if (!key) return false;
   std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());
   if (!context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1)

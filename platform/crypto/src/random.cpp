@@ -1,9 +1,9 @@
 #include "crypto/random.h"
 
+#include <sys/random.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <sys/random.h>
 
 #include "base/log.h"
 #include "crypto/bytes.h"

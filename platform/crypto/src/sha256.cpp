@@ -1,10 +1,10 @@
 #include "crypto/sha256.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "base/unique_fd.h"
@@ -40,7 +40,9 @@ Sha256Digest sha256(ByteView bytes) {
   return state.finish();
 }
 
-std::string sha256_hex(ByteView bytes) { return to_hex(sha256(bytes)); }
+std::string sha256_hex(ByteView bytes) {
+  return to_hex(sha256(bytes));
+}
 
 Result<Sha256Digest> sha256_file(const std::filesystem::path& path) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));

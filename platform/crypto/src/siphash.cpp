@@ -57,7 +57,11 @@ std::uint64_t siphash(SipHashKey key, ByteView bytes) {
 
 }  // namespace
 
-std::uint64_t siphash13(SipHashKey key, ByteView bytes) { return siphash<1, 3>(key, bytes); }
-std::uint64_t siphash24(SipHashKey key, ByteView bytes) { return siphash<2, 4>(key, bytes); }
+std::uint64_t siphash13(SipHashKey key, ByteView bytes) {
+  return siphash<1, 3>(key, bytes);
+}
+std::uint64_t siphash24(SipHashKey key, ByteView bytes) {
+  return siphash<2, 4>(key, bytes);
+}
 
 }  // namespace kiv::crypto

@@ -9,8 +9,14 @@ TEST(Base64, EncodesTheRfc4648Vectors) {
   struct Case {
     std::string_view bytes, text;
   } const cases[] = {
-      {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"abc", "YWJj"},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
+      {"abc", "YWJj"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(base64_encode(c.bytes), c.text);

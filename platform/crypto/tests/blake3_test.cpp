@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "base/run_child_process.h"
 
@@ -54,10 +54,12 @@ TEST(Blake3, MatchesThePublishedVectorsIncludingExtendedOutput) {
 TEST(Blake3, SplittingTheInputNeverChangesTheHash) {
   const Bytes input = vector_input(31744);
   const Blake3Digest whole = blake3(input);
-  for (std::size_t piece : {1u, 7u, 63u, 64u, 65u, 1000u, 1023u, 1024u, 1025u, 4096u}) {
+  for (std::size_t piece : {1u, 7u, 63u, 64u, 65u, 1000u, 1023u, 1024u, 1025u, 4096u, 9216u}) {
     Blake3Hasher hasher;
-    for (std::size_t at = 0; at < input.size(); at += piece)
+    for (std::size_t at = 0; at < input.size(); at += piece) {
       hasher.update(ByteView(input).subspan(at, std::min(piece, input.size() - at)));
+      hasher.update(ByteView{});  // an empty piece must not close the open chunk
+    }
     EXPECT_EQ(hasher.finalize(), whole) << "pieces of " << piece;
   }
   // A domain prefix fed first equals hashing the concatenation.

@@ -2,15 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <openssl/evp.h>
+#include <memory>
 
 #include "crypto/base64.h"
 
 namespace kiv::crypto {
 namespace {
 
-Bytes hex(std::string_view text) { return from_hex(text).value(); }
+Bytes hex(std::string_view text) {
+  return from_hex(text).value();
+}
 
 // Signs with a fresh OpenSSL key pair, as the release tooling would.
 struct Signer {
@@ -34,7 +36,7 @@ struct Signer {
 
   Bytes sign(std::string_view message) const {
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
-                                                                     EVP_MD_CTX_free);
+                                                                    EVP_MD_CTX_free);
     EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key.get());
     Bytes signature(64);
     std::size_t size = signature.size();

@@ -8,7 +8,9 @@
 namespace kiv::crypto {
 namespace {
 
-bool is_lower_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+bool is_lower_hex(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
 
 TEST(Random, UuidsAreCanonicalVersionFourAndDistinct) {
   std::set<std::string> seen;

@@ -7,6 +7,17 @@
 
 namespace kiv::flex {
 
+// Folds the keywords that behave alike here into one.
+inline Alignment normalized(Alignment a) {
+  switch (a.keyword) {
+    case AlignKeyword::normal: a.keyword = AlignKeyword::stretch; break;
+    case AlignKeyword::self_start: a.keyword = AlignKeyword::start; break;
+    case AlignKeyword::self_end: a.keyword = AlignKeyword::end; break;
+    default: break;
+  }
+  return a;
+}
+
 // In a reversed axis the flow runs from the physical end, so the
 // writing-mode keywords start/end trade places with the flow-relative ones.
 inline AlignKeyword swap_start_end(AlignKeyword k) {
@@ -20,7 +31,7 @@ struct Distribution {
   float between = 0;  // added between neighbours
 };
 
-inline Distribution distribute(Alignment a, float free, std::size_t n, bool /*main_axis*/) {
+inline Distribution distribute(Alignment a, float free, std::size_t n) {
   if (a.modifier == AlignModifier::safe && free < 0) return {};
   const float count = static_cast<float>(n);
   switch (a.keyword) {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace kiv::json {
 namespace {
@@ -13,8 +13,9 @@ TEST(Json, ParsesAndKeepsMemberOrder) {
   const Result<Json> parsed = parse_json(R"( {"zeta": 1, "alpha": [true, null], "mid": "x"} )");
   ASSERT_TRUE(parsed) << parsed.error().message;
   EXPECT_EQ(dump_json(*parsed), R"({"zeta":1,"alpha":[true,null],"mid":"x"})");
-  EXPECT_EQ(dump_json(*parsed, 2), "{\n  \"zeta\": 1,\n  \"alpha\": [\n    true,\n    null\n  ],\n"
-                                   "  \"mid\": \"x\"\n}");
+  EXPECT_EQ(dump_json(*parsed, 2),
+            "{\n  \"zeta\": 1,\n  \"alpha\": [\n    true,\n    null\n  ],\n"
+            "  \"mid\": \"x\"\n}");
 }
 
 TEST(Json, ParseErrorsSayWhere) {
@@ -25,9 +26,9 @@ TEST(Json, ParseErrorsSayWhere) {
       {"", "line 1, column 1: "},
       {"{\"a\": 1,}", "line 1, column 9: "},
       {"{\n  \"a\": tru\n}", "line 2, column 11: "},
-      {"[1, 2]\n[3]", "line 2, column 1: "},  // a second value
+      {"[1, 2]\n[3]", "line 2, column 1: "},        // a second value
       {"{\"a\": \"\xFF\"}", "line 1, column 8: "},  // invalid UTF-8 in a string
-      {"// note\n{}", "line 1, column 1: "},     // no comments
+      {"// note\n{}", "line 1, column 1: "},        // no comments
   };
   for (const Case& c : cases) {
     const Result<Json> parsed = parse_json(c.text);
@@ -61,7 +62,8 @@ TEST(Json, TypedGettersGiveNothingForTheWrongTypeAndNeverThrow) {
   const Json object = parse_json(R"({
     "text": "Buy milk.", "flag": true, "count": 42, "negative": -3, "big": 18446744073709551615,
     "fraction": 1024.5, "whole_float": 1024.0, "null": null, "list": [1]
-  })").value();
+  })")
+                          .value();
 
   EXPECT_EQ(get_string(object, "text"), "Buy milk.");
   EXPECT_EQ(get_string(object, "count"), std::nullopt);

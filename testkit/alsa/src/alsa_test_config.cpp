@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 
@@ -63,11 +64,19 @@ std::string quoted(const std::string& text) {
   return out + "\"";
 }
 
+// ALSA reloads its configuration when the path list changes, but may miss a
+// file rewritten in place within the same second: every configuration gets
+// a file of its own.
+int next_config_number() {
+  static std::atomic<int> counter{0};
+  return ++counter;
+}
+
 }  // namespace
 
 AlsaTestConfig::AlsaTestConfig(const std::filesystem::path& folder,
                                const std::vector<TestPcm>& pcms)
-    : m_path(folder / "asound.conf") {
+    : m_path(folder / ("asound-" + std::to_string(next_config_number()) + ".conf")) {
   std::ofstream out(m_path);
   out << "pcm.null { type null }\n";
   for (const TestPcm& pcm : pcms) {

@@ -38,8 +38,8 @@ std::size_t find_cut(std::span<const float> samples, std::size_t limit, std::siz
 
 }  // namespace
 
-std::vector<AudioChunk> split_audio_chunks(std::span<const float> samples, std::uint32_t sample_rate,
-                                           std::size_t max) {
+std::vector<AudioChunk> split_audio_chunks(std::span<const float> samples,
+                                           std::uint32_t sample_rate, std::size_t max) {
   max = std::max<std::size_t>(max, 1);
   const std::size_t window = window_length(sample_rate);
   const std::size_t look_back = std::min<std::size_t>(std::size_t{sample_rate} * 5, max / 3);

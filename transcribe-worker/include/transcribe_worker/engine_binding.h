@@ -17,7 +17,8 @@ namespace kiv::transcribe {
 
 namespace engine_abi {
 // Record numbers for transcribe_abi_struct_size and the sizes this worker is built for.
-inline constexpr std::int32_t kLoadParams = 0, kSessionParams = 1, kRunParams = 2, kCapabilities = 4;
+inline constexpr std::int32_t kLoadParams = 0, kSessionParams = 1, kRunParams = 2,
+                              kCapabilities = 4;
 inline constexpr std::size_t kLoadParamsSize = 32, kSessionParamsSize = 24, kRunParamsSize = 104,
                              kCapabilitiesSize = 56;
 // Field offsets the worker writes or reads.
@@ -88,7 +89,8 @@ struct EngineLibrary {
 // The engine's model handle; freed exactly once with the library's free call.
 class EngineModelHandle {
  public:
-  EngineModelHandle(const EngineLibrary* library, void* model) : m_library(library), m_model(model) {}
+  EngineModelHandle(const EngineLibrary* library, void* model)
+      : m_library(library), m_model(model) {}
   EngineModelHandle(EngineModelHandle&& other) noexcept
       : m_library(other.m_library), m_model(std::exchange(other.m_model, nullptr)) {}
   EngineModelHandle& operator=(EngineModelHandle&&) = delete;

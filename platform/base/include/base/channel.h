@@ -19,8 +19,8 @@
 namespace kiv {
 
 enum class RecvError {
-  empty,     // nothing queued yet (try_recv) or nothing came in time (recv_for)
-  closed,    // nothing queued and nothing can come any more
+  empty,   // nothing queued yet (try_recv) or nothing came in time (recv_for)
+  closed,  // nothing queued and nothing can come any more
 };
 
 namespace detail {

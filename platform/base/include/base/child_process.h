@@ -3,10 +3,10 @@
 // file descriptor, and never left behind as a zombie. Dropping a ChildProcess
 // that still runs kills it with SIGKILL and reaps it.
 
+#include <sys/types.h>
 #include <chrono>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 #include "base/result.h"

@@ -47,6 +47,7 @@ class Blake3Hasher {
   static Output chunk_output(const ChunkState& chunk);
   static Output parent_output(const std::array<std::uint32_t, 8>& left,
                               const std::array<std::uint32_t, 8>& right);
+  void hash_whole_chunks(ByteView& input);
   void push_chunk_chaining_value(std::array<std::uint32_t, 8> value, std::uint64_t total_chunks);
 
   ChunkState m_chunk;
@@ -57,7 +58,9 @@ class Blake3Hasher {
 };
 
 Blake3Digest blake3(ByteView input);
-inline Blake3Digest blake3(std::string_view input) { return blake3(byte_view(input)); }
+inline Blake3Digest blake3(std::string_view input) {
+  return blake3(byte_view(input));
+}
 std::string blake3_hex(ByteView input);
 
 // Streams a file through the hasher in 64 KiB reads.

@@ -34,10 +34,14 @@ class Sha256 {
 };
 
 Sha256Digest sha256(ByteView bytes);
-inline Sha256Digest sha256(std::string_view bytes) { return sha256(byte_view(bytes)); }
+inline Sha256Digest sha256(std::string_view bytes) {
+  return sha256(byte_view(bytes));
+}
 // The 64 lower-case hexadecimal digits of the digest.
 std::string sha256_hex(ByteView bytes);
-inline std::string sha256_hex(std::string_view bytes) { return sha256_hex(byte_view(bytes)); }
+inline std::string sha256_hex(std::string_view bytes) {
+  return sha256_hex(byte_view(bytes));
+}
 
 // Reads the file in blocks of 65,536 bytes.
 Result<Sha256Digest> sha256_file(const std::filesystem::path& path);

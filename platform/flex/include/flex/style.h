@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "flex/geometry.h"
@@ -18,21 +19,24 @@ enum class Overflow : unsigned char { visible = 0, clip = 1, hidden = 2, scroll 
 enum class FlexDirection : unsigned char { row = 0, column = 1, row_reverse = 2, column_reverse = 3 };
 enum class FlexWrap : unsigned char { no_wrap = 0, wrap = 1, wrap_reverse = 2 };
 
-// Alignment keywords. `stretch` is code 0 and doubles as CSS `normal`: in every
-// context this engine lays out (flex items, flex lines, grid items, grid
-// tracks) normal behaves as stretch, and in justify-content of a flex
-// container stretch behaves as flex-start, which is what normal does there.
+// Alignment keywords. `normal` behaves as stretch everywhere this engine
+// aligns (flex items and lines, grid items and tracks), except in a flex
+// container's justify-content, where it and stretch behave as flex-start.
+// Without writing modes self-start/self-end are start/end.
 enum class AlignKeyword : unsigned char {
-  stretch = 0,
-  start = 1,
-  end = 2,
-  flex_start = 3,
-  flex_end = 4,
-  center = 5,
-  baseline = 6,
-  space_between = 7,
-  space_around = 8,
-  space_evenly = 9,
+  normal,
+  stretch,
+  start,
+  end,
+  self_start,
+  self_end,
+  flex_start,
+  flex_end,
+  center,
+  baseline,
+  space_between,
+  space_around,
+  space_evenly,
 };
 
 // Overflow position: `safe` falls back to start when the box would overflow
@@ -40,7 +44,7 @@ enum class AlignKeyword : unsigned char {
 enum class AlignModifier : unsigned char { none = 0, safe = 1, unsafe = 2 };
 
 struct Alignment {
-  AlignKeyword keyword = AlignKeyword::stretch;
+  AlignKeyword keyword = AlignKeyword::normal;
   AlignModifier modifier = AlignModifier::none;
   bool operator==(const Alignment&) const = default;
 };
@@ -90,14 +94,30 @@ struct TrackListEntry {
 
 // One end of an item's grid placement: auto, a line number (negative counts
 // from the end of the explicit grid) or a span.
+// A named placement refers to an area (its start or end line, by side) or
+// to the value-th line of that name.
 struct GridPlacement {
-  enum class Kind : unsigned char { auto_, line, span };
+  enum class Kind : unsigned char { auto_, line, span, named };
   Kind kind = Kind::auto_;
   std::int16_t value = 0;
+  std::string name;
   bool operator==(const GridPlacement&) const = default;
 
-  static GridPlacement line(std::int16_t n) { return {Kind::line, n}; }
-  static GridPlacement span(std::int16_t n) { return {Kind::span, n}; }
+  static GridPlacement line(std::int16_t n) { return {Kind::line, n, {}}; }
+  static GridPlacement span(std::int16_t n) { return {Kind::span, n, {}}; }
+  static GridPlacement named(std::string n, std::int16_t nth = 1) {
+    return {Kind::named, nth, std::move(n)};
+  }
+};
+
+// A named area of the template, by 1-based lines (end exclusive).
+struct GridTemplateArea {
+  std::string name;
+  std::uint16_t row_start = 1;
+  std::uint16_t row_end = 2;
+  std::uint16_t column_start = 1;
+  std::uint16_t column_end = 2;
+  bool operator==(const GridTemplateArea&) const = default;
 };
 
 enum class GridAutoFlow : unsigned char { row, column, row_dense, column_dense };
@@ -135,6 +155,10 @@ struct Style {
 
   std::vector<TrackListEntry> grid_template_rows;
   std::vector<TrackListEntry> grid_template_columns;
+  // Names of the explicit lines: entry i names line i + 1.
+  std::vector<std::vector<std::string>> grid_template_row_names;
+  std::vector<std::vector<std::string>> grid_template_column_names;
+  std::vector<GridTemplateArea> grid_template_areas;
   std::vector<TrackSize> grid_auto_rows;
   std::vector<TrackSize> grid_auto_columns;
   GridAutoFlow grid_auto_flow = GridAutoFlow::row;

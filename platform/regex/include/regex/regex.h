@@ -77,9 +77,8 @@ const Regex& static_regex_or_abort(const Result<Regex>& compiled);
 
 }  // namespace kiv
 
-#define KIV_STATIC_REGEX(pattern)                                      \
-  ([]() -> const ::kiv::Regex& {                                       \
-    static const ::kiv::Result<::kiv::Regex> kiv_regex_ =              \
-        ::kiv::Regex::compile(pattern);                                \
-    return ::kiv::static_regex_or_abort(kiv_regex_);                   \
+#define KIV_STATIC_REGEX(pattern)                                                         \
+  ([]() -> const ::kiv::Regex& {                                                          \
+    static const ::kiv::Result<::kiv::Regex> kiv_regex_ = ::kiv::Regex::compile(pattern); \
+    return ::kiv::static_regex_or_abort(kiv_regex_);                                      \
   }())

@@ -21,7 +21,7 @@ struct AudioChunk {
 
 // Pieces of at most `max` samples covering `samples` in order; empty input
 // gives no piece. A `max` of 0 is treated as 1.
-std::vector<AudioChunk> split_audio_chunks(std::span<const float> samples, std::uint32_t sample_rate,
-                                           std::size_t max);
+std::vector<AudioChunk> split_audio_chunks(std::span<const float> samples,
+                                           std::uint32_t sample_rate, std::size_t max);
 
 }  // namespace kiv::speech

@@ -1,0 +1,85 @@
+#pragma once
+// The vault: the folder of note files, with attachments/, .trash/, and the
+// generated INDEX.md and SKILL.md. Other programs edit it at the same time,
+// so every read checks files by size and modification time and every write
+// replaces a whole file atomically.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/result.h"
+#include "kiv-core/attachments.h"
+#include "kiv-core/note.h"
+#include "yaml/node.h"
+
+namespace kiv::core {
+
+inline constexpr std::string_view kIndexHeader =
+    "# Kiv index\n\nGenerated. Agents: prefer this list, then open the `.md` file.\n\n";
+
+class NoteCache;  // guarded map from a note file's name to what was read from it
+
+// A listed note. Listings share the cached records instead of copying them
+// (a vault of thousands of notes is listed many times a second); copy the
+// record to change it.
+using NoteRef = std::shared_ptr<const NoteRecord>;
+
+// Copies share one parse cache, which lives as long as the last copy.
+struct Vault {
+  std::filesystem::path root;
+  std::shared_ptr<NoteCache> cache;
+};
+
+struct NewNote {
+  std::string body;
+  std::string source;
+  std::string section;
+  std::string url;
+  std::string page;
+  std::string due;
+  std::string transcript;
+  std::vector<std::string> tags;
+  bool pin = false;
+  std::vector<AttachmentSource> images;
+  std::vector<std::optional<std::size_t>> image_offsets;  // byte offsets in body, by image
+  std::vector<AttachmentSource> audio;
+  std::optional<yaml::Node> cost;
+};
+
+// Creates attachments/, sweeps stale temp files, writes SKILL.md when needed
+// and INDEX.md when missing.
+Result<Vault> open_vault(const std::filesystem::path& root);
+
+// Every readable note, pinned first, then newest `created` first (stable in
+// folder order). A file is parsed only when its size or time changed;
+// otherwise a listing costs one status call per file.
+Result<std::vector<NoteRef>> vault_list_notes(const Vault& vault);
+
+// By id, file name, file name without ".md", or an id prefix of 1-5
+// characters that only one note has. Fails with "no kiv <reference>".
+Result<NoteRecord> find_note(const Vault& vault, std::string_view reference);
+
+// Reserves a fresh id (its attachment folder holds it), stores the media,
+// links the images into the body and saves the note. When the note file was
+// written but INDEX.md was not, the note is returned all the same: failing
+// would invite a retry that duplicates it, and the next save rewrites the
+// index.
+Result<NoteRecord> create_note(const Vault& vault, const NewNote& note);
+
+// Refuses a record whose file name does not carry its id ("filename does not
+// match id"), writes the note file atomically, then rewrites INDEX.md.
+Result<void> save_note(const Vault& vault, const NoteRecord& record);
+
+// Sets `updated` to now in the caller's record, then save_note.
+Result<void> touch_and_save_note(const Vault& vault, NoteRecord& record);
+
+// Rebuilds INDEX.md, touching the file only when its bytes change.
+Result<void> write_index(const Vault& vault);
+
+
+}  // namespace kiv::core

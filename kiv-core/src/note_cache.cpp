@@ -1,0 +1,38 @@
+#include "note_cache.h"
+
+#include <exception>
+
+namespace kiv::core {
+namespace {
+
+// Marks the cache broken when the scope is left by an exception.
+struct BreakOnUnwind {
+  bool& broken;
+  int exceptions = std::uncaught_exceptions();
+  ~BreakOnUnwind() {
+    if (std::uncaught_exceptions() > exceptions) broken = true;
+  }
+};
+
+}  // namespace
+
+std::optional<std::shared_ptr<const CachedNote>> NoteCache::lookup(std::string_view name,
+                                                                   const NoteCacheEntry& key) {
+  std::lock_guard lock(m_mutex);
+  if (m_broken) return std::nullopt;
+  BreakOnUnwind guard{m_broken};
+  auto found = m_entries.find(name);
+  if (found == m_entries.end() || found->second.size != key.size ||
+      found->second.modified != key.modified)
+    return std::nullopt;
+  return found->second.note;
+}
+
+void NoteCache::insert(std::string name, NoteCacheEntry entry) {
+  std::lock_guard lock(m_mutex);
+  if (m_broken) return;
+  BreakOnUnwind guard{m_broken};
+  m_entries.insert_or_assign(std::move(name), std::move(entry));
+}
+
+}  // namespace kiv::core

@@ -1,0 +1,128 @@
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cerrno>
+#include <set>
+
+#include "file_io.h"
+#include "kiv-core/atomic_write.h"
+#include "kiv-core/ids.h"
+#include "kiv-core/vault.h"
+#include "system_error.h"
+#include "utf8_text.h"
+
+namespace kiv::core {
+namespace fs = std::filesystem;
+namespace {
+
+// Finds an id no note, trashed note or attachment folder uses, and holds it
+// by creating its attachment folder.
+Result<std::string> reserve_id(const fs::path& root) {
+  for (;;) {
+    std::string id = new_note_id();
+    struct stat status;
+    if (::stat((root / ".trash" / id).c_str(), &status) == 0) continue;
+    bool taken = false;
+    std::error_code error;
+    fs::directory_iterator entries(root, error);
+    if (error) return std::unexpected(detail::system_error(error.value()));
+    for (; entries != fs::directory_iterator(); entries.increment(error)) {
+      if (error) return std::unexpected(detail::system_error(error.value()));
+      std::string name = entries->path().filename().string();
+      if (detail::is_valid_utf8(name) && note_id_from_file_name(name) == id) taken = true;
+    }
+    if (taken) continue;
+    KIV_TRY(detail::create_folders(root / "attachments"));
+    if (::mkdir((root / "attachments" / id).c_str(), 0777) == 0) return id;
+    if (errno != EEXIST) return std::unexpected(detail::system_error(errno));
+  }
+}
+
+std::vector<std::string> unique_tags(const std::vector<std::string>& tags) {
+  std::vector<std::string> out;
+  std::set<std::string> seen;
+  for (const std::string& tag : tags)
+    if (!tag.empty() && seen.insert(tag).second) out.push_back(tag);
+  return out;
+}
+
+std::string link_path(const fs::path& root, const std::string& stored) {
+  std::string root_text = detail::lossy_utf8(root.string());
+  if (!root_text.ends_with('/')) root_text += '/';
+  std::string path = stored.starts_with(root_text) ? stored.substr(root_text.size()) : stored;
+  std::string out;
+  for (char c : path) {
+    if (c == '\\') out += '/';
+    else if (c == ' ') out += "%20";
+    else out += c;
+  }
+  return out;
+}
+
+void insert_link(std::string& body, std::size_t offset, const std::string& link) {
+  offset = std::min(offset, body.size());
+  while (offset < body.size() && (static_cast<unsigned char>(body[offset]) & 0xC0) == 0x80) ++offset;
+  if (offset == 0) {
+    body.insert(0, link + "\n");
+    return;
+  }
+  std::size_t end = body.find('\n', offset);
+  if (end == std::string::npos) end = body.size();
+  std::string piece = (end > 0 && body[end - 1] == '\n' ? "" : "\n") + link;
+  body.insert(end, piece);
+}
+
+}  // namespace
+
+Result<NoteRecord> create_note(const Vault& vault, const NewNote& input) {
+  const fs::path& root = vault.root;
+  std::string created = now_timestamp();
+  std::string id = KIV_TRY(reserve_id(root));
+
+  NoteRecord record;
+  Note& note = record.note;
+  std::vector<std::pair<std::size_t, std::string>> links;
+  for (std::size_t i = 0; i < input.images.size(); ++i) {
+    auto stored = store_attachment(root, id, input.images[i], false);
+    if (!stored) continue;
+    note.images.push_back(*stored);
+    if (i < input.image_offsets.size() && input.image_offsets[i])
+      links.emplace_back(*input.image_offsets[i], *stored);
+  }
+  record.body = input.body;
+  std::stable_sort(links.begin(), links.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto it = links.rbegin(); it != links.rend(); ++it)
+    insert_link(record.body, it->first, "![](" + link_path(root, it->second) + ")");
+  for (const AttachmentSource& source : input.audio)
+    if (auto stored = store_attachment(root, id, source, true)) note.audio.push_back(*stored);
+  if (input.cost) note.extra["cost"] = *input.cost;
+
+  note.pin = input.pin;
+  note.id = id;
+  note.created = created;
+  note.updated = created;
+  note.source = input.source;
+  note.section = input.section;
+  note.url = input.url;
+  note.page = input.page;
+  note.due = input.due;
+  note.transcript = input.transcript;
+  note.tags = unique_tags(input.tags);
+  record.file_name = created.substr(0, 10) + "-" + id + ".md";
+
+  Result<void> written = write_file_atomic(root / record.file_name, note_file_text(record));
+  if (written) {
+    // The note exists now; reporting the index failure as a failed create
+    // would invite a retry that duplicates it. The next save rewrites INDEX.md.
+    if (auto index = write_index(vault); !index)
+      std::fprintf(stderr, "kiv: INDEX.md not rewritten: %s\n", index.error().message.c_str());
+  }
+  std::error_code ignored;
+  fs::remove(root / "attachments" / id, ignored);  // only removes it when empty
+  if (!written) return std::unexpected(written.error());
+  return record;
+}
+
+}  // namespace kiv::core

@@ -1,0 +1,281 @@
+#include "kiv-core/vault.h"
+
+#include <gtest/gtest.h>
+#include <openssl/sha.h>
+#include <sys/stat.h>
+
+#include <thread>
+
+#include "kiv-core/skill.h"
+#include "temp_folder.h"
+
+namespace kiv::core {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_file;
+using testing::TempFolder;
+using testing::write_file;
+
+std::string hex_sha256(const std::string& bytes) {
+  unsigned char digest[SHA256_DIGEST_LENGTH];
+  SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
+  std::string hex;
+  for (unsigned char b : digest) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    hex += kHex[b >> 4];
+    hex += kHex[b & 15];
+  }
+  return hex;
+}
+
+std::string note_text(std::string_view front_matter, std::string_view body) {
+  return "---\n" + std::string(front_matter) + "---\n" + std::string(body) + "\n";
+}
+
+class VaultTest : public ::testing::Test {
+ protected:
+  Vault open() {
+    auto vault = open_vault(folder.path());
+    EXPECT_TRUE(vault) << vault.error().message;
+    return vault.value_or(Vault{});
+  }
+  fs::path at(std::string_view name) const { return folder.path() / name; }
+
+  TempFolder folder;
+};
+
+TEST(SkillText, HasTheExactBytesWithTheCommandFilledIn) {
+  std::string text = skill_text("/opt/kiv/kiv");
+  EXPECT_EQ(text.size(), 2990u);
+  EXPECT_EQ(hex_sha256(text), "d4410ba5797b889f284d4b7b80a31ac6be0a5e9c07e9dd9dd368abd81e8879a6");
+  EXPECT_EQ(skill_text("kiv").size(), 2933u + 19 * (3 - 9));
+  EXPECT_EQ(skill_text("kiv").find("{KIV_CLI}"), std::string::npos);
+  EXPECT_TRUE(cli_command().ends_with("/kiv"));
+  std::string agent = agent_skill_document();
+  EXPECT_EQ(agent.size(), 232u + skill_text().size());
+  EXPECT_TRUE(agent.starts_with("---\nname: kiv\ndescription: >\n"));
+}
+
+TEST_F(VaultTest, OpeningAnEmptyFolderWritesTheIndexAndTheGuide) {
+  open();
+  EXPECT_TRUE(fs::is_directory(at("attachments")));
+  EXPECT_EQ(read_file(at("INDEX.md")), kIndexHeader);
+  EXPECT_EQ(std::string(kIndexHeader).size(), 77u);
+  EXPECT_EQ(read_file(at("SKILL.md")), skill_text());
+}
+
+TEST_F(VaultTest, OpeningKeepsAnExistingIndexAndAnEditedGuide) {
+  write_file(at("INDEX.md"), "mine\n");
+  write_file(at("SKILL.md"), "my own guide\n");
+  open();
+  EXPECT_EQ(read_file(at("INDEX.md")), "mine\n");
+  EXPECT_EQ(read_file(at("SKILL.md")), "my own guide\n");
+  write_file(at("SKILL.md"), "old guide: Contents/Helpers/drov\n");
+  open();
+  EXPECT_EQ(read_file(at("SKILL.md")), skill_text());
+  write_file(at("SKILL.md"), "\xFF not text\n");
+  open();
+  EXPECT_EQ(read_file(at("SKILL.md")), skill_text());
+}
+
+TEST_F(VaultTest, OpeningFailsWhenAttachmentsCannotBeMade) {
+  write_file(at("attachments"), "a file where the folder belongs");
+  auto vault = open_vault(folder.path());
+  ASSERT_FALSE(vault);
+  EXPECT_EQ(read_file(at("attachments")), "a file where the folder belongs");
+}
+
+TEST_F(VaultTest, ListsReadableNotesPinnedFirstThenNewest) {
+  Vault vault = open();
+  write_file(at("2026-03-14-aaaaaa.md"), note_text("created: 2026-03-14T09:00:00.000Z\npin: true\n", "a"));
+  write_file(at("2026-03-14-bbbbbb.md"), note_text("created: 2026-03-14T10:00:00.000Z\n", "b"));
+  write_file(at("2026-03-14-cccccc.md"), note_text("created: 2026-03-14T11:00:00.000Z\n", "c"));
+  write_file(at("2026-03-14-dddddd.md"), note_text("pin: true\npin: false\n", "duplicate key"));
+  write_file(at("notes.md"), "Just a line\n");
+  write_file(at("2026-03-14-k3x9q2.txt"), "Just a line\n");
+  write_file(at("2026-03-14-K3X9Q2.md"), "Just a line\n");
+  fs::create_directory(at("2026-03-14-eeeeee.md"));
+  write_file(at("2026-03-14-ffffff.md"), "bad \xFF bytes\n");
+  auto notes = vault_list_notes(vault);
+  ASSERT_TRUE(notes);
+  ASSERT_EQ(notes->size(), 4u);
+  EXPECT_EQ((*notes)[0]->file_name, "2026-03-14-aaaaaa.md");
+  EXPECT_EQ((*notes)[1]->file_name, "2026-03-14-cccccc.md");
+  EXPECT_EQ((*notes)[2]->file_name, "2026-03-14-bbbbbb.md");
+  EXPECT_EQ((*notes)[3]->body, "bad \xEF\xBF\xBD bytes");
+}
+
+TEST_F(VaultTest, ParsesAFileAgainOnlyWhenItsSizeOrTimeChanges) {
+  Vault vault = open();
+  fs::path file = at("2026-03-14-k3x9q2.md");
+  write_file(file, "first\n");
+  auto time = fs::last_write_time(file);
+  ASSERT_EQ(find_note(vault, "k3x9q2")->body, "first");
+  write_file(file, "other\n");  // same size
+  fs::last_write_time(file, time);
+  EXPECT_EQ(find_note(vault, "k3x9q2")->body, "first");  // served from the cache
+  fs::last_write_time(file, time + std::chrono::seconds(1));
+  EXPECT_EQ(find_note(vault, "k3x9q2")->body, "other");
+
+  fs::path broken = at("2026-03-14-zzzzzz.md");
+  write_file(broken, note_text("a: [\n", "x"));
+  time = fs::last_write_time(broken);
+  EXPECT_FALSE(find_note(vault, "zzzzzz"));
+  write_file(broken, note_text("a: 1\n", "x"));  // same size, same time: still unreadable
+  fs::last_write_time(broken, time);
+  EXPECT_FALSE(find_note(vault, "zzzzzz"));
+  Vault copy = vault;  // copies share the cache
+  EXPECT_FALSE(find_note(copy, "zzzzzz"));
+  fs::last_write_time(broken, time + std::chrono::seconds(1));
+  EXPECT_TRUE(find_note(copy, "zzzzzz"));
+}
+
+TEST_F(VaultTest, FindsNotesByIdFileNameOrUniquePrefix) {
+  Vault vault = open();
+  write_file(at("2026-03-14-k3x9q2.md"), "a\n");
+  write_file(at("2026-03-14-k3ab12.md"), "b\n");
+  struct Case {
+    const char* reference;
+    const char* found;  // nullptr: "no kiv <reference>"
+  } cases[] = {
+      {"k3x9q2", "2026-03-14-k3x9q2.md"}, {"2026-03-14-k3x9q2.md", "2026-03-14-k3x9q2.md"},
+      {"2026-03-14-k3x9q2", "2026-03-14-k3x9q2.md"}, {"k3x", "2026-03-14-k3x9q2.md"},
+      {"k3a", "2026-03-14-k3ab12.md"}, {"k3", nullptr}, {"K3X", nullptr}, {"k3x9q2z", nullptr},
+      {"", nullptr}, {"k3x9q", "2026-03-14-k3x9q2.md"}, {"zz", nullptr},
+  };
+  for (const auto& c : cases) {
+    auto found = find_note(vault, c.reference);
+    if (c.found) {
+      ASSERT_TRUE(found) << c.reference;
+      EXPECT_EQ(found->file_name, c.found);
+    } else {
+      ASSERT_FALSE(found) << c.reference;
+      EXPECT_EQ(found.error(), (Error{ErrorKind::not_found, std::string("no kiv ") + c.reference}));
+    }
+  }
+}
+
+TEST_F(VaultTest, SavesWholeNotesAndKeepsTheIndexCurrent) {
+  Vault vault = open();
+  write_file(at("2026-03-01-k3x9qa.md"),
+             "---\ncreated: 2026-03-01T09:00:00.000Z\ndone: true\npin: true\ntags:\n- work\n- ideas\n---\n# Buy stamps\n");
+  write_file(at("2026-03-02-aaaaaa.md"), note_text("archived: true\n", "archived"));
+  write_file(at("2026-03-03-bbbbbb.md"), note_text("created: 2026-03-03T09:00:00.000Z\n", ""));
+  ASSERT_TRUE(write_index(vault));
+  EXPECT_EQ(read_file(at("INDEX.md")), std::string(kIndexHeader) +
+                                           "- [~~Buy stamps~~](./2026-03-01-k3x9qa.md) \xE2\x9C\xA6 `work` `ideas`\n"
+                                           "- [Untitled](./2026-03-03-bbbbbb.md)\n");
+
+  NoteRecord record = *find_note(vault, "bbbbbb");
+  record.body = "Untitled\nsecond line";
+  auto index_time = fs::last_write_time(at("INDEX.md"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(touch_and_save_note(vault, record));
+  EXPECT_NE(record.note.updated, record.note.created);
+  EXPECT_EQ(fs::last_write_time(at("INDEX.md")), index_time);  // its bytes did not change
+  EXPECT_EQ(*find_note(vault, "bbbbbb"), record);
+
+  record.body = "New title";
+  ASSERT_TRUE(save_note(vault, record));
+  EXPECT_NE(read_file(at("INDEX.md")).find("- [New title](./2026-03-03-bbbbbb.md)\n"), std::string::npos);
+}
+
+TEST_F(VaultTest, RefusesToSaveARecordWhoseNameAndIdDisagree) {
+  Vault vault = open();
+  write_file(at("2026-03-14-k3x9q2.md"), "kept\n");
+  NoteRecord record = *find_note(vault, "k3x9q2");
+  record.note.id = "k3x9q3";
+  record.body = "changed";
+  EXPECT_EQ(save_note(vault, record).error(), (Error{ErrorKind::invalid_input, "filename does not match id"}));
+  record.note.id = "k3x9q2";
+  record.file_name = "notes.md";
+  EXPECT_FALSE(save_note(vault, record));
+  EXPECT_EQ(read_file(at("2026-03-14-k3x9q2.md")), "kept\n");
+}
+
+TEST_F(VaultTest, AnArchivedOnlyVaultHasTheBareHeader) {
+  Vault vault = open();
+  write_file(at("2026-03-02-aaaaaa.md"), note_text("archived: true\n", "archived"));
+  ASSERT_TRUE(write_index(vault));
+  EXPECT_EQ(read_file(at("INDEX.md")), kIndexHeader);
+}
+
+TEST_F(VaultTest, CreatesNotesWithCleanTagsAndNoEmptyAttachmentFolder) {
+  Vault vault = open();
+  NewNote input;
+  input.body = "\nHello";
+  input.source = "note";
+  input.tags = {"a", "", "b", "a"};
+  input.cost = yaml::Node::mapping({{yaml::Node::string("cleanup"), yaml::Node::plain("0.01")}});
+  auto record = create_note(vault, input);
+  ASSERT_TRUE(record) << record.error().message;
+  EXPECT_EQ(record->note.tags, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(record->file_name, record->note.created.substr(0, 10) + "-" + record->note.id + ".md");
+  EXPECT_EQ(record->note.created, record->note.updated);
+  EXPECT_FALSE(fs::exists(at("attachments") / record->note.id));
+  auto back = find_note(vault, record->note.id);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->note, record->note);
+  EXPECT_EQ(back->body, "Hello");
+  EXPECT_NE(read_file(at("INDEX.md")).find("- [Hello](./" + record->file_name + ")"), std::string::npos);
+}
+
+TEST_F(VaultTest, LinksStoredImagesIntoTheBodyAtTheirOffsets) {
+  Vault vault = open();
+  struct Case {
+    std::string body;
+    std::size_t offset;
+    std::string expected;  // with @ for the link
+  } cases[] = {
+      {"ab\ncd", 1, "ab\n@\ncd"},
+      {"ab\ncd", 0, "@\nab\ncd"},
+      {"ab\ncd", 99, "ab\ncd\n@"},
+      {"ab\n", 3, "ab\n@"},
+      {"\xC3\xA9t\xC3\xA9", 1, "\xC3\xA9t\xC3\xA9\n@"},
+  };
+  for (const auto& c : cases) {
+    NewNote input;
+    input.body = c.body;
+    input.images = {AttachmentBytes{"shot.PNG", "png bytes"}};
+    input.image_offsets = {c.offset};
+    auto record = create_note(vault, input);
+    ASSERT_TRUE(record);
+    ASSERT_EQ(record->note.images.size(), 1u);
+    const std::string& stored = record->note.images[0];
+    std::string relative = stored.substr(folder.path().string().size() + 1);
+    EXPECT_TRUE(relative.starts_with("attachments/" + record->note.id + "/")) << relative;
+    EXPECT_TRUE(relative.ends_with(".png"));
+    EXPECT_EQ(read_file(stored), "png bytes");
+    std::string expected = c.expected;
+    expected.replace(expected.find('@'), 1, "![](" + relative + ")");
+    EXPECT_EQ(record->body, expected);
+  }
+}
+
+TEST_F(VaultTest, CreateReturnsTheNoteWhenOnlyTheIndexCouldNotBeWritten) {
+  Vault vault = open();
+  fs::remove(at("INDEX.md"));
+  fs::create_directory(at("INDEX.md"));  // the index write now fails
+  NewNote input;
+  input.body = "kept";
+  auto record = create_note(vault, input);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(find_note(vault, record->note.id)->body, "kept");
+  EXPECT_FALSE(save_note(vault, *record));  // later saves still report it
+}
+
+TEST_F(VaultTest, AVanishedVaultIsAnErrorAndDeletesNothing) {
+  Vault vault = open();
+  fs::path moved = folder.path().string() + "-moved";
+  fs::rename(folder.path(), moved);
+  auto notes = vault_list_notes(vault);
+  EXPECT_FALSE(notes);
+  EXPECT_EQ(notes.error().kind, ErrorKind::not_found);
+  EXPECT_FALSE(create_note(vault, NewNote{}));
+  fs::rename(moved, folder.path());
+  EXPECT_TRUE(fs::exists(at("INDEX.md")));
+}
+
+}  // namespace
+}  // namespace kiv::core

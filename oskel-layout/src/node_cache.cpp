@@ -1,0 +1,224 @@
+#include "oskel-layout/node_cache.h"
+
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
+
+namespace oskel {
+namespace {
+
+using kiv::flex::AvailableSpace;
+using kiv::flex::LayoutInput;
+using kiv::flex::LayoutOutput;
+using kiv::flex::RequestedAxis;
+using kiv::flex::RunMode;
+
+constexpr std::uint32_t kPlusInfinity = 0x7F800000;
+constexpr std::uint32_t kMinusInfinity = 0xFF800000;
+constexpr std::uint64_t kHorizontalMark = 1ull << 63;
+constexpr std::uint64_t kVerticalMark = 1ull << 31;
+constexpr std::uint64_t kMarks = kHorizontalMark | kVerticalMark;
+constexpr std::uint64_t kParentWidthBits = 0x7FFFFFFF00000000ull;  // bits 32-62
+
+std::uint32_t size_component(std::optional<float> known, AvailableSpace space) {
+  if (known) return std::bit_cast<std::uint32_t>(*known);
+  switch (space.kind) {
+    case AvailableSpace::Kind::definite:
+      return std::bit_cast<std::uint32_t>(space.value) ^ 0x80000000u;
+    case AvailableSpace::Kind::min_content: return kMinusInfinity;
+    case AvailableSpace::Kind::max_content: return kPlusInfinity;
+  }
+  return kPlusInfinity;
+}
+
+std::uint32_t parent_component(std::optional<float> v) {
+  return v ? std::bit_cast<std::uint32_t>(*v) : kPlusInfinity;
+}
+
+[[noreturn]] void slot_out_of_range(int slot) {
+  std::fprintf(stderr, "oskel: layout cache slot %d out of range\n", slot);
+  std::abort();
+}
+
+std::uint32_t slot_axis_kind(const NodeCache& c, int k) {
+  if (k == 0) return (c.word >> 26) & 3;
+  if (k == 1) return (c.word >> 28) & 3;
+  if (!c.extension) return 0;
+  return (c.extension->axis_kinds >> (2 * (k - 2))) & 3;
+}
+
+void set_slot_axis_kind(NodeCache& c, int k, std::uint32_t kind) {
+  if (k == 0) {
+    c.word = (c.word & ~(3u << 26)) | (kind << 26);
+  } else if (k == 1) {
+    c.word = (c.word & ~(3u << 28)) | (kind << 28);
+  } else {
+    CacheExtension& e = cache_extension_ensure(c);
+    const int shift = 2 * (k - 2);
+    e.axis_kinds = static_cast<std::uint16_t>((e.axis_kinds & ~(3u << shift)) | (kind << shift));
+  }
+}
+
+MeasureSlot& slot(NodeCache& c, int k) {
+  if (k < 0 || k >= kSlotCount) slot_out_of_range(k);
+  if (k < 2) return c.slots[k];
+  return cache_extension_ensure(c).slots[k - 2];
+}
+
+const MeasureSlot* slot_if_any(const NodeCache& c, int k) {
+  if (k < 2) return &c.slots[k];
+  return c.extension ? &c.extension->slots[k - 2] : nullptr;
+}
+
+std::optional<float> baseline_of(float v) {
+  return std::isnan(v) ? std::nullopt : std::optional<float>(v);
+}
+
+}  // namespace
+
+CacheKeys cache_keys(const LayoutInput& r) {
+  CacheKeys k;
+  k.size_key = (std::uint64_t{size_component(r.known_dimensions.width, r.available_space.width)} << 32) |
+               size_component(r.known_dimensions.height, r.available_space.height);
+  std::uint64_t parent = (std::uint64_t{parent_component(r.parent_size.width)} << 32) |
+                         parent_component(r.parent_size.height);
+  parent &= ~kMarks;
+  switch (r.axis) {
+    case RequestedAxis::horizontal: parent |= kHorizontalMark; break;
+    case RequestedAxis::vertical: parent |= kVerticalMark; break;
+    case RequestedAxis::both: parent |= kMarks; break;
+  }
+  k.parent_key = parent;
+  // This engine's requests carry no per-axis flags; the axis kind says which
+  // dimensions were left for the node to find.
+  k.axis_kind = (r.known_dimensions.width ? 0u : 1u) | (r.known_dimensions.height ? 0u : 2u);
+  k.stamp = (r.sizing_mode == kiv::flex::SizingMode::content_size ? 1u : 0u) |
+            (r.vertical_margins_are_collapsible.start ? 2u : 0u) |
+            (r.vertical_margins_are_collapsible.end ? 4u : 0u);
+  return k;
+}
+
+CacheExtension& cache_extension_ensure(NodeCache& cache) {
+  if (!cache.extension) cache.extension = std::make_unique<CacheExtension>();
+  return *cache.extension;
+}
+
+void node_cache_clear(NodeCache& cache) {
+  if ((cache.word & kAnyEntry) == 0) return;
+  cache.word &= kStampMask;
+  if (cache.extension) {
+    cache.extension->axis_kinds = 0;
+    cache.extension->output_present = false;
+  }
+}
+
+std::optional<LayoutOutput> node_cache_get(NodeCache& cache, const LayoutInput& request) {
+  if (request.run_mode == RunMode::hidden_layout) return std::nullopt;
+  if ((cache.word & kAnyEntry) == 0) return std::nullopt;
+  const CacheKeys k = cache_keys(request);
+  if (((cache.word & kStampMask) >> kStampShift) != k.stamp) return std::nullopt;
+
+  if (request.run_mode == RunMode::perform_layout) {
+    if (!(cache.word & kFinalHeld) || cache.final_size_key != k.size_key ||
+        cache.final_parent_key != k.parent_key || ((cache.word >> 30) & 3) != k.axis_kind)
+      return std::nullopt;
+    LayoutOutput out;
+    out.size = {cache.final_values[0], cache.final_values[1]};
+    out.content_size = {cache.final_values[2], cache.final_values[3]};
+    out.first_baselines.y = baseline_of(cache.first_baseline);
+    if (cache.extension && cache.extension->output_present) {
+      const CacheExtension& e = *cache.extension;
+      out.first_baselines.x = baseline_of(e.second_baseline);
+      out.top_margin = {e.top_margin_positive, e.top_margin_negative};
+      out.bottom_margin = {e.bottom_margin_positive, e.bottom_margin_negative};
+      out.margins_can_collapse_through = e.collapse_through;
+    }
+    return out;
+  }
+
+  const std::uint64_t request_mark = k.parent_key & kMarks;
+  for (int s = 0; s < kSlotCount; ++s) {
+    if (!(cache.word & (1u << s))) continue;
+    const MeasureSlot* m = slot_if_any(cache, s);
+    if (!m || m->size_key != k.size_key || slot_axis_kind(cache, s) != k.axis_kind) continue;
+    if ((m->parent_key & kParentWidthBits) != (k.parent_key & kParentWidthBits)) continue;
+    const std::uint64_t mark = m->parent_key & kMarks;
+    if (mark != kMarks && mark != request_mark) continue;
+    cache.word |= 1u << (kRefShift + s);
+    return LayoutOutput::from_size({m->width, m->height});
+  }
+  return std::nullopt;
+}
+
+void node_cache_store(NodeCache& cache, const LayoutInput& request, const LayoutOutput& output) {
+  if (request.run_mode == RunMode::hidden_layout) return;
+  const CacheKeys k = cache_keys(request);
+  if (((cache.word & kStampMask) >> kStampShift) != k.stamp) {
+    node_cache_clear(cache);
+    cache.word = (cache.word & ~kStampMask) | (k.stamp << kStampShift);
+  }
+
+  if (request.run_mode == RunMode::perform_layout) {
+    cache.final_size_key = k.size_key;
+    cache.final_parent_key = k.parent_key;
+    cache.final_values[0] = output.size.width;
+    cache.final_values[1] = output.size.height;
+    cache.final_values[2] = output.content_size.width;
+    cache.final_values[3] = output.content_size.height;
+    cache.first_baseline = output.first_baselines.y.value_or(kNoBaseline);
+    cache.word = (cache.word | kFinalHeld) & ~(3u << 30);
+    cache.word |= k.axis_kind << 30;
+    const bool rare = output.first_baselines.x || output.top_margin != kiv::flex::CollapsibleMarginSet{} ||
+                      output.bottom_margin != kiv::flex::CollapsibleMarginSet{} ||
+                      output.margins_can_collapse_through;
+    if (!rare) {
+      if (cache.extension) cache.extension->output_present = false;
+      return;
+    }
+    CacheExtension& e = cache_extension_ensure(cache);
+    e.output_present = true;
+    e.second_baseline = output.first_baselines.x.value_or(kNoBaseline);
+    e.top_margin_positive = output.top_margin.positive;
+    e.top_margin_negative = output.top_margin.negative;
+    e.bottom_margin_positive = output.bottom_margin.positive;
+    e.bottom_margin_negative = output.bottom_margin.negative;
+    e.collapse_through = output.margins_can_collapse_through;
+    return;
+  }
+
+  // A size whose margins collapse depends on its neighbours: never reuse it.
+  if (output.top_margin != kiv::flex::CollapsibleMarginSet{} ||
+      output.bottom_margin != kiv::flex::CollapsibleMarginSet{} || output.margins_can_collapse_through)
+    return;
+
+  for (int s = 0; s < kSlotCount; ++s) {
+    if (!(cache.word & (1u << s))) continue;
+    const MeasureSlot* m = slot_if_any(cache, s);
+    if (m && m->size_key == k.size_key && m->parent_key == k.parent_key &&
+        slot_axis_kind(cache, s) == k.axis_kind) {
+      MeasureSlot& w = slot(cache, s);
+      w.width = output.size.width;
+      w.height = output.size.height;
+      cache.word |= 1u << (kRefShift + s);
+      return;
+    }
+  }
+
+  int hand = static_cast<int>((cache.word >> kHandShift) & 0xF);
+  if (hand >= kSlotCount) slot_out_of_range(hand);
+  while (cache.word & (1u << (kRefShift + hand))) {
+    cache.word &= ~(1u << (kRefShift + hand));
+    hand = (hand + 1) % kSlotCount;
+  }
+  MeasureSlot& m = slot(cache, hand);
+  m.size_key = k.size_key;
+  m.parent_key = k.parent_key;
+  m.width = output.size.width;
+  m.height = output.size.height;
+  cache.word |= (1u << hand) | (1u << (kRefShift + hand));
+  set_slot_axis_kind(cache, hand, k.axis_kind);
+  const int next = (hand + 1) % kSlotCount;
+  cache.word = (cache.word & ~(0xFu << kHandShift)) | (static_cast<std::uint32_t>(next) << kHandShift);
+}
+
+}  // namespace oskel

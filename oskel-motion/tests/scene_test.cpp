@@ -1,0 +1,542 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "oskel-motion/scene.h"
+#include "oskel-motion/spring.h"
+
+namespace oskel {
+namespace {
+
+// A scene driven frame by frame on a virtual 60 Hz clock.
+class SceneTest : public ::testing::Test {
+ protected:
+  SceneTest() { world.scene.scale_factor = 1.0f; }
+
+  SceneFrameReport frame() {
+    now += 1.0 / 60;
+    motion_store_advance_clock(world.store, now);
+    motion_store_step(world.store);
+    return scene_step(world);
+  }
+
+  // Runs frames until nothing moves (or gives up after ten seconds).
+  int settle() {
+    for (int i = 0; i < 600; ++i)
+      if (!frame().busy) return i;
+    ADD_FAILURE() << "still busy after ten seconds";
+    return 600;
+  }
+
+  SceneNodeInput input(Rect frame, NodeId parent = 0) {
+    SceneNodeInput in;
+    in.has_parent = parent != 0;
+    in.parent = parent;
+    in.frame = frame;
+    in.spec = fade_spec;
+    return in;
+  }
+
+  const ComposedNode* composed(NodeId id) {
+    const auto index = scene_node_index(world, id);
+    if (!index || !world.scene.nodes[*index].composed) return nullptr;
+    return &*world.scene.nodes[*index].composed;
+  }
+
+  std::uint32_t index_of(NodeId id) { return *scene_node_index(world, id); }
+
+  bool reported_removed(const SceneFrameReport& r, NodeId id) {
+    return std::count(r.removed.begin(), r.removed.end(), id) == 1;
+  }
+
+  MotionWorld world;
+  double now = 0;
+  PresenceSpec fade_spec = [] {
+    PresenceSpec s;
+    s.enter_duration = 0.3f;
+    s.exit_duration = 0.3f;
+    s.enter.opacity = 0.0f;
+    s.enter.offset = {0, 12, 0, 0};
+    return s;
+  }();
+};
+
+TEST_F(SceneTest, EnteringNodeFadesInAndSettles) {
+  scene_insert(world, 1, input({10, 20, 100, 50}), true, 0);
+  EXPECT_EQ(scene_presence_state(world, 1).phase, kEntering);
+  frame();
+  const ComposedNode* c = composed(1);
+  ASSERT_NE(c, nullptr);
+  EXPECT_LT(c->opacity, 0.2f);
+  EXPECT_GT(c->rect[1], 20.0f);  // still below its place by part of the 12 pt offset
+  float last = c->opacity;
+  for (int i = 0; i < 5; ++i) {
+    frame();
+    EXPECT_GE(composed(1)->opacity, last);
+    last = composed(1)->opacity;
+  }
+  settle();
+  EXPECT_EQ(scene_presence_state(world, 1).phase, kShown);
+  EXPECT_EQ(composed(1)->opacity, 1.0f);
+  EXPECT_EQ(composed(1)->rect, (std::array<float, 4>{10, 20, 100, 50}));
+  EXPECT_TRUE(world.store.active.empty());
+  EXPECT_FALSE(motion_next_deadline(world.store).has_value());
+  // Nothing dirty: the next frame composes nothing.
+  EXPECT_TRUE(frame().composed.empty());
+}
+
+TEST_F(SceneTest, LeavingMidEnterKeepsTheLookThenRemovesTheNode) {
+  scene_insert(world, 1, input({0, 0, 100, 50}), true, 0);
+  for (int i = 0; i < 6; ++i) frame();
+  const float before = composed(1)->opacity;
+  const float top_before = composed(1)->rect[1];
+  ASSERT_GT(before, 0.05f);
+  ASSERT_LT(before, 0.95f);
+  scene_begin_exit(world, 1);
+  EXPECT_EQ(scene_presence_state(world, 1).phase, kExiting);
+  scene_compose_now(world);
+  EXPECT_NEAR(composed(1)->opacity, before, 1e-4);
+  EXPECT_NEAR(composed(1)->rect[1], top_before, 0.02);
+  bool removed = false;
+  for (int i = 0; i < 120 && !removed; ++i) {
+    const SceneFrameReport r = frame();
+    removed = reported_removed(r, 1);
+  }
+  EXPECT_TRUE(removed);
+  EXPECT_FALSE(scene_node_index(world, 1).has_value());
+  EXPECT_FALSE(motion_find_track(world.store, 1, prop::kPresence).has_value());
+  EXPECT_TRUE(frame().removed.empty());  // reported exactly once
+  EXPECT_TRUE(world.store.active.empty());
+}
+
+TEST_F(SceneTest, ReenteringWhileLeavingResumesFromTheCurrentLook) {
+  scene_insert(world, 1, input({0, 0, 100, 50}), false, 0);
+  frame();
+  scene_begin_exit(world, 1);
+  for (int i = 0; i < 6; ++i) frame();
+  const float fading = composed(1)->opacity;
+  ASSERT_LT(fading, 0.95f);
+  ASSERT_GT(fading, 0.05f);
+  scene_insert(world, 1, input({0, 0, 100, 50}), true, 0);
+  EXPECT_EQ(scene_presence_state(world, 1).phase, kEntering);
+  scene_compose_now(world);
+  EXPECT_NEAR(composed(1)->opacity, fading, 1e-4);
+  settle();
+  ASSERT_TRUE(scene_node_index(world, 1).has_value());  // the old exit did not remove it
+  EXPECT_EQ(scene_presence_state(world, 1).phase, kShown);
+  EXPECT_EQ(composed(1)->opacity, 1.0f);
+}
+
+TEST_F(SceneTest, InsertWithoutAnimationDuringExitShowsAtOnce) {
+  scene_insert(world, 1, input({0, 0, 100, 50}), false, 0);
+  scene_begin_exit(world, 1);
+  frame();
+  scene_insert(world, 1, input({5, 0, 100, 50}), false, 0);
+  EXPECT_EQ(scene_presence_state(world, 1).phase, kShown);
+  frame();
+  EXPECT_EQ(composed(1)->opacity, 1.0f);
+  EXPECT_EQ(composed(1)->rect[0], 5.0f);
+}
+
+TEST_F(SceneTest, InvisibleExitRemovesAtOnce) {
+  scene_insert(world, 1, input({0, 0, 10, 10}), true, 0.5f);  // delayed: presence still 0
+  frame();
+  scene_begin_exit(world, 1);
+  EXPECT_FALSE(scene_node_index(world, 1).has_value());
+  EXPECT_TRUE(reported_removed(frame(), 1));
+}
+
+TEST_F(SceneTest, ExitFinishesOnceTheBlendedOpacityIsInvisible) {
+  scene_insert(world, 1, input({0, 0, 10, 10}), false, 0);
+  frame();
+  scene_begin_exit(world, 1);
+  double removed_at = 0;
+  for (int i = 0; i < 120 && removed_at == 0; ++i)
+    if (reported_removed(frame(), 1)) removed_at = now;
+  ASSERT_GT(removed_at, 0.0);
+  const MotionCurve exit = spring_start(0.3f, 0.0f, 1.0 / 60, 1.0f, 0.0f, 1e-5f, 1e-4f);
+  EXPECT_LT(removed_at, exit.end);  // before the presence track settled
+}
+
+TEST_F(SceneTest, ChildOfAnEarlyEnteringParentDoesNotAnimate) {
+  scene_insert(world, 1, input({0, 0, 100, 100}), true, 0);
+  frame();
+  ASSERT_LT(scene_presence_value(world, index_of(1)), 0.5f);
+  scene_insert(world, 2, input({0, 0, 10, 10}, 1), true, 0);
+  EXPECT_EQ(scene_presence_state(world, 2).phase, kShown);
+  settle();
+  scene_insert(world, 3, input({0, 0, 10, 10}, 1), true, 0);
+  EXPECT_EQ(scene_presence_state(world, 3).phase, kEntering);
+  EXPECT_DEATH(scene_insert(world, 9, input({0, 0, 1, 1}, 77), false, 0),
+               "insert 9: parent 77 isn't in the scene");
+}
+
+TEST_F(SceneTest, LooksFollowTheirLimits) {
+  LookDescription d;
+  d.scale = 0.2f;
+  d.offset = {0, 12, 0, 0};
+  d.blur = 3;
+  EXPECT_EQ(presence_make_look(d, false).scale, 0.9f);
+  EXPECT_EQ(presence_make_look(d, false).blur, 0.0f);
+  d.flags = 1;
+  EXPECT_EQ(presence_make_look(d, false).scale, 0.5f);
+  d.scale = 1.5f;
+  d.offset = {};
+  EXPECT_EQ(presence_make_look(d, false).scale, 1.1f);
+  EXPECT_EQ(presence_make_look(d, false).blur, 3.0f);
+  d.opacity = 0.7f;
+  EXPECT_EQ(presence_make_look(d, true).opacity, 0.0f);
+  EXPECT_EQ(presence_transition(1e-6f, 0.0f).kind, TransitionKind::instant);
+  EXPECT_EQ(presence_transition(1e-6f, 0.1f).kind, TransitionKind::spring);
+}
+
+TEST_F(SceneTest, RemovingASubtreeReportsEveryNodeOnceAndKeepsSiblings) {
+  scene_insert(world, 1, input({0, 0, 100, 100}), false, 0);
+  for (NodeId c : {2, 3, 4}) scene_insert(world, c, input({0, 0, 10, 10}, 1), false, 0);
+  scene_insert(world, 5, input({0, 0, 5, 5}, 3), false, 0);
+  scene_insert(world, 6, input({0, 0, 5, 5}, 5), false, 0);
+  frame();
+  const std::uint32_t freed = index_of(3);
+  scene_remove_subtree(world, index_of(3));
+  const SceneFrameReport r = frame();
+  for (NodeId id : {3, 5, 6}) EXPECT_TRUE(reported_removed(r, id)) << id;
+  EXPECT_EQ(r.removed.size(), 3u);
+  const SceneNode& parent = world.scene.nodes[index_of(1)];
+  EXPECT_EQ(parent.first_child, index_of(2));
+  EXPECT_EQ(parent.last_child, index_of(4));
+  EXPECT_EQ(world.scene.nodes[index_of(2)].next_sibling, index_of(4));
+  EXPECT_EQ(world.scene.nodes[index_of(4)].previous_sibling, index_of(2));
+  EXPECT_TRUE(frame().removed.empty());
+
+  const std::uint32_t root = index_of(1);
+  scene_remove_subtree(world, root);
+  EXPECT_EQ(world.scene.first_root, kNone);
+  EXPECT_EQ(world.scene.last_root, kNone);
+  scene_insert(world, 7, input({0, 0, 1, 1}), false, 0);
+  EXPECT_EQ(index_of(7), root);  // the last freed index comes back first
+  EXPECT_NE(freed, root);
+}
+
+TEST_F(SceneTest, TravelCarriesTheNodeFromItsOldPlace) {
+  scene_insert(world, 1, input({0, 0, 300, 300}), false, 0);
+  scene_insert(world, 2, input({10, 10, 40, 20}, 1), false, 0);
+  frame();
+  scene_set_node_frame(world, 2, {200, 100, 40, 20}, frame_transition_spring(0.4f, 0.0f, true));
+  EXPECT_TRUE(world.scene.nodes[index_of(2)].travelling);
+  frame();
+  const ComposedNode* c = composed(2);
+  EXPECT_GT(c->rect[0], 10.0f);
+  EXPECT_LT(c->rect[0], 200.0f);
+  EXPECT_EQ(c->rect[2], 40.0f);
+  EXPECT_EQ((c->flags >> 8) & 3, 3u);  // travelling counts as live frame bits
+  float last = c->rect[0];
+  for (int i = 0; i < 5; ++i) {
+    frame();
+    EXPECT_GE(composed(2)->rect[0], last);
+    last = composed(2)->rect[0];
+  }
+  settle();
+  frame();
+  EXPECT_FALSE(world.scene.nodes[index_of(2)].travelling);
+  EXPECT_TRUE(world.scene.travelling.empty());
+  EXPECT_EQ(composed(2)->rect, (std::array<float, 4>{200, 100, 40, 20}));
+  EXPECT_FALSE(motion_find_track(world.store, 2, prop::kTravel).has_value());
+}
+
+TEST_F(SceneTest, MoveAnimatesTheRectAndAnInstantChangeSnaps) {
+  scene_insert(world, 1, input({0, 0, 40, 20}), false, 0);
+  frame();
+  scene_set_node_frame(world, 1, {100, 0, 40, 20}, frame_transition_spring(0.3f, 0.0f));
+  frame();
+  const float moving = composed(1)->rect[0];
+  EXPECT_GT(moving, 0.0f);
+  EXPECT_LT(moving, 100.0f);
+  scene_set_node_frame(world, 1, {300, 50, 40, 20}, frame_transition_instant());
+  frame();
+  EXPECT_EQ(composed(1)->rect, (std::array<float, 4>{300, 50, 40, 20}));
+  EXPECT_TRUE(world.store.active.empty());
+}
+
+TEST_F(SceneTest, EdgeSpecsLetTheLeadingEdgeLead) {
+  scene_insert(world, 1, input({0, 0, 40, 20}), false, 0);
+  frame();
+  FrameTransition t = frame_transition_spring(0.3f, 0.0f);
+  StartSpec fast, slow;
+  fast.transition = transition_spring(0.1f, 0.0f);
+  slow.transition = transition_spring(1.0f, 0.0f);
+  t.leading = fast;
+  t.trailing = slow;
+  scene_set_node_frame(world, 1, {100, 0, 40, 20}, t);
+  for (int i = 0; i < 6; ++i) frame();
+  const ComposedNode* c = composed(1);
+  EXPECT_GT(c->rect[2], 40.0f);  // the right edge ran ahead: the node stretched
+}
+
+TEST_F(SceneTest, WideningAParentMovesTrailingChildrenAtOnce) {
+  scene_insert(world, 1, input({0, 0, 200, 50}), false, 0);
+  scene_insert(world, 2, input({150, 0, 40, 20}, 1), false, 0);
+  scene_insert(world, 3, input({100, 0, 10, 10}, 1), false, 0);
+  scene_set_trailing(world, index_of(2), true);
+  scene_set_trailing(world, index_of(3), true);
+  frame();
+  scene_set_node_frame(world, 3, {100, 30, 10, 10}, frame_transition_spring(0.4f, 0.0f, true));
+  scene_set_node_frame(world, 1, {0, 0, 240, 50}, frame_transition_instant());
+  EXPECT_EQ(world.scene.nodes[index_of(2)].frame.x, 190.0f);
+  EXPECT_EQ(world.scene.nodes[index_of(3)].travel.destination.x, 140.0f);
+  frame();
+  EXPECT_EQ(composed(2)->rect[0], 190.0f);
+  settle();
+  frame();
+  EXPECT_EQ(composed(3)->rect[0], 140.0f);
+}
+
+TEST_F(SceneTest, CompositionNestsPositionsButKeepsOwnOpacityAndScale) {
+  SceneNodeInput parent = input({100, 100, 200, 200});
+  parent.opacity = 0.5f;
+  scene_insert(world, 1, parent, false, 0);
+  SceneNodeInput child = input({10, 20, 50, 50}, 1);
+  child.opacity = 0.5f;
+  scene_insert(world, 2, child, false, 0);
+  scene_insert(world, 3, input({1, 2, 5, 5}, 2), false, 0);
+  scene_animate_offset(world, 1, transition_instant(), 5, 0);
+  scene_set_scalar_now(world, 1, prop::kScale, value_kind::kScale, 0.5f);
+  scene_set_scalar_now(world, 2, prop::kScale, value_kind::kScale, 2.0f);
+  frame();
+  EXPECT_EQ(composed(1)->rect, (std::array<float, 4>{105, 100, 200, 200}));
+  EXPECT_EQ(composed(2)->rect, (std::array<float, 4>{115, 120, 50, 50}));
+  EXPECT_EQ(composed(3)->rect, (std::array<float, 4>{116, 122, 5, 5}));
+  EXPECT_EQ(composed(1)->opacity, 0.5f);
+  EXPECT_EQ(composed(2)->opacity, 0.5f);
+  EXPECT_EQ(composed(3)->opacity, 1.0f);
+  EXPECT_EQ(composed(1)->scale[0], 0.5f);
+  EXPECT_EQ(composed(2)->scale[0], 2.0f);
+  EXPECT_EQ(composed(3)->scale[0], 1.0f);
+  EXPECT_EQ(composed(2)->pivot, (std::array<float, 2>{140, 145}));
+
+  // A dirty parent recomposes its descendants, flagged as composed for it.
+  scene_animate_scalar(world, 1, prop::kOpacity, 1.0f, 0.3f, 0.0f, value_kind::kOpacity);
+  const SceneFrameReport r = frame();
+  EXPECT_EQ(r.composed.size(), 3u);
+  EXPECT_EQ(composed(1)->flags & 3, 1u);
+  EXPECT_EQ(composed(2)->flags & 3, 2u);
+  EXPECT_EQ((composed(2)->flags >> 16) & 0xFF, 4u);  // the parent's live opacity bits
+  settle();
+  EXPECT_EQ(composed(1)->opacity, 1.0f);
+}
+
+TEST_F(SceneTest, EdgesSnapToTheSixtyFourthPixelGrid) {
+  scene_insert(world, 1, input({0.3f, 0, 10, 10}), false, 0);
+  frame();
+  EXPECT_EQ(composed(1)->rect[0], 0.296875f);
+  EXPECT_EQ(composed(1)->rect[0] + composed(1)->rect[2], 10.296875f);
+  EXPECT_EQ(scene_snap(0.3f, 3.0f), 58.0f / 192.0f);
+}
+
+TEST_F(SceneTest, RevealAndBlurFollowTheLook) {
+  PresenceSpec s;
+  s.enter.reveal_edge = 1;
+  s.enter.reveal_extent = 16;
+  s.enter.blur = 3;
+  SceneNodeInput in = input({0, 0, 200, 100});
+  in.spec = s;
+  scene_insert(world, 1, in, false, 0);
+  const std::uint32_t index = index_of(1);
+  world.scene.nodes[index].look_a = presence_make_look(s.enter, false);
+  ensure_scalar_track(world.store, 1, prop::kPresence, value_kind::kPresence, 0.5f);
+  scene_set_scalar_now(world, 1, prop::kBlur, value_kind::kBlur, -1.5f);
+  frame();
+  const ComposedNode* c = composed(1);
+  EXPECT_EQ(c->mask[0], 100.0f);
+  EXPECT_EQ(c->reveal_feather[0], 16.0f);
+  EXPECT_NE(c->flags & kFlagMasked, 0u);
+  EXPECT_EQ(c->blur, 0.0f);  // 1.5 of presence blur minus 1.5
+  EXPECT_EQ(c->flags & kFlagBlurred, 0u);
+}
+
+TEST_F(SceneTest, ReducedMotionFadesOnly) {
+  world.scene.reduced_motion = true;
+  world.store.reduced_motion = true;
+  PresenceSpec s = fade_spec;
+  s.enter.scale = 0.5f;
+  s.enter.flags = 1;
+  SceneNodeInput in = input({10, 10, 40, 40});
+  in.spec = s;
+  scene_insert(world, 1, in, true, 0);
+  frame();
+  EXPECT_EQ(composed(1)->rect[1], 10.0f);
+  EXPECT_EQ(composed(1)->scale[0], 1.0f);
+  EXPECT_GT(composed(1)->opacity, 0.0f);
+  EXPECT_LT(composed(1)->opacity, 1.0f);
+  settle();
+  EXPECT_EQ(composed(1)->opacity, 1.0f);
+}
+
+TEST_F(SceneTest, SettersSkipStaticValuesAndStartFromThem) {
+  SceneNodeInput in = input({0, 0, 10, 10});
+  in.opacity = 0.8f;
+  in.fill = {0, 0, 0, 0};
+  scene_insert(world, 1, in, false, 0);
+  scene_animate_scalar(world, 1, prop::kOpacity, 0.8f, 0.3f, 0.0f, value_kind::kOpacity);
+  EXPECT_FALSE(motion_find_track(world.store, 1, prop::kOpacity).has_value());
+
+  scene_animate_color(world, 1, prop::kFill, {1, 0, 0, 1}, 0.3f, 0.0f);
+  const std::uint32_t fill = *motion_find_track(world.store, 1, prop::kFill);
+  for (int j = 0; j < 4; ++j) EXPECT_EQ(motion_lane_sample(world.store, fill, j).value, 0.0f);
+
+  scene_animate_scalar(world, 1, 40, 5.0f, 0.3f, 0.0f, 9);
+  EXPECT_EQ(*prop_current_scalar(world.store, 1, 40), 5.0f);  // first change jumps
+  scene_animate_scalar(world, 1, 40, 7.0f, 0.3f, 0.0f, 9);
+  frame();
+  EXPECT_LT(*prop_current_scalar(world.store, 1, 40), 7.0f);  // the second animates
+
+  scene_animate_rect(world, 1, prop::kFrame, {50, 0, 10, 10}, 0.3f, 0.0f);
+  frame();
+  world.scene.compare_live = 1;
+  const auto lanes = *scene_prop_lanes(world, index_of(1), prop::kFrame);
+  const Rect shown{lanes[0] + 0.0005f, lanes[1], lanes[2] - lanes[0], lanes[3] - lanes[1]};
+  scene_set_frame_target(world, 1, prop::kFrame, shown);
+  EXPECT_TRUE(prop_track_active(world.store, 1, prop::kFrame));  // close enough: left running
+  world.scene.compare_live = 0;
+  scene_set_frame_target(world, 1, prop::kFrame, shown);
+  EXPECT_FALSE(prop_track_active(world.store, 1, prop::kFrame));
+}
+
+TEST_F(SceneTest, ReadersFallBackToStaticValues) {
+  SceneNodeInput in = input({3, 4, 30, 40});
+  in.opacity = 0.25f;
+  scene_insert(world, 1, in, false, 0);
+  EXPECT_EQ(*scene_prop_current(world, 1, prop::kFrame), (std::array<float, 4>{3, 4, 30, 40}));
+  EXPECT_EQ(*scene_prop_current(world, 1, prop::kOpacity),
+            (std::array<float, 4>{0.25f, 0, -0.25f, 0}));
+  EXPECT_FALSE(scene_prop_current(world, 1, prop::kScroll).has_value());
+  EXPECT_FALSE(scene_prop_current(world, 2, prop::kFrame).has_value());
+  EXPECT_EQ(*scene_offset_value(world, 1), (std::array<float, 2>{0, 0}));
+  EXPECT_TRUE(scene_node_resting_at(world, 1, {3, 4, 30, 40}));
+  EXPECT_FALSE(scene_node_resting_at(world, 1, {3, 4, 30, 41}));
+
+  const Rgba fallback{0.1f, 0.2f, 0.3f, 1};
+  scene_animate_color(world, 1, prop::kFillColor, {1, 0, 0, 1}, 0.3f, 0.0f);  // first change jumps
+  scene_animate_color(world, 1, prop::kFillColor, {0, 0, 1, 1}, 0.3f, 0.0f);
+  frame();
+  const Rgba moving = animated_color_or(world, 1, prop::kFillColor, fallback);
+  EXPECT_GT(moving[0], 0.0f);
+  EXPECT_GT(moving[2], 0.0f);
+  settle();
+  EXPECT_EQ(animated_color_or(world, 1, prop::kFillColor, fallback), fallback);
+  EXPECT_NEAR((*sample_color_track(world, 1, prop::kFillColor))[2], 1.0f, 1e-4);
+
+  set_scalar_prop(world, 1, prop::kScale, value_kind::kScale, false, std::nullopt, 2.0f, 1.0f, 0.3f,
+                  0.0f);
+  EXPECT_TRUE(prop_track_active(world.store, 1, prop::kScale));
+  settle();
+  const TrackHandle before =
+      motion_track_handle(world.store, *motion_find_track(world.store, 1, prop::kScale));
+  set_scalar_prop(world, 1, prop::kScale, value_kind::kScale, false, std::nullopt, 2.0f, 1.0f, 0.3f,
+                  0.0f);
+  EXPECT_FALSE(prop_track_active(world.store, 1, prop::kScale));  // already there: nothing starts
+  EXPECT_TRUE(motion_handle_live(world.store, before));
+}
+
+TEST_F(SceneTest, HandOffStartsTheDestinationFromTheSource) {
+  SceneNodeInput src = input({10, 10, 40, 40});
+  src.radius = {8, 8, 8, 8};
+  src.fill = {1, 0, 0, 1};
+  scene_insert(world, 1, src, false, 0);
+  SceneNodeInput dst = input({200, 100, 80, 40});
+  dst.radius = {2, 2, 2, 2};
+  dst.fill = {0, 0, 1, 1};
+  scene_insert(world, 2, dst, true, 0);
+  frame();
+  scene_apply_props(world, 1, 2, frame_transition_spring(0.3f, 0.0f), 0, 0);
+  EXPECT_FALSE(scene_node_index(world, 1).has_value());
+  EXPECT_EQ(scene_presence_state(world, 2).phase, kShown);
+  scene_compose_now(world);
+  EXPECT_EQ(composed(2)->rect, (std::array<float, 4>{10, 10, 40, 40}));
+  EXPECT_EQ(composed(2)->radius[0], 8.0f);
+  EXPECT_NEAR(composed(2)->fill[0], 1.0f, 1e-3);
+  EXPECT_EQ(composed(2)->opacity, 1.0f);
+  settle();
+  frame();
+  EXPECT_EQ(composed(2)->rect, (std::array<float, 4>{200, 100, 80, 40}));
+  EXPECT_EQ(composed(2)->radius[0], 2.0f);
+  EXPECT_NEAR(composed(2)->fill[2], 1.0f, 1e-3);
+}
+
+TEST_F(SceneTest, HandOffUnderReducedMotionCrossFades) {
+  world.scene.reduced_motion = true;
+  scene_insert(world, 1, input({10, 10, 40, 40}), false, 0);
+  scene_insert(world, 2, input({200, 100, 80, 40}), false, 0);
+  frame();
+  scene_apply_props(world, 1, 2, frame_transition_spring(0.3f, 0.0f), 0, 0);
+  EXPECT_EQ(scene_presence_state(world, 1).phase, kExiting);
+  EXPECT_EQ(scene_presence_state(world, 2).phase, kEntering);
+  EXPECT_LT(scene_presence_value(world, index_of(2)), 0.01f);
+}
+
+TEST_F(SceneTest, OffsetSpringRunsUnlessItStaysAtStaticZero) {
+  scene_insert(world, 1, input({0, 0, 10, 10}), false, 0);
+  scene_animate_offset(world, 1, transition_spring(0.3f, 0.0f), 0, 0);
+  EXPECT_FALSE(motion_find_track(world.store, 1, prop::kOffset).has_value());
+  scene_animate_offset(world, 1, transition_spring(0.3f, 0.0f), 30, 0);
+  frame();
+  const float x = (*scene_offset_value(world, 1))[0];
+  EXPECT_GT(x, 0.0f);
+  EXPECT_LT(x, 30.0f);
+  scene_animate_offset(world, 1, transition_spring(1e-6f, 0.0f), 0, 0);
+  frame();
+  EXPECT_EQ((*scene_offset_value(world, 1))[0], 0.0f);
+}
+
+TEST_F(SceneTest, InstantEnterShowsInTheSameFrame) {
+  SceneNodeInput in = input({0, 0, 10, 10});
+  in.spec.enter_duration = 1e-6f;
+  in.spec.enter_bounce = 0;
+  scene_insert(world, 1, in, true, 0);
+  frame();
+  EXPECT_EQ(scene_presence_state(world, 1).phase, kShown);
+  EXPECT_EQ(composed(1)->opacity, 1.0f);
+}
+
+TEST_F(SceneTest, ExitBarelyIntoAnEnterKeepsTheCurrentLook) {
+  SceneNodeInput in = input({0, 0, 10, 10});
+  in.spec.enter.opacity = 0.5f;  // visible from the first moment
+  scene_insert(world, 1, in, true, 0);
+  ASSERT_LT(scene_presence_value(world, index_of(1)), 0.001f);
+  scene_begin_exit(world, 1);
+  ASSERT_TRUE(scene_node_index(world, 1).has_value());
+  const SceneNode& node = world.scene.nodes[index_of(1)];
+  EXPECT_EQ(node.look_b.opacity, 0.5f);  // the current blend, held at presence 1
+  EXPECT_EQ(node.look_a.opacity, 0.0f);
+  EXPECT_EQ(*prop_target_scalar(world.store, 1, prop::kPresence), 0.0f);
+  frame();
+  EXPECT_LE(composed(1)->opacity, 0.5f);
+  EXPECT_GT(composed(1)->opacity, 0.3f);
+}
+
+TEST_F(SceneTest, TravelWaitsForAMovingParent) {
+  scene_insert(world, 1, input({0, 0, 300, 300}), false, 0);
+  scene_insert(world, 2, input({10, 10, 20, 20}, 1), false, 0);
+  frame();
+  scene_set_node_frame(world, 2, {50, 10, 20, 20}, frame_transition_spring(0.1f, 0.0f, true));
+  scene_set_node_frame(world, 1, {0, 100, 300, 300}, frame_transition_spring(1.0f, 0.0f));
+  for (int i = 0; i < 30; ++i) frame();
+  EXPECT_FALSE(prop_track_active(world.store, 2, prop::kTravel));
+  EXPECT_TRUE(world.scene.nodes[index_of(2)].travelling);  // the parent still moves
+  settle();
+  EXPECT_FALSE(world.scene.nodes[index_of(2)].travelling);
+  frame();
+  EXPECT_EQ(composed(2)->rect, (std::array<float, 4>{50, 110, 20, 20}));
+}
+
+TEST_F(SceneTest, ReducedMotionMovesInsteadOfTravelling) {
+  world.scene.reduced_motion = true;
+  scene_insert(world, 1, input({0, 0, 20, 20}), false, 0);
+  frame();
+  scene_set_node_frame(world, 1, {100, 0, 20, 20}, frame_transition_spring(0.3f, 0.0f, true));
+  EXPECT_FALSE(world.scene.nodes[index_of(1)].travelling);
+  EXPECT_TRUE(prop_track_active(world.store, 1, prop::kFrame));
+}
+
+}  // namespace
+}  // namespace oskel

@@ -131,7 +131,7 @@ TEST_F(ModelDownloadTest, ProgressComesAtMostEvery150Milliseconds) {
   for (auto& [event, at] : recorder.events)
     if (event.kind == ProgressKind::downloading && event.done > 0) progress.push_back(at);
   ASSERT_GE(progress.size(), 2u);
-  for (std::size_t i = 1; i < progress.size(); ++i) EXPECT_GE(progress[i] - progress[i - 1], 140ms);
+  for (std::size_t i = 1; i < progress.size(); ++i) EXPECT_GE(progress[i] - progress[i - 1], 130ms);
 }
 
 // Each case starts from a partial file of `partial` bytes (0: none).

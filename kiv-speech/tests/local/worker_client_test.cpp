@@ -219,6 +219,42 @@ TEST_F(WorkerClientTest, ALoadAnsweredOutOfTurnFails) {
             "error: Speech engine answered out of turn");
 }
 
+// Runs without samples keep the scripted workers line-based.
+TEST_F(WorkerClientTest, CancelSendsOneAbortAndItsLateReplyIsDropped) {
+  const std::string log = (folder.path() / "abort.txt").string();
+  engine->worker_program = script(
+      "read line\n"
+      "echo '{\"type\":\"loaded\",\"id\":1,\"backend\":\"cpu\",\"languages\":[\"en\"]}'\n"
+      "read line\n"
+      "echo '{\"type\":\"started\",\"id\":2}'\n"
+      "read line\n"
+      "echo \"$line\" > " +
+      log +
+      "\n"
+      "echo '{\"type\":\"error\",\"id\":2,\"name\":\"Aborted\",\"error\":\"aborted\"}'\n"
+      "read line\n"
+      "echo '{\"type\":\"error\",\"id\":3,\"name\":\"Aborted\",\"error\":\"aborted\"}'\n"
+      "cat >/dev/null\n");
+  const std::string path = model_file("text=x\n");
+  CancelToken token;
+  auto running = std::async(std::launch::async, [&] {
+    return transcribe_with_worker(engine, model, path, false, nullptr, 0, "en", {}, token);
+  });
+  std::this_thread::sleep_for(150ms);
+  cancel_token_cancel(token);
+  auto [result, backend] = running.get();
+  ASSERT_FALSE(result);
+  EXPECT_TRUE(result.error().is_cancelled());
+  for (int i = 0; i < 100 && testing::read_file(log).empty(); ++i)
+    std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(testing::read_file(log), "{\"type\":\"abort\",\"id\":2}\n");
+
+  // An "Aborted" error nobody asked for: the engine was stopped.
+  auto [stopped, again] =
+      transcribe_with_worker(engine, model, path, false, nullptr, 0, "en", {}, std::nullopt);
+  EXPECT_EQ(text_of(stopped), "error: Speech engine was stopped");
+}
+
 // The load wait follows the run's deadline rule, so a hung load ends.
 TEST_F(WorkerClientTest, HungLoadsAndRunsTimeOut) {
   engine->wait_allowance = 300ms;

@@ -97,7 +97,10 @@ void X11EventLoop::rescale(LoopHandler& handler) {
   if (scale == m_x->scale_factor) return;
   m_x->scale_factor = scale;
   std::vector<::Window> ids;
-  for (auto& [id, window] : m_x->windows) ids.push_back(id);
+  for (auto& [id, window] : m_x->windows) {
+    ids.push_back(id);
+    window->rescaled();
+  }
   for (::Window id : ids)
     if (m_x->find(id)) deliver(handler, id, ScaleFactorChanged{scale});
 }

@@ -27,7 +27,7 @@ class X11Window;
   X(_GTK_THEME_VARIANT) X(_NET_FRAME_EXTENTS) X(RESOURCE_MANAGER) X(XdndAware) X(XdndEnter)     \
   X(XdndPosition) X(XdndStatus) X(XdndLeave) X(XdndDrop) X(XdndFinished) X(XdndSelection)      \
   X(XdndTypeList) X(XdndActionCopy) X(XdndActionPrivate) X(text_uri_list) X(KIV_XDND_DATA)      \
-  X(_NET_SUPPORTING_WM_CHECK) X(WM_CHANGE_STATE)
+  X(_NET_SUPPORTING_WM_CHECK) X(WM_CHANGE_STATE) X(_NET_WM_USER_TIME)
 
 struct Atoms {
 #define KIV_DECLARE_ATOM(name) Atom name = 0;

@@ -134,6 +134,13 @@ Result<std::shared_ptr<X11Window>> X11Window::create(std::shared_ptr<X11Shared> 
                       static_cast<int>(token.size()));
   }
 
+  if (!attributes.active) {
+    // A user time of 0 asks the window manager not to focus the window
+    // when it maps.
+    long never = 0;
+    x.XChangeProperty(display, xid, atoms._NET_WM_USER_TIME, XA_CARDINAL, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(&never), 1);
+  }
   if (attributes.visible) {
     window->m_focus_on_map = attributes.active;
     window->set_visible(true);

@@ -77,6 +77,8 @@ class X11Window final : public Window {
   void mapped(bool mapped);
   void focus_changed(bool focused);
   std::optional<bool> visibility_changed(bool fully_obscured);
+  // Logical size limits follow a new scale factor.
+  void rescaled() { write_size_hints(); }
   // Whether the pointer position differs from the last one seen.
   bool pointer_moved_to(double x, double y);
 

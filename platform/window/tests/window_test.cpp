@@ -118,12 +118,18 @@ TEST_F(X11Test, ScaleComesFromXftDpi) {
   m_script.step([&](EventLoop&) {
     window = make_window(with_min(LogicalSize{400, 300}, LogicalSize{210, 200}));
   });
+  std::string rescaled;
   m_script.step([&](EventLoop&) {
     props = tool("xprop", {"-id", hex(window->id()), "WM_NORMAL_HINTS"});
     tool("xprop", {"-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
                    "Xft.dpi:\t144\n"});
   }, [&] { return !m_script.of<ScaleFactorChanged>(window->id()).empty(); });
+  m_script.step([&](EventLoop&) {
+    rescaled = tool("xprop", {"-id", hex(window->id()), "WM_NORMAL_HINTS"});
+  });
   ASSERT_TRUE(m_script.run(*m_loop)) << *m_script.failure;
+  // Logical limits follow the new scale.
+  EXPECT_THAT(rescaled, HasSubstr("program specified minimum size: 315 by 300"));
   EXPECT_EQ(window->inner_size(), (PhysicalSize{800, 600}));
   EXPECT_THAT(props, HasSubstr("program specified minimum size: 420 by 400"));
   EXPECT_EQ(m_script.of<ScaleFactorChanged>(window->id())[0].scale_factor, 1.5);
@@ -212,6 +218,7 @@ TEST_F(X11Test, MonitorsAndRawHandles) {
   EXPECT_EQ(primary->position, (PhysicalPosition{0, 0}));
   EXPECT_EQ(primary->scale_factor, 1.0);
   EXPECT_FALSE(primary->name.empty());
+  EXPECT_NE(primary->native_id, 0u);  // the RandR output
 
   std::shared_ptr<Window> window;
   std::string info;
@@ -297,6 +304,27 @@ TEST_F(X11Test, WindowManagerRequestsWithoutAWindowManager) {
   auto drag = hidden->drag_window();
   ASSERT_FALSE(drag);
   EXPECT_EQ(drag.error().message, "no window manager runs to move the window");
+}
+
+}  // namespace
+}  // namespace kiv::window::testing
+
+namespace kiv::window::testing {
+namespace {
+
+TEST_F(X11Test, InactiveWindowsDoNotTakeFocus) {
+  std::shared_ptr<Window> window;
+  std::string props;
+  m_script.step([&](EventLoop&) {
+    WindowAttributes attributes;
+    attributes.active = false;
+    window = make_window(attributes);
+  }, [&] { return m_script.count<RedrawRequested>(window->id()) > 0; });  // mapped and exposed
+  m_script.step([&](EventLoop&) { props = tool("xprop", {"-id", hex(window->id()), "_NET_WM_USER_TIME"}); });
+  ASSERT_TRUE(m_script.run(*m_loop)) << *m_script.failure;
+  EXPECT_EQ(m_script.count<Focused>(window->id()), 0u);
+  EXPECT_FALSE(window->has_focus());
+  EXPECT_THAT(props, HasSubstr("_NET_WM_USER_TIME(CARDINAL) = 0"));
 }
 
 }  // namespace

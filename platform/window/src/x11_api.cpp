@@ -74,6 +74,8 @@ Result<std::unique_ptr<X11Libraries>> load_x11_libraries() {
   KIV_TRY(bind_all(libs->xcb, libs->xcb_api));
   KIV_TRY(bind_all(libs->xkb, libs->k));
   KIV_TRY(bind_all(libs->xkb_x11, libs->kx));
+  if (auto exit_handler = libs->xlib.symbol("XSetIOErrorExitHandler"))
+    libs->XSetIOErrorExitHandler = reinterpret_cast<decltype(libs->XSetIOErrorExitHandler)>(*exit_handler);
   libs->randr = load_optional<RandrApi>("libxcb-randr.so.0", libs->randr_library);
   libs->shape = load_optional<ShapeApi>("libxcb-shape.so.0", libs->shape_library);
   return libs;

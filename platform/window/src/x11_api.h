@@ -40,7 +40,7 @@ namespace kiv::window::detail {
   X(XFilterEvent) X(Xutf8LookupString) X(XSetLocaleModifiers) X(XSetICValues)                \
   X(XVaCreateNestedList) X(XGetEventData) X(XFreeEventData) X(XDefaultScreen)                \
   X(XRootWindow) X(XConnectionNumber) X(XDisplayString) X(XRaiseWindow) X(XGetInputFocus)      \
-  X(XSetSelectionOwner)
+  X(XSetSelectionOwner) X(XSetIOErrorHandler)
 
 #define KIV_XLIB_XCB_SYMBOLS(X) X(XGetXCBConnection)
 
@@ -106,6 +106,8 @@ struct X11Libraries {
   XkbX11Api kx;
   std::optional<RandrApi> randr;
   std::optional<ShapeApi> shape;
+  // libX11 1.7.1 and later; older ones end the process when the server goes.
+  decltype(&::XSetIOErrorExitHandler) XSetIOErrorExitHandler = nullptr;
 };
 
 // The sonames, in the order they are loaded.

@@ -342,7 +342,7 @@ void X11EventLoop::handle_x_event(XEvent& event, LoopHandler& handler) {
 
 void X11EventLoop::dispatch_x_events(LoopHandler& handler) {
   const auto& x = m_x->libs->x;
-  while (!m_exit && x.XPending(m_x->display) > 0) {
+  while (!m_exit && !m_x->connection_lost && x.XPending(m_x->display) > 0) {
     XEvent event;
     x.XNextEvent(m_x->display, &event);
     handle_x_event(event, handler);
@@ -372,7 +372,7 @@ Result<void> X11EventLoop::run(LoopHandler& handler) {
     if (m_exit) break;
 
     x.XFlush(m_x->display);
-    if (m_x->libs->xcb_api.xcb_connection_has_error(m_x->connection)) {
+    if (m_x->connection_lost || m_x->libs->xcb_api.xcb_connection_has_error(m_x->connection)) {
       outcome = fail(ErrorKind::io, "the connection to the X server was lost");
       break;
     }

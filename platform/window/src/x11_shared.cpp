@@ -17,6 +17,14 @@ namespace {
 // that went away), which are harmless to ignore.
 int ignore_x_error(Display*, XErrorEvent*) { return 0; }
 
+// The event loop reports a lost connection as its own error.
+int quiet_io_error(Display*) { return 0; }
+
+// Called by Xlib instead of exit() when the connection breaks.
+void note_connection_lost(Display*, void* shared) {
+  static_cast<X11Shared*>(shared)->connection_lost = true;
+}
+
 std::string atom_name(const char* symbol) {
   std::string_view name = symbol;
   if (name == "text_uri_list") return "text/uri-list";
@@ -97,6 +105,9 @@ Result<std::shared_ptr<X11Shared>> connect_x11() {
   if (!shared->display)
     return fail(ErrorKind::io, std::string("could not open the X11 display \"") + name + "\"");
   x.XSetErrorHandler(ignore_x_error);
+  x.XSetIOErrorHandler(quiet_io_error);
+  if (shared->libs->XSetIOErrorExitHandler)
+    shared->libs->XSetIOErrorExitHandler(shared->display, note_connection_lost, shared.get());
   shared->connection = shared->libs->xx.XGetXCBConnection(shared->display);
   shared->screen = x.XDefaultScreen(shared->display);
   shared->root = x.XRootWindow(shared->display, shared->screen);

@@ -57,6 +57,8 @@ struct X11Shared {
   // with the loop's next batch.
   std::vector<std::pair<::Window, WindowEventData>> pending_events;
   ::Window focused = 0;
+  // The server went away; Xlib calls on the display only return errors now.
+  bool connection_lost = false;
   Modifiers modifiers;
 
   X11Shared() = default;

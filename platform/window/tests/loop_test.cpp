@@ -119,3 +119,21 @@ TEST(EventLoopWithoutDisplay, NamesWhatIsMissing) {
 
 }  // namespace
 }  // namespace kiv::window::testing
+
+namespace kiv::window::testing {
+namespace {
+
+TEST_F(X11Test, ALostServerEndsTheLoopWithAnError) {
+  std::shared_ptr<Window> window;
+  m_script.step([&](EventLoop&) { window = make_window({}); }, [&] { return window->is_visible(); });
+  m_script.step([&](EventLoop&) { m_server.reset(); }, [] { return false; });
+  auto outcome = m_loop->run(m_script);
+  ASSERT_FALSE(outcome);
+  EXPECT_EQ(outcome.error().message, "the connection to the X server was lost");
+  // The window can still be used and dropped without a server.
+  window->set_title("gone");
+  window.reset();
+}
+
+}  // namespace
+}  // namespace kiv::window::testing

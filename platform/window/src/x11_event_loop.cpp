@@ -60,12 +60,18 @@ class X11EventLoop final : public EventLoop {
 
 MouseButton button_kind(unsigned int button) {
   switch (button) {
-    case Button1: return MouseButton::left;
-    case Button2: return MouseButton::middle;
-    case Button3: return MouseButton::right;
-    case 8: return MouseButton::back;
-    case 9: return MouseButton::forward;
-    default: return MouseButton::other;
+    case Button1:
+      return MouseButton::left;
+    case Button2:
+      return MouseButton::middle;
+    case Button3:
+      return MouseButton::right;
+    case 8:
+      return MouseButton::back;
+    case 9:
+      return MouseButton::forward;
+    default:
+      return MouseButton::other;
   }
 }
 
@@ -149,8 +155,8 @@ void X11EventLoop::load_scroll_axes(int device) {
       for (int c = 0; c < info[d].num_classes; ++c) {
         if (info[d].classes[c]->type != XIScrollClass) continue;
         auto* scroll = reinterpret_cast<XIScrollClassInfo*>(info[d].classes[c]);
-        axes.push_back({scroll->number, scroll->scroll_type == XIScrollTypeVertical,
-                        scroll->increment});
+        axes.push_back(
+            {scroll->number, scroll->scroll_type == XIScrollTypeVertical, scroll->increment});
       }
     }
     xi.XIFreeDeviceInfo(info);
@@ -176,7 +182,8 @@ void X11EventLoop::handle_xi_event(XEvent& event, LoopHandler& handler) {
         // Wheel buttons the server made up from smooth scrolling; the
         // valuators already told of that scroll.
         if (device_event->flags & XIPointerEmulated) break;
-        button(static_cast<unsigned int>(device_event->detail), cookie->evtype == XI_ButtonPress, out);
+        button(static_cast<unsigned int>(device_event->detail), cookie->evtype == XI_ButtonPress,
+               out);
         break;
       }
       if (!m_x->scroll.knows(device_event->sourceid)) load_scroll_axes(device_event->sourceid);
@@ -233,7 +240,8 @@ void X11EventLoop::handle_x_event(XEvent& event, LoopHandler& handler) {
           char buffer[512];
           KeySym keysym = 0;
           Status status = 0;
-          int size = x.Xutf8LookupString(context, &event.xkey, buffer, sizeof buffer, &keysym, &status);
+          int size =
+              x.Xutf8LookupString(context, &event.xkey, buffer, sizeof buffer, &keysym, &status);
           std::string text;
           if (status == XBufferOverflow && size > 0) {
             text.resize(static_cast<size_t>(size));
@@ -308,7 +316,8 @@ void X11EventLoop::handle_x_event(XEvent& event, LoopHandler& handler) {
       window->mapped(false);
       break;
     case VisibilityNotify:
-      if (auto occluded = window->visibility_changed(event.xvisibility.state == VisibilityFullyObscured))
+      if (auto occluded =
+              window->visibility_changed(event.xvisibility.state == VisibilityFullyObscured))
         out.emplace_back(Occluded{*occluded});
       break;
     case ClientMessage: {

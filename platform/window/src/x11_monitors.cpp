@@ -15,8 +15,8 @@ using Reply = std::unique_ptr<T, FreeDeleter>;
 
 std::string atom_text(const X11Shared& shared, xcb_atom_t atom) {
   const auto& c = shared.libs->xcb_api;
-  Reply<xcb_get_atom_name_reply_t> reply(
-      c.xcb_get_atom_name_reply(shared.connection, c.xcb_get_atom_name(shared.connection, atom), nullptr));
+  Reply<xcb_get_atom_name_reply_t> reply(c.xcb_get_atom_name_reply(
+      shared.connection, c.xcb_get_atom_name(shared.connection, atom), nullptr));
   if (!reply) return {};
   return std::string(c.xcb_get_atom_name_name(reply.get()),
                      static_cast<size_t>(c.xcb_get_atom_name_name_length(reply.get())));
@@ -37,7 +37,8 @@ std::optional<uint32_t> refresh_rate(const X11Shared& shared, const RandrApi& r,
           c, r.xcb_randr_get_screen_resources_current(c, static_cast<xcb_window_t>(shared.root)),
           nullptr));
   if (!resources) return std::nullopt;
-  const xcb_randr_mode_info_t* modes = r.xcb_randr_get_screen_resources_current_modes(resources.get());
+  const xcb_randr_mode_info_t* modes =
+      r.xcb_randr_get_screen_resources_current_modes(resources.get());
   int count = r.xcb_randr_get_screen_resources_current_modes_length(resources.get());
   for (int i = 0; i < count; ++i) {
     const auto& mode = modes[i];

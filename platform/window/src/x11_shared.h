@@ -9,15 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "scroll_tracker.h"
 #include "window/window.h"
 #include "x11_api.h"
-#include "scroll_tracker.h"
 #include "x11_keyboard.h"
 
 namespace kiv::window::detail {
 
 class X11Window;
 
+// clang-format off
 #define KIV_X11_ATOMS(X)                                                                       \
   X(WM_PROTOCOLS) X(WM_DELETE_WINDOW) X(WM_STATE) X(UTF8_STRING) X(_NET_WM_NAME)               \
   X(_NET_WM_PING) X(_NET_WM_PID) X(_NET_WM_STATE) X(_NET_WM_STATE_ABOVE)                       \
@@ -28,6 +29,7 @@ class X11Window;
   X(XdndPosition) X(XdndStatus) X(XdndLeave) X(XdndDrop) X(XdndFinished) X(XdndSelection)      \
   X(XdndTypeList) X(XdndActionCopy) X(XdndActionPrivate) X(text_uri_list) X(KIV_XDND_DATA)      \
   X(_NET_SUPPORTING_WM_CHECK) X(WM_CHANGE_STATE) X(_NET_WM_USER_TIME)
+// clang-format on
 
 struct Atoms {
 #define KIV_DECLARE_ATOM(name) Atom name = 0;

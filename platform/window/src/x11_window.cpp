@@ -11,9 +11,9 @@ namespace kiv::window::detail {
 namespace {
 
 constexpr long kEventMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
-                            PointerMotionMask | EnterWindowMask | LeaveWindowMask |
-                            ExposureMask | StructureNotifyMask | FocusChangeMask |
-                            VisibilityChangeMask | PropertyChangeMask;
+                            PointerMotionMask | EnterWindowMask | LeaveWindowMask | ExposureMask |
+                            StructureNotifyMask | FocusChangeMask | VisibilityChangeMask |
+                            PropertyChangeMask;
 
 constexpr long kNetWmStateRemove = 0, kNetWmStateAdd = 1;
 constexpr long kMoveResizeMove = 8;
@@ -25,16 +25,26 @@ int clamp_to_int(uint32_t value) {
 }
 
 const char* const kCursorNames[][2] = {
-    {"default", "left_ptr"},          {"text", "xterm"},
-    {"pointer", "hand2"},             {"grab", "hand1"},
-    {"grabbing", "fleur"},            {"move", "fleur"},
-    {"crosshair", "crosshair"},       {"not-allowed", "crossed_circle"},
-    {"wait", "watch"},                {"progress", "left_ptr_watch"},
-    {"help", "question_arrow"},       {"ew-resize", "sb_h_double_arrow"},
-    {"ns-resize", "sb_v_double_arrow"}, {"nesw-resize", "fd_double_arrow"},
-    {"nwse-resize", "bd_double_arrow"}, {"col-resize", "sb_h_double_arrow"},
-    {"row-resize", "sb_v_double_arrow"}, {"zoom-in", "plus"},
-    {"zoom-out", "minus"},            {"all-scroll", "fleur"},
+    {"default", "left_ptr"},
+    {"text", "xterm"},
+    {"pointer", "hand2"},
+    {"grab", "hand1"},
+    {"grabbing", "fleur"},
+    {"move", "fleur"},
+    {"crosshair", "crosshair"},
+    {"not-allowed", "crossed_circle"},
+    {"wait", "watch"},
+    {"progress", "left_ptr_watch"},
+    {"help", "question_arrow"},
+    {"ew-resize", "sb_h_double_arrow"},
+    {"ns-resize", "sb_v_double_arrow"},
+    {"nesw-resize", "fd_double_arrow"},
+    {"nwse-resize", "bd_double_arrow"},
+    {"col-resize", "sb_h_double_arrow"},
+    {"row-resize", "sb_v_double_arrow"},
+    {"zoom-in", "plus"},
+    {"zoom-out", "minus"},
+    {"all-scroll", "fleur"},
 };
 
 }  // namespace
@@ -158,9 +168,11 @@ Result<std::shared_ptr<X11Window>> X11Window::create(std::shared_ptr<X11Shared> 
       XEvent event{};
       event.xclient.type = ClientMessage;
       event.xclient.window = xid;
-      event.xclient.message_type = at == 0 ? atoms._NET_STARTUP_INFO_BEGIN : atoms._NET_STARTUP_INFO;
+      event.xclient.message_type =
+          at == 0 ? atoms._NET_STARTUP_INFO_BEGIN : atoms._NET_STARTUP_INFO;
       event.xclient.format = 8;
-      std::memcpy(event.xclient.data.b, message.data() + at, std::min<size_t>(20, message.size() - at));
+      std::memcpy(event.xclient.data.b, message.data() + at,
+                  std::min<size_t>(20, message.size() - at));
       x.XSendEvent(display, shared->root, False, PropertyChangeMask, &event);
     }
   }
@@ -183,8 +195,7 @@ X11Window::~X11Window() {
 }
 
 X11Handles X11Window::x11_handles() const {
-  return {m_x->display, m_x->connection, static_cast<uint32_t>(m_window), m_visual_id,
-          m_x->screen};
+  return {m_x->display, m_x->connection, static_cast<uint32_t>(m_window), m_visual_id, m_x->screen};
 }
 
 PhysicalSize X11Window::outer_size() const {
@@ -209,7 +220,8 @@ std::optional<PhysicalPosition> X11Window::outer_position() const {
   auto extents = m_x->property(m_window, m_x->atoms._NET_FRAME_EXTENTS, XA_CARDINAL);
   if (extents.size() < 4 * sizeof(long)) return inner;
   const long* e = reinterpret_cast<const long*>(extents.data());
-  return PhysicalPosition{inner->x - static_cast<int32_t>(e[0]), inner->y - static_cast<int32_t>(e[2])};
+  return PhysicalPosition{inner->x - static_cast<int32_t>(e[0]),
+                          inner->y - static_cast<int32_t>(e[2])};
 }
 
 std::optional<MonitorInfo> X11Window::current_monitor() const {
@@ -301,8 +313,8 @@ void X11Window::write_title(const std::string& title) {
   int length = static_cast<int>(title.size());
   x.XChangeProperty(m_x->display, m_window, m_x->atoms._NET_WM_NAME, m_x->atoms.UTF8_STRING, 8,
                     PropModeReplace, bytes, length);
-  x.XChangeProperty(m_x->display, m_window, XA_WM_NAME, m_x->atoms.UTF8_STRING, 8,
-                    PropModeReplace, bytes, length);
+  x.XChangeProperty(m_x->display, m_window, XA_WM_NAME, m_x->atoms.UTF8_STRING, 8, PropModeReplace,
+                    bytes, length);
 }
 
 void X11Window::set_title(const std::string& title) {
@@ -323,8 +335,8 @@ void X11Window::set_visible(bool visible) {
     event.xunmap.type = UnmapNotify;
     event.xunmap.event = m_x->root;
     event.xunmap.window = m_window;
-    x.XSendEvent(m_x->display, m_x->root, False,
-                 SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    x.XSendEvent(m_x->display, m_x->root, False, SubstructureRedirectMask | SubstructureNotifyMask,
+                 &event);
   }
   x.XFlush(m_x->display);
 }
@@ -438,9 +450,8 @@ void X11Window::set_theme(std::optional<Theme> theme) {
     x.XDeleteProperty(m_x->display, m_window, m_x->atoms._GTK_THEME_VARIANT);
   } else {
     std::string variant = *theme == Theme::dark ? "dark" : "light";
-    x.XChangeProperty(m_x->display, m_window, m_x->atoms._GTK_THEME_VARIANT,
-                      m_x->atoms.UTF8_STRING, 8, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(variant.data()),
+    x.XChangeProperty(m_x->display, m_window, m_x->atoms._GTK_THEME_VARIANT, m_x->atoms.UTF8_STRING,
+                      8, PropModeReplace, reinterpret_cast<const unsigned char*>(variant.data()),
                       static_cast<int>(variant.size()));
   }
   x.XFlush(m_x->display);
@@ -476,8 +487,8 @@ Result<void> X11Window::set_cursor_image(const CustomCursor& image) {
   if (image.hotspot_x >= image.width || image.hotspot_y >= image.height)
     return fail(ErrorKind::invalid_input, "the cursor's hotspot lies outside its image");
   const auto& xc = m_x->libs->xcursor_api;
-  XcursorImage* cursor_image = xc.XcursorImageCreate(static_cast<int>(image.width),
-                                                     static_cast<int>(image.height));
+  XcursorImage* cursor_image =
+      xc.XcursorImageCreate(static_cast<int>(image.width), static_cast<int>(image.height));
   if (!cursor_image) return fail(ErrorKind::internal, "could not allocate a cursor image");
   cursor_image->xhot = image.hotspot_x;
   cursor_image->yhot = image.hotspot_y;
@@ -522,11 +533,12 @@ Result<void> X11Window::set_cursor_hittest(bool hittest) {
   auto cookie = m_x->libs->shape->xcb_shape_rectangles_checked(
       m_x->connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
       static_cast<xcb_window_t>(m_window), 0, 0, hittest ? 1 : 0, &everything);
-  if (xcb_generic_error_t* failure = m_x->libs->xcb_api.xcb_request_check(m_x->connection, cookie)) {
+  if (xcb_generic_error_t* failure =
+          m_x->libs->xcb_api.xcb_request_check(m_x->connection, cookie)) {
     int code = failure->error_code;
     std::free(failure);
-    return fail(ErrorKind::io, "the X server refused the input shape (error " +
-                                   std::to_string(code) + ")");
+    return fail(ErrorKind::io,
+                "the X server refused the input shape (error " + std::to_string(code) + ")");
   }
   return {};
 }
@@ -536,9 +548,9 @@ void X11Window::set_ime_allowed(bool allowed) {
   m_ime_allowed = allowed;
   const auto& x = m_x->libs->x;
   if (allowed && !m_input_context && m_x->input_method) {
-    m_input_context = x.XCreateIC(m_x->input_method, XNInputStyle,
-                                  XIMPreeditNothing | XIMStatusNothing, XNClientWindow, m_window,
-                                  XNFocusWindow, m_window, nullptr);
+    m_input_context =
+        x.XCreateIC(m_x->input_method, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
+                    XNClientWindow, m_window, XNFocusWindow, m_window, nullptr);
   }
   if (!m_input_context) return;
   if (allowed) {
@@ -552,8 +564,9 @@ void X11Window::set_ime_allowed(bool allowed) {
 
 void X11Window::set_ime_cursor_area(PhysicalPosition position, PhysicalSize size) {
   if (!m_input_context) return;
-  XPoint spot{static_cast<short>(std::clamp(position.x, -32768, 32767)),
-              static_cast<short>(std::clamp<int64_t>(position.y + int64_t{size.height}, -32768, 32767))};
+  XPoint spot{
+      static_cast<short>(std::clamp(position.x, -32768, 32767)),
+      static_cast<short>(std::clamp<int64_t>(position.y + int64_t{size.height}, -32768, 32767))};
   const auto& x = m_x->libs->x;
   XVaNestedList attributes = x.XVaCreateNestedList(0, XNSpotLocation, &spot, nullptr);
   x.XSetICValues(m_input_context, XNPreeditAttributes, attributes, nullptr);

@@ -83,7 +83,8 @@ class X11Window final : public Window {
   bool pointer_moved_to(double x, double y);
 
  private:
-  X11Window(std::shared_ptr<X11Shared> shared, ::Window window) : m_x(std::move(shared)), m_window(window) {}
+  X11Window(std::shared_ptr<X11Shared> shared, ::Window window)
+      : m_x(std::move(shared)), m_window(window) {}
   void write_size_hints();
   void write_net_wm_state(Atom state, bool on);
   void send_net_wm_state(Atom first, Atom second, bool on);
@@ -108,7 +109,7 @@ class X11Window final : public Window {
   bool m_ime_allowed = false;
   std::optional<Theme> m_theme;
   WindowLevel m_level = WindowLevel::normal;
-  Cursor m_cursor = 0;            // what is defined on the window
+  Cursor m_cursor = 0;  // what is defined on the window
   bool m_cursor_visible = true;
   Cursor m_blank_cursor = 0;
   XIC m_input_context = nullptr;

@@ -26,13 +26,16 @@ struct KeyboardTest : X11Test {
       for (auto& input : m_script.of<KeyboardInput>(window->id())) count += input.event.pressed;
       return count;
     };
-    m_script.step([&](EventLoop&) { window = make_window({}); }, [&] { return window->has_focus(); });
-    m_script.step([&](EventLoop&) {
-      if (prepare) prepare(*window);
-      for (auto& argument : xdotool)
-        if (argument == "WINDOW") argument = std::to_string(window->id());
-      tool("xdotool", xdotool);
-    }, [&] { return pressed() >= presses; });
+    m_script.step([&](EventLoop&) { window = make_window({}); },
+                  [&] { return window->has_focus(); });
+    m_script.step(
+        [&](EventLoop&) {
+          if (prepare) prepare(*window);
+          for (auto& argument : xdotool)
+            if (argument == "WINDOW") argument = std::to_string(window->id());
+          tool("xdotool", xdotool);
+        },
+        [&] { return pressed() >= presses; });
     EXPECT_TRUE(m_script.run(*m_loop)) << m_script.failure.value_or("");
     m_window = window;
     std::vector<KeyEvent> keys;
@@ -54,8 +57,12 @@ struct KeyboardTest : X11Test {
   std::shared_ptr<Window> m_window;
 };
 
-LogicalKey character(std::string text) { return {LogicalKey::Kind::character, {}, std::move(text)}; }
-LogicalKey named(NamedKey key) { return {LogicalKey::Kind::named, key, {}}; }
+LogicalKey character(std::string text) {
+  return {LogicalKey::Kind::character, {}, std::move(text)};
+}
+LogicalKey named(NamedKey key) {
+  return {LogicalKey::Kind::named, key, {}};
+}
 
 TEST_F(KeyboardTest, KeysCarryPhysicalKeyMeaningAndText) {
   auto keys = type({"key", "a", "shift+b", "ctrl+c", "ctrl+shift+d", "Escape", "F5", "space",
@@ -103,7 +110,8 @@ TEST_F(KeyboardTest, KeysCarryPhysicalKeyMeaningAndText) {
 
   // Modifier changes arrive as their own events, in order.
   std::vector<Modifiers> changes;
-  for (auto& change : m_script.of<ModifiersChanged>(m_window->id())) changes.push_back(change.modifiers);
+  for (auto& change : m_script.of<ModifiersChanged>(m_window->id()))
+    changes.push_back(change.modifiers);
   Modifiers shift{true, false, false, false}, control{false, true, false, false},
       both{true, true, false, false}, none{};
   EXPECT_THAT(changes, ::testing::IsSupersetOf({shift, control, both, none}));
@@ -137,10 +145,13 @@ TEST_F(KeyboardTest, KeysSentByOtherClientsAreSynthetic) {
   std::shared_ptr<Window> target, focused;
   auto keys = [&] { return m_script.of<KeyboardInput>(target->id()); };
   m_script.step([&](EventLoop&) { target = make_window({}); }, [&] { return target->has_focus(); });
-  m_script.step([&](EventLoop&) { focused = make_window({}); }, [&] { return focused->has_focus(); });
-  m_script.step([&](EventLoop&) {
-    tool("xdotool", {"key", "--window", std::to_string(target->id()), "x"});
-  }, [&] { return keys().size() == 2; });
+  m_script.step([&](EventLoop&) { focused = make_window({}); },
+                [&] { return focused->has_focus(); });
+  m_script.step(
+      [&](EventLoop&) {
+        tool("xdotool", {"key", "--window", std::to_string(target->id()), "x"});
+      },
+      [&] { return keys().size() == 2; });
   ASSERT_TRUE(m_script.run(*m_loop)) << *m_script.failure;
   EXPECT_TRUE(keys()[0].event.synthetic);
   EXPECT_TRUE(keys()[0].event.pressed);
@@ -174,10 +185,12 @@ TEST_F(KeyboardTest, InputMethodCommitsArriveAsImeEvents) {
     return texts;
   };
   m_script.step([&](EventLoop&) { window = make_window({}); }, [&] { return window->has_focus(); });
-  m_script.step([&](EventLoop&) {
-    window->set_ime_allowed(true);
-    tool("xdotool", {"key", "grave", "a"});
-  }, [&] { return !commits().empty(); });
+  m_script.step(
+      [&](EventLoop&) {
+        window->set_ime_allowed(true);
+        tool("xdotool", {"key", "grave", "a"});
+      },
+      [&] { return !commits().empty(); });
   ASSERT_TRUE(m_script.run(*m_loop)) << *m_script.failure;
   unsetenv("XMODIFIERS");
   setlocale(LC_CTYPE, previous.c_str());

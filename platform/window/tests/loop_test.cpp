@@ -84,8 +84,8 @@ TEST_F(X11Test, PollDoesNotWait) {
     if (log.causes.size() == 3) loop.exit();
   };
   ASSERT_TRUE(m_loop->run(log));
-  EXPECT_EQ(log.causes, (std::vector<StartCause>{StartCause::init, StartCause::poll,
-                                                  StartCause::poll}));
+  EXPECT_EQ(log.causes,
+            (std::vector<StartCause>{StartCause::init, StartCause::poll, StartCause::poll}));
 }
 
 TEST_F(X11Test, OnlyOneLoopAtATime) {
@@ -125,7 +125,8 @@ namespace {
 
 TEST_F(X11Test, ALostServerEndsTheLoopWithAnError) {
   std::shared_ptr<Window> window;
-  m_script.step([&](EventLoop&) { window = make_window({}); }, [&] { return window->is_visible(); });
+  m_script.step([&](EventLoop&) { window = make_window({}); },
+                [&] { return window->is_visible(); });
   m_script.step([&](EventLoop&) { m_server.reset(); }, [] { return false; });
   auto outcome = m_loop->run(m_script);
   ASSERT_FALSE(outcome);

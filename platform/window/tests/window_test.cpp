@@ -52,20 +52,22 @@ WindowAttributes with_min(LogicalSize size, LogicalSize min) {
 TEST_F(X11Test, CreationAttributesBecomeWindowProperties) {
   std::shared_ptr<Window> window;
   std::string props, info;
-  m_script.step([&](EventLoop&) {
-    WindowAttributes attributes;
-    attributes.title = "Notes \u2713";
-    attributes.app_id = "app.kiv.Test";
-    attributes.inner_size = LogicalSize{640, 480};
-    attributes.min_inner_size = LogicalSize{420, 400};
-    attributes.max_inner_size = LogicalSize{1000, 900};
-    attributes.level = WindowLevel::always_on_top;
-    attributes.decorations = false;
-    attributes.transparent = true;
-    attributes.activation_token = "launch-7";
-    attributes.theme = Theme::dark;
-    window = make_window(attributes);
-  }, [&] { return window && window->is_visible(); });
+  m_script.step(
+      [&](EventLoop&) {
+        WindowAttributes attributes;
+        attributes.title = "Notes \u2713";
+        attributes.app_id = "app.kiv.Test";
+        attributes.inner_size = LogicalSize{640, 480};
+        attributes.min_inner_size = LogicalSize{420, 400};
+        attributes.max_inner_size = LogicalSize{1000, 900};
+        attributes.level = WindowLevel::always_on_top;
+        attributes.decorations = false;
+        attributes.transparent = true;
+        attributes.activation_token = "launch-7";
+        attributes.theme = Theme::dark;
+        window = make_window(attributes);
+      },
+      [&] { return window && window->is_visible(); });
   m_script.step([&](EventLoop&) {
     props = tool("xprop", {"-id", hex(window->id())});
     info = tool("xwininfo", {"-id", hex(window->id())});
@@ -109,8 +111,8 @@ TEST_F(X11Test, ChangesAfterCreationReachTheServer) {
 }
 
 TEST_F(X11Test, ScaleComesFromXftDpi) {
-  tool("xprop", {"-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
-                 "Xft.dpi:\t192\n"});
+  tool("xprop",
+       {"-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER", "Xft.dpi:\t192\n"});
   m_loop.reset();
   m_loop = std::move(*EventLoop::create());
   std::shared_ptr<Window> window;
@@ -119,11 +121,13 @@ TEST_F(X11Test, ScaleComesFromXftDpi) {
     window = make_window(with_min(LogicalSize{400, 300}, LogicalSize{210, 200}));
   });
   std::string rescaled;
-  m_script.step([&](EventLoop&) {
-    props = tool("xprop", {"-id", hex(window->id()), "WM_NORMAL_HINTS"});
-    tool("xprop", {"-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
-                   "Xft.dpi:\t144\n"});
-  }, [&] { return !m_script.of<ScaleFactorChanged>(window->id()).empty(); });
+  m_script.step(
+      [&](EventLoop&) {
+        props = tool("xprop", {"-id", hex(window->id()), "WM_NORMAL_HINTS"});
+        tool("xprop", {"-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
+                       "Xft.dpi:\t144\n"});
+      },
+      [&] { return !m_script.of<ScaleFactorChanged>(window->id()).empty(); });
   m_script.step([&](EventLoop&) {
     rescaled = tool("xprop", {"-id", hex(window->id()), "WM_NORMAL_HINTS"});
   });
@@ -147,20 +151,38 @@ TEST_F(X11Test, ResizeMoveAndCloseAreReported) {
     auto moves = m_script.of<Moved>(id);
     return moves.empty() ? PhysicalPosition{-1, -1} : moves.back().position;
   };
+  m_script.step(
+      [&](EventLoop&) {
+        window = make_window(placed(PhysicalSize{300, 200}, PhysicalPosition{10, 20}));
+        id = window->id();
+      },
+      [&] { return window->is_visible(); });
   m_script.step([&](EventLoop&) {
-    window = make_window(placed(PhysicalSize{300, 200}, PhysicalPosition{10, 20}));
-    id = window->id();
-  }, [&] { return window->is_visible(); });
-  m_script.step([&](EventLoop&) { EXPECT_EQ(window->inner_position(), (PhysicalPosition{10, 20})); });
-  m_script.step([&](EventLoop&) { window->request_inner_size(PhysicalSize{500, 400}); },
-                [&] { return last_size() == PhysicalSize{500, 400}; });
-  m_script.step([&](EventLoop&) { window->set_outer_position({120, 80}); },
-                [&] { return last_move() == PhysicalPosition{120, 80}; });
+    EXPECT_EQ(window->inner_position(), (PhysicalPosition{10, 20}));
+  });
+  m_script.step(
+      [&](EventLoop&) {
+        window->request_inner_size(PhysicalSize{500, 400});
+      },
+      [&] {
+        return last_size() == PhysicalSize{500, 400};
+      });
+  m_script.step(
+      [&](EventLoop&) {
+        window->set_outer_position({120, 80});
+      },
+      [&] {
+        return last_move() == PhysicalPosition{120, 80};
+      });
   // Changes made by others (a window manager, the user) arrive the same way.
-  m_script.step([&](EventLoop&) {
-    tool("xdotool", {"windowsize", std::to_string(id), "333", "222"});
-    tool("xdotool", {"windowmove", std::to_string(id), "7", "9"});
-  }, [&] { return last_size() == PhysicalSize{333, 222} && last_move() == PhysicalPosition{7, 9}; });
+  m_script.step(
+      [&](EventLoop&) {
+        tool("xdotool", {"windowsize", std::to_string(id), "333", "222"});
+        tool("xdotool", {"windowmove", std::to_string(id), "7", "9"});
+      },
+      [&] {
+        return last_size() == PhysicalSize{333, 222} && last_move() == PhysicalPosition{7, 9};
+      });
   m_script.step([&](EventLoop&) { send_close_request(id); },
                 [&] { return m_script.count<CloseRequested>(id) == 1; });
   m_script.step([&](EventLoop&) { window.reset(); });
@@ -178,14 +200,19 @@ TEST_F(X11Test, FocusAndOcclusionFollowTheStacking) {
   };
   auto occluded = [&](const std::shared_ptr<Window>& w) {
     auto events = m_script.of<Occluded>(w->id());
-    return std::optional<bool>(events.empty() ? std::nullopt : std::optional(events.back().occluded));
+    return std::optional<bool>(events.empty() ? std::nullopt
+                                              : std::optional(events.back().occluded));
   };
-  m_script.step([&](EventLoop&) {
-    below = make_window(placed(PhysicalSize{200, 200}, PhysicalPosition{0, 0}));
-  }, [&] { return focused(below); });
-  m_script.step([&](EventLoop&) {
-    above = make_window(placed(PhysicalSize{300, 300}, PhysicalPosition{0, 0}));
-  }, [&] { return focused(above) && occluded(below) == true; });
+  m_script.step(
+      [&](EventLoop&) {
+        below = make_window(placed(PhysicalSize{200, 200}, PhysicalPosition{0, 0}));
+      },
+      [&] { return focused(below); });
+  m_script.step(
+      [&](EventLoop&) {
+        above = make_window(placed(PhysicalSize{300, 300}, PhysicalPosition{0, 0}));
+      },
+      [&] { return focused(above) && occluded(below) == true; });
   m_script.step([&](EventLoop&) { above->set_visible(false); },
                 [&] { return occluded(below) == false; });
   m_script.step([&](EventLoop&) { below->focus_window(); }, [&] { return below->has_focus(); });
@@ -200,11 +227,13 @@ TEST_F(X11Test, RedrawRequestsComeOncePerIteration) {
   m_script.step([&](EventLoop&) { window = make_window(titled("redraw")); },
                 [&] { return m_script.count<RedrawRequested>(window->id()) >= 1; });
   size_t before = 0;
-  m_script.step([&](EventLoop&) {
-    before = m_script.count<RedrawRequested>(window->id());
-    window->request_redraw();
-    window->request_redraw();
-  }, [&] { return m_script.count<RedrawRequested>(window->id()) > before; });
+  m_script.step(
+      [&](EventLoop&) {
+        before = m_script.count<RedrawRequested>(window->id());
+        window->request_redraw();
+        window->request_redraw();
+      },
+      [&] { return m_script.count<RedrawRequested>(window->id()) > before; });
   ASSERT_TRUE(m_script.run(*m_loop)) << *m_script.failure;
   EXPECT_EQ(m_script.count<RedrawRequested>(window->id()), before + 1);
 }
@@ -238,18 +267,23 @@ TEST_F(X11Test, MonitorsAndRawHandles) {
 TEST_F(X11Test, ClickThroughLetsThePointerPass) {
   std::shared_ptr<Window> window;
   auto presses = [&] { return m_script.count<MouseInput>(window->id()); };
-  m_script.step([&](EventLoop&) {
-    window = make_window(placed(PhysicalSize{200, 200}, PhysicalPosition{0, 0}));
-  }, [&] { return window->has_focus(); });
+  m_script.step(
+      [&](EventLoop&) {
+        window = make_window(placed(PhysicalSize{200, 200}, PhysicalPosition{0, 0}));
+      },
+      [&] { return window->has_focus(); });
   m_script.step([&](EventLoop&) {
     ASSERT_TRUE(window->set_cursor_hittest(false));
     tool("xdotool", {"mousemove", "50", "50", "click", "1"});
   });
   // A round trip through a second step lets any event arrive first.
-  m_script.step([&](EventLoop&) { EXPECT_EQ(presses(), 0u);
-    ASSERT_TRUE(window->set_cursor_hittest(true));
-    tool("xdotool", {"mousemove", "60", "60", "click", "1"});
-  }, [&] { return presses() == 2; });
+  m_script.step(
+      [&](EventLoop&) {
+        EXPECT_EQ(presses(), 0u);
+        ASSERT_TRUE(window->set_cursor_hittest(true));
+        tool("xdotool", {"mousemove", "60", "60", "click", "1"});
+      },
+      [&] { return presses() == 2; });
   ASSERT_TRUE(m_script.run(*m_loop)) << *m_script.failure;
 }
 
@@ -285,18 +319,22 @@ namespace {
 
 TEST_F(X11Test, WindowManagerRequestsWithoutAWindowManager) {
   std::shared_ptr<Window> shown, hidden;
-  m_script.step([&](EventLoop&) {
-    shown = make_window({});
-    WindowAttributes attributes;
-    attributes.visible = false;
-    hidden = make_window(attributes);
-  }, [&] { return shown->has_focus(); });
-  m_script.step([&](EventLoop&) {
-    shown->set_maximized(true);
-    // A window not yet shown carries the wish for the window manager to come.
-    hidden->set_maximized(true);
-    tool("xdotool", {"windowclose", std::to_string(shown->id())});
-  }, [&] { return m_script.count<Destroyed>(shown->id()) == 1; });
+  m_script.step(
+      [&](EventLoop&) {
+        shown = make_window({});
+        WindowAttributes attributes;
+        attributes.visible = false;
+        hidden = make_window(attributes);
+      },
+      [&] { return shown->has_focus(); });
+  m_script.step(
+      [&](EventLoop&) {
+        shown->set_maximized(true);
+        // A window not yet shown carries the wish for the window manager to come.
+        hidden->set_maximized(true);
+        tool("xdotool", {"windowclose", std::to_string(shown->id())});
+      },
+      [&] { return m_script.count<Destroyed>(shown->id()) == 1; });
   ASSERT_TRUE(m_script.run(*m_loop)) << *m_script.failure;
   EXPECT_FALSE(shown->is_maximized());
   EXPECT_TRUE(hidden->is_maximized());
@@ -315,12 +353,16 @@ namespace {
 TEST_F(X11Test, InactiveWindowsDoNotTakeFocus) {
   std::shared_ptr<Window> window;
   std::string props;
+  m_script.step(
+      [&](EventLoop&) {
+        WindowAttributes attributes;
+        attributes.active = false;
+        window = make_window(attributes);
+      },
+      [&] { return m_script.count<RedrawRequested>(window->id()) > 0; });  // mapped and exposed
   m_script.step([&](EventLoop&) {
-    WindowAttributes attributes;
-    attributes.active = false;
-    window = make_window(attributes);
-  }, [&] { return m_script.count<RedrawRequested>(window->id()) > 0; });  // mapped and exposed
-  m_script.step([&](EventLoop&) { props = tool("xprop", {"-id", hex(window->id()), "_NET_WM_USER_TIME"}); });
+    props = tool("xprop", {"-id", hex(window->id()), "_NET_WM_USER_TIME"});
+  });
   ASSERT_TRUE(m_script.run(*m_loop)) << *m_script.failure;
   EXPECT_EQ(m_script.count<Focused>(window->id()), 0u);
   EXPECT_FALSE(window->has_focus());

@@ -371,3 +371,54 @@ TEST_F(X11Test, InactiveWindowsDoNotTakeFocus) {
 
 }  // namespace
 }  // namespace kiv::window::testing
+
+namespace kiv::window::testing {
+namespace {
+
+// Collects the startup-notification messages broadcast on the root window.
+class StartupListener {
+ public:
+  StartupListener() {
+    m_libs = std::move(*detail::load_x11_libraries());
+    m_display = x().XOpenDisplay(nullptr);
+    x().XSelectInput(m_display, x().XRootWindow(m_display, x().XDefaultScreen(m_display)),
+                     PropertyChangeMask);
+    x().XFlush(m_display);
+  }
+  ~StartupListener() { x().XCloseDisplay(m_display); }
+
+  // The text of the messages so far, pieces joined, up to each nul.
+  std::string messages() {
+    Atom begin = x().XInternAtom(m_display, "_NET_STARTUP_INFO_BEGIN", False);
+    Atom more = x().XInternAtom(m_display, "_NET_STARTUP_INFO", False);
+    while (x().XPending(m_display) > 0) {
+      XEvent event;
+      x().XNextEvent(m_display, &event);
+      if (event.type != ClientMessage) continue;
+      if (event.xclient.message_type != begin && event.xclient.message_type != more) continue;
+      m_text.append(event.xclient.data.b, 20);
+    }
+    return m_text.substr(0, m_text.find('\0'));
+  }
+
+ private:
+  const detail::XlibApi& x() const { return m_libs->x; }
+  std::unique_ptr<detail::X11Libraries> m_libs;
+  Display* m_display = nullptr;
+  std::string m_text;
+};
+
+TEST_F(X11Test, AnActivationTokenCompletesTheLaunch) {
+  StartupListener listener;
+  std::shared_ptr<Window> window;
+  const std::string expected = "remove: ID=launch\\ with\\ \\\"quotes\\\"-and-a-long-tail";
+  m_script.step([&](EventLoop&) {
+    WindowAttributes attributes;
+    attributes.activation_token = "launch with \"quotes\"-and-a-long-tail";
+    window = make_window(attributes);
+  }, [&] { return listener.messages() == expected; });
+  ASSERT_TRUE(m_script.run(*m_loop)) << *m_script.failure << ": " << listener.messages();
+}
+
+}  // namespace
+}  // namespace kiv::window::testing

@@ -39,7 +39,7 @@ namespace kiv::window::detail {
   X(XCreateIC) X(XDestroyIC) X(XSetICFocus) X(XUnsetICFocus) X(XFilterEvent) \
   X(Xutf8LookupString) X(XSetLocaleModifiers) X(XSetICValues) X(XVaCreateNestedList) \
   X(XGetEventData) X(XFreeEventData) X(XDefaultScreen) X(XRootWindow) X(XConnectionNumber) \
-  X(XRaiseWindow) X(XSetSelectionOwner) X(XSetIOErrorHandler)
+  X(XRaiseWindow) X(XSetSelectionOwner) X(XSetIOErrorHandler) X(XGetIMValues)
 
 #define KIV_XLIB_XCB_SYMBOLS(X) \
   X(XGetXCBConnection)

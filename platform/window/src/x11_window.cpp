@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <limits>
+
+#include "base/utf8.h"
 
 namespace kiv::window::detail {
 
@@ -46,6 +49,57 @@ const char* const kCursorNames[][2] = {
     {"zoom-out", "minus"},
     {"all-scroll", "fleur"},
 };
+
+// On-the-spot pre-edit: the input method tells the window what to show
+// while a text is being composed. Called from inside XFilterEvent.
+int on_preedit_start(XIC, XPointer, XPointer) {
+  return -1;
+}  // no length limit
+void on_preedit_done(XIC, XPointer window, XPointer) {
+  reinterpret_cast<X11Window*>(window)->preedit_done();
+}
+void on_preedit_draw(XIC, XPointer window, XPointer data) {
+  reinterpret_cast<X11Window*>(window)->preedit_draw(
+      *reinterpret_cast<XIMPreeditDrawCallbackStruct*>(data));
+}
+void on_preedit_caret(XIC, XPointer window, XPointer data) {
+  auto* caret = reinterpret_cast<XIMPreeditCaretCallbackStruct*>(data);
+  if (caret->direction == XIMAbsolutePosition)
+    reinterpret_cast<X11Window*>(window)->preedit_caret(caret->position);
+}
+
+// Through void (*)(), which converts to and from any function pointer.
+template <class F>
+XIMProc as_xim_proc(F* function) {
+  return reinterpret_cast<XIMProc>(reinterpret_cast<void (*)()>(function));
+}
+
+// The characters of an XIM text, which comes as wide characters or in the
+// locale's multibyte encoding.
+std::u32string xim_text(const XIMText* text) {
+  std::u32string out;
+  if (!text) return out;
+  if (text->encoding_is_wchar) {
+    if (!text->string.wide_char) return out;
+    for (unsigned i = 0; i < text->length; ++i)
+      out.push_back(static_cast<char32_t>(text->string.wide_char[i]));
+    return out;
+  }
+  const char* bytes = text->string.multi_byte;
+  if (!bytes) return out;
+  std::mbstate_t state{};
+  size_t left = std::strlen(bytes);
+  while (left > 0 && out.size() < text->length) {
+    wchar_t wide = 0;
+    size_t used = std::mbrtowc(&wide, bytes, left, &state);
+    if (used == static_cast<size_t>(-1) || used == static_cast<size_t>(-2)) break;
+    if (used == 0) break;
+    out.push_back(static_cast<char32_t>(wide));
+    bytes += used;
+    left -= used;
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -548,9 +602,37 @@ void X11Window::set_ime_allowed(bool allowed) {
   m_ime_allowed = allowed;
   const auto& x = m_x->libs->x;
   if (allowed && !m_input_context && m_x->input_method) {
-    m_input_context =
-        x.XCreateIC(m_x->input_method, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
-                    XNClientWindow, m_window, XNFocusWindow, m_window, nullptr);
+    // Pre-edit drawn by the program when the input method offers it,
+    // else by the input method itself.
+    bool callbacks = false;
+    XIMStyles* styles = nullptr;
+    if (!x.XGetIMValues(m_x->input_method, XNQueryInputStyle, &styles, nullptr) && styles) {
+      for (unsigned i = 0; i < styles->count_styles; ++i)
+        if (styles->supported_styles[i] == (XIMPreeditCallbacks | XIMStatusNothing))
+          callbacks = true;
+      x.XFree(styles);
+    }
+    if (callbacks) {
+      XPointer self = reinterpret_cast<XPointer>(this);
+      // Xlib declares every callback as an XIMProc and calls each with the
+      // IC first.
+      XIMCallback start{self, as_xim_proc(&on_preedit_start)};
+      XIMCallback done{self, as_xim_proc(&on_preedit_done)};
+      XIMCallback draw{self, as_xim_proc(&on_preedit_draw)};
+      XIMCallback caret{self, as_xim_proc(&on_preedit_caret)};
+      XVaNestedList preedit = x.XVaCreateNestedList(
+          0, XNPreeditStartCallback, &start, XNPreeditDoneCallback, &done, XNPreeditDrawCallback,
+          &draw, XNPreeditCaretCallback, &caret, nullptr);
+      m_input_context = x.XCreateIC(
+          m_x->input_method, XNInputStyle, XIMPreeditCallbacks | XIMStatusNothing, XNClientWindow,
+          m_window, XNFocusWindow, m_window, XNPreeditAttributes, preedit, nullptr);
+      x.XFree(preedit);
+    }
+    if (!m_input_context) {
+      m_input_context =
+          x.XCreateIC(m_x->input_method, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
+                      XNClientWindow, m_window, XNFocusWindow, m_window, nullptr);
+    }
   }
   if (!m_input_context) return;
   if (allowed) {
@@ -638,6 +720,41 @@ void X11Window::focus_changed(bool focused) {
   } else {
     m_x->libs->x.XUnsetICFocus(m_input_context);
   }
+}
+
+void X11Window::preedit_draw(const XIMPreeditDrawCallbackStruct& draw) {
+  size_t first =
+      std::min<size_t>(static_cast<size_t>(std::max(draw.chg_first, 0)), m_preedit.size());
+  size_t length =
+      std::min<size_t>(static_cast<size_t>(std::max(draw.chg_length, 0)), m_preedit.size() - first);
+  m_preedit.replace(first, length, xim_text(draw.text));
+  m_preedit_caret =
+      std::min<size_t>(static_cast<size_t>(std::max(draw.caret, 0)), m_preedit.size());
+  report_preedit();
+}
+
+void X11Window::preedit_caret(int position) {
+  m_preedit_caret = std::min<size_t>(static_cast<size_t>(std::max(position, 0)), m_preedit.size());
+  report_preedit();
+}
+
+void X11Window::preedit_done() {
+  m_preedit.clear();
+  m_preedit_caret = 0;
+  m_x->pending_events.emplace_back(m_window, Ime{Ime::Kind::preedit, {}, std::nullopt});
+}
+
+void X11Window::report_preedit() {
+  std::string text;
+  size_t caret = 0;
+  for (size_t i = 0; i < m_preedit.size(); ++i) {
+    if (i == m_preedit_caret) caret = text.size();
+    append_utf8(text, m_preedit[i]);
+  }
+  if (m_preedit_caret >= m_preedit.size()) caret = text.size();
+  std::optional<std::pair<size_t, size_t>> cursor;
+  if (!text.empty()) cursor = std::pair{caret, caret};
+  m_x->pending_events.emplace_back(m_window, Ime{Ime::Kind::preedit, std::move(text), cursor});
 }
 
 bool X11Window::pointer_moved_to(double x, double y) {

@@ -77,6 +77,10 @@ class X11Window final : public Window {
   void mapped(bool mapped);
   void focus_changed(bool focused);
   std::optional<bool> visibility_changed(bool fully_obscured);
+  // Input-method pre-edit (on-the-spot XIM callbacks).
+  void preedit_draw(const XIMPreeditDrawCallbackStruct& draw);
+  void preedit_caret(int position);
+  void preedit_done();
   // Logical size limits follow a new scale factor.
   void rescaled() { write_size_hints(); }
   // Whether the pointer position differs from the last one seen.
@@ -115,6 +119,9 @@ class X11Window final : public Window {
   XIC m_input_context = nullptr;
   DropState m_drop;
   std::optional<std::pair<double, double>> m_pointer;
+  std::u32string m_preedit;
+  size_t m_preedit_caret = 0;
+  void report_preedit();
 };
 
 }  // namespace kiv::window::detail

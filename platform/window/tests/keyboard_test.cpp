@@ -2,8 +2,11 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <cwchar>
 
 #include "x11_script.h"
+// After gtest: the X headers define bare macros such as None.
+#include "../src/x11_window.h"
 
 namespace kiv::window::testing {
 namespace {
@@ -197,6 +200,55 @@ TEST_F(KeyboardTest, InputMethodCommitsArriveAsImeEvents) {
   EXPECT_EQ(commits(), (std::vector<std::string>{"\u00e0"}));
   auto ime = m_script.of<Ime>(window->id());
   EXPECT_EQ(ime.front().kind, Ime::Kind::enabled);
+}
+
+}  // namespace
+}  // namespace kiv::window::testing
+
+namespace kiv::window::testing {
+namespace {
+
+// What an input method's pre-edit callbacks hand over (characters and a caret
+// in characters) becomes pre-edit events with byte offsets.
+TEST_F(KeyboardTest, PreeditEditsBecomeWholeTexts) {
+  std::shared_ptr<Window> window;
+  m_script.step([&](EventLoop&) { window = make_window({}); });
+  auto draw = [&](int first, int length, const wchar_t* text, int caret) {
+    XIMText xim{};
+    if (text) {
+      xim.length = static_cast<unsigned short>(std::wcslen(text));
+      xim.encoding_is_wchar = True;
+      xim.string.wide_char = const_cast<wchar_t*>(text);
+    }
+    XIMPreeditDrawCallbackStruct change{caret, first, length, text ? &xim : nullptr};
+    static_cast<detail::X11Window&>(*window).preedit_draw(change);
+  };
+  m_script.step(
+      [&](EventLoop&) {
+        auto& x11 = static_cast<detail::X11Window&>(*window);
+        draw(0, 0, L"\u314e", 1);  // ㅎ
+        draw(0, 1, L"\ud558", 1);  // 하
+        draw(1, 0, L"n", 2);       // 하n
+        x11.preedit_caret(1);
+        draw(0, 1, nullptr, 0);  // n
+        x11.preedit_done();
+      },
+      [&] { return m_script.count<Ime>(window->id()) == 6; });
+  ASSERT_TRUE(m_script.run(*m_loop)) << *m_script.failure;
+  using Cursor = std::optional<std::pair<size_t, size_t>>;
+  struct Expected {
+    std::string text;
+    Cursor cursor;
+  } expected[] = {
+      {"\u314e", Cursor{{3, 3}}},  {"\ud558", Cursor{{3, 3}}}, {"\ud558n", Cursor{{4, 4}}},
+      {"\ud558n", Cursor{{3, 3}}}, {"n", Cursor{{0, 0}}},      {"", std::nullopt},
+  };
+  auto events = m_script.of<Ime>(window->id());
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(events[i].kind, Ime::Kind::preedit) << i;
+    EXPECT_EQ(events[i].text, expected[i].text) << i;
+    EXPECT_EQ(events[i].cursor, expected[i].cursor) << i;
+  }
 }
 
 }  // namespace

@@ -298,12 +298,9 @@ void X11Window::request_inner_size(const Size& size) {
   PhysicalSize physical = to_physical(size, scale_factor());
   physical.width = std::clamp<uint32_t>(physical.width, 1, 32767);
   physical.height = std::clamp<uint32_t>(physical.height, 1, 32767);
-  if (!m_resizable) {
-    // A fixed-size window keeps min = max = size; move both with it.
-    m_min_size = physical;
-    m_max_size = physical;
-    write_size_hints();
-  }
+  m_requested_size = physical;
+  // A window the user cannot resize is held at the size the program asks.
+  if (!m_resizable) write_size_hints();
   m_x->libs->x.XResizeWindow(m_x->display, m_window, physical.width, physical.height);
   m_x->libs->x.XFlush(m_x->display);
 }
@@ -325,6 +322,7 @@ void X11Window::set_max_inner_size(const std::optional<Size>& size) {
 
 void X11Window::set_resizable(bool resizable) {
   m_resizable = resizable;
+  m_requested_size = m_size;
   write_size_hints();
 }
 
@@ -348,8 +346,9 @@ void X11Window::write_size_hints() {
     }
   } else {
     hints->flags |= PMinSize | PMaxSize;
-    hints->min_width = hints->max_width = clamp_to_int(m_size.width);
-    hints->min_height = hints->max_height = clamp_to_int(m_size.height);
+    PhysicalSize fixed = m_requested_size.value_or(m_size);
+    hints->min_width = hints->max_width = clamp_to_int(fixed.width);
+    hints->min_height = hints->max_height = clamp_to_int(fixed.height);
   }
   if (m_position) {
     hints->flags |= PPosition | USPosition;

@@ -102,7 +102,13 @@ TEST_F(X11Test, ChangesAfterCreationReachTheServer) {
     window->set_decorations(false);
     props = tool("xprop", {"-id", hex(window->id())});
   });
+  std::string fixed;
+  m_script.step([&](EventLoop&) { window->request_inner_size(PhysicalSize{640, 480}); },
+                [&] { return window->inner_size() == PhysicalSize{640, 480}; });
+  m_script.step([&](EventLoop&) { fixed = tool("xprop", {"-id", hex(window->id())}); });
   ASSERT_TRUE(m_script.run(*m_loop)) << *m_script.failure;
+  EXPECT_THAT(fixed, HasSubstr("program specified minimum size: 640 by 480"));
+  EXPECT_THAT(fixed, HasSubstr("program specified maximum size: 640 by 480"));
   EXPECT_THAT(props, HasSubstr("_NET_WM_NAME(UTF8_STRING) = \"second\""));
   EXPECT_THAT(props, HasSubstr("_NET_WM_STATE(ATOM) = _NET_WM_STATE_ABOVE"));
   // A window that cannot be resized is held at its size.

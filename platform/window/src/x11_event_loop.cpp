@@ -27,6 +27,8 @@ class X11EventLoop final : public EventLoop {
   bool exiting() const override { return m_exit; }
   Result<void> run(LoopHandler& handler) override;
   Result<std::shared_ptr<Window>> create_window(const WindowAttributes& attributes) override {
+    if (m_x->connection_lost)
+      return fail(ErrorKind::io, "the connection to the X server was lost");
     return KIV_TRY(X11Window::create(m_x, attributes));
   }
   std::vector<MonitorInfo> monitors() override { return query_monitors(*m_x); }

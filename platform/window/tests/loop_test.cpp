@@ -131,6 +131,9 @@ TEST_F(X11Test, ALostServerEndsTheLoopWithAnError) {
   auto outcome = m_loop->run(m_script);
   ASSERT_FALSE(outcome);
   EXPECT_EQ(outcome.error().message, "the connection to the X server was lost");
+  auto another = m_loop->create_window({});
+  ASSERT_FALSE(another);
+  EXPECT_EQ(another.error().message, "the connection to the X server was lost");
   // The window can still be used and dropped without a server.
   window->set_title("gone");
   window.reset();

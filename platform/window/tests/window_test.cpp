@@ -103,8 +103,13 @@ TEST_F(X11Test, ChangesAfterCreationReachTheServer) {
     props = tool("xprop", {"-id", hex(window->id())});
   });
   std::string fixed;
-  m_script.step([&](EventLoop&) { window->request_inner_size(PhysicalSize{640, 480}); },
-                [&] { return window->inner_size() == PhysicalSize{640, 480}; });
+  m_script.step(
+      [&](EventLoop&) {
+        window->request_inner_size(PhysicalSize{640, 480});
+      },
+      [&] {
+        return window->inner_size() == PhysicalSize{640, 480};
+      });
   m_script.step([&](EventLoop&) { fixed = tool("xprop", {"-id", hex(window->id())}); });
   ASSERT_TRUE(m_script.run(*m_loop)) << *m_script.failure;
   EXPECT_THAT(fixed, HasSubstr("program specified minimum size: 640 by 480"));
@@ -278,11 +283,17 @@ TEST_F(X11Test, ClickThroughLetsThePointerPass) {
         window = make_window(placed(PhysicalSize{200, 200}, PhysicalPosition{0, 0}));
       },
       [&] { return window->has_focus(); });
-  m_script.step([&](EventLoop&) {
-    ASSERT_TRUE(window->set_cursor_hittest(false));
-    tool("xdotool", {"mousemove", "50", "50", "click", "1"});
-  });
-  // A round trip through a second step lets any event arrive first.
+  m_script.step(
+      [&](EventLoop&) {
+        ASSERT_TRUE(window->set_cursor_hittest(false));
+        tool("xdotool", {"mousemove", "50", "50", "click", "1"});
+        // The server answers with a ConfigureNotify only after it handled
+        // the click, so once the resize is seen a click would have been too.
+        window->request_inner_size(PhysicalSize{201, 201});
+      },
+      [&] {
+        return window->inner_size() == PhysicalSize{201, 201};
+      });
   m_script.step(
       [&](EventLoop&) {
         EXPECT_EQ(presses(), 0u);
@@ -366,9 +377,15 @@ TEST_F(X11Test, InactiveWindowsDoNotTakeFocus) {
         window = make_window(attributes);
       },
       [&] { return m_script.count<RedrawRequested>(window->id()) > 0; });  // mapped and exposed
-  m_script.step([&](EventLoop&) {
-    props = tool("xprop", {"-id", hex(window->id()), "_NET_WM_USER_TIME"});
-  });
+  m_script.step(
+      [&](EventLoop&) {
+        props = tool("xprop", {"-id", hex(window->id()), "_NET_WM_USER_TIME"});
+        // Seen after the server handled everything the mapping caused.
+        window->request_inner_size(PhysicalSize{321, 123});
+      },
+      [&] {
+        return window->inner_size() == PhysicalSize{321, 123};
+      });
   ASSERT_TRUE(m_script.run(*m_loop)) << *m_script.failure;
   EXPECT_EQ(m_script.count<Focused>(window->id()), 0u);
   EXPECT_FALSE(window->has_focus());
@@ -418,11 +435,13 @@ TEST_F(X11Test, AnActivationTokenCompletesTheLaunch) {
   StartupListener listener;
   std::shared_ptr<Window> window;
   const std::string expected = "remove: ID=launch\\ with\\ \\\"quotes\\\"-and-a-long-tail";
-  m_script.step([&](EventLoop&) {
-    WindowAttributes attributes;
-    attributes.activation_token = "launch with \"quotes\"-and-a-long-tail";
-    window = make_window(attributes);
-  }, [&] { return listener.messages() == expected; });
+  m_script.step(
+      [&](EventLoop&) {
+        WindowAttributes attributes;
+        attributes.activation_token = "launch with \"quotes\"-and-a-long-tail";
+        window = make_window(attributes);
+      },
+      [&] { return listener.messages() == expected; });
   ASSERT_TRUE(m_script.run(*m_loop)) << *m_script.failure << ": " << listener.messages();
 }
 

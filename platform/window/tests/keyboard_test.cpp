@@ -143,6 +143,19 @@ TEST_F(KeyboardTest, DeadKeysOfTheLayoutCompose) {
   EXPECT_EQ(presses[1].text, "\u00e9");
 }
 
+TEST_F(KeyboardTest, LayoutsChangeMeaningNotPlace) {
+  tool("setxkbmap", {"-layout", "de"});
+  recreate_loop();
+  // German keyboards swap Y and Z and type @ with AltGr+Q.
+  auto presses = presses_of(type({"key", "z", "at"}, 3));
+  ASSERT_EQ(presses.size(), 3u);
+  EXPECT_EQ(presses[0].physical_key, KeyCode::KeyY);
+  EXPECT_EQ(presses[0].logical_key, character("z"));
+  EXPECT_EQ(presses[1].logical_key, named(NamedKey::AltGraph));
+  EXPECT_EQ(presses[2].physical_key, KeyCode::KeyQ);
+  EXPECT_EQ(presses[2].text, "@");
+}
+
 TEST_F(KeyboardTest, KeysSentByOtherClientsAreSynthetic) {
   // xdotool sends to a window other than the focused one with XSendEvent.
   std::shared_ptr<Window> target, focused;

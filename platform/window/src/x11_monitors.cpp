@@ -43,12 +43,7 @@ std::optional<uint32_t> refresh_rate(const X11Shared& shared, const RandrApi& r,
   for (int i = 0; i < count; ++i) {
     const auto& mode = modes[i];
     if (mode.id != crtc->mode) continue;
-    double lines = mode.vtotal;
-    if (mode.mode_flags & XCB_RANDR_MODE_FLAG_DOUBLE_SCAN) lines *= 2;
-    if (mode.mode_flags & XCB_RANDR_MODE_FLAG_INTERLACE) lines /= 2;
-    if (mode.dot_clock == 0 || mode.htotal == 0 || lines <= 0) return std::nullopt;
-    double millihertz = mode.dot_clock * 1000.0 / (mode.htotal * lines);
-    return static_cast<uint32_t>(millihertz + 0.5);
+    return refresh_millihertz(mode.dot_clock, mode.htotal, mode.vtotal, mode.mode_flags);
   }
   return std::nullopt;
 }
@@ -64,6 +59,15 @@ MonitorInfo whole_screen(const X11Shared& shared) {
 }
 
 }  // namespace
+
+std::optional<uint32_t> refresh_millihertz(uint32_t dot_clock, uint16_t htotal, uint16_t vtotal,
+                                           uint32_t flags) {
+  double lines = vtotal;
+  if (flags & XCB_RANDR_MODE_FLAG_DOUBLE_SCAN) lines *= 2;
+  if (flags & XCB_RANDR_MODE_FLAG_INTERLACE) lines /= 2;
+  if (dot_clock == 0 || htotal == 0 || lines <= 0) return std::nullopt;
+  return static_cast<uint32_t>(dot_clock * 1000.0 / (htotal * lines) + 0.5);
+}
 
 std::vector<MonitorInfo> query_monitors(const X11Shared& shared) {
   int opcode = 0, event = 0, error = 0;

@@ -90,4 +90,9 @@ namespace kiv::window::detail {
 // else the whole screen as one.
 std::vector<MonitorInfo> query_monitors(const X11Shared& shared);
 
+// A RandR mode's refresh rate in millihertz; none when the server gives no
+// timings (Xvfb).
+std::optional<uint32_t> refresh_millihertz(uint32_t dot_clock, uint16_t htotal, uint16_t vtotal,
+                                           uint32_t flags);
+
 }  // namespace kiv::window::detail

@@ -4,7 +4,7 @@
 
 #include "x11_script.h"
 // After gtest: the X headers define bare macros such as None.
-#include "../src/x11_api.h"
+#include "../src/x11_shared.h"
 
 namespace kiv::window::testing {
 namespace {
@@ -447,3 +447,19 @@ TEST_F(X11Test, AnActivationTokenCompletesTheLaunch) {
 
 }  // namespace
 }  // namespace kiv::window::testing
+
+namespace kiv::window::detail {
+namespace {
+
+TEST(RefreshRate, ComesFromTheModeTimings) {
+  // 1920x1080 at 60 Hz (CEA), 640x480 at 59.94 Hz, interlaced and doubled lines.
+  EXPECT_EQ(refresh_millihertz(148500000, 2200, 1125, 0), 60000u);
+  EXPECT_EQ(refresh_millihertz(25175000, 800, 525, 0), 59940u);
+  EXPECT_EQ(refresh_millihertz(74250000, 2200, 1125, XCB_RANDR_MODE_FLAG_INTERLACE), 60000u);
+  EXPECT_EQ(refresh_millihertz(25175000, 800, 525, XCB_RANDR_MODE_FLAG_DOUBLE_SCAN), 29970u);
+  EXPECT_EQ(refresh_millihertz(0, 800, 525, 0), std::nullopt);
+  EXPECT_EQ(refresh_millihertz(25175000, 0, 525, 0), std::nullopt);
+}
+
+}  // namespace
+}  // namespace kiv::window::detail

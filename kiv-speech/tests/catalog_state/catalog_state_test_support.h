@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kiv::speech::test {
 
@@ -25,5 +27,30 @@ class TempFolder {
  private:
   std::filesystem::path m_path;
 };
+
+}  // namespace kiv::speech::test
+
+#include "kiv-speech/providers/credentials.h"
+#include "kiv-speech/providers/provider_catalog.h"
+#include "testkit/http_server.h"
+
+namespace kiv::speech::test {
+
+// The catalogue with every provider's API on the loopback server.
+inline std::vector<ProviderInfo> loopback_providers(const testkit::HttpServer& server) {
+  ProviderHosts hosts;
+  for (const auto& [id, host] : default_provider_hosts()) hosts[id] = server.url("");
+  return build_provider_catalog(hosts);
+}
+
+inline Credentials key_pairs(std::vector<std::pair<std::string, std::string>> values) {
+  Credentials out;
+  for (auto& [name, value] : values) out.push_back({name, SecretString(value)});
+  return out;
+}
+
+inline testkit::ScriptedReply json_answer(std::string body, int status = 200) {
+  return {status, {{"Content-Type", "application/json"}}, std::move(body)};
+}
 
 }  // namespace kiv::speech::test

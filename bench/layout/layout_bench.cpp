@@ -1,5 +1,5 @@
-// Lays out a note list: a column of lists, each a column of rows holding an
-// icon, a wrapping title text and a meta text. The tree answers the engine
+// Lays out a note list (a column of lists, each a column of rows holding an
+// icon, a wrapping title text and a meta text) and a board of note cards. The tree answers the engine
 // from flat node records with compact styles and per-node caches, the way the
 // window's layout store does. Cold clears every cache first; warm repeats an
 // unchanged layout; one-leaf changes one title and lays out again.
@@ -37,6 +37,9 @@ class NoteTree final : public fx::LayoutTree {
   }
   const fx::Style& style(fx::NodeId n, fx::Style& scratch) const override {
     return oskel::layout_style_read(nodes[n].style, scratch);
+  }
+  fx::Display display(fx::NodeId n) const override {
+    return oskel::layout_style_display(nodes[n].style);
   }
   std::optional<fx::LayoutOutput> cache_get(fx::NodeId n, const fx::LayoutInput& in) override {
     return oskel::node_cache_get(nodes[n].cache, in);
@@ -97,15 +100,15 @@ Built build(int nodes) {
   oskel::LayoutStyle column;
   column.box = 1;  // column
   oskel::LayoutStyle row;
-  oskel::layout_style_set_gap(row, 8);
-  oskel::layout_style_set_padding(row, oskel::kPaddingLeft, 12);
-  oskel::layout_style_set_padding(row, oskel::kPaddingRight, 12);
+  oskel::layout_set_gap(row, 8);
+  oskel::layout_set_padding(row, oskel::kPaddingLeft, 12);
+  oskel::layout_set_padding(row, oskel::kPaddingRight, 12);
   row.align_items = oskel::align_code::kCenter;
   oskel::LayoutStyle icon;
-  oskel::layout_style_set_size(icon, oskel::kWidth, fx::Length::pt(16));
-  oskel::layout_style_set_size(icon, oskel::kHeight, fx::Length::pt(16));
+  oskel::layout_set_size(icon, oskel::kWidth, fx::Length::pt(16));
+  oskel::layout_set_size(icon, oskel::kHeight, fx::Length::pt(16));
   oskel::LayoutStyle title;
-  oskel::layout_style_set_flex_grow(title, 1);
+  oskel::layout_set_flex_grow(title, 1);
   oskel::LayoutStyle meta;
   std::vector<std::uint32_t> list_ids;
   for (int l = 0; l < lists; ++l) {
@@ -120,6 +123,45 @@ Built build(int nodes) {
     list_ids.push_back(t.add(column, rows));
   }
   b.root = t.add(column, list_ids);
+  return b;
+}
+
+// About `nodes` nodes of note cards: a column of sections, each a wrapping
+// row of cards; a card is a column of a title, a body text and a footer row
+// with a date and a tag (six nodes a card).
+Built build_cards(int nodes) {
+  Built b;
+  NoteTree& t = b.tree;
+  const int sections = 20;
+  const int cards_per_section = std::max(1, (nodes - 1 - sections) / (6 * sections));
+  oskel::LayoutStyle column;
+  column.box = 1;
+  oskel::LayoutStyle section;
+  section.box = 1 << 2;  // row, wrap
+  oskel::layout_set_gap(section, 12);
+  oskel::LayoutStyle card = column;
+  oskel::layout_set_size(card, oskel::kWidth, fx::Length::pt(180));
+  oskel::layout_set_padding(card, oskel::kPaddingTop, 8);
+  oskel::layout_set_padding(card, oskel::kPaddingBottom, 8);
+  oskel::layout_set_gap(card, 4);
+  oskel::LayoutStyle footer;
+  footer.justify_content = oskel::content_code::kSpaceBetween;
+  oskel::LayoutStyle text;
+  std::vector<std::uint32_t> section_ids;
+  for (int s = 0; s < sections; ++s) {
+    std::vector<std::uint32_t> cards;
+    for (int c = 0; c < cards_per_section; ++c) {
+      const std::uint32_t title = t.add(text, {}, 10 + (c * 5 + s) % 30);
+      const std::uint32_t body = t.add(text, {}, 40 + (c * 11 + s) % 120);
+      const std::uint32_t date = t.add(text, {}, 10);
+      const std::uint32_t tag = t.add(text, {}, 4 + c % 6);
+      const std::uint32_t foot = t.add(footer, {date, tag});
+      cards.push_back(t.add(card, {title, body, foot}));
+      if (s == sections / 2 && c == cards_per_section / 2) b.some_title = body;
+    }
+    section_ids.push_back(t.add(section, cards));
+  }
+  b.root = t.add(column, section_ids);
   return b;
 }
 
@@ -159,6 +201,35 @@ void BM_RelayoutOneLeaf(benchmark::State& state) {
   state.counters["nodes"] = static_cast<double>(b.tree.nodes.size());
 }
 
+void BM_CardsCold(benchmark::State& state) {
+  Built b = build_cards(static_cast<int>(state.range(0)));
+  const fx::Size<fx::AvailableSpace> wide{fx::AvailableSpace::definite(1200),
+                                          fx::AvailableSpace::max_content()};
+  for (auto _ : state) {
+    for (Node& n : b.tree.nodes) oskel::node_cache_clear(n.cache);
+    fx::compute_root_layout(b.tree, b.root, wide);
+    benchmark::DoNotOptimize(b.tree.nodes[b.root].layout.height);
+  }
+  state.counters["nodes"] = static_cast<double>(b.tree.nodes.size());
+}
+
+void BM_CardsRelayoutOneLeaf(benchmark::State& state) {
+  Built b = build_cards(static_cast<int>(state.range(0)));
+  const fx::Size<fx::AvailableSpace> wide{fx::AvailableSpace::definite(1200),
+                                          fx::AvailableSpace::max_content()};
+  fx::compute_root_layout(b.tree, b.root, wide);
+  int flip = 0;
+  for (auto _ : state) {
+    b.tree.nodes[b.some_title].text_chars = (++flip & 1) ? 200 : 40;
+    b.tree.mark_dirty(b.some_title);
+    fx::compute_root_layout(b.tree, b.root, wide);
+    benchmark::DoNotOptimize(b.tree.nodes[b.root].layout.height);
+  }
+  state.counters["nodes"] = static_cast<double>(b.tree.nodes.size());
+}
+
+BENCHMARK(BM_CardsCold)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CardsRelayoutOneLeaf)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LayoutCold)->Arg(5000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LayoutWarm)->Arg(5000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RelayoutOneLeaf)->Arg(5000)->Arg(10000)->Unit(benchmark::kMicrosecond);

@@ -9,7 +9,7 @@
 
 #include "kiv-core/ids.h"
 #include "system_error.h"
-#include "utf8_text.h"
+#include "base/utf8.h"
 
 namespace kiv::core {
 namespace {
@@ -60,7 +60,7 @@ void sync_folder(const std::filesystem::path& folder) {
 
 std::filesystem::path temp_file_path(const std::filesystem::path& target, std::uint64_t random) {
   std::string name = target.filename().string();
-  if (name.empty() || !detail::is_valid_utf8(name)) name = "file";
+  if (name.empty() || !is_valid_utf8(name)) name = "file";
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(random));
   return target.parent_path() / ("." + name + "." + hex + ".tmp");

@@ -4,7 +4,7 @@
 
 #include "file_io.h"
 #include "kiv-core/ids.h"
-#include "utf8_text.h"
+#include "base/utf8.h"
 
 namespace kiv::core {
 namespace fs = std::filesystem;
@@ -100,7 +100,7 @@ std::optional<std::string> store_attachment(const fs::path& vault, std::string_v
     target = folder / (stem + extension);
     if (!detail::write_whole_file(target, bytes.bytes)) return std::nullopt;
   }
-  return detail::lossy_utf8(target.string());
+  return decode_utf8_lossy(target.string());
 }
 
 std::vector<std::pair<std::string, fs::path>> images_without_text(const fs::path& vault,
@@ -108,7 +108,7 @@ std::vector<std::pair<std::string, fs::path>> images_without_text(const fs::path
   std::vector<std::pair<std::string, fs::path>> out;
   for (const std::string& image : record.note.images) {
     std::string name = fs::path(image).filename().string();
-    if (name.empty() || !detail::is_valid_utf8(name)) continue;
+    if (name.empty() || !is_valid_utf8(name)) continue;
     if (record.note.image_text.contains(name)) continue;
     if (auto resolved = resolve_attachment_path(vault, image)) out.emplace_back(name, *resolved);
   }

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "siphash.h"
+#include "crypto/siphash.h"
 
 namespace kiv::core {
 namespace {
@@ -36,7 +36,8 @@ std::uint64_t random_u64() {
   unsigned __int128 count = nanoseconds > 0 ? static_cast<unsigned __int128>(nanoseconds) : 0;
   unsigned char bytes[16];
   for (int i = 0; i < 16; ++i) bytes[i] = static_cast<unsigned char>(count >> (8 * i));
-  return detail::siphash(1, 3, keys.k0++, keys.k1, bytes, sizeof bytes);
+  return crypto::siphash13({keys.k0++, keys.k1},
+                           std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
 }
 
 std::string new_note_id() {
@@ -65,6 +66,8 @@ std::string timestamp_text(std::chrono::system_clock::time_point time) {
   return text;
 }
 
-std::string now_timestamp() { return timestamp_text(std::chrono::system_clock::now()); }
+std::string now_timestamp() {
+  return timestamp_text(std::chrono::system_clock::now());
+}
 
 }  // namespace kiv::core

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "utf8_text.h"
+#include "base/utf8.h"
 
 namespace kiv::core {
 
@@ -24,7 +24,7 @@ std::filesystem::path settings_path() {
 }
 
 std::string default_vault_dir() {
-  return detail::lossy_utf8((home_dir() / "Documents" / "Kiv").string());
+  return decode_utf8_lossy((home_dir() / "Documents" / "Kiv").string());
 }
 
 }  // namespace kiv::core

@@ -8,7 +8,7 @@
 #include "kiv-core/atomic_write.h"
 #include "kiv-core/paths.h"
 #include "skill_text_template.h"
-#include "utf8_text.h"
+#include "base/utf8.h"
 
 namespace kiv::core {
 namespace {
@@ -25,7 +25,7 @@ constexpr std::string_view kAgentFrontMatter =
 
 std::optional<std::string> read_utf8(const std::filesystem::path& path) {
   auto bytes = detail::read_whole_file(path);
-  if (!bytes || !detail::is_valid_utf8(*bytes)) return std::nullopt;
+  if (!bytes || !is_valid_utf8(*bytes)) return std::nullopt;
   return std::move(*bytes);
 }
 
@@ -35,7 +35,7 @@ std::string cli_command() {
   std::error_code error;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error || !exe.has_parent_path()) return "kiv";
-  return detail::lossy_utf8((exe.parent_path() / "kiv").string());
+  return decode_utf8_lossy((exe.parent_path() / "kiv").string());
 }
 
 std::string skill_text(std::string_view cli) {

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "kiv-core/atomic_write.h"
-#include "utf8_text.h"
+#include "base/utf8.h"
 
 namespace kiv::core {
 namespace {
@@ -19,7 +19,7 @@ bool is_lower_hex(std::string_view text) {
 
 // ".<anything>.<16 lowercase hex digits>.tmp"
 bool is_temp_file_name(std::string_view name) {
-  if (!detail::is_valid_utf8(name) || !name.starts_with('.') || !name.ends_with(".tmp"))
+  if (!is_valid_utf8(name) || !name.starts_with('.') || !name.ends_with(".tmp"))
     return false;
   std::string_view stem = name.substr(0, name.size() - 4);
   size_t dot = stem.size() > 1 ? stem.rfind('.') : std::string_view::npos;

@@ -7,7 +7,7 @@
 #include "desktop_trash.h"
 #include "file_io.h"
 #include "system_error.h"
-#include "utf8_text.h"
+#include "base/utf8.h"
 
 namespace kiv::core {
 namespace fs = std::filesystem;
@@ -58,7 +58,7 @@ Result<void> empty_vault_trash(const Vault& vault) {
   for (; entries != fs::directory_iterator(); entries.increment(error)) {
     if (error) break;
     std::string name = entries->path().filename().string();
-    if (detail::is_valid_utf8(name) && is_note_id(name)) trashed.push_back(entries->path());
+    if (is_valid_utf8(name) && is_note_id(name)) trashed.push_back(entries->path());
   }
   for (const fs::path& path : trashed) {
     if (detail::move_to_desktop_trash(path)) continue;

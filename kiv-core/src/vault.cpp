@@ -15,7 +15,7 @@
 #include "kiv-core/skill.h"
 #include "note_cache.h"
 #include "system_error.h"
-#include "utf8_text.h"
+#include "base/utf8.h"
 
 namespace kiv::core {
 namespace fs = std::filesystem;
@@ -41,9 +41,9 @@ std::shared_ptr<const CachedNote> read_note(int folder, const char* name) {
   auto bytes = detail::read_whole_fd(fd);
   ::close(fd);
   if (!bytes) return nullptr;
-  std::optional<NoteRecord> record = detail::is_valid_utf8(*bytes)
+  std::optional<NoteRecord> record = is_valid_utf8(*bytes)
                                          ? parse_note_file(name, *bytes)
-                                         : parse_note_file(name, detail::lossy_utf8(*bytes));
+                                         : parse_note_file(name, decode_utf8_lossy(*bytes));
   if (!record) return nullptr;
   auto note = std::make_shared<CachedNote>();
   note->title = note_title(record->body);

@@ -10,7 +10,7 @@
 #include "kiv-core/ids.h"
 #include "kiv-core/vault.h"
 #include "system_error.h"
-#include "utf8_text.h"
+#include "base/utf8.h"
 
 namespace kiv::core {
 namespace fs = std::filesystem;
@@ -30,7 +30,7 @@ Result<std::string> reserve_id(const fs::path& root) {
     for (; entries != fs::directory_iterator(); entries.increment(error)) {
       if (error) return std::unexpected(detail::system_error(error.value()));
       std::string name = entries->path().filename().string();
-      if (detail::is_valid_utf8(name) && note_id_from_file_name(name) == id) taken = true;
+      if (is_valid_utf8(name) && note_id_from_file_name(name) == id) taken = true;
     }
     if (taken) continue;
     KIV_TRY(detail::create_folders(root / "attachments"));
@@ -48,7 +48,7 @@ std::vector<std::string> unique_tags(const std::vector<std::string>& tags) {
 }
 
 std::string link_path(const fs::path& root, const std::string& stored) {
-  std::string root_text = detail::lossy_utf8(root.string());
+  std::string root_text = decode_utf8_lossy(root.string());
   if (!root_text.ends_with('/')) root_text += '/';
   std::string path = stored.starts_with(root_text) ? stored.substr(root_text.size()) : stored;
   std::string out;

@@ -9,7 +9,7 @@
 #include "kiv-core/rfc3339.h"
 #include "note_cache.h"
 #include "unicode_chars.h"
-#include "utf8_text.h"
+#include "base/utf8.h"
 
 namespace kiv::core {
 namespace {
@@ -87,7 +87,7 @@ Result<void> set_image_text(const Vault& vault, std::string_view id,
   std::set<std::string> names;
   for (const std::string& image : record.note.images) {
     std::string name = std::filesystem::path(image).filename().string();
-    if (detail::is_valid_utf8(name)) names.insert(name);
+    if (is_valid_utf8(name)) names.insert(name);
   }
   for (const auto& [name, text] : texts) record.note.image_text[name] = clean_image_text(text);
   std::erase_if(record.note.image_text, [&](const auto& entry) { return !names.contains(entry.first); });

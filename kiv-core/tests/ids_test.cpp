@@ -2,20 +2,10 @@
 
 #include <set>
 
-#include "../src/siphash.h"
 #include "kiv-core/ids.h"
 
 namespace kiv::core {
 namespace {
-
-TEST(SipHash, MatchesThePublishedSipHash24Vectors) {
-  // Key 00..0f; messages 00, 01, ... of length 0 and 15 (the paper's vectors).
-  unsigned char message[15];
-  for (int i = 0; i < 15; ++i) message[i] = static_cast<unsigned char>(i);
-  const std::uint64_t k0 = 0x0706050403020100ULL, k1 = 0x0f0e0d0c0b0a0908ULL;
-  EXPECT_EQ(detail::siphash(2, 4, k0, k1, message, 0), 0x726fdb47dd0e0e31ULL);
-  EXPECT_EQ(detail::siphash(2, 4, k0, k1, message, 15), 0xa129ca6149be45e5ULL);
-}
 
 TEST(NoteIds, AreSixBase36CharactersThatDifferEveryCall) {
   std::set<std::string> seen;

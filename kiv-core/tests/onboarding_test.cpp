@@ -42,6 +42,20 @@ TEST(Onboarding, MissingPermissions) {
   EXPECT_FALSE(screen_only.screen_missing);
 }
 
+TEST(Onboarding, OnlyTheMicrophoneRowIsShownHere) {
+  auto rows = permission_rows({.microphone = "granted"}, i18n::kEnglish);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].kind, PermissionKind::microphone);
+  EXPECT_TRUE(rows[0].granted);
+  EXPECT_FALSE(rows[0].title.empty());
+  EXPECT_NE(rows[0].title, "grant.microphone.title");
+  for (const char* state : {"", "denied", "Granted"}) {
+    EXPECT_FALSE(permission_rows({.microphone = state}, i18n::kEnglish)[0].granted) << state;
+    EXPECT_EQ(missing_permission_rows({.microphone = state}, i18n::kEnglish).size(), 1u);
+  }
+  EXPECT_TRUE(missing_permission_rows({.microphone = "granted"}, i18n::kEnglish).empty());
+}
+
 TEST(RecordingClients, NewClientsExcludeBaselineSelfAndOwnIdentifiers) {
   std::vector<RecordingClient> baseline = {{"obs", 10}};
   std::vector<RecordingClient> current = {{"obs-renamed", 10}, {"zoom", 11}, {"", 12},

@@ -103,3 +103,47 @@ TEST(DueReminders, KeepsOpenUnshownPastDueNotesEarliestFirst) {
 
 }  // namespace
 }  // namespace kiv::core
+
+namespace kiv::core {
+namespace {
+
+TEST(RelativeTime, ChoosesTheTextByElapsedTime) {
+  Instant now = *parse_rfc3339("2026-03-14T12:00:00.000Z");
+  struct Case {
+    const char* timestamp;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"2026-03-14T12:04:00Z", "just now"},       // 4 minutes ahead
+      {"2026-03-14T12:06:00Z", "Mar 14"},         // 6 minutes ahead
+      {"2026-03-14T11:59:00.100Z", "59 sec ago"},  // 59.9 s
+      {"2026-03-14T11:59:00Z", "1 min ago"},
+      {"2026-03-14T09:30:00Z", "2 hr ago"},
+      {"2026-03-12T13:00:00Z", "yesterday"},  // 47 hours
+      {"2026-03-12T12:00:00Z", "Mar 12"},     // 48 hours
+      {"2025-12-31T12:00:00Z", "Dec 31, 2025"},
+      {"1970-01-01T00:00:00Z", ""},
+      {"not a time", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(relative_time_text_at(c.timestamp, now, 0, i18n::kEnglish), c.expected) << c.timestamp;
+  // The local offset decides the calendar day shown.
+  EXPECT_EQ(relative_time_text_at("2026-03-10T23:30:00Z", now, 3600, i18n::kEnglish), "Mar 11");
+}
+
+TEST_F(InZone, DueTextShowsTheClockOrTheDateAndClock) {
+  zone("Europe/Berlin");
+  Instant now = *parse_rfc3339("2026-06-10T10:00:00+02:00");
+  NoteRecord record = note("aaaaa1", "2026-06-10T21:05:00+02:00");
+  EXPECT_EQ(due_text(record, now, i18n::kEnglish), "Due 21:05");
+  record.note.due = "2026-06-11T21:05:00+02:00";
+  EXPECT_EQ(due_text(record, now, i18n::kEnglish), "Due Jun 11 21:05");
+  record.note.done = true;
+  EXPECT_EQ(due_text(record, now, i18n::kEnglish), "");
+  record.note.done = false;
+  record.note.due = "soon";
+  EXPECT_EQ(due_text(record, now, i18n::kEnglish), "");
+}
+
+}  // namespace
+}  // namespace kiv::core

@@ -1,11 +1,11 @@
 #include "kiv-core/vault.h"
 
 #include <gtest/gtest.h>
-#include <openssl/sha.h>
 #include <sys/stat.h>
 
 #include <thread>
 
+#include "crypto/sha256.h"
 #include "kiv-core/skill.h"
 #include "temp_folder.h"
 
@@ -18,15 +18,7 @@ using testing::TempFolder;
 using testing::write_file;
 
 std::string hex_sha256(const std::string& bytes) {
-  unsigned char digest[SHA256_DIGEST_LENGTH];
-  SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
-  std::string hex;
-  for (unsigned char b : digest) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    hex += kHex[b >> 4];
-    hex += kHex[b & 15];
-  }
-  return hex;
+  return crypto::sha256_hex(std::string_view(bytes));
 }
 
 std::string note_text(std::string_view front_matter, std::string_view body) {
@@ -88,7 +80,8 @@ TEST_F(VaultTest, OpeningFailsWhenAttachmentsCannotBeMade) {
 
 TEST_F(VaultTest, ListsReadableNotesPinnedFirstThenNewest) {
   Vault vault = open();
-  write_file(at("2026-03-14-aaaaaa.md"), note_text("created: 2026-03-14T09:00:00.000Z\npin: true\n", "a"));
+  write_file(at("2026-03-14-aaaaaa.md"),
+             note_text("created: 2026-03-14T09:00:00.000Z\npin: true\n", "a"));
   write_file(at("2026-03-14-bbbbbb.md"), note_text("created: 2026-03-14T10:00:00.000Z\n", "b"));
   write_file(at("2026-03-14-cccccc.md"), note_text("created: 2026-03-14T11:00:00.000Z\n", "c"));
   write_file(at("2026-03-14-dddddd.md"), note_text("pin: true\npin: false\n", "duplicate key"));
@@ -139,10 +132,17 @@ TEST_F(VaultTest, FindsNotesByIdFileNameOrUniquePrefix) {
     const char* reference;
     const char* found;  // nullptr: "no kiv <reference>"
   } cases[] = {
-      {"k3x9q2", "2026-03-14-k3x9q2.md"}, {"2026-03-14-k3x9q2.md", "2026-03-14-k3x9q2.md"},
-      {"2026-03-14-k3x9q2", "2026-03-14-k3x9q2.md"}, {"k3x", "2026-03-14-k3x9q2.md"},
-      {"k3a", "2026-03-14-k3ab12.md"}, {"k3", nullptr}, {"K3X", nullptr}, {"k3x9q2z", nullptr},
-      {"", nullptr}, {"k3x9q", "2026-03-14-k3x9q2.md"}, {"zz", nullptr},
+      {"k3x9q2", "2026-03-14-k3x9q2.md"},
+      {"2026-03-14-k3x9q2.md", "2026-03-14-k3x9q2.md"},
+      {"2026-03-14-k3x9q2", "2026-03-14-k3x9q2.md"},
+      {"k3x", "2026-03-14-k3x9q2.md"},
+      {"k3a", "2026-03-14-k3ab12.md"},
+      {"k3", nullptr},
+      {"K3X", nullptr},
+      {"k3x9q2z", nullptr},
+      {"", nullptr},
+      {"k3x9q", "2026-03-14-k3x9q2.md"},
+      {"zz", nullptr},
   };
   for (const auto& c : cases) {
     auto found = find_note(vault, c.reference);
@@ -159,13 +159,15 @@ TEST_F(VaultTest, FindsNotesByIdFileNameOrUniquePrefix) {
 TEST_F(VaultTest, SavesWholeNotesAndKeepsTheIndexCurrent) {
   Vault vault = open();
   write_file(at("2026-03-01-k3x9qa.md"),
-             "---\ncreated: 2026-03-01T09:00:00.000Z\ndone: true\npin: true\ntags:\n- work\n- ideas\n---\n# Buy stamps\n");
+             "---\ncreated: 2026-03-01T09:00:00.000Z\ndone: true\npin: true\ntags:\n- work\n- "
+             "ideas\n---\n# Buy stamps\n");
   write_file(at("2026-03-02-aaaaaa.md"), note_text("archived: true\n", "archived"));
   write_file(at("2026-03-03-bbbbbb.md"), note_text("created: 2026-03-03T09:00:00.000Z\n", ""));
   ASSERT_TRUE(write_index(vault));
-  EXPECT_EQ(read_file(at("INDEX.md")), std::string(kIndexHeader) +
-                                           "- [~~Buy stamps~~](./2026-03-01-k3x9qa.md) \xE2\x9C\xA6 `work` `ideas`\n"
-                                           "- [Untitled](./2026-03-03-bbbbbb.md)\n");
+  EXPECT_EQ(read_file(at("INDEX.md")),
+            std::string(kIndexHeader) +
+                "- [~~Buy stamps~~](./2026-03-01-k3x9qa.md) \xE2\x9C\xA6 `work` `ideas`\n"
+                "- [Untitled](./2026-03-03-bbbbbb.md)\n");
 
   NoteRecord record = *find_note(vault, "bbbbbb");
   record.body = "Untitled\nsecond line";
@@ -178,7 +180,8 @@ TEST_F(VaultTest, SavesWholeNotesAndKeepsTheIndexCurrent) {
 
   record.body = "New title";
   ASSERT_TRUE(save_note(vault, record));
-  EXPECT_NE(read_file(at("INDEX.md")).find("- [New title](./2026-03-03-bbbbbb.md)\n"), std::string::npos);
+  EXPECT_NE(read_file(at("INDEX.md")).find("- [New title](./2026-03-03-bbbbbb.md)\n"),
+            std::string::npos);
 }
 
 TEST_F(VaultTest, RefusesToSaveARecordWhoseNameAndIdDisagree) {
@@ -187,7 +190,8 @@ TEST_F(VaultTest, RefusesToSaveARecordWhoseNameAndIdDisagree) {
   NoteRecord record = *find_note(vault, "k3x9q2");
   record.note.id = "k3x9q3";
   record.body = "changed";
-  EXPECT_EQ(save_note(vault, record).error(), (Error{ErrorKind::invalid_input, "filename does not match id"}));
+  EXPECT_EQ(save_note(vault, record).error(),
+            (Error{ErrorKind::invalid_input, "filename does not match id"}));
   record.note.id = "k3x9q2";
   record.file_name = "notes.md";
   EXPECT_FALSE(save_note(vault, record));
@@ -218,7 +222,8 @@ TEST_F(VaultTest, CreatesNotesWithCleanTagsAndNoEmptyAttachmentFolder) {
   ASSERT_TRUE(back);
   EXPECT_EQ(back->note, record->note);
   EXPECT_EQ(back->body, "Hello");
-  EXPECT_NE(read_file(at("INDEX.md")).find("- [Hello](./" + record->file_name + ")"), std::string::npos);
+  EXPECT_NE(read_file(at("INDEX.md")).find("- [Hello](./" + record->file_name + ")"),
+            std::string::npos);
 }
 
 TEST_F(VaultTest, LinksStoredImagesIntoTheBodyAtTheirOffsets) {

@@ -6,36 +6,49 @@
 namespace kiv::keys {
 namespace {
 
-std::vector<std::string_view> split_plus(std::string_view text) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  for (std::size_t plus; (plus = text.find('+', start)) != std::string_view::npos; start = plus + 1)
-    parts.push_back(text.substr(start, plus - start));
-  parts.push_back(text.substr(start));
-  return parts;
-}
-
 constexpr std::pair<std::string_view, std::string_view> kKeyAliases[] = {
-    {"Up", "ArrowUp"},       {"up", "ArrowUp"},         {"arrowup", "ArrowUp"},
-    {"Down", "ArrowDown"},   {"down", "ArrowDown"},     {"arrowdown", "ArrowDown"},
-    {"Left", "ArrowLeft"},   {"left", "ArrowLeft"},     {"arrowleft", "ArrowLeft"},
-    {"Right", "ArrowRight"}, {"right", "ArrowRight"},   {"arrowright", "ArrowRight"},
-    {"Esc", "Escape"},       {"esc", "Escape"},         {"escape", "Escape"},
-    {"Del", "Delete"},       {"del", "Delete"},         {"delete", "Delete"},
-    {"tab", "Tab"},          {"end", "End"},            {"home", "Home"},
-    {"PgUp", "PageUp"},      {"pgup", "PageUp"},        {"pageup", "PageUp"},
-    {"PgDn", "PageDown"},    {"pgdn", "PageDown"},      {"pagedown", "PageDown"},
-    {"enter", "Enter"},      {"Return", "Enter"},       {"return", "Enter"},
-    {"space", "Space"},      {"Spacebar", "Space"},     {"spacebar", "Space"},
+    {"Up", "ArrowUp"},
+    {"up", "ArrowUp"},
+    {"arrowup", "ArrowUp"},
+    {"Down", "ArrowDown"},
+    {"down", "ArrowDown"},
+    {"arrowdown", "ArrowDown"},
+    {"Left", "ArrowLeft"},
+    {"left", "ArrowLeft"},
+    {"arrowleft", "ArrowLeft"},
+    {"Right", "ArrowRight"},
+    {"right", "ArrowRight"},
+    {"arrowright", "ArrowRight"},
+    {"Esc", "Escape"},
+    {"esc", "Escape"},
+    {"escape", "Escape"},
+    {"Del", "Delete"},
+    {"del", "Delete"},
+    {"delete", "Delete"},
+    {"tab", "Tab"},
+    {"end", "End"},
+    {"home", "Home"},
+    {"PgUp", "PageUp"},
+    {"pgup", "PageUp"},
+    {"pageup", "PageUp"},
+    {"PgDn", "PageDown"},
+    {"pgdn", "PageDown"},
+    {"pagedown", "PageDown"},
+    {"enter", "Enter"},
+    {"Return", "Enter"},
+    {"return", "Enter"},
+    {"space", "Space"},
+    {"Spacebar", "Space"},
+    {"spacebar", "Space"},
     {"backspace", "Backspace"},
 };
 
 // US layout: the character a shifted key types, and the key it sits on.
 constexpr std::pair<std::string_view, std::string_view> kShiftedKeys[] = {
-    {"!", "1"}, {"@", "2"}, {"#", "3"}, {"$", "4"},  {"%", "5"}, {"^", "6"}, {"&", "7"},
-    {"*", "8"}, {"(", "9"}, {")", "0"}, {"_", "-"},  {"+", "="}, {"{", "["}, {"}", "]"},
-    {"|", "\\"}, {":", ";"}, {"<", ","}, {">", "."}, {"?", "/"}, {"~", "`"}, {"\"", "'"},
-    {"Backquote", "`"}, {"Quote", "'"},
+    {"!", "1"}, {"@", "2"}, {"#", "3"},  {"$", "4"},         {"%", "5"},     {"^", "6"},
+    {"&", "7"}, {"*", "8"}, {"(", "9"},  {")", "0"},         {"_", "-"},     {"+", "="},
+    {"{", "["}, {"}", "]"}, {"|", "\\"}, {":", ";"},         {"<", ","},     {">", "."},
+    {"?", "/"}, {"~", "`"}, {"\"", "'"}, {"Backquote", "`"}, {"Quote", "'"},
 };
 
 bool is_function_key(std::string_view upper) {
@@ -99,16 +112,24 @@ std::string normalize_key_name(std::string_view key) {
 }
 
 BindingChord parse_binding_chord(std::string_view text) {
-  std::vector<std::string_view> parts = split_plus(text);
+  std::vector<std::string_view> parts = detail::split_plus(text);
   BindingChord chord;
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
     auto modifier = parse_binding_modifier(detail::trim_white_space(parts[i]));
     if (!modifier) continue;
     switch (*modifier) {
-      case BindingModifier::control: chord.control = true; break;
-      case BindingModifier::shift: chord.shift = true; break;
-      case BindingModifier::alt: chord.alt = true; break;
-      case BindingModifier::mod: chord.mod = true; break;
+      case BindingModifier::control:
+        chord.control = true;
+        break;
+      case BindingModifier::shift:
+        chord.shift = true;
+        break;
+      case BindingModifier::alt:
+        chord.alt = true;
+        break;
+      case BindingModifier::mod:
+        chord.mod = true;
+        break;
     }
   }
   chord.key = normalize_key_name(detail::trim_white_space(parts.back()));
@@ -176,11 +197,12 @@ std::optional<std::string> base_key_of_shifted(std::string_view key) {
 }
 
 std::string chord_display_label(std::string_view chord) {
-  std::vector<std::string_view> parts = split_plus(chord);
+  std::vector<std::string_view> parts = detail::split_plus(chord);
   if (parts.size() == 2 && parts[0] == "Shift" && parts[1] == "Slash") return "?";
   std::vector<std::string_view> pieces;
   for (std::size_t i = 0; i < parts.size(); ++i) {
-    std::string_view piece = i + 1 < parts.size() ? modifier_display(parts[i]) : key_display(parts[i]);
+    std::string_view piece =
+        i + 1 < parts.size() ? modifier_display(parts[i]) : key_display(parts[i]);
     if (pieces.empty() || pieces.back() != piece) pieces.push_back(piece);
   }
   std::string out;

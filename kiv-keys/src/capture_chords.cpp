@@ -1,56 +1,58 @@
 #include <utility>
 
+#include "kiv-i18n/translate.h"
 #include "kiv-keys/chord_text.h"
 #include "unicode_text.h"
 
 namespace kiv::keys {
 namespace {
 
-std::vector<std::string_view> split_plus(std::string_view text) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  while (true) {
-    std::size_t plus = text.find('+', start);
-    if (plus == std::string_view::npos) {
-      parts.push_back(text.substr(start));
-      return parts;
-    }
-    parts.push_back(text.substr(start, plus - start));
-    start = plus + 1;
-  }
-}
-
 void set_flag(KeyedChord& chord, Modifier modifier) {
   switch (modifier) {
-    case Modifier::command: chord.command = true; break;
-    case Modifier::control: chord.control = true; break;
-    case Modifier::option: chord.option = true; break;
-    case Modifier::shift: chord.shift = true; break;
+    case Modifier::command:
+      chord.command = true;
+      break;
+    case Modifier::control:
+      chord.control = true;
+      break;
+    case Modifier::option:
+      chord.option = true;
+      break;
+    case Modifier::shift:
+      chord.shift = true;
+      break;
   }
 }
 
 // Key codes of the macOS virtual key table; the global key watch reports the
 // same numbers, so stored chords compare the same on every platform.
 constexpr std::pair<std::string_view, std::uint16_t> kKeyCodes[] = {
-    {"A", 0},   {"S", 1},   {"D", 2},    {"F", 3},     {"H", 4},     {"G", 5},     {"Z", 6},
-    {"X", 7},   {"C", 8},   {"V", 9},    {"B", 11},    {"Q", 12},    {"W", 13},    {"E", 14},
-    {"R", 15},  {"Y", 16},  {"T", 17},   {"1", 18},    {"2", 19},    {"3", 20},    {"4", 21},
-    {"6", 22},  {"5", 23},  {"=", 24},   {"9", 25},    {"7", 26},    {"-", 27},    {"8", 28},
-    {"0", 29},  {"]", 30},  {"O", 31},   {"U", 32},    {"[", 33},    {"I", 34},    {"P", 35},
-    {"Enter", 36}, {"L", 37}, {"J", 38}, {"'", 39},    {"K", 40},    {";", 41},    {"\\", 42},
-    {",", 43},  {"/", 44},  {"N", 45},   {"M", 46},    {".", 47},    {"Tab", 48},  {"Space", 49},
-    {"`", 50},  {"Backspace", 51}, {"Escape", 53}, {"Delete", 117}, {"ArrowLeft", 123},
-    {"ArrowRight", 124}, {"ArrowDown", 125}, {"ArrowUp", 126},
+    {"A", 0},           {"S", 1},         {"D", 2},        {"F", 3},           {"H", 4},
+    {"G", 5},           {"Z", 6},         {"X", 7},        {"C", 8},           {"V", 9},
+    {"B", 11},          {"Q", 12},        {"W", 13},       {"E", 14},          {"R", 15},
+    {"Y", 16},          {"T", 17},        {"1", 18},       {"2", 19},          {"3", 20},
+    {"4", 21},          {"6", 22},        {"5", 23},       {"=", 24},          {"9", 25},
+    {"7", 26},          {"-", 27},        {"8", 28},       {"0", 29},          {"]", 30},
+    {"O", 31},          {"U", 32},        {"[", 33},       {"I", 34},          {"P", 35},
+    {"Enter", 36},      {"L", 37},        {"J", 38},       {"'", 39},          {"K", 40},
+    {";", 41},          {"\\", 42},       {",", 43},       {"/", 44},          {"N", 45},
+    {"M", 46},          {".", 47},        {"Tab", 48},     {"Space", 49},      {"`", 50},
+    {"Backspace", 51},  {"Escape", 53},   {"Delete", 117}, {"ArrowLeft", 123}, {"ArrowRight", 124},
+    {"ArrowDown", 125}, {"ArrowUp", 126},
 };
 
 }  // namespace
 
 std::uint64_t modifier_flag(Modifier modifier) {
   switch (modifier) {
-    case Modifier::command: return kCommandFlag;
-    case Modifier::control: return kControlFlag;
-    case Modifier::option: return kOptionFlag;
-    case Modifier::shift: return kShiftFlag;
+    case Modifier::command:
+      return kCommandFlag;
+    case Modifier::control:
+      return kControlFlag;
+    case Modifier::option:
+      return kOptionFlag;
+    case Modifier::shift:
+      return kShiftFlag;
   }
   return 0;
 }
@@ -74,10 +76,14 @@ std::optional<std::string_view> modifier_label(std::string_view word) {
   auto modifier = parse_modifier_name(word);
   if (!modifier) return std::nullopt;
   switch (*modifier) {
-    case Modifier::command: return "Super";
-    case Modifier::control: return "Ctrl";
-    case Modifier::option: return "Alt";
-    case Modifier::shift: return "\u21e7";
+    case Modifier::command:
+      return "Super";
+    case Modifier::control:
+      return "Ctrl";
+    case Modifier::option:
+      return "Alt";
+    case Modifier::shift:
+      return "\u21e7";
   }
   return std::nullopt;
 }
@@ -90,7 +96,7 @@ std::vector<CaptureChord> parse_capture_chords(std::span<const std::string> text
       chords.emplace_back(*bare);
       continue;
     }
-    std::vector<std::string_view> parts = split_plus(text);
+    std::vector<std::string_view> parts = detail::split_plus(text);
     KeyedChord chord;
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
       if (auto modifier = parse_modifier_name(parts[i])) set_flag(chord, *modifier);
@@ -124,7 +130,8 @@ std::optional<CaptureKeyStep> capture_key_step(const CaptureChord& chord) {
     std::uint64_t own = modifier_flag(*key_modifier);
     return ModifierTap{.other_flags = keyed.flags() & ~own, .modifier = own};
   }
-  if (auto code = mac_key_code(key)) return KeyStep{.key_code = *code, .modifier_flags = keyed.flags()};
+  if (auto code = mac_key_code(key))
+    return KeyStep{.key_code = *code, .modifier_flags = keyed.flags()};
   return std::nullopt;
 }
 
@@ -165,8 +172,8 @@ HoldKey chord_hold_key(std::span<const std::string> texts) {
 }
 
 bool has_modifier_prefix(std::string_view chord) {
-  for (std::string_view prefix : {"Mod+", "Shift+", "Alt+", "Option+", "Ctrl+", "Control+",
-                                  "Cmd+", "Command+", "Meta+"})
+  for (std::string_view prefix :
+       {"Mod+", "Shift+", "Alt+", "Option+", "Ctrl+", "Control+", "Cmd+", "Command+", "Meta+"})
     if (chord.starts_with(prefix)) return true;
   return false;
 }
@@ -177,6 +184,24 @@ std::optional<std::string_view> canonical_modifier_word(std::string_view key_nam
   if (key_name == "Control") return "Control";
   if (key_name == "Shift") return "Shift";
   return std::nullopt;
+}
+
+std::string capture_chords_label(std::span<const std::string> chords, i18n::UiLanguage language) {
+  if (chords.empty()) return i18n::i18n_translate(language, "capture.off");
+  std::string out;
+  auto add = [&out](std::string_view piece) {
+    if (!out.empty()) out += ' ';
+    out += piece;
+  };
+  for (const std::string& chord : chords) {
+    if (auto label = modifier_label(chord)) {
+      add(*label);
+      continue;
+    }
+    for (std::string_view part : detail::split_plus(chord))
+      add(modifier_label(part).value_or(part));
+  }
+  return out;
 }
 
 }  // namespace kiv::keys

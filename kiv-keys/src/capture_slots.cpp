@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "kiv-keys/chord_text.h"
 #include "base/utf8.h"
+#include "kiv-keys/chord_text.h"
 #include "unicode_text.h"
 
 namespace kiv::keys {
@@ -28,7 +28,9 @@ bool is_valid_step(const std::string& text) {
   return parse_modifier_name(text).has_value() || has_modifier_prefix(text);
 }
 
-bool is_empty_array(const Json* value) { return value && value->is_array() && value->empty(); }
+bool is_empty_array(const Json* value) {
+  return value && value->is_array() && value->empty();
+}
 
 const Json* member(const Json& object, const char* key) {
   if (!object.is_object()) return nullptr;
@@ -42,19 +44,28 @@ Json to_json(const ChordList& list) {
   return array;
 }
 
-ChordList pair_of(const char* word) { return {word, word}; }
+ChordList pair_of(const char* word) {
+  return {word, word};
+}
 
 }  // namespace
 
 ChordList default_capture_chords(CaptureSlot slot) {
   switch (slot) {
-    case kCaptureSlot: return pair_of("Shift");
-    case kVoiceSlot: return {"Control+Option+V"};
-    case kDrawSlot: return {"Control+Option+D"};
-    case kNoteSlot: return {"Control+Option+N"};
-    case kAnnotateSlot: return {"Control+Option+A"};
-    case kDictateSlot: return {"Control+Command"};
-    case kEditSlot: return {};
+    case kCaptureSlot:
+      return pair_of("Shift");
+    case kVoiceSlot:
+      return {"Control+Option+V"};
+    case kDrawSlot:
+      return {"Control+Option+D"};
+    case kNoteSlot:
+      return {"Control+Option+N"};
+    case kAnnotateSlot:
+      return {"Control+Option+A"};
+    case kDictateSlot:
+      return {"Control+Command"};
+    case kEditSlot:
+      return {};
   }
   return {};
 }
@@ -159,12 +170,13 @@ CaptureSlots read_capture_slots(const Json& settings) {
                                        not_applied, others_for(kVoiceSlot));
   slots[kVoiceSlot] = read_voice_capture(&voice, slots[kCaptureSlot]);
   for (CaptureSlot slot : {kDrawSlot, kNoteSlot}) {
-    Json migrated = migrate_capture_default(stored(slot), default_capture_chords(slot),
-                                            not_applied, others_for(slot));
+    Json migrated = migrate_capture_default(stored(slot), default_capture_chords(slot), not_applied,
+                                            others_for(slot));
     slots[slot] = read_capture_with_default(&migrated, default_capture_chords(slot), earlier(slot));
   }
   for (CaptureSlot slot : {kAnnotateSlot, kDictateSlot})
-    slots[slot] = read_capture_with_default(stored(slot), default_capture_chords(slot), earlier(slot));
+    slots[slot] =
+        read_capture_with_default(stored(slot), default_capture_chords(slot), earlier(slot));
   slots[kEditSlot] = read_edit_capture(stored(kEditSlot), earlier(kEditSlot));
   return slots;
 }

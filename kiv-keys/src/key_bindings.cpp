@@ -61,18 +61,11 @@ std::vector<const KeyBindingInfo*> editable_rows() {
   return rows;
 }
 
-std::vector<std::string_view> split_plus(std::string_view text) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  for (std::size_t plus; (plus = text.find('+', start)) != std::string_view::npos; start = plus + 1)
-    parts.push_back(text.substr(start, plus - start));
-  parts.push_back(text.substr(start));
-  return parts;
-}
-
 }  // namespace
 
-const std::array<KeyBindingInfo, kKeyBindingActionCount>& key_binding_table() { return kTable; }
+const std::array<KeyBindingInfo, kKeyBindingActionCount>& key_binding_table() {
+  return kTable;
+}
 
 const KeyBindingInfo& key_binding_info(KeyBindingAction action) {
   return kTable[static_cast<std::size_t>(action)];
@@ -117,7 +110,7 @@ std::vector<std::string> action_chords(KeyBindingAction action, const KeyBinding
 std::string binding_chord_symbols(std::string_view chord) {
   std::string out;
   bool first = true;
-  for (std::string_view part : split_plus(chord)) {
+  for (std::string_view part : detail::split_plus(chord)) {
     if (!first) out += '+';
     first = false;
     out += part == "Comma" ? std::string_view(",") : part == "Slash" ? std::string_view("/") : part;
@@ -135,7 +128,7 @@ std::optional<KeyBindingAction> binding_action_for_event(const KeyBindings& bind
 }
 
 bool binding_works_in_text_fields(std::string_view chord) {
-  std::vector<std::string_view> parts = split_plus(chord);
+  std::vector<std::string_view> parts = detail::split_plus(chord);
   std::string_view key = parts.back();
   if (key == "Escape") return true;
   bool command_like = std::any_of(parts.begin(), parts.end() - 1, [](std::string_view part) {

@@ -55,10 +55,16 @@ std::optional<char32_t> single_code_point(std::string_view text) {
   return static_cast<char32_t>(c);
 }
 
-std::string to_upper_full(std::string_view text) { return convert_case(text, u_strToUpper); }
-std::string to_lower_full(std::string_view text) { return convert_case(text, u_strToLower); }
+std::string to_upper_full(std::string_view text) {
+  return convert_case(text, u_strToUpper);
+}
+std::string to_lower_full(std::string_view text) {
+  return convert_case(text, u_strToLower);
+}
 
-bool is_alphabetic(char32_t c) { return u_isUAlphabetic(static_cast<UChar32>(c)); }
+bool is_alphabetic(char32_t c) {
+  return u_isUAlphabetic(static_cast<UChar32>(c));
+}
 
 std::string_view trim_white_space(std::string_view text) {
   auto next_is_space = [&](std::size_t at, int32_t& width) {
@@ -70,7 +76,8 @@ std::string_view trim_white_space(std::string_view text) {
   };
   std::size_t begin = 0;
   int32_t width = 0;
-  while (begin < text.size() && next_is_space(begin, width)) begin += static_cast<std::size_t>(width);
+  while (begin < text.size() && next_is_space(begin, width))
+    begin += static_cast<std::size_t>(width);
   std::size_t end = text.size();
   while (end > begin) {
     int32_t start = static_cast<int32_t>(end);
@@ -80,6 +87,15 @@ std::string_view trim_white_space(std::string_view text) {
     end = static_cast<std::size_t>(start);
   }
   return text.substr(begin, end - begin);
+}
+
+std::vector<std::string_view> split_plus(std::string_view text) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  for (std::size_t plus; (plus = text.find('+', start)) != std::string_view::npos; start = plus + 1)
+    parts.push_back(text.substr(start, plus - start));
+  parts.push_back(text.substr(start));
+  return parts;
 }
 
 }  // namespace kiv::keys::detail

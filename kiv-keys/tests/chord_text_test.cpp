@@ -116,6 +116,13 @@ TEST(BindingChord, DisplayLabels) {
   for (const auto& c : cases) EXPECT_EQ(chord_display_label(c.in), c.out) << c.in;
 }
 
+TEST(CaptureChord, Labels) {
+  EXPECT_EQ(capture_chords_label(list({"Shift", "Shift"}), i18n::kEnglish), "\u21e7 \u21e7");
+  EXPECT_EQ(capture_chords_label(list({"Control+Option+V"}), i18n::kEnglish), "Ctrl Alt V");
+  EXPECT_EQ(capture_chords_label(list({"Mod+Super+K"}), i18n::kEnglish), "Super Super K");
+  EXPECT_EQ(capture_chords_label(list({}), i18n::kEnglish), "Off");
+}
+
 TEST(ModifierWords, CanonicalWordsAndPrefixes) {
   EXPECT_EQ(canonical_modifier_word("Alt"), "Option");
   EXPECT_EQ(canonical_modifier_word("Meta"), "Command");

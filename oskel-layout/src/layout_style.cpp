@@ -53,22 +53,26 @@ Length padding_length(float value, std::uint16_t units, int slot) {
 // Resets what the compact record does not hold, without touching memory
 // that is already at its default (decoding runs for every style query).
 void reset_outside_compact(ExpandedStyle& e) {
-  static const ExpandedStyle d;
-  e.box_sizing = d.box_sizing;
+  constexpr Length kAuto = Length::automatic();
+  constexpr Length kZero = Length::pt(0);
+  e.box_sizing = fx::BoxSizing::border_box;
   e.scrollbar_width = 0;
-  e.inset = d.inset;
+  e.inset = {kAuto, kAuto, kAuto, kAuto};
   e.aspect_ratio.reset();
-  e.margin = d.margin;
-  e.border = d.border;
-  e.justify_items = d.justify_items;
+  e.margin = {kZero, kZero, kZero, kZero};
+  e.border = {kZero, kZero, kZero, kZero};
+  e.justify_items = {};
   e.justify_self.reset();
   if (!e.grid_template_rows.empty()) e.grid_template_rows.clear();
   if (!e.grid_template_columns.empty()) e.grid_template_columns.clear();
+  if (!e.grid_template_row_names.empty()) e.grid_template_row_names.clear();
+  if (!e.grid_template_column_names.empty()) e.grid_template_column_names.clear();
+  if (!e.grid_template_areas.empty()) e.grid_template_areas.clear();
   if (!e.grid_auto_rows.empty()) e.grid_auto_rows.clear();
   if (!e.grid_auto_columns.empty()) e.grid_auto_columns.clear();
-  e.grid_auto_flow = d.grid_auto_flow;
-  e.grid_row = d.grid_row;
-  e.grid_column = d.grid_column;
+  e.grid_auto_flow = fx::GridAutoFlow::row;
+  if (e.grid_row != fx::Line<fx::GridPlacement>{}) e.grid_row = {};
+  if (e.grid_column != fx::Line<fx::GridPlacement>{}) e.grid_column = {};
 }
 
 void decode(const LayoutStyle& c, ExpandedStyle& e) {
@@ -225,6 +229,8 @@ LayoutStyle layout_style_compress(ExpandedStyle e) {
          e.justify_self.has_value() || e.grid_row != d.grid_row || e.grid_column != d.grid_column ||
          !e.grid_template_rows.empty() || !e.grid_template_columns.empty() ||
          !e.grid_auto_rows.empty() || !e.grid_auto_columns.empty() ||
+         !e.grid_template_row_names.empty() || !e.grid_template_column_names.empty() ||
+         !e.grid_template_areas.empty() ||
          e.grid_auto_flow != d.grid_auto_flow;
   if (keep) c.expanded = std::make_unique<ExpandedStyle>(std::move(e));
   return c;
@@ -254,7 +260,7 @@ bool layout_style_equal(const LayoutStyle& a, const LayoutStyle& b) {
   return decoded == engine;  // IEEE comparison: a NaN anywhere is unequal
 }
 
-void layout_style_set_gap(LayoutStyle& style, float points) {
+void layout_set_gap(LayoutStyle& style, float points) {
   if (style.is_compact() && fits_half(points)) {
     style.gap_width = style.gap_height = half_bits(points);
     style.flags &= static_cast<std::uint8_t>(~0x60u);
@@ -263,7 +269,7 @@ void layout_style_set_gap(LayoutStyle& style, float points) {
   layout_style_set(style, [&](ExpandedStyle& e) { e.gap = {Length::pt(points), Length::pt(points)}; });
 }
 
-void layout_style_set_size(LayoutStyle& style, SizeSlot slot, Length value) {
+void layout_set_size(LayoutStyle& style, SizeSlot slot, Length value) {
   if (style.is_compact()) {
     float* slots[6] = {&style.width, &style.height, &style.min_width,
                        &style.min_height, &style.max_width, &style.max_height};
@@ -279,7 +285,15 @@ void layout_style_set_size(LayoutStyle& style, SizeSlot slot, Length value) {
   });
 }
 
-void layout_style_set_padding(LayoutStyle& style, PaddingSlot slot, float points) {
+void layout_set_size(LayoutStyle& style, SizeSlot slot, float points) {
+  layout_set_size(style, slot, Length::pt(points));
+}
+
+void layout_set_size_fraction(LayoutStyle& style, SizeSlot slot, float fraction) {
+  layout_set_size(style, slot, Length::percent(fraction));
+}
+
+void layout_set_padding(LayoutStyle& style, PaddingSlot slot, float points) {
   if (style.is_compact()) {
     float* slots[4] = {&style.padding_left, &style.padding_right, &style.padding_top, &style.padding_bottom};
     *slots[slot] = points;
@@ -292,7 +306,7 @@ void layout_style_set_padding(LayoutStyle& style, PaddingSlot slot, float points
   });
 }
 
-void layout_style_set_flex_grow(LayoutStyle& style, float grow) {
+void layout_set_flex_grow(LayoutStyle& style, float grow) {
   if (style.is_compact() && fits_half(grow)) {
     style.flex_grow = half_bits(grow);
     return;
@@ -300,7 +314,7 @@ void layout_style_set_flex_grow(LayoutStyle& style, float grow) {
   layout_style_set(style, [&](ExpandedStyle& e) { e.flex_grow = grow; });
 }
 
-void layout_style_set_flex_shrink(LayoutStyle& style, float shrink) {
+void layout_set_flex_shrink(LayoutStyle& style, float shrink) {
   if (style.is_compact() && fits_half(shrink)) {
     style.flex_shrink = half_bits(shrink);
     return;

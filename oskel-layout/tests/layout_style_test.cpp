@@ -25,20 +25,20 @@ TEST(LayoutStyle, DefaultIsCompactAndExpandsToTheEngineDefault) {
 
 TEST(LayoutStyle, GapStaysCompactOnlyWhenItsLowBitsAreZero) {
   LayoutStyle s;
-  layout_style_set_gap(s, 8);
+  layout_set_gap(s, 8);
   EXPECT_TRUE(s.is_compact());
   EXPECT_EQ(layout_style_expand(s).gap.width, Length::pt(8));
-  layout_style_set_gap(s, 8.3f);
+  layout_set_gap(s, 8.3f);
   ASSERT_FALSE(s.is_compact());
   EXPECT_EQ(s.expanded->gap.height, Length::pt(8.3f));
   EXPECT_EQ(s.gap_width, 0);
-  layout_style_set_gap(s, 4);
+  layout_set_gap(s, 4);
   EXPECT_TRUE(s.is_compact());
 }
 
 TEST(LayoutStyle, ResettingTheLastExpandedPropertyReturnsToCompact) {
   LayoutStyle s;
-  layout_style_set_size(s, kWidth, Length::pt(120));
+  layout_set_size(s, kWidth, Length::pt(120));
   layout_style_set(s, [](ExpandedStyle& e) { e.margin.left = Length::pt(6); });
   ASSERT_FALSE(s.is_compact());
   EXPECT_EQ(s.width, 120);  // compact fields stay a cache of the engine form
@@ -49,7 +49,7 @@ TEST(LayoutStyle, ResettingTheLastExpandedPropertyReturnsToCompact) {
 
 TEST(LayoutStyle, PercentWidthIsAFractionWithUnitOne) {
   LayoutStyle s;
-  layout_style_set_size(s, kWidth, Length::percent(1.0f));
+  layout_set_size(s, kWidth, Length::percent(1.0f));
   EXPECT_EQ(s.width, 1.0f);
   EXPECT_EQ(s.units & 3, 1);
   EXPECT_EQ(layout_style_compress(layout_style_expand(s)).units, s.units);
@@ -64,6 +64,8 @@ TEST(LayoutStyle, PropertiesWithoutACompactSlotKeepTheEngineForm) {
       {"box sizing", [](ExpandedStyle& e) { e.box_sizing = kiv::flex::BoxSizing::content_box; }},
       {"justify self", [](ExpandedStyle& e) { e.justify_self = kiv::flex::Alignment{}; }},
       {"placement", [](ExpandedStyle& e) { e.grid_row.start = kiv::flex::GridPlacement::line(2); }},
+      {"line names", [](ExpandedStyle& e) { e.grid_template_column_names = {{"a"}}; }},
+      {"areas", [](ExpandedStyle& e) { e.grid_template_areas = {{"main", 1, 2, 1, 2}}; }},
       {"auto padding", [](ExpandedStyle& e) { e.padding.top = Length::automatic(); }},
       {"flex basis 10", [](ExpandedStyle& e) { e.flex_basis = Length::pt(10); }},
       {"grow 1.0000001", [](ExpandedStyle& e) { e.flex_grow = 1.0000001f; }},

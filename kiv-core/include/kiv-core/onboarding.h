@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kiv-i18n/ui_language.h"
+
 namespace kiv::core {
 
 enum class OnboardStep { welcome, capture, dictate, preferences, start, done, resume };
@@ -26,8 +28,8 @@ struct PermissionRow {
 };
 
 struct PermissionStatus {
-  std::string microphone;  // "granted" means granted
-  std::string screen;
+  std::string microphone{};  // "granted" means granted
+  std::string screen{};
   bool accessibility = false;
   bool input_monitoring = false;
   bool screen_asked = false;
@@ -43,6 +45,11 @@ struct MissingPermissions {
 std::string build_stamp(std::string_view kiv_build, std::string_view version,
                         double modified_millis);
 std::size_t onboard_step_index(std::span<const OnboardStep> steps, std::string_view name);
+// The rows this platform shows: the microphone only.
+std::vector<PermissionRow> permission_rows(const PermissionStatus& status,
+                                           i18n::UiLanguage language);
+std::vector<PermissionRow> missing_permission_rows(const PermissionStatus& status,
+                                                   i18n::UiLanguage language);
 MissingPermissions missing_permissions(std::span<const PermissionRow> rows, bool screen_apart,
                                        bool access_and_screen_only);
 

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -14,7 +14,7 @@
 namespace kiv::core {
 namespace {
 
-constexpr std::array<std::string_view, 6> kThemes = {"paper", "ink", "midnight",
+constexpr std::array<std::string_view, 6> kThemes = {"paper", "ink",  "midnight",
                                                      "moss",  "rose", "mono"};
 constexpr std::array<std::string_view, 16> kLocales = {"system", "en", "hi", "es", "fr", "de",
                                                        "pt",     "it", "nl", "pl", "ru", "tr",
@@ -105,7 +105,9 @@ std::map<std::string, std::string> string_map(const Json& object, std::string_vi
   return out;
 }
 
-double round_half_away(double value) { return std::round(value); }
+double round_half_away(double value) {
+  return std::round(value);
+}
 
 // Removing a known key moves the object's last member into its place rather
 // than shifting the rest, so extra keys keep this exact order on the next save.
@@ -131,8 +133,8 @@ std::optional<std::string> salvage_vault_path(std::string_view text) {
   if (at == std::string_view::npos) return std::nullopt;
   at += 11;
   auto skip_space = [&] {
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' ||
-                                text[at] == '\r'))
+    while (at < text.size() &&
+           (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r'))
       ++at;
   };
   skip_space();
@@ -179,16 +181,16 @@ Settings settings_from_object(const Json& object) {
   std::string theme = choice(object, "theme", kThemes, "paper");
   s.light_theme = choice(object, "lightTheme", kThemes, theme);
   s.analytics_id = text(object, "analyticsId");
-  s.font = choice(object, "font",
-                  std::array<std::string_view, 5>{"geist", "system", "serif", "news", "mono"},
-                  "system");
+  s.font =
+      choice(object, "font",
+             std::array<std::string_view, 5>{"geist", "system", "serif", "news", "mono"}, "system");
   if (s.font == "geist" && !is_true(object, "fontMigrated")) s.font = "system";
 
   s.vault_path = text(object, "vaultPath");
   s.zoom = number(object, "zoom", 1.0);
-  s.accent = choice(object, "accent",
-                    std::array<std::string_view, 5>{"amber", "ink", "moss", "cobalt", "rose"},
-                    "amber");
+  s.accent =
+      choice(object, "accent",
+             std::array<std::string_view, 5>{"amber", "ink", "moss", "cobalt", "rose"}, "amber");
   s.always_on_top = flag(object, "alwaysOnTop", true);
   s.analytics = flag(object, "analytics", true);
   if (!is_uuid_form(s.analytics_id)) s.analytics_id.clear();
@@ -198,8 +200,8 @@ Settings settings_from_object(const Json& object) {
   s.cleanup_provider = text(object, "cleanupProvider");
   s.contrast = round_half_away(std::clamp(number(object, "contrast", 50), 0.0, 100.0));
   s.dark_theme = choice(object, "darkTheme", kThemes, s.light_theme);
-  s.density = choice(object, "density",
-                     std::array<std::string_view, 2>{"comfortable", "compact"}, "comfortable");
+  s.density = choice(object, "density", std::array<std::string_view, 2>{"comfortable", "compact"},
+                     "comfortable");
   s.dictionary = first_scalars(text(object, "dictionary"), 4000);
   s.dock = flag(object, "dock", true);
   s.fn_conflict_dismissed = string_list(object, "fnConflictDismissed");
@@ -221,15 +223,14 @@ Settings settings_from_object(const Json& object) {
   s.speech_models = string_map(object, "speechModels");
   s.suggest_tags = flag(object, "suggestTags", false);
   s.transcribe_provider = text(object, "transcribeProvider", "auto");
-  s.tray_icon = choice(object, "trayIcon",
-                       std::array<std::string_view, 6>{"drov", "shift", "inbox", "pin", "dot",
-                                                       "fold"},
-                       "drov");
+  s.tray_icon = choice(
+      object, "trayIcon",
+      std::array<std::string_view, 6>{"drov", "shift", "inbox", "pin", "dot", "fold"}, "drov");
   s.fn_dictate = false;
 
   if (s.vault_path.empty()) s.vault_path = default_vault_dir();
-  s.weight = choice(object, "weight", std::array<std::string_view, 2>{"regular", "medium"},
-                    "regular");
+  s.weight =
+      choice(object, "weight", std::array<std::string_view, 2>{"regular", "medium"}, "regular");
   s.zoom = std::clamp(round_half_away(s.zoom * 10) / 10, 0.8, 1.5);
   s.extra = extra_keys(object);
   return s;
@@ -243,8 +244,8 @@ LoadedSettings parse_settings_text(std::string_view text) {
     return {settings_from_object(salvaged), true, false};
   }
   if (!value.is_object()) return {settings_from_object(Json::object()), false, false};
-  bool font_pending = member(value, "font") && *member(value, "font") == "geist" &&
-                      !is_true(value, "fontMigrated");
+  bool font_pending =
+      member(value, "font") && *member(value, "font") == "geist" && !is_true(value, "fontMigrated");
   bool needs_save = font_pending || !is_true(value, "captureDefaultsV1");
   return {settings_from_object(value), false, needs_save};
 }

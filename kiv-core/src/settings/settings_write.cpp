@@ -25,8 +25,8 @@ Result<void> keep_damaged_copy_of(const fs::path& path) {
   if (!fs::is_regular_file(fs::status(path, error)))
     return fail(ErrorKind::io, "cannot keep a copy of " + path.string() + ": not a regular file");
   auto now = std::chrono::system_clock::now().time_since_epoch();
-  long long millis = std::max<long long>(
-      0, std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+  long long millis =
+      std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
   fs::path copy = path;
   copy += ".broken-" + std::to_string(millis);
   if (!fs::copy_file(path, copy, fs::copy_options::overwrite_existing, error))
@@ -102,8 +102,7 @@ std::string settings_file_text(const Settings& settings) {
   return settings_to_json(settings).dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-Result<void> save_settings(const Settings& settings, const fs::path& path,
-                           bool keep_damaged_copy) {
+Result<void> save_settings(const Settings& settings, const fs::path& path, bool keep_damaged_copy) {
   std::error_code error;
   if (path.has_parent_path()) {
     fs::create_directories(path.parent_path(), error);
@@ -116,7 +115,7 @@ Result<void> save_settings(const Settings& settings, const fs::path& path,
 }
 
 keys::CaptureSlots capture_slots(const Settings& s) {
-  return {s.capture, s.voice_capture, s.draw_capture, s.note_capture,
+  return {s.capture,      s.voice_capture,   s.draw_capture, s.note_capture,
           s.annotate_out, s.dictate_capture, s.edit_capture};
 }
 

@@ -50,7 +50,8 @@ SpeechResult<http::PreparedRequest> build_chat_request(const ProviderInfo& provi
     body["model"] = std::string(model_id);
     body["stream"] = false;
     if (provider.chat_options) {
-      if (provider.chat_options->max_tokens_param) body[*provider.chat_options->max_tokens_param] = n;
+      if (provider.chat_options->max_tokens_param)
+        body[*provider.chat_options->max_tokens_param] = n;
       if (provider.chat_options->send_temperature) body["temperature"] = 0;
     }
   }

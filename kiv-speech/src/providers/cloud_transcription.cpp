@@ -46,7 +46,9 @@ const json::Json* step_into(const json::Json* value) {
   return nullptr;
 }
 
-SpeechError to_speech(const RequestError& error) { return to_speech_error(error); }
+SpeechError to_speech(const RequestError& error) {
+  return to_speech_error(error);
+}
 
 // Body of a detached watcher: carries a cancel from any source into the chunk token.
 void watch_linked_tokens(std::vector<CancelToken> sources, CancelToken chunk,
@@ -117,7 +119,8 @@ std::optional<double> positive_duration(const json::Json* value) {
 std::expected<TranscriptResult, SpeechError> read_transcript(const ProviderInfo& provider,
                                                              const json::Json& reply) {
   if (!provider.transcription)
-    return std::unexpected(SpeechError::message(provider.name + " transcription is not supported yet"));
+    return std::unexpected(
+        SpeechError::message(provider.name + " transcription is not supported yet"));
   TranscriptResult result;
   switch (provider.transcription->api) {
     case TranscriptionApi::Cloudflare: {
@@ -134,10 +137,13 @@ std::expected<TranscriptResult, SpeechError> read_transcript(const ProviderInfo&
       const json::Json* channel = step_into(member(results, "channels"));
       const json::Json* alternative = step_into(member(channel, "alternatives"));
       result.text = trimmed_text(member(alternative, "transcript"));
-      result.usage.duration_seconds = positive_duration(member(member(&reply, "metadata"), "duration"));
+      result.usage.duration_seconds =
+          positive_duration(member(member(&reply, "metadata"), "duration"));
       break;
     }
-    case TranscriptionApi::Sarvam: result.text = trimmed_text(member(&reply, "transcript")); break;
+    case TranscriptionApi::Sarvam:
+      result.text = trimmed_text(member(&reply, "transcript"));
+      break;
     case TranscriptionApi::Xai:
       result.text = trimmed_text(member(&reply, "text"));
       result.usage.duration_seconds = positive_duration(member(&reply, "duration"));
@@ -164,8 +170,8 @@ std::expected<TranscriptResult, SpeechError> read_transcript_checked(const Provi
   return result;
 }
 
-std::expected<TranscriptResult, SpeechError> transcribe_cloud(const HttpTransport& transport,
-                                                              const CloudTranscriptionRequest& request) {
+std::expected<TranscriptResult, SpeechError> transcribe_cloud(
+    const HttpTransport& transport, const CloudTranscriptionRequest& request) {
   auto prepared = build_transcription_request(request.provider, request.credentials, request.model,
                                               request.wav, request.language);
   if (!prepared) return std::unexpected(prepared.error());
@@ -179,7 +185,8 @@ std::expected<TranscriptResult, SpeechError> transcribe_cloud_chunked(
     const HttpTransport& transport, const CloudTranscriptionRequest& request) {
   if (auto too_long = check_upload_size(request.wav)) return std::unexpected(*too_long);
   std::optional<WavSamples> wav = read_wav_samples(request.wav);
-  if (!wav || wav->rate == 0) return std::unexpected(SpeechError::message("Could not read the recording"));
+  if (!wav || wav->rate == 0)
+    return std::unexpected(SpeechError::message("Could not read the recording"));
   std::vector<float> samples = decode_pcm16(wav->pcm);
   auto ranges = chunk_ranges(samples.size(), std::size_t{29} * wav->rate, wav->rate);
 
@@ -207,15 +214,15 @@ std::expected<TranscriptResult, SpeechError> transcribe_cloud_chunked(
       std::thread(watch_linked_tokens, std::move(sources), chunk_token, done).detach();
 
       auto [begin, end] = ranges[index];
-      std::string chunk_wav = encode_wav(
-          std::span<const float>(samples.data() + begin, end - begin), wav->rate);
-      std::expected<TranscriptResult, SpeechError> outcome = [&]()
-          -> std::expected<TranscriptResult, SpeechError> {
+      std::string chunk_wav =
+          encode_wav(std::span<const float>(samples.data() + begin, end - begin), wav->rate);
+      std::expected<TranscriptResult, SpeechError> outcome =
+          [&]() -> std::expected<TranscriptResult, SpeechError> {
         auto prepared = build_transcription_request(request.provider, request.credentials,
                                                     request.model, chunk_wav, "");
         if (!prepared) return std::unexpected(prepared.error());
-        auto reply = send_json_request(transport, request.provider, request.credentials,
-                                       *prepared, kChunkTimeout, chunk_token);
+        auto reply = send_json_request(transport, request.provider, request.credentials, *prepared,
+                                       kChunkTimeout, chunk_token);
         if (!reply) return std::unexpected(to_speech(reply.error()));
         return read_transcript(request.provider, *reply);
       }();

@@ -1,7 +1,7 @@
 #include "kiv-speech/providers/credential_checks.h"
 
+#include "kept_regex.h"
 #include "kiv-speech/js_text.h"
-#include "regex/regex.h"
 
 namespace kiv::speech {
 namespace {
@@ -14,7 +14,8 @@ bool matches(const Regex& pattern, std::string_view text) {
 // Looks a field's value up by key name; none for a missing or non-text value.
 using FieldLookup = std::function<std::optional<std::string_view>(std::string_view name)>;
 
-std::optional<Credentials> validate_fields(const ProviderInfo& provider, const FieldLookup& lookup) {
+std::optional<Credentials> validate_fields(const ProviderInfo& provider,
+                                           const FieldLookup& lookup) {
   Credentials out;
   for (const CredentialField& field : credential_fields(provider)) {
     std::string_view name = credential_key_name(field.key);
@@ -34,11 +35,16 @@ std::optional<Credentials> validate_fields(const ProviderInfo& provider, const F
 
 std::string_view credential_key_name(CredentialKey key) {
   switch (key) {
-    case CredentialKey::AccountId: return "accountId";
-    case CredentialKey::ApiKey: return "apiKey";
-    case CredentialKey::BaseUrl: return "baseUrl";
-    case CredentialKey::Endpoint: return "endpoint";
-    case CredentialKey::Region: return "region";
+    case CredentialKey::AccountId:
+      return "accountId";
+    case CredentialKey::ApiKey:
+      return "apiKey";
+    case CredentialKey::BaseUrl:
+      return "baseUrl";
+    case CredentialKey::Endpoint:
+      return "endpoint";
+    case CredentialKey::Region:
+      return "region";
   }
   return "apiKey";
 }
@@ -72,34 +78,35 @@ bool is_valid_api_key(std::string_view text) {
 }
 
 bool is_valid_base_url(std::string_view text) {
-  return matches(KIV_STATIC_REGEX(
-                     "(?i)^(?:https://[a-z0-9.-]+(?::\\d{1,5})?|http://"
-                     "(?:127\\.0\\.0\\.1|localhost|\\[::1\\])(?::\\d{1,5})?)(?:/[A-Za-z0-9_.~%/-]*)?$"),
-                 text);
+  return matches(
+      KIV_KEPT_REGEX(
+          "(?i)^(?:https://[a-z0-9.-]+(?::\\d{1,5})?|http://"
+          "(?:127\\.0\\.0\\.1|localhost|\\[::1\\])(?::\\d{1,5})?)(?:/[A-Za-z0-9_.~%/-]*)?$"),
+      text);
 }
 
 bool is_valid_azure_endpoint(std::string_view text) {
-  return matches(KIV_STATIC_REGEX("(?i)^https://[a-z0-9][a-z0-9-]{1,62}\\."
-                                  "(?:openai\\.azure\\.com|cognitiveservices\\.azure\\.com|"
-                                  "services\\.ai\\.azure\\.com)/?$"),
+  return matches(KIV_KEPT_REGEX("(?i)^https://[a-z0-9][a-z0-9-]{1,62}\\."
+                                "(?:openai\\.azure\\.com|cognitiveservices\\.azure\\.com|"
+                                "services\\.ai\\.azure\\.com)/?$"),
                  text);
 }
 
 bool is_valid_region(std::string_view text) {
-  return matches(KIV_STATIC_REGEX("^[a-z]{2}(?:-[a-z]+)+-\\d$"), text);
+  return matches(KIV_KEPT_REGEX("^[a-z]{2}(?:-[a-z]+)+-\\d$"), text);
 }
 
 bool is_valid_account_id(std::string_view text) {
-  return matches(KIV_STATIC_REGEX("(?i)^[a-f0-9]{32}$"), text);
+  return matches(KIV_KEPT_REGEX("(?i)^[a-f0-9]{32}$"), text);
 }
 
 bool is_valid_model_id(std::string_view text) {
-  return matches(KIV_STATIC_REGEX("^[A-Za-z0-9@][A-Za-z0-9_.:/@+-]{0,199}$"), text) &&
+  return matches(KIV_KEPT_REGEX("^[A-Za-z0-9@][A-Za-z0-9_.:/@+-]{0,199}$"), text) &&
          text.find("..") == std::string_view::npos && text.find("//") == std::string_view::npos;
 }
 
 bool is_valid_deployment_name(std::string_view text) {
-  return matches(KIV_STATIC_REGEX("^[A-Za-z0-9][A-Za-z0-9_.-]{0,63}$"), text) &&
+  return matches(KIV_KEPT_REGEX("^[A-Za-z0-9][A-Za-z0-9_.-]{0,63}$"), text) &&
          text.find("..") == std::string_view::npos;
 }
 

@@ -15,7 +15,7 @@ constexpr std::size_t kReadPiece = 8192;
 constexpr std::size_t kErrorBodyLimit = 1'048'576;
 constexpr auto kGenerationTimeout = std::chrono::seconds(60);
 constexpr std::array<std::string_view, 7> kLevels = {"none", "minimal", "low", "medium",
-                                                     "high", "xhigh", "max"};
+                                                     "high", "xhigh",   "max"};
 
 // Hands out the stream's body in pieces of at most 8192 bytes, looking at the
 // cancel token and the deadline before every read.
@@ -80,8 +80,9 @@ ReasoningChoice pick_reasoning(const RemoteModel* model) {
   if (!model || model->reasoning_options.empty()) return {};
   const auto& options = model->reasoning_options;
   std::optional<std::size_t> lowest;
-  auto effort = std::find_if(options.begin(), options.end(),
-                             [](const ReasoningOption& o) { return std::holds_alternative<Effort>(o); });
+  auto effort = std::find_if(options.begin(), options.end(), [](const ReasoningOption& o) {
+    return std::holds_alternative<Effort>(o);
+  });
   if (effort != options.end()) {
     for (const std::string& value : std::get<Effort>(*effort).values) {
       std::optional<std::size_t> level = level_of(value);
@@ -118,10 +119,17 @@ json::Json build_gateway_chat_body(std::string_view model_id, const RemoteModel*
   ReasoningChoice choice = pick_reasoning(model);
   json::Json reasoning = json::Json::object();
   switch (choice.kind) {
-    case ReasoningChoice::Kind::nothing: break;
-    case ReasoningChoice::Kind::effort: reasoning["effort"] = choice.effort; break;
-    case ReasoningChoice::Kind::disabled: reasoning["enabled"] = false; break;
-    case ReasoningChoice::Kind::budget: reasoning["max_tokens"] = choice.budget; break;
+    case ReasoningChoice::Kind::nothing:
+      break;
+    case ReasoningChoice::Kind::effort:
+      reasoning["effort"] = choice.effort;
+      break;
+    case ReasoningChoice::Kind::disabled:
+      reasoning["enabled"] = false;
+      break;
+    case ReasoningChoice::Kind::budget:
+      reasoning["max_tokens"] = choice.budget;
+      break;
   }
   if (choice.kind != ReasoningChoice::Kind::nothing) body["reasoning"] = reasoning;
   if (model && model->temperature) body["temperature"] = 0;
@@ -187,7 +195,8 @@ std::expected<ChatReply, SpeechError> post_cleanup_chat(
     Credentials key_only;
     key_only.push_back({"apiKey", SecretString(key)});
     return std::unexpected(SpeechError::message(redact_secrets(
-        http_error_text("Cleanup endpoint", stream->status(), decode_utf8_lossy(*text)), key_only)));
+        http_error_text("Cleanup endpoint", stream->status(), decode_utf8_lossy(*text)),
+        key_only)));
   }
 
   std::string content_type;
@@ -206,7 +215,8 @@ std::expected<ChatReply, SpeechError> post_cleanup_chat(
     auto raw = read_all(reader, static_cast<std::size_t>(-1));
     if (!raw) return std::unexpected(speech_error_from_transport(raw.error()));
     auto value = json::parse_json(*raw);
-    if (!value) return std::unexpected(SpeechError::message("Cleanup endpoint returned invalid JSON"));
+    if (!value)
+      return std::unexpected(SpeechError::message("Cleanup endpoint returned invalid JSON"));
     std::optional<std::string> text = chat_message_content(*value);
     if (!text) return std::unexpected(cleanup_returned_nothing());
     if (on_delta) on_delta(*text);
@@ -236,8 +246,8 @@ std::optional<Usage> lookup_generation(const HttpTransport& transport, std::stri
   if (generation_id.size() <= 3 || !generation_id.starts_with("gen_")) return std::nullopt;
   http::PreparedRequest request;
   request.method = "GET";
-  request.url = gateway_generation_endpoint(gateway_origin) + "?id=" +
-                encode_uri_component(generation_id);
+  request.url =
+      gateway_generation_endpoint(gateway_origin) + "?id=" + encode_uri_component(generation_id);
   request.headers = {{"Authorization", "Bearer " + std::string(key)}};
   auto reply = run_request(transport, request, kGenerationTimeout, cancel);
   if (!reply || reply->status < 200 || reply->status > 299) return std::nullopt;

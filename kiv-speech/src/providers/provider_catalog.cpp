@@ -60,7 +60,9 @@ ChatOptions chat_options(bool max_tokens, bool temperature) {
   return out;
 }
 
-AuthSpec bearer(bool key_optional = false) { return {AuthKind::Bearer, key_optional, {}, {}}; }
+AuthSpec bearer(bool key_optional = false) {
+  return {AuthKind::Bearer, key_optional, {}, {}};
+}
 AuthSpec header(std::string name, std::vector<TextPair> extra = {}) {
   return {AuthKind::Header, false, std::move(name), std::move(extra)};
 }
@@ -69,10 +71,16 @@ ModelListSpec openai_list(bool send_key, ModelFilter chat_filter = nullptr,
                           ModelFilter transcription_filter = nullptr) {
   return {ModelListKind::OpenAiList, send_key, chat_filter, transcription_filter, "/models"};
 }
-ModelListSpec no_list() { return {ModelListKind::None, false, nullptr, nullptr, {}}; }
+ModelListSpec no_list() {
+  return {ModelListKind::None, false, nullptr, nullptr, {}};
+}
 
-KeyCheck get_check(std::string target) { return {KeyCheck::Kind::Get, std::move(target), {}}; }
-KeyCheck probe(Step step) { return {KeyCheck::Kind::Probe, {}, step}; }
+KeyCheck get_check(std::string target) {
+  return {KeyCheck::Kind::Get, std::move(target), {}};
+}
+KeyCheck probe(Step step) {
+  return {KeyCheck::Kind::Probe, {}, step};
+}
 
 CredentialField own_field(CredentialKey key, ValueCheck check) {
   return {credential_label_key(key), check, key, false, false};
@@ -154,7 +162,8 @@ void add_cloud_entries(std::vector<ProviderInfo>& out, const ProviderHosts& host
 
   ProviderInfo openai = cloud("openai", "OpenAI", "O", "#10a37f", "/v1");
   openai.model_list = openai_list(true, openai_chat_model, openai_transcription_model);
-  openai.cleanup = chat("gpt-5-mini", ChatApi::OpenAiCompatible, options({"gpt-5-mini", "gpt-5-nano"}));
+  openai.cleanup =
+      chat("gpt-5-mini", ChatApi::OpenAiCompatible, options({"gpt-5-mini", "gpt-5-nano"}));
   openai.transcription = speech("gpt-4o-transcribe", TranscriptionApi::OpenAiCompatible,
                                 {priced(option("gpt-4o-transcribe"), 0.006),
                                  priced(option("gpt-4o-mini-transcribe"), 0.003)});
@@ -208,8 +217,9 @@ void add_cloud_entries(std::vector<ProviderInfo>& out, const ProviderHosts& host
   deepgram.auth = {AuthKind::Token, false, {}, {}};
   deepgram.key_check = get_check("/projects");
   deepgram.model_list = no_list();
-  deepgram.transcription = speech("nova-3", TranscriptionApi::Deepgram,
-                                  {priced(named("nova-3", "Nova-3"), 0.0043), named("nova-2", "Nova-2")});
+  deepgram.transcription =
+      speech("nova-3", TranscriptionApi::Deepgram,
+             {priced(named("nova-3", "Nova-3"), 0.0043), named("nova-2", "Nova-2")});
   out.push_back(std::move(deepgram));
 
   ProviderInfo elevenlabs = cloud("elevenlabs", "ElevenLabs", "11", "#18181b", "/v1");
@@ -259,9 +269,9 @@ void add_cloud_entries(std::vector<ProviderInfo>& out, const ProviderHosts& host
   cloudflare.key_check = get_check(host_of(hosts, "cloudflare") +
                                    "/client/v4/accounts/{accountId}/ai/models/search?per_page=1");
   cloudflare.model_list = no_list();
-  cloudflare.cleanup = chat("@cf/meta/llama-3.3-70b-instruct-fp8-fast", ChatApi::OpenAiCompatible,
-                            options({"@cf/meta/llama-3.3-70b-instruct-fp8-fast",
-                                     "@cf/meta/llama-3.1-8b-instruct-fast"}));
+  cloudflare.cleanup = chat(
+      "@cf/meta/llama-3.3-70b-instruct-fp8-fast", ChatApi::OpenAiCompatible,
+      options({"@cf/meta/llama-3.3-70b-instruct-fp8-fast", "@cf/meta/llama-3.1-8b-instruct-fast"}));
   cloudflare.transcription =
       speech("@cf/openai/whisper-large-v3-turbo", TranscriptionApi::Cloudflare,
              {priced(option("@cf/openai/whisper-large-v3-turbo"), 0.0005)});
@@ -285,8 +295,9 @@ void add_cloud_entries(std::vector<ProviderInfo>& out, const ProviderHosts& host
 
   ProviderInfo together = cloud("together", "Together AI", "T", "#0f6fff", "/v1");
   together.model_list = openai_list(true, together_chat_model, together_transcription_model);
-  together.cleanup = chat("meta-llama/Llama-3.3-70B-Instruct-Turbo", ChatApi::OpenAiCompatible,
-                          options({"meta-llama/Llama-3.3-70B-Instruct-Turbo", "openai/gpt-oss-120b"}));
+  together.cleanup =
+      chat("meta-llama/Llama-3.3-70B-Instruct-Turbo", ChatApi::OpenAiCompatible,
+           options({"meta-llama/Llama-3.3-70B-Instruct-Turbo", "openai/gpt-oss-120b"}));
   together.transcription = speech("openai/whisper-large-v3", TranscriptionApi::OpenAiCompatible,
                                   options({"openai/whisper-large-v3"}));
   together.chat_options = chat_options(true, true);
@@ -295,9 +306,9 @@ void add_cloud_entries(std::vector<ProviderInfo>& out, const ProviderHosts& host
   ProviderInfo fireworks = cloud("fireworks", "Fireworks AI", "F", "#5019c5", "/inference/v1");
   fireworks.key_check = get_check(host_of(hosts, "fireworks") + "/v1/accounts");
   fireworks.model_list = no_list();
-  fireworks.cleanup = chat("accounts/fireworks/models/glm-5p3-flash", ChatApi::OpenAiCompatible,
-                           options({"accounts/fireworks/models/glm-5p3-flash",
-                                    "accounts/fireworks/models/qwen3-8b"}));
+  fireworks.cleanup = chat(
+      "accounts/fireworks/models/glm-5p3-flash", ChatApi::OpenAiCompatible,
+      options({"accounts/fireworks/models/glm-5p3-flash", "accounts/fireworks/models/qwen3-8b"}));
   fireworks.chat_options = chat_options(false, true);
   out.push_back(std::move(fireworks));
 
@@ -312,16 +323,16 @@ void add_cloud_entries(std::vector<ProviderInfo>& out, const ProviderHosts& host
   assemblyai.auth = header("authorization");
   assemblyai.key_check = get_check("/transcript?limit=1");
   assemblyai.model_list = no_list();
-  assemblyai.transcription = speech("universal-3-5-pro", TranscriptionApi::AssemblyAi,
-                                    {option("universal-3-5-pro"),
-                                     priced(option("universal-2"), 0.0025)});
+  assemblyai.transcription =
+      speech("universal-3-5-pro", TranscriptionApi::AssemblyAi,
+             {option("universal-3-5-pro"), priced(option("universal-2"), 0.0025)});
   out.push_back(std::move(assemblyai));
 
   ProviderInfo soniox = cloud("soniox", "Soniox", "So", "#111111", "/v1");
   soniox.key_check = get_check("/models");
   soniox.model_list = no_list();
-  soniox.transcription = speech("stt-async-v5", TranscriptionApi::Soniox,
-                                {priced(option("stt-async-v5"), 0.1 / 60)});
+  soniox.transcription =
+      speech("stt-async-v5", TranscriptionApi::Soniox, {priced(option("stt-async-v5"), 0.1 / 60)});
   out.push_back(std::move(soniox));
 
   ProviderInfo sarvam = cloud("sarvam", "Sarvam AI", "Sa", "#ff6b00", "");
@@ -340,7 +351,8 @@ std::string_view step_text(Step step) {
 }
 
 const ProviderHosts& default_provider_hosts() {
-  static const ProviderHosts hosts = {
+  // Kept for the life of the process, past exit-time destructors, like the catalogue.
+  static const ProviderHosts* hosts = new ProviderHosts{
       {"ollama", "http://127.0.0.1:11434"},
       {"lmstudio", "http://127.0.0.1:1234"},
       {"gateway", "https://ai-gateway.vercel.sh"},
@@ -363,7 +375,7 @@ const ProviderHosts& default_provider_hosts() {
       {"soniox", "https://api.soniox.com"},
       {"sarvam", "https://api.sarvam.ai"},
   };
-  return hosts;
+  return *hosts;
 }
 
 std::vector<ProviderInfo> build_provider_catalog(const ProviderHosts& hosts) {
@@ -375,11 +387,13 @@ std::vector<ProviderInfo> build_provider_catalog(const ProviderHosts& hosts) {
 }
 
 const std::vector<ProviderInfo>& provider_catalog() {
-  static const std::vector<ProviderInfo> catalog = build_provider_catalog(default_provider_hosts());
-  return catalog;
+  static const std::vector<ProviderInfo>* catalog =
+      new std::vector<ProviderInfo>(build_provider_catalog(default_provider_hosts()));
+  return *catalog;
 }
 
-const ProviderInfo* find_provider_in(const std::vector<ProviderInfo>& catalog, std::string_view id) {
+const ProviderInfo* find_provider_in(const std::vector<ProviderInfo>& catalog,
+                                     std::string_view id) {
   for (const ProviderInfo& info : catalog)
     if (info.id == id) return &info;
   return nullptr;

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "base/utf8.h"
+#include "kept_regex.h"
 #include "kiv-speech/js_text.h"
 #include "kiv-speech/providers/credential_checks.h"
 #include "kiv-speech/providers/web_url.h"
-#include "regex/regex.h"
 
 namespace kiv::speech {
 namespace {
@@ -56,9 +56,10 @@ SpeechError to_speech_error(const RequestError& error) {
 SpeechResult<std::string> fill_url_template(const ProviderInfo& provider,
                                             std::string_view url_template,
                                             const Credentials& credentials) {
-  const Regex& placeholder = KIV_STATIC_REGEX("\\{([A-Za-z]+)\\}");
+  const Regex& placeholder = KIV_KEPT_REGEX("\\{([A-Za-z]+)\\}");
   auto found = placeholder.find_all(url_template);
-  if (!found) return std::unexpected(SpeechError::message("Invalid URL: " + std::string(url_template)));
+  if (!found)
+    return std::unexpected(SpeechError::message("Invalid URL: " + std::string(url_template)));
   std::vector<CredentialField> fields = credential_fields(provider);
   std::string out;
   std::size_t copied = 0;
@@ -101,15 +102,19 @@ std::vector<http::Header> auth_headers(const AuthSpec& auth, const Credentials& 
       for (const auto& [name, value] : auth.extra_headers) set_header(out, name, value);
       set_header(out, auth.header_name, std::string(key));
       break;
-    case AuthKind::None: break;
-    case AuthKind::Token: out.emplace_back("Authorization", "Token " + std::string(key)); break;
+    case AuthKind::None:
+      break;
+    case AuthKind::Token:
+      out.emplace_back("Authorization", "Token " + std::string(key));
+      break;
   }
   return out;
 }
 
 SpeechResult<http::PreparedRequest> prepare_request(const ProviderInfo& provider,
                                                     const Credentials& credentials,
-                                                    std::string_view path, const RequestSpec& spec) {
+                                                    std::string_view path,
+                                                    const RequestSpec& spec) {
   std::string url_text;
   if (spec.full_url) {
     url_text = *spec.full_url;
@@ -188,8 +193,10 @@ std::expected<json::Json, RequestError> send_json_request(const HttpTransport& t
   auto reply = run_request(transport, request, timeout, cancel);
   if (!reply) return std::unexpected(RequestError{reply.error()});
   if (reply->status < 200 || reply->status > 299) {
-    std::string text = http_error_text(provider.name, reply->status, decode_utf8_lossy(reply->body));
-    return std::unexpected(RequestError{StatusError{redact_secrets(text, credentials), reply->status}});
+    std::string text =
+        http_error_text(provider.name, reply->status, decode_utf8_lossy(reply->body));
+    return std::unexpected(
+        RequestError{StatusError{redact_secrets(text, credentials), reply->status}});
   }
   for (const http::Header& header : reply->headers) {
     std::string name = header.first;
@@ -259,7 +266,7 @@ std::string redact_secrets(std::string_view text, const Credentials& credentials
     if (scalar_count(value) >= 4) replace_all(out, value, kRedactionMark);
   }
   const Regex& secret_key_pattern =
-      KIV_STATIC_REGEX("(?i)(?<![A-Za-z0-9_])(?:sk|gsk|pk|rk|key|sess)[-_][A-Za-z0-9_-]{6,}");
+      KIV_KEPT_REGEX("(?i)(?<![A-Za-z0-9_])(?:sk|gsk|pk|rk|key|sess)[-_][A-Za-z0-9_-]{6,}");
   auto replaced = secret_key_pattern.replace_all(
       out, [](std::string_view, const RegexMatch&) { return std::string(kRedactionMark); });
   // A scan that fails cannot prove the text clean, so none of it is shown.

@@ -3,10 +3,10 @@
 #include <thread>
 
 #include "base/utf8.h"
+#include "kept_regex.h"
 #include "kiv-speech/js_text.h"
 #include "kiv-speech/providers/request_assembly.h"
 #include "kiv-speech/providers/transcription_request.h"
-#include "regex/regex.h"
 
 namespace kiv::speech {
 namespace {
@@ -25,14 +25,18 @@ std::optional<std::string> read_trimmed_text(const json::Json* value) {
   return std::string(text);
 }
 
-Credentials copy_credentials(const Credentials& credentials) { return credentials; }
+Credentials copy_credentials(const Credentials& credentials) {
+  return credentials;
+}
 
 SpeechResult<http::PreparedRequest> job_request(const JobContext& context, const std::string& path,
                                                 RequestSpec spec) {
   return prepare_request(context.request.provider, context.request.credentials, path, spec);
 }
 
-RequestSpec get_spec() { return RequestSpec{}; }
+RequestSpec get_spec() {
+  return RequestSpec{};
+}
 
 SpeechError nothing_returned(const JobContext& context) {
   return SpeechError::message(context.request.provider.name + " returned nothing");
@@ -51,7 +55,7 @@ std::expected<TranscriptResult, SpeechError> run_transcription_job(
     poll_interval = request.job_timing->poll_interval;
     overall_limit = request.job_timing->overall_limit;
   }
-  JobContext context{std::move(transport), request,        poll_interval,
+  JobContext context{std::move(transport), request,         poll_interval,
                      overall_limit,        request_timeout, Clock::now() + overall_limit};
   auto outcome = protocol(context);
   if (outcome) return outcome;
@@ -66,9 +70,9 @@ std::expected<json::Json, SpeechError> send_job_request(const JobContext& contex
   auto left = context.deadline - Clock::now();
   if (left <= Clock::duration::zero()) return std::unexpected(timed_out());
   auto timeout = std::min<std::chrono::nanoseconds>(context.request_timeout, left);
-  auto reply = send_json_request(*context.transport, context.request.provider,
-                                 context.request.credentials, request, timeout,
-                                 context.request.cancel);
+  auto reply =
+      send_json_request(*context.transport, context.request.provider, context.request.credentials,
+                        request, timeout, context.request.cancel);
   if (!reply) return std::unexpected(to_speech_error(reply.error()));
   if (!reply->is_object()) return json::Json::object();
   return std::move(*reply);
@@ -106,7 +110,7 @@ std::expected<std::string, SpeechError> read_job_id(const ProviderInfo& provider
                                                     const json::Json* value) {
   if (value && value->is_string()) {
     const std::string& id = value->get_ref<const std::string&>();
-    auto ok = KIV_STATIC_REGEX("^[A-Za-z0-9_-]{1,128}$").is_match(id);
+    auto ok = KIV_KEPT_REGEX("^[A-Za-z0-9_-]{1,128}$").is_match(id);
     if (ok && *ok) return id;
   }
   return std::unexpected(SpeechError::message(provider.name + " returned no job id"));
@@ -170,7 +174,8 @@ std::expected<TranscriptResult, SpeechError> upload_and_poll_job(const JobContex
   return outcome;
 }
 
-std::expected<TranscriptResult, SpeechError> files_and_transcriptions_job(const JobContext& context) {
+std::expected<TranscriptResult, SpeechError> files_and_transcriptions_job(
+    const JobContext& context) {
   const CloudTranscriptionRequest& request = context.request;
   const ProviderInfo& provider = request.provider;
 

@@ -3,13 +3,15 @@
 #include <cctype>
 
 #include "crypto/base64.h"
+#include "kept_regex.h"
 #include "kiv-speech/providers/web_url.h"
-#include "regex/regex.h"
 
 namespace kiv::speech {
 namespace {
 
-http::FormPart text_field(const TextPair& field) { return {field.first, field.second, std::nullopt}; }
+http::FormPart text_field(const TextPair& field) {
+  return {field.first, field.second, std::nullopt};
+}
 
 RequestSpec form_spec(std::vector<http::FormPart> parts) {
   RequestSpec spec;
@@ -29,7 +31,9 @@ std::string deepgram_language(std::string_view language) {
   return out;
 }
 
-std::string base64_of(std::string_view bytes) { return crypto::base64_encode(bytes); }
+std::string base64_of(std::string_view bytes) {
+  return crypto::base64_encode(bytes);
+}
 
 }  // namespace
 
@@ -55,7 +59,8 @@ SpeechResult<http::PreparedRequest> build_transcription_request(const ProviderIn
                                                                 std::string_view language) {
   if (auto too_long = check_upload_size(wav)) return std::unexpected(*too_long);
   auto unsupported = [&] {
-    return std::unexpected(SpeechError::message(provider.name + " transcription is not supported yet"));
+    return std::unexpected(
+        SpeechError::message(provider.name + " transcription is not supported yet"));
   };
   if (!provider.transcription) return unsupported();
 
@@ -84,15 +89,18 @@ SpeechResult<http::PreparedRequest> build_transcription_request(const ProviderIn
       spec.method = "POST";
       spec.query = {{"model", m}, {"punctuate", "true"}, {"smart_format", "true"}};
       std::string part = deepgram_language(language);
-      if (!part.empty()) spec.query.emplace_back("language", part);
-      else if (m.starts_with("nova-2") || m.starts_with("nova-3")) spec.query.emplace_back("language", "multi");
-      else spec.query.emplace_back("detect_language", "true");
+      if (!part.empty())
+        spec.query.emplace_back("language", part);
+      else if (m.starts_with("nova-2") || m.starts_with("nova-3"))
+        spec.query.emplace_back("language", "multi");
+      else
+        spec.query.emplace_back("detect_language", "true");
       spec.body = http::BytesBody{std::string(wav)};
       spec.headers = {{"Content-Type", "audio/wav"}};
       break;
     }
     case TranscriptionApi::AzureOpenAi: {
-      if (!matches(KIV_STATIC_REGEX("^[A-Za-z0-9][A-Za-z0-9_.-]{0,63}$"), m) ||
+      if (!matches(KIV_KEPT_REGEX("^[A-Za-z0-9][A-Za-z0-9_.-]{0,63}$"), m) ||
           m.find("..") != std::string::npos)
         return std::unexpected(SpeechError::message("Pick a " + provider.name + " deployment"));
       auto base = fill_url_template(provider, provider.base_url, credentials);
@@ -101,13 +109,13 @@ SpeechResult<http::PreparedRequest> build_transcription_request(const ProviderIn
       std::optional<std::string> origin = url ? url->origin() : std::nullopt;
       if (!origin) return std::unexpected(SpeechError::message("Invalid URL: " + *base));
       spec = form_spec(build_upload_form({}, wav, {}));
-      spec.full_url = *origin + "/openai/deployments/" + encode_uri_component(m) +
-                      "/audio/transcriptions";
+      spec.full_url =
+          *origin + "/openai/deployments/" + encode_uri_component(m) + "/audio/transcriptions";
       spec.query = {{"api-version", "2025-04-01-preview"}};
       break;
     }
     case TranscriptionApi::Cloudflare: {
-      if (!matches(KIV_STATIC_REGEX("^@cf/[A-Za-z0-9_.-]+/[A-Za-z0-9_.-]+$"), m))
+      if (!matches(KIV_KEPT_REGEX("^@cf/[A-Za-z0-9_.-]+/[A-Za-z0-9_.-]+$"), m))
         return std::unexpected(
             SpeechError::message(provider.name + " model is not a Workers AI model"));
       auto base = fill_url_template(provider, provider.base_url, credentials);
@@ -140,7 +148,8 @@ SpeechResult<http::PreparedRequest> build_transcription_request(const ProviderIn
       spec.body = http::TextBody{json::dump_json(body)};
       break;
     }
-    default: return unsupported();
+    default:
+      return unsupported();
   }
   return prepare_request(provider, credentials, spec.full_url ? std::string_view{} : path, spec);
 }

@@ -91,15 +91,12 @@ Usage read_usage(const json::Json& value) {
     if (plain && plain->is_number()) usage.cost_usd = number_of(*plain);
   }
   if (!usage.cost_usd)
-    usage.cost_usd = first_number({{u, "cost"},
-                                   {u, "total_cost"},
-                                   {g, "totalCost"},
-                                   {g, "total_cost"},
-                                   {g, "cost"}});
+    usage.cost_usd = first_number(
+        {{u, "cost"}, {u, "total_cost"}, {g, "totalCost"}, {g, "total_cost"}, {g, "cost"}});
   usage.prompt_tokens = first_number(
       {{u, "prompt_tokens"}, {u, "input_tokens"}, {u, "tokens_prompt"}, {r, "tokens_prompt"}});
-  usage.duration_seconds = first_number(
-      {{r, "durationInSeconds"}, {r, "duration_in_seconds"}, {u, "seconds"}});
+  usage.duration_seconds =
+      first_number({{r, "durationInSeconds"}, {r, "duration_in_seconds"}, {u, "seconds"}});
 
   if (g) {
     const json::Json* id = json::find_member(*g, "generationId");
@@ -113,7 +110,8 @@ Usage read_usage(const json::Json& value) {
 Usage merge_usage(const Usage& older, const Usage& newer) {
   Usage out;
   out.audio_tokens = newer.audio_tokens ? newer.audio_tokens : older.audio_tokens;
-  out.completion_tokens = newer.completion_tokens ? newer.completion_tokens : older.completion_tokens;
+  out.completion_tokens =
+      newer.completion_tokens ? newer.completion_tokens : older.completion_tokens;
   out.cost_usd = newer.cost_usd ? newer.cost_usd : older.cost_usd;
   out.prompt_tokens = newer.prompt_tokens ? newer.prompt_tokens : older.prompt_tokens;
   out.duration_seconds = newer.duration_seconds ? newer.duration_seconds : older.duration_seconds;

@@ -13,11 +13,21 @@
 namespace kiv::speech {
 namespace {
 
-bool is_c0_or_space(unsigned char c) { return c <= 0x20; }
-bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+bool is_c0_or_space(unsigned char c) {
+  return c <= 0x20;
+}
+bool is_alpha(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool is_hex(char c) {
+  return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+char lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::optional<std::uint16_t> default_port(std::string_view scheme) {
   if (scheme == "http" || scheme == "ws") return 80;
@@ -36,12 +46,18 @@ bool in_set(unsigned char c, EncodeSet set) {
   if (c < 0x20 || c > 0x7E) return true;
   auto any = [&](const char* chars) { return std::strchr(chars, static_cast<char>(c)) != nullptr; };
   switch (set) {
-    case EncodeSet::c0: return false;
-    case EncodeSet::fragment: return any(" \"<>`");
-    case EncodeSet::query: return any(" \"#<>");
-    case EncodeSet::special_query: return any(" \"#<>'");
-    case EncodeSet::path: return any(" \"#<>?`{}");
-    case EncodeSet::userinfo: return any(" \"#<>?`{}/:;=@[\\]^|");
+    case EncodeSet::c0:
+      return false;
+    case EncodeSet::fragment:
+      return any(" \"<>`");
+    case EncodeSet::query:
+      return any(" \"#<>");
+    case EncodeSet::special_query:
+      return any(" \"#<>'");
+    case EncodeSet::path:
+      return any(" \"#<>?`{}");
+    case EncodeSet::userinfo:
+      return any(" \"#<>?`{}/:;=@[\\]^|");
   }
   return false;
 }
@@ -142,9 +158,12 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view part) {
   std::uint64_t value = 0;
   for (char c : part) {
     int digit;
-    if (is_digit(c)) digit = c - '0';
-    else if (radix == 16 && is_hex(c)) digit = lower(c) - 'a' + 10;
-    else return std::nullopt;
+    if (is_digit(c))
+      digit = c - '0';
+    else if (radix == 16 && is_hex(c))
+      digit = lower(c) - 'a' + 10;
+    else
+      return std::nullopt;
     if (digit >= radix) return std::nullopt;
     value = value * radix + digit;
     if (value > (1ull << 40)) value = (1ull << 40);  // far past any valid address
@@ -188,15 +207,14 @@ std::optional<std::string> domain_to_ascii(const std::string& domain) {
     return out;
   }
   UErrorCode status = U_ZERO_ERROR;
-  UIDNA* idna = uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ |
-                                    UIDNA_NONTRANSITIONAL_TO_ASCII,
-                                &status);
+  UIDNA* idna = uidna_openUTS46(
+      UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII, &status);
   if (U_FAILURE(status)) return std::nullopt;
   UIDNAInfo info = UIDNA_INFO_INITIALIZER;
   std::string out(domain.size() * 4 + 64, '\0');
-  int32_t length = uidna_nameToASCII_UTF8(idna, domain.data(), static_cast<int32_t>(domain.size()),
-                                          out.data(), static_cast<int32_t>(out.size()), &info,
-                                          &status);
+  int32_t length =
+      uidna_nameToASCII_UTF8(idna, domain.data(), static_cast<int32_t>(domain.size()), out.data(),
+                             static_cast<int32_t>(out.size()), &info, &status);
   uidna_close(idna);
   // Length and hyphen rules are not checked by the URL standard's lenient mode.
   constexpr uint32_t kIgnored = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG |
@@ -265,8 +283,10 @@ std::string parse_special_path(std::string_view text) {
 std::optional<WebUrl> parse_web_url(std::string_view raw) {
   std::string cleaned = decode_utf8_lossy(raw);
   std::string_view text = cleaned;
-  while (!text.empty() && is_c0_or_space(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && is_c0_or_space(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  while (!text.empty() && is_c0_or_space(static_cast<unsigned char>(text.front())))
+    text.remove_prefix(1);
+  while (!text.empty() && is_c0_or_space(static_cast<unsigned char>(text.back())))
+    text.remove_suffix(1);
   std::string input;
   for (char c : text)
     if (c != '\t' && c != '\n' && c != '\r') input += c;
@@ -382,8 +402,10 @@ QueryPairs parse_form_query(std::string_view query) {
     std::string_view part = query.substr(start, amp == std::string_view::npos ? amp : amp - start);
     if (!part.empty()) {
       std::size_t eq = part.find('=');
-      if (eq == std::string_view::npos) pairs.emplace_back(decode(part), "");
-      else pairs.emplace_back(decode(part.substr(0, eq)), decode(part.substr(eq + 1)));
+      if (eq == std::string_view::npos)
+        pairs.emplace_back(decode(part), "");
+      else
+        pairs.emplace_back(decode(part.substr(0, eq)), decode(part.substr(eq + 1)));
     }
     if (amp == std::string_view::npos) break;
     start = amp + 1;
@@ -396,8 +418,10 @@ std::string serialize_form_query(const QueryPairs& pairs) {
   auto encode = [](std::string& out, std::string_view text) {
     for (char ch : text) {
       auto c = static_cast<unsigned char>(ch);
-      if (is_alpha(ch) || is_digit(ch) || ch == '*' || ch == '-' || ch == '.' || ch == '_') out += ch;
-      else if (ch == ' ') out += '+';
+      if (is_alpha(ch) || is_digit(ch) || ch == '*' || ch == '-' || ch == '.' || ch == '_')
+        out += ch;
+      else if (ch == ' ')
+        out += '+';
       else {
         out += '%';
         out += kHex[c >> 4];

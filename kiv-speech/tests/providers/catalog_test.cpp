@@ -16,10 +16,11 @@ std::vector<std::string> ids_where(bool (*keep)(const ProviderInfo&)) {
 TEST(ProviderCatalog, HoldsTheTwentySixEntriesInOrder) {
   std::vector<std::string> all = ids_where([](const ProviderInfo&) { return true; });
   EXPECT_EQ(all, (std::vector<std::string>{
-                     "auto", "local", "ollama", "lmstudio", "duzazareru", "gateway", "openai",
-                     "anthropic", "gemini", "groq", "mistral", "openrouter", "deepgram",
-                     "elevenlabs", "custom", "azure", "bedrock", "cloudflare", "xai", "cerebras",
-                     "together", "fireworks", "deepseek", "assemblyai", "soniox", "sarvam"}));
+                     "auto",     "local",      "ollama",   "lmstudio",  "duzazareru", "gateway",
+                     "openai",   "anthropic",  "gemini",   "groq",      "mistral",    "openrouter",
+                     "deepgram", "elevenlabs", "custom",   "azure",     "bedrock",    "cloudflare",
+                     "xai",      "cerebras",   "together", "fireworks", "deepseek",   "assemblyai",
+                     "soniox",   "sarvam"}));
   EXPECT_EQ(&provider_catalog(), &provider_catalog());  // one shared list
 }
 
@@ -57,7 +58,8 @@ TEST(ProviderCatalog, KeepsTheTablesFacts) {
   const ProviderInfo& anthropic = *find_provider("anthropic");
   EXPECT_EQ(anthropic.auth.kind, AuthKind::Header);
   EXPECT_EQ(anthropic.auth.header_name, "x-api-key");
-  EXPECT_EQ(anthropic.auth.extra_headers, (std::vector<TextPair>{{"anthropic-version", "2023-06-01"}}));
+  EXPECT_EQ(anthropic.auth.extra_headers,
+            (std::vector<TextPair>{{"anthropic-version", "2023-06-01"}}));
   EXPECT_EQ(anthropic.cleanup->api, ChatApi::Anthropic);
   EXPECT_EQ(anthropic.model_list.chat_filter, &anthropic_chat_model);
   EXPECT_EQ(anthropic.model_list.transcription_filter, nullptr);
@@ -66,8 +68,9 @@ TEST(ProviderCatalog, KeepsTheTablesFacts) {
   EXPECT_EQ(find_provider("custom")->base_url, "{baseUrl}");
   EXPECT_EQ(find_provider("cloudflare")->base_url,
             "https://api.cloudflare.com/client/v4/accounts/{accountId}/ai/v1");
-  EXPECT_EQ(find_provider("cloudflare")->key_check->target,
-            "https://api.cloudflare.com/client/v4/accounts/{accountId}/ai/models/search?per_page=1");
+  EXPECT_EQ(
+      find_provider("cloudflare")->key_check->target,
+      "https://api.cloudflare.com/client/v4/accounts/{accountId}/ai/models/search?per_page=1");
   EXPECT_EQ(find_provider("bedrock")->key_check->kind, KeyCheck::Kind::Probe);
   EXPECT_EQ(find_provider("ollama")->base_url, "http://127.0.0.1:11434/v1");
   EXPECT_EQ(find_provider("deepgram")->auth.kind, AuthKind::Token);
@@ -93,7 +96,8 @@ TEST(ProviderCatalog, NamesOptionsAfterTheLastSlashUnlessNamed) {
     }
     return std::string("<missing>");
   };
-  EXPECT_EQ(option_name("cloudflare", "@cf/meta/llama-3.1-8b-instruct-fast"), "llama-3.1-8b-instruct-fast");
+  EXPECT_EQ(option_name("cloudflare", "@cf/meta/llama-3.1-8b-instruct-fast"),
+            "llama-3.1-8b-instruct-fast");
   EXPECT_EQ(option_name("bedrock", "qwen.qwen3-32b-v1:0"), "qwen.qwen3-32b-v1:0");
   EXPECT_EQ(option_name("together", "meta-llama/Llama-3.3-70B-Instruct-Turbo"),
             "Llama-3.3-70B-Instruct-Turbo");
@@ -131,7 +135,8 @@ TEST(ProviderCatalog, TakesItsHostsFromTheTable) {
   ProviderHosts hosts = {{"openai", "http://127.0.0.1:9"}, {"fireworks", "https://fw.test"}};
   std::vector<ProviderInfo> catalog = build_provider_catalog(hosts);
   EXPECT_EQ(find_provider_in(catalog, "openai")->base_url, "http://127.0.0.1:9/v1");
-  EXPECT_EQ(find_provider_in(catalog, "fireworks")->key_check->target, "https://fw.test/v1/accounts");
+  EXPECT_EQ(find_provider_in(catalog, "fireworks")->key_check->target,
+            "https://fw.test/v1/accounts");
   EXPECT_EQ(find_provider_in(catalog, "groq")->base_url, "https://api.groq.com/openai/v1");
 }
 
@@ -147,28 +152,45 @@ struct FilterCase {
 TEST(ModelFilters, SortFetchedIdsIntoSteps) {
   std::string long_llama_guard = "meta-llama/llama-guard-4-12b";
   const FilterCase cases[] = {
-      {openai_chat_model, "openai chat",
+      {openai_chat_model,
+       "openai chat",
        {"gpt-4o-mini", "gpt-5-nano", "chatgpt-4o-latest", "o1", "o3-mini", "o4-mini"},
        {"gpt-4o-transcribe", "gpt-4o-mini-tts", "gpt-image-1", "gpt-realtime",
         "gpt-4o-audio-preview", "gpt-4o-search-preview", "o4-mini-deep-research",
         "omni-moderation-latest", "text-embedding-3-small", "whisper-1", ""}},
-      {openai_transcription_model, "openai transcription",
-       {"whisper-1", "gpt-4o-transcribe", "gpt-4o-mini-transcribe"}, {"gpt-4o"}},
+      {openai_transcription_model,
+       "openai transcription",
+       {"whisper-1", "gpt-4o-transcribe", "gpt-4o-mini-transcribe"},
+       {"gpt-4o"}},
       {anthropic_chat_model, "anthropic", {"claude-haiku-5-5"}, {"Claude-x", "claude"}},
       {gemini_chat_model, "gemini", {"gemini-2.5-flash", "models/gemini-pro"}, {"gemma-3-27b-it"}},
-      {groq_chat_model, "groq chat", {"llama-3.3-70b-versatile"},
+      {groq_chat_model,
+       "groq chat",
+       {"llama-3.3-70b-versatile"},
        {"whisper-large-v3", "playai-tts", "meta-llama/llama-guard-4-12b", "canopylabs/orpheus-v1"}},
       {groq_transcription_model, "groq transcription", {"whisper-large-v3"}, {"llama-3.3-70b"}},
-      {mistral_chat_model, "mistral chat", {"mistral-small-latest"},
-       {"voxtral-small-latest", "mistral-embed", "mistral-ocr-latest", "mistral-moderation-latest"}},
-      {mistral_transcription_model, "mistral transcription", {"voxtral-mini-latest", "voxtral-small-latest"}, {"mistral-small"}},
-      {xai_chat_model, "xai chat", {"grok-4.3"},
+      {mistral_chat_model,
+       "mistral chat",
+       {"mistral-small-latest"},
+       {"voxtral-small-latest", "mistral-embed", "mistral-ocr-latest",
+        "mistral-moderation-latest"}},
+      {mistral_transcription_model,
+       "mistral transcription",
+       {"voxtral-mini-latest", "voxtral-small-latest"},
+       {"mistral-small"}},
+      {xai_chat_model,
+       "xai chat",
+       {"grok-4.3"},
        {"grok-2-image-1212", "grok-imagine-video", "grok-voice-transcribe-2.0", "x-grok-4"}},
       {xai_transcription_model, "xai transcription", {"grok-voice-transcribe-2.0"}, {"grok-4.3"}},
-      {together_chat_model, "together chat", {"meta-llama/Llama-3.3-70B-Instruct-Turbo"},
+      {together_chat_model,
+       "together chat",
+       {"meta-llama/Llama-3.3-70B-Instruct-Turbo"},
        {"BAAI/bge-large-en-v1.5", "black-forest-labs/FLUX.1-schnell", "openai/whisper-large-v3"}},
-      {together_transcription_model, "together transcription",
-       {"openai/whisper-large-v3", "x/Whisper-Large"}, {"meta-llama/Llama-3.3-70B"}},
+      {together_transcription_model,
+       "together transcription",
+       {"openai/whisper-large-v3", "x/Whisper-Large"},
+       {"meta-llama/Llama-3.3-70B"}},
   };
   for (const FilterCase& c : cases) {
     for (const char* id : c.accepted) EXPECT_TRUE(c.filter(id)) << c.name << ": " << id;
@@ -187,28 +209,39 @@ struct CheckCase {
 
 TEST(CredentialChecks, AcceptOnlyWellFormedValues) {
   const CheckCase cases[] = {
-      {is_valid_api_key, "api key", {"12345678", std::string(4096, 'k'), "sk-test_ABC!~"},
+      {is_valid_api_key,
+       "api key",
+       {"12345678", std::string(4096, 'k'), "sk-test_ABC!~"},
        {"1234567", std::string(4097, 'k'), "abcd efgh", "abcd\u00e9fgh", "abcdefgh\n", ""}},
-      {is_valid_region, "region", {"us-east-1", "ap-southeast-2"},
+      {is_valid_region,
+       "region",
+       {"us-east-1", "ap-southeast-2"},
        {"US-EAST-1", "us-east-10", "useast-1", "us-1", "us-east-1\n"}},
-      {is_valid_account_id, "account id",
+      {is_valid_account_id,
+       "account id",
        {std::string(32, 'a'), std::string(32, 'F'), "0123456789abcdefABCDEF0123456789"},
        {std::string(31, 'a'), std::string(33, 'a'), std::string(31, 'a') + "g"}},
-      {is_valid_base_url, "base url",
+      {is_valid_base_url,
+       "base url",
        {"https://api.example.com:8443/v1", "https://example.com", "http://localhost",
         "http://localhost:8080/v1", "HTTP://127.0.0.1:1234/v1", "http://[::1]:11434"},
        {"http://192.168.1.10/v1", "https://example.com/v1?x=1", "https://", "https://u@h.com",
         "https://a.com/v 1", "https://a.com#frag", "https://a.com\n"}},
-      {is_valid_azure_endpoint, "azure endpoint",
+      {is_valid_azure_endpoint,
+       "azure endpoint",
        {"https://my-res.openai.azure.com", "https://MyRes.cognitiveservices.azure.com/",
         "https://r2.services.ai.azure.com"},
-       {"https://x.openai.azure.com", "http://my-res.openai.azure.com", "https://-x.openai.azure.com",
-        "https://my-res.example.com", "https://my-res.openai.azure.com/v1"}},
-      {is_valid_model_id, "model id",
+       {"https://x.openai.azure.com", "http://my-res.openai.azure.com",
+        "https://-x.openai.azure.com", "https://my-res.example.com",
+        "https://my-res.openai.azure.com/v1"}},
+      {is_valid_model_id,
+       "model id",
        {"gpt-4o-mini", "@cf/meta/llama-3.3-70b-instruct-fp8-fast", "openai.gpt-oss-20b-1:0",
         "accounts/fireworks/models/qwen3-8b", std::string(200, 'm')},
        {"-x", "a..b", "a//b", "", std::string(201, 'm'), "a b"}},
-      {is_valid_deployment_name, "deployment", {"gpt-4o-prod", "my.deploy", std::string(64, 'd')},
+      {is_valid_deployment_name,
+       "deployment",
+       {"gpt-4o-prod", "my.deploy", std::string(64, 'd')},
        {"my..dep", "my deployment", "/dep", std::string(65, 'd'), "-x"}},
   };
   for (const CheckCase& c : cases) {
@@ -243,18 +276,20 @@ std::vector<std::pair<std::string, std::string>> revealed(const std::optional<Cr
 TEST(CredentialChecks, ValidateFormValuesTrimmedInFieldOrder) {
   const ProviderInfo& custom = *find_provider("custom");
   auto ok = validate_credential_values(
-      custom, json::Json::parse(R"({"apiKey":" sk-12345678\ufeff","baseUrl":"http://localhost:8080/","x":1})"));
+      custom, json::Json::parse(
+                  R"({"apiKey":" sk-12345678\ufeff","baseUrl":"http://localhost:8080/","x":1})"));
   ASSERT_TRUE(ok);
   EXPECT_EQ(revealed(ok), (std::vector<std::pair<std::string, std::string>>{
                               {"baseUrl", "http://localhost:8080/"}, {"apiKey", "sk-12345678"}}));
   // The key is optional for "custom": empty or missing is skipped.
-  auto keyless = validate_credential_values(custom, json::Json::parse(R"({"baseUrl":"http://localhost"})"));
+  auto keyless =
+      validate_credential_values(custom, json::Json::parse(R"({"baseUrl":"http://localhost"})"));
   ASSERT_TRUE(keyless);
   EXPECT_EQ(keyless->size(), 1u);
 
   const ProviderInfo& openai = *find_provider("openai");
-  for (const char* bad : {R"([])", R"({})", R"({"apiKey":"short"})", R"({"apiKey":12345678})",
-                          R"({"apiKey":"   "})"})
+  for (const char* bad :
+       {R"([])", R"({})", R"({"apiKey":"short"})", R"({"apiKey":12345678})", R"({"apiKey":"   "})"})
     EXPECT_FALSE(validate_credential_values(openai, json::Json::parse(bad))) << bad;
 }
 
@@ -271,7 +306,8 @@ TEST(CredentialChecks, LoadStoredValuesCheckedAgain) {
   };
   auto loaded = load_provider_credentials(store, openai);
   ASSERT_TRUE(loaded);
-  EXPECT_EQ(revealed(loaded), (std::vector<std::pair<std::string, std::string>>{{"apiKey", "later-key-2"}}));
+  EXPECT_EQ(revealed(loaded),
+            (std::vector<std::pair<std::string, std::string>>{{"apiKey", "later-key-2"}}));
 
   loads = 0;
   auto none_needed = load_provider_credentials(store, *find_provider("ollama"));

@@ -9,6 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "http/fetch.h"
 #include "kiv-speech/providers/credentials.h"
 #include "kiv-speech/providers/provider_catalog.h"
 #include "kiv-speech/speech_audio.h"
@@ -74,8 +77,8 @@ inline std::vector<Part> multipart_parts(const testkit::RecordedRequest& request
     std::size_t line_start = 0;
     while (line_start <= head.size()) {
       std::size_t line_end = head.find("\r\n", line_start);
-      std::string line = head.substr(line_start, line_end == std::string::npos ? std::string::npos
-                                                                               : line_end - line_start);
+      std::string line = head.substr(
+          line_start, line_end == std::string::npos ? std::string::npos : line_end - line_start);
       if (line.starts_with("Content-Disposition: ")) part.disposition = line.substr(21);
       if (line.starts_with("Content-Type: ")) part.content_type = line.substr(14);
       if (line_end == std::string::npos) break;
@@ -95,5 +98,20 @@ inline std::vector<testkit::RecordedRequest> wait_for_requests(const testkit::Ht
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   return server.requests();
 }
+
+// Request threads given up on (cancel, time-out) or still closing their
+// connection finish before the test process exits, so their client state is
+// released rather than reported as leaked.
+class DrainRequestThreads : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (http::running_transfers() > 0 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the threads' own exit
+  }
+};
+inline ::testing::Environment* const kDrainRequestThreads =
+    ::testing::AddGlobalTestEnvironment(new DrainRequestThreads);
 
 }  // namespace kiv::speech::test

@@ -18,14 +18,17 @@ TEST(WebUrl, ParsesAndSerializesLikeABrowser) {
     const char* origin;
   };
   const Case cases[] = {
-      {"https://API.Example.com:443/v1/../v2/./x", "https://api.example.com/v2/x", "https://api.example.com"},
+      {"https://API.Example.com:443/v1/../v2/./x", "https://api.example.com/v2/x",
+       "https://api.example.com"},
       {"http://127.0.0.1:1234/v1", "http://127.0.0.1:1234/v1", "http://127.0.0.1:1234"},
       {"http://localhost:80", "http://localhost/", "http://localhost"},
       {"HTTP://[0:0:0:0:0:0:0:1]:8080/a", "http://[::1]:8080/a", "http://[::1]:8080"},
-      {"  https://h.com/a b?q=\"x\" y#f g\n", "https://h.com/a%20b?q=%22x%22%20y#f%20g", "https://h.com"},
+      {"  https://h.com/a b?q=\"x\" y#f g\n", "https://h.com/a%20b?q=%22x%22%20y#f%20g",
+       "https://h.com"},
       {"https://user:pw@h.com/", "https://user:pw@h.com/", "https://h.com"},
       {"http://0x7f.1/", "http://127.0.0.1/", "http://127.0.0.1"},
-      {"https://b\u00fccher.example/", "https://xn--bcher-kva.example/", "https://xn--bcher-kva.example"},
+      {"https://b\u00fccher.example/", "https://xn--bcher-kva.example/",
+       "https://xn--bcher-kva.example"},
       {"https://h.com\\a\\b", "https://h.com/a/b", "https://h.com"},
       {"https://", nullptr, nullptr},
       {"/relative/path", nullptr, nullptr},
@@ -55,16 +58,18 @@ TEST(WebUrl, ReadsAndWritesFormEncodedQueries) {
 
 TEST(RequestAssembly, FillsTemplatesWithCheckedValues) {
   const ProviderInfo& custom = *find_provider("custom");
-  auto url = fill_url_template(custom, custom.base_url, credentials({{"baseUrl", "http://localhost:8080//"}}));
+  auto url = fill_url_template(custom, custom.base_url,
+                               credentials({{"baseUrl", "http://localhost:8080//"}}));
   ASSERT_TRUE(url);
   EXPECT_EQ(*url + "/models", "http://localhost:8080/models");
 
   EXPECT_EQ(fill_url_template(custom, custom.base_url, {}).error().text,
             "Custom (OpenAI-compatible) is missing baseUrl");
-  EXPECT_EQ(fill_url_template(custom, custom.base_url, credentials({{"baseUrl", "http://10.0.0.2"}}))
-                .error()
-                .text,
-            "Custom (OpenAI-compatible) is missing baseUrl");
+  EXPECT_EQ(
+      fill_url_template(custom, custom.base_url, credentials({{"baseUrl", "http://10.0.0.2"}}))
+          .error()
+          .text,
+      "Custom (OpenAI-compatible) is missing baseUrl");
   // A placeholder naming no field of the provider.
   const ProviderInfo& openai = *find_provider("openai");
   EXPECT_EQ(fill_url_template(openai, "https://x/{region}", credentials({{"region", "us-east-1"}}))
@@ -72,6 +77,9 @@ TEST(RequestAssembly, FillsTemplatesWithCheckedValues) {
                 .text,
             "OpenAI is missing region");
   EXPECT_EQ(*fill_url_template(openai, "https://x/v1", {}), "https://x/v1");
+  const ProviderInfo& bedrock = *find_provider("bedrock");
+  EXPECT_EQ(*fill_url_template(bedrock, bedrock.base_url, credentials({{"region", "eu-west-3"}})),
+            "https://bedrock-runtime.eu-west-3.amazonaws.com/openai/v1");
 }
 
 TEST(RequestAssembly, BuildsAuthenticationHeadersByKind) {
@@ -80,7 +88,8 @@ TEST(RequestAssembly, BuildsAuthenticationHeadersByKind) {
   EXPECT_EQ(auth_headers(find_provider("openai")->auth, key),
             (Headers{{"Authorization", "Bearer sk-12345678"}}));
   EXPECT_EQ(auth_headers(find_provider("openai")->auth, {}), Headers{});
-  EXPECT_EQ(auth_headers(find_provider("deepgram")->auth, {}), (Headers{{"Authorization", "Token "}}));
+  EXPECT_EQ(auth_headers(find_provider("deepgram")->auth, {}),
+            (Headers{{"Authorization", "Token "}}));
   EXPECT_EQ(auth_headers(find_provider("elevenlabs")->auth, {}), (Headers{{"xi-api-key", ""}}));
   EXPECT_EQ(auth_headers(find_provider("anthropic")->auth, key),
             (Headers{{"anthropic-version", "2023-06-01"}, {"x-api-key", "sk-12345678"}}));
@@ -94,13 +103,15 @@ TEST(RequestAssembly, PreparesUrlHeadersAndQuery) {
   spec.headers = {{"content-type", "application/json"}, {"X-Title", "Other"}};
   spec.query = {{"model", "new value"}, {"extra", "a&b"}};
   spec.full_url = "https://openrouter.ai/api/v1/x?model=1&keep=2&model=3";
-  auto request = prepare_request(provider, credentials({{"apiKey", "sk-or-12345678"}}), "/ignored", spec);
+  auto request =
+      prepare_request(provider, credentials({{"apiKey", "sk-or-12345678"}}), "/ignored", spec);
   ASSERT_TRUE(request);
   EXPECT_EQ(request->url, "https://openrouter.ai/api/v1/x?model=new+value&keep=2&extra=a%26b");
-  EXPECT_EQ(request->headers, (std::vector<http::Header>{{"X-Title", "Other"},
-                                                         {"Content-Type", "text/x-fixed"},
-                                                         {"content-type", "application/json"},
-                                                         {"Authorization", "Bearer sk-or-12345678"}}));
+  EXPECT_EQ(request->headers,
+            (std::vector<http::Header>{{"X-Title", "Other"},
+                                       {"Content-Type", "text/x-fixed"},
+                                       {"content-type", "application/json"},
+                                       {"Authorization", "Bearer sk-or-12345678"}}));
   EXPECT_EQ(request->method, "GET");
 
   RequestSpec plain;
@@ -140,17 +151,21 @@ TEST(RequestAssembly, MakesErrorTextsShortAndRedacted) {
   EXPECT_EQ(http_error_text("OpenAI", 500, " \n\t "), "OpenAI returned 500");
   EXPECT_EQ(http_error_text("OpenAI", 500, std::string(200, 'x')),
             "OpenAI returned 500: " + std::string(180, 'x') + "\u2026");
-  EXPECT_EQ(http_error_text("OpenAI", 404, "  not\n\nfound\u3000 "), "OpenAI returned 404: not found");
+  EXPECT_EQ(http_error_text("OpenAI", 404, "  not\n\nfound\u3000 "),
+            "OpenAI returned 404: not found");
   // A surrogate pair cut in half leaves U+FFFD.
   EXPECT_EQ(http_error_text("X", 400, std::string(179, 'a') + "\U0001F600tail"),
             "X returned 400: " + std::string(179, 'a') + "\uFFFD\u2026");
 
   Credentials c = credentials({{"apiKey", "my-secret-value"}, {"region", "abc"}});
-  EXPECT_EQ(redact_secrets("bad key my-secret-value, region abc", c), "bad key \u2022\u2022\u2022, region abc");
+  EXPECT_EQ(redact_secrets("bad key my-secret-value, region abc", c),
+            "bad key \u2022\u2022\u2022, region abc");
   EXPECT_EQ(redact_secrets(R"({"error":"bad key sk-test-ABCDEFGH"})", {}),
             "{\"error\":\"bad key \u2022\u2022\u2022\"}");
-  EXPECT_EQ(redact_secrets("gsk_abcdefgh SK-PROJ-123456 rk_live_abcdef pk-1 xsk-1234567 sess-abcdefg", {}),
-            "\u2022\u2022\u2022 \u2022\u2022\u2022 \u2022\u2022\u2022 pk-1 xsk-1234567 \u2022\u2022\u2022");
+  EXPECT_EQ(redact_secrets(
+                "gsk_abcdefgh SK-PROJ-123456 rk_live_abcdef pk-1 xsk-1234567 sess-abcdefg", {}),
+            "\u2022\u2022\u2022 \u2022\u2022\u2022 \u2022\u2022\u2022 pk-1 xsk-1234567 "
+            "\u2022\u2022\u2022");
 
   EXPECT_EQ(collapse_whitespace("\ufeff a \u00a0\u2028 b \u0085 "), "a b \u0085");
   EXPECT_EQ(encode_uri_component("a b/\u00e9!'()*-._~?"), "a%20b%2F%C3%A9!'()*-._~%3F");
@@ -196,7 +211,8 @@ TEST(RequestAssembly, SendsAndReadsEveryKindOfAnswer) {
     ASSERT_TRUE(request);
     auto value = send_json_request(*new_http_transport(), openai, key, *request,
                                    std::chrono::seconds(5), std::nullopt);
-    std::string got = value ? json::dump_json(*value) : display_text(to_speech_error(value.error()));
+    std::string got =
+        value ? json::dump_json(*value) : display_text(to_speech_error(value.error()));
     EXPECT_EQ(got, c.expected) << c.name;
     auto seen = server.requests();
     ASSERT_EQ(seen.size(), 1u) << c.name;
@@ -235,7 +251,8 @@ TEST(RequestAssembly, StopsDripsDropsAndCancels) {
   auto request = prepare_request(openai, {}, "/models", RequestSpec{});
   CancelToken token;
   cancel_token_cancel(token);
-  auto early = send_json_request(*new_http_transport(), openai, {}, *request, std::chrono::seconds(5), token);
+  auto early = send_json_request(*new_http_transport(), openai, {}, *request,
+                                 std::chrono::seconds(5), token);
   EXPECT_EQ(to_speech_error(early.error()), SpeechError::cancelled());
   EXPECT_TRUE(silent.requests().empty());  // nothing sent
 
@@ -245,7 +262,8 @@ TEST(RequestAssembly, StopsDripsDropsAndCancels) {
     cancel_token_cancel(later);
   });
   auto start = std::chrono::steady_clock::now();
-  auto cancelled = send_json_request(*new_http_transport(), openai, {}, *request, std::chrono::seconds(30), later);
+  auto cancelled = send_json_request(*new_http_transport(), openai, {}, *request,
+                                     std::chrono::seconds(30), later);
   EXPECT_EQ(to_speech_error(cancelled.error()), SpeechError::cancelled());
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
@@ -256,7 +274,8 @@ TEST(RequestAssembly, RefusesRequestsThatLeaveTheHost) {
   RequestSpec spec;
   spec.full_url = "http://localhost:" + std::to_string(server.port()) + "/v1/models";
   auto request = prepare_request(openai, {}, "", spec);
-  auto value = send_json_request(*new_http_transport(), openai, {}, *request, std::chrono::seconds(5), std::nullopt);
+  auto value = send_json_request(*new_http_transport(), openai, {}, *request,
+                                 std::chrono::seconds(5), std::nullopt);
   EXPECT_EQ(to_speech_error(value.error()).text, "OpenAI request left its host");
 
   ProviderInfo lan = openai;
@@ -290,7 +309,8 @@ TEST(HttpTransport, ConvertsFailuresAndHoldsLargeBodies) {
   EXPECT_EQ(speech_error_from_transport({Kind::cancelled, {}}), SpeechError::cancelled());
   EXPECT_EQ(speech_error_from_transport({Kind::timeout, {}}).text, "The operation timed out.");
   EXPECT_EQ(speech_error_from_transport({Kind::too_large, {}}).text, "response too large");
-  EXPECT_EQ(speech_error_from_transport({Kind::network, "worker died"}).text, "fetch failed: worker died");
+  EXPECT_EQ(speech_error_from_transport({Kind::network, "worker died"}).text,
+            "fetch failed: worker died");
 
   // 5 MiB fits the provider limit of 64 MiB; one byte over the limit does not.
   for (std::size_t size : {std::size_t{5} << 20, kProviderBodyLimit + 1}) {

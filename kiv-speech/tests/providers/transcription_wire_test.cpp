@@ -51,58 +51,132 @@ ProviderInfo loopback_entry(const testkit::HttpServer& server, std::string_view 
   return info;
 }
 
-TEST(TranscriptionWire, SendsEachProvidersShapeAndReadsItsReply) {
-  const std::vector<Personality> cases = {
-      {"openai", {{"apiKey", "sk-openai-1234"}}, "gpt-4o-transcribe", "en-US",
-       "/v1/audio/transcriptions", {{"authorization", "Bearer sk-openai-1234"}},
-       {"file;audio.wav;audio/wav", "model"}, "", false,
-       R"({"text":"  hello there ","usage":{"seconds":2.5,"input_tokens":7}})", "hello there", 2.5},
-      {"groq", {{"apiKey", "gsk_groqkey12"}}, "whisper-large-v3", "",
-       "/openai/v1/audio/transcriptions", {{"authorization", "Bearer gsk_groqkey12"}},
-       {"file;audio.wav;audio/wav", "model"}, "", false, R"({"text":"hi"})", "hi", std::nullopt},
-      {"azure", {{"endpoint", "@server"}, {"apiKey", "azure-key-123"}}, "my.deploy", "de",
+const std::vector<Personality>& personalities() {
+  static const std::vector<Personality> cases = {
+      {"openai",
+       {{"apiKey", "sk-openai-1234"}},
+       "gpt-4o-transcribe",
+       "en-US",
+       "/v1/audio/transcriptions",
+       {{"authorization", "Bearer sk-openai-1234"}},
+       {"file;audio.wav;audio/wav", "model"},
+       "",
+       false,
+       R"({"text":"  hello there ","usage":{"seconds":2.5,"input_tokens":7}})",
+       "hello there",
+       2.5},
+      {"groq",
+       {{"apiKey", "gsk_groqkey12"}},
+       "whisper-large-v3",
+       "",
+       "/openai/v1/audio/transcriptions",
+       {{"authorization", "Bearer gsk_groqkey12"}},
+       {"file;audio.wav;audio/wav", "model"},
+       "",
+       false,
+       R"({"text":"hi"})",
+       "hi",
+       std::nullopt},
+      {"azure",
+       {{"endpoint", "@server"}, {"apiKey", "azure-key-123"}},
+       "my.deploy",
+       "de",
        "/openai/deployments/my.deploy/audio/transcriptions?api-version=2025-04-01-preview",
-       {{"api-key", "azure-key-123"}}, {"file;audio.wav;audio/wav"}, "", false,
-       R"({"text":"hallo"})", "hallo", std::nullopt},
-      {"elevenlabs", {{"apiKey", "xi-key-12345"}}, "scribe_v2", "en", "/v1/speech-to-text",
-       {{"xi-api-key", "xi-key-12345"}}, {"file;audio.wav;audio/wav", "model_id"}, "", false,
-       R"({"text":"eleven","language_code":"en"})", "eleven", std::nullopt},
-      {"xai", {{"apiKey", "xai-key-12345"}}, "grok-voice-transcribe-2.0", "en", "/v1/stt",
-       {{"authorization", "Bearer xai-key-12345"}}, {"model", "file;audio.wav;audio/wav"}, "", false,
-       R"({"text":" grok ","duration":3})", "grok", 3.0},
-      {"deepgram", {{"apiKey", "dg-key-123456"}}, "nova-3", "pt-BR",
+       {{"api-key", "azure-key-123"}},
+       {"file;audio.wav;audio/wav"},
+       "",
+       false,
+       R"({"text":"hallo"})",
+       "hallo",
+       std::nullopt},
+      {"elevenlabs",
+       {{"apiKey", "xi-key-12345"}},
+       "scribe_v2",
+       "en",
+       "/v1/speech-to-text",
+       {{"xi-api-key", "xi-key-12345"}},
+       {"file;audio.wav;audio/wav", "model_id"},
+       "",
+       false,
+       R"({"text":"eleven","language_code":"en"})",
+       "eleven",
+       std::nullopt},
+      {"xai",
+       {{"apiKey", "xai-key-12345"}},
+       "grok-voice-transcribe-2.0",
+       "en",
+       "/v1/stt",
+       {{"authorization", "Bearer xai-key-12345"}},
+       {"model", "file;audio.wav;audio/wav"},
+       "",
+       false,
+       R"({"text":" grok ","duration":3})",
+       "grok",
+       3.0},
+      {"deepgram",
+       {{"apiKey", "dg-key-123456"}},
+       "nova-3",
+       "pt-BR",
        "/v1/listen?model=nova-3&punctuate=true&smart_format=true&language=pt",
-       {{"authorization", "Token dg-key-123456"}, {"content-type", "audio/wav"}}, {}, "", true,
+       {{"authorization", "Token dg-key-123456"}, {"content-type", "audio/wav"}},
+       {},
+       "",
+       true,
        R"({"metadata":{"duration":1.25},"results":{"channels":[{"alternatives":[{"transcript":"ola"}]}]}})",
-       "ola", 1.25},
-      {"cloudflare", {{"accountId", kAccount}, {"apiKey", "cf-key-123456"}},
-       "@cf/openai/whisper-large-v3-turbo", "en",
+       "ola",
+       1.25},
+      {"cloudflare",
+       {{"accountId", kAccount}, {"apiKey", "cf-key-123456"}},
+       "@cf/openai/whisper-large-v3-turbo",
+       "en",
        "/client/v4/accounts/" + kAccount + "/ai/run/@cf/openai/whisper-large-v3-turbo",
-       {{"authorization", "Bearer cf-key-123456"}, {"content-type", "application/json"}}, {},
-       R"({"audio":"{audio}","vad_filter":true})", false,
-       R"({"result":{"text":" hi ","transcription_info":{"duration":2.5}}})", "hi", 2.5},
-      {"gateway", {{"apiKey", "vck_gatewaykey1"}}, "openai/gpt-4o-transcribe", "en",
+       {{"authorization", "Bearer cf-key-123456"}, {"content-type", "application/json"}},
+       {},
+       R"({"audio":"{audio}","vad_filter":true})",
+       false,
+       R"({"result":{"text":" hi ","transcription_info":{"duration":2.5}}})",
+       "hi",
+       2.5},
+      {"gateway",
+       {{"apiKey", "vck_gatewaykey1"}},
+       "openai/gpt-4o-transcribe",
+       "en",
        "/v4/ai/transcription-model",
        {{"authorization", "Bearer vck_gatewaykey1"},
         {"content-type", "application/json"},
         {"ai-gateway-protocol-version", "0.0.1"},
         {"ai-model-id", "openai/gpt-4o-transcribe"},
         {"ai-transcription-model-specification-version", "4"}},
-       {}, R"({"audio":"{audio}","mediaType":"audio/wav"})", false,
+       {},
+       R"({"audio":"{audio}","mediaType":"audio/wav"})",
+       false,
        R"({"text":"via gateway","durationInSeconds":"1.5","providerMetadata":{"gateway":{"cost":0.0012}}})",
-       "via gateway", 1.5},
+       "via gateway",
+       1.5},
   };
+  return cases;
+}
+
+Credentials personality_credentials(const Personality& c, const testkit::HttpServer& server) {
+  std::vector<std::pair<std::string, std::string>> pairs = c.credentials;
+  for (auto& [name, value] : pairs)
+    if (value == "@server") value = server.url("");
+  return credentials(pairs);
+}
+
+TEST(TranscriptionWire, SendsEachProvidersShapeAndReadsItsReply) {
   std::string wav = test::test_wav(0.25);
-  for (const Personality& c : cases) {
+  for (const Personality& c : personalities()) {
     SCOPED_TRACE(c.provider);
-    testkit::HttpServer server([&](const testkit::RecordedRequest&) { return json_reply(200, c.reply); });
+    testkit::HttpServer server(
+        [&](const testkit::RecordedRequest&) { return json_reply(200, c.reply); });
     ProviderInfo provider = loopback_entry(server, c.provider);
-    std::vector<std::pair<std::string, std::string>> pairs = c.credentials;
-    for (auto& [name, value] : pairs)
-      if (value == "@server") value = server.url("");
-    Credentials creds = credentials(pairs);
-    CloudTranscriptionRequest request{.language = c.language, .model = c.model, .wav = wav,
-                                      .credentials = creds, .provider = provider};
+    Credentials creds = personality_credentials(c, server);
+    CloudTranscriptionRequest request{.language = c.language,
+                                      .model = c.model,
+                                      .wav = wav,
+                                      .credentials = creds,
+                                      .provider = provider};
     auto result = transcribe_cloud(*new_http_transport(), request);
     ASSERT_TRUE(result) << display_text(result.error());
     EXPECT_EQ(result->text, c.text);
@@ -144,6 +218,53 @@ TEST(TranscriptionWire, SendsEachProvidersShapeAndReadsItsReply) {
   }
 }
 
+TEST(TranscriptionWire, EveryStyleReportsRejectionsAndBrokenReplies) {
+  std::string wav = test::test_wav(0.1);
+  for (const Personality& c : personalities()) {
+    SCOPED_TRACE(c.provider);
+    struct Answer {
+      testkit::ScriptedReply reply;
+      std::string suffix;  // after the display name
+    };
+    std::string key = c.credentials.back().second;
+    testkit::ScriptedReply dropped = json_reply(200, std::string(30, ' '));
+    dropped.content_length = "900";
+    dropped.drop_after = 5;
+    const Answer answers[] = {
+        {json_reply(401, "{\"error\":\"invalid key " + key + "\"}"),
+         " returned 401: {\"error\":\"invalid key \u2022\u2022\u2022\"}"},
+        {json_reply(503, std::string(300, 'x')),
+         " returned 503: " + std::string(180, 'x') + "\u2026"},
+        {json_reply(200, "<html>"), " returned invalid JSON"},
+        {json_reply(200, "{}"), " returned nothing"},
+    };
+    for (const Answer& a : answers) {
+      testkit::HttpServer server([&](const testkit::RecordedRequest&) { return a.reply; });
+      ProviderInfo provider = loopback_entry(server, c.provider);
+      Credentials creds = personality_credentials(c, server);
+      CloudTranscriptionRequest request{.language = c.language,
+                                        .model = c.model,
+                                        .wav = wav,
+                                        .credentials = creds,
+                                        .provider = provider};
+      auto result = transcribe_cloud(*new_http_transport(), request);
+      ASSERT_FALSE(result);
+      EXPECT_EQ(result.error().text, provider.name + a.suffix);
+    }
+    testkit::HttpServer server([&](const testkit::RecordedRequest&) { return dropped; });
+    ProviderInfo provider = loopback_entry(server, c.provider);
+    Credentials creds = personality_credentials(c, server);
+    CloudTranscriptionRequest request{.language = c.language,
+                                      .model = c.model,
+                                      .wav = wav,
+                                      .credentials = creds,
+                                      .provider = provider};
+    auto result = transcribe_cloud(*new_http_transport(), request);
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(result.error().text.starts_with("fetch failed: ")) << result.error().text;
+  }
+}
+
 TEST(TranscriptionWire, TurnsBadAnswersIntoPlainErrors) {
   struct Case {
     const char* name;
@@ -154,7 +275,8 @@ TEST(TranscriptionWire, TurnsBadAnswersIntoPlainErrors) {
   dropped.content_length = "4000";
   dropped.drop_after = 20;
   const Case cases[] = {
-      {"key rejected", json_reply(401, R"({"error":{"message":"Incorrect API key: sk-live-secret99"}})"),
+      {"key rejected",
+       json_reply(401, R"({"error":{"message":"Incorrect API key: sk-live-secret99"}})"),
        "OpenAI returned 401: {\"error\":{\"message\":\"Incorrect API key: \u2022\u2022\u2022\"}}"},
       {"server error", json_reply(500, "upstream <b>exploded</b>\n\n"),
        "OpenAI returned 500: upstream <b>exploded</b>"},
@@ -168,7 +290,8 @@ TEST(TranscriptionWire, TurnsBadAnswersIntoPlainErrors) {
     testkit::HttpServer server([&](const testkit::RecordedRequest&) { return c.reply; });
     ProviderInfo openai = test::loopback_provider(server, "openai");
     Credentials creds = credentials({{"apiKey", "sk-live-secret99"}});
-    CloudTranscriptionRequest request{.model = "whisper-1", .wav = wav, .credentials = creds, .provider = openai};
+    CloudTranscriptionRequest request{
+        .model = "whisper-1", .wav = wav, .credentials = creds, .provider = openai};
     auto result = transcribe_cloud(*new_http_transport(), request);
     ASSERT_FALSE(result) << c.name;
     EXPECT_TRUE(display_text(result.error()).starts_with(c.error))
@@ -193,7 +316,8 @@ TEST(TranscriptionWire, RefusesRequestsItCannotMake) {
     const char* model;
     const char* error;
   };
-  Credentials azure_creds = credentials({{"endpoint", "https://res1.openai.azure.com/"}, {"apiKey", "k-12345678"}});
+  Credentials azure_creds =
+      credentials({{"endpoint", "https://res1.openai.azure.com/"}, {"apiKey", "k-12345678"}});
   const Case cases[] = {
       {"anthropic", "m", "Anthropic transcription is not supported yet"},
       {"local", "m", "Local models transcription is not supported yet"},
@@ -204,14 +328,17 @@ TEST(TranscriptionWire, RefusesRequestsItCannotMake) {
       {"cloudflare", "openai/whisper", "Cloudflare Workers AI model is not a Workers AI model"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(build_transcription_request(*find_provider(c.provider), azure_creds, c.model, "wav", "")
-                  .error()
-                  .text,
-              c.error)
+    EXPECT_EQ(
+        build_transcription_request(*find_provider(c.provider), azure_creds, c.model, "wav", "")
+            .error()
+            .text,
+        c.error)
         << c.provider << " " << c.model;
   std::string long_name(65, 'd');
-  EXPECT_FALSE(build_transcription_request(*find_provider("azure"), azure_creds, long_name, "wav", ""));
-  auto azure = build_transcription_request(*find_provider("azure"), azure_creds, "my.deploy", "wav", "");
+  EXPECT_FALSE(
+      build_transcription_request(*find_provider("azure"), azure_creds, long_name, "wav", ""));
+  auto azure =
+      build_transcription_request(*find_provider("azure"), azure_creds, "my.deploy", "wav", "");
   ASSERT_TRUE(azure);
   EXPECT_EQ(azure->url,
             "https://res1.openai.azure.com/openai/deployments/my.deploy/audio/transcriptions"
@@ -229,15 +356,13 @@ TEST(TranscriptionWire, PicksTheDeepgramLanguage) {
     const char* query_end;
   };
   const Case cases[] = {
-      {"pt-BR", "nova-3", "&language=pt"},
-      {"zh_Hant", "nova-3", "&language=zh"},
-      {"EN", "nova-2", "&language=en"},
-      {"", "nova-3", "&language=multi"},
-      {"", "nova-2-general", "&language=multi"},
-      {"", "whisper-large", "&detect_language=true"},
+      {"pt-BR", "nova-3", "&language=pt"},       {"zh_Hant", "nova-3", "&language=zh"},
+      {"EN", "nova-2", "&language=en"},          {"", "nova-3", "&language=multi"},
+      {"", "nova-2-general", "&language=multi"}, {"", "whisper-large", "&detect_language=true"},
   };
   for (const Case& c : cases) {
-    auto request = build_transcription_request(*find_provider("deepgram"), {}, c.model, "wav", c.language);
+    auto request =
+        build_transcription_request(*find_provider("deepgram"), {}, c.model, "wav", c.language);
     ASSERT_TRUE(request);
     EXPECT_EQ(request->url, std::string("https://api.deepgram.com/v1/listen?model=") + c.model +
                                 "&punctuate=true&smart_format=true" + c.query_end);
@@ -260,7 +385,8 @@ TEST(CloudTranscription, SizesTimeOutsAndChunks) {
   EXPECT_EQ(chunk_ranges(8000, 464000, 16000), (Ranges{{0, 8000}}));
   EXPECT_EQ(chunk_ranges(0, 464000, 16000), Ranges{});
 
-  EXPECT_EQ(decode_pcm16(std::string("\x00\x80\xFF\x7F", 4)), (std::vector<float>{-1.0f, 32767.0f / 32768.0f}));
+  EXPECT_EQ(decode_pcm16(std::string("\x00\x80\xFF\x7F", 4)),
+            (std::vector<float>{-1.0f, 32767.0f / 32768.0f}));
   EXPECT_FALSE(read_wav_samples(std::string(43, 'x')));
 }
 
@@ -272,12 +398,15 @@ TEST(CloudTranscription, ReadsTranscriptsByStyle) {
     std::optional<double> duration;
   };
   const Case cases[] = {
-      {"cloudflare", R"({"result":{"text":" hi ","transcription_info":{"duration":0}}})", "hi", std::nullopt},
-      {"cloudflare", R"({"result":{"text":"x","transcription_info":{"duration":-1}}})", "x", std::nullopt},
+      {"cloudflare", R"({"result":{"text":" hi ","transcription_info":{"duration":0}}})", "hi",
+       std::nullopt},
+      {"cloudflare", R"({"result":{"text":"x","transcription_info":{"duration":-1}}})", "x",
+       std::nullopt},
       {"cloudflare", R"({"result":"text"})", "", std::nullopt},
       {"deepgram", R"({"results":{}})", "", std::nullopt},
       {"deepgram", R"({"results":{"channels":[]}})", "", std::nullopt},
-      {"deepgram", R"({"results":{"channels":{"alternatives":{"transcript":"obj"}}}})", "obj", std::nullopt},
+      {"deepgram", R"({"results":{"channels":{"alternatives":{"transcript":"obj"}}}})", "obj",
+       std::nullopt},
       {"sarvam", R"({"transcript":"\ufeff namaste ","duration":4})", "namaste", std::nullopt},
       {"xai", R"({"text":"t","duration":"3"})", "t", std::nullopt},
       {"elevenlabs", R"({"text":"e","usage":{"seconds":4}})", "e", 4.0},
@@ -288,8 +417,9 @@ TEST(CloudTranscription, ReadsTranscriptsByStyle) {
     EXPECT_EQ(result->text, c.text) << c.reply;
     EXPECT_EQ(result->usage.duration_seconds, c.duration) << c.reply;
   }
-  EXPECT_EQ(read_transcript_checked(*find_provider("deepgram"), json::Json::parse("{}")).error().text,
-            "Deepgram returned nothing");
+  EXPECT_EQ(
+      read_transcript_checked(*find_provider("deepgram"), json::Json::parse("{}")).error().text,
+      "Deepgram returned nothing");
   EXPECT_EQ(read_transcript(*find_provider("anthropic"), json::Json::object()).error().text,
             "Anthropic transcription is not supported yet");
 }
@@ -324,7 +454,8 @@ TEST(CloudTranscription, SendsSarvamInChunksAndJoinsThemInOrder) {
       std::lock_guard lock(mutex);
       most_in_flight = std::max(most_in_flight, ++in_flight);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(60 * (5 - k)));  // later chunks finish first
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(60 * (5 - k)));  // later chunks finish first
     {
       std::lock_guard lock(mutex);
       --in_flight;
@@ -335,8 +466,11 @@ TEST(CloudTranscription, SendsSarvamInChunksAndJoinsThemInOrder) {
   ProviderInfo sarvam = test::loopback_provider(server, "sarvam");
   Credentials creds = credentials({{"apiKey", "sarvam-key-1"}});
   std::string wav = chunked_recording(5, 10);
-  CloudTranscriptionRequest request{.language = "hi-IN", .model = "saaras:v4", .wav = wav,
-                                    .credentials = creds, .provider = sarvam};
+  CloudTranscriptionRequest request{.language = "hi-IN",
+                                    .model = "saaras:v4",
+                                    .wav = wav,
+                                    .credentials = creds,
+                                    .provider = sarvam};
   auto result = transcribe_cloud_chunked(*new_http_transport(), request);
   ASSERT_TRUE(result) << display_text(result.error());
   EXPECT_EQ(result->text, "part 0 part 1 part 3 part 4");
@@ -366,11 +500,13 @@ TEST(CloudTranscription, StopsTheChunksAtTheFirstFailureOrACancel) {
   });
   ProviderInfo sarvam = test::loopback_provider(failing, "sarvam");
   std::string wav = chunked_recording(5, 29);
-  CloudTranscriptionRequest request{.model = "saaras:v4", .wav = wav, .credentials = {}, .provider = sarvam};
+  CloudTranscriptionRequest request{
+      .model = "saaras:v4", .wav = wav, .credentials = {}, .provider = sarvam};
   auto result = transcribe_cloud_chunked(*new_http_transport(), request);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().text, "Sarvam AI returned 500: boom");
-  EXPECT_EQ(failing.requests().size(), 3u);  // chunks 3 and 4 never start
+  // The third worker may or may not have taken chunk 2; chunks 3 and 4 never start.
+  for (const auto& r : failing.requests()) EXPECT_LT(chunk_index(r), 3);
 
   testkit::HttpServer silent([](const testkit::RecordedRequest&) {
     testkit::ScriptedReply r;
@@ -379,7 +515,8 @@ TEST(CloudTranscription, StopsTheChunksAtTheFirstFailureOrACancel) {
   });
   ProviderInfo quiet = test::loopback_provider(silent, "sarvam");
   CancelToken token;
-  CloudTranscriptionRequest cancelled{.model = "saaras:v4", .wav = wav, .cancel = token, .credentials = {}, .provider = quiet};
+  CloudTranscriptionRequest cancelled{
+      .model = "saaras:v4", .wav = wav, .cancel = token, .credentials = {}, .provider = quiet};
   std::jthread canceller([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     cancel_token_cancel(token);
@@ -389,8 +526,17 @@ TEST(CloudTranscription, StopsTheChunksAtTheFirstFailureOrACancel) {
   EXPECT_EQ(outcome.error(), SpeechError::cancelled());
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 
+  std::string no_rate = test::test_wav(1);
+  std::fill(no_rate.begin() + 24, no_rate.begin() + 28, '\0');
   EXPECT_EQ(transcribe_cloud_chunked(*new_http_transport(),
-                                     {.wav = "not a wav at all, not at all, not at all, no!", .credentials = {}, .provider = quiet})
+                                     {.wav = no_rate, .credentials = {}, .provider = quiet})
+                .error()
+                .text,
+            "Could not read the recording");
+  EXPECT_EQ(transcribe_cloud_chunked(*new_http_transport(),
+                                     {.wav = "not a wav at all, not at all, not at all, no!",
+                                      .credentials = {},
+                                      .provider = quiet})
                 .error()
                 .text,
             "Could not read the recording");

@@ -68,6 +68,12 @@ struct LayoutStyle {
 
   bool is_compact() const { return !expanded; }
   std::uint8_t display_code() const { return flags & 7; }
+  SizeUnit size_unit(SizeSlot slot) const {
+    return static_cast<SizeUnit>((units >> (2 * slot)) & 3);
+  }
+  bool padding_is_percent(PaddingSlot slot) const { return (units >> (12 + slot)) & 1; }
+  std::uint8_t position() const { return (flags >> 3) & 3; }
+  std::uint8_t direction() const { return box & 3; }
 };
 
 // Half-width values: the upper 16 bits of an f32 whose lower 16 are zero.
@@ -82,6 +88,12 @@ LayoutStyle layout_style_compress(ExpandedStyle engine);
 // The engine style for reading: the expansion itself, or the compact record
 // decoded into `scratch` (nothing allocated).
 const ExpandedStyle& layout_style_read(const LayoutStyle& style, ExpandedStyle& scratch);
+// The display kind from the compact code (4 to 7 all mean none).
+inline kiv::flex::Display layout_style_display(const LayoutStyle& style) {
+  if (style.expanded) return style.expanded->display;
+  const std::uint8_t code = style.display_code();
+  return code >= 4 ? kiv::flex::Display::none : static_cast<kiv::flex::Display>(code);
+}
 // Compact records compared byte for byte, all fields but the expanded slot.
 bool layout_style_compact_equal(const LayoutStyle& a, const LayoutStyle& b);
 // At least one side must carry an expanded style; two compact styles are a
@@ -99,10 +111,12 @@ void layout_style_set(LayoutStyle& style, Edit&& edit) {
 
 // The builders' fast path: writes the compact slot when the style is compact
 // and the value fits, else goes through the engine form.
-void layout_style_set_gap(LayoutStyle& style, float points);
-void layout_style_set_size(LayoutStyle& style, SizeSlot slot, kiv::flex::Length value);
-void layout_style_set_padding(LayoutStyle& style, PaddingSlot slot, float points);
-void layout_style_set_flex_grow(LayoutStyle& style, float grow);
-void layout_style_set_flex_shrink(LayoutStyle& style, float shrink);
+void layout_set_gap(LayoutStyle& style, float points);
+void layout_set_size(LayoutStyle& style, SizeSlot slot, kiv::flex::Length value);
+void layout_set_size(LayoutStyle& style, SizeSlot slot, float points);
+void layout_set_size_fraction(LayoutStyle& style, SizeSlot slot, float fraction);
+void layout_set_padding(LayoutStyle& style, PaddingSlot slot, float points);
+void layout_set_flex_grow(LayoutStyle& style, float grow);
+void layout_set_flex_shrink(LayoutStyle& style, float shrink);
 
 }  // namespace oskel

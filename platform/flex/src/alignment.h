@@ -31,7 +31,7 @@ struct Distribution {
   float between = 0;  // added between neighbours
 };
 
-inline Distribution distribute(Alignment a, float free, std::size_t n, bool /*main_axis*/) {
+inline Distribution distribute(Alignment a, float free, std::size_t n) {
   if (a.modifier == AlignModifier::safe && free < 0) return {};
   const float count = static_cast<float>(n);
   switch (a.keyword) {

@@ -38,6 +38,8 @@ float intrinsic_width(LayoutTree& tree, const std::vector<BlockItem>& items, Opt
 LayoutOutput compute_block_layout(LayoutTree& tree, NodeId node, const LayoutInput& input) {
   Style scratch;
   const Style& style = tree.style(node, scratch);
+  // One scratch for every child's style: each answer is used before the next query.
+  Style cscratch;
   const Box box = resolve_box(style, input.parent_size);
   const Size<float> pb = box.pb();
 
@@ -56,32 +58,35 @@ LayoutOutput compute_block_layout(LayoutTree& tree, NodeId node, const LayoutInp
 
   std::vector<BlockItem> items;
   const std::uint32_t count = tree.child_count(node);
+  bool any_absolute = false;
   items.reserve(count);
   for (std::uint32_t i = 0; i < count; ++i) {
     const NodeId child = tree.child(node, i);
-    Style cscratch;
     const Style& cs = tree.style(child, cscratch);
     if (cs.display == Display::none) {
       tree.set_unrounded_layout(child, Layout{});
       compute_hidden_layout(tree, child);
       continue;
     }
-    if (cs.position == Position::absolute) continue;
+    if (cs.position == Position::absolute) {
+      any_absolute = true;
+      continue;
+    }
     items.push_back({child, {}, {}, cs.display == Display::block});
   }
 
-  // Width: known, else the content's, capped by the space there is.
+  // Width: known, else fit the content into the space there is.
   float width;
   if (known.width) {
     width = *known.width;
   } else {
     const AvailableSpace space = input.available_space.width.minus(box.margin_horizontal() + pb.width);
     for (BlockItem& it : items) {
-      Style cscratch;
       it.box = resolve_box(tree.style(it.node, cscratch), {std::nullopt, std::nullopt});
     }
-    float content = intrinsic_width(tree, items, {std::nullopt, std::nullopt}, space);
-    if (space.is_definite()) content = std::min(content, nonneg(space.value));
+    // Children sized into the space give the fit-content width: no wider
+    // than the space unless some content cannot get narrower.
+    const float content = intrinsic_width(tree, items, {std::nullopt, std::nullopt}, space);
     width = std::max(clamp_opt(content + pb.width, box.min_size.width, box.max_size.width), pb.width);
   }
   const float inner_width = nonneg(width - pb.width);
@@ -105,7 +110,6 @@ LayoutOutput compute_block_layout(LayoutTree& tree, NodeId node, const LayoutInp
   float content_right = 0;
   std::optional<float> baseline;
   for (BlockItem& it : items) {
-    Style cscratch;
     const Style& cs = tree.style(it.node, cscratch);
     it.box = resolve_box(cs, inner_known);
     it.relative = relative_offset(cs, inner_known);
@@ -122,10 +126,11 @@ LayoutOutput compute_block_layout(LayoutTree& tree, NodeId node, const LayoutInp
     if (b.margin_auto.left && b.margin_auto.right) margin_left = free_x / 2;
     else if (b.margin_auto.left) margin_left = free_x;
 
-    LayoutInput in = perform ? layout_request({w, std::nullopt}, inner_known,
+    const OptSize parent = parent_for_child(cs, inner_known);
+    LayoutInput in = perform ? layout_request({w, std::nullopt}, parent,
                                               {AvailableSpace::definite(w),
                                                AvailableSpace::max_content()})
-                             : size_request({w, std::nullopt}, inner_known,
+                             : size_request({w, std::nullopt}, parent,
                                             {AvailableSpace::definite(w),
                                              AvailableSpace::max_content()},
                                             RequestedAxis::both);
@@ -192,7 +197,7 @@ LayoutOutput compute_block_layout(LayoutTree& tree, NodeId node, const LayoutInp
   out.first_baselines.y = baseline;
   out.content_size = {content_right + box.padding.right, y + box.padding.bottom};
   if (perform) {
-    const Size<float> abs = layout_absolute_children(tree, node, style, box, out.size);
+    const Size<float> abs = !any_absolute ? Size<float>{} : layout_absolute_children(tree, node, style, box, out.size);
     out.content_size = {std::max(out.content_size.width, abs.width),
                         std::max(out.content_size.height, abs.height)};
   }

@@ -125,6 +125,18 @@ inline Layout make_layout(const Box& b, float x, float y, Size<float> size) {
 Size<float> layout_absolute_children(LayoutTree& tree, NodeId node, const Style& style,
                                      const Box& box, Size<float> container_size);
 
+// The containing block size a child is told about. A child's percentages of
+// the height are the only thing that reads the parent height once its own
+// size is settled, so a child without any is told none: its requests (and
+// cache keys) then stay the same when a sibling changes the parent's height.
+inline OptSize parent_for_child(const Style& child, OptSize inner) {
+  const bool percent_height =
+      child.size.height.unit == Unit::percent || child.min_size.height.unit == Unit::percent ||
+      child.max_size.height.unit == Unit::percent || child.inset.top.unit == Unit::percent ||
+      child.inset.bottom.unit == Unit::percent || child.flex_basis.unit == Unit::percent;
+  return {inner.width, percent_height ? inner.height : std::nullopt};
+}
+
 // Lays out a child's box relative offsets (position: relative insets).
 inline Point<float> relative_offset(const Style& s, OptSize parent) {
   if (s.position != Position::relative) return {0, 0};

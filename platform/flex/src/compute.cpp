@@ -16,12 +16,11 @@ LayoutOutput compute_child_layout(LayoutTree& tree, NodeId node, const LayoutInp
 }
 
 LayoutOutput compute_node_layout(LayoutTree& tree, NodeId node, const LayoutInput& input) {
-  Style scratch;
-  const Style& style = tree.style(node, scratch);
-  if (style.display == Display::none || input.run_mode == RunMode::hidden_layout)
+  const Display display = tree.display(node);
+  if (display == Display::none || input.run_mode == RunMode::hidden_layout)
     return compute_hidden_layout(tree, node);
   if (tree.child_count(node) == 0) return compute_leaf_layout(tree, node, input);
-  switch (style.display) {
+  switch (display) {
     case Display::flex: return compute_flexbox_layout(tree, node, input);
     case Display::grid: return compute_grid_layout(tree, node, input);
     default: return compute_block_layout(tree, node, input);

@@ -17,6 +17,7 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 
 struct Item {
   NodeId node = 0;
+  OptSize parent;  // what the item is told of the container's size
   Box box;
   Alignment align_self;
   Point<float> relative;
@@ -36,6 +37,7 @@ struct Item {
   float hypothetical_main = 0;
   float target_main = 0;
   bool frozen = false;
+  float violation = 0;  // of min/max in the current round of flexing
   float hypothetical_cross = 0;
   float target_cross = 0;
   float baseline = 0;  // from the item's cross-start margin edge
@@ -65,12 +67,20 @@ struct Container {
   Size<AvailableSpace> inner_available;
 };
 
+// The space an item's content is sized into across the main axis. In a row
+// that is the block axis, where content sizes do not depend on the space:
+// leaving it indefinite keeps an item's requests (and cache keys) the same
+// whether or not the row's height is known yet.
+AvailableSpace cross_space_for(const Container& c, const Item& it) {
+  if (c.row) return AvailableSpace::max_content();
+  return get(c.inner_available, !c.row).minus(it.margins_cross());
+}
+
 // Min-content main size of an item's content, for its automatic minimum.
 float content_min_main(const Container& c, const Item& it) {
   OptSize known = make_size<std::optional<float>>(c.row, std::nullopt, it.size_cross);
-  Size<AvailableSpace> avail = make_size(c.row, AvailableSpace::min_content(),
-                                         get(c.inner_available, !c.row));
-  LayoutInput in = size_request(known, c.inner_known, avail,
+  Size<AvailableSpace> avail = make_size(c.row, AvailableSpace::min_content(), cross_space_for(c, it));
+  LayoutInput in = size_request(known, it.parent, avail,
                                 c.row ? RequestedAxis::horizontal : RequestedAxis::vertical);
   if (it.size_main) {
     // The item's own main size must not answer for its content; ask without
@@ -169,19 +179,18 @@ void resolve_flexible_lengths(const Container& c, std::vector<Item>& items, cons
     }
     // Fix min/max violations and freeze by the sign of the total violation.
     float total = 0;
-    std::vector<float> violation(n, 0.0f);
     for (std::size_t i = line.begin; i < line.end; ++i) {
       Item& it = items[i];
       if (it.frozen) continue;
       const float clamped = clamp_main(c, it, it.target_main);
-      violation[i - line.begin] = clamped - it.target_main;
-      total += violation[i - line.begin];
+      it.violation = clamped - it.target_main;
+      total += it.violation;
       it.target_main = clamped;
     }
     for (std::size_t i = line.begin; i < line.end; ++i) {
       Item& it = items[i];
       if (it.frozen) continue;
-      const float v = violation[i - line.begin];
+      const float v = it.violation;
       if (total == 0 || (total > 0 && v > 0) || (total < 0 && v < 0)) it.frozen = true;
     }
   }
@@ -192,6 +201,8 @@ void resolve_flexible_lengths(const Container& c, std::vector<Item>& items, cons
 LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutInput& input) {
   Style scratch;
   const Style& style = tree.style(node, scratch);
+  // One scratch for every child's style: each answer is used before the next query.
+  Style cscratch;
   const Box box = resolve_box(style, input.parent_size);
   const Size<float> pb = box.pb();
 
@@ -236,20 +247,24 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
   // Gather the in-flow items.
   std::vector<Item> items;
   const std::uint32_t count = tree.child_count(node);
+  bool any_absolute = false;
   items.reserve(count);
   for (std::uint32_t i = 0; i < count; ++i) {
     const NodeId child = tree.child(node, i);
-    Style cscratch;
     const Style& cs = tree.style(child, cscratch);
     if (cs.display == Display::none) {
       tree.set_unrounded_layout(child, Layout{});
       compute_hidden_layout(tree, child);
       continue;
     }
-    if (cs.position == Position::absolute) continue;
-    Item it;
+    if (cs.position == Position::absolute) {
+      any_absolute = true;
+      continue;
+    }
+    Item& it = items.emplace_back();
     it.node = child;
     it.box = resolve_box(cs, c.inner_known);
+    it.parent = parent_for_child(cs, c.inner_known);
     const Box& b = it.box;
     it.align_self = normalized(cs.align_self.value_or(style.align_items));
     if (!row && it.align_self.keyword == AlignKeyword::baseline)
@@ -304,26 +319,31 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
                                                 AvailableSpace::Kind::min_content
                                             ? AvailableSpace::min_content()
                                             : AvailableSpace::max_content();
+      // A row item's width does not follow a height it is stretched to
+      // (only an aspect ratio would make it), so only its own height is
+      // passed: the request then stays the same in both passes.
+      const std::optional<float> cross_known =
+          row && !it.size_cross && !b.aspect_ratio ? std::nullopt : cross_for_content;
       const AvailableSpace cross_space =
-          cross_for_content ? AvailableSpace::definite(*cross_for_content)
-                            : get(c.inner_available, !row).minus(it.margins_cross());
-      const OptSize k = make_size<std::optional<float>>(row, std::nullopt, cross_for_content);
+          cross_known ? AvailableSpace::definite(*cross_known) : cross_space_for(c, it);
+      const OptSize k = make_size<std::optional<float>>(row, std::nullopt, cross_known);
       const LayoutOutput out = compute_child_layout(
           tree, child,
-          size_request(k, c.inner_known, make_size(row, main_space, cross_space),
+          size_request(k, it.parent, make_size(row, main_space, cross_space),
                        row ? RequestedAxis::horizontal : RequestedAxis::vertical));
       it.flex_basis = get(out.size, row);
     }
     it.flex_basis = std::max(it.flex_basis, it.pb_main);
-    if (it.basis_from_content && it.auto_min) {
-      // The max-content basis is never below the min-content size, so the
-      // automatic minimum only matters when shrinking; find it lazily.
+    const bool basis_is_size = !basis && it.size_main && it.flex_basis == *it.size_main;
+    if ((it.basis_from_content || basis_is_size) && it.auto_min) {
+      // A max-content basis is never below the min-content size, and the
+      // automatic minimum never exceeds a specified size, so the minimum
+      // only matters when shrinking; find it lazily.
       it.hypothetical_main = std::max(clamp_opt(it.flex_basis, std::nullopt, it.max_main), it.pb_main);
     } else {
       it.hypothetical_main = clamp_main(c, it, it.flex_basis);
     }
     it.size_cross = cross_for_content ? cross_for_content : it.size_cross;
-    items.push_back(it);
   }
 
   // Break into lines.
@@ -398,7 +418,9 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
   for (const FlexLine& l : lines) resolve_flexible_lengths(c, items, l, inner_main, main_gap);
 
   // Hypothetical cross sizes (and baselines for baseline alignment).
-  const OptSize item_parent = make_size<std::optional<float>>(row, inner_main, get(c.inner_known, !row));
+  // Items resolve percentages against the container's definite size only: a
+  // size found from the content would make every item's request (and cache
+  // key) change whenever one sibling grows.
   for (Item& it : items) {
     if (it.size_cross) {
       it.hypothetical_cross = std::max(*it.size_cross, it.pb_cross);
@@ -410,10 +432,10 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
       const OptSize k = make_size<std::optional<float>>(row, it.target_main, std::nullopt);
       const Size<AvailableSpace> avail = make_size(
           row, AvailableSpace::definite(it.target_main),
-          get(c.inner_available, !row).minus(it.margins_cross()));
+          cross_space_for(c, it));
       const LayoutOutput out = compute_child_layout(
           tree, it.node,
-          size_request(k, item_parent, avail, row ? RequestedAxis::vertical : RequestedAxis::horizontal));
+          size_request(k, it.parent, avail, row ? RequestedAxis::vertical : RequestedAxis::horizontal));
       it.hypothetical_cross = std::max(clamp_opt(get(out.size, !row), it.min_cross, it.max_cross), it.pb_cross);
     }
     it.target_cross = it.hypothetical_cross;
@@ -421,7 +443,7 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
       const OptSize k = make_size<std::optional<float>>(row, it.target_main, it.hypothetical_cross);
       const LayoutOutput out = compute_child_layout(
           tree, it.node,
-          layout_request(k, item_parent, make_size(row, AvailableSpace::definite(it.target_main),
+          layout_request(k, it.parent, make_size(row, AvailableSpace::definite(it.target_main),
                                                    AvailableSpace::definite(it.hypothetical_cross))));
       it.baseline = it.margin_cross_start + out.first_baselines.y.value_or(it.hypothetical_cross);
     }
@@ -478,7 +500,7 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
     }
     if (!c.wrap) free = inner_cross - (lines.empty() ? 0 : lines[0].cross);
     if (c.wrap_reverse) ac.keyword = swap_start_end(ac.keyword);
-    const Distribution d = distribute(ac, free, lines.size(), false);
+    const Distribution d = distribute(ac, free, lines.size());
     float cursor = d.leading;
     for (FlexLine& l : lines) {
       l.offset = cursor;
@@ -513,7 +535,7 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
     } else {
       Alignment jc = normalized(style.justify_content);
       if (c.reverse_main) jc.keyword = swap_start_end(jc.keyword);
-      d = distribute(jc, free, n, true);
+      d = distribute(jc, free, n);
     }
     float cursor = d.leading;
     for (std::size_t i = l.begin; i < l.end; ++i) {
@@ -550,7 +572,6 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
   const float main_end_pb = row ? box.padding.right + box.border.right : box.padding.bottom + box.border.bottom;
   const float cross_start_pb = row ? box.padding.top + box.border.top : box.padding.left + box.border.left;
   const float cross_end_pb = row ? box.padding.bottom + box.border.bottom : box.padding.right + box.border.right;
-  const OptSize child_parent = make_size<std::optional<float>>(row, inner_main, inner_cross);
   Size<float> content{};
   // The first line gives the container's baseline: its first baseline-aligned
   // item, or else its first item.
@@ -567,7 +588,7 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
       const OptSize k = make_size<std::optional<float>>(row, it.target_main, it.target_cross);
       const LayoutOutput co = compute_child_layout(
           tree, it.node,
-          layout_request(k, child_parent, make_size(row, AvailableSpace::definite(it.target_main),
+          layout_request(k, it.parent, make_size(row, AvailableSpace::definite(it.target_main),
                                                     AvailableSpace::definite(it.target_cross))));
       const float m = c.reverse_main ? main_size - main_end_pb - it.offset_main - it.target_main
                                      : main_start_pb + it.offset_main;
@@ -587,7 +608,7 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
   }
   content.width += box.padding.right;
   content.height += box.padding.bottom;
-  const Size<float> abs = layout_absolute_children(tree, node, style, box, container);
+  const Size<float> abs = !any_absolute ? Size<float>{} : layout_absolute_children(tree, node, style, box, container);
   out.content_size = {std::max(content.width, abs.width), std::max(content.height, abs.height)};
   return out;
 }

@@ -15,6 +15,7 @@ namespace kiv::flex {
 namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr int kMaxTracks = 1000;
 using Kind = TrackBreadth::Kind;
 
 struct Track {
@@ -27,6 +28,7 @@ struct Track {
 
 struct GridItem {
   NodeId node = 0;
+  OptSize parent;
   Box box;
   Point<float> relative;
   Line<GridPlacement> row_place, col_place;
@@ -55,9 +57,37 @@ struct Span {
   bool definite() const { return start != std::numeric_limits<int>::min(); }
 };
 
-Span resolve_span(Line<GridPlacement> p, int explicit_tracks) {
-  auto line = [&](int k) { return k > 0 ? k - 1 : explicit_tracks + 1 + k; };
+struct AxisNames {
+  const std::vector<std::vector<std::string>>* lines = nullptr;
+  const std::vector<GridTemplateArea>* areas = nullptr;
+  bool rows = true;
+};
+
+// The 1-based line a named placement refers to, or 0 when there is none.
+int named_line(const GridPlacement& g, bool is_start, const AxisNames& names) {
+  for (const GridTemplateArea& a : *names.areas) {
+    if (a.name != g.name) continue;
+    if (names.rows) return is_start ? a.row_start : a.row_end;
+    return is_start ? a.column_start : a.column_end;
+  }
+  int seen = 0;
+  const int nth = std::max<int>(1, g.value);
+  for (std::size_t i = 0; i < names.lines->size(); ++i)
+    for (const std::string& n : (*names.lines)[i])
+      if (n == g.name && ++seen == nth) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+Span resolve_span(Line<GridPlacement> p, int explicit_tracks, const AxisNames& names) {
   using PK = GridPlacement::Kind;
+  // Named lines become numbered ones; unknown names act as auto.
+  for (int side = 0; side < 2; ++side) {
+    GridPlacement& g = side == 0 ? p.start : p.end;
+    if (g.kind != PK::named) continue;
+    const int n = named_line(g, side == 0, names);
+    g = n > 0 ? GridPlacement::line(static_cast<std::int16_t>(n)) : GridPlacement{};
+  }
+  auto line = [&](int k) { return k > 0 ? k - 1 : explicit_tracks + 1 + k; };
   const bool s_line = p.start.kind == PK::line && p.start.value != 0;
   const bool e_line = p.end.kind == PK::line && p.end.value != 0;
   auto span_of = [](GridPlacement g) { return g.kind == PK::span ? std::max<int>(1, g.value) : 1; };
@@ -76,6 +106,10 @@ Span resolve_span(Line<GridPlacement> p, int explicit_tracks) {
   } else {
     r.span = std::max(span_of(p.start), span_of(p.end));
   }
+  // Like browsers, keep the implicit grid to a bounded number of tracks so
+  // a stray line number cannot make a grid of a billion cells.
+  r.span = std::min(r.span, kMaxTracks);
+  if (r.definite()) r.start = std::clamp(r.start, -kMaxTracks, kMaxTracks - r.span);
   return r;
 }
 
@@ -105,7 +139,7 @@ class Occupancy {
 // Places items in "primary" (the flow direction's tracks) and "secondary"
 // coordinates; a column flow swaps the axes around this function.
 void auto_place(std::vector<GridItem>& items, bool column_flow, bool dense, int explicit_rows,
-                int explicit_cols) {
+                int explicit_cols, const AxisNames& row_names, const AxisNames& col_names) {
   // Work in flow coordinates: flow rows run along the flow.
   auto prim = [&](GridItem& it) -> std::pair<int*, int*> {
     return column_flow ? std::pair{&it.col, &it.col_span} : std::pair{&it.row, &it.row_span};
@@ -119,8 +153,10 @@ void auto_place(std::vector<GridItem>& items, bool column_flow, bool dense, int 
   int offset_p = 0, offset_s = 0, sec_count = explicit_sec;
   for (std::size_t i = 0; i < items.size(); ++i) {
     GridItem& it = items[i];
-    ps[i] = resolve_span(column_flow ? it.col_place : it.row_place, explicit_prim);
-    ss[i] = resolve_span(column_flow ? it.row_place : it.col_place, explicit_sec);
+    ps[i] = column_flow ? resolve_span(it.col_place, explicit_prim, col_names)
+                        : resolve_span(it.row_place, explicit_prim, row_names);
+    ss[i] = column_flow ? resolve_span(it.row_place, explicit_sec, row_names)
+                        : resolve_span(it.col_place, explicit_sec, col_names);
     if (ps[i].definite()) offset_p = std::max(offset_p, -ps[i].start);
     if (ss[i].definite()) offset_s = std::max(offset_s, -ss[i].start);
   }
@@ -400,7 +436,7 @@ std::vector<float> track_offsets(const std::vector<Track>& t, float gap, float i
                                  float start) {
   float used = gap * static_cast<float>(t.empty() ? 0 : t.size() - 1);
   for (const Track& tr : t) used += tr.base;
-  const Distribution d = distribute(a, inner - used, t.size(), false);
+  const Distribution d = distribute(a, inner - used, t.size());
   std::vector<float> pos(t.size() + 1);
   float cursor = start + d.leading;
   for (std::size_t i = 0; i < t.size(); ++i) {
@@ -416,6 +452,8 @@ std::vector<float> track_offsets(const std::vector<Track>& t, float gap, float i
 LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInput& input) {
   Style scratch;
   const Style& style = tree.style(node, scratch);
+  // One scratch for every child's style: each answer is used before the next query.
+  Style cscratch;
   const Box box = resolve_box(style, input.parent_size);
   const Size<float> pb = box.pb();
 
@@ -442,16 +480,19 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
 
   std::vector<GridItem> items;
   const std::uint32_t count = tree.child_count(node);
+  bool any_absolute = false;
   for (std::uint32_t i = 0; i < count; ++i) {
     const NodeId child = tree.child(node, i);
-    Style cscratch;
     const Style& cs = tree.style(child, cscratch);
     if (cs.display == Display::none) {
       tree.set_unrounded_layout(child, Layout{});
       compute_hidden_layout(tree, child);
       continue;
     }
-    if (cs.position == Position::absolute) continue;
+    if (cs.position == Position::absolute) {
+      any_absolute = true;
+      continue;
+    }
     GridItem it;
     it.node = child;
     it.row_place = cs.grid_row;
@@ -464,9 +505,17 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
                            style.grid_auto_flow == GridAutoFlow::column_dense;
   const bool dense = style.grid_auto_flow == GridAutoFlow::row_dense ||
                      style.grid_auto_flow == GridAutoFlow::column_dense;
-  auto_place(items, column_flow, dense, static_cast<int>(explicit_rows.size()),
-             static_cast<int>(explicit_cols.size()));
-  int ncols = static_cast<int>(explicit_cols.size()), nrows = static_cast<int>(explicit_rows.size());
+  // Areas and named lines extend the explicit grid.
+  int explicit_row_count = static_cast<int>(explicit_rows.size());
+  int explicit_col_count = static_cast<int>(explicit_cols.size());
+  for (const GridTemplateArea& a : style.grid_template_areas) {
+    explicit_row_count = std::max(explicit_row_count, std::min<int>(a.row_end, kMaxTracks + 1) - 1);
+    explicit_col_count = std::max(explicit_col_count, std::min<int>(a.column_end, kMaxTracks + 1) - 1);
+  }
+  const AxisNames row_names{&style.grid_template_row_names, &style.grid_template_areas, true};
+  const AxisNames col_names{&style.grid_template_column_names, &style.grid_template_areas, false};
+  auto_place(items, column_flow, dense, explicit_row_count, explicit_col_count, row_names, col_names);
+  int ncols = explicit_col_count, nrows = explicit_row_count;
   for (const GridItem& it : items) {
     ncols = std::max(ncols, it.col + it.col_span);
     nrows = std::max(nrows, it.row + it.row_span);
@@ -477,7 +526,6 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
   // Columns first, from the items' min- and max-content widths.
   Contribution width_of = [&](GridItem& it) {
     if (!it.have_widths) {
-      Style cscratch;
       it.box = resolve_box(tree.style(it.node, cscratch), inner_known);
       const float m = it.box.margin_horizontal();
       const OptSize k{styled_size(it.box).width, std::nullopt};
@@ -521,8 +569,9 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
   // Each item's width follows from its columns; rows from the heights then.
   const OptSize child_parent{inner_w, inner_known.height};
   for (GridItem& it : items) {
-    Style cscratch;
-    it.box = resolve_box(tree.style(it.node, cscratch), child_parent);
+    const Style& cs = tree.style(it.node, cscratch);
+    it.box = resolve_box(cs, child_parent);
+    it.parent = parent_for_child(cs, child_parent);
     const float area = col_pos[static_cast<std::size_t>(it.col + it.col_span - 1)] +
                        cols[static_cast<std::size_t>(it.col + it.col_span - 1)].base -
                        col_pos[static_cast<std::size_t>(it.col)];
@@ -536,7 +585,7 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
                                it.box.pb_horizontal());
     } else {
       it.size.width = compute_child_layout(tree, it.node,
-                                           size_request({std::nullopt, styled.height}, child_parent,
+                                           size_request({std::nullopt, styled.height}, it.parent,
                                                         {AvailableSpace::definite(room), AvailableSpace::max_content()},
                                                         RequestedAxis::horizontal))
                           .size.width;
@@ -545,7 +594,7 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
   Contribution height_of = [&](GridItem& it) {
     const float m = it.box.margin_vertical();
     const float h = compute_child_layout(tree, it.node,
-                                         size_request({it.size.width, std::nullopt}, child_parent,
+                                         size_request({it.size.width, std::nullopt}, it.parent,
                                                       {AvailableSpace::definite(it.size.width), AvailableSpace::max_content()},
                                                       RequestedAxis::vertical))
                         .size.height;
@@ -609,9 +658,8 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
                           b.margin_auto.bottom, it.align);
     const LayoutOutput co = compute_child_layout(
         tree, it.node,
-        layout_request({it.size.width, h}, child_parent,
+        layout_request({it.size.width, h}, it.parent,
                        {AvailableSpace::definite(it.size.width), AvailableSpace::definite(h)}));
-    Style cscratch;
     const Point<float> rel = relative_offset(tree.style(it.node, cscratch), child_parent);
     tree.set_unrounded_layout(it.node, make_layout(b, x + rel.x, y + rel.y, co.size));
     if (idx == 0) out.first_baselines.y = y + co.first_baselines.y.value_or(co.size.height);
@@ -626,7 +674,7 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
   info.row_gap = row_gap;
   tree.set_grid_info(node, std::move(info));
 
-  const Size<float> abs = layout_absolute_children(tree, node, style, box, out.size);
+  const Size<float> abs = !any_absolute ? Size<float>{} : layout_absolute_children(tree, node, style, box, out.size);
   out.content_size = {std::max(content.width + box.padding.right, abs.width),
                       std::max(content.height + box.padding.bottom, abs.height)};
   return out;

@@ -1,5 +1,7 @@
 #include "flex/tree.h"
 
+#include <algorithm>
+
 namespace kiv::flex {
 namespace {
 
@@ -14,6 +16,7 @@ bool same_request(const LayoutInput& a, const LayoutInput& b) {
 
 NodeId Tree::add(Style style, std::vector<NodeId> children) {
   const NodeId id = static_cast<NodeId>(m_nodes.size());
+  std::erase_if(children, [id](NodeId c) { return c >= id; });
   m_nodes.emplace_back();
   m_nodes.back().style = std::move(style);
   set_children(id, std::move(children));
@@ -31,11 +34,29 @@ void Tree::set_style(NodeId node, Style style) {
   mark_dirty(node);
 }
 
-void Tree::set_children(NodeId node, std::vector<NodeId> children) {
+bool Tree::set_children(NodeId node, std::vector<NodeId> children) {
+  if (node >= m_nodes.size()) return false;
+  for (NodeId c : children) {
+    if (c >= m_nodes.size()) return false;
+    for (NodeId a = node; a != kNoParent; a = m_nodes[a].parent)
+      if (a == c) return false;
+  }
+  std::vector<NodeId> sorted = children;
+  std::sort(sorted.begin(), sorted.end());
+  if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return false;
+
   for (NodeId c : m_nodes[node].children) m_nodes[c].parent = kNoParent;
-  for (NodeId c : children) m_nodes[c].parent = node;
+  for (NodeId c : children) {
+    const NodeId old = m_nodes[c].parent;
+    if (old != kNoParent && old != node) {
+      std::erase(m_nodes[old].children, c);
+      mark_dirty(old);
+    }
+    m_nodes[c].parent = node;
+  }
   m_nodes[node].children = std::move(children);
   mark_dirty(node);
+  return true;
 }
 
 void Tree::set_measure(NodeId node, MeasureFunction measure) {

@@ -50,6 +50,14 @@ std::vector<LayoutCase> block_cases() {
                    },
                    {{1, {0, 25, 100, 10}}},
                    w100});
+  cases.push_back({"two_negative_margins_take_the_most_negative",
+                   [](Tree& t) {
+                     const NodeId a = t.add(block_h(10, 0, -10));
+                     const NodeId b = t.add(block_h(10, -5, 0));
+                     return t.add(block(), {a, b});
+                   },
+                   {{1, {0, 0, 100, 10}}},
+                   w100});
   cases.push_back({"margins_collapse_through_an_empty_block",
                    [](Tree& t) {
                      const NodeId a = t.add(block_h(10, 0, 20));
@@ -137,6 +145,17 @@ std::vector<LayoutCase> block_cases() {
                    },
                    {{1, {0, 40, 100, 5}}, {2, {0, 45, 100, 10}}},
                    w100});
+  cases.push_back({"content_sized_block_fits_text_but_not_below_unbreakable_content",
+                   [](Tree& t) {
+                     const NodeId wide = t.add(block(), {t.add(fixed(80, 10))});
+                     const NodeId text = t.add(block(), {t.add_measured(block(), words(9))});
+                     Style col;
+                     col.flex_direction = FlexDirection::column;
+                     col.align_items = {AlignKeyword::flex_start, AlignModifier::none};
+                     col.size.width = pt(50);
+                     return t.add(col, {wide, text});
+                   },
+                   {{1, {0, 0, 80, 10}}, {3, {0, 10, 50, 20}}}});
   return cases;
 }
 

@@ -254,6 +254,110 @@ std::vector<LayoutCase> flex_cases() {
                      return t.add(container(300, 20), {x, y});
                    },
                    {{0, {5, -3, 50, 20}}, {1, {50, 0, 50, 20}}}});
+  cases.push_back({"column_grows_items_into_a_definite_height",
+                   [](Tree& t) {
+                     Style a;
+                     a.flex_basis = pt(0);
+                     a.flex_grow = 1;
+                     Style b = a;
+                     b.flex_grow = 3;
+                     b.margin.top = pt(20);
+                     Style r = container(50, 120);
+                     r.flex_direction = FlexDirection::column;
+                     r.justify_content = {AlignKeyword::center, AlignModifier::none};
+                     return t.add(r, {t.add(a), t.add(b)});
+                   },
+                   {{0, {0, 0, 50, 25}}, {1, {0, 45, 50, 75}}}});
+  cases.push_back({"centred_text_wraps_at_the_container_width",
+                   [](Tree& t) {
+                     const NodeId a = t.add_measured(Style{}, words(12));
+                     Style r = container(50, 100);
+                     r.flex_direction = FlexDirection::column;
+                     r.align_items = {AlignKeyword::center, AlignModifier::none};
+                     return t.add(r, {a});
+                   },
+                   {{0, {0, 0, 50, 30}}}});
+  cases.push_back({"zero_basis_item_keeps_its_nested_min_content",
+                   [](Tree& t) {
+                     Style a;
+                     a.flex_grow = 1;
+                     a.flex_basis = pt(0);
+                     const NodeId x = t.add(a, {t.add(fixed(80, 10)), t.add(fixed(80, 10))});
+                     Style b = a;
+                     b.size.height = pt(10);
+                     const NodeId y = t.add(b);
+                     return t.add(container(200, 20), {x, y});
+                   },
+                   {{2, {0, 0, 160, 20}}, {3, {160, 0, 40, 10}}}});
+  cases.push_back({"cross_auto_margin_beats_align_self_and_stretch_obeys_max",
+                   [](Tree& t) {
+                     Style a = fixed(50, 20);
+                     a.margin.top = pt(10);
+                     Style b;
+                     b.size.width = pt(50);
+                     b.align_self = Alignment{AlignKeyword::stretch, AlignModifier::none};
+                     b.max_size.height = pt(30);
+                     Style c = fixed(50, 20);
+                     c.align_self = Alignment{AlignKeyword::flex_end, AlignModifier::none};
+                     c.margin.bottom = autol();
+                     Style r = container(300, 60);
+                     r.align_items = {AlignKeyword::center, AlignModifier::none};
+                     return t.add(r, {t.add(a), t.add(b), t.add(c)});
+                   },
+                   {{0, {0, 25, 50, 20}}, {1, {50, 0, 50, 30}}, {2, {100, 0, 50, 20}}}});
+  cases.push_back({"wrapped_lines_justify_each_line_and_grow_to_max",
+                   [](Tree& t) {
+                     Style a = fixed(30, 10);
+                     a.flex_grow = 1;
+                     a.max_size.width = pt(45);
+                     const NodeId x = t.add(a), y = t.add(fixed(30, 10)), z = t.add(fixed(50, 10)),
+                                  w = t.add(fixed(30, 10));
+                     Style r;
+                     r.size.width = pt(100);
+                     r.flex_wrap = FlexWrap::wrap;
+                     r.justify_content = {AlignKeyword::space_between, AlignModifier::none};
+                     r.gap.height = pt(4);
+                     return t.add(r, {x, y, z, w});
+                   },
+                   {{0, {0, 0, 45, 10}}, {1, {70, 0, 30, 10}}, {2, {0, 14, 50, 10}}, {3, {70, 14, 30, 10}}}});
+  cases.push_back({"percent_basis_and_main_auto_margins_around_a_capped_item",
+                   [](Tree& t) {
+                     Style a;
+                     a.flex_basis = pc(0.3f);
+                     a.flex_shrink = 0;
+                     a.size.height = pt(10);
+                     a.padding.left = a.padding.right = pt(10);
+                     Style b;
+                     b.flex_grow = 1;
+                     b.flex_basis = pc(0);
+                     b.size.height = pt(10);
+                     b.margin.left = b.margin.right = autol();
+                     b.max_size.width = pt(50);
+                     Style r;
+                     r.size.width = pt(300);
+                     return t.add(r, {t.add(a), t.add(b)});
+                   },
+                   {{0, {0, 0, 90, 10}}, {1, {170, 0, 50, 10}}},
+                   {AvailableSpace::definite(800), AvailableSpace::max_content()}});
+  cases.push_back({"overflow_hidden_item_may_shrink_below_its_content",
+                   [](Tree& t) {
+                     const NodeId inner = t.add(fixed(80, 20));
+                     Style a;
+                     a.overflow.x = Overflow::hidden;
+                     const NodeId x = t.add(a, {inner});
+                     const NodeId y = t.add(fixed(100, 20));
+                     return t.add(container(100, 20), {x, y});
+                   },
+                   {{1, {0, 0, 44.444f, 20}}, {2, {44.444f, 0, 55.556f, 20}}}});
+  cases.push_back({"percent_width_and_margin_resolve_against_container_width",
+                   [](Tree& t) {
+                     Style a;
+                     a.size = {pc(0.5f), pt(10)};
+                     a.margin.left = pc(0.1f);
+                     a.margin.top = pc(0.1f);  // vertical margins also use the width
+                     return t.add(container(300, 100), {t.add(a)});
+                   },
+                   {{0, {30, 30, 150, 10}}}});
   return cases;
 }
 

@@ -104,6 +104,17 @@ std::vector<LayoutCase> grid_cases() {
                      return t.add(g, {a, b});
                    },
                    {{0, {0, 0, 50, 10}}, {1, {50, 0, 150, 10}}}});
+  cases.push_back({"max_content_track_then_fr_share_the_rest",
+                   [](Tree& t) {
+                     const NodeId a = t.add(fixed(60, 10)), b = t.add(tall(10)), c = t.add(tall(10));
+                     Style g = grid({track(TrackSize::minmax({TrackBreadth::Kind::points, 20},
+                                                             {TrackBreadth::Kind::max_content, 0})),
+                                     track(TrackSize::fr(1)), track(TrackSize::fr(2))});
+                     g.size.width = pt(250);
+                     g.gap.width = pt(10);
+                     return t.add(g, {a, b, c});
+                   },
+                   {{0, {0, 0, 60, 10}}, {1, {70, 0, 56.667f, 10}}, {2, {136.667f, 0, 113.333f, 10}}}});
   cases.push_back({"fr_rows_divide_a_definite_height",
                    [](Tree& t) {
                      const NodeId a = t.add(Style{}), b = t.add(Style{});
@@ -130,6 +141,31 @@ std::vector<LayoutCase> grid_cases() {
                      return t.add(g, {a, b, c});
                    },
                    {{0, {0, 0, 40, 10}}, {1, {0, 10, 40, 10}}, {2, {40, 0, 40, 10}}}});
+  cases.push_back({"areas_and_named_lines_place_items",
+                   [](Tree& t) {
+                     auto area = [](const char* n) {
+                       return at(Style{}, GridPlacement::named(n), GridPlacement::named(n),
+                                 GridPlacement::named(n), GridPlacement::named(n));
+                     };
+                     const NodeId main = t.add(area("main"));
+                     const NodeId header = t.add(area("header"));
+                     const NodeId side = t.add(area("side"));
+                     const NodeId named = t.add(at(tall(5), GridPlacement::named("b"),
+                                                   GridPlacement::named("c")));
+                     const NodeId unknown = t.add(at(tall(5), GridPlacement::named("nope"), {}));
+                     Style g = grid({track(TrackSize::points(50)), track(TrackSize::points(100))},
+                                    {track(TrackSize::points(20)), track(TrackSize::points(30))});
+                     g.grid_template_areas = {{"header", 1, 2, 1, 3}, {"side", 2, 3, 1, 2},
+                                              {"main", 2, 3, 2, 3}};
+                     g.grid_template_column_names = {{"a"}, {"b"}, {"c"}};
+                     g.grid_auto_rows = {TrackSize::points(5)};
+                     return t.add(g, {main, header, side, named, unknown});
+                   },
+                   {{0, {50, 20, 100, 30}},
+                    {1, {0, 0, 150, 20}},
+                    {2, {0, 20, 50, 30}},
+                    {3, {50, 50, 100, 5}},
+                    {4, {0, 55, 50, 5}}}});
   return cases;
 }
 
@@ -152,6 +188,18 @@ TEST_P(GridCase, MatchesHandWorkedBoxes) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, GridCase, ::testing::ValuesIn(grid_cases()),
                          [](const auto& info) { return info.param.name; });
+
+TEST(Grid, StrayLineNumbersStayBounded) {
+  Tree t;
+  const NodeId a = t.add(at(fixed(1, 1), GridPlacement::line(32000), GridPlacement::span(32000),
+                            GridPlacement::line(-32000), {}));
+  const NodeId b = t.add(fixed(1, 1));
+  const NodeId g = t.add(grid({}), {a, b});
+  t.compute(g, {AvailableSpace::max_content(), AvailableSpace::max_content()});
+  ASSERT_NE(t.grid_info(g), nullptr);
+  EXPECT_LE(t.grid_info(g)->columns.size(), 2001u);
+  EXPECT_LE(t.grid_info(g)->rows.size(), 2001u);
+}
 
 TEST(Grid, LeavesTrackSizesOnTheContainer) {
   Tree t;

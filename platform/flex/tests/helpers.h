@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,9 @@ struct LayoutCase {
   std::vector<Expect> expect;
   Size<AvailableSpace> available{AvailableSpace::max_content(), AvailableSpace::max_content()};
 };
+
+// Names the case in test output instead of dumping its bytes.
+inline void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 inline std::string describe(const Layout& l) {
   return "(" + std::to_string(l.x) + ", " + std::to_string(l.y) + ", " + std::to_string(l.width) +

@@ -94,6 +94,21 @@ TEST(Robustness, ThousandLevelsDeep) {
   });
 }
 
+TEST(Robustness, TreeRefusesCyclesAndMovesReparentedChildren) {
+  Tree t;
+  const NodeId leaf = t.add(fixed(10, 10));
+  const NodeId mid = t.add(Style{}, {leaf});
+  const NodeId root = t.add(Style{}, {mid, 99});  // the unknown id is dropped
+  EXPECT_EQ(t.child_count(root), 1u);
+  EXPECT_FALSE(t.set_children(leaf, {root}));
+  EXPECT_FALSE(t.set_children(mid, {mid}));
+  EXPECT_FALSE(t.set_children(root, {leaf, leaf}));
+  EXPECT_TRUE(t.set_children(root, {mid, leaf}));  // leaf moves up from mid
+  EXPECT_EQ(t.child_count(mid), 0u);
+  t.compute(root, k500);
+  EXPECT_EQ(t.layout(leaf).x, 0);  // mid is an empty box before it
+}
+
 TEST(Robustness, EmptyContainersAreLeaves) {
   Tree t;
   Style s;

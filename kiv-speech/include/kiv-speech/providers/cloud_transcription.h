@@ -61,8 +61,8 @@ std::vector<std::pair<std::size_t, std::size_t>> chunk_ranges(std::size_t sample
                                                               std::size_t length,
                                                               std::size_t minimum);
 
-std::expected<TranscriptResult, SpeechError> transcribe_cloud(const HttpTransport& transport,
-                                                              const CloudTranscriptionRequest& request);
+std::expected<TranscriptResult, SpeechError> transcribe_cloud(
+    const HttpTransport& transport, const CloudTranscriptionRequest& request);
 std::expected<TranscriptResult, SpeechError> transcribe_cloud_chunked(
     const HttpTransport& transport, const CloudTranscriptionRequest& request);
 

@@ -51,7 +51,8 @@ SpeechResult<http::PreparedRequest> prepare_request(const ProviderInfo& provider
 
 // Placeholders such as "{baseUrl}" filled with checked credential values,
 // trailing slashes dropped; "{name} is missing {placeholder}" otherwise.
-SpeechResult<std::string> fill_url_template(const ProviderInfo& provider, std::string_view url_template,
+SpeechResult<std::string> fill_url_template(const ProviderInfo& provider,
+                                            std::string_view url_template,
                                             const Credentials& credentials);
 
 std::vector<http::Header> auth_headers(const AuthSpec& auth, const Credentials& credentials);

@@ -33,7 +33,8 @@ std::expected<TranscriptResult, SpeechError> run_transcription_job(
     const JobProtocol& protocol);
 
 std::expected<TranscriptResult, SpeechError> upload_and_poll_job(const JobContext& context);
-std::expected<TranscriptResult, SpeechError> files_and_transcriptions_job(const JobContext& context);
+std::expected<TranscriptResult, SpeechError> files_and_transcriptions_job(
+    const JobContext& context);
 
 std::expected<json::Json, SpeechError> poll_job(const JobContext& context,
                                                 const http::PreparedRequest& status_request,

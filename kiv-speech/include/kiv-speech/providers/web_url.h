@@ -16,9 +16,9 @@ struct WebUrl {
   std::string scheme{};    // lower case, without ":"
   std::string username{};  // percent-encoded
   std::string password{};
-  std::optional<std::string> host{};  // serialised; none for URLs without authority
-  std::optional<std::uint16_t> port{};  // none when absent or the scheme's default
-  std::string path{};                 // serialised ("/a/b", or the opaque path)
+  std::optional<std::string> host{};      // serialised; none for URLs without authority
+  std::optional<std::uint16_t> port{};    // none when absent or the scheme's default
+  std::string path{};                     // serialised ("/a/b", or the opaque path)
   std::optional<std::string> query{};     // without "?"
   std::optional<std::string> fragment{};  // without "#"
   bool special = false;

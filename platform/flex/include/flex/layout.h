@@ -104,6 +104,12 @@ class LayoutTree {
   virtual void cache_store(NodeId node, const LayoutInput& input, const LayoutOutput& output) = 0;
   virtual void cache_clear(NodeId node) = 0;
   virtual void set_unrounded_layout(NodeId node, const Layout& layout) = 0;
+  // The display kind alone, which picks the algorithm; trees that can read
+  // it without decoding the whole style should answer it directly.
+  virtual Display display(NodeId node) const {
+    Style scratch;
+    return style(node, scratch).display;
+  }
   // Leaves that have content measured from outside (text).
   virtual bool is_measured(NodeId node) const = 0;
   virtual Measured measure(NodeId node, OptSize known_content, Size<AvailableSpace> available) = 0;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "flex/geometry.h"
@@ -93,14 +94,30 @@ struct TrackListEntry {
 
 // One end of an item's grid placement: auto, a line number (negative counts
 // from the end of the explicit grid) or a span.
+// A named placement refers to an area (its start or end line, by side) or
+// to the value-th line of that name.
 struct GridPlacement {
-  enum class Kind : unsigned char { auto_, line, span };
+  enum class Kind : unsigned char { auto_, line, span, named };
   Kind kind = Kind::auto_;
   std::int16_t value = 0;
+  std::string name;
   bool operator==(const GridPlacement&) const = default;
 
-  static GridPlacement line(std::int16_t n) { return {Kind::line, n}; }
-  static GridPlacement span(std::int16_t n) { return {Kind::span, n}; }
+  static GridPlacement line(std::int16_t n) { return {Kind::line, n, {}}; }
+  static GridPlacement span(std::int16_t n) { return {Kind::span, n, {}}; }
+  static GridPlacement named(std::string n, std::int16_t nth = 1) {
+    return {Kind::named, nth, std::move(n)};
+  }
+};
+
+// A named area of the template, by 1-based lines (end exclusive).
+struct GridTemplateArea {
+  std::string name;
+  std::uint16_t row_start = 1;
+  std::uint16_t row_end = 2;
+  std::uint16_t column_start = 1;
+  std::uint16_t column_end = 2;
+  bool operator==(const GridTemplateArea&) const = default;
 };
 
 enum class GridAutoFlow : unsigned char { row, column, row_dense, column_dense };
@@ -138,6 +155,10 @@ struct Style {
 
   std::vector<TrackListEntry> grid_template_rows;
   std::vector<TrackListEntry> grid_template_columns;
+  // Names of the explicit lines: entry i names line i + 1.
+  std::vector<std::vector<std::string>> grid_template_row_names;
+  std::vector<std::vector<std::string>> grid_template_column_names;
+  std::vector<GridTemplateArea> grid_template_areas;
   std::vector<TrackSize> grid_auto_rows;
   std::vector<TrackSize> grid_auto_columns;
   GridAutoFlow grid_auto_flow = GridAutoFlow::row;

@@ -13,10 +13,14 @@ using MeasureFunction = std::function<Measured(OptSize known, Size<AvailableSpac
 
 class Tree final : public LayoutTree {
  public:
+  // Children must be existing nodes; unknown ids are dropped. A child that
+  // had another parent moves here, so the nodes always form a forest.
   NodeId add(Style style, std::vector<NodeId> children = {});
   NodeId add_measured(Style style, MeasureFunction measure);
   void set_style(NodeId node, Style style);
-  void set_children(NodeId node, std::vector<NodeId> children);
+  // Refuses (returns false, changes nothing) a list that names an unknown
+  // node, the node itself or one of its ancestors: that would make a cycle.
+  bool set_children(NodeId node, std::vector<NodeId> children);
   void set_measure(NodeId node, MeasureFunction measure);
   // Clears the node's cache and those of its ancestors.
   void mark_dirty(NodeId node);
@@ -30,6 +34,7 @@ class Tree final : public LayoutTree {
   std::uint32_t child_count(NodeId node) const override;
   NodeId child(NodeId node, std::uint32_t index) const override;
   const Style& style(NodeId node, Style& scratch) const override;
+  Display display(NodeId node) const override { return m_nodes[node].style.display; }
   std::optional<LayoutOutput> cache_get(NodeId node, const LayoutInput& input) override;
   void cache_store(NodeId node, const LayoutInput& input, const LayoutOutput& output) override;
   void cache_clear(NodeId node) override;

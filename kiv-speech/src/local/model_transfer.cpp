@@ -1,0 +1,365 @@
+#include "kiv-speech/local/model_transfer.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "base/unique_fd.h"
+#include "crypto/sha256.h"
+#include "kiv-speech/js_text.h"
+#include "kiv-speech/local/model_receipt.h"
+
+namespace kiv::speech {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Kind = TransferOutcome::Kind;
+
+constexpr std::string_view kCouldNotDownload = "Could not download the speech model";
+constexpr std::string_view kTooLarge = "Speech model download was larger than expected";
+constexpr std::string_view kIncomplete = "Speech model download was incomplete";
+constexpr long kTotalTimeoutSeconds = 21'600;
+constexpr long kConnectTimeoutSeconds = 30;
+constexpr std::size_t kPiece = 65'536;
+constexpr auto kProgressGap = std::chrono::milliseconds(150);
+
+struct CurlGlobal {
+  CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+};
+
+TransferOutcome failed(std::string_view message) {
+  return {Kind::failed, std::string(message)};
+}
+
+std::string errno_text(int error) {
+  return std::strerror(error);
+}
+
+void remove_file(const std::filesystem::path& path) {
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+}
+
+// Header values that hold only visible ASCII, space and tab.
+bool is_plain_header(std::string_view value) {
+  for (char c : value) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (!(u == '\t' || (u >= 0x20 && u < 0x7f))) return false;
+  }
+  return true;
+}
+
+std::string_view trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// "bytes <start>-…" whose start, trimmed, is a decimal number (one "+"
+// allowed) equal to the offset.
+bool content_range_starts_at(std::string_view value, std::uint64_t offset) {
+  if (!is_plain_header(value)) return false;
+  value = trim(value);
+  if (!value.starts_with("bytes ")) return false;
+  value.remove_prefix(6);
+  std::size_t dash = value.find('-');
+  if (dash == std::string_view::npos) return false;
+  std::string_view number = trim(value.substr(0, dash));
+  if (!number.empty() && number.front() == '+') number.remove_prefix(1);
+  if (number.empty()) return false;
+  std::uint64_t start = 0;
+  for (char c : number) {
+    if (c < '0' || c > '9') return false;
+    if (start > (UINT64_MAX - static_cast<std::uint64_t>(c - '0')) / 10) return false;
+    start = start * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return start == offset;
+}
+
+struct Transfer {
+  ModelDownloads& downloads;
+  const LocalModel& model;
+  ModelDownload& download;
+  CancelToken token;
+  std::filesystem::path partial;
+
+  std::uint64_t offset = 0;
+  std::uint64_t received = 0;
+  std::uint64_t last_total = 0;
+  std::optional<Clock::time_point> last_progress{};
+  crypto::Sha256 digest{};
+  UniqueFd file{};
+
+  // The head of the reply being read; redirects start a new one.
+  long status = 0;
+  std::vector<std::pair<std::string, std::string>> headers{};
+  bool head_done = false;
+  bool resuming = false;
+  std::optional<TransferOutcome> outcome{};  // set by a callback that stopped the transfer
+
+  bool cancelled() const { return cancel_token_is_cancelled(token); }
+
+  const std::string* header(std::string_view name) const {
+    for (const auto& [key, value] : headers)
+      if (key == name) return &value;
+    return nullptr;
+  }
+
+  void send(std::uint64_t done, std::uint64_t total, ProgressKind kind) {
+    broadcast_progress(download, {{}, done, total, kind});
+  }
+
+  // What the reply's head alone decides: a refused status or range, or a
+  // length that cannot fit. Deletes the partial file where that is the rule.
+  std::optional<TransferOutcome> judge_head() {
+    if (cancelled()) return TransferOutcome{Kind::cancelled};
+    resuming = offset > 0 && status == 206;
+    if (resuming) {
+      const std::string* range = header("content-range");
+      if (!range || !content_range_starts_at(*range, offset)) {
+        remove_file(partial);
+        return failed(kCouldNotDownload);
+      }
+    } else if (status < 200 || status > 299) {
+      remove_file(partial);
+      return failed(kCouldNotDownload);
+    }
+    if (const std::string* length = header("content-length"); length && is_plain_header(*length)) {
+      double remaining = js_number(*length).value_or(std::nan(""));
+      double end = static_cast<double>(resuming ? offset : 0) + remaining;
+      if (!std::isfinite(end) || end > static_cast<double>(model.size)) {
+        remove_file(partial);
+        return failed(kTooLarge);
+      }
+    }
+    return std::nullopt;
+  }
+
+  // Everything decided once the reply's head is known. Returns false to stop.
+  bool accept_head() {
+    head_done = true;
+    if (std::optional<TransferOutcome> verdict = judge_head()) return stop(std::move(*verdict));
+    if (!resuming) offset = 0;
+    return resuming ? open_for_resume() : open_fresh();
+  }
+
+  bool open_for_resume() {
+    UniqueFd reader(::open(partial.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!reader) return stop(failed(errno_text(errno)));
+    std::vector<char> buffer(8192);
+    std::uint64_t left = offset;
+    while (left > 0) {
+      ssize_t n = ::read(reader.get(), buffer.data(), std::min<std::uint64_t>(left, buffer.size()));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return stop(failed(errno_text(errno)));
+      if (n == 0) break;
+      digest.update(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+      left -= static_cast<std::uint64_t>(n);
+    }
+    file.reset(::open(partial.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    if (!file) return stop(failed(errno_text(errno)));
+    received = offset;
+    return true;
+  }
+
+  bool open_fresh() {
+    file.reset(::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!file) return stop(failed(errno_text(errno)));
+    received = 0;
+    return true;
+  }
+
+  bool stop(TransferOutcome result) {
+    outcome = std::move(result);
+    return false;
+  }
+
+  bool take_piece(std::string_view piece) {
+    if (cancelled()) return stop({Kind::cancelled});
+    digest.update(piece);
+    received += piece.size();
+    if (received > model.size) return stop(failed(kTooLarge));
+    Clock::time_point now = Clock::now();
+    if (!last_progress || now - *last_progress > kProgressGap) {
+      last_progress = now;
+      std::uint64_t total = model.size > 0 ? model.size : last_total;
+      std::uint64_t done = total > 0 ? std::min(received, total) : received;
+      {
+        std::lock_guard lock(download.mutex);
+        download.done = received;
+      }
+      last_total = total;
+      send(done, total, ProgressKind::downloading);
+    }
+    while (!piece.empty()) {
+      ssize_t n = ::write(file.get(), piece.data(), piece.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return stop(failed(errno_text(errno)));
+      if (n == 0) return stop(failed("write returned no bytes"));
+      piece.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+};
+
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+  auto& t = *static_cast<Transfer*>(user);
+  const size_t length = size * count;
+  std::string_view line(data, length);
+  if (line.starts_with("HTTP/")) {
+    std::size_t space = line.find(' ');
+    t.status = space == std::string_view::npos
+                   ? 0
+                   : std::atol(std::string(line.substr(space + 1, 3)).c_str());
+    t.headers.clear();
+    return length;
+  }
+  if (line == "\r\n" || line == "\n") {
+    if (t.status >= 100 && t.status < 200) return length;
+    if (t.status >= 300 && t.status < 400 && t.header("location")) return length;  // followed
+    return t.accept_head() ? length : 0;
+  }
+  std::size_t colon = line.find(':');
+  if (colon == std::string_view::npos) return length;
+  std::string name(line.substr(0, colon));
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string_view value = line.substr(colon + 1);
+  while (!value.empty() && (value.back() == '\r' || value.back() == '\n')) value.remove_suffix(1);
+  t.headers.emplace_back(std::move(name), std::string(value));
+  return length;
+}
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+  auto& t = *static_cast<Transfer*>(user);
+  const size_t length = size * count;
+  if (!t.head_done && !t.accept_head()) return 0;
+  return t.take_piece(std::string_view(data, length)) ? length : 0;
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<Transfer*>(user)->cancelled() ? 1 : 0;
+}
+
+struct EasyDeleter {
+  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+struct ListDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+TransferOutcome finish(Transfer& t) {
+  if (::fsync(t.file.get()) != 0) return failed(errno_text(errno));
+  crypto::Sha256Digest sum = t.digest.finish();
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (std::uint8_t byte : sum) {
+    hex += kHex[byte >> 4];
+    hex += kHex[byte & 15];
+  }
+  t.file.reset();
+  if (t.received == t.model.size && hex == t.model.sha256) {
+    std::error_code error;
+    std::filesystem::rename(t.partial, model_file_path(t.downloads, t.model), error);
+    if (error) return failed(error.message());
+    write_receipt(t.downloads, t.model);
+    {
+      std::lock_guard lock(t.download.mutex);
+      t.download.done = t.model.size;
+    }
+    std::uint64_t total = t.last_total > 0 ? t.last_total : t.received;
+    t.send(total, total, ProgressKind::ready);
+    return {Kind::ready};
+  }
+  if (t.received >= t.model.size) remove_file(t.partial);
+  return failed(kIncomplete);
+}
+
+}  // namespace
+
+std::string model_file_url(const ModelDownloads& downloads, const LocalModel& model) {
+  return downloads.host + "/" + model.id + "/resolve/" + model.revision + "/" + model.filename;
+}
+
+TransferOutcome fetch_model_file(ModelDownloads& downloads, const LocalModel& model,
+                                 ModelDownload& download) {
+  static CurlGlobal global;
+  CancelToken token;
+  {
+    std::lock_guard lock(download.mutex);
+    token = download.cancel;
+  }
+  Transfer t{downloads, model, download, token, partial_file_path(downloads, model)};
+  t.last_total = model.size;
+  t.send(0, model.size, ProgressKind::downloading);
+
+  std::error_code error;
+  std::uintmax_t partial_size = std::filesystem::file_size(t.partial, error);
+  if (!error) {
+    t.offset = partial_size;
+    if (partial_size >= model.size) {
+      remove_file(t.partial);
+      t.offset = 0;
+    }
+  }
+
+  std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
+  if (!curl) return failed(std::string(kCouldNotDownload) + ": could not create an HTTP client");
+  std::unique_ptr<curl_slist, ListDeleter> headers(curl_slist_append(nullptr, "User-Agent: Kiv"));
+  std::string range = "Range: bytes=" + std::to_string(t.offset) + "-";
+  if (t.offset > 0) headers.reset(curl_slist_append(headers.release(), range.c_str()));
+
+  const std::string url = model_file_url(downloads, model);
+  // A redirect may move to another host but never from https down to http.
+  const char* redirect_protocols = downloads.host.starts_with("https:") ? "https" : "http,https";
+  char error_text[CURL_ERROR_SIZE] = {};
+  CURL* c = curl.get();
+  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, redirect_protocols);
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+  curl_easy_setopt(c, CURLOPT_TIMEOUT, kTotalTimeoutSeconds);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_BUFFERSIZE, static_cast<long>(kPiece));
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_text);
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
+  curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+
+  CURLcode code = curl_easy_perform(c);
+  if (t.outcome) return *t.outcome;
+  if (code != CURLE_OK) {
+    if (t.cancelled()) return {Kind::cancelled};
+    // curl refuses some heads itself (a Content-Length that is no number);
+    // what the head says still decides the partial file's fate.
+    std::string description = error_text[0] ? error_text : curl_easy_strerror(code);
+    if (!t.head_done && t.status != 0) {
+      if (std::optional<TransferOutcome> verdict = t.judge_head()) return *verdict;
+      if (description.starts_with("Invalid Content-Length")) {
+        remove_file(t.partial);
+        return failed(kTooLarge);
+      }
+    }
+    return failed(std::string(kCouldNotDownload) + ": " + description);
+  }
+  if (!t.head_done && !t.accept_head()) return *t.outcome;
+  if (t.cancelled()) return {Kind::cancelled};
+  return finish(t);
+}
+
+}  // namespace kiv::speech

@@ -1,0 +1,114 @@
+// The node cache under the engine: a tree of compact styles whose every
+// child request goes through node_cache_get/node_cache_store, as the layout
+// store answers the engine. Changing one leaf lays out one path again.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+#include "flex/layout.h"
+#include "oskel-layout/layout_style.h"
+#include "oskel-layout/node_cache.h"
+
+namespace oskel {
+namespace {
+
+namespace fx = kiv::flex;
+
+class StoreLikeTree final : public fx::LayoutTree {
+ public:
+  struct Node {
+    LayoutStyle style;
+    NodeCache cache;
+    fx::Layout layout;
+    std::vector<fx::NodeId> kids;
+    fx::NodeId parent = 0xFFFFFFFF;
+    int words = -1;
+  };
+  std::vector<Node> nodes;
+  std::set<fx::NodeId> computed;  // nodes whose request missed the cache
+
+  fx::NodeId add(LayoutStyle s, std::vector<fx::NodeId> kids = {}, int words = -1) {
+    const auto id = static_cast<fx::NodeId>(nodes.size());
+    for (fx::NodeId k : kids) nodes[k].parent = id;
+    nodes.push_back({std::move(s), {}, {}, std::move(kids), 0xFFFFFFFF, words});
+    return id;
+  }
+  void mark_dirty_with_ancestors(fx::NodeId n) {
+    for (; n != 0xFFFFFFFF; n = nodes[n].parent) {
+      if (node_cache_is_empty(nodes[n].cache)) break;
+      node_cache_clear(nodes[n].cache);
+    }
+  }
+
+  std::uint32_t child_count(fx::NodeId n) const override {
+    return static_cast<std::uint32_t>(nodes[n].kids.size());
+  }
+  fx::NodeId child(fx::NodeId n, std::uint32_t i) const override { return nodes[n].kids[i]; }
+  const fx::Style& style(fx::NodeId n, fx::Style& scratch) const override {
+    return layout_style_read(nodes[n].style, scratch);
+  }
+  fx::Display display(fx::NodeId n) const override { return layout_style_display(nodes[n].style); }
+  std::optional<fx::LayoutOutput> cache_get(fx::NodeId n, const fx::LayoutInput& in) override {
+    auto hit = node_cache_get(nodes[n].cache, in);
+    if (!hit && in.run_mode != fx::RunMode::hidden_layout) computed.insert(n);
+    return hit;
+  }
+  void cache_store(fx::NodeId n, const fx::LayoutInput& in, const fx::LayoutOutput& out) override {
+    node_cache_store(nodes[n].cache, in, out);
+  }
+  void cache_clear(fx::NodeId n) override { node_cache_clear(nodes[n].cache); }
+  void set_unrounded_layout(fx::NodeId n, const fx::Layout& l) override { nodes[n].layout = l; }
+  bool is_measured(fx::NodeId n) const override { return nodes[n].words >= 0; }
+  fx::Measured measure(fx::NodeId n, fx::OptSize known, fx::Size<fx::AvailableSpace> avail) override {
+    const float natural = 10.0f * static_cast<float>(nodes[n].words);
+    float w = known.width.value_or(avail.width.is_definite() ? std::min(natural, avail.width.value)
+                                                             : natural);
+    if (!known.width && avail.width.kind == fx::AvailableSpace::Kind::min_content) w = 10;
+    const float lines = std::max(1.0f, std::ceil(natural / std::max(w, 10.0f)));
+    return {{w, known.height.value_or(10.0f * lines)}, 8.0f};
+  }
+};
+
+TEST(CachedTree, ChangingOneLeafLaysOutOnlyItsPath) {
+  StoreLikeTree t;
+  LayoutStyle column;
+  column.box = 1;
+  LayoutStyle row;
+  layout_set_gap(row, 4);
+  std::vector<fx::NodeId> rows;
+  fx::NodeId leaf = 0;
+  for (int i = 0; i < 20; ++i) {
+    const fx::NodeId a = t.add(LayoutStyle{}, {}, 3 + i % 5);
+    const fx::NodeId b = t.add(LayoutStyle{}, {}, 2);
+    if (i == 7) leaf = a;
+    rows.push_back(t.add(row, {a, b}));
+  }
+  const fx::NodeId list = t.add(column, rows);
+  const fx::NodeId root = t.add(column, {list});
+  const fx::Size<fx::AvailableSpace> window{fx::AvailableSpace::definite(100),
+                                            fx::AvailableSpace::max_content()};
+  fx::compute_root_layout(t, root, window);
+  const float row8_y = t.nodes[rows[8]].layout.y;
+
+  t.computed.clear();
+  fx::compute_root_layout(t, root, window);
+  EXPECT_TRUE(t.computed.empty());
+
+  // Same width, more text: the path and the row's other child are laid out
+  // again (its height follows the row's); no other row is.
+  t.nodes[leaf].words = 30;
+  t.mark_dirty_with_ancestors(leaf);
+  t.computed.clear();
+  fx::compute_root_layout(t, root, window);
+  const std::set<fx::NodeId> expected = {leaf, leaf + 1, rows[7], list, root};
+  for (fx::NodeId n : t.computed)
+    EXPECT_TRUE(expected.count(n) || (n > rows[7] && n < list && t.nodes[n].kids.size() == 2))
+        << "node " << n << " was laid out again";
+  EXPECT_GT(t.nodes[rows[8]].layout.y, row8_y);
+  EXPECT_FLOAT_EQ(t.nodes[rows[8]].layout.y - row8_y, t.nodes[rows[7]].layout.height - 10);
+}
+
+}  // namespace
+}  // namespace oskel

@@ -1,0 +1,23 @@
+#pragma once
+// Colour conversions other subsystems call: hexadecimal colour text to linear
+// colour, and animated premultiplied OKLab back to linear sRGB with alpha.
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace oskel {
+
+// r, g, b linear light (straight alpha), a in 0..1.
+using LinearColor = std::array<float, 4>;
+
+// "#rgb", "#rrggbb" or "#rrggbbaa"; anything else is no colour. Alpha stays
+// linear (it is not an sRGB value).
+std::optional<LinearColor> parse_hex_color(std::string_view text);
+
+// Premultiplied OKLab (L·a, A·a, B·a, a); fewer than four values stop the
+// program.
+LinearColor oklab_to_linear(std::span<const float> lab);
+
+}  // namespace oskel

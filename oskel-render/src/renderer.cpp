@@ -1,0 +1,483 @@
+#include "oskel-render/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "oskel-render/backdrop_blur.h"
+#include "oskel-render/native_surface.h"
+#include "uber_frag_spv.h"
+#include "uber_springs_vert_spv.h"
+#include "uber_vert_spv.h"
+
+namespace oskel {
+
+Renderer::Renderer() = default;
+Renderer::~Renderer() = default;
+
+namespace {
+
+gpu::VertexBufferLayout instance_layout() {
+  gpu::VertexBufferLayout layout;
+  layout.array_stride = sizeof(Instance);
+  layout.step_per_instance = true;
+  for (std::uint32_t i = 0; i < 7; ++i) {
+    layout.attributes.push_back({gpu::VertexFormat::Float32x4, i * 16ull, i});
+  }
+  layout.attributes.push_back({gpu::VertexFormat::Uint32x4, 112, 7});
+  return layout;
+}
+
+std::shared_ptr<gpu::RenderPipeline> make_uber_pipeline(Renderer& r, gpu::TextureFormat format,
+                                                        bool composite, bool additive) {
+  gpu::RenderPipelineDescriptor d;
+  d.label = "uber";
+  d.layout = r.pipeline_layout;
+  d.vertex_module = composite ? r.composite_module : r.vertex_module;
+  d.vertex_buffers = {instance_layout()};
+  d.fragment_module = r.fragment_module;
+  d.topology = gpu::PrimitiveTopology::TriangleStrip;
+  d.format = format;
+  d.blend = additive ? gpu::kBlendAdditive : gpu::kBlendPremultipliedOver;
+  return r.device->create_render_pipeline(d);
+}
+
+template <class T>
+std::span<const std::byte> bytes_of(const T& value) {
+  return std::as_bytes(std::span(&value, 1));
+}
+
+std::uint32_t to_u32_saturating(float v) {
+  if (!(v > 0)) return 0;
+  if (v >= 4294967295.0f) return 4294967295u;
+  return static_cast<std::uint32_t>(v);
+}
+
+void write_glyph_rows(Renderer& r, const std::shared_ptr<gpu::Texture>& texture, GlyphPage& page) {
+  if (page.dirty && page.first_row < page.end_row) {
+    const std::size_t row = std::size_t{gpu::format_texel_bytes(texture->format())} * texture->width();
+    const std::size_t end = std::size_t{page.end_row} * row;
+    if (page.pixels.size() < end) render_stop("glyph atlas pixels are shorter than the dirty rows");
+    const std::size_t begin = std::size_t{page.first_row} * row;
+    belt_write_texture_rows(*r.belt, texture, page.first_row,
+                            std::as_bytes(std::span(page.pixels)).subspan(begin, end - begin));
+  }
+  page.dirty = false;
+}
+
+void flush_span(Renderer& r, std::span<const Instance> instances, std::uint32_t a, std::uint32_t b,
+                bool& stale) {
+  for (std::uint32_t i = a; i < b; ++i) {
+    if (!(instances[i].params == r.mirror[i].params)) {
+      stale = true;
+      break;
+    }
+  }
+  std::memcpy(r.mirror.data() + a, instances.data() + a, std::size_t{b - a} * sizeof(Instance));
+  belt_write_buffer(*r.belt, r.instance_buffer, std::uint64_t{a} * sizeof(Instance),
+                    std::as_bytes(instances.subspan(a, b - a)));
+  ++r.stats.instance_spans;
+  r.stats.instances_written += b - a;
+}
+
+// Uploads what changed, in 64-instance blocks compared bit for bit.
+void upload_instances(Renderer& r, std::span<const Instance> instances) {
+  const auto n = static_cast<std::uint32_t>(instances.size());
+  const auto old = static_cast<std::uint32_t>(r.mirror.size());
+  r.mirror.resize(n);
+  bool stale = false;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> pending;
+  const auto add_span = [&](std::uint32_t a, std::uint32_t b) {
+    if (pending && a <= pending->second + 64) {
+      pending->second = b;
+      return;
+    }
+    if (pending) flush_span(r, instances, pending->first, pending->second, stale);
+    pending = {a, b};
+  };
+  const std::uint32_t common = std::min(n, old);
+  constexpr std::uint32_t kBlock = 64;
+  for (std::uint32_t block = 0; block < common; block += kBlock) {
+    const std::uint32_t end = std::min(block + kBlock, common);
+    const Instance* now = instances.data() + block;
+    const Instance* was = r.mirror.data() + block;
+    if (std::memcmp(now, was, sizeof(Instance)) == 0 &&
+        std::memcmp(now, was, std::size_t{end - block} * sizeof(Instance)) == 0) {
+      continue;
+    }
+    std::uint32_t first = block;
+    while (first < end && std::memcmp(&instances[first], &r.mirror[first], sizeof(Instance)) == 0) {
+      ++first;
+    }
+    std::uint32_t last = end - 1;
+    while (last > first && std::memcmp(&instances[last], &r.mirror[last], sizeof(Instance)) == 0) {
+      --last;
+    }
+    add_span(first, last + 1);
+  }
+  if (n > old) {
+    if (pending && old <= pending->second + 64) {
+      pending->second = n;
+    } else {
+      if (pending) flush_span(r, instances, pending->first, pending->second, stale);
+      pending = {old, n};
+    }
+  }
+  if (pending) flush_span(r, instances, pending->first, pending->second, stale);
+  if (stale || n != old) r.plan_valid = false;
+}
+
+void rebuild_plan(Renderer& r, std::span<const Instance> instances) {
+  r.runs.clear();
+  r.effects.clear();
+  r.has_layers = false;
+  bool glyph_page = false;
+  std::uint64_t page = 0;
+  std::uint32_t start = 0;
+  const auto n = static_cast<std::uint32_t>(instances.size());
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const float k = instances[i].params.y;
+    const bool textureless = k == 0 || k == 1 || k == 3 || k == 4 || k == 5 || k == 6 || k == 9 ||
+                             k == 10 || k == 11 || k == 14 || k == 15;
+    if (textureless) continue;
+    if (k == 12 || k == 13) r.effects.push_back({i, instances[i]});
+    if (k == 8) r.has_layers = true;
+    bool need_glyph = glyph_page;
+    std::uint64_t need_page = page;
+    if (k == 7) {
+      need_glyph = false;
+      need_page = to_u32_saturating(instances[i].params.x);
+    } else if (k == 2) {
+      const std::uint32_t p = to_u32_saturating(instances[i].params.z);
+      if (p >= 1) {
+        need_glyph = true;
+        need_page = p - 1;
+      } else if (glyph_page) {
+        need_glyph = false;
+        need_page = 0;
+      }
+    }
+    if (need_glyph != glyph_page || need_page != page) {
+      if (i > start) r.runs.push_back({start, i, glyph_page, page});
+      start = i;
+      glyph_page = need_glyph;
+      page = need_page;
+    }
+  }
+  if (n > start) r.runs.push_back({start, n, glyph_page, page});
+  ++r.stats.plan_rebuilds;
+}
+
+}  // namespace
+
+std::shared_ptr<gpu::BindGroup> make_uber_bind_group(Renderer& r,
+                                                     const std::shared_ptr<gpu::TextureView>& atlas,
+                                                     const std::shared_ptr<gpu::TextureView>& images,
+                                                     const std::shared_ptr<gpu::Buffer>& projection,
+                                                     std::uint64_t projection_offset) {
+  std::vector<gpu::BindGroupEntry> entries(4);
+  entries[0] = {0, r.globals_buffer, 0, sizeof(Globals), nullptr, nullptr};
+  entries[1] = {1, nullptr, 0, 0, atlas, nullptr};
+  entries[2] = {2, nullptr, 0, 0, images, nullptr};
+  entries[3] = {3, projection, projection_offset, 16, nullptr, nullptr};
+  return r.device->create_bind_group("uber", r.group0_layout, std::move(entries));
+}
+
+std::unique_ptr<Renderer> renderer_new(std::shared_ptr<gpu::Device> device,
+                                       gpu::TextureFormat format, bool srgb_blend,
+                                       std::optional<SpringData> springs) {
+  auto r = std::make_unique<Renderer>();
+  r->device = device;
+  r->format = format;
+  r->srgb_blend = srgb_blend;
+  r->layers.cache_budget = kCacheBudget;
+  r->layers.max_side = std::min(device->limits().max_texture_dimension_2d, 4096u);
+
+  using gpu::ShaderStage::Fragment;
+  using gpu::ShaderStage::Vertex;
+  r->group0_layout = device->create_bind_group_layout(
+      "uber", {{0, Vertex | Fragment, gpu::BindingType::UniformBuffer, false, 32},
+               {1, Fragment, gpu::BindingType::Texture, false, 0},
+               {2, Fragment, gpu::BindingType::Texture, false, 0},
+               {3, Vertex | Fragment, gpu::BindingType::UniformBuffer, false, 16}});
+  std::vector<std::shared_ptr<gpu::BindGroupLayout>> groups{r->group0_layout};
+  r->composite_module = device->create_shader_module("uber", k_uber_vert);
+  r->fragment_module = device->create_shader_module("uber", k_uber_frag);
+  r->vertex_module = r->composite_module;
+  if (springs) {
+    if (springs->nodes.empty() || springs->ids.empty()) {
+      render_stop("GPU springs need at least one node and one index");
+    }
+    for (std::uint32_t id : springs->ids) {
+      if (id >= springs->nodes.size()) render_stop("spring index out of range");
+    }
+    r->springs_on = true;
+    r->springs_count = static_cast<std::uint32_t>(springs->ids.size());
+    r->springs_layout = device->create_bind_group_layout(
+        "spring properties", {{0, Vertex, gpu::BindingType::StorageBufferReadOnly, false, 0},
+                              {1, Vertex, gpu::BindingType::StorageBufferReadOnly, false, 0}});
+    groups.push_back(r->springs_layout);
+    const auto nodes = std::as_bytes(std::span(springs->nodes));
+    const auto ids = std::as_bytes(std::span(springs->ids));
+    r->spring_nodes = device->create_buffer(
+        {"spring nodes", nodes.size(), gpu::BufferUsage::Storage | gpu::BufferUsage::CopyDst});
+    r->spring_ids = device->create_buffer(
+        {"spring ids", ids.size(), gpu::BufferUsage::Storage | gpu::BufferUsage::CopyDst});
+    device->queue().write_buffer(r->spring_nodes, 0, nodes);
+    device->queue().write_buffer(r->spring_ids, 0, ids);
+    r->springs_group = device->create_bind_group(
+        "spring properties", r->springs_layout,
+        {{0, r->spring_nodes, 0, 0, nullptr, nullptr}, {1, r->spring_ids, 0, 0, nullptr, nullptr}});
+    r->vertex_module = device->create_shader_module("uber", k_uber_springs_vert);
+  }
+  r->pipeline_layout = device->create_pipeline_layout("uber", groups);
+
+  r->projection_offset = std::max(32u, device->limits().min_uniform_buffer_offset_alignment);
+  r->globals_buffer = device->create_buffer(
+      {"", r->projection_offset + 16ull, gpu::BufferUsage::Uniform | gpu::BufferUsage::CopyDst});
+  // GPU memory starts undefined; the default projection (all zero) is never
+  // written again.
+  const std::vector<std::byte> zeros(r->projection_offset + 16ull);
+  device->queue().write_buffer(r->globals_buffer, 0, zeros);
+  r->glyph_main = device->create_texture({"glyph atlas", kGlyphAtlasSide, kGlyphAtlasSide, 1,
+                                          gpu::TextureFormat::R8Unorm,
+                                          gpu::TextureUsage::CopyDst |
+                                              gpu::TextureUsage::TextureBinding});
+  r->glyph_main_view = r->glyph_main->create_view();
+  r->image_placeholder = device->create_texture(
+      {"image atlas", 1, 1, 1, gpu::TextureFormat::Rgba8UnormSrgb,
+       gpu::TextureUsage::CopyDst | gpu::TextureUsage::TextureBinding});
+  r->image_placeholder_view = r->image_placeholder->create_view();
+  r->instance_buffer = device->create_buffer(
+      {"instances", kInitialInstanceCapacity * sizeof(Instance),
+       gpu::BufferUsage::Vertex | gpu::BufferUsage::CopyDst});
+  r->main_bind_group = make_uber_bind_group(*r, r->glyph_main_view, r->image_placeholder_view,
+                                            r->globals_buffer, r->projection_offset);
+  r->main_pipeline = make_uber_pipeline(*r, format, false, false);
+  return r;
+}
+
+StagingBelt& renderer_belt(Renderer& r) {
+  if (!r.belt) r.belt = belt_new(r.device);
+  return *r.belt;
+}
+
+const std::shared_ptr<gpu::RenderPipeline>& uber_pipeline_for(const Renderer& r,
+                                                              gpu::TextureFormat format) {
+  if (format == r.format) return r.main_pipeline;
+  for (const auto& [f, pipeline] : r.added_pipelines) {
+    if (f == format) return pipeline;
+  }
+  render_stop("Renderer::add_format first");
+}
+
+const std::shared_ptr<gpu::RenderPipeline>& composite_pipeline_for(const Renderer& r,
+                                                                  gpu::TextureFormat format) {
+  for (const auto& [f, pipeline] : r.composite_pipelines) {
+    if (f == format) return pipeline;
+  }
+  render_stop("Renderer::add_format first");
+}
+
+namespace {
+
+void ensure_composite_pipeline(Renderer& r, gpu::TextureFormat format) {
+  for (const auto& [f, pipeline] : r.composite_pipelines) {
+    if (f == format) return;
+  }
+  r.composite_pipelines.emplace_back(format, make_uber_pipeline(r, format, true, false));
+}
+
+bool any_target(const Renderer& r) {
+  return std::any_of(r.layers.slots.begin(), r.layers.slots.end(),
+                     [](const LayerSlot& s) { return s.has_target(); });
+}
+
+}  // namespace
+
+void renderer_add_format(Renderer& r, gpu::TextureFormat format) {
+  if (format != r.format) {
+    bool known = false;
+    for (const auto& [f, pipeline] : r.added_pipelines) known = known || f == format;
+    if (!known) r.added_pipelines.emplace_back(format, make_uber_pipeline(r, format, false, false));
+  }
+  if (render_memory_stats(r).targets > 0) ensure_composite_pipeline(r, format);
+  if (r.width > 0 && r.height > 0 && !r.effect_backdrops.empty()) {
+    ensure_effect_backdrop(r, format, r.width, r.height);
+  }
+  if (r.surfaces) surface_renderer_add_format(*r.surfaces, *r.device, format);
+}
+
+void ensure_effect_backdrop(Renderer& r, gpu::TextureFormat format, std::uint32_t width,
+                            std::uint32_t height) {
+  width = std::max(width, 1u);
+  height = std::max(height, 1u);
+  EffectBackdrop* entry = nullptr;
+  for (auto& e : r.effect_backdrops) {
+    if (e.format == format) entry = &e;
+  }
+  if (entry && entry->width == width && entry->height == height) return;
+  EffectBackdrop fresh;
+  fresh.format = format;
+  fresh.width = width;
+  fresh.height = height;
+  fresh.texture = r.device->create_texture(
+      {"effect backdrop", width, height, 1, format,
+       gpu::TextureUsage::CopyDst | gpu::TextureUsage::TextureBinding |
+           gpu::TextureUsage::RenderAttachment});
+  fresh.view = fresh.texture->create_view();
+  if (r.backdrop) backdrop_bind_backdrop(r, fresh);
+  if (entry) *entry = std::move(fresh);
+  else r.effect_backdrops.push_back(std::move(fresh));
+}
+
+void renderer_set_spring_clock(Renderer& r, double now) {
+  const double whole = std::floor(now);
+  const std::array<float, 2> clock{static_cast<float>(whole), static_cast<float>(now - whole)};
+  belt_write_buffer(renderer_belt(r), r.globals_buffer, offsetof(Globals, pad),
+                    std::as_bytes(std::span(clock)));
+}
+
+void render_layers(Renderer& r, GlyphAtlas& atlas, std::span<const Instance> instances,
+                   std::uint32_t width, std::uint32_t height) {
+  const auto n = static_cast<std::uint32_t>(instances.size());
+  if (r.springs_on && n != r.springs_count) {
+    render_stop("GPU springs: the paint list length differs from the spring index count");
+  }
+  StagingBelt& belt = renderer_belt(r);
+
+  const std::uint64_t lost = belt_lost_chunks(belt);
+  if (lost != r.lost_seen) {
+    r.lost_seen = lost;
+    r.mirror.clear();
+    r.plan_valid = false;
+    r.last_viewport.reset();
+    r.last_flags = -1;
+    atlas.main.dirty = true;
+    atlas.main.first_row = 0;
+    atlas.main.end_row = kGlyphAtlasSide;
+    for (auto& page : atlas.extra) {
+      page.dirty = true;
+      page.first_row = 0;
+      page.end_row = kGlyphAtlasSide;
+    }
+    for (auto* list : {&r.layers.slots, &r.layers.pool}) {
+      for (auto& slot : *list) {
+        if (slot.blur) slot.blur->last_sigma = std::numeric_limits<float>::quiet_NaN();
+      }
+    }
+  }
+
+  write_glyph_rows(r, r.glyph_main, atlas.main);
+
+  bool pages_changed = false;
+  if (r.glyph_extra.size() > atlas.extra.size()) {
+    r.glyph_extra.resize(atlas.extra.size());
+    pages_changed = true;
+  }
+  for (std::size_t i = 0; i < atlas.extra.size(); ++i) {
+    if (i == r.glyph_extra.size()) {
+      GlyphPageGpu page;
+      page.texture = r.device->create_texture(
+          {"glyph atlas", kGlyphAtlasSide, kGlyphAtlasSide, 1, gpu::TextureFormat::R8Unorm,
+           gpu::TextureUsage::CopyDst | gpu::TextureUsage::TextureBinding});
+      page.view = page.texture->create_view();
+      page.bind_group =
+          make_uber_bind_group(r, page.view, page.view, r.globals_buffer, r.projection_offset);
+      r.glyph_extra.push_back(std::move(page));
+      pages_changed = true;
+    }
+    write_glyph_rows(r, r.glyph_extra[i].texture, atlas.extra[i]);
+  }
+  if (pages_changed) ++r.atlas_generation;
+
+  if (n > r.instance_capacity) {
+    r.instance_capacity = std::bit_ceil(n);
+    r.instance_buffer = r.device->create_buffer(
+        {"instances", std::uint64_t{r.instance_capacity} * sizeof(Instance),
+         gpu::BufferUsage::Vertex | gpu::BufferUsage::CopyDst});
+    r.mirror.clear();
+    r.plan_valid = false;
+  }
+  upload_instances(r, instances);
+
+  const std::pair<float, float> viewport{static_cast<float>(width), static_cast<float>(height)};
+  if (r.last_viewport != viewport) {
+    const std::array<float, 2> v{viewport.first, viewport.second};
+    belt_write_buffer(belt, r.globals_buffer, 0, std::as_bytes(std::span(v)));
+    r.last_viewport = viewport;
+    ++r.stats.globals_writes;
+  }
+  const int flags = r.srgb_blend ? 1 : 0;
+  if (r.last_flags != flags) {
+    const std::array<float, 4> f{r.srgb_blend ? 1.0f : 0.0f, 0, 0, 0};
+    belt_write_buffer(belt, r.globals_buffer, 16, std::as_bytes(std::span(f)));
+    r.last_flags = flags;
+    ++r.stats.globals_writes;
+  }
+  r.instance_count = n;
+  r.width = width;
+  r.height = height;
+
+  if (r.plan_valid) {
+    for (EffectRecord& e : r.effects) {
+      if (e.index >= n) render_stop("effect record index out of range");
+      e.instance = instances[e.index];
+    }
+  } else {
+    rebuild_plan(r, instances);
+    r.plan_valid = true;
+  }
+
+  const bool had_layers = !r.layers.records.empty();
+  layers_frame_start(r.layers);
+  if (r.has_layers) {
+    walk_layer_scopes(r.layers, instances, static_cast<float>(width), static_cast<float>(height));
+  }
+  layers_allocate(r);
+
+  if (any_target(r)) {
+    renderer_add_format(r, gpu::TextureFormat::Rgba16Float);
+    ensure_composite_pipeline(r, r.format);
+    for (std::size_t i = 0; i < r.added_pipelines.size(); ++i) {
+      ensure_composite_pipeline(r, r.added_pipelines[i].first);
+    }
+  }
+  const bool dissolve = std::any_of(r.layers.records.begin(), r.layers.records.end(),
+                                    [](const LayerRecord& l) { return l.dissolve; });
+  if (dissolve && !r.dissolve_pipeline) {
+    r.dissolve_pipeline = make_uber_pipeline(r, gpu::TextureFormat::Rgba16Float, false, true);
+    r.dissolve_composite_pipeline =
+        make_uber_pipeline(r, gpu::TextureFormat::Rgba16Float, true, true);
+    if (r.surfaces) surface_renderer_ensure_additive(*r.surfaces, *r.device);
+  }
+  layers_refresh_page_groups(r);
+  if (r.surfaces && (had_layers || !r.layers.records.empty())) {
+    surface_projections_update(r);
+  }
+
+  atlas.held_cache.clear();
+  for (auto* list : {&r.layers.slots, &r.layers.pool}) {
+    for (const auto& slot : *list) {
+      if (slot.has_target() && slot.cached) atlas.held_cache[slot.cache_key] = slot.fingerprint;
+    }
+  }
+
+  const bool wants_backdrop =
+      std::any_of(r.effects.begin(), r.effects.end(), [](const EffectRecord& e) {
+        return e.instance.params.y == 13 || e.instance.params.x != 0;
+      });
+  if (wants_backdrop) {
+    ensure_effect_backdrop(r, r.format, width, height);
+    for (std::size_t i = 0; i < r.added_pipelines.size(); ++i) {
+      ensure_effect_backdrop(r, r.added_pipelines[i].first, width, height);
+    }
+    if (any_target(r)) ensure_effect_backdrop(r, gpu::TextureFormat::Rgba16Float, width, height);
+  }
+  if (r.backdrop) backdrop_clear_frame(*r.backdrop);
+  const bool any_backdrop = std::any_of(r.effects.begin(), r.effects.end(),
+                                        [](const EffectRecord& e) { return e.instance.params.y == 13; });
+  if (any_backdrop && width > 0 && height > 0) backdrop_prepare(r);
+}
+
+}  // namespace oskel

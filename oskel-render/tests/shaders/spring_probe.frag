@@ -1,0 +1,18 @@
+#version 450
+#extension GL_GOOGLE_include_directive : require
+// Pixel (i, 0) holds the bits of sample i's value and pixel (i, 1) those of
+// its velocity, as the GPU springs compute them.
+#include "springs.glsl"
+
+layout(std430, set = 0, binding = 0) readonly buffer Tracks { SpringTrack tracks[]; };
+layout(std430, set = 0, binding = 1) readonly buffer Clocks { vec2 clocks[]; };
+
+layout(location = 0) out vec4 out_bits;
+
+void main() {
+  int i = int(gl_FragCoord.x);
+  vec2 s = spring_offset(tracks[i], clocks[i]);
+  precise float value = tracks[i].goal + s.x;
+  float chosen = int(gl_FragCoord.y) == 0 ? value : s.y;
+  out_bits = unpackUnorm4x8(floatBitsToUint(chosen));
+}

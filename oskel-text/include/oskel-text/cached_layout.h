@@ -1,0 +1,44 @@
+#pragma once
+// cached_text_layout: the one way UI text becomes a TextLayout. A layout
+// cache keyed by everything that decides the result, and an alias map from
+// the shaping inputs to the layout last built from them, so that a new width,
+// alignment or set of line kinds re-breaks instead of shaping again.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "oskel-text/text_system.h"
+
+namespace oskel {
+
+uint64_t text_layout_cache_key(std::string_view text, const std::vector<StyleRun>& runs,
+                               const TextStyle& style, float scale);
+
+struct TextLayoutRequest {
+  std::optional<uint64_t> key;  // a shaping key computed earlier for these inputs
+  std::string_view text;
+  const std::vector<StyleRun>* runs = nullptr;
+  const std::vector<uint16_t>* line_kinds = nullptr;  // kind byte, level byte
+  const std::vector<PillSpan>* pills = nullptr;
+  TextStyle style;
+  float scale = 1;
+  std::optional<float> width;  // physical pixels
+  uint8_t alignment = 0;
+  uint8_t layout_mode = 0;
+  bool use_cache = true;
+};
+
+TextLayout cached_text_layout(TextSystem& ts, const TextLayoutRequest& request);
+TextLayout transient_text_layout(TextSystem& ts, std::string_view text, const TextStyle& style,
+                                 float scale);
+uint32_t layout_cost(size_t text_bytes);
+
+// The shared text source: one layout of a whole text and its grapheme
+// segments.
+Rc<SharedSourceLayout> shared_source_layout(TextSystem& ts, std::string_view source,
+                                            uint64_t source_hash, const TextStyle& style,
+                                            float scale);
+
+}  // namespace oskel

@@ -1,0 +1,376 @@
+#include "oskel-text/cached_layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+
+#include "base/secret_string.h"
+#include "oskel-text/graphemes.h"
+#include "oskel-text/layout_build.h"
+#include "oskel-text/layout_hasher.h"
+#include "oskel-text/style_settings.h"
+#include "oskel-text/text_layout_time.h"
+
+namespace oskel {
+
+namespace {
+
+const std::vector<StyleRun> kNoRuns;
+const std::vector<uint16_t> kNoKinds;
+const std::vector<PillSpan> kNoPills;
+
+uint32_t f32_bits(float f) {
+  uint32_t b;
+  std::memcpy(&b, &f, 4);
+  return b;
+}
+
+std::optional<float> optical_size_of(const TextStyle& style) {
+  uint32_t bits = f32_bits(style.optical_size);
+  if (style.optical_size_mode == OpticalSizeMode::Fixed && bits >= 1 && bits <= 0x7f7fffff &&
+      style.font_size > 0)
+    return style.optical_size;
+  return std::nullopt;
+}
+
+// Measures one build or re-break when the commit wants text time.
+class LayoutTimer {
+ public:
+  LayoutTimer() : m_account(thread_text_layout_time()), m_outer(s_depth++ == 0) {
+    if (m_outer && (m_account.budget_active || m_account.recording_stats))
+      clock_gettime(CLOCK_MONOTONIC, &m_start);
+  }
+  ~LayoutTimer() {
+    --s_depth;
+    // A build inside a build (the width of a space for tabs) is already
+    // inside the outer one's time.
+    if (!m_outer || (!m_account.budget_active && !m_account.recording_stats)) return;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    double seconds =
+        double(now.tv_sec - m_start.tv_sec) + double(now.tv_nsec - m_start.tv_nsec) / 1e9;
+    double ms = seconds > 0 ? seconds * 1000 : 0;
+    if (m_account.budget_active) m_account.budget_ms += ms;
+    if (m_account.recording_stats) m_account.stats_ms += ms;
+  }
+
+ private:
+  static thread_local int s_depth;
+  TextLayoutTime& m_account;
+  bool m_outer;
+  timespec m_start{};
+};
+
+thread_local int LayoutTimer::s_depth = 0;
+
+// Keeps the private build's text out of the shared shaping buffers: the
+// shared context steps aside for the call and comes back afterwards.
+class PrivateContext {
+ public:
+  PrivateContext(TextSystem& ts, bool active) : m_ts(ts), m_active(active) {
+    if (m_active) m_saved = std::exchange(ts.layout_context, LayoutContext());
+  }
+  ~PrivateContext() {
+    if (m_active) m_ts.layout_context = std::move(*m_saved);
+  }
+
+ private:
+  TextSystem& m_ts;
+  bool m_active;
+  std::optional<LayoutContext> m_saved;
+};
+
+TextLayout full_build(TextSystem& ts, const TextLayoutRequest& r, const std::vector<StyleRun>& runs,
+                      const std::vector<uint16_t>& kinds, const std::vector<PillExtent>& pills,
+                      const LineBreakParams& line_break) {
+  const TextStyle& style = r.style;
+  std::vector<TabStop> stops = find_tab_stops(r.text, style, runs);
+  std::vector<SpacingRange> word_spacing = tab_spacing(ts, stops, style, runs, r.scale);
+  std::string tab_free;
+  std::string_view text = r.text;
+  if (text.find('\t') != std::string_view::npos) {
+    tab_free.assign(text);
+    std::replace(tab_free.begin(), tab_free.end(), '\t', ' ');
+    text = tab_free;
+  }
+  std::vector<FallbackSegment> segments;
+  if (std::any_of(text.begin(), text.end(), [](char c) { return uint8_t(c) >= 0x80; })) {
+    segments = detect_fallback_segments(text);
+    register_script_fallbacks(ts, text);
+  }
+  ParsedFeatures features = parse_features(style.feature_text);
+  std::optional<float> optical = optical_size_of(style);
+  RunSpacing spacing =
+      run_spacing_and_axes(ts, style, runs, r.scale, optical, features.tracking_on);
+  auto [families, mono_families] = text_family_lists(ts, style);
+  auto [fallback_ranges, fallback_stacks] =
+      build_fallback_stacks(ts, segments, runs, families, mono_families);
+
+  StyledLayoutInput in;
+  in.text = text;
+  in.scale = r.scale;
+  in.families = std::move(families);
+  in.style = style;
+  in.letter_spacing = spacing.letter_spacing;
+  in.run_tracking = spacing.run_tracking;
+  in.monospace_base = style.family.is_monospace();
+  in.monospace_features = monospace_features(features.features);
+  in.features = features.features;
+  in.use_feature_list = features.removed_trak;
+  in.hidden_axes = spacing.hidden_axes;
+  in.layout_mode = r.layout_mode;
+  in.runs = runs;
+  in.monospace_families = std::move(mono_families);
+  in.run_hidden_axes = spacing.run_hidden_axes;
+  in.fallback_ranges = std::move(fallback_ranges);
+  in.fallback_stacks = std::move(fallback_stacks);
+  in.pills = pills;
+  in.line_break = line_break;
+  (void)kinds;
+  Layout layout = build_styled_layout(in, ts.layout_context, ts.font_context, {}, word_spacing);
+  if (auto correction =
+          tracking_correction(ts, layout, style, runs, spacing.run_tracking, spacing.letter_spacing,
+                              r.scale, optical, features.tracking_on))
+    layout = build_styled_layout(in, ts.layout_context, ts.font_context, *correction, word_spacing);
+  align_layout(layout, r.alignment);
+  if (!tab_free.empty()) kiv::wipe_string(tab_free);
+  return make_rc<Layout>(std::move(layout));
+}
+
+}  // namespace
+
+TextLayoutTime& thread_text_layout_time() {
+  thread_local TextLayoutTime account;
+  return account;
+}
+
+uint32_t layout_cost(size_t bytes) {
+  uint64_t cost = 64ull * bytes + 2048;
+  return cost > 4294967295ull ? 4294967295u : uint32_t(cost);
+}
+
+uint64_t text_layout_cache_key(std::string_view text, const std::vector<StyleRun>& runs,
+                               const TextStyle& style, float scale) {
+  LayoutHasher h;
+  h.write_str(text);
+  for (const StyleRun& r : runs) {
+    h.write_u64(r.start);
+    h.write_u64(r.end);
+    h.write_u64(r.monospace ? 1 : 0);
+    h.write_flag(r.weight.has_value());
+    if (r.weight) h.write_f32(*r.weight);
+    h.write_flag(r.size.has_value());
+    if (r.size) h.write_f32(*r.size);
+    h.write_u64(r.italic ? 1 : 0);
+  }
+  h.write_f32(style.font_size);
+  h.write_f32(style.weight);
+  h.write_u64(uint64_t(style.family.kind));
+  if (style.family.kind == FamilyKind::Named) h.write_str(style.family.name);
+  h.write_f32(style.line_height);
+  h.write_f32(style.letter_spacing);
+  h.write_f32(scale);
+  h.write_u64(0);
+  h.write_str(style.variation_text);
+  h.write_str(style.feature_text);
+  h.write_u64(uint64_t(style.optical_size_mode));
+  if (style.optical_size_mode == OpticalSizeMode::Fixed)
+    h.write_f32(style.optical_size);
+  else
+    h.write_u64(0);
+  h.write_u64(style.italic);
+  return h.finish();
+}
+
+TextLayout cached_text_layout(TextSystem& ts, const TextLayoutRequest& r) {
+  const std::vector<StyleRun>& runs = r.runs ? *r.runs : kNoRuns;
+  const std::vector<uint16_t>& kinds = r.line_kinds ? *r.line_kinds : kNoKinds;
+  const std::vector<PillSpan>& pills = r.pills ? *r.pills : kNoPills;
+  PrivateContext private_context(ts, !r.use_cache);
+
+  uint64_t shaping_key = r.key ? *r.key : text_layout_cache_key(r.text, runs, r.style, r.scale);
+  if (!pills.empty() || (r.layout_mode & 1)) {
+    LayoutHasher h;
+    h.write_u64(shaping_key);
+    h.write_u64(r.layout_mode);
+    for (const PillSpan& p : pills) {
+      h.write_u64(p.start);
+      h.write_u64(p.end);
+      h.write_flag(p.handle != 0);
+    }
+    shaping_key = h.finish();
+  }
+  bool has_line_kinds =
+      std::any_of(kinds.begin(), kinds.end(), [](uint16_t k) { return (k & 0xff) != 0; });
+  uint64_t layout_key = shaping_key;
+  if (r.width || r.alignment != 0 || has_line_kinds) {
+    LayoutHasher h;
+    h.write_u64(shaping_key);
+    h.write_flag(r.width.has_value());
+    if (r.width) h.write_f32(*r.width);
+    h.write_u64(r.alignment);
+    h.write_flag(has_line_kinds);
+    if (has_line_kinds) {
+      h.write_u64(kinds.size());
+      for (uint16_t k : kinds) {
+        uint8_t kind = uint8_t(k & 0xff);
+        h.write_u64(kind);
+        if (kind == 1 || kind == 2) h.write_u64(uint8_t(k >> 8));
+      }
+    }
+    layout_key = h.finish();
+  }
+
+  if (r.use_cache) {
+    auto hit = ts.layout_cache.find(layout_key);
+    if (hit != ts.layout_cache.end()) {
+      hit->second.stamp = ts.generation;
+      ts.layout_aliases.try_emplace(shaping_key, layout_key);
+      return hit->second.layout;
+    }
+  }
+
+  std::vector<PillExtent> extents =
+      pill_extents(pills, r.text, pill_metrics(r.style.font_size), r.scale);
+  LineBreakParams line_break{has_line_kinds, extents, kinds, r.style.font_size, r.scale, r.width};
+
+  if (r.use_cache) {
+    auto alias = ts.layout_aliases.find(shaping_key);
+    auto entry = alias == ts.layout_aliases.end() ? ts.layout_cache.end()
+                                                  : ts.layout_cache.find(alias->second);
+    if (entry != ts.layout_cache.end()) {
+      ts.layout_rebreaks += 1;
+      LayoutTimer timer;
+      TextLayout layout = entry->second.layout;
+      // Only a layout nobody in this commit can hold is changed in place.
+      if (entry->second.stamp != ts.generation && layout.strong_count() == 2)
+        ts.layout_cache.erase(entry);
+      Layout& unique = make_mut(layout);
+      break_layout_lines(line_break, unique);
+      align_layout(unique, r.alignment);
+      ts.layout_cache[layout_key] = {layout, shaping_key, ts.generation,
+                                     layout_cost(r.text.size())};
+      ts.layout_aliases[shaping_key] = layout_key;
+      return layout;
+    }
+  }
+
+  ts.layout_builds += 1;
+  LayoutTimer timer;
+  TextLayout layout = full_build(ts, r, runs, kinds, extents, line_break);
+  if (r.use_cache) {
+    ts.layout_cache[layout_key] = {layout, shaping_key, ts.generation, layout_cost(r.text.size())};
+    ts.layout_aliases[shaping_key] = layout_key;
+  }
+  return layout;
+}
+
+TextLayout transient_text_layout(TextSystem& ts, std::string_view text, const TextStyle& style,
+                                 float scale) {
+  uint64_t k = text_layout_cache_key(text, kNoRuns, style, scale);
+  bool cached = ts.layout_cache.contains(k);
+  auto alias = ts.layout_aliases.find(k);
+  std::optional<uint64_t> old_alias;
+  if (alias != ts.layout_aliases.end()) old_alias = alias->second;
+  TextLayoutRequest req;
+  req.text = text;
+  req.style = style;
+  req.scale = scale;
+  TextLayout layout = cached_text_layout(ts, req);
+  if (!cached) {
+    ts.layout_cache.erase(k);
+    if (old_alias)
+      ts.layout_aliases[k] = *old_alias;
+    else
+      ts.layout_aliases.erase(k);
+  }
+  return layout;
+}
+
+Rc<SharedSourceLayout> shared_source_layout(TextSystem& ts, std::string_view source,
+                                            uint64_t source_hash, const TextStyle& style,
+                                            float scale) {
+  LayoutHasher h;
+  h.write_u64(source_hash);
+  h.write_u64(text_layout_cache_key({}, kNoRuns, style, scale));
+  uint64_t key = h.finish();
+  if (auto it = ts.shared_source_cache.find(key); it != ts.shared_source_cache.end()) {
+    it->second.stamp = ts.generation;
+    return it->second.layout;
+  }
+  TextLayoutRequest req;
+  req.text = source;
+  req.style = style;
+  req.scale = scale;
+  TextLayout layout = cached_text_layout(ts, req);
+
+  SharedSourceLayout out;
+  out.layout = layout;
+  std::vector<uint32_t> bounds = grapheme_boundaries(source);
+  if (bounds.back() == source.size() && bounds.size() > 1)
+    bounds.pop_back();  // the closing entry is separate
+  std::vector<float> slot(bounds.size(), INFINITY);
+  struct Pending {
+    uint32_t boundary;
+    SharedSourceLayout::GlyphRecord glyph;
+  };
+  std::vector<Pending> pending;
+  for (const GlyphRun& run : layout->runs) {
+    SharedSourceLayout::Run rec;
+    rec.coords = run.coords;
+    for (int16_t c : run.coords) rec.coords_hash = rec.coords_hash * 31 + uint64_t(int64_t(c));
+    rec.blob = run.blob;
+    rec.face = run.face;
+    rec.font_index = run.font_index;
+    rec.font_size = run.font_size;
+    rec.brush = run.brush;
+    rec.slant = run.synthetic_slant ? 12 : 0;
+    out.glyph_runs.push_back(std::move(rec));
+  }
+  for (const Line& line : layout->lines) {
+    for (const LineItem& item : line.items) {
+      if (item.is_box) continue;
+      const GlyphRun& run = layout->runs[item.index];
+      float pen = item.x;
+      auto visit = [&](uint32_t c) {
+        const Cluster& cl = run.clusters[c];
+        size_t k =
+            size_t(std::upper_bound(bounds.begin(), bounds.end(), cl.start) - bounds.begin());
+        k = k == 0 ? 0 : k - 1;
+        slot[k] = std::min(slot[k], pen);
+        float gx = pen;
+        for (uint32_t g = 0; g < cl.glyph_count; ++g) {
+          const Glyph& glyph = run.glyphs[cl.glyph_start + g];
+          pending.push_back(
+              {uint32_t(k), {glyph.id, gx + glyph.x_offset, glyph.y_offset, item.index}});
+          gx += glyph.advance;
+        }
+        pen += cl.advance;
+      };
+      if (run.rtl())
+        for (uint32_t c = item.cluster_end; c-- > item.cluster_start;) visit(c);
+      else
+        for (uint32_t c = item.cluster_start; c < item.cluster_end; ++c) visit(c);
+    }
+  }
+  std::stable_sort(pending.begin(), pending.end(),
+                   [](const Pending& a, const Pending& b) { return a.boundary < b.boundary; });
+  for (const Pending& p : pending) out.glyphs.push_back(p.glyph);
+  auto snap = [](float x) { return std::round(x * 64.0f) / 64.0f; };
+  float previous = 0;
+  size_t glyph_index = 0;
+  for (size_t k = 0; k < bounds.size() && !source.empty(); ++k) {
+    float x = std::isfinite(slot[k]) ? slot[k] : previous;
+    previous = x;
+    while (glyph_index < pending.size() && pending[glyph_index].boundary < k) ++glyph_index;
+    out.segments.push_back({bounds[k], snap(x), uint32_t(glyph_index)});
+  }
+  out.segments.push_back(
+      {uint32_t(source.size()), std::ceil(layout->width - 0.001f), uint32_t(out.glyphs.size())});
+  Rc<SharedSourceLayout> shared = make_rc<SharedSourceLayout>(std::move(out));
+  ts.shared_source_cache[key] = {shared, ts.generation, layout_cost(source.size())};
+  return shared;
+}
+
+}  // namespace oskel

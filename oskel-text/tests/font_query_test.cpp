@@ -1,0 +1,131 @@
+// Font queries of a text system over fixture fonts: hidden axes and tracking
+// curves, cached per (family, italic, weight), and the letter spacing a
+// tracked font gives its layouts.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "oskel-text/cached_layout.h"
+#include "oskel-text/layout_build.h"
+#include "oskel-text/sfnt.h"
+
+namespace oskel {
+namespace {
+
+std::vector<uint8_t> read_font(const std::string& name) {
+  std::ifstream in(std::string(KIV_TEST_DATA) + "/fonts/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(FontQuery, HiddenAxesAreReadOncePerKey) {
+  std::vector<uint8_t> font = read_font("hidden-axes.ttf");
+  auto ts = text_system_new({font}, "Hidden Axis Fixture", "Hidden Axis Fixture");
+  auto axes = hidden_axes_for(*ts, {}, 0, 550);
+  ASSERT_EQ(axes->size(), 1u);
+  EXPECT_EQ((*axes)[0].tag, font_tag("HIDD"));
+  EXPECT_FLOAT_EQ((*axes)[0].value, 6);
+  EXPECT_EQ(axes.get(), hidden_axes_for(*ts, {}, 0, 550).get());
+  EXPECT_NE(axes.get(), hidden_axes_for(*ts, {}, 0, 550.00006f).get());
+  // The builder hands the axes to the engine: the run's coordinates move.
+  TextStyle style;
+  style.weight = 550;
+  TextLayoutRequest r;
+  r.text = "abc";
+  r.style = style;
+  TextLayout l = cached_text_layout(*ts, r);
+  ASSERT_FALSE(l->runs.empty());
+  EXPECT_FALSE(l->runs[0].coords.empty());
+}
+
+TEST(FontQuery, TrackedFontSpacesItsLetters) {
+  std::vector<uint8_t> font = read_font("tracked.ttf");
+  auto ts = text_system_new({font}, "Tracked Fixture", "Tracked Fixture");
+  auto curve = tracking_curve_for(*ts, {}, 0, 400);
+  ASSERT_TRUE(curve);
+  EXPECT_EQ((*curve)->points.size(), 2u);
+
+  auto advance_of = [&](float size, float scale, const char* features) {
+    TextStyle style;
+    style.font_size = size;
+    style.feature_text = features;
+    TextLayoutRequest r;
+    r.text = "a";
+    r.style = style;
+    r.scale = scale;
+    TextLayout l = cached_text_layout(*ts, r);
+    return l->runs.at(0).clusters.at(0).advance;
+  };
+  // 600 units at 21 px, plus 0.063 points of spacing at scale 2.
+  EXPECT_NEAR(advance_of(10.5f, 2, ""), 600 * 21 / 1000.0f + 0.063f * 2, 1e-3);
+  // At 12 px the curve's own value is wanted: no spacing.
+  EXPECT_NEAR(advance_of(12, 1, ""), 600 * 12 / 1000.0f, 1e-4);
+  // Tracking switched off: −0.096 at 12 points.
+  EXPECT_NEAR(advance_of(12, 1, "\"trak\" 0"), 600 * 12 / 1000.0f - 0.096f, 1e-4);
+}
+
+TEST(FontQuery, TabStopsWidenByWholeSpaces) {
+  // The fixture's space is 250 units: 8 px at 32 px.
+  std::vector<uint8_t> font = read_font("tracked.ttf");
+  auto ts = text_system_new({font}, "Tracked Fixture", "Tracked Fixture");
+  TextStyle mono;
+  mono.family.kind = FamilyKind::Monospace;
+  mono.font_size = 32;
+  auto stops = find_tab_stops("a\tb", mono, {});
+  ASSERT_EQ(stops, (std::vector<TabStop>{{1, 3}}));
+  EXPECT_EQ(tab_spacing(*ts, stops, mono, {}, 1), (std::vector<SpacingRange>{{1, 2, 16.0f}}));
+  stops = find_tab_stops("\t\tx", mono, {});
+  EXPECT_EQ(tab_spacing(*ts, stops, mono, {}, 1), (std::vector<SpacingRange>{{0, 2, 24.0f}}));
+  TextLayoutRequest r;
+  r.text = "a\tb";
+  r.style = mono;
+  TextLayout l = cached_text_layout(*ts, r);
+  float b_start = 0;
+  for (const GlyphRun& run : l->runs)
+    for (const Cluster& c : run.clusters)
+      if (c.start < 2) b_start += c.advance;
+  EXPECT_FLOAT_EQ(b_start, 19.2f + 24.0f);  // 'a' is 600 units, the tab a space and 16 px
+}
+
+// With the fixture's box glyphs at 10 px: letters 6 px, space 2.5 px, pill
+// boxes 5 px at each end.
+TEST(FontQuery, PillsAreKeptWholeByBreakingAgain) {
+  std::vector<uint8_t> font = read_font("tracked.ttf");
+  auto ts = text_system_new({font}, "Tracked Fixture", "Tracked Fixture");
+  auto lines_of = [&](std::string_view text, uint32_t start, uint32_t end, float width,
+                      uint8_t mode) {
+    std::vector<PillSpan> pills(1);
+    pills[0].start = start;
+    pills[0].end = end;
+    TextLayoutRequest r;
+    r.text = text;
+    r.style.font_size = 10;
+    r.pills = &pills;
+    r.width = width;
+    r.layout_mode = mode;
+    TextLayout l = cached_text_layout(*ts, r);
+    std::vector<std::string> out;
+    for (const Line& line : l->lines)
+      out.emplace_back(text.substr(line.text_start, line.text_end - line.text_start));
+    return out;
+  };
+  // Split after "aaaa ": the line narrows to the pill's start and the whole
+  // pill moves down.
+  EXPECT_EQ(lines_of("ab aaaa bbbb", 3, 12, 65, 0), (std::vector<std::string>{"ab ", "aaaa bbbb"}));
+  // Only the closing box wrapped (an emergency break): the line widens.
+  EXPECT_EQ(lines_of("aaaa bb", 0, 4, 30, 1), (std::vector<std::string>{"aaaa ", "bb"}));
+  // A pill that fits causes nothing.
+  EXPECT_EQ(lines_of("ab aaaa bbbb", 3, 7, 100, 0), (std::vector<std::string>{"ab aaaa bbbb"}));
+}
+
+TEST(FontQuery, StaticInterHasNoHiddenAxesOrTracking) {
+  auto ts = text_system_new({}, "Inter", "Inter");
+  EXPECT_TRUE(hidden_axes_for(*ts, {}, 0, 400)->empty());
+  EXPECT_FALSE(tracking_curve_for(*ts, {}, 0, 400));
+  EXPECT_TRUE(query_font(*ts, {}, 0, 500).has_value());
+  // A name the collection lacks falls through to the default list.
+  EXPECT_TRUE(query_font(*ts, {FamilyKind::Named, "Nowhere"}, 0, 500).has_value());
+}
+
+}  // namespace
+}  // namespace oskel

@@ -1,0 +1,305 @@
+// The text subsystem's pure rules: keys, run normalisation, settings and
+// family lists, tab stops, pills, fallback segments, case transforms.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "oskel-text/cached_layout.h"
+#include "oskel-text/font_discovery.h"
+#include "oskel-text/font_tables.h"
+#include "oskel-text/layout_build.h"
+#include "oskel-text/layout_hasher.h"
+#include "oskel-text/style_settings.h"
+#include "oskel-text/text_transform.h"
+
+namespace oskel {
+namespace {
+
+StyleRun run(uint32_t a, uint32_t b) {
+  StyleRun r;
+  r.start = a;
+  r.end = b;
+  return r;
+}
+
+constexpr Color kRed{1, 0, 0, 1};
+constexpr Color kBlue{0, 0, 1, 1};
+
+TEST(TextKeys, CostSaturatesAndKeysIgnoreColours) {
+  EXPECT_EQ(layout_cost(10), 2688u);
+  EXPECT_EQ(layout_cost(67108832), 4294967295u);
+  EXPECT_EQ(layout_cost(67108831), 4294967295u - 63);
+  TextStyle style;
+  StyleRun a = run(0, 3), b = run(0, 3);
+  b.color = kRed;
+  EXPECT_EQ(text_layout_cache_key("abc", {a}, style, 1),
+            text_layout_cache_key("abc", {b}, style, 1));
+  EXPECT_NE(text_layout_cache_key("abc", {a}, style, 1),
+            text_layout_cache_key("abc", {a}, style, 2));
+  // Strings of every length class hash to distinct, stable values.
+  std::set<uint64_t> seen;
+  for (std::string s : std::vector<std::string>{"", "a", "ab", "abcd", "abcdefgh",
+                                                "abcdefghijklmnopq", std::string(100, 'x')}) {
+    LayoutHasher h;
+    h.write_str(s);
+    EXPECT_TRUE(seen.insert(h.finish()).second) << s;
+  }
+  LayoutHasher h1, h2;
+  h1.write_u64(7);
+  h2.write_u64(7);
+  EXPECT_EQ(h1.finish(), h2.finish());
+}
+
+TEST(StyleRuns, NormalisationComposesOverlaps) {
+  StyleRun bold = run(0, 5);
+  bold.weight = 700;
+  StyleRun red = run(3, 8);
+  red.color = kRed;
+  auto out = normalize_style_runs({bold, red});
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0].end, 3u);
+  EXPECT_EQ(out[1].weight, 700.0f);
+  EXPECT_EQ(out[1].color, kRed);
+  EXPECT_FALSE(out[2].weight);
+
+  StyleRun blue = run(3, 8);
+  blue.color = kBlue;
+  EXPECT_EQ(normalize_style_runs({red, blue}).at(0).color, kBlue);
+  EXPECT_EQ(normalize_style_runs({blue, red}).at(0).color, kRed);
+
+  StyleRun italic = run(0, 4), mono = run(2, 6);
+  italic.italic = true;
+  mono.monospace = true;
+  out = normalize_style_runs({italic, mono});
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_TRUE(out[1].italic && out[1].monospace);
+}
+
+TEST(StyleRuns, TouchingEqualRunsMergeOnlyOffTheFastPath) {
+  StyleRun a = run(0, 2), b = run(2, 4), c = run(10, 12);
+  a.color = b.color = c.color = kRed;
+  EXPECT_EQ(normalize_style_runs({a, b}).size(), 2u);  // fast path keeps both
+  auto out = normalize_style_runs({c, b, a});
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].start, 0u);
+  EXPECT_EQ(out[0].end, 4u);
+  EXPECT_TRUE(normalize_style_runs({run(5, 5), run(7, 3)}).empty());
+
+  StyleRun wide = run(0, 10), narrow = run(2, 5);
+  wide.background = kRed;
+  wide.background_radius = 4;
+  narrow.background = kBlue;
+  narrow.background_radius = 0;
+  out = normalize_style_runs({wide, narrow});
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[1].background_radius, 0.0f);
+  EXPECT_EQ(out[2].background_radius, 4.0f);
+}
+
+TEST(StyleRuns, ColouredPillsRecolourTheirText) {
+  StyleRun grey = run(0, 10);
+  grey.color = Color{0.5f, 0.5f, 0.5f, 1};
+  PillSpan pill;
+  pill.start = 2;
+  pill.end = 4;
+  EXPECT_EQ(style_runs_with_pills({grey}, {pill}).size(), 1u);
+  pill.has_color = true;
+  pill.color = kBlue;
+  auto out = style_runs_with_pills({grey}, {pill});
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[1].color, kBlue);
+}
+
+TEST(Settings, VariationsTakeTheOpticalSize) {
+  TextStyle s;
+  s.variation_text = "\"wght\" 500";
+  auto v = variation_settings_for_size(s, 13);
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_EQ(v[1].tag, font_tag("opsz"));
+  EXPECT_EQ(v[1].value, 13.0f);
+  s.variation_text = "\"wght\" 500, \"opsz\" 20";
+  EXPECT_EQ(variation_settings_for_size(s, 13).at(1).value, 20.0f);
+  s.variation_text = "\"wght\" 500";
+  s.optical_size_mode = OpticalSizeMode::None;
+  EXPECT_EQ(variation_settings_for_size(s, 13).size(), 1u);
+  s.optical_size_mode = OpticalSizeMode::Fixed;
+  s.optical_size = 0;
+  EXPECT_EQ(variation_settings_for_size(s, 13).size(), 1u);
+  auto merged = merge_missing_settings({{font_tag("wght"), 500}, {font_tag("opsz"), 13}},
+                                       {{font_tag("wght"), 650}, {font_tag("opsz"), 9}});
+  EXPECT_EQ(merged.size(), 2u);
+}
+
+TEST(Settings, FeaturesTakeOutTheTrackingSwitch) {
+  auto f = parse_features("\"trak\" off, \"liga\" 0");
+  EXPECT_FALSE(f.tracking_on);
+  ASSERT_EQ(f.features.size(), 1u);
+  EXPECT_EQ(f.features[0].tag, font_tag("liga"));
+  EXPECT_EQ(f.features[0].value, 0);
+  f = parse_features("\"trak\" 1");
+  EXPECT_TRUE(f.tracking_on && f.removed_trak && f.features.empty());
+  f = parse_features("\"tnum\", \"ss01\" 70000, \"salt\" 2");
+  ASSERT_EQ(f.features.size(), 2u);
+  EXPECT_EQ(f.features[1].value, 2);
+}
+
+TEST(Families, StackReplacesUiMonospace) {
+  FamilyContext cx{{"DejaVu Sans Mono"}, "Inter"};
+  FamilyList list =
+      family_stack("ui-monospace, SF Mono, Menlo, Consolas, monospace", cx, {"A"}, {"B"});
+  ASSERT_EQ(list.size(), 7u);
+  EXPECT_EQ(list[0].name, "DejaVu Sans Mono");
+  EXPECT_EQ(list[3].name, "Consolas");
+  EXPECT_EQ(list[4].generic, GenericFamily::Monospace);
+  EXPECT_EQ(list[6].name, "B");
+  FamilyContext none{{}, "\"Fallback Face\", serif"};
+  list = family_stack("ui-monospace, monospace", none, {}, {});
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[1].name, "Fallback Face");
+  EXPECT_EQ(named_families("system-ui, Inter", none), std::vector<std::string>{"Inter"});
+  EXPECT_EQ(parse_family_list("'DejaVu Sans',  Noto   Sans , \"bad").size(), 2u);
+}
+
+TEST(Tabs, StopsCountColumnsInMonospaceText) {
+  TextStyle mono;
+  mono.family.kind = FamilyKind::Monospace;
+  EXPECT_EQ(find_tab_stops("a\tb", mono, {}), (std::vector<TabStop>{{1, 3}}));
+  EXPECT_EQ(find_tab_stops("abcd\te", mono, {}), (std::vector<TabStop>{{4, 4}}));
+  EXPECT_EQ(find_tab_stops("ab\nc\td", mono, {}), (std::vector<TabStop>{{4, 3}}));
+  EXPECT_TRUE(find_tab_stops("a\tb", TextStyle{}, {}).empty());
+  StyleRun code = run(2, 5);
+  code.monospace = true;
+  EXPECT_EQ(find_tab_stops("x y\tz", TextStyle{}, {code}), (std::vector<TabStop>{{3, 3}}));
+}
+
+TEST(Pills, ExtentsPadAndSkipBadRanges) {
+  PillSpan icon;
+  icon.handle = 7;
+  icon.start = 0;
+  icon.end = 3;
+  PillSpan over_break;
+  over_break.start = 2;
+  over_break.end = 6;
+  PillSpan past_end;
+  past_end.start = 6;
+  past_end.end = 40;
+  auto out = pill_extents({icon, over_break, past_end}, "abc\ndefg", pill_metrics(10), 2);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].lead, 35u);
+  EXPECT_EQ(out[0].trail, 10u);
+  EXPECT_EQ(out[1].id, 2u);
+  EXPECT_EQ(out[1].end, 8u);
+}
+
+TEST(Fallback, SegmentsForEmojiAndMathsLetters) {
+  EXPECT_TRUE(detect_fallback_segments("plain").empty());
+  EXPECT_EQ(detect_fallback_segments("a\u2764\uFE0Fb"), (std::vector<FallbackSegment>{{1, 7, 1}}));
+  EXPECT_EQ(detect_fallback_segments("\u2764\uFE0F\u2764\uFE0F"),
+            (std::vector<FallbackSegment>{{0, 12, 1}}));
+  EXPECT_EQ(detect_fallback_segments("\u211D\u00B2"), (std::vector<FallbackSegment>{{0, 3, 0}}));
+  EXPECT_EQ(detect_fallback_segments("\u211D\u2115"), (std::vector<FallbackSegment>{{0, 6, 0}}));
+}
+
+TEST(Discovery, KeysAndFragmentOrder) {
+  EXPECT_EQ(font_file_key("/x/NotoSansCJK-Regular.TTC"), "notosanscjk-regularttc");
+  EXPECT_EQ(font_file_key("DejaVu Sans Mono.TTF"), "dejavusansmonottf");
+  EXPECT_FALSE(font_file_key("font.woff2"));
+  EXPECT_FALSE(font_file_key("/x/"));
+  std::vector<InstalledFontFile> files{{"liberationmono-regularttf", "/l.ttf"},
+                                       {"dejavusansmonottf", "/d.ttf"}};
+  EXPECT_EQ(find_font_files(files, {"dejavusansmono", "liberationmono"}),
+            (std::vector<std::string>{"/d.ttf", "/l.ttf"}));
+  auto m = parse_monospace_match("DejaVu Sans Mono\n/usr/share/fonts/d.ttf\n");
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->family, "DejaVu Sans Mono");
+  EXPECT_EQ(m->path, "/usr/share/fonts/d.ttf");
+  EXPECT_FALSE(parse_monospace_match("DejaVu Sans Mono"));
+  EXPECT_FALSE(parse_monospace_match("\n/x"));
+}
+
+TEST(Discovery, WalksFoldersThenFcListWithoutDuplicates) {
+  std::string root = testing::TempDir() + "/fonts-" + std::to_string(getpid());
+  std::filesystem::create_directories(root + "/share/fonts/sub");
+  std::ofstream(root + "/share/fonts/sub/A Font.ttf") << "x";
+  std::ofstream(root + "/share/fonts/readme.txt") << "x";
+  FontScanInputs in;
+  in.xdg_data_dirs = ":" + root + "/share:";
+  in.fc_list = "/nonexistent/fc-list";
+  auto files = scan_font_files(in);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].key, "afontttf");
+  std::filesystem::remove_all(root);
+}
+
+TEST(Transform, UpperCaseMovesRanges) {
+  std::string text = "stra\u00DFe";
+  std::vector<StyleRun> runs{run(4, 6)};
+  TextTransform transform = TextTransform::Upper;
+  std::optional<TextSource> source;
+  bool key_valid = true;
+  SpanTables t;
+  t.text = &text;
+  t.runs = &runs;
+  t.transform = &transform;
+  t.source = &source;
+  t.precomputed_key_valid = &key_valid;
+  merge_span_boundaries(t);
+  EXPECT_EQ(text, "STRASSE");
+  EXPECT_EQ(runs[0].start, 4u);
+  EXPECT_EQ(runs[0].end, 6u);
+  EXPECT_FALSE(key_valid);
+  ASSERT_TRUE(source);
+  EXPECT_EQ(source->text, "stra\u00DFe");
+  EXPECT_EQ(source->offset_map.back(), (std::pair<uint32_t, uint32_t>{7, 7}));
+
+  // Switched back to no transform, the old offset map goes.
+  transform = TextTransform::None;
+  merge_span_boundaries(t);
+  EXPECT_FALSE(source);
+
+  auto [lower, map] = case_transform("\u0130x", TextTransform::Lower);
+  EXPECT_EQ(lower.size(), 4u);
+  EXPECT_EQ(map[1], (std::pair<uint32_t, uint32_t>{2, 3}));
+  EXPECT_EQ(case_transform("\u00B5", TextTransform::Upper).first, "\u039C");
+  EXPECT_EQ(case_transform("\u039F\u03A3", TextTransform::Lower).first,
+            "\u03BF\u03C2");  // final sigma
+  auto [empty, empty_map] = case_transform("", TextTransform::Upper);
+  EXPECT_EQ(empty_map.size(), 1u);
+}
+
+TEST(Transform, SecureTextIsLeftAloneAndSpansCutRuns) {
+  std::string text = "secret";
+  TextTransform transform = TextTransform::Upper;
+  SpanTables t;
+  t.text = &text;
+  t.secure = true;
+  t.transform = &transform;
+  merge_span_boundaries(t);
+  EXPECT_EQ(text, "secret");
+  EXPECT_EQ(transform, TextTransform::None);
+  auto cut = cut_runs_at_spans({run(0, 10)}, {BorderSpan{3, 6, {}, 1}});
+  ASSERT_EQ(cut.size(), 3u);
+  EXPECT_EQ(cut[1].start, 3u);
+  EXPECT_EQ(cut_runs_at_spans({run(0, 10)}, {BorderSpan{0, 10, {}, 1}}).size(), 1u);
+}
+
+TEST(Tracking, CurveEvaluationAndSpacing) {
+  TrackingCurve c{{{9, 20}, {12, 8}}, 1000};
+  EXPECT_FLOAT_EQ(tracking_at(c, 10.5f), 14);
+  EXPECT_FLOAT_EQ(tracking_at(c, 6), 20);
+  EXPECT_FLOAT_EQ(tracking_at(c, 20), 8);
+  TrackingParams p{1, std::nullopt, 12, 0, true};
+  EXPECT_FLOAT_EQ(tracking_letter_spacing(p, &c, 12), 0);
+  p.scale = 2;
+  p.font_size = 10.5f;
+  EXPECT_NEAR(tracking_letter_spacing(p, &c, 10.5f), 0.063f, 1e-6);
+  TrackingParams off{1, std::nullopt, 12, 0, false};
+  EXPECT_NEAR(tracking_letter_spacing(off, &c, 12), -0.096f, 1e-6);
+  EXPECT_EQ(tracking_letter_spacing(off, nullptr, 12), 0);
+}
+
+}  // namespace
+}  // namespace oskel

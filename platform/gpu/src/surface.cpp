@@ -1,0 +1,196 @@
+#include "device_core.h"
+#include "gpu/gpu.h"
+
+namespace kiv::gpu {
+
+Result<std::shared_ptr<Surface>> Instance::create_surface_xcb(xcb_connection_t* connection,
+                                                              xcb_window_t window) {
+  if (!has_xcb_extension || !api->vkCreateXcbSurfaceKHR) {
+    return fail(ErrorKind::unsupported, "the Vulkan loader offers no xcb surfaces");
+  }
+  VkXcbSurfaceCreateInfoKHR info{VK_STRUCTURE_TYPE_XCB_SURFACE_CREATE_INFO_KHR};
+  info.connection = connection;
+  info.window = window;
+  auto surface = std::shared_ptr<Surface>(new Surface());
+  surface->instance = shared_from_this();
+  const VkResult result = api->vkCreateXcbSurfaceKHR(handle, &info, nullptr, &surface->handle);
+  if (result != VK_SUCCESS) {
+    surface->handle = VK_NULL_HANDLE;
+    return fail(ErrorKind::unsupported,
+                std::string("vkCreateXcbSurfaceKHR failed: ") + vk_result_name(result));
+  }
+  return surface;
+}
+
+Surface::~Surface() {
+  release_swapchain();
+  if (handle != VK_NULL_HANDLE) instance->api->vkDestroySurfaceKHR(instance->handle, handle, nullptr);
+}
+
+void Surface::release_swapchain() {
+  if (!m_device) return;
+  auto& core = *m_device->core();
+  core.vk().vkDeviceWaitIdle(core.device);
+  m_device->poll(false);
+  m_images.clear();
+  if (m_swapchain) core.vk().vkDestroySwapchainKHR(core.device, m_swapchain, nullptr);
+  if (m_acquire_fence) core.vk().vkDestroyFence(core.device, m_acquire_fence, nullptr);
+  m_swapchain = VK_NULL_HANDLE;
+  m_acquire_fence = VK_NULL_HANDLE;
+}
+
+Result<void> Surface::configure(const std::shared_ptr<Device>& device,
+                                const SurfaceConfiguration& config) {
+  auto core = device->core();
+  const VulkanApi& vk = core->vk();
+  VkSurfaceCapabilitiesKHR caps{};
+  VkResult result = vk.vkGetPhysicalDeviceSurfaceCapabilitiesKHR(core->physical, handle, &caps);
+  if (result != VK_SUCCESS) {
+    return fail(ErrorKind::unsupported,
+                std::string("surface capabilities: ") + vk_result_name(result));
+  }
+  VkSwapchainKHR old = m_swapchain;
+  m_swapchain = VK_NULL_HANDLE;
+  if (m_device && m_device != device) {
+    m_swapchain = old;
+    release_swapchain();
+    old = VK_NULL_HANDLE;
+  }
+  m_images.clear();
+  m_device = device;
+  m_config = config;
+
+  VkSwapchainCreateInfoKHR info{VK_STRUCTURE_TYPE_SWAPCHAIN_CREATE_INFO_KHR};
+  info.surface = handle;
+  info.minImageCount = std::max(caps.minImageCount, 2u);
+  if (caps.maxImageCount && info.minImageCount > caps.maxImageCount) {
+    info.minImageCount = caps.maxImageCount;
+  }
+  info.imageFormat = to_vk_format(config.format);
+  info.imageColorSpace = VK_COLOR_SPACE_SRGB_NONLINEAR_KHR;
+  info.imageExtent = {config.width, config.height};
+  info.imageArrayLayers = 1;
+  info.imageUsage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
+  if (caps.supportedUsageFlags & VK_IMAGE_USAGE_TRANSFER_SRC_BIT) {
+    info.imageUsage |= VK_IMAGE_USAGE_TRANSFER_SRC_BIT;
+  }
+  if (caps.supportedUsageFlags & VK_IMAGE_USAGE_TRANSFER_DST_BIT) {
+    info.imageUsage |= VK_IMAGE_USAGE_TRANSFER_DST_BIT;
+  }
+  info.imageSharingMode = VK_SHARING_MODE_EXCLUSIVE;
+  info.preTransform = caps.currentTransform;
+  switch (config.alpha_mode) {
+    case CompositeAlphaMode::Opaque: info.compositeAlpha = VK_COMPOSITE_ALPHA_OPAQUE_BIT_KHR; break;
+    case CompositeAlphaMode::PreMultiplied:
+      info.compositeAlpha = VK_COMPOSITE_ALPHA_PRE_MULTIPLIED_BIT_KHR;
+      break;
+    case CompositeAlphaMode::PostMultiplied:
+      info.compositeAlpha = VK_COMPOSITE_ALPHA_POST_MULTIPLIED_BIT_KHR;
+      break;
+    case CompositeAlphaMode::Inherit: info.compositeAlpha = VK_COMPOSITE_ALPHA_INHERIT_BIT_KHR; break;
+  }
+  info.presentMode = VK_PRESENT_MODE_FIFO_KHR;
+  info.clipped = VK_TRUE;
+  info.oldSwapchain = old;
+  result = vk.vkCreateSwapchainKHR(core->device, &info, nullptr, &m_swapchain);
+  if (old) {
+    vk.vkDeviceWaitIdle(core->device);
+    vk.vkDestroySwapchainKHR(core->device, old, nullptr);
+  }
+  if (result != VK_SUCCESS) {
+    m_swapchain = VK_NULL_HANDLE;
+    return fail(ErrorKind::unsupported,
+                std::string("vkCreateSwapchainKHR failed: ") + vk_result_name(result));
+  }
+  std::uint32_t count = 0;
+  vk.vkGetSwapchainImagesKHR(core->device, m_swapchain, &count, nullptr);
+  std::vector<VkImage> images(count);
+  vk.vkGetSwapchainImagesKHR(core->device, m_swapchain, &count, images.data());
+  for (VkImage image : images) {
+    auto texture = std::shared_ptr<Texture>(new Texture());
+    texture->m_core = core;
+    texture->m_owned = false;
+    texture->handle = image;
+    texture->m_descriptor = TextureDescriptor{"surface", config.width, config.height, 1,
+                                              config.format, config.usage};
+    m_images.push_back(texture);
+  }
+  if (!m_acquire_fence) {
+    VkFenceCreateInfo fence{VK_STRUCTURE_TYPE_FENCE_CREATE_INFO};
+    check(vk.vkCreateFence(core->device, &fence, nullptr, &m_acquire_fence), "vkCreateFence");
+  }
+  return {};
+}
+
+namespace {
+
+void transition(DeviceCore& core, VkCommandBuffer cmd, VkImage image, VkImageLayout from,
+                VkImageLayout to) {
+  VkImageMemoryBarrier barrier{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
+  barrier.srcAccessMask = VK_ACCESS_MEMORY_WRITE_BIT;
+  barrier.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
+  barrier.oldLayout = from;
+  barrier.newLayout = to;
+  barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+  barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+  barrier.image = image;
+  barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+  core.vk().vkCmdPipelineBarrier(cmd, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT,
+                                 VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 0, nullptr, 0, nullptr, 1,
+                                 &barrier);
+}
+
+}  // namespace
+
+Result<SurfaceTexture> Surface::get_current_texture() {
+  if (!m_swapchain) return fail(ErrorKind::invalid_input, "surface is not configured");
+  auto& core = *m_device->core();
+  const VulkanApi& vk = core.vk();
+  std::uint32_t index = 0;
+  const VkResult result = vk.vkAcquireNextImageKHR(core.device, m_swapchain, UINT64_MAX,
+                                                   VK_NULL_HANDLE, m_acquire_fence, &index);
+  if (result != VK_SUCCESS && result != VK_SUBOPTIMAL_KHR) {
+    return fail(ErrorKind::io, std::string("acquiring a surface image: ") + vk_result_name(result));
+  }
+  vk.vkWaitForFences(core.device, 1, &m_acquire_fence, VK_TRUE, UINT64_MAX);
+  vk.vkResetFences(core.device, 1, &m_acquire_fence);
+  {
+    std::lock_guard lock(core.mutex);
+    CommandBuffer::State& pending = core.pending_locked();
+    transition(core, pending.handle, m_images[index]->handle, VK_IMAGE_LAYOUT_UNDEFINED,
+               VK_IMAGE_LAYOUT_GENERAL);
+  }
+  return SurfaceTexture{m_images[index], index, result == VK_SUBOPTIMAL_KHR};
+}
+
+Result<void> Surface::present(const SurfaceTexture& texture) {
+  auto& core = *m_device->core();
+  const VulkanApi& vk = core.vk();
+  // The image goes to the presentation layout after everything submitted so
+  // far; presenting then waits for that work on the host, which keeps the
+  // layer free of per-frame semaphores.
+  auto encoder = m_device->create_command_encoder("present");
+  encoder->keep_alive(texture.texture);
+  CommandBuffer buffer = encoder->finish();
+  {
+    // Append the transition to the finished buffer would need it open; record
+    // it in the pending commands instead, which run first in the next submit.
+    std::lock_guard lock(core.mutex);
+    CommandBuffer::State& pending = core.pending_locked();
+    transition(core, pending.handle, texture.texture->handle, VK_IMAGE_LAYOUT_GENERAL,
+               VK_IMAGE_LAYOUT_PRESENT_SRC_KHR);
+  }
+  m_device->queue().submit(std::move(buffer));
+  m_device->poll(true);
+  VkPresentInfoKHR info{VK_STRUCTURE_TYPE_PRESENT_INFO_KHR};
+  info.swapchainCount = 1;
+  info.pSwapchains = &m_swapchain;
+  info.pImageIndices = &texture.image_index;
+  const VkResult result = vk.vkQueuePresentKHR(core.queue, &info);
+  if (result != VK_SUCCESS && result != VK_SUBOPTIMAL_KHR) {
+    return fail(ErrorKind::io, std::string("presenting: ") + vk_result_name(result));
+  }
+  return {};
+}
+
+}  // namespace kiv::gpu

@@ -1,0 +1,38 @@
+#pragma once
+// The pointer position read straight from the X server that the environment
+// names, for code that needs it outside any window's events: placing a
+// window on the output under the pointer, following a file drag.
+
+#include <memory>
+#include <optional>
+
+#include "window/geometry.h"
+
+namespace kiv::window {
+
+// One connection, one QueryPointer on the default screen's root window, the
+// connection closed again. None when no X server answers or the pointer is
+// on another screen; never an error message.
+std::optional<PhysicalPosition> x11_pointer_position();
+
+// A connection kept open for repeated queries (one round trip each).
+class PointerQuery {
+ public:
+  // None when no X server answers.
+  static std::optional<PointerQuery> open();
+
+  PointerQuery(PointerQuery&&) noexcept;
+  PointerQuery& operator=(PointerQuery&&) noexcept;
+  ~PointerQuery();
+
+  // Root-window coordinates; none when the pointer is on another screen or
+  // the query fails.
+  std::optional<PhysicalPosition> root_position() const;
+
+ private:
+  struct State;
+  explicit PointerQuery(std::unique_ptr<State> state);
+  std::unique_ptr<State> m_state;
+};
+
+}  // namespace kiv::window

@@ -1,0 +1,54 @@
+#include "window/pointer_query.h"
+
+#include "x11_api.h"
+
+namespace kiv::window {
+
+struct PointerQuery::State {
+  std::unique_ptr<detail::X11Libraries> libs;
+  Display* display = nullptr;
+  ::Window root = 0;
+
+  ~State() {
+    if (display) libs->x.XCloseDisplay(display);
+  }
+};
+
+PointerQuery::PointerQuery(std::unique_ptr<State> state) : m_state(std::move(state)) {}
+PointerQuery::PointerQuery(PointerQuery&&) noexcept = default;
+PointerQuery& PointerQuery::operator=(PointerQuery&&) noexcept = default;
+PointerQuery::~PointerQuery() = default;
+
+std::optional<PointerQuery> PointerQuery::open() {
+  auto libs = detail::load_x11_libraries();
+  if (!libs) return std::nullopt;
+  auto state = std::make_unique<State>();
+  state->libs = std::move(*libs);
+  const auto& x = state->libs->x;
+  state->display = x.XOpenDisplay(nullptr);
+  if (!state->display) return std::nullopt;
+  int screen = x.XDefaultScreen(state->display);
+  if (screen < 0 || screen >= ScreenCount(state->display)) return std::nullopt;
+  state->root = x.XRootWindow(state->display, screen);
+  return PointerQuery(std::move(state));
+}
+
+std::optional<PhysicalPosition> PointerQuery::root_position() const {
+  if (!m_state) return std::nullopt;
+  ::Window root = 0, child = 0;
+  int root_x = 0, root_y = 0, window_x = 0, window_y = 0;
+  unsigned int buttons = 0;
+  // False: the pointer is on another screen.
+  if (!m_state->libs->x.XQueryPointer(m_state->display, m_state->root, &root, &child, &root_x,
+                                      &root_y, &window_x, &window_y, &buttons))
+    return std::nullopt;
+  return PhysicalPosition{root_x, root_y};
+}
+
+std::optional<PhysicalPosition> x11_pointer_position() {
+  auto query = PointerQuery::open();
+  if (!query) return std::nullopt;
+  return query->root_position();
+}
+
+}  // namespace kiv::window

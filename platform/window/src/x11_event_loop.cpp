@@ -1,0 +1,417 @@
+#include "x11_event_loop.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "x11_window.h"
+#include "x11_xdnd.h"
+
+namespace kiv::window::detail {
+
+namespace {
+
+class X11EventLoop final : public EventLoop {
+ public:
+  X11EventLoop(std::shared_ptr<X11Shared> shared, std::shared_ptr<ProxyChannel> channel)
+      : m_x(std::move(shared)), m_channel(std::move(channel)) {}
+  ~X11EventLoop() override { m_channel->close(); }
+
+  Backend backend() const override { return Backend::x11; }
+  EventProxy proxy() override { return EventProxy(m_channel); }
+  void set_control_flow(ControlFlow flow) override { m_flow = flow; }
+  ControlFlow control_flow() const override { return m_flow; }
+  void exit() override { m_exit = true; }
+  bool exiting() const override { return m_exit; }
+  Result<void> run(LoopHandler& handler) override;
+  Result<std::shared_ptr<Window>> create_window(const WindowAttributes& attributes) override {
+    return KIV_TRY(X11Window::create(m_x, attributes));
+  }
+  std::vector<MonitorInfo> monitors() override { return query_monitors(*m_x); }
+  std::optional<MonitorInfo> primary_monitor() override {
+    auto all = monitors();
+    for (auto& monitor : all)
+      if (monitor.primary) return monitor;
+    if (all.empty()) return std::nullopt;
+    return all.front();
+  }
+
+ private:
+  void dispatch_x_events(LoopHandler& handler);
+  void handle_x_event(XEvent& event, LoopHandler& handler);
+  void handle_xkb_event(const XEvent& event, LoopHandler& handler);
+  void handle_xi_event(XEvent& event, LoopHandler& handler);
+  void load_scroll_axes(int device);
+  void button(unsigned int number, bool pressed, std::vector<WindowEventData>& out);
+  void deliver(LoopHandler& handler, ::Window window, WindowEventData data);
+  void deliver_pending(LoopHandler& handler);
+  void deliver_redraws(LoopHandler& handler);
+  void rescale(LoopHandler& handler);
+  bool work_pending() const;
+
+  std::shared_ptr<X11Shared> m_x;
+  std::shared_ptr<ProxyChannel> m_channel;
+  ControlFlow m_flow;
+  bool m_exit = false;
+  bool m_ran = false;
+};
+
+MouseButton button_kind(unsigned int button) {
+  switch (button) {
+    case Button1: return MouseButton::left;
+    case Button2: return MouseButton::middle;
+    case Button3: return MouseButton::right;
+    case 8: return MouseButton::back;
+    case 9: return MouseButton::forward;
+    default: return MouseButton::other;
+  }
+}
+
+void X11EventLoop::deliver(LoopHandler& handler, ::Window window, WindowEventData data) {
+  handler.window_event(*this, static_cast<WindowId>(window), data);
+}
+
+void X11EventLoop::deliver_pending(LoopHandler& handler) {
+  while (!m_x->pending_events.empty()) {
+    auto events = std::exchange(m_x->pending_events, {});
+    for (auto& [window, data] : events) deliver(handler, window, std::move(data));
+  }
+}
+
+void X11EventLoop::deliver_redraws(LoopHandler& handler) {
+  auto windows = std::exchange(m_x->redraw_requests, {});
+  for (::Window id : windows) {
+    X11Window* window = m_x->find(id);
+    if (!window) continue;
+    window->take_redraw_flag();
+    deliver(handler, id, RedrawRequested{});
+  }
+}
+
+void X11EventLoop::rescale(LoopHandler& handler) {
+  auto resources = m_x->property(m_x->root, m_x->atoms.RESOURCE_MANAGER, XA_STRING);
+  resources.push_back(0);
+  double scale = scale_from_resources(reinterpret_cast<const char*>(resources.data()));
+  if (scale == m_x->scale_factor) return;
+  m_x->scale_factor = scale;
+  std::vector<::Window> ids;
+  for (auto& [id, window] : m_x->windows) ids.push_back(id);
+  for (::Window id : ids)
+    if (m_x->find(id)) deliver(handler, id, ScaleFactorChanged{scale});
+}
+
+void X11EventLoop::handle_xkb_event(const XEvent& event, LoopHandler& handler) {
+  const auto& xkb = reinterpret_cast<const XkbEvent&>(event);
+  Keyboard& keyboard = *m_x->keyboard;
+  if (xkb.any.xkb_type == XkbStateNotify) {
+    const XkbStateNotifyEvent& state = xkb.state;
+    keyboard.update_state(state.base_mods, state.latched_mods, state.locked_mods, state.base_group,
+                          state.latched_group, state.locked_group);
+  } else if (xkb.any.xkb_type == XkbNewKeyboardNotify || xkb.any.xkb_type == XkbMapNotify) {
+    // Keep the old keymap when the new one cannot be read.
+    (void)keyboard.reload(m_x->connection);
+  } else {
+    return;
+  }
+  Modifiers modifiers = keyboard.modifiers();
+  if (modifiers == m_x->modifiers) return;
+  m_x->modifiers = modifiers;
+  if (m_x->focused && m_x->find(m_x->focused))
+    deliver(handler, m_x->focused, ModifiersChanged{modifiers});
+}
+
+void X11EventLoop::button(unsigned int number, bool pressed, std::vector<WindowEventData>& out) {
+  if (number >= 4 && number <= 7) {
+    if (!pressed) return;  // a wheel notch is one press and one release
+    MouseWheel wheel;
+    wheel.unit = MouseWheel::Unit::lines;
+    if (number == 4) wheel.dy = 1;
+    if (number == 5) wheel.dy = -1;
+    if (number == 6) wheel.dx = 1;
+    if (number == 7) wheel.dx = -1;
+    out.emplace_back(wheel);
+    return;
+  }
+  out.emplace_back(MouseInput{button_kind(number), static_cast<uint16_t>(number), pressed});
+}
+
+void X11EventLoop::load_scroll_axes(int device) {
+  const auto& xi = m_x->libs->xi_api;
+  std::vector<ScrollTracker::Axis> axes;
+  int count = 0;
+  if (XIDeviceInfo* info = xi.XIQueryDevice(m_x->display, device, &count)) {
+    for (int d = 0; d < count; ++d) {
+      for (int c = 0; c < info[d].num_classes; ++c) {
+        if (info[d].classes[c]->type != XIScrollClass) continue;
+        auto* scroll = reinterpret_cast<XIScrollClassInfo*>(info[d].classes[c]);
+        axes.push_back({scroll->number, scroll->scroll_type == XIScrollTypeVertical,
+                        scroll->increment});
+      }
+    }
+    xi.XIFreeDeviceInfo(info);
+  }
+  m_x->scroll.set_axes(device, std::move(axes));
+}
+
+void X11EventLoop::handle_xi_event(XEvent& event, LoopHandler& handler) {
+  const auto& x = m_x->libs->x;
+  XGenericEventCookie* cookie = &event.xcookie;
+  if (!x.XGetEventData(m_x->display, cookie)) return;
+  ::Window id = 0;
+  std::vector<WindowEventData> out;
+  switch (cookie->evtype) {
+    case XI_ButtonPress:
+    case XI_ButtonRelease:
+    case XI_Motion: {
+      auto* device_event = static_cast<XIDeviceEvent*>(cookie->data);
+      X11Window* window = m_x->find(device_event->event);
+      if (!window) break;
+      id = window->xid();
+      if (cookie->evtype != XI_Motion) {
+        // Wheel buttons the server made up from smooth scrolling; the
+        // valuators already told of that scroll.
+        if (device_event->flags & XIPointerEmulated) break;
+        button(static_cast<unsigned int>(device_event->detail), cookie->evtype == XI_ButtonPress, out);
+        break;
+      }
+      if (!m_x->scroll.knows(device_event->sourceid)) load_scroll_axes(device_event->sourceid);
+      std::vector<std::pair<int, double>> values;
+      const double* value = device_event->valuators.values;
+      for (int bit = 0; bit < device_event->valuators.mask_len * 8; ++bit)
+        if (XIMaskIsSet(device_event->valuators.mask, bit)) values.emplace_back(bit, *value++);
+      if (auto scroll = m_x->scroll.motion(device_event->sourceid, values)) {
+        MouseWheel wheel;
+        wheel.unit = MouseWheel::Unit::lines;
+        wheel.dx = scroll->first;
+        wheel.dy = scroll->second;
+        out.emplace_back(wheel);
+      }
+      if (window->pointer_moved_to(device_event->event_x, device_event->event_y))
+        out.emplace_back(CursorMoved{device_event->event_x, device_event->event_y});
+      break;
+    }
+    case XI_DeviceChanged:
+      m_x->scroll.forget(static_cast<XIDeviceChangedEvent*>(cookie->data)->sourceid);
+      break;
+    default:
+      break;
+  }
+  x.XFreeEventData(m_x->display, cookie);
+  for (auto& data : out) {
+    if (!m_x->find(id)) break;
+    deliver(handler, id, std::move(data));
+  }
+}
+
+void X11EventLoop::handle_x_event(XEvent& event, LoopHandler& handler) {
+  const auto& x = m_x->libs->x;
+  if (m_x->input_method && x.XFilterEvent(&event, None)) return;
+  if (event.type == GenericEvent && event.xcookie.extension == m_x->xi_opcode)
+    return handle_xi_event(event, handler);
+  if (event.type == m_x->xkb_event_base) return handle_xkb_event(event, handler);
+  if (event.type == PropertyNotify && event.xproperty.window == m_x->root) {
+    if (event.xproperty.atom == m_x->atoms.RESOURCE_MANAGER) rescale(handler);
+    return;
+  }
+
+  X11Window* window = m_x->find(event.xany.window);
+  if (!window) return;
+  ::Window id = window->xid();
+  std::vector<WindowEventData> out;
+  switch (event.type) {
+    case KeyPress:
+    case KeyRelease: {
+      bool pressed = event.type == KeyPress;
+      if (pressed && event.xkey.keycode == 0) {
+        // A string committed by the input method.
+        if (XIC context = window->input_context()) {
+          char buffer[512];
+          KeySym keysym = 0;
+          Status status = 0;
+          int size = x.Xutf8LookupString(context, &event.xkey, buffer, sizeof buffer, &keysym, &status);
+          std::string text;
+          if (status == XBufferOverflow && size > 0) {
+            text.resize(static_cast<size_t>(size));
+            size = x.Xutf8LookupString(context, &event.xkey, text.data(), size, &keysym, &status);
+            text.resize(static_cast<size_t>(std::max(size, 0)));
+          } else if (size > 0 && (status == XLookupChars || status == XLookupBoth)) {
+            text.assign(buffer, static_cast<size_t>(size));
+          }
+          if (!text.empty()) out.emplace_back(Ime{Ime::Kind::commit, std::move(text), {}});
+        }
+        break;
+      }
+      out.emplace_back(KeyboardInput{
+          m_x->keyboard->translate(event.xkey.keycode, pressed, event.xkey.send_event != 0)});
+      break;
+    }
+    case ButtonPress:
+    case ButtonRelease:
+      button(event.xbutton.button, event.type == ButtonPress, out);
+      break;
+    case MotionNotify:
+      if (window->pointer_moved_to(event.xmotion.x, event.xmotion.y))
+        out.emplace_back(CursorMoved{static_cast<double>(event.xmotion.x),
+                                     static_cast<double>(event.xmotion.y)});
+      break;
+    case EnterNotify:
+      m_x->scroll.reset();
+      window->pointer_moved_to(event.xcrossing.x, event.xcrossing.y);
+      out.emplace_back(CursorEntered{});
+      out.emplace_back(CursorMoved{static_cast<double>(event.xcrossing.x),
+                                   static_cast<double>(event.xcrossing.y)});
+      break;
+    case LeaveNotify:
+      if (event.xcrossing.mode == NotifyNormal) out.emplace_back(CursorLeft{});
+      break;
+    case FocusIn:
+    case FocusOut: {
+      const auto& focus = event.xfocus;
+      if (focus.mode == NotifyGrab || focus.mode == NotifyUngrab) break;
+      if (focus.detail == NotifyPointer || focus.detail == NotifyInferior) break;
+      bool focused = event.type == FocusIn;
+      if (focused == window->has_focus()) break;
+      window->focus_changed(focused);
+      if (focused) {
+        m_x->focused = id;
+        out.emplace_back(Focused{true});
+        out.emplace_back(ModifiersChanged{m_x->modifiers});
+      } else {
+        if (m_x->focused == id) m_x->focused = 0;
+        m_x->keyboard->forget_held_keys();
+        m_x->keyboard->reset_compose();
+        out.emplace_back(ModifiersChanged{});
+        out.emplace_back(Focused{false});
+      }
+      break;
+    }
+    case Expose:
+      if (event.xexpose.count == 0) window->request_redraw();
+      break;
+    case ConfigureNotify:
+      window->configured(event.xconfigure, out);
+      break;
+    case MapNotify:
+      window->mapped(true);
+      break;
+    case DestroyNotify:
+      // Destroyed by another client (xkill, a window manager); windows this
+      // process drops are unregistered before they are destroyed.
+      if (event.xdestroywindow.window == id) out.emplace_back(Destroyed{});
+      break;
+    case UnmapNotify:
+      window->mapped(false);
+      break;
+    case VisibilityNotify:
+      if (auto occluded = window->visibility_changed(event.xvisibility.state == VisibilityFullyObscured))
+        out.emplace_back(Occluded{*occluded});
+      break;
+    case ClientMessage: {
+      const auto& message = event.xclient;
+      if (message.message_type == m_x->atoms.WM_PROTOCOLS) {
+        Atom protocol = static_cast<Atom>(message.data.l[0]);
+        if (protocol == m_x->atoms.WM_DELETE_WINDOW) {
+          out.emplace_back(CloseRequested{});
+        } else if (protocol == m_x->atoms._NET_WM_PING) {
+          XEvent reply = event;
+          reply.xclient.window = m_x->root;
+          x.XSendEvent(m_x->display, m_x->root, False,
+                       SubstructureRedirectMask | SubstructureNotifyMask, &reply);
+        }
+        break;
+      }
+      handle_xdnd_message(*m_x, *window, message, out);
+      break;
+    }
+    case SelectionNotify:
+      handle_xdnd_selection(*m_x, *window, event.xselection, out);
+      break;
+    default:
+      break;
+  }
+  for (auto& data : out) {
+    if (!m_x->find(id)) break;  // the handler dropped the window
+    deliver(handler, id, std::move(data));
+  }
+}
+
+void X11EventLoop::dispatch_x_events(LoopHandler& handler) {
+  const auto& x = m_x->libs->x;
+  while (!m_exit && x.XPending(m_x->display) > 0) {
+    XEvent event;
+    x.XNextEvent(m_x->display, &event);
+    handle_x_event(event, handler);
+    deliver_pending(handler);
+  }
+}
+
+bool X11EventLoop::work_pending() const {
+  return !m_x->redraw_requests.empty() || !m_x->pending_events.empty();
+}
+
+Result<void> X11EventLoop::run(LoopHandler& handler) {
+  if (m_ran) return fail(ErrorKind::invalid_input, "the event loop has already run");
+  m_ran = true;
+  const auto& x = m_x->libs->x;
+  StartCause cause = StartCause::init;
+  Result<void> outcome;
+  while (true) {
+    handler.new_iteration(*this, cause);
+    if (cause == StartCause::init) handler.resumed(*this);
+    deliver_pending(handler);
+    dispatch_x_events(handler);
+    for (auto& event : m_channel->take()) handler.user_event(*this, event);
+    deliver_pending(handler);
+    deliver_redraws(handler);
+    handler.about_to_wait(*this);
+    if (m_exit) break;
+
+    x.XFlush(m_x->display);
+    if (m_x->libs->xcb_api.xcb_connection_has_error(m_x->connection)) {
+      outcome = fail(ErrorKind::io, "the connection to the X server was lost");
+      break;
+    }
+    ControlFlow flow = m_flow;
+    int timeout_ms = -1;
+    auto now = std::chrono::steady_clock::now();
+    if (flow.kind == ControlFlow::Kind::poll || work_pending() || x.XPending(m_x->display) > 0) {
+      timeout_ms = 0;
+    } else if (flow.kind == ControlFlow::Kind::wait_until) {
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(flow.until - now).count();
+      timeout_ms = static_cast<int>(std::clamp<int64_t>(left, 0, 1 << 30));
+    }
+    pollfd fds[2] = {{x.XConnectionNumber(m_x->display), POLLIN, 0},
+                     {m_channel->wake_fd(), POLLIN, 0}};
+    int ready = timeout_ms == 0 ? 0 : ::poll(fds, 2, timeout_ms);
+    if (ready < 0 && errno != EINTR) {
+      outcome = fail(ErrorKind::io, std::string("poll: ") + std::strerror(errno));
+      break;
+    }
+    if (flow.kind == ControlFlow::Kind::poll) {
+      cause = StartCause::poll;
+    } else if (ready > 0 || work_pending() || timeout_ms == 0) {
+      cause = flow.kind == ControlFlow::Kind::wait_until &&
+                      std::chrono::steady_clock::now() >= flow.until
+                  ? StartCause::resume_time_reached
+                  : StartCause::wait_cancelled;
+    } else {
+      cause = flow.kind == ControlFlow::Kind::wait_until ? StartCause::resume_time_reached
+                                                         : StartCause::wait_cancelled;
+    }
+  }
+  handler.loop_exiting(*this);
+  m_channel->close();
+  x.XFlush(m_x->display);
+  return outcome;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<EventLoop>> create_x11_event_loop(std::shared_ptr<ProxyChannel> channel) {
+  auto shared = KIV_TRY(connect_x11());
+  return std::unique_ptr<EventLoop>(new X11EventLoop(std::move(shared), std::move(channel)));
+}
+
+}  // namespace kiv::window::detail

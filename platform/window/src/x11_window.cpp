@@ -1,0 +1,635 @@
+#include "x11_window.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace kiv::window::detail {
+
+namespace {
+
+constexpr long kEventMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                            PointerMotionMask | EnterWindowMask | LeaveWindowMask |
+                            ExposureMask | StructureNotifyMask | FocusChangeMask |
+                            VisibilityChangeMask | PropertyChangeMask;
+
+constexpr long kNetWmStateRemove = 0, kNetWmStateAdd = 1;
+constexpr long kMoveResizeMove = 8;
+constexpr long kXdndVersion = 5;
+constexpr uint32_t kMaxCursorSide = 1024;
+
+int clamp_to_int(uint32_t value) {
+  return static_cast<int>(std::min<uint32_t>(value, std::numeric_limits<int>::max()));
+}
+
+const char* const kCursorNames[][2] = {
+    {"default", "left_ptr"},          {"text", "xterm"},
+    {"pointer", "hand2"},             {"grab", "hand1"},
+    {"grabbing", "fleur"},            {"move", "fleur"},
+    {"crosshair", "crosshair"},       {"not-allowed", "crossed_circle"},
+    {"wait", "watch"},                {"progress", "left_ptr_watch"},
+    {"help", "question_arrow"},       {"ew-resize", "sb_h_double_arrow"},
+    {"ns-resize", "sb_v_double_arrow"}, {"nesw-resize", "fd_double_arrow"},
+    {"nwse-resize", "bd_double_arrow"}, {"col-resize", "sb_h_double_arrow"},
+    {"row-resize", "sb_v_double_arrow"}, {"zoom-in", "plus"},
+    {"zoom-out", "minus"},            {"all-scroll", "fleur"},
+};
+
+}  // namespace
+
+Result<std::shared_ptr<X11Window>> X11Window::create(std::shared_ptr<X11Shared> shared,
+                                                     const WindowAttributes& attributes) {
+  const auto& x = shared->libs->x;
+  Display* display = shared->display;
+  double scale = shared->scale_factor;
+  PhysicalSize size = to_physical(attributes.inner_size.value_or(LogicalSize{800, 600}), scale);
+  size.width = std::clamp<uint32_t>(size.width, 1, 32767);
+  size.height = std::clamp<uint32_t>(size.height, 1, 32767);
+
+  XSetWindowAttributes values{};
+  unsigned long mask = CWEventMask | CWBorderPixel | CWBackPixel;
+  values.event_mask = kEventMask;
+  Visual* visual = CopyFromParent;
+  int depth = CopyFromParent;
+  Colormap colormap = 0;
+  uint32_t visual_id = 0;
+  if (attributes.transparent) {
+    XVisualInfo info{};
+    if (x.XMatchVisualInfo(display, shared->screen, 32, TrueColor, &info)) {
+      visual = info.visual;
+      depth = info.depth;
+      visual_id = static_cast<uint32_t>(info.visualid);
+      colormap = x.XCreateColormap(display, shared->root, visual, AllocNone);
+      values.colormap = colormap;
+      mask |= CWColormap;
+    }
+  }
+  PhysicalPosition position = attributes.position.value_or(PhysicalPosition{});
+  ::Window xid = x.XCreateWindow(display, shared->root, position.x, position.y, size.width,
+                                 size.height, 0, depth, InputOutput, visual, mask, &values);
+  if (!xid) {
+    if (colormap) x.XFreeColormap(display, colormap);
+    return fail(ErrorKind::io, "the X server refused to create the window");
+  }
+  if (!visual_id) {
+    XWindowAttributes current{};
+    x.XGetWindowAttributes(display, xid, &current);
+    visual_id = current.visual ? static_cast<uint32_t>(current.visual->visualid) : 0;
+  }
+
+  auto window = std::shared_ptr<X11Window>(new X11Window(shared, xid));
+  window->m_colormap = colormap;
+  window->m_visual_id = visual_id;
+  window->m_size = size;
+  window->m_min_size = attributes.min_inner_size;
+  window->m_max_size = attributes.max_inner_size;
+  window->m_resizable = attributes.resizable;
+  window->m_theme = attributes.theme;
+  window->m_level = attributes.level;
+  if (attributes.position) window->m_position = position;
+  shared->windows[xid] = window.get();
+
+  if (shared->xi_opcode >= 0) {
+    // Buttons and motion through XInput 2, which also carries smooth
+    // scrolling; the server then sends this client no core events for them.
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(bits, XI_ButtonPress);
+    XISetMask(bits, XI_ButtonRelease);
+    XISetMask(bits, XI_Motion);
+    XISetMask(bits, XI_DeviceChanged);
+    XIEventMask xi_mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
+    shared->libs->xi_api.XISelectEvents(display, xid, &xi_mask, 1);
+  }
+
+  const Atoms& atoms = shared->atoms;
+  Atom protocols[] = {atoms.WM_DELETE_WINDOW, atoms._NET_WM_PING};
+  x.XSetWMProtocols(display, xid, protocols, 2);
+  long pid = getpid();
+  x.XChangeProperty(display, xid, atoms._NET_WM_PID, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&pid), 1);
+  long wm_hints[9] = {1 /* InputHint */, 1 /* input */};
+  x.XChangeProperty(display, xid, XA_WM_HINTS, XA_WM_HINTS, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(wm_hints), 9);
+  window->write_title(attributes.title);
+  if (attributes.app_id) {
+    std::string name = *attributes.app_id;
+    XClassHint hint{name.data(), name.data()};
+    x.XSetClassHint(display, xid, &hint);
+  }
+  // With a position the hints also ask the window manager to honour it.
+  window->write_size_hints();
+  if (!attributes.decorations) window->set_decorations(false);
+  if (attributes.level == WindowLevel::always_on_top)
+    window->write_net_wm_state(atoms._NET_WM_STATE_ABOVE, true);
+  if (attributes.theme) window->set_theme(attributes.theme);
+  long xdnd_version = kXdndVersion;
+  x.XChangeProperty(display, xid, atoms.XdndAware, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&xdnd_version), 1);
+  if (attributes.activation_token && !attributes.activation_token->empty()) {
+    const std::string& token = *attributes.activation_token;
+    x.XChangeProperty(display, xid, atoms._NET_STARTUP_ID, atoms.UTF8_STRING, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(token.data()),
+                      static_cast<int>(token.size()));
+  }
+
+  if (attributes.visible) {
+    window->m_focus_on_map = attributes.active;
+    window->set_visible(true);
+  }
+  if (attributes.activation_token && !attributes.activation_token->empty()) {
+    // Tell the launcher the start is complete ("remove" message of the
+    // startup-notification protocol), in 20-byte pieces, nul included.
+    std::string message = "remove: ID=";
+    for (char c : *attributes.activation_token) {
+      if (c == '"' || c == '\\' || c == ' ') message += '\\';
+      message += c;
+    }
+    message.push_back('\0');
+    for (size_t at = 0; at < message.size(); at += 20) {
+      XEvent event{};
+      event.xclient.type = ClientMessage;
+      event.xclient.window = xid;
+      event.xclient.message_type = at == 0 ? atoms._NET_STARTUP_INFO_BEGIN : atoms._NET_STARTUP_INFO;
+      event.xclient.format = 8;
+      std::memcpy(event.xclient.data.b, message.data() + at, std::min<size_t>(20, message.size() - at));
+      x.XSendEvent(display, shared->root, False, PropertyChangeMask, &event);
+    }
+  }
+  x.XFlush(display);
+  return window;
+}
+
+X11Window::~X11Window() {
+  const auto& x = m_x->libs->x;
+  m_x->windows.erase(m_window);
+  std::erase(m_x->redraw_requests, m_window);
+  std::erase_if(m_x->pending_events, [&](const auto& entry) { return entry.first == m_window; });
+  if (m_x->focused == m_window) m_x->focused = 0;
+  if (m_input_context) x.XDestroyIC(m_input_context);
+  if (m_cursor) x.XFreeCursor(m_x->display, m_cursor);
+  if (m_blank_cursor) x.XFreeCursor(m_x->display, m_blank_cursor);
+  x.XDestroyWindow(m_x->display, m_window);
+  if (m_colormap) x.XFreeColormap(m_x->display, m_colormap);
+  x.XFlush(m_x->display);
+}
+
+X11Handles X11Window::x11_handles() const {
+  return {m_x->display, m_x->connection, static_cast<uint32_t>(m_window), m_visual_id,
+          m_x->screen};
+}
+
+PhysicalSize X11Window::outer_size() const {
+  auto extents = m_x->property(m_window, m_x->atoms._NET_FRAME_EXTENTS, XA_CARDINAL);
+  if (extents.size() < 4 * sizeof(long)) return m_size;
+  const long* e = reinterpret_cast<const long*>(extents.data());
+  return {m_size.width + static_cast<uint32_t>(e[0] + e[1]),
+          m_size.height + static_cast<uint32_t>(e[2] + e[3])};
+}
+
+std::optional<PhysicalPosition> X11Window::inner_position() const {
+  int x = 0, y = 0;
+  ::Window child = 0;
+  if (!m_x->libs->x.XTranslateCoordinates(m_x->display, m_window, m_x->root, 0, 0, &x, &y, &child))
+    return std::nullopt;
+  return PhysicalPosition{x, y};
+}
+
+std::optional<PhysicalPosition> X11Window::outer_position() const {
+  auto inner = inner_position();
+  if (!inner) return inner;
+  auto extents = m_x->property(m_window, m_x->atoms._NET_FRAME_EXTENTS, XA_CARDINAL);
+  if (extents.size() < 4 * sizeof(long)) return inner;
+  const long* e = reinterpret_cast<const long*>(extents.data());
+  return PhysicalPosition{inner->x - static_cast<int32_t>(e[0]), inner->y - static_cast<int32_t>(e[2])};
+}
+
+std::optional<MonitorInfo> X11Window::current_monitor() const {
+  auto monitors = query_monitors(*m_x);
+  auto position = inner_position().value_or(PhysicalPosition{});
+  int64_t cx = position.x + m_size.width / 2, cy = position.y + m_size.height / 2;
+  for (const auto& monitor : monitors) {
+    if (cx >= monitor.position.x && cy >= monitor.position.y &&
+        cx < monitor.position.x + int64_t{monitor.size.width} &&
+        cy < monitor.position.y + int64_t{monitor.size.height})
+      return monitor;
+  }
+  for (const auto& monitor : monitors)
+    if (monitor.primary) return monitor;
+  if (!monitors.empty()) return monitors.front();
+  return std::nullopt;
+}
+
+void X11Window::request_inner_size(const Size& size) {
+  PhysicalSize physical = to_physical(size, scale_factor());
+  physical.width = std::clamp<uint32_t>(physical.width, 1, 32767);
+  physical.height = std::clamp<uint32_t>(physical.height, 1, 32767);
+  if (!m_resizable) {
+    // A fixed-size window keeps min = max = size; move both with it.
+    m_min_size = physical;
+    m_max_size = physical;
+    write_size_hints();
+  }
+  m_x->libs->x.XResizeWindow(m_x->display, m_window, physical.width, physical.height);
+  m_x->libs->x.XFlush(m_x->display);
+}
+
+void X11Window::set_outer_position(PhysicalPosition position) {
+  m_x->libs->x.XMoveWindow(m_x->display, m_window, position.x, position.y);
+  m_x->libs->x.XFlush(m_x->display);
+}
+
+void X11Window::set_min_inner_size(const std::optional<Size>& size) {
+  m_min_size = size;
+  write_size_hints();
+}
+
+void X11Window::set_max_inner_size(const std::optional<Size>& size) {
+  m_max_size = size;
+  write_size_hints();
+}
+
+void X11Window::set_resizable(bool resizable) {
+  m_resizable = resizable;
+  write_size_hints();
+}
+
+void X11Window::write_size_hints() {
+  const auto& x = m_x->libs->x;
+  XSizeHints* hints = x.XAllocSizeHints();
+  if (!hints) return;
+  double scale = scale_factor();
+  if (m_resizable) {
+    if (m_min_size) {
+      auto min = to_physical(*m_min_size, scale);
+      hints->flags |= PMinSize;
+      hints->min_width = clamp_to_int(min.width);
+      hints->min_height = clamp_to_int(min.height);
+    }
+    if (m_max_size) {
+      auto max = to_physical(*m_max_size, scale);
+      hints->flags |= PMaxSize;
+      hints->max_width = clamp_to_int(max.width);
+      hints->max_height = clamp_to_int(max.height);
+    }
+  } else {
+    hints->flags |= PMinSize | PMaxSize;
+    hints->min_width = hints->max_width = clamp_to_int(m_size.width);
+    hints->min_height = hints->max_height = clamp_to_int(m_size.height);
+  }
+  if (m_position) {
+    hints->flags |= PPosition | USPosition;
+    hints->x = m_position->x;
+    hints->y = m_position->y;
+  }
+  x.XSetWMNormalHints(m_x->display, m_window, hints);
+  x.XFree(hints);
+  x.XFlush(m_x->display);
+}
+
+void X11Window::write_title(const std::string& title) {
+  const auto& x = m_x->libs->x;
+  auto bytes = reinterpret_cast<const unsigned char*>(title.data());
+  int length = static_cast<int>(title.size());
+  x.XChangeProperty(m_x->display, m_window, m_x->atoms._NET_WM_NAME, m_x->atoms.UTF8_STRING, 8,
+                    PropModeReplace, bytes, length);
+  x.XChangeProperty(m_x->display, m_window, XA_WM_NAME, m_x->atoms.UTF8_STRING, 8,
+                    PropModeReplace, bytes, length);
+}
+
+void X11Window::set_title(const std::string& title) {
+  write_title(title);
+  m_x->libs->x.XFlush(m_x->display);
+}
+
+void X11Window::set_visible(bool visible) {
+  const auto& x = m_x->libs->x;
+  if (visible == m_visible) return;
+  m_visible = visible;
+  if (visible) {
+    x.XMapRaised(m_x->display, m_window);
+  } else {
+    x.XUnmapWindow(m_x->display, m_window);
+    // ICCCM: tell the window manager the window is withdrawn.
+    XEvent event{};
+    event.xunmap.type = UnmapNotify;
+    event.xunmap.event = m_x->root;
+    event.xunmap.window = m_window;
+    x.XSendEvent(m_x->display, m_x->root, False,
+                 SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  }
+  x.XFlush(m_x->display);
+}
+
+void X11Window::set_decorations(bool decorations) {
+  // _MOTIF_WM_HINTS: flags (2 = decorations), functions, decorations,
+  // input mode, status.
+  long hints[5] = {2, 0, decorations ? 1 : 0, 0, 0};
+  m_x->libs->x.XChangeProperty(m_x->display, m_window, m_x->atoms._MOTIF_WM_HINTS,
+                               m_x->atoms._MOTIF_WM_HINTS, 32, PropModeReplace,
+                               reinterpret_cast<unsigned char*>(hints), 5);
+  m_x->libs->x.XFlush(m_x->display);
+}
+
+bool X11Window::net_wm_state_has(Atom state) const {
+  auto bytes = m_x->property(m_window, m_x->atoms._NET_WM_STATE, XA_ATOM);
+  const long* atoms = reinterpret_cast<const long*>(bytes.data());
+  for (size_t i = 0; i < bytes.size() / sizeof(long); ++i)
+    if (static_cast<Atom>(atoms[i]) == state) return true;
+  return false;
+}
+
+// Writes the state list itself: right for a window that is not mapped yet,
+// and the only way when no window manager would answer a request.
+void X11Window::write_net_wm_state(Atom state, bool on) {
+  auto bytes = m_x->property(m_window, m_x->atoms._NET_WM_STATE, XA_ATOM);
+  std::vector<long> atoms(bytes.size() / sizeof(long));
+  if (!atoms.empty()) std::memcpy(atoms.data(), bytes.data(), atoms.size() * sizeof(long));
+  std::erase(atoms, static_cast<long>(state));
+  if (on) atoms.push_back(static_cast<long>(state));
+  m_x->libs->x.XChangeProperty(m_x->display, m_window, m_x->atoms._NET_WM_STATE, XA_ATOM, 32,
+                               PropModeReplace, reinterpret_cast<unsigned char*>(atoms.data()),
+                               static_cast<int>(atoms.size()));
+}
+
+void X11Window::send_net_wm_state(Atom first, Atom second, bool on) {
+  if (!m_mapped || !m_x->has_window_manager) {
+    write_net_wm_state(first, on);
+    if (second) write_net_wm_state(second, on);
+  } else {
+    long data[5] = {on ? kNetWmStateAdd : kNetWmStateRemove, static_cast<long>(first),
+                    static_cast<long>(second), 1, 0};
+    m_x->send_client_message(m_x->root, m_window, m_x->atoms._NET_WM_STATE, data,
+                             SubstructureRedirectMask | SubstructureNotifyMask);
+  }
+  m_x->libs->x.XFlush(m_x->display);
+}
+
+void X11Window::set_window_level(WindowLevel level) {
+  m_level = level;
+  send_net_wm_state(m_x->atoms._NET_WM_STATE_ABOVE, 0, level == WindowLevel::always_on_top);
+}
+
+void X11Window::set_minimized(bool minimized) {
+  const auto& x = m_x->libs->x;
+  if (minimized) {
+    // XIconifyWindow's request to the window manager (WM_CHANGE_STATE).
+    long data[5] = {IconicState, 0, 0, 0, 0};
+    m_x->send_client_message(m_x->root, m_window, m_x->atoms.WM_CHANGE_STATE, data,
+                             SubstructureRedirectMask | SubstructureNotifyMask);
+  } else {
+    x.XMapRaised(m_x->display, m_window);
+    focus_window();
+  }
+  x.XFlush(m_x->display);
+}
+
+bool X11Window::is_minimized() const {
+  auto state = m_x->property(m_window, m_x->atoms.WM_STATE, m_x->atoms.WM_STATE);
+  if (state.size() >= sizeof(long) && *reinterpret_cast<const long*>(state.data()) == IconicState)
+    return true;
+  return net_wm_state_has(m_x->atoms._NET_WM_STATE_HIDDEN);
+}
+
+void X11Window::set_maximized(bool maximized) {
+  // Only a window manager maximises; without one, writing the state onto a
+  // mapped window would claim a size it does not have.
+  if (m_mapped && !m_x->has_window_manager) return;
+  send_net_wm_state(m_x->atoms._NET_WM_STATE_MAXIMIZED_VERT,
+                    m_x->atoms._NET_WM_STATE_MAXIMIZED_HORZ, maximized);
+}
+
+bool X11Window::is_maximized() const {
+  return net_wm_state_has(m_x->atoms._NET_WM_STATE_MAXIMIZED_VERT) &&
+         net_wm_state_has(m_x->atoms._NET_WM_STATE_MAXIMIZED_HORZ);
+}
+
+void X11Window::focus_window() {
+  const auto& x = m_x->libs->x;
+  if (m_x->has_window_manager) {
+    long data[5] = {1 /* from an application */, CurrentTime, 0, 0, 0};
+    m_x->send_client_message(m_x->root, m_window, m_x->atoms._NET_ACTIVE_WINDOW, data,
+                             SubstructureRedirectMask | SubstructureNotifyMask);
+  } else if (m_mapped) {
+    x.XRaiseWindow(m_x->display, m_window);
+    x.XSetInputFocus(m_x->display, m_window, RevertToParent, CurrentTime);
+  } else {
+    m_focus_on_map = true;
+  }
+  x.XFlush(m_x->display);
+}
+
+void X11Window::request_user_attention() {
+  send_net_wm_state(m_x->atoms._NET_WM_STATE_DEMANDS_ATTENTION, 0, true);
+}
+
+void X11Window::set_theme(std::optional<Theme> theme) {
+  m_theme = theme;
+  const auto& x = m_x->libs->x;
+  if (!theme) {
+    x.XDeleteProperty(m_x->display, m_window, m_x->atoms._GTK_THEME_VARIANT);
+  } else {
+    std::string variant = *theme == Theme::dark ? "dark" : "light";
+    x.XChangeProperty(m_x->display, m_window, m_x->atoms._GTK_THEME_VARIANT,
+                      m_x->atoms.UTF8_STRING, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(variant.data()),
+                      static_cast<int>(variant.size()));
+  }
+  x.XFlush(m_x->display);
+}
+
+void X11Window::apply_cursor() {
+  const auto& x = m_x->libs->x;
+  Cursor shown = m_cursor_visible ? m_cursor : m_blank_cursor;
+  if (shown) {
+    x.XDefineCursor(m_x->display, m_window, shown);
+  } else {
+    x.XUndefineCursor(m_x->display, m_window);
+  }
+  x.XFlush(m_x->display);
+}
+
+void X11Window::set_cursor(CursorIcon icon) {
+  const auto& x = m_x->libs->x;
+  const auto& names = kCursorNames[static_cast<size_t>(icon)];
+  Cursor cursor = m_x->libs->xcursor_api.XcursorLibraryLoadCursor(m_x->display, names[0]);
+  if (!cursor) cursor = m_x->libs->xcursor_api.XcursorLibraryLoadCursor(m_x->display, names[1]);
+  if (m_cursor) x.XFreeCursor(m_x->display, m_cursor);
+  m_cursor = cursor;  // none: the parent's cursor
+  apply_cursor();
+}
+
+Result<void> X11Window::set_cursor_image(const CustomCursor& image) {
+  if (image.width == 0 || image.height == 0 || image.width > kMaxCursorSide ||
+      image.height > kMaxCursorSide)
+    return fail(ErrorKind::invalid_input, "a cursor image must be 1 to 1024 pixels on each side");
+  if (image.rgba.size() != size_t{image.width} * image.height * 4)
+    return fail(ErrorKind::invalid_input, "the cursor image's pixels do not match its size");
+  if (image.hotspot_x >= image.width || image.hotspot_y >= image.height)
+    return fail(ErrorKind::invalid_input, "the cursor's hotspot lies outside its image");
+  const auto& xc = m_x->libs->xcursor_api;
+  XcursorImage* cursor_image = xc.XcursorImageCreate(static_cast<int>(image.width),
+                                                     static_cast<int>(image.height));
+  if (!cursor_image) return fail(ErrorKind::internal, "could not allocate a cursor image");
+  cursor_image->xhot = image.hotspot_x;
+  cursor_image->yhot = image.hotspot_y;
+  for (size_t i = 0; i < size_t{image.width} * image.height; ++i) {
+    // Xcursor wants premultiplied ARGB.
+    uint32_t r = image.rgba[i * 4], g = image.rgba[i * 4 + 1], b = image.rgba[i * 4 + 2],
+             a = image.rgba[i * 4 + 3];
+    r = (r * a + 127) / 255;
+    g = (g * a + 127) / 255;
+    b = (b * a + 127) / 255;
+    cursor_image->pixels[i] = (a << 24) | (r << 16) | (g << 8) | b;
+  }
+  Cursor cursor = xc.XcursorImageLoadCursor(m_x->display, cursor_image);
+  xc.XcursorImageDestroy(cursor_image);
+  if (!cursor) return fail(ErrorKind::io, "the X server refused the cursor image");
+  if (m_cursor) m_x->libs->x.XFreeCursor(m_x->display, m_cursor);
+  m_cursor = cursor;
+  apply_cursor();
+  return {};
+}
+
+void X11Window::set_cursor_visible(bool visible) {
+  m_cursor_visible = visible;
+  if (!visible && !m_blank_cursor) {
+    const auto& xc = m_x->libs->xcursor_api;
+    if (XcursorImage* blank = xc.XcursorImageCreate(1, 1)) {
+      blank->pixels[0] = 0;
+      m_blank_cursor = xc.XcursorImageLoadCursor(m_x->display, blank);
+      xc.XcursorImageDestroy(blank);
+    }
+  }
+  apply_cursor();
+}
+
+Result<void> X11Window::set_cursor_hittest(bool hittest) {
+  int opcode = 0, event = 0, error = 0;
+  if (!m_x->libs->shape)
+    return fail(ErrorKind::unsupported, "click-through needs libxcb-shape.so.0, which is missing");
+  if (!m_x->libs->x.XQueryExtension(m_x->display, "SHAPE", &opcode, &event, &error))
+    return fail(ErrorKind::unsupported, "the X server lacks the SHAPE extension");
+  xcb_rectangle_t everything{0, 0, 65535, 65535};
+  auto cookie = m_x->libs->shape->xcb_shape_rectangles_checked(
+      m_x->connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
+      static_cast<xcb_window_t>(m_window), 0, 0, hittest ? 1 : 0, &everything);
+  if (xcb_generic_error_t* failure = m_x->libs->xcb_api.xcb_request_check(m_x->connection, cookie)) {
+    int code = failure->error_code;
+    std::free(failure);
+    return fail(ErrorKind::io, "the X server refused the input shape (error " +
+                                   std::to_string(code) + ")");
+  }
+  return {};
+}
+
+void X11Window::set_ime_allowed(bool allowed) {
+  if (allowed == m_ime_allowed) return;
+  m_ime_allowed = allowed;
+  const auto& x = m_x->libs->x;
+  if (allowed && !m_input_context && m_x->input_method) {
+    m_input_context = x.XCreateIC(m_x->input_method, XNInputStyle,
+                                  XIMPreeditNothing | XIMStatusNothing, XNClientWindow, m_window,
+                                  XNFocusWindow, m_window, nullptr);
+  }
+  if (!m_input_context) return;
+  if (allowed) {
+    if (m_focused) x.XSetICFocus(m_input_context);
+    m_x->pending_events.emplace_back(m_window, Ime{Ime::Kind::enabled, {}, {}});
+  } else {
+    x.XUnsetICFocus(m_input_context);
+    m_x->pending_events.emplace_back(m_window, Ime{Ime::Kind::disabled, {}, {}});
+  }
+}
+
+void X11Window::set_ime_cursor_area(PhysicalPosition position, PhysicalSize size) {
+  if (!m_input_context) return;
+  XPoint spot{static_cast<short>(std::clamp(position.x, -32768, 32767)),
+              static_cast<short>(std::clamp<int64_t>(position.y + int64_t{size.height}, -32768, 32767))};
+  const auto& x = m_x->libs->x;
+  XVaNestedList attributes = x.XVaCreateNestedList(0, XNSpotLocation, &spot, nullptr);
+  x.XSetICValues(m_input_context, XNPreeditAttributes, attributes, nullptr);
+  x.XFree(attributes);
+}
+
+Result<void> X11Window::drag_window() {
+  const auto& x = m_x->libs->x;
+  if (!m_x->has_window_manager)
+    return fail(ErrorKind::unsupported, "no window manager runs to move the window");
+  ::Window root = 0, child = 0;
+  int root_x = 0, root_y = 0, window_x = 0, window_y = 0;
+  unsigned int buttons = 0;
+  if (!x.XQueryPointer(m_x->display, m_x->root, &root, &child, &root_x, &root_y, &window_x,
+                       &window_y, &buttons))
+    return fail(ErrorKind::unsupported, "the pointer is on another screen");
+  // The press that starts the move holds an implicit grab; the window
+  // manager can only take the pointer once it is released.
+  x.XUngrabPointer(m_x->display, CurrentTime);
+  int pointer = 0;
+  if (m_x->xi_opcode >= 0 && m_x->libs->xi_api.XIGetClientPointer(m_x->display, None, &pointer))
+    m_x->libs->xi_api.XIUngrabDevice(m_x->display, pointer, CurrentTime);
+  long data[5] = {root_x, root_y, kMoveResizeMove, Button1, 1};
+  m_x->send_client_message(m_x->root, m_window, m_x->atoms._NET_WM_MOVERESIZE, data,
+                           SubstructureRedirectMask | SubstructureNotifyMask);
+  x.XFlush(m_x->display);
+  return {};
+}
+
+void X11Window::request_redraw() {
+  if (m_redraw_pending) return;
+  m_redraw_pending = true;
+  m_x->redraw_requests.push_back(m_window);
+}
+
+void X11Window::configured(const XConfigureEvent& event, std::vector<WindowEventData>& out) {
+  PhysicalSize size{static_cast<uint32_t>(std::max(event.width, 0)),
+                    static_cast<uint32_t>(std::max(event.height, 0))};
+  if (size != m_size) {
+    m_size = size;
+    out.emplace_back(Resized{size});
+  }
+  // A real ConfigureNotify gives the position relative to the parent, which
+  // is a frame under a reparenting window manager; ask the server instead.
+  std::optional<PhysicalPosition> position;
+  if (event.send_event) {
+    position = PhysicalPosition{event.x, event.y};
+  } else {
+    position = inner_position();
+  }
+  if (position && position != m_position) {
+    m_position = position;
+    out.emplace_back(Moved{outer_position().value_or(*position)});
+  }
+}
+
+void X11Window::mapped(bool mapped) {
+  m_mapped = mapped;
+  if (!mapped || !m_focus_on_map) return;
+  m_focus_on_map = false;
+  focus_window();
+}
+
+void X11Window::focus_changed(bool focused) {
+  m_focused = focused;
+  if (!m_input_context || !m_ime_allowed) return;
+  if (focused) {
+    m_x->libs->x.XSetICFocus(m_input_context);
+  } else {
+    m_x->libs->x.XUnsetICFocus(m_input_context);
+  }
+}
+
+bool X11Window::pointer_moved_to(double x, double y) {
+  if (m_pointer && m_pointer->first == x && m_pointer->second == y) return false;
+  m_pointer = std::pair{x, y};
+  return true;
+}
+
+std::optional<bool> X11Window::visibility_changed(bool fully_obscured) {
+  if (fully_obscured == m_occluded) return std::nullopt;
+  m_occluded = fully_obscured;
+  return fully_obscured;
+}
+
+}  // namespace kiv::window::detail

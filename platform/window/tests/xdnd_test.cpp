@@ -1,0 +1,165 @@
+#include <gmock/gmock.h>
+
+#include "x11_script.h"
+// After gtest: the X headers define bare macros such as None.
+#include "../src/x11_api.h"
+
+namespace kiv::window::testing {
+namespace {
+
+// The source side of an XDND drag, on a connection of its own, driven by the
+// test one message at a time.
+class DragSource {
+ public:
+  explicit DragSource(std::string uri_list) : m_uri_list(std::move(uri_list)) {
+    auto libs = detail::load_x11_libraries();
+    EXPECT_TRUE(libs);
+    m_libs = std::move(*libs);
+    m_display = x().XOpenDisplay(nullptr);
+    ::Window root = x().XRootWindow(m_display, x().XDefaultScreen(m_display));
+    XSetWindowAttributes attributes{};
+    m_window = x().XCreateWindow(m_display, root, 0, 0, 1, 1, 0, CopyFromParent, InputOnly,
+                                 CopyFromParent, 0, &attributes);
+  }
+  ~DragSource() {
+    x().XDestroyWindow(m_display, m_window);
+    x().XCloseDisplay(m_display);
+  }
+
+  void enter(WindowId target, const char* type) {
+    x().XSetSelectionOwner(m_display, atom("XdndSelection"), m_window, CurrentTime);
+    send(target, "XdndEnter", {static_cast<long>(m_window), 5L << 24, static_cast<long>(atom(type)), 0, 0});
+  }
+  void position(WindowId target, int root_x, int root_y) {
+    send(target, "XdndPosition", {static_cast<long>(m_window), 0, (root_x << 16) | root_y,
+                                  CurrentTime, static_cast<long>(atom("XdndActionCopy"))});
+  }
+  void drop(WindowId target) { send(target, "XdndDrop", {static_cast<long>(m_window), 0, CurrentTime, 0, 0}); }
+  void leave(WindowId target) { send(target, "XdndLeave", {static_cast<long>(m_window), 0, 0, 0, 0}); }
+
+  // Answers the target's requests and notes its replies.
+  void pump() {
+    while (x().XPending(m_display) > 0) {
+      XEvent event;
+      x().XNextEvent(m_display, &event);
+      if (event.type == SelectionRequest) answer(event.xselectionrequest);
+      if (event.type != ClientMessage) continue;
+      if (event.xclient.message_type == atom("XdndStatus")) status = event.xclient.data.l[1] & 1;
+      if (event.xclient.message_type == atom("XdndFinished")) finished = event.xclient.data.l[1] & 1;
+    }
+  }
+
+  std::optional<bool> status;
+  std::optional<bool> finished;
+
+ private:
+  const detail::XlibApi& x() const { return m_libs->x; }
+  Atom atom(const char* name) { return x().XInternAtom(m_display, name, False); }
+  void send(WindowId target, const char* type, std::array<long, 5> data) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = target;
+    event.xclient.message_type = atom(type);
+    event.xclient.format = 32;
+    for (int i = 0; i < 5; ++i) event.xclient.data.l[i] = data[i];
+    x().XSendEvent(m_display, target, False, NoEventMask, &event);
+    x().XFlush(m_display);
+  }
+  void answer(const XSelectionRequestEvent& request) {
+    XEvent reply{};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.requestor = request.requestor;
+    reply.xselection.selection = request.selection;
+    reply.xselection.target = request.target;
+    reply.xselection.time = request.time;
+    reply.xselection.property = None;
+    if (request.target == atom("text/uri-list")) {
+      x().XChangeProperty(m_display, request.requestor, request.property, request.target, 8,
+                          PropModeReplace, reinterpret_cast<const unsigned char*>(m_uri_list.data()),
+                          static_cast<int>(m_uri_list.size()));
+      reply.xselection.property = request.property;
+    }
+    x().XSendEvent(m_display, request.requestor, False, NoEventMask, &reply);
+    x().XFlush(m_display);
+  }
+
+  std::unique_ptr<detail::X11Libraries> m_libs;
+  Display* m_display = nullptr;
+  ::Window m_window = 0;
+  std::string m_uri_list;
+};
+
+struct XdndTest : X11Test {
+  std::shared_ptr<Window> placed_window() {
+    WindowAttributes attributes;
+    attributes.inner_size = PhysicalSize{300, 200};
+    attributes.position = PhysicalPosition{50, 60};
+    return make_window(attributes);
+  }
+};
+
+TEST_F(XdndTest, FilesHoverThenDropWithTheirPosition) {
+  DragSource source("# a comment\r\nfile:///tmp/a%20b.txt\r\nhttp://example.org/x\r\nfile://localhost/tmp/c.txt\r\n");
+  std::shared_ptr<Window> window;
+  WindowId id = 0;
+  m_script.step([&](EventLoop&) { window = placed_window(); id = window->id(); },
+                [&] { return window->is_visible(); });
+  m_script.step([&](EventLoop&) {
+    source.enter(id, "text/uri-list");
+    source.position(id, 70, 90);
+  }, [&] { source.pump(); return m_script.count<FileHovered>(id) == 2 && source.status; });
+  m_script.step([&](EventLoop&) { source.drop(id); },
+                [&] { source.pump(); return source.finished.has_value(); });
+  ASSERT_TRUE(m_script.run(*m_loop)) << *m_script.failure;
+
+  EXPECT_EQ(source.status, true);
+  EXPECT_EQ(source.finished, true);
+  auto hovered = m_script.of<FileHovered>(id);
+  EXPECT_EQ(hovered[0].path, "/tmp/a b.txt");
+  EXPECT_EQ(hovered[1].path, "/tmp/c.txt");
+  EXPECT_EQ(hovered[0].x, 20);
+  EXPECT_EQ(hovered[0].y, 30);
+  auto dropped = m_script.of<FileDropped>(id);
+  ASSERT_EQ(dropped.size(), 2u);
+  EXPECT_EQ(dropped[0].path, "/tmp/a b.txt");
+  EXPECT_EQ(dropped[1].path, "/tmp/c.txt");
+  EXPECT_EQ(m_script.count<FileHoverCancelled>(id), 0u);
+}
+
+TEST_F(XdndTest, LeavingCancelsTheHover) {
+  DragSource source("file:///tmp/x\r\n");
+  std::shared_ptr<Window> window;
+  WindowId id = 0;
+  m_script.step([&](EventLoop&) { window = placed_window(); id = window->id(); },
+                [&] { return window->is_visible(); });
+  m_script.step([&](EventLoop&) {
+    source.enter(id, "text/uri-list");
+    source.position(id, 60, 70);
+  }, [&] { source.pump(); return m_script.count<FileHovered>(id) == 1; });
+  m_script.step([&](EventLoop&) { source.leave(id); },
+                [&] { return m_script.count<FileHoverCancelled>(id) == 1; });
+  ASSERT_TRUE(m_script.run(*m_loop)) << *m_script.failure;
+  EXPECT_EQ(m_script.count<FileDropped>(id), 0u);
+}
+
+TEST_F(XdndTest, DragsWithoutFilesAreRefused) {
+  DragSource source("");
+  std::shared_ptr<Window> window;
+  WindowId id = 0;
+  m_script.step([&](EventLoop&) { window = placed_window(); id = window->id(); },
+                [&] { return window->is_visible(); });
+  m_script.step([&](EventLoop&) {
+    source.enter(id, "text/plain");
+    source.position(id, 60, 70);
+  }, [&] { source.pump(); return source.status.has_value(); });
+  m_script.step([&](EventLoop&) { source.drop(id); },
+                [&] { source.pump(); return source.finished.has_value(); });
+  ASSERT_TRUE(m_script.run(*m_loop)) << *m_script.failure;
+  EXPECT_EQ(source.status, false);
+  EXPECT_EQ(source.finished, false);
+  EXPECT_EQ(m_script.count<FileHovered>(id), 0u);
+  EXPECT_EQ(m_script.count<FileDropped>(id), 0u);
+}
+
+}  // namespace
+}  // namespace kiv::window::testing

@@ -2,6 +2,18 @@
 
 namespace kiv::speech {
 
+ProviderServices provider_services(CredentialStore credentials, std::shared_ptr<CatalogState> catalog,
+                                   std::shared_ptr<const HttpTransport> transport,
+                                   const LocalSpeech& local) {
+  ProviderServices services;
+  services.credentials = std::move(credentials);
+  services.catalog = std::move(catalog);
+  services.transport = std::move(transport);
+  services.engine_folder = local.config.engine_folder;
+  services.worker_program = local.config.worker_program;
+  return services;
+}
+
 const std::vector<ProviderInfo>& providers_of(const ProviderServices& services) {
   return services.providers ? *services.providers : provider_catalog();
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "kiv-speech/catalog_state/provider_check.h"
+#include "kiv-speech/local/local_transcription.h"
 
 namespace kiv::speech {
 
@@ -77,6 +78,12 @@ ProviderReadiness provider_readiness(const ProviderServices& services, const Pro
     case CredentialState::Found: return {ReadinessState::Ready, ""};
   }
   return {ReadinessState::Error, ""};
+}
+
+void prepare_speech_engine(LocalSpeech& local, std::string_view first_transcription_provider,
+                           const LocalModel* selected_local_model) {
+  if (first_transcription_provider != "local" || !selected_local_model) return;
+  warm_local_model(local.engine, *local.downloads, *selected_local_model);
 }
 
 }  // namespace kiv::speech

@@ -91,6 +91,22 @@ TEST(ReadinessTest, CloudBadgesFollowWhatTheStoreHolds) {
   EXPECT_EQ(provider_readiness(badges.services, open), kReady);
 }
 
+TEST(ReadinessTest, OnlyTheLocalEngineIsWarmedAhead) {
+  TempFolder folder;
+  auto local = new_local_speech(folder.path(), folder.path() / "models", folder.path());
+  ProviderServices services = provider_services(default_credential_store(folder.path()),
+                                                new_catalog_state(folder.path(), ""),
+                                                new_http_transport(), *local);
+  EXPECT_EQ(services.worker_program, local->config.worker_program);
+  const LocalModel* model = &local_models().front();
+  prepare_speech_engine(*local, "openai", model);
+  prepare_speech_engine(*local, "local", nullptr);
+  prepare_speech_engine(*local, "apple-speech", model);
+  // No engine library was found, so even the local choice starts nothing.
+  prepare_speech_engine(*local, "local", model);
+  EXPECT_EQ(local->engine->current, nullptr);
+}
+
 TEST(ReadinessTest, BadgeKeys) {
   EXPECT_EQ(readiness_badge_key(0), "voiceAi.status.error");
   EXPECT_EQ(readiness_badge_key(2), "voiceAi.status.needsKey");

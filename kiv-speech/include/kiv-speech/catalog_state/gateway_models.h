@@ -12,6 +12,8 @@
 namespace kiv::speech {
 
 inline constexpr std::string_view kGatewayModelsFile = "gateway-models.json";
+// The AI gateway's model list; its per-model speed addresses hang below it.
+inline constexpr std::string_view kGatewayModelsAddress = "https://ai-gateway.vercel.sh/v1/models";
 
 // The readable entries of {"data": [...]}, in order; anything else is empty.
 RemoteModelList remote_models_from_json(const json::Json& value);

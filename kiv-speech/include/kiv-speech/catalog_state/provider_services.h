@@ -12,6 +12,7 @@
 
 #include "kiv-speech/catalog_state/catalog_state.h"
 #include "kiv-speech/catalog_state/credential_store.h"
+#include "kiv-speech/local/local_speech.h"
 #include "kiv-speech/providers/credential_checks.h"
 #include "kiv-speech/providers/http_transport.h"
 #include "kiv-speech/providers/provider_catalog.h"
@@ -28,6 +29,12 @@ struct ProviderServices {
   std::optional<std::filesystem::path> engine_folder{};
   std::filesystem::path worker_program{};
 };
+
+// The view of the speech service's parts, with the local engine as the
+// local half found it at start.
+ProviderServices provider_services(CredentialStore credentials, std::shared_ptr<CatalogState> catalog,
+                                   std::shared_ptr<const HttpTransport> transport,
+                                   const LocalSpeech& local);
 
 const std::vector<ProviderInfo>& providers_of(const ProviderServices& services);
 

@@ -39,4 +39,11 @@ std::optional<ProviderReadiness> cleanup_engine_readiness(const ProviderServices
 // There is no device speech engine on Linux.
 ProviderReadiness device_speech_readiness();
 
+// Gets the chosen local engine ready before the user speaks: the caller
+// passes the first provider the transcription step would use and the
+// selected local model (null when none). Cloud providers need nothing; the
+// device speech helper does not exist here.
+void prepare_speech_engine(LocalSpeech& local, std::string_view first_transcription_provider,
+                           const LocalModel* selected_local_model);
+
 }  // namespace kiv::speech

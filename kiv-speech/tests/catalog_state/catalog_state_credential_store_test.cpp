@@ -127,6 +127,19 @@ TEST_F(KeyringTest, ItemsWrittenByOtherClientsReadBackByTheirShape) {
   }
 }
 
+TEST_F(KeyringTest, ALockedKeyringNeitherAnswersNorPrompts) {
+  ASSERT_TRUE(save_credentials(store, "openai", pairs({{"apiKey", "sk-test-12345678"}})));
+  ASSERT_TRUE(bus.lock_login_keyring());
+  EXPECT_EQ(load_credentials(store, "openai").state, CredentialState::Missing);
+  EXPECT_FALSE(save_credentials(store, "groq", pairs({{"apiKey", "gsk_12345678"}})));
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "Kiv" / "keys" / "groq"));
+  // A key file cannot move into a locked keyring: it serves and stays.
+  std::filesystem::path xai = folder.path() / "Kiv" / "keys" / "xai";
+  write_file(xai, "KIVSEAL1\nxai-12345678");
+  EXPECT_EQ(load_credentials(store, "xai").state, CredentialState::Found);
+  EXPECT_TRUE(std::filesystem::exists(xai));
+}
+
 TEST(CredentialStoreTest, WithoutSecretServiceKeyFilesStayAndSavesFail) {
   SecretServiceBus bus(SecretServiceBus::Keyring::none);
   ASSERT_TRUE(bus.ready()) << bus.error();

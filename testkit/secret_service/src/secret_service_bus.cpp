@@ -130,4 +130,15 @@ ChildRun SecretServiceBus::secret_tool(const std::vector<std::string>& arguments
   return run_child_process(command);
 }
 
+bool SecretServiceBus::lock_login_keyring() const {
+  ChildCommand command;
+  command.program = "dbus-send";
+  command.arguments = {"--bus=" + m_address, "--dest=org.freedesktop.secrets", "--print-reply",
+                       "/org/freedesktop/secrets", "org.freedesktop.Secret.Service.Lock",
+                       "array:objpath:/org/freedesktop/secrets/collection/login"};
+  command.time_limit = std::chrono::seconds(10);
+  ChildRun run = run_child_process(command);
+  return run.outcome == ChildOutcome::finished && run.status.success();
+}
+
 }  // namespace kiv::testkit

@@ -34,6 +34,9 @@ class SecretServiceBus {
   ChildRun secret_tool(const std::vector<std::string>& arguments,
                        std::optional<std::string> input = std::nullopt) const;
 
+  // Locks the login keyring (the default collection), as a screen lock would.
+  bool lock_login_keyring() const;
+
  private:
   bool start_bus();
   bool start_keyring();

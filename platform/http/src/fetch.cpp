@@ -33,11 +33,11 @@ std::optional<HttpError> wait_for_transfer(detail::Transfer& transfer, Clock::ti
 
 std::shared_ptr<detail::Transfer> begin(const PreparedRequest& request,
                                         std::chrono::nanoseconds timeout, bool streaming,
-                                        std::size_t body_limit) {
+                                        std::size_t body_limit, const RequestOptions& options) {
   auto transfer = std::make_shared<detail::Transfer>();
   transfer->streaming = streaming;
   transfer->body_limit = body_limit;
-  detail::start_transfer(transfer, request, timeout);
+  detail::start_transfer(transfer, request, timeout, options);
   return transfer;
 }
 
@@ -57,9 +57,10 @@ std::string HttpError::text() const {
 }
 
 HttpResult<HttpReply> fetch_reply(const PreparedRequest& request, std::chrono::nanoseconds timeout,
-                                  CancelCheck cancelled, std::size_t body_limit) {
+                                  CancelCheck cancelled, std::size_t body_limit,
+                                  const RequestOptions& options) {
   if (is_cancelled(cancelled)) return std::unexpected(HttpError{HttpError::Kind::cancelled, {}});
-  auto transfer = begin(request, timeout, false, body_limit);
+  auto transfer = begin(request, timeout, false, body_limit, options);
   Clock::time_point deadline = Clock::now() + timeout;
   if (auto error = wait_for_transfer(*transfer, deadline, cancelled, [&] { return transfer->done; }))
     return std::unexpected(*error);
@@ -69,10 +70,11 @@ HttpResult<HttpReply> fetch_reply(const PreparedRequest& request, std::chrono::n
 }
 
 HttpResult<HttpStream> stream_reply(const PreparedRequest& request,
-                                    std::chrono::nanoseconds timeout, CancelCheck cancelled) {
+                                    std::chrono::nanoseconds timeout, CancelCheck cancelled,
+                                    const RequestOptions& options) {
   Clock::time_point call_deadline = Clock::now() + timeout;
   if (is_cancelled(cancelled)) return std::unexpected(HttpError{HttpError::Kind::cancelled, {}});
-  auto transfer = begin(request, timeout, true, 0);
+  auto transfer = begin(request, timeout, true, 0, options);
   Clock::time_point deadline = Clock::now() + timeout;
   if (auto error = wait_for_transfer(*transfer, deadline, cancelled,
                                      [&] { return transfer->done || transfer->head_ready; }))

@@ -13,8 +13,8 @@ std::string scheme_of(std::string_view url) {
   for (char c : url) {
     unsigned char u = static_cast<unsigned char>(c);
     if (c == ':') return scheme;
-    bool allowed = std::isalpha(u) || (!scheme.empty() && (std::isdigit(u) || c == '+' ||
-                                                           c == '-' || c == '.'));
+    bool allowed = std::isalpha(u) ||
+                   (!scheme.empty() && (std::isdigit(u) || c == '+' || c == '-' || c == '.'));
     if (!allowed) return {};
     scheme += static_cast<char>(std::tolower(u));
   }
@@ -23,7 +23,9 @@ std::string scheme_of(std::string_view url) {
 
 }  // namespace
 
-bool is_https(std::string_view url) { return scheme_of(url) == "https"; }
+bool is_https(std::string_view url) {
+  return scheme_of(url) == "https";
+}
 
 bool leaves_https(std::string_view from_url, std::string_view location) {
   if (!is_https(from_url)) return false;

@@ -94,9 +94,10 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   std::string_view line(data, size * count);
   if (line.starts_with("HTTP/")) {
     std::size_t space = line.find(' ');
-    ctx.block_status = space == std::string_view::npos
-                           ? 0
-                           : static_cast<std::uint16_t>(std::atoi(std::string(line.substr(space + 1, 3)).c_str()));
+    ctx.block_status =
+        space == std::string_view::npos
+            ? 0
+            : static_cast<std::uint16_t>(std::atoi(std::string(line.substr(space + 1, 3)).c_str()));
     ctx.block_headers.clear();
     ctx.in_head = true;
     return size * count;
@@ -181,7 +182,8 @@ HttpError network(std::string description) {
 }
 
 long whole_milliseconds(std::chrono::nanoseconds duration) {
-  return std::max<long>(1, static_cast<long>(std::chrono::ceil<std::chrono::milliseconds>(duration).count()));
+  return std::max<long>(
+      1, static_cast<long>(std::chrono::ceil<std::chrono::milliseconds>(duration).count()));
 }
 
 std::optional<HttpError> perform(Context& ctx, const PreparedRequest& request,
@@ -234,7 +236,8 @@ std::optional<HttpError> perform(Context& ctx, const PreparedRequest& request,
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, static_cast<long>(ctx.options.max_redirects));
     // The header callback refuses every step away from https; this keeps
     // curl itself to the same rule for a request that starts there.
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, is_https(request.url) ? "https" : "http,https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR,
+                     is_https(request.url) ? "https" : "http,https");
   }
   if (ctx.options.decode_content) curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &roots);
@@ -299,7 +302,9 @@ void start_transfer(std::shared_ptr<Transfer> transfer, PreparedRequest request,
   std::thread(run_transfer, std::move(transfer), std::move(request), timeout, options).detach();
 }
 
-std::size_t running_transfers() { return g_running_transfers.load(); }
+std::size_t running_transfers() {
+  return g_running_transfers.load();
+}
 
 void abandon(Transfer& transfer) {
   std::lock_guard lock(transfer.mutex);

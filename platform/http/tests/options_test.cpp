@@ -110,8 +110,10 @@ TEST(FollowRedirects, NeverLeavesHttps) {
 
 TEST(RequestOptions, UndecodedBodiesArriveAsSentAndTheConnectTimeOutLeavesTheBodyAlone) {
   HttpServer server([](const RecordedRequest&) {
-    return ScriptedReply{.headers = {{"Content-Encoding", "gzip"}}, .body = "not gzip at all",
-                         .drip_bytes = 5, .drip_interval = 100ms};
+    return ScriptedReply{.headers = {{"Content-Encoding", "gzip"}},
+                         .body = "not gzip at all",
+                         .drip_bytes = 5,
+                         .drip_interval = 100ms};
   });
   const RequestOptions raw{.connect_timeout = 50ms, .decode_content = false};
   auto stream = stream_reply({.url = server.url()}, 5s, {}, raw);

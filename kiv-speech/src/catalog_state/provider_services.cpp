@@ -2,7 +2,8 @@
 
 namespace kiv::speech {
 
-ProviderServices provider_services(CredentialStore credentials, std::shared_ptr<CatalogState> catalog,
+ProviderServices provider_services(CredentialStore credentials,
+                                   std::shared_ptr<CatalogState> catalog,
                                    std::shared_ptr<const HttpTransport> transport,
                                    const LocalSpeech& local) {
   ProviderServices services;

@@ -93,7 +93,8 @@ class Connection {
 
   ~Connection() {
     if (!m_session.empty()) {
-      Message close(dbus_message_new_method_call(kService, m_session.c_str(), kSessionInterface, "Close"));
+      Message close(
+          dbus_message_new_method_call(kService, m_session.c_str(), kSessionInterface, "Close"));
       if (close) (void)call(close.get());
     }
     dbus_connection_close(m_connection);
@@ -108,8 +109,8 @@ class Connection {
 
   Message call(DBusMessage* message) {
     ErrorGuard error;
-    DBusMessage* reply =
-        dbus_connection_send_with_reply_and_block(m_connection, message, kCallTimeoutMs, error.get());
+    DBusMessage* reply = dbus_connection_send_with_reply_and_block(m_connection, message,
+                                                                   kCallTimeoutMs, error.get());
     return Message(reply);
   }
 
@@ -132,7 +133,8 @@ class Connection {
   // our public value otherwise); the reply, with the session path kept.
   Message request_session(const char* algorithm, std::optional<std::string_view> public_value,
                           std::string_view* peer) {
-    Message message(dbus_message_new_method_call(kService, kServicePath, kServiceInterface, "OpenSession"));
+    Message message(
+        dbus_message_new_method_call(kService, kServicePath, kServiceInterface, "OpenSession"));
     if (!message) return nullptr;
     DBusMessageIter args;
     dbus_message_iter_init_append(message.get(), &args);
@@ -158,7 +160,8 @@ class Connection {
       if (!bytes) return nullptr;
       *peer = *bytes;  // lives as long as the reply
     }
-    if (!dbus_message_iter_next(&out) || dbus_message_iter_get_arg_type(&out) != DBUS_TYPE_OBJECT_PATH)
+    if (!dbus_message_iter_next(&out) ||
+        dbus_message_iter_get_arg_type(&out) != DBUS_TYPE_OBJECT_PATH)
       return nullptr;
     const char* path = nullptr;
     dbus_message_iter_get_basic(&out, &path);
@@ -207,7 +210,8 @@ struct Matches {
 };
 
 std::optional<Matches> search_items(Connection& connection, const SecretAttributes& attributes) {
-  Message message(dbus_message_new_method_call(kService, kServicePath, kServiceInterface, "SearchItems"));
+  Message message(
+      dbus_message_new_method_call(kService, kServicePath, kServiceInterface, "SearchItems"));
   if (!message) return std::nullopt;
   DBusMessageIter args;
   dbus_message_iter_init_append(message.get(), &args);
@@ -224,7 +228,8 @@ std::optional<Matches> search_items(Connection& connection, const SecretAttribut
 }
 
 std::optional<std::string> default_collection(Connection& connection) {
-  Message message(dbus_message_new_method_call(kService, kServicePath, kServiceInterface, "ReadAlias"));
+  Message message(
+      dbus_message_new_method_call(kService, kServicePath, kServiceInterface, "ReadAlias"));
   if (!message) return std::nullopt;
   const char* alias = "default";
   if (!dbus_message_append_args(message.get(), DBUS_TYPE_STRING, &alias, DBUS_TYPE_INVALID))
@@ -243,7 +248,8 @@ std::optional<std::string> default_collection(Connection& connection) {
 
 // The (session, parameters, value, content type) struct of a secret,
 // sealed when the session is encrypted.
-bool append_secret(DBusMessageIter* iter, const Connection& connection, const SecretString& secret) {
+bool append_secret(DBusMessageIter* iter, const Connection& connection,
+                   const SecretString& secret) {
   std::string parameters;
   std::string value;
   if (connection.key()) {
@@ -290,7 +296,8 @@ bool append_item_properties(DBusMessageIter* iter, const std::string& label,
 }
 
 std::optional<SecretString> item_secret(Connection& connection, const std::string& item) {
-  Message message(dbus_message_new_method_call(kService, item.c_str(), kItemInterface, "GetSecret"));
+  Message message(
+      dbus_message_new_method_call(kService, item.c_str(), kItemInterface, "GetSecret"));
   if (!message) return std::nullopt;
   const char* session = connection.session().c_str();
   if (!dbus_message_append_args(message.get(), DBUS_TYPE_OBJECT_PATH, &session, DBUS_TYPE_INVALID))

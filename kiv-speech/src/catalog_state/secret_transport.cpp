@@ -63,12 +63,15 @@ SecretTransportKey& SecretTransportKey::operator=(SecretTransportKey&& other) no
   wipe_memory(other.m_key.data(), other.m_key.size());
   return *this;
 }
-SecretTransportKey::~SecretTransportKey() { wipe_memory(m_key.data(), m_key.size()); }
+SecretTransportKey::~SecretTransportKey() {
+  wipe_memory(m_key.data(), m_key.size());
+}
 
 std::optional<SecretTransportKey::Sealed> SecretTransportKey::seal(std::string_view plain) const {
   Sealed sealed;
   sealed.iv.resize(kBlock);
-  if (RAND_bytes(reinterpret_cast<unsigned char*>(sealed.iv.data()), kBlock) != 1) return std::nullopt;
+  if (RAND_bytes(reinterpret_cast<unsigned char*>(sealed.iv.data()), kBlock) != 1)
+    return std::nullopt;
   std::unique_ptr<EVP_CIPHER_CTX, CipherFree> ctx(EVP_CIPHER_CTX_new());
   if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr, m_key.data(),
                                  reinterpret_cast<const unsigned char*>(sealed.iv.data())) != 1)
@@ -77,7 +80,8 @@ std::optional<SecretTransportKey::Sealed> SecretTransportKey::seal(std::string_v
   int written = 0;
   int tail = 0;
   auto* out = reinterpret_cast<unsigned char*>(sealed.ciphertext.data());
-  if (EVP_EncryptUpdate(ctx.get(), out, &written, reinterpret_cast<const unsigned char*>(plain.data()),
+  if (EVP_EncryptUpdate(ctx.get(), out, &written,
+                        reinterpret_cast<const unsigned char*>(plain.data()),
                         static_cast<int>(plain.size())) != 1 ||
       EVP_EncryptFinal_ex(ctx.get(), out + written, &tail) != 1)
     return std::nullopt;
@@ -85,8 +89,10 @@ std::optional<SecretTransportKey::Sealed> SecretTransportKey::seal(std::string_v
   return sealed;
 }
 
-std::optional<SecretString> SecretTransportKey::open(std::string_view iv, std::string_view ciphertext) const {
-  if (iv.size() != kBlock || ciphertext.empty() || ciphertext.size() % kBlock != 0) return std::nullopt;
+std::optional<SecretString> SecretTransportKey::open(std::string_view iv,
+                                                     std::string_view ciphertext) const {
+  if (iv.size() != kBlock || ciphertext.empty() || ciphertext.size() % kBlock != 0)
+    return std::nullopt;
   std::unique_ptr<EVP_CIPHER_CTX, CipherFree> ctx(EVP_CIPHER_CTX_new());
   if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr, m_key.data(),
                                  reinterpret_cast<const unsigned char*>(iv.data())) != 1)
@@ -100,7 +106,8 @@ std::optional<SecretString> SecretTransportKey::open(std::string_view iv, std::s
                               static_cast<int>(ciphertext.size())) == 1 &&
             EVP_DecryptFinal_ex(ctx.get(), out + written, &tail) == 1;
   std::optional<SecretString> result;
-  if (ok) result = SecretString(std::string_view(plain.data(), static_cast<std::size_t>(written + tail)));
+  if (ok)
+    result = SecretString(std::string_view(plain.data(), static_cast<std::size_t>(written + tail)));
   wipe_string(plain);
   return result;
 }
@@ -110,7 +117,8 @@ std::optional<SecretKeyExchange> SecretKeyExchange::start() {
   Bn public_value(BN_new());
   std::unique_ptr<BN_CTX, CtxFree> ctx(BN_CTX_new());
   Bn generator(BN_new());
-  if (!prime() || !exponent || !public_value || !ctx || !generator || !BN_set_word(generator.get(), 2) ||
+  if (!prime() || !exponent || !public_value || !ctx || !generator ||
+      !BN_set_word(generator.get(), 2) ||
       !BN_priv_rand(exponent.get(), kPrimeBytes * 8 - 1, BN_RAND_TOP_ONE, BN_RAND_BOTTOM_ANY) ||
       !BN_mod_exp(public_value.get(), generator.get(), exponent.get(), prime(), ctx.get()))
     return std::nullopt;
@@ -142,19 +150,21 @@ std::optional<SecretTransportKey> SecretKeyExchange::finish(std::string_view pee
   std::unique_ptr<BN_CTX, CtxFree> ctx(BN_CTX_new());
   Bn upper(BN_dup(prime()));
   // 1 < peer < p - 1: anything else would force a guessable shared value.
-  if (!peer || !shared || !ctx || !upper || !BN_sub_word(upper.get(), 1) || BN_is_zero(peer.get()) ||
-      BN_is_one(peer.get()) || BN_cmp(peer.get(), upper.get()) >= 0 ||
-      !BN_mod_exp(shared.get(), peer.get(), static_cast<const BIGNUM*>(m_private), prime(), ctx.get()))
+  if (!peer || !shared || !ctx || !upper || !BN_sub_word(upper.get(), 1) ||
+      BN_is_zero(peer.get()) || BN_is_one(peer.get()) || BN_cmp(peer.get(), upper.get()) >= 0 ||
+      !BN_mod_exp(shared.get(), peer.get(), static_cast<const BIGNUM*>(m_private), prime(),
+                  ctx.get()))
     return std::nullopt;
   std::string secret = to_bytes(shared.get(), kPrimeBytes);
   SecretTransportKey key;
   std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree> kdf(EVP_PKEY_CTX_new_id(EVP_PKEY_HKDF, nullptr));
   std::size_t length = key.m_key.size();
-  bool ok = kdf && EVP_PKEY_derive_init(kdf.get()) == 1 &&
-            EVP_PKEY_CTX_set_hkdf_md(kdf.get(), EVP_sha256()) == 1 &&
-            EVP_PKEY_CTX_set1_hkdf_key(kdf.get(), reinterpret_cast<const unsigned char*>(secret.data()),
-                                       static_cast<int>(secret.size())) == 1 &&
-            EVP_PKEY_derive(kdf.get(), key.m_key.data(), &length) == 1 && length == key.m_key.size();
+  bool ok =
+      kdf && EVP_PKEY_derive_init(kdf.get()) == 1 &&
+      EVP_PKEY_CTX_set_hkdf_md(kdf.get(), EVP_sha256()) == 1 &&
+      EVP_PKEY_CTX_set1_hkdf_key(kdf.get(), reinterpret_cast<const unsigned char*>(secret.data()),
+                                 static_cast<int>(secret.size())) == 1 &&
+      EVP_PKEY_derive(kdf.get(), key.m_key.data(), &length) == 1 && length == key.m_key.size();
   wipe_string(secret);
   if (!ok) return std::nullopt;
   return key;

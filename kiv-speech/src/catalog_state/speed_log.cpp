@@ -38,8 +38,8 @@ SpeedLog speed_log_from_json(const json::Json& value) {
       auto at = json::get_string(run, "at");
       auto ms = json::get_number(run, "ms");
       if (!at || !ms || !std::isfinite(*ms) || *ms <= 0) continue;
-      entries.push_back({*at, *ms, non_negative(run, "audioSeconds"),
-                         non_negative(run, "completionTokens")});
+      entries.push_back(
+          {*at, *ms, non_negative(run, "audioSeconds"), non_negative(run, "completionTokens")});
     }
     if (entries.empty()) continue;
     if (entries.size() > kSpeedLogRunsPerKey)
@@ -78,7 +78,8 @@ void record_speed(CatalogState& state, Step step, std::string_view provider_id,
     std::lock_guard lock(state.speed_log_lock);
     ensure_loaded(state);
     SpeedLog& log = *state.speed_log;
-    auto found = std::find_if(log.begin(), log.end(), [&](const auto& pair) { return pair.first == key; });
+    auto found =
+        std::find_if(log.begin(), log.end(), [&](const auto& pair) { return pair.first == key; });
     if (found == log.end()) {
       log.emplace_back(key, std::vector<SpeedLogEntry>{});
       found = log.end() - 1;

@@ -32,7 +32,8 @@ struct ProviderServices {
 
 // The view of the speech service's parts, with the local engine as the
 // local half found it at start.
-ProviderServices provider_services(CredentialStore credentials, std::shared_ptr<CatalogState> catalog,
+ProviderServices provider_services(CredentialStore credentials,
+                                   std::shared_ptr<CatalogState> catalog,
                                    std::shared_ptr<const HttpTransport> transport,
                                    const LocalSpeech& local);
 

@@ -3,8 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -167,18 +168,28 @@ TEST(GatewayModelsTest, EntriesAreReadRuleByRule) {
   EXPECT_TRUE(remote_models_from_json(json::Json::array()).empty());
 }
 
-// The gateway's endpoint statistics, scripted per model.
+// The gateway's endpoint statistics, scripted per model. With a target, the
+// first requests wait (at most a second) until that many are in flight, so
+// the highest count seen is exactly how many the client lets run at once.
 struct EndpointsGateway {
-  std::atomic<int> running{0};
-  std::atomic<int> most{0};
-  std::chrono::milliseconds delay{0};
+  std::mutex mutex;
+  std::condition_variable changed;
+  int running = 0;
+  int most = 0;
+  int target = 0;
+  bool released = false;
   HttpServer server{[this](const RecordedRequest& request) {
-    int now = ++running;
-    int seen = most.load();
-    while (now > seen && !most.compare_exchange_weak(seen, now)) {
+    {
+      std::unique_lock lock(mutex);
+      most = std::max(most, ++running);
+      if (running >= target) released = true;
+      changed.notify_all();
+      changed.wait_for(lock, std::chrono::seconds(1), [&] { return released; });
     }
-    std::this_thread::sleep_for(delay);
-    --running;
+    {
+      std::lock_guard lock(mutex);
+      --running;
+    }
     if (request.target.find("/broken/") != std::string::npos) return json_reply("{", 200);
     if (request.target.find("/down/") != std::string::npos) return json_reply("{}", 503);
     if (request.target.find("/empty/") != std::string::npos)
@@ -245,12 +256,12 @@ TEST(ModelSpeedsTest, AtMostSixRequestsRunAtOnce) {
   for (Case item : {Case{3, 3}, Case{10, 6}}) {
     TempFolder folder;
     EndpointsGateway gateway;
-    gateway.delay = std::chrono::milliseconds(150);
+    gateway.target = item.expected;
     auto state = new_catalog_state(folder.path(), gateway.server.url("/v1/models"));
     std::vector<std::string> ids;
     for (int i = 0; i < item.ids; ++i) ids.push_back("v/m" + std::to_string(i));
     fetch_model_speeds(*state, ids);
-    EXPECT_EQ(gateway.most.load(), item.expected);
+    EXPECT_EQ(gateway.most, item.expected);
     EXPECT_EQ(cached_model_speeds(*state).size(), static_cast<std::size_t>(item.ids));
   }
 }

@@ -1,0 +1,76 @@
+#include "kiv-speech/dictation/private_audio_file.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "base/unique_fd.h"
+
+namespace kiv::speech {
+
+namespace {
+
+std::string random_hex() {
+  unsigned char bytes[8] = {};
+  std::size_t got = 0;
+  while (got < sizeof bytes) {
+    ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char b : bytes) {
+    out.push_back(kDigits[b >> 4]);
+    out.push_back(kDigits[b & 15]);
+  }
+  return out;
+}
+
+}  // namespace
+
+Result<PrivateAudioFile> PrivateAudioFile::create(const std::filesystem::path& folder,
+                                                  std::string_view prefix, std::string_view suffix,
+                                                  std::string_view bytes) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    std::filesystem::path path =
+        folder / (std::string(prefix) + random_hex() + std::string(suffix));
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return fail(ErrorKind::io, path.string() + ": " + std::strerror(errno));
+    UniqueFd file(fd);
+    PrivateAudioFile made(path);
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+      ssize_t n = ::write(file.get(), bytes.data() + written, bytes.size() - written);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return fail(ErrorKind::io, path.string() + ": " + std::strerror(errno));
+      written += static_cast<std::size_t>(n);
+    }
+    return made;
+  }
+  return fail(ErrorKind::io, "could not create a private audio file in " + folder.string());
+}
+
+PrivateAudioFile::PrivateAudioFile(PrivateAudioFile&& other) noexcept
+    : m_path(std::exchange(other.m_path, {})) {}
+
+PrivateAudioFile& PrivateAudioFile::operator=(PrivateAudioFile&& other) noexcept {
+  if (this != &other) {
+    PrivateAudioFile dropped(std::move(*this));
+    m_path = std::exchange(other.m_path, {});
+  }
+  return *this;
+}
+
+PrivateAudioFile::~PrivateAudioFile() {
+  if (m_path.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove(m_path, ignored);
+}
+
+}  // namespace kiv::speech

@@ -74,6 +74,7 @@ void record_speed(CatalogState& state, Step step, std::string_view provider_id,
   SpeedLogEntry entry{iso_timestamp(wall_clock_ms()), ms, audio_seconds, completion_tokens};
   std::string key = speed_log_key(step, provider_id, model_id);
   json::Json snapshot;
+  std::uint64_t version = 0;
   {
     std::lock_guard lock(state.speed_log_lock);
     ensure_loaded(state);
@@ -88,8 +89,12 @@ void record_speed(CatalogState& state, Step step, std::string_view provider_id,
     if (found->second.size() > kSpeedLogRunsPerKey)
       found->second.erase(found->second.begin(), found->second.end() - kSpeedLogRunsPerKey);
     snapshot = speed_log_to_json(log);
+    version = ++state.speed_log_version;
   }
+  std::lock_guard save(state.speed_log_save_lock);
+  if (version < state.speed_log_saved_version) return;
   save_json_file(state.folder, kSpeedLogFile, snapshot);
+  state.speed_log_saved_version = version;
 }
 
 std::optional<ModelSpeed> measured_speed(CatalogState& state, Step step,

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "catalog_state_test_support.h"
 #include "kiv-speech/catalog_state/speed_log.h"
@@ -57,6 +58,25 @@ TEST(SpeedLogTest, FileHoldsCompactEntriesInLoggedOrder) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path() / "Kiv"),
                           std::filesystem::directory_iterator()),
             1);
+}
+
+TEST(SpeedLogTest, ConcurrentRunsEndWithTheWholeLogOnDisk) {
+  TempFolder folder;
+  CatalogState state(folder.path(), "");
+  {
+    std::vector<std::jthread> writers;
+    for (int t = 0; t < 8; ++t)
+      writers.emplace_back([&state, t] {
+        for (int i = 1; i <= 10; ++i)
+          record_speed(state, Step::cleanup, "p" + std::to_string(t), "m", i, std::nullopt,
+                       std::nullopt);
+      });
+  }
+  SpeedLog on_disk = speed_log_from_json(read_json_file(folder.path() / "speed-log.json"));
+  std::lock_guard lock(state.speed_log_lock);
+  EXPECT_EQ(on_disk, *state.speed_log);
+  EXPECT_EQ(on_disk.size(), 8u);
+  for (const auto& [key, entries] : on_disk) EXPECT_EQ(entries.size(), 10u) << key;
 }
 
 TEST(SpeedLogTest, RunsThatCannotCountWriteNothing) {

@@ -27,4 +27,11 @@ CredentialLoader credential_loader(const CredentialStore& store) {
   };
 }
 
+std::function<bool(std::string_view provider_id, const Credentials& credentials)> credential_saver(
+    const CredentialStore& store) {
+  return [store](std::string_view provider_id, const Credentials& credentials) {
+    return save_credentials(store, provider_id, credentials);
+  };
+}
+
 }  // namespace kiv::speech

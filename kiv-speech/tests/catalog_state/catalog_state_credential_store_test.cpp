@@ -8,6 +8,7 @@
 #include "catalog_state_test_support.h"
 #include "crypto/sha256.h"
 #include "kiv-speech/catalog_state/credential_store.h"
+#include "kiv-speech/catalog_state/provider_services.h"
 #include "testkit_secret_service/secret_service_bus.h"
 
 namespace kiv::speech {
@@ -81,6 +82,13 @@ TEST_F(KeyringTest, SavedKeysAreSecretServiceItemsUnderTheHashedAccount) {
   EXPECT_EQ(revealed(load_credentials(store, "azure").credentials),
             (std::vector<std::pair<std::string, std::string>>{{"apiKey", "k-abcdefghi"},
                                                               {"region", "westeu"}}));
+
+  // The adapters the request builders and the settings form use.
+  auto loader = credential_loader(store);
+  ASSERT_TRUE(credential_saver(store)("groq", pairs({{"apiKey", "gsk_abcdefgh"}})));
+  ASSERT_TRUE(loader("groq"));
+  EXPECT_EQ((*loader("groq"))[0].value.reveal(), "gsk_abcdefgh");
+  EXPECT_FALSE(loader("deepgram"));
 
   // Only empty values remove the item.
   ASSERT_TRUE(save_credentials(store, "azure", pairs({{"apiKey", ""}})));

@@ -192,13 +192,10 @@ std::vector<ModelOption> model_options(const ProviderServices& services,
   ModelListKind kind = provider.model_list.kind;
   if (kind == ModelListKind::Gateway) {
     start_gateway_refresh(services.catalog);
-    if (step == Step::transcription)
-      options =
-          gateway_options(*gateway_models(catalog), step, kPreferredGatewayTranscriptionModels,
-                          gateway_models_fetched_at(catalog));
-    else
-      options = gateway_options(*gateway_models(catalog), step, kPreferredGatewayCleanupModels,
-                                gateway_models_fetched_at(catalog));
+    std::span<const std::string_view> preferred = kPreferredGatewayCleanupModels;
+    if (step == Step::transcription) preferred = kPreferredGatewayTranscriptionModels;
+    options = gateway_options(*gateway_models(catalog), step, preferred,
+                              gateway_models_fetched_at(catalog));
   } else if (kind != ModelListKind::None && !provider.unavailable) {
     auto credentials = load_provider_credentials(credential_loader(services.credentials), provider);
     bool needs_key = kind == ModelListKind::OpenAiList && provider.model_list.send_key;

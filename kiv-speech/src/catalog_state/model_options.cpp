@@ -115,8 +115,9 @@ std::vector<ModelOption> gateway_options(const RemoteModelList& models, Step ste
   }
   std::vector<const RemoteModel*> rest;
   for (const RemoteModel* model : candidates) {
-    bool is_featured = std::any_of(featured.begin(), featured.end(),
-                                   [&](const RemoteModel* chosen) { return chosen->id == model->id; });
+    bool is_featured =
+        std::any_of(featured.begin(), featured.end(),
+                    [&](const RemoteModel* chosen) { return chosen->id == model->id; });
     if (!is_featured) rest.push_back(model);
   }
   std::stable_sort(rest.begin(), rest.end(), [&](const RemoteModel* a, const RemoteModel* b) {
@@ -126,8 +127,10 @@ std::vector<ModelOption> gateway_options(const RemoteModelList& models, Step ste
     return a->id < b->id;
   });
   std::vector<ModelOption> options;
-  for (const RemoteModel* model : featured) options.push_back(gateway_option(*model, fetched_at, true));
-  for (const RemoteModel* model : rest) options.push_back(gateway_option(*model, fetched_at, false));
+  for (const RemoteModel* model : featured)
+    options.push_back(gateway_option(*model, fetched_at, true));
+  for (const RemoteModel* model : rest)
+    options.push_back(gateway_option(*model, fetched_at, false));
   return options;
 }
 
@@ -167,8 +170,9 @@ std::vector<ModelOption> sorted_model_options(const std::vector<ModelOption>& op
   return sorted;
 }
 
-std::vector<ModelOption> model_options(const ProviderServices& services, const ProviderInfo& provider,
-                                       Step step, const std::vector<std::string>& speed_ids) {
+std::vector<ModelOption> model_options(const ProviderServices& services,
+                                       const ProviderInfo& provider, Step step,
+                                       const std::vector<std::string>& speed_ids) {
   CatalogState& catalog = *services.catalog;
   if (provider.id == "gateway" && step == Step::cleanup && !speed_ids.empty()) {
     SharedRemoteModels models = gateway_models(catalog);
@@ -188,24 +192,23 @@ std::vector<ModelOption> model_options(const ProviderServices& services, const P
   ModelListKind kind = provider.model_list.kind;
   if (kind == ModelListKind::Gateway) {
     start_gateway_refresh(services.catalog);
-    if (step == Step::transcription)
-      options = gateway_options(*gateway_models(catalog), step, kPreferredGatewayTranscriptionModels,
-                                gateway_models_fetched_at(catalog));
-    else
-      options = gateway_options(*gateway_models(catalog), step, kPreferredGatewayCleanupModels,
-                                gateway_models_fetched_at(catalog));
+    std::span<const std::string_view> preferred = kPreferredGatewayCleanupModels;
+    if (step == Step::transcription) preferred = kPreferredGatewayTranscriptionModels;
+    options = gateway_options(*gateway_models(catalog), step, preferred,
+                              gateway_models_fetched_at(catalog));
   } else if (kind != ModelListKind::None && !provider.unavailable) {
     auto credentials = load_provider_credentials(credential_loader(services.credentials), provider);
     bool needs_key = kind == ModelListKind::OpenAiList && provider.model_list.send_key;
     if (credentials || !needs_key) {
-      auto fetched = fetch_model_list(*services.transport, provider, credentials.value_or(Credentials{}),
-                                      step, fetched_at);
+      auto fetched = fetch_model_list(*services.transport, provider,
+                                      credentials.value_or(Credentials{}), step, fetched_at);
       if (fetched && *fetched && !(*fetched)->empty()) options = std::move(**fetched);
     }
   }
 
   for (ModelOption& option : options)
-    if (auto speed = measured_speed(catalog, step, provider.id, option.id)) option.speed = std::move(speed);
+    if (auto speed = measured_speed(catalog, step, provider.id, option.id))
+      option.speed = std::move(speed);
 
   std::vector<ModelFacts> facts;
   if (provider.id == "gateway") facts = cached_model_speeds(catalog);
@@ -215,7 +218,8 @@ std::vector<ModelOption> model_options(const ProviderServices& services, const P
 }
 
 std::vector<ModelOption> list_model_options(const ProviderServices& services,
-                                            std::string_view provider_id, std::string_view step_text,
+                                            std::string_view provider_id,
+                                            std::string_view step_text,
                                             const std::vector<std::string>& speed_ids) {
   const ProviderInfo* provider = find_provider_in(providers_of(services), provider_id);
   if (!provider) return {};

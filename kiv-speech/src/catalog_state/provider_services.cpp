@@ -2,7 +2,8 @@
 
 namespace kiv::speech {
 
-ProviderServices provider_services(CredentialStore credentials, std::shared_ptr<CatalogState> catalog,
+ProviderServices provider_services(CredentialStore credentials,
+                                   std::shared_ptr<CatalogState> catalog,
                                    std::shared_ptr<const HttpTransport> transport,
                                    const LocalSpeech& local) {
   ProviderServices services;
@@ -23,6 +24,13 @@ CredentialLoader credential_loader(const CredentialStore& store) {
     LoadedCredentials loaded = load_credentials(store, provider_id);
     if (loaded.state != CredentialState::Found) return std::nullopt;
     return std::move(loaded.credentials);
+  };
+}
+
+std::function<bool(std::string_view provider_id, const Credentials& credentials)> credential_saver(
+    const CredentialStore& store) {
+  return [store](std::string_view provider_id, const Credentials& credentials) {
+    return save_credentials(store, provider_id, credentials);
   };
 }
 

@@ -5,11 +5,11 @@
 
 #include <fstream>
 
+#include "catalog_state_test_support.h"
 #include "kiv-speech/catalog_state/gateway_models.h"
 #include "kiv-speech/catalog_state/model_options.h"
 #include "kiv-speech/catalog_state/price_table.h"
 #include "kiv-speech/catalog_state/speed_log.h"
-#include "catalog_state_test_support.h"
 
 namespace kiv::speech {
 namespace {
@@ -40,7 +40,8 @@ RemoteModel remote(std::string id, std::string type, std::vector<std::string> ta
 // Services around a loopback provider, a key-file-only credential store and
 // a gateway whose list address answers nothing.
 struct ServicesFixture {
-  explicit ServicesFixture(HttpServer::Handler handler = [](const RecordedRequest&) { return json_answer("{}"); })
+  explicit ServicesFixture(HttpServer::Handler handler =
+                               [](const RecordedRequest&) { return json_answer("{}"); })
       : server(std::move(handler)) {
     services.credentials = default_credential_store(folder.path());
     services.credentials.mode = StoreMode::NoSecureStore;
@@ -63,7 +64,8 @@ TEST(ModelOptionsTest, AccountListReplacesBuiltInsOnlyWhenItHasEntries) {
   std::string reply = R"({"data":[{"id":"whisper-1"},{"id":"gpt-4o-transcribe"}]})";
   ServicesFixture setup([&](const RecordedRequest&) { return json_answer(reply); });
   auto options = list_model_options(setup.services, "openai", "transcribe", {});
-  EXPECT_EQ(ids(options), (std::vector<std::string>{"gpt-4o-transcribe", "gpt-4o-mini-transcribe"}));
+  EXPECT_EQ(ids(options),
+            (std::vector<std::string>{"gpt-4o-transcribe", "gpt-4o-mini-transcribe"}));
   EXPECT_TRUE(setup.server.requests().empty());  // no key, no request
 
   setup.store_key("openai", "sk-test-12345678");
@@ -76,14 +78,18 @@ TEST(ModelOptionsTest, AccountListReplacesBuiltInsOnlyWhenItHasEntries) {
 
   reply = R"({"data":[]})";
   options = list_model_options(setup.services, "openai", "transcribe", {});
-  EXPECT_EQ(ids(options), (std::vector<std::string>{"gpt-4o-transcribe", "gpt-4o-mini-transcribe"}));
+  EXPECT_EQ(ids(options),
+            (std::vector<std::string>{"gpt-4o-transcribe", "gpt-4o-mini-transcribe"}));
 }
 
 TEST(ModelOptionsTest, UnknownProvidersAndStepsGiveNothing) {
   ServicesFixture setup;
-  for (auto [provider, step] : std::vector<std::pair<std::string, std::string>>{
-           {"openai", "Transcribe"}, {"openai", "clean-up"}, {"nobody", "cleanup"},
-           {"anthropic", "transcribe"}, {"OpenAI", "cleanup"}})
+  for (auto [provider, step] :
+       std::vector<std::pair<std::string, std::string>>{{"openai", "Transcribe"},
+                                                        {"openai", "clean-up"},
+                                                        {"nobody", "cleanup"},
+                                                        {"anthropic", "transcribe"},
+                                                        {"OpenAI", "cleanup"}})
     EXPECT_TRUE(list_model_options(setup.services, provider, step, {}).empty()) << provider << step;
   EXPECT_FALSE(list_model_options(setup.services, "anthropic", "cleanup", {}).empty());
 }
@@ -96,7 +102,8 @@ TEST(ModelOptionsTest, InvalidBuiltInIdsNeverReachTheCaller) {
   bad.id = "a//b";
   openai.transcription->models.push_back(bad);
   auto options = list_model_options(setup.services, "openai", "transcribe", {});
-  EXPECT_EQ(ids(options), (std::vector<std::string>{"gpt-4o-transcribe", "gpt-4o-mini-transcribe"}));
+  EXPECT_EQ(ids(options),
+            (std::vector<std::string>{"gpt-4o-transcribe", "gpt-4o-mini-transcribe"}));
 }
 
 TEST(ModelOptionsTest, GatewayTranscriptionFeaturesPreferredBatchModels) {
@@ -107,14 +114,14 @@ TEST(ModelOptionsTest, GatewayTranscriptionFeaturesPreferredBatchModels) {
   cheap.transcription_duration_cost_per_second = "0.00001";
   RemotePricing tokens_only;
   tokens_only.input = "0.000001";
-  set_gateway_models(*setup.services.catalog,
-                     {remote("z/cheap", "transcription", {}, cheap),
-                      remote("openai/gpt-4o-transcribe", "transcription", {"websocket-transcription"}),
-                      remote("spacexai/grok-stt", "transcription", {}, per_second),
-                      remote("openai/gpt-4o-mini-transcribe", "transcription", {}, tokens_only),
-                      remote("a/unpriced", "transcription"),
-                      remote("microsoft/mai-transcribe-2", "transcription"),
-                      remote("x/chat", "language")});
+  set_gateway_models(
+      *setup.services.catalog,
+      {remote("z/cheap", "transcription", {}, cheap),
+       remote("openai/gpt-4o-transcribe", "transcription", {"websocket-transcription"}),
+       remote("spacexai/grok-stt", "transcription", {}, per_second),
+       remote("openai/gpt-4o-mini-transcribe", "transcription", {}, tokens_only),
+       remote("a/unpriced", "transcription"), remote("microsoft/mai-transcribe-2", "transcription"),
+       remote("x/chat", "language")});
   auto options = list_model_options(setup.services, "gateway", "transcribe", {});
   EXPECT_EQ(ids(options),
             (std::vector<std::string>{"microsoft/mai-transcribe-2", "spacexai/grok-stt",
@@ -140,8 +147,10 @@ TEST(ModelOptionsTest, GatewayCleanupSortsTheRestByPriceThenId) {
   RemotePricing same;
   same.input = "0.000002";
   same.output = "0.000001";
-  RemoteModelList models = {remote("b/two", "language", {}, one), remote("alibaba/qwen3.7-flash", "language", {"free"}),
-                            remote("a/two", "language", {}, same), remote("ab/two", "language", {}, same),
+  RemoteModelList models = {remote("b/two", "language", {}, one),
+                            remote("alibaba/qwen3.7-flash", "language", {"free"}),
+                            remote("a/two", "language", {}, same),
+                            remote("ab/two", "language", {}, same),
                             remote("openai/gpt-oss-120b", "language", {}, one),
                             remote("c/free", "language")};
   auto options = gateway_options(models, Step::cleanup, kPreferredGatewayCleanupModels, "");
@@ -167,21 +176,24 @@ TEST(ModelOptionsTest, MeasuredSpeedsWinOverOtherFacts) {
   ModelOption measured;
   measured.id = "m";
   measured.speed = ModelSpeed{1, std::nullopt, std::nullopt, "t", "measured", 1};
-  ModelFacts speed_fact{std::nullopt, ModelSpeed{2, std::nullopt, 5, "t", "vercel-speed", std::nullopt},
-                        "m", "gateway", std::nullopt};
-  ModelFacts snapshot_price{ModelPrice{std::nullopt, 1, std::nullopt, 2, "", "models.dev"}, std::nullopt,
-                            "m", "gateway", std::nullopt};
+  ModelFacts speed_fact{std::nullopt,
+                        ModelSpeed{2, std::nullopt, 5, "t", "vercel-speed", std::nullopt}, "m",
+                        "gateway", std::nullopt};
+  ModelFacts snapshot_price{ModelPrice{std::nullopt, 1, std::nullopt, 2, "", "models.dev"},
+                            std::nullopt, "m", "gateway", std::nullopt};
   ModelFacts catalog_price{ModelPrice{0.5, std::nullopt, std::nullopt, std::nullopt, "", "list"},
                            std::nullopt, "m", "gateway", std::vector<std::string>{"en"}};
   ModelFacts other{ModelPrice{9, 9, 9, 9, "", "x"}, std::nullopt, "m", "openai", std::nullopt};
-  auto completed = apply_model_facts("gateway", {measured}, {speed_fact, snapshot_price, catalog_price, other});
+  auto completed =
+      apply_model_facts("gateway", {measured}, {speed_fact, snapshot_price, catalog_price, other});
   EXPECT_EQ(completed[0].speed, measured.speed);
   EXPECT_EQ(completed[0].price->source, "list");
   EXPECT_EQ(completed[0].languages, std::vector<std::string>{"en"});
 }
 
 TEST(ModelOptionsTest, SortingPutsUnknownFiguresLastAndKeepsTies) {
-  auto option = [](std::string id, std::optional<ModelPrice> price, std::optional<ModelSpeed> speed) {
+  auto option = [](std::string id, std::optional<ModelPrice> price,
+                   std::optional<ModelSpeed> speed) {
     ModelOption out;
     out.id = std::move(id);
     out.price = std::move(price);
@@ -191,10 +203,12 @@ TEST(ModelOptionsTest, SortingPutsUnknownFiguresLastAndKeepsTies) {
   std::vector<ModelOption> options = {
       option("none", std::nullopt, std::nullopt),
       option("empty", ModelPrice{}, ModelSpeed{}),
-      option("minute", ModelPrice{0.5, 100, std::nullopt, 100, "", ""}, ModelSpeed{std::nullopt, 3, 900, "", "", {}}),
+      option("minute", ModelPrice{0.5, 100, std::nullopt, 100, "", ""},
+             ModelSpeed{std::nullopt, 3, 900, "", "", {}}),
       option("tokens", ModelPrice{std::nullopt, std::nullopt, std::nullopt, 0.4, "", ""},
              ModelSpeed{std::nullopt, std::nullopt, 40, "", "", {}}),
-      option("tie", ModelPrice{std::nullopt, 0.2, std::nullopt, 0.2, "", ""}, ModelSpeed{250, std::nullopt, std::nullopt, "", "", {}}),
+      option("tie", ModelPrice{std::nullopt, 0.2, std::nullopt, 0.2, "", ""},
+             ModelSpeed{250, std::nullopt, std::nullopt, "", "", {}}),
   };
   EXPECT_EQ(ids(sorted_model_options(options, ModelOrder::Default)), ids(options));
   EXPECT_EQ(ids(sorted_model_options(options, ModelOrder::Price)),
@@ -207,7 +221,8 @@ TEST(PriceTableTest, SnapshotRowsAreCheckedOneByOne) {
   json::Json snapshot = json::parse_json(R"({"providers":{
       "a":{"one":[0.5],"neg":[0.5,-1],"extra":[0.5,2,9],"text":["1",2],"obj":{}},
       "b":[["x",1,2]],
-      "c":{"free":[0,0]}}})").value();
+      "c":{"free":[0,0]}}})")
+                            .value();
   auto read = price_snapshot_from_json(snapshot);
   ASSERT_TRUE(read);
   EXPECT_EQ(read->fetched_at, "");

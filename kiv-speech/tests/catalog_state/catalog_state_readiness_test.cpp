@@ -5,8 +5,8 @@
 
 #include <fstream>
 
-#include "kiv-speech/catalog_state/readiness.h"
 #include "catalog_state_test_support.h"
+#include "kiv-speech/catalog_state/readiness.h"
 
 namespace kiv::speech {
 namespace {
@@ -17,7 +17,8 @@ using testkit::HttpServer;
 using testkit::RecordedRequest;
 
 struct Badges {
-  explicit Badges(HttpServer::Handler handler = [](const RecordedRequest&) { return json_answer("{}"); })
+  explicit Badges(HttpServer::Handler handler =
+                      [](const RecordedRequest&) { return json_answer("{}"); })
       : server(std::move(handler)) {
     services.credentials = default_credential_store(folder.path());
     services.credentials.mode = StoreMode::NoSecureStore;
@@ -65,8 +66,10 @@ TEST(ReadinessTest, LocalServersAreReadyOnlyWhenTheyAnswer) {
   EXPECT_EQ(badges.server.requests().back().target, "/api/tags");
 
   Badges refused;
-  { HttpServer gone([](const RecordedRequest&) { return json_answer("{}"); });
-    refused.catalog = test::loopback_providers(gone); }
+  {
+    HttpServer gone([](const RecordedRequest&) { return json_answer("{}"); });
+    refused.catalog = test::loopback_providers(gone);
+  }
   EXPECT_EQ(refused.of("ollama"), (ProviderReadiness{ReadinessState::NotRunning, ""}));
 
   Badges failing([](const RecordedRequest&) { return json_answer("{}", 500); });
@@ -94,9 +97,9 @@ TEST(ReadinessTest, CloudBadgesFollowWhatTheStoreHolds) {
 TEST(ReadinessTest, OnlyTheLocalEngineIsWarmedAhead) {
   TempFolder folder;
   auto local = new_local_speech(folder.path(), folder.path() / "models", folder.path());
-  ProviderServices services = provider_services(default_credential_store(folder.path()),
-                                                new_catalog_state(folder.path(), ""),
-                                                new_http_transport(), *local);
+  ProviderServices services =
+      provider_services(default_credential_store(folder.path()),
+                        new_catalog_state(folder.path(), ""), new_http_transport(), *local);
   EXPECT_EQ(services.worker_program, local->config.worker_program);
   const LocalModel* model = &local_models().front();
   prepare_speech_engine(*local, "openai", model);

@@ -32,8 +32,8 @@ std::string source_line(std::string_view fetched_at, std::string_view source, st
                         std::string_view language, const i18n::TranslateFn& translate);
 
 // "just now", "3 hours ago", …; empty when the text is no timestamp.
-std::string relative_when(std::string_view timestamp, std::int64_t now_ms, std::string_view language,
-                          const i18n::TranslateFn& translate);
+std::string relative_when(std::string_view timestamp, std::int64_t now_ms,
+                          std::string_view language, const i18n::TranslateFn& translate);
 
 // The voice panel's request to download the selected local model; the caller
 // passes that model's name and size (empty and 0 when none is selected).

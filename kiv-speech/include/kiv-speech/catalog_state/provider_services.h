@@ -6,6 +6,7 @@
 // catalogue and a private keyring.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -32,7 +33,8 @@ struct ProviderServices {
 
 // The view of the speech service's parts, with the local engine as the
 // local half found it at start.
-ProviderServices provider_services(CredentialStore credentials, std::shared_ptr<CatalogState> catalog,
+ProviderServices provider_services(CredentialStore credentials,
+                                   std::shared_ptr<CatalogState> catalog,
                                    std::shared_ptr<const HttpTransport> transport,
                                    const LocalSpeech& local);
 
@@ -41,5 +43,9 @@ const std::vector<ProviderInfo>& providers_of(const ProviderServices& services);
 // Reads the credential store for the request builders: the values only when
 // they were found.
 CredentialLoader credential_loader(const CredentialStore& store);
+// Writes a provider's checked values to the credential store (an empty list
+// removes them); the settings form's saver.
+std::function<bool(std::string_view provider_id, const Credentials& credentials)> credential_saver(
+    const CredentialStore& store);
 
 }  // namespace kiv::speech

@@ -31,7 +31,8 @@ struct ProviderReadiness {
 std::string_view readiness_badge_key(std::uint8_t state);
 
 // Blocks on the secure store and, for local servers, on a check of at most 1.5 s.
-ProviderReadiness provider_readiness(const ProviderServices& services, const ProviderInfo& provider);
+ProviderReadiness provider_readiness(const ProviderServices& services,
+                                     const ProviderInfo& provider);
 std::optional<ProviderReadiness> transcription_engine_readiness(const ProviderServices& services,
                                                                 const ProviderInfo& provider);
 std::optional<ProviderReadiness> cleanup_engine_readiness(const ProviderServices& services,

@@ -224,12 +224,17 @@ std::string relative_when(std::string_view timestamp, std::int64_t now_ms,
   return ago_text(static_cast<std::int64_t>(std::round(hours / 24)), "day", language);
 }
 
-std::string model_needed_text(std::string_view model_name, std::uint64_t size_bytes,
-                              std::string_view language, const i18n::TranslateFn& translate) {
-  ModelOption sized;
-  if (size_bytes != 0) sized.size_bytes = size_bytes;
-  std::string size = model_meta_text(sized, language, translate);
-  return say(translate, "voice.modelNeeded", {{"model", std::string(model_name)}, {"size", size}});
+std::string model_needed_text(const SpeechModelChoices& speech_models, std::string_view language,
+                              const i18n::TranslateFn& translate) {
+  std::string name;
+  std::string size;
+  if (const LocalModel* model = selected_local_model(speech_models)) {
+    name = model->name;
+    ModelOption sized;
+    sized.size_bytes = model->size;
+    size = model_meta_text(sized, language, translate);
+  }
+  return say(translate, "voice.modelNeeded", {{"model", name}, {"size", size}});
 }
 
 }  // namespace kiv::speech

@@ -8,7 +8,6 @@
 #include "catalog_state_test_support.h"
 #include "crypto/sha256.h"
 #include "kiv-speech/catalog_state/credential_store.h"
-#include "kiv-speech/catalog_state/provider_services.h"
 #include "testkit_secret_service/secret_service_bus.h"
 
 namespace kiv::speech {

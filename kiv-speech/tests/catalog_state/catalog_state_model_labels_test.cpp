@@ -160,10 +160,16 @@ TEST(ModelLabelsTest, SourceLinesReadDatesAndAges) {
   EXPECT_EQ(relative_when("", now, "en", kEnglish), "");
 }
 
-TEST(ModelLabelsTest, ModelNeededTextNamesTheModelAndItsSize) {
-  EXPECT_EQ(model_needed_text("Parakeet", 640'000'000, "en", kEnglish),
-            "Download Parakeet (640 MB) to dictate");
-  EXPECT_EQ(model_needed_text("", 0, "en", kEnglish), "Download  () to dictate");
+TEST(ModelLabelsTest, ModelNeededTextNamesTheSelectedLocalModelAndItsSize) {
+  EXPECT_EQ(model_needed_text({}, "en", kEnglish),
+            "Download Parakeet TDT 0.6B v3 (740 MB) to dictate");
+  EXPECT_EQ(model_needed_text({{"transcribe:local", "didoz-computer/Voxtral-Small-24B-2507-gguf"}},
+                              "en", kEnglish),
+            "Download Voxtral Small 24B (25.8 GB) to dictate");
+  // A choice kept for another step or provider is not the local model in use.
+  EXPECT_EQ(model_needed_text({{"cleanup:local", "didoz-computer/whisper-medium-gguf"}}, "en",
+                              kEnglish),
+            "Download Parakeet TDT 0.6B v3 (740 MB) to dictate");
 }
 
 }  // namespace

@@ -37,17 +37,14 @@ RemoteModel remote(std::string id, std::string type, std::vector<std::string> ta
   return model;
 }
 
-// Services around a loopback provider, a key-file-only credential store and
+// A service around loopback providers, a key-file-only credential store and
 // a gateway whose list address answers nothing.
 struct ServicesFixture {
   explicit ServicesFixture(HttpServer::Handler handler =
                                [](const RecordedRequest&) { return json_answer("{}"); })
       : server(std::move(handler)) {
-    services.credentials = default_credential_store(folder.path());
-    services.credentials.mode = StoreMode::NoSecureStore;
-    services.catalog = new_catalog_state(folder.path(), server.url("/gateway-down"));
-    services.transport = new_http_transport();
-    services.providers = &catalog;
+    service = new_speech_service(test::key_file_service_config(folder.path(), server.url("/gateway-down")));
+    service.providers = catalog;
   }
   void store_key(std::string_view provider, std::string_view key) {
     std::filesystem::create_directories(folder.path() / "keys");
@@ -56,20 +53,21 @@ struct ServicesFixture {
 
   TempFolder folder;
   HttpServer server;
-  std::vector<ProviderInfo> catalog = test::loopback_providers(server);
-  ProviderServices services;
+  std::shared_ptr<std::vector<ProviderInfo>> catalog =
+      std::make_shared<std::vector<ProviderInfo>>(test::loopback_providers(server));
+  SpeechService service;
 };
 
 TEST(ModelOptionsTest, AccountListReplacesBuiltInsOnlyWhenItHasEntries) {
   std::string reply = R"({"data":[{"id":"whisper-1"},{"id":"gpt-4o-transcribe"}]})";
   ServicesFixture setup([&](const RecordedRequest&) { return json_answer(reply); });
-  auto options = list_model_options(setup.services, "openai", "transcribe", {});
+  auto options = list_model_options(setup.service, "openai", "transcribe", {});
   EXPECT_EQ(ids(options),
             (std::vector<std::string>{"gpt-4o-transcribe", "gpt-4o-mini-transcribe"}));
   EXPECT_TRUE(setup.server.requests().empty());  // no key, no request
 
   setup.store_key("openai", "sk-test-12345678");
-  options = list_model_options(setup.services, "openai", "transcribe", {});
+  options = list_model_options(setup.service, "openai", "transcribe", {});
   EXPECT_EQ(ids(options), (std::vector<std::string>{"whisper-1", "gpt-4o-transcribe"}));
   // The account's entry takes the catalogue's price; the unknown one has none.
   EXPECT_FALSE(options[0].price);
@@ -77,7 +75,7 @@ TEST(ModelOptionsTest, AccountListReplacesBuiltInsOnlyWhenItHasEntries) {
   EXPECT_EQ(options[1].price->per_minute, 0.006);
 
   reply = R"({"data":[]})";
-  options = list_model_options(setup.services, "openai", "transcribe", {});
+  options = list_model_options(setup.service, "openai", "transcribe", {});
   EXPECT_EQ(ids(options),
             (std::vector<std::string>{"gpt-4o-transcribe", "gpt-4o-mini-transcribe"}));
 }
@@ -90,18 +88,18 @@ TEST(ModelOptionsTest, UnknownProvidersAndStepsGiveNothing) {
                                                         {"nobody", "cleanup"},
                                                         {"anthropic", "transcribe"},
                                                         {"OpenAI", "cleanup"}})
-    EXPECT_TRUE(list_model_options(setup.services, provider, step, {}).empty()) << provider << step;
-  EXPECT_FALSE(list_model_options(setup.services, "anthropic", "cleanup", {}).empty());
+    EXPECT_TRUE(list_model_options(setup.service, provider, step, {}).empty()) << provider << step;
+  EXPECT_FALSE(list_model_options(setup.service, "anthropic", "cleanup", {}).empty());
 }
 
 TEST(ModelOptionsTest, InvalidBuiltInIdsNeverReachTheCaller) {
   ServicesFixture setup;
-  ProviderInfo& openai = *std::find_if(setup.catalog.begin(), setup.catalog.end(),
+  ProviderInfo& openai = *std::find_if(setup.catalog->begin(), setup.catalog->end(),
                                        [](const ProviderInfo& p) { return p.id == "openai"; });
   ModelOption bad;
   bad.id = "a//b";
   openai.transcription->models.push_back(bad);
-  auto options = list_model_options(setup.services, "openai", "transcribe", {});
+  auto options = list_model_options(setup.service, "openai", "transcribe", {});
   EXPECT_EQ(ids(options),
             (std::vector<std::string>{"gpt-4o-transcribe", "gpt-4o-mini-transcribe"}));
 }
@@ -115,14 +113,14 @@ TEST(ModelOptionsTest, GatewayTranscriptionFeaturesPreferredBatchModels) {
   RemotePricing tokens_only;
   tokens_only.input = "0.000001";
   set_gateway_models(
-      *setup.services.catalog,
+      *setup.service.catalog,
       {remote("z/cheap", "transcription", {}, cheap),
        remote("openai/gpt-4o-transcribe", "transcription", {"websocket-transcription"}),
        remote("spacexai/grok-stt", "transcription", {}, per_second),
        remote("openai/gpt-4o-mini-transcribe", "transcription", {}, tokens_only),
        remote("a/unpriced", "transcription"), remote("microsoft/mai-transcribe-2", "transcription"),
        remote("x/chat", "language")});
-  auto options = list_model_options(setup.services, "gateway", "transcribe", {});
+  auto options = list_model_options(setup.service, "gateway", "transcribe", {});
   EXPECT_EQ(ids(options),
             (std::vector<std::string>{"microsoft/mai-transcribe-2", "spacexai/grok-stt",
                                       "openai/gpt-4o-mini-transcribe", "z/cheap", "a/unpriced"}));
@@ -164,9 +162,9 @@ TEST(ModelOptionsTest, GatewayCleanupSortsTheRestByPriceThenId) {
 
 TEST(ModelOptionsTest, MeasuredSpeedsWinOverOtherFacts) {
   ServicesFixture setup;
-  CatalogState& state = *setup.services.catalog;
+  CatalogState& state = *setup.service.catalog;
   record_speed(state, Step::cleanup, "groq", "llama-3.3-70b-versatile", 2000, std::nullopt, 100);
-  auto options = list_model_options(setup.services, "groq", "cleanup", {});
+  auto options = list_model_options(setup.service, "groq", "cleanup", {});
   ASSERT_EQ(options[0].id, "llama-3.3-70b-versatile");
   ASSERT_TRUE(options[0].speed);
   EXPECT_EQ(options[0].speed->source, "measured");

@@ -170,9 +170,8 @@ std::vector<ModelOption> sorted_model_options(const std::vector<ModelOption>& op
   return sorted;
 }
 
-std::vector<ModelOption> model_options(const SpeechService& service,
-                                       const ProviderInfo& provider, Step step,
-                                       const std::vector<std::string>& speed_ids) {
+std::vector<ModelOption> model_options(const SpeechService& service, const ProviderInfo& provider,
+                                       Step step, const std::vector<std::string>& speed_ids) {
   CatalogState& catalog = *service.catalog;
   if (provider.id == "gateway" && step == Step::cleanup && !speed_ids.empty()) {
     SharedRemoteModels models = gateway_models(catalog);

@@ -83,8 +83,7 @@ std::optional<ProviderReadiness> cleanup_engine_readiness(const SpeechService& s
   return ProviderReadiness{ReadinessState::NotRunning, ""};
 }
 
-ProviderReadiness provider_readiness(const SpeechService& service,
-                                     const ProviderInfo& provider) {
+ProviderReadiness provider_readiness(const SpeechService& service, const ProviderInfo& provider) {
   if (provider.unavailable) return {ReadinessState::Soon, ""};
   if (provider.is_local) {
     auto readiness = provider.transcription ? transcription_engine_readiness(service, provider)

@@ -30,8 +30,8 @@ std::optional<ModelPrice> model_price_facts(const SpeechService& service,
   const std::vector<ModelFacts>& prices = price_list(*service.catalog);
   SharedRemoteModels gateway = gateway_models(*service.catalog);
   return price_for_model_step(service_providers(service), provider_id,
-                              transcription ? Step::transcription : Step::cleanup, model_id,
-                              prices, *gateway);
+                              transcription ? Step::transcription : Step::cleanup, model_id, prices,
+                              *gateway);
 }
 
 }  // namespace kiv::speech

@@ -167,9 +167,9 @@ TEST(ModelLabelsTest, ModelNeededTextNamesTheSelectedLocalModelAndItsSize) {
                               "en", kEnglish),
             "Download Voxtral Small 24B (25.8 GB) to dictate");
   // A choice kept for another step or provider is not the local model in use.
-  EXPECT_EQ(model_needed_text({{"cleanup:local", "didoz-computer/whisper-medium-gguf"}}, "en",
-                              kEnglish),
-            "Download Parakeet TDT 0.6B v3 (740 MB) to dictate");
+  EXPECT_EQ(
+      model_needed_text({{"cleanup:local", "didoz-computer/whisper-medium-gguf"}}, "en", kEnglish),
+      "Download Parakeet TDT 0.6B v3 (740 MB) to dictate");
 }
 
 }  // namespace

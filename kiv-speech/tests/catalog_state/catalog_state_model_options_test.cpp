@@ -43,7 +43,8 @@ struct ServicesFixture {
   explicit ServicesFixture(HttpServer::Handler handler =
                                [](const RecordedRequest&) { return json_answer("{}"); })
       : server(std::move(handler)) {
-    service = new_speech_service(test::key_file_service_config(folder.path(), server.url("/gateway-down")));
+    service = new_speech_service(
+        test::key_file_service_config(folder.path(), server.url("/gateway-down")));
     service.providers = catalog;
   }
   void store_key(std::string_view provider, std::string_view key) {

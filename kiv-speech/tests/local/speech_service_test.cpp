@@ -96,7 +96,8 @@ TEST(SpeechServiceTest, ProviderRequestsGoToTheConfiguredHostsWithStoredKeys) {
     return json_answer(R"({"data":[{"id":"whisper-1"}]})");
   });
   TempFolder folder;
-  SpeechServiceConfig config = test::key_file_service_config(folder.path(), server.url("/v1/models"));
+  SpeechServiceConfig config =
+      test::key_file_service_config(folder.path(), server.url("/v1/models"));
   config.provider_hosts = test::loopback_hosts(server);
   SpeechService service = new_speech_service(config);
 

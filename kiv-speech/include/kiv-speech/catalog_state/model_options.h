@@ -29,9 +29,8 @@ std::vector<ModelOption> list_model_options(const SpeechService& service,
                                             std::string_view provider_id, std::string_view step,
                                             const std::vector<std::string>& speed_ids);
 
-std::vector<ModelOption> model_options(const SpeechService& service,
-                                       const ProviderInfo& provider, Step step,
-                                       const std::vector<std::string>& speed_ids);
+std::vector<ModelOption> model_options(const SpeechService& service, const ProviderInfo& provider,
+                                       Step step, const std::vector<std::string>& speed_ids);
 
 std::vector<ModelOption> gateway_options(const RemoteModelList& models, Step step,
                                          std::span<const std::string_view> preferred_ids,

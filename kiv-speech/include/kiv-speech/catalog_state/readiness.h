@@ -31,8 +31,7 @@ struct ProviderReadiness {
 std::string_view readiness_badge_key(std::uint8_t state);
 
 // Blocks on the secure store and, for local servers, on a check of at most 1.5 s.
-ProviderReadiness provider_readiness(const SpeechService& service,
-                                     const ProviderInfo& provider);
+ProviderReadiness provider_readiness(const SpeechService& service, const ProviderInfo& provider);
 std::optional<ProviderReadiness> transcription_engine_readiness(const SpeechService& service,
                                                                 const ProviderInfo& provider);
 std::optional<ProviderReadiness> cleanup_engine_readiness(const SpeechService& service,

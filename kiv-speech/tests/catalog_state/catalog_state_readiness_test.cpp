@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
 
 #include "catalog_state_test_support.h"
 #include "kiv-speech/catalog_state/readiness.h"
 #include "kiv-speech/dictation/speech_backends.h"
 #include "kiv-speech/local/local_speech.h"
+#include "kiv-speech/local/model_receipt.h"
 
 namespace kiv::speech {
 namespace {
@@ -100,15 +102,57 @@ TEST(ReadinessTest, CloudBadgesFollowWhatTheStoreHolds) {
   EXPECT_EQ(provider_readiness(badges.service, open), kReady);
 }
 
+std::string read_text(const std::filesystem::path& path) {
+  std::ifstream file(path);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
 TEST(ReadinessTest, OnlyTheLocalEngineIsWarmedAhead) {
   Badges badges;
+  LocalSpeech& local = *badges.service.local;
+  // A worker that keeps what it is sent, and an engine folder.
+  const std::filesystem::path requests = badges.folder.path() / "requests";
+  const std::filesystem::path worker = badges.folder.path() / "worker.sh";
+  std::ofstream(worker) << "#!/bin/sh\ncat > '" << requests.string() << "'\n";
+  std::filesystem::permissions(worker, std::filesystem::perms::owner_all);
+  local.engine->worker_program = worker.string();
+  local.engine->engine_folder = badges.folder.path().string();
+
   DictationPrefs settings;
-  for (std::string provider : {"openai", "auto", "apple-speech", "local", "unknown"}) {
-    settings.transcribe_provider = provider;
-    prepare_speech_engine(badges.service, settings, "en");
+  settings.speech_models["transcribe:local"] = "didoz-computer/whisper-medium-gguf";
+  settings.transcribe_provider = "local";
+  prepare_speech_engine(badges.service, settings, "en");
+  EXPECT_EQ(local.engine->current, nullptr);  // the model is not downloaded
+
+  const LocalModel& whisper = *local_model_or_default("didoz-computer/whisper-medium-gguf");
+  const std::filesystem::path model_file = model_file_path(*local.downloads, whisper);
+  std::filesystem::create_directories(model_file.parent_path());
+  std::ofstream(model_file).close();
+  std::filesystem::resize_file(model_file, whisper.size);  // sparse
+  write_receipt(*local.downloads, whisper);
+
+  settings.transcribe_provider = "openai";  // cloud providers need nothing
+  prepare_speech_engine(badges.service, settings, "en");
+  EXPECT_EQ(local.engine->current, nullptr);
+
+  settings.transcribe_provider = "auto";  // falls back to the local engine
+  prepare_speech_engine(badges.service, settings, "en");
+  std::shared_ptr<WorkerClient> started;
+  {
+    std::lock_guard lock(local.engine->worker_mutex);
+    started = std::move(local.engine->current);
   }
-  // The local model is not downloaded, so even the local choice starts nothing.
-  EXPECT_EQ(badges.service.local->engine->current, nullptr);
+  ASSERT_NE(started, nullptr);
+  EXPECT_EQ(started->model_id, whisper.id);
+  std::string sent;
+  for (int i = 0; i < 400 && sent.find("\"warm\"") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    sent = read_text(requests);
+  }
+  stop_worker(*started);
+  EXPECT_NE(sent.find("\"type\":\"load\""), std::string::npos) << sent;
+  EXPECT_NE(sent.find(model_file.string()), std::string::npos) << sent;
+  EXPECT_NE(sent.find("{\"type\":\"warm\"}"), std::string::npos) << sent;
 }
 
 TEST(ReadinessTest, BadgeKeys) {

@@ -12,7 +12,6 @@ namespace {
 namespace fx = kiv::flex;
 using fx::AlignKeyword;
 using fx::Alignment;
-using fx::Length;
 using fx::Unit;
 
 constexpr AlignKeyword kSelfTable[10] = {
@@ -320,6 +319,60 @@ void layout_set_flex_shrink(LayoutStyle& style, float shrink) {
     return;
   }
   layout_style_set(style, [&](ExpandedStyle& e) { e.flex_shrink = shrink; });
+}
+
+void layout_set_direction(LayoutStyle& style, fx::FlexDirection direction) {
+  if (style.is_compact()) {
+    style.box = static_cast<std::uint8_t>((style.box & ~3u) | static_cast<std::uint8_t>(direction));
+    return;
+  }
+  layout_style_set(style, [&](ExpandedStyle& e) { e.flex_direction = direction; });
+}
+
+void layout_set_position(LayoutStyle& style, std::uint8_t position) {
+  if (position > kPositionAbsolute) position = kPositionStatic;
+  if (style.is_compact()) {
+    style.flags = static_cast<std::uint8_t>((style.flags & ~0x18u) | (position << 3));
+    return;
+  }
+  layout_style_set(style, [&](ExpandedStyle& e) { e.position = static_cast<fx::Position>(position); });
+}
+
+void layout_set_align_items(LayoutStyle& style, std::uint8_t byte) {
+  if (style.is_compact()) {
+    style.align_items = byte;
+    return;
+  }
+  layout_style_set(style, [&](ExpandedStyle& e) { e.align_items = decode_alignment(byte, kSelfTable); });
+}
+
+void layout_set_align_self(LayoutStyle& style, std::uint8_t byte) {
+  if (style.is_compact()) {
+    style.align_self = byte;
+    return;
+  }
+  layout_style_set(style, [&](ExpandedStyle& e) {
+    e.align_self.reset();
+    if (byte != kAlignSelfUnset) e.align_self = decode_alignment(byte, kSelfTable);
+  });
+}
+
+void layout_set_justify_content(LayoutStyle& style, std::uint8_t byte) {
+  if (style.is_compact()) {
+    style.justify_content = byte;
+    return;
+  }
+  layout_style_set(style,
+                   [&](ExpandedStyle& e) { e.justify_content = decode_alignment(byte, kContentTable); });
+}
+
+void layout_set_align_content(LayoutStyle& style, std::uint8_t byte) {
+  if (style.is_compact()) {
+    style.align_content = byte;
+    return;
+  }
+  layout_style_set(style,
+                   [&](ExpandedStyle& e) { e.align_content = decode_alignment(byte, kContentTable); });
 }
 
 }  // namespace oskel

@@ -36,6 +36,14 @@ inline constexpr std::uint8_t kFlexStart = 8, kFlexEnd = 9;
 }  // namespace content_code
 inline constexpr std::uint8_t kAlignSelfUnset = 0xFF;
 
+// Position codes (bits 3-4 of `flags`); 3 is read as static.
+inline constexpr std::uint8_t kPositionStatic = 0;
+inline constexpr std::uint8_t kPositionRelative = 1;
+inline constexpr std::uint8_t kPositionAbsolute = 2;
+
+// Engine lengths under the name the builders use.
+using Length = kiv::flex::Length;
+
 struct LayoutStyle {
   float width = 0;
   float height = 0;
@@ -118,5 +126,13 @@ void layout_set_size_fraction(LayoutStyle& style, SizeSlot slot, float fraction)
 void layout_set_padding(LayoutStyle& style, PaddingSlot slot, float points);
 void layout_set_flex_grow(LayoutStyle& style, float grow);
 void layout_set_flex_shrink(LayoutStyle& style, float shrink);
+void layout_set_direction(LayoutStyle& style, kiv::flex::FlexDirection direction);
+void layout_set_position(LayoutStyle& style, std::uint8_t position);
+// Alignment bytes as the compact record holds them (keyword code in bits 0-3,
+// modifier in bits 4-5); kAlignSelfUnset clears align-self.
+void layout_set_align_items(LayoutStyle& style, std::uint8_t byte);
+void layout_set_align_self(LayoutStyle& style, std::uint8_t byte);
+void layout_set_justify_content(LayoutStyle& style, std::uint8_t byte);
+void layout_set_align_content(LayoutStyle& style, std::uint8_t byte);
 
 }  // namespace oskel

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 
 #include "flex/layout.h"
 
@@ -119,11 +120,22 @@ inline Layout make_layout(const Box& b, float x, float y, Size<float> size) {
           x, y, size.width, size.height};
 }
 
-// Lays out the absolutely positioned children of a container against its
-// padding box. `content_start` is where a static-position child would go.
-// Returns the extent the children reach (for content size).
+// What a container knows of one absolutely positioned child: the box that
+// is its containing block (in the container's border-box coordinates; none
+// means the container's padding box) and where the child goes on an axis
+// whose insets are both auto (none lets the container's kind decide).
+struct AbsoluteChild {
+  NodeId node = 0;
+  std::optional<Rect<float>> area;  // left, right, top, bottom edges
+  std::optional<Point<float>> static_position;
+};
+
+// Lays out the absolutely positioned children of a container. With no
+// `children` listed, every absolutely positioned child goes against the
+// padding box. Returns the extent the children reach (for content size).
 Size<float> layout_absolute_children(LayoutTree& tree, NodeId node, const Style& style,
-                                     const Box& box, Size<float> container_size);
+                                     const Box& box, Size<float> container_size,
+                                     std::span<const AbsoluteChild> children = {});
 
 // The containing block size a child is told about. A child's percentages of
 // the height are the only thing that reads the parent height once its own

@@ -480,7 +480,7 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
 
   std::vector<GridItem> items;
   const std::uint32_t count = tree.child_count(node);
-  bool any_absolute = false;
+  std::vector<NodeId> absolute;
   for (std::uint32_t i = 0; i < count; ++i) {
     const NodeId child = tree.child(node, i);
     const Style& cs = tree.style(child, cscratch);
@@ -490,7 +490,7 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
       continue;
     }
     if (cs.position == Position::absolute) {
-      any_absolute = true;
+      absolute.push_back(child);
       continue;
     }
     GridItem it;
@@ -674,7 +674,42 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
   info.row_gap = row_gap;
   tree.set_grid_info(node, std::move(info));
 
-  const Size<float> abs = !any_absolute ? Size<float>{} : layout_absolute_children(tree, node, style, box, out.size);
+  Size<float> abs{};
+  if (!absolute.empty()) {
+    // An absolutely positioned child's grid lines, when it names existing
+    // ones, bound its containing block; an auto or missing line is the
+    // padding edge. Placed items before line 1 shifted the tracks.
+    int row_shift = 0, col_shift = 0;
+    for (const GridItem& it : items) {
+      const Span r = resolve_span(it.row_place, explicit_row_count, row_names);
+      const Span c = resolve_span(it.col_place, explicit_col_count, col_names);
+      if (r.definite()) row_shift = std::max(row_shift, -r.start);
+      if (c.definite()) col_shift = std::max(col_shift, -c.start);
+    }
+    auto edges = [](const Span& sp, int shift, const std::vector<Track>& t, const std::vector<float>& pos,
+                    float lo, float hi) {
+      std::pair<float, float> e{lo, hi};
+      if (!sp.definite()) return e;
+      const int n = static_cast<int>(t.size());
+      const int first = sp.start + shift, last = first + sp.span;
+      if (first >= 0 && first < n) e.first = pos[static_cast<std::size_t>(first)];
+      else if (first == n && n > 0) e.first = pos[static_cast<std::size_t>(n - 1)] + t.back().base;
+      if (last >= 1 && last <= n)
+        e.second = pos[static_cast<std::size_t>(last - 1)] + t[static_cast<std::size_t>(last - 1)].base;
+      return e;
+    };
+    std::vector<AbsoluteChild> slots;
+    slots.reserve(absolute.size());
+    for (NodeId c : absolute) {
+      const Style& cs = tree.style(c, cscratch);
+      const auto [x0, x1] = edges(resolve_span(cs.grid_column, explicit_col_count, col_names), col_shift,
+                                  cols, col_pos, box.border.left, out.size.width - box.border.right);
+      const auto [y0, y1] = edges(resolve_span(cs.grid_row, explicit_row_count, row_names), row_shift,
+                                  rows, row_pos, box.border.top, out.size.height - box.border.bottom);
+      slots.push_back({c, Rect<float>{x0, x1, y0, y1}, Point<float>{x0, y0}});
+    }
+    abs = layout_absolute_children(tree, node, style, box, out.size, slots);
+  }
   out.content_size = {std::max(content.width + box.padding.right, abs.width),
                       std::max(content.height + box.padding.bottom, abs.height)};
   return out;

@@ -64,11 +64,25 @@ LayoutOutput compute_leaf_layout(LayoutTree& tree, NodeId node, const LayoutInpu
     OptSize known_content;
     if (known.width) known_content.width = nonneg(*known.width - pb.width);
     if (known.height) known_content.height = nonneg(*known.height - pb.height);
+    // The content wraps within the leaf's own bounds: a max-width narrows
+    // the space it is measured in (so its height follows the lines it will
+    // really have), a min-width widens it.
+    auto bounded = [](AvailableSpace space, std::optional<float> lo, std::optional<float> hi, float pb) {
+      if (lo) lo = nonneg(*lo - pb);
+      if (hi) hi = nonneg(*hi - pb);
+      if (space.is_definite()) return AvailableSpace::definite(clamp_opt(space.value, lo, hi));
+      if (space.kind == AvailableSpace::Kind::max_content && hi) return AvailableSpace::definite(*hi);
+      return space;
+    };
     Size<AvailableSpace> avail{
-        known_content.width ? AvailableSpace::definite(*known_content.width)
-                            : input.available_space.width.minus(b.margin_horizontal() + pb.width),
-        known_content.height ? AvailableSpace::definite(*known_content.height)
-                             : input.available_space.height.minus(b.margin_vertical() + pb.height)};
+        known_content.width
+            ? AvailableSpace::definite(*known_content.width)
+            : bounded(input.available_space.width.minus(b.margin_horizontal() + pb.width),
+                      b.min_size.width, b.max_size.width, pb.width),
+        known_content.height
+            ? AvailableSpace::definite(*known_content.height)
+            : bounded(input.available_space.height.minus(b.margin_vertical() + pb.height),
+                      b.min_size.height, b.max_size.height, pb.height)};
     m = tree.measure(node, known_content, avail);
     m.size.width = nonneg(sanitize(m.size.width));
     m.size.height = nonneg(sanitize(m.size.height));

@@ -484,6 +484,11 @@ FixtureTree parse_fixture(std::string_view html) {
     }
     FixtureNode node;
     node.style = parse_inline_style(css, tree.error);
+    if (const std::size_t at = tag.find("data-words=\""); at != std::string_view::npos) {
+      const std::size_t end = tag.find('"', at + 12);
+      if (auto n = number(tag.substr(at + 12, end - at - 12))) node.words = static_cast<int>(*n);
+      else tree.error = "data-words: not a number";
+    }
     node.parent = open.empty() ? -1 : open.back();
     open.push_back(static_cast<int>(tree.nodes.size()));
     tree.nodes.push_back(std::move(node));

@@ -14,6 +14,7 @@ namespace kiv::flex::test {
 struct FixtureNode {
   Style style;
   int parent = -1;  // index into the node list; -1 for a root
+  int words = -1;   // data-words: a measured leaf of that many 10 x 10 words
 };
 
 // The divs in document order (pre-order). An unknown property, an unknown

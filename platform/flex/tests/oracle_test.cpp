@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 
 #include "css_fixture.h"
 #include "flex/tree.h"
+#include "helpers.h"
 
 namespace kiv::flex::test {
 namespace {
@@ -28,6 +30,20 @@ std::string read_file(const fs::path& p) {
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+// The fixture's word leaves: inline blocks whose baseline is their bottom.
+// A browser sizes wrapped text to the space it was given (fit-content), not
+// to its longest line.
+MeasureFunction fixture_words(int n) {
+  return [m = words(n), n](OptSize known, Size<AvailableSpace> available) {
+    Measured r = m(known, available);
+    if (!known.width && available.width.is_definite())
+      r.size.width = std::clamp(available.width.value, std::min(10.0f * static_cast<float>(n), 10.0f),
+                                10.0f * static_cast<float>(n));
+    r.first_baseline = 10;
+    return r;
+  };
 }
 
 std::vector<std::string> fixture_names() {
@@ -63,6 +79,10 @@ TEST_P(Oracle, MatchesChromium) {
   for (std::size_t i = n; i-- > 0;) {
     std::vector<NodeId> kids;
     for (std::size_t c : children[i]) kids.push_back(ids[c]);
+    if (fixture.nodes[i].words >= 0) {
+      ids[i] = tree.add_measured(fixture.nodes[i].style, fixture_words(fixture.nodes[i].words));
+      continue;
+    }
     ids[i] = tree.add(fixture.nodes[i].style, std::move(kids));
   }
   tree.compute(ids[0], {AvailableSpace::definite(kViewportWidth),

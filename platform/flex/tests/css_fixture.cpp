@@ -182,10 +182,14 @@ struct Parser {
       if (t.starts_with("repeat(") && t.ends_with(")")) {
         const auto args = tokens(std::string_view(t).substr(7, t.size() - 8));
         if (args.size() < 3 || args[1] != ",") return fail(prop, v);
-        const auto n = number(args[0]);
-        if (!n) return fail(prop, v);
         TrackListEntry e;
-        e.repeat = static_cast<std::uint16_t>(*n);
+        if (args[0] == "auto-fill" || args[0] == "auto-fit") {
+          e.repetition = args[0] == "auto-fill" ? Repetition::auto_fill : Repetition::auto_fit;
+        } else {
+          const auto n = number(args[0]);
+          if (!n) return fail(prop, v);
+          e.repeat = static_cast<std::uint16_t>(*n);
+        }
         for (std::size_t i = 2; i < args.size(); ++i) {
           auto tr = track(args[i]);
           if (!tr) return fail(prop, v);

@@ -49,6 +49,10 @@ Length padding_length(float value, std::uint16_t units, int slot) {
   return {value, ((units >> (12 + slot)) & 1) ? Unit::percent : Unit::points};
 }
 
+bool is_auto(const fx::GridPlacement& p) {
+  return p.kind == fx::GridPlacement::Kind::auto_ && p.value == 0 && p.name.empty();
+}
+
 // Resets what the compact record does not hold, without touching memory
 // that is already at its default (decoding runs for every style query).
 void reset_outside_compact(ExpandedStyle& e) {
@@ -70,8 +74,8 @@ void reset_outside_compact(ExpandedStyle& e) {
   if (!e.grid_auto_rows.empty()) e.grid_auto_rows.clear();
   if (!e.grid_auto_columns.empty()) e.grid_auto_columns.clear();
   e.grid_auto_flow = fx::GridAutoFlow::row;
-  if (e.grid_row != fx::Line<fx::GridPlacement>{}) e.grid_row = {};
-  if (e.grid_column != fx::Line<fx::GridPlacement>{}) e.grid_column = {};
+  if (!is_auto(e.grid_row.start) || !is_auto(e.grid_row.end)) e.grid_row = {};
+  if (!is_auto(e.grid_column.start) || !is_auto(e.grid_column.end)) e.grid_column = {};
 }
 
 void decode(const LayoutStyle& c, ExpandedStyle& e) {
@@ -114,11 +118,6 @@ bool is_points_or_percent(Length l) { return l.unit == Unit::points || l.unit ==
 
 }  // namespace
 
-std::uint16_t half_bits(float value) {
-  return static_cast<std::uint16_t>(std::bit_cast<std::uint32_t>(value) >> 16);
-}
-float half_value(std::uint16_t bits) { return std::bit_cast<float>(std::uint32_t{bits} << 16); }
-bool fits_half(float value) { return (std::bit_cast<std::uint32_t>(value) & 0xFFFF) == 0; }
 
 LayoutStyle::LayoutStyle(const LayoutStyle& o)
     : width(o.width), height(o.height), min_width(o.min_width), min_height(o.min_height),

@@ -3,6 +3,7 @@
 // record for the common case, with the engine's complete style attached only
 // when a property does not fit it.
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 
@@ -85,9 +86,11 @@ struct LayoutStyle {
 };
 
 // Half-width values: the upper 16 bits of an f32 whose lower 16 are zero.
-std::uint16_t half_bits(float value);
-float half_value(std::uint16_t bits);
-bool fits_half(float value);
+inline std::uint16_t half_bits(float value) {
+  return static_cast<std::uint16_t>(std::bit_cast<std::uint32_t>(value) >> 16);
+}
+inline float half_value(std::uint16_t bits) { return std::bit_cast<float>(std::uint32_t{bits} << 16); }
+inline bool fits_half(float value) { return (std::bit_cast<std::uint32_t>(value) & 0xFFFF) == 0; }
 
 ExpandedStyle layout_style_expand(const LayoutStyle& style);
 // Fills every compact field (0 where a value cannot be stored) and keeps the

@@ -27,6 +27,7 @@ struct Item {
   std::optional<float> size_main, size_cross;
   std::optional<float> min_main, max_main, min_cross, max_cross;
   bool auto_min = false;  // min_main still has to come from the content
+  bool min_within_basis = false;  // that minimum is known not to exceed flex_basis
   float margin_main_start = 0, margin_main_end = 0;
   float margin_cross_start = 0, margin_cross_end = 0;
   bool auto_main_start = false, auto_main_end = false;
@@ -106,6 +107,9 @@ float ensure_min(const Container& c, Item& it) {
 
 float clamp_main(const Container& c, Item& it, float v) {
   if (it.max_main && v > *it.max_main) v = *it.max_main;
+  // At or above the basis a minimum that cannot exceed it changes nothing:
+  // growing items need not measure their content for it.
+  if (it.auto_min && it.min_within_basis && v >= it.flex_basis) return v;
   const float lo = ensure_min(c, it);
   return std::max(v, lo);
 }
@@ -340,6 +344,7 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
       // automatic minimum never exceeds a specified size, so the minimum
       // only matters when shrinking; find it lazily.
       it.hypothetical_main = std::max(clamp_opt(it.flex_basis, std::nullopt, it.max_main), it.pb_main);
+      it.min_within_basis = true;
     } else {
       it.hypothetical_main = clamp_main(c, it, it.flex_basis);
     }

@@ -23,11 +23,11 @@ float intrinsic_width(LayoutTree& tree, const std::vector<BlockItem>& items, Opt
   float w = 0;
   for (const BlockItem& it : items) {
     OptSize known = styled_size(it.box);
-    const LayoutOutput o = compute_child_layout(
-        tree, it.node,
-        size_request({known.width, std::nullopt}, parent,
-                     {space.minus(it.box.margin_horizontal()), AvailableSpace::max_content()},
-                     RequestedAxis::horizontal));
+    LayoutInput in = size_request({known.width, std::nullopt}, parent,
+                                  {space.minus(it.box.margin_horizontal()), AvailableSpace::max_content()},
+                                  RequestedAxis::horizontal);
+    in.resolved_box = &it.box;
+    const LayoutOutput o = compute_child_layout(tree, it.node, in);
     w = std::max(w, o.size.width + it.box.margin_horizontal());
   }
   return w;
@@ -40,7 +40,7 @@ LayoutOutput compute_block_layout(LayoutTree& tree, NodeId node, const LayoutInp
   const Style& style = tree.style(node, scratch);
   // One scratch for every child's style: each answer is used before the next query.
   Style cscratch;
-  const Box box = resolve_box(style, input.parent_size);
+  const Box box = input.resolved_box ? *input.resolved_box : resolve_box(style, input.parent_size);
   const Size<float> pb = box.pb();
 
   OptSize known = input.known_dimensions;
@@ -147,6 +147,7 @@ LayoutOutput compute_block_layout(LayoutTree& tree, NodeId node, const LayoutInp
                                              AvailableSpace::max_content()},
                                             RequestedAxis::both);
     in.vertical_margins_are_collapsible = {it.is_block, it.is_block};
+    in.resolved_box = &it.box;
     const LayoutOutput o = compute_child_layout(tree, it.node, in);
 
     const CollapsibleMarginSet child_top =

@@ -42,9 +42,15 @@ LayoutOutput compute_hidden_layout(LayoutTree& tree, NodeId node) {
 }
 
 LayoutOutput compute_leaf_layout(LayoutTree& tree, NodeId node, const LayoutInput& input) {
-  Style scratch;
-  const Style& style = tree.style(node, scratch);
-  const Box b = resolve_box(style, input.parent_size);
+  // Leaves are most of a tree and are asked several times each: take the
+  // box the parent resolved instead of decoding the style again.
+  Box b;
+  if (input.resolved_box) {
+    b = *input.resolved_box;
+  } else {
+    Style scratch;
+    b = resolve_box(tree.style(node, scratch), input.parent_size);
+  }
   const Size<float> pb = b.pb();
 
   OptSize known = input.known_dimensions;
@@ -104,10 +110,10 @@ LayoutOutput compute_leaf_layout(LayoutTree& tree, NodeId node, const LayoutInpu
   out.content_size = {m.size.width + pb.width, m.size.height + pb.height};
   if (m.first_baseline) out.first_baselines.y = *m.first_baseline + b.padding.top + b.border.top;
   // An empty leaf with no height lets margins collapse through it.
+  const Display display = tree.display(node);
   out.margins_can_collapse_through = !tree.is_measured(node) && size.height == 0 &&
-                                     style.display != Display::flow_root &&
-                                     style.display != Display::flex &&
-                                     style.display != Display::grid;
+                                     display != Display::flow_root &&
+                                     display != Display::flex && display != Display::grid;
   return out;
 }
 

@@ -83,6 +83,7 @@ float content_min_main(const Container& c, const Item& it) {
   Size<AvailableSpace> avail = make_size(c.row, AvailableSpace::min_content(), cross_space_for(c, it));
   LayoutInput in = size_request(known, it.parent, avail,
                                 c.row ? RequestedAxis::horizontal : RequestedAxis::vertical);
+  in.resolved_box = &it.box;
   if (it.size_main) {
     // The item's own main size must not answer for its content; ask without
     // the cache, whose entries hold inherent sizes.
@@ -90,6 +91,12 @@ float content_min_main(const Container& c, const Item& it) {
     return get(compute_node_layout(*c.tree, it.node, in).size, c.row);
   }
   return get(compute_child_layout(*c.tree, it.node, in).size, c.row);
+}
+
+// A request for an item, carrying the box already resolved for it.
+LayoutOutput item_layout(LayoutTree& tree, const Item& it, LayoutInput in) {
+  in.resolved_box = &it.box;
+  return compute_child_layout(tree, it.node, in);
 }
 
 float ensure_min(const Container& c, Item& it) {
@@ -207,7 +214,7 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
   const Style& style = tree.style(node, scratch);
   // One scratch for every child's style: each answer is used before the next query.
   Style cscratch;
-  const Box box = resolve_box(style, input.parent_size);
+  const Box box = input.resolved_box ? *input.resolved_box : resolve_box(style, input.parent_size);
   const Size<float> pb = box.pb();
 
   Container c;
@@ -331,8 +338,8 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
       const AvailableSpace cross_space =
           cross_known ? AvailableSpace::definite(*cross_known) : cross_space_for(c, it);
       const OptSize k = make_size<std::optional<float>>(row, std::nullopt, cross_known);
-      const LayoutOutput out = compute_child_layout(
-          tree, child,
+      const LayoutOutput out = item_layout(
+          tree, it,
           size_request(k, it.parent, make_size(row, main_space, cross_space),
                        row ? RequestedAxis::horizontal : RequestedAxis::vertical));
       it.flex_basis = get(out.size, row);
@@ -438,16 +445,16 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
       const Size<AvailableSpace> avail = make_size(
           row, AvailableSpace::definite(it.target_main),
           cross_space_for(c, it));
-      const LayoutOutput out = compute_child_layout(
-          tree, it.node,
+      const LayoutOutput out = item_layout(
+          tree, it,
           size_request(k, it.parent, avail, row ? RequestedAxis::vertical : RequestedAxis::horizontal));
       it.hypothetical_cross = std::max(clamp_opt(get(out.size, !row), it.min_cross, it.max_cross), it.pb_cross);
     }
     it.target_cross = it.hypothetical_cross;
     if (it.align_self.keyword == AlignKeyword::baseline && !it.auto_cross_start) {
       const OptSize k = make_size<std::optional<float>>(row, it.target_main, it.hypothetical_cross);
-      const LayoutOutput out = compute_child_layout(
-          tree, it.node,
+      const LayoutOutput out = item_layout(
+          tree, it,
           layout_request(k, it.parent, make_size(row, AvailableSpace::definite(it.target_main),
                                                    AvailableSpace::definite(it.hypothetical_cross))));
       it.baseline = it.margin_cross_start + out.first_baselines.y.value_or(it.hypothetical_cross);
@@ -591,8 +598,8 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
     for (std::size_t i = lines[li].begin; i < lines[li].end; ++i) {
       Item& it = items[i];
       const OptSize k = make_size<std::optional<float>>(row, it.target_main, it.target_cross);
-      const LayoutOutput co = compute_child_layout(
-          tree, it.node,
+      const LayoutOutput co = item_layout(
+          tree, it,
           layout_request(k, it.parent, make_size(row, AvailableSpace::definite(it.target_main),
                                                     AvailableSpace::definite(it.target_cross))));
       const float m = c.reverse_main ? main_size - main_end_pb - it.offset_main - it.target_main

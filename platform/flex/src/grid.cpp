@@ -551,7 +551,7 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
   const Style& style = tree.style(node, scratch);
   // One scratch for every child's style: each answer is used before the next query.
   Style cscratch;
-  const Box box = resolve_box(style, input.parent_size);
+  const Box box = input.resolved_box ? *input.resolved_box : resolve_box(style, input.parent_size);
   const Size<float> pb = box.pb();
 
   OptSize known = input.known_dimensions;

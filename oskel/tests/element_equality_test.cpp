@@ -46,7 +46,10 @@ TEST(ElementEquality, RebuiltTreesAreEqualAndEveryChangeIsSeen) {
       {"compact style", [](Element e) { return std::move(e).width(10); }},
       {"expanded style", [](Element e) { return std::move(e).margin_top(4); }},
       {"paint value", [](Element e) { return std::move(e).opacity(0.5f); }},
-      {"extras", [](Element e) { return std::move(e).drop_shadow({0, 0, 0, 0.3f}, 2, 6); }},
+      {"extras",
+       [](Element e) {
+         return std::move(e).drop_shadow({0, 0, 0, 0.3f}, 2, 6);
+       }},
       {"presence", [](Element e) { return std::move(e).presence(PresenceSpec{}); }},
       {"child added", [](Element e) { return std::move(e).child(Element()); }},
       {"deep style",
@@ -105,7 +108,7 @@ TEST(ElementEquality, GradientComparesOnlyTheGeometryAndStopsItUses) {
   g.stops[0] = {0, {1, 0, 0, 1}};
   g.stops[1] = {1, {0, 0, 1, 1}};
   Gradient h = g;
-  h.geometry[2] = 7;   // not read by kind 1
+  h.geometry[2] = 7;         // not read by kind 1
   h.stops[5].offset = 0.5f;  // beyond the stops in use
   EXPECT_TRUE(element_equal(Element().gradient(g), Element().gradient(h)));
   h.kind = 0;

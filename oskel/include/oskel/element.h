@@ -28,10 +28,10 @@
 #include <string_view>
 #include <vector>
 
+#include "oskel-layout/layout_style.h"
 #include "oskel/element_records.h"
 #include "oskel/geometry.h"
 #include "oskel/handlers.h"
-#include "oskel-layout/layout_style.h"
 #include "oskel/live_binding.h"
 #include "oskel/presence.h"
 #include "oskel/rc.h"

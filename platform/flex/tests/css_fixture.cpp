@@ -136,18 +136,25 @@ struct Parser {
 
   std::optional<Alignment> align(std::string_view prop, std::string_view v) {
     static constexpr std::pair<std::string_view, AlignKeyword> kWords[] = {
-        {"normal", AlignKeyword::normal},         {"stretch", AlignKeyword::stretch},
-        {"start", AlignKeyword::start},           {"end", AlignKeyword::end},
-        {"self-start", AlignKeyword::self_start}, {"self-end", AlignKeyword::self_end},
-        {"flex-start", AlignKeyword::flex_start}, {"flex-end", AlignKeyword::flex_end},
-        {"center", AlignKeyword::center},         {"baseline", AlignKeyword::baseline},
+        {"normal", AlignKeyword::normal},
+        {"stretch", AlignKeyword::stretch},
+        {"start", AlignKeyword::start},
+        {"end", AlignKeyword::end},
+        {"self-start", AlignKeyword::self_start},
+        {"self-end", AlignKeyword::self_end},
+        {"flex-start", AlignKeyword::flex_start},
+        {"flex-end", AlignKeyword::flex_end},
+        {"center", AlignKeyword::center},
+        {"baseline", AlignKeyword::baseline},
         {"space-between", AlignKeyword::space_between},
         {"space-around", AlignKeyword::space_around},
         {"space-evenly", AlignKeyword::space_evenly}};
     Alignment a;
     for (const std::string& t : tokens(v)) {
-      if (t == "safe") a.modifier = AlignModifier::safe;
-      else if (t == "unsafe") a.modifier = AlignModifier::unsafe;
+      if (t == "safe")
+        a.modifier = AlignModifier::safe;
+      else if (t == "unsafe")
+        a.modifier = AlignModifier::unsafe;
       else {
         bool found = false;
         for (auto [w, k] : kWords)
@@ -257,8 +264,10 @@ struct Parser {
     std::vector<std::string> first, second;
     bool slash = false;
     for (auto& x : t) {
-      if (x == "/") slash = true;
-      else (slash ? second : first).push_back(x);
+      if (x == "/")
+        slash = true;
+      else
+        (slash ? second : first).push_back(x);
     }
     auto a = placement(prop, first);
     if (!a) return;
@@ -272,75 +281,131 @@ struct Parser {
 
   void apply(std::string_view prop, std::string_view v) {
     if (prop == "display") {
-      if (v == "flex") s.display = Display::flex;
-      else if (v == "block") s.display = Display::block;
-      else if (v == "grid") s.display = Display::grid;
-      else if (v == "flow-root") s.display = Display::flow_root;
-      else if (v == "none") s.display = Display::none;
-      else fail(prop, v);
+      if (v == "flex")
+        s.display = Display::flex;
+      else if (v == "block")
+        s.display = Display::block;
+      else if (v == "grid")
+        s.display = Display::grid;
+      else if (v == "flow-root")
+        s.display = Display::flow_root;
+      else if (v == "none")
+        s.display = Display::none;
+      else
+        fail(prop, v);
     } else if (prop == "position") {
-      if (v == "static") s.position = Position::static_;
-      else if (v == "relative") s.position = Position::relative;
-      else if (v == "absolute") s.position = Position::absolute;
-      else fail(prop, v);
+      if (v == "static")
+        s.position = Position::static_;
+      else if (v == "relative")
+        s.position = Position::relative;
+      else if (v == "absolute")
+        s.position = Position::absolute;
+      else
+        fail(prop, v);
     } else if (prop == "box-sizing") {
       s.box_sizing = v == "content-box" ? BoxSizing::content_box : BoxSizing::border_box;
     } else if (prop == "overflow" || prop == "overflow-x" || prop == "overflow-y") {
       Overflow o = Overflow::visible;
-      if (v == "hidden") o = Overflow::hidden;
-      else if (v == "clip") o = Overflow::clip;
-      else if (v == "scroll") o = Overflow::scroll;
-      else if (v != "visible") fail(prop, v);
+      if (v == "hidden")
+        o = Overflow::hidden;
+      else if (v == "clip")
+        o = Overflow::clip;
+      else if (v == "scroll")
+        o = Overflow::scroll;
+      else if (v != "visible")
+        fail(prop, v);
       if (prop != "overflow-y") s.overflow.x = o;
       if (prop != "overflow-x") s.overflow.y = o;
-    } else if (prop == "width") s.size.width = len(prop, v);
-    else if (prop == "height") s.size.height = len(prop, v);
-    else if (prop == "min-width") s.min_size.width = len(prop, v);
-    else if (prop == "min-height") s.min_size.height = len(prop, v);
-    else if (prop == "max-width") s.max_size.width = v == "none" ? Length::automatic() : len(prop, v);
-    else if (prop == "max-height") s.max_size.height = v == "none" ? Length::automatic() : len(prop, v);
-    else if (prop == "margin") sides(prop, v, s.margin);
-    else if (prop == "margin-left") s.margin.left = len(prop, v);
-    else if (prop == "margin-right") s.margin.right = len(prop, v);
-    else if (prop == "margin-top") s.margin.top = len(prop, v);
-    else if (prop == "margin-bottom") s.margin.bottom = len(prop, v);
-    else if (prop == "padding") sides(prop, v, s.padding);
-    else if (prop == "padding-left") s.padding.left = len(prop, v);
-    else if (prop == "padding-right") s.padding.right = len(prop, v);
-    else if (prop == "padding-top") s.padding.top = len(prop, v);
-    else if (prop == "padding-bottom") s.padding.bottom = len(prop, v);
-    else if (prop == "border-width" || prop == "border") sides(prop, v, s.border);
-    else if (prop == "border-left-width") s.border.left = len(prop, v);
-    else if (prop == "border-right-width") s.border.right = len(prop, v);
-    else if (prop == "border-top-width") s.border.top = len(prop, v);
-    else if (prop == "border-bottom-width") s.border.bottom = len(prop, v);
-    else if (prop == "inset") sides(prop, v, s.inset);
-    else if (prop == "left") s.inset.left = len(prop, v);
-    else if (prop == "right") s.inset.right = len(prop, v);
-    else if (prop == "top") s.inset.top = len(prop, v);
-    else if (prop == "bottom") s.inset.bottom = len(prop, v);
+    } else if (prop == "width")
+      s.size.width = len(prop, v);
+    else if (prop == "height")
+      s.size.height = len(prop, v);
+    else if (prop == "min-width")
+      s.min_size.width = len(prop, v);
+    else if (prop == "min-height")
+      s.min_size.height = len(prop, v);
+    else if (prop == "max-width")
+      s.max_size.width = v == "none" ? Length::automatic() : len(prop, v);
+    else if (prop == "max-height")
+      s.max_size.height = v == "none" ? Length::automatic() : len(prop, v);
+    else if (prop == "margin")
+      sides(prop, v, s.margin);
+    else if (prop == "margin-left")
+      s.margin.left = len(prop, v);
+    else if (prop == "margin-right")
+      s.margin.right = len(prop, v);
+    else if (prop == "margin-top")
+      s.margin.top = len(prop, v);
+    else if (prop == "margin-bottom")
+      s.margin.bottom = len(prop, v);
+    else if (prop == "padding")
+      sides(prop, v, s.padding);
+    else if (prop == "padding-left")
+      s.padding.left = len(prop, v);
+    else if (prop == "padding-right")
+      s.padding.right = len(prop, v);
+    else if (prop == "padding-top")
+      s.padding.top = len(prop, v);
+    else if (prop == "padding-bottom")
+      s.padding.bottom = len(prop, v);
+    else if (prop == "border-width" || prop == "border")
+      sides(prop, v, s.border);
+    else if (prop == "border-left-width")
+      s.border.left = len(prop, v);
+    else if (prop == "border-right-width")
+      s.border.right = len(prop, v);
+    else if (prop == "border-top-width")
+      s.border.top = len(prop, v);
+    else if (prop == "border-bottom-width")
+      s.border.bottom = len(prop, v);
+    else if (prop == "inset")
+      sides(prop, v, s.inset);
+    else if (prop == "left")
+      s.inset.left = len(prop, v);
+    else if (prop == "right")
+      s.inset.right = len(prop, v);
+    else if (prop == "top")
+      s.inset.top = len(prop, v);
+    else if (prop == "bottom")
+      s.inset.bottom = len(prop, v);
     else if (prop == "flex-direction") {
-      if (v == "row") s.flex_direction = FlexDirection::row;
-      else if (v == "column") s.flex_direction = FlexDirection::column;
-      else if (v == "row-reverse") s.flex_direction = FlexDirection::row_reverse;
-      else if (v == "column-reverse") s.flex_direction = FlexDirection::column_reverse;
-      else fail(prop, v);
+      if (v == "row")
+        s.flex_direction = FlexDirection::row;
+      else if (v == "column")
+        s.flex_direction = FlexDirection::column;
+      else if (v == "row-reverse")
+        s.flex_direction = FlexDirection::row_reverse;
+      else if (v == "column-reverse")
+        s.flex_direction = FlexDirection::column_reverse;
+      else
+        fail(prop, v);
     } else if (prop == "flex-wrap") {
-      if (v == "nowrap") s.flex_wrap = FlexWrap::no_wrap;
-      else if (v == "wrap") s.flex_wrap = FlexWrap::wrap;
-      else if (v == "wrap-reverse") s.flex_wrap = FlexWrap::wrap_reverse;
-      else fail(prop, v);
+      if (v == "nowrap")
+        s.flex_wrap = FlexWrap::no_wrap;
+      else if (v == "wrap")
+        s.flex_wrap = FlexWrap::wrap;
+      else if (v == "wrap-reverse")
+        s.flex_wrap = FlexWrap::wrap_reverse;
+      else
+        fail(prop, v);
     } else if (prop == "flex-grow") {
-      if (auto n = number(v)) s.flex_grow = *n;
-      else fail(prop, v);
+      if (auto n = number(v))
+        s.flex_grow = *n;
+      else
+        fail(prop, v);
     } else if (prop == "flex-shrink") {
-      if (auto n = number(v)) s.flex_shrink = *n;
-      else fail(prop, v);
-    } else if (prop == "flex-basis") s.flex_basis = len(prop, v);
+      if (auto n = number(v))
+        s.flex_shrink = *n;
+      else
+        fail(prop, v);
+    } else if (prop == "flex-basis")
+      s.flex_basis = len(prop, v);
     else if (prop == "flex") {
       auto t = tokens(v);
-      if (v == "none") s.flex_grow = 0, s.flex_shrink = 0, s.flex_basis = Length::automatic();
-      else if (v == "auto") s.flex_grow = 1, s.flex_shrink = 1, s.flex_basis = Length::automatic();
+      if (v == "none")
+        s.flex_grow = 0, s.flex_shrink = 0, s.flex_basis = Length::automatic();
+      else if (v == "auto")
+        s.flex_grow = 1, s.flex_shrink = 1, s.flex_basis = Length::automatic();
       else {
         // grow [shrink] [basis]; a missing basis is 0%
         s.flex_shrink = 1;
@@ -354,8 +419,10 @@ struct Parser {
     } else if (prop == "align-items") {
       if (auto a = align(prop, v)) s.align_items = *a;
     } else if (prop == "align-self") {
-      if (v == "auto") s.align_self.reset();
-      else if (auto a = align(prop, v)) s.align_self = *a;
+      if (v == "auto")
+        s.align_self.reset();
+      else if (auto a = align(prop, v))
+        s.align_self = *a;
     } else if (prop == "align-content") {
       if (auto a = align(prop, v)) s.align_content = *a;
     } else if (prop == "justify-content") {
@@ -363,40 +430,51 @@ struct Parser {
     } else if (prop == "justify-items") {
       if (auto a = align(prop, v)) s.justify_items = *a;
     } else if (prop == "justify-self") {
-      if (v == "auto") s.justify_self.reset();
-      else if (auto a = align(prop, v)) s.justify_self = *a;
+      if (v == "auto")
+        s.justify_self.reset();
+      else if (auto a = align(prop, v))
+        s.justify_self = *a;
     } else if (prop == "gap") {
       auto t = tokens(v);
       if (t.empty() || t.size() > 2) return fail(prop, v);
       s.gap.height = len(prop, t[0]);
       s.gap.width = len(prop, t.size() > 1 ? t[1] : t[0]);
-    } else if (prop == "row-gap") s.gap.height = len(prop, v);
-    else if (prop == "column-gap") s.gap.width = len(prop, v);
+    } else if (prop == "row-gap")
+      s.gap.height = len(prop, v);
+    else if (prop == "column-gap")
+      s.gap.width = len(prop, v);
     else if (prop == "aspect-ratio") {
       auto t = tokens(v);
-      if (t.size() == 1 && number(t[0])) s.aspect_ratio = *number(t[0]);
+      if (t.size() == 1 && number(t[0]))
+        s.aspect_ratio = *number(t[0]);
       else if (t.size() == 3 && t[1] == "/" && number(t[0]) && number(t[2]))
         s.aspect_ratio = *number(t[0]) / *number(t[2]);
-      else fail(prop, v);
+      else
+        fail(prop, v);
     } else if (prop == "grid-template-columns")
       track_list(prop, v, s.grid_template_columns, s.grid_template_column_names);
     else if (prop == "grid-template-rows")
       track_list(prop, v, s.grid_template_rows, s.grid_template_row_names);
-    else if (prop == "grid-template-areas") areas(v);
+    else if (prop == "grid-template-areas")
+      areas(v);
     else if (prop == "grid-auto-rows" || prop == "grid-auto-columns") {
       auto& list = prop == "grid-auto-rows" ? s.grid_auto_rows : s.grid_auto_columns;
       list.clear();
       for (const std::string& t : tokens(v)) {
-        if (auto tr = track(t)) list.push_back(*tr);
-        else fail(prop, v);
+        if (auto tr = track(t))
+          list.push_back(*tr);
+        else
+          fail(prop, v);
       }
     } else if (prop == "grid-auto-flow") {
       const bool dense = v.find("dense") != std::string_view::npos;
       const bool column = v.find("column") != std::string_view::npos;
       s.grid_auto_flow = column ? (dense ? GridAutoFlow::column_dense : GridAutoFlow::column)
                                 : (dense ? GridAutoFlow::row_dense : GridAutoFlow::row);
-    } else if (prop == "grid-row") grid_line(prop, v, s.grid_row);
-    else if (prop == "grid-column") grid_line(prop, v, s.grid_column);
+    } else if (prop == "grid-row")
+      grid_line(prop, v, s.grid_row);
+    else if (prop == "grid-column")
+      grid_line(prop, v, s.grid_column);
     else if (prop == "grid-row-start") {
       if (auto p = placement(prop, tokens(v))) s.grid_row.start = *p;
     } else if (prop == "grid-row-end") {
@@ -413,8 +491,10 @@ struct Parser {
       } else {
         std::vector<std::vector<std::string>> parts(1);
         for (auto& x : t) {
-          if (x == "/") parts.emplace_back();
-          else parts.back().push_back(x);
+          if (x == "/")
+            parts.emplace_back();
+          else
+            parts.back().push_back(x);
         }
         if (parts.size() != 4) return fail(prop, v);
         auto rs = placement(prop, parts[0]), cs = placement(prop, parts[1]),
@@ -490,8 +570,10 @@ FixtureTree parse_fixture(std::string_view html) {
     node.style = parse_inline_style(css, tree.error);
     if (const std::size_t at = tag.find("data-words=\""); at != std::string_view::npos) {
       const std::size_t end = tag.find('"', at + 12);
-      if (auto n = number(tag.substr(at + 12, end - at - 12))) node.words = static_cast<int>(*n);
-      else tree.error = "data-words: not a number";
+      if (auto n = number(tag.substr(at + 12, end - at - 12)))
+        node.words = static_cast<int>(*n);
+      else
+        tree.error = "data-words: not a number";
     }
     node.parent = open.empty() ? -1 : open.back();
     open.push_back(static_cast<int>(tree.nodes.size()));

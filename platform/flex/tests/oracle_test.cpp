@@ -39,8 +39,9 @@ MeasureFunction fixture_words(int n) {
   return [m = words(n), n](OptSize known, Size<AvailableSpace> available) {
     Measured r = m(known, available);
     if (!known.width && available.width.is_definite())
-      r.size.width = std::clamp(available.width.value, std::min(10.0f * static_cast<float>(n), 10.0f),
-                                10.0f * static_cast<float>(n));
+      r.size.width =
+          std::clamp(available.width.value, std::min(10.0f * static_cast<float>(n), 10.0f),
+                     10.0f * static_cast<float>(n));
     r.first_baseline = 10;
     return r;
   };
@@ -64,8 +65,10 @@ TEST_P(Oracle, MatchesChromium) {
 
   std::vector<std::array<float, 4>> expected;
   std::ifstream in(dir / (GetParam() + ".expected"));
-  for (std::array<float, 4> box; in >> box[0] >> box[1] >> box[2] >> box[3];) expected.push_back(box);
-  ASSERT_EQ(expected.size(), fixture.nodes.size()) << "run oracle/generate.sh after changing a fixture";
+  for (std::array<float, 4> box; in >> box[0] >> box[1] >> box[2] >> box[3];)
+    expected.push_back(box);
+  ASSERT_EQ(expected.size(), fixture.nodes.size())
+      << "run oracle/generate.sh after changing a fixture";
 
   // Children are made before their parent, so build from the last div back.
   const std::size_t n = fixture.nodes.size();
@@ -93,7 +96,8 @@ TEST_P(Oracle, MatchesChromium) {
     const float got[4] = {l.x, l.y, l.width, l.height};
     const char* what[4] = {"x", "y", "width", "height"};
     for (int k = 0; k < 4; ++k)
-      EXPECT_NEAR(got[k], expected[i][k], kTolerance) << "div " << i << " (document order) " << what[k];
+      EXPECT_NEAR(got[k], expected[i][k], kTolerance)
+          << "div " << i << " (document order) " << what[k];
   }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory_resource>
 #include <vector>
 
 #include "alignment.h"
@@ -121,7 +122,7 @@ float clamp_main(const Container& c, Item& it, float v) {
   return std::max(v, lo);
 }
 
-void resolve_flexible_lengths(const Container& c, std::vector<Item>& items, const FlexLine& line,
+void resolve_flexible_lengths(const Container& c, std::pmr::vector<Item>& items, const FlexLine& line,
                               float inner_main, float gap) {
   const std::size_t n = line.end - line.begin;
   float used = gap * static_cast<float>(n > 0 ? n - 1 : 0);
@@ -256,7 +257,11 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
   const float cross_gap = row ? gap_h : gap_w;
 
   // Gather the in-flow items.
-  std::vector<Item> items;
+  // Most containers hold a handful of items on one line: keep them on the
+  // stack and go to the heap only beyond that.
+  alignas(Item) std::byte local[4 * sizeof(Item) + 4 * sizeof(FlexLine) + 64];
+  std::pmr::monotonic_buffer_resource arena(local, sizeof local);
+  std::pmr::vector<Item> items(&arena);
   const std::uint32_t count = tree.child_count(node);
   bool any_absolute = false;
   items.reserve(count);
@@ -363,7 +368,7 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
   const float line_limit = main_space.is_definite() ? main_space.value
                            : main_space.kind == AvailableSpace::Kind::min_content ? 0.0f
                                                                                   : kInf;
-  std::vector<FlexLine> lines;
+  std::pmr::vector<FlexLine> lines(&arena);
   if (!c.wrap) {
     lines.push_back({0, items.size(), 0, 0});
   } else {

@@ -25,13 +25,29 @@ constexpr AlignKeyword kContentTable[10] = {
     AlignKeyword::start,         AlignKeyword::end,           AlignKeyword::flex_start,
     AlignKeyword::flex_end};
 
-Alignment decode_alignment(std::uint8_t byte, const AlignKeyword (&table)[10]) {
+constexpr Alignment decode_alignment(std::uint8_t byte, const AlignKeyword (&table)[10]) {
   std::uint8_t code = byte & 0xF;
   if (code > 9) code = 9;
   std::uint8_t modifier = (byte >> 4) & 3;
   if (modifier == 3) modifier = 2;
   return {table[code], static_cast<fx::AlignModifier>(modifier)};
 }
+
+// Every alignment byte decoded ahead (bits 6-7 are not read), for the
+// decoding that runs on each style query.
+struct AlignmentLut {
+  Alignment self[64];
+  Alignment content[64];
+};
+constexpr AlignmentLut make_alignment_lut() {
+  AlignmentLut lut{};
+  for (int b = 0; b < 64; ++b) {
+    lut.self[b] = decode_alignment(static_cast<std::uint8_t>(b), kSelfTable);
+    lut.content[b] = decode_alignment(static_cast<std::uint8_t>(b), kContentTable);
+  }
+  return lut;
+}
+constexpr AlignmentLut kAlignmentLut = make_alignment_lut();
 
 // The byte for an alignment, or nothing when its keyword has no code here.
 std::optional<std::uint8_t> encode_alignment(Alignment a, const AlignKeyword (&table)[10]) {
@@ -102,11 +118,11 @@ void decode(const LayoutStyle& c, ExpandedStyle& e) {
   e.flex_grow = half_value(c.flex_grow);
   e.flex_shrink = half_value(c.flex_shrink);
   e.flex_basis = (c.flags & 0x80) ? Length::pt(0) : Length::automatic();
-  e.align_items = decode_alignment(c.align_items, kSelfTable);
-  e.align_self.reset();
-  if (c.align_self != kAlignSelfUnset) e.align_self = decode_alignment(c.align_self, kSelfTable);
-  e.justify_content = decode_alignment(c.justify_content, kContentTable);
-  e.align_content = decode_alignment(c.align_content, kContentTable);
+  e.align_items = kAlignmentLut.self[c.align_items & 0x3F];
+  if (c.align_self != kAlignSelfUnset) e.align_self = kAlignmentLut.self[c.align_self & 0x3F];
+  else e.align_self.reset();
+  e.justify_content = kAlignmentLut.content[c.justify_content & 0x3F];
+  e.align_content = kAlignmentLut.content[c.align_content & 0x3F];
 }
 
 [[noreturn]] void unreachable_compact_pair() {

@@ -137,8 +137,9 @@ std::optional<LayoutOutput> node_cache_get(NodeCache& cache, const LayoutInput& 
   }
 
   const std::uint64_t request_mark = k.parent_key & kMarks;
-  for (int s = 0; s < kSlotCount; ++s) {
-    if (!(cache.word & (1u << s))) continue;
+  // Only the held slots, lowest first.
+  for (std::uint32_t held = cache.word & kSlotHeldMask; held; held &= held - 1) {
+    const int s = std::countr_zero(held);
     const MeasureSlot* m = slot_if_any(cache, s);
     if (!m || m->size_key != k.size_key || slot_axis_kind(cache, s) != k.axis_kind) continue;
     if ((m->parent_key & kParentWidthBits) != (k.parent_key & kParentWidthBits)) continue;
@@ -191,8 +192,8 @@ void node_cache_store(NodeCache& cache, const LayoutInput& request, const Layout
       output.bottom_margin != kiv::flex::CollapsibleMarginSet{} || output.margins_can_collapse_through)
     return;
 
-  for (int s = 0; s < kSlotCount; ++s) {
-    if (!(cache.word & (1u << s))) continue;
+  for (std::uint32_t held = cache.word & kSlotHeldMask; held; held &= held - 1) {
+    const int s = std::countr_zero(held);
     const MeasureSlot* m = slot_if_any(cache, s);
     if (m && m->size_key == k.size_key && m->parent_key == k.parent_key &&
         slot_axis_kind(cache, s) == k.axis_kind) {

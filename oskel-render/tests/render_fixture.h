@@ -20,7 +20,7 @@ struct Gpu {
   std::shared_ptr<kiv::gpu::Device> device;
 };
 
-inline Gpu open_gpu(kiv::gpu::Features features = {.timestamp_query = true}) {
+inline Gpu open_gpu(kiv::gpu::Features features = {.timestamp_query = true, .shader_f64 = true}) {
   Gpu gpu;
   auto instance = kiv::gpu::Instance::create({.validation = true});
   EXPECT_TRUE(instance) << instance.error().message;

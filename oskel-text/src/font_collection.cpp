@@ -99,6 +99,8 @@ float weight_rank(const FontFace& f, float want, float* chosen) {
 FontBlob::FontBlob(std::vector<uint8_t> owned, uint64_t id)
     : m_owned(std::move(owned)), m_bytes(m_owned), m_id(id) {}
 FontBlob::FontBlob(std::span<const uint8_t> borrowed, uint64_t id) : m_bytes(borrowed), m_id(id) {}
+FontBlob::FontBlob(std::span<const uint8_t> mapped, uint64_t id, void* mapping)
+    : m_mapping(mapping), m_bytes(mapped), m_id(id) {}
 FontBlob::~FontBlob() {
   if (m_mapping) munmap(m_mapping, m_bytes.size());
 }
@@ -112,10 +114,8 @@ std::shared_ptr<const FontBlob> FontBlob::map_file(const std::string& path, uint
     map = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
   close(fd);
   if (map == MAP_FAILED) return nullptr;
-  auto blob = std::make_shared<FontBlob>(
-      std::span<const uint8_t>(static_cast<const uint8_t*>(map), size_t(st.st_size)), id);
-  const_cast<FontBlob&>(*blob).m_mapping = map;
-  return blob;
+  std::span<const uint8_t> bytes(static_cast<const uint8_t*>(map), size_t(st.st_size));
+  return std::shared_ptr<const FontBlob>(new FontBlob(bytes, id, map));
 }
 
 FontFace::FontFace(std::shared_ptr<const FontBlob> blob, uint32_t index, hb_face_t* face)

@@ -352,6 +352,23 @@ TEST_F(TextLayoutTest, DefaultsChangeEmptiesShapedCaches) {
   EXPECT_TRUE(text_defaults_changed(*ts));
   EXPECT_TRUE(sync_text_defaults(*ts));
   EXPECT_FALSE(sync_text_defaults(*ts));
+  EXPECT_EQ(ts->default_family_list, "A");
+  // A window made later starts from the thread's pair.
+  auto later = text_system_for_thread({}, "Inter", "Inter");
+  EXPECT_EQ(later->monospace_family_list, "B");
+  EXPECT_FALSE(text_defaults_changed(*later));
+}
+
+TEST_F(TextLayoutTest, SystemMonospaceNamesAreInstalledAndUnique) {
+  const auto& names = compute_system_monospace_names(*ts);
+  ASSERT_FALSE(names.empty());
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_TRUE(ts->font_context.collection.family_by_name(names[i])) << names[i];
+    for (size_t k = 0; k < i; ++k) EXPECT_NE(names[i], names[k]);
+  }
+  EXPECT_EQ(&names, &compute_system_monospace_names(*ts));  // computed once
+  auto list = family_names_for(*ts, {FamilyKind::SystemMonospace, {}});
+  EXPECT_EQ(list.front(), names.front());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "oskel/controls.h"
 
+#include "base/utf8.h"
 #include "oskel/constructors.h"
 
 namespace oskel {
@@ -12,26 +13,6 @@ Element sized_text(std::string_view text, float size, float weight, Color color)
   style.font_size = size;
   style.weight = weight;
   return text_element(text).font(std::move(style)).color(color);
-}
-
-std::string utf8(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
 }
 
 }  // namespace
@@ -69,7 +50,9 @@ Element keycap(Palette palette, std::string_view shown) {
 std::string key_label(char32_t c) {
   if (c == U' ') return "Space";
   if (c >= U'a' && c <= U'z') return std::string(1, static_cast<char>(c - U'a' + 'A'));
-  return utf8(c);
+  std::string out;
+  kiv::append_utf8(out, c);
+  return out;
 }
 
 std::string shortcut_label(std::span<const std::string> parts) {

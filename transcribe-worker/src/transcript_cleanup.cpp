@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "base/utf8.h"
 #include "transcribe_worker/text.h"
 
 namespace kiv::transcribe {
@@ -15,24 +16,6 @@ bool is_word_char(char32_t c) {
   if (u_hasBinaryProperty(cp, UCHAR_ALPHABETIC)) return true;
   int8_t type = u_charType(cp);
   return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
 }
 
 // Full lower case of one word (context-free root rules, so "ẞ" and "İ" expand).
@@ -58,7 +41,7 @@ std::string lower_case(std::string_view word) {
     char32_t c = lowered[i];
     if (c >= 0xD800 && c < 0xDC00 && i + 1 < n)
       c = 0x10000 + ((c - 0xD800) << 10) + (lowered[++i] - 0xDC00);
-    append_utf8(out, c);
+    kiv::append_utf8(out, c);
   }
   return out;
 }

@@ -53,7 +53,8 @@ void read_apple_helper_replies(std::weak_ptr<AppleSpeechClient> weak_client,
     if (n <= 0) break;
     buffered.append(chunk, static_cast<std::size_t>(n));
     std::size_t start = 0;
-    for (std::size_t end = buffered.find('\n'); end != std::string::npos; end = buffered.find('\n', start)) {
+    for (std::size_t end = buffered.find('\n'); end != std::string::npos;
+         end = buffered.find('\n', start)) {
       handle_line(std::string_view(buffered).substr(start, end + 1 - start));
       start = end + 1;
     }
@@ -88,7 +89,8 @@ std::optional<AppleReply> decode_apple_reply(std::string_view line) {
   const json::Json* id = json::find_member(*parsed, "id");
   if (!id || !id->is_number()) return std::nullopt;
   AppleReply reply{id_from(*id), false, {}};
-  if (const json::Json* segments = json::find_member(*parsed, "segments"); segments && segments->is_array()) {
+  if (const json::Json* segments = json::find_member(*parsed, "segments");
+      segments && segments->is_array()) {
     std::vector<std::string> texts;
     for (const json::Json& segment : *segments)
       if (segment.is_string()) texts.push_back(segment.get<std::string>());
@@ -134,10 +136,10 @@ void stop_apple_helper(AppleSpeechClient& client, bool unconditional, const Appl
   helper->process.kill_and_wait();
 }
 
-TranscriptResult transcribe_with_apple_helper(const std::shared_ptr<AppleSpeechClient>& client,
-                                              const std::string& helper_path, std::string_view locale,
-                                              const std::optional<std::filesystem::path>& audio_file,
-                                              const std::optional<CancelToken>& cancel) {
+TranscriptResult transcribe_with_apple_helper(
+    const std::shared_ptr<AppleSpeechClient>& client, const std::string& helper_path,
+    std::string_view locale, const std::optional<std::filesystem::path>& audio_file,
+    const std::optional<CancelToken>& cancel) {
   std::shared_ptr<AppleHelper> helper;
   {
     std::lock_guard lock(client->slot_mutex);
@@ -180,16 +182,18 @@ TranscriptResult transcribe_with_apple_helper(const std::shared_ptr<AppleSpeechC
   while (true) {
     auto reply = written ? receiver.recv_for(std::chrono::milliseconds(25))
                          : std::expected<AppleReply, RecvError>(std::unexpected(RecvError::closed));
-    if (reply || reply.error() == RecvError::closed || (cancel && cancel_token_is_cancelled(*cancel)) ||
-        Clock::now() >= deadline)
+    if (reply || reply.error() == RecvError::closed ||
+        (cancel && cancel_token_is_cancelled(*cancel)) || Clock::now() >= deadline)
       finish_apple_request(*client, id);
     if (reply) {
-      if (reply->is_error) return std::unexpected(SpeechError::message("Apple Speech: " + reply->text));
+      if (reply->is_error)
+        return std::unexpected(SpeechError::message("Apple Speech: " + reply->text));
       return std::move(reply->text);
     }
     if (reply.error() == RecvError::closed)
       return std::unexpected(SpeechError::message("Apple Speech quit"));
-    if (cancel && cancel_token_is_cancelled(*cancel)) return std::unexpected(SpeechError::cancelled());
+    if (cancel && cancel_token_is_cancelled(*cancel))
+      return std::unexpected(SpeechError::cancelled());
     if (Clock::now() >= deadline) {
       stop_apple_helper(*client, false, helper.get());
       return std::unexpected(SpeechError::message("Apple Speech timed out"));

@@ -62,9 +62,8 @@ IdleScheduler::~IdleScheduler() {
     m_thread.join();
 }
 
-void IdleScheduler::arm(std::shared_ptr<std::atomic<std::uint64_t>> generation,
-                        std::uint64_t armed, std::chrono::nanoseconds delay,
-                        std::function<void()> callback) {
+void IdleScheduler::arm(std::shared_ptr<std::atomic<std::uint64_t>> generation, std::uint64_t armed,
+                        std::chrono::nanoseconds delay, std::function<void()> callback) {
   {
     std::lock_guard lock(m_state->mutex);
     std::erase_if(m_state->pending, [&](const State::Arm& arm) {
@@ -83,6 +82,8 @@ void schedule_idle_stop(const IdleTimer& timer) {
     scheduler->arm(timer.generation, armed, timer.delay, timer.callback);
 }
 
-void cancel_idle_stop(const IdleTimer& timer) { ++*timer.generation; }
+void cancel_idle_stop(const IdleTimer& timer) {
+  ++*timer.generation;
+}
 
 }  // namespace kiv::speech

@@ -14,17 +14,20 @@ namespace {
 using json::Json;
 
 Result<std::string> text_of(const Json& value, std::string_view key) {
-  if (!value.is_string()) return fail(ErrorKind::parse, "\"" + std::string(key) + "\" must be a string");
+  if (!value.is_string())
+    return fail(ErrorKind::parse, "\"" + std::string(key) + "\" must be a string");
   return value.get<std::string>();
 }
 
 Result<double> number_of(const Json& value, std::string_view key) {
-  if (!value.is_number()) return fail(ErrorKind::parse, "\"" + std::string(key) + "\" must be a number");
+  if (!value.is_number())
+    return fail(ErrorKind::parse, "\"" + std::string(key) + "\" must be a number");
   return value.get<double>();
 }
 
 Result<bool> flag_of(const Json& value, std::string_view key) {
-  if (!value.is_boolean()) return fail(ErrorKind::parse, "\"" + std::string(key) + "\" must be true or false");
+  if (!value.is_boolean())
+    return fail(ErrorKind::parse, "\"" + std::string(key) + "\" must be true or false");
   return value.get<bool>();
 }
 
@@ -69,27 +72,40 @@ Result<LocalModel> read_model(const Json& value) {
   LocalModel model;
   std::set<std::string> seen;
   for (const auto& [key, member] : value.items()) {
-    if (key == "id") model.id = KIV_TRY(text_of(member, key));
-    else if (key == "revision") model.revision = KIV_TRY(text_of(member, key));
-    else if (key == "name") model.name = KIV_TRY(text_of(member, key));
-    else if (key == "description") model.description = KIV_TRY(text_of(member, key));
-    else if (key == "descriptionWindows") model.description_windows = KIV_TRY(text_of(member, key));
-    else if (key == "filename") model.filename = KIV_TRY(text_of(member, key));
-    else if (key == "sha256") model.sha256 = KIV_TRY(text_of(member, key));
-    else if (key == "license") model.license = KIV_TRY(text_of(member, key));
-    else if (key == "benchmark") model.benchmark = KIV_TRY(read_benchmark(member));
-    else if (key == "recommended") model.recommended = KIV_TRY(flag_of(member, key));
-    else if (key == "supportsStreaming") model.supports_streaming = KIV_TRY(flag_of(member, key));
+    if (key == "id")
+      model.id = KIV_TRY(text_of(member, key));
+    else if (key == "revision")
+      model.revision = KIV_TRY(text_of(member, key));
+    else if (key == "name")
+      model.name = KIV_TRY(text_of(member, key));
+    else if (key == "description")
+      model.description = KIV_TRY(text_of(member, key));
+    else if (key == "descriptionWindows")
+      model.description_windows = KIV_TRY(text_of(member, key));
+    else if (key == "filename")
+      model.filename = KIV_TRY(text_of(member, key));
+    else if (key == "sha256")
+      model.sha256 = KIV_TRY(text_of(member, key));
+    else if (key == "license")
+      model.license = KIV_TRY(text_of(member, key));
+    else if (key == "benchmark")
+      model.benchmark = KIV_TRY(read_benchmark(member));
+    else if (key == "recommended")
+      model.recommended = KIV_TRY(flag_of(member, key));
+    else if (key == "supportsStreaming")
+      model.supports_streaming = KIV_TRY(flag_of(member, key));
     else if (key == "supportsLanguageDetection")
       model.supports_language_detection = KIV_TRY(flag_of(member, key));
-    else if (key == "supportsTranslation") model.supports_translation = KIV_TRY(flag_of(member, key));
+    else if (key == "supportsTranslation")
+      model.supports_translation = KIV_TRY(flag_of(member, key));
     else if (key == "size") {
       if (!member.is_number_unsigned())
         return fail(ErrorKind::parse, "\"size\" must be a non-negative integer");
       model.size = member.get<std::uint64_t>();
     } else if (key == "languages") {
       if (!member.is_array()) return fail(ErrorKind::parse, "\"languages\" must be an array");
-      for (const Json& language : member) model.languages.push_back(KIV_TRY(text_of(language, key)));
+      for (const Json& language : member)
+        model.languages.push_back(KIV_TRY(text_of(language, key)));
     } else {
       continue;
     }

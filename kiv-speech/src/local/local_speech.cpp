@@ -47,13 +47,15 @@ std::filesystem::path find_worker_program(const std::filesystem::path& companion
   return beside_companion;
 }
 
-std::optional<std::filesystem::path> find_engine_folder(const std::filesystem::path& companion_folder) {
+std::optional<std::filesystem::path> find_engine_folder(
+    const std::filesystem::path& companion_folder) {
   std::vector<std::filesystem::path> candidates;
   if (auto path = env_path_override("KIV_TRANSCRIBE_DIR")) candidates.push_back(*path);
   const std::filesystem::path up = companion_folder / "..";
   candidates.push_back(up / "transcribe" / "linux-x64-cpu-vulkan");
   candidates.push_back(up / "transcribe");
-  candidates.push_back(up / "app.asar.unpacked/node_modules/@transcribe-cpp" / "linux-x64-cpu-vulkan");
+  candidates.push_back(up / "app.asar.unpacked/node_modules/@transcribe-cpp" /
+                       "linux-x64-cpu-vulkan");
   for (const std::filesystem::path& candidate : candidates)
     if (is_file_or_link_to_one(candidate / "libtranscribe.so")) return candidate;
   return std::nullopt;
@@ -74,7 +76,8 @@ std::shared_ptr<LocalSpeech> new_local_speech(const std::filesystem::path& compa
   local->downloads = new_model_downloads(models_folder, config.model_host);
   std::optional<std::string> engine_folder;
   if (config.engine_folder) engine_folder = config.engine_folder->string();
-  local->engine = new_local_engine(config.worker_program.string(), engine_folder, config.idle_delay);
+  local->engine =
+      new_local_engine(config.worker_program.string(), engine_folder, config.idle_delay);
   local->apple = new_apple_speech_client(config.idle_delay);
   local->vocabulary = std::make_shared<VocabularyList>();
   return local;

@@ -167,9 +167,10 @@ CpuRetry classify_for_cpu_retry(std::string_view text) {
   return {};
 }
 
-TranscriptResult transcribe_local(const std::shared_ptr<LocalEngine>& engine, const LocalModel& model,
-                                  const std::string& model_path, const float* samples,
-                                  std::size_t count, std::string_view requested_language,
+TranscriptResult transcribe_local(const std::shared_ptr<LocalEngine>& engine,
+                                  const LocalModel& model, const std::string& model_path,
+                                  const float* samples, std::size_t count,
+                                  std::string_view requested_language,
                                   const std::vector<std::string>& vocabulary,
                                   std::optional<CancelToken> cancel) {
   bool forced = is_cpu_only_model(*engine, model.id);
@@ -187,8 +188,8 @@ TranscriptResult transcribe_local(const std::shared_ptr<LocalEngine>& engine, co
     std::lock_guard lock(engine->cpu_only_mutex);
     engine->cpu_only.insert(model.id);
   }
-  return transcribe_with_worker(engine, model, model_path, true, samples, count,
-                                requested_language, vocabulary, cancel)
+  return transcribe_with_worker(engine, model, model_path, true, samples, count, requested_language,
+                                vocabulary, cancel)
       .first;
 }
 

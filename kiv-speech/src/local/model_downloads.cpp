@@ -127,7 +127,8 @@ std::expected<std::filesystem::path, SpeechError> ensure_model_file(
     const std::shared_ptr<ModelDownloads>& downloads, const LocalModel& model,
     ProgressListener listener, std::optional<CancelToken> cancel) {
   if (model_is_verified(*downloads, model)) return model_file_path(*downloads, model);
-  if (cancel && cancel_token_is_cancelled(*cancel)) return std::unexpected(SpeechError::cancelled());
+  if (cancel && cancel_token_is_cancelled(*cancel))
+    return std::unexpected(SpeechError::cancelled());
 
   std::shared_ptr<ModelDownload> download;
   std::uint64_t listener_id = 0;
@@ -159,9 +160,12 @@ std::expected<std::filesystem::path, SpeechError> ensure_model_file(
     download->changed.wait_for(lock, kSlice);
   }
   switch (download->result.kind) {
-    case Result_::ready: return std::filesystem::path(download->result.value);
-    case Result_::cancelled: return std::unexpected(SpeechError::cancelled());
-    default: return std::unexpected(SpeechError::message(download->result.value));
+    case Result_::ready:
+      return std::filesystem::path(download->result.value);
+    case Result_::cancelled:
+      return std::unexpected(SpeechError::cancelled());
+    default:
+      return std::unexpected(SpeechError::message(download->result.value));
   }
 }
 

@@ -35,10 +35,13 @@ std::string trim_lower(std::string_view text) {
 
 int local_model_status_rank(const LocalModelQuery& query, const LocalModel& model) {
   switch (state_of(query, model)) {
-    case ModelFileState::present: return model.id == query.selected_model_id ? 0 : 1;
+    case ModelFileState::present:
+      return model.id == query.selected_model_id ? 0 : 1;
     case ModelFileState::downloading:
-    case ModelFileState::verifying: return 2;
-    case ModelFileState::absent: break;
+    case ModelFileState::verifying:
+      return 2;
+    case ModelFileState::absent:
+      break;
   }
   return model.recommended ? 3 : 4;
 }
@@ -60,9 +63,12 @@ double local_model_sort_key(const LocalModelQuery& query, const std::string& sor
       const Accuracy* accuracy = model_accuracy(model, sort_language);
       return accuracy ? accuracy->error_percent : kInfinity;
     }
-    case LocalModelSort::recommended: return local_model_status_rank(query, model);
-    case LocalModelSort::size: return static_cast<double>(model.size);
-    case LocalModelSort::speed: return model.benchmark.seconds_per_30s.value_or(kInfinity);
+    case LocalModelSort::recommended:
+      return local_model_status_rank(query, model);
+    case LocalModelSort::size:
+      return static_cast<double>(model.size);
+    case LocalModelSort::speed:
+      return model.benchmark.seconds_per_30s.value_or(kInfinity);
   }
   return kInfinity;
 }
@@ -140,14 +146,15 @@ ModelTiers suggest_local_models(const std::vector<std::string>& spoken,
   const std::vector<LocalModel>& models = catalogue ? *catalogue : local_models();
   std::vector<const LocalModel*> candidates;
   for (const LocalModel& model : models) {
-    bool all = std::all_of(spoken.begin(), spoken.end(),
-                           [&](const std::string& language) { return lists_language(model, language); });
+    bool all = std::all_of(spoken.begin(), spoken.end(), [&](const std::string& language) {
+      return lists_language(model, language);
+    });
     if (all) candidates.push_back(&model);
   }
   std::vector<ScoredModel> scored = local_model_scores(candidates, spoken);
   auto error = [](const ScoredModel& s) { return s.worst_error; };
-  const LocalModel* accurate =
-      pick(scored, [](const ScoredModel& s) { return s.model->size <= 3'000'000'000ull; }, error);
+  const LocalModel* accurate = pick(
+      scored, [](const ScoredModel& s) { return s.model->size <= 3'000'000'000ull; }, error);
   const LocalModel* balanced = pick(
       scored,
       [](const ScoredModel& s) {

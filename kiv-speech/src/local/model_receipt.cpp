@@ -38,8 +38,8 @@ std::optional<std::string> read_text(const std::filesystem::path& path) {
 }  // namespace
 
 std::string receipt_text(const Receipt& receipt) {
-  return "{\"bytes\":" + std::to_string(receipt.bytes) + ",\"sha256\":" +
-         json::dump_json(Json(receipt.sha256)) +
+  return "{\"bytes\":" + std::to_string(receipt.bytes) +
+         ",\"sha256\":" + json::dump_json(Json(receipt.sha256)) +
          ",\"modified_ns\":" + std::to_string(receipt.modified_ns) + "}";
 }
 
@@ -96,8 +96,7 @@ bool model_is_verified(ModelDownloads& downloads, const LocalModel& model) {
   if (!receipt) return false;
   std::optional<std::uint64_t> modified = file_modified_ns(path);
   bool verified = size == model.size && receipt->bytes == model.size &&
-                  receipt->sha256 == model.sha256 && modified &&
-                  *modified == receipt->modified_ns;
+                  receipt->sha256 == model.sha256 && modified && *modified == receipt->modified_ns;
   if (!verified) return false;
   std::lock_guard lock(downloads.verified_mutex);
   downloads.verified[model.id] = *fingerprint;

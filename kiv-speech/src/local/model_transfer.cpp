@@ -36,9 +36,13 @@ struct CurlGlobal {
   CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
 };
 
-TransferOutcome failed(std::string_view message) { return {Kind::failed, std::string(message)}; }
+TransferOutcome failed(std::string_view message) {
+  return {Kind::failed, std::string(message)};
+}
 
-std::string errno_text(int error) { return std::strerror(error); }
+std::string errno_text(int error) {
+  return std::strerror(error);
+}
 
 void remove_file(const std::filesystem::path& path) {
   std::error_code ignored;
@@ -213,7 +217,9 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   std::string_view line(data, length);
   if (line.starts_with("HTTP/")) {
     std::size_t space = line.find(' ');
-    t.status = space == std::string_view::npos ? 0 : std::atol(std::string(line.substr(space + 1, 3)).c_str());
+    t.status = space == std::string_view::npos
+                   ? 0
+                   : std::atol(std::string(line.substr(space + 1, 3)).c_str());
     t.headers.clear();
     return length;
   }

@@ -43,8 +43,12 @@ bool is_cjk_character(char32_t c) {
   return script == USCRIPT_HAN || script == USCRIPT_HIRAGANA || script == USCRIPT_KATAKANA;
 }
 
-char32_t first_char(std::string_view text) { return unicode::decode(text).front().code; }
-char32_t last_char(std::string_view text) { return unicode::decode(text).back().code; }
+char32_t first_char(std::string_view text) {
+  return unicode::decode(text).front().code;
+}
+char32_t last_char(std::string_view text) {
+  return unicode::decode(text).back().code;
+}
 
 }  // namespace
 

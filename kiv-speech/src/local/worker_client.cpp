@@ -142,7 +142,8 @@ void read_worker_replies(std::string key, std::shared_ptr<LoadSlot> load,
       std::lock_guard lock(tail->mutex);
       text = decode_utf8_lossy(tail->bytes);
     }
-    std::fprintf(stderr, "speech worker quit: %s\n", std::string(trim_whitespace_bom(text)).c_str());
+    std::fprintf(stderr, "speech worker quit: %s\n",
+                 std::string(trim_whitespace_bom(text)).c_str());
   }
   set_load_result(*load, failed_load("Speech engine quit"));
   {
@@ -197,7 +198,9 @@ std::shared_ptr<LocalEngine> new_local_engine(std::string worker_program,
   return engine;
 }
 
-WorkerClient::~WorkerClient() { stop_worker(*this); }
+WorkerClient::~WorkerClient() {
+  stop_worker(*this);
+}
 
 std::string spawn_error_text(const std::string& program, int error) {
   if (error == ENOENT) return "spawn " + program + " ENOENT";
@@ -220,8 +223,8 @@ void set_load_result(LoadSlot& slot, LoadResult result) {
 }
 
 std::shared_ptr<WorkerClient> ensure_worker(const std::shared_ptr<LocalEngine>& engine,
-                                            const LocalModel& model,
-                                            const std::string& model_path, bool force_cpu) {
+                                            const LocalModel& model, const std::string& model_path,
+                                            bool force_cpu) {
   std::lock_guard lock(engine->worker_mutex);
   std::string key = worker_key(model, model_path, force_cpu);
   if (engine->current && engine->current->key == key) {

@@ -19,20 +19,24 @@ struct Members {
   }
   Result<std::uint64_t> id() const {
     const Json* value = KIV_TRY(required("id"));
-    if (!value->is_number_unsigned()) return fail(ErrorKind::parse, "\"id\" must be an unsigned integer");
+    if (!value->is_number_unsigned())
+      return fail(ErrorKind::parse, "\"id\" must be an unsigned integer");
     return value->get<std::uint64_t>();
   }
   Result<std::string> text(std::string_view key) const {
     const Json* value = KIV_TRY(required(key));
-    if (!value->is_string()) return fail(ErrorKind::parse, "\"" + std::string(key) + "\" must be a string");
+    if (!value->is_string())
+      return fail(ErrorKind::parse, "\"" + std::string(key) + "\" must be a string");
     return value->get<std::string>();
   }
   Result<std::vector<std::string>> texts(std::string_view key) const {
     const Json* value = KIV_TRY(required(key));
-    if (!value->is_array()) return fail(ErrorKind::parse, "\"" + std::string(key) + "\" must be an array");
+    if (!value->is_array())
+      return fail(ErrorKind::parse, "\"" + std::string(key) + "\" must be an array");
     std::vector<std::string> out;
     for (const Json& element : *value) {
-      if (!element.is_string()) return fail(ErrorKind::parse, "\"" + std::string(key) + "\" must hold strings");
+      if (!element.is_string())
+        return fail(ErrorKind::parse, "\"" + std::string(key) + "\" must hold strings");
       out.push_back(element.get<std::string>());
     }
     return out;

@@ -1,5 +1,6 @@
 #include "kiv-speech/providers/provider_catalog.h"
 
+#include "kiv-speech/local/local_model.h"
 #include "kiv-speech/providers/credential_checks.h"
 
 namespace kiv::speech {
@@ -106,12 +107,21 @@ void add_local_entries(std::vector<ProviderInfo>& out, const ProviderHosts& host
   automatic.is_local = true;
   out.push_back(std::move(automatic));
 
-  // The local model catalogue fills this list where it is wired in; the
-  // default id stands whatever that catalogue holds.
   ProviderInfo local = entry("local", "Local models", "L", "#111827");
   local.name_key = "provider.local.name";
   local.detail_key = "provider.local.detail.win";
-  local.transcription = speech("didoz-computer/parakeet-tdt-0.6b-v3-gguf", TranscriptionApi::Local);
+  std::vector<ModelOption> local_options;
+  for (const LocalModel& model : local_models()) {
+    ModelOption option = named(model.id, model.name);
+    option.languages = model.languages;
+    option.recommended = model.recommended;
+    option.size_bytes = model.size;
+    option.description = ModelDescription{.text = model.description};
+    option.engine = "transcribe.cpp";
+    local_options.push_back(std::move(option));
+  }
+  local.transcription =
+      speech(std::string(kDefaultLocalModelId), TranscriptionApi::Local, std::move(local_options));
   local.is_local = true;
   out.push_back(std::move(local));
 

@@ -10,7 +10,8 @@ namespace kiv::speech {
 namespace {
 
 const LocalModel& model(std::string_view repository) {
-  const LocalModel* found = find_local_model(local_models(), "didoz-computer/" + std::string(repository));
+  const LocalModel* found =
+      find_local_model(local_models(), "didoz-computer/" + std::string(repository));
   EXPECT_NE(found, nullptr) << repository;
   return *found;
 }
@@ -28,7 +29,8 @@ TEST(LocalCatalog, CarriesTheBuiltInFacts) {
   EXPECT_EQ(count([](const LocalModel& m) { return m.supports_language_detection; }), 20);
   EXPECT_EQ(count([](const LocalModel& m) { return m.supports_translation; }), 15);
   EXPECT_EQ(count([](const LocalModel& m) { return m.description_windows.has_value(); }), 4);
-  EXPECT_EQ(count([](const LocalModel& m) { return m.id.starts_with("didoz-computer/parakeet-"); }), 12);
+  EXPECT_EQ(count([](const LocalModel& m) { return m.id.starts_with("didoz-computer/parakeet-"); }),
+            12);
 
   const LocalModel& unified = models.front();
   EXPECT_EQ(unified.name, "Parakeet Unified English 0.6B");
@@ -73,7 +75,8 @@ TEST(LocalCatalog, CarriesTheBuiltInFacts) {
 
 TEST(LocalCatalog, LooksUpByExactIdWithTheDefaultAsFallback) {
   EXPECT_EQ(local_model_or_default("didoz-computer/whisper-small-gguf")->name, "Whisper Small");
-  for (std::string_view id : {"didoz-computer/WHISPER-small-gguf", "", " didoz-computer/whisper-small-gguf"})
+  for (std::string_view id :
+       {"didoz-computer/WHISPER-small-gguf", "", " didoz-computer/whisper-small-gguf"})
     EXPECT_EQ(local_model_or_default(id)->id, kDefaultLocalModelId) << id;
 }
 
@@ -100,7 +103,8 @@ TEST(LocalCatalog, ReadsOptionalAndUnknownKeys) {
   EXPECT_FALSE(m.benchmark.seconds_per_30s);
   EXPECT_FALSE(m.description_windows);
   auto with_null = parse_local_models(
-      "[" + std::string(kEntry).replace(kEntry.find("}},"), 3, R"(},"secondsPer30s":null},)") + "}]");
+      "[" + std::string(kEntry).replace(kEntry.find("}},"), 3, R"(},"secondsPer30s":null},)") +
+      "}]");
   ASSERT_TRUE(with_null) << with_null.error().message;
   EXPECT_FALSE(with_null->front().benchmark.seconds_per_30s);
 }
@@ -114,10 +118,18 @@ TEST(LocalCatalog, RefusesMalformedCatalogues) {
       {"not an array", "{}"},
       {"trailing text", "[" + entry + "}] x"},
       {"repeated key", "[" + entry + R"(,"name":"again"})" + "]"},
-      {"missing key", "[" + std::string(entry).replace(entry.find(R"("license":"mit",)"), 16, "") + "}]"},
-      {"negative size", "[" + std::string(entry).replace(entry.find(R"("size":1)"), 8, R"("size":-1)") + "}]"},
-      {"size too big", "[" + std::string(entry).replace(entry.find(R"("size":1)"), 8, R"("size":18446744073709551616)") + "}]"},
-      {"flag as text", "[" + std::string(entry).replace(entry.find(R"("recommended":false)"), 19, R"("recommended":"no")") + "}]"},
+      {"missing key",
+       "[" + std::string(entry).replace(entry.find(R"("license":"mit",)"), 16, "") + "}]"},
+      {"negative size",
+       "[" + std::string(entry).replace(entry.find(R"("size":1)"), 8, R"("size":-1)") + "}]"},
+      {"size too big", "[" +
+                           std::string(entry).replace(entry.find(R"("size":1)"), 8,
+                                                      R"("size":18446744073709551616)") +
+                           "}]"},
+      {"flag as text", "[" +
+                           std::string(entry).replace(entry.find(R"("recommended":false)"), 19,
+                                                      R"("recommended":"no")") +
+                           "}]"},
   };
   for (const Case& c : cases) EXPECT_FALSE(parse_local_models(c.text)) << c.what;
 }
@@ -186,7 +198,9 @@ TEST(LocalModelList, EqualKeysFollowTheStatusRank) {
   EXPECT_EQ(order, (std::vector<std::string>{"c", "b", "a", "d"}));
 }
 
-std::string id_of(const LocalModel* m) { return m ? m->id : "(none)"; }
+std::string id_of(const LocalModel* m) {
+  return m ? m->id : "(none)";
+}
 
 TEST(LocalModelSuggestions, PicksOnePerTier) {
   struct Case {
@@ -195,11 +209,17 @@ TEST(LocalModelSuggestions, PicksOnePerTier) {
     const char* balanced;
     const char* fast;
   } cases[] = {
-      {{}, "didoz-computer/canary-180m-flash-gguf", "didoz-computer/canary-180m-flash-gguf",
+      {{},
+       "didoz-computer/canary-180m-flash-gguf",
+       "didoz-computer/canary-180m-flash-gguf",
        "didoz-computer/parakeet-tdt_ctc-110m-gguf"},
-      {{"haw"}, "didoz-computer/whisper-medium-gguf", "didoz-computer/whisper-medium-gguf",
+      {{"haw"},
+       "didoz-computer/whisper-medium-gguf",
+       "didoz-computer/whisper-medium-gguf",
        "didoz-computer/whisper-medium-gguf"},
-      {{"ru"}, "didoz-computer/whisper-large-v3-gguf", "didoz-computer/gigaam-v3-e2e-rnnt-gguf",
+      {{"ru"},
+       "didoz-computer/whisper-large-v3-gguf",
+       "didoz-computer/gigaam-v3-e2e-rnnt-gguf",
        "didoz-computer/gigaam-v3-e2e-ctc-gguf"},
       {{"xx"}, "(none)", "(none)", "(none)"},
   };

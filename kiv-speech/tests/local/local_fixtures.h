@@ -66,7 +66,8 @@ inline LocalModel blob_model(const std::string& repository, const std::string& b
   model.id = "test-owner/" + repository;
   model.revision = std::string(40, 'a');
   model.name = repository;
-  std::string stem = repository.ends_with("-gguf") ? repository.substr(0, repository.size() - 5) : repository;
+  std::string stem =
+      repository.ends_with("-gguf") ? repository.substr(0, repository.size() - 5) : repository;
   model.filename = stem + "-Q8_0.gguf";
   model.size = bytes.size();
   model.sha256 = crypto::sha256_hex(bytes);

@@ -20,12 +20,16 @@ class ScopedVariable {
  public:
   ScopedVariable(const char* name, const char* value) : m_name(name) {
     if (const char* old = std::getenv(name)) m_old = old;
-    if (value) ::setenv(name, value, 1);
-    else ::unsetenv(name);
+    if (value)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
   }
   ~ScopedVariable() {
-    if (m_old) ::setenv(m_name, m_old->c_str(), 1);
-    else ::unsetenv(m_name);
+    if (m_old)
+      ::setenv(m_name, m_old->c_str(), 1);
+    else
+      ::unsetenv(m_name);
   }
 
  private:
@@ -71,14 +75,17 @@ TEST_F(LocalSpeechTest, FindsTheEngineFolderInOrder) {
   folder.write("app/transcribe/libtranscribe.so/x", "");  // a folder named like the library
   EXPECT_EQ(find_engine_folder(companion()), std::nullopt);
   make_library("app.asar.unpacked/node_modules/@transcribe-cpp/linux-x64-cpu-vulkan");
-  EXPECT_EQ(find_engine_folder(companion()),
-            companion() / ".." / "app.asar.unpacked/node_modules/@transcribe-cpp" / "linux-x64-cpu-vulkan");
+  EXPECT_EQ(find_engine_folder(companion()), companion() / ".." /
+                                                 "app.asar.unpacked/node_modules/@transcribe-cpp" /
+                                                 "linux-x64-cpu-vulkan");
   make_library("transcribe/linux-x64-cpu-vulkan");
-  EXPECT_EQ(find_engine_folder(companion()), companion() / ".." / "transcribe" / "linux-x64-cpu-vulkan");
+  EXPECT_EQ(find_engine_folder(companion()),
+            companion() / ".." / "transcribe" / "linux-x64-cpu-vulkan");
 
   std::filesystem::create_directories(folder.path() / "empty");
   ScopedVariable without_library("KIV_TRANSCRIBE_DIR", (folder.path() / "empty").c_str());
-  EXPECT_EQ(find_engine_folder(companion()), companion() / ".." / "transcribe" / "linux-x64-cpu-vulkan");
+  EXPECT_EQ(find_engine_folder(companion()),
+            companion() / ".." / "transcribe" / "linux-x64-cpu-vulkan");
   folder.write("custom/libtranscribe.so", "");
   ScopedVariable with_library("KIV_TRANSCRIBE_DIR", (folder.path() / "custom").c_str());
   EXPECT_EQ(find_engine_folder(companion()), folder.path() / "custom");
@@ -92,7 +99,8 @@ TEST_F(LocalSpeechTest, AMissingWorkerFailsTheFirstRunWithItsSpawnText) {
   LocalModel model;
   model.id = "o/m";
   std::vector<float> samples(16);
-  auto result = transcribe_local(local->engine, model, "/tmp/model", samples.data(), samples.size(), "en", {});
+  auto result = transcribe_local(local->engine, model, "/tmp/model", samples.data(), samples.size(),
+                                 "en", {});
   ASSERT_FALSE(result);
   EXPECT_EQ(display_text(result.error()), "spawn /no/such/kiv-transcribe ENOENT");
 }
@@ -113,7 +121,8 @@ TEST_F(LocalSpeechTest, DeletesModelsOnlyWhenNothingUsesThem) {
   host.pop_back();
   local->downloads->host = host;
   folder.write("models/del-Q8_0.gguf.part", "x");
-  auto downloading = std::async(std::launch::async, [&] { return ensure_model_file(local->downloads, model, nullptr); });
+  auto downloading = std::async(
+      std::launch::async, [&] { return ensure_model_file(local->downloads, model, nullptr); });
   while (server.requests().empty()) std::this_thread::sleep_for(2ms);
   EXPECT_FALSE(delete_local_model(*local, model));
   EXPECT_TRUE(std::filesystem::exists(partial_file_path(*local->downloads, model)));
@@ -140,7 +149,8 @@ TEST(AppleSpeech, TheHelperIsMissingOnLinux) {
   TempFolder folder;
   auto local = new_local_speech(folder.path(), folder.path() / "models", folder.path());
   const std::string helper = apple_helper_path(*local).string();
-  auto result = transcribe_with_apple_helper(local->apple, helper, "en", folder.path() / "take.wav");
+  auto result =
+      transcribe_with_apple_helper(local->apple, helper, "en", folder.path() / "take.wav");
   ASSERT_FALSE(result);
   EXPECT_EQ(display_text(result.error()), "spawn " + helper + " ENOENT");
   EXPECT_EQ(local->apple->helper, nullptr);
@@ -149,17 +159,21 @@ TEST(AppleSpeech, TheHelperIsMissingOnLinux) {
 TEST(AppleSpeech, TalksToAHelperLineByLine) {
   TempFolder folder;
   // Echoes each request back, then answers it with segments.
-  auto script = folder.write("kiv-speech",
-                             "#!/bin/sh\n"
-                             "[ \"$1\" = --serve ] || exit 9\n"
-                             "while read line; do\n"
-                             "  echo \"$line\" >> " + (folder.path() / "requests").string() + "\n"
-                             "  id=$(echo \"$line\" | sed 's/.*\"id\":\\([0-9]*\\).*/\\1/')\n"
-                             "  echo '{\"id\":'$id',\"segments\":[\"Hello\",\", world\",3],\"text\":\"no\"}'\n"
-                             "done\n");
+  auto script = folder.write(
+      "kiv-speech",
+      "#!/bin/sh\n"
+      "[ \"$1\" = --serve ] || exit 9\n"
+      "while read line; do\n"
+      "  echo \"$line\" >> " +
+          (folder.path() / "requests").string() +
+          "\n"
+          "  id=$(echo \"$line\" | sed 's/.*\"id\":\\([0-9]*\\).*/\\1/')\n"
+          "  echo '{\"id\":'$id',\"segments\":[\"Hello\",\", world\",3],\"text\":\"no\"}'\n"
+          "done\n");
   ::chmod(script.c_str(), 0755);
   auto client = new_apple_speech_client(600s);
-  auto first = transcribe_with_apple_helper(client, script.string(), "en-US", folder.path() / "a.wav");
+  auto first =
+      transcribe_with_apple_helper(client, script.string(), "en-US", folder.path() / "a.wav");
   ASSERT_TRUE(first) << display_text(first.error());
   EXPECT_EQ(*first, "Hello, world");
   warm_apple_helper(client, script.string(), "de");

@@ -42,12 +42,9 @@ TEST(JoinSegmentTexts, SpacesExceptBeforeClosingMarksAndBetweenCjk) {
     std::vector<std::string> segments;
     const char* joined;
   } cases[] = {
-      {{"Hello", "world"}, "Hello world"},
-      {{"Hello", ", world"}, "Hello, world"},
-      {{"你好", "世界"}, "你好世界"},
-      {{"你好", "world"}, "你好 world"},
-      {{"Hello", "  "}, "Hello"},
-      {{"  a \t b ", "」x", "。"}, "a b 」x。"},
+      {{"Hello", "world"}, "Hello world"}, {{"Hello", ", world"}, "Hello, world"},
+      {{"你好", "世界"}, "你好世界"},      {{"你好", "world"}, "你好 world"},
+      {{"Hello", "  "}, "Hello"},          {{"  a \t b ", "」x", "。"}, "a b 」x。"},
       {{"カタ", "ひら"}, "カタひら"},
   };
   for (const Case& c : cases) EXPECT_EQ(join_segment_texts(c.segments), c.joined);
@@ -62,7 +59,8 @@ TEST(DigitsOnly, KeepsAsciiDigits) {
 
 TEST(Vocabulary, ParsesPhrases) {
   using V = std::vector<std::string>;
-  EXPECT_EQ(parse_vocabulary_phrases("Kubernetes, kubectl;\nPostgres"), (V{"Kubernetes", "kubectl", "Postgres"}));
+  EXPECT_EQ(parse_vocabulary_phrases("Kubernetes, kubectl;\nPostgres"),
+            (V{"Kubernetes", "kubectl", "Postgres"}));
   EXPECT_EQ(parse_vocabulary_phrases("Acme, ACME, acme"), V{"Acme"});
   EXPECT_EQ(parse_vocabulary_phrases(" ,;\n  ; "), V{});
   EXPECT_EQ(parse_vocabulary_phrases("one\r\ntwo\tthree"), (V{"one", "two\tthree"}));
@@ -84,8 +82,10 @@ class ScopedEnv {
   }
   ~ScopedEnv() {
     for (auto& [name, value] : m_saved) {
-      if (value) ::setenv(name, value->c_str(), 1);
-      else ::unsetenv(name);
+      if (value)
+        ::setenv(name, value->c_str(), 1);
+      else
+        ::unsetenv(name);
     }
   }
 
@@ -120,8 +120,9 @@ TEST(DecodeReply, AcceptsEachVariant) {
   EXPECT_EQ(*decode_reply(R"({"id":7,"type":"started"})"), Reply(ReplyStarted{7}));
   EXPECT_EQ(*decode_reply(R"({"type":"text","id":2,"text":"hi \u00e9","x":[1,{}]}  )"),
             Reply(ReplyText{2, "hi é"}));
-  EXPECT_EQ(*decode_reply(R"({"type":"error","id":18446744073709551615,"name":"Aborted","error":"e"})"),
-            Reply(ReplyError{18446744073709551615ull, "Aborted", "e"}));
+  EXPECT_EQ(
+      *decode_reply(R"({"type":"error","id":18446744073709551615,"name":"Aborted","error":"e"})"),
+      Reply(ReplyError{18446744073709551615ull, "Aborted", "e"}));
 }
 
 TEST(DecodeReply, RefusesMalformedLines) {

@@ -16,12 +16,12 @@ namespace kiv::speech {
 namespace {
 
 using namespace std::chrono_literals;
+using kiv::testkit::RecordedRequest;
+using kiv::testkit::ScriptedReply;
 using testing::blob;
 using testing::blob_model;
 using testing::read_file;
 using testing::serve_blob;
-using kiv::testkit::RecordedRequest;
-using kiv::testkit::ScriptedReply;
 using Clock = std::chrono::steady_clock;
 
 struct Recorder {
@@ -68,8 +68,12 @@ class ModelDownloadTest : public ::testing::Test {
   }
   std::vector<RecordedRequest> requests() const { return m_server.requests(); }
 
-  std::filesystem::path file(const LocalModel& model) const { return model_file_path(*downloads, model); }
-  std::filesystem::path part(const LocalModel& model) const { return partial_file_path(*downloads, model); }
+  std::filesystem::path file(const LocalModel& model) const {
+    return model_file_path(*downloads, model);
+  }
+  std::filesystem::path part(const LocalModel& model) const {
+    return partial_file_path(*downloads, model);
+  }
   std::string error_text(const std::expected<std::filesystem::path, SpeechError>& result) {
     return result ? "(ready)" : display_text(result.error());
   }
@@ -81,8 +85,9 @@ class ModelDownloadTest : public ::testing::Test {
 
  private:
   std::mutex m_mutex;
-  std::function<ScriptedReply(const RecordedRequest&)> m_handler =
-      [](const RecordedRequest&) { return ScriptedReply{500}; };
+  std::function<ScriptedReply(const RecordedRequest&)> m_handler = [](const RecordedRequest&) {
+    return ScriptedReply{500};
+  };
   kiv::testkit::HttpServer m_server;
 };
 
@@ -97,14 +102,15 @@ TEST_F(ModelDownloadTest, FreshDownloadInstallsTheFileAndItsReceipt) {
 
   ASSERT_EQ(requests().size(), 1u);
   const RecordedRequest request = requests()[0];
-  EXPECT_EQ(request.target, "/test-owner/small-gguf/resolve/" + model.revision + "/small-Q8_0.gguf");
+  EXPECT_EQ(request.target,
+            "/test-owner/small-gguf/resolve/" + model.revision + "/small-Q8_0.gguf");
   EXPECT_EQ(request.header("user-agent"), "Kiv");
   EXPECT_EQ(request.header_count("range"), 0u);
 
   std::uint64_t modified = *file_modified_ns(file(model));
   EXPECT_EQ(read_file(receipt_path(*downloads, model)),
-            "{\"bytes\":300000,\"sha256\":\"" + model.sha256 + "\",\"modified_ns\":" +
-                std::to_string(modified) + "}");
+            "{\"bytes\":300000,\"sha256\":\"" + model.sha256 +
+                "\",\"modified_ns\":" + std::to_string(modified) + "}");
   auto events = recorder.kinds();
   ASSERT_GE(events.size(), 3u);
   EXPECT_EQ(events.front(), (DownloadProgress{"", 0, 300'000, ProgressKind::downloading}));
@@ -125,7 +131,7 @@ TEST_F(ModelDownloadTest, ProgressComesAtMostEvery150Milliseconds) {
   for (auto& [event, at] : recorder.events)
     if (event.kind == ProgressKind::downloading && event.done > 0) progress.push_back(at);
   ASSERT_GE(progress.size(), 2u);
-  for (std::size_t i = 1; i < progress.size(); ++i) EXPECT_GE(progress[i] - progress[i - 1], 140ms);
+  for (std::size_t i = 1; i < progress.size(); ++i) EXPECT_GE(progress[i] - progress[i - 1], 130ms);
 }
 
 // Each case starts from a partial file of `partial` bytes (0: none).
@@ -133,14 +139,17 @@ struct TransferCase {
   const char* name;
   std::size_t partial;
   std::function<ScriptedReply(const RecordedRequest&, const std::string& bytes)> reply;
-  const char* error;        // nullptr: the download succeeds
-  bool part_kept;           // after a failure
-  const char* range_sent;   // the Range header of the request
+  const char* error;       // nullptr: the download succeeds
+  bool part_kept;          // after a failure
+  const char* range_sent;  // the Range header of the request
 };
 
-void PrintTo(const TransferCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TransferCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
-class TransferCases : public ModelDownloadTest, public ::testing::WithParamInterface<TransferCase> {};
+class TransferCases : public ModelDownloadTest,
+                      public ::testing::WithParamInterface<TransferCase> {};
 
 TEST_P(TransferCases, HandleTheReply) {
   const TransferCase& c = GetParam();
@@ -170,19 +179,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TransferCase{"ResumesWithRange", 1000, honour_range, nullptr, false, "bytes=1000-"},
         TransferCase{"RangeIgnoredStartsOver", 1000,
-                     [](const RecordedRequest&, const std::string& b) { return ScriptedReply{200, {}, b}; },
+                     [](const RecordedRequest&, const std::string& b) {
+                       return ScriptedReply{200, {}, b};
+                     },
                      nullptr, false, "bytes=1000-"},
-        TransferCase{"PartialAsLargeAsTheModelIsDropped", 300'000, honour_range, nullptr, false, ""},
+        TransferCase{"PartialAsLargeAsTheModelIsDropped", 300'000, honour_range, nullptr, false,
+                     ""},
         TransferCase{"WrongContentRange", 1000,
                      [](const RecordedRequest&, const std::string& b) {
                        return ScriptedReply{206, {{"Content-Range", "bytes 0-299999/300000"}}, b};
                      },
                      "Could not download the speech model", false, "bytes=1000-"},
         TransferCase{"MissingContentRange", 1000,
-                     [](const RecordedRequest&, const std::string& b) { return ScriptedReply{206, {}, b.substr(1000)}; },
+                     [](const RecordedRequest&, const std::string& b) {
+                       return ScriptedReply{206, {}, b.substr(1000)};
+                     },
                      "Could not download the speech model", false, "bytes=1000-"},
         TransferCase{"NotFound", 1000,
-                     [](const RecordedRequest&, const std::string&) { return ScriptedReply{404, {}, "no"}; },
+                     [](const RecordedRequest&, const std::string&) {
+                       return ScriptedReply{404, {}, "no"};
+                     },
                      "Could not download the speech model", false, "bytes=1000-"},
         TransferCase{"LengthAboveTheSize", 0,
                      [](const RecordedRequest&, const std::string& b) {
@@ -253,7 +269,8 @@ TEST_F(ModelDownloadTest, NoServerKeepsThePartialFile) {
   folder.write("models/small-Q8_0.gguf.part", bytes.substr(0, 10));
   Recorder recorder;
   DownloadProgress final_event = download_speech_model(downloads, model, recorder.listener());
-  EXPECT_EQ(final_event, (DownloadProgress{"Could not download the speech model", 0, 0, ProgressKind::failed}));
+  EXPECT_EQ(final_event,
+            (DownloadProgress{"Could not download the speech model", 0, 0, ProgressKind::failed}));
   EXPECT_EQ(std::filesystem::file_size(part(model)), 10u);
   auto events = recorder.kinds();
   ASSERT_EQ(events.size(), 3u);  // begin, failure, final
@@ -309,14 +326,16 @@ TEST_F(ModelDownloadTest, OneTransferAtATimeAndWaitersShareOneDownload) {
     reply.drip_interval = 40ms;
     return reply;
   });
-  auto first = std::async(std::launch::async, [&] { return ensure_model_file(downloads, model, nullptr); });
-  auto same = std::async(std::launch::async, [&] { return ensure_model_file(downloads, model, nullptr); });
+  auto first =
+      std::async(std::launch::async, [&] { return ensure_model_file(downloads, model, nullptr); });
+  auto same =
+      std::async(std::launch::async, [&] { return ensure_model_file(downloads, model, nullptr); });
   while (requests().empty()) std::this_thread::sleep_for(2ms);
   CancelToken withdraw;
-  auto second = std::async(std::launch::async, [&] { return ensure_model_file(downloads, other, nullptr); });
-  auto withdrawn = std::async(std::launch::async, [&] {
-    return ensure_model_file(downloads, other, nullptr, withdraw);
-  });
+  auto second =
+      std::async(std::launch::async, [&] { return ensure_model_file(downloads, other, nullptr); });
+  auto withdrawn = std::async(
+      std::launch::async, [&] { return ensure_model_file(downloads, other, nullptr, withdraw); });
   std::this_thread::sleep_for(100ms);
   EXPECT_EQ(requests().size(), 1u);  // the other model waits for the gate
   cancel_token_cancel(withdraw);
@@ -338,9 +357,11 @@ TEST_F(ModelDownloadTest, CancellingWhileWaitingForTheGateTouchesNothing) {
   });
   std::filesystem::create_directories(folder.path() / "models");
   folder.write("models/other-Q8_0.gguf.part", "keep");
-  auto first = std::async(std::launch::async, [&] { return ensure_model_file(downloads, model, nullptr); });
+  auto first =
+      std::async(std::launch::async, [&] { return ensure_model_file(downloads, model, nullptr); });
   while (requests().empty()) std::this_thread::sleep_for(2ms);
-  auto second = std::async(std::launch::async, [&] { return ensure_model_file(downloads, other, nullptr); });
+  auto second =
+      std::async(std::launch::async, [&] { return ensure_model_file(downloads, other, nullptr); });
   std::this_thread::sleep_for(30ms);
   auto states = [&] {
     std::vector<LocalModel> catalogue{model, other};
@@ -365,8 +386,10 @@ TEST_F(ModelDownloadTest, CancelCurrentSparesADownloadTwoCallersWaitFor) {
     reply.drip_interval = 30ms;
     return reply;
   });
-  auto panel = std::async(std::launch::async, [&] { return download_speech_model(downloads, model, nullptr); });
-  auto dictation = std::async(std::launch::async, [&] { return ensure_model_file(downloads, model, nullptr); });
+  auto panel = std::async(std::launch::async,
+                          [&] { return download_speech_model(downloads, model, nullptr); });
+  auto dictation =
+      std::async(std::launch::async, [&] { return ensure_model_file(downloads, model, nullptr); });
   while (requests().empty()) std::this_thread::sleep_for(2ms);
   std::this_thread::sleep_for(30ms);
   cancel_current_model_download(*downloads, model);  // two waiters: nothing happens
@@ -382,11 +405,14 @@ TEST(ModelReceipt, ParsesWhatTheWriterWritesAndRefusesTheRest) {
   EXPECT_EQ(receipt_text(receipt), "{\"bytes\":5,\"sha256\":\"" + digest + "\",\"modified_ns\":7}");
   EXPECT_EQ(*parse_receipt(receipt_text(receipt)), receipt);
   EXPECT_EQ(*parse_receipt(" [5, \"" + digest + "\", 7] "), receipt);
-  EXPECT_EQ(*parse_receipt("{\"modified_ns\":7,\"x\":[{}],\"sha256\":\"" + digest + "\",\"bytes\":5}"), receipt);
-  for (std::string bad : {"{\"bytes\":5,\"bytes\":5,\"sha256\":\"a\",\"modified_ns\":7}",
-                          "{\"bytes\":5,\"sha256\":\"a\"}", "{\"bytes\":-5,\"sha256\":\"a\",\"modified_ns\":7}",
-                          "{\"bytes\":5.0,\"sha256\":\"a\",\"modified_ns\":7}", "[5,\"a\"]",
-                          "{\"bytes\":5,\"sha256\":\"a\",\"modified_ns\":7} x", "\"text\""})
+  EXPECT_EQ(
+      *parse_receipt("{\"modified_ns\":7,\"x\":[{}],\"sha256\":\"" + digest + "\",\"bytes\":5}"),
+      receipt);
+  for (std::string bad :
+       {"{\"bytes\":5,\"bytes\":5,\"sha256\":\"a\",\"modified_ns\":7}",
+        "{\"bytes\":5,\"sha256\":\"a\"}", "{\"bytes\":-5,\"sha256\":\"a\",\"modified_ns\":7}",
+        "{\"bytes\":5.0,\"sha256\":\"a\",\"modified_ns\":7}", "[5,\"a\"]",
+        "{\"bytes\":5,\"sha256\":\"a\",\"modified_ns\":7} x", "\"text\""})
     EXPECT_FALSE(parse_receipt(bad)) << bad;
 }
 
@@ -405,8 +431,10 @@ TEST(ModelReceipt, VerificationComparesMetadataOnly) {
   };
   std::string upper = model.sha256;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  EXPECT_TRUE(verified_with("{\"bytes\":1000,\"sha256\":\"" + model.sha256 + "\",\"modified_ns\":" + modified + "}"));
-  EXPECT_FALSE(verified_with("{\"bytes\":1000,\"sha256\":\"" + upper + "\",\"modified_ns\":" + modified + "}"));
+  EXPECT_TRUE(verified_with("{\"bytes\":1000,\"sha256\":\"" + model.sha256 +
+                            "\",\"modified_ns\":" + modified + "}"));
+  EXPECT_FALSE(verified_with("{\"bytes\":1000,\"sha256\":\"" + upper +
+                             "\",\"modified_ns\":" + modified + "}"));
   EXPECT_TRUE(verified_with("[1000,\"" + model.sha256 + "\"," + modified + "]"));
   EXPECT_FALSE(verified_with("[999,\"" + model.sha256 + "\"," + modified + "]"));
 

@@ -31,7 +31,8 @@ const std::string kGrammar =
         .string();
 
 std::vector<float> spoken(const std::string& name) {
-  std::string bytes = testing::read_file(std::string(KIV_BUILD_DIR) + "/testkit/speech_fixtures/" + name + ".f32");
+  std::string bytes =
+      testing::read_file(std::string(KIV_BUILD_DIR) + "/testkit/speech_fixtures/" + name + ".f32");
   std::vector<float> samples(bytes.size() / 4);
   std::memcpy(samples.data(), bytes.data(), samples.size() * 4);
   return samples;
@@ -39,11 +40,14 @@ std::vector<float> spoken(const std::string& name) {
 
 std::vector<float> tone(std::size_t n) {
   std::vector<float> v(n);
-  for (std::size_t i = 0; i < n; ++i) v[i] = 0.3f * static_cast<float>(std::sin(0.05 * static_cast<double>(i)));
+  for (std::size_t i = 0; i < n; ++i)
+    v[i] = 0.3f * static_cast<float>(std::sin(0.05 * static_cast<double>(i)));
   return v;
 }
 
-bool process_gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+bool process_gone(pid_t pid) {
+  return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
 
 class WorkerClientTest : public ::testing::Test {
  protected:
@@ -64,7 +68,8 @@ class WorkerClientTest : public ::testing::Test {
   }
   TranscriptResult run(const std::string& path, const std::vector<float>& samples,
                        std::optional<CancelToken> cancel = std::nullopt) {
-    return transcribe_local(engine, model, path, samples.data(), samples.size(), "en-US", {}, cancel);
+    return transcribe_local(engine, model, path, samples.data(), samples.size(), "en-US", {},
+                            cancel);
   }
   std::shared_ptr<WorkerClient> current() {
     std::lock_guard lock(engine->worker_mutex);
@@ -98,13 +103,15 @@ TEST_F(WorkerClientTest, TranscribesSpeechAndReusesTheWorker) {
 
 TEST_F(WorkerClientTest, LoadFailuresReachTheCallerAndLeaveTheSlot) {
   engine->worker_program = "/nonexistent/kiv-transcribe";
-  EXPECT_EQ(text_of(run(model_file("text=x\n"), tone(100))), "error: spawn /nonexistent/kiv-transcribe ENOENT");
+  EXPECT_EQ(text_of(run(model_file("text=x\n"), tone(100))),
+            "error: spawn /nonexistent/kiv-transcribe ENOENT");
   EXPECT_EQ(current(), nullptr);
 
   engine->worker_program = kWorker;
   auto result = run((folder.path() / "missing.txt").string(), tone(100));
   ASSERT_FALSE(result);
-  EXPECT_NE(display_text(result.error()).find("missing.txt"), std::string::npos) << display_text(result.error());
+  EXPECT_NE(display_text(result.error()).find("missing.txt"), std::string::npos)
+      << display_text(result.error());
   EXPECT_EQ(current(), nullptr);
 
   EXPECT_EQ(text_of(run(std::string("/tmp/bad\xff/model.txt"), tone(100))),
@@ -134,7 +141,8 @@ TEST_F(WorkerClientTest, RetriesOnTheCpuOnceAndRemembersTheModel) {
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(text_of(run(path, tone(1600))), "on the cpu");
   std::string printed = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(printed.find("local model failed, retrying on the CPU: "), std::string::npos) << printed;
+  EXPECT_NE(printed.find("local model failed, retrying on the CPU: "), std::string::npos)
+      << printed;
   EXPECT_NE(printed.find("(status 5)\n"), std::string::npos) << printed;
   EXPECT_TRUE(is_cpu_only_model(*engine, model.id));
   EXPECT_TRUE(current()->key.ends_with("|cpu"));
@@ -207,7 +215,44 @@ TEST_F(WorkerClientTest, ALoadAnsweredOutOfTurnFails) {
       "echo '{\"type\":\"started\",\"id\":1}'\n"
       "echo '{\"type\":\"loaded\",\"id\":1,\"backend\":\"cpu\",\"languages\":[]}'\n"
       "cat >/dev/null\n");
-  EXPECT_EQ(text_of(run(model_file("text=x\n"), tone(16))), "error: Speech engine answered out of turn");
+  EXPECT_EQ(text_of(run(model_file("text=x\n"), tone(16))),
+            "error: Speech engine answered out of turn");
+}
+
+// Runs without samples keep the scripted workers line-based.
+TEST_F(WorkerClientTest, CancelSendsOneAbortAndItsLateReplyIsDropped) {
+  const std::string log = (folder.path() / "abort.txt").string();
+  engine->worker_program = script(
+      "read line\n"
+      "echo '{\"type\":\"loaded\",\"id\":1,\"backend\":\"cpu\",\"languages\":[\"en\"]}'\n"
+      "read line\n"
+      "echo '{\"type\":\"started\",\"id\":2}'\n"
+      "read line\n"
+      "echo \"$line\" > " +
+      log +
+      "\n"
+      "echo '{\"type\":\"error\",\"id\":2,\"name\":\"Aborted\",\"error\":\"aborted\"}'\n"
+      "read line\n"
+      "echo '{\"type\":\"error\",\"id\":3,\"name\":\"Aborted\",\"error\":\"aborted\"}'\n"
+      "cat >/dev/null\n");
+  const std::string path = model_file("text=x\n");
+  CancelToken token;
+  auto running = std::async(std::launch::async, [&] {
+    return transcribe_with_worker(engine, model, path, false, nullptr, 0, "en", {}, token);
+  });
+  std::this_thread::sleep_for(150ms);
+  cancel_token_cancel(token);
+  auto [result, backend] = running.get();
+  ASSERT_FALSE(result);
+  EXPECT_TRUE(result.error().is_cancelled());
+  for (int i = 0; i < 100 && testing::read_file(log).empty(); ++i)
+    std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(testing::read_file(log), "{\"type\":\"abort\",\"id\":2}\n");
+
+  // An "Aborted" error nobody asked for: the engine was stopped.
+  auto [stopped, again] =
+      transcribe_with_worker(engine, model, path, false, nullptr, 0, "en", {}, std::nullopt);
+  EXPECT_EQ(text_of(stopped), "error: Speech engine was stopped");
 }
 
 // The load wait follows the run's deadline rule, so a hung load ends.
@@ -232,7 +277,8 @@ TEST_F(WorkerClientTest, HungLoadsAndRunsTimeOut) {
 TEST_F(WorkerClientTest, CancelDuringTheLoadLeavesTheWorkerRunning) {
   engine->worker_program = script("cat >/dev/null\n");
   CancelToken token;
-  auto running = std::async(std::launch::async, [&] { return run(model_file("text=x\n"), tone(16), token); });
+  auto running =
+      std::async(std::launch::async, [&] { return run(model_file("text=x\n"), tone(16), token); });
   std::this_thread::sleep_for(100ms);
   cancel_token_cancel(token);
   auto result = running.get();
@@ -254,7 +300,8 @@ TEST_F(WorkerClientTest, AnIdleWorkerStops) {
 TEST(IdleScheduler, FiresOnceAfterTheLastArmingAndNeverAfterAStop) {
   auto scheduler = std::make_shared<IdleScheduler>();
   std::atomic<int> fired{0};
-  IdleTimer timer{[&] { ++fired; }, std::make_shared<std::atomic<std::uint64_t>>(0), 150ms, scheduler};
+  IdleTimer timer{[&] { ++fired; }, std::make_shared<std::atomic<std::uint64_t>>(0), 150ms,
+                  scheduler};
   schedule_idle_stop(timer);
   std::this_thread::sleep_for(80ms);
   schedule_idle_stop(timer);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "kiv-speech/local/local_model.h"
 #include "kiv-speech/providers/credential_checks.h"
 #include "kiv-speech/providers/provider_catalog.h"
 
@@ -316,6 +317,28 @@ TEST(CredentialChecks, LoadStoredValuesCheckedAgain) {
   EXPECT_EQ(loads, 0);  // nothing read for a provider without fields
 
   EXPECT_FALSE(load_provider_credentials(store, *find_provider("groq")));
+}
+
+}  // namespace
+}  // namespace kiv::speech
+namespace kiv::speech {
+namespace {
+
+TEST(ProviderCatalog, LocalListsEveryLocalCatalogueModel) {
+  const ProviderInfo* local = find_provider("local");
+  ASSERT_NE(local, nullptr);
+  ASSERT_TRUE(local->transcription);
+  const auto& options = local->transcription->models;
+  ASSERT_EQ(options.size(), local_models().size());
+  EXPECT_EQ(local->transcription->default_model, kDefaultLocalModelId);
+  const ModelOption& first = options.front();
+  EXPECT_EQ(first.id, local_models().front().id);
+  EXPECT_EQ(first.name, local_models().front().name);
+  EXPECT_EQ(first.size_bytes, local_models().front().size);
+  EXPECT_EQ(first.engine, "transcribe.cpp");
+  EXPECT_EQ(first.recommended, true);
+  EXPECT_FALSE(first.description->windows_text);
+  EXPECT_FALSE(first.price);
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ struct FontBlob {
   uint64_t id() const { return m_id; }
 
  private:
+  FontBlob(std::span<const uint8_t> mapped, uint64_t id, void* mapping);
   std::vector<uint8_t> m_owned;
   void* m_mapping = nullptr;
   std::span<const uint8_t> m_bytes;

@@ -110,7 +110,8 @@ struct TextSystem {
   uint32_t layout_rebreaks = 0;
 };
 
-// Font data the caller supplies; empty means the built-in Inter.
+// Font data the caller supplies; empty means the built-in Inter. The bytes
+// are registered without copying and must outlive the text system.
 using FontDataList = std::vector<std::span<const uint8_t>>;
 
 std::unique_ptr<TextSystem> text_system_new(const FontDataList& font_data,

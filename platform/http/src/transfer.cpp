@@ -1,6 +1,7 @@
 #include "transfer.h"
 
 #include <curl/curl.h>
+#include <openssl/crypto.h>
 
 #include <algorithm>
 #include <atomic>
@@ -230,6 +231,9 @@ void run_transfer(std::shared_ptr<Transfer> transfer, PreparedRequest request,
   } catch (...) {
     error = network("worker died");
   }
+  // Free the TLS library's per-thread state before anyone learns the result:
+  // this detached thread may still be exiting when the process ends.
+  OPENSSL_thread_stop();
   std::lock_guard lock(transfer->mutex);
   if (error) set_error(*transfer, std::move(*error));
   transfer->done = true;

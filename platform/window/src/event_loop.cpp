@@ -41,7 +41,9 @@ class GuardedLoop final : public EventLoop {
   // Hands the handler the outer loop, the one the caller knows.
   struct Forward final : LoopHandler {
     Forward(LoopHandler& handler, EventLoop& outer) : handler(handler), outer(outer) {}
-    void new_iteration(EventLoop&, StartCause cause) override { handler.new_iteration(outer, cause); }
+    void new_iteration(EventLoop&, StartCause cause) override {
+      handler.new_iteration(outer, cause);
+    }
     void resumed(EventLoop&) override { handler.resumed(outer); }
     void window_event(EventLoop&, WindowId id, WindowEventData& event) override {
       handler.window_event(outer, id, event);

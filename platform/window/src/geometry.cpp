@@ -15,7 +15,9 @@ uint32_t to_pixels(double logical, double scale) {
   return static_cast<uint32_t>(value);
 }
 
-double usable(double scale) { return scale > 0 && std::isfinite(scale) ? scale : 1.0; }
+double usable(double scale) {
+  return scale > 0 && std::isfinite(scale) ? scale : 1.0;
+}
 
 }  // namespace
 

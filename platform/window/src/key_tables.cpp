@@ -13,6 +13,7 @@ using K = KeyCode;
 
 // Index: evdev code (linux/input-event-codes.h). Codes X11 cannot carry (key
 // codes above 255) are left out.
+// clang-format off
 constexpr std::pair<uint16_t, KeyCode> kEvdevTable[] = {
     {1, K::Escape},        {2, K::Digit1},        {3, K::Digit2},
     {4, K::Digit3},        {5, K::Digit4},        {6, K::Digit5},
@@ -71,6 +72,8 @@ constexpr std::pair<uint16_t, KeyCode> kEvdevTable[] = {
     {217, K::BrowserSearch}, {226, K::MediaSelect},
 };
 
+// clang-format on
+
 constexpr auto kEvdevLookup = [] {
   std::array<int16_t, 256> table{};
   for (auto& slot : table) slot = -1;
@@ -80,6 +83,7 @@ constexpr auto kEvdevLookup = [] {
 
 using N = NamedKey;
 
+// clang-format off
 constexpr std::pair<uint32_t, NamedKey> kNamedTable[] = {
     {XKB_KEY_Return, N::Enter},          {XKB_KEY_KP_Enter, N::Enter},
     {XKB_KEY_ISO_Enter, N::Enter},       {XKB_KEY_Tab, N::Tab},
@@ -123,6 +127,8 @@ constexpr std::pair<uint32_t, NamedKey> kNamedTable[] = {
     {XKB_KEY_XF86Search, N::BrowserSearch},
 };
 
+// clang-format on
+
 }  // namespace
 
 std::optional<KeyCode> key_code_from_evdev(uint32_t evdev) {
@@ -144,20 +150,34 @@ bool keysym_is_dead(uint32_t keysym) {
 
 std::string dead_key_text(uint32_t keysym) {
   switch (keysym) {
-    case XKB_KEY_dead_grave: return "`";
-    case XKB_KEY_dead_acute: return "\u00b4";
-    case XKB_KEY_dead_circumflex: return "^";
-    case XKB_KEY_dead_tilde: return "~";
-    case XKB_KEY_dead_macron: return "\u00af";
-    case XKB_KEY_dead_breve: return "\u02d8";
-    case XKB_KEY_dead_abovedot: return "\u02d9";
-    case XKB_KEY_dead_diaeresis: return "\u00a8";
-    case XKB_KEY_dead_abovering: return "\u02da";
-    case XKB_KEY_dead_doubleacute: return "\u02dd";
-    case XKB_KEY_dead_caron: return "\u02c7";
-    case XKB_KEY_dead_cedilla: return "\u00b8";
-    case XKB_KEY_dead_ogonek: return "\u02db";
-    default: return {};
+    case XKB_KEY_dead_grave:
+      return "`";
+    case XKB_KEY_dead_acute:
+      return "\u00b4";
+    case XKB_KEY_dead_circumflex:
+      return "^";
+    case XKB_KEY_dead_tilde:
+      return "~";
+    case XKB_KEY_dead_macron:
+      return "\u00af";
+    case XKB_KEY_dead_breve:
+      return "\u02d8";
+    case XKB_KEY_dead_abovedot:
+      return "\u02d9";
+    case XKB_KEY_dead_diaeresis:
+      return "\u00a8";
+    case XKB_KEY_dead_abovering:
+      return "\u02da";
+    case XKB_KEY_dead_doubleacute:
+      return "\u02dd";
+    case XKB_KEY_dead_caron:
+      return "\u02c7";
+    case XKB_KEY_dead_cedilla:
+      return "\u00b8";
+    case XKB_KEY_dead_ogonek:
+      return "\u02db";
+    default:
+      return {};
   }
 }
 
@@ -165,11 +185,18 @@ KeyLocation key_location(std::optional<KeyCode> code, uint32_t keysym) {
   if (keysym >= XKB_KEY_KP_Space && keysym <= XKB_KEY_KP_9) return KeyLocation::numpad;
   if (!code) return KeyLocation::standard;
   switch (*code) {
-    case K::ShiftLeft: case K::ControlLeft: case K::AltLeft: case K::SuperLeft:
+    case K::ShiftLeft:
+    case K::ControlLeft:
+    case K::AltLeft:
+    case K::SuperLeft:
       return KeyLocation::left;
-    case K::ShiftRight: case K::ControlRight: case K::AltRight: case K::SuperRight:
+    case K::ShiftRight:
+    case K::ControlRight:
+    case K::AltRight:
+    case K::SuperRight:
       return KeyLocation::right;
-    default: break;
+    default:
+      break;
   }
   auto n = static_cast<uint8_t>(*code);
   if (n >= static_cast<uint8_t>(K::NumLock) && n <= static_cast<uint8_t>(K::NumpadSubtract))

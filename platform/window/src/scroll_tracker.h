@@ -28,8 +28,8 @@ class ScrollTracker {
   // Valuator numbers and values from one motion report. Returns the scroll
   // in notches, positive y up and positive x left, or nothing when no scroll
   // valuator moved.
-  std::optional<std::pair<double, double>> motion(int device,
-                                                  const std::vector<std::pair<int, double>>& values);
+  std::optional<std::pair<double, double>> motion(
+      int device, const std::vector<std::pair<int, double>>& values);
 
  private:
   struct Device {

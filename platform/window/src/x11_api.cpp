@@ -63,10 +63,24 @@ Result<std::unique_ptr<X11Libraries>> load_x11_libraries() {
   auto xcb = KIV_TRY(Library::open("libxcb.so.1"));
   auto xkb = KIV_TRY(Library::open("libxkbcommon.so.0"));
   auto xkb_x11 = KIV_TRY(Library::open("libxkbcommon-x11.so.0"));
-  auto libs = std::unique_ptr<X11Libraries>(new X11Libraries{
-      std::move(xlib), std::move(xlib_xcb), std::move(xcursor), std::move(xi), std::move(xcb),
-      std::move(xkb), std::move(xkb_x11), std::nullopt, std::nullopt, {}, {}, {}, {}, {}, {}, {},
-      std::nullopt, std::nullopt});
+  auto libs = std::unique_ptr<X11Libraries>(new X11Libraries{std::move(xlib),
+                                                             std::move(xlib_xcb),
+                                                             std::move(xcursor),
+                                                             std::move(xi),
+                                                             std::move(xcb),
+                                                             std::move(xkb),
+                                                             std::move(xkb_x11),
+                                                             std::nullopt,
+                                                             std::nullopt,
+                                                             {},
+                                                             {},
+                                                             {},
+                                                             {},
+                                                             {},
+                                                             {},
+                                                             {},
+                                                             std::nullopt,
+                                                             std::nullopt});
   KIV_TRY(bind_all(libs->xlib, libs->x));
   KIV_TRY(bind_all(libs->xlib_xcb, libs->xx));
   KIV_TRY(bind_all(libs->xcursor, libs->xcursor_api));
@@ -74,6 +88,9 @@ Result<std::unique_ptr<X11Libraries>> load_x11_libraries() {
   KIV_TRY(bind_all(libs->xcb, libs->xcb_api));
   KIV_TRY(bind_all(libs->xkb, libs->k));
   KIV_TRY(bind_all(libs->xkb_x11, libs->kx));
+  if (auto exit_handler = libs->xlib.symbol("XSetIOErrorExitHandler"))
+    libs->XSetIOErrorExitHandler =
+        reinterpret_cast<decltype(libs->XSetIOErrorExitHandler)>(*exit_handler);
   libs->randr = load_optional<RandrApi>("libxcb-randr.so.0", libs->randr_library);
   libs->shape = load_optional<ShapeApi>("libxcb-shape.so.0", libs->shape_library);
   return libs;

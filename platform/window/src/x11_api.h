@@ -5,10 +5,10 @@
 // window. Include only in sources: the X headers define many bare macros.
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xcursor/Xcursor.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
-#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XInput2.h>
 #include <xcb/randr.h>
@@ -25,71 +25,92 @@
 
 namespace kiv::window::detail {
 
-#define KIV_XLIB_SYMBOLS(X)                                                                   \
-  X(XOpenDisplay) X(XCloseDisplay) X(XFlush) X(XSync) X(XPending) X(XNextEvent)              \
-  X(XInternAtom) X(XGetAtomName) X(XCreateWindow) X(XDestroyWindow) X(XMapWindow)            \
-  X(XMapRaised) X(XUnmapWindow) X(XMoveWindow) X(XResizeWindow) X(XChangeProperty)           \
-  X(XDeleteProperty) X(XGetWindowProperty) X(XFree) X(XSendEvent) X(XSetWMProtocols)         \
-  X(XSetWMNormalHints) X(XAllocSizeHints) X(XSetClassHint) X(XSelectInput)                   \
-  X(XMatchVisualInfo) X(XCreateColormap) X(XFreeColormap) X(XTranslateCoordinates)           \
-  X(XGetGeometry) X(XDefineCursor) X(XUndefineCursor) X(XFreeCursor) X(XSetInputFocus)       \
-  X(XIconifyWindow) X(XGetWindowAttributes) X(XConvertSelection) X(XQueryPointer)            \
-  X(XUngrabPointer) X(XResourceManagerString) X(XSetErrorHandler) X(XQueryExtension)         \
-  X(XkbQueryExtension) X(XkbSelectEventDetails) X(XkbSetDetectableAutoRepeat)                \
-  X(XOpenIM) X(XCloseIM) X(XCreateIC) X(XDestroyIC) X(XSetICFocus) X(XUnsetICFocus)          \
-  X(XFilterEvent) X(Xutf8LookupString) X(XSetLocaleModifiers) X(XSetICValues)                \
-  X(XVaCreateNestedList) X(XGetEventData) X(XFreeEventData) X(XDefaultScreen)                \
-  X(XRootWindow) X(XConnectionNumber) X(XDisplayString) X(XRaiseWindow) X(XGetInputFocus)      \
-  X(XSetSelectionOwner)
+// clang-format off
+#define KIV_XLIB_SYMBOLS(X) \
+  X(XOpenDisplay) X(XCloseDisplay) X(XFlush) X(XPending) X(XNextEvent) X(XInternAtom) \
+  X(XCreateWindow) X(XDestroyWindow) X(XMapRaised) X(XUnmapWindow) X(XMoveWindow) \
+  X(XResizeWindow) X(XChangeProperty) X(XDeleteProperty) X(XGetWindowProperty) X(XFree) \
+  X(XSendEvent) X(XSetWMProtocols) X(XSetWMNormalHints) X(XAllocSizeHints) X(XSetClassHint) \
+  X(XSelectInput) X(XMatchVisualInfo) X(XCreateColormap) X(XFreeColormap) \
+  X(XTranslateCoordinates) X(XDefineCursor) X(XUndefineCursor) X(XFreeCursor) \
+  X(XSetInputFocus) X(XGetWindowAttributes) X(XConvertSelection) X(XQueryPointer) \
+  X(XUngrabPointer) X(XSetErrorHandler) X(XQueryExtension) X(XkbQueryExtension) \
+  X(XkbSelectEventDetails) X(XkbSetDetectableAutoRepeat) X(XOpenIM) X(XCloseIM) \
+  X(XCreateIC) X(XDestroyIC) X(XSetICFocus) X(XUnsetICFocus) X(XFilterEvent) \
+  X(Xutf8LookupString) X(XSetLocaleModifiers) X(XSetICValues) X(XVaCreateNestedList) \
+  X(XGetEventData) X(XFreeEventData) X(XDefaultScreen) X(XRootWindow) X(XConnectionNumber) \
+  X(XRaiseWindow) X(XSetSelectionOwner) X(XSetIOErrorHandler) X(XGetIMValues)
 
-#define KIV_XLIB_XCB_SYMBOLS(X) X(XGetXCBConnection)
+#define KIV_XLIB_XCB_SYMBOLS(X) \
+  X(XGetXCBConnection)
 
 #define KIV_XCURSOR_SYMBOLS(X) \
-  X(XcursorLibraryLoadCursor) X(XcursorImageCreate) X(XcursorImageDestroy) X(XcursorImageLoadCursor)
+  X(XcursorLibraryLoadCursor) X(XcursorImageCreate) X(XcursorImageDestroy) \
+  X(XcursorImageLoadCursor)
 
 #define KIV_XI_SYMBOLS(X) \
-  X(XIQueryVersion) X(XISelectEvents) X(XIQueryDevice) X(XIFreeDeviceInfo) X(XIGetClientPointer) \
-  X(XIUngrabDevice)
+  X(XIQueryVersion) X(XISelectEvents) X(XIQueryDevice) X(XIFreeDeviceInfo) \
+  X(XIGetClientPointer) X(XIUngrabDevice)
 
 #define KIV_XCB_SYMBOLS(X) \
-  X(xcb_connection_has_error) X(xcb_flush) X(xcb_request_check) X(xcb_get_atom_name)          \
+  X(xcb_connection_has_error) X(xcb_request_check) X(xcb_get_atom_name) \
   X(xcb_get_atom_name_reply) X(xcb_get_atom_name_name) X(xcb_get_atom_name_name_length)
 
-#define KIV_XKB_SYMBOLS(X)                                                                    \
-  X(xkb_context_new) X(xkb_context_unref) X(xkb_keymap_unref) X(xkb_state_unref)              \
-  X(xkb_state_update_mask) X(xkb_state_key_get_one_sym) X(xkb_state_mod_name_is_active)       \
-  X(xkb_keysym_to_utf8) X(xkb_keymap_key_repeats) X(xkb_compose_table_new_from_locale)        \
-  X(xkb_compose_table_unref) X(xkb_compose_state_new) X(xkb_compose_state_unref)              \
-  X(xkb_compose_state_feed) X(xkb_compose_state_get_status) X(xkb_compose_state_get_utf8)     \
-  X(xkb_compose_state_reset) X(xkb_compose_state_get_one_sym)
+#define KIV_XKB_SYMBOLS(X) \
+  X(xkb_context_new) X(xkb_context_unref) X(xkb_keymap_unref) X(xkb_state_unref) \
+  X(xkb_state_update_mask) X(xkb_state_key_get_one_sym) X(xkb_state_mod_name_is_active) \
+  X(xkb_keysym_to_utf8) X(xkb_compose_table_new_from_locale) X(xkb_compose_table_unref) \
+  X(xkb_compose_state_new) X(xkb_compose_state_unref) X(xkb_compose_state_feed) \
+  X(xkb_compose_state_get_status) X(xkb_compose_state_get_utf8) X(xkb_compose_state_reset)
 
 #define KIV_XKB_X11_SYMBOLS(X) \
-  X(xkb_x11_setup_xkb_extension) X(xkb_x11_get_core_keyboard_device_id)                      \
+  X(xkb_x11_setup_xkb_extension) X(xkb_x11_get_core_keyboard_device_id) \
   X(xkb_x11_keymap_new_from_device) X(xkb_x11_state_new_from_device)
 
-#define KIV_RANDR_SYMBOLS(X)                                                                   \
-  X(xcb_randr_get_monitors) X(xcb_randr_get_monitors_reply)                                    \
-  X(xcb_randr_get_monitors_monitors_iterator) X(xcb_randr_monitor_info_next)                   \
-  X(xcb_randr_monitor_info_outputs) X(xcb_randr_monitor_info_outputs_length)                   \
-  X(xcb_randr_get_output_info) X(xcb_randr_get_output_info_reply) X(xcb_randr_get_crtc_info)   \
-  X(xcb_randr_get_crtc_info_reply) X(xcb_randr_get_screen_resources_current)                   \
-  X(xcb_randr_get_screen_resources_current_reply)                                              \
-  X(xcb_randr_get_screen_resources_current_modes)                                              \
+#define KIV_RANDR_SYMBOLS(X) \
+  X(xcb_randr_get_monitors) X(xcb_randr_get_monitors_reply) \
+  X(xcb_randr_get_monitors_monitors_iterator) X(xcb_randr_monitor_info_next) \
+  X(xcb_randr_monitor_info_outputs) X(xcb_randr_monitor_info_outputs_length) \
+  X(xcb_randr_get_output_info) X(xcb_randr_get_output_info_reply) \
+  X(xcb_randr_get_crtc_info) X(xcb_randr_get_crtc_info_reply) \
+  X(xcb_randr_get_screen_resources_current) X(xcb_randr_get_screen_resources_current_reply) \
+  X(xcb_randr_get_screen_resources_current_modes) \
   X(xcb_randr_get_screen_resources_current_modes_length)
 
-#define KIV_SHAPE_SYMBOLS(X) X(xcb_shape_rectangles_checked)
+#define KIV_SHAPE_SYMBOLS(X) \
+  X(xcb_shape_rectangles_checked)
+
+// clang-format on
 
 #define KIV_DECLARE_SLOT(name) decltype(&::name) name = nullptr;
 
-struct XlibApi { KIV_XLIB_SYMBOLS(KIV_DECLARE_SLOT) };
-struct XlibXcbApi { KIV_XLIB_XCB_SYMBOLS(KIV_DECLARE_SLOT) };
-struct XcursorApi { KIV_XCURSOR_SYMBOLS(KIV_DECLARE_SLOT) };
-struct XiApi { KIV_XI_SYMBOLS(KIV_DECLARE_SLOT) };
-struct XcbApi { KIV_XCB_SYMBOLS(KIV_DECLARE_SLOT) };
-struct XkbApi { KIV_XKB_SYMBOLS(KIV_DECLARE_SLOT) };
-struct XkbX11Api { KIV_XKB_X11_SYMBOLS(KIV_DECLARE_SLOT) };
-struct RandrApi { KIV_RANDR_SYMBOLS(KIV_DECLARE_SLOT) };
-struct ShapeApi { KIV_SHAPE_SYMBOLS(KIV_DECLARE_SLOT) };
+struct XlibApi {
+  KIV_XLIB_SYMBOLS(KIV_DECLARE_SLOT)
+};
+struct XlibXcbApi {
+  KIV_XLIB_XCB_SYMBOLS(KIV_DECLARE_SLOT)
+};
+struct XcursorApi {
+  KIV_XCURSOR_SYMBOLS(KIV_DECLARE_SLOT)
+};
+struct XiApi {
+  KIV_XI_SYMBOLS(KIV_DECLARE_SLOT)
+};
+struct XcbApi {
+  KIV_XCB_SYMBOLS(KIV_DECLARE_SLOT)
+};
+struct XkbApi {
+  KIV_XKB_SYMBOLS(KIV_DECLARE_SLOT)
+};
+struct XkbX11Api {
+  KIV_XKB_X11_SYMBOLS(KIV_DECLARE_SLOT)
+};
+struct RandrApi {
+  KIV_RANDR_SYMBOLS(KIV_DECLARE_SLOT)
+};
+struct ShapeApi {
+  KIV_SHAPE_SYMBOLS(KIV_DECLARE_SLOT)
+};
 
 // Every library the X11 backend needs, loaded and with every symbol found.
 // RandR and SHAPE come from libraries outside that list; without them the
@@ -106,12 +127,14 @@ struct X11Libraries {
   XkbX11Api kx;
   std::optional<RandrApi> randr;
   std::optional<ShapeApi> shape;
+  // libX11 1.7.1 and later; older ones end the process when the server goes.
+  decltype(&::XSetIOErrorExitHandler) XSetIOErrorExitHandler = nullptr;
 };
 
 // The sonames, in the order they are loaded.
 inline constexpr const char* kX11Sonames[] = {
-    "libX11.so.6",       "libX11-xcb.so.1",   "libXcursor.so.1",         "libXi.so.6",
-    "libxcb.so.1",       "libxkbcommon.so.0", "libxkbcommon-x11.so.0",
+    "libX11.so.6", "libX11-xcb.so.1",   "libXcursor.so.1",       "libXi.so.6",
+    "libxcb.so.1", "libxkbcommon.so.0", "libxkbcommon-x11.so.0",
 };
 
 // Loads them all; the first failure names the library or the symbol.

@@ -27,6 +27,8 @@ class X11EventLoop final : public EventLoop {
   bool exiting() const override { return m_exit; }
   Result<void> run(LoopHandler& handler) override;
   Result<std::shared_ptr<Window>> create_window(const WindowAttributes& attributes) override {
+    if (m_x->connection_lost)
+      return fail(ErrorKind::io, "the connection to the X server was lost");
     return KIV_TRY(X11Window::create(m_x, attributes));
   }
   std::vector<MonitorInfo> monitors() override { return query_monitors(*m_x); }
@@ -60,12 +62,18 @@ class X11EventLoop final : public EventLoop {
 
 MouseButton button_kind(unsigned int button) {
   switch (button) {
-    case Button1: return MouseButton::left;
-    case Button2: return MouseButton::middle;
-    case Button3: return MouseButton::right;
-    case 8: return MouseButton::back;
-    case 9: return MouseButton::forward;
-    default: return MouseButton::other;
+    case Button1:
+      return MouseButton::left;
+    case Button2:
+      return MouseButton::middle;
+    case Button3:
+      return MouseButton::right;
+    case 8:
+      return MouseButton::back;
+    case 9:
+      return MouseButton::forward;
+    default:
+      return MouseButton::other;
   }
 }
 
@@ -97,7 +105,10 @@ void X11EventLoop::rescale(LoopHandler& handler) {
   if (scale == m_x->scale_factor) return;
   m_x->scale_factor = scale;
   std::vector<::Window> ids;
-  for (auto& [id, window] : m_x->windows) ids.push_back(id);
+  for (auto& [id, window] : m_x->windows) {
+    ids.push_back(id);
+    window->rescaled();
+  }
   for (::Window id : ids)
     if (m_x->find(id)) deliver(handler, id, ScaleFactorChanged{scale});
 }
@@ -146,8 +157,8 @@ void X11EventLoop::load_scroll_axes(int device) {
       for (int c = 0; c < info[d].num_classes; ++c) {
         if (info[d].classes[c]->type != XIScrollClass) continue;
         auto* scroll = reinterpret_cast<XIScrollClassInfo*>(info[d].classes[c]);
-        axes.push_back({scroll->number, scroll->scroll_type == XIScrollTypeVertical,
-                        scroll->increment});
+        axes.push_back(
+            {scroll->number, scroll->scroll_type == XIScrollTypeVertical, scroll->increment});
       }
     }
     xi.XIFreeDeviceInfo(info);
@@ -173,7 +184,8 @@ void X11EventLoop::handle_xi_event(XEvent& event, LoopHandler& handler) {
         // Wheel buttons the server made up from smooth scrolling; the
         // valuators already told of that scroll.
         if (device_event->flags & XIPointerEmulated) break;
-        button(static_cast<unsigned int>(device_event->detail), cookie->evtype == XI_ButtonPress, out);
+        button(static_cast<unsigned int>(device_event->detail), cookie->evtype == XI_ButtonPress,
+               out);
         break;
       }
       if (!m_x->scroll.knows(device_event->sourceid)) load_scroll_axes(device_event->sourceid);
@@ -230,7 +242,8 @@ void X11EventLoop::handle_x_event(XEvent& event, LoopHandler& handler) {
           char buffer[512];
           KeySym keysym = 0;
           Status status = 0;
-          int size = x.Xutf8LookupString(context, &event.xkey, buffer, sizeof buffer, &keysym, &status);
+          int size =
+              x.Xutf8LookupString(context, &event.xkey, buffer, sizeof buffer, &keysym, &status);
           std::string text;
           if (status == XBufferOverflow && size > 0) {
             text.resize(static_cast<size_t>(size));
@@ -305,7 +318,8 @@ void X11EventLoop::handle_x_event(XEvent& event, LoopHandler& handler) {
       window->mapped(false);
       break;
     case VisibilityNotify:
-      if (auto occluded = window->visibility_changed(event.xvisibility.state == VisibilityFullyObscured))
+      if (auto occluded =
+              window->visibility_changed(event.xvisibility.state == VisibilityFullyObscured))
         out.emplace_back(Occluded{*occluded});
       break;
     case ClientMessage: {
@@ -339,7 +353,7 @@ void X11EventLoop::handle_x_event(XEvent& event, LoopHandler& handler) {
 
 void X11EventLoop::dispatch_x_events(LoopHandler& handler) {
   const auto& x = m_x->libs->x;
-  while (!m_exit && x.XPending(m_x->display) > 0) {
+  while (!m_exit && !m_x->connection_lost && x.XPending(m_x->display) > 0) {
     XEvent event;
     x.XNextEvent(m_x->display, &event);
     handle_x_event(event, handler);
@@ -369,7 +383,7 @@ Result<void> X11EventLoop::run(LoopHandler& handler) {
     if (m_exit) break;
 
     x.XFlush(m_x->display);
-    if (m_x->libs->xcb_api.xcb_connection_has_error(m_x->connection)) {
+    if (m_x->connection_lost || m_x->libs->xcb_api.xcb_connection_has_error(m_x->connection)) {
       outcome = fail(ErrorKind::io, "the connection to the X server was lost");
       break;
     }

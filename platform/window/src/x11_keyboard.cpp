@@ -30,18 +30,17 @@ const char* compose_locale() {
 Result<Keyboard> Keyboard::create(const X11Libraries& libs, xcb_connection_t* connection) {
   uint16_t major = 0, minor = 0;
   uint8_t event_base = 0, error_base = 0;
-  if (!libs.kx.xkb_x11_setup_xkb_extension(connection, XKB_X11_MIN_MAJOR_XKB_VERSION,
-                                           XKB_X11_MIN_MINOR_XKB_VERSION,
-                                           XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, &major, &minor,
-                                           &event_base, &error_base))
+  if (!libs.kx.xkb_x11_setup_xkb_extension(
+          connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+          XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, &major, &minor, &event_base, &error_base))
     return fail(ErrorKind::unsupported, "the X server lacks the XKEYBOARD extension");
   xkb_context* context = libs.k.xkb_context_new(XKB_CONTEXT_NO_FLAGS);
   if (!context) return fail(ErrorKind::internal, "xkbcommon could not make a context");
   Keyboard keyboard(libs, context);
   KIV_TRY(keyboard.reload(connection));
   // A missing compose table only means no compose sequences.
-  keyboard.m_compose_table = libs.k.xkb_compose_table_new_from_locale(
-      context, compose_locale(), XKB_COMPOSE_COMPILE_NO_FLAGS);
+  keyboard.m_compose_table = libs.k.xkb_compose_table_new_from_locale(context, compose_locale(),
+                                                                      XKB_COMPOSE_COMPILE_NO_FLAGS);
   if (keyboard.m_compose_table)
     keyboard.m_compose =
         libs.k.xkb_compose_state_new(keyboard.m_compose_table, XKB_COMPOSE_STATE_NO_FLAGS);
@@ -58,7 +57,9 @@ Keyboard::Keyboard(Keyboard&& other) noexcept
       m_compose(std::exchange(other.m_compose, nullptr)),
       m_held(std::move(other.m_held)) {}
 
-Keyboard::~Keyboard() { release(); }
+Keyboard::~Keyboard() {
+  release();
+}
 
 void Keyboard::release() {
   const auto& k = m_libs->k;
@@ -106,7 +107,9 @@ Modifiers Keyboard::modifiers() const {
           active(XKB_MOD_NAME_LOGO)};
 }
 
-void Keyboard::forget_held_keys() { m_held.clear(); }
+void Keyboard::forget_held_keys() {
+  m_held.clear();
+}
 
 void Keyboard::reset_compose() {
   if (m_compose) m_libs->k.xkb_compose_state_reset(m_compose);

@@ -15,8 +15,8 @@ using Reply = std::unique_ptr<T, FreeDeleter>;
 
 std::string atom_text(const X11Shared& shared, xcb_atom_t atom) {
   const auto& c = shared.libs->xcb_api;
-  Reply<xcb_get_atom_name_reply_t> reply(
-      c.xcb_get_atom_name_reply(shared.connection, c.xcb_get_atom_name(shared.connection, atom), nullptr));
+  Reply<xcb_get_atom_name_reply_t> reply(c.xcb_get_atom_name_reply(
+      shared.connection, c.xcb_get_atom_name(shared.connection, atom), nullptr));
   if (!reply) return {};
   return std::string(c.xcb_get_atom_name_name(reply.get()),
                      static_cast<size_t>(c.xcb_get_atom_name_name_length(reply.get())));
@@ -37,17 +37,13 @@ std::optional<uint32_t> refresh_rate(const X11Shared& shared, const RandrApi& r,
           c, r.xcb_randr_get_screen_resources_current(c, static_cast<xcb_window_t>(shared.root)),
           nullptr));
   if (!resources) return std::nullopt;
-  const xcb_randr_mode_info_t* modes = r.xcb_randr_get_screen_resources_current_modes(resources.get());
+  const xcb_randr_mode_info_t* modes =
+      r.xcb_randr_get_screen_resources_current_modes(resources.get());
   int count = r.xcb_randr_get_screen_resources_current_modes_length(resources.get());
   for (int i = 0; i < count; ++i) {
     const auto& mode = modes[i];
     if (mode.id != crtc->mode) continue;
-    double lines = mode.vtotal;
-    if (mode.mode_flags & XCB_RANDR_MODE_FLAG_DOUBLE_SCAN) lines *= 2;
-    if (mode.mode_flags & XCB_RANDR_MODE_FLAG_INTERLACE) lines /= 2;
-    if (mode.dot_clock == 0 || mode.htotal == 0 || lines <= 0) return std::nullopt;
-    double millihertz = mode.dot_clock * 1000.0 / (mode.htotal * lines);
-    return static_cast<uint32_t>(millihertz + 0.5);
+    return refresh_millihertz(mode.dot_clock, mode.htotal, mode.vtotal, mode.mode_flags);
   }
   return std::nullopt;
 }
@@ -63,6 +59,15 @@ MonitorInfo whole_screen(const X11Shared& shared) {
 }
 
 }  // namespace
+
+std::optional<uint32_t> refresh_millihertz(uint32_t dot_clock, uint16_t htotal, uint16_t vtotal,
+                                           uint32_t flags) {
+  double lines = vtotal;
+  if (flags & XCB_RANDR_MODE_FLAG_DOUBLE_SCAN) lines *= 2;
+  if (flags & XCB_RANDR_MODE_FLAG_INTERLACE) lines /= 2;
+  if (dot_clock == 0 || htotal == 0 || lines <= 0) return std::nullopt;
+  return static_cast<uint32_t>(dot_clock * 1000.0 / (htotal * lines) + 0.5);
+}
 
 std::vector<MonitorInfo> query_monitors(const X11Shared& shared) {
   int opcode = 0, event = 0, error = 0;

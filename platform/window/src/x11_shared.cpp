@@ -15,7 +15,19 @@ namespace {
 // Xlib's default error handler ends the process. Errors here come from
 // requests about windows other clients destroyed meanwhile (a drag source
 // that went away), which are harmless to ignore.
-int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+int ignore_x_error(Display*, XErrorEvent*) {
+  return 0;
+}
+
+// The event loop reports a lost connection as its own error.
+int quiet_io_error(Display*) {
+  return 0;
+}
+
+// Called by Xlib instead of exit() when the connection breaks.
+void note_connection_lost(Display*, void* shared) {
+  static_cast<X11Shared*>(shared)->connection_lost = true;
+}
 
 std::string atom_name(const char* symbol) {
   std::string_view name = symbol;
@@ -88,7 +100,8 @@ void X11Shared::send_client_message(::Window target, ::Window about, Atom type,
 Result<std::shared_ptr<X11Shared>> connect_x11() {
   const char* name = std::getenv("DISPLAY");
   if (!name || !*name)
-    return fail(ErrorKind::not_found, "no X11 display: the environment variable DISPLAY is not set");
+    return fail(ErrorKind::not_found,
+                "no X11 display: the environment variable DISPLAY is not set");
   auto shared = std::make_shared<X11Shared>();
   shared->libs = KIV_TRY(load_x11_libraries());
   const auto& x = shared->libs->x;
@@ -97,6 +110,9 @@ Result<std::shared_ptr<X11Shared>> connect_x11() {
   if (!shared->display)
     return fail(ErrorKind::io, std::string("could not open the X11 display \"") + name + "\"");
   x.XSetErrorHandler(ignore_x_error);
+  x.XSetIOErrorHandler(quiet_io_error);
+  if (shared->libs->XSetIOErrorExitHandler)
+    shared->libs->XSetIOErrorExitHandler(shared->display, note_connection_lost, shared.get());
   shared->connection = shared->libs->xx.XGetXCBConnection(shared->display);
   shared->screen = x.XDefaultScreen(shared->display);
   shared->root = x.XRootWindow(shared->display, shared->screen);
@@ -110,10 +126,10 @@ Result<std::shared_ptr<X11Shared>> connect_x11() {
   if (!x.XkbQueryExtension(shared->display, &opcode, &shared->xkb_event_base, &error_base, &major,
                            &minor))
     return fail(ErrorKind::unsupported, "the X server lacks the XKEYBOARD extension");
-  x.XkbSelectEventDetails(shared->display, XkbUseCoreKbd, XkbStateNotify,
-                          XkbAllStateComponentsMask, XkbAllStateComponentsMask);
-  x.XkbSelectEventDetails(shared->display, XkbUseCoreKbd, XkbNewKeyboardNotify,
-                          XkbNKN_KeycodesMask, XkbNKN_KeycodesMask);
+  x.XkbSelectEventDetails(shared->display, XkbUseCoreKbd, XkbStateNotify, XkbAllStateComponentsMask,
+                          XkbAllStateComponentsMask);
+  x.XkbSelectEventDetails(shared->display, XkbUseCoreKbd, XkbNewKeyboardNotify, XkbNKN_KeycodesMask,
+                          XkbNKN_KeycodesMask);
   x.XkbSelectEventDetails(shared->display, XkbUseCoreKbd, XkbMapNotify, XkbAllMapComponentsMask,
                           XkbAllMapComponentsMask);
   // XInput 2.1 brings smooth scrolling; without it wheels come as buttons.

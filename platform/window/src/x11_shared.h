@@ -9,15 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "scroll_tracker.h"
 #include "window/window.h"
 #include "x11_api.h"
-#include "scroll_tracker.h"
 #include "x11_keyboard.h"
 
 namespace kiv::window::detail {
 
 class X11Window;
 
+// clang-format off
 #define KIV_X11_ATOMS(X)                                                                       \
   X(WM_PROTOCOLS) X(WM_DELETE_WINDOW) X(WM_STATE) X(UTF8_STRING) X(_NET_WM_NAME)               \
   X(_NET_WM_PING) X(_NET_WM_PID) X(_NET_WM_STATE) X(_NET_WM_STATE_ABOVE)                       \
@@ -27,7 +28,8 @@ class X11Window;
   X(_GTK_THEME_VARIANT) X(_NET_FRAME_EXTENTS) X(RESOURCE_MANAGER) X(XdndAware) X(XdndEnter)     \
   X(XdndPosition) X(XdndStatus) X(XdndLeave) X(XdndDrop) X(XdndFinished) X(XdndSelection)      \
   X(XdndTypeList) X(XdndActionCopy) X(XdndActionPrivate) X(text_uri_list) X(KIV_XDND_DATA)      \
-  X(_NET_SUPPORTING_WM_CHECK) X(WM_CHANGE_STATE)
+  X(_NET_SUPPORTING_WM_CHECK) X(WM_CHANGE_STATE) X(_NET_WM_USER_TIME)
+// clang-format on
 
 struct Atoms {
 #define KIV_DECLARE_ATOM(name) Atom name = 0;
@@ -57,6 +59,8 @@ struct X11Shared {
   // with the loop's next batch.
   std::vector<std::pair<::Window, WindowEventData>> pending_events;
   ::Window focused = 0;
+  // The server went away; Xlib calls on the display only return errors now.
+  bool connection_lost = false;
   Modifiers modifiers;
 
   X11Shared() = default;
@@ -85,5 +89,10 @@ namespace kiv::window::detail {
 // Every active monitor, from RandR when the server and libxcb-randr offer it,
 // else the whole screen as one.
 std::vector<MonitorInfo> query_monitors(const X11Shared& shared);
+
+// A RandR mode's refresh rate in millihertz; none when the server gives no
+// timings (Xvfb).
+std::optional<uint32_t> refresh_millihertz(uint32_t dot_clock, uint16_t htotal, uint16_t vtotal,
+                                           uint32_t flags);
 
 }  // namespace kiv::window::detail

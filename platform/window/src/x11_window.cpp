@@ -4,16 +4,19 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <limits>
+
+#include "base/utf8.h"
 
 namespace kiv::window::detail {
 
 namespace {
 
 constexpr long kEventMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
-                            PointerMotionMask | EnterWindowMask | LeaveWindowMask |
-                            ExposureMask | StructureNotifyMask | FocusChangeMask |
-                            VisibilityChangeMask | PropertyChangeMask;
+                            PointerMotionMask | EnterWindowMask | LeaveWindowMask | ExposureMask |
+                            StructureNotifyMask | FocusChangeMask | VisibilityChangeMask |
+                            PropertyChangeMask;
 
 constexpr long kNetWmStateRemove = 0, kNetWmStateAdd = 1;
 constexpr long kMoveResizeMove = 8;
@@ -25,17 +28,78 @@ int clamp_to_int(uint32_t value) {
 }
 
 const char* const kCursorNames[][2] = {
-    {"default", "left_ptr"},          {"text", "xterm"},
-    {"pointer", "hand2"},             {"grab", "hand1"},
-    {"grabbing", "fleur"},            {"move", "fleur"},
-    {"crosshair", "crosshair"},       {"not-allowed", "crossed_circle"},
-    {"wait", "watch"},                {"progress", "left_ptr_watch"},
-    {"help", "question_arrow"},       {"ew-resize", "sb_h_double_arrow"},
-    {"ns-resize", "sb_v_double_arrow"}, {"nesw-resize", "fd_double_arrow"},
-    {"nwse-resize", "bd_double_arrow"}, {"col-resize", "sb_h_double_arrow"},
-    {"row-resize", "sb_v_double_arrow"}, {"zoom-in", "plus"},
-    {"zoom-out", "minus"},            {"all-scroll", "fleur"},
+    {"default", "left_ptr"},
+    {"text", "xterm"},
+    {"pointer", "hand2"},
+    {"grab", "hand1"},
+    {"grabbing", "fleur"},
+    {"move", "fleur"},
+    {"crosshair", "crosshair"},
+    {"not-allowed", "crossed_circle"},
+    {"wait", "watch"},
+    {"progress", "left_ptr_watch"},
+    {"help", "question_arrow"},
+    {"ew-resize", "sb_h_double_arrow"},
+    {"ns-resize", "sb_v_double_arrow"},
+    {"nesw-resize", "fd_double_arrow"},
+    {"nwse-resize", "bd_double_arrow"},
+    {"col-resize", "sb_h_double_arrow"},
+    {"row-resize", "sb_v_double_arrow"},
+    {"zoom-in", "plus"},
+    {"zoom-out", "minus"},
+    {"all-scroll", "fleur"},
 };
+
+// On-the-spot pre-edit: the input method tells the window what to show
+// while a text is being composed. Called from inside XFilterEvent.
+int on_preedit_start(XIC, XPointer, XPointer) {
+  return -1;
+}  // no length limit
+void on_preedit_done(XIC, XPointer window, XPointer) {
+  reinterpret_cast<X11Window*>(window)->preedit_done();
+}
+void on_preedit_draw(XIC, XPointer window, XPointer data) {
+  reinterpret_cast<X11Window*>(window)->preedit_draw(
+      *reinterpret_cast<XIMPreeditDrawCallbackStruct*>(data));
+}
+void on_preedit_caret(XIC, XPointer window, XPointer data) {
+  auto* caret = reinterpret_cast<XIMPreeditCaretCallbackStruct*>(data);
+  if (caret->direction == XIMAbsolutePosition)
+    reinterpret_cast<X11Window*>(window)->preedit_caret(caret->position);
+}
+
+// Through void (*)(), which converts to and from any function pointer.
+template <class F>
+XIMProc as_xim_proc(F* function) {
+  return reinterpret_cast<XIMProc>(reinterpret_cast<void (*)()>(function));
+}
+
+// The characters of an XIM text, which comes as wide characters or in the
+// locale's multibyte encoding.
+std::u32string xim_text(const XIMText* text) {
+  std::u32string out;
+  if (!text) return out;
+  if (text->encoding_is_wchar) {
+    if (!text->string.wide_char) return out;
+    for (unsigned i = 0; i < text->length; ++i)
+      out.push_back(static_cast<char32_t>(text->string.wide_char[i]));
+    return out;
+  }
+  const char* bytes = text->string.multi_byte;
+  if (!bytes) return out;
+  std::mbstate_t state{};
+  size_t left = std::strlen(bytes);
+  while (left > 0 && out.size() < text->length) {
+    wchar_t wide = 0;
+    size_t used = std::mbrtowc(&wide, bytes, left, &state);
+    if (used == static_cast<size_t>(-1) || used == static_cast<size_t>(-2)) break;
+    if (used == 0) break;
+    out.push_back(static_cast<char32_t>(wide));
+    bytes += used;
+    left -= used;
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -134,6 +198,13 @@ Result<std::shared_ptr<X11Window>> X11Window::create(std::shared_ptr<X11Shared> 
                       static_cast<int>(token.size()));
   }
 
+  if (!attributes.active) {
+    // A user time of 0 asks the window manager not to focus the window
+    // when it maps.
+    long never = 0;
+    x.XChangeProperty(display, xid, atoms._NET_WM_USER_TIME, XA_CARDINAL, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(&never), 1);
+  }
   if (attributes.visible) {
     window->m_focus_on_map = attributes.active;
     window->set_visible(true);
@@ -151,9 +222,11 @@ Result<std::shared_ptr<X11Window>> X11Window::create(std::shared_ptr<X11Shared> 
       XEvent event{};
       event.xclient.type = ClientMessage;
       event.xclient.window = xid;
-      event.xclient.message_type = at == 0 ? atoms._NET_STARTUP_INFO_BEGIN : atoms._NET_STARTUP_INFO;
+      event.xclient.message_type =
+          at == 0 ? atoms._NET_STARTUP_INFO_BEGIN : atoms._NET_STARTUP_INFO;
       event.xclient.format = 8;
-      std::memcpy(event.xclient.data.b, message.data() + at, std::min<size_t>(20, message.size() - at));
+      std::memcpy(event.xclient.data.b, message.data() + at,
+                  std::min<size_t>(20, message.size() - at));
       x.XSendEvent(display, shared->root, False, PropertyChangeMask, &event);
     }
   }
@@ -176,8 +249,7 @@ X11Window::~X11Window() {
 }
 
 X11Handles X11Window::x11_handles() const {
-  return {m_x->display, m_x->connection, static_cast<uint32_t>(m_window), m_visual_id,
-          m_x->screen};
+  return {m_x->display, m_x->connection, static_cast<uint32_t>(m_window), m_visual_id, m_x->screen};
 }
 
 PhysicalSize X11Window::outer_size() const {
@@ -202,7 +274,8 @@ std::optional<PhysicalPosition> X11Window::outer_position() const {
   auto extents = m_x->property(m_window, m_x->atoms._NET_FRAME_EXTENTS, XA_CARDINAL);
   if (extents.size() < 4 * sizeof(long)) return inner;
   const long* e = reinterpret_cast<const long*>(extents.data());
-  return PhysicalPosition{inner->x - static_cast<int32_t>(e[0]), inner->y - static_cast<int32_t>(e[2])};
+  return PhysicalPosition{inner->x - static_cast<int32_t>(e[0]),
+                          inner->y - static_cast<int32_t>(e[2])};
 }
 
 std::optional<MonitorInfo> X11Window::current_monitor() const {
@@ -225,12 +298,9 @@ void X11Window::request_inner_size(const Size& size) {
   PhysicalSize physical = to_physical(size, scale_factor());
   physical.width = std::clamp<uint32_t>(physical.width, 1, 32767);
   physical.height = std::clamp<uint32_t>(physical.height, 1, 32767);
-  if (!m_resizable) {
-    // A fixed-size window keeps min = max = size; move both with it.
-    m_min_size = physical;
-    m_max_size = physical;
-    write_size_hints();
-  }
+  m_requested_size = physical;
+  // A window the user cannot resize is held at the size the program asks.
+  if (!m_resizable) write_size_hints();
   m_x->libs->x.XResizeWindow(m_x->display, m_window, physical.width, physical.height);
   m_x->libs->x.XFlush(m_x->display);
 }
@@ -252,6 +322,7 @@ void X11Window::set_max_inner_size(const std::optional<Size>& size) {
 
 void X11Window::set_resizable(bool resizable) {
   m_resizable = resizable;
+  m_requested_size = m_size;
   write_size_hints();
 }
 
@@ -275,8 +346,9 @@ void X11Window::write_size_hints() {
     }
   } else {
     hints->flags |= PMinSize | PMaxSize;
-    hints->min_width = hints->max_width = clamp_to_int(m_size.width);
-    hints->min_height = hints->max_height = clamp_to_int(m_size.height);
+    PhysicalSize fixed = m_requested_size.value_or(m_size);
+    hints->min_width = hints->max_width = clamp_to_int(fixed.width);
+    hints->min_height = hints->max_height = clamp_to_int(fixed.height);
   }
   if (m_position) {
     hints->flags |= PPosition | USPosition;
@@ -294,8 +366,8 @@ void X11Window::write_title(const std::string& title) {
   int length = static_cast<int>(title.size());
   x.XChangeProperty(m_x->display, m_window, m_x->atoms._NET_WM_NAME, m_x->atoms.UTF8_STRING, 8,
                     PropModeReplace, bytes, length);
-  x.XChangeProperty(m_x->display, m_window, XA_WM_NAME, m_x->atoms.UTF8_STRING, 8,
-                    PropModeReplace, bytes, length);
+  x.XChangeProperty(m_x->display, m_window, XA_WM_NAME, m_x->atoms.UTF8_STRING, 8, PropModeReplace,
+                    bytes, length);
 }
 
 void X11Window::set_title(const std::string& title) {
@@ -316,8 +388,8 @@ void X11Window::set_visible(bool visible) {
     event.xunmap.type = UnmapNotify;
     event.xunmap.event = m_x->root;
     event.xunmap.window = m_window;
-    x.XSendEvent(m_x->display, m_x->root, False,
-                 SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    x.XSendEvent(m_x->display, m_x->root, False, SubstructureRedirectMask | SubstructureNotifyMask,
+                 &event);
   }
   x.XFlush(m_x->display);
 }
@@ -431,9 +503,8 @@ void X11Window::set_theme(std::optional<Theme> theme) {
     x.XDeleteProperty(m_x->display, m_window, m_x->atoms._GTK_THEME_VARIANT);
   } else {
     std::string variant = *theme == Theme::dark ? "dark" : "light";
-    x.XChangeProperty(m_x->display, m_window, m_x->atoms._GTK_THEME_VARIANT,
-                      m_x->atoms.UTF8_STRING, 8, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(variant.data()),
+    x.XChangeProperty(m_x->display, m_window, m_x->atoms._GTK_THEME_VARIANT, m_x->atoms.UTF8_STRING,
+                      8, PropModeReplace, reinterpret_cast<const unsigned char*>(variant.data()),
                       static_cast<int>(variant.size()));
   }
   x.XFlush(m_x->display);
@@ -469,8 +540,8 @@ Result<void> X11Window::set_cursor_image(const CustomCursor& image) {
   if (image.hotspot_x >= image.width || image.hotspot_y >= image.height)
     return fail(ErrorKind::invalid_input, "the cursor's hotspot lies outside its image");
   const auto& xc = m_x->libs->xcursor_api;
-  XcursorImage* cursor_image = xc.XcursorImageCreate(static_cast<int>(image.width),
-                                                     static_cast<int>(image.height));
+  XcursorImage* cursor_image =
+      xc.XcursorImageCreate(static_cast<int>(image.width), static_cast<int>(image.height));
   if (!cursor_image) return fail(ErrorKind::internal, "could not allocate a cursor image");
   cursor_image->xhot = image.hotspot_x;
   cursor_image->yhot = image.hotspot_y;
@@ -515,11 +586,12 @@ Result<void> X11Window::set_cursor_hittest(bool hittest) {
   auto cookie = m_x->libs->shape->xcb_shape_rectangles_checked(
       m_x->connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
       static_cast<xcb_window_t>(m_window), 0, 0, hittest ? 1 : 0, &everything);
-  if (xcb_generic_error_t* failure = m_x->libs->xcb_api.xcb_request_check(m_x->connection, cookie)) {
+  if (xcb_generic_error_t* failure =
+          m_x->libs->xcb_api.xcb_request_check(m_x->connection, cookie)) {
     int code = failure->error_code;
     std::free(failure);
-    return fail(ErrorKind::io, "the X server refused the input shape (error " +
-                                   std::to_string(code) + ")");
+    return fail(ErrorKind::io,
+                "the X server refused the input shape (error " + std::to_string(code) + ")");
   }
   return {};
 }
@@ -529,9 +601,37 @@ void X11Window::set_ime_allowed(bool allowed) {
   m_ime_allowed = allowed;
   const auto& x = m_x->libs->x;
   if (allowed && !m_input_context && m_x->input_method) {
-    m_input_context = x.XCreateIC(m_x->input_method, XNInputStyle,
-                                  XIMPreeditNothing | XIMStatusNothing, XNClientWindow, m_window,
-                                  XNFocusWindow, m_window, nullptr);
+    // Pre-edit drawn by the program when the input method offers it,
+    // else by the input method itself.
+    bool callbacks = false;
+    XIMStyles* styles = nullptr;
+    if (!x.XGetIMValues(m_x->input_method, XNQueryInputStyle, &styles, nullptr) && styles) {
+      for (unsigned i = 0; i < styles->count_styles; ++i)
+        if (styles->supported_styles[i] == (XIMPreeditCallbacks | XIMStatusNothing))
+          callbacks = true;
+      x.XFree(styles);
+    }
+    if (callbacks) {
+      XPointer self = reinterpret_cast<XPointer>(this);
+      // Xlib declares every callback as an XIMProc and calls each with the
+      // IC first.
+      XIMCallback start{self, as_xim_proc(&on_preedit_start)};
+      XIMCallback done{self, as_xim_proc(&on_preedit_done)};
+      XIMCallback draw{self, as_xim_proc(&on_preedit_draw)};
+      XIMCallback caret{self, as_xim_proc(&on_preedit_caret)};
+      XVaNestedList preedit = x.XVaCreateNestedList(
+          0, XNPreeditStartCallback, &start, XNPreeditDoneCallback, &done, XNPreeditDrawCallback,
+          &draw, XNPreeditCaretCallback, &caret, nullptr);
+      m_input_context = x.XCreateIC(
+          m_x->input_method, XNInputStyle, XIMPreeditCallbacks | XIMStatusNothing, XNClientWindow,
+          m_window, XNFocusWindow, m_window, XNPreeditAttributes, preedit, nullptr);
+      x.XFree(preedit);
+    }
+    if (!m_input_context) {
+      m_input_context =
+          x.XCreateIC(m_x->input_method, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
+                      XNClientWindow, m_window, XNFocusWindow, m_window, nullptr);
+    }
   }
   if (!m_input_context) return;
   if (allowed) {
@@ -545,8 +645,9 @@ void X11Window::set_ime_allowed(bool allowed) {
 
 void X11Window::set_ime_cursor_area(PhysicalPosition position, PhysicalSize size) {
   if (!m_input_context) return;
-  XPoint spot{static_cast<short>(std::clamp(position.x, -32768, 32767)),
-              static_cast<short>(std::clamp<int64_t>(position.y + int64_t{size.height}, -32768, 32767))};
+  XPoint spot{
+      static_cast<short>(std::clamp(position.x, -32768, 32767)),
+      static_cast<short>(std::clamp<int64_t>(position.y + int64_t{size.height}, -32768, 32767))};
   const auto& x = m_x->libs->x;
   XVaNestedList attributes = x.XVaCreateNestedList(0, XNSpotLocation, &spot, nullptr);
   x.XSetICValues(m_input_context, XNPreeditAttributes, attributes, nullptr);
@@ -618,6 +719,41 @@ void X11Window::focus_changed(bool focused) {
   } else {
     m_x->libs->x.XUnsetICFocus(m_input_context);
   }
+}
+
+void X11Window::preedit_draw(const XIMPreeditDrawCallbackStruct& draw) {
+  size_t first =
+      std::min<size_t>(static_cast<size_t>(std::max(draw.chg_first, 0)), m_preedit.size());
+  size_t length =
+      std::min<size_t>(static_cast<size_t>(std::max(draw.chg_length, 0)), m_preedit.size() - first);
+  m_preedit.replace(first, length, xim_text(draw.text));
+  m_preedit_caret =
+      std::min<size_t>(static_cast<size_t>(std::max(draw.caret, 0)), m_preedit.size());
+  report_preedit();
+}
+
+void X11Window::preedit_caret(int position) {
+  m_preedit_caret = std::min<size_t>(static_cast<size_t>(std::max(position, 0)), m_preedit.size());
+  report_preedit();
+}
+
+void X11Window::preedit_done() {
+  m_preedit.clear();
+  m_preedit_caret = 0;
+  m_x->pending_events.emplace_back(m_window, Ime{Ime::Kind::preedit, {}, std::nullopt});
+}
+
+void X11Window::report_preedit() {
+  std::string text;
+  size_t caret = 0;
+  for (size_t i = 0; i < m_preedit.size(); ++i) {
+    if (i == m_preedit_caret) caret = text.size();
+    append_utf8(text, m_preedit[i]);
+  }
+  if (m_preedit_caret >= m_preedit.size()) caret = text.size();
+  std::optional<std::pair<size_t, size_t>> cursor;
+  if (!text.empty()) cursor = std::pair{caret, caret};
+  m_x->pending_events.emplace_back(m_window, Ime{Ime::Kind::preedit, std::move(text), cursor});
 }
 
 bool X11Window::pointer_moved_to(double x, double y) {

@@ -77,11 +77,18 @@ class X11Window final : public Window {
   void mapped(bool mapped);
   void focus_changed(bool focused);
   std::optional<bool> visibility_changed(bool fully_obscured);
+  // Input-method pre-edit (on-the-spot XIM callbacks).
+  void preedit_draw(const XIMPreeditDrawCallbackStruct& draw);
+  void preedit_caret(int position);
+  void preedit_done();
+  // Logical size limits follow a new scale factor.
+  void rescaled() { write_size_hints(); }
   // Whether the pointer position differs from the last one seen.
   bool pointer_moved_to(double x, double y);
 
  private:
-  X11Window(std::shared_ptr<X11Shared> shared, ::Window window) : m_x(std::move(shared)), m_window(window) {}
+  X11Window(std::shared_ptr<X11Shared> shared, ::Window window)
+      : m_x(std::move(shared)), m_window(window) {}
   void write_size_hints();
   void write_net_wm_state(Atom state, bool on);
   void send_net_wm_state(Atom first, Atom second, bool on);
@@ -94,6 +101,7 @@ class X11Window final : public Window {
   Colormap m_colormap = 0;
   uint32_t m_visual_id = 0;
   PhysicalSize m_size;
+  std::optional<PhysicalSize> m_requested_size;  // what a fixed-size window is held at
   std::optional<PhysicalPosition> m_position;  // inner, in root coordinates
   std::optional<Size> m_min_size, m_max_size;
   bool m_resizable = true;
@@ -106,12 +114,15 @@ class X11Window final : public Window {
   bool m_ime_allowed = false;
   std::optional<Theme> m_theme;
   WindowLevel m_level = WindowLevel::normal;
-  Cursor m_cursor = 0;            // what is defined on the window
+  Cursor m_cursor = 0;  // what is defined on the window
   bool m_cursor_visible = true;
   Cursor m_blank_cursor = 0;
   XIC m_input_context = nullptr;
   DropState m_drop;
   std::optional<std::pair<double, double>> m_pointer;
+  std::u32string m_preedit;
+  size_t m_preedit_caret = 0;
+  void report_preedit();
 };
 
 }  // namespace kiv::window::detail

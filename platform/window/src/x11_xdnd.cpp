@@ -52,8 +52,8 @@ void send_status(X11Shared& shared, X11Window& window, bool accept) {
 void send_finished(X11Shared& shared, X11Window& window, bool accepted) {
   long data[5] = {static_cast<long>(window.xid()), accepted ? 1 : 0,
                   accepted ? static_cast<long>(shared.atoms.XdndActionCopy) : 0, 0, 0};
-  shared.send_client_message(window.drop().source, window.drop().source,
-                             shared.atoms.XdndFinished, data, NoEventMask);
+  shared.send_client_message(window.drop().source, window.drop().source, shared.atoms.XdndFinished,
+                             data, NoEventMask);
 }
 
 void request_paths(X11Shared& shared, X11Window& window) {
@@ -106,12 +106,14 @@ bool handle_xdnd_message(X11Shared& shared, X11Window& window, const XClientMess
     if (l[1] & 1) {
       auto bytes = shared.property(drop.source, atoms.XdndTypeList, XA_ATOM);
       const long* list = reinterpret_cast<const long*>(bytes.data());
-      for (size_t i = 0; i < bytes.size() / sizeof(long); ++i) types.push_back(static_cast<Atom>(list[i]));
+      for (size_t i = 0; i < bytes.size() / sizeof(long); ++i)
+        types.push_back(static_cast<Atom>(list[i]));
     } else {
       for (int i = 2; i < 5; ++i)
         if (l[i]) types.push_back(static_cast<Atom>(l[i]));
     }
-    drop.offers_uri_list = std::find(types.begin(), types.end(), atoms.text_uri_list) != types.end();
+    drop.offers_uri_list =
+        std::find(types.begin(), types.end(), atoms.text_uri_list) != types.end();
     return true;
   }
   if (message.message_type == atoms.XdndPosition) {

@@ -2,8 +2,11 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <cwchar>
 
 #include "x11_script.h"
+// After gtest: the X headers define bare macros such as None.
+#include "../src/x11_window.h"
 
 namespace kiv::window::testing {
 namespace {
@@ -26,13 +29,16 @@ struct KeyboardTest : X11Test {
       for (auto& input : m_script.of<KeyboardInput>(window->id())) count += input.event.pressed;
       return count;
     };
-    m_script.step([&](EventLoop&) { window = make_window({}); }, [&] { return window->has_focus(); });
-    m_script.step([&](EventLoop&) {
-      if (prepare) prepare(*window);
-      for (auto& argument : xdotool)
-        if (argument == "WINDOW") argument = std::to_string(window->id());
-      tool("xdotool", xdotool);
-    }, [&] { return pressed() >= presses; });
+    m_script.step([&](EventLoop&) { window = make_window({}); },
+                  [&] { return window->has_focus(); });
+    m_script.step(
+        [&](EventLoop&) {
+          if (prepare) prepare(*window);
+          for (auto& argument : xdotool)
+            if (argument == "WINDOW") argument = std::to_string(window->id());
+          tool("xdotool", xdotool);
+        },
+        [&] { return pressed() >= presses; });
     EXPECT_TRUE(m_script.run(*m_loop)) << m_script.failure.value_or("");
     m_window = window;
     std::vector<KeyEvent> keys;
@@ -54,8 +60,12 @@ struct KeyboardTest : X11Test {
   std::shared_ptr<Window> m_window;
 };
 
-LogicalKey character(std::string text) { return {LogicalKey::Kind::character, {}, std::move(text)}; }
-LogicalKey named(NamedKey key) { return {LogicalKey::Kind::named, key, {}}; }
+LogicalKey character(std::string text) {
+  return {LogicalKey::Kind::character, {}, std::move(text)};
+}
+LogicalKey named(NamedKey key) {
+  return {LogicalKey::Kind::named, key, {}};
+}
 
 TEST_F(KeyboardTest, KeysCarryPhysicalKeyMeaningAndText) {
   auto keys = type({"key", "a", "shift+b", "ctrl+c", "ctrl+shift+d", "Escape", "F5", "space",
@@ -103,7 +113,8 @@ TEST_F(KeyboardTest, KeysCarryPhysicalKeyMeaningAndText) {
 
   // Modifier changes arrive as their own events, in order.
   std::vector<Modifiers> changes;
-  for (auto& change : m_script.of<ModifiersChanged>(m_window->id())) changes.push_back(change.modifiers);
+  for (auto& change : m_script.of<ModifiersChanged>(m_window->id()))
+    changes.push_back(change.modifiers);
   Modifiers shift{true, false, false, false}, control{false, true, false, false},
       both{true, true, false, false}, none{};
   EXPECT_THAT(changes, ::testing::IsSupersetOf({shift, control, both, none}));
@@ -132,15 +143,31 @@ TEST_F(KeyboardTest, DeadKeysOfTheLayoutCompose) {
   EXPECT_EQ(presses[1].text, "\u00e9");
 }
 
+TEST_F(KeyboardTest, LayoutsChangeMeaningNotPlace) {
+  tool("setxkbmap", {"-layout", "de"});
+  recreate_loop();
+  // German keyboards swap Y and Z and type @ with AltGr+Q.
+  auto presses = presses_of(type({"key", "z", "at"}, 3));
+  ASSERT_EQ(presses.size(), 3u);
+  EXPECT_EQ(presses[0].physical_key, KeyCode::KeyY);
+  EXPECT_EQ(presses[0].logical_key, character("z"));
+  EXPECT_EQ(presses[1].logical_key, named(NamedKey::AltGraph));
+  EXPECT_EQ(presses[2].physical_key, KeyCode::KeyQ);
+  EXPECT_EQ(presses[2].text, "@");
+}
+
 TEST_F(KeyboardTest, KeysSentByOtherClientsAreSynthetic) {
   // xdotool sends to a window other than the focused one with XSendEvent.
   std::shared_ptr<Window> target, focused;
   auto keys = [&] { return m_script.of<KeyboardInput>(target->id()); };
   m_script.step([&](EventLoop&) { target = make_window({}); }, [&] { return target->has_focus(); });
-  m_script.step([&](EventLoop&) { focused = make_window({}); }, [&] { return focused->has_focus(); });
-  m_script.step([&](EventLoop&) {
-    tool("xdotool", {"key", "--window", std::to_string(target->id()), "x"});
-  }, [&] { return keys().size() == 2; });
+  m_script.step([&](EventLoop&) { focused = make_window({}); },
+                [&] { return focused->has_focus(); });
+  m_script.step(
+      [&](EventLoop&) {
+        tool("xdotool", {"key", "--window", std::to_string(target->id()), "x"});
+      },
+      [&] { return keys().size() == 2; });
   ASSERT_TRUE(m_script.run(*m_loop)) << *m_script.failure;
   EXPECT_TRUE(keys()[0].event.synthetic);
   EXPECT_TRUE(keys()[0].event.pressed);
@@ -174,16 +201,67 @@ TEST_F(KeyboardTest, InputMethodCommitsArriveAsImeEvents) {
     return texts;
   };
   m_script.step([&](EventLoop&) { window = make_window({}); }, [&] { return window->has_focus(); });
-  m_script.step([&](EventLoop&) {
-    window->set_ime_allowed(true);
-    tool("xdotool", {"key", "grave", "a"});
-  }, [&] { return !commits().empty(); });
+  m_script.step(
+      [&](EventLoop&) {
+        window->set_ime_allowed(true);
+        tool("xdotool", {"key", "grave", "a"});
+      },
+      [&] { return !commits().empty(); });
   ASSERT_TRUE(m_script.run(*m_loop)) << *m_script.failure;
   unsetenv("XMODIFIERS");
   setlocale(LC_CTYPE, previous.c_str());
   EXPECT_EQ(commits(), (std::vector<std::string>{"\u00e0"}));
   auto ime = m_script.of<Ime>(window->id());
   EXPECT_EQ(ime.front().kind, Ime::Kind::enabled);
+}
+
+}  // namespace
+}  // namespace kiv::window::testing
+
+namespace kiv::window::testing {
+namespace {
+
+// What an input method's pre-edit callbacks hand over (characters and a caret
+// in characters) becomes pre-edit events with byte offsets.
+TEST_F(KeyboardTest, PreeditEditsBecomeWholeTexts) {
+  std::shared_ptr<Window> window;
+  m_script.step([&](EventLoop&) { window = make_window({}); });
+  auto draw = [&](int first, int length, const wchar_t* text, int caret) {
+    XIMText xim{};
+    if (text) {
+      xim.length = static_cast<unsigned short>(std::wcslen(text));
+      xim.encoding_is_wchar = True;
+      xim.string.wide_char = const_cast<wchar_t*>(text);
+    }
+    XIMPreeditDrawCallbackStruct change{caret, first, length, text ? &xim : nullptr};
+    static_cast<detail::X11Window&>(*window).preedit_draw(change);
+  };
+  m_script.step(
+      [&](EventLoop&) {
+        auto& x11 = static_cast<detail::X11Window&>(*window);
+        draw(0, 0, L"\u314e", 1);  // ㅎ
+        draw(0, 1, L"\ud558", 1);  // 하
+        draw(1, 0, L"n", 2);       // 하n
+        x11.preedit_caret(1);
+        draw(0, 1, nullptr, 0);  // n
+        x11.preedit_done();
+      },
+      [&] { return m_script.count<Ime>(window->id()) == 6; });
+  ASSERT_TRUE(m_script.run(*m_loop)) << *m_script.failure;
+  using Cursor = std::optional<std::pair<size_t, size_t>>;
+  struct Expected {
+    std::string text;
+    Cursor cursor;
+  } expected[] = {
+      {"\u314e", Cursor{{3, 3}}},  {"\ud558", Cursor{{3, 3}}}, {"\ud558n", Cursor{{4, 4}}},
+      {"\ud558n", Cursor{{3, 3}}}, {"n", Cursor{{0, 0}}},      {"", std::nullopt},
+  };
+  auto events = m_script.of<Ime>(window->id());
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(events[i].kind, Ime::Kind::preedit) << i;
+    EXPECT_EQ(events[i].text, expected[i].text) << i;
+    EXPECT_EQ(events[i].cursor, expected[i].cursor) << i;
+  }
 }
 
 }  // namespace

@@ -84,8 +84,8 @@ TEST_F(X11Test, PollDoesNotWait) {
     if (log.causes.size() == 3) loop.exit();
   };
   ASSERT_TRUE(m_loop->run(log));
-  EXPECT_EQ(log.causes, (std::vector<StartCause>{StartCause::init, StartCause::poll,
-                                                  StartCause::poll}));
+  EXPECT_EQ(log.causes,
+            (std::vector<StartCause>{StartCause::init, StartCause::poll, StartCause::poll}));
 }
 
 TEST_F(X11Test, OnlyOneLoopAtATime) {
@@ -115,6 +115,28 @@ TEST(EventLoopWithoutDisplay, NamesWhatIsMissing) {
   ASSERT_FALSE(loop);
   EXPECT_NE(loop.error().message.find("Wayland backend is not available"), std::string::npos);
   unsetenv("WAYLAND_DISPLAY");
+}
+
+}  // namespace
+}  // namespace kiv::window::testing
+
+namespace kiv::window::testing {
+namespace {
+
+TEST_F(X11Test, ALostServerEndsTheLoopWithAnError) {
+  std::shared_ptr<Window> window;
+  m_script.step([&](EventLoop&) { window = make_window({}); },
+                [&] { return window->is_visible(); });
+  m_script.step([&](EventLoop&) { m_server.reset(); }, [] { return false; });
+  auto outcome = m_loop->run(m_script);
+  ASSERT_FALSE(outcome);
+  EXPECT_EQ(outcome.error().message, "the connection to the X server was lost");
+  auto another = m_loop->create_window({});
+  ASSERT_FALSE(another);
+  EXPECT_EQ(another.error().message, "the connection to the X server was lost");
+  // The window can still be used and dropped without a server.
+  window->set_title("gone");
+  window.reset();
 }
 
 }  // namespace

@@ -10,23 +10,35 @@ TEST_F(X11Test, PointerMotionButtonsAndWheel) {
   WindowId id = 0;
   auto buttons = [&] { return m_script.of<MouseInput>(id); };
   auto wheels = [&] { return m_script.of<MouseWheel>(id); };
-  m_script.step([&](EventLoop&) {
-    WindowAttributes attributes;
-    attributes.inner_size = PhysicalSize{300, 200};
-    attributes.position = PhysicalPosition{100, 100};
-    window = make_window(attributes);
-    id = window->id();
-  }, [&] { return window->has_focus(); });
-  m_script.step([&](EventLoop&) { tool("xdotool", {"mousemove", "110", "130"}); },
-                [&] { return m_script.count<CursorMoved>(id) > 0; });
-  m_script.step([&](EventLoop&) {
-    tool("xdotool", {"click", "1", "click", "3", "click", "2", "click", "8"});
-  }, [&] { return buttons().size() == 8; });
-  m_script.step([&](EventLoop&) {
-    tool("xdotool", {"click", "4", "click", "5", "click", "6", "click", "7"});
-  }, [&] { return wheels().size() == 4; });
-  m_script.step([&](EventLoop&) { tool("xdotool", {"mousemove", "900", "700"}); },
-                [&] { return m_script.count<CursorLeft>(id) == 1; });
+  m_script.step(
+      [&](EventLoop&) {
+        WindowAttributes attributes;
+        attributes.inner_size = PhysicalSize{300, 200};
+        attributes.position = PhysicalPosition{100, 100};
+        window = make_window(attributes);
+        id = window->id();
+      },
+      [&] { return window->has_focus(); });
+  m_script.step(
+      [&](EventLoop&) {
+        tool("xdotool", {"mousemove", "110", "130"});
+      },
+      [&] { return m_script.count<CursorMoved>(id) > 0; });
+  m_script.step(
+      [&](EventLoop&) {
+        tool("xdotool", {"click", "1", "click", "3", "click", "2", "click", "8"});
+      },
+      [&] { return buttons().size() == 8; });
+  m_script.step(
+      [&](EventLoop&) {
+        tool("xdotool", {"click", "4", "click", "5", "click", "6", "click", "7"});
+      },
+      [&] { return wheels().size() == 4; });
+  m_script.step(
+      [&](EventLoop&) {
+        tool("xdotool", {"mousemove", "900", "700"});
+      },
+      [&] { return m_script.count<CursorLeft>(id) == 1; });
   ASSERT_TRUE(m_script.run(*m_loop)) << *m_script.failure;
 
   EXPECT_EQ(m_script.count<CursorEntered>(id), 1u);
@@ -40,10 +52,10 @@ TEST_F(X11Test, PointerMotionButtonsAndWheel) {
     MouseButton button;
     bool pressed;
   };
-  const Press expected[] = {{MouseButton::left, true},    {MouseButton::left, false},
-                            {MouseButton::right, true},   {MouseButton::right, false},
-                            {MouseButton::middle, true},  {MouseButton::middle, false},
-                            {MouseButton::back, true},    {MouseButton::back, false}};
+  const Press expected[] = {{MouseButton::left, true},   {MouseButton::left, false},
+                            {MouseButton::right, true},  {MouseButton::right, false},
+                            {MouseButton::middle, true}, {MouseButton::middle, false},
+                            {MouseButton::back, true},   {MouseButton::back, false}};
   auto seen = buttons();
   for (size_t i = 0; i < std::size(expected); ++i) {
     EXPECT_EQ(seen[i].button, expected[i].button) << i;

@@ -17,12 +17,12 @@ TEST(KeyCodes, KeepTheNumberingOtherTablesRelyOn) {
     KeyCode code;
     int number;
   } cases[] = {
-      {KeyCode::KeyA, 19},       {KeyCode::KeyZ, 44},        {KeyCode::Digit0, 5},
-      {KeyCode::AltLeft, 50},    {KeyCode::AltRight, 51},    {KeyCode::CapsLock, 53},
+      {KeyCode::KeyA, 19},        {KeyCode::KeyZ, 44},         {KeyCode::Digit0, 5},
+      {KeyCode::AltLeft, 50},     {KeyCode::AltRight, 51},     {KeyCode::CapsLock, 53},
       {KeyCode::ControlLeft, 55}, {KeyCode::ControlRight, 56}, {KeyCode::Enter, 57},
-      {KeyCode::SuperLeft, 58},  {KeyCode::SuperRight, 59},  {KeyCode::ShiftLeft, 60},
-      {KeyCode::ShiftRight, 61}, {KeyCode::Space, 62},       {KeyCode::Tab, 63},
-      {KeyCode::Escape, 114},    {KeyCode::Fn, 115},         {KeyCode::F1, 159},
+      {KeyCode::SuperLeft, 58},   {KeyCode::SuperRight, 59},   {KeyCode::ShiftLeft, 60},
+      {KeyCode::ShiftRight, 61},  {KeyCode::Space, 62},        {KeyCode::Tab, 63},
+      {KeyCode::Escape, 114},     {KeyCode::Fn, 115},          {KeyCode::F1, 159},
       {KeyCode::F24, 182},
   };
   for (auto c : cases) EXPECT_EQ(static_cast<int>(c.code), c.number) << key_code_name(c.code);
@@ -123,10 +123,10 @@ TEST(ScrollTracker, TurnsValuatorChangesIntoNotches) {
   tracker.set_axes(7, {{2, true, 15}, {3, false, 10}});
   // The first report only sets the base.
   EXPECT_EQ(tracker.motion(7, {{0, 100}, {2, 300}, {3, 50}}), std::nullopt);
-  EXPECT_EQ(tracker.motion(7, {{2, 330}}), (std::pair{0.0, -2.0}));      // down two notches
+  EXPECT_EQ(tracker.motion(7, {{2, 330}}), (std::pair{0.0, -2.0}));  // down two notches
   EXPECT_EQ(tracker.motion(7, {{2, 322.5}, {3, 45}}), (std::pair{0.5, 0.5}));
-  EXPECT_EQ(tracker.motion(7, {{0, 5}}), std::nullopt);                  // pointer motion only
-  EXPECT_EQ(tracker.motion(8, {{2, 1}}), std::nullopt);                  // unknown device
+  EXPECT_EQ(tracker.motion(7, {{0, 5}}), std::nullopt);  // pointer motion only
+  EXPECT_EQ(tracker.motion(8, {{2, 1}}), std::nullopt);  // unknown device
   tracker.reset();
   EXPECT_EQ(tracker.motion(7, {{2, 1000}}), std::nullopt);
   EXPECT_EQ(tracker.motion(7, {{2, 985}}), (std::pair{0.0, 1.0}));

@@ -4,7 +4,7 @@
 
 #include "x11_script.h"
 // After gtest: the X headers define bare macros such as None.
-#include "../src/x11_api.h"
+#include "../src/x11_shared.h"
 
 namespace kiv::window::testing {
 namespace {
@@ -52,20 +52,22 @@ WindowAttributes with_min(LogicalSize size, LogicalSize min) {
 TEST_F(X11Test, CreationAttributesBecomeWindowProperties) {
   std::shared_ptr<Window> window;
   std::string props, info;
-  m_script.step([&](EventLoop&) {
-    WindowAttributes attributes;
-    attributes.title = "Notes \u2713";
-    attributes.app_id = "app.kiv.Test";
-    attributes.inner_size = LogicalSize{640, 480};
-    attributes.min_inner_size = LogicalSize{420, 400};
-    attributes.max_inner_size = LogicalSize{1000, 900};
-    attributes.level = WindowLevel::always_on_top;
-    attributes.decorations = false;
-    attributes.transparent = true;
-    attributes.activation_token = "launch-7";
-    attributes.theme = Theme::dark;
-    window = make_window(attributes);
-  }, [&] { return window && window->is_visible(); });
+  m_script.step(
+      [&](EventLoop&) {
+        WindowAttributes attributes;
+        attributes.title = "Notes \u2713";
+        attributes.app_id = "app.kiv.Test";
+        attributes.inner_size = LogicalSize{640, 480};
+        attributes.min_inner_size = LogicalSize{420, 400};
+        attributes.max_inner_size = LogicalSize{1000, 900};
+        attributes.level = WindowLevel::always_on_top;
+        attributes.decorations = false;
+        attributes.transparent = true;
+        attributes.activation_token = "launch-7";
+        attributes.theme = Theme::dark;
+        window = make_window(attributes);
+      },
+      [&] { return window && window->is_visible(); });
   m_script.step([&](EventLoop&) {
     props = tool("xprop", {"-id", hex(window->id())});
     info = tool("xwininfo", {"-id", hex(window->id())});
@@ -100,7 +102,18 @@ TEST_F(X11Test, ChangesAfterCreationReachTheServer) {
     window->set_decorations(false);
     props = tool("xprop", {"-id", hex(window->id())});
   });
+  std::string fixed;
+  m_script.step(
+      [&](EventLoop&) {
+        window->request_inner_size(PhysicalSize{640, 480});
+      },
+      [&] {
+        return window->inner_size() == PhysicalSize{640, 480};
+      });
+  m_script.step([&](EventLoop&) { fixed = tool("xprop", {"-id", hex(window->id())}); });
   ASSERT_TRUE(m_script.run(*m_loop)) << *m_script.failure;
+  EXPECT_THAT(fixed, HasSubstr("program specified minimum size: 640 by 480"));
+  EXPECT_THAT(fixed, HasSubstr("program specified maximum size: 640 by 480"));
   EXPECT_THAT(props, HasSubstr("_NET_WM_NAME(UTF8_STRING) = \"second\""));
   EXPECT_THAT(props, HasSubstr("_NET_WM_STATE(ATOM) = _NET_WM_STATE_ABOVE"));
   // A window that cannot be resized is held at its size.
@@ -109,8 +122,8 @@ TEST_F(X11Test, ChangesAfterCreationReachTheServer) {
 }
 
 TEST_F(X11Test, ScaleComesFromXftDpi) {
-  tool("xprop", {"-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
-                 "Xft.dpi:\t192\n"});
+  tool("xprop",
+       {"-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER", "Xft.dpi:\t192\n"});
   m_loop.reset();
   m_loop = std::move(*EventLoop::create());
   std::shared_ptr<Window> window;
@@ -118,12 +131,20 @@ TEST_F(X11Test, ScaleComesFromXftDpi) {
   m_script.step([&](EventLoop&) {
     window = make_window(with_min(LogicalSize{400, 300}, LogicalSize{210, 200}));
   });
+  std::string rescaled;
+  m_script.step(
+      [&](EventLoop&) {
+        props = tool("xprop", {"-id", hex(window->id()), "WM_NORMAL_HINTS"});
+        tool("xprop", {"-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
+                       "Xft.dpi:\t144\n"});
+      },
+      [&] { return !m_script.of<ScaleFactorChanged>(window->id()).empty(); });
   m_script.step([&](EventLoop&) {
-    props = tool("xprop", {"-id", hex(window->id()), "WM_NORMAL_HINTS"});
-    tool("xprop", {"-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
-                   "Xft.dpi:\t144\n"});
-  }, [&] { return !m_script.of<ScaleFactorChanged>(window->id()).empty(); });
+    rescaled = tool("xprop", {"-id", hex(window->id()), "WM_NORMAL_HINTS"});
+  });
   ASSERT_TRUE(m_script.run(*m_loop)) << *m_script.failure;
+  // Logical limits follow the new scale.
+  EXPECT_THAT(rescaled, HasSubstr("program specified minimum size: 315 by 300"));
   EXPECT_EQ(window->inner_size(), (PhysicalSize{800, 600}));
   EXPECT_THAT(props, HasSubstr("program specified minimum size: 420 by 400"));
   EXPECT_EQ(m_script.of<ScaleFactorChanged>(window->id())[0].scale_factor, 1.5);
@@ -141,20 +162,38 @@ TEST_F(X11Test, ResizeMoveAndCloseAreReported) {
     auto moves = m_script.of<Moved>(id);
     return moves.empty() ? PhysicalPosition{-1, -1} : moves.back().position;
   };
+  m_script.step(
+      [&](EventLoop&) {
+        window = make_window(placed(PhysicalSize{300, 200}, PhysicalPosition{10, 20}));
+        id = window->id();
+      },
+      [&] { return window->is_visible(); });
   m_script.step([&](EventLoop&) {
-    window = make_window(placed(PhysicalSize{300, 200}, PhysicalPosition{10, 20}));
-    id = window->id();
-  }, [&] { return window->is_visible(); });
-  m_script.step([&](EventLoop&) { EXPECT_EQ(window->inner_position(), (PhysicalPosition{10, 20})); });
-  m_script.step([&](EventLoop&) { window->request_inner_size(PhysicalSize{500, 400}); },
-                [&] { return last_size() == PhysicalSize{500, 400}; });
-  m_script.step([&](EventLoop&) { window->set_outer_position({120, 80}); },
-                [&] { return last_move() == PhysicalPosition{120, 80}; });
+    EXPECT_EQ(window->inner_position(), (PhysicalPosition{10, 20}));
+  });
+  m_script.step(
+      [&](EventLoop&) {
+        window->request_inner_size(PhysicalSize{500, 400});
+      },
+      [&] {
+        return last_size() == PhysicalSize{500, 400};
+      });
+  m_script.step(
+      [&](EventLoop&) {
+        window->set_outer_position({120, 80});
+      },
+      [&] {
+        return last_move() == PhysicalPosition{120, 80};
+      });
   // Changes made by others (a window manager, the user) arrive the same way.
-  m_script.step([&](EventLoop&) {
-    tool("xdotool", {"windowsize", std::to_string(id), "333", "222"});
-    tool("xdotool", {"windowmove", std::to_string(id), "7", "9"});
-  }, [&] { return last_size() == PhysicalSize{333, 222} && last_move() == PhysicalPosition{7, 9}; });
+  m_script.step(
+      [&](EventLoop&) {
+        tool("xdotool", {"windowsize", std::to_string(id), "333", "222"});
+        tool("xdotool", {"windowmove", std::to_string(id), "7", "9"});
+      },
+      [&] {
+        return last_size() == PhysicalSize{333, 222} && last_move() == PhysicalPosition{7, 9};
+      });
   m_script.step([&](EventLoop&) { send_close_request(id); },
                 [&] { return m_script.count<CloseRequested>(id) == 1; });
   m_script.step([&](EventLoop&) { window.reset(); });
@@ -172,14 +211,19 @@ TEST_F(X11Test, FocusAndOcclusionFollowTheStacking) {
   };
   auto occluded = [&](const std::shared_ptr<Window>& w) {
     auto events = m_script.of<Occluded>(w->id());
-    return std::optional<bool>(events.empty() ? std::nullopt : std::optional(events.back().occluded));
+    return std::optional<bool>(events.empty() ? std::nullopt
+                                              : std::optional(events.back().occluded));
   };
-  m_script.step([&](EventLoop&) {
-    below = make_window(placed(PhysicalSize{200, 200}, PhysicalPosition{0, 0}));
-  }, [&] { return focused(below); });
-  m_script.step([&](EventLoop&) {
-    above = make_window(placed(PhysicalSize{300, 300}, PhysicalPosition{0, 0}));
-  }, [&] { return focused(above) && occluded(below) == true; });
+  m_script.step(
+      [&](EventLoop&) {
+        below = make_window(placed(PhysicalSize{200, 200}, PhysicalPosition{0, 0}));
+      },
+      [&] { return focused(below); });
+  m_script.step(
+      [&](EventLoop&) {
+        above = make_window(placed(PhysicalSize{300, 300}, PhysicalPosition{0, 0}));
+      },
+      [&] { return focused(above) && occluded(below) == true; });
   m_script.step([&](EventLoop&) { above->set_visible(false); },
                 [&] { return occluded(below) == false; });
   m_script.step([&](EventLoop&) { below->focus_window(); }, [&] { return below->has_focus(); });
@@ -194,11 +238,13 @@ TEST_F(X11Test, RedrawRequestsComeOncePerIteration) {
   m_script.step([&](EventLoop&) { window = make_window(titled("redraw")); },
                 [&] { return m_script.count<RedrawRequested>(window->id()) >= 1; });
   size_t before = 0;
-  m_script.step([&](EventLoop&) {
-    before = m_script.count<RedrawRequested>(window->id());
-    window->request_redraw();
-    window->request_redraw();
-  }, [&] { return m_script.count<RedrawRequested>(window->id()) > before; });
+  m_script.step(
+      [&](EventLoop&) {
+        before = m_script.count<RedrawRequested>(window->id());
+        window->request_redraw();
+        window->request_redraw();
+      },
+      [&] { return m_script.count<RedrawRequested>(window->id()) > before; });
   ASSERT_TRUE(m_script.run(*m_loop)) << *m_script.failure;
   EXPECT_EQ(m_script.count<RedrawRequested>(window->id()), before + 1);
 }
@@ -212,6 +258,7 @@ TEST_F(X11Test, MonitorsAndRawHandles) {
   EXPECT_EQ(primary->position, (PhysicalPosition{0, 0}));
   EXPECT_EQ(primary->scale_factor, 1.0);
   EXPECT_FALSE(primary->name.empty());
+  EXPECT_NE(primary->native_id, 0u);  // the RandR output
 
   std::shared_ptr<Window> window;
   std::string info;
@@ -231,18 +278,29 @@ TEST_F(X11Test, MonitorsAndRawHandles) {
 TEST_F(X11Test, ClickThroughLetsThePointerPass) {
   std::shared_ptr<Window> window;
   auto presses = [&] { return m_script.count<MouseInput>(window->id()); };
-  m_script.step([&](EventLoop&) {
-    window = make_window(placed(PhysicalSize{200, 200}, PhysicalPosition{0, 0}));
-  }, [&] { return window->has_focus(); });
-  m_script.step([&](EventLoop&) {
-    ASSERT_TRUE(window->set_cursor_hittest(false));
-    tool("xdotool", {"mousemove", "50", "50", "click", "1"});
-  });
-  // A round trip through a second step lets any event arrive first.
-  m_script.step([&](EventLoop&) { EXPECT_EQ(presses(), 0u);
-    ASSERT_TRUE(window->set_cursor_hittest(true));
-    tool("xdotool", {"mousemove", "60", "60", "click", "1"});
-  }, [&] { return presses() == 2; });
+  m_script.step(
+      [&](EventLoop&) {
+        window = make_window(placed(PhysicalSize{200, 200}, PhysicalPosition{0, 0}));
+      },
+      [&] { return window->has_focus(); });
+  m_script.step(
+      [&](EventLoop&) {
+        ASSERT_TRUE(window->set_cursor_hittest(false));
+        tool("xdotool", {"mousemove", "50", "50", "click", "1"});
+        // The server answers with a ConfigureNotify only after it handled
+        // the click, so once the resize is seen a click would have been too.
+        window->request_inner_size(PhysicalSize{201, 201});
+      },
+      [&] {
+        return window->inner_size() == PhysicalSize{201, 201};
+      });
+  m_script.step(
+      [&](EventLoop&) {
+        EXPECT_EQ(presses(), 0u);
+        ASSERT_TRUE(window->set_cursor_hittest(true));
+        tool("xdotool", {"mousemove", "60", "60", "click", "1"});
+      },
+      [&] { return presses() == 2; });
   ASSERT_TRUE(m_script.run(*m_loop)) << *m_script.failure;
 }
 
@@ -278,18 +336,22 @@ namespace {
 
 TEST_F(X11Test, WindowManagerRequestsWithoutAWindowManager) {
   std::shared_ptr<Window> shown, hidden;
-  m_script.step([&](EventLoop&) {
-    shown = make_window({});
-    WindowAttributes attributes;
-    attributes.visible = false;
-    hidden = make_window(attributes);
-  }, [&] { return shown->has_focus(); });
-  m_script.step([&](EventLoop&) {
-    shown->set_maximized(true);
-    // A window not yet shown carries the wish for the window manager to come.
-    hidden->set_maximized(true);
-    tool("xdotool", {"windowclose", std::to_string(shown->id())});
-  }, [&] { return m_script.count<Destroyed>(shown->id()) == 1; });
+  m_script.step(
+      [&](EventLoop&) {
+        shown = make_window({});
+        WindowAttributes attributes;
+        attributes.visible = false;
+        hidden = make_window(attributes);
+      },
+      [&] { return shown->has_focus(); });
+  m_script.step(
+      [&](EventLoop&) {
+        shown->set_maximized(true);
+        // A window not yet shown carries the wish for the window manager to come.
+        hidden->set_maximized(true);
+        tool("xdotool", {"windowclose", std::to_string(shown->id())});
+      },
+      [&] { return m_script.count<Destroyed>(shown->id()) == 1; });
   ASSERT_TRUE(m_script.run(*m_loop)) << *m_script.failure;
   EXPECT_FALSE(shown->is_maximized());
   EXPECT_TRUE(hidden->is_maximized());
@@ -301,3 +363,103 @@ TEST_F(X11Test, WindowManagerRequestsWithoutAWindowManager) {
 
 }  // namespace
 }  // namespace kiv::window::testing
+
+namespace kiv::window::testing {
+namespace {
+
+TEST_F(X11Test, InactiveWindowsDoNotTakeFocus) {
+  std::shared_ptr<Window> window;
+  std::string props;
+  m_script.step(
+      [&](EventLoop&) {
+        WindowAttributes attributes;
+        attributes.active = false;
+        window = make_window(attributes);
+      },
+      [&] { return m_script.count<RedrawRequested>(window->id()) > 0; });  // mapped and exposed
+  m_script.step(
+      [&](EventLoop&) {
+        props = tool("xprop", {"-id", hex(window->id()), "_NET_WM_USER_TIME"});
+        // Seen after the server handled everything the mapping caused.
+        window->request_inner_size(PhysicalSize{321, 123});
+      },
+      [&] {
+        return window->inner_size() == PhysicalSize{321, 123};
+      });
+  ASSERT_TRUE(m_script.run(*m_loop)) << *m_script.failure;
+  EXPECT_EQ(m_script.count<Focused>(window->id()), 0u);
+  EXPECT_FALSE(window->has_focus());
+  EXPECT_THAT(props, HasSubstr("_NET_WM_USER_TIME(CARDINAL) = 0"));
+}
+
+}  // namespace
+}  // namespace kiv::window::testing
+
+namespace kiv::window::testing {
+namespace {
+
+// Collects the startup-notification messages broadcast on the root window.
+class StartupListener {
+ public:
+  StartupListener() {
+    m_libs = std::move(*detail::load_x11_libraries());
+    m_display = x().XOpenDisplay(nullptr);
+    x().XSelectInput(m_display, x().XRootWindow(m_display, x().XDefaultScreen(m_display)),
+                     PropertyChangeMask);
+    x().XFlush(m_display);
+  }
+  ~StartupListener() { x().XCloseDisplay(m_display); }
+
+  // The text of the messages so far, pieces joined, up to each nul.
+  std::string messages() {
+    Atom begin = x().XInternAtom(m_display, "_NET_STARTUP_INFO_BEGIN", False);
+    Atom more = x().XInternAtom(m_display, "_NET_STARTUP_INFO", False);
+    while (x().XPending(m_display) > 0) {
+      XEvent event;
+      x().XNextEvent(m_display, &event);
+      if (event.type != ClientMessage) continue;
+      if (event.xclient.message_type != begin && event.xclient.message_type != more) continue;
+      m_text.append(event.xclient.data.b, 20);
+    }
+    return m_text.substr(0, m_text.find('\0'));
+  }
+
+ private:
+  const detail::XlibApi& x() const { return m_libs->x; }
+  std::unique_ptr<detail::X11Libraries> m_libs;
+  Display* m_display = nullptr;
+  std::string m_text;
+};
+
+TEST_F(X11Test, AnActivationTokenCompletesTheLaunch) {
+  StartupListener listener;
+  std::shared_ptr<Window> window;
+  const std::string expected = "remove: ID=launch\\ with\\ \\\"quotes\\\"-and-a-long-tail";
+  m_script.step(
+      [&](EventLoop&) {
+        WindowAttributes attributes;
+        attributes.activation_token = "launch with \"quotes\"-and-a-long-tail";
+        window = make_window(attributes);
+      },
+      [&] { return listener.messages() == expected; });
+  ASSERT_TRUE(m_script.run(*m_loop)) << *m_script.failure << ": " << listener.messages();
+}
+
+}  // namespace
+}  // namespace kiv::window::testing
+
+namespace kiv::window::detail {
+namespace {
+
+TEST(RefreshRate, ComesFromTheModeTimings) {
+  // 1920x1080 at 60 Hz (CEA), 640x480 at 59.94 Hz, interlaced and doubled lines.
+  EXPECT_EQ(refresh_millihertz(148500000, 2200, 1125, 0), 60000u);
+  EXPECT_EQ(refresh_millihertz(25175000, 800, 525, 0), 59940u);
+  EXPECT_EQ(refresh_millihertz(74250000, 2200, 1125, XCB_RANDR_MODE_FLAG_INTERLACE), 60000u);
+  EXPECT_EQ(refresh_millihertz(25175000, 800, 525, XCB_RANDR_MODE_FLAG_DOUBLE_SCAN), 29970u);
+  EXPECT_EQ(refresh_millihertz(0, 800, 525, 0), std::nullopt);
+  EXPECT_EQ(refresh_millihertz(25175000, 0, 525, 0), std::nullopt);
+}
+
+}  // namespace
+}  // namespace kiv::window::detail

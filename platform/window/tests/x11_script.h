@@ -26,7 +26,8 @@ class Script : public LoopHandler {
   using Action = std::function<void(EventLoop&)>;
   using Check = std::function<bool()>;
 
-  void step(Action action, Check until = [] { return true; }) {
+  void step(
+      Action action, Check until = [] { return true; }) {
     m_steps.push_back({std::move(action), std::move(until)});
   }
   // Runs every step; false (with `failure` set) when a step timed out.

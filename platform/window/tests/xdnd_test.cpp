@@ -28,14 +28,20 @@ class DragSource {
 
   void enter(WindowId target, const char* type) {
     x().XSetSelectionOwner(m_display, atom("XdndSelection"), m_window, CurrentTime);
-    send(target, "XdndEnter", {static_cast<long>(m_window), 5L << 24, static_cast<long>(atom(type)), 0, 0});
+    send(target, "XdndEnter",
+         {static_cast<long>(m_window), 5L << 24, static_cast<long>(atom(type)), 0, 0});
   }
   void position(WindowId target, int root_x, int root_y) {
-    send(target, "XdndPosition", {static_cast<long>(m_window), 0, (root_x << 16) | root_y,
-                                  CurrentTime, static_cast<long>(atom("XdndActionCopy"))});
+    send(target, "XdndPosition",
+         {static_cast<long>(m_window), 0, (root_x << 16) | root_y, CurrentTime,
+          static_cast<long>(atom("XdndActionCopy"))});
   }
-  void drop(WindowId target) { send(target, "XdndDrop", {static_cast<long>(m_window), 0, CurrentTime, 0, 0}); }
-  void leave(WindowId target) { send(target, "XdndLeave", {static_cast<long>(m_window), 0, 0, 0, 0}); }
+  void drop(WindowId target) {
+    send(target, "XdndDrop", {static_cast<long>(m_window), 0, CurrentTime, 0, 0});
+  }
+  void leave(WindowId target) {
+    send(target, "XdndLeave", {static_cast<long>(m_window), 0, 0, 0, 0});
+  }
 
   // Answers the target's requests and notes its replies.
   void pump() {
@@ -45,7 +51,8 @@ class DragSource {
       if (event.type == SelectionRequest) answer(event.xselectionrequest);
       if (event.type != ClientMessage) continue;
       if (event.xclient.message_type == atom("XdndStatus")) status = event.xclient.data.l[1] & 1;
-      if (event.xclient.message_type == atom("XdndFinished")) finished = event.xclient.data.l[1] & 1;
+      if (event.xclient.message_type == atom("XdndFinished"))
+        finished = event.xclient.data.l[1] & 1;
     }
   }
 
@@ -75,7 +82,8 @@ class DragSource {
     reply.xselection.property = None;
     if (request.target == atom("text/uri-list")) {
       x().XChangeProperty(m_display, request.requestor, request.property, request.target, 8,
-                          PropModeReplace, reinterpret_cast<const unsigned char*>(m_uri_list.data()),
+                          PropModeReplace,
+                          reinterpret_cast<const unsigned char*>(m_uri_list.data()),
                           static_cast<int>(m_uri_list.size()));
       reply.xselection.property = request.property;
     }
@@ -99,17 +107,31 @@ struct XdndTest : X11Test {
 };
 
 TEST_F(XdndTest, FilesHoverThenDropWithTheirPosition) {
-  DragSource source("# a comment\r\nfile:///tmp/a%20b.txt\r\nhttp://example.org/x\r\nfile://localhost/tmp/c.txt\r\n");
+  DragSource source(
+      "# a "
+      "comment\r\nfile:///tmp/a%20b.txt\r\nhttp://example.org/x\r\nfile://localhost/tmp/c.txt\r\n");
   std::shared_ptr<Window> window;
   WindowId id = 0;
-  m_script.step([&](EventLoop&) { window = placed_window(); id = window->id(); },
-                [&] { return window->is_visible(); });
-  m_script.step([&](EventLoop&) {
-    source.enter(id, "text/uri-list");
-    source.position(id, 70, 90);
-  }, [&] { source.pump(); return m_script.count<FileHovered>(id) == 2 && source.status; });
+  m_script.step(
+      [&](EventLoop&) {
+        window = placed_window();
+        id = window->id();
+      },
+      [&] { return window->is_visible(); });
+  m_script.step(
+      [&](EventLoop&) {
+        source.enter(id, "text/uri-list");
+        source.position(id, 70, 90);
+      },
+      [&] {
+        source.pump();
+        return m_script.count<FileHovered>(id) == 2 && source.status;
+      });
   m_script.step([&](EventLoop&) { source.drop(id); },
-                [&] { source.pump(); return source.finished.has_value(); });
+                [&] {
+                  source.pump();
+                  return source.finished.has_value();
+                });
   ASSERT_TRUE(m_script.run(*m_loop)) << *m_script.failure;
 
   EXPECT_EQ(source.status, true);
@@ -130,12 +152,21 @@ TEST_F(XdndTest, LeavingCancelsTheHover) {
   DragSource source("file:///tmp/x\r\n");
   std::shared_ptr<Window> window;
   WindowId id = 0;
-  m_script.step([&](EventLoop&) { window = placed_window(); id = window->id(); },
-                [&] { return window->is_visible(); });
-  m_script.step([&](EventLoop&) {
-    source.enter(id, "text/uri-list");
-    source.position(id, 60, 70);
-  }, [&] { source.pump(); return m_script.count<FileHovered>(id) == 1; });
+  m_script.step(
+      [&](EventLoop&) {
+        window = placed_window();
+        id = window->id();
+      },
+      [&] { return window->is_visible(); });
+  m_script.step(
+      [&](EventLoop&) {
+        source.enter(id, "text/uri-list");
+        source.position(id, 60, 70);
+      },
+      [&] {
+        source.pump();
+        return m_script.count<FileHovered>(id) == 1;
+      });
   m_script.step([&](EventLoop&) { source.leave(id); },
                 [&] { return m_script.count<FileHoverCancelled>(id) == 1; });
   ASSERT_TRUE(m_script.run(*m_loop)) << *m_script.failure;
@@ -146,14 +177,26 @@ TEST_F(XdndTest, DragsWithoutFilesAreRefused) {
   DragSource source("");
   std::shared_ptr<Window> window;
   WindowId id = 0;
-  m_script.step([&](EventLoop&) { window = placed_window(); id = window->id(); },
-                [&] { return window->is_visible(); });
-  m_script.step([&](EventLoop&) {
-    source.enter(id, "text/plain");
-    source.position(id, 60, 70);
-  }, [&] { source.pump(); return source.status.has_value(); });
+  m_script.step(
+      [&](EventLoop&) {
+        window = placed_window();
+        id = window->id();
+      },
+      [&] { return window->is_visible(); });
+  m_script.step(
+      [&](EventLoop&) {
+        source.enter(id, "text/plain");
+        source.position(id, 60, 70);
+      },
+      [&] {
+        source.pump();
+        return source.status.has_value();
+      });
   m_script.step([&](EventLoop&) { source.drop(id); },
-                [&] { source.pump(); return source.finished.has_value(); });
+                [&] {
+                  source.pump();
+                  return source.finished.has_value();
+                });
   ASSERT_TRUE(m_script.run(*m_loop)) << *m_script.failure;
   EXPECT_EQ(source.status, false);
   EXPECT_EQ(source.finished, false);

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/utf8.h"
 #include "yaml/resolve.h"
 
 namespace kiv::yaml {
@@ -42,14 +43,16 @@ bool is_break(char32_t c) {
   return c == '\n' || c == '\r' || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
-bool is_blank_or_break(char32_t c) { return c == ' ' || c == '\t' || is_break(c); }
+bool is_blank_or_break(char32_t c) {
+  return c == ' ' || c == '\t' || is_break(c);
+}
 
 // YAML's printable set without tab and carriage return, and without the
 // Unicode line and paragraph separators, which are written escaped so that
 // only "\n" ever breaks a line of our output.
 bool is_printable(char32_t c) {
-  return c == '\n' || (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0xD7FF && c != 0x2028 &&
-                                                    c != 0x2029) ||
+  return c == '\n' || (c >= 0x20 && c <= 0x7E) ||
+         (c >= 0xA0 && c <= 0xD7FF && c != 0x2028 && c != 0x2029) ||
          (c >= 0xE000 && c <= 0xFFFD && c != 0xFEFF) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
@@ -109,8 +112,7 @@ Analysis analyze(std::string_view text) {
     a.plain_allowed = false;
   if (trailing_space) a.block_allowed = false;
   if (break_space) a.plain_allowed = a.single_quoted_allowed = false;
-  if (space_break || special)
-    a.plain_allowed = a.single_quoted_allowed = a.block_allowed = false;
+  if (space_break || special) a.plain_allowed = a.single_quoted_allowed = a.block_allowed = false;
   return a;
 }
 
@@ -124,8 +126,7 @@ Style choose_style(const Node& node, bool as_key) {
   if (!as_key && text.find('\n') != std::string::npos)
     return a.block_allowed ? Style::literal : Style::double_quoted;
   Style style = Style::plain;
-  if (string_needs_quotes(text) || !a.plain_allowed)
-    style = Style::single_quoted;
+  if (string_needs_quotes(text) || !a.plain_allowed) style = Style::single_quoted;
   if (style == Style::single_quoted && !a.single_quoted_allowed) style = Style::double_quoted;
   return style;
 }
@@ -133,24 +134,6 @@ Style choose_style(const Node& node, bool as_key) {
 void append_hex(std::string& out, char32_t value, int digits) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kHex[(value >> shift) & 0xF];
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 std::string double_quoted(std::string_view text) {
@@ -162,25 +145,53 @@ std::string double_quoted(std::string_view text) {
       continue;
     }
     if (is_printable(c) && !is_break(c) && c != '"' && c != '\\') {
-      append_utf8(out, c);
+      kiv::append_utf8(out, c);
       continue;
     }
     out += '\\';
     switch (c) {
-      case 0x00: out += '0'; break;
-      case 0x07: out += 'a'; break;
-      case 0x08: out += 'b'; break;
-      case 0x09: out += 't'; break;
-      case 0x0A: out += 'n'; break;
-      case 0x0B: out += 'v'; break;
-      case 0x0C: out += 'f'; break;
-      case 0x0D: out += 'r'; break;
-      case 0x1B: out += 'e'; break;
-      case '"': out += '"'; break;
-      case '\\': out += '\\'; break;
-      case 0x85: out += 'N'; break;
-      case 0x2028: out += 'L'; break;
-      case 0x2029: out += 'P'; break;
+      case 0x00:
+        out += '0';
+        break;
+      case 0x07:
+        out += 'a';
+        break;
+      case 0x08:
+        out += 'b';
+        break;
+      case 0x09:
+        out += 't';
+        break;
+      case 0x0A:
+        out += 'n';
+        break;
+      case 0x0B:
+        out += 'v';
+        break;
+      case 0x0C:
+        out += 'f';
+        break;
+      case 0x0D:
+        out += 'r';
+        break;
+      case 0x1B:
+        out += 'e';
+        break;
+      case '"':
+        out += '"';
+        break;
+      case '\\':
+        out += '\\';
+        break;
+      case 0x85:
+        out += 'N';
+        break;
+      case 0x2028:
+        out += 'L';
+        break;
+      case 0x2029:
+        out += 'P';
+        break;
       default:
         if (c <= 0xFF) {
           out += 'x';
@@ -219,8 +230,8 @@ class Writer {
 
   void root(const Node& node) {
     std::string tag = tag_text(node.tag);
-    bool block = (node.is_mapping() && !node.entries.empty()) ||
-                 (node.is_sequence() && !node.items.empty());
+    bool block =
+        (node.is_mapping() && !node.entries.empty()) || (node.is_sequence() && !node.items.empty());
     if (!block) {
       scalar_or_empty(node, kIndent, tag);
       return;
@@ -261,8 +272,8 @@ class Writer {
   // simple key, whose nested lists stay at the key's own column.
   void after_indicator(const Node& node, int indent, bool compact) {
     std::string tag = tag_text(node.tag);
-    bool block = (node.is_mapping() && !node.entries.empty()) ||
-                 (node.is_sequence() && !node.items.empty());
+    bool block =
+        (node.is_mapping() && !node.entries.empty()) || (node.is_sequence() && !node.items.empty());
     if (!block) {
       out_ += ' ';
       scalar_or_empty(node, indent + kIndent, tag);
@@ -299,8 +310,10 @@ class Writer {
 
   static std::string scalar_text(const Node& node, Style style) {
     switch (style) {
-      case Style::single_quoted: return single_quoted(node.text);
-      case Style::double_quoted: return double_quoted(node.text);
+      case Style::single_quoted:
+        return single_quoted(node.text);
+      case Style::double_quoted:
+        return double_quoted(node.text);
       default:
         if (node.text.empty() && node.tag.empty()) return "null";
         return node.text;

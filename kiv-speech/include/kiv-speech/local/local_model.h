@@ -16,13 +16,13 @@
 namespace kiv::speech {
 
 struct Accuracy {
-  std::string grade;          // "A+" … "F", data, never derived
-  double error_percent = 0;   // word error rate; may exceed 100
+  std::string grade;         // "A+" … "F", data, never derived
+  double error_percent = 0;  // word error rate; may exceed 100
 };
 
 struct Benchmark {
-  std::map<std::string, Accuracy> accuracy;     // by language code
-  std::optional<double> seconds_per_30s{};      // none: not measured
+  std::map<std::string, Accuracy> accuracy;  // by language code
+  std::optional<double> seconds_per_30s{};   // none: not measured
 };
 
 struct LocalModel {

@@ -40,16 +40,17 @@ struct LocalSpeech {
 
 // Finds the worker program and the engine folder once, then builds the parts.
 // Never fails: what is missing shows up when it is used.
-std::shared_ptr<LocalSpeech> new_local_speech(const std::filesystem::path& companion_folder,
-                                              const std::filesystem::path& models_folder,
-                                              const std::filesystem::path& temporary_folder,
-                                              std::string model_host = std::string(kDefaultModelHost));
+std::shared_ptr<LocalSpeech> new_local_speech(
+    const std::filesystem::path& companion_folder, const std::filesystem::path& models_folder,
+    const std::filesystem::path& temporary_folder,
+    std::string model_host = std::string(kDefaultModelHost));
 
 // The variable's value as a path, unless unset or empty, or the program runs
 // from a macOS application bundle, or its own path is unknown.
 std::optional<std::filesystem::path> env_path_override(const char* name);
 std::filesystem::path find_worker_program(const std::filesystem::path& companion_folder);
-std::optional<std::filesystem::path> find_engine_folder(const std::filesystem::path& companion_folder);
+std::optional<std::filesystem::path> find_engine_folder(
+    const std::filesystem::path& companion_folder);
 
 // Removes a model's files and receipt; false (nothing removed) while the
 // model downloads or a busy worker has it loaded.

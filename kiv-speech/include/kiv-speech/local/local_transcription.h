@@ -20,9 +20,10 @@ namespace kiv::speech {
 
 using TranscriptResult = std::expected<std::string, SpeechError>;
 
-TranscriptResult transcribe_local(const std::shared_ptr<LocalEngine>& engine, const LocalModel& model,
-                                  const std::string& model_path, const float* samples,
-                                  std::size_t count, std::string_view requested_language,
+TranscriptResult transcribe_local(const std::shared_ptr<LocalEngine>& engine,
+                                  const LocalModel& model, const std::string& model_path,
+                                  const float* samples, std::size_t count,
+                                  std::string_view requested_language,
                                   const std::vector<std::string>& vocabulary,
                                   std::optional<CancelToken> cancel = std::nullopt);
 

@@ -24,8 +24,8 @@ struct LocalModelQuery {
 };
 
 // Entries of `catalogue` (the built-in one when null) that match, in display order.
-std::vector<const LocalModel*> list_local_models(const LocalModelQuery& query,
-                                                 const std::vector<LocalModel>* catalogue = nullptr);
+std::vector<const LocalModel*> list_local_models(
+    const LocalModelQuery& query, const std::vector<LocalModel>* catalogue = nullptr);
 bool local_model_matches(const LocalModelQuery& query, const std::string& prepared_search,
                          const LocalModel& model);
 double local_model_sort_key(const LocalModelQuery& query, const std::string& sort_language,

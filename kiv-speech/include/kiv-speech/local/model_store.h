@@ -18,7 +18,12 @@
 
 namespace kiv::speech {
 
-enum class ModelFileState : std::uint8_t { absent = 0, downloading = 1, present = 2, verifying = 3 };
+enum class ModelFileState : std::uint8_t {
+  absent = 0,
+  downloading = 1,
+  present = 2,
+  verifying = 3
+};
 
 enum class ProgressKind : std::uint8_t { idle = 0, downloading = 1, ready = 2, failed = 3 };
 

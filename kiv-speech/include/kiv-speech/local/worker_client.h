@@ -125,10 +125,10 @@ std::string spawn_error_text(const std::string& program, int error);
 std::string worker_key(const LocalModel& model, const std::string& model_path, bool force_cpu);
 
 std::shared_ptr<WorkerClient> ensure_worker(const std::shared_ptr<LocalEngine>& engine,
-                                            const LocalModel& model,
-                                            const std::string& model_path, bool force_cpu);
-bool write_request(WorkerClient& client, const WorkerRequest& request, const float* samples = nullptr,
-                   std::size_t count = 0);
+                                            const LocalModel& model, const std::string& model_path,
+                                            bool force_cpu);
+bool write_request(WorkerClient& client, const WorkerRequest& request,
+                   const float* samples = nullptr, std::size_t count = 0);
 void stop_worker(WorkerClient& client);
 void stop_worker_if_current(LocalEngine& engine, const std::string& key);
 bool is_cpu_only_model(LocalEngine& engine, const std::string& model_id);

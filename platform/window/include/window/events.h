@@ -19,13 +19,23 @@ enum class Theme : uint8_t { light, dark };
 
 enum class MouseButton : uint8_t { left, right, middle, back, forward, other };
 
-struct Resized { PhysicalSize size; };
-struct Moved { PhysicalPosition position; };  // outer top-left corner
+struct Resized {
+  PhysicalSize size;
+};
+struct Moved {
+  PhysicalPosition position;
+};  // outer top-left corner
 struct CloseRequested {};
 struct Destroyed {};
-struct Focused { bool focused = false; };
-struct KeyboardInput { KeyEvent event; };
-struct ModifiersChanged { Modifiers modifiers; };
+struct Focused {
+  bool focused = false;
+};
+struct KeyboardInput {
+  KeyEvent event;
+};
+struct ModifiersChanged {
+  Modifiers modifiers;
+};
 
 // Input-method traffic. `cursor` is a byte range in `text` for a pre-edit.
 struct Ime {
@@ -37,7 +47,10 @@ struct Ime {
 
 // Pointer positions are physical pixels relative to the window's inner
 // top-left corner.
-struct CursorMoved { double x = 0; double y = 0; };
+struct CursorMoved {
+  double x = 0;
+  double y = 0;
+};
 struct CursorEntered {};
 struct CursorLeft {};
 
@@ -64,13 +77,27 @@ struct MouseInput {
 
 // A file dragged from another program. Positions are physical pixels
 // relative to the window's inner top-left corner.
-struct FileHovered { std::string path; double x = 0; double y = 0; };
-struct FileDropped { std::string path; double x = 0; double y = 0; };
+struct FileHovered {
+  std::string path;
+  double x = 0;
+  double y = 0;
+};
+struct FileDropped {
+  std::string path;
+  double x = 0;
+  double y = 0;
+};
 struct FileHoverCancelled {};
 
-struct ScaleFactorChanged { double scale_factor = 1; };
-struct ThemeChanged { Theme theme = Theme::light; };
-struct Occluded { bool occluded = false; };
+struct ScaleFactorChanged {
+  double scale_factor = 1;
+};
+struct ThemeChanged {
+  Theme theme = Theme::light;
+};
+struct Occluded {
+  bool occluded = false;
+};
 struct RedrawRequested {};
 
 using WindowEventData =

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "base/result.h"
+#include "window/activation.h"
 #include "window/events.h"
 #include "window/geometry.h"
-#include "window/activation.h"
 #include "window/monitor.h"
 
 namespace kiv::window {
@@ -39,9 +39,26 @@ struct WindowAttributes {
 };
 
 enum class CursorIcon : uint8_t {
-  default_, text, pointer, grab, grabbing, move, crosshair, not_allowed, wait, progress,
-  help, ew_resize, ns_resize, nesw_resize, nwse_resize, col_resize, row_resize, zoom_in,
-  zoom_out, all_scroll,
+  default_,
+  text,
+  pointer,
+  grab,
+  grabbing,
+  move,
+  crosshair,
+  not_allowed,
+  wait,
+  progress,
+  help,
+  ew_resize,
+  ns_resize,
+  nesw_resize,
+  nwse_resize,
+  col_resize,
+  row_resize,
+  zoom_in,
+  zoom_out,
+  all_scroll,
 };
 
 // A cursor drawn by the program: straight-alpha RGBA rows, top row first.
@@ -55,8 +72,8 @@ struct CustomCursor {
 
 // What a Vulkan surface needs (`VK_KHR_xcb_surface` or `VK_KHR_xlib_surface`).
 struct X11Handles {
-  void* xlib_display = nullptr;     // Display*
-  void* xcb_connection = nullptr;   // xcb_connection_t*
+  void* xlib_display = nullptr;    // Display*
+  void* xcb_connection = nullptr;  // xcb_connection_t*
   uint32_t window = 0;
   uint32_t visual_id = 0;
   int screen = 0;

@@ -1,0 +1,103 @@
+#include "oskel-render/gpu_choice.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "oskel-render/straight_alpha.h"
+#include "render_fixture.h"
+
+namespace oskel {
+namespace {
+
+namespace gpu = kiv::gpu;
+
+std::vector<AdapterFacts> machine() {
+  return {{"NVIDIA GeForce RTX", "Vulkan", gpu::DeviceType::DiscreteGpu, "0000:01:00.0", true, false},
+          {"Intel(R) Graphics", "Vulkan", gpu::DeviceType::IntegratedGpu, "0000:00:02.0", true, true},
+          {"llvmpipe (LLVM 15)", "Vulkan", gpu::DeviceType::Cpu, "", true, true}};
+}
+
+TEST(AdapterChoice, OverridesCompositorAndDefault) {
+  struct Case {
+    const char* name;
+    ChoiceInputs inputs;
+    std::size_t index;
+    ChoiceReason reason;
+    bool unmatched;
+  };
+  const Case cases[] = {
+      {"name, lower case", {.adapter_name = "geforce"}, 0, ChoiceReason::adapter_name, false},
+      {"unmatched name", {.adapter_name = "radeon"}, 1, ChoiceReason::lowest_power, true},
+      {"power HIGH", {.power = "HIGH"}, 0, ChoiceReason::power_preference, false},
+      {"power ignored", {.power = "fast"}, 1, ChoiceReason::lowest_power, false},
+      {"compositor", {.compositor_bus = "0000:01:00.0"}, 0, ChoiceReason::compositor, false},
+      {"compositor unknown", {.compositor_bus = "0000:09:00.0"}, 1, ChoiceReason::lowest_power, false},
+      {"transparency moves to the same bus",
+       {.compositor_bus = "0000:01:00.0", .has_surface = true, .want_transparent = true},
+       0, ChoiceReason::compositor, false},
+  };
+  for (const Case& c : cases) {
+    const ChoiceDecision d = decide_adapter(machine(), c.inputs);
+    ASSERT_TRUE(d.index) << c.name;
+    EXPECT_EQ(*d.index, c.index) << c.name;
+    EXPECT_EQ(d.reason, c.reason) << c.name;
+    EXPECT_EQ(d.unmatched_name, c.unmatched) << c.name;
+  }
+  // The discrete GPU has no transparent mode and no other adapter shares its
+  // bus, so the choice stays; with an unknown bus the CPU adapter would be
+  // ordered after the integrated one.
+  auto facts = machine();
+  facts[1].transparent = false;
+  facts[1].bus = "";
+  const ChoiceDecision d = decide_adapter(facts, {.has_surface = true, .want_transparent = true});
+  EXPECT_EQ(*d.index, 2u);
+}
+
+TEST(AdapterChoice, TransparentAlphaModes) {
+  using M = gpu::CompositeAlphaMode;
+  EXPECT_EQ(transparent_alpha_mode({M::Opaque, M::PreMultiplied}), M::PreMultiplied);
+  EXPECT_EQ(transparent_alpha_mode({M::Opaque}), std::nullopt);
+  EXPECT_EQ(transparent_alpha_mode({M::Opaque, M::Inherit, M::PostMultiplied}), M::PostMultiplied);
+}
+
+TEST(AdapterChoice, ChoosesTheSoftwareDriverAndReportsOnce) {
+  setenv(kGpuLogVariable, "1", 1);
+  auto instance = *gpu::Instance::create();
+  testing::internal::CaptureStderr();
+  auto first = choose_gpu(*instance, nullptr, {}, false);
+  auto second = choose_gpu(*instance, nullptr, {}, false);
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(first) << first.error().message;
+  ASSERT_TRUE(second);
+  EXPECT_EQ(first->reason, ChoiceReason::lowest_power);
+  EXPECT_EQ(err.rfind("oskel: GPU llvmpipe", 0), 0u) << err;
+  EXPECT_NE(err.find("(kiv-gpu; Vulkan, Cpu, "), std::string::npos) << err;
+  EXPECT_NE(err.find("): lowest power\n"), std::string::npos) << err;
+  EXPECT_EQ(err.find("oskel: GPU", 1), std::string::npos);  // once per process
+}
+
+TEST(StraightAlpha, UnpremultipliesEachTexel) {
+  auto g = test::open_gpu();
+  auto converter = straight_alpha_new(g.device, gpu::TextureFormat::Rgba16Float, 2, 1);
+  const std::uint16_t quarter = 0x3400, half = 0x3800;  // 0.25 and 0.5 as halves
+  const std::uint16_t texels[8] = {quarter, quarter, quarter, half, 0, 0, 0, 0};
+  g.device->queue().write_texture({converter.texture, 0, 0, 0}, std::as_bytes(std::span(texels)), 16, 2, 1);
+  auto surface = g.device->create_texture({"surface", 2, 1, 1, gpu::TextureFormat::Rgba16Float,
+                                           gpu::TextureUsage::RenderAttachment});
+  auto encoder = g.device->create_command_encoder();
+  straight_alpha_encode(converter, *encoder, surface->create_view());
+  g.device->queue().submit(encoder->finish());
+  const auto out = gpu::read_texture(*g.device, surface);
+  std::uint16_t result[8];
+  std::memcpy(result, out.data(), 16);
+  EXPECT_EQ(result[0], half);
+  EXPECT_EQ(result[3], half);
+  for (int i = 4; i < 8; ++i) EXPECT_EQ(result[i], 0);
+  straight_alpha_resize(converter, 0, 0);
+  EXPECT_EQ(converter.texture->width(), 1u);
+  EXPECT_EQ(g.instance->validation_messages(), 0u);
+}
+
+}  // namespace
+}  // namespace oskel

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "oskel-render/color_convert.h"
+#include "oskel-render/instance.h"
+
+namespace oskel {
+namespace {
+
+TEST(PackClipRadii, UniformPackedAndEdgeCases) {
+  const Vec4 clip{0, 0, 100, 50};
+  EXPECT_EQ(pack_clip_radii(clip, 8, 8, 8, 8), std::bit_cast<std::uint32_t>(8.0f));
+  EXPECT_EQ(pack_clip_radii(clip, -8, -8, -8, -8), std::bit_cast<std::uint32_t>(-8.0f));
+  EXPECT_EQ(pack_clip_radii(clip, 0, 0, 0, 0), 0u);
+  EXPECT_EQ(pack_clip_radii(clip, 10, 10, 10, 40),
+            0x60000000u + 20 + 20 * 128 + 20 * 16384 + 50 * 2097152);
+  const std::uint32_t large = pack_clip_radii({0, 0, 400, 400}, 100, 0, 0, 0);
+  EXPECT_EQ(large, 0x60000000u | 0x10000000u | 50u);
+  EXPECT_NE(pack_clip_radii(clip, -12, 12, 12, 12) & 0x80000000u, 0u);
+  EXPECT_EQ(pack_clip_radii({10, 10, 10, 40}, 5, 5, 5, 5), 0u);  // empty rectangle
+}
+
+TEST(PackClipFade, HalvesOffsetsAndClamping) {
+  const Vec4 r{0, 0, 100, 100};
+  EXPECT_EQ(pack_clip_fade(0, 0, 0, 0, r, r), (UVec4{0, 0, 0, 0}));
+  const UVec4 big = pack_clip_fade(100000, -3, 0, 0, r, r);
+  EXPECT_EQ(big.x & 0xffffu, 0x7bffu);  // 65504
+  EXPECT_EQ(big.x >> 16, 0u);
+  const UVec4 offset = pack_clip_fade(20, 0, 0, 0, {0, 0, 100, 100}, {5, 0, 100, 100});
+  EXPECT_EQ(offset.z & 0xffu, 64u);
+  const UVec4 nan = pack_clip_fade(std::numeric_limits<float>::quiet_NaN(), 0, 0, 0, r, r);
+  EXPECT_EQ(nan.x & 0x7c00u, 0x7c00u);
+  EXPECT_NE(nan.x & 0x3ffu, 0u);
+  EXPECT_EQ(nan.z, 0u);
+}
+
+TEST(FloatToHalf, RoundsToNearestEvenWithSubnormals) {
+  EXPECT_EQ(float_to_half(1.0f), 0x3c00u);
+  EXPECT_EQ(float_to_half(0.5f), 0x3800u);
+  EXPECT_EQ(float_to_half(65504.0f), 0x7bffu);
+  EXPECT_EQ(float_to_half(1.0f + 1.0f / 2048), 0x3c00u);  // tie to even
+  EXPECT_EQ(float_to_half(1.0f + 3.0f / 2048), 0x3c02u);
+  EXPECT_EQ(float_to_half(std::ldexp(1.0f, -24)), 0x0001u);  // smallest subnormal
+  EXPECT_EQ(float_to_half(-0.0f), 0x8000u);
+}
+
+Instance child(float kind) {
+  Instance r{};
+  r.params.y = kind;
+  r.fill = {1, 1, 1, 1};
+  r.border = {1, 0, 0, 1};
+  r.uv = {0, 1, 0, 1};
+  r.clip = kUnboundedClip;
+  return r;
+}
+
+Instance scope(float opacity) {
+  Instance r{};
+  r.params.y = 8;
+  r.fill = {0, 0, 0, opacity};
+  r.clip = {1, 2, 3, 4};
+  return r;
+}
+
+TEST(CloseLayerScope, FoldsASingleChildUnderOpacity) {
+  PaintList list;
+  list.instances = {scope(0.5f), child(0)};
+  close_layer_scope(list, 0, 0);
+  ASSERT_EQ(list.instances.size(), 1u);
+  EXPECT_EQ(list.instances[0].fill, (Vec4{0.5f, 0.5f, 0.5f, 0.5f}));
+  EXPECT_EQ(list.instances[0].border, (Vec4{0.5f, 0, 0, 0.5f}));
+  EXPECT_EQ(list.instances[0].uv, (Vec4{0, 1, 0, 1}));  // only gradients scale uv
+  EXPECT_EQ(list.instances[0].clip, (Vec4{1, 2, 3, 4}));
+
+  list.instances = {scope(0.5f), child(4)};
+  close_layer_scope(list, 0, 0);
+  EXPECT_EQ(list.instances[0].uv, (Vec4{0, 0.5f, 0, 0.5f}));
+}
+
+TEST(CloseLayerScope, KeepsScopesThatNeedALayer) {
+  struct Case {
+    const char* name;
+    PaintList list;
+    bool folds;
+  };
+  Instance turned = scope(1);
+  turned.border.y = 0.3f;
+  Instance blurred = scope(1);
+  blurred.params.z = 4;
+  Instance rounded = scope(1);
+  rounded.fade.w = 0x41000000;
+  std::vector<Case> cases = {
+      {"effect under opacity", {{scope(0.8f), child(12)}, {}, {}}, false},
+      {"effect at full opacity", {{scope(1), child(12)}, {}, {}}, true},
+      {"turned with a child", {{turned, child(0)}, {}, {}}, false},
+      {"empty turned", {{turned}, {}, {}}, true},
+      {"empty blurred", {{blurred}, {}, {}}, false},
+      {"empty rounded", {{rounded}, {}, {}}, false},
+      {"two children", {{scope(1), child(0), child(0)}, {}, {}}, false},
+  };
+  for (Case& c : cases) {
+    const std::size_t before = c.list.instances.size();
+    close_layer_scope(c.list, 0, 0);
+    if (c.folds) {
+      EXPECT_EQ(c.list.instances.size(), before - 1) << c.name;
+    } else {
+      ASSERT_EQ(c.list.instances.size(), before + 1) << c.name;
+      Instance end{};
+      end.params.y = 9;
+      EXPECT_EQ(std::memcmp(&c.list.instances.back(), &end, sizeof end), 0) << c.name;
+    }
+  }
+}
+
+TEST(CloseLayerScope, MovesTheScopeOntoALoneSurfacePlacement) {
+  PaintList list;
+  list.instances = {scope(0.5f)};
+  SurfacePlacement video;
+  video.clip = kUnboundedClip;
+  video.index = 1;
+  list.surfaces.push_back(video);
+  close_layer_scope(list, 0, 0);
+  EXPECT_TRUE(list.instances.empty());
+  EXPECT_EQ(list.surfaces[0].clip, (Vec4{1, 2, 3, 4}));
+  EXPECT_EQ(list.surfaces[0].opacity, 0.5f);
+  EXPECT_EQ(list.surfaces[0].index, 0u);
+}
+
+TEST(ColorConvert, HexColours) {
+  EXPECT_EQ(*parse_hex_color("#fff"), (LinearColor{1, 1, 1, 1}));
+  EXPECT_EQ(*parse_hex_color("#ffffff"), (LinearColor{1, 1, 1, 1}));
+  EXPECT_EQ(*parse_hex_color("#000"), (LinearColor{0, 0, 0, 1}));
+  const auto half = *parse_hex_color("#ff000080");
+  EXPECT_EQ(half[0], 1);
+  EXPECT_NEAR(half[3], 128 / 255.0, 1e-6);
+  EXPECT_NEAR((*parse_hex_color("#808080"))[1], 0.2159, 1e-4);
+  for (const char* bad : {"#12", "fff", "#ggg", "#12345", "", "#1234567890", "#+12"}) {
+    EXPECT_FALSE(parse_hex_color(bad)) << bad;
+  }
+}
+
+TEST(ColorConvert, OklabToLinear) {
+  const float transparent[4] = {0.7f, 0.1f, 0.1f, 0};
+  EXPECT_EQ(oklab_to_linear(transparent), (LinearColor{0, 0, 0, 0}));
+  const float white[4] = {1, 0, 0, 1};
+  const auto w = oklab_to_linear(white);
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(w[i], 1, 1e-5);
+  const float over[4] = {1.5f, 0, 0, 1.5f};
+  EXPECT_NEAR(oklab_to_linear(over)[3], 1, 1e-6);
+}
+
+}  // namespace
+}  // namespace oskel

@@ -1,0 +1,206 @@
+#include <cmath>
+
+#include "render_fixture.h"
+
+namespace oskel {
+namespace {
+
+using test::Frame;
+using test::rect_record;
+
+Instance open(float x, float y, float w, float h, float opacity) {
+  Instance r{};
+  r.rect = {x, y, w, h};
+  r.fill = {0, 0, 0, opacity};
+  r.params.y = 8;
+  r.clip = kUnboundedClip;
+  return r;
+}
+
+Instance end() {
+  Instance r{};
+  r.params.y = 9;
+  return r;
+}
+
+TEST(LayerScopes, OpacityGroupIsCompositedOnceAtItsOpacity) {
+  Frame frame;
+  // Two overlapping opaque rects: as a group at 0.5 the overlap is not darker.
+  const Instance list[] = {open(0, 0, 100, 30, 0.5f), rect_record(10, 5, 40, 20, {1, 0, 0, 1}),
+                           rect_record(30, 5, 40, 20, {1, 0, 0, 1}), end()};
+  const auto image = frame.draw(list, 100, 30);
+  EXPECT_NEAR(image.at(20, 15).a, 128, 1);
+  EXPECT_NEAR(image.at(40, 15).a, 128, 1);
+  EXPECT_EQ(image.at(80, 15).a, 0);
+  const MemoryStats stats = render_memory_stats(*frame.renderer);
+  EXPECT_EQ(stats.targets, 1u);
+  EXPECT_EQ(frame.renderer->layers.slots[0].target->width(), 128u);
+  EXPECT_EQ(frame.renderer->layers.slots[0].target->height(), 64u);
+}
+
+TEST(LayerScopes, PlainScopeDrawsInlineWithoutATarget) {
+  Frame frame;
+  const Instance list[] = {open(0, 0, 20, 20, 1), rect_record(2, 2, 10, 10, {0, 1, 0, 1}), end()};
+  const auto image = frame.draw(list, 20, 20);
+  EXPECT_EQ(image.at(5, 5).g, 255);
+  EXPECT_EQ(render_memory_stats(*frame.renderer).targets, 0u);
+}
+
+TEST(LayerScopes, NestedGroupsMultiplyAndInnerRendersFirst) {
+  Frame frame;
+  const Instance list[] = {open(0, 0, 40, 40, 0.5f), open(0, 0, 40, 40, 0.5f),
+                           rect_record(5, 5, 20, 20, {1, 1, 1, 1}), end(), end()};
+  const auto image = frame.draw(list, 40, 40);
+  EXPECT_NEAR(image.at(10, 10).a, 64, 1);
+  EXPECT_EQ(render_memory_stats(*frame.renderer).targets, 2u);
+}
+
+TEST(LayerScopes, DissolveGroupSaturatesBeforeItsOpacity) {
+  Frame frame;
+  Instance dissolve = open(0, 0, 40, 20, 0.5f);
+  dissolve.params.x = 1;
+  const Instance a = rect_record(0, 0, 40, 20, {0.8f, 0, 0, 0.8f});
+  const Instance add[] = {dissolve, a, a, end()};
+  EXPECT_NEAR(frame.draw(add, 40, 20).at(20, 10).a, 128, 1);  // min(1.6, 1) x 0.5
+  const Instance over[] = {open(0, 0, 40, 20, 0.5f), a, a, end()};
+  EXPECT_NEAR(frame.draw(over, 40, 20).at(20, 10).a, std::lround(0.96 * 0.5 * 255), 1);
+}
+
+TEST(LayerScopes, TurnedGroupRotatesItsPicture) {
+  Frame frame;
+  const Instance group = open(0, 0, 40, 40, 1).turned(3.14159265f / 2, 20, 20);
+  const Instance list[] = {group, rect_record(10, 16, 20, 8, {1, 1, 1, 1}), end()};
+  const auto image = frame.draw(list, 40, 40);
+  EXPECT_EQ(image.at(20, 12).a, 255);  // the horizontal bar now stands upright
+  EXPECT_EQ(image.at(12, 20).a, 0);
+}
+
+TEST(LayerBlur, BlurredGroupSpreadsSymmetricallyAndKeepsItsMass) {
+  Frame frame;
+  Instance group = open(20, 20, 20, 20, 1);
+  group.params.z = 2;
+  const Instance list[] = {group, rect_record(20, 20, 20, 20, {1, 1, 1, 1}), end()};
+  const auto image = frame.draw(list, 60, 60);
+  EXPECT_NEAR(image.at(30, 30).a, 255, 2);
+  EXPECT_NEAR(image.at(20, 30).a, 153, 4);  // half a pixel inside: Phi(0.25)
+  EXPECT_GT(image.at(17, 30).a, 0);          // spread beyond the rect
+  EXPECT_EQ(image.at(10, 30).a, 0);
+  for (int d = 1; d < 8; ++d) {
+    EXPECT_NEAR(image.at(20 - d, 30).a, image.at(39 + d, 30).a, 1) << d;
+  }
+}
+
+TEST(LayerBlur, LargeSigmaIsReducedAndStillBlurs) {
+  Frame frame;
+  Instance group = open(50, 50, 100, 100, 1);
+  group.params.z = 12;
+  const Instance list[] = {group, rect_record(50, 50, 100, 100, {1, 1, 1, 1}), end()};
+  const auto image = frame.draw(list, 200, 200);
+  const BlurState& blur = *frame.renderer->layers.slots[0].blur;
+  EXPECT_EQ(blur.pass_count, 4u);
+  EXPECT_NEAR(image.at(100, 100).a, 255, 3);
+  EXPECT_NEAR(image.at(50, 100).a, 128, 20);
+  EXPECT_GT(image.at(30, 100).a, 5);
+}
+
+TEST(LayerBlur, KernelTapsMergePairs) {
+  EXPECT_EQ(gaussian_taps(2.0f).size(), 4u);  // n = 6: pairs (1,2), (3,4), (5,6)
+  const auto tiny = gaussian_taps(0.001f);
+  ASSERT_EQ(tiny.size(), 1u);
+  EXPECT_EQ(tiny[0][1], 1.0f);
+  float total = 0;
+  const auto taps = gaussian_taps(5.0f);
+  total = taps[0][1];
+  for (std::size_t i = 1; i < taps.size(); ++i) total += 2 * taps[i][1];
+  EXPECT_NEAR(total, 1.0f, 1e-5);
+}
+
+TEST(LayerScopes, CachedGroupIsReusedWhenItsContentsAreOmitted) {
+  Frame frame;
+  Instance cached = open(0, 0, 40, 40, 1);
+  cached.params.w = 1;
+  cached.radii = {7, 0, 0, 0};  // cache key 7
+  cached.uv = {9, 0, 0, 0};     // fingerprint 9
+  const Instance full[] = {cached, rect_record(5, 5, 10, 10, {1, 1, 1, 1}), end()};
+  EXPECT_EQ(frame.draw(full, 40, 40).at(8, 8).a, 255);
+  EXPECT_EQ(frame.atlas.held_cache.at(7), 9u);
+  const Instance omitted[] = {cached, end()};
+  const auto image = frame.draw(omitted, 40, 40);
+  EXPECT_EQ(image.at(8, 8).a, 255);  // last frame's picture
+  EXPECT_FALSE(frame.renderer->layers.records[0].needs_render);
+}
+
+TEST(LayerScopeWalk, MisuseStopsTheProgram) {
+  LayerState state;
+  const Instance unclosed[] = {open(0, 0, 1, 1, 1)};
+  EXPECT_DEATH(walk_layer_scopes(state, unclosed, 10, 10), "unclosed layer scope");
+  const Instance lone[] = {end()};
+  EXPECT_DEATH(walk_layer_scopes(state, lone, 10, 10), "unbalanced layer end");
+}
+
+TEST(LayerScopeWalk, BoundsGrowByBlurAndShadowMargins) {
+  LayerState state;
+  Instance group = open(100, 100, 10, 10, 0.5f);
+  group.params.z = 10;
+  Instance shadow = rect_record(100, 100, 10, 10, {0, 0, 0, 1});
+  shadow.params = {0, 1, 4, 0};
+  const Instance list[] = {group, shadow, end()};
+  walk_layer_scopes(state, list, 400, 400);
+  const LayerRecord& l = state.records[0];
+  EXPECT_EQ(l.visible_lo[0], 100 - 13 - 30);
+  EXPECT_EQ(l.visible_hi[0], 110 + 13 + 30);
+}
+
+TEST(InstanceUpload, WritesOnlyWhatChanged) {
+  Frame frame;
+  std::vector<Instance> list(300, rect_record(0, 0, 1, 1, {1, 1, 1, 1}));
+  frame.draw(list, 8, 8);
+  EXPECT_EQ(frame.renderer->instance_capacity, 512u);
+  EXPECT_EQ(frame.renderer->stats.instances_written, 300u);
+  const auto reset = [&] { frame.renderer->stats = {}; };
+  reset();
+  list[70].fill.x = 0.5f;
+  frame.draw(list, 8, 8);
+  EXPECT_EQ(frame.renderer->stats.instances_written, 1u);
+  EXPECT_EQ(frame.renderer->stats.plan_rebuilds, 0u);
+  reset();
+  list[10].fill.x = 0.5f;
+  list[100].fill.x = 0.5f;
+  frame.draw(list, 8, 8);
+  EXPECT_EQ(frame.renderer->stats.instance_spans, 2u);
+  reset();
+  list[10].fill.x = 0.25f;
+  list[60].fill.x = 0.25f;
+  frame.draw(list, 8, 8);
+  EXPECT_EQ(frame.renderer->stats.instance_spans, 1u);
+  EXPECT_EQ(frame.renderer->stats.instances_written, 51u);
+  reset();
+  list[5].params.y = 4;
+  frame.draw(list, 8, 8);
+  EXPECT_EQ(frame.renderer->stats.plan_rebuilds, 1u);
+  EXPECT_EQ(frame.renderer->stats.globals_writes, 0u);
+  reset();
+  frame.draw(list, 9, 8);
+  EXPECT_EQ(frame.renderer->stats.globals_writes, 1u);
+}
+
+TEST(DrawPlan, GlyphsOnTheMainPageShareImageRuns) {
+  Frame frame;
+  Instance image = rect_record(0, 0, 1, 1, {1, 1, 1, 1});
+  image.params = {0, 7, 0, 0};
+  Instance glyph = image;
+  glyph.params = {0, 2, 0, 1};
+  Instance extra = glyph;
+  extra.params.z = 1;
+  frame.atlas.extra.resize(1);
+  frame.atlas.extra[0].pixels.assign(std::size_t{kGlyphAtlasSide} * kGlyphAtlasSide, 0);
+  const Instance list[] = {image, glyph, image, extra, image};
+  frame.draw(list, 4, 4);
+  const auto& runs = frame.renderer->runs;
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[0].end, 3u);
+  EXPECT_TRUE(runs[1].glyph_page);
+}
+
+}  // namespace
+}  // namespace oskel

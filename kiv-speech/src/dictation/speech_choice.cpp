@@ -126,7 +126,7 @@ bool speech_helper_present(const std::optional<std::filesystem::path>& companion
   return std::filesystem::exists(std::filesystem::symlink_status(*companion_folder / "kiv-speech", error));
 }
 
-void prefetch_gateway_models(const SpeechBackends& backends, const DictationPrefs& prefs) {
+void refresh_gateway_models_if_used(const SpeechBackends& backends, const DictationPrefs& prefs) {
   if (prefs.transcribe_provider != "gateway" && prefs.cleanup_provider != "gateway") return;
   if (!backends.refresh_gateway_models) return;
   std::thread(backends.refresh_gateway_models).detach();

@@ -91,5 +91,29 @@ TEST(DictationService, TheReadinessOverviewCoversEveryProviderInOrder) {
   }
 }
 
+TEST(DictationService, TestsAProviderForTheSettingsButton) {
+  TempDir config;
+  ProviderServer server;
+  ProviderHosts hosts;
+  for (const auto& [id, host] : default_provider_hosts()) hosts[id] = server.origin();
+  hosts["lmstudio"] = "http://127.0.0.1:9";  // nothing listens there
+  std::vector<ProviderInfo> providers = build_provider_catalog(hosts);
+  ProviderServices services;
+  services.credentials.base_folder = config.path();
+  services.credentials.mode = StoreMode::NoSecureStore;
+  services.transport = new_http_transport();
+  services.providers = &providers;
+  server.on("/v1/models", json_reply(R"({"data":[]})"));
+  DictationPrefs prefs;
+
+  EXPECT_EQ(test_provider(services, "nonsense", prefs), (ProviderTest{"", 7}));
+  EXPECT_EQ(test_provider(services, "duzazareru", prefs), (ProviderTest{"", 7}));
+  EXPECT_EQ(test_provider(services, "openai", prefs), (ProviderTest{"", 1}));
+  EXPECT_EQ(test_provider(services, "lmstudio", prefs).kind, 2);
+  EXPECT_EQ(test_provider(services, "ollama", prefs).kind, 0);  // 404: the server answered wrongly
+  server.on("/api/tags", json_reply(R"({"models":[]})"));
+  EXPECT_EQ(test_provider(services, "ollama", prefs), (ProviderTest{"", 3}));
+}
+
 }  // namespace
 }  // namespace kiv::speech

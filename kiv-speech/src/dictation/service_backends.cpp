@@ -5,8 +5,10 @@
 #include "kiv-speech/catalog_state/gateway_models.h"
 #include "kiv-speech/catalog_state/model_options.h"
 #include "kiv-speech/catalog_state/price_table.h"
+#include "kiv-speech/catalog_state/provider_check.h"
 #include "kiv-speech/catalog_state/readiness.h"
 #include "kiv-speech/catalog_state/speed_log.h"
+#include "kiv-speech/dictation/speech_choice.h"
 
 namespace kiv::speech {
 
@@ -97,6 +99,42 @@ std::vector<std::pair<std::string, ProviderReadiness>> provider_readiness_overvi
     }
   }
   return out;
+}
+
+ProviderTest test_provider(const ProviderServices& services, std::string_view provider_id,
+                           const DictationPrefs& prefs) {
+  const std::vector<ProviderInfo>& catalog = providers_of(services);
+  const ProviderInfo* provider = find_provider_in(catalog, provider_id);
+  if (!provider || provider->unavailable) return {"", 7};
+  Step step = Step::cleanup;
+  if (provider->key_check && provider->key_check->kind == KeyCheck::Kind::Probe)
+    step = provider->key_check->step;
+  else if (!provider->cleanup && provider->transcription)
+    step = Step::transcription;
+  const std::string model = selected_model(prefs.speech_models, catalog, step, provider->id);
+
+  auto run_check = [&](const Credentials& credentials) -> ProviderTest {
+    if (!services.transport) return {"No network client", 0};
+    CheckResult result = check_provider(*services.transport, *provider, credentials, model);
+    if (!result) return {display_text(result.error()), 0};
+    return {result->message, static_cast<std::uint8_t>(result->outcome)};
+  };
+  if (!provider->is_local) {
+    std::optional<Credentials> credentials =
+        load_provider_credentials(credential_loader(services.credentials), *provider);
+    if (!credentials) return {"", 1};
+    return run_check(*credentials);
+  }
+  if (!provider->base_url.empty()) {
+    ProviderTest test = run_check({});
+    if (test.kind == static_cast<std::uint8_t>(CheckOutcome::Unreachable)) test.kind = 2;
+    return test;
+  }
+  std::optional<ProviderReadiness> ready = step == Step::transcription
+                                               ? transcription_engine_readiness(services, *provider)
+                                               : cleanup_engine_readiness(services, *provider);
+  if (!ready || ready->state == ReadinessState::Ready) return {"", 3};
+  return {ready->detail, 6};
 }
 
 }  // namespace kiv::speech

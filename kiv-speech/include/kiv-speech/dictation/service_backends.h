@@ -4,7 +4,9 @@
 // and the local speech half. Start-up builds one record and shares it.
 
 #include <memory>
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -37,5 +39,18 @@ std::optional<ModelPrice> price_for_model_step(const std::vector<ProviderInfo>& 
 // all joined before it returns; in catalogue order.
 std::vector<std::pair<std::string, ProviderReadiness>> provider_readiness_overview(
     const ProviderServices& services);
+
+// What the settings window's test button shows: 0 failed, 1 no key,
+// 2 not running, 3 passed, 4 key rejected, 5 timed out, 6 unavailable,
+// 7 unknown provider, 8 unreachable; and a detail text.
+struct ProviderTest {
+  std::string text{};
+  std::uint8_t kind = 0;
+  bool operator==(const ProviderTest&) const = default;
+};
+
+// One check request with the model chosen for the provider's test step.
+ProviderTest test_provider(const ProviderServices& services, std::string_view provider_id,
+                           const DictationPrefs& prefs);
 
 }  // namespace kiv::speech

@@ -177,6 +177,22 @@ TEST_F(DictationJobTest, ARejectedReplyStillCarriesItsCost) {
   EXPECT_DOUBLE_EQ(outcome.figures.cleanup->cost, 0.00027);
 }
 
+TEST_F(DictationJobTest, AFailedCleanUpFallsBackWithoutShowingKeysOrAddresses) {
+  server.on("/v1/audio/transcriptions", json_reply(transcript_json("we are done. then we go home")));
+  server.on("/v1/chat/completions",
+            json_reply(std::string(R"j({"error":"key sk-test-12345678 refused, see https://x.test/a?sig=abcdef123456"})j"), 500));
+  ::testing::internal::CaptureStderr();
+  DictationOutcome outcome = run(spoken_wav("buy_milk"));
+  std::string printed = ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(outcome.kind, DictationOutcome::Kind::done);
+  EXPECT_EQ(outcome.text, "we are done. then we go home");
+  EXPECT_TRUE(printed.starts_with("drov cleanup fell back: ")) << printed;
+  EXPECT_EQ(count_of(printed, "\n"), 1u);
+  EXPECT_EQ(printed.find(kKey), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("abcdef123456"), std::string::npos) << printed;
+  EXPECT_FALSE(outcome.figures.cleanup);
+}
+
 TEST_F(DictationJobTest, SilenceAndBadRecordingsStopBeforeAnyRequest) {
   EXPECT_EQ(run(silent_wav(1)).kind, DictationOutcome::Kind::nothing);
   EXPECT_EQ(run(encode_wav({}, 16000)).kind, DictationOutcome::Kind::nothing);

@@ -195,6 +195,9 @@ std::expected<ChatReply, SpeechError> run_cleanup_attempt(const ChatContext& con
                                                           const SpeedRecorder& record_speed) {
   const Clock::time_point start = Clock::now();
   auto reply = chat_with_candidate(context, candidate, prompt, attempt);
+  // The settle step prints the error: never with a key or an address's query in it.
+  if (!reply && !reply.error().is_cancelled())
+    return std::unexpected(SpeechError::message(provider_error_text(reply.error().text, candidate)));
   if (!reply) return reply;
   if (clean_model_reply(reply->text) && !cancel_token_is_cancelled(attempt)) {
     if (record_speed)

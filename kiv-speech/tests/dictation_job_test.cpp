@@ -294,6 +294,28 @@ TEST_F(LocalDictationTest, ACloudFailureFallsBackToTheInstalledModelWithoutASpee
   EXPECT_TRUE(speed->copy().empty());
 }
 
+TEST_F(LocalDictationTest, ACancelDuringTheModelDownloadReturnsNothing) {
+  prefs.transcribe_provider = "local";
+  ScriptedReply slow{200, {}, model_text};
+  slow.drip_bytes = 1;
+  slow.drip_interval = 200ms;
+  server.on("/" + model.id + "/resolve/" + model.revision + "/" + model.filename, slow);
+  CancelToken cancel;
+  auto events = std::make_shared<StatusLog>();
+  StatusCallback cancel_on_download = std::make_shared<const std::function<void(const DictationStatus&)>>(
+      [cancel, log = events->callback()](const DictationStatus& status) {
+        (*log)(status);
+        if (status.kind == Kind::downloading) cancel_token_cancel(cancel);
+      });
+  auto started = std::chrono::steady_clock::now();
+  DictationOutcome outcome = run_dictation_job(backends, prefs, spoken_wav("buy_milk"), cancel_on_download, cancel);
+  EXPECT_EQ(outcome.kind, DictationOutcome::Kind::nothing);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+  auto kinds = events->kinds();
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), Kind::transcribing), 0);
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), Kind::failure), 0);
+}
+
 // A cancel at each step returns nothing, without a Failure event, soon.
 TEST_F(DictationJobTest, CancellingAtEachStepReturnsNothing) {
   struct Case {

@@ -12,7 +12,6 @@ namespace {
 namespace fx = kiv::flex;
 using fx::AlignKeyword;
 using fx::Alignment;
-using fx::Length;
 using fx::Unit;
 
 constexpr AlignKeyword kSelfTable[10] = {
@@ -50,6 +49,10 @@ Length padding_length(float value, std::uint16_t units, int slot) {
   return {value, ((units >> (12 + slot)) & 1) ? Unit::percent : Unit::points};
 }
 
+bool is_auto(const fx::GridPlacement& p) {
+  return p.kind == fx::GridPlacement::Kind::auto_ && p.value == 0 && p.name.empty();
+}
+
 // Resets what the compact record does not hold, without touching memory
 // that is already at its default (decoding runs for every style query).
 void reset_outside_compact(ExpandedStyle& e) {
@@ -71,8 +74,8 @@ void reset_outside_compact(ExpandedStyle& e) {
   if (!e.grid_auto_rows.empty()) e.grid_auto_rows.clear();
   if (!e.grid_auto_columns.empty()) e.grid_auto_columns.clear();
   e.grid_auto_flow = fx::GridAutoFlow::row;
-  if (e.grid_row != fx::Line<fx::GridPlacement>{}) e.grid_row = {};
-  if (e.grid_column != fx::Line<fx::GridPlacement>{}) e.grid_column = {};
+  if (!is_auto(e.grid_row.start) || !is_auto(e.grid_row.end)) e.grid_row = {};
+  if (!is_auto(e.grid_column.start) || !is_auto(e.grid_column.end)) e.grid_column = {};
 }
 
 void decode(const LayoutStyle& c, ExpandedStyle& e) {
@@ -115,11 +118,6 @@ bool is_points_or_percent(Length l) { return l.unit == Unit::points || l.unit ==
 
 }  // namespace
 
-std::uint16_t half_bits(float value) {
-  return static_cast<std::uint16_t>(std::bit_cast<std::uint32_t>(value) >> 16);
-}
-float half_value(std::uint16_t bits) { return std::bit_cast<float>(std::uint32_t{bits} << 16); }
-bool fits_half(float value) { return (std::bit_cast<std::uint32_t>(value) & 0xFFFF) == 0; }
 
 LayoutStyle::LayoutStyle(const LayoutStyle& o)
     : width(o.width), height(o.height), min_width(o.min_width), min_height(o.min_height),
@@ -320,6 +318,60 @@ void layout_set_flex_shrink(LayoutStyle& style, float shrink) {
     return;
   }
   layout_style_set(style, [&](ExpandedStyle& e) { e.flex_shrink = shrink; });
+}
+
+void layout_set_direction(LayoutStyle& style, fx::FlexDirection direction) {
+  if (style.is_compact()) {
+    style.box = static_cast<std::uint8_t>((style.box & ~3u) | static_cast<std::uint8_t>(direction));
+    return;
+  }
+  layout_style_set(style, [&](ExpandedStyle& e) { e.flex_direction = direction; });
+}
+
+void layout_set_position(LayoutStyle& style, std::uint8_t position) {
+  if (position > kPositionAbsolute) position = kPositionStatic;
+  if (style.is_compact()) {
+    style.flags = static_cast<std::uint8_t>((style.flags & ~0x18u) | (position << 3));
+    return;
+  }
+  layout_style_set(style, [&](ExpandedStyle& e) { e.position = static_cast<fx::Position>(position); });
+}
+
+void layout_set_align_items(LayoutStyle& style, std::uint8_t byte) {
+  if (style.is_compact()) {
+    style.align_items = byte;
+    return;
+  }
+  layout_style_set(style, [&](ExpandedStyle& e) { e.align_items = decode_alignment(byte, kSelfTable); });
+}
+
+void layout_set_align_self(LayoutStyle& style, std::uint8_t byte) {
+  if (style.is_compact()) {
+    style.align_self = byte;
+    return;
+  }
+  layout_style_set(style, [&](ExpandedStyle& e) {
+    e.align_self.reset();
+    if (byte != kAlignSelfUnset) e.align_self = decode_alignment(byte, kSelfTable);
+  });
+}
+
+void layout_set_justify_content(LayoutStyle& style, std::uint8_t byte) {
+  if (style.is_compact()) {
+    style.justify_content = byte;
+    return;
+  }
+  layout_style_set(style,
+                   [&](ExpandedStyle& e) { e.justify_content = decode_alignment(byte, kContentTable); });
+}
+
+void layout_set_align_content(LayoutStyle& style, std::uint8_t byte) {
+  if (style.is_compact()) {
+    style.align_content = byte;
+    return;
+  }
+  layout_style_set(style,
+                   [&](ExpandedStyle& e) { e.align_content = decode_alignment(byte, kContentTable); });
 }
 
 }  // namespace oskel

@@ -245,14 +245,14 @@ Element&& Element::padding_y(float y) && {
 Element&& Element::margin_top(float y) && {
   // Margins are 0 by default: a 0 leaves a compact style compact.
   if (y == 0 && style.is_compact()) return std::move(*this);
-  layout_style_set(style, [&](ExpandedStyle& e) { e.margin_top = Length::pt(y); });
+  layout_style_set(style, [&](ExpandedStyle& e) { e.margin.top = Length::pt(y); });
   return std::move(*this);
 }
 
 Element&& Element::margin_x(float x) && {
   if (x == 0 && style.is_compact()) return std::move(*this);
   layout_style_set(style,
-                   [&](ExpandedStyle& e) { e.margin_left = e.margin_right = Length::pt(x); });
+                   [&](ExpandedStyle& e) { e.margin.left = e.margin.right = Length::pt(x); });
   return std::move(*this);
 }
 
@@ -262,26 +262,22 @@ Element&& Element::gap(float g) && {
 }
 
 Element&& Element::row() && {
-  style.box = static_cast<uint8_t>(style.box & ~3);
-  if (style.expanded) style.expanded->box = style.box;
+  layout_set_direction(style, kiv::flex::FlexDirection::row);
   return std::move(*this);
 }
 
 Element&& Element::column() && {
-  style.box = static_cast<uint8_t>((style.box & ~3) | 1);
-  if (style.expanded) style.expanded->box = style.box;
+  layout_set_direction(style, kiv::flex::FlexDirection::column);
   return std::move(*this);
 }
 
 Element&& Element::align_items(uint8_t code) && {
-  style.align_items = code;
-  if (style.expanded) style.expanded->align_items = code;
+  layout_set_align_items(style, code);
   return std::move(*this);
 }
 
 Element&& Element::justify_content(uint8_t code) && {
-  style.justify_content = code;
-  if (style.expanded) style.expanded->justify_content = code;
+  layout_set_justify_content(style, code);
   return std::move(*this);
 }
 
@@ -302,16 +298,13 @@ Element&& Element::shrink(float s) && {
 Element&& Element::absolute(std::optional<float> left, std::optional<float> top,
                             std::optional<float> right, std::optional<float> bottom) && {
   if (!left && !top && !right && !bottom && style.is_compact()) {
-    style.flags = static_cast<uint8_t>((style.flags & ~0x18) | (kPositionAbsolute << 3));
+    layout_set_position(style, kPositionAbsolute);
     return std::move(*this);
   }
   auto inset = [](std::optional<float> v) { return v ? Length::pt(*v) : Length::automatic(); };
   layout_style_set(style, [&](ExpandedStyle& e) {
-    e.inset_left = inset(left);
-    e.inset_top = inset(top);
-    e.inset_right = inset(right);
-    e.inset_bottom = inset(bottom);
-    e.flags = static_cast<uint8_t>((e.flags & ~0x18) | (kPositionAbsolute << 3));
+    e.inset = {inset(left), inset(right), inset(top), inset(bottom)};
+    e.position = kiv::flex::Position::absolute;
   });
   return std::move(*this);
 }
@@ -414,14 +407,8 @@ Element&& Element::truncate(uint8_t mode) && {
     t.truncate_fade = false;
     t.truncate_mode = mode;
   }
-  if (style.expanded) {
-    layout_style_set(style, [](ExpandedStyle& e) { e.flex_shrink = 1.0f; });
-    layout_set_size(style, kMinWidth, 0);
-    return std::move(*this);
-  }
-  style.flex_shrink = half_bits(1.0f);
-  style.sizes[kMinWidth] = 0;
-  style.units &= ~(3u << (kMinWidth * 2));
+  layout_set_flex_shrink(style, 1.0f);
+  layout_set_size(style, kMinWidth, 0.0f);
   return std::move(*this);
 }
 

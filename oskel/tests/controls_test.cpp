@@ -67,7 +67,7 @@ TEST(Controls, IconButtonColoursByActivity) {
   EXPECT_EQ(idle.tooltip_text, "Play");
   EXPECT_EQ(idle.label_text, "Play");
   EXPECT_EQ(idle.children[0].extras->icon_tint, p[4]);
-  EXPECT_EQ(idle.children[0].style.sizes[kWidth], 16);
+  EXPECT_EQ(idle.children[0].style.width, 16);
   EXPECT_EQ(idle.style.align_items, kAlignCentre);
   EXPECT_EQ(idle.style.justify_content, kJustifyCentre);
   Element active = icon_button(p, "play", IconHandle{3}, "Play", true, 1, h);
@@ -81,7 +81,7 @@ TEST(Controls, KeycapHoldsItsTextAtSizeTwelve) {
   auto p = palette();
   Element cap = keycap(p, "Esc");
   EXPECT_EQ(cap.key_text, "cap");
-  EXPECT_EQ(cap.style.sizes[kMinWidth], 22);
+  EXPECT_EQ(cap.style.min_width, 22);
   EXPECT_EQ(cap.children[0].text->style.font_size, 12);
   EXPECT_EQ(cap.children[0].text->style.weight, 500);
   EXPECT_EQ(cap.children[0].text->color, p[3]);
@@ -106,16 +106,16 @@ TEST(Controls, DrawWindowPieces) {
 
   Element sep = draw_separator(p);
   ASSERT_FALSE(sep.style.is_compact());
-  EXPECT_EQ(sep.style.expanded->margin_left, Length::pt(2));
-  EXPECT_EQ(sep.style.expanded->width, Length::pt(1));
+  EXPECT_EQ(sep.style.expanded->margin.left, Length::pt(2));
+  EXPECT_EQ(sep.style.expanded->size.width, Length::pt(1));
 }
 
 TEST(InputOverlay, CaptionsAndRipplesInOneLayer) {
   OverlayContents empty;
   Element layer = input_overlay_view(empty);
   ASSERT_EQ(layer.children.size(), 1u);  // the caption column is always there
-  EXPECT_EQ(layer.style.size_unit(kWidth), SizeUnit::fraction);
-  EXPECT_EQ(layer.style.sizes[kHeight], 1.0f);
+  EXPECT_EQ(layer.style.size_unit(kWidth), SizeUnit::percent);
+  EXPECT_EQ(layer.style.height, 1.0f);
 
   OverlayContents c;
   c.captions = {{1, "Ctrl+K"}};
@@ -126,17 +126,17 @@ TEST(InputOverlay, CaptionsAndRipplesInOneLayer) {
   ASSERT_EQ(layer.children.size(), 3u);
   const Element& column = layer.children[0];
   ASSERT_FALSE(column.style.is_compact());
-  EXPECT_EQ(column.style.expanded->inset_left, Length::pt(0));
-  EXPECT_EQ(column.style.expanded->inset_right, Length::pt(0));
-  EXPECT_EQ(column.style.expanded->inset_top, Length::pt(24));
-  EXPECT_EQ(column.style.expanded->inset_bottom, Length::automatic());
+  EXPECT_EQ(column.style.expanded->inset.left, Length::pt(0));
+  EXPECT_EQ(column.style.expanded->inset.right, Length::pt(0));
+  EXPECT_EQ(column.style.expanded->inset.top, Length::pt(24));
+  EXPECT_EQ(column.style.expanded->inset.bottom, Length::automatic());
   EXPECT_EQ(column.style.align_items, kAlignCentre);
   EXPECT_EQ(column.children[0].key_text, "cap-1");
   EXPECT_EQ(column.children[0].children[0].text->color, kWhite);
   EXPECT_FLOAT_EQ(column.children[0].presence_spec->enter_look.scale, 0.85f);
   EXPECT_EQ(layer.children[1].key_text, "ripple-9");
   EXPECT_EQ(layer.children[2].key_text, "ripple-9");
-  EXPECT_EQ(layer.children[1].style.expanded->inset_left, Length::pt(86));
+  EXPECT_EQ(layer.children[1].style.expanded->inset.left, Length::pt(86));
   EXPECT_TRUE(layer.children[1].presence_spec->exit_hidden);
 }
 

@@ -19,7 +19,7 @@ TEST(Element, NewElementIsAPlainGroupWithoutRecords) {
   EXPECT_EQ(e.style.size_unit(kWidth), SizeUnit::automatic);
   EXPECT_EQ(e.style.size_unit(kHeight), SizeUnit::automatic);
   EXPECT_EQ(e.style.units, 0x0AAA);
-  EXPECT_EQ(e.style.paddings[kPaddingLeft], 0);
+  EXPECT_EQ(e.style.padding_left, 0);
   EXPECT_EQ(e.style.box, 0x00);
   EXPECT_EQ(e.style.flags, 0x08);
   EXPECT_EQ(e.style.align_self, 0xFF);
@@ -27,6 +27,22 @@ TEST(Element, NewElementIsAPlainGroupWithoutRecords) {
   EXPECT_FALSE(e.text || e.extras || e.props || e.callbacks);
   EXPECT_EQ(e.background_color, kTransparent);
   EXPECT_EQ(e.border_width, 0);
+}
+
+// The element starts relative and unshrinking, a fresh layout node static and
+// shrinking; each keeps its own rule through expansion and compression.
+TEST(Element, StartsFromItsOwnStyleDefaultsNotTheLayoutNodes) {
+  const ExpandedStyle element = layout_style_expand(Element().style);
+  EXPECT_EQ(element.position, kiv::flex::Position::relative);
+  EXPECT_EQ(element.flex_shrink, 0.0f);
+  EXPECT_FALSE(element.align_self.has_value());
+  const ExpandedStyle node = layout_style_expand(LayoutStyle());
+  EXPECT_EQ(node.position, kiv::flex::Position::static_);
+  EXPECT_EQ(node.flex_shrink, 1.0f);
+
+  Element round_trip = Element().margin_top(3).margin_top(0);
+  ASSERT_TRUE(round_trip.style.is_compact());
+  EXPECT_TRUE(layout_style_compact_equal(round_trip.style, Element().style));
 }
 
 TEST(Element, ATreeReadsLikeTheView) {
@@ -58,7 +74,7 @@ TEST(Element, ATreeReadsLikeTheView) {
   EXPECT_EQ(first.children[1].text->text, "Groceries");
   EXPECT_TRUE(first.children[1].text->truncate);
   EXPECT_EQ(list.children[1].children.size(), 1u);
-  EXPECT_EQ(first.style.sizes[kHeight], 28);
+  EXPECT_EQ(first.style.height, 28);
   EXPECT_EQ(first.style.size_unit(kHeight), SizeUnit::points);
   EXPECT_EQ(half_value(first.style.gap_width), 6);
   EXPECT_TRUE(first.style.is_compact());
@@ -120,14 +136,14 @@ TEST(Element, GapCompactOnlyWhenItsLowBitsAreZero) {
 
   Element owned = Element().gap(0.1f);
   ASSERT_FALSE(owned.style.is_compact());
-  EXPECT_EQ(owned.style.expanded->gap_width, Length::pt(0.1f));
+  EXPECT_EQ(owned.style.expanded->gap.width, Length::pt(0.1f));
   // Still owned: later sizes go through the expanded style and survive.
   owned = std::move(owned).size(10, 20);
-  EXPECT_EQ(owned.style.expanded->width, Length::pt(10));
+  EXPECT_EQ(owned.style.expanded->size.width, Length::pt(10));
   // Back to a compact gap: the expansion is dropped.
   owned = std::move(owned).gap(2);
   EXPECT_TRUE(owned.style.is_compact());
-  EXPECT_EQ(owned.style.sizes[kWidth], 10);
+  EXPECT_EQ(owned.style.width, 10);
 }
 
 TEST(Element, MarginOfZeroKeepsTheStyleCompact) {
@@ -145,8 +161,8 @@ TEST(Element, AbsoluteWithoutInsetsOnlyChangesThePosition) {
   EXPECT_EQ(e.style.position(), kPositionAbsolute);
   Element placed = Element().absolute(2.0f, {}, {}, 2.0f);
   ASSERT_FALSE(placed.style.is_compact());
-  EXPECT_EQ(placed.style.expanded->inset_left, Length::pt(2));
-  EXPECT_EQ(placed.style.expanded->inset_top, Length::automatic());
+  EXPECT_EQ(placed.style.expanded->inset.left, Length::pt(2));
+  EXPECT_EQ(placed.style.expanded->inset.top, Length::automatic());
   EXPECT_EQ(placed.style.position(), kPositionAbsolute);
 }
 
@@ -247,7 +263,7 @@ TEST(Element, TruncateLetsPlainTextShrinkAndLeavesTextBoxesAlone) {
   EXPECT_TRUE(text.text->truncate);
   EXPECT_FALSE(text.text->wrap);
   EXPECT_EQ(half_value(text.style.flex_shrink), 1.0f);
-  EXPECT_EQ(text.style.sizes[kMinWidth], 0);
+  EXPECT_EQ(text.style.min_width, 0);
   EXPECT_EQ(text.style.size_unit(kMinWidth), SizeUnit::points);
 
   Element box = text_box_element(edit_model_from_str("abc"), TextStyle{});

@@ -36,8 +36,8 @@ std::string iso_timestamp(std::int64_t ms) {
   std::snprintf(text, sizeof text, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lld.%03lldZ",
                 static_cast<long long>(year), static_cast<long long>(month),
                 static_cast<long long>(day), static_cast<long long>(rest / 3'600'000),
-                static_cast<long long>(rest / 60'000 % 60), static_cast<long long>(rest / 1000 % 60),
-                static_cast<long long>(rest % 1000));
+                static_cast<long long>(rest / 60'000 % 60),
+                static_cast<long long>(rest / 1000 % 60), static_cast<long long>(rest % 1000));
   return text;
 }
 
@@ -75,8 +75,7 @@ void save_json_file(const std::filesystem::path& folder, std::string_view name,
   std::error_code ignored;
   std::filesystem::create_directories(target.parent_path(), ignored);
   auto written = core::write_file_atomic(target, json::dump_json(value));
-  if (!written)
-    log_line("", "could not save " + std::string(name) + " " + written.error().message);
+  if (!written) log_line("", "could not save " + std::string(name) + " " + written.error().message);
 }
 
 }  // namespace kiv::speech

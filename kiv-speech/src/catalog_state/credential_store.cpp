@@ -25,7 +25,8 @@ SecretAttributes item_attributes(const CredentialStore& store, const std::string
   return {{"service", store.service_name}, {"username", account}, {"target", "default"}};
 }
 
-std::optional<SecretString> secure_store_get(const CredentialStore& store, const std::string& account) {
+std::optional<SecretString> secure_store_get(const CredentialStore& store,
+                                             const std::string& account) {
   if (store.mode != StoreMode::SecretService) return std::nullopt;
   return secret_service_lookup({store.bus_address}, item_attributes(store, account));
 }
@@ -83,14 +84,29 @@ void append_json_string(SecretString& out, std::string_view text) {
   for (char c : text) {
     auto byte = static_cast<unsigned char>(c);
     switch (c) {
-      case '"': out.append("\\\""); continue;
-      case '\\': out.append("\\\\"); continue;
-      case '\b': out.append("\\b"); continue;
-      case '\f': out.append("\\f"); continue;
-      case '\n': out.append("\\n"); continue;
-      case '\r': out.append("\\r"); continue;
-      case '\t': out.append("\\t"); continue;
-      default: break;
+      case '"':
+        out.append("\\\"");
+        continue;
+      case '\\':
+        out.append("\\\\");
+        continue;
+      case '\b':
+        out.append("\\b");
+        continue;
+      case '\f':
+        out.append("\\f");
+        continue;
+      case '\n':
+        out.append("\\n");
+        continue;
+      case '\r':
+        out.append("\\r");
+        continue;
+      case '\t':
+        out.append("\\t");
+        continue;
+      default:
+        break;
     }
     if (byte < 0x20) {
       const char escape[] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 15]};
@@ -168,7 +184,8 @@ Credentials parse_stored_credentials(std::string_view text) {
     auto value = json::parse_json(text);
     if (value && value->is_object()) {
       for (auto& [name, member] : value->items())
-        if (member.is_string()) pairs.push_back({name, SecretString(member.get_ref<const std::string&>())});
+        if (member.is_string())
+          pairs.push_back({name, SecretString(member.get_ref<const std::string&>())});
       wipe_json_strings(*value);
       return pairs;
     }

@@ -1,10 +1,10 @@
 #include "kiv-speech/catalog_state/model_labels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <initializer_list>
 
 #include "kiv-speech/js_text.h"
@@ -98,38 +98,45 @@ std::string model_meta_text(const ModelOption& option, std::string_view language
   if (!option.engine && option.price) {
     const ModelPrice& price = *option.price;
     if (price.per_minute) {
-      parts.push_back(say(translate, "model.perHour", {{"price", format_price(language, *price.per_minute * 60)}}));
+      parts.push_back(say(translate, "model.perHour",
+                          {{"price", format_price(language, *price.per_minute * 60)}}));
     } else if (price.input_per_million || price.output_per_million) {
       double input = price.input_per_million.value_or(0);
       if (!price.output_per_million || *price.output_per_million == input)
-        parts.push_back(say(translate, "model.perMillion", {{"price", format_price(language, input)}}));
+        parts.push_back(
+            say(translate, "model.perMillion", {{"price", format_price(language, input)}}));
       else
         parts.push_back(say(translate, "model.perMillionInOut",
                             {{"input", format_price(language, input)},
                              {"output", format_price(language, *price.output_per_million)}}));
     }
     if (price.minimum && *price.minimum > 0)
-      parts.push_back(say(translate, "model.minimum", {{"n", one_decimal_below_100(*price.minimum, language)}}));
+      parts.push_back(say(translate, "model.minimum",
+                          {{"n", one_decimal_below_100(*price.minimum, language)}}));
   }
   if (option.speed) {
     const ModelSpeed& speed = *option.speed;
     if (speed.realtime) {
-      parts.push_back(say(translate, "model.realtime", {{"n", one_decimal_below_100(*speed.realtime, language)}}));
+      parts.push_back(say(translate, "model.realtime",
+                          {{"n", one_decimal_below_100(*speed.realtime, language)}}));
     } else {
       if (speed.tokens_per_second)
         parts.push_back(say(translate, "model.tokensPerSecond",
                             {{"n", one_decimal_below_100(*speed.tokens_per_second, language)}}));
       if (speed.latency_ms)
-        parts.push_back(say(translate, "model.seconds",
-                            {{"n", format_localized_number(*speed.latency_ms / 1000, language, 1, 1)}}));
+        parts.push_back(
+            say(translate, "model.seconds",
+                {{"n", format_localized_number(*speed.latency_ms / 1000, language, 1, 1)}}));
     }
   }
   if (option.size_bytes && *option.size_bytes != 0) {
     double megabytes = static_cast<double>(*option.size_bytes) / 1'000'000;
     if (megabytes >= 1000)
-      parts.push_back(say(translate, "model.gigabytes", {{"n", one_decimal_below_100(megabytes / 1000, language)}}));
+      parts.push_back(say(translate, "model.gigabytes",
+                          {{"n", one_decimal_below_100(megabytes / 1000, language)}}));
     else
-      parts.push_back(say(translate, "model.megabytes", {{"n", one_decimal_below_100(megabytes, language)}}));
+      parts.push_back(
+          say(translate, "model.megabytes", {{"n", one_decimal_below_100(megabytes, language)}}));
   }
   if (option.engine && option.languages && !option.languages->empty()) {
     const auto& codes = *option.languages;
@@ -138,7 +145,8 @@ std::string model_meta_text(const ModelOption& option, std::string_view language
       for (std::size_t i = 0; i < codes.size(); ++i) joined += (i ? ", " : "") + codes[i];
       parts.push_back(std::move(joined));
     } else {
-      parts.push_back(say(translate, "model.languages", {{"n", plain_count(codes.size(), language)}}));
+      parts.push_back(
+          say(translate, "model.languages", {{"n", plain_count(codes.size(), language)}}));
     }
   }
   std::string text;
@@ -154,12 +162,14 @@ std::vector<std::string> model_detail_lines(const ModelOption& option, std::int6
                                             const i18n::TranslateFn& translate) {
   std::vector<std::string> lines;
   if (!option.engine && option.price &&
-      (option.price->per_minute || option.price->input_per_million || option.price->output_per_million))
+      (option.price->per_minute || option.price->input_per_million ||
+       option.price->output_per_million))
     lines.push_back(say(translate, "model.priceFrom",
-                        {{"line", source_line(option.price->fetched_at, option.price->source, now_ms,
-                                              language, translate)}}));
+                        {{"line", source_line(option.price->fetched_at, option.price->source,
+                                              now_ms, language, translate)}}));
   if (option.speed) {
-    std::string line = source_line(option.speed->fetched_at, option.speed->source, now_ms, language, translate);
+    std::string line =
+        source_line(option.speed->fetched_at, option.speed->source, now_ms, language, translate);
     if (option.speed->samples)
       lines.push_back(say(translate, "model.speedMedian",
                           {{"line", line}, {"n", plain_count(*option.speed->samples, language)}}));
@@ -190,9 +200,11 @@ std::string source_line(std::string_view fetched_at, std::string_view source, st
     int month = digits_value(fetched_at.substr(5, 2));
     int day = digits_value(fetched_at.substr(8, 2));
     std::size_t index = static_cast<std::size_t>(std::clamp(month, 1, 12) - 1);
-    std::string date = language == "hi"
-                           ? std::to_string(day) + " " + std::string(kHindiMonths[index]) + " " + std::to_string(year)
-                           : std::string(kMonths[index]) + " " + std::to_string(day) + ", " + std::to_string(year);
+    std::string date =
+        language == "hi"
+            ? std::to_string(day) + " " + std::string(kHindiMonths[index]) + " " +
+                  std::to_string(year)
+            : std::string(kMonths[index]) + " " + std::to_string(day) + ", " + std::to_string(year);
     return say(translate, "model.checked", {{"source", name}, {"date", date}});
   }
   std::string when = relative_when(fetched_at, now_ms, language, translate);
@@ -200,8 +212,8 @@ std::string source_line(std::string_view fetched_at, std::string_view source, st
   return say(translate, "model.updated", {{"source", name}, {"when", when}});
 }
 
-std::string relative_when(std::string_view timestamp, std::int64_t now_ms, std::string_view language,
-                          const i18n::TranslateFn& translate) {
+std::string relative_when(std::string_view timestamp, std::int64_t now_ms,
+                          std::string_view language, const i18n::TranslateFn& translate) {
   auto at = parse_iso_time_ms(timestamp);
   if (!at) return {};
   double minutes = std::max(0.0, std::round(static_cast<double>(now_ms - *at) / 60'000));
@@ -212,12 +224,17 @@ std::string relative_when(std::string_view timestamp, std::int64_t now_ms, std::
   return ago_text(static_cast<std::int64_t>(std::round(hours / 24)), "day", language);
 }
 
-std::string model_needed_text(std::string_view model_name, std::uint64_t size_bytes,
-                              std::string_view language, const i18n::TranslateFn& translate) {
-  ModelOption sized;
-  if (size_bytes != 0) sized.size_bytes = size_bytes;
-  std::string size = model_meta_text(sized, language, translate);
-  return say(translate, "voice.modelNeeded", {{"model", std::string(model_name)}, {"size", size}});
+std::string model_needed_text(const SpeechModelChoices& speech_models, std::string_view language,
+                              const i18n::TranslateFn& translate) {
+  std::string name;
+  std::string size;
+  if (const LocalModel* model = selected_local_model(speech_models)) {
+    name = model->name;
+    ModelOption sized;
+    sized.size_bytes = model->size;
+    size = model_meta_text(sized, language, translate);
+  }
+  return say(translate, "voice.modelNeeded", {{"model", name}, {"size", size}});
 }
 
 }  // namespace kiv::speech

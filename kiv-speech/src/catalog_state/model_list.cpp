@@ -49,8 +49,8 @@ const json::Json* list_entries(const json::Json& value) {
 
 }  // namespace
 
-SpeechResult<std::optional<http::PreparedRequest>> model_list_request(const ProviderInfo& provider,
-                                                                      const Credentials& credentials) {
+SpeechResult<std::optional<http::PreparedRequest>> model_list_request(
+    const ProviderInfo& provider, const Credentials& credentials) {
   const ModelListSpec& list = provider.model_list;
   if (list.kind == ModelListKind::OllamaTags) {
     auto url = parse_web_url(provider.base_url);
@@ -62,7 +62,8 @@ SpeechResult<std::optional<http::PreparedRequest>> model_list_request(const Prov
   }
   if (list.kind != ModelListKind::OpenAiList) return std::optional<http::PreparedRequest>{};
   static const Credentials kNone;
-  auto request = prepare_request(provider, list.send_key ? credentials : kNone, list.path, RequestSpec{});
+  auto request =
+      prepare_request(provider, list.send_key ? credentials : kNone, list.path, RequestSpec{});
   if (!request) return std::unexpected(request.error());
   return std::optional<http::PreparedRequest>(std::move(*request));
 }
@@ -76,9 +77,11 @@ SpeechResult<std::optional<std::vector<ModelOption>>> fetch_model_list(
   std::chrono::nanoseconds timeout = provider.is_local
                                          ? std::chrono::nanoseconds(kLocalListTimeout)
                                          : std::chrono::nanoseconds(kCloudListTimeout);
-  auto value = send_json_request(transport, provider, credentials, **request, timeout, std::nullopt);
+  auto value =
+      send_json_request(transport, provider, credentials, **request, timeout, std::nullopt);
   if (!value) return std::unexpected(to_speech_error(value.error()));
-  return std::optional<std::vector<ModelOption>>(read_model_list(provider, step, *value, fetched_at));
+  return std::optional<std::vector<ModelOption>>(
+      read_model_list(provider, step, *value, fetched_at));
 }
 
 std::vector<ModelOption> read_model_list(const ProviderInfo& provider, Step step,

@@ -34,29 +34,6 @@ bool is_batch_transcription(const RemoteModel& model) {
   return model.model_type == "transcription" && !has_tag(model, "websocket-transcription");
 }
 
-ModelOption gateway_option(const RemoteModel& model, const std::string& fetched_at, bool featured) {
-  ModelOption option;
-  option.id = model.id;
-  option.name = model.name;
-  if (featured) option.recommended = true;
-  ModelPrice price;
-  price.fetched_at = fetched_at;
-  price.source = "vercel-ai-gateway";
-  if (is_batch_transcription(model)) {
-    if (auto per_second = counts(model.pricing.transcription_duration_cost_per_second)) {
-      price.per_minute = *per_second * 60;
-      option.price = std::move(price);
-    }
-    return option;
-  }
-  auto input = counts(model.pricing.input);
-  auto output = counts(model.pricing.output);
-  if (input) price.input_per_million = *input * 1'000'000;
-  if (output) price.output_per_million = *output * 1'000'000;
-  if (input || output) option.price = std::move(price);
-  return option;
-}
-
 double price_key(const ModelOption& option) {
   if (!option.price) return kInfinity;
   const ModelPrice& price = *option.price;
@@ -81,6 +58,29 @@ std::vector<ModelOption> built_in_models(const ProviderInfo& provider, Step step
 }
 
 }  // namespace
+
+ModelOption gateway_option(const RemoteModel& model, const std::string& fetched_at, bool featured) {
+  ModelOption option;
+  option.id = model.id;
+  option.name = model.name;
+  if (featured) option.recommended = true;
+  ModelPrice price;
+  price.fetched_at = fetched_at;
+  price.source = "vercel-ai-gateway";
+  if (is_batch_transcription(model)) {
+    if (auto per_second = counts(model.pricing.transcription_duration_cost_per_second)) {
+      price.per_minute = *per_second * 60;
+      option.price = std::move(price);
+    }
+    return option;
+  }
+  auto input = counts(model.pricing.input);
+  auto output = counts(model.pricing.output);
+  if (input) price.input_per_million = *input * 1'000'000;
+  if (output) price.output_per_million = *output * 1'000'000;
+  if (input || output) option.price = std::move(price);
+  return option;
+}
 
 double gateway_sort_key(const RemoteModel& model, Step step) {
   const RemotePricing& pricing = model.pricing;
@@ -115,8 +115,9 @@ std::vector<ModelOption> gateway_options(const RemoteModelList& models, Step ste
   }
   std::vector<const RemoteModel*> rest;
   for (const RemoteModel* model : candidates) {
-    bool is_featured = std::any_of(featured.begin(), featured.end(),
-                                   [&](const RemoteModel* chosen) { return chosen->id == model->id; });
+    bool is_featured =
+        std::any_of(featured.begin(), featured.end(),
+                    [&](const RemoteModel* chosen) { return chosen->id == model->id; });
     if (!is_featured) rest.push_back(model);
   }
   std::stable_sort(rest.begin(), rest.end(), [&](const RemoteModel* a, const RemoteModel* b) {
@@ -126,8 +127,10 @@ std::vector<ModelOption> gateway_options(const RemoteModelList& models, Step ste
     return a->id < b->id;
   });
   std::vector<ModelOption> options;
-  for (const RemoteModel* model : featured) options.push_back(gateway_option(*model, fetched_at, true));
-  for (const RemoteModel* model : rest) options.push_back(gateway_option(*model, fetched_at, false));
+  for (const RemoteModel* model : featured)
+    options.push_back(gateway_option(*model, fetched_at, true));
+  for (const RemoteModel* model : rest)
+    options.push_back(gateway_option(*model, fetched_at, false));
   return options;
 }
 
@@ -167,9 +170,9 @@ std::vector<ModelOption> sorted_model_options(const std::vector<ModelOption>& op
   return sorted;
 }
 
-std::vector<ModelOption> model_options(const ProviderServices& services, const ProviderInfo& provider,
+std::vector<ModelOption> model_options(const SpeechService& service, const ProviderInfo& provider,
                                        Step step, const std::vector<std::string>& speed_ids) {
-  CatalogState& catalog = *services.catalog;
+  CatalogState& catalog = *service.catalog;
   if (provider.id == "gateway" && step == Step::cleanup && !speed_ids.empty()) {
     SharedRemoteModels models = gateway_models(catalog);
     std::vector<std::string> wanted;
@@ -187,25 +190,24 @@ std::vector<ModelOption> model_options(const ProviderServices& services, const P
   std::string fetched_at = iso_timestamp(wall_clock_ms());
   ModelListKind kind = provider.model_list.kind;
   if (kind == ModelListKind::Gateway) {
-    start_gateway_refresh(services.catalog);
-    if (step == Step::transcription)
-      options = gateway_options(*gateway_models(catalog), step, kPreferredGatewayTranscriptionModels,
-                                gateway_models_fetched_at(catalog));
-    else
-      options = gateway_options(*gateway_models(catalog), step, kPreferredGatewayCleanupModels,
-                                gateway_models_fetched_at(catalog));
+    start_gateway_refresh(service.catalog);
+    std::span<const std::string_view> preferred = kPreferredGatewayCleanupModels;
+    if (step == Step::transcription) preferred = kPreferredGatewayTranscriptionModels;
+    options = gateway_options(*gateway_models(catalog), step, preferred,
+                              gateway_models_fetched_at(catalog));
   } else if (kind != ModelListKind::None && !provider.unavailable) {
-    auto credentials = load_provider_credentials(credential_loader(services.credentials), provider);
+    auto credentials = load_provider_credentials(credential_loader(service.credentials), provider);
     bool needs_key = kind == ModelListKind::OpenAiList && provider.model_list.send_key;
     if (credentials || !needs_key) {
-      auto fetched = fetch_model_list(*services.transport, provider, credentials.value_or(Credentials{}),
-                                      step, fetched_at);
+      auto fetched = fetch_model_list(*service.transport, provider,
+                                      credentials.value_or(Credentials{}), step, fetched_at);
       if (fetched && *fetched && !(*fetched)->empty()) options = std::move(**fetched);
     }
   }
 
   for (ModelOption& option : options)
-    if (auto speed = measured_speed(catalog, step, provider.id, option.id)) option.speed = std::move(speed);
+    if (auto speed = measured_speed(catalog, step, provider.id, option.id))
+      option.speed = std::move(speed);
 
   std::vector<ModelFacts> facts;
   if (provider.id == "gateway") facts = cached_model_speeds(catalog);
@@ -214,10 +216,11 @@ std::vector<ModelOption> model_options(const ProviderServices& services, const P
   return apply_model_facts(provider.id, options, facts);
 }
 
-std::vector<ModelOption> list_model_options(const ProviderServices& services,
-                                            std::string_view provider_id, std::string_view step_text,
+std::vector<ModelOption> list_model_options(const SpeechService& service,
+                                            std::string_view provider_id,
+                                            std::string_view step_text,
                                             const std::vector<std::string>& speed_ids) {
-  const ProviderInfo* provider = find_provider_in(providers_of(services), provider_id);
+  const ProviderInfo* provider = find_provider_in(service_providers(service), provider_id);
   if (!provider) return {};
   Step step;
   if (step_text == "transcribe" && provider->transcription)
@@ -229,7 +232,7 @@ std::vector<ModelOption> list_model_options(const ProviderServices& services,
   std::vector<std::string> kept;
   for (const std::string& id : speed_ids)
     if (is_valid_model_id(id)) kept.push_back(id);
-  std::vector<ModelOption> options = model_options(services, *provider, step, kept);
+  std::vector<ModelOption> options = model_options(service, *provider, step, kept);
   std::erase_if(options, [](const ModelOption& option) { return !is_valid_model_id(option.id); });
   return options;
 }

@@ -64,7 +64,8 @@ std::string encode_path_segment(std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (unsigned char c : text) {
-    if (std::isalnum(c) || std::string_view("!'()*-._").find(static_cast<char>(c)) != std::string_view::npos) {
+    if (std::isalnum(c) ||
+        std::string_view("!'()*-._").find(static_cast<char>(c)) != std::string_view::npos) {
       out += static_cast<char>(c);
       continue;
     }
@@ -81,14 +82,16 @@ std::string endpoints_url(std::string_view models_address, std::string_view id) 
   url += '/';
   url += encode_path_segment(id.substr(0, slash));
   url += '/';
-  url += encode_path_segment(slash == std::string_view::npos ? std::string_view{} : id.substr(slash + 1));
+  url += encode_path_segment(slash == std::string_view::npos ? std::string_view{}
+                                                             : id.substr(slash + 1));
   url += "/endpoints";
   return url;
 }
 
 std::optional<ModelSpeed> speed_from_endpoints(const json::Json& reply, std::string fetched_at) {
   const json::Json* data = json::find_member(reply, "data");
-  const json::Json* endpoints = data && data->is_object() ? json::find_member(*data, "endpoints") : nullptr;
+  const json::Json* endpoints =
+      data && data->is_object() ? json::find_member(*data, "endpoints") : nullptr;
   if (!endpoints || !endpoints->is_array()) return std::nullopt;
   for (const json::Json& endpoint : *endpoints) {
     auto latency = endpoint_figure(endpoint, "latency_last_1h");
@@ -144,7 +147,8 @@ json::Json speeds_to_json(const std::vector<SpeedCacheEntry>& cache) {
       if (speed.latency_ms) figures["latencyMs"] = speed_number(*speed.latency_ms);
       if (speed.realtime) figures["realtime"] = speed_number(*speed.realtime);
       if (speed.samples) figures["samples"] = *speed.samples;
-      if (speed.tokens_per_second) figures["tokensPerSecond"] = speed_number(*speed.tokens_per_second);
+      if (speed.tokens_per_second)
+        figures["tokensPerSecond"] = speed_number(*speed.tokens_per_second);
       member["speed"] = std::move(figures);
     }
     out[entry.id] = std::move(member);
@@ -173,7 +177,8 @@ void fetch_model_speeds(CatalogState& state, const std::vector<std::string>& ids
   {
     std::lock_guard lock(state.speeds_lock);
     ensure_loaded(state);
-    for (std::string& id : stale_speed_ids(*state.speeds_cache, ids, now)) queue.push_back(std::move(id));
+    for (std::string& id : stale_speed_ids(*state.speeds_cache, ids, now))
+      queue.push_back(std::move(id));
   }
   if (queue.empty()) return;
 
@@ -213,8 +218,9 @@ void fetch_model_speeds(CatalogState& state, const std::vector<std::string>& ids
     ensure_loaded(state);
     std::vector<SpeedCacheEntry>& cache = *state.speeds_cache;
     for (SpeedResult& result : results) {
-      auto found = std::find_if(cache.begin(), cache.end(),
-                                [&](const SpeedCacheEntry& entry) { return entry.id == result.id; });
+      auto found = std::find_if(cache.begin(), cache.end(), [&](const SpeedCacheEntry& entry) {
+        return entry.id == result.id;
+      });
       if (found != cache.end()) {
         found->speed = std::move(result.speed);
         found->at = result.at;

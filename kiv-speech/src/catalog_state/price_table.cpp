@@ -8,7 +8,8 @@ namespace {
 
 // Only the rows whose prices are known for certain; a model missing here
 // falls back to the catalogue's and the gateway's prices, or shows none.
-constexpr std::string_view kShippedPriceSnapshot = R"json({"fetchedAt":"2026-10-28T20:50:27.284Z","providers":{
+constexpr std::string_view kShippedPriceSnapshot =
+    R"json({"fetchedAt":"2026-10-28T20:50:27.284Z","providers":{
 "anthropic":{"claude-opus-4-5":[5,25]},
 "bedrock":{"us.anthropic.claude-opus-4-1-20250805-v1:0":[15,75]},
 "groq":{"allam-2-7b":[0,0]},
@@ -63,7 +64,8 @@ std::vector<ModelFacts> catalog_price_facts(const std::vector<ProviderInfo>& cat
   std::vector<ModelFacts> facts;
   auto add = [&](const ProviderInfo& provider, const std::vector<ModelOption>& models) {
     for (const ModelOption& model : models)
-      if (model.price) facts.push_back({model.price, std::nullopt, model.id, provider.id, std::nullopt});
+      if (model.price)
+        facts.push_back({model.price, std::nullopt, model.id, provider.id, std::nullopt});
   };
   for (const ProviderInfo& provider : catalog) {
     if (provider.cleanup) add(provider, provider.cleanup->models);

@@ -15,7 +15,8 @@ std::string chosen_model(std::string_view model_id, const std::optional<StepMode
   return step ? step->default_model : std::string();
 }
 
-SpeechResult<std::optional<http::PreparedRequest>> some(SpeechResult<http::PreparedRequest> request) {
+SpeechResult<std::optional<http::PreparedRequest>> some(
+    SpeechResult<http::PreparedRequest> request) {
   if (!request) return std::unexpected(request.error());
   return std::optional<http::PreparedRequest>(std::move(*request));
 }
@@ -52,16 +53,19 @@ SpeechResult<std::optional<http::PreparedRequest>> check_request(const ProviderI
 CheckOutcome check_outcome(const RequestError& error) {
   if (const auto* http_error = std::get_if<http::HttpError>(&error)) {
     switch (http_error->kind) {
-      case http::HttpError::Kind::timeout: return CheckOutcome::TimedOut;
+      case http::HttpError::Kind::timeout:
+        return CheckOutcome::TimedOut;
       case http::HttpError::Kind::redirect:
-      case http::HttpError::Kind::network: return CheckOutcome::Unreachable;
+      case http::HttpError::Kind::network:
+        return CheckOutcome::Unreachable;
       case http::HttpError::Kind::cancelled:
-      case http::HttpError::Kind::too_large: return CheckOutcome::Failed;
+      case http::HttpError::Kind::too_large:
+        return CheckOutcome::Failed;
     }
   }
   if (const auto* status = std::get_if<StatusError>(&error))
     return status->status == 401 || status->status == 403 ? CheckOutcome::KeyRejected
-                                                           : CheckOutcome::Failed;
+                                                          : CheckOutcome::Failed;
   return CheckOutcome::Failed;
 }
 
@@ -73,7 +77,8 @@ CheckResult check_provider(const HttpTransport& transport, const ProviderInfo& p
   std::chrono::nanoseconds timeout = provider.is_local
                                          ? std::chrono::nanoseconds(kLocalListTimeout)
                                          : std::chrono::nanoseconds(kCloudListTimeout);
-  auto reply = send_json_request(transport, provider, credentials, **request, timeout, std::nullopt);
+  auto reply =
+      send_json_request(transport, provider, credentials, **request, timeout, std::nullopt);
   if (reply) return CheckReport{CheckOutcome::Passed, ""};
   std::string text = display_text(to_speech_error(reply.error()));
   return CheckReport{check_outcome(reply.error()), redact_secrets(text, credentials)};

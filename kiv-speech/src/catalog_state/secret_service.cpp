@@ -1,5 +1,7 @@
 #include "secret_service.h"
 
+#include "secret_transport.h"
+
 #include <dbus/dbus.h>
 
 #include <cstring>
@@ -37,7 +39,33 @@ class ErrorGuard {
   DBusError m_error;
 };
 
-// A private connection and, once opened, a plain session on the service.
+constexpr const char* kEncryptedAlgorithm = "dh-ietf1024-sha256-aes128-cbc-pkcs7";
+
+// The bytes of an "ay" at the iterator.
+std::optional<std::string_view> read_bytes(DBusMessageIter* iter) {
+  if (dbus_message_iter_get_arg_type(iter) != DBUS_TYPE_ARRAY ||
+      dbus_message_iter_get_element_type(iter) != DBUS_TYPE_BYTE)
+    return std::nullopt;
+  DBusMessageIter bytes;
+  dbus_message_iter_recurse(iter, &bytes);
+  const char* data = nullptr;
+  int length = 0;
+  dbus_message_iter_get_fixed_array(&bytes, &data, &length);
+  return std::string_view(data ? data : "", static_cast<std::size_t>(length));
+}
+
+bool append_bytes(DBusMessageIter* iter, std::string_view bytes) {
+  DBusMessageIter array;
+  const char* data = bytes.data();
+  return dbus_message_iter_open_container(iter, DBUS_TYPE_ARRAY, "y", &array) &&
+         dbus_message_iter_append_fixed_array(&array, DBUS_TYPE_BYTE, &data,
+                                              static_cast<int>(bytes.size())) &&
+         dbus_message_iter_close_container(iter, &array);
+}
+
+// A private connection and, once opened, a session on the service: an
+// encrypted one, as libsecret opens, or a plain one where the service
+// offers nothing else.
 class Connection {
  public:
   static std::unique_ptr<Connection> open(const SecretServiceBus& bus) {
@@ -65,7 +93,8 @@ class Connection {
 
   ~Connection() {
     if (!m_session.empty()) {
-      Message close(dbus_message_new_method_call(kService, m_session.c_str(), kSessionInterface, "Close"));
+      Message close(
+          dbus_message_new_method_call(kService, m_session.c_str(), kSessionInterface, "Close"));
       if (close) (void)call(close.get());
     }
     dbus_connection_close(m_connection);
@@ -75,11 +104,13 @@ class Connection {
   Connection& operator=(const Connection&) = delete;
 
   const std::string& session() const { return m_session; }
+  // None for a plain session.
+  const std::optional<SecretTransportKey>& key() const { return m_key; }
 
   Message call(DBusMessage* message) {
     ErrorGuard error;
-    DBusMessage* reply =
-        dbus_connection_send_with_reply_and_block(m_connection, message, kCallTimeoutMs, error.get());
+    DBusMessage* reply = dbus_connection_send_with_reply_and_block(m_connection, message,
+                                                                   kCallTimeoutMs, error.get());
     return Message(reply);
   }
 
@@ -87,32 +118,60 @@ class Connection {
   explicit Connection(DBusConnection* connection) : m_connection(connection) {}
 
   bool open_session() {
-    Message message(dbus_message_new_method_call(kService, kServicePath, kServiceInterface, "OpenSession"));
-    if (!message) return false;
+    if (auto exchange = SecretKeyExchange::start()) {
+      std::string_view peer;
+      Message reply = request_session(kEncryptedAlgorithm, exchange->public_value(), &peer);
+      if (reply) {
+        m_key = exchange->finish(peer);
+        return m_key.has_value();
+      }
+    }
+    return static_cast<bool>(request_session("plain", std::nullopt, nullptr));
+  }
+
+  // OpenSession with the algorithm and its input (a string for "plain",
+  // our public value otherwise); the reply, with the session path kept.
+  Message request_session(const char* algorithm, std::optional<std::string_view> public_value,
+                          std::string_view* peer) {
+    Message message(
+        dbus_message_new_method_call(kService, kServicePath, kServiceInterface, "OpenSession"));
+    if (!message) return nullptr;
     DBusMessageIter args;
     dbus_message_iter_init_append(message.get(), &args);
-    const char* algorithm = "plain";
     const char* empty = "";
     DBusMessageIter variant;
-    if (!dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &algorithm) ||
-        !dbus_message_iter_open_container(&args, DBUS_TYPE_VARIANT, "s", &variant) ||
-        !dbus_message_iter_append_basic(&variant, DBUS_TYPE_STRING, &empty) ||
-        !dbus_message_iter_close_container(&args, &variant))
-      return false;
+    bool built = dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &algorithm);
+    if (public_value)
+      built = built && dbus_message_iter_open_container(&args, DBUS_TYPE_VARIANT, "ay", &variant) &&
+              append_bytes(&variant, *public_value);
+    else
+      built = built && dbus_message_iter_open_container(&args, DBUS_TYPE_VARIANT, "s", &variant) &&
+              dbus_message_iter_append_basic(&variant, DBUS_TYPE_STRING, &empty);
+    if (!built || !dbus_message_iter_close_container(&args, &variant)) return nullptr;
     Message reply = call(message.get());
-    if (!reply) return false;
+    if (!reply) return nullptr;
     DBusMessageIter out;
-    if (!dbus_message_iter_init(reply.get(), &out) || !dbus_message_iter_next(&out) ||
+    if (!dbus_message_iter_init(reply.get(), &out)) return nullptr;
+    if (peer) {
+      if (dbus_message_iter_get_arg_type(&out) != DBUS_TYPE_VARIANT) return nullptr;
+      DBusMessageIter output;
+      dbus_message_iter_recurse(&out, &output);
+      auto bytes = read_bytes(&output);
+      if (!bytes) return nullptr;
+      *peer = *bytes;  // lives as long as the reply
+    }
+    if (!dbus_message_iter_next(&out) ||
         dbus_message_iter_get_arg_type(&out) != DBUS_TYPE_OBJECT_PATH)
-      return false;
+      return nullptr;
     const char* path = nullptr;
     dbus_message_iter_get_basic(&out, &path);
     m_session = path;
-    return true;
+    return reply;
   }
 
   DBusConnection* m_connection;
   std::string m_session{};
+  std::optional<SecretTransportKey> m_key{};
 };
 
 bool append_attributes(DBusMessageIter* iter, const SecretAttributes& attributes) {
@@ -151,7 +210,8 @@ struct Matches {
 };
 
 std::optional<Matches> search_items(Connection& connection, const SecretAttributes& attributes) {
-  Message message(dbus_message_new_method_call(kService, kServicePath, kServiceInterface, "SearchItems"));
+  Message message(
+      dbus_message_new_method_call(kService, kServicePath, kServiceInterface, "SearchItems"));
   if (!message) return std::nullopt;
   DBusMessageIter args;
   dbus_message_iter_init_append(message.get(), &args);
@@ -168,7 +228,8 @@ std::optional<Matches> search_items(Connection& connection, const SecretAttribut
 }
 
 std::optional<std::string> default_collection(Connection& connection) {
-  Message message(dbus_message_new_method_call(kService, kServicePath, kServiceInterface, "ReadAlias"));
+  Message message(
+      dbus_message_new_method_call(kService, kServicePath, kServiceInterface, "ReadAlias"));
   if (!message) return std::nullopt;
   const char* alias = "default";
   if (!dbus_message_append_args(message.get(), DBUS_TYPE_STRING, &alias, DBUS_TYPE_INVALID))
@@ -185,22 +246,25 @@ std::optional<std::string> default_collection(Connection& connection) {
   return std::string(path);
 }
 
-// The (session, parameters, value, content type) struct of a secret.
-bool append_secret(DBusMessageIter* iter, const std::string& session, const SecretString& secret) {
+// The (session, parameters, value, content type) struct of a secret,
+// sealed when the session is encrypted.
+bool append_secret(DBusMessageIter* iter, const Connection& connection,
+                   const SecretString& secret) {
+  std::string parameters;
+  std::string value;
+  if (connection.key()) {
+    auto sealed = connection.key()->seal(secret.reveal());
+    if (!sealed) return false;
+    parameters = std::move(sealed->iv);
+    value = std::move(sealed->ciphertext);
+  }
   DBusMessageIter fields;
-  DBusMessageIter parameters;
-  DBusMessageIter value;
-  const char* session_path = session.c_str();
+  const char* session_path = connection.session().c_str();
   const char* content_type = "text/plain";
-  const char* bytes = secret.reveal().data();
-  int length = static_cast<int>(secret.size());
   return dbus_message_iter_open_container(iter, DBUS_TYPE_STRUCT, nullptr, &fields) &&
          dbus_message_iter_append_basic(&fields, DBUS_TYPE_OBJECT_PATH, &session_path) &&
-         dbus_message_iter_open_container(&fields, DBUS_TYPE_ARRAY, "y", &parameters) &&
-         dbus_message_iter_close_container(&fields, &parameters) &&
-         dbus_message_iter_open_container(&fields, DBUS_TYPE_ARRAY, "y", &value) &&
-         dbus_message_iter_append_fixed_array(&value, DBUS_TYPE_BYTE, &bytes, length) &&
-         dbus_message_iter_close_container(&fields, &value) &&
+         append_bytes(&fields, parameters) &&
+         append_bytes(&fields, connection.key() ? std::string_view(value) : secret.reveal()) &&
          dbus_message_iter_append_basic(&fields, DBUS_TYPE_STRING, &content_type) &&
          dbus_message_iter_close_container(iter, &fields);
 }
@@ -232,7 +296,8 @@ bool append_item_properties(DBusMessageIter* iter, const std::string& label,
 }
 
 std::optional<SecretString> item_secret(Connection& connection, const std::string& item) {
-  Message message(dbus_message_new_method_call(kService, item.c_str(), kItemInterface, "GetSecret"));
+  Message message(
+      dbus_message_new_method_call(kService, item.c_str(), kItemInterface, "GetSecret"));
   if (!message) return std::nullopt;
   const char* session = connection.session().c_str();
   if (!dbus_message_append_args(message.get(), DBUS_TYPE_OBJECT_PATH, &session, DBUS_TYPE_INVALID))
@@ -245,17 +310,13 @@ std::optional<SecretString> item_secret(Connection& connection, const std::strin
       dbus_message_iter_get_arg_type(&out) != DBUS_TYPE_STRUCT)
     return std::nullopt;
   dbus_message_iter_recurse(&out, &fields);
-  // Skip the session and the (empty, for "plain") parameters.
-  if (!dbus_message_iter_next(&fields) || !dbus_message_iter_next(&fields) ||
-      dbus_message_iter_get_arg_type(&fields) != DBUS_TYPE_ARRAY ||
-      dbus_message_iter_get_element_type(&fields) != DBUS_TYPE_BYTE)
-    return std::nullopt;
-  DBusMessageIter bytes;
-  dbus_message_iter_recurse(&fields, &bytes);
-  const char* data = nullptr;
-  int length = 0;
-  dbus_message_iter_get_fixed_array(&bytes, &data, &length);
-  return SecretString(std::string_view(data ? data : "", static_cast<std::size_t>(length)));
+  if (!dbus_message_iter_next(&fields)) return std::nullopt;  // past the session
+  auto parameters = read_bytes(&fields);
+  if (!parameters || !dbus_message_iter_next(&fields)) return std::nullopt;
+  auto value = read_bytes(&fields);
+  if (!value) return std::nullopt;
+  if (connection.key()) return connection.key()->open(*parameters, *value);
+  return SecretString(*value);
 }
 
 }  // namespace
@@ -282,7 +343,7 @@ bool secret_service_store(const SecretServiceBus& bus, const SecretAttributes& a
   dbus_message_iter_init_append(message.get(), &args);
   dbus_bool_t replace = TRUE;
   if (!append_item_properties(&args, label, attributes) ||
-      !append_secret(&args, connection->session(), secret) ||
+      !append_secret(&args, *connection, secret) ||
       !dbus_message_iter_append_basic(&args, DBUS_TYPE_BOOLEAN, &replace))
     return false;
   Message reply = connection->call(message.get());

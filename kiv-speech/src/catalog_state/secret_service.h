@@ -1,8 +1,9 @@
 #pragma once
 // A small client of the freedesktop Secret Service (org.freedesktop.secrets)
 // over libdbus: look up, store and delete the one item that matches a set
-// of attributes. Every call opens its own private connection and a "plain"
-// session, and closes both before it returns; nothing prompts the user.
+// of attributes. Every call opens its own private connection and an
+// encrypted session (plain only where the service offers nothing else), and
+// closes both before it returns; nothing prompts the user.
 
 #include <optional>
 #include <string>

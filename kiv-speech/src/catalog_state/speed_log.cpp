@@ -38,8 +38,8 @@ SpeedLog speed_log_from_json(const json::Json& value) {
       auto at = json::get_string(run, "at");
       auto ms = json::get_number(run, "ms");
       if (!at || !ms || !std::isfinite(*ms) || *ms <= 0) continue;
-      entries.push_back({*at, *ms, non_negative(run, "audioSeconds"),
-                         non_negative(run, "completionTokens")});
+      entries.push_back(
+          {*at, *ms, non_negative(run, "audioSeconds"), non_negative(run, "completionTokens")});
     }
     if (entries.empty()) continue;
     if (entries.size() > kSpeedLogRunsPerKey)
@@ -74,11 +74,13 @@ void record_speed(CatalogState& state, Step step, std::string_view provider_id,
   SpeedLogEntry entry{iso_timestamp(wall_clock_ms()), ms, audio_seconds, completion_tokens};
   std::string key = speed_log_key(step, provider_id, model_id);
   json::Json snapshot;
+  std::uint64_t version = 0;
   {
     std::lock_guard lock(state.speed_log_lock);
     ensure_loaded(state);
     SpeedLog& log = *state.speed_log;
-    auto found = std::find_if(log.begin(), log.end(), [&](const auto& pair) { return pair.first == key; });
+    auto found =
+        std::find_if(log.begin(), log.end(), [&](const auto& pair) { return pair.first == key; });
     if (found == log.end()) {
       log.emplace_back(key, std::vector<SpeedLogEntry>{});
       found = log.end() - 1;
@@ -87,8 +89,12 @@ void record_speed(CatalogState& state, Step step, std::string_view provider_id,
     if (found->second.size() > kSpeedLogRunsPerKey)
       found->second.erase(found->second.begin(), found->second.end() - kSpeedLogRunsPerKey);
     snapshot = speed_log_to_json(log);
+    version = ++state.speed_log_version;
   }
+  std::lock_guard save(state.speed_log_save_lock);
+  if (version < state.speed_log_saved_version) return;
   save_json_file(state.folder, kSpeedLogFile, snapshot);
+  state.speed_log_saved_version = version;
 }
 
 std::optional<ModelSpeed> measured_speed(CatalogState& state, Step step,

@@ -136,18 +136,23 @@ std::expected<std::filesystem::path, SpeechError> ensure_model_file(
     std::lock_guard registry(downloads->registry_mutex);
     listener_id = downloads->next_listener_id++;
     auto found = downloads->downloads.find(model.id);
-    if (found != downloads->downloads.end()) {
-      download = found->second;
-    } else {
+    bool start = found == downloads->downloads.end();
+    if (start) {
       download = std::make_shared<ModelDownload>();
       download->phase = model_file_present(*downloads, model) ? ModelFileState::verifying
                                                               : ModelFileState::downloading;
       downloads->downloads.emplace(model.id, download);
-      std::thread(run_model_download, model, downloads, download).detach();
+    } else {
+      download = found->second;
     }
-    std::lock_guard lock(download->mutex);
-    download->listeners.emplace(listener_id, std::move(listener));
-    ++download->waiters;
+    {
+      std::lock_guard lock(download->mutex);
+      download->listeners.emplace(listener_id, std::move(listener));
+      ++download->waiters;
+    }
+    // The job starts only once its first listener is in place, so no one
+    // misses its first events.
+    if (start) std::thread(run_model_download, model, downloads, download).detach();
   }
 
   std::unique_lock lock(download->mutex);

@@ -1,6 +1,5 @@
 #include "kiv-speech/local/model_transfer.h"
 
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 
 #include "base/unique_fd.h"
 #include "crypto/sha256.h"
+#include "http/fetch.h"
 #include "kiv-speech/js_text.h"
 #include "kiv-speech/local/model_receipt.h"
 
@@ -27,14 +27,13 @@ using Kind = TransferOutcome::Kind;
 constexpr std::string_view kCouldNotDownload = "Could not download the speech model";
 constexpr std::string_view kTooLarge = "Speech model download was larger than expected";
 constexpr std::string_view kIncomplete = "Speech model download was incomplete";
-constexpr long kTotalTimeoutSeconds = 21'600;
-constexpr long kConnectTimeoutSeconds = 30;
+constexpr auto kTotalTimeout = std::chrono::hours(6);
 constexpr std::size_t kPiece = 65'536;
 constexpr auto kProgressGap = std::chrono::milliseconds(150);
-
-struct CurlGlobal {
-  CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-};
+// The host hands files out from elsewhere (a CDN). Ranges and the digest
+// apply to the stored bytes, so no content coding is asked for.
+constexpr http::RequestOptions kDownloadOptions{
+    .max_redirects = 10, .connect_timeout = std::chrono::seconds(30), .decode_content = false};
 
 TransferOutcome failed(std::string_view message) {
   return {Kind::failed, std::string(message)};
@@ -99,12 +98,11 @@ struct Transfer {
   crypto::Sha256 digest{};
   UniqueFd file{};
 
-  // The head of the reply being read; redirects start a new one.
-  long status = 0;
-  std::vector<std::pair<std::string, std::string>> headers{};
-  bool head_done = false;
+  // The head of the final reply.
+  std::uint16_t status = 0;
+  std::vector<http::Header> headers{};
   bool resuming = false;
-  std::optional<TransferOutcome> outcome{};  // set by a callback that stopped the transfer
+  std::optional<TransferOutcome> outcome{};  // why a step stopped the transfer
 
   bool cancelled() const { return cancel_token_is_cancelled(token); }
 
@@ -146,7 +144,6 @@ struct Transfer {
 
   // Everything decided once the reply's head is known. Returns false to stop.
   bool accept_head() {
-    head_done = true;
     if (std::optional<TransferOutcome> verdict = judge_head()) return stop(std::move(*verdict));
     if (!resuming) offset = 0;
     return resuming ? open_for_resume() : open_fresh();
@@ -211,50 +208,43 @@ struct Transfer {
   }
 };
 
-size_t on_header(char* data, size_t size, size_t count, void* user) {
-  auto& t = *static_cast<Transfer*>(user);
-  const size_t length = size * count;
-  std::string_view line(data, length);
-  if (line.starts_with("HTTP/")) {
-    std::size_t space = line.find(' ');
-    t.status = space == std::string_view::npos
-                   ? 0
-                   : std::atol(std::string(line.substr(space + 1, 3)).c_str());
-    t.headers.clear();
-    return length;
+std::string failure_text(const http::HttpError& error) {
+  return error.description.empty() ? error.text() : error.description;
+}
+
+// No reply to read: a refused head may still decide the partial file's fate.
+TransferOutcome no_reply(Transfer& t, const http::HttpError& error) {
+  if (error.kind == http::HttpError::Kind::cancelled || t.cancelled()) return {Kind::cancelled};
+  if (error.head) {
+    t.status = error.head->status;
+    t.headers = error.head->headers;
+    if (std::optional<TransferOutcome> verdict = t.judge_head()) return *verdict;
+    // The client refuses a Content-Length that is no number: too large, for us.
+    if (error.description.starts_with("Invalid Content-Length")) {
+      remove_file(t.partial);
+      return failed(kTooLarge);
+    }
   }
-  if (line == "\r\n" || line == "\n") {
-    if (t.status >= 100 && t.status < 200) return length;
-    if (t.status >= 300 && t.status < 400 && t.header("location")) return length;  // followed
-    return t.accept_head() ? length : 0;
+  return failed(std::string(kCouldNotDownload) + ": " + failure_text(error));
+}
+
+// Feeds the body to the file in pieces of at most kPiece bytes; nothing
+// once all of it arrived.
+std::optional<TransferOutcome> read_body(Transfer& t, http::HttpStream& stream) {
+  while (true) {
+    if (t.cancelled()) return TransferOutcome{Kind::cancelled};
+    http::HttpResult<std::optional<std::string>> chunk = stream.next_chunk();
+    if (!chunk) {
+      if (chunk.error().kind == http::HttpError::Kind::cancelled || t.cancelled())
+        return TransferOutcome{Kind::cancelled};
+      return failed(std::string(kCouldNotDownload) + ": " + failure_text(chunk.error()));
+    }
+    if (!*chunk) return std::nullopt;
+    for (std::string_view rest = **chunk; !rest.empty();
+         rest.remove_prefix(std::min(rest.size(), kPiece)))
+      if (!t.take_piece(rest.substr(0, kPiece))) return *t.outcome;
   }
-  std::size_t colon = line.find(':');
-  if (colon == std::string_view::npos) return length;
-  std::string name(line.substr(0, colon));
-  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  std::string_view value = line.substr(colon + 1);
-  while (!value.empty() && (value.back() == '\r' || value.back() == '\n')) value.remove_suffix(1);
-  t.headers.emplace_back(std::move(name), std::string(value));
-  return length;
 }
-
-size_t on_body(char* data, size_t size, size_t count, void* user) {
-  auto& t = *static_cast<Transfer*>(user);
-  const size_t length = size * count;
-  if (!t.head_done && !t.accept_head()) return 0;
-  return t.take_piece(std::string_view(data, length)) ? length : 0;
-}
-
-int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<Transfer*>(user)->cancelled() ? 1 : 0;
-}
-
-struct EasyDeleter {
-  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
-};
-struct ListDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
 
 TransferOutcome finish(Transfer& t) {
   if (::fsync(t.file.get()) != 0) return failed(errno_text(errno));
@@ -291,7 +281,6 @@ std::string model_file_url(const ModelDownloads& downloads, const LocalModel& mo
 
 TransferOutcome fetch_model_file(ModelDownloads& downloads, const LocalModel& model,
                                  ModelDownload& download) {
-  static CurlGlobal global;
   CancelToken token;
   {
     std::lock_guard lock(download.mutex);
@@ -311,53 +300,18 @@ TransferOutcome fetch_model_file(ModelDownloads& downloads, const LocalModel& mo
     }
   }
 
-  std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
-  if (!curl) return failed(std::string(kCouldNotDownload) + ": could not create an HTTP client");
-  std::unique_ptr<curl_slist, ListDeleter> headers(curl_slist_append(nullptr, "User-Agent: Kiv"));
-  std::string range = "Range: bytes=" + std::to_string(t.offset) + "-";
-  if (t.offset > 0) headers.reset(curl_slist_append(headers.release(), range.c_str()));
-
-  const std::string url = model_file_url(downloads, model);
-  // A redirect may move to another host but never from https down to http.
-  const char* redirect_protocols = downloads.host.starts_with("https:") ? "https" : "http,https";
-  char error_text[CURL_ERROR_SIZE] = {};
-  CURL* c = curl.get();
-  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, redirect_protocols);
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(c, CURLOPT_TIMEOUT, kTotalTimeoutSeconds);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_BUFFERSIZE, static_cast<long>(kPiece));
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_text);
-  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
-  curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
-  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
-  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-
-  CURLcode code = curl_easy_perform(c);
-  if (t.outcome) return *t.outcome;
-  if (code != CURLE_OK) {
-    if (t.cancelled()) return {Kind::cancelled};
-    // curl refuses some heads itself (a Content-Length that is no number);
-    // what the head says still decides the partial file's fate.
-    std::string description = error_text[0] ? error_text : curl_easy_strerror(code);
-    if (!t.head_done && t.status != 0) {
-      if (std::optional<TransferOutcome> verdict = t.judge_head()) return *verdict;
-      if (description.starts_with("Invalid Content-Length")) {
-        remove_file(t.partial);
-        return failed(kTooLarge);
-      }
-    }
-    return failed(std::string(kCouldNotDownload) + ": " + description);
-  }
-  if (!t.head_done && !t.accept_head()) return *t.outcome;
+  http::PreparedRequest request{.url = model_file_url(downloads, model),
+                                .headers = {{"User-Agent", "Kiv"}}};
+  if (t.offset > 0)
+    request.headers.emplace_back("Range", "bytes=" + std::to_string(t.offset) + "-");
+  http::HttpResult<http::HttpStream> stream = http::stream_reply(
+      request, kTotalTimeout, [token] { return cancel_token_is_cancelled(token); },
+      kDownloadOptions);
+  if (!stream) return no_reply(t, stream.error());
+  t.status = stream->status();
+  t.headers = stream->headers();
+  if (!t.accept_head()) return *t.outcome;
+  if (std::optional<TransferOutcome> stopped = read_body(t, *stream)) return *stopped;
   if (t.cancelled()) return {Kind::cancelled};
   return finish(t);
 }

@@ -71,6 +71,9 @@ void drain_worker_stderr(std::shared_ptr<StderrTail> tail, int fd) {
     if (tail->bytes.size() > kStderrTail) tail->bytes.erase(0, tail->bytes.size() - kStderrTail);
   }
   ::close(fd);
+  std::lock_guard lock(tail->mutex);
+  tail->ended = true;
+  tail->ended_changed.notify_all();
 }
 
 void route_reply(Reply reply, LoadSlot& load, PendingRuns& pending) {
@@ -139,7 +142,10 @@ void read_worker_replies(std::string key, std::shared_ptr<LoadSlot> load,
   if (runs_waiting) {
     std::string text;
     {
-      std::lock_guard lock(tail->mutex);
+      // The worker's last words on standard error travel on another pipe and
+      // may still be on their way when its output ends.
+      std::unique_lock lock(tail->mutex);
+      tail->ended_changed.wait_for(lock, std::chrono::milliseconds(500), [&] { return tail->ended; });
       text = decode_utf8_lossy(tail->bytes);
     }
     std::fprintf(stderr, "speech worker quit: %s\n",

@@ -5,16 +5,16 @@
 
 #include <fstream>
 
+#include "catalog_state_test_support.h"
 #include "crypto/sha256.h"
 #include "kiv-speech/catalog_state/credential_store.h"
 #include "testkit_secret_service/secret_service_bus.h"
-#include "catalog_state_test_support.h"
 
 namespace kiv::speech {
 namespace {
 
-using testkit::SecretServiceBus;
 using test::TempFolder;
+using testkit::SecretServiceBus;
 
 constexpr std::string_view kService = "app.kiv.notes.key";
 
@@ -26,7 +26,8 @@ Credentials pairs(std::vector<std::pair<std::string, std::string>> values) {
 
 std::vector<std::pair<std::string, std::string>> revealed(const Credentials& credentials) {
   std::vector<std::pair<std::string, std::string>> out;
-  for (const auto& pair : credentials) out.emplace_back(pair.name, std::string(pair.value.reveal()));
+  for (const auto& pair : credentials)
+    out.emplace_back(pair.name, std::string(pair.value.reveal()));
   return out;
 }
 
@@ -46,8 +47,8 @@ class KeyringTest : public ::testing::Test {
   // What secret-tool finds for the provider's item.
   std::string lookup(std::string_view provider_id) {
     std::string account = secret_account(*key_file_path(store, provider_id));
-    ChildRun run = bus.secret_tool({"lookup", "service", std::string(kService), "username", account,
-                                    "target", "default"});
+    ChildRun run = bus.secret_tool(
+        {"lookup", "service", std::string(kService), "username", account, "target", "default"});
     return run.stdout_bytes;
   }
 
@@ -61,23 +62,32 @@ TEST_F(KeyringTest, SavedKeysAreSecretServiceItemsUnderTheHashedAccount) {
   std::string path = (folder.path() / "Kiv" / "keys" / "openai").string();
   std::string account = "openai-" + crypto::sha256_hex(path).substr(0, 16);
   EXPECT_EQ(secret_account(*key_file_path(store, "openai")), account);
-  ChildRun run = bus.secret_tool({"lookup", "service", "app.kiv.notes.key", "username", account,
-                                  "target", "default"});
+  ChildRun run = bus.secret_tool(
+      {"lookup", "service", "app.kiv.notes.key", "username", account, "target", "default"});
   EXPECT_EQ(run.stdout_bytes, "sk-test-12345678");
 
   LoadedCredentials loaded = load_credentials(store, "openai");
   EXPECT_EQ(loaded.state, CredentialState::Found);
-  EXPECT_EQ(revealed(loaded.credentials), (std::vector<std::pair<std::string, std::string>>{
-                                              {"apiKey", "sk-test-12345678"}}));
+  EXPECT_EQ(revealed(loaded.credentials),
+            (std::vector<std::pair<std::string, std::string>>{{"apiKey", "sk-test-12345678"}}));
 
   // Several values travel as one compact JSON object; saving again replaces the item.
-  ASSERT_TRUE(save_credentials(store, "azure", pairs({{"apiKey", "k-123456789"}, {"endpoint", ""},
-                                                      {"region", "west\"eu"}})));
-  ASSERT_TRUE(save_credentials(store, "azure", pairs({{"apiKey", "k-abcdefghi"}, {"region", "westeu"}})));
+  ASSERT_TRUE(save_credentials(
+      store, "azure",
+      pairs({{"apiKey", "k-123456789"}, {"endpoint", ""}, {"region", "west\"eu"}})));
+  ASSERT_TRUE(
+      save_credentials(store, "azure", pairs({{"apiKey", "k-abcdefghi"}, {"region", "westeu"}})));
   EXPECT_EQ(lookup("azure"), R"({"apiKey":"k-abcdefghi","region":"westeu"})");
   EXPECT_EQ(revealed(load_credentials(store, "azure").credentials),
             (std::vector<std::pair<std::string, std::string>>{{"apiKey", "k-abcdefghi"},
                                                               {"region", "westeu"}}));
+
+  // The adapters the request builders and the settings form use.
+  auto loader = credential_loader(store);
+  ASSERT_TRUE(credential_saver(store)("groq", pairs({{"apiKey", "gsk_abcdefgh"}})));
+  ASSERT_TRUE(loader("groq"));
+  EXPECT_EQ((*loader("groq"))[0].value.reveal(), "gsk_abcdefgh");
+  EXPECT_FALSE(loader("deepgram"));
 
   // Only empty values remove the item.
   ASSERT_TRUE(save_credentials(store, "azure", pairs({{"apiKey", ""}})));
@@ -178,7 +188,9 @@ TEST(CredentialStoreTest, BrokenKeyFilesAreUnusableAndBadIdsTouchNothing) {
       {"KIVSEAL1", CredentialState::Unusable},
       {"KIVSEAL2\nsk-12345678", CredentialState::Unusable},
       {"sk-12345678", CredentialState::Unusable},
-      {"KIVSEAL1\n\xff" "abc", CredentialState::Found},
+      {"KIVSEAL1\n\xff"
+       "abc",
+       CredentialState::Found},
   };
   for (const Case& item : cases) {
     write_file(folder.path() / "keys" / "groq", item.bytes);
@@ -189,13 +201,16 @@ TEST(CredentialStoreTest, BrokenKeyFilesAreUnusableAndBadIdsTouchNothing) {
     }
   }
   EXPECT_EQ(revealed(load_credentials(store, "groq").credentials),
-            (std::vector<std::pair<std::string, std::string>>{{"apiKey", "\xEF\xBF\xBD" "abc"}}));
+            (std::vector<std::pair<std::string, std::string>>{{"apiKey",
+                                                               "\xEF\xBF\xBD"
+                                                               "abc"}}));
 
   // A folder where the file should be cannot be read.
   std::filesystem::create_directories(folder.path() / "keys" / "xai");
   EXPECT_EQ(load_credentials(store, "xai").state, CredentialState::Unusable);
 
-  for (const std::string& id : std::vector<std::string>{"OpenAI", "", std::string(41, 'a'), "../keys", "a b"}) {
+  for (const std::string& id :
+       std::vector<std::string>{"OpenAI", "", std::string(41, 'a'), "../keys", "a b"}) {
     EXPECT_EQ(load_credentials(store, id).state, CredentialState::Missing) << id;
     EXPECT_FALSE(save_credentials(store, id, pairs({{"apiKey", "sk-12345678"}}))) << id;
     EXPECT_FALSE(key_file_path(store, id)) << id;
@@ -209,10 +224,10 @@ TEST(CredentialStoreTest, StoredTextKeepsFirstPositionsAndLastValues) {
   EXPECT_EQ(stored_credentials_text(pairs({{"apiKey", "sk-1"}, {"region", ""}})).reveal(), "sk-1");
   EXPECT_EQ(stored_credentials_text(pairs({{"baseUrl", "http://x"}})).reveal(),
             R"({"baseUrl":"http://x"})");
-  EXPECT_EQ(stored_credentials_text(
-                pairs({{"apiKey", "a"}, {"region", "r1"}, {"apiKey", "b\n\x01"}}))
-                .reveal(),
-            R"({"apiKey":"b\n\u0001","region":"r1"})");
+  EXPECT_EQ(
+      stored_credentials_text(pairs({{"apiKey", "a"}, {"region", "r1"}, {"apiKey", "b\n\x01"}}))
+          .reveal(),
+      R"({"apiKey":"b\n\u0001","region":"r1"})");
   EXPECT_EQ(revealed(parse_stored_credentials(R"(  {"x":1})")),
             (std::vector<std::pair<std::string, std::string>>{{"apiKey", R"(  {"x":1})"}}));
   EXPECT_TRUE(parse_stored_credentials(R"({"x":1} )").empty());

@@ -3,15 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
+#include "catalog_state_test_support.h"
 #include "kiv-speech/catalog_state/gateway_models.h"
 #include "kiv-speech/catalog_state/model_speeds.h"
 #include "testkit/http_server.h"
-#include "catalog_state_test_support.h"
 
 namespace kiv::speech {
 namespace {
@@ -79,8 +80,10 @@ TEST(GatewayModelsTest, FetchedListReplacesAndIsSavedCompactly) {
   EXPECT_EQ((*after)[0].pricing.input, "0.000002");
   EXPECT_EQ((*after)[0].pricing.output, "1e-7");
   EXPECT_EQ(gateway_models_fetched_at(*state).size(), 24u);
-  json::Json saved = json::parse_json(read_text(folder.path() / "new" / "Kiv" / "gateway-models.json")).value();
-  EXPECT_EQ(json::dump_json(saved), read_text(folder.path() / "new" / "Kiv" / "gateway-models.json"));
+  json::Json saved =
+      json::parse_json(read_text(folder.path() / "new" / "Kiv" / "gateway-models.json")).value();
+  EXPECT_EQ(json::dump_json(saved),
+            read_text(folder.path() / "new" / "Kiv" / "gateway-models.json"));
   EXPECT_EQ(saved, json::parse_json(kTwoModels).value());
   ASSERT_EQ(server.requests().size(), 1u);
   EXPECT_EQ(server.requests()[0].method, "GET");
@@ -105,7 +108,8 @@ TEST(GatewayModelsTest, FileListServesWhenTheGatewayIsDown) {
 }
 
 TEST(GatewayModelsTest, EmptyOrBrokenRepliesChangeNothing) {
-  for (std::string body : {R"({"data":[]})", "not json", R"({"data":[{"id":"","name":"x","type":"language"}]})"}) {
+  for (std::string body :
+       {R"({"data":[]})", "not json", R"({"data":[{"id":"","name":"x","type":"language"}]})"}) {
     TempFolder folder;
     write_text(folder.path() / "gateway-models.json", kTwoModels);
     HttpServer server([&](const RecordedRequest&) { return json_reply(body); });
@@ -115,7 +119,8 @@ TEST(GatewayModelsTest, EmptyOrBrokenRepliesChangeNothing) {
     EXPECT_EQ(read_text(folder.path() / "gateway-models.json"), kTwoModels) << body;
   }
   TempFolder folder;
-  HttpServer server([](const RecordedRequest&) { return json_reply(std::string(kTwoModels), 500); });
+  HttpServer server(
+      [](const RecordedRequest&) { return json_reply(std::string(kTwoModels), 500); });
   auto state = new_catalog_state(folder.path(), server.url("/v1/models"));
   refresh_gateway_models(*state);
   EXPECT_EQ(gateway_models(*state), shared_shipped_gateway_models());
@@ -146,7 +151,8 @@ TEST(GatewayModelsTest, EntriesAreReadRuleByRule) {
      "reasoning_options":[{"type":"effort","values":["low",2]},{"type":"effort","values":["low","high"]},
                           {"type":"budget_tokens","max":81920.5,"min":"1"},{"type":"other"},{"notype":1},
                           {"type":"effort"}]},
-    7]})").value();
+    7]})")
+                        .value();
   RemoteModelList models = remote_models_from_json(list);
   ASSERT_EQ(models.size(), 1u);
   const RemoteModel& model = models[0];
@@ -156,26 +162,38 @@ TEST(GatewayModelsTest, EntriesAreReadRuleByRule) {
   EXPECT_EQ(model.pricing.output, "-0.5");
   EXPECT_EQ(model.pricing.audio_input_token_cost, std::nullopt);
   EXPECT_EQ(model.pricing.transcription_duration_cost_per_second, "0.0001");
-  EXPECT_EQ(model.reasoning_options,
-            (std::vector<ReasoningOption>{Effort{{"low", "high"}}, BudgetTokens{81920.5, std::nullopt}}));
+  EXPECT_EQ(
+      model.reasoning_options,
+      (std::vector<ReasoningOption>{Effort{{"low", "high"}}, BudgetTokens{81920.5, std::nullopt}}));
   EXPECT_TRUE(remote_models_from_json(json::Json::array()).empty());
 }
 
-// The gateway's endpoint statistics, scripted per model.
+// The gateway's endpoint statistics, scripted per model. With a target, the
+// first requests wait (at most a second) until that many are in flight, so
+// the highest count seen is exactly how many the client lets run at once.
 struct EndpointsGateway {
-  std::atomic<int> running{0};
-  std::atomic<int> most{0};
-  std::chrono::milliseconds delay{0};
+  std::mutex mutex;
+  std::condition_variable changed;
+  int running = 0;
+  int most = 0;
+  int target = 0;
+  bool released = false;
   HttpServer server{[this](const RecordedRequest& request) {
-    int now = ++running;
-    int seen = most.load();
-    while (now > seen && !most.compare_exchange_weak(seen, now)) {
+    {
+      std::unique_lock lock(mutex);
+      most = std::max(most, ++running);
+      if (running >= target) released = true;
+      changed.notify_all();
+      changed.wait_for(lock, std::chrono::seconds(1), [&] { return released; });
     }
-    std::this_thread::sleep_for(delay);
-    --running;
+    {
+      std::lock_guard lock(mutex);
+      --running;
+    }
     if (request.target.find("/broken/") != std::string::npos) return json_reply("{", 200);
     if (request.target.find("/down/") != std::string::npos) return json_reply("{}", 503);
-    if (request.target.find("/empty/") != std::string::npos) return json_reply(R"({"data":{"endpoints":[]}})");
+    if (request.target.find("/empty/") != std::string::npos)
+      return json_reply(R"({"data":{"endpoints":[]}})");
     return json_reply(R"({"data":{"endpoints":[{"latency_last_1h":{"p50":420}},)"
                       R"({"latency_last_1h":{"p50":100},"throughput_last_1h":{"p50":80}}]}})");
   }};
@@ -198,11 +216,10 @@ TEST(ModelSpeedsTest, FetchesStaleIdsAndSavesTheCache) {
   std::vector<std::string> targets;
   for (const auto& request : gateway.server.requests()) targets.push_back(request.target);
   std::sort(targets.begin(), targets.end());
-  EXPECT_EQ(targets, (std::vector<std::string>{"/v1/models/bedrock/claude%3Av1/endpoints",
-                                               "/v1/models/meta/llama-4/endpoints",
-                                               "/v1/models/x/broken/endpoints",
-                                               "/v1/models/x/down/endpoints",
-                                               "/v1/models/x/empty/endpoints"}));
+  EXPECT_EQ(targets, (std::vector<std::string>{
+                         "/v1/models/bedrock/claude%3Av1/endpoints",
+                         "/v1/models/meta/llama-4/endpoints", "/v1/models/x/broken/endpoints",
+                         "/v1/models/x/down/endpoints", "/v1/models/x/empty/endpoints"}));
 
   json::Json saved = read_json_file(folder.path() / "model-speeds.json");
   EXPECT_TRUE(saved.contains("meta/llama-3.3-70b"));
@@ -214,8 +231,9 @@ TEST(ModelSpeedsTest, FetchesStaleIdsAndSavesTheCache) {
   const json::Json& llama = saved["meta/llama-4"];
   EXPECT_TRUE(llama["at"].is_number_integer());
   EXPECT_EQ(llama["speed"]["source"], "vercel-speed");
-  EXPECT_EQ(json::dump_json(llama["speed"]).substr(json::dump_json(llama["speed"]).find("\"source\"")),
-            R"("source":"vercel-speed","latencyMs":420.0})");
+  EXPECT_EQ(
+      json::dump_json(llama["speed"]).substr(json::dump_json(llama["speed"]).find("\"source\"")),
+      R"("source":"vercel-speed","latencyMs":420.0})");
 
   auto facts = cached_model_speeds(*state);
   ASSERT_EQ(facts.size(), 2u);  // meta/llama-4 and bedrock/claude:v1 have figures
@@ -238,12 +256,12 @@ TEST(ModelSpeedsTest, AtMostSixRequestsRunAtOnce) {
   for (Case item : {Case{3, 3}, Case{10, 6}}) {
     TempFolder folder;
     EndpointsGateway gateway;
-    gateway.delay = std::chrono::milliseconds(150);
+    gateway.target = item.expected;
     auto state = new_catalog_state(folder.path(), gateway.server.url("/v1/models"));
     std::vector<std::string> ids;
     for (int i = 0; i < item.ids; ++i) ids.push_back("v/m" + std::to_string(i));
     fetch_model_speeds(*state, ids);
-    EXPECT_EQ(gateway.most.load(), item.expected);
+    EXPECT_EQ(gateway.most, item.expected);
     EXPECT_EQ(cached_model_speeds(*state).size(), static_cast<std::size_t>(item.ids));
   }
 }
@@ -253,7 +271,8 @@ TEST(ModelSpeedsTest, EndpointFiguresAndCacheEntries) {
     return speed_from_endpoints(json::parse_json(text).value(), "T");
   };
   EXPECT_FALSE(read(R"({"data":{"endpoints":{}}})"));
-  EXPECT_FALSE(read(R"({"data":{"endpoints":[{"latency_last_1h":{"p50":-1}},{"latency_last_1h":5}]}})"));
+  EXPECT_FALSE(
+      read(R"({"data":{"endpoints":[{"latency_last_1h":{"p50":-1}},{"latency_last_1h":5}]}})"));
   auto zero = read(R"({"data":{"endpoints":[{"throughput_last_1h":{"p50":0}}]}})");
   ASSERT_TRUE(zero);
   EXPECT_EQ(zero->latency_ms, std::nullopt);
@@ -261,14 +280,17 @@ TEST(ModelSpeedsTest, EndpointFiguresAndCacheEntries) {
   // Written with neither figure, it reads back as no speed.
   std::vector<SpeedCacheEntry> cache = {{"a/b", zero, 1000}};
   json::Json saved = speeds_to_json(cache);
-  EXPECT_EQ(json::dump_json(saved), R"({"a/b":{"at":1000,"speed":{"fetchedAt":"T","source":"vercel-speed"}}})");
+  EXPECT_EQ(json::dump_json(saved),
+            R"({"a/b":{"at":1000,"speed":{"fetchedAt":"T","source":"vercel-speed"}}})");
   auto loaded = speeds_from_json(saved);
   ASSERT_EQ(loaded.size(), 1u);
   EXPECT_FALSE(loaded[0].speed);
 
-  auto both = speeds_from_json(json::parse_json(
-      R"({"a/b":{"at":1793220627284.9,"speed":{"latencyMs":350,"tokensPerSecond":80.5,"source":"x","samples":3}},)"
-      R"("c/d":{"at":"1"},"e/f":{"speed":null},"g/h":{"at":-8.64e15}})").value());
+  auto both = speeds_from_json(
+      json::parse_json(
+          R"({"a/b":{"at":1793220627284.9,"speed":{"latencyMs":350,"tokensPerSecond":80.5,"source":"x","samples":3}},)"
+          R"("c/d":{"at":"1"},"e/f":{"speed":null},"g/h":{"at":-8.64e15}})")
+          .value());
   ASSERT_EQ(both.size(), 2u);
   EXPECT_EQ(both[0].speed->fetched_at, "2026-10-28T20:50:27.284Z");
   EXPECT_EQ(both[0].speed->source, "vercel-speed");

@@ -32,16 +32,23 @@ TEST(ModelLabelsTest, MetaTextJoinsPriceSpeedSizeAndLanguages) {
   const Case cases[] = {
       {with([](ModelOption& o) { o.price = price(0.006, std::nullopt, std::nullopt, 10); }),
        "$0.36/h \u00B7 10 s min"},
-      {with([](ModelOption& o) { o.price = price(std::nullopt, 0.1, 0.4); }), "$0.10 / $0.40 per 1M"},
+      {with([](ModelOption& o) { o.price = price(std::nullopt, 0.1, 0.4); }),
+       "$0.10 / $0.40 per 1M"},
       {with([](ModelOption& o) { o.price = price(std::nullopt, 0.2, 0.2); }), "$0.20 per 1M"},
-      {with([](ModelOption& o) { o.price = price(std::nullopt, 0.2, std::nullopt); }), "$0.20 per 1M"},
-      {with([](ModelOption& o) { o.price = price(std::nullopt, std::nullopt, 0.6); }), "$0.00 / $0.60 per 1M"},
-      {with([](ModelOption& o) { o.price = price(std::nullopt, std::nullopt, std::nullopt, 5); }), "5 s min"},
+      {with([](ModelOption& o) { o.price = price(std::nullopt, 0.2, std::nullopt); }),
+       "$0.20 per 1M"},
+      {with([](ModelOption& o) { o.price = price(std::nullopt, std::nullopt, 0.6); }),
+       "$0.00 / $0.60 per 1M"},
+      {with([](ModelOption& o) { o.price = price(std::nullopt, std::nullopt, std::nullopt, 5); }),
+       "5 s min"},
       {with([](ModelOption& o) { o.price = ModelPrice{}; }), ""},
-      {with([](ModelOption& o) { o.speed = ModelSpeed{1234, 25.3, 85.42, "", "", {}}; }), "25.3\u00D7"},
+      {with([](ModelOption& o) { o.speed = ModelSpeed{1234, 25.3, 85.42, "", "", {}}; }),
+       "25.3\u00D7"},
       {with([](ModelOption& o) { o.speed = ModelSpeed{1234, std::nullopt, 85.42, "", "", {}}; }),
        "~85.4 tok/s \u00B7 1.2 s"},
-      {with([](ModelOption& o) { o.speed = ModelSpeed{std::nullopt, std::nullopt, 123.6, "", "", {}}; }),
+      {with([](ModelOption& o) {
+         o.speed = ModelSpeed{std::nullopt, std::nullopt, 123.6, "", "", {}};
+       }),
        "~124 tok/s"},
       {with([](ModelOption& o) {
          o.engine = "transcribe.cpp";
@@ -76,12 +83,22 @@ TEST(ModelLabelsTest, PricesKeepTwoSignificantDigitsBelowADollar) {
     double amount;
     std::string text;
   };
-  const Case cases[] = {{0.36, "$0.36"},       {0.1, "$0.10"},           {5, "$5"},
-                        {2.5, "$2.50"},        {1.234, "$1.23"},         {0.075, "$0.075"},
-                        {0.15790269, "$0.16"}, {0.0000001, "$0.0000001"}, {0, "$0.00"},
-                        {0.996, "$1"},      {1234.5, "$1,234.50"},    {-0.5, "-$0.50"},
-                        {0.0123456, "$0.012"}, {0.0995, "$0.10"}};
-  for (const Case& item : cases) EXPECT_EQ(format_price("en", item.amount), item.text) << item.amount;
+  const Case cases[] = {{0.36, "$0.36"},
+                        {0.1, "$0.10"},
+                        {5, "$5"},
+                        {2.5, "$2.50"},
+                        {1.234, "$1.23"},
+                        {0.075, "$0.075"},
+                        {0.15790269, "$0.16"},
+                        {0.0000001, "$0.0000001"},
+                        {0, "$0.00"},
+                        {0.996, "$1"},
+                        {1234.5, "$1,234.50"},
+                        {-0.5, "-$0.50"},
+                        {0.0123456, "$0.012"},
+                        {0.0995, "$0.10"}};
+  for (const Case& item : cases)
+    EXPECT_EQ(format_price("en", item.amount), item.text) << item.amount;
   EXPECT_EQ(format_price("hi", 1234567), "$12,34,567");
 }
 
@@ -94,15 +111,18 @@ TEST(ModelLabelsTest, DetailLinesSayWhereFiguresComeFrom) {
 
   ModelOption gateway;
   gateway.price = ModelPrice{std::nullopt, 1, std::nullopt, 2, "", "vercel-ai-gateway"};
-  gateway.speed = ModelSpeed{420, std::nullopt, std::nullopt, "2026-10-29T10:30:00.000Z", "measured", 5};
+  gateway.speed =
+      ModelSpeed{420, std::nullopt, std::nullopt, "2026-10-29T10:30:00.000Z", "measured", 5};
   EXPECT_EQ(model_detail_lines(gateway, now, "en", kEnglish),
-            (std::vector<std::string>{"Price: Vercel AI Gateway \u00B7 bundled snapshot",
-                                      "Speed: Your Mac \u00B7 updated 2 hours ago \u00B7 median of 5 calls"}));
+            (std::vector<std::string>{
+                "Price: Vercel AI Gateway \u00B7 bundled snapshot",
+                "Speed: Your Mac \u00B7 updated 2 hours ago \u00B7 median of 5 calls"}));
 
   ModelOption local;
   local.engine = "llama.cpp";
   local.price = ModelPrice{1, 1, 1, 1, "", "list"};
-  local.speed = ModelSpeed{1, std::nullopt, std::nullopt, "2026-10-29T12:00:30.000Z", "vercel-speed", {}};
+  local.speed =
+      ModelSpeed{1, std::nullopt, std::nullopt, "2026-10-29T12:00:30.000Z", "vercel-speed", {}};
   EXPECT_EQ(model_detail_lines(local, now, "en", kEnglish),
             std::vector<std::string>{"Speed: Vercel \u00B7 last 1 h \u00B7 updated just now"});
 
@@ -140,9 +160,16 @@ TEST(ModelLabelsTest, SourceLinesReadDatesAndAges) {
   EXPECT_EQ(relative_when("", now, "en", kEnglish), "");
 }
 
-TEST(ModelLabelsTest, ModelNeededTextNamesTheModelAndItsSize) {
-  EXPECT_EQ(model_needed_text("Parakeet", 640'000'000, "en", kEnglish), "Download Parakeet (640 MB) to dictate");
-  EXPECT_EQ(model_needed_text("", 0, "en", kEnglish), "Download  () to dictate");
+TEST(ModelLabelsTest, ModelNeededTextNamesTheSelectedLocalModelAndItsSize) {
+  EXPECT_EQ(model_needed_text({}, "en", kEnglish),
+            "Download Parakeet TDT 0.6B v3 (740 MB) to dictate");
+  EXPECT_EQ(model_needed_text({{"transcribe:local", "didoz-computer/Voxtral-Small-24B-2507-gguf"}},
+                              "en", kEnglish),
+            "Download Voxtral Small 24B (25.8 GB) to dictate");
+  // A choice kept for another step or provider is not the local model in use.
+  EXPECT_EQ(
+      model_needed_text({{"cleanup:local", "didoz-computer/whisper-medium-gguf"}}, "en", kEnglish),
+      "Download Parakeet TDT 0.6B v3 (740 MB) to dictate");
 }
 
 }  // namespace

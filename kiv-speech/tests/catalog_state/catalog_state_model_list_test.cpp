@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "catalog_state_test_support.h"
 #include "kiv-speech/catalog_state/model_list.h"
 #include "kiv-speech/catalog_state/provider_check.h"
-#include "catalog_state_test_support.h"
 
 namespace kiv::speech {
 namespace {
@@ -32,11 +32,13 @@ struct Loopback {
 
 TEST(ModelListTest, LocalServerTagsGiveNamesAndSizes) {
   Loopback loopback([](const RecordedRequest&) {
-    return json_answer(R"({"models":[{"name":"llama3:8b","size":4661224676},{"name":"tiny","size":"12"},)"
-                       R"({"name":"blank","size":" "},{"name":"neg","size":-5},{"size":1},"junk",)"
-                       R"({"name":"llama3:8b","size":1}]})");
+    return json_answer(
+        R"({"models":[{"name":"llama3:8b","size":4661224676},{"name":"tiny","size":"12"},)"
+        R"({"name":"blank","size":" "},{"name":"neg","size":-5},{"size":1},"junk",)"
+        R"({"name":"llama3:8b","size":1}]})");
   });
-  auto list = fetch_model_list(*loopback.transport, loopback.provider("ollama"), {}, Step::cleanup, "T");
+  auto list =
+      fetch_model_list(*loopback.transport, loopback.provider("ollama"), {}, Step::cleanup, "T");
   ASSERT_TRUE(list && *list) << (list ? "" : list.error().text);
   const auto& options = **list;
   EXPECT_EQ(ids(options), (std::vector<std::string>{"llama3:8b", "tiny", "blank", "neg"}));
@@ -64,7 +66,8 @@ TEST(ModelListTest, AccountListsKeepValidDistinctIdsThatFitTheStep) {
   });
   const ProviderInfo& openai = loopback.provider("openai");
   auto credentials = key_pairs({{"apiKey", "sk-test-12345678"}});
-  auto transcription = fetch_model_list(*loopback.transport, openai, credentials, Step::transcription, "T");
+  auto transcription =
+      fetch_model_list(*loopback.transport, openai, credentials, Step::transcription, "T");
   ASSERT_TRUE(transcription && *transcription);
   EXPECT_EQ(ids(**transcription), (std::vector<std::string>{"whisper-1", "gpt-4o-transcribe"}));
   auto chat = fetch_model_list(*loopback.transport, openai, credentials, Step::cleanup, "T");
@@ -90,7 +93,8 @@ TEST(ModelListTest, PricesCountWhenTheyReadAsNonNegativeNumbers) {
   };
   ProviderInfo openrouter = *find_provider("openrouter");
   for (const Case& item : cases) {
-    json::Json reply = json::parse_json(R"({"data":[{"id":"m","pricing":)" + item.pricing + "}]}").value();
+    json::Json reply =
+        json::parse_json(R"({"data":[{"id":"m","pricing":)" + item.pricing + "}]}").value();
     auto options = read_model_list(openrouter, Step::cleanup, reply, "2026-10-29T00:00:00.000Z");
     ASSERT_EQ(options.size(), 1u);
     if (!item.per_million) {
@@ -110,7 +114,8 @@ TEST(ModelListTest, PricesCountWhenTheyReadAsNonNegativeNumbers) {
   };
   for (Shape shape : {Shape{R"([{"id":"x"}])", 1}, Shape{R"({"models":[{"id":"x"}]})", 1},
                       Shape{R"({"data":{},"models":[]})", 0}, Shape{"3", 0}}) {
-    auto options = read_model_list(openrouter, Step::cleanup, json::parse_json(shape.reply).value(), "");
+    auto options =
+        read_model_list(openrouter, Step::cleanup, json::parse_json(shape.reply).value(), "");
     EXPECT_EQ(options.size(), shape.count) << shape.reply;
   }
 }
@@ -165,8 +170,9 @@ TEST(ProviderCheckTest, GetChecksAndProbesSendTheirCheapestRequest) {
   EXPECT_EQ(get.target, "/v1/projects");
   EXPECT_EQ(get.header("authorization"), "Token dg-12345678");
 
-  auto bedrock = check_provider(*loopback.transport, loopback.provider("bedrock"),
-                                key_pairs({{"region", "us-east-1"}, {"apiKey", "br-12345678"}}), "");
+  auto bedrock =
+      check_provider(*loopback.transport, loopback.provider("bedrock"),
+                     key_pairs({{"region", "us-east-1"}, {"apiKey", "br-12345678"}}), "");
   ASSERT_TRUE(bedrock) << bedrock.error().text;
   RecordedRequest chat = loopback.server.requests().back();
   EXPECT_EQ(chat.method, "POST");

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
 
-#include "kiv-speech/catalog_state/readiness.h"
 #include "catalog_state_test_support.h"
+#include "kiv-speech/catalog_state/readiness.h"
+#include "kiv-speech/dictation/speech_backends.h"
+#include "kiv-speech/local/local_speech.h"
+#include "kiv-speech/local/model_receipt.h"
 
 namespace kiv::speech {
 namespace {
@@ -17,22 +21,20 @@ using testkit::HttpServer;
 using testkit::RecordedRequest;
 
 struct Badges {
-  explicit Badges(HttpServer::Handler handler = [](const RecordedRequest&) { return json_answer("{}"); })
+  explicit Badges(HttpServer::Handler handler =
+                      [](const RecordedRequest&) { return json_answer("{}"); })
       : server(std::move(handler)) {
-    services.credentials = default_credential_store(folder.path());
-    services.credentials.mode = StoreMode::NoSecureStore;
-    services.catalog = new_catalog_state(folder.path(), "");
-    services.transport = new_http_transport();
-    services.providers = &catalog;
+    SpeechServiceConfig config = test::key_file_service_config(folder.path(), "");
+    config.provider_hosts = test::loopback_hosts(server);
+    service = new_speech_service(config);
   }
   ProviderReadiness of(std::string_view id) {
-    return provider_readiness(services, *find_provider_in(catalog, id));
+    return provider_readiness(service, *find_provider_in(service_providers(service), id));
   }
 
   TempFolder folder;
   HttpServer server;
-  std::vector<ProviderInfo> catalog = test::loopback_providers(server);
-  ProviderServices services;
+  SpeechService service;
 };
 
 const ProviderReadiness kReady{ReadinessState::Ready, ""};
@@ -44,17 +46,23 @@ TEST(ReadinessTest, FlagsAndTheLocalEngineDecideLocalBadges) {
 
   const ProviderReadiness missing{ReadinessState::Error, "missing"};
   EXPECT_EQ(badges.of("local"), missing);
-  std::filesystem::path engine = badges.folder.path() / "engine";
-  std::filesystem::create_directories(engine);
-  badges.services.engine_folder = engine;
-  badges.services.worker_program = badges.folder.path() / "kiv-transcribe";
+  // The engine folder is what start-up found; the worker program is looked
+  // at on every call.
+  std::filesystem::path worker = badges.folder.path() / "bin" / "kiv-transcribe";
+  std::filesystem::create_directories(badges.folder.path() / "transcribe");
+  std::ofstream(badges.folder.path() / "transcribe" / "libtranscribe.so") << "";
+  std::filesystem::create_directories(worker);  // a folder is no program
+  SpeechServiceConfig config = test::key_file_service_config(badges.folder.path(), "");
+  config.provider_hosts = test::loopback_hosts(badges.server);
+  badges.service = new_speech_service(config);
+  ASSERT_TRUE(badges.service.local->engine->engine_folder);
+  EXPECT_EQ(badges.service.local->engine->worker_program, worker.string());
   EXPECT_EQ(badges.of("local"), missing);
-  std::filesystem::create_directories(badges.services.worker_program);
+  std::filesystem::remove(worker);
   EXPECT_EQ(badges.of("local"), missing);
-  std::filesystem::remove(badges.services.worker_program);
-  std::ofstream(badges.services.worker_program) << "#!/bin/sh\n";
+  std::ofstream(worker) << "#!/bin/sh\n";
   EXPECT_EQ(badges.of("local"), kReady);
-  badges.services.engine_folder.reset();
+  badges.service.local->engine->engine_folder.reset();
   EXPECT_EQ(badges.of("local"), missing);
 }
 
@@ -65,8 +73,11 @@ TEST(ReadinessTest, LocalServersAreReadyOnlyWhenTheyAnswer) {
   EXPECT_EQ(badges.server.requests().back().target, "/api/tags");
 
   Badges refused;
-  { HttpServer gone([](const RecordedRequest&) { return json_answer("{}"); });
-    refused.catalog = test::loopback_providers(gone); }
+  {
+    HttpServer gone([](const RecordedRequest&) { return json_answer("{}"); });
+    refused.service.providers =
+        std::make_shared<const std::vector<ProviderInfo>>(test::loopback_providers(gone));
+  }
   EXPECT_EQ(refused.of("ollama"), (ProviderReadiness{ReadinessState::NotRunning, ""}));
 
   Badges failing([](const RecordedRequest&) { return json_answer("{}", 500); });
@@ -84,27 +95,64 @@ TEST(ReadinessTest, CloudBadgesFollowWhatTheStoreHolds) {
   EXPECT_TRUE(badges.server.requests().empty());  // nothing is sent to check a cloud key
 
   // An empty credential form needs nothing stored.
-  ProviderInfo open = *find_provider_in(badges.catalog, "groq");
+  ProviderInfo open = *find_provider_in(service_providers(badges.service), "groq");
   open.auth.kind = AuthKind::None;
   open.fields.clear();
-  badges.services.credentials.base_folder = "/nonexistent";
-  EXPECT_EQ(provider_readiness(badges.services, open), kReady);
+  badges.service.credentials.base_folder = "/nonexistent";
+  EXPECT_EQ(provider_readiness(badges.service, open), kReady);
+}
+
+std::string read_text(const std::filesystem::path& path) {
+  std::ifstream file(path);
+  return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
 TEST(ReadinessTest, OnlyTheLocalEngineIsWarmedAhead) {
-  TempFolder folder;
-  auto local = new_local_speech(folder.path(), folder.path() / "models", folder.path());
-  ProviderServices services = provider_services(default_credential_store(folder.path()),
-                                                new_catalog_state(folder.path(), ""),
-                                                new_http_transport(), *local);
-  EXPECT_EQ(services.worker_program, local->config.worker_program);
-  const LocalModel* model = &local_models().front();
-  prepare_speech_engine(*local, "openai", model);
-  prepare_speech_engine(*local, "local", nullptr);
-  prepare_speech_engine(*local, "apple-speech", model);
-  // No engine library was found, so even the local choice starts nothing.
-  prepare_speech_engine(*local, "local", model);
-  EXPECT_EQ(local->engine->current, nullptr);
+  Badges badges;
+  LocalSpeech& local = *badges.service.local;
+  // A worker that keeps what it is sent, and an engine folder.
+  const std::filesystem::path requests = badges.folder.path() / "requests";
+  const std::filesystem::path worker = badges.folder.path() / "worker.sh";
+  std::ofstream(worker) << "#!/bin/sh\ncat > '" << requests.string() << "'\n";
+  std::filesystem::permissions(worker, std::filesystem::perms::owner_all);
+  local.engine->worker_program = worker.string();
+  local.engine->engine_folder = badges.folder.path().string();
+
+  DictationPrefs settings;
+  settings.speech_models["transcribe:local"] = "didoz-computer/whisper-medium-gguf";
+  settings.transcribe_provider = "local";
+  prepare_speech_engine(badges.service, settings, "en");
+  EXPECT_EQ(local.engine->current, nullptr);  // the model is not downloaded
+
+  const LocalModel& whisper = *local_model_or_default("didoz-computer/whisper-medium-gguf");
+  const std::filesystem::path model_file = model_file_path(*local.downloads, whisper);
+  std::filesystem::create_directories(model_file.parent_path());
+  std::ofstream(model_file).close();
+  std::filesystem::resize_file(model_file, whisper.size);  // sparse
+  write_receipt(*local.downloads, whisper);
+
+  settings.transcribe_provider = "openai";  // cloud providers need nothing
+  prepare_speech_engine(badges.service, settings, "en");
+  EXPECT_EQ(local.engine->current, nullptr);
+
+  settings.transcribe_provider = "auto";  // falls back to the local engine
+  prepare_speech_engine(badges.service, settings, "en");
+  std::shared_ptr<WorkerClient> started;
+  {
+    std::lock_guard lock(local.engine->worker_mutex);
+    started = std::move(local.engine->current);
+  }
+  ASSERT_NE(started, nullptr);
+  EXPECT_EQ(started->model_id, whisper.id);
+  std::string sent;
+  for (int i = 0; i < 400 && sent.find("\"warm\"") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    sent = read_text(requests);
+  }
+  stop_worker(*started);
+  EXPECT_NE(sent.find("\"type\":\"load\""), std::string::npos) << sent;
+  EXPECT_NE(sent.find(model_file.string()), std::string::npos) << sent;
+  EXPECT_NE(sent.find("{\"type\":\"warm\"}"), std::string::npos) << sent;
 }
 
 TEST(ReadinessTest, BadgeKeys) {

@@ -5,9 +5,10 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
-#include "kiv-speech/catalog_state/speed_log.h"
 #include "catalog_state_test_support.h"
+#include "kiv-speech/catalog_state/speed_log.h"
 
 namespace kiv::speech {
 namespace {
@@ -40,13 +41,16 @@ std::string without_times(std::string text) {
 TEST(SpeedLogTest, FileHoldsCompactEntriesInLoggedOrder) {
   TempFolder folder;
   CatalogState state(folder.path() / "Kiv", "");
-  record_speed(state, Step::transcription, "openai", "gpt-4o-transcribe", 1500.0, 2.5, std::nullopt);
+  record_speed(state, Step::transcription, "openai", "gpt-4o-transcribe", 1500.0, 2.5,
+               std::nullopt);
   record_speed(state, Step::cleanup, "gateway", "openai/gpt-4.1-nano", 1500.25, std::nullopt, 120);
-  record_speed(state, Step::transcription, "openai", "gpt-4o-transcribe", 800, std::nullopt, std::nullopt);
+  record_speed(state, Step::transcription, "openai", "gpt-4o-transcribe", 800, std::nullopt,
+               std::nullopt);
   std::string text = read_text(folder.path() / "Kiv" / "speed-log.json");
-  EXPECT_EQ(without_times(text),
-            R"({"transcribe:openai:gpt-4o-transcribe":[{"at":"T","ms":1500,"audioSeconds":2.5},)"
-            R"({"at":"T","ms":800}],"cleanup:gateway:openai/gpt-4.1-nano":[{"at":"T","ms":1500.25,"completionTokens":120}]})");
+  EXPECT_EQ(
+      without_times(text),
+      R"({"transcribe:openai:gpt-4o-transcribe":[{"at":"T","ms":1500,"audioSeconds":2.5},)"
+      R"({"at":"T","ms":800}],"cleanup:gateway:openai/gpt-4.1-nano":[{"at":"T","ms":1500.25,"completionTokens":120}]})");
   std::size_t at = text.find("\"at\":\"") + 6;
   EXPECT_EQ(text[at + 10], 'T');
   EXPECT_EQ(text.substr(at + 23, 2), "Z\"");
@@ -54,6 +58,25 @@ TEST(SpeedLogTest, FileHoldsCompactEntriesInLoggedOrder) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path() / "Kiv"),
                           std::filesystem::directory_iterator()),
             1);
+}
+
+TEST(SpeedLogTest, ConcurrentRunsEndWithTheWholeLogOnDisk) {
+  TempFolder folder;
+  CatalogState state(folder.path(), "");
+  {
+    std::vector<std::jthread> writers;
+    for (int t = 0; t < 8; ++t)
+      writers.emplace_back([&state, t] {
+        for (int i = 1; i <= 10; ++i)
+          record_speed(state, Step::cleanup, "p" + std::to_string(t), "m", i, std::nullopt,
+                       std::nullopt);
+      });
+  }
+  SpeedLog on_disk = speed_log_from_json(read_json_file(folder.path() / "speed-log.json"));
+  std::lock_guard lock(state.speed_log_lock);
+  EXPECT_EQ(on_disk, *state.speed_log);
+  EXPECT_EQ(on_disk.size(), 8u);
+  for (const auto& [key, entries] : on_disk) EXPECT_EQ(entries.size(), 10u) << key;
 }
 
 TEST(SpeedLogTest, RunsThatCannotCountWriteNothing) {
@@ -84,9 +107,10 @@ TEST(SpeedLogTest, LoadsOnlyTheWellFormedPartOfAFile) {
   json::Json many = json::Json::array();
   for (int i = 1; i <= 30; ++i) many.push_back({{"at", "2026-01-01T00:00:00.000Z"}, {"ms", i}});
   file["transcribe:a:b"] = many;
-  file["cleanup:a:b"] = json::parse_json(
-      R"([{"at":"x","ms":0},{"at":"x","ms":-3},{"ms":5},{"at":"x","ms":"5"},)"
-      R"({"at":"x","ms":10,"audioSeconds":-1,"completionTokens":7},5,null])").value();
+  file["cleanup:a:b"] =
+      json::parse_json(R"([{"at":"x","ms":0},{"at":"x","ms":-3},{"ms":5},{"at":"x","ms":"5"},)"
+                       R"({"at":"x","ms":10,"audioSeconds":-1,"completionTokens":7},5,null])")
+          .value();
   file["cleanup:a:c"] = "not an array";
   file["cleanup:a:d"] = json::Json::array({json::Json{{"at", "x"}, {"ms", 0}}});
   SpeedLog log = speed_log_from_json(file);
@@ -97,7 +121,8 @@ TEST(SpeedLogTest, LoadsOnlyTheWellFormedPartOfAFile) {
   EXPECT_EQ(log[1].second[0], (SpeedLogEntry{"x", 10, std::nullopt, 7}));
 
   for (std::string_view damaged : {"", "{", "[1,2]", "\"text\"", "{\"a\":1} trailing"})
-    EXPECT_TRUE(speed_log_from_json(json::parse_json(damaged).value_or(nullptr)).empty()) << damaged;
+    EXPECT_TRUE(speed_log_from_json(json::parse_json(damaged).value_or(nullptr)).empty())
+        << damaged;
 }
 
 TEST(SpeedLogTest, DamagedFileIsReplacedByTheNextRun) {
@@ -111,7 +136,8 @@ TEST(SpeedLogTest, DamagedFileIsReplacedByTheNextRun) {
 }
 
 TEST(SpeedLogTest, MeasuredSpeedsAreMediansOfTheRuns) {
-  std::vector<SpeedLogEntry> cleanup = {{"a", 1000, std::nullopt, 100}, {"b", 3000, std::nullopt, 0}};
+  std::vector<SpeedLogEntry> cleanup = {{"a", 1000, std::nullopt, 100},
+                                        {"b", 3000, std::nullopt, 0}};
   auto speed = speed_from_log(cleanup, Step::cleanup);
   ASSERT_TRUE(speed);
   EXPECT_EQ(speed->latency_ms, 2000);

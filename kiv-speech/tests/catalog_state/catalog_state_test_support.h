@@ -30,6 +30,7 @@ class TempFolder {
 
 }  // namespace kiv::speech::test
 
+#include "kiv-speech/local/speech_service.h"
 #include "kiv-speech/providers/credentials.h"
 #include "kiv-speech/providers/provider_catalog.h"
 #include "testkit/http_server.h"
@@ -37,10 +38,31 @@ class TempFolder {
 namespace kiv::speech::test {
 
 // The catalogue with every provider's API on the loopback server.
+inline ProviderHosts loopback_hosts(const testkit::HttpServer& server);
 inline std::vector<ProviderInfo> loopback_providers(const testkit::HttpServer& server) {
+  return build_provider_catalog(loopback_hosts(server));
+}
+
+// Every provider's API origin on the loopback server.
+inline ProviderHosts loopback_hosts(const testkit::HttpServer& server) {
   ProviderHosts hosts;
   for (const auto& [id, host] : default_provider_hosts()) hosts[id] = server.url("");
-  return build_provider_catalog(hosts);
+  return hosts;
+}
+
+// A service kept in `folder` (configuration, models, temporary files) whose
+// credentials live in key files only; nothing is on disk for the local engine.
+inline SpeechServiceConfig key_file_service_config(const std::filesystem::path& folder,
+                                                   std::string gateway_models_address) {
+  SpeechServiceConfig config;
+  config.companion_folder = folder / "bin";
+  config.models_folder = folder / "models";
+  config.config_folder = folder;
+  config.temporary_folder = folder;
+  config.credentials = default_credential_store(folder);
+  config.credentials.mode = StoreMode::NoSecureStore;
+  config.gateway_models_address = std::move(gateway_models_address);
+  return config;
 }
 
 inline Credentials key_pairs(std::vector<std::pair<std::string, std::string>> values) {

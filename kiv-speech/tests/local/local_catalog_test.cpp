@@ -80,6 +80,37 @@ TEST(LocalCatalog, LooksUpByExactIdWithTheDefaultAsFallback) {
     EXPECT_EQ(local_model_or_default(id)->id, kDefaultLocalModelId) << id;
 }
 
+TEST(LocalCatalog, SelectedModelIsTheValidLocalTranscriptionChoiceElseTheDefault) {
+  const std::string whisper = "didoz-computer/whisper-medium-gguf";
+  struct Case {
+    SpeechModelChoices settings;
+    std::string expected;
+  };
+  const std::string fallback(kDefaultLocalModelId);
+  const Case cases[] = {
+      {{}, fallback},
+      {{{"transcribe:local", whisper}}, whisper},
+      {{{"transcribe:local", whisper}, {"cleanup:local", "x"}}, whisper},
+      // Valid ids that name no catalogue entry.
+      {{{"transcribe:local", "didoz-computer/Whisper-Medium-gguf"}}, fallback},
+      {{{"transcribe:local", "whisper-medium"}}, fallback},
+      // Ids that break the model id rule are not read at all.
+      {{{"transcribe:local", ""}}, fallback},
+      {{{"transcribe:local", " " + whisper}}, fallback},
+      {{{"transcribe:local", "didoz-computer/../whisper-medium-gguf"}}, fallback},
+      {{{"transcribe:local", "didoz-computer//whisper-medium-gguf"}}, fallback},
+      // Choices for another step or provider.
+      {{{"cleanup:local", whisper}, {"transcribe:openai", whisper}, {"transcribe:Local", whisper}},
+       fallback},
+  };
+  for (const Case& item : cases) {
+    const LocalModel* model = selected_local_model(item.settings);
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->id, item.expected)
+        << (item.settings.empty() ? "" : item.settings.begin()->second);
+  }
+}
+
 TEST(LocalCatalog, LanguageSetIsSortedAndUnique) {
   const auto& languages = local_model_languages();
   EXPECT_EQ(languages.size(), 103u);

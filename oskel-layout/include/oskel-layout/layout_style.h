@@ -3,6 +3,7 @@
 // record for the common case, with the engine's complete style attached only
 // when a property does not fit it.
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 
@@ -35,6 +36,14 @@ inline constexpr std::uint8_t kStretch = 4, kCenter = 5, kStart = 6, kEnd = 7;
 inline constexpr std::uint8_t kFlexStart = 8, kFlexEnd = 9;
 }  // namespace content_code
 inline constexpr std::uint8_t kAlignSelfUnset = 0xFF;
+
+// Position codes (bits 3-4 of `flags`); 3 is read as static.
+inline constexpr std::uint8_t kPositionStatic = 0;
+inline constexpr std::uint8_t kPositionRelative = 1;
+inline constexpr std::uint8_t kPositionAbsolute = 2;
+
+// Engine lengths under the name the builders use.
+using Length = kiv::flex::Length;
 
 struct LayoutStyle {
   float width = 0;
@@ -77,9 +86,11 @@ struct LayoutStyle {
 };
 
 // Half-width values: the upper 16 bits of an f32 whose lower 16 are zero.
-std::uint16_t half_bits(float value);
-float half_value(std::uint16_t bits);
-bool fits_half(float value);
+inline std::uint16_t half_bits(float value) {
+  return static_cast<std::uint16_t>(std::bit_cast<std::uint32_t>(value) >> 16);
+}
+inline float half_value(std::uint16_t bits) { return std::bit_cast<float>(std::uint32_t{bits} << 16); }
+inline bool fits_half(float value) { return (std::bit_cast<std::uint32_t>(value) & 0xFFFF) == 0; }
 
 ExpandedStyle layout_style_expand(const LayoutStyle& style);
 // Fills every compact field (0 where a value cannot be stored) and keeps the
@@ -118,5 +129,13 @@ void layout_set_size_fraction(LayoutStyle& style, SizeSlot slot, float fraction)
 void layout_set_padding(LayoutStyle& style, PaddingSlot slot, float points);
 void layout_set_flex_grow(LayoutStyle& style, float grow);
 void layout_set_flex_shrink(LayoutStyle& style, float shrink);
+void layout_set_direction(LayoutStyle& style, kiv::flex::FlexDirection direction);
+void layout_set_position(LayoutStyle& style, std::uint8_t position);
+// Alignment bytes as the compact record holds them (keyword code in bits 0-3,
+// modifier in bits 4-5); kAlignSelfUnset clears align-self.
+void layout_set_align_items(LayoutStyle& style, std::uint8_t byte);
+void layout_set_align_self(LayoutStyle& style, std::uint8_t byte);
+void layout_set_justify_content(LayoutStyle& style, std::uint8_t byte);
+void layout_set_align_content(LayoutStyle& style, std::uint8_t byte);
 
 }  // namespace oskel

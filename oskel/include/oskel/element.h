@@ -28,10 +28,10 @@
 #include <string_view>
 #include <vector>
 
+#include "oskel-layout/layout_style.h"
 #include "oskel/element_records.h"
 #include "oskel/geometry.h"
 #include "oskel/handlers.h"
-#include "oskel/layout_style.h"
 #include "oskel/live_binding.h"
 #include "oskel/presence.h"
 #include "oskel/rc.h"
@@ -40,6 +40,22 @@
 namespace oskel {
 
 struct EditBinding;
+
+// Alignment codes the framework's own controls use.
+inline constexpr uint8_t kAlignStart = align_code::kStart;
+inline constexpr uint8_t kAlignEnd = align_code::kEnd;
+inline constexpr uint8_t kAlignCentre = align_code::kCenter;
+inline constexpr uint8_t kJustifyCentre = content_code::kCenter;
+
+// The style an element starts from. Unlike a fresh layout node, an element is
+// positioned relative and does not shrink unless told to; align-self stays
+// unset so the parent's alignment applies.
+inline LayoutStyle element_default_style() {
+  LayoutStyle style;
+  style.flags = kPositionRelative << 3;
+  style.flex_shrink = 0;
+  return style;
+}
 
 // A record the commit derives from an element's contents; any change of the
 // children discards it.
@@ -74,7 +90,7 @@ struct Element {
   std::string_view kind = "group";
   Rc<ElementCallbacks> callbacks;
   Rc<ElementProps> props;
-  LayoutStyle style;
+  LayoutStyle style = element_default_style();
   Rc<ElementText> text;
   Rc<ContentsCache> contents_cache;
   std::unique_ptr<PresenceSpec> presence_spec;

@@ -23,11 +23,11 @@ float intrinsic_width(LayoutTree& tree, const std::vector<BlockItem>& items, Opt
   float w = 0;
   for (const BlockItem& it : items) {
     OptSize known = styled_size(it.box);
-    const LayoutOutput o = compute_child_layout(
-        tree, it.node,
-        size_request({known.width, std::nullopt}, parent,
-                     {space.minus(it.box.margin_horizontal()), AvailableSpace::max_content()},
-                     RequestedAxis::horizontal));
+    LayoutInput in = size_request({known.width, std::nullopt}, parent,
+                                  {space.minus(it.box.margin_horizontal()), AvailableSpace::max_content()},
+                                  RequestedAxis::horizontal);
+    in.resolved_box = &it.box;
+    const LayoutOutput o = compute_child_layout(tree, it.node, in);
     w = std::max(w, o.size.width + it.box.margin_horizontal());
   }
   return w;
@@ -40,7 +40,7 @@ LayoutOutput compute_block_layout(LayoutTree& tree, NodeId node, const LayoutInp
   const Style& style = tree.style(node, scratch);
   // One scratch for every child's style: each answer is used before the next query.
   Style cscratch;
-  const Box box = resolve_box(style, input.parent_size);
+  const Box box = input.resolved_box ? *input.resolved_box : resolve_box(style, input.parent_size);
   const Size<float> pb = box.pb();
 
   OptSize known = input.known_dimensions;
@@ -58,7 +58,9 @@ LayoutOutput compute_block_layout(LayoutTree& tree, NodeId node, const LayoutInp
 
   std::vector<BlockItem> items;
   const std::uint32_t count = tree.child_count(node);
-  bool any_absolute = false;
+  // Absolutely positioned children, each with the in-flow child it precedes
+  // (its static position is where that child's box would start).
+  std::vector<std::pair<NodeId, std::size_t>> absolute;
   items.reserve(count);
   for (std::uint32_t i = 0; i < count; ++i) {
     const NodeId child = tree.child(node, i);
@@ -69,7 +71,7 @@ LayoutOutput compute_block_layout(LayoutTree& tree, NodeId node, const LayoutInp
       continue;
     }
     if (cs.position == Position::absolute) {
-      any_absolute = true;
+      absolute.emplace_back(child, items.size());
       continue;
     }
     items.push_back({child, {}, {}, cs.display == Display::block});
@@ -109,7 +111,17 @@ LayoutOutput compute_block_layout(LayoutTree& tree, NodeId node, const LayoutInp
   bool placed = false;
   float content_right = 0;
   std::optional<float> baseline;
-  for (BlockItem& it : items) {
+  const float content_x = box.padding.left + box.border.left;
+  std::vector<AbsoluteChild> absolute_slots;
+  std::size_t next_absolute = 0;
+  auto place_absolute_before = [&](std::size_t index, float at_y) {
+    for (; next_absolute < absolute.size() && absolute[next_absolute].second <= index; ++next_absolute)
+      absolute_slots.push_back({absolute[next_absolute].first, {}, Point<float>{content_x, at_y}});
+  };
+  for (std::size_t index = 0; index < items.size(); ++index) {
+    BlockItem& it = items[index];
+    if (perform && !absolute.empty())
+      place_absolute_before(index, y + ((placed || !collapse_top) ? pending.resolve() : 0.0f));
     const Style& cs = tree.style(it.node, cscratch);
     it.box = resolve_box(cs, inner_known);
     it.relative = relative_offset(cs, inner_known);
@@ -135,6 +147,7 @@ LayoutOutput compute_block_layout(LayoutTree& tree, NodeId node, const LayoutInp
                                              AvailableSpace::max_content()},
                                             RequestedAxis::both);
     in.vertical_margins_are_collapsible = {it.is_block, it.is_block};
+    in.resolved_box = &it.box;
     const LayoutOutput o = compute_child_layout(tree, it.node, in);
 
     const CollapsibleMarginSet child_top =
@@ -180,6 +193,7 @@ LayoutOutput compute_block_layout(LayoutTree& tree, NodeId node, const LayoutInp
   } else if (!through) {
     y += pending.resolve();
   }
+  if (perform && !absolute.empty()) place_absolute_before(items.size(), y);
   float height;
   if (known.height) {
     height = *known.height;
@@ -197,7 +211,9 @@ LayoutOutput compute_block_layout(LayoutTree& tree, NodeId node, const LayoutInp
   out.first_baselines.y = baseline;
   out.content_size = {content_right + box.padding.right, y + box.padding.bottom};
   if (perform) {
-    const Size<float> abs = !any_absolute ? Size<float>{} : layout_absolute_children(tree, node, style, box, out.size);
+    const Size<float> abs = absolute_slots.empty()
+                                ? Size<float>{}
+                                : layout_absolute_children(tree, node, style, box, out.size, absolute_slots);
     out.content_size = {std::max(out.content_size.width, abs.width),
                         std::max(out.content_size.height, abs.height)};
   }

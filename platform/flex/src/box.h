@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 
 #include "flex/layout.h"
 
@@ -41,36 +42,54 @@ inline OptSize apply_aspect_ratio(OptSize s, std::optional<float> ratio) {
   return s;
 }
 
+// A length against a base, 0 when it does not resolve (auto, fr, a
+// percentage of nothing). Points come first: nearly every length is one.
+inline float resolve_or_zero_fast(Length l, std::optional<float> base) {
+  if (l.unit == Unit::points) return l.value;
+  if (l.unit == Unit::percent && base) return l.value * *base;
+  return 0.0f;
+}
+
+// A size style as a border-box size, or nothing for auto (and for a NaN).
+inline std::optional<float> resolve_dimension(Length l, std::optional<float> base, float extra) {
+  float v;
+  if (l.unit == Unit::points) v = l.value;
+  else if (l.unit == Unit::percent && base) v = l.value * *base;
+  else return std::nullopt;
+  if (std::isnan(v)) return std::nullopt;
+  return nonneg(v) + extra;
+}
+
 inline Box resolve_box(const Style& style, OptSize parent_size) {
   Box b;
   // Padding, border and margin percentages all resolve against the
-  // containing block's width.
+  // containing block's width. nonneg also turns a NaN into 0.
   const auto pw = parent_size.width;
-  auto side = [&](Length l) { return nonneg(sanitize(resolve_or_zero(l, pw))); };
-  b.padding = {side(style.padding.left), side(style.padding.right), side(style.padding.top),
-               side(style.padding.bottom)};
-  b.border = {side(style.border.left), side(style.border.right), side(style.border.top),
-              side(style.border.bottom)};
-  auto margin = [&](Length l) { return sanitize(resolve_or_zero(l, pw)); };
-  b.margin = {margin(style.margin.left), margin(style.margin.right), margin(style.margin.top),
-              margin(style.margin.bottom)};
+  b.padding = {nonneg(resolve_or_zero_fast(style.padding.left, pw)),
+               nonneg(resolve_or_zero_fast(style.padding.right, pw)),
+               nonneg(resolve_or_zero_fast(style.padding.top, pw)),
+               nonneg(resolve_or_zero_fast(style.padding.bottom, pw))};
+  b.border = {nonneg(resolve_or_zero_fast(style.border.left, pw)),
+              nonneg(resolve_or_zero_fast(style.border.right, pw)),
+              nonneg(resolve_or_zero_fast(style.border.top, pw)),
+              nonneg(resolve_or_zero_fast(style.border.bottom, pw))};
+  b.margin = {sanitize(resolve_or_zero_fast(style.margin.left, pw)),
+              sanitize(resolve_or_zero_fast(style.margin.right, pw)),
+              sanitize(resolve_or_zero_fast(style.margin.top, pw)),
+              sanitize(resolve_or_zero_fast(style.margin.bottom, pw))};
   b.margin_auto = {style.margin.left.is_auto(), style.margin.right.is_auto(),
                    style.margin.top.is_auto(), style.margin.bottom.is_auto()};
-  b.aspect_ratio = ratio_or_none(style.aspect_ratio);
+  if (style.aspect_ratio) b.aspect_ratio = ratio_or_none(style.aspect_ratio);
 
   const bool content_box = style.box_sizing == BoxSizing::content_box;
-  const Size<float> pb = b.pb();
-  auto dim = [&](Length l, std::optional<float> base, float extra) -> std::optional<float> {
-    auto v = resolve(l, base);
-    if (!v || std::isnan(*v)) return std::nullopt;
-    return nonneg(*v) + (content_box ? extra : 0.0f);
-  };
-  b.size = {dim(style.size.width, parent_size.width, pb.width),
-            dim(style.size.height, parent_size.height, pb.height)};
-  b.min_size = {dim(style.min_size.width, parent_size.width, pb.width),
-                dim(style.min_size.height, parent_size.height, pb.height)};
-  b.max_size = {dim(style.max_size.width, parent_size.width, pb.width),
-                dim(style.max_size.height, parent_size.height, pb.height)};
+  const float extra_w = content_box ? b.pb_horizontal() : 0.0f;
+  const float extra_h = content_box ? b.pb_vertical() : 0.0f;
+  b.size = {resolve_dimension(style.size.width, parent_size.width, extra_w),
+            resolve_dimension(style.size.height, parent_size.height, extra_h)};
+  b.min_size = {resolve_dimension(style.min_size.width, parent_size.width, extra_w),
+                resolve_dimension(style.min_size.height, parent_size.height, extra_h)};
+  b.max_size = {resolve_dimension(style.max_size.width, parent_size.width, extra_w),
+                resolve_dimension(style.max_size.height, parent_size.height, extra_h)};
   return b;
 }
 
@@ -119,11 +138,22 @@ inline Layout make_layout(const Box& b, float x, float y, Size<float> size) {
           x, y, size.width, size.height};
 }
 
-// Lays out the absolutely positioned children of a container against its
-// padding box. `content_start` is where a static-position child would go.
-// Returns the extent the children reach (for content size).
+// What a container knows of one absolutely positioned child: the box that
+// is its containing block (in the container's border-box coordinates; none
+// means the container's padding box) and where the child goes on an axis
+// whose insets are both auto (none lets the container's kind decide).
+struct AbsoluteChild {
+  NodeId node = 0;
+  std::optional<Rect<float>> area;  // left, right, top, bottom edges
+  std::optional<Point<float>> static_position;
+};
+
+// Lays out the absolutely positioned children of a container. With no
+// `children` listed, every absolutely positioned child goes against the
+// padding box. Returns the extent the children reach (for content size).
 Size<float> layout_absolute_children(LayoutTree& tree, NodeId node, const Style& style,
-                                     const Box& box, Size<float> container_size);
+                                     const Box& box, Size<float> container_size,
+                                     std::span<const AbsoluteChild> children = {});
 
 // The containing block size a child is told about. A child's percentages of
 // the height are the only thing that reads the parent height once its own

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "alignment.h"
 #include "box.h"
 
 namespace kiv::flex {
@@ -41,9 +42,15 @@ LayoutOutput compute_hidden_layout(LayoutTree& tree, NodeId node) {
 }
 
 LayoutOutput compute_leaf_layout(LayoutTree& tree, NodeId node, const LayoutInput& input) {
-  Style scratch;
-  const Style& style = tree.style(node, scratch);
-  const Box b = resolve_box(style, input.parent_size);
+  // Leaves are most of a tree and are asked several times each: take the
+  // box the parent resolved instead of decoding the style again.
+  Box b;
+  if (input.resolved_box) {
+    b = *input.resolved_box;
+  } else {
+    Style scratch;
+    b = resolve_box(tree.style(node, scratch), input.parent_size);
+  }
   const Size<float> pb = b.pb();
 
   OptSize known = input.known_dimensions;
@@ -63,11 +70,25 @@ LayoutOutput compute_leaf_layout(LayoutTree& tree, NodeId node, const LayoutInpu
     OptSize known_content;
     if (known.width) known_content.width = nonneg(*known.width - pb.width);
     if (known.height) known_content.height = nonneg(*known.height - pb.height);
+    // The content wraps within the leaf's own bounds: a max-width narrows
+    // the space it is measured in (so its height follows the lines it will
+    // really have), a min-width widens it.
+    auto bounded = [](AvailableSpace space, std::optional<float> lo, std::optional<float> hi, float pb) {
+      if (lo) lo = nonneg(*lo - pb);
+      if (hi) hi = nonneg(*hi - pb);
+      if (space.is_definite()) return AvailableSpace::definite(clamp_opt(space.value, lo, hi));
+      if (space.kind == AvailableSpace::Kind::max_content && hi) return AvailableSpace::definite(*hi);
+      return space;
+    };
     Size<AvailableSpace> avail{
-        known_content.width ? AvailableSpace::definite(*known_content.width)
-                            : input.available_space.width.minus(b.margin_horizontal() + pb.width),
-        known_content.height ? AvailableSpace::definite(*known_content.height)
-                             : input.available_space.height.minus(b.margin_vertical() + pb.height)};
+        known_content.width
+            ? AvailableSpace::definite(*known_content.width)
+            : bounded(input.available_space.width.minus(b.margin_horizontal() + pb.width),
+                      b.min_size.width, b.max_size.width, pb.width),
+        known_content.height
+            ? AvailableSpace::definite(*known_content.height)
+            : bounded(input.available_space.height.minus(b.margin_vertical() + pb.height),
+                      b.min_size.height, b.max_size.height, pb.height)};
     m = tree.measure(node, known_content, avail);
     m.size.width = nonneg(sanitize(m.size.width));
     m.size.height = nonneg(sanitize(m.size.height));
@@ -89,10 +110,10 @@ LayoutOutput compute_leaf_layout(LayoutTree& tree, NodeId node, const LayoutInpu
   out.content_size = {m.size.width + pb.width, m.size.height + pb.height};
   if (m.first_baseline) out.first_baselines.y = *m.first_baseline + b.padding.top + b.border.top;
   // An empty leaf with no height lets margins collapse through it.
+  const Display display = tree.display(node);
   out.margins_can_collapse_through = !tree.is_measured(node) && size.height == 0 &&
-                                     style.display != Display::flow_root &&
-                                     style.display != Display::flex &&
-                                     style.display != Display::grid;
+                                     display != Display::flow_root &&
+                                     display != Display::flex && display != Display::grid;
   return out;
 }
 
@@ -119,60 +140,143 @@ void compute_root_layout(LayoutTree& tree, NodeId root, Size<AvailableSpace> ava
   tree.set_unrounded_layout(root, make_layout(b, b.margin.left, b.margin.top, out.size));
 }
 
-Size<float> layout_absolute_children(LayoutTree& tree, NodeId node, const Style&,
-                                     const Box& box, Size<float> container_size) {
-  const float area_w = nonneg(container_size.width - box.border.left - box.border.right);
-  const float area_h = nonneg(container_size.height - box.border.top - box.border.bottom);
+namespace {
+
+// Where a flex container puts an absolutely positioned child along one axis
+// when both its insets there are auto: as if it were the container's only
+// item, aligned by justify-content along the main axis and by its own
+// alignment across it. `free` is the content box size less the child's
+// margin box; the result is the offset from the content box start.
+float flex_static_offset(const Style& container, const Style& child, bool horizontal, float free) {
+  const bool row = container.flex_direction == FlexDirection::row ||
+                   container.flex_direction == FlexDirection::row_reverse;
+  const bool main = row == horizontal;
+  Alignment a;
+  bool flipped;  // the flow-relative start is the physical end
+  if (main) {
+    a = container.justify_content;
+    flipped = container.flex_direction == FlexDirection::row_reverse ||
+              container.flex_direction == FlexDirection::column_reverse;
+    switch (a.keyword) {
+      case AlignKeyword::space_around:
+      case AlignKeyword::space_evenly: a.keyword = AlignKeyword::center; break;
+      case AlignKeyword::center:
+      case AlignKeyword::start:
+      case AlignKeyword::end:
+      case AlignKeyword::flex_end: break;
+      default: a.keyword = AlignKeyword::flex_start; break;
+    }
+  } else {
+    a = normalized(child.align_self.value_or(container.align_items));
+    flipped = container.flex_wrap == FlexWrap::wrap_reverse;
+    if (a.keyword == AlignKeyword::stretch || a.keyword == AlignKeyword::baseline)
+      a.keyword = AlignKeyword::flex_start;
+  }
+  // start and end name physical sides; flex-start and flex-end follow the flow.
+  if (a.keyword == AlignKeyword::start) a.keyword = AlignKeyword::flex_start, flipped = false;
+  if (a.keyword == AlignKeyword::end) a.keyword = AlignKeyword::flex_end, flipped = false;
+  if (flipped) {
+    if (a.keyword == AlignKeyword::flex_start) a.keyword = AlignKeyword::flex_end;
+    else if (a.keyword == AlignKeyword::flex_end) a.keyword = AlignKeyword::flex_start;
+  }
+  return align_offset(a, free);
+}
+
+}  // namespace
+
+namespace {
+
+Size<float> layout_absolute_child(LayoutTree& tree, const Style& style, const Box& box,
+                                  Size<float> container_size, const AbsoluteChild& slot) {
+  const NodeId c = slot.node;
+  Style scratch;
+  const Style& cs = tree.style(c, scratch);
+  const Rect<float> edges = slot.area.value_or(
+      Rect<float>{box.border.left, container_size.width - box.border.right, box.border.top,
+                  container_size.height - box.border.bottom});
+  const float area_w = nonneg(edges.right - edges.left);
+  const float area_h = nonneg(edges.bottom - edges.top);
   const OptSize area{area_w, area_h};
+  const Box cb = resolve_box(cs, area);
+  const auto left = resolve(cs.inset.left, area_w);
+  const auto right = resolve(cs.inset.right, area_w);
+  const auto top = resolve(cs.inset.top, area_h);
+  const auto bottom = resolve(cs.inset.bottom, area_h);
+
+  OptSize known = styled_size(cb);
+  if (!known.width && left && right)
+    known.width = clamp_opt(nonneg(area_w - *left - *right - cb.margin_horizontal()),
+                            cb.min_size.width, cb.max_size.width);
+  if (!known.height && top && bottom)
+    known.height = clamp_opt(nonneg(area_h - *top - *bottom - cb.margin_vertical()),
+                             cb.min_size.height, cb.max_size.height);
+  known = apply_aspect_ratio(known, cb.aspect_ratio);
+  const Size<AvailableSpace> avail{
+      AvailableSpace::definite(nonneg(area_w - left.value_or(0) - right.value_or(0))),
+      AvailableSpace::definite(nonneg(area_h - top.value_or(0) - bottom.value_or(0)))};
+  const LayoutOutput out = compute_child_layout(tree, c, layout_request(known, area, avail));
+  const Size<float> size = out.size;
+
+  // Auto margins share what is left between both insets.
+  Rect<float> m = cb.margin;
+  if (left && right) {
+    const float free = area_w - *left - *right - size.width - m.left - m.right;
+    if (cb.margin_auto.left && cb.margin_auto.right) m.left = m.right = free / 2;
+    else if (cb.margin_auto.left) m.left = free;
+  }
+  if (top && bottom) {
+    const float free = area_h - *top - *bottom - size.height - m.top - m.bottom;
+    if (cb.margin_auto.top && cb.margin_auto.bottom) m.top = m.bottom = free / 2;
+    else if (cb.margin_auto.top) m.top = free;
+  }
+  const bool flex = style.display == Display::flex;
+  float x, y;
+  if (left) x = edges.left + *left + m.left;
+  else if (right) x = edges.right - *right - m.right - size.width;
+  else if (slot.static_position) x = slot.static_position->x + m.left;
+  else {
+    x = box.border.left + box.padding.left + m.left;
+    if (flex) {
+      const float inner = container_size.width - box.pb_horizontal();
+      x += flex_static_offset(style, cs, true, inner - size.width - m.left - m.right);
+    }
+  }
+  if (top) y = edges.top + *top + m.top;
+  else if (bottom) y = edges.bottom - *bottom - m.bottom - size.height;
+  else if (slot.static_position) y = slot.static_position->y + m.top;
+  else {
+    y = box.border.top + box.padding.top + m.top;
+    if (flex) {
+      const float inner = container_size.height - box.pb_vertical();
+      y += flex_static_offset(style, cs, false, inner - size.height - m.top - m.bottom);
+    }
+  }
+  tree.set_unrounded_layout(c, make_layout(cb, x, y, size));
+  return {x + size.width, y + size.height};
+}
+
+}  // namespace
+
+Size<float> layout_absolute_children(LayoutTree& tree, NodeId node, const Style& style,
+                                     const Box& box, Size<float> container_size,
+                                     std::span<const AbsoluteChild> children) {
   Size<float> extent{};
+  auto reach = [&](Size<float> r) {
+    extent.width = std::max(extent.width, r.width);
+    extent.height = std::max(extent.height, r.height);
+  };
+  if (!children.empty()) {
+    for (const AbsoluteChild& slot : children)
+      reach(layout_absolute_child(tree, style, box, container_size, slot));
+    return extent;
+  }
   const std::uint32_t n = tree.child_count(node);
   for (std::uint32_t i = 0; i < n; ++i) {
     const NodeId c = tree.child(node, i);
     Style scratch;
     const Style& cs = tree.style(c, scratch);
     if (cs.position != Position::absolute || cs.display == Display::none) continue;
-    const Box cb = resolve_box(cs, area);
-    const auto left = resolve(cs.inset.left, area_w);
-    const auto right = resolve(cs.inset.right, area_w);
-    const auto top = resolve(cs.inset.top, area_h);
-    const auto bottom = resolve(cs.inset.bottom, area_h);
-
-    OptSize known = styled_size(cb);
-    if (!known.width && left && right)
-      known.width = clamp_opt(nonneg(area_w - *left - *right - cb.margin_horizontal()),
-                              cb.min_size.width, cb.max_size.width);
-    if (!known.height && top && bottom)
-      known.height = clamp_opt(nonneg(area_h - *top - *bottom - cb.margin_vertical()),
-                               cb.min_size.height, cb.max_size.height);
-    known = apply_aspect_ratio(known, cb.aspect_ratio);
-    const Size<AvailableSpace> avail{
-        AvailableSpace::definite(nonneg(area_w - left.value_or(0) - right.value_or(0))),
-        AvailableSpace::definite(nonneg(area_h - top.value_or(0) - bottom.value_or(0)))};
-    const LayoutOutput out = compute_child_layout(tree, c, layout_request(known, area, avail));
-    const Size<float> size = out.size;
-
-    // Auto margins share what is left between both insets.
-    Rect<float> m = cb.margin;
-    if (left && right) {
-      const float free = area_w - *left - *right - size.width - m.left - m.right;
-      if (cb.margin_auto.left && cb.margin_auto.right) m.left = m.right = free / 2;
-      else if (cb.margin_auto.left) m.left = free;
-    }
-    if (top && bottom) {
-      const float free = area_h - *top - *bottom - size.height - m.top - m.bottom;
-      if (cb.margin_auto.top && cb.margin_auto.bottom) m.top = m.bottom = free / 2;
-      else if (cb.margin_auto.top) m.top = free;
-    }
-    float x, y;
-    if (left) x = box.border.left + *left + m.left;
-    else if (right) x = box.border.left + area_w - *right - m.right - size.width;
-    else x = box.border.left + box.padding.left + m.left;
-    if (top) y = box.border.top + *top + m.top;
-    else if (bottom) y = box.border.top + area_h - *bottom - m.bottom - size.height;
-    else y = box.border.top + box.padding.top + m.top;
-    tree.set_unrounded_layout(c, make_layout(cb, x, y, size));
-    extent.width = std::max(extent.width, x + size.width);
-    extent.height = std::max(extent.height, y + size.height);
+    reach(layout_absolute_child(tree, style, box, container_size, AbsoluteChild{c, {}, {}}));
   }
   return extent;
 }

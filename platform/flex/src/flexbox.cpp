@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory_resource>
 #include <vector>
 
 #include "alignment.h"
@@ -27,6 +28,7 @@ struct Item {
   std::optional<float> size_main, size_cross;
   std::optional<float> min_main, max_main, min_cross, max_cross;
   bool auto_min = false;  // min_main still has to come from the content
+  bool min_within_basis = false;  // that minimum is known not to exceed flex_basis
   float margin_main_start = 0, margin_main_end = 0;
   float margin_cross_start = 0, margin_cross_end = 0;
   bool auto_main_start = false, auto_main_end = false;
@@ -82,6 +84,7 @@ float content_min_main(const Container& c, const Item& it) {
   Size<AvailableSpace> avail = make_size(c.row, AvailableSpace::min_content(), cross_space_for(c, it));
   LayoutInput in = size_request(known, it.parent, avail,
                                 c.row ? RequestedAxis::horizontal : RequestedAxis::vertical);
+  in.resolved_box = &it.box;
   if (it.size_main) {
     // The item's own main size must not answer for its content; ask without
     // the cache, whose entries hold inherent sizes.
@@ -89,6 +92,12 @@ float content_min_main(const Container& c, const Item& it) {
     return get(compute_node_layout(*c.tree, it.node, in).size, c.row);
   }
   return get(compute_child_layout(*c.tree, it.node, in).size, c.row);
+}
+
+// A request for an item, carrying the box already resolved for it.
+LayoutOutput item_layout(LayoutTree& tree, const Item& it, LayoutInput in) {
+  in.resolved_box = &it.box;
+  return compute_child_layout(tree, it.node, in);
 }
 
 float ensure_min(const Container& c, Item& it) {
@@ -106,11 +115,14 @@ float ensure_min(const Container& c, Item& it) {
 
 float clamp_main(const Container& c, Item& it, float v) {
   if (it.max_main && v > *it.max_main) v = *it.max_main;
+  // At or above the basis a minimum that cannot exceed it changes nothing:
+  // growing items need not measure their content for it.
+  if (it.auto_min && it.min_within_basis && v >= it.flex_basis) return v;
   const float lo = ensure_min(c, it);
   return std::max(v, lo);
 }
 
-void resolve_flexible_lengths(const Container& c, std::vector<Item>& items, const FlexLine& line,
+void resolve_flexible_lengths(const Container& c, std::pmr::vector<Item>& items, const FlexLine& line,
                               float inner_main, float gap) {
   const std::size_t n = line.end - line.begin;
   float used = gap * static_cast<float>(n > 0 ? n - 1 : 0);
@@ -203,7 +215,7 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
   const Style& style = tree.style(node, scratch);
   // One scratch for every child's style: each answer is used before the next query.
   Style cscratch;
-  const Box box = resolve_box(style, input.parent_size);
+  const Box box = input.resolved_box ? *input.resolved_box : resolve_box(style, input.parent_size);
   const Size<float> pb = box.pb();
 
   Container c;
@@ -245,7 +257,11 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
   const float cross_gap = row ? gap_h : gap_w;
 
   // Gather the in-flow items.
-  std::vector<Item> items;
+  // Most containers hold a handful of items on one line: keep them on the
+  // stack and go to the heap only beyond that.
+  alignas(Item) std::byte local[4 * sizeof(Item) + 4 * sizeof(FlexLine) + 64];
+  std::pmr::monotonic_buffer_resource arena(local, sizeof local);
+  std::pmr::vector<Item> items(&arena);
   const std::uint32_t count = tree.child_count(node);
   bool any_absolute = false;
   items.reserve(count);
@@ -327,8 +343,8 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
       const AvailableSpace cross_space =
           cross_known ? AvailableSpace::definite(*cross_known) : cross_space_for(c, it);
       const OptSize k = make_size<std::optional<float>>(row, std::nullopt, cross_known);
-      const LayoutOutput out = compute_child_layout(
-          tree, child,
+      const LayoutOutput out = item_layout(
+          tree, it,
           size_request(k, it.parent, make_size(row, main_space, cross_space),
                        row ? RequestedAxis::horizontal : RequestedAxis::vertical));
       it.flex_basis = get(out.size, row);
@@ -340,6 +356,7 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
       // automatic minimum never exceeds a specified size, so the minimum
       // only matters when shrinking; find it lazily.
       it.hypothetical_main = std::max(clamp_opt(it.flex_basis, std::nullopt, it.max_main), it.pb_main);
+      it.min_within_basis = true;
     } else {
       it.hypothetical_main = clamp_main(c, it, it.flex_basis);
     }
@@ -351,7 +368,7 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
   const float line_limit = main_space.is_definite() ? main_space.value
                            : main_space.kind == AvailableSpace::Kind::min_content ? 0.0f
                                                                                   : kInf;
-  std::vector<FlexLine> lines;
+  std::pmr::vector<FlexLine> lines(&arena);
   if (!c.wrap) {
     lines.push_back({0, items.size(), 0, 0});
   } else {
@@ -433,16 +450,16 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
       const Size<AvailableSpace> avail = make_size(
           row, AvailableSpace::definite(it.target_main),
           cross_space_for(c, it));
-      const LayoutOutput out = compute_child_layout(
-          tree, it.node,
+      const LayoutOutput out = item_layout(
+          tree, it,
           size_request(k, it.parent, avail, row ? RequestedAxis::vertical : RequestedAxis::horizontal));
       it.hypothetical_cross = std::max(clamp_opt(get(out.size, !row), it.min_cross, it.max_cross), it.pb_cross);
     }
     it.target_cross = it.hypothetical_cross;
     if (it.align_self.keyword == AlignKeyword::baseline && !it.auto_cross_start) {
       const OptSize k = make_size<std::optional<float>>(row, it.target_main, it.hypothetical_cross);
-      const LayoutOutput out = compute_child_layout(
-          tree, it.node,
+      const LayoutOutput out = item_layout(
+          tree, it,
           layout_request(k, it.parent, make_size(row, AvailableSpace::definite(it.target_main),
                                                    AvailableSpace::definite(it.hypothetical_cross))));
       it.baseline = it.margin_cross_start + out.first_baselines.y.value_or(it.hypothetical_cross);
@@ -586,8 +603,8 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
     for (std::size_t i = lines[li].begin; i < lines[li].end; ++i) {
       Item& it = items[i];
       const OptSize k = make_size<std::optional<float>>(row, it.target_main, it.target_cross);
-      const LayoutOutput co = compute_child_layout(
-          tree, it.node,
+      const LayoutOutput co = item_layout(
+          tree, it,
           layout_request(k, it.parent, make_size(row, AvailableSpace::definite(it.target_main),
                                                     AvailableSpace::definite(it.target_cross))));
       const float m = c.reverse_main ? main_size - main_end_pb - it.offset_main - it.target_main

@@ -40,11 +40,74 @@ struct GridItem {
   bool have_widths = false;
 };
 
-std::vector<TrackSize> expand_template(const std::vector<TrackListEntry>& list) {
-  std::vector<TrackSize> out;
+// A template with its repeats written out. An automatic repeat repeats as
+// often as its tracks fit the container's inner size (or its maximum), and
+// at least as often as its minimum needs; with neither definite, once.
+struct ExpandedTemplate {
+  std::vector<TrackSize> tracks;
+  int auto_first = -1;   // first track of the automatic repeat
+  int auto_tracks = 0;   // tracks per repetition
+  int auto_count = 0;    // repetitions
+  bool auto_fit = false;  // repetitions without items collapse
+};
+
+// The size a track counts with when repetitions are fitted: its maximum
+// when definite, else its minimum when definite (never below it), else 0.
+float fitting_size(const TrackSize& t, std::optional<float> basis) {
+  auto definite = [&](TrackBreadth b) -> std::optional<float> {
+    if (b.kind == TrackBreadth::Kind::points) return nonneg(b.value);
+    if (b.kind == TrackBreadth::Kind::percent && basis) return nonneg(b.value * *basis);
+    return std::nullopt;
+  };
+  const auto lo = definite(t.min);
+  if (const auto hi = definite(t.max)) return lo ? std::max(*hi, *lo) : *hi;
+  return lo.value_or(0.0f);
+}
+
+ExpandedTemplate expand_template(const std::vector<TrackListEntry>& list, std::optional<float> inner,
+                                 std::optional<float> max_inner, std::optional<float> min_inner,
+                                 float gap) {
+  ExpandedTemplate out;
+  const TrackListEntry* automatic = nullptr;
   for (const TrackListEntry& e : list)
-    for (int r = 0; r < std::max<int>(1, e.repeat); ++r)
-      out.insert(out.end(), e.tracks.begin(), e.tracks.end());
+    if (e.repetition != Repetition::count && !e.tracks.empty() && !automatic) automatic = &e;
+  int count = 1;
+  if (automatic) {
+    const std::optional<float> room = inner ? inner : max_inner;
+    const std::optional<float> basis = inner ? inner : (max_inner ? max_inner : min_inner);
+    float fixed = 0;
+    int fixed_tracks = 0;
+    for (const TrackListEntry& e : list) {
+      if (&e == automatic) continue;
+      const int n = std::max<int>(1, e.repeat);
+      for (const TrackSize& t : e.tracks) fixed += fitting_size(t, basis) * static_cast<float>(n);
+      fixed_tracks += n * static_cast<int>(e.tracks.size());
+    }
+    float per = 0;
+    for (const TrackSize& t : automatic->tracks) per += fitting_size(t, basis);
+    const int m = static_cast<int>(automatic->tracks.size());
+    auto total = [&](int k) {
+      const int tracks = fixed_tracks + k * m;
+      return fixed + per * static_cast<float>(k) + gap * static_cast<float>(std::max(tracks - 1, 0));
+    };
+    const int limit = std::max(1, (kMaxTracks - fixed_tracks) / m);
+    if (per + gap * static_cast<float>(m) > 0) {
+      if (room)
+        while (count < limit && total(count + 1) <= *room + 1e-3f) ++count;
+      else if (min_inner)
+        while (count < limit && total(count) < *min_inner - 1e-3f) ++count;
+    }
+  }
+  for (const TrackListEntry& e : list) {
+    if (&e == automatic) {
+      out.auto_first = static_cast<int>(out.tracks.size());
+      out.auto_tracks = static_cast<int>(e.tracks.size());
+      out.auto_count = count;
+      out.auto_fit = e.repetition == Repetition::auto_fit;
+    }
+    const int n = &e == automatic ? count : std::max<int>(1, e.repeat);
+    for (int r = 0; r < n; ++r) out.tracks.insert(out.tracks.end(), e.tracks.begin(), e.tracks.end());
+  }
   return out;
 }
 
@@ -61,6 +124,10 @@ struct AxisNames {
   const std::vector<std::vector<std::string>>* lines = nullptr;
   const std::vector<GridTemplateArea>* areas = nullptr;
   bool rows = true;
+  // Names are given for one repetition of an automatic repeat: lines from
+  // index `shift_from` on move by `shift` when it repeats more often.
+  int shift_from = std::numeric_limits<int>::max();
+  int shift = 0;
 };
 
 // The 1-based line a named placement refers to, or 0 when there is none.
@@ -74,7 +141,8 @@ int named_line(const GridPlacement& g, bool is_start, const AxisNames& names) {
   const int nth = std::max<int>(1, g.value);
   for (std::size_t i = 0; i < names.lines->size(); ++i)
     for (const std::string& n : (*names.lines)[i])
-      if (n == g.name && ++seen == nth) return static_cast<int>(i) + 1;
+      if (n == g.name && ++seen == nth)
+        return static_cast<int>(i) + 1 + (static_cast<int>(i) >= names.shift_from ? names.shift : 0);
   return 0;
 }
 
@@ -226,6 +294,35 @@ std::vector<Track> make_tracks(const std::vector<TrackSize>& explicit_tracks,
       tracks[i].fn = auto_tracks[(i - explicit_tracks.size()) % auto_tracks.size()];
   }
   return tracks;
+}
+
+// auto-fit: the repeated tracks no item occupies go away, and with them
+// the gap they would have added.
+void collapse_empty_repetitions(std::vector<Track>& tracks, std::vector<GridItem>& items,
+                                const ExpandedTemplate& t, int shift, bool columns) {
+  const int first = t.auto_first + shift;
+  const int end = std::min<int>(first + t.auto_count * t.auto_tracks, static_cast<int>(tracks.size()));
+  std::vector<bool> used(tracks.size(), false);
+  for (const GridItem& it : items) {
+    const int start = columns ? it.col : it.row;
+    const int span = columns ? it.col_span : it.row_span;
+    for (int i = std::max(start, 0); i < start + span && i < static_cast<int>(used.size()); ++i)
+      used[static_cast<std::size_t>(i)] = true;
+  }
+  std::vector<int> removed_before(tracks.size() + 1, 0);
+  std::vector<Track> kept;
+  kept.reserve(tracks.size());
+  for (int i = 0; i < static_cast<int>(tracks.size()); ++i) {
+    const bool drop = i >= first && i < end && !used[static_cast<std::size_t>(i)];
+    removed_before[static_cast<std::size_t>(i) + 1] = removed_before[static_cast<std::size_t>(i)] + (drop ? 1 : 0);
+    if (!drop) kept.push_back(tracks[static_cast<std::size_t>(i)]);
+  }
+  if (kept.size() == tracks.size()) return;
+  for (GridItem& it : items) {
+    int& start = columns ? it.col : it.row;
+    start -= removed_before[static_cast<std::size_t>(std::clamp(start, 0, static_cast<int>(tracks.size())))];
+  }
+  tracks = std::move(kept);
 }
 
 struct AxisSizing {
@@ -454,7 +551,7 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
   const Style& style = tree.style(node, scratch);
   // One scratch for every child's style: each answer is used before the next query.
   Style cscratch;
-  const Box box = resolve_box(style, input.parent_size);
+  const Box box = input.resolved_box ? *input.resolved_box : resolve_box(style, input.parent_size);
   const Size<float> pb = box.pb();
 
   OptSize known = input.known_dimensions;
@@ -475,12 +572,21 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
   const float col_gap = nonneg(resolve_or_zero(style.gap.width, inner_known.width));
   const float row_gap = nonneg(resolve_or_zero(style.gap.height, inner_known.height));
 
-  const std::vector<TrackSize> explicit_cols = expand_template(style.grid_template_columns);
-  const std::vector<TrackSize> explicit_rows = expand_template(style.grid_template_rows);
+  auto inner_bound = [](std::optional<float> bound, float pb_axis) {
+    return bound ? std::optional<float>(nonneg(*bound - pb_axis)) : std::nullopt;
+  };
+  const ExpandedTemplate col_template = expand_template(
+      style.grid_template_columns, inner_known.width, inner_bound(box.max_size.width, pb.width),
+      inner_bound(box.min_size.width, pb.width), col_gap);
+  const ExpandedTemplate row_template = expand_template(
+      style.grid_template_rows, inner_known.height, inner_bound(box.max_size.height, pb.height),
+      inner_bound(box.min_size.height, pb.height), row_gap);
+  const std::vector<TrackSize>& explicit_cols = col_template.tracks;
+  const std::vector<TrackSize>& explicit_rows = row_template.tracks;
 
   std::vector<GridItem> items;
   const std::uint32_t count = tree.child_count(node);
-  bool any_absolute = false;
+  std::vector<NodeId> absolute;
   for (std::uint32_t i = 0; i < count; ++i) {
     const NodeId child = tree.child(node, i);
     const Style& cs = tree.style(child, cscratch);
@@ -490,7 +596,7 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
       continue;
     }
     if (cs.position == Position::absolute) {
-      any_absolute = true;
+      absolute.push_back(child);
       continue;
     }
     GridItem it;
@@ -512,8 +618,19 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
     explicit_row_count = std::max(explicit_row_count, std::min<int>(a.row_end, kMaxTracks + 1) - 1);
     explicit_col_count = std::max(explicit_col_count, std::min<int>(a.column_end, kMaxTracks + 1) - 1);
   }
-  const AxisNames row_names{&style.grid_template_row_names, &style.grid_template_areas, true};
-  const AxisNames col_names{&style.grid_template_column_names, &style.grid_template_areas, false};
+  auto names_for = [](const ExpandedTemplate& t, const std::vector<std::vector<std::string>>* lines,
+                      const std::vector<GridTemplateArea>* areas, bool is_rows) {
+    AxisNames n{lines, areas, is_rows};
+    if (t.auto_first >= 0) {
+      n.shift_from = t.auto_first + t.auto_tracks;
+      n.shift = (t.auto_count - 1) * t.auto_tracks;
+    }
+    return n;
+  };
+  const AxisNames row_names =
+      names_for(row_template, &style.grid_template_row_names, &style.grid_template_areas, true);
+  const AxisNames col_names =
+      names_for(col_template, &style.grid_template_column_names, &style.grid_template_areas, false);
   auto_place(items, column_flow, dense, explicit_row_count, explicit_col_count, row_names, col_names);
   int ncols = explicit_col_count, nrows = explicit_row_count;
   for (const GridItem& it : items) {
@@ -522,6 +639,18 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
   }
   std::vector<Track> cols = make_tracks(explicit_cols, style.grid_auto_columns, ncols);
   std::vector<Track> rows = make_tracks(explicit_rows, style.grid_auto_rows, nrows);
+  if (col_template.auto_fit || row_template.auto_fit) {
+    // Placed items before line 1 shifted the tracks by as many.
+    int row_shift = 0, col_shift = 0;
+    for (const GridItem& it : items) {
+      const Span r = resolve_span(it.row_place, explicit_row_count, row_names);
+      const Span c = resolve_span(it.col_place, explicit_col_count, col_names);
+      if (r.definite()) row_shift = std::max(row_shift, -r.start);
+      if (c.definite()) col_shift = std::max(col_shift, -c.start);
+    }
+    if (col_template.auto_fit) collapse_empty_repetitions(cols, items, col_template, col_shift, true);
+    if (row_template.auto_fit) collapse_empty_repetitions(rows, items, row_template, row_shift, false);
+  }
 
   // Columns first, from the items' min- and max-content widths.
   Contribution width_of = [&](GridItem& it) {
@@ -674,7 +803,42 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
   info.row_gap = row_gap;
   tree.set_grid_info(node, std::move(info));
 
-  const Size<float> abs = !any_absolute ? Size<float>{} : layout_absolute_children(tree, node, style, box, out.size);
+  Size<float> abs{};
+  if (!absolute.empty()) {
+    // An absolutely positioned child's grid lines, when it names existing
+    // ones, bound its containing block; an auto or missing line is the
+    // padding edge. Placed items before line 1 shifted the tracks.
+    int row_shift = 0, col_shift = 0;
+    for (const GridItem& it : items) {
+      const Span r = resolve_span(it.row_place, explicit_row_count, row_names);
+      const Span c = resolve_span(it.col_place, explicit_col_count, col_names);
+      if (r.definite()) row_shift = std::max(row_shift, -r.start);
+      if (c.definite()) col_shift = std::max(col_shift, -c.start);
+    }
+    auto edges = [](const Span& sp, int shift, const std::vector<Track>& t, const std::vector<float>& pos,
+                    float lo, float hi) {
+      std::pair<float, float> e{lo, hi};
+      if (!sp.definite()) return e;
+      const int n = static_cast<int>(t.size());
+      const int first = sp.start + shift, last = first + sp.span;
+      if (first >= 0 && first < n) e.first = pos[static_cast<std::size_t>(first)];
+      else if (first == n && n > 0) e.first = pos[static_cast<std::size_t>(n - 1)] + t.back().base;
+      if (last >= 1 && last <= n)
+        e.second = pos[static_cast<std::size_t>(last - 1)] + t[static_cast<std::size_t>(last - 1)].base;
+      return e;
+    };
+    std::vector<AbsoluteChild> slots;
+    slots.reserve(absolute.size());
+    for (NodeId c : absolute) {
+      const Style& cs = tree.style(c, cscratch);
+      const auto [x0, x1] = edges(resolve_span(cs.grid_column, explicit_col_count, col_names), col_shift,
+                                  cols, col_pos, box.border.left, out.size.width - box.border.right);
+      const auto [y0, y1] = edges(resolve_span(cs.grid_row, explicit_row_count, row_names), row_shift,
+                                  rows, row_pos, box.border.top, out.size.height - box.border.bottom);
+      slots.push_back({c, Rect<float>{x0, x1, y0, y1}, Point<float>{x0, y0}});
+    }
+    abs = layout_absolute_children(tree, node, style, box, out.size, slots);
+  }
   out.content_size = {std::max(content.width + box.padding.right, abs.width),
                       std::max(content.height + box.padding.bottom, abs.height)};
   return out;

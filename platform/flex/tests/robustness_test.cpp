@@ -180,3 +180,46 @@ TEST(Cache, DisplayNoneSubtreeIsZeroedAndShowsAgainFresh) {
 
 }  // namespace
 }  // namespace kiv::flex::test
+
+namespace kiv::flex::test {
+namespace {
+
+// An automatic repeat stays bounded whatever the container and track sizes.
+TEST(Robustness, AutoRepeatCountsStayBounded) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    float width;
+    TrackSize track;
+    std::size_t most;
+  };
+  const Case cases[] = {
+      {"zero-size tracks", 100, TrackSize::points(0), 1},
+      {"NaN tracks", 100, TrackSize::points(kNaN), 1},
+      {"infinite width", kInf, TrackSize::points(10), 1000},
+      {"NaN width (auto: fills the 500 offered)", kNaN, TrackSize::points(10), 50},
+      {"auto tracks", 100, TrackSize::automatic(), 1},
+      {"huge width", 1e30f, TrackSize::points(1), 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (Repetition rep : {Repetition::auto_fill, Repetition::auto_fit}) {
+      Tree t;
+      Style grid;
+      grid.display = Display::grid;
+      grid.size.width = pt(c.width);
+      grid.grid_template_columns = {{1, {c.track}, rep}};
+      const NodeId item = t.add(fixed(5, 5));
+      const NodeId g = t.add(grid, {item});
+      t.compute(g, k500);
+      ASSERT_NE(t.grid_info(g), nullptr);
+      EXPECT_GE(t.grid_info(g)->columns.size(), 1u);
+      EXPECT_LE(t.grid_info(g)->columns.size(), c.most);
+      for (float v : {t.layout(item).x, t.layout(item).y}) EXPECT_FALSE(std::isnan(v));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kiv::flex::test

@@ -8,7 +8,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto kSlice = std::chrono::milliseconds(25);
 
-bool is_cancelled(const CancelCheck& cancelled) { return cancelled && cancelled(); }
+bool is_cancelled(const CancelCheck& cancelled) {
+  return cancelled && cancelled();
+}
 
 // Waits in 25 ms slices until `ready` holds, the caller cancels or the
 // deadline passes. Gives the transfer up on the last two.
@@ -33,35 +35,44 @@ std::optional<HttpError> wait_for_transfer(detail::Transfer& transfer, Clock::ti
 
 std::shared_ptr<detail::Transfer> begin(const PreparedRequest& request,
                                         std::chrono::nanoseconds timeout, bool streaming,
-                                        std::size_t body_limit) {
+                                        std::size_t body_limit, const RequestOptions& options) {
   auto transfer = std::make_shared<detail::Transfer>();
   transfer->streaming = streaming;
   transfer->body_limit = body_limit;
-  detail::start_transfer(transfer, request, timeout);
+  detail::start_transfer(transfer, request, timeout, options);
   return transfer;
 }
 
 }  // namespace
 
-std::size_t running_transfers() { return detail::running_transfers(); }
+std::size_t running_transfers() {
+  return detail::running_transfers();
+}
 
 std::string HttpError::text() const {
   switch (kind) {
-    case Kind::cancelled: return "The operation was aborted.";
-    case Kind::timeout: return "The operation timed out.";
-    case Kind::redirect: return "fetch failed: redirect refused";
-    case Kind::too_large: return "response too large";
-    case Kind::network: return "fetch failed: " + description;
+    case Kind::cancelled:
+      return "The operation was aborted.";
+    case Kind::timeout:
+      return "The operation timed out.";
+    case Kind::redirect:
+      return "fetch failed: redirect refused";
+    case Kind::too_large:
+      return "response too large";
+    case Kind::network:
+      return "fetch failed: " + description;
   }
   return "fetch failed: " + description;
 }
 
 HttpResult<HttpReply> fetch_reply(const PreparedRequest& request, std::chrono::nanoseconds timeout,
-                                  CancelCheck cancelled, std::size_t body_limit) {
+                                  CancelCheck cancelled, std::size_t body_limit,
+                                  const RequestOptions& options) {
   if (is_cancelled(cancelled)) return std::unexpected(HttpError{HttpError::Kind::cancelled, {}});
-  auto transfer = begin(request, timeout, false, body_limit);
+  auto transfer = begin(request, timeout, false, body_limit, options);
   Clock::time_point deadline = Clock::now() + timeout;
-  if (auto error = wait_for_transfer(*transfer, deadline, cancelled, [&] { return transfer->done; }))
+  if (auto error =
+          wait_for_transfer(*transfer, deadline, cancelled, [&] { return transfer->done; }))
     return std::unexpected(*error);
   std::lock_guard lock(transfer->mutex);
   if (transfer->error) return std::unexpected(*transfer->error);
@@ -69,16 +80,19 @@ HttpResult<HttpReply> fetch_reply(const PreparedRequest& request, std::chrono::n
 }
 
 HttpResult<HttpStream> stream_reply(const PreparedRequest& request,
-                                    std::chrono::nanoseconds timeout, CancelCheck cancelled) {
+                                    std::chrono::nanoseconds timeout, CancelCheck cancelled,
+                                    const RequestOptions& options) {
   Clock::time_point call_deadline = Clock::now() + timeout;
   if (is_cancelled(cancelled)) return std::unexpected(HttpError{HttpError::Kind::cancelled, {}});
-  auto transfer = begin(request, timeout, true, 0);
+  auto transfer = begin(request, timeout, true, 0, options);
   Clock::time_point deadline = Clock::now() + timeout;
   if (auto error = wait_for_transfer(*transfer, deadline, cancelled,
                                      [&] { return transfer->done || transfer->head_ready; }))
     return std::unexpected(*error);
   std::unique_lock lock(transfer->mutex);
-  if (transfer->error) return std::unexpected(*transfer->error);
+  // A head that arrived is handed back even when the body has failed since:
+  // the bytes that came before the failure are the reader's.
+  if (transfer->error && !transfer->head_ready) return std::unexpected(*transfer->error);
   std::uint16_t status = transfer->status;
   std::vector<Header> headers = transfer->headers;
   lock.unlock();

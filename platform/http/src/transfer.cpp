@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "base/utf8.h"
+#include "redirect_rule.h"
 
 namespace kiv::http::detail {
 namespace {
@@ -49,12 +50,40 @@ bool is_field_value(std::string_view value) {
 // Per-request context the curl callbacks see.
 struct Context {
   std::shared_ptr<Transfer> transfer{};
+  RequestOptions options{};
+  CURL* curl = nullptr;
+  // The head being read; each reply, redirects included, starts a new one.
   std::uint16_t block_status = 0;
   std::vector<Header> block_headers{};
+  bool in_head = false;
   std::size_t received = 0;
-  bool redirect = false;
+  std::optional<HttpError> refused{};  // a redirect the callbacks turned down
   bool too_large = false;
 };
+
+const std::string* find_header(const std::vector<Header>& headers, std::string_view name) {
+  for (const auto& [key, value] : headers)
+    if (key == name) return &value;
+  return nullptr;
+}
+
+// At the end of a 3xx head: true when curl may go on to follow it. A
+// refusal is left in the context.
+bool may_follow(Context& ctx) {
+  if (ctx.options.max_redirects <= 0) {
+    ctx.refused = HttpError{HttpError::Kind::redirect, {}};
+    return false;
+  }
+  const std::string* location = find_header(ctx.block_headers, "location");
+  if (!location) return true;  // nothing to follow: this is the reply
+  char* from = nullptr;
+  curl_easy_getinfo(ctx.curl, CURLINFO_EFFECTIVE_URL, &from);
+  if (from && leaves_https(from, *location)) {
+    ctx.refused = HttpError{HttpError::Kind::redirect, "redirect away from https refused"};
+    return false;
+  }
+  return true;
+}
 
 void set_error(Transfer& t, HttpError error) {
   if (!t.error) t.error = std::move(error);
@@ -65,17 +94,20 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   std::string_view line(data, size * count);
   if (line.starts_with("HTTP/")) {
     std::size_t space = line.find(' ');
-    ctx.block_status = space == std::string_view::npos
-                           ? 0
-                           : static_cast<std::uint16_t>(std::atoi(std::string(line.substr(space + 1, 3)).c_str()));
+    ctx.block_status =
+        space == std::string_view::npos
+            ? 0
+            : static_cast<std::uint16_t>(std::atoi(std::string(line.substr(space + 1, 3)).c_str()));
     ctx.block_headers.clear();
+    ctx.in_head = true;
     return size * count;
   }
   if (line == "\r\n" || line == "\n") {
+    ctx.in_head = false;
     if (ctx.block_status >= 100 && ctx.block_status < 200) return size * count;
     if (ctx.block_status >= 300 && ctx.block_status < 400) {
-      ctx.redirect = true;
-      return 0;  // drop the redirect unread
+      if (!may_follow(ctx)) return 0;  // drop the redirect unread
+      if (find_header(ctx.block_headers, "location")) return size * count;  // curl follows it
     }
     Transfer& t = *ctx.transfer;
     std::lock_guard lock(t.mutex);
@@ -102,6 +134,7 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   std::size_t n = size * count;
   std::unique_lock lock(t.mutex);
   if (t.abandoned) return 0;
+  if (!t.head_ready) return n;  // the body of a redirect being followed
   if (!t.streaming) {
     ctx.received += n;
     if (ctx.received > t.body_limit) {
@@ -148,6 +181,11 @@ HttpError network(std::string description) {
   return {HttpError::Kind::network, std::move(description)};
 }
 
+long whole_milliseconds(std::chrono::nanoseconds duration) {
+  return std::max<long>(
+      1, static_cast<long>(std::chrono::ceil<std::chrono::milliseconds>(duration).count()));
+}
+
 std::optional<HttpError> perform(Context& ctx, const PreparedRequest& request,
                                  std::chrono::nanoseconds timeout) {
   static CurlGlobal global;
@@ -178,8 +216,8 @@ std::optional<HttpError> perform(Context& ctx, const PreparedRequest& request,
   append("Expect:");  // never wait for 100-continue
 
   CURL* c = curl.get();
+  ctx.curl = c;
   char error_text[CURL_ERROR_SIZE] = {};
-  long timeout_ms = std::max<long>(1, static_cast<long>(std::chrono::ceil<std::chrono::milliseconds>(timeout).count()));
   struct curl_blob roots {};
   std::string_view pem = trusted_roots();
   roots.data = const_cast<char*>(pem.data());
@@ -190,9 +228,18 @@ std::optional<HttpError> perform(Context& ctx, const PreparedRequest& request,
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_text);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, timeout_ms);
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
+  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, whole_milliseconds(timeout));
+  if (ctx.options.connect_timeout > std::chrono::nanoseconds::zero())
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, whole_milliseconds(ctx.options.connect_timeout));
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, ctx.options.max_redirects > 0 ? 1L : 0L);
+  if (ctx.options.max_redirects > 0) {
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, static_cast<long>(ctx.options.max_redirects));
+    // The header callback refuses every step away from https; this keeps
+    // curl itself to the same rule for a request that starts there.
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR,
+                     is_https(request.url) ? "https" : "http,https");
+  }
+  if (ctx.options.decode_content) curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &roots);
   curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
@@ -212,19 +259,25 @@ std::optional<HttpError> perform(Context& ctx, const PreparedRequest& request,
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.c_str());
 
   CURLcode code = curl_easy_perform(c);
-  if (ctx.redirect) return HttpError{HttpError::Kind::redirect, {}};
+  if (ctx.refused) return std::move(*ctx.refused);
   if (ctx.too_large) return HttpError{HttpError::Kind::too_large, {}};
   if (code == CURLE_OK) return std::nullopt;
   if (code == CURLE_OPERATION_TIMEDOUT) return HttpError{HttpError::Kind::timeout, {}};
   std::string description = error_text[0] ? error_text : curl_easy_strerror(code);
-  return network(description);
+  if (code == CURLE_TOO_MANY_REDIRECTS) return HttpError{HttpError::Kind::redirect, description};
+  HttpError error = network(description);
+  // curl refuses some heads part-way (a Content-Length that is no number);
+  // what had arrived may still matter to the caller.
+  if (ctx.in_head && ctx.block_status != 0)
+    error.head = ReplyHead{ctx.block_status, std::move(ctx.block_headers)};
+  return error;
 }
 
 std::atomic<std::size_t> g_running_transfers{0};
 
 void run_transfer(std::shared_ptr<Transfer> transfer, PreparedRequest request,
-                  std::chrono::nanoseconds timeout) {
-  Context ctx{.transfer = transfer};
+                  std::chrono::nanoseconds timeout, RequestOptions options) {
+  Context ctx{.transfer = transfer, .options = options};
   std::optional<HttpError> error{};
   try {
     error = perform(ctx, request, timeout);
@@ -244,12 +297,14 @@ void run_transfer(std::shared_ptr<Transfer> transfer, PreparedRequest request,
 }  // namespace
 
 void start_transfer(std::shared_ptr<Transfer> transfer, PreparedRequest request,
-                    std::chrono::nanoseconds timeout) {
+                    std::chrono::nanoseconds timeout, RequestOptions options) {
   ++g_running_transfers;
-  std::thread(run_transfer, std::move(transfer), std::move(request), timeout).detach();
+  std::thread(run_transfer, std::move(transfer), std::move(request), timeout, options).detach();
 }
 
-std::size_t running_transfers() { return g_running_transfers.load(); }
+std::size_t running_transfers() {
+  return g_running_transfers.load();
+}
 
 void abandon(Transfer& transfer) {
   std::lock_guard lock(transfer.mutex);

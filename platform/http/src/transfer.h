@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "http/options.h"
 #include "http/reply.h"
 #include "http/request.h"
 
@@ -38,7 +39,7 @@ struct Transfer {
 
 // Starts the detached request thread.
 void start_transfer(std::shared_ptr<Transfer> transfer, PreparedRequest request,
-                    std::chrono::nanoseconds timeout);
+                    std::chrono::nanoseconds timeout, RequestOptions options);
 
 void abandon(Transfer& transfer);
 std::size_t running_transfers();

@@ -33,7 +33,8 @@ PreparedRequest get(const HttpServer& server, std::string_view path = "/") {
 
 TEST(FetchReply, ReturnsErrorStatusesAsReplies) {
   HttpServer server([](const RecordedRequest&) {
-    return ScriptedReply{.status = 404, .headers = {{"Content-Type", "application/json"}},
+    return ScriptedReply{.status = 404,
+                         .headers = {{"Content-Type", "application/json"}},
                          .body = R"({"error":"nope"})"};
   });
   auto reply = fetch_reply(get(server), 5s, {}, kProviderLimit);
@@ -83,7 +84,8 @@ TEST(FetchReply, TimesOutOnASilentServerAndStopsTheTransfer) {
 
 TEST(FetchReply, CancelsBeforeSendingAndWhileWaiting) {
   HttpServer server([](const RecordedRequest&) { return ScriptedReply{.never_answer = true}; });
-  auto already = fetch_reply(get(server), 5s, [] { return true; }, kProviderLimit);
+  auto already = fetch_reply(
+      get(server), 5s, [] { return true; }, kProviderLimit);
   ASSERT_FALSE(already);
   EXPECT_EQ(already.error().text(), "The operation was aborted.");
   EXPECT_TRUE(server.requests().empty());
@@ -94,7 +96,8 @@ TEST(FetchReply, CancelsBeforeSendingAndWhileWaiting) {
     flag = true;
   });
   auto start = std::chrono::steady_clock::now();
-  auto reply = fetch_reply(get(server), 90s, [&] { return flag.load(); }, kProviderLimit);
+  auto reply = fetch_reply(
+      get(server), 90s, [&] { return flag.load(); }, kProviderLimit);
   ASSERT_FALSE(reply);
   EXPECT_EQ(reply.error().kind, Kind::cancelled);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
@@ -128,14 +131,18 @@ TEST(FetchReply, SendsTheLatestOfHeadersDifferingInCaseAndDefaultContentTypes) {
       {{{"Content-Type", "a"}, {"content-type", "b"}}, TextBody{"hi"}, "b"},
       {{}, TextBody{"hi"}, "text/plain;charset=UTF-8"},
       {{}, BytesBody{"raw"}, ""},
-      {{}, FormBody{{{.name = "model", .data = "m"}}}, "multipart/form-data; boundary=----formdata-kiv-"},
+      {{},
+       FormBody{{{.name = "model", .data = "m"}}},
+       "multipart/form-data; boundary=----formdata-kiv-"},
   };
   for (const Case& c : cases) {
-    PreparedRequest request{.method = "POST", .url = server.url(), .headers = c.headers, .body = c.body};
+    PreparedRequest request{
+        .method = "POST", .url = server.url(), .headers = c.headers, .body = c.body};
     ASSERT_TRUE(fetch_reply(request, 5s, {}, kProviderLimit));
     RecordedRequest seen = server.requests().back();
     EXPECT_LE(seen.header_count("content-type"), 1u);
-    EXPECT_TRUE(seen.header("content-type").starts_with(c.expected_type)) << seen.header("content-type");
+    EXPECT_TRUE(seen.header("content-type").starts_with(c.expected_type))
+        << seen.header("content-type");
     if (c.expected_type.empty()) {
       EXPECT_EQ(seen.header_count("content-type"), 0u);
     }
@@ -153,8 +160,8 @@ TEST(FetchReply, SendsBodiesWithDelete) {
 
 TEST(StreamReply, HandsBackTheHeadAndReadsTheBodyAsItDrips) {
   HttpServer server([](const RecordedRequest&) {
-    return ScriptedReply{.body = "data: one\n\ndata: two\n\n", .drip_bytes = 5,
-                         .drip_interval = 20ms};
+    return ScriptedReply{
+        .body = "data: one\n\ndata: two\n\n", .drip_bytes = 5, .drip_interval = 20ms};
   });
   auto stream = stream_reply(get(server), 5s, {});
   ASSERT_TRUE(stream) << stream.error().text();
@@ -167,6 +174,24 @@ TEST(StreamReply, HandsBackTheHeadAndReadsTheBodyAsItDrips) {
     body += **chunk;
   }
   EXPECT_EQ(body, "data: one\n\ndata: two\n\n");
+}
+
+TEST(StreamReply, BytesBeforeADroppedConnectionReachTheReader) {
+  HttpServer server([](const RecordedRequest&) {
+    return ScriptedReply{.body = std::string(300'000, 'x'), .drop_after = 120'000};
+  });
+  // The drop often lands before the caller wakes to the head: over a few
+  // rounds that race goes both ways.
+  for (int round = 0; round < 10; ++round) {
+    auto stream = stream_reply(get(server), 5s, {});
+    ASSERT_TRUE(stream) << stream.error().text();
+    std::string body;
+    HttpResult<std::optional<std::string>> chunk;
+    while ((chunk = stream->next_chunk()) && *chunk) body += **chunk;
+    ASSERT_FALSE(chunk);
+    EXPECT_EQ(chunk.error().kind, Kind::network);
+    EXPECT_EQ(body, std::string(120'000, 'x'));
+  }
 }
 
 TEST(StreamReply, ReadingStopsAtTheCallDeadline) {
@@ -194,10 +219,10 @@ TEST(EncodeForm, EscapesNamesAndUsesFreshBoundaries) {
   EXPECT_NE(first.content_type, second.content_type);
   std::string boundary = first.content_type.substr(first.content_type.find("=") + 1);
   EXPECT_EQ(boundary.size(), 17u + 16u);
-  std::string expected = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"a%22b\"\r\n\r\n1\r\n" +
-                         "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; " +
-                         "filename=\"x%0Ay.wav\"\r\nContent-Type: audio/wav\r\n\r\nRIFF\r\n--" +
-                         boundary + "--\r\n";
+  std::string expected =
+      "--" + boundary + "\r\nContent-Disposition: form-data; name=\"a%22b\"\r\n\r\n1\r\n" + "--" +
+      boundary + "\r\nContent-Disposition: form-data; name=\"file\"; " +
+      "filename=\"x%0Ay.wav\"\r\nContent-Type: audio/wav\r\n\r\nRIFF\r\n--" + boundary + "--\r\n";
   EXPECT_EQ(first.body, expected);
 }
 

@@ -23,7 +23,8 @@ bool bus_answers(const std::string& address, const char* name) {
   bool ok = false;
   if (connection) {
     dbus_connection_set_exit_on_disconnect(connection, FALSE);
-    if (dbus_bus_register(connection, &error)) ok = name == nullptr || dbus_bus_name_has_owner(connection, name, &error);
+    if (dbus_bus_register(connection, &error))
+      ok = name == nullptr || dbus_bus_name_has_owner(connection, name, &error);
     dbus_connection_close(connection);
     dbus_connection_unref(connection);
   }
@@ -63,11 +64,13 @@ SecretServiceBus::~SecretServiceBus() {
 bool SecretServiceBus::start_bus() {
   std::filesystem::path socket = m_folder / "bus";
   std::filesystem::path config = m_folder / "bus.conf";
-  std::ofstream(config) << R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+  std::ofstream(config)
+      << R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
-  <listen>unix:path=)" << socket.string() << R"(</listen>
+  <listen>unix:path=)"
+      << socket.string() << R"(</listen>
   <auth>EXTERNAL</auth>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
@@ -78,7 +81,9 @@ bool SecretServiceBus::start_bus() {
 )";
   auto bus = ChildProcess::spawn({"dbus-daemon",
                                   {"--config-file=" + config.string(), "--nofork", "--nopidfile"},
-                                  StdioMode::null, StdioMode::null, StdioMode::null});
+                                  StdioMode::null,
+                                  StdioMode::null,
+                                  StdioMode::null});
   if (!bus) {
     m_error = bus.error().message;
     return false;
@@ -103,7 +108,9 @@ bool SecretServiceBus::start_keyring() {
        {"HOME=" + home.string(), "XDG_RUNTIME_DIR=" + runtime.string(),
         "XDG_DATA_HOME=" + (home / "data").string(), "DBUS_SESSION_BUS_ADDRESS=" + m_address,
         "gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"},
-       StdioMode::pipe, StdioMode::null, StdioMode::null});
+       StdioMode::pipe,
+       StdioMode::null,
+       StdioMode::null});
   if (!keyring) {
     m_error = keyring.error().message;
     return false;
@@ -133,8 +140,11 @@ ChildRun SecretServiceBus::secret_tool(const std::vector<std::string>& arguments
 bool SecretServiceBus::lock_login_keyring() const {
   ChildCommand command;
   command.program = "dbus-send";
-  command.arguments = {"--bus=" + m_address, "--dest=org.freedesktop.secrets", "--print-reply",
-                       "/org/freedesktop/secrets", "org.freedesktop.Secret.Service.Lock",
+  command.arguments = {"--bus=" + m_address,
+                       "--dest=org.freedesktop.secrets",
+                       "--print-reply",
+                       "/org/freedesktop/secrets",
+                       "org.freedesktop.Secret.Service.Lock",
                        "array:objpath:/org/freedesktop/secrets/collection/login"};
   command.time_limit = std::chrono::seconds(10);
   ChildRun run = run_child_process(command);

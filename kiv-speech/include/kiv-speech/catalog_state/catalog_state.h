@@ -65,6 +65,11 @@ struct CatalogState {
 
   std::mutex speed_log_lock;
   std::optional<SpeedLog> speed_log{};
+  // Saves of the speed log land in the order their snapshots were taken: a
+  // slower writer with an older snapshot never overwrites a newer file.
+  std::uint64_t speed_log_version = 0;
+  std::mutex speed_log_save_lock;
+  std::uint64_t speed_log_saved_version = 0;
 };
 
 std::shared_ptr<CatalogState> new_catalog_state(std::filesystem::path folder,

@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "base/secret_string.h"
+#include "kiv-speech/providers/credential_checks.h"
 #include "kiv-speech/providers/credentials.h"
 
 namespace kiv::speech {
@@ -55,6 +57,14 @@ std::optional<std::filesystem::path> key_file_path(const CredentialStore& store,
                                                    std::string_view provider_id);
 // The key file's name, "-", and the first 16 hex digits of the SHA-256 of its path.
 std::string secret_account(const std::filesystem::path& key_file);
+
+// Reads the store for the request builders: the values only when they were
+// found.
+CredentialLoader credential_loader(const CredentialStore& store);
+// Writes a provider's checked values to the store (an empty list removes
+// them); the settings form's saver.
+std::function<bool(std::string_view provider_id, const Credentials& credentials)> credential_saver(
+    const CredentialStore& store);
 
 // One text for a provider's values: the bare key when that is all there is,
 // else a compact JSON object of the non-empty pairs.

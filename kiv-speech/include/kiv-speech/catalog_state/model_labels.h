@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kiv-i18n/translate.h"
+#include "kiv-speech/local/local_model.h"
 #include "kiv-speech/providers/catalog_records.h"
 
 namespace kiv::speech {
@@ -32,12 +33,12 @@ std::string source_line(std::string_view fetched_at, std::string_view source, st
                         std::string_view language, const i18n::TranslateFn& translate);
 
 // "just now", "3 hours ago", …; empty when the text is no timestamp.
-std::string relative_when(std::string_view timestamp, std::int64_t now_ms, std::string_view language,
-                          const i18n::TranslateFn& translate);
+std::string relative_when(std::string_view timestamp, std::int64_t now_ms,
+                          std::string_view language, const i18n::TranslateFn& translate);
 
-// The voice panel's request to download the selected local model; the caller
-// passes that model's name and size (empty and 0 when none is selected).
-std::string model_needed_text(std::string_view model_name, std::uint64_t size_bytes,
-                              std::string_view language, const i18n::TranslateFn& translate);
+// The voice panel's request to download the selected local model, with its
+// name and size (both empty when there is none).
+std::string model_needed_text(const SpeechModelChoices& speech_models, std::string_view language,
+                              const i18n::TranslateFn& translate);
 
 }  // namespace kiv::speech

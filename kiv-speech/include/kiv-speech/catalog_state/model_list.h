@@ -19,8 +19,8 @@ inline constexpr auto kCloudListTimeout = std::chrono::seconds(8);
 
 // None when the provider has no list request of its own (the gateway's list
 // is shared; some providers have none).
-SpeechResult<std::optional<http::PreparedRequest>> model_list_request(const ProviderInfo& provider,
-                                                                      const Credentials& credentials);
+SpeechResult<std::optional<http::PreparedRequest>> model_list_request(
+    const ProviderInfo& provider, const Credentials& credentials);
 
 // Blocks until the reply or the time-out (1.5 s local, 8 s cloud). None: no
 // list request for this provider.

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kiv-speech/catalog_state/provider_services.h"
+#include "kiv-speech/local/speech_service.h"
 
 namespace kiv::speech {
 
@@ -25,16 +25,20 @@ inline constexpr std::size_t kMaxSpeedIds = 60;
 
 // Step text "transcribe" or "cleanup". An unknown provider or step gives an
 // empty list; blocks on a model-list request or a gateway speed fetch.
-std::vector<ModelOption> list_model_options(const ProviderServices& services,
+std::vector<ModelOption> list_model_options(const SpeechService& service,
                                             std::string_view provider_id, std::string_view step,
                                             const std::vector<std::string>& speed_ids);
 
-std::vector<ModelOption> model_options(const ProviderServices& services, const ProviderInfo& provider,
+std::vector<ModelOption> model_options(const SpeechService& service, const ProviderInfo& provider,
                                        Step step, const std::vector<std::string>& speed_ids);
 
 std::vector<ModelOption> gateway_options(const RemoteModelList& models, Step step,
                                          std::span<const std::string_view> preferred_ids,
                                          const std::string& fetched_at);
+
+// One gateway model as a choice: its id and name, marked recommended when
+// featured, priced per minute (batch transcription) or per million tokens.
+ModelOption gateway_option(const RemoteModel& model, const std::string& fetched_at, bool featured);
 
 // The gateway model's price key: per-second or token price for transcription,
 // input plus output for clean-up.

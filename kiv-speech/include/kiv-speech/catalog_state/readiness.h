@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "kiv-speech/catalog_state/provider_services.h"
+#include "kiv-speech/local/speech_service.h"
 
 namespace kiv::speech {
 
@@ -31,19 +31,21 @@ struct ProviderReadiness {
 std::string_view readiness_badge_key(std::uint8_t state);
 
 // Blocks on the secure store and, for local servers, on a check of at most 1.5 s.
-ProviderReadiness provider_readiness(const ProviderServices& services, const ProviderInfo& provider);
-std::optional<ProviderReadiness> transcription_engine_readiness(const ProviderServices& services,
+ProviderReadiness provider_readiness(const SpeechService& service, const ProviderInfo& provider);
+std::optional<ProviderReadiness> transcription_engine_readiness(const SpeechService& service,
                                                                 const ProviderInfo& provider);
-std::optional<ProviderReadiness> cleanup_engine_readiness(const ProviderServices& services,
+std::optional<ProviderReadiness> cleanup_engine_readiness(const SpeechService& service,
                                                           const ProviderInfo& provider);
 // There is no device speech engine on Linux.
 ProviderReadiness device_speech_readiness();
 
-// Gets the chosen local engine ready before the user speaks: the caller
-// passes the first provider the transcription step would use and the
-// selected local model (null when none). Cloud providers need nothing; the
-// device speech helper does not exist here.
-void prepare_speech_engine(LocalSpeech& local, std::string_view first_transcription_provider,
-                           const LocalModel* selected_local_model);
+struct DictationPrefs;  // kiv-speech/dictation/speech_backends.h
+
+// Gets the engine of the first provider the transcription step would use
+// ready before the user speaks: the selected local model is loaded into the
+// worker. Cloud providers need nothing, and the device speech helper does
+// not exist here. Blocks while the worker starts.
+void prepare_speech_engine(const SpeechService& service, const DictationPrefs& settings,
+                           std::string_view language);
 
 }  // namespace kiv::speech

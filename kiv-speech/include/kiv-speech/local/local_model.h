@@ -58,6 +58,15 @@ const LocalModel* local_model_or_default(std::string_view model_id);
 const LocalModel* find_local_model(const std::vector<LocalModel>& catalogue,
                                    std::string_view model_id);
 
+// The "speechModels" setting: "transcribe:<provider>" / "cleanup:<provider>"
+// -> model id.
+using SpeechModelChoices = std::map<std::string, std::string, std::less<>>;
+
+// The local model in use: the valid choice kept for transcription with the
+// provider "local", else the default entry; none only when the catalogue
+// lacks the default.
+const LocalModel* selected_local_model(const SpeechModelChoices& speech_models);
+
 // Every language code any entry lists, sorted byte-wise, each once.
 const std::vector<std::string>& local_model_languages();
 

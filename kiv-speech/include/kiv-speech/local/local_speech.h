@@ -11,13 +11,12 @@
 
 #include "kiv-speech/local/apple_speech.h"
 #include "kiv-speech/local/model_store.h"
+#include "kiv-speech/local/speech_service.h"
 #include "kiv-speech/local/vocabulary.h"
 #include "kiv-speech/local/worker_client.h"
 
 namespace kiv::speech {
 
-// The model file host; a setting whose default is the Hugging Face host.
-inline constexpr std::string_view kDefaultModelHost = "https://huggingface.co";
 inline constexpr std::chrono::seconds kHelperIdleDelay{600};
 
 struct LocalSpeechConfig {

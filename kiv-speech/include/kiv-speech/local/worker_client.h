@@ -71,7 +71,9 @@ struct PendingRuns {
 
 struct StderrTail {
   std::mutex mutex;
+  std::condition_variable ended_changed;
   std::string bytes{};  // the last 2000 bytes the worker wrote to standard error
+  bool ended = false;   // the worker's standard error reached its end
 };
 
 struct WorkerClient {

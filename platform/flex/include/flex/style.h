@@ -80,15 +80,27 @@ struct TrackSize {
   static TrackSize minmax(TrackBreadth min, TrackBreadth max) { return {min, max}; }
 };
 
+// How often a repeat() entry repeats: a count, or as many times as fit the
+// container (auto-fill), with the repetitions no item landed in dropped
+// afterwards (auto-fit). A template holds at most one automatic repeat.
+enum class Repetition : unsigned char { count, auto_fill, auto_fit };
+
 // An entry of a template: one track or repeat(count, tracks...).
 struct TrackListEntry {
-  std::uint16_t repeat = 1;  // 1 for a single track
+  std::uint16_t repeat = 1;  // 1 for a single track; unused when automatic
   std::vector<TrackSize> tracks;
+  Repetition repetition = Repetition::count;
   bool operator==(const TrackListEntry&) const = default;
 
   static TrackListEntry single(TrackSize t) { return {1, {t}}; }
   static TrackListEntry repeated(std::uint16_t n, std::vector<TrackSize> t) {
     return {n, std::move(t)};
+  }
+  static TrackListEntry auto_fill(std::vector<TrackSize> t) {
+    return {1, std::move(t), Repetition::auto_fill};
+  }
+  static TrackListEntry auto_fit(std::vector<TrackSize> t) {
+    return {1, std::move(t), Repetition::auto_fit};
   }
 };
 

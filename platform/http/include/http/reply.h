@@ -14,10 +14,22 @@
 
 namespace kiv::http {
 
+// As much of a reply's head as was read before the client refused the rest
+// of it (a malformed Content-Length, say).
+struct ReplyHead {
+  std::uint16_t status = 0;
+  std::vector<Header> headers{};  // lower-case names, in the reply's order
+  bool operator==(const ReplyHead&) const = default;
+};
+
 struct HttpError {
   enum class Kind { cancelled, timeout, redirect, too_large, network };
   Kind kind = Kind::network;
-  std::string description;  // for `network`: what failed
+  // For `network`: what failed. For a followed redirect that was refused
+  // (too many, or down to http): why.
+  std::string description;
+  // Only for a `network` failure that struck inside a reply's head.
+  std::optional<ReplyHead> head{};
 
   // The text a user may see: "The operation timed out." and the like.
   std::string text() const;

@@ -1,0 +1,127 @@
+#include "oskel/element_equality.h"
+
+#include <algorithm>
+
+#include "oskel/edit_binding.h"
+
+namespace oskel {
+namespace {
+
+// Rc slots: the same record, or equal by the rule.
+template <class T, class RecordEqual>
+bool shared_equal(const Rc<T>& a, const Rc<T>& b, RecordEqual&& record_equal) {
+  if (a.same_as(b)) return true;
+  return optional_record_equal(a, b, record_equal);
+}
+
+template <class T>
+bool same_record(const Rc<T>& a, const Rc<T>& b) {
+  return a.same_as(b);
+}
+
+template <class List, class EntryEqual>
+bool list_equal(const List& a, const List& b, EntryEqual&& entry_equal) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), entry_equal);
+}
+
+bool look_equal(const LookDescription& a, const LookDescription& b) {
+  if (a.reveal_edge != b.reveal_edge) return false;
+  if (a.reveal_edge != 255 && !(a.reveal_extent == b.reveal_extent)) return false;
+  return a.opacity == b.opacity && a.scale == b.scale && a.pivot_x == b.pivot_x &&
+         a.pivot_y == b.pivot_y && a.offset_x == b.offset_x && a.offset_y == b.offset_y &&
+         a.fraction_x == b.fraction_x && a.fraction_y == b.fraction_y && a.blur == b.blur &&
+         a.level == b.level && a.flags == b.flags;
+}
+
+bool content_equal(const ContentBinding& a, const ContentBinding& b) {
+  return a.cell == b.cell && a.signal == b.signal && a.word == b.word;
+}
+
+bool live_binding_equal(const LiveBinding& a, const LiveBinding& b) {
+  return a.signal == b.signal && a.kind == b.kind && a.transition_kind == b.transition_kind &&
+         a.transition_duration == b.transition_duration &&
+         a.transition_bounce == b.transition_bounce;
+}
+
+bool matched_id_equal(const MatchedId& a, const MatchedId& b) {
+  const bool same_id = a.id == b.id || (a.id && b.id && *a.id == *b.id);
+  return same_id && a.flight_spring == b.flight_spring;
+}
+
+}  // namespace
+
+bool element_style_equal(const LayoutStyle& a, const LayoutStyle& b) {
+  if (a.is_compact() && b.is_compact()) return layout_style_compact_equal(a, b);
+  return layout_style_equal(a, b);
+}
+
+bool gradient_equal(const Gradient& a, const Gradient& b) {
+  if (a.kind != b.kind) return false;
+  const int geometry = a.kind == 0 ? 4 : 1;
+  for (int i = 0; i < geometry; ++i)
+    if (!(a.geometry[i] == b.geometry[i])) return false;
+  if (a.stop_count != b.stop_count) return false;
+  const size_t stops = std::min<size_t>(a.stop_count, Gradient::kMaxStops);
+  for (size_t i = 0; i < stops; ++i)
+    if (!(a.stops[i] == b.stops[i])) return false;
+  return true;
+}
+
+bool presence_equal(const PresenceSpec& a, const PresenceSpec& b) {
+  return a.enter == b.enter && a.exit == b.exit && look_equal(a.enter_look, b.enter_look) &&
+         look_equal(a.exit_look, b.exit_look) && a.exit_hidden == b.exit_hidden;
+}
+
+bool vector_shape_equal(const VectorShape& a, const VectorShape& b) {
+  for (int i = 0; i < 4; ++i)
+    if (!(a.frame[i] == b.frame[i])) return false;
+  return list_equal(a.paths, b.paths, [](const FilledPath& x, const FilledPath& y) {
+    return x.color == y.color && x.points == y.points;
+  });
+}
+
+bool extras_equal(const ElementExtras& a, const ElementExtras& b) {
+  return a.shadows == b.shadows && a.rounded_shape == b.rounded_shape &&
+         a.rounded_radius == b.rounded_radius && a.icon == b.icon && a.icon_tint == b.icon_tint &&
+         optional_record_equal(a.gradient, b.gradient, gradient_equal) &&
+         same_record(a.shape_content, b.shape_content) &&
+         optional_record_equal(a.content, b.content, content_equal) &&
+         a.border_override == b.border_override && a.dash == b.dash &&
+         a.dash_length == b.dash_length && a.gap_length == b.gap_length &&
+         a.corner_radii == b.corner_radii && a.stroke == b.stroke && a.origin == b.origin &&
+         a.transform_origin == b.transform_origin && a.icon_turn == b.icon_turn &&
+         a.enter_delay == b.enter_delay && a.layout_transition_flag == b.layout_transition_flag &&
+         a.image_fit == b.image_fit;
+}
+
+bool props_equal(const ElementProps& a, const ElementProps& b) {
+  return a.cursor == b.cursor && a.press_scale_on == b.press_scale_on &&
+         a.press_scale == b.press_scale && a.on_press.same_as(b.on_press) &&
+         a.on_double_press.same_as(b.on_double_press) &&
+         a.on_secondary_press.same_as(b.on_secondary_press) && a.on_hover.same_as(b.on_hover) &&
+         a.on_hover_change.same_as(b.on_hover_change) && a.hover_delay_in == b.hover_delay_in &&
+         a.hover_delay_out == b.hover_delay_out && a.on_pointer_move.same_as(b.on_pointer_move) &&
+         a.on_drag.same_as(b.on_drag) && a.on_drag_start.same_as(b.on_drag_start) &&
+         a.on_drag_end.same_as(b.on_drag_end);
+}
+
+bool element_equal(const Element& a, const Element& b) {
+  if (a.edit_binding || b.edit_binding) return false;
+  return a.kind == b.kind && a.key_text == b.key_text && a.label_text == b.label_text &&
+         a.tooltip_text == b.tooltip_text && a.background_color == b.background_color &&
+         a.border_color == b.border_color && a.second_fill_color == b.second_fill_color &&
+         a.further_paint_color == b.further_paint_color && a.radii == b.radii &&
+         a.border_width == b.border_width && a.opacity_value == b.opacity_value &&
+         a.second_factor == b.second_factor && a.secure == b.secure &&
+         a.subtree_flag == b.subtree_flag && a.tooltip_flag == b.tooltip_flag &&
+         a.layout_transition == b.layout_transition && element_style_equal(a.style, b.style) &&
+         same_record(a.text, b.text) && same_record(a.callbacks, b.callbacks) &&
+         shared_equal(a.extras, b.extras, extras_equal) &&
+         shared_equal(a.props, b.props, props_equal) &&
+         optional_record_equal(a.presence_spec, b.presence_spec, presence_equal) &&
+         optional_record_equal(a.flight_match, b.flight_match, matched_id_equal) &&
+         list_equal(a.live_bindings, b.live_bindings, live_binding_equal) &&
+         list_equal(a.children, b.children, element_equal);
+}
+
+}  // namespace oskel

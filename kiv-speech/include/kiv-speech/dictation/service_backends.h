@@ -1,44 +1,30 @@
 #pragma once
-// The dictation pipeline's backends made from the speech service's parts:
-// the provider view (credential store, catalogue state, transport, catalogue)
-// and the local speech half. Start-up builds one record and shares it.
+// The dictation pipeline's backends made from the speech service that
+// start-up builds, and the settings-facing provider checks that go with it.
 
-#include <memory>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "kiv-speech/catalog_state/provider_services.h"
 #include "kiv-speech/catalog_state/readiness.h"
 #include "kiv-speech/dictation/speech_backends.h"
+#include "kiv-speech/local/speech_service.h"
 
 namespace kiv::speech {
 
-SpeechBackends speech_backends(const ProviderServices& services, std::shared_ptr<LocalSpeech> local);
+// Every part shared with the service: the catalogue, credentials, transport,
+// local speech half, speed log, gateway list and prices.
+SpeechBackends speech_backends(const SpeechService& service);
 
 // Each run goes to the catalogue state's speed log (speed-log.json).
 SpeedRecorder speed_recorder(std::shared_ptr<CatalogState> catalog);
-// The gateway's current list: the fetched one when there is one, else the shipped one.
-std::function<GatewayModelList()> gateway_model_source(std::shared_ptr<CatalogState> catalog);
-// A model's price for a step from the catalogue, the price list and the gateway list.
-PriceLookup price_lookup(std::shared_ptr<CatalogState> catalog,
-                         std::shared_ptr<const std::vector<ProviderInfo>> providers);
-
-// The gateway entry's price for "gateway"; otherwise the catalogue model of
-// the step with the price list's facts filled in. None without a price.
-std::optional<ModelPrice> price_for_model_step(const std::vector<ProviderInfo>& catalog,
-                                               std::string_view provider_id, bool transcription,
-                                               std::string_view model_id,
-                                               const std::vector<ModelFacts>& price_list,
-                                               const std::vector<RemoteModel>& gateway_models);
 
 // Every catalogue provider's readiness, each decided on a thread of its own,
 // all joined before it returns; in catalogue order.
 std::vector<std::pair<std::string, ProviderReadiness>> provider_readiness_overview(
-    const ProviderServices& services);
+    const SpeechService& service);
 
 // What the settings window's test button shows: 0 failed, 1 no key,
 // 2 not running, 3 passed, 4 key rejected, 5 timed out, 6 unavailable,
@@ -50,7 +36,7 @@ struct ProviderTest {
 };
 
 // One check request with the model chosen for the provider's test step.
-ProviderTest test_provider(const ProviderServices& services, std::string_view provider_id,
+ProviderTest test_provider(const SpeechService& service, std::string_view provider_id,
                            const DictationPrefs& prefs);
 
 }  // namespace kiv::speech

@@ -22,16 +22,20 @@ namespace {
 using namespace kiv::speech;
 
 const std::string kTranscript =
-    "so the plan for today is to ship the build. then we post the notes and ping the team about the "
+    "so the plan for today is to ship the build. then we post the notes and ping the team about "
+    "the "
     "review on thursday";
 const std::string kCleaned =
     "The plan for today is to ship the build. Then we post the notes and ping the team about the "
     "review on Thursday.";
 
-std::string transcription_body() { return kiv::json::dump_json(kiv::json::Json{{"text", kTranscript}}); }
+std::string transcription_body() {
+  return kiv::json::dump_json(kiv::json::Json{{"text", kTranscript}});
+}
 std::string chat_body() {
-  kiv::json::Json body = {{"choices", kiv::json::Json::array({{{"message", {{"content", kCleaned}}}}})},
-                          {"usage", {{"prompt_tokens", 1100}, {"completion_tokens", 30}}}};
+  kiv::json::Json body = {
+      {"choices", kiv::json::Json::array({{{"message", {{"content", kCleaned}}}}})},
+      {"usage", {{"prompt_tokens", 1100}, {"completion_tokens", 30}}}};
   return kiv::json::dump_json(body);
 }
 
@@ -43,7 +47,8 @@ class InstantTransport : public HttpTransport {
     kiv::http::HttpReply reply;
     reply.status = 200;
     reply.headers = {{"content-type", "application/json"}};
-    reply.body = request.url.find("/audio/transcriptions") != std::string::npos ? m_transcription : m_chat;
+    reply.body =
+        request.url.find("/audio/transcriptions") != std::string::npos ? m_transcription : m_chat;
     return reply;
   }
 
@@ -55,24 +60,27 @@ class InstantTransport : public HttpTransport {
 std::string ten_second_take() {
   std::vector<float> samples(10 * kSpeechRate);
   for (std::size_t i = 0; i < samples.size(); ++i)
-    samples[i] = 0.2f * std::sin(static_cast<float>(i) * 0.07f) * std::sin(static_cast<float>(i) * 0.0004f);
+    samples[i] =
+        0.2f * std::sin(static_cast<float>(i) * 0.07f) * std::sin(static_cast<float>(i) * 0.0004f);
   return encode_wav(samples, kSpeechRate);
 }
 
-SpeechBackends bench_backends(std::shared_ptr<const HttpTransport> transport, const std::string& origin) {
+SpeechBackends bench_backends(std::shared_ptr<const HttpTransport> transport,
+                              const std::string& origin) {
   SpeechBackends backends;
   backends.transport = std::move(transport);
   ProviderHosts hosts;
   for (const auto& [id, host] : default_provider_hosts()) hosts[id] = origin;
-  backends.providers = std::make_shared<const std::vector<ProviderInfo>>(build_provider_catalog(hosts));
+  backends.providers =
+      std::make_shared<const std::vector<ProviderInfo>>(build_provider_catalog(hosts));
   backends.load_credentials = [](std::string_view) {
     Credentials list;
     list.push_back({"apiKey", kiv::SecretString("sk-bench-12345678")});
     return std::optional<Credentials>(list);
   };
   backends.environment_languages = std::vector<std::string>{"en-US"};
-  backends.record_speed = [](Step, std::string_view, std::string_view, double, std::optional<double>,
-                             std::optional<double>) {};
+  backends.record_speed = [](Step, std::string_view, std::string_view, double,
+                             std::optional<double>, std::optional<double>) {};
   backends.model_price = [](std::string_view, bool, std::string_view) {
     ModelPrice price;
     price.per_minute = 0.006;
@@ -109,8 +117,9 @@ void BM_DictationLoopback(benchmark::State& state) {
   kiv::testkit::HttpServer server([](const kiv::testkit::RecordedRequest& request) {
     kiv::testkit::ScriptedReply reply;
     reply.headers = {{"Content-Type", "application/json"}};
-    reply.body = request.target.find("/audio/transcriptions") != std::string::npos ? transcription_body()
-                                                                                  : chat_body();
+    reply.body = request.target.find("/audio/transcriptions") != std::string::npos
+                     ? transcription_body()
+                     : chat_body();
     return reply;
   });
   run_dictations(state, bench_backends(new_http_transport(), server.url("")));

@@ -38,7 +38,8 @@ class CompanionTest : public ::testing::Test {
     dir.write(std::string(kCleanupCompanionName), fixture(name), mode);
   }
   std::expected<std::string, SpeechError> ask(std::optional<CancelToken> cancel = std::nullopt) {
-    return run_cleanup_companion(dir.path(), "Fix it.", "<transcript>\nbuy milk\n</transcript>", cancel);
+    return run_cleanup_companion(dir.path(), "Fix it.", "<transcript>\nbuy milk\n</transcript>",
+                                 cancel);
   }
   TempDir dir;
 };
@@ -125,7 +126,8 @@ SpeechBackends companion_backends(const std::filesystem::path& folder) {
   helper.cleanup = StepModels<ChatApi>{"device-model", {}, ChatApi::DeviceHelper};
   helper.is_local = true;
   SpeechBackends backends;
-  backends.providers = std::make_shared<const std::vector<ProviderInfo>>(std::vector<ProviderInfo>{helper});
+  backends.providers =
+      std::make_shared<const std::vector<ProviderInfo>>(std::vector<ProviderInfo>{helper});
   backends.companion_folder = folder;
   backends.environment_languages = std::vector<std::string>{"en-US"};
   return backends;
@@ -135,12 +137,14 @@ TEST_F(CompanionTest, ServesTheCleanUpAndALenientVoiceEdit) {
   SpeechBackends backends = companion_backends(dir.path());
   DictationPrefs prefs;
   prefs.cleanup_provider = "device-cleanup";
-  dir.write(std::string(kCleanupCompanionName),
-            "#!/bin/sh\ncat >/dev/null\nprintf '%s' '{\"text\":\"We are done. Then we go home.\"}'\n", 0755);
+  dir.write(
+      std::string(kCleanupCompanionName),
+      "#!/bin/sh\ncat >/dev/null\nprintf '%s' '{\"text\":\"We are done. Then we go home.\"}'\n",
+      0755);
   std::vector<SpeechCandidate> candidates = {{{}, "device-model", backends.providers->front()}};
   ::testing::internal::CaptureStderr();
-  CleanupResult cleaned = run_cleanup_step(backends, "we are done then we go home. bye", true, "en-US",
-                                           candidates, std::nullopt);
+  CleanupResult cleaned = run_cleanup_step(backends, "we are done then we go home. bye", true,
+                                           "en-US", candidates, std::nullopt);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "cleanup reply changed the words; kept the pre-pass\n");
   EXPECT_EQ(cleaned.text, "we are done then we go home. bye");

@@ -37,10 +37,13 @@ TEST(DictationService, ADictationLeavesItsRunsInTheSpeedLogFileAndPricesItsSteps
   ProviderServer server;
   SpeechBackends backends = speech_backends(loopback_service(config, server));
   // Keys come from the test; the rest is the service's.
-  backends.load_credentials = loopback_backends(server, {{"openai", "sk-test-12345678"}}).load_credentials;
+  backends.load_credentials =
+      loopback_backends(server, {{"openai", "sk-test-12345678"}}).load_credentials;
   backends.environment_languages = std::vector<std::string>{"en-US"};
-  server.on("/v1/audio/transcriptions", json_reply(R"({"text":"buy milk and eggs tomorrow. then call the bank"})"));
-  server.on("/v1/chat/completions", chat_reply("Buy milk and eggs tomorrow. Then call the bank.", 900, 12));
+  server.on("/v1/audio/transcriptions",
+            json_reply(R"({"text":"buy milk and eggs tomorrow. then call the bank"})"));
+  server.on("/v1/chat/completions",
+            chat_reply("Buy milk and eggs tomorrow. Then call the bank.", 900, 12));
   DictationPrefs prefs;
   prefs.transcribe_provider = "openai";
   prefs.cleanup_provider = "openai";
@@ -56,7 +59,8 @@ TEST(DictationService, ADictationLeavesItsRunsInTheSpeedLogFileAndPricesItsSteps
   ASSERT_EQ(transcribe.size(), 1u);
   ASSERT_EQ(cleanup.size(), 1u);
   EXPECT_GT(transcribe[0]["ms"].get<double>(), 0);
-  EXPECT_DOUBLE_EQ(transcribe[0]["audioSeconds"].get<double>(), static_cast<double>(recording.size() - 44) / 32000);
+  EXPECT_DOUBLE_EQ(transcribe[0]["audioSeconds"].get<double>(),
+                   static_cast<double>(recording.size() - 44) / 32000);
   EXPECT_EQ(cleanup[0]["completionTokens"], 12);
   EXPECT_FALSE(cleanup[0].contains("audioSeconds"));
 
@@ -93,7 +97,7 @@ TEST(DictationService, TestsAProviderForTheSettingsButton) {
   EXPECT_EQ(test_provider(service, "duzazareru", prefs), (ProviderTest{"", 7}));
   EXPECT_EQ(test_provider(service, "openai", prefs), (ProviderTest{"", 1}));
   EXPECT_EQ(test_provider(service, "lmstudio", prefs).kind, 2);  // nothing listens there
-  EXPECT_EQ(test_provider(service, "ollama", prefs).kind, 0);     // 404: the server answered wrongly
+  EXPECT_EQ(test_provider(service, "ollama", prefs).kind, 0);    // 404: the server answered wrongly
   server.on("/api/tags", json_reply(R"({"models":[]})"));
   EXPECT_EQ(test_provider(service, "ollama", prefs), (ProviderTest{"", 3}));
 }

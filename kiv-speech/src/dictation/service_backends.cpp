@@ -48,7 +48,9 @@ std::vector<std::pair<std::string, ProviderReadiness>> provider_readiness_overvi
     std::vector<std::jthread> threads;
     threads.reserve(catalog.size());
     for (std::size_t i = 0; i < catalog.size(); ++i) {
-      threads.emplace_back([&, i] { out[i] = {catalog[i].id, provider_readiness(service, catalog[i])}; });
+      threads.emplace_back([&, i] {
+        out[i] = {catalog[i].id, provider_readiness(service, catalog[i])};
+      });
     }
   }
   return out;

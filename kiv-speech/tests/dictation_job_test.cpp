@@ -134,12 +134,47 @@ struct CleanupCase {
 
 TEST_F(DictationJobTest, CleanUpFollowsTheSwitchTheShortPathAndTheGuard) {
   const CleanupCase cases[] = {
-      {"short path", "I I think the the plan is is fine", true, "en", {"en-US"}, "Nope", "I think the plan is is fine", 0, false, ""},
+      {"short path",
+       "I I think the the plan is is fine",
+       true,
+       "en",
+       {"en-US"},
+       "Nope",
+       "I think the plan is is fine",
+       0,
+       false,
+       ""},
       {"short and plain", "buy milk", true, "en", {"en-US"}, "Nope", "buy milk", 0, false, ""},
-      {"guard rejects", "we are done. then we go home", true, "en", {"en-US"}, "We're done. Then we go home.",
-       "we are done. then we go home", 1, true, "cleanup reply changed the words; kept the pre-pass\n"},
-      {"switch off, English", "Um, so we ship today.", false, "en", {"en-US"}, std::nullopt, "So we ship today.", 0, false, ""},
-      {"switch off, German", "Um, so we ship today.", false, "de", {"de-DE"}, std::nullopt, "Um, so we ship today.", 0, false, ""},
+      {"guard rejects",
+       "we are done. then we go home",
+       true,
+       "en",
+       {"en-US"},
+       "We're done. Then we go home.",
+       "we are done. then we go home",
+       1,
+       true,
+       "cleanup reply changed the words; kept the pre-pass\n"},
+      {"switch off, English",
+       "Um, so we ship today.",
+       false,
+       "en",
+       {"en-US"},
+       std::nullopt,
+       "So we ship today.",
+       0,
+       false,
+       ""},
+      {"switch off, German",
+       "Um, so we ship today.",
+       false,
+       "de",
+       {"de-DE"},
+       std::nullopt,
+       "Um, so we ship today.",
+       0,
+       false,
+       ""},
       {"fillers only", "um uh. uh um", true, "en", {"en-US"}, "x", "um uh. uh um", 0, true, ""},
   };
   for (const CleanupCase& c : cases) {
@@ -167,7 +202,8 @@ TEST_F(DictationJobTest, CleanUpFollowsTheSwitchTheShortPathAndTheGuard) {
 }
 
 TEST_F(DictationJobTest, ARejectedReplyStillCarriesItsCost) {
-  server.on("/v1/audio/transcriptions", json_reply(transcript_json("we are done. then we go home")));
+  server.on("/v1/audio/transcriptions",
+            json_reply(transcript_json("we are done. then we go home")));
   server.on("/v1/chat/completions", chat_reply("We're done. Then we go home.", 1000, 10));
   ::testing::internal::CaptureStderr();
   DictationOutcome outcome = run(spoken_wav("buy_milk"));
@@ -175,6 +211,27 @@ TEST_F(DictationJobTest, ARejectedReplyStillCarriesItsCost) {
   EXPECT_EQ(outcome.text, "we are done. then we go home");
   ASSERT_TRUE(outcome.figures.cleanup);
   EXPECT_DOUBLE_EQ(outcome.figures.cleanup->cost, 0.00027);
+}
+
+TEST_F(DictationJobTest, AFailedCleanUpFallsBackWithoutShowingKeysOrAddresses) {
+  server.on("/v1/audio/transcriptions",
+            json_reply(transcript_json("we are done. then we go home")));
+  server.on(
+      "/v1/chat/completions",
+      json_reply(
+          std::string(
+              R"j({"error":"key sk-test-12345678 refused, see https://x.test/a?sig=abcdef123456"})j"),
+          500));
+  ::testing::internal::CaptureStderr();
+  DictationOutcome outcome = run(spoken_wav("buy_milk"));
+  std::string printed = ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(outcome.kind, DictationOutcome::Kind::done);
+  EXPECT_EQ(outcome.text, "we are done. then we go home");
+  EXPECT_TRUE(printed.starts_with("drov cleanup fell back: ")) << printed;
+  EXPECT_EQ(count_of(printed, "\n"), 1u);
+  EXPECT_EQ(printed.find(kKey), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("abcdef123456"), std::string::npos) << printed;
+  EXPECT_FALSE(outcome.figures.cleanup);
 }
 
 TEST_F(DictationJobTest, SilenceAndBadRecordingsStopBeforeAnyRequest) {
@@ -278,13 +335,38 @@ TEST_F(LocalDictationTest, ACloudFailureFallsBackToTheInstalledModelWithoutASpee
   EXPECT_TRUE(speed->copy().empty());
 }
 
+TEST_F(LocalDictationTest, ACancelDuringTheModelDownloadReturnsNothing) {
+  prefs.transcribe_provider = "local";
+  ScriptedReply slow{200, {}, model_text};
+  slow.drip_bytes = 1;
+  slow.drip_interval = 200ms;
+  server.on("/" + model.id + "/resolve/" + model.revision + "/" + model.filename, slow);
+  CancelToken cancel;
+  auto events = std::make_shared<StatusLog>();
+  StatusCallback cancel_on_download =
+      std::make_shared<const std::function<void(const DictationStatus&)>>(
+          [cancel, log = events->callback()](const DictationStatus& status) {
+            (*log)(status);
+            if (status.kind == Kind::downloading) cancel_token_cancel(cancel);
+          });
+  auto started = std::chrono::steady_clock::now();
+  DictationOutcome outcome =
+      run_dictation_job(backends, prefs, spoken_wav("buy_milk"), cancel_on_download, cancel);
+  EXPECT_EQ(outcome.kind, DictationOutcome::Kind::nothing);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+  auto kinds = events->kinds();
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), Kind::transcribing), 0);
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), Kind::failure), 0);
+}
+
 // A cancel at each step returns nothing, without a Failure event, soon.
 TEST_F(DictationJobTest, CancellingAtEachStepReturnsNothing) {
   struct Case {
     const char* name;
     bool cancel_in_transcription;
   };
-  for (const Case c : {Case{"during the transcription", true}, Case{"during the clean-up", false}}) {
+  for (const Case c :
+       {Case{"during the transcription", true}, Case{"during the clean-up", false}}) {
     SCOPED_TRACE(c.name);
     ProviderServer slow;
     backends = loopback_backends(slow, {{"openai", kKey}}, speed);
@@ -312,7 +394,8 @@ TEST_F(DictationJobTest, CancellingAtEachStepReturnsNothing) {
 
 TEST_F(DictationJobTest, ASlowCleanUpModelIsAbandonedForThePrePass) {
   backends.limits.cleanup_attempt = 100ms;
-  server.on("/v1/audio/transcriptions", json_reply(transcript_json("um we are done. then we go home")));
+  server.on("/v1/audio/transcriptions",
+            json_reply(transcript_json("um we are done. then we go home")));
   ScriptedReply slow = chat_reply("We are done. Then we go home.");
   slow.delay = 3s;
   server.on("/v1/chat/completions", slow);

@@ -22,7 +22,9 @@
 namespace kiv::speech {
 namespace {
 
-std::size_t line_count(std::string_view text) { return dictation_test::count_of(text, "\n") + 1; }
+std::size_t line_count(std::string_view text) {
+  return dictation_test::count_of(text, "\n") + 1;
+}
 
 TEST(DictationPrompts, HaveTheirExactSizes) {
   struct Case {
@@ -43,10 +45,18 @@ TEST(DictationPrompts, HaveTheirExactSizes) {
 
 TEST(DictationCost, FormatsAndRoundsAmounts) {
   const double inf = std::numeric_limits<double>::infinity();
-  const std::pair<double, const char*> texts[] = {
-      {0, "$0"},          {-0.5, "$0"},       {inf, "$0"},          {std::nan(""), "$0"},
-      {0.0000005, "<$0.000001"}, {0.000001, "$0.000001"}, {0.0001, "$0.0001"}, {0.00123, "$0.0012"},
-      {0.00005, "$0.00005"}, {0.0099996, "$0.01"}, {0.01, "$0.01"},    {1.5, "$1.50"}};
+  const std::pair<double, const char*> texts[] = {{0, "$0"},
+                                                  {-0.5, "$0"},
+                                                  {inf, "$0"},
+                                                  {std::nan(""), "$0"},
+                                                  {0.0000005, "<$0.000001"},
+                                                  {0.000001, "$0.000001"},
+                                                  {0.0001, "$0.0001"},
+                                                  {0.00123, "$0.0012"},
+                                                  {0.00005, "$0.00005"},
+                                                  {0.0099996, "$0.01"},
+                                                  {0.01, "$0.01"},
+                                                  {1.5, "$1.50"}};
   for (auto [amount, text] : texts) EXPECT_EQ(format_cost(amount), text) << amount;
   EXPECT_DOUBLE_EQ(round_cost(0.1234567851), 0.12345679);
   DictationFigures tiny = build_dictation_figures(StepCost{"m", 0.000000004}, std::nullopt);
@@ -58,7 +68,8 @@ TEST(DictationCost, PricesCleanupsAndTranscriptions) {
   ModelPricing tokens;
   tokens.input = "0.000001";
   tokens.output = "0.000002";
-  EXPECT_DOUBLE_EQ(cleanup_cost(std::string(1000, 'o'), tokens, std::string(4000, 'i'), {}), 0.0015);
+  EXPECT_DOUBLE_EQ(cleanup_cost(std::string(1000, 'o'), tokens, std::string(4000, 'i'), {}),
+                   0.0015);
   EXPECT_DOUBLE_EQ(cleanup_cost("\U0001F600", tokens, "", {}), 0.000002);  // one emoji: one token
   Usage reported;
   reported.cost_usd = 0;
@@ -105,7 +116,8 @@ TEST(DictationCost, ReadsNoteFiguresDefensively) {
   EXPECT_FALSE(item(R"({"model":"m"})"));
   EXPECT_FALSE(item(R"("m")"));
 
-  json::Json only_cleanup = json::parse_json(R"({"cleanup":{"model":"gpt-5-mini","cost":0.0012}})").value();
+  json::Json only_cleanup =
+      json::parse_json(R"({"cleanup":{"model":"gpt-5-mini","cost":0.0012}})").value();
   auto figures = figures_from_note(only_cleanup);
   ASSERT_TRUE(figures);
   EXPECT_FALSE(figures->transcription);
@@ -125,10 +137,14 @@ TEST(SpeechChoice, ResolvesTheSpeechLanguage) {
     std::vector<std::string> tags;
     const char* language;
   };
-  const Case cases[] = {{"system", {"fr-CA", "en-US"}, "fr-CA"}, {"system", {}, "en-US"},
-                        {"fr", {"fr-CA"}, "fr-CA"},              {"FR", {"fr-CA"}, "FR"},
-                        {"pt-BR", {"pt-PT"}, "pt-BR"},           {"de", {"en-US", "de-AT"}, "de-AT"}};
-  for (const Case& c : cases) EXPECT_EQ(resolve_speech_language(c.setting, c.tags), c.language) << c.setting;
+  const Case cases[] = {{"system", {"fr-CA", "en-US"}, "fr-CA"},
+                        {"system", {}, "en-US"},
+                        {"fr", {"fr-CA"}, "fr-CA"},
+                        {"FR", {"fr-CA"}, "FR"},
+                        {"pt-BR", {"pt-PT"}, "pt-BR"},
+                        {"de", {"en-US", "de-AT"}, "de-AT"}};
+  for (const Case& c : cases)
+    EXPECT_EQ(resolve_speech_language(c.setting, c.tags), c.language) << c.setting;
   EXPECT_EQ(language_part("EN_gb"), "en");
 }
 
@@ -145,8 +161,8 @@ TEST(SpeechChoice, OrdersProvidersAndPicksModels) {
   EXPECT_EQ(step_providers(catalog, Step::cleanup, "duzazareru"), V{});  // excluded entry
 
   std::map<std::string, std::string, std::less<>> models = {{"transcribe:openai", "../etc"},
-                                                             {"cleanup:openai", "gpt-5-nano"},
-                                                             {"cleanup:anthropic", "a//b"}};
+                                                            {"cleanup:openai", "gpt-5-nano"},
+                                                            {"cleanup:anthropic", "a//b"}};
   EXPECT_EQ(selected_model(models, catalog, Step::transcription, "openai"), "gpt-4o-transcribe");
   EXPECT_EQ(selected_model(models, catalog, Step::cleanup, "openai"), "gpt-5-nano");
   EXPECT_EQ(selected_model(models, catalog, Step::cleanup, "nonsense"), "");
@@ -177,7 +193,8 @@ TEST(SpeechChoice, CandidatesNeedUsableCredentials) {
   prefs.transcribe_provider = "groq";  // no key saved
   auto ids = [&](Step step) {
     std::vector<std::string> out;
-    for (const SpeechCandidate& c : speech_candidates(backends, prefs, step)) out.push_back(c.provider.id);
+    for (const SpeechCandidate& c : speech_candidates(backends, prefs, step))
+      out.push_back(c.provider.id);
     return out;
   };
   EXPECT_EQ(ids(Step::transcription), std::vector<std::string>{"local"});
@@ -223,7 +240,8 @@ TEST(CredentialValues, SavesOnlyWholeValidForms) {
   EXPECT_TRUE(store("openai", R"({"apiKey":"  sk-12345678 "})"));
   EXPECT_TRUE(store("openai", "null"));
   EXPECT_TRUE(store("openai", nullptr));
-  EXPECT_EQ(saved, (std::vector<std::pair<std::string, std::size_t>>{{"openai", 1}, {"openai", 0}, {"openai", 0}}));
+  EXPECT_EQ(saved, (std::vector<std::pair<std::string, std::size_t>>{
+                       {"openai", 1}, {"openai", 0}, {"openai", 0}}));
 
   Credentials list;
   set_credential_value(list, "apiKey", "a");
@@ -250,9 +268,11 @@ TEST(TranscriptText, NormalisesAndCleansReplies) {
       {"   \n ", std::nullopt},
       {"```\nx```", "```\nx```"},
   };
-  for (const auto& [reply, cleaned] : replies) EXPECT_EQ(clean_model_reply(reply), cleaned) << reply;
+  for (const auto& [reply, cleaned] : replies)
+    EXPECT_EQ(clean_model_reply(reply), cleaned) << reply;
   EXPECT_EQ(cleanup_user_message(" a ", ""), "<transcript>\na\n</transcript>");
-  EXPECT_EQ(cleanup_user_message("a", " Maren "), "<transcript>\na\n</transcript>\n<dictionary>\nMaren\n</dictionary>");
+  EXPECT_EQ(cleanup_user_message("a", " Maren "),
+            "<transcript>\na\n</transcript>\n<dictionary>\nMaren\n</dictionary>");
 }
 
 TEST(VoiceEditText, UnwrapsResultsAndKeepsSpacing) {
@@ -326,7 +346,8 @@ TEST(TagText, ParsesRepliesDefensively) {
       {std::string("\xFF\xFE junk"), {}, {}, {"\uFFFD\uFFFD junk"}},
       {"tag\x01", {}, {}, {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(parse_tag_reply(c.reply, c.known, c.own), c.tags) << c.reply;
+  for (const Case& c : cases)
+    EXPECT_EQ(parse_tag_reply(c.reply, c.known, c.own), c.tags) << c.reply;
   EXPECT_FALSE(worth_suggesting_tags("  " + std::string(39, 'x') + "\n"));
   EXPECT_TRUE(worth_suggesting_tags(std::string(40, 'x')));
   ChatPrompt prompt = tag_request(std::string(2500, 'n'), V(45, "t"));

@@ -35,7 +35,8 @@ using testkit::ScriptedReply;
 class TempDir {
  public:
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kiv-dictation-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "kiv-dictation-XXXXXX").string();
     EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
     m_path = pattern;
   }
@@ -44,7 +45,8 @@ class TempDir {
     std::filesystem::remove_all(m_path, ignored);
   }
   const std::filesystem::path& path() const { return m_path; }
-  std::filesystem::path write(const std::string& name, const std::string& bytes, int mode = 0644) const {
+  std::filesystem::path write(const std::string& name, const std::string& bytes,
+                              int mode = 0644) const {
     std::filesystem::path file = m_path / name;
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << bytes;
@@ -105,7 +107,8 @@ class ProviderServer {
   std::vector<RecordedRequest> requests(const std::string& path) const {
     std::vector<RecordedRequest> out;
     for (RecordedRequest& request : m_server.requests()) {
-      if (request.target.substr(0, request.target.find('?')) == path) out.push_back(std::move(request));
+      if (request.target.substr(0, request.target.find('?')) == path)
+        out.push_back(std::move(request));
     }
     return out;
   }
@@ -148,7 +151,8 @@ inline SpeechBackends loopback_backends(const ProviderServer& server,
   for (const auto& [id, host] : default_provider_hosts()) hosts[id] = server.origin();
   SpeechBackends backends;
   backends.transport = new_http_transport();
-  backends.providers = std::make_shared<const std::vector<ProviderInfo>>(build_provider_catalog(hosts));
+  backends.providers =
+      std::make_shared<const std::vector<ProviderInfo>>(build_provider_catalog(hosts));
   backends.load_credentials = [keys](std::string_view id) -> std::optional<Credentials> {
     auto found = keys.find(std::string(id));
     if (found == keys.end()) return std::nullopt;
@@ -175,20 +179,23 @@ inline std::string read_bytes(const std::filesystem::path& path) {
 
 // A sentence spoken by espeak-ng at build time, as the WAV the recorder hands on.
 inline std::string spoken_wav(const std::string& name) {
-  std::string bytes = read_bytes(std::string(KIV_BUILD_DIR) + "/testkit/speech_fixtures/" + name + ".f32");
+  std::string bytes =
+      read_bytes(std::string(KIV_BUILD_DIR) + "/testkit/speech_fixtures/" + name + ".f32");
   std::vector<float> samples(bytes.size() / 4);
   std::memcpy(samples.data(), bytes.data(), samples.size() * 4);
   return encode_wav(samples, kSpeechRate);
 }
 
 inline std::string silent_wav(double seconds) {
-  return encode_wav(std::vector<float>(static_cast<std::size_t>(seconds * kSpeechRate), 0.0f), kSpeechRate);
+  return encode_wav(std::vector<float>(static_cast<std::size_t>(seconds * kSpeechRate), 0.0f),
+                    kSpeechRate);
 }
 
 // Every status event, in order.
 struct StatusLog {
   std::shared_ptr<std::mutex> mutex = std::make_shared<std::mutex>();
-  std::shared_ptr<std::vector<DictationStatus>> events = std::make_shared<std::vector<DictationStatus>>();
+  std::shared_ptr<std::vector<DictationStatus>> events =
+      std::make_shared<std::vector<DictationStatus>>();
   StatusCallback callback() const {
     return std::make_shared<const std::function<void(const DictationStatus&)>>(
         [mutex = mutex, events = events](const DictationStatus& status) {
@@ -210,7 +217,8 @@ struct StatusLog {
 
 inline std::size_t count_of(std::string_view text, std::string_view part) {
   std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) ++count;
+  for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1))
+    ++count;
   return count;
 }
 

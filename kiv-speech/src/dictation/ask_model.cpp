@@ -27,7 +27,8 @@ std::expected<std::string, SpeechError> ask_model(const SpeechBackends& backends
   const std::vector<SpeechCandidate> candidates = speech_candidates(backends, prefs, Step::cleanup);
   SpeechError last = SpeechError::message("No cleanup model is set up");
   CancelToken child;
-  std::thread(watch_cancel, cancel, child, std::chrono::steady_clock::now() + backends.limits.ask).detach();
+  std::thread(watch_cancel, cancel, child, std::chrono::steady_clock::now() + backends.limits.ask)
+      .detach();
   const ChatContext context = chat_context(backends);
   const ChatPrompt prompt{std::string(system_text), std::string(user_text)};
 
@@ -57,8 +58,8 @@ std::expected<std::string, SpeechError> ask_model(const SpeechBackends& backends
 }
 
 std::string voice_edit_user_message(std::string_view selection, std::string_view instruction) {
-  return "<instruction>\n" + std::string(trim_whitespace_bom(instruction)) + "\n</instruction>\n<text>\n" +
-         std::string(selection) + "\n</text>";
+  return "<instruction>\n" + std::string(trim_whitespace_bom(instruction)) +
+         "\n</instruction>\n<text>\n" + std::string(selection) + "\n</text>";
 }
 
 std::optional<std::string> unwrap_result_tags(std::string_view reply, bool lenient) {

@@ -75,7 +75,8 @@ std::expected<ChatReply, SpeechError> chat_with_candidate(const ChatContext& con
     case ChatApi::DeviceHelper: {
       if (!context.companion_folder)
         return std::unexpected(SpeechError::message("cleanup helper is missing"));
-      auto text = run_cleanup_companion(*context.companion_folder, prompt.system, prompt.user, cancel);
+      auto text =
+          run_cleanup_companion(*context.companion_folder, prompt.system, prompt.user, cancel);
       if (!text) return std::unexpected(text.error());
       ChatReply reply;
       reply.text = std::move(*text);
@@ -93,9 +94,10 @@ std::expected<ChatReply, SpeechError> chat_with_candidate(const ChatContext& con
         }
       }
       json::Json body = build_gateway_chat_body(candidate.model_id, entry, prompt, true);
-      auto reply = post_cleanup_chat(*context.transport, credential_value(candidate.credentials, "apiKey"),
-                                     body, [](std::string_view) {}, cancel, std::nullopt,
-                                     context.gateway_timeout, gateway_origin(provider));
+      auto reply = post_cleanup_chat(
+          *context.transport, credential_value(candidate.credentials, "apiKey"), body,
+          [](std::string_view) {}, cancel, std::nullopt, context.gateway_timeout,
+          gateway_origin(provider));
       if (reply) return reply;
       if (reply.error().is_cancelled() || cancel_token_is_cancelled(cancel))
         return std::unexpected(SpeechError::cancelled());

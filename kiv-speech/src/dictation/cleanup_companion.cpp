@@ -11,14 +11,16 @@ namespace {
 
 bool something_at(const std::filesystem::path& path) {
   std::error_code error;
-  return std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found &&
+  return std::filesystem::symlink_status(path, error).type() !=
+             std::filesystem::file_type::not_found &&
          !error;
 }
 
 // The first `count` characters of valid UTF-8.
 std::string first_characters(std::string_view text, std::size_t count) {
   std::size_t at = 0;
-  for (std::size_t n = 0; n < count && at < text.size(); ++n) at += decode_utf8_step(text.substr(at)).length;
+  for (std::size_t n = 0; n < count && at < text.size(); ++n)
+    at += decode_utf8_step(text.substr(at)).length;
   return std::string(text.substr(0, at));
 }
 
@@ -33,9 +35,11 @@ std::string program_text(const std::filesystem::path& program) {
 std::expected<std::string, SpeechError> run_cleanup_companion(
     const std::filesystem::path& companion_folder, std::string_view system_prompt,
     std::string_view user_message, const std::optional<CancelToken>& cancel) {
-  if (cancel && cancel_token_is_cancelled(*cancel)) return std::unexpected(SpeechError::cancelled());
+  if (cancel && cancel_token_is_cancelled(*cancel))
+    return std::unexpected(SpeechError::cancelled());
   std::filesystem::path program = companion_folder / kCleanupCompanionName;
-  if (!something_at(program)) return std::unexpected(SpeechError::message("cleanup helper is missing"));
+  if (!something_at(program))
+    return std::unexpected(SpeechError::message("cleanup helper is missing"));
 
   json::Json request = json::Json::object();
   request["instructions"] = std::string(system_prompt);
@@ -56,7 +60,8 @@ std::expected<std::string, SpeechError> run_cleanup_companion(
     case ChildOutcome::finished:
       break;
   }
-  if (cancel && cancel_token_is_cancelled(*cancel)) return std::unexpected(SpeechError::cancelled());
+  if (cancel && cancel_token_is_cancelled(*cancel))
+    return std::unexpected(SpeechError::cancelled());
   if (!run.status.success()) {
     std::string text = decode_utf8_lossy(run.stderr_bytes);
     std::string cut = first_characters(trim_whitespace_bom(text), kCompanionErrorChars);

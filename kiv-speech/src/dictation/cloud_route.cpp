@@ -8,7 +8,7 @@ RouteResult cloud_route(const SpeechBackends& backends, const SpeechCandidate& c
                         const TranscribeRequest& request) {
   send_status(request.status, {DictationStatus::Kind::transcribing, {}, 0, 0});
   if (!backends.transport) return std::unexpected(SpeechError::message("No network client"));
-  CloudTranscriptionRequest cloud{request.language, candidate.model_id, request.recording,
+  CloudTranscriptionRequest cloud{request.language, candidate.model_id,    request.recording,
                                   request.cancel,   candidate.credentials, candidate.provider,
                                   std::nullopt};
   std::expected<TranscriptResult, SpeechError> result;

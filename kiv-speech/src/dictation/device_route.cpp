@@ -10,14 +10,14 @@ namespace kiv::speech::routes {
 RouteResult device_route(const SpeechBackends& backends, const SpeechCandidate&,
                          const TranscribeRequest& request) {
   send_status(request.status, {DictationStatus::Kind::transcribing, {}, 0, 0});
-  Result<PrivateAudioFile> file =
-      PrivateAudioFile::create(backends.temporary_folder, "drov-voice-", "-apple.wav", request.recording);
+  Result<PrivateAudioFile> file = PrivateAudioFile::create(backends.temporary_folder, "drov-voice-",
+                                                           "-apple.wav", request.recording);
   if (!file) return std::unexpected(SpeechError::message(file.error().message));
   if (!backends.local || !backends.local->apple)
     return std::unexpected(SpeechError::message("Speech engine is missing"));
-  TranscriptResult text = transcribe_with_apple_helper(backends.local->apple,
-                                                       apple_helper_path(*backends.local),
-                                                       request.language, file->path(), request.cancel);
+  TranscriptResult text =
+      transcribe_with_apple_helper(backends.local->apple, apple_helper_path(*backends.local),
+                                   request.language, file->path(), request.cancel);
   if (!text) return std::unexpected(text.error());
   return RouteText{std::move(*text), {}};
 }

@@ -19,16 +19,21 @@ double price_of(const std::optional<std::string>& text) {
 
 std::string fixed_text(double x, int digits) {
   char buffer[64];
-  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed, digits);
+  auto [end, error] =
+      std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed, digits);
   if (error != std::errc()) return "0";
   return std::string(buffer, end);
 }
 
-double rounded_or_zero(double x) { return is_amount(x) ? round_cost(x) : 0; }
+double rounded_or_zero(double x) {
+  return is_amount(x) ? round_cost(x) : 0;
+}
 
 }  // namespace
 
-bool is_amount(double x) { return std::isfinite(x) && x > 0; }
+bool is_amount(double x) {
+  return std::isfinite(x) && x > 0;
+}
 
 double round_cost(double x) {
   double scaled = x * 100'000'000.0;
@@ -50,9 +55,12 @@ std::string format_cost(double x) {
 std::optional<ModelPricing> price_texts(const std::optional<ModelPrice>& price) {
   if (!price) return std::nullopt;
   ModelPricing out;
-  if (price->per_minute) out.transcription_duration_cost_per_second = js_number_to_text(*price->per_minute / 60);
-  if (price->input_per_million) out.input = js_number_to_text(*price->input_per_million / 1'000'000);
-  if (price->output_per_million) out.output = js_number_to_text(*price->output_per_million / 1'000'000);
+  if (price->per_minute)
+    out.transcription_duration_cost_per_second = js_number_to_text(*price->per_minute / 60);
+  if (price->input_per_million)
+    out.input = js_number_to_text(*price->input_per_million / 1'000'000);
+  if (price->output_per_million)
+    out.output = js_number_to_text(*price->output_per_million / 1'000'000);
   return out;
 }
 
@@ -63,10 +71,14 @@ std::optional<std::pair<std::string, double>> cost_item(const json::Json* value)
   const json::Json* cost = json::find_member(*value, "cost");
   if (!cost) return std::nullopt;
   std::optional<double> amount;
-  if (cost->is_null()) amount = 0;
-  else if (cost->is_boolean()) amount = cost->get<bool>() ? 1 : 0;
-  else if (cost->is_number()) amount = cost->get<double>();
-  else if (cost->is_string()) amount = js_number(cost->get_ref<const std::string&>());
+  if (cost->is_null())
+    amount = 0;
+  else if (cost->is_boolean())
+    amount = cost->get<bool>() ? 1 : 0;
+  else if (cost->is_number())
+    amount = cost->get<double>();
+  else if (cost->is_string())
+    amount = js_number(cost->get_ref<const std::string&>());
   if (!amount || !std::isfinite(*amount)) return std::nullopt;
   return std::pair{*model, *amount};
 }
@@ -125,7 +137,8 @@ DictationFigures build_dictation_figures(const std::optional<StepCost>& cleanup,
   DictationFigures figures;
   figures.transcription = transcription;
   figures.cleanup = cleanup;
-  if (figures.transcription) figures.transcription->cost = rounded_or_zero(figures.transcription->cost);
+  if (figures.transcription)
+    figures.transcription->cost = rounded_or_zero(figures.transcription->cost);
   if (figures.cleanup) figures.cleanup->cost = rounded_or_zero(figures.cleanup->cost);
   double sum = (figures.transcription ? figures.transcription->cost : 0) +
                (figures.cleanup ? figures.cleanup->cost : 0);
@@ -149,15 +162,18 @@ std::optional<DictationFigures> figures_from_note(const json::Json& value) {
 json::Json figures_to_note(const DictationFigures& figures) {
   json::Json out = json::Json::object();
   if (figures.transcription)
-    out["transcription"] = {{"model", figures.transcription->model}, {"cost", figures.transcription->cost}};
-  if (figures.cleanup) out["cleanup"] = {{"model", figures.cleanup->model}, {"cost", figures.cleanup->cost}};
+    out["transcription"] = {{"model", figures.transcription->model},
+                            {"cost", figures.transcription->cost}};
+  if (figures.cleanup)
+    out["cleanup"] = {{"model", figures.cleanup->model}, {"cost", figures.cleanup->cost}};
   return out;
 }
 
 std::string cost_breakdown_text(const DictationFigures& figures) {
   std::string out;
   if (figures.transcription)
-    out = "Transcription " + figures.transcription->model + " " + format_cost(figures.transcription->cost);
+    out = "Transcription " + figures.transcription->model + " " +
+          format_cost(figures.transcription->cost);
   if (figures.cleanup) {
     if (!out.empty()) out += "\n";
     out += "Cleanup " + figures.cleanup->model + " " + format_cost(figures.cleanup->cost);

@@ -12,7 +12,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-DictationOutcome nothing() { return {}; }
+DictationOutcome nothing() {
+  return {};
+}
 
 // The transcription's label and cost: an on-device engine is named and free.
 StepCost transcription_step_cost(const SpeechBackends& backends, const TranscribeOutcome& heard) {
@@ -23,14 +25,16 @@ StepCost transcription_step_cost(const SpeechBackends& backends, const Transcrib
   std::optional<ModelPrice> price;
   if (backends.model_price) price = backends.model_price(heard.provider_id, true, heard.model_id);
   GatewayModelList gateway = gateway_model_snapshot(backends);
-  std::optional<StepPricing> pricing = step_pricing(heard.provider_id, heard.model_id, *gateway, price);
+  std::optional<StepPricing> pricing =
+      step_pricing(heard.provider_id, heard.model_id, *gateway, price);
   std::optional<ModelPricing> unit_prices;
   double minimum = 0;
   if (pricing) {
     unit_prices = pricing->pricing;
     minimum = pricing->minimum_seconds;
   }
-  return {heard.model_id, transcription_cost(unit_prices, heard.usage, minimum, heard.audio_seconds)};
+  return {heard.model_id,
+          transcription_cost(unit_prices, heard.usage, minimum, heard.audio_seconds)};
 }
 
 }  // namespace
@@ -39,8 +43,10 @@ DictationOutcome run_dictation_job(const SpeechBackends& backends, const Dictati
                                    std::string_view recording, const StatusCallback& status_in,
                                    const CancelToken& cancel) {
   const StatusCallback status = status_in;
-  const std::string language = resolve_speech_language(prefs.language, environment_languages(backends));
-  const std::vector<SpeechCandidate> candidates = speech_candidates(backends, prefs, Step::transcription);
+  const std::string language =
+      resolve_speech_language(prefs.language, environment_languages(backends));
+  const std::vector<SpeechCandidate> candidates =
+      speech_candidates(backends, prefs, Step::transcription);
   for (const SpeechCandidate& candidate : candidates) warn_unlisted_language(candidate, language);
 
   const Clock::time_point start = Clock::now();
@@ -60,9 +66,10 @@ DictationOutcome run_dictation_job(const SpeechBackends& backends, const Dictati
   if (!candidates.empty() && transcription.provider_id == candidates.front().provider.id &&
       backends.record_speed) {
     auto elapsed = Clock::now() - start;
-    double ms = elapsed.count() < 0 ? 0 : std::chrono::duration<double, std::milli>(elapsed).count();
-    backends.record_speed(Step::transcription, transcription.provider_id, transcription.model_id, ms,
-                          transcription.recording_seconds, std::nullopt);
+    double ms =
+        elapsed.count() < 0 ? 0 : std::chrono::duration<double, std::milli>(elapsed).count();
+    backends.record_speed(Step::transcription, transcription.provider_id, transcription.model_id,
+                          ms, transcription.recording_seconds, std::nullopt);
   }
   if (cancel_token_is_cancelled(cancel)) return nothing();
 
@@ -72,13 +79,15 @@ DictationOutcome run_dictation_job(const SpeechBackends& backends, const Dictati
       send_status(status, {DictationStatus::Kind::cleaning, {}, 0, 0});
     cleanup_candidates = speech_candidates(backends, prefs, Step::cleanup);
   }
-  CleanupResult cleaned = run_cleanup_step(backends, transcription.transcript, prefs.clean_transcripts,
-                                           language, cleanup_candidates, cancel);
+  CleanupResult cleaned =
+      run_cleanup_step(backends, transcription.transcript, prefs.clean_transcripts, language,
+                       cleanup_candidates, cancel);
   if (cancel_token_is_cancelled(cancel)) return nothing();
 
   DictationOutcome done;
   done.kind = DictationOutcome::Kind::done;
-  done.figures = build_dictation_figures(cleaned.usage, transcription_step_cost(backends, transcription));
+  done.figures =
+      build_dictation_figures(cleaned.usage, transcription_step_cost(backends, transcription));
   done.cost_text = done.figures.cost > 0 ? format_cost(done.figures.cost) : std::string();
   done.text = std::move(cleaned.text);
   done.transcript = transcription.transcript;

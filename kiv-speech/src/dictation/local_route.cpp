@@ -27,7 +27,8 @@ bool local_model_installed(const SpeechBackends& backends, std::string_view mode
   const LocalModel* model = local_model_for(backends, model_id);
   if (!model) return false;
   std::error_code error;
-  auto size = std::filesystem::file_size(model_file_path(*backends.local->downloads, *model), error);
+  auto size =
+      std::filesystem::file_size(model_file_path(*backends.local->downloads, *model), error);
   return !error && size == model->size;
 }
 
@@ -49,9 +50,10 @@ RouteResult local_route(const SpeechBackends& backends, const SpeechCandidate& c
   StatusCallback status = request.status;
   auto listener = std::make_shared<const std::function<void(const DownloadProgress&)>>(
       [status](const DownloadProgress& event) {
-        send_status(status, {event.kind == ProgressKind::failed ? DictationStatus::Kind::failure
-                                                                : DictationStatus::Kind::downloading,
-                             event.text, event.done, event.total});
+        send_status(status,
+                    {event.kind == ProgressKind::failed ? DictationStatus::Kind::failure
+                                                        : DictationStatus::Kind::downloading,
+                     event.text, event.done, event.total});
       });
   auto path = ensure_model_file(local->downloads, *model, listener, request.cancel);
   if (!path) return std::unexpected(path.error());

@@ -36,7 +36,9 @@ std::string_view trim_start(std::string_view text) {
   return text.substr(begin);
 }
 
-bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+bool is_continuation(unsigned char byte) {
+  return (byte & 0xC0) == 0x80;
+}
 
 // The largest character boundary not above `at`.
 std::size_t boundary_at_or_before(std::string_view text, std::size_t at) {
@@ -47,7 +49,8 @@ std::size_t boundary_at_or_before(std::string_view text, std::size_t at) {
 
 // Just after the last sentence end in the window, or npos.
 std::size_t after_last_sentence_end(std::string_view window) {
-  static constexpr std::string_view kEnds[] = {"\n", ".", "!", "?", "\u0964", "\u3002", "\uFF01", "\uFF1F"};
+  static constexpr std::string_view kEnds[] = {"\n",     ".",      "!",      "?",
+                                               "\u0964", "\u3002", "\uFF01", "\uFF1F"};
   std::size_t best = std::string_view::npos;
   for (std::string_view end : kEnds) {
     std::size_t at = window.rfind(end);
@@ -58,7 +61,9 @@ std::size_t after_last_sentence_end(std::string_view window) {
   return best;
 }
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_ascii_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // One list marker removed from the start, or the line unchanged.
 bool strip_marker(std::string_view& line) {
@@ -95,7 +100,8 @@ std::vector<std::string> split_for_summary(std::string_view text, std::size_t li
     std::size_t cut = e;
     if (std::size_t paragraph = window.rfind("\n\n"); paragraph != std::string_view::npos) {
       cut = paragraph == 0 ? e : s + paragraph;
-    } else if (std::size_t sentence = after_last_sentence_end(window); sentence != std::string_view::npos) {
+    } else if (std::size_t sentence = after_last_sentence_end(window);
+               sentence != std::string_view::npos) {
       cut = s + sentence;
     } else if (std::size_t space = window.rfind(' '); space != std::string_view::npos) {
       cut = space == 0 ? e : s + space;
@@ -114,7 +120,8 @@ std::string summary_points(std::string_view answer, std::size_t most) {
   std::size_t start = 0;
   while (start <= answer.size() && kept < most) {
     std::size_t end = answer.find('\n', start);
-    std::string_view line = answer.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    std::string_view line =
+        answer.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     if (line.ends_with('\r')) line.remove_suffix(1);
     line = trim(line);
     while (strip_marker(line)) {
@@ -143,7 +150,8 @@ std::expected<std::string, SpeechError> summarize_note(const SpeechBackends& bac
     if (pieces.size() < 2) break;
     std::string points;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
-      auto answer = ask_model(backends, prefs, kSummaryPartPrompt, summary_user_message(pieces[i]), cancel);
+      auto answer =
+          ask_model(backends, prefs, kSummaryPartPrompt, summary_user_message(pieces[i]), cancel);
       if (!answer) return answer;
       if (i > 0) points += '\n';
       points += summary_points(*answer, kPointsPerPiece);

@@ -21,7 +21,9 @@ std::string default_model(const ProviderInfo& provider, Step step) {
   return provider.cleanup ? provider.cleanup->default_model : std::string();
 }
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char ascii_lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 }  // namespace
 
@@ -82,12 +84,11 @@ std::vector<SpeechCandidate> speech_candidates(const SpeechBackends& backends,
     const ProviderInfo* entry = find_provider_in(catalog, id);
     if (!entry) continue;
     CredentialLoader none = [](std::string_view) { return std::optional<Credentials>(); };
-    std::optional<Credentials> credentials =
-        load_provider_credentials(backends.load_credentials ? backends.load_credentials : none,
-                                  *entry);
+    std::optional<Credentials> credentials = load_provider_credentials(
+        backends.load_credentials ? backends.load_credentials : none, *entry);
     if (!credentials) continue;
-    out.push_back({std::move(*credentials), selected_model(prefs.speech_models, catalog, step, id),
-                   *entry});
+    out.push_back(
+        {std::move(*credentials), selected_model(prefs.speech_models, catalog, step, id), *entry});
   }
   return out;
 }
@@ -123,10 +124,11 @@ EngineKind transcription_engine_kind(const SpeechBackends& backends, const Dicta
 bool speech_helper_present(const std::optional<std::filesystem::path>& companion_folder) {
   if (!companion_folder) return false;
   std::error_code error;
-  return std::filesystem::exists(std::filesystem::symlink_status(*companion_folder / "kiv-speech", error));
+  return std::filesystem::exists(
+      std::filesystem::symlink_status(*companion_folder / "kiv-speech", error));
 }
 
-void prefetch_gateway_models(const SpeechBackends& backends, const DictationPrefs& prefs) {
+void refresh_gateway_models_if_used(const SpeechBackends& backends, const DictationPrefs& prefs) {
   if (prefs.transcribe_provider != "gateway" && prefs.cleanup_provider != "gateway") return;
   if (!backends.refresh_gateway_models) return;
   std::thread(backends.refresh_gateway_models).detach();

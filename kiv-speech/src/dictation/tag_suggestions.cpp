@@ -45,7 +45,9 @@ bool splits_pieces(char32_t c) {
   return c == '\n' || c == ',' || c == ';' || c == 0xFF0C || c == 0x3001;
 }
 
-bool leading_junk(char32_t c) { return c == '\t' || c == ' ' || c == '#' || c == '*' || c == '-' || c == 0x2022; }
+bool leading_junk(char32_t c) {
+  return c == '\t' || c == ' ' || c == '#' || c == '*' || c == '-' || c == 0x2022;
+}
 bool edge_junk(char32_t c) {
   return c == '\t' || c == '\r' || c == ' ' || c == '"' || c == '\'' || c == '.' || c == '`';
 }
@@ -71,11 +73,19 @@ std::string normalize_piece(std::u32string_view piece) {
 
 bool forbidden(char32_t c) {
   if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;
-  if (c < 0x80 && c != '-' && std::string_view("!\"#$%&'()*+,./:;<=>?@[\\]^_`{|}~").find(static_cast<char>(c)) != std::string_view::npos)
+  if (c < 0x80 && c != '-' &&
+      std::string_view("!\"#$%&'()*+,./:;<=>?@[\\]^_`{|}~").find(static_cast<char>(c)) !=
+          std::string_view::npos)
     return true;
   switch (c) {
-    case 0x3002: case 0xFF0C: case 0x3001: case 0x0964:
-    case 0xFF01: case 0xFF1F: case 0xFF1A: case 0xFF1B:
+    case 0x3002:
+    case 0xFF0C:
+    case 0x3001:
+    case 0x0964:
+    case 0xFF01:
+    case 0xFF1F:
+    case 0xFF1A:
+    case 0xFF1B:
       return true;
     default:
       return false;
@@ -100,7 +110,8 @@ bool worth_suggesting_tags(std::string_view note_body) {
 }
 
 ChatPrompt tag_request(std::string_view note_body, const std::vector<std::string>& known_tags) {
-  std::string user = "<note>\n" + first_characters(trim(note_body), kTagNoteCharacters) + "\n</note>";
+  std::string user =
+      "<note>\n" + first_characters(trim(note_body), kTagNoteCharacters) + "\n</note>";
   if (!known_tags.empty()) {
     user += "\n<existing>\n";
     for (std::size_t i = 0; i < known_tags.size() && i < kTagKnownTags; ++i) {
@@ -158,13 +169,16 @@ std::expected<std::vector<std::string>, SpeechError> suggest_tags(
   const ProviderInfo* provider = find_backend_provider(backends, prefs.cleanup_provider);
   if (!provider || !provider->is_local || provider->base_url.empty() || !provider->cleanup)
     return std::unexpected(SpeechError::message("No local model proposes tags"));
-  std::string model = selected_model(prefs.speech_models, catalog_of(backends), Step::cleanup, provider->id);
-  if (model.empty()) return std::unexpected(SpeechError::message(provider->name + " has no model chosen"));
+  std::string model =
+      selected_model(prefs.speech_models, catalog_of(backends), Step::cleanup, provider->id);
+  if (model.empty())
+    return std::unexpected(SpeechError::message(provider->name + " has no model chosen"));
 
   SpeechCandidate candidate{{}, std::move(model), *provider};
   CancelToken token;
   std::thread(cancel_after, token, backends.limits.tags).detach();
-  auto reply = chat_with_candidate(chat_context(backends), candidate, tag_request(note_body, known_tags), token);
+  auto reply = chat_with_candidate(chat_context(backends), candidate,
+                                   tag_request(note_body, known_tags), token);
   cancel_token_cancel(token);
   if (!reply) return std::unexpected(reply.error());
   return parse_tag_reply(reply->text, known_tags, note_tags);

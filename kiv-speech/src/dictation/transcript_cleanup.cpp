@@ -19,7 +19,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using AttemptResult = std::expected<ChatReply, SpeechError>;
 
-void say(const std::string& line) { std::fputs((line + "\n").c_str(), stderr); }
+void say(const std::string& line) {
+  std::fputs((line + "\n").c_str(), stderr);
+}
 
 // The text without trailing white space of the clean-up set.
 std::string_view trim_end(std::string_view text) {
@@ -35,7 +37,8 @@ std::string_view trim_end(std::string_view text) {
 
 std::size_t character_count(std::string_view text) {
   std::size_t count = 0;
-  for (std::size_t at = 0; at < text.size(); ++count) at += decode_utf8_step(text.substr(at)).length;
+  for (std::size_t at = 0; at < text.size(); ++count)
+    at += decode_utf8_step(text.substr(at)).length;
   return count;
 }
 
@@ -81,7 +84,8 @@ double elapsed_ms(Clock::time_point start) {
 }  // namespace
 
 std::string cleanup_user_message(std::string_view text, std::string_view dictionary) {
-  std::string message = "<transcript>\n" + std::string(trim_whitespace_bom(text)) + "\n</transcript>";
+  std::string message =
+      "<transcript>\n" + std::string(trim_whitespace_bom(text)) + "\n</transcript>";
   std::string_view words = trim_whitespace_bom(dictionary);
   if (!words.empty()) message += "\n<dictionary>\n" + std::string(words) + "\n</dictionary>";
   return message;
@@ -93,7 +97,8 @@ std::optional<std::string> clean_model_reply(std::string_view reply) {
   std::size_t start = 0;
   while (true) {
     std::size_t end = s.find('\n', start);
-    joined += trim_end(s.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    joined += trim_end(
+        s.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
     if (end == std::string_view::npos) break;
     joined += '\n';
     start = end + 1;
@@ -109,9 +114,12 @@ CleanupResult cleanup_fallback(std::string_view transcript, std::string_view pre
                                std::string_view language) {
   CleanupResult result;
   result.transcript = std::string(transcript);
-  if (prepass.empty()) result.text = std::string(transcript);
-  else if (is_english_tag(language)) result.text = apply_spoken_commands(prepass);
-  else result.text = std::string(prepass);
+  if (prepass.empty())
+    result.text = std::string(transcript);
+  else if (is_english_tag(language))
+    result.text = apply_spoken_commands(prepass);
+  else
+    result.text = std::string(prepass);
   return result;
 }
 
@@ -187,14 +195,15 @@ CleanupResult settle_cleanup(std::string_view transcript, std::vector<CleanupAtt
   return cleanup_fallback(t, p, language);
 }
 
-std::expected<ChatReply, SpeechError> run_cleanup_attempt(const ChatContext& context,
-                                                          const SpeechCandidate& candidate,
-                                                          const ChatPrompt& prompt,
-                                                          const CancelToken& attempt,
-                                                          UsageSlot& slot,
-                                                          const SpeedRecorder& record_speed) {
+std::expected<ChatReply, SpeechError> run_cleanup_attempt(
+    const ChatContext& context, const SpeechCandidate& candidate, const ChatPrompt& prompt,
+    const CancelToken& attempt, UsageSlot& slot, const SpeedRecorder& record_speed) {
   const Clock::time_point start = Clock::now();
   auto reply = chat_with_candidate(context, candidate, prompt, attempt);
+  // The settle step prints the error: never with a key or an address's query in it.
+  if (!reply && !reply.error().is_cancelled())
+    return std::unexpected(
+        SpeechError::message(provider_error_text(reply.error().text, candidate)));
   if (!reply) return reply;
   if (clean_model_reply(reply->text) && !cancel_token_is_cancelled(attempt)) {
     if (record_speed)
@@ -225,7 +234,8 @@ CleanupResult run_cleanup_step(const SpeechBackends& backends, std::string_view 
   WordGuard guard = [](std::string_view p, std::string_view reply, std::string_view lang) {
     return guard_accepts(p, reply, lang);
   };
-  CleanupResult result = settle_cleanup(transcript, std::move(attempts), timing, cancel, guard, language);
+  CleanupResult result =
+      settle_cleanup(transcript, std::move(attempts), timing, cancel, guard, language);
 
   std::optional<UsageSlot::Record> record;
   {
@@ -234,19 +244,22 @@ CleanupResult run_cleanup_step(const SpeechBackends& backends, std::string_view 
   }
   if (!record) return result;
   if (record->provider.is_local) {
-    bool companion = record->provider.cleanup && record->provider.cleanup->api == ChatApi::DeviceHelper;
+    bool companion =
+        record->provider.cleanup && record->provider.cleanup->api == ChatApi::DeviceHelper;
     result.usage = StepCost{companion ? record->provider.name : record->model_id, 0};
     return result;
   }
   std::string prepass(trim_whitespace_bom(cleanup_prepass(result.transcript, language)));
   std::string input = std::string(kCleanupSystemPrompt) + "\n" + cleanup_user_message(prepass, "");
   std::optional<ModelPrice> price;
-  if (backends.model_price) price = backends.model_price(record->provider.id, false, record->model_id);
+  if (backends.model_price)
+    price = backends.model_price(record->provider.id, false, record->model_id);
   std::optional<StepPricing> pricing =
       step_pricing(record->provider.id, record->model_id, *context.gateway_models, price);
   std::optional<ModelPricing> unit_prices;
   if (pricing) unit_prices = pricing->pricing;
-  result.usage = StepCost{record->model_id, cleanup_cost(result.text, unit_prices, input, record->usage)};
+  result.usage =
+      StepCost{record->model_id, cleanup_cost(result.text, unit_prices, input, record->usage)};
   return result;
 }
 

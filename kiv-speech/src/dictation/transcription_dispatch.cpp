@@ -16,7 +16,9 @@ TranscribeResult failed(SpeechError error) {
   return {TranscribeResult::Kind::failed, std::move(error), {}};
 }
 
-void say(const std::string& line) { std::fputs((line + "\n").c_str(), stderr); }
+void say(const std::string& line) {
+  std::fputs((line + "\n").c_str(), stderr);
+}
 
 routes::RouteResult run_route(const SpeechBackends& backends, const SpeechCandidate& candidate,
                               const TranscribeRequest& request) {

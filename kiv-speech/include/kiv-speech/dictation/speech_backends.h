@@ -39,7 +39,7 @@ struct DictationPrefs {
   // "transcribe:<provider>" / "cleanup:<provider>" -> model id ("speechModels").
   std::map<std::string, std::string, std::less<>> speech_models{};
   std::string language = "system";  // "locale": "system" or a tag
-  bool clean_transcripts = true;     // "cleanTranscripts"
+  bool clean_transcripts = true;    // "cleanTranscripts"
 };
 
 // Every time limit of the pipeline, so tests can run them in milliseconds.
@@ -56,10 +56,9 @@ using GatewayModelList = std::shared_ptr<const std::vector<RemoteModel>>;
 
 // Appends one measured run to the speed log (step, provider, model, ms,
 // audio seconds, completion tokens). Silent on failure.
-using SpeedRecorder =
-    std::function<void(Step step, std::string_view provider_id, std::string_view model_id,
-                       double ms, std::optional<double> audio_seconds,
-                       std::optional<double> completion_tokens)>;
+using SpeedRecorder = std::function<void(
+    Step step, std::string_view provider_id, std::string_view model_id, double ms,
+    std::optional<double> audio_seconds, std::optional<double> completion_tokens)>;
 // The model's price for a step from the catalogue and the price list; none
 // when it has no price.
 using PriceLookup = std::function<std::optional<ModelPrice>(

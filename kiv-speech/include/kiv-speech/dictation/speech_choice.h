@@ -58,7 +58,7 @@ EngineKind transcription_engine_kind(const SpeechBackends& backends, const Dicta
 bool speech_helper_present(const std::optional<std::filesystem::path>& companion_folder);
 
 // Starts the gateway model list refresh when either step uses the gateway.
-void prefetch_gateway_models(const SpeechBackends& backends, const DictationPrefs& prefs);
+void refresh_gateway_models_if_used(const SpeechBackends& backends, const DictationPrefs& prefs);
 
 // A diagnostic only: "<name> does not list <language>" on standard error when
 // the candidate's catalogue model lists languages and none matches.

@@ -39,8 +39,8 @@ struct UsageSlot {
   std::optional<Record> record{};
 };
 
-using CleanupAttempt =
-    std::move_only_function<std::expected<ChatReply, SpeechError>(ChatPrompt prompt, CancelToken attempt)>;
+using CleanupAttempt = std::move_only_function<std::expected<ChatReply, SpeechError>(
+    ChatPrompt prompt, CancelToken attempt)>;
 using WordGuard = std::function<bool(std::string_view prepass, std::string_view reply,
                                      std::string_view language)>;
 
@@ -63,11 +63,8 @@ std::optional<std::string> clean_model_reply(std::string_view reply);
 CleanupResult cleanup_fallback(std::string_view transcript, std::string_view prepass,
                                std::string_view language);
 
-std::expected<ChatReply, SpeechError> run_cleanup_attempt(const ChatContext& context,
-                                                          const SpeechCandidate& candidate,
-                                                          const ChatPrompt& prompt,
-                                                          const CancelToken& attempt,
-                                                          UsageSlot& slot,
-                                                          const SpeedRecorder& record_speed);
+std::expected<ChatReply, SpeechError> run_cleanup_attempt(
+    const ChatContext& context, const SpeechCandidate& candidate, const ChatPrompt& prompt,
+    const CancelToken& attempt, UsageSlot& slot, const SpeedRecorder& record_speed);
 
 }  // namespace kiv::speech

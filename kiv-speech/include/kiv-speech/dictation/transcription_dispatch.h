@@ -23,7 +23,7 @@ struct TranscribeRequest {
 };
 
 struct TranscribeOutcome {
-  Usage usage{};  // what a cloud reply reported; empty on this machine
+  Usage usage{};             // what a cloud reply reported; empty on this machine
   double audio_seconds = 0;  // the reported duration, else the recording's length
   std::optional<std::string> generation_id{};
   std::string model_id{};

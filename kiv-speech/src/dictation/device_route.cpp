@@ -15,7 +15,7 @@ RouteResult device_route(const SpeechBackends& backends, const SpeechCandidate&,
   if (!file) return std::unexpected(SpeechError::message(file.error().message));
   if (!backends.local || !backends.local->apple)
     return std::unexpected(SpeechError::message("Speech engine is missing"));
-  TranscriptResult text =
+  LocalTranscript text =
       transcribe_with_apple_helper(backends.local->apple, apple_helper_path(*backends.local),
                                    request.language, file->path(), request.cancel);
   if (!text) return std::unexpected(text.error());

@@ -63,8 +63,8 @@ RouteResult local_route(const SpeechBackends& backends, const SpeechCandidate& c
   std::vector<float> samples = pad_local_samples(*model, std::move(audio->samples));
   std::vector<std::string> words =
       local->vocabulary ? local_vocabulary(*local->vocabulary) : std::vector<std::string>{};
-  TranscriptResult text = transcribe_local(local->engine, *model, path->string(), samples.data(),
-                                           samples.size(), request.language, words, request.cancel);
+  LocalTranscript text = transcribe_local(local->engine, *model, path->string(), samples.data(),
+                                          samples.size(), request.language, words, request.cancel);
   if (!text) return std::unexpected(text.error());
   return RouteText{std::move(*text), {}};
 }

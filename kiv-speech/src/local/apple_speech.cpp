@@ -136,10 +136,11 @@ void stop_apple_helper(AppleSpeechClient& client, bool unconditional, const Appl
   helper->process.kill_and_wait();
 }
 
-TranscriptResult transcribe_with_apple_helper(
-    const std::shared_ptr<AppleSpeechClient>& client, const std::string& helper_path,
-    std::string_view locale, const std::optional<std::filesystem::path>& audio_file,
-    const std::optional<CancelToken>& cancel) {
+LocalTranscript transcribe_with_apple_helper(const std::shared_ptr<AppleSpeechClient>& client,
+                                             const std::string& helper_path,
+                                             std::string_view locale,
+                                             const std::optional<std::filesystem::path>& audio_file,
+                                             const std::optional<CancelToken>& cancel) {
   std::shared_ptr<AppleHelper> helper;
   {
     std::lock_guard lock(client->slot_mutex);

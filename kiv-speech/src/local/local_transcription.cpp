@@ -35,10 +35,10 @@ std::string ascii_lower(std::string_view text) {
 // The load wait. Besides the load result, the worker's end and the token, a
 // deadline of the same size as the run's ends it: a worker whose model load
 // hangs must not hold dictation for ever.
-std::optional<TranscriptResult> wait_for_load(LocalEngine& engine, WorkerClient& worker,
-                                              std::size_t count,
-                                              const std::optional<CancelToken>& cancel,
-                                              LoadResult& loaded) {
+std::optional<LocalTranscript> wait_for_load(LocalEngine& engine, WorkerClient& worker,
+                                             std::size_t count,
+                                             const std::optional<CancelToken>& cancel,
+                                             LoadResult& loaded) {
   const Clock::time_point start = Clock::now();
   const auto limit = time_limit(engine, count);
   std::unique_lock lock(worker.load->mutex);
@@ -55,11 +55,11 @@ std::optional<TranscriptResult> wait_for_load(LocalEngine& engine, WorkerClient&
   return std::nullopt;
 }
 
-TranscriptResult run_once(LocalEngine& engine, WorkerClient& worker, const LoadResult& loaded,
-                          const LocalModel& model, const float* samples, std::size_t count,
-                          std::string_view requested_language,
-                          const std::vector<std::string>& vocabulary,
-                          const std::optional<CancelToken>& cancel) {
+LocalTranscript run_once(LocalEngine& engine, WorkerClient& worker, const LoadResult& loaded,
+                         const LocalModel& model, const float* samples, std::size_t count,
+                         std::string_view requested_language,
+                         const std::vector<std::string>& vocabulary,
+                         const std::optional<CancelToken>& cancel) {
   RunRequest run;
   run.id = worker.next_request_id++;
   run.language = match_worker_language(loaded.languages, model_language(model, requested_language));
@@ -111,7 +111,7 @@ TranscriptResult run_once(LocalEngine& engine, WorkerClient& worker, const LoadR
 
 }  // namespace
 
-std::pair<TranscriptResult, std::string> transcribe_with_worker(
+std::pair<LocalTranscript, std::string> transcribe_with_worker(
     const std::shared_ptr<LocalEngine>& engine, const LocalModel& model,
     const std::string& model_path, bool force_cpu, const float* samples, std::size_t count,
     std::string_view requested_language, const std::vector<std::string>& vocabulary,
@@ -120,7 +120,7 @@ std::pair<TranscriptResult, std::string> transcribe_with_worker(
   ++worker->busy;
   LoadResult loaded;
   std::string backend;
-  TranscriptResult result;
+  LocalTranscript result;
   if (auto ended = wait_for_load(*engine, *worker, count, cancel, loaded)) {
     result = std::move(*ended);
   } else if (loaded.state == LoadResult::State::failed) {
@@ -167,12 +167,12 @@ CpuRetry classify_for_cpu_retry(std::string_view text) {
   return {};
 }
 
-TranscriptResult transcribe_local(const std::shared_ptr<LocalEngine>& engine,
-                                  const LocalModel& model, const std::string& model_path,
-                                  const float* samples, std::size_t count,
-                                  std::string_view requested_language,
-                                  const std::vector<std::string>& vocabulary,
-                                  std::optional<CancelToken> cancel) {
+LocalTranscript transcribe_local(const std::shared_ptr<LocalEngine>& engine,
+                                 const LocalModel& model, const std::string& model_path,
+                                 const float* samples, std::size_t count,
+                                 std::string_view requested_language,
+                                 const std::vector<std::string>& vocabulary,
+                                 std::optional<CancelToken> cancel) {
   bool forced = is_cpu_only_model(*engine, model.id);
   auto [result, backend] = transcribe_with_worker(engine, model, model_path, forced, samples, count,
                                                   requested_language, vocabulary, cancel);

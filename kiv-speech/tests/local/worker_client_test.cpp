@@ -66,7 +66,7 @@ class WorkerClientTest : public ::testing::Test {
     ::chmod(path.c_str(), 0755);
     return path.string();
   }
-  TranscriptResult run(const std::string& path, const std::vector<float>& samples,
+  LocalTranscript run(const std::string& path, const std::vector<float>& samples,
                        std::optional<CancelToken> cancel = std::nullopt) {
     return transcribe_local(engine, model, path, samples.data(), samples.size(), "en-US", {},
                             cancel);
@@ -75,7 +75,7 @@ class WorkerClientTest : public ::testing::Test {
     std::lock_guard lock(engine->worker_mutex);
     return engine->current;
   }
-  std::string text_of(const TranscriptResult& result) {
+  std::string text_of(const LocalTranscript& result) {
     return result ? *result : "error: " + display_text(result.error());
   }
 

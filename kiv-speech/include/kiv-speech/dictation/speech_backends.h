@@ -27,9 +27,7 @@
 
 namespace kiv::speech {
 
-// The local speech part (local/local_speech.h). Only declared here: that
-// header's transcript type clashes with the cloud one, and the cloud route
-// must not see it.
+// The local speech part (local/local_speech.h), declared to keep this header light.
 struct LocalSpeech;
 
 // The settings every speech operation reads; never changed by them.

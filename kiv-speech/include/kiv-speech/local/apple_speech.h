@@ -63,7 +63,7 @@ struct AppleSpeechClient {
 
 std::shared_ptr<AppleSpeechClient> new_apple_speech_client(std::chrono::nanoseconds idle_delay);
 
-TranscriptResult transcribe_with_apple_helper(
+LocalTranscript transcribe_with_apple_helper(
     const std::shared_ptr<AppleSpeechClient>& client, const std::string& helper_path,
     std::string_view locale, const std::optional<std::filesystem::path>& audio_file,
     const std::optional<CancelToken>& cancel = std::nullopt);

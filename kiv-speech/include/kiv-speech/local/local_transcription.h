@@ -18,18 +18,19 @@
 
 namespace kiv::speech {
 
-using TranscriptResult = std::expected<std::string, SpeechError>;
+// The text of a local run; the cloud routes have their own TranscriptResult.
+using LocalTranscript = std::expected<std::string, SpeechError>;
 
-TranscriptResult transcribe_local(const std::shared_ptr<LocalEngine>& engine,
-                                  const LocalModel& model, const std::string& model_path,
-                                  const float* samples, std::size_t count,
-                                  std::string_view requested_language,
-                                  const std::vector<std::string>& vocabulary,
-                                  std::optional<CancelToken> cancel = std::nullopt);
+LocalTranscript transcribe_local(const std::shared_ptr<LocalEngine>& engine,
+                                 const LocalModel& model, const std::string& model_path,
+                                 const float* samples, std::size_t count,
+                                 std::string_view requested_language,
+                                 const std::vector<std::string>& vocabulary,
+                                 std::optional<CancelToken> cancel = std::nullopt);
 
 // The result and the backend the worker loaded the model on ("" when the
 // load failed).
-std::pair<TranscriptResult, std::string> transcribe_with_worker(
+std::pair<LocalTranscript, std::string> transcribe_with_worker(
     const std::shared_ptr<LocalEngine>& engine, const LocalModel& model,
     const std::string& model_path, bool force_cpu, const float* samples, std::size_t count,
     std::string_view requested_language, const std::vector<std::string>& vocabulary,

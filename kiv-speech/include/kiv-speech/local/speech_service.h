@@ -5,8 +5,7 @@
 // and hands copies around; every copy shares the same parts, and threads
 // that outlive a call keep the parts they need alive.
 //
-// The local part is only declared here: its header's transcript type clashes
-// with the cloud one, and code that sends audio to providers includes this.
+// The local part is only declared here, to keep this header light.
 
 #include <filesystem>
 #include <memory>

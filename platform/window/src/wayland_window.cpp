@@ -209,6 +209,7 @@ void WaylandWindow::request_inner_size(const Size& size) {
     if (max->height > 0) logical.height = std::min(logical.height, max->height);
   }
   set_logical_size(logical);
+  m_floating_size = m_logical;
   if (!m_resizable) apply_size_limits();
 }
 
@@ -338,6 +339,7 @@ Result<void> WaylandWindow::set_cursor_hittest(bool hittest) {
 
 Result<void> WaylandWindow::drag_window() {
   for (auto& seat : m_w->seats) {
+    if (!seat->seat()) continue;
     if (auto serial = seat->press_serial_on(m_id)) {
       xdg_toplevel_move(m_toplevel, seat->seat(), *serial);
       m_w->flush();
@@ -405,7 +407,12 @@ void WaylandWindow::surface_configure(uint32_t serial) {
       }
     }
     set_logical_size(size);
+  } else if (!m_maximized && !m_fullscreen && m_floating_size) {
+    // Back from maximised or fullscreen: the compositor leaves the size to
+    // the window, which takes its floating size again.
+    set_logical_size(*m_floating_size);
   }
+  if (!m_maximized && !m_fullscreen) m_floating_size = m_logical;
   if (m_pending_activated != m_activated) {
     m_activated = m_pending_activated;
     m_w->push(m_id, Focused{m_activated});

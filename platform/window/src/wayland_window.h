@@ -109,6 +109,7 @@ class WaylandWindow final : public Window {
   xdg_activation_token_v1* m_attention_token = nullptr;
   std::set<wl_output*> m_outputs;
   LogicalSize m_logical;
+  std::optional<LogicalSize> m_floating_size;  // what an unmaximised window returns to
   double m_scale = 1;
   std::optional<uint32_t> m_fractional_120ths;
   std::optional<Size> m_min_size, m_max_size;

@@ -44,9 +44,10 @@ Result<WestonServer> WestonServer::start(const WestonOptions& options) {
                      "--socket=" + socket,
                      "--idle-time=0",
                      "--no-config",
-                     "--width=" + std::to_string(options.width * options.scale),
-                     "--height=" + std::to_string(options.height * options.scale),
+                     "--width=" + std::to_string(options.width),
+                     "--height=" + std::to_string(options.height),
                      "--scale=" + std::to_string(options.scale),
+                     "--logger-scopes=log,proto",
                      "--log=" + (dir / "weston.log").string()};
   spawn.stdout_mode = StdioMode::null;
   spawn.stderr_mode = StdioMode::null;

@@ -29,7 +29,8 @@ class WestonServer {
 
   const std::filesystem::path& runtime_dir() const { return m_dir; }
   const std::string& socket() const { return m_socket; }
-  // Weston's log, for messages in failed tests.
+  // Weston's log, with every request and event of every client (the
+  // "proto" scope) as well as its messages.
   std::string log() const;
 
  private:

@@ -151,11 +151,22 @@ int axis_index(uint32_t axis) {
 }  // namespace
 
 WaylandSeat::WaylandSeat(WaylandShared& shared, wl_seat* seat, uint32_t global_name)
-    : m_w(&shared), m_seat(seat), m_global_name(global_name), m_xkb(shared.libs->k) {
+    : m_w(&shared),
+      m_seat(seat),
+      m_global_name(global_name),
+      m_xkb(shared.libs->k),
+      m_text_input(std::make_unique<WaylandTextInput>(shared, nullptr)) {
   if (m_seat) wl_seat_add_listener(m_seat, &kSeatListener, this);
 }
 
+void WaylandSeat::attach_text_input(zwp_text_input_manager_v3* manager) {
+  if (!m_seat || !manager) return;
+  m_text_input = std::make_unique<WaylandTextInput>(
+      *m_w, zwp_text_input_manager_v3_get_text_input(manager, m_seat));
+}
+
 WaylandSeat::~WaylandSeat() {
+  m_text_input.reset();
   release_keyboard();
   release_pointer();
   if (m_seat) {

@@ -12,6 +12,7 @@
 
 #include "wayland_keyboard.h"
 #include "wayland_shared.h"
+#include "wayland_text_input.h"
 
 namespace kiv::window::detail {
 
@@ -29,6 +30,9 @@ class WaylandSeat {
   wl_seat* seat() const { return m_seat; }
 
   void capabilities(uint32_t capabilities);
+  // Makes the seat's text-input-v3 object once the compositor offers it.
+  void attach_text_input(zwp_text_input_manager_v3* manager);
+  WaylandTextInput& text_input() { return *m_text_input; }
 
   // Keyboard events. Key codes are evdev codes.
   void keymap(uint32_t format, int fd, uint32_t size);
@@ -94,6 +98,7 @@ class WaylandSeat {
   bool m_scrolling = false;  // a finger or continuous scroll is under way
   wl_surface* m_cursor_surface = nullptr;
   std::map<int32_t, wl_cursor_theme*> m_themes;
+  std::unique_ptr<WaylandTextInput> m_text_input;
 };
 
 }  // namespace kiv::window::detail

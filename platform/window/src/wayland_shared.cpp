@@ -93,9 +93,16 @@ void registry_global(void* data, wl_registry* registry, uint32_t name, const cha
     if (!w.activation)
       w.activation =
           bind_global<xdg_activation_v1>(registry, name, xdg_activation_v1_interface, version, 1);
+  } else if (kind == zwp_text_input_manager_v3_interface.name) {
+    if (!w.text_input_manager) {
+      w.text_input_manager = bind_global<zwp_text_input_manager_v3>(
+          registry, name, zwp_text_input_manager_v3_interface, version, 1);
+      for (auto& seat : w.seats) seat->attach_text_input(w.text_input_manager);
+    }
   } else if (kind == wl_seat_interface.name) {
     auto* seat = bind_global<wl_seat>(registry, name, wl_seat_interface, version, kSeatVersion);
     w.seats.push_back(std::make_unique<WaylandSeat>(w, seat, name));
+    if (w.text_input_manager) w.seats.back()->attach_text_input(w.text_input_manager);
   } else if (kind == wl_output_interface.name) {
     auto output = std::make_unique<WaylandOutput>();
     output->shared = &w;
@@ -148,6 +155,7 @@ WaylandShared::~WaylandShared() {
       wl_output_destroy(output->output);
   }
   outputs.clear();
+  if (text_input_manager) zwp_text_input_manager_v3_destroy(text_input_manager);
   if (activation) xdg_activation_v1_destroy(activation);
   if (fractional_scale_manager) wp_fractional_scale_manager_v1_destroy(fractional_scale_manager);
   if (viewporter) wp_viewporter_destroy(viewporter);
@@ -195,6 +203,10 @@ int32_t WaylandShared::largest_output_scale() const {
 
 void WaylandShared::cursor_changed(WindowId window) {
   for (auto& seat : seats) seat->refresh_cursor(window);
+}
+
+void WaylandShared::ime_changed(WindowId window) {
+  for (auto& seat : seats) seat->text_input().window_changed(window);
 }
 
 std::optional<std::chrono::steady_clock::time_point> WaylandShared::next_repeat() const {

@@ -45,6 +45,7 @@ struct WaylandShared {
   wp_viewporter* viewporter = nullptr;
   wp_fractional_scale_manager_v1* fractional_scale_manager = nullptr;
   xdg_activation_v1* activation = nullptr;
+  zwp_text_input_manager_v3* text_input_manager = nullptr;
   std::vector<std::unique_ptr<WaylandOutput>> outputs;
   std::vector<std::unique_ptr<WaylandSeat>> seats;
   std::map<WindowId, WaylandWindow*> windows;
@@ -68,6 +69,8 @@ struct WaylandShared {
   int32_t largest_output_scale() const;
   // A seat's pointer is over the window: it shows the window's cursor again.
   void cursor_changed(WindowId window);
+  // The window changed its input-method permission or caret area.
+  void ime_changed(WindowId window);
   // When a seat's key repeat next fires; none while no key repeats.
   std::optional<std::chrono::steady_clock::time_point> next_repeat() const;
   void fire_repeats(std::chrono::steady_clock::time_point now);

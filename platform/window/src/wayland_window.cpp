@@ -349,6 +349,18 @@ Result<void> WaylandWindow::drag_window() {
   return fail(ErrorKind::invalid_input, "no pointer button is held on the window");
 }
 
+void WaylandWindow::set_ime_allowed(bool allowed) {
+  m_ime_allowed = allowed;
+  m_w->ime_changed(m_id);
+  m_w->flush();
+}
+
+void WaylandWindow::set_ime_cursor_area(PhysicalPosition position, PhysicalSize size) {
+  m_ime_area = {position, size};
+  m_w->ime_changed(m_id);
+  m_w->flush();
+}
+
 void WaylandWindow::request_redraw() {
   if (m_redraw_pending) return;
   // A frame is on its way to the screen: draw again when the compositor

@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "wayland_shared.h"
 #include "window/window.h"
@@ -55,8 +56,8 @@ class WaylandWindow final : public Window {
   Result<void> set_cursor_image(const CustomCursor& cursor) override;
   void set_cursor_visible(bool visible) override;
   Result<void> set_cursor_hittest(bool hittest) override;
-  void set_ime_allowed(bool allowed) override { m_ime_allowed = allowed; }
-  void set_ime_cursor_area(PhysicalPosition, PhysicalSize) override {}
+  void set_ime_allowed(bool allowed) override;
+  void set_ime_cursor_area(PhysicalPosition position, PhysicalSize size) override;
   Result<void> drag_window() override;
   void request_redraw() override;
   void pre_present_notify() override;
@@ -73,6 +74,8 @@ class WaylandWindow final : public Window {
     int32_t hotspot_x = 0, hotspot_y = 0;
   };
   CursorChoice cursor() const;
+  bool ime_allowed() const { return m_ime_allowed; }
+  std::pair<PhysicalPosition, PhysicalSize> ime_area() const { return m_ime_area; }
 
   // Listener side.
   void toplevel_configure(int32_t width, int32_t height, wl_array* states);
@@ -126,6 +129,7 @@ class WaylandWindow final : public Window {
   bool m_redraw_pending = false;
   bool m_redraw_after_frame = false;
   bool m_ime_allowed = false;
+  std::pair<PhysicalPosition, PhysicalSize> m_ime_area;
   std::optional<Theme> m_theme;
   bool m_cursor_visible = true;
   CursorIcon m_cursor_icon = CursorIcon::default_;

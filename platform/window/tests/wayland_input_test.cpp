@@ -218,6 +218,54 @@ TEST_F(WaylandInputTest, ScrollFramesBecomeWheelEvents) {
   }
 }
 
+TEST_F(WaylandInputTest, InputMethodTextArrivesAtDoneWhileTheWindowAllowsIt) {
+  auto& input = m_seat->text_input();
+  input.enter(m_window->surface());
+  input.preedit_string("ignored", 0, 0);
+  input.done();  // the window has not allowed input methods yet
+  m_window->set_ime_allowed(true);
+  input.preedit_string("かな", 3, 3);
+  input.done();
+  input.preedit_string("かなじ", -1, -1);
+  input.done();
+  input.commit_string("仮名");
+  input.done();  // no pre-edit in this batch: the pre-edit ends
+  input.leave();
+  auto imes = delivered<Ime>();
+  using Kind = Ime::Kind;
+  struct Expected {
+    Kind kind;
+    std::string text;
+    std::optional<std::pair<size_t, size_t>> cursor;
+  };
+  const Expected expected[] = {
+      {Kind::enabled, "", std::nullopt},
+      {Kind::preedit, "かな", std::pair<size_t, size_t>{3, 3}},
+      {Kind::preedit, "かなじ", std::nullopt},
+      {Kind::preedit, "", std::nullopt},
+      {Kind::commit, "仮名", std::nullopt},
+      {Kind::disabled, "", std::nullopt},
+  };
+  ASSERT_EQ(imes.size(), std::size(expected));
+  for (size_t i = 0; i < imes.size(); ++i) {
+    EXPECT_EQ(imes[i].kind, expected[i].kind) << i;
+    EXPECT_EQ(imes[i].text, expected[i].text) << i;
+    EXPECT_EQ(imes[i].cursor, expected[i].cursor) << i;
+  }
+  // Taking the permission back mid-composition ends the pre-edit first.
+  input.enter(m_window->surface());
+  input.preedit_string("x", 1, 1);
+  input.done();
+  m_window->set_ime_allowed(false);
+  imes = delivered<Ime>();
+  ASSERT_EQ(imes.size(), 4u);
+  EXPECT_EQ(imes[0].kind, Kind::enabled);
+  EXPECT_EQ(imes[1].text, "x");
+  EXPECT_EQ(imes[2].kind, Kind::preedit);
+  EXPECT_EQ(imes[2].text, "");
+  EXPECT_EQ(imes[3].kind, Kind::disabled);
+}
+
 TEST_F(WaylandInputTest, BadKeymapKeepsThePreviousOne) {
   std::string garbage = "xkb_keymap { this is not a keymap";
   m_seat->keymap(WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, keymap_fd(garbage),

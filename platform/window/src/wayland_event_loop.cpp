@@ -89,9 +89,10 @@ Result<bool> WaylandEventLoop::wait(int timeout_ms) {
     }
     display_events |= POLLOUT;
   }
-  pollfd fds[2] = {{wl.display_get_fd(m_w->display), display_events, 0},
-                   {m_channel->wake_fd(), POLLIN, 0}};
-  int ready = ::poll(fds, 2, timeout_ms);
+  std::vector<pollfd> fds = {{wl.display_get_fd(m_w->display), display_events, 0},
+                             {m_channel->wake_fd(), POLLIN, 0}};
+  for (int fd : m_w->drop_fds()) fds.push_back({fd, POLLIN, 0});
+  int ready = ::poll(fds.data(), fds.size(), timeout_ms);
   if (ready < 0 && errno != EINTR) {
     wl.display_cancel_read(m_w->display);
     return fail(ErrorKind::io, std::string("poll: ") + std::strerror(errno));
@@ -117,6 +118,7 @@ Result<void> WaylandEventLoop::run(LoopHandler& handler) {
     deliver_pending(handler);
     if (wl.display_dispatch_pending(m_w->display) < 0) m_w->connection_lost = true;
     m_w->fire_repeats(std::chrono::steady_clock::now());
+    m_w->read_drops();
     deliver_pending(handler);
     for (auto& event : m_channel->take()) handler.user_event(*this, event);
     deliver_pending(handler);

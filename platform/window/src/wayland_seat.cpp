@@ -155,8 +155,14 @@ WaylandSeat::WaylandSeat(WaylandShared& shared, wl_seat* seat, uint32_t global_n
       m_seat(seat),
       m_global_name(global_name),
       m_xkb(shared.libs->k),
-      m_text_input(std::make_unique<WaylandTextInput>(shared, nullptr)) {
+      m_text_input(std::make_unique<WaylandTextInput>(shared, nullptr)),
+      m_drop(std::make_unique<WaylandDrop>(shared, nullptr)) {
   if (m_seat) wl_seat_add_listener(m_seat, &kSeatListener, this);
+}
+
+void WaylandSeat::attach_data_device(wl_data_device_manager* manager) {
+  if (!m_seat || !manager) return;
+  m_drop = std::make_unique<WaylandDrop>(*m_w, wl_data_device_manager_get_data_device(manager, m_seat));
 }
 
 void WaylandSeat::attach_text_input(zwp_text_input_manager_v3* manager) {
@@ -167,6 +173,7 @@ void WaylandSeat::attach_text_input(zwp_text_input_manager_v3* manager) {
 
 WaylandSeat::~WaylandSeat() {
   m_text_input.reset();
+  m_drop.reset();
   release_keyboard();
   release_pointer();
   if (m_seat) {

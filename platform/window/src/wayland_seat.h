@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "wayland_drop.h"
 #include "wayland_keyboard.h"
 #include "wayland_shared.h"
 #include "wayland_text_input.h"
@@ -33,6 +34,9 @@ class WaylandSeat {
   // Makes the seat's text-input-v3 object once the compositor offers it.
   void attach_text_input(zwp_text_input_manager_v3* manager);
   WaylandTextInput& text_input() { return *m_text_input; }
+  // Makes the seat's data device, which brings file drags.
+  void attach_data_device(wl_data_device_manager* manager);
+  WaylandDrop& drop() { return *m_drop; }
 
   // Keyboard events. Key codes are evdev codes.
   void keymap(uint32_t format, int fd, uint32_t size);
@@ -99,6 +103,7 @@ class WaylandSeat {
   wl_surface* m_cursor_surface = nullptr;
   std::map<int32_t, wl_cursor_theme*> m_themes;
   std::unique_ptr<WaylandTextInput> m_text_input;
+  std::unique_ptr<WaylandDrop> m_drop;
 };
 
 }  // namespace kiv::window::detail

@@ -18,6 +18,7 @@ constexpr uint32_t kCompositorVersion = 4;
 constexpr uint32_t kWmBaseVersion = 5;
 constexpr uint32_t kSeatVersion = 8;
 constexpr uint32_t kOutputVersion = 4;
+constexpr uint32_t kDataDeviceManagerVersion = 3;
 
 template <class T>
 T* bind_global(wl_registry* registry, uint32_t name, const wl_interface& interface,
@@ -99,10 +100,17 @@ void registry_global(void* data, wl_registry* registry, uint32_t name, const cha
           registry, name, zwp_text_input_manager_v3_interface, version, 1);
       for (auto& seat : w.seats) seat->attach_text_input(w.text_input_manager);
     }
+  } else if (kind == wl_data_device_manager_interface.name) {
+    if (!w.data_device_manager) {
+      w.data_device_manager = bind_global<wl_data_device_manager>(
+          registry, name, wl_data_device_manager_interface, version, kDataDeviceManagerVersion);
+      for (auto& seat : w.seats) seat->attach_data_device(w.data_device_manager);
+    }
   } else if (kind == wl_seat_interface.name) {
     auto* seat = bind_global<wl_seat>(registry, name, wl_seat_interface, version, kSeatVersion);
     w.seats.push_back(std::make_unique<WaylandSeat>(w, seat, name));
     if (w.text_input_manager) w.seats.back()->attach_text_input(w.text_input_manager);
+    if (w.data_device_manager) w.seats.back()->attach_data_device(w.data_device_manager);
   } else if (kind == wl_output_interface.name) {
     auto output = std::make_unique<WaylandOutput>();
     output->shared = &w;
@@ -155,6 +163,7 @@ WaylandShared::~WaylandShared() {
       wl_output_destroy(output->output);
   }
   outputs.clear();
+  if (data_device_manager) wl_data_device_manager_destroy(data_device_manager);
   if (text_input_manager) zwp_text_input_manager_v3_destroy(text_input_manager);
   if (activation) xdg_activation_v1_destroy(activation);
   if (fractional_scale_manager) wp_fractional_scale_manager_v1_destroy(fractional_scale_manager);
@@ -203,6 +212,17 @@ int32_t WaylandShared::largest_output_scale() const {
 
 void WaylandShared::cursor_changed(WindowId window) {
   for (auto& seat : seats) seat->refresh_cursor(window);
+}
+
+std::vector<int> WaylandShared::drop_fds() const {
+  std::vector<int> fds;
+  for (auto& seat : seats)
+    if (int fd = seat->drop().fd(); fd >= 0) fds.push_back(fd);
+  return fds;
+}
+
+void WaylandShared::read_drops() {
+  for (auto& seat : seats) seat->drop().read_available();
 }
 
 void WaylandShared::ime_changed(WindowId window) {

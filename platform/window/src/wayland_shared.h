@@ -46,6 +46,7 @@ struct WaylandShared {
   wp_fractional_scale_manager_v1* fractional_scale_manager = nullptr;
   xdg_activation_v1* activation = nullptr;
   zwp_text_input_manager_v3* text_input_manager = nullptr;
+  wl_data_device_manager* data_device_manager = nullptr;
   std::vector<std::unique_ptr<WaylandOutput>> outputs;
   std::vector<std::unique_ptr<WaylandSeat>> seats;
   std::map<WindowId, WaylandWindow*> windows;
@@ -74,6 +75,9 @@ struct WaylandShared {
   // When a seat's key repeat next fires; none while no key repeats.
   std::optional<std::chrono::steady_clock::time_point> next_repeat() const;
   void fire_repeats(std::chrono::steady_clock::time_point now);
+  // The pipes that dragged file lists arrive through, and their reading.
+  std::vector<int> drop_fds() const;
+  void read_drops();
   // Sends queued requests; false when the connection failed.
   bool flush();
   // Blocks for one round trip with the compositor.

@@ -266,6 +266,66 @@ TEST_F(WaylandInputTest, InputMethodTextArrivesAtDoneWhileTheWindowAllowsIt) {
   EXPECT_EQ(imes[3].kind, Kind::disabled);
 }
 
+TEST_F(WaylandInputTest, DraggedFileListsHoverDropAndCancel) {
+  auto& drop = m_seat->drop();
+  // Offers are only ever compared, never used, without a data device.
+  auto* files = reinterpret_cast<wl_data_offer*>(uintptr_t{0x1000});
+  auto* text = reinterpret_cast<wl_data_offer*>(uintptr_t{0x2000});
+  const std::string list = "# dragged\r\nfile:///tmp/a%20b.png\r\nhttps://example.org/x\r\nfile:///tmp/c\r\n";
+  m_window->preferred_scale(240);
+
+  // Hover, move, drop: the list arrives while hovering.
+  drop.offer_created(files);
+  drop.offer_mime(files, "text/uri-list");
+  drop.enter(1, m_window->surface(), 10, 20, files);
+  drop.data(list);
+  drop.data_complete();
+  drop.motion(30, 40);
+  drop.drop();
+  drop.leave();
+  auto hovered = delivered<FileHovered>();
+  ASSERT_EQ(hovered.size(), 2u);
+  EXPECT_EQ(hovered[0].path, "/tmp/a b.png");
+  EXPECT_EQ(hovered[1].path, "/tmp/c");
+  EXPECT_EQ(hovered[0].x, 20);
+  EXPECT_EQ(hovered[0].y, 40);
+  auto dropped = m_script.of<FileDropped>(m_window->id());
+  ASSERT_EQ(dropped.size(), 2u);
+  EXPECT_EQ(dropped[0].path, "/tmp/a b.png");
+  EXPECT_EQ(dropped[1].x, 60);
+  EXPECT_EQ(dropped[1].y, 80);
+  EXPECT_EQ(m_script.count<FileHoverCancelled>(m_window->id()), 0u);
+
+  // A drop before the list has arrived waits for it.
+  drop.offer_created(files);
+  drop.offer_mime(files, "text/uri-list");
+  drop.enter(2, m_window->surface(), 1, 1, files);
+  drop.drop();
+  drop.leave();
+  drop.data("file:///tmp/late\n");
+  drop.data_complete();
+  dropped = delivered<FileDropped>();
+  ASSERT_EQ(dropped.size(), 1u);
+  EXPECT_EQ(dropped[0].path, "/tmp/late");
+
+  // Leaving cancels the hover; an offer without files is refused.
+  drop.offer_created(files);
+  drop.offer_mime(files, "text/uri-list");
+  drop.enter(3, m_window->surface(), 1, 1, files);
+  drop.data(list);
+  drop.data_complete();
+  drop.leave();
+  drop.offer_created(text);
+  drop.offer_mime(text, "text/plain");
+  drop.enter(4, m_window->surface(), 1, 1, text);
+  drop.data(list);
+  drop.data_complete();
+  drop.drop();
+  EXPECT_EQ(delivered<FileHoverCancelled>().size(), 1u);
+  EXPECT_EQ(m_script.count<FileHovered>(m_window->id()), 2u);
+  EXPECT_EQ(m_script.count<FileDropped>(m_window->id()), 0u);
+}
+
 TEST_F(WaylandInputTest, BadKeymapKeepsThePreviousOne) {
   std::string garbage = "xkb_keymap { this is not a keymap";
   m_seat->keymap(WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, keymap_fd(garbage),

@@ -60,6 +60,20 @@ Result<void> bind_all(const Library& library, WaylandCursorApi& api) {
   KIV_WAYLAND_CURSOR_SYMBOLS(KIV_WAYLAND_BIND_SLOT)
   return {};
 }
+Result<void> bind_all(const Library& library, WaylandDecorApi& api) {
+  KIV_WAYLAND_DECOR_SYMBOLS(KIV_WAYLAND_BIND_SLOT)
+  return {};
+}
+
+template <class Api>
+void load_optional(const char* soname, std::optional<Library>& keep, std::optional<Api>& api) {
+  auto library = Library::open(soname);
+  if (!library) return;
+  Api bound;
+  if (!bind_all(*library, bound)) return;
+  keep = std::move(*library);
+  api = bound;
+}
 
 }  // namespace
 
@@ -70,16 +84,11 @@ const WaylandClientApi& wayland_client() {
 Result<std::unique_ptr<WaylandLibraries>> load_wayland_libraries() {
   KIV_TRY(load_client_once());
   auto xkb = KIV_TRY(Library::open(kXkbcommonSoname));
-  auto libs = std::unique_ptr<WaylandLibraries>(
-      new WaylandLibraries{std::move(xkb), {}, std::nullopt, std::nullopt});
+  auto libs = std::unique_ptr<WaylandLibraries>(new WaylandLibraries{
+      std::move(xkb), {}, std::nullopt, std::nullopt, std::nullopt, std::nullopt});
   KIV_TRY(bind_all(libs->xkb, libs->k));
-  if (auto cursor = Library::open(kWaylandCursorSoname)) {
-    WaylandCursorApi api;
-    if (bind_all(*cursor, api)) {
-      libs->cursor_library = std::move(*cursor);
-      libs->cursor = api;
-    }
-  }
+  load_optional(kWaylandCursorSoname, libs->cursor_library, libs->cursor);
+  load_optional(kDecorSoname, libs->decor_library, libs->decor);
   return libs;
 }
 

@@ -140,6 +140,11 @@ void registry_global_remove(void* data, wl_registry*, uint32_t name) {
 
 const wl_registry_listener kRegistryListener = {registry_global, registry_global_remove};
 
+// libdecor reports a compositor it cannot work with here; its frames then
+// stay undecorated, which is all this layer could do about it anyway.
+void decor_error(libdecor*, libdecor_error, const char*) {}
+libdecor_interface kDecorInterface = {decor_error, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+
 }  // namespace
 
 namespace {
@@ -155,6 +160,7 @@ void output_done(void* data, wl_output*) {
 }  // namespace
 
 WaylandShared::~WaylandShared() {
+  if (decor) libs->decor->libdecor_unref(decor);
   seats.clear();
   for (auto& output : outputs) {
     if (wl_output_get_version(output->output) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
@@ -239,6 +245,15 @@ std::optional<std::chrono::steady_clock::time_point> WaylandShared::next_repeat(
 
 void WaylandShared::fire_repeats(std::chrono::steady_clock::time_point now) {
   for (auto& seat : seats) seat->fire_repeats(now);
+}
+
+libdecor* WaylandShared::decor_context() {
+  if (decoration_manager || !libs->decor || decor_failed) return nullptr;
+  if (!decor) {
+    decor = libs->decor->libdecor_new(display, &kDecorInterface);
+    decor_failed = decor == nullptr;
+  }
+  return decor;
 }
 
 bool WaylandShared::flush() {

@@ -47,6 +47,8 @@ struct WaylandShared {
   xdg_activation_v1* activation = nullptr;
   zwp_text_input_manager_v3* text_input_manager = nullptr;
   wl_data_device_manager* data_device_manager = nullptr;
+  libdecor* decor = nullptr;  // made for the first window that needs it
+  bool decor_failed = false;
   std::vector<std::unique_ptr<WaylandOutput>> outputs;
   std::vector<std::unique_ptr<WaylandSeat>> seats;
   std::map<WindowId, WaylandWindow*> windows;
@@ -78,6 +80,10 @@ struct WaylandShared {
   // The pipes that dragged file lists arrive through, and their reading.
   std::vector<int> drop_fds() const;
   void read_drops();
+  // The libdecor context for client-side title bars: none when the
+  // compositor draws them (xdg-decoration), libdecor is missing, or it
+  // failed to start.
+  libdecor* decor_context();
   // Sends queued requests; false when the connection failed.
   bool flush();
   // Blocks for one round trip with the compositor.

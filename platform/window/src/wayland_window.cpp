@@ -65,6 +65,21 @@ void attention_token_done(void* data, xdg_activation_token_v1* token, const char
 }
 const xdg_activation_token_v1_listener kAttentionListener = {attention_token_done};
 
+// A decorated window's events, from libdecor.
+void decor_frame_configure(libdecor_frame*, libdecor_configuration* configuration, void* data) {
+  window_of(data).decor_configure(configuration);
+}
+void decor_frame_close(libdecor_frame*, void* data) {
+  window_of(data).close_requested();
+}
+void decor_frame_commit(libdecor_frame*, void* data) {
+  window_of(data).decor_commit();
+}
+void decor_frame_dismiss_popup(libdecor_frame*, const char*, void*) {}
+libdecor_frame_interface kDecorFrameInterface = {
+    decor_frame_configure, decor_frame_close, decor_frame_commit, decor_frame_dismiss_popup,
+    {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+
 int32_t to_int(double value) {
   return static_cast<int32_t>(std::clamp(std::round(value), 0.0, 1e6));
 }
@@ -80,23 +95,6 @@ Result<std::shared_ptr<WaylandWindow>> WaylandWindow::create(std::shared_ptr<Way
   w.m_surface = wl_compositor_create_surface(s.compositor);
   wl_surface_add_listener(w.m_surface, &kSurfaceListener, &w);
   w.m_id = wayland_client().proxy_get_id(reinterpret_cast<wl_proxy*>(w.m_surface));
-  w.m_xdg_surface = xdg_wm_base_get_xdg_surface(s.wm_base, w.m_surface);
-  xdg_surface_add_listener(w.m_xdg_surface, &kXdgSurfaceListener, &w);
-  w.m_toplevel = xdg_surface_get_toplevel(w.m_xdg_surface);
-  xdg_toplevel_add_listener(w.m_toplevel, &kToplevelListener, &w);
-  xdg_toplevel_set_title(w.m_toplevel, attributes.title.c_str());
-  if (attributes.app_id) xdg_toplevel_set_app_id(w.m_toplevel, attributes.app_id->c_str());
-
-  w.m_decorated = attributes.decorations;
-  if (s.decoration_manager) {
-    w.m_decoration =
-        zxdg_decoration_manager_v1_get_toplevel_decoration(s.decoration_manager, w.m_toplevel);
-    zxdg_toplevel_decoration_v1_add_listener(w.m_decoration, &kDecorationListener, &w);
-    zxdg_toplevel_decoration_v1_set_mode(w.m_decoration,
-                                         w.m_decorated
-                                             ? ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE
-                                             : ZXDG_TOPLEVEL_DECORATION_V1_MODE_CLIENT_SIDE);
-  }
   // Fractional scales need the viewport to map the larger buffer back onto
   // the surface's logical size.
   if (s.fractional_scale_manager && s.viewporter) {
@@ -124,11 +122,13 @@ Result<std::shared_ptr<WaylandWindow>> WaylandWindow::create(std::shared_ptr<Way
   w.m_resizable = attributes.resizable;
   w.m_visible = attributes.visible;
   w.m_theme = attributes.theme;
-  w.apply_size_limits();
+  w.m_decorated = attributes.decorations;
   w.apply_scale_to_surface();
   s.windows[w.m_id] = &w;
-
-  wl_surface_commit(w.m_surface);
+  if (s.decor_context())
+    w.make_decor_frame(attributes);
+  else
+    w.make_xdg_toplevel(attributes);
   for (int i = 0; i < kConfigureRoundtrips && !w.m_configured; ++i) KIV_TRY(s.roundtrip());
   if (!w.m_configured)
     return fail(ErrorKind::timed_out, "the Wayland compositor did not configure the new window");
@@ -136,6 +136,58 @@ Result<std::shared_ptr<WaylandWindow>> WaylandWindow::create(std::shared_ptr<Way
     w.activate_with(*attributes.activation_token);
   s.flush();
   return window;
+}
+
+void WaylandWindow::make_xdg_toplevel(const WindowAttributes& attributes) {
+  WaylandShared& s = *m_w;
+  m_xdg_surface = xdg_wm_base_get_xdg_surface(s.wm_base, m_surface);
+  xdg_surface_add_listener(m_xdg_surface, &kXdgSurfaceListener, this);
+  m_toplevel = xdg_surface_get_toplevel(m_xdg_surface);
+  xdg_toplevel_add_listener(m_toplevel, &kToplevelListener, this);
+  xdg_toplevel_set_title(m_toplevel, attributes.title.c_str());
+  if (attributes.app_id) xdg_toplevel_set_app_id(m_toplevel, attributes.app_id->c_str());
+  if (s.decoration_manager) {
+    m_decoration =
+        zxdg_decoration_manager_v1_get_toplevel_decoration(s.decoration_manager, m_toplevel);
+    zxdg_toplevel_decoration_v1_add_listener(m_decoration, &kDecorationListener, this);
+    zxdg_toplevel_decoration_v1_set_mode(m_decoration,
+                                         m_decorated ? ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE
+                                                     : ZXDG_TOPLEVEL_DECORATION_V1_MODE_CLIENT_SIDE);
+  }
+  apply_size_limits();
+  wl_surface_commit(m_surface);
+}
+
+void WaylandWindow::make_decor_frame(const WindowAttributes& attributes) {
+  const auto& decor = *m_w->libs->decor;
+  m_frame = decor.libdecor_decorate(m_w->decor, m_surface, &kDecorFrameInterface, this);
+  decor.libdecor_frame_set_title(m_frame, attributes.title.c_str());
+  if (attributes.app_id) decor.libdecor_frame_set_app_id(m_frame, attributes.app_id->c_str());
+  if (!m_decorated) decor.libdecor_frame_set_visibility(m_frame, false);
+  apply_size_limits();
+  decor.libdecor_frame_map(m_frame);  // the first commit
+}
+
+void WaylandWindow::commit_decor_state(libdecor_configuration* configuration) {
+  const auto& decor = *m_w->libs->decor;
+  libdecor_state* state = decor.libdecor_state_new(std::max(1, to_int(m_logical.width)),
+                                                   std::max(1, to_int(m_logical.height)));
+  decor.libdecor_frame_commit(m_frame, state, configuration);
+  decor.libdecor_state_free(state);
+}
+
+void WaylandWindow::decor_configure(libdecor_configuration* configuration) {
+  const auto& decor = *m_w->libs->decor;
+  int width = 0, height = 0;
+  std::optional<LogicalSize> size;
+  if (decor.libdecor_configuration_get_content_size(configuration, m_frame, &width, &height) &&
+      width > 0 && height > 0)
+    size = LogicalSize{double(width), double(height)};
+  libdecor_window_state state = LIBDECOR_WINDOW_STATE_NONE;
+  decor.libdecor_configuration_get_window_state(configuration, &state);
+  configured_with(size, state & LIBDECOR_WINDOW_STATE_MAXIMIZED,
+                  state & LIBDECOR_WINDOW_STATE_FULLSCREEN, state & LIBDECOR_WINDOW_STATE_ACTIVE);
+  commit_decor_state(configuration);  // acknowledges the configure
 }
 
 WaylandWindow::~WaylandWindow() {
@@ -146,6 +198,7 @@ WaylandWindow::~WaylandWindow() {
   if (m_fractional_scale) wp_fractional_scale_v1_destroy(m_fractional_scale);
   if (m_viewport) wp_viewport_destroy(m_viewport);
   if (m_decoration) zxdg_toplevel_decoration_v1_destroy(m_decoration);
+  if (m_frame) m_w->libs->decor->libdecor_frame_unref(m_frame);
   if (m_toplevel) xdg_toplevel_destroy(m_toplevel);
   if (m_xdg_surface) xdg_surface_destroy(m_xdg_surface);
   if (m_surface) wl_surface_destroy(m_surface);
@@ -172,10 +225,22 @@ std::optional<LogicalSize> WaylandWindow::limit(const std::optional<Size>& size)
 void WaylandWindow::apply_size_limits() {
   std::optional<LogicalSize> min = limit(m_min_size), max = limit(m_max_size);
   if (!m_resizable) min = max = m_logical;
-  xdg_toplevel_set_min_size(m_toplevel, min ? to_int(min->width) : 0,
-                            min ? to_int(min->height) : 0);
-  xdg_toplevel_set_max_size(m_toplevel, max ? to_int(max->width) : 0,
-                            max ? to_int(max->height) : 0);
+  int32_t min_w = min ? to_int(min->width) : 0, min_h = min ? to_int(min->height) : 0;
+  int32_t max_w = max ? to_int(max->width) : 0, max_h = max ? to_int(max->height) : 0;
+  if (m_frame) {
+    const auto& decor = *m_w->libs->decor;
+    decor.libdecor_frame_set_min_content_size(m_frame, min_w, min_h);
+    decor.libdecor_frame_set_max_content_size(m_frame, max_w, max_h);
+    if (m_resizable)
+      decor.libdecor_frame_set_capabilities(m_frame, LIBDECOR_ACTION_RESIZE);
+    else
+      decor.libdecor_frame_unset_capabilities(m_frame, LIBDECOR_ACTION_RESIZE);
+    // libdecor hands limits to the compositor when the frame commits.
+    if (m_configured) commit_decor_state(nullptr);
+    return;
+  }
+  xdg_toplevel_set_min_size(m_toplevel, min_w, min_h);
+  xdg_toplevel_set_max_size(m_toplevel, max_w, max_h);
 }
 
 void WaylandWindow::set_logical_size(LogicalSize size) {
@@ -211,6 +276,7 @@ void WaylandWindow::request_inner_size(const Size& size) {
   set_logical_size(logical);
   m_floating_size = m_logical;
   if (!m_resizable) apply_size_limits();
+  if (m_frame && m_configured) commit_decor_state(nullptr);
 }
 
 void WaylandWindow::set_min_inner_size(const std::optional<Size>& size) {
@@ -232,12 +298,16 @@ void WaylandWindow::set_resizable(bool resizable) {
 }
 
 void WaylandWindow::set_title(const std::string& title) {
-  xdg_toplevel_set_title(m_toplevel, title.c_str());
+  if (m_frame)
+    m_w->libs->decor->libdecor_frame_set_title(m_frame, title.c_str());
+  else
+    xdg_toplevel_set_title(m_toplevel, title.c_str());
   m_w->flush();
 }
 
 void WaylandWindow::set_decorations(bool decorations) {
   m_decorated = decorations;
+  if (m_frame) m_w->libs->decor->libdecor_frame_set_visibility(m_frame, decorations);
   if (!m_decoration) return;
   zxdg_toplevel_decoration_v1_set_mode(m_decoration,
                                        decorations ? ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE
@@ -247,12 +317,19 @@ void WaylandWindow::set_decorations(bool decorations) {
 
 void WaylandWindow::set_minimized(bool minimized) {
   // Wayland can only minimise; the user brings the window back.
-  if (minimized) xdg_toplevel_set_minimized(m_toplevel);
+  if (minimized && m_frame)
+    m_w->libs->decor->libdecor_frame_set_minimized(m_frame);
+  else if (minimized)
+    xdg_toplevel_set_minimized(m_toplevel);
   m_w->flush();
 }
 
 void WaylandWindow::set_maximized(bool maximized) {
-  if (maximized)
+  if (m_frame && maximized)
+    m_w->libs->decor->libdecor_frame_set_maximized(m_frame);
+  else if (m_frame)
+    m_w->libs->decor->libdecor_frame_unset_maximized(m_frame);
+  else if (maximized)
     xdg_toplevel_set_maximized(m_toplevel);
   else
     xdg_toplevel_unset_maximized(m_toplevel);
@@ -341,7 +418,10 @@ Result<void> WaylandWindow::drag_window() {
   for (auto& seat : m_w->seats) {
     if (!seat->seat()) continue;
     if (auto serial = seat->press_serial_on(m_id)) {
-      xdg_toplevel_move(m_toplevel, seat->seat(), *serial);
+      if (m_frame)
+        m_w->libs->decor->libdecor_frame_move(m_frame, seat->seat(), *serial);
+      else
+        xdg_toplevel_move(m_toplevel, seat->seat(), *serial);
       m_w->flush();
       return {};
     }
@@ -399,12 +479,17 @@ void WaylandWindow::toplevel_configure(int32_t width, int32_t height, wl_array* 
 
 void WaylandWindow::surface_configure(uint32_t serial) {
   xdg_surface_ack_configure(m_xdg_surface, serial);
+  configured_with(m_pending_size, m_pending_maximized, m_pending_fullscreen, m_pending_activated);
+}
+
+void WaylandWindow::configured_with(std::optional<LogicalSize> offered, bool maximized,
+                                    bool fullscreen, bool activated) {
   bool first = !m_configured;
   m_configured = true;
-  m_maximized = m_pending_maximized;
-  m_fullscreen = m_pending_fullscreen;
-  if (m_pending_size) {
-    LogicalSize size = *m_pending_size;
+  m_maximized = maximized;
+  m_fullscreen = fullscreen;
+  if (offered) {
+    LogicalSize size = *offered;
     // The compositor's size is a suggestion for a floating window; a tiled
     // one takes it exactly.
     if (!m_maximized && !m_fullscreen) {
@@ -425,8 +510,8 @@ void WaylandWindow::surface_configure(uint32_t serial) {
     set_logical_size(*m_floating_size);
   }
   if (!m_maximized && !m_fullscreen) m_floating_size = m_logical;
-  if (m_pending_activated != m_activated) {
-    m_activated = m_pending_activated;
+  if (activated != m_activated) {
+    m_activated = activated;
     m_w->push(m_id, Focused{m_activated});
   }
   if (first) m_w->push(m_id, Resized{inner_size()});
@@ -434,6 +519,8 @@ void WaylandWindow::surface_configure(uint32_t serial) {
 }
 
 void WaylandWindow::output_entered(wl_output* output) {
+  // libdecor binds the outputs too; the surface enters its objects as well.
+  if (!m_w->find_output(output)) return;
   m_outputs.insert(output);
   update_scale();
 }

@@ -86,6 +86,9 @@ class WaylandWindow final : public Window {
   void preferred_scale(uint32_t scale_120ths);
   void frame_done();
   void activation_token_done(xdg_activation_token_v1* token, const char* value);
+  // libdecor's side of a decorated window.
+  void decor_configure(libdecor_configuration* configuration);
+  void decor_commit() { wl_surface_commit(m_surface); }
   // An output changed its scale or went away.
   void outputs_changed() { update_scale(); }
 
@@ -98,12 +101,20 @@ class WaylandWindow final : public Window {
   void set_logical_size(LogicalSize size);
   std::optional<LogicalSize> limit(const std::optional<Size>& size) const;
   void activate_with(const std::string& token);
+  void make_xdg_toplevel(const WindowAttributes& attributes);
+  void make_decor_frame(const WindowAttributes& attributes);
+  // Applies a configure: the compositor's size (none: ours), and states.
+  void configured_with(std::optional<LogicalSize> size, bool maximized, bool fullscreen,
+                       bool activated);
+  // Tells libdecor the content size, so that the title bar follows.
+  void commit_decor_state(libdecor_configuration* configuration);
 
   std::shared_ptr<WaylandShared> m_w;
   WindowId m_id = 0;
   wl_surface* m_surface = nullptr;
   xdg_surface* m_xdg_surface = nullptr;
   xdg_toplevel* m_toplevel = nullptr;
+  libdecor_frame* m_frame = nullptr;  // instead of the two above, with libdecor
   zxdg_toplevel_decoration_v1* m_decoration = nullptr;
   wp_viewport* m_viewport = nullptr;
   wp_fractional_scale_v1* m_fractional_scale = nullptr;

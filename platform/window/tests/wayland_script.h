@@ -8,6 +8,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "../src/wayland_event_loop.h"
 #include "../src/wayland_seat.h"
 #include "../src/wayland_shm.h"
@@ -105,6 +107,14 @@ class WaylandTest : public ::testing::Test {
   std::string protocol_log() {
     EXPECT_TRUE(m_shared->roundtrip());
     return m_server->log();
+  }
+  // The height libdecor's title bar adds to the window geometry; -1 when
+  // the log shows none.
+  int title_bar_height() {
+    std::string log = protocol_log();
+    size_t at = log.rfind(".set_window_geometry(0, -");
+    if (at == std::string::npos) return -1;
+    return std::atoi(log.c_str() + at + std::strlen(".set_window_geometry(0, -"));
   }
   detail::WaylandSeat& add_seat() {
     m_shared->seats.push_back(std::make_unique<detail::WaylandSeat>(*m_shared, nullptr, 0));

@@ -134,6 +134,26 @@ TEST_F(WaylandTest, DroppedWindowIsDestroyedAndItsQueuedEventsAreNotDelivered) {
   EXPECT_THAT(log, HasSubstr(".destroy()"));
 }
 
+TEST_F(WaylandTest, RedrawsWaitForTheCompositorsFrameCallback) {
+  start();
+  auto window = make_window({});
+  ASSERT_TRUE(window);
+  WindowId id = window->id();
+  size_t redraws_at_present = 0;
+  bool queued_at_once = true;
+  m_script.step([&](EventLoop&) {}, [&] { return m_script.count<RedrawRequested>(id) > 0; });
+  m_script.step([&](EventLoop&) {
+    present(*window);  // asks for a frame callback first
+    window->request_redraw();
+    queued_at_once = std::ranges::find(m_shared->redraw_requests, id) != m_shared->redraw_requests.end();
+    redraws_at_present = m_script.count<RedrawRequested>(id);
+  }, [&] { return m_script.count<RedrawRequested>(id) > redraws_at_present; });
+  ASSERT_TRUE(m_script.run(*m_loop)) << *m_script.failure;
+  EXPECT_FALSE(queued_at_once);
+  EXPECT_THAT(protocol_log(), HasSubstr("wl_callback@"));
+  EXPECT_THAT(protocol_log(), HasSubstr(".done("));
+}
+
 TEST_F(WaylandTest, CloseFromTheCompositorBecomesCloseRequested) {
   start();
   auto window = make_window({});

@@ -2,8 +2,8 @@
 #include <cstdlib>
 
 #include "proxy_channel.h"
-#include "window/event_loop.h"
 #include "wayland_event_loop.h"
+#include "window/event_loop.h"
 #include "x11_event_loop.h"
 
 namespace kiv::window {

@@ -191,8 +191,7 @@ void WaylandDrop::report_drop() {
       m_w->push(m_window, FileHoverCancelled{});
     }
   }
-  if (m_device && any &&
-      wl_data_offer_get_version(m_offer) >= WL_DATA_OFFER_FINISH_SINCE_VERSION)
+  if (m_device && any && wl_data_offer_get_version(m_offer) >= WL_DATA_OFFER_FINISH_SINCE_VERSION)
     wl_data_offer_finish(m_offer);
   reset();
   m_w->flush();

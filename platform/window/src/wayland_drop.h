@@ -51,7 +51,7 @@ class WaylandDrop {
   WaylandShared* m_w;
   wl_data_device* m_device = nullptr;
   std::map<wl_data_offer*, std::set<std::string>> m_offers;  // mime types
-  wl_data_offer* m_offer = nullptr;  // the offer of the drag under way
+  wl_data_offer* m_offer = nullptr;                          // the offer of the drag under way
   WindowId m_window = 0;
   double m_x = 0, m_y = 0;
   UniqueFd m_fd;

@@ -170,7 +170,8 @@ std::unique_ptr<EventLoop> create_wayland_event_loop(std::shared_ptr<WaylandShar
   return std::unique_ptr<EventLoop>(new WaylandEventLoop(std::move(shared), std::move(channel)));
 }
 
-Result<std::unique_ptr<EventLoop>> create_wayland_event_loop(std::shared_ptr<ProxyChannel> channel) {
+Result<std::unique_ptr<EventLoop>> create_wayland_event_loop(
+    std::shared_ptr<ProxyChannel> channel) {
   auto shared = KIV_TRY(connect_wayland());
   return create_wayland_event_loop(std::move(shared), std::move(channel));
 }

@@ -34,9 +34,10 @@ WaylandKeyboard::WaylandKeyboard(const WaylandXkbApi& k) : m_k(&k) {
   m_context = k.xkb_context_new(XKB_CONTEXT_NO_FLAGS);
   if (!m_context) return;
   // A missing compose table only means no compose sequences.
-  m_compose_table =
-      k.xkb_compose_table_new_from_locale(m_context, compose_locale(), XKB_COMPOSE_COMPILE_NO_FLAGS);
-  if (m_compose_table) m_compose = k.xkb_compose_state_new(m_compose_table, XKB_COMPOSE_STATE_NO_FLAGS);
+  m_compose_table = k.xkb_compose_table_new_from_locale(m_context, compose_locale(),
+                                                        XKB_COMPOSE_COMPILE_NO_FLAGS);
+  if (m_compose_table)
+    m_compose = k.xkb_compose_state_new(m_compose_table, XKB_COMPOSE_STATE_NO_FLAGS);
 }
 
 WaylandKeyboard::~WaylandKeyboard() {

@@ -72,8 +72,8 @@ void keyboard_modifiers(void* data, wl_keyboard*, uint32_t, uint32_t depressed, 
 void keyboard_repeat_info(void* data, wl_keyboard*, int32_t rate, int32_t delay) {
   seat_of(data).repeat_info(rate, delay);
 }
-const wl_keyboard_listener kKeyboardListener = {keyboard_keymap, keyboard_enter,
-                                                keyboard_leave,  keyboard_key,
+const wl_keyboard_listener kKeyboardListener = {keyboard_keymap,    keyboard_enter,
+                                                keyboard_leave,     keyboard_key,
                                                 keyboard_modifiers, keyboard_repeat_info};
 
 void pointer_enter(void* data, wl_pointer*, uint32_t serial, wl_surface* surface, wl_fixed_t x,
@@ -111,8 +111,8 @@ void pointer_axis_value120(void* data, wl_pointer*, uint32_t axis, int32_t value
   seat_of(data).axis_value120(axis, value120);
 }
 const wl_pointer_listener kPointerListener = {
-    pointer_enter, pointer_leave,       pointer_motion,    pointer_button,
-    pointer_axis,  pointer_frame,       pointer_axis_source, pointer_axis_stop,
+    pointer_enter,         pointer_leave,        pointer_motion,      pointer_button,
+    pointer_axis,          pointer_frame,        pointer_axis_source, pointer_axis_stop,
     pointer_axis_discrete, pointer_axis_value120};
 
 MouseInput mouse_input(uint32_t button, bool pressed) {
@@ -162,7 +162,8 @@ WaylandSeat::WaylandSeat(WaylandShared& shared, wl_seat* seat, uint32_t global_n
 
 void WaylandSeat::attach_data_device(wl_data_device_manager* manager) {
   if (!m_seat || !manager) return;
-  m_drop = std::make_unique<WaylandDrop>(*m_w, wl_data_device_manager_get_data_device(manager, m_seat));
+  m_drop =
+      std::make_unique<WaylandDrop>(*m_w, wl_data_device_manager_get_data_device(manager, m_seat));
 }
 
 void WaylandSeat::attach_text_input(zwp_text_input_manager_v3* manager) {
@@ -268,8 +269,7 @@ void WaylandSeat::key(uint32_t evdev, bool pressed) {
   }
 }
 
-void WaylandSeat::modifiers(uint32_t depressed, uint32_t latched, uint32_t locked,
-                            uint32_t group) {
+void WaylandSeat::modifiers(uint32_t depressed, uint32_t latched, uint32_t locked, uint32_t group) {
   m_xkb.update_state(depressed, latched, locked, group);
   Modifiers now = m_xkb.modifiers();
   if (now == m_modifiers) return;
@@ -424,7 +424,8 @@ wl_cursor_theme* WaylandSeat::theme_for(int32_t scale) {
   size *= scale;
   if (auto found = m_themes.find(size); found != m_themes.end()) return found->second;
   const char* name = std::getenv("XCURSOR_THEME");
-  wl_cursor_theme* theme = cursor.wl_cursor_theme_load(name && *name ? name : nullptr, size, m_w->shm);
+  wl_cursor_theme* theme =
+      cursor.wl_cursor_theme_load(name && *name ? name : nullptr, size, m_w->shm);
   if (theme) m_themes[size] = theme;
   return theme;
 }

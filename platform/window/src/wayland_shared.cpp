@@ -23,8 +23,7 @@ constexpr uint32_t kDataDeviceManagerVersion = 3;
 template <class T>
 T* bind_global(wl_registry* registry, uint32_t name, const wl_interface& interface,
                uint32_t offered, uint32_t newest) {
-  return static_cast<T*>(
-      wl_registry_bind(registry, name, &interface, std::min(offered, newest)));
+  return static_cast<T*>(wl_registry_bind(registry, name, &interface, std::min(offered, newest)));
 }
 
 void wm_base_ping(void*, xdg_wm_base* wm_base, uint32_t serial) {
@@ -59,8 +58,8 @@ void output_name(void* data, wl_output*, const char* name) {
 }
 void output_description(void*, wl_output*, const char*) {}
 void output_done(void* data, wl_output*);
-const wl_output_listener kOutputListener = {output_geometry, output_mode,  output_done,
-                                            output_scale,    output_name,  output_description};
+const wl_output_listener kOutputListener = {output_geometry, output_mode, output_done,
+                                            output_scale,    output_name, output_description};
 
 void registry_global(void* data, wl_registry* registry, uint32_t name, const char* interface,
                      uint32_t version) {
@@ -74,8 +73,8 @@ void registry_global(void* data, wl_registry* registry, uint32_t name, const cha
     if (!w.shm) w.shm = bind_global<wl_shm>(registry, name, wl_shm_interface, version, 1);
   } else if (kind == xdg_wm_base_interface.name) {
     if (!w.wm_base) {
-      w.wm_base = bind_global<xdg_wm_base>(registry, name, xdg_wm_base_interface, version,
-                                           kWmBaseVersion);
+      w.wm_base =
+          bind_global<xdg_wm_base>(registry, name, xdg_wm_base_interface, version, kWmBaseVersion);
       xdg_wm_base_add_listener(w.wm_base, &kWmBaseListener, nullptr);
     }
   } else if (kind == zxdg_decoration_manager_v1_interface.name) {
@@ -238,8 +237,7 @@ void WaylandShared::ime_changed(WindowId window) {
 std::optional<std::chrono::steady_clock::time_point> WaylandShared::next_repeat() const {
   std::optional<std::chrono::steady_clock::time_point> next;
   for (auto& seat : seats)
-    if (auto instant = seat->next_repeat(); instant && (!next || *instant < *next))
-      next = instant;
+    if (auto instant = seat->next_repeat(); instant && (!next || *instant < *next)) next = instant;
   return next;
 }
 

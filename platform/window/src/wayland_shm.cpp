@@ -24,7 +24,8 @@ Result<wl_buffer*> make_shm_buffer(const WaylandShared& shared, uint32_t width, 
   if (ftruncate(fd.get(), static_cast<off_t>(bytes)) != 0)
     return fail(ErrorKind::io, std::string("ftruncate: ") + std::strerror(errno));
   void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
-  if (memory == MAP_FAILED) return fail(ErrorKind::io, std::string("mmap: ") + std::strerror(errno));
+  if (memory == MAP_FAILED)
+    return fail(ErrorKind::io, std::string("mmap: ") + std::strerror(errno));
   std::memcpy(memory, argb.data(), bytes);
   munmap(memory, bytes);
   wl_shm_pool* pool = wl_shm_create_pool(shared.shm, fd.get(), static_cast<int32_t>(bytes));

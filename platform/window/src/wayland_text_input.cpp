@@ -30,9 +30,8 @@ void on_delete_surrounding(void*, zwp_text_input_v3*, uint32_t, uint32_t) {
 void on_done(void* data, zwp_text_input_v3*, uint32_t) {
   input_of(data).done();
 }
-const zwp_text_input_v3_listener kListener = {on_enter,  on_leave,
-                                              on_preedit, on_commit,
-                                              on_delete_surrounding, on_done};
+const zwp_text_input_v3_listener kListener = {
+    on_enter, on_leave, on_preedit, on_commit, on_delete_surrounding, on_done};
 
 }  // namespace
 
@@ -98,11 +97,11 @@ void WaylandTextInput::send_state() {
     // surface-local (logical) ones.
     auto [position, size] = window->ime_area();
     double scale = window->scale_factor();
-    zwp_text_input_v3_set_cursor_rectangle(
-        m_input, static_cast<int32_t>(std::floor(position.x / scale)),
-        static_cast<int32_t>(std::floor(position.y / scale)),
-        static_cast<int32_t>(std::ceil(size.width / scale)),
-        static_cast<int32_t>(std::ceil(size.height / scale)));
+    zwp_text_input_v3_set_cursor_rectangle(m_input,
+                                           static_cast<int32_t>(std::floor(position.x / scale)),
+                                           static_cast<int32_t>(std::floor(position.y / scale)),
+                                           static_cast<int32_t>(std::ceil(size.width / scale)),
+                                           static_cast<int32_t>(std::ceil(size.height / scale)));
   }
   if (m_input) zwp_text_input_v3_commit(m_input);
 }

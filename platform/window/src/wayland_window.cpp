@@ -41,9 +41,8 @@ void toplevel_close(void* data, xdg_toplevel*) {
 }
 void toplevel_configure_bounds(void*, xdg_toplevel*, int32_t, int32_t) {}
 void toplevel_wm_capabilities(void*, xdg_toplevel*, wl_array*) {}
-const xdg_toplevel_listener kToplevelListener = {toplevel_configure, toplevel_close,
-                                                 toplevel_configure_bounds,
-                                                 toplevel_wm_capabilities};
+const xdg_toplevel_listener kToplevelListener = {
+    toplevel_configure, toplevel_close, toplevel_configure_bounds, toplevel_wm_capabilities};
 
 void decoration_configure(void*, zxdg_toplevel_decoration_v1*, uint32_t) {}
 const zxdg_toplevel_decoration_v1_listener kDecorationListener = {decoration_configure};
@@ -76,9 +75,20 @@ void decor_frame_commit(libdecor_frame*, void* data) {
   window_of(data).decor_commit();
 }
 void decor_frame_dismiss_popup(libdecor_frame*, const char*, void*) {}
-libdecor_frame_interface kDecorFrameInterface = {
-    decor_frame_configure, decor_frame_close, decor_frame_commit, decor_frame_dismiss_popup,
-    {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+libdecor_frame_interface kDecorFrameInterface = {decor_frame_configure,
+                                                 decor_frame_close,
+                                                 decor_frame_commit,
+                                                 decor_frame_dismiss_popup,
+                                                 {},
+                                                 {},
+                                                 {},
+                                                 {},
+                                                 {},
+                                                 {},
+                                                 {},
+                                                 {},
+                                                 {},
+                                                 {}};
 
 int32_t to_int(double value) {
   return static_cast<int32_t>(std::clamp(std::round(value), 0.0, 1e6));
@@ -99,8 +109,8 @@ Result<std::shared_ptr<WaylandWindow>> WaylandWindow::create(std::shared_ptr<Way
   // the surface's logical size.
   if (s.fractional_scale_manager && s.viewporter) {
     w.m_viewport = wp_viewporter_get_viewport(s.viewporter, w.m_surface);
-    w.m_fractional_scale =
-        wp_fractional_scale_manager_v1_get_fractional_scale(s.fractional_scale_manager, w.m_surface);
+    w.m_fractional_scale = wp_fractional_scale_manager_v1_get_fractional_scale(
+        s.fractional_scale_manager, w.m_surface);
     wp_fractional_scale_v1_add_listener(w.m_fractional_scale, &kFractionalListener, &w);
   }
 
@@ -150,9 +160,9 @@ void WaylandWindow::make_xdg_toplevel(const WindowAttributes& attributes) {
     m_decoration =
         zxdg_decoration_manager_v1_get_toplevel_decoration(s.decoration_manager, m_toplevel);
     zxdg_toplevel_decoration_v1_add_listener(m_decoration, &kDecorationListener, this);
-    zxdg_toplevel_decoration_v1_set_mode(m_decoration,
-                                         m_decorated ? ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE
-                                                     : ZXDG_TOPLEVEL_DECORATION_V1_MODE_CLIENT_SIDE);
+    zxdg_toplevel_decoration_v1_set_mode(
+        m_decoration, m_decorated ? ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE
+                                  : ZXDG_TOPLEVEL_DECORATION_V1_MODE_CLIENT_SIDE);
   }
   apply_size_limits();
   wl_surface_commit(m_surface);

@@ -198,7 +198,8 @@ TEST_F(WaylandInputTest, ScrollFramesBecomeWheelEvents) {
        {{Unit::pixels, 0, -4.5, TouchPhase::started},
         {Unit::pixels, 0, -2, TouchPhase::moved},
         {Unit::pixels, 0, 0, TouchPhase::ended}}},
-      {"a stop without a scroll", [](auto& seat) {
+      {"a stop without a scroll",
+       [](auto& seat) {
          seat.axis_stop(WL_POINTER_AXIS_VERTICAL_SCROLL);
          seat.pointer_frame();
        },
@@ -271,7 +272,8 @@ TEST_F(WaylandInputTest, DraggedFileListsHoverDropAndCancel) {
   // Offers are only ever compared, never used, without a data device.
   auto* files = reinterpret_cast<wl_data_offer*>(uintptr_t{0x1000});
   auto* text = reinterpret_cast<wl_data_offer*>(uintptr_t{0x2000});
-  const std::string list = "# dragged\r\nfile:///tmp/a%20b.png\r\nhttps://example.org/x\r\nfile:///tmp/c\r\n";
+  const std::string list =
+      "# dragged\r\nfile:///tmp/a%20b.png\r\nhttps://example.org/x\r\nfile:///tmp/c\r\n";
   m_window->preferred_scale(240);
 
   // Hover, move, drop: the list arrives while hovering.

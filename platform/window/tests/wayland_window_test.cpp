@@ -39,7 +39,8 @@ TEST_F(WaylandTest, NewWindowIsConfiguredWithItsAttributesAndHandsOutItsHandles)
   EXPECT_THAT(log, HasSubstr(".ack_configure("));
 
   // The loop reports the first size and asks for the first frame.
-  m_script.step([&](EventLoop&) {}, [&] { return m_script.count<RedrawRequested>(window->id()) > 0; });
+  m_script.step([&](EventLoop&) {},
+                [&] { return m_script.count<RedrawRequested>(window->id()) > 0; });
   ASSERT_TRUE(m_script.run(*m_loop)) << *m_script.failure;
   auto sizes = m_script.of<Resized>(window->id());
   ASSERT_FALSE(sizes.empty());
@@ -76,11 +77,13 @@ TEST_F(WaylandTest, ShownWindowResizesMaximisesAndComesBackToItsFloatingSize) {
   m_script.step([&](EventLoop&) { window->set_maximized(true); },
                 [&] { return window->is_maximized(); });
   PhysicalSize maximised;
-  m_script.step([&](EventLoop&) {
-    maximised = window->inner_size();
-    present(*window);
-    window->set_maximized(false);
-  }, [&] { return !window->is_maximized(); });
+  m_script.step(
+      [&](EventLoop&) {
+        maximised = window->inner_size();
+        present(*window);
+        window->set_maximized(false);
+      },
+      [&] { return !window->is_maximized(); });
   ASSERT_TRUE(m_script.run(*m_loop)) << *m_script.failure << m_server->log();
   // The output is 1024 wide; the desktop shell's panel takes some height.
   EXPECT_EQ(maximised.width, 1024u);
@@ -142,12 +145,15 @@ TEST_F(WaylandTest, RedrawsWaitForTheCompositorsFrameCallback) {
   size_t redraws_at_present = 0;
   bool queued_at_once = true;
   m_script.step([&](EventLoop&) {}, [&] { return m_script.count<RedrawRequested>(id) > 0; });
-  m_script.step([&](EventLoop&) {
-    present(*window);  // asks for a frame callback first
-    window->request_redraw();
-    queued_at_once = std::ranges::find(m_shared->redraw_requests, id) != m_shared->redraw_requests.end();
-    redraws_at_present = m_script.count<RedrawRequested>(id);
-  }, [&] { return m_script.count<RedrawRequested>(id) > redraws_at_present; });
+  m_script.step(
+      [&](EventLoop&) {
+        present(*window);  // asks for a frame callback first
+        window->request_redraw();
+        queued_at_once =
+            std::ranges::find(m_shared->redraw_requests, id) != m_shared->redraw_requests.end();
+        redraws_at_present = m_script.count<RedrawRequested>(id);
+      },
+      [&] { return m_script.count<RedrawRequested>(id) > redraws_at_present; });
   ASSERT_TRUE(m_script.run(*m_loop)) << *m_script.failure;
   EXPECT_FALSE(queued_at_once);
   EXPECT_THAT(protocol_log(), HasSubstr("wl_callback@"));

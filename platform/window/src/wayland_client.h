@@ -47,6 +47,7 @@ const WaylandClientApi& wayland_client();
 
 #include <wayland-client-protocol.h>
 
+#include "cursor-shape-client-protocol.h"
 #include "fractional-scale-client-protocol.h"
 #include "text-input-client-protocol.h"
 #include "viewporter-client-protocol.h"

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <string_view>
 
 #include "wayland_window.h"
@@ -42,6 +43,21 @@ const char* const kCursorNames[][2] = {
     {"zoom-out", "minus"},
     {"all-scroll", "fleur"},
 };
+
+// The same cursors by the compositor's names, in `CursorIcon` order.
+constexpr uint32_t kCursorShapes[] = {
+    WP_CURSOR_SHAPE_DEVICE_V1_SHAPE_DEFAULT,     WP_CURSOR_SHAPE_DEVICE_V1_SHAPE_TEXT,
+    WP_CURSOR_SHAPE_DEVICE_V1_SHAPE_POINTER,     WP_CURSOR_SHAPE_DEVICE_V1_SHAPE_GRAB,
+    WP_CURSOR_SHAPE_DEVICE_V1_SHAPE_GRABBING,    WP_CURSOR_SHAPE_DEVICE_V1_SHAPE_MOVE,
+    WP_CURSOR_SHAPE_DEVICE_V1_SHAPE_CROSSHAIR,   WP_CURSOR_SHAPE_DEVICE_V1_SHAPE_NOT_ALLOWED,
+    WP_CURSOR_SHAPE_DEVICE_V1_SHAPE_WAIT,        WP_CURSOR_SHAPE_DEVICE_V1_SHAPE_PROGRESS,
+    WP_CURSOR_SHAPE_DEVICE_V1_SHAPE_HELP,        WP_CURSOR_SHAPE_DEVICE_V1_SHAPE_EW_RESIZE,
+    WP_CURSOR_SHAPE_DEVICE_V1_SHAPE_NS_RESIZE,   WP_CURSOR_SHAPE_DEVICE_V1_SHAPE_NESW_RESIZE,
+    WP_CURSOR_SHAPE_DEVICE_V1_SHAPE_NWSE_RESIZE, WP_CURSOR_SHAPE_DEVICE_V1_SHAPE_COL_RESIZE,
+    WP_CURSOR_SHAPE_DEVICE_V1_SHAPE_ROW_RESIZE,  WP_CURSOR_SHAPE_DEVICE_V1_SHAPE_ZOOM_IN,
+    WP_CURSOR_SHAPE_DEVICE_V1_SHAPE_ZOOM_OUT,    WP_CURSOR_SHAPE_DEVICE_V1_SHAPE_ALL_SCROLL,
+};
+static_assert(std::size(kCursorShapes) == std::size(kCursorNames));
 
 WaylandSeat& seat_of(void* data) {
   return *static_cast<WaylandSeat*>(data);
@@ -166,6 +182,12 @@ void WaylandSeat::attach_data_device(wl_data_device_manager* manager) {
       std::make_unique<WaylandDrop>(*m_w, wl_data_device_manager_get_data_device(manager, m_seat));
 }
 
+void WaylandSeat::attach_cursor_shape(wp_cursor_shape_manager_v1* manager) {
+  m_cursor_shape_manager = manager;
+  if (m_pointer && !m_cursor_shape)
+    m_cursor_shape = wp_cursor_shape_manager_v1_get_pointer(manager, m_pointer);
+}
+
 void WaylandSeat::attach_text_input(zwp_text_input_manager_v3* manager) {
   if (!m_seat || !manager) return;
   m_text_input = std::make_unique<WaylandTextInput>(
@@ -196,6 +218,7 @@ void WaylandSeat::release_keyboard() {
 }
 
 void WaylandSeat::release_pointer() {
+  if (m_cursor_shape) wp_cursor_shape_device_v1_destroy(std::exchange(m_cursor_shape, nullptr));
   if (m_cursor_surface) wl_surface_destroy(std::exchange(m_cursor_surface, nullptr));
   if (m_w->libs->cursor)
     for (auto& [size, theme] : m_themes) m_w->libs->cursor->wl_cursor_theme_destroy(theme);
@@ -224,6 +247,8 @@ void WaylandSeat::capabilities(uint32_t capabilities) {
   if (pointer && !m_pointer && m_seat) {
     m_pointer = wl_seat_get_pointer(m_seat);
     wl_pointer_add_listener(m_pointer, &kPointerListener, this);
+    if (m_cursor_shape_manager)
+      m_cursor_shape = wp_cursor_shape_manager_v1_get_pointer(m_cursor_shape_manager, m_pointer);
   } else if (!pointer && m_pointer) {
     release_pointer();
   }
@@ -436,6 +461,11 @@ void WaylandSeat::apply_cursor() {
   auto choice = window->cursor();
   if (!choice.visible) {
     wl_pointer_set_cursor(m_pointer, m_enter_serial, nullptr, 0, 0);
+    return;
+  }
+  if (m_cursor_shape && !choice.custom) {
+    wp_cursor_shape_device_v1_set_shape(m_cursor_shape, m_enter_serial,
+                                        kCursorShapes[static_cast<size_t>(choice.icon)]);
     return;
   }
   if (!m_cursor_surface) m_cursor_surface = wl_compositor_create_surface(m_w->compositor);

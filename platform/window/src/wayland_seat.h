@@ -37,6 +37,8 @@ class WaylandSeat {
   // Makes the seat's data device, which brings file drags.
   void attach_data_device(wl_data_device_manager* manager);
   WaylandDrop& drop() { return *m_drop; }
+  // Lets the compositor draw named cursors (cursor-shape-v1).
+  void attach_cursor_shape(wp_cursor_shape_manager_v1* manager);
 
   // Keyboard events. Key codes are evdev codes.
   void keymap(uint32_t format, int fd, uint32_t size);
@@ -101,6 +103,8 @@ class WaylandSeat {
   Scroll m_scroll;
   bool m_scrolling = false;  // a finger or continuous scroll is under way
   wl_surface* m_cursor_surface = nullptr;
+  wp_cursor_shape_manager_v1* m_cursor_shape_manager = nullptr;
+  wp_cursor_shape_device_v1* m_cursor_shape = nullptr;
   std::map<int32_t, wl_cursor_theme*> m_themes;
   std::unique_ptr<WaylandTextInput> m_text_input;
   std::unique_ptr<WaylandDrop> m_drop;

@@ -105,11 +105,18 @@ void registry_global(void* data, wl_registry* registry, uint32_t name, const cha
           registry, name, wl_data_device_manager_interface, version, kDataDeviceManagerVersion);
       for (auto& seat : w.seats) seat->attach_data_device(w.data_device_manager);
     }
+  } else if (kind == wp_cursor_shape_manager_v1_interface.name) {
+    if (!w.cursor_shape_manager) {
+      w.cursor_shape_manager = bind_global<wp_cursor_shape_manager_v1>(
+          registry, name, wp_cursor_shape_manager_v1_interface, version, 1);
+      for (auto& seat : w.seats) seat->attach_cursor_shape(w.cursor_shape_manager);
+    }
   } else if (kind == wl_seat_interface.name) {
     auto* seat = bind_global<wl_seat>(registry, name, wl_seat_interface, version, kSeatVersion);
     w.seats.push_back(std::make_unique<WaylandSeat>(w, seat, name));
     if (w.text_input_manager) w.seats.back()->attach_text_input(w.text_input_manager);
     if (w.data_device_manager) w.seats.back()->attach_data_device(w.data_device_manager);
+    if (w.cursor_shape_manager) w.seats.back()->attach_cursor_shape(w.cursor_shape_manager);
   } else if (kind == wl_output_interface.name) {
     auto output = std::make_unique<WaylandOutput>();
     output->shared = &w;
@@ -169,6 +176,7 @@ WaylandShared::~WaylandShared() {
   }
   outputs.clear();
   if (data_device_manager) wl_data_device_manager_destroy(data_device_manager);
+  if (cursor_shape_manager) wp_cursor_shape_manager_v1_destroy(cursor_shape_manager);
   if (text_input_manager) zwp_text_input_manager_v3_destroy(text_input_manager);
   if (activation) xdg_activation_v1_destroy(activation);
   if (fractional_scale_manager) wp_fractional_scale_manager_v1_destroy(fractional_scale_manager);

@@ -47,6 +47,7 @@ struct WaylandShared {
   xdg_activation_v1* activation = nullptr;
   zwp_text_input_manager_v3* text_input_manager = nullptr;
   wl_data_device_manager* data_device_manager = nullptr;
+  wp_cursor_shape_manager_v1* cursor_shape_manager = nullptr;
   libdecor* decor = nullptr;  // made for the first window that needs it
   bool decor_failed = false;
   std::vector<std::unique_ptr<WaylandOutput>> outputs;

@@ -160,6 +160,18 @@ TEST_F(WaylandTest, RedrawsWaitForTheCompositorsFrameCallback) {
   EXPECT_THAT(protocol_log(), HasSubstr(".done("));
 }
 
+TEST_F(WaylandTest, LostCompositorEndsTheLoopWithAnErrorAndRefusesWindows) {
+  start();
+  auto window = make_window({});
+  ASSERT_TRUE(window);
+  m_script.step([&](EventLoop&) { m_server.reset(); }, [] { return false; });
+  ASSERT_FALSE(m_script.run(*m_loop));
+  EXPECT_THAT(*m_script.failure, HasSubstr("the connection to the Wayland compositor was lost"));
+  auto refused = m_loop->create_window({});
+  ASSERT_FALSE(refused);
+  EXPECT_THAT(refused.error().message, HasSubstr("was lost"));
+}
+
 TEST_F(WaylandTest, CloseFromTheCompositorBecomesCloseRequested) {
   start();
   auto window = make_window({});

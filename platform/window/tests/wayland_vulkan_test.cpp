@@ -25,7 +25,9 @@ struct Vulkan {
 };
 
 TEST_F(WaylandTest, VulkanPresentsToTheWindowThroughItsHandles) {
-  setenv("VK_ICD_FILENAMES", "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json", 1);
+  // The software driver, so that the test does not depend on the machine's GPU.
+  const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
+  if (access(lavapipe, R_OK) == 0) setenv("VK_ICD_FILENAMES", lavapipe, 1);
   start();
   auto window = make_window({});
   ASSERT_TRUE(window);

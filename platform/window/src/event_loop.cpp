@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "proxy_channel.h"
+#include "wayland_event_loop.h"
 #include "window/event_loop.h"
 #include "x11_event_loop.h"
 
@@ -66,10 +67,14 @@ Result<std::unique_ptr<EventLoop>> EventLoop::create() {
     auto channel = KIV_TRY(detail::ProxyChannel::create());
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const char* x11 = std::getenv("DISPLAY");
-    if (wayland && *wayland && !(x11 && *x11))
-      return fail(ErrorKind::unsupported,
-                  "the Wayland backend is not available yet and no X11 display (DISPLAY) is set");
-    return detail::create_x11_event_loop(std::move(channel));
+    if (!(wayland && *wayland)) return detail::create_x11_event_loop(std::move(channel));
+    auto loop = detail::create_wayland_event_loop(channel);
+    if (loop || !(x11 && *x11)) return loop;
+    // A Wayland session usually runs an X server for older programs too;
+    // a window there beats none at all.
+    auto fallback = detail::create_x11_event_loop(std::move(channel));
+    if (fallback) return fallback;
+    return fail(loop.error().kind, loop.error().message + "; X11: " + fallback.error().message);
   }();
   if (!made) {
     g_loop_exists = false;

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "uri_list.h"
 #include "x11_window.h"
 
 namespace kiv::window::detail {
@@ -16,8 +17,5 @@ bool handle_xdnd_message(X11Shared& shared, X11Window& window, const XClientMess
 // The answer to the uri-list request of a drag.
 void handle_xdnd_selection(X11Shared& shared, X11Window& window, const XSelectionEvent& event,
                            std::vector<WindowEventData>& out);
-
-// Local paths of the file URIs in a text/uri-list; other URIs are skipped.
-std::vector<std::string> paths_from_uri_list(std::string_view list);
 
 }  // namespace kiv::window::detail

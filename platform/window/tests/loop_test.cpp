@@ -113,7 +113,8 @@ TEST(EventLoopWithoutDisplay, NamesWhatIsMissing) {
   setenv("WAYLAND_DISPLAY", "wayland-9", 1);
   loop = EventLoop::create();
   ASSERT_FALSE(loop);
-  EXPECT_NE(loop.error().message.find("Wayland backend is not available"), std::string::npos);
+  EXPECT_NE(loop.error().message.find("could not connect to the Wayland display \"wayland-9\""),
+            std::string::npos);
   unsetenv("WAYLAND_DISPLAY");
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -106,6 +107,8 @@ class Script : public LoopHandler {
 class X11Test : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A Wayland display in the environment would take precedence.
+    unsetenv("WAYLAND_DISPLAY");
     auto server = testkit::XvfbServer::start();
     ASSERT_TRUE(server) << server.error().message;
     m_server.emplace(std::move(*server));

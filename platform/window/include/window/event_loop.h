@@ -73,7 +73,8 @@ class LoopHandler {
 
 class EventLoop {
  public:
-  // Wayland when the environment names a Wayland display, else X11. Fails
+  // Wayland when the environment names a Wayland display, else X11 (also
+  // when no Wayland connection can be made but an X11 display is set). Fails
   // with a message naming what is missing: a second loop in the process, no
   // display, a library that cannot be loaded or lacks a symbol.
   static Result<std::unique_ptr<EventLoop>> create();

@@ -12,7 +12,8 @@
 
 namespace kiv::window {
 
-// The display server's own identifier of the window (an X11 window id).
+// The display server's own identifier of the window (an X11 window id, or
+// the protocol id of a Wayland surface).
 using WindowId = uint64_t;
 
 enum class Theme : uint8_t { light, dark };

@@ -17,7 +17,8 @@ struct MonitorInfo {
   // Millihertz; none when the server does not tell.
   std::optional<uint32_t> refresh_rate_millihertz;
   bool primary = false;
-  // The display server's identifier of the output: an X11 RandR output id.
+  // The display server's identifier of the output: an X11 RandR output id,
+  // or the registry name of a Wayland output.
   uint32_t native_id = 0;
 
   bool operator==(const MonitorInfo&) const = default;

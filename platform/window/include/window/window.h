@@ -79,13 +79,23 @@ struct X11Handles {
   int screen = 0;
 };
 
+// What a Vulkan surface needs (`VK_KHR_wayland_surface`), and what the
+// program's own Wayland requests (activation) go through.
+struct WaylandHandles {
+  void* display = nullptr;  // wl_display*
+  void* surface = nullptr;  // wl_surface*
+};
+
 class Window {
  public:
   virtual ~Window() = default;
 
   virtual WindowId id() const = 0;
   virtual Backend backend() const = 0;
+  // Empty on Wayland.
   virtual X11Handles x11_handles() const = 0;
+  // Empty on X11.
+  virtual WaylandHandles wayland_handles() const { return {}; }
 
   virtual double scale_factor() const = 0;
   virtual PhysicalSize inner_size() const = 0;

@@ -9,7 +9,7 @@ using K = TrayCommandKind;
 
 NoteRef note(int n, bool pin = false) {
   auto record = std::make_shared<NoteRecord>();
-  char id[8];
+  char id[16];
   std::snprintf(id, sizeof id, "n%05d", n);
   record->file_name = std::string("2026-03-14-") + id + ".md";
   record->note.id = id;

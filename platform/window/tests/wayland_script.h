@@ -28,12 +28,12 @@ struct TestKeymap {
 
 inline Result<TestKeymap> us_keymap() {
   auto library = KIV_TRY(detail::Library::open("libxkbcommon.so.0"));
-  decltype(&xkb_context_new) context_new;
-  decltype(&xkb_context_unref) context_unref;
-  decltype(&xkb_keymap_new_from_names) keymap_new;
-  decltype(&xkb_keymap_get_as_string) keymap_text;
-  decltype(&xkb_keymap_mod_get_index) mod_index;
-  decltype(&xkb_keymap_unref) keymap_unref;
+  decltype(&xkb_context_new) context_new = nullptr;
+  decltype(&xkb_context_unref) context_unref = nullptr;
+  decltype(&xkb_keymap_new_from_names) keymap_new = nullptr;
+  decltype(&xkb_keymap_get_as_string) keymap_text = nullptr;
+  decltype(&xkb_keymap_mod_get_index) mod_index = nullptr;
+  decltype(&xkb_keymap_unref) keymap_unref = nullptr;
   KIV_TRY(detail::bind(library, context_new, "xkb_context_new"));
   KIV_TRY(detail::bind(library, context_unref, "xkb_context_unref"));
   KIV_TRY(detail::bind(library, keymap_new, "xkb_keymap_new_from_names"));

@@ -33,8 +33,8 @@ MeasuredSize measure_text_element(TextSystem& ts, const ElementText& t,
         [](const SharedSourceLayout::Segment& seg, uint32_t k) { return seg.start < k; });
     if (it != segs.end() && it + 1 != segs.end() && it->start == t.segment_key) {
       out.width = known_width.value_or(std::max(0.0f, ((it + 1)->x - it->x) / s));
-      out.height = known_height.value_or(
-          ceil_max(shared->layout->height, line_height_px(t.style, s)) / s);
+      out.height =
+          known_height.value_or(ceil_max(shared->layout->height, line_height_px(t.style, s)) / s);
       return out;
     }
   }

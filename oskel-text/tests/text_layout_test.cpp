@@ -289,8 +289,7 @@ TEST_F(TextLayoutTest, SharedSourceSegmentsMeasureInsideTheWholeLine) {
   MeasuredSize own = measure_text_element(*ts, t, std::nullopt, std::nullopt, {}, 1);
   EXPECT_FLOAT_EQ(own.width, std::ceil(lay("c")->width - 0.001f));
   t.segment_key = 5;  // the closing entry starts no segment
-  EXPECT_FLOAT_EQ(measure_text_element(*ts, t, std::nullopt, std::nullopt, {}, 1).width,
-                  own.width);
+  EXPECT_FLOAT_EQ(measure_text_element(*ts, t, std::nullopt, std::nullopt, {}, 1).width, own.width);
 
   // A new scale is a new layout of the source.
   t.segment_key = 3;

@@ -13,12 +13,12 @@
 #include <utility>
 #include <vector>
 
+#include "base/secret_string.h"
 #include "oskel/geometry.h"
 #include "oskel/handlers.h"
 #include "oskel/live_signal.h"
 #include "oskel/rc.h"
 #include "oskel/text_records.h"
-#include "base/secret_string.h"
 
 namespace oskel {
 

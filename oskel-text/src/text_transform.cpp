@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "base/secret_string.h"
 #include "oskel-text/unicode_scan.h"
 
 namespace oskel {
@@ -104,6 +105,9 @@ void merge_span_boundaries(ElementText& r) {
   r.precomputed_key_valid = false;
   if (r.secure) {
     r.transform = TextTransform::None;
+    // No copy of a secure text stays beside it, not even an earlier one.
+    if (r.source) kiv::wipe_string(r.source->text);
+    r.source.reset();
     return;
   }
   if (!r.border_spans.empty()) r.runs = cut_runs_at_spans(r.runs, r.border_spans);

@@ -291,6 +291,7 @@ TEST(Transform, SecureTextIsLeftAloneAndSpansCutRuns) {
   secret.transform = TextTransform::Upper;
   secret.runs = {run(0, 6)};
   secret.border_spans = {BorderSpan{2, 4, {}, 1}};
+  secret.source = TextSource{"earlier", {{0, 0}, {7, 7}}};
   merge_span_boundaries(secret);
   EXPECT_EQ(secret.text, "secret");
   EXPECT_EQ(secret.transform, TextTransform::None);

@@ -1,6 +1,7 @@
 #include "oskel-text/text_measure.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace oskel {
@@ -18,25 +19,27 @@ float ceil_max(float a, float b) {
 
 }  // namespace
 
-MeasuredSize measure_text_element(TextSystem& ts, const TextMeasureInput& in,
+MeasuredSize measure_text_element(TextSystem& ts, const ElementText& t,
                                   std::optional<float> known_width,
                                   std::optional<float> known_height, AvailableWidth available,
                                   float s) {
   MeasuredSize out;
-  if (in.shared) {
-    const auto& segs = in.shared->segments;
+  if (t.shared_source && t.shared_source->text) {
+    const SharedTextSource& src = *t.shared_source;
+    Rc<SharedSourceLayout> shared = shared_source_layout(ts, *src.text, src.hash, t.style, s);
+    const auto& segs = shared->segments;
     auto it = std::lower_bound(
-        segs.begin(), segs.end(), in.segment_key,
+        segs.begin(), segs.end(), t.segment_key,
         [](const SharedSourceLayout::Segment& seg, uint32_t k) { return seg.start < k; });
-    if (it != segs.end() && it + 1 != segs.end() && it->start == in.segment_key) {
+    if (it != segs.end() && it + 1 != segs.end() && it->start == t.segment_key) {
       out.width = known_width.value_or(std::max(0.0f, ((it + 1)->x - it->x) / s));
-      out.height = known_height.value_or(
-          ceil_max(in.shared->layout->height, line_height_px(in.style, s)) / s);
+      out.height =
+          known_height.value_or(ceil_max(shared->layout->height, line_height_px(t.style, s)) / s);
       return out;
     }
   }
   std::optional<float> width;
-  if (in.wrap) {
+  if (t.wrap) {
     if (known_width)
       width = *known_width;
     else if (available.kind == AvailableKind::Definite)
@@ -45,24 +48,27 @@ MeasuredSize measure_text_element(TextSystem& ts, const TextMeasureInput& in,
       width = 0.0f;
   }
   TextLayoutRequest req;
-  req.key = in.precomputed_key;
-  req.text = in.text;
-  req.runs = in.runs;
-  req.line_kinds = in.line_kinds;
-  req.pills = in.pills;
-  req.style = in.style;
+  if (t.precomputed_key_valid &&
+      std::bit_cast<uint32_t>(t.precomputed_key_scale) == std::bit_cast<uint32_t>(s))
+    req.key = t.precomputed_key;
+  req.text = t.text;
+  req.runs = &t.runs;
+  req.line_kinds = &t.line_kinds;
+  req.pills = &t.pills;
+  req.style = t.style;
   req.scale = s;
   if (width) req.width = *width * s;
-  req.alignment = 0;
-  req.layout_mode = in.layout_mode;
-  req.use_cache = !in.secure;
+  req.alignment = 0;  // measuring never aligns, whatever the element asks for
+  req.layout_mode = t.layout_mode;
+  req.use_cache = !t.secure;
   TextLayout layout = cached_text_layout(ts, req);
   float w = std::ceil(layout->width - 0.001f) / s;
-  if (available.kind == AvailableKind::Definite && (in.truncate || in.cut || in.line_limit != 0))
+  if (available.kind == AvailableKind::Definite &&
+      (t.truncate || t.truncate_fade || t.max_lines != 0))
     w = std::min(w, available.value);
-  float h = ceil_max(layout->height, line_height_px(in.style, s));
-  if (in.line_limit != 0 && layout->lines.size() > in.line_limit)
-    h = std::min(h, std::ceil(layout->lines[in.line_limit - 1].metrics.bottom));
+  float h = ceil_max(layout->height, line_height_px(t.style, s));
+  if (t.max_lines != 0 && layout->lines.size() > t.max_lines)
+    h = std::min(h, std::ceil(layout->lines[t.max_lines - 1].metrics.bottom));
   out.width = known_width.value_or(w);
   out.height = known_height.value_or(h / s);
   return out;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "base/secret_string.h"
 #include "oskel-text/unicode_scan.h"
 
 namespace oskel {
@@ -91,9 +92,8 @@ uint32_t move_end(const std::vector<std::pair<uint32_t, uint32_t>>& map, uint32_
 }
 
 template <class T>
-void move_ranges(std::vector<T>* table, const std::vector<std::pair<uint32_t, uint32_t>>& map) {
-  if (!table) return;
-  for (T& r : *table) {
+void move_ranges(std::vector<T>& table, const std::vector<std::pair<uint32_t, uint32_t>>& map) {
+  for (T& r : table) {
     r.start = move_start(map, r.start);
     r.end = move_end(map, r.end);
   }
@@ -101,35 +101,33 @@ void move_ranges(std::vector<T>* table, const std::vector<std::pair<uint32_t, ui
 
 }  // namespace
 
-void merge_span_boundaries(SpanTables& r) {
-  if (r.precomputed_key_valid) *r.precomputed_key_valid = false;
+void merge_span_boundaries(ElementText& r) {
+  r.precomputed_key_valid = false;
   if (r.secure) {
-    if (r.transform) *r.transform = TextTransform::None;
+    r.transform = TextTransform::None;
+    // No copy of a secure text stays beside it, not even an earlier one.
+    if (r.source) kiv::wipe_string(r.source->text);
+    r.source.reset();
     return;
   }
-  if (r.runs && r.border_spans && !r.border_spans->empty())
-    *r.runs = cut_runs_at_spans(*r.runs, *r.border_spans);
-  if (!r.transform || *r.transform == TextTransform::None || !r.text) {
+  if (!r.border_spans.empty()) r.runs = cut_runs_at_spans(r.runs, r.border_spans);
+  if (r.transform != TextTransform::Upper && r.transform != TextTransform::Lower) {
     // A map left from an earlier transform no longer describes the text.
-    if (r.source && r.transform && *r.transform == TextTransform::None) r.source->reset();
+    r.source.reset();
     return;
   }
-  auto [shown, map] = case_transform(*r.text, *r.transform);
+  auto [shown, map] = case_transform(r.text, r.transform);
   move_ranges(r.runs, map);
   move_ranges(r.links, map);
-  if (r.range_pairs)
-    for (auto& p : *r.range_pairs) {
-      p.first = move_start(map, p.first);
-      p.second = move_end(map, p.second);
-    }
+  for (auto& p : r.range_pairs) {
+    p.first = move_start(map, p.first);
+    p.second = move_end(map, p.second);
+  }
   move_ranges(r.border_spans, map);
   move_ranges(r.strike_spans, map);
-  for (auto* p : r.decoration_ranges) {
-    p->first = move_start(map, p->first);
-    p->second = move_end(map, p->second);
-  }
-  std::string source = std::exchange(*r.text, std::move(shown));
-  if (r.source) *r.source = TextSource{std::move(source), std::move(map)};
+  move_ranges(r.decorations, map);
+  std::string source = std::exchange(r.text, std::move(shown));
+  r.source = TextSource{std::move(source), std::move(map)};
 }
 
 }  // namespace oskel

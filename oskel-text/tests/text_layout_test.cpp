@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "oskel-text/cached_layout.h"
 #include "oskel-text/styled_layout.h"
 #include "oskel-text/text_layout_time.h"
 #include "oskel-text/text_measure.h"
+#include "oskel-text/text_transform.h"
 #include "oskel-text/unicode_scan.h"
 
 namespace oskel {
@@ -265,41 +267,105 @@ TEST_F(TextLayoutTest, PrivateAndTransientLayoutsLeaveNoEntries) {
 }
 
 TEST_F(TextLayoutTest, SharedSourceSegmentsMeasureInsideTheWholeLine) {
-  std::string source = "ab cd";
-  auto shared = shared_source_layout(*ts, source, 99, TextStyle{}, 1);
+  auto source = std::make_shared<const std::string>("ab cd");
+  auto shared = shared_source_layout(*ts, *source, 99, TextStyle{}, 1);
   ASSERT_EQ(shared->segments.size(), 6u);
   for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(shared->segments[i].start, i);
-  EXPECT_TRUE(shared.same_as(shared_source_layout(*ts, source, 99, TextStyle{}, 1)));
-  TextMeasureInput in;
-  in.text = "c";
-  in.shared = shared.get();
-  in.segment_key = 3;
-  MeasuredSize m = measure_text_element(*ts, in, std::nullopt, std::nullopt, {}, 1);
+  EXPECT_TRUE(shared.same_as(shared_source_layout(*ts, *source, 99, TextStyle{}, 1)));
+
+  ElementText t;
+  t.text = "c";
+  t.shared_source = SharedTextSource{source, 99};
+  t.segment_key = 3;
+  size_t builds = ts->layout_builds;
+  MeasuredSize m = measure_text_element(*ts, t, std::nullopt, std::nullopt, {}, 1);
+  // The c's advance inside the whole line, from the layout both share.
   EXPECT_FLOAT_EQ(m.width, shared->segments[4].x - shared->segments[3].x);
-  in.segment_key = 7;  // not a boundary: the element's own text
-  MeasuredSize own = measure_text_element(*ts, in, std::nullopt, std::nullopt, {}, 1);
+  EXPECT_FLOAT_EQ(m.height, 17);  // ⌈16.25⌉, no line limit for a segment
+  EXPECT_EQ(ts->layout_builds, builds);
+  EXPECT_EQ(ts->shared_source_cache.size(), 1u);
+
+  t.segment_key = 7;  // not a boundary: the element's own text
+  MeasuredSize own = measure_text_element(*ts, t, std::nullopt, std::nullopt, {}, 1);
   EXPECT_FLOAT_EQ(own.width, std::ceil(lay("c")->width - 0.001f));
+  t.segment_key = 5;  // the closing entry starts no segment
+  EXPECT_FLOAT_EQ(measure_text_element(*ts, t, std::nullopt, std::nullopt, {}, 1).width, own.width);
+
+  // A new scale is a new layout of the source.
+  t.segment_key = 3;
+  measure_text_element(*ts, t, std::nullopt, std::nullopt, {}, 2);
+  EXPECT_EQ(ts->shared_source_cache.size(), 2u);
 }
 
 TEST_F(TextLayoutTest, MeasureCapsAndClampsLines) {
-  std::string text = "one two three four five six seven eight nine ten";
-  TextMeasureInput in;
-  in.text = text;
-  in.wrap = true;
-  MeasuredSize wide = measure_text_element(*ts, in, std::nullopt, std::nullopt, {}, 2);
+  ElementText t;
+  t.text = "one two three four five six seven eight nine ten";
+  t.wrap = true;
+  MeasuredSize wide = measure_text_element(*ts, t, std::nullopt, std::nullopt, {}, 2);
   MeasuredSize narrow =
-      measure_text_element(*ts, in, std::nullopt, std::nullopt, {AvailableKind::Definite, 60}, 2);
+      measure_text_element(*ts, t, std::nullopt, std::nullopt, {AvailableKind::Definite, 60}, 2);
   EXPECT_LE(narrow.width, 60);
   EXPECT_GT(narrow.height, wide.height);
-  in.truncate = true;  // a truncated text never measures wider than offered
-  MeasuredSize cut =
-      measure_text_element(*ts, in, std::nullopt, std::nullopt, {AvailableKind::Definite, 10}, 2);
-  EXPECT_EQ(cut.width, 10);
-  in.truncate = false;
-  in.line_limit = 2;
+  MeasuredSize known = measure_text_element(*ts, t, 33.0f, 44.0f, {}, 2);
+  EXPECT_EQ(known.width, 33);
+  EXPECT_EQ(known.height, 44);
+
+  // Truncated, fade-truncated and line-limited texts never measure wider
+  // than offered, even without wrapping.
+  ElementText line;
+  line.text = t.text;
+  MeasuredSize unbounded =
+      measure_text_element(*ts, line, std::nullopt, std::nullopt, {AvailableKind::Definite, 10}, 2);
+  EXPECT_GT(unbounded.width, 10);
+  for (int cut = 0; cut < 3; ++cut) {
+    ElementText c = line;
+    if (cut == 0) c.truncate = true;
+    if (cut == 1) c.truncate_fade = true;
+    if (cut == 2) c.max_lines = 1;
+    EXPECT_EQ(
+        measure_text_element(*ts, c, std::nullopt, std::nullopt, {AvailableKind::Definite, 10}, 2)
+            .width,
+        10)
+        << cut;
+  }
+
+  // A line limit caps the height at the last kept line's bottom edge.
+  t.max_lines = 2;
   MeasuredSize clamped =
-      measure_text_element(*ts, in, std::nullopt, std::nullopt, {AvailableKind::Definite, 60}, 2);
+      measure_text_element(*ts, t, std::nullopt, std::nullopt, {AvailableKind::Definite, 60}, 2);
   EXPECT_NEAR(clamped.height, 2 * 16.25f, 0.5f);
+  t.max_lines = 100;  // more lines allowed than there are: nothing is cut
+  EXPECT_EQ(
+      measure_text_element(*ts, t, std::nullopt, std::nullopt, {AvailableKind::Definite, 60}, 2)
+          .height,
+      narrow.height);
+}
+
+TEST_F(TextLayoutTest, TransformedTextMeasuresItsShownForm) {
+  ElementText t;
+  t.text = "stra\u00DFe";
+  t.transform = TextTransform::Upper;
+  MeasuredSize before = measure_text_element(*ts, t, std::nullopt, std::nullopt, {}, 1);
+  merge_span_boundaries(t);
+  MeasuredSize after = measure_text_element(*ts, t, std::nullopt, std::nullopt, {}, 1);
+  EXPECT_FLOAT_EQ(after.width, std::ceil(lay("STRASSE")->width - 0.001f));
+  EXPECT_GT(after.width, before.width);
+}
+
+TEST_F(TextLayoutTest, MeasureUsesThePrecomputedKeyOnlyAtItsScale) {
+  ElementText t;
+  t.text = "keyed";
+  // A key made for another text: found at its own scale, so the measure
+  // returns that text's layout; at another scale the key is not used.
+  t.precomputed_key = text_layout_cache_key("a much longer text", {}, TextStyle{}, 1);
+  t.precomputed_key_scale = 1;
+  t.precomputed_key_valid = true;
+  lay("a much longer text");
+  EXPECT_FLOAT_EQ(measure_text_element(*ts, t, std::nullopt, std::nullopt, {}, 1).width,
+                  std::ceil(lay("a much longer text")->width - 0.001f));
+  t.precomputed_key_scale = 2;
+  EXPECT_FLOAT_EQ(measure_text_element(*ts, t, std::nullopt, std::nullopt, {}, 1).width,
+                  std::ceil(lay("keyed")->width - 0.001f));
 }
 
 TEST_F(TextLayoutTest, DamagedTextAndOddRunsStillLayOut) {

@@ -234,31 +234,47 @@ TEST(Discovery, WalksFoldersThenFcListWithoutDuplicates) {
   std::filesystem::remove_all(root);
 }
 
-TEST(Transform, UpperCaseMovesRanges) {
-  std::string text = "stra\u00DFe";
-  std::vector<StyleRun> runs{run(4, 6)};
-  TextTransform transform = TextTransform::Upper;
-  std::optional<TextSource> source;
-  bool key_valid = true;
-  SpanTables t;
-  t.text = &text;
-  t.runs = &runs;
-  t.transform = &transform;
-  t.source = &source;
-  t.precomputed_key_valid = &key_valid;
+TEST(Transform, UpperCaseMovesEveryRangeTable) {
+  ElementText t;
+  t.text = "stra\u00DFe x";  // the sharp s is bytes [4, 6)
+  t.runs = {run(4, 6)};
+  t.links = {TextSpan{"", std::nullopt, "link", 5, 9}};
+  t.range_pairs = {{0, 5}};
+  t.strike_spans = {StrikeSpan{1, 7, std::nullopt}};
+  TextDecoration box;
+  box.start = 7;
+  box.end = 20;
+  t.decorations = {box};
+  t.transform = TextTransform::Upper;
+  t.precomputed_key_valid = true;
   merge_span_boundaries(t);
-  EXPECT_EQ(text, "STRASSE");
-  EXPECT_EQ(runs[0].start, 4u);
-  EXPECT_EQ(runs[0].end, 6u);
-  EXPECT_FALSE(key_valid);
-  ASSERT_TRUE(source);
-  EXPECT_EQ(source->text, "stra\u00DFe");
-  EXPECT_EQ(source->offset_map.back(), (std::pair<uint32_t, uint32_t>{7, 7}));
+  EXPECT_EQ(t.text, "STRASSE X");
+  EXPECT_EQ(t.runs[0].start, 4u);
+  EXPECT_EQ(t.runs[0].end, 6u);
+  // A start inside the sharp s goes to its shown start, an end inside it
+  // after its shown form; past the end goes to the shown length.
+  EXPECT_EQ(t.links[0].start, 4u);
+  EXPECT_EQ(t.range_pairs[0], (std::pair<uint32_t, uint32_t>{0, 6}));
+  EXPECT_EQ(t.strike_spans[0].end, 7u);
+  EXPECT_EQ(t.decorations[0].end, 9u);
+  EXPECT_FALSE(t.precomputed_key_valid);
+  ASSERT_TRUE(t.source);
+  EXPECT_EQ(t.source->text, "stra\u00DFe x");
+  EXPECT_EQ(t.source->offset_map.back(), (std::pair<uint32_t, uint32_t>{9, 9}));
 
   // Switched back to no transform, the old offset map goes.
-  transform = TextTransform::None;
+  t.transform = TextTransform::None;
   merge_span_boundaries(t);
-  EXPECT_FALSE(source);
+  EXPECT_FALSE(t.source);
+
+  ElementText empty;
+  empty.transform = TextTransform::Upper;
+  empty.runs = {run(0, 3)};
+  merge_span_boundaries(empty);
+  EXPECT_EQ(empty.text, "");
+  ASSERT_TRUE(empty.source);
+  EXPECT_EQ(empty.source->offset_map.size(), 1u);
+  EXPECT_EQ(empty.runs[0].end, 0u);
 
   auto [lower, map] = case_transform("\u0130x", TextTransform::Lower);
   EXPECT_EQ(lower.size(), 4u);
@@ -266,24 +282,34 @@ TEST(Transform, UpperCaseMovesRanges) {
   EXPECT_EQ(case_transform("\u00B5", TextTransform::Upper).first, "\u039C");
   EXPECT_EQ(case_transform("\u039F\u03A3", TextTransform::Lower).first,
             "\u03BF\u03C2");  // final sigma
-  auto [empty, empty_map] = case_transform("", TextTransform::Upper);
-  EXPECT_EQ(empty_map.size(), 1u);
 }
 
 TEST(Transform, SecureTextIsLeftAloneAndSpansCutRuns) {
-  std::string text = "secret";
-  TextTransform transform = TextTransform::Upper;
-  SpanTables t;
-  t.text = &text;
-  t.secure = true;
-  t.transform = &transform;
-  merge_span_boundaries(t);
-  EXPECT_EQ(text, "secret");
-  EXPECT_EQ(transform, TextTransform::None);
-  auto cut = cut_runs_at_spans({run(0, 10)}, {BorderSpan{3, 6, {}, 1}});
-  ASSERT_EQ(cut.size(), 3u);
-  EXPECT_EQ(cut[1].start, 3u);
+  ElementText secret;
+  secret.text = "secret";
+  secret.secure = true;
+  secret.transform = TextTransform::Upper;
+  secret.runs = {run(0, 6)};
+  secret.border_spans = {BorderSpan{2, 4, {}, 1}};
+  secret.source = TextSource{"earlier", {{0, 0}, {7, 7}}};
+  merge_span_boundaries(secret);
+  EXPECT_EQ(secret.text, "secret");
+  EXPECT_EQ(secret.transform, TextTransform::None);
+  EXPECT_EQ(secret.runs.size(), 1u);
+  EXPECT_FALSE(secret.source);
+
+  ElementText plain;
+  plain.text = "0123456789";
+  plain.runs = {run(0, 10)};
+  plain.border_spans = {BorderSpan{3, 6, {}, 1}};
+  merge_span_boundaries(plain);
+  ASSERT_EQ(plain.runs.size(), 3u);
+  EXPECT_EQ(plain.runs[1].start, 3u);
+  EXPECT_EQ(plain.runs[2].start, 6u);
+  EXPECT_EQ(plain.text, "0123456789");
+  EXPECT_FALSE(plain.source);
   EXPECT_EQ(cut_runs_at_spans({run(0, 10)}, {BorderSpan{0, 10, {}, 1}}).size(), 1u);
+  EXPECT_EQ(cut_runs_at_spans({run(0, 10)}, {BorderSpan{12, 20, {}, 1}}).size(), 1u);
 }
 
 TEST(Tracking, CurveEvaluationAndSpacing) {

@@ -405,6 +405,7 @@ Element&& Element::truncate(uint8_t mode) && {
     t.char_wrap = false;
     t.truncate = true;
     t.truncate_fade = false;
+    t.max_lines = 0;
     t.truncate_mode = mode;
   }
   layout_set_flex_shrink(style, 1.0f);

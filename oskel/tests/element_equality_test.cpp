@@ -85,6 +85,11 @@ TEST(ElementEquality, SharedRecordsByIdentityOrByField) {
   Element b = a.clone();  // shares the text record
   EXPECT_TRUE(element_equal(a, b));
   EXPECT_FALSE(element_equal(text_element("hello"), text_element("hello")));
+  // A change through one holder gives it its own record, and the layout a
+  // new record: a changed line limit or transform is never missed.
+  Element limited = a.clone();
+  element_text_make_mut(limited.text).max_lines = 2;
+  EXPECT_FALSE(element_equal(a, limited));
 
   EventHandler press = on_state<AppState>([](AppState&, HandlerContext&, Point) {});
   EXPECT_TRUE(element_equal(Element().on_press(press), Element().on_press(press)));

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "oskel/view.h"
 
@@ -96,6 +97,29 @@ TEST(Element, ChangeThroughOneHolderNeverShowsThroughAnother) {
   EXPECT_EQ(e.text->color, (Color{0, 1, 0, 1}));
   EXPECT_FALSE(e.text.same_as(retained));
   EXPECT_EQ(retained.strong_count(), 1u);
+}
+
+TEST(Element, TextLayoutFieldsAreCopiedOnWriteWithTheRecord) {
+  Element e = text_element("b");
+  auto source = std::make_shared<const std::string>("abc");
+  {
+    ElementText& t = element_text_make_mut(e.text);
+    t.shared_source = SharedTextSource{source, 7};
+    t.segment_key = 1;
+    t.transform = TextTransform::Upper;
+    t.border_spans.push_back(BorderSpan{0, 1, {1, 0, 0, 1}, 1});
+  }
+  Rc<ElementText> retained = e.text;
+  ElementText& mine = element_text_make_mut(e.text);
+  mine.segment_key = 2;
+  mine.transform = TextTransform::None;
+  mine.border_spans.clear();
+  EXPECT_EQ(retained->segment_key, 1u);
+  EXPECT_EQ(retained->transform, TextTransform::Upper);
+  EXPECT_EQ(retained->border_spans.size(), 1u);
+  // The source string itself is shared, never copied.
+  EXPECT_EQ(mine.shared_source->text, retained->shared_source->text);
+  EXPECT_EQ(source.use_count(), 3);
 }
 
 TEST(Element, AUniqueRecordChangesInPlace) {
@@ -259,9 +283,15 @@ TEST(Element, ChildrenCarryTheSubtreeFlagAndDropTheContentsCache) {
 }
 
 TEST(Element, TruncateLetsPlainTextShrinkAndLeavesTextBoxesAlone) {
-  Element text = text_element("long title").wrap().truncate(0);
+  Element text = text_element("long title").wrap();
+  element_text_make_mut(text.text).max_lines = 3;
+  text = std::move(text).truncate_fade().truncate(0);
   EXPECT_TRUE(text.text->truncate);
   EXPECT_FALSE(text.text->wrap);
+  // Truncation is the one way the text is cut: the line limit and fade
+  // truncation are cleared.
+  EXPECT_EQ(text.text->max_lines, 0u);
+  EXPECT_FALSE(text.text->truncate_fade);
   EXPECT_EQ(half_value(text.style.flex_shrink), 1.0f);
   EXPECT_EQ(text.style.min_width, 0);
   EXPECT_EQ(text.style.size_unit(kMinWidth), SizeUnit::points);

@@ -9,27 +9,16 @@
 #include <utility>
 #include <vector>
 
+#include "oskel/element_records.h"
 #include "oskel/text_records.h"
 
 namespace oskel {
 
-// The record's fields this step reads and writes; absent tables are skipped.
-struct SpanTables {
-  std::string* text = nullptr;
-  std::vector<StyleRun>* runs = nullptr;
-  std::vector<TextSpan>* links = nullptr;
-  std::vector<std::pair<uint32_t, uint32_t>>* range_pairs = nullptr;
-  std::vector<BorderSpan>* border_spans = nullptr;
-  std::vector<StrikeSpan>* strike_spans = nullptr;
-  // Decoration records end in a byte range; their ranges are moved in place.
-  std::vector<std::pair<uint32_t, uint32_t>*> decoration_ranges;
-  bool secure = false;
-  TextTransform* transform = nullptr;
-  std::optional<TextSource>* source = nullptr;
-  bool* precomputed_key_valid = nullptr;
-};
-
-void merge_span_boundaries(SpanTables& record);
+// Cuts the runs at the border spans' edges and applies the case transform,
+// moving every range table onto the shown string; clears the precomputed key.
+// Secure text is neither cut nor transformed (its transform becomes none).
+// The caller holds the record exclusively (element_text_make_mut).
+void merge_span_boundaries(ElementText& record);
 
 // Runs cut wherever a border span begins or ends inside one.
 std::vector<StyleRun> cut_runs_at_spans(const std::vector<StyleRun>& runs,

@@ -10,14 +10,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "base/secret_string.h"
 #include "oskel/geometry.h"
 #include "oskel/handlers.h"
 #include "oskel/live_signal.h"
 #include "oskel/rc.h"
 #include "oskel/text_records.h"
-#include "base/secret_string.h"
 
 namespace oskel {
 
@@ -46,7 +47,9 @@ struct ElementText {
   ElementText& operator=(ElementText&&) = default;
   // A revealed secure text holds the secret itself: wiped, not just freed.
   ~ElementText() {
-    if (secure) kiv::wipe_string(text);
+    if (!secure) return;
+    kiv::wipe_string(text);
+    if (source) kiv::wipe_string(source->text);
   }
 
   // Content key the commit computes and stores; never taken for secure text.
@@ -58,7 +61,10 @@ struct ElementText {
   std::string text;
   std::vector<StyleRun> runs;
   std::vector<TextSpan> links;
+  std::vector<std::pair<uint32_t, uint32_t>> range_pairs;  // byte ranges
+  std::vector<BorderSpan> border_spans;
   std::vector<StrikeSpan> strike_spans;
+  std::vector<TextDecoration> decorations;
   std::vector<uint16_t> line_kinds;  // low byte LineKind, high byte list level
   std::vector<uint32_t> continued_paragraphs;
   std::vector<PillSpan> pills;
@@ -68,12 +74,27 @@ struct ElementText {
   std::optional<Color> pill_color;  // default pill text colour
   float word_reveal_duration = -1.0f;
 
+  uint64_t max_lines = 0;  // line limit; 0 = none. Truncation clears it.
+  // The element shows the grapheme segment of this source that starts at
+  // byte `segment_key`.
+  std::optional<SharedTextSource> shared_source;
+  uint32_t segment_key = 0;
+  // The string before the case transform and its offset map, kept by the
+  // span merge beside the transformed `text`.
+  std::optional<TextSource> source;
+
   bool wrap = false;
   bool truncate = false;
+  // Fade truncation: the text is cut at the width like `truncate`, so it
+  // never measures wider than offered. Truncation clears it.
   bool truncate_fade = false;
+  bool justify = false;  // only when wrapping
   bool secure = false;
   bool char_wrap = false;
+  uint8_t layout_mode = 0;  // bit 0 set: a line may break between any two clusters
+  uint8_t align = 0;        // 0 start, 1 centre, 2 end
   uint8_t truncate_mode = 0;
+  TextTransform transform = TextTransform::None;
 };
 
 struct BoxShadow {

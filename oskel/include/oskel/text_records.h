@@ -4,9 +4,11 @@
 // what these records describe; the element model builds them.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "oskel/geometry.h"
@@ -95,6 +97,27 @@ struct PillSpan {
   Color color;
   uint32_t start = 0, end = 0;
   bool operator==(const PillSpan&) const = default;
+};
+
+// A box drawn behind a byte range of the text: filled when the fill's alpha
+// is above 0, bordered when `has_border` is set.
+struct TextDecoration {
+  bool has_border = false;
+  Color border_color;
+  float border_width = 0;  // points
+  Color fill;
+  uint32_t start = 0, end = 0;
+  float pad_x = 0;  // points
+  bool operator==(const TextDecoration&) const = default;
+};
+
+// One larger text that several elements each show a grapheme segment of.
+// The hash is the maker's, so that equal sources find one shared layout
+// without hashing the string on every measure.
+struct SharedTextSource {
+  std::shared_ptr<const std::string> text;
+  uint64_t hash = 0;
+  size_t length() const { return text ? text->size() : 0; }
 };
 
 // Case transform of a text element.

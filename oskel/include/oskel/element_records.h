@@ -39,18 +39,8 @@ struct LiveTextBinding {
   std::shared_ptr<LiveSignal> signal;
 };
 
-struct ElementText {
-  ElementText() = default;
-  ElementText(const ElementText&) = default;
-  ElementText(ElementText&&) = default;
-  ElementText& operator=(const ElementText&) = default;
-  ElementText& operator=(ElementText&&) = default;
-  // A revealed secure text holds the secret itself: wiped, not just freed.
-  ~ElementText() {
-    if (!secure) return;
-    kiv::wipe_string(text);
-    if (source) kiv::wipe_string(source->text);
-  }
+// The fields of a text record; ElementText adds the wiping of secure text.
+struct ElementTextFields {
 
   // Content key the commit computes and stores; never taken for secure text.
   bool precomputed_key_valid = false;
@@ -95,6 +85,36 @@ struct ElementText {
   uint8_t align = 0;        // 0 start, 1 centre, 2 end
   uint8_t truncate_mode = 0;
   TextTransform transform = TextTransform::None;
+};
+
+struct ElementText : ElementTextFields {
+  ElementText() = default;
+  ElementText(const ElementText&) = default;
+  ElementText(ElementText&&) = default;
+  // A revealed secure text holds the secret itself: whatever replaces or
+  // ends it wipes it first, rather than just freeing it.
+  ElementText& operator=(const ElementText& other) {
+    if (this != &other) {
+      wipe_secret();
+      ElementTextFields::operator=(other);
+    }
+    return *this;
+  }
+  ElementText& operator=(ElementText&& other) noexcept {
+    if (this != &other) {
+      wipe_secret();
+      ElementTextFields::operator=(std::move(other));
+    }
+    return *this;
+  }
+  ~ElementText() { wipe_secret(); }
+
+ private:
+  void wipe_secret() {
+    if (!secure) return;
+    kiv::wipe_string(text);
+    if (source) kiv::wipe_string(source->text);
+  }
 };
 
 struct BoxShadow {

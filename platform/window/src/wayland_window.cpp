@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "wayland_seat.h"
+#include "cursor_images.h"
 #include "wayland_shm.h"
 
 namespace kiv::window::detail {
@@ -11,7 +12,6 @@ namespace kiv::window::detail {
 namespace {
 
 constexpr LogicalSize kDefaultSize{800, 600};
-constexpr uint32_t kMaxCursorSide = 1024;
 // Round trips to wait for the first configure before giving up.
 constexpr int kConfigureRoundtrips = 5;
 
@@ -387,13 +387,7 @@ void WaylandWindow::set_cursor(CursorIcon icon) {
 }
 
 Result<void> WaylandWindow::set_cursor_image(const CustomCursor& cursor) {
-  if (cursor.width == 0 || cursor.height == 0 || cursor.width > kMaxCursorSide ||
-      cursor.height > kMaxCursorSide)
-    return fail(ErrorKind::invalid_input, "a cursor image must be 1 to 1024 pixels on each side");
-  if (cursor.rgba.size() != static_cast<size_t>(cursor.width) * cursor.height * 4)
-    return fail(ErrorKind::invalid_input, "the cursor's pixel data does not match its size");
-  if (cursor.hotspot_x >= cursor.width || cursor.hotspot_y >= cursor.height)
-    return fail(ErrorKind::invalid_input, "the cursor's hotspot lies outside the image");
+  KIV_TRY(check_custom_cursor(cursor));
   auto pixels = premultiplied_argb(cursor.rgba);
   wl_buffer* buffer = KIV_TRY(make_shm_buffer(*m_w, cursor.width, cursor.height, pixels));
   if (m_cursor_buffer) wl_buffer_destroy(m_cursor_buffer);

@@ -41,8 +41,7 @@ Result<void> BackendLoop::run(LoopHandler& handler) {
     }
 
     ControlFlow flow = m_flow;
-    bool work_ready =
-        flow.kind == ControlFlow::Kind::poll || work_pending() || input_waiting();
+    bool work_ready = flow.kind == ControlFlow::Kind::poll || work_pending() || input_waiting();
     int timeout_ms = wait_timeout_ms(flow, next_wakeup(), work_ready, LoopClock::now());
     if (auto waited = wait(timeout_ms); !waited) {
       outcome = std::unexpected(waited.error());

@@ -43,13 +43,13 @@ Result<void> bind(const Library& library, F& slot, const char* name) {
 // from a library (the first missing symbol is the error).
 #define KIV_LIBRARY_SLOT(name) decltype(&::name) name = nullptr;
 #define KIV_LIBRARY_BIND(name) KIV_TRY(bind(library, name, #name));
-#define KIV_LIBRARY_TABLE(Name, SYMBOLS)               \
-  struct Name {                                        \
-    SYMBOLS(KIV_LIBRARY_SLOT)                          \
-    Result<void> bind_all(const Library& library) {    \
-      SYMBOLS(KIV_LIBRARY_BIND)                        \
-      return {};                                       \
-    }                                                  \
+#define KIV_LIBRARY_TABLE(Name, SYMBOLS)            \
+  struct Name {                                     \
+    SYMBOLS(KIV_LIBRARY_SLOT)                       \
+    Result<void> bind_all(const Library& library) { \
+      SYMBOLS(KIV_LIBRARY_BIND)                     \
+      return {};                                    \
+    }                                               \
   };
 
 // A table from a library the program can do without: none when the library

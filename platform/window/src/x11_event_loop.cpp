@@ -21,8 +21,7 @@ class X11EventLoop final : public BackendLoop {
 
   Backend backend() const override { return Backend::x11; }
   Result<std::shared_ptr<Window>> create_window(const WindowAttributes& attributes) override {
-    if (m_x->connection_lost)
-      return fail(ErrorKind::io, "the connection to the X server was lost");
+    if (m_x->connection_lost) return fail(ErrorKind::io, "the connection to the X server was lost");
     return KIV_TRY(X11Window::create(m_x, attributes));
   }
   std::vector<MonitorInfo> monitors() override { return query_monitors(*m_x); }

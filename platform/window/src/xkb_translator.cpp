@@ -64,8 +64,8 @@ void XkbTranslator::replace_keymap(xkb_keymap* keymap, xkb_state* state) {
 }
 
 void XkbTranslator::update_state(uint32_t base_mods, uint32_t latched_mods, uint32_t locked_mods,
-                               xkb_layout_index_t base_group, xkb_layout_index_t latched_group,
-                               xkb_layout_index_t locked_group) {
+                                 xkb_layout_index_t base_group, xkb_layout_index_t latched_group,
+                                 xkb_layout_index_t locked_group) {
   if (m_state)
     m_k->xkb_state_update_mask(m_state, base_mods, latched_mods, locked_mods, base_group,
                                latched_group, locked_group);

@@ -102,12 +102,6 @@ struct X11Libraries {
   decltype(&::XSetIOErrorExitHandler) XSetIOErrorExitHandler = nullptr;
 };
 
-// The sonames, in the order they are loaded.
-inline constexpr const char* kX11Sonames[] = {
-    "libX11.so.6", "libX11-xcb.so.1",   "libXcursor.so.1",       "libXi.so.6",
-    "libxcb.so.1", "libxkbcommon.so.0", "libxkbcommon-x11.so.0",
-};
-
 // Loads them all; the first failure names the library or the symbol.
 Result<std::unique_ptr<X11Libraries>> load_x11_libraries();
 

@@ -41,8 +41,9 @@ Result<void> bind(const Library& library, F& slot, const char* name) {
 // A struct `Name` with one slot per C function that `SYMBOLS(X)` lists, each
 // typed like the function's declaration, and `bind_all` that fills them all
 // from a library (the first missing symbol is the error).
+// NOLINTNEXTLINE(bugprone-macro-parentheses): `name` declares a member here.
 #define KIV_LIBRARY_SLOT(name) decltype(&::name) name = nullptr;
-#define KIV_LIBRARY_BIND(name) KIV_TRY(bind(library, name, #name));
+#define KIV_LIBRARY_BIND(name) KIV_TRY(bind(library, this->name, #name));
 #define KIV_LIBRARY_TABLE(Name, SYMBOLS)            \
   struct Name {                                     \
     SYMBOLS(KIV_LIBRARY_SLOT)                       \

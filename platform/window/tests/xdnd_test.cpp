@@ -115,7 +115,7 @@ struct XdndTest : X11Test {
   // A step in which the source enters the window offering `type` and moves
   // to (x, y) on the screen, answering the window until `done`.
   void enter_window(DragSource& source, const char* type, int x, int y,
-                    std::function<bool()> done) {
+                    const std::function<bool()>& done) {
     m_script.step(
         [this, &source, type, x, y](EventLoop&) {
           source.enter(m_id, type);

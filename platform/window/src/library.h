@@ -1,7 +1,9 @@
 #pragma once
 // A shared library loaded at run time by its soname, closed when dropped.
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "base/result.h"
 
@@ -34,6 +36,33 @@ Result<void> bind(const Library& library, F& slot, const char* name) {
   void* address = KIV_TRY(library.symbol(name));
   slot = reinterpret_cast<F>(address);
   return {};
+}
+
+// A struct `Name` with one slot per C function that `SYMBOLS(X)` lists, each
+// typed like the function's declaration, and `bind_all` that fills them all
+// from a library (the first missing symbol is the error).
+// NOLINTNEXTLINE(bugprone-macro-parentheses): `name` declares a member here.
+#define KIV_LIBRARY_SLOT(name) decltype(&::name) name = nullptr;
+#define KIV_LIBRARY_BIND(name) KIV_TRY(bind(library, this->name, #name));
+#define KIV_LIBRARY_TABLE(Name, SYMBOLS)            \
+  struct Name {                                     \
+    SYMBOLS(KIV_LIBRARY_SLOT)                       \
+    Result<void> bind_all(const Library& library) { \
+      SYMBOLS(KIV_LIBRARY_BIND)                     \
+      return {};                                    \
+    }                                               \
+  };
+
+// A table from a library the program can do without: none when the library
+// or one of its symbols is missing; `keep` holds the library open otherwise.
+template <class Api>
+std::optional<Api> load_optional(const char* soname, std::optional<Library>& keep) {
+  auto library = Library::open(soname);
+  if (!library) return std::nullopt;
+  Api api;
+  if (!api.bind_all(*library)) return std::nullopt;
+  keep = std::move(*library);
+  return api;
 }
 
 }  // namespace kiv::window::detail

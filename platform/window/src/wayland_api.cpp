@@ -50,31 +50,6 @@ Result<void> load_client_once() {
   return {};
 }
 
-#define KIV_WAYLAND_BIND_SLOT(name) KIV_TRY(bind(library, api.name, #name));
-
-Result<void> bind_all(const Library& library, WaylandXkbApi& api) {
-  KIV_WAYLAND_XKB_SYMBOLS(KIV_WAYLAND_BIND_SLOT)
-  return {};
-}
-Result<void> bind_all(const Library& library, WaylandCursorApi& api) {
-  KIV_WAYLAND_CURSOR_SYMBOLS(KIV_WAYLAND_BIND_SLOT)
-  return {};
-}
-Result<void> bind_all(const Library& library, WaylandDecorApi& api) {
-  KIV_WAYLAND_DECOR_SYMBOLS(KIV_WAYLAND_BIND_SLOT)
-  return {};
-}
-
-template <class Api>
-void load_optional(const char* soname, std::optional<Library>& keep, std::optional<Api>& api) {
-  auto library = Library::open(soname);
-  if (!library) return;
-  Api bound;
-  if (!bind_all(*library, bound)) return;
-  keep = std::move(*library);
-  api = bound;
-}
-
 }  // namespace
 
 const WaylandClientApi& wayland_client() {
@@ -86,9 +61,9 @@ Result<std::unique_ptr<WaylandLibraries>> load_wayland_libraries() {
   auto xkb = KIV_TRY(Library::open(kXkbcommonSoname));
   auto libs = std::unique_ptr<WaylandLibraries>(new WaylandLibraries{
       std::move(xkb), {}, std::nullopt, std::nullopt, std::nullopt, std::nullopt});
-  KIV_TRY(bind_all(libs->xkb, libs->k));
-  load_optional(kWaylandCursorSoname, libs->cursor_library, libs->cursor);
-  load_optional(kDecorSoname, libs->decor_library, libs->decor);
+  KIV_TRY(libs->k.bind_all(libs->xkb));
+  libs->cursor = load_optional<WaylandCursorApi>(kWaylandCursorSoname, libs->cursor_library);
+  libs->decor = load_optional<WaylandDecorApi>(kDecorSoname, libs->decor_library);
   return libs;
 }
 

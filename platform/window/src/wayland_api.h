@@ -9,26 +9,17 @@
 // clang-format off
 #include <libdecor-0/libdecor.h>
 #include <wayland-cursor.h>
-#include <xkbcommon/xkbcommon-compose.h>
-#include <xkbcommon/xkbcommon.h>
 // clang-format on
 
 #include <memory>
 #include <optional>
 
 #include "library.h"
+#include "xkb_api.h"
 
 namespace kiv::window::detail {
 
 // clang-format off
-#define KIV_WAYLAND_XKB_SYMBOLS(X) \
-  X(xkb_context_new) X(xkb_context_unref) X(xkb_keymap_new_from_string) X(xkb_keymap_unref) \
-  X(xkb_keymap_key_repeats) X(xkb_state_new) X(xkb_state_unref) X(xkb_state_update_mask) \
-  X(xkb_state_key_get_one_sym) X(xkb_state_mod_name_is_active) X(xkb_keysym_to_utf8) \
-  X(xkb_compose_table_new_from_locale) X(xkb_compose_table_unref) X(xkb_compose_state_new) \
-  X(xkb_compose_state_unref) X(xkb_compose_state_feed) X(xkb_compose_state_get_status) \
-  X(xkb_compose_state_get_utf8) X(xkb_compose_state_reset)
-
 #define KIV_WAYLAND_CURSOR_SYMBOLS(X) \
   X(wl_cursor_theme_load) X(wl_cursor_theme_destroy) X(wl_cursor_theme_get_cursor) \
   X(wl_cursor_image_get_buffer)
@@ -44,26 +35,16 @@ namespace kiv::window::detail {
   X(libdecor_configuration_get_window_state)
 // clang-format on
 
-#define KIV_WAYLAND_DECLARE_SLOT(name) decltype(&::name) name = nullptr;
-struct WaylandXkbApi {
-  KIV_WAYLAND_XKB_SYMBOLS(KIV_WAYLAND_DECLARE_SLOT)
-};
-struct WaylandCursorApi {
-  KIV_WAYLAND_CURSOR_SYMBOLS(KIV_WAYLAND_DECLARE_SLOT)
-};
-struct WaylandDecorApi {
-  KIV_WAYLAND_DECOR_SYMBOLS(KIV_WAYLAND_DECLARE_SLOT)
-};
-#undef KIV_WAYLAND_DECLARE_SLOT
+KIV_LIBRARY_TABLE(WaylandCursorApi, KIV_WAYLAND_CURSOR_SYMBOLS)
+KIV_LIBRARY_TABLE(WaylandDecorApi, KIV_WAYLAND_DECOR_SYMBOLS)
 
 inline constexpr const char* kWaylandClientSoname = "libwayland-client.so.0";
-inline constexpr const char* kXkbcommonSoname = "libxkbcommon.so.0";
 inline constexpr const char* kWaylandCursorSoname = "libwayland-cursor.so.0";
 inline constexpr const char* kDecorSoname = "libdecor-0.so.0";
 
 struct WaylandLibraries {
   Library xkb;
-  WaylandXkbApi k;
+  XkbApi k;
   // Without it pointers show the compositor's default cursor only.
   std::optional<Library> cursor_library;
   std::optional<WaylandCursorApi> cursor;

@@ -1,41 +1,39 @@
 #pragma once
-// The keyboard of one Wayland seat: the keymap the compositor sends, its
-// state through xkbcommon, compose sequences from the locale's compose
-// table, and the turning of key codes into `KeyEvent`s.
+// The keyboard of one Wayland seat: the keymap the compositor sends as
+// text, compiled into the shared xkbcommon translator. Key codes here are
+// evdev codes, as the compositor sends them; repeats are the seat's timer.
 
-#include <set>
 #include <string_view>
 
 #include "wayland_api.h"
 #include "window/keyboard.h"
+#include "xkb_translator.h"
 
 namespace kiv::window::detail {
 
 class WaylandKeyboard {
  public:
-  explicit WaylandKeyboard(const WaylandXkbApi& k);
-  WaylandKeyboard(const WaylandKeyboard&) = delete;
-  WaylandKeyboard& operator=(const WaylandKeyboard&) = delete;
-  ~WaylandKeyboard();
+  explicit WaylandKeyboard(const XkbApi& k) : m_k(&k), m_xkb(k) {}
 
   // A keymap in xkb's text form; the old one stays when it does not compile.
   Result<void> set_keymap(std::string_view text);
-  bool has_keymap() const { return m_state != nullptr; }
-  void update_state(uint32_t depressed, uint32_t latched, uint32_t locked, uint32_t group);
-  Modifiers modifiers() const;
-  // Whether the keymap lets the key (an evdev code) repeat.
-  bool repeats(uint32_t evdev) const;
+  bool has_keymap() const { return m_xkb.has_keymap(); }
+  void update_state(uint32_t depressed, uint32_t latched, uint32_t locked, uint32_t group) {
+    m_xkb.update_state(depressed, latched, locked, 0, 0, group);
+  }
+  Modifiers modifiers() const { return m_xkb.modifiers(); }
+  // Whether the keymap lets the key repeat.
+  bool repeats(uint32_t evdev) const { return m_xkb.repeats(evdev + kXkbOffset); }
 
   KeyEvent translate(uint32_t evdev, bool pressed, bool repeat);
-  void reset_compose();
+  void reset_compose() { m_xkb.reset_compose(); }
 
  private:
-  const WaylandXkbApi* m_k;
-  xkb_context* m_context = nullptr;
-  xkb_keymap* m_keymap = nullptr;
-  xkb_state* m_state = nullptr;
-  xkb_compose_table* m_compose_table = nullptr;
-  xkb_compose_state* m_compose = nullptr;
+  // xkb numbers keys as the evdev code plus 8, a leftover of X11.
+  static constexpr uint32_t kXkbOffset = 8;
+
+  const XkbApi* m_k;
+  XkbTranslator m_xkb;
 };
 
 }  // namespace kiv::window::detail

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "cursor_images.h"
 #include "wayland_window.h"
 
 namespace kiv::window::detail {
@@ -21,30 +22,7 @@ constexpr double kWheelUnitsPerNotch = 10;
 constexpr double kValue120PerNotch = 120;
 constexpr int32_t kDefaultCursorSize = 24;
 
-const char* const kCursorNames[][2] = {
-    {"default", "left_ptr"},
-    {"text", "xterm"},
-    {"pointer", "hand2"},
-    {"grab", "hand1"},
-    {"grabbing", "fleur"},
-    {"move", "fleur"},
-    {"crosshair", "crosshair"},
-    {"not-allowed", "crossed_circle"},
-    {"wait", "watch"},
-    {"progress", "left_ptr_watch"},
-    {"help", "question_arrow"},
-    {"ew-resize", "sb_h_double_arrow"},
-    {"ns-resize", "sb_v_double_arrow"},
-    {"nesw-resize", "fd_double_arrow"},
-    {"nwse-resize", "bd_double_arrow"},
-    {"col-resize", "sb_h_double_arrow"},
-    {"row-resize", "sb_v_double_arrow"},
-    {"zoom-in", "plus"},
-    {"zoom-out", "minus"},
-    {"all-scroll", "fleur"},
-};
-
-// The same cursors by the compositor's names, in `CursorIcon` order.
+// The cursors by the compositor's names, in `CursorIcon` order.
 constexpr uint32_t kCursorShapes[] = {
     WP_CURSOR_SHAPE_DEVICE_V1_SHAPE_DEFAULT,     WP_CURSOR_SHAPE_DEVICE_V1_SHAPE_TEXT,
     WP_CURSOR_SHAPE_DEVICE_V1_SHAPE_POINTER,     WP_CURSOR_SHAPE_DEVICE_V1_SHAPE_GRAB,
@@ -57,7 +35,7 @@ constexpr uint32_t kCursorShapes[] = {
     WP_CURSOR_SHAPE_DEVICE_V1_SHAPE_ROW_RESIZE,  WP_CURSOR_SHAPE_DEVICE_V1_SHAPE_ZOOM_IN,
     WP_CURSOR_SHAPE_DEVICE_V1_SHAPE_ZOOM_OUT,    WP_CURSOR_SHAPE_DEVICE_V1_SHAPE_ALL_SCROLL,
 };
-static_assert(std::size(kCursorShapes) == std::size(kCursorNames));
+static_assert(std::size(kCursorShapes) == static_cast<size_t>(CursorIcon::all_scroll) + 1);
 
 WaylandSeat& seat_of(void* data) {
   return *static_cast<WaylandSeat*>(data);
@@ -484,7 +462,7 @@ void WaylandSeat::apply_cursor() {
   if (!theme) return;
   const auto& api = *m_w->libs->cursor;
   wl_cursor* cursor = nullptr;
-  for (const char* name : kCursorNames[static_cast<size_t>(choice.icon)])
+  for (const char* name : cursor_theme_names(choice.icon))
     if (!cursor) cursor = api.wl_cursor_theme_get_cursor(theme, name);
   if (!cursor) cursor = api.wl_cursor_theme_get_cursor(theme, "left_ptr");
   if (!cursor || cursor->image_count == 0) return;

@@ -16,6 +16,7 @@
 #include "wayland_api.h"
 #include "window/monitor.h"
 #include "window/window.h"
+#include "window_queues.h"
 
 namespace kiv::window::detail {
 
@@ -34,7 +35,7 @@ struct WaylandOutput {
   std::string make_model;
 };
 
-struct WaylandShared {
+struct WaylandShared : WindowQueues {
   std::unique_ptr<WaylandLibraries> libs;
   wl_display* display = nullptr;
   wl_registry* registry = nullptr;
@@ -53,8 +54,6 @@ struct WaylandShared {
   std::vector<std::unique_ptr<WaylandOutput>> outputs;
   std::vector<std::unique_ptr<WaylandSeat>> seats;
   std::map<WindowId, WaylandWindow*> windows;
-  std::vector<WindowId> redraw_requests;
-  std::vector<std::pair<WindowId, WindowEventData>> pending_events;
   bool connection_lost = false;
 
   WaylandShared() = default;
@@ -62,9 +61,6 @@ struct WaylandShared {
   WaylandShared& operator=(const WaylandShared&) = delete;
   ~WaylandShared();
 
-  void push(WindowId window, WindowEventData data) {
-    pending_events.emplace_back(window, std::move(data));
-  }
   WaylandWindow* find(WindowId window) const;
   WaylandWindow* find_surface(wl_surface* surface) const;
   WaylandOutput* find_output(wl_output* output) const;

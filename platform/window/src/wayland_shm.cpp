@@ -36,14 +36,4 @@ Result<wl_buffer*> make_shm_buffer(const WaylandShared& shared, uint32_t width, 
   return buffer;
 }
 
-std::vector<uint32_t> premultiplied_argb(std::span<const uint8_t> rgba) {
-  std::vector<uint32_t> pixels(rgba.size() / 4);
-  for (size_t i = 0; i < pixels.size(); ++i) {
-    uint32_t r = rgba[i * 4], g = rgba[i * 4 + 1], b = rgba[i * 4 + 2], a = rgba[i * 4 + 3];
-    auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
-    pixels[i] = (a << 24) | (mul(r) << 16) | (mul(g) << 8) | mul(b);
-  }
-  return pixels;
-}
-
 }  // namespace kiv::window::detail

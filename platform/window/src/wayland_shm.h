@@ -13,7 +13,4 @@ namespace kiv::window::detail {
 Result<wl_buffer*> make_shm_buffer(const WaylandShared& shared, uint32_t width, uint32_t height,
                                    std::span<const uint32_t> argb);
 
-// Straight-alpha RGBA bytes as premultiplied ARGB8888 values.
-std::vector<uint32_t> premultiplied_argb(std::span<const uint8_t> rgba);
-
 }  // namespace kiv::window::detail

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cursor_images.h"
 #include "wayland_seat.h"
 #include "wayland_shm.h"
 
@@ -11,7 +12,6 @@ namespace kiv::window::detail {
 namespace {
 
 constexpr LogicalSize kDefaultSize{800, 600};
-constexpr uint32_t kMaxCursorSide = 1024;
 // Round trips to wait for the first configure before giving up.
 constexpr int kConfigureRoundtrips = 5;
 
@@ -232,6 +232,18 @@ std::optional<LogicalSize> WaylandWindow::limit(const std::optional<Size>& size)
   return to_logical(std::get<PhysicalSize>(*size), m_scale);
 }
 
+LogicalSize WaylandWindow::within_limits(LogicalSize size) const {
+  if (auto min = limit(m_min_size)) {
+    size.width = std::max(size.width, min->width);
+    size.height = std::max(size.height, min->height);
+  }
+  if (auto max = limit(m_max_size)) {
+    if (max->width > 0) size.width = std::min(size.width, max->width);
+    if (max->height > 0) size.height = std::min(size.height, max->height);
+  }
+  return size;
+}
+
 void WaylandWindow::apply_size_limits() {
   std::optional<LogicalSize> min = limit(m_min_size), max = limit(m_max_size);
   if (!m_resizable) min = max = m_logical;
@@ -275,15 +287,7 @@ void WaylandWindow::request_inner_size(const Size& size) {
     logical = to_logical(std::get<PhysicalSize>(size), m_scale);
   // A tiled window keeps the size the compositor gave it.
   if (m_maximized || m_fullscreen) return;
-  if (auto min = limit(m_min_size)) {
-    logical.width = std::max(logical.width, min->width);
-    logical.height = std::max(logical.height, min->height);
-  }
-  if (auto max = limit(m_max_size)) {
-    if (max->width > 0) logical.width = std::min(logical.width, max->width);
-    if (max->height > 0) logical.height = std::min(logical.height, max->height);
-  }
-  set_logical_size(logical);
+  set_logical_size(within_limits(logical));
   m_floating_size = m_logical;
   if (!m_resizable) apply_size_limits();
   if (m_frame && m_configured) commit_decor_state(nullptr);
@@ -387,13 +391,7 @@ void WaylandWindow::set_cursor(CursorIcon icon) {
 }
 
 Result<void> WaylandWindow::set_cursor_image(const CustomCursor& cursor) {
-  if (cursor.width == 0 || cursor.height == 0 || cursor.width > kMaxCursorSide ||
-      cursor.height > kMaxCursorSide)
-    return fail(ErrorKind::invalid_input, "a cursor image must be 1 to 1024 pixels on each side");
-  if (cursor.rgba.size() != static_cast<size_t>(cursor.width) * cursor.height * 4)
-    return fail(ErrorKind::invalid_input, "the cursor's pixel data does not match its size");
-  if (cursor.hotspot_x >= cursor.width || cursor.hotspot_y >= cursor.height)
-    return fail(ErrorKind::invalid_input, "the cursor's hotspot lies outside the image");
+  KIV_TRY(check_custom_cursor(cursor));
   auto pixels = premultiplied_argb(cursor.rgba);
   wl_buffer* buffer = KIV_TRY(make_shm_buffer(*m_w, cursor.width, cursor.height, pixels));
   if (m_cursor_buffer) wl_buffer_destroy(m_cursor_buffer);
@@ -504,14 +502,7 @@ void WaylandWindow::configured_with(std::optional<LogicalSize> offered, bool max
     // one takes it exactly.
     if (!m_maximized && !m_fullscreen) {
       if (!m_resizable) size = m_logical;
-      if (auto min = limit(m_min_size)) {
-        size.width = std::max(size.width, min->width);
-        size.height = std::max(size.height, min->height);
-      }
-      if (auto max = limit(m_max_size)) {
-        if (max->width > 0) size.width = std::min(size.width, max->width);
-        if (max->height > 0) size.height = std::min(size.height, max->height);
-      }
+      size = within_limits(size);
     }
     set_logical_size(size);
   } else if (!m_maximized && !m_fullscreen && m_floating_size) {

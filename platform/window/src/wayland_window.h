@@ -100,6 +100,8 @@ class WaylandWindow final : public Window {
   void apply_size_limits();
   void set_logical_size(LogicalSize size);
   std::optional<LogicalSize> limit(const std::optional<Size>& size) const;
+  // The size held between the minimum and maximum sizes.
+  LogicalSize within_limits(LogicalSize size) const;
   void activate_with(const std::string& token);
   void make_xdg_toplevel(const WindowAttributes& attributes);
   void make_decor_frame(const WindowAttributes& attributes);

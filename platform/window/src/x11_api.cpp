@@ -2,66 +2,13 @@
 
 namespace kiv::window::detail {
 
-namespace {
-
-#define KIV_BIND_SLOT(name) KIV_TRY(bind(library, api.name, #name));
-
-Result<void> bind_all(const Library& library, XlibApi& api) {
-  KIV_XLIB_SYMBOLS(KIV_BIND_SLOT)
-  return {};
-}
-Result<void> bind_all(const Library& library, XlibXcbApi& api) {
-  KIV_XLIB_XCB_SYMBOLS(KIV_BIND_SLOT)
-  return {};
-}
-Result<void> bind_all(const Library& library, XcursorApi& api) {
-  KIV_XCURSOR_SYMBOLS(KIV_BIND_SLOT)
-  return {};
-}
-Result<void> bind_all(const Library& library, XiApi& api) {
-  KIV_XI_SYMBOLS(KIV_BIND_SLOT)
-  return {};
-}
-Result<void> bind_all(const Library& library, XcbApi& api) {
-  KIV_XCB_SYMBOLS(KIV_BIND_SLOT)
-  return {};
-}
-Result<void> bind_all(const Library& library, XkbApi& api) {
-  KIV_XKB_SYMBOLS(KIV_BIND_SLOT)
-  return {};
-}
-Result<void> bind_all(const Library& library, XkbX11Api& api) {
-  KIV_XKB_X11_SYMBOLS(KIV_BIND_SLOT)
-  return {};
-}
-Result<void> bind_all(const Library& library, RandrApi& api) {
-  KIV_RANDR_SYMBOLS(KIV_BIND_SLOT)
-  return {};
-}
-Result<void> bind_all(const Library& library, ShapeApi& api) {
-  KIV_SHAPE_SYMBOLS(KIV_BIND_SLOT)
-  return {};
-}
-
-template <class Api>
-std::optional<Api> load_optional(const char* soname, std::optional<Library>& keep) {
-  auto library = Library::open(soname);
-  if (!library) return std::nullopt;
-  Api api;
-  if (!bind_all(*library, api)) return std::nullopt;
-  keep = std::move(*library);
-  return api;
-}
-
-}  // namespace
-
 Result<std::unique_ptr<X11Libraries>> load_x11_libraries() {
   auto xlib = KIV_TRY(Library::open("libX11.so.6"));
   auto xlib_xcb = KIV_TRY(Library::open("libX11-xcb.so.1"));
   auto xcursor = KIV_TRY(Library::open("libXcursor.so.1"));
   auto xi = KIV_TRY(Library::open("libXi.so.6"));
   auto xcb = KIV_TRY(Library::open("libxcb.so.1"));
-  auto xkb = KIV_TRY(Library::open("libxkbcommon.so.0"));
+  auto xkb = KIV_TRY(Library::open(kXkbcommonSoname));
   auto xkb_x11 = KIV_TRY(Library::open("libxkbcommon-x11.so.0"));
   auto libs = std::unique_ptr<X11Libraries>(new X11Libraries{std::move(xlib),
                                                              std::move(xlib_xcb),
@@ -81,13 +28,13 @@ Result<std::unique_ptr<X11Libraries>> load_x11_libraries() {
                                                              {},
                                                              std::nullopt,
                                                              std::nullopt});
-  KIV_TRY(bind_all(libs->xlib, libs->x));
-  KIV_TRY(bind_all(libs->xlib_xcb, libs->xx));
-  KIV_TRY(bind_all(libs->xcursor, libs->xcursor_api));
-  KIV_TRY(bind_all(libs->xi, libs->xi_api));
-  KIV_TRY(bind_all(libs->xcb, libs->xcb_api));
-  KIV_TRY(bind_all(libs->xkb, libs->k));
-  KIV_TRY(bind_all(libs->xkb_x11, libs->kx));
+  KIV_TRY(libs->x.bind_all(libs->xlib));
+  KIV_TRY(libs->xx.bind_all(libs->xlib_xcb));
+  KIV_TRY(libs->xcursor_api.bind_all(libs->xcursor));
+  KIV_TRY(libs->xi_api.bind_all(libs->xi));
+  KIV_TRY(libs->xcb_api.bind_all(libs->xcb));
+  KIV_TRY(libs->k.bind_all(libs->xkb));
+  KIV_TRY(libs->kx.bind_all(libs->xkb_x11));
   if (auto exit_handler = libs->xlib.symbol("XSetIOErrorExitHandler"))
     libs->XSetIOErrorExitHandler =
         reinterpret_cast<decltype(libs->XSetIOErrorExitHandler)>(*exit_handler);

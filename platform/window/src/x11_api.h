@@ -14,14 +14,13 @@
 #include <xcb/randr.h>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
-#include <xkbcommon/xkbcommon-compose.h>
 #include <xkbcommon/xkbcommon-x11.h>
-#include <xkbcommon/xkbcommon.h>
 
 #include <memory>
 #include <optional>
 
 #include "library.h"
+#include "xkb_api.h"
 
 namespace kiv::window::detail {
 
@@ -56,13 +55,6 @@ namespace kiv::window::detail {
   X(xcb_connection_has_error) X(xcb_request_check) X(xcb_get_atom_name) \
   X(xcb_get_atom_name_reply) X(xcb_get_atom_name_name) X(xcb_get_atom_name_name_length)
 
-#define KIV_XKB_SYMBOLS(X) \
-  X(xkb_context_new) X(xkb_context_unref) X(xkb_keymap_unref) X(xkb_state_unref) \
-  X(xkb_state_update_mask) X(xkb_state_key_get_one_sym) X(xkb_state_mod_name_is_active) \
-  X(xkb_keysym_to_utf8) X(xkb_compose_table_new_from_locale) X(xkb_compose_table_unref) \
-  X(xkb_compose_state_new) X(xkb_compose_state_unref) X(xkb_compose_state_feed) \
-  X(xkb_compose_state_get_status) X(xkb_compose_state_get_utf8) X(xkb_compose_state_reset)
-
 #define KIV_XKB_X11_SYMBOLS(X) \
   X(xkb_x11_setup_xkb_extension) X(xkb_x11_get_core_keyboard_device_id) \
   X(xkb_x11_keymap_new_from_device) X(xkb_x11_state_new_from_device)
@@ -82,35 +74,14 @@ namespace kiv::window::detail {
 
 // clang-format on
 
-#define KIV_DECLARE_SLOT(name) decltype(&::name) name = nullptr;
-
-struct XlibApi {
-  KIV_XLIB_SYMBOLS(KIV_DECLARE_SLOT)
-};
-struct XlibXcbApi {
-  KIV_XLIB_XCB_SYMBOLS(KIV_DECLARE_SLOT)
-};
-struct XcursorApi {
-  KIV_XCURSOR_SYMBOLS(KIV_DECLARE_SLOT)
-};
-struct XiApi {
-  KIV_XI_SYMBOLS(KIV_DECLARE_SLOT)
-};
-struct XcbApi {
-  KIV_XCB_SYMBOLS(KIV_DECLARE_SLOT)
-};
-struct XkbApi {
-  KIV_XKB_SYMBOLS(KIV_DECLARE_SLOT)
-};
-struct XkbX11Api {
-  KIV_XKB_X11_SYMBOLS(KIV_DECLARE_SLOT)
-};
-struct RandrApi {
-  KIV_RANDR_SYMBOLS(KIV_DECLARE_SLOT)
-};
-struct ShapeApi {
-  KIV_SHAPE_SYMBOLS(KIV_DECLARE_SLOT)
-};
+KIV_LIBRARY_TABLE(XlibApi, KIV_XLIB_SYMBOLS)
+KIV_LIBRARY_TABLE(XlibXcbApi, KIV_XLIB_XCB_SYMBOLS)
+KIV_LIBRARY_TABLE(XcursorApi, KIV_XCURSOR_SYMBOLS)
+KIV_LIBRARY_TABLE(XiApi, KIV_XI_SYMBOLS)
+KIV_LIBRARY_TABLE(XcbApi, KIV_XCB_SYMBOLS)
+KIV_LIBRARY_TABLE(XkbX11Api, KIV_XKB_X11_SYMBOLS)
+KIV_LIBRARY_TABLE(RandrApi, KIV_RANDR_SYMBOLS)
+KIV_LIBRARY_TABLE(ShapeApi, KIV_SHAPE_SYMBOLS)
 
 // Every library the X11 backend needs, loaded and with every symbol found.
 // RandR and SHAPE come from libraries outside that list; without them the
@@ -129,12 +100,6 @@ struct X11Libraries {
   std::optional<ShapeApi> shape;
   // libX11 1.7.1 and later; older ones end the process when the server goes.
   decltype(&::XSetIOErrorExitHandler) XSetIOErrorExitHandler = nullptr;
-};
-
-// The sonames, in the order they are loaded.
-inline constexpr const char* kX11Sonames[] = {
-    "libX11.so.6", "libX11-xcb.so.1",   "libXcursor.so.1",       "libXi.so.6",
-    "libxcb.so.1", "libxkbcommon.so.0", "libxkbcommon-x11.so.0",
 };
 
 // Loads them all; the first failure names the library or the symbol.

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "backend_loop.h"
 #include "x11_window.h"
 #include "x11_xdnd.h"
 
@@ -13,22 +14,14 @@ namespace kiv::window::detail {
 
 namespace {
 
-class X11EventLoop final : public EventLoop {
+class X11EventLoop final : public BackendLoop {
  public:
   X11EventLoop(std::shared_ptr<X11Shared> shared, std::shared_ptr<ProxyChannel> channel)
-      : m_x(std::move(shared)), m_channel(std::move(channel)) {}
-  ~X11EventLoop() override { m_channel->close(); }
+      : BackendLoop(*shared, std::move(channel)), m_x(std::move(shared)) {}
 
   Backend backend() const override { return Backend::x11; }
-  EventProxy proxy() override { return EventProxy(m_channel); }
-  void set_control_flow(ControlFlow flow) override { m_flow = flow; }
-  ControlFlow control_flow() const override { return m_flow; }
-  void exit() override { m_exit = true; }
-  bool exiting() const override { return m_exit; }
-  Result<void> run(LoopHandler& handler) override;
   Result<std::shared_ptr<Window>> create_window(const WindowAttributes& attributes) override {
-    if (m_x->connection_lost)
-      return fail(ErrorKind::io, "the connection to the X server was lost");
+    if (m_x->connection_lost) return fail(ErrorKind::io, "the connection to the X server was lost");
     return KIV_TRY(X11Window::create(m_x, attributes));
   }
   std::vector<MonitorInfo> monitors() override { return query_monitors(*m_x); }
@@ -41,23 +34,26 @@ class X11EventLoop final : public EventLoop {
   }
 
  private:
-  void dispatch_x_events(LoopHandler& handler);
+  void dispatch(LoopHandler& handler) override;
+  Result<void> check_connection() override;
+  bool input_waiting() override { return m_x->libs->x.XPending(m_x->display) > 0; }
+  Result<void> wait(int timeout_ms) override;
+  void flush() override { m_x->libs->x.XFlush(m_x->display); }
+  bool window_alive(WindowId id) const override { return m_x->find(id) != nullptr; }
+  bool take_redraw_flag(WindowId id) override {
+    X11Window* window = m_x->find(id);
+    if (window) window->take_redraw_flag();
+    return window != nullptr;
+  }
+
   void handle_x_event(XEvent& event, LoopHandler& handler);
   void handle_xkb_event(const XEvent& event, LoopHandler& handler);
   void handle_xi_event(XEvent& event, LoopHandler& handler);
   void load_scroll_axes(int device);
   void button(unsigned int number, bool pressed, std::vector<WindowEventData>& out);
-  void deliver(LoopHandler& handler, ::Window window, WindowEventData data);
-  void deliver_pending(LoopHandler& handler);
-  void deliver_redraws(LoopHandler& handler);
   void rescale(LoopHandler& handler);
-  bool work_pending() const;
 
   std::shared_ptr<X11Shared> m_x;
-  std::shared_ptr<ProxyChannel> m_channel;
-  ControlFlow m_flow;
-  bool m_exit = false;
-  bool m_ran = false;
 };
 
 MouseButton button_kind(unsigned int button) {
@@ -74,27 +70,6 @@ MouseButton button_kind(unsigned int button) {
       return MouseButton::forward;
     default:
       return MouseButton::other;
-  }
-}
-
-void X11EventLoop::deliver(LoopHandler& handler, ::Window window, WindowEventData data) {
-  handler.window_event(*this, static_cast<WindowId>(window), data);
-}
-
-void X11EventLoop::deliver_pending(LoopHandler& handler) {
-  while (!m_x->pending_events.empty()) {
-    auto events = std::exchange(m_x->pending_events, {});
-    for (auto& [window, data] : events) deliver(handler, window, std::move(data));
-  }
-}
-
-void X11EventLoop::deliver_redraws(LoopHandler& handler) {
-  auto windows = std::exchange(m_x->redraw_requests, {});
-  for (::Window id : windows) {
-    X11Window* window = m_x->find(id);
-    if (!window) continue;
-    window->take_redraw_flag();
-    deliver(handler, id, RedrawRequested{});
   }
 }
 
@@ -351,9 +326,9 @@ void X11EventLoop::handle_x_event(XEvent& event, LoopHandler& handler) {
   }
 }
 
-void X11EventLoop::dispatch_x_events(LoopHandler& handler) {
+void X11EventLoop::dispatch(LoopHandler& handler) {
   const auto& x = m_x->libs->x;
-  while (!m_exit && !m_x->connection_lost && x.XPending(m_x->display) > 0) {
+  while (!exiting() && !m_x->connection_lost && x.XPending(m_x->display) > 0) {
     XEvent event;
     x.XNextEvent(m_x->display, &event);
     handle_x_event(event, handler);
@@ -361,64 +336,20 @@ void X11EventLoop::dispatch_x_events(LoopHandler& handler) {
   }
 }
 
-bool X11EventLoop::work_pending() const {
-  return !m_x->redraw_requests.empty() || !m_x->pending_events.empty();
+Result<void> X11EventLoop::check_connection() {
+  m_x->libs->x.XFlush(m_x->display);
+  if (m_x->connection_lost || m_x->libs->xcb_api.xcb_connection_has_error(m_x->connection))
+    return fail(ErrorKind::io, "the connection to the X server was lost");
+  return {};
 }
 
-Result<void> X11EventLoop::run(LoopHandler& handler) {
-  if (m_ran) return fail(ErrorKind::invalid_input, "the event loop has already run");
-  m_ran = true;
-  const auto& x = m_x->libs->x;
-  StartCause cause = StartCause::init;
-  Result<void> outcome;
-  while (true) {
-    handler.new_iteration(*this, cause);
-    if (cause == StartCause::init) handler.resumed(*this);
-    deliver_pending(handler);
-    dispatch_x_events(handler);
-    for (auto& event : m_channel->take()) handler.user_event(*this, event);
-    deliver_pending(handler);
-    deliver_redraws(handler);
-    handler.about_to_wait(*this);
-    if (m_exit) break;
-
-    x.XFlush(m_x->display);
-    if (m_x->connection_lost || m_x->libs->xcb_api.xcb_connection_has_error(m_x->connection)) {
-      outcome = fail(ErrorKind::io, "the connection to the X server was lost");
-      break;
-    }
-    ControlFlow flow = m_flow;
-    int timeout_ms = -1;
-    auto now = std::chrono::steady_clock::now();
-    if (flow.kind == ControlFlow::Kind::poll || work_pending() || x.XPending(m_x->display) > 0) {
-      timeout_ms = 0;
-    } else if (flow.kind == ControlFlow::Kind::wait_until) {
-      auto left = std::chrono::ceil<std::chrono::milliseconds>(flow.until - now).count();
-      timeout_ms = static_cast<int>(std::clamp<int64_t>(left, 0, 1 << 30));
-    }
-    pollfd fds[2] = {{x.XConnectionNumber(m_x->display), POLLIN, 0},
-                     {m_channel->wake_fd(), POLLIN, 0}};
-    int ready = timeout_ms == 0 ? 0 : ::poll(fds, 2, timeout_ms);
-    if (ready < 0 && errno != EINTR) {
-      outcome = fail(ErrorKind::io, std::string("poll: ") + std::strerror(errno));
-      break;
-    }
-    if (flow.kind == ControlFlow::Kind::poll) {
-      cause = StartCause::poll;
-    } else if (ready > 0 || work_pending() || timeout_ms == 0) {
-      cause = flow.kind == ControlFlow::Kind::wait_until &&
-                      std::chrono::steady_clock::now() >= flow.until
-                  ? StartCause::resume_time_reached
-                  : StartCause::wait_cancelled;
-    } else {
-      cause = flow.kind == ControlFlow::Kind::wait_until ? StartCause::resume_time_reached
-                                                         : StartCause::wait_cancelled;
-    }
-  }
-  handler.loop_exiting(*this);
-  m_channel->close();
-  x.XFlush(m_x->display);
-  return outcome;
+Result<void> X11EventLoop::wait(int timeout_ms) {
+  if (timeout_ms == 0) return {};
+  pollfd fds[2] = {{m_x->libs->x.XConnectionNumber(m_x->display), POLLIN, 0},
+                   {wake_fd(), POLLIN, 0}};
+  if (::poll(fds, 2, timeout_ms) < 0 && errno != EINTR)
+    return fail(ErrorKind::io, std::string("poll: ") + std::strerror(errno));
+  return {};
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "scroll_tracker.h"
 #include "window/window.h"
+#include "window_queues.h"
 #include "x11_api.h"
 #include "x11_keyboard.h"
 
@@ -37,7 +38,7 @@ struct Atoms {
 #undef KIV_DECLARE_ATOM
 };
 
-struct X11Shared {
+struct X11Shared : WindowQueues {
   std::unique_ptr<X11Libraries> libs;
   Display* display = nullptr;
   xcb_connection_t* connection = nullptr;
@@ -54,10 +55,6 @@ struct X11Shared {
   // Root window has an EWMH window manager (_NET_SUPPORTING_WM_CHECK).
   bool has_window_manager = false;
   std::map<::Window, X11Window*> windows;
-  std::vector<::Window> redraw_requests;
-  // Events raised by window operations rather than by the server, delivered
-  // with the loop's next batch.
-  std::vector<std::pair<::Window, WindowEventData>> pending_events;
   ::Window focused = 0;
   // The server went away; Xlib calls on the display only return errors now.
   bool connection_lost = false;

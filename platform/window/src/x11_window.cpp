@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "base/utf8.h"
+#include "cursor_images.h"
 
 namespace kiv::window::detail {
 
@@ -21,34 +22,10 @@ constexpr long kEventMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | Bu
 constexpr long kNetWmStateRemove = 0, kNetWmStateAdd = 1;
 constexpr long kMoveResizeMove = 8;
 constexpr long kXdndVersion = 5;
-constexpr uint32_t kMaxCursorSide = 1024;
 
 int clamp_to_int(uint32_t value) {
   return static_cast<int>(std::min<uint32_t>(value, std::numeric_limits<int>::max()));
 }
-
-const char* const kCursorNames[][2] = {
-    {"default", "left_ptr"},
-    {"text", "xterm"},
-    {"pointer", "hand2"},
-    {"grab", "hand1"},
-    {"grabbing", "fleur"},
-    {"move", "fleur"},
-    {"crosshair", "crosshair"},
-    {"not-allowed", "crossed_circle"},
-    {"wait", "watch"},
-    {"progress", "left_ptr_watch"},
-    {"help", "question_arrow"},
-    {"ew-resize", "sb_h_double_arrow"},
-    {"ns-resize", "sb_v_double_arrow"},
-    {"nesw-resize", "fd_double_arrow"},
-    {"nwse-resize", "bd_double_arrow"},
-    {"col-resize", "sb_h_double_arrow"},
-    {"row-resize", "sb_v_double_arrow"},
-    {"zoom-in", "plus"},
-    {"zoom-out", "minus"},
-    {"all-scroll", "fleur"},
-};
 
 // On-the-spot pre-edit: the input method tells the window what to show
 // while a text is being composed. Called from inside XFilterEvent.
@@ -523,37 +500,24 @@ void X11Window::apply_cursor() {
 
 void X11Window::set_cursor(CursorIcon icon) {
   const auto& x = m_x->libs->x;
-  const auto& names = kCursorNames[static_cast<size_t>(icon)];
-  Cursor cursor = m_x->libs->xcursor_api.XcursorLibraryLoadCursor(m_x->display, names[0]);
-  if (!cursor) cursor = m_x->libs->xcursor_api.XcursorLibraryLoadCursor(m_x->display, names[1]);
+  Cursor cursor = 0;
+  for (const char* name : cursor_theme_names(icon))
+    if (!cursor) cursor = m_x->libs->xcursor_api.XcursorLibraryLoadCursor(m_x->display, name);
   if (m_cursor) x.XFreeCursor(m_x->display, m_cursor);
   m_cursor = cursor;  // none: the parent's cursor
   apply_cursor();
 }
 
 Result<void> X11Window::set_cursor_image(const CustomCursor& image) {
-  if (image.width == 0 || image.height == 0 || image.width > kMaxCursorSide ||
-      image.height > kMaxCursorSide)
-    return fail(ErrorKind::invalid_input, "a cursor image must be 1 to 1024 pixels on each side");
-  if (image.rgba.size() != size_t{image.width} * image.height * 4)
-    return fail(ErrorKind::invalid_input, "the cursor image's pixels do not match its size");
-  if (image.hotspot_x >= image.width || image.hotspot_y >= image.height)
-    return fail(ErrorKind::invalid_input, "the cursor's hotspot lies outside its image");
+  KIV_TRY(check_custom_cursor(image));
   const auto& xc = m_x->libs->xcursor_api;
   XcursorImage* cursor_image =
       xc.XcursorImageCreate(static_cast<int>(image.width), static_cast<int>(image.height));
   if (!cursor_image) return fail(ErrorKind::internal, "could not allocate a cursor image");
   cursor_image->xhot = image.hotspot_x;
   cursor_image->yhot = image.hotspot_y;
-  for (size_t i = 0; i < size_t{image.width} * image.height; ++i) {
-    // Xcursor wants premultiplied ARGB.
-    uint32_t r = image.rgba[i * 4], g = image.rgba[i * 4 + 1], b = image.rgba[i * 4 + 2],
-             a = image.rgba[i * 4 + 3];
-    r = (r * a + 127) / 255;
-    g = (g * a + 127) / 255;
-    b = (b * a + 127) / 255;
-    cursor_image->pixels[i] = (a << 24) | (r << 16) | (g << 8) | b;
-  }
+  auto pixels = premultiplied_argb(image.rgba);
+  std::copy(pixels.begin(), pixels.end(), cursor_image->pixels);
   Cursor cursor = xc.XcursorImageLoadCursor(m_x->display, cursor_image);
   xc.XcursorImageDestroy(cursor_image);
   if (!cursor) return fail(ErrorKind::io, "the X server refused the cursor image");

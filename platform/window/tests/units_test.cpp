@@ -134,3 +134,39 @@ TEST(ScrollTracker, TurnsValuatorChangesIntoNotches) {
 
 }  // namespace
 }  // namespace kiv::window::detail
+
+#include "../src/loop_timing.h"
+
+namespace kiv::window::detail {
+namespace {
+
+TEST(LoopTiming, SleepsUntilTheEarliestInstantRoundedUp) {
+  using namespace std::chrono_literals;
+  const LoopClock::time_point now{1000s};
+  struct Case {
+    ControlFlow flow;
+    std::optional<LoopClock::time_point> wakeup;
+    bool work_ready;
+    int timeout_ms;
+  } cases[] = {
+      {ControlFlow::wait(), std::nullopt, false, -1},
+      {ControlFlow::wait(), std::nullopt, true, 0},
+      {ControlFlow::poll(), now + 5s, false, 0},
+      {ControlFlow::wait_until(now + 1500us), std::nullopt, false, 2},
+      {ControlFlow::wait_until(now + 30ms), now + 10ms, false, 10},
+      {ControlFlow::wait_until(now + 10ms), now + 30ms, false, 10},
+      {ControlFlow::wait(), now + 25ms, false, 25},
+      {ControlFlow::wait_until(now - 1s), std::nullopt, false, 0},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    EXPECT_EQ(wait_timeout_ms(c.flow, c.wakeup, c.work_ready, now), c.timeout_ms) << i;
+  }
+  EXPECT_EQ(start_cause(ControlFlow::poll(), now), StartCause::poll);
+  EXPECT_EQ(start_cause(ControlFlow::wait(), now), StartCause::wait_cancelled);
+  EXPECT_EQ(start_cause(ControlFlow::wait_until(now), now), StartCause::resume_time_reached);
+  EXPECT_EQ(start_cause(ControlFlow::wait_until(now + 1ms), now), StartCause::wait_cancelled);
+}
+
+}  // namespace
+}  // namespace kiv::window::detail

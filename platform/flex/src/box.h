@@ -159,12 +159,14 @@ Size<float> layout_absolute_children(LayoutTree& tree, NodeId node, const Style&
 // the height are the only thing that reads the parent height once its own
 // size is settled, so a child without any is told none: its requests (and
 // cache keys) then stay the same when a sibling changes the parent's height.
+inline bool reads_parent_height(const Style& child) {
+  return child.size.height.unit == Unit::percent || child.min_size.height.unit == Unit::percent ||
+         child.max_size.height.unit == Unit::percent || child.inset.top.unit == Unit::percent ||
+         child.inset.bottom.unit == Unit::percent || child.flex_basis.unit == Unit::percent;
+}
+
 inline OptSize parent_for_child(const Style& child, OptSize inner) {
-  const bool percent_height =
-      child.size.height.unit == Unit::percent || child.min_size.height.unit == Unit::percent ||
-      child.max_size.height.unit == Unit::percent || child.inset.top.unit == Unit::percent ||
-      child.inset.bottom.unit == Unit::percent || child.flex_basis.unit == Unit::percent;
-  return {inner.width, percent_height ? inner.height : std::nullopt};
+  return {inner.width, reads_parent_height(child) ? inner.height : std::nullopt};
 }
 
 // Lays out a child's box relative offsets (position: relative insets).

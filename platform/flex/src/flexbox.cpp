@@ -29,6 +29,8 @@ struct Item {
   std::optional<float> min_main, max_main, min_cross, max_cross;
   bool auto_min = false;  // min_main still has to come from the content
   bool min_within_basis = false;  // that minimum is known not to exceed flex_basis
+  bool min_from_content = false;  // the content was asked for that minimum
+  bool reads_parent_height = false;  // percentages of the container's height
   float margin_main_start = 0, margin_main_end = 0;
   float margin_cross_start = 0, margin_cross_end = 0;
   bool auto_main_start = false, auto_main_end = false;
@@ -105,6 +107,7 @@ float ensure_min(const Container& c, Item& it) {
   it.auto_min = false;
   float m = it.pb_main;
   if (it.overflow_main == Overflow::visible || it.overflow_main == Overflow::clip) {
+    it.min_from_content = true;
     m = content_min_main(c, it);
     if (it.size_main) m = std::min(m, *it.size_main);
     if (it.max_main) m = std::min(m, *it.max_main);
@@ -208,6 +211,31 @@ void resolve_flexible_lengths(const Container& c, std::pmr::vector<Item>& items,
   }
 }
 
+// Whether a row measured with its width known and its height left open
+// would come out the same when laid out with that height given: then the
+// measuring pass can place the children for good. Knowing the height changes
+// nothing for a single-line row unless an item has percentages of it, or an
+// item stretched to the height would be asked differently (its aspect ratio
+// turning the height into a basis, or its content minimum asked at that
+// height), or the inner height does not survive the round trip through the
+// border-box height exactly.
+bool height_is_all_a_row_lacked(const Container& c, const Box& box, const OptSize& known,
+                                const std::pmr::vector<Item>& items,
+                                const std::pmr::vector<FlexLine>& lines, float inner_cross,
+                                Size<float> container) {
+  if (!c.row || c.wrap || !known.width || known.height || lines.size() != 1) return false;
+  const float pb = box.pb_vertical();
+  if (lines[0].cross != inner_cross || nonneg(std::max(container.height, pb) - pb) != inner_cross)
+    return false;
+  for (const Item& it : items) {
+    if (it.reads_parent_height) return false;
+    const bool stretched = it.align_self.keyword == AlignKeyword::stretch && !it.size_cross &&
+                           !it.auto_cross_start && !it.auto_cross_end;
+    if (stretched && (it.box.aspect_ratio || it.min_from_content)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutInput& input) {
@@ -280,7 +308,8 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
     Item& it = items.emplace_back();
     it.node = child;
     it.box = resolve_box(cs, c.inner_known);
-    it.parent = parent_for_child(cs, c.inner_known);
+    it.reads_parent_height = reads_parent_height(cs);
+    it.parent = {c.inner_known.width, it.reads_parent_height ? c.inner_known.height : std::nullopt};
     const Box& b = it.box;
     it.align_self = normalized(cs.align_self.value_or(style.align_items));
     if (!row && it.align_self.keyword == AlignKeyword::baseline)
@@ -580,7 +609,10 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
   }
 
   LayoutOutput out = LayoutOutput::from_size(container);
-  if (input.run_mode == RunMode::compute_size) return out;
+  const bool settle = input.run_mode == RunMode::compute_size &&
+                      input.sizing_mode == SizingMode::inherent_size &&
+                      height_is_all_a_row_lacked(c, box, known, items, lines, inner_cross, container);
+  if (input.run_mode == RunMode::compute_size && !settle) return out;
 
   // Final layout of each item, mapped from flow order to physical positions.
   const float main_size = get(container, row);
@@ -627,6 +659,17 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
   content.height += box.padding.bottom;
   const Size<float> abs = !any_absolute ? Size<float>{} : layout_absolute_children(tree, node, style, box, container);
   out.content_size = {std::max(content.width, abs.width), std::max(content.height, abs.height)};
+  if (settle) {
+    // The children are placed for good: file the result under the request
+    // the parent makes to lay this row out at the size it just measured, so
+    // that request finds it instead of running the algorithm again.
+    LayoutInput final_request = layout_request(
+        OptSize{container.width, container.height}, input.parent_size,
+        {AvailableSpace::definite(container.width), AvailableSpace::definite(container.height)});
+    final_request.vertical_margins_are_collapsible = input.vertical_margins_are_collapsible;
+    tree.cache_store(node, final_request, out);
+    return LayoutOutput::from_size(container);
+  }
   return out;
 }
 

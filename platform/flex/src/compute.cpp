@@ -44,13 +44,12 @@ LayoutOutput compute_hidden_layout(LayoutTree& tree, NodeId node) {
 LayoutOutput compute_leaf_layout(LayoutTree& tree, NodeId node, const LayoutInput& input) {
   // Leaves are most of a tree and are asked several times each: take the
   // box the parent resolved instead of decoding the style again.
-  Box b;
-  if (input.resolved_box) {
-    b = *input.resolved_box;
-  } else {
+  Box own;
+  if (!input.resolved_box) {
     Style scratch;
-    b = resolve_box(tree.style(node, scratch), input.parent_size);
+    own = resolve_box(tree.style(node, scratch), input.parent_size);
   }
+  const Box& b = input.resolved_box ? *input.resolved_box : own;
   const Size<float> pb = b.pb();
 
   OptSize known = input.known_dimensions;
@@ -66,7 +65,8 @@ LayoutOutput compute_leaf_layout(LayoutTree& tree, NodeId node, const LayoutInpu
                                     std::max(*known.height, pb.height)});
 
   Measured m{};
-  if (tree.is_measured(node)) {
+  const bool measured = tree.is_measured(node);
+  if (measured) {
     OptSize known_content;
     if (known.width) known_content.width = nonneg(*known.width - pb.width);
     if (known.height) known_content.height = nonneg(*known.height - pb.height);
@@ -110,10 +110,11 @@ LayoutOutput compute_leaf_layout(LayoutTree& tree, NodeId node, const LayoutInpu
   out.content_size = {m.size.width + pb.width, m.size.height + pb.height};
   if (m.first_baseline) out.first_baselines.y = *m.first_baseline + b.padding.top + b.border.top;
   // An empty leaf with no height lets margins collapse through it.
-  const Display display = tree.display(node);
-  out.margins_can_collapse_through = !tree.is_measured(node) && size.height == 0 &&
-                                     display != Display::flow_root &&
-                                     display != Display::flex && display != Display::grid;
+  if (!measured && size.height == 0) {
+    const Display display = tree.display(node);
+    out.margins_can_collapse_through = display != Display::flow_root &&
+                                       display != Display::flex && display != Display::grid;
+  }
   return out;
 }
 

@@ -97,8 +97,10 @@ float content_min_main(const Container& c, const Item& it) {
 }
 
 // A request for an item, carrying the box already resolved for it.
-LayoutOutput item_layout(LayoutTree& tree, const Item& it, LayoutInput in) {
+LayoutOutput item_layout(LayoutTree& tree, const Item& it, LayoutInput in,
+                         const Style* style = nullptr) {
   in.resolved_box = &it.box;
+  in.resolved_style = style;
   return compute_child_layout(tree, it.node, in);
 }
 
@@ -236,14 +238,32 @@ bool height_is_all_a_row_lacked(const Container& c, const Box& box, const OptSiz
   return true;
 }
 
+// The same for a single-line column measured at a known width: its height
+// is its main size, which the items' requests only see through percentages
+// of it and through the kind of space they are sized in, which a known
+// height gives as max-content, as an open one does unless it is
+// min-content. Whether the inner height survives the round trip exactly is
+// checked once it is known.
+bool height_is_all_a_column_lacks(const Container& c, const Style& style, const OptSize& known,
+                                  const std::pmr::vector<Item>& items) {
+  if (c.row || c.wrap || !known.width || known.height) return false;
+  if (c.inner_available.height.kind == AvailableSpace::Kind::min_content) return false;
+  if (style.gap.height.unit == Unit::percent) return false;
+  for (const Item& it : items)
+    if (it.reads_parent_height) return false;
+  return true;
+}
+
 }  // namespace
 
 LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutInput& input) {
   Style scratch;
-  const Style& style = tree.style(node, scratch);
+  const Style& style = input.resolved_style ? *input.resolved_style : tree.style(node, scratch);
   // One scratch for every child's style: each answer is used before the next query.
   Style cscratch;
-  const Box box = input.resolved_box ? *input.resolved_box : resolve_box(style, input.parent_size);
+  Box own_box;
+  if (!input.resolved_box) own_box = resolve_box(style, input.parent_size);
+  const Box& box = input.resolved_box ? *input.resolved_box : own_box;
   const Size<float> pb = box.pb();
 
   Container c;
@@ -375,7 +395,8 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
       const LayoutOutput out = item_layout(
           tree, it,
           size_request(k, it.parent, make_size(row, main_space, cross_space),
-                       row ? RequestedAxis::horizontal : RequestedAxis::vertical));
+                       row ? RequestedAxis::horizontal : RequestedAxis::vertical),
+          &cs);
       it.flex_basis = get(out.size, row);
     }
     it.flex_basis = std::max(it.flex_basis, it.pb_main);
@@ -454,8 +475,13 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
     inner_main = nonneg(clamp_opt(inner_main + pbm, get(box.min_size, row), get(box.max_size, row)) - pbm);
   }
 
-  // Only the main size was asked for: the cross axis can wait.
-  if (input.run_mode == RunMode::compute_size &&
+  // A column measured for its height alone may settle its children in the
+  // same pass (see below); any other container asked for its main size
+  // alone leaves the cross axis for later.
+  const bool column_may_settle = input.run_mode == RunMode::compute_size &&
+                                 input.sizing_mode == SizingMode::inherent_size &&
+                                 height_is_all_a_column_lacks(c, style, known, items);
+  if (input.run_mode == RunMode::compute_size && !column_may_settle &&
       input.axis == (row ? RequestedAxis::horizontal : RequestedAxis::vertical)) {
     const float main = get(known, row).value_or(inner_main + get(pb, row));
     return LayoutOutput::from_size(make_size(row, main, get(known, !row).value_or(0.0f)));
@@ -609,9 +635,12 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
   }
 
   LayoutOutput out = LayoutOutput::from_size(container);
-  const bool settle = input.run_mode == RunMode::compute_size &&
-                      input.sizing_mode == SizingMode::inherent_size &&
-                      height_is_all_a_row_lacked(c, box, known, items, lines, inner_cross, container);
+  const float pb_h = box.pb_vertical();
+  const bool settle =
+      input.run_mode == RunMode::compute_size && input.sizing_mode == SizingMode::inherent_size &&
+      (column_may_settle
+           ? nonneg(std::max(container.height, pb_h) - pb_h) == inner_main
+           : height_is_all_a_row_lacked(c, box, known, items, lines, inner_cross, container));
   if (input.run_mode == RunMode::compute_size && !settle) return out;
 
   // Final layout of each item, mapped from flow order to physical positions.

@@ -44,12 +44,12 @@ LayoutOutput compute_hidden_layout(LayoutTree& tree, NodeId node) {
 LayoutOutput compute_leaf_layout(LayoutTree& tree, NodeId node, const LayoutInput& input) {
   // Leaves are most of a tree and are asked several times each: take the
   // box the parent resolved instead of decoding the style again.
-  Box own;
+  std::optional<Box> own;
   if (!input.resolved_box) {
     Style scratch;
     own = resolve_box(tree.style(node, scratch), input.parent_size);
   }
-  const Box& b = input.resolved_box ? *input.resolved_box : own;
+  const Box& b = input.resolved_box ? *input.resolved_box : *own;
   const Size<float> pb = b.pb();
 
   OptSize known = input.known_dimensions;

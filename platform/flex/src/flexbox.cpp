@@ -257,13 +257,14 @@ bool height_is_all_a_column_lacks(const Container& c, const Style& style, const 
 }  // namespace
 
 LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutInput& input) {
-  Style scratch;
-  const Style& style = input.resolved_style ? *input.resolved_style : tree.style(node, scratch);
+  std::optional<Style> scratch;
+  const Style& style =
+      input.resolved_style ? *input.resolved_style : tree.style(node, scratch.emplace());
   // One scratch for every child's style: each answer is used before the next query.
   Style cscratch;
-  Box own_box;
+  std::optional<Box> own_box;
   if (!input.resolved_box) own_box = resolve_box(style, input.parent_size);
-  const Box& box = input.resolved_box ? *input.resolved_box : own_box;
+  const Box& box = input.resolved_box ? *input.resolved_box : *own_box;
   const Size<float> pb = box.pb();
 
   Container c;

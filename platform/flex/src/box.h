@@ -146,6 +146,10 @@ struct AbsoluteChild {
   NodeId node = 0;
   std::optional<Rect<float>> area;  // left, right, top, bottom edges
   std::optional<Point<float>> static_position;
+  // Self-alignment in the area (grid): it places a box whose insets on an
+  // axis are both auto, or both set around a box narrower than the room
+  // they leave. Normal and stretch leave the box to its insets.
+  std::optional<Alignment> justify, align;
 };
 
 // Lays out the absolutely positioned children of a container. With no

@@ -70,25 +70,7 @@ std::uint32_t slot_axis_kind(const NodeCache& c, int k) {
   return (c.extension->axis_kinds >> (2 * (k - 2))) & 3;
 }
 
-void set_slot_axis_kind(NodeCache& c, int k, std::uint32_t kind) {
-  if (k == 0) {
-    c.word = (c.word & ~(3u << 26)) | (kind << 26);
-  } else if (k == 1) {
-    c.word = (c.word & ~(3u << 28)) | (kind << 28);
-  } else {
-    CacheExtension& e = cache_extension_ensure(c);
-    const int shift = 2 * (k - 2);
-    e.axis_kinds = static_cast<std::uint16_t>((e.axis_kinds & ~(3u << shift)) | (kind << shift));
-  }
-}
-
-MeasureSlot& slot(NodeCache& c, int k) {
-  if (k < 0 || k >= kSlotCount) slot_out_of_range(k);
-  if (k < 2) return c.slots[k];
-  return cache_extension_ensure(c).slots[k - 2];
-}
-
-const MeasureSlot* slot_if_any(const NodeCache& c, int k) {
+MeasureSlot* slot_if_any(NodeCache& c, int k) {
   if (k < 2) return &c.slots[k];
   return c.extension ? &c.extension->slots[k - 2] : nullptr;
 }
@@ -195,12 +177,11 @@ void node_cache_store(NodeCache& cache, const LayoutInput& request, const Layout
 
   for (std::uint32_t held = cache.word & kSlotHeldMask; held; held &= held - 1) {
     const int s = std::countr_zero(held);
-    const MeasureSlot* m = slot_if_any(cache, s);
+    MeasureSlot* m = slot_if_any(cache, s);
     if (m && m->size_key == k.size_key && m->parent_key == k.parent_key &&
         slot_axis_kind(cache, s) == k.axis_kind) {
-      MeasureSlot& w = slot(cache, s);
-      w.width = output.size.width;
-      w.height = output.size.height;
+      m->width = output.size.width;
+      m->height = output.size.height;
       cache.word |= 1u << (kRefShift + s);
       return;
     }
@@ -212,14 +193,25 @@ void node_cache_store(NodeCache& cache, const LayoutInput& request, const Layout
     cache.word &= ~(1u << (kRefShift + hand));
     hand = (hand + 1) % kSlotCount;
   }
-  MeasureSlot& m = slot(cache, hand);
-  m.size_key = k.size_key;
-  m.parent_key = k.parent_key;
-  m.width = output.size.width;
-  m.height = output.size.height;
+  // Slots 0 and 1 and their axis kinds live in the record, the rest in the
+  // extension: find it once for both.
+  MeasureSlot* m;
+  if (hand < 2) {
+    m = &cache.slots[hand];
+    const int shift = 26 + 2 * hand;
+    cache.word = (cache.word & ~(3u << shift)) | (k.axis_kind << shift);
+  } else {
+    CacheExtension& e = cache_extension_ensure(cache);
+    m = &e.slots[hand - 2];
+    const int shift = 2 * (hand - 2);
+    e.axis_kinds = static_cast<std::uint16_t>((e.axis_kinds & ~(3u << shift)) | (k.axis_kind << shift));
+  }
+  m->size_key = k.size_key;
+  m->parent_key = k.parent_key;
+  m->width = output.size.width;
+  m->height = output.size.height;
   cache.word |= (1u << hand) | (1u << (kRefShift + hand));
-  set_slot_axis_kind(cache, hand, k.axis_kind);
-  const int next = (hand + 1) % kSlotCount;
+  const int next = hand + 1 == kSlotCount ? 0 : hand + 1;
   cache.word = (cache.word & ~(0xFu << kHandShift)) | (static_cast<std::uint32_t>(next) << kHandShift);
 }
 

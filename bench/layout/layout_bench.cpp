@@ -5,8 +5,9 @@
 // unchanged layout; one-leaf changes one title and lays out again.
 //
 // Wall-clock times on a shared machine are noisy; instruction counts are not:
-//   valgrind --tool=callgrind --toggle-collect='kiv::flex::compute_root_layout(*' \
+//   valgrind --tool=callgrind --toggle-collect='kiv::flex::compute_root_layout(*'
 //     bench_layout --benchmark_filter=BM_LayoutCold/10000 --benchmark_min_time=2
+// (one command line)
 // and divide the collected count by the calls of compute_root_layout
 // (`calls=` under its cfn line) for the instructions of one layout.
 

@@ -3,6 +3,13 @@
 // from flat node records with compact styles and per-node caches, the way the
 // window's layout store does. Cold clears every cache first; warm repeats an
 // unchanged layout; one-leaf changes one title and lays out again.
+//
+// Wall-clock times on a shared machine are noisy; instruction counts are not:
+//   valgrind --tool=callgrind --toggle-collect='kiv::flex::compute_root_layout(*'
+//     bench_layout --benchmark_filter=BM_LayoutCold/10000 --benchmark_min_time=2
+// (one command line)
+// and divide the collected count by the calls of compute_root_layout
+// (`calls=` under its cfn line) for the instructions of one layout.
 
 #include <benchmark/benchmark.h>
 

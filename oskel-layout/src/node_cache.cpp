@@ -20,19 +20,42 @@ constexpr std::uint64_t kVerticalMark = 1ull << 31;
 constexpr std::uint64_t kMarks = kHorizontalMark | kVerticalMark;
 constexpr std::uint64_t kParentWidthBits = 0x7FFFFFFF00000000ull;  // bits 32-62
 
-std::uint32_t size_component(std::optional<float> known, AvailableSpace space) {
+// Both key parts are folded without branches on the request's optionals:
+// every layout request of every node goes through here twice.
+inline std::uint32_t size_component(const std::optional<float>& known, AvailableSpace space) {
   if (known) return std::bit_cast<std::uint32_t>(*known);
-  switch (space.kind) {
-    case AvailableSpace::Kind::definite:
-      return std::bit_cast<std::uint32_t>(space.value) ^ 0x80000000u;
-    case AvailableSpace::Kind::min_content: return kMinusInfinity;
-    case AvailableSpace::Kind::max_content: return kPlusInfinity;
-  }
-  return kPlusInfinity;
+  if (space.kind == AvailableSpace::Kind::definite)
+    return std::bit_cast<std::uint32_t>(space.value) ^ 0x80000000u;
+  return space.kind == AvailableSpace::Kind::min_content ? kMinusInfinity : kPlusInfinity;
 }
 
-std::uint32_t parent_component(std::optional<float> v) {
+inline std::uint32_t parent_component(const std::optional<float>& v) {
   return v ? std::bit_cast<std::uint32_t>(*v) : kPlusInfinity;
+}
+
+constexpr std::uint64_t kAxisMarks[3] = {kHorizontalMark, kVerticalMark, kMarks};
+
+inline CacheKeys keys_of(const LayoutInput& r) {
+  CacheKeys k;
+  k.size_key = (std::uint64_t{size_component(r.known_dimensions.width, r.available_space.width)} << 32) |
+               size_component(r.known_dimensions.height, r.available_space.height);
+  const std::uint64_t parent = (std::uint64_t{parent_component(r.parent_size.width)} << 32) |
+                               parent_component(r.parent_size.height);
+  k.parent_key = (parent & ~kMarks) | kAxisMarks[static_cast<unsigned>(r.axis) % 3];
+  // This engine's requests carry no per-axis flags; the axis kind says which
+  // dimensions were left for the node to find.
+  k.axis_kind = static_cast<std::uint32_t>(!r.known_dimensions.width.has_value()) |
+                static_cast<std::uint32_t>(!r.known_dimensions.height.has_value()) << 1;
+  k.stamp = static_cast<std::uint32_t>(r.sizing_mode == kiv::flex::SizingMode::content_size) |
+            static_cast<std::uint32_t>(r.vertical_margins_are_collapsible.start) << 1 |
+            static_cast<std::uint32_t>(r.vertical_margins_are_collapsible.end) << 2;
+  return k;
+}
+
+// Whether an output carries any value a measurement slot cannot hold.
+inline bool has_margin_values(const LayoutOutput& o) {
+  return o.top_margin.positive != 0 || o.top_margin.negative != 0 || o.bottom_margin.positive != 0 ||
+         o.bottom_margin.negative != 0 || o.margins_can_collapse_through;
 }
 
 [[noreturn]] void slot_out_of_range(int slot) {
@@ -47,25 +70,7 @@ std::uint32_t slot_axis_kind(const NodeCache& c, int k) {
   return (c.extension->axis_kinds >> (2 * (k - 2))) & 3;
 }
 
-void set_slot_axis_kind(NodeCache& c, int k, std::uint32_t kind) {
-  if (k == 0) {
-    c.word = (c.word & ~(3u << 26)) | (kind << 26);
-  } else if (k == 1) {
-    c.word = (c.word & ~(3u << 28)) | (kind << 28);
-  } else {
-    CacheExtension& e = cache_extension_ensure(c);
-    const int shift = 2 * (k - 2);
-    e.axis_kinds = static_cast<std::uint16_t>((e.axis_kinds & ~(3u << shift)) | (kind << shift));
-  }
-}
-
-MeasureSlot& slot(NodeCache& c, int k) {
-  if (k < 0 || k >= kSlotCount) slot_out_of_range(k);
-  if (k < 2) return c.slots[k];
-  return cache_extension_ensure(c).slots[k - 2];
-}
-
-const MeasureSlot* slot_if_any(const NodeCache& c, int k) {
+MeasureSlot* slot_if_any(NodeCache& c, int k) {
   if (k < 2) return &c.slots[k];
   return c.extension ? &c.extension->slots[k - 2] : nullptr;
 }
@@ -76,27 +81,7 @@ std::optional<float> baseline_of(float v) {
 
 }  // namespace
 
-CacheKeys cache_keys(const LayoutInput& r) {
-  CacheKeys k;
-  k.size_key = (std::uint64_t{size_component(r.known_dimensions.width, r.available_space.width)} << 32) |
-               size_component(r.known_dimensions.height, r.available_space.height);
-  std::uint64_t parent = (std::uint64_t{parent_component(r.parent_size.width)} << 32) |
-                         parent_component(r.parent_size.height);
-  parent &= ~kMarks;
-  switch (r.axis) {
-    case RequestedAxis::horizontal: parent |= kHorizontalMark; break;
-    case RequestedAxis::vertical: parent |= kVerticalMark; break;
-    case RequestedAxis::both: parent |= kMarks; break;
-  }
-  k.parent_key = parent;
-  // This engine's requests carry no per-axis flags; the axis kind says which
-  // dimensions were left for the node to find.
-  k.axis_kind = (r.known_dimensions.width ? 0u : 1u) | (r.known_dimensions.height ? 0u : 2u);
-  k.stamp = (r.sizing_mode == kiv::flex::SizingMode::content_size ? 1u : 0u) |
-            (r.vertical_margins_are_collapsible.start ? 2u : 0u) |
-            (r.vertical_margins_are_collapsible.end ? 4u : 0u);
-  return k;
-}
+CacheKeys cache_keys(const LayoutInput& r) { return keys_of(r); }
 
 CacheExtension& cache_extension_ensure(NodeCache& cache) {
   if (!cache.extension) cache.extension = std::make_unique<CacheExtension>();
@@ -115,7 +100,7 @@ void node_cache_clear(NodeCache& cache) {
 std::optional<LayoutOutput> node_cache_get(NodeCache& cache, const LayoutInput& request) {
   if (request.run_mode == RunMode::hidden_layout) return std::nullopt;
   if ((cache.word & kAnyEntry) == 0) return std::nullopt;
-  const CacheKeys k = cache_keys(request);
+  const CacheKeys k = keys_of(request);
   if (((cache.word & kStampMask) >> kStampShift) != k.stamp) return std::nullopt;
 
   if (request.run_mode == RunMode::perform_layout) {
@@ -153,7 +138,7 @@ std::optional<LayoutOutput> node_cache_get(NodeCache& cache, const LayoutInput& 
 
 void node_cache_store(NodeCache& cache, const LayoutInput& request, const LayoutOutput& output) {
   if (request.run_mode == RunMode::hidden_layout) return;
-  const CacheKeys k = cache_keys(request);
+  const CacheKeys k = keys_of(request);
   if (((cache.word & kStampMask) >> kStampShift) != k.stamp) {
     node_cache_clear(cache);
     cache.word = (cache.word & ~kStampMask) | (k.stamp << kStampShift);
@@ -188,18 +173,15 @@ void node_cache_store(NodeCache& cache, const LayoutInput& request, const Layout
   }
 
   // A size whose margins collapse depends on its neighbours: never reuse it.
-  if (output.top_margin != kiv::flex::CollapsibleMarginSet{} ||
-      output.bottom_margin != kiv::flex::CollapsibleMarginSet{} || output.margins_can_collapse_through)
-    return;
+  if (has_margin_values(output)) return;
 
   for (std::uint32_t held = cache.word & kSlotHeldMask; held; held &= held - 1) {
     const int s = std::countr_zero(held);
-    const MeasureSlot* m = slot_if_any(cache, s);
+    MeasureSlot* m = slot_if_any(cache, s);
     if (m && m->size_key == k.size_key && m->parent_key == k.parent_key &&
         slot_axis_kind(cache, s) == k.axis_kind) {
-      MeasureSlot& w = slot(cache, s);
-      w.width = output.size.width;
-      w.height = output.size.height;
+      m->width = output.size.width;
+      m->height = output.size.height;
       cache.word |= 1u << (kRefShift + s);
       return;
     }
@@ -211,14 +193,25 @@ void node_cache_store(NodeCache& cache, const LayoutInput& request, const Layout
     cache.word &= ~(1u << (kRefShift + hand));
     hand = (hand + 1) % kSlotCount;
   }
-  MeasureSlot& m = slot(cache, hand);
-  m.size_key = k.size_key;
-  m.parent_key = k.parent_key;
-  m.width = output.size.width;
-  m.height = output.size.height;
+  // Slots 0 and 1 and their axis kinds live in the record, the rest in the
+  // extension: find it once for both.
+  MeasureSlot* m;
+  if (hand < 2) {
+    m = &cache.slots[hand];
+    const int shift = 26 + 2 * hand;
+    cache.word = (cache.word & ~(3u << shift)) | (k.axis_kind << shift);
+  } else {
+    CacheExtension& e = cache_extension_ensure(cache);
+    m = &e.slots[hand - 2];
+    const int shift = 2 * (hand - 2);
+    e.axis_kinds = static_cast<std::uint16_t>((e.axis_kinds & ~(3u << shift)) | (k.axis_kind << shift));
+  }
+  m->size_key = k.size_key;
+  m->parent_key = k.parent_key;
+  m->width = output.size.width;
+  m->height = output.size.height;
   cache.word |= (1u << hand) | (1u << (kRefShift + hand));
-  set_slot_axis_kind(cache, hand, k.axis_kind);
-  const int next = (hand + 1) % kSlotCount;
+  const int next = hand + 1 == kSlotCount ? 0 : hand + 1;
   cache.word = (cache.word & ~(0xFu << kHandShift)) | (static_cast<std::uint32_t>(next) << kHandShift);
 }
 

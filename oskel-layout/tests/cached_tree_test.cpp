@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -28,6 +30,7 @@ class StoreLikeTree final : public fx::LayoutTree {
   };
   std::vector<Node> nodes;
   std::set<fx::NodeId> computed;  // nodes whose request missed the cache
+  bool caching = true;
 
   fx::NodeId add(LayoutStyle s, std::vector<fx::NodeId> kids = {}, int words = -1) {
     const auto id = static_cast<fx::NodeId>(nodes.size());
@@ -51,12 +54,13 @@ class StoreLikeTree final : public fx::LayoutTree {
   }
   fx::Display display(fx::NodeId n) const override { return layout_style_display(nodes[n].style); }
   std::optional<fx::LayoutOutput> cache_get(fx::NodeId n, const fx::LayoutInput& in) override {
+    if (!caching) return std::nullopt;
     auto hit = node_cache_get(nodes[n].cache, in);
     if (!hit && in.run_mode != fx::RunMode::hidden_layout) computed.insert(n);
     return hit;
   }
   void cache_store(fx::NodeId n, const fx::LayoutInput& in, const fx::LayoutOutput& out) override {
-    node_cache_store(nodes[n].cache, in, out);
+    if (caching) node_cache_store(nodes[n].cache, in, out);
   }
   void cache_clear(fx::NodeId n) override { node_cache_clear(nodes[n].cache); }
   void set_unrounded_layout(fx::NodeId n, const fx::Layout& l) override { nodes[n].layout = l; }
@@ -108,6 +112,64 @@ TEST(CachedTree, ChangingOneLeafLaysOutOnlyItsPath) {
         << "node " << n << " was laid out again";
   EXPECT_GT(t.nodes[rows[8]].layout.y, row8_y);
   EXPECT_FLOAT_EQ(t.nodes[rows[8]].layout.y - row8_y, t.nodes[rows[7]].layout.height - 10);
+}
+
+
+// Results filed in the node caches (including those filed ahead of the
+// request that will want them) equal results computed afresh, bit for bit,
+// on random rows and columns of compact and expanded styles.
+TEST(CachedTree, RandomTreesMatchAnUncachedLayoutExactly) {
+  for (int seed = 0; seed < 200; ++seed) {
+    std::mt19937 rng(static_cast<unsigned>(seed));
+    StoreLikeTree cached, fresh;
+    fresh.caching = false;
+    std::vector<fx::NodeId> leaves;
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    std::function<fx::NodeId(int)> build = [&](int depth) -> fx::NodeId {
+      fx::Style s;
+      static constexpr fx::AlignKeyword kAlign[] = {fx::AlignKeyword::normal, fx::AlignKeyword::center,
+                                                    fx::AlignKeyword::flex_end, fx::AlignKeyword::baseline};
+      if (pick(3) == 0) s.align_self = fx::Alignment{kAlign[pick(4)], fx::AlignModifier::none};
+      if (pick(3) == 0) s.size.width = fx::Length::pt(static_cast<float>(pick(120)));
+      if (pick(4) == 0) s.size.height = pick(2) ? fx::Length::pt(static_cast<float>(pick(60)))
+                                                : fx::Length::percent(0.5f);
+      if (pick(3) == 0) s.flex_grow = 1;
+      if (pick(5) == 0) s.min_size.height = fx::Length::pt(25.5f);
+      std::vector<fx::NodeId> kids;
+      int words = -1;
+      if (depth > 0 && pick(4) != 0) {
+        s.flex_direction = pick(2) ? fx::FlexDirection::row : fx::FlexDirection::column;
+        s.align_items = fx::Alignment{kAlign[pick(4)], fx::AlignModifier::none};
+        if (pick(2)) s.gap = {fx::Length::pt(8), fx::Length::pt(4)};
+        if (pick(3) == 0) s.padding = {fx::Length::pt(12), fx::Length::pt(12), fx::Length::pt(0.3f),
+                                       fx::Length::pt(2)};
+        const int n = 1 + pick(4);
+        for (int i = 0; i < n; ++i) kids.push_back(build(depth - 1));
+      } else {
+        words = 1 + pick(30);
+      }
+      const fx::NodeId id = cached.add(layout_style_compress(s), kids, words);
+      fresh.add(layout_style_compress(s), kids, words);
+      if (words >= 0) leaves.push_back(id);
+      return id;
+    };
+    const fx::NodeId root = build(4);
+    const fx::Size<fx::AvailableSpace> avail{fx::AvailableSpace::definite(static_cast<float>(150 + pick(300))),
+                                             fx::AvailableSpace::max_content()};
+    auto same = [&] {
+      for (fx::NodeId n = 0; n < cached.nodes.size(); ++n)
+        ASSERT_EQ(cached.nodes[n].layout, fresh.nodes[n].layout) << "seed " << seed << " node " << n;
+    };
+    fx::compute_root_layout(cached, root, avail);
+    fx::compute_root_layout(fresh, root, avail);
+    same();
+    const fx::NodeId leaf = leaves[static_cast<std::size_t>(pick(static_cast<int>(leaves.size())))];
+    cached.nodes[leaf].words = fresh.nodes[leaf].words = 40;
+    cached.mark_dirty_with_ancestors(leaf);
+    fx::compute_root_layout(cached, root, avail);
+    fx::compute_root_layout(fresh, root, avail);
+    same();
+  }
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ LayoutOutput compute_block_layout(LayoutTree& tree, NodeId node, const LayoutInp
   std::size_t next_absolute = 0;
   auto place_absolute_before = [&](std::size_t index, float at_y) {
     for (; next_absolute < absolute.size() && absolute[next_absolute].second <= index; ++next_absolute)
-      absolute_slots.push_back({absolute[next_absolute].first, {}, Point<float>{content_x, at_y}});
+      absolute_slots.push_back({absolute[next_absolute].first, {}, Point<float>{content_x, at_y}, {}, {}});
   };
   for (std::size_t index = 0; index < items.size(); ++index) {
     BlockItem& it = items[index];

@@ -146,6 +146,10 @@ struct AbsoluteChild {
   NodeId node = 0;
   std::optional<Rect<float>> area;  // left, right, top, bottom edges
   std::optional<Point<float>> static_position;
+  // Self-alignment in the area (grid): it places a box whose insets on an
+  // axis are both auto, or both set around a box narrower than the room
+  // they leave. Normal and stretch leave the box to its insets.
+  std::optional<Alignment> justify, align;
 };
 
 // Lays out the absolutely positioned children of a container. With no
@@ -159,12 +163,14 @@ Size<float> layout_absolute_children(LayoutTree& tree, NodeId node, const Style&
 // the height are the only thing that reads the parent height once its own
 // size is settled, so a child without any is told none: its requests (and
 // cache keys) then stay the same when a sibling changes the parent's height.
+inline bool reads_parent_height(const Style& child) {
+  return child.size.height.unit == Unit::percent || child.min_size.height.unit == Unit::percent ||
+         child.max_size.height.unit == Unit::percent || child.inset.top.unit == Unit::percent ||
+         child.inset.bottom.unit == Unit::percent || child.flex_basis.unit == Unit::percent;
+}
+
 inline OptSize parent_for_child(const Style& child, OptSize inner) {
-  const bool percent_height =
-      child.size.height.unit == Unit::percent || child.min_size.height.unit == Unit::percent ||
-      child.max_size.height.unit == Unit::percent || child.inset.top.unit == Unit::percent ||
-      child.inset.bottom.unit == Unit::percent || child.flex_basis.unit == Unit::percent;
-  return {inner.width, percent_height ? inner.height : std::nullopt};
+  return {inner.width, reads_parent_height(child) ? inner.height : std::nullopt};
 }
 
 // Lays out a child's box relative offsets (position: relative insets).

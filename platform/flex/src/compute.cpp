@@ -44,13 +44,12 @@ LayoutOutput compute_hidden_layout(LayoutTree& tree, NodeId node) {
 LayoutOutput compute_leaf_layout(LayoutTree& tree, NodeId node, const LayoutInput& input) {
   // Leaves are most of a tree and are asked several times each: take the
   // box the parent resolved instead of decoding the style again.
-  Box b;
-  if (input.resolved_box) {
-    b = *input.resolved_box;
-  } else {
+  std::optional<Box> own;
+  if (!input.resolved_box) {
     Style scratch;
-    b = resolve_box(tree.style(node, scratch), input.parent_size);
+    own = resolve_box(tree.style(node, scratch), input.parent_size);
   }
+  const Box& b = input.resolved_box ? *input.resolved_box : *own;
   const Size<float> pb = b.pb();
 
   OptSize known = input.known_dimensions;
@@ -66,7 +65,8 @@ LayoutOutput compute_leaf_layout(LayoutTree& tree, NodeId node, const LayoutInpu
                                     std::max(*known.height, pb.height)});
 
   Measured m{};
-  if (tree.is_measured(node)) {
+  const bool measured = tree.is_measured(node);
+  if (measured) {
     OptSize known_content;
     if (known.width) known_content.width = nonneg(*known.width - pb.width);
     if (known.height) known_content.height = nonneg(*known.height - pb.height);
@@ -110,10 +110,11 @@ LayoutOutput compute_leaf_layout(LayoutTree& tree, NodeId node, const LayoutInpu
   out.content_size = {m.size.width + pb.width, m.size.height + pb.height};
   if (m.first_baseline) out.first_baselines.y = *m.first_baseline + b.padding.top + b.border.top;
   // An empty leaf with no height lets margins collapse through it.
-  const Display display = tree.display(node);
-  out.margins_can_collapse_through = !tree.is_measured(node) && size.height == 0 &&
-                                     display != Display::flow_root &&
-                                     display != Display::flex && display != Display::grid;
+  if (!measured && size.height == 0) {
+    const Display display = tree.display(node);
+    out.margins_can_collapse_through = display != Display::flow_root &&
+                                       display != Display::flex && display != Display::grid;
+  }
   return out;
 }
 
@@ -186,6 +187,14 @@ float flex_static_offset(const Style& container, const Style& child, bool horizo
 
 namespace {
 
+// The alignment that moves an absolutely positioned box in its area, or
+// nothing when it is left to the insets.
+std::optional<Alignment> placing_alignment(std::optional<Alignment> a) {
+  if (!a || a->keyword == AlignKeyword::normal || a->keyword == AlignKeyword::stretch)
+    return std::nullopt;
+  return normalized(*a);
+}
+
 Size<float> layout_absolute_child(LayoutTree& tree, const Style& style, const Box& box,
                                   Size<float> container_size, const AbsoluteChild& slot) {
   const NodeId c = slot.node;
@@ -203,11 +212,14 @@ Size<float> layout_absolute_child(LayoutTree& tree, const Style& style, const Bo
   const auto top = resolve(cs.inset.top, area_h);
   const auto bottom = resolve(cs.inset.bottom, area_h);
 
+  const auto justify = placing_alignment(slot.justify);
+  const auto align = placing_alignment(slot.align);
   OptSize known = styled_size(cb);
-  if (!known.width && left && right)
+  // An aligned box takes its content's size instead of filling the insets.
+  if (!known.width && left && right && !justify)
     known.width = clamp_opt(nonneg(area_w - *left - *right - cb.margin_horizontal()),
                             cb.min_size.width, cb.max_size.width);
-  if (!known.height && top && bottom)
+  if (!known.height && top && bottom && !align)
     known.height = clamp_opt(nonneg(area_h - *top - *bottom - cb.margin_vertical()),
                              cb.min_size.height, cb.max_size.height);
   known = apply_aspect_ratio(known, cb.aspect_ratio);
@@ -230,8 +242,15 @@ Size<float> layout_absolute_child(LayoutTree& tree, const Style& style, const Bo
     else if (cb.margin_auto.top) m.top = free;
   }
   const bool flex = style.display == Display::flex;
+  const bool auto_x = cb.margin_auto.left || cb.margin_auto.right;
+  const bool auto_y = cb.margin_auto.top || cb.margin_auto.bottom;
   float x, y;
-  if (left) x = edges.left + *left + m.left;
+  if (justify && left && right && !auto_x)
+    x = edges.left + *left + m.left +
+        align_offset(*justify, area_w - *left - *right - size.width - m.left - m.right);
+  else if (justify && !left && !right)
+    x = edges.left + m.left + align_offset(*justify, area_w - size.width - m.left - m.right);
+  else if (left) x = edges.left + *left + m.left;
   else if (right) x = edges.right - *right - m.right - size.width;
   else if (slot.static_position) x = slot.static_position->x + m.left;
   else {
@@ -241,7 +260,12 @@ Size<float> layout_absolute_child(LayoutTree& tree, const Style& style, const Bo
       x += flex_static_offset(style, cs, true, inner - size.width - m.left - m.right);
     }
   }
-  if (top) y = edges.top + *top + m.top;
+  if (align && top && bottom && !auto_y)
+    y = edges.top + *top + m.top +
+        align_offset(*align, area_h - *top - *bottom - size.height - m.top - m.bottom);
+  else if (align && !top && !bottom)
+    y = edges.top + m.top + align_offset(*align, area_h - size.height - m.top - m.bottom);
+  else if (top) y = edges.top + *top + m.top;
   else if (bottom) y = edges.bottom - *bottom - m.bottom - size.height;
   else if (slot.static_position) y = slot.static_position->y + m.top;
   else {
@@ -276,7 +300,7 @@ Size<float> layout_absolute_children(LayoutTree& tree, NodeId node, const Style&
     Style scratch;
     const Style& cs = tree.style(c, scratch);
     if (cs.position != Position::absolute || cs.display == Display::none) continue;
-    reach(layout_absolute_child(tree, style, box, container_size, AbsoluteChild{c, {}, {}}));
+    reach(layout_absolute_child(tree, style, box, container_size, AbsoluteChild{c, {}, {}, {}, {}}));
   }
   return extent;
 }

@@ -29,6 +29,8 @@ struct Item {
   std::optional<float> min_main, max_main, min_cross, max_cross;
   bool auto_min = false;  // min_main still has to come from the content
   bool min_within_basis = false;  // that minimum is known not to exceed flex_basis
+  bool min_from_content = false;  // the content was asked for that minimum
+  bool reads_parent_height = false;  // percentages of the container's height
   float margin_main_start = 0, margin_main_end = 0;
   float margin_cross_start = 0, margin_cross_end = 0;
   bool auto_main_start = false, auto_main_end = false;
@@ -95,8 +97,10 @@ float content_min_main(const Container& c, const Item& it) {
 }
 
 // A request for an item, carrying the box already resolved for it.
-LayoutOutput item_layout(LayoutTree& tree, const Item& it, LayoutInput in) {
+LayoutOutput item_layout(LayoutTree& tree, const Item& it, LayoutInput in,
+                         const Style* style = nullptr) {
   in.resolved_box = &it.box;
+  in.resolved_style = style;
   return compute_child_layout(tree, it.node, in);
 }
 
@@ -105,6 +109,7 @@ float ensure_min(const Container& c, Item& it) {
   it.auto_min = false;
   float m = it.pb_main;
   if (it.overflow_main == Overflow::visible || it.overflow_main == Overflow::clip) {
+    it.min_from_content = true;
     m = content_min_main(c, it);
     if (it.size_main) m = std::min(m, *it.size_main);
     if (it.max_main) m = std::min(m, *it.max_main);
@@ -208,14 +213,58 @@ void resolve_flexible_lengths(const Container& c, std::pmr::vector<Item>& items,
   }
 }
 
+// Whether a row measured with its width known and its height left open
+// would come out the same when laid out with that height given: then the
+// measuring pass can place the children for good. Knowing the height changes
+// nothing for a single-line row unless an item has percentages of it, or an
+// item stretched to the height would be asked differently (its aspect ratio
+// turning the height into a basis, or its content minimum asked at that
+// height), or the inner height does not survive the round trip through the
+// border-box height exactly.
+bool height_is_all_a_row_lacked(const Container& c, const Box& box, const OptSize& known,
+                                const std::pmr::vector<Item>& items,
+                                const std::pmr::vector<FlexLine>& lines, float inner_cross,
+                                Size<float> container) {
+  if (!c.row || c.wrap || !known.width || known.height || lines.size() != 1) return false;
+  const float pb = box.pb_vertical();
+  if (lines[0].cross != inner_cross || nonneg(std::max(container.height, pb) - pb) != inner_cross)
+    return false;
+  for (const Item& it : items) {
+    if (it.reads_parent_height) return false;
+    const bool stretched = it.align_self.keyword == AlignKeyword::stretch && !it.size_cross &&
+                           !it.auto_cross_start && !it.auto_cross_end;
+    if (stretched && (it.box.aspect_ratio || it.min_from_content)) return false;
+  }
+  return true;
+}
+
+// The same for a single-line column measured at a known width: its height
+// is its main size, which the items' requests only see through percentages
+// of it and through the kind of space they are sized in, which a known
+// height gives as max-content, as an open one does unless it is
+// min-content. Whether the inner height survives the round trip exactly is
+// checked once it is known.
+bool height_is_all_a_column_lacks(const Container& c, const Style& style, const OptSize& known,
+                                  const std::pmr::vector<Item>& items) {
+  if (c.row || c.wrap || !known.width || known.height) return false;
+  if (c.inner_available.height.kind == AvailableSpace::Kind::min_content) return false;
+  if (style.gap.height.unit == Unit::percent) return false;
+  for (const Item& it : items)
+    if (it.reads_parent_height) return false;
+  return true;
+}
+
 }  // namespace
 
 LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutInput& input) {
-  Style scratch;
-  const Style& style = tree.style(node, scratch);
+  std::optional<Style> scratch;
+  const Style& style =
+      input.resolved_style ? *input.resolved_style : tree.style(node, scratch.emplace());
   // One scratch for every child's style: each answer is used before the next query.
   Style cscratch;
-  const Box box = input.resolved_box ? *input.resolved_box : resolve_box(style, input.parent_size);
+  std::optional<Box> own_box;
+  if (!input.resolved_box) own_box = resolve_box(style, input.parent_size);
+  const Box& box = input.resolved_box ? *input.resolved_box : *own_box;
   const Size<float> pb = box.pb();
 
   Container c;
@@ -280,7 +329,8 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
     Item& it = items.emplace_back();
     it.node = child;
     it.box = resolve_box(cs, c.inner_known);
-    it.parent = parent_for_child(cs, c.inner_known);
+    it.reads_parent_height = reads_parent_height(cs);
+    it.parent = {c.inner_known.width, it.reads_parent_height ? c.inner_known.height : std::nullopt};
     const Box& b = it.box;
     it.align_self = normalized(cs.align_self.value_or(style.align_items));
     if (!row && it.align_self.keyword == AlignKeyword::baseline)
@@ -346,7 +396,8 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
       const LayoutOutput out = item_layout(
           tree, it,
           size_request(k, it.parent, make_size(row, main_space, cross_space),
-                       row ? RequestedAxis::horizontal : RequestedAxis::vertical));
+                       row ? RequestedAxis::horizontal : RequestedAxis::vertical),
+          &cs);
       it.flex_basis = get(out.size, row);
     }
     it.flex_basis = std::max(it.flex_basis, it.pb_main);
@@ -425,8 +476,13 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
     inner_main = nonneg(clamp_opt(inner_main + pbm, get(box.min_size, row), get(box.max_size, row)) - pbm);
   }
 
-  // Only the main size was asked for: the cross axis can wait.
-  if (input.run_mode == RunMode::compute_size &&
+  // A column measured for its height alone may settle its children in the
+  // same pass (see below); any other container asked for its main size
+  // alone leaves the cross axis for later.
+  const bool column_may_settle = input.run_mode == RunMode::compute_size &&
+                                 input.sizing_mode == SizingMode::inherent_size &&
+                                 height_is_all_a_column_lacks(c, style, known, items);
+  if (input.run_mode == RunMode::compute_size && !column_may_settle &&
       input.axis == (row ? RequestedAxis::horizontal : RequestedAxis::vertical)) {
     const float main = get(known, row).value_or(inner_main + get(pb, row));
     return LayoutOutput::from_size(make_size(row, main, get(known, !row).value_or(0.0f)));
@@ -580,7 +636,13 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
   }
 
   LayoutOutput out = LayoutOutput::from_size(container);
-  if (input.run_mode == RunMode::compute_size) return out;
+  const float pb_h = box.pb_vertical();
+  const bool settle =
+      input.run_mode == RunMode::compute_size && input.sizing_mode == SizingMode::inherent_size &&
+      (column_may_settle
+           ? nonneg(std::max(container.height, pb_h) - pb_h) == inner_main
+           : height_is_all_a_row_lacked(c, box, known, items, lines, inner_cross, container));
+  if (input.run_mode == RunMode::compute_size && !settle) return out;
 
   // Final layout of each item, mapped from flow order to physical positions.
   const float main_size = get(container, row);
@@ -627,6 +689,17 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
   content.height += box.padding.bottom;
   const Size<float> abs = !any_absolute ? Size<float>{} : layout_absolute_children(tree, node, style, box, container);
   out.content_size = {std::max(content.width, abs.width), std::max(content.height, abs.height)};
+  if (settle) {
+    // The children are placed for good: file the result under the request
+    // the parent makes to lay this row out at the size it just measured, so
+    // that request finds it instead of running the algorithm again.
+    LayoutInput final_request = layout_request(
+        OptSize{container.width, container.height}, input.parent_size,
+        {AvailableSpace::definite(container.width), AvailableSpace::definite(container.height)});
+    final_request.vertical_margins_are_collapsible = input.vertical_margins_are_collapsible;
+    tree.cache_store(node, final_request, out);
+    return LayoutOutput::from_size(container);
+  }
   return out;
 }
 

@@ -49,6 +49,9 @@ struct ExpandedTemplate {
   int auto_tracks = 0;   // tracks per repetition
   int auto_count = 0;    // repetitions
   bool auto_fit = false;  // repetitions without items collapse
+  // The names of every line, when a repeat() names lines of its own (the
+  // template's other names merged in by compute_grid_layout); else empty.
+  std::vector<std::vector<std::string>> line_names;
 };
 
 // The size a track counts with when repetitions are fitted: its maximum
@@ -106,7 +109,20 @@ ExpandedTemplate expand_template(const std::vector<TrackListEntry>& list, std::o
       out.auto_fit = e.repetition == Repetition::auto_fit;
     }
     const int n = &e == automatic ? count : std::max<int>(1, e.repeat);
+    const int first = static_cast<int>(out.tracks.size());
     for (int r = 0; r < n; ++r) out.tracks.insert(out.tracks.end(), e.tracks.begin(), e.tracks.end());
+    if (e.line_names.empty() || e.tracks.empty()) continue;
+    // Every repetition names its own lines; the line between two
+    // repetitions carries the closing names of one and the opening of the next.
+    const int per = static_cast<int>(e.tracks.size());
+    const int named = std::min<int>(static_cast<int>(e.line_names.size()), per + 1);
+    for (int r = 0; r < n; ++r)
+      for (int j = 0; j < named; ++j) {
+        const auto line = static_cast<std::size_t>(first + r * per + j);
+        if (out.line_names.size() <= line) out.line_names.resize(line + 1);
+        for (const std::string& name : e.line_names[static_cast<std::size_t>(j)])
+          out.line_names[line].push_back(name);
+      }
   }
   return out;
 }
@@ -139,10 +155,12 @@ int named_line(const GridPlacement& g, bool is_start, const AxisNames& names) {
   }
   int seen = 0;
   const int nth = std::max<int>(1, g.value);
-  for (std::size_t i = 0; i < names.lines->size(); ++i)
-    for (const std::string& n : (*names.lines)[i])
-      if (n == g.name && ++seen == nth)
-        return static_cast<int>(i) + 1 + (static_cast<int>(i) >= names.shift_from ? names.shift : 0);
+  for (std::size_t i = 0; i < names.lines->size(); ++i) {
+    const auto& line = (*names.lines)[i];
+    // A line counts once however many times it carries the name.
+    if (std::find(line.begin(), line.end(), g.name) != line.end() && ++seen == nth)
+      return static_cast<int>(i) + 1 + (static_cast<int>(i) >= names.shift_from ? names.shift : 0);
+  }
   return 0;
 }
 
@@ -232,7 +250,12 @@ void auto_place(std::vector<GridItem>& items, bool column_flow, bool dense, int 
     if (ss[i].definite()) sec_count = std::max(sec_count, ss[i].start + offset_s + ss[i].span);
     else sec_count = std::max(sec_count, ss[i].span);
   }
-  Occupancy occ(sec_count);
+  // Items locked to a flow row may open new tracks across the flow; room
+  // for all of them is reserved up front and the used part kept after.
+  int reserve = sec_count;
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (ps[i].definite() && !ss[i].definite()) reserve = std::min(reserve + ss[i].span, kMaxTracks);
+  Occupancy occ(reserve);
   std::vector<bool> done(items.size(), false);
   auto set = [&](std::size_t i, int p, int s) {
     *prim(items[i]).first = p;
@@ -252,10 +275,11 @@ void auto_place(std::vector<GridItem>& items, bool column_flow, bool dense, int 
     const int p = ps[i].start + offset_p;
     if (static_cast<int>(row_cursor.size()) <= p) row_cursor.resize(static_cast<std::size_t>(p) + 1, 0);
     int s = dense ? 0 : row_cursor[static_cast<std::size_t>(p)];
-    while (!occ.free(p, s, ps[i].span, ss[i].span) && s + ss[i].span <= sec_count) ++s;
-    if (s + ss[i].span > sec_count) s = 0;  // no room: overlap at the start rather than lose it
+    while (!occ.free(p, s, ps[i].span, ss[i].span) && s + ss[i].span <= reserve) ++s;
+    if (s + ss[i].span > reserve) s = 0;  // no room: overlap at the start rather than lose it
     set(i, p, s);
     row_cursor[static_cast<std::size_t>(p)] = s + ss[i].span;
+    sec_count = std::max(sec_count, s + ss[i].span);
   }
   // 3. The rest, scanning from the cursor.
   int cp = 0, cs = 0;
@@ -297,9 +321,11 @@ std::vector<Track> make_tracks(const std::vector<TrackSize>& explicit_tracks,
 }
 
 // auto-fit: the repeated tracks no item occupies go away, and with them
-// the gap they would have added.
-void collapse_empty_repetitions(std::vector<Track>& tracks, std::vector<GridItem>& items,
-                                const ExpandedTemplate& t, int shift, bool columns) {
+// the gap they would have added. Returns, for each line before the
+// collapse, how many tracks before it went (empty when none did), so that
+// lines named later (by absolutely positioned children) find their place.
+std::vector<int> collapse_empty_repetitions(std::vector<Track>& tracks, std::vector<GridItem>& items,
+                                            const ExpandedTemplate& t, int shift, bool columns) {
   const int first = t.auto_first + shift;
   const int end = std::min<int>(first + t.auto_count * t.auto_tracks, static_cast<int>(tracks.size()));
   std::vector<bool> used(tracks.size(), false);
@@ -317,12 +343,39 @@ void collapse_empty_repetitions(std::vector<Track>& tracks, std::vector<GridItem
     removed_before[static_cast<std::size_t>(i) + 1] = removed_before[static_cast<std::size_t>(i)] + (drop ? 1 : 0);
     if (!drop) kept.push_back(tracks[static_cast<std::size_t>(i)]);
   }
-  if (kept.size() == tracks.size()) return;
+  if (kept.size() == tracks.size()) return {};
   for (GridItem& it : items) {
     int& start = columns ? it.col : it.row;
     start -= removed_before[static_cast<std::size_t>(std::clamp(start, 0, static_cast<int>(tracks.size())))];
   }
   tracks = std::move(kept);
+  return removed_before;
+}
+
+// The lines (0-based, before any shift) an absolutely positioned child's
+// placement names on one axis; nothing for a side that is auto, names a
+// line that does not exist, or spans from such a side: that side is the
+// padding edge. A span counts from the other side's line.
+std::pair<std::optional<int>, std::optional<int>> absolute_lines(Line<GridPlacement> p,
+                                                                 int explicit_tracks,
+                                                                 const AxisNames& names) {
+  using PK = GridPlacement::Kind;
+  for (int side = 0; side < 2; ++side) {
+    GridPlacement& g = side == 0 ? p.start : p.end;
+    if (g.kind != PK::named) continue;
+    const int n = named_line(g, side == 0, names);
+    g = n > 0 ? GridPlacement::line(static_cast<std::int16_t>(n)) : GridPlacement{};
+  }
+  auto line = [&](const GridPlacement& g) -> std::optional<int> {
+    if (g.kind != PK::line || g.value == 0) return std::nullopt;
+    return g.value > 0 ? g.value - 1 : explicit_tracks + 1 + g.value;
+  };
+  auto span = [](const GridPlacement& g) { return g.kind == PK::span ? std::max<int>(1, g.value) : 0; };
+  std::optional<int> a = line(p.start), b = line(p.end);
+  if (a && b && *b < *a) std::swap(a, b);
+  if (a && !b && span(p.end)) b = *a + span(p.end);
+  if (b && !a && span(p.start)) a = *b - span(p.start);
+  return {a, b};
 }
 
 struct AxisSizing {
@@ -575,10 +628,10 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
   auto inner_bound = [](std::optional<float> bound, float pb_axis) {
     return bound ? std::optional<float>(nonneg(*bound - pb_axis)) : std::nullopt;
   };
-  const ExpandedTemplate col_template = expand_template(
+  ExpandedTemplate col_template = expand_template(
       style.grid_template_columns, inner_known.width, inner_bound(box.max_size.width, pb.width),
       inner_bound(box.min_size.width, pb.width), col_gap);
-  const ExpandedTemplate row_template = expand_template(
+  ExpandedTemplate row_template = expand_template(
       style.grid_template_rows, inner_known.height, inner_bound(box.max_size.height, pb.height),
       inner_bound(box.min_size.height, pb.height), row_gap);
   const std::vector<TrackSize>& explicit_cols = col_template.tracks;
@@ -618,13 +671,25 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
     explicit_row_count = std::max(explicit_row_count, std::min<int>(a.row_end, kMaxTracks + 1) - 1);
     explicit_col_count = std::max(explicit_col_count, std::min<int>(a.column_end, kMaxTracks + 1) - 1);
   }
-  auto names_for = [](const ExpandedTemplate& t, const std::vector<std::vector<std::string>>* lines,
+  auto names_for = [](ExpandedTemplate& t, const std::vector<std::vector<std::string>>* lines,
                       const std::vector<GridTemplateArea>* areas, bool is_rows) {
     AxisNames n{lines, areas, is_rows};
     if (t.auto_first >= 0) {
       n.shift_from = t.auto_first + t.auto_tracks;
       n.shift = (t.auto_count - 1) * t.auto_tracks;
     }
+    if (t.line_names.empty()) return n;
+    // Names from inside repeats: fold the template's own names into the
+    // expanded list, moved past the automatic repeat's extra repetitions.
+    for (std::size_t i = 0; i < lines->size(); ++i) {
+      const int at = static_cast<int>(i) + (static_cast<int>(i) >= n.shift_from ? n.shift : 0);
+      const auto line = static_cast<std::size_t>(at);
+      if (t.line_names.size() <= line) t.line_names.resize(line + 1);
+      for (const std::string& name : (*lines)[i]) t.line_names[line].push_back(name);
+    }
+    n.lines = &t.line_names;
+    n.shift_from = std::numeric_limits<int>::max();
+    n.shift = 0;
     return n;
   };
   const AxisNames row_names =
@@ -639,6 +704,7 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
   }
   std::vector<Track> cols = make_tracks(explicit_cols, style.grid_auto_columns, ncols);
   std::vector<Track> rows = make_tracks(explicit_rows, style.grid_auto_rows, nrows);
+  std::vector<int> col_removed, row_removed;
   if (col_template.auto_fit || row_template.auto_fit) {
     // Placed items before line 1 shifted the tracks by as many.
     int row_shift = 0, col_shift = 0;
@@ -648,8 +714,10 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
       if (r.definite()) row_shift = std::max(row_shift, -r.start);
       if (c.definite()) col_shift = std::max(col_shift, -c.start);
     }
-    if (col_template.auto_fit) collapse_empty_repetitions(cols, items, col_template, col_shift, true);
-    if (row_template.auto_fit) collapse_empty_repetitions(rows, items, row_template, row_shift, false);
+    if (col_template.auto_fit)
+      col_removed = collapse_empty_repetitions(cols, items, col_template, col_shift, true);
+    if (row_template.auto_fit)
+      row_removed = collapse_empty_repetitions(rows, items, row_template, row_shift, false);
   }
 
   // Columns first, from the items' min- and max-content widths.
@@ -805,9 +873,11 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
 
   Size<float> abs{};
   if (!absolute.empty()) {
-    // An absolutely positioned child's grid lines, when it names existing
-    // ones, bound its containing block; an auto or missing line is the
-    // padding edge. Placed items before line 1 shifted the tracks.
+    // An absolutely positioned child's grid lines, when they exist, bound
+    // its containing block; a side that names none is the padding edge.
+    // Placed items before line 1 shifted the tracks, and auto-fit may have
+    // dropped some: the lines of dropped tracks meet where they were, a
+    // start line after the gap that stayed, an end line before it.
     int row_shift = 0, col_shift = 0;
     for (const GridItem& it : items) {
       const Span r = resolve_span(it.row_place, explicit_row_count, row_names);
@@ -815,27 +885,41 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
       if (r.definite()) row_shift = std::max(row_shift, -r.start);
       if (c.definite()) col_shift = std::max(col_shift, -c.start);
     }
-    auto edges = [](const Span& sp, int shift, const std::vector<Track>& t, const std::vector<float>& pos,
-                    float lo, float hi) {
-      std::pair<float, float> e{lo, hi};
-      if (!sp.definite()) return e;
+    auto edges = [](std::pair<std::optional<int>, std::optional<int>> lines, int shift,
+                    const std::vector<int>& removed, const std::vector<Track>& t,
+                    const std::vector<float>& pos, float lo, float hi) {
       const int n = static_cast<int>(t.size());
-      const int first = sp.start + shift, last = first + sp.span;
-      if (first >= 0 && first < n) e.first = pos[static_cast<std::size_t>(first)];
-      else if (first == n && n > 0) e.first = pos[static_cast<std::size_t>(n - 1)] + t.back().base;
-      if (last >= 1 && last <= n)
-        e.second = pos[static_cast<std::size_t>(last - 1)] + t[static_cast<std::size_t>(last - 1)].base;
+      auto place = [&](std::optional<int> l) -> std::optional<int> {
+        if (!l) return std::nullopt;
+        int k = *l + shift;
+        if (!removed.empty() && k >= 0 && k < static_cast<int>(removed.size()))
+          k -= removed[static_cast<std::size_t>(k)];
+        if (k < 0 || k > n || n == 0) return std::nullopt;
+        return k;
+      };
+      std::pair<float, float> e{lo, hi};
+      if (const auto s = place(lines.first))
+        e.first = *s < n ? pos[static_cast<std::size_t>(*s)]
+                         : pos[static_cast<std::size_t>(n - 1)] + t.back().base;
+      if (const auto f = place(lines.second))
+        e.second = *f > 0 ? pos[static_cast<std::size_t>(*f - 1)] + t[static_cast<std::size_t>(*f - 1)].base
+                          : pos[0];
       return e;
     };
     std::vector<AbsoluteChild> slots;
     slots.reserve(absolute.size());
     for (NodeId c : absolute) {
       const Style& cs = tree.style(c, cscratch);
-      const auto [x0, x1] = edges(resolve_span(cs.grid_column, explicit_col_count, col_names), col_shift,
-                                  cols, col_pos, box.border.left, out.size.width - box.border.right);
-      const auto [y0, y1] = edges(resolve_span(cs.grid_row, explicit_row_count, row_names), row_shift,
-                                  rows, row_pos, box.border.top, out.size.height - box.border.bottom);
-      slots.push_back({c, Rect<float>{x0, x1, y0, y1}, Point<float>{x0, y0}});
+      const auto [x0, x1] = edges(absolute_lines(cs.grid_column, explicit_col_count, col_names), col_shift,
+                                  col_removed, cols, col_pos, box.border.left,
+                                  out.size.width - box.border.right);
+      const auto [y0, y1] = edges(absolute_lines(cs.grid_row, explicit_row_count, row_names), row_shift,
+                                  row_removed, rows, row_pos, box.border.top,
+                                  out.size.height - box.border.bottom);
+      AbsoluteChild slot{c, Rect<float>{x0, x1, y0, y1}, Point<float>{x0, y0}, {}, {}};
+      slot.justify = cs.justify_self.value_or(style.justify_items);
+      slot.align = cs.align_self.value_or(style.align_items);
+      slots.push_back(slot);
     }
     abs = layout_absolute_children(tree, node, style, box, out.size, slots);
   }

@@ -198,6 +198,11 @@ struct Parser {
           e.repeat = static_cast<std::uint16_t>(*n);
         }
         for (std::size_t i = 2; i < args.size(); ++i) {
+          if (args[i].starts_with("[")) {
+            if (e.line_names.size() <= e.tracks.size()) e.line_names.resize(e.tracks.size() + 1);
+            for (auto& x : names_of(args[i])) e.line_names[e.tracks.size()].push_back(std::move(x));
+            continue;
+          }
           auto tr = track(args[i]);
           if (!tr) return fail(prop, v);
           e.tracks.push_back(*tr);

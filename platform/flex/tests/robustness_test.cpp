@@ -209,7 +209,7 @@ TEST(Robustness, AutoRepeatCountsStayBounded) {
       Style grid;
       grid.display = Display::grid;
       grid.size.width = pt(c.width);
-      grid.grid_template_columns = {{1, {c.track}, rep}};
+      grid.grid_template_columns = {{1, {c.track}, rep, {}}};
       const NodeId item = t.add(fixed(5, 5));
       const NodeId g = t.add(grid, {item});
       t.compute(g, k500);

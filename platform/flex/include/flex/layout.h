@@ -38,6 +38,8 @@ struct LayoutInput {
   // its parent already resolved it against the same containing block, valid
   // for the duration of the call. Trees and caches ignore it.
   const struct Box* resolved_box = nullptr;
+  // Likewise the node's style as the parent read it, when it still holds it.
+  const Style* resolved_style = nullptr;
 };
 
 // The positive and negative margins that meet at one edge; collapsing is the

@@ -90,17 +90,23 @@ struct TrackListEntry {
   std::uint16_t repeat = 1;  // 1 for a single track; unused when automatic
   std::vector<TrackSize> tracks;
   Repetition repetition = Repetition::count;
+  // Names written inside a repeat(), for one repetition: entry j names the
+  // line before track j, entry tracks.size() the line after the last one.
+  // Every repetition carries them; where two repetitions meet, the line
+  // takes the names of both. Lines outside repeats are named by the style's
+  // template name lists.
+  std::vector<std::vector<std::string>> line_names;
   bool operator==(const TrackListEntry&) const = default;
 
-  static TrackListEntry single(TrackSize t) { return {1, {t}}; }
+  static TrackListEntry single(TrackSize t) { return {1, {t}, Repetition::count, {}}; }
   static TrackListEntry repeated(std::uint16_t n, std::vector<TrackSize> t) {
-    return {n, std::move(t)};
+    return {n, std::move(t), Repetition::count, {}};
   }
   static TrackListEntry auto_fill(std::vector<TrackSize> t) {
-    return {1, std::move(t), Repetition::auto_fill};
+    return {1, std::move(t), Repetition::auto_fill, {}};
   }
   static TrackListEntry auto_fit(std::vector<TrackSize> t) {
-    return {1, std::move(t), Repetition::auto_fit};
+    return {1, std::move(t), Repetition::auto_fit, {}};
   }
 };
 

@@ -101,8 +101,9 @@ Scene* scene() {
         }
       }
     }
-    s->target = s->device->create_texture({"target", 1280, 800, 1, gpu::TextureFormat::Rgba8UnormSrgb,
-                                           gpu::TextureUsage::RenderAttachment});
+    s->target =
+        s->device->create_texture({"target", 1280, 800, 1, gpu::TextureFormat::Rgba8UnormSrgb,
+                                   gpu::TextureUsage::RenderAttachment});
     s->view = s->target->create_view();
     return s;
   }();

@@ -26,7 +26,9 @@ BackdropLevelChoice backdrop_level_choice(float radius) {
   return choice;
 }
 
-void backdrop_clear_frame(BackdropBlurState& state) { state.plan.clear(); }
+void backdrop_clear_frame(BackdropBlurState& state) {
+  state.plan.clear();
+}
 
 namespace {
 
@@ -35,7 +37,9 @@ constexpr std::uint64_t kBlockSize = 2048;
 constexpr std::uint64_t kSlotSize = 256;
 constexpr std::uint32_t kMips = 7;
 
-std::uint64_t round64(double v) { return static_cast<std::uint64_t>(std::ceil(v / 64.0)) * 64; }
+std::uint64_t round64(double v) {
+  return static_cast<std::uint64_t>(std::ceil(v / 64.0)) * 64;
+}
 
 std::shared_ptr<gpu::BindGroup> level_group(Renderer& r,
                                             const std::shared_ptr<gpu::TextureView>& source,
@@ -48,8 +52,8 @@ std::shared_ptr<gpu::BindGroup> level_group(Renderer& r,
                                       {3, b.levels, 0, 64, nullptr, nullptr}});
 }
 
-std::shared_ptr<gpu::RenderPipeline> pyramid_pipeline(Renderer& r, const char* label,
-                                                      const std::shared_ptr<gpu::ShaderModule>& fs) {
+std::shared_ptr<gpu::RenderPipeline> pyramid_pipeline(
+    Renderer& r, const char* label, const std::shared_ptr<gpu::ShaderModule>& fs) {
   BackdropBlurState& b = *r.backdrop;
   gpu::RenderPipelineDescriptor d;
   d.label = label;
@@ -74,24 +78,26 @@ void make_resources(Renderer& r) {
                                {1, Fragment, gpu::BindingType::Sampler, false, 0},
                                {2, Fragment, gpu::BindingType::UniformBuffer, true, 64}});
   b.pyramid_layout = r.device->create_pipeline_layout("backdrop blur", {b.level_layout});
-  b.composite_layout =
-      r.device->create_pipeline_layout("backdrop blur composite", {r.group0_layout, b.result_layout});
+  b.composite_layout = r.device->create_pipeline_layout("backdrop blur composite",
+                                                        {r.group0_layout, b.result_layout});
   b.pyramid_vs = r.device->create_shader_module("backdrop blur", k_fullscreen_vert);
   b.down_fs = r.device->create_shader_module("backdrop blur", k_backdrop_down_frag);
   b.up_fs = r.device->create_shader_module("backdrop blur", k_backdrop_up_frag);
-  b.composite_vs = r.device->create_shader_module("backdrop blur composite", k_backdrop_composite_vert);
-  b.composite_fs = r.device->create_shader_module("backdrop blur composite", k_backdrop_composite_frag);
+  b.composite_vs =
+      r.device->create_shader_module("backdrop blur composite", k_backdrop_composite_vert);
+  b.composite_fs =
+      r.device->create_shader_module("backdrop blur composite", k_backdrop_composite_frag);
   b.down = pyramid_pipeline(r, "backdrop blur", b.down_fs);
   b.up = pyramid_pipeline(r, "backdrop blur", b.up_fs);
   b.sampler = r.device->create_sampler({"backdrop blur", gpu::AddressMode::ClampToEdge,
                                         gpu::FilterMode::Linear, gpu::FilterMode::Linear,
                                         gpu::FilterMode::Nearest, 0, 32});
-  b.stand_in = r.device->create_texture({"backdrop blur stand-in", 1, 1, 1,
-                                         gpu::TextureFormat::Rgba16Float,
-                                         gpu::TextureUsage::TextureBinding});
+  b.stand_in =
+      r.device->create_texture({"backdrop blur stand-in", 1, 1, 1, gpu::TextureFormat::Rgba16Float,
+                                gpu::TextureUsage::TextureBinding});
   b.stand_in_view = b.stand_in->create_view();
-  b.levels = r.device->create_buffer({"backdrop blur levels", kLevelsSize,
-                                      gpu::BufferUsage::Uniform | gpu::BufferUsage::CopyDst});
+  b.levels = r.device->create_buffer(
+      {"backdrop blur levels", kLevelsSize, gpu::BufferUsage::Uniform | gpu::BufferUsage::CopyDst});
   for (auto& e : r.effect_backdrops) backdrop_bind_backdrop(r, e);
 }
 
@@ -146,13 +152,16 @@ void backdrop_prepare(Renderer& r) {
     const float m = choice.margin;
     BackdropPlanEntry entry;
     entry.lo = {std::max(rec.rect.x - m, 0.0f), std::max(rec.rect.y - m, 0.0f)};
-    entry.hi = {std::min(rec.rect.x + rec.rect.z + m, sw), std::min(rec.rect.y + rec.rect.w + m, sh)};
+    entry.hi = {std::min(rec.rect.x + rec.rect.z + m, sw),
+                std::min(rec.rect.y + rec.rect.w + m, sh)};
     if (!(entry.lo[0] < entry.hi[0]) || !(entry.lo[1] < entry.hi[1])) continue;
     const float scale = static_cast<float>(1u << (choice.levels + 1));
-    entry.origin = {std::floor(entry.lo[0] / scale) * scale, std::floor(entry.lo[1] / scale) * scale};
+    entry.origin = {std::floor(entry.lo[0] / scale) * scale,
+                    std::floor(entry.lo[1] / scale) * scale};
     for (int axis = 0; axis < 2; ++axis) {
       needed[axis] = std::max<std::uint32_t>(
-          needed[axis], static_cast<std::uint32_t>(round64((entry.hi[axis] - entry.origin[axis]) / 2.0)));
+          needed[axis],
+          static_cast<std::uint32_t>(round64((entry.hi[axis] - entry.origin[axis]) / 2.0)));
     }
     entry.levels = choice.levels;
     entry.weight = choice.weight;
@@ -164,7 +173,8 @@ void backdrop_prepare(Renderer& r) {
   std::array<std::uint32_t, 2> wanted{};
   const std::array<std::uint32_t, 2> surface{r.width, r.height};
   for (int axis = 0; axis < 2; ++axis) {
-    const std::uint32_t cap = static_cast<std::uint32_t>(round64(std::ceil(surface[axis] / 2.0))) + 64;
+    const std::uint32_t cap =
+        static_cast<std::uint32_t>(round64(std::ceil(surface[axis] / 2.0))) + 64;
     wanted[axis] = std::max(std::min(b.size[axis], cap), needed[axis]);
     wanted[axis] = std::min(wanted[axis], r.device->limits().max_texture_dimension_2d);
   }
@@ -218,7 +228,9 @@ std::uint32_t to_u16(float v) {
 }
 
 // Ends the target's pass and begins it again, loading what it holds.
-void end_pass(PassContext& c) { c.active().end(); }
+void end_pass(PassContext& c) {
+  c.active().end();
+}
 
 void resume_pass(PassContext& c) {
   c.pass = &c.encoder->begin_render_pass({c.label, c.view, gpu::LoadOp::Load, {}, {}});
@@ -249,10 +261,12 @@ void copy_region(Renderer& r, PassContext& c, EffectBackdrop& copy, const gpu::S
   const float x0 = std::max(wx, 0.0f);
   const float y0 = std::max(wy, 0.0f);
   const float x1 = std::min(wx + static_cast<float>(region.width), static_cast<float>(copy.width));
-  const float y1 = std::min(wy + static_cast<float>(region.height), static_cast<float>(copy.height));
+  const float y1 =
+      std::min(wy + static_cast<float>(region.height), static_cast<float>(copy.height));
   if (!(x0 < x1) || !(y0 < y1)) return;
   c.encoder->copy_texture_to_texture(
-      {c.view->texture(), 0, static_cast<std::uint32_t>(x0 - ox), static_cast<std::uint32_t>(y0 - oy)},
+      {c.view->texture(), 0, static_cast<std::uint32_t>(x0 - ox),
+       static_cast<std::uint32_t>(y0 - oy)},
       {copy.texture, 0, static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0)},
       static_cast<std::uint32_t>(x1 - x0), static_cast<std::uint32_t>(y1 - y0));
 }
@@ -277,9 +291,9 @@ void encode_effect_record(Renderer& r, PassContext& c, gpu::TextureFormat format
     ox = r.layers.records[*layer].lo[0];
     oy = r.layers.records[*layer].lo[1];
   }
-  const gpu::ScissorRect region = bounded(
-      {record.clip.x - ox, record.clip.y - oy, record.clip.z - ox, record.clip.w - oy}, c.width,
-      c.height);
+  const gpu::ScissorRect region =
+      bounded({record.clip.x - ox, record.clip.y - oy, record.clip.z - ox, record.clip.w - oy},
+              c.width, c.height);
   if (region.width == 0 || region.height == 0) return;
   EffectDescription effect;
   effect.index = index;
@@ -312,8 +326,9 @@ void encode_backdrop_record(Renderer& r, PassContext& c, gpu::TextureFormat form
                             std::uint32_t index, std::optional<std::uint32_t> layer) {
   if (!r.backdrop) return;
   BackdropBlurState& b = *r.backdrop;
-  auto entry = std::lower_bound(b.plan.begin(), b.plan.end(), index,
-                                [](const BackdropPlanEntry& e, std::uint32_t v) { return e.index < v; });
+  auto entry =
+      std::lower_bound(b.plan.begin(), b.plan.end(), index,
+                       [](const BackdropPlanEntry& e, std::uint32_t v) { return e.index < v; });
   if (entry == b.plan.end() || entry->index != index || !b.down_texture) return;
   EffectBackdrop* copy = backdrop_for(r, format);
   if (!copy || !copy->blur_level_group) return;
@@ -334,10 +349,13 @@ void encode_backdrop_record(Renderer& r, PassContext& c, gpu::TextureFormat form
   if (box.width == 0 || box.height == 0) return;
 
   end_pass(c);
-  const gpu::ScissorRect region = bounded(
-      {entry->lo[0] - ox, entry->lo[1] - oy, entry->hi[0] - ox, entry->hi[1] - oy}, c.width, c.height);
-  if (region.width > 0 && region.height > 0) copy_region(r, c, *copy, region, layer);
-  else if (layer) c.encoder->begin_render_pass({"backdrop clear", copy->view, gpu::LoadOp::Clear, {}, {}}).end();
+  const gpu::ScissorRect region =
+      bounded({entry->lo[0] - ox, entry->lo[1] - oy, entry->hi[0] - ox, entry->hi[1] - oy}, c.width,
+              c.height);
+  if (region.width > 0 && region.height > 0)
+    copy_region(r, c, *copy, region, layer);
+  else if (layer)
+    c.encoder->begin_render_pass({"backdrop clear", copy->view, gpu::LoadOp::Clear, {}, {}}).end();
 
   const std::uint32_t n = entry->levels;
   const std::uint32_t base = entry->slot * 2048;
@@ -349,10 +367,16 @@ void encode_backdrop_record(Renderer& r, PassContext& c, gpu::TextureFormat form
         c.encoder->begin_render_pass({"backdrop blur", target, gpu::LoadOp::Clear, {}, {}});
     const float div = static_cast<float>(1u << (level + 1));
     const std::uint32_t lw = target->width(), lh = target->height();
-    auto x0 = static_cast<std::uint32_t>(std::clamp(std::floor((entry->lo[0] - entry->origin[0]) / div), 0.0f, static_cast<float>(lw - 1)));
-    auto y0 = static_cast<std::uint32_t>(std::clamp(std::floor((entry->lo[1] - entry->origin[1]) / div), 0.0f, static_cast<float>(lh - 1)));
-    auto x1 = static_cast<std::uint32_t>(std::clamp(std::ceil((entry->hi[0] - entry->origin[0]) / div), static_cast<float>(x0 + 1), static_cast<float>(lw)));
-    auto y1 = static_cast<std::uint32_t>(std::clamp(std::ceil((entry->hi[1] - entry->origin[1]) / div), static_cast<float>(y0 + 1), static_cast<float>(lh)));
+    auto x0 = static_cast<std::uint32_t>(std::clamp(
+        std::floor((entry->lo[0] - entry->origin[0]) / div), 0.0f, static_cast<float>(lw - 1)));
+    auto y0 = static_cast<std::uint32_t>(std::clamp(
+        std::floor((entry->lo[1] - entry->origin[1]) / div), 0.0f, static_cast<float>(lh - 1)));
+    auto x1 =
+        static_cast<std::uint32_t>(std::clamp(std::ceil((entry->hi[0] - entry->origin[0]) / div),
+                                              static_cast<float>(x0 + 1), static_cast<float>(lw)));
+    auto y1 =
+        static_cast<std::uint32_t>(std::clamp(std::ceil((entry->hi[1] - entry->origin[1]) / div),
+                                              static_cast<float>(y0 + 1), static_cast<float>(lh)));
     pass.set_scissor_rect(x0, y0, x1 - x0, y1 - y0);
     pass.set_pipeline(pipeline);
     const std::uint32_t offset = base + slot * 256;
@@ -361,7 +385,8 @@ void encode_backdrop_record(Renderer& r, PassContext& c, gpu::TextureFormat form
     pass.end();
   };
   pass_on(b.down_views[0], b.down, copy->blur_level_group, 0, 7);
-  for (std::uint32_t j = 1; j <= n; ++j) pass_on(b.down_views[j], b.down, b.down_groups[j - 1], j, j);
+  for (std::uint32_t j = 1; j <= n; ++j)
+    pass_on(b.down_views[j], b.down, b.down_groups[j - 1], j, j);
   pass_on(b.up_views[n - 1], b.up, b.up_groups_a[n - 1], n - 1, n - 1);
   for (std::uint32_t j = n - 1; j-- > 0;) pass_on(b.up_views[j], b.up, b.up_groups_b[j], j, j);
 
@@ -385,7 +410,8 @@ void encode_backdrop_record(Renderer& r, PassContext& c, gpu::TextureFormat form
     gpu::VertexBufferLayout vb;
     vb.array_stride = sizeof(Instance);
     vb.step_per_instance = true;
-    for (std::uint32_t loc : {0u, 1u, 2u, 6u}) vb.attributes.push_back({gpu::VertexFormat::Float32x4, loc * 16ull, loc});
+    for (std::uint32_t loc : {0u, 1u, 2u, 6u})
+      vb.attributes.push_back({gpu::VertexFormat::Float32x4, loc * 16ull, loc});
     vb.attributes.push_back({gpu::VertexFormat::Uint32x4, 112, 7});
     d.vertex_buffers = {vb};
     d.topology = gpu::PrimitiveTopology::TriangleStrip;

@@ -1,9 +1,9 @@
 #include "oskel-render/native_surface.h"
 
+#include <pthread.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <pthread.h>
 
 #include "oskel-render/renderer.h"
 #include "video_frag_spv.h"
@@ -75,8 +75,10 @@ void video_stats_deliver(NativeSurfaceShared& surface, const FrameCompletion& re
   std::function<void(const FrameCompletion&)> observer;
   {
     std::lock_guard lock(surface.mutex);
-    if (record.completed) ++surface.completed_count;
-    else ++surface.submitted_count;
+    if (record.completed)
+      ++surface.completed_count;
+    else
+      ++surface.submitted_count;
     if (!surface.newest || record.submitted >= surface.newest->submitted) surface.newest = record;
     observer = surface.observer;
   }
@@ -94,8 +96,10 @@ SurfaceUniforms surface_uniforms(const SurfacePlacement& p, const VideoFrame& fr
   if (!(p.natural_size & 1)) {
     const float rx = p.rect.z / dw;
     const float ry = p.rect.w / dh;
-    if (std::isnan(ry)) scale = rx;
-    else scale = p.cover == 1 ? std::max(rx, ry) : std::min(rx, ry);
+    if (std::isnan(ry))
+      scale = rx;
+    else
+      scale = p.cover == 1 ? std::max(rx, ry) : std::min(rx, ry);
   }
   const float factors[3] = {0, 0.5f, 1};
   const float iw = scale * dw;
@@ -195,7 +199,8 @@ std::unique_ptr<SurfaceRenderer> surface_renderer_new(std::shared_ptr<gpu::Devic
   return s;
 }
 
-void surface_renderer_add_format(SurfaceRenderer& s, gpu::Device& device, gpu::TextureFormat format) {
+void surface_renderer_add_format(SurfaceRenderer& s, gpu::Device& device,
+                                 gpu::TextureFormat format) {
   if (format == s.primary) return;
   for (const auto& [f, p] : s.more) {
     if (f == format) return;
@@ -269,38 +274,44 @@ void upload_native_surfaces(Renderer& r, std::span<const SurfacePlacement> place
       upload->plane0 = r.device->create_texture(
           {"video plane", frame->width, frame->height, 1,
            nv12 ? gpu::TextureFormat::R8Unorm : gpu::TextureFormat::Bgra8Unorm, usage});
-      r.device->queue().write_texture({upload->plane0, 0, 0, 0}, std::as_bytes(std::span(frame->plane0)),
+      r.device->queue().write_texture({upload->plane0, 0, 0, 0},
+                                      std::as_bytes(std::span(frame->plane0)),
                                       frame->width * (nv12 ? 1 : 4), frame->width, frame->height);
       if (nv12) {
-        upload->plane1 = r.device->create_texture({"video plane", frame->width / 2,
-                                                   frame->height / 2, 1,
-                                                   gpu::TextureFormat::Rg8Unorm, usage});
+        upload->plane1 =
+            r.device->create_texture({"video plane", frame->width / 2, frame->height / 2, 1,
+                                      gpu::TextureFormat::Rg8Unorm, usage});
         r.device->queue().write_texture({upload->plane1, 0, 0, 0},
                                         std::as_bytes(std::span(frame->plane1)), frame->width,
                                         frame->width / 2, frame->height / 2);
       } else {
         upload->plane1 = upload->plane0;
       }
-      if (cached != s.cache.end()) cached->second = upload;
-      else s.cache.emplace_back(p.surface, upload);
+      if (cached != s.cache.end())
+        cached->second = upload;
+      else
+        s.cache.emplace_back(p.surface, upload);
       std::lock_guard lock(p.surface->mutex);
       p.surface->error.reset();
     }
     const SurfaceUniforms u = surface_uniforms(p, *frame, mirror, s.output_encoded, width, height);
     if (filled >= s.prepared.size() || s.prepared[filled].upload != upload) {
       PreparedSurface entry;
-      entry.uniforms = r.device->create_buffer(
-          {"video node", sizeof(SurfaceUniforms), gpu::BufferUsage::Uniform | gpu::BufferUsage::CopyDst});
+      entry.uniforms =
+          r.device->create_buffer({"video node", sizeof(SurfaceUniforms),
+                                   gpu::BufferUsage::Uniform | gpu::BufferUsage::CopyDst});
       r.device->queue().write_buffer(entry.uniforms, 0, std::as_bytes(std::span(&u, 1)));
-      entry.bind_group = r.device->create_bind_group(
-          "video frame", s.layout,
-          {{0, entry.uniforms, 0, 0, nullptr, nullptr},
-           {1, nullptr, 0, 0, upload->plane0->create_view(), nullptr},
-           {2, nullptr, 0, 0, upload->plane1->create_view(), nullptr},
-           {3, nullptr, 0, 0, nullptr, s.sampler}});
+      entry.bind_group =
+          r.device->create_bind_group("video frame", s.layout,
+                                      {{0, entry.uniforms, 0, 0, nullptr, nullptr},
+                                       {1, nullptr, 0, 0, upload->plane0->create_view(), nullptr},
+                                       {2, nullptr, 0, 0, upload->plane1->create_view(), nullptr},
+                                       {3, nullptr, 0, 0, nullptr, s.sampler}});
       entry.upload = upload;
-      if (filled < s.prepared.size()) s.prepared[filled] = std::move(entry);
-      else s.prepared.push_back(std::move(entry));
+      if (filled < s.prepared.size())
+        s.prepared[filled] = std::move(entry);
+      else
+        s.prepared.push_back(std::move(entry));
     } else {
       belt_write_buffer(renderer_belt(r), s.prepared[filled].uniforms, 0,
                         std::as_bytes(std::span(&u, 1)));
@@ -323,7 +334,8 @@ void surface_projections_update(Renderer& r) {
       if (l.open_index < entry.index && entry.index <= l.end_index) layer = i;
     }
     while (layer && !r.layers.slots[*layer].has_target()) layer = r.layers.records[*layer].parent;
-    std::array<float, 4> projection{static_cast<float>(r.width), static_cast<float>(r.height), 0, 0};
+    std::array<float, 4> projection{static_cast<float>(r.width), static_cast<float>(r.height), 0,
+                                    0};
     if (layer) {
       const LayerRecord& l = r.layers.records[*layer];
       projection = {l.size[0], l.size[1], l.lo[0], l.lo[1]};
@@ -346,7 +358,8 @@ void draw_native_surface(SurfaceRenderer& s, gpu::RenderPass& pass, std::size_t 
   } else if (format == s.primary) {
     pass.set_pipeline(s.primary_pipeline);
   } else {
-    auto found = std::find_if(s.more.begin(), s.more.end(), [&](const auto& e) { return e.first == format; });
+    auto found = std::find_if(s.more.begin(), s.more.end(),
+                              [&](const auto& e) { return e.first == format; });
     if (found == s.more.end()) render_stop("SurfaceRenderer::add_format first");
     pass.set_pipeline(found->second);
   }
@@ -390,44 +403,46 @@ gpu::SubmissionIndex submit_with_video_completion(SurfaceRenderer& s, gpu::Devic
   if (entries->empty()) return device.queue().submit(encoder->finish());
   deliver_all(*entries);
   if (s.held && s.timestamps_written) {
-    auto resolve = device.create_buffer({"video timestamps", 16,
-                                         gpu::BufferUsage::QueryResolve | gpu::BufferUsage::CopySrc});
-    auto readback = device.create_buffer({"video timestamp readback", 16,
-                                          gpu::BufferUsage::MapRead | gpu::BufferUsage::CopyDst});
+    auto resolve = device.create_buffer(
+        {"video timestamps", 16, gpu::BufferUsage::QueryResolve | gpu::BufferUsage::CopySrc});
+    auto readback = device.create_buffer(
+        {"video timestamp readback", 16, gpu::BufferUsage::MapRead | gpu::BufferUsage::CopyDst});
     const double period = device.queue().timestamp_period() * 1e-9;
     auto held = s.held;
     auto queries = s.timestamps->queries;
     auto channel = s.channel;
     std::weak_ptr<gpu::Device> weak = s.device;
-    encoder->on_submitted_work_done([entries, held, queries, resolve, readback, period, channel, weak] {
-      const MonotonicTime completed = std::chrono::steady_clock::now();
-      auto device = weak.lock();
-      if (!device) return;
-      auto follow = device->create_command_encoder("video timestamps");
-      follow->resolve_query_set(queries, held->base, 2, resolve, 0);
-      follow->copy_buffer_to_buffer(resolve, 0, readback, 0, 16);
-      follow->map_buffer_on_submit(readback, [entries, held, completed, period, readback](gpu::MapStatus status) {
-        std::optional<double> begin, end;
-        if (status == gpu::MapStatus::Success) {
-          auto range = readback->mapped_range();
-          if (range.size() < 16) render_stop("mapped timestamps");
-          std::uint64_t t[2];
-          std::memcpy(t, range.data(), 16);
-          if (t[1] >= t[0] && t[1] != 0) {
-            begin = static_cast<double>(t[0]) * period;
-            end = static_cast<double>(t[1]) * period;
-          }
-        }
-        for (auto& e : *entries) {
-          e.record.completed = completed;
-          e.record.gpu_begin = begin;
-          e.record.gpu_end = end;
-        }
-        deliver_all(*entries);
-      });
-      device->queue().submit(follow->finish());
-      send(*channel);
-    });
+    encoder->on_submitted_work_done(
+        [entries, held, queries, resolve, readback, period, channel, weak] {
+          const MonotonicTime completed = std::chrono::steady_clock::now();
+          auto device = weak.lock();
+          if (!device) return;
+          auto follow = device->create_command_encoder("video timestamps");
+          follow->resolve_query_set(queries, held->base, 2, resolve, 0);
+          follow->copy_buffer_to_buffer(resolve, 0, readback, 0, 16);
+          follow->map_buffer_on_submit(
+              readback, [entries, held, completed, period, readback](gpu::MapStatus status) {
+                std::optional<double> begin, end;
+                if (status == gpu::MapStatus::Success) {
+                  auto range = readback->mapped_range();
+                  if (range.size() < 16) render_stop("mapped timestamps");
+                  std::uint64_t t[2];
+                  std::memcpy(t, range.data(), 16);
+                  if (t[1] >= t[0] && t[1] != 0) {
+                    begin = static_cast<double>(t[0]) * period;
+                    end = static_cast<double>(t[1]) * period;
+                  }
+                }
+                for (auto& e : *entries) {
+                  e.record.completed = completed;
+                  e.record.gpu_begin = begin;
+                  e.record.gpu_end = end;
+                }
+                deliver_all(*entries);
+              });
+          device->queue().submit(follow->finish());
+          send(*channel);
+        });
   } else {
     encoder->on_submitted_work_done([entries] {
       const MonotonicTime completed = std::chrono::steady_clock::now();

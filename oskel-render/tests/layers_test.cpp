@@ -83,7 +83,7 @@ TEST(LayerBlur, BlurredGroupSpreadsSymmetricallyAndKeepsItsMass) {
   const auto image = frame.draw(list, 60, 60);
   EXPECT_NEAR(image.at(30, 30).a, 255, 2);
   EXPECT_NEAR(image.at(20, 30).a, 153, 4);  // half a pixel inside: Phi(0.25)
-  EXPECT_GT(image.at(17, 30).a, 0);          // spread beyond the rect
+  EXPECT_GT(image.at(17, 30).a, 0);         // spread beyond the rect
   EXPECT_EQ(image.at(10, 30).a, 0);
   for (int d = 1; d < 8; ++d) {
     EXPECT_NEAR(image.at(20 - d, 30).a, image.at(39 + d, 30).a, 1) << d;

@@ -16,7 +16,8 @@ TEST(VideoFrames, SubmitRefusesBadFrames) {
     std::size_t p0, p1;
     const char* error;
   } cases[] = {
-      {1921, 1080, FrameEncoding::nv12_video, 1921 * 1080, 1921 * 540, "NV12 requires even dimensions"},
+      {1921, 1080, FrameEncoding::nv12_video, 1921 * 1080, 1921 * 540,
+       "NV12 requires even dimensions"},
       {0, 10, FrameEncoding::bgra, 0, 0, "video size must be 1..16384"},
       {16385, 10, FrameEncoding::bgra, 16385 * 40, 0, "video size must be 1..16384"},
       {4, 4, FrameEncoding::bgra, 63, 0, "video plane length does not match dimensions"},
@@ -97,7 +98,8 @@ TEST(VideoPlanes, Nv12AndBgraFramesAreDrawnBetweenRecords) {
   list.surfaces = {a, b};
   upload_native_surfaces(*frame.renderer, list.surfaces, 40, 20);
   const auto image = frame.draw(list.instances, 40, 20);
-  const int grey = static_cast<int>(std::lround(255 * std::pow((128 / 255.0 + 0.055) / 1.055, 2.4)));
+  const int grey =
+      static_cast<int>(std::lround(255 * std::pow((128 / 255.0 + 0.055) / 1.055, 2.4)));
   EXPECT_NEAR(image.at(8, 8).r, grey, 2);
   EXPECT_NEAR(image.at(8, 8).g, grey, 2);
   EXPECT_EQ(image.at(8, 8).b, image.at(8, 8).r);  // the blue beneath is covered

@@ -40,7 +40,8 @@ TEST(StagingBelt, BufferWritesLandWithTheirOffsetsAndPadding) {
   Gpu g;
   StagingBelt belt = belt_new(g.device);
   auto target = g.device->create_buffer(
-      {"t", 2048, gpu::BufferUsage::CopyDst | gpu::BufferUsage::CopySrc | gpu::BufferUsage::MapRead});
+      {"t", 2048,
+       gpu::BufferUsage::CopyDst | gpu::BufferUsage::CopySrc | gpu::BufferUsage::MapRead});
   const auto a = bytes(1000, 1);
   const auto b = bytes(130, 2);
   belt_write_buffer(belt, target, 0, a);
@@ -69,8 +70,7 @@ TEST(StagingBelt, TextureRowsArePaddedTo256Bytes) {
 TEST(StagingBelt, ChunkSizesAndTheFreeListLimits) {
   Gpu g;
   StagingBelt belt = belt_new(g.device);
-  auto target = g.device->create_buffer(
-      {"t", 4u << 20, gpu::BufferUsage::CopyDst});
+  auto target = g.device->create_buffer({"t", 4u << 20, gpu::BufferUsage::CopyDst});
   belt_write_buffer(belt, target, 0, bytes(200 * 1024));
   EXPECT_EQ(belt.state->active.back()->size, 256u * 1024);
   StagingBelt small = belt_new(g.device);

@@ -204,3 +204,38 @@ TEST(DrawPlan, GlyphsOnTheMainPageShareImageRuns) {
 
 }  // namespace
 }  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST(PassMisuse, SplitScopesAndUnknownFormatsStopTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        test::Frame frame;
+        std::vector<Instance> list(20, test::rect_record(0, 0, 1, 1, {1, 1, 1, 1}));
+        list[10] = open(0, 0, 4, 4, 0.5f);
+        list[19] = end();
+        render_layers(*frame.renderer, frame.atlas, list, 8, 8);
+        auto target =
+            frame.gpu.device->create_texture({"t", 8, 8, 1, kiv::gpu::TextureFormat::Rgba8Unorm,
+                                              kiv::gpu::TextureUsage::RenderAttachment});
+        auto encoder = frame.gpu.device->create_command_encoder();
+        PassContext c;
+        c.encoder = encoder.get();
+        c.view = target->create_view();
+        c.width = c.height = 8;
+        c.pass = &encoder->begin_render_pass({"frame", c.view, kiv::gpu::LoadOp::Clear, {}, {}});
+        draw_range(*frame.renderer, c, kiv::gpu::TextureFormat::Rgba8Unorm, 5, 12);
+      },
+      "draw_range must not split a layer scope");
+  EXPECT_DEATH(
+      {
+        test::Frame frame;
+        uber_pipeline_for(*frame.renderer, kiv::gpu::TextureFormat::Bgra8Unorm);
+      },
+      "Renderer::add_format first");
+}
+
+}  // namespace
+}  // namespace oskel

@@ -109,7 +109,7 @@ TEST(VideoPlanes, Nv12AndBgraFramesAreDrawnBetweenRecords) {
 
   // Completion: one record at submit, one when the GPU finished.
   frame.gpu.device->poll(true);
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 2000; ++i) {
     {
       std::lock_guard lock(bgra->mutex);
       if (bgra->completed_count == 1 && bgra->newest && bgra->newest->gpu_end) break;

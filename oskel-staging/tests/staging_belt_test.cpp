@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <numeric>
 
@@ -16,6 +17,7 @@ struct Gpu {
   std::shared_ptr<gpu::Instance> instance;
   std::shared_ptr<gpu::Device> device;
   Gpu() {
+    setenv("LP_NUM_THREADS", "2", 0);
     instance = *gpu::Instance::create({.validation = true});
     auto adapter = *instance->request_adapter(gpu::PowerPreference::LowPower);
     device = *adapter->request_device({"belt", {}, {}});

@@ -17,6 +17,7 @@ struct Gpu {
 
 Gpu open_gpu() {
   Gpu gpu;
+  setenv("LP_NUM_THREADS", "2", 0);
   auto instance = Instance::create({.validation = true});
   EXPECT_TRUE(instance) << instance.error().message;
   gpu.instance = *instance;

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "device_core.h"
 #include "gpu/gpu.h"
 
@@ -69,7 +71,11 @@ Result<void> Surface::configure(const std::shared_ptr<Device>& device,
   }
   info.imageFormat = to_vk_format(config.format);
   info.imageColorSpace = VK_COLOR_SPACE_SRGB_NONLINEAR_KHR;
-  info.imageExtent = {config.width, config.height};
+  // X11 decides the size from the window; a size asked for while the window
+  // is being resized is brought into what the surface allows now.
+  info.imageExtent = {
+      std::clamp(config.width, caps.minImageExtent.width, caps.maxImageExtent.width),
+      std::clamp(config.height, caps.minImageExtent.height, caps.maxImageExtent.height)};
   info.imageArrayLayers = 1;
   info.imageUsage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
   if (caps.supportedUsageFlags & VK_IMAGE_USAGE_TRANSFER_SRC_BIT) {

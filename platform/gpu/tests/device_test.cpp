@@ -115,6 +115,8 @@ TEST(GpuInstance, WithoutADriverEnumeratesNoAdapterInsteadOfCrashing) {
   setenv("VK_ICD_FILENAMES", "/nonexistent", 1);
   setenv("VK_DRIVER_FILES", "/nonexistent", 1);
   auto instance = Instance::create();
+  unsetenv("VK_ICD_FILENAMES");
+  unsetenv("VK_DRIVER_FILES");
   if (!instance) {
     EXPECT_FALSE(instance.error().message.empty());
     return;

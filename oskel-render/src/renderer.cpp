@@ -208,6 +208,11 @@ std::unique_ptr<Renderer> renderer_new(std::shared_ptr<gpu::Device> device,
     if (springs->nodes.empty() || springs->ids.empty()) {
       render_stop("GPU springs need at least one node and one index");
     }
+    if (!device->features().shader_f64) {
+      // The spring sine and cosine reduce their angle in double precision,
+      // as the CPU does; without it the two would not agree.
+      render_stop("GPU springs need a device with double-precision shaders");
+    }
     for (std::uint32_t id : springs->ids) {
       if (id >= springs->nodes.size()) render_stop("spring index out of range");
     }

@@ -43,11 +43,16 @@ std::optional<std::string> env(const char* name) {
 
 int type_rank(gpu::DeviceType t) {
   switch (t) {
-    case gpu::DeviceType::IntegratedGpu: return 0;
-    case gpu::DeviceType::DiscreteGpu: return 1;
-    case gpu::DeviceType::VirtualGpu: return 2;
-    case gpu::DeviceType::Other: return 3;
-    case gpu::DeviceType::Cpu: return 4;
+    case gpu::DeviceType::IntegratedGpu:
+      return 0;
+    case gpu::DeviceType::DiscreteGpu:
+      return 1;
+    case gpu::DeviceType::VirtualGpu:
+      return 2;
+    case gpu::DeviceType::Other:
+      return 3;
+    case gpu::DeviceType::Cpu:
+      return 4;
   }
   return 5;
 }
@@ -70,19 +75,25 @@ std::optional<std::size_t> request(const std::vector<AdapterFacts>& adapters,
   return best;
 }
 
-bool equal_ascii_nocase(const std::string& a, const std::string& b) { return lower(a) == lower(b); }
+bool equal_ascii_nocase(const std::string& a, const std::string& b) {
+  return lower(a) == lower(b);
+}
 
 const char* reason_text(ChoiceReason reason) {
   switch (reason) {
-    case ChoiceReason::adapter_name: return kAdapterNameVariable;
-    case ChoiceReason::power_preference: return kPowerPreferenceVariable;
-    case ChoiceReason::compositor: return "the compositor's GPU";
-    case ChoiceReason::lowest_power: return "lowest power";
+    case ChoiceReason::adapter_name:
+      return kAdapterNameVariable;
+    case ChoiceReason::power_preference:
+      return kPowerPreferenceVariable;
+    case ChoiceReason::compositor:
+      return "the compositor's GPU";
+    case ChoiceReason::lowest_power:
+      return "lowest power";
   }
   return "";
 }
 
-std::mutex g_choice_mutex;          // adapter choices are serialised
+std::mutex g_choice_mutex;            // adapter choices are serialised
 std::atomic<bool> g_reported{false};  // the report is printed once per process
 
 }  // namespace
@@ -224,7 +235,8 @@ kiv::Result<GpuChoice> choose_gpu(gpu::Instance& instance, const gpu::Surface* s
                             d.reason == ChoiceReason::compositor || d.unmatched_name) &&
                            non_cpu >= 2;
   if ((asked || choice_asks) && !g_reported.exchange(true)) {
-    std::fprintf(stderr, "%s\n", gpu_choice_report(adapter->info(), d.reason, compositor_bus).c_str());
+    std::fprintf(stderr, "%s\n",
+                 gpu_choice_report(adapter->info(), d.reason, compositor_bus).c_str());
   }
 
   gpu::Features features = wanted;
@@ -235,15 +247,16 @@ kiv::Result<GpuChoice> choose_gpu(gpu::Instance& instance, const gpu::Surface* s
   const std::string first_error = "no GPU device: " + device.error().message;
   for (std::size_t i = 0; i < adapters.size(); ++i) {
     const auto& other = adapters[i];
-    if (other->info().name == adapter->info().name && other->info().backend == adapter->info().backend) {
+    if (other->info().name == adapter->info().name &&
+        other->info().backend == adapter->info().backend) {
       continue;
     }
     if (!facts[i].presents || (transparent && surface && !facts[i].transparent)) continue;
     auto retry = other->request_device({"oskel", features, {}});
     if (!retry) continue;
     std::fprintf(stderr, "oskel: %s (%s) made no device (%s); using %s\n",
-                 adapter->info().name.c_str(), adapter->info().backend.c_str(),
-                 first_error.c_str(), other->info().name.c_str());
+                 adapter->info().name.c_str(), adapter->info().backend.c_str(), first_error.c_str(),
+                 other->info().name.c_str());
     return GpuChoice{other, *retry, d.reason};
   }
   return kiv::fail(kiv::ErrorKind::unsupported, first_error);

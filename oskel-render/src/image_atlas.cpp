@@ -47,8 +47,8 @@ void mark_dirty(ImagePage& page, std::uint32_t first, std::uint32_t end) {
 }  // namespace
 
 AtlasEntry atlas_place(ImageAtlas& atlas, std::uint64_t id, std::uint32_t level,
-                       std::uint64_t version, std::span<const std::uint8_t> rgba,
-                       std::uint32_t w, std::uint32_t h) {
+                       std::uint64_t version, std::span<const std::uint8_t> rgba, std::uint32_t w,
+                       std::uint32_t h) {
   const AtlasKey key{id, level};
   auto found = atlas.entries.find(key);
   AtlasEntry entry;

@@ -27,7 +27,8 @@ void ensure_shared(Renderer& r) {
   g.sampler = r.device->create_sampler({"gaussian linear taps", gpu::AddressMode::ClampToEdge,
                                         gpu::FilterMode::Linear, gpu::FilterMode::Linear,
                                         gpu::FilterMode::Nearest, 0, 32});
-  const std::pair<std::uint32_t, std::uint32_t> variants[5] = {{0, 0}, {0, 1}, {2, 0}, {2, 1}, {3, 0}};
+  const std::pair<std::uint32_t, std::uint32_t> variants[5] = {
+      {0, 0}, {0, 1}, {2, 0}, {2, 1}, {3, 0}};
   for (int i = 0; i < 5; ++i) {
     gpu::RenderPipelineDescriptor d;
     d.label = "layer gaussian";
@@ -40,7 +41,8 @@ void ensure_shared(Renderer& r) {
   }
 }
 
-std::shared_ptr<gpu::BindGroup> input_group(Renderer& r, const std::shared_ptr<gpu::TextureView>& view,
+std::shared_ptr<gpu::BindGroup> input_group(Renderer& r,
+                                            const std::shared_ptr<gpu::TextureView>& view,
                                             const std::shared_ptr<gpu::Buffer>& taps) {
   return r.device->create_bind_group("gaussian input", r.gaussian.layout,
                                      {{0, nullptr, 0, 0, view, nullptr},
@@ -48,19 +50,20 @@ std::shared_ptr<gpu::BindGroup> input_group(Renderer& r, const std::shared_ptr<g
                                       {2, taps, 0, 0, nullptr, nullptr}});
 }
 
-std::shared_ptr<gpu::Texture> work_texture(Renderer& r, const char* label, const gpu::Texture& like) {
+std::shared_ptr<gpu::Texture> work_texture(Renderer& r, const char* label,
+                                           const gpu::Texture& like) {
   ++r.layers.textures_created;
-  return r.device->create_texture({label, like.width(), like.height(), 1,
-                                   gpu::TextureFormat::Rgba16Float,
-                                   gpu::TextureUsage::TextureBinding |
-                                       gpu::TextureUsage::RenderAttachment});
+  return r.device->create_texture(
+      {label, like.width(), like.height(), 1, gpu::TextureFormat::Rgba16Float,
+       gpu::TextureUsage::TextureBinding | gpu::TextureUsage::RenderAttachment});
 }
 
 }  // namespace
 
 std::vector<std::array<float, 2>> gaussian_taps(float s) {
   const float n_float = std::ceil(3 * s);
-  const std::uint32_t n = std::isnan(n_float) || n_float <= 0 ? 0 : static_cast<std::uint32_t>(n_float);
+  const std::uint32_t n =
+      std::isnan(n_float) || n_float <= 0 ? 0 : static_cast<std::uint32_t>(n_float);
   if (n == 0) return {{0.0f, 1.0f}};
   const auto w = [&](std::uint32_t k) {
     const float x = static_cast<float>(k) / s;
@@ -126,9 +129,12 @@ void prepare_layer_blur(Renderer& r, LayerSlot& slot, float sigma, bool dissolve
     } else {
       u.config = {static_cast<float>(wr), static_cast<float>(hr), kind, 0};
     }
-    if (kind == 2) u.mapping = {sx, sy, 0, 0};
-    else if (kind == 3) u.mapping = {1 / sx, 1 / sy, 0, 0};
-    else u.mapping = {1, 1, 0, 0};
+    if (kind == 2)
+      u.mapping = {sx, sy, 0, 0};
+    else if (kind == 3)
+      u.mapping = {1 / sx, 1 / sy, 0, 0};
+    else
+      u.mapping = {1, 1, 0, 0};
     const float a = reduced ? (i < 2 ? sx : sy) : 1.0f;
     const float effective = std::sqrt(s * s - (a * a - 1) / 4) / a;
     const auto taps = gaussian_taps(effective);

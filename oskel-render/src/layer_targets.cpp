@@ -50,20 +50,19 @@ std::uint64_t pool_memory(const LayerState& state) {
 // Least recently used first; the first of equals.
 void evict_until(LayerState& state, std::uint64_t used) {
   while (!state.pool.empty() && pool_memory(state) + used > state.cache_budget) {
-    auto oldest = std::min_element(state.pool.begin(), state.pool.end(),
-                                   [](const LayerSlot& a, const LayerSlot& b) {
-                                     return a.last_used < b.last_used;
-                                   });
+    auto oldest = std::min_element(
+        state.pool.begin(), state.pool.end(),
+        [](const LayerSlot& a, const LayerSlot& b) { return a.last_used < b.last_used; });
     state.pool.erase(oldest);
   }
 }
 
 void make_target(Renderer& r, LayerSlot& slot, std::uint32_t bw, std::uint32_t bh) {
   slot = LayerSlot{};
-  slot.target = r.device->create_texture(
-      {"isolated group", bw, bh, 1, gpu::TextureFormat::Rgba16Float,
-       gpu::TextureUsage::CopySrc | gpu::TextureUsage::TextureBinding |
-           gpu::TextureUsage::RenderAttachment});
+  slot.target =
+      r.device->create_texture({"isolated group", bw, bh, 1, gpu::TextureFormat::Rgba16Float,
+                                gpu::TextureUsage::CopySrc | gpu::TextureUsage::TextureBinding |
+                                    gpu::TextureUsage::RenderAttachment});
   slot.view = slot.target->create_view();
   slot.projection = r.device->create_buffer(
       {"layer projection", 16, gpu::BufferUsage::Uniform | gpu::BufferUsage::CopyDst});
@@ -159,10 +158,11 @@ void layers_allocate(Renderer& r) {
       continue;
     }
     const float area = std::ceil(l.size[0]) * std::ceil(l.size[1]);
-    const bool fresh =
-        !slot.has_target() || slot.target->width() < l.size[0] || slot.target->height() < l.size[1] ||
-        ((slot.target->width() != bw || slot.target->height() != bh) &&
-         area * 2 < static_cast<float>(slot.target->width()) * static_cast<float>(slot.target->height()));
+    const bool fresh = !slot.has_target() || slot.target->width() < l.size[0] ||
+                       slot.target->height() < l.size[1] ||
+                       ((slot.target->width() != bw || slot.target->height() != bh) &&
+                        area * 2 < static_cast<float>(slot.target->width()) *
+                                       static_cast<float>(slot.target->height()));
     if (fresh) make_target(r, slot, bw, bh);
     slot.cached = l.cached;
     if (l.cached) {
@@ -172,7 +172,8 @@ void layers_allocate(Renderer& r) {
     slot.last_used = state.frame_counter;
     slot.rendered_size = l.size;
     if (l.sigma > 0) {
-      prepare_layer_blur(r, slot, l.sigma, l.dissolve, static_cast<std::uint32_t>(std::ceil(l.size[0])),
+      prepare_layer_blur(r, slot, l.sigma, l.dissolve,
+                         static_cast<std::uint32_t>(std::ceil(l.size[0])),
                          static_cast<std::uint32_t>(std::ceil(l.size[1])));
     } else {
       slot.blur.reset();
@@ -189,17 +190,17 @@ void layers_allocate(Renderer& r) {
     LayerSlot& slot = state.slots[i];
     if (!slot.has_target()) continue;
     std::optional<std::uint32_t> ancestor = state.records[i].parent;
-    while (ancestor && !state.slots[*ancestor].has_target()) ancestor = state.records[*ancestor].parent;
+    while (ancestor && !state.slots[*ancestor].has_target())
+      ancestor = state.records[*ancestor].parent;
     const SlotState wanted = ancestor ? SlotState::parent : SlotState::window;
     const std::uint64_t serial = ancestor ? state.slots[*ancestor].serial : 0;
     if (slot.state == wanted && slot.parent_serial == serial && slot.composite_group) continue;
     slot.state = wanted;
     slot.parent_serial = serial;
-    slot.composite_group =
-        ancestor ? make_uber_bind_group(r, r.glyph_main_view, slot.view,
-                                        state.slots[*ancestor].projection, 0)
-                 : make_uber_bind_group(r, r.glyph_main_view, slot.view, r.globals_buffer,
-                                        r.projection_offset);
+    slot.composite_group = ancestor ? make_uber_bind_group(r, r.glyph_main_view, slot.view,
+                                                           state.slots[*ancestor].projection, 0)
+                                    : make_uber_bind_group(r, r.glyph_main_view, slot.view,
+                                                           r.globals_buffer, r.projection_offset);
   }
 }
 
@@ -214,7 +215,8 @@ void layers_refresh_page_groups(Renderer& r) {
     }
     slot.glyph_page_groups.clear();
     for (const auto& page : r.glyph_extra) {
-      slot.glyph_page_groups.push_back(make_uber_bind_group(r, page.view, page.view, slot.projection, 0));
+      slot.glyph_page_groups.push_back(
+          make_uber_bind_group(r, page.view, page.view, slot.projection, 0));
     }
     slot.page_generation = r.atlas_generation;
   }

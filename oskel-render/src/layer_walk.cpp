@@ -25,9 +25,13 @@ Vec4 intersect(const Vec4& a, const Vec4& b) {
   return {std::max(a.x, b.x), std::max(a.y, b.y), std::min(a.z, b.z), std::min(a.w, b.w)};
 }
 
-Vec4 grow(const Vec4& a, float m) { return {a.x - m, a.y - m, a.z + m, a.w + m}; }
+Vec4 grow(const Vec4& a, float m) {
+  return {a.x - m, a.y - m, a.z + m, a.w + m};
+}
 
-bool empty(const Vec4& a) { return !(a.x < a.z) || !(a.y < a.w); }
+bool empty(const Vec4& a) {
+  return !(a.x < a.z) || !(a.y < a.w);
+}
 
 // Bounding box of a rectangle's corners turned by `angle` about `pivot`.
 Vec4 turned_bounds(const Vec4& r, float angle, std::array<float, 2> pivot) {
@@ -155,7 +159,8 @@ void close_layer(LayerState& state, std::uint32_t end, float width, float height
   }
   l.visible_lo = {std::floor(lo[0]), std::floor(lo[1])};
   l.visible_hi = {std::ceil(hi[0]), std::ceil(hi[1])};
-  const bool visible_empty = !(l.visible_lo[0] < l.visible_hi[0]) || !(l.visible_lo[1] < l.visible_hi[1]);
+  const bool visible_empty =
+      !(l.visible_lo[0] < l.visible_hi[0]) || !(l.visible_lo[1] < l.visible_hi[1]);
   Vec4 final_rect;
   if (l.cached) {
     if (visible_empty) l.opacity = 0;
@@ -197,8 +202,10 @@ void walk_layer_scopes(LayerState& state, std::span<const Instance> instances, f
     const Instance& r = instances[i];
     const float k = r.params.y;
     if (state.stack.empty()) {
-      if (k == 8) open_layer(state, r, i, width, height, state.pool);
-      else if (k == 9) render_stop("unbalanced layer end");
+      if (k == 8)
+        open_layer(state, r, i, width, height, state.pool);
+      else if (k == 9)
+        render_stop("unbalanced layer end");
       continue;
     }
     if (k == 8) {

@@ -192,9 +192,9 @@ void draw_range_nested(Renderer& r, PassContext& c, gpu::TextureFormat format, s
         const float y1 = std::clamp(std::ceil(group->clip.w) - oy, 0.0f, h);
         if (x0 < x1 && y0 < y1) {
           const auto previous = c.scissor;
-          c.scissor = gpu::ScissorRect{static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0),
-                                       static_cast<std::uint32_t>(x1 - x0),
-                                       static_cast<std::uint32_t>(y1 - y0)};
+          c.scissor = gpu::ScissorRect{
+              static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0),
+              static_cast<std::uint32_t>(x1 - x0), static_cast<std::uint32_t>(y1 - y0)};
           c.active().set_scissor_rect(c.scissor->x, c.scissor->y, c.scissor->width,
                                       c.scissor->height);
           draw_range_nested(r, c, format, g + 1, f, layer);
@@ -254,8 +254,8 @@ void encode_frame_pass(Renderer& r, gpu::CommandEncoder& encoder,
 void render_frame(Renderer& r, gpu::CommandEncoder& encoder,
                   const std::shared_ptr<gpu::TextureView>& view, const std::array<float, 4>& clear,
                   const EffectPainter* painter) {
-  encode_frame_pass(r, encoder, view, gpu::LoadOp::Clear,
-                    {clear[0], clear[1], clear[2], clear[3]}, std::nullopt, painter);
+  encode_frame_pass(r, encoder, view, gpu::LoadOp::Clear, {clear[0], clear[1], clear[2], clear[3]},
+                    std::nullopt, painter);
 }
 
 gpu::SubmissionIndex submit_frame(Renderer& r, std::unique_ptr<gpu::CommandEncoder> encoder) {
@@ -271,9 +271,9 @@ namespace oskel {
 
 void draw_target_records(Renderer& r, PassContext& c, gpu::TextureFormat format, std::uint32_t a,
                          std::uint32_t b, std::optional<std::uint32_t> layer) {
-  auto effect = std::lower_bound(
-      r.effects.begin(), r.effects.end(), a,
-      [](const EffectRecord& e, std::uint32_t v) { return e.index < v; });
+  auto effect =
+      std::lower_bound(r.effects.begin(), r.effects.end(), a,
+                       [](const EffectRecord& e, std::uint32_t v) { return e.index < v; });
   std::uint32_t position = a;
   for (; effect != r.effects.end() && effect->index < b; ++effect) {
     draw_runs(r, c, format, position, effect->index, layer);

@@ -108,8 +108,8 @@ std::optional<LevelChoice> pixels_pick_level(ImageAtlas& atlas, const Pixels& pi
   return LevelChoice{e.x, e.y, e.width, e.height, e.page, c.levels != nullptr};
 }
 
-std::shared_ptr<ListenerRegistration> pixels_listen(const Pixels& pixels,
-                                                    const std::shared_ptr<PixelsListener>& listener) {
+std::shared_ptr<ListenerRegistration> pixels_listen(
+    const Pixels& pixels, const std::shared_ptr<PixelsListener>& listener) {
   auto registration = std::make_shared<ListenerRegistration>();
   registration->listener = listener;
   std::lock_guard lock(pixels.listeners->mutex);

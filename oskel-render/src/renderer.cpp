@@ -55,7 +55,8 @@ std::uint32_t to_u32_saturating(float v) {
 
 void write_glyph_rows(Renderer& r, const std::shared_ptr<gpu::Texture>& texture, GlyphPage& page) {
   if (page.dirty && page.first_row < page.end_row) {
-    const std::size_t row = std::size_t{gpu::format_texel_bytes(texture->format())} * texture->width();
+    const std::size_t row =
+        std::size_t{gpu::format_texel_bytes(texture->format())} * texture->width();
     const std::size_t end = std::size_t{page.end_row} * row;
     if (page.pixels.size() < end) render_stop("glyph atlas pixels are shorter than the dirty rows");
     const std::size_t begin = std::size_t{page.first_row} * row;
@@ -170,11 +171,10 @@ void rebuild_plan(Renderer& r, std::span<const Instance> instances) {
 
 }  // namespace
 
-std::shared_ptr<gpu::BindGroup> make_uber_bind_group(Renderer& r,
-                                                     const std::shared_ptr<gpu::TextureView>& atlas,
-                                                     const std::shared_ptr<gpu::TextureView>& images,
-                                                     const std::shared_ptr<gpu::Buffer>& projection,
-                                                     std::uint64_t projection_offset) {
+std::shared_ptr<gpu::BindGroup> make_uber_bind_group(
+    Renderer& r, const std::shared_ptr<gpu::TextureView>& atlas,
+    const std::shared_ptr<gpu::TextureView>& images, const std::shared_ptr<gpu::Buffer>& projection,
+    std::uint64_t projection_offset) {
   std::vector<gpu::BindGroupEntry> entries(4);
   entries[0] = {0, r.globals_buffer, 0, sizeof(Globals), nullptr, nullptr};
   entries[1] = {1, nullptr, 0, 0, atlas, nullptr};
@@ -208,6 +208,11 @@ std::unique_ptr<Renderer> renderer_new(std::shared_ptr<gpu::Device> device,
     if (springs->nodes.empty() || springs->ids.empty()) {
       render_stop("GPU springs need at least one node and one index");
     }
+    if (!device->features().shader_f64) {
+      // The spring sine and cosine reduce their angle in double precision,
+      // as the CPU does; without it the two would not agree.
+      render_stop("GPU springs need a device with double-precision shaders");
+    }
     for (std::uint32_t id : springs->ids) {
       if (id >= springs->nodes.size()) render_stop("spring index out of range");
     }
@@ -239,18 +244,17 @@ std::unique_ptr<Renderer> renderer_new(std::shared_ptr<gpu::Device> device,
   // written again.
   const std::vector<std::byte> zeros(r->projection_offset + 16ull);
   device->queue().write_buffer(r->globals_buffer, 0, zeros);
-  r->glyph_main = device->create_texture({"glyph atlas", kGlyphAtlasSide, kGlyphAtlasSide, 1,
-                                          gpu::TextureFormat::R8Unorm,
-                                          gpu::TextureUsage::CopyDst |
-                                              gpu::TextureUsage::TextureBinding});
-  r->glyph_main_view = r->glyph_main->create_view();
-  r->image_placeholder = device->create_texture(
-      {"image atlas", 1, 1, 1, gpu::TextureFormat::Rgba8UnormSrgb,
+  r->glyph_main = device->create_texture(
+      {"glyph atlas", kGlyphAtlasSide, kGlyphAtlasSide, 1, gpu::TextureFormat::R8Unorm,
        gpu::TextureUsage::CopyDst | gpu::TextureUsage::TextureBinding});
+  r->glyph_main_view = r->glyph_main->create_view();
+  r->image_placeholder =
+      device->create_texture({"image atlas", 1, 1, 1, gpu::TextureFormat::Rgba8UnormSrgb,
+                              gpu::TextureUsage::CopyDst | gpu::TextureUsage::TextureBinding});
   r->image_placeholder_view = r->image_placeholder->create_view();
-  r->instance_buffer = device->create_buffer(
-      {"instances", kInitialInstanceCapacity * sizeof(Instance),
-       gpu::BufferUsage::Vertex | gpu::BufferUsage::CopyDst});
+  r->instance_buffer =
+      device->create_buffer({"instances", kInitialInstanceCapacity * sizeof(Instance),
+                             gpu::BufferUsage::Vertex | gpu::BufferUsage::CopyDst});
   r->main_bind_group = make_uber_bind_group(*r, r->glyph_main_view, r->image_placeholder_view,
                                             r->globals_buffer, r->projection_offset);
   r->main_pipeline = make_uber_pipeline(*r, format, false, false);
@@ -272,7 +276,7 @@ const std::shared_ptr<gpu::RenderPipeline>& uber_pipeline_for(const Renderer& r,
 }
 
 const std::shared_ptr<gpu::RenderPipeline>& composite_pipeline_for(const Renderer& r,
-                                                                  gpu::TextureFormat format) {
+                                                                   gpu::TextureFormat format) {
   for (const auto& [f, pipeline] : r.composite_pipelines) {
     if (f == format) return pipeline;
   }
@@ -321,14 +325,16 @@ void ensure_effect_backdrop(Renderer& r, gpu::TextureFormat format, std::uint32_
   fresh.format = format;
   fresh.width = width;
   fresh.height = height;
-  fresh.texture = r.device->create_texture(
-      {"effect backdrop", width, height, 1, format,
-       gpu::TextureUsage::CopyDst | gpu::TextureUsage::TextureBinding |
-           gpu::TextureUsage::RenderAttachment});
+  fresh.texture =
+      r.device->create_texture({"effect backdrop", width, height, 1, format,
+                                gpu::TextureUsage::CopyDst | gpu::TextureUsage::TextureBinding |
+                                    gpu::TextureUsage::RenderAttachment});
   fresh.view = fresh.texture->create_view();
   if (r.backdrop) backdrop_bind_backdrop(r, fresh);
-  if (entry) *entry = std::move(fresh);
-  else r.effect_backdrops.push_back(std::move(fresh));
+  if (entry)
+    *entry = std::move(fresh);
+  else
+    r.effect_backdrops.push_back(std::move(fresh));
 }
 
 void renderer_set_spring_clock(Renderer& r, double now) {
@@ -393,9 +399,9 @@ void render_layers(Renderer& r, GlyphAtlas& atlas, std::span<const Instance> ins
 
   if (n > r.instance_capacity) {
     r.instance_capacity = std::bit_ceil(n);
-    r.instance_buffer = r.device->create_buffer(
-        {"instances", std::uint64_t{r.instance_capacity} * sizeof(Instance),
-         gpu::BufferUsage::Vertex | gpu::BufferUsage::CopyDst});
+    r.instance_buffer =
+        r.device->create_buffer({"instances", std::uint64_t{r.instance_capacity} * sizeof(Instance),
+                                 gpu::BufferUsage::Vertex | gpu::BufferUsage::CopyDst});
     r.mirror.clear();
     r.plan_valid = false;
   }
@@ -463,10 +469,9 @@ void render_layers(Renderer& r, GlyphAtlas& atlas, std::span<const Instance> ins
     }
   }
 
-  const bool wants_backdrop =
-      std::any_of(r.effects.begin(), r.effects.end(), [](const EffectRecord& e) {
-        return e.instance.params.y == 13 || e.instance.params.x != 0;
-      });
+  const bool wants_backdrop = std::any_of(
+      r.effects.begin(), r.effects.end(),
+      [](const EffectRecord& e) { return e.instance.params.y == 13 || e.instance.params.x != 0; });
   if (wants_backdrop) {
     ensure_effect_backdrop(r, r.format, width, height);
     for (std::size_t i = 0; i < r.added_pipelines.size(); ++i) {
@@ -475,8 +480,9 @@ void render_layers(Renderer& r, GlyphAtlas& atlas, std::span<const Instance> ins
     if (any_target(r)) ensure_effect_backdrop(r, gpu::TextureFormat::Rgba16Float, width, height);
   }
   if (r.backdrop) backdrop_clear_frame(*r.backdrop);
-  const bool any_backdrop = std::any_of(r.effects.begin(), r.effects.end(),
-                                        [](const EffectRecord& e) { return e.instance.params.y == 13; });
+  const bool any_backdrop =
+      std::any_of(r.effects.begin(), r.effects.end(),
+                  [](const EffectRecord& e) { return e.instance.params.y == 13; });
   if (any_backdrop && width > 0 && height > 0) backdrop_prepare(r);
 }
 

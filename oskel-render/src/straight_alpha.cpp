@@ -17,8 +17,8 @@ void make_texture(StraightAlpha& c, std::uint32_t width, std::uint32_t height) {
        gpu::TextureUsage::CopySrc | gpu::TextureUsage::TextureBinding |
            gpu::TextureUsage::RenderAttachment});
   c.view = c.texture->create_view();
-  c.source = c.device->create_bind_group("alpha source", c.layout,
-                                         {{0, nullptr, 0, 0, c.view, nullptr}});
+  c.source =
+      c.device->create_bind_group("alpha source", c.layout, {{0, nullptr, 0, 0, c.view, nullptr}});
 }
 
 }  // namespace

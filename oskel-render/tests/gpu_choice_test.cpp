@@ -13,9 +13,10 @@ namespace {
 namespace gpu = kiv::gpu;
 
 std::vector<AdapterFacts> machine() {
-  return {{"NVIDIA GeForce RTX", "Vulkan", gpu::DeviceType::DiscreteGpu, "0000:01:00.0", true, false},
-          {"Intel(R) Graphics", "Vulkan", gpu::DeviceType::IntegratedGpu, "0000:00:02.0", true, true},
-          {"llvmpipe (LLVM 15)", "Vulkan", gpu::DeviceType::Cpu, "", true, true}};
+  return {
+      {"NVIDIA GeForce RTX", "Vulkan", gpu::DeviceType::DiscreteGpu, "0000:01:00.0", true, false},
+      {"Intel(R) Graphics", "Vulkan", gpu::DeviceType::IntegratedGpu, "0000:00:02.0", true, true},
+      {"llvmpipe (LLVM 15)", "Vulkan", gpu::DeviceType::Cpu, "", true, true}};
 }
 
 TEST(AdapterChoice, OverridesCompositorAndDefault) {
@@ -32,10 +33,16 @@ TEST(AdapterChoice, OverridesCompositorAndDefault) {
       {"power HIGH", {.power = "HIGH"}, 0, ChoiceReason::power_preference, false},
       {"power ignored", {.power = "fast"}, 1, ChoiceReason::lowest_power, false},
       {"compositor", {.compositor_bus = "0000:01:00.0"}, 0, ChoiceReason::compositor, false},
-      {"compositor unknown", {.compositor_bus = "0000:09:00.0"}, 1, ChoiceReason::lowest_power, false},
+      {"compositor unknown",
+       {.compositor_bus = "0000:09:00.0"},
+       1,
+       ChoiceReason::lowest_power,
+       false},
       {"transparency moves to the same bus",
        {.compositor_bus = "0000:01:00.0", .has_surface = true, .want_transparent = true},
-       0, ChoiceReason::compositor, false},
+       0,
+       ChoiceReason::compositor,
+       false},
   };
   for (const Case& c : cases) {
     const ChoiceDecision d = decide_adapter(machine(), c.inputs);
@@ -82,9 +89,10 @@ TEST(StraightAlpha, UnpremultipliesEachTexel) {
   auto converter = straight_alpha_new(g.device, gpu::TextureFormat::Rgba16Float, 2, 1);
   const std::uint16_t quarter = 0x3400, half = 0x3800;  // 0.25 and 0.5 as halves
   const std::uint16_t texels[8] = {quarter, quarter, quarter, half, 0, 0, 0, 0};
-  g.device->queue().write_texture({converter.texture, 0, 0, 0}, std::as_bytes(std::span(texels)), 16, 2, 1);
-  auto surface = g.device->create_texture({"surface", 2, 1, 1, gpu::TextureFormat::Rgba16Float,
-                                           gpu::TextureUsage::RenderAttachment});
+  g.device->queue().write_texture({converter.texture, 0, 0, 0}, std::as_bytes(std::span(texels)),
+                                  16, 2, 1);
+  auto surface = g.device->create_texture(
+      {"surface", 2, 1, 1, gpu::TextureFormat::Rgba16Float, gpu::TextureUsage::RenderAttachment});
   auto encoder = g.device->create_command_encoder();
   straight_alpha_encode(converter, *encoder, surface->create_view());
   g.device->queue().submit(encoder->finish());

@@ -47,7 +47,8 @@ TEST(UberShader, ShadowDeepInsideIsTheConstantInteriorValue) {
   EXPECT_EQ(image.at(60, 60).r, expected);
   // Halfway across the edge the Gaussian gives about half.
   // Half a pixel inside the edge: about 0.5 + erf(0.5 / (2 sqrt 2)) / 2.
-  EXPECT_NEAR(image.at(10, 60).a, 255 * 0.99863125 * (0.5 + 0.5 * std::erf(0.5 / (2 * std::sqrt(2.0)))), 3);
+  EXPECT_NEAR(image.at(10, 60).a,
+              255 * 0.99863125 * (0.5 + 0.5 * std::erf(0.5 / (2 * std::sqrt(2.0)))), 3);
   EXPECT_EQ(image.at(2, 60).a, 0);
 }
 
@@ -59,7 +60,8 @@ TEST(UberShader, GlyphCoverageIsRaisedToItsExponent) {
   frame.atlas.main.dirty = true;
   frame.atlas.main.first_row = 0;
   frame.atlas.main.end_row = 4;
-  Instance glyphs[2] = {rect_record(2, 2, 4, 4, {1, 1, 1, 1}), rect_record(10, 2, 4, 4, {1, 1, 1, 1})};
+  Instance glyphs[2] = {rect_record(2, 2, 4, 4, {1, 1, 1, 1}),
+                        rect_record(10, 2, 4, 4, {1, 1, 1, 1})};
   glyphs[0].params = {0, 2, 0, 1};
   glyphs[1].params = {0, 2, 0, 2};
   const auto image = frame.draw(glyphs, 16, 8);
@@ -131,7 +133,8 @@ TEST(UberShader, DashedBorderAlternatesDashesAndGaps) {
 
 TEST(UberShader, EffectAndBackdropSlotsDrawNothingThemselves) {
   Frame frame;
-  Instance slots[2] = {rect_record(0, 0, 8, 8, {0, 0, 0, 1}), rect_record(0, 0, 8, 8, {0, 0, 0, 1})};
+  Instance slots[2] = {rect_record(0, 0, 8, 8, {0, 0, 0, 1}),
+                       rect_record(0, 0, 8, 8, {0, 0, 0, 1})};
   slots[0].params = {0, 12, 0, 1};
   slots[1].params = {4, 13, 0, 1};
   const auto image = frame.draw(slots, 8, 8);

@@ -83,7 +83,7 @@ TEST(LayerBlur, BlurredGroupSpreadsSymmetricallyAndKeepsItsMass) {
   const auto image = frame.draw(list, 60, 60);
   EXPECT_NEAR(image.at(30, 30).a, 255, 2);
   EXPECT_NEAR(image.at(20, 30).a, 153, 4);  // half a pixel inside: Phi(0.25)
-  EXPECT_GT(image.at(17, 30).a, 0);          // spread beyond the rect
+  EXPECT_GT(image.at(17, 30).a, 0);         // spread beyond the rect
   EXPECT_EQ(image.at(10, 30).a, 0);
   for (int d = 1; d < 8; ++d) {
     EXPECT_NEAR(image.at(20 - d, 30).a, image.at(39 + d, 30).a, 1) << d;
@@ -200,6 +200,41 @@ TEST(DrawPlan, GlyphsOnTheMainPageShareImageRuns) {
   ASSERT_EQ(runs.size(), 3u);
   EXPECT_EQ(runs[0].end, 3u);
   EXPECT_TRUE(runs[1].glyph_page);
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST(PassMisuse, SplitScopesAndUnknownFormatsStopTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        test::Frame frame;
+        std::vector<Instance> list(20, test::rect_record(0, 0, 1, 1, {1, 1, 1, 1}));
+        list[10] = open(0, 0, 4, 4, 0.5f);
+        list[19] = end();
+        render_layers(*frame.renderer, frame.atlas, list, 8, 8);
+        auto target =
+            frame.gpu.device->create_texture({"t", 8, 8, 1, kiv::gpu::TextureFormat::Rgba8Unorm,
+                                              kiv::gpu::TextureUsage::RenderAttachment});
+        auto encoder = frame.gpu.device->create_command_encoder();
+        PassContext c;
+        c.encoder = encoder.get();
+        c.view = target->create_view();
+        c.width = c.height = 8;
+        c.pass = &encoder->begin_render_pass({"frame", c.view, kiv::gpu::LoadOp::Clear, {}, {}});
+        draw_range(*frame.renderer, c, kiv::gpu::TextureFormat::Rgba8Unorm, 5, 12);
+      },
+      "draw_range must not split a layer scope");
+  EXPECT_DEATH(
+      {
+        test::Frame frame;
+        uber_pipeline_for(*frame.renderer, kiv::gpu::TextureFormat::Bgra8Unorm);
+      },
+      "Renderer::add_format first");
 }
 
 }  // namespace

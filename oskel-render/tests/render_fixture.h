@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -22,6 +23,8 @@ struct Gpu {
 
 inline Gpu open_gpu(kiv::gpu::Features features = {.timestamp_query = true, .shader_f64 = true}) {
   Gpu gpu;
+  // Tests run in parallel; a few rasteriser threads each are plenty.
+  setenv("LP_NUM_THREADS", "2", 0);
   auto instance = kiv::gpu::Instance::create({.validation = true});
   EXPECT_TRUE(instance) << instance.error().message;
   gpu.instance = *instance;

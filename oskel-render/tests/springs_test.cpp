@@ -19,7 +19,8 @@ struct Sample {
 
 // Runs the GPU springs over each (track, time) pair and returns the bits of
 // the value and velocity they compute.
-std::vector<std::pair<std::uint32_t, std::uint32_t>> gpu_samples(const std::vector<Sample>& samples) {
+std::vector<std::pair<std::uint32_t, std::uint32_t>> gpu_samples(
+    const std::vector<Sample>& samples) {
   auto gpu_handles = test::open_gpu({.shader_f64 = true});
   auto& device = *gpu_handles.device;
   if (!device.features().shader_f64) return {};
@@ -31,17 +32,20 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> gpu_samples(const std::vect
     clocks.push_back({static_cast<float>(whole), static_cast<float>(s.now - whole)});
   }
   const auto make = [&](const char* label, std::span<const std::byte> data) {
-    auto b = device.create_buffer({label, data.size(), gpu::BufferUsage::Storage | gpu::BufferUsage::CopyDst});
+    auto b = device.create_buffer(
+        {label, data.size(), gpu::BufferUsage::Storage | gpu::BufferUsage::CopyDst});
     device.queue().write_buffer(b, 0, data);
     return b;
   };
   auto track_buffer = make("tracks", std::as_bytes(std::span(tracks)));
   auto clock_buffer = make("clocks", std::as_bytes(std::span(clocks)));
   auto layout = device.create_bind_group_layout(
-      "probe", {{0, gpu::ShaderStage::Fragment, gpu::BindingType::StorageBufferReadOnly, false, 0},
-                {1, gpu::ShaderStage::Fragment, gpu::BindingType::StorageBufferReadOnly, false, 0}});
+      "probe",
+      {{0, gpu::ShaderStage::Fragment, gpu::BindingType::StorageBufferReadOnly, false, 0},
+       {1, gpu::ShaderStage::Fragment, gpu::BindingType::StorageBufferReadOnly, false, 0}});
   auto group = device.create_bind_group(
-      "probe", layout, {{0, track_buffer, 0, 0, nullptr, nullptr}, {1, clock_buffer, 0, 0, nullptr, nullptr}});
+      "probe", layout,
+      {{0, track_buffer, 0, 0, nullptr, nullptr}, {1, clock_buffer, 0, 0, nullptr, nullptr}});
   gpu::RenderPipelineDescriptor d;
   d.layout = device.create_pipeline_layout("probe", {layout});
   d.vertex_module = device.create_shader_module("probe", k_fullscreen_vert);
@@ -49,8 +53,8 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> gpu_samples(const std::vect
   d.format = gpu::TextureFormat::Rgba8Unorm;
   auto pipeline = device.create_render_pipeline(d);
   const auto width = static_cast<std::uint32_t>(samples.size());
-  auto target = device.create_texture({"probe", width, 2, 1, gpu::TextureFormat::Rgba8Unorm,
-                                       gpu::TextureUsage::RenderAttachment});
+  auto target = device.create_texture(
+      {"probe", width, 2, 1, gpu::TextureFormat::Rgba8Unorm, gpu::TextureUsage::RenderAttachment});
   auto encoder = device.create_command_encoder();
   gpu::RenderPass& pass =
       encoder->begin_render_pass({"probe", target->create_view(), gpu::LoadOp::Clear, {}, {}});
@@ -73,8 +77,8 @@ TEST(GpuSprings, MatchTheCpuSpringsBitForBit) {
   std::vector<Sample> samples;
   const struct {
     float duration, bounce, x0, v0;
-  } springs[] = {{0.5f, 0.3f, 120, 0},     {0.35f, 0, -40, 300},    {0.8f, -0.5f, 1, -2},
-                 {1.2f, -0.02f, 300, 10},  {0.25f, 0.8f, 0.5f, 0}, {2, -0.9f, 1000, 0}};
+  } springs[] = {{0.5f, 0.3f, 120, 0},    {0.35f, 0, -40, 300},   {0.8f, -0.5f, 1, -2},
+                 {1.2f, -0.02f, 300, 10}, {0.25f, 0.8f, 0.5f, 0}, {2, -0.9f, 1000, 0}};
   const double start = 86400.0 * 3 + 0.37;  // days of uptime
   for (const auto& s : springs) {
     const MotionCurve curve = spring_start(s.duration, s.bounce, start, s.x0, s.v0, 0.001f, 0.001f);

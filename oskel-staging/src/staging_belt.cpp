@@ -11,7 +11,9 @@ namespace gpu = kiv::gpu;
 
 namespace {
 
-std::uint64_t round_up(std::uint64_t v, std::uint64_t to) { return (v + to - 1) / to * to; }
+std::uint64_t round_up(std::uint64_t v, std::uint64_t to) {
+  return (v + to - 1) / to * to;
+}
 
 std::uint64_t chunk_size_for(std::uint64_t size) {
   return std::max(kMinChunkSize, std::bit_ceil(size));
@@ -37,8 +39,8 @@ void recall(BeltState& state, ChunkChannel& channel) {
   }
 }
 
-std::shared_ptr<StagingChunk> find_room(BeltState& state, ChunkChannel& channel,
-                                        std::uint64_t size, std::uint64_t align) {
+std::shared_ptr<StagingChunk> find_room(BeltState& state, ChunkChannel& channel, std::uint64_t size,
+                                        std::uint64_t align) {
   for (auto& chunk : state.active) {
     if (chunk->size >= round_up(chunk->cursor, align) + size) return chunk;
   }
@@ -54,9 +56,8 @@ std::shared_ptr<StagingChunk> find_room(BeltState& state, ChunkChannel& channel,
   }
   auto chunk = std::make_shared<StagingChunk>();
   chunk->size = chunk_size_for(size);
-  chunk->buffer = state.device->create_buffer({"oskel staging", chunk->size,
-                                               gpu::BufferUsage::MapWrite | gpu::BufferUsage::CopySrc,
-                                               true});
+  chunk->buffer = state.device->create_buffer(
+      {"oskel staging", chunk->size, gpu::BufferUsage::MapWrite | gpu::BufferUsage::CopySrc, true});
   ++state.stats.chunks_created;
   state.active.push_back(chunk);
   return chunk;
@@ -196,7 +197,9 @@ void belt_flush(const StagingBelt& belt) {
   flush_locked(belt);
 }
 
-std::uint64_t belt_lost_chunks(const StagingBelt& belt) { return belt.lost_chunks->load(); }
+std::uint64_t belt_lost_chunks(const StagingBelt& belt) {
+  return belt.lost_chunks->load();
+}
 
 BeltStats belt_stats(const StagingBelt& belt) {
   std::lock_guard lock(*belt.mutex);

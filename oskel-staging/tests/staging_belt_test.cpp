@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <numeric>
 
@@ -16,6 +17,7 @@ struct Gpu {
   std::shared_ptr<gpu::Instance> instance;
   std::shared_ptr<gpu::Device> device;
   Gpu() {
+    setenv("LP_NUM_THREADS", "2", 0);
     instance = *gpu::Instance::create({.validation = true});
     auto adapter = *instance->request_adapter(gpu::PowerPreference::LowPower);
     device = *adapter->request_device({"belt", {}, {}});
@@ -40,7 +42,8 @@ TEST(StagingBelt, BufferWritesLandWithTheirOffsetsAndPadding) {
   Gpu g;
   StagingBelt belt = belt_new(g.device);
   auto target = g.device->create_buffer(
-      {"t", 2048, gpu::BufferUsage::CopyDst | gpu::BufferUsage::CopySrc | gpu::BufferUsage::MapRead});
+      {"t", 2048,
+       gpu::BufferUsage::CopyDst | gpu::BufferUsage::CopySrc | gpu::BufferUsage::MapRead});
   const auto a = bytes(1000, 1);
   const auto b = bytes(130, 2);
   belt_write_buffer(belt, target, 0, a);
@@ -69,8 +72,7 @@ TEST(StagingBelt, TextureRowsArePaddedTo256Bytes) {
 TEST(StagingBelt, ChunkSizesAndTheFreeListLimits) {
   Gpu g;
   StagingBelt belt = belt_new(g.device);
-  auto target = g.device->create_buffer(
-      {"t", 4u << 20, gpu::BufferUsage::CopyDst});
+  auto target = g.device->create_buffer({"t", 4u << 20, gpu::BufferUsage::CopyDst});
   belt_write_buffer(belt, target, 0, bytes(200 * 1024));
   EXPECT_EQ(belt.state->active.back()->size, 256u * 1024);
   StagingBelt small = belt_new(g.device);

@@ -17,15 +17,15 @@ namespace oskel {
 struct Renderer;
 struct EffectBackdrop;
 
-inline constexpr std::array<float, 7> kBackdropLevels{1.58f, 4.53f, 9.62f, 19.51f,
-                                                       39.15f, 78.36f, 156.2f};
+inline constexpr std::array<float, 7> kBackdropLevels{1.58f,  4.53f,  9.62f, 19.51f,
+                                                      39.15f, 78.36f, 156.2f};
 inline constexpr std::size_t kMaxBackdrops = 4;
 
 struct BackdropPlanEntry {
   std::array<float, 2> lo{};
   std::array<float, 2> hi{};
   std::uint32_t slot = 0;
-  std::uint32_t levels = 1;  // n
+  std::uint32_t levels = 1;       // n
   std::array<float, 2> origin{};  // aligned origin a
   std::uint32_t index = 0;
   float weight = 0;

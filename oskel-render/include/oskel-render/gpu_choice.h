@@ -49,7 +49,8 @@ struct ChoiceDecision {
 
 // The decision over enumerated adapters, without GPU work (steps up to the
 // transparency check).
-ChoiceDecision decide_adapter(const std::vector<AdapterFacts>& adapters, const ChoiceInputs& inputs);
+ChoiceDecision decide_adapter(const std::vector<AdapterFacts>& adapters,
+                              const ChoiceInputs& inputs);
 
 // "low", "high" or "none" in any case; anything else is unset.
 std::optional<kiv::gpu::PowerPreference> parse_power_preference(const std::string& value);

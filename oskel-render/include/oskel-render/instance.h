@@ -44,7 +44,9 @@ enum class InstanceKind : std::uint8_t {
   backdrop_blur = 13,
 };
 
-inline constexpr float kind_value(InstanceKind kind) { return static_cast<float>(kind); }
+inline constexpr float kind_value(InstanceKind kind) {
+  return static_cast<float>(kind);
+}
 
 // Window device pixels, origin top-left, y down. `clip` is x0, y0, x1, y1;
 // `fade` holds the four clip words (see pack_clip_fade and pack_clip_radii).
@@ -88,7 +90,7 @@ struct SurfacePlacement {
   std::uint8_t natural_size = 0;  // bit 0: one device pixel per frame pixel
   std::uint8_t align_x = 1;       // 0 start, 1 centre, 2 end
   std::uint8_t align_y = 1;
-  std::uint8_t cover = 0;  // 1 = cover the node, else fit inside
+  std::uint8_t cover = 0;   // 1 = cover the node, else fit inside
   std::uint32_t index = 0;  // drawn before the record of this index
   float opacity = 1;
 };

@@ -140,7 +140,8 @@ struct SurfaceRenderer {
   std::shared_ptr<kiv::gpu::PipelineLayout> pipeline_layout;
   std::shared_ptr<kiv::gpu::ShaderModule> vertex, fragment;
   std::shared_ptr<kiv::gpu::Sampler> sampler;  // "video linear"
-  std::vector<std::pair<std::shared_ptr<NativeSurfaceShared>, std::shared_ptr<UploadedFrame>>> cache;
+  std::vector<std::pair<std::shared_ptr<NativeSurfaceShared>, std::shared_ptr<UploadedFrame>>>
+      cache;
   std::vector<PreparedSurface> prepared;
   bool output_encoded = false;
   std::shared_ptr<TimestampPool> timestamps;

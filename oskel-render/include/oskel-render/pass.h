@@ -33,9 +33,9 @@ struct EffectDescription {
 // Phase 0: outside any pass, only for effects that read their backdrop (the
 // encoder is given, the pass is null). Phase 1: inside the target's pass with
 // the scissor set to the region.
-using EffectPainter = std::function<void(int phase, kiv::gpu::CommandEncoder* encoder,
-                                         kiv::gpu::RenderPass* pass,
-                                         const EffectDescription& effect)>;
+using EffectPainter =
+    std::function<void(int phase, kiv::gpu::CommandEncoder* encoder, kiv::gpu::RenderPass* pass,
+                       const EffectDescription& effect)>;
 
 // The render pass being recorded and what it takes to end and resume it.
 struct PassContext {

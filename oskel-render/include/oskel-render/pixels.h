@@ -75,7 +75,7 @@ std::pair<std::uint32_t, std::uint32_t> pixels_size(const Pixels& pixels);
 std::pair<std::uint64_t, std::uint64_t> pixels_identity(const Pixels& pixels);
 std::optional<LevelChoice> pixels_pick_level(ImageAtlas& atlas, const Pixels& pixels,
                                              float wanted_width, float wanted_height);
-std::shared_ptr<ListenerRegistration> pixels_listen(const Pixels& pixels,
-                                                    const std::shared_ptr<PixelsListener>& listener);
+std::shared_ptr<ListenerRegistration> pixels_listen(
+    const Pixels& pixels, const std::shared_ptr<PixelsListener>& listener);
 
 }  // namespace oskel

@@ -26,7 +26,7 @@ namespace gpu = kiv::gpu;
 // The `Globals` uniform (std140; the same offsets in every shader).
 struct Globals {
   std::array<float, 2> viewport{};
-  std::array<float, 2> pad{};  // GPU spring clock: whole seconds, fraction
+  std::array<float, 2> pad{};    // GPU spring clock: whole seconds, fraction
   std::array<float, 4> flags{};  // x = 1 in srgb_blend mode
 };
 static_assert(sizeof(Globals) == 32);
@@ -199,7 +199,7 @@ StagingBelt& renderer_belt(Renderer& renderer);
 const std::shared_ptr<gpu::RenderPipeline>& uber_pipeline_for(const Renderer& renderer,
                                                               gpu::TextureFormat format);
 const std::shared_ptr<gpu::RenderPipeline>& composite_pipeline_for(const Renderer& renderer,
-                                                                  gpu::TextureFormat format);
+                                                                   gpu::TextureFormat format);
 
 // Group-0 bind group with the given atlas textures and projection.
 std::shared_ptr<gpu::BindGroup> make_uber_bind_group(

@@ -16,7 +16,7 @@ struct StraightAlpha {
   std::shared_ptr<kiv::gpu::Texture> texture;  // "premultiplied composition"
   std::shared_ptr<kiv::gpu::TextureView> view;
   std::shared_ptr<kiv::gpu::BindGroupLayout> layout;
-  std::shared_ptr<kiv::gpu::BindGroup> source;  // "alpha source"
+  std::shared_ptr<kiv::gpu::BindGroup> source;         // "alpha source"
   std::shared_ptr<kiv::gpu::RenderPipeline> pipeline;  // "straight alpha"
 };
 

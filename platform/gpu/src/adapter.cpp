@@ -9,8 +9,8 @@ bool Adapter::can_present(const Surface& surface) const {
   const VulkanApi& vk = *instance->api;
   if (!vk.vkGetPhysicalDeviceSurfaceSupportKHR || surface.handle == VK_NULL_HANDLE) return false;
   VkBool32 supported = VK_FALSE;
-  if (vk.vkGetPhysicalDeviceSurfaceSupportKHR(physical, queue_family, surface.handle,
-                                              &supported) != VK_SUCCESS) {
+  if (vk.vkGetPhysicalDeviceSurfaceSupportKHR(physical, queue_family, surface.handle, &supported) !=
+      VK_SUCCESS) {
     return false;
   }
   return supported == VK_TRUE;
@@ -40,8 +40,8 @@ Result<std::shared_ptr<Device>> Adapter::request_device(const DeviceDescriptor& 
   }
   VkPhysicalDeviceProperties properties{};
   vk.vkGetPhysicalDeviceProperties(physical, &properties);
-  const bool core13 = properties.apiVersion >= VK_API_VERSION_1_3 &&
-                      instance->api_version >= VK_API_VERSION_1_3;
+  const bool core13 =
+      properties.apiVersion >= VK_API_VERSION_1_3 && instance->api_version >= VK_API_VERSION_1_3;
   if (!core13) extensions.push_back(VK_KHR_DYNAMIC_RENDERING_EXTENSION_NAME);
 
   VkPhysicalDeviceDynamicRenderingFeatures dynamic{
@@ -58,7 +58,8 @@ Result<std::shared_ptr<Device>> Adapter::request_device(const DeviceDescriptor& 
     features.features.shaderFloat64 = VK_TRUE;
     enabled.shader_f64 = true;
   }
-  enabled.timestamp_query = descriptor.required_features.timestamp_query && m_features.timestamp_query;
+  enabled.timestamp_query =
+      descriptor.required_features.timestamp_query && m_features.timestamp_query;
 
   VkDeviceCreateInfo info{VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO};
   info.pNext = &features;
@@ -123,9 +124,12 @@ Result<SurfaceCapabilities> Adapter::surface_capabilities(const Surface& surface
   if (caps.supportedCompositeAlpha & VK_COMPOSITE_ALPHA_INHERIT_BIT_KHR) {
     out.alpha_modes.push_back(CompositeAlphaMode::Inherit);
   }
-  if (caps.supportedUsageFlags & VK_IMAGE_USAGE_TRANSFER_SRC_BIT) out.usages |= TextureUsage::CopySrc;
-  if (caps.supportedUsageFlags & VK_IMAGE_USAGE_TRANSFER_DST_BIT) out.usages |= TextureUsage::CopyDst;
-  if (caps.supportedUsageFlags & VK_IMAGE_USAGE_SAMPLED_BIT) out.usages |= TextureUsage::TextureBinding;
+  if (caps.supportedUsageFlags & VK_IMAGE_USAGE_TRANSFER_SRC_BIT)
+    out.usages |= TextureUsage::CopySrc;
+  if (caps.supportedUsageFlags & VK_IMAGE_USAGE_TRANSFER_DST_BIT)
+    out.usages |= TextureUsage::CopyDst;
+  if (caps.supportedUsageFlags & VK_IMAGE_USAGE_SAMPLED_BIT)
+    out.usages |= TextureUsage::TextureBinding;
   if (caps.supportedUsageFlags & VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT) {
     out.usages |= TextureUsage::RenderAttachment;
   }

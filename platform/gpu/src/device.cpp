@@ -7,25 +7,37 @@ namespace kiv::gpu {
 
 VkFormat to_vk_format(TextureFormat format) {
   switch (format) {
-    case TextureFormat::R8Unorm: return VK_FORMAT_R8_UNORM;
-    case TextureFormat::Rg8Unorm: return VK_FORMAT_R8G8_UNORM;
-    case TextureFormat::Rgba8Unorm: return VK_FORMAT_R8G8B8A8_UNORM;
-    case TextureFormat::Rgba8UnormSrgb: return VK_FORMAT_R8G8B8A8_SRGB;
-    case TextureFormat::Bgra8Unorm: return VK_FORMAT_B8G8R8A8_UNORM;
-    case TextureFormat::Bgra8UnormSrgb: return VK_FORMAT_B8G8R8A8_SRGB;
-    case TextureFormat::Rgba16Float: return VK_FORMAT_R16G16B16A16_SFLOAT;
-    case TextureFormat::R16Float: return VK_FORMAT_R16_SFLOAT;
+    case TextureFormat::R8Unorm:
+      return VK_FORMAT_R8_UNORM;
+    case TextureFormat::Rg8Unorm:
+      return VK_FORMAT_R8G8_UNORM;
+    case TextureFormat::Rgba8Unorm:
+      return VK_FORMAT_R8G8B8A8_UNORM;
+    case TextureFormat::Rgba8UnormSrgb:
+      return VK_FORMAT_R8G8B8A8_SRGB;
+    case TextureFormat::Bgra8Unorm:
+      return VK_FORMAT_B8G8R8A8_UNORM;
+    case TextureFormat::Bgra8UnormSrgb:
+      return VK_FORMAT_B8G8R8A8_SRGB;
+    case TextureFormat::Rgba16Float:
+      return VK_FORMAT_R16G16B16A16_SFLOAT;
+    case TextureFormat::R16Float:
+      return VK_FORMAT_R16_SFLOAT;
   }
   return VK_FORMAT_UNDEFINED;
 }
 
 std::uint32_t format_texel_bytes(TextureFormat format) {
   switch (format) {
-    case TextureFormat::R8Unorm: return 1;
+    case TextureFormat::R8Unorm:
+      return 1;
     case TextureFormat::Rg8Unorm:
-    case TextureFormat::R16Float: return 2;
-    case TextureFormat::Rgba16Float: return 8;
-    default: return 4;
+    case TextureFormat::R16Float:
+      return 2;
+    case TextureFormat::Rgba16Float:
+      return 8;
+    default:
+      return 4;
   }
 }
 
@@ -35,25 +47,38 @@ bool format_is_srgb(TextureFormat format) {
 
 const char* format_name(TextureFormat format) {
   switch (format) {
-    case TextureFormat::R8Unorm: return "r8unorm";
-    case TextureFormat::Rg8Unorm: return "rg8unorm";
-    case TextureFormat::Rgba8Unorm: return "rgba8unorm";
-    case TextureFormat::Rgba8UnormSrgb: return "rgba8unorm-srgb";
-    case TextureFormat::Bgra8Unorm: return "bgra8unorm";
-    case TextureFormat::Bgra8UnormSrgb: return "bgra8unorm-srgb";
-    case TextureFormat::Rgba16Float: return "rgba16float";
-    case TextureFormat::R16Float: return "r16float";
+    case TextureFormat::R8Unorm:
+      return "r8unorm";
+    case TextureFormat::Rg8Unorm:
+      return "rg8unorm";
+    case TextureFormat::Rgba8Unorm:
+      return "rgba8unorm";
+    case TextureFormat::Rgba8UnormSrgb:
+      return "rgba8unorm-srgb";
+    case TextureFormat::Bgra8Unorm:
+      return "bgra8unorm";
+    case TextureFormat::Bgra8UnormSrgb:
+      return "bgra8unorm-srgb";
+    case TextureFormat::Rgba16Float:
+      return "rgba16float";
+    case TextureFormat::R16Float:
+      return "r16float";
   }
   return "?";
 }
 
 const char* device_type_name(DeviceType type) {
   switch (type) {
-    case DeviceType::IntegratedGpu: return "IntegratedGpu";
-    case DeviceType::DiscreteGpu: return "DiscreteGpu";
-    case DeviceType::VirtualGpu: return "VirtualGpu";
-    case DeviceType::Cpu: return "Cpu";
-    case DeviceType::Other: return "Other";
+    case DeviceType::IntegratedGpu:
+      return "IntegratedGpu";
+    case DeviceType::DiscreteGpu:
+      return "DiscreteGpu";
+    case DeviceType::VirtualGpu:
+      return "VirtualGpu";
+    case DeviceType::Cpu:
+      return "Cpu";
+    case DeviceType::Other:
+      return "Other";
   }
   return "Other";
 }
@@ -137,9 +162,15 @@ Device::~Device() {
   }
 }
 
-const Features& Device::features() const { return m_core->features; }
-const Limits& Device::limits() const { return m_core->limits; }
-const AdapterInfo& Device::adapter_info() const { return m_core->info; }
+const Features& Device::features() const {
+  return m_core->features;
+}
+const Limits& Device::limits() const {
+  return m_core->limits;
+}
+const AdapterInfo& Device::adapter_info() const {
+  return m_core->info;
+}
 
 std::shared_ptr<Buffer> Device::create_buffer(const BufferDescriptor& d) {
   const VulkanApi& vk = m_core->vk();
@@ -303,8 +334,10 @@ VkDescriptorType descriptor_type(const BindGroupLayoutEntry& e) {
     case BindingType::StorageBufferReadOnly:
       return e.has_dynamic_offset ? VK_DESCRIPTOR_TYPE_STORAGE_BUFFER_DYNAMIC
                                   : VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
-    case BindingType::Texture: return VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE;
-    case BindingType::Sampler: return VK_DESCRIPTOR_TYPE_SAMPLER;
+    case BindingType::Texture:
+      return VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE;
+    case BindingType::Sampler:
+      return VK_DESCRIPTOR_TYPE_SAMPLER;
   }
   return VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
 }
@@ -416,9 +449,10 @@ std::shared_ptr<BindGroup> Device::create_bind_group(std::string label,
     if (e.buffer) {
       buffers[i].buffer = e.buffer->handle;
       buffers[i].offset = e.offset;
-      buffers[i].range = e.size ? e.size : (le->has_dynamic_offset && le->min_binding_size
-                                                ? le->min_binding_size
-                                                : e.buffer->size() - e.offset);
+      buffers[i].range =
+          e.size ? e.size
+                 : (le->has_dynamic_offset && le->min_binding_size ? le->min_binding_size
+                                                                   : e.buffer->size() - e.offset);
       w.pBufferInfo = &buffers[i];
     } else if (e.view) {
       images[i].imageView = e.view->handle;
@@ -486,19 +520,26 @@ namespace {
 
 VkBlendFactor blend_factor(BlendFactor f) {
   switch (f) {
-    case BlendFactor::Zero: return VK_BLEND_FACTOR_ZERO;
-    case BlendFactor::One: return VK_BLEND_FACTOR_ONE;
-    case BlendFactor::OneMinusSrcAlpha: return VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
-    case BlendFactor::SrcAlpha: return VK_BLEND_FACTOR_SRC_ALPHA;
+    case BlendFactor::Zero:
+      return VK_BLEND_FACTOR_ZERO;
+    case BlendFactor::One:
+      return VK_BLEND_FACTOR_ONE;
+    case BlendFactor::OneMinusSrcAlpha:
+      return VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
+    case BlendFactor::SrcAlpha:
+      return VK_BLEND_FACTOR_SRC_ALPHA;
   }
   return VK_BLEND_FACTOR_ONE;
 }
 
 VkFormat vertex_format(VertexFormat f) {
   switch (f) {
-    case VertexFormat::Float32x2: return VK_FORMAT_R32G32_SFLOAT;
-    case VertexFormat::Float32x4: return VK_FORMAT_R32G32B32A32_SFLOAT;
-    case VertexFormat::Uint32x4: return VK_FORMAT_R32G32B32A32_UINT;
+    case VertexFormat::Float32x2:
+      return VK_FORMAT_R32G32_SFLOAT;
+    case VertexFormat::Float32x4:
+      return VK_FORMAT_R32G32B32A32_SFLOAT;
+    case VertexFormat::Uint32x4:
+      return VK_FORMAT_R32G32B32A32_UINT;
   }
   return VK_FORMAT_UNDEFINED;
 }
@@ -538,12 +579,12 @@ std::shared_ptr<RenderPipeline> Device::create_render_pipeline(const RenderPipel
   std::vector<VkVertexInputAttributeDescription> attributes;
   for (std::uint32_t i = 0; i < d.vertex_buffers.size(); ++i) {
     const auto& vb = d.vertex_buffers[i];
-    bindings.push_back({i, static_cast<std::uint32_t>(vb.array_stride),
-                        vb.step_per_instance ? VK_VERTEX_INPUT_RATE_INSTANCE
-                                             : VK_VERTEX_INPUT_RATE_VERTEX});
+    bindings.push_back(
+        {i, static_cast<std::uint32_t>(vb.array_stride),
+         vb.step_per_instance ? VK_VERTEX_INPUT_RATE_INSTANCE : VK_VERTEX_INPUT_RATE_VERTEX});
     for (const auto& a : vb.attributes) {
-      attributes.push_back({a.shader_location, i, vertex_format(a.format),
-                            static_cast<std::uint32_t>(a.offset)});
+      attributes.push_back(
+          {a.shader_location, i, vertex_format(a.format), static_cast<std::uint32_t>(a.offset)});
     }
   }
   VkPipelineVertexInputStateCreateInfo vertex{
@@ -582,7 +623,8 @@ std::shared_ptr<RenderPipeline> Device::create_render_pipeline(const RenderPipel
     attachment.dstAlphaBlendFactor = blend_factor(d.blend->alpha.dst);
     attachment.alphaBlendOp = VK_BLEND_OP_ADD;
   }
-  VkPipelineColorBlendStateCreateInfo blend{VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO};
+  VkPipelineColorBlendStateCreateInfo blend{
+      VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO};
   blend.attachmentCount = 1;
   blend.pAttachments = &attachment;
   const VkDynamicState dynamic_states[] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR};

@@ -55,7 +55,8 @@ RenderPass& CommandEncoder::begin_render_pass(const RenderPassDescriptor& d) {
   VkRenderingAttachmentInfo attachment{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
   attachment.imageView = d.view->handle;
   attachment.imageLayout = VK_IMAGE_LAYOUT_GENERAL;
-  attachment.loadOp = d.load == LoadOp::Clear ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD;
+  attachment.loadOp =
+      d.load == LoadOp::Clear ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD;
   attachment.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
   attachment.clearValue.color.float32[0] = static_cast<float>(d.clear.r);
   attachment.clearValue.color.float32[1] = static_cast<float>(d.clear.g);
@@ -85,10 +86,9 @@ void RenderPass::set_bind_group(std::uint32_t index, const std::shared_ptr<BindG
                                 std::span<const std::uint32_t> dynamic_offsets) {
   if (m_layout == VK_NULL_HANDLE) misuse("set_bind_group before set_pipeline");
   auto& state = *m_encoder->m_state;
-  state.core->vk().vkCmdBindDescriptorSets(state.handle, VK_PIPELINE_BIND_POINT_GRAPHICS, m_layout,
-                                           index, 1, &group->handle,
-                                           static_cast<std::uint32_t>(dynamic_offsets.size()),
-                                           dynamic_offsets.data());
+  state.core->vk().vkCmdBindDescriptorSets(
+      state.handle, VK_PIPELINE_BIND_POINT_GRAPHICS, m_layout, index, 1, &group->handle,
+      static_cast<std::uint32_t>(dynamic_offsets.size()), dynamic_offsets.data());
   state.keep_alive.push_back(group);
 }
 
@@ -179,14 +179,14 @@ void CommandEncoder::copy_buffer_to_texture(const TexelCopyBuffer& source,
 }
 
 void CommandEncoder::copy_texture_to_buffer(const TexelCopyTexture& source,
-                                            const TexelCopyBuffer& destination,
-                                            std::uint32_t width, std::uint32_t height) {
+                                            const TexelCopyBuffer& destination, std::uint32_t width,
+                                            std::uint32_t height) {
   if (width == 0 || height == 0) return;
   barrier();
   const VkBufferImageCopy region = image_copy(destination, source, width, height);
   m_state->core->vk().vkCmdCopyImageToBuffer(m_state->handle, source.texture->handle,
-                                             VK_IMAGE_LAYOUT_GENERAL, destination.buffer->handle,
-                                             1, &region);
+                                             VK_IMAGE_LAYOUT_GENERAL, destination.buffer->handle, 1,
+                                             &region);
   m_state->keep_alive.push_back(source.texture);
   m_state->keep_alive.push_back(destination.buffer);
 }
@@ -215,9 +215,9 @@ void CommandEncoder::resolve_query_set(const std::shared_ptr<QuerySet>& set, std
                                        const std::shared_ptr<Buffer>& destination,
                                        std::uint64_t offset) {
   barrier();
-  m_state->core->vk().vkCmdCopyQueryPoolResults(
-      m_state->handle, set->handle, first, count, destination->handle, offset, 8,
-      VK_QUERY_RESULT_64_BIT | VK_QUERY_RESULT_WAIT_BIT);
+  m_state->core->vk().vkCmdCopyQueryPoolResults(m_state->handle, set->handle, first, count,
+                                                destination->handle, offset, 8,
+                                                VK_QUERY_RESULT_64_BIT | VK_QUERY_RESULT_WAIT_BIT);
   m_state->keep_alive.push_back(set);
   m_state->keep_alive.push_back(destination);
 }
@@ -305,9 +305,9 @@ void Queue::write_buffer(const std::shared_ptr<Buffer>& buffer, std::uint64_t of
   VkMemoryBarrier barrier{VK_STRUCTURE_TYPE_MEMORY_BARRIER};
   barrier.srcAccessMask = VK_ACCESS_MEMORY_WRITE_BIT | VK_ACCESS_HOST_WRITE_BIT;
   barrier.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
-  vk.vkCmdPipelineBarrier(pending.handle, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT | VK_PIPELINE_STAGE_HOST_BIT,
-                          VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 1, &barrier, 0, nullptr, 0,
-                          nullptr);
+  vk.vkCmdPipelineBarrier(
+      pending.handle, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT | VK_PIPELINE_STAGE_HOST_BIT,
+      VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 1, &barrier, 0, nullptr, 0, nullptr);
   VkBufferCopy region{0, offset, data.size()};
   vk.vkCmdCopyBuffer(pending.handle, staging->handle, buffer->handle, 1, &region);
   pending.keep_alive.push_back(staging);
@@ -325,9 +325,9 @@ void Queue::write_texture(const TexelCopyTexture& destination, std::span<const s
   VkMemoryBarrier barrier{VK_STRUCTURE_TYPE_MEMORY_BARRIER};
   barrier.srcAccessMask = VK_ACCESS_MEMORY_WRITE_BIT | VK_ACCESS_HOST_WRITE_BIT;
   barrier.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
-  vk.vkCmdPipelineBarrier(pending.handle, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT | VK_PIPELINE_STAGE_HOST_BIT,
-                          VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 1, &barrier, 0, nullptr, 0,
-                          nullptr);
+  vk.vkCmdPipelineBarrier(
+      pending.handle, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT | VK_PIPELINE_STAGE_HOST_BIT,
+      VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 1, &barrier, 0, nullptr, 0, nullptr);
   VkBufferImageCopy region{};
   region.bufferRowLength = bytes_per_row / format_texel_bytes(destination.texture->format());
   region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, destination.mip_level, 0, 1};
@@ -391,6 +391,8 @@ void Queue::on_submitted_work_done(WorkDoneCallback callback) {
   core.in_flight.back().callbacks.push_back(std::move(callback));
 }
 
-float Queue::timestamp_period() const { return m_core->timestamp_period; }
+float Queue::timestamp_period() const {
+  return m_core->timestamp_period;
+}
 
 }  // namespace kiv::gpu

@@ -18,11 +18,16 @@ bool has_extension(const std::vector<VkExtensionProperties>& list, const char* n
 
 DeviceType to_device_type(VkPhysicalDeviceType type) {
   switch (type) {
-    case VK_PHYSICAL_DEVICE_TYPE_INTEGRATED_GPU: return DeviceType::IntegratedGpu;
-    case VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU: return DeviceType::DiscreteGpu;
-    case VK_PHYSICAL_DEVICE_TYPE_VIRTUAL_GPU: return DeviceType::VirtualGpu;
-    case VK_PHYSICAL_DEVICE_TYPE_CPU: return DeviceType::Cpu;
-    default: return DeviceType::Other;
+    case VK_PHYSICAL_DEVICE_TYPE_INTEGRATED_GPU:
+      return DeviceType::IntegratedGpu;
+    case VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU:
+      return DeviceType::DiscreteGpu;
+    case VK_PHYSICAL_DEVICE_TYPE_VIRTUAL_GPU:
+      return DeviceType::VirtualGpu;
+    case VK_PHYSICAL_DEVICE_TYPE_CPU:
+      return DeviceType::Cpu;
+    default:
+      return DeviceType::Other;
   }
 }
 
@@ -65,8 +70,8 @@ Result<std::shared_ptr<Instance>> Instance::create(const InstanceDescriptor& des
 
   std::vector<const char*> enabled;
   instance->has_surface_extension = has_extension(extensions, VK_KHR_SURFACE_EXTENSION_NAME);
-  instance->has_xcb_extension =
-      instance->has_surface_extension && has_extension(extensions, VK_KHR_XCB_SURFACE_EXTENSION_NAME);
+  instance->has_xcb_extension = instance->has_surface_extension &&
+                                has_extension(extensions, VK_KHR_XCB_SURFACE_EXTENSION_NAME);
   if (instance->has_surface_extension) enabled.push_back(VK_KHR_SURFACE_EXTENSION_NAME);
   if (instance->has_xcb_extension) enabled.push_back(VK_KHR_XCB_SURFACE_EXTENSION_NAME);
 
@@ -226,9 +231,15 @@ Result<std::shared_ptr<Adapter>> Instance::request_adapter(PowerPreference prefe
       case DeviceType::DiscreteGpu:
         rank = preference == PowerPreference::HighPerformance ? 0 : 1;
         break;
-      case DeviceType::VirtualGpu: rank = 2; break;
-      case DeviceType::Other: rank = 3; break;
-      case DeviceType::Cpu: rank = 4; break;
+      case DeviceType::VirtualGpu:
+        rank = 2;
+        break;
+      case DeviceType::Other:
+        rank = 3;
+        break;
+      case DeviceType::Cpu:
+        rank = 4;
+        break;
     }
     if (rank < best_rank) {
       best_rank = rank;

@@ -80,8 +80,9 @@ Allocation MemoryAllocator::allocate(const VkMemoryRequirements& requirements, b
       auto at = block.free_ranges.begin() + static_cast<std::ptrdiff_t>(i);
       if (after.size) at = block.free_ranges.insert(at, after);
       if (before.size) block.free_ranges.insert(at, before);
-      return Allocation{block.memory, start, requirements.size,
-                        block.mapped ? block.mapped + start : nullptr, block_index, pool_index};
+      return Allocation{block.memory,      start,
+                        requirements.size, block.mapped ? block.mapped + start : nullptr,
+                        block_index,       pool_index};
     }
     return std::nullopt;
   };
@@ -91,8 +92,12 @@ Allocation MemoryAllocator::allocate(const VkMemoryRequirements& requirements, b
     block.dedicated = true;
     pool.blocks.push_back(block);
     Block& b = pool.blocks.back();
-    return Allocation{b.memory, 0, requirements.size, b.mapped,
-                      static_cast<std::uint32_t>(pool.blocks.size() - 1), pool_index};
+    return Allocation{b.memory,
+                      0,
+                      requirements.size,
+                      b.mapped,
+                      static_cast<std::uint32_t>(pool.blocks.size() - 1),
+                      pool_index};
   }
   for (std::uint32_t i = 0; i < pool.blocks.size(); ++i) {
     if (!pool.blocks[i].alive || pool.blocks[i].dedicated) continue;
@@ -105,8 +110,10 @@ Allocation MemoryAllocator::allocate(const VkMemoryRequirements& requirements, b
   for (; index < pool.blocks.size(); ++index) {
     if (!pool.blocks[index].alive) break;
   }
-  if (index == pool.blocks.size()) pool.blocks.push_back(block);
-  else pool.blocks[index] = block;
+  if (index == pool.blocks.size())
+    pool.blocks.push_back(block);
+  else
+    pool.blocks[index] = block;
   return *place(index);
 }
 

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "device_core.h"
 #include "gpu/gpu.h"
 
@@ -24,7 +26,8 @@ Result<std::shared_ptr<Surface>> Instance::create_surface_xcb(xcb_connection_t* 
 
 Surface::~Surface() {
   release_swapchain();
-  if (handle != VK_NULL_HANDLE) instance->api->vkDestroySurfaceKHR(instance->handle, handle, nullptr);
+  if (handle != VK_NULL_HANDLE)
+    instance->api->vkDestroySurfaceKHR(instance->handle, handle, nullptr);
 }
 
 void Surface::release_swapchain() {
@@ -68,7 +71,11 @@ Result<void> Surface::configure(const std::shared_ptr<Device>& device,
   }
   info.imageFormat = to_vk_format(config.format);
   info.imageColorSpace = VK_COLOR_SPACE_SRGB_NONLINEAR_KHR;
-  info.imageExtent = {config.width, config.height};
+  // X11 decides the size from the window; a size asked for while the window
+  // is being resized is brought into what the surface allows now.
+  info.imageExtent = {
+      std::clamp(config.width, caps.minImageExtent.width, caps.maxImageExtent.width),
+      std::clamp(config.height, caps.minImageExtent.height, caps.maxImageExtent.height)};
   info.imageArrayLayers = 1;
   info.imageUsage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
   if (caps.supportedUsageFlags & VK_IMAGE_USAGE_TRANSFER_SRC_BIT) {
@@ -80,14 +87,18 @@ Result<void> Surface::configure(const std::shared_ptr<Device>& device,
   info.imageSharingMode = VK_SHARING_MODE_EXCLUSIVE;
   info.preTransform = caps.currentTransform;
   switch (config.alpha_mode) {
-    case CompositeAlphaMode::Opaque: info.compositeAlpha = VK_COMPOSITE_ALPHA_OPAQUE_BIT_KHR; break;
+    case CompositeAlphaMode::Opaque:
+      info.compositeAlpha = VK_COMPOSITE_ALPHA_OPAQUE_BIT_KHR;
+      break;
     case CompositeAlphaMode::PreMultiplied:
       info.compositeAlpha = VK_COMPOSITE_ALPHA_PRE_MULTIPLIED_BIT_KHR;
       break;
     case CompositeAlphaMode::PostMultiplied:
       info.compositeAlpha = VK_COMPOSITE_ALPHA_POST_MULTIPLIED_BIT_KHR;
       break;
-    case CompositeAlphaMode::Inherit: info.compositeAlpha = VK_COMPOSITE_ALPHA_INHERIT_BIT_KHR; break;
+    case CompositeAlphaMode::Inherit:
+      info.compositeAlpha = VK_COMPOSITE_ALPHA_INHERIT_BIT_KHR;
+      break;
   }
   info.presentMode = VK_PRESENT_MODE_FIFO_KHR;
   info.clipped = VK_TRUE;
@@ -111,8 +122,8 @@ Result<void> Surface::configure(const std::shared_ptr<Device>& device,
     texture->m_core = core;
     texture->m_owned = false;
     texture->handle = image;
-    texture->m_descriptor = TextureDescriptor{"surface", config.width, config.height, 1,
-                                              config.format, config.usage};
+    texture->m_descriptor =
+        TextureDescriptor{"surface", config.width, config.height, 1, config.format, config.usage};
     m_images.push_back(texture);
   }
   if (!m_acquire_fence) {

@@ -17,6 +17,7 @@ struct Gpu {
 
 Gpu open_gpu() {
   Gpu gpu;
+  setenv("LP_NUM_THREADS", "2", 0);
   auto instance = Instance::create({.validation = true});
   EXPECT_TRUE(instance) << instance.error().message;
   gpu.instance = *instance;
@@ -34,8 +35,8 @@ TEST(GpuDevice, ClearsAnOffscreenTextureAndReadsItBack) {
   auto texture = gpu.device->create_texture(
       {"target", 4, 3, 1, TextureFormat::Rgba8Unorm, TextureUsage::RenderAttachment});
   auto encoder = gpu.device->create_command_encoder();
-  RenderPass& pass =
-      encoder->begin_render_pass({"frame", texture->create_view(), LoadOp::Clear, {1, 0.5, 0, 1}, {}});
+  RenderPass& pass = encoder->begin_render_pass(
+      {"frame", texture->create_view(), LoadOp::Clear, {1, 0.5, 0, 1}, {}});
   pass.end();
   gpu.device->queue().submit(encoder->finish());
   const auto pixels = read_texture(*gpu.device, texture);
@@ -51,7 +52,8 @@ TEST(GpuDevice, ClearsAnOffscreenTextureAndReadsItBack) {
 
 TEST(GpuDevice, QueueWritesLandBeforeTheNextSubmitAndCopiesChain) {
   Gpu gpu = open_gpu();
-  auto source = gpu.device->create_buffer({"source", 16, BufferUsage::CopySrc | BufferUsage::CopyDst});
+  auto source =
+      gpu.device->create_buffer({"source", 16, BufferUsage::CopySrc | BufferUsage::CopyDst});
   const std::uint32_t words[4] = {1, 2, 3, 0xdeadbeef};
   gpu.device->queue().write_buffer(source, 0, std::as_bytes(std::span(words)));
   auto texture = gpu.device->create_texture(
@@ -61,7 +63,8 @@ TEST(GpuDevice, QueueWritesLandBeforeTheNextSubmitAndCopiesChain) {
   encoder->copy_buffer_to_texture({source, 0, 8}, {texture, 0, 0, 0}, 2, 2);
   encoder->copy_texture_to_buffer({texture, 0, 0, 0}, {read, 0, 8}, 2, 2);
   bool mapped = false;
-  encoder->map_buffer_on_submit(read, [&](MapStatus status) { mapped = status == MapStatus::Success; });
+  encoder->map_buffer_on_submit(read,
+                                [&](MapStatus status) { mapped = status == MapStatus::Success; });
   gpu.device->queue().submit(encoder->finish());
   gpu.device->poll(true);
   ASSERT_TRUE(mapped);
@@ -88,7 +91,8 @@ TEST(GpuDevice, TimestampsResolveAroundARenderPass) {
   Gpu gpu = open_gpu();
   if (!gpu.device->features().timestamp_query) GTEST_SKIP() << "no timestamp queries";
   auto set = gpu.device->create_timestamp_query_set("ts", 2);
-  auto resolve = gpu.device->create_buffer({"resolve", 16, BufferUsage::QueryResolve | BufferUsage::CopySrc});
+  auto resolve =
+      gpu.device->create_buffer({"resolve", 16, BufferUsage::QueryResolve | BufferUsage::CopySrc});
   auto read = gpu.device->create_buffer({"read", 16, BufferUsage::MapRead | BufferUsage::CopyDst});
   auto texture = gpu.device->create_texture(
       {"target", 8, 8, 1, TextureFormat::Rgba8Unorm, TextureUsage::RenderAttachment});
@@ -111,6 +115,8 @@ TEST(GpuInstance, WithoutADriverEnumeratesNoAdapterInsteadOfCrashing) {
   setenv("VK_ICD_FILENAMES", "/nonexistent", 1);
   setenv("VK_DRIVER_FILES", "/nonexistent", 1);
   auto instance = Instance::create();
+  unsetenv("VK_ICD_FILENAMES");
+  unsetenv("VK_DRIVER_FILES");
   if (!instance) {
     EXPECT_FALSE(instance.error().message.empty());
     return;

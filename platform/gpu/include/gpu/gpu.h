@@ -59,7 +59,7 @@ class Instance : public std::enable_shared_from_this<Instance> {
   // The adapter a power preference asks for among those that can present to
   // `compatible` (all of them without a surface).
   Result<std::shared_ptr<Adapter>> request_adapter(PowerPreference preference,
-                                                    const Surface* compatible = nullptr);
+                                                   const Surface* compatible = nullptr);
   // A surface for an X11 window, from the windowing layer's raw xcb handles.
   Result<std::shared_ptr<Surface>> create_surface_xcb(xcb_connection_t* connection,
                                                       xcb_window_t window);
@@ -443,7 +443,8 @@ class Device {
   // SPIR-V words (glslc output). Failure is fatal: shaders are built with the program.
   std::shared_ptr<ShaderModule> create_shader_module(std::string label,
                                                      std::span<const std::uint32_t> spirv);
-  std::shared_ptr<RenderPipeline> create_render_pipeline(const RenderPipelineDescriptor& descriptor);
+  std::shared_ptr<RenderPipeline> create_render_pipeline(
+      const RenderPipelineDescriptor& descriptor);
   std::shared_ptr<QuerySet> create_timestamp_query_set(std::string label, std::uint32_t count);
   std::unique_ptr<CommandEncoder> create_command_encoder(std::string label = {});
 

@@ -162,8 +162,9 @@ struct BlendState {
 };
 
 // Premultiplied "over" and additive ("plus-lighter") blending.
-inline constexpr BlendState kBlendPremultipliedOver{{BlendFactor::One, BlendFactor::OneMinusSrcAlpha},
-                                                    {BlendFactor::One, BlendFactor::OneMinusSrcAlpha}};
+inline constexpr BlendState kBlendPremultipliedOver{
+    {BlendFactor::One, BlendFactor::OneMinusSrcAlpha},
+    {BlendFactor::One, BlendFactor::OneMinusSrcAlpha}};
 inline constexpr BlendState kBlendAdditive{{BlendFactor::One, BlendFactor::One},
                                            {BlendFactor::One, BlendFactor::One}};
 

@@ -25,27 +25,27 @@ namespace kiv::gpu {
   X(vkEnumerateInstanceLayerProperties)     \
   X(vkEnumerateInstanceVersion)
 
-#define KIV_VK_INSTANCE_FUNCTIONS(X)            \
-  X(vkDestroyInstance)                          \
-  X(vkEnumeratePhysicalDevices)                 \
-  X(vkGetPhysicalDeviceProperties)              \
-  X(vkGetPhysicalDeviceProperties2)             \
-  X(vkGetPhysicalDeviceFeatures)                \
-  X(vkGetPhysicalDeviceFeatures2)               \
-  X(vkGetPhysicalDeviceMemoryProperties)        \
-  X(vkGetPhysicalDeviceQueueFamilyProperties)   \
-  X(vkGetPhysicalDeviceFormatProperties)        \
-  X(vkEnumerateDeviceExtensionProperties)       \
-  X(vkCreateDevice)                             \
-  X(vkGetDeviceProcAddr)                        \
-  X(vkDestroySurfaceKHR)                        \
-  X(vkGetPhysicalDeviceSurfaceSupportKHR)       \
-  X(vkGetPhysicalDeviceSurfaceCapabilitiesKHR)  \
-  X(vkGetPhysicalDeviceSurfaceFormatsKHR)       \
-  X(vkGetPhysicalDeviceSurfacePresentModesKHR)  \
-  X(vkCreateXcbSurfaceKHR)                      \
-  X(vkCreateDebugUtilsMessengerEXT)             \
-  X(vkDestroyDebugUtilsMessengerEXT)            \
+#define KIV_VK_INSTANCE_FUNCTIONS(X)           \
+  X(vkDestroyInstance)                         \
+  X(vkEnumeratePhysicalDevices)                \
+  X(vkGetPhysicalDeviceProperties)             \
+  X(vkGetPhysicalDeviceProperties2)            \
+  X(vkGetPhysicalDeviceFeatures)               \
+  X(vkGetPhysicalDeviceFeatures2)              \
+  X(vkGetPhysicalDeviceMemoryProperties)       \
+  X(vkGetPhysicalDeviceQueueFamilyProperties)  \
+  X(vkGetPhysicalDeviceFormatProperties)       \
+  X(vkEnumerateDeviceExtensionProperties)      \
+  X(vkCreateDevice)                            \
+  X(vkGetDeviceProcAddr)                       \
+  X(vkDestroySurfaceKHR)                       \
+  X(vkGetPhysicalDeviceSurfaceSupportKHR)      \
+  X(vkGetPhysicalDeviceSurfaceCapabilitiesKHR) \
+  X(vkGetPhysicalDeviceSurfaceFormatsKHR)      \
+  X(vkGetPhysicalDeviceSurfacePresentModesKHR) \
+  X(vkCreateXcbSurfaceKHR)                     \
+  X(vkCreateDebugUtilsMessengerEXT)            \
+  X(vkDestroyDebugUtilsMessengerEXT)           \
   X(vkSetDebugUtilsObjectNameEXT)
 
 #define KIV_VK_DEVICE_FUNCTIONS(X) \

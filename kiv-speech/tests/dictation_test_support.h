@@ -25,38 +25,14 @@
 #include "kiv-speech/providers/provider_catalog.h"
 #include "kiv-speech/speech_audio.h"
 #include "testkit/http_server.h"
+#include "testkit_temp_folder/temp_folder.h"
 
 namespace kiv::speech::dictation_test {
 
 using testkit::RecordedRequest;
 using testkit::ScriptedReply;
 
-// A private temporary folder, removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "kiv-dictation-XXXXXX").string();
-    EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
-    m_path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-  }
-  const std::filesystem::path& path() const { return m_path; }
-  std::filesystem::path write(const std::string& name, const std::string& bytes,
-                              int mode = 0644) const {
-    std::filesystem::path file = m_path / name;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << bytes;
-    ::chmod(file.c_str(), static_cast<mode_t>(mode));
-    return file;
-  }
-
- private:
-  std::filesystem::path m_path;
-};
+using TempDir = testkit::TempFolder;
 
 inline ScriptedReply json_reply(std::string body, int status = 200) {
   ScriptedReply reply;

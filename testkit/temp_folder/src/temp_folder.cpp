@@ -1,0 +1,36 @@
+#include "testkit_temp_folder/temp_folder.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+namespace kiv::testkit {
+
+TempFolder::TempFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "kiv-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    // Every later step of the test would act on a wrong path: stop here.
+    std::perror("mkdtemp");
+    std::abort();
+  }
+  m_path = pattern;
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(m_path, ignored);
+}
+
+std::filesystem::path TempFolder::write(const std::string& name, const std::string& bytes,
+                                        int mode) const {
+  std::filesystem::path file = m_path / name;
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << bytes;
+  ::chmod(file.c_str(), static_cast<mode_t>(mode));
+  return file;
+}
+
+}  // namespace kiv::testkit

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/utf8.h"
 #include "unicode_text.h"
 
 namespace kiv::speech {
@@ -56,7 +57,7 @@ std::size_t character_count(std::string_view text) {
 }  // namespace
 
 std::vector<Snippet> parse_snippets(std::string_view settings_text) {
-  std::string valid = unicode::valid_utf8(settings_text);
+  std::string valid = decode_utf8_lossy(settings_text);
   std::string_view rest = valid;
   std::vector<Snippet> snippets;
   while (snippets.size() < kMaxSnippets) {
@@ -117,7 +118,7 @@ std::string_view strip_end_marks(std::string_view text) {
 
 std::string expand_snippets(std::string_view input, std::span<const Snippet> snippets) {
   if (snippets.empty() || input.empty()) return std::string(input);
-  std::string text = unicode::valid_utf8(input);
+  std::string text = decode_utf8_lossy(input);
   std::vector<PreparedSnippet> prepared;
   prepared.reserve(snippets.size());
   for (const Snippet& snippet : snippets) {

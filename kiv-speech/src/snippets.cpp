@@ -50,10 +50,6 @@ std::string expand_line_breaks(std::string text) {
   return out;
 }
 
-std::size_t character_count(std::string_view text) {
-  return unicode::decode(text).size();
-}
-
 }  // namespace
 
 std::vector<Snippet> parse_snippets(std::string_view settings_text) {
@@ -73,7 +69,7 @@ std::vector<Snippet> parse_snippets(std::string_view settings_text) {
     rest.remove_prefix(end + 1);
   }
   std::stable_sort(snippets.begin(), snippets.end(), [](const Snippet& a, const Snippet& b) {
-    return character_count(a.trigger) > character_count(b.trigger);
+    return code_point_count(a.trigger) > code_point_count(b.trigger);
   });
   return snippets;
 }

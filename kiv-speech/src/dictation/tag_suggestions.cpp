@@ -106,7 +106,7 @@ bool acceptable(const std::string& piece) {
 }  // namespace
 
 bool worth_suggesting_tags(std::string_view note_body) {
-  return unicode::decode(trim(note_body)).size() >= kTagMinimumNoteCharacters;
+  return code_point_count(trim(note_body)) >= kTagMinimumNoteCharacters;
 }
 
 ChatPrompt tag_request(std::string_view note_body, const std::vector<std::string>& known_tags) {

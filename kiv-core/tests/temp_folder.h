@@ -14,8 +14,6 @@
 
 namespace kiv::core::testing {
 
-using testkit::TempFolder;
-
 // Sets (or with nullptr unsets) an environment variable for one scope and
 // puts the old value back afterwards, so a test binary run as a whole leaves
 // no trace in the next test.
@@ -41,15 +39,8 @@ class ScopedEnv {
   std::optional<std::string> m_old;
 };
 
-inline std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-inline void write_file(const std::filesystem::path& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
+using testkit::read_file;
+using testkit::TempFolder;
+using testkit::write_file;
 
 }  // namespace kiv::core::testing

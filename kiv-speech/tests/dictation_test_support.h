@@ -148,15 +148,12 @@ inline SpeechBackends loopback_backends(const ProviderServer& server,
   return backends;
 }
 
-inline std::string read_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using testkit::read_file;
 
 // A sentence spoken by espeak-ng at build time, as the WAV the recorder hands on.
 inline std::string spoken_wav(const std::string& name) {
   std::string bytes =
-      read_bytes(std::string(KIV_BUILD_DIR) + "/testkit/speech_fixtures/" + name + ".f32");
+      read_file(std::string(KIV_BUILD_DIR) + "/testkit/speech_fixtures/" + name + ".f32");
   std::vector<float> samples(bytes.size() / 4);
   std::memcpy(samples.data(), bytes.data(), samples.size() * 4);
   return encode_wav(samples, kSpeechRate);

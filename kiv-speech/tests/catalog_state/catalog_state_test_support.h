@@ -12,7 +12,9 @@
 
 namespace kiv::speech::test {
 
+using testkit::read_file;
 using testkit::TempFolder;
+using testkit::write_file;
 
 }  // namespace kiv::speech::test
 

@@ -25,10 +25,7 @@ namespace kiv::speech::testing {
 
 using testkit::TempFolder;
 
-inline std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using testkit::read_file;
 
 inline std::string blob(std::size_t size, unsigned seed = 1) {
   std::string bytes(size, '\0');

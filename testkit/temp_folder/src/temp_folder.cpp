@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 namespace kiv::testkit {
 
@@ -27,10 +28,19 @@ TempFolder::~TempFolder() {
 std::filesystem::path TempFolder::write(const std::string& name, const std::string& bytes,
                                         int mode) const {
   std::filesystem::path file = m_path / name;
-  std::filesystem::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << bytes;
+  write_file(file, bytes);
   ::chmod(file.c_str(), static_cast<mode_t>(mode));
   return file;
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_file(const std::filesystem::path& path, std::string_view bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
 }
 
 }  // namespace kiv::testkit

@@ -1,8 +1,10 @@
 #pragma once
-// A private temporary folder for one test (see README.md).
+// A private temporary folder for one test, and the whole-file reads and
+// writes tests do in it (see README.md).
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace kiv::testkit {
 
@@ -24,5 +26,11 @@ class TempFolder {
  private:
   std::filesystem::path m_path;
 };
+
+// The whole content of a file; empty when it cannot be read.
+std::string read_file(const std::filesystem::path& path);
+
+// Replaces a file's content, making its parent folders as needed.
+void write_file(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace kiv::testkit

@@ -1,5 +1,5 @@
-#include "kiv-speech/cleanup_rules.h"
 #include "base/utf8.h"
+#include "kiv-speech/cleanup_rules.h"
 #include "kiv-speech/js_text.h"
 #include "regex/regex.h"
 #include "unicode_text.h"

@@ -16,9 +16,8 @@ inline constexpr std::uint32_t kChunkEnd = 1 << 1;
 inline constexpr std::uint32_t kParent = 1 << 2;
 inline constexpr std::uint32_t kRoot = 1 << 3;
 
-inline constexpr std::array<std::uint32_t, 8> kIv = {0x6A09E667, 0xBB67AE85, 0x3C6EF372,
-                                                     0xA54FF53A, 0x510E527F, 0x9B05688C,
-                                                     0x1F83D9AB, 0x5BE0CD19};
+inline constexpr std::array<std::uint32_t, 8> kIv = {
+    0x6A09E667, 0xBB67AE85, 0x3C6EF372, 0xA54FF53A, 0x510E527F, 0x9B05688C, 0x1F83D9AB, 0x5BE0CD19};
 
 // Message word order of each of the seven rounds: the permutation applied
 // round after round, written out so the rounds need no shuffling at run time.

@@ -11,14 +11,7 @@ namespace kiv::speech {
 namespace {
 
 std::string trim_unicode_space(std::string_view text) {
-  auto chars = unicode::decode(text);
-  std::size_t first = 0;
-  while (first < chars.size() && unicode::is_white_space(chars[first].code)) ++first;
-  std::size_t last = chars.size();
-  while (last > first && unicode::is_white_space(chars[last - 1].code)) --last;
-  if (first == last) return {};
-  std::size_t begin = chars[first].offset;
-  return std::string(text.substr(begin, chars[last - 1].offset + chars[last - 1].length - begin));
+  return std::string(unicode::trim(text, unicode::is_white_space));
 }
 
 std::string join_words(std::string_view text) {

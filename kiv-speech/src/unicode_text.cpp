@@ -47,6 +47,27 @@ bool is_js_space(char32_t c) {
   return is_white_space(c);
 }
 
+std::string_view trim(std::string_view text, bool (*is_space)(char32_t), Ends ends) {
+  std::size_t begin = 0;
+  if (ends != Ends::end) {
+    while (begin < text.size()) {
+      const Utf8Step step = decode_utf8_step(text.substr(begin));
+      if (!is_space(step.code_point)) break;
+      begin += step.length;
+    }
+  }
+  std::size_t end = text.size();
+  if (ends != Ends::start) {
+    end = begin;
+    for (std::size_t at = begin; at < text.size();) {
+      const Utf8Step step = decode_utf8_step(text.substr(at));
+      at += step.length;
+      if (!is_space(step.code_point)) end = at;
+    }
+  }
+  return text.substr(begin, end - begin);
+}
+
 namespace {
 
 enum class Mapping { lower, upper };

@@ -28,6 +28,11 @@ bool is_uppercase(char32_t c);     // the Uppercase property
 // The JavaScript white-space set: White_Space without U+0085, plus U+FEFF.
 bool is_js_space(char32_t c);
 
+// The text without the characters `is_space` accepts at the chosen ends
+// (is_white_space or is_js_space). Malformed bytes read as U+FFFD and stay.
+enum class Ends { both, start, end };
+std::string_view trim(std::string_view text, bool (*is_space)(char32_t), Ends ends = Ends::both);
+
 // Full case mappings without language-specific rules (ß → SS, İ → i̇).
 std::string to_lower(std::string_view text);
 std::string lower_char(char32_t c);

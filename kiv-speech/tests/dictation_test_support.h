@@ -119,6 +119,17 @@ struct SpeedRuns {
   }
 };
 
+// Credentials that are one API key per provider id; none for other ids.
+inline CredentialLoader api_keys(std::map<std::string, std::string> keys) {
+  return [keys = std::move(keys)](std::string_view id) -> std::optional<Credentials> {
+    auto found = keys.find(std::string(id));
+    if (found == keys.end()) return std::nullopt;
+    Credentials list;
+    list.push_back({"apiKey", SecretString(found->second)});
+    return list;
+  };
+}
+
 // Backends with every provider pointed at the server and the given API keys.
 inline SpeechBackends loopback_backends(const ProviderServer& server,
                                         std::map<std::string, std::string> keys,
@@ -129,13 +140,7 @@ inline SpeechBackends loopback_backends(const ProviderServer& server,
   backends.transport = new_http_transport();
   backends.providers =
       std::make_shared<const std::vector<ProviderInfo>>(build_provider_catalog(hosts));
-  backends.load_credentials = [keys](std::string_view id) -> std::optional<Credentials> {
-    auto found = keys.find(std::string(id));
-    if (found == keys.end()) return std::nullopt;
-    Credentials list;
-    list.push_back({"apiKey", SecretString(found->second)});
-    return list;
-  };
+  backends.load_credentials = api_keys(std::move(keys));
   backends.environment_languages = std::vector<std::string>{"en-US"};
   if (speed) {
     backends.record_speed = [speed](Step step, std::string_view provider, std::string_view model,

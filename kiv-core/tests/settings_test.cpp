@@ -4,8 +4,9 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <random>
+
+#include "testkit_temp_folder/temp_folder.h"
 
 namespace kiv::core {
 namespace {
@@ -15,33 +16,24 @@ namespace fs = std::filesystem;
 class SettingsFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("kiv-settings-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
     saved_home_ = std::getenv("HOME") ? std::getenv("HOME") : "";
     ::setenv("HOME", "/home/a", 1);
   }
   void TearDown() override {
     ::setenv("HOME", saved_home_.c_str(), 1);
-    fs::remove_all(dir_);
   }
-  fs::path path() const { return dir_ / "settings.json"; }
-  void write(std::string_view text) const { std::ofstream(path(), std::ios::binary) << text; }
-  std::string read(const fs::path& file) const {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  fs::path path() const { return folder_.path() / "settings.json"; }
+  void write(std::string_view text) const { testkit::write_file(path(), text); }
+  std::string read(const fs::path& file) const { return testkit::read_file(file); }
   std::vector<fs::path> broken_copies() const {
     std::vector<fs::path> out;
-    for (const auto& entry : fs::directory_iterator(dir_))
+    for (const auto& entry : fs::directory_iterator(folder_.path()))
       if (entry.path().filename().string().starts_with("settings.json.broken-"))
         out.push_back(entry.path());
     return out;
   }
 
-  fs::path dir_;
+  testkit::TempFolder folder_;
   std::string saved_home_;
 };
 

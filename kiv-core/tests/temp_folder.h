@@ -1,5 +1,6 @@
 #pragma once
-// A fresh folder under /tmp for one test, removed with everything in it.
+// File and environment helpers for the kiv-core tests; the temporary folder
+// itself comes from testkit.
 
 #include <stdlib.h>
 
@@ -9,23 +10,9 @@
 #include <sstream>
 #include <string>
 
+#include "testkit_temp_folder/temp_folder.h"
+
 namespace kiv::core::testing {
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kiv-core-XXXXXX").string();
-    m_path = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-  }
-  const std::filesystem::path& path() const { return m_path; }
-
- private:
-  std::filesystem::path m_path;
-};
 
 // Sets (or with nullptr unsets) an environment variable for one scope and
 // puts the old value back afterwards, so a test binary run as a whole leaves
@@ -52,15 +39,8 @@ class ScopedEnv {
   std::optional<std::string> m_old;
 };
 
-inline std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-inline void write_file(const std::filesystem::path& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
+using testkit::read_file;
+using testkit::TempFolder;
+using testkit::write_file;
 
 }  // namespace kiv::core::testing

@@ -7,13 +7,12 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "kiv-i18n/translate.h"
 #include "tables.h"
+#include "testkit_temp_folder/temp_folder.h"
 
 namespace kiv::i18n {
 namespace {
@@ -83,18 +82,12 @@ TEST(Tables, OtherLanguagesAreTranslatedNotCopied) {
 
 class Generator : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("kiv-i18n-gen-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::copy(KIV_I18N_DATA, dir_, fs::copy_options::recursive);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { fs::copy(KIV_I18N_DATA, dir(), fs::copy_options::recursive); }
+  const fs::path& dir() const { return folder_.path(); }
 
   // Runs the generator's check over the copy; returns its exit status and output.
   std::pair<int, std::string> check() {
-    std::string cmd = std::string(KIV_I18N_GEN) + " --check " + dir_.string() +
+    std::string cmd = std::string(KIV_I18N_GEN) + " --check " + dir().string() +
                       " en hi es fr de pt it nl pl ru tr ja ko zh id 2>&1";
     FILE* pipe = popen(cmd.c_str(), "r");
     std::string out;
@@ -104,14 +97,9 @@ class Generator : public ::testing::Test {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
   }
 
-  std::string read(const std::string& name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  std::string read(const std::string& name) { return testkit::read_file(dir() / name); }
   void write(const std::string& name, const std::string& text) {
-    std::ofstream(dir_ / name, std::ios::binary | std::ios::trunc) << text;
+    testkit::write_file(dir() / name, text);
   }
   void replace(const std::string& name, const std::string& from, const std::string& to) {
     std::string text = read(name);
@@ -121,7 +109,7 @@ class Generator : public ::testing::Test {
     write(name, text);
   }
 
-  fs::path dir_;
+  testkit::TempFolder folder_;
 };
 
 TEST_F(Generator, AcceptsTheShippedData) {

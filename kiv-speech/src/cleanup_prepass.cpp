@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/utf8.h"
 #include "kiv-speech/cleanup_rules.h"
 #include "kiv-speech/js_text.h"
 #include "unicode_text.h"
@@ -81,7 +82,7 @@ std::vector<std::string> remove_stutters(std::vector<std::string> words) {
 
 std::vector<std::string> rule_pass_words(std::string_view text, bool english_fillers,
                                          bool capitalise) {
-  std::string valid = unicode::valid_utf8(text);
+  std::string valid = decode_utf8_lossy(text);
   std::vector<std::string> kept;
   bool capitalise_next = false;
   for (std::string_view piece : split_words(trim_whitespace_bom(valid))) {

@@ -1,3 +1,4 @@
+#include "base/utf8.h"
 #include "kiv-speech/cleanup_rules.h"
 #include "kiv-speech/js_text.h"
 #include "regex/regex.h"
@@ -72,7 +73,7 @@ bool is_filler(std::string_view normalized, bool english) {
 }
 
 bool is_english_tag(std::string_view tag) {
-  return matches(KIV_STATIC_REGEX("(?i)^en(?:$|[-_])"), unicode::valid_utf8(tag));
+  return matches(KIV_STATIC_REGEX("(?i)^en(?:$|[-_])"), decode_utf8_lossy(tag));
 }
 
 }  // namespace kiv::speech

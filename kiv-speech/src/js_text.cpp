@@ -14,15 +14,7 @@ bool is_js_whitespace(char32_t c) {
 }
 
 std::string_view trim_whitespace_bom(std::string_view text) {
-  auto chars = unicode::decode(text);
-  std::size_t first = 0;
-  while (first < chars.size() && is_js_whitespace(chars[first].code)) ++first;
-  if (first == chars.size()) return text.substr(text.size());
-  std::size_t last = chars.size();
-  while (last > first && is_js_whitespace(chars[last - 1].code)) --last;
-  std::size_t begin = chars[first].offset;
-  std::size_t end = chars[last - 1].offset + chars[last - 1].length;
-  return text.substr(begin, end - begin);
+  return unicode::trim(text, unicode::is_js_space);
 }
 
 namespace {

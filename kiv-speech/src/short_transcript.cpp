@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "base/utf8.h"
 #include "cleanup_patterns.h"
 #include "kiv-speech/cleanup_rules.h"
 #include "kiv-speech/js_text.h"
@@ -88,7 +89,7 @@ bool has_sentence_break(std::string_view t) {
 }  // namespace
 
 bool is_short_transcript(std::string_view text) {
-  std::string valid = unicode::valid_utf8(text);
+  std::string valid = decode_utf8_lossy(text);
   std::string_view t = trim_whitespace_bom(valid);
   if (t.empty()) return true;
   if (has_cue(t, unicode::decode(t))) return false;

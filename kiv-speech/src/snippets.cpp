@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/utf8.h"
 #include "unicode_text.h"
 
 namespace kiv::speech {
@@ -10,14 +11,7 @@ namespace kiv::speech {
 namespace {
 
 std::string trim_unicode_space(std::string_view text) {
-  auto chars = unicode::decode(text);
-  std::size_t first = 0;
-  while (first < chars.size() && unicode::is_white_space(chars[first].code)) ++first;
-  std::size_t last = chars.size();
-  while (last > first && unicode::is_white_space(chars[last - 1].code)) --last;
-  if (first == last) return {};
-  std::size_t begin = chars[first].offset;
-  return std::string(text.substr(begin, chars[last - 1].offset + chars[last - 1].length - begin));
+  return std::string(unicode::trim(text, unicode::is_white_space));
 }
 
 std::string join_words(std::string_view text) {
@@ -49,14 +43,10 @@ std::string expand_line_breaks(std::string text) {
   return out;
 }
 
-std::size_t character_count(std::string_view text) {
-  return unicode::decode(text).size();
-}
-
 }  // namespace
 
 std::vector<Snippet> parse_snippets(std::string_view settings_text) {
-  std::string valid = unicode::valid_utf8(settings_text);
+  std::string valid = decode_utf8_lossy(settings_text);
   std::string_view rest = valid;
   std::vector<Snippet> snippets;
   while (snippets.size() < kMaxSnippets) {
@@ -72,7 +62,7 @@ std::vector<Snippet> parse_snippets(std::string_view settings_text) {
     rest.remove_prefix(end + 1);
   }
   std::stable_sort(snippets.begin(), snippets.end(), [](const Snippet& a, const Snippet& b) {
-    return character_count(a.trigger) > character_count(b.trigger);
+    return code_point_count(a.trigger) > code_point_count(b.trigger);
   });
   return snippets;
 }
@@ -117,7 +107,7 @@ std::string_view strip_end_marks(std::string_view text) {
 
 std::string expand_snippets(std::string_view input, std::span<const Snippet> snippets) {
   if (snippets.empty() || input.empty()) return std::string(input);
-  std::string text = unicode::valid_utf8(input);
+  std::string text = decode_utf8_lossy(input);
   std::vector<PreparedSnippet> prepared;
   prepared.reserve(snippets.size());
   for (const Snippet& snippet : snippets) {

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "base/utf8.h"
 #include "kiv-speech/js_text.h"
 #include "regex/regex.h"
 #include "unicode_text.h"
@@ -29,7 +30,7 @@ std::string collapse_js_whitespace(std::string_view text) {
     }
     if (pending_space) out += ' ';
     pending_space = false;
-    unicode::append_utf8(out, c.code);
+    append_utf8(out, c.code);
   }
   return out;
 }
@@ -63,7 +64,7 @@ bool looks_technical(std::string_view t, std::string_view c) {
 
 std::string speech_error_message(const SpeechError& error) {
   // Malformed bytes would make every pattern fail; they read as U+FFFD.
-  std::string source = unicode::valid_utf8(display_text(error));
+  std::string source = decode_utf8_lossy(display_text(error));
   std::string_view t = trim_whitespace_bom(source);
   std::string c = collapse_js_whitespace(t);
   if (looks_technical(t, c)) return "Could not transcribe";

@@ -2,60 +2,28 @@
 
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
-#include <unicode/utf8.h>
+#include <unicode/utf16.h>
+
+#include "base/utf8.h"
 
 namespace kiv::speech::unicode {
 
 std::vector<Char> decode(std::string_view text) {
   std::vector<Char> chars;
   chars.reserve(text.size());
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  int32_t length = static_cast<int32_t>(text.size());
-  int32_t at = 0;
-  while (at < length) {
-    int32_t start = at;
-    UChar32 c = 0;
-    U8_NEXT(bytes, at, length, c);
-    if (c < 0) {
-      // One replacement per malformed byte keeps offsets simple and lossless.
-      at = start + 1;
-      c = 0xFFFD;
-    }
-    chars.push_back(Char{static_cast<char32_t>(c), static_cast<std::size_t>(start),
-                         static_cast<std::size_t>(at - start)});
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const Utf8Step step = decode_utf8_step(text.substr(at));
+    chars.push_back(Char{step.code_point, at, step.length});
+    at += step.length;
   }
   return chars;
-}
-
-void append_utf8(std::string& out, char32_t code) {
-  uint8_t buffer[4];
-  int32_t length = 0;
-  UBool error = false;
-  U8_APPEND(buffer, length, 4, static_cast<UChar32>(code), error);
-  if (error) {
-    out += "\xEF\xBF\xBD";
-    return;
-  }
-  out.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length));
 }
 
 std::string encode(std::u32string_view text) {
   std::string out;
   out.reserve(text.size());
   for (char32_t c : text) append_utf8(out, c);
-  return out;
-}
-
-std::string valid_utf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const Char& c : decode(text)) {
-    if (c.code == 0xFFFD && c.length == 1) {
-      out += "\xEF\xBF\xBD";
-    } else {
-      out.append(text.substr(c.offset, c.length));
-    }
-  }
   return out;
 }
 
@@ -77,6 +45,27 @@ bool is_js_space(char32_t c) {
   if (c == 0xFEFF) return true;
   if (c == 0x85) return false;
   return is_white_space(c);
+}
+
+std::string_view trim(std::string_view text, bool (*is_space)(char32_t), Ends ends) {
+  std::size_t begin = 0;
+  if (ends != Ends::end) {
+    while (begin < text.size()) {
+      const Utf8Step step = decode_utf8_step(text.substr(begin));
+      if (!is_space(step.code_point)) break;
+      begin += step.length;
+    }
+  }
+  std::size_t end = text.size();
+  if (ends != Ends::start) {
+    end = begin;
+    for (std::size_t at = begin; at < text.size();) {
+      const Utf8Step step = decode_utf8_step(text.substr(at));
+      at += step.length;
+      if (!is_space(step.code_point)) end = at;
+    }
+  }
+  return text.substr(begin, end - begin);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "base/utf8.h"
 #include "cleanup_patterns.h"
 #include "kiv-speech/cleanup_rules.h"
 #include "regex/regex.h"
@@ -65,7 +66,7 @@ bool reply_in_list_mode(std::string_view reply) {
 }  // namespace
 
 std::vector<std::string> guard_words(std::string_view text) {
-  std::string valid = unicode::valid_utf8(text);
+  std::string valid = decode_utf8_lossy(text);
   std::vector<std::string> words;
   for (std::string_view piece : split_words(valid)) {
     if (matches(KIV_STATIC_REGEX("(?i)^(?:[-*•]|[0-9]+[.)]|\\[[ x]?\\])$"), piece)) continue;
@@ -114,7 +115,7 @@ bool run_droppable(std::span<const std::string> a, std::size_t start, std::size_
 bool guard_accepts(std::string_view prepass, std::string_view reply, std::string_view language) {
   std::vector<std::string> a = guard_words(prepass);
   std::vector<std::string> b = guard_words(reply);
-  bool list_mode = reply_in_list_mode(unicode::valid_utf8(reply));
+  bool list_mode = reply_in_list_mode(decode_utf8_lossy(reply));
   bool english = is_english_tag(language);
   if (a.empty()) return b.empty();
 

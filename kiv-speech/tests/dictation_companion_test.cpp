@@ -20,11 +20,11 @@ namespace kiv::speech {
 namespace {
 
 using namespace std::chrono_literals;
-using dictation_test::read_bytes;
+using dictation_test::read_file;
 using dictation_test::TempDir;
 
 std::string fixture(const std::string& name) {
-  return read_bytes(std::filesystem::path(KIV_TEST_DATA) / "dictation_companion" / name);
+  return read_file(std::filesystem::path(KIV_TEST_DATA) / "dictation_companion" / name);
 }
 
 std::string outcome_text(const std::expected<std::string, SpeechError>& result) {
@@ -47,7 +47,7 @@ class CompanionTest : public ::testing::Test {
 TEST_F(CompanionTest, SendsOneCompactRequestAndReadsTheAnswer) {
   install("answers_text");
   EXPECT_EQ(outcome_text(ask()), "text: Buy milk.");
-  EXPECT_EQ(read_bytes(dir.path() / "request.json"),
+  EXPECT_EQ(read_file(dir.path() / "request.json"),
             R"({"instructions":"Fix it.","prompt":"<transcript>\nbuy milk\n</transcript>"})");
 }
 
@@ -91,7 +91,7 @@ TEST_F(CompanionTest, ACancelKillsTheProgram) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
   ASSERT_FALSE(result);
   EXPECT_TRUE(result.error().is_cancelled());
-  pid_t pid = std::stoi(read_bytes(dir.path() / "pid"));
+  pid_t pid = std::stoi(read_file(dir.path() / "pid"));
   EXPECT_TRUE(::kill(pid, 0) != 0 && errno == ESRCH);
   EXPECT_TRUE(ask(cancel).error().is_cancelled());  // already cancelled: nothing starts
 }

@@ -16,6 +16,7 @@
 #include "kiv-speech/local/local_speech.h"
 #include "kiv-speech/local/model_downloads.h"
 #include "kiv-speech/speech_audio.h"
+#include "worker_paths.h"
 
 namespace kiv::speech {
 namespace {
@@ -24,13 +25,11 @@ using namespace std::chrono_literals;
 using namespace dictation_test;
 using Kind = DictationStatus::Kind;
 
+using testing::kEngineDir;
+using testing::kGrammar;
+using testing::kWorker;
+
 constexpr const char* kKey = "sk-test-12345678";
-const std::string kWorker = std::string(KIV_BUILD_DIR) + "/transcribe-worker/kiv-transcribe";
-const std::string kEngineDir = std::string(KIV_BUILD_DIR) + "/testkit/speech_engine/engine";
-const std::string kGrammar =
-    (std::filesystem::path(KIV_TEST_DATA).parent_path().parent_path().parent_path() /
-     "testkit/speech_fixtures/sentences.jsgf")
-        .string();
 
 std::string transcript_json(const std::string& text) {
   return json::dump_json(json::Json{{"text", text}});

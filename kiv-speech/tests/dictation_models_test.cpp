@@ -254,7 +254,7 @@ TEST(PrivateAudioFile, IsPrivateExclusiveAndRemovedWhenDropped) {
     ASSERT_EQ(::lstat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_TRUE(S_ISREG(info.st_mode));
-    EXPECT_EQ(read_bytes(path), "RIFF....");
+    EXPECT_EQ(read_file(path), "RIFF....");
     std::string name = path.filename().string();
     EXPECT_TRUE(name.starts_with("drov-voice-") && name.ends_with("-apple.wav"));
     EXPECT_EQ(name.size(), 11u + 16u + 10u);

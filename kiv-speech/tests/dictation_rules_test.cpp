@@ -181,14 +181,7 @@ TEST(SpeechChoice, OrdersProvidersAndPicksModels) {
 
 TEST(SpeechChoice, CandidatesNeedUsableCredentials) {
   SpeechBackends backends;
-  std::map<std::string, std::string> keys = {{"openai", "sk-test-1234567"}, {"anthropic", "short"}};
-  backends.load_credentials = [keys](std::string_view id) -> std::optional<Credentials> {
-    auto found = keys.find(std::string(id));
-    if (found == keys.end()) return std::nullopt;
-    Credentials list;
-    list.push_back({"apiKey", SecretString(found->second)});
-    return list;
-  };
+  backends.load_credentials = dictation_test::api_keys({{"openai", "sk-test-1234567"}, {"anthropic", "short"}});
   DictationPrefs prefs;
   prefs.transcribe_provider = "groq";  // no key saved
   auto ids = [&](Step step) {

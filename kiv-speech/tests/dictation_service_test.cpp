@@ -52,7 +52,7 @@ TEST(DictationService, ADictationLeavesItsRunsInTheSpeedLogFileAndPricesItsSteps
   DictationOutcome outcome = run_dictation_job(backends, prefs, recording, nullptr, CancelToken());
   ASSERT_EQ(outcome.kind, DictationOutcome::Kind::done) << display_text(outcome.error);
 
-  json::Json log = json::parse_json(read_bytes(config.path() / "speed-log.json")).value();
+  json::Json log = json::parse_json(read_file(config.path() / "speed-log.json")).value();
   ASSERT_TRUE(log.is_object());
   const json::Json& transcribe = log["transcribe:openai:gpt-4o-transcribe"];
   const json::Json& cleanup = log["cleanup:openai:gpt-5-mini"];

@@ -25,38 +25,14 @@
 #include "kiv-speech/providers/provider_catalog.h"
 #include "kiv-speech/speech_audio.h"
 #include "testkit/http_server.h"
+#include "testkit_temp_folder/temp_folder.h"
 
 namespace kiv::speech::dictation_test {
 
 using testkit::RecordedRequest;
 using testkit::ScriptedReply;
 
-// A private temporary folder, removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "kiv-dictation-XXXXXX").string();
-    EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
-    m_path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-  }
-  const std::filesystem::path& path() const { return m_path; }
-  std::filesystem::path write(const std::string& name, const std::string& bytes,
-                              int mode = 0644) const {
-    std::filesystem::path file = m_path / name;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << bytes;
-    ::chmod(file.c_str(), static_cast<mode_t>(mode));
-    return file;
-  }
-
- private:
-  std::filesystem::path m_path;
-};
+using TempDir = testkit::TempFolder;
 
 inline ScriptedReply json_reply(std::string body, int status = 200) {
   ScriptedReply reply;
@@ -143,6 +119,17 @@ struct SpeedRuns {
   }
 };
 
+// Credentials that are one API key per provider id; none for other ids.
+inline CredentialLoader api_keys(std::map<std::string, std::string> keys) {
+  return [keys = std::move(keys)](std::string_view id) -> std::optional<Credentials> {
+    auto found = keys.find(std::string(id));
+    if (found == keys.end()) return std::nullopt;
+    Credentials list;
+    list.push_back({"apiKey", SecretString(found->second)});
+    return list;
+  };
+}
+
 // Backends with every provider pointed at the server and the given API keys.
 inline SpeechBackends loopback_backends(const ProviderServer& server,
                                         std::map<std::string, std::string> keys,
@@ -153,13 +140,7 @@ inline SpeechBackends loopback_backends(const ProviderServer& server,
   backends.transport = new_http_transport();
   backends.providers =
       std::make_shared<const std::vector<ProviderInfo>>(build_provider_catalog(hosts));
-  backends.load_credentials = [keys](std::string_view id) -> std::optional<Credentials> {
-    auto found = keys.find(std::string(id));
-    if (found == keys.end()) return std::nullopt;
-    Credentials list;
-    list.push_back({"apiKey", SecretString(found->second)});
-    return list;
-  };
+  backends.load_credentials = api_keys(std::move(keys));
   backends.environment_languages = std::vector<std::string>{"en-US"};
   if (speed) {
     backends.record_speed = [speed](Step step, std::string_view provider, std::string_view model,
@@ -172,15 +153,12 @@ inline SpeechBackends loopback_backends(const ProviderServer& server,
   return backends;
 }
 
-inline std::string read_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using testkit::read_file;
 
 // A sentence spoken by espeak-ng at build time, as the WAV the recorder hands on.
 inline std::string spoken_wav(const std::string& name) {
   std::string bytes =
-      read_bytes(std::string(KIV_BUILD_DIR) + "/testkit/speech_fixtures/" + name + ".f32");
+      read_file(std::string(KIV_BUILD_DIR) + "/testkit/speech_fixtures/" + name + ".f32");
   std::vector<float> samples(bytes.size() / 4);
   std::memcpy(samples.data(), bytes.data(), samples.size() * 4);
   return encode_wav(samples, kSpeechRate);

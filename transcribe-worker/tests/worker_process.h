@@ -19,33 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "testkit_temp_folder/temp_folder.h"
+
 extern char** environ;
 
 namespace kiv::transcribe::testing {
 
-// A fresh folder for one test, removed afterwards.
-class TempFolder {
- public:
-  TempFolder() {
-    std::random_device random;
-    m_path = std::filesystem::temp_directory_path() /
-             ("kiv-transcribe-test-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
-    std::filesystem::create_directories(m_path);
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-  }
-  const std::filesystem::path& path() const { return m_path; }
-
-  std::string write(const std::string& name, const std::string& content) const {
-    std::ofstream(m_path / name, std::ios::binary) << content;
-    return (m_path / name).string();
-  }
-
- private:
-  std::filesystem::path m_path;
-};
+using testkit::TempFolder;
 
 class WorkerProcess {
  public:

@@ -6,15 +6,14 @@
 #include "kiv-speech/dictation/prompts.h"
 #include "kiv-speech/dictation/speech_choice.h"
 #include "kiv-speech/js_text.h"
+#include "unicode_text.h"
 
 namespace kiv::speech {
 
 namespace {
 
 std::string_view trim_end(std::string_view text) {
-  std::string_view trimmed = trim_whitespace_bom(text);
-  if (trimmed.empty()) return {};
-  return text.substr(0, static_cast<std::size_t>(trimmed.data() - text.data()) + trimmed.size());
+  return unicode::trim(text, unicode::is_js_space, unicode::Ends::end);
 }
 
 }  // namespace

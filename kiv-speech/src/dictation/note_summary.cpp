@@ -11,29 +11,11 @@ namespace {
 
 // Trimming here uses Unicode White_Space.
 std::string_view trim(std::string_view text) {
-  std::size_t begin = 0, end = text.size();
-  while (begin < end) {
-    Utf8Step step = decode_utf8_step(text.substr(begin));
-    if (!unicode::is_white_space(step.code_point)) break;
-    begin += step.length;
-  }
-  std::size_t keep = begin;
-  for (std::size_t at = begin; at < end;) {
-    Utf8Step step = decode_utf8_step(text.substr(at));
-    at += step.length;
-    if (!unicode::is_white_space(step.code_point)) keep = at;
-  }
-  return text.substr(begin, keep - begin);
+  return unicode::trim(text, unicode::is_white_space);
 }
 
 std::string_view trim_start(std::string_view text) {
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    Utf8Step step = decode_utf8_step(text.substr(begin));
-    if (!unicode::is_white_space(step.code_point)) break;
-    begin += step.length;
-  }
-  return text.substr(begin);
+  return unicode::trim(text, unicode::is_white_space, unicode::Ends::start);
 }
 
 bool is_continuation(unsigned char byte) {

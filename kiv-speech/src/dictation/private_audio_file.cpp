@@ -1,34 +1,23 @@
 #include "kiv-speech/dictation/private_audio_file.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "base/unique_fd.h"
+#include "crypto/bytes.h"
+#include "crypto/random.h"
 
 namespace kiv::speech {
 
 namespace {
 
 std::string random_hex() {
-  unsigned char bytes[8] = {};
-  std::size_t got = 0;
-  while (got < sizeof bytes) {
-    ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char b : bytes) {
-    out.push_back(kDigits[b >> 4]);
-    out.push_back(kDigits[b & 15]);
-  }
-  return out;
+  std::uint8_t bytes[8];
+  crypto::fill_random(bytes);
+  return crypto::to_hex(bytes);
 }
 
 }  // namespace

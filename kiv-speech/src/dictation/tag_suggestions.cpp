@@ -20,19 +20,7 @@ std::u32string to_u32(std::string_view text) {
 }
 
 std::string_view trim(std::string_view text) {
-  std::size_t begin = 0, keep = 0;
-  bool started = false;
-  for (const unicode::Char& c : unicode::decode(text)) {
-    bool space = unicode::is_white_space(c.code);
-    if (!started && space) continue;
-    if (!started) {
-      begin = c.offset;
-      started = true;
-    }
-    if (!space) keep = c.offset + c.length;
-  }
-  if (!started) return {};
-  return text.substr(begin, keep - begin);
+  return unicode::trim(text, unicode::is_white_space);
 }
 
 std::string first_characters(std::string_view text, std::size_t count) {
@@ -106,7 +94,7 @@ bool acceptable(const std::string& piece) {
 }  // namespace
 
 bool worth_suggesting_tags(std::string_view note_body) {
-  return unicode::decode(trim(note_body)).size() >= kTagMinimumNoteCharacters;
+  return code_point_count(trim(note_body)) >= kTagMinimumNoteCharacters;
 }
 
 ChatPrompt tag_request(std::string_view note_body, const std::vector<std::string>& known_tags) {

@@ -11,6 +11,7 @@
 #include "kiv-speech/short_transcript.h"
 #include "kiv-speech/spoken_commands.h"
 #include "kiv-speech/word_guard.h"
+#include "unicode_text.h"
 
 namespace kiv::speech {
 
@@ -25,21 +26,7 @@ void say(const std::string& line) {
 
 // The text without trailing white space of the clean-up set.
 std::string_view trim_end(std::string_view text) {
-  std::size_t keep = 0;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    Utf8Step step = decode_utf8_step(text.substr(at));
-    at += step.length;
-    if (!is_js_whitespace(step.code_point)) keep = at;
-  }
-  return text.substr(0, keep);
-}
-
-std::size_t character_count(std::string_view text) {
-  std::size_t count = 0;
-  for (std::size_t at = 0; at < text.size(); ++count)
-    at += decode_utf8_step(text.substr(at)).length;
-  return count;
+  return unicode::trim(text, unicode::is_js_space, unicode::Ends::end);
 }
 
 std::string_view strip_fence(std::string_view s) {
@@ -57,7 +44,7 @@ std::string_view strip_fence(std::string_view s) {
 }
 
 std::string_view strip_quotes(std::string_view s) {
-  if (character_count(s) <= 1) return s;
+  if (code_point_count(s) <= 1) return s;
   if (s.front() == '"' && s.back() == '"' &&
       s.substr(1, s.size() - 2).find('"') == std::string_view::npos) {
     return s.substr(1, s.size() - 2);

@@ -2,15 +2,13 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <limits>
 #include <thread>
 
 #include "base/pipe_write.h"
-#include "base/utf8.h"
 #include "json/json.h"
-#include "kiv-speech/js_text.h"
 #include "kiv-speech/local/speech_samples.h"
+#include "reply_lines.h"
 
 namespace kiv::speech {
 namespace {
@@ -29,12 +27,7 @@ std::uint64_t id_from(const json::Json& value) {
 void read_apple_helper_replies(std::weak_ptr<AppleSpeechClient> weak_client,
                                std::shared_ptr<AppleHelper> helper,
                                std::shared_ptr<ApplePending> pending, int fd) {
-  std::string buffered;
-  char chunk[8192];
-  auto handle_line = [&](std::string_view raw) {
-    std::string line = decode_utf8_lossy(raw);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    if (trim_whitespace_bom(line).empty()) return;
+  read_reply_lines(fd, [&](const std::string& line) {
     std::optional<AppleReply> reply = decode_apple_reply(line);
     if (!reply) return;
     std::optional<Sender<AppleReply>> sender;
@@ -46,21 +39,7 @@ void read_apple_helper_replies(std::weak_ptr<AppleSpeechClient> weak_client,
       pending->requests.erase(found);
     }
     sender->send(std::move(*reply));
-  };
-  while (true) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    buffered.append(chunk, static_cast<std::size_t>(n));
-    std::size_t start = 0;
-    for (std::size_t end = buffered.find('\n'); end != std::string::npos;
-         end = buffered.find('\n', start)) {
-      handle_line(std::string_view(buffered).substr(start, end + 1 - start));
-      start = end + 1;
-    }
-    buffered.erase(0, start);
-  }
-  if (!buffered.empty()) handle_line(buffered);
+  });
   ::close(fd);
   if (auto client = weak_client.lock()) stop_apple_helper(*client, false, helper.get());
   std::lock_guard lock(pending->mutex);

@@ -19,16 +19,6 @@ std::string shown_failure(const std::string& message) {
   return std::string(kCouldNotDownload);
 }
 
-std::string hex_of(const crypto::Sha256Digest& digest) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (std::uint8_t byte : digest) {
-    hex += kHex[byte >> 4];
-    hex += kHex[byte & 15];
-  }
-  return hex;
-}
-
 // An existing file of the catalogue size that hashes right gets a receipt
 // without any transfer.
 bool existing_file_matches(ModelDownloads& downloads, const LocalModel& model) {
@@ -37,7 +27,7 @@ bool existing_file_matches(ModelDownloads& downloads, const LocalModel& model) {
   Result<crypto::Sha256Digest> digest = crypto::sha256_file(path);
   if (!digest) return false;
   std::optional<std::string> after = file_fingerprint(path);
-  return hex_of(*digest) == model.sha256 && before == after;
+  return crypto::to_hex(*digest) == model.sha256 && before == after;
 }
 
 DownloadResult run_job(ModelDownloads& downloads, const LocalModel& model, ModelDownload& download,

@@ -249,14 +249,8 @@ std::optional<TransferOutcome> read_body(Transfer& t, http::HttpStream& stream) 
 TransferOutcome finish(Transfer& t) {
   if (::fsync(t.file.get()) != 0) return failed(errno_text(errno));
   crypto::Sha256Digest sum = t.digest.finish();
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (std::uint8_t byte : sum) {
-    hex += kHex[byte >> 4];
-    hex += kHex[byte & 15];
-  }
   t.file.reset();
-  if (t.received == t.model.size && hex == t.model.sha256) {
+  if (t.received == t.model.size && crypto::to_hex(sum) == t.model.sha256) {
     std::error_code error;
     std::filesystem::rename(t.partial, model_file_path(t.downloads, t.model), error);
     if (error) return failed(error.message());

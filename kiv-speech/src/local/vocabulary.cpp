@@ -8,13 +8,7 @@ namespace kiv::speech {
 namespace {
 
 std::string_view trim_white_space(std::string_view text) {
-  std::vector<unicode::Char> chars = unicode::decode(text);
-  std::size_t first = 0, last = chars.size();
-  while (first < last && unicode::is_white_space(chars[first].code)) ++first;
-  while (last > first && unicode::is_white_space(chars[last - 1].code)) --last;
-  if (first == last) return {};
-  return text.substr(chars[first].offset,
-                     chars[last - 1].offset + chars[last - 1].length - chars[first].offset);
+  return unicode::trim(text, unicode::is_white_space);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "json/json.h"
 #include "kiv-speech/js_text.h"
 #include "kiv-speech/local/model_store.h"
+#include "reply_lines.h"
 
 namespace kiv::speech {
 namespace {
@@ -110,28 +111,9 @@ void route_reply(Reply reply, LoadSlot& load, PendingRuns& pending) {
 void read_worker_replies(std::string key, std::shared_ptr<LoadSlot> load,
                          std::shared_ptr<PendingRuns> pending, std::shared_ptr<StderrTail> tail,
                          std::weak_ptr<LocalEngine> engine, int fd) {
-  std::string buffered;
-  char chunk[8192];
-  auto handle_line = [&](std::string_view raw) {
-    std::string line = decode_utf8_lossy(raw);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    if (trim_whitespace_bom(line).empty()) return;
+  read_reply_lines(fd, [&](const std::string& line) {
     if (Result<Reply> reply = decode_reply(line)) route_reply(std::move(*reply), *load, *pending);
-  };
-  while (true) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    buffered.append(chunk, static_cast<std::size_t>(n));
-    std::size_t start = 0;
-    for (std::size_t end = buffered.find('\n'); end != std::string::npos;
-         end = buffered.find('\n', start)) {
-      handle_line(std::string_view(buffered).substr(start, end + 1 - start));
-      start = end + 1;
-    }
-    buffered.erase(0, start);
-  }
-  if (!buffered.empty()) handle_line(buffered);
+  });
   ::close(fd);
 
   bool runs_waiting = false;

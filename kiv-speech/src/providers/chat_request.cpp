@@ -1,6 +1,6 @@
 #include "kiv-speech/providers/chat_request.h"
 
-#include "kiv-speech/js_text.h"
+#include "unicode_text.h"
 
 namespace kiv::speech {
 namespace {
@@ -22,9 +22,7 @@ json::Json message(std::string_view content, std::string_view role) {
 }
 
 std::string_view trim_start(std::string_view text) {
-  std::string_view trimmed = trim_whitespace_bom(text);
-  if (trimmed.empty()) return trimmed;
-  return text.substr(static_cast<std::size_t>(trimmed.data() - text.data()));
+  return unicode::trim(text, unicode::is_js_space, unicode::Ends::start);
 }
 
 }  // namespace

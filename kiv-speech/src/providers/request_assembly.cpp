@@ -14,15 +14,6 @@ namespace {
 constexpr std::size_t kExcerptUnits = 180;
 constexpr auto kDeleteTimeout = std::chrono::seconds(8);
 
-std::size_t scalar_count(std::string_view text) {
-  std::size_t count = 0;
-  while (!text.empty()) {
-    text.remove_prefix(decode_utf8_step(text).length);
-    ++count;
-  }
-  return count;
-}
-
 void replace_all(std::string& text, std::string_view needle, std::string_view replacement) {
   std::size_t at = 0;
   while ((at = text.find(needle, at)) != std::string::npos) {
@@ -263,7 +254,7 @@ std::string redact_secrets(std::string_view text, const Credentials& credentials
   std::string out(text);
   for (const CredentialPair& pair : credentials) {
     std::string_view value = pair.value.reveal();
-    if (scalar_count(value) >= 4) replace_all(out, value, kRedactionMark);
+    if (code_point_count(value) >= 4) replace_all(out, value, kRedactionMark);
   }
   const Regex& secret_key_pattern =
       KIV_KEPT_REGEX("(?i)(?<![A-Za-z0-9_])(?:sk|gsk|pk|rk|key|sess)[-_][A-Za-z0-9_-]{6,}");

@@ -58,15 +58,6 @@ std::optional<std::string> choice_content(const json::Json& value, std::string_v
   return json::get_string(*message, "content");
 }
 
-std::size_t scalar_count(std::string_view text) {
-  std::size_t count = 0;
-  while (!text.empty()) {
-    text.remove_prefix(decode_utf8_step(text).length);
-    ++count;
-  }
-  return count;
-}
-
 }  // namespace
 
 Usage read_usage(const json::Json& value) {
@@ -128,7 +119,7 @@ std::optional<std::string> chat_delta_content(const json::Json& value) {
 }
 
 long long estimate_max_tokens(const ChatPrompt& prompt) {
-  auto n = static_cast<long long>(scalar_count(prompt.system) + scalar_count(prompt.user));
+  auto n = static_cast<long long>(code_point_count(prompt.system) + code_point_count(prompt.user));
   long long e = (n + 3) / 4;
   return std::max(256LL, 2 * e);
 }

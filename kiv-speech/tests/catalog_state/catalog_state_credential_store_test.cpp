@@ -14,6 +14,7 @@ namespace kiv::speech {
 namespace {
 
 using test::TempFolder;
+using test::write_file;
 using testkit::SecretServiceBus;
 
 constexpr std::string_view kService = "app.kiv.notes.key";
@@ -29,11 +30,6 @@ std::vector<std::pair<std::string, std::string>> revealed(const Credentials& cre
   for (const auto& pair : credentials)
     out.emplace_back(pair.name, std::string(pair.value.reveal()));
   return out;
-}
-
-void write_file(const std::filesystem::path& path, std::string_view bytes) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
 }
 
 class KeyringTest : public ::testing::Test {

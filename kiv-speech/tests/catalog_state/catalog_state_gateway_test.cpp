@@ -17,22 +17,12 @@
 namespace kiv::speech {
 namespace {
 
+using test::read_file;
 using test::TempFolder;
+using test::write_file;
 using testkit::HttpServer;
 using testkit::RecordedRequest;
 using testkit::ScriptedReply;
-
-std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void write_text(const std::filesystem::path& path, std::string_view text) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 ScriptedReply json_reply(std::string body, int status = 200) {
   return {status, {{"Content-Type", "application/json"}}, std::move(body)};
@@ -81,9 +71,9 @@ TEST(GatewayModelsTest, FetchedListReplacesAndIsSavedCompactly) {
   EXPECT_EQ((*after)[0].pricing.output, "1e-7");
   EXPECT_EQ(gateway_models_fetched_at(*state).size(), 24u);
   json::Json saved =
-      json::parse_json(read_text(folder.path() / "new" / "Kiv" / "gateway-models.json")).value();
+      json::parse_json(read_file(folder.path() / "new" / "Kiv" / "gateway-models.json")).value();
   EXPECT_EQ(json::dump_json(saved),
-            read_text(folder.path() / "new" / "Kiv" / "gateway-models.json"));
+            read_file(folder.path() / "new" / "Kiv" / "gateway-models.json"));
   EXPECT_EQ(saved, json::parse_json(kTwoModels).value());
   ASSERT_EQ(server.requests().size(), 1u);
   EXPECT_EQ(server.requests()[0].method, "GET");
@@ -93,7 +83,7 @@ TEST(GatewayModelsTest, FetchedListReplacesAndIsSavedCompactly) {
 
 TEST(GatewayModelsTest, FileListServesWhenTheGatewayIsDown) {
   TempFolder folder;
-  write_text(folder.path() / "gateway-models.json", kTwoModels);
+  write_file(folder.path() / "gateway-models.json", kTwoModels);
   std::filesystem::last_write_time(
       folder.path() / "gateway-models.json",
       std::filesystem::file_time_type(std::chrono::seconds(0)) +
@@ -111,12 +101,12 @@ TEST(GatewayModelsTest, EmptyOrBrokenRepliesChangeNothing) {
   for (std::string body :
        {R"({"data":[]})", "not json", R"({"data":[{"id":"","name":"x","type":"language"}]})"}) {
     TempFolder folder;
-    write_text(folder.path() / "gateway-models.json", kTwoModels);
+    write_file(folder.path() / "gateway-models.json", kTwoModels);
     HttpServer server([&](const RecordedRequest&) { return json_reply(body); });
     auto state = new_catalog_state(folder.path(), server.url("/v1/models"));
     refresh_gateway_models(*state);
     EXPECT_EQ(gateway_models(*state)->size(), 2u) << body;
-    EXPECT_EQ(read_text(folder.path() / "gateway-models.json"), kTwoModels) << body;
+    EXPECT_EQ(read_file(folder.path() / "gateway-models.json"), kTwoModels) << body;
   }
   TempFolder folder;
   HttpServer server(
@@ -208,7 +198,7 @@ TEST(ModelSpeedsTest, FetchesStaleIdsAndSavesTheCache) {
   file["meta/llama-4"] = {{"at", now - 60 * 60'000}, {"speed", nullptr}};
   file["openai/gpt-4.1-nano"] = {{"at", 9e15}, {"speed", nullptr}};
   file["whisper-1"] = {{"at", now}, {"speed", nullptr}};
-  write_text(folder.path() / "model-speeds.json", json::dump_json(file));
+  write_file(folder.path() / "model-speeds.json", json::dump_json(file));
   auto state = new_catalog_state(folder.path(), gateway.server.url("/v1/models"));
 
   fetch_model_speeds(*state, {"meta/llama-3.3-70b", "meta/llama-4", "whisper-1", "a b/c", "a/b/c",

@@ -9,17 +9,12 @@
 namespace kiv::speech {
 namespace {
 
+using test::ids;
 using test::json_answer;
 using test::key_pairs;
 using testkit::HttpServer;
 using testkit::RecordedRequest;
 using testkit::ScriptedReply;
-
-std::vector<std::string> ids(const std::vector<ModelOption>& options) {
-  std::vector<std::string> out;
-  for (const auto& option : options) out.push_back(option.id);
-  return out;
-}
 
 struct Loopback {
   explicit Loopback(HttpServer::Handler handler) : server(std::move(handler)) {}

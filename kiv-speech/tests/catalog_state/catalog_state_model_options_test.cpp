@@ -14,17 +14,12 @@
 namespace kiv::speech {
 namespace {
 
+using test::ids;
 using test::json_answer;
 using test::TempFolder;
 using testkit::HttpServer;
 using testkit::RecordedRequest;
 using testkit::ScriptedReply;
-
-std::vector<std::string> ids(const std::vector<ModelOption>& options) {
-  std::vector<std::string> out;
-  for (const auto& option : options) out.push_back(option.id);
-  return out;
-}
 
 RemoteModel remote(std::string id, std::string type, std::vector<std::string> tags = {},
                    RemotePricing pricing = {}) {

@@ -16,6 +16,7 @@ namespace kiv::speech {
 namespace {
 
 using test::json_answer;
+using test::read_file;
 using test::TempFolder;
 using testkit::HttpServer;
 using testkit::RecordedRequest;
@@ -102,11 +103,6 @@ TEST(ReadinessTest, CloudBadgesFollowWhatTheStoreHolds) {
   EXPECT_EQ(provider_readiness(badges.service, open), kReady);
 }
 
-std::string read_text(const std::filesystem::path& path) {
-  std::ifstream file(path);
-  return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
 TEST(ReadinessTest, OnlyTheLocalEngineIsWarmedAhead) {
   Badges badges;
   LocalSpeech& local = *badges.service.local;
@@ -147,7 +143,7 @@ TEST(ReadinessTest, OnlyTheLocalEngineIsWarmedAhead) {
   std::string sent;
   for (int i = 0; i < 400 && sent.find("\"warm\"") == std::string::npos; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    sent = read_text(requests);
+    sent = read_file(requests);
   }
   stop_worker(*started);
   EXPECT_NE(sent.find("\"type\":\"load\""), std::string::npos) << sent;

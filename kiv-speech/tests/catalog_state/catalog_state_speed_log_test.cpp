@@ -13,19 +13,9 @@
 namespace kiv::speech {
 namespace {
 
+using test::read_file;
 using test::TempFolder;
-
-std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void write_text(const std::filesystem::path& path, std::string_view text) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
+using test::write_file;
 
 // "at" values vary with the clock; replace each with a marker.
 std::string without_times(std::string text) {
@@ -46,7 +36,7 @@ TEST(SpeedLogTest, FileHoldsCompactEntriesInLoggedOrder) {
   record_speed(state, Step::cleanup, "gateway", "openai/gpt-4.1-nano", 1500.25, std::nullopt, 120);
   record_speed(state, Step::transcription, "openai", "gpt-4o-transcribe", 800, std::nullopt,
                std::nullopt);
-  std::string text = read_text(folder.path() / "Kiv" / "speed-log.json");
+  std::string text = read_file(folder.path() / "Kiv" / "speed-log.json");
   EXPECT_EQ(
       without_times(text),
       R"({"transcribe:openai:gpt-4o-transcribe":[{"at":"T","ms":1500,"audioSeconds":2.5},)"
@@ -127,11 +117,11 @@ TEST(SpeedLogTest, LoadsOnlyTheWellFormedPartOfAFile) {
 
 TEST(SpeedLogTest, DamagedFileIsReplacedByTheNextRun) {
   TempFolder folder;
-  write_text(folder.path() / "speed-log.json", "{\"transcribe:x:y\": [ {\"at\": ");
+  write_file(folder.path() / "speed-log.json", "{\"transcribe:x:y\": [ {\"at\": ");
   CatalogState state(folder.path(), "");
   EXPECT_FALSE(measured_speed(state, Step::transcription, "x", "y"));
   record_speed(state, Step::transcription, "x", "y", 1000, 4, std::nullopt);
-  EXPECT_EQ(without_times(read_text(folder.path() / "speed-log.json")),
+  EXPECT_EQ(without_times(read_file(folder.path() / "speed-log.json")),
             R"({"transcribe:x:y":[{"at":"T","ms":1000,"audioSeconds":4}]})");
 }
 

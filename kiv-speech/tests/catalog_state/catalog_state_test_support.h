@@ -1,41 +1,31 @@
 #pragma once
-// A temporary folder per test, removed afterwards.
-
-#include <stdlib.h>
+// Shared by the catalogue-state tests: temporary folders and files, the
+// provider catalogue on a loopback server, key-file services and replies.
 
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
-namespace kiv::speech::test {
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kiv-catalog-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) m_path = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return m_path; }
-
- private:
-  std::filesystem::path m_path;
-};
-
-}  // namespace kiv::speech::test
-
 #include "kiv-speech/local/speech_service.h"
+#include "kiv-speech/providers/catalog_records.h"
 #include "kiv-speech/providers/credentials.h"
 #include "kiv-speech/providers/provider_catalog.h"
 #include "testkit/http_server.h"
+#include "testkit_temp_folder/temp_folder.h"
 
 namespace kiv::speech::test {
+
+using testkit::read_file;
+using testkit::TempFolder;
+using testkit::write_file;
+
+// The ids of the options, in order.
+inline std::vector<std::string> ids(const std::vector<ModelOption>& options) {
+  std::vector<std::string> out;
+  for (const auto& option : options) out.push_back(option.id);
+  return out;
+}
 
 // The catalogue with every provider's API on the loopback server.
 inline ProviderHosts loopback_hosts(const testkit::HttpServer& server);

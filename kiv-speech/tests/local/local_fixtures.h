@@ -19,37 +19,13 @@
 #include "kiv-speech/local/local_model.h"
 #include "kiv-speech/local/model_store.h"
 #include "testkit/http_server.h"
+#include "testkit_temp_folder/temp_folder.h"
 
 namespace kiv::speech::testing {
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kiv-local-XXXXXX").string();
-    char* made = ::mkdtemp(pattern.data());
-    EXPECT_NE(made, nullptr);
-    m_path = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-  }
-  const std::filesystem::path& path() const { return m_path; }
-  std::filesystem::path write(const std::string& name, const std::string& bytes) const {
-    std::filesystem::path file = m_path / name;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << bytes;
-    return file;
-  }
+using testkit::TempFolder;
 
- private:
-  std::filesystem::path m_path;
-};
-
-inline std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using testkit::read_file;
 
 inline std::string blob(std::size_t size, unsigned seed = 1) {
   std::string bytes(size, '\0');

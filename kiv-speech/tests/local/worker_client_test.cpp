@@ -15,20 +15,16 @@
 #include "kiv-speech/local/local_transcription.h"
 #include "kiv-speech/local/model_receipt.h"
 #include "local_fixtures.h"
+#include "../worker_paths.h"
 
 namespace kiv::speech {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::kEngineDir;
+using testing::kGrammar;
+using testing::kWorker;
 using testing::TempFolder;
-
-const std::string kWorker = std::string(KIV_BUILD_DIR) + "/transcribe-worker/kiv-transcribe";
-const std::string kEngineDir = std::string(KIV_BUILD_DIR) + "/testkit/speech_engine/engine";
-// The source tree's root, three folders above this module's test data.
-const std::string kGrammar =
-    (std::filesystem::path(KIV_TEST_DATA).parent_path().parent_path().parent_path() /
-     "testkit/speech_fixtures/sentences.jsgf")
-        .string();
 
 std::vector<float> spoken(const std::string& name) {
   std::string bytes =

@@ -18,12 +18,8 @@ namespace kiv::audio {
 namespace {
 
 using namespace std::chrono_literals;
+using testkit::read_file;
 using testkit::TestPcm;
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class AlsaInputTest : public testing::Test {
  protected:

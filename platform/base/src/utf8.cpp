@@ -90,6 +90,15 @@ std::string decode_utf8_lossy(std::string_view bytes) {
   return out;
 }
 
+std::size_t code_point_count(std::string_view utf8) {
+  std::size_t count = 0;
+  while (!utf8.empty()) {
+    utf8.remove_prefix(decode_utf8_step(utf8).length);
+    ++count;
+  }
+  return count;
+}
+
 std::size_t utf16_length(std::string_view utf8) {
   std::size_t units = 0;
   while (!utf8.empty()) {

@@ -1,6 +1,7 @@
 #include "base/child_process.h"
 #include "base/pipe_write.h"
 #include "base/run_child_process.h"
+#include "testkit_temp_folder/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include <atomic>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 namespace kiv {
@@ -86,7 +86,8 @@ TEST(RunChildProcess, CancelKillsARunningProgram) {
 }
 
 TEST(RunChildProcess, AlreadyCancelledStartsNothing) {
-  const std::string marker = testing::TempDir() + "kiv-not-started-" + std::to_string(::getpid());
+  const testkit::TempFolder folder;
+  const std::string marker = (folder.path() / "not-started").string();
   ChildCommand command = shell("touch '" + marker + "'");
   command.cancelled = [] { return true; };
   EXPECT_EQ(run_child_process(command).outcome, ChildOutcome::cancelled);
@@ -94,13 +95,8 @@ TEST(RunChildProcess, AlreadyCancelledStartsNothing) {
 }
 
 TEST(RunChildProcess, ReportsWhyAProgramDidNotStart) {
-  const std::filesystem::path folder =
-      testing::TempDir() + "kiv-spawn-" + std::to_string(::getpid());
-  std::filesystem::create_directories(folder);
-  const std::string not_executable = (folder / "script").string();
-  std::ofstream(not_executable) << "#!/bin/sh\necho hi\n";
-  std::filesystem::permissions(
-      not_executable, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  const testkit::TempFolder folder;
+  const std::string not_executable = folder.write("script", "#!/bin/sh\necho hi\n", 0600).string();
 
   struct Case {
     std::string program;
@@ -115,7 +111,6 @@ TEST(RunChildProcess, ReportsWhyAProgramDidNotStart) {
     EXPECT_EQ(run.outcome, ChildOutcome::failed);
     EXPECT_EQ(run.message, c.message);
   }
-  std::filesystem::remove_all(folder);
 }
 
 TEST(RunChildProcess, HandsOverNonBlankLinesAsTheyArrive) {

@@ -46,6 +46,13 @@ TEST(Utf8, CountsUtf16Units) {
   EXPECT_EQ(utf16_length(std::string(20000, 'x')), 20000u);
 }
 
+TEST(Utf8, CountsCodePointsWithOneForEachBadStretch) {
+  EXPECT_EQ(code_point_count(""), 0u);
+  EXPECT_EQ(code_point_count("a\xC3\xA9\xF0\x9F\x98\x80"), 3u);  // aé and one emoji
+  EXPECT_EQ(code_point_count("\xE2\x82"), 1u);  // a truncated sequence is one U+FFFD
+  EXPECT_EQ(code_point_count("\xFF\xFE"), 2u);  // two bytes that never start one
+}
+
 TEST(Utf8, Utf16PrefixNeverSplitsAPairSilently) {
   const std::string_view text =
       "a\xF0\x9F\x98\x80"

@@ -1,41 +1,18 @@
 #include "crypto/blake3.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
-#include "base/unique_fd.h"
+#include "blake3_constants.h"
 #include "blake3_lanes.h"
+#include "file_blocks.h"
 
 namespace kiv::crypto {
 namespace {
 
 using Words = std::array<std::uint32_t, 8>;
 
-constexpr std::size_t kBlockLength = 64;
-constexpr std::size_t kChunkLength = 1024;
-
-constexpr std::uint32_t kChunkStart = 1 << 0;
-constexpr std::uint32_t kChunkEnd = 1 << 1;
-constexpr std::uint32_t kParent = 1 << 2;
-constexpr std::uint32_t kRoot = 1 << 3;
-
-constexpr Words kIv = {0x6A09E667, 0xBB67AE85, 0x3C6EF372, 0xA54FF53A,
-                       0x510E527F, 0x9B05688C, 0x1F83D9AB, 0x5BE0CD19};
-
-// Message word order of each of the seven rounds: the permutation applied
-// round after round, written out so the rounds need no shuffling at run time.
-constexpr std::uint8_t kSchedule[7][16] = {
-    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
-    {2, 6, 3, 10, 7, 0, 4, 13, 1, 11, 12, 5, 9, 14, 15, 8},
-    {3, 4, 10, 12, 13, 2, 7, 14, 6, 5, 9, 0, 11, 15, 8, 1},
-    {10, 7, 12, 9, 14, 3, 13, 15, 4, 0, 11, 2, 5, 8, 1, 6},
-    {12, 13, 9, 11, 15, 10, 14, 8, 7, 2, 5, 3, 0, 1, 6, 4},
-    {9, 14, 11, 5, 8, 12, 15, 1, 13, 3, 0, 10, 2, 6, 4, 7},
-    {11, 15, 5, 0, 1, 9, 8, 6, 14, 10, 2, 12, 3, 4, 7, 13},
-};
+using namespace blake3_detail;
 
 inline std::uint32_t rotate_right(std::uint32_t value, int bits) {
   return (value >> bits) | (value << (32 - bits));
@@ -267,19 +244,8 @@ std::string blake3_hex(ByteView input) {
 }
 
 Result<Blake3Digest> blake3_file(const std::filesystem::path& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd)
-    return fail(errno == ENOENT ? ErrorKind::not_found : ErrorKind::io,
-                path.string() + ": " + std::strerror(errno));
   Blake3Hasher hasher;
-  std::vector<std::uint8_t> buffer(65536);
-  while (true) {
-    const ssize_t got = ::read(fd.get(), buffer.data(), buffer.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return fail(ErrorKind::io, path.string() + ": " + std::strerror(errno));
-    if (got == 0) break;
-    hasher.update(ByteView(buffer.data(), static_cast<std::size_t>(got)));
-  }
+  KIV_TRY(read_file_blocks(path, [&](ByteView block) { hasher.update(block); }));
   return hasher.finalize();
 }
 

@@ -1,13 +1,8 @@
 #include "crypto/sha256.h"
 
-#include <fcntl.h>
 #include <openssl/evp.h>
-#include <unistd.h>
-#include <cerrno>
-#include <cstring>
-#include <vector>
 
-#include "base/unique_fd.h"
+#include "file_blocks.h"
 
 namespace kiv::crypto {
 
@@ -45,19 +40,8 @@ std::string sha256_hex(ByteView bytes) {
 }
 
 Result<Sha256Digest> sha256_file(const std::filesystem::path& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd)
-    return fail(errno == ENOENT ? ErrorKind::not_found : ErrorKind::io,
-                path.string() + ": " + std::strerror(errno));
   Sha256 state;
-  std::vector<std::uint8_t> buffer(65536);
-  while (true) {
-    const ssize_t got = ::read(fd.get(), buffer.data(), buffer.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return fail(ErrorKind::io, path.string() + ": " + std::strerror(errno));
-    if (got == 0) break;
-    state.update(ByteView(buffer.data(), static_cast<std::size_t>(got)));
-  }
+  KIV_TRY(read_file_blocks(path, [&](ByteView block) { state.update(block); }));
   return state.finish();
 }
 

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "base/run_child_process.h"
+#include "testkit_temp_folder/temp_folder.h"
 
 namespace kiv::crypto {
 namespace {
@@ -72,15 +72,12 @@ TEST(Blake3, SplittingTheInputNeverChangesTheHash) {
 }
 
 TEST(Blake3, FilesHashAsB3sumSaysWhateverTheirSize) {
-  const std::filesystem::path folder =
-      testing::TempDir() + "kiv-blake3-" + std::to_string(::getpid());
-  std::filesystem::create_directories(folder);
+  const testkit::TempFolder folder;
   std::uint32_t seed = 12345;
   for (std::size_t size : {0u, 1u, 1024u, 1025u, 65536u, 65537u, 3u * 65536u + 7u, 1u << 20}) {
     std::string content(size, '\0');
     for (char& c : content) c = static_cast<char>((seed = seed * 1103515245 + 12345) >> 16);
-    const std::filesystem::path path = folder / ("file-" + std::to_string(size));
-    std::ofstream(path, std::ios::binary) << content;
+    const std::filesystem::path path = folder.write("file-" + std::to_string(size), content);
 
     ChildCommand b3sum{"b3sum", {"--no-names", path.string()}};
     const ChildRun run = run_child_process(b3sum);
@@ -91,7 +88,6 @@ TEST(Blake3, FilesHashAsB3sumSaysWhateverTheirSize) {
     ASSERT_TRUE(digest) << digest.error().message;
     EXPECT_EQ(to_hex(*digest) + "\n", run.stdout_bytes) << "size " << size;
   }
-  std::filesystem::remove_all(folder);
 }
 
 TEST(Blake3, MissingFileIsNotFound) {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <filesystem>
-#include <fstream>
+
+#include "testkit_temp_folder/temp_folder.h"
 
 namespace kiv::crypto {
 namespace {
@@ -34,9 +34,8 @@ TEST(Sha256, StreamingAndFilesAgreeWithOneShot) {
   EXPECT_EQ(state.finish(), sha256(content));
   EXPECT_EQ(state.finish(), sha256(""));  // finishing starts over
 
-  const std::filesystem::path path =
-      testing::TempDir() + "kiv-sha256-" + std::to_string(::getpid());
-  std::ofstream(path, std::ios::binary) << content;
+  const testkit::TempFolder folder;
+  const std::filesystem::path path = folder.write("content", content);
   const Result<Sha256Digest> digest = sha256_file(path);
   ASSERT_TRUE(digest);
   EXPECT_EQ(*digest, sha256(content));

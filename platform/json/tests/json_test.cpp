@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <filesystem>
-#include <fstream>
+
+#include "testkit_temp_folder/temp_folder.h"
 
 namespace kiv::json {
 namespace {
@@ -41,11 +41,10 @@ TEST(Json, ParseErrorsSayWhere) {
 }
 
 TEST(Json, ReadsFilesAndNamesTheFileInErrors) {
-  const std::filesystem::path folder =
-      testing::TempDir() + "kiv-json-" + std::to_string(::getpid());
-  std::filesystem::create_directories(folder);
-  std::ofstream(folder / "good.json") << R"({"bytes": 5})";
-  std::ofstream(folder / "bad.json") << "{\"bytes\": }";
+  const testkit::TempFolder temp;
+  const std::filesystem::path& folder = temp.path();
+  temp.write("good.json", R"({"bytes": 5})");
+  temp.write("bad.json", "{\"bytes\": }");
 
   EXPECT_EQ(get_uint(read_json_file(folder / "good.json").value(), "bytes"), 5u);
   const Result<Json> bad = read_json_file(folder / "bad.json");
@@ -55,7 +54,6 @@ TEST(Json, ReadsFilesAndNamesTheFileInErrors) {
             0u)
       << bad.error().message;
   EXPECT_EQ(read_json_file(folder / "missing.json").error().kind, ErrorKind::not_found);
-  std::filesystem::remove_all(folder);
 }
 
 TEST(Json, TypedGettersGiveNothingForTheWrongTypeAndNeverThrow) {

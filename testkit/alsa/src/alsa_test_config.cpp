@@ -1,42 +1,22 @@
 #include "testkit_alsa/alsa_test_config.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 
-extern char** environ;
+#include "base/run_child_process.h"
 
 namespace kiv::testkit {
 
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kiv-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) std::abort();
-  m_path = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(m_path, ignored);
-}
-
 Result<void> run_program(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  int error = posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
-  if (error != 0) return fail(ErrorKind::not_found, "cannot start " + argv[0]);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return fail(ErrorKind::io, "lost " + argv[0]);
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    return fail(ErrorKind::io, argv[0] + " failed");
-  }
+  ChildCommand command{argv[0], {argv.begin() + 1, argv.end()}};
+  const ChildRun run = run_child_process(command);
+  // The tools' own words are what explain a failure: pass them on.
+  std::cerr << run.stdout_bytes << run.stderr_bytes;
+  if (run.outcome != ChildOutcome::finished)
+    return fail(ErrorKind::not_found, "cannot start " + argv[0]);
+  if (!run.status.success()) return fail(ErrorKind::io, argv[0] + " failed");
   return {};
 }
 

@@ -31,6 +31,10 @@ std::string decode_utf8_lossy(std::string_view bytes);
 // Appends one code point as UTF-8 (surrogates and values past U+10FFFF become U+FFFD).
 void append_utf8(std::string& out, char32_t code_point);
 
+// How many code points the text decodes to, one for each U+FFFD an
+// ill-formed sequence decodes to.
+std::size_t code_point_count(std::string_view utf8);
+
 // Length in UTF-16 code units: two for a code point outside the Basic
 // Multilingual Plane, one for each U+FFFD an ill-formed sequence decodes to.
 std::size_t utf16_length(std::string_view utf8);

@@ -7,22 +7,9 @@
 #include <vector>
 
 #include "base/result.h"
+#include "testkit_temp_folder/temp_folder.h"
 
 namespace kiv::testkit {
-
-// A fresh, uniquely named folder under the system temporary folder, removed
-// with everything in it when the object goes.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return m_path; }
-
- private:
-  std::filesystem::path m_path;
-};
 
 // Runs a program (searched in PATH) with arguments, no shell; its output
 // goes to the test's standard error. Fails unless it exits with 0.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/secret_string.h"
+#include "base/utf8.h"
 
 namespace oskel {
 
@@ -48,9 +49,7 @@ EditStateSnapshot edit_state_snapshot(const EditModel& model) {
 }
 
 uint64_t char_boundary_at_or_before(std::string_view text, uint64_t offset) {
-  if (offset >= text.size()) return text.size();
-  while (offset > 0 && (static_cast<unsigned char>(text[offset]) & 0xC0) == 0x80) --offset;
-  return offset;
+  return kiv::utf8_boundary_at_or_before(text, offset);
 }
 
 std::pair<uint64_t, uint64_t> selection_byte_range(const EditStateSnapshot& s) {

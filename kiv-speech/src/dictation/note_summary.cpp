@@ -18,17 +18,6 @@ std::string_view trim_start(std::string_view text) {
   return unicode::trim(text, unicode::is_white_space, unicode::Ends::start);
 }
 
-bool is_continuation(unsigned char byte) {
-  return (byte & 0xC0) == 0x80;
-}
-
-// The largest character boundary not above `at`.
-std::size_t boundary_at_or_before(std::string_view text, std::size_t at) {
-  if (at >= text.size()) return text.size();
-  while (at > 0 && is_continuation(static_cast<unsigned char>(text[at]))) --at;
-  return at;
-}
-
 // Just after the last sentence end in the window, or npos.
 std::size_t after_last_sentence_end(std::string_view window) {
   static constexpr std::string_view kEnds[] = {"\n",     ".",      "!",      "?",
@@ -76,8 +65,8 @@ std::vector<std::string> split_for_summary(std::string_view text, std::size_t li
   std::vector<std::string> pieces;
   std::string_view rest = trim(text);
   while (rest.size() > limit) {
-    const std::size_t e = boundary_at_or_before(rest, limit);
-    const std::size_t s = boundary_at_or_before(rest, e / 2);
+    const std::size_t e = utf8_boundary_at_or_before(rest, limit);
+    const std::size_t s = utf8_boundary_at_or_before(rest, e / 2);
     std::string_view window = rest.substr(s, e - s);
     std::size_t cut = e;
     if (std::size_t paragraph = window.rfind("\n\n"); paragraph != std::string_view::npos) {

@@ -238,28 +238,27 @@ TEST(TranscriptionWire, EveryStyleReportsRejectionsAndBrokenReplies) {
         {json_reply(200, "<html>"), " returned invalid JSON"},
         {json_reply(200, "{}"), " returned nothing"},
     };
-    for (const Answer& a : answers) {
-      testkit::HttpServer server([&](const testkit::RecordedRequest&) { return a.reply; });
+    // One transcription against a loopback server that always gives `reply`;
+    // `name` receives the provider's display name.
+    auto transcribe_against = [&](const testkit::ScriptedReply& reply, std::string& name) {
+      testkit::HttpServer server([&](const testkit::RecordedRequest&) { return reply; });
       ProviderInfo provider = loopback_entry(server, c.provider);
+      name = provider.name;
       Credentials creds = personality_credentials(c, server);
       CloudTranscriptionRequest request{.language = c.language,
                                         .model = c.model,
                                         .wav = wav,
                                         .credentials = creds,
                                         .provider = provider};
-      auto result = transcribe_cloud(*new_http_transport(), request);
+      return transcribe_cloud(*new_http_transport(), request);
+    };
+    std::string name;
+    for (const Answer& a : answers) {
+      auto result = transcribe_against(a.reply, name);
       ASSERT_FALSE(result);
-      EXPECT_EQ(result.error().text, provider.name + a.suffix);
+      EXPECT_EQ(result.error().text, name + a.suffix);
     }
-    testkit::HttpServer server([&](const testkit::RecordedRequest&) { return dropped; });
-    ProviderInfo provider = loopback_entry(server, c.provider);
-    Credentials creds = personality_credentials(c, server);
-    CloudTranscriptionRequest request{.language = c.language,
-                                      .model = c.model,
-                                      .wav = wav,
-                                      .credentials = creds,
-                                      .provider = provider};
-    auto result = transcribe_cloud(*new_http_transport(), request);
+    auto result = transcribe_against(dropped, name);
     ASSERT_FALSE(result);
     EXPECT_TRUE(result.error().text.starts_with("fetch failed: ")) << result.error().text;
   }

@@ -90,6 +90,12 @@ std::string decode_utf8_lossy(std::string_view bytes) {
   return out;
 }
 
+std::size_t utf8_boundary_at_or_before(std::string_view text, std::size_t offset) {
+  if (offset >= text.size()) return text.size();
+  while (offset > 0 && is_continuation(static_cast<unsigned char>(text[offset]))) --offset;
+  return offset;
+}
+
 std::size_t code_point_count(std::string_view utf8) {
   std::size_t count = 0;
   while (!utf8.empty()) {

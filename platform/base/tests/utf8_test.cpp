@@ -46,6 +46,18 @@ TEST(Utf8, CountsUtf16Units) {
   EXPECT_EQ(utf16_length(std::string(20000, 'x')), 20000u);
 }
 
+TEST(Utf8, BoundariesNeverSplitASequence) {
+  const std::string_view text =
+      "a\xE2\x82\xAC"
+      "b";  // a€b
+  EXPECT_EQ(utf8_boundary_at_or_before(text, 0), 0u);
+  EXPECT_EQ(utf8_boundary_at_or_before(text, 1), 1u);
+  EXPECT_EQ(utf8_boundary_at_or_before(text, 2), 1u);
+  EXPECT_EQ(utf8_boundary_at_or_before(text, 3), 1u);
+  EXPECT_EQ(utf8_boundary_at_or_before(text, 4), 4u);
+  EXPECT_EQ(utf8_boundary_at_or_before(text, 99), 5u);
+}
+
 TEST(Utf8, CountsCodePointsWithOneForEachBadStretch) {
   EXPECT_EQ(code_point_count(""), 0u);
   EXPECT_EQ(code_point_count("a\xC3\xA9\xF0\x9F\x98\x80"), 3u);  // aé and one emoji

@@ -31,6 +31,10 @@ std::string decode_utf8_lossy(std::string_view bytes);
 // Appends one code point as UTF-8 (surrogates and values past U+10FFFF become U+FFFD).
 void append_utf8(std::string& out, char32_t code_point);
 
+// The largest offset not above `offset` (clamped to the size) that does not
+// fall on a continuation byte: where a cut keeps every sequence whole.
+std::size_t utf8_boundary_at_or_before(std::string_view text, std::size_t offset);
+
 // How many code points the text decodes to, one for each U+FFFD an
 // ill-formed sequence decodes to.
 std::size_t code_point_count(std::string_view utf8);

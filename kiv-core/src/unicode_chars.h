@@ -1,29 +1,31 @@
 #pragma once
-// The few Unicode character properties the note rules need (ICU).
+// The Unicode rules the note code uses: platform/unicode's shared ones under
+// the names the note code knows, plus trimming of decoded code points.
 
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "kiv_unicode/code_points.h"
+#include "kiv_unicode/properties.h"
+#include "kiv_unicode/trim.h"
 
 namespace kiv::core::detail {
 
-bool is_white_space(char32_t c);      // the White_Space property
-bool is_alphanumeric(char32_t c);     // Alphabetic, or a numeric category (Nd, Nl, No)
-
-std::u32string to_code_points(std::string_view utf8);
-std::string to_utf8(std::u32string_view text);
+using ::kiv::unicode::is_alphanumeric;  // Alphabetic, or a numeric category (Nd, Nl, No)
+using ::kiv::unicode::is_white_space;   // the White_Space property
+using ::kiv::unicode::to_code_points;
+using ::kiv::unicode::to_utf8;
 
 std::u32string_view trim_white_space(std::u32string_view text);
 std::u32string_view trim_white_space_start(std::u32string_view text);
 
-}  // namespace kiv::core::detail
-
-namespace kiv::core::detail {
-
 // Full Unicode lower-casing (ß stays, İ becomes i̇, final sigma handled).
+// Ill-formed bytes are copied through unchanged, not replaced.
 std::string to_lower(std::string_view utf8);
 
 // Trims White_Space at both ends of UTF-8 text.
-std::string_view trim(std::string_view utf8);
+inline std::string_view trim(std::string_view utf8) {
+  return ::kiv::unicode::trim(utf8, ::kiv::unicode::is_white_space);
+}
 
 }  // namespace kiv::core::detail

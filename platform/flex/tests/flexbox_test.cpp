@@ -364,18 +364,7 @@ std::vector<LayoutCase> flex_cases() {
 class FlexCase : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(FlexCase, MatchesHandWorkedBoxes) {
-  const LayoutCase& c = GetParam();
-  Tree tree;
-  const NodeId root = c.build(tree);
-  tree.compute(root, c.available);
-  for (const Expect& e : c.expect) {
-    const Layout& l = tree.layout(e.node);
-    SCOPED_TRACE("node " + std::to_string(e.node) + " got " + describe(l));
-    EXPECT_NEAR(l.x, e.box.x, 0.01);
-    EXPECT_NEAR(l.y, e.box.y, 0.01);
-    EXPECT_NEAR(l.width, e.box.w, 0.01);
-    EXPECT_NEAR(l.height, e.box.h, 0.01);
-  }
+  expect_layout_matches(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FlexCase, ::testing::ValuesIn(flex_cases()),

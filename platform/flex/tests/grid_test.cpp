@@ -172,18 +172,7 @@ std::vector<LayoutCase> grid_cases() {
 class GridCase : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(GridCase, MatchesHandWorkedBoxes) {
-  const LayoutCase& c = GetParam();
-  Tree tree;
-  const NodeId root = c.build(tree);
-  tree.compute(root, c.available);
-  for (const Expect& e : c.expect) {
-    const Layout& l = tree.layout(e.node);
-    SCOPED_TRACE("node " + std::to_string(e.node) + " got " + describe(l));
-    EXPECT_NEAR(l.x, e.box.x, 0.01);
-    EXPECT_NEAR(l.y, e.box.y, 0.01);
-    EXPECT_NEAR(l.width, e.box.w, 0.01);
-    EXPECT_NEAR(l.height, e.box.h, 0.01);
-  }
+  expect_layout_matches(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GridCase, ::testing::ValuesIn(grid_cases()),

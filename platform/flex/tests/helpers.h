@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "flex/tree.h"
 
 namespace kiv::flex::test {
@@ -70,6 +72,21 @@ inline void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 inline std::string describe(const Layout& l) {
   return "(" + std::to_string(l.x) + ", " + std::to_string(l.y) + ", " + std::to_string(l.width) +
          ", " + std::to_string(l.height) + ")";
+}
+
+// Lays the case's tree out and checks every expected box within 0.01.
+inline void expect_layout_matches(const LayoutCase& c) {
+  Tree tree;
+  const NodeId root = c.build(tree);
+  tree.compute(root, c.available);
+  for (const Expect& e : c.expect) {
+    const Layout& l = tree.layout(e.node);
+    SCOPED_TRACE("node " + std::to_string(e.node) + " got " + describe(l));
+    EXPECT_NEAR(l.x, e.box.x, 0.01);
+    EXPECT_NEAR(l.y, e.box.y, 0.01);
+    EXPECT_NEAR(l.width, e.box.w, 0.01);
+    EXPECT_NEAR(l.height, e.box.h, 0.01);
+  }
 }
 
 }  // namespace kiv::flex::test

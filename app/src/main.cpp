@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
   kiv::core::LoadedSettings loaded = kiv::core::load_settings(path);
   if (loaded.needs_save || loaded.damaged) {
     if (auto saved = kiv::core::save_settings(loaded.settings, path, loaded.damaged); !saved)
-      kiv::log_line(kiv::kKivLogPrefix, "could not save " + path.string() + ": " + saved.error().message);
+      kiv::log_line(kiv::kKivLogPrefix,
+                    "could not save " + path.string() + ": " + saved.error().message);
   }
   std::printf("kiv %.*s: vault %s\n", static_cast<int>(kiv::core::kVersion.size()),
               kiv::core::kVersion.data(), kiv::core::vault_dir().c_str());

@@ -22,12 +22,14 @@ void BM_TranslateRandomKeysTwoArgs(benchmark::State& state) {
     kiv::i18n::UiLanguage language;
   };
   std::vector<Lookup> lookups(kLookups);
-  for (auto& l : lookups) l = {keys[pick_key(rng)], static_cast<kiv::i18n::UiLanguage>(pick_language(rng))};
+  for (auto& l : lookups)
+    l = {keys[pick_key(rng)], static_cast<kiv::i18n::UiLanguage>(pick_language(rng))};
   const kiv::i18n::Arg args[] = {{"n", 3}, {"product", "Kiv"}};
 
   for (auto _ : state) {
     std::size_t bytes = 0;
-    for (const auto& l : lookups) bytes += kiv::i18n::i18n_translate(l.language, l.key, args).size();
+    for (const auto& l : lookups)
+      bytes += kiv::i18n::i18n_translate(l.language, l.key, args).size();
     benchmark::DoNotOptimize(bytes);
   }
   state.SetItemsProcessed(state.iterations() * kLookups);

@@ -1,8 +1,8 @@
 // Lays out a note list (a column of lists, each a column of rows holding an
-// icon, a wrapping title text and a meta text) and a board of note cards. The tree answers the engine
-// from flat node records with compact styles and per-node caches, the way the
-// window's layout store does. Cold clears every cache first; warm repeats an
-// unchanged layout; one-leaf changes one title and lays out again.
+// icon, a wrapping title text and a meta text) and a board of note cards. The tree answers the
+// engine from flat node records with compact styles and per-node caches, the way the window's
+// layout store does. Cold clears every cache first; warm repeats an unchanged layout; one-leaf
+// changes one title and lays out again.
 //
 // Wall-clock times on a shared machine are noisy; instruction counts are not:
 //   valgrind --tool=callgrind --toggle-collect='kiv::flex::compute_root_layout(*'
@@ -58,18 +58,23 @@ class NoteTree final : public fx::LayoutTree {
   void set_unrounded_layout(fx::NodeId n, const fx::Layout& l) override { nodes[n].layout = l; }
   bool is_measured(fx::NodeId n) const override { return nodes[n].text_chars >= 0; }
   // Text at 7 pt a character breaking anywhere, 16 pt lines.
-  fx::Measured measure(fx::NodeId n, fx::OptSize known, fx::Size<fx::AvailableSpace> avail) override {
+  fx::Measured measure(fx::NodeId n, fx::OptSize known,
+                       fx::Size<fx::AvailableSpace> avail) override {
     const float natural = 7.0f * static_cast<float>(nodes[n].text_chars);
     float width = natural;
-    if (known.width) width = *known.width;
-    else if (avail.width.is_definite()) width = std::min(natural, avail.width.value);
-    else if (avail.width.kind == fx::AvailableSpace::Kind::min_content) width = 7.0f;
+    if (known.width)
+      width = *known.width;
+    else if (avail.width.is_definite())
+      width = std::min(natural, avail.width.value);
+    else if (avail.width.kind == fx::AvailableSpace::Kind::min_content)
+      width = 7.0f;
     const float per_line = std::max(7.0f, width);
     const float lines = std::max(1.0f, std::ceil(natural / per_line));
     return {{width, known.height.value_or(16.0f * lines)}, 12.0f};
   }
 
-  std::uint32_t add(oskel::LayoutStyle style, std::vector<std::uint32_t> kids = {}, int chars = -1) {
+  std::uint32_t add(oskel::LayoutStyle style, std::vector<std::uint32_t> kids = {},
+                    int chars = -1) {
     Node node;
     node.style = std::move(style);
     node.first_child = static_cast<std::uint32_t>(children.size());

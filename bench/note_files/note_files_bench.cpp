@@ -44,15 +44,17 @@ std::vector<kiv::core::NoteRecord> make_notes() {
     n.section = i % 3 ? "work" : "";
     n.pin = i % 7 == 0;
     n.tags = {"errands", "2026", words(rng, 1), words(rng, 2)};
-    n.images = {"/home/ada/Documents/Kiv/attachments/" + std::string(id) + "/1710000000000-abc123.png"};
+    n.images = {"/home/ada/Documents/Kiv/attachments/" + std::string(id) +
+                "/1710000000000-abc123.png"};
     n.image_text["1710000000000-abc123.png"] = words(rng, 12);
     n.transcript = words(rng, 40) + "\n" + words(rng, 30);
-    n.extra["cost"] = Node::mapping(
-        {{Node::string("cleanup"), Node::mapping({{Node::string("cost"), Node::plain("0.00012")},
-                                                  {Node::string("model"), Node::string("gpt-4o-mini")}})},
-         {Node::string("transcription"),
-          Node::mapping({{Node::string("cost"), Node::plain("0.0006")},
-                         {Node::string("model"), Node::string("whisper-1")}})}});
+    n.extra["cost"] =
+        Node::mapping({{Node::string("cleanup"),
+                        Node::mapping({{Node::string("cost"), Node::plain("0.00012")},
+                                       {Node::string("model"), Node::string("gpt-4o-mini")}})},
+                       {Node::string("transcription"),
+                        Node::mapping({{Node::string("cost"), Node::plain("0.0006")},
+                                       {Node::string("model"), Node::string("whisper-1")}})}});
     n.extra["mood"] = Node::string("calm");
     n.extra["priority"] = Node::string("high");
     r.body = words(rng, 40) + ".\n\n" + words(rng, 20) + ".";

@@ -30,7 +30,9 @@ std::size_t utf16_length(std::string_view text) {
 
 }  // namespace
 
-std::span<const AgentTarget> agent_targets() { return kTargets; }
+std::span<const AgentTarget> agent_targets() {
+  return kTargets;
+}
 
 std::optional<AgentTarget> agent_target_by_id(std::string_view id) {
   for (const AgentTarget& target : kTargets)
@@ -52,7 +54,8 @@ std::string percent_encode(std::string_view text) {
   for (char c : text) {
     auto byte = static_cast<unsigned char>(c);
     bool keep = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-                (byte >= '0' && byte <= '9') || byte == '*' || byte == '-' || byte == '.' || byte == '_';
+                (byte >= '0' && byte <= '9') || byte == '*' || byte == '-' || byte == '.' ||
+                byte == '_';
     if (keep) {
       out += c;
     } else {
@@ -66,7 +69,8 @@ std::string percent_encode(std::string_view text) {
 
 std::optional<std::string> agent_link(const AgentTarget& target, std::string_view prompt) {
   if (!target.link || !target.param) return std::nullopt;
-  return std::string(*target.link) + "?" + percent_encode(*target.param) + "=" + percent_encode(prompt);
+  return std::string(*target.link) + "?" + percent_encode(*target.param) + "=" +
+         percent_encode(prompt);
 }
 
 bool agent_prompt_fits(const AgentTarget& target, std::string_view prompt) {

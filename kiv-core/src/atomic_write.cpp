@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <string>
 
+#include "base/utf8.h"
 #include "kiv-core/ids.h"
 #include "system_error.h"
-#include "base/utf8.h"
 
 namespace kiv::core {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <chrono>
 
+#include "base/utf8.h"
 #include "file_io.h"
 #include "kiv-core/ids.h"
-#include "base/utf8.h"
 
 namespace kiv::core {
 namespace fs = std::filesystem;

@@ -11,7 +11,9 @@ std::optional<std::size_t> position(VisibleIds ids, const std::string& id) {
   return static_cast<std::size_t>(found - ids.begin());
 }
 
-bool contains(VisibleIds ids, const std::string& id) { return position(ids, id).has_value(); }
+bool contains(VisibleIds ids, const std::string& id) {
+  return position(ids, id).has_value();
+}
 
 }  // namespace
 
@@ -35,7 +37,8 @@ std::vector<std::string> select_range(VisibleIds visible, const std::optional<st
   return {visible.begin() + low, visible.begin() + high + 1};
 }
 
-ListSelection move_selection(VisibleIds visible, const ListSelection& state, int step, bool extend) {
+ListSelection move_selection(VisibleIds visible, const ListSelection& state, int step,
+                             bool extend) {
   std::optional<std::string> cursor = step_cursor(visible, state.cursor, step);
   if (!cursor || cursor == state.cursor) return state;
   if (!extend) return ListSelection{state.selected, std::nullopt, std::move(cursor)};

@@ -21,9 +21,13 @@ struct tm local_tm(std::int64_t unix_seconds) {
 
 }  // namespace
 
-std::int64_t local_utc_offset(std::int64_t unix_seconds) { return local_tm(unix_seconds).tm_gmtoff; }
+std::int64_t local_utc_offset(std::int64_t unix_seconds) {
+  return local_tm(unix_seconds).tm_gmtoff;
+}
 
-CivilTime local_civil_time(std::int64_t unix_seconds) { return from_tm(local_tm(unix_seconds)); }
+CivilTime local_civil_time(std::int64_t unix_seconds) {
+  return from_tm(local_tm(unix_seconds));
+}
 
 std::int64_t utc_instant(const CivilTime& time) {
   struct tm tm {};

@@ -14,9 +14,10 @@ struct MimeRow {
 };
 
 constexpr MimeRow kMimeTypes[] = {
-    {".bmp", "image/bmp"},   {".gif", "image/gif"},   {".heic", "image/heic"}, {".jpeg", "image/jpeg"},
-    {".jpg", "image/jpeg"},  {".png", "image/png"},   {".tif", "image/tiff"},  {".tiff", "image/tiff"},
-    {".webp", "image/webp"}, {".m4a", "audio/mp4"},   {".mp3", "audio/mpeg"},  {".mp4", "audio/mp4"},
+    {".bmp", "image/bmp"},   {".gif", "image/gif"},   {".heic", "image/heic"},
+    {".jpeg", "image/jpeg"}, {".jpg", "image/jpeg"},  {".png", "image/png"},
+    {".tif", "image/tiff"},  {".tiff", "image/tiff"}, {".webp", "image/webp"},
+    {".m4a", "audio/mp4"},   {".mp3", "audio/mpeg"},  {".mp4", "audio/mp4"},
     {".ogg", "audio/ogg"},   {".wav", "audio/wav"},   {".webm", "audio/webm"},
 };
 
@@ -26,7 +27,9 @@ std::optional<std::string> image_extension(std::string_view name) {
   return allowed_extension(name, kImageExtensions);
 }
 
-bool is_image_file(std::string_view name) { return image_extension(name).has_value(); }
+bool is_image_file(std::string_view name) {
+  return image_extension(name).has_value();
+}
 
 std::string media_mime_type(std::string_view name) {
   size_t dot = name.rfind('.');

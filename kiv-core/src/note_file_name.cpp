@@ -3,8 +3,12 @@
 namespace kiv::core {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_id_char(char c) { return is_digit(c) || (c >= 'a' && c <= 'z'); }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool is_id_char(char c) {
+  return is_digit(c) || (c >= 'a' && c <= 'z');
+}
 
 }  // namespace
 

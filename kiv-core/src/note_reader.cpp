@@ -57,11 +57,15 @@ std::string string_of(const Node& value) {
 // Strings, booleans and numbers as text; anything else as empty text.
 std::string scalar_text_of(const Node& value) {
   switch (yaml::value_type(value)) {
-    case ValueType::string: return value.text;
-    case ValueType::boolean: return yaml::boolean_value(value.text) ? "true" : "false";
+    case ValueType::string:
+      return value.text;
+    case ValueType::boolean:
+      return yaml::boolean_value(value.text) ? "true" : "false";
     case ValueType::integer:
-    case ValueType::floating: return yaml::number_text(value.text);
-    default: return {};
+    case ValueType::floating:
+      return yaml::number_text(value.text);
+    default:
+      return {};
   }
 }
 
@@ -89,24 +93,42 @@ std::map<std::string, std::string> text_map_of(const Node& value) {
 }
 
 void read_entry(Note& note, const std::string& key, Node&& value) {
-  if (key == "archived") note.archived = boolean_of(value);
-  else if (key == "done") note.done = boolean_of(value);
-  else if (key == "pin") note.pin = boolean_of(value);
-  else if (key == "created") note.created = string_of(value);
-  else if (key == "updated") note.updated = string_of(value);
-  else if (key == "due") note.due = string_of(value);
-  else if (key == "reminded") note.reminded = string_of(value);
-  else if (key == "url") note.url = string_of(value);
-  else if (key == "page") note.page = string_of(value);
-  else if (key == "source") note.source = string_of(value);
-  else if (key == "transcript") note.transcript = string_of(value);
-  else if (key == "section") note.section = scalar_text_of(value);
-  else if (key == "tags") note.tags = list_of(value);
-  else if (key == "images") note.images = list_of(value);
-  else if (key == "audio") note.audio = list_of(value);
-  else if (key == "suggested_tags") note.suggested_tags = list_of(value);
-  else if (key == "image_text") note.image_text = text_map_of(value);
-  else if (key != "id") note.extra[key] = std::move(value);
+  if (key == "archived")
+    note.archived = boolean_of(value);
+  else if (key == "done")
+    note.done = boolean_of(value);
+  else if (key == "pin")
+    note.pin = boolean_of(value);
+  else if (key == "created")
+    note.created = string_of(value);
+  else if (key == "updated")
+    note.updated = string_of(value);
+  else if (key == "due")
+    note.due = string_of(value);
+  else if (key == "reminded")
+    note.reminded = string_of(value);
+  else if (key == "url")
+    note.url = string_of(value);
+  else if (key == "page")
+    note.page = string_of(value);
+  else if (key == "source")
+    note.source = string_of(value);
+  else if (key == "transcript")
+    note.transcript = string_of(value);
+  else if (key == "section")
+    note.section = scalar_text_of(value);
+  else if (key == "tags")
+    note.tags = list_of(value);
+  else if (key == "images")
+    note.images = list_of(value);
+  else if (key == "audio")
+    note.audio = list_of(value);
+  else if (key == "suggested_tags")
+    note.suggested_tags = list_of(value);
+  else if (key == "image_text")
+    note.image_text = text_map_of(value);
+  else if (key != "id")
+    note.extra[key] = std::move(value);
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ std::string url_host_label(std::string_view url) {
   url = trim(url);
   if (url.starts_with("file://")) {
     std::string_view rest = url.substr(7);
-    std::string_view last = rest.substr(rest.rfind('/') == std::string_view::npos ? 0 : rest.rfind('/') + 1);
+    std::string_view last =
+        rest.substr(rest.rfind('/') == std::string_view::npos ? 0 : rest.rfind('/') + 1);
     std::string out;
     for (size_t i = 0; i < last.size();) {
       if (last.substr(i).starts_with("%20")) {
@@ -76,7 +77,8 @@ std::string short_page_title(std::string_view page) {
   }
   if (!candidate || candidate->empty()) {
     size_t at = page.find(" - ");
-    std::string_view before = at == std::string_view::npos ? std::string_view() : trim(page.substr(0, at));
+    std::string_view before =
+        at == std::string_view::npos ? std::string_view() : trim(page.substr(0, at));
     candidate = before.empty() ? page : before;
   }
   std::u32string text = detail::to_code_points(*candidate);
@@ -86,7 +88,8 @@ std::string short_page_title(std::string_view page) {
   return detail::to_utf8(cut) + "\xE2\x80\xA6";
 }
 
-std::string note_source_label(std::string_view source, std::string_view page, std::string_view url) {
+std::string note_source_label(std::string_view source, std::string_view page,
+                              std::string_view url) {
   if (std::string host = url_host_label(url); !host.empty()) return host;
   if (std::string title = short_page_title(page); !title.empty()) return title;
   return std::string(source_or_empty(source));
@@ -95,11 +98,13 @@ std::string note_source_label(std::string_view source, std::string_view page, st
 std::string note_source_line(std::string_view source, std::string_view page, std::string_view url) {
   source = source_or_empty(source);
   if (!url.empty()) {
-    std::string line = source.empty() ? std::string(url) : std::string(source) + " \xC2\xB7 " + std::string(url);
+    std::string line =
+        source.empty() ? std::string(url) : std::string(source) + " \xC2\xB7 " + std::string(url);
     if (!page.empty()) line += "\n" + std::string(page);
     return line;
   }
-  if (!source.empty() && !page.empty()) return std::string(source) + " \xC2\xB7 " + std::string(page);
+  if (!source.empty() && !page.empty())
+    return std::string(source) + " \xC2\xB7 " + std::string(page);
   return std::string(source.empty() ? page : source);
 }
 
@@ -130,7 +135,8 @@ bool is_placeholder_body(std::string_view body) {
   if (trimmed.empty()) return true;
   if (trimmed.find('\n') != std::string_view::npos) return false;
   std::string lower = detail::to_lower(trimmed);
-  return lower == "annotation" || lower == "voice note" || lower == "untitled" || lower == "drawing";
+  return lower == "annotation" || lower == "voice note" || lower == "untitled" ||
+         lower == "drawing";
 }
 
 MergedNote merge_note_content(std::span<const NoteRecord> input) {
@@ -177,7 +183,8 @@ MergedNote merge_note_content(std::span<const NoteRecord> input) {
     for (const std::string& image : r->note.images)
       if (!image.empty()) merged.images.push_back(image);
     for (const std::string& tag : r->note.tags)
-      if (!tag.empty() && std::find(merged.tags.begin(), merged.tags.end(), tag) == merged.tags.end())
+      if (!tag.empty() &&
+          std::find(merged.tags.begin(), merged.tags.end(), tag) == merged.tags.end())
         merged.tags.push_back(tag);
     if (std::string_view transcript = trim(r->note.transcript); !transcript.empty())
       transcripts.emplace_back(transcript);
@@ -203,12 +210,15 @@ SummarySplit split_summary(std::string_view body) {
   while (line_start != std::string_view::npos) {
     size_t begin = line_start + 1;
     size_t end = after.find('\n', begin);
-    std::string_view line = after.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin);
+    std::string_view line =
+        after.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin);
     if (trim(line) == "---") {
       std::string summary(trim(after.substr(kHeading.size(), begin - kHeading.size())));
-      std::string_view rest = end == std::string_view::npos ? std::string_view() : after.substr(end);
+      std::string_view rest =
+          end == std::string_view::npos ? std::string_view() : after.substr(end);
       size_t skip = rest.find_first_not_of("\r\n");
-      return {summary, std::string(skip == std::string_view::npos ? std::string_view() : rest.substr(skip))};
+      return {summary,
+              std::string(skip == std::string_view::npos ? std::string_view() : rest.substr(skip))};
     }
     line_start = end;
   }

@@ -9,7 +9,9 @@ using detail::is_white_space;
 using detail::trim_white_space;
 using detail::trim_white_space_start;
 
-bool is_ascii_space(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+bool is_ascii_space(char32_t c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
 
 // The first line with text that is not the summary heading, as code points.
 std::u32string title_line(std::string_view body) {
@@ -81,7 +83,9 @@ std::u32string remove_all(std::u32string text, std::u32string_view mark) {
   return out;
 }
 
-bool word_like(char32_t c) { return is_alphanumeric(c) || c == '*'; }
+bool word_like(char32_t c) {
+  return is_alphanumeric(c) || c == '*';
+}
 
 std::u32string remove_emphasis(const std::u32string& text) {
   std::u32string out;
@@ -93,7 +97,8 @@ std::u32string remove_emphasis(const std::u32string& text) {
     if (opens) {
       size_t closer = std::u32string::npos;
       for (size_t j = i + 2; j < n; ++j) {
-        if (text[j] == c && !is_white_space(text[j - 1]) && (j + 1 == n || !word_like(text[j + 1]))) {
+        if (text[j] == c && !is_white_space(text[j - 1]) &&
+            (j + 1 == n || !word_like(text[j + 1]))) {
           closer = j;
           break;
         }

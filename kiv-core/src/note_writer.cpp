@@ -7,9 +7,9 @@ namespace {
 using yaml::Node;
 
 constexpr std::string_view kKnownKeys[] = {
-    "archived", "audio",  "created", "done",           "due", "id",   "images",     "image_text",
-    "pin",      "reminded", "section", "source", "suggested_tags", "url", "page", "tags",
-    "transcript", "updated"};
+    "archived",       "audio",      "created", "done",     "due",        "id",
+    "images",         "image_text", "pin",     "reminded", "section",    "source",
+    "suggested_tags", "url",        "page",    "tags",     "transcript", "updated"};
 
 bool is_known_key(std::string_view key) {
   for (std::string_view known : kKnownKeys)

@@ -15,8 +15,8 @@ using std::chrono::seconds;
 
 std::optional<Instant> local_day_at(CivilTime date, int days_later, int hour) {
   // Normalise the date through UTC so month and year ends roll over.
-  std::int64_t midnight = utc_instant({date.year, date.month, date.day, 0, 0, 0}) +
-                          std::int64_t{days_later} * 86400;
+  std::int64_t midnight =
+      utc_instant({date.year, date.month, date.day, 0, 0, 0}) + std::int64_t{days_later} * 86400;
   CivilTime day = utc_civil_time(midnight);
   auto instant = local_instant({day.year, day.month, day.day, hour, 0, 0});
   if (!instant) return std::nullopt;
@@ -38,11 +38,12 @@ std::string date_text(const CivilTime& date, int current_year, i18n::UiLanguage 
 
 }  // namespace
 
-std::int64_t local_offset_at(Instant now) { return local_utc_offset(whole_seconds(now)); }
+std::int64_t local_offset_at(Instant now) {
+  return local_utc_offset(whole_seconds(now));
+}
 
 std::optional<Instant> reminder_time(std::string_view choice, Instant now) {
-  std::int64_t now_seconds =
-      std::chrono::floor<seconds>(now.time_since_epoch()).count();
+  std::int64_t now_seconds = std::chrono::floor<seconds>(now.time_since_epoch()).count();
   CivilTime today = local_civil_time(now_seconds);
   if (choice == "hour") return now + seconds(3600);
   if (choice == "evening") {
@@ -84,8 +85,8 @@ std::string due_text(const NoteRecord& record, Instant now, i18n::UiLanguage lan
   CivilTime today = shifted(now, offset);
   char clock[8];
   std::snprintf(clock, sizeof clock, "%02d:%02d", local_due.hour, local_due.minute);
-  bool same_day = local_due.year == today.year && local_due.month == today.month &&
-                  local_due.day == today.day;
+  bool same_day =
+      local_due.year == today.year && local_due.month == today.month && local_due.day == today.day;
   std::string when = same_day ? clock : date_text(local_due, today.year, language) + " " + clock;
   return i18n::i18n_translate(language, "remind.due", {{"when", when}});
 }
@@ -107,8 +108,10 @@ std::string relative_time_text_at(std::string_view timestamp, Instant now,
   if (elapsed < -300) return date();
   if (elapsed < 5) return i18n::i18n_translate(language, "when.now");
   if (elapsed < 60) return i18n::i18n_translate(language, "when.sec", {{"n", count(elapsed)}});
-  if (elapsed < 3600) return i18n::i18n_translate(language, "when.min", {{"n", count(elapsed / 60)}});
-  if (elapsed < 86400) return i18n::i18n_translate(language, "when.hr", {{"n", count(elapsed / 3600)}});
+  if (elapsed < 3600)
+    return i18n::i18n_translate(language, "when.min", {{"n", count(elapsed / 60)}});
+  if (elapsed < 86400)
+    return i18n::i18n_translate(language, "when.hr", {{"n", count(elapsed / 3600)}});
   if (elapsed < 172800) return i18n::i18n_translate(language, "when.yesterday");
   return date();
 }

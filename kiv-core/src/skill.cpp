@@ -4,11 +4,11 @@
 
 #include <optional>
 
+#include "base/utf8.h"
 #include "file_io.h"
 #include "kiv-core/atomic_write.h"
 #include "kiv-core/paths.h"
 #include "skill_text_template.h"
-#include "base/utf8.h"
 
 namespace kiv::core {
 namespace {
@@ -51,9 +51,13 @@ std::string skill_text(std::string_view cli) {
   return text;
 }
 
-std::string skill_text() { return skill_text(cli_command()); }
+std::string skill_text() {
+  return skill_text(cli_command());
+}
 
-std::string agent_skill_document() { return std::string(kAgentFrontMatter) + skill_text(); }
+std::string agent_skill_document() {
+  return std::string(kAgentFrontMatter) + skill_text();
+}
 
 void write_vault_skill(const std::filesystem::path& vault) {
   std::filesystem::path path = vault / "SKILL.md";

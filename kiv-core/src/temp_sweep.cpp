@@ -5,8 +5,8 @@
 #include <string>
 #include <system_error>
 
-#include "kiv-core/atomic_write.h"
 #include "base/utf8.h"
+#include "kiv-core/atomic_write.h"
 
 namespace kiv::core {
 namespace {
@@ -19,8 +19,7 @@ bool is_lower_hex(std::string_view text) {
 
 // ".<anything>.<16 lowercase hex digits>.tmp"
 bool is_temp_file_name(std::string_view name) {
-  if (!is_valid_utf8(name) || !name.starts_with('.') || !name.ends_with(".tmp"))
-    return false;
+  if (!is_valid_utf8(name) || !name.starts_with('.') || !name.ends_with(".tmp")) return false;
   std::string_view stem = name.substr(0, name.size() - 4);
   size_t dot = stem.size() > 1 ? stem.rfind('.') : std::string_view::npos;
   if (dot == std::string_view::npos || dot == 0) return false;

@@ -4,10 +4,10 @@
 
 #include <cerrno>
 
+#include "base/utf8.h"
 #include "desktop_trash.h"
 #include "file_io.h"
 #include "system_error.h"
-#include "base/utf8.h"
 
 namespace kiv::core {
 namespace fs = std::filesystem;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "base/utf8.h"
 #include "file_io.h"
 #include "kiv-core/atomic_write.h"
 #include "kiv-core/format.h"
@@ -15,7 +16,6 @@
 #include "kiv-core/skill.h"
 #include "note_cache.h"
 #include "system_error.h"
-#include "base/utf8.h"
 
 namespace kiv::core {
 namespace fs = std::filesystem;
@@ -135,7 +135,8 @@ Result<NoteRecord> find_note(const Vault& vault, std::string_view reference) {
 
 Result<void> save_note(const Vault& vault, const NoteRecord& record) {
   auto id = note_id_from_file_name(record.file_name);
-  if (!id || *id != record.note.id) return fail(ErrorKind::invalid_input, "filename does not match id");
+  if (!id || *id != record.note.id)
+    return fail(ErrorKind::invalid_input, "filename does not match id");
   KIV_TRY(write_file_atomic(vault.root / record.file_name, note_file_text(record)));
   return write_index(vault);
 }

@@ -1,16 +1,16 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
 #include <set>
 
+#include "base/utf8.h"
 #include "file_io.h"
 #include "kiv-core/atomic_write.h"
 #include "kiv-core/ids.h"
 #include "kiv-core/vault.h"
 #include "system_error.h"
-#include "base/utf8.h"
 
 namespace kiv::core {
 namespace fs = std::filesystem;
@@ -53,16 +53,20 @@ std::string link_path(const fs::path& root, const std::string& stored) {
   std::string path = stored.starts_with(root_text) ? stored.substr(root_text.size()) : stored;
   std::string out;
   for (char c : path) {
-    if (c == '\\') out += '/';
-    else if (c == ' ') out += "%20";
-    else out += c;
+    if (c == '\\')
+      out += '/';
+    else if (c == ' ')
+      out += "%20";
+    else
+      out += c;
   }
   return out;
 }
 
 void insert_link(std::string& body, std::size_t offset, const std::string& link) {
   offset = std::min(offset, body.size());
-  while (offset < body.size() && (static_cast<unsigned char>(body[offset]) & 0xC0) == 0x80) ++offset;
+  while (offset < body.size() && (static_cast<unsigned char>(body[offset]) & 0xC0) == 0x80)
+    ++offset;
   if (offset == 0) {
     body.insert(0, link + "\n");
     return;

@@ -4,12 +4,12 @@
 #include <mutex>
 #include <set>
 
+#include "base/utf8.h"
 #include "kiv-core/format.h"
 #include "kiv-core/ids.h"
 #include "kiv-core/rfc3339.h"
 #include "note_cache.h"
 #include "unicode_chars.h"
-#include "base/utf8.h"
 
 namespace kiv::core {
 namespace {
@@ -58,7 +58,8 @@ Result<NoteRecord> add_images_to_note(const Vault& vault, std::string_view refer
   NoteRecord record = KIV_TRY(find_note(vault, reference));
   std::vector<std::string> stored;
   for (const AttachmentSource& source : images)
-    if (auto path = store_attachment(vault.root, record.note.id, source, false)) stored.push_back(*path);
+    if (auto path = store_attachment(vault.root, record.note.id, source, false))
+      stored.push_back(*path);
   if (stored.empty()) return record;
   record.note.images.insert(record.note.images.end(), stored.begin(), stored.end());
   KIV_TRY(touch_and_save_note(vault, record));
@@ -90,7 +91,8 @@ Result<void> set_image_text(const Vault& vault, std::string_view id,
     if (is_valid_utf8(name)) names.insert(name);
   }
   for (const auto& [name, text] : texts) record.note.image_text[name] = clean_image_text(text);
-  std::erase_if(record.note.image_text, [&](const auto& entry) { return !names.contains(entry.first); });
+  std::erase_if(record.note.image_text,
+                [&](const auto& entry) { return !names.contains(entry.first); });
   return save_note(vault, record);
 }
 
@@ -102,17 +104,20 @@ Result<void> set_suggested_tags(const Vault& vault, std::string_view id,
   for (const std::string& tag : record.note.tags) existing.insert(detail::to_lower(tag));
   record.note.suggested_tags.clear();
   for (const std::string& suggestion : suggestions)
-    if (!existing.contains(detail::to_lower(suggestion))) record.note.suggested_tags.push_back(suggestion);
+    if (!existing.contains(detail::to_lower(suggestion)))
+      record.note.suggested_tags.push_back(suggestion);
   return save_note(vault, record);
 }
 
-Result<std::optional<NoteRecord>> merge_notes(const Vault& vault, const std::vector<std::string>& ids,
+Result<std::optional<NoteRecord>> merge_notes(const Vault& vault,
+                                              const std::vector<std::string>& ids,
                                               const std::optional<std::string>& section) {
   auto lock = lock_updates(vault);
   auto listed = KIV_TRY(vault_list_notes(vault));
   std::vector<NoteRecord> picked;
   for (const std::string& id : ids) {
-    auto found = std::find_if(listed.begin(), listed.end(), [&](const NoteRef& n) { return n->note.id == id; });
+    auto found = std::find_if(listed.begin(), listed.end(),
+                              [&](const NoteRef& n) { return n->note.id == id; });
     if (found != listed.end()) picked.push_back(**found);
   }
   if (picked.size() < 2) return std::optional<NoteRecord>();

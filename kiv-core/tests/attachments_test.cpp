@@ -20,14 +20,17 @@ TEST(AllowedExtension, LowerCasesAndMatchesTheListExactly) {
     bool audio;
     const char* extension;  // nullptr: refused
   } cases[] = {
-      {"photo.PNG", false, ".png"}, {"a.b.JPEG", false, ".jpeg"}, {"archive.tar.gz", false, nullptr},
-      {".png", false, nullptr},     {"name.", false, nullptr},     {"noext", false, nullptr},
-      {"rec.WAV", true, ".wav"},    {"voice.flac", true, nullptr}, {"clip.png", true, nullptr},
-      {"x.heic", false, ".heic"},   {"x.webm", true, ".webm"},     {"x.Tiff", false, ".tiff"},
+      {"photo.PNG", false, ".png"},       {"a.b.JPEG", false, ".jpeg"},
+      {"archive.tar.gz", false, nullptr}, {".png", false, nullptr},
+      {"name.", false, nullptr},          {"noext", false, nullptr},
+      {"rec.WAV", true, ".wav"},          {"voice.flac", true, nullptr},
+      {"clip.png", true, nullptr},        {"x.heic", false, ".heic"},
+      {"x.webm", true, ".webm"},          {"x.Tiff", false, ".tiff"},
   };
   for (const auto& c : cases) {
-    auto found = allowed_extension(c.name, c.audio ? std::span<const std::string_view>(kAudioExtensions)
-                                                   : std::span<const std::string_view>(kImageExtensions));
+    auto found =
+        allowed_extension(c.name, c.audio ? std::span<const std::string_view>(kAudioExtensions)
+                                          : std::span<const std::string_view>(kImageExtensions));
     if (c.extension) {
       EXPECT_EQ(found, c.extension) << c.name;
     } else {
@@ -112,18 +115,21 @@ TEST_F(AttachmentsTest, MovesInboxFilesCopiesOthersAndRefusesOutsiders) {
   write_file(vault() / "attachments/inbox/notes.txt", "text");
   write_file(folder.path() / "a.png", "outside");
 
-  auto moved = store_attachment(vault(), "abcdef", AttachmentFile{vault() / "attachments/inbox/shot.PNG"}, false);
+  auto moved = store_attachment(vault(), "abcdef",
+                                AttachmentFile{vault() / "attachments/inbox/shot.PNG"}, false);
   ASSERT_TRUE(moved);
   EXPECT_TRUE(moved->ends_with(".png"));
   EXPECT_EQ(read_file(*moved), "inbox");
   EXPECT_FALSE(fs::exists(vault() / "attachments/inbox/shot.PNG"));
 
-  auto copied = store_attachment(vault(), "abcdef", AttachmentFile{vault() / "attachments/k3x9q2/old.png"}, false);
+  auto copied = store_attachment(vault(), "abcdef",
+                                 AttachmentFile{vault() / "attachments/k3x9q2/old.png"}, false);
   ASSERT_TRUE(copied);
   EXPECT_EQ(read_file(*copied), "other note");
   EXPECT_TRUE(fs::exists(vault() / "attachments/k3x9q2/old.png"));
 
-  EXPECT_FALSE(store_attachment(vault(), "abcdef", AttachmentFile{vault() / "attachments/inbox/notes.txt"}, false));
+  EXPECT_FALSE(store_attachment(vault(), "abcdef",
+                                AttachmentFile{vault() / "attachments/inbox/notes.txt"}, false));
   EXPECT_FALSE(store_attachment(vault(), "abcdef", AttachmentFile{folder.path() / "a.png"}, false));
   EXPECT_TRUE(fs::exists(folder.path() / "a.png"));
 }

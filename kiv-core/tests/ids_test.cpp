@@ -12,7 +12,8 @@ TEST(NoteIds, AreSixBase36CharactersThatDifferEveryCall) {
   for (int i = 0; i < 2000; ++i) {
     std::string id = new_note_id();
     ASSERT_EQ(id.size(), 6u);
-    ASSERT_EQ(id.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz"), std::string::npos) << id;
+    ASSERT_EQ(id.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz"), std::string::npos)
+        << id;
     seen.insert(id);
   }
   EXPECT_GT(seen.size(), 1990u);  // 36^6 ids: a clash or two at most

@@ -7,8 +7,10 @@ namespace kiv::core {
 namespace {
 
 TEST(MediaKinds, DecideByTheLowerCasedExtension) {
-  for (const char* name : {".png", "png", "", "photo.png.txt", "x.svg"}) EXPECT_FALSE(is_image_file(name)) << name;
-  for (const char* name : {"IMG.HEIC", "a.b.jpeg", "photo.PNG"}) EXPECT_TRUE(is_image_file(name)) << name;
+  for (const char* name : {".png", "png", "", "photo.png.txt", "x.svg"})
+    EXPECT_FALSE(is_image_file(name)) << name;
+  for (const char* name : {"IMG.HEIC", "a.b.jpeg", "photo.PNG"})
+    EXPECT_TRUE(is_image_file(name)) << name;
   EXPECT_EQ(image_extension("x.JPEG"), ".jpeg");
   EXPECT_EQ(image_extension("x.svg"), std::nullopt);
   EXPECT_EQ(media_mime_type("clip.webm"), "audio/webm");
@@ -21,14 +23,17 @@ TEST(MediaKinds, DecideByTheLowerCasedExtension) {
 TEST(OcrReply, GivesOneOptionalTextPerImage) {
   using Texts = std::vector<std::optional<std::string>>;
   EXPECT_EQ(parse_ocr_texts(R"({"texts": ["a", "b"]})", 3), std::nullopt);
-  EXPECT_EQ(parse_ocr_texts(" {\"texts\": [\"a\", null, \"c\"]}\n", 3), (Texts{"a", std::nullopt, "c"}));
+  EXPECT_EQ(parse_ocr_texts(" {\"texts\": [\"a\", null, \"c\"]}\n", 3),
+            (Texts{"a", std::nullopt, "c"}));
   EXPECT_EQ(parse_ocr_texts(R"({"texts": [1, {}]})", 2), (Texts{std::nullopt, std::nullopt}));
-  for (const char* bad : {"", "[]", "{\"texts\": 3}", "{\"other\": []}", "{\"texts\": [\"a\"", "nonsense"})
+  for (const char* bad :
+       {"", "[]", "{\"texts\": 3}", "{\"other\": []}", "{\"texts\": [\"a\"", "nonsense"})
     EXPECT_EQ(parse_ocr_texts(bad, 0), std::nullopt) << bad;
 }
 
 TEST(ClipboardHtml, WrapsParagraphsAndImages) {
-  const std::string open = "<html><body><!--StartFragment-->", close = "<!--EndFragment--></body></html>";
+  const std::string open = "<html><body><!--StartFragment-->",
+                    close = "<!--EndFragment--></body></html>";
   struct Case {
     const char* body;
     const char* content;
@@ -43,9 +48,13 @@ TEST(ClipboardHtml, WrapsParagraphsAndImages) {
       {"x\n\r\ny", "<p>x<br>\r<br>y</p>"},
       {"<b> & \"q\" 'a'", "<p>&lt;b&gt; &amp; &quot;q&quot; 'a'</p>"},
   };
-  for (const auto& c : cases) EXPECT_EQ(clipboard_html(c.body, {}), open + c.content + close) << c.body;
-  EXPECT_EQ(clipboard_html("", {{"abc", "image/png"}, {"abcd", "image/gif"}}),
-            open + "<img src=\"data:image/png;base64,YWJj\"><img src=\"data:image/gif;base64,YWJjZA==\">" + close);
+  for (const auto& c : cases)
+    EXPECT_EQ(clipboard_html(c.body, {}), open + c.content + close) << c.body;
+  EXPECT_EQ(
+      clipboard_html("", {{"abc", "image/png"}, {"abcd", "image/gif"}}),
+      open +
+          "<img src=\"data:image/png;base64,YWJj\"><img src=\"data:image/gif;base64,YWJjZA==\">" +
+          close);
 }
 
 }  // namespace

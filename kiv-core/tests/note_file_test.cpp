@@ -24,12 +24,18 @@ TEST(NoteFileName, AcceptsOnlyTheExactShape) {
     const char* name;
     const char* id;  // nullptr: not a note file
   } cases[] = {
-      {"2026-03-14-k3x9q2.md", "k3x9q2"}, {"0000-99-99-000000.md", "000000"},
-      {"notes.md", nullptr},              {"2026-03-14-K3X9Q2.md", nullptr},
-      {"2026-03-14-k3x9q.md", nullptr},   {"2026-03-14-k3x9q22.md", nullptr},
-      {"2026-03-14-k3x9q2.txt", nullptr}, {"2026_03-14-k3x9q2.md", nullptr},
-      {"2026-3a-14-k3x9q2.md", nullptr},  {"2026-03-14-k3x9q-.md", nullptr},
-      {"2026-03-14-k3x9q2.MD", nullptr},  {"", nullptr},
+      {"2026-03-14-k3x9q2.md", "k3x9q2"},
+      {"0000-99-99-000000.md", "000000"},
+      {"notes.md", nullptr},
+      {"2026-03-14-K3X9Q2.md", nullptr},
+      {"2026-03-14-k3x9q.md", nullptr},
+      {"2026-03-14-k3x9q22.md", nullptr},
+      {"2026-03-14-k3x9q2.txt", nullptr},
+      {"2026_03-14-k3x9q2.md", nullptr},
+      {"2026-3a-14-k3x9q2.md", nullptr},
+      {"2026-03-14-k3x9q-.md", nullptr},
+      {"2026-03-14-k3x9q2.MD", nullptr},
+      {"", nullptr},
   };
   for (const auto& c : cases) {
     auto id = note_id_from_file_name(c.name);
@@ -99,7 +105,8 @@ TEST(NoteFileText, WritesEveryFieldInTheCanonicalOrder) {
   n.page = "Example: a page";
   n.transcript = "ends\n";
   n.updated = "u";
-  n.extra["cost"] = yaml::Node::mapping({{yaml::Node::string("cleanup"), yaml::Node::plain("0.0001")}});
+  n.extra["cost"] =
+      yaml::Node::mapping({{yaml::Node::string("cleanup"), yaml::Node::plain("0.0001")}});
   n.extra["Priority"] = yaml::Node::plain("1");
   n.extra["tags"] = yaml::Node::string("ignored: known keys win");
   record.body = "\n\nHello\n";
@@ -186,10 +193,12 @@ TEST(NoteFileReader, ReadsHandEditedFilesLeniently) {
        "",
        [](const Note& n) {
          EXPECT_EQ(n.section, "2024");
-         EXPECT_EQ(n.image_text, (std::map<std::string, std::string>{
-                                     {"a.png", "31"}, {"b.png", "false"}, {"c.png", ""}, {"d.png", ""}}));
+         EXPECT_EQ(n.image_text,
+                   (std::map<std::string, std::string>{
+                       {"a.png", "31"}, {"b.png", "false"}, {"c.png", ""}, {"d.png", ""}}));
        }},
-      {"section drops tagged values", "---\nsection: !x work\ncreated: !x 2026\nurl: !x site\n---\n", "",
+      {"section drops tagged values",
+       "---\nsection: !x work\ncreated: !x 2026\nurl: !x site\n---\n", "",
        [](const Note& n) {
          EXPECT_EQ(n.section, "");
          EXPECT_EQ(n.created, "");
@@ -201,11 +210,13 @@ TEST(NoteFileReader, ReadsHandEditedFilesLeniently) {
          EXPECT_EQ(n.images, std::vector<std::string>{"3.5"});
          EXPECT_TRUE(n.audio.empty());
        }},
-      {"list items filtered", "---\ntags: [a, '', 3, null, true, [x], {y: 1}, !t z, !!str 0755]\n---\n", "",
+      {"list items filtered",
+       "---\ntags: [a, '', 3, null, true, [x], {y: 1}, !t z, !!str 0755]\n---\n", "",
        [](const Note& n) {
          EXPECT_EQ(n.tags, (std::vector<std::string>{"a", "3", "true", "0755"}));
        }},
-      {"unknown keys kept whole", "---\nPriority: 1\n12: x\ncost: {a: [1, 2]}\n!t tagged: key\n---\n", "",
+      {"unknown keys kept whole",
+       "---\nPriority: 1\n12: x\ncost: {a: [1, 2]}\n!t tagged: key\n---\n", "",
        [](const Note& n) {
          ASSERT_EQ(n.extra.size(), 3u);
          EXPECT_EQ(n.extra.begin()->first, "Priority");
@@ -239,12 +250,15 @@ TEST(NoteFileReader, ReadsHandEditedFilesLeniently) {
        "---\ntranscript: >\n  one\n  two\nsource: \"vo\\u00EDce\"\n---\n", "",
        [](const Note& n) {
          EXPECT_EQ(n.transcript, "one two\n");
-         EXPECT_EQ(n.source, "vo\xC3\xAD" "ce");
+         EXPECT_EQ(n.source,
+                   "vo\xC3\xAD"
+                   "ce");
        }},
       {"aliases", "---\nsection: &s work\ncost: *s\n---\n", "",
        [](const Note& n) { EXPECT_EQ(n.extra.at("cost").text, "work"); }},
       {"byte-order mark and CRLF",
-       "\xEF\xBB\xBF---\r\npin: true\r\ntags:\r\n- a\r\n---\r\nLine 1\r\nLine 2\r\n", "Line 1\r\nLine 2\r",
+       "\xEF\xBB\xBF---\r\npin: true\r\ntags:\r\n- a\r\n---\r\nLine 1\r\nLine 2\r\n",
+       "Line 1\r\nLine 2\r",
        [](const Note& n) {
          EXPECT_TRUE(n.pin);
          EXPECT_EQ(n.tags, std::vector<std::string>{"a"});
@@ -264,14 +278,10 @@ TEST(NoteFileReader, ReadsHandEditedFilesLeniently) {
 
 TEST(NoteFileReader, RefusesUnreadableFrontMatter) {
   const char* cases[] = {
-      "---\n# only a comment\n---\nBody\n",
-      "---\ntags: [a\n---\nBody\n",
-      "---\npin: true\npin: false\n---\n",
-      "---\ncost:\n  a: 1\n  a: 2\n---\n",
-      "---\nextra: [{k: 1, k: 2}]\n---\n",
-      "---\na: 1\n...\nb: 2\n---\n",
-      "---\ntitle: \"unterminated\n---\nBody\n",
-      "---\na: *missing\n---\n",
+      "---\n# only a comment\n---\nBody\n",      "---\ntags: [a\n---\nBody\n",
+      "---\npin: true\npin: false\n---\n",       "---\ncost:\n  a: 1\n  a: 2\n---\n",
+      "---\nextra: [{k: 1, k: 2}]\n---\n",       "---\na: 1\n...\nb: 2\n---\n",
+      "---\ntitle: \"unterminated\n---\nBody\n", "---\na: *missing\n---\n",
   };
   for (const char* content : cases) {
     EXPECT_FALSE(parse_note_file(kName, content)) << content;

@@ -30,7 +30,8 @@ TEST(ListSelection, MovesAndExtendsTheCursorWithoutWrapping) {
 
 TEST(ListSelection, ClicksToggleAndExtend) {
   EXPECT_EQ(select_click(kAbc, std::nullopt, {"b", "c"}, "b", true, false).second, Ids{"c"});
-  EXPECT_EQ(select_click(kAbc, std::nullopt, {"b", "c"}, "a", true, true).second, (Ids{"b", "c", "a"}));
+  EXPECT_EQ(select_click(kAbc, std::nullopt, {"b", "c"}, "a", true, true).second,
+            (Ids{"b", "c", "a"}));
   EXPECT_EQ(select_click(kAbc, std::nullopt, {}, "c", false, true).second, Ids{"c"});
   EXPECT_EQ(select_click(kAbc, std::nullopt, {"b"}, "c", false, true).second, (Ids{"b", "c"}));
   EXPECT_EQ(select_click(kAbc, "c", {"b"}, "a", false, true).second, kAbc);
@@ -86,8 +87,9 @@ TEST(NoteFilter, ShowsTheRightNotesInDisplayOrder) {
     r->note.section = std::move(section);
     return NoteRef(r);
   };
-  EXPECT_EQ(section_names({with_section("b"), with_section("a"), with_section(""), with_section("b")}),
-            (Ids{"a", "b"}));
+  EXPECT_EQ(
+      section_names({with_section("b"), with_section("a"), with_section(""), with_section("b")}),
+      (Ids{"a", "b"}));
 }
 
 }  // namespace

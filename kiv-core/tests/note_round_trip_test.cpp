@@ -54,11 +54,44 @@ class Generator {
   bool coin() { return below(2) == 0; }
 
   std::string text() {
-    static const std::vector<std::string> pieces = {
-        "a", "Z", "7", "0", " ", " ", "\n", ":", "#", "-", "---", "'", "\"", "\\", "\t", "\r",
-        "true", "null", "~", "1.5", "0x", "[", "]", "{", "!", "&", "*", "|", ">", "%", "@",
-        "caf\xC3\xA9", "\xE6\x97\xA5", "\xF0\x9F\x8E\x89", "\xEF\xBB\xBF", "\xE2\x80\xA8",
-        "\xC2\x85", std::string(1, '\0')};
+    static const std::vector<std::string> pieces = {"a",
+                                                    "Z",
+                                                    "7",
+                                                    "0",
+                                                    " ",
+                                                    " ",
+                                                    "\n",
+                                                    ":",
+                                                    "#",
+                                                    "-",
+                                                    "---",
+                                                    "'",
+                                                    "\"",
+                                                    "\\",
+                                                    "\t",
+                                                    "\r",
+                                                    "true",
+                                                    "null",
+                                                    "~",
+                                                    "1.5",
+                                                    "0x",
+                                                    "[",
+                                                    "]",
+                                                    "{",
+                                                    "!",
+                                                    "&",
+                                                    "*",
+                                                    "|",
+                                                    ">",
+                                                    "%",
+                                                    "@",
+                                                    "caf\xC3\xA9",
+                                                    "\xE6\x97\xA5",
+                                                    "\xF0\x9F\x8E\x89",
+                                                    "\xEF\xBB\xBF",
+                                                    "\xE2\x80\xA8",
+                                                    "\xC2\x85",
+                                                    std::string(1, '\0')};
     std::string out;
     for (int i = below(6); i > 0; --i) out += pieces[below(static_cast<int>(pieces.size()))];
     return out;
@@ -76,7 +109,8 @@ class Generator {
 
   yaml::Node value(int depth) {
     switch (below(depth > 2 ? 3 : 5)) {
-      case 0: return yaml::Node::string(text());
+      case 0:
+        return yaml::Node::string(text());
       case 1: {
         static const char* numbers[] = {"1", "-2", "0.5", "1e3", "0x1F", "true", "null", ".inf"};
         return yaml::Node::plain(numbers[below(8)]);
@@ -94,7 +128,8 @@ class Generator {
       default: {
         yaml::Node node = yaml::Node::mapping();
         for (int i = below(3); i > 0; --i)
-          node.entries.push_back({yaml::Node::string("k" + std::to_string(i) + text()), value(depth + 1)});
+          node.entries.push_back(
+              {yaml::Node::string("k" + std::to_string(i) + text()), value(depth + 1)});
         return node;
       }
     }
@@ -134,9 +169,14 @@ TEST(NoteFileReader, SurvivesDamagedFiles) {
     for (int edits = 1 + rng() % 4; edits > 0; --edits) {
       size_t at = rng() % (text.size() + 1);
       switch (rng() % 3) {
-        case 0: text.insert(at, 1, noise[rng() % noise.size()]); break;
-        case 1: if (at < text.size()) text.erase(at, 1); break;
-        default: if (at < text.size()) text[at] = noise[rng() % noise.size()];
+        case 0:
+          text.insert(at, 1, noise[rng() % noise.size()]);
+          break;
+        case 1:
+          if (at < text.size()) text.erase(at, 1);
+          break;
+        default:
+          if (at < text.size()) text[at] = noise[rng() % noise.size()];
       }
     }
     auto damaged = parse_note_file(record.file_name, text);

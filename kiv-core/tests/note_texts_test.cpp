@@ -46,12 +46,17 @@ TEST(SourceTexts, LabelLinksAndPagesShortly) {
   EXPECT_EQ(note_source_label("capture", "", ""), "");
   EXPECT_EQ(note_source_label("voice", "", ""), "voice");
   EXPECT_EQ(note_source_label("Safari", "Page", "https://www.a.io/x"), "a.io");
-  EXPECT_EQ(note_source_line("Safari", "Page", "https://a.io"), "Safari \xC2\xB7 https://a.io\nPage");
+  EXPECT_EQ(note_source_line("Safari", "Page", "https://a.io"),
+            "Safari \xC2\xB7 https://a.io\nPage");
   EXPECT_EQ(note_source_line("capture", "", "https://a.io"), "https://a.io");
   EXPECT_EQ(note_source_line("note", "Page", ""), "note \xC2\xB7 Page");
   EXPECT_EQ(note_source_line("capture", "Page", ""), "Page");
-  EXPECT_EQ(note_source_search_text("Capture", "\xC3\x9C" "ber", "https://A.io"),
-            "capture \xC3\xBC" "ber https://a.io a.io");
+  EXPECT_EQ(note_source_search_text("Capture",
+                                    "\xC3\x9C"
+                                    "ber",
+                                    "https://A.io"),
+            "capture \xC3\xBC"
+            "ber https://a.io a.io");
 }
 
 TEST(MergedTexts, JoinNotesWithTheirSourcesAndImages) {
@@ -62,9 +67,12 @@ TEST(MergedTexts, JoinNotesWithTheirSourcesAndImages) {
   b.note.images = {"/v/attachments/bbbbbb/1.png"};
   std::vector<NoteRecord> both = {a, b};
   EXPECT_EQ(merged_notes_text(both),
-            "## First\n\nSafari \xC2\xB7 https://a.io\n\n# First\n\nbody a\n\n---\n\n## second\n\nsecond");
-  EXPECT_EQ(agent_prompt_text(std::span(both).subspan(0, 1)), "Safari \xC2\xB7 https://a.io\n\n# First\n\nbody a");
-  EXPECT_EQ(agent_prompt_text(std::span(both).subspan(1, 1)), "second\n\nImages:\n- /v/attachments/bbbbbb/1.png");
+            "## First\n\nSafari \xC2\xB7 https://a.io\n\n# First\n\nbody a\n\n---\n\n## "
+            "second\n\nsecond");
+  EXPECT_EQ(agent_prompt_text(std::span(both).subspan(0, 1)),
+            "Safari \xC2\xB7 https://a.io\n\n# First\n\nbody a");
+  EXPECT_EQ(agent_prompt_text(std::span(both).subspan(1, 1)),
+            "second\n\nImages:\n- /v/attachments/bbbbbb/1.png");
 }
 
 TEST(MergeNoteContent, OrdersByCreationAndKeepsSharedOrigins) {
@@ -99,17 +107,20 @@ TEST(MergeNoteContent, OrdersByCreationAndKeepsSharedOrigins) {
 }
 
 TEST(SplitSummary, SplitsOnlyACompleteSummaryBlock) {
-  EXPECT_EQ(split_summary("  ## Summary\n\nShort\n\n---\n\nRest\nmore"), (SummarySplit{"Short", "Rest\nmore"}));
+  EXPECT_EQ(split_summary("  ## Summary\n\nShort\n\n---\n\nRest\nmore"),
+            (SummarySplit{"Short", "Rest\nmore"}));
   EXPECT_EQ(split_summary("## Summary\r\nA\r\n --- \r\nB"), (SummarySplit{"A", "B"}));
   EXPECT_EQ(split_summary("## Summary\n\nNo rule"), (SummarySplit{"", "## Summary\n\nNo rule"}));
-  EXPECT_EQ(split_summary("## Summary of it\n---\nx"), (SummarySplit{"", "## Summary of it\n---\nx"}));
+  EXPECT_EQ(split_summary("## Summary of it\n---\nx"),
+            (SummarySplit{"", "## Summary of it\n---\nx"}));
   EXPECT_EQ(split_summary("Body"), (SummarySplit{"", "Body"}));
 }
 
 TEST(PlaceholderBody, RecognisesTheWordsThatSayNothing) {
   for (const char* body : {"", "  ", "Annotation", " VOICE NOTE ", "untitled", "Drawing"})
     EXPECT_TRUE(is_placeholder_body(body)) << body;
-  for (const char* body : {"Drawing\nmore", "Drawings", "note"}) EXPECT_FALSE(is_placeholder_body(body)) << body;
+  for (const char* body : {"Drawing\nmore", "Drawings", "note"})
+    EXPECT_FALSE(is_placeholder_body(body)) << body;
 }
 
 }  // namespace

@@ -27,9 +27,10 @@ TEST(Onboarding, MissingPermissions) {
   EXPECT_TRUE(none.only_screen);
   EXPECT_FALSE(none.screen_missing);
 
-  std::vector<PermissionRow> rows = {
-      {"a", "", false, PermissionKind::access},  {"i", "", false, PermissionKind::input},
-      {"m", "", true, PermissionKind::microphone}, {"s", "", false, PermissionKind::screen}};
+  std::vector<PermissionRow> rows = {{"a", "", false, PermissionKind::access},
+                                     {"i", "", false, PermissionKind::input},
+                                     {"m", "", true, PermissionKind::microphone},
+                                     {"s", "", false, PermissionKind::screen}};
   MissingPermissions apart = missing_permissions(rows, true, false);
   EXPECT_EQ(apart.rows.size(), 2u);
   EXPECT_TRUE(apart.screen_missing);
@@ -58,9 +59,9 @@ TEST(Onboarding, OnlyTheMicrophoneRowIsShownHere) {
 
 TEST(RecordingClients, NewClientsExcludeBaselineSelfAndOwnIdentifiers) {
   std::vector<RecordingClient> baseline = {{"obs", 10}};
-  std::vector<RecordingClient> current = {{"obs-renamed", 10}, {"zoom", 11}, {"", 12},
-                                          {"self", 99},       {"app.kiv.notes.helper", 13},
-                                          {"com.apple.x", 14}, {"arecord", 15}};
+  std::vector<RecordingClient> current = {
+      {"obs-renamed", 10},          {"zoom", 11},        {"", 12},       {"self", 99},
+      {"app.kiv.notes.helper", 13}, {"com.apple.x", 14}, {"arecord", 15}};
   EXPECT_EQ(new_recording_clients(baseline, current, 99),
             (std::vector<RecordingClient>{{"zoom", 11}, {"arecord", 15}}));
 }

@@ -19,7 +19,6 @@ struct Environment {
   const char* vault;
 };
 
-
 TEST(Paths, FollowTheEnvironmentOnEveryCall) {
   const Environment cases[] = {
       {"/home/ada", nullptr, nullptr, nullptr, "/home/ada/.config/Kiv",
@@ -33,8 +32,15 @@ TEST(Paths, FollowTheEnvironmentOnEveryCall) {
       {nullptr, nullptr, "cfg", "", "cfg/Kiv", "", "Documents/Kiv"},
       {"/h", nullptr, nullptr, "/etc/kiv.json", "/h/.config/Kiv", "/etc/kiv.json",
        "/h/Documents/Kiv"},
-      {"/home/\xFF" "ada", nullptr, nullptr, nullptr, "/home/\xFF" "ada/.config/Kiv",
-       "/home/\xFF" "ada/.config/Kiv/settings.json", "/home/\xEF\xBF\xBD" "ada/Documents/Kiv"},
+      {"/home/\xFF"
+       "ada",
+       nullptr, nullptr, nullptr,
+       "/home/\xFF"
+       "ada/.config/Kiv",
+       "/home/\xFF"
+       "ada/.config/Kiv/settings.json",
+       "/home/\xEF\xBF\xBD"
+       "ada/Documents/Kiv"},
   };
   testing::ScopedEnv home("HOME", nullptr), profile("USERPROFILE", nullptr),
       xdg("XDG_CONFIG_HOME", nullptr), settings("KIV_SETTINGS", nullptr);

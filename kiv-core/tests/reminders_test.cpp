@@ -114,8 +114,8 @@ TEST(RelativeTime, ChoosesTheTextByElapsedTime) {
     const char* expected;
   };
   const Case cases[] = {
-      {"2026-03-14T12:04:00Z", "just now"},       // 4 minutes ahead
-      {"2026-03-14T12:06:00Z", "Mar 14"},         // 6 minutes ahead
+      {"2026-03-14T12:04:00Z", "just now"},        // 4 minutes ahead
+      {"2026-03-14T12:06:00Z", "Mar 14"},          // 6 minutes ahead
       {"2026-03-14T11:59:00.100Z", "59 sec ago"},  // 59.9 s
       {"2026-03-14T11:59:00Z", "1 min ago"},
       {"2026-03-14T09:30:00Z", "2 hr ago"},
@@ -126,7 +126,8 @@ TEST(RelativeTime, ChoosesTheTextByElapsedTime) {
       {"not a time", ""},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(relative_time_text_at(c.timestamp, now, 0, i18n::kEnglish), c.expected) << c.timestamp;
+    EXPECT_EQ(relative_time_text_at(c.timestamp, now, 0, i18n::kEnglish), c.expected)
+        << c.timestamp;
   // The local offset decides the calendar day shown.
   EXPECT_EQ(relative_time_text_at("2026-03-10T23:30:00Z", now, 3600, i18n::kEnglish), "Mar 11");
 }

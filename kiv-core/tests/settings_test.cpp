@@ -19,9 +19,7 @@ class SettingsFile : public ::testing::Test {
     saved_home_ = std::getenv("HOME") ? std::getenv("HOME") : "";
     ::setenv("HOME", "/home/a", 1);
   }
-  void TearDown() override {
-    ::setenv("HOME", saved_home_.c_str(), 1);
-  }
+  void TearDown() override { ::setenv("HOME", saved_home_.c_str(), 1); }
   fs::path path() const { return folder_.path() / "settings.json"; }
   void write(std::string_view text) const { testkit::write_file(path(), text); }
   std::string read(const fs::path& file) const { return testkit::read_file(file); }
@@ -37,7 +35,9 @@ class SettingsFile : public ::testing::Test {
   std::string saved_home_;
 };
 
-Settings from(const char* json) { return parse_settings_text(json).settings; }
+Settings from(const char* json) {
+  return parse_settings_text(json).settings;
+}
 
 TEST_F(SettingsFile, MissingFileLoadsDefaultsAndSavesEveryKnownKey) {
   LoadedSettings loaded = load_settings(path());
@@ -214,7 +214,7 @@ TEST_F(SettingsFile, VaultFolderFromSettingsAndEnvironment) {
     const char* expected;
   };
   const Case cases[] = {
-      {"~/Notes", "/home/a/Notes"}, {"~", "~"},           {"~/", "/home/a"},
+      {"~/Notes", "/home/a/Notes"},   {"~", "~"},           {"~/", "/home/a"},
       {"~//srv/notes", "/srv/notes"}, {"~bob/x", "~bob/x"}, {"/srv/n", "/srv/n"},
   };
   for (const auto& c : cases) {

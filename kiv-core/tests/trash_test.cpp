@@ -35,7 +35,8 @@ TEST_F(TrashTest, MovesANoteAndItsAttachmentsOutAndBackExactly) {
   auto time = fs::last_write_time(root() / "2026-03-14-k3x9qa.md");
   ASSERT_TRUE(trash_note(vault, record));
   EXPECT_FALSE(fs::exists(root() / "2026-03-14-k3x9qa.md"));
-  EXPECT_EQ(read_file(root() / ".trash/k3x9qa/2026-03-14-k3x9qa.md"), "---\ntags: [a]\n---\nKeep me\n");
+  EXPECT_EQ(read_file(root() / ".trash/k3x9qa/2026-03-14-k3x9qa.md"),
+            "---\ntags: [a]\n---\nKeep me\n");
   EXPECT_EQ(read_file(root() / ".trash/k3x9qa/files/1-abcdef.png"), "png");
   EXPECT_EQ(read_file(root() / "INDEX.md").find("k3x9qa"), std::string::npos);
 
@@ -43,7 +44,8 @@ TEST_F(TrashTest, MovesANoteAndItsAttachmentsOutAndBackExactly) {
   EXPECT_FALSE(fs::exists(root() / ".trash/k3x9qa"));
   EXPECT_EQ(fs::last_write_time(root() / "2026-03-14-k3x9qa.md"), time);
   EXPECT_EQ(read_file(root() / "attachments/k3x9qa/1-abcdef.png"), "png");
-  EXPECT_NE(read_file(root() / "INDEX.md").find("- [Keep me](./2026-03-14-k3x9qa.md) `a`"), std::string::npos);
+  EXPECT_NE(read_file(root() / "INDEX.md").find("- [Keep me](./2026-03-14-k3x9qa.md) `a`"),
+            std::string::npos);
 }
 
 TEST_F(TrashTest, HandlesNotesWithoutAttachmentsAndRepeatedTrashing) {
@@ -64,7 +66,8 @@ TEST_F(TrashTest, RefusesBadIdsBeforeMovingAnything) {
   for (const char* id : {"ABC123", "abc12", "../x12", ""}) {
     NoteRecord bad = record;
     bad.note.id = id;
-    EXPECT_EQ(trash_note(vault, bad).error(), (Error{ErrorKind::invalid_input, "bad kiv id"})) << id;
+    EXPECT_EQ(trash_note(vault, bad).error(), (Error{ErrorKind::invalid_input, "bad kiv id"}))
+        << id;
     EXPECT_EQ(restore_note(vault, bad).error().message, "bad kiv id");
   }
   EXPECT_TRUE(fs::exists(root() / "2026-03-14-k3x9qa.md"));

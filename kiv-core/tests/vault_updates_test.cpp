@@ -39,8 +39,10 @@ TEST(Rfc3339, ParsesTheCommonForms) {
 }
 
 TEST_F(VaultUpdatesTest, MarksADueReminderOnce) {
-  write_file(at("2026-05-01-aaaaaa.md"), "---\ndue: 2026-05-01T10:00:00.000Z\nupdated: u\n---\nx\n");
-  write_file(at("2026-05-01-bbbbbb.md"), "---\ndue: 2026-05-01T10:00:00.000Z\ndone: true\n---\nx\n");
+  write_file(at("2026-05-01-aaaaaa.md"),
+             "---\ndue: 2026-05-01T10:00:00.000Z\nupdated: u\n---\nx\n");
+  write_file(at("2026-05-01-bbbbbb.md"),
+             "---\ndue: 2026-05-01T10:00:00.000Z\ndone: true\n---\nx\n");
   using namespace std::chrono;
   auto due = sys_days{2026y / 5 / 1} + 10h;
   EXPECT_EQ(mark_reminded(vault, "aaaaaa", due - 1s).value(), std::nullopt);
@@ -60,12 +62,14 @@ TEST_F(VaultUpdatesTest, StoresCleanImageTextOnlyForTheNotesImages) {
              "image_text:\n  gone.png: old\n---\nx\n");
   std::string long_text(5000, 'x');
   ASSERT_TRUE(set_image_text(vault, "aaaaaa",
-                             {{"a.png", "line one\n\tline  two\nthree  "}, {"b.png", long_text},
+                             {{"a.png", "line one\n\tline  two\nthree  "},
+                              {"b.png", long_text},
                               {"other.png", "dropped"}}));
   EXPECT_EQ(note("aaaaaa").note.image_text,
             (std::map<std::string, std::string>{{"a.png", "line one line two three"},
                                                 {"b.png", std::string(4000, 'x')}}));
-  EXPECT_EQ(set_image_text(vault, "zzzzzz", {}).error(), (Error{ErrorKind::not_found, "no kiv zzzzzz"}));
+  EXPECT_EQ(set_image_text(vault, "zzzzzz", {}).error(),
+            (Error{ErrorKind::not_found, "no kiv zzzzzz"}));
 }
 
 TEST_F(VaultUpdatesTest, SuggestsOnlyTagsTheNoteDoesNotHave) {
@@ -74,7 +78,8 @@ TEST_F(VaultUpdatesTest, SuggestsOnlyTagsTheNoteDoesNotHave) {
   ASSERT_TRUE(set_suggested_tags(vault, "aaaaaa", {"Work", "ideas", "Ideas"}));
   EXPECT_TRUE(note("aaaaaa").note.suggested_tags.empty());
   ASSERT_TRUE(set_suggested_tags(vault, "bbbbbb", {"Work", "ideas", "Ideas"}));
-  EXPECT_EQ(note("bbbbbb").note.suggested_tags, (std::vector<std::string>{"Work", "ideas", "Ideas"}));
+  EXPECT_EQ(note("bbbbbb").note.suggested_tags,
+            (std::vector<std::string>{"Work", "ideas", "Ideas"}));
 }
 
 TEST_F(VaultUpdatesTest, AddsImagesOnlyWhenSomethingWasStored) {
@@ -94,9 +99,9 @@ TEST_F(VaultUpdatesTest, AddsImagesOnlyWhenSomethingWasStored) {
 TEST_F(VaultUpdatesTest, MergesNotesIntoANewOneAndArchivesThem) {
   fs::create_directories(at("attachments/aaaaaa"));
   write_file(at("attachments/aaaaaa/1-abcdef.png"), "png");
-  write_file(at("2026-05-01-aaaaaa.md"),
-             "---\ncreated: '1'\nsection: inbox\nimages:\n- " + at("attachments/aaaaaa/1-abcdef.png").string() +
-                 "\ntags: [a]\n---\nfirst\n");
+  write_file(at("2026-05-01-aaaaaa.md"), "---\ncreated: '1'\nsection: inbox\nimages:\n- " +
+                                             at("attachments/aaaaaa/1-abcdef.png").string() +
+                                             "\ntags: [a]\n---\nfirst\n");
   write_file(at("2026-05-01-bbbbbb.md"), "---\ncreated: '2'\ntags: [b, a]\n---\nsecond\n");
   write_file(at("2026-05-01-cccccc.md"), "---\ncreated: '3'\n---\nthird\n");
   EXPECT_EQ(merge_notes(vault, {"aaaaaa", "zzzzzz"}, std::nullopt).value(), std::nullopt);
@@ -109,7 +114,8 @@ TEST_F(VaultUpdatesTest, MergesNotesIntoANewOneAndArchivesThem) {
   EXPECT_EQ(created.note.section, "inbox");
   EXPECT_EQ(created.note.tags, (std::vector<std::string>{"a", "b"}));
   ASSERT_EQ(created.note.images.size(), 1u);
-  EXPECT_TRUE(created.note.images[0].find("/attachments/" + created.note.id + "/") != std::string::npos);
+  EXPECT_TRUE(created.note.images[0].find("/attachments/" + created.note.id + "/") !=
+              std::string::npos);
   EXPECT_EQ(read_file(created.note.images[0]), "png");
   EXPECT_TRUE(fs::exists(at("attachments/aaaaaa/1-abcdef.png")));
   for (const char* id : {"aaaaaa", "bbbbbb", "cccccc"}) EXPECT_TRUE(note(id).note.archived) << id;

@@ -30,12 +30,21 @@ std::array<IntlRecord, kUiLanguageCount> build_records(std::index_sequence<I...>
   return {make_record(detail::kIntl[I])...};
 }
 
-bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+bool is_ascii_alpha(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool is_ascii_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+char ascii_lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+char ascii_upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
-std::optional<std::size_t> position_in(std::span<const std::string_view> sorted, std::string_view code) {
+std::optional<std::size_t> position_in(std::span<const std::string_view> sorted,
+                                       std::string_view code) {
   auto it = std::lower_bound(sorted.begin(), sorted.end(), code);
   if (it == sorted.end() || *it != code) return std::nullopt;
   return static_cast<std::size_t>(it - sorted.begin());
@@ -78,7 +87,8 @@ std::string language_display_name(std::string_view tag, UiLanguage language) {
   std::size_t start = 0;
   while (true) {
     std::size_t sep = tag.find_first_of("-_", start);
-    parts.push_back(tag.substr(start, sep == std::string_view::npos ? std::string_view::npos : sep - start));
+    parts.push_back(
+        tag.substr(start, sep == std::string_view::npos ? std::string_view::npos : sep - start));
     if (sep == std::string_view::npos) break;
     start = sep + 1;
   }
@@ -89,7 +99,8 @@ std::string language_display_name(std::string_view tag, UiLanguage language) {
   std::string script;
   std::string_view candidate;
   bool has_candidate = parts.size() > 1;
-  if (parts.size() > 1 && parts[1].size() == 4 && std::all_of(parts[1].begin(), parts[1].end(), is_ascii_alpha)) {
+  if (parts.size() > 1 && parts[1].size() == 4 &&
+      std::all_of(parts[1].begin(), parts[1].end(), is_ascii_alpha)) {
     script += ascii_upper(parts[1][0]);
     for (char c : parts[1].substr(1)) script += ascii_lower(c);
     has_candidate = parts.size() > 2;
@@ -102,7 +113,8 @@ std::string language_display_name(std::string_view tag, UiLanguage language) {
   if (has_candidate) {
     if (candidate.size() == 2 && std::all_of(candidate.begin(), candidate.end(), is_ascii_alpha)) {
       for (char c : candidate) region += ascii_upper(c);
-    } else if (candidate.size() == 3 && std::all_of(candidate.begin(), candidate.end(), is_ascii_digit)) {
+    } else if (candidate.size() == 3 &&
+               std::all_of(candidate.begin(), candidate.end(), is_ascii_digit)) {
       region = std::string(candidate);
     }
   }
@@ -135,9 +147,11 @@ std::string fill_day_month(const DateGroup& group, int day, int month) {
   return out;
 }
 
-std::string short_date_text(UiLanguage language, int day, int month, bool with_year, std::int64_t year) {
+std::string short_date_text(UiLanguage language, int day, int month, bool with_year,
+                            std::int64_t year) {
   const IntlRecord& record = intl_record(language);
-  std::string out = fill_day_month(with_year ? record.date_with_year : record.short_date, day, month);
+  std::string out =
+      fill_day_month(with_year ? record.date_with_year : record.short_date, day, month);
   if (with_year) replace_all(out, "{y}", std::to_string(year));
   return out;
 }

@@ -39,7 +39,8 @@ std::optional<std::string_view> translation_text(UiLanguage language, std::strin
   return column_text(kEnglish, *row);
 }
 
-std::optional<std::string_view> platform_translation_text(UiLanguage language, std::string_view key) {
+std::optional<std::string_view> platform_translation_text(UiLanguage language,
+                                                          std::string_view key) {
   std::string variant;
   variant.reserve(key.size() + 6);
   variant.append(key).append(".linux");
@@ -91,9 +92,9 @@ std::string i18n_translate(UiLanguage language, std::string_view key, std::span<
 std::optional<std::string_view> message_translation_key(std::string_view message) {
   const detail::MessageEntry* begin = detail::kMessages;
   const detail::MessageEntry* end = detail::kMessages + detail::kMessageCount;
-  auto it = std::lower_bound(begin, end, message, [](const detail::MessageEntry& e, std::string_view m) {
-    return e.message < m;
-  });
+  auto it = std::lower_bound(
+      begin, end, message,
+      [](const detail::MessageEntry& e, std::string_view m) { return e.message < m; });
   if (it == end || it->message != message) return std::nullopt;
   return it->key;
 }

@@ -14,7 +14,8 @@ namespace {
 // Full Unicode lower case (so "İ" and final sigma map as the standard says),
 // without any locale's special rules.
 std::string unicode_lower(std::string_view text) {
-  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+  if (std::all_of(text.begin(), text.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
     std::string out(text);
     for (char& c : out)
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -32,7 +33,8 @@ std::string unicode_lower(std::string_view text) {
   if (U_FAILURE(status)) return std::string(text);
   std::string out(static_cast<std::size_t>(lower_len) * 3 + 1, '\0');
   int32_t out_len = 0;
-  u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &out_len, lower.data(), lower_len, &status);
+  u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &out_len, lower.data(), lower_len,
+              &status);
   if (U_FAILURE(status)) return std::string(text);
   out.resize(static_cast<std::size_t>(out_len));
   return out;
@@ -89,7 +91,9 @@ std::string system_locale(const EnvLookup& env) {
   return "en";
 }
 
-std::string system_locale() { return system_locale(real_env); }
+std::string system_locale() {
+  return system_locale(real_env);
+}
 
 UiLanguage resolve_ui_language(std::string_view setting, const EnvLookup& env) {
   std::uint8_t index = ui_language_from_code(setting);

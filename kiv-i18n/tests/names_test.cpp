@@ -75,13 +75,30 @@ TEST(LanguageDisplayName, FixedEnglishRows) {
   EXPECT_EQ(language("fil"), "Filipino");
   EXPECT_EQ(language("nb"), "Norwegian Bokmål");
   EXPECT_EQ(language("no"), "Norwegian");
-  const std::pair<const char*, const char*> regions[] = {
-      {"001", "world"}, {"150", "Europe"}, {"419", "Latin America"}, {"GB", "UK"},
-      {"UK", "United Kingdom"}, {"US", "US"}, {"CN", "China mainland"}, {"BA", "Bosnia"},
-      {"GS", "So. Georgia & So. Sandwich Isl."}, {"DD", "Germany"}, {"SU", "Russia"},
-      {"YU", "Serbia"}, {"ZR", "Congo - Kinshasa"}, {"BU", "Myanmar"}, {"HV", "Burkina Faso"},
-      {"DY", "Benin"}, {"NH", "Vanuatu"}, {"RH", "Zimbabwe"}, {"TP", "Timor-Leste"},
-      {"YD", "Yemen"}, {"VD", "Vietnam"}, {"FX", "France"}, {"AN", "Curaçao"}, {"CS", "Serbia"}};
+  const std::pair<const char*, const char*> regions[] = {{"001", "world"},
+                                                         {"150", "Europe"},
+                                                         {"419", "Latin America"},
+                                                         {"GB", "UK"},
+                                                         {"UK", "United Kingdom"},
+                                                         {"US", "US"},
+                                                         {"CN", "China mainland"},
+                                                         {"BA", "Bosnia"},
+                                                         {"GS", "So. Georgia & So. Sandwich Isl."},
+                                                         {"DD", "Germany"},
+                                                         {"SU", "Russia"},
+                                                         {"YU", "Serbia"},
+                                                         {"ZR", "Congo - Kinshasa"},
+                                                         {"BU", "Myanmar"},
+                                                         {"HV", "Burkina Faso"},
+                                                         {"DY", "Benin"},
+                                                         {"NH", "Vanuatu"},
+                                                         {"RH", "Zimbabwe"},
+                                                         {"TP", "Timor-Leste"},
+                                                         {"YD", "Yemen"},
+                                                         {"VD", "Vietnam"},
+                                                         {"FX", "France"},
+                                                         {"AN", "Curaçao"},
+                                                         {"CS", "Serbia"}};
   for (auto [code, name] : regions) EXPECT_EQ(region(code), name) << code;
   EXPECT_EQ(en.overrides.size(), 48u);
   EXPECT_EQ(display_name_override(en, "de-CH"), "Swiss High German");
@@ -122,14 +139,10 @@ struct DateCase {
 
 TEST(ShortDateText, FillsThePatterns) {
   const DateCase cases[] = {
-      {kEnglish, 5, 2, false, 0, "Mar 5"},
-      {kEnglish, 5, 2, true, 2024, "Mar 5, 2024"},
-      {kGerman, 5, 2, true, 2024, "5. März 2024"},
-      {kEnglish, 5, 14, false, 0, "Mar 5"},
-      {kEnglish, 31, 11, true, -44, "Dec 31, -44"},
-      {kRussian, 1, 4, true, 2025, "1 мая 2025 г."},
-      {kJapanese, 9, 0, true, 2026, "2026年1月9日"},
-      {kKorean, 9, 11, false, 0, "12월 9일"},
+      {kEnglish, 5, 2, false, 0, "Mar 5"},           {kEnglish, 5, 2, true, 2024, "Mar 5, 2024"},
+      {kGerman, 5, 2, true, 2024, "5. März 2024"},   {kEnglish, 5, 14, false, 0, "Mar 5"},
+      {kEnglish, 31, 11, true, -44, "Dec 31, -44"},  {kRussian, 1, 4, true, 2025, "1 мая 2025 г."},
+      {kJapanese, 9, 0, true, 2026, "2026年1月9日"}, {kKorean, 9, 11, false, 0, "12월 9일"},
       {5, 3, 9, true, 2024, "3 de out. de 2024"},
   };
   for (const auto& c : cases)

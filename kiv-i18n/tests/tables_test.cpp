@@ -23,7 +23,8 @@ std::set<std::string> placeholder_names(std::string_view text) {
   std::set<std::string> names;
   for (std::size_t i = 0; (i = text.find('{', i)) != std::string_view::npos;) {
     std::size_t j = i + 1;
-    while (j < text.size() && (std::isalnum(static_cast<unsigned char>(text[j])) || text[j] == '_')) ++j;
+    while (j < text.size() && (std::isalnum(static_cast<unsigned char>(text[j])) || text[j] == '_'))
+      ++j;
     if (j > i + 1 && j < text.size() && text[j] == '}') {
       names.emplace(text.substr(i + 1, j - i - 1));
       i = j + 1;
@@ -61,9 +62,11 @@ TEST(Tables, EveryLanguageHasEveryKeyWithEnglishPlaceholders) {
   for (UiLanguage l = 0; l < kUiLanguageCount; ++l) {
     for (std::size_t row = 0; row < detail::kKeyCount; ++row) {
       const auto& span = detail::kColumns[l].spans[row];
-      ASSERT_NE(span.offset, detail::kAbsent) << kUiLanguageCodes[l] << " lacks " << detail::kKeys[row];
+      ASSERT_NE(span.offset, detail::kAbsent)
+          << kUiLanguageCodes[l] << " lacks " << detail::kKeys[row];
       EXPECT_GT(span.size, 0u);
-      EXPECT_EQ(placeholder_names(column_text(l, row)), placeholder_names(column_text(kEnglish, row)))
+      EXPECT_EQ(placeholder_names(column_text(l, row)),
+                placeholder_names(column_text(kEnglish, row)))
           << kUiLanguageCodes[l] << " " << detail::kKeys[row];
     }
   }
@@ -76,7 +79,8 @@ TEST(Tables, OtherLanguagesAreTranslatedNotCopied) {
       if (column_text(l, row) == column_text(kEnglish, row)) ++same;
     // Product names, units and a few terms stay in English; whole English
     // sections do not.
-    EXPECT_LT(same, detail::kKeyCount / 12) << kUiLanguageCodes[l] << ": " << same << " texts as in English";
+    EXPECT_LT(same, detail::kKeyCount / 12)
+        << kUiLanguageCodes[l] << ": " << same << " texts as in English";
   }
 }
 

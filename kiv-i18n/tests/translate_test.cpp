@@ -14,7 +14,7 @@ constexpr UiLanguage kJapanese = 11;
 TEST(Translate, UnknownKeyComesBackUnchanged) {
   EXPECT_EQ(i18n_translate(kEnglish, "no.such.key"), "no.such.key");
   EXPECT_EQ(i18n_translate(kGerman, "no.such.key", {{"n", 3}}), "no.such.key");
-  EXPECT_EQ(i18n_translate(kEnglish, "Tray.Quit"), "Tray.Quit");  // never case-folded
+  EXPECT_EQ(i18n_translate(kEnglish, "Tray.Quit"), "Tray.Quit");    // never case-folded
   EXPECT_EQ(i18n_translate(kEnglish, " tray.quit"), " tray.quit");  // never trimmed
   EXPECT_EQ(i18n_translate(kEnglish, ""), "");
 }
@@ -25,7 +25,8 @@ TEST(Translate, FillsNamedPlaceholders) {
   EXPECT_EQ(i18n_translate(kEnglish, "tray.more"), "{n} more…");
   EXPECT_EQ(i18n_translate(kEnglish, "tray.tipOpen", {{"product", "Kiv"}, {"n", 2}, {"hint", "h"}}),
             "Kiv — 2 open — h");
-  EXPECT_EQ(i18n_translate(kEnglish, "tray.quit", {{"product", "Kiv"}, {"unused", "x"}}), "Quit Kiv");
+  EXPECT_EQ(i18n_translate(kEnglish, "tray.quit", {{"product", "Kiv"}, {"unused", "x"}}),
+            "Quit Kiv");
 }
 
 TEST(Translate, PlatformVariantsLinuxThenWindowsThenBare) {
@@ -84,15 +85,17 @@ TEST(MessageTable, MapsExactEnglishMessagesOnly) {
   EXPECT_EQ(message_translation_key(""), std::nullopt);
   EXPECT_EQ(message_translation_key("Kiv can't read the saved AI Gateway key. Enter it again."),
             "key.reenter");
-  EXPECT_EQ(message_translation_key("The update manifest signature is not valid"), "update.signManifest");
+  EXPECT_EQ(message_translation_key("The update manifest signature is not valid"),
+            "update.signManifest");
   EXPECT_EQ(message_translation_key("The download stopped before it finished. Kiv did not change."),
             "update.downloadStopped");
 }
 
 TEST(MessageTable, EveryMessageIsItsKeysEnglishText) {
-  const char* keys[] = {"key.reenter", "update.aborted", "update.checkFailed", "update.offline",
-                        "update.osTitle", "update.unpackaged", "voice.editFailed",
-                        "voice.modelNeeded", "voice.transcribeFailed", "update.sha"};
+  const char* keys[] = {"key.reenter",      "update.aborted",    "update.checkFailed",
+                        "update.offline",   "update.osTitle",    "update.unpackaged",
+                        "voice.editFailed", "voice.modelNeeded", "voice.transcribeFailed",
+                        "update.sha"};
   for (const char* key : keys) {
     auto text = translation_text(kEnglish, key);
     ASSERT_TRUE(text) << key;

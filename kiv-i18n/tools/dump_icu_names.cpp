@@ -4,8 +4,8 @@
 // names of withdrawn codes, the English rows the product fixes), so rerunning
 // it does not reproduce them; diff before replacing anything.
 //
-//   g++ -std=c++20 tools/dump_icu_names.cpp $(pkg-config --cflags --libs icu-uc icu-i18n) -o /tmp/dump
-//   /tmp/dump data <lang>
+//   g++ -std=c++20 tools/dump_icu_names.cpp $(pkg-config --cflags --libs icu-uc icu-i18n) -o
+//   /tmp/dump /tmp/dump data <lang>
 #include <unicode/locdspnm.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
   }
   const char* dialect_tags[] = {"ar-001", "de-AT", "de-CH", "en-AU", "en-CA", "en-GB", "en-US",
                                 "es-419", "es-ES", "es-MX", "fa-AF", "fr-CA", "fr-CH", "nl-BE",
-                                "pt-BR", "pt-PT", "ro-MD", "sr-ME", "sw-CD"};
+                                "pt-BR",  "pt-PT", "ro-MD", "sr-ME", "sw-CD"};
   for (const char* tag : dialect_tags) {
     icu::Locale loc = icu::Locale::forLanguageTag(tag, st);
     dialect->localeDisplayName(loc, s);

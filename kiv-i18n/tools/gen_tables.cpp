@@ -103,10 +103,14 @@ bool unescape(const std::string& in, std::string& out) {
     }
     if (i + 1 >= in.size()) return false;
     char n = in[++i];
-    if (n == 'n') out += '\n';
-    else if (n == 't') out += '\t';
-    else if (n == '\\') out += '\\';
-    else return false;
+    if (n == 'n')
+      out += '\n';
+    else if (n == 't')
+      out += '\t';
+    else if (n == '\\')
+      out += '\\';
+    else
+      return false;
   }
   return true;
 }
@@ -215,7 +219,8 @@ void read_names(const std::string& path, const std::vector<std::string>& languag
       error(where, "unknown or malformed line");
     }
   }
-  if (names.short_pattern.empty() || names.year_pattern.empty()) error(path, "date patterns missing");
+  if (names.short_pattern.empty() || names.year_pattern.empty())
+    error(path, "date patterns missing");
   if (names.months.size() != 12) error(path, "twelve month names needed");
   if (names.open_text.empty() || names.close_text.empty()) error(path, "brackets missing");
   for (const auto& c : language_codes)
@@ -266,7 +271,9 @@ std::string literal(std::string_view s) {
   return out + "\"";
 }
 
-std::string sv(std::string_view s) { return "std::string_view{" + literal(s) + ", " + std::to_string(s.size()) + "}"; }
+std::string sv(std::string_view s) {
+  return "std::string_view{" + literal(s) + ", " + std::to_string(s.size()) + "}";
+}
 
 }  // namespace
 
@@ -305,7 +312,8 @@ int main(int argc, char** argv) {
       auto want = placeholders(en.texts[i]);
       auto have = placeholders(t.texts[it->second]);
       if (want != have)
-        error(langs[l], en.keys[i] + " has placeholders " + join(have) + ", English has " + join(want));
+        error(langs[l],
+              en.keys[i] + " has placeholders " + join(have) + ", English has " + join(want));
       at.erase(it);
     }
     for (const auto& [k, i] : at) error(langs[l], "key " + k + " is not an English key");
@@ -325,7 +333,8 @@ int main(int argc, char** argv) {
   std::sort(messages.begin(), messages.end());
   for (std::size_t i = 1; i < messages.size(); ++i)
     if (messages[i - 1].first == messages[i].first)
-      error("messages.txt", messages[i - 1].second + " and " + messages[i].second + " share one English text");
+      error("messages.txt",
+            messages[i - 1].second + " and " + messages[i].second + " share one English text");
 
   if (!g_errors.empty()) {
     for (const auto& e : g_errors) std::cerr << "kiv_i18n_gen: " << e << "\n";
@@ -391,7 +400,8 @@ int main(int argc, char** argv) {
     o << "};\nstatic const std::string_view kRegionNames_" << id << "[] = {\n";
     for (const auto& c : region_codes) o << "    " << sv(n.regions.at(c)) << ",\n";
     o << "};\nstatic const NameEntry kOverrides_" << id << "[] = {\n";
-    for (const auto& [tag, name] : n.overrides) o << "    {" << sv(tag) << ", " << sv(name) << "},\n";
+    for (const auto& [tag, name] : n.overrides)
+      o << "    {" << sv(tag) << ", " << sv(name) << "},\n";
     o << "};\n\n";
   }
   o << "const IntlData kIntl[] = {\n";

@@ -17,9 +17,15 @@ namespace kiv::keys::detail {
 // One ill-formed sequence on its own counts as U+FFFD.
 std::optional<char32_t> single_code_point(std::string_view text);
 
-inline std::string to_upper_full(std::string_view text) { return unicode::to_upper(text); }
-inline std::string to_lower_full(std::string_view text) { return unicode::to_lower(text); }
-inline bool is_alphabetic(char32_t c) { return unicode::is_alphabetic(c); }
+inline std::string to_upper_full(std::string_view text) {
+  return unicode::to_upper(text);
+}
+inline std::string to_lower_full(std::string_view text) {
+  return unicode::to_lower(text);
+}
+inline bool is_alphabetic(char32_t c) {
+  return unicode::is_alphabetic(c);
+}
 inline std::string_view trim_white_space(std::string_view text) {
   return unicode::trim(text, unicode::is_white_space);
 }

@@ -43,14 +43,16 @@ TEST(CaptureSlots, ReadsStoredValuesAndSettlesConflicts) {
       {R"({"noteCapture": ["Control+Option+V"]})", kNoteSlot, {"Control+Option+V"}},
       {R"({"drawCapture": ["Shift", "Shift"]})", kDrawSlot, {"Control+Option+D"}},
       {R"({"annotateOut": ["Control+Option+N"], "noteCapture": ["Control+Option+N"]})",
-       kAnnotateSlot, {"Control+Option+A"}},
+       kAnnotateSlot,
+       {"Control+Option+A"}},
       // A stored key that holds another slot's default turns that slot off.
       {R"({"annotateOut": ["Control+Option+N"]})", kNoteSlot, {}},
       {R"({"dictateCapture": ["Control+Option+V"], "annotateOut": ["Control+Command"],
           "voiceCapture": ["Control+Option+V"]})",
        kDictateSlot, kOptionTap},
       {R"({"drawCapture": ["A", "B"]})", kDrawSlot, {"Control+Option+D"}},
-      {R"({"drawCapture": ["Shift+1","Shift+2","Shift+3","Shift+4","Shift+5"]})", kDrawSlot,
+      {R"({"drawCapture": ["Shift+1","Shift+2","Shift+3","Shift+4","Shift+5"]})",
+       kDrawSlot,
        {"Control+Option+D"}},
       {R"({"drawCapture": ["V"]})", kDrawSlot, {"Control+Option+D"}},
       {R"({"drawCapture": ["Control+Option+X", ""]})", kDrawSlot, {"Control+Option+X"}},
@@ -72,8 +74,8 @@ TEST(CaptureSlots, CollidingDefaultFallsToModShiftVWhenAllTapsAreTaken) {
       "drawCapture": ["Control","Control"], "noteCapture": ["Command","Command"],
       "annotateOut": ["Control+Command"], "captureDefaultsV1": true})");
   EXPECT_EQ(read_capture_slots(settings)[kDictateSlot], ChordList{"Mod+Shift+V"});
-  EXPECT_EQ(free_double_tap_default({kShiftTap, kOptionTap, {"Control", "Control"},
-                                     {"Command", "Command"}}),
+  EXPECT_EQ(free_double_tap_default(
+                {kShiftTap, kOptionTap, {"Control", "Control"}, {"Command", "Command"}}),
             ChordList{"Mod+Shift+V"});
 }
 

@@ -63,19 +63,24 @@ struct KeyNameCase {
 
 TEST(BindingChord, NormalizesKeyNames) {
   const KeyNameCase cases[] = {
-      {" ", "Space"},   {"esc", "Escape"}, {"Return", "Enter"}, {"a", "A"},     {"\u00e9", "\u00c9"},
-      {"\u00df", "\u00df"}, {"f5", "F5"},  {"f12", "F12"},      {"f13", "f13"}, {"F05", "F05"},
-      {"F0", "F0"},     {"/", "/"},        {"Slash", "Slash"},  {"Home", "Home"}, {"PgDn", "PageDown"},
+      {" ", "Space"},       {"esc", "Escape"},    {"Return", "Enter"},  {"a", "A"},
+      {"\u00e9", "\u00c9"}, {"\u00df", "\u00df"}, {"f5", "F5"},         {"f12", "F12"},
+      {"f13", "f13"},       {"F05", "F05"},       {"F0", "F0"},         {"/", "/"},
+      {"Slash", "Slash"},   {"Home", "Home"},     {"PgDn", "PageDown"},
   };
   for (const auto& c : cases) EXPECT_EQ(normalize_key_name(c.in), c.out) << c.in;
 }
 
 TEST(BindingChord, PrintsCanonicalForm) {
   const KeyNameCase cases[] = {
-      {"cmd + shift + k", "Mod+Shift+K"}, {"ctrl+alt+del", "Control+Alt+Delete"},
-      {"Control+Mod+X", "Control+Meta+X"}, {"Mod+Esc", "Mod+Escape"},
-      {"mod+f12", "Mod+F12"},             {"mod+f13", "Mod+f13"},
-      {" Mod + Shift + k ", "Mod+Shift+K"}, {"Super+K", "K"},
+      {"cmd + shift + k", "Mod+Shift+K"},
+      {"ctrl+alt+del", "Control+Alt+Delete"},
+      {"Control+Mod+X", "Control+Meta+X"},
+      {"Mod+Esc", "Mod+Escape"},
+      {"mod+f12", "Mod+F12"},
+      {"mod+f13", "Mod+f13"},
+      {" Mod + Shift + k ", "Mod+Shift+K"},
+      {"Super+K", "K"},
   };
   for (const auto& c : cases) EXPECT_EQ(normalize_binding_chord(c.in), c.out) << c.in;
   BindingChord chord = parse_binding_chord("Control+Mod+Alt+Shift+PgUp");
@@ -98,7 +103,8 @@ TEST(BindingChord, MatchesEvents) {
       {"ArrowDown", {.key = "Down", .shift = true}, false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(binding_chord_matches(c.chord, c.event), c.matches) << c.chord << " / " << c.event.key;
+    EXPECT_EQ(binding_chord_matches(c.chord, c.event), c.matches)
+        << c.chord << " / " << c.event.key;
 }
 
 TEST(BindingChord, ChordFromEventRejectsLoneModifiers) {
@@ -109,9 +115,12 @@ TEST(BindingChord, ChordFromEventRejectsLoneModifiers) {
 
 TEST(BindingChord, DisplayLabels) {
   const KeyNameCase cases[] = {
-      {"Shift+Slash", "?"},           {"Mod+Backspace", "Ctrl \u232b"},
-      {"Mod+Shift+S", "Ctrl \u21e7 S"}, {"Mod+Control+K", "Ctrl K"},
-      {"Alt+ArrowUp", "Alt \u2191"},  {"Escape", "Esc"},
+      {"Shift+Slash", "?"},
+      {"Mod+Backspace", "Ctrl \u232b"},
+      {"Mod+Shift+S", "Ctrl \u21e7 S"},
+      {"Mod+Control+K", "Ctrl K"},
+      {"Alt+ArrowUp", "Alt \u2191"},
+      {"Escape", "Esc"},
   };
   for (const auto& c : cases) EXPECT_EQ(chord_display_label(c.in), c.out) << c.in;
 }

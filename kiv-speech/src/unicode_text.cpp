@@ -19,9 +19,13 @@ std::vector<Char> decode(std::string_view text) {
   return chars;
 }
 
-std::string encode(std::u32string_view text) { return ::kiv::unicode::to_utf8(text); }
+std::string encode(std::u32string_view text) {
+  return ::kiv::unicode::to_utf8(text);
+}
 
-bool is_uppercase(char32_t c) { return u_isUUppercase(static_cast<UChar32>(c)); }
+bool is_uppercase(char32_t c) {
+  return u_isUUppercase(static_cast<UChar32>(c));
+}
 
 bool is_js_space(char32_t c) {
   if (c == 0xFEFF) return true;

@@ -181,7 +181,8 @@ TEST(SpeechChoice, OrdersProvidersAndPicksModels) {
 
 TEST(SpeechChoice, CandidatesNeedUsableCredentials) {
   SpeechBackends backends;
-  backends.load_credentials = dictation_test::api_keys({{"openai", "sk-test-1234567"}, {"anthropic", "short"}});
+  backends.load_credentials =
+      dictation_test::api_keys({{"openai", "sk-test-1234567"}, {"anthropic", "short"}});
   DictationPrefs prefs;
   prefs.transcribe_provider = "groq";  // no key saved
   auto ids = [&](Step step) {

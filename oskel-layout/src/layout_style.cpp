@@ -15,15 +15,14 @@ using fx::Alignment;
 using fx::Unit;
 
 constexpr AlignKeyword kSelfTable[10] = {
-    AlignKeyword::normal,     AlignKeyword::flex_start, AlignKeyword::flex_end,
-    AlignKeyword::start,      AlignKeyword::end,        AlignKeyword::self_start,
-    AlignKeyword::self_end,   AlignKeyword::center,     AlignKeyword::baseline,
-    AlignKeyword::stretch};
-constexpr AlignKeyword kContentTable[10] = {
-    AlignKeyword::normal,        AlignKeyword::space_between, AlignKeyword::space_around,
-    AlignKeyword::space_evenly,  AlignKeyword::stretch,       AlignKeyword::center,
-    AlignKeyword::start,         AlignKeyword::end,           AlignKeyword::flex_start,
-    AlignKeyword::flex_end};
+    AlignKeyword::normal,   AlignKeyword::flex_start, AlignKeyword::flex_end, AlignKeyword::start,
+    AlignKeyword::end,      AlignKeyword::self_start, AlignKeyword::self_end, AlignKeyword::center,
+    AlignKeyword::baseline, AlignKeyword::stretch};
+constexpr AlignKeyword kContentTable[10] = {AlignKeyword::normal,       AlignKeyword::space_between,
+                                            AlignKeyword::space_around, AlignKeyword::space_evenly,
+                                            AlignKeyword::stretch,      AlignKeyword::center,
+                                            AlignKeyword::start,        AlignKeyword::end,
+                                            AlignKeyword::flex_start,   AlignKeyword::flex_end};
 
 constexpr Alignment decode_alignment(std::uint8_t byte, const AlignKeyword (&table)[10]) {
   std::uint8_t code = byte & 0xF;
@@ -103,7 +102,8 @@ void decode(const LayoutStyle& c, ExpandedStyle& e) {
   e.flex_direction = static_cast<fx::FlexDirection>(c.box & 3);
   const std::uint8_t wrap = (c.box >> 2) & 3;
   e.flex_wrap = wrap >= 2 ? fx::FlexWrap::wrap_reverse : static_cast<fx::FlexWrap>(wrap);
-  e.overflow = {static_cast<fx::Overflow>((c.box >> 4) & 3), static_cast<fx::Overflow>((c.box >> 6) & 3)};
+  e.overflow = {static_cast<fx::Overflow>((c.box >> 4) & 3),
+                static_cast<fx::Overflow>((c.box >> 6) & 3)};
   e.size = {size_length(c.width, c.units, kWidth), size_length(c.height, c.units, kHeight)};
   e.min_size = {size_length(c.min_width, c.units, kMinWidth),
                 size_length(c.min_height, c.units, kMinHeight)};
@@ -119,30 +119,48 @@ void decode(const LayoutStyle& c, ExpandedStyle& e) {
   e.flex_shrink = half_value(c.flex_shrink);
   e.flex_basis = (c.flags & 0x80) ? Length::pt(0) : Length::automatic();
   e.align_items = kAlignmentLut.self[c.align_items & 0x3F];
-  if (c.align_self != kAlignSelfUnset) e.align_self = kAlignmentLut.self[c.align_self & 0x3F];
-  else e.align_self.reset();
+  if (c.align_self != kAlignSelfUnset)
+    e.align_self = kAlignmentLut.self[c.align_self & 0x3F];
+  else
+    e.align_self.reset();
   e.justify_content = kAlignmentLut.content[c.justify_content & 0x3F];
   e.align_content = kAlignmentLut.content[c.align_content & 0x3F];
 }
 
 [[noreturn]] void unreachable_compact_pair() {
-  std::fprintf(stderr, "oskel: internal error: layout_style_equal called with two compact styles\n");
+  std::fprintf(stderr,
+               "oskel: internal error: layout_style_equal called with two compact styles\n");
   std::abort();
 }
 
-bool is_points_or_percent(Length l) { return l.unit == Unit::points || l.unit == Unit::percent; }
+bool is_points_or_percent(Length l) {
+  return l.unit == Unit::points || l.unit == Unit::percent;
+}
 
 }  // namespace
 
-
 LayoutStyle::LayoutStyle(const LayoutStyle& o)
-    : width(o.width), height(o.height), min_width(o.min_width), min_height(o.min_height),
-      max_width(o.max_width), max_height(o.max_height), padding_left(o.padding_left),
-      padding_right(o.padding_right), padding_top(o.padding_top), padding_bottom(o.padding_bottom),
+    : width(o.width),
+      height(o.height),
+      min_width(o.min_width),
+      min_height(o.min_height),
+      max_width(o.max_width),
+      max_height(o.max_height),
+      padding_left(o.padding_left),
+      padding_right(o.padding_right),
+      padding_top(o.padding_top),
+      padding_bottom(o.padding_bottom),
       expanded(o.expanded ? std::make_unique<ExpandedStyle>(*o.expanded) : nullptr),
-      gap_width(o.gap_width), gap_height(o.gap_height), flex_grow(o.flex_grow),
-      flex_shrink(o.flex_shrink), units(o.units), box(o.box), flags(o.flags),
-      align_items(o.align_items), align_self(o.align_self), justify_content(o.justify_content),
+      gap_width(o.gap_width),
+      gap_height(o.gap_height),
+      flex_grow(o.flex_grow),
+      flex_shrink(o.flex_shrink),
+      units(o.units),
+      box(o.box),
+      flags(o.flags),
+      align_items(o.align_items),
+      align_self(o.align_self),
+      justify_content(o.justify_content),
       align_content(o.align_content) {}
 
 LayoutStyle& LayoutStyle::operator=(const LayoutStyle& o) {
@@ -168,9 +186,10 @@ LayoutStyle layout_style_compress(ExpandedStyle e) {
   bool keep = false;
 
   // Sizes: every engine unit has a code.
-  const Length sizes[6] = {e.size.width,     e.size.height,     e.min_size.width,
+  const Length sizes[6] = {e.size.width,      e.size.height,    e.min_size.width,
                            e.min_size.height, e.max_size.width, e.max_size.height};
-  float* size_slots[6] = {&c.width, &c.height, &c.min_width, &c.min_height, &c.max_width, &c.max_height};
+  float* size_slots[6] = {&c.width,      &c.height,    &c.min_width,
+                          &c.min_height, &c.max_width, &c.max_height};
   c.units = 0;
   for (int i = 0; i < 6; ++i) {
     *size_slots[i] = sizes[i].value;
@@ -189,7 +208,8 @@ LayoutStyle layout_style_compress(ExpandedStyle e) {
   }
 
   auto half = [&](float v, std::uint16_t& slot) {
-    if (fits_half(v)) slot = half_bits(v);
+    if (fits_half(v))
+      slot = half_bits(v);
     else {
       slot = 0;
       keep = true;
@@ -210,27 +230,34 @@ LayoutStyle layout_style_compress(ExpandedStyle e) {
   half(e.flex_grow, c.flex_grow);
   half(e.flex_shrink, c.flex_shrink);
 
-  flags |= static_cast<std::uint8_t>(e.display == fx::Display::none ? 4 : static_cast<std::uint8_t>(e.display));
+  flags |= static_cast<std::uint8_t>(
+      e.display == fx::Display::none ? 4 : static_cast<std::uint8_t>(e.display));
   flags |= static_cast<std::uint8_t>(static_cast<std::uint8_t>(e.position) << 3);
-  if (e.flex_basis == Length::pt(0) && !std::signbit(e.flex_basis.value)) flags |= 0x80;
-  else if (!(e.flex_basis == Length::automatic())) keep = true;
+  if (e.flex_basis == Length::pt(0) && !std::signbit(e.flex_basis.value))
+    flags |= 0x80;
+  else if (!(e.flex_basis == Length::automatic()))
+    keep = true;
   c.flags = flags;
 
-  const std::uint8_t wrap = e.flex_wrap == fx::FlexWrap::wrap_reverse ? 2 : static_cast<std::uint8_t>(e.flex_wrap);
+  const std::uint8_t wrap =
+      e.flex_wrap == fx::FlexWrap::wrap_reverse ? 2 : static_cast<std::uint8_t>(e.flex_wrap);
   c.box = static_cast<std::uint8_t>(static_cast<std::uint8_t>(e.flex_direction) | (wrap << 2) |
                                     (static_cast<std::uint8_t>(e.overflow.x) << 4) |
                                     (static_cast<std::uint8_t>(e.overflow.y) << 6));
 
   auto align = [&](Alignment a, const AlignKeyword(&table)[10], std::uint8_t& slot) {
-    if (auto code = encode_alignment(a, table)) slot = *code;
+    if (auto code = encode_alignment(a, table))
+      slot = *code;
     else {
       slot = 0;
       keep = true;
     }
   };
   align(e.align_items, kSelfTable, c.align_items);
-  if (e.align_self) align(*e.align_self, kSelfTable, c.align_self);
-  else c.align_self = kAlignSelfUnset;
+  if (e.align_self)
+    align(*e.align_self, kSelfTable, c.align_self);
+  else
+    c.align_self = kAlignSelfUnset;
   align(e.justify_content, kContentTable, c.justify_content);
   align(e.align_content, kContentTable, c.align_content);
 
@@ -244,8 +271,7 @@ LayoutStyle layout_style_compress(ExpandedStyle e) {
          !e.grid_template_rows.empty() || !e.grid_template_columns.empty() ||
          !e.grid_auto_rows.empty() || !e.grid_auto_columns.empty() ||
          !e.grid_template_row_names.empty() || !e.grid_template_column_names.empty() ||
-         !e.grid_template_areas.empty() ||
-         e.grid_auto_flow != d.grid_auto_flow;
+         !e.grid_template_areas.empty() || e.grid_auto_flow != d.grid_auto_flow;
   if (keep) c.expanded = std::make_unique<ExpandedStyle>(std::move(e));
   return c;
 }
@@ -255,11 +281,13 @@ bool layout_style_compact_equal(const LayoutStyle& a, const LayoutStyle& b) {
   return bits(a.width) == bits(b.width) && bits(a.height) == bits(b.height) &&
          bits(a.min_width) == bits(b.min_width) && bits(a.min_height) == bits(b.min_height) &&
          bits(a.max_width) == bits(b.max_width) && bits(a.max_height) == bits(b.max_height) &&
-         bits(a.padding_left) == bits(b.padding_left) && bits(a.padding_right) == bits(b.padding_right) &&
-         bits(a.padding_top) == bits(b.padding_top) && bits(a.padding_bottom) == bits(b.padding_bottom) &&
-         a.gap_width == b.gap_width && a.gap_height == b.gap_height && a.flex_grow == b.flex_grow &&
-         a.flex_shrink == b.flex_shrink && a.units == b.units && a.box == b.box && a.flags == b.flags &&
-         a.align_items == b.align_items && a.align_self == b.align_self &&
+         bits(a.padding_left) == bits(b.padding_left) &&
+         bits(a.padding_right) == bits(b.padding_right) &&
+         bits(a.padding_top) == bits(b.padding_top) &&
+         bits(a.padding_bottom) == bits(b.padding_bottom) && a.gap_width == b.gap_width &&
+         a.gap_height == b.gap_height && a.flex_grow == b.flex_grow &&
+         a.flex_shrink == b.flex_shrink && a.units == b.units && a.box == b.box &&
+         a.flags == b.flags && a.align_items == b.align_items && a.align_self == b.align_self &&
          a.justify_content == b.justify_content && a.align_content == b.align_content;
 }
 
@@ -280,12 +308,14 @@ void layout_set_gap(LayoutStyle& style, float points) {
     style.flags &= static_cast<std::uint8_t>(~0x60u);
     return;
   }
-  layout_style_set(style, [&](ExpandedStyle& e) { e.gap = {Length::pt(points), Length::pt(points)}; });
+  layout_style_set(style, [&](ExpandedStyle& e) {
+    e.gap = {Length::pt(points), Length::pt(points)};
+  });
 }
 
 void layout_set_size(LayoutStyle& style, SizeSlot slot, Length value) {
   if (style.is_compact()) {
-    float* slots[6] = {&style.width, &style.height, &style.min_width,
+    float* slots[6] = {&style.width,      &style.height,    &style.min_width,
                        &style.min_height, &style.max_width, &style.max_height};
     *slots[slot] = value.value;
     style.units = static_cast<std::uint16_t>((style.units & ~(3u << (2 * slot))) |
@@ -293,7 +323,7 @@ void layout_set_size(LayoutStyle& style, SizeSlot slot, Length value) {
     return;
   }
   layout_style_set(style, [&](ExpandedStyle& e) {
-    Length* slots[6] = {&e.size.width, &e.size.height, &e.min_size.width,
+    Length* slots[6] = {&e.size.width,      &e.size.height,    &e.min_size.width,
                         &e.min_size.height, &e.max_size.width, &e.max_size.height};
     *slots[slot] = value;
   });
@@ -309,7 +339,8 @@ void layout_set_size_fraction(LayoutStyle& style, SizeSlot slot, float fraction)
 
 void layout_set_padding(LayoutStyle& style, PaddingSlot slot, float points) {
   if (style.is_compact()) {
-    float* slots[4] = {&style.padding_left, &style.padding_right, &style.padding_top, &style.padding_bottom};
+    float* slots[4] = {&style.padding_left, &style.padding_right, &style.padding_top,
+                       &style.padding_bottom};
     *slots[slot] = points;
     style.units &= static_cast<std::uint16_t>(~(1u << (12 + slot)));
     return;
@@ -350,7 +381,8 @@ void layout_set_position(LayoutStyle& style, std::uint8_t position) {
     style.flags = static_cast<std::uint8_t>((style.flags & ~0x18u) | (position << 3));
     return;
   }
-  layout_style_set(style, [&](ExpandedStyle& e) { e.position = static_cast<fx::Position>(position); });
+  layout_style_set(style,
+                   [&](ExpandedStyle& e) { e.position = static_cast<fx::Position>(position); });
 }
 
 void layout_set_align_items(LayoutStyle& style, std::uint8_t byte) {
@@ -358,7 +390,8 @@ void layout_set_align_items(LayoutStyle& style, std::uint8_t byte) {
     style.align_items = byte;
     return;
   }
-  layout_style_set(style, [&](ExpandedStyle& e) { e.align_items = decode_alignment(byte, kSelfTable); });
+  layout_style_set(style,
+                   [&](ExpandedStyle& e) { e.align_items = decode_alignment(byte, kSelfTable); });
 }
 
 void layout_set_align_self(LayoutStyle& style, std::uint8_t byte) {
@@ -377,8 +410,8 @@ void layout_set_justify_content(LayoutStyle& style, std::uint8_t byte) {
     style.justify_content = byte;
     return;
   }
-  layout_style_set(style,
-                   [&](ExpandedStyle& e) { e.justify_content = decode_alignment(byte, kContentTable); });
+  layout_style_set(
+      style, [&](ExpandedStyle& e) { e.justify_content = decode_alignment(byte, kContentTable); });
 }
 
 void layout_set_align_content(LayoutStyle& style, std::uint8_t byte) {
@@ -386,8 +419,8 @@ void layout_set_align_content(LayoutStyle& style, std::uint8_t byte) {
     style.align_content = byte;
     return;
   }
-  layout_style_set(style,
-                   [&](ExpandedStyle& e) { e.align_content = decode_alignment(byte, kContentTable); });
+  layout_style_set(
+      style, [&](ExpandedStyle& e) { e.align_content = decode_alignment(byte, kContentTable); });
 }
 
 }  // namespace oskel

@@ -37,8 +37,9 @@ constexpr std::uint64_t kAxisMarks[3] = {kHorizontalMark, kVerticalMark, kMarks}
 
 inline CacheKeys keys_of(const LayoutInput& r) {
   CacheKeys k;
-  k.size_key = (std::uint64_t{size_component(r.known_dimensions.width, r.available_space.width)} << 32) |
-               size_component(r.known_dimensions.height, r.available_space.height);
+  k.size_key =
+      (std::uint64_t{size_component(r.known_dimensions.width, r.available_space.width)} << 32) |
+      size_component(r.known_dimensions.height, r.available_space.height);
   const std::uint64_t parent = (std::uint64_t{parent_component(r.parent_size.width)} << 32) |
                                parent_component(r.parent_size.height);
   k.parent_key = (parent & ~kMarks) | kAxisMarks[static_cast<unsigned>(r.axis) % 3];
@@ -54,8 +55,9 @@ inline CacheKeys keys_of(const LayoutInput& r) {
 
 // Whether an output carries any value a measurement slot cannot hold.
 inline bool has_margin_values(const LayoutOutput& o) {
-  return o.top_margin.positive != 0 || o.top_margin.negative != 0 || o.bottom_margin.positive != 0 ||
-         o.bottom_margin.negative != 0 || o.margins_can_collapse_through;
+  return o.top_margin.positive != 0 || o.top_margin.negative != 0 ||
+         o.bottom_margin.positive != 0 || o.bottom_margin.negative != 0 ||
+         o.margins_can_collapse_through;
 }
 
 [[noreturn]] void slot_out_of_range(int slot) {
@@ -81,7 +83,9 @@ std::optional<float> baseline_of(float v) {
 
 }  // namespace
 
-CacheKeys cache_keys(const LayoutInput& r) { return keys_of(r); }
+CacheKeys cache_keys(const LayoutInput& r) {
+  return keys_of(r);
+}
 
 CacheExtension& cache_extension_ensure(NodeCache& cache) {
   if (!cache.extension) cache.extension = std::make_unique<CacheExtension>();
@@ -154,7 +158,8 @@ void node_cache_store(NodeCache& cache, const LayoutInput& request, const Layout
     cache.first_baseline = output.first_baselines.y.value_or(kNoBaseline);
     cache.word = (cache.word | kFinalHeld) & ~(3u << 30);
     cache.word |= k.axis_kind << 30;
-    const bool rare = output.first_baselines.x || output.top_margin != kiv::flex::CollapsibleMarginSet{} ||
+    const bool rare = output.first_baselines.x ||
+                      output.top_margin != kiv::flex::CollapsibleMarginSet{} ||
                       output.bottom_margin != kiv::flex::CollapsibleMarginSet{} ||
                       output.margins_can_collapse_through;
     if (!rare) {
@@ -204,7 +209,8 @@ void node_cache_store(NodeCache& cache, const LayoutInput& request, const Layout
     CacheExtension& e = cache_extension_ensure(cache);
     m = &e.slots[hand - 2];
     const int shift = 2 * (hand - 2);
-    e.axis_kinds = static_cast<std::uint16_t>((e.axis_kinds & ~(3u << shift)) | (k.axis_kind << shift));
+    e.axis_kinds =
+        static_cast<std::uint16_t>((e.axis_kinds & ~(3u << shift)) | (k.axis_kind << shift));
   }
   m->size_key = k.size_key;
   m->parent_key = k.parent_key;
@@ -212,7 +218,8 @@ void node_cache_store(NodeCache& cache, const LayoutInput& request, const Layout
   m->height = output.size.height;
   cache.word |= (1u << hand) | (1u << (kRefShift + hand));
   const int next = hand + 1 == kSlotCount ? 0 : hand + 1;
-  cache.word = (cache.word & ~(0xFu << kHandShift)) | (static_cast<std::uint32_t>(next) << kHandShift);
+  cache.word =
+      (cache.word & ~(0xFu << kHandShift)) | (static_cast<std::uint32_t>(next) << kHandShift);
 }
 
 }  // namespace oskel

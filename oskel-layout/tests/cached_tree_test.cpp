@@ -65,7 +65,8 @@ class StoreLikeTree final : public fx::LayoutTree {
   void cache_clear(fx::NodeId n) override { node_cache_clear(nodes[n].cache); }
   void set_unrounded_layout(fx::NodeId n, const fx::Layout& l) override { nodes[n].layout = l; }
   bool is_measured(fx::NodeId n) const override { return nodes[n].words >= 0; }
-  fx::Measured measure(fx::NodeId n, fx::OptSize known, fx::Size<fx::AvailableSpace> avail) override {
+  fx::Measured measure(fx::NodeId n, fx::OptSize known,
+                       fx::Size<fx::AvailableSpace> avail) override {
     const float natural = 10.0f * static_cast<float>(nodes[n].words);
     float w = known.width.value_or(avail.width.is_definite() ? std::min(natural, avail.width.value)
                                                              : natural);
@@ -114,7 +115,6 @@ TEST(CachedTree, ChangingOneLeafLaysOutOnlyItsPath) {
   EXPECT_FLOAT_EQ(t.nodes[rows[8]].layout.y - row8_y, t.nodes[rows[7]].layout.height - 10);
 }
 
-
 // Results filed in the node caches (including those filed ahead of the
 // request that will want them) equal results computed afresh, bit for bit,
 // on random rows and columns of compact and expanded styles.
@@ -127,12 +127,14 @@ TEST(CachedTree, RandomTreesMatchAnUncachedLayoutExactly) {
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     std::function<fx::NodeId(int)> build = [&](int depth) -> fx::NodeId {
       fx::Style s;
-      static constexpr fx::AlignKeyword kAlign[] = {fx::AlignKeyword::normal, fx::AlignKeyword::center,
-                                                    fx::AlignKeyword::flex_end, fx::AlignKeyword::baseline};
+      static constexpr fx::AlignKeyword kAlign[] = {
+          fx::AlignKeyword::normal, fx::AlignKeyword::center, fx::AlignKeyword::flex_end,
+          fx::AlignKeyword::baseline};
       if (pick(3) == 0) s.align_self = fx::Alignment{kAlign[pick(4)], fx::AlignModifier::none};
       if (pick(3) == 0) s.size.width = fx::Length::pt(static_cast<float>(pick(120)));
-      if (pick(4) == 0) s.size.height = pick(2) ? fx::Length::pt(static_cast<float>(pick(60)))
-                                                : fx::Length::percent(0.5f);
+      if (pick(4) == 0)
+        s.size.height =
+            pick(2) ? fx::Length::pt(static_cast<float>(pick(60))) : fx::Length::percent(0.5f);
       if (pick(3) == 0) s.flex_grow = 1;
       if (pick(5) == 0) s.min_size.height = fx::Length::pt(25.5f);
       std::vector<fx::NodeId> kids;
@@ -141,8 +143,9 @@ TEST(CachedTree, RandomTreesMatchAnUncachedLayoutExactly) {
         s.flex_direction = pick(2) ? fx::FlexDirection::row : fx::FlexDirection::column;
         s.align_items = fx::Alignment{kAlign[pick(4)], fx::AlignModifier::none};
         if (pick(2)) s.gap = {fx::Length::pt(8), fx::Length::pt(4)};
-        if (pick(3) == 0) s.padding = {fx::Length::pt(12), fx::Length::pt(12), fx::Length::pt(0.3f),
-                                       fx::Length::pt(2)};
+        if (pick(3) == 0)
+          s.padding = {fx::Length::pt(12), fx::Length::pt(12), fx::Length::pt(0.3f),
+                       fx::Length::pt(2)};
         const int n = 1 + pick(4);
         for (int i = 0; i < n; ++i) kids.push_back(build(depth - 1));
       } else {
@@ -154,11 +157,13 @@ TEST(CachedTree, RandomTreesMatchAnUncachedLayoutExactly) {
       return id;
     };
     const fx::NodeId root = build(4);
-    const fx::Size<fx::AvailableSpace> avail{fx::AvailableSpace::definite(static_cast<float>(150 + pick(300))),
-                                             fx::AvailableSpace::max_content()};
+    const fx::Size<fx::AvailableSpace> avail{
+        fx::AvailableSpace::definite(static_cast<float>(150 + pick(300))),
+        fx::AvailableSpace::max_content()};
     auto same = [&] {
       for (fx::NodeId n = 0; n < cached.nodes.size(); ++n)
-        ASSERT_EQ(cached.nodes[n].layout, fresh.nodes[n].layout) << "seed " << seed << " node " << n;
+        ASSERT_EQ(cached.nodes[n].layout, fresh.nodes[n].layout)
+            << "seed " << seed << " node " << n;
     };
     fx::compute_root_layout(cached, root, avail);
     fx::compute_root_layout(fresh, root, avail);

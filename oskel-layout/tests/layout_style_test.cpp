@@ -65,11 +65,15 @@ TEST(LayoutStyle, PropertiesWithoutACompactSlotKeepTheEngineForm) {
       {"justify self", [](ExpandedStyle& e) { e.justify_self = kiv::flex::Alignment{}; }},
       {"placement", [](ExpandedStyle& e) { e.grid_row.start = kiv::flex::GridPlacement::line(2); }},
       {"line names", [](ExpandedStyle& e) { e.grid_template_column_names = {{"a"}}; }},
-      {"areas", [](ExpandedStyle& e) { e.grid_template_areas = {{"main", 1, 2, 1, 2}}; }},
+      {"areas",
+       [](ExpandedStyle& e) {
+         e.grid_template_areas = {{"main", 1, 2, 1, 2}};
+       }},
       {"auto padding", [](ExpandedStyle& e) { e.padding.top = Length::automatic(); }},
       {"flex basis 10", [](ExpandedStyle& e) { e.flex_basis = Length::pt(10); }},
       {"grow 1.0000001", [](ExpandedStyle& e) { e.flex_grow = 1.0000001f; }},
-      {"baseline content", [](ExpandedStyle& e) { e.justify_content.keyword = AlignKeyword::baseline; }},
+      {"baseline content",
+       [](ExpandedStyle& e) { e.justify_content.keyword = AlignKeyword::baseline; }},
   };
   for (const auto& [name, edit] : cases) {
     ExpandedStyle e;

@@ -24,7 +24,9 @@ LayoutInput measure(float avail_w, RequestedAxis axis = RequestedAxis::both,
   return in;
 }
 
-LayoutOutput sized(float w, float h) { return LayoutOutput::from_size({w, h}); }
+LayoutOutput sized(float w, float h) {
+  return LayoutOutput::from_size({w, h});
+}
 
 TEST(NodeCache, KeysFoldKnownSizesAndAvailableSpace) {
   LayoutInput avail0 = measure(0);
@@ -78,7 +80,8 @@ TEST(NodeCache, ParentHeightIsIgnoredOnLookupButNotOnStore) {
 
 TEST(NodeCache, ClockGivesARecentlyUsedSlotASecondChance) {
   NodeCache c;
-  for (int i = 0; i < 9; ++i) node_cache_store(c, measure(static_cast<float>(i)), sized(static_cast<float>(i), 0));
+  for (int i = 0; i < 9; ++i)
+    node_cache_store(c, measure(static_cast<float>(i)), sized(static_cast<float>(i), 0));
   ASSERT_TRUE(c.extension);
   EXPECT_EQ(c.word & kSlotHeldMask, 0x1FFu);
   // The hand sweeps every reference bit once and takes slot 0.

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "oskel-text/styled_layout.h"
 #include "oskel-motion/stop.h"
+#include "oskel-text/styled_layout.h"
 
 namespace oskel {
 

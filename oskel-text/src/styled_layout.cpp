@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "oskel-motion/stop.h"
 #include "oskel-text/sfnt.h"
 #include "oskel-text/style_settings.h"
-#include "oskel-motion/stop.h"
 
 namespace oskel {
 

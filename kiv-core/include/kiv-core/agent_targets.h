@@ -13,7 +13,7 @@ struct AgentTarget {
   std::optional<std::size_t> limit;  // longest prompt in UTF-16 units; none without a link
   std::string_view id;               // the "sendTarget" setting
   std::string_view name;
-  std::string_view scheme;  // whose handler shows the application is installed
+  std::string_view scheme;                // whose handler shows the application is installed
   std::optional<std::string_view> link;   // deep-link base that opens a new prompt
   std::optional<std::string_view> param;  // query parameter carrying the prompt
 

@@ -15,7 +15,7 @@
 
 namespace kiv::core {
 
-inline constexpr std::string_view kImageExtensions[] = {".bmp", ".gif",  ".heic", ".jpeg", ".jpg",
+inline constexpr std::string_view kImageExtensions[] = {".bmp", ".gif", ".heic", ".jpeg", ".jpg",
                                                         ".png", ".tif", ".tiff", ".webp"};
 inline constexpr std::string_view kAudioExtensions[] = {".m4a", ".mp3", ".mp4",
                                                         ".ogg", ".wav", ".webm"};
@@ -47,9 +47,8 @@ std::optional<std::string> allowed_extension(std::string_view name,
 // text; nothing when the source is refused or the file system fails.
 // Inbox files are moved, other files inside attachments copied, bytes
 // written; audio over kMaxAudioBytes is refused.
-std::optional<std::string> store_attachment(const std::filesystem::path& vault,
-                                            std::string_view id, const AttachmentSource& source,
-                                            bool audio);
+std::optional<std::string> store_attachment(const std::filesystem::path& vault, std::string_view id,
+                                            const AttachmentSource& source, bool audio);
 
 // (file name, canonical path) of the note's images that have no image_text
 // yet and resolve into the attachments folder, in the note's order.

@@ -81,5 +81,4 @@ Result<void> touch_and_save_note(const Vault& vault, NoteRecord& record);
 // Rebuilds INDEX.md, touching the file only when its bytes change.
 Result<void> write_index(const Vault& vault);
 
-
 }  // namespace kiv::core

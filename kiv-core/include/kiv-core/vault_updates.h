@@ -38,7 +38,8 @@ Result<void> set_suggested_tags(const Vault& vault, std::string_view id,
 
 // Creates one note from the listed notes with these ids (media copied) and
 // archives them; nothing when fewer than two ids match.
-Result<std::optional<NoteRecord>> merge_notes(const Vault& vault, const std::vector<std::string>& ids,
+Result<std::optional<NoteRecord>> merge_notes(const Vault& vault,
+                                              const std::vector<std::string>& ids,
                                               const std::optional<std::string>& section);
 
 Result<NoteRecord> create_text_note(const Vault& vault, std::string body, std::string source);

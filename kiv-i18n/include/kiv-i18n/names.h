@@ -48,6 +48,7 @@ std::optional<std::string> display_name_override(const IntlRecord& record, std::
 std::string fill_day_month(const DateGroup& group, int day, int month);
 
 // "Mar 5" / "Mar 5, 2024" in English; month counted from 0.
-std::string short_date_text(UiLanguage language, int day, int month, bool with_year, std::int64_t year);
+std::string short_date_text(UiLanguage language, int day, int month, bool with_year,
+                            std::int64_t year);
 
 }  // namespace kiv::i18n

@@ -22,8 +22,8 @@ struct Arg {
   Arg(std::string_view n, const std::string& v) : name(n), value(v) {}
   Arg(std::string_view n, const char* v) : name(n), value(v) {}
   template <std::integral T>
-    requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-  Arg(std::string_view n, T v) : name(n), value(std::to_string(v)) {}
+  requires(!std::same_as<T, bool> && !std::same_as<T, char>) Arg(std::string_view n, T v)
+      : name(n), value(std::to_string(v)) {}
 };
 
 // What windows pass on to code that produces text for them.
@@ -31,7 +31,8 @@ using TranslateFn = std::function<std::string(std::string_view key, std::span<co
 
 // The key's text in the language with its placeholders filled; the key itself
 // when the tables do not know it. Never fails.
-std::string i18n_translate(UiLanguage language, std::string_view key, std::span<const Arg> args = {});
+std::string i18n_translate(UiLanguage language, std::string_view key,
+                           std::span<const Arg> args = {});
 inline std::string i18n_translate(UiLanguage language, std::string_view key,
                                   std::initializer_list<Arg> args) {
   return i18n_translate(language, key, std::span<const Arg>(args.begin(), args.size()));
@@ -42,7 +43,8 @@ inline std::string i18n_translate(UiLanguage language, std::string_view key,
 std::optional<std::string_view> translation_text(UiLanguage language, std::string_view key);
 
 // As translation_text, trying key + ".linux", then key + ".win", then the key.
-std::optional<std::string_view> platform_translation_text(UiLanguage language, std::string_view key);
+std::optional<std::string_view> platform_translation_text(UiLanguage language,
+                                                          std::string_view key);
 
 // The key whose English text is exactly `message` (one of the fixed messages
 // that lower layers report in English); none for any other text.

@@ -28,7 +28,7 @@ using CaptureSlots = std::array<ChordList, kCaptureSlotCount>;
 
 // Settings keys of the slots, in slot order.
 inline constexpr std::array<const char*, kCaptureSlotCount> kCaptureSlotKeys = {
-    "capture", "voiceCapture", "drawCapture", "noteCapture",
+    "capture",     "voiceCapture",   "drawCapture", "noteCapture",
     "annotateOut", "dictateCapture", "editCapture"};
 
 struct DoubleTapPreset {

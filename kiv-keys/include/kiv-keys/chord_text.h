@@ -25,7 +25,8 @@ inline constexpr std::uint64_t kShiftFlag = 1ull << 17;
 inline constexpr std::uint64_t kControlFlag = 1ull << 18;
 inline constexpr std::uint64_t kOptionFlag = 1ull << 19;
 inline constexpr std::uint64_t kCommandFlag = 1ull << 20;
-inline constexpr std::uint64_t kModifierMask = kShiftFlag | kControlFlag | kOptionFlag | kCommandFlag;
+inline constexpr std::uint64_t kModifierMask =
+    kShiftFlag | kControlFlag | kOptionFlag | kCommandFlag;
 
 std::uint64_t modifier_flag(Modifier modifier);
 

@@ -19,18 +19,38 @@
 namespace kiv::keys {
 
 enum class KeyBindingAction : std::uint8_t {
-  annotate, archive, cheatsheet, compose, copy, delete_note, dismiss, done, edit, extend_next,
-  extend_prev, focus_next, focus_prev, open, palette, pin, search, select_all, send, settings,
-  toggle_mark, toggle_view, undo,
+  annotate,
+  archive,
+  cheatsheet,
+  compose,
+  copy,
+  delete_note,
+  dismiss,
+  done,
+  edit,
+  extend_next,
+  extend_prev,
+  focus_next,
+  focus_prev,
+  open,
+  palette,
+  pin,
+  search,
+  select_all,
+  send,
+  settings,
+  toggle_mark,
+  toggle_view,
+  undo,
 };
 inline constexpr std::size_t kKeyBindingActionCount = 23;
 
 struct KeyBindingInfo {
   KeyBindingAction action;
-  std::string_view name;            // key in "shortcuts"
-  std::string_view default_chord;   // empty: no chord
+  std::string_view name;                         // key in "shortcuts"
+  std::string_view default_chord;                // empty: no chord
   std::array<std::string_view, 2> extra_chords;  // fixed, not editable
-  int editable_row;                 // position in the settings list, 0 when not editable
+  int editable_row;  // position in the settings list, 0 when not editable
 };
 
 // In table order, which is also the order of matching.
@@ -52,7 +72,8 @@ bool binding_works_in_text_fields(std::string_view chord);
 struct RecorderCancel {};
 struct RecorderResetToDefault {};
 struct RecorderIgnore {};
-using RecorderKey = std::variant<RecorderCancel, RecorderResetToDefault, RecorderIgnore, std::string>;
+using RecorderKey =
+    std::variant<RecorderCancel, RecorderResetToDefault, RecorderIgnore, std::string>;
 RecorderKey binding_recorder_key(const BindingKeyEvent& event);
 
 std::optional<KeyBindingAction> binding_conflict(const KeyBindings& bindings,

@@ -127,7 +127,8 @@ void read_worker_replies(std::string key, std::shared_ptr<LoadSlot> load,
       // The worker's last words on standard error travel on another pipe and
       // may still be on their way when its output ends.
       std::unique_lock lock(tail->mutex);
-      tail->ended_changed.wait_for(lock, std::chrono::milliseconds(500), [&] { return tail->ended; });
+      tail->ended_changed.wait_for(lock, std::chrono::milliseconds(500),
+                                   [&] { return tail->ended; });
       text = decode_utf8_lossy(tail->bytes);
     }
     std::fprintf(stderr, "speech worker quit: %s\n",

@@ -12,10 +12,10 @@
 #include <future>
 #include <thread>
 
+#include "../worker_paths.h"
 #include "kiv-speech/local/local_transcription.h"
 #include "kiv-speech/local/model_receipt.h"
 #include "local_fixtures.h"
-#include "../worker_paths.h"
 
 namespace kiv::speech {
 namespace {
@@ -63,7 +63,7 @@ class WorkerClientTest : public ::testing::Test {
     return path.string();
   }
   LocalTranscript run(const std::string& path, const std::vector<float>& samples,
-                       std::optional<CancelToken> cancel = std::nullopt) {
+                      std::optional<CancelToken> cancel = std::nullopt) {
     return transcribe_local(engine, model, path, samples.data(), samples.size(), "en-US", {},
                             cancel);
   }

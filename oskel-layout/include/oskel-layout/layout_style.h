@@ -62,7 +62,7 @@ struct LayoutStyle {
   std::uint16_t flex_grow = 0;
   std::uint16_t flex_shrink = 0x3F80;  // 1.0
   std::uint16_t units = 0x0AAA;        // every size auto
-  std::uint8_t box = 0;    // direction, wrap, overflow x, overflow y (two bits each)
+  std::uint8_t box = 0;                // direction, wrap, overflow x, overflow y (two bits each)
   std::uint8_t flags = 0;  // display (0-2), position (3-4), gap units (5, 6), basis 0 pt (7)
   std::uint8_t align_items = 0;
   std::uint8_t align_self = kAlignSelfUnset;
@@ -89,8 +89,12 @@ struct LayoutStyle {
 inline std::uint16_t half_bits(float value) {
   return static_cast<std::uint16_t>(std::bit_cast<std::uint32_t>(value) >> 16);
 }
-inline float half_value(std::uint16_t bits) { return std::bit_cast<float>(std::uint32_t{bits} << 16); }
-inline bool fits_half(float value) { return (std::bit_cast<std::uint32_t>(value) & 0xFFFF) == 0; }
+inline float half_value(std::uint16_t bits) {
+  return std::bit_cast<float>(std::uint32_t{bits} << 16);
+}
+inline bool fits_half(float value) {
+  return (std::bit_cast<std::uint32_t>(value) & 0xFFFF) == 0;
+}
 
 ExpandedStyle layout_style_expand(const LayoutStyle& style);
 // Fills every compact field (0 where a value cannot be stored) and keeps the

@@ -32,7 +32,7 @@ struct CacheExtension {
   float bottom_margin_positive = 0;
   float bottom_margin_negative = 0;
   bool collapse_through = false;
-  MeasureSlot slots[7];       // measurement slots 2 to 8
+  MeasureSlot slots[7];          // measurement slots 2 to 8
   std::uint16_t axis_kinds = 0;  // slot k in bits 2(k-2) and 2(k-2)+1
 };
 
@@ -47,12 +47,12 @@ struct NodeCache {
 };
 
 // Bits of the cache word.
-inline constexpr std::uint32_t kSlotHeldMask = 0x1FF;        // bits 0-8
+inline constexpr std::uint32_t kSlotHeldMask = 0x1FF;  // bits 0-8
 inline constexpr std::uint32_t kFinalHeld = 1u << 9;
 inline constexpr std::uint32_t kAnyEntry = kSlotHeldMask | kFinalHeld;
-inline constexpr int kRefShift = 10;                          // bits 10-18
-inline constexpr int kHandShift = 19;                         // bits 19-22
-inline constexpr int kStampShift = 23;                        // bits 23-25
+inline constexpr int kRefShift = 10;    // bits 10-18
+inline constexpr int kHandShift = 19;   // bits 19-22
+inline constexpr int kStampShift = 23;  // bits 23-25
 inline constexpr std::uint32_t kStampMask = 7u << kStampShift;
 inline constexpr int kSlotCount = 9;
 
@@ -73,6 +73,8 @@ void node_cache_store(NodeCache& cache, const kiv::flex::LayoutInput& request,
 CacheExtension& cache_extension_ensure(NodeCache& cache);
 // Drops every entry (keeping the mode stamp); a cache with no entry is left alone.
 void node_cache_clear(NodeCache& cache);
-inline bool node_cache_is_empty(const NodeCache& cache) { return (cache.word & kAnyEntry) == 0; }
+inline bool node_cache_is_empty(const NodeCache& cache) {
+  return (cache.word & kAnyEntry) == 0;
+}
 
 }  // namespace oskel

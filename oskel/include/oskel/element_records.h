@@ -41,7 +41,6 @@ struct LiveTextBinding {
 
 // The fields of a text record; ElementText adds the wiping of secure text.
 struct ElementTextFields {
-
   // Content key the commit computes and stores; never taken for secure text.
   bool precomputed_key_valid = false;
   float precomputed_key_scale = 0;

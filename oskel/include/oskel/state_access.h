@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "oskel/geometry.h"
 #include "oskel-motion/stop.h"
+#include "oskel/geometry.h"
 
 namespace oskel {
 

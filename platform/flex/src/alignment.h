@@ -10,10 +10,17 @@ namespace kiv::flex {
 // Folds the keywords that behave alike here into one.
 inline Alignment normalized(Alignment a) {
   switch (a.keyword) {
-    case AlignKeyword::normal: a.keyword = AlignKeyword::stretch; break;
-    case AlignKeyword::self_start: a.keyword = AlignKeyword::start; break;
-    case AlignKeyword::self_end: a.keyword = AlignKeyword::end; break;
-    default: break;
+    case AlignKeyword::normal:
+      a.keyword = AlignKeyword::stretch;
+      break;
+    case AlignKeyword::self_start:
+      a.keyword = AlignKeyword::start;
+      break;
+    case AlignKeyword::self_end:
+      a.keyword = AlignKeyword::end;
+      break;
+    default:
+      break;
   }
   return a;
 }
@@ -36,8 +43,10 @@ inline Distribution distribute(Alignment a, float free, std::size_t n) {
   const float count = static_cast<float>(n);
   switch (a.keyword) {
     case AlignKeyword::end:
-    case AlignKeyword::flex_end: return {free, 0};
-    case AlignKeyword::center: return {free / 2, 0};
+    case AlignKeyword::flex_end:
+      return {free, 0};
+    case AlignKeyword::center:
+      return {free / 2, 0};
     case AlignKeyword::space_between:
       if (n > 1 && free > 0) return {0, free / (count - 1)};
       return {};
@@ -47,7 +56,8 @@ inline Distribution distribute(Alignment a, float free, std::size_t n) {
     case AlignKeyword::space_evenly:
       if (n > 0 && free > 0) return {free / (count + 1), free / (count + 1)};
       return {free / 2, 0};
-    default: return {};
+    default:
+      return {};
   }
 }
 
@@ -55,9 +65,12 @@ inline float align_offset(Alignment a, float free) {
   if (a.modifier == AlignModifier::safe && free < 0) return 0;
   switch (a.keyword) {
     case AlignKeyword::end:
-    case AlignKeyword::flex_end: return free;
-    case AlignKeyword::center: return free / 2;
-    default: return 0;
+    case AlignKeyword::flex_end:
+      return free;
+    case AlignKeyword::center:
+      return free / 2;
+    default:
+      return 0;
   }
 }
 

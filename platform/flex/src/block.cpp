@@ -23,9 +23,10 @@ float intrinsic_width(LayoutTree& tree, const std::vector<BlockItem>& items, Opt
   float w = 0;
   for (const BlockItem& it : items) {
     OptSize known = styled_size(it.box);
-    LayoutInput in = size_request({known.width, std::nullopt}, parent,
-                                  {space.minus(it.box.margin_horizontal()), AvailableSpace::max_content()},
-                                  RequestedAxis::horizontal);
+    LayoutInput in =
+        size_request({known.width, std::nullopt}, parent,
+                     {space.minus(it.box.margin_horizontal()), AvailableSpace::max_content()},
+                     RequestedAxis::horizontal);
     in.resolved_box = &it.box;
     const LayoutOutput o = compute_child_layout(tree, it.node, in);
     w = std::max(w, o.size.width + it.box.margin_horizontal());
@@ -82,19 +83,21 @@ LayoutOutput compute_block_layout(LayoutTree& tree, NodeId node, const LayoutInp
   if (known.width) {
     width = *known.width;
   } else {
-    const AvailableSpace space = input.available_space.width.minus(box.margin_horizontal() + pb.width);
+    const AvailableSpace space =
+        input.available_space.width.minus(box.margin_horizontal() + pb.width);
     for (BlockItem& it : items) {
       it.box = resolve_box(tree.style(it.node, cscratch), {std::nullopt, std::nullopt});
     }
     // Children sized into the space give the fit-content width: no wider
     // than the space unless some content cannot get narrower.
     const float content = intrinsic_width(tree, items, {std::nullopt, std::nullopt}, space);
-    width = std::max(clamp_opt(content + pb.width, box.min_size.width, box.max_size.width), pb.width);
+    width =
+        std::max(clamp_opt(content + pb.width, box.min_size.width, box.max_size.width), pb.width);
   }
   const float inner_width = nonneg(width - pb.width);
-  const OptSize inner_known{inner_width,
-                            known.height ? std::optional<float>(nonneg(*known.height - pb.height))
-                                         : std::nullopt};
+  const OptSize inner_known{
+      inner_width,
+      known.height ? std::optional<float>(nonneg(*known.height - pb.height)) : std::nullopt};
 
   // Whether this box's margins may join its children's: only for an
   // ordinary block in a block flow, and not across padding or border.
@@ -115,8 +118,10 @@ LayoutOutput compute_block_layout(LayoutTree& tree, NodeId node, const LayoutInp
   std::vector<AbsoluteChild> absolute_slots;
   std::size_t next_absolute = 0;
   auto place_absolute_before = [&](std::size_t index, float at_y) {
-    for (; next_absolute < absolute.size() && absolute[next_absolute].second <= index; ++next_absolute)
-      absolute_slots.push_back({absolute[next_absolute].first, {}, Point<float>{content_x, at_y}, {}, {}});
+    for (; next_absolute < absolute.size() && absolute[next_absolute].second <= index;
+         ++next_absolute)
+      absolute_slots.push_back(
+          {absolute[next_absolute].first, {}, Point<float>{content_x, at_y}, {}, {}});
   };
   for (std::size_t index = 0; index < items.size(); ++index) {
     BlockItem& it = items[index];
@@ -130,22 +135,23 @@ LayoutOutput compute_block_layout(LayoutTree& tree, NodeId node, const LayoutInp
     // Children fill the line unless sized; auto margins centre a sized one.
     const OptSize styled = styled_size(b);
     float w = styled.width ? *styled.width
-                           : clamp_opt(nonneg(inner_width - b.margin_horizontal()), b.min_size.width,
-                                       b.max_size.width);
+                           : clamp_opt(nonneg(inner_width - b.margin_horizontal()),
+                                       b.min_size.width, b.max_size.width);
     w = std::max(w, b.pb_horizontal());
     float margin_left = b.margin.left;
     const float free_x = inner_width - w - b.margin_horizontal();
-    if (b.margin_auto.left && b.margin_auto.right) margin_left = free_x / 2;
-    else if (b.margin_auto.left) margin_left = free_x;
+    if (b.margin_auto.left && b.margin_auto.right)
+      margin_left = free_x / 2;
+    else if (b.margin_auto.left)
+      margin_left = free_x;
 
     const OptSize parent = parent_for_child(cs, inner_known);
-    LayoutInput in = perform ? layout_request({w, std::nullopt}, parent,
-                                              {AvailableSpace::definite(w),
-                                               AvailableSpace::max_content()})
-                             : size_request({w, std::nullopt}, parent,
-                                            {AvailableSpace::definite(w),
-                                             AvailableSpace::max_content()},
-                                            RequestedAxis::both);
+    LayoutInput in =
+        perform ? layout_request({w, std::nullopt}, parent,
+                                 {AvailableSpace::definite(w), AvailableSpace::max_content()})
+                : size_request({w, std::nullopt}, parent,
+                               {AvailableSpace::definite(w), AvailableSpace::max_content()},
+                               RequestedAxis::both);
     in.vertical_margins_are_collapsible = {it.is_block, it.is_block};
     in.resolved_box = &it.box;
     const LayoutOutput o = compute_child_layout(tree, it.node, in);
@@ -173,8 +179,8 @@ LayoutOutput compute_block_layout(LayoutTree& tree, NodeId node, const LayoutInp
     }
     const float child_x = box.padding.left + box.border.left + margin_left;
     if (perform) {
-      tree.set_unrounded_layout(it.node, make_layout(b, child_x + it.relative.x,
-                                                     child_y + it.relative.y, o.size));
+      tree.set_unrounded_layout(
+          it.node, make_layout(b, child_x + it.relative.x, child_y + it.relative.y, o.size));
       if (!baseline && o.first_baselines.y) baseline = child_y + *o.first_baselines.y;
     }
     content_right = std::max(content_right, child_x + o.size.width + b.margin.right);
@@ -211,9 +217,10 @@ LayoutOutput compute_block_layout(LayoutTree& tree, NodeId node, const LayoutInp
   out.first_baselines.y = baseline;
   out.content_size = {content_right + box.padding.right, y + box.padding.bottom};
   if (perform) {
-    const Size<float> abs = absolute_slots.empty()
-                                ? Size<float>{}
-                                : layout_absolute_children(tree, node, style, box, out.size, absolute_slots);
+    const Size<float> abs =
+        absolute_slots.empty()
+            ? Size<float>{}
+            : layout_absolute_children(tree, node, style, box, out.size, absolute_slots);
     out.content_size = {std::max(out.content_size.width, abs.width),
                         std::max(out.content_size.height, abs.height)};
   }

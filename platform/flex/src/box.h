@@ -28,7 +28,9 @@ struct Box {
   float margin_vertical() const { return margin.top + margin.bottom; }
 };
 
-inline float nonneg(float v) { return v > 0 ? v : 0.0f; }
+inline float nonneg(float v) {
+  return v > 0 ? v : 0.0f;
+}
 
 inline std::optional<float> ratio_or_none(std::optional<float> r) {
   if (r && std::isfinite(*r) && *r > 0) return r;
@@ -37,8 +39,10 @@ inline std::optional<float> ratio_or_none(std::optional<float> r) {
 
 inline OptSize apply_aspect_ratio(OptSize s, std::optional<float> ratio) {
   if (!ratio) return s;
-  if (s.width && !s.height) s.height = *s.width / *ratio;
-  else if (s.height && !s.width) s.width = *s.height * *ratio;
+  if (s.width && !s.height)
+    s.height = *s.width / *ratio;
+  else if (s.height && !s.width)
+    s.width = *s.height * *ratio;
   return s;
 }
 
@@ -53,9 +57,12 @@ inline float resolve_or_zero_fast(Length l, std::optional<float> base) {
 // A size style as a border-box size, or nothing for auto (and for a NaN).
 inline std::optional<float> resolve_dimension(Length l, std::optional<float> base, float extra) {
   float v;
-  if (l.unit == Unit::points) v = l.value;
-  else if (l.unit == Unit::percent && base) v = l.value * *base;
-  else return std::nullopt;
+  if (l.unit == Unit::points)
+    v = l.value;
+  else if (l.unit == Unit::percent && base)
+    v = l.value * *base;
+  else
+    return std::nullopt;
   if (std::isnan(v)) return std::nullopt;
   return nonneg(v) + extra;
 }
@@ -101,9 +108,15 @@ inline OptSize styled_size(const Box& b) {
   return s;
 }
 
-inline float get(Size<float> s, bool row) { return row ? s.width : s.height; }
-inline std::optional<float> get(OptSize s, bool row) { return row ? s.width : s.height; }
-inline AvailableSpace get(Size<AvailableSpace> s, bool row) { return row ? s.width : s.height; }
+inline float get(Size<float> s, bool row) {
+  return row ? s.width : s.height;
+}
+inline std::optional<float> get(OptSize s, bool row) {
+  return row ? s.width : s.height;
+}
+inline AvailableSpace get(Size<AvailableSpace> s, bool row) {
+  return row ? s.width : s.height;
+}
 
 template <class T>
 inline Size<T> make_size(bool row, T main, T cross) {
@@ -133,9 +146,14 @@ inline LayoutInput layout_request(OptSize known, OptSize parent, Size<AvailableS
 }
 
 inline Layout make_layout(const Box& b, float x, float y, Size<float> size) {
-  return {b.padding.left + b.border.left, b.padding.top + b.border.top,
-          b.padding.right + b.border.right, b.padding.bottom + b.border.bottom,
-          x, y, size.width, size.height};
+  return {b.padding.left + b.border.left,
+          b.padding.top + b.border.top,
+          b.padding.right + b.border.right,
+          b.padding.bottom + b.border.bottom,
+          x,
+          y,
+          size.width,
+          size.height};
 }
 
 // What a container knows of one absolutely positioned child: the box that
@@ -177,10 +195,14 @@ inline OptSize parent_for_child(const Style& child, OptSize inner) {
 inline Point<float> relative_offset(const Style& s, OptSize parent) {
   if (s.position != Position::relative) return {0, 0};
   float x = 0, y = 0;
-  if (auto l = resolve(s.inset.left, parent.width)) x = *l;
-  else if (auto r = resolve(s.inset.right, parent.width)) x = -*r;
-  if (auto t = resolve(s.inset.top, parent.height)) y = *t;
-  else if (auto bo = resolve(s.inset.bottom, parent.height)) y = -*bo;
+  if (auto l = resolve(s.inset.left, parent.width))
+    x = *l;
+  else if (auto r = resolve(s.inset.right, parent.width))
+    x = -*r;
+  if (auto t = resolve(s.inset.top, parent.height))
+    y = *t;
+  else if (auto bo = resolve(s.inset.bottom, parent.height))
+    y = -*bo;
   return {sanitize(x), sanitize(y)};
 }
 

@@ -22,9 +22,12 @@ LayoutOutput compute_node_layout(LayoutTree& tree, NodeId node, const LayoutInpu
     return compute_hidden_layout(tree, node);
   if (tree.child_count(node) == 0) return compute_leaf_layout(tree, node, input);
   switch (display) {
-    case Display::flex: return compute_flexbox_layout(tree, node, input);
-    case Display::grid: return compute_grid_layout(tree, node, input);
-    default: return compute_block_layout(tree, node, input);
+    case Display::flex:
+      return compute_flexbox_layout(tree, node, input);
+    case Display::grid:
+      return compute_grid_layout(tree, node, input);
+    default:
+      return compute_block_layout(tree, node, input);
   }
 }
 
@@ -61,8 +64,8 @@ LayoutOutput compute_leaf_layout(LayoutTree& tree, NodeId node, const LayoutInpu
   known = apply_aspect_ratio(known, b.aspect_ratio);
 
   if (input.run_mode == RunMode::compute_size && known.width && known.height)
-    return LayoutOutput::from_size({std::max(*known.width, pb.width),
-                                    std::max(*known.height, pb.height)});
+    return LayoutOutput::from_size(
+        {std::max(*known.width, pb.width), std::max(*known.height, pb.height)});
 
   Measured m{};
   const bool measured = tree.is_measured(node);
@@ -73,11 +76,13 @@ LayoutOutput compute_leaf_layout(LayoutTree& tree, NodeId node, const LayoutInpu
     // The content wraps within the leaf's own bounds: a max-width narrows
     // the space it is measured in (so its height follows the lines it will
     // really have), a min-width widens it.
-    auto bounded = [](AvailableSpace space, std::optional<float> lo, std::optional<float> hi, float pb) {
+    auto bounded = [](AvailableSpace space, std::optional<float> lo, std::optional<float> hi,
+                      float pb) {
       if (lo) lo = nonneg(*lo - pb);
       if (hi) hi = nonneg(*hi - pb);
       if (space.is_definite()) return AvailableSpace::definite(clamp_opt(space.value, lo, hi));
-      if (space.kind == AvailableSpace::Kind::max_content && hi) return AvailableSpace::definite(*hi);
+      if (space.kind == AvailableSpace::Kind::max_content && hi)
+        return AvailableSpace::definite(*hi);
       return space;
     };
     Size<AvailableSpace> avail{
@@ -100,9 +105,9 @@ LayoutOutput compute_leaf_layout(LayoutTree& tree, NodeId node, const LayoutInpu
   if (!known.height && b.aspect_ratio && !known.width) {
     size.height = size.width / *b.aspect_ratio;
   } else {
-    size.height = known.height ? *known.height
-                               : clamp_opt(m.size.height + pb.height, b.min_size.height,
-                                           b.max_size.height);
+    size.height = known.height
+                      ? *known.height
+                      : clamp_opt(m.size.height + pb.height, b.min_size.height, b.max_size.height);
   }
   size = {std::max(size.width, pb.width), std::max(size.height, pb.height)};
 
@@ -112,8 +117,8 @@ LayoutOutput compute_leaf_layout(LayoutTree& tree, NodeId node, const LayoutInpu
   // An empty leaf with no height lets margins collapse through it.
   if (!measured && size.height == 0) {
     const Display display = tree.display(node);
-    out.margins_can_collapse_through = display != Display::flow_root &&
-                                       display != Display::flex && display != Display::grid;
+    out.margins_can_collapse_through =
+        display != Display::flow_root && display != Display::flex && display != Display::grid;
   }
   return out;
 }
@@ -132,12 +137,13 @@ void compute_root_layout(LayoutTree& tree, NodeId root, Size<AvailableSpace> ava
   }
   OptSize known = styled_size(b);
   if (!known.width && available.width.is_definite() && !b.aspect_ratio) {
-    known.width = clamp_opt(nonneg(available.width.value - b.margin_horizontal()),
-                            b.min_size.width, b.max_size.width);
+    known.width = clamp_opt(nonneg(available.width.value - b.margin_horizontal()), b.min_size.width,
+                            b.max_size.width);
     known.width = std::max(*known.width, b.pb_horizontal());
   }
   known = apply_aspect_ratio(known, b.aspect_ratio);
-  const LayoutOutput out = compute_child_layout(tree, root, layout_request(known, parent, available));
+  const LayoutOutput out =
+      compute_child_layout(tree, root, layout_request(known, parent, available));
   tree.set_unrounded_layout(root, make_layout(b, b.margin.left, b.margin.top, out.size));
 }
 
@@ -160,12 +166,17 @@ float flex_static_offset(const Style& container, const Style& child, bool horizo
               container.flex_direction == FlexDirection::column_reverse;
     switch (a.keyword) {
       case AlignKeyword::space_around:
-      case AlignKeyword::space_evenly: a.keyword = AlignKeyword::center; break;
+      case AlignKeyword::space_evenly:
+        a.keyword = AlignKeyword::center;
+        break;
       case AlignKeyword::center:
       case AlignKeyword::start:
       case AlignKeyword::end:
-      case AlignKeyword::flex_end: break;
-      default: a.keyword = AlignKeyword::flex_start; break;
+      case AlignKeyword::flex_end:
+        break;
+      default:
+        a.keyword = AlignKeyword::flex_start;
+        break;
     }
   } else {
     a = normalized(child.align_self.value_or(container.align_items));
@@ -177,8 +188,10 @@ float flex_static_offset(const Style& container, const Style& child, bool horizo
   if (a.keyword == AlignKeyword::start) a.keyword = AlignKeyword::flex_start, flipped = false;
   if (a.keyword == AlignKeyword::end) a.keyword = AlignKeyword::flex_end, flipped = false;
   if (flipped) {
-    if (a.keyword == AlignKeyword::flex_start) a.keyword = AlignKeyword::flex_end;
-    else if (a.keyword == AlignKeyword::flex_end) a.keyword = AlignKeyword::flex_start;
+    if (a.keyword == AlignKeyword::flex_start)
+      a.keyword = AlignKeyword::flex_end;
+    else if (a.keyword == AlignKeyword::flex_end)
+      a.keyword = AlignKeyword::flex_start;
   }
   return align_offset(a, free);
 }
@@ -200,9 +213,9 @@ Size<float> layout_absolute_child(LayoutTree& tree, const Style& style, const Bo
   const NodeId c = slot.node;
   Style scratch;
   const Style& cs = tree.style(c, scratch);
-  const Rect<float> edges = slot.area.value_or(
-      Rect<float>{box.border.left, container_size.width - box.border.right, box.border.top,
-                  container_size.height - box.border.bottom});
+  const Rect<float> edges =
+      slot.area.value_or(Rect<float>{box.border.left, container_size.width - box.border.right,
+                                     box.border.top, container_size.height - box.border.bottom});
   const float area_w = nonneg(edges.right - edges.left);
   const float area_h = nonneg(edges.bottom - edges.top);
   const OptSize area{area_w, area_h};
@@ -233,13 +246,17 @@ Size<float> layout_absolute_child(LayoutTree& tree, const Style& style, const Bo
   Rect<float> m = cb.margin;
   if (left && right) {
     const float free = area_w - *left - *right - size.width - m.left - m.right;
-    if (cb.margin_auto.left && cb.margin_auto.right) m.left = m.right = free / 2;
-    else if (cb.margin_auto.left) m.left = free;
+    if (cb.margin_auto.left && cb.margin_auto.right)
+      m.left = m.right = free / 2;
+    else if (cb.margin_auto.left)
+      m.left = free;
   }
   if (top && bottom) {
     const float free = area_h - *top - *bottom - size.height - m.top - m.bottom;
-    if (cb.margin_auto.top && cb.margin_auto.bottom) m.top = m.bottom = free / 2;
-    else if (cb.margin_auto.top) m.top = free;
+    if (cb.margin_auto.top && cb.margin_auto.bottom)
+      m.top = m.bottom = free / 2;
+    else if (cb.margin_auto.top)
+      m.top = free;
   }
   const bool flex = style.display == Display::flex;
   const bool auto_x = cb.margin_auto.left || cb.margin_auto.right;
@@ -250,9 +267,12 @@ Size<float> layout_absolute_child(LayoutTree& tree, const Style& style, const Bo
         align_offset(*justify, area_w - *left - *right - size.width - m.left - m.right);
   else if (justify && !left && !right)
     x = edges.left + m.left + align_offset(*justify, area_w - size.width - m.left - m.right);
-  else if (left) x = edges.left + *left + m.left;
-  else if (right) x = edges.right - *right - m.right - size.width;
-  else if (slot.static_position) x = slot.static_position->x + m.left;
+  else if (left)
+    x = edges.left + *left + m.left;
+  else if (right)
+    x = edges.right - *right - m.right - size.width;
+  else if (slot.static_position)
+    x = slot.static_position->x + m.left;
   else {
     x = box.border.left + box.padding.left + m.left;
     if (flex) {
@@ -265,9 +285,12 @@ Size<float> layout_absolute_child(LayoutTree& tree, const Style& style, const Bo
         align_offset(*align, area_h - *top - *bottom - size.height - m.top - m.bottom);
   else if (align && !top && !bottom)
     y = edges.top + m.top + align_offset(*align, area_h - size.height - m.top - m.bottom);
-  else if (top) y = edges.top + *top + m.top;
-  else if (bottom) y = edges.bottom - *bottom - m.bottom - size.height;
-  else if (slot.static_position) y = slot.static_position->y + m.top;
+  else if (top)
+    y = edges.top + *top + m.top;
+  else if (bottom)
+    y = edges.bottom - *bottom - m.bottom - size.height;
+  else if (slot.static_position)
+    y = slot.static_position->y + m.top;
   else {
     y = box.border.top + box.padding.top + m.top;
     if (flex) {
@@ -300,7 +323,8 @@ Size<float> layout_absolute_children(LayoutTree& tree, NodeId node, const Style&
     Style scratch;
     const Style& cs = tree.style(c, scratch);
     if (cs.position != Position::absolute || cs.display == Display::none) continue;
-    reach(layout_absolute_child(tree, style, box, container_size, AbsoluteChild{c, {}, {}, {}, {}}));
+    reach(
+        layout_absolute_child(tree, style, box, container_size, AbsoluteChild{c, {}, {}, {}, {}}));
   }
   return extent;
 }

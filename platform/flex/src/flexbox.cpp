@@ -27,9 +27,9 @@ struct Item {
   Overflow overflow_main = Overflow::visible;
   std::optional<float> size_main, size_cross;
   std::optional<float> min_main, max_main, min_cross, max_cross;
-  bool auto_min = false;  // min_main still has to come from the content
-  bool min_within_basis = false;  // that minimum is known not to exceed flex_basis
-  bool min_from_content = false;  // the content was asked for that minimum
+  bool auto_min = false;             // min_main still has to come from the content
+  bool min_within_basis = false;     // that minimum is known not to exceed flex_basis
+  bool min_from_content = false;     // the content was asked for that minimum
   bool reads_parent_height = false;  // percentages of the container's height
   float margin_main_start = 0, margin_main_end = 0;
   float margin_cross_start = 0, margin_cross_end = 0;
@@ -83,7 +83,8 @@ AvailableSpace cross_space_for(const Container& c, const Item& it) {
 // Min-content main size of an item's content, for its automatic minimum.
 float content_min_main(const Container& c, const Item& it) {
   OptSize known = make_size<std::optional<float>>(c.row, std::nullopt, it.size_cross);
-  Size<AvailableSpace> avail = make_size(c.row, AvailableSpace::min_content(), cross_space_for(c, it));
+  Size<AvailableSpace> avail =
+      make_size(c.row, AvailableSpace::min_content(), cross_space_for(c, it));
   LayoutInput in = size_request(known, it.parent, avail,
                                 c.row ? RequestedAxis::horizontal : RequestedAxis::vertical);
   in.resolved_box = &it.box;
@@ -127,14 +128,15 @@ float clamp_main(const Container& c, Item& it, float v) {
   return std::max(v, lo);
 }
 
-void resolve_flexible_lengths(const Container& c, std::pmr::vector<Item>& items, const FlexLine& line,
-                              float inner_main, float gap) {
+void resolve_flexible_lengths(const Container& c, std::pmr::vector<Item>& items,
+                              const FlexLine& line, float inner_main, float gap) {
   const std::size_t n = line.end - line.begin;
   float used = gap * static_cast<float>(n > 0 ? n - 1 : 0);
   for (std::size_t i = line.begin; i < line.end; ++i) used += items[i].outer_hypothetical();
   if (used == inner_main) {
     // Nothing to share out: every item keeps its hypothetical size.
-    for (std::size_t i = line.begin; i < line.end; ++i) items[i].target_main = items[i].hypothetical_main;
+    for (std::size_t i = line.begin; i < line.end; ++i)
+      items[i].target_main = items[i].hypothetical_main;
     return;
   }
   const bool growing = used < inner_main;
@@ -176,18 +178,20 @@ void resolve_flexible_lengths(const Container& c, std::pmr::vector<Item>& items,
       if (growing) {
         for (std::size_t i = line.begin; i < line.end; ++i) {
           Item& it = items[i];
-          if (!it.frozen && factor_sum > 0) it.target_main = it.flex_basis + remaining * it.grow / factor_sum;
+          if (!it.frozen && factor_sum > 0)
+            it.target_main = it.flex_basis + remaining * it.grow / factor_sum;
         }
       } else {
         float scaled_sum = 0;
         for (std::size_t i = line.begin; i < line.end; ++i)
-          if (!items[i].frozen) scaled_sum += items[i].shrink * (items[i].flex_basis - items[i].pb_main);
+          if (!items[i].frozen)
+            scaled_sum += items[i].shrink * (items[i].flex_basis - items[i].pb_main);
         for (std::size_t i = line.begin; i < line.end; ++i) {
           Item& it = items[i];
           if (it.frozen) continue;
           const float scaled = it.shrink * (it.flex_basis - it.pb_main);
-          it.target_main = scaled_sum > 0 ? it.flex_basis + remaining * scaled / scaled_sum
-                                          : it.flex_basis;
+          it.target_main =
+              scaled_sum > 0 ? it.flex_basis + remaining * scaled / scaled_sum : it.flex_basis;
         }
       }
     } else {
@@ -294,11 +298,10 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
   auto inner_avail = [&](std::optional<float> k, AvailableSpace a, float outer) {
     return k ? AvailableSpace::definite(*k) : a.minus(outer);
   };
-  c.inner_available = {
-      inner_avail(c.inner_known.width, input.available_space.width,
-                  box.margin_horizontal() + pb.width),
-      inner_avail(c.inner_known.height, input.available_space.height,
-                  box.margin_vertical() + pb.height)};
+  c.inner_available = {inner_avail(c.inner_known.width, input.available_space.width,
+                                   box.margin_horizontal() + pb.width),
+                       inner_avail(c.inner_known.height, input.available_space.height,
+                                   box.margin_vertical() + pb.height)};
 
   const float gap_w = nonneg(resolve_or_zero(style.gap.width, c.inner_known.width));
   const float gap_h = nonneg(resolve_or_zero(style.gap.height, c.inner_known.height));
@@ -366,8 +369,8 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
     if (!cross_for_content && !c.wrap && inner_cross &&
         it.align_self.keyword == AlignKeyword::stretch && !it.auto_cross_start &&
         !it.auto_cross_end)
-      cross_for_content = clamp_opt(nonneg(*inner_cross - it.margins_cross()), it.min_cross,
-                                    it.max_cross);
+      cross_for_content =
+          clamp_opt(nonneg(*inner_cross - it.margins_cross()), it.min_cross, it.max_cross);
 
     // Flex base size.
     const bool content_box = cs.box_sizing == BoxSizing::content_box;
@@ -377,14 +380,14 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
     } else if (it.size_main) {
       it.flex_basis = *it.size_main;
     } else if (b.aspect_ratio && cross_for_content) {
-      it.flex_basis = row ? *cross_for_content * *b.aspect_ratio
-                          : *cross_for_content / *b.aspect_ratio;
+      it.flex_basis =
+          row ? *cross_for_content * *b.aspect_ratio : *cross_for_content / *b.aspect_ratio;
     } else {
       it.basis_from_content = true;
-      const AvailableSpace main_space = get(c.inner_available, row).kind ==
-                                                AvailableSpace::Kind::min_content
-                                            ? AvailableSpace::min_content()
-                                            : AvailableSpace::max_content();
+      const AvailableSpace main_space =
+          get(c.inner_available, row).kind == AvailableSpace::Kind::min_content
+              ? AvailableSpace::min_content()
+              : AvailableSpace::max_content();
       // A row item's width does not follow a height it is stretched to
       // (only an aspect ratio would make it), so only its own height is
       // passed: the request then stays the same in both passes.
@@ -393,11 +396,11 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
       const AvailableSpace cross_space =
           cross_known ? AvailableSpace::definite(*cross_known) : cross_space_for(c, it);
       const OptSize k = make_size<std::optional<float>>(row, std::nullopt, cross_known);
-      const LayoutOutput out = item_layout(
-          tree, it,
-          size_request(k, it.parent, make_size(row, main_space, cross_space),
-                       row ? RequestedAxis::horizontal : RequestedAxis::vertical),
-          &cs);
+      const LayoutOutput out =
+          item_layout(tree, it,
+                      size_request(k, it.parent, make_size(row, main_space, cross_space),
+                                   row ? RequestedAxis::horizontal : RequestedAxis::vertical),
+                      &cs);
       it.flex_basis = get(out.size, row);
     }
     it.flex_basis = std::max(it.flex_basis, it.pb_main);
@@ -406,7 +409,8 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
       // A max-content basis is never below the min-content size, and the
       // automatic minimum never exceeds a specified size, so the minimum
       // only matters when shrinking; find it lazily.
-      it.hypothetical_main = std::max(clamp_opt(it.flex_basis, std::nullopt, it.max_main), it.pb_main);
+      it.hypothetical_main =
+          std::max(clamp_opt(it.flex_basis, std::nullopt, it.max_main), it.pb_main);
       it.min_within_basis = true;
     } else {
       it.hypothetical_main = clamp_main(c, it, it.flex_basis);
@@ -416,7 +420,7 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
 
   // Break into lines.
   const AvailableSpace main_space = get(c.inner_available, row);
-  const float line_limit = main_space.is_definite() ? main_space.value
+  const float line_limit = main_space.is_definite()                               ? main_space.value
                            : main_space.kind == AvailableSpace::Kind::min_content ? 0.0f
                                                                                   : kInf;
   std::pmr::vector<FlexLine> lines(&arena);
@@ -455,25 +459,27 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
       for (std::size_t i = 0; i < items.size(); ++i) {
         Item& it = items[i];
         // A sized item contributes its size; others their min-content size.
-        const float own = it.size_main ? std::max(clamp_opt(*it.size_main, it.min_main, it.max_main), it.pb_main)
-                          : it.shrink == 0 ? it.hypothetical_main
-                                           : ensure_min(c, it);
+        const float own =
+            it.size_main ? std::max(clamp_opt(*it.size_main, it.min_main, it.max_main), it.pb_main)
+            : it.shrink == 0 ? it.hypothetical_main
+                             : ensure_min(c, it);
         const float m = own + it.margins_main();
         total = c.wrap ? std::max(total, m) : total + m + (i > 0 ? main_gap : 0.0f);
       }
       return total;
     };
     if (main_space.is_definite()) {
-      inner_main = longest <= main_space.value ? longest
-                                               : std::max(nonneg(main_space.value),
-                                                          std::min(longest, min_content()));
+      inner_main = longest <= main_space.value
+                       ? longest
+                       : std::max(nonneg(main_space.value), std::min(longest, min_content()));
     } else if (main_space.kind == AvailableSpace::Kind::min_content) {
       inner_main = min_content();
     } else {
       inner_main = longest;
     }
     const float pbm = get(pb, row);
-    inner_main = nonneg(clamp_opt(inner_main + pbm, get(box.min_size, row), get(box.max_size, row)) - pbm);
+    inner_main =
+        nonneg(clamp_opt(inner_main + pbm, get(box.min_size, row), get(box.max_size, row)) - pbm);
   }
 
   // A column measured for its height alone may settle its children in the
@@ -498,26 +504,29 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
     if (it.size_cross) {
       it.hypothetical_cross = std::max(*it.size_cross, it.pb_cross);
     } else if (it.box.aspect_ratio) {
-      it.hypothetical_cross = row ? it.target_main / *it.box.aspect_ratio
-                                  : it.target_main * *it.box.aspect_ratio;
-      it.hypothetical_cross = std::max(clamp_opt(it.hypothetical_cross, it.min_cross, it.max_cross), it.pb_cross);
+      it.hypothetical_cross =
+          row ? it.target_main / *it.box.aspect_ratio : it.target_main * *it.box.aspect_ratio;
+      it.hypothetical_cross =
+          std::max(clamp_opt(it.hypothetical_cross, it.min_cross, it.max_cross), it.pb_cross);
     } else {
       const OptSize k = make_size<std::optional<float>>(row, it.target_main, std::nullopt);
-      const Size<AvailableSpace> avail = make_size(
-          row, AvailableSpace::definite(it.target_main),
-          cross_space_for(c, it));
-      const LayoutOutput out = item_layout(
-          tree, it,
-          size_request(k, it.parent, avail, row ? RequestedAxis::vertical : RequestedAxis::horizontal));
-      it.hypothetical_cross = std::max(clamp_opt(get(out.size, !row), it.min_cross, it.max_cross), it.pb_cross);
+      const Size<AvailableSpace> avail =
+          make_size(row, AvailableSpace::definite(it.target_main), cross_space_for(c, it));
+      const LayoutOutput out =
+          item_layout(tree, it,
+                      size_request(k, it.parent, avail,
+                                   row ? RequestedAxis::vertical : RequestedAxis::horizontal));
+      it.hypothetical_cross =
+          std::max(clamp_opt(get(out.size, !row), it.min_cross, it.max_cross), it.pb_cross);
     }
     it.target_cross = it.hypothetical_cross;
     if (it.align_self.keyword == AlignKeyword::baseline && !it.auto_cross_start) {
       const OptSize k = make_size<std::optional<float>>(row, it.target_main, it.hypothetical_cross);
-      const LayoutOutput out = item_layout(
-          tree, it,
-          layout_request(k, it.parent, make_size(row, AvailableSpace::definite(it.target_main),
-                                                   AvailableSpace::definite(it.hypothetical_cross))));
+      const LayoutOutput out =
+          item_layout(tree, it,
+                      layout_request(k, it.parent,
+                                     make_size(row, AvailableSpace::definite(it.target_main),
+                                               AvailableSpace::definite(it.hypothetical_cross))));
       it.baseline = it.margin_cross_start + out.first_baselines.y.value_or(it.hypothetical_cross);
     }
   }
@@ -544,17 +553,19 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
   }
   if (!c.wrap && !known_cross && !lines.empty()) {
     const float pbc = get(pb, !row);
-    lines[0].cross = nonneg(clamp_opt(lines[0].cross + pbc, get(box.min_size, !row),
-                                      get(box.max_size, !row)) - pbc);
+    lines[0].cross = nonneg(
+        clamp_opt(lines[0].cross + pbc, get(box.min_size, !row), get(box.max_size, !row)) - pbc);
   }
 
   float inner_cross = 0;
   if (known_cross) {
     inner_cross = *known_cross;
   } else {
-    for (std::size_t i = 0; i < lines.size(); ++i) inner_cross += lines[i].cross + (i ? cross_gap : 0.0f);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      inner_cross += lines[i].cross + (i ? cross_gap : 0.0f);
     const float pbc = get(pb, !row);
-    inner_cross = nonneg(clamp_opt(inner_cross + pbc, get(box.min_size, !row), get(box.max_size, !row)) - pbc);
+    inner_cross = nonneg(
+        clamp_opt(inner_cross + pbc, get(box.min_size, !row), get(box.max_size, !row)) - pbc);
   }
 
   Size<float> container = make_size(row, inner_main + get(pb, row), inner_cross + get(pb, !row));
@@ -595,8 +606,9 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
       Item& it = items[i];
       if (it.align_self.keyword == AlignKeyword::stretch && !it.size_cross &&
           !it.auto_cross_start && !it.auto_cross_end)
-        it.target_cross = std::max(clamp_opt(nonneg(l.cross - it.margins_cross()), it.min_cross,
-                                             it.max_cross), it.pb_cross);
+        it.target_cross =
+            std::max(clamp_opt(nonneg(l.cross - it.margins_cross()), it.min_cross, it.max_cross),
+                     it.pb_cross);
       used += it.outer_target();
       auto_margins += it.auto_main_start + it.auto_main_end;
     }
@@ -647,10 +659,14 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
   // Final layout of each item, mapped from flow order to physical positions.
   const float main_size = get(container, row);
   const float cross_size = get(container, !row);
-  const float main_start_pb = row ? box.padding.left + box.border.left : box.padding.top + box.border.top;
-  const float main_end_pb = row ? box.padding.right + box.border.right : box.padding.bottom + box.border.bottom;
-  const float cross_start_pb = row ? box.padding.top + box.border.top : box.padding.left + box.border.left;
-  const float cross_end_pb = row ? box.padding.bottom + box.border.bottom : box.padding.right + box.border.right;
+  const float main_start_pb =
+      row ? box.padding.left + box.border.left : box.padding.top + box.border.top;
+  const float main_end_pb =
+      row ? box.padding.right + box.border.right : box.padding.bottom + box.border.bottom;
+  const float cross_start_pb =
+      row ? box.padding.top + box.border.top : box.padding.left + box.border.left;
+  const float cross_end_pb =
+      row ? box.padding.bottom + box.border.bottom : box.padding.right + box.border.right;
   Size<float> content{};
   // The first line gives the container's baseline: its first baseline-aligned
   // item, or else its first item.
@@ -665,10 +681,11 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
     for (std::size_t i = lines[li].begin; i < lines[li].end; ++i) {
       Item& it = items[i];
       const OptSize k = make_size<std::optional<float>>(row, it.target_main, it.target_cross);
-      const LayoutOutput co = item_layout(
-          tree, it,
-          layout_request(k, it.parent, make_size(row, AvailableSpace::definite(it.target_main),
-                                                    AvailableSpace::definite(it.target_cross))));
+      const LayoutOutput co =
+          item_layout(tree, it,
+                      layout_request(k, it.parent,
+                                     make_size(row, AvailableSpace::definite(it.target_main),
+                                               AvailableSpace::definite(it.target_cross))));
       const float m = c.reverse_main ? main_size - main_end_pb - it.offset_main - it.target_main
                                      : main_start_pb + it.offset_main;
       const float x_cross = c.wrap_reverse
@@ -677,8 +694,10 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
       const float x = (row ? m : x_cross) + it.relative.x;
       const float y = (row ? x_cross : m) + it.relative.y;
       tree.set_unrounded_layout(it.node, make_layout(it.box, x, y, co.size));
-      content.width = std::max(content.width, x + co.size.width + (row ? it.margin_main_end : it.margin_cross_end));
-      content.height = std::max(content.height, y + co.size.height + (row ? it.margin_cross_end : it.margin_main_end));
+      content.width = std::max(
+          content.width, x + co.size.width + (row ? it.margin_main_end : it.margin_cross_end));
+      content.height = std::max(
+          content.height, y + co.size.height + (row ? it.margin_cross_end : it.margin_main_end));
 
       if (li == 0 && i == baseline_item) {
         out.first_baselines.y = y + co.first_baselines.y.value_or(co.size.height);
@@ -687,7 +706,8 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
   }
   content.width += box.padding.right;
   content.height += box.padding.bottom;
-  const Size<float> abs = !any_absolute ? Size<float>{} : layout_absolute_children(tree, node, style, box, container);
+  const Size<float> abs =
+      !any_absolute ? Size<float>{} : layout_absolute_children(tree, node, style, box, container);
   out.content_size = {std::max(content.width, abs.width), std::max(content.height, abs.height)};
   if (settle) {
     // The children are placed for good: file the result under the request

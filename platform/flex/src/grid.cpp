@@ -45,9 +45,9 @@ struct GridItem {
 // at least as often as its minimum needs; with neither definite, once.
 struct ExpandedTemplate {
   std::vector<TrackSize> tracks;
-  int auto_first = -1;   // first track of the automatic repeat
-  int auto_tracks = 0;   // tracks per repetition
-  int auto_count = 0;    // repetitions
+  int auto_first = -1;    // first track of the automatic repeat
+  int auto_tracks = 0;    // tracks per repetition
+  int auto_count = 0;     // repetitions
   bool auto_fit = false;  // repetitions without items collapse
   // The names of every line, when a repeat() names lines of its own (the
   // template's other names merged in by compute_grid_layout); else empty.
@@ -67,9 +67,9 @@ float fitting_size(const TrackSize& t, std::optional<float> basis) {
   return lo.value_or(0.0f);
 }
 
-ExpandedTemplate expand_template(const std::vector<TrackListEntry>& list, std::optional<float> inner,
-                                 std::optional<float> max_inner, std::optional<float> min_inner,
-                                 float gap) {
+ExpandedTemplate expand_template(const std::vector<TrackListEntry>& list,
+                                 std::optional<float> inner, std::optional<float> max_inner,
+                                 std::optional<float> min_inner, float gap) {
   ExpandedTemplate out;
   const TrackListEntry* automatic = nullptr;
   for (const TrackListEntry& e : list)
@@ -91,7 +91,8 @@ ExpandedTemplate expand_template(const std::vector<TrackListEntry>& list, std::o
     const int m = static_cast<int>(automatic->tracks.size());
     auto total = [&](int k) {
       const int tracks = fixed_tracks + k * m;
-      return fixed + per * static_cast<float>(k) + gap * static_cast<float>(std::max(tracks - 1, 0));
+      return fixed + per * static_cast<float>(k) +
+             gap * static_cast<float>(std::max(tracks - 1, 0));
     };
     const int limit = std::max(1, (kMaxTracks - fixed_tracks) / m);
     if (per + gap * static_cast<float>(m) > 0) {
@@ -110,7 +111,8 @@ ExpandedTemplate expand_template(const std::vector<TrackListEntry>& list, std::o
     }
     const int n = &e == automatic ? count : std::max<int>(1, e.repeat);
     const int first = static_cast<int>(out.tracks.size());
-    for (int r = 0; r < n; ++r) out.tracks.insert(out.tracks.end(), e.tracks.begin(), e.tracks.end());
+    for (int r = 0; r < n; ++r)
+      out.tracks.insert(out.tracks.end(), e.tracks.begin(), e.tracks.end());
     if (e.line_names.empty() || e.tracks.empty()) continue;
     // Every repetition names its own lines; the line between two
     // repetitions carries the closing names of one and the opening of the next.
@@ -210,9 +212,11 @@ class Occupancy {
     return true;
   }
   void take(int r, int c, int rs, int cs) {
-    while (rows() < r + rs) m_cells.resize(m_cells.size() + static_cast<std::size_t>(m_columns), false);
+    while (rows() < r + rs)
+      m_cells.resize(m_cells.size() + static_cast<std::size_t>(m_columns), false);
     for (int y = r; y < r + rs; ++y)
-      for (int x = c; x < c + cs && x < m_columns; ++x) m_cells[static_cast<std::size_t>(y * m_columns + x)] = true;
+      for (int x = c; x < c + cs && x < m_columns; ++x)
+        m_cells[static_cast<std::size_t>(y * m_columns + x)] = true;
   }
   int rows() const { return static_cast<int>(m_cells.size()) / m_columns; }
   int columns() const { return m_columns; }
@@ -247,8 +251,10 @@ void auto_place(std::vector<GridItem>& items, bool column_flow, bool dense, int 
     if (ss[i].definite()) offset_s = std::max(offset_s, -ss[i].start);
   }
   for (std::size_t i = 0; i < items.size(); ++i) {
-    if (ss[i].definite()) sec_count = std::max(sec_count, ss[i].start + offset_s + ss[i].span);
-    else sec_count = std::max(sec_count, ss[i].span);
+    if (ss[i].definite())
+      sec_count = std::max(sec_count, ss[i].start + offset_s + ss[i].span);
+    else
+      sec_count = std::max(sec_count, ss[i].span);
   }
   // Items locked to a flow row may open new tracks across the flow; room
   // for all of them is reserved up front and the used part kept after.
@@ -267,13 +273,15 @@ void auto_place(std::vector<GridItem>& items, bool column_flow, bool dense, int 
   };
   // 1. Fully positioned items.
   for (std::size_t i = 0; i < items.size(); ++i)
-    if (ps[i].definite() && ss[i].definite()) set(i, ps[i].start + offset_p, ss[i].start + offset_s);
+    if (ps[i].definite() && ss[i].definite())
+      set(i, ps[i].start + offset_p, ss[i].start + offset_s);
   // 2. Items locked to a flow row.
   std::vector<int> row_cursor;
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (done[i] || !ps[i].definite()) continue;
     const int p = ps[i].start + offset_p;
-    if (static_cast<int>(row_cursor.size()) <= p) row_cursor.resize(static_cast<std::size_t>(p) + 1, 0);
+    if (static_cast<int>(row_cursor.size()) <= p)
+      row_cursor.resize(static_cast<std::size_t>(p) + 1, 0);
     int s = dense ? 0 : row_cursor[static_cast<std::size_t>(p)];
     while (!occ.free(p, s, ps[i].span, ss[i].span) && s + ss[i].span <= reserve) ++s;
     if (s + ss[i].span > reserve) s = 0;  // no room: overlap at the start rather than lose it
@@ -313,7 +321,8 @@ std::vector<Track> make_tracks(const std::vector<TrackSize>& explicit_tracks,
                                const std::vector<TrackSize>& auto_tracks, int count) {
   std::vector<Track> tracks(static_cast<std::size_t>(std::max(count, 0)));
   for (std::size_t i = 0; i < tracks.size(); ++i) {
-    if (i < explicit_tracks.size()) tracks[i].fn = explicit_tracks[i];
+    if (i < explicit_tracks.size())
+      tracks[i].fn = explicit_tracks[i];
     else if (!auto_tracks.empty())
       tracks[i].fn = auto_tracks[(i - explicit_tracks.size()) % auto_tracks.size()];
   }
@@ -324,10 +333,12 @@ std::vector<Track> make_tracks(const std::vector<TrackSize>& explicit_tracks,
 // the gap they would have added. Returns, for each line before the
 // collapse, how many tracks before it went (empty when none did), so that
 // lines named later (by absolutely positioned children) find their place.
-std::vector<int> collapse_empty_repetitions(std::vector<Track>& tracks, std::vector<GridItem>& items,
-                                            const ExpandedTemplate& t, int shift, bool columns) {
+std::vector<int> collapse_empty_repetitions(std::vector<Track>& tracks,
+                                            std::vector<GridItem>& items, const ExpandedTemplate& t,
+                                            int shift, bool columns) {
   const int first = t.auto_first + shift;
-  const int end = std::min<int>(first + t.auto_count * t.auto_tracks, static_cast<int>(tracks.size()));
+  const int end =
+      std::min<int>(first + t.auto_count * t.auto_tracks, static_cast<int>(tracks.size()));
   std::vector<bool> used(tracks.size(), false);
   for (const GridItem& it : items) {
     const int start = columns ? it.col : it.row;
@@ -340,13 +351,15 @@ std::vector<int> collapse_empty_repetitions(std::vector<Track>& tracks, std::vec
   kept.reserve(tracks.size());
   for (int i = 0; i < static_cast<int>(tracks.size()); ++i) {
     const bool drop = i >= first && i < end && !used[static_cast<std::size_t>(i)];
-    removed_before[static_cast<std::size_t>(i) + 1] = removed_before[static_cast<std::size_t>(i)] + (drop ? 1 : 0);
+    removed_before[static_cast<std::size_t>(i) + 1] =
+        removed_before[static_cast<std::size_t>(i)] + (drop ? 1 : 0);
     if (!drop) kept.push_back(tracks[static_cast<std::size_t>(i)]);
   }
   if (kept.size() == tracks.size()) return {};
   for (GridItem& it : items) {
     int& start = columns ? it.col : it.row;
-    start -= removed_before[static_cast<std::size_t>(std::clamp(start, 0, static_cast<int>(tracks.size())))];
+    start -= removed_before[static_cast<std::size_t>(
+        std::clamp(start, 0, static_cast<int>(tracks.size())))];
   }
   tracks = std::move(kept);
   return removed_before;
@@ -370,7 +383,9 @@ std::pair<std::optional<int>, std::optional<int>> absolute_lines(Line<GridPlacem
     if (g.kind != PK::line || g.value == 0) return std::nullopt;
     return g.value > 0 ? g.value - 1 : explicit_tracks + 1 + g.value;
   };
-  auto span = [](const GridPlacement& g) { return g.kind == PK::span ? std::max<int>(1, g.value) : 0; };
+  auto span = [](const GridPlacement& g) {
+    return g.kind == PK::span ? std::max<int>(1, g.value) : 0;
+  };
   std::optional<int> a = line(p.start), b = line(p.end);
   if (a && b && *b < *a) std::swap(a, b);
   if (a && !b && span(p.end)) b = *a + span(p.end);
@@ -455,8 +470,10 @@ void size_tracks(AxisSizing ax, std::vector<GridItem>& items, bool columns,
         tr.fn.max.kind != Kind::min_content && tr.fn.max.kind != Kind::max_content)
       continue;
     const auto [mn, mx] = contribution(it);
-    if (tr.fn.min.kind == Kind::max_content) tr.base = std::max(tr.base, mx);
-    else if (is_intrinsic_min(tr.fn.min) && !fixed(tr.fn.min)) tr.base = std::max(tr.base, mn);
+    if (tr.fn.min.kind == Kind::max_content)
+      tr.base = std::max(tr.base, mx);
+    else if (is_intrinsic_min(tr.fn.min) && !fixed(tr.fn.min))
+      tr.base = std::max(tr.base, mn);
     if (tr.fn.max.kind == Kind::min_content)
       tr.limit = std::isinf(tr.limit) ? mn : std::max(tr.limit, mn);
     else if (tr.fn.max.kind == Kind::max_content || tr.fn.max.kind == Kind::auto_)
@@ -541,8 +558,10 @@ void size_tracks(AxisSizing ax, std::vector<GridItem>& items, bool columns,
       for (int guard = 0; guard <= static_cast<int>(t.size()); ++guard) {
         float leftover = *space - gaps, factors = 0;
         for (std::size_t i = 0; i < t.size(); ++i) {
-          if (!t[i].flexible() || inflexible[i]) leftover -= t[i].base;
-          else factors += t[i].factor();
+          if (!t[i].flexible() || inflexible[i])
+            leftover -= t[i].base;
+          else
+            factors += t[i].factor();
         }
         fr = leftover / std::max(factors, 1.0f);
         bool again = false;
@@ -561,8 +580,10 @@ void size_tracks(AxisSizing ax, std::vector<GridItem>& items, bool columns,
         float fixed_part = ax.gap * static_cast<float>(span_of(it) - 1), factors = 0;
         for (int i = start_of(it); i < start_of(it) + span_of(it); ++i) {
           const Track& tr = t[static_cast<std::size_t>(i)];
-          if (tr.flexible()) factors += tr.factor();
-          else fixed_part += tr.base;
+          if (tr.flexible())
+            factors += tr.factor();
+          else
+            fixed_part += tr.base;
         }
         fr = std::max(fr, (contribution(it).second - fixed_part) / std::max(factors, 1.0f));
       }
@@ -669,7 +690,8 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
   int explicit_col_count = static_cast<int>(explicit_cols.size());
   for (const GridTemplateArea& a : style.grid_template_areas) {
     explicit_row_count = std::max(explicit_row_count, std::min<int>(a.row_end, kMaxTracks + 1) - 1);
-    explicit_col_count = std::max(explicit_col_count, std::min<int>(a.column_end, kMaxTracks + 1) - 1);
+    explicit_col_count =
+        std::max(explicit_col_count, std::min<int>(a.column_end, kMaxTracks + 1) - 1);
   }
   auto names_for = [](ExpandedTemplate& t, const std::vector<std::vector<std::string>>* lines,
                       const std::vector<GridTemplateArea>* areas, bool is_rows) {
@@ -696,7 +718,8 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
       names_for(row_template, &style.grid_template_row_names, &style.grid_template_areas, true);
   const AxisNames col_names =
       names_for(col_template, &style.grid_template_column_names, &style.grid_template_areas, false);
-  auto_place(items, column_flow, dense, explicit_row_count, explicit_col_count, row_names, col_names);
+  auto_place(items, column_flow, dense, explicit_row_count, explicit_col_count, row_names,
+             col_names);
   int ncols = explicit_col_count, nrows = explicit_row_count;
   for (const GridItem& it : items) {
     ncols = std::max(ncols, it.col + it.col_span);
@@ -726,10 +749,12 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
       it.box = resolve_box(tree.style(it.node, cscratch), inner_known);
       const float m = it.box.margin_horizontal();
       const OptSize k{styled_size(it.box).width, std::nullopt};
-      const LayoutInput lo = size_request(k, inner_known, {AvailableSpace::min_content(), AvailableSpace::max_content()},
-                                          RequestedAxis::horizontal);
-      const LayoutInput hi = size_request(k, inner_known, {AvailableSpace::max_content(), AvailableSpace::max_content()},
-                                          RequestedAxis::horizontal);
+      const LayoutInput lo = size_request(
+          k, inner_known, {AvailableSpace::min_content(), AvailableSpace::max_content()},
+          RequestedAxis::horizontal);
+      const LayoutInput hi = size_request(
+          k, inner_known, {AvailableSpace::max_content(), AvailableSpace::max_content()},
+          RequestedAxis::horizontal);
       it.min_w = compute_child_layout(tree, it.node, lo).size.width + m;
       it.max_w = compute_child_layout(tree, it.node, hi).size.width + m;
       it.have_widths = true;
@@ -738,11 +763,11 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
   };
   const bool stretch_cols = normalized(style.justify_content).keyword == AlignKeyword::stretch;
   const bool stretch_rows = normalized(style.align_content).keyword == AlignKeyword::stretch;
-  AvailableSpace col_space = inner_known.width
-                                 ? AvailableSpace::definite(*inner_known.width)
-                                 : (input.available_space.width.kind == AvailableSpace::Kind::min_content
-                                        ? AvailableSpace::min_content()
-                                        : AvailableSpace::max_content());
+  AvailableSpace col_space =
+      inner_known.width ? AvailableSpace::definite(*inner_known.width)
+                        : (input.available_space.width.kind == AvailableSpace::Kind::min_content
+                               ? AvailableSpace::min_content()
+                               : AvailableSpace::max_content());
   size_tracks({&cols, col_gap, col_space, stretch_cols}, items, true, width_of);
   float inner_w;
   if (inner_known.width) {
@@ -750,18 +775,23 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
   } else {
     inner_w = col_gap * static_cast<float>(cols.empty() ? 0 : cols.size() - 1);
     for (const Track& t : cols) inner_w += t.base;
-    const AvailableSpace limit = input.available_space.width.minus(box.margin_horizontal() + pb.width);
-    float clamped = nonneg(clamp_opt(inner_w + pb.width, box.min_size.width, box.max_size.width) - pb.width);
+    const AvailableSpace limit =
+        input.available_space.width.minus(box.margin_horizontal() + pb.width);
+    float clamped =
+        nonneg(clamp_opt(inner_w + pb.width, box.min_size.width, box.max_size.width) - pb.width);
     if (limit.is_definite() && clamped > limit.value) clamped = std::max(nonneg(limit.value), 0.0f);
     if (clamped != inner_w) {
       inner_w = clamped;
-      size_tracks({&cols, col_gap, AvailableSpace::definite(inner_w), stretch_cols}, items, true, width_of);
+      size_tracks({&cols, col_gap, AvailableSpace::definite(inner_w), stretch_cols}, items, true,
+                  width_of);
     }
   }
   if (input.run_mode == RunMode::compute_size && input.axis == RequestedAxis::horizontal)
-    return LayoutOutput::from_size({known.width.value_or(inner_w + pb.width), known.height.value_or(0)});
-  const std::vector<float> col_pos = track_offsets(cols, col_gap, inner_w, normalized(style.justify_content),
-                                                   box.padding.left + box.border.left);
+    return LayoutOutput::from_size(
+        {known.width.value_or(inner_w + pb.width), known.height.value_or(0)});
+  const std::vector<float> col_pos =
+      track_offsets(cols, col_gap, inner_w, normalized(style.justify_content),
+                    box.padding.left + box.border.left);
 
   // Each item's width follows from its columns; rows from the heights then.
   const OptSize child_parent{inner_w, inner_known.height};
@@ -781,24 +811,29 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
       it.size.width = std::max(clamp_opt(room, it.box.min_size.width, it.box.max_size.width),
                                it.box.pb_horizontal());
     } else {
-      it.size.width = compute_child_layout(tree, it.node,
-                                           size_request({std::nullopt, styled.height}, it.parent,
-                                                        {AvailableSpace::definite(room), AvailableSpace::max_content()},
-                                                        RequestedAxis::horizontal))
-                          .size.width;
+      it.size.width =
+          compute_child_layout(
+              tree, it.node,
+              size_request({std::nullopt, styled.height}, it.parent,
+                           {AvailableSpace::definite(room), AvailableSpace::max_content()},
+                           RequestedAxis::horizontal))
+              .size.width;
     }
   }
   Contribution height_of = [&](GridItem& it) {
     const float m = it.box.margin_vertical();
-    const float h = compute_child_layout(tree, it.node,
-                                         size_request({it.size.width, std::nullopt}, it.parent,
-                                                      {AvailableSpace::definite(it.size.width), AvailableSpace::max_content()},
-                                                      RequestedAxis::vertical))
-                        .size.height;
+    const float h =
+        compute_child_layout(
+            tree, it.node,
+            size_request({it.size.width, std::nullopt}, it.parent,
+                         {AvailableSpace::definite(it.size.width), AvailableSpace::max_content()},
+                         RequestedAxis::vertical))
+            .size.height;
     return std::pair{h + m, h + m};
   };
-  const AvailableSpace row_space = inner_known.height ? AvailableSpace::definite(*inner_known.height)
-                                                      : AvailableSpace::max_content();
+  const AvailableSpace row_space = inner_known.height
+                                       ? AvailableSpace::definite(*inner_known.height)
+                                       : AvailableSpace::max_content();
   size_tracks({&rows, row_gap, row_space, stretch_rows}, items, false, height_of);
   float inner_h;
   if (inner_known.height) {
@@ -806,14 +841,16 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
   } else {
     inner_h = row_gap * static_cast<float>(rows.empty() ? 0 : rows.size() - 1);
     for (const Track& t : rows) inner_h += t.base;
-    const float clamped = nonneg(clamp_opt(inner_h + pb.height, box.min_size.height, box.max_size.height) - pb.height);
+    const float clamped = nonneg(
+        clamp_opt(inner_h + pb.height, box.min_size.height, box.max_size.height) - pb.height);
     if (clamped != inner_h) {
       inner_h = clamped;
-      size_tracks({&rows, row_gap, AvailableSpace::definite(inner_h), stretch_rows}, items, false, height_of);
+      size_tracks({&rows, row_gap, AvailableSpace::definite(inner_h), stretch_rows}, items, false,
+                  height_of);
     }
   }
-  const std::vector<float> row_pos = track_offsets(rows, row_gap, inner_h, normalized(style.align_content),
-                                                   box.padding.top + box.border.top);
+  const std::vector<float> row_pos = track_offsets(
+      rows, row_gap, inner_h, normalized(style.align_content), box.padding.top + box.border.top);
 
   LayoutOutput out = LayoutOutput::from_size({inner_w + pb.width, inner_h + pb.height});
   if (known.width) out.size.width = *known.width;
@@ -834,10 +871,11 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
     float h;
     if (styled.height) {
       h = *styled.height;
-    } else if (it.align.keyword == AlignKeyword::stretch && !b.margin_auto.top && !b.margin_auto.bottom &&
-               !(b.aspect_ratio && styled.width)) {
-      h = std::max(clamp_opt(nonneg(ah - b.margin_vertical()), b.min_size.height, b.max_size.height),
-                   b.pb_vertical());
+    } else if (it.align.keyword == AlignKeyword::stretch && !b.margin_auto.top &&
+               !b.margin_auto.bottom && !(b.aspect_ratio && styled.width)) {
+      h = std::max(
+          clamp_opt(nonneg(ah - b.margin_vertical()), b.min_size.height, b.max_size.height),
+          b.pb_vertical());
     } else {
       h = height_of(it).first - b.margin_vertical();
     }
@@ -902,7 +940,8 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
         e.first = *s < n ? pos[static_cast<std::size_t>(*s)]
                          : pos[static_cast<std::size_t>(n - 1)] + t.back().base;
       if (const auto f = place(lines.second))
-        e.second = *f > 0 ? pos[static_cast<std::size_t>(*f - 1)] + t[static_cast<std::size_t>(*f - 1)].base
+        e.second = *f > 0 ? pos[static_cast<std::size_t>(*f - 1)] +
+                                t[static_cast<std::size_t>(*f - 1)].base
                           : pos[0];
       return e;
     };
@@ -910,12 +949,12 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
     slots.reserve(absolute.size());
     for (NodeId c : absolute) {
       const Style& cs = tree.style(c, cscratch);
-      const auto [x0, x1] = edges(absolute_lines(cs.grid_column, explicit_col_count, col_names), col_shift,
-                                  col_removed, cols, col_pos, box.border.left,
-                                  out.size.width - box.border.right);
-      const auto [y0, y1] = edges(absolute_lines(cs.grid_row, explicit_row_count, row_names), row_shift,
-                                  row_removed, rows, row_pos, box.border.top,
-                                  out.size.height - box.border.bottom);
+      const auto [x0, x1] =
+          edges(absolute_lines(cs.grid_column, explicit_col_count, col_names), col_shift,
+                col_removed, cols, col_pos, box.border.left, out.size.width - box.border.right);
+      const auto [y0, y1] =
+          edges(absolute_lines(cs.grid_row, explicit_row_count, row_names), row_shift, row_removed,
+                rows, row_pos, box.border.top, out.size.height - box.border.bottom);
       AbsoluteChild slot{c, Rect<float>{x0, x1, y0, y1}, Point<float>{x0, y0}, {}, {}};
       slot.justify = cs.justify_self.value_or(style.justify_items);
       slot.align = cs.align_self.value_or(style.align_items);

@@ -76,9 +76,13 @@ std::uint32_t Tree::child_count(NodeId node) const {
   return static_cast<std::uint32_t>(m_nodes[node].children.size());
 }
 
-NodeId Tree::child(NodeId node, std::uint32_t index) const { return m_nodes[node].children[index]; }
+NodeId Tree::child(NodeId node, std::uint32_t index) const {
+  return m_nodes[node].children[index];
+}
 
-const Style& Tree::style(NodeId node, Style&) const { return m_nodes[node].style; }
+const Style& Tree::style(NodeId node, Style&) const {
+  return m_nodes[node].style;
+}
 
 std::optional<LayoutOutput> Tree::cache_get(NodeId node, const LayoutInput& input) {
   const Node& n = m_nodes[node];
@@ -111,9 +115,13 @@ void Tree::cache_clear(NodeId node) {
   n.next = 0;
 }
 
-void Tree::set_unrounded_layout(NodeId node, const Layout& layout) { m_nodes[node].layout = layout; }
+void Tree::set_unrounded_layout(NodeId node, const Layout& layout) {
+  m_nodes[node].layout = layout;
+}
 
-bool Tree::is_measured(NodeId node) const { return static_cast<bool>(m_nodes[node].measure); }
+bool Tree::is_measured(NodeId node) const {
+  return static_cast<bool>(m_nodes[node].measure);
+}
 
 Measured Tree::measure(NodeId node, OptSize known, Size<AvailableSpace> available) {
   return m_nodes[node].measure(known, available);

@@ -28,7 +28,9 @@ class UncachedTree final : public LayoutTree {
   }
   NodeId child(NodeId n, std::uint32_t i) const override { return nodes[n].children[i]; }
   const Style& style(NodeId n, Style&) const override { return nodes[n].style; }
-  std::optional<LayoutOutput> cache_get(NodeId, const LayoutInput&) override { return std::nullopt; }
+  std::optional<LayoutOutput> cache_get(NodeId, const LayoutInput&) override {
+    return std::nullopt;
+  }
   void cache_store(NodeId, const LayoutInput&, const LayoutOutput&) override {}
   void cache_clear(NodeId) override {}
   void set_unrounded_layout(NodeId n, const Layout& l) override { nodes[n].layout = l; }
@@ -40,16 +42,19 @@ class UncachedTree final : public LayoutTree {
 
 Length random_length(std::mt19937& rng, bool allow_percent) {
   switch (rng() % 6) {
-    case 0: return pt(static_cast<float>(rng() % 80) + 0.25f * static_cast<float>(rng() % 4));
-    case 1: return allow_percent ? pc(0.1f * static_cast<float>(rng() % 10 + 1)) : autol();
-    default: return autol();
+    case 0:
+      return pt(static_cast<float>(rng() % 80) + 0.25f * static_cast<float>(rng() % 4));
+    case 1:
+      return allow_percent ? pc(0.1f * static_cast<float>(rng() % 10 + 1)) : autol();
+    default:
+      return autol();
   }
 }
 
 Alignment random_alignment(std::mt19937& rng) {
-  static constexpr AlignKeyword kKeywords[] = {AlignKeyword::normal, AlignKeyword::stretch,
-                                              AlignKeyword::center, AlignKeyword::flex_start,
-                                              AlignKeyword::flex_end, AlignKeyword::baseline};
+  static constexpr AlignKeyword kKeywords[] = {AlignKeyword::normal,   AlignKeyword::stretch,
+                                               AlignKeyword::center,   AlignKeyword::flex_start,
+                                               AlignKeyword::flex_end, AlignKeyword::baseline};
   return {kKeywords[rng() % 6], AlignModifier::none};
 }
 
@@ -93,8 +98,8 @@ NodeId build(Pair& p, std::mt19937& rng, int depth) {
   } else if (rng() % 3 != 0) {
     words_count = 1 + static_cast<int>(rng() % 12);
   }
-  const NodeId id = words_count >= 0 ? p.cached.add_measured(s, words(words_count))
-                                     : p.cached.add(s, kids);
+  const NodeId id =
+      words_count >= 0 ? p.cached.add_measured(s, words(words_count)) : p.cached.add(s, kids);
   p.fresh.nodes.push_back({s, kids, words_count, {}});
   if (words_count >= 0) p.leaves.push_back(id);
   return id;
@@ -111,9 +116,9 @@ TEST(CacheEquivalence, RandomFlexTreesMatchAnUncachedTreeExactly) {
     Pair p;
     p.root = build(p, rng, 4);
     const float width = static_cast<float>(100 + rng() % 400);
-    const Size<AvailableSpace> avail{AvailableSpace::definite(width),
-                                     rng() % 2 ? AvailableSpace::max_content()
-                                               : AvailableSpace::definite(300)};
+    const Size<AvailableSpace> avail{
+        AvailableSpace::definite(width),
+        rng() % 2 ? AvailableSpace::max_content() : AvailableSpace::definite(300)};
     p.cached.compute(p.root, avail);
     compute_root_layout(p.fresh, p.root, avail);
     expect_same(p, seed);

@@ -80,18 +80,19 @@ std::vector<LayoutCase> flex_cases() {
                      return t.add(container(100, 20), {a, b});
                    },
                    {{1, {0, 0, 80, 20}}, {2, {80, 0, 20, 20}}}});
-  cases.push_back({"wrap_breaks_lines_and_sizes_them_by_tallest",
-                   [](Tree& t) {
-                     const NodeId a = t.add(fixed(40, 20));
-                     const NodeId b = t.add(fixed(40, 30));
-                     const NodeId c = t.add(fixed(40, 10));
-                     Style s;
-                     s.size.width = pt(100);
-                     s.flex_wrap = FlexWrap::wrap;
-                     s.gap = {pt(10), pt(10)};
-                     return t.add(s, {a, b, c});
-                   },
-                   {{0, {0, 0, 40, 20}}, {1, {50, 0, 40, 30}}, {2, {0, 40, 40, 10}}, {3, {0, 0, 100, 50}}}});
+  cases.push_back(
+      {"wrap_breaks_lines_and_sizes_them_by_tallest",
+       [](Tree& t) {
+         const NodeId a = t.add(fixed(40, 20));
+         const NodeId b = t.add(fixed(40, 30));
+         const NodeId c = t.add(fixed(40, 10));
+         Style s;
+         s.size.width = pt(100);
+         s.flex_wrap = FlexWrap::wrap;
+         s.gap = {pt(10), pt(10)};
+         return t.add(s, {a, b, c});
+       },
+       {{0, {0, 0, 40, 20}}, {1, {50, 0, 40, 30}}, {2, {0, 40, 40, 10}}, {3, {0, 0, 100, 50}}}});
   cases.push_back({"wrap_reverse_stacks_lines_from_the_bottom",
                    [](Tree& t) {
                      const NodeId a = t.add(fixed(60, 20));
@@ -127,7 +128,8 @@ std::vector<LayoutCase> flex_cases() {
                    {{0, {0, 0, 10, 20}}, {1, {10, 10, 10, 10}}, {2, {0, 0, 20, 20}}}});
   auto just = [&](const char* name, AlignKeyword k, std::vector<float> xs,
                   FlexDirection dir = FlexDirection::row) {
-    cases.push_back({name, [k, dir](Tree& t) { return three_50(t, justify(300, k, dir)); },
+    cases.push_back({name,
+                     [k, dir](Tree& t) { return three_50(t, justify(300, k, dir)); },
                      {{0, {xs[0], 0, 50, 20}}, {1, {xs[1], 0, 50, 20}}, {2, {xs[2], 0, 50, 20}}}});
   };
   just("justify_center", AlignKeyword::center, {75, 125, 175});
@@ -305,21 +307,22 @@ std::vector<LayoutCase> flex_cases() {
                      return t.add(r, {t.add(a), t.add(b), t.add(c)});
                    },
                    {{0, {0, 25, 50, 20}}, {1, {50, 0, 50, 30}}, {2, {100, 0, 50, 20}}}});
-  cases.push_back({"wrapped_lines_justify_each_line_and_grow_to_max",
-                   [](Tree& t) {
-                     Style a = fixed(30, 10);
-                     a.flex_grow = 1;
-                     a.max_size.width = pt(45);
-                     const NodeId x = t.add(a), y = t.add(fixed(30, 10)), z = t.add(fixed(50, 10)),
-                                  w = t.add(fixed(30, 10));
-                     Style r;
-                     r.size.width = pt(100);
-                     r.flex_wrap = FlexWrap::wrap;
-                     r.justify_content = {AlignKeyword::space_between, AlignModifier::none};
-                     r.gap.height = pt(4);
-                     return t.add(r, {x, y, z, w});
-                   },
-                   {{0, {0, 0, 45, 10}}, {1, {70, 0, 30, 10}}, {2, {0, 14, 50, 10}}, {3, {70, 14, 30, 10}}}});
+  cases.push_back(
+      {"wrapped_lines_justify_each_line_and_grow_to_max",
+       [](Tree& t) {
+         Style a = fixed(30, 10);
+         a.flex_grow = 1;
+         a.max_size.width = pt(45);
+         const NodeId x = t.add(a), y = t.add(fixed(30, 10)), z = t.add(fixed(50, 10)),
+                      w = t.add(fixed(30, 10));
+         Style r;
+         r.size.width = pt(100);
+         r.flex_wrap = FlexWrap::wrap;
+         r.justify_content = {AlignKeyword::space_between, AlignModifier::none};
+         r.gap.height = pt(4);
+         return t.add(r, {x, y, z, w});
+       },
+       {{0, {0, 0, 45, 10}}, {1, {70, 0, 30, 10}}, {2, {0, 14, 50, 10}}, {3, {70, 14, 30, 10}}}});
   cases.push_back({"percent_basis_and_main_auto_margins_around_a_capped_item",
                    [](Tree& t) {
                      Style a;

@@ -13,9 +13,15 @@
 
 namespace kiv::flex::test {
 
-inline Length pt(float v) { return Length::pt(v); }
-inline Length pc(float fraction) { return Length::percent(fraction); }
-inline Length autol() { return Length::automatic(); }
+inline Length pt(float v) {
+  return Length::pt(v);
+}
+inline Length pc(float fraction) {
+  return Length::percent(fraction);
+}
+inline Length autol() {
+  return Length::automatic();
+}
 
 // Style built from a base and a list of tweaks.
 template <class F>
@@ -36,9 +42,12 @@ inline Style fixed(float w, float h) {
 inline MeasureFunction words(int n) {
   return [n](OptSize known, Size<AvailableSpace> avail) {
     float limit = static_cast<float>(n) * 10;
-    if (known.width) limit = *known.width;
-    else if (avail.width.is_definite()) limit = avail.width.value;
-    else if (avail.width.kind == AvailableSpace::Kind::min_content) limit = 10;
+    if (known.width)
+      limit = *known.width;
+    else if (avail.width.is_definite())
+      limit = avail.width.value;
+    else if (avail.width.kind == AvailableSpace::Kind::min_content)
+      limit = 10;
     int per_line = std::max(1, static_cast<int>(std::floor(limit / 10 + 1e-4)));
     per_line = std::min(per_line, n);
     const int lines = (n + per_line - 1) / per_line;
@@ -67,7 +76,9 @@ struct LayoutCase {
 };
 
 // Names the case in test output instead of dumping its bytes.
-inline void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+inline void PrintTo(const LayoutCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 inline std::string describe(const Layout& l) {
   return "(" + std::to_string(l.x) + ", " + std::to_string(l.y) + ", " + std::to_string(l.width) +

@@ -5,8 +5,8 @@
 
 #include <cmath>
 #include <functional>
-#include <memory>
 #include <limits>
+#include <memory>
 
 #include <pthread.h>
 
@@ -79,19 +79,20 @@ void with_large_stack(const std::function<void()>& f) {
 }
 
 TEST(Robustness, ThousandLevelsDeep) {
-  for (Display d : {Display::flex, Display::block, Display::grid}) with_large_stack([d] {
-    Tree t;
-    NodeId n = t.add_measured(Style{}, words(3));
-    for (int i = 0; i < 1000; ++i) {
-      Style s;
-      s.display = d;
-      s.padding.left = pt(1);
-      n = t.add(s, {n});
-    }
-    t.compute(n, {AvailableSpace::definite(2000), AvailableSpace::max_content()});
-    EXPECT_EQ(t.layout(n).width, 2000);
-    EXPECT_EQ(t.layout(n).height, 10);
-  });
+  for (Display d : {Display::flex, Display::block, Display::grid})
+    with_large_stack([d] {
+      Tree t;
+      NodeId n = t.add_measured(Style{}, words(3));
+      for (int i = 0; i < 1000; ++i) {
+        Style s;
+        s.display = d;
+        s.padding.left = pt(1);
+        n = t.add(s, {n});
+      }
+      t.compute(n, {AvailableSpace::definite(2000), AvailableSpace::max_content()});
+      EXPECT_EQ(t.layout(n).width, 2000);
+      EXPECT_EQ(t.layout(n).height, 10);
+    });
 }
 
 TEST(Robustness, TreeRefusesCyclesAndMovesReparentedChildren) {

@@ -52,7 +52,11 @@ std::string map_case(std::string_view utf8, Mapping mapping) {
 
 }  // namespace
 
-std::string to_upper(std::string_view utf8) { return map_case(utf8, Mapping::upper); }
-std::string to_lower(std::string_view utf8) { return map_case(utf8, Mapping::lower); }
+std::string to_upper(std::string_view utf8) {
+  return map_case(utf8, Mapping::upper);
+}
+std::string to_lower(std::string_view utf8) {
+  return map_case(utf8, Mapping::lower);
+}
 
 }  // namespace kiv::unicode

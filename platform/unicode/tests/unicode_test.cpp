@@ -27,7 +27,9 @@ TEST(UnicodeCase, FullMappingsWithoutLanguageRules) {
 }
 
 TEST(UnicodeCase, IllFormedBytesBecomeOneReplacementPerMaximalSubpart) {
-  EXPECT_EQ(to_lower("A\xE2\x82" "B\xC0\xAF"), "a\uFFFDb\uFFFD\uFFFD");
+  EXPECT_EQ(to_lower("A\xE2\x82"
+                     "B\xC0\xAF"),
+            "a\uFFFDb\uFFFD\uFFFD");
   EXPECT_EQ(to_upper("a\xF0\x9F"), "A\uFFFD");
 }
 
@@ -53,7 +55,9 @@ TEST(UnicodeCodePoints, RoundTripAndReplacement) {
   EXPECT_EQ(to_utf8(std::u32string{0xD800, U'x', 0x110000}), "\uFFFDx\uFFFD");
 }
 
-bool is_dash(char32_t c) { return c == U'-'; }
+bool is_dash(char32_t c) {
+  return c == U'-';
+}
 
 TEST(UnicodeTrim, ByPredicateAtChosenEnds) {
   EXPECT_EQ(trim("\u3000 a b\u00A0\n", is_white_space), "a b");

@@ -102,7 +102,7 @@ class X11Window final : public Window {
   uint32_t m_visual_id = 0;
   PhysicalSize m_size;
   std::optional<PhysicalSize> m_requested_size;  // what a fixed-size window is held at
-  std::optional<PhysicalPosition> m_position;  // inner, in root coordinates
+  std::optional<PhysicalPosition> m_position;    // inner, in root coordinates
   std::optional<Size> m_min_size, m_max_size;
   bool m_resizable = true;
   bool m_visible = false;

@@ -17,9 +17,13 @@ Node Node::string(std::string text) {
   return node;
 }
 
-Node Node::boolean(bool value) { return plain(value ? "true" : "false"); }
+Node Node::boolean(bool value) {
+  return plain(value ? "true" : "false");
+}
 
-Node Node::null() { return plain("null"); }
+Node Node::null() {
+  return plain("null");
+}
 
 Node Node::sequence(std::vector<Node> items) {
   Node node;

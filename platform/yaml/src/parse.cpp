@@ -24,11 +24,16 @@ std::optional<std::string> scalar_identity(const Node& key) {
   if (!key.is_scalar()) return std::nullopt;
   std::string identity = key.tag + '\0';
   switch (untagged_type(key)) {
-    case ValueType::null: return identity + 'n';
-    case ValueType::boolean: return identity + (boolean_value(key.text) ? "bt" : "bf");
-    case ValueType::integer: return identity + 'i' + number_text(key.text);
-    case ValueType::floating: return identity + 'f' + number_text(key.text);
-    default: return identity + 's' + key.text;
+    case ValueType::null:
+      return identity + 'n';
+    case ValueType::boolean:
+      return identity + (boolean_value(key.text) ? "bt" : "bf");
+    case ValueType::integer:
+      return identity + 'i' + number_text(key.text);
+    case ValueType::floating:
+      return identity + 'f' + number_text(key.text);
+    default:
+      return identity + 's' + key.text;
   }
 }
 
@@ -49,7 +54,9 @@ class Builder {
  public:
   Result<void> on_event(const yaml_event_t& event) {
     switch (event.type) {
-      case YAML_DOCUMENT_START_EVENT: anchors_.clear(); return {};
+      case YAML_DOCUMENT_START_EVENT:
+        anchors_.clear();
+        return {};
       case YAML_SCALAR_EVENT: {
         Node node;
         const auto& s = event.data.scalar;
@@ -93,7 +100,8 @@ class Builder {
                       position(event.start_mark) + "aliases expand to too many nodes");
         return finish(Node(found->second.first), {}, event.start_mark);
       }
-      default: return {};
+      default:
+        return {};
     }
   }
 
@@ -106,11 +114,16 @@ class Builder {
 
   static ScalarStyle style_of(yaml_scalar_style_t style) {
     switch (style) {
-      case YAML_SINGLE_QUOTED_SCALAR_STYLE: return ScalarStyle::single_quoted;
-      case YAML_DOUBLE_QUOTED_SCALAR_STYLE: return ScalarStyle::double_quoted;
-      case YAML_LITERAL_SCALAR_STYLE: return ScalarStyle::literal;
-      case YAML_FOLDED_SCALAR_STYLE: return ScalarStyle::folded;
-      default: return ScalarStyle::plain;
+      case YAML_SINGLE_QUOTED_SCALAR_STYLE:
+        return ScalarStyle::single_quoted;
+      case YAML_DOUBLE_QUOTED_SCALAR_STYLE:
+        return ScalarStyle::double_quoted;
+      case YAML_LITERAL_SCALAR_STYLE:
+        return ScalarStyle::literal;
+      case YAML_FOLDED_SCALAR_STYLE:
+        return ScalarStyle::folded;
+      default:
+        return ScalarStyle::plain;
     }
   }
 
@@ -151,7 +164,8 @@ class Builder {
     } else {
       for (const MapEntry& entry : parent.node.entries) duplicate |= entry.key == key;
     }
-    if (duplicate) return fail(ErrorKind::parse, position(mark) + "duplicate key " + describe_key(key));
+    if (duplicate)
+      return fail(ErrorKind::parse, position(mark) + "duplicate key " + describe_key(key));
     return {};
   }
 

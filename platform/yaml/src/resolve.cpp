@@ -14,8 +14,7 @@ bool is_null_text(std::string_view s) {
 }
 
 bool is_bool_text(std::string_view s) {
-  return s == "true" || s == "True" || s == "TRUE" || s == "false" || s == "False" ||
-         s == "FALSE";
+  return s == "true" || s == "True" || s == "TRUE" || s == "false" || s == "False" || s == "FALSE";
 }
 
 bool all_digits(std::string_view s, int base) {
@@ -103,8 +102,7 @@ std::optional<double> parse_float(std::string_view s) {
   if (s[0] == '+') s.remove_prefix(1);
   double value = 0;
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value))
-    return std::nullopt;
+  if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) return std::nullopt;
   return value;
 }
 
@@ -139,8 +137,10 @@ std::string float_text(double value) {
 
 bool same_scalar(ValueType type, std::string_view a, std::string_view b) {
   switch (type) {
-    case ValueType::null: return true;
-    case ValueType::boolean: return boolean_value(a) == boolean_value(b);
+    case ValueType::null:
+      return true;
+    case ValueType::boolean:
+      return boolean_value(a) == boolean_value(b);
     case ValueType::integer: {
       auto x = parse_integer(a), y = parse_integer(b);
       return x && y && x->magnitude == y->magnitude &&
@@ -151,7 +151,8 @@ bool same_scalar(ValueType type, std::string_view a, std::string_view b) {
       if (!x || !y) return a == b;
       return *x == *y || (std::isnan(*x) && std::isnan(*y));
     }
-    default: return a == b;
+    default:
+      return a == b;
   }
 }
 
@@ -184,7 +185,8 @@ ValueType value_type(const Node& node) {
   if (node.tag.empty()) return type_without_tag(node);
   if (node.tag == "!") return node.is_scalar() ? ValueType::string : type_without_tag(node);
   std::string_view tag = node.tag;
-  if (tag.starts_with(kCoreTagPrefix)) return core_tagged_type(node, tag.substr(kCoreTagPrefix.size()));
+  if (tag.starts_with(kCoreTagPrefix))
+    return core_tagged_type(node, tag.substr(kCoreTagPrefix.size()));
   return ValueType::tagged;
 }
 
@@ -197,7 +199,9 @@ bool string_needs_quotes(std::string_view text) {
   return plain_scalar_type(text) != ValueType::string || leading_zero_digits(text);
 }
 
-bool boolean_value(std::string_view text) { return !text.empty() && (text[0] == 't' || text[0] == 'T'); }
+bool boolean_value(std::string_view text) {
+  return !text.empty() && (text[0] == 't' || text[0] == 'T');
+}
 
 std::string number_text(std::string_view text) {
   if (auto integer = parse_integer(text)) {

@@ -53,8 +53,13 @@ TEST(YamlParse, CountsDocuments) {
     const char* text;
     size_t documents;
   } cases[] = {
-      {"", 0}, {"# only a comment\n", 0}, {"a: 1\n", 1}, {"---\na: 1\n...\n", 1},
-      {"a: 1\n---\nb: 2\n", 2}, {"--- x\n--- y\n--- z\n", 3}, {"---\n", 1},
+      {"", 0},
+      {"# only a comment\n", 0},
+      {"a: 1\n", 1},
+      {"---\na: 1\n...\n", 1},
+      {"a: 1\n---\nb: 2\n", 2},
+      {"--- x\n--- y\n--- z\n", 3},
+      {"---\n", 1},
   };
   for (const auto& c : cases) {
     auto documents = parse_documents(c.text);
@@ -125,21 +130,35 @@ TEST(YamlResolve, ResolvesPlainScalarsByTheCoreSchema) {
     ValueType type;
     const char* number;
   } cases[] = {
-      {"", ValueType::null, ""},           {"~", ValueType::null, ""},
-      {"Null", ValueType::null, ""},       {"nULL", ValueType::string, ""},
-      {"True", ValueType::boolean, ""},    {"yes", ValueType::string, ""},
-      {"on", ValueType::string, ""},       {"12", ValueType::integer, "12"},
-      {"-0", ValueType::integer, "0"},     {"+7", ValueType::integer, "7"},
-      {"0x1F", ValueType::integer, "31"},  {"-0x10", ValueType::integer, "-16"},
-      {"0o17", ValueType::integer, "15"},  {"0b101", ValueType::integer, "5"},
-      {"0755", ValueType::string, ""},     {"-00", ValueType::string, ""},
-      {"0x", ValueType::string, ""},       {"0xG", ValueType::string, ""},
-      {"1.5", ValueType::floating, "1.5"}, {"1e3", ValueType::floating, "1000"},
-      {".5", ValueType::floating, "0.5"},  {"5.", ValueType::floating, "5"},
+      {"", ValueType::null, ""},
+      {"~", ValueType::null, ""},
+      {"Null", ValueType::null, ""},
+      {"nULL", ValueType::string, ""},
+      {"True", ValueType::boolean, ""},
+      {"yes", ValueType::string, ""},
+      {"on", ValueType::string, ""},
+      {"12", ValueType::integer, "12"},
+      {"-0", ValueType::integer, "0"},
+      {"+7", ValueType::integer, "7"},
+      {"0x1F", ValueType::integer, "31"},
+      {"-0x10", ValueType::integer, "-16"},
+      {"0o17", ValueType::integer, "15"},
+      {"0b101", ValueType::integer, "5"},
+      {"0755", ValueType::string, ""},
+      {"-00", ValueType::string, ""},
+      {"0x", ValueType::string, ""},
+      {"0xG", ValueType::string, ""},
+      {"1.5", ValueType::floating, "1.5"},
+      {"1e3", ValueType::floating, "1000"},
+      {".5", ValueType::floating, "0.5"},
+      {"5.", ValueType::floating, "5"},
       {"-1.25E-2", ValueType::floating, "-0.0125"},
-      {".inf", ValueType::floating, "inf"}, {"-.INF", ValueType::floating, "-inf"},
-      {".NaN", ValueType::floating, "NaN"}, {"-.nan", ValueType::string, ""},
-      {"1e400", ValueType::string, ""},    {"1_000", ValueType::string, ""},
+      {".inf", ValueType::floating, "inf"},
+      {"-.INF", ValueType::floating, "-inf"},
+      {".NaN", ValueType::floating, "NaN"},
+      {"-.nan", ValueType::string, ""},
+      {"1e400", ValueType::string, ""},
+      {"1_000", ValueType::string, ""},
       {"18446744073709551615", ValueType::integer, "18446744073709551615"},
       {"-9223372036854775808", ValueType::integer, "-9223372036854775808"},
       {"99999999999999999999", ValueType::floating, "100000000000000000000"},
@@ -154,19 +173,28 @@ TEST(YamlResolve, ResolvesPlainScalarsByTheCoreSchema) {
 // Random trees of every node shape, written and read back.
 Node random_node(std::mt19937& rng, int depth) {
   static const std::vector<std::string> texts = {
-      "a", "", "12", "0755", "true", "~", "x y", "a: b", "- z", "multi\nline", "trail\n\n",
-      " lead\nx", "tab\t", "#c", "'q'", "\"d\"", "caf\xC3\xA9", "\xF0\x9F\x8E\x89", "---"};
+      "a",     "",     "12",  "0755",        "true",        "~",
+      "x y",   "a: b", "- z", "multi\nline", "trail\n\n",   " lead\nx",
+      "tab\t", "#c",   "'q'", "\"d\"",       "caf\xC3\xA9", "\xF0\x9F\x8E\x89",
+      "---"};
   int choice = std::uniform_int_distribution<int>(0, depth > 3 ? 3 : 6)(rng);
-  auto text = [&] { return texts[std::uniform_int_distribution<size_t>(0, texts.size() - 1)(rng)]; };
+  auto text = [&] {
+    return texts[std::uniform_int_distribution<size_t>(0, texts.size() - 1)(rng)];
+  };
   switch (choice) {
-    case 0: case 1: return Node::string(text());
-    case 2: return Node::plain(std::vector<std::string>{"1", "-2.5", "0x1F", "true", "null", ".inf"}[rng() % 6]);
+    case 0:
+    case 1:
+      return Node::string(text());
+    case 2:
+      return Node::plain(
+          std::vector<std::string>{"1", "-2.5", "0x1F", "true", "null", ".inf"}[rng() % 6]);
     case 3: {
       Node node = Node::string(text());
       if (rng() % 2) node.tag = rng() % 2 ? "!mine" : "tag:yaml.org,2002:str";
       return node;
     }
-    case 4: case 5: {
+    case 4:
+    case 5: {
       Node node = Node::sequence();
       int n = std::uniform_int_distribution<int>(0, 3)(rng);
       for (int i = 0; i < n; ++i) node.items.push_back(random_node(rng, depth + 1));
@@ -177,7 +205,8 @@ Node random_node(std::mt19937& rng, int depth) {
       Node node = Node::mapping();
       int n = std::uniform_int_distribution<int>(0, 3)(rng);
       for (int i = 0; i < n; ++i)
-        node.entries.push_back({Node::string("k" + std::to_string(i) + text()), random_node(rng, depth + 1)});
+        node.entries.push_back(
+            {Node::string("k" + std::to_string(i) + text()), random_node(rng, depth + 1)});
       if (rng() % 5 == 0) node.tag = "!map";
       return node;
     }

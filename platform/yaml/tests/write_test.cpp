@@ -99,13 +99,13 @@ TEST(YamlWrite, ChoosesTheStyleThatReadsBackAsTheSameString) {
 
 TEST(YamlWrite, WritesCollectionsInBlockStyle) {
   Node cost = Node::mapping({
-      {Node::string("cleanup"),
-       Node::mapping({{Node::string("cost"), Node::plain("0.00012")},
-                      {Node::string("model"), Node::string("gpt")}})},
-      {Node::string("list"), Node::sequence({Node::string("a"), Node::sequence({Node::string("b"), Node::string("c")}),
-                                             Node::mapping({{Node::string("x"), Node::plain("1")},
-                                                            {Node::string("y"), Node::sequence()}}),
-                                             Node::string("two\nlines")})},
+      {Node::string("cleanup"), Node::mapping({{Node::string("cost"), Node::plain("0.00012")},
+                                               {Node::string("model"), Node::string("gpt")}})},
+      {Node::string("list"),
+       Node::sequence({Node::string("a"), Node::sequence({Node::string("b"), Node::string("c")}),
+                       Node::mapping({{Node::string("x"), Node::plain("1")},
+                                      {Node::string("y"), Node::sequence()}}),
+                       Node::string("two\nlines")})},
       {Node::string("empty"), Node::mapping()},
   });
   Node root = Node::mapping({{Node::string("cost"), cost},
@@ -171,7 +171,8 @@ TEST(YamlWrite, UsesExplicitKeysForLongOrMultiLineKeys) {
   std::string long_key(200, 'k');
   Node root = Node::mapping({{Node::string(long_key), Node::string("v")},
                              {Node::string("two\nlines"), Node::sequence({Node::string("a")})},
-                             {Node::sequence({Node::string("x")}), Node::mapping({{Node::string("b"), Node::string("c")}})}});
+                             {Node::sequence({Node::string("x")}),
+                              Node::mapping({{Node::string("b"), Node::string("c")}})}});
   std::string text = write_block(root);
   EXPECT_EQ(text, "? " + long_key + "\n: v\n? |-\n  two\n  lines\n: - a\n? - x\n: b: c\n");
   auto back = parse_documents(text);
@@ -199,9 +200,9 @@ std::string libyaml_write(const std::string& text) {
   yaml_event_t event;
   auto emit = [&](bool ok) { EXPECT_TRUE(ok && yaml_emitter_emit(&emitter, &event)); };
   auto scalar = [&](const std::string& value, yaml_scalar_style_t style) {
-    emit(yaml_scalar_event_initialize(&event, nullptr, nullptr,
-                                      reinterpret_cast<yaml_char_t*>(const_cast<char*>(value.data())),
-                                      static_cast<int>(value.size()), 1, 1, style));
+    emit(yaml_scalar_event_initialize(
+        &event, nullptr, nullptr, reinterpret_cast<yaml_char_t*>(const_cast<char*>(value.data())),
+        static_cast<int>(value.size()), 1, 1, style));
   };
   emit(yaml_stream_start_event_initialize(&event, YAML_UTF8_ENCODING));
   emit(yaml_document_start_event_initialize(&event, nullptr, nullptr, nullptr, 1));
@@ -222,10 +223,40 @@ std::string libyaml_write(const std::string& text) {
 TEST(YamlWrite, AgreesWithLibyamlsEmitterOnRandomTexts) {
   // Characters where the style rules differ; no astral or line-separator
   // characters, which libyaml escapes and we deliberately write as they are.
-  const std::vector<std::string> alphabet = {
-      "a", "b", "0", "1", " ", " ", "\n", "\n", ":", "#", "-", "'", "\"", "\\", "\t", "?", ",",
-      "[", "{", "!", "&", "*", "|", ">", "%", "@", "`", ".", "~", "\xC3\xA9", "\xE2\x82\xAC",
-      "\r", "\x01", "\xC2\xA0"};
+  const std::vector<std::string> alphabet = {"a",
+                                             "b",
+                                             "0",
+                                             "1",
+                                             " ",
+                                             " ",
+                                             "\n",
+                                             "\n",
+                                             ":",
+                                             "#",
+                                             "-",
+                                             "'",
+                                             "\"",
+                                             "\\",
+                                             "\t",
+                                             "?",
+                                             ",",
+                                             "[",
+                                             "{",
+                                             "!",
+                                             "&",
+                                             "*",
+                                             "|",
+                                             ">",
+                                             "%",
+                                             "@",
+                                             "`",
+                                             ".",
+                                             "~",
+                                             "\xC3\xA9",
+                                             "\xE2\x82\xAC",
+                                             "\r",
+                                             "\x01",
+                                             "\xC2\xA0"};
   std::mt19937 rng(7);
   for (int round = 0; round < 20000; ++round) {
     std::string text;

@@ -31,12 +31,18 @@ bool send_all(int fd, std::string_view bytes) {
 
 std::string reason(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 206: return "Partial Content";
-    case 302: return "Found";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+      return "OK";
+    case 206:
+      return "Partial Content";
+    case 302:
+      return "Found";
+    case 404:
+      return "Not Found";
+    case 500:
+      return "Internal Server Error";
+    default:
+      return "Status";
   }
 }
 
@@ -174,14 +180,16 @@ void HttpServer::serve(int fd) {
     if (go_on) {
       std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + reason(reply.status) +
                          "\r\nConnection: close\r\n";
-      head += "Content-Length: " +
-              reply.content_length.value_or(std::to_string(reply.body.size())) + "\r\n";
+      head +=
+          "Content-Length: " + reply.content_length.value_or(std::to_string(reply.body.size())) +
+          "\r\n";
       for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";
       head += "\r\n";
       std::string_view body = reply.body;
       if (reply.drop_after) body = body.substr(0, std::min(body.size(), *reply.drop_after));
       if (send_all(fd, head)) {
-        std::size_t step = reply.drip_bytes ? reply.drip_bytes : std::max<std::size_t>(body.size(), 1);
+        std::size_t step =
+            reply.drip_bytes ? reply.drip_bytes : std::max<std::size_t>(body.size(), 1);
         for (std::size_t at = 0; at < body.size() && go_on; at += step) {
           if (!send_all(fd, body.substr(at, step))) break;
           if (reply.drip_bytes && at + step < body.size()) go_on = pause(reply.drip_interval);

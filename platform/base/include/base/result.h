@@ -42,10 +42,9 @@ inline std::unexpected<Error> fail(ErrorKind kind, std::string message) {
 
 // Unwraps a Result or returns its error from the enclosing function, so the
 // happy path reads straight down. Works for Result<void> too.
-#define KIV_TRY(expr)                                               \
-  ({                                                                \
-    auto&& kiv_try_result_ = (expr);                                \
-    if (!kiv_try_result_)                                           \
-      return ::std::unexpected(::std::move(kiv_try_result_).error()); \
-    ::std::move(kiv_try_result_).value();                           \
+#define KIV_TRY(expr)                                                                     \
+  ({                                                                                      \
+    auto&& kiv_try_result_ = (expr);                                                      \
+    if (!kiv_try_result_) return ::std::unexpected(::std::move(kiv_try_result_).error()); \
+    ::std::move(kiv_try_result_).value();                                                 \
   })

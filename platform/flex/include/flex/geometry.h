@@ -80,11 +80,13 @@ struct Length {
 // unknown base) give nothing.
 inline std::optional<float> resolve(Length l, std::optional<float> base) {
   switch (l.unit) {
-    case Unit::points: return l.value;
+    case Unit::points:
+      return l.value;
     case Unit::percent:
       if (base) return l.value * *base;
       return std::nullopt;
-    default: return std::nullopt;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -93,7 +95,9 @@ inline float resolve_or_zero(Length l, std::optional<float> base) {
 }
 
 // A NaN from outside becomes zero so that it cannot spread through the sums.
-inline float sanitize(float v) { return std::isnan(v) ? 0.0f : v; }
+inline float sanitize(float v) {
+  return std::isnan(v) ? 0.0f : v;
+}
 
 inline std::optional<float> opt_min(std::optional<float> a, std::optional<float> b) {
   if (a && b) return *a < *b ? *a : *b;

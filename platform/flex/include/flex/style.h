@@ -16,7 +16,12 @@ enum class Display : unsigned char { flex = 0, block = 1, grid = 2, flow_root = 
 enum class Position : unsigned char { static_ = 0, relative = 1, absolute = 2 };
 enum class BoxSizing : unsigned char { border_box, content_box };
 enum class Overflow : unsigned char { visible = 0, clip = 1, hidden = 2, scroll = 3 };
-enum class FlexDirection : unsigned char { row = 0, column = 1, row_reverse = 2, column_reverse = 3 };
+enum class FlexDirection : unsigned char {
+  row = 0,
+  column = 1,
+  row_reverse = 2,
+  column_reverse = 3
+};
 enum class FlexWrap : unsigned char { no_wrap = 0, wrap = 1, wrap_reverse = 2 };
 
 // Alignment keywords. `normal` behaves as stretch everywhere this engine

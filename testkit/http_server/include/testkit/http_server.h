@@ -18,7 +18,7 @@ namespace kiv::testkit {
 
 struct RecordedRequest {
   std::string method{};
-  std::string target;  // path and query
+  std::string target;                                        // path and query
   std::vector<std::pair<std::string, std::string>> headers;  // names lower-cased
   std::string body{};
 
@@ -33,10 +33,10 @@ struct ScriptedReply {
   std::string body{};
   // Sent instead of a Content-Length header computed from `body`.
   std::optional<std::string> content_length{};
-  std::chrono::milliseconds delay{0};        // before anything is sent
-  bool never_answer = false;                 // hold the connection until the server stops
-  std::optional<std::size_t> drop_after{};   // close after this many body bytes
-  std::size_t drip_bytes = 0;                // send the body this many bytes at a time...
+  std::chrono::milliseconds delay{0};          // before anything is sent
+  bool never_answer = false;                   // hold the connection until the server stops
+  std::optional<std::size_t> drop_after{};     // close after this many body bytes
+  std::size_t drip_bytes = 0;                  // send the body this many bytes at a time...
   std::chrono::milliseconds drip_interval{0};  // ...with this pause between them
 };
 

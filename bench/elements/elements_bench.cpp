@@ -69,7 +69,7 @@ Element note_row(const NoteRow& note, int index) {
       .height(32)
       .padding_x(10)
       .gap(8)
-      .align_items(kAlignCentre)
+      .align_items(AlignKeyword::center)
       .radius(6)
       .background(kPalette[note.pinned ? 10 : 0])
       .cursor(kCursorPointer)

@@ -84,7 +84,7 @@ Element draw_labelled_button(std::string_view key, std::string_view label,
                   .height(24)
                   .padding_x(8)
                   .gap(4)
-                  .align_items(kAlignCentre)
+                  .align_items(AlignKeyword::center)
                   .radius(9.6f)
                   .child(sized_text(label, 12, 500, label_color));
   if (shortcut.empty()) return e;

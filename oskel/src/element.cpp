@@ -271,18 +271,18 @@ Element&& Element::column() && {
   return std::move(*this);
 }
 
-Element&& Element::align_items(uint8_t code) && {
-  layout_set_align_items(style, code);
+Element&& Element::align_items(AlignKeyword keyword, AlignModifier modifier) && {
+  layout_set_align_items(style, {keyword, modifier});
   return std::move(*this);
 }
 
-Element&& Element::justify_content(uint8_t code) && {
-  layout_set_justify_content(style, code);
+Element&& Element::justify_content(AlignKeyword keyword, AlignModifier modifier) && {
+  layout_set_justify_content(style, {keyword, modifier});
   return std::move(*this);
 }
 
 Element&& Element::centred() && {
-  return std::move(*this).align_items(kAlignCentre).justify_content(kJustifyCentre);
+  return std::move(*this).align_items(AlignKeyword::center).justify_content(AlignKeyword::center);
 }
 
 Element&& Element::grow(float g) && {

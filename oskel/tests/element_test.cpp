@@ -61,7 +61,7 @@ TEST(Element, ATreeReadsLikeTheView) {
             .height(28)
             .padding_x(8)
             .gap(6)
-            .align_items(kAlignCentre)
+            .align_items(AlignKeyword::center)
             .radius(6)
             .cursor(kCursorPointer)
             .push_child(note.pinned ? std::optional(icon_element(IconHandle{7}, 12)) : std::nullopt)

@@ -72,7 +72,7 @@ Element note_row(const NoteRow& note, int index) {
       .align_items(AlignKeyword::center)
       .radius(6)
       .background(kPalette[note.pinned ? 10 : 0])
-      .cursor(kCursorPointer)
+      .cursor(CursorKind::Pointer)
       .on_press<AppState>([index](AppState& s, HandlerContext&, Point) { s.opened = index; })
       .child(icon_element(IconHandle{note.pinned ? 2u : 1u}, 14).color(kPalette[4]))
       .child(text_element(note.title).truncate().color(kPalette[3]))

@@ -73,7 +73,7 @@ Element draw_icon_button(std::string key, Palette palette, bool selected, bool e
   e.key_text = std::move(key);
   e = selected ? std::move(e).background(palette[3])
                : std::move(e).second_fill(with_alpha(palette[3], 0.1f));
-  if (enabled) return std::move(e).cursor(kCursorDefault);
+  if (enabled) return std::move(e).cursor(CursorKind::Default);
   return std::move(e).opacity(0.4f);
 }
 

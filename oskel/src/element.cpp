@@ -591,19 +591,19 @@ Element&& Element::hover_delay(uint64_t in_seconds, uint32_t in_nanos, uint64_t 
 Element&& Element::focus_ring(Color c, float width, float offset) && {
   ElementCallbacks& cb = callbacks_of(*this);
   cb.focus_ring = FocusRing{c, width, offset};
-  cb.focus_flags[kRingOffFlag] = 0;
+  cb.focus_flags.no_focus_ring = false;
   return std::move(*this);
 }
 
 Element&& Element::no_focus_ring() && {
   ElementCallbacks& cb = callbacks_of(*this);
   cb.focus_ring.reset();
-  cb.focus_flags[kRingOffFlag] = 1;
+  cb.focus_flags.no_focus_ring = true;
   return std::move(*this);
 }
 
 Element&& Element::focus_option(bool current) && {
-  callbacks_of(*this).focus_flags[kFocusOptionFlag] = current ? 1 : 0;
+  callbacks_of(*this).focus_flags.group_default = current;
   return std::move(*this);
 }
 

@@ -95,7 +95,7 @@ TEST(Controls, DrawWindowPieces) {
   EXPECT_FALSE(disabled.props);
   EXPECT_EQ(disabled.second_fill_color, with_alpha(p[3], 0.1f));
   Element enabled = draw_icon_button("pen", p, true, true);
-  EXPECT_EQ(enabled.props->cursor, kCursorDefault);
+  EXPECT_EQ(enabled.props->cursor.kind(), CursorKind::Default);
   EXPECT_EQ(enabled.background_color, p[3]);
 
   Element save = draw_labelled_button("save", "Save", "Ctrl \u21B5", kWhite, kWhite);

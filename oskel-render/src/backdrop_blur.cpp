@@ -145,10 +145,10 @@ void backdrop_prepare(Renderer& r) {
   std::array<std::uint32_t, 2> needed{64, 64};
   std::size_t considered = 0;
   for (const EffectRecord& e : r.effects) {
-    if (e.instance.params.y != 13) continue;
+    if (e.instance.kind() != InstanceKind::backdrop_blur) continue;
     if (considered++ == kMaxBackdrops) break;
     const Instance& rec = e.instance;
-    const BackdropLevelChoice choice = backdrop_level_choice(rec.params.x);
+    const BackdropLevelChoice choice = backdrop_level_choice(rec.blur_radius());
     const float m = choice.margin;
     BackdropPlanEntry entry;
     entry.lo = {std::max(rec.rect.x - m, 0.0f), std::max(rec.rect.y - m, 0.0f)};
@@ -222,11 +222,6 @@ gpu::ScissorRect bounded(const Box& b, std::uint32_t w, std::uint32_t h) {
           static_cast<std::uint32_t>(x1 - x0), static_cast<std::uint32_t>(y1 - y0)};
 }
 
-std::uint32_t to_u16(float v) {
-  if (!(v > 0)) return 0;
-  return v >= 65535.0f ? 65535u : static_cast<std::uint32_t>(v);
-}
-
 // Ends the target's pass and begins it again, loading what it holds.
 void end_pass(PassContext& c) {
   c.active().end();
@@ -282,7 +277,7 @@ void encode_effect_record(Renderer& r, PassContext& c, gpu::TextureFormat format
       std::lower_bound(r.effects.begin(), r.effects.end(), index,
                        [](const EffectRecord& e, std::uint32_t v) { return e.index < v; })
           ->instance;
-  if (record.params.y == 13) {
+  if (record.kind() == InstanceKind::backdrop_blur) {
     encode_backdrop_record(r, c, format, index, layer);
     return;
   }
@@ -298,16 +293,16 @@ void encode_effect_record(Renderer& r, PassContext& c, gpu::TextureFormat format
   EffectDescription effect;
   effect.index = index;
   effect.instance = record;
-  effect.effect_id = to_u16(record.border.x) | (to_u16(record.border.y) << 16);
-  effect.scale = record.params.w;
-  effect.parameters = record.uv;
+  effect.effect_id = record.effect_id();
+  effect.scale = record.window_scale();
+  effect.parameters = record.effect_parameters();
   effect.format = format;
   effect.region = region;
   effect.in_layer = layer.has_value();
   effect.srgb_blend = r.srgb_blend;
   EffectBackdrop* copy = backdrop_for(r, format);
   const bool copyable = (c.view->texture()->usage() & gpu::TextureUsage::CopySrc) != 0;
-  if (record.params.x != 0 && copyable && copy) {
+  if (record.reads_backdrop() && copyable && copy) {
     end_pass(c);
     copy_region(r, c, *copy, region, layer);
     effect.backdrop = copy->view;

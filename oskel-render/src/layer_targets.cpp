@@ -22,12 +22,10 @@ std::uint64_t LayerSlot::memory() const {
 namespace {
 
 Instance composite_quad(const LayerRecord& l, const std::array<float, 4>& uv) {
-  Instance q{};
-  q.rect = {l.lo[0], l.lo[1], l.size[0], l.size[1]};
-  q.fill = {0, 0, 0, l.opacity};
-  if (l.turned) q.border = {0, l.angle, l.pivot[0], l.pivot[1]};
-  q.params = {l.dissolve ? 1.0f : 0.0f, 8, 0, 0};
-  q.uv = {uv[0], uv[1], uv[2], uv[3]};
+  Instance q =
+      Instance::layer_composite({l.lo[0], l.lo[1], l.size[0], l.size[1]}, l.opacity, l.dissolve);
+  if (l.turned) q = q.turned(l.angle, l.pivot[0], l.pivot[1]);
+  q.uv = {uv[0], uv[1], uv[2], uv[3]};  // the texels the layer holds, when they differ
   q.clip = l.clip;
   q.fade = l.fade;
   return q;

@@ -47,12 +47,6 @@ std::span<const std::byte> bytes_of(const T& value) {
   return std::as_bytes(std::span(&value, 1));
 }
 
-std::uint32_t to_u32_saturating(float v) {
-  if (!(v > 0)) return 0;
-  if (v >= 4294967295.0f) return 4294967295u;
-  return static_cast<std::uint32_t>(v);
-}
-
 void write_glyph_rows(Renderer& r, const std::shared_ptr<gpu::Texture>& texture, GlyphPage& page) {
   if (page.dirty && page.first_row < page.end_row) {
     const std::size_t row =
@@ -137,26 +131,32 @@ void rebuild_plan(Renderer& r, std::span<const Instance> instances) {
   std::uint32_t start = 0;
   const auto n = static_cast<std::uint32_t>(instances.size());
   for (std::uint32_t i = 0; i < n; ++i) {
-    const float k = instances[i].params.y;
-    const bool textureless = k == 0 || k == 1 || k == 3 || k == 4 || k == 5 || k == 6 || k == 9 ||
-                             k == 10 || k == 11 || k == 14 || k == 15;
-    if (textureless) continue;
-    if (k == 12 || k == 13) r.effects.push_back({i, instances[i]});
-    if (k == 8) r.has_layers = true;
+    const Instance& record = instances[i];
     bool need_glyph = glyph_page;
     std::uint64_t need_page = page;
-    if (k == 7) {
-      need_glyph = false;
-      need_page = to_u32_saturating(instances[i].params.x);
-    } else if (k == 2) {
-      const std::uint32_t p = to_u32_saturating(instances[i].params.z);
-      if (p >= 1) {
-        need_glyph = true;
-        need_page = p - 1;
-      } else if (glyph_page) {
+    switch (record.kind()) {
+      case InstanceKind::effect_slot:
+      case InstanceKind::backdrop_blur:
+        r.effects.push_back({i, record});
+        break;
+      case InstanceKind::layer_composite:
+        r.has_layers = true;
+        break;
+      case InstanceKind::image:
         need_glyph = false;
-        need_page = 0;
-      }
+        need_page = record.image_page();
+        break;
+      case InstanceKind::glyph:
+        if (const std::uint32_t p = record.glyph_page(); p >= 1) {
+          need_glyph = true;
+          need_page = p - 1;
+        } else if (glyph_page) {
+          need_glyph = false;
+          need_page = 0;
+        }
+        break;
+      default:
+        continue;  // draws without a texture: any binding will do
     }
     if (need_glyph != glyph_page || need_page != page) {
       if (i > start) r.runs.push_back({start, i, glyph_page, page});
@@ -469,9 +469,10 @@ void render_layers(Renderer& r, GlyphAtlas& atlas, std::span<const Instance> ins
     }
   }
 
-  const bool wants_backdrop = std::any_of(
-      r.effects.begin(), r.effects.end(),
-      [](const EffectRecord& e) { return e.instance.params.y == 13 || e.instance.params.x != 0; });
+  const bool wants_backdrop =
+      std::any_of(r.effects.begin(), r.effects.end(), [](const EffectRecord& e) {
+        return e.instance.kind() == InstanceKind::backdrop_blur || e.instance.reads_backdrop();
+      });
   if (wants_backdrop) {
     ensure_effect_backdrop(r, r.format, width, height);
     for (std::size_t i = 0; i < r.added_pipelines.size(); ++i) {
@@ -480,9 +481,9 @@ void render_layers(Renderer& r, GlyphAtlas& atlas, std::span<const Instance> ins
     if (any_target(r)) ensure_effect_backdrop(r, gpu::TextureFormat::Rgba16Float, width, height);
   }
   if (r.backdrop) backdrop_clear_frame(*r.backdrop);
-  const bool any_backdrop =
-      std::any_of(r.effects.begin(), r.effects.end(),
-                  [](const EffectRecord& e) { return e.instance.params.y == 13; });
+  const bool any_backdrop = std::any_of(
+      r.effects.begin(), r.effects.end(),
+      [](const EffectRecord& e) { return e.instance.kind() == InstanceKind::backdrop_blur; });
   if (any_backdrop && width > 0 && height > 0) backdrop_prepare(r);
 }
 

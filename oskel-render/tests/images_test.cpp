@@ -108,9 +108,9 @@ TEST(ImageRecords, AtlasUploadsReachTheShaderWithTheTexelRule) {
   pixels_set_rgba(p, 4, 4, solid(4, 4, 255, 255, 255, 128));
   const auto choice = *pixels_pick_level(atlas, p, 8, 8);
   upload_images(*frame.renderer, atlas);
-  Instance img = test::rect_record(2, 2, 8, 8, {0, 0, 0, 1});
-  img.params = {static_cast<float>(choice.page), 7, 0, 0};
-  img.uv = {static_cast<float>(choice.x), static_cast<float>(choice.y), 4, 4};
+  const Instance img =
+      Instance::image({2, 2, 8, 8}, {}, 1, static_cast<std::uint32_t>(choice.page),
+                      {static_cast<float>(choice.x), static_cast<float>(choice.y), 4, 4}, false);
   const auto image = frame.draw(std::span(&img, 1), 12, 12);
   EXPECT_EQ(image.at(6, 6).a, 128);
   EXPECT_EQ(image.at(6, 6).r, 128);  // multiplied by its alpha

@@ -8,19 +8,12 @@ namespace {
 using test::Frame;
 using test::rect_record;
 
-Instance open(float x, float y, float w, float h, float opacity) {
-  Instance r{};
-  r.rect = {x, y, w, h};
-  r.fill = {0, 0, 0, opacity};
-  r.params.y = 8;
-  r.clip = kUnboundedClip;
-  return r;
+Instance open(float x, float y, float w, float h, float opacity, float sigma = 0) {
+  return Instance::layer_composite({x, y, w, h}, opacity, false, sigma);
 }
 
 Instance end() {
-  Instance r{};
-  r.params.y = 9;
-  return r;
+  return Instance::scope_end();
 }
 
 TEST(LayerScopes, OpacityGroupIsCompositedOnceAtItsOpacity) {
@@ -57,8 +50,7 @@ TEST(LayerScopes, NestedGroupsMultiplyAndInnerRendersFirst) {
 
 TEST(LayerScopes, DissolveGroupSaturatesBeforeItsOpacity) {
   Frame frame;
-  Instance dissolve = open(0, 0, 40, 20, 0.5f);
-  dissolve.params.x = 1;
+  const Instance dissolve = Instance::layer_composite({0, 0, 40, 20}, 0.5f, true);
   const Instance a = rect_record(0, 0, 40, 20, {0.8f, 0, 0, 0.8f});
   const Instance add[] = {dissolve, a, a, end()};
   EXPECT_NEAR(frame.draw(add, 40, 20).at(20, 10).a, 128, 1);  // min(1.6, 1) x 0.5
@@ -77,8 +69,7 @@ TEST(LayerScopes, TurnedGroupRotatesItsPicture) {
 
 TEST(LayerBlur, BlurredGroupSpreadsSymmetricallyAndKeepsItsMass) {
   Frame frame;
-  Instance group = open(20, 20, 20, 20, 1);
-  group.params.z = 2;
+  const Instance group = open(20, 20, 20, 20, 1, 2);
   const Instance list[] = {group, rect_record(20, 20, 20, 20, {1, 1, 1, 1}), end()};
   const auto image = frame.draw(list, 60, 60);
   EXPECT_NEAR(image.at(30, 30).a, 255, 2);
@@ -92,8 +83,7 @@ TEST(LayerBlur, BlurredGroupSpreadsSymmetricallyAndKeepsItsMass) {
 
 TEST(LayerBlur, LargeSigmaIsReducedAndStillBlurs) {
   Frame frame;
-  Instance group = open(50, 50, 100, 100, 1);
-  group.params.z = 12;
+  const Instance group = open(50, 50, 100, 100, 1, 12);
   const Instance list[] = {group, rect_record(50, 50, 100, 100, {1, 1, 1, 1}), end()};
   const auto image = frame.draw(list, 200, 200);
   const BlurState& blur = *frame.renderer->layers.slots[0].blur;
@@ -117,10 +107,9 @@ TEST(LayerBlur, KernelTapsMergePairs) {
 
 TEST(LayerScopes, CachedGroupIsReusedWhenItsContentsAreOmitted) {
   Frame frame;
-  Instance cached = open(0, 0, 40, 40, 1);
-  cached.params.w = 1;
-  cached.radii = {7, 0, 0, 0};  // cache key 7
-  cached.uv = {9, 0, 0, 0};     // fingerprint 9
+  const Instance cached = open(0, 0, 40, 40, 1).cached(7, 9);
+  EXPECT_EQ(cached.radii, (Vec4{7, 0, 0, 0}));  // the key's quarters, lowest first
+  EXPECT_EQ(cached.uv, (Vec4{9, 0, 0, 0}));
   const Instance full[] = {cached, rect_record(5, 5, 10, 10, {1, 1, 1, 1}), end()};
   EXPECT_EQ(frame.draw(full, 40, 40).at(8, 8).a, 255);
   EXPECT_EQ(frame.atlas.held_cache.at(7), 9u);
@@ -140,10 +129,8 @@ TEST(LayerScopeWalk, MisuseStopsTheProgram) {
 
 TEST(LayerScopeWalk, BoundsGrowByBlurAndShadowMargins) {
   LayerState state;
-  Instance group = open(100, 100, 10, 10, 0.5f);
-  group.params.z = 10;
-  Instance shadow = rect_record(100, 100, 10, 10, {0, 0, 0, 1});
-  shadow.params = {0, 1, 4, 0};
+  const Instance group = open(100, 100, 10, 10, 0.5f, 10);
+  const Instance shadow = Instance::shadow({100, 100, 10, 10}, 0, {0, 0, 0, 1}, 4);
   const Instance list[] = {group, shadow, end()};
   walk_layer_scopes(state, list, 400, 400);
   const LayerRecord& l = state.records[0];
@@ -175,7 +162,7 @@ TEST(InstanceUpload, WritesOnlyWhatChanged) {
   EXPECT_EQ(frame.renderer->stats.instance_spans, 1u);
   EXPECT_EQ(frame.renderer->stats.instances_written, 51u);
   reset();
-  list[5].params.y = 4;
+  list[5].set_kind(InstanceKind::vertical_gradient);
   frame.draw(list, 8, 8);
   EXPECT_EQ(frame.renderer->stats.plan_rebuilds, 1u);
   EXPECT_EQ(frame.renderer->stats.globals_writes, 0u);
@@ -186,12 +173,9 @@ TEST(InstanceUpload, WritesOnlyWhatChanged) {
 
 TEST(DrawPlan, GlyphsOnTheMainPageShareImageRuns) {
   Frame frame;
-  Instance image = rect_record(0, 0, 1, 1, {1, 1, 1, 1});
-  image.params = {0, 7, 0, 0};
-  Instance glyph = image;
-  glyph.params = {0, 2, 0, 1};
-  Instance extra = glyph;
-  extra.params.z = 1;
+  const Instance image = Instance::image({0, 0, 1, 1}, {}, 1, 0, {}, false);
+  const Instance glyph = Instance::glyph({0, 0, 1, 1}, {1, 1, 1, 1}, 0, 0, 0);
+  const Instance extra = Instance::glyph({0, 0, 1, 1}, {1, 1, 1, 1}, 1, 0, 0);
   frame.atlas.extra.resize(1);
   frame.atlas.extra[0].pixels.assign(std::size_t{kGlyphAtlasSide} * kGlyphAtlasSide, 0);
   const Instance list[] = {image, glyph, image, extra, image};

@@ -86,12 +86,7 @@ struct Frame {
 };
 
 inline Instance rect_record(float x, float y, float w, float h, Vec4 fill) {
-  Instance r{};
-  r.rect = {x, y, w, h};
-  r.fill = fill;
-  r.params = {0, 0, 0, 0};
-  r.clip = kUnboundedClip;
-  return r;
+  return Instance::rounded_rect({x, y, w, h}, {}, fill);
 }
 
 }  // namespace oskel::test

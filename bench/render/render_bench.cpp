@@ -111,7 +111,7 @@ void BM_RenderFrame10k(benchmark::State& state) {
   for (auto _ : state) {
     ++tick;
     for (std::size_t i = 0; i < s->list.size(); i += 10) {
-      const InstanceKind kind = s->list[i].kind();
+      const std::optional<InstanceKind> kind = s->list[i].kind();
       if (kind != InstanceKind::layer_composite && kind != InstanceKind::scope_end) {
         s->list[i].rect.x += (tick & 1) ? 1.0f : -1.0f;
       }

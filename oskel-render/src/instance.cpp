@@ -200,10 +200,10 @@ Instance Instance::cached(std::uint64_t key, std::uint64_t fingerprint) const {
   return out;
 }
 
-InstanceKind Instance::kind() const {
+std::optional<InstanceKind> Instance::kind() const {
   const float k = params.y;
   if (!(k >= 0 && k <= static_cast<float>(InstanceKind::backdrop_blur)) || k != std::floor(k)) {
-    render_stop("an Instance record with no known kind");
+    return std::nullopt;
   }
   return static_cast<InstanceKind>(static_cast<std::uint8_t>(k));
 }

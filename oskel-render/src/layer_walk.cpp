@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "oskel-render/layers.h"
 
@@ -39,35 +40,27 @@ Vec4 turned_bounds(const Vec4& r, float angle, std::array<float, 2> pivot) {
 
 // Bounds of one ordinary record, grown by what its kind draws beyond it.
 Vec4 record_bounds(const Instance& r) {
+  const std::optional<InstanceKind> kind = r.kind();
   Vec4 box{r.rect.x, r.rect.y, r.rect.x + r.rect.z, r.rect.y + r.rect.w};
   float g = 1;
-  switch (r.kind()) {
-    case InstanceKind::shadow:
-      g = 3 * r.sigma() + 1;
-      break;
-    case InstanceKind::glyph:
-      g = 0;
-      if (r.glyph_rotation() != 0) {
-        const float c = std::fabs(std::cos(r.glyph_rotation()));
-        const float s = std::fabs(std::sin(r.glyph_rotation()));
-        const float hx = c * r.rect.z / 2 + s * r.rect.w / 2;
-        const float hy = s * r.rect.z / 2 + c * r.rect.w / 2;
-        const float cx = r.rect.x + r.rect.z / 2;
-        const float cy = r.rect.y + r.rect.w / 2;
-        box = {cx - hx, cy - hy, cx + hx, cy + hy};
-      }
-      break;
-    case InstanceKind::effect_slot:
-      g = r.effect_size() + 1;
-      break;
-    case InstanceKind::rounded_rect:
-    case InstanceKind::vertical_gradient:
-    case InstanceKind::dashed_border:
-    case InstanceKind::stop_gradient:
-      g = 2 * r.softness() + 1;
-      break;
-    default:
-      break;
+  if (kind == InstanceKind::shadow) {
+    g = 3 * r.sigma() + 1;
+  } else if (kind == InstanceKind::glyph) {
+    g = 0;
+    if (r.glyph_rotation() != 0) {
+      const float c = std::fabs(std::cos(r.glyph_rotation()));
+      const float s = std::fabs(std::sin(r.glyph_rotation()));
+      const float hx = c * r.rect.z / 2 + s * r.rect.w / 2;
+      const float hy = s * r.rect.z / 2 + c * r.rect.w / 2;
+      const float cx = r.rect.x + r.rect.z / 2;
+      const float cy = r.rect.y + r.rect.w / 2;
+      box = {cx - hx, cy - hy, cx + hx, cy + hy};
+    }
+  } else if (kind == InstanceKind::effect_slot) {
+    g = r.effect_size() + 1;
+  } else if (kind == InstanceKind::rounded_rect || kind == InstanceKind::vertical_gradient ||
+             kind == InstanceKind::dashed_border || kind == InstanceKind::stop_gradient) {
+    g = 2 * r.softness() + 1;
   }
   return intersect(grow(box, g), r.clip);
 }
@@ -198,7 +191,7 @@ void walk_layer_scopes(LayerState& state, std::span<const Instance> instances, f
                        float height) {
   for (std::uint32_t i = 0; i < instances.size(); ++i) {
     const Instance& r = instances[i];
-    const InstanceKind kind = r.kind();
+    const std::optional<InstanceKind> kind = r.kind();
     if (state.stack.empty()) {
       if (kind == InstanceKind::layer_composite)
         open_layer(state, r, i, width, height, state.pool);

@@ -134,7 +134,9 @@ void rebuild_plan(Renderer& r, std::span<const Instance> instances) {
     const Instance& record = instances[i];
     bool need_glyph = glyph_page;
     std::uint64_t need_page = page;
-    switch (record.kind()) {
+    const std::optional<InstanceKind> kind = record.kind();
+    if (!kind) continue;  // no kind: nothing to bind
+    switch (*kind) {
       case InstanceKind::effect_slot:
       case InstanceKind::backdrop_blur:
         r.effects.push_back({i, record});

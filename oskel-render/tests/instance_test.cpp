@@ -102,12 +102,12 @@ TEST(InstanceRecord, NamedReadersFindTheirSlots) {
   EXPECT_EQ(Instance::backdrop_blur({}, {}, 1, 12, 2).blur_radius(), 12);
 }
 
-TEST(InstanceRecordDeathTest, AKindOutsideTheTableStopsTheProgram) {
-  Instance r{};
-  r.params.y = 14;
-  EXPECT_DEATH((void)r.kind(), "no known kind");
-  r.params.y = 2.5f;
-  EXPECT_DEATH((void)r.kind(), "no known kind");
+TEST(InstanceRecord, AKindOutsideTheTableReadsAsNone) {
+  for (float k : {14.0f, 2.5f, -1.0f, std::numeric_limits<float>::quiet_NaN()}) {
+    Instance r{};
+    r.params.y = k;
+    EXPECT_EQ(r.kind(), std::nullopt) << k;
+  }
 }
 
 Instance child(InstanceKind kind) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -119,8 +120,9 @@ struct Instance {
   Instance cached(std::uint64_t key, std::uint64_t fingerprint) const;
 
   // --- readers
-  // The kind; a `params.y` that is no kind is a programming error.
-  InstanceKind kind() const;
+  // The kind, or nothing when `params.y` holds none of them: the shader then
+  // draws nothing and the renderer treats the record as a plain one.
+  std::optional<InstanceKind> kind() const;
   void set_kind(InstanceKind kind) { params.y = static_cast<float>(kind); }
 
   // Rounded rect, vertical gradient, dashed border.

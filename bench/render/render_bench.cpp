@@ -44,7 +44,7 @@ Scene* scene() {
     auto adapter = s->instance->request_adapter(gpu::PowerPreference::LowPower);
     if (!adapter) return s;
     s->device = *(*adapter)->request_device({"bench", {}, {}});
-    s->renderer = renderer_new(s->device, gpu::TextureFormat::Rgba8UnormSrgb, false);
+    s->renderer = Renderer::create(s->device, gpu::TextureFormat::Rgba8UnormSrgb, false);
     s->glyphs.main.pixels.assign(std::size_t{kGlyphAtlasSide} * kGlyphAtlasSide, 200);
     s->glyphs.main.dirty = true;
     s->glyphs.main.end_row = kGlyphAtlasSide;
@@ -91,11 +91,11 @@ Scene* scene() {
 }
 
 void frame(Scene& s) {
-  upload_images(*s.renderer, s.images);
-  render_layers(*s.renderer, s.glyphs, s.list, 1280, 800);
+  s.renderer->upload_images(s.images);
+  s.renderer->render_layers(s.glyphs, s.list, 1280, 800);
   auto encoder = s.device->create_command_encoder("frame");
-  render_frame(*s.renderer, *encoder, s.view, {0, 0, 0, 1});
-  submit_frame(*s.renderer, std::move(encoder));
+  s.renderer->render_frame(*encoder, s.view, {0, 0, 0, 1});
+  s.renderer->submit_frame(std::move(encoder));
 }
 
 // An animated frame: a tenth of the records move, nothing changes kind.

@@ -9,7 +9,7 @@
 #include "backdrop_down_frag_spv.h"
 #include "backdrop_up_frag_spv.h"
 #include "fullscreen_vert_spv.h"
-#include "oskel-render/renderer.h"
+#include "renderer_state.h"
 
 namespace oskel {
 
@@ -41,7 +41,7 @@ std::uint64_t round64(double v) {
   return static_cast<std::uint64_t>(std::ceil(v / 64.0)) * 64;
 }
 
-std::shared_ptr<gpu::BindGroup> level_group(Renderer& r,
+std::shared_ptr<gpu::BindGroup> level_group(RendererState& r,
                                             const std::shared_ptr<gpu::TextureView>& source,
                                             const std::shared_ptr<gpu::TextureView>& fine) {
   BackdropBlurState& b = *r.backdrop;
@@ -53,7 +53,7 @@ std::shared_ptr<gpu::BindGroup> level_group(Renderer& r,
 }
 
 std::shared_ptr<gpu::RenderPipeline> pyramid_pipeline(
-    Renderer& r, const char* label, const std::shared_ptr<gpu::ShaderModule>& fs) {
+    RendererState& r, const char* label, const std::shared_ptr<gpu::ShaderModule>& fs) {
   BackdropBlurState& b = *r.backdrop;
   gpu::RenderPipelineDescriptor d;
   d.label = label;
@@ -64,7 +64,7 @@ std::shared_ptr<gpu::RenderPipeline> pyramid_pipeline(
   return r.device->create_render_pipeline(d);
 }
 
-void make_resources(Renderer& r) {
+void make_resources(RendererState& r) {
   r.backdrop = std::make_unique<BackdropBlurState>();
   BackdropBlurState& b = *r.backdrop;
   using gpu::ShaderStage::Fragment;
@@ -101,7 +101,7 @@ void make_resources(Renderer& r) {
   for (auto& e : r.effect_backdrops) backdrop_bind_backdrop(r, e);
 }
 
-void make_pyramid(Renderer& r, std::array<std::uint32_t, 2> size) {
+void make_pyramid(RendererState& r, std::array<std::uint32_t, 2> size) {
   BackdropBlurState& b = *r.backdrop;
   b.size = size;
   const auto usage = gpu::TextureUsage::TextureBinding | gpu::TextureUsage::RenderAttachment;
@@ -131,12 +131,12 @@ void make_pyramid(Renderer& r, std::array<std::uint32_t, 2> size) {
 
 }  // namespace
 
-void backdrop_bind_backdrop(Renderer& r, EffectBackdrop& backdrop) {
+void backdrop_bind_backdrop(RendererState& r, EffectBackdrop& backdrop) {
   if (!r.backdrop) return;
   backdrop.blur_level_group = level_group(r, backdrop.view, r.backdrop->stand_in_view);
 }
 
-void backdrop_prepare(Renderer& r) {
+void backdrop_prepare(RendererState& r) {
   if (!r.backdrop) make_resources(r);
   BackdropBlurState& b = *r.backdrop;
   b.plan.clear();
@@ -234,7 +234,7 @@ void resume_pass(PassContext& c) {
   c.pass->set_scissor_rect(s.x, s.y, s.width, s.height);
 }
 
-EffectBackdrop* backdrop_for(Renderer& r, gpu::TextureFormat format) {
+EffectBackdrop* backdrop_for(RendererState& r, gpu::TextureFormat format) {
   for (auto& e : r.effect_backdrops) {
     if (e.format == format) return &e;
   }
@@ -242,8 +242,8 @@ EffectBackdrop* backdrop_for(Renderer& r, gpu::TextureFormat format) {
 }
 
 // Copies the target region into the backdrop copy at the same window position.
-void copy_region(Renderer& r, PassContext& c, EffectBackdrop& copy, const gpu::ScissorRect& region,
-                 std::optional<std::uint32_t> layer) {
+void copy_region(RendererState& r, PassContext& c, EffectBackdrop& copy,
+                 const gpu::ScissorRect& region, std::optional<std::uint32_t> layer) {
   float ox = 0, oy = 0;
   if (layer) {
     ox = r.layers.records[*layer].lo[0];
@@ -268,10 +268,10 @@ void copy_region(Renderer& r, PassContext& c, EffectBackdrop& copy, const gpu::S
 
 }  // namespace
 
-void encode_backdrop_record(Renderer& r, PassContext& c, gpu::TextureFormat format,
+void encode_backdrop_record(RendererState& r, PassContext& c, gpu::TextureFormat format,
                             std::uint32_t index, std::optional<std::uint32_t> layer);
 
-void encode_effect_record(Renderer& r, PassContext& c, gpu::TextureFormat format,
+void encode_effect_record(RendererState& r, PassContext& c, gpu::TextureFormat format,
                           std::uint32_t index, std::optional<std::uint32_t> layer) {
   const Instance& record =
       std::lower_bound(r.effects.begin(), r.effects.end(), index,
@@ -317,7 +317,7 @@ void encode_effect_record(Renderer& r, PassContext& c, gpu::TextureFormat format
   pass.set_scissor_rect(s.x, s.y, s.width, s.height);
 }
 
-void encode_backdrop_record(Renderer& r, PassContext& c, gpu::TextureFormat format,
+void encode_backdrop_record(RendererState& r, PassContext& c, gpu::TextureFormat format,
                             std::uint32_t index, std::optional<std::uint32_t> layer) {
   if (!r.backdrop) return;
   BackdropBlurState& b = *r.backdrop;

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "oskel-render/layers.h"
-#include "oskel-render/renderer.h"
+#include "renderer_state.h"
 
 namespace oskel {
 
@@ -31,7 +31,7 @@ Instance composite_quad(const LayerRecord& l, const std::array<float, 4>& uv) {
   return q;
 }
 
-void write_composite(Renderer& r, LayerSlot& slot, const Instance& quad) {
+void write_composite(RendererState& r, LayerSlot& slot, const Instance& quad) {
   belt_write_buffer(renderer_belt(r), slot.composite, 0, std::as_bytes(std::span(&quad, 1)));
 }
 
@@ -55,7 +55,7 @@ void evict_until(LayerState& state, std::uint64_t used) {
   }
 }
 
-void make_target(Renderer& r, LayerSlot& slot, std::uint32_t bw, std::uint32_t bh) {
+void make_target(RendererState& r, LayerSlot& slot, std::uint32_t bw, std::uint32_t bh) {
   slot = LayerSlot{};
   slot.target =
       r.device->create_texture({"isolated group", bw, bh, 1, gpu::TextureFormat::Rgba16Float,
@@ -76,7 +76,7 @@ void make_target(Renderer& r, LayerSlot& slot, std::uint32_t bw, std::uint32_t b
 
 }  // namespace
 
-void layers_allocate(Renderer& r) {
+void layers_allocate(RendererState& r) {
   LayerState& state = r.layers;
   const std::size_t count = state.records.size();
   if (state.slots.size() > count) state.slots.resize(count);
@@ -202,7 +202,7 @@ void layers_allocate(Renderer& r) {
   }
 }
 
-void layers_refresh_page_groups(Renderer& r) {
+void layers_refresh_page_groups(RendererState& r) {
   for (auto& slot : r.layers.slots) {
     if (!slot.has_target() || slot.page_generation == r.atlas_generation) continue;
     slot.image_page_groups.clear();
@@ -220,7 +220,7 @@ void layers_refresh_page_groups(Renderer& r) {
   }
 }
 
-MemoryStats render_memory_stats(const Renderer& r) {
+MemoryStats render_memory_stats(const RendererState& r) {
   MemoryStats stats;
   for (std::size_t i = 0; i < r.layers.slots.size(); ++i) {
     const LayerSlot& slot = r.layers.slots[i];

@@ -25,10 +25,10 @@ TEST(LayerScopes, OpacityGroupIsCompositedOnceAtItsOpacity) {
   EXPECT_NEAR(image.at(20, 15).a, 128, 1);
   EXPECT_NEAR(image.at(40, 15).a, 128, 1);
   EXPECT_EQ(image.at(80, 15).a, 0);
-  const MemoryStats stats = render_memory_stats(*frame.renderer);
+  const MemoryStats stats = frame.renderer->memory_stats();
   EXPECT_EQ(stats.targets, 1u);
-  EXPECT_EQ(frame.renderer->layers.slots[0].target->width(), 128u);
-  EXPECT_EQ(frame.renderer->layers.slots[0].target->height(), 64u);
+  EXPECT_EQ(frame.renderer->layers().slots[0].target->width(), 128u);
+  EXPECT_EQ(frame.renderer->layers().slots[0].target->height(), 64u);
 }
 
 TEST(LayerScopes, PlainScopeDrawsInlineWithoutATarget) {
@@ -36,7 +36,7 @@ TEST(LayerScopes, PlainScopeDrawsInlineWithoutATarget) {
   const Instance list[] = {open(0, 0, 20, 20, 1), rect_record(2, 2, 10, 10, {0, 1, 0, 1}), end()};
   const auto image = frame.draw(list, 20, 20);
   EXPECT_EQ(image.at(5, 5).g, 255);
-  EXPECT_EQ(render_memory_stats(*frame.renderer).targets, 0u);
+  EXPECT_EQ(frame.renderer->memory_stats().targets, 0u);
 }
 
 TEST(LayerScopes, NestedGroupsMultiplyAndInnerRendersFirst) {
@@ -45,7 +45,7 @@ TEST(LayerScopes, NestedGroupsMultiplyAndInnerRendersFirst) {
                            rect_record(5, 5, 20, 20, {1, 1, 1, 1}), end(), end()};
   const auto image = frame.draw(list, 40, 40);
   EXPECT_NEAR(image.at(10, 10).a, 64, 1);
-  EXPECT_EQ(render_memory_stats(*frame.renderer).targets, 2u);
+  EXPECT_EQ(frame.renderer->memory_stats().targets, 2u);
 }
 
 TEST(LayerScopes, DissolveGroupSaturatesBeforeItsOpacity) {
@@ -86,7 +86,7 @@ TEST(LayerBlur, LargeSigmaIsReducedAndStillBlurs) {
   const Instance group = open(50, 50, 100, 100, 1, 12);
   const Instance list[] = {group, rect_record(50, 50, 100, 100, {1, 1, 1, 1}), end()};
   const auto image = frame.draw(list, 200, 200);
-  const BlurState& blur = *frame.renderer->layers.slots[0].blur;
+  const BlurState& blur = *frame.renderer->layers().slots[0].blur;
   EXPECT_EQ(blur.pass_count, 4u);
   EXPECT_NEAR(image.at(100, 100).a, 255, 3);
   EXPECT_NEAR(image.at(50, 100).a, 128, 20);
@@ -116,7 +116,7 @@ TEST(LayerScopes, CachedGroupIsReusedWhenItsContentsAreOmitted) {
   const Instance omitted[] = {cached, end()};
   const auto image = frame.draw(omitted, 40, 40);
   EXPECT_EQ(image.at(8, 8).a, 255);  // last frame's picture
-  EXPECT_FALSE(frame.renderer->layers.records[0].needs_render);
+  EXPECT_FALSE(frame.renderer->layers().records[0].needs_render);
 }
 
 TEST(LayerScopeWalk, MisuseStopsTheProgram) {
@@ -142,33 +142,33 @@ TEST(InstanceUpload, WritesOnlyWhatChanged) {
   Frame frame;
   std::vector<Instance> list(300, rect_record(0, 0, 1, 1, {1, 1, 1, 1}));
   frame.draw(list, 8, 8);
-  EXPECT_EQ(frame.renderer->instance_capacity, 512u);
-  EXPECT_EQ(frame.renderer->stats.instances_written, 300u);
-  const auto reset = [&] { frame.renderer->stats = {}; };
+  EXPECT_EQ(frame.renderer->instance_capacity(), 512u);
+  EXPECT_EQ(frame.renderer->upload_stats().instances_written, 300u);
+  const auto reset = [&] { frame.renderer->reset_upload_stats(); };
   reset();
   list[70].fill.x = 0.5f;
   frame.draw(list, 8, 8);
-  EXPECT_EQ(frame.renderer->stats.instances_written, 1u);
-  EXPECT_EQ(frame.renderer->stats.plan_rebuilds, 0u);
+  EXPECT_EQ(frame.renderer->upload_stats().instances_written, 1u);
+  EXPECT_EQ(frame.renderer->upload_stats().plan_rebuilds, 0u);
   reset();
   list[10].fill.x = 0.5f;
   list[100].fill.x = 0.5f;
   frame.draw(list, 8, 8);
-  EXPECT_EQ(frame.renderer->stats.instance_spans, 2u);
+  EXPECT_EQ(frame.renderer->upload_stats().instance_spans, 2u);
   reset();
   list[10].fill.x = 0.25f;
   list[60].fill.x = 0.25f;
   frame.draw(list, 8, 8);
-  EXPECT_EQ(frame.renderer->stats.instance_spans, 1u);
-  EXPECT_EQ(frame.renderer->stats.instances_written, 51u);
+  EXPECT_EQ(frame.renderer->upload_stats().instance_spans, 1u);
+  EXPECT_EQ(frame.renderer->upload_stats().instances_written, 51u);
   reset();
   list[5].set_kind(InstanceKind::vertical_gradient);
   frame.draw(list, 8, 8);
-  EXPECT_EQ(frame.renderer->stats.plan_rebuilds, 1u);
-  EXPECT_EQ(frame.renderer->stats.globals_writes, 0u);
+  EXPECT_EQ(frame.renderer->upload_stats().plan_rebuilds, 1u);
+  EXPECT_EQ(frame.renderer->upload_stats().globals_writes, 0u);
   reset();
   frame.draw(list, 9, 8);
-  EXPECT_EQ(frame.renderer->stats.globals_writes, 1u);
+  EXPECT_EQ(frame.renderer->upload_stats().globals_writes, 1u);
 }
 
 TEST(DrawPlan, GlyphsOnTheMainPageShareImageRuns) {
@@ -180,7 +180,7 @@ TEST(DrawPlan, GlyphsOnTheMainPageShareImageRuns) {
   frame.atlas.extra[0].pixels.assign(std::size_t{kGlyphAtlasSide} * kGlyphAtlasSide, 0);
   const Instance list[] = {image, glyph, image, extra, image};
   frame.draw(list, 4, 4);
-  const auto& runs = frame.renderer->runs;
+  const auto runs = frame.renderer->runs();
   ASSERT_EQ(runs.size(), 3u);
   EXPECT_EQ(runs[0].end, 3u);
   EXPECT_TRUE(runs[1].glyph_page);
@@ -200,7 +200,7 @@ TEST(PassMisuse, SplitScopesAndUnknownFormatsStopTheProgram) {
         std::vector<Instance> list(20, test::rect_record(0, 0, 1, 1, {1, 1, 1, 1}));
         list[10] = open(0, 0, 4, 4, 0.5f);
         list[19] = end();
-        render_layers(*frame.renderer, frame.atlas, list, 8, 8);
+        frame.renderer->render_layers(frame.atlas, list, 8, 8);
         auto target =
             frame.gpu.device->create_texture({"t", 8, 8, 1, kiv::gpu::TextureFormat::Rgba8Unorm,
                                               kiv::gpu::TextureUsage::RenderAttachment});
@@ -210,13 +210,13 @@ TEST(PassMisuse, SplitScopesAndUnknownFormatsStopTheProgram) {
         c.view = target->create_view();
         c.width = c.height = 8;
         c.pass = &encoder->begin_render_pass({"frame", c.view, kiv::gpu::LoadOp::Clear, {}, {}});
-        draw_range(*frame.renderer, c, kiv::gpu::TextureFormat::Rgba8Unorm, 5, 12);
+        frame.renderer->draw_range(c, kiv::gpu::TextureFormat::Rgba8Unorm, 5, 12);
       },
       "draw_range must not split a layer scope");
   EXPECT_DEATH(
       {
         test::Frame frame;
-        uber_pipeline_for(*frame.renderer, kiv::gpu::TextureFormat::Bgra8Unorm);
+        frame.renderer->uber_pipeline_for(kiv::gpu::TextureFormat::Bgra8Unorm);
       },
       "Renderer::add_format first");
 }

@@ -153,8 +153,8 @@ std::shared_ptr<gpu::BindGroup> make_uber_bind_group(
     RendererState& renderer, const std::shared_ptr<gpu::TextureView>& atlas,
     const std::shared_ptr<gpu::TextureView>& images, const std::shared_ptr<gpu::Buffer>& projection,
     std::uint64_t projection_offset);
-void ensure_effect_backdrop(RendererState& renderer, gpu::TextureFormat format,
-                            std::uint32_t width, std::uint32_t height);
+void ensure_effect_backdrop(RendererState& renderer, gpu::TextureFormat format, std::uint32_t width,
+                            std::uint32_t height);
 
 // image_atlas.cpp: once per frame before the frame encode, pages to GPU textures.
 void upload_images(RendererState& renderer, ImageAtlas& atlas);
@@ -196,8 +196,8 @@ void encode_frame_pass(RendererState& renderer, gpu::CommandEncoder& encoder,
                        gpu::Color clear, std::optional<gpu::TimestampWrites> timestamps,
                        const EffectPainter* painter);
 void render_frame(RendererState& renderer, gpu::CommandEncoder& encoder,
-                  const std::shared_ptr<gpu::TextureView>& view,
-                  const std::array<float, 4>& clear, const EffectPainter* painter);
+                  const std::shared_ptr<gpu::TextureView>& view, const std::array<float, 4>& clear,
+                  const EffectPainter* painter);
 gpu::SubmissionIndex submit_frame(RendererState& renderer,
                                   std::unique_ptr<gpu::CommandEncoder> encoder);
 // Draws the records [a, b) of one target, handling effect and backdrop

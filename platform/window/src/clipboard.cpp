@@ -75,10 +75,9 @@ Result<std::vector<std::string>> SystemClipboard::read_files(Selection selection
 }
 
 Result<void> SystemClipboard::write(ClipboardOffer offer, Selection selection) {
-  return m_worker->call<Result<void>>(
-      [selection, &offer](ClipboardBackend& backend) {
-        return backend.write(selection, std::move(offer));
-      });
+  return m_worker->call<Result<void>>([selection, &offer](ClipboardBackend& backend) {
+    return backend.write(selection, std::move(offer));
+  });
 }
 
 Result<void> SystemClipboard::clear(Selection selection) {

@@ -98,7 +98,9 @@ std::string utf8_from_latin1(std::string_view bytes) {
   return out;
 }
 
-std::size_t selection_index(Selection selection) { return static_cast<std::size_t>(selection); }
+std::size_t selection_index(Selection selection) {
+  return static_cast<std::size_t>(selection);
+}
 
 class X11Clipboard final : public ClipboardBackend {
  public:
@@ -159,8 +161,8 @@ Result<void> X11Clipboard::connect() {
   m_connection = m_x.xcb_connect(nullptr, &screen_number);
   if (m_x.xcb_connection_has_error(m_connection)) {
     const char* display = std::getenv("DISPLAY");
-    return fail(ErrorKind::unsupported, std::string("cannot connect to the X server \"") +
-                                            (display ? display : "") + "\"");
+    return fail(ErrorKind::unsupported,
+                std::string("cannot connect to the X server \"") + (display ? display : "") + "\"");
   }
   xcb_screen_iterator_t screens = m_x.xcb_setup_roots_iterator(m_x.xcb_get_setup(m_connection));
   for (int i = 0; i < screen_number && screens.rem > 0; ++i) m_x.xcb_screen_next(&screens);
@@ -168,19 +170,28 @@ Result<void> X11Clipboard::connect() {
   m_window = m_x.xcb_generate_id(m_connection);
   std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
   m_x.xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screens.data->root, 0, 0, 1,
-                        1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
-                        XCB_CW_EVENT_MASK, &mask);
-  const char* names[] = {"CLIPBOARD",   "TARGETS",       "MULTIPLE",   "TIMESTAMP",
-                         "UTF8_STRING", "text/html",     "image/png",  "text/uri-list",
-                         "INCR",        "ATOM_PAIR",     "CLIPBOARD_MANAGER",
-                         "SAVE_TARGETS", "x-kde-passwordManagerHint", "KIV_CLIPBOARD",
+                        1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                        &mask);
+  const char* names[] = {"CLIPBOARD",
+                         "TARGETS",
+                         "MULTIPLE",
+                         "TIMESTAMP",
+                         "UTF8_STRING",
+                         "text/html",
+                         "image/png",
+                         "text/uri-list",
+                         "INCR",
+                         "ATOM_PAIR",
+                         "CLIPBOARD_MANAGER",
+                         "SAVE_TARGETS",
+                         "x-kde-passwordManagerHint",
+                         "KIV_CLIPBOARD",
                          "KIV_TIMESTAMP"};
-  xcb_atom_t* slots[] = {&m_atoms.clipboard,  &m_atoms.targets,     &m_atoms.multiple,
-                         &m_atoms.timestamp,  &m_atoms.utf8_string, &m_atoms.html,
-                         &m_atoms.png,        &m_atoms.uri_list,    &m_atoms.incr,
-                         &m_atoms.atom_pair,  &m_atoms.clipboard_manager,
-                         &m_atoms.save_targets, &m_atoms.password_hint, &m_atoms.transfer,
-                         &m_atoms.stamp};
+  xcb_atom_t* slots[] = {&m_atoms.clipboard,     &m_atoms.targets,           &m_atoms.multiple,
+                         &m_atoms.timestamp,     &m_atoms.utf8_string,       &m_atoms.html,
+                         &m_atoms.png,           &m_atoms.uri_list,          &m_atoms.incr,
+                         &m_atoms.atom_pair,     &m_atoms.clipboard_manager, &m_atoms.save_targets,
+                         &m_atoms.password_hint, &m_atoms.transfer,          &m_atoms.stamp};
   static_assert(std::size(names) == std::size(slots));
   xcb_intern_atom_cookie_t cookies[std::size(names)];
   for (std::size_t i = 0; i < std::size(names); ++i)
@@ -413,11 +424,10 @@ void X11Clipboard::hand_over() {
   const auto& owned = m_owned[selection_index(Selection::clipboard)];
   if (m_broken || !owned || owned->sensitive) return;
   ReplyPtr<xcb_get_selection_owner_reply_t> manager(m_x.xcb_get_selection_owner_reply(
-      m_connection, m_x.xcb_get_selection_owner(m_connection, m_atoms.clipboard_manager),
-      nullptr));
+      m_connection, m_x.xcb_get_selection_owner(m_connection, m_atoms.clipboard_manager), nullptr));
   if (!manager || manager->owner == XCB_NONE) return;
-  m_x.xcb_convert_selection(m_connection, m_window, m_atoms.clipboard_manager,
-                            m_atoms.save_targets, XCB_NONE, owned->time);
+  m_x.xcb_convert_selection(m_connection, m_window, m_atoms.clipboard_manager, m_atoms.save_targets,
+                            XCB_NONE, owned->time);
   (void)wait_for(
       [this](const xcb_generic_event_t& e) {
         if ((e.response_type & 0x7f) != XCB_SELECTION_NOTIFY) return false;
@@ -460,8 +470,7 @@ void X11Clipboard::handle(const xcb_generic_event_t& event) {
   }
 }
 
-void X11Clipboard::send_notify(const xcb_selection_request_event_t& request,
-                               xcb_atom_t property) {
+void X11Clipboard::send_notify(const xcb_selection_request_event_t& request, xcb_atom_t property) {
   xcb_selection_notify_event_t notify{};
   notify.response_type = XCB_SELECTION_NOTIFY;
   notify.time = request.time;
@@ -500,8 +509,8 @@ bool X11Clipboard::answer_target(xcb_window_t requestor, xcb_atom_t target, xcb_
                                  const Ownership& owned) {
   if (target == m_atoms.targets) {
     std::vector<xcb_atom_t> atoms = offered_targets(owned);
-    m_x.xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, requestor, property,
-                            XCB_ATOM_ATOM, 32, static_cast<uint32_t>(atoms.size()), atoms.data());
+    m_x.xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_ATOM,
+                            32, static_cast<uint32_t>(atoms.size()), atoms.data());
     return true;
   }
   if (target == m_atoms.timestamp) {
@@ -536,8 +545,8 @@ void X11Clipboard::answer_multiple(const xcb_selection_request_event_t& request,
                                    const Ownership& owned, bool& answered) {
   ReplyPtr<xcb_get_property_reply_t> reply(m_x.xcb_get_property_reply(
       m_connection,
-      m_x.xcb_get_property(m_connection, 0, request.requestor, request.property,
-                           m_atoms.atom_pair, 0, UINT32_MAX / 4),
+      m_x.xcb_get_property(m_connection, 0, request.requestor, request.property, m_atoms.atom_pair,
+                           0, UINT32_MAX / 4),
       nullptr));
   if (!reply || reply->format != 32) return;
   auto length = static_cast<std::size_t>(m_x.xcb_get_property_value_length(reply.get()));
@@ -550,9 +559,8 @@ void X11Clipboard::answer_multiple(const xcb_selection_request_event_t& request,
                   answer_target(request.requestor, pairs[i], pairs[i + 1], owned);
     if (!served) pairs[i + 1] = XCB_NONE;
   }
-  m_x.xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request.requestor,
-                          request.property, m_atoms.atom_pair, 32,
-                          static_cast<uint32_t>(pairs.size()), pairs.data());
+  m_x.xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request.requestor, request.property,
+                          m_atoms.atom_pair, 32, static_cast<uint32_t>(pairs.size()), pairs.data());
   answered = true;
 }
 
@@ -577,7 +585,8 @@ void X11Clipboard::continue_outgoing(xcb_window_t window, xcb_atom_t property) {
 
 void X11Clipboard::expire_outgoing() {
   auto now = Clock::now();
-  std::erase_if(m_outgoing, [now](const Outgoing& out) { return now - out.last_step > kStepLimit; });
+  std::erase_if(m_outgoing,
+                [now](const Outgoing& out) { return now - out.last_step > kStepLimit; });
 }
 
 }  // namespace

@@ -33,8 +33,7 @@ class X11ClipboardTest : public ::testing::Test {
   // What xclip reads from the selection ("" and a failure when it finds nothing).
   Result<std::string> xclip_out(const std::string& target,
                                 const std::string& selection = "clipboard") {
-    return testkit::run_x11_tool(display(), "xclip",
-                                 {"-o", "-selection", selection, "-t", target});
+    return testkit::run_x11_tool(display(), "xclip", {"-o", "-selection", selection, "-t", target});
   }
 
   // Starts xclip holding `bytes` under `target` and waits until it owns the
@@ -82,7 +81,9 @@ TEST_F(X11ClipboardTest, ServesItsCopyToOtherProgramsWhileIdle) {
   EXPECT_EQ(xclip_out("UTF8_STRING"), "Grüße, 世界");
   EXPECT_EQ(xclip_out("text/html"), "<p>Grüße, <b>世界</b></p>");
   // STRING is Latin-1: what it cannot hold becomes "?".
-  EXPECT_EQ(xclip_out("STRING"), "Gr\xFC\xDF" "e, ??");
+  EXPECT_EQ(xclip_out("STRING"),
+            "Gr\xFC\xDF"
+            "e, ??");
   EXPECT_FALSE(xclip_out("image/png"));
   // Its own copy reads back without a round trip.
   EXPECT_EQ(m_clipboard->read_text(), "Grüße, 世界");

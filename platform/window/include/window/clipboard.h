@@ -25,11 +25,11 @@ enum class Selection : std::uint8_t { clipboard, primary };
 
 // One write: each form that is present is offered under its targets.
 struct ClipboardOffer {
-  std::optional<std::string> text;                // UTF8_STRING and STRING
-  std::optional<std::string> html;                // text/html
-  std::optional<std::vector<std::uint8_t>> png;   // image/png
-  std::vector<std::string> files;                 // text/uri-list, absolute paths
-  bool sensitive = false;  // adds x-kde-passwordManagerHint "secret"
+  std::optional<std::string> text;               // UTF8_STRING and STRING
+  std::optional<std::string> html;               // text/html
+  std::optional<std::vector<std::uint8_t>> png;  // image/png
+  std::vector<std::string> files;                // text/uri-list, absolute paths
+  bool sensitive = false;                        // adds x-kde-passwordManagerHint "secret"
 };
 
 namespace detail {

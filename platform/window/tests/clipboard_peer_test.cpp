@@ -76,8 +76,8 @@ class SelectionPeer {
     int format;
     unsigned long count, after;
     unsigned char* data = nullptr;
-    x().XGetWindowProperty(m_display, m_window, property, 0, 1 << 24, False, AnyPropertyType,
-                           &type, &format, &count, &after, &data);
+    x().XGetWindowProperty(m_display, m_window, property, 0, 1 << 24, False, AnyPropertyType, &type,
+                           &format, &count, &after, &data);
     std::string out;
     if (data && format == 8) out.assign(reinterpret_cast<char*>(data), count);
     if (data) x().XFree(data);
@@ -88,11 +88,11 @@ class SelectionPeer {
     int format;
     unsigned long count, after;
     unsigned char* data = nullptr;
-    x().XGetWindowProperty(m_display, m_window, property, 0, 1 << 24, False, AnyPropertyType,
-                           &type, &format, &count, &after, &data);
+    x().XGetWindowProperty(m_display, m_window, property, 0, 1 << 24, False, AnyPropertyType, &type,
+                           &format, &count, &after, &data);
     std::vector<long> out;
-    if (data && format == 32) out.assign(reinterpret_cast<long*>(data),
-                                         reinterpret_cast<long*>(data) + count);
+    if (data && format == 32)
+      out.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
     if (data) x().XFree(data);
     return out;
   }
@@ -139,8 +139,8 @@ TEST_F(ClipboardPeerTest, AnswersMultipleTargetsInOneRequest) {
   SelectionPeer peer;
   Atom text = peer.atom("P_TEXT"), html = peer.atom("P_HTML"), png = peer.atom("P_PNG");
   long pairs[] = {static_cast<long>(peer.atom("UTF8_STRING")), static_cast<long>(text),
-                  static_cast<long>(peer.atom("text/html")), static_cast<long>(html),
-                  static_cast<long>(peer.atom("image/png")), static_cast<long>(png)};
+                  static_cast<long>(peer.atom("text/html")),   static_cast<long>(html),
+                  static_cast<long>(peer.atom("image/png")),   static_cast<long>(png)};
   Atom list = peer.atom("P_LIST");
   peer.set_property(list, peer.atom("ATOM_PAIR"), 32, pairs, 6);
   ASSERT_EQ(peer.convert("CLIPBOARD", peer.atom("MULTIPLE"), list), list);

@@ -112,7 +112,8 @@ void edit_normalize_marks(EditModel& model) {
   marks = cut_around_code(std::move(marks), code_ranges(model));
 
   std::array<std::vector<EditMark>, 7> by_kind;
-  for (EditMark& mark : marks) by_kind[static_cast<std::size_t>(mark.kind)].push_back(std::move(mark));
+  for (EditMark& mark : marks)
+    by_kind[static_cast<std::size_t>(mark.kind)].push_back(std::move(mark));
   auto& links = by_kind[static_cast<std::size_t>(MarkKind::link)];
   links = resolve_links(links);
 

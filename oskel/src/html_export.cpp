@@ -11,42 +11,73 @@ namespace {
 // Outermost first; marks of one rank keep their order.
 int nesting_rank(MarkKind kind) {
   switch (kind) {
-    case MarkKind::link: return 0;
-    case MarkKind::strong: return 1;
-    case MarkKind::em: return 2;
-    case MarkKind::underline: return 3;
-    case MarkKind::strike: return 4;
-    case MarkKind::code: return 5;
-    case MarkKind::pill: return 6;
+    case MarkKind::link:
+      return 0;
+    case MarkKind::strong:
+      return 1;
+    case MarkKind::em:
+      return 2;
+    case MarkKind::underline:
+      return 3;
+    case MarkKind::strike:
+      return 4;
+    case MarkKind::code:
+      return 5;
+    case MarkKind::pill:
+      return 6;
   }
   return 6;
 }
 
 void open_tag(const EditMark& mark, std::string& out) {
   switch (mark.kind) {
-    case MarkKind::strong: out += "<strong>"; break;
-    case MarkKind::em: out += "<em>"; break;
-    case MarkKind::underline: out += "<u>"; break;
-    case MarkKind::strike: out += "<s>"; break;
-    case MarkKind::code: out += "<code>"; break;
+    case MarkKind::strong:
+      out += "<strong>";
+      break;
+    case MarkKind::em:
+      out += "<em>";
+      break;
+    case MarkKind::underline:
+      out += "<u>";
+      break;
+    case MarkKind::strike:
+      out += "<s>";
+      break;
+    case MarkKind::code:
+      out += "<code>";
+      break;
     case MarkKind::link:
       out += "<a href=\"";
       html_escape(mark.text, out);
       out += "\">";
       break;
-    case MarkKind::pill: break;
+    case MarkKind::pill:
+      break;
   }
 }
 
 void close_tag(const EditMark& mark, std::string& out) {
   switch (mark.kind) {
-    case MarkKind::strong: out += "</strong>"; break;
-    case MarkKind::em: out += "</em>"; break;
-    case MarkKind::underline: out += "</u>"; break;
-    case MarkKind::strike: out += "</s>"; break;
-    case MarkKind::code: out += "</code>"; break;
-    case MarkKind::link: out += "</a>"; break;
-    case MarkKind::pill: break;
+    case MarkKind::strong:
+      out += "</strong>";
+      break;
+    case MarkKind::em:
+      out += "</em>";
+      break;
+    case MarkKind::underline:
+      out += "</u>";
+      break;
+    case MarkKind::strike:
+      out += "</s>";
+      break;
+    case MarkKind::code:
+      out += "</code>";
+      break;
+    case MarkKind::link:
+      out += "</a>";
+      break;
+    case MarkKind::pill:
+      break;
   }
 }
 
@@ -106,9 +137,13 @@ void export_inline(const EditModel& model, uint64_t start, uint64_t end, std::st
   export_runs(model, cursor, end, out);
 }
 
-bool is_list(LineKind kind) { return kind == LineKind::bullet || kind == LineKind::numbered; }
+bool is_list(LineKind kind) {
+  return kind == LineKind::bullet || kind == LineKind::numbered;
+}
 
-void close_list(uint8_t type, std::string& out) { out += type == 1 ? "</ol>" : "</ul>"; }
+void close_list(uint8_t type, std::string& out) {
+  out += type == 1 ? "</ol>" : "</ul>";
+}
 
 // Consecutive list lines from `at`; returns the first line after the run.
 std::size_t export_list_run(const EditModel& model, const std::vector<ExportLine>& lines,
@@ -154,11 +189,20 @@ std::size_t export_list_run(const EditModel& model, const std::vector<ExportLine
 void html_escape(std::string_view text, std::string& out) {
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
 }
@@ -176,8 +220,8 @@ std::vector<ExportLine> edit_export_lines(const EditModel& model) {
       line.kind = line_entry_kind(model.line_kinds[index]);
       line.level = line_entry_level(model.line_kinds[index]);
     }
-    line.continued = std::binary_search(model.continued_lines.begin(),
-                                        model.continued_lines.end(), index);
+    line.continued =
+        std::binary_search(model.continued_lines.begin(), model.continued_lines.end(), index);
     lines.push_back(line);
     if (feed == std::string::npos) return lines;
     start = feed + 1;
@@ -189,9 +233,9 @@ std::string edit_html_export(const EditModel& model, uint64_t range_start, uint6
   const uint64_t s = std::min(range_start, length), e = std::min(range_end, length);
   const uint64_t r = std::max(s, e);
   const bool empty_range = range_start >= e;
-  bool only_paragraphs = std::all_of(model.line_kinds.begin(), model.line_kinds.end(), [](uint16_t k) {
-    return line_entry_kind(k) == LineKind::paragraph;
-  });
+  bool only_paragraphs =
+      std::all_of(model.line_kinds.begin(), model.line_kinds.end(),
+                  [](uint16_t k) { return line_entry_kind(k) == LineKind::paragraph; });
   if (empty_range && only_paragraphs) return {};
 
   std::vector<ExportLine> all = edit_export_lines(model);
@@ -200,8 +244,7 @@ std::string edit_html_export(const EditModel& model, uint64_t range_start, uint6
     bool last = line.index + 1 == all.size();
     if (line.start > r || line.end + (last ? 0 : 1) < s) continue;
     uint64_t hi = std::min(line.end, r), lo = std::max(line.start, s);
-    bool taken = empty_range ? lo <= hi
-                             : lo < hi || (lo == hi && line.start >= s && line.end <= r);
+    bool taken = empty_range ? lo <= hi : lo < hi || (lo == hi && line.start >= s && line.end <= r);
     if (!taken) continue;
     ExportLine piece = line;
     piece.start = lo;

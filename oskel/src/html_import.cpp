@@ -15,22 +15,29 @@ namespace {
 constexpr std::size_t kMaxOpenElements = 512;
 constexpr std::size_t kKinds = 7;
 
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_alnum(char c) { return is_letter(c) || is_digit(c); }
+bool is_letter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool is_alnum(char c) {
+  return is_letter(c) || is_digit(c);
+}
 bool is_ascii_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
 }
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+char lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
 std::string lowered(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = lower(c);
   return out;
 }
 bool equals_nocase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return lower(x) == lower(y);
-         });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return lower(x) == lower(y); });
 }
 std::string_view trimmed(std::string_view text) {
   while (!text.empty() && is_ascii_space(text.front())) text.remove_prefix(1);
@@ -45,11 +52,13 @@ bool is_folded_space(char32_t c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == 0x1680 ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F || c == 0x3000;
 }
-bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+bool is_control(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
 bool is_unicode_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
 }
 
 struct MarkSpec {
@@ -94,8 +103,9 @@ Tag read_tag(std::string_view inside) {
 }
 
 bool is_void(const Tag& tag) {
-  static constexpr std::array<std::string_view, 12> kVoid = {
-      "hr", "col", "img", "wbr", "area", "base", "link", "meta", "embed", "input", "track", "source"};
+  static constexpr std::array<std::string_view, 12> kVoid = {"hr",    "col",   "img",   "wbr",
+                                                             "area",  "base",  "link",  "meta",
+                                                             "embed", "input", "track", "source"};
   return tag.self_closing || std::find(kVoid.begin(), kVoid.end(), tag.name) != kVoid.end();
 }
 
@@ -304,11 +314,15 @@ std::vector<MarkSpec> Importer::style_effects(std::string_view style,
       int number = 0;
       auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), number);
       bool numeric = error == std::errc() && end == word.data() + word.size();
-      if (word == "bold" || word == "bolder" || (numeric && number >= 600)) open(MarkKind::strong);
-      else if (word == "normal" || word == "lighter" || numeric) cancel(MarkKind::strong);
+      if (word == "bold" || word == "bolder" || (numeric && number >= 600))
+        open(MarkKind::strong);
+      else if (word == "normal" || word == "lighter" || numeric)
+        cancel(MarkKind::strong);
     } else if (name == "font-style") {
-      if (words.front() == "italic" || words.front() == "oblique") open(MarkKind::em);
-      else if (words.front() == "normal") cancel(MarkKind::em);
+      if (words.front() == "italic" || words.front() == "oblique")
+        open(MarkKind::em);
+      else if (words.front() == "normal")
+        cancel(MarkKind::em);
     } else if (name == "text-decoration" || name == "text-decoration-line") {
       for (std::string_view word : words) {
         if (word == "underline") open(MarkKind::underline);
@@ -461,8 +475,10 @@ EditModel Importer::run(std::string_view html) {
       std::size_t lt = html.find('<', at);
       if (lt == std::string_view::npos) lt = html.size();
       std::string_view raw = html.substr(at, lt - at);
-      if (m_pres > 0) pre_text(raw);
-      else text_run(raw, html.substr(lt));
+      if (m_pres > 0)
+        pre_text(raw);
+      else
+        text_run(raw, html.substr(lt));
       at = lt;
       continue;
     }
@@ -481,14 +497,18 @@ EditModel Importer::run(std::string_view html) {
     }
     std::size_t gt = html.find('>', at);
     if (gt == std::string_view::npos) {  // not a tag: the rest is text
-      if (m_pres > 0) pre_text(rest);
-      else text_run(rest, {});
+      if (m_pres > 0)
+        pre_text(rest);
+      else
+        text_run(rest, {});
       break;
     }
     Tag tag = read_tag(html.substr(at + 1, gt - at - 1));
     at = gt + 1;
-    if (tag.closing) close_tag(tag.name);
-    else open_tag(tag, html, at);
+    if (tag.closing)
+      close_tag(tag.name);
+    else
+      open_tag(tag, html, at);
   }
 
   for (std::size_t kind = 0; kind < kKinds; ++kind) finish(static_cast<MarkKind>(kind));
@@ -519,12 +539,12 @@ std::optional<char32_t> named_reference(std::string_view name) {
     char32_t character;
   };
   static constexpr Named kNamed[] = {
-      {"lt", '<'},         {"LT", '<'},         {"gt", '>'},         {"GT", '>'},
-      {"amp", '&'},        {"AMP", '&'},        {"quot", '"'},       {"QUOT", '"'},
-      {"apos", '\''},      {"nbsp", 0xA0},      {"NBSP", 0xA0},      {"copy", 0xA9},
-      {"bull", 0x2022},    {"mdash", 0x2014},   {"ndash", 0x2013},   {"lsquo", 0x2018},
-      {"rsquo", 0x2019},   {"ldquo", 0x201C},   {"rdquo", 0x201D},   {"colon", ':'},
-      {"hellip", 0x2026},  {"Tab", '\t'},       {"NewLine", '\n'},
+      {"lt", '<'},        {"LT", '<'},       {"gt", '>'},       {"GT", '>'},
+      {"amp", '&'},       {"AMP", '&'},      {"quot", '"'},     {"QUOT", '"'},
+      {"apos", '\''},     {"nbsp", 0xA0},    {"NBSP", 0xA0},    {"copy", 0xA9},
+      {"bull", 0x2022},   {"mdash", 0x2014}, {"ndash", 0x2013}, {"lsquo", 0x2018},
+      {"rsquo", 0x2019},  {"ldquo", 0x201C}, {"rdquo", 0x201D}, {"colon", ':'},
+      {"hellip", 0x2026}, {"Tab", '\t'},     {"NewLine", '\n'},
   };
   for (const Named& named : kNamed)
     if (named.name == name) return named.character;
@@ -560,8 +580,7 @@ std::string html_decode_text(std::string_view text) {
     out.append(text.substr(at, amp - at));
     at = amp + 1;
     std::size_t end = amp + 1;
-    while (end < text.size() && end - amp <= 33 && text[end] != ';' &&
-           !is_ascii_space(text[end]))
+    while (end < text.size() && end - amp <= 33 && text[end] != ';' && !is_ascii_space(text[end]))
       ++end;
     if (end >= text.size() || text[end] != ';' || end - amp - 1 > 32) {
       out += '&';
@@ -628,15 +647,16 @@ bool is_allowed_link_href(std::string_view href) {
   }
   if (reduced.empty()) return false;
   std::size_t end = 0;
-  while (end < reduced.size() &&
-         (is_alnum(reduced[end]) || reduced[end] == '+' || reduced[end] == '-' ||
-          reduced[end] == '.'))
+  while (end < reduced.size() && (is_alnum(reduced[end]) || reduced[end] == '+' ||
+                                  reduced[end] == '-' || reduced[end] == '.'))
     ++end;
   if (end >= reduced.size() || reduced[end] != ':') return true;  // relative
   std::string_view scheme = std::string_view(reduced).substr(0, end);
   return scheme == "tel" || scheme == "http" || scheme == "https" || scheme == "mailto";
 }
 
-EditModel import_html(std::string_view html) { return Importer().run(html); }
+EditModel import_html(std::string_view html) {
+  return Importer().run(html);
+}
 
 }  // namespace oskel

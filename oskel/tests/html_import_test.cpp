@@ -8,7 +8,9 @@ namespace oskel {
 namespace {
 
 uint16_t para = line_entry(LineKind::paragraph);
-uint16_t bullet(uint8_t level = 0) { return line_entry(LineKind::bullet, level); }
+uint16_t bullet(uint8_t level = 0) {
+  return line_entry(LineKind::bullet, level);
+}
 uint16_t numbered = line_entry(LineKind::numbered);
 uint16_t quote = line_entry(LineKind::quote);
 uint16_t code = line_entry(LineKind::code);
@@ -40,19 +42,34 @@ TEST(ImportHtml, ReadsBlocksLinesAndMarks) {
       {"<blockquote><ul><li>i</li></ul></blockquote>", "i", {bullet()}},
       {"<pre><code>\nx\ny\n</code></pre>", "x\ny", {code, code}},
       {"<p><code>c</code></p>", "c", {para}, {}, {mark(MarkKind::code, 0, 1)}},
-      {"<b>a</b> <i>b</i>", "a b", {para}, {},
+      {"<b>a</b> <i>b</i>",
+       "a b",
+       {para},
+       {},
        {mark(MarkKind::strong, 0, 1), mark(MarkKind::em, 2, 3)}},
-      {"<span style=\"font-weight: 700\">w</span>", "w", {para}, {},
+      {"<span style=\"font-weight: 700\">w</span>",
+       "w",
+       {para},
+       {},
        {mark(MarkKind::strong, 0, 1)}},
-      {"<b>a<span style='font-weight:normal'>b</span>c</b>", "abc", {para}, {},
+      {"<b>a<span style='font-weight:normal'>b</span>c</b>",
+       "abc",
+       {para},
+       {},
        {mark(MarkKind::strong, 0, 1), mark(MarkKind::strong, 2, 3)}},
       {"<p> a </p>", "a ", {para}},
       {"<a href=\"javascript:alert(1)\">x</a>", "x", {para}},
-      {"<a href=\"HT\tTPS://x.org\">x</a>", "x", {para}, {},
+      {"<a href=\"HT\tTPS://x.org\">x</a>",
+       "x",
+       {para},
+       {},
        {mark(MarkKind::link, 0, 1, "HT\tTPS://x.org")}},
       {"<a href=\"notes/a.md\">x</a>", "x", {para}, {}, {mark(MarkKind::link, 0, 1, "notes/a.md")}},
       {"<a href=\"&#106;avascript:x\">x</a>", "x", {para}},
-      {"<span data-pill=\"user:&amp;7 \">Anna</span>", "Anna", {para}, {},
+      {"<span data-pill=\"user:&amp;7 \">Anna</span>",
+       "Anna",
+       {para},
+       {},
        {mark(MarkKind::pill, 0, 4, "user:&7 ")}},
       {"a &amp; b &unknown; c", "a & b &unknown; c", {para}},
       {"&#x1F600;", "\xF0\x9F\x98\x80", {para}},
@@ -77,7 +94,8 @@ TEST(ImportHtml, ReadsBlocksLinesAndMarks) {
 
 TEST(ImportHtml, DecodesReferencesAndAttributes) {
   EXPECT_EQ(html_decode_text("&lt;&LT;&nbsp;&#65;&#x+41;&#+66;&bull;"),
-            "<<\xC2\xA0" "AAB\xE2\x80\xA2");
+            "<<\xC2\xA0"
+            "AAB\xE2\x80\xA2");
   EXPECT_EQ(html_decode_text("&Lt; & ;&#xZZ;&#1114112;"), "&Lt; & ;&#xZZ;&#1114112;");
   EXPECT_EQ(html_attr_value("class=x HREF = 'a&amp;b' ", "href"), "a&b");
   EXPECT_EQ(html_attr_value("checked href=\"open", "href"), "open");
@@ -86,8 +104,8 @@ TEST(ImportHtml, DecodesReferencesAndAttributes) {
 }
 
 TEST(LinkHref, AllowsOnlyWebMailPhoneAndRelative) {
-  for (const char* good : {"https://x.org", "HTTP://x", "mailto:a@b", "tel:+1", "notes/a.md",
-                           "#top", "?q=1", "a/b:c"})
+  for (const char* good :
+       {"https://x.org", "HTTP://x", "mailto:a@b", "tel:+1", "notes/a.md", "#top", "?q=1", "a/b:c"})
     EXPECT_TRUE(is_allowed_link_href(good)) << good;
   for (const char* bad : {"", " \t", "javascript:x", "JaVa\nScript:x", "file:///etc/passwd",
                           "data:text/html,x", ":x", "vbscript:x"})
@@ -123,10 +141,10 @@ TEST(ExportHtml, WritesBlocksListsAndMarks) {
        "<pre><code>a\n&lt;b\nc</code></pre>"},
       {model_of("a<b", {para}, {}, {mark(MarkKind::strong, 0, 3)}), 0, 3,
        "<p><strong>a&lt;b</strong></p>"},
-      {model_of("a b", {para}, {}, {mark(MarkKind::strong, 0, 3), mark(MarkKind::em, 2, 3)}), 0,
-       3, "<p><strong>a </strong><strong><em>b</em></strong></p>"},
-      {model_of("docs", {para}, {}, {mark(MarkKind::link, 0, 4, "https://x.org/?a=1&b=\"2\"")}),
-       0, 4, "<p><a href=\"https://x.org/?a=1&amp;b=&quot;2&quot;\">docs</a></p>"},
+      {model_of("a b", {para}, {}, {mark(MarkKind::strong, 0, 3), mark(MarkKind::em, 2, 3)}), 0, 3,
+       "<p><strong>a </strong><strong><em>b</em></strong></p>"},
+      {model_of("docs", {para}, {}, {mark(MarkKind::link, 0, 4, "https://x.org/?a=1&b=\"2\"")}), 0,
+       4, "<p><a href=\"https://x.org/?a=1&amp;b=&quot;2&quot;\">docs</a></p>"},
       {model_of("docs", {para}, {},
                 {mark(MarkKind::strong, 0, 4), mark(MarkKind::link, 0, 4, "https://x.org")}),
        0, 4, "<p><a href=\"https://x.org\"><strong>docs</strong></a></p>"},

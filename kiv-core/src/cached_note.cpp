@@ -7,9 +7,8 @@ namespace kiv::core {
 
 std::shared_ptr<const CachedNote> parse_cached_note(std::string_view name,
                                                     const std::string& bytes) {
-  std::optional<NoteRecord> record = is_valid_utf8(bytes)
-                                         ? parse_note_file(name, bytes)
-                                         : parse_note_file(name, decode_utf8_lossy(bytes));
+  auto record = is_valid_utf8(bytes) ? parse_note_file(name, bytes)
+                                     : parse_note_file(name, decode_utf8_lossy(bytes));
   if (!record) return nullptr;
   auto note = std::make_shared<CachedNote>();
   note->index_line = index_line(*record);

@@ -2,6 +2,7 @@
 // What the vault keeps of one note file between listings.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,7 +39,8 @@ std::shared_ptr<const CachedNote> parse_cached_note(std::string_view name,
 
 // Reads and parses the note file `name` in the open folder `folder`; empty
 // when it cannot be read or is not a readable note.
-using NoteReader = std::shared_ptr<const CachedNote> (*)(int folder, const char* name);
+// Called from several threads at once.
+using NoteReader = std::function<std::shared_ptr<const CachedNote>(int folder, const char* name)>;
 
 // List order: pinned notes first, then newest `created` first (byte order of
 // the text), then by file name, so the order is the same however the folder

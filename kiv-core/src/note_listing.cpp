@@ -88,7 +88,7 @@ void run_in_pool(std::size_t count, const Job& job) {
 
 Result<std::vector<std::shared_ptr<const CachedNote>>> NoteListing::list(const fs::path& root,
                                                                          NoteCache& cache,
-                                                                         NoteReader read) {
+                                                                         const NoteReader& read) {
   std::lock_guard lock(m_mutex);
   files::FolderChanges changes;
   if (m_watch) changes = m_watch->take_changes();
@@ -122,7 +122,7 @@ Result<std::vector<std::shared_ptr<const CachedNote>>> NoteListing::list(const f
   return m_order;
 }
 
-Result<void> NoteListing::rescan(const fs::path& root, NoteCache& cache, NoteReader read) {
+Result<void> NoteListing::rescan(const fs::path& root, NoteCache& cache, const NoteReader& read) {
   Folder folder(root);
   if (!folder.get()) return std::unexpected(system_error(errno));
   const int folder_fd = ::dirfd(folder.get());
@@ -179,7 +179,8 @@ Result<void> NoteListing::rescan(const fs::path& root, NoteCache& cache, NoteRea
   return {};
 }
 
-void NoteListing::update(int folder, const std::string& name, NoteCache& cache, NoteReader read) {
+void NoteListing::update(int folder, const std::string& name, NoteCache& cache,
+                         const NoteReader& read) {
   auto known = m_present.find(name);
   Present now;
   std::optional<NoteCacheEntry> key = file_status(folder, name.c_str(), now.watched);

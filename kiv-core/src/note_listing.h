@@ -31,7 +31,8 @@ class NoteListing {
   // The notes in list order, seeing every change made to the folder before
   // the call. Fails when the folder or one of its entries cannot be read.
   Result<std::vector<std::shared_ptr<const CachedNote>>> list(const std::filesystem::path& root,
-                                                              NoteCache& cache, NoteReader read);
+                                                              NoteCache& cache,
+                                                              const NoteReader& read);
 
  private:
   struct Present {
@@ -39,8 +40,8 @@ class NoteListing {
     bool watched = true;  // false: its changes raise no event here, so it is checked every time
   };
 
-  Result<void> rescan(const std::filesystem::path& root, NoteCache& cache, NoteReader read);
-  void update(int folder, const std::string& name, NoteCache& cache, NoteReader read);
+  Result<void> rescan(const std::filesystem::path& root, NoteCache& cache, const NoteReader& read);
+  void update(int folder, const std::string& name, NoteCache& cache, const NoteReader& read);
   void remove_from_order(const std::shared_ptr<const CachedNote>& note);
   void insert_into_order(std::shared_ptr<const CachedNote> note);
 

@@ -76,10 +76,10 @@ FolderChanges FolderWatch::take_changes() {
     for (ssize_t at = 0; at < length;) {
       const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      if (event->mask & kLostEvents) {
+      // An event without a name is about the folder itself: its permissions
+      // or owner changed, which may make it unreadable.
+      if ((event->mask & kLostEvents) || event->len == 0) {
         m_lost = true;
-      } else if (event->len == 0) {
-        m_lost = true;  // the folder's own status (permissions, owner) changed
       } else {
         changes.names.emplace_back(event->name);
       }

@@ -112,8 +112,6 @@ TEST_F(FolderWatchTest, ReportsLostChangesWhenTheFolderIsMovedReplacedOrChanged)
     ASSERT_TRUE(watch);
     c.change(watched_folder);
     EXPECT_FALSE(watch->take_changes().complete);
-    std::error_code ignored;
-    fs::remove_all(parent.path().string() + "-old", ignored);  // the moved parent
   }
 }
 

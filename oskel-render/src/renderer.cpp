@@ -53,17 +53,21 @@ std::uint32_t to_u32_saturating(float v) {
   return static_cast<std::uint32_t>(v);
 }
 
-void write_glyph_rows(Renderer& r, const std::shared_ptr<gpu::Texture>& texture, GlyphPage& page) {
-  if (page.dirty && page.first_row < page.end_row) {
+void write_glyph_rows(Renderer& r, const std::shared_ptr<gpu::Texture>& texture,
+                      const GlyphPageUpload& page) {
+  if (!page.dirty_rows || !*page.dirty_rows) return;
+  const auto [first, end] = **page.dirty_rows;
+  if (first < end) {
     const std::size_t row =
         std::size_t{gpu::format_texel_bytes(texture->format())} * texture->width();
-    const std::size_t end = std::size_t{page.end_row} * row;
-    if (page.pixels.size() < end) render_stop("glyph atlas pixels are shorter than the dirty rows");
-    const std::size_t begin = std::size_t{page.first_row} * row;
-    belt_write_texture_rows(*r.belt, texture, page.first_row,
-                            std::as_bytes(std::span(page.pixels)).subspan(begin, end - begin));
+    if (end > kGlyphAtlasSide || page.pixels.size() < std::size_t{end} * row)
+      render_stop("glyph atlas pixels are shorter than the dirty rows");
+    const std::size_t begin = std::size_t{first} * row;
+    belt_write_texture_rows(
+        *r.belt, texture, first,
+        std::as_bytes(page.pixels).subspan(begin, std::size_t{end} * row - begin));
   }
-  page.dirty = false;
+  page.dirty_rows->reset();
 }
 
 void flush_span(Renderer& r, std::span<const Instance> instances, std::uint32_t a, std::uint32_t b,
@@ -344,8 +348,8 @@ void renderer_set_spring_clock(Renderer& r, double now) {
                     std::as_bytes(std::span(clock)));
 }
 
-void render_layers(Renderer& r, GlyphAtlas& atlas, std::span<const Instance> instances,
-                   std::uint32_t width, std::uint32_t height) {
+void render_layers(Renderer& r, std::span<const GlyphPageUpload> glyph_pages,
+                   std::span<const Instance> instances, std::uint32_t width, std::uint32_t height) {
   const auto n = static_cast<std::uint32_t>(instances.size());
   if (r.springs_on && n != r.springs_count) {
     render_stop("GPU springs: the paint list length differs from the spring index count");
@@ -359,13 +363,8 @@ void render_layers(Renderer& r, GlyphAtlas& atlas, std::span<const Instance> ins
     r.plan_valid = false;
     r.last_viewport.reset();
     r.last_flags = -1;
-    atlas.main.dirty = true;
-    atlas.main.first_row = 0;
-    atlas.main.end_row = kGlyphAtlasSide;
-    for (auto& page : atlas.extra) {
-      page.dirty = true;
-      page.first_row = 0;
-      page.end_row = kGlyphAtlasSide;
+    for (const GlyphPageUpload& page : glyph_pages) {
+      if (page.dirty_rows) *page.dirty_rows = std::pair{0u, kGlyphAtlasSide};
     }
     for (auto* list : {&r.layers.slots, &r.layers.pool}) {
       for (auto& slot : *list) {
@@ -374,14 +373,15 @@ void render_layers(Renderer& r, GlyphAtlas& atlas, std::span<const Instance> ins
     }
   }
 
-  write_glyph_rows(r, r.glyph_main, atlas.main);
+  if (!glyph_pages.empty()) write_glyph_rows(r, r.glyph_main, glyph_pages[0]);
 
+  const std::size_t extra = glyph_pages.empty() ? 0 : glyph_pages.size() - 1;
   bool pages_changed = false;
-  if (r.glyph_extra.size() > atlas.extra.size()) {
-    r.glyph_extra.resize(atlas.extra.size());
+  if (r.glyph_extra.size() > extra) {
+    r.glyph_extra.resize(extra);
     pages_changed = true;
   }
-  for (std::size_t i = 0; i < atlas.extra.size(); ++i) {
+  for (std::size_t i = 0; i < extra; ++i) {
     if (i == r.glyph_extra.size()) {
       GlyphPageGpu page;
       page.texture = r.device->create_texture(
@@ -393,7 +393,7 @@ void render_layers(Renderer& r, GlyphAtlas& atlas, std::span<const Instance> ins
       r.glyph_extra.push_back(std::move(page));
       pages_changed = true;
     }
-    write_glyph_rows(r, r.glyph_extra[i].texture, atlas.extra[i]);
+    write_glyph_rows(r, r.glyph_extra[i].texture, glyph_pages[i + 1]);
   }
   if (pages_changed) ++r.atlas_generation;
 
@@ -462,13 +462,6 @@ void render_layers(Renderer& r, GlyphAtlas& atlas, std::span<const Instance> ins
     surface_projections_update(r);
   }
 
-  atlas.held_cache.clear();
-  for (auto* list : {&r.layers.slots, &r.layers.pool}) {
-    for (const auto& slot : *list) {
-      if (slot.has_target() && slot.cached) atlas.held_cache[slot.cache_key] = slot.fingerprint;
-    }
-  }
-
   const bool wants_backdrop = std::any_of(
       r.effects.begin(), r.effects.end(),
       [](const EffectRecord& e) { return e.instance.params.y == 13 || e.instance.params.x != 0; });
@@ -484,6 +477,15 @@ void render_layers(Renderer& r, GlyphAtlas& atlas, std::span<const Instance> ins
       std::any_of(r.effects.begin(), r.effects.end(),
                   [](const EffectRecord& e) { return e.instance.params.y == 13; });
   if (any_backdrop && width > 0 && height > 0) backdrop_prepare(r);
+}
+
+void renderer_held_cache(const Renderer& r, HeldCache& held) {
+  held.clear();
+  for (const auto* list : {&r.layers.slots, &r.layers.pool}) {
+    for (const auto& slot : *list) {
+      if (slot.has_target() && slot.cached) held[slot.cache_key] = slot.fingerprint;
+    }
+  }
 }
 
 }  // namespace oskel

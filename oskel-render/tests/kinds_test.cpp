@@ -55,11 +55,9 @@ TEST(UberShader, ShadowDeepInsideIsTheConstantInteriorValue) {
 TEST(UberShader, GlyphCoverageIsRaisedToItsExponent) {
   Frame frame;
   for (std::uint32_t y = 0; y < 4; ++y) {
-    for (std::uint32_t x = 0; x < 4; ++x) frame.atlas.main.pixels[y * kGlyphAtlasSide + x] = 128;
+    for (std::uint32_t x = 0; x < 4; ++x) frame.atlas.pixels[0][y * kGlyphAtlasSide + x] = 128;
   }
-  frame.atlas.main.dirty = true;
-  frame.atlas.main.first_row = 0;
-  frame.atlas.main.end_row = 4;
+  frame.atlas.dirty[0] = std::pair{0u, 4u};
   Instance glyphs[2] = {rect_record(2, 2, 4, 4, {1, 1, 1, 1}),
                         rect_record(10, 2, 4, 4, {1, 1, 1, 1})};
   glyphs[0].params = {0, 2, 0, 1};

@@ -37,22 +37,18 @@ inline constexpr std::uint32_t kGlyphAtlasSide = 2048;
 inline constexpr std::uint32_t kInitialInstanceCapacity = 256;
 inline constexpr std::uint64_t kCacheBudget = 67'108'864;
 
-// One page of the window's glyph atlas as the text system keeps it: R8
-// coverage, 2048 bytes a row, with the rows changed since the last upload.
-struct GlyphPage {
-  std::vector<std::uint8_t> pixels;
-  bool dirty = false;
-  std::uint32_t first_row = 0;
-  std::uint32_t end_row = 0;
+// One glyph atlas page as the renderer uploads it: the text system's R8
+// coverage (2048 bytes a row) and its dirty rows [first, end), which the
+// renderer clears after uploading them and sets to (0, 2048) when uploads were
+// lost. Page 0 first.
+struct GlyphPageUpload {
+  std::span<const std::uint8_t> pixels;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>>* dirty_rows = nullptr;
 };
 
-// The window's glyph atlas as the renderer consumes it, plus the held-cache
-// map the renderer rewrites every frame (cache key -> fingerprint).
-struct GlyphAtlas {
-  GlyphPage main;
-  std::vector<GlyphPage> extra;
-  std::unordered_map<std::uint64_t, std::uint64_t> held_cache;
-};
+// The layer targets the renderer holds for cache layers: cache key -> content
+// fingerprint.
+using HeldCache = std::unordered_map<std::uint64_t, std::uint64_t>;
 
 // A maximal stretch of consecutive records that use one texture binding.
 struct DrawRun {
@@ -185,8 +181,12 @@ void renderer_add_format(Renderer& renderer, gpu::TextureFormat format);
 
 // Frame preparation: uploads, draw plan, layer targets and blurs, effect and
 // backdrop resources. Begins no render pass.
-void render_layers(Renderer& renderer, GlyphAtlas& atlas, std::span<const Instance> instances,
-                   std::uint32_t width, std::uint32_t height);
+void render_layers(Renderer& renderer, std::span<const GlyphPageUpload> glyph_pages,
+                   std::span<const Instance> instances, std::uint32_t width, std::uint32_t height);
+
+// Empties `held` and refills it with the cached layer targets the renderer
+// holds after `render_layers`.
+void renderer_held_cache(const Renderer& renderer, HeldCache& held);
 
 // Writes the GPU spring clock (whole seconds, fraction) into `Globals.pad`.
 void renderer_set_spring_clock(Renderer& renderer, double now);

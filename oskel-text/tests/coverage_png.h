@@ -54,6 +54,15 @@ inline std::optional<GreyImage> read_grey_png(const std::string& path) {
 // or it is missing); the image is written to the build folder either way.
 inline int golden_difference(const std::string& name, const GreyImage& image) {
   write_grey_png(std::string(KIV_BUILD_DIR) + "/" + name, image);
+  // An enlarged copy for people to look at.
+  constexpr uint32_t kZoom = 6;
+  GreyImage big{image.width * kZoom, image.height * kZoom, {}};
+  big.bytes.resize(size_t(big.width) * big.height);
+  for (uint32_t y = 0; y < big.height; ++y)
+    for (uint32_t x = 0; x < big.width; ++x)
+      big.bytes[size_t(y) * big.width + x] =
+          image.bytes[size_t(y / kZoom) * image.width + x / kZoom];
+  write_grey_png(std::string(KIV_BUILD_DIR) + "/zoomed-" + name, big);
   const std::string golden = std::string(KIV_TEST_DATA) + "/golden/" + name;
   if (const char* update = std::getenv("KIV_UPDATE_GOLDEN"); update && *update == '1')
     write_grey_png(golden, image);

@@ -113,7 +113,7 @@ def hint_font(family, ps_name, cff=False):
                 draw_box(pen, *boxes[g])
             pens[g] = pen.glyph()
         fb.setupGlyf(pens)
-    fb.setupHorizontalMetrics({g: (600, 50) for g in glyphs})
+    fb.setupHorizontalMetrics({g: (600, boxes[g][0] if g in boxes else 0) for g in glyphs})
     fb.setupHorizontalHeader(ascent=800, descent=-200)
     fb.setupNameTable({"familyName": family, "styleName": "Regular", "psName": ps_name})
     fb.setupOS2(sTypoAscender=800, sTypoDescender=-200, usWinAscent=800, usWinDescent=200)
@@ -122,13 +122,14 @@ def hint_font(family, ps_name, cff=False):
 
 
 def colour_font():
-    """"A" is a red square under a blue one (COLR version 0, palette 0)."""
+    """"A" is a red square with a blue one over its upper right quarter (COLR
+    version 0, palette 0)."""
     glyphs = [".notdef", "space", "A", "A.lower", "A.upper"]
     fb = FontBuilder(UPEM, isTTF=True)
     fb.setupGlyphOrder(glyphs)
     fb.setupCharacterMap({0x20: "space", 0x41: "A"})
-    boxes = {".notdef": (50, 0, 450, 700), "A": (0, 0, 800, 800), "A.lower": (0, 0, 600, 600),
-             "A.upper": (200, 200, 800, 800)}
+    boxes = {".notdef": (50, 0, 450, 700), "A": (0, 0, 800, 800), "A.lower": (0, 0, 800, 800),
+             "A.upper": (400, 400, 800, 800)}
     pens = {}
     for g in glyphs:
         pen = TTGlyphPen(None)
@@ -136,7 +137,7 @@ def colour_font():
             draw_box(pen, *boxes[g])
         pens[g] = pen.glyph()
     fb.setupGlyf(pens)
-    fb.setupHorizontalMetrics({g: (800, 0) for g in glyphs})
+    fb.setupHorizontalMetrics({g: (800, boxes[g][0] if g in boxes else 0) for g in glyphs})
     fb.setupHorizontalHeader(ascent=800, descent=-200)
     fb.setupNameTable({"familyName": "Colour Fixture", "styleName": "Regular"})
     fb.setupOS2(sTypoAscender=800, sTypoDescender=-200, usWinAscent=800, usWinDescent=200)

@@ -463,7 +463,7 @@ void GlyphScaler::stroke_box(const Outline& path, const StrokeStyle& style, uint
       stroked.n_points = 0;
       stroked.n_contours = 0;
       FT_Stroker_Export(stroker, &stroked);
-      stroked.flags = FT_OUTLINE_NONE;
+      stroked.flags &= ~FT_OUTLINE_EVEN_ODD_FILL;  // non-zero; keep the owner flag
       render_into(ft(m_library), stroked, width, height, out.data());
       FT_Outline_Done(ft(m_library), &stroked);
     }

@@ -9,10 +9,6 @@ namespace {
 
 constexpr uint32_t kShelfLimit = kAtlasSide - 1;  // room for the right/bottom border
 
-uint32_t add_saturating(uint32_t a, uint64_t b) {
-  return uint32_t(std::min<uint64_t>(uint64_t(a) + b, UINT32_MAX));
-}
-
 // The shelf fit test; a shelf change stays even when the block does not fit.
 std::optional<std::pair<uint32_t, uint32_t>> fit(AtlasPage& page, uint32_t width, uint32_t height) {
   if (page.cursor_x + width > kShelfLimit) {
@@ -79,17 +75,8 @@ size_t IconKeyHash::operator()(const IconKey& k) const {
   return word_hash_step(word_hash_step(0, reinterpret_cast<uintptr_t>(k.icon)), k.size);
 }
 
-void AtlasPage::mark_used(uint32_t width, uint32_t height) {
-  used_this_frame = true;
-  used_area = add_saturating(used_area, uint64_t(width) * height);
-}
-
 GlyphAtlas::GlyphAtlas() {
   main.pixels.assign(size_t(kAtlasSide) * kAtlasSide, 0);
-}
-
-void GlyphAtlas::mark_used(uint16_t p, uint32_t width, uint32_t height) {
-  if (p < page_count()) page(p).mark_used(width, height);
 }
 
 std::optional<AtlasPlacement> atlas_allocate(GlyphAtlas& atlas, uint32_t width, uint32_t height,

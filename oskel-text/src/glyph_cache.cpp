@@ -83,28 +83,6 @@ uint32_t subpixel_steps(float px) {
   return uint32_t(std::min(std::floor(33.333332f / px) + 1.0f, 5.0f));
 }
 
-SubpixelPosition quantize_glyph_position(float px, float pen_x, float pen_y,
-                                         std::array<float, 2> offset) {
-  const float steps = float(subpixel_steps(px));
-  const float x1 = std::round(pen_x * 256.0f) / 256.0f;
-  const float q = std::floor(x1 * steps) / steps;
-  float whole = std::floor(q);
-  const float f = std::round((q - whole) * steps);
-  int64_t s = 0;
-  if (f >= steps)
-    whole += 1;
-  else
-    s = int64_t(std::clamp(f * 60.0f / steps, 0.0f, 255.0f));
-  SubpixelPosition at;
-  const int64_t t = int64_t(whole) * 60 + s + int64_t(std::round(offset[0] * 4.0f)) * 15;
-  at.gx = t >= 0 ? t / 60 : -((-t + 59) / 60);
-  at.sub_x = uint8_t(t - 60 * at.gx);
-  const int64_t y = int64_t(std::round(pen_y)) * 4 + int64_t(std::round(offset[1] * 4.0f));
-  at.gy = y >= 0 ? y / 4 : -((-y + 3) / 4);
-  at.sub_y = uint8_t(y - 4 * at.gy);
-  return at;
-}
-
 uint8_t glyph_options(const TextSystem& ts) {
   return uint8_t((ts.stem_darkening ? 1 : 0) | (ts.flatten_curves ? 2 : 0) |
                  (ts.vertical_hinting ? 4 : 0));

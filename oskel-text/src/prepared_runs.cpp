@@ -136,34 +136,53 @@ void forget_placements_if_moved(PreparedRun& entry, const GlyphAtlas& atlas) {
   entry.generation = atlas.generation;
 }
 
+void append_memo_quad(const GlyphMemo& memo, uint16_t style_index, std::vector<GlyphQuad>& quads) {
+  const AtlasPlacement& p = memo.placement;
+  quads.push_back({float(memo.gx + p.left),
+                   float(memo.gy - p.top),
+                   {float(p.x), float(uint32_t(p.page) * kAtlasSide + p.y), float(p.width),
+                    float(p.height)},
+                   memo.text_offset,
+                   0,
+                   style_index});
+}
+
 void draw_line(TextSystem& ts, PreparedRun& entry, size_t index, std::array<float, 2> origin,
                std::vector<GlyphQuad>& quads, float scale) {
   forget_placements_if_moved(entry, ts.glyph_atlas);
   const auto [first, end] = entry.line_slots[index];
+  const LineOrigin now{origin, ts.paint_offset};
+  // Drawn at the same place last time: the positions are known.
+  const bool same_place = entry.line_origins[index] == now;
+  entry.line_origins[index] = now;
+  GlyphAtlas& atlas = ts.glyph_atlas;
   int32_t current_run = -1;
-  float px = 0, row = 0;
+  float row = 0;
+  SubpixelGrid grid(0, ts.paint_offset);
   for (uint32_t i = first; i < end; ++i) {
     GlyphMemo& memo = entry.glyphs[i];
     const RunFont& font = entry.fonts[memo.run];
+    if (same_place && memo.state != MemoState::unknown) {
+      if (memo.state == MemoState::placed) {
+        atlas.mark_used(memo.placement.page, memo.placement.width, memo.placement.height);
+        append_memo_quad(memo, font.font.style_index, quads);
+      }
+      continue;
+    }
     if (memo.run != current_run) {
       current_run = memo.run;
-      px = font.font.size * scale;
+      grid = SubpixelGrid(font.font.size * scale, ts.paint_offset);
       row = baseline_row(font.font, scale, origin[1]);
     }
     const float x = glyph_device_x(origin[0], memo.x, memo.x_offset, scale);
     const float y = row + memo.y_offset * scale;
-    const SubpixelPosition at = quantize_glyph_position(px, x, y, ts.paint_offset);
+    const SubpixelPosition at = grid.place(x, y);
+    memo.gx = int32_t(at.gx);
+    memo.gy = int32_t(at.gy);
     if (memo.state != MemoState::unknown && memo.subpixel == subpixel_word(at.sub_x, at.sub_y)) {
       if (memo.state == MemoState::placed) {
-        const AtlasPlacement& p = memo.placement;
-        ts.glyph_atlas.mark_used(p.page, p.width, p.height);
-        quads.push_back({float(at.gx + p.left),
-                         float(at.gy - p.top),
-                         {float(p.x), float(uint32_t(p.page) * kAtlasSide + p.y), float(p.width),
-                          float(p.height)},
-                         memo.text_offset,
-                         0,
-                         font.font.style_index});
+        atlas.mark_used(memo.placement.page, memo.placement.width, memo.placement.height);
+        append_memo_quad(memo, font.font.style_index, quads);
       }
       continue;
     }
@@ -175,7 +194,7 @@ void draw_line(TextSystem& ts, PreparedRun& entry, size_t index, std::array<floa
                                                   : MemoState::unknown;
     if (r.status == GlyphStatus::drawn) memo.placement = r.placement;
     memo.subpixel = subpixel_word(r.sub_x, r.sub_y);
-    forget_placements_if_moved(entry, ts.glyph_atlas);
+    forget_placements_if_moved(entry, atlas);
   }
 }
 
@@ -200,6 +219,7 @@ uint64_t prepared_run_estimate(const PreparedRun& run) {
 
 void reset_prepared_glyphs(PreparedRun& run, size_t line_count) {
   run.line_slots.assign(line_count, kLineNotPrepared);
+  run.line_origins.assign(line_count, LineOrigin{});
   run.glyphs.clear();
   run.fonts.clear();
   run.coords.clear();

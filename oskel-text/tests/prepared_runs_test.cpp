@@ -59,6 +59,14 @@ TEST_F(PreparedRunsTest, ReplayDrawsTheSameQuadsWithoutNewPlacements) {
   std::vector<GlyphQuad> uncached;
   emit_layout_glyphs(*ts, *layout, {10, 20}, false, uncached, 1, -INFINITY, INFINITY);
   EXPECT_TRUE(same_quads(first, uncached));
+  // Moved by whole pixels: the same glyphs one pixel further.
+  const auto moved = draw(layout, {11, 18});
+  ASSERT_EQ(moved.size(), first.size());
+  for (size_t i = 0; i < moved.size(); ++i) {
+    EXPECT_EQ(moved[i].x, first[i].x + 1);
+    EXPECT_EQ(moved[i].y, first[i].y - 2);
+  }
+  EXPECT_EQ(ts->glyph_atlas.allocations, allocations);
 }
 
 TEST_F(PreparedRunsTest, FractionalScrollReEmitsOnlyChangedPositions) {

@@ -74,7 +74,11 @@ struct AtlasPage {
 
   bool empty() const { return cursor_x <= 1 && shelf_y <= 1 && shelf_height == 0; }
   // Drawn from: the use flag and the area, saturating.
-  void mark_used(uint32_t width, uint32_t height);
+  void mark_used(uint32_t width, uint32_t height) {
+    used_this_frame = true;
+    const uint64_t area = uint64_t(used_area) + uint64_t(width) * height;
+    used_area = area > UINT32_MAX ? UINT32_MAX : uint32_t(area);
+  }
 };
 
 // An icon at one pixel size; icons are identified by their record's address.
@@ -112,7 +116,9 @@ struct GlyphAtlas {
   AtlasPage& page(uint16_t p) { return p == 0 ? main : pages[p - 1]; }
   const AtlasPage& page(uint16_t p) const { return p == 0 ? main : pages[p - 1]; }
   // Marks page `p` used when it exists (a stale page number does nothing).
-  void mark_used(uint16_t p, uint32_t width, uint32_t height);
+  void mark_used(uint16_t p, uint32_t width, uint32_t height) {
+    if (p < page_count()) page(p).mark_used(width, height);
+  }
 };
 
 // Places a width x height block of `coverage` (row-major, no padding) with a

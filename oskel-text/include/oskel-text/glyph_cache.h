@@ -5,7 +5,9 @@
 // for colour fonts, otherwise a coverage mask of the prepared outline placed
 // in the atlas); one `GlyphQuad` is appended for the paint to draw.
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -92,8 +94,44 @@ struct SubpixelPosition {
 
 // Horizontal subpixel steps at a pixel size: 5 up to about 8 px, 1 from 33 px.
 uint32_t subpixel_steps(float px);
-SubpixelPosition quantize_glyph_position(float px, float pen_x, float pen_y,
-                                         std::array<float, 2> paint_offset);
+
+// The subpixel grid of one pixel size and paint offset; `place` quantises a
+// pen position on it. Built once per run, so replaying glyphs stays cheap.
+struct SubpixelGrid {
+  float steps = 5;
+  int64_t offset_x = 0;  // sixtieths added by the paint offset
+  int64_t offset_y = 0;  // quarters added by the paint offset
+
+  SubpixelGrid(float px, std::array<float, 2> paint_offset)
+      : steps(float(subpixel_steps(px))),
+        offset_x(int64_t(std::round(paint_offset[0] * 4.0f)) * 15),
+        offset_y(int64_t(std::round(paint_offset[1] * 4.0f))) {}
+
+  SubpixelPosition place(float pen_x, float pen_y) const {
+    const float x1 = std::round(pen_x * 256.0f) / 256.0f;
+    const float q = std::floor(x1 * steps) / steps;
+    float whole = std::floor(q);
+    const float f = std::round((q - whole) * steps);
+    int64_t s = 0;
+    if (f >= steps)
+      whole += 1;
+    else
+      s = int64_t(std::clamp(f * 60.0f / steps, 0.0f, 255.0f));
+    SubpixelPosition at;
+    const int64_t t = int64_t(whole) * 60 + s + offset_x;
+    at.gx = t >= 0 ? t / 60 : -((-t + 59) / 60);
+    at.sub_x = uint8_t(t - 60 * at.gx);
+    const int64_t y = int64_t(std::round(pen_y)) * 4 + offset_y;
+    at.gy = y >= 0 ? y / 4 : -((-y + 3) / 4);
+    at.sub_y = uint8_t(y - 4 * at.gy);
+    return at;
+  }
+};
+
+inline SubpixelPosition quantize_glyph_position(float px, float pen_x, float pen_y,
+                                                std::array<float, 2> paint_offset) {
+  return SubpixelGrid(px, paint_offset).place(pen_x, pen_y);
+}
 
 // The switch byte of the text system's outline steps.
 uint8_t glyph_options(const TextSystem& ts);

@@ -8,6 +8,7 @@
 // of a ready-made line glyph table.
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
@@ -38,6 +39,15 @@ struct GlyphMemo {
   uint16_t run = 0;
   uint16_t subpixel = 0;  // sub_x | sub_y << 8
   MemoState state = MemoState::unknown;
+  int32_t gx = 0, gy = 0;  // pixel column and row of its last draw
+};
+
+// Where a line was last drawn: while origin and paint offset stay, its
+// glyphs' pixel positions and subpixel pairs stay too.
+struct LineOrigin {
+  std::array<float, 2> origin{NAN, NAN};
+  std::array<float, 2> paint_offset{NAN, NAN};
+  bool operator==(const LineOrigin&) const = default;
 };
 
 struct RunFont {
@@ -51,6 +61,7 @@ inline constexpr size_t kPreparedGlyphLimit = 37'449;
 struct PreparedRun {
   std::vector<uint8_t> levels;
   std::vector<std::pair<uint32_t, uint32_t>> line_slots;  // memo range per line
+  std::vector<LineOrigin> line_origins;                   // per line
   std::vector<GlyphMemo> glyphs;
   std::vector<RunFont> fonts;
   std::vector<int16_t> coords;

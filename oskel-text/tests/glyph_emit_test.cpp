@@ -170,9 +170,6 @@ TEST_F(GlyphEmitTest, TruncatedAndDamagedFontsNeverCrash) {
     font.blob_id = blob->id();
     for (uint32_t g : glyphs) emit_glyph(*ts, font, {}, g, 1.0f, {1, 20}, 0, quads);
   }
-  // The hinting metrics need `head` to hold 44 bytes before yMax is read.
-  std::vector<uint8_t> head_cut(bytes.begin(), bytes.end());
-  SUCCEED();
 }
 
 // What 13 px Inter looks like through the whole pipeline (hinted, flattened).

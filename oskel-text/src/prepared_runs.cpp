@@ -138,13 +138,13 @@ void forget_placements_if_moved(PreparedRun& entry, const GlyphAtlas& atlas) {
 
 void append_memo_quad(const GlyphMemo& memo, uint16_t style_index, std::vector<GlyphQuad>& quads) {
   const AtlasPlacement& p = memo.placement;
-  quads.push_back({float(memo.gx + p.left),
-                   float(memo.gy - p.top),
-                   {float(p.x), float(uint32_t(p.page) * kAtlasSide + p.y), float(p.width),
-                    float(p.height)},
-                   memo.text_offset,
-                   0,
-                   style_index});
+  quads.push_back(
+      {float(memo.gx + p.left),
+       float(memo.gy - p.top),
+       {float(p.x), float(uint32_t(p.page) * kAtlasSide + p.y), float(p.width), float(p.height)},
+       memo.text_offset,
+       0,
+       style_index});
 }
 
 void draw_line(TextSystem& ts, PreparedRun& entry, size_t index, std::array<float, 2> origin,

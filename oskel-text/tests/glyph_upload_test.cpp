@@ -55,7 +55,7 @@ class GlyphUploadTest : public testing::Test {
     Instance r{};
     r.rect = {x, y, w, h};
     r.fill = {1, 1, 1, 1};
-    r.params = {0, 2, float(page), 1};
+    r.params = {0, kind_value(InstanceKind::glyph), float(page), 1};
     r.uv = {ax, ay, 0, 0};
     r.clip = kUnboundedClip;
     return r;

@@ -23,25 +23,10 @@ PathPoint operator+(PathPoint a, PathPoint b) {
   return {a.x + b.x, a.y + b.y};
 }
 
-int command_points(PathVerb verb) {
-  switch (verb) {
-    case PathVerb::move:
-    case PathVerb::line:
-      return 1;
-    case PathVerb::quadratic:
-      return 2;
-    case PathVerb::cubic:
-      return 3;
-    case PathVerb::close:
-      return 0;
-  }
-  return 0;
-}
-
 template <class Fn>
 void for_each_point(Outline& outline, Fn&& fn) {
   for (PathCommand& c : outline)
-    for (int i = 0; i < command_points(c.verb); ++i) fn(c.p[i]);
+    for (int i = 0; i < c.point_count(); ++i) fn(c.p[i]);
 }
 
 double cross(PathPoint a, PathPoint b) {
@@ -241,8 +226,23 @@ void flatten_cubic(const std::array<PathPoint, 4>& c, int depth, Outline& out) {
 
 }  // namespace
 
+int PathCommand::point_count() const {
+  switch (verb) {
+    case PathVerb::move:
+    case PathVerb::line:
+      return 1;
+    case PathVerb::quadratic:
+      return 2;
+    case PathVerb::cubic:
+      return 3;
+    case PathVerb::close:
+      return 0;
+  }
+  return 0;
+}
+
 PathPoint PathCommand::end() const {
-  const int n = command_points(verb);
+  const int n = point_count();
   return n ? p[n - 1] : PathPoint{};
 }
 

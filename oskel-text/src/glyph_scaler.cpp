@@ -296,13 +296,8 @@ HintMetrics GlyphScaler::hint_metrics(const FontInstanceRef& font) {
     Outline outline;
     if (!this->outline(font, glyph, 1.0, outline)) return std::nullopt;
     double top = -1e300;
-    for (const PathCommand& c : outline) {
-      const int n = c.verb == PathVerb::cubic       ? 3
-                    : c.verb == PathVerb::quadratic ? 2
-                    : c.verb == PathVerb::close     ? 0
-                                                    : 1;
-      for (int i = 0; i < n; ++i) top = std::max(top, c.p[i].y);
-    }
+    for (const PathCommand& c : outline)
+      for (int i = 0; i < c.point_count(); ++i) top = std::max(top, c.p[i].y);
     return top;
   };
   auto o = top_of('o'), x = top_of('X');

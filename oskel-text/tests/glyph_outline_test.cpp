@@ -33,11 +33,7 @@ struct Bounds {
 Bounds bounds(const Outline& o) {
   Bounds b;
   for (const PathCommand& c : o) {
-    const int n = c.verb == PathVerb::close       ? 0
-                  : c.verb == PathVerb::cubic     ? 3
-                  : c.verb == PathVerb::quadratic ? 2
-                                                  : 1;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < c.point_count(); ++i) {
       b.x0 = std::min(b.x0, c.p[i].x);
       b.y0 = std::min(b.y0, c.p[i].y);
       b.x1 = std::max(b.x1, c.p[i].x);

@@ -24,6 +24,8 @@ enum class PathVerb : uint8_t { move = 0, line = 1, quadratic = 2, cubic = 3, cl
 struct PathCommand {
   PathVerb verb = PathVerb::move;
   std::array<PathPoint, 3> p{};
+  // How many of `p` the verb uses.
+  int point_count() const;
   PathPoint end() const;
 };
 

@@ -5,7 +5,9 @@
 #include <random>
 #include <set>
 
+#include <hb-ot.h>
 #include "coverage_png.h"
+
 #include "glyph_test_fonts.h"
 #include "oskel-text/cached_layout.h"
 #include "oskel-text/prepared_runs.h"
@@ -192,6 +194,89 @@ TEST_F(GlyphEmitTest, ParagraphCoverageMatchesTheGolden) {
       }
   }
   EXPECT_LE(test::golden_difference("inter-13px-paragraph.png", image), 2);
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+// Coverage of one glyph, drawn alone from the atlas.
+uint32_t coverage_sum(const TextSystem& ts, const GlyphQuad& q) {
+  uint32_t sum = 0;
+  for (uint32_t y = 0; y < uint32_t(q.rect[3]); ++y)
+    for (uint32_t x = 0; x < uint32_t(q.rect[2]); ++x)
+      sum += ts.glyph_atlas.main
+                 .pixels[(uint32_t(q.rect[1]) + y) * kAtlasSide + uint32_t(q.rect[0]) + x];
+  return sum;
+}
+
+TEST_F(GlyphEmitTest, VariationCoordinatesAndCffOutlinesAreDrawn) {
+  const GlyphFont regular = inter->at(24);
+  GlyphFont bold = regular;
+  // wght at its maximum: normalised +1.0 in F2Dot14.
+  unsigned axes = hb_ot_var_get_axis_count(inter->face);
+  ASSERT_GE(axes, 1u);
+  std::vector<int16_t> coords(axes, 0);
+  hb_ot_var_axis_info_t info[8];
+  unsigned count = 8;
+  hb_ot_var_get_axis_infos(inter->face, 0, &count, info);
+  for (unsigned i = 0; i < count; ++i)
+    if (info[i].tag == HB_TAG('w', 'g', 'h', 't')) coords[i] = 16384;
+  bold.variation_hash = variation_hash(coords);
+  EXPECT_NE(bold.variation_hash, 0u);
+  emit_glyph(*ts, regular, {}, inter->glyph('l'), 1, {5, 30}, 0, quads);
+  emit_glyph(*ts, bold, coords, inter->glyph('l'), 1, {5, 30}, 0, quads);
+  ASSERT_EQ(quads.size(), 2u);
+  EXPECT_GT(coverage_sum(*ts, quads[1]), coverage_sum(*ts, quads[0]) * 3 / 2);
+
+  TestFont cff(test::fixture_blob("hint-cff.otf", 903));
+  auto r = emit_glyph(*ts, cff.at(12), {}, cff.glyph('X'), 1, {5, 30}, 0, quads);
+  EXPECT_EQ(r.status, GlyphStatus::drawn);
+  EXPECT_EQ(r.placement.top, 9);  // 700 units of 1000 at 12 px, not warped
+}
+
+// Hinted and not, slanted, and emboldened by stem darkening at two levels.
+TEST_F(GlyphEmitTest, OutlineStepsMatchTheGolden) {
+  struct Row {
+    float px;
+    uint8_t slant;
+    bool darkening;
+    uint8_t level;
+  };
+  const Row rows[] = {{12, 0, false, 0},
+                      {12.5f, 0, false, 0},
+                      {12, 12, false, 0},
+                      {12, 0, true, 0},
+                      {12, 0, true, 4}};
+  const std::string text = "Hamburgefonstiv";
+  test::GreyImage image{200, 5 * 18, std::vector<uint8_t>(200 * 5 * 18, 0)};
+  for (int row = 0; row < 5; ++row) {
+    ts->stem_darkening = rows[row].darkening;
+    ts->luminance_levels = {rows[row].level};
+    quads.clear();
+    float pen = 3;
+    const float upem = float(hb_face_get_upem(inter->face));
+    for (char c : text) {
+      const uint32_t glyph = inter->glyph(uint32_t(c));
+      emit_glyph(*ts, inter->at(rows[row].px, rows[row].slant), {}, glyph, 1,
+                 {pen, 14.0f + 18 * row}, 0, quads);
+      pen += float(hb_font_get_glyph_h_advance(inter->font, glyph)) * rows[row].px / upem;
+    }
+    for (const GlyphQuad& q : quads)
+      for (uint32_t y = 0; y < uint32_t(q.rect[3]); ++y)
+        for (uint32_t x = 0; x < uint32_t(q.rect[2]); ++x) {
+          const int ix = int(q.x) + int(x), iy = int(q.y) + int(y);
+          if (ix < 0 || iy < 0 || ix >= 200 || iy >= int(image.height)) continue;
+          const uint8_t c =
+              ts->glyph_atlas.main
+                  .pixels[(uint32_t(q.rect[1]) + y) * kAtlasSide + uint32_t(q.rect[0]) + x];
+          uint8_t& d = image.bytes[iy * 200 + ix];
+          d = uint8_t(std::min(255, d + c));
+        }
+  }
+  EXPECT_LE(test::golden_difference("inter-outline-steps.png", image), 2);
 }
 
 }  // namespace

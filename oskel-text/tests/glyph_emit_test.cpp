@@ -159,18 +159,25 @@ TEST_F(GlyphEmitTest, DataThatIsNoFontIsSkippedEveryTime) {
 // Fonts from the user's folders are untrusted: cut and damaged copies must
 // give a status, never a read outside the bytes.
 TEST_F(GlyphEmitTest, TruncatedAndDamagedFontsNeverCrash) {
-  const auto bytes = inter->blob->bytes();
+  TestFont colour(test::fixture_blob("colour-layers.ttf", 904));
   std::mt19937 random(5);
-  const uint32_t glyphs[] = {inter->glyph('o'), inter->glyph('X'), inter->glyph('g'), 1, 70000};
-  for (int i = 0; i < 60; ++i) {
-    std::vector<uint8_t> copy(bytes.begin(), bytes.begin() + random() % bytes.size());
-    if (i % 2 && !copy.empty())
-      for (int k = 0; k < 200; ++k) copy[random() % copy.size()] = uint8_t(random());
-    auto blob = std::make_shared<const FontBlob>(std::move(copy), 1000 + i);
-    GlyphFont font = inter->at(12);
-    font.data = blob;
-    font.blob_id = blob->id();
-    for (uint32_t g : glyphs) emit_glyph(*ts, font, {}, g, 1.0f, {1, 20}, 0, quads);
+  uint64_t id = 1000;
+  for (const TestFont* source : {inter.get(), &colour}) {
+    const auto bytes = source->blob->bytes();
+    const uint32_t glyphs[] = {source->glyph('o'), source->glyph('X'), source->glyph('A'), 1,
+                               70000};
+    for (int i = 0; i < 60; ++i) {
+      // Cut copies, and cut copies with damaged bytes (the directory included).
+      std::vector<uint8_t> copy(bytes.begin(), bytes.begin() + random() % bytes.size());
+      if (i % 2 && !copy.empty())
+        for (int k = 0; k < 40; ++k)
+          copy[random() % std::min<size_t>(copy.size(), 400)] = uint8_t(random());
+      auto blob = std::make_shared<const FontBlob>(std::move(copy), id++);
+      GlyphFont font = source->at(12);
+      font.data = blob;
+      font.blob_id = blob->id();
+      for (uint32_t g : glyphs) emit_glyph(*ts, font, {}, g, 1.0f, {1, 20}, 0, quads);
+    }
   }
 }
 

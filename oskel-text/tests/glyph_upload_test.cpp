@@ -30,7 +30,7 @@ class GlyphUploadTest : public testing::Test {
     auto requested = (*adapter)->request_device({"glyphs", {}, {}});
     ASSERT_TRUE(requested) << requested.error().message;
     device = *requested;
-    renderer = renderer_new(device, gpu::TextureFormat::Rgba8Unorm, false);
+    renderer = Renderer::create(device, gpu::TextureFormat::Rgba8Unorm, false);
     target =
         device->create_texture({"target", kWidth, kHeight, 1, gpu::TextureFormat::Rgba8Unorm,
                                 gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::CopySrc});
@@ -52,20 +52,14 @@ class GlyphUploadTest : public testing::Test {
   // Coverage of atlas rectangle (ax, ay, w, h) drawn white at (x, y).
   static Instance coverage_quad(float x, float y, float ax, float ay, float w, float h,
                                 uint16_t page) {
-    Instance r{};
-    r.rect = {x, y, w, h};
-    r.fill = {1, 1, 1, 1};
-    r.params = {0, kind_value(InstanceKind::glyph), float(page), 1};
-    r.uv = {ax, ay, 0, 0};
-    r.clip = kUnboundedClip;
-    return r;
+    return Instance::glyph({x, y, w, h}, {1, 1, 1, 1}, page, ax, ay);
   }
 
   std::vector<uint8_t> draw(const std::vector<Instance>& list) {
-    render_layers(*renderer, pages(), list, kWidth, kHeight);
+    renderer->render_layers(pages(), list, kWidth, kHeight);
     auto encoder = device->create_command_encoder("frame");
-    render_frame(*renderer, *encoder, target->create_view(), {0, 0, 0, 0});
-    submit_frame(*renderer, std::move(encoder));
+    renderer->render_frame(*encoder, target->create_view(), {0, 0, 0, 0});
+    renderer->submit_frame(std::move(encoder));
     const auto bytes = gpu::read_texture(*device, target);
     std::vector<uint8_t> alpha(kWidth * kHeight);
     for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = uint8_t(bytes[i * 4 + 3]);

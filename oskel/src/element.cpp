@@ -298,7 +298,7 @@ Element&& Element::shrink(float s) && {
 Element&& Element::absolute(std::optional<float> left, std::optional<float> top,
                             std::optional<float> right, std::optional<float> bottom) && {
   if (!left && !top && !right && !bottom && style.is_compact()) {
-    layout_set_position(style, kPositionAbsolute);
+    layout_set_position(style, kiv::flex::Position::absolute);
     return std::move(*this);
   }
   auto inset = [](std::optional<float> v) { return v ? Length::pt(*v) : Length::automatic(); };

@@ -46,7 +46,7 @@ struct EditBinding;
 // unset so the parent's alignment applies.
 inline LayoutStyle element_default_style() {
   LayoutStyle style;
-  style.flags = kPositionRelative << 3;
+  layout_set_position(style, kiv::flex::Position::relative);
   style.flex_shrink = 0;
   return style;
 }

@@ -261,7 +261,10 @@ struct FocusRing {
 };
 
 // The element's focus options: nine flag bytes in the callbacks record, one
-// named bool each, all false by default. Focus and key dispatch read them.
+// named bool each, all false by default, in byte order. The focus builders
+// set the first, third and fifth from a bool, the fourth and ninth to true
+// and the seventh when the ring is switched off. Focus and key dispatch
+// read them.
 struct FocusFlags {
   bool focusable = false;              // takes keyboard focus
   bool press_keeps_focus = false;      // a press on it leaves the focus where it is

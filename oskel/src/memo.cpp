@@ -98,7 +98,7 @@ const Element* memo_reuse(std::string_view id, const MemoInputs& inputs) {
   MemoScope& scope = use.scopes().back();
   auto it = scope.record.memo_entries.find(id);
   if (it == scope.record.memo_entries.end() || !it->second.inputs->equals(inputs)) return nullptr;
-  MemoEntry& entry = it->second;
+  MemoCacheEntry& entry = it->second;
   entry.last_build = scope.record.build_counter;
   // A reused region did not run its reads again: replay them.
   for (const MemoRead& read : entry.reads) {
@@ -121,7 +121,8 @@ void memo_close_reads(std::string_view id, std::unique_ptr<MemoInputs> inputs,
   scope.read_lists.pop_back();
   for (const MemoRead& read : reads)
     if (!scope.read_lists.empty()) append_unique(scope.read_lists.back(), read);
-  MemoEntry entry{std::move(inputs), built.clone(), std::move(reads), scope.record.build_counter};
+  MemoCacheEntry entry{std::move(inputs), built.clone(), std::move(reads),
+                       scope.record.build_counter};
   auto it = scope.record.memo_entries.find(id);
   if (it != scope.record.memo_entries.end())
     it->second = std::move(entry);

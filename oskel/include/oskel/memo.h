@@ -53,7 +53,7 @@ struct MemoInputsOf final : MemoInputs {
   T value;
 };
 
-struct MemoEntry {
+struct MemoCacheEntry {
   std::unique_ptr<MemoInputs> inputs;
   Element element;
   std::vector<MemoRead> reads;
@@ -69,7 +69,7 @@ struct StringHash {
 struct CommitRecord {
   uint64_t build_counter = 0;
   std::unordered_map<std::string, uint64_t, StringHash, std::equal_to<>> lookup;
-  std::unordered_map<std::string, MemoEntry, StringHash, std::equal_to<>> memo_entries;
+  std::unordered_map<std::string, MemoCacheEntry, StringHash, std::equal_to<>> memo_entries;
 };
 
 struct BuildConstraints {

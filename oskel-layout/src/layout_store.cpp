@@ -46,8 +46,8 @@ void layout_store_begin_pass(LayoutStore& store) {
 }
 
 UpsertResult layout_store_upsert(LayoutStore& store, std::uint64_t key, std::uint32_t owner,
-                                 LayoutStyle style, const MeasureRequest& measure,
-                                 std::size_t mark, bool force_dirty) {
+                                 LayoutStyle style, const MeasureRequest& measure, std::size_t mark,
+                                 bool force_dirty) {
   const std::size_t c = store.child_stack.size() - mark;
   const auto p = static_cast<std::uint32_t>(store.children.size());
   store.children.insert(store.children.end(), store.child_stack.begin() + mark,
@@ -89,9 +89,9 @@ UpsertResult layout_store_upsert(LayoutStore& store, std::uint64_t key, std::uin
   const std::uint32_t old_count = node.child_count();
   bool children_changed = old_count != c;
   if (!children_changed) {
-    children_changed = !std::equal(old_list.begin() + node.children_start,
-                                   old_list.begin() + node.children_start + old_count,
-                                   store.children.begin() + p);
+    children_changed =
+        !std::equal(old_list.begin() + node.children_start,
+                    old_list.begin() + node.children_start + old_count, store.children.begin() + p);
   }
   bool style_changed = !styles_equal(node.style, style);
   if (style_changed) node.style = std::move(style);
@@ -100,8 +100,7 @@ UpsertResult layout_store_upsert(LayoutStore& store, std::uint64_t key, std::uin
   const bool was_queued = node.queued();
   bool now_queued;
   if (node.measured() == measure.measured) {
-    if (measure.measured &&
-        (measure.force_remeasure || node.measure_context != measure.identity)) {
+    if (measure.measured && (measure.force_remeasure || node.measure_context != measure.identity)) {
       changed = true;
     }
     now_queued = changed || was_queued;

@@ -22,11 +22,12 @@ std::string join_bits(uint16_t bits, const std::array<std::string_view, N>& name
 }
 
 constexpr std::array<std::string_view, 10> kCommitReasonNames = {
-    "poll", "input", "layout", "read", "dirty", "relayout", "settle", "virtual", "route", "instant"};
+    "poll",     "input",  "layout",  "read",  "dirty",
+    "relayout", "settle", "virtual", "route", "instant"};
 
 constexpr std::array<std::string_view, 10> kWakeReasonNames = {
-    "tracks", "growth", "scroll", "reveal", "loop", "scale-settle", "video", "text-flight",
-    "live",   "virtual-fill"};
+    "tracks",       "growth", "scroll",      "reveal", "loop",
+    "scale-settle", "video",  "text-flight", "live",   "virtual-fill"};
 
 }  // namespace
 

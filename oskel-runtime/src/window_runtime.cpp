@@ -24,4 +24,10 @@ double frame_clock_now(const WindowRuntimeCore& runtime) {
   return std::chrono::duration<double>(now - *runtime.clock_origin).count();
 }
 
+double runtime_now(WindowRuntimeCore& runtime) {
+  const double now = frame_clock_now(runtime);
+  runtime.last_input_at = now;
+  return now;
+}
+
 }  // namespace oskel

@@ -40,9 +40,9 @@ void trim_stale(Map& map, uint32_t generation) {
 void text_layout_cache_insert(TextLayoutCache& cache, uint32_t generation, uint64_t key,
                               uint64_t shaping_key, uint64_t shown_length, TextLayout layout,
                               uint64_t cut_start, uint64_t cut_end) {
-  cache.entries[key] = TextLayoutCacheEntry{key,       std::move(layout), cut_start,
-                                            cut_end,   shaping_key,       generation,
-                                            entry_cost(shown_length)};
+  cache.entries[key] =
+      TextLayoutCacheEntry{key,        std::move(layout),       cut_start, cut_end, shaping_key,
+                           generation, entry_cost(shown_length)};
 }
 
 const TextLayoutCacheEntry* text_layout_cache_find(TextLayoutCache& cache, uint32_t generation,

@@ -91,7 +91,7 @@ bool extras_equal(const ElementExtras& a, const ElementExtras& b) {
          a.corner_radii == b.corner_radii && a.stroke == b.stroke && a.origin == b.origin &&
          a.transform_origin == b.transform_origin && a.icon_turn == b.icon_turn &&
          a.enter_delay == b.enter_delay && a.layout_transition_flag == b.layout_transition_flag &&
-         a.image_fit == b.image_fit;
+         a.image_fit == b.image_fit && a.anchor == b.anchor && a.aspect_ratio == b.aspect_ratio;
 }
 
 bool props_equal(const ElementProps& a, const ElementProps& b) {

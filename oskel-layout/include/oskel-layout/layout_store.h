@@ -79,8 +79,8 @@ struct MeasureRequest {
 LayoutStore layout_store_new(std::size_t n);
 void layout_store_begin_pass(LayoutStore& store);
 UpsertResult layout_store_upsert(LayoutStore& store, std::uint64_t key, std::uint32_t owner,
-                                 LayoutStyle style, const MeasureRequest& measure,
-                                 std::size_t mark, bool force_dirty);
+                                 LayoutStyle style, const MeasureRequest& measure, std::size_t mark,
+                                 bool force_dirty);
 void layout_store_keep(LayoutStore& store, std::uint32_t index, std::uint32_t owner);
 void layout_store_set_style(LayoutStore& store, std::uint32_t index, LayoutStyle style);
 void layout_store_mark_dirty(LayoutStore& store, std::uint32_t index);

@@ -4,6 +4,7 @@
 // over by apply_commit, or given back by commit_swap_nodes. CommitWhy: the
 // reasons a commit runs.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -85,9 +86,14 @@ struct LayoutAnswer {
   bool operator==(const LayoutAnswer&) const = default;
 };
 
+// How a read compares its answers: any move or resize of more than half a
+// point, or only an exact change of size.
+enum class ReadKind : uint8_t { plain = 0, size = 1 };
+
+// One layout read a view made during its build.
 struct KeyedEntry {
+  ReadKind kind = ReadKind::plain;
   std::string key;
-  LayoutAnswer answer;
 };
 
 struct CommitInput {

@@ -25,7 +25,14 @@ struct InputTime {
   bool operator==(const InputTime&) const = default;
 };
 
-enum class PointerButtonKind : uint16_t { left = 0, right = 1, middle = 2, back = 3, forward = 4, other = 5 };
+enum class PointerButtonKind : uint16_t {
+  left = 0,
+  right = 1,
+  middle = 2,
+  back = 3,
+  forward = 4,
+  other = 5
+};
 
 struct PointerButton {
   PointerButtonKind kind = PointerButtonKind::left;
@@ -78,54 +85,174 @@ struct GestureEvent {
 };
 
 namespace input {
-struct WindowFocus { bool focused = false; };
+struct WindowFocus {
+  bool focused = false;
+};
 struct KeyEvent {
   std::optional<kiv::SecretString> text;
   std::optional<KeyInput> key;
   uint32_t character = 0xFFFFFFFF;
   KeySignal signal;
 };
-struct FocusKey { std::string key; };
-struct PointerFocus { std::optional<std::string> key; };
-struct Dismiss { std::string key; };
-struct PointerMove { std::string key; float local_x = 0, local_y = 0, window_x = 0, window_y = 0; };
-struct Hover { std::string key; };
-struct HoverChange { std::string key; bool hovered = false; };
-struct SelectionChange { std::string key; uint8_t non_empty = 0; uint8_t drag_selecting = 0; };
-struct ScrollEndState { std::string key; bool state = false; };
-struct ScrollAwayState { std::string key; bool state = false; };
-struct VisibleRange { std::string key; uint64_t first = 0, second = 0; };
-struct ElementRect { std::string key; WindowRect rect; };
-struct ElementOffsetRect { std::string key; WindowRect rect; };
-struct PaintRead { std::string key; std::array<float, 4> values{}; uint8_t flag = 0; };
-struct Press { std::string key; PointerButton button; };
-struct DoublePress { std::string key; };
-struct Link { std::string key; uint64_t link = 0; };
-struct LinkSecondary { std::string key; uint64_t link = 0; float x = 0, y = 0; };
-struct SecondaryPress { std::string key; float local_x = 0, local_y = 0, window_x = 0, window_y = 0; };
-struct Drag { std::string key; PointerButton button; DragData data; };
-struct DragStart { std::string key; };
-struct DragEnd { std::string key; DragOutcome outcome = DragOutcome::cancelled; };
-struct DropFiles { DropFilesPhase phase; };
-struct QueuedKey { KeyInput key; uint8_t repeat = 0; uint8_t stage = 0; };
-struct KeyRelease { KeyInput key; };
-struct Wheel { std::vector<std::string> candidates; WheelPayload payload; uint64_t sequence = 0; };
-struct Gesture { std::vector<std::string> candidates; GestureEvent event; };
-struct KeyEdit { KeyEditEvent event; };
-struct Paste { ClipboardContent content; };
-struct ClipboardReply { ClipboardContent content; uint64_t reply_id = 0; };
-struct FileDialogAnswer { FileDialogResult result; uint64_t dialog_id = 0; };
-struct TextPointer { std::string key; float x = 0, y = 0; };
+struct FocusKey {
+  std::string key;
+};
+struct PointerFocus {
+  std::optional<std::string> key;
+};
+struct Dismiss {
+  std::string key;
+};
+struct PointerMove {
+  std::string key;
+  float local_x = 0, local_y = 0, window_x = 0, window_y = 0;
+};
+struct Hover {
+  std::string key;
+};
+struct HoverChange {
+  std::string key;
+  bool hovered = false;
+};
+struct SelectionChange {
+  std::string key;
+  uint8_t non_empty = 0;
+  uint8_t drag_selecting = 0;
+};
+struct ScrollEndState {
+  std::string key;
+  bool state = false;
+};
+struct ScrollAwayState {
+  std::string key;
+  bool state = false;
+};
+struct VisibleRange {
+  std::string key;
+  uint64_t first = 0, second = 0;
+};
+struct ElementRect {
+  std::string key;
+  WindowRect rect;
+};
+struct ElementOffsetRect {
+  std::string key;
+  WindowRect rect;
+};
+struct PaintRead {
+  std::string key;
+  std::array<float, 4> values{};
+  uint8_t flag = 0;
+};
+struct Press {
+  std::string key;
+  PointerButton button;
+};
+struct DoublePress {
+  std::string key;
+};
+struct Link {
+  std::string key;
+  uint64_t link = 0;
+};
+struct LinkSecondary {
+  std::string key;
+  uint64_t link = 0;
+  float x = 0, y = 0;
+};
+struct SecondaryPress {
+  std::string key;
+  float local_x = 0, local_y = 0, window_x = 0, window_y = 0;
+};
+struct Drag {
+  std::string key;
+  PointerButton button;
+  DragData data;
+};
+struct DragStart {
+  std::string key;
+};
+struct DragEnd {
+  std::string key;
+  DragOutcome outcome = DragOutcome::cancelled;
+};
+struct DropFiles {
+  DropFilesPhase phase;
+};
+struct QueuedKey {
+  KeyInput key;
+  uint8_t repeat = 0;
+  uint8_t stage = 0;
+};
+struct KeyRelease {
+  KeyInput key;
+};
+struct Wheel {
+  std::vector<std::string> candidates;
+  WheelPayload payload;
+  uint64_t sequence = 0;
+};
+struct Gesture {
+  std::vector<std::string> candidates;
+  GestureEvent event;
+};
+struct KeyEdit {
+  KeyEditEvent event;
+};
+struct Paste {
+  ClipboardContent content;
+};
+struct ClipboardReply {
+  ClipboardContent content;
+  uint64_t reply_id = 0;
+};
+struct FileDialogAnswer {
+  FileDialogResult result;
+  uint64_t dialog_id = 0;
+};
+struct TextPointer {
+  std::string key;
+  float x = 0, y = 0;
+};
 struct ClearFocus {};
 }  // namespace input
 
 // The kinds in their fixed order; the variant below holds them in this order.
 enum class InputKind : uint8_t {
-  window_focus, key_event, focus_key, pointer_focus, dismiss, pointer_move, hover,
-  hover_change, selection_change, scroll_end_state, scroll_away_state, visible_range,
-  element_rect, element_offset_rect, paint_read, press, double_press, link, link_secondary,
-  secondary_press, drag, drag_start, drag_end, drop_files, queued_key, key_release, wheel,
-  gesture, key_edit, paste, clipboard_reply, file_dialog_answer, text_pointer, clear_focus,
+  window_focus,
+  key_event,
+  focus_key,
+  pointer_focus,
+  dismiss,
+  pointer_move,
+  hover,
+  hover_change,
+  selection_change,
+  scroll_end_state,
+  scroll_away_state,
+  visible_range,
+  element_rect,
+  element_offset_rect,
+  paint_read,
+  press,
+  double_press,
+  link,
+  link_secondary,
+  secondary_press,
+  drag,
+  drag_start,
+  drag_end,
+  drop_files,
+  queued_key,
+  key_release,
+  wheel,
+  gesture,
+  key_edit,
+  paste,
+  clipboard_reply,
+  file_dialog_answer,
+  text_pointer,
+  clear_focus,
 };
 inline constexpr size_t kInputKindCount = 34;
 
@@ -137,9 +264,8 @@ using InputPayload =
                  input::PaintRead, input::Press, input::DoublePress, input::Link,
                  input::LinkSecondary, input::SecondaryPress, input::Drag, input::DragStart,
                  input::DragEnd, input::DropFiles, input::QueuedKey, input::KeyRelease,
-                 input::Wheel, input::Gesture, input::KeyEdit, input::Paste,
-                 input::ClipboardReply, input::FileDialogAnswer, input::TextPointer,
-                 input::ClearFocus>;
+                 input::Wheel, input::Gesture, input::KeyEdit, input::Paste, input::ClipboardReply,
+                 input::FileDialogAnswer, input::TextPointer, input::ClearFocus>;
 static_assert(std::variant_size_v<InputPayload> == kInputKindCount);
 
 struct InputRecord {

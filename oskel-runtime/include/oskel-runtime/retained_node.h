@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "oskel-motion/store.h"
@@ -49,18 +50,6 @@ struct Appearance {
   bool trailing() const { return flags[7] != 0; }
 };
 
-// Where an anchored element is placed against the element it names.
-enum class AnchorSide : uint8_t { below = 0, above = 1, after = 2, before = 3 };
-enum class AnchorAlign : uint8_t { start = 0, center = 1, end = 2 };
-
-struct AnchorSpec {
-  std::optional<std::string> key;  // the target's key path
-  float gap = 0;
-  AnchorSide side = AnchorSide::below;
-  AnchorAlign align = AnchorAlign::start;
-  bool flip = true;  // take the other side when this one does not fit
-};
-
 // The largest box of `ratio` that fits the space a first layout gave.
 struct AspectBox {
   float ratio = 0;
@@ -80,10 +69,11 @@ struct NodeRare {
   std::optional<std::string> label;
   bool image_ratio_computed = false;
   float image_ratio = 0;
-  std::unique_ptr<PresenceSpec> presence;
-  std::unique_ptr<AspectBox> aspect_box;
+  std::optional<PresenceSpec> presence;
+  std::optional<AspectBox> aspect_box;
   ScrollMode scroll_mode = ScrollMode::none;
   ScrollAxes scroll_axes = ScrollAxes::vertical;
+  uint8_t sticky_edge = 255;  // the edge a sticky node sticks to; 255 = not sticky
 };
 
 const NodeRare& node_rare_empty();
@@ -111,6 +101,8 @@ struct RetainedNode {
   NodeId node_id = 0;  // 0: not given an identity yet
   Rc<ElementText> text;
   TextLayout text_layout;
+  bool text_truncated = false;               // text_layout shows `text` cut or clamped
+  std::pair<uint64_t, uint64_t> text_cut{};  // bytes replaced by the ellipsis
   std::unique_ptr<EditModel> edit;
   Rc<ElementCallbacks> callbacks;
   Rc<ElementProps> props;

@@ -17,6 +17,7 @@
 #include "oskel-motion/scene.h"
 #include "oskel-runtime/commit_input.h"
 #include "oskel-runtime/input_record.h"
+#include "oskel-runtime/key_index.h"
 #include "oskel-runtime/retained_node.h"
 #include "oskel-runtime/scroll_state.h"
 #include "oskel-runtime/wake_reasons.h"
@@ -68,6 +69,12 @@ struct WindowResize {
   uint8_t carried = 0;
 };
 
+// A focus scope the window has entered, and where focus goes when it closes.
+struct FocusScopeEntry {
+  std::string scope_path;
+  std::optional<std::string> restore_key;
+};
+
 // One edit caret the window shows.
 struct CaretRecord {
   std::string path;
@@ -94,6 +101,12 @@ struct WindowRuntimeCore {
   std::unordered_map<std::string, LayoutAnswer, PathHash, std::equal_to<>> read_answers;
 
   // Commit state.
+  KeyIndex key_index;
+  uint64_t tree_generation = 0;
+  std::vector<uint32_t> paint_order;  // empty: list order
+  bool sticky_layers = false;
+  bool top_layer_any = false;
+  float built_scale = 0;
   uint64_t commit_serial = 0;
   uint64_t commit_serial_copy = 0;
   CommitWhy commit_why;
@@ -116,9 +129,11 @@ struct WindowRuntimeCore {
   std::optional<std::string> focused_path;
   std::optional<std::string> focus_at_commit_start;
   std::optional<std::string> last_focused_path;
+  std::vector<FocusScopeEntry> focus_scopes;
   bool focus_visible = false;
   bool pointer_focus = false;
   std::optional<CaretRecord> caret;
+  std::optional<double> last_input_at;
 
   // Window values.
   float device_scale = 1.0f;
@@ -158,6 +173,11 @@ WindowRuntimeCore window_runtime_core_make(const FontDataList& fonts,
                                            const std::string& default_list,
                                            const std::string& monospace_list, float width,
                                            float height, float device_scale);
+
+// The window's clock for input timing: the frame clock, recorded as the time
+// of the last input event. Everything else reads frame_clock_now, so a plain
+// clock read never passes for input.
+double runtime_now(WindowRuntimeCore& runtime);
 
 // The window's frame time: the fallback time without a clock origin, else the
 // monotonic time since the origin (0 when the clock reads earlier).

@@ -9,9 +9,11 @@
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/key_index.h"
 #include "oskel-runtime/layout_pass.h"
+#include "oskel-runtime/memo_reuse.h"
 #include "oskel-runtime/sibling_keys.h"
 #include "oskel-runtime/tree_index.h"
 #include "oskel-text/text_layout_cache.h"
+#include "oskel/memo.h"
 
 namespace oskel {
 
@@ -49,13 +51,24 @@ void apply_node_now(MotionWorld& world, const NodeList& nodes, const RetainedNod
     scene_insert(world, id, in, false, 0);
     return;
   }
+  // Most nodes show what the scene holds already: one lookup settles it.
+  const SceneNode& held = world.scene.nodes[*scene_node_index(world, id)];
+  const bool tracked = held.slots[prop::kFrame].present || held.slots[prop::kOpacity].present ||
+                       held.slots[prop::kRadius].present || held.slots[prop::kFill].present;
+  if (!tracked && held.frame == frame && held.opacity == a.opacity && held.radius == a.shape &&
+      held.fill == rgba(a.fill)) {
+    return;
+  }
   scene_set_node_frame(world, id, frame, frame_transition_instant());
   scene_set_scalar_now(world, id, prop::kOpacity, value_kind::kOpacity, a.opacity);
   scene_set_quad_now(world, id, a.shape);
   scene_set_color_now(world, id, prop::kFill, linear(a.fill));
 }
 
-void update_scene(WindowRuntimeCore& runtime, const NodeList& previous, const NodeList& next) {
+// Carried records (memo reuse) show the same appearance as before: only a
+// changed frame needs the scene.
+void update_scene(WindowRuntimeCore& runtime, const NodeList& previous, NodeList& next,
+                  const std::vector<ReusedRange>& runs) {
   MotionWorld& world = runtime.motion;
   for (const RetainedNode& old : previous) {
     if (old.taken || old.node_id == 0 || runtime.id_to_index.contains(old.node_id)) continue;
@@ -63,7 +76,17 @@ void update_scene(WindowRuntimeCore& runtime, const NodeList& previous, const No
       scene_remove_subtree(world, *index);
     }
   }
-  for (const RetainedNode& node : next) apply_node_now(world, next, node);
+  std::vector<uint8_t>& carried = runtime.commit_scratch.mask_a;
+  carried.assign(next.size(), 0);
+  for (const ReusedRange& r : runs) {
+    if (r.same_path) std::fill_n(carried.begin() + r.new_start, r.count, 1);
+  }
+  for (uint32_t i = 0; i < next.size(); ++i) {
+    RetainedNode& node = next[i];
+    if (carried[i] && node.scene_rect == node.rect) continue;
+    apply_node_now(world, next, node);
+    node.scene_rect = node.rect;
+  }
 }
 
 void fit_to_content(WindowRuntimeCore& runtime) {
@@ -106,8 +129,8 @@ std::array<float, 4> node_view_rect(const NodeList& nodes, uint32_t index) {
   return {node.window_rect[0], node.window_rect[1], node.rect[2], node.rect[3]};
 }
 
-LayoutAnswer fresh_layout_answer(WindowRuntimeCore& runtime, const NodeList& nodes,
-                                 bool use_index, std::string_view key) {
+LayoutAnswer fresh_layout_answer(WindowRuntimeCore& runtime, const NodeList& nodes, bool use_index,
+                                 std::string_view key) {
   if (key == kSelectionKey) return {};
   if (key.starts_with(kWindowPrefix)) key.remove_prefix(kWindowPrefix.size());
   const auto found = use_index ? key_index_lookup(runtime.key_index, nodes, key)
@@ -125,7 +148,27 @@ CommitInput build_commit_input(WindowRuntimeCore& runtime, ViewRef view) {
   cx.reduce_motion_default = cx.reduce_motion = runtime.reduce_motion ? 1 : 0;
   Element root = [&] {
     PhaseTimer timer(CommitPhase::view);
-    return view(cx);
+    const bool opened = memo_scope_begin(
+        std::move(runtime.commit_record),
+        {runtime.viewport_size[0], runtime.viewport_size[1], runtime.device_scale});
+    struct Abandon {
+      bool opened;
+      bool armed = true;
+      ~Abandon() {
+        if (armed) memo_scope_abandon(opened);
+      }
+    } abandon{opened};
+    Element built = view(cx);
+    abandon.armed = false;
+    MemoScopeResult scope = memo_scope_end();
+    runtime.commit_record = std::move(scope.record);
+    // Reused regions did not read again: their reads count as this build's.
+    for (const MemoRead& read : scope.output) {
+      keyed_entry_upsert(cx.read_requests, read.key,
+                         read.kind == MemoReadKind::named_shape ? ReadKind::size : ReadKind::plain);
+    }
+    if (scope.output_flag) cx.caret_check = 1;
+    return built;
   }();
   check_sibling_keys(root);
 
@@ -147,10 +190,12 @@ CommitInput build_commit_input(WindowRuntimeCore& runtime, ViewRef view) {
   fc.reused_ranges = &input.reuse_runs;
   fc.moved_paths = &input.moved_paths;
   fc.previous = &runtime.nodes;
+  fc.memo_table = &runtime.memo.table;
   fc.id_to_previous = &runtime.id_to_index;
   fc.path_ids = &runtime.path_ids;
   fc.id_counter = &runtime.id_counter;
-  fc.reuse_limit = static_cast<uint32_t>(runtime.nodes.size());
+  fc.reuse_limit =
+      std::min<uint32_t>(runtime.memo.live_count, static_cast<uint32_t>(runtime.nodes.size()));
   std::string& path = runtime.memo.path_buffer;
   path.clear();
   path.reserve(128);
@@ -200,9 +245,7 @@ bool layout_read_check(WindowRuntimeCore& runtime, const CommitInput& input) {
 }
 
 void commit_swap_nodes(WindowRuntimeCore& runtime, CommitInput input) {
-  for (const auto& [previous, built] : input.moved_paths) {
-    runtime.nodes[previous].path = std::move(input.nodes[built].path);
-  }
+  reuse_memo_nodes(runtime.nodes, input.nodes, input.reuse_runs, input.moved_paths);
   input.nodes.clear();
   runtime.spare_nodes = std::move(input.nodes);
   input.moved_paths.clear();
@@ -224,20 +267,21 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
   runtime.commit_serial_copy = ++runtime.commit_serial;
   if (requests.instant && !first) runtime.commit_why.add(CommitReason::instant);
 
-  update_scene(runtime, runtime.nodes, input.nodes);
+  update_scene(runtime, runtime.nodes, input.nodes, input.reuse_runs);
 
   // Swap: the new list goes in, the old one's storage is kept for the next build.
   NodeList old = std::move(runtime.nodes);
   runtime.nodes = std::move(input.nodes);
   old.clear();
   runtime.spare_nodes = std::move(old);
+  commit_memo_table(runtime.memo, runtime.nodes, static_cast<uint32_t>(runtime.nodes.size()),
+                    &input.memo_entries, input.reuse_runs);
   input.moved_paths.clear();
   runtime.memo.moved_buffer = std::move(input.moved_paths);
   input.reuse_runs.clear();
   runtime.memo.ranges_buffer = std::move(input.reuse_runs);
   input.memo_entries.clear();
   runtime.memo.entries_buffer = std::move(input.memo_entries);
-  runtime.memo.live_count = static_cast<uint32_t>(runtime.nodes.size());
 
   fit_to_content(runtime);
   ++runtime.tree_generation;

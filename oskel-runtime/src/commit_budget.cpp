@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <compare>
 #include <cmath>
+#include <compare>
 #include <cstdio>
 #include <cstdlib>
 
@@ -31,12 +31,18 @@ std::optional<double> commit_budget_ms() {
 
 double& CommitTimings::slot(CommitPhase phase) {
   switch (phase) {
-    case CommitPhase::view: return view_ms;
-    case CommitPhase::commit: return commit_ms;
-    case CommitPhase::layout: return layout_ms;
-    case CommitPhase::text: return text_ms;
-    case CommitPhase::paint: return paint_ms;
-    case CommitPhase::apply: return apply_ms;
+    case CommitPhase::view:
+      return view_ms;
+    case CommitPhase::commit:
+      return commit_ms;
+    case CommitPhase::layout:
+      return layout_ms;
+    case CommitPhase::text:
+      return text_ms;
+    case CommitPhase::paint:
+      return paint_ms;
+    case CommitPhase::apply:
+      return apply_ms;
   }
   return commit_ms;
 }
@@ -125,9 +131,9 @@ PhaseTimer::~PhaseTimer() {
 bool budget_warning_due(CommitAccounting& accounting, std::chrono::steady_clock::time_point now,
                         uint32_t& suppressed) {
   suppressed = accounting.suppressed;
-  const bool due = !accounting.last_warning ||
-                   (now >= *accounting.last_warning &&
-                    now - *accounting.last_warning >= std::chrono::seconds(1));
+  const bool due =
+      !accounting.last_warning || (now >= *accounting.last_warning &&
+                                   now - *accounting.last_warning >= std::chrono::seconds(1));
   if (!due) {
     ++accounting.suppressed;
     return false;

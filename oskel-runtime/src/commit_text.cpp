@@ -19,8 +19,8 @@ constexpr std::string_view kEllipsis = "\u2026";
 
 bool is_white_space(uint32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
 }
 
 bool all_white_space(std::string_view s) {
@@ -93,9 +93,12 @@ uint8_t text_alignment_code(const ElementText& t) {
   if (!t.wrap) return 0;
   if (t.justify) return 5;
   switch (t.align) {
-    case 1: return 3;
-    case 2: return 1;
-    default: return 0;
+    case 1:
+      return 3;
+    case 2:
+      return 1;
+    default:
+      return 0;
   }
 }
 
@@ -198,8 +201,8 @@ TruncatedLayout truncate_text_to_width(TextCx& cx, const ElementText& t, float s
 
 namespace {
 
-void clamp_lines(TextCx& cx, RetainedNode& node, const ElementText& t, const Layout& whole,
-                 float w, float scale) {
+void clamp_lines(TextCx& cx, RetainedNode& node, const ElementText& t, const Layout& whole, float w,
+                 float scale) {
   const uint64_t m = t.max_lines;
   const uint64_t n = whole.lines.size();
   const uint8_t alignment = text_alignment_code(t);

@@ -4,8 +4,7 @@
 
 namespace oskel {
 
-void append_path_segment(std::string& buffer, std::optional<std::string_view> key,
-                         uint64_t index) {
+void append_path_segment(std::string& buffer, std::optional<std::string_view> key, uint64_t index) {
   if (!buffer.empty()) buffer += '/';
   if (key) {
     buffer += *key;

@@ -6,6 +6,7 @@
 #include "base/secret_string.h"
 #include "oskel-motion/stop.h"
 #include "oskel-runtime/element_path.h"
+#include "oskel-runtime/memo_reuse.h"
 #include "oskel-text/cached_layout.h"
 #include "oskel-text/layout_hasher.h"
 
@@ -27,14 +28,14 @@ std::string take_over(FlattenContext& cx, uint32_t previous_index, uint32_t new_
   return std::move((*cx.previous)[previous_index].path);
 }
 
-Appearance appearance_of(Element& e) {
+Appearance appearance_of(const Element& e) {
   Appearance a;
   a.fill = e.background_color;
   a.border_color = e.border_color;
   a.state_color_a = e.second_fill_color;
   a.state_color_b = e.further_paint_color;
   a.shape = {e.radii.top_left, e.radii.top_right, e.radii.bottom_right, e.radii.bottom_left};
-  a.extras = std::move(e.extras);
+  a.extras = e.extras;
   a.border_width = e.border_width;
   a.opacity = e.opacity_value;
   a.further_factor = e.second_factor;
@@ -42,7 +43,7 @@ Appearance appearance_of(Element& e) {
 }
 
 // The rare attributes of an element, or none when it has none.
-Rc<NodeRare> rare_of(Element& e, const Appearance& appearance) {
+Rc<NodeRare> rare_of(const Element& e, const Appearance& appearance) {
   const ElementExtras* extras = appearance.extras ? &*appearance.extras : nullptr;
   const bool anchored = extras && extras->anchor && extras->anchor->anchor_key;
   const bool aspect = extras && extras->aspect_ratio > 0;
@@ -53,7 +54,7 @@ Rc<NodeRare> rare_of(Element& e, const Appearance& appearance) {
     rare.flight_id = e.flight_match->id;
     rare.flight_spring = e.flight_match->flight_spring;
   }
-  rare.label = std::move(e.label_text);
+  rare.label = e.label_text;
   if (e.presence_spec) rare.presence = *e.presence_spec;
   return Rc<NodeRare>::make(std::move(rare));
 }
@@ -154,9 +155,8 @@ std::pair<std::string, NodeId> assign_node_identity(std::string_view path, uint3
     const NodeId id = found->second;
     if (cx.move_allowed && cx.id_to_previous && !cx.id_to_previous->empty()) {
       const auto at = cx.id_to_previous->find(id);
-      if (at != cx.id_to_previous->end() && at->second < limit &&
-          previous[at->second].node_id == id && can_take_over(previous[at->second], path)) {
-        return {take_over(cx, at->second, new_index), id};
+      if (at && *at < limit && previous[*at].node_id == id && can_take_over(previous[*at], path)) {
+        return {take_over(cx, *at, new_index), id};
       }
     }
     return {std::string(path), id};
@@ -194,20 +194,48 @@ LayoutStyle flatten_wrapper_style(const LayoutStyle& style, bool width_axis) {
     e.flex_basis = along.is_auto() ? Length::pt(0) : Length::automatic();
     e.flex_grow = 1.0f;
     e.flex_shrink = 1.0f;
-    e.align_self = kiv::flex::Alignment{kiv::flex::AlignKeyword::stretch,
-                                        kiv::flex::AlignModifier::none};
+    e.align_self =
+        kiv::flex::Alignment{kiv::flex::AlignKeyword::stretch, kiv::flex::AlignModifier::none};
   });
   return out;
 }
 
-FlattenResult flatten_elements(Element&& element, const FlattenInherited& inherited,
-                               std::string& path, LayoutStore& store, NodeList& nodes,
-                               FlattenContext& cx) {
-  const size_t path_length = path.size();
-  append_path_segment(path, element.key_text ? std::optional<std::string_view>(*element.key_text)
-                                             : std::nullopt,
-                      inherited.child_index);
+namespace {
+
+// Moves out of an owned element, copies out of a shared one.
+template <class T>
+T take(T& value, std::true_type) {
+  return std::move(value);
+}
+template <class T>
+T take(const T& value, std::false_type) {
+  return value;
+}
+
+template <bool Owned>
+FlattenResult flatten_impl(std::conditional_t<Owned, Element&, const Element&> element,
+                           const FlattenInherited& inherited, std::string& path, LayoutStore& store,
+                           NodeList& nodes, FlattenContext& cx) {
+  using Own = std::bool_constant<Owned>;
+  if (element.memo_mark) {
+    if (const auto reused = try_reuse_memo(element, inherited, path, store, nodes, cx)) {
+      return {*reused, false};
+    }
+  }
   const auto index = static_cast<uint32_t>(nodes.size());
+  // A memoised subtree built here is recorded for the next commit's reuse.
+  std::optional<MemoEntry> memo;
+  if (element.memo_mark && element.memo_mark->valid && element.memo_mark->snapshot &&
+      memo_equal(element, *element.memo_mark->snapshot)) {
+    memo = MemoEntry{element.memo_mark->memo_id, index, 0,
+                     inherited.parent ? nodes[*inherited.parent].curves : Rc<TransitionCurves>{},
+                     memo_context_of(inherited, nodes)};
+  }
+
+  const size_t path_length = path.size();
+  append_path_segment(
+      path, element.key_text ? std::optional<std::string_view>(*element.key_text) : std::nullopt,
+      inherited.child_index);
   auto [node_path, node_id] = assign_node_identity(path, index, cx);
 
   SpringSpec spring = inherited.spring;
@@ -215,20 +243,21 @@ FlattenResult flatten_elements(Element&& element, const FlattenInherited& inheri
     spring = {element.layout_transition.duration, element.layout_transition.bounce};
   }
 
-  LayoutStyle style = std::move(element.style);
-  std::optional<TextKey> text_key = element_text_key(element.text, inherited.scale);
+  LayoutStyle style = take(element.style, Own{});
+  Rc<ElementText> text = element.text;
+  const std::optional<TextKey> text_key = element_text_key(text, inherited.scale);
 
   {
     RetainedNode node;
     node.parent = inherited.parent;
     node.path = std::move(node_path);
-    node.key = std::move(element.key_text);
+    node.key = take(element.key_text, Own{});
     node.appearance = appearance_of(element);
     node.kind = element.kind;
     node.node_id = node_id;
-    node.text = std::move(element.text);
-    node.callbacks = std::move(element.callbacks);
-    node.props = std::move(element.props);
+    node.text = std::move(text);
+    node.callbacks = element.callbacks;
+    node.props = element.props;
     node.rare = rare_of(element, node.appearance);
     node.transition = spring;
     node.mode = inherited.mode;
@@ -240,8 +269,8 @@ FlattenResult flatten_elements(Element&& element, const FlattenInherited& inheri
     }
     const ElementExtras* extras = node.appearance.extras ? &*node.appearance.extras : nullptr;
     if (extras && extras->aspect_ratio > 0) {
-      NodeRare& rare = make_mut(node.rare);
-      rare.aspect_box = AspectBox{extras->aspect_ratio, style};
+      if (!node.rare) node.rare = Rc<NodeRare>::make();
+      make_mut(node.rare).aspect_box = AspectBox{extras->aspect_ratio, style};
       style = flatten_wrapper_style(style, inherited.horizontal);
     }
     nodes.push_back(std::move(node));
@@ -257,11 +286,19 @@ FlattenResult flatten_elements(Element&& element, const FlattenInherited& inheri
   const size_t mark = store.child_stack.size();
   bool children_changed = false;
   uint64_t child_index = 0;
-  for (Element& child : element.children) {
+  if (element.shared_children) {
+    for (const Element& child : *element.shared_children) {
+      down.child_index = child_index++;
+      const FlattenResult r = flatten_impl<false>(child, down, path, store, nodes, cx);
+      store.child_stack.push_back(r.layout_index);
+      children_changed |= r.changed;
+    }
+  }
+  for (auto& child : element.children) {
     down.child_index = child_index++;
-    const FlattenResult result = flatten_elements(std::move(child), down, path, store, nodes, cx);
-    store.child_stack.push_back(result.layout_index);
-    children_changed |= result.changed;
+    const FlattenResult r = flatten_impl<Owned>(child, down, path, store, nodes, cx);
+    store.child_stack.push_back(r.layout_index);
+    children_changed |= r.changed;
   }
   path.resize(path_length);
 
@@ -275,7 +312,25 @@ FlattenResult flatten_elements(Element&& element, const FlattenInherited& inheri
   const UpsertResult upsert =
       layout_store_upsert(store, node_id, index, std::move(style), measure, mark, children_changed);
   nodes[index].layout_index = upsert.index;
+  if (memo) {
+    memo->count = static_cast<uint32_t>(nodes.size()) - index;
+    cx.memo_entries->push_back(std::move(*memo));
+  }
   return {upsert.index, upsert.dirty};
+}
+
+}  // namespace
+
+FlattenResult flatten_elements(Element&& element, const FlattenInherited& inherited,
+                               std::string& path, LayoutStore& store, NodeList& nodes,
+                               FlattenContext& cx) {
+  return flatten_impl<true>(element, inherited, path, store, nodes, cx);
+}
+
+FlattenResult flatten_shared_element(const Element& element, const FlattenInherited& inherited,
+                                     std::string& path, LayoutStore& store, NodeList& nodes,
+                                     FlattenContext& cx) {
+  return flatten_impl<false>(element, inherited, path, store, nodes, cx);
 }
 
 }  // namespace oskel

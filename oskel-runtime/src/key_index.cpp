@@ -98,8 +98,7 @@ std::optional<uint32_t> find_node_by_key_path(const NodeList& nodes, std::string
   return std::nullopt;
 }
 
-bool key_index_prepare(KeyIndex& index, const NodeList& nodes, uint64_t generation,
-                       size_t reads) {
+bool key_index_prepare(KeyIndex& index, const NodeList& nodes, uint64_t generation, size_t reads) {
   const TreeStamp now = tree_stamp(nodes, generation);
   bool usable = index.built_for == now;
   if (!usable && (reads > 8 || index.requested_for == now)) {

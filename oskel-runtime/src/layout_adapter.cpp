@@ -63,8 +63,8 @@ fx::Measured StoreTree::measure(fx::NodeId node, fx::OptSize known,
       width = {AvailableKind::MaxContent, 0};
       break;
   }
-  const MeasuredSize size = measure_text_element(m_text, *m_nodes[owner].text, known.width,
-                                                 known.height, width, m_scale);
+  const MeasuredSize size =
+      measure_text_element(m_text, *m_nodes[owner].text, known.width, known.height, width, m_scale);
   return {{size.width, size.height}, std::nullopt};
 }
 

@@ -63,7 +63,9 @@ bool fit_anchored(const LayoutCx& cx, LayoutStore& store, NodeList& nodes) {
     const float preferred = prefers_before ? before : after;
     const float other = prefers_before ? after : before;
     if (need <= preferred || need <= other) continue;
-    const float larger = std::isnan(before) ? after : std::isnan(after) ? before : std::max(before, after);
+    const float larger = std::isnan(before)  ? after
+                         : std::isnan(after) ? before
+                                             : std::max(before, after);
     const float limit = std::max(std::floor(larger - 0.5f), 0.0f) / s;
     LayoutStyle style = store.nodes[nodes[k].layout_index].style;
     layout_set_size(style, vertical ? kMaxHeight : kMaxWidth, limit);
@@ -75,8 +77,7 @@ bool fit_anchored(const LayoutCx& cx, LayoutStore& store, NodeList& nodes) {
 
 }  // namespace
 
-std::optional<uint32_t> anchor_target(const NodeList& nodes, uint32_t index,
-                                      std::string_view key) {
+std::optional<uint32_t> anchor_target(const NodeList& nodes, uint32_t index, std::string_view key) {
   for (uint32_t j = 0; j < index; ++j) {
     if (nodes[j].key && *nodes[j].key == key) return j;
   }
@@ -145,7 +146,6 @@ std::array<float, 2> anchored_position(const AnchorSpec& spec, const std::array<
 
 void write_back_layout(LayoutCx& cx, const LayoutStore& store, NodeList& nodes) {
   cx.id_to_index->clear();
-  cx.id_to_index->reserve(nodes.size());
   for (uint32_t b = 0; b < nodes.size(); ++b) {
     RetainedNode& node = nodes[b];
     if (node.node_id == 0) {
@@ -157,7 +157,7 @@ void write_back_layout(LayoutCx& cx, const LayoutStore& store, NodeList& nodes) 
         cx.path_ids->emplace(node.path, node.node_id);
       }
     }
-    (*cx.id_to_index)[node.node_id] = b;
+    cx.id_to_index->insert_or_assign(node.node_id, b);
     const fx::Layout& l = store.nodes[node.layout_index].layout;
     node.rect = {l.x, l.y, l.width, l.height};
     node.insets = {l.inset_left, l.inset_top, l.inset_right, l.inset_bottom};
@@ -207,7 +207,10 @@ void run_layout(LayoutCx& cx, LayoutStore& store, uint32_t root, NodeList& nodes
     if (!node.text) continue;
     float width = node.rect[2] - node.insets[0] - node.insets[2];
     if (!(width > 0)) width = 0;
+    // A carried node whose width did not change keeps its layout.
+    if (node.text_layout && node.text_layout_width == width) continue;
     layout_element_text(text, node, width, cx.scale);
+    node.text_layout_width = width;
   }
 }
 

@@ -1,6 +1,7 @@
 #include "oskel-runtime/sibling_keys.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -24,27 +25,61 @@ Scratch& scratch() {
   return s;
 }
 
-bool keys_unique(const std::vector<Element>& children) {
+// Calls f for every child in sibling order: the shared list, then the owned ones.
+template <class F>
+void for_each_child(const Element& e, F&& f) {
+  if (e.shared_children) {
+    for (const Element& c : *e.shared_children) f(c);
+  }
+  for (const Element& c : e.children) f(c);
+}
+
+bool keys_unique(const Element& e) {
   size_t keyed = 0;
-  for (const Element& c : children) keyed += c.key_text ? 1 : 0;
+  for_each_child(e, [&](const Element& c) { keyed += c.key_text ? 1 : 0; });
   if (keyed <= 1) return true;
   if (keyed <= 8) {
-    for (size_t i = 0; i < children.size(); ++i) {
-      if (!children[i].key_text) continue;
-      for (size_t j = i + 1; j < children.size(); ++j) {
-        if (children[j].key_text && *children[j].key_text == *children[i].key_text) return false;
-      }
-    }
-    return true;
+    std::array<const std::string*, 8> keys{};
+    size_t n = 0;
+    bool unique = true;
+    for_each_child(e, [&](const Element& c) {
+      if (!c.key_text) return;
+      for (size_t i = 0; i < n; ++i) unique = unique && *keys[i] != *c.key_text;
+      keys[n++] = &*c.key_text;
+    });
+    return unique;
   }
   // A hash collision only sends the group through the exact rename pass.
   std::vector<size_t>& hashes = scratch().hashes;
   hashes.clear();
-  for (const Element& c : children) {
+  for_each_child(e, [&](const Element& c) {
     if (c.key_text) hashes.push_back(std::hash<std::string>{}(*c.key_text));
-  }
+  });
   std::sort(hashes.begin(), hashes.end());
   return std::adjacent_find(hashes.begin(), hashes.end()) == hashes.end();
+}
+
+bool tree_keys_unique(const Element& e) {
+  // A memoised subtree was checked when it was first committed.
+  if (e.memo_mark && e.memo_mark->keys_checked && e.children.empty()) return true;
+  if (!keys_unique(e)) return false;
+  bool unique = true;
+  for_each_child(e, [&](const Element& c) { unique = unique && tree_keys_unique(c); });
+  if (unique && e.memo_mark && e.children.empty()) e.memo_mark->keys_checked = true;
+  return unique;
+}
+
+// Shared children are never changed in place: an element whose shared list
+// needs a rename takes copies of them as its own and stops being memoised.
+void unshare(Element& e) {
+  if (!e.shared_children) return;
+  std::vector<Element> children;
+  children.reserve(e.shared_children->size() + e.children.size());
+  for (const Element& c : *e.shared_children) children.push_back(c.clone());
+  for (Element& c : e.children) children.push_back(std::move(c));
+  e.children = std::move(children);
+  e.shared_children = {};
+  e.memo_mark = {};
 }
 
 void warn_once(const std::string& key, const std::string& parent, const std::string& renamed) {
@@ -80,17 +115,18 @@ bool rename_duplicates(std::vector<Element>& children, const std::string& parent
   return renamed_any;
 }
 
-bool check(Element& element, std::string& path) {
+bool fix(Element& element, std::string& path) {
+  if (tree_keys_unique(element)) return false;
+  unshare(element);
   bool renamed = false;
-  if (!keys_unique(element.children)) renamed |= rename_duplicates(element.children, path);
+  if (!keys_unique(element)) renamed |= rename_duplicates(element.children, path);
   const size_t length = path.size();
   uint64_t index = 0;
   for (Element& child : element.children) {
-    append_path_segment(path,
-                        child.key_text ? std::optional<std::string_view>(*child.key_text)
-                                       : std::nullopt,
-                        index++);
-    renamed |= check(child, path);
+    append_path_segment(
+        path, child.key_text ? std::optional<std::string_view>(*child.key_text) : std::nullopt,
+        index++);
+    renamed |= fix(child, path);
     path.resize(length);
   }
   return renamed;
@@ -101,11 +137,9 @@ bool check(Element& element, std::string& path) {
 bool check_sibling_keys(Element& root) {
   std::string& path = scratch().path;
   path.clear();
-  append_path_segment(path,
-                      root.key_text ? std::optional<std::string_view>(*root.key_text)
-                                    : std::nullopt,
-                      0);
-  return check(root, path);
+  append_path_segment(
+      path, root.key_text ? std::optional<std::string_view>(*root.key_text) : std::nullopt, 0);
+  return fix(root, path);
 }
 
 }  // namespace oskel

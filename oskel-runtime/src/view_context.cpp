@@ -1,5 +1,7 @@
 #include "oskel-runtime/view_context.h"
 
+#include "oskel/memo.h"
+
 namespace oskel {
 
 void keyed_entry_upsert(std::vector<KeyedEntry>& list, std::string_view key, ReadKind kind) {
@@ -16,16 +18,27 @@ LayoutAnswer answer_for(const Cx& cx, std::string_view key) {
   return it == cx.read_answers.end() ? LayoutAnswer{} : it->second;
 }
 
+// A memoised region that is reused later does not read again; the scope
+// keeps its reads to hand back then.
+LayoutAnswer record_read(Cx& cx, std::string_view key, ReadKind kind) {
+  keyed_entry_upsert(cx.read_requests, key, kind);
+  const LayoutAnswer answer = answer_for(cx, key);
+  MemoReadValue value;
+  for (int i = 0; i < 4; ++i) value.values[i] = answer.rect[i];
+  value.handle = answer.known ? 1 : 0;
+  record_memo_read(kind == ReadKind::size ? MemoReadKind::named_shape : MemoReadKind::keyed_value,
+                   key, value);
+  return answer;
+}
+
 }  // namespace
 
 LayoutAnswer read_layout(Cx& cx, std::string_view key) {
-  keyed_entry_upsert(cx.read_requests, key, ReadKind::plain);
-  return answer_for(cx, key);
+  return record_read(cx, key, ReadKind::plain);
 }
 
 LayoutAnswer read_layout_size(Cx& cx, std::string_view key) {
-  keyed_entry_upsert(cx.read_requests, key, ReadKind::size);
-  return answer_for(cx, key);
+  return record_read(cx, key, ReadKind::size);
 }
 
 std::optional<std::array<float, 4>> caret_within(Cx& cx, std::string_view key) {

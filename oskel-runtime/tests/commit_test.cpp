@@ -28,7 +28,7 @@ TEST(Commit, PathsNameKeysOrSiblingPositions) {
   CommitFixture f;
   f.commit([](Cx&) { return tree(); });
   EXPECT_EQ(f.paths(), (std::vector<std::string>{"main", "main/#0", "main/#1", "main/#2",
-                                                  "main/#2/#0", "main/#2/row-7"}));
+                                                 "main/#2/#0", "main/#2/row-7"}));
   EXPECT_FALSE(f.window.nodes[0].parent);
   EXPECT_EQ(f.window.nodes[5].parent, 3u);
   CommitFixture unkeyed;
@@ -56,7 +56,11 @@ TEST(Commit, KeyedSiblingsKeepTheirIdsWhenANewOneComesFirst) {
   f.commit([](Cx&) { return Element().key("r").child(sized("a", 1, 1)).child(sized("b", 1, 1)); });
   const NodeId a = f.node("r/a").node_id, b = f.node("r/b").node_id;
   f.commit([](Cx&) {
-    return Element().key("r").child(sized("new", 1, 1)).child(sized("a", 1, 1)).child(sized("b", 1, 1));
+    return Element()
+        .key("r")
+        .child(sized("new", 1, 1))
+        .child(sized("a", 1, 1))
+        .child(sized("b", 1, 1));
   });
   EXPECT_EQ(f.node("r/a").node_id, a);
   EXPECT_EQ(f.node("r/b").node_id, b);
@@ -77,7 +81,7 @@ TEST(Commit, LaterDuplicateSiblingKeysAreRenamedWithOneWarning) {
   f.commit();
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(f.paths(), (std::vector<std::string>{"list", "list/a", "list/a#dup2", "list/a#dup1",
-                                                  "list/a#dup3"}));
+                                                 "list/a#dup3"}));
   const std::vector<NodeId> all = f.ids();
   const std::set<NodeId> ids(all.begin(), all.end());
   EXPECT_EQ(ids.size(), 5u);
@@ -103,7 +107,7 @@ TEST(Commit, LayoutResultsReachTheNodesInWindowCoordinates) {
   EXPECT_EQ(b.window_rect, (std::array<float, 4>{115, 10, 165, 30}));
   EXPECT_EQ(b.insets[0], 3);
   EXPECT_EQ(f.node("root").rect, (std::array<float, 4>{0, 0, 800, 600}));
-  EXPECT_EQ(f.window.id_to_index.at(b.node_id), 2u);
+  EXPECT_EQ(f.window.id_to_index.find(b.node_id), 2u);
 }
 
 TEST(Commit, AppliesFramesAndAppearanceToTheSceneAtOnce) {

@@ -121,7 +121,10 @@ bool element_equal(const Element& a, const Element& b) {
          optional_record_equal(a.presence_spec, b.presence_spec, presence_equal) &&
          optional_record_equal(a.flight_match, b.flight_match, matched_id_equal) &&
          list_equal(a.live_bindings, b.live_bindings, live_binding_equal) &&
-         list_equal(a.children, b.children, element_equal);
+         list_equal(a.children, b.children, element_equal) &&
+         (same_record(a.shared_children, b.shared_children) ||
+          (a.shared_children && b.shared_children &&
+           list_equal(*a.shared_children, *b.shared_children, element_equal)));
 }
 
 }  // namespace oskel

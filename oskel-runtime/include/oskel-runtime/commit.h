@@ -38,7 +38,7 @@ void commit_swap_nodes(WindowRuntimeCore& runtime, CommitInput input);
 std::array<float, 4> node_view_rect(const NodeList& nodes, uint32_t index);
 
 // The fresh answer for one layout read key.
-LayoutAnswer fresh_layout_answer(WindowRuntimeCore& runtime, const NodeList& nodes,
-                                 bool use_index, std::string_view key);
+LayoutAnswer fresh_layout_answer(WindowRuntimeCore& runtime, const NodeList& nodes, bool use_index,
+                                 std::string_view key);
 
 }  // namespace oskel

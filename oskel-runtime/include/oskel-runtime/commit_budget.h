@@ -24,7 +24,14 @@ std::optional<double> commit_budget_ms();
 // The parse behind it: trimmed decimal text above 0, else no budget.
 std::optional<double> parse_commit_budget(std::string_view text);
 
-enum class CommitPhase : uint8_t { view = 0, commit = 1, layout = 2, text = 3, paint = 4, apply = 5 };
+enum class CommitPhase : uint8_t {
+  view = 0,
+  commit = 1,
+  layout = 2,
+  text = 3,
+  paint = 4,
+  apply = 5
+};
 
 // Milliseconds per phase of the running (outermost) commit.
 struct CommitTimings {

@@ -57,25 +57,24 @@ struct ReusedRange {
   uint8_t moved = 0;
 };
 
-// What a memoised subtree inherited from its parent when it was built; its
+// What a memoised subtree inherited from its place when it was built; its
 // reuse needs the same.
 struct MemoContext {
-  bool parent_has_rows = false;
-  uint8_t no_animation = 0;
-  uint8_t inert = 0;
-  Rc<TransitionCurves> curves;
-  SpringSpec spring;
+  SpringSpec transition;
   float scale = 1;
   uint8_t mode = 0;
-  uint64_t memo_id = 0;
+  bool parent_virtual = false;
+  uint8_t parent_no_animation = 0;
+  uint8_t parent_inert = 0;
 };
 
-// A memoised element's subtree in the node list of the commit that built it.
+// A memoised element's subtree in the node list of the commit that built or
+// reused it.
 struct MemoEntry {
   uint64_t memo_id = 0;
   uint32_t start = 0;
   uint32_t count = 0;
-  Rc<TransitionCurves> parent_curves;
+  Rc<TransitionCurves> curves;  // the parent's
   MemoContext context;
 };
 

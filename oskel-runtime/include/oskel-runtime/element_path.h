@@ -17,8 +17,7 @@ namespace oskel {
 
 // Appends one segment to a path held in a reused buffer: "/" unless the
 // buffer is empty, then the key, or "#" and the index.
-void append_path_segment(std::string& buffer, std::optional<std::string_view> key,
-                         uint64_t index);
+void append_path_segment(std::string& buffer, std::optional<std::string_view> key, uint64_t index);
 
 // A new path for a child of `parent`.
 std::string child_path(std::string_view parent, std::optional<std::string_view> key,

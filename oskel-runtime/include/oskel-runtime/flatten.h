@@ -25,7 +25,8 @@ struct FlattenContext {
   std::vector<ReusedRange>* reused_ranges = nullptr;
   std::vector<std::pair<uint32_t, uint32_t>>* moved_paths = nullptr;
   NodeList* previous = nullptr;
-  const std::unordered_map<NodeId, uint32_t>* id_to_previous = nullptr;
+  const std::unordered_map<uint64_t, MemoTableEntry>* memo_table = nullptr;
+  const NodeIdMap* id_to_previous = nullptr;
   PathIdMap* path_ids = nullptr;
   NodeId* id_counter = nullptr;
   uint32_t reuse_limit = 0;  // previous records at or above it are never taken over
@@ -49,10 +50,16 @@ struct FlattenResult {
 };
 
 // Appends the element's node and its subtree's nodes to `nodes`. `path` is
-// the shared path buffer: each call appends its segment and restores it.
+// the shared path buffer: each call appends its segment and restores it. A
+// memoised element whose previous nodes can be taken over costs one lookup.
 FlattenResult flatten_elements(Element&& element, const FlattenInherited& inherited,
                                std::string& path, LayoutStore& store, NodeList& nodes,
                                FlattenContext& cx);
+// The same for an element of a shared children list, which the memo cache
+// still holds: what flatten keeps is copied, never moved out.
+FlattenResult flatten_shared_element(const Element& element, const FlattenInherited& inherited,
+                                     std::string& path, LayoutStore& store, NodeList& nodes,
+                                     FlattenContext& cx);
 
 // The path text and NodeId of a new node at `new_index`: taken over from the
 // previous record when the tree repeats it (the text moves, no copy), else

@@ -27,7 +27,7 @@ struct LayoutCx {
   TextLayoutCache* text_layouts = nullptr;
   PathIdMap* path_ids = nullptr;
   NodeId* id_counter = nullptr;
-  std::unordered_map<NodeId, uint32_t>* id_to_index = nullptr;
+  NodeIdMap* id_to_index = nullptr;
 };
 
 // Lays the tree out from the root's layout node; `nodes` must have their
@@ -53,7 +53,6 @@ std::array<float, 2> anchored_position(const AnchorSpec& spec, const std::array<
 float anchor_inherited_scale(const NodeList& nodes, uint32_t index);
 
 // The first node before `index` whose key is `key`.
-std::optional<uint32_t> anchor_target(const NodeList& nodes, uint32_t index,
-                                      std::string_view key);
+std::optional<uint32_t> anchor_target(const NodeList& nodes, uint32_t index, std::string_view key);
 
 }  // namespace oskel

@@ -85,6 +85,13 @@ struct TransitionCurves {
   bool operator==(const TransitionCurves&) const = default;
 };
 
+// An edit model owned by a node: a secure field's text (and composition) is
+// zeroed when the model goes, not just freed.
+struct EditModelWipe {
+  void operator()(EditModel* model) const;
+};
+using RetainedEdit = std::unique_ptr<EditModel, EditModelWipe>;
+
 // The refit record of a truncated text of a leaving node.
 struct TextFit {
   uint64_t width_bits = 0;
@@ -103,14 +110,16 @@ struct RetainedNode {
   TextLayout text_layout;
   bool text_truncated = false;               // text_layout shows `text` cut or clamped
   std::pair<uint64_t, uint64_t> text_cut{};  // bytes replaced by the ellipsis
-  std::unique_ptr<EditModel> edit;
+  float text_layout_width = -1;              // the content width text_layout was made for
+  RetainedEdit edit;
   Rc<ElementCallbacks> callbacks;
   Rc<ElementProps> props;
   Rc<NodeRare> rare;
   Rc<TransitionCurves> curves;
-  std::array<float, 4> window_rect{};  // x0, y0, x1, y1 in window coordinates
-  std::array<float, 4> rect{};         // x, y, width, height relative to the parent
-  std::array<float, 4> insets{};       // pad left, top, right, bottom
+  std::array<float, 4> window_rect{};               // x0, y0, x1, y1 in window coordinates
+  std::array<float, 4> rect{};                      // x, y, width, height relative to the parent
+  std::array<float, 4> insets{};                    // pad left, top, right, bottom
+  std::array<float, 4> scene_rect{-1, -1, -1, -1};  // the frame the scene was last given
   SpringSpec transition{0.3f, 0.0f};
   uint32_t layout_index = 0;
   float scale = 1.0f;
@@ -131,6 +140,10 @@ struct RetainedNode {
 };
 
 using NodeList = std::vector<RetainedNode>;
+
+// A copy of a record: shared handles shared, owned parts (path, key, edit
+// model, into wiping storage) copied.
+RetainedNode copy_retained_node(const RetainedNode& node);
 
 // Turns a record into the tombstone memo reuse leaves behind: identity,
 // parent, rectangles, spring and layout index stay; everything else empties.

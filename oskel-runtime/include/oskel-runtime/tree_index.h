@@ -13,8 +13,8 @@
 namespace oskel {
 
 struct TreeIndexInput {
-  bool sticky_layers = false;  // some node is sticky: order layers within each child list
-  bool top_layer = false;      // some node paints its subtree above the main tree
+  bool sticky_layers = false;     // some node is sticky: order layers within each child list
+  bool top_layer = false;         // some node paints its subtree above the main tree
   std::vector<uint32_t> flights;  // node indices of travelling nodes
 };
 

@@ -57,7 +57,9 @@ void cx_merge(Cx& parent, Cx child);
 class ViewRef {
  public:
   template <class F>
-  ViewRef(F& f) : m_object(&f), m_call([](void* o, Cx& cx) { return (*static_cast<F*>(o))(cx); }) {}
+  ViewRef(F& f)
+      : m_object(const_cast<void*>(static_cast<const void*>(&f))),
+        m_call([](void* o, Cx& cx) { return (*static_cast<F*>(o))(cx); }) {}
   Element operator()(Cx& cx) const { return m_call(m_object, cx); }
 
  private:

@@ -18,6 +18,7 @@
 #include "oskel-runtime/commit_input.h"
 #include "oskel-runtime/input_record.h"
 #include "oskel-runtime/key_index.h"
+#include "oskel-runtime/node_id_map.h"
 #include "oskel-runtime/retained_node.h"
 #include "oskel-runtime/scroll_state.h"
 #include "oskel-runtime/wake_reasons.h"
@@ -43,16 +44,18 @@ struct CommitScratch {
   std::vector<NodeId> ids;
 };
 
-// The memo bookkeeping the commit keeps between builds.
+// Where the last commit left a memoised subtree in its node list.
 struct MemoTableEntry {
-  uint64_t memo_id = 0;
   uint32_t start = 0;
   uint32_t count = 0;
+  NodeId first_id = 0;
+  NodeId last_id = 0;
+  Rc<TransitionCurves> curves;
   MemoContext context;
 };
 
 struct MemoState {
-  std::vector<MemoTableEntry> table;
+  std::unordered_map<uint64_t, MemoTableEntry> table;  // by memo id
   uint32_t live_count = 0;  // the live node count of the commit that made the table
   std::vector<MemoEntry> entries_buffer;
   std::vector<ReusedRange> ranges_buffer;
@@ -94,7 +97,7 @@ struct WindowRuntimeCore {
   NodeList spare_nodes;
   PathIdMap path_ids;
   NodeId id_counter = 1;
-  std::unordered_map<NodeId, uint32_t> id_to_index;
+  NodeIdMap id_to_index;
   MemoState memo;
   CommitRecord commit_record;
   CommitScratch commit_scratch;

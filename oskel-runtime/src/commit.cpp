@@ -129,8 +129,8 @@ std::array<float, 4> node_view_rect(const NodeList& nodes, uint32_t index) {
   return {node.window_rect[0], node.window_rect[1], node.rect[2], node.rect[3]};
 }
 
-LayoutAnswer fresh_layout_answer(WindowRuntimeCore& runtime, const NodeList& nodes, bool use_index,
-                                 std::string_view key) {
+LayoutAnswer read_node_rect(WindowRuntimeCore& runtime, const NodeList& nodes, bool use_index,
+                            std::string_view key) {
   if (key == kSelectionKey) return {};
   if (key.starts_with(kWindowPrefix)) key.remove_prefix(kWindowPrefix.size());
   const auto found = use_index ? key_index_lookup(runtime.key_index, nodes, key)
@@ -224,12 +224,12 @@ CommitInput build_commit_input(WindowRuntimeCore& runtime, ViewRef view) {
   return input;
 }
 
-bool layout_read_check(WindowRuntimeCore& runtime, const CommitInput& input) {
+bool resolve_layout_reads(WindowRuntimeCore& runtime, const CommitInput& input) {
   const bool use_index = input.keyed_entries.size() > 8;
   if (use_index) rebuild_key_index(runtime.key_index, input.nodes);
   bool changed = false;
   for (const KeyedEntry& entry : input.keyed_entries) {
-    const LayoutAnswer fresh = fresh_layout_answer(runtime, input.nodes, use_index, entry.key);
+    const LayoutAnswer fresh = read_node_rect(runtime, input.nodes, use_index, entry.key);
     const auto it = runtime.read_answers.find(entry.key);
     if (it == runtime.read_answers.end()) {
       runtime.read_answers.emplace(entry.key, fresh);
@@ -307,6 +307,27 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
   runtime.relayout = 0;
 }
 
+CommitInput settle_layout_reads(WindowRuntimeCore& runtime, CommitInput input, ViewRef view) {
+  for (int rebuilds = 0; resolve_layout_reads(runtime, input); ++rebuilds) {
+    if (rebuilds == kMaxReadRebuilds) break;  // the third answer is not acted on
+    commit_swap_nodes(runtime, std::move(input));
+    input = build_commit_input(runtime, view);
+  }
+  std::erase_if(runtime.read_answers, [&](const auto& answer) {
+    for (const KeyedEntry& entry : input.keyed_entries) {
+      if (entry.key == answer.first) return false;
+    }
+    return true;
+  });
+  return input;
+}
+
+bool runtime_has_pending_work(const WindowRuntimeCore& runtime) {
+  return runtime.needs_frame || window_requests_have_content(runtime.requests) ||
+         !runtime.requests.wake_after.empty() || !runtime.requests.links.empty() ||
+         runtime.resize.kind == 1 || !runtime.pending_input.empty();
+}
+
 void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& requests) {
   using Clock = std::chrono::steady_clock;
   const std::optional<double> budget = commit_budget_ms();
@@ -321,18 +342,7 @@ void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& reques
   ++accounting.count;
   runtime.focus_at_commit_start = runtime.focused_path;
 
-  CommitInput input = build_commit_input(runtime, view);
-  for (int rebuilds = 0; layout_read_check(runtime, input); ++rebuilds) {
-    if (rebuilds == kMaxReadRebuilds) break;  // the third answer is not acted on
-    commit_swap_nodes(runtime, std::move(input));
-    input = build_commit_input(runtime, view);
-  }
-  std::erase_if(runtime.read_answers, [&](const auto& answer) {
-    for (const KeyedEntry& entry : input.keyed_entries) {
-      if (entry.key == answer.first) return false;
-    }
-    return true;
-  });
+  CommitInput input = settle_layout_reads(runtime, build_commit_input(runtime, view), view);
   apply_commit(runtime, std::move(input), requests);
 
   if (!t_budget) return;

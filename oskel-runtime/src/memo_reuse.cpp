@@ -38,8 +38,8 @@ bool curves_match(const Rc<TransitionCurves>& stored, const Rc<TransitionCurves>
 
 bool memo_equal(const Element& element, const Element& snapshot) {
   return element.children.empty() && element.shared_children &&
-         &*element.shared_children == (snapshot.shared_children ? &*snapshot.shared_children
-                                                                : nullptr) &&
+         &*element.shared_children ==
+             (snapshot.shared_children ? &*snapshot.shared_children : nullptr) &&
          !element.edit_binding && element_equal(element, snapshot);
 }
 
@@ -60,7 +60,8 @@ bool memo_context_equal(const MemoContext& a, const MemoContext& b) {
   return a.parent_virtual == b.parent_virtual && a.parent_no_animation == b.parent_no_animation &&
          a.parent_inert == b.parent_inert && a.mode == b.mode &&
          std::bit_cast<uint32_t>(a.scale) == std::bit_cast<uint32_t>(b.scale) &&
-         a.transition.duration == b.transition.duration && a.transition.bounce == b.transition.bounce;
+         a.transition.duration == b.transition.duration &&
+         a.transition.bounce == b.transition.bounce;
 }
 
 bool memo_path_matches(std::string_view previous_root, std::string_view parent_path,
@@ -83,8 +84,8 @@ bool memo_path_matches(std::string_view previous_root, std::string_view parent_p
   return error == std::errc{} && end == rest.data() + rest.size() && value == index;
 }
 
-bool layout_range_intact(const NodeList& previous, uint32_t start, uint32_t count,
-                         const LayoutStore& store) {
+bool memo_range_layout_reusable(const NodeList& previous, uint32_t start, uint32_t count,
+                                const LayoutStore& store) {
   if (store.by_key.empty()) return count == 0;
   for (uint32_t i = start; i < start + count; ++i) {
     const RetainedNode& record = previous[i];
@@ -100,7 +101,7 @@ bool layout_range_intact(const NodeList& previous, uint32_t start, uint32_t coun
   return true;
 }
 
-bool layout_id_claimed(const LayoutStore& store, NodeId id) {
+bool layout_key_claimed(const LayoutStore& store, NodeId id) {
   const auto found = store.by_key.find(id);
   if (found == store.by_key.end()) return false;
   return found->second >= store.owners.size() || store.owners[found->second] != kUnowned;
@@ -130,7 +131,7 @@ std::optional<uint32_t> try_reuse_memo(const Element& element, const FlattenInhe
   if (!curves_match(e.curves, parent_curves)) return std::nullopt;
   if (element.key_text != root.key) return std::nullopt;
   if (!memo_equal(element, *mark->snapshot)) return std::nullopt;
-  if (!layout_range_intact(previous, e.start, e.count, store)) return std::nullopt;
+  if (!memo_range_layout_reusable(previous, e.start, e.count, store)) return std::nullopt;
 
   const std::optional<std::string_view> key =
       element.key_text ? std::optional<std::string_view>(*element.key_text) : std::nullopt;
@@ -163,7 +164,7 @@ std::optional<uint32_t> try_reuse_memo(const Element& element, const FlattenInhe
       if (!old_path.starts_with(old_root)) misuse_stop("memo reuse: a path left its subtree");
       paths.push_back(new_root + old_path.substr(old_root.size()));
       const auto id = cx.path_ids->find(paths.back());
-      if (id != cx.path_ids->end() && layout_id_claimed(store, id->second)) return std::nullopt;
+      if (id != cx.path_ids->end() && layout_key_claimed(store, id->second)) return std::nullopt;
     }
     for (uint32_t i = 0; i < e.count; ++i) {
       const auto id = cx.path_ids->find(paths[i]);
@@ -189,8 +190,8 @@ std::optional<uint32_t> try_reuse_memo(const Element& element, const FlattenInhe
   }
   cx.memo_entries->push_back(
       MemoEntry{mark->memo_id, base, e.count, parent_curves, memo_context_of(place, nodes)});
-  cx.reused_ranges->push_back(
-      ReusedRange{base, e.start, e.count, static_cast<uint8_t>(same_path), static_cast<uint8_t>(moved)});
+  cx.reused_ranges->push_back(ReusedRange{base, e.start, e.count, static_cast<uint8_t>(same_path),
+                                          static_cast<uint8_t>(moved)});
   return root_layout;
 }
 

@@ -54,6 +54,7 @@ RetainedNode copy_retained_node(const RetainedNode& n) {
   c.no_appear = n.no_appear;
   c.carried_flags = n.carried_flags;
   c.taken = n.taken;
+  c.remounted = n.remounted;
   c.mode = n.mode;
   return c;
 }

@@ -99,7 +99,7 @@ TEST(CommitText, RunsFollowTheCut) {
   remap_text_runs(4, 10, {run(0, 2), run(12, 14), run(2, 12), run(5, 8), run(1, 6), run(6, 11)},
                   out);
   const std::vector<std::pair<uint32_t, uint32_t>> expected{{0, 2}, {9, 11}, {2, 9},
-                                                            {7, 7}, {1, 7}, {7, 8}};
+                                                            {7, 7}, {1, 7},  {7, 8}};
   ASSERT_EQ(out.size(), expected.size());
   for (size_t i = 0; i < out.size(); ++i) {
     EXPECT_EQ(std::make_pair(out[i].start, out[i].end), expected[i]) << i;

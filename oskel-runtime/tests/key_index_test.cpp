@@ -56,7 +56,7 @@ TEST(KeyIndex, RebuildsForBigBatchesOrASecondRequestOfOneTree) {
   const NodeList nodes = nodes_of({{"a", "a"}});
   KeyIndex index;
   EXPECT_FALSE(key_index_prepare(index, nodes, 1, 3));
-  EXPECT_TRUE(key_index_prepare(index, nodes, 1, 3));  // asked again for the same tree
+  EXPECT_TRUE(key_index_prepare(index, nodes, 1, 3));   // asked again for the same tree
   EXPECT_FALSE(key_index_prepare(index, nodes, 2, 3));  // a commit later
   EXPECT_TRUE(key_index_prepare(index, nodes, 3, 9));
 }

@@ -50,8 +50,7 @@ TEST(LayoutPass, TooltipFlipsAboveAndSwitchesItsAlignmentAtTheEdge) {
   EXPECT_EQ(anchored_position(below("b", 4, AnchorAlign::end), button, 120, 30, 800, 600),
             (std::array<float, 2>{10, 546}));
   // Centre never switches; wider than the viewport it is clamped to the margin.
-  EXPECT_EQ(anchored_position(below("b", 4, AnchorAlign::center), button, 900, 30, 800, 600)[0],
-            8);
+  EXPECT_EQ(anchored_position(below("b", 4, AnchorAlign::center), button, 900, 30, 800, 600)[0], 8);
   AnchorSpec left = below("b", 4, AnchorAlign::start);
   left.side = AnchorSide::left;
   EXPECT_EQ(anchored_position(left, {10, 100, 90, 120}, 50, 20, 800, 600),
@@ -77,7 +76,8 @@ TEST(LayoutPass, AnchoredNodesSitBesideTheirTarget) {
   EXPECT_EQ(pop.window_rect, (std::array<float, 4>{10, 546, 130, 576}));
   // An anchor that names no earlier node leaves the layout position.
   f.commit([](Cx&) {
-    return Element().key("root").fill().child(anchored(below("nothing", 4, AnchorAlign::start), 120, 30));
+    return Element().key("root").fill().child(
+        anchored(below("nothing", 4, AnchorAlign::start), 120, 30));
   });
   EXPECT_EQ(f.node("root/pop").window_rect, (std::array<float, 4>{0, 0, 120, 30}));
 }

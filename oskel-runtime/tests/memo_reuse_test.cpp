@@ -81,7 +81,8 @@ TEST(MemoReuse, ARegionUnderANewParentTakesTheIdsOfItsNewPaths) {
   EXPECT_EQ(rows.builds, 3);
   const RetainedNode& row = f.node("root/other/row-0");
   EXPECT_NE(row.node_id, old_row);
-  EXPECT_EQ(f.window.path_ids.at("root/other/row-0/title"), f.node("root/other/row-0/title").node_id);
+  EXPECT_EQ(f.window.path_ids.at("root/other/row-0/title"),
+            f.node("root/other/row-0/title").node_id);
   EXPECT_EQ(f.node("root/other/row-2").rect[1], 40);
 }
 

@@ -25,7 +25,15 @@ CommitInput build_commit_input(WindowRuntimeCore& runtime, ViewRef view);
 // Whether a layout read of the build now answers differently from what the
 // window published (then the view must be built again); stores every fresh
 // answer.
-bool layout_read_check(WindowRuntimeCore& runtime, const CommitInput& input);
+bool resolve_layout_reads(WindowRuntimeCore& runtime, const CommitInput& input);
+
+// The settle loop after a build: while a layout read answers differently,
+// discard the build and build again, at most twice; then forget the answers
+// no read asks for any more.
+CommitInput settle_layout_reads(WindowRuntimeCore& runtime, CommitInput input, ViewRef view);
+
+// Whether the window needs another frame for work it has queued.
+bool runtime_has_pending_work(const WindowRuntimeCore& runtime);
 
 // Installs a built input: carries motion state, swaps the lists, upkeep.
 void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowRequests& requests);
@@ -38,7 +46,7 @@ void commit_swap_nodes(WindowRuntimeCore& runtime, CommitInput input);
 std::array<float, 4> node_view_rect(const NodeList& nodes, uint32_t index);
 
 // The fresh answer for one layout read key.
-LayoutAnswer fresh_layout_answer(WindowRuntimeCore& runtime, const NodeList& nodes, bool use_index,
-                                 std::string_view key);
+LayoutAnswer read_node_rect(WindowRuntimeCore& runtime, const NodeList& nodes, bool use_index,
+                            std::string_view key);
 
 }  // namespace oskel

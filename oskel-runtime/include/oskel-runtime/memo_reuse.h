@@ -39,10 +39,10 @@ bool memo_path_matches(std::string_view previous_root, std::string_view parent_p
 // Whether every record of a previous range can be carried over with its
 // layout node: not taken, with a path, its node filed under its NodeId at
 // its own layout index and not yet claimed or queued in this pass.
-bool layout_range_intact(const NodeList& previous, uint32_t start, uint32_t count,
-                         const LayoutStore& store);
+bool memo_range_layout_reusable(const NodeList& previous, uint32_t start, uint32_t count,
+                                const LayoutStore& store);
 // Whether the NodeId's layout node is already claimed in this pass.
-bool layout_id_claimed(const LayoutStore& store, NodeId id);
+bool layout_key_claimed(const LayoutStore& store, NodeId id);
 
 // Brings the memo table in line with the new list.
 void commit_memo_table(MemoState& state, const NodeList& nodes, uint32_t live_count,

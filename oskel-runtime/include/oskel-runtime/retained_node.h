@@ -134,6 +134,7 @@ struct RetainedNode {
   uint8_t no_appear = 0;
   std::array<uint8_t, 3> carried_flags{};  // element flags 10, 7 and 8, for the paint phase
   uint8_t taken = 0;                       // a tombstone left by memo reuse or remount
+  uint8_t remounted = 0;                   // built by the remount pass of this commit
   uint8_t mode = 0;                        // layout-motion mode 0, 1 or 2
 
   const NodeRare& rare_or_empty() const { return rare ? *rare : node_rare_empty(); }

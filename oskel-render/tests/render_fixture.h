@@ -60,7 +60,7 @@ struct Frame {
   explicit Frame(kiv::gpu::TextureFormat f = kiv::gpu::TextureFormat::Rgba8Unorm,
                  bool srgb_blend = false, std::optional<SpringData> springs = std::nullopt)
       : gpu(open_gpu()), format(f) {
-    renderer = renderer_new(gpu.device, f, srgb_blend, std::move(springs));
+    renderer = Renderer::create(gpu.device, f, srgb_blend, std::move(springs));
     atlas.main.pixels.assign(std::size_t{kGlyphAtlasSide} * kGlyphAtlasSide, 0);
   }
 
@@ -71,10 +71,10 @@ struct Frame {
           {"target", width, height, 1, format,
            kiv::gpu::TextureUsage::RenderAttachment | kiv::gpu::TextureUsage::CopySrc});
     }
-    render_layers(*renderer, atlas, list, width, height);
+    renderer->render_layers(atlas, list, width, height);
     auto encoder = gpu.device->create_command_encoder("frame");
-    render_frame(*renderer, *encoder, target->create_view(), {0, 0, 0, 0}, painter);
-    submit_frame(*renderer, std::move(encoder));
+    renderer->render_frame(*encoder, target->create_view(), {0, 0, 0, 0}, painter);
+    renderer->submit_frame(std::move(encoder));
     const auto bytes = kiv::gpu::read_texture(*gpu.device, target);
     Image image{width, height, {}};
     image.bytes.resize(bytes.size());
@@ -86,12 +86,7 @@ struct Frame {
 };
 
 inline Instance rect_record(float x, float y, float w, float h, Vec4 fill) {
-  Instance r{};
-  r.rect = {x, y, w, h};
-  r.fill = fill;
-  r.params = {0, 0, 0, 0};
-  r.clip = kUnboundedClip;
-  return r;
+  return Instance::rounded_rect({x, y, w, h}, {}, fill);
 }
 
 }  // namespace oskel::test

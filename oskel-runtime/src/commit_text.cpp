@@ -89,16 +89,16 @@ uint64_t shown_length(uint64_t length, uint64_t a, uint64_t b) {
 
 }  // namespace
 
-uint8_t text_alignment_code(const ElementText& t) {
-  if (!t.wrap) return 0;
-  if (t.justify) return 5;
+TextAlignment text_alignment(const ElementText& t) {
+  if (!t.wrap) return TextAlignment::Start;
+  if (t.justify) return TextAlignment::Justified;
   switch (t.align) {
     case 1:
-      return 3;
+      return TextAlignment::Middle;
     case 2:
-      return 1;
+      return TextAlignment::End;
     default:
-      return 0;
+      return TextAlignment::Start;
   }
 }
 
@@ -205,7 +205,7 @@ void clamp_lines(TextCx& cx, RetainedNode& node, const ElementText& t, const Lay
                  float scale) {
   const uint64_t m = t.max_lines;
   const uint64_t n = whole.lines.size();
-  const uint8_t alignment = text_alignment_code(t);
+  const auto alignment = static_cast<uint8_t>(text_alignment(t));
   const auto key = truncation_key(t, 1, m, alignment, scale, w);
   if (key) {
     if (const auto* hit = text_layout_cache_find(*cx.cache, cx.text->generation, key->key)) {
@@ -301,7 +301,7 @@ void layout_element_text(TextCx& cx, RetainedNode& node, float width, float scal
   req.style = t.style;
   req.scale = scale;
   if (t.wrap) req.width = w;
-  req.alignment = text_alignment_code(t);
+  req.alignment = static_cast<uint8_t>(text_alignment(t));
   req.layout_mode = t.layout_mode;
   req.use_cache = !t.secure;
   TextLayout whole = cached_text_layout(*cx.text, req);

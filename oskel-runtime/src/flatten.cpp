@@ -281,7 +281,9 @@ FlattenResult flatten_impl(std::conditional_t<Owned, Element&, const Element&> e
   down.mode = inherited.mode;
   down.spring = spring;
   down.scale = inherited.scale;
-  down.horizontal = (style.direction() & 1) == 0;
+  const kiv::flex::FlexDirection direction = style.direction();
+  down.horizontal = direction == kiv::flex::FlexDirection::row ||
+                    direction == kiv::flex::FlexDirection::row_reverse;
 
   const size_t mark = store.child_stack.size();
   bool children_changed = false;

@@ -47,9 +47,9 @@ TEST(RelayoutMask, CleanRemountedSubtreesBecomeOneSpan) {
                {5, true},
                {4, true}}));
   ASSERT_EQ(s.spans.size(), 2u);
-  EXPECT_EQ((std::array<uint32_t, 3>{s.spans[0].previous_start, s.spans[0].new_start,
-                                     s.spans[0].count}),
-            (std::array<uint32_t, 3>{2, 2, 1}));
+  EXPECT_EQ(
+      (std::array<uint32_t, 3>{s.spans[0].previous_start, s.spans[0].new_start, s.spans[0].count}),
+      (std::array<uint32_t, 3>{2, 2, 1}));
   EXPECT_TRUE(s.spans[0].same_path && s.spans[0].moved);
   EXPECT_EQ(s.spans[1].previous_start, 4u);
   EXPECT_EQ(s.spans[1].count, 5u);

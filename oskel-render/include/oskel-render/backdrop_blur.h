@@ -14,9 +14,6 @@
 
 namespace oskel {
 
-struct Renderer;
-struct EffectBackdrop;
-
 inline constexpr std::array<float, 7> kBackdropLevels{1.58f,  4.53f,  9.62f, 19.51f,
                                                       39.15f, 78.36f, 156.2f};
 inline constexpr std::size_t kMaxBackdrops = 4;
@@ -71,12 +68,5 @@ struct BackdropBlurState {
 };
 
 void backdrop_clear_frame(BackdropBlurState& state);
-// Resources on first need, the plan, the level uniforms and the pyramid.
-void backdrop_prepare(Renderer& renderer);
-// Builds the "backdrop blur level" group of an effect backdrop copy.
-void backdrop_bind_backdrop(Renderer& renderer, EffectBackdrop& backdrop);
-// Handles one kind-12 or kind-13 record of the stream inside the target's pass.
-void encode_effect_record(Renderer& renderer, PassContext& context, kiv::gpu::TextureFormat format,
-                          std::uint32_t index, std::optional<std::uint32_t> layer);
 
 }  // namespace oskel

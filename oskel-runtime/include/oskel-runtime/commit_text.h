@@ -49,7 +49,8 @@ std::optional<TruncationKey> truncation_key(const ElementText& text, uint8_t kin
 void remap_text_runs(uint64_t a, uint64_t b, const std::vector<StyleRun>& runs,
                      std::vector<StyleRun>& out);
 
-// The alignment code the text engine takes for a text's settings.
-uint8_t text_alignment_code(const ElementText& text);
+// The alignment the text engine takes for a text's settings: start unless it
+// wraps; then justified, or its start, centre or end.
+TextAlignment text_alignment(const ElementText& text);
 
 }  // namespace oskel

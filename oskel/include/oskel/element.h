@@ -12,7 +12,7 @@
 // the element once, into its parent:
 //
 //   Element row = Element()
-//       .key("row").height(28).padding_x(8).gap(6).align_items(kAlignCentre)
+//       .key("row").height(28).padding_x(8).gap(6).align_items(AlignKeyword::center)
 //       .on_press<AppState>([](AppState& s, HandlerContext&, Point) { s.open(); })
 //       .child(text_element("Groceries").color(palette[3]));
 //
@@ -42,18 +42,12 @@ namespace oskel {
 struct EditBinding;
 struct MemoMark;
 
-// Alignment codes the framework's own controls use.
-inline constexpr uint8_t kAlignStart = align_code::kStart;
-inline constexpr uint8_t kAlignEnd = align_code::kEnd;
-inline constexpr uint8_t kAlignCentre = align_code::kCenter;
-inline constexpr uint8_t kJustifyCentre = content_code::kCenter;
-
 // The style an element starts from. Unlike a fresh layout node, an element is
 // positioned relative and does not shrink unless told to; align-self stays
 // unset so the parent's alignment applies.
 inline LayoutStyle element_default_style() {
   LayoutStyle style;
-  style.flags = kPositionRelative << 3;
+  layout_set_position(style, kiv::flex::Position::relative);
   style.flex_shrink = 0;
   return style;
 }
@@ -155,8 +149,9 @@ struct Element {
   Element&& gap(float g) &&;
   Element&& row() &&;
   Element&& column() &&;
-  Element&& align_items(uint8_t code) &&;
-  Element&& justify_content(uint8_t code) &&;
+  // Cross-axis alignment of the children, and main-axis distribution.
+  Element&& align_items(AlignKeyword keyword, AlignModifier modifier = AlignModifier::none) &&;
+  Element&& justify_content(AlignKeyword keyword, AlignModifier modifier = AlignModifier::none) &&;
   Element&& centred() &&;  // children centred on both axes
   Element&& grow(float g) &&;
   Element&& shrink(float s) &&;

@@ -42,7 +42,7 @@ TEST_F(FindOnPathTest, TakesTheFirstExecutableRegularFile) {
 TEST_F(FindOnPathTest, NeverLooksInTheWorkingFolder) {
   fs::path saved = fs::current_path();
   fs::current_path(m_root.path() / "usr/bin");
-  for (const char* path : {"", ":", "::" , "bin", "./", "."})
+  for (const char* path : {"", ":", "::", "bin", "./", "."})
     EXPECT_EQ(find_on_path(path, "tesseract"), std::nullopt) << '"' << path << '"';
   EXPECT_EQ(find_on_path(":" + dir("link"), "tesseract"), fs::path(dir("link") + "/tesseract"));
   fs::current_path(saved);

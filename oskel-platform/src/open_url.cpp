@@ -22,7 +22,9 @@ namespace oskel {
 
 namespace {
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+char lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
 
 // Waits for every opener on one thread, through their pid file descriptors.
 // Made once and never destroyed: at exit the openers are left running (one
@@ -73,8 +75,10 @@ class OpenerReaper {
       {
         std::lock_guard lock(m_mutex);
         for (Watched& watched : m_children) {
-          if (watched.child.pidfd() >= 0) fds.push_back({watched.child.pidfd(), POLLIN, 0});
-          else without_pidfd = true;
+          if (watched.child.pidfd() >= 0)
+            fds.push_back({watched.child.pidfd(), POLLIN, 0});
+          else
+            without_pidfd = true;
         }
       }
       ::poll(fds.data(), fds.size(), without_pidfd ? 1000 : -1);
@@ -95,8 +99,7 @@ class OpenerReaper {
         kiv::log_line(kiv::kOskelLogPrefix, "xdg-open(" + watched.text + ") ended by signal " +
                                                 std::to_string(status->signal));
       } else if (status->code != 0) {
-        kiv::log_line(kiv::kOskelLogPrefix, "xdg-open(" + watched.text +
-                                                ") exited with status " +
+        kiv::log_line(kiv::kOskelLogPrefix, "xdg-open(" + watched.text + ") exited with status " +
                                                 std::to_string(status->code));
       }
       return true;

@@ -119,7 +119,8 @@ TEST_F(OpenUrlTest, StartsOneOpenerPerQueuedLink) {
   auto found = runs(3);
   ASSERT_EQ(found.size(), 3u);
   std::vector<std::string> opened;
-  for (const auto& arguments : found) opened.insert(opened.end(), arguments.begin(), arguments.end());
+  for (const auto& arguments : found)
+    opened.insert(opened.end(), arguments.begin(), arguments.end());
   EXPECT_THAT(opened, ::testing::UnorderedElementsAreArray(texts));
 }
 
@@ -130,15 +131,20 @@ TEST_F(OpenUrlTest, OpensOnlyWebMailPhoneAndVaultFiles) {
   std::vector<fs::path> roots = {vault()};
   const std::vector<std::string> good_texts = {"http://x.org", "HTTPS://x.org", "mailto:a@b.org",
                                                "tel:+4912345", (vault() / "My Note.md").string()};
-  for (const std::string& good : good_texts)
-    EXPECT_TRUE(link_may_open(good, roots)) << good;
-  const std::vector<std::string> bad_texts = {
-      "-x", "--help", "javascript:alert(1)", "file:///etc/passwd", "notes/a.md", "ftp://x",
-      "https://x.org/\nline", "", (m_home.path() / "outside.md").string(),
-      (vault() / "escape.md").string(), (vault() / "missing.md").string(),
-      (vault() / "../outside.md").string()};
-  for (const std::string& bad : bad_texts)
-    EXPECT_FALSE(link_may_open(bad, roots)) << bad;
+  for (const std::string& good : good_texts) EXPECT_TRUE(link_may_open(good, roots)) << good;
+  const std::vector<std::string> bad_texts = {"-x",
+                                              "--help",
+                                              "javascript:alert(1)",
+                                              "file:///etc/passwd",
+                                              "notes/a.md",
+                                              "ftp://x",
+                                              "https://x.org/\nline",
+                                              "",
+                                              (m_home.path() / "outside.md").string(),
+                                              (vault() / "escape.md").string(),
+                                              (vault() / "missing.md").string(),
+                                              (vault() / "../outside.md").string()};
+  for (const std::string& bad : bad_texts) EXPECT_FALSE(link_may_open(bad, roots)) << bad;
   EXPECT_FALSE(link_may_open((vault() / "My Note.md").string(), {}));
 
   auto refused = open_url("-x");

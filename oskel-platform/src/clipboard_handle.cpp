@@ -17,8 +17,12 @@ class SystemClipboardHandle final : public ClipboardHandle {
   explicit SystemClipboardHandle(std::unique_ptr<kiv::window::SystemClipboard> clipboard)
       : m_clipboard(std::move(clipboard)) {}
 
-  std::optional<std::string> read_text() override { return value_or_none(m_clipboard->read_text()); }
-  std::optional<std::string> read_html() override { return value_or_none(m_clipboard->read_html()); }
+  std::optional<std::string> read_text() override {
+    return value_or_none(m_clipboard->read_text());
+  }
+  std::optional<std::string> read_html() override {
+    return value_or_none(m_clipboard->read_html());
+  }
   std::optional<ClipboardPixels> read_image() override {
     auto png = m_clipboard->read_png();
     if (!png) return std::nullopt;

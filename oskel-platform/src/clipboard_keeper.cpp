@@ -96,7 +96,8 @@ void ClipboardKeeper::clear_if_own(ClipboardPlace& place,
   complete({WriteOutcome::Kind::Cleared, {}});
 }
 
-std::optional<ClipboardReply> ClipboardKeeper::read(ClipboardPlace& place, const ReadTarget& target) {
+std::optional<ClipboardReply> ClipboardKeeper::read(ClipboardPlace& place,
+                                                    const ReadTarget& target) {
   const auto* focused = std::get_if<FocusedTarget>(&target);
   ReadFlavour flavour = focused ? focused->flavour : ReadFlavour::Everything;
   std::optional<ClipboardContents> contents = place.get(flavour);

@@ -45,7 +45,8 @@ class ClipboardPlace {
   // Failures are ignored: a clear that fails still counts.
   virtual void clear() = 0;
   // Whether the place still holds the pending write's text.
-  virtual bool still_own(const PendingSensitiveWrite& pending, const kiv::crypto::SipHashKey& key) = 0;
+  virtual bool still_own(const PendingSensitiveWrite& pending,
+                         const kiv::crypto::SipHashKey& key) = 0;
   // The raw contents a read of `flavour` finds; none when it found nothing.
   virtual std::optional<ClipboardContents> get(ReadFlavour flavour) = 0;
   virtual uint64_t generation() const { return 0; }

@@ -98,8 +98,8 @@ struct Overloaded : F... {
   using F::operator()...;
 };
 
-void clipboard_worker_main(kiv::Receiver<ClipboardRequest> requests, kiv::Sender<std::monostate> done,
-                           ClipboardOpener opener) {
+void clipboard_worker_main(kiv::Receiver<ClipboardRequest> requests,
+                           kiv::Sender<std::monostate> done, ClipboardOpener opener) {
   detail::ClipboardKeeper keeper;
   std::unique_ptr<ClipboardHandle> handle;
   SystemPlace place(handle);
@@ -115,7 +115,8 @@ void clipboard_worker_main(kiv::Receiver<ClipboardRequest> requests, kiv::Sender
     if (!next && next.error() == kiv::RecvError::closed) break;
     if (handle && keeper.pending) {
       const auto& deadline = keeper.pending->deadline;
-      if (deadline && Clock::now() >= *deadline) keeper.clear_if_own(place, nullptr);
+      if (deadline && Clock::now() >= *deadline)
+        keeper.clear_if_own(place, nullptr);
       else if (!place.still_own(*keeper.pending, keeper.key()))
         keeper.complete({WriteOutcome::Kind::Replaced, {}});
     }
@@ -189,8 +190,10 @@ void ClipboardService::shutdown() {
   }
   if (!thread || !done) return;
   m_requests.send(ClipboardShutdown{});
-  if (done->recv_for(kShutdownWait)) thread->join();
-  else thread->detach();
+  if (done->recv_for(kShutdownWait))
+    thread->join();
+  else
+    thread->detach();
 }
 
 namespace {
@@ -203,7 +206,9 @@ ClipboardService& clipboard_service() {
   return *s_service;
 }
 
-void clipboard_send(ClipboardRequest request) { clipboard_service().send(std::move(request)); }
+void clipboard_send(ClipboardRequest request) {
+  clipboard_service().send(std::move(request));
+}
 
 void send_clipboard_request(const ClipboardClient& client, ReadTarget target) {
   clipboard_send(ClipboardRead{client.reply, std::move(target), client.wake});

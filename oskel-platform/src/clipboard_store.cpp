@@ -27,8 +27,8 @@ class ClipboardStore::Place final : public detail::ClipboardPlace {
                  const kiv::crypto::SipHashKey& key) override {
     const auto& contents = m_store.m_contents;
     if (pending.generation != m_store.m_generation || !contents) return false;
-    if (contents->text.empty() && (!contents->files.empty() || contents->html || contents->rtf ||
-                                   contents->image))
+    if (contents->text.empty() &&
+        (!contents->files.empty() || contents->html || contents->rtf || contents->image))
       return false;
     return kiv::crypto::siphash13(key, contents->text) == pending.text_hash;
   }
@@ -72,7 +72,8 @@ void expire(detail::ClipboardKeeper& keeper, detail::ClipboardPlace& place) {
     keeper.fingerprint.reset();
   if (!keeper.pending) return;
   const auto& deadline = keeper.pending->deadline;
-  if (deadline && Clock::now() >= *deadline) keeper.clear_if_own(place, nullptr);
+  if (deadline && Clock::now() >= *deadline)
+    keeper.clear_if_own(place, nullptr);
   else if (keeper.pending->generation != place.generation())
     keeper.complete({WriteOutcome::Kind::Replaced, {}});
 }

@@ -137,7 +137,9 @@ TEST_F(ServiceOnX11, OffersExactlyOneFormPerWrite) {
   const Case cases[] = {
       {"files and HTML", files_and_html, {"text/uri-list"}, {"text/html", "UTF8_STRING"}},
       {"image and HTML", image_and_html, {"image/png"}, {"text/html", "UTF8_STRING"}},
-      {"undecodable image and HTML", broken_image_and_html, {"text/html", "UTF8_STRING"},
+      {"undecodable image and HTML",
+       broken_image_and_html,
+       {"text/html", "UTF8_STRING"},
        {"image/png"}},
       {"RTF only", rtf_only, {"UTF8_STRING"}, {"text/html", "text/rtf"}},
   };
@@ -284,8 +286,8 @@ TEST(ClipboardServiceWithoutClipboard, FailsWritesAndKeepsTrying) {
 
 TEST(ClipboardServiceShutdown, DoesNotWaitForAStuckWorker) {
   auto gate = std::make_shared<Gate>();
-  auto service = std::make_unique<ClipboardService>(
-      [gate]() -> kiv::Result<std::unique_ptr<ClipboardHandle>> {
+  auto service =
+      std::make_unique<ClipboardService>([gate]() -> kiv::Result<std::unique_ptr<ClipboardHandle>> {
         return std::make_unique<BlockingHandle>(gate);
       });
   service->send(ClipboardWrite{text_contents("stuck"), nullptr, std::nullopt});

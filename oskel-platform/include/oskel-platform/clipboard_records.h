@@ -114,7 +114,8 @@ struct ClipboardRead {
   WakeCallback wake;
 };
 struct ClipboardShutdown {};
-using ClipboardRequest = std::variant<ClipboardWrite, ClipboardClear, ClipboardRead, ClipboardShutdown>;
+using ClipboardRequest =
+    std::variant<ClipboardWrite, ClipboardClear, ClipboardRead, ClipboardShutdown>;
 
 // What each window holds to talk to the service.
 struct ClipboardClient {

@@ -38,12 +38,13 @@ class ClipboardService {
   void shutdown();
 
  private:
-  ClipboardService(ClipboardOpener opener,
-                   std::pair<kiv::Sender<ClipboardRequest>, kiv::Receiver<ClipboardRequest>> channel);
+  ClipboardService(
+      ClipboardOpener opener,
+      std::pair<kiv::Sender<ClipboardRequest>, kiv::Receiver<ClipboardRequest>> channel);
 
   kiv::Sender<ClipboardRequest> m_requests;
   std::mutex m_mutex;
-  std::optional<std::thread> m_thread;                   // absent once shut down
+  std::optional<std::thread> m_thread;                  // absent once shut down
   std::optional<kiv::Receiver<std::monostate>> m_done;  // the worker's last word
 };
 

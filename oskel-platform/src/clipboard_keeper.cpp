@@ -51,6 +51,12 @@ void ClipboardKeeper::complete(WriteOutcome outcome) {
   if (ended.waker) (*ended.waker)();
 }
 
+void ClipboardKeeper::report_lost_write(const std::string& message) {
+  if (m_failure_reported) return;
+  m_failure_reported = true;
+  kiv::log_line(kiv::kOskelLogPrefix, "clipboard write failed: " + message);
+}
+
 void ClipboardKeeper::write(ClipboardPlace& place, ClipboardWrite request) {
   ClipboardContents& contents = request.contents;
   const std::shared_ptr<ClipboardWriteJob>& job = request.job;
@@ -62,9 +68,10 @@ void ClipboardKeeper::write(ClipboardPlace& place, ClipboardWrite request) {
     if (job) job->store({WriteOutcome::Kind::Failed, put.error().message});
     if (waker) (*waker)();
     // A copy nobody follows would otherwise vanish without a trace.
-    if (!job) kiv::log_line(kiv::kOskelLogPrefix, "clipboard write failed: " + put.error().message);
+    if (!job) report_lost_write(put.error().message);
     return;
   }
+  m_failure_reported = false;
   complete({WriteOutcome::Kind::Replaced, {}});
 
   fingerprint.reset();

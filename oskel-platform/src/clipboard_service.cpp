@@ -133,7 +133,7 @@ void clipboard_worker_main(kiv::Receiver<ClipboardRequest> requests,
             write->job->store({WriteOutcome::Kind::Failed, "no clipboard"});
             if (write->waker) (*write->waker)();
           } else {
-            kiv::log_line(kiv::kOskelLogPrefix, "clipboard write failed: no clipboard");
+            keeper.report_lost_write("no clipboard");
           }
         }
         continue;

@@ -33,37 +33,37 @@ constexpr std::size_t kMaxReadBytes = std::size_t{256} << 20;
 
 // The two data-control protocols are the same requests and events under two
 // names; each gets a table of its calls, and one backend serves both.
-#define KIV_DATA_CONTROL_PROTOCOL(Name, p)                                                       \
-  struct Name {                                                                                  \
-    using Manager = p##_manager_v1;                                                              \
-    using Device = p##_device_v1;                                                                \
-    using Source = p##_source_v1;                                                                \
-    using Offer = p##_offer_v1;                                                                  \
-    using DeviceListener = p##_device_v1_listener;                                               \
-    using SourceListener = p##_source_v1_listener;                                               \
-    using OfferListener = p##_offer_v1_listener;                                                 \
-    static const wl_interface* manager_interface() { return &p##_manager_v1_interface; }         \
-    static Source* create_source(Manager* m) { return p##_manager_v1_create_data_source(m); }    \
-    static Device* get_device(Manager* m, wl_seat* s) {                                          \
-      return p##_manager_v1_get_data_device(m, s);                                               \
-    }                                                                                            \
-    static void destroy(Manager* m) { p##_manager_v1_destroy(m); }                               \
-    static void destroy(Device* d) { p##_device_v1_destroy(d); }                                 \
-    static void destroy(Source* s) { p##_source_v1_destroy(s); }                                 \
-    static void destroy(Offer* o) { p##_offer_v1_destroy(o); }                                   \
-    static void set_selection(Device* d, Source* s) { p##_device_v1_set_selection(d, s); }       \
-    static void set_primary(Device* d, Source* s) { p##_device_v1_set_primary_selection(d, s); } \
-    static void offer(Source* s, const char* mime) { p##_source_v1_offer(s, mime); }             \
+#define KIV_DATA_CONTROL_PROTOCOL(Name, p)                                                         \
+  struct Name {                                                                                    \
+    using Manager = p##_manager_v1;                                                                \
+    using Device = p##_device_v1;                                                                  \
+    using Source = p##_source_v1;                                                                  \
+    using Offer = p##_offer_v1;                                                                    \
+    using DeviceListener = p##_device_v1_listener;                                                 \
+    using SourceListener = p##_source_v1_listener;                                                 \
+    using OfferListener = p##_offer_v1_listener;                                                   \
+    static const wl_interface* manager_interface() { return &p##_manager_v1_interface; }           \
+    static Source* create_source(Manager* m) { return p##_manager_v1_create_data_source(m); }      \
+    static Device* get_device(Manager* m, wl_seat* s) {                                            \
+      return p##_manager_v1_get_data_device(m, s);                                                 \
+    }                                                                                              \
+    static void destroy(Manager* m) { p##_manager_v1_destroy(m); }                                 \
+    static void destroy(Device* d) { p##_device_v1_destroy(d); }                                   \
+    static void destroy(Source* s) { p##_source_v1_destroy(s); }                                   \
+    static void destroy(Offer* o) { p##_offer_v1_destroy(o); }                                     \
+    static void set_selection(Device* d, Source* s) { p##_device_v1_set_selection(d, s); }         \
+    static void set_primary(Device* d, Source* s) { p##_device_v1_set_primary_selection(d, s); }   \
+    static void offer(Source* s, const char* mime) { p##_source_v1_offer(s, mime); }               \
     static void receive(Offer* o, const char* mime, int fd) { p##_offer_v1_receive(o, mime, fd); } \
-    static void listen(Device* d, const DeviceListener* l, void* data) {                         \
-      p##_device_v1_add_listener(d, l, data);                                                    \
-    }                                                                                            \
-    static void listen(Source* s, const SourceListener* l, void* data) {                         \
-      p##_source_v1_add_listener(s, l, data);                                                    \
-    }                                                                                            \
-    static void listen(Offer* o, const OfferListener* l, void* data) {                           \
-      p##_offer_v1_add_listener(o, l, data);                                                     \
-    }                                                                                            \
+    static void listen(Device* d, const DeviceListener* l, void* data) {                           \
+      p##_device_v1_add_listener(d, l, data);                                                      \
+    }                                                                                              \
+    static void listen(Source* s, const SourceListener* l, void* data) {                           \
+      p##_source_v1_add_listener(s, l, data);                                                      \
+    }                                                                                              \
+    static void listen(Offer* o, const OfferListener* l, void* data) {                             \
+      p##_offer_v1_add_listener(o, l, data);                                                       \
+    }                                                                                              \
   };
 KIV_DATA_CONTROL_PROTOCOL(ExtDataControl, ext_data_control)
 KIV_DATA_CONTROL_PROTOCOL(WlrDataControl, zwlr_data_control)
@@ -78,7 +78,8 @@ void send_in_background(std::shared_ptr<const WipedBytes> data, int fd) {
     std::string_view left = data->bytes;
     while (!left.empty()) {
       pollfd ready{fd, POLLOUT, 0};
-      int waited = ::poll(&ready, 1, static_cast<int>(std::chrono::milliseconds(kStepLimit).count()));
+      int waited =
+          ::poll(&ready, 1, static_cast<int>(std::chrono::milliseconds(kStepLimit).count()));
       if (waited <= 0 || (ready.revents & (POLLERR | POLLHUP))) return;
       ssize_t written = write_without_sigpipe(fd, left.data(), left.size());
       if (written < 0 && errno != EAGAIN && errno != EINTR) return;
@@ -87,7 +88,9 @@ void send_in_background(std::shared_ptr<const WipedBytes> data, int fd) {
   }).detach();
 }
 
-std::size_t index(Selection selection) { return static_cast<std::size_t>(selection); }
+std::size_t index(Selection selection) {
+  return static_cast<std::size_t>(selection);
+}
 
 template <class P>
 class DataControlClipboard final : public ClipboardBackend {
@@ -157,7 +160,8 @@ class DataControlClipboard final : public ClipboardBackend {
     // bring the request back to us.
     if (const auto& owned = m_owned[index(selection)]) {
       auto form = owned->forms.find(target);
-      if (form == owned->forms.end()) return fail(ErrorKind::not_found, "the clipboard holds no " + target);
+      if (form == owned->forms.end())
+        return fail(ErrorKind::not_found, "the clipboard holds no " + target);
       return form->second->bytes;
     }
     typename P::Offer* offer = m_selection[index(selection)];
@@ -195,16 +199,20 @@ class DataControlClipboard final : public ClipboardBackend {
     }
     if (offer.html) add("text/html", std::make_shared<const WipedBytes>(std::move(*offer.html)));
     if (offer.png)
-      add("image/png", std::make_shared<const WipedBytes>(std::string(offer.png->begin(), offer.png->end())));
+      add("image/png",
+          std::make_shared<const WipedBytes>(std::string(offer.png->begin(), offer.png->end())));
     if (!offer.files.empty())
       add("text/uri-list", std::make_shared<const WipedBytes>(file_uri_list(offer.files)));
-    if (offer.sensitive) add("x-kde-passwordManagerHint", std::make_shared<const WipedBytes>("secret"));
+    if (offer.sensitive)
+      add("x-kde-passwordManagerHint", std::make_shared<const WipedBytes>("secret"));
 
     owned.source = P::create_source(m_manager);
     P::listen(owned.source, &kSourceListener, this);
     for (const auto& [mime, data] : owned.forms) P::offer(owned.source, mime.c_str());
-    if (selection == Selection::clipboard) P::set_selection(m_device, owned.source);
-    else P::set_primary(m_device, owned.source);
+    if (selection == Selection::clipboard)
+      P::set_selection(m_device, owned.source);
+    else
+      P::set_primary(m_device, owned.source);
     drop_owned(selection);
     m_owned[index(selection)] = std::move(owned);
     wayland_client().display_flush(m_display);
@@ -213,8 +221,10 @@ class DataControlClipboard final : public ClipboardBackend {
 
   Result<void> clear(Selection selection) override {
     KIV_TRY(check());
-    if (selection == Selection::clipboard) P::set_selection(m_device, nullptr);
-    else if (has_primary()) P::set_primary(m_device, nullptr);
+    if (selection == Selection::clipboard)
+      P::set_selection(m_device, nullptr);
+    else if (has_primary())
+      P::set_primary(m_device, nullptr);
     drop_owned(selection);
     wayland_client().display_flush(m_display);
     return {};
@@ -359,9 +369,11 @@ Result<std::unique_ptr<ClipboardBackend>> start_with(wl_display* display, Global
                                                      uint32_t max_version) {
   auto* seat = static_cast<wl_seat*>(
       wl_registry_bind(globals.registry, globals.seat->first, &wl_seat_interface, 1));
-  auto* bound = static_cast<typename P::Manager*>(wl_registry_bind(
-      globals.registry, manager.first, P::manager_interface(), std::min(manager.second, max_version)));
-  auto clipboard = std::make_unique<DataControlClipboard<P>>(display, globals.registry, seat, bound);
+  auto* bound = static_cast<typename P::Manager*>(
+      wl_registry_bind(globals.registry, manager.first, P::manager_interface(),
+                       std::min(manager.second, max_version)));
+  auto clipboard =
+      std::make_unique<DataControlClipboard<P>>(display, globals.registry, seat, bound);
   KIV_TRY(clipboard->start());
   return clipboard;
 }
@@ -379,8 +391,9 @@ Result<std::unique_ptr<ClipboardBackend>> open_wayland_clipboard() {
   if (wl.display_roundtrip(display) < 0 || !globals.seat || (!globals.ext && !globals.wlr)) {
     wl_registry_destroy(globals.registry);
     wl.display_disconnect(display);
-    return fail(ErrorKind::unsupported,
-                "the Wayland compositor offers no clipboard protocol for programs without a window");
+    return fail(
+        ErrorKind::unsupported,
+        "the Wayland compositor offers no clipboard protocol for programs without a window");
   }
   if (globals.ext) return start_with<ExtDataControl>(display, globals, *globals.ext, 1);
   return start_with<WlrDataControl>(display, globals, *globals.wlr, 2);

@@ -28,8 +28,8 @@ struct Desktop {
     auto file = files.write("paste.html", html);
     kiv::SpawnOptions options;
     options.program = "xclip";
-    options.arguments = {"-quiet", "-selection", "clipboard", "-t", "text/html", "-i",
-                         file.string()};
+    options.arguments = {"-quiet",    "-selection", "clipboard",  "-t",
+                         "text/html", "-i",         file.string()};
     options.stdout_mode = kiv::StdioMode::null;
     options.stderr_mode = kiv::StdioMode::null;
     if (auto child = kiv::ChildProcess::spawn(options)) xclip.emplace(std::move(*child));

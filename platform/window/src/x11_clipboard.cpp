@@ -340,13 +340,16 @@ Result<std::string> X11Clipboard::read(Selection selection, const std::string& t
   xcb_atom_t target_atom = KIV_TRY(intern(target));
   // Our own selection is read from memory: asking the server would only
   // bring the request back to us.
+  std::string data;
   if (const auto& owned = m_owned[selection_index(selection)]) {
-    for (const Form& form : owned->forms) {
-      if (form.target == target_atom) return form.data->bytes;
-    }
-    return fail(ErrorKind::not_found, "the clipboard holds no " + target);
+    auto form = std::find_if(owned->forms.begin(), owned->forms.end(),
+                             [&](const Form& f) { return f.target == target_atom; });
+    if (form == owned->forms.end())
+      return fail(ErrorKind::not_found, "the clipboard holds no " + target);
+    data = form->data->bytes;
+  } else {
+    data = KIV_TRY(convert(selection_atom(selection), target_atom));
   }
-  std::string data = KIV_TRY(convert(selection_atom(selection), target_atom));
   if (target_atom != XCB_ATOM_STRING) return data;
   std::string text = utf8_from_latin1(data);
   wipe_string(data);

@@ -85,8 +85,9 @@ TEST_F(X11ClipboardTest, ServesItsCopyToOtherProgramsWhileIdle) {
             "Gr\xFC\xDF"
             "e, ??");
   EXPECT_FALSE(xclip_out("image/png"));
-  // Its own copy reads back without a round trip.
+  // Its own copy reads back without a round trip, STRING as UTF-8 too.
   EXPECT_EQ(m_clipboard->read_text(), "Grüße, 世界");
+  EXPECT_EQ(m_clipboard->read("STRING"), "Grüße, ??");
 }
 
 TEST_F(X11ClipboardTest, ReadsWhatOtherProgramsOffer) {

@@ -99,7 +99,7 @@ struct Overloaded : F... {
 };
 
 void clipboard_worker_main(kiv::Receiver<ClipboardRequest> requests,
-                           kiv::Sender<std::monostate> done, ClipboardOpener opener) {
+                           kiv::Sender<std::monostate> done, const ClipboardOpener& opener) {
   detail::ClipboardKeeper keeper;
   std::unique_ptr<ClipboardHandle> handle;
   SystemPlace place(handle);

@@ -106,8 +106,13 @@ struct SurfaceRenderer;
 
 struct Renderer {
   std::shared_ptr<gpu::Device> device;
+  // The current target format (`main_pipeline` draws into it); pipelines for
+  // formats that were current before, and for the layer format, stay in
+  // `added_pipelines`.
   gpu::TextureFormat format = gpu::TextureFormat::Rgba8UnormSrgb;
   bool srgb_blend = false;
+  // The current format stores linear values (it is not sRGB-encoded).
+  bool linear_target = false;
 
   std::shared_ptr<gpu::ShaderModule> vertex_module;     // "uber" (vs or vs_springs)
   std::shared_ptr<gpu::ShaderModule> composite_module;  // "uber" vs
@@ -180,7 +185,9 @@ std::unique_ptr<Renderer> renderer_new(std::shared_ptr<gpu::Device> device,
                                        gpu::TextureFormat format, bool srgb_blend,
                                        std::optional<SpringData> springs = std::nullopt);
 
-// Makes the renderer able to draw into targets of `format`.
+// Makes `format` the renderer's current target format: the earlier current
+// pipeline goes to the cache and a cached one is taken back, so every format
+// costs one pipeline for the renderer's life. The same format again is free.
 void renderer_add_format(Renderer& renderer, gpu::TextureFormat format);
 
 // Frame preparation: uploads, draw plan, layer targets and blurs, effect and

@@ -74,6 +74,10 @@ Result<std::shared_ptr<Instance>> Instance::create(const InstanceDescriptor& des
                                 has_extension(extensions, VK_KHR_XCB_SURFACE_EXTENSION_NAME);
   if (instance->has_surface_extension) enabled.push_back(VK_KHR_SURFACE_EXTENSION_NAME);
   if (instance->has_xcb_extension) enabled.push_back(VK_KHR_XCB_SURFACE_EXTENSION_NAME);
+  instance->has_wayland_extension =
+      instance->has_surface_extension &&
+      has_extension(extensions, VK_KHR_WAYLAND_SURFACE_EXTENSION_NAME);
+  if (instance->has_wayland_extension) enabled.push_back(VK_KHR_WAYLAND_SURFACE_EXTENSION_NAME);
 
   std::vector<const char*> layers;
   bool debug_utils = false;

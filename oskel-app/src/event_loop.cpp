@@ -132,8 +132,7 @@ std::optional<std::string> run_event_loop(AppSetup setup, ToolingOptions options
   if (!created) return created.error().message;
   auto& loop = **created;
   loop.set_control_flow(win::ControlFlow::wait());
-  LoopHandler handler(std::move(setup), std::move(options), std::move(launch_tokens),
-                      loop.proxy());
+  LoopHandler handler(std::move(setup), std::move(options), std::move(launch_tokens), loop.proxy());
   auto ran = loop.run(handler);
   if (!ran) return ran.error().message;
   return std::nullopt;

@@ -52,7 +52,9 @@ FrameRect placement_frame(const PlacementMode& mode, float output_width, float o
           [&](const ExplicitPlacement& e) {
             return FrameRect{e.x, e.y, std::max(e.width, 1.0f), std::max(e.height, 1.0f)};
           },
-          [&](const CoverPlacement&) { return FrameRect{0, 0, output_width, output_height}; },
+          [&](const CoverPlacement&) {
+            return FrameRect{0, 0, output_width, output_height};
+          },
           [&](const TopCentrePlacement&) {
             return FrameRect{(output_width - w) * 0.5f, 0, w, h};
           },
@@ -82,32 +84,30 @@ std::optional<kiv::window::MonitorInfo> choose_output(
       if (monitor.primary) return monitor;
     return monitors.front();
   };
-  return std::visit(
-      Overloaded{
-          [&](const PrimaryOutput&) -> std::optional<kiv::window::MonitorInfo> {
-            return primary();
-          },
-          [&](const OutputUnderPointer&) -> std::optional<kiv::window::MonitorInfo> {
-            if (placement.pointer) {
-              for (const auto& monitor : monitors)
-                if (contains(monitor, *placement.pointer)) return monitor;
-            }
-            return primary();
-          },
-          [&](const GivenOutput& given) -> std::optional<kiv::window::MonitorInfo> {
-            if (given.id) return by_id(*given.id);
-            for (const auto& monitor : monitors)
-              if (monitor.native_id == given.monitor.native_id) return monitor;
-            return std::nullopt;
-          },
-          [&](const OutputId& id) { return by_id(id); },
-      },
-      placement.selector);
+  return std::visit(Overloaded{
+                        [&](const PrimaryOutput&) -> std::optional<kiv::window::MonitorInfo> {
+                          return primary();
+                        },
+                        [&](const OutputUnderPointer&) -> std::optional<kiv::window::MonitorInfo> {
+                          if (placement.pointer) {
+                            for (const auto& monitor : monitors)
+                              if (contains(monitor, *placement.pointer)) return monitor;
+                          }
+                          return primary();
+                        },
+                        [&](const GivenOutput& given) -> std::optional<kiv::window::MonitorInfo> {
+                          if (given.id) return by_id(*given.id);
+                          for (const auto& monitor : monitors)
+                            if (monitor.native_id == given.monitor.native_id) return monitor;
+                          return std::nullopt;
+                        },
+                        [&](const OutputId& id) { return by_id(id); },
+                    },
+                    placement.selector);
 }
 
 std::optional<kiv::window::PhysicalPosition> content_resize_position(
-    const ContentResizeGeometry& g, std::optional<kiv::window::LogicalSize> new_size,
-    bool centre) {
+    const ContentResizeGeometry& g, std::optional<kiv::window::LogicalSize> new_size, bool centre) {
   const auto f = [](auto v) { return static_cast<float>(v); };
   float outer_w = f(g.outer_size.width);
   float outer_h = f(g.outer_size.height);

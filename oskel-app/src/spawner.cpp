@@ -62,8 +62,9 @@ class Spawner final : public WindowSpawner {
     // From here on work posted to the window wakes the loop.
     const kiv::window::EventProxy proxy = context.proxy;
     const std::uint64_t index = context.index;
-    app->set_waker(std::make_shared<const std::function<void()>>(
-        [proxy, index] { proxy.send_value(WakeEvent{WakeKind::wake, index}); }));
+    app->set_waker(std::make_shared<const std::function<void()>>([proxy, index] {
+      proxy.send_value(WakeEvent{WakeKind::wake, index});
+    }));
     return host;
   }
 

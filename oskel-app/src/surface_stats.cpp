@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <string>
 #include <limits>
+#include <string>
 
 namespace oskel {
 
@@ -87,8 +87,8 @@ std::optional<std::string> SurfaceStats::tick(Instant now) {
     report.reported_at = now;
     auto r = [&](StatCounter c) { return rates[index(c)]; };
     auto total = [&](StatCounter c) { return m_counters[index(c)]; };
-    const std::uint64_t failed = r(StatCounter::failed_occluded) +
-                                 r(StatCounter::failed_timeout) + r(StatCounter::failed_outdated);
+    const std::uint64_t failed = r(StatCounter::failed_occluded) + r(StatCounter::failed_timeout) +
+                                 r(StatCounter::failed_outdated);
     if (r(StatCounter::unpaced_redraws) >= kSpinRate || failed >= kSpinRate) {
       ++m_spin_count;
     } else {
@@ -99,21 +99,21 @@ std::optional<std::string> SurfaceStats::tick(Instant now) {
            n(r(StatCounter::unpaced_redraws)) + " unpaced), " + n(r(StatCounter::presents)) +
            " presents/s, " + n(failed) + " failed acquires/s (occluded " +
            n(r(StatCounter::failed_occluded)) + ", timeout " + n(r(StatCounter::failed_timeout)) +
-           ", outdated " + n(r(StatCounter::failed_outdated)) + "), " +
-           n(r(StatCounter::skipped)) + " skipped/s, " + n(r(StatCounter::loop_turns)) +
-           " loop turns/s (" + n(r(StatCounter::wakes)) + " wakes); totals " +
-           n(total(StatCounter::presents)) + " presents, " +
+           ", outdated " + n(r(StatCounter::failed_outdated)) + "), " + n(r(StatCounter::skipped)) +
+           " skipped/s, " + n(r(StatCounter::loop_turns)) + " loop turns/s (" +
+           n(r(StatCounter::wakes)) + " wakes); totals " + n(total(StatCounter::presents)) +
+           " presents, " +
            n(total(StatCounter::failed_occluded) + total(StatCounter::failed_timeout) +
              total(StatCounter::failed_outdated)) +
-           " failed, " + n(total(StatCounter::skipped)) + " skipped; pacing: " +
-           pacing_text(m_pacing.tag);
+           " failed, " + n(total(StatCounter::skipped)) +
+           " skipped; pacing: " + pacing_text(m_pacing.tag);
   }
   m_snapshot = m_counters;
   m_last_report = now;
   if (m_spin_count < 2 || m_spin_reported) return std::nullopt;
   m_spin_reported = true;
-  std::string warning = "oskel: surface has spun for " + std::to_string(m_spin_count) +
-                        " s, a bug in Oskel: " + line;
+  std::string warning =
+      "oskel: surface has spun for " + std::to_string(m_spin_count) + " s, a bug in Oskel: " + line;
   std::fprintf(stderr, "%s\n", warning.c_str());
   return warning;
 }

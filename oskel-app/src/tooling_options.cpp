@@ -51,9 +51,12 @@ std::optional<CropRect> parse_rect(std::string_view text) {
 
 std::optional<KeysCorner> parse_corner(std::string_view word) {
   static constexpr std::pair<std::string_view, KeysCorner> kCorners[] = {
-      {"bottom-left", KeysCorner::bottom_left}, {"bottom", KeysCorner::bottom},
-      {"bottom-right", KeysCorner::bottom_right}, {"top-left", KeysCorner::top_left},
-      {"top", KeysCorner::top},                   {"top-right", KeysCorner::top_right}};
+      {"bottom-left", KeysCorner::bottom_left},
+      {"bottom", KeysCorner::bottom},
+      {"bottom-right", KeysCorner::bottom_right},
+      {"top-left", KeysCorner::top_left},
+      {"top", KeysCorner::top},
+      {"top-right", KeysCorner::top_right}};
   for (const auto& [name, corner] : kCorners)
     if (word == name) return corner;
   return std::nullopt;

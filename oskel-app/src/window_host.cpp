@@ -92,8 +92,7 @@ bool WindowHost::owns_window(win::WindowId id) const {
   return m_window && m_window->window->id() == id;
 }
 
-void WindowHost::window_event(win::EventLoop& loop, win::WindowId id,
-                              win::WindowEventData& event) {
+void WindowHost::window_event(win::EventLoop& loop, win::WindowId id, win::WindowEventData& event) {
   if (!owns_window(id)) return;
   if (!std::holds_alternative<win::RedrawRequested>(event)) m_pacing_redraw = false;
   std::visit(Overloaded{

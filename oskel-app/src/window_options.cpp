@@ -1,7 +1,7 @@
 #include "oskel-app/window_options.h"
 
-#include <cmath>
 #include <charconv>
+#include <cmath>
 
 namespace oskel {
 

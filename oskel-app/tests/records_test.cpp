@@ -36,10 +36,11 @@ TEST(ToolingOptions, DefaultsWithoutArguments) {
 }
 
 TEST(ToolingOptions, FlagsAndTheirEdgeCases) {
-  ToolingOptions o = parse({"--every", "0", "--cols", "-3", "--frames", "7.9", "--at",
-                            "mark:intro+0.5", "--keys", "--native", "--playground", "--trace",
-                            "t.jsonl", "--crop", "1,2,3,4", "--crop", "list/row", "--size",
-                            "300x200", "--keys-theme", "dark", "note.md"});
+  ToolingOptions o = parse({"--every",      "0",        "--cols",         "-3",      "--frames",
+                            "7.9",          "--at",     "mark:intro+0.5", "--keys",  "--native",
+                            "--playground", "--trace",  "t.jsonl",        "--crop",  "1,2,3,4",
+                            "--crop",       "list/row", "--size",         "300x200", "--keys-theme",
+                            "dark",         "note.md"});
   EXPECT_EQ(o.every, 1u);
   EXPECT_EQ(o.cols, 0u);
   EXPECT_EQ(o.frames, 7u);

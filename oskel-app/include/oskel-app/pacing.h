@@ -40,7 +40,7 @@ Instant next_frame_deadline(AcquireFailure failure, Instant now, Duration& backo
 
 // A runtime's schedule, on its clock: seconds since its real-time origin.
 struct WakeSchedule {
-  std::optional<Instant> origin;  // none: virtual time, never wakes the loop
+  std::optional<Instant> origin;   // none: virtual time, never wakes the loop
   std::vector<double> wake_times;  // sorted, without duplicates
   std::optional<double> requested_next;
   // The frame time the last frame ran at (its held-back time when it ran

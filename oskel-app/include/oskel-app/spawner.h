@@ -55,8 +55,8 @@ class WindowSpawner {
   virtual kiv::Result<ToolingOptions> tooling_options(ToolingOptions options) = 0;
   // Consuming operations.
   virtual void run_headless(ToolingOptions options, float scale) = 0;
-  virtual std::unique_ptr<DesktopWindow> build_window(const ToolingOptions& options,
-                                                      bool selected, float scale) = 0;
+  virtual std::unique_ptr<DesktopWindow> build_window(const ToolingOptions& options, bool selected,
+                                                      float scale) = 0;
   virtual std::unique_ptr<AnyHost> open(ToolingOptions options, OpenContext context) = 0;
 };
 

@@ -19,7 +19,7 @@ struct LogicalSize {
 
 // Copied from the window slot into the host unchanged.
 struct WindowOptions {
-  std::optional<kiv::window::PhysicalPosition> position{};  // outer top-left corner
+  std::optional<kiv::window::PhysicalPosition> position{};   // outer top-left corner
   std::optional<kiv::window::PhysicalSize> physical_size{};  // inner size
   std::optional<LogicalSize> min_size{};
   std::optional<LogicalSize> max_size{};

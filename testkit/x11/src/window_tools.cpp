@@ -47,8 +47,8 @@ Result<WindowPixels> capture_window(const std::string& display, uint32_t window)
     return fail(ErrorKind::unsupported, "window depth " + std::to_string(geometry->depth));
   Reply<xcb_get_image_reply_t> image(
       xcb_get_image_reply(c,
-                          xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
-                                        geometry->width, geometry->height, ~0u),
+                          xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, geometry->width,
+                                        geometry->height, ~0u),
                           nullptr),
       &std::free);
   if (!image) return fail(ErrorKind::io, "GetImage failed (is the window mapped?)");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string_view>
 
 #include "kiv-core/app_identity.h"
@@ -58,16 +59,28 @@ float text_width(std::string_view text, float cell) {
   return text.empty() ? 0 : (static_cast<float>(text.size()) * 6 - 1) * cell;
 }
 
-// One square per lit cell, in device pixels.
+// One rectangle per run of lit cells in a row, on whole device pixels so
+// that neighbouring runs meet without seams.
 void write(PaintList& list, std::string_view text, float x, float y, float cell, Vec4 ink) {
+  x = std::round(x);
+  y = std::round(y);
+  cell = std::max(1.0f, std::round(cell));
   for (char c : text) {
     for (const Glyph& glyph : kGlyphs) {
       if (glyph.c != c) continue;
-      for (int row = 0; row < 7; ++row)
-        for (int column = 0; column < 5; ++column)
-          if (glyph.rows[row][column] == '#')
-            list.instances.push_back(
-                box(x + column * cell, y + row * cell, cell, cell, ink, cell * 0.2f));
+      for (int row = 0; row < 7; ++row) {
+        for (int column = 0; column < 5;) {
+          if (glyph.rows[row][column] != '#') {
+            ++column;
+            continue;
+          }
+          int end = column;
+          while (end < 5 && glyph.rows[row][end] == '#') ++end;
+          list.instances.push_back(
+              box(x + column * cell, y + row * cell, (end - column) * cell, cell, ink));
+          column = end;
+        }
+      }
     }
     x += 6 * cell;
   }

@@ -47,7 +47,8 @@ inline PaintList probe_layout_at(const FrameLayoutInput& in, double time) {
   card.params.x = 2 * s;
   list.instances.push_back(card);
   const float slide = static_cast<float>(std::fmod(time * 120, 100.0)) * s;
-  list.instances.push_back(box(x + 20 * s + slide, y + 50 * s, 60 * s, 20 * s, {0, 0.19f, 1, 1}, 4));
+  list.instances.push_back(
+      box(x + 20 * s + slide, y + 50 * s, 60 * s, 20 * s, {0, 0.19f, 1, 1}, 4));
   return list;
 }
 

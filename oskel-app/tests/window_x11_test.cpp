@@ -35,7 +35,8 @@ class X11Windows : public ::testing::Test {
 
   // The id of the window with this exact title, once it exists.
   uint32_t window_id(const std::string& title) {
-    auto found = run_x11_tool(display(), "xdotool", {"search", "--sync", "--name", "^" + title + "$"});
+    auto found =
+        run_x11_tool(display(), "xdotool", {"search", "--sync", "--name", "^" + title + "$"});
     EXPECT_TRUE(found) << (found ? "" : found.error().message);
     return found ? static_cast<uint32_t>(std::stoul(*found)) : 0;
   }

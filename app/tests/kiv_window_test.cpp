@@ -1,0 +1,119 @@
+// The kiv program itself on a private Xvfb: it opens its window, lays it out
+// again when resized, and ends with status 0 when the window is closed.
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <unistd.h>
+
+#include "base/child_process.h"
+#include "oskel-render/clipboard_snapshot.h"
+#include "testkit_temp_folder/temp_folder.h"
+#include "x11_testkit/window_tools.h"
+#include "x11_testkit/xvfb.h"
+
+namespace {
+
+using kiv::testkit::capture_window;
+using kiv::testkit::run_x11_tool;
+
+bool eventually(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return condition();
+}
+
+void write_png(const std::string& name, const kiv::testkit::WindowPixels& pixels) {
+  auto png = oskel::encode_png({pixels.width, pixels.height, pixels.rgba});
+  ASSERT_TRUE(png);
+  std::ofstream(std::string(KIV_BUILD_DIR) + "/" + name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+}
+
+// The stand-in's card colour at the centre, the background in a corner.
+void expect_card_centred(const kiv::testkit::WindowPixels& shown) {
+  auto at = [&](uint32_t x, uint32_t y) {
+    const size_t i = (size_t{y} * shown.width + x) * 4;
+    return std::array<int, 3>{shown.rgba[i], shown.rgba[i + 1], shown.rgba[i + 2]};
+  };
+  EXPECT_NE(at(shown.width / 2, shown.height / 2 + 60), at(2, 2));
+  EXPECT_EQ(at(2, 2), at(shown.width - 3, shown.height - 3));
+}
+
+TEST(KivWindow, OpensResizesAndEndsWithStatusZeroWhenClosed) {
+  const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
+  if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
+  setenv("LP_NUM_THREADS", "2", 0);
+  unsetenv("WAYLAND_DISPLAY");
+  auto server = kiv::testkit::XvfbServer::start("1280x800x24");
+  ASSERT_TRUE(server) << server.error().message;
+  kiv::testkit::TempFolder home;
+  setenv("HOME", home.path().c_str(), 1);
+  unsetenv("XDG_CONFIG_HOME");
+  unsetenv("XDG_DATA_HOME");
+  setenv("DESKTOP_STARTUP_ID", "kiv-test-launch", 1);
+  // The software driver keeps allocations past exit that LeakSanitizer
+  // cannot attribute in a program that does not pin it; the program's own
+  // code is leak-checked by the module tests.
+  setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+
+  auto kiv = kiv::ChildProcess::spawn({std::string(KIV_BUILD_DIR) + "/app/kiv", {}});
+  ASSERT_TRUE(kiv) << kiv.error().message;
+  auto found = run_x11_tool(server->display(), "xdotool", {"search", "--sync", "--name", "^Kiv$"});
+  ASSERT_TRUE(found) << found.error().message;
+  const uint32_t id = static_cast<uint32_t>(std::stoul(*found));
+
+  auto wm_class = run_x11_tool(server->display(), "xprop", {"-id", *found, "WM_CLASS"});
+  ASSERT_TRUE(wm_class);
+  EXPECT_THAT(*wm_class, ::testing::HasSubstr("\"app.kiv.notes\""));
+  // The launch's token marks the window.
+  auto startup = run_x11_tool(server->display(), "xprop", {"-id", *found, "_NET_STARTUP_ID"});
+  ASSERT_TRUE(startup);
+  EXPECT_THAT(*startup, ::testing::HasSubstr("\"kiv-test-launch\""));
+
+  kiv::testkit::WindowPixels shown;
+  ASSERT_TRUE(eventually([&] {
+    auto captured = capture_window(server->display(), id);
+    if (captured) shown = std::move(*captured);
+    // Drawn: something other than one colour.
+    return captured && !shown.rgba.empty() &&
+           std::any_of(shown.rgba.begin(), shown.rgba.end(),
+                       [&](uint8_t b) { return b != shown.rgba[0]; });
+  }));
+  EXPECT_EQ(shown.width, 800u);
+  write_png("kiv_window.png", shown);
+  expect_card_centred(shown);
+
+  ASSERT_TRUE(run_x11_tool(server->display(), "xdotool", {"windowsize", *found, "560", "440"}));
+  ASSERT_TRUE(eventually([&] {
+    auto captured = capture_window(server->display(), id);
+    if (captured) shown = std::move(*captured);
+    return captured && shown.width == 560 && shown.height == 440;
+  }));
+  // Drawn again at the new size: the card sits in its middle.
+  ASSERT_TRUE(eventually([&] {
+    auto captured = capture_window(server->display(), id);
+    if (captured) shown = std::move(*captured);
+    auto at = [&](uint32_t x, uint32_t y) { return shown.rgba[(size_t{y} * shown.width + x) * 4]; };
+    return captured && at(280, 220 + 60) != at(2, 2);
+  }));
+  write_png("kiv_window_resized.png", shown);
+  expect_card_centred(shown);
+
+  ASSERT_TRUE(kiv::testkit::send_delete_window(server->display(), id));
+  const auto status = kiv->wait_for(std::chrono::seconds(30));
+  ASSERT_TRUE(status);
+  std::string printed;
+  char buffer[4096];
+  for (ssize_t got; (got = read(kiv->stderr_pipe().get(), buffer, sizeof buffer)) > 0;)
+    printed.append(buffer, static_cast<size_t>(got));
+  EXPECT_TRUE(status->success()) << status->code << " " << status->signal << "\n" << printed;
+}
+
+}  // namespace

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/app_identity.h"
 #include "base/log.h"
-#include "kiv-core/app_identity.h"
 #include "kiv-core/paths.h"
 #include "kiv-core/settings.h"
 #include "oskel-app/application_id.h"
@@ -25,8 +25,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
   for (const auto& argument : arguments) {
     if (argument == "--version") {
-      std::printf("kiv %.*s\n", static_cast<int>(kiv::core::kVersion.size()),
-                  kiv::core::kVersion.data());
+      std::printf("kiv %.*s\n", static_cast<int>(kiv::kVersion.size()),
+                  kiv::kVersion.data());
       return 0;
     }
   }
@@ -43,11 +43,11 @@ int main(int argc, char** argv) {
       kiv::log_line(kiv::kKivLogPrefix,
                     "could not save " + path.string() + ": " + saved.error().message);
   }
-  std::printf("kiv %.*s: vault %s\n", static_cast<int>(kiv::core::kVersion.size()),
-              kiv::core::kVersion.data(), kiv::core::vault_dir().c_str());
+  std::printf("kiv %.*s: vault %s\n", static_cast<int>(kiv::kVersion.size()),
+              kiv::kVersion.data(), kiv::core::vault_dir().c_str());
   std::fflush(stdout);
 
-  oskel::set_application_id(std::string(kiv::core::kApplicationId));
+  oskel::set_application_id(std::string(kiv::kApplicationId));
   auto setup = [](const std::vector<kiv::window::MonitorInfo>&) {
     std::vector<std::unique_ptr<oskel::WindowSpawner>> spawners;
     spawners.push_back(oskel::make_spawner(kiv::app::stand_in_main_window()));

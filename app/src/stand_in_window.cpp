@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "kiv-core/app_identity.h"
+#include "base/app_identity.h"
 
 namespace kiv::app {
 
@@ -109,7 +109,7 @@ PaintList stand_in_layout(const oskel::FrameLayoutInput& input) {
   write(list, title, card_x + (card_w - text_width(title, title_cell)) / 2, card_y + 44 * s,
         title_cell, kInk);
   const float version_cell = 3 * s;
-  const std::string_view version = core::kVersion;
+  const std::string_view version = kVersion;
   write(list, version, card_x + (card_w - text_width(version, version_cell)) / 2,
         card_y + 44 * s + 7 * title_cell + 20 * s, version_cell, kMuted);
   list.instances.push_back(

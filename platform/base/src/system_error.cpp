@@ -1,9 +1,9 @@
-#include "system_error.h"
+#include "base/system_error.h"
 
 #include <cerrno>
 #include <system_error>
 
-namespace kiv::core::detail {
+namespace kiv {
 
 Error system_error(int error_number) {
   ErrorKind kind = ErrorKind::io;
@@ -13,4 +13,4 @@ Error system_error(int error_number) {
   return Error{kind, std::system_category().message(error_number)};
 }
 
-}  // namespace kiv::core::detail
+}  // namespace kiv

@@ -25,8 +25,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
   for (const auto& argument : arguments) {
     if (argument == "--version") {
-      std::printf("kiv %.*s\n", static_cast<int>(kiv::kVersion.size()),
-                  kiv::kVersion.data());
+      std::printf("kiv %.*s\n", static_cast<int>(kiv::kVersion.size()), kiv::kVersion.data());
       return 0;
     }
   }
@@ -43,8 +42,8 @@ int main(int argc, char** argv) {
       kiv::log_line(kiv::kKivLogPrefix,
                     "could not save " + path.string() + ": " + saved.error().message);
   }
-  std::printf("kiv %.*s: vault %s\n", static_cast<int>(kiv::kVersion.size()),
-              kiv::kVersion.data(), kiv::core::vault_dir().c_str());
+  std::printf("kiv %.*s: vault %s\n", static_cast<int>(kiv::kVersion.size()), kiv::kVersion.data(),
+              kiv::core::vault_dir().c_str());
   std::fflush(stdout);
 
   oskel::set_application_id(std::string(kiv::kApplicationId));

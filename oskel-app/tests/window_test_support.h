@@ -101,10 +101,11 @@ struct ProbeWindow {
   std::string key;
   std::string title;
   LogicalSize size{320, 240};
-  WindowOptions options{};
+  WindowOptions options{.min_size = LogicalSize{100, 100}};
   bool fixed_size = false;
   bool animating = false;
   std::shared_ptr<ProbeRecord> record = std::make_shared<ProbeRecord>();
+  std::shared_ptr<WindowAppHandle> app = std::make_shared<WindowAppHandle>();
 };
 
 inline std::unique_ptr<WindowSpawner> probe_spawner(const ProbeWindow& probe) {
@@ -114,6 +115,7 @@ inline std::unique_ptr<WindowSpawner> probe_spawner(const ProbeWindow& probe) {
   slot.spec.default_size = probe.size;
   slot.spec.fixed_size = probe.fixed_size;
   slot.options = probe.options;
+  slot.spec.app = probe.app;
   slot.on_created = [record = probe.record](const std::shared_ptr<kiv::window::Window>& window) {
     record->window = window;
   };
@@ -124,6 +126,7 @@ inline std::unique_ptr<WindowSpawner> probe_spawner(const ProbeWindow& probe) {
 }
 
 inline AppSetup probe_setup(std::vector<ProbeWindow> probes) {
+  // (the probes' records and handles stay shared with the test)
   return [probes = std::move(probes)](const std::vector<kiv::window::MonitorInfo>&) {
     std::vector<std::unique_ptr<WindowSpawner>> spawners;
     for (const auto& probe : probes) spawners.push_back(probe_spawner(probe));

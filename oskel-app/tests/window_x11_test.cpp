@@ -107,7 +107,7 @@ std::pair<std::string, std::string> size_hints(const std::string& xprop) {
 
 TEST_F(X11Windows, SizeHintsFollowTheWindowOptions) {
   std::vector<ProbeWindow> probes{
-      {.key = "plain", .title = "Plain", .size = {640, 480}},
+      {.key = "plain", .title = "Plain", .size = {640, 480}, .options = {}},
       {.key = "narrow",
        .title = "Narrow",
        .size = {300, 500},
@@ -116,7 +116,7 @@ TEST_F(X11Windows, SizeHintsFollowTheWindowOptions) {
        .title = "Fixed",
        .options = {.physical_size = kiv::window::PhysicalSize{640, 480}},
        .fixed_size = true},
-      {.key = "small", .title = "Small", .size = {300, 200}},
+      {.key = "small", .title = "Small", .size = {300, 200}, .options = {}},
   };
   ::testing::internal::CaptureStderr();
   auto result = run(probes, [&] {

@@ -73,10 +73,7 @@ class LoopHandler final : public win::LoopHandler {
     AppSetup setup = std::move(*m_setup);
     m_setup.reset();
     auto spawners = flatten_spawners(setup(loop.monitors()));
-    if (auto keys = check_window_keys(spawners); !keys) {
-      std::fprintf(stderr, "window keys: \"%s\"\n", keys.error().message.c_str());
-      std::exit(1);
-    }
+    require_window_keys(spawners);
     std::optional<std::string> selected = m_options.window;
     if (!selected && !spawners.empty()) selected = std::string(spawners.front()->key());
     auto gpu = std::make_shared<GpuSlot>();

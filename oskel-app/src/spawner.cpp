@@ -1,6 +1,7 @@
 #include "oskel-app/spawner.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 
 #include "oskel-app/window_host.h"
@@ -98,6 +99,13 @@ kiv::Result<void> check_window_keys(const std::vector<std::unique_ptr<WindowSpaw
                        "empty or duplicate window key: " + std::string(key));
   }
   return {};
+}
+
+void require_window_keys(const std::vector<std::unique_ptr<WindowSpawner>>& spawners) {
+  if (auto keys = check_window_keys(spawners); !keys) {
+    std::fprintf(stderr, "window keys: \"%s\"\n", keys.error().message.c_str());
+    std::abort();
+  }
 }
 
 }  // namespace oskel

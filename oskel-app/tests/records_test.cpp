@@ -111,6 +111,14 @@ TEST(Spawners, EmptyOrDuplicateKeysAreRefused) {
   EXPECT_EQ(check_window_keys(empty).error().message, "empty or duplicate window key: ");
 }
 
+TEST(Spawners, BadKeysStopTheProgram) {
+  std::vector<std::unique_ptr<WindowSpawner>> spawners;
+  spawners.push_back(spawner("main"));
+  spawners.push_back(spawner("main"));
+  EXPECT_DEATH(require_window_keys(spawners),
+               "window keys: \"empty or duplicate window key: main\"");
+}
+
 TEST(Spawners, OwnToolingArgumentsReplaceTheGivenOptionsOnce) {
   WindowSlot slot;
   slot.key = "panel";

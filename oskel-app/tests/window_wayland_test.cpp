@@ -16,9 +16,9 @@ namespace {
 
 using kiv::testkit::WestonOptions;
 using kiv::testkit::WestonServer;
-using ::testing::HasSubstr;
 using test::eventually;
 using test::ProbeWindow;
+using ::testing::HasSubstr;
 
 class WaylandWindows : public ::testing::Test {
  protected:
@@ -87,7 +87,8 @@ TEST_F(WaylandWindows, DrawsAtTheOutputScale) {
   ProbeWindow probe{.key = "probe", .title = "Probe", .size = {320, 240}};
   auto result = run(probe, [&] {
     EXPECT_TRUE(eventually([&] {
-      return probe.record->frames >= 2 && std::ranges::count(buffer_sizes(), std::pair(640, 480)) > 0;
+      return probe.record->frames >= 2 &&
+             std::ranges::count(buffer_sizes(), std::pair(640, 480)) > 0;
     })) << m_server->log();
     probe.app->close();
   });

@@ -171,5 +171,9 @@ TEST_F(X11Windows, AnAnimatingWindowPresentsANewFrameEveryTick) {
   EXPECT_EQ(result, std::nullopt);
 }
 
+TEST_F(X11Windows, WithoutWindowsTheLoopEndsAtOnceWithStatusZero) {
+  EXPECT_EQ(run({}, [] {}), std::nullopt);
+}
+
 }  // namespace
 }  // namespace oskel

@@ -69,4 +69,8 @@ std::vector<std::unique_ptr<WindowSpawner>> flatten_spawners(
 // "empty or duplicate window key: KEY" for the first offending spawner.
 kiv::Result<void> check_window_keys(const std::vector<std::unique_ptr<WindowSpawner>>& spawners);
 
+// Empty or duplicate keys are a programming error of the application: the
+// program stops ("window keys: ...") before any window opens.
+void require_window_keys(const std::vector<std::unique_ptr<WindowSpawner>>& spawners);
+
 }  // namespace oskel

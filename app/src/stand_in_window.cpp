@@ -46,13 +46,7 @@ constexpr Glyph kGlyphs[] = {
 };
 
 Instance box(float x, float y, float w, float h, Vec4 fill, float radius = 0) {
-  Instance r{};
-  r.rect = {x, y, w, h};
-  r.radii = {radius, radius, radius, radius};
-  r.fill = fill;
-  r.params = {0, oskel::kind_value(oskel::InstanceKind::rounded_rect), 0, 0};
-  r.clip = oskel::kUnboundedClip;
-  return r;
+  return Instance::rounded_rect({x, y, w, h}, {radius, radius, radius, radius}, fill);
 }
 
 float text_width(std::string_view text, float cell) {
@@ -99,10 +93,9 @@ PaintList stand_in_layout(const oskel::FrameLayoutInput& input) {
   if (card_w <= 0 || card_h <= 0) return list;
   const float card_x = (width - card_w) / 2;
   const float card_y = (height - card_h) / 2;
-  Instance card = box(card_x, card_y, card_w, card_h, kCard, 14 * s);
-  card.border = kCardEdge;
-  card.params.x = 1 * s;  // ring width
-  list.instances.push_back(card);
+  const float r = 14 * s;
+  list.instances.push_back(
+      Instance::rounded_rect({card_x, card_y, card_w, card_h}, {r, r, r, r}, kCard, kCardEdge, s));
 
   const float title_cell = 9 * s;
   const std::string_view title = "Kiv";

@@ -29,12 +29,9 @@ struct Record {
 
 oskel::PaintList layout(const oskel::FrameLayoutInput& in) {
   oskel::PaintList list;
-  oskel::Instance r{};
   const float slide = static_cast<float>(std::fmod(in.time * 120, 100.0));
-  r.rect = {20 + slide, 20, in.width / 2, in.height / 2};
-  r.fill = {0, 0.2f, 1, 1};
-  r.clip = oskel::kUnboundedClip;
-  list.instances.push_back(r);
+  list.instances.push_back(oskel::Instance::rounded_rect(
+      {20 + slide, 20, in.width / 2, in.height / 2}, {}, {0, 0.2f, 1, 1}));
   return list;
 }
 
@@ -57,6 +54,7 @@ class Frames final : public oskel::WindowFrames {
   bool has_pending_work() const override { return m_inner.has_pending_work(); }
   const oskel::PaintList& paint_list() const override { return m_inner.paint_list(); }
   std::array<float, 4> clear_color() const override { return m_inner.clear_color(); }
+  oskel::WindowRequests& pending_requests() override { return m_inner.pending_requests(); }
 
  private:
   oskel::FixedFrames m_inner;
@@ -131,9 +129,8 @@ void BM_AnimatingPresentsPerSecond(benchmark::State& state) {
 void BM_FirstDrawnFrameAfterStart(benchmark::State& state) {
   for (auto _ : state) {
     auto record = std::make_shared<Record>();
-    run_window(false, record, [&](const std::string&) {
-      wait_for([&] { return record->first_draw_ns != 0; });
-    });
+    run_window(false, record,
+               [&](const std::string&) { wait_for([&] { return record->first_draw_ns != 0; }); });
     state.counters["first_frame_ms"] = (record->first_draw_ns - record->started_ns) / 1e6;
   }
 }
@@ -145,8 +142,7 @@ void BM_ResizeToNextFrame(benchmark::State& state) {
     run_window(false, record, [&](const std::string& display) {
       wait_for([&] { return record->frames >= 2; });
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      auto id = kiv::testkit::run_x11_tool(display, "xdotool",
-                                           {"search", "--name", "^Bench$"});
+      auto id = kiv::testkit::run_x11_tool(display, "xdotool", {"search", "--name", "^Bench$"});
       if (!id) return;
       const auto asked = Clock::now().time_since_epoch().count();
       kiv::testkit::run_x11_tool(display, "xdotool", {"windowsize", *id, "600", "400"});

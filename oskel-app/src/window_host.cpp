@@ -45,8 +45,6 @@ WindowHost::WindowHost(HostSetup setup, std::unique_ptr<WindowFrames> runtime, O
       m_runtime(std::move(runtime)),
       m_context(std::move(context)),
       m_stats(m_setup.key, std::make_shared<SharedSurfaceReport>(), now()) {
-  // The text system fills the atlas; until then it stays blank.
-  m_atlas.main.pixels.assign(std::size_t{kGlyphAtlasSide} * kGlyphAtlasSide, 0);
   m_runtime->window_resized(1.0f, m_setup.initial_size.width, m_setup.initial_size.height);
 }
 
@@ -202,7 +200,12 @@ void WindowHost::activate(win::EventLoop& loop) {
 void WindowHost::runner_piece(win::EventLoop& loop, bool from_wake) {
   const bool had_work = m_runtime->has_pending_work();
   bool needs_frame = false;
-  for (auto& closure : m_setup.spec.app->take_closures()) needs_frame |= closure(*m_runtime);
+  for (auto& closure : m_setup.spec.app->take_closures()) {
+    WindowRequests requests = window_requests_new();
+    const bool changed = closure(*m_runtime, requests);
+    needs_frame |= changed || window_requests_have_content(requests);
+    merge_window_requests(m_runtime->pending_requests(), std::move(requests));
+  }
   auto requests = m_setup.spec.app->take_requests();
   if (!needs_frame) {
     needs_frame = had_work || from_wake || requests.frame_requested ||
@@ -408,9 +411,9 @@ void WindowHost::create_window(win::EventLoop& loop, std::optional<std::string> 
     }
   }
   if (!m_renderer) {
-    m_renderer = renderer_new(m_gpu->device, config.format, false);
+    m_renderer = Renderer::create(m_gpu->device, config.format, false);
   } else {
-    renderer_add_format(*m_renderer, config.format);
+    m_renderer->add_format(config.format);
   }
   if (auto configured = surface->configure(m_gpu->device, config); !configured)
     return failed(configured.error().message);
@@ -476,10 +479,10 @@ void WindowHost::draw(win::EventLoop& loop) {
   const PaintList& list = m_runtime->paint_list();
   const std::uint32_t width = texture->texture->width();
   const std::uint32_t height = texture->texture->height();
-  render_layers(*m_renderer, m_atlas, list.instances, width, height);
+  m_renderer->render_layers(m_runtime->glyph_pages(), list.instances, width, height);
   auto encoder = m_gpu->device->create_command_encoder("frame");
-  render_frame(*m_renderer, *encoder, texture->texture->create_view(), m_runtime->clear_color());
-  submit_frame(*m_renderer, std::move(encoder));
+  m_renderer->render_frame(*encoder, texture->texture->create_view(), m_runtime->clear_color());
+  m_renderer->submit_frame(std::move(encoder));
   m_window->window->pre_present_notify();
   if (auto presented = m_window->surface->present(*texture); !presented) {
     m_frame_deadline = next_frame_deadline(AcquireFailure::outdated, t, m_retry_backoff);

@@ -78,9 +78,11 @@ class ClockProbe final : public WindowFrames {
   bool has_pending_work() const override { return false; }
   const PaintList& paint_list() const override { return m_list; }
   std::array<float, 4> clear_color() const override { return {}; }
+  WindowRequests& pending_requests() override { return m_requests; }
 
  private:
   PaintList m_list;
+  WindowRequests m_requests;
 };
 
 TEST(FrameClock, IdleWindowsStepOnceAnimatingOnesFollowTheClock) {

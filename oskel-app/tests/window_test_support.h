@@ -33,19 +33,13 @@ inline PaintList probe_layout_at(const FrameLayoutInput& in, double time) {
   PaintList list;
   const float s = in.scale;
   auto box = [](float x, float y, float w, float h, Vec4 fill, float radius) {
-    Instance r{};
-    r.rect = {x, y, w, h};
-    r.radii = {radius, radius, radius, radius};
-    r.fill = fill;
-    r.clip = kUnboundedClip;
-    return r;
+    return Instance::rounded_rect({x, y, w, h}, {radius, radius, radius, radius}, fill);
   };
   const float w = 200 * s, h = 120 * s;
   const float x = (in.width * s - w) / 2, y = (in.height * s - h) / 2;
-  Instance card = box(x, y, w, h, {0.05f, 0.05f, 0.07f, 1}, 12 * s);
-  card.border = {0.5f, 0.5f, 0.6f, 1};
-  card.params.x = 2 * s;
-  list.instances.push_back(card);
+  const float r = 12 * s;
+  list.instances.push_back(Instance::rounded_rect(
+      {x, y, w, h}, {r, r, r, r}, {0.05f, 0.05f, 0.07f, 1}, {0.5f, 0.5f, 0.6f, 1}, 2 * s));
   const float slide = static_cast<float>(std::fmod(time * 120, 100.0)) * s;
   list.instances.push_back(
       box(x + 20 * s + slide, y + 50 * s, 60 * s, 20 * s, {0, 0.19f, 1, 1}, 4));
@@ -91,6 +85,7 @@ class CountingFrames final : public WindowFrames {
   bool has_pending_work() const override { return m_inner.has_pending_work(); }
   const PaintList& paint_list() const override { return m_inner.paint_list(); }
   std::array<float, 4> clear_color() const override { return m_inner.clear_color(); }
+  oskel::WindowRequests& pending_requests() override { return m_inner.pending_requests(); }
 
  private:
   FixedFrames m_inner;
@@ -148,17 +143,15 @@ inline Rgba render_offscreen(std::uint32_t width, std::uint32_t height, float sc
   EXPECT_TRUE(adapter);
   auto device = *(*adapter)->request_device({"offscreen", {}, {}});
   const auto format = kiv::gpu::TextureFormat::Bgra8UnormSrgb;
-  auto renderer = renderer_new(device, format, false);
-  GlyphAtlas atlas;
-  atlas.main.pixels.assign(std::size_t{kGlyphAtlasSide} * kGlyphAtlasSide, 0);
+  auto renderer = Renderer::create(device, format, false);
   const PaintList list = probe_layout({width / scale, height / scale, scale, 0});
   auto target = device->create_texture(
       {"target", width, height, 1, format,
        kiv::gpu::TextureUsage::RenderAttachment | kiv::gpu::TextureUsage::CopySrc});
-  render_layers(*renderer, atlas, list.instances, width, height);
+  renderer->render_layers({}, list.instances, width, height);
   auto encoder = device->create_command_encoder("frame");
-  render_frame(*renderer, *encoder, target->create_view(), kProbeClear);
-  submit_frame(*renderer, std::move(encoder));
+  renderer->render_frame(*encoder, target->create_view(), kProbeClear);
+  renderer->submit_frame(std::move(encoder));
   const auto bgra = kiv::gpu::read_texture(*device, target);
   Rgba image{width, height, std::vector<std::uint8_t>(bgra.size())};
   for (std::size_t i = 0; i + 3 < bgra.size(); i += 4) {

@@ -13,30 +13,30 @@ using test::rect_record;
 TEST(RendererFormats, SwitchingAndBackReusesTheCachedPipeline) {
   Frame frame(TextureFormat::Bgra8UnormSrgb);
   Renderer& r = *frame.renderer;
-  const auto first = r.main_pipeline;
-  EXPECT_FALSE(r.linear_target);
+  const auto first = r.uber_pipeline_for(TextureFormat::Bgra8UnormSrgb);
+  EXPECT_FALSE(r.linear_target());
 
-  renderer_add_format(r, TextureFormat::Bgra8UnormSrgb);
-  EXPECT_EQ(r.main_pipeline, first);
-  EXPECT_TRUE(r.added_pipelines.empty());
+  r.add_format(TextureFormat::Bgra8UnormSrgb);  // the same format: nothing changes
+  EXPECT_EQ(r.uber_pipeline_for(TextureFormat::Bgra8UnormSrgb), first);
 
-  renderer_add_format(r, TextureFormat::Bgra8Unorm);
-  EXPECT_EQ(r.format, TextureFormat::Bgra8Unorm);
-  EXPECT_TRUE(r.linear_target);
-  const auto linear = r.main_pipeline;
+  r.add_format(TextureFormat::Bgra8Unorm);
+  EXPECT_EQ(r.current_format(), TextureFormat::Bgra8Unorm);
+  EXPECT_TRUE(r.linear_target());
+  const auto linear = r.uber_pipeline_for(TextureFormat::Bgra8Unorm);
   EXPECT_NE(linear, first);
+  // The earlier format stays drawable from the cache.
+  EXPECT_EQ(r.uber_pipeline_for(TextureFormat::Bgra8UnormSrgb), first);
 
-  renderer_add_format(r, TextureFormat::Bgra8UnormSrgb);
-  EXPECT_EQ(r.main_pipeline, first);  // taken back from the cache, not made again
-  EXPECT_FALSE(r.linear_target);
-  ASSERT_EQ(r.added_pipelines.size(), 1u);
-  EXPECT_EQ(r.added_pipelines[0].first, TextureFormat::Bgra8Unorm);
-  EXPECT_EQ(r.added_pipelines[0].second, linear);
+  r.add_format(TextureFormat::Bgra8UnormSrgb);
+  EXPECT_EQ(r.current_format(), TextureFormat::Bgra8UnormSrgb);
+  EXPECT_FALSE(r.linear_target());
+  EXPECT_EQ(r.uber_pipeline_for(TextureFormat::Bgra8UnormSrgb), first);  // not made again
+  EXPECT_EQ(r.uber_pipeline_for(TextureFormat::Bgra8Unorm), linear);
 }
 
 TEST(RendererFormats, DrawsIntoTheCurrentFormatAfterASwitch) {
   Frame frame(TextureFormat::Rgba8UnormSrgb);
-  renderer_add_format(*frame.renderer, TextureFormat::Rgba8Unorm);
+  frame.renderer->add_format(TextureFormat::Rgba8Unorm);
   frame.format = TextureFormat::Rgba8Unorm;
   const Instance rect = rect_record(2, 2, 8, 8, {0, 1, 0, 1});
   const auto image = frame.draw(std::span(&rect, 1), 12, 12);

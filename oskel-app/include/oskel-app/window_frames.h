@@ -9,6 +9,8 @@
 #include <memory>
 
 #include "oskel-render/instance.h"
+#include "oskel-render/renderer.h"
+#include "oskel-runtime/window_requests.h"
 
 namespace oskel {
 
@@ -34,8 +36,12 @@ class WindowFrames {
   virtual bool has_pending_work() const = 0;
   // The window's paint list as the last frame built it, in device pixels.
   virtual const PaintList& paint_list() const = 0;
+  // The window's glyph atlas pages with their dirty rows (none without text).
+  virtual std::vector<GlyphPageUpload> glyph_pages() { return {}; }
   // The colour the frame's pass clears to (premultiplied linear RGBA).
   virtual std::array<float, 4> clear_color() const = 0;
+  // The requests handlers and posted closures left for the next frame.
+  virtual WindowRequests& pending_requests() = 0;
   // Takes the close marker a handler left, leaving `none`.
   virtual CloseMarker take_close_marker() { return CloseMarker::none; }
   virtual void set_visible(bool /*visible*/) {}
@@ -65,6 +71,7 @@ class FixedFrames final : public WindowFrames {
   bool has_pending_work() const override { return m_dirty; }
   const PaintList& paint_list() const override { return m_list; }
   std::array<float, 4> clear_color() const override { return m_clear; }
+  WindowRequests& pending_requests() override { return m_requests; }
 
   std::uint64_t frames_run() const { return m_frames; }
   double elapsed() const { return m_elapsed; }
@@ -76,6 +83,7 @@ class FixedFrames final : public WindowFrames {
   bool m_dirty = true;
   float m_width = 0, m_height = 0, m_scale = 1;
   PaintList m_list;
+  WindowRequests m_requests;
   std::uint64_t m_frames = 0;
   double m_elapsed = 0;
 };

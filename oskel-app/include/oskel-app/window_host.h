@@ -79,7 +79,6 @@ class WindowHost final : public AnyHost {
   std::unique_ptr<WindowState> m_window;
   std::shared_ptr<GpuContext> m_gpu;
   std::unique_ptr<Renderer> m_renderer;
-  GlyphAtlas m_atlas;
   SurfaceStats m_stats;
 
   // Lifecycle.

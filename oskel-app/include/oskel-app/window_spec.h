@@ -19,8 +19,8 @@ namespace oskel {
 class WindowSpawner;
 
 // The handle other threads post to. Closures get the window's runtime (its
-// frame side until the element runtime joins).
-using WindowAppHandle = AppHandle<WindowFrames>;
+// frame side until the element runtime joins) and a fresh request collector.
+using WindowAppHandle = AppHandle<WindowFrames, WindowRequests>;
 
 struct WindowSpec {
   std::string title;

@@ -45,7 +45,8 @@ WindowHost::WindowHost(HostSetup setup, std::unique_ptr<WindowFrames> runtime, O
       m_runtime(std::move(runtime)),
       m_context(std::move(context)),
       m_stats(m_setup.key, std::make_shared<SharedSurfaceReport>(), now()) {
-  m_runtime->window_resized(1.0f, m_setup.initial_size.width, m_setup.initial_size.height);
+  m_logical_size = m_setup.initial_size;
+  m_runtime->window_resized(1.0f, m_logical_size.width, m_logical_size.height);
 }
 
 WindowHost::~WindowHost() {
@@ -212,6 +213,13 @@ void WindowHost::runner_piece(win::EventLoop& loop, bool from_wake) {
                   requests.visibility.has_value() || requests.placement.has_value() ||
                   requests.raise;
   }
+  if (requests.placement) {
+    // A placement replaces the options' position; it is applied before a
+    // show taken with it, so the window appears in its place.
+    m_setup.options.position.reset();
+    m_placement = std::move(requests.placement);
+    place_window(loop);
+  }
   if (requests.visibility) run_visibility(loop, *requests.visibility);
   if (requests.raise && m_window && m_window->shown) {
     m_window->window->set_minimized(false);
@@ -247,10 +255,12 @@ void WindowHost::show(win::EventLoop& loop, bool activate) {
       token = m_context.launch->take(loop.backend());
     create_window(loop, std::move(token), activate);
     if (!m_window) return;
+    place_window(loop);
     m_show_pending = true;
     m_first_frame_deadline = now() + kFirstFrameWait;
     return;
   }
+  place_window(loop);
   if (!m_window->shown) show_now();
   if (activate) m_window->window->focus_window();
   request_redraw();
@@ -314,6 +324,20 @@ void WindowHost::settle_window(win::EventLoop& loop) {
     close_window(loop);
     if (m_closed || loop.exiting()) return;
   }
+}
+
+void WindowHost::place_window(win::EventLoop& loop) {
+  // Wayland compositors place windows themselves.
+  if (!m_placement || !m_window || loop.backend() == win::Backend::wayland) return;
+  const auto output = choose_output(loop.monitors(), *m_placement);
+  if (!output) return;
+  const double scale = output->scale_factor;
+  const float width = static_cast<float>(output->size.width / scale);
+  const float height = static_cast<float>(output->size.height / scale);
+  const FrameRect frame = placement_frame(m_placement->mode, width, height, m_logical_size.width,
+                                          m_logical_size.height);
+  m_window->window->request_inner_size(win::LogicalSize{frame.width, frame.height});
+  m_window->window->set_outer_position(placed_position(output->position, scale, frame));
 }
 
 void WindowHost::sync_shown() {
@@ -419,8 +443,9 @@ void WindowHost::create_window(win::EventLoop& loop, std::optional<std::string> 
     return failed(configured.error().message);
 
   const double scale = window->scale_factor();
-  m_runtime->window_resized(static_cast<float>(scale), static_cast<float>(size.width / scale),
-                            static_cast<float>(size.height / scale));
+  m_logical_size = {static_cast<float>(size.width / scale),
+                    static_cast<float>(size.height / scale)};
+  m_runtime->window_resized(static_cast<float>(scale), m_logical_size.width, m_logical_size.height);
   m_window = std::make_unique<WindowState>(WindowState{window, surface, config, size, false});
   m_created_once = true;
   if (m_setup.on_created) {
@@ -445,8 +470,9 @@ void WindowHost::resized(win::PhysicalSize size) {
     }
   }
   const double scale = m_window->window->scale_factor();
-  m_runtime->window_resized(static_cast<float>(scale), static_cast<float>(size.width / scale),
-                            static_cast<float>(size.height / scale));
+  m_logical_size = {static_cast<float>(size.width / scale),
+                    static_cast<float>(size.height / scale)};
+  m_runtime->window_resized(static_cast<float>(scale), m_logical_size.width, m_logical_size.height);
   request_redraw();
 }
 

@@ -171,6 +171,29 @@ TEST_F(X11Windows, AnAnimatingWindowPresentsANewFrameEveryTick) {
   EXPECT_EQ(result, std::nullopt);
 }
 
+TEST_F(X11Windows, APlacedBarSitsAboveTheBottomOfTheScreen) {
+  ProbeWindow bar{.key = "bar",
+                  .title = "Bar",
+                  .size = {400, 84},
+                  .options = {.min_size = LogicalSize{100, 50}}};
+  // The placement is posted before the loop runs; it is applied with the
+  // first show, so the window appears in its place.
+  bar.app->place({OutputUnderPointer{}, kiv::window::PhysicalPosition{10, 10},
+                  AnchoredPlacement{HorizontalAnchor::centre, true, 56, 0}});
+  auto result = run({bar}, [&] {
+    const uint32_t id = window_id("Bar");
+    std::string geometry;
+    EXPECT_TRUE(eventually([&] {
+      geometry = tool("xwininfo", {"-id", std::to_string(id)});
+      return geometry.find("Absolute upper-left X:  440") != std::string::npos &&
+             geometry.find("Absolute upper-left Y:  660") != std::string::npos;
+    })) << geometry;
+    EXPECT_THAT(geometry, ::testing::HasSubstr("Width: 400"));
+    ASSERT_TRUE(send_delete_window(display(), id));
+  });
+  EXPECT_EQ(result, std::nullopt);
+}
+
 TEST_F(X11Windows, WithoutWindowsTheLoopEndsAtOnceWithStatusZero) {
   EXPECT_EQ(run({}, [] {}), std::nullopt);
 }

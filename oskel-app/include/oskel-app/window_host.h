@@ -68,6 +68,7 @@ class WindowHost final : public AnyHost {
   void settle_window(kiv::window::EventLoop& loop);
   void create_window(kiv::window::EventLoop& loop, std::optional<std::string> token, bool active);
   void show_now();
+  void place_window(kiv::window::EventLoop& loop);
   void draw(kiv::window::EventLoop& loop);
   void resized(kiv::window::PhysicalSize size);
   void request_redraw();
@@ -80,6 +81,9 @@ class WindowHost final : public AnyHost {
   std::shared_ptr<GpuContext> m_gpu;
   std::unique_ptr<Renderer> m_renderer;
   SurfaceStats m_stats;
+
+  std::optional<Placement> m_placement;
+  LogicalSize m_logical_size;  // as last told to the runtime
 
   // Lifecycle.
   bool m_started = false;

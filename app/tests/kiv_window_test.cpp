@@ -36,14 +36,21 @@ void write_png(const std::string& name, const kiv::testkit::WindowPixels& pixels
       .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
 }
 
-// The stand-in's card colour at the centre, the background in a corner.
-void expect_card_centred(const kiv::testkit::WindowPixels& shown) {
-  auto at = [&](uint32_t x, uint32_t y) {
-    const size_t i = (size_t{y} * shown.width + x) * 4;
-    return std::array<int, 3>{shown.rgba[i], shown.rgba[i + 1], shown.rgba[i + 2]};
-  };
-  EXPECT_NE(at(shown.width / 2, shown.height / 2 + 60), at(2, 2));
-  EXPECT_EQ(at(2, 2), at(shown.width - 3, shown.height - 3));
+std::array<int, 3> rgb_at(const kiv::testkit::WindowPixels& shown, uint32_t x, uint32_t y) {
+  const size_t i = (size_t{y} * shown.width + x) * 4;
+  return {shown.rgba[i], shown.rgba[i + 1], shown.rgba[i + 2]};
+}
+
+// The stand-in's 360 pixels wide card, centred: its middle and both its
+// sides differ from the background in the corners (a frame left from another
+// size would have its card elsewhere).
+bool card_centred(const kiv::testkit::WindowPixels& shown) {
+  if (shown.width < 400 || shown.height < 240) return false;
+  const auto background = rgb_at(shown, 2, 2);
+  const uint32_t x = shown.width / 2, y = shown.height / 2 + 60;
+  return rgb_at(shown, x, y) != background && rgb_at(shown, x - 170, y) != background &&
+         rgb_at(shown, x + 170, y) != background && rgb_at(shown, x - 190, y) == background &&
+         background == rgb_at(shown, shown.width - 3, shown.height - 3);
 }
 
 TEST(KivWindow, OpensResizesAndEndsWithStatusZeroWhenClosed) {
@@ -78,33 +85,20 @@ TEST(KivWindow, OpensResizesAndEndsWithStatusZeroWhenClosed) {
   EXPECT_THAT(*startup, ::testing::HasSubstr("\"kiv-test-launch\""));
 
   kiv::testkit::WindowPixels shown;
-  ASSERT_TRUE(eventually([&] {
-    auto captured = capture_window(server->display(), id);
-    if (captured) shown = std::move(*captured);
-    // Drawn: something other than one colour.
-    return captured && !shown.rgba.empty() &&
-           std::any_of(shown.rgba.begin(), shown.rgba.end(),
-                       [&](uint8_t b) { return b != shown.rgba[0]; });
-  }));
-  EXPECT_EQ(shown.width, 800u);
+  auto shows = [&](uint32_t width, uint32_t height) {
+    return eventually([&] {
+      auto captured = capture_window(server->display(), id);
+      if (captured) shown = std::move(*captured);
+      return captured && shown.width == width && shown.height == height && card_centred(shown);
+    });
+  };
+  EXPECT_TRUE(shows(800, 600));
   write_png("kiv_window.png", shown);
-  expect_card_centred(shown);
 
+  // Resized, it is drawn again with the card in its new middle.
   ASSERT_TRUE(run_x11_tool(server->display(), "xdotool", {"windowsize", *found, "560", "440"}));
-  ASSERT_TRUE(eventually([&] {
-    auto captured = capture_window(server->display(), id);
-    if (captured) shown = std::move(*captured);
-    return captured && shown.width == 560 && shown.height == 440;
-  }));
-  // Drawn again at the new size: the card sits in its middle.
-  ASSERT_TRUE(eventually([&] {
-    auto captured = capture_window(server->display(), id);
-    if (captured) shown = std::move(*captured);
-    auto at = [&](uint32_t x, uint32_t y) { return shown.rgba[(size_t{y} * shown.width + x) * 4]; };
-    return captured && at(280, 220 + 60) != at(2, 2);
-  }));
+  EXPECT_TRUE(shows(560, 440));
   write_png("kiv_window_resized.png", shown);
-  expect_card_centred(shown);
 
   ASSERT_TRUE(kiv::testkit::send_delete_window(server->display(), id));
   const auto status = kiv->wait_for(std::chrono::seconds(30));

@@ -139,6 +139,15 @@ LayoutAnswer read_node_rect(WindowRuntimeCore& runtime, const NodeList& nodes, b
   return LayoutAnswer{true, node_view_rect(nodes, *found)};
 }
 
+void refresh_layout_reads(WindowRuntimeCore& runtime) {
+  if (runtime.read_answers.empty()) return;
+  const bool use_index = key_index_prepare(runtime.key_index, runtime.nodes,
+                                           runtime.tree_generation, runtime.read_answers.size());
+  for (auto& [key, answer] : runtime.read_answers) {
+    answer = read_node_rect(runtime, runtime.nodes, use_index, key);
+  }
+}
+
 CommitInput build_commit_input(WindowRuntimeCore& runtime, ViewRef view) {
   Cx cx;
   cx.caret = runtime.caret;
@@ -267,6 +276,13 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
   runtime.commit_serial_copy = ++runtime.commit_serial;
   if (requests.instant && !first) runtime.commit_why.add(CommitReason::instant);
 
+  // A subtree entering without motion starts none in its descendants either,
+  // unless the scene already animates the parent.
+  for (RetainedNode& node : input.nodes) {
+    if (!node.parent) continue;
+    const RetainedNode& parent = input.nodes[*node.parent];
+    if (parent.no_appear && !scene_node_index(runtime.motion, parent.node_id)) node.no_appear = 1;
+  }
   update_scene(runtime, runtime.nodes, input.nodes, input.reuse_runs);
 
   // Swap: the new list goes in, the old one's storage is kept for the next build.
@@ -342,6 +358,8 @@ void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& reques
   ++accounting.count;
   runtime.focus_at_commit_start = runtime.focused_path;
 
+  // The rebuilds of the settle loop see the answers of the build before them.
+  refresh_layout_reads(runtime);
   CommitInput input = settle_layout_reads(runtime, build_commit_input(runtime, view), view);
   apply_commit(runtime, std::move(input), requests);
 

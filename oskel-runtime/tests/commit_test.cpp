@@ -204,3 +204,31 @@ TEST(Commit, LiveTextMustBePlainSingleLine) {
 
 }  // namespace
 }  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST(Commit, ATextChangeRemeasuresOnlyThatLeaf) {
+  CommitFixture f;
+  std::string second = "two";
+  const auto view = [&](Cx&) {
+    return Element()
+        .key("root")
+        .row()
+        .child(text_element("one").key("a"))
+        .child(text_element(second).key("b"));
+  };
+  f.commit(view);
+  const LayoutStore& store = f.window.layout;
+  const uint32_t a = f.node("root/a").layout_index, b = f.node("root/b").layout_index;
+  // Measured leaves keep their key in the record; the layout reuses it.
+  EXPECT_TRUE(f.node("root/a").text->precomputed_key_valid);
+  second = "two, longer";
+  f.commit(view);
+  EXPECT_FALSE(node_cache_is_empty(store.nodes[a].cache));
+  EXPECT_EQ(f.node("root/b").layout_index, b);
+  EXPECT_GT(f.node("root/b").rect[2], f.node("root/a").rect[2]);
+}
+
+}  // namespace
+}  // namespace oskel

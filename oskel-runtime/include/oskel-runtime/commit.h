@@ -27,6 +27,10 @@ CommitInput build_commit_input(WindowRuntimeCore& runtime, ViewRef view);
 // answer.
 bool resolve_layout_reads(WindowRuntimeCore& runtime, const CommitInput& input);
 
+// Computes every published layout read again against the window's current
+// list (through the key index when the rule allows one), before a build.
+void refresh_layout_reads(WindowRuntimeCore& runtime);
+
 // The settle loop after a build: while a layout read answers differently,
 // discard the build and build again, at most twice; then forget the answers
 // no read asks for any more.

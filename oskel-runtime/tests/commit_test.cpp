@@ -232,3 +232,30 @@ TEST(Commit, ATextChangeRemeasuresOnlyThatLeaf) {
 
 }  // namespace
 }  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST(Commit, ARelayoutLaysTheTreeOutAgainWithoutTheView) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    return Element().key("root").fill().row().child(Element().key("half").fill_width());
+  });
+  const std::vector<NodeId> ids = f.ids();
+  f.builds = 0;
+  f.window.viewport_size = {400, 300};
+  f.window.relayout = 1;
+  f.commit();
+  EXPECT_EQ(f.builds, 0);
+  EXPECT_EQ(f.ids(), ids);
+  EXPECT_EQ(f.node("root/half").rect[2], 400);
+  for (const RetainedNode& n : f.window.nodes) EXPECT_FALSE(n.taken);
+  // A scale change builds the view even when only a relayout was asked for.
+  f.window.device_scale = 2;
+  f.window.relayout = 1;
+  f.commit();
+  EXPECT_EQ(f.builds, 1);
+}
+
+}  // namespace
+}  // namespace oskel

@@ -6,6 +6,7 @@
 
 #include "oskel-motion/props.h"
 #include "oskel-runtime/commit_budget.h"
+#include "oskel-runtime/commit_text.h"
 #include "oskel-runtime/flatten.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/key_index.h"
@@ -385,6 +386,8 @@ CommitInput settle_layout_reads(WindowRuntimeCore& runtime, CommitInput input, V
     if (rebuilds == kMaxReadRebuilds) break;  // the third answer is not acted on
     commit_swap_nodes(runtime, std::move(input));
     input = build_commit_input(runtime, view);
+    release_edited_text_layouts(runtime.nodes, input.nodes, runtime.id_to_index,
+                                runtime.text_layouts, input.reuse_runs);
   }
   std::erase_if(runtime.read_answers, [&](const auto& answer) {
     for (const KeyedEntry& entry : input.keyed_entries) {

@@ -22,7 +22,9 @@ struct Scene {
   std::shared_ptr<gpu::Instance> instance;
   std::shared_ptr<gpu::Device> device;
   std::unique_ptr<Renderer> renderer;
-  GlyphAtlas glyphs;
+  std::vector<std::uint8_t> glyph_page;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> glyph_dirty;
+  std::vector<GlyphPageUpload> glyphs;
   ImageAtlas images;
   std::vector<Instance> list;
   std::shared_ptr<gpu::Texture> target;
@@ -45,9 +47,9 @@ Scene* scene() {
     if (!adapter) return s;
     s->device = *(*adapter)->request_device({"bench", {}, {}});
     s->renderer = Renderer::create(s->device, gpu::TextureFormat::Rgba8UnormSrgb, false);
-    s->glyphs.main.pixels.assign(std::size_t{kGlyphAtlasSide} * kGlyphAtlasSide, 200);
-    s->glyphs.main.dirty = true;
-    s->glyphs.main.end_row = kGlyphAtlasSide;
+    s->glyph_page.assign(std::size_t{kGlyphAtlasSide} * kGlyphAtlasSide, 200);
+    s->glyph_dirty = std::pair{0u, kGlyphAtlasSide};
+    s->glyphs = {{s->glyph_page, &s->glyph_dirty}};
     Pixels p = pixels_new();
     pixels_set_rgba(p, 64, 64, std::vector<std::uint8_t>(64 * 64 * 4, 180));
     const auto choice = *pixels_pick_level(s->images, p, 32, 32);

@@ -104,32 +104,45 @@ void make_resources(RendererState& r) {
 void make_pyramid(RendererState& r, std::array<std::uint32_t, 2> size) {
   BackdropBlurState& b = *r.backdrop;
   b.size = size;
-  const auto usage = gpu::TextureUsage::TextureBinding | gpu::TextureUsage::RenderAttachment;
-  b.down_texture = r.device->create_texture(
-      {"backdrop blur down", size[0], size[1], kMips, gpu::TextureFormat::Rgba16Float, usage});
-  b.up_texture = r.device->create_texture(
-      {"backdrop blur up", size[0], size[1], kMips, gpu::TextureFormat::Rgba16Float, usage});
-  b.down_views.clear();
-  b.up_views.clear();
-  for (std::uint32_t j = 0; j < kMips; ++j) {
-    b.down_views.push_back(b.down_texture->create_view(j, 1));
-    b.up_views.push_back(b.up_texture->create_view(j, 1));
-  }
+  b.down_levels = create_blur_level_textures(*r.device, size, kMips, "backdrop blur down");
+  b.up_levels = create_blur_level_textures(*r.device, size, kMips, "backdrop blur up");
+  const auto down = [&](std::uint32_t i) { return b.down_levels[i].view; };
+  const auto up = [&](std::uint32_t i) { return b.up_levels[i].view; };
   b.down_groups.clear();
   b.up_groups_a.clear();
   b.up_groups_b.clear();
   for (std::uint32_t i = 0; i < 6; ++i) {
-    b.down_groups.push_back(level_group(r, b.down_views[i], b.stand_in_view));
-    b.up_groups_a.push_back(level_group(r, b.down_views[i + 1], b.down_views[i]));
-    if (i < 5) b.up_groups_b.push_back(level_group(r, b.up_views[i + 1], b.down_views[i]));
+    b.down_groups.push_back(level_group(r, down(i), b.stand_in_view));
+    b.up_groups_a.push_back(level_group(r, down(i + 1), down(i)));
+    if (i < 5) b.up_groups_b.push_back(level_group(r, up(i + 1), down(i)));
   }
   b.result_group = r.device->create_bind_group("backdrop blur result", b.result_layout,
-                                               {{0, nullptr, 0, 0, b.up_views[0], nullptr},
+                                               {{0, nullptr, 0, 0, up(0), nullptr},
                                                 {1, nullptr, 0, 0, nullptr, b.sampler},
                                                 {2, b.levels, 0, 64, nullptr, nullptr}});
 }
 
 }  // namespace
+
+std::vector<BlurLevel> create_blur_level_textures(gpu::Device& device,
+                                                  std::array<std::uint32_t, 2> size,
+                                                  std::uint32_t levels, const char* label) {
+  const gpu::TextureDescriptor described{
+      label,
+      size[0],
+      size[1],
+      levels,
+      gpu::TextureFormat::Rgba16Float,
+      gpu::TextureUsage::TextureBinding | gpu::TextureUsage::RenderAttachment};
+  auto texture = device.create_texture(described);
+  gpu::TextureDescriptor unlabelled = described;
+  unlabelled.label = {};
+  std::vector<BlurLevel> out;
+  out.reserve(levels);
+  for (std::uint32_t i = 0; i < levels; ++i)
+    out.push_back({texture->create_view(i, 1), texture, unlabelled});
+  return out;
+}
 
 void backdrop_bind_backdrop(RendererState& r, EffectBackdrop& backdrop) {
   if (!r.backdrop) return;
@@ -324,7 +337,7 @@ void encode_backdrop_record(RendererState& r, PassContext& c, gpu::TextureFormat
   auto entry =
       std::lower_bound(b.plan.begin(), b.plan.end(), index,
                        [](const BackdropPlanEntry& e, std::uint32_t v) { return e.index < v; });
-  if (entry == b.plan.end() || entry->index != index || !b.down_texture) return;
+  if (entry == b.plan.end() || entry->index != index || b.down_levels.empty()) return;
   EffectBackdrop* copy = backdrop_for(r, format);
   if (!copy || !copy->blur_level_group) return;
   if (!(c.view->texture()->usage() & gpu::TextureUsage::CopySrc)) return;
@@ -379,11 +392,12 @@ void encode_backdrop_record(RendererState& r, PassContext& c, gpu::TextureFormat
     pass.draw(3);
     pass.end();
   };
-  pass_on(b.down_views[0], b.down, copy->blur_level_group, 0, 7);
+  pass_on(b.down_levels[0].view, b.down, copy->blur_level_group, 0, 7);
   for (std::uint32_t j = 1; j <= n; ++j)
-    pass_on(b.down_views[j], b.down, b.down_groups[j - 1], j, j);
-  pass_on(b.up_views[n - 1], b.up, b.up_groups_a[n - 1], n - 1, n - 1);
-  for (std::uint32_t j = n - 1; j-- > 0;) pass_on(b.up_views[j], b.up, b.up_groups_b[j], j, j);
+    pass_on(b.down_levels[j].view, b.down, b.down_groups[j - 1], j, j);
+  pass_on(b.up_levels[n - 1].view, b.up, b.up_groups_a[n - 1], n - 1, n - 1);
+  for (std::uint32_t j = n - 1; j-- > 0;)
+    pass_on(b.up_levels[j].view, b.up, b.up_groups_b[j], j, j);
 
   resume_pass(c);
   gpu::ScissorRect previous = c.scissor.value_or(gpu::ScissorRect{0, 0, c.width, c.height});

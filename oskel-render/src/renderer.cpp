@@ -49,17 +49,20 @@ std::span<const std::byte> bytes_of(const T& value) {
 }
 
 void write_glyph_rows(RendererState& r, const std::shared_ptr<gpu::Texture>& texture,
-                      GlyphPage& page) {
-  if (page.dirty && page.first_row < page.end_row) {
+                      const GlyphPageUpload& page) {
+  if (!page.dirty_rows || !*page.dirty_rows) return;
+  const auto [first, end] = **page.dirty_rows;
+  if (first < end) {
     const std::size_t row =
         std::size_t{gpu::format_texel_bytes(texture->format())} * texture->width();
-    const std::size_t end = std::size_t{page.end_row} * row;
-    if (page.pixels.size() < end) render_stop("glyph atlas pixels are shorter than the dirty rows");
-    const std::size_t begin = std::size_t{page.first_row} * row;
-    belt_write_texture_rows(*r.belt, texture, page.first_row,
-                            std::as_bytes(std::span(page.pixels)).subspan(begin, end - begin));
+    if (end > kGlyphAtlasSide || page.pixels.size() < std::size_t{end} * row)
+      render_stop("glyph atlas pixels are shorter than the dirty rows");
+    const std::size_t begin = std::size_t{first} * row;
+    belt_write_texture_rows(
+        *r.belt, texture, first,
+        std::as_bytes(page.pixels).subspan(begin, std::size_t{end} * row - begin));
   }
-  page.dirty = false;
+  page.dirty_rows->reset();
 }
 
 void flush_span(RendererState& r, std::span<const Instance> instances, std::uint32_t a,
@@ -348,8 +351,8 @@ void renderer_set_spring_clock(RendererState& r, double now) {
                     std::as_bytes(std::span(clock)));
 }
 
-void render_layers(RendererState& r, GlyphAtlas& atlas, std::span<const Instance> instances,
-                   std::uint32_t width, std::uint32_t height) {
+void render_layers(RendererState& r, std::span<const GlyphPageUpload> glyph_pages,
+                   std::span<const Instance> instances, std::uint32_t width, std::uint32_t height) {
   const auto n = static_cast<std::uint32_t>(instances.size());
   if (r.springs_on && n != r.springs_count) {
     render_stop("GPU springs: the paint list length differs from the spring index count");
@@ -363,13 +366,8 @@ void render_layers(RendererState& r, GlyphAtlas& atlas, std::span<const Instance
     r.plan_valid = false;
     r.last_viewport.reset();
     r.last_flags = -1;
-    atlas.main.dirty = true;
-    atlas.main.first_row = 0;
-    atlas.main.end_row = kGlyphAtlasSide;
-    for (auto& page : atlas.extra) {
-      page.dirty = true;
-      page.first_row = 0;
-      page.end_row = kGlyphAtlasSide;
+    for (const GlyphPageUpload& page : glyph_pages) {
+      if (page.dirty_rows) *page.dirty_rows = std::pair{0u, kGlyphAtlasSide};
     }
     for (auto* list : {&r.layers.slots, &r.layers.pool}) {
       for (auto& slot : *list) {
@@ -378,14 +376,15 @@ void render_layers(RendererState& r, GlyphAtlas& atlas, std::span<const Instance
     }
   }
 
-  write_glyph_rows(r, r.glyph_main, atlas.main);
+  if (!glyph_pages.empty()) write_glyph_rows(r, r.glyph_main, glyph_pages[0]);
 
+  const std::size_t extra = glyph_pages.empty() ? 0 : glyph_pages.size() - 1;
   bool pages_changed = false;
-  if (r.glyph_extra.size() > atlas.extra.size()) {
-    r.glyph_extra.resize(atlas.extra.size());
+  if (r.glyph_extra.size() > extra) {
+    r.glyph_extra.resize(extra);
     pages_changed = true;
   }
-  for (std::size_t i = 0; i < atlas.extra.size(); ++i) {
+  for (std::size_t i = 0; i < extra; ++i) {
     if (i == r.glyph_extra.size()) {
       GlyphPageGpu page;
       page.texture = r.device->create_texture(
@@ -397,7 +396,7 @@ void render_layers(RendererState& r, GlyphAtlas& atlas, std::span<const Instance
       r.glyph_extra.push_back(std::move(page));
       pages_changed = true;
     }
-    write_glyph_rows(r, r.glyph_extra[i].texture, atlas.extra[i]);
+    write_glyph_rows(r, r.glyph_extra[i].texture, glyph_pages[i + 1]);
   }
   if (pages_changed) ++r.atlas_generation;
 
@@ -466,13 +465,6 @@ void render_layers(RendererState& r, GlyphAtlas& atlas, std::span<const Instance
     surface_projections_update(r);
   }
 
-  atlas.held_cache.clear();
-  for (auto* list : {&r.layers.slots, &r.layers.pool}) {
-    for (const auto& slot : *list) {
-      if (slot.has_target() && slot.cached) atlas.held_cache[slot.cache_key] = slot.fingerprint;
-    }
-  }
-
   const bool wants_backdrop =
       std::any_of(r.effects.begin(), r.effects.end(), [](const EffectRecord& e) {
         return e.instance.kind() == InstanceKind::backdrop_blur || e.instance.reads_backdrop();
@@ -517,9 +509,19 @@ void Renderer::upload_native_surfaces(std::span<const SurfacePlacement> placemen
   oskel::upload_native_surfaces(*m_state, placements, width, height);
 }
 
-void Renderer::render_layers(GlyphAtlas& atlas, std::span<const Instance> instances,
-                             std::uint32_t width, std::uint32_t height) {
-  oskel::render_layers(*m_state, atlas, instances, width, height);
+void Renderer::render_layers(std::span<const GlyphPageUpload> glyph_pages,
+                             std::span<const Instance> instances, std::uint32_t width,
+                             std::uint32_t height) {
+  oskel::render_layers(*m_state, glyph_pages, instances, width, height);
+}
+
+void Renderer::held_cache(HeldCache& held) const {
+  held.clear();
+  for (const auto* list : {&m_state->layers.slots, &m_state->layers.pool}) {
+    for (const auto& slot : *list) {
+      if (slot.has_target() && slot.cached) held[slot.cache_key] = slot.fingerprint;
+    }
+  }
 }
 
 void Renderer::set_spring_clock(double now) {

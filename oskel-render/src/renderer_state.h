@@ -139,8 +139,8 @@ std::unique_ptr<RendererState> renderer_new(std::shared_ptr<gpu::Device> device,
                                             gpu::TextureFormat format, bool srgb_blend,
                                             std::optional<SpringData> springs);
 void renderer_add_format(RendererState& renderer, gpu::TextureFormat format);
-void render_layers(RendererState& renderer, GlyphAtlas& atlas, std::span<const Instance> instances,
-                   std::uint32_t width, std::uint32_t height);
+void render_layers(RendererState& renderer, std::span<const GlyphPageUpload> glyph_pages,
+                   std::span<const Instance> instances, std::uint32_t width, std::uint32_t height);
 void renderer_set_spring_clock(RendererState& renderer, double now);
 // The staging belt, made on first use.
 StagingBelt& renderer_belt(RendererState& renderer);

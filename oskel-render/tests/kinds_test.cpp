@@ -52,11 +52,9 @@ TEST(UberShader, ShadowDeepInsideIsTheConstantInteriorValue) {
 TEST(UberShader, GlyphCoverageIsRaisedToItsExponent) {
   Frame frame;
   for (std::uint32_t y = 0; y < 4; ++y) {
-    for (std::uint32_t x = 0; x < 4; ++x) frame.atlas.main.pixels[y * kGlyphAtlasSide + x] = 128;
+    for (std::uint32_t x = 0; x < 4; ++x) frame.atlas.pixels[0][y * kGlyphAtlasSide + x] = 128;
   }
-  frame.atlas.main.dirty = true;
-  frame.atlas.main.first_row = 0;
-  frame.atlas.main.end_row = 4;
+  frame.atlas.dirty[0] = std::pair{0u, 4u};
   const Instance glyphs[2] = {Instance::glyph({2, 2, 4, 4}, {1, 1, 1, 1}, 0, 0, 0, 1),
                               Instance::glyph({10, 2, 4, 4}, {1, 1, 1, 1}, 0, 0, 0, 2)};
   const auto image = frame.draw(glyphs, 16, 8);

@@ -112,7 +112,9 @@ TEST(LayerScopes, CachedGroupIsReusedWhenItsContentsAreOmitted) {
   EXPECT_EQ(cached.uv, (Vec4{9, 0, 0, 0}));
   const Instance full[] = {cached, rect_record(5, 5, 10, 10, {1, 1, 1, 1}), end()};
   EXPECT_EQ(frame.draw(full, 40, 40).at(8, 8).a, 255);
-  EXPECT_EQ(frame.atlas.held_cache.at(7), 9u);
+  HeldCache held{{1, 1}};
+  frame.renderer->held_cache(held);
+  EXPECT_EQ(held, (HeldCache{{7, 9}}));
   const Instance omitted[] = {cached, end()};
   const auto image = frame.draw(omitted, 40, 40);
   EXPECT_EQ(image.at(8, 8).a, 255);  // last frame's picture
@@ -176,8 +178,7 @@ TEST(DrawPlan, GlyphsOnTheMainPageShareImageRuns) {
   const Instance image = Instance::image({0, 0, 1, 1}, {}, 1, 0, {}, false);
   const Instance glyph = Instance::glyph({0, 0, 1, 1}, {1, 1, 1, 1}, 0, 0, 0);
   const Instance extra = Instance::glyph({0, 0, 1, 1}, {1, 1, 1, 1}, 1, 0, 0);
-  frame.atlas.extra.resize(1);
-  frame.atlas.extra[0].pixels.assign(std::size_t{kGlyphAtlasSide} * kGlyphAtlasSide, 0);
+  frame.atlas.add();
   const Instance list[] = {image, glyph, image, extra, image};
   frame.draw(list, 4, 4);
   const auto runs = frame.renderer->runs();
@@ -200,7 +201,7 @@ TEST(PassMisuse, SplitScopesAndUnknownFormatsStopTheProgram) {
         std::vector<Instance> list(20, test::rect_record(0, 0, 1, 1, {1, 1, 1, 1}));
         list[10] = open(0, 0, 4, 4, 0.5f);
         list[19] = end();
-        frame.renderer->render_layers(frame.atlas, list, 8, 8);
+        frame.renderer->render_layers(frame.atlas.uploads(), list, 8, 8);
         auto target =
             frame.gpu.device->create_texture({"t", 8, 8, 1, kiv::gpu::TextureFormat::Rgba8Unorm,
                                               kiv::gpu::TextureUsage::RenderAttachment});

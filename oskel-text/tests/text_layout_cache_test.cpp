@@ -18,9 +18,9 @@ TEST(TextLayoutCache, StaleEntriesBeyondThreeMiBGoOldestFirst) {
   TextLayoutCache cache;
   ts->generation = 10;
   const uint64_t half = length_costing(3 * kMiB / 2);
-  text_layout_cache_insert(cache, 5, 1, 0, half, {}, 0, 0);   // age 5
-  text_layout_cache_insert(cache, 6, 2, 0, half, {}, 0, 0);   // age 4
-  text_layout_cache_insert(cache, 7, 3, 0, half, {}, 0, 0);   // age 3
+  text_layout_cache_insert(cache, 5, 1, 0, half, {}, 0, 0);      // age 5
+  text_layout_cache_insert(cache, 6, 2, 0, half, {}, 0, 0);      // age 4
+  text_layout_cache_insert(cache, 7, 3, 0, half, {}, 0, 0);      // age 3
   text_layout_cache_insert(cache, 9, 4, 0, half * 4, {}, 0, 0);  // used last generation
   text_layout_caches_trim(*ts, cache);
   EXPECT_FALSE(cache.entries.contains(1));

@@ -1,6 +1,6 @@
 #pragma once
 // The window's `Renderer` and the records it takes and reports: the glyph
-// atlas it uploads from, the run table of its draw plan, spring data and
+// atlas pages it uploads from, the run table of its draw plan, spring data and
 // upload counts. Its state is private (src/renderer_state.h).
 
 #include <array>
@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "gpu/gpu.h"
@@ -25,22 +26,18 @@ namespace gpu = kiv::gpu;
 
 inline constexpr std::uint32_t kGlyphAtlasSide = 2048;
 
-// One page of the window's glyph atlas as the text system keeps it: R8
-// coverage, 2048 bytes a row, with the rows changed since the last upload.
-struct GlyphPage {
-  std::vector<std::uint8_t> pixels;
-  bool dirty = false;
-  std::uint32_t first_row = 0;
-  std::uint32_t end_row = 0;
+// One glyph atlas page as the renderer uploads it: the text system's R8
+// coverage (2048 bytes a row) and its dirty rows [first, end), which the
+// renderer clears after uploading them and sets to (0, 2048) when uploads were
+// lost. Page 0 first.
+struct GlyphPageUpload {
+  std::span<const std::uint8_t> pixels;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>>* dirty_rows = nullptr;
 };
 
-// The window's glyph atlas as the renderer consumes it, plus the held-cache
-// map the renderer rewrites every frame (cache key -> fingerprint).
-struct GlyphAtlas {
-  GlyphPage main;
-  std::vector<GlyphPage> extra;
-  std::unordered_map<std::uint64_t, std::uint64_t> held_cache;
-};
+// The layer targets the renderer holds for cache layers: cache key -> content
+// fingerprint.
+using HeldCache = std::unordered_map<std::uint64_t, std::uint64_t>;
 
 // A maximal stretch of consecutive records that use one texture binding.
 struct DrawRun {
@@ -92,7 +89,8 @@ class Renderer {
                               std::uint32_t height);
   // Frame preparation: uploads, draw plan, layer targets and blurs, effect and
   // backdrop resources. Begins no render pass.
-  void render_layers(GlyphAtlas& atlas, std::span<const Instance> instances, std::uint32_t width,
+  void render_layers(std::span<const GlyphPageUpload> glyph_pages,
+                     std::span<const Instance> instances, std::uint32_t width,
                      std::uint32_t height);
   // The GPU spring clock (whole seconds, fraction) into `Globals.pad`.
   void set_spring_clock(double now);
@@ -116,6 +114,8 @@ class Renderer {
   gpu::SubmissionIndex submit_frame(std::unique_ptr<gpu::CommandEncoder> encoder);
 
   // --- what the last prepared frame left
+  // Empties `held` and refills it with the cached layer targets it holds.
+  void held_cache(HeldCache& held) const;
   MemoryStats memory_stats() const;
   std::span<const DrawRun> runs() const;
   const LayerState& layers() const;

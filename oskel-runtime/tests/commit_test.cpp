@@ -259,3 +259,30 @@ TEST(Commit, ARelayoutLaysTheTreeOutAgainWithoutTheView) {
 
 }  // namespace
 }  // namespace oskel
+
+namespace oskel {
+namespace {
+
+// The budget is read once per process: the check runs in a fresh one.
+TEST(CommitBudgetDeathTest, SlowCommitsWriteOneLineASecond) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("OSKEL_COMMIT_BUDGET_MS", " 0.001 ", 1);
+        CommitFixture f;
+        f.window.pass_why = CommitWhy{0x21};
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < 3; ++i) f.commit([](Cx&) { return tree(); });
+        const std::string err = testing::internal::GetCapturedStderr();
+        const auto lines = std::count(err.begin(), err.end(), '\n');
+        std::fprintf(stderr, "lines=%d %s", static_cast<int>(lines), err.c_str());
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0),
+      "lines=1 oskel: commit took [0-9]+\\.[0-9] ms, over OSKEL_COMMIT_BUDGET_MS=0.001: view "
+      "[0-9.]+, layout [0-9.]+ \\(text [0-9.]+\\), apply [0-9.]+ ms; most in [a-z ]+ "
+      "\\([0-9]+%\\); committed for poll, relayout\n");
+}
+
+}  // namespace
+}  // namespace oskel

@@ -102,6 +102,7 @@ struct WindowRuntimeCore {
   CommitRecord commit_record;
   CommitScratch commit_scratch;
   std::unordered_map<std::string, LayoutAnswer, PathHash, std::equal_to<>> read_answers;
+  std::vector<KeyedEntry> read_requests;  // the reads of the last build
 
   // Commit state.
   KeyIndex key_index;
@@ -133,6 +134,9 @@ struct WindowRuntimeCore {
   std::optional<std::string> focus_at_commit_start;
   std::optional<std::string> last_focused_path;
   std::vector<FocusScopeEntry> focus_scopes;
+  std::optional<uint32_t> focus_trap;  // the scope node of the active focus trap
+  std::vector<uint8_t> trap_mask;      // one byte per node: 1 inside the trap
+  std::array<std::optional<std::string>, 3> interaction_keys;  // the pointer's held keys
   bool focus_visible = false;
   bool pointer_focus = false;
   std::optional<CaretRecord> caret;

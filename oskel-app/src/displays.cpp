@@ -85,10 +85,9 @@ std::vector<kiv::window::MonitorInfo> headless_monitors(const DisplayList& list)
 PlacedFrame place_on_displays(const DisplayList& list, const Placement& placement, double width,
                               double height) {
   const Display& display = choose_display(list, placement.selector);
-  FrameRect frame = placement_frame(
-      placement.mode, static_cast<float>(display.frame.width),
-      static_cast<float>(display.frame.height), static_cast<float>(width),
-      static_cast<float>(height));
+  FrameRect frame = placement_frame(placement.mode, static_cast<float>(display.frame.width),
+                                    static_cast<float>(display.frame.height),
+                                    static_cast<float>(width), static_cast<float>(height));
   frame.x += static_cast<float>(display.frame.x);
   frame.y += static_cast<float>(display.frame.y);
   return {display.id, frame};

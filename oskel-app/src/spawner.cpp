@@ -53,6 +53,9 @@ class Spawner final : public WindowSpawner {
     setup.key = m_slot.key;
     setup.options = m_slot.options;
     setup.on_created = std::move(m_slot.on_created);
+    setup.handle = m_slot.handle ? m_slot.handle : std::make_shared<WindowHandle>();
+    // Requests sent to the handle so far reach the loop now, in order.
+    setup.handle->open(context.proxy, context.index);
     setup.initial_size = m_slot.spec.default_size;
     if (options.size) setup.initial_size = {options.size->first, options.size->second};
     setup.tooling = std::move(options);
@@ -64,7 +67,7 @@ class Spawner final : public WindowSpawner {
     const kiv::window::EventProxy proxy = context.proxy;
     const std::uint64_t index = context.index;
     app->set_waker(std::make_shared<const std::function<void()>>([proxy, index] {
-      proxy.send_value(WakeEvent{WakeKind::wake, index});
+      proxy.send_value(WakeEvent{WakeKind::wake, index, {}});
     }));
     return host;
   }

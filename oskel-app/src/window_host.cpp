@@ -83,6 +83,21 @@ void WindowHost::message(win::EventLoop& loop, const WakeEvent& event) {
     case WakeKind::redraw:
       if (m_window && m_window->shown && !m_frame_pending) request_redraw();
       break;
+    case WakeKind::always_on_top:
+      if (const bool* on_top = std::get_if<bool>(&event.payload)) {
+        m_setup.options.always_on_top = *on_top;
+        if (m_window)
+          m_window->window->set_window_level(*on_top ? win::WindowLevel::always_on_top
+                                                     : win::WindowLevel::normal);
+      }
+      break;
+    case WakeKind::resize:
+      if (const auto* resize = std::get_if<ResizeRequest>(&event.payload)) {
+        merge_content_resize(*resize);
+        if (m_window && m_window->shown) request_redraw();
+        settle_window(loop);
+      }
+      break;
   }
   sync_shown();
 }
@@ -315,6 +330,7 @@ void WindowHost::settle_window(win::EventLoop& loop) {
   // Handlers may keep leaving close markers; a few passes, then the next
   // settling goes on.
   for (int pass = 0; pass < 8; ++pass) {
+    if (m_content_resize && !m_closed && !loop.exiting()) apply_content_resize(loop);
     const CloseMarker marker = m_runtime->take_close_marker();
     if (marker == CloseMarker::none) return;
     if (marker == CloseMarker::quit) {
@@ -338,6 +354,44 @@ void WindowHost::place_window(win::EventLoop& loop) {
                                           m_logical_size.height);
   m_window->window->request_inner_size(win::LogicalSize{frame.width, frame.height});
   m_window->window->set_outer_position(placed_position(output->position, scale, frame));
+}
+
+void WindowHost::merge_content_resize(const ResizeRequest& request) {
+  PendingResize merged = m_content_resize.value_or(PendingResize{});
+  if (request.size) {
+    merged.size = LogicalSize{(*request.size)[0], (*request.size)[1]};
+    merged.animate = request.animate;
+    // The element runtime's motion-off flag joins with the commit.
+    merged.transition = request.animate ? std::optional(std::pair(0.3f, 0.0f)) : std::nullopt;
+  }
+  merged.centre = merged.centre || request.centre;
+  m_content_resize = merged;
+}
+
+void WindowHost::apply_content_resize(win::EventLoop& loop) {
+  const PendingResize pending = *std::exchange(m_content_resize, std::nullopt);
+  std::optional<LogicalSize> size;
+  if (pending.size) {
+    size = clamp_to_size_limits(*pending.size, minimum_inner_size(m_setup.options, std::nullopt),
+                                m_setup.options.max_size);
+    // A later re-creation of the window uses the new size.
+    m_setup.initial_size = *size;
+    m_setup.tooling.size.reset();
+  }
+  if (!m_window) return;
+  win::Window& window = *m_window->window;
+  const auto monitor = window.current_monitor();
+  const auto outer = window.outer_position();
+  if (size) window.request_inner_size(win::LogicalSize{size->width, size->height});
+  if (window.backend() == win::Backend::wayland || !monitor || !outer) return;
+  const ContentResizeGeometry geometry{
+      monitor->position,   monitor->size,       *outer,
+      window.outer_size(), window.inner_size(), window.scale_factor()};
+  std::optional<win::LogicalSize> wanted;
+  if (size) wanted = win::LogicalSize{size->width, size->height};
+  if (auto position = content_resize_position(geometry, wanted, pending.centre))
+    window.set_outer_position(*position);
+  (void)loop;
 }
 
 void WindowHost::sync_shown() {
@@ -448,6 +502,7 @@ void WindowHost::create_window(win::EventLoop& loop, std::optional<std::string> 
   m_runtime->window_resized(static_cast<float>(scale), m_logical_size.width, m_logical_size.height);
   m_window = std::make_unique<WindowState>(WindowState{window, surface, config, size, false});
   m_created_once = true;
+  if (m_setup.handle) m_setup.handle->set_window(window);
   if (m_setup.on_created) {
     auto hook = std::move(*m_setup.on_created);
     m_setup.on_created.reset();

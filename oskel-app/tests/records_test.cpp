@@ -133,6 +133,25 @@ TEST(Spawners, OwnToolingArgumentsReplaceTheGivenOptionsOnce) {
   EXPECT_EQ(s->tooling_options(given)->fps, 30.0);
 }
 
+TEST(WindowHandles, RequestsQueueInOrderUntilOpened) {
+  WindowHandle handle;
+  EXPECT_FALSE(handle.has_queued());
+  handle.send({{{300, 200}}, true, false});
+  handle.set_always_on_top(true);
+  handle.wake();
+  ASSERT_TRUE(handle.has_queued());
+  const auto messages = handle.take_messages();
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_EQ(messages[0].kind, WakeKind::resize);
+  EXPECT_EQ(std::get<ResizeRequest>(messages[0].payload),
+            (ResizeRequest{{{300, 200}}, true, false}));
+  EXPECT_EQ(messages[1].kind, WakeKind::always_on_top);
+  EXPECT_TRUE(std::get<bool>(messages[1].payload));
+  EXPECT_EQ(messages[2].kind, WakeKind::wake);
+  EXPECT_FALSE(handle.has_queued());
+  EXPECT_EQ(handle.window(), nullptr);
+}
+
 TEST(TraceHeader, KeysInOrderWithTheWallClockStamp) {
   EXPECT_EQ(trace_header_line("wall", 800, 600, 60, 2),
             "{\"type\":\"header\",\"launch\":\"oskel\",\"width\":800.0,\"height\":600.0,"

@@ -101,6 +101,7 @@ struct ProbeWindow {
   bool animating = false;
   std::shared_ptr<ProbeRecord> record = std::make_shared<ProbeRecord>();
   std::shared_ptr<WindowAppHandle> app = std::make_shared<WindowAppHandle>();
+  std::shared_ptr<WindowHandle> handle = std::make_shared<WindowHandle>();
 };
 
 inline std::unique_ptr<WindowSpawner> probe_spawner(const ProbeWindow& probe) {
@@ -111,6 +112,7 @@ inline std::unique_ptr<WindowSpawner> probe_spawner(const ProbeWindow& probe) {
   slot.spec.fixed_size = probe.fixed_size;
   slot.options = probe.options;
   slot.spec.app = probe.app;
+  slot.handle = probe.handle;
   slot.on_created = [record = probe.record](const std::shared_ptr<kiv::window::Window>& window) {
     record->window = window;
   };

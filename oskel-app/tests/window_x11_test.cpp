@@ -194,6 +194,36 @@ TEST_F(X11Windows, APlacedBarSitsAboveTheBottomOfTheScreen) {
   EXPECT_EQ(result, std::nullopt);
 }
 
+TEST_F(X11Windows, HandleRequestsWaitForTheWindowAndArriveInOrder) {
+  ProbeWindow probe{.key = "handled", .title = "Handled", .size = {400, 300}};
+  // Sent before the window exists: they wait in the handle.
+  for (float width : {500.0f, 600.0f, 700.0f}) probe.handle->send({{{width, 400}}, false, false});
+  probe.handle->set_always_on_top(true);
+  auto result = run({probe}, [&] {
+    const uint32_t id = window_id("Handled");
+    auto geometry = [&] { return tool("xwininfo", {"-id", std::to_string(id)}); };
+    EXPECT_TRUE(eventually([&] { return geometry().find("Width: 700") != std::string::npos; }))
+        << geometry();
+    EXPECT_THAT(tool("xprop", {"-id", std::to_string(id), "_NET_WM_STATE"}),
+                ::testing::HasSubstr("_NET_WM_STATE_ABOVE"));
+    // Centred on the 1280 by 800 screen, a quarter of the free height above.
+    probe.handle->send({{{800, 600}}, false, true});
+    std::string at;
+    EXPECT_TRUE(eventually([&] {
+      at = geometry();
+      return at.find("Absolute upper-left X:  240") != std::string::npos &&
+             at.find("Absolute upper-left Y:  50") != std::string::npos &&
+             at.find("Width: 800") != std::string::npos;
+    })) << at;
+    // Below the minimum size, the minimum wins.
+    probe.handle->send({{{50, 50}}, false, false});
+    EXPECT_TRUE(eventually([&] { return geometry().find("Width: 100") != std::string::npos; }));
+    ASSERT_TRUE(send_delete_window(display(), id));
+  });
+  EXPECT_EQ(result, std::nullopt);
+  EXPECT_EQ(probe.handle->window(), nullptr);  // the host and its window are gone
+}
+
 TEST_F(X11Windows, WithoutWindowsTheLoopEndsAtOnceWithStatusZero) {
   EXPECT_EQ(run({}, [] {}), std::nullopt);
 }

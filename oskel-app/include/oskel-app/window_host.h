@@ -23,6 +23,7 @@ struct HostSetup {
   WindowSpec spec;  // its `make_frames` already used
   WindowOptions options;
   std::optional<OnCreated> on_created;
+  std::shared_ptr<WindowHandle> handle;
   bool keeps_app_running = true;
   ToolingOptions tooling;
   // The initial logical size ("--size", else the specification's default).
@@ -69,6 +70,8 @@ class WindowHost final : public AnyHost {
   void create_window(kiv::window::EventLoop& loop, std::optional<std::string> token, bool active);
   void show_now();
   void place_window(kiv::window::EventLoop& loop);
+  void merge_content_resize(const ResizeRequest& request);
+  void apply_content_resize(kiv::window::EventLoop& loop);
   void draw(kiv::window::EventLoop& loop);
   void resized(kiv::window::PhysicalSize size);
   void request_redraw();
@@ -83,6 +86,14 @@ class WindowHost final : public AnyHost {
   SurfaceStats m_stats;
 
   std::optional<Placement> m_placement;
+  // A size the application asked for, applied by the next settling.
+  struct PendingResize {
+    std::optional<LogicalSize> size;
+    std::optional<std::pair<float, float>> transition;  // seconds, bounce
+    bool animate = false;
+    bool centre = false;
+  };
+  std::optional<PendingResize> m_content_resize;
   LogicalSize m_logical_size;  // as last told to the runtime
 
   // Lifecycle.

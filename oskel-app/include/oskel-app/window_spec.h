@@ -11,6 +11,7 @@
 
 #include "oskel-app/app_handle.h"
 #include "oskel-app/window_frames.h"
+#include "oskel-app/window_handle.h"
 #include "oskel-app/window_options.h"
 #include "window/window.h"
 
@@ -50,6 +51,9 @@ struct WindowSlot {
   std::string key;
   WindowOptions options;
   std::optional<OnCreated> on_created;
+  // Kept by application code that sends the window requests; the runner
+  // makes one when none is given.
+  std::shared_ptr<WindowHandle> handle;
 };
 
 }  // namespace oskel

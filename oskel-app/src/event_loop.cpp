@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "oskel-app/incoming_urls.h"
 #include "window/event_loop.h"
 
 namespace oskel {
@@ -89,6 +90,7 @@ class LoopHandler final : public win::LoopHandler {
     }
     for (auto& host : m_hosts)
       if (host) host->start(loop);
+    IncomingUrls::process().close();
     settle(loop);
   }
 
@@ -128,6 +130,7 @@ std::optional<std::string> run_event_loop(AppSetup setup, ToolingOptions options
   auto created = win::EventLoop::create();
   if (!created) return created.error().message;
   auto& loop = **created;
+  IncomingUrls::process().install_receiver();
   loop.set_control_flow(win::ControlFlow::wait());
   LoopHandler handler(std::move(setup), std::move(options), std::move(launch_tokens), loop.proxy());
   auto ran = loop.run(handler);

@@ -57,6 +57,16 @@ class Spawner final : public WindowSpawner {
     // Requests sent to the handle so far reach the loop now, in order.
     setup.handle->open(context.proxy, context.index);
     setup.initial_size = m_slot.spec.default_size;
+    if (m_slot.spec.url_handler) {
+      // URLs reach the window as posted work on the UI thread.
+      setup.url_registration = IncomingUrls::process().register_handler(
+          [app = m_slot.spec.app, handler = m_slot.spec.url_handler](const std::string& url) {
+            app->post([handler, url](WindowFrames& runtime, WindowRequests&) {
+              handler(runtime, url);
+              return true;
+            });
+          });
+    }
     if (options.size) setup.initial_size = {options.size->first, options.size->second};
     setup.tooling = std::move(options);
     auto frames = m_slot.spec.make_frames();

@@ -50,6 +50,8 @@ WindowHost::WindowHost(HostSetup setup, std::unique_ptr<WindowFrames> runtime, O
 }
 
 WindowHost::~WindowHost() {
+  if (m_setup.url_registration)
+    m_setup.url_registration->registry->unregister(*m_setup.url_registration);
   // The surface goes before the window it was made from.
   if (m_window) m_window->surface.reset();
   m_window.reset();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "oskel-app/any_host.h"
+#include "oskel-app/incoming_urls.h"
 #include "oskel-app/pacing.h"
 #include "oskel-app/spawner.h"
 #include "oskel-app/surface_stats.h"
@@ -24,6 +25,7 @@ struct HostSetup {
   WindowOptions options;
   std::optional<OnCreated> on_created;
   std::shared_ptr<WindowHandle> handle;
+  std::optional<UrlRegistration> url_registration;  // released with the host
   bool keeps_app_running = true;
   ToolingOptions tooling;
   // The initial logical size ("--size", else the specification's default).

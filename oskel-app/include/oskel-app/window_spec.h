@@ -38,6 +38,9 @@ struct WindowSpec {
   WindowOptions options;
   std::vector<std::unique_ptr<WindowSpawner>> children;
   std::optional<std::vector<std::string>> tooling_arguments;
+  // Handles a URL the operating system hands the program (none on Linux
+  // desktops today; see incoming_urls.h).
+  std::function<void(WindowFrames& runtime, const std::string& url)> url_handler;
   // Builds the window's runtime as the host sees it (the frame side).
   std::function<std::unique_ptr<WindowFrames>()> make_frames;
   std::shared_ptr<WindowAppHandle> app = std::make_shared<WindowAppHandle>();

@@ -1,6 +1,7 @@
 #include "oskel-app/window_host.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <variant>
 
 #include "oskel-app/application_id.h"
@@ -557,6 +558,23 @@ void WindowHost::draw(win::EventLoop& loop) {
     return;
   }
 
+  if (m_setup.tooling.trace && !m_trace) {
+    // The frame trace of a window run with --native --trace: the header
+    // names the wall clock and the display the window is on.
+    const auto monitor = m_window->window->current_monitor();
+    const double hz = monitor && monitor->refresh_rate_millihertz
+                          ? *monitor->refresh_rate_millihertz / 1000.0
+                          : 60.0;
+    auto opened = TraceWriter::open(*m_setup.tooling.trace, "wall", m_logical_size.width,
+                                    m_logical_size.height, hz,
+                                    static_cast<float>(m_window->window->scale_factor()));
+    if (!opened) {
+      report(opened.error().message);
+      std::exit(2);
+    }
+    m_trace.emplace(std::move(*opened));
+    m_trace->flush();
+  }
   const FrameAdvance advance = advance_frame_clock(m_previous_frame, *m_runtime, t, false);
   m_retry_backoff = kRetryBackoff;
   const PaintList& list = m_runtime->paint_list();

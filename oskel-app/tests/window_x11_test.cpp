@@ -7,6 +7,7 @@
 
 #include <regex>
 
+#include "testkit_temp_folder/temp_folder.h"
 #include "window_test_support.h"
 #include "x11_testkit/window_tools.h"
 #include "x11_testkit/xvfb.h"
@@ -222,6 +223,28 @@ TEST_F(X11Windows, HandleRequestsWaitForTheWindowAndArriveInOrder) {
   });
   EXPECT_EQ(result, std::nullopt);
   EXPECT_EQ(probe.handle->window(), nullptr);  // the host and its window are gone
+}
+
+TEST_F(X11Windows, ANativeTraceStartsWithTheWallClockHeader) {
+  kiv::testkit::TempFolder folder;
+  ToolingOptions options;
+  options.native = true;
+  options.trace = (folder.path() / "traces" / "main.jsonl").string();
+  ProbeWindow probe{.key = "traced", .title = "Traced", .size = {320, 240}};
+  std::jthread driver([&] {
+    const uint32_t id = window_id("Traced");
+    EXPECT_TRUE(eventually([&] { return std::filesystem::exists(*options.trace); }));
+    ASSERT_TRUE(send_delete_window(display(), id));
+  });
+  EXPECT_EQ(run_event_loop(test::probe_setup({probe}), options), std::nullopt);
+  driver.join();
+  std::ifstream file(*options.trace);
+  std::string header;
+  std::getline(file, header);
+  EXPECT_EQ(header,
+            "{\"type\":\"header\",\"launch\":\"oskel\",\"width\":320.0,\"height\":240.0,"
+            "\"hz\":60.0,\"scale\":1.0,\"platform\":\"oskel\",\"units\":\"pt\","
+            "\"clock\":\"wall\",\"timestamp\":\"cpu-submit\"}");
 }
 
 TEST_F(X11Windows, WithoutWindowsTheLoopEndsAtOnceWithStatusZero) {

@@ -13,6 +13,7 @@
 #include "oskel-app/pacing.h"
 #include "oskel-app/spawner.h"
 #include "oskel-app/surface_stats.h"
+#include "oskel-app/trace_writer.h"
 #include "oskel-app/window_spec.h"
 #include "oskel-render/renderer.h"
 
@@ -86,6 +87,7 @@ class WindowHost final : public AnyHost {
   std::shared_ptr<GpuContext> m_gpu;
   std::unique_ptr<Renderer> m_renderer;
   SurfaceStats m_stats;
+  std::optional<TraceWriter> m_trace;  // with the tooling's --trace
 
   std::optional<Placement> m_placement;
   // A size the application asked for, applied by the next settling.

@@ -245,14 +245,22 @@ TEST(Commit, ARelayoutLaysTheTreeOutAgainWithoutTheView) {
   f.builds = 0;
   f.window.viewport_size = {400, 300};
   f.window.relayout = 1;
+  f.window.dirty = 1;  // the state changed too: the view is built
+  f.commit();
+  EXPECT_EQ(f.builds, 1);
+  f.builds = 0;
+  f.window.viewport_size = {300, 300};
+  f.window.relayout = 1;
+  f.window.may_skip_view = 1;
   f.commit();
   EXPECT_EQ(f.builds, 0);
   EXPECT_EQ(f.ids(), ids);
-  EXPECT_EQ(f.node("root/half").rect[2], 400);
+  EXPECT_EQ(f.node("root/half").rect[2], 300);
   for (const RetainedNode& n : f.window.nodes) EXPECT_FALSE(n.taken);
   // A scale change builds the view even when only a relayout was asked for.
   f.window.device_scale = 2;
   f.window.relayout = 1;
+  f.window.may_skip_view = 1;
   f.commit();
   EXPECT_EQ(f.builds, 1);
 }

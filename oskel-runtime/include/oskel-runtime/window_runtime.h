@@ -118,8 +118,11 @@ struct WindowRuntimeCore {
   uint8_t motion_off = 0;
   float time_scale = 1.0f;
   uint8_t caret_check = 0;
-  uint8_t dirty = 0;
-  uint8_t relayout = 0;
+  uint8_t dirty = 0;     // the state changed: the next commit builds the view
+  uint8_t relayout = 0;  // only the layout may have changed
+  // Set by the frame before a commit that may reuse the last view; never
+  // before the first commit.
+  uint8_t may_skip_view = 0;
 
   // Scrolling and virtual lists.
   std::unordered_map<NodeId, ScrollState> scroll_states;

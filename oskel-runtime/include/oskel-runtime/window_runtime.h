@@ -170,10 +170,12 @@ struct WindowRuntimeCore {
   uint8_t keys_theme = 2;
 };
 
+// Members go in reverse order, so declaring the framework part first
+// releases the application state before it.
 template <class State>
 struct WindowRuntime {
-  State app;  // released before the framework part
   WindowRuntimeCore core;
+  State app;
 };
 
 // An empty runtime core for a window of `viewport` points at `device_scale`:

@@ -108,8 +108,12 @@ struct WindowRuntimeCore {
   KeyIndex key_index;
   uint64_t tree_generation = 0;
   std::vector<uint32_t> paint_order;  // empty: list order
+  // What the tree holds, summed up at every commit for the paint phase.
   bool sticky_layers = false;
   bool top_layer_any = false;
+  bool summary_a = false;
+  bool summary_b = false;
+  bool image_ratio_any = false;
   float built_scale = 0;
   uint64_t commit_serial = 0;
   uint64_t commit_serial_copy = 0;

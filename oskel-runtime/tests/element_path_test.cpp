@@ -17,6 +17,12 @@ TEST(ElementPath, ChildPathsUseKeysOrSiblingPositions) {
   EXPECT_EQ(child_path("a", "", 3), "a/");
 }
 
+TEST(ElementPath, SegmentsAreWholePieces) {
+  EXPECT_EQ(element_path_has_segment<int>("a/memo/b", 7, "memo"), 7);
+  EXPECT_EQ(element_path_has_segment<int>("a/memo2", 7, "memo"), std::nullopt);
+  EXPECT_EQ(element_path_has_segment<int>(std::nullopt, 7, "memo"), std::nullopt);
+}
+
 TEST(ElementPath, BelowMeansAfterASlash) {
   EXPECT_TRUE(path_is_below("list/row", "list"));
   EXPECT_FALSE(path_is_below("listing/row", "list"));

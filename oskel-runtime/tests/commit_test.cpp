@@ -294,3 +294,39 @@ TEST(CommitBudgetDeathTest, SlowCommitsWriteOneLineASecond) {
 
 }  // namespace
 }  // namespace oskel
+
+namespace oskel {
+namespace {
+
+bool boxes_report(const RetainedNode& node, LayoutCallbackKind) {
+  return node.key && node.key->starts_with("box");
+}
+
+TEST(LayoutCallbacks, ReportMovesOfMoreThanHalfAPointAndLetDriftAddUp) {
+  CommitFixture f;
+  float x = 0;
+  f.commit([&](Cx&) {
+    return Element().key("root").fill().child(
+        Element().key("box").size(10, 10).absolute(x, 0, std::nullopt, std::nullopt));
+  });
+  EXPECT_TRUE(layout_read_pass(f.window, false, LayoutCallbackKind::window, boxes_report));
+  ASSERT_EQ(f.window.pending_input.size(), 1u);
+  EXPECT_EQ(f.window.pending_input[0].kind(), InputKind::element_rect);
+  f.window.pending_input.clear();
+  for (int step = 1; step <= 2; ++step) {
+    x = 0.4f * static_cast<float>(step);
+    f.commit();
+    const bool queued = layout_read_pass(f.window, false, LayoutCallbackKind::window, boxes_report);
+    EXPECT_EQ(queued, step == 2) << step;  // 0.4 stays, 0.8 passes half a point
+  }
+  // A quiet pass records and queues nothing.
+  x = 5;
+  f.commit();
+  f.window.pending_input.clear();
+  EXPECT_FALSE(layout_read_pass(f.window, true, LayoutCallbackKind::window, boxes_report));
+  EXPECT_TRUE(f.window.pending_input.empty());
+  EXPECT_FALSE(layout_read_pass(f.window, false, LayoutCallbackKind::window, boxes_report));
+}
+
+}  // namespace
+}  // namespace oskel

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "oskel-motion/props.h"
@@ -101,6 +102,30 @@ void trim_path_ids(WindowRuntimeCore& runtime) {
   });
 }
 
+// What the paint phase asks of the whole tree, in one pass.
+void summarise(WindowRuntimeCore& runtime) {
+  runtime.summary_a = runtime.summary_b = runtime.image_ratio_any = false;
+  runtime.top_layer_any = runtime.sticky_layers = false;
+  for (const RetainedNode& node : runtime.nodes) {
+    const Appearance& a = node.appearance;
+    runtime.summary_a = runtime.summary_a || a.appearance_flag_a();
+    runtime.summary_b = runtime.summary_b || a.appearance_flag_b();
+    runtime.top_layer_any = runtime.top_layer_any || a.top_layer();
+    const NodeRare& rare = node.rare_or_empty();
+    runtime.image_ratio_any = runtime.image_ratio_any || rare.image_ratio_computed;
+    runtime.sticky_layers = runtime.sticky_layers || rare.sticky_edge != 255;
+  }
+}
+
+// A virtual list whose node left takes its state with it.
+void drop_gone_virtual_lists(WindowRuntimeCore& runtime) {
+  if (runtime.virtual_lists.empty()) return;
+  std::erase_if(runtime.virtual_lists, [&](const auto& list) {
+    return std::none_of(runtime.nodes.begin(), runtime.nodes.end(),
+                        [&](const RetainedNode& node) { return node.path == list.first; });
+  });
+}
+
 }  // namespace
 
 void commit_swap_nodes(WindowRuntimeCore& runtime, CommitInput input) {
@@ -152,10 +177,7 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
 
   fit_to_content(runtime);
   ++runtime.tree_generation;
-  runtime.top_layer_any = false;
-  for (const RetainedNode& node : runtime.nodes) {
-    runtime.top_layer_any = runtime.top_layer_any || node.appearance.top_layer();
-  }
+  summarise(runtime);
   if (runtime.top_layer_any || runtime.sticky_layers) {
     index_tree(runtime.nodes, {runtime.sticky_layers, runtime.top_layer_any, {}},
                runtime.paint_order);
@@ -163,6 +185,7 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
     runtime.paint_order.clear();
   }
   trim_path_ids(runtime);
+  drop_gone_virtual_lists(runtime);
   repair_focus(runtime);
 
   layout_store_drain_changed(input.layout);

@@ -175,7 +175,9 @@ void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& reques
   // A relayout lays the tree out again without the view, unless it must be
   // built (a reset, or nothing to relay).
   std::optional<CommitInput> relaid;
-  if (runtime.relayout && !requests.reset) relaid = relayout_commit_input(runtime);
+  if (runtime.relayout && runtime.may_skip_view && !runtime.dirty && !requests.reset) {
+    relaid = relayout_commit_input(runtime);
+  }
   // The rebuilds of the settle loop see the answers of the build before them.
   if (!relaid) refresh_layout_reads(runtime);
   CommitInput input = settle_layout_reads(

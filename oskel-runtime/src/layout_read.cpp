@@ -87,4 +87,56 @@ CommitInput settle_layout_reads(WindowRuntimeCore& runtime, CommitInput input, V
   return input;
 }
 
+bool node_has_layout_callback(const RetainedNode&, LayoutCallbackKind) {
+  return false;
+}
+
+bool layout_read_pass(WindowRuntimeCore& runtime, bool quiet, LayoutCallbackKind kind) {
+  return layout_read_pass(runtime, quiet, kind, node_has_layout_callback);
+}
+
+bool layout_read_pass(WindowRuntimeCore& runtime, bool quiet, LayoutCallbackKind kind,
+                      bool (*has_callback)(const RetainedNode&, LayoutCallbackKind)) {
+  auto& reports = runtime.layout_reports[static_cast<size_t>(kind)];
+  thread_local std::unordered_map<NodeId, std::array<float, 4>> fresh;
+  fresh.clear();
+  bool queued = false;
+  for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
+    const RetainedNode& node = runtime.nodes[i];
+    if (node.taken || !has_callback(node, kind)) continue;
+    std::array<float, 4> r = node_view_rect(runtime.nodes, i);
+    if (kind == LayoutCallbackKind::screen) {
+      r[0] += runtime.screen_origin[0];
+      r[1] += runtime.screen_origin[1];
+    }
+    const auto old = reports.find(node.node_id);
+    const bool moved = old == reports.end() || std::fabs(old->second[0] - r[0]) > 0.5f ||
+                       std::fabs(old->second[1] - r[1]) > 0.5f ||
+                       std::fabs(old->second[2] - r[2]) > 0.5f ||
+                       std::fabs(old->second[3] - r[3]) > 0.5f;
+    if (quiet || moved) {
+      fresh[node.node_id] = r;
+    } else {
+      fresh[node.node_id] = old->second;
+    }
+    if (quiet || !moved) continue;
+    const WindowRect rect{r[0], r[1], r[2], r[3]};
+    if (kind == LayoutCallbackKind::window) {
+      push_input_record(runtime.pending_input, input::ElementRect{node.path, rect});
+    } else {
+      push_input_record(runtime.pending_input, input::ElementOffsetRect{node.path, rect});
+    }
+    queued = true;
+  }
+  std::swap(reports, fresh);
+  return queued;
+}
+
+bool set_window_origin(WindowRuntimeCore& runtime, float x, float y) {
+  if (runtime.screen_origin[0] == x && runtime.screen_origin[1] == y) return false;
+  runtime.screen_origin = {x, y};
+  runtime.quiet_frames = 0;
+  return layout_read_pass(runtime, false, LayoutCallbackKind::screen);
+}
+
 }  // namespace oskel

@@ -38,4 +38,25 @@ bool resolve_layout_reads(WindowRuntimeCore& runtime, const CommitInput& input);
 // no read asks for any more.
 CommitInput settle_layout_reads(WindowRuntimeCore& runtime, CommitInput input, ViewRef view);
 
+// Layout callbacks: kind 0 reports an element's rectangle in the window,
+// kind 1 with the window's screen origin added.
+enum class LayoutCallbackKind : uint8_t { window = 0, screen = 1 };
+
+// Whether the node's element asked for layout callbacks of this kind. The
+// element API has no such callback yet; until it does, none has.
+bool node_has_layout_callback(const RetainedNode& node, LayoutCallbackKind kind);
+
+// The frame's layout-callback pass: queues an ElementRect (window) or
+// ElementOffsetRect (screen) record for each element whose rectangle was
+// never reported or moved by more than half a point since; small drifts add
+// up until they pass that. A quiet pass records the rectangles and queues
+// nothing. Returns whether it queued a record.
+bool layout_read_pass(WindowRuntimeCore& runtime, bool quiet, LayoutCallbackKind kind);
+// The same over a caller's test of which nodes have a callback.
+bool layout_read_pass(WindowRuntimeCore& runtime, bool quiet, LayoutCallbackKind kind,
+                      bool (*has_callback)(const RetainedNode&, LayoutCallbackKind));
+
+// Records the window's screen origin; a change runs the screen pass.
+bool set_window_origin(WindowRuntimeCore& runtime, float x, float y);
+
 }  // namespace oskel

@@ -330,3 +330,18 @@ TEST(LayoutCallbacks, ReportMovesOfMoreThanHalfAPointAndLetDriftAddUp) {
 
 }  // namespace
 }  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST(RuntimeClock, OnlyInputCallersRecordTheInputTime) {
+  CommitFixture f;
+  f.window.fallback_frame_time = 2.5;
+  EXPECT_EQ(frame_clock_now(f.window), 2.5);
+  EXPECT_FALSE(f.window.last_input_at);
+  EXPECT_EQ(runtime_now(f.window), 2.5);
+  EXPECT_EQ(f.window.last_input_at, 2.5);
+}
+
+}  // namespace
+}  // namespace oskel

@@ -6,6 +6,7 @@
 
 #include "commit_fixture.h"
 #include "oskel-motion/props.h"
+#include "oskel-runtime/layout_pass.h"
 
 namespace oskel {
 namespace {
@@ -341,6 +342,26 @@ TEST(RuntimeClock, OnlyInputCallersRecordTheInputTime) {
   EXPECT_FALSE(f.window.last_input_at);
   EXPECT_EQ(runtime_now(f.window), 2.5);
   EXPECT_EQ(f.window.last_input_at, 2.5);
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST(Commit, NewFontsLayTheTextsOutAgain) {
+  CommitFixture f;
+  f.commit([](Cx&) { return Element().key("root").child(text_element("hello").key("t")); });
+  const Layout* before = &*f.node("root/t").text_layout;
+  f.commit();
+  EXPECT_EQ(&*f.node("root/t").text_layout, before);
+  forget_text_layouts(f.window.nodes, f.window.layout);
+  EXPECT_FALSE(f.window.nodes[1].text_layout);
+  f.window.relayout = 1;
+  f.window.may_skip_view = 1;
+  f.commit();
+  EXPECT_TRUE(f.node("root/t").text_layout);
 }
 
 }  // namespace

@@ -50,12 +50,13 @@ inline Distribution distribute(Alignment a, float free, std::size_t n) {
     case AlignKeyword::space_between:
       if (n > 1 && free > 0) return {0, free / (count - 1)};
       return {};
+    // Spreading falls back to safe centring: overflow goes past the end.
     case AlignKeyword::space_around:
       if (n > 0 && free > 0) return {free / count / 2, free / count};
-      return {free / 2, 0};
+      return {free > 0 ? free / 2 : 0.0f, 0};
     case AlignKeyword::space_evenly:
       if (n > 0 && free > 0) return {free / (count + 1), free / (count + 1)};
-      return {free / 2, 0};
+      return {free > 0 ? free / 2 : 0.0f, 0};
     default:
       return {};
   }

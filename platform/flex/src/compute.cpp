@@ -99,15 +99,18 @@ LayoutOutput compute_leaf_layout(LayoutTree& tree, NodeId node, const LayoutInpu
     m.size.height = nonneg(sanitize(m.size.height));
   }
 
+  // The content's own size comes before the leaf's min and max.
+  const bool inherent = input.sizing_mode == SizingMode::inherent_size;
+  const OptSize min = inherent ? b.min_size : OptSize{};
+  const OptSize max = inherent ? b.max_size : OptSize{};
   Size<float> size;
-  size.width = known.width ? *known.width
-                           : clamp_opt(m.size.width + pb.width, b.min_size.width, b.max_size.width);
+  size.width =
+      known.width ? *known.width : clamp_opt(m.size.width + pb.width, min.width, max.width);
   if (!known.height && b.aspect_ratio && !known.width) {
     size.height = size.width / *b.aspect_ratio;
   } else {
-    size.height = known.height
-                      ? *known.height
-                      : clamp_opt(m.size.height + pb.height, b.min_size.height, b.max_size.height);
+    size.height =
+        known.height ? *known.height : clamp_opt(m.size.height + pb.height, min.height, max.height);
   }
   size = {std::max(size.width, pb.width), std::max(size.height, pb.height)};
 
@@ -225,8 +228,14 @@ Size<float> layout_absolute_child(LayoutTree& tree, const Style& style, const Bo
   const auto top = resolve(cs.inset.top, area_h);
   const auto bottom = resolve(cs.inset.bottom, area_h);
 
-  const auto justify = placing_alignment(slot.justify);
-  const auto align = placing_alignment(slot.align);
+  auto justify = placing_alignment(slot.justify);
+  auto align = placing_alignment(slot.align);
+  if (style.display == Display::flex) {
+    // A flex container's own alignment places the box only through its
+    // static position; its self-alignment acts between two insets.
+    if (left && right) justify = placing_alignment(cs.justify_self);
+    if (top && bottom) align = placing_alignment(cs.align_self);
+  }
   OptSize known = styled_size(cb);
   // An aligned box takes its content's size instead of filling the insets.
   if (!known.width && left && right && !justify)
@@ -239,6 +248,14 @@ Size<float> layout_absolute_child(LayoutTree& tree, const Style& style, const Bo
   const Size<AvailableSpace> avail{
       AvailableSpace::definite(nonneg(area_w - left.value_or(0) - right.value_or(0))),
       AvailableSpace::definite(nonneg(area_h - top.value_or(0) - bottom.value_or(0)))};
+  if (!known.width) {
+    // Shrink to fit: the content's width in the room the insets leave, then
+    // laid out at that width so percentages inside have a base.
+    known.width =
+        compute_child_layout(tree, c, size_request(known, area, avail, RequestedAxis::horizontal))
+            .size.width;
+    known = apply_aspect_ratio(known, cb.aspect_ratio);
+  }
   const LayoutOutput out = compute_child_layout(tree, c, layout_request(known, area, avail));
   const Size<float> size = out.size;
 

@@ -32,6 +32,7 @@ struct Item {
   bool min_within_basis = false;     // that minimum is known not to exceed flex_basis
   bool min_from_content = false;     // the content was asked for that minimum
   bool reads_parent_height = false;  // percentages of the container's height
+  bool cross_auto = true;            // the cross size style is auto (may stretch)
   float margin_main_start = 0, margin_main_end = 0;
   float margin_cross_start = 0, margin_cross_end = 0;
   bool auto_main_start = false, auto_main_end = false;
@@ -263,7 +264,7 @@ bool height_is_all_a_row_lacked(const Container& c, const Items& items, const Li
   for (const Item& it : items) {
     if (it.reads_parent_height) return false;
     const bool stretched = it.align_self.keyword == AlignKeyword::stretch && !it.size_cross &&
-                           !it.auto_cross_start && !it.auto_cross_end;
+                           it.cross_auto && !it.auto_cross_start && !it.auto_cross_end;
     if (stretched && (it.box.aspect_ratio || it.min_from_content)) return false;
   }
   return true;
@@ -337,6 +338,9 @@ void read_item_styles(const Container& c, Item& it, NodeId child, const Style& c
   it.min_cross = get(b.min_size, !row);
   it.max_cross = get(b.max_size, !row);
   it.size_cross = clamp_opt(it.size_cross, it.min_cross, it.max_cross);
+  // A percentage of an indefinite size acts as auto for sizing, yet it
+  // still keeps the item from stretching.
+  it.cross_auto = !it.size_cross && (row ? cs.size.height : cs.size.width).is_auto();
   it.auto_min = !it.min_main.has_value();
   it.margin_main_start = row ? b.margin.left : b.margin.top;
   it.margin_main_end = row ? b.margin.right : b.margin.bottom;
@@ -346,6 +350,16 @@ void read_item_styles(const Container& c, Item& it, NodeId child, const Style& c
   it.auto_main_end = row ? b.margin_auto.right : b.margin_auto.bottom;
   it.auto_cross_start = row ? b.margin_auto.top : b.margin_auto.left;
   it.auto_cross_end = row ? b.margin_auto.bottom : b.margin_auto.right;
+  // The flow starts at the physical end of a reversed axis, and so do the
+  // margins that come first in it.
+  if (c.reverse_main) {
+    std::swap(it.margin_main_start, it.margin_main_end);
+    std::swap(it.auto_main_start, it.auto_main_end);
+  }
+  if (c.wrap_reverse) {
+    std::swap(it.margin_cross_start, it.margin_cross_end);
+    std::swap(it.auto_cross_start, it.auto_cross_end);
+  }
   it.pb_main = get(b.pb(), row);
   it.pb_cross = get(b.pb(), !row);
 }
@@ -358,7 +372,7 @@ void determine_flex_base_size(const Container& c, Item& it, const Style& cs) {
   // with a single line of definite size that is known before sizing.
   std::optional<float> cross_for_content = it.size_cross;
   const auto inner_cross = get(c.inner_known, !row);
-  if (!cross_for_content && !c.wrap && inner_cross &&
+  if (!cross_for_content && it.cross_auto && !c.wrap && inner_cross &&
       it.align_self.keyword == AlignKeyword::stretch && !it.auto_cross_start && !it.auto_cross_end)
     cross_for_content =
         clamp_opt(nonneg(*inner_cross - it.margins_cross()), it.min_cross, it.max_cross);
@@ -367,7 +381,7 @@ void determine_flex_base_size(const Container& c, Item& it, const Style& cs) {
   const auto basis = resolve(cs.flex_basis, get(c.inner_known, row));
   if (basis && !std::isnan(*basis)) {
     it.flex_basis = nonneg(*basis) + (content_box ? it.pb_main : 0.0f);
-  } else if (it.size_main) {
+  } else if (it.size_main && cs.flex_basis.unit != Unit::percent) {
     it.flex_basis = *it.size_main;
   } else if (b.aspect_ratio && cross_for_content) {
     it.flex_basis =
@@ -386,12 +400,23 @@ void determine_flex_base_size(const Container& c, Item& it, const Style& cs) {
     const AvailableSpace cross_space =
         cross_known ? AvailableSpace::definite(*cross_known) : cross_space_for(c, it);
     const OptSize k = make_size<std::optional<float>>(row, std::nullopt, cross_known);
-    const LayoutOutput out =
-        item_layout(*c.tree, it,
-                    size_request(k, it.parent, make_size(row, main_space, cross_space),
-                                 row ? RequestedAxis::horizontal : RequestedAxis::vertical),
-                    &cs);
-    it.flex_basis = get(out.size, row);
+    LayoutInput in = size_request(k, it.parent, make_size(row, main_space, cross_space),
+                                  row ? RequestedAxis::horizontal : RequestedAxis::vertical);
+    // The basis is the content's size, before the item's own min and max
+    // (and its own size, which a percentage basis of an indefinite size
+    // passes over): ask past the cache, whose entries hold inherent sizes.
+    // A container clamps only its outer size, which the item's min and max
+    // clamp again, so only leaves need asking apart for them.
+    const bool own_limits = (it.min_main || it.max_main) && c.tree->child_count(it.node) == 0;
+    if (it.size_main || own_limits) {
+      in.sizing_mode = SizingMode::content_size;
+      in.resolved_box = &it.box;
+      in.resolved_style = &cs;
+      it.flex_basis = get(compute_node_layout(*c.tree, it.node, in).size, row);
+
+    } else {
+      it.flex_basis = get(item_layout(*c.tree, it, in, &cs).size, row);
+    }
   }
   it.flex_basis = std::max(it.flex_basis, it.pb_main);
   const bool basis_is_size = !basis && it.size_main && it.flex_basis == *it.size_main;
@@ -426,10 +451,21 @@ void generate_flex_items(LayoutTree& tree, NodeId node, Container& c, Items& ite
 
 // Step 5: the items broken into lines (one line unless the container wraps).
 void collect_flex_items_into_lines(const Container& c, const Items& items, Lines& lines) {
+  // A row breaks at the width there is; a column only at a height of its
+  // own (or its max-height): an auto height takes all items in one line.
   const AvailableSpace main_space = get(c.inner_available, c.row);
-  const float line_limit = main_space.is_definite()                               ? main_space.value
-                           : main_space.kind == AvailableSpace::Kind::min_content ? 0.0f
-                                                                                  : kInf;
+  float line_limit = kInf;
+  if (!c.row) {
+    const Box& box = *c.box;
+    if (c.inner_known.height)
+      line_limit = *c.inner_known.height;
+    else if (box.max_size.height)
+      line_limit = nonneg(*box.max_size.height - box.pb_vertical());
+  } else if (main_space.is_definite()) {
+    line_limit = main_space.value;
+  } else if (main_space.kind == AvailableSpace::Kind::min_content) {
+    line_limit = 0;
+  }
   if (!c.wrap) {
     lines.push_back({0, items.size(), 0, 0});
     return;
@@ -449,17 +485,45 @@ void collect_flex_items_into_lines(const Container& c, const Items& items, Lines
   if (begin < items.size() || lines.empty()) lines.push_back({begin, items.size(), 0, 0});
 }
 
+// An item's max-content contribution to a row's width: its own width, else
+// its content's, within its min and max. The flex basis plays no part.
+float max_content_contribution(const Container& c, Item& it) {
+  float own;
+  if (it.size_main) {
+    own = *it.size_main;
+  } else if (it.basis_from_content) {
+    own = it.flex_basis;
+  } else {
+    const OptSize k{std::nullopt, it.size_cross};
+    const LayoutInput in =
+        size_request(k, it.parent, {AvailableSpace::max_content(), cross_space_for(c, it)},
+                     RequestedAxis::horizontal);
+    own = item_layout(*c.tree, it, in).size.width;
+  }
+  return std::max(clamp_opt(own, it.min_main, it.max_main), it.pb_main) + it.margins_main();
+}
+
 // Step 4: the container's inner main size, from its items when not known.
+// A column's height is what its lines take; a row's width follows the
+// items' content contributions (fitted into the space there is).
 float determine_main_size(const Container& c, Items& items, const Lines& lines) {
   const bool row = c.row;
   if (auto k = get(c.inner_known, row)) return *k;
   const float main_gap = c.main_gap;
-  float longest = 0;
-  for (const FlexLine& l : lines) {
-    float s = 0;
-    for (std::size_t i = l.begin; i < l.end; ++i)
-      s += items[i].outer_hypothetical() + (i > l.begin ? main_gap : 0.0f);
-    longest = std::max(longest, s);
+  const Box& box = *c.box;
+  const float pbm = get(box.pb(), row);
+  auto clamped = [&](float inner) {
+    return nonneg(clamp_opt(inner + pbm, get(box.min_size, row), get(box.max_size, row)) - pbm);
+  };
+  if (!row) {
+    float longest = 0;
+    for (const FlexLine& l : lines) {
+      float s = 0;
+      for (std::size_t i = l.begin; i < l.end; ++i)
+        s += items[i].outer_hypothetical() + (i > l.begin ? main_gap : 0.0f);
+      longest = std::max(longest, s);
+    }
+    return clamped(longest);
   }
   auto min_content = [&] {
     float total = 0;
@@ -476,19 +540,13 @@ float determine_main_size(const Container& c, Items& items, const Lines& lines) 
     return total;
   };
   const AvailableSpace main_space = get(c.inner_available, row);
-  float inner_main;
-  if (main_space.is_definite()) {
-    inner_main = longest <= main_space.value
-                     ? longest
-                     : std::max(nonneg(main_space.value), std::min(longest, min_content()));
-  } else if (main_space.kind == AvailableSpace::Kind::min_content) {
-    inner_main = min_content();
-  } else {
-    inner_main = longest;
-  }
-  const Box& box = *c.box;
-  const float pbm = get(box.pb(), row);
-  return nonneg(clamp_opt(inner_main + pbm, get(box.min_size, row), get(box.max_size, row)) - pbm);
+  if (main_space.kind == AvailableSpace::Kind::min_content) return clamped(min_content());
+  float max_content = 0;
+  for (std::size_t i = 0; i < items.size(); ++i)
+    max_content += max_content_contribution(c, items[i]) + (i > 0 ? main_gap : 0.0f);
+  if (main_space.is_definite() && max_content > main_space.value)
+    return clamped(std::max(nonneg(main_space.value), std::min(max_content, min_content())));
+  return clamped(max_content);
 }
 
 // Step 7: each item's hypothetical cross size (and its baseline, for
@@ -633,8 +691,8 @@ void align_items_in_line(const Container& c, Items& items, const FlexLine& l) {
       line_baseline = std::max(line_baseline, items[i].baseline);
   for (std::size_t i = l.begin; i < l.end; ++i) {
     Item& it = items[i];
-    if (it.align_self.keyword == AlignKeyword::stretch && !it.size_cross && !it.auto_cross_start &&
-        !it.auto_cross_end)
+    if (it.align_self.keyword == AlignKeyword::stretch && !it.size_cross && it.cross_auto &&
+        !it.auto_cross_start && !it.auto_cross_end)
       it.target_cross = std::max(
           clamp_opt(nonneg(l.cross - it.margins_cross()), it.min_cross, it.max_cross), it.pb_cross);
     const float cross_free = l.cross - it.target_cross - it.margins_cross();
@@ -698,10 +756,8 @@ Size<float> place_flex_items(const Container& c, Items& items, const Lines& line
       const float x = (row ? m : x_cross) + it.relative.x;
       const float y = (row ? x_cross : m) + it.relative.y;
       c.tree->set_unrounded_layout(it.node, make_layout(it.box, x, y, co.size));
-      content.width = std::max(
-          content.width, x + co.size.width + (row ? it.margin_main_end : it.margin_cross_end));
-      content.height = std::max(
-          content.height, y + co.size.height + (row ? it.margin_cross_end : it.margin_main_end));
+      content.width = std::max(content.width, x + co.size.width + it.box.margin.right);
+      content.height = std::max(content.height, y + co.size.height + it.box.margin.bottom);
 
       if (li == 0 && i == baseline_item) {
         out.first_baselines.y = y + co.first_baselines.y.value_or(co.size.height);

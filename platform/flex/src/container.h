@@ -55,6 +55,18 @@ inline OptSize inner_known_size(OptSize known, const Box& box) {
   return inner;
 }
 
+// The content box that percentages inside the node resolve against. A
+// height that the parent fixed only as the outcome of its own layout (it
+// passes an indefinite available height along with it) is no base: CSS
+// counts it indefinite, as it does a flex item's height in a container of
+// auto height.
+inline OptSize percentage_base(const LayoutInput& input, const Box& box, OptSize inner_known) {
+  if (!box.size.height &&
+      !(input.known_dimensions.height && input.available_space.height.is_definite()))
+    inner_known.height = std::nullopt;
+  return inner_known;
+}
+
 // Calls `in_flow(child, style)` for each child in flow and
 // `absolute(child, style)` for each absolutely positioned one, in document
 // order; a display-none child is zeroed with its subtree. `scratch` holds

@@ -33,6 +33,7 @@ struct Item {
   bool min_from_content = false;     // the content was asked for that minimum
   bool reads_parent_height = false;  // percentages of the container's height
   bool cross_auto = true;            // the cross size style is auto (may stretch)
+  bool size_cross_styled = false;    // the item's own styles fix its cross size
   float margin_main_start = 0, margin_main_end = 0;
   float margin_cross_start = 0, margin_cross_end = 0;
   bool auto_main_start = false, auto_main_end = false;
@@ -51,6 +52,10 @@ struct Item {
   float offset_cross = 0;
 
   float margins_main() const { return margin_main_start + margin_main_end; }
+  bool stretched() const {
+    return align_self.keyword == AlignKeyword::stretch && cross_auto && !auto_cross_start &&
+           !auto_cross_end;
+  }
   float margins_cross() const { return margin_cross_start + margin_cross_end; }
   float outer_hypothetical() const { return hypothetical_main + margins_main(); }
   float outer_target() const { return target_main + margins_main(); }
@@ -76,8 +81,9 @@ struct Container {
   bool reverse_main = false;
   bool wrap = false;
   bool wrap_reverse = false;
-  OptSize known;        // border box, when known
-  OptSize inner_known;  // content box, when known
+  OptSize known;         // border box, when known
+  OptSize inner_known;   // content box, when known
+  OptSize percent_base;  // what percentages inside resolve against
   Size<AvailableSpace> inner_available;
   float main_gap = 0;
   float cross_gap = 0;
@@ -108,6 +114,22 @@ float content_min_main(const Container& c, const Item& it) {
     return get(compute_node_layout(*c.tree, it.node, in).size, c.row);
   }
   return get(compute_child_layout(*c.tree, it.node, in).size, c.row);
+}
+
+// The space an item is laid out in at its final size: definite, except a
+// height that only this layout found (a column's items in a container of
+// indefinite height, a row's items not stretched to a definite height),
+// which the item must not resolve percentages against.
+Size<AvailableSpace> final_space(const Container& c, const Item& it, float main, float cross) {
+  bool height_definite;
+  if (c.row)
+    height_definite = it.size_cross_styled || (c.percent_base.height && !c.wrap && it.stretched());
+  else
+    height_definite = c.percent_base.height.has_value();
+  const AvailableSpace height = height_definite ? AvailableSpace::definite(c.row ? cross : main)
+                                                : AvailableSpace::max_content();
+  const AvailableSpace width = AvailableSpace::definite(c.row ? main : cross);
+  return {width, height};
 }
 
 // A request for an item, carrying the box already resolved for it.
@@ -301,6 +323,7 @@ Container set_up_container(LayoutTree& tree, const Style& style, const Box& box,
   c.wrap_reverse = style.flex_wrap == FlexWrap::wrap_reverse;
   c.known = known;
   c.inner_known = inner_known_size(known, box);
+  c.percent_base = percentage_base(input, box, c.inner_known);
   auto inner_avail = [&](std::optional<float> k, AvailableSpace a, float outer) {
     return k ? AvailableSpace::definite(*k) : a.minus(outer);
   };
@@ -308,8 +331,8 @@ Container set_up_container(LayoutTree& tree, const Style& style, const Box& box,
                                    box.margin_horizontal() + box.pb_horizontal()),
                        inner_avail(c.inner_known.height, input.available_space.height,
                                    box.margin_vertical() + box.pb_vertical())};
-  const float gap_w = nonneg(resolve_or_zero(style.gap.width, c.inner_known.width));
-  const float gap_h = nonneg(resolve_or_zero(style.gap.height, c.inner_known.height));
+  const float gap_w = nonneg(resolve_or_zero(style.gap.width, c.percent_base.width));
+  const float gap_h = nonneg(resolve_or_zero(style.gap.height, c.percent_base.height));
   c.main_gap = c.row ? gap_w : gap_h;
   c.cross_gap = c.row ? gap_h : gap_w;
   return c;
@@ -319,14 +342,14 @@ Container set_up_container(LayoutTree& tree, const Style& style, const Box& box,
 void read_item_styles(const Container& c, Item& it, NodeId child, const Style& cs) {
   const bool row = c.row;
   it.node = child;
-  it.box = resolve_box(cs, c.inner_known);
+  it.box = resolve_box(cs, c.percent_base);
   it.reads_parent_height = reads_parent_height(cs);
-  it.parent = {c.inner_known.width, it.reads_parent_height ? c.inner_known.height : std::nullopt};
+  it.parent = {c.percent_base.width, it.reads_parent_height ? c.percent_base.height : std::nullopt};
   const Box& b = it.box;
   it.align_self = normalized(cs.align_self.value_or(c.style->align_items));
   if (!row && it.align_self.keyword == AlignKeyword::baseline)
     it.align_self.keyword = AlignKeyword::flex_start;
-  it.relative = relative_offset(cs, c.inner_known);
+  it.relative = relative_offset(cs, c.percent_base);
   it.grow = std::max(0.0f, sanitize(cs.flex_grow));
   it.shrink = std::max(0.0f, sanitize(cs.flex_shrink));
   it.overflow_main = row ? cs.overflow.x : cs.overflow.y;
@@ -341,6 +364,7 @@ void read_item_styles(const Container& c, Item& it, NodeId child, const Style& c
   // A percentage of an indefinite size acts as auto for sizing, yet it
   // still keeps the item from stretching.
   it.cross_auto = !it.size_cross && (row ? cs.size.height : cs.size.width).is_auto();
+  it.size_cross_styled = it.size_cross.has_value();
   it.auto_min = !it.min_main.has_value();
   it.margin_main_start = row ? b.margin.left : b.margin.top;
   it.margin_main_end = row ? b.margin.right : b.margin.bottom;
@@ -378,7 +402,7 @@ void determine_flex_base_size(const Container& c, Item& it, const Style& cs) {
         clamp_opt(nonneg(*inner_cross - it.margins_cross()), it.min_cross, it.max_cross);
 
   const bool content_box = cs.box_sizing == BoxSizing::content_box;
-  const auto basis = resolve(cs.flex_basis, get(c.inner_known, row));
+  const auto basis = resolve(cs.flex_basis, get(c.percent_base, row));
   if (basis && !std::isnan(*basis)) {
     it.flex_basis = nonneg(*basis) + (content_box ? it.pb_main : 0.0f);
   } else if (it.size_main && cs.flex_basis.unit != Unit::percent) {
@@ -485,31 +509,36 @@ void collect_flex_items_into_lines(const Container& c, const Items& items, Lines
   if (begin < items.size() || lines.empty()) lines.push_back({begin, items.size(), 0, 0});
 }
 
-// An item's max-content contribution to a row's width: its own width, else
-// its content's, within its min and max. The flex basis plays no part.
-float max_content_contribution(const Container& c, Item& it) {
+// An item's outer content contribution to a row's width. Under a
+// max-content constraint that is its own width, else its content's; under a
+// min-content one the larger of its content's and its own, held to its flex
+// base size on a side it cannot flex to. Both within its min and max.
+float main_content_contribution(const Container& c, Item& it, bool max_content) {
   float own;
-  if (it.size_main) {
-    own = *it.size_main;
-  } else if (it.basis_from_content) {
-    own = it.flex_basis;
+  if (max_content) {
+    if (it.size_main) {
+      own = *it.size_main;
+    } else if (it.basis_from_content) {
+      own = it.flex_basis;
+    } else {
+      const OptSize k{std::nullopt, it.size_cross};
+      const LayoutInput in =
+          size_request(k, it.parent, {AvailableSpace::max_content(), cross_space_for(c, it)},
+                       RequestedAxis::horizontal);
+      own = item_layout(*c.tree, it, in).size.width;
+    }
   } else {
-    const OptSize k{std::nullopt, it.size_cross};
-    const LayoutInput in =
-        size_request(k, it.parent, {AvailableSpace::max_content(), cross_space_for(c, it)},
-                     RequestedAxis::horizontal);
-    own = item_layout(*c.tree, it, in).size.width;
+    own = it.size_main ? *it.size_main : it.shrink == 0 ? it.hypothetical_main : ensure_min(c, it);
   }
   return std::max(clamp_opt(own, it.min_main, it.max_main), it.pb_main) + it.margins_main();
 }
 
 // Step 4: the container's inner main size, from its items when not known.
-// A column's height is what its lines take; a row's width follows the
+// A column's height is what its lines take; a row's width follows its
 // items' content contributions (fitted into the space there is).
 float determine_main_size(const Container& c, Items& items, const Lines& lines) {
   const bool row = c.row;
   if (auto k = get(c.inner_known, row)) return *k;
-  const float main_gap = c.main_gap;
   const Box& box = *c.box;
   const float pbm = get(box.pb(), row);
   auto clamped = [&](float inner) {
@@ -520,32 +549,26 @@ float determine_main_size(const Container& c, Items& items, const Lines& lines) 
     for (const FlexLine& l : lines) {
       float s = 0;
       for (std::size_t i = l.begin; i < l.end; ++i)
-        s += items[i].outer_hypothetical() + (i > l.begin ? main_gap : 0.0f);
+        s += items[i].outer_hypothetical() + (i > l.begin ? c.main_gap : 0.0f);
       longest = std::max(longest, s);
     }
     return clamped(longest);
   }
-  auto min_content = [&] {
+  // Items side by side; a wrapping row's min-content width is its widest
+  // item's.
+  auto intrinsic = [&](bool max_content) {
     float total = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
-      Item& it = items[i];
-      // A sized item contributes its size; others their min-content size.
-      const float own =
-          it.size_main ? std::max(clamp_opt(*it.size_main, it.min_main, it.max_main), it.pb_main)
-          : it.shrink == 0 ? it.hypothetical_main
-                           : ensure_min(c, it);
-      const float m = own + it.margins_main();
-      total = c.wrap ? std::max(total, m) : total + m + (i > 0 ? main_gap : 0.0f);
+      const float m = main_content_contribution(c, items[i], max_content);
+      total = c.wrap && !max_content ? std::max(total, m) : total + m + (i > 0 ? c.main_gap : 0.0f);
     }
     return total;
   };
   const AvailableSpace main_space = get(c.inner_available, row);
-  if (main_space.kind == AvailableSpace::Kind::min_content) return clamped(min_content());
-  float max_content = 0;
-  for (std::size_t i = 0; i < items.size(); ++i)
-    max_content += max_content_contribution(c, items[i]) + (i > 0 ? main_gap : 0.0f);
+  if (main_space.kind == AvailableSpace::Kind::min_content) return clamped(intrinsic(false));
+  const float max_content = intrinsic(true);
   if (main_space.is_definite() && max_content > main_space.value)
-    return clamped(std::max(nonneg(main_space.value), std::min(max_content, min_content())));
+    return clamped(std::max(nonneg(main_space.value), std::min(max_content, intrinsic(false))));
   return clamped(max_content);
 }
 
@@ -577,11 +600,10 @@ void determine_hypothetical_cross_sizes(const Container& c, Items& items) {
     it.target_cross = it.hypothetical_cross;
     if (it.align_self.keyword == AlignKeyword::baseline && !it.auto_cross_start) {
       const OptSize k = make_size<std::optional<float>>(row, it.target_main, it.hypothetical_cross);
-      const LayoutOutput out =
-          item_layout(*c.tree, it,
-                      layout_request(k, it.parent,
-                                     make_size(row, AvailableSpace::definite(it.target_main),
-                                               AvailableSpace::definite(it.hypothetical_cross))));
+      Size<AvailableSpace> space = make_size(row, AvailableSpace::definite(it.target_main),
+                                             AvailableSpace::definite(it.hypothetical_cross));
+      if (!it.size_cross_styled) space.height = AvailableSpace::max_content();
+      const LayoutOutput out = item_layout(*c.tree, it, layout_request(k, it.parent, space));
       it.baseline = it.margin_cross_start + out.first_baselines.y.value_or(it.hypothetical_cross);
     }
   }
@@ -596,7 +618,9 @@ void calculate_line_cross_sizes(const Container& c, const Items& items, Lines& l
       l.cross = *known_cross;
       continue;
     }
-    float plain = 0, above = 0, below = 0;
+    // Baselines may sit above the item (a child moved up), so the sums
+    // start from nothing rather than from zero.
+    float plain = 0, above = -kInf, below = -kInf;
     for (std::size_t i = l.begin; i < l.end; ++i) {
       const Item& it = items[i];
       const float outer = it.hypothetical_cross + it.margins_cross();
@@ -607,7 +631,7 @@ void calculate_line_cross_sizes(const Container& c, const Items& items, Lines& l
         plain = std::max(plain, outer);
       }
     }
-    l.cross = std::max(plain, above + below);
+    l.cross = above == -kInf ? plain : std::max(plain, above + below);
   }
   if (!c.wrap && !known_cross && !lines.empty()) {
     const Box& box = *c.box;
@@ -685,7 +709,7 @@ void distribute_main_axis_space(const Container& c, Items& items, const FlexLine
 // auto cross size take the line's), then its place across the line: by auto
 // margins, else by align-self.
 void align_items_in_line(const Container& c, Items& items, const FlexLine& l) {
-  float line_baseline = 0;
+  float line_baseline = -kInf;
   for (std::size_t i = l.begin; i < l.end; ++i)
     if (items[i].align_self.keyword == AlignKeyword::baseline && !items[i].auto_cross_start)
       line_baseline = std::max(line_baseline, items[i].baseline);
@@ -743,11 +767,9 @@ Size<float> place_flex_items(const Container& c, Items& items, const Lines& line
     for (std::size_t i = lines[li].begin; i < lines[li].end; ++i) {
       Item& it = items[i];
       const OptSize k = make_size<std::optional<float>>(row, it.target_main, it.target_cross);
-      const LayoutOutput co =
-          item_layout(*c.tree, it,
-                      layout_request(k, it.parent,
-                                     make_size(row, AvailableSpace::definite(it.target_main),
-                                               AvailableSpace::definite(it.target_cross))));
+      const LayoutOutput co = item_layout(
+          *c.tree, it,
+          layout_request(k, it.parent, final_space(c, it, it.target_main, it.target_cross)));
       const float m = c.reverse_main ? main_size - main_end_pb - it.offset_main - it.target_main
                                      : main_start_pb + it.offset_main;
       const float x_cross = c.wrap_reverse
@@ -760,7 +782,8 @@ Size<float> place_flex_items(const Container& c, Items& items, const Lines& line
       content.height = std::max(content.height, y + co.size.height + it.box.margin.bottom);
 
       if (li == 0 && i == baseline_item) {
-        out.first_baselines.y = y + co.first_baselines.y.value_or(co.size.height);
+        // Relative offsets move the box after layout, not its baseline.
+        out.first_baselines.y = y - it.relative.y + co.first_baselines.y.value_or(co.size.height);
       }
     }
   }
@@ -831,11 +854,13 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
   out.content_size = {std::max(content.width, abs.width), std::max(content.height, abs.height)};
   if (settle) {
     // The children are placed for good: file the result under the request
-    // the parent makes to lay this row out at the size it just measured, so
-    // that request finds it instead of running the algorithm again.
-    LayoutInput final_request = layout_request(
-        OptSize{container.width, container.height}, input.parent_size,
-        {AvailableSpace::definite(container.width), AvailableSpace::definite(container.height)});
+    // the parent makes to lay this container out at the size it just
+    // measured, so that request finds it instead of running the algorithm
+    // again. The parent passes that height as one it found, not a definite
+    // one (which would let percentages inside resolve against it).
+    LayoutInput final_request =
+        layout_request(OptSize{container.width, container.height}, input.parent_size,
+                       {AvailableSpace::definite(container.width), AvailableSpace::max_content()});
     final_request.vertical_margins_are_collapsible = input.vertical_margins_are_collapsible;
     tree.cache_store(node, final_request, out);
     return LayoutOutput::from_size(container);

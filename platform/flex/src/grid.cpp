@@ -60,7 +60,7 @@ struct ExpandedTemplate {
 float fitting_size(const TrackSize& t, std::optional<float> basis) {
   auto definite = [&](TrackBreadth b) -> std::optional<float> {
     if (b.kind == TrackBreadth::Kind::points) return nonneg(b.value);
-    if (b.kind == TrackBreadth::Kind::percent && basis) return nonneg(b.value * *basis);
+    if (b.kind == TrackBreadth::Kind::percent && basis) return nonneg(percent_of(b.value, *basis));
     return std::nullopt;
   };
   const auto lo = definite(t.min);
@@ -457,7 +457,7 @@ struct TrackSizing {
   }
   std::optional<float> fixed(TrackBreadth b) const {
     if (b.kind == Kind::points) return nonneg(b.value);
-    if (b.kind == Kind::percent && space) return nonneg(b.value * *space);
+    if (b.kind == Kind::percent && space) return nonneg(percent_of(b.value, *space));
     return std::nullopt;
   }
   float gaps() const { return gap * static_cast<float>(t.empty() ? 0 : t.size() - 1); }

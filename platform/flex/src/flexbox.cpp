@@ -40,6 +40,7 @@ struct Item {
   bool auto_cross_start = false, auto_cross_end = false;
   float pb_main = 0, pb_cross = 0;
   bool basis_from_content = false;
+  bool basis_definite = false;  // the flex-basis property gave a length
   float flex_basis = 0;
   float hypothetical_main = 0;
   float target_main = 0;
@@ -404,6 +405,7 @@ void determine_flex_base_size(const Container& c, Item& it, const Style& cs) {
   const bool content_box = cs.box_sizing == BoxSizing::content_box;
   const auto basis = resolve(cs.flex_basis, get(c.percent_base, row));
   if (basis && !std::isnan(*basis)) {
+    it.basis_definite = true;
     it.flex_basis = nonneg(*basis) + (content_box ? it.pb_main : 0.0f);
   } else if (it.size_main && cs.flex_basis.unit != Unit::percent) {
     it.flex_basis = *it.size_main;
@@ -509,26 +511,29 @@ void collect_flex_items_into_lines(const Container& c, const Items& items, Lines
   if (begin < items.size() || lines.empty()) lines.push_back({begin, items.size(), 0, 0});
 }
 
-// An item's outer content contribution to a row's width. Under a
-// max-content constraint that is its own width, else its content's; under a
-// min-content one the larger of its content's and its own, held to its flex
-// base size on a side it cannot flex to. Both within its min and max.
+// An item's outer content contribution to a row's width: under a
+// max-content constraint its own width, else its content's; under a
+// min-content one its own width, else its minimum. In a single line a
+// definite flex basis holds it on a side the item cannot flex to; then
+// its min and max hold it. The flex basis counts for nothing else.
 float main_content_contribution(const Container& c, Item& it, bool max_content) {
   float own;
-  if (max_content) {
-    if (it.size_main) {
-      own = *it.size_main;
-    } else if (it.basis_from_content) {
-      own = it.flex_basis;
-    } else {
-      const OptSize k{std::nullopt, it.size_cross};
-      const LayoutInput in =
-          size_request(k, it.parent, {AvailableSpace::max_content(), cross_space_for(c, it)},
-                       RequestedAxis::horizontal);
-      own = item_layout(*c.tree, it, in).size.width;
-    }
+  if (it.size_main) {
+    own = *it.size_main;
+  } else if (!max_content) {
+    own = it.shrink == 0 ? it.hypothetical_main : ensure_min(c, it);
+  } else if (it.basis_from_content) {
+    own = it.flex_basis;
   } else {
-    own = it.size_main ? *it.size_main : it.shrink == 0 ? it.hypothetical_main : ensure_min(c, it);
+    const OptSize k{std::nullopt, it.size_cross};
+    const LayoutInput in =
+        size_request(k, it.parent, {AvailableSpace::max_content(), cross_space_for(c, it)},
+                     RequestedAxis::horizontal);
+    own = item_layout(*c.tree, it, in).size.width;
+  }
+  if (!c.wrap && it.basis_definite) {
+    if (it.grow == 0) own = std::min(own, it.flex_basis);
+    if (it.shrink == 0) own = std::max(own, it.flex_basis);
   }
   return std::max(clamp_opt(own, it.min_main, it.max_main), it.pb_main) + it.margins_main();
 }

@@ -62,6 +62,16 @@ inline Distribution distribute(Alignment a, float free, std::size_t n) {
   }
 }
 
+// Whether an overflowing (negative) free space puts the boxes at the start
+// of the writing mode rather than of the flow: safe alignment does, and so
+// do space-around and space-evenly, whose fallback is safe centring.
+// (space-between falls back to flex-start, overflowing or not.)
+inline bool overflows_to_start(Alignment a, float free) {
+  if (free >= 0) return false;
+  return a.modifier == AlignModifier::safe || a.keyword == AlignKeyword::space_around ||
+         a.keyword == AlignKeyword::space_evenly;
+}
+
 inline float align_offset(Alignment a, float free) {
   if (a.modifier == AlignModifier::safe && free < 0) return 0;
   switch (a.keyword) {

@@ -672,7 +672,8 @@ void align_flex_lines(const Container& c, Lines& lines, float inner_cross) {
   }
   if (!c.wrap) free = inner_cross - (lines.empty() ? 0 : lines[0].cross);
   if (c.wrap_reverse) ac.keyword = swap_start_end(ac.keyword);
-  const Distribution d = distribute(ac, free, lines.size());
+  Distribution d = distribute(ac, free, lines.size());
+  if (c.wrap_reverse && overflows_to_start(ac, free)) d = {free, 0};
   float cursor = d.leading;
   for (FlexLine& l : lines) {
     l.offset = cursor;
@@ -699,6 +700,8 @@ void distribute_main_axis_space(const Container& c, Items& items, const FlexLine
     Alignment jc = normalized(c.style->justify_content);
     if (c.reverse_main) jc.keyword = swap_start_end(jc.keyword);
     d = distribute(jc, free, n);
+    // The start of a reversed flow is the far end of the writing mode.
+    if (c.reverse_main && overflows_to_start(jc, free)) d = {free, 0};
   }
   float cursor = d.leading;
   for (std::size_t i = l.begin; i < l.end; ++i) {

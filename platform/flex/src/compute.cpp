@@ -279,9 +279,10 @@ Size<float> layout_absolute_child(LayoutTree& tree, const Style& style, const Bo
   const bool auto_x = cb.margin_auto.left || cb.margin_auto.right;
   const bool auto_y = cb.margin_auto.top || cb.margin_auto.bottom;
   float x, y;
+  // Insets that overlap leave an empty area at the start inset.
   if (justify && left && right && !auto_x)
     x = edges.left + *left + m.left +
-        align_offset(*justify, area_w - *left - *right - size.width - m.left - m.right);
+        align_offset(*justify, nonneg(area_w - *left - *right) - size.width - m.left - m.right);
   else if (justify && !left && !right)
     x = edges.left + m.left + align_offset(*justify, area_w - size.width - m.left - m.right);
   else if (left)
@@ -299,7 +300,7 @@ Size<float> layout_absolute_child(LayoutTree& tree, const Style& style, const Bo
   }
   if (align && top && bottom && !auto_y)
     y = edges.top + *top + m.top +
-        align_offset(*align, area_h - *top - *bottom - size.height - m.top - m.bottom);
+        align_offset(*align, nonneg(area_h - *top - *bottom) - size.height - m.top - m.bottom);
   else if (align && !top && !bottom)
     y = edges.top + m.top + align_offset(*align, area_h - size.height - m.top - m.bottom);
   else if (top)

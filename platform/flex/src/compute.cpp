@@ -262,14 +262,14 @@ Size<float> layout_absolute_child(LayoutTree& tree, const Style& style, const Bo
   // Auto margins share what is left between both insets.
   Rect<float> m = cb.margin;
   if (left && right) {
-    const float free = area_w - *left - *right - size.width - m.left - m.right;
+    const float free = nonneg(area_w - *left - *right) - size.width - m.left - m.right;
     if (cb.margin_auto.left && cb.margin_auto.right)
       m.left = m.right = free / 2;
     else if (cb.margin_auto.left)
       m.left = free;
   }
   if (top && bottom) {
-    const float free = area_h - *top - *bottom - size.height - m.top - m.bottom;
+    const float free = nonneg(area_h - *top - *bottom) - size.height - m.top - m.bottom;
     if (cb.margin_auto.top && cb.margin_auto.bottom)
       m.top = m.bottom = free / 2;
     else if (cb.margin_auto.top)

@@ -521,7 +521,7 @@ float main_content_contribution(const Container& c, Item& it, bool max_content) 
   if (it.size_main) {
     own = *it.size_main;
   } else if (!max_content) {
-    own = it.shrink == 0 ? it.hypothetical_main : ensure_min(c, it);
+    own = content_min_main(c, it);
   } else if (it.basis_from_content) {
     own = it.flex_basis;
   } else {

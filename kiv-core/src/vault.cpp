@@ -1,6 +1,5 @@
 #include "kiv-core/vault.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,32 +7,15 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "base/utf8.h"
 #include "file_io.h"
-#include "kiv-core/atomic_write.h"
-#include "kiv-core/format.h"
+#include "files/atomic_write.h"
 #include "kiv-core/ids.h"
 #include "kiv-core/skill.h"
 #include "note_cache.h"
-#include "system_error.h"
 
 namespace kiv::core {
 namespace fs = std::filesystem;
 namespace {
-
-class Folder {
- public:
-  explicit Folder(const fs::path& path) : m_dir(::opendir(path.c_str())) {}
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-  ~Folder() {
-    if (m_dir) ::closedir(m_dir);
-  }
-  DIR* get() const { return m_dir; }
-
- private:
-  DIR* m_dir;
-};
 
 std::shared_ptr<const CachedNote> read_note(int folder, const char* name) {
   int fd = ::openat(folder, name, O_RDONLY | O_CLOEXEC);
@@ -41,21 +23,14 @@ std::shared_ptr<const CachedNote> read_note(int folder, const char* name) {
   auto bytes = detail::read_whole_fd(fd);
   ::close(fd);
   if (!bytes) return nullptr;
-  std::optional<NoteRecord> record = is_valid_utf8(*bytes)
-                                         ? parse_note_file(name, *bytes)
-                                         : parse_note_file(name, decode_utf8_lossy(*bytes));
-  if (!record) return nullptr;
-  auto note = std::make_shared<CachedNote>();
-  note->title = note_title(record->body);
-  note->record = std::move(*record);
-  return note;
+  return parse_cached_note(name, *bytes);
 }
 
 }  // namespace
 
 Result<Vault> open_vault(const fs::path& root) {
   KIV_TRY(detail::create_folders(root / "attachments"));
-  sweep_temp_files(root);
+  files::sweep_temp_files(root);
   write_vault_skill(root);
   Vault vault{root, std::make_shared<NoteCache>()};
   struct stat status;
@@ -64,40 +39,7 @@ Result<Vault> open_vault(const fs::path& root) {
 }
 
 Result<std::vector<std::shared_ptr<const CachedNote>>> list_cached_notes(const Vault& vault) {
-  Folder folder(vault.root);
-  if (!folder.get()) return std::unexpected(detail::system_error(errno));
-  int folder_fd = ::dirfd(folder.get());
-  std::vector<std::shared_ptr<const CachedNote>> notes;
-  for (;;) {
-    errno = 0;
-    const struct dirent* entry = ::readdir(folder.get());
-    if (!entry) {
-      if (errno != 0) return std::unexpected(detail::system_error(errno));
-      break;
-    }
-    std::string_view name = entry->d_name;
-    if (!note_id_from_file_name(name)) continue;  // the shape implies valid UTF-8
-    struct stat status;
-    if (::fstatat(folder_fd, entry->d_name, &status, 0) != 0) continue;
-    NoteCacheEntry key;
-    key.size = static_cast<std::uint64_t>(status.st_size);
-    key.modified = std::pair<std::int64_t, std::uint32_t>(
-        status.st_mtim.tv_sec, static_cast<std::uint32_t>(status.st_mtim.tv_nsec));
-    std::shared_ptr<const CachedNote> note;
-    if (auto cached = vault.cache->lookup(name, key)) {
-      note = std::move(*cached);
-    } else {
-      note = read_note(folder_fd, entry->d_name);
-      key.note = note;
-      vault.cache->insert(std::string(name), std::move(key));
-    }
-    if (note) notes.push_back(std::move(note));
-  }
-  std::stable_sort(notes.begin(), notes.end(), [](const auto& a, const auto& b) {
-    if (a->record.note.pin != b->record.note.pin) return a->record.note.pin;
-    return a->record.note.created > b->record.note.created;
-  });
-  return notes;
+  return vault.cache->listing().list(vault.root, *vault.cache, read_note);
 }
 
 Result<std::vector<NoteRef>> vault_list_notes(const Vault& vault) {
@@ -137,7 +79,15 @@ Result<void> save_note(const Vault& vault, const NoteRecord& record) {
   auto id = note_id_from_file_name(record.file_name);
   if (!id || *id != record.note.id)
     return fail(ErrorKind::invalid_input, "filename does not match id");
-  KIV_TRY(write_file_atomic(vault.root / record.file_name, note_file_text(record)));
+  std::string text = note_file_text(record);
+  const files::FileStamp written =
+      KIV_TRY(files::write_file_atomic_stamped(vault.root / record.file_name, text));
+  // The next listing finds the note it would read back already parsed.
+  NoteCacheEntry entry;
+  entry.size = written.size;
+  entry.modified = std::pair(written.modified_seconds, written.modified_nanoseconds);
+  entry.note = parse_cached_note(record.file_name, text);
+  vault.cache->insert(record.file_name, std::move(entry));
   return write_index(vault);
 }
 
@@ -146,41 +96,9 @@ Result<void> touch_and_save_note(const Vault& vault, NoteRecord& record) {
   return save_note(vault, record);
 }
 
-namespace {
-
-std::string index_text(const std::vector<std::shared_ptr<const CachedNote>>& notes) {
-  std::string text(kIndexHeader);
-  for (const auto& cached : notes) {
-    const NoteRecord& record = cached->record;
-    if (record.note.archived) continue;
-    std::string_view strike = record.note.done ? "~~" : "";
-    text += "- [";
-    text += strike;
-    text += cached->title;
-    text += strike;
-    text += "](./";
-    text += record.file_name;
-    text += ")";
-    if (record.note.pin) text += " \xE2\x9C\xA6";
-    for (const std::string& tag : record.note.tags) {
-      text += " `";
-      text += tag;
-      text += "`";
-    }
-    text += "\n";
-  }
-  return text;
-}
-
-}  // namespace
-
 Result<void> write_index(const Vault& vault) {
   auto notes = KIV_TRY(list_cached_notes(vault));
-  std::string text = index_text(notes);
-  fs::path path = vault.root / "INDEX.md";
-  auto current = detail::read_whole_file(path);
-  if (current && *current == text) return {};
-  return write_file_atomic(path, text);
+  return vault.cache->index_file().write(vault.root / "INDEX.md", index_text(notes));
 }
 
 }  // namespace kiv::core

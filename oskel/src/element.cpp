@@ -27,6 +27,8 @@ Element Element::clone() const {
   e.live_bindings = live_bindings;
   e.children.reserve(children.size());
   for (const Element& c : children) e.children.push_back(c.clone());
+  e.shared_children = shared_children;
+  e.memo_mark = memo_mark;
   e.key_text = key_text;
   e.label_text = label_text;
   e.tooltip_text = tooltip_text;
@@ -271,18 +273,18 @@ Element&& Element::column() && {
   return std::move(*this);
 }
 
-Element&& Element::align_items(uint8_t code) && {
-  layout_set_align_items(style, code);
+Element&& Element::align_items(AlignKeyword keyword, AlignModifier modifier) && {
+  layout_set_align_items(style, {keyword, modifier});
   return std::move(*this);
 }
 
-Element&& Element::justify_content(uint8_t code) && {
-  layout_set_justify_content(style, code);
+Element&& Element::justify_content(AlignKeyword keyword, AlignModifier modifier) && {
+  layout_set_justify_content(style, {keyword, modifier});
   return std::move(*this);
 }
 
 Element&& Element::centred() && {
-  return std::move(*this).align_items(kAlignCentre).justify_content(kJustifyCentre);
+  return std::move(*this).align_items(AlignKeyword::center).justify_content(AlignKeyword::center);
 }
 
 Element&& Element::grow(float g) && {
@@ -298,7 +300,7 @@ Element&& Element::shrink(float s) && {
 Element&& Element::absolute(std::optional<float> left, std::optional<float> top,
                             std::optional<float> right, std::optional<float> bottom) && {
   if (!left && !top && !right && !bottom && style.is_compact()) {
-    layout_set_position(style, kPositionAbsolute);
+    layout_set_position(style, kiv::flex::Position::absolute);
     return std::move(*this);
   }
   auto inset = [](std::optional<float> v) { return v ? Length::pt(*v) : Length::automatic(); };
@@ -319,6 +321,7 @@ static void reserve_first_children(std::vector<Element>& children) {
 
 Element&& Element::child(Element&& c) && {
   contents_cache.reset();
+  memo_mark.reset();
   subtree_flag |= c.subtree_flag;
   reserve_first_children(children);
   children.push_back(std::move(c));
@@ -327,6 +330,7 @@ Element&& Element::child(Element&& c) && {
 
 Element&& Element::push_child(std::optional<Element> c) && {
   contents_cache.reset();
+  memo_mark.reset();
   if (!c) return std::move(*this);
   if (c->subtree_flag) subtree_flag = 1;
   reserve_first_children(children);
@@ -591,19 +595,19 @@ Element&& Element::hover_delay(uint64_t in_seconds, uint32_t in_nanos, uint64_t 
 Element&& Element::focus_ring(Color c, float width, float offset) && {
   ElementCallbacks& cb = callbacks_of(*this);
   cb.focus_ring = FocusRing{c, width, offset};
-  cb.focus_flags[kRingOffFlag] = 0;
+  cb.focus_flags.no_focus_ring = false;
   return std::move(*this);
 }
 
 Element&& Element::no_focus_ring() && {
   ElementCallbacks& cb = callbacks_of(*this);
   cb.focus_ring.reset();
-  cb.focus_flags[kRingOffFlag] = 1;
+  cb.focus_flags.no_focus_ring = true;
   return std::move(*this);
 }
 
 Element&& Element::focus_option(bool current) && {
-  callbacks_of(*this).focus_flags[kFocusOptionFlag] = current ? 1 : 0;
+  callbacks_of(*this).focus_flags.group_default = current;
   return std::move(*this);
 }
 

@@ -95,7 +95,7 @@ TEST(ElementEquality, SharedRecordsByIdentityOrByField) {
   EXPECT_TRUE(element_equal(Element().on_press(press), Element().on_press(press)));
   EventHandler other = on_state<AppState>([](AppState&, HandlerContext&, Point) {});
   EXPECT_FALSE(element_equal(Element().on_press(press), Element().on_press(other)));
-  EXPECT_FALSE(element_equal(Element().cursor(kCursorPointer), Element()));
+  EXPECT_FALSE(element_equal(Element().cursor(CursorKind::Pointer), Element()));
 
   VectorShape shape;
   shape.paths.push_back({{{0, 0}, {1, 0}, {0, 1}}, {1, 0, 0, 1}});
@@ -128,11 +128,11 @@ TEST(ElementEquality, GradientComparesOnlyTheGeometryAndStopsItUses) {
 TEST(ElementEquality, PresenceIgnoresTheExtentOfNoReveal) {
   PresenceSpec a;
   PresenceSpec b;
-  b.enter_look.reveal_extent = 12;  // edge 255: no reveal
+  b.enter.reveal_extent = 12;  // edge 255: no reveal
   EXPECT_TRUE(element_equal(Element().presence(a), Element().presence(b)));
-  a.enter_look.reveal_edge = b.enter_look.reveal_edge = 2;
+  a.enter.reveal_edge = b.enter.reveal_edge = 2;
   EXPECT_FALSE(presence_equal(a, b));
-  a.enter_look.reveal_extent = 12;
+  a.enter.reveal_extent = 12;
   EXPECT_TRUE(presence_equal(a, b));
   b.exit_hidden = true;
   EXPECT_FALSE(presence_equal(a, b));

@@ -28,8 +28,7 @@ float intrinsic_width(LayoutTree& tree, const std::vector<BlockItem>& items, Opt
         size_request({known.width, std::nullopt}, parent,
                      {space.minus(it.box.margin_horizontal()), AvailableSpace::max_content()},
                      RequestedAxis::horizontal);
-    in.resolved_box = &it.box;
-    const LayoutOutput o = compute_child_layout(tree, it.node, in);
+    const LayoutOutput o = compute_child_layout(tree, it.node, in, {&it.box});
     w = std::max(w, o.size.width + it.box.margin_horizontal());
   }
   return w;
@@ -131,8 +130,7 @@ void stack_block_children(LayoutTree& tree, const LayoutInput& input, const Box&
                                {AvailableSpace::definite(w), AvailableSpace::max_content()},
                                RequestedAxis::both);
     in.vertical_margins_are_collapsible = {it.is_block, it.is_block};
-    in.resolved_box = &it.box;
-    const LayoutOutput o = compute_child_layout(tree, it.node, in);
+    const LayoutOutput o = compute_child_layout(tree, it.node, in, {&it.box});
 
     const CollapsibleMarginSet child_top =
         CollapsibleMarginSet::from_margin(b.margin.top).collapse(o.top_margin);
@@ -167,11 +165,12 @@ void stack_block_children(LayoutTree& tree, const LayoutInput& input, const Box&
 
 }  // namespace
 
-LayoutOutput compute_block_layout(LayoutTree& tree, NodeId node, const LayoutInput& input) {
+LayoutOutput compute_block_layout(LayoutTree& tree, NodeId node, const LayoutInput& input,
+                                  Resolved resolved) {
   std::optional<Style> scratch;
-  const Style& style = container_style(tree, node, input, scratch);
+  const Style& style = container_style(tree, node, resolved, scratch);
   std::optional<Box> own_box;
-  const Box& box = container_box(style, input, own_box);
+  const Box& box = container_box(style, input, resolved, own_box);
   const Size<float> pb = box.pb();
   const OptSize known = known_dimensions(input, box);
   if (auto answer = known_size_answer(input, known)) return *answer;

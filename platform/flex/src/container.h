@@ -12,15 +12,15 @@
 namespace kiv::flex {
 
 // The container's style: the one the parent read, or `scratch` filled in.
-inline const Style& container_style(LayoutTree& tree, NodeId node, const LayoutInput& input,
+inline const Style& container_style(LayoutTree& tree, NodeId node, Resolved resolved,
                                     std::optional<Style>& scratch) {
-  return input.resolved_style ? *input.resolved_style : tree.style(node, scratch.emplace());
+  return resolved.style ? *resolved.style : tree.style(node, scratch.emplace());
 }
 
 // The container's box: the one the parent resolved, or `own` filled in.
-inline const Box& container_box(const Style& style, const LayoutInput& input,
+inline const Box& container_box(const Style& style, const LayoutInput& input, Resolved resolved,
                                 std::optional<Box>& own) {
-  if (input.resolved_box) return *input.resolved_box;
+  if (resolved.box) return *resolved.box;
   return own.emplace(resolve_box(style, input.parent_size));
 }
 

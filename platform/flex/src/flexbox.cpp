@@ -107,14 +107,13 @@ float content_min_main(const Container& c, const Item& it) {
       make_size(c.row, AvailableSpace::min_content(), cross_space_for(c, it));
   LayoutInput in = size_request(known, it.parent, avail,
                                 c.row ? RequestedAxis::horizontal : RequestedAxis::vertical);
-  in.resolved_box = &it.box;
   if (it.size_main) {
     // The item's own main size must not answer for its content; ask without
     // the cache, whose entries hold inherent sizes.
     in.sizing_mode = SizingMode::content_size;
-    return get(compute_node_layout(*c.tree, it.node, in).size, c.row);
+    return get(compute_node_layout(*c.tree, it.node, in, {&it.box}).size, c.row);
   }
-  return get(compute_child_layout(*c.tree, it.node, in).size, c.row);
+  return get(compute_child_layout(*c.tree, it.node, in, {&it.box}).size, c.row);
 }
 
 // The space an item is laid out in at its final size: definite, except a
@@ -134,11 +133,9 @@ Size<AvailableSpace> final_space(const Container& c, const Item& it, float main,
 }
 
 // A request for an item, carrying the box already resolved for it.
-LayoutOutput item_layout(LayoutTree& tree, const Item& it, LayoutInput in,
+LayoutOutput item_layout(LayoutTree& tree, const Item& it, const LayoutInput& in,
                          const Style* style = nullptr) {
-  in.resolved_box = &it.box;
-  in.resolved_style = style;
-  return compute_child_layout(tree, it.node, in);
+  return compute_child_layout(tree, it.node, in, {&it.box, style});
 }
 
 float ensure_min(const Container& c, Item& it) {
@@ -432,14 +429,13 @@ void determine_flex_base_size(const Container& c, Item& it, const Style& cs) {
     // The basis is the content's size, before the item's own min and max
     // (and its own size, which a percentage basis of an indefinite size
     // passes over): ask past the cache, whose entries hold inherent sizes.
-    // A container clamps only its outer size, which the item's min and max
-    // clamp again, so only leaves need asking apart for them.
+    // Containers with a min or max of their own are left to the cached
+    // request (their basis stays clamped): asking them apart lays their
+    // children out in passes the cache would skip.
     const bool own_limits = (it.min_main || it.max_main) && c.tree->child_count(it.node) == 0;
     if (it.size_main || own_limits) {
       in.sizing_mode = SizingMode::content_size;
-      in.resolved_box = &it.box;
-      in.resolved_style = &cs;
-      it.flex_basis = get(compute_node_layout(*c.tree, it.node, in).size, row);
+      it.flex_basis = get(compute_node_layout(*c.tree, it.node, in, {&it.box, &cs}).size, row);
 
     } else {
       it.flex_basis = get(item_layout(*c.tree, it, in, &cs).size, row);
@@ -805,11 +801,12 @@ Size<float> place_flex_items(const Container& c, Items& items, const Lines& line
 
 }  // namespace
 
-LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutInput& input) {
+LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutInput& input,
+                                    Resolved resolved) {
   std::optional<Style> scratch;
-  const Style& style = container_style(tree, node, input, scratch);
+  const Style& style = container_style(tree, node, resolved, scratch);
   std::optional<Box> own_box;
-  const Box& box = container_box(style, input, own_box);
+  const Box& box = container_box(style, input, resolved, own_box);
   const Size<float> pb = box.pb();
   const OptSize known = known_dimensions(input, box);
   if (auto answer = known_size_answer(input, known)) return *answer;

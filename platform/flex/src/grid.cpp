@@ -1047,11 +1047,12 @@ Size<float> lay_out_grid_absolute_children(Grid& g, NodeId node, const std::vect
 
 }  // namespace
 
-LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInput& input) {
+LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInput& input,
+                                 Resolved resolved) {
   std::optional<Style> scratch;
-  const Style& style = container_style(tree, node, input, scratch);
+  const Style& style = container_style(tree, node, resolved, scratch);
   std::optional<Box> own_box;
-  const Box& box = container_box(style, input, own_box);
+  const Box& box = container_box(style, input, resolved, own_box);
   const Size<float> pb = box.pb();
   const OptSize known = known_dimensions(input, box);
   if (auto answer = known_size_answer(input, known)) return *answer;

@@ -25,6 +25,14 @@ Node Node::null() {
   return plain("null");
 }
 
+Node Node::sequence() {
+  return sequence({});
+}
+
+Node Node::mapping() {
+  return mapping({});
+}
+
 Node Node::sequence(std::vector<Node> items) {
   Node node;
   node.kind = NodeKind::sequence;

@@ -1,0 +1,39 @@
+#pragma once
+// Files replaced whole: readers see the old file or the new one, never a part.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+
+#include "base/result.h"
+#include "files/file_stamp.h"
+
+namespace kiv::files {
+
+// Files younger than this are never swept: a write may still be using them.
+inline constexpr std::chrono::seconds kTempFileMaxAge{300};
+
+// The hidden temporary file for a target: "." + name + "." + 16 lowercase
+// hex digits of `random` + ".tmp", in the target's folder. "file" stands in
+// for a name that is missing or not UTF-8.
+std::filesystem::path temp_file_path(const std::filesystem::path& target, std::uint64_t random);
+
+// Writes `bytes` to a new temporary file next to the target (create-new,
+// 0666 before the umask), fsyncs it, renames it over the target and fsyncs
+// the folder. On failure the temporary file is removed and the target is
+// left as it was; the error carries the system's message ("failed to write
+// whole buffer" when a write accepts nothing).
+Result<void> write_file_atomic(const std::filesystem::path& target, std::string_view bytes);
+
+// The same, also giving the stamp of the file as written (taken before the
+// rename, so a change by someone else right after it cannot slip in).
+Result<FileStamp> write_file_atomic_stamped(const std::filesystem::path& target,
+                                            std::string_view bytes);
+
+// Deletes temporary files older than kTempFileMaxAge directly in `folder`
+// (not in subfolders) whose names have the shape temp_file_path gives.
+// Reports nothing: whatever cannot be read or deleted is left alone.
+void sweep_temp_files(const std::filesystem::path& folder);
+
+}  // namespace kiv::files

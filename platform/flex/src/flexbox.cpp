@@ -89,6 +89,7 @@ struct Container {
   float main_gap = 0;
   float cross_gap = 0;
   bool any_absolute = false;
+  bool own_limits = true;  // the container's min and max apply (not so for its content alone)
 };
 
 // The space an item's content is sized into across the main axis. In a row
@@ -320,6 +321,7 @@ Container set_up_container(LayoutTree& tree, const Style& style, const Box& box,
   c.wrap = style.flex_wrap != FlexWrap::no_wrap;
   c.wrap_reverse = style.flex_wrap == FlexWrap::wrap_reverse;
   c.known = known;
+  c.own_limits = input.sizing_mode == SizingMode::inherent_size;
   c.inner_known = inner_known_size(known, box);
   c.percent_base = percentage_base(input, box, c.inner_known);
   auto inner_avail = [&](std::optional<float> k, AvailableSpace a, float outer) {
@@ -436,6 +438,9 @@ void determine_flex_base_size(const Container& c, Item& it, const Style& cs) {
     if (it.size_main || own_limits) {
       in.sizing_mode = SizingMode::content_size;
       it.flex_basis = get(compute_node_layout(*c.tree, it.node, in, {&it.box, &cs}).size, row);
+    } else if (it.min_main || it.max_main) {
+      in.sizing_mode = SizingMode::content_size;
+      it.flex_basis = get(item_layout(*c.tree, it, in, &cs).size, row);
 
     } else {
       it.flex_basis = get(item_layout(*c.tree, it, in, &cs).size, row);
@@ -544,6 +549,7 @@ float determine_main_size(const Container& c, Items& items, const Lines& lines) 
   const Box& box = *c.box;
   const float pbm = get(box.pb(), row);
   auto clamped = [&](float inner) {
+    if (!c.own_limits) return inner;
     return nonneg(clamp_opt(inner + pbm, get(box.min_size, row), get(box.max_size, row)) - pbm);
   };
   if (!row) {
@@ -639,7 +645,7 @@ void calculate_line_cross_sizes(const Container& c, const Items& items, Lines& l
     }
     l.cross = above == -kInf ? plain : std::max(plain, above + below);
   }
-  if (!c.wrap && !known_cross && !lines.empty()) {
+  if (!c.wrap && !known_cross && !lines.empty() && c.own_limits) {
     const Box& box = *c.box;
     const float pbc = get(box.pb(), !c.row);
     lines[0].cross = nonneg(
@@ -654,6 +660,7 @@ float determine_container_cross_size(const Container& c, const Lines& lines) {
   float inner_cross = 0;
   for (std::size_t i = 0; i < lines.size(); ++i)
     inner_cross += lines[i].cross + (i ? c.cross_gap : 0.0f);
+  if (!c.own_limits) return inner_cross;
   const Box& box = *c.box;
   const float pbc = get(box.pb(), !c.row);
   return nonneg(clamp_opt(inner_cross + pbc, get(box.min_size, !c.row), get(box.max_size, !c.row)) -

@@ -61,9 +61,12 @@ inline OptSize inner_known_size(OptSize known, const Box& box) {
 // counts it indefinite, as it does a flex item's height in a container of
 // auto height.
 inline OptSize percentage_base(const LayoutInput& input, const Box& box, OptSize inner_known) {
-  if (!box.size.height &&
-      !(input.known_dimensions.height && input.available_space.height.is_definite()))
-    inner_known.height = std::nullopt;
+  // A height of the node's own styles is definite whoever passes it on.
+  const bool styled = box.size.height && (!input.known_dimensions.height ||
+                                          *input.known_dimensions.height == *box.size.height);
+  const bool definite =
+      styled || (input.known_dimensions.height && input.available_space.height.is_definite());
+  if (!definite) inner_known.height = std::nullopt;
   return inner_known;
 }
 

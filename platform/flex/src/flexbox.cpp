@@ -126,7 +126,7 @@ Size<AvailableSpace> final_space(const Container& c, const Item& it, float main,
   if (c.row)
     height_definite = it.size_cross_styled || (c.percent_base.height && !c.wrap && it.stretched());
   else
-    height_definite = c.percent_base.height.has_value();
+    height_definite = c.percent_base.height || (it.size_main && !it.basis_from_content);
   const AvailableSpace height = height_definite ? AvailableSpace::definite(c.row ? cross : main)
                                                 : AvailableSpace::max_content();
   const AvailableSpace width = AvailableSpace::definite(c.row ? main : cross);

@@ -306,10 +306,18 @@ Size<float> layout_absolute_child(LayoutTree& tree, const Style& style, const Bo
   const bool auto_x = cb.margin_auto.left || cb.margin_auto.right;
   const bool auto_y = cb.margin_auto.top || cb.margin_auto.bottom;
   float x, y;
-  // Insets that overlap leave an empty area at the start inset.
+  // Insets that overlap leave an empty area at the start inset. A box
+  // aligned between insets that would overflow its containing block moves
+  // back inside it where it fits.
+  auto keep_inside = [](float at, float lo, float hi, float size) {
+    if (hi - lo < size) return at;
+    return std::clamp(at, lo, hi - size);
+  };
   if (justify && left && right && !auto_x)
-    x = edges.left + *left + m.left +
-        align_offset(*justify, nonneg(area_w - *left - *right) - size.width - m.left - m.right);
+    x = keep_inside(
+        edges.left + *left + m.left +
+            align_offset(*justify, nonneg(area_w - *left - *right) - size.width - m.left - m.right),
+        edges.left + m.left, edges.right - m.right, size.width);
   else if (justify && !left && !right)
     x = edges.left + m.left + align_offset(*justify, area_w - size.width - m.left - m.right);
   else if (left)
@@ -326,8 +334,10 @@ Size<float> layout_absolute_child(LayoutTree& tree, const Style& style, const Bo
     }
   }
   if (align && top && bottom && !auto_y)
-    y = edges.top + *top + m.top +
-        align_offset(*align, nonneg(area_h - *top - *bottom) - size.height - m.top - m.bottom);
+    y = keep_inside(
+        edges.top + *top + m.top +
+            align_offset(*align, nonneg(area_h - *top - *bottom) - size.height - m.top - m.bottom),
+        edges.top + m.top, edges.bottom - m.bottom, size.height);
   else if (align && !top && !bottom)
     y = edges.top + m.top + align_offset(*align, area_h - size.height - m.top - m.bottom);
   else if (top)

@@ -53,6 +53,10 @@ struct Item {
   float offset_cross = 0;
 
   float margins_main() const { return margin_main_start + margin_main_end; }
+  // Auto margins across the line take precedence over baseline alignment.
+  bool baseline_aligned() const {
+    return align_self.keyword == AlignKeyword::baseline && !auto_cross_start && !auto_cross_end;
+  }
   bool stretched() const {
     return align_self.keyword == AlignKeyword::stretch && cross_auto && !auto_cross_start &&
            !auto_cross_end;
@@ -607,11 +611,11 @@ void determine_hypothetical_cross_sizes(const Container& c, Items& items) {
           std::max(clamp_opt(get(out.size, !row), it.min_cross, it.max_cross), it.pb_cross);
     }
     it.target_cross = it.hypothetical_cross;
-    if (it.align_self.keyword == AlignKeyword::baseline && !it.auto_cross_start && !row) {
+    if (it.baseline_aligned() && !row) {
       // Across a column the items have no baselines of their own; Chromium
       // synthesizes them at the border box's start edge.
       it.baseline = it.margin_cross_start;
-    } else if (it.align_self.keyword == AlignKeyword::baseline && !it.auto_cross_start) {
+    } else if (it.baseline_aligned()) {
       const OptSize k = make_size<std::optional<float>>(row, it.target_main, it.hypothetical_cross);
       Size<AvailableSpace> space = make_size(row, AvailableSpace::definite(it.target_main),
                                              AvailableSpace::definite(it.hypothetical_cross));
@@ -637,7 +641,7 @@ void calculate_line_cross_sizes(const Container& c, const Items& items, Lines& l
     for (std::size_t i = l.begin; i < l.end; ++i) {
       const Item& it = items[i];
       const float outer = it.hypothetical_cross + it.margins_cross();
-      if (it.align_self.keyword == AlignKeyword::baseline && !it.auto_cross_start) {
+      if (it.baseline_aligned()) {
         above = std::max(above, it.baseline);
         below = std::max(below, outer - it.baseline);
       } else {
@@ -728,8 +732,7 @@ void distribute_main_axis_space(const Container& c, Items& items, const FlexLine
 void align_items_in_line(const Container& c, Items& items, const FlexLine& l) {
   float line_baseline = -kInf;
   for (std::size_t i = l.begin; i < l.end; ++i)
-    if (items[i].align_self.keyword == AlignKeyword::baseline && !items[i].auto_cross_start)
-      line_baseline = std::max(line_baseline, items[i].baseline);
+    if (items[i].baseline_aligned()) line_baseline = std::max(line_baseline, items[i].baseline);
   for (std::size_t i = l.begin; i < l.end; ++i) {
     Item& it = items[i];
     if (it.align_self.keyword == AlignKeyword::stretch && !it.size_cross && it.cross_auto &&
@@ -776,7 +779,7 @@ Size<float> place_flex_items(const Container& c, Items& items, const Lines& line
   std::size_t baseline_item = lines.empty() ? 0 : lines[0].begin;
   if (!lines.empty())
     for (std::size_t i = lines[0].begin; i < lines[0].end; ++i)
-      if (items[i].align_self.keyword == AlignKeyword::baseline) {
+      if (items[i].baseline_aligned()) {
         baseline_item = i;
         break;
       }

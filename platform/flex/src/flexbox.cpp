@@ -774,15 +774,22 @@ Size<float> place_flex_items(const Container& c, Items& items, const Lines& line
   const float cross_end_pb =
       row ? box.padding.bottom + box.border.bottom : box.padding.right + box.border.right;
   Size<float> content{};
-  // The first line gives the container's baseline: its first baseline-aligned
-  // item, or else its first item.
-  std::size_t baseline_item = lines.empty() ? 0 : lines[0].begin;
-  if (!lines.empty())
-    for (std::size_t i = lines[0].begin; i < lines[0].end; ++i)
-      if (items[i].baseline_aligned()) {
-        baseline_item = i;
+  // The physically first line (the last one when wrapping in reverse) gives
+  // the container's baseline: its physically first baseline-aligned item in
+  // a row, or else its physically first item (the last one of a reversed
+  // flow), as Chromium picks them.
+  std::size_t baseline_item = items.size();
+  if (!lines.empty()) {
+    const FlexLine& first = c.wrap_reverse ? lines.back() : lines.front();
+    const std::size_t n = first.end - first.begin;
+    auto nth = [&](std::size_t k) { return c.reverse_main ? first.end - 1 - k : first.begin + k; };
+    if (n > 0) baseline_item = nth(0);
+    for (std::size_t k = 0; row && k < n; ++k)
+      if (items[nth(k)].baseline_aligned()) {
+        baseline_item = nth(k);
         break;
       }
+  }
   for (std::size_t li = 0; li < lines.size(); ++li) {
     for (std::size_t i = lines[li].begin; i < lines[li].end; ++i) {
       Item& it = items[i];
@@ -801,7 +808,7 @@ Size<float> place_flex_items(const Container& c, Items& items, const Lines& line
       content.width = std::max(content.width, x + co.size.width + it.box.margin.right);
       content.height = std::max(content.height, y + co.size.height + it.box.margin.bottom);
 
-      if (li == 0 && i == baseline_item) {
+      if (i == baseline_item) {
         // Relative offsets move the box after layout, not its baseline.
         out.first_baselines.y = y - it.relative.y + co.first_baselines.y.value_or(co.size.height);
       }

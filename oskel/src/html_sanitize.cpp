@@ -23,12 +23,24 @@ struct HtmlTag {
   std::size_t end = 0;  // just after the closing '>'
 };
 
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_alnum(char c) { return is_letter(c) || is_digit(c); }
-bool is_hex(char c) { return is_digit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
-bool is_space(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+bool is_letter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool is_alnum(char c) {
+  return is_letter(c) || is_digit(c);
+}
+bool is_hex(char c) {
+  return is_digit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f');
+}
+bool is_space(char c) {
+  return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
+}
+char lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
 
 std::string lowered(std::string_view text) {
   std::string out(text);
@@ -49,14 +61,14 @@ bool among(std::string_view name, const std::array<std::string_view, N>& names) 
 }
 
 constexpr std::array<std::string_view, 15> kDropWithContent = {
-    "svg",      "xml",     "math",     "style",    "script",   "iframe",   "object",     "applet",
-    "portal",   "noembed", "noscript", "noframes", "template", "frameset", "fencedframe"};
+    "svg",    "xml",     "math",     "style",    "script",   "iframe",   "object",     "applet",
+    "portal", "noembed", "noscript", "noframes", "template", "frameset", "fencedframe"};
 constexpr std::array<std::string_view, 12> kDropTagOnly = {
-    "xmp", "base", "link",  "meta",  "form",    "embed",
+    "xmp",   "base",  "link",  "meta",    "form",     "embed",
     "frame", "param", "title", "listing", "textarea", "plaintext"};
 constexpr std::array<std::string_view, 16> kUrlAttributes = {
-    "href",    "cite",    "data",     "ping",     "icon",     "poster",
-    "lowsrc",  "dynsrc",  "profile",  "classid",  "archive",  "longdesc",
+    "href",     "cite",     "data",       "ping",      "icon",    "poster",
+    "lowsrc",   "dynsrc",   "profile",    "classid",   "archive", "longdesc",
     "codebase", "manifest", "xlink:href", "background"};
 
 struct NamedReference {
@@ -64,11 +76,11 @@ struct NamedReference {
   char character;
 };
 constexpr std::array<NamedReference, 24> kReferences = {{
-    {"lt", '<'},     {"gt", '>'},      {"tab", '\t'},    {"sol", '/'},    {"amp", '&'},
-    {"num", '#'},    {"lpar", '('},    {"rpar", ')'},    {"nvlt", '<'},   {"nvgt", '>'},
-    {"quot", '"'},   {"apos", '\''},   {"nbsp", ' '},    {"semi", ';'},   {"plus", '+'},
-    {"bsol", '\\'},  {"colon", ':'},   {"grave", '`'},   {"comma", ','},  {"period", '.'},
-    {"commat", '@'}, {"equals", '='},  {"dollar", '$'},  {"newline", '\n'},
+    {"lt", '<'},     {"gt", '>'},     {"tab", '\t'},   {"sol", '/'},      {"amp", '&'},
+    {"num", '#'},    {"lpar", '('},   {"rpar", ')'},   {"nvlt", '<'},     {"nvgt", '>'},
+    {"quot", '"'},   {"apos", '\''},  {"nbsp", ' '},   {"semi", ';'},     {"plus", '+'},
+    {"bsol", '\\'},  {"colon", ':'},  {"grave", '`'},  {"comma", ','},    {"period", '.'},
+    {"commat", '@'}, {"equals", '='}, {"dollar", '$'}, {"newline", '\n'},
 }};
 
 // Character references replaced, for the checks only.
@@ -81,8 +93,7 @@ std::string decode_html_references(std::string_view value) {
       continue;
     }
     std::size_t run_end = i + 1;
-    while (run_end < value.size() && (value[run_end] == '#' || is_alnum(value[run_end])))
-      ++run_end;
+    while (run_end < value.size() && (value[run_end] == '#' || is_alnum(value[run_end]))) ++run_end;
     std::string_view run = value.substr(i + 1, run_end - i - 1);
     std::size_t after = 0;  // where copying goes on after a replaced reference
     if (!run.empty() && run[0] != '#') {
@@ -126,7 +137,13 @@ std::string decode_html_references(std::string_view value) {
 bool is_stripped(char32_t c) {
   if (c < 0x21 || (c >= 0x7F && c <= 0x9F)) return true;
   switch (c) {
-    case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F:
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
     case 0x3000:
       return true;
     default:
@@ -175,9 +192,9 @@ bool is_safe_url(std::string_view value, bool data_images) {
 
 bool css_tokens_ok(std::string_view text) {
   std::string css = strip_and_lower(text);
-  for (std::string_view token : {"expression(", "javascript:", "vbscript:", "data:", "@import",
-                                 "url(", "image-set(", "behavior:", "-moz-binding", "</", "\\",
-                                 "<"}) {
+  for (std::string_view token :
+       {"expression(", "javascript:", "vbscript:", "data:", "@import", "url(", "image-set(",
+        "behavior:", "-moz-binding", "</", "\\", "<"}) {
     if (css.find(token) != std::string::npos) return false;
   }
   return true;
@@ -229,8 +246,8 @@ bool keep_attribute(const HtmlAttribute& attribute) {
   if (!plain_name) return false;
   if (name.size() == 1) return true;
   std::string_view value = attribute.value.value_or("");
-  if (name.starts_with("on") || name == "http-equiv" || name == "formaction" ||
-      name == "srcdoc" || name == "action")
+  if (name.starts_with("on") || name == "http-equiv" || name == "formaction" || name == "srcdoc" ||
+      name == "action")
     return false;
   if (among(name, kUrlAttributes)) return is_safe_url(value, false);
   if (name == "src") return is_safe_url(value, true);
@@ -243,7 +260,8 @@ bool keep_attribute(const HtmlAttribute& attribute) {
 std::optional<HtmlTag> parse_html_tag(std::string_view html, std::size_t at) {
   HtmlTag tag;
   std::size_t i = at;
-  while (i < html.size() && (is_alnum(html[i]) || html[i] == '-' || html[i] == ':' || html[i] == '_'))
+  while (i < html.size() &&
+         (is_alnum(html[i]) || html[i] == '-' || html[i] == ':' || html[i] == '_'))
     ++i;
   tag.name = lowered(html.substr(at, i - at));
   for (;;) {
@@ -292,10 +310,14 @@ void write_start_tag(const HtmlTag& tag, std::string& out) {
     if (!attribute.value) continue;
     out += "=\"";
     for (char c : *attribute.value) {
-      if (c == '"') out += "&quot;";
-      else if (c == '<') out += "&lt;";
-      else if (c == '>') out += "&gt;";
-      else out += c;
+      if (c == '"')
+        out += "&quot;";
+      else if (c == '<')
+        out += "&lt;";
+      else if (c == '>')
+        out += "&gt;";
+      else
+        out += c;
     }
     out += '"';
   }

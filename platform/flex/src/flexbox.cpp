@@ -123,15 +123,17 @@ float content_min_main(const Container& c, const Item& it) {
 
 // The space an item is laid out in at its final size: definite, except a
 // height that only this layout found (a column's items in a container of
-// indefinite height, a row's items neither sized nor stretched), which the
-// item must not resolve percentages against. A stretched item's height is
+// indefinite height, unless a definite basis or height of their own set
+// it; a row's items neither sized nor stretched), which the item must not
+// resolve percentages against. A stretched item's height is
 // definite once its line is sized, even in a container of auto height.
 Size<AvailableSpace> final_space(const Container& c, const Item& it, float main, float cross) {
   bool height_definite;
   if (c.row)
     height_definite = it.size_cross_styled || it.stretched();
   else
-    height_definite = c.percent_base.height || (it.size_main && !it.basis_from_content);
+    height_definite =
+        c.percent_base.height || it.basis_definite || (it.size_main && !it.basis_from_content);
   const AvailableSpace height = height_definite ? AvailableSpace::definite(c.row ? cross : main)
                                                 : AvailableSpace::max_content();
   const AvailableSpace width = AvailableSpace::definite(c.row ? main : cross);

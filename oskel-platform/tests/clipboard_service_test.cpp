@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 
 #include "base/child_process.h"
 #include "oskel-platform/clipboard_service.h"
@@ -73,6 +74,7 @@ class ServiceOnX11 : public ::testing::Test {
   // owns the clipboard (its TARGETS lack our MULTIPLE).
   void xclip_in(const std::string& bytes, const std::string& target) {
     auto file = m_files.write("in" + std::to_string(m_xclips.size()), bytes);
+    ASSERT_EQ(std::filesystem::file_size(file), bytes.size()) << "the disk is full";
     kiv::SpawnOptions options;
     options.program = "xclip";
     options.arguments = {"-quiet", "-selection", "clipboard", "-t", target, "-i", file.string()};

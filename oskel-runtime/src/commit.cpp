@@ -1,5 +1,6 @@
 #include "oskel-runtime/commit.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 
@@ -139,6 +140,79 @@ LayoutAnswer read_node_rect(WindowRuntimeCore& runtime, const NodeList& nodes, b
   return LayoutAnswer{true, node_view_rect(nodes, *found)};
 }
 
+void refresh_layout_reads(WindowRuntimeCore& runtime) {
+  if (runtime.read_answers.empty()) return;
+  const bool use_index = key_index_prepare(runtime.key_index, runtime.nodes,
+                                           runtime.tree_generation, runtime.read_answers.size());
+  for (auto& [key, answer] : runtime.read_answers) {
+    answer = read_node_rect(runtime, runtime.nodes, use_index, key);
+  }
+}
+
+namespace {
+
+LayoutCx layout_cx_of(WindowRuntimeCore& runtime) {
+  LayoutCx lcx;
+  lcx.window_width = runtime.viewport_size[0];
+  lcx.window_height = runtime.viewport_size[1];
+  lcx.unbounded_height = runtime.fit_to_content != 0;
+  lcx.scale = runtime.device_scale;
+  lcx.text = runtime.text.get();
+  lcx.text_layouts = &runtime.text_layouts;
+  lcx.path_ids = &runtime.path_ids;
+  lcx.id_counter = &runtime.id_counter;
+  lcx.id_to_index = &runtime.id_to_index;
+  return lcx;
+}
+
+// Nodes whose layout a relayout cannot redo without their elements.
+bool layout_bound(const RetainedNode& node) {
+  const NodeRare& rare = node.rare_or_empty();
+  return rare.aspect_box || (rare.anchor && rare.anchor->fit) || rare.image_ratio_computed;
+}
+
+}  // namespace
+
+std::optional<CommitInput> relayout_commit_input(WindowRuntimeCore& runtime) {
+  if (runtime.commit_serial == 0 || runtime.nodes.empty() ||
+      std::bit_cast<uint32_t>(runtime.device_scale) !=
+          std::bit_cast<uint32_t>(runtime.built_scale)) {
+    return std::nullopt;
+  }
+  for (const RetainedNode& node : runtime.nodes) {
+    if (node.taken || layout_bound(node)) return std::nullopt;
+  }
+  CommitInput input;
+  input.layout = std::move(runtime.layout);
+  runtime.layout = layout_store_new(0);
+  input.nodes = std::move(runtime.spare_nodes);
+  input.nodes.clear();
+  input.reuse_runs = std::move(runtime.memo.ranges_buffer);
+  input.reuse_runs.clear();
+  input.moved_paths = std::move(runtime.memo.moved_buffer);
+  input.moved_paths.clear();
+  input.memo_entries = std::move(runtime.memo.entries_buffer);
+  input.memo_entries.clear();
+  const auto n = static_cast<uint32_t>(runtime.nodes.size());
+  for (RetainedNode& node : runtime.nodes) {
+    // A node owning an edit model is copied: the model stays with the window.
+    if (node.edit) {
+      input.nodes.push_back(copy_retained_node(node));
+      continue;
+    }
+    input.nodes.push_back(std::move(node));
+    make_tombstone(node);
+  }
+  input.reuse_runs.push_back(ReusedRange{0, 0, n, 1, 1});
+  input.keyed_entries = runtime.read_requests;
+  input.time_scale = runtime.time_scale;
+  input.reduce_motion = runtime.motion_off;
+  input.caret_check = runtime.caret_check;
+  LayoutCx lcx = layout_cx_of(runtime);
+  run_layout(lcx, input.layout, input.nodes[0].layout_index, input.nodes);
+  return input;
+}
+
 CommitInput build_commit_input(WindowRuntimeCore& runtime, ViewRef view) {
   Cx cx;
   cx.caret = runtime.caret;
@@ -205,16 +279,7 @@ CommitInput build_commit_input(WindowRuntimeCore& runtime, ViewRef view) {
       flatten_elements(std::move(root), root_values, path, input.layout, input.nodes, fc);
   layout_store_free_unused(input.layout);
 
-  LayoutCx lcx;
-  lcx.window_width = runtime.viewport_size[0];
-  lcx.window_height = runtime.viewport_size[1];
-  lcx.unbounded_height = runtime.fit_to_content != 0;
-  lcx.scale = runtime.device_scale;
-  lcx.text = runtime.text.get();
-  lcx.text_layouts = &runtime.text_layouts;
-  lcx.path_ids = &runtime.path_ids;
-  lcx.id_counter = &runtime.id_counter;
-  lcx.id_to_index = &runtime.id_to_index;
+  LayoutCx lcx = layout_cx_of(runtime);
   run_layout(lcx, input.layout, flat.layout_index, input.nodes);
 
   input.keyed_entries = std::move(cx.read_requests);
@@ -267,6 +332,13 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
   runtime.commit_serial_copy = ++runtime.commit_serial;
   if (requests.instant && !first) runtime.commit_why.add(CommitReason::instant);
 
+  // A subtree entering without motion starts none in its descendants either,
+  // unless the scene already animates the parent.
+  for (RetainedNode& node : input.nodes) {
+    if (!node.parent) continue;
+    const RetainedNode& parent = input.nodes[*node.parent];
+    if (parent.no_appear && !scene_node_index(runtime.motion, parent.node_id)) node.no_appear = 1;
+  }
   update_scene(runtime, runtime.nodes, input.nodes, input.reuse_runs);
 
   // Swap: the new list goes in, the old one's storage is kept for the next build.
@@ -282,6 +354,7 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
   runtime.memo.ranges_buffer = std::move(input.reuse_runs);
   input.memo_entries.clear();
   runtime.memo.entries_buffer = std::move(input.memo_entries);
+  runtime.read_requests = std::move(input.keyed_entries);
 
   fit_to_content(runtime);
   ++runtime.tree_generation;
@@ -342,7 +415,14 @@ void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& reques
   ++accounting.count;
   runtime.focus_at_commit_start = runtime.focused_path;
 
-  CommitInput input = settle_layout_reads(runtime, build_commit_input(runtime, view), view);
+  // A relayout lays the tree out again without the view, unless it must be
+  // built (a reset, or nothing to relay).
+  std::optional<CommitInput> relaid;
+  if (runtime.relayout && !requests.reset) relaid = relayout_commit_input(runtime);
+  // The rebuilds of the settle loop see the answers of the build before them.
+  if (!relaid) refresh_layout_reads(runtime);
+  CommitInput input = settle_layout_reads(
+      runtime, relaid ? std::move(*relaid) : build_commit_input(runtime, view), view);
   apply_commit(runtime, std::move(input), requests);
 
   if (!t_budget) return;

@@ -204,3 +204,58 @@ TEST(Commit, LiveTextMustBePlainSingleLine) {
 
 }  // namespace
 }  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST(Commit, ATextChangeRemeasuresOnlyThatLeaf) {
+  CommitFixture f;
+  std::string second = "two";
+  const auto view = [&](Cx&) {
+    return Element()
+        .key("root")
+        .row()
+        .child(text_element("one").key("a"))
+        .child(text_element(second).key("b"));
+  };
+  f.commit(view);
+  const LayoutStore& store = f.window.layout;
+  const uint32_t a = f.node("root/a").layout_index, b = f.node("root/b").layout_index;
+  // Measured leaves keep their key in the record; the layout reuses it.
+  EXPECT_TRUE(f.node("root/a").text->precomputed_key_valid);
+  second = "two, longer";
+  f.commit(view);
+  EXPECT_FALSE(node_cache_is_empty(store.nodes[a].cache));
+  EXPECT_EQ(f.node("root/b").layout_index, b);
+  EXPECT_GT(f.node("root/b").rect[2], f.node("root/a").rect[2]);
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST(Commit, ARelayoutLaysTheTreeOutAgainWithoutTheView) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    return Element().key("root").fill().row().child(Element().key("half").fill_width());
+  });
+  const std::vector<NodeId> ids = f.ids();
+  f.builds = 0;
+  f.window.viewport_size = {400, 300};
+  f.window.relayout = 1;
+  f.commit();
+  EXPECT_EQ(f.builds, 0);
+  EXPECT_EQ(f.ids(), ids);
+  EXPECT_EQ(f.node("root/half").rect[2], 400);
+  for (const RetainedNode& n : f.window.nodes) EXPECT_FALSE(n.taken);
+  // A scale change builds the view even when only a relayout was asked for.
+  f.window.device_scale = 2;
+  f.window.relayout = 1;
+  f.commit();
+  EXPECT_EQ(f.builds, 1);
+}
+
+}  // namespace
+}  // namespace oskel

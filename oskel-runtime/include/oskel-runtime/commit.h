@@ -19,6 +19,12 @@ namespace oskel {
 // One commit pass; afterwards the window holds the node list of its view.
 void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& requests);
 
+// A relayout of the current tree for the window's present size, without
+// asking the view: every node is carried over and laid out again. None when
+// the tree cannot be relaid alone (nothing committed yet, the scale changed,
+// nodes that need a fresh build); then the commit builds the view.
+std::optional<CommitInput> relayout_commit_input(WindowRuntimeCore& runtime);
+
 // The view build: runs the view, checks sibling keys, flattens and lays out.
 CommitInput build_commit_input(WindowRuntimeCore& runtime, ViewRef view);
 
@@ -26,6 +32,10 @@ CommitInput build_commit_input(WindowRuntimeCore& runtime, ViewRef view);
 // window published (then the view must be built again); stores every fresh
 // answer.
 bool resolve_layout_reads(WindowRuntimeCore& runtime, const CommitInput& input);
+
+// Computes every published layout read again against the window's current
+// list (through the key index when the rule allows one), before a build.
+void refresh_layout_reads(WindowRuntimeCore& runtime);
 
 // The settle loop after a build: while a layout read answers differently,
 // discard the build and build again, at most twice; then forget the answers

@@ -102,6 +102,7 @@ struct WindowRuntimeCore {
   CommitRecord commit_record;
   CommitScratch commit_scratch;
   std::unordered_map<std::string, LayoutAnswer, PathHash, std::equal_to<>> read_answers;
+  std::vector<KeyedEntry> read_requests;  // the reads of the last build
 
   // Commit state.
   KeyIndex key_index;

@@ -194,8 +194,8 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
   if (f.earliest_wake && !f.wants_frames) {
     const auto [deadline, needed] = *f.earliest_wake;
     const double m = f.frame_clock;
-    const double moved = needed - std::max(deadline - f.wall_time, 0.0) * scale - m -
-                         (catch_up + step) * scale;
+    const double moved =
+        needed - std::max(deadline - f.wall_time, 0.0) * scale - m - (catch_up + step) * scale;
     advance_motion_clock(runtime, m + std::max(moved, 0.0));
     if (f.wall_time >= deadline) f.earliest_wake.reset();
   }
@@ -275,8 +275,7 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   // A window that only waits for a later motion start sleeps until then: the
   // wake is kept for every shown window, whether or not it has live values.
   if (deadline && f.active == 1 && runtime.time_scale > 0) {
-    const double wall =
-        std::max(*deadline - f.frame_clock, 0.0) / runtime.time_scale + f.wall_time;
+    const double wall = std::max(*deadline - f.frame_clock, 0.0) / runtime.time_scale + f.wall_time;
     if (!f.earliest_wake || wall < f.earliest_wake->wall) f.earliest_wake = {wall, *deadline};
   }
   runtime.wake_reasons = wake;

@@ -45,8 +45,8 @@ uint64_t mix(uint64_t h, uint64_t v) {
 struct NodeBox {
   Vec4 rect;  // x, y, w, h
   Vec4 radii;
-  Color fill;    // linear, straight
-  Color border;  // linear, straight
+  Color fill;              // linear, straight
+  Color border;            // linear, straight
   float border_width = 0;  // pixels
   bool has_text = false;
 
@@ -107,7 +107,8 @@ void paint_text(WindowRuntimeCore& runtime, const RetainedNode& node, const Node
     if (run > 0 && run <= runs.size() && runs[run - 1].color) {
       fill = output_color(linear_color(*runs[run - 1].color), opacity, paint.encode_srgb);
     }
-    if (auto record = text_glyph_instance(quad, fill, clip)) paint.list.instances.push_back(*record);
+    if (auto record = text_glyph_instance(quad, fill, clip))
+      paint.list.instances.push_back(*record);
   }
 }
 
@@ -125,8 +126,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
   paint.states.assign(n, NodePaintState{});
   paint.painted.assign(n, 0);
   paint.rects.assign(n, Vec4{});
-  snap_frame_begin(paint.snap,
-                   {runtime.viewport_size[0] * scale, runtime.viewport_size[1] * scale},
+  snap_frame_begin(paint.snap, {runtime.viewport_size[0] * scale, runtime.viewport_size[1] * scale},
                    runtime.frame.frame_clock);
   uint64_t signature = 0xcbf29ce484222325ull;
 
@@ -156,9 +156,9 @@ bool build_paint(WindowRuntimeCore& runtime) {
     NodeBox box;
     box.rect = {e.left, e.top, e.right - e.left, e.bottom - e.top};
     box.radii = {a.shape[0] * scale, a.shape[1] * scale, a.shape[2] * scale, a.shape[3] * scale};
-    box.fill = to_color(animated_color_or(world, node.node_id, prop::kFill,
-                                          {srgb_decode(a.fill.r), srgb_decode(a.fill.g),
-                                           srgb_decode(a.fill.b), a.fill.a}));
+    box.fill = to_color(animated_color_or(
+        world, node.node_id, prop::kFill,
+        {srgb_decode(a.fill.r), srgb_decode(a.fill.g), srgb_decode(a.fill.b), a.fill.a}));
     box.border = linear_color(a.border_color);
     box.border_width = a.border_width * node.scale * scale;
     box.has_text = node.text && node.text_layout && !node.text_layout->lines.empty();
@@ -204,7 +204,8 @@ std::array<float, 4> window_clear_color(const WindowRuntimeCore& runtime) {
   const Color& f = root.appearance.fill;
   const Rgba c = animated_color_or(runtime.motion, root.node_id, prop::kFill,
                                    {srgb_decode(f.r), srgb_decode(f.g), srgb_decode(f.b), f.a});
-  if (runtime.paint.encode_srgb) return {srgb_encode(c[0]), srgb_encode(c[1]), srgb_encode(c[2]), 1};
+  if (runtime.paint.encode_srgb)
+    return {srgb_encode(c[0]), srgb_encode(c[1]), srgb_encode(c[2]), 1};
   return {c[0], c[1], c[2], 1};
 }
 

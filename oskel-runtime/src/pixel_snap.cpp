@@ -71,16 +71,14 @@ float snap_settle_ramp(double since_stop, bool immediate) {
 }
 
 float snap_deviation(const SnapEdges& current, const SnapEdges& layout) {
-  const float d = std::max({std::fabs(current.left - layout.left),
-                            std::fabs(current.top - layout.top),
-                            std::fabs(current.right - layout.right),
-                            std::fabs(current.bottom - layout.bottom)});
+  const float d = std::max(
+      {std::fabs(current.left - layout.left), std::fabs(current.top - layout.top),
+       std::fabs(current.right - layout.right), std::fabs(current.bottom - layout.bottom)});
   return std::clamp((1.0f - d) / 0.9375f, 0.0f, 1.0f);
 }
 
 SnapMotion snap_track_motion(PixelSnapState& state, NodeId id, const SnapEdges& current,
-                             const SnapEdges& layout, std::array<float, 2> offset,
-                             bool immediate) {
+                             const SnapEdges& layout, std::array<float, 2> offset, bool immediate) {
   const SnapEdges w = minus(current, offset);
   const double now = state.clock;
   auto [it, fresh] = state.motion.try_emplace(id);
@@ -98,9 +96,9 @@ SnapMotion snap_track_motion(PixelSnapState& state, NodeId id, const SnapEdges& 
     const float t = lo1 - lo0 * k;
     return std::max(std::fabs(t), std::fabs(t + (k - 1.0f) * view));
   };
-  const float moved = std::max(
-      amount(entry.last.left, entry.last.right, w.left, w.right, state.viewport[0]),
-      amount(entry.last.top, entry.last.bottom, w.top, w.bottom, state.viewport[1]));
+  const float moved =
+      std::max(amount(entry.last.left, entry.last.right, w.left, w.right, state.viewport[0]),
+               amount(entry.last.top, entry.last.bottom, w.top, w.bottom, state.viewport[1]));
   SnapMotionRecord record;
   record.offset = offset;
   if (!fresh && moved > kMoveThreshold) {
@@ -177,10 +175,10 @@ SnapEdges snap_node_rect(PixelSnapState& state, const SnapEdges& current, const 
     if (out) *out = record;
     return u;
   }
-  const float left = std::max({std::fabs(u.left - current.left), std::fabs(u.top - current.top),
-                               std::fabs(u.right - current.right),
-                               std::fabs(u.bottom - current.bottom)}) *
-                     (1.0f - g);
+  const float left =
+      std::max({std::fabs(u.left - current.left), std::fabs(u.top - current.top),
+                std::fabs(u.right - current.right), std::fabs(u.bottom - current.bottom)}) *
+      (1.0f - g);
   if (left > 1.0f / 128.0f) state.redraw = true;
   return {r.left + g * (u.left - current.left), r.top + g * (u.top - current.top),
           r.right + g * (u.right - current.right), r.bottom + g * (u.bottom - current.bottom)};

@@ -61,9 +61,7 @@ struct DecorationContext {
     record.fade = words;
     list.instances.push_back(record);
   }
-  Vec4 color(const Color& linear) const {
-    return output_color(linear, p.opacity, p.encode_srgb);
-  }
+  Vec4 color(const Color& linear) const { return output_color(linear, p.opacity, p.encode_srgb); }
 };
 
 void paint_code_block_box(DecorationContext& c, Accumulator& acc, const Color& fill) {
@@ -188,8 +186,8 @@ void paint_paragraph_decorations(PaintList& list, TextSystem& ts, std::vector<Gl
                                  const ElementText& text, const Layout& layout,
                                  const ParagraphPaint& p) {
   const float fs = text.style.font_size;
-  const float h0 = (text.style.line_height > 0 ? text.style.line_height : 1.25f * fs) * p.scale *
-                   p.zoom;
+  const float h0 =
+      (text.style.line_height > 0 ? text.style.line_height : 1.25f * fs) * p.scale * p.zoom;
   float code_width = 40 * p.scale * p.zoom;
   for (const float candidate : {p.right - p.left, layout.width * p.zoom}) {
     if (!std::isnan(candidate)) code_width = std::max(code_width, candidate);
@@ -261,8 +259,8 @@ void paint_paragraph_decorations(PaintList& list, TextSystem& ts, std::vector<Gl
   paint_quote_bar(c, quote, quote_fill);
   if (markers.empty()) return;
 
-  const Color marker_linear = text.marker_color ? linear_color(*text.marker_color)
-                                                : with_alpha(p.text_color, 0.68f);
+  const Color marker_linear =
+      text.marker_color ? linear_color(*text.marker_color) : with_alpha(p.text_color, 0.68f);
   const Vec4 fill = c.color(marker_linear);
   for (const Marker& marker : markers) {
     if (marker.kind == 2) {
@@ -279,9 +277,8 @@ void paint_paragraph_decorations(PaintList& list, TextSystem& ts, std::vector<Gl
       y = round_away(y);
     }
     const float radius = marker.level <= 1 ? d / 2 : p.zoom * p.scale;
-    const Vec4 colour = marker.level == 1 ? c.color(with_alpha(marker_linear, marker_linear.a *
-                                                                                  0.65f))
-                                          : fill;
+    const Vec4 colour =
+        marker.level == 1 ? c.color(with_alpha(marker_linear, marker_linear.a * 0.65f)) : fill;
     c.box({x + p.paint_offset[0], y + p.paint_offset[1], d, d}, radius, colour);
   }
 }

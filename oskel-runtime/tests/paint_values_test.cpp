@@ -97,9 +97,9 @@ TEST(EllipsisRemap, CutTenToTwenty) {
   struct Case {
     uint32_t s, e, want_s, want_e;
   };
-  const Case cases[] = {{2, 8, 2, 8},    {25, 30, 18, 23}, {5, 25, 5, 18}, {5, 15, 5, 13},
-                        {15, 25, 13, 18}, {12, 18, 0, 0},  {10, 20, 0, 0}, {5, 10, 5, 10},
-                        {20, 22, 13, 15}};
+  const Case cases[] = {{2, 8, 2, 8},   {25, 30, 18, 23}, {5, 25, 5, 18},
+                        {5, 15, 5, 13}, {15, 25, 13, 18}, {12, 18, 0, 0},
+                        {10, 20, 0, 0}, {5, 10, 5, 10},   {20, 22, 13, 15}};
   for (const Case& c : cases) {
     const auto [s, e] = ellipsis_remap_range(10, 20, c.s, c.e);
     if (c.want_s == c.want_e) {
@@ -113,7 +113,8 @@ TEST(EllipsisRemap, CutTenToTwenty) {
     uint32_t start, end;
     int tag;
   };
-  const auto kept = ellipsis_remap_list<Range>(10, 20, {{2, 8, 1}, {12, 18, 2}, {7, 7, 3}, {25, 30, 4}});
+  const auto kept =
+      ellipsis_remap_list<Range>(10, 20, {{2, 8, 1}, {12, 18, 2}, {7, 7, 3}, {25, 30, 4}});
   ASSERT_EQ(kept.size(), 2u);
   EXPECT_EQ(kept[1].tag, 4);
   EXPECT_EQ(kept[1].start, 18u);
@@ -141,8 +142,8 @@ TEST(GlyphQuads, PagesCullingAndColour) {
   quads[3].x = -5000;  // far to the left: still drawn
   quads[3].y = 20;
   quads[3].rect = {0, 2047.5f, 8, 9};
-  GlyphQuadInstances it{quads, {0, 0, 100, 40}, 2, {0.5f, 0.5f, 0.5f, 0.5f}, true,
-                        {0, 0, 100, 40}, 2};
+  GlyphQuadInstances it{quads, {0, 0, 100, 40}, 2, {0.5f, 0.5f, 0.5f, 0.5f},
+                        true,  {0, 0, 100, 40}, 2};
   const std::optional<Instance> a = it.next();
   ASSERT_TRUE(a);
   EXPECT_EQ(a->kind(), InstanceKind::glyph);

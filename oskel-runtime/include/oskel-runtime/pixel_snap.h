@@ -69,8 +69,7 @@ struct SnapMotion {
 // `current` is the node's animated rectangle, `layout` its resting one;
 // `immediate` skips the settle fade (reduced motion, no animation).
 SnapMotion snap_track_motion(PixelSnapState& state, NodeId id, const SnapEdges& current,
-                             const SnapEdges& layout, std::array<float, 2> offset,
-                             bool immediate);
+                             const SnapEdges& layout, std::array<float, 2> offset, bool immediate);
 
 // The ramp after a node stops moving: 0 at once, 0.5 after 50 ms, 1 after 100 ms.
 float snap_settle_ramp(double since_stop, bool immediate);

@@ -17,8 +17,8 @@ namespace oskel {
 namespace {
 
 struct FrameFixture : CommitFixture {
-  std::vector<double> frames;    // wall times the tick saw
-  std::vector<double> inputs;    // wall times input was dispatched at
+  std::vector<double> frames;  // wall times the tick saw
+  std::vector<double> inputs;  // wall times input was dispatched at
   int views = 0;
 
   FrameFixture() {
@@ -113,8 +113,7 @@ TEST(Frame, LayoutReadsAloneCommitAtMostFourFramesInARow) {
 TEST(Frame, DelayedFadeSleepsUntilItsStartWithoutLiveValues) {
   FrameFixture f;
   f.view = [](Cx&) {
-    return Element().key("root").fill().child(
-        Element().key("box").size(10, 10).background(kWhite));
+    return Element().key("root").fill().child(Element().key("box").size(10, 10).background(kWhite));
   };
   f.queue_focus();
   frame_tick(f.window, 0, 1.0 / 120);

@@ -35,12 +35,9 @@ TEST(PaintBuild, EmptyWindowPaintsNothing) {
 TEST(PaintBuild, HalfOpaqueSubtreeIsComposedInOneScope) {
   CommitFixture f;
   f.commit([](Cx&) {
-    return Element().key("root").fill().child(Element()
-                                                  .key("panel")
-                                                  .size(200, 100)
-                                                  .background(kWhite)
-                                                  .opacity(0.5f)
-                                                  .child(text_element("Hi").key("t")));
+    return Element().key("root").fill().child(
+        Element().key("panel").size(200, 100).background(kWhite).opacity(0.5f).child(
+            text_element("Hi").key("t")));
   });
   build_paint(f.window);
   const PaintList& list = f.window.paint.list;
@@ -76,8 +73,11 @@ TEST(PaintBuild, SingleBackgroundTakesTheOpacityItself) {
 TEST(PaintBuild, ColourOutputFollowsTheTarget) {
   CommitFixture f;
   f.commit([](Cx&) {
-    return Element().key("root").fill().background(srgb(0.5f)).child(
-        Element().key("box").size(20, 10).background(srgb(0.5f)));
+    return Element()
+        .key("root")
+        .fill()
+        .background(srgb(0.5f))
+        .child(Element().key("box").size(20, 10).background(srgb(0.5f)));
   });
   build_paint(f.window);
   EXPECT_NEAR(f.window.paint.list.instances[1].fill.x, 0.5f, 1e-5f);

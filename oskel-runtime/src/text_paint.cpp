@@ -41,13 +41,6 @@ struct Accumulator {
   float top = 0, bottom = 0;
 };
 
-struct Marker {
-  float x = 0, y = 0;
-  uint8_t kind = 0;  // 1 bullet, 2 number
-  uint8_t level = 0;
-  uint32_t number = 0;
-};
-
 struct DecorationContext {
   PaintList& list;
   const ParagraphPaint& p;
@@ -96,7 +89,7 @@ void start(Accumulator& acc, float top, float bottom) {
 }
 
 void paint_number(DecorationContext& c, TextSystem& ts, std::vector<GlyphQuad>& quads,
-                  const ElementText& text, const Marker& marker, const Vec4& fill,
+                  const ElementText& text, const ParagraphMarker& marker, const Vec4& fill,
                   const Color& linear, float marker_alpha) {
   const ParagraphPaint& p = c.p;
   const std::string label = std::to_string(marker.number) + ".";
@@ -182,9 +175,8 @@ void text_run_luminance_levels(std::vector<uint8_t>& levels, const Color& defaul
   }
 }
 
-void paint_paragraph_decorations(PaintList& list, TextSystem& ts, std::vector<GlyphQuad>& quads,
-                                 const ElementText& text, const Layout& layout,
-                                 const ParagraphPaint& p) {
+std::vector<ParagraphMarker> paint_paragraph_blocks(PaintList& list, const ElementText& text,
+                                                    const Layout& layout, const ParagraphPaint& p) {
   const float fs = text.style.font_size;
   const float h0 =
       (text.style.line_height > 0 ? text.style.line_height : 1.25f * fs) * p.scale * p.zoom;
@@ -198,7 +190,7 @@ void paint_paragraph_decorations(PaintList& list, TextSystem& ts, std::vector<Gl
   const Color quote_fill = linear_color(text.quote_bar_color);
   std::array<uint32_t, 4> counters{};
   Accumulator quote, code;
-  std::vector<Marker> markers;
+  std::vector<ParagraphMarker> markers;
   const auto kind_of = [&](uint32_t paragraph) -> std::pair<uint8_t, uint8_t> {
     if (paragraph >= text.line_kinds.size()) return {0, 0};
     const uint16_t entry = text.line_kinds[paragraph];
@@ -257,12 +249,21 @@ void paint_paragraph_decorations(PaintList& list, TextSystem& ts, std::vector<Gl
   }
   paint_code_block_box(c, code, code_fill);
   paint_quote_bar(c, quote, quote_fill);
+  return markers;
+}
+
+void paint_paragraph_decorations(PaintList& list, TextSystem& ts, std::vector<GlyphQuad>& quads,
+                                 const ElementText& text, const Layout& layout,
+                                 const ParagraphPaint& p) {
+  const std::vector<ParagraphMarker> markers = paint_paragraph_blocks(list, text, layout, p);
   if (markers.empty()) return;
+  const float fs = text.style.font_size;
+  DecorationContext c{list, p, p.zoom == 1.0f, 0, p.clip.words()};
 
   const Color marker_linear =
       text.marker_color ? linear_color(*text.marker_color) : with_alpha(p.text_color, 0.68f);
   const Vec4 fill = c.color(marker_linear);
-  for (const Marker& marker : markers) {
+  for (const ParagraphMarker& marker : markers) {
     if (marker.kind == 2) {
       paint_number(c, ts, quads, text, marker, fill, marker_linear, marker_linear.a);
       continue;

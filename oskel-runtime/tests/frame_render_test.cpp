@@ -69,9 +69,9 @@ struct GpuWindow {
     EXPECT_TRUE(d) << d.error().message;
     device = *d;
     renderer = Renderer::create(device, gpu::TextureFormat::Rgba8UnormSrgb, false);
-    target = device->create_texture(
-        {"target", width, height, 1, gpu::TextureFormat::Rgba8UnormSrgb,
-         gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::CopySrc});
+    target =
+        device->create_texture({"target", width, height, 1, gpu::TextureFormat::Rgba8UnormSrgb,
+                                gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::CopySrc});
   }
   ~GpuWindow() {
     renderer.reset();

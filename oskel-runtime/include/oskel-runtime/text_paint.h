@@ -67,6 +67,21 @@ struct ParagraphPaint {
   ClipInput clip;
 };
 
+// A list marker: x and the paragraph's baseline y, device pixels.
+struct ParagraphMarker {
+  float x = 0, y = 0;
+  uint8_t kind = 0;  // 1 bullet, 2 number
+  uint8_t level = 0;
+  uint32_t number = 0;
+  bool operator==(const ParagraphMarker&) const = default;
+};
+
+// The walk over the paragraphs: appends the quote bars and code boxes and
+// returns the list markers to draw, in paragraph order.
+std::vector<ParagraphMarker> paint_paragraph_blocks(PaintList& list, const ElementText& text,
+                                                    const Layout& layout,
+                                                    const ParagraphPaint& params);
+
 // Bullets and numbers before list paragraphs, one bar beside each run of
 // quote paragraphs, one box behind each run of code paragraphs.
 void paint_paragraph_decorations(PaintList& list, TextSystem& ts, std::vector<GlyphQuad>& quads,

@@ -2,6 +2,7 @@
 // scopes for composed subtrees, and the window's clear colour.
 
 #include "oskel-runtime/paint_build.h"
+#include "oskel-runtime/frame_snapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,36 @@ TEST(PaintBuild, BordersAreRingsOfTheBackgroundRecordAtDeviceScale) {
   EXPECT_EQ(r.radii, (Vec4{8, 8, 8, 8}));
   EXPECT_EQ(r.ring_width(), 2.0f);
   EXPECT_EQ(r.border, (Vec4{0, 0, 0, 1}));
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST(FrameSnapshot, UnchangedFrameMatchesAndAnyChangeDoesNot) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    return Element().key("root").fill().child(Element().key("box").size(20, 10).background(kWhite));
+  });
+  build_paint(f.window);
+  f.window.needs_frame = false;
+  const FrameSurface surface{800, 600, 1, 1, true, false};
+  FrameSnapshot snapshot;
+  ASSERT_TRUE(save_frame_snapshot(snapshot, f.window, surface, false, true, false));
+  build_paint(f.window);
+  EXPECT_TRUE(frame_snapshot_matches(f.window, surface, snapshot));
+  FrameSurface wider = surface;
+  wider.width = 801;
+  EXPECT_FALSE(frame_snapshot_matches(f.window, wider, snapshot));
+  f.window.paint.list.instances[0].fill.x = 0.99f;
+  EXPECT_FALSE(frame_snapshot_matches(f.window, surface, snapshot));
+  build_paint(f.window);
+  f.window.needs_frame = true;  // pending work never matches, nor saves
+  EXPECT_FALSE(frame_snapshot_matches(f.window, surface, snapshot));
+  EXPECT_FALSE(save_frame_snapshot(snapshot, f.window, surface, false, true, false));
+  EXPECT_FALSE(snapshot.saved);
 }
 
 }  // namespace

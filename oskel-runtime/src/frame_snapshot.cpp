@@ -8,8 +8,7 @@
 namespace oskel {
 
 bool save_frame_snapshot(FrameSnapshot& snapshot, const WindowRuntimeCore& runtime,
-                         const FrameSurface& surface, bool force_off, bool allow,
-                         bool empty_list) {
+                         const FrameSurface& surface, bool force_off, bool allow, bool empty_list) {
   if (force_off || runtime_has_pending_work(runtime)) {
     snapshot = {};
     return false;

@@ -18,8 +18,8 @@ struct FrameSurface {
   uint32_t width = 0, height = 0;
   uint32_t format = 0;
   float scale = 1;
-  bool steady = true;          // the presentation state is the steady one
-  bool work_pending = false;   // layer or upload work the renderer still has
+  bool steady = true;         // the presentation state is the steady one
+  bool work_pending = false;  // layer or upload work the renderer still has
 };
 
 struct FrameSnapshot {
@@ -35,8 +35,7 @@ struct FrameSnapshot {
 // Stores the presented frame; false (and an empty snapshot) when saving is
 // forced off or the window has pending work.
 bool save_frame_snapshot(FrameSnapshot& snapshot, const WindowRuntimeCore& runtime,
-                         const FrameSurface& surface, bool force_off, bool allow,
-                         bool empty_list);
+                         const FrameSurface& surface, bool force_off, bool allow, bool empty_list);
 
 // Whether the frame the window would draw now is the snapshot's.
 bool frame_snapshot_matches(const WindowRuntimeCore& runtime, const FrameSurface& surface,

@@ -91,8 +91,8 @@ Gpu* gpu_window() {
 }
 
 void render(Gpu& g, WindowRuntimeCore& runtime) {
-  g.renderer->render_layers(glyph_page_uploads(*runtime.text), runtime.paint.list.instances,
-                            800, 600);
+  g.renderer->render_layers(glyph_page_uploads(*runtime.text), runtime.paint.list.instances, 800,
+                            600);
   auto encoder = g.device->create_command_encoder("frame");
   g.renderer->render_frame(*encoder, g.view, window_clear_color(runtime));
   g.renderer->submit_frame(std::move(encoder));

@@ -166,7 +166,8 @@ bool build_paint(WindowRuntimeCore& runtime) {
     // A subtree whose parts overlap is composed first, then faded as one.
     int things = int{box.shows_background() || box.shows_border()} + int{box.has_text};
     if (index + 1 < n && nodes[index + 1].parent == index) things += 2;
-    const float blur = 0;  // layer blur is not wired to elements yet
+    const auto blur_value = scene_prop_current(world, node.node_id, prop::kBlur);
+    const float blur = blur_value ? std::max((*blur_value)[0], 0.0f) : 0.0f;  // points
     const float alpha = std::clamp(state.opacity * own, 0.0f, 1.0f);
     ClipInput clip{state.clip};
     float record_opacity = alpha;

@@ -8,6 +8,8 @@
 
 #include "commit_fixture.h"
 #include "oskel-motion/color.h"
+#include "oskel-motion/props.h"
+#include "oskel-motion/scene.h"
 #include "oskel/constructors.h"
 
 namespace oskel {
@@ -69,6 +71,21 @@ TEST(PaintBuild, SingleBackgroundTakesTheOpacityItself) {
   ASSERT_EQ(list.instances.size(), 1u);
   EXPECT_EQ(list.instances[0].fill, (Vec4{0.5f, 0.5f, 0.5f, 0.5f}));
   EXPECT_EQ(list.instances[0].rect, (Vec4{0, 0, 20, 10}));
+}
+
+TEST(PaintBuild, LayerBlurIsInPixelsAndLimited) {
+  CommitFixture f(400, 300, 2);
+  f.commit([](Cx&) {
+    return Element().key("root").fill().child(Element().key("box").size(20, 10).background(kWhite));
+  });
+  scene_set_scalar_now(f.window.motion, f.node("root/box").node_id, prop::kBlur, value_kind::kBlur,
+                       40);
+  build_paint(f.window);
+  const PaintList& list = f.window.paint.list;
+  ASSERT_EQ(list.instances.size(), 3u);
+  EXPECT_EQ(list.instances[0].kind(), InstanceKind::layer_composite);
+  EXPECT_EQ(list.instances[0].blur_sigma(), 64.0f);  // 80 px, limited
+  EXPECT_EQ(list.instances[2].kind(), InstanceKind::scope_end);
 }
 
 TEST(PaintBuild, ColourOutputFollowsTheTarget) {

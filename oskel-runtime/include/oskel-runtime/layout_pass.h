@@ -52,6 +52,13 @@ std::array<float, 2> anchored_position(const AnchorSpec& spec, const std::array<
 // The scale an anchored node takes over from its target's ancestors.
 float anchor_inherited_scale(const NodeList& nodes, uint32_t index);
 
+// A rectangle (x0, y0, x1, y1) of node `index` as it shows under the scales
+// of its ancestors: each scaled ancestor scales it about its transform
+// origin (its centre unless set; an anchored ancestor's top left), and an
+// anchored ancestor starts the chain afresh.
+std::array<float, 4> ancestor_scaled_rect(const NodeList& nodes, uint32_t index,
+                                          const std::array<float, 4>& rect);
+
 // The first node before `index` whose key is `key`.
 std::optional<uint32_t> anchor_target(const NodeList& nodes, uint32_t index, std::string_view key);
 

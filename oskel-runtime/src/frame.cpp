@@ -7,6 +7,7 @@
 #include "oskel-motion/scene.h"
 #include "oskel-motion/store.h"
 #include "oskel-runtime/commit.h"
+#include "oskel-runtime/layout_read.h"
 #include "oskel-runtime/paint_build.h"
 
 namespace oskel {
@@ -271,6 +272,11 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   }
 
   const bool painted = build_paint(runtime);
+  // Layout callbacks; after four frames of reads alone the rectangles are
+  // recorded without queueing records.
+  const bool settled = f.read_streak > 3;
+  bool reads = layout_read_pass(runtime, settled, LayoutCallbackKind::window);
+  reads = layout_read_pass(runtime, settled, LayoutCallbackKind::screen) || reads;
 
   // A window that only waits for a later motion start sleeps until then: the
   // wake is kept for every shown window, whether or not it has live values.
@@ -279,7 +285,7 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
     if (!f.earliest_wake || wall < f.earliest_wake->wall) f.earliest_wake = {wall, *deadline};
   }
   runtime.wake_reasons = wake;
-  return !wake.empty() || painted;
+  return !wake.empty() || painted || reads;
 }
 
 }  // namespace oskel

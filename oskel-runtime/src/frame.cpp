@@ -262,6 +262,7 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
 
   WakeReasons wake;
   std::optional<double> deadline;
+  motion_store_step(runtime.motion.store);
   const SceneFrameReport report = scene_step(runtime.motion);
   if (report.busy) {
     deadline = motion_next_deadline(runtime.motion.store);

@@ -131,15 +131,21 @@ TEST(Frame, DelayedFadeSleepsUntilItsStartWithoutLiveValues) {
 
   const double start = f.window.frame.wall_time;
   const bool more = frame_tick(f.window, 0, 1.0 / 120);
+  ASSERT_EQ(f.window.paint.list.instances.size(), 1u);  // still fully shown
+  EXPECT_EQ(f.window.paint.list.instances[0].fill.w, 1.0f);
   EXPECT_FALSE(more);  // nothing to draw until the fade starts
   ASSERT_TRUE(f.window.frame.earliest_wake);
   EXPECT_NEAR(f.window.frame.earliest_wake->wall, start + 0.5, 0.02);
-  // A long virtual step runs a frame at the start; the fade is then running.
+  // A long virtual step runs a frame at the start; the fade then runs.
   f.frames.clear();
-  frame_tick(f.window, 0, 1.0);
+  frame_tick(f.window, 0, 0.6 - 1.0 / 120);
+  // (While the fade runs, the passed deadline keeps frames 0.016667 s apart.)
   ASSERT_GE(f.frames.size(), 2u);
-  EXPECT_NEAR(f.frames[0], start + 0.5, 0.02);
-  EXPECT_TRUE(f.window.frame.wants_frames || f.frames.size() > 2);
+  EXPECT_NEAR(f.frames.front(), start + 0.5, 0.02);
+  EXPECT_NEAR(f.frames.back(), start + 0.6, 1e-9);
+  EXPECT_TRUE(f.window.frame.wants_frames);
+  ASSERT_EQ(f.window.paint.list.instances.size(), 1u);
+  EXPECT_NEAR(f.window.paint.list.instances[0].fill.w, 0.5f, 0.05f);  // half way
 }
 
 TEST(Frame, DriftResetsAboveOneThirtiethAndIsHeldBelowMinusOne) {

@@ -73,6 +73,26 @@ TEST(PaintBuild, SingleBackgroundTakesTheOpacityItself) {
   EXPECT_EQ(list.instances[0].rect, (Vec4{0, 0, 20, 10}));
 }
 
+TEST(PaintBuild, GlyphsTakeTheirRunColour) {
+  CommitFixture f;
+  StyleRun red;
+  red.color = Color{1, 0, 0, 1};
+  red.start = 0;
+  red.end = 1;
+  f.commit([&](Cx&) {
+    return Element().key("root").fill().child(
+        text_element("HI").key("t").color(kWhite).style_runs({red}));
+  });
+  build_paint(f.window);
+  const PaintList& list = f.window.paint.list;
+  ASSERT_EQ(list.instances.size(), 2u);
+  EXPECT_EQ(list.instances[0].fill, (Vec4{1, 0, 0, 1}));
+  EXPECT_EQ(list.instances[1].fill, (Vec4{1, 1, 1, 1}));
+  EXPECT_LT(list.instances[0].rect.x, list.instances[1].rect.x);
+  // The rasteriser emboldens by the level of each run: red is darker.
+  EXPECT_EQ(f.window.text->luminance_levels, (std::vector<uint8_t>{4, 1}));
+}
+
 TEST(PaintBuild, LayerBlurIsInPixelsAndLimited) {
   CommitFixture f(400, 300, 2);
   f.commit([](Cx&) {

@@ -14,6 +14,10 @@
 #include "oskel-motion/color.h"
 #include "oskel-runtime/frame.h"
 #include "oskel-runtime/paint_build.h"
+#include "oskel-runtime/paint_color.h"
+#include "oskel-runtime/text_paint.h"
+#include "oskel-text/cached_layout.h"
+#include "oskel-text/prepared_runs.h"
 #include "oskel/constructors.h"
 #include "rgba_golden.h"
 
@@ -128,6 +132,46 @@ TEST(FrameRender, SmallViewWithTextMatchesTheGolden) {
   EXPECT_NEAR(faded[0], 221, 2);  // linear mix of red and grey, encoded
   EXPECT_NEAR(faded[1], 176, 2);
   EXPECT_EQ(test::golden_mismatches("frame_render_small_view.png", image, 2), 0u);
+}
+
+TEST(FrameRender, ListsAndQuotesMatchTheGolden) {
+  CommitFixture f(220, 120, 1);
+  TextSystem& ts = *f.window.text;
+  ElementText text;
+  text.text = "First item\nSecond item\nNested point\nThird item\nQuoted line\nMore quote";
+  const auto kind = [](uint8_t k, uint8_t level) { return uint16_t(k | (level << 8)); };
+  text.line_kinds = {kind(2, 0), kind(2, 0), kind(1, 1), kind(2, 0), kind(3, 0), kind(3, 0)};
+  text.color = grey(0.1f);
+  text.quote_bar_color = Color{0.2f, 0.4f, 0.8f, 1};
+  TextLayoutRequest request;
+  request.text = text.text;
+  request.line_kinds = &text.line_kinds;
+  request.style = text.style;
+  const TextLayout layout = cached_text_layout(ts, request);
+
+  PaintList& list = f.window.paint.list;
+  list.clear();
+  list.instances.push_back(Instance::rounded_rect({0, 0, 220, 120}, {}, {1, 1, 1, 1}));
+  ParagraphPaint p;
+  p.origin = {8, 6};
+  p.left = 8;
+  p.right = 212;
+  p.text_color = linear_color(text.color);
+  std::vector<GlyphQuad> quads;
+  paint_paragraph_decorations(list, ts, quads, text, *layout, p);
+  quads.clear();
+  emit_layout_glyphs(ts, *layout, p.origin, false, quads, 1, -1e6f, 1e6f);
+  for (const GlyphQuad& q : quads) {
+    if (auto r = text_glyph_instance(q, output_color(p.text_color, 1, false), {})) {
+      list.instances.push_back(*r);
+    }
+  }
+  f.window.nodes.clear();
+  f.window.transparent_background = false;
+
+  GpuWindow gpu(220, 120);
+  const test::RgbaImage image = gpu.draw(f.window);
+  EXPECT_EQ(test::golden_mismatches("frame_render_lists.png", image, 2), 0u);
 }
 
 }  // namespace

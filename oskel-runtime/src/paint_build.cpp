@@ -94,6 +94,24 @@ void paint_text(WindowRuntimeCore& runtime, const RetainedNode& node, const Node
     p.clip = clip;
     paint_paragraph_decorations(paint.list, ts, paint.quads, text, layout, p);
   }
+  // Boxes under the glyphs: decorations, run backgrounds and underlines,
+  // strikethrough bars.
+  paint.boxes.clear();
+  const uint32_t shown = layout.text_length;
+  paint_text_decorations(layout, text.decorations, shown, origin, scale, paint.boxes);
+  paint_run_backgrounds_and_underlines(layout, runs, text.border_spans, scale, origin, paint.boxes);
+  const std::vector<StrikeSpan> strikes =
+      node.text_truncated
+          ? ellipsis_remap_list(static_cast<uint32_t>(node.text_cut.first),
+                                static_cast<uint32_t>(node.text_cut.second), text.strike_spans)
+          : text.strike_spans;
+  const size_t under = paint.boxes.size();
+  paint_strikethrough(layout, runs, strikes, scale, text.color, origin, paint.boxes);
+  for (size_t i = 0; i < under; ++i) {
+    if (auto r = text_box_instance(paint.boxes[i], opacity, paint.encode_srgb, clip)) {
+      paint.list.instances.push_back(*r);
+    }
+  }
   text_run_luminance_levels(ts.luminance_levels, colour, runs);
   paint.quads.clear();
   // Only lines inside the clip are emitted.

@@ -13,6 +13,7 @@
 #include "oskel-render/instance.h"
 #include "oskel-runtime/commit_input.h"
 #include "oskel-runtime/pixel_snap.h"
+#include "oskel-text/decorations.h"
 #include "oskel-text/glyph_cache.h"
 #include "oskel/element.h"
 
@@ -94,6 +95,7 @@ struct PaintFrame {
   std::vector<Vec4> rects;       // window-space x, y, w, h per node
   std::vector<LayerScopeEntry> scopes;
   std::vector<GlyphQuad> quads;
+  std::vector<DecorationBox> boxes;
   std::vector<NodeId> painted_ids;
   PixelSnapState snap;
   uint64_t signature = 0;

@@ -172,3 +172,33 @@ TEST(ImageFit, ContainUnderOnePixelDrawsNothing) {
 
 }  // namespace
 }  // namespace oskel
+
+#include "oskel-runtime/motion_sampling.h"
+
+namespace oskel {
+namespace {
+
+TEST(MotionSampling, FlightProgressFromItsCurve) {
+  FlightProgress flight;
+  flight.base = 1.4f;
+  EXPECT_EQ(motion_curve_value_at(flight, false, 5), 1.0f);  // settled: the base, clamped
+  // A tween from displacement -1 over 0.2 s: half way at 0.1 s; before the
+  // start it reads the start.
+  flight.base = 1;
+  flight.curve = curve_start(transition_tween(0.2f, {}), 2.0, -1, 0, 1e-4f, 1e-4f);
+  EXPECT_NEAR(motion_curve_value_at(flight, false, 2.1), 0.5f, 1e-4f);
+  EXPECT_EQ(motion_curve_value_at(flight, false, 1.0), 0.0f);
+  EXPECT_EQ(motion_curve_value_at(flight, false, 9.0), 1.0f);
+  // Reduced motion: 0.15 s from the fade start, whatever the curve.
+  flight.fade_start = 3;
+  EXPECT_FLOAT_EQ(motion_curve_value_at(flight, true, 3.075), 0.5f);
+  EXPECT_EQ(motion_curve_value_at(flight, true, 3.15), 1.0f);
+  // A spring from the end on is exactly the base.
+  flight.base = 0.25f;
+  flight.curve = curve_start(transition_spring(0.3f, 0.2f), 0, -1, 0, 1e-4f, 1e-4f);
+  EXPECT_EQ(motion_curve_value_at(flight, false, flight.curve.end), 0.25f);
+  EXPECT_LT(motion_curve_value_at(flight, false, 0.01), 0.25f);
+}
+
+}  // namespace
+}  // namespace oskel

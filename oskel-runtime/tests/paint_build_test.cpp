@@ -73,6 +73,22 @@ TEST(PaintBuild, SingleBackgroundTakesTheOpacityItself) {
   EXPECT_EQ(list.instances[0].rect, (Vec4{0, 0, 20, 10}));
 }
 
+TEST(PaintBuild, OuterShadowsBeforeTheBackgroundInsetOnesAfter) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    return Element().key("root").fill().child(Element()
+                                                  .key("box")
+                                                  .size(40, 20)
+                                                  .background(kWhite)
+                                                  .shadow({0, 0, 4, 0, kBlack, true})
+                                                  .drop_shadow(kBlack, 2, 6));
+  });
+  build_paint(f.window);
+  EXPECT_EQ(kinds(f.window.paint.list),
+            (std::vector<InstanceKind>{InstanceKind::shadow, InstanceKind::rounded_rect,
+                                       InstanceKind::inset_shadow}));
+}
+
 TEST(PaintBuild, GlyphsTakeTheirRunColour) {
   CommitFixture f;
   StyleRun red;

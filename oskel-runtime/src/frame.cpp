@@ -7,6 +7,7 @@
 #include "oskel-motion/scene.h"
 #include "oskel-motion/store.h"
 #include "oskel-runtime/commit.h"
+#include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/layout_read.h"
 #include "oskel-runtime/paint_build.h"
 
@@ -272,6 +273,7 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
     }
   }
 
+  rebuild_exit_cache(runtime);
   const bool painted = build_paint(runtime);
   // Layout callbacks; after four frames of reads alone the rectangles are
   // recorded without queueing records.

@@ -189,3 +189,30 @@ TEST(FrameSnapshot, UnchangedFrameMatchesAndAnyChangeDoesNot) {
 
 }  // namespace
 }  // namespace oskel
+
+#include "oskel-runtime/exit_mask.h"
+
+namespace oskel {
+namespace {
+
+TEST(ExitMask, ExitingSubtreesWithAndWithoutTheCache) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    return Element().key("root").fill().child(Element().key("a").size(10, 10).child(
+        Element().key("b").size(5, 5).child(Element().key("c").size(2, 2))));
+  });
+  ASSERT_EQ(f.window.nodes.size(), 4u);
+  MotionWorld& world = f.window.motion;
+  world.scene.nodes[*scene_node_index(world, f.node("root/a").node_id)].phase = kExiting;
+  const std::vector<bool> expected{false, true, true, true};
+  for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(is_in_exiting_subtree(f.window, i), expected[i]);
+  rebuild_exit_cache(f.window);
+  for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(is_in_exiting_subtree(f.window, i), expected[i]);
+  // A stale cache is not trusted.
+  f.window.paint.exit_cache.exiting.assign(4, 0);
+  f.window.tree_generation += 1;
+  EXPECT_TRUE(is_in_exiting_subtree(f.window, 3));
+}
+
+}  // namespace
+}  // namespace oskel

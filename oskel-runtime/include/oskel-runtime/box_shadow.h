@@ -11,8 +11,8 @@ namespace oskel {
 
 // What a box hands its shadows: its rectangle and radii in device pixels.
 struct ShadowContext {
-  Vec4 box;    // x, y, w, h
-  Vec4 radii;  // tl, tr, br, bl
+  Vec4 box;                  // x, y, w, h
+  Vec4 radii;                // tl, tr, br, bl
   float geometry_scale = 1;  // multiplies offset and spread (points to pixels)
   float blur_scale = 1;
   float opacity = 1;

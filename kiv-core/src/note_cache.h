@@ -36,6 +36,9 @@ class NoteCache {
   std::optional<std::shared_ptr<const CachedNote>> lookup(std::string_view name,
                                                           const NoteCacheEntry& key);
   void insert(std::string name, NoteCacheEntry entry);
+  // True unless the entry for the name already records it as unreadable, so
+  // an unreadable file is reported once, not on every listing.
+  bool newly_unreadable(std::string_view name);
 
   // Held by the vault's read-modify-write operations for their whole run,
   // so two of them never save over each other's changes.

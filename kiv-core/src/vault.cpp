@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "base/file_read.h"
+#include "base/log.h"
 #include "base/utf8.h"
 #include "file_io.h"
 #include "kiv-core/atomic_write.h"
@@ -35,20 +37,29 @@ class Folder {
   DIR* m_dir;
 };
 
-std::shared_ptr<const CachedNote> read_note(int folder, const char* name) {
-  int fd = ::openat(folder, name, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  auto bytes = detail::read_whole_fd(fd);
-  ::close(fd);
-  if (!bytes) return nullptr;
-  std::optional<NoteRecord> record = is_valid_utf8(*bytes)
-                                         ? parse_note_file(name, *bytes)
-                                         : parse_note_file(name, decode_utf8_lossy(*bytes));
-  if (!record) return nullptr;
+// The list reads every note whole, so a huge file (or one growing without end)
+// is refused rather than allowed to take the memory of the whole program.
+constexpr std::uint64_t kMaxNoteBytes = 32ull << 20;
+
+Result<std::shared_ptr<const CachedNote>> read_note(int folder, const char* name) {
+  std::string bytes = KIV_TRY(read_regular_file_at(folder, name, {.max_bytes = kMaxNoteBytes}));
+  NoteRecord record =
+      KIV_TRY(is_valid_utf8(bytes) ? parse_note_file(name, bytes)
+                                   : parse_note_file(name, decode_utf8_lossy(bytes)));
   auto note = std::make_shared<CachedNote>();
-  note->title = note_title(record->body);
-  note->record = std::move(*record);
+  note->title = note_title(record.body);
+  note->record = std::move(record);
   return note;
+}
+
+// Unreadable notes stay out of the list; the user hears why once per file.
+std::shared_ptr<const CachedNote> read_note_or_report(const Vault& vault, int folder,
+                                                      const char* name) {
+  auto note = read_note(folder, name);
+  if (note) return std::move(*note);
+  if (vault.cache->newly_unreadable(name))
+    log_line(kKivLogPrefix, (vault.root / name).string() + ": unreadable: " + note.error().message);
+  return nullptr;
 }
 
 }  // namespace
@@ -87,7 +98,7 @@ Result<std::vector<std::shared_ptr<const CachedNote>>> list_cached_notes(const V
     if (auto cached = vault.cache->lookup(name, key)) {
       note = std::move(*cached);
     } else {
-      note = read_note(folder_fd, entry->d_name);
+      note = read_note_or_report(vault, folder_fd, entry->d_name);
       key.note = note;
       vault.cache->insert(std::string(name), std::move(key));
     }

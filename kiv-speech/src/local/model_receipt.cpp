@@ -8,7 +8,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "local/strict_json.h"
+#include "local/repeated_keys.h"
 
 namespace kiv::speech {
 namespace {
@@ -44,7 +44,11 @@ std::string receipt_text(const Receipt& receipt) {
 }
 
 Result<Receipt> parse_receipt(std::string_view text) {
-  Json root = KIV_TRY(parse_strict_json(text));
+  // A known key given twice is refused; unknown keys may repeat.
+  Json root = KIV_TRY(parse_json_refusing(text, [](const std::vector<std::string>& path) {
+    return path.size() == 1 &&
+           (path[0] == "bytes" || path[0] == "sha256" || path[0] == "modified_ns");
+  }));
   Receipt receipt;
   if (root.is_array()) {
     if (root.size() != 3) return fail(ErrorKind::parse, "a receipt array holds three values");

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "base/file_read.h"
 #include "local/repeated_keys.h"
 
 namespace kiv::speech {
@@ -26,13 +27,11 @@ Result<std::string> digest_text(const Json& value) {
   return value.get<std::string>();
 }
 
+// A receipt is a few dozen bytes that Kiv wrote itself.
 std::optional<std::string> read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return text.str();
+  Result<std::string> text = read_regular_file(path, {.max_bytes = 1 << 16, .follow_links = false});
+  if (!text) return std::nullopt;
+  return std::move(*text);
 }
 
 }  // namespace

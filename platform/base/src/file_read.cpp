@@ -8,8 +8,6 @@
 #include <new>
 #include <system_error>
 
-#include "base/unique_fd.h"
-
 namespace kiv {
 namespace {
 
@@ -18,17 +16,27 @@ int open_flags(const FileReadOptions& options) {
   return O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (options.follow_links ? 0 : O_NOFOLLOW);
 }
 
-Result<std::string> read_opened(int fd, int open_errno, const FileReadOptions& options) {
+std::string too_large(std::uint64_t max_bytes) {
+  return "larger than " + std::to_string(max_bytes >> 20) + " MiB";
+}
+
+Result<UniqueFd> checked(int fd, int open_errno, const FileReadOptions& options) {
   // ELOOP is what O_NOFOLLOW gives for a link.
   if (fd < 0 && open_errno == ELOOP && !options.follow_links)
     return fail(ErrorKind::invalid_input, "not a regular file (a symbolic link)");
   if (fd < 0) return std::unexpected(errno_error(open_errno));
   UniqueFd owner(fd);
-  return read_regular_fd(fd, options.max_bytes);
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return std::unexpected(errno_error(errno));
+  if (!S_ISREG(status.st_mode)) return fail(ErrorKind::invalid_input, "not a regular file");
+  if (static_cast<std::uint64_t>(status.st_size) > options.max_bytes)
+    return fail(ErrorKind::invalid_input, too_large(options.max_bytes));
+  return owner;
 }
 
-std::string too_large(std::uint64_t max_bytes) {
-  return "larger than " + std::to_string(max_bytes >> 20) + " MiB";
+Result<std::string> read_opened(int fd, int open_errno, const FileReadOptions& options) {
+  UniqueFd owner = KIV_TRY(checked(fd, open_errno, options));
+  return read_regular_fd(owner.get(), options.max_bytes);
 }
 
 }  // namespace
@@ -45,6 +53,12 @@ Result<std::string> read_regular_file(const std::filesystem::path& path,
                                       const FileReadOptions& options) {
   int fd = ::open(path.c_str(), open_flags(options));
   return read_opened(fd, errno, options);
+}
+
+Result<UniqueFd> open_regular_file(const std::filesystem::path& path,
+                                   const FileReadOptions& options) {
+  int fd = ::open(path.c_str(), open_flags(options));
+  return checked(fd, errno, options);
 }
 
 Result<std::string> read_regular_file_at(int folder_fd, const char* name,

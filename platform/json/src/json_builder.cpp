@@ -34,9 +34,8 @@ void JsonBuilder::note_repeat() {
   RepeatedKey repeat;
   for (std::size_t i = 0; i + 1 < m_stack.size(); ++i) {
     const Frame& frame = m_stack[i];
-    repeat.path.push_back(frame.container->is_array()
-                              ? std::to_string(frame.container->size() - 1)
-                              : frame.key);
+    repeat.path.push_back(frame.container->is_array() ? std::to_string(frame.container->size() - 1)
+                                                      : frame.key);
   }
   repeat.path.push_back(m_stack.back().key);
   m_repeated.push_back(std::move(repeat));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/result.h"
+#include "base/unique_fd.h"
 
 namespace kiv {
 
@@ -32,6 +33,12 @@ Result<std::string> read_regular_file(const std::filesystem::path& path,
 // The same for `name` inside the folder open as `folder_fd`.
 Result<std::string> read_regular_file_at(int folder_fd, const char* name,
                                          const FileReadOptions& options = {});
+
+// The open descriptor of a regular file within the limit (for readers that
+// must read into their own buffer, such as a wiping one for secrets); the same
+// errors. The limit is checked against the size when opened only.
+Result<UniqueFd> open_regular_file(const std::filesystem::path& path,
+                                   const FileReadOptions& options = {});
 
 // The same for a descriptor the caller opened (it stays open).
 Result<std::string> read_regular_fd(int fd, std::uint64_t max_bytes = kDefaultMaxFileBytes);

@@ -5,16 +5,15 @@
 #include <cstdio>
 #include <string_view>
 
+#include "base/app_identity.h"
 #include "base/log.h"
-#include "kiv-core/app_identity.h"
 #include "kiv-core/paths.h"
 #include "kiv-core/settings.h"
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(argv[i]) == "--version") {
-      std::printf("kiv %.*s\n", static_cast<int>(kiv::core::kVersion.size()),
-                  kiv::core::kVersion.data());
+      std::printf("kiv %.*s\n", static_cast<int>(kiv::kVersion.size()), kiv::kVersion.data());
       return 0;
     }
   }
@@ -25,7 +24,7 @@ int main(int argc, char** argv) {
       kiv::log_line(kiv::kKivLogPrefix,
                     "could not save " + path.string() + ": " + saved.error().message);
   }
-  std::printf("kiv %.*s: vault %s\n", static_cast<int>(kiv::core::kVersion.size()),
-              kiv::core::kVersion.data(), kiv::core::vault_dir().c_str());
+  std::printf("kiv %.*s: vault %s\n", static_cast<int>(kiv::kVersion.size()), kiv::kVersion.data(),
+              kiv::core::vault_dir().c_str());
   return 0;
 }

@@ -115,7 +115,7 @@ Built build(int nodes) {
   oskel::layout_set_gap(row, 8);
   oskel::layout_set_padding(row, oskel::kPaddingLeft, 12);
   oskel::layout_set_padding(row, oskel::kPaddingRight, 12);
-  row.align_items = oskel::align_code::kCenter;
+  oskel::layout_set_align_items(row, {fx::AlignKeyword::center, {}});
   oskel::LayoutStyle icon;
   oskel::layout_set_size(icon, oskel::kWidth, fx::Length::pt(16));
   oskel::layout_set_size(icon, oskel::kHeight, fx::Length::pt(16));
@@ -157,7 +157,7 @@ Built build_cards(int nodes) {
   oskel::layout_set_padding(card, oskel::kPaddingBottom, 8);
   oskel::layout_set_gap(card, 4);
   oskel::LayoutStyle footer;
-  footer.justify_content = oskel::content_code::kSpaceBetween;
+  oskel::layout_set_justify_content(footer, {fx::AlignKeyword::space_between, {}});
   oskel::LayoutStyle text;
   std::vector<std::uint32_t> section_ids;
   for (int s = 0; s < sections; ++s) {

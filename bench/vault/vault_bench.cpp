@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <random>
 
-#include "kiv-core/atomic_write.h"
+#include "files/atomic_write.h"
 #include "kiv-core/vault.h"
 
 namespace {
@@ -40,7 +40,7 @@ class BenchVault {
       r.note.transcript = std::string(300, 'w') + "\n" + std::string(200, 'x');
       r.note.extra["mood"] = kiv::yaml::Node::string("calm");
       r.body = "# Title " + std::to_string(rng()) + "\n\n" + std::string(400, 'b');
-      (void)kiv::core::write_file_atomic(root / r.file_name, kiv::core::note_file_text(r));
+      (void)kiv::files::write_file_atomic(root / r.file_name, kiv::core::note_file_text(r));
     }
   }
   ~BenchVault() {

@@ -7,7 +7,9 @@
 #include <cerrno>
 
 #include "base/file_read.h"
-#include "system_error.h"
+#include "base/pipe_write.h"
+#include "base/system_error.h"
+#include "base/unique_fd.h"
 
 namespace kiv::core::detail {
 
@@ -16,20 +18,10 @@ Result<std::string> read_whole_file(const std::filesystem::path& path) {
 }
 
 Result<void> write_whole_file(const std::filesystem::path& path, std::string_view bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return std::unexpected(system_error(errno));
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      int error = n < 0 ? errno : EIO;
-      ::close(fd);
-      if (n == 0) return fail(ErrorKind::io, "failed to write whole buffer");
-      return std::unexpected(system_error(error));
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  if (::close(fd) != 0) return std::unexpected(system_error(errno));
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!fd) return std::unexpected(system_error(errno));
+  KIV_TRY(write_all(fd.get(), bytes));
+  if (::close(fd.release()) != 0) return std::unexpected(system_error(errno));
   return {};
 }
 

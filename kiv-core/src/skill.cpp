@@ -6,7 +6,7 @@
 
 #include "base/utf8.h"
 #include "file_io.h"
-#include "kiv-core/atomic_write.h"
+#include "files/atomic_write.h"
 #include "kiv-core/paths.h"
 #include "skill_text_template.h"
 
@@ -63,7 +63,7 @@ void write_vault_skill(const std::filesystem::path& vault) {
   std::filesystem::path path = vault / "SKILL.md";
   auto current = read_utf8(path);
   if (current && current->find(kOutdatedSkillMarker) == std::string::npos) return;
-  (void)write_file_atomic(path, skill_text());
+  (void)files::write_file_atomic(path, skill_text());
 }
 
 std::filesystem::path agent_skill_path() {

@@ -4,10 +4,10 @@
 
 #include <cerrno>
 
+#include "base/system_error.h"
 #include "base/utf8.h"
 #include "desktop_trash.h"
 #include "file_io.h"
-#include "system_error.h"
 
 namespace kiv::core {
 namespace fs = std::filesystem;
@@ -24,10 +24,9 @@ Result<void> move_entry(const fs::path& source, const fs::path& target) {
   std::error_code error;
   if (fs::is_directory(fs::symlink_status(target, error))) {
     fs::remove_all(target, error);
-    if (error) return std::unexpected(detail::system_error(error.value()));
+    if (error) return std::unexpected(system_error(error.value()));
   }
-  if (::rename(source.c_str(), target.c_str()) != 0)
-    return std::unexpected(detail::system_error(errno));
+  if (::rename(source.c_str(), target.c_str()) != 0) return std::unexpected(system_error(errno));
   return {};
 }
 
@@ -53,7 +52,7 @@ Result<void> restore_note(const Vault& vault, const NoteRecord& record) {
 Result<void> empty_vault_trash(const Vault& vault) {
   std::error_code error;
   fs::directory_iterator entries(vault.root / ".trash", error);
-  if (error) return std::unexpected(detail::system_error(error.value()));
+  if (error) return std::unexpected(system_error(error.value()));
   std::vector<fs::path> trashed;
   for (; entries != fs::directory_iterator(); entries.increment(error)) {
     if (error) break;

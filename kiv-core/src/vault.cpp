@@ -10,14 +10,14 @@
 
 #include "base/file_read.h"
 #include "base/log.h"
+#include "base/system_error.h"
 #include "base/utf8.h"
 #include "file_io.h"
-#include "kiv-core/atomic_write.h"
+#include "files/atomic_write.h"
 #include "kiv-core/format.h"
 #include "kiv-core/ids.h"
 #include "kiv-core/skill.h"
 #include "note_cache.h"
-#include "system_error.h"
 
 namespace kiv::core {
 namespace fs = std::filesystem;
@@ -66,7 +66,7 @@ std::shared_ptr<const CachedNote> read_note_or_report(const Vault& vault, int fo
 
 Result<Vault> open_vault(const fs::path& root) {
   KIV_TRY(detail::create_folders(root / "attachments"));
-  sweep_temp_files(root);
+  files::sweep_temp_files(root);
   write_vault_skill(root);
   Vault vault{root, std::make_shared<NoteCache>()};
   struct stat status;
@@ -76,14 +76,14 @@ Result<Vault> open_vault(const fs::path& root) {
 
 Result<std::vector<std::shared_ptr<const CachedNote>>> list_cached_notes(const Vault& vault) {
   Folder folder(vault.root);
-  if (!folder.get()) return std::unexpected(detail::system_error(errno));
+  if (!folder.get()) return std::unexpected(system_error(errno));
   int folder_fd = ::dirfd(folder.get());
   std::vector<std::shared_ptr<const CachedNote>> notes;
   for (;;) {
     errno = 0;
     const struct dirent* entry = ::readdir(folder.get());
     if (!entry) {
-      if (errno != 0) return std::unexpected(detail::system_error(errno));
+      if (errno != 0) return std::unexpected(system_error(errno));
       break;
     }
     std::string_view name = entry->d_name;
@@ -148,7 +148,7 @@ Result<void> save_note(const Vault& vault, const NoteRecord& record) {
   auto id = note_id_from_file_name(record.file_name);
   if (!id || *id != record.note.id)
     return fail(ErrorKind::invalid_input, "filename does not match id");
-  KIV_TRY(write_file_atomic(vault.root / record.file_name, note_file_text(record)));
+  KIV_TRY(files::write_file_atomic(vault.root / record.file_name, note_file_text(record)));
   return write_index(vault);
 }
 
@@ -191,7 +191,7 @@ Result<void> write_index(const Vault& vault) {
   fs::path path = vault.root / "INDEX.md";
   auto current = detail::read_whole_file(path);
   if (current && *current == text) return {};
-  return write_file_atomic(path, text);
+  return files::write_file_atomic(path, text);
 }
 
 }  // namespace kiv::core

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <set>
 
+#include "base/system_error.h"
 #include "base/utf8.h"
 #include "file_io.h"
-#include "kiv-core/atomic_write.h"
+#include "files/atomic_write.h"
 #include "kiv-core/ids.h"
 #include "kiv-core/vault.h"
-#include "system_error.h"
 
 namespace kiv::core {
 namespace fs = std::filesystem;
@@ -26,16 +26,16 @@ Result<std::string> reserve_id(const fs::path& root) {
     bool taken = false;
     std::error_code error;
     fs::directory_iterator entries(root, error);
-    if (error) return std::unexpected(detail::system_error(error.value()));
+    if (error) return std::unexpected(system_error(error.value()));
     for (; entries != fs::directory_iterator(); entries.increment(error)) {
-      if (error) return std::unexpected(detail::system_error(error.value()));
+      if (error) return std::unexpected(system_error(error.value()));
       std::string name = entries->path().filename().string();
       if (is_valid_utf8(name) && note_id_from_file_name(name) == id) taken = true;
     }
     if (taken) continue;
     KIV_TRY(detail::create_folders(root / "attachments"));
     if (::mkdir((root / "attachments" / id).c_str(), 0777) == 0) return id;
-    if (errno != EEXIST) return std::unexpected(detail::system_error(errno));
+    if (errno != EEXIST) return std::unexpected(system_error(errno));
   }
 }
 
@@ -116,7 +116,7 @@ Result<NoteRecord> create_note(const Vault& vault, const NewNote& input) {
   note.tags = unique_tags(input.tags);
   record.file_name = created.substr(0, 10) + "-" + id + ".md";
 
-  Result<void> written = write_file_atomic(root / record.file_name, note_file_text(record));
+  Result<void> written = files::write_file_atomic(root / record.file_name, note_file_text(record));
   if (written) {
     // The note exists now; reporting the index failure as a failed create
     // would invite a retry that duplicates it. The next save rewrites INDEX.md.

@@ -59,9 +59,9 @@ TEST_F(HostileVault, FifosAndDeviceLinksAreSkippedWithoutBlocking) {
   EXPECT_NE(read_file(at("INDEX.md")).find(kGood), std::string::npos);
   const std::string said = ::testing::internal::GetCapturedStderr();
   for (std::string_view name : {"2026-03-14-ffffff.md", "2026-03-14-zzzzzz.md"})
-    EXPECT_NE(said.find("kiv: " + (folder.path() / name).string() +
-                        ": unreadable: not a regular file\n"),
-              std::string::npos)
+    EXPECT_NE(
+        said.find("kiv: " + (folder.path() / name).string() + ": unreadable: not a regular file\n"),
+        std::string::npos)
         << said;
 }
 
@@ -164,7 +164,8 @@ TEST_F(HostileSettings, DeepNestingIsDamagedNotACrash) {
 // 80,000 unknown keys used to take most of a minute to read.
 TEST_F(HostileSettings, ManyUnknownKeysSurviveInOrder) {
   std::string text = "{";
-  for (int i = 0; i < 80'000; ++i) text += "\"u" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+  for (int i = 0; i < 80'000; ++i)
+    text += "\"u" + std::to_string(i) + "\":" + std::to_string(i) + ",";
   write_file(path(), text + R"("theme":"ink"})");
   LoadedSettings loaded = load_settings(path());
   ASSERT_FALSE(loaded.damaged);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "testkit_scoped_env/scoped_env.h"
 #include "testkit_temp_folder/temp_folder.h"
 
 namespace kiv::core {
@@ -15,11 +16,6 @@ namespace fs = std::filesystem;
 
 class SettingsFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_home_ = std::getenv("HOME") ? std::getenv("HOME") : "";
-    ::setenv("HOME", "/home/a", 1);
-  }
-  void TearDown() override { ::setenv("HOME", saved_home_.c_str(), 1); }
   fs::path path() const { return folder_.path() / "settings.json"; }
   void write(std::string_view text) const { testkit::write_file(path(), text); }
   std::string read(const fs::path& file) const { return testkit::read_file(file); }
@@ -32,7 +28,7 @@ class SettingsFile : public ::testing::Test {
   }
 
   testkit::TempFolder folder_;
-  std::string saved_home_;
+  testkit::ScopedEnv home_{"HOME", "/home/a"};
 };
 
 Settings from(const char* json) {
@@ -224,13 +220,10 @@ TEST_F(SettingsFile, VaultFolderFromSettingsAndEnvironment) {
   }
 
   write(R"({"vaultPath": "~/Elsewhere"})");
-  ::setenv("KIV_SETTINGS", path().c_str(), 1);
-  ::setenv("KIV_VAULT", "", 1);
+  testkit::ScopedEnv settings("KIV_SETTINGS", path().c_str()), vault("KIV_VAULT", "");
   EXPECT_EQ(vault_dir(), fs::path("/home/a/Elsewhere"));
-  ::setenv("KIV_VAULT", "/v", 1);
+  vault.set("/v");
   EXPECT_EQ(vault_dir(), fs::path("/v"));
-  ::unsetenv("KIV_VAULT");
-  ::unsetenv("KIV_SETTINGS");
 }
 
 TEST_F(SettingsFile, OnboardingGivesDictationAFreeChord) {

@@ -385,42 +385,50 @@ void layout_set_position(LayoutStyle& style, std::uint8_t position) {
                    [&](ExpandedStyle& e) { e.position = static_cast<fx::Position>(position); });
 }
 
-void layout_set_align_items(LayoutStyle& style, std::uint8_t byte) {
+namespace {
+
+// Writes the compact byte when the style is compact and the keyword has a
+// code for the property, else edits the engine form.
+void set_alignment(LayoutStyle& style, Alignment alignment, const AlignKeyword (&table)[10],
+                   std::uint8_t LayoutStyle::*slot, Alignment ExpandedStyle::*field) {
   if (style.is_compact()) {
-    style.align_items = byte;
-    return;
+    if (const auto byte = encode_alignment(alignment, table)) {
+      style.*slot = *byte;
+      return;
+    }
   }
-  layout_style_set(style,
-                   [&](ExpandedStyle& e) { e.align_items = decode_alignment(byte, kSelfTable); });
+  layout_style_set(style, [&](ExpandedStyle& e) { e.*field = alignment; });
 }
 
-void layout_set_align_self(LayoutStyle& style, std::uint8_t byte) {
-  if (style.is_compact()) {
-    style.align_self = byte;
-    return;
-  }
-  layout_style_set(style, [&](ExpandedStyle& e) {
-    e.align_self.reset();
-    if (byte != kAlignSelfUnset) e.align_self = decode_alignment(byte, kSelfTable);
-  });
+}  // namespace
+
+void layout_set_align_items(LayoutStyle& style, Alignment alignment) {
+  set_alignment(style, alignment, kSelfTable, &LayoutStyle::align_items,
+                &ExpandedStyle::align_items);
 }
 
-void layout_set_justify_content(LayoutStyle& style, std::uint8_t byte) {
+void layout_set_align_self(LayoutStyle& style, std::optional<Alignment> alignment) {
   if (style.is_compact()) {
-    style.justify_content = byte;
-    return;
+    if (!alignment) {
+      style.align_self = kAlignSelfUnset;
+      return;
+    }
+    if (const auto byte = encode_alignment(*alignment, kSelfTable)) {
+      style.align_self = *byte;
+      return;
+    }
   }
-  layout_style_set(
-      style, [&](ExpandedStyle& e) { e.justify_content = decode_alignment(byte, kContentTable); });
+  layout_style_set(style, [&](ExpandedStyle& e) { e.align_self = alignment; });
 }
 
-void layout_set_align_content(LayoutStyle& style, std::uint8_t byte) {
-  if (style.is_compact()) {
-    style.align_content = byte;
-    return;
-  }
-  layout_style_set(
-      style, [&](ExpandedStyle& e) { e.align_content = decode_alignment(byte, kContentTable); });
+void layout_set_justify_content(LayoutStyle& style, Alignment alignment) {
+  set_alignment(style, alignment, kContentTable, &LayoutStyle::justify_content,
+                &ExpandedStyle::justify_content);
+}
+
+void layout_set_align_content(LayoutStyle& style, Alignment alignment) {
+  set_alignment(style, alignment, kContentTable, &LayoutStyle::align_content,
+                &ExpandedStyle::align_content);
 }
 
 }  // namespace oskel

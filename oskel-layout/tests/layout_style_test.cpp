@@ -96,10 +96,10 @@ TEST(LayoutStyle, CompactFieldsRoundTripThroughTheEngineForm) {
   s.flags = static_cast<std::uint8_t>(1 | (2 << 3) | (1 << 6) | 0x80);
   s.box = static_cast<std::uint8_t>(3 | (2 << 2) | (3 << 4) | (1 << 6));
   s.flex_grow = half_bits(2);
-  s.align_items = align_code::kCenter | 0x10;
-  s.align_self = align_code::kStretch;
-  s.justify_content = content_code::kSpaceEvenly;
-  s.align_content = content_code::kFlexEnd | 0x20;
+  s.align_items = 7 | 0x10;    // centre, safe
+  s.align_self = 9;            // stretch
+  s.justify_content = 3;       // space-evenly
+  s.align_content = 9 | 0x20;  // flex-end, unsafe
   const ExpandedStyle e = layout_style_expand(s);
   EXPECT_EQ(e.display, kiv::flex::Display::block);
   EXPECT_EQ(e.position, kiv::flex::Position::absolute);
@@ -118,9 +118,9 @@ TEST(LayoutStyle, CompactFieldsRoundTripThroughTheEngineForm) {
 
 TEST(LayoutStyle, ControlsCodesMeanStartEndAndCentre) {
   LayoutStyle s;
-  s.align_items = align_code::kStart;
+  s.align_items = 3;
   EXPECT_EQ(layout_style_expand(s).align_items.keyword, AlignKeyword::start);
-  s.align_items = align_code::kEnd;
+  s.align_items = 4;
   EXPECT_EQ(layout_style_expand(s).align_items.keyword, AlignKeyword::end);
   s.align_items = 7;
   s.justify_content = 5;
@@ -129,6 +129,73 @@ TEST(LayoutStyle, ControlsCodesMeanStartEndAndCentre) {
   s.align_items = 0x3C;  // code 12 reads as 9, modifier 3 as 2
   EXPECT_EQ(layout_style_expand(s).align_items,
             (kiv::flex::Alignment{AlignKeyword::stretch, kiv::flex::AlignModifier::unsafe}));
+}
+
+TEST(LayoutStyle, AlignmentSettersWriteTheCompactBytes) {
+  using kiv::flex::AlignModifier;
+  using Setter = void (*)(LayoutStyle&, Alignment);
+  struct Case {
+    const char* name;
+    Setter set;
+    std::uint8_t LayoutStyle::*slot;
+    Alignment alignment;
+    std::uint8_t byte;
+  };
+  const Case cases[] = {
+      {"items centre",
+       layout_set_align_items,
+       &LayoutStyle::align_items,
+       {AlignKeyword::center, AlignModifier::none},
+       7},
+      {"items safe end",
+       layout_set_align_items,
+       &LayoutStyle::align_items,
+       {AlignKeyword::end, AlignModifier::safe},
+       0x14},
+      {"justify centre",
+       layout_set_justify_content,
+       &LayoutStyle::justify_content,
+       {AlignKeyword::center, AlignModifier::none},
+       5},
+      {"justify between",
+       layout_set_justify_content,
+       &LayoutStyle::justify_content,
+       {AlignKeyword::space_between, AlignModifier::none},
+       1},
+      {"content unsafe flex-end",
+       layout_set_align_content,
+       &LayoutStyle::align_content,
+       {AlignKeyword::flex_end, AlignModifier::unsafe},
+       0x29},
+  };
+  for (const Case& c : cases) {
+    LayoutStyle s;
+    c.set(s, c.alignment);
+    ASSERT_TRUE(s.is_compact()) << c.name;
+    EXPECT_EQ(s.*c.slot, c.byte) << c.name;
+  }
+
+  LayoutStyle s;
+  layout_set_align_self(s, Alignment{AlignKeyword::stretch, AlignModifier::none});
+  EXPECT_EQ(s.align_self, 9);
+  layout_set_align_self(s, std::nullopt);
+  EXPECT_EQ(s.align_self, kAlignSelfUnset);
+}
+
+TEST(LayoutStyle, AlignmentWithoutACompactCodeUsesTheEngineForm) {
+  LayoutStyle s;
+  layout_set_align_items(s, {AlignKeyword::space_between, {}});
+  ASSERT_FALSE(s.is_compact());
+  EXPECT_EQ(s.expanded->align_items.keyword, AlignKeyword::space_between);
+  layout_set_align_items(s, {AlignKeyword::center, {}});
+  ASSERT_TRUE(s.is_compact());
+  EXPECT_EQ(s.align_items, 7);
+
+  layout_set_justify_content(s, {AlignKeyword::baseline, {}});
+  ASSERT_FALSE(s.is_compact());
+  EXPECT_EQ(s.expanded->justify_content.keyword, AlignKeyword::baseline);
+  layout_set_align_self(s, std::nullopt);
+  EXPECT_FALSE(s.expanded->align_self.has_value());
 }
 
 TEST(LayoutStyle, EqualityAcrossForms) {

@@ -73,7 +73,7 @@ Element draw_icon_button(std::string key, Palette palette, bool selected, bool e
   e.key_text = std::move(key);
   e = selected ? std::move(e).background(palette[3])
                : std::move(e).second_fill(with_alpha(palette[3], 0.1f));
-  if (enabled) return std::move(e).cursor(kCursorDefault);
+  if (enabled) return std::move(e).cursor(CursorKind::Default);
   return std::move(e).opacity(0.4f);
 }
 
@@ -84,7 +84,7 @@ Element draw_labelled_button(std::string_view key, std::string_view label,
                   .height(24)
                   .padding_x(8)
                   .gap(4)
-                  .align_items(kAlignCentre)
+                  .align_items(AlignKeyword::center)
                   .radius(9.6f)
                   .child(sized_text(label, 12, 500, label_color));
   if (shortcut.empty()) return e;

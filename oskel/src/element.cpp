@@ -271,18 +271,18 @@ Element&& Element::column() && {
   return std::move(*this);
 }
 
-Element&& Element::align_items(uint8_t code) && {
-  layout_set_align_items(style, code);
+Element&& Element::align_items(AlignKeyword keyword, AlignModifier modifier) && {
+  layout_set_align_items(style, {keyword, modifier});
   return std::move(*this);
 }
 
-Element&& Element::justify_content(uint8_t code) && {
-  layout_set_justify_content(style, code);
+Element&& Element::justify_content(AlignKeyword keyword, AlignModifier modifier) && {
+  layout_set_justify_content(style, {keyword, modifier});
   return std::move(*this);
 }
 
 Element&& Element::centred() && {
-  return std::move(*this).align_items(kAlignCentre).justify_content(kJustifyCentre);
+  return std::move(*this).align_items(AlignKeyword::center).justify_content(AlignKeyword::center);
 }
 
 Element&& Element::grow(float g) && {
@@ -591,19 +591,19 @@ Element&& Element::hover_delay(uint64_t in_seconds, uint32_t in_nanos, uint64_t 
 Element&& Element::focus_ring(Color c, float width, float offset) && {
   ElementCallbacks& cb = callbacks_of(*this);
   cb.focus_ring = FocusRing{c, width, offset};
-  cb.focus_flags[kRingOffFlag] = 0;
+  cb.focus_flags.no_focus_ring = false;
   return std::move(*this);
 }
 
 Element&& Element::no_focus_ring() && {
   ElementCallbacks& cb = callbacks_of(*this);
   cb.focus_ring.reset();
-  cb.focus_flags[kRingOffFlag] = 1;
+  cb.focus_flags.no_focus_ring = true;
   return std::move(*this);
 }
 
 Element&& Element::focus_option(bool current) && {
-  callbacks_of(*this).focus_flags[kFocusOptionFlag] = current ? 1 : 0;
+  callbacks_of(*this).focus_flags.group_default = current;
   return std::move(*this);
 }
 

@@ -27,25 +27,25 @@ OverlayLook look_for(bool dark) {
 
 struct ColumnPlace {
   std::optional<float> left, right, top, bottom;
-  uint8_t align;
+  AlignKeyword align;
 };
 
 ColumnPlace place_for(OverlayPlacement p) {
   switch (p) {
     case OverlayPlacement::bottom_left:
-      return {24, {}, {}, 24, kAlignStart};
+      return {24, {}, {}, 24, AlignKeyword::start};
     case OverlayPlacement::bottom_centre:
-      return {0, 0, {}, 24, kAlignCentre};
+      return {0, 0, {}, 24, AlignKeyword::center};
     case OverlayPlacement::bottom_right:
-      return {{}, 24, {}, 24, kAlignEnd};
+      return {{}, 24, {}, 24, AlignKeyword::end};
     case OverlayPlacement::top_left:
-      return {24, {}, 24, {}, kAlignStart};
+      return {24, {}, 24, {}, AlignKeyword::start};
     case OverlayPlacement::top_centre:
-      return {0, 0, 24, {}, kAlignCentre};
+      return {0, 0, 24, {}, AlignKeyword::center};
     case OverlayPlacement::top_right:
-      return {{}, 24, 24, {}, kAlignEnd};
+      return {{}, 24, 24, {}, AlignKeyword::end};
   }
-  return {24, {}, {}, 24, kAlignStart};
+  return {24, {}, {}, 24, AlignKeyword::start};
 }
 
 PresenceSpec caption_presence() {

@@ -68,8 +68,9 @@ TEST(Controls, IconButtonColoursByActivity) {
   EXPECT_EQ(idle.label_text, "Play");
   EXPECT_EQ(idle.children[0].extras->icon_tint, p[4]);
   EXPECT_EQ(idle.children[0].style.width, 16);
-  EXPECT_EQ(idle.style.align_items, kAlignCentre);
-  EXPECT_EQ(idle.style.justify_content, kJustifyCentre);
+  const ExpandedStyle idle_style = layout_style_expand(idle.style);
+  EXPECT_EQ(idle_style.align_items.keyword, AlignKeyword::center);
+  EXPECT_EQ(idle_style.justify_content.keyword, AlignKeyword::center);
   Element active = icon_button(p, "play", IconHandle{3}, "Play", true, 1, h);
   EXPECT_EQ(active.background_color, p[7]);
   EXPECT_EQ(active.second_fill_color, p[7]);
@@ -94,7 +95,7 @@ TEST(Controls, DrawWindowPieces) {
   EXPECT_FALSE(disabled.props);
   EXPECT_EQ(disabled.second_fill_color, with_alpha(p[3], 0.1f));
   Element enabled = draw_icon_button("pen", p, true, true);
-  EXPECT_EQ(enabled.props->cursor, kCursorDefault);
+  EXPECT_EQ(enabled.props->cursor.kind(), CursorKind::Default);
   EXPECT_EQ(enabled.background_color, p[3]);
 
   Element save = draw_labelled_button("save", "Save", "Ctrl \u21B5", kWhite, kWhite);
@@ -130,7 +131,7 @@ TEST(InputOverlay, CaptionsAndRipplesInOneLayer) {
   EXPECT_EQ(column.style.expanded->inset.right, Length::pt(0));
   EXPECT_EQ(column.style.expanded->inset.top, Length::pt(24));
   EXPECT_EQ(column.style.expanded->inset.bottom, Length::automatic());
-  EXPECT_EQ(column.style.align_items, kAlignCentre);
+  EXPECT_EQ(column.style.expanded->align_items.keyword, AlignKeyword::center);
   EXPECT_EQ(column.children[0].key_text, "cap-1");
   EXPECT_EQ(column.children[0].children[0].text->color, kWhite);
   EXPECT_FLOAT_EQ(column.children[0].presence_spec->enter_look.scale, 0.85f);

@@ -95,7 +95,7 @@ TEST(ElementEquality, SharedRecordsByIdentityOrByField) {
   EXPECT_TRUE(element_equal(Element().on_press(press), Element().on_press(press)));
   EventHandler other = on_state<AppState>([](AppState&, HandlerContext&, Point) {});
   EXPECT_FALSE(element_equal(Element().on_press(press), Element().on_press(other)));
-  EXPECT_FALSE(element_equal(Element().cursor(kCursorPointer), Element()));
+  EXPECT_FALSE(element_equal(Element().cursor(CursorKind::Pointer), Element()));
 
   VectorShape shape;
   shape.paths.push_back({{{0, 0}, {1, 0}, {0, 1}}, {1, 0, 0, 1}});

@@ -61,9 +61,9 @@ TEST(Element, ATreeReadsLikeTheView) {
             .height(28)
             .padding_x(8)
             .gap(6)
-            .align_items(kAlignCentre)
+            .align_items(AlignKeyword::center)
             .radius(6)
-            .cursor(kCursorPointer)
+            .cursor(CursorKind::Pointer)
             .push_child(note.pinned ? std::optional(icon_element(IconHandle{7}, 12)) : std::nullopt)
             .child(text_element(note.title).truncate().color(palette[3])));
   }
@@ -250,6 +250,25 @@ TEST(Element, BuildersClampOrSwitchOffBadValues) {
   Element hover = Element().hover_delay(0, 80'000'000, 0, 160'000'000);
   EXPECT_FLOAT_EQ(hover.props->hover_delay_in, 0.08f);
   EXPECT_FLOAT_EQ(hover.props->hover_delay_out, 0.16f);
+}
+
+TEST(Element, CursorIsNoneUntilAKindIsGiven) {
+  EXPECT_TRUE(default_props().cursor.is_none());
+  EXPECT_EQ(default_props().cursor.kind(), std::nullopt);
+  const Element e = Element().cursor(CursorKind::ColResize);
+  EXPECT_EQ(e.props->cursor.kind(), CursorKind::ColResize);
+  EXPECT_FALSE(e.props->cursor == CursorValue::none());
+}
+
+TEST(Element, FocusBuildersSetTheirFlagBytes) {
+  // The fifth byte is the focus option, the seventh the ring off.
+  Element e = Element().focus_option(true).no_focus_ring();
+  EXPECT_TRUE(e.callbacks->focus_flags.group_default);
+  EXPECT_EQ(e.callbacks->focus_flags.bytes(),
+            (std::array<std::uint8_t, 9>{0, 0, 0, 0, 1, 0, 1, 0, 0}));
+  e = std::move(e).focus_ring({0, 0, 1, 1}, 2, 0).focus_option(false);
+  EXPECT_EQ(e.callbacks->focus_flags, FocusFlags{});
+  EXPECT_TRUE(e.callbacks->focus_ring.has_value());
 }
 
 TEST(Element, BorderClearsTheBorderOverride) {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "chunking/audio_chunking.h"
+#include "audio_chunks/audio_chunks.h"
 #include "transcribe_worker/text.h"
 #include "transcribe_worker/transcript_cleanup.h"
 
@@ -206,8 +206,8 @@ RunResult<std::string> transcribe_chunked(const LoadedModel& model, std::span<co
   if (model.any_length) {
     pieces.push_back(samples);
   } else {
-    for (const speech::AudioChunk& chunk :
-         speech::split_audio_chunks(samples, kSampleRate, largest_piece(model.input_limit)))
+    for (const audio_chunks::AudioChunk& chunk :
+         audio_chunks::split_audio_chunks(samples, kSampleRate, largest_piece(model.input_limit)))
       pieces.push_back(samples.subspan(chunk.start, chunk.length));
     if (pieces.size() >= 2) {
       std::erase_if(pieces, [](std::span<const float> piece) {

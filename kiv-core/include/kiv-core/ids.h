@@ -1,5 +1,5 @@
 #pragma once
-// Note ids, the random values behind them, and timestamp texts.
+// Note ids and timestamp texts.
 
 #include <chrono>
 #include <cstdint>
@@ -9,12 +9,8 @@
 
 namespace kiv::core {
 
-// A 64-bit value that differs on every call: the current time in
-// nanoseconds, hashed with SipHash-1-3 under keys drawn once per thread from
-// getrandom, the first key incremented on every use. Not for secrets.
-std::uint64_t random_u64();
-
-// Six characters of 0-9 a-z: the six lowest base-36 digits of random_u64(),
+// Six characters of 0-9 a-z: the six lowest base-36 digits of
+// crypto::random_u64(),
 // least significant first. Uniqueness is the vault's job.
 std::string new_note_id();
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "kiv-core/app_identity.h"
+#include "base/app_identity.h"
 
 namespace kiv::core {
 

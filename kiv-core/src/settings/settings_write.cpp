@@ -4,7 +4,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "kiv-core/atomic_write.h"
+#include "files/atomic_write.h"
 #include "kiv-core/settings.h"
 
 namespace kiv::core {
@@ -111,7 +111,7 @@ Result<void> save_settings(const Settings& settings, const fs::path& path, bool 
                   "cannot create " + path.parent_path().string() + ": " + error.message());
   }
   if (keep_damaged_copy) KIV_TRY(keep_damaged_copy_of(path));
-  return write_file_atomic(path, settings_file_text(settings));
+  return files::write_file_atomic(path, settings_file_text(settings));
 }
 
 keys::CaptureSlots capture_slots(const Settings& s) {

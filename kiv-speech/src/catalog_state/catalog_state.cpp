@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "base/log.h"
-#include "kiv-core/atomic_write.h"
+#include "files/atomic_write.h"
 
 namespace kiv::speech {
 
@@ -74,7 +74,7 @@ void save_json_file(const std::filesystem::path& folder, std::string_view name,
   std::filesystem::path target = folder / std::string(name);
   std::error_code ignored;
   std::filesystem::create_directories(target.parent_path(), ignored);
-  auto written = core::write_file_atomic(target, json::dump_json(value));
+  auto written = files::write_file_atomic(target, json::dump_json(value));
   if (!written) log_line("", "could not save " + std::string(name) + " " + written.error().message);
 }
 

@@ -7,12 +7,12 @@
 #include <cerrno>
 #include <system_error>
 
+#include "base/app_identity.h"
 #include "base/file_read.h"
 #include "base/unique_fd.h"
 #include "base/utf8.h"
 #include "crypto/sha256.h"
 #include "json/json.h"
-#include "kiv-core/app_identity.h"
 #include "kiv-speech/js_text.h"
 #include "secret_service.h"
 
@@ -132,8 +132,8 @@ void wipe_json_strings(json::Json& value) {
 }  // namespace
 
 CredentialStore default_credential_store(std::filesystem::path config_folder) {
-  return {std::move(config_folder), std::string(core::kApplicationId) + ".key",
-          StoreMode::SecretService, ""};
+  return {std::move(config_folder), std::string(kApplicationId) + ".key", StoreMode::SecretService,
+          ""};
 }
 
 bool is_storable_provider_id(std::string_view id) {

@@ -7,8 +7,8 @@
 #include <system_error>
 #include <thread>
 
+#include "files/atomic_write.h"
 #include "http/fetch.h"
-#include "kiv-core/atomic_write.h"
 #include "kiv-speech/js_text.h"
 #include "shipped_gateway_models.h"
 
@@ -63,7 +63,7 @@ std::optional<std::int64_t> modified_ms(const std::filesystem::path& path) {
 void save_gateway_file(const std::filesystem::path& folder, const json::Json& reply) {
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
-  (void)core::write_file_atomic(folder / kGatewayModelsFile, json::dump_json(reply));
+  (void)files::write_file_atomic(folder / kGatewayModelsFile, json::dump_json(reply));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/pipe_write.h"
 #include "base/unique_fd.h"
 #include "crypto/bytes.h"
 #include "crypto/random.h"
@@ -33,13 +34,8 @@ Result<PrivateAudioFile> PrivateAudioFile::create(const std::filesystem::path& f
     if (fd < 0) return fail(ErrorKind::io, path.string() + ": " + std::strerror(errno));
     UniqueFd file(fd);
     PrivateAudioFile made(path);
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-      ssize_t n = ::write(file.get(), bytes.data() + written, bytes.size() - written);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return fail(ErrorKind::io, path.string() + ": " + std::strerror(errno));
-      written += static_cast<std::size_t>(n);
-    }
+    if (Result<void> written = write_all(file.get(), bytes); !written)
+      return fail(ErrorKind::io, path.string() + ": " + written.error().message);
     return made;
   }
   return fail(ErrorKind::io, "could not create a private audio file in " + folder.string());

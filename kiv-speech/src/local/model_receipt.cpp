@@ -9,6 +9,8 @@
 #include <system_error>
 
 #include "base/file_read.h"
+#include "base/pipe_write.h"
+#include "base/unique_fd.h"
 #include "local/repeated_keys.h"
 
 namespace kiv::speech {
@@ -115,17 +117,9 @@ void write_receipt(ModelDownloads& downloads, const LocalModel& model) {
   std::optional<std::uint64_t> modified = file_modified_ns(path);
   if (!modified) return;
   std::string text = receipt_text({model.size, model.sha256, *modified});
-  int fd = ::open(receipt_path(downloads, model).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                  0666);
-  if (fd < 0) return;
-  std::size_t written = 0;
-  while (written < text.size()) {
-    ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    written += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
+  UniqueFd fd(::open(receipt_path(downloads, model).c_str(),
+                     O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (fd) (void)write_all(fd.get(), text);
 }
 
 void forget_receipt(ModelDownloads& downloads, const LocalModel& model) {

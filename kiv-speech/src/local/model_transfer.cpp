@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/pipe_write.h"
 #include "base/unique_fd.h"
 #include "crypto/sha256.h"
 #include "http/fetch.h"
@@ -197,13 +198,8 @@ struct Transfer {
       last_total = total;
       send(done, total, ProgressKind::downloading);
     }
-    while (!piece.empty()) {
-      ssize_t n = ::write(file.get(), piece.data(), piece.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return stop(failed(errno_text(errno)));
-      if (n == 0) return stop(failed("write returned no bytes"));
-      piece.remove_prefix(static_cast<std::size_t>(n));
-    }
+    if (Result<void> written = write_all(file.get(), piece); !written)
+      return stop(failed(written.error().message));
     return true;
   }
 };

@@ -1,5 +1,7 @@
 #include "kiv-speech/providers/transcription_jobs.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "base/utf8.h"
@@ -13,6 +15,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::size_t kJobMessageUnits = 180;
+// How often a caller waiting for a create request looks at its cancel token.
+constexpr auto kCancelSlice = std::chrono::milliseconds(25);
 
 SpeechError timed_out() {
   return SpeechError::message(http::HttpError{http::HttpError::Kind::timeout, {}}.text());
@@ -40,6 +44,63 @@ RequestSpec get_spec() {
 
 SpeechError nothing_returned(const JobContext& context) {
   return SpeechError::message(context.request.provider.name + " returned nothing");
+}
+
+std::expected<json::Json, SpeechError> job_reply(std::expected<json::Json, RequestError> reply) {
+  if (!reply) return std::unexpected(to_speech_error(reply.error()));
+  if (!reply->is_object()) return json::Json::object();
+  return std::move(*reply);
+}
+
+// One create request in flight, shared by the caller and the thread sending it.
+struct CreateCall {
+  std::mutex mutex;
+  std::condition_variable answered;
+  std::optional<std::expected<json::Json, SpeechError>> reply;
+  bool abandoned = false;
+};
+
+// Sends a request whose reply names something the provider keeps (an uploaded
+// file, a transcription job) by its "id". Stopping that request on a cancel
+// would leave the thing behind with nobody knowing its id, so the request runs
+// to its end on a thread of its own: a cancel returns the caller at once, and
+// the id that arrives later is deleted (`path_prefix` + id) by that thread.
+std::expected<json::Json, SpeechError> send_create_request(const JobContext& context,
+                                                           const http::PreparedRequest& request,
+                                                           std::string path_prefix) {
+  const OptionalCancel& cancel = context.request.cancel;
+  if (!cancel) return send_job_request(context, request);
+  if (cancel_token_is_cancelled(*cancel)) return std::unexpected(SpeechError::cancelled());
+  auto left = context.deadline - Clock::now();
+  if (left <= Clock::duration::zero()) return std::unexpected(timed_out());
+  auto timeout = std::min<std::chrono::nanoseconds>(context.request_timeout, left);
+
+  auto call = std::make_shared<CreateCall>();
+  std::thread([call, transport = context.transport, provider = context.request.provider,
+               credentials = copy_credentials(context.request.credentials), request, timeout,
+               path_prefix = std::move(path_prefix)] {
+    auto reply = job_reply(
+        send_json_request(*transport, provider, credentials, request, timeout, std::nullopt));
+    {
+      std::lock_guard lock(call->mutex);
+      if (!call->abandoned) {
+        call->reply = std::move(reply);
+        call->answered.notify_all();
+        return;
+      }
+    }
+    if (!reply) return;
+    auto id = read_job_id(provider, json::find_member(*reply, "id"));
+    if (id) delete_remote_paths(transport, provider, credentials, {path_prefix + *id});
+  }).detach();
+
+  std::unique_lock lock(call->mutex);
+  while (!call->answered.wait_for(lock, kCancelSlice, [&] { return call->reply.has_value(); })) {
+    if (!cancel_token_is_cancelled(*cancel)) continue;
+    call->abandoned = true;
+    return std::unexpected(SpeechError::cancelled());
+  }
+  return std::move(*call->reply);
 }
 
 }  // namespace
@@ -70,12 +131,9 @@ std::expected<json::Json, SpeechError> send_job_request(const JobContext& contex
   auto left = context.deadline - Clock::now();
   if (left <= Clock::duration::zero()) return std::unexpected(timed_out());
   auto timeout = std::min<std::chrono::nanoseconds>(context.request_timeout, left);
-  auto reply =
-      send_json_request(*context.transport, context.request.provider, context.request.credentials,
-                        request, timeout, context.request.cancel);
-  if (!reply) return std::unexpected(to_speech_error(reply.error()));
-  if (!reply->is_object()) return json::Json::object();
-  return std::move(*reply);
+  return job_reply(send_json_request(*context.transport, context.request.provider,
+                                     context.request.credentials, request, timeout,
+                                     context.request.cancel));
 }
 
 std::expected<json::Json, SpeechError> poll_job(const JobContext& context,
@@ -152,7 +210,7 @@ std::expected<TranscriptResult, SpeechError> upload_and_poll_job(const JobContex
   body["speech_models"] = models;
   auto create_request = job_request(context, "/transcript", json_request_spec(body));
   if (!create_request) return std::unexpected(create_request.error());
-  auto created = send_job_request(context, *create_request);
+  auto created = send_create_request(context, *create_request, "/transcript/");
   if (!created) return std::unexpected(created.error());
   auto id = read_job_id(provider, json::find_member(*created, "id"));
   if (!id) return std::unexpected(id.error());
@@ -184,7 +242,7 @@ std::expected<TranscriptResult, SpeechError> files_and_transcriptions_job(
   upload.body = http::FormBody{build_upload_form({}, request.wav, {})};
   auto upload_request = job_request(context, "/files", upload);
   if (!upload_request) return std::unexpected(upload_request.error());
-  auto uploaded = send_job_request(context, *upload_request);
+  auto uploaded = send_create_request(context, *upload_request, "/files/");
   if (!uploaded) return std::unexpected(uploaded.error());
   auto file_id = read_job_id(provider, json::find_member(*uploaded, "id"));
   if (!file_id) return std::unexpected(file_id.error());
@@ -197,7 +255,7 @@ std::expected<TranscriptResult, SpeechError> files_and_transcriptions_job(
     body["model"] = std::string(request.model);
     auto create_request = job_request(context, "/transcriptions", json_request_spec(body));
     if (!create_request) return std::unexpected(create_request.error());
-    auto created = send_job_request(context, *create_request);
+    auto created = send_create_request(context, *create_request, "/transcriptions/");
     if (!created) return std::unexpected(created.error());
     auto id = read_job_id(provider, json::find_member(*created, "id"));
     if (!id) return std::unexpected(id.error());

@@ -9,33 +9,14 @@
 #include "kiv-speech/local/model_downloads.h"
 #include "kiv-speech/local/model_receipt.h"
 #include "local_fixtures.h"
+#include "testkit_scoped_env/scoped_env.h"
 
 namespace kiv::speech {
 namespace {
 
 using namespace std::chrono_literals;
 using testing::TempFolder;
-
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : m_name(name) {
-    if (const char* old = std::getenv(name)) m_old = old;
-    if (value)
-      ::setenv(name, value, 1);
-    else
-      ::unsetenv(name);
-  }
-  ~ScopedVariable() {
-    if (m_old)
-      ::setenv(m_name, m_old->c_str(), 1);
-    else
-      ::unsetenv(m_name);
-  }
-
- private:
-  const char* m_name;
-  std::optional<std::string> m_old;
-};
+using testkit::ScopedEnv;
 
 class LocalSpeechTest : public ::testing::Test {
  protected:
@@ -50,19 +31,19 @@ class LocalSpeechTest : public ::testing::Test {
   }
 
   TempFolder folder;
-  ScopedVariable helper{"KIV_TRANSCRIBE_HELPER", nullptr};
-  ScopedVariable engine_dir{"KIV_TRANSCRIBE_DIR", nullptr};
+  ScopedEnv helper{"KIV_TRANSCRIBE_HELPER", nullptr};
+  ScopedEnv engine_dir{"KIV_TRANSCRIBE_DIR", nullptr};
 };
 
 TEST_F(LocalSpeechTest, FindsTheWorkerProgram) {
   std::filesystem::create_directories(companion());
   EXPECT_EQ(find_worker_program(companion()), companion() / "kiv-transcribe");  // nothing there
   {
-    ScopedVariable empty("KIV_TRANSCRIBE_HELPER", "");
+    ScopedEnv empty("KIV_TRANSCRIBE_HELPER", "");
     EXPECT_EQ(find_worker_program(companion()), companion() / "kiv-transcribe");
   }
   {
-    ScopedVariable set("KIV_TRANSCRIBE_HELPER", "/no/such/worker");
+    ScopedEnv set("KIV_TRANSCRIBE_HELPER", "/no/such/worker");
     EXPECT_EQ(find_worker_program(companion()), "/no/such/worker");
   }
   folder.write("app/bin/kiv-transcribe/x", "");  // a folder does not count
@@ -83,16 +64,16 @@ TEST_F(LocalSpeechTest, FindsTheEngineFolderInOrder) {
             companion() / ".." / "transcribe" / "linux-x64-cpu-vulkan");
 
   std::filesystem::create_directories(folder.path() / "empty");
-  ScopedVariable without_library("KIV_TRANSCRIBE_DIR", (folder.path() / "empty").c_str());
+  ScopedEnv without_library("KIV_TRANSCRIBE_DIR", (folder.path() / "empty").c_str());
   EXPECT_EQ(find_engine_folder(companion()),
             companion() / ".." / "transcribe" / "linux-x64-cpu-vulkan");
   folder.write("custom/libtranscribe.so", "");
-  ScopedVariable with_library("KIV_TRANSCRIBE_DIR", (folder.path() / "custom").c_str());
+  ScopedEnv with_library("KIV_TRANSCRIBE_DIR", (folder.path() / "custom").c_str());
   EXPECT_EQ(find_engine_folder(companion()), folder.path() / "custom");
 }
 
 TEST_F(LocalSpeechTest, AMissingWorkerFailsTheFirstRunWithItsSpawnText) {
-  ScopedVariable set("KIV_TRANSCRIBE_HELPER", "/no/such/kiv-transcribe");
+  ScopedEnv set("KIV_TRANSCRIBE_HELPER", "/no/such/kiv-transcribe");
   auto local = new_local_speech(companion(), folder.path() / "models", folder.path());
   EXPECT_EQ(local->engine->worker_program, "/no/such/kiv-transcribe");
   EXPECT_EQ(local->downloads->host, kDefaultModelHost);

@@ -6,6 +6,7 @@
 #include "kiv-speech/local/speech_samples.h"
 #include "kiv-speech/local/vocabulary.h"
 #include "kiv-speech/local/worker_reply.h"
+#include "testkit_scoped_env/scoped_env.h"
 
 namespace kiv::speech {
 namespace {
@@ -70,29 +71,6 @@ TEST(Vocabulary, ParsesPhrases) {
   EXPECT_TRUE(local_vocabulary(list).empty());
 }
 
-class ScopedEnv {
- public:
-  explicit ScopedEnv(std::initializer_list<std::pair<const char*, const char*>> values) {
-    for (const char* name : {"LANGUAGE", "LC_ALL", "LANG"}) {
-      const char* old = std::getenv(name);
-      m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-      ::unsetenv(name);
-    }
-    for (auto [name, value] : values) ::setenv(name, value, 1);
-  }
-  ~ScopedEnv() {
-    for (auto& [name, value] : m_saved) {
-      if (value)
-        ::setenv(name, value->c_str(), 1);
-      else
-        ::unsetenv(name);
-    }
-  }
-
- private:
-  std::vector<std::pair<const char*, std::optional<std::string>>> m_saved;
-};
-
 TEST(SpeechLanguagesFromEnv, ReadsLocaleVariables) {
   using V = std::vector<std::string>;
   struct Case {
@@ -109,7 +87,9 @@ TEST(SpeechLanguagesFromEnv, ReadsLocaleVariables) {
       {{{"LANGUAGE", "d\xff_DE"}, {"LANG", "it_IT"}}, {"it-IT"}},
   };
   for (const Case& c : cases) {
-    ScopedEnv env(c.env);
+    testkit::ScopedEnv language("LANGUAGE", nullptr), lc_all("LC_ALL", nullptr),
+        lang("LANG", nullptr);
+    for (auto [name, value] : c.env) ::setenv(name, value, 1);
     EXPECT_EQ(speech_languages_from_env(), c.expected);
   }
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <future>
 #include <map>
 
 #include "kiv-speech/providers/transcription_jobs.h"
@@ -157,7 +159,7 @@ TEST(TranscriptionJobs, AsksForUniversalTwoOnce) {
   EXPECT_TRUE(js.server.requests()[1].body.ends_with(R"("speech_models":["universal-2"]})"));
 }
 
-TEST(TranscriptionJobs, TimesOutAndCancelsBetweenPolls) {
+TEST(TranscriptionJobs, TimesOutWhileTheJobStaysQueued) {
   JobServer js;
   js.routes["POST /v2/upload"] = always(200, R"({"upload_url":"https://cdn.test/x"})");
   js.routes["POST /v2/transcript"] = always(200, R"({"id":"slow"})");
@@ -174,32 +176,128 @@ TEST(TranscriptionJobs, TimesOutAndCancelsBetweenPolls) {
   auto timed_out = run_transcription_job(new_http_transport(), queued, upload_and_poll_job);
   EXPECT_EQ(display_text(timed_out.error()), "AssemblyAI timed out");
 
-  JobServer fresh;
-  fresh.routes = js.routes;
-  ProviderInfo assembly2 = test::loopback_provider(fresh.server, "assemblyai");
-  CancelToken token;
-  CloudTranscriptionRequest waiting{.model = "universal-2",
-                                    .wav = wav,
-                                    .cancel = token,
-                                    .credentials = {},
-                                    .provider = assembly2,
-                                    .job_timing = JobTiming{5s, 30s}};
-  std::jthread canceller([&] {
-    std::this_thread::sleep_for(150ms);
-    cancel_token_cancel(token);
-  });
-  auto start = std::chrono::steady_clock::now();
-  auto cancelled = run_transcription_job(new_http_transport(), waiting, upload_and_poll_job);
-  EXPECT_EQ(cancelled.error(), SpeechError::cancelled());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
-  // The sweep still deletes the job after a cancel.
-  auto seen = test::wait_for_requests(fresh.server, 3);
-  EXPECT_EQ(lines(seen).back(), "DELETE /v2/transcript/slow");
-
   std::string too_long(kUploadLimit + 1, 'w');
   CloudTranscriptionRequest huge{.wav = too_long, .credentials = {}, .provider = assembly};
   EXPECT_EQ(run_transcription_job(new_http_transport(), huge, upload_and_poll_job).error().text,
             "Recording is too long to upload");
+}
+
+// Cancels a token once the reply to a request for `target` has arrived, before
+// the job reads it: the cancel lands after the id is known.
+class CancelAfterReply final : public HttpTransport {
+ public:
+  CancelAfterReply(std::string target, CancelToken token)
+      : m_target(std::move(target)), m_token(std::move(token)) {}
+  http::HttpResult<http::HttpReply> fetch(const http::PreparedRequest& request,
+                                          std::chrono::nanoseconds timeout,
+                                          const OptionalCancel& cancel) const override {
+    auto reply = m_inner->fetch(request, timeout, cancel);
+    if (request.url.ends_with(m_target)) cancel_token_cancel(m_token);
+    return reply;
+  }
+
+ private:
+  std::shared_ptr<const HttpTransport> m_inner = new_http_transport();
+  std::string m_target;
+  CancelToken m_token;
+};
+
+// Holds the reply to one request until the test lets it go: the cancel that
+// the server sets on its arrival lands while the request is in flight.
+struct HeldReply {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  void let_go() { release.set_value(); }
+};
+
+struct CancelCase {
+  const char* name;
+  const char* provider;
+  JobProtocol protocol;
+  std::map<std::string, std::string> routes;  // "METHOD target" -> reply body
+  std::string cancel_on;                      // a route; empty: cancel after the create reply
+  std::vector<std::string> deleted;           // sorted
+};
+
+TEST(TranscriptionJobs, CancelEndsTheJobAtOnceAndStillDeletesWhatWasMade) {
+  const std::map<std::string, std::string> assembly = {
+      {"POST /v2/upload", R"({"upload_url":"https://cdn.test/x"})"},
+      {"POST /v2/transcript", R"({"id":"slow"})"},
+      {"GET /v2/transcript/slow", R"({"status":"queued"})"},
+      {"DELETE /v2/transcript/slow", "{}"}};
+  const std::map<std::string, std::string> soniox = {
+      {"POST /v1/files", R"({"id":"file_1"})"},
+      {"POST /v1/transcriptions", R"({"id":"tr_1"})"},
+      {"GET /v1/transcriptions/tr_1", R"({"status":"queued"})"},
+      {"DELETE /v1/transcriptions/tr_1", "{}"},
+      {"DELETE /v1/files/file_1", "{}"}};
+  const CancelCase cases[] = {
+      {"AssemblyAI, waiting for the first poll",
+       "assemblyai",
+       upload_and_poll_job,
+       assembly,
+       "",
+       {"DELETE /v2/transcript/slow"}},
+      {"AssemblyAI, during the create request",
+       "assemblyai",
+       upload_and_poll_job,
+       assembly,
+       "POST /v2/transcript",
+       {"DELETE /v2/transcript/slow"}},
+      {"Soniox, during the upload",
+       "soniox",
+       files_and_transcriptions_job,
+       soniox,
+       "POST /v1/files",
+       {"DELETE /v1/files/file_1"}},
+      {"Soniox, during the create request",
+       "soniox",
+       files_and_transcriptions_job,
+       soniox,
+       "POST /v1/transcriptions",
+       {"DELETE /v1/files/file_1", "DELETE /v1/transcriptions/tr_1"}},
+  };
+  std::string wav = test::test_wav(0.1);
+  for (const CancelCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CancelToken token;
+    HeldReply held;
+    JobServer js;
+    for (const auto& [route, body] : c.routes) {
+      js.routes[route] = [&, route, body](int) {
+        if (route == c.cancel_on) {
+          cancel_token_cancel(token);
+          held.released.wait();
+        }
+        return json_reply(200, body);
+      };
+    }
+    std::shared_ptr<const HttpTransport> transport = new_http_transport();
+    if (c.cancel_on.empty()) {
+      const char* create = c.provider == std::string("soniox") ? "/transcriptions" : "/transcript";
+      transport = std::make_shared<CancelAfterReply>(create, token);
+    }
+    // Waits this long only when a cancel failed to end them: the test would hang.
+    CloudTranscriptionRequest request{.model = "universal-2",
+                                      .wav = wav,
+                                      .cancel = token,
+                                      .credentials = {},
+                                      .provider = test::loopback_provider(js.server, c.provider),
+                                      .job_timing = JobTiming{1h, 2h}};
+    auto cancelled = run_transcription_job(transport, request, c.protocol);
+    held.let_go();
+    EXPECT_EQ(cancelled.error(), SpeechError::cancelled());
+
+    // No status request is sent; every id that arrived is deleted, even one
+    // that arrived after the job had returned.
+    std::size_t created = c.cancel_on == "POST /v1/files" ? 1 : 2;
+    auto seen = lines(test::wait_for_requests(js.server, created + c.deleted.size()));
+    ASSERT_EQ(seen.size(), created + c.deleted.size()) << ::testing::PrintToString(seen);
+    std::vector<std::string> deleted(seen.begin() + static_cast<std::ptrdiff_t>(created),
+                                     seen.end());
+    std::sort(deleted.begin(), deleted.end());
+    EXPECT_EQ(deleted, c.deleted);
+  }
 }
 
 TEST(TranscriptionJobs, RunsSonioxFilesAndTranscriptions) {

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "flex/style.h"
 
@@ -19,22 +20,15 @@ enum class SizeUnit : std::uint8_t { points = 0, percent = 1, automatic = 2, fr 
 enum SizeSlot : std::uint8_t { kWidth, kHeight, kMinWidth, kMinHeight, kMaxWidth, kMaxHeight };
 enum PaddingSlot : std::uint8_t { kPaddingLeft, kPaddingRight, kPaddingTop, kPaddingBottom };
 
-// Alignment keyword codes. Self alignment (align-items, align-self) and
-// content distribution (justify-content, align-content) each number their
-// own keywords; bits 4-5 of a byte hold the modifier (0 none, 1 safe,
-// 2 unsafe). The framework's controls rely on these values.
-namespace align_code {
-inline constexpr std::uint8_t kNormal = 0;
-inline constexpr std::uint8_t kFlexStart = 1, kFlexEnd = 2, kStart = 3, kEnd = 4;
-inline constexpr std::uint8_t kSelfStart = 5, kSelfEnd = 6, kCenter = 7, kBaseline = 8;
-inline constexpr std::uint8_t kStretch = 9;
-}  // namespace align_code
-namespace content_code {
-inline constexpr std::uint8_t kNormal = 0;
-inline constexpr std::uint8_t kSpaceBetween = 1, kSpaceAround = 2, kSpaceEvenly = 3;
-inline constexpr std::uint8_t kStretch = 4, kCenter = 5, kStart = 6, kEnd = 7;
-inline constexpr std::uint8_t kFlexStart = 8, kFlexEnd = 9;
-}  // namespace content_code
+// Alignment: the engine's keywords and overflow modifiers, the one vocabulary
+// of builders, compact records and the engine. The compact record stores each
+// as a byte (keyword code in bits 0-3, modifier in bits 4-5); the codes stay
+// inside layout_style.cpp.
+using kiv::flex::AlignKeyword;
+using kiv::flex::Alignment;
+using kiv::flex::AlignModifier;
+
+// The compact `align_self` byte when align-self is not set.
 inline constexpr std::uint8_t kAlignSelfUnset = 0xFF;
 
 // Position codes (bits 3-4 of `flags`); 3 is read as static.
@@ -135,11 +129,13 @@ void layout_set_flex_grow(LayoutStyle& style, float grow);
 void layout_set_flex_shrink(LayoutStyle& style, float shrink);
 void layout_set_direction(LayoutStyle& style, kiv::flex::FlexDirection direction);
 void layout_set_position(LayoutStyle& style, std::uint8_t position);
-// Alignment bytes as the compact record holds them (keyword code in bits 0-3,
-// modifier in bits 4-5); kAlignSelfUnset clears align-self.
-void layout_set_align_items(LayoutStyle& style, std::uint8_t byte);
-void layout_set_align_self(LayoutStyle& style, std::uint8_t byte);
-void layout_set_justify_content(LayoutStyle& style, std::uint8_t byte);
-void layout_set_align_content(LayoutStyle& style, std::uint8_t byte);
+// Alignment setters; a keyword without a compact code for its property (the
+// space-* keywords for self alignment, baseline and self-start/end for
+// content distribution) goes to the engine form. An absent align-self lets
+// the container's align-items apply.
+void layout_set_align_items(LayoutStyle& style, Alignment alignment);
+void layout_set_align_self(LayoutStyle& style, std::optional<Alignment> alignment);
+void layout_set_justify_content(LayoutStyle& style, Alignment alignment);
+void layout_set_align_content(LayoutStyle& style, Alignment alignment);
 
 }  // namespace oskel

@@ -12,7 +12,7 @@
 // the element once, into its parent:
 //
 //   Element row = Element()
-//       .key("row").height(28).padding_x(8).gap(6).align_items(kAlignCentre)
+//       .key("row").height(28).padding_x(8).gap(6).align_items(AlignKeyword::center)
 //       .on_press<AppState>([](AppState& s, HandlerContext&, Point) { s.open(); })
 //       .child(text_element("Groceries").color(palette[3]));
 //
@@ -40,12 +40,6 @@
 namespace oskel {
 
 struct EditBinding;
-
-// Alignment codes the framework's own controls use.
-inline constexpr uint8_t kAlignStart = align_code::kStart;
-inline constexpr uint8_t kAlignEnd = align_code::kEnd;
-inline constexpr uint8_t kAlignCentre = align_code::kCenter;
-inline constexpr uint8_t kJustifyCentre = content_code::kCenter;
 
 // The style an element starts from. Unlike a fresh layout node, an element is
 // positioned relative and does not shrink unless told to; align-self stays
@@ -149,8 +143,9 @@ struct Element {
   Element&& gap(float g) &&;
   Element&& row() &&;
   Element&& column() &&;
-  Element&& align_items(uint8_t code) &&;
-  Element&& justify_content(uint8_t code) &&;
+  // Cross-axis alignment of the children, and main-axis distribution.
+  Element&& align_items(AlignKeyword keyword, AlignModifier modifier = AlignModifier::none) &&;
+  Element&& justify_content(AlignKeyword keyword, AlignModifier modifier = AlignModifier::none) &&;
   Element&& centred() &&;  // children centred on both axes
   Element&& grow(float g) &&;
   Element&& shrink(float s) &&;

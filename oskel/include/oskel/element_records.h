@@ -6,6 +6,7 @@
 // through another.
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -194,15 +195,47 @@ struct ElementExtras {
   uint8_t image_fit = kImageFitDefault;
 };
 
-// The tagged cursor value; variant -1 is none.
-struct CursorValue {
-  int64_t variant = -1;
-  uint64_t payload[3] = {0, 0, 0};
-  bool operator==(const CursorValue&) const = default;
+// The pointer shapes an element can ask for. The windowing layer maps the
+// standard ones to the desktop's cursor theme; `Hidden` is the window's
+// invisible cursor and `Image` a cursor made from an encoded image.
+enum class CursorKind : std::uint8_t {
+  Default = 0,
+  Pointer = 1,
+  Text = 2,
+  Grab = 3,
+  Grabbing = 4,
+  NotAllowed = 5,
+  Move = 6,
+  ColResize = 7,
+  RowResize = 8,
+  Crosshair = 9,
+  Hidden = 10,
+  Image = 11,
 };
 
-inline constexpr CursorValue kCursorDefault{0, {0, 0, 0}};
-inline constexpr CursorValue kCursorPointer{1, {0, 0, 0}};
+// The element's cursor as its props record stores it: a tagged value of four
+// words, the kind (-1 when the element sets none) and three words reserved
+// for an image cursor's key. Made from a kind, read back as one.
+class CursorValue {
+ public:
+  constexpr CursorValue() = default;      // none: the parent's cursor applies
+  constexpr CursorValue(CursorKind kind)  // NOLINT(google-explicit-constructor): reads as a kind
+      : m_variant(static_cast<std::int64_t>(kind)) {}
+
+  static constexpr CursorValue none() { return {}; }
+  constexpr bool is_none() const { return m_variant < 0; }
+  // The kind, or nothing when the element sets none.
+  constexpr std::optional<CursorKind> kind() const {
+    if (is_none()) return std::nullopt;
+    return static_cast<CursorKind>(m_variant);
+  }
+  bool operator==(const CursorValue&) const = default;
+
+ private:
+  std::int64_t m_variant = -1;
+  std::uint64_t m_payload[3] = {0, 0, 0};
+};
+static_assert(sizeof(CursorValue) == 32);
 
 struct ElementProps {
   CursorValue cursor;
@@ -227,18 +260,35 @@ struct FocusRing {
   bool operator==(const FocusRing&) const = default;
 };
 
+// The element's focus options: nine flag bytes in the callbacks record, one
+// named bool each, all false by default. Focus and key dispatch read them.
+struct FocusFlags {
+  bool focusable = false;              // takes keyboard focus
+  bool press_keeps_focus = false;      // a press on it leaves the focus where it is
+  bool is_default = false;             // the window's default button (Enter presses it)
+  bool focus_group = false;            // its focusable descendants form one Tab stop
+  bool group_default = false;          // its group's selected member (`focus_option`)
+  bool group_follows_default = false;  // on a group: focus moves to the selected member
+  bool no_focus_ring = false;          // no ring while focused (`no_focus_ring`)
+  bool press_keeps_selection = false;  // a press keeps the text selection (and focus)
+  bool follow_focus = false;           // keyboard focus arriving on it presses it
+  bool operator==(const FocusFlags&) const = default;
+
+  // The nine bytes as the record lays them out, first flag first.
+  std::array<std::uint8_t, 9> bytes() const {
+    return std::bit_cast<std::array<std::uint8_t, 9>>(*this);
+  }
+};
+static_assert(sizeof(FocusFlags) == 9);
+
 struct ElementCallbacks {
   std::optional<std::string> name;
   std::array<KeyHandler, 5> key_handlers;
   std::optional<FocusRing> focus_ring;
   std::optional<std::array<float, 4>> focus_value;
   uint32_t word = 0;
-  // Read by focus and key dispatch. Index 4 is the focus option, 6 the ring off.
-  std::array<uint8_t, 9> focus_flags{};
+  FocusFlags focus_flags;
 };
-
-inline constexpr size_t kFocusOptionFlag = 4;
-inline constexpr size_t kRingOffFlag = 6;
 
 // Defaults that first use clones.
 const ElementExtras& default_extras();

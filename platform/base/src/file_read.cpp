@@ -6,7 +6,7 @@
 
 #include <cerrno>
 #include <new>
-#include <system_error>
+#include "base/system_error.h"
 
 namespace kiv {
 namespace {
@@ -24,10 +24,10 @@ Result<UniqueFd> checked(int fd, int open_errno, const FileReadOptions& options)
   // ELOOP is what O_NOFOLLOW gives for a link.
   if (fd < 0 && open_errno == ELOOP && !options.follow_links)
     return fail(ErrorKind::invalid_input, "not a regular file (a symbolic link)");
-  if (fd < 0) return std::unexpected(errno_error(open_errno));
+  if (fd < 0) return std::unexpected(system_error(open_errno));
   UniqueFd owner(fd);
   struct stat status {};
-  if (::fstat(fd, &status) != 0) return std::unexpected(errno_error(errno));
+  if (::fstat(fd, &status) != 0) return std::unexpected(system_error(errno));
   if (!S_ISREG(status.st_mode)) return fail(ErrorKind::invalid_input, "not a regular file");
   if (static_cast<std::uint64_t>(status.st_size) > options.max_bytes)
     return fail(ErrorKind::invalid_input, too_large(options.max_bytes));
@@ -40,14 +40,6 @@ Result<std::string> read_opened(int fd, int open_errno, const FileReadOptions& o
 }
 
 }  // namespace
-
-Error errno_error(int error_number) {
-  ErrorKind kind = ErrorKind::io;
-  if (error_number == ENOENT || error_number == ENOTDIR) kind = ErrorKind::not_found;
-  if (error_number == EACCES || error_number == EPERM || error_number == EROFS)
-    kind = ErrorKind::permission;
-  return Error{kind, std::system_category().message(error_number)};
-}
 
 Result<std::string> read_regular_file(const std::filesystem::path& path,
                                       const FileReadOptions& options) {
@@ -69,7 +61,7 @@ Result<std::string> read_regular_file_at(int folder_fd, const char* name,
 
 Result<std::string> read_regular_fd(int fd, std::uint64_t max_bytes) {
   struct stat status {};
-  if (::fstat(fd, &status) != 0) return std::unexpected(errno_error(errno));
+  if (::fstat(fd, &status) != 0) return std::unexpected(system_error(errno));
   if (!S_ISREG(status.st_mode)) return fail(ErrorKind::invalid_input, "not a regular file");
   const auto size = static_cast<std::uint64_t>(status.st_size);
   if (size > max_bytes) return fail(ErrorKind::invalid_input, too_large(max_bytes));
@@ -80,7 +72,7 @@ Result<std::string> read_regular_fd(int fd, std::uint64_t max_bytes) {
     for (;;) {
       ssize_t n = ::read(fd, buffer, sizeof buffer);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return std::unexpected(errno_error(errno));
+      if (n < 0) return std::unexpected(system_error(errno));
       if (n == 0) return bytes;
       // The file may grow while it is read.
       if (bytes.size() + static_cast<std::size_t>(n) > max_bytes)

@@ -6,8 +6,8 @@
 #include <unistd.h>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
-#include <string>
+
+#include "base/system_error.h"
 
 namespace kiv {
 
@@ -36,17 +36,18 @@ ssize_t write_without_sigpipe(int fd, const void* data, std::size_t size) {
 Result<void> write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = write_without_sigpipe(fd, bytes.data(), bytes.size());
-    if (written >= 0) {
+    if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
       continue;
     }
+    if (written == 0) return fail(ErrorKind::io, "failed to write whole buffer");
     if (errno == EINTR) continue;
     if (errno == EAGAIN) {
       pollfd watch{fd, POLLOUT, 0};
       ::poll(&watch, 1, -1);
       continue;
     }
-    return fail(ErrorKind::io, std::string("write: ") + std::strerror(errno));
+    return std::unexpected(system_error(errno));
   }
   return {};
 }

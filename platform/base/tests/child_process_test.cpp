@@ -169,7 +169,7 @@ TEST(ChildProcess, WritingToAChildThatStoppedReadingIsAnErrorNotASignal) {
   const Result<void> written = write_all(child->stdin_pipe().get(), std::string(1 << 20, 'x'));
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error().kind, ErrorKind::io);
-  EXPECT_EQ(written.error().message, "write: Broken pipe");
+  EXPECT_EQ(written.error().message, "Broken pipe");
 }
 
 }  // namespace

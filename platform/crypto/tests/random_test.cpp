@@ -41,5 +41,11 @@ TEST(Random, FillsLargeBuffersCompletely) {
   EXPECT_NE(random_u64_from_system(), random_u64_from_system());
 }
 
+TEST(Random, CheapValuesDifferOnEveryCallAlsoWithinOneClockTick) {
+  std::set<std::uint64_t> seen;
+  for (int i = 0; i < 10000; ++i) seen.insert(random_u64());
+  EXPECT_EQ(seen.size(), 10000u);
+}
+
 }  // namespace
 }  // namespace kiv::crypto

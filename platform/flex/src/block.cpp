@@ -27,8 +27,7 @@ float intrinsic_width(LayoutTree& tree, const std::vector<BlockItem>& items, Opt
         size_request({known.width, std::nullopt}, parent,
                      {space.minus(it.box.margin_horizontal()), AvailableSpace::max_content()},
                      RequestedAxis::horizontal);
-    in.resolved_box = &it.box;
-    const LayoutOutput o = compute_child_layout(tree, it.node, in);
+    const LayoutOutput o = compute_child_layout(tree, it.node, in, {&it.box});
     w = std::max(w, o.size.width + it.box.margin_horizontal());
   }
   return w;
@@ -36,12 +35,13 @@ float intrinsic_width(LayoutTree& tree, const std::vector<BlockItem>& items, Opt
 
 }  // namespace
 
-LayoutOutput compute_block_layout(LayoutTree& tree, NodeId node, const LayoutInput& input) {
+LayoutOutput compute_block_layout(LayoutTree& tree, NodeId node, const LayoutInput& input,
+                                  Resolved resolved) {
   Style scratch;
   const Style& style = tree.style(node, scratch);
   // One scratch for every child's style: each answer is used before the next query.
   Style cscratch;
-  const Box box = input.resolved_box ? *input.resolved_box : resolve_box(style, input.parent_size);
+  const Box box = resolved.box ? *resolved.box : resolve_box(style, input.parent_size);
   const Size<float> pb = box.pb();
 
   OptSize known = input.known_dimensions;
@@ -153,8 +153,7 @@ LayoutOutput compute_block_layout(LayoutTree& tree, NodeId node, const LayoutInp
                                {AvailableSpace::definite(w), AvailableSpace::max_content()},
                                RequestedAxis::both);
     in.vertical_margins_are_collapsible = {it.is_block, it.is_block};
-    in.resolved_box = &it.box;
-    const LayoutOutput o = compute_child_layout(tree, it.node, in);
+    const LayoutOutput o = compute_child_layout(tree, it.node, in, {&it.box});
 
     const CollapsibleMarginSet child_top =
         CollapsibleMarginSet::from_margin(b.margin.top).collapse(o.top_margin);

@@ -100,6 +100,29 @@ inline Box resolve_box(const Style& style, OptSize parent_size) {
   return b;
 }
 
+// The engine's own shortcut beside a request, no part of it (trees and caches
+// never see it): the node's box as its parent already resolved it against the
+// same containing block, and the node's style as the parent read it, each
+// valid for the duration of the call and absent when the parent has none.
+struct Resolved {
+  const Box* box = nullptr;
+  const Style* style = nullptr;
+};
+
+// The entry points of layout.h, taking the parent's shortcut along.
+LayoutOutput compute_child_layout(LayoutTree& tree, NodeId node, const LayoutInput& input,
+                                  Resolved resolved);
+LayoutOutput compute_node_layout(LayoutTree& tree, NodeId node, const LayoutInput& input,
+                                 Resolved resolved);
+LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutInput& input,
+                                    Resolved resolved);
+LayoutOutput compute_block_layout(LayoutTree& tree, NodeId node, const LayoutInput& input,
+                                  Resolved resolved);
+LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInput& input,
+                                 Resolved resolved);
+LayoutOutput compute_leaf_layout(LayoutTree& tree, NodeId node, const LayoutInput& input,
+                                 Resolved resolved);
+
 // The size a node's own styles fix, with aspect ratio and min/max applied.
 inline OptSize styled_size(const Box& b) {
   OptSize s = apply_aspect_ratio(b.size, b.aspect_ratio);

@@ -10,25 +10,51 @@
 namespace kiv::flex {
 
 LayoutOutput compute_child_layout(LayoutTree& tree, NodeId node, const LayoutInput& input) {
+  return compute_child_layout(tree, node, input, Resolved{});
+}
+
+LayoutOutput compute_child_layout(LayoutTree& tree, NodeId node, const LayoutInput& input,
+                                  Resolved resolved) {
   if (auto hit = tree.cache_get(node, input)) return *hit;
-  LayoutOutput out = compute_node_layout(tree, node, input);
+  LayoutOutput out = compute_node_layout(tree, node, input, resolved);
   tree.cache_store(node, input, out);
   return out;
 }
 
 LayoutOutput compute_node_layout(LayoutTree& tree, NodeId node, const LayoutInput& input) {
+  return compute_node_layout(tree, node, input, Resolved{});
+}
+
+LayoutOutput compute_node_layout(LayoutTree& tree, NodeId node, const LayoutInput& input,
+                                 Resolved resolved) {
   const Display display = tree.display(node);
   if (display == Display::none || input.run_mode == RunMode::hidden_layout)
     return compute_hidden_layout(tree, node);
-  if (tree.child_count(node) == 0) return compute_leaf_layout(tree, node, input);
+  if (tree.child_count(node) == 0) return compute_leaf_layout(tree, node, input, resolved);
   switch (display) {
     case Display::flex:
-      return compute_flexbox_layout(tree, node, input);
+      return compute_flexbox_layout(tree, node, input, resolved);
     case Display::grid:
-      return compute_grid_layout(tree, node, input);
+      return compute_grid_layout(tree, node, input, resolved);
     default:
-      return compute_block_layout(tree, node, input);
+      return compute_block_layout(tree, node, input, resolved);
   }
+}
+
+LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutInput& input) {
+  return compute_flexbox_layout(tree, node, input, Resolved{});
+}
+
+LayoutOutput compute_block_layout(LayoutTree& tree, NodeId node, const LayoutInput& input) {
+  return compute_block_layout(tree, node, input, Resolved{});
+}
+
+LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInput& input) {
+  return compute_grid_layout(tree, node, input, Resolved{});
+}
+
+LayoutOutput compute_leaf_layout(LayoutTree& tree, NodeId node, const LayoutInput& input) {
+  return compute_leaf_layout(tree, node, input, Resolved{});
 }
 
 LayoutOutput compute_hidden_layout(LayoutTree& tree, NodeId node) {
@@ -44,15 +70,16 @@ LayoutOutput compute_hidden_layout(LayoutTree& tree, NodeId node) {
   return LayoutOutput{};
 }
 
-LayoutOutput compute_leaf_layout(LayoutTree& tree, NodeId node, const LayoutInput& input) {
+LayoutOutput compute_leaf_layout(LayoutTree& tree, NodeId node, const LayoutInput& input,
+                                 Resolved resolved) {
   // Leaves are most of a tree and are asked several times each: take the
   // box the parent resolved instead of decoding the style again.
   std::optional<Box> own;
-  if (!input.resolved_box) {
+  if (!resolved.box) {
     Style scratch;
     own = resolve_box(tree.style(node, scratch), input.parent_size);
   }
-  const Box& b = input.resolved_box ? *input.resolved_box : *own;
+  const Box& b = resolved.box ? *resolved.box : *own;
   const Size<float> pb = b.pb();
 
   OptSize known = input.known_dimensions;

@@ -87,22 +87,19 @@ float content_min_main(const Container& c, const Item& it) {
       make_size(c.row, AvailableSpace::min_content(), cross_space_for(c, it));
   LayoutInput in = size_request(known, it.parent, avail,
                                 c.row ? RequestedAxis::horizontal : RequestedAxis::vertical);
-  in.resolved_box = &it.box;
   if (it.size_main) {
     // The item's own main size must not answer for its content; ask without
     // the cache, whose entries hold inherent sizes.
     in.sizing_mode = SizingMode::content_size;
-    return get(compute_node_layout(*c.tree, it.node, in).size, c.row);
+    return get(compute_node_layout(*c.tree, it.node, in, {&it.box}).size, c.row);
   }
-  return get(compute_child_layout(*c.tree, it.node, in).size, c.row);
+  return get(compute_child_layout(*c.tree, it.node, in, {&it.box}).size, c.row);
 }
 
 // A request for an item, carrying the box already resolved for it.
-LayoutOutput item_layout(LayoutTree& tree, const Item& it, LayoutInput in,
+LayoutOutput item_layout(LayoutTree& tree, const Item& it, const LayoutInput& in,
                          const Style* style = nullptr) {
-  in.resolved_box = &it.box;
-  in.resolved_style = style;
-  return compute_child_layout(tree, it.node, in);
+  return compute_child_layout(tree, it.node, in, {&it.box, style});
 }
 
 float ensure_min(const Container& c, Item& it) {
@@ -260,15 +257,15 @@ bool height_is_all_a_column_lacks(const Container& c, const Style& style, const 
 
 }  // namespace
 
-LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutInput& input) {
+LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutInput& input,
+                                    Resolved resolved) {
   std::optional<Style> scratch;
-  const Style& style =
-      input.resolved_style ? *input.resolved_style : tree.style(node, scratch.emplace());
+  const Style& style = resolved.style ? *resolved.style : tree.style(node, scratch.emplace());
   // One scratch for every child's style: each answer is used before the next query.
   Style cscratch;
   std::optional<Box> own_box;
-  if (!input.resolved_box) own_box = resolve_box(style, input.parent_size);
-  const Box& box = input.resolved_box ? *input.resolved_box : *own_box;
+  if (!resolved.box) own_box = resolve_box(style, input.parent_size);
+  const Box& box = resolved.box ? *resolved.box : *own_box;
   const Size<float> pb = box.pb();
 
   Container c;

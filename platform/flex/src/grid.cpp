@@ -620,12 +620,13 @@ std::vector<float> track_offsets(const std::vector<Track>& t, float gap, float i
 
 }  // namespace
 
-LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInput& input) {
+LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInput& input,
+                                 Resolved resolved) {
   Style scratch;
   const Style& style = tree.style(node, scratch);
   // One scratch for every child's style: each answer is used before the next query.
   Style cscratch;
-  const Box box = input.resolved_box ? *input.resolved_box : resolve_box(style, input.parent_size);
+  const Box box = resolved.box ? *resolved.box : resolve_box(style, input.parent_size);
   const Size<float> pb = box.pb();
 
   OptSize known = input.known_dimensions;

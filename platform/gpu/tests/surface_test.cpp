@@ -1,23 +1,30 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 
 #include "gpu/gpu.h"
 
 #if KIV_TEST_XCB
 #include <xcb/xcb.h>
 
-// Waits until the server has handled everything sent so far.
-static void xcb_aux_sync_free(xcb_connection_t* c) {
-  free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-}
+#include "x11_testkit/xvfb.h"
 
 namespace kiv::gpu {
 namespace {
 
+// Waits until the server has handled everything sent so far.
+void wait_for_server(xcb_connection_t* c) {
+  free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
 TEST(GpuSurface, PresentsIntoAnX11Window) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  // A private server: nothing else connects to it or disconnects from it.
+  auto xvfb = testkit::XvfbServer::start("320x240x24");
+  ASSERT_TRUE(xvfb) << xvfb.error().message;
+  std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> owned(
+      xcb_connect(xvfb->display().c_str(), nullptr), &xcb_disconnect);
+  xcb_connection_t* connection = owned.get();
   ASSERT_EQ(xcb_connection_has_error(connection), 0);
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
   const xcb_window_t window = xcb_generate_id(connection);
@@ -55,7 +62,7 @@ TEST(GpuSurface, PresentsIntoAnX11Window) {
     const std::uint32_t size[2] = {32, 32};
     xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
                          size);
-    xcb_aux_sync_free(connection);
+    wait_for_server(connection);
     ASSERT_TRUE((*surface)->configure(device, {caps->formats[0], 32, 32, CompositeAlphaMode::Opaque,
                                                TextureUsage::RenderAttachment}));
     auto resized = (*surface)->get_current_texture();
@@ -68,7 +75,6 @@ TEST(GpuSurface, PresentsIntoAnX11Window) {
     ASSERT_TRUE((*surface)->present(*resized));
     EXPECT_EQ(instance->validation_messages(), 0u);
   }
-  xcb_disconnect(connection);
 }
 
 }  // namespace

@@ -2,12 +2,6 @@
 
 #include "wayland_script.h"
 
-// libdecor's title bars draw text: fontconfig and D-Bus (its settings
-// lookup) keep process-wide caches that are never freed.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
-}
-
 namespace kiv::window::testing {
 namespace {
 

@@ -43,7 +43,4 @@ Result<UniqueFd> open_regular_file(const std::filesystem::path& path,
 // The same for a descriptor the caller opened (it stays open).
 Result<std::string> read_regular_fd(int fd, std::uint64_t max_bytes = kDefaultMaxFileBytes);
 
-// A kiv::Error for an errno value, with the system's own message.
-Error errno_error(int error_number);
-
 }  // namespace kiv

@@ -34,12 +34,6 @@ struct LayoutInput {
   // Whether the node's top and bottom margins may collapse with its
   // children's (true only for block children of a block container).
   Line<bool> vertical_margins_are_collapsible;
-  // The engine's own shortcut, no part of the request: the node's box as
-  // its parent already resolved it against the same containing block, valid
-  // for the duration of the call. Trees and caches ignore it.
-  const struct Box* resolved_box = nullptr;
-  // Likewise the node's style as the parent read it, when it still holds it.
-  const Style* resolved_style = nullptr;
 };
 
 // The positive and negative margins that meet at one edge; collapsing is the

@@ -1,4 +1,4 @@
-#include "chunking/audio_chunking.h"
+#include "audio_chunks/audio_chunks.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-namespace kiv::speech {
+namespace kiv::audio_chunks {
 namespace {
 
 using Chunks = std::vector<AudioChunk>;
@@ -113,4 +113,4 @@ TEST(SplitAudioChunks, LongRecordingsAreCoveredWithinTheLimit) {
 }
 
 }  // namespace
-}  // namespace kiv::speech
+}  // namespace kiv::audio_chunks

@@ -1,10 +1,10 @@
-#include "chunking/audio_chunking.h"
+#include "audio_chunks/audio_chunks.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-namespace kiv::speech {
+namespace kiv::audio_chunks {
 namespace {
 
 // 20 ms at the given rate, never below one sample.
@@ -58,4 +58,4 @@ std::vector<AudioChunk> split_audio_chunks(std::span<const float> samples,
   return pieces;
 }
 
-}  // namespace kiv::speech
+}  // namespace kiv::audio_chunks

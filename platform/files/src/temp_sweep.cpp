@@ -1,3 +1,5 @@
+#include "files/atomic_write.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -6,9 +8,8 @@
 #include <system_error>
 
 #include "base/utf8.h"
-#include "kiv-core/atomic_write.h"
 
-namespace kiv::core {
+namespace kiv::files {
 namespace {
 
 bool is_lower_hex(std::string_view text) {
@@ -49,4 +50,4 @@ void sweep_temp_files(const std::filesystem::path& folder) {
   }
 }
 
-}  // namespace kiv::core
+}  // namespace kiv::files

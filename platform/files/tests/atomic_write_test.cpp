@@ -1,4 +1,4 @@
-#include "kiv-core/atomic_write.h"
+#include "files/atomic_write.h"
 
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
@@ -8,13 +8,13 @@
 #include <regex>
 #include <vector>
 
-#include "temp_folder.h"
+#include "testkit_temp_folder/temp_folder.h"
 
-namespace kiv::core {
+namespace kiv::files {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempFolder;
+using testkit::TempFolder;
 
 std::vector<std::string> names_in(const fs::path& folder) {
   std::vector<std::string> names;
@@ -36,7 +36,7 @@ TEST(WriteFileAtomic, WritesThroughATempFileThatIsRenamedOverTheTarget) {
   fs::path notes = folder.path() / "notes";
   fs::create_directory(notes);
   fs::path target = notes / "2026-03-14-k3x9q2.md";
-  testing::write_file(target, "old");
+  testkit::write_file(target, "old");
 
   int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
   ASSERT_GE(watch, 0);
@@ -61,7 +61,7 @@ TEST(WriteFileAtomic, WritesThroughATempFileThatIsRenamedOverTheTarget) {
   EXPECT_EQ(events[1], std::make_pair(uint32_t{IN_MOVED_FROM}, events[0].second));
   EXPECT_EQ(events[2], std::make_pair(uint32_t{IN_MOVED_TO}, std::string("2026-03-14-k3x9q2.md")));
 
-  EXPECT_EQ(testing::read_file(target), "new content\n");
+  EXPECT_EQ(testkit::read_file(target), "new content\n");
   EXPECT_EQ(names_in(notes), std::vector<std::string>{"2026-03-14-k3x9q2.md"});
   EXPECT_EQ(fs::status(target).permissions(), fs::perms(0644));
 }
@@ -70,12 +70,12 @@ TEST(WriteFileAtomic, LeavesTheTargetAndNoTempFileWhenTheRenameFails) {
   TempFolder folder;
   fs::path target = folder.path() / "INDEX.md";
   fs::create_directory(target);
-  testing::write_file(target / "inside", "kept");
+  testkit::write_file(target / "inside", "kept");
   auto result = write_file_atomic(target, "bytes");
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().message, "Is a directory");
   EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{"INDEX.md"});
-  EXPECT_EQ(testing::read_file(target / "inside"), "kept");
+  EXPECT_EQ(testkit::read_file(target / "inside"), "kept");
 }
 
 TEST(WriteFileAtomic, ReportsAMissingFolder) {
@@ -113,7 +113,7 @@ TEST(SweepTempFiles, DeletesOnlyStaleTempFilesOfTheFolderItself) {
   };
   auto now = fs::file_time_type::clock::now();
   for (const auto& e : entries) {
-    testing::write_file(vault / e.name, "x");
+    testkit::write_file(vault / e.name, "x");
     fs::last_write_time(vault / e.name, now - std::chrono::seconds(e.age_seconds));
   }
   fs::last_write_time(vault / ".d.0123456789abcdef.tmp", now - std::chrono::seconds(600));
@@ -124,4 +124,4 @@ TEST(SweepTempFiles, DeletesOnlyStaleTempFilesOfTheFolderItself) {
 }
 
 }  // namespace
-}  // namespace kiv::core
+}  // namespace kiv::files

@@ -8,7 +8,7 @@
 
 #include "base/result.h"
 
-namespace kiv::core {
+namespace kiv::files {
 
 // Files younger than this are never swept: a write may still be using them.
 inline constexpr std::chrono::seconds kTempFileMaxAge{300};
@@ -30,4 +30,4 @@ Result<void> write_file_atomic(const std::filesystem::path& target, std::string_
 // Reports nothing: whatever cannot be read or deleted is left alone.
 void sweep_temp_files(const std::filesystem::path& folder);
 
-}  // namespace kiv::core
+}  // namespace kiv::files

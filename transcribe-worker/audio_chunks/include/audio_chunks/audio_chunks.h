@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-namespace kiv::speech {
+namespace kiv::audio_chunks {
 
 // A consecutive range of the input samples; the pieces of one call follow each
 // other without gap or overlap.
@@ -24,4 +24,4 @@ struct AudioChunk {
 std::vector<AudioChunk> split_audio_chunks(std::span<const float> samples,
                                            std::uint32_t sample_rate, std::size_t max);
 
-}  // namespace kiv::speech
+}  // namespace kiv::audio_chunks

@@ -96,7 +96,7 @@ class Rc {
 
 template <class T, class... Args>
 Rc<T> make_rc(Args&&... args) {
-  return Rc<T>::template make(std::forward<Args>(args)...);
+  return Rc<T>::make(std::forward<Args>(args)...);
 }
 
 template <class T>

@@ -31,8 +31,12 @@ struct Node {
   static Node string(std::string text);  // always a string, whatever it looks like
   static Node boolean(bool value);
   static Node null();
-  static Node sequence(std::vector<Node> items = {});
-  static Node mapping(std::vector<MapEntry> entries = {});
+  // Overloads rather than default arguments: clang wants MapEntry complete
+  // where a default vector is built.
+  static Node sequence();
+  static Node sequence(std::vector<Node> items);
+  static Node mapping();
+  static Node mapping(std::vector<MapEntry> entries);
 
   bool is_scalar() const { return kind == NodeKind::scalar; }
   bool is_sequence() const { return kind == NodeKind::sequence; }

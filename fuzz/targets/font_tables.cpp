@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       (void)tracking_letter_spacing(params, &*curve, 13);
     }
     (void)read_fvar(file, index);
-    for (float weight : {100.0f, 400.0f, 650.0f, 1000.0f}) (void)hidden_axes_at_weight(file, index, weight);
+    for (float weight : {100.0f, 400.0f, 650.0f, 1000.0f})
+      (void)hidden_axes_at_weight(file, index, weight);
     (void)read_units_per_em(file, index);
   }
   return 0;

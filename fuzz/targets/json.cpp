@@ -10,8 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kiv;
-  auto parsed = json::parse_json_noting_repeats(
-      std::string_view(reinterpret_cast<const char*>(data), size));
+  auto parsed =
+      json::parse_json_noting_repeats(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!parsed) {
     fuzz::check(parsed.error().message.starts_with("line "), "parse errors say where");
     return 0;

@@ -34,8 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (auto audio = speech::decode_wav_file(bytes)) check_chunks(*audio, max);
   if (auto audio = speech::read_speech_wav(bytes)) {
     check_chunks(*audio, max);
-    fuzz::check(speech::read_speech_wav(speech::encode_wav(audio->samples, audio->rate)).has_value(),
-                "an encoded take reads back");
+    fuzz::check(
+        speech::read_speech_wav(speech::encode_wav(audio->samples, audio->rate)).has_value(),
+        "an encoded take reads back");
   }
   return 0;
 }

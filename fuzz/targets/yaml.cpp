@@ -11,7 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kiv;
-  auto documents = yaml::parse_documents(std::string_view(reinterpret_cast<const char*>(data), size));
+  auto documents =
+      yaml::parse_documents(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!documents) return 0;
   for (const yaml::Node& document : *documents) {
     const std::string written = yaml::write_block(document);

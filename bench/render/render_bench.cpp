@@ -22,33 +22,19 @@ struct Scene {
   std::shared_ptr<gpu::Instance> instance;
   std::shared_ptr<gpu::Device> device;
   std::unique_ptr<Renderer> renderer;
-  GlyphAtlas glyphs;
+  std::vector<std::uint8_t> glyph_page;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> glyph_dirty;
+  std::vector<GlyphPageUpload> glyphs;
   ImageAtlas images;
   std::vector<Instance> list;
   std::shared_ptr<gpu::Texture> target;
   std::shared_ptr<gpu::TextureView> view;
 };
 
-Instance record(float kind, float x, float y, float w, float h) {
-  Instance r{};
-  r.rect = {x, y, w, h};
-  r.fill = {0.2f, 0.4f, 0.6f, 1};
-  r.params = {0, kind, 0, 1};
-  r.clip = kUnboundedClip;
-  return r;
-}
+constexpr Vec4 kFill{0.2f, 0.4f, 0.6f, 1};
 
 Instance layer(float x, float y, float w, float h, float sigma) {
-  Instance r = record(8, x, y, w, h);
-  r.fill = {0, 0, 0, 0.9f};
-  r.params = {0, 8, sigma, 0};
-  return r;
-}
-
-Instance layer_end() {
-  Instance r{};
-  r.params.y = 9;
-  return r;
+  return Instance::layer_composite({x, y, w, h}, 0.9f, false, sigma);
 }
 
 Scene* scene() {
@@ -60,10 +46,10 @@ Scene* scene() {
     auto adapter = s->instance->request_adapter(gpu::PowerPreference::LowPower);
     if (!adapter) return s;
     s->device = *(*adapter)->request_device({"bench", {}, {}});
-    s->renderer = renderer_new(s->device, gpu::TextureFormat::Rgba8UnormSrgb, false);
-    s->glyphs.main.pixels.assign(std::size_t{kGlyphAtlasSide} * kGlyphAtlasSide, 200);
-    s->glyphs.main.dirty = true;
-    s->glyphs.main.end_row = kGlyphAtlasSide;
+    s->renderer = Renderer::create(s->device, gpu::TextureFormat::Rgba8UnormSrgb, false);
+    s->glyph_page.assign(std::size_t{kGlyphAtlasSide} * kGlyphAtlasSide, 200);
+    s->glyph_dirty = std::pair{0u, kGlyphAtlasSide};
+    s->glyphs = {{s->glyph_page, &s->glyph_dirty}};
     Pixels p = pixels_new();
     pixels_set_rgba(p, 64, 64, std::vector<std::uint8_t>(64 * 64 * 4, 180));
     const auto choice = *pixels_pick_level(s->images, p, 32, 32);
@@ -76,28 +62,24 @@ Scene* scene() {
         continue;
       }
       if (s->list.size() == 3000 || s->list.size() == 8000) {
-        s->list.push_back(layer_end());
+        s->list.push_back(Instance::scope_end());
         continue;
       }
       switch (i % 4) {
         case 0: {
-          Instance r = record(0, x, y, 40, 24);
-          r.radii = {6, 6, 6, 6};
-          s->list.push_back(r);
+          s->list.push_back(Instance::rounded_rect({x, y, 40, 24}, {6, 6, 6, 6}, kFill));
           break;
         }
         case 1:
         case 2: {
-          Instance g = record(2, x, y, 8, 12);
-          g.uv = {static_cast<float>(i % 200) * 8, 0, 0, 0};
-          s->list.push_back(g);
+          s->list.push_back(
+              Instance::glyph({x, y, 8, 12}, kFill, 0, static_cast<float>(i % 200) * 8, 0));
           break;
         }
         default: {
-          Instance img = record(7, x, y, 32, 32);
-          img.params = {static_cast<float>(choice.page), 7, 0, 0};
-          img.uv = {static_cast<float>(choice.x), static_cast<float>(choice.y), 64, 64};
-          s->list.push_back(img);
+          s->list.push_back(Instance::image(
+              {x, y, 32, 32}, {}, 1, static_cast<std::uint32_t>(choice.page),
+              {static_cast<float>(choice.x), static_cast<float>(choice.y), 64, 64}, false));
         }
       }
     }
@@ -111,11 +93,11 @@ Scene* scene() {
 }
 
 void frame(Scene& s) {
-  upload_images(*s.renderer, s.images);
-  render_layers(*s.renderer, s.glyphs, s.list, 1280, 800);
+  s.renderer->upload_images(s.images);
+  s.renderer->render_layers(s.glyphs, s.list, 1280, 800);
   auto encoder = s.device->create_command_encoder("frame");
-  render_frame(*s.renderer, *encoder, s.view, {0, 0, 0, 1});
-  submit_frame(*s.renderer, std::move(encoder));
+  s.renderer->render_frame(*encoder, s.view, {0, 0, 0, 1});
+  s.renderer->submit_frame(std::move(encoder));
 }
 
 // An animated frame: a tenth of the records move, nothing changes kind.
@@ -131,7 +113,8 @@ void BM_RenderFrame10k(benchmark::State& state) {
   for (auto _ : state) {
     ++tick;
     for (std::size_t i = 0; i < s->list.size(); i += 10) {
-      if (s->list[i].params.y != 8 && s->list[i].params.y != 9) {
+      const std::optional<InstanceKind> kind = s->list[i].kind();
+      if (kind != InstanceKind::layer_composite && kind != InstanceKind::scope_end) {
         s->list[i].rect.x += (tick & 1) ? 1.0f : -1.0f;
       }
     }

@@ -22,10 +22,13 @@ std::optional<std::shared_ptr<const CachedNote>> NoteCache::lookup(std::string_v
   if (m_broken) return std::nullopt;
   BreakOnUnwind guard{m_broken};
   auto found = m_entries.find(name);
-  if (found == m_entries.end() || found->second.size != key.size ||
-      found->second.modified != key.modified)
-    return std::nullopt;
+  if (found == m_entries.end() || !found->second.same_file_status(key)) return std::nullopt;
   return found->second.note;
+}
+
+bool NoteCache::broken() {
+  std::lock_guard lock(m_mutex);
+  return m_broken;
 }
 
 void NoteCache::insert(std::string name, NoteCacheEntry entry) {

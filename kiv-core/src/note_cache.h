@@ -1,33 +1,22 @@
 #pragma once
-// The vault's parse cache, keyed by file name. The lock is held for one
+// What copies of one Vault share: the parse cache keyed by file name, the
+// current note list, the remembered INDEX.md, and the lock of the
+// read-modify-write operations. The parse cache's lock is held for one
 // lookup or one insert and never while a file is read or parsed.
 
-#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <utility>
 
+#include "cached_note.h"
+#include "index_file.h"
 #include "kiv-core/vault.h"
+#include "note_listing.h"
 
 namespace kiv::core {
-
-// A parsed note with what the index needs of it, worked out once per parse.
-struct CachedNote {
-  NoteRecord record;
-  std::string title;
-};
-
-struct NoteCacheEntry {
-  std::uint64_t size = 0;
-  std::optional<std::pair<std::int64_t, std::uint32_t>> modified;  // seconds, nanoseconds
-  // Empty when the file is not a readable note, so it is not parsed again
-  // until it changes.
-  std::shared_ptr<const CachedNote> note;
-};
 
 class NoteCache {
  public:
@@ -36,6 +25,12 @@ class NoteCache {
   std::optional<std::shared_ptr<const CachedNote>> lookup(std::string_view name,
                                                           const NoteCacheEntry& key);
   void insert(std::string name, NoteCacheEntry entry);
+  // True once a holder of the lock stopped with an exception: from then on
+  // nothing is looked up or stored, and every listing reads every file.
+  bool broken();
+
+  NoteListing& listing() { return m_listing; }
+  IndexFile& index_file() { return m_index_file; }
   // True unless the entry for the name already records it as unreadable, so
   // an unreadable file is reported once, not on every listing.
   bool newly_unreadable(std::string_view name);
@@ -58,9 +53,11 @@ class NoteCache {
   std::mutex m_mutex;
   std::mutex m_update_mutex;
   std::unordered_map<std::string, NoteCacheEntry, Hash, std::equal_to<>> m_entries;
+  NoteListing m_listing;
+  IndexFile m_index_file;
 };
 
-// The vault's notes in list order, with their index titles.
+// The vault's notes in list order, with their INDEX.md lines.
 Result<std::vector<std::shared_ptr<const CachedNote>>> list_cached_notes(const Vault& vault);
 
 }  // namespace kiv::core

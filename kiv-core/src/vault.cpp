@@ -1,6 +1,5 @@
 #include "kiv-core/vault.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,11 +9,8 @@
 
 #include "base/file_read.h"
 #include "base/log.h"
-#include "base/system_error.h"
-#include "base/utf8.h"
 #include "file_io.h"
 #include "files/atomic_write.h"
-#include "kiv-core/format.h"
 #include "kiv-core/ids.h"
 #include "kiv-core/skill.h"
 #include "note_cache.h"
@@ -23,33 +19,13 @@ namespace kiv::core {
 namespace fs = std::filesystem;
 namespace {
 
-class Folder {
- public:
-  explicit Folder(const fs::path& path) : m_dir(::opendir(path.c_str())) {}
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-  ~Folder() {
-    if (m_dir) ::closedir(m_dir);
-  }
-  DIR* get() const { return m_dir; }
-
- private:
-  DIR* m_dir;
-};
-
 // The list reads every note whole, so a huge file (or one growing without end)
 // is refused rather than allowed to take the memory of the whole program.
 constexpr std::uint64_t kMaxNoteBytes = 32ull << 20;
 
 Result<std::shared_ptr<const CachedNote>> read_note(int folder, const char* name) {
   std::string bytes = KIV_TRY(read_regular_file_at(folder, name, {.max_bytes = kMaxNoteBytes}));
-  NoteRecord record =
-      KIV_TRY(is_valid_utf8(bytes) ? parse_note_file(name, bytes)
-                                   : parse_note_file(name, decode_utf8_lossy(bytes)));
-  auto note = std::make_shared<CachedNote>();
-  note->title = note_title(record.body);
-  note->record = std::move(record);
-  return note;
+  return parse_cached_note(name, bytes);
 }
 
 // Unreadable notes stay out of the list; the user hears why once per file.
@@ -75,40 +51,9 @@ Result<Vault> open_vault(const fs::path& root) {
 }
 
 Result<std::vector<std::shared_ptr<const CachedNote>>> list_cached_notes(const Vault& vault) {
-  Folder folder(vault.root);
-  if (!folder.get()) return std::unexpected(system_error(errno));
-  int folder_fd = ::dirfd(folder.get());
-  std::vector<std::shared_ptr<const CachedNote>> notes;
-  for (;;) {
-    errno = 0;
-    const struct dirent* entry = ::readdir(folder.get());
-    if (!entry) {
-      if (errno != 0) return std::unexpected(system_error(errno));
-      break;
-    }
-    std::string_view name = entry->d_name;
-    if (!note_id_from_file_name(name)) continue;  // the shape implies valid UTF-8
-    struct stat status;
-    if (::fstatat(folder_fd, entry->d_name, &status, 0) != 0) continue;
-    NoteCacheEntry key;
-    key.size = static_cast<std::uint64_t>(status.st_size);
-    key.modified = std::pair<std::int64_t, std::uint32_t>(
-        status.st_mtim.tv_sec, static_cast<std::uint32_t>(status.st_mtim.tv_nsec));
-    std::shared_ptr<const CachedNote> note;
-    if (auto cached = vault.cache->lookup(name, key)) {
-      note = std::move(*cached);
-    } else {
-      note = read_note_or_report(vault, folder_fd, entry->d_name);
-      key.note = note;
-      vault.cache->insert(std::string(name), std::move(key));
-    }
-    if (note) notes.push_back(std::move(note));
-  }
-  std::stable_sort(notes.begin(), notes.end(), [](const auto& a, const auto& b) {
-    if (a->record.note.pin != b->record.note.pin) return a->record.note.pin;
-    return a->record.note.created > b->record.note.created;
-  });
-  return notes;
+  return vault.cache->listing().list(
+      vault.root, *vault.cache,
+      [&vault](int folder, const char* name) { return read_note_or_report(vault, folder, name); });
 }
 
 Result<std::vector<NoteRef>> vault_list_notes(const Vault& vault) {
@@ -148,7 +93,15 @@ Result<void> save_note(const Vault& vault, const NoteRecord& record) {
   auto id = note_id_from_file_name(record.file_name);
   if (!id || *id != record.note.id)
     return fail(ErrorKind::invalid_input, "filename does not match id");
-  KIV_TRY(files::write_file_atomic(vault.root / record.file_name, note_file_text(record)));
+  std::string text = note_file_text(record);
+  const files::FileStamp written =
+      KIV_TRY(files::write_file_atomic_stamped(vault.root / record.file_name, text));
+  // The next listing finds the note it would read back already parsed.
+  NoteCacheEntry entry;
+  entry.size = written.size;
+  entry.modified = std::pair(written.modified_seconds, written.modified_nanoseconds);
+  entry.note = parse_cached_note(record.file_name, text).value_or(nullptr);
+  vault.cache->insert(record.file_name, std::move(entry));
   return write_index(vault);
 }
 
@@ -157,41 +110,9 @@ Result<void> touch_and_save_note(const Vault& vault, NoteRecord& record) {
   return save_note(vault, record);
 }
 
-namespace {
-
-std::string index_text(const std::vector<std::shared_ptr<const CachedNote>>& notes) {
-  std::string text(kIndexHeader);
-  for (const auto& cached : notes) {
-    const NoteRecord& record = cached->record;
-    if (record.note.archived) continue;
-    std::string_view strike = record.note.done ? "~~" : "";
-    text += "- [";
-    text += strike;
-    text += cached->title;
-    text += strike;
-    text += "](./";
-    text += record.file_name;
-    text += ")";
-    if (record.note.pin) text += " \xE2\x9C\xA6";
-    for (const std::string& tag : record.note.tags) {
-      text += " `";
-      text += tag;
-      text += "`";
-    }
-    text += "\n";
-  }
-  return text;
-}
-
-}  // namespace
-
 Result<void> write_index(const Vault& vault) {
   auto notes = KIV_TRY(list_cached_notes(vault));
-  std::string text = index_text(notes);
-  fs::path path = vault.root / "INDEX.md";
-  auto current = detail::read_whole_file(path);
-  if (current && *current == text) return {};
-  return files::write_file_atomic(path, text);
+  return vault.cache->index_file().write(vault.root / "INDEX.md", index_text(notes));
 }
 
 }  // namespace kiv::core

@@ -375,14 +375,13 @@ void layout_set_direction(LayoutStyle& style, fx::FlexDirection direction) {
   layout_style_set(style, [&](ExpandedStyle& e) { e.flex_direction = direction; });
 }
 
-void layout_set_position(LayoutStyle& style, std::uint8_t position) {
-  if (position > kPositionAbsolute) position = kPositionStatic;
+void layout_set_position(LayoutStyle& style, fx::Position position) {
   if (style.is_compact()) {
-    style.flags = static_cast<std::uint8_t>((style.flags & ~0x18u) | (position << 3));
+    style.flags = static_cast<std::uint8_t>((style.flags & ~0x18u) |
+                                            (static_cast<std::uint8_t>(position) << 3));
     return;
   }
-  layout_style_set(style,
-                   [&](ExpandedStyle& e) { e.position = static_cast<fx::Position>(position); });
+  layout_style_set(style, [&](ExpandedStyle& e) { e.position = position; });
 }
 
 namespace {

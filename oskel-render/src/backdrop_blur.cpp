@@ -9,7 +9,7 @@
 #include "backdrop_down_frag_spv.h"
 #include "backdrop_up_frag_spv.h"
 #include "fullscreen_vert_spv.h"
-#include "oskel-render/renderer.h"
+#include "renderer_state.h"
 
 namespace oskel {
 
@@ -41,7 +41,7 @@ std::uint64_t round64(double v) {
   return static_cast<std::uint64_t>(std::ceil(v / 64.0)) * 64;
 }
 
-std::shared_ptr<gpu::BindGroup> level_group(Renderer& r,
+std::shared_ptr<gpu::BindGroup> level_group(RendererState& r,
                                             const std::shared_ptr<gpu::TextureView>& source,
                                             const std::shared_ptr<gpu::TextureView>& fine) {
   BackdropBlurState& b = *r.backdrop;
@@ -53,7 +53,7 @@ std::shared_ptr<gpu::BindGroup> level_group(Renderer& r,
 }
 
 std::shared_ptr<gpu::RenderPipeline> pyramid_pipeline(
-    Renderer& r, const char* label, const std::shared_ptr<gpu::ShaderModule>& fs) {
+    RendererState& r, const char* label, const std::shared_ptr<gpu::ShaderModule>& fs) {
   BackdropBlurState& b = *r.backdrop;
   gpu::RenderPipelineDescriptor d;
   d.label = label;
@@ -64,7 +64,7 @@ std::shared_ptr<gpu::RenderPipeline> pyramid_pipeline(
   return r.device->create_render_pipeline(d);
 }
 
-void make_resources(Renderer& r) {
+void make_resources(RendererState& r) {
   r.backdrop = std::make_unique<BackdropBlurState>();
   BackdropBlurState& b = *r.backdrop;
   using gpu::ShaderStage::Fragment;
@@ -101,42 +101,55 @@ void make_resources(Renderer& r) {
   for (auto& e : r.effect_backdrops) backdrop_bind_backdrop(r, e);
 }
 
-void make_pyramid(Renderer& r, std::array<std::uint32_t, 2> size) {
+void make_pyramid(RendererState& r, std::array<std::uint32_t, 2> size) {
   BackdropBlurState& b = *r.backdrop;
   b.size = size;
-  const auto usage = gpu::TextureUsage::TextureBinding | gpu::TextureUsage::RenderAttachment;
-  b.down_texture = r.device->create_texture(
-      {"backdrop blur down", size[0], size[1], kMips, gpu::TextureFormat::Rgba16Float, usage});
-  b.up_texture = r.device->create_texture(
-      {"backdrop blur up", size[0], size[1], kMips, gpu::TextureFormat::Rgba16Float, usage});
-  b.down_views.clear();
-  b.up_views.clear();
-  for (std::uint32_t j = 0; j < kMips; ++j) {
-    b.down_views.push_back(b.down_texture->create_view(j, 1));
-    b.up_views.push_back(b.up_texture->create_view(j, 1));
-  }
+  b.down_levels = create_blur_level_textures(*r.device, size, kMips, "backdrop blur down");
+  b.up_levels = create_blur_level_textures(*r.device, size, kMips, "backdrop blur up");
+  const auto down = [&](std::uint32_t i) { return b.down_levels[i].view; };
+  const auto up = [&](std::uint32_t i) { return b.up_levels[i].view; };
   b.down_groups.clear();
   b.up_groups_a.clear();
   b.up_groups_b.clear();
   for (std::uint32_t i = 0; i < 6; ++i) {
-    b.down_groups.push_back(level_group(r, b.down_views[i], b.stand_in_view));
-    b.up_groups_a.push_back(level_group(r, b.down_views[i + 1], b.down_views[i]));
-    if (i < 5) b.up_groups_b.push_back(level_group(r, b.up_views[i + 1], b.down_views[i]));
+    b.down_groups.push_back(level_group(r, down(i), b.stand_in_view));
+    b.up_groups_a.push_back(level_group(r, down(i + 1), down(i)));
+    if (i < 5) b.up_groups_b.push_back(level_group(r, up(i + 1), down(i)));
   }
   b.result_group = r.device->create_bind_group("backdrop blur result", b.result_layout,
-                                               {{0, nullptr, 0, 0, b.up_views[0], nullptr},
+                                               {{0, nullptr, 0, 0, up(0), nullptr},
                                                 {1, nullptr, 0, 0, nullptr, b.sampler},
                                                 {2, b.levels, 0, 64, nullptr, nullptr}});
 }
 
 }  // namespace
 
-void backdrop_bind_backdrop(Renderer& r, EffectBackdrop& backdrop) {
+std::vector<BlurLevel> create_blur_level_textures(gpu::Device& device,
+                                                  std::array<std::uint32_t, 2> size,
+                                                  std::uint32_t levels, const char* label) {
+  const gpu::TextureDescriptor described{
+      label,
+      size[0],
+      size[1],
+      levels,
+      gpu::TextureFormat::Rgba16Float,
+      gpu::TextureUsage::TextureBinding | gpu::TextureUsage::RenderAttachment};
+  auto texture = device.create_texture(described);
+  gpu::TextureDescriptor unlabelled = described;
+  unlabelled.label = {};
+  std::vector<BlurLevel> out;
+  out.reserve(levels);
+  for (std::uint32_t i = 0; i < levels; ++i)
+    out.push_back({texture->create_view(i, 1), texture, unlabelled});
+  return out;
+}
+
+void backdrop_bind_backdrop(RendererState& r, EffectBackdrop& backdrop) {
   if (!r.backdrop) return;
   backdrop.blur_level_group = level_group(r, backdrop.view, r.backdrop->stand_in_view);
 }
 
-void backdrop_prepare(Renderer& r) {
+void backdrop_prepare(RendererState& r) {
   if (!r.backdrop) make_resources(r);
   BackdropBlurState& b = *r.backdrop;
   b.plan.clear();
@@ -145,10 +158,10 @@ void backdrop_prepare(Renderer& r) {
   std::array<std::uint32_t, 2> needed{64, 64};
   std::size_t considered = 0;
   for (const EffectRecord& e : r.effects) {
-    if (e.instance.params.y != 13) continue;
+    if (e.instance.kind() != InstanceKind::backdrop_blur) continue;
     if (considered++ == kMaxBackdrops) break;
     const Instance& rec = e.instance;
-    const BackdropLevelChoice choice = backdrop_level_choice(rec.params.x);
+    const BackdropLevelChoice choice = backdrop_level_choice(rec.blur_radius());
     const float m = choice.margin;
     BackdropPlanEntry entry;
     entry.lo = {std::max(rec.rect.x - m, 0.0f), std::max(rec.rect.y - m, 0.0f)};
@@ -222,11 +235,6 @@ gpu::ScissorRect bounded(const Box& b, std::uint32_t w, std::uint32_t h) {
           static_cast<std::uint32_t>(x1 - x0), static_cast<std::uint32_t>(y1 - y0)};
 }
 
-std::uint32_t to_u16(float v) {
-  if (!(v > 0)) return 0;
-  return v >= 65535.0f ? 65535u : static_cast<std::uint32_t>(v);
-}
-
 // Ends the target's pass and begins it again, loading what it holds.
 void end_pass(PassContext& c) {
   c.active().end();
@@ -239,7 +247,7 @@ void resume_pass(PassContext& c) {
   c.pass->set_scissor_rect(s.x, s.y, s.width, s.height);
 }
 
-EffectBackdrop* backdrop_for(Renderer& r, gpu::TextureFormat format) {
+EffectBackdrop* backdrop_for(RendererState& r, gpu::TextureFormat format) {
   for (auto& e : r.effect_backdrops) {
     if (e.format == format) return &e;
   }
@@ -247,8 +255,8 @@ EffectBackdrop* backdrop_for(Renderer& r, gpu::TextureFormat format) {
 }
 
 // Copies the target region into the backdrop copy at the same window position.
-void copy_region(Renderer& r, PassContext& c, EffectBackdrop& copy, const gpu::ScissorRect& region,
-                 std::optional<std::uint32_t> layer) {
+void copy_region(RendererState& r, PassContext& c, EffectBackdrop& copy,
+                 const gpu::ScissorRect& region, std::optional<std::uint32_t> layer) {
   float ox = 0, oy = 0;
   if (layer) {
     ox = r.layers.records[*layer].lo[0];
@@ -273,16 +281,16 @@ void copy_region(Renderer& r, PassContext& c, EffectBackdrop& copy, const gpu::S
 
 }  // namespace
 
-void encode_backdrop_record(Renderer& r, PassContext& c, gpu::TextureFormat format,
+void encode_backdrop_record(RendererState& r, PassContext& c, gpu::TextureFormat format,
                             std::uint32_t index, std::optional<std::uint32_t> layer);
 
-void encode_effect_record(Renderer& r, PassContext& c, gpu::TextureFormat format,
+void encode_effect_record(RendererState& r, PassContext& c, gpu::TextureFormat format,
                           std::uint32_t index, std::optional<std::uint32_t> layer) {
   const Instance& record =
       std::lower_bound(r.effects.begin(), r.effects.end(), index,
                        [](const EffectRecord& e, std::uint32_t v) { return e.index < v; })
           ->instance;
-  if (record.params.y == 13) {
+  if (record.kind() == InstanceKind::backdrop_blur) {
     encode_backdrop_record(r, c, format, index, layer);
     return;
   }
@@ -298,16 +306,16 @@ void encode_effect_record(Renderer& r, PassContext& c, gpu::TextureFormat format
   EffectDescription effect;
   effect.index = index;
   effect.instance = record;
-  effect.effect_id = to_u16(record.border.x) | (to_u16(record.border.y) << 16);
-  effect.scale = record.params.w;
-  effect.parameters = record.uv;
+  effect.effect_id = record.effect_id();
+  effect.scale = record.window_scale();
+  effect.parameters = record.effect_parameters();
   effect.format = format;
   effect.region = region;
   effect.in_layer = layer.has_value();
   effect.srgb_blend = r.srgb_blend;
   EffectBackdrop* copy = backdrop_for(r, format);
   const bool copyable = (c.view->texture()->usage() & gpu::TextureUsage::CopySrc) != 0;
-  if (record.params.x != 0 && copyable && copy) {
+  if (record.reads_backdrop() && copyable && copy) {
     end_pass(c);
     copy_region(r, c, *copy, region, layer);
     effect.backdrop = copy->view;
@@ -322,14 +330,14 @@ void encode_effect_record(Renderer& r, PassContext& c, gpu::TextureFormat format
   pass.set_scissor_rect(s.x, s.y, s.width, s.height);
 }
 
-void encode_backdrop_record(Renderer& r, PassContext& c, gpu::TextureFormat format,
+void encode_backdrop_record(RendererState& r, PassContext& c, gpu::TextureFormat format,
                             std::uint32_t index, std::optional<std::uint32_t> layer) {
   if (!r.backdrop) return;
   BackdropBlurState& b = *r.backdrop;
   auto entry =
       std::lower_bound(b.plan.begin(), b.plan.end(), index,
                        [](const BackdropPlanEntry& e, std::uint32_t v) { return e.index < v; });
-  if (entry == b.plan.end() || entry->index != index || !b.down_texture) return;
+  if (entry == b.plan.end() || entry->index != index || b.down_levels.empty()) return;
   EffectBackdrop* copy = backdrop_for(r, format);
   if (!copy || !copy->blur_level_group) return;
   if (!(c.view->texture()->usage() & gpu::TextureUsage::CopySrc)) return;
@@ -384,11 +392,12 @@ void encode_backdrop_record(Renderer& r, PassContext& c, gpu::TextureFormat form
     pass.draw(3);
     pass.end();
   };
-  pass_on(b.down_views[0], b.down, copy->blur_level_group, 0, 7);
+  pass_on(b.down_levels[0].view, b.down, copy->blur_level_group, 0, 7);
   for (std::uint32_t j = 1; j <= n; ++j)
-    pass_on(b.down_views[j], b.down, b.down_groups[j - 1], j, j);
-  pass_on(b.up_views[n - 1], b.up, b.up_groups_a[n - 1], n - 1, n - 1);
-  for (std::uint32_t j = n - 1; j-- > 0;) pass_on(b.up_views[j], b.up, b.up_groups_b[j], j, j);
+    pass_on(b.down_levels[j].view, b.down, b.down_groups[j - 1], j, j);
+  pass_on(b.up_levels[n - 1].view, b.up, b.up_groups_a[n - 1], n - 1, n - 1);
+  for (std::uint32_t j = n - 1; j-- > 0;)
+    pass_on(b.up_levels[j].view, b.up, b.up_groups_b[j], j, j);
 
   resume_pass(c);
   gpu::ScissorRect previous = c.scissor.value_or(gpu::ScissorRect{0, 0, c.width, c.height});

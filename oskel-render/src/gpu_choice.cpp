@@ -1,5 +1,7 @@
 #include "oskel-render/gpu_choice.h"
 
+#include "oskel-render/adapter_rank.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -41,22 +43,6 @@ std::optional<std::string> env(const char* name) {
   return s;
 }
 
-int type_rank(gpu::DeviceType t) {
-  switch (t) {
-    case gpu::DeviceType::IntegratedGpu:
-      return 0;
-    case gpu::DeviceType::DiscreteGpu:
-      return 1;
-    case gpu::DeviceType::VirtualGpu:
-      return 2;
-    case gpu::DeviceType::Other:
-      return 3;
-    case gpu::DeviceType::Cpu:
-      return 4;
-  }
-  return 5;
-}
-
 // The layer's "request an adapter with a preference": the first candidate
 // of the best rank for that preference.
 std::optional<std::size_t> request(const std::vector<AdapterFacts>& adapters,
@@ -65,7 +51,7 @@ std::optional<std::size_t> request(const std::vector<AdapterFacts>& adapters,
   int best_rank = 100;
   for (std::size_t i = 0; i < adapters.size(); ++i) {
     if (!adapters[i].presents) continue;
-    int rank = type_rank(adapters[i].type);
+    int rank = adapter_type_rank(adapters[i].type);
     if (preference == gpu::PowerPreference::HighPerformance && rank <= 1) rank = 1 - rank;
     if (rank < best_rank) {
       best_rank = rank;
@@ -163,7 +149,7 @@ ChoiceDecision decide_adapter(const std::vector<AdapterFacts>& adapters,
       const bool ba = adapters[a].bus == chosen_bus;
       const bool bb = adapters[b].bus == chosen_bus;
       if (ba != bb) return ba;
-      return type_rank(adapters[a].type) < type_rank(adapters[b].type);
+      return adapter_type_rank(adapters[a].type) < adapter_type_rank(adapters[b].type);
     });
     if (!candidates.empty()) d.index = candidates.front();
   }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "oskel-render/renderer.h"
+#include "renderer_state.h"
 
 namespace oskel {
 
@@ -152,7 +152,7 @@ void atlas_trim(ImageAtlas& atlas) {
   atlas.pages.resize(static_cast<std::size_t>(highest + 1));
 }
 
-void upload_images(Renderer& r, ImageAtlas& atlas) {
+void upload_images(RendererState& r, ImageAtlas& atlas) {
   if (atlas.pages.empty() && r.image_slots.empty()) {
     layers_refresh_page_groups(r);
     return;

@@ -14,10 +14,218 @@ void render_stop(std::string_view message) {
   std::abort();
 }
 
+namespace {
+
+Instance unclipped_record(InstanceKind kind, const Vec4& rect) {
+  Instance r{};
+  r.rect = rect;
+  r.clip = kUnboundedClip;
+  r.set_kind(kind);
+  return r;
+}
+
+// Whole numbers carried in float slots, saturated to their width.
+std::uint32_t saturating_u32(float v) {
+  if (!(v > 0)) return 0;
+  if (v >= 4294967295.0f) return 4294967295u;
+  return static_cast<std::uint32_t>(v);
+}
+
+std::uint16_t saturating_u16(float v) {
+  if (!(v > 0)) return 0;
+  if (v >= 65535.0f) return 65535;
+  return static_cast<std::uint16_t>(v);
+}
+
+Vec4 quarters_of(std::uint64_t value) {
+  return {static_cast<float>(value & 0xffff), static_cast<float>((value >> 16) & 0xffff),
+          static_cast<float>((value >> 32) & 0xffff), static_cast<float>(value >> 48)};
+}
+
+std::uint64_t from_quarters(const Vec4& v) {
+  return std::uint64_t{saturating_u16(v.x)} | (std::uint64_t{saturating_u16(v.y)} << 16) |
+         (std::uint64_t{saturating_u16(v.z)} << 32) | (std::uint64_t{saturating_u16(v.w)} << 48);
+}
+
+}  // namespace
+
+Instance Instance::rounded_rect(const Vec4& rect, const Vec4& radii, const Vec4& fill,
+                                const Vec4& ring_color, float ring_width, float softness) {
+  Instance r = unclipped_record(InstanceKind::rounded_rect, rect);
+  r.radii = radii;
+  r.fill = fill;
+  r.border = ring_color;
+  r.params.x = ring_width;
+  r.params.z = softness;
+  return r;
+}
+
+Instance Instance::shadow(const Vec4& rect, float radius, const Vec4& color, float sigma) {
+  Instance r = unclipped_record(InstanceKind::shadow, rect);
+  r.radii = {radius, radius, radius, radius};
+  r.fill = color;
+  r.params.z = sigma;
+  return r;
+}
+
+Instance Instance::glyph(const Vec4& rect, const Vec4& color, std::uint32_t page, float texel_x,
+                         float texel_y, float coverage_exponent, float rotation) {
+  Instance r = unclipped_record(InstanceKind::glyph, rect);
+  r.fill = color;
+  r.params.x = rotation;
+  r.params.z = static_cast<float>(page);
+  r.params.w = coverage_exponent;
+  r.uv = {texel_x, texel_y, 0, 0};
+  return r;
+}
+
+Instance Instance::inset_shadow(const Vec4& rect, const Vec4& radii, const Vec4& color,
+                                float spread, float sigma, float offset_x, float offset_y) {
+  Instance r = unclipped_record(InstanceKind::inset_shadow, rect);
+  r.radii = radii;
+  r.fill = color;
+  r.params.x = spread;
+  r.params.z = sigma;
+  r.uv = {offset_x, offset_y, 0, 0};
+  return r;
+}
+
+Instance Instance::vertical_gradient(const Vec4& rect, const Vec4& radii, const Vec4& top,
+                                     const Vec4& bottom, const Vec4& ring_top, float ring_width,
+                                     float softness) {
+  Instance r = rounded_rect(rect, radii, top, ring_top, ring_width, softness);
+  r.set_kind(InstanceKind::vertical_gradient);
+  r.uv = bottom;
+  return r;
+}
+
+Instance Instance::stroke_segment(const Vec4& bounds, float x0, float y0, float x1, float y1,
+                                  const Vec4& color, float half_width, bool round_caps) {
+  Instance r = unclipped_record(InstanceKind::stroke_segment, bounds);
+  r.radii = {x0, y0, x1, y1};
+  r.fill = color;
+  r.params.x = half_width;
+  r.params.z = round_caps ? 1.0f : 0.0f;
+  return r;
+}
+
+Instance Instance::triangle(const Vec4& bounds, float ax, float ay, float bx, float by, float cx,
+                            float cy, const Vec4& color, std::uint32_t outline_edges) {
+  Instance r = unclipped_record(InstanceKind::triangle, bounds);
+  r.radii = {ax, ay, bx, by};
+  r.uv = {cx, cy, 0, 0};
+  r.fill = color;
+  r.params.x = static_cast<float>(outline_edges & 7u);
+  return r;
+}
+
+Instance Instance::image(const Vec4& rect, const Vec4& radii, float opacity, std::uint32_t page,
+                         const Vec4& texels, bool premultiplied) {
+  Instance r = unclipped_record(InstanceKind::image, rect);
+  r.radii = radii;
+  r.fill = {0, 0, 0, opacity};
+  r.params.x = static_cast<float>(page);
+  r.params.z = premultiplied ? 1.0f : 0.0f;
+  r.uv = texels;
+  return r;
+}
+
+Instance Instance::layer_composite(const Vec4& rect, float opacity, bool dissolve,
+                                   float blur_sigma) {
+  Instance r = unclipped_record(InstanceKind::layer_composite, rect);
+  r.fill = {0, 0, 0, opacity};
+  r.params.x = dissolve ? 1.0f : 0.0f;
+  r.params.z = blur_sigma;
+  return r;
+}
+
+Instance Instance::scope_end() {
+  Instance r{};
+  r.set_kind(InstanceKind::scope_end);
+  return r;
+}
+
+Instance Instance::dashed_border(const Vec4& rect, const Vec4& radii, const Vec4& top,
+                                 const Vec4& bottom, float ring_width, float dash, float gap,
+                                 float phase, float softness) {
+  Instance r = rounded_rect(rect, radii, top, bottom, ring_width, softness);
+  r.set_kind(InstanceKind::dashed_border);
+  r.uv = {dash, gap, phase, 0};
+  return r;
+}
+
+Instance Instance::stop_gradient(const Vec4& rect, const Vec4& radii, const Vec4& from, float t0,
+                                 const Vec4& to, float t1, const Vec4& geometry, float softness) {
+  Instance r = unclipped_record(InstanceKind::stop_gradient, rect);
+  r.radii = radii;
+  r.fill = from;
+  r.border = to;
+  r.params = {t0, r.params.y, softness, t1};
+  r.uv = geometry;
+  return r;
+}
+
+Instance Instance::effect_slot(const Vec4& rect, const Vec4& radii, std::uint32_t effect_id,
+                               bool reads_backdrop, float size, float window_scale,
+                               const Vec4& parameters) {
+  Instance r = unclipped_record(InstanceKind::effect_slot, rect);
+  r.radii = radii;
+  r.fill = {0, 0, 0, 1};
+  r.border = {static_cast<float>(effect_id & 0xffff), static_cast<float>(effect_id >> 16), 0, 0};
+  r.params = {reads_backdrop ? 1.0f : 0.0f, r.params.y, size, window_scale};
+  r.uv = parameters;
+  return r;
+}
+
+Instance Instance::backdrop_blur(const Vec4& rect, const Vec4& radii, float opacity, float radius,
+                                 float window_scale) {
+  Instance r = unclipped_record(InstanceKind::backdrop_blur, rect);
+  r.radii = radii;
+  r.fill = {0, 0, 0, opacity};
+  r.params = {radius, r.params.y, 0, window_scale};
+  return r;
+}
+
 Instance Instance::turned(float angle, float pivot_x, float pivot_y) const {
   Instance out = *this;
   out.border = {0, angle, pivot_x, pivot_y};
   return out;
+}
+
+Instance Instance::cached(std::uint64_t key, std::uint64_t fingerprint) const {
+  Instance out = *this;
+  out.params.w = 1;
+  out.radii = quarters_of(key);
+  out.uv = quarters_of(fingerprint);
+  return out;
+}
+
+std::optional<InstanceKind> Instance::kind() const {
+  const float k = params.y;
+  if (!(k >= 0 && k <= static_cast<float>(InstanceKind::backdrop_blur)) || k != std::floor(k)) {
+    return std::nullopt;
+  }
+  return static_cast<InstanceKind>(static_cast<std::uint8_t>(k));
+}
+
+std::uint32_t Instance::glyph_page() const {
+  return saturating_u32(params.z);
+}
+
+std::uint32_t Instance::image_page() const {
+  return saturating_u32(params.x);
+}
+
+std::uint64_t Instance::cache_key() const {
+  return from_quarters(radii);
+}
+
+std::uint64_t Instance::fingerprint() const {
+  return from_quarters(uv);
+}
+
+std::uint32_t Instance::effect_id() const {
+  return std::uint32_t{saturating_u16(border.x)} | (std::uint32_t{saturating_u16(border.y)} << 16);
 }
 
 std::uint16_t float_to_half(float value) {
@@ -130,9 +338,7 @@ void close_layer_scope(PaintList& list, std::size_t open_index, std::size_t surf
   const bool no_radius = scope.fade.w == 0;
 
   const auto keep = [&] {
-    Instance end{};
-    end.params.y = kind_value(InstanceKind::scope_end);
-    list.instances.push_back(end);
+    list.instances.push_back(Instance::scope_end());
     if (open_index < list.spring_ids.size()) {
       list.spring_ids.push_back(list.spring_ids[open_index]);
     }
@@ -142,7 +348,7 @@ void close_layer_scope(PaintList& list, std::size_t open_index, std::size_t surf
   if (children == 1) {
     const Instance& child = list.instances[open_index + 1];
     movable = unclipped(child.clip, child.fade) && no_radius;
-    if (child.params.y == kind_value(InstanceKind::effect_slot) && scope.fill.w != 1.0f) {
+    if (child.kind() == InstanceKind::effect_slot && scope.opacity() != 1.0f) {
       keep();
       return;
     }
@@ -152,14 +358,15 @@ void close_layer_scope(PaintList& list, std::size_t open_index, std::size_t surf
               no_radius;
   }
   const bool empty = children + surfaces == 0;
-  const bool foldable = children + surfaces <= 1 && (empty || scope.border.y == 0) &&
+  // Nothing but opacity and clip: no turn, dissolve, blur or cache mark.
+  const bool foldable = children + surfaces <= 1 && (empty || !scope.is_turned()) &&
                         scope.params.x == 0 && scope.params.z == 0 && scope.params.w == 0 &&
                         (movable || unclipped(scope.clip, scope.fade));
   if (!foldable) {
     keep();
     return;
   }
-  const float o = scope.fill.w;
+  const float o = scope.opacity();
   if (children == 1) {
     Instance& child = list.instances[open_index + 1];
     if (movable) {
@@ -168,7 +375,7 @@ void close_layer_scope(PaintList& list, std::size_t open_index, std::size_t surf
     }
     scale(child.fill, o);
     scale(child.border, o);
-    if (child.params.y == kind_value(InstanceKind::vertical_gradient)) scale(child.uv, o);
+    if (child.kind() == InstanceKind::vertical_gradient) scale(child.uv, o);
   } else if (surfaces == 1) {
     SurfacePlacement& placement = list.surfaces.back();
     if (movable) {

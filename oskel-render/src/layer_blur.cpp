@@ -7,13 +7,13 @@
 #include "fullscreen_vert_spv.h"
 #include "gaussian_frag_spv.h"
 #include "oskel-render/layers.h"
-#include "oskel-render/renderer.h"
+#include "renderer_state.h"
 
 namespace oskel {
 
 namespace {
 
-void ensure_shared(Renderer& r) {
+void ensure_shared(RendererState& r) {
   GaussianShared& g = r.gaussian;
   if (g.pipelines[0]) return;
   using gpu::ShaderStage::Fragment;
@@ -41,7 +41,7 @@ void ensure_shared(Renderer& r) {
   }
 }
 
-std::shared_ptr<gpu::BindGroup> input_group(Renderer& r,
+std::shared_ptr<gpu::BindGroup> input_group(RendererState& r,
                                             const std::shared_ptr<gpu::TextureView>& view,
                                             const std::shared_ptr<gpu::Buffer>& taps) {
   return r.device->create_bind_group("gaussian input", r.gaussian.layout,
@@ -50,7 +50,7 @@ std::shared_ptr<gpu::BindGroup> input_group(Renderer& r,
                                       {2, taps, 0, 0, nullptr, nullptr}});
 }
 
-std::shared_ptr<gpu::Texture> work_texture(Renderer& r, const char* label,
+std::shared_ptr<gpu::Texture> work_texture(RendererState& r, const char* label,
                                            const gpu::Texture& like) {
   ++r.layers.textures_created;
   return r.device->create_texture(
@@ -83,7 +83,7 @@ std::vector<std::array<float, 2>> gaussian_taps(float s) {
   return taps;
 }
 
-void prepare_layer_blur(Renderer& r, LayerSlot& slot, float sigma, bool dissolve,
+void prepare_layer_blur(RendererState& r, LayerSlot& slot, float sigma, bool dissolve,
                         std::uint32_t width, std::uint32_t height) {
   ensure_shared(r);
   if (!slot.blur) {

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "oskel-render/layers.h"
-#include "oskel-render/renderer.h"
+#include "renderer_state.h"
 
 namespace oskel {
 
@@ -22,18 +22,16 @@ std::uint64_t LayerSlot::memory() const {
 namespace {
 
 Instance composite_quad(const LayerRecord& l, const std::array<float, 4>& uv) {
-  Instance q{};
-  q.rect = {l.lo[0], l.lo[1], l.size[0], l.size[1]};
-  q.fill = {0, 0, 0, l.opacity};
-  if (l.turned) q.border = {0, l.angle, l.pivot[0], l.pivot[1]};
-  q.params = {l.dissolve ? 1.0f : 0.0f, 8, 0, 0};
-  q.uv = {uv[0], uv[1], uv[2], uv[3]};
+  Instance q =
+      Instance::layer_composite({l.lo[0], l.lo[1], l.size[0], l.size[1]}, l.opacity, l.dissolve);
+  if (l.turned) q = q.turned(l.angle, l.pivot[0], l.pivot[1]);
+  q.uv = {uv[0], uv[1], uv[2], uv[3]};  // the texels the layer holds, when they differ
   q.clip = l.clip;
   q.fade = l.fade;
   return q;
 }
 
-void write_composite(Renderer& r, LayerSlot& slot, const Instance& quad) {
+void write_composite(RendererState& r, LayerSlot& slot, const Instance& quad) {
   belt_write_buffer(renderer_belt(r), slot.composite, 0, std::as_bytes(std::span(&quad, 1)));
 }
 
@@ -57,7 +55,7 @@ void evict_until(LayerState& state, std::uint64_t used) {
   }
 }
 
-void make_target(Renderer& r, LayerSlot& slot, std::uint32_t bw, std::uint32_t bh) {
+void make_target(RendererState& r, LayerSlot& slot, std::uint32_t bw, std::uint32_t bh) {
   slot = LayerSlot{};
   slot.target =
       r.device->create_texture({"isolated group", bw, bh, 1, gpu::TextureFormat::Rgba16Float,
@@ -78,7 +76,7 @@ void make_target(Renderer& r, LayerSlot& slot, std::uint32_t bw, std::uint32_t b
 
 }  // namespace
 
-void layers_allocate(Renderer& r) {
+void layers_allocate(RendererState& r) {
   LayerState& state = r.layers;
   const std::size_t count = state.records.size();
   if (state.slots.size() > count) state.slots.resize(count);
@@ -204,7 +202,7 @@ void layers_allocate(Renderer& r) {
   }
 }
 
-void layers_refresh_page_groups(Renderer& r) {
+void layers_refresh_page_groups(RendererState& r) {
   for (auto& slot : r.layers.slots) {
     if (!slot.has_target() || slot.page_generation == r.atlas_generation) continue;
     slot.image_page_groups.clear();
@@ -222,7 +220,7 @@ void layers_refresh_page_groups(Renderer& r) {
   }
 }
 
-MemoryStats render_memory_stats(const Renderer& r) {
+MemoryStats render_memory_stats(const RendererState& r) {
   MemoryStats stats;
   for (std::size_t i = 0; i < r.layers.slots.size(); ++i) {
     const LayerSlot& slot = r.layers.slots[i];

@@ -3,23 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "oskel-render/layers.h"
 
 namespace oskel {
 
 namespace {
-
-std::uint16_t quarter(float v) {
-  if (!(v > 0)) return 0;
-  if (v >= 65535.0f) return 65535;
-  return static_cast<std::uint16_t>(v);
-}
-
-std::uint64_t pack_quarters(const Vec4& v) {
-  return std::uint64_t{quarter(v.x)} | (std::uint64_t{quarter(v.y)} << 16) |
-         (std::uint64_t{quarter(v.z)} << 32) | (std::uint64_t{quarter(v.w)} << 48);
-}
 
 Vec4 intersect(const Vec4& a, const Vec4& b) {
   return {std::max(a.x, b.x), std::max(a.y, b.y), std::min(a.z, b.z), std::min(a.w, b.w)};
@@ -50,26 +40,27 @@ Vec4 turned_bounds(const Vec4& r, float angle, std::array<float, 2> pivot) {
 
 // Bounds of one ordinary record, grown by what its kind draws beyond it.
 Vec4 record_bounds(const Instance& r) {
-  const float k = r.params.y;
+  const std::optional<InstanceKind> kind = r.kind();
   Vec4 box{r.rect.x, r.rect.y, r.rect.x + r.rect.z, r.rect.y + r.rect.w};
   float g = 1;
-  if (k == 1) {
-    g = 3 * r.params.z + 1;
-  } else if (k == 2) {
+  if (kind == InstanceKind::shadow) {
+    g = 3 * r.sigma() + 1;
+  } else if (kind == InstanceKind::glyph) {
     g = 0;
-    if (r.params.x != 0) {
-      const float c = std::fabs(std::cos(r.params.x));
-      const float s = std::fabs(std::sin(r.params.x));
+    if (r.glyph_rotation() != 0) {
+      const float c = std::fabs(std::cos(r.glyph_rotation()));
+      const float s = std::fabs(std::sin(r.glyph_rotation()));
       const float hx = c * r.rect.z / 2 + s * r.rect.w / 2;
       const float hy = s * r.rect.z / 2 + c * r.rect.w / 2;
       const float cx = r.rect.x + r.rect.z / 2;
       const float cy = r.rect.y + r.rect.w / 2;
       box = {cx - hx, cy - hy, cx + hx, cy + hy};
     }
-  } else if (k == 12) {
-    g = r.params.z + 1;
-  } else if (k == 0 || k == 4 || k == 10 || k == 11) {
-    g = 2 * r.params.z + 1;
+  } else if (kind == InstanceKind::effect_slot) {
+    g = r.effect_size() + 1;
+  } else if (kind == InstanceKind::rounded_rect || kind == InstanceKind::vertical_gradient ||
+             kind == InstanceKind::dashed_border || kind == InstanceKind::stop_gradient) {
+    g = 2 * r.softness() + 1;
   }
   return intersect(grow(box, g), r.clip);
 }
@@ -88,14 +79,14 @@ void open_layer(LayerState& state, const Instance& r, std::uint32_t index, float
   layer.content_hi = {r.rect.x + r.rect.z, r.rect.y + r.rect.w};
   layer.clip = r.clip;
   layer.fade = r.fade;
-  layer.dissolve = r.params.x == 1.0f;
-  layer.cached = r.params.w == 1.0f;
-  layer.cache_key = pack_quarters(r.radii);
-  layer.fingerprint = pack_quarters(r.uv);
-  layer.turned = r.border.y != 0;
-  layer.angle = r.border.y;
-  layer.pivot = {r.border.z, r.border.w};
-  layer.sigma = std::clamp(r.params.z, 0.0f, 64.0f);
+  layer.dissolve = r.dissolve();
+  layer.cached = r.is_cache_layer();
+  layer.cache_key = r.cache_key();
+  layer.fingerprint = r.fingerprint();
+  layer.turned = r.is_turned();
+  layer.angle = r.turn_angle();
+  layer.pivot = {r.pivot_x(), r.pivot_y()};
+  layer.sigma = std::clamp(r.blur_sigma(), 0.0f, 64.0f);
   if (std::isnan(layer.sigma)) layer.sigma = 0;
 
   bool parent_from_pool = false;
@@ -110,7 +101,7 @@ void open_layer(LayerState& state, const Instance& r, std::uint32_t index, float
   if ((parent && parent->opacity == 0) || parent_from_pool) {
     layer.opacity = 0;
   } else {
-    layer.opacity = std::clamp(r.fill.w, 0.0f, 1.0f);
+    layer.opacity = std::clamp(r.opacity(), 0.0f, 1.0f);
     if (std::isnan(layer.opacity)) layer.opacity = 0;
   }
   layer.margin = std::ceil(3 * layer.sigma) + (parent ? parent->margin : 0);
@@ -200,17 +191,17 @@ void walk_layer_scopes(LayerState& state, std::span<const Instance> instances, f
                        float height) {
   for (std::uint32_t i = 0; i < instances.size(); ++i) {
     const Instance& r = instances[i];
-    const float k = r.params.y;
+    const std::optional<InstanceKind> kind = r.kind();
     if (state.stack.empty()) {
-      if (k == 8)
+      if (kind == InstanceKind::layer_composite)
         open_layer(state, r, i, width, height, state.pool);
-      else if (k == 9)
+      else if (kind == InstanceKind::scope_end)
         render_stop("unbalanced layer end");
       continue;
     }
-    if (k == 8) {
+    if (kind == InstanceKind::layer_composite) {
       open_layer(state, r, i, width, height, state.pool);
-    } else if (k == 9) {
+    } else if (kind == InstanceKind::scope_end) {
       close_layer(state, i, width, height);
     } else {
       LayerRecord& top = state.records[state.stack.back()];

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "oskel-render/renderer.h"
+#include "renderer_state.h"
 #include "video_frag_spv.h"
 #include "video_vert_spv.h"
 
@@ -212,7 +212,7 @@ void surface_renderer_ensure_additive(SurfaceRenderer& s, gpu::Device& device) {
   if (!s.additive) s.additive = video_pipeline(s, device, gpu::TextureFormat::Rgba16Float, true);
 }
 
-void upload_native_surfaces(Renderer& r, std::span<const SurfacePlacement> placements,
+void upload_native_surfaces(RendererState& r, std::span<const SurfacePlacement> placements,
                             std::uint32_t width, std::uint32_t height) {
   if (!placements.empty() && !r.surfaces) {
     r.surfaces = surface_renderer_new(r.device, r.format);
@@ -325,7 +325,7 @@ void upload_native_surfaces(Renderer& r, std::span<const SurfacePlacement> place
   s.prepared.resize(filled);
 }
 
-void surface_projections_update(Renderer& r) {
+void surface_projections_update(RendererState& r) {
   if (!r.surfaces) return;
   for (PreparedSurface& entry : r.surfaces->prepared) {
     std::optional<std::uint32_t> layer;

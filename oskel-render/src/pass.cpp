@@ -5,7 +5,7 @@
 
 #include "oskel-render/backdrop_blur.h"
 #include "oskel-render/native_surface.h"
-#include "oskel-render/renderer.h"
+#include "renderer_state.h"
 
 namespace oskel {
 
@@ -16,7 +16,7 @@ gpu::RenderPass& PassContext::active() const {
 
 namespace {
 
-void encode_blur_passes(Renderer& r, gpu::CommandEncoder& encoder, LayerSlot& slot) {
+void encode_blur_passes(RendererState& r, gpu::CommandEncoder& encoder, LayerSlot& slot) {
   const GaussianShared& g = r.gaussian;
   if (!g.pipelines[0]) render_stop("layer blur passes without their pipelines");
   BlurState& b = *slot.blur;
@@ -59,7 +59,7 @@ void restore_scissor(PassContext& c, std::uint32_t w, std::uint32_t h) {
 
 // The flat draw: a stretch without scopes, with native surfaces at their
 // stream positions.
-void draw_flat(Renderer& r, PassContext& c, gpu::TextureFormat format, std::uint32_t s,
+void draw_flat(RendererState& r, PassContext& c, gpu::TextureFormat format, std::uint32_t s,
                std::uint32_t e, bool allow_at_end, std::optional<std::uint32_t> layer) {
   if (r.surfaces && !r.surfaces->prepared.empty()) {
     const bool additive = layer && r.layers.records[*layer].dissolve;
@@ -74,7 +74,7 @@ void draw_flat(Renderer& r, PassContext& c, gpu::TextureFormat format, std::uint
   draw_target_records(r, c, format, s, e, layer);
 }
 
-bool is_layer_end(const Renderer& r, std::uint32_t e) {
+bool is_layer_end(const RendererState& r, std::uint32_t e) {
   if (e == r.instance_count) return true;
   return std::any_of(r.layers.records.begin(), r.layers.records.end(),
                      [&](const LayerRecord& l) { return l.end_index == e; });
@@ -82,7 +82,7 @@ bool is_layer_end(const Renderer& r, std::uint32_t e) {
 
 }  // namespace
 
-void draw_runs(Renderer& r, PassContext& c, gpu::TextureFormat format, std::uint32_t a,
+void draw_runs(RendererState& r, PassContext& c, gpu::TextureFormat format, std::uint32_t a,
                std::uint32_t b, std::optional<std::uint32_t> layer) {
   if (a >= b) return;
   gpu::RenderPass& pass = c.active();
@@ -121,7 +121,7 @@ void draw_runs(Renderer& r, PassContext& c, gpu::TextureFormat format, std::uint
   }
 }
 
-bool encode_layers(Renderer& r, gpu::CommandEncoder& encoder,
+bool encode_layers(RendererState& r, gpu::CommandEncoder& encoder,
                    std::optional<gpu::TimestampWrites> timestamps) {
   if (r.belt) belt_finish_into(*r.belt, encoder);
   bool unused = timestamps.has_value();
@@ -150,7 +150,7 @@ bool encode_layers(Renderer& r, gpu::CommandEncoder& encoder,
   return unused;
 }
 
-void draw_range_nested(Renderer& r, PassContext& c, gpu::TextureFormat format, std::uint32_t s,
+void draw_range_nested(RendererState& r, PassContext& c, gpu::TextureFormat format, std::uint32_t s,
                        std::uint32_t e, std::optional<std::uint32_t> layer) {
   while (true) {
     const LayerRecord* group = nullptr;
@@ -219,7 +219,7 @@ void draw_range_nested(Renderer& r, PassContext& c, gpu::TextureFormat format, s
   }
 }
 
-void draw_range(Renderer& r, PassContext& c, gpu::TextureFormat format, std::uint32_t s,
+void draw_range(RendererState& r, PassContext& c, gpu::TextureFormat format, std::uint32_t s,
                 std::uint32_t e) {
   if (s >= e && e != r.instance_count) return;
   if (r.belt) belt_flush(*r.belt);
@@ -232,7 +232,7 @@ void draw_range(Renderer& r, PassContext& c, gpu::TextureFormat format, std::uin
   draw_range_nested(r, c, format, s, e, std::nullopt);
 }
 
-void encode_frame_pass(Renderer& r, gpu::CommandEncoder& encoder,
+void encode_frame_pass(RendererState& r, gpu::CommandEncoder& encoder,
                        const std::shared_ptr<gpu::TextureView>& view, gpu::LoadOp load,
                        gpu::Color clear, std::optional<gpu::TimestampWrites> timestamps,
                        const EffectPainter* painter) {
@@ -251,14 +251,14 @@ void encode_frame_pass(Renderer& r, gpu::CommandEncoder& encoder,
   c.active().end();
 }
 
-void render_frame(Renderer& r, gpu::CommandEncoder& encoder,
+void render_frame(RendererState& r, gpu::CommandEncoder& encoder,
                   const std::shared_ptr<gpu::TextureView>& view, const std::array<float, 4>& clear,
                   const EffectPainter* painter) {
   encode_frame_pass(r, encoder, view, gpu::LoadOp::Clear, {clear[0], clear[1], clear[2], clear[3]},
                     std::nullopt, painter);
 }
 
-gpu::SubmissionIndex submit_frame(Renderer& r, std::unique_ptr<gpu::CommandEncoder> encoder) {
+gpu::SubmissionIndex submit_frame(RendererState& r, std::unique_ptr<gpu::CommandEncoder> encoder) {
   if (r.belt) belt_flush(*r.belt);
   if (r.second_belt) belt_finish_into(*r.second_belt, *encoder);
   if (r.surfaces) return submit_with_video_completion(*r.surfaces, *r.device, std::move(encoder));
@@ -269,8 +269,8 @@ gpu::SubmissionIndex submit_frame(Renderer& r, std::unique_ptr<gpu::CommandEncod
 
 namespace oskel {
 
-void draw_target_records(Renderer& r, PassContext& c, gpu::TextureFormat format, std::uint32_t a,
-                         std::uint32_t b, std::optional<std::uint32_t> layer) {
+void draw_target_records(RendererState& r, PassContext& c, gpu::TextureFormat format,
+                         std::uint32_t a, std::uint32_t b, std::optional<std::uint32_t> layer) {
   auto effect =
       std::lower_bound(r.effects.begin(), r.effects.end(), a,
                        [](const EffectRecord& e, std::uint32_t v) { return e.index < v; });

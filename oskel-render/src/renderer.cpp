@@ -6,14 +6,15 @@
 
 #include "oskel-render/backdrop_blur.h"
 #include "oskel-render/native_surface.h"
+#include "renderer_state.h"
 #include "uber_frag_spv.h"
 #include "uber_springs_vert_spv.h"
 #include "uber_vert_spv.h"
 
 namespace oskel {
 
-Renderer::Renderer() = default;
-Renderer::~Renderer() = default;
+RendererState::RendererState() = default;
+RendererState::~RendererState() = default;
 
 namespace {
 
@@ -28,7 +29,7 @@ gpu::VertexBufferLayout instance_layout() {
   return layout;
 }
 
-std::shared_ptr<gpu::RenderPipeline> make_uber_pipeline(Renderer& r, gpu::TextureFormat format,
+std::shared_ptr<gpu::RenderPipeline> make_uber_pipeline(RendererState& r, gpu::TextureFormat format,
                                                         bool composite, bool additive) {
   gpu::RenderPipelineDescriptor d;
   d.label = "uber";
@@ -47,27 +48,25 @@ std::span<const std::byte> bytes_of(const T& value) {
   return std::as_bytes(std::span(&value, 1));
 }
 
-std::uint32_t to_u32_saturating(float v) {
-  if (!(v > 0)) return 0;
-  if (v >= 4294967295.0f) return 4294967295u;
-  return static_cast<std::uint32_t>(v);
-}
-
-void write_glyph_rows(Renderer& r, const std::shared_ptr<gpu::Texture>& texture, GlyphPage& page) {
-  if (page.dirty && page.first_row < page.end_row) {
+void write_glyph_rows(RendererState& r, const std::shared_ptr<gpu::Texture>& texture,
+                      const GlyphPageUpload& page) {
+  if (!page.dirty_rows || !*page.dirty_rows) return;
+  const auto [first, end] = **page.dirty_rows;
+  if (first < end) {
     const std::size_t row =
         std::size_t{gpu::format_texel_bytes(texture->format())} * texture->width();
-    const std::size_t end = std::size_t{page.end_row} * row;
-    if (page.pixels.size() < end) render_stop("glyph atlas pixels are shorter than the dirty rows");
-    const std::size_t begin = std::size_t{page.first_row} * row;
-    belt_write_texture_rows(*r.belt, texture, page.first_row,
-                            std::as_bytes(std::span(page.pixels)).subspan(begin, end - begin));
+    if (end > kGlyphAtlasSide || page.pixels.size() < std::size_t{end} * row)
+      render_stop("glyph atlas pixels are shorter than the dirty rows");
+    const std::size_t begin = std::size_t{first} * row;
+    belt_write_texture_rows(
+        *r.belt, texture, first,
+        std::as_bytes(page.pixels).subspan(begin, std::size_t{end} * row - begin));
   }
-  page.dirty = false;
+  page.dirty_rows->reset();
 }
 
-void flush_span(Renderer& r, std::span<const Instance> instances, std::uint32_t a, std::uint32_t b,
-                bool& stale) {
+void flush_span(RendererState& r, std::span<const Instance> instances, std::uint32_t a,
+                std::uint32_t b, bool& stale) {
   for (std::uint32_t i = a; i < b; ++i) {
     if (!(instances[i].params == r.mirror[i].params)) {
       stale = true;
@@ -82,7 +81,7 @@ void flush_span(Renderer& r, std::span<const Instance> instances, std::uint32_t 
 }
 
 // Uploads what changed, in 64-instance blocks compared bit for bit.
-void upload_instances(Renderer& r, std::span<const Instance> instances) {
+void upload_instances(RendererState& r, std::span<const Instance> instances) {
   const auto n = static_cast<std::uint32_t>(instances.size());
   const auto old = static_cast<std::uint32_t>(r.mirror.size());
   r.mirror.resize(n);
@@ -128,7 +127,7 @@ void upload_instances(Renderer& r, std::span<const Instance> instances) {
   if (stale || n != old) r.plan_valid = false;
 }
 
-void rebuild_plan(Renderer& r, std::span<const Instance> instances) {
+void rebuild_plan(RendererState& r, std::span<const Instance> instances) {
   r.runs.clear();
   r.effects.clear();
   r.has_layers = false;
@@ -137,26 +136,34 @@ void rebuild_plan(Renderer& r, std::span<const Instance> instances) {
   std::uint32_t start = 0;
   const auto n = static_cast<std::uint32_t>(instances.size());
   for (std::uint32_t i = 0; i < n; ++i) {
-    const float k = instances[i].params.y;
-    const bool textureless = k == 0 || k == 1 || k == 3 || k == 4 || k == 5 || k == 6 || k == 9 ||
-                             k == 10 || k == 11 || k == 14 || k == 15;
-    if (textureless) continue;
-    if (k == 12 || k == 13) r.effects.push_back({i, instances[i]});
-    if (k == 8) r.has_layers = true;
+    const Instance& record = instances[i];
     bool need_glyph = glyph_page;
     std::uint64_t need_page = page;
-    if (k == 7) {
-      need_glyph = false;
-      need_page = to_u32_saturating(instances[i].params.x);
-    } else if (k == 2) {
-      const std::uint32_t p = to_u32_saturating(instances[i].params.z);
-      if (p >= 1) {
-        need_glyph = true;
-        need_page = p - 1;
-      } else if (glyph_page) {
+    const std::optional<InstanceKind> kind = record.kind();
+    if (!kind) continue;  // no kind: nothing to bind
+    switch (*kind) {
+      case InstanceKind::effect_slot:
+      case InstanceKind::backdrop_blur:
+        r.effects.push_back({i, record});
+        break;
+      case InstanceKind::layer_composite:
+        r.has_layers = true;
+        break;
+      case InstanceKind::image:
         need_glyph = false;
-        need_page = 0;
-      }
+        need_page = record.image_page();
+        break;
+      case InstanceKind::glyph:
+        if (const std::uint32_t p = record.glyph_page(); p >= 1) {
+          need_glyph = true;
+          need_page = p - 1;
+        } else if (glyph_page) {
+          need_glyph = false;
+          need_page = 0;
+        }
+        break;
+      default:
+        continue;  // draws without a texture: any binding will do
     }
     if (need_glyph != glyph_page || need_page != page) {
       if (i > start) r.runs.push_back({start, i, glyph_page, page});
@@ -172,7 +179,7 @@ void rebuild_plan(Renderer& r, std::span<const Instance> instances) {
 }  // namespace
 
 std::shared_ptr<gpu::BindGroup> make_uber_bind_group(
-    Renderer& r, const std::shared_ptr<gpu::TextureView>& atlas,
+    RendererState& r, const std::shared_ptr<gpu::TextureView>& atlas,
     const std::shared_ptr<gpu::TextureView>& images, const std::shared_ptr<gpu::Buffer>& projection,
     std::uint64_t projection_offset) {
   std::vector<gpu::BindGroupEntry> entries(4);
@@ -183,10 +190,10 @@ std::shared_ptr<gpu::BindGroup> make_uber_bind_group(
   return r.device->create_bind_group("uber", r.group0_layout, std::move(entries));
 }
 
-std::unique_ptr<Renderer> renderer_new(std::shared_ptr<gpu::Device> device,
-                                       gpu::TextureFormat format, bool srgb_blend,
-                                       std::optional<SpringData> springs) {
-  auto r = std::make_unique<Renderer>();
+std::unique_ptr<RendererState> renderer_new(std::shared_ptr<gpu::Device> device,
+                                            gpu::TextureFormat format, bool srgb_blend,
+                                            std::optional<SpringData> springs) {
+  auto r = std::make_unique<RendererState>();
   r->device = device;
   r->format = format;
   r->srgb_blend = srgb_blend;
@@ -261,12 +268,12 @@ std::unique_ptr<Renderer> renderer_new(std::shared_ptr<gpu::Device> device,
   return r;
 }
 
-StagingBelt& renderer_belt(Renderer& r) {
+StagingBelt& renderer_belt(RendererState& r) {
   if (!r.belt) r.belt = belt_new(r.device);
   return *r.belt;
 }
 
-const std::shared_ptr<gpu::RenderPipeline>& uber_pipeline_for(const Renderer& r,
+const std::shared_ptr<gpu::RenderPipeline>& uber_pipeline_for(const RendererState& r,
                                                               gpu::TextureFormat format) {
   if (format == r.format) return r.main_pipeline;
   for (const auto& [f, pipeline] : r.added_pipelines) {
@@ -275,7 +282,7 @@ const std::shared_ptr<gpu::RenderPipeline>& uber_pipeline_for(const Renderer& r,
   render_stop("Renderer::add_format first");
 }
 
-const std::shared_ptr<gpu::RenderPipeline>& composite_pipeline_for(const Renderer& r,
+const std::shared_ptr<gpu::RenderPipeline>& composite_pipeline_for(const RendererState& r,
                                                                    gpu::TextureFormat format) {
   for (const auto& [f, pipeline] : r.composite_pipelines) {
     if (f == format) return pipeline;
@@ -285,21 +292,21 @@ const std::shared_ptr<gpu::RenderPipeline>& composite_pipeline_for(const Rendere
 
 namespace {
 
-void ensure_composite_pipeline(Renderer& r, gpu::TextureFormat format) {
+void ensure_composite_pipeline(RendererState& r, gpu::TextureFormat format) {
   for (const auto& [f, pipeline] : r.composite_pipelines) {
     if (f == format) return;
   }
   r.composite_pipelines.emplace_back(format, make_uber_pipeline(r, format, true, false));
 }
 
-bool any_target(const Renderer& r) {
+bool any_target(const RendererState& r) {
   return std::any_of(r.layers.slots.begin(), r.layers.slots.end(),
                      [](const LayerSlot& s) { return s.has_target(); });
 }
 
 }  // namespace
 
-void renderer_add_format(Renderer& r, gpu::TextureFormat format) {
+void renderer_add_format(RendererState& r, gpu::TextureFormat format) {
   if (format != r.format) {
     bool known = false;
     for (const auto& [f, pipeline] : r.added_pipelines) known = known || f == format;
@@ -312,7 +319,7 @@ void renderer_add_format(Renderer& r, gpu::TextureFormat format) {
   if (r.surfaces) surface_renderer_add_format(*r.surfaces, *r.device, format);
 }
 
-void ensure_effect_backdrop(Renderer& r, gpu::TextureFormat format, std::uint32_t width,
+void ensure_effect_backdrop(RendererState& r, gpu::TextureFormat format, std::uint32_t width,
                             std::uint32_t height) {
   width = std::max(width, 1u);
   height = std::max(height, 1u);
@@ -337,15 +344,15 @@ void ensure_effect_backdrop(Renderer& r, gpu::TextureFormat format, std::uint32_
     r.effect_backdrops.push_back(std::move(fresh));
 }
 
-void renderer_set_spring_clock(Renderer& r, double now) {
+void renderer_set_spring_clock(RendererState& r, double now) {
   const double whole = std::floor(now);
   const std::array<float, 2> clock{static_cast<float>(whole), static_cast<float>(now - whole)};
   belt_write_buffer(renderer_belt(r), r.globals_buffer, offsetof(Globals, pad),
                     std::as_bytes(std::span(clock)));
 }
 
-void render_layers(Renderer& r, GlyphAtlas& atlas, std::span<const Instance> instances,
-                   std::uint32_t width, std::uint32_t height) {
+void render_layers(RendererState& r, std::span<const GlyphPageUpload> glyph_pages,
+                   std::span<const Instance> instances, std::uint32_t width, std::uint32_t height) {
   const auto n = static_cast<std::uint32_t>(instances.size());
   if (r.springs_on && n != r.springs_count) {
     render_stop("GPU springs: the paint list length differs from the spring index count");
@@ -359,13 +366,8 @@ void render_layers(Renderer& r, GlyphAtlas& atlas, std::span<const Instance> ins
     r.plan_valid = false;
     r.last_viewport.reset();
     r.last_flags = -1;
-    atlas.main.dirty = true;
-    atlas.main.first_row = 0;
-    atlas.main.end_row = kGlyphAtlasSide;
-    for (auto& page : atlas.extra) {
-      page.dirty = true;
-      page.first_row = 0;
-      page.end_row = kGlyphAtlasSide;
+    for (const GlyphPageUpload& page : glyph_pages) {
+      if (page.dirty_rows) *page.dirty_rows = std::pair{0u, kGlyphAtlasSide};
     }
     for (auto* list : {&r.layers.slots, &r.layers.pool}) {
       for (auto& slot : *list) {
@@ -374,14 +376,15 @@ void render_layers(Renderer& r, GlyphAtlas& atlas, std::span<const Instance> ins
     }
   }
 
-  write_glyph_rows(r, r.glyph_main, atlas.main);
+  if (!glyph_pages.empty()) write_glyph_rows(r, r.glyph_main, glyph_pages[0]);
 
+  const std::size_t extra = glyph_pages.empty() ? 0 : glyph_pages.size() - 1;
   bool pages_changed = false;
-  if (r.glyph_extra.size() > atlas.extra.size()) {
-    r.glyph_extra.resize(atlas.extra.size());
+  if (r.glyph_extra.size() > extra) {
+    r.glyph_extra.resize(extra);
     pages_changed = true;
   }
-  for (std::size_t i = 0; i < atlas.extra.size(); ++i) {
+  for (std::size_t i = 0; i < extra; ++i) {
     if (i == r.glyph_extra.size()) {
       GlyphPageGpu page;
       page.texture = r.device->create_texture(
@@ -393,7 +396,7 @@ void render_layers(Renderer& r, GlyphAtlas& atlas, std::span<const Instance> ins
       r.glyph_extra.push_back(std::move(page));
       pages_changed = true;
     }
-    write_glyph_rows(r, r.glyph_extra[i].texture, atlas.extra[i]);
+    write_glyph_rows(r, r.glyph_extra[i].texture, glyph_pages[i + 1]);
   }
   if (pages_changed) ++r.atlas_generation;
 
@@ -462,16 +465,10 @@ void render_layers(Renderer& r, GlyphAtlas& atlas, std::span<const Instance> ins
     surface_projections_update(r);
   }
 
-  atlas.held_cache.clear();
-  for (auto* list : {&r.layers.slots, &r.layers.pool}) {
-    for (const auto& slot : *list) {
-      if (slot.has_target() && slot.cached) atlas.held_cache[slot.cache_key] = slot.fingerprint;
-    }
-  }
-
-  const bool wants_backdrop = std::any_of(
-      r.effects.begin(), r.effects.end(),
-      [](const EffectRecord& e) { return e.instance.params.y == 13 || e.instance.params.x != 0; });
+  const bool wants_backdrop =
+      std::any_of(r.effects.begin(), r.effects.end(), [](const EffectRecord& e) {
+        return e.instance.kind() == InstanceKind::backdrop_blur || e.instance.reads_backdrop();
+      });
   if (wants_backdrop) {
     ensure_effect_backdrop(r, r.format, width, height);
     for (std::size_t i = 0; i < r.added_pipelines.size(); ++i) {
@@ -480,10 +477,111 @@ void render_layers(Renderer& r, GlyphAtlas& atlas, std::span<const Instance> ins
     if (any_target(r)) ensure_effect_backdrop(r, gpu::TextureFormat::Rgba16Float, width, height);
   }
   if (r.backdrop) backdrop_clear_frame(*r.backdrop);
-  const bool any_backdrop =
-      std::any_of(r.effects.begin(), r.effects.end(),
-                  [](const EffectRecord& e) { return e.instance.params.y == 13; });
+  const bool any_backdrop = std::any_of(
+      r.effects.begin(), r.effects.end(),
+      [](const EffectRecord& e) { return e.instance.kind() == InstanceKind::backdrop_blur; });
   if (any_backdrop && width > 0 && height > 0) backdrop_prepare(r);
+}
+
+// --- the public face: each operation forwards to the state's.
+
+Renderer::Renderer() = default;
+Renderer::~Renderer() = default;
+
+std::unique_ptr<Renderer> Renderer::create(std::shared_ptr<gpu::Device> device,
+                                           gpu::TextureFormat format, bool srgb_blend,
+                                           std::optional<SpringData> springs) {
+  std::unique_ptr<Renderer> renderer(new Renderer());
+  renderer->m_state = renderer_new(std::move(device), format, srgb_blend, std::move(springs));
+  return renderer;
+}
+
+void Renderer::add_format(gpu::TextureFormat format) {
+  renderer_add_format(*m_state, format);
+}
+
+void Renderer::upload_images(ImageAtlas& atlas) {
+  oskel::upload_images(*m_state, atlas);
+}
+
+void Renderer::upload_native_surfaces(std::span<const SurfacePlacement> placements,
+                                      std::uint32_t width, std::uint32_t height) {
+  oskel::upload_native_surfaces(*m_state, placements, width, height);
+}
+
+void Renderer::render_layers(std::span<const GlyphPageUpload> glyph_pages,
+                             std::span<const Instance> instances, std::uint32_t width,
+                             std::uint32_t height) {
+  oskel::render_layers(*m_state, glyph_pages, instances, width, height);
+}
+
+void Renderer::held_cache(HeldCache& held) const {
+  held.clear();
+  for (const auto* list : {&m_state->layers.slots, &m_state->layers.pool}) {
+    for (const auto& slot : *list) {
+      if (slot.has_target() && slot.cached) held[slot.cache_key] = slot.fingerprint;
+    }
+  }
+}
+
+void Renderer::set_spring_clock(double now) {
+  renderer_set_spring_clock(*m_state, now);
+}
+
+bool Renderer::encode_layers(gpu::CommandEncoder& encoder,
+                             std::optional<gpu::TimestampWrites> timestamps) {
+  return oskel::encode_layers(*m_state, encoder, timestamps);
+}
+
+void Renderer::draw_range(PassContext& context, gpu::TextureFormat format, std::uint32_t start,
+                          std::uint32_t end) {
+  oskel::draw_range(*m_state, context, format, start, end);
+}
+
+void Renderer::encode_frame_pass(gpu::CommandEncoder& encoder,
+                                 const std::shared_ptr<gpu::TextureView>& view, gpu::LoadOp load,
+                                 gpu::Color clear, std::optional<gpu::TimestampWrites> timestamps,
+                                 const EffectPainter* painter) {
+  oskel::encode_frame_pass(*m_state, encoder, view, load, clear, timestamps, painter);
+}
+
+void Renderer::render_frame(gpu::CommandEncoder& encoder,
+                            const std::shared_ptr<gpu::TextureView>& view,
+                            const std::array<float, 4>& clear, const EffectPainter* painter) {
+  oskel::render_frame(*m_state, encoder, view, clear, painter);
+}
+
+gpu::SubmissionIndex Renderer::submit_frame(std::unique_ptr<gpu::CommandEncoder> encoder) {
+  return oskel::submit_frame(*m_state, std::move(encoder));
+}
+
+MemoryStats Renderer::memory_stats() const {
+  return render_memory_stats(*m_state);
+}
+
+std::span<const DrawRun> Renderer::runs() const {
+  return m_state->runs;
+}
+
+const LayerState& Renderer::layers() const {
+  return m_state->layers;
+}
+
+std::uint32_t Renderer::instance_capacity() const {
+  return m_state->instance_capacity;
+}
+
+const UploadStats& Renderer::upload_stats() const {
+  return m_state->stats;
+}
+
+void Renderer::reset_upload_stats() {
+  m_state->stats = {};
+}
+
+const std::shared_ptr<gpu::RenderPipeline>& Renderer::uber_pipeline_for(
+    gpu::TextureFormat format) const {
+  return oskel::uber_pipeline_for(*m_state, format);
 }
 
 }  // namespace oskel

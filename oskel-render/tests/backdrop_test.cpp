@@ -22,8 +22,7 @@ TEST(BackdropLevels, RadiusPicksALevelAndACrossfade) {
 }
 
 Instance backdrop(float x, float y, float w, float h, float radius) {
-  Instance r = test::rect_record(x, y, w, h, {0, 0, 0, 1});
-  r.params = {radius, 13, 0, 1};
+  Instance r = Instance::backdrop_blur({x, y, w, h}, {}, 1, radius, 1);
   return r;
 }
 
@@ -51,10 +50,12 @@ TEST(BackdropBlur, BlursWhatLiesBehindItsShapeOnly) {
 
 TEST(EffectSlots, PainterIsCalledInBothPhasesWithTheRegion) {
   test::Frame frame(kiv::gpu::TextureFormat::Rgba8Unorm);
-  Instance slot = test::rect_record(4, 4, 8, 8, {0, 0, 0, 1});
-  slot.params = {1, 12, 0, 2};
-  slot.border = {0x1234, 0x5, 0, 0};
-  slot.clip = {4, 4, 12, 12};
+  const auto effect = [](bool reads_backdrop) {
+    Instance slot = Instance::effect_slot({4, 4, 8, 8}, {}, 0x51234, reads_backdrop, 0, 2, {});
+    slot.clip = {4, 4, 12, 12};
+    return slot;
+  };
+  Instance slot = effect(true);
   std::vector<int> phases;
   EffectDescription seen;
   EffectPainter painter = [&](int phase, kiv::gpu::CommandEncoder*, kiv::gpu::RenderPass* pass,
@@ -69,7 +70,7 @@ TEST(EffectSlots, PainterIsCalledInBothPhasesWithTheRegion) {
   EXPECT_EQ(seen.region, (kiv::gpu::ScissorRect{4, 4, 8, 8}));
   EXPECT_TRUE(seen.backdrop);
   phases.clear();
-  slot.params.x = 0;  // no backdrop read: only the phase-1 call
+  slot = effect(false);  // no backdrop read: only the phase-1 call
   frame.draw(std::span(&slot, 1), 16, 16, &painter);
   EXPECT_EQ(phases, (std::vector<int>{1}));
 }

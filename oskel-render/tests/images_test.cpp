@@ -107,10 +107,10 @@ TEST(ImageRecords, AtlasUploadsReachTheShaderWithTheTexelRule) {
   // Straight alpha: half-transparent white, sRGB 255 decodes to 1.
   pixels_set_rgba(p, 4, 4, solid(4, 4, 255, 255, 255, 128));
   const auto choice = *pixels_pick_level(atlas, p, 8, 8);
-  upload_images(*frame.renderer, atlas);
-  Instance img = test::rect_record(2, 2, 8, 8, {0, 0, 0, 1});
-  img.params = {static_cast<float>(choice.page), 7, 0, 0};
-  img.uv = {static_cast<float>(choice.x), static_cast<float>(choice.y), 4, 4};
+  frame.renderer->upload_images(atlas);
+  const Instance img =
+      Instance::image({2, 2, 8, 8}, {}, 1, static_cast<std::uint32_t>(choice.page),
+                      {static_cast<float>(choice.x), static_cast<float>(choice.y), 4, 4}, false);
   const auto image = frame.draw(std::span(&img, 1), 12, 12);
   EXPECT_EQ(image.at(6, 6).a, 128);
   EXPECT_EQ(image.at(6, 6).r, 128);  // multiplied by its alpha
@@ -119,7 +119,7 @@ TEST(ImageRecords, AtlasUploadsReachTheShaderWithTheTexelRule) {
   // A new version of the pixels uploads only that image's rows again.
   pixels_set_rgba(p, 4, 4, solid(4, 4, 0, 255, 0, 255));
   pixels_pick_level(atlas, p, 8, 8);
-  upload_images(*frame.renderer, atlas);
+  frame.renderer->upload_images(atlas);
   const auto green = frame.draw(std::span(&img, 1), 12, 12);
   EXPECT_EQ(green.at(6, 6).g, 255);
   EXPECT_EQ(green.at(6, 6).r, 0);

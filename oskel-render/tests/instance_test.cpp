@@ -48,27 +48,84 @@ TEST(FloatToHalf, RoundsToNearestEvenWithSubnormals) {
   EXPECT_EQ(float_to_half(-0.0f), 0x8000u);
 }
 
-Instance child(float kind) {
-  Instance r{};
-  r.params.y = kind;
-  r.fill = {1, 1, 1, 1};
-  r.border = {1, 0, 0, 1};
+TEST(InstanceRecord, EachConstructorWritesItsKindAndReadsBack) {
+  const Vec4 r{1, 2, 3, 4};
+  const Vec4 c{0, 0, 0, 1};
+  const std::pair<Instance, InstanceKind> cases[] = {
+      {Instance::rounded_rect(r, {}, c), InstanceKind::rounded_rect},
+      {Instance::shadow(r, 2, c, 3), InstanceKind::shadow},
+      {Instance::glyph(r, c, 2, 5, 6), InstanceKind::glyph},
+      {Instance::inset_shadow(r, {}, c, 1, 2, 3, 4), InstanceKind::inset_shadow},
+      {Instance::vertical_gradient(r, {}, c, c), InstanceKind::vertical_gradient},
+      {Instance::stroke_segment(r, 0, 0, 1, 1, c, 1, true), InstanceKind::stroke_segment},
+      {Instance::triangle(r, 0, 0, 1, 0, 0, 1, c, 7), InstanceKind::triangle},
+      {Instance::image(r, {}, 1, 3, {}, true), InstanceKind::image},
+      {Instance::layer_composite(r, 1), InstanceKind::layer_composite},
+      {Instance::scope_end(), InstanceKind::scope_end},
+      {Instance::dashed_border(r, {}, c, c, 1, 4, 2, 0), InstanceKind::dashed_border},
+      {Instance::stop_gradient(r, {}, c, 0, c, 1, {}), InstanceKind::stop_gradient},
+      {Instance::effect_slot(r, {}, 1, false, 0, 1, {}), InstanceKind::effect_slot},
+      {Instance::backdrop_blur(r, {}, 1, 8, 2), InstanceKind::backdrop_blur},
+  };
+  for (const auto& [record, kind] : cases) {
+    EXPECT_EQ(record.kind(), kind) << static_cast<int>(kind);
+    EXPECT_EQ(record.params.y, static_cast<float>(kind));  // the shader reads the kind there
+    if (kind != InstanceKind::scope_end) {
+      EXPECT_EQ(record.clip, kUnboundedClip);
+    }
+  }
+}
+
+TEST(InstanceRecord, NamedReadersFindTheirSlots) {
+  const Instance effect = Instance::effect_slot({}, {}, 0xABCD1234, true, 6, 2, {1, 2, 3, 4});
+  EXPECT_EQ(effect.border.x, 0x1234);  // low half first
+  EXPECT_EQ(effect.border.y, 0xABCD);
+  EXPECT_EQ(effect.effect_id(), 0xABCD1234u);
+  EXPECT_TRUE(effect.reads_backdrop());
+  EXPECT_EQ(effect.effect_size(), 6);
+  EXPECT_EQ(effect.window_scale(), 2);
+
+  const Instance layer = Instance::layer_composite({}, 0.5f, true, 3)
+                             .turned(0.25f, 10, 20)
+                             .cached(0x0004000300020001, 0xFFFF);
+  EXPECT_TRUE(layer.dissolve());
+  EXPECT_EQ(layer.blur_sigma(), 3);
+  EXPECT_EQ(layer.opacity(), 0.5f);
+  EXPECT_TRUE(layer.is_cache_layer());
+  EXPECT_EQ(layer.radii, (Vec4{1, 2, 3, 4}));
+  EXPECT_EQ(layer.cache_key(), 0x0004000300020001u);
+  EXPECT_EQ(layer.fingerprint(), 0xFFFFu);
+  EXPECT_EQ(layer.border, (Vec4{0, 0.25f, 10, 20}));
+
+  EXPECT_EQ(Instance::glyph({}, {}, 3, 0, 0).glyph_page(), 3u);
+  EXPECT_EQ(Instance::image({}, {}, 1, 5, {}, false).image_page(), 5u);
+  EXPECT_EQ(Instance::backdrop_blur({}, {}, 1, 12, 2).blur_radius(), 12);
+}
+
+TEST(InstanceRecord, AKindOutsideTheTableReadsAsNone) {
+  for (float k : {14.0f, 2.5f, -1.0f, std::numeric_limits<float>::quiet_NaN()}) {
+    Instance r{};
+    r.params.y = k;
+    EXPECT_EQ(r.kind(), std::nullopt) << k;
+  }
+}
+
+Instance child(InstanceKind kind) {
+  Instance r = Instance::rounded_rect({}, {}, {1, 1, 1, 1}, {1, 0, 0, 1});
+  r.set_kind(kind);
   r.uv = {0, 1, 0, 1};
-  r.clip = kUnboundedClip;
   return r;
 }
 
-Instance scope(float opacity) {
-  Instance r{};
-  r.params.y = 8;
-  r.fill = {0, 0, 0, opacity};
+Instance scope(float opacity, float sigma = 0) {
+  Instance r = Instance::layer_composite({}, opacity, false, sigma);
   r.clip = {1, 2, 3, 4};
   return r;
 }
 
 TEST(CloseLayerScope, FoldsASingleChildUnderOpacity) {
   PaintList list;
-  list.instances = {scope(0.5f), child(0)};
+  list.instances = {scope(0.5f), child(InstanceKind::rounded_rect)};
   close_layer_scope(list, 0, 0);
   ASSERT_EQ(list.instances.size(), 1u);
   EXPECT_EQ(list.instances[0].fill, (Vec4{0.5f, 0.5f, 0.5f, 0.5f}));
@@ -76,7 +133,7 @@ TEST(CloseLayerScope, FoldsASingleChildUnderOpacity) {
   EXPECT_EQ(list.instances[0].uv, (Vec4{0, 1, 0, 1}));  // only gradients scale uv
   EXPECT_EQ(list.instances[0].clip, (Vec4{1, 2, 3, 4}));
 
-  list.instances = {scope(0.5f), child(4)};
+  list.instances = {scope(0.5f), child(InstanceKind::vertical_gradient)};
   close_layer_scope(list, 0, 0);
   EXPECT_EQ(list.instances[0].uv, (Vec4{0, 0.5f, 0, 0.5f}));
 }
@@ -87,20 +144,20 @@ TEST(CloseLayerScope, KeepsScopesThatNeedALayer) {
     PaintList list;
     bool folds;
   };
-  Instance turned = scope(1);
-  turned.border.y = 0.3f;
-  Instance blurred = scope(1);
-  blurred.params.z = 4;
+  const Instance turned = scope(1).turned(0.3f, 0, 0);
+  const Instance blurred = scope(1, 4);
   Instance rounded = scope(1);
   rounded.fade.w = 0x41000000;
   std::vector<Case> cases = {
-      {"effect under opacity", {{scope(0.8f), child(12)}, {}, {}}, false},
-      {"effect at full opacity", {{scope(1), child(12)}, {}, {}}, true},
-      {"turned with a child", {{turned, child(0)}, {}, {}}, false},
+      {"effect under opacity", {{scope(0.8f), child(InstanceKind::effect_slot)}, {}, {}}, false},
+      {"effect at full opacity", {{scope(1), child(InstanceKind::effect_slot)}, {}, {}}, true},
+      {"turned with a child", {{turned, child(InstanceKind::rounded_rect)}, {}, {}}, false},
       {"empty turned", {{turned}, {}, {}}, true},
       {"empty blurred", {{blurred}, {}, {}}, false},
       {"empty rounded", {{rounded}, {}, {}}, false},
-      {"two children", {{scope(1), child(0), child(0)}, {}, {}}, false},
+      {"two children",
+       {{scope(1), child(InstanceKind::rounded_rect), child(InstanceKind::rounded_rect)}, {}, {}},
+       false},
   };
   for (Case& c : cases) {
     const std::size_t before = c.list.instances.size();
@@ -109,6 +166,7 @@ TEST(CloseLayerScope, KeepsScopesThatNeedALayer) {
       EXPECT_EQ(c.list.instances.size(), before - 1) << c.name;
     } else {
       ASSERT_EQ(c.list.instances.size(), before + 1) << c.name;
+      // A scope end is all zero but its kind.
       Instance end{};
       end.params.y = 9;
       EXPECT_EQ(std::memcmp(&c.list.instances.back(), &end, sizeof end), 0) << c.name;

@@ -27,9 +27,7 @@ TEST(UberShader, RoundedRectFillsInsideWithAHalfPixelFeather) {
 
 TEST(UberShader, RingWiderThanHalfTheRectIsAllBorder) {
   Frame frame;
-  Instance rect = rect_record(2, 2, 12, 12, kRed);
-  rect.border = kBlue;
-  rect.params.x = 7;
+  const Instance rect = Instance::rounded_rect({2, 2, 12, 12}, {}, kRed, kBlue, 7);
   const auto image = frame.draw(std::span(&rect, 1), 16, 16);
   for (int p : {3, 8, 12}) {
     EXPECT_EQ(image.at(p, 8).b, 255) << p;
@@ -39,8 +37,7 @@ TEST(UberShader, RingWiderThanHalfTheRectIsAllBorder) {
 
 TEST(UberShader, ShadowDeepInsideIsTheConstantInteriorValue) {
   Frame frame;
-  Instance shadow = rect_record(10, 10, 100, 100, {1, 1, 1, 1});
-  shadow.params = {0, 1, 2, 0};  // sigma 2
+  const Instance shadow = Instance::shadow({10, 10, 100, 100}, 0, {1, 1, 1, 1}, 2);
   const auto image = frame.draw(std::span(&shadow, 1), 120, 120);
   const int expected = static_cast<int>(std::lround(0.99863125 * 255));
   EXPECT_EQ(image.at(60, 60).a, expected);
@@ -55,15 +52,11 @@ TEST(UberShader, ShadowDeepInsideIsTheConstantInteriorValue) {
 TEST(UberShader, GlyphCoverageIsRaisedToItsExponent) {
   Frame frame;
   for (std::uint32_t y = 0; y < 4; ++y) {
-    for (std::uint32_t x = 0; x < 4; ++x) frame.atlas.main.pixels[y * kGlyphAtlasSide + x] = 128;
+    for (std::uint32_t x = 0; x < 4; ++x) frame.atlas.pixels[0][y * kGlyphAtlasSide + x] = 128;
   }
-  frame.atlas.main.dirty = true;
-  frame.atlas.main.first_row = 0;
-  frame.atlas.main.end_row = 4;
-  Instance glyphs[2] = {rect_record(2, 2, 4, 4, {1, 1, 1, 1}),
-                        rect_record(10, 2, 4, 4, {1, 1, 1, 1})};
-  glyphs[0].params = {0, 2, 0, 1};
-  glyphs[1].params = {0, 2, 0, 2};
+  frame.atlas.dirty[0] = std::pair{0u, 4u};
+  const Instance glyphs[2] = {Instance::glyph({2, 2, 4, 4}, {1, 1, 1, 1}, 0, 0, 0, 1),
+                              Instance::glyph({10, 2, 4, 4}, {1, 1, 1, 1}, 0, 0, 0, 2)};
   const auto image = frame.draw(glyphs, 16, 8);
   EXPECT_EQ(image.at(3, 3).a, 128);
   EXPECT_NEAR(image.at(11, 3).a, std::lround(255 * std::pow(128 / 255.0, 2)), 1);
@@ -71,17 +64,17 @@ TEST(UberShader, GlyphCoverageIsRaisedToItsExponent) {
 
 TEST(UberShader, ThinStrokeDrawsOnePixelWideAtItsWeight) {
   Frame frame;
-  Instance stroke = rect_record(0, 0, 20, 10, kRed);
-  stroke.params = {0.1f, 5, 0, 0};
-  stroke.radii = {2, 5.5f, 18, 5.5f};  // horizontal, through pixel centres of row 5
+  // Horizontal, through pixel centres of row 5.
+  const Instance stroke =
+      Instance::stroke_segment({0, 0, 20, 10}, 2, 5.5f, 18, 5.5f, kRed, 0.1f, false);
   const auto image = frame.draw(std::span(&stroke, 1), 20, 10);
   EXPECT_NEAR(image.at(10, 5).a, std::lround(0.2 * 255), 1);
   EXPECT_EQ(image.at(10, 3).a, 0);
   // A zero-length butt stroke draws nothing; round caps draw a dot.
-  Instance dot = stroke;
-  dot.radii = {10.5f, 5.5f, 10.5f, 5.5f};
+  Instance dot =
+      Instance::stroke_segment({0, 0, 20, 10}, 10.5f, 5.5f, 10.5f, 5.5f, kRed, 0.1f, false);
   EXPECT_EQ(frame.draw(std::span(&dot, 1), 20, 10).at(10, 5).a, 0);
-  dot.params.z = 1;
+  dot = Instance::stroke_segment({0, 0, 20, 10}, 10.5f, 5.5f, 10.5f, 5.5f, kRed, 0.1f, true);
   EXPECT_NEAR(frame.draw(std::span(&dot, 1), 20, 10).at(10, 5).a, std::lround(0.2 * 255), 1);
 }
 
@@ -89,14 +82,11 @@ TEST(UberShader, TrianglesSharingAnEdgeCoverItsPixelsOnce) {
   Frame frame;
   // Two triangles of one square, the shared diagonal not antialiased; only
   // the outline edges are.
-  Instance a = rect_record(0, 0, 16, 16, {0.5f, 0, 0, 0.5f});
-  a.params = {5, 6, 0, 0};  // edges a->b (bit 0) and c->a (bit 2) on the outline
-  a.radii = {2, 2, 14, 2};
-  a.uv = {2, 14, 0, 0};
-  Instance b = a;
-  b.radii = {14, 2, 14, 14};
-  b.uv = {2, 14, 0, 0};
-  b.params.x = 3;  // b->c... edges 0 and 1 on the outline
+  const Vec4 colour{0.5f, 0, 0, 0.5f};
+  // Edges a->b (bit 0) and c->a (bit 2) on the outline.
+  const Instance a = Instance::triangle({0, 0, 16, 16}, 2, 2, 14, 2, 2, 14, colour, 5);
+  // Edges 0 and 1 on the outline.
+  const Instance b = Instance::triangle({0, 0, 16, 16}, 14, 2, 14, 14, 2, 14, colour, 3);
   const Instance both[2] = {a, b};
   const auto image = frame.draw(both, 16, 16);
   for (int i = 3; i < 13; ++i) {
@@ -106,10 +96,9 @@ TEST(UberShader, TrianglesSharingAnEdgeCoverItsPixelsOnce) {
 
 TEST(UberShader, StopGradientWithEqualStopsIsAHardStep) {
   Frame frame;
-  Instance g = rect_record(0, 0, 20, 4, kRed);
-  g.border = kBlue;
-  g.params = {0.5f, 11, 0, 0.5f};
-  g.uv = {1.0f / 20, 0, 0, 0};  // t = 0.5 + (x - 10) / 20
+  // t = 0.5 + (x - 10) / 20
+  const Instance g =
+      Instance::stop_gradient({0, 0, 20, 4}, {}, kRed, 0.5f, kBlue, 0.5f, {1.0f / 20, 0, 0, 0});
   const auto image = frame.draw(std::span(&g, 1), 20, 4);
   EXPECT_EQ(image.at(5, 2).r, 255);
   EXPECT_EQ(image.at(14, 2).b, 255);
@@ -118,10 +107,7 @@ TEST(UberShader, StopGradientWithEqualStopsIsAHardStep) {
 
 TEST(UberShader, DashedBorderAlternatesDashesAndGaps) {
   Frame frame;
-  Instance d = rect_record(2, 2, 60, 30, kRed);
-  d.border = kRed;
-  d.params = {2, 10, 0, 0};
-  d.uv = {6, 6, 0, 0};
+  const Instance d = Instance::dashed_border({2, 2, 60, 30}, {}, kRed, kRed, 2, 6, 6, 0);
   const auto image = frame.draw(std::span(&d, 1), 64, 34);
   int on = 0, off = 0;
   for (int x = 12; x < 52; ++x) {
@@ -133,10 +119,8 @@ TEST(UberShader, DashedBorderAlternatesDashesAndGaps) {
 
 TEST(UberShader, EffectAndBackdropSlotsDrawNothingThemselves) {
   Frame frame;
-  Instance slots[2] = {rect_record(0, 0, 8, 8, {0, 0, 0, 1}),
-                       rect_record(0, 0, 8, 8, {0, 0, 0, 1})};
-  slots[0].params = {0, 12, 0, 1};
-  slots[1].params = {4, 13, 0, 1};
+  const Instance slots[2] = {Instance::effect_slot({0, 0, 8, 8}, {}, 0, false, 0, 1, {}),
+                             Instance::backdrop_blur({0, 0, 8, 8}, {}, 1, 4, 1)};
   const auto image = frame.draw(slots, 8, 8);
   for (std::uint8_t byte : image.bytes) ASSERT_EQ(byte, 0);
 }

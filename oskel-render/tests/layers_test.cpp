@@ -8,19 +8,12 @@ namespace {
 using test::Frame;
 using test::rect_record;
 
-Instance open(float x, float y, float w, float h, float opacity) {
-  Instance r{};
-  r.rect = {x, y, w, h};
-  r.fill = {0, 0, 0, opacity};
-  r.params.y = 8;
-  r.clip = kUnboundedClip;
-  return r;
+Instance open(float x, float y, float w, float h, float opacity, float sigma = 0) {
+  return Instance::layer_composite({x, y, w, h}, opacity, false, sigma);
 }
 
 Instance end() {
-  Instance r{};
-  r.params.y = 9;
-  return r;
+  return Instance::scope_end();
 }
 
 TEST(LayerScopes, OpacityGroupIsCompositedOnceAtItsOpacity) {
@@ -32,10 +25,10 @@ TEST(LayerScopes, OpacityGroupIsCompositedOnceAtItsOpacity) {
   EXPECT_NEAR(image.at(20, 15).a, 128, 1);
   EXPECT_NEAR(image.at(40, 15).a, 128, 1);
   EXPECT_EQ(image.at(80, 15).a, 0);
-  const MemoryStats stats = render_memory_stats(*frame.renderer);
+  const MemoryStats stats = frame.renderer->memory_stats();
   EXPECT_EQ(stats.targets, 1u);
-  EXPECT_EQ(frame.renderer->layers.slots[0].target->width(), 128u);
-  EXPECT_EQ(frame.renderer->layers.slots[0].target->height(), 64u);
+  EXPECT_EQ(frame.renderer->layers().slots[0].target->width(), 128u);
+  EXPECT_EQ(frame.renderer->layers().slots[0].target->height(), 64u);
 }
 
 TEST(LayerScopes, PlainScopeDrawsInlineWithoutATarget) {
@@ -43,7 +36,7 @@ TEST(LayerScopes, PlainScopeDrawsInlineWithoutATarget) {
   const Instance list[] = {open(0, 0, 20, 20, 1), rect_record(2, 2, 10, 10, {0, 1, 0, 1}), end()};
   const auto image = frame.draw(list, 20, 20);
   EXPECT_EQ(image.at(5, 5).g, 255);
-  EXPECT_EQ(render_memory_stats(*frame.renderer).targets, 0u);
+  EXPECT_EQ(frame.renderer->memory_stats().targets, 0u);
 }
 
 TEST(LayerScopes, NestedGroupsMultiplyAndInnerRendersFirst) {
@@ -52,13 +45,12 @@ TEST(LayerScopes, NestedGroupsMultiplyAndInnerRendersFirst) {
                            rect_record(5, 5, 20, 20, {1, 1, 1, 1}), end(), end()};
   const auto image = frame.draw(list, 40, 40);
   EXPECT_NEAR(image.at(10, 10).a, 64, 1);
-  EXPECT_EQ(render_memory_stats(*frame.renderer).targets, 2u);
+  EXPECT_EQ(frame.renderer->memory_stats().targets, 2u);
 }
 
 TEST(LayerScopes, DissolveGroupSaturatesBeforeItsOpacity) {
   Frame frame;
-  Instance dissolve = open(0, 0, 40, 20, 0.5f);
-  dissolve.params.x = 1;
+  const Instance dissolve = Instance::layer_composite({0, 0, 40, 20}, 0.5f, true);
   const Instance a = rect_record(0, 0, 40, 20, {0.8f, 0, 0, 0.8f});
   const Instance add[] = {dissolve, a, a, end()};
   EXPECT_NEAR(frame.draw(add, 40, 20).at(20, 10).a, 128, 1);  // min(1.6, 1) x 0.5
@@ -77,8 +69,7 @@ TEST(LayerScopes, TurnedGroupRotatesItsPicture) {
 
 TEST(LayerBlur, BlurredGroupSpreadsSymmetricallyAndKeepsItsMass) {
   Frame frame;
-  Instance group = open(20, 20, 20, 20, 1);
-  group.params.z = 2;
+  const Instance group = open(20, 20, 20, 20, 1, 2);
   const Instance list[] = {group, rect_record(20, 20, 20, 20, {1, 1, 1, 1}), end()};
   const auto image = frame.draw(list, 60, 60);
   EXPECT_NEAR(image.at(30, 30).a, 255, 2);
@@ -92,11 +83,10 @@ TEST(LayerBlur, BlurredGroupSpreadsSymmetricallyAndKeepsItsMass) {
 
 TEST(LayerBlur, LargeSigmaIsReducedAndStillBlurs) {
   Frame frame;
-  Instance group = open(50, 50, 100, 100, 1);
-  group.params.z = 12;
+  const Instance group = open(50, 50, 100, 100, 1, 12);
   const Instance list[] = {group, rect_record(50, 50, 100, 100, {1, 1, 1, 1}), end()};
   const auto image = frame.draw(list, 200, 200);
-  const BlurState& blur = *frame.renderer->layers.slots[0].blur;
+  const BlurState& blur = *frame.renderer->layers().slots[0].blur;
   EXPECT_EQ(blur.pass_count, 4u);
   EXPECT_NEAR(image.at(100, 100).a, 255, 3);
   EXPECT_NEAR(image.at(50, 100).a, 128, 20);
@@ -117,17 +107,18 @@ TEST(LayerBlur, KernelTapsMergePairs) {
 
 TEST(LayerScopes, CachedGroupIsReusedWhenItsContentsAreOmitted) {
   Frame frame;
-  Instance cached = open(0, 0, 40, 40, 1);
-  cached.params.w = 1;
-  cached.radii = {7, 0, 0, 0};  // cache key 7
-  cached.uv = {9, 0, 0, 0};     // fingerprint 9
+  const Instance cached = open(0, 0, 40, 40, 1).cached(7, 9);
+  EXPECT_EQ(cached.radii, (Vec4{7, 0, 0, 0}));  // the key's quarters, lowest first
+  EXPECT_EQ(cached.uv, (Vec4{9, 0, 0, 0}));
   const Instance full[] = {cached, rect_record(5, 5, 10, 10, {1, 1, 1, 1}), end()};
   EXPECT_EQ(frame.draw(full, 40, 40).at(8, 8).a, 255);
-  EXPECT_EQ(frame.atlas.held_cache.at(7), 9u);
+  HeldCache held{{1, 1}};
+  frame.renderer->held_cache(held);
+  EXPECT_EQ(held, (HeldCache{{7, 9}}));
   const Instance omitted[] = {cached, end()};
   const auto image = frame.draw(omitted, 40, 40);
   EXPECT_EQ(image.at(8, 8).a, 255);  // last frame's picture
-  EXPECT_FALSE(frame.renderer->layers.records[0].needs_render);
+  EXPECT_FALSE(frame.renderer->layers().records[0].needs_render);
 }
 
 TEST(LayerScopeWalk, MisuseStopsTheProgram) {
@@ -140,10 +131,8 @@ TEST(LayerScopeWalk, MisuseStopsTheProgram) {
 
 TEST(LayerScopeWalk, BoundsGrowByBlurAndShadowMargins) {
   LayerState state;
-  Instance group = open(100, 100, 10, 10, 0.5f);
-  group.params.z = 10;
-  Instance shadow = rect_record(100, 100, 10, 10, {0, 0, 0, 1});
-  shadow.params = {0, 1, 4, 0};
+  const Instance group = open(100, 100, 10, 10, 0.5f, 10);
+  const Instance shadow = Instance::shadow({100, 100, 10, 10}, 0, {0, 0, 0, 1}, 4);
   const Instance list[] = {group, shadow, end()};
   walk_layer_scopes(state, list, 400, 400);
   const LayerRecord& l = state.records[0];
@@ -155,48 +144,44 @@ TEST(InstanceUpload, WritesOnlyWhatChanged) {
   Frame frame;
   std::vector<Instance> list(300, rect_record(0, 0, 1, 1, {1, 1, 1, 1}));
   frame.draw(list, 8, 8);
-  EXPECT_EQ(frame.renderer->instance_capacity, 512u);
-  EXPECT_EQ(frame.renderer->stats.instances_written, 300u);
-  const auto reset = [&] { frame.renderer->stats = {}; };
+  EXPECT_EQ(frame.renderer->instance_capacity(), 512u);
+  EXPECT_EQ(frame.renderer->upload_stats().instances_written, 300u);
+  const auto reset = [&] { frame.renderer->reset_upload_stats(); };
   reset();
   list[70].fill.x = 0.5f;
   frame.draw(list, 8, 8);
-  EXPECT_EQ(frame.renderer->stats.instances_written, 1u);
-  EXPECT_EQ(frame.renderer->stats.plan_rebuilds, 0u);
+  EXPECT_EQ(frame.renderer->upload_stats().instances_written, 1u);
+  EXPECT_EQ(frame.renderer->upload_stats().plan_rebuilds, 0u);
   reset();
   list[10].fill.x = 0.5f;
   list[100].fill.x = 0.5f;
   frame.draw(list, 8, 8);
-  EXPECT_EQ(frame.renderer->stats.instance_spans, 2u);
+  EXPECT_EQ(frame.renderer->upload_stats().instance_spans, 2u);
   reset();
   list[10].fill.x = 0.25f;
   list[60].fill.x = 0.25f;
   frame.draw(list, 8, 8);
-  EXPECT_EQ(frame.renderer->stats.instance_spans, 1u);
-  EXPECT_EQ(frame.renderer->stats.instances_written, 51u);
+  EXPECT_EQ(frame.renderer->upload_stats().instance_spans, 1u);
+  EXPECT_EQ(frame.renderer->upload_stats().instances_written, 51u);
   reset();
-  list[5].params.y = 4;
+  list[5].set_kind(InstanceKind::vertical_gradient);
   frame.draw(list, 8, 8);
-  EXPECT_EQ(frame.renderer->stats.plan_rebuilds, 1u);
-  EXPECT_EQ(frame.renderer->stats.globals_writes, 0u);
+  EXPECT_EQ(frame.renderer->upload_stats().plan_rebuilds, 1u);
+  EXPECT_EQ(frame.renderer->upload_stats().globals_writes, 0u);
   reset();
   frame.draw(list, 9, 8);
-  EXPECT_EQ(frame.renderer->stats.globals_writes, 1u);
+  EXPECT_EQ(frame.renderer->upload_stats().globals_writes, 1u);
 }
 
 TEST(DrawPlan, GlyphsOnTheMainPageShareImageRuns) {
   Frame frame;
-  Instance image = rect_record(0, 0, 1, 1, {1, 1, 1, 1});
-  image.params = {0, 7, 0, 0};
-  Instance glyph = image;
-  glyph.params = {0, 2, 0, 1};
-  Instance extra = glyph;
-  extra.params.z = 1;
-  frame.atlas.extra.resize(1);
-  frame.atlas.extra[0].pixels.assign(std::size_t{kGlyphAtlasSide} * kGlyphAtlasSide, 0);
+  const Instance image = Instance::image({0, 0, 1, 1}, {}, 1, 0, {}, false);
+  const Instance glyph = Instance::glyph({0, 0, 1, 1}, {1, 1, 1, 1}, 0, 0, 0);
+  const Instance extra = Instance::glyph({0, 0, 1, 1}, {1, 1, 1, 1}, 1, 0, 0);
+  frame.atlas.add();
   const Instance list[] = {image, glyph, image, extra, image};
   frame.draw(list, 4, 4);
-  const auto& runs = frame.renderer->runs;
+  const auto runs = frame.renderer->runs();
   ASSERT_EQ(runs.size(), 3u);
   EXPECT_EQ(runs[0].end, 3u);
   EXPECT_TRUE(runs[1].glyph_page);
@@ -216,7 +201,7 @@ TEST(PassMisuse, SplitScopesAndUnknownFormatsStopTheProgram) {
         std::vector<Instance> list(20, test::rect_record(0, 0, 1, 1, {1, 1, 1, 1}));
         list[10] = open(0, 0, 4, 4, 0.5f);
         list[19] = end();
-        render_layers(*frame.renderer, frame.atlas, list, 8, 8);
+        frame.renderer->render_layers(frame.atlas.uploads(), list, 8, 8);
         auto target =
             frame.gpu.device->create_texture({"t", 8, 8, 1, kiv::gpu::TextureFormat::Rgba8Unorm,
                                               kiv::gpu::TextureUsage::RenderAttachment});
@@ -226,13 +211,13 @@ TEST(PassMisuse, SplitScopesAndUnknownFormatsStopTheProgram) {
         c.view = target->create_view();
         c.width = c.height = 8;
         c.pass = &encoder->begin_render_pass({"frame", c.view, kiv::gpu::LoadOp::Clear, {}, {}});
-        draw_range(*frame.renderer, c, kiv::gpu::TextureFormat::Rgba8Unorm, 5, 12);
+        frame.renderer->draw_range(c, kiv::gpu::TextureFormat::Rgba8Unorm, 5, 12);
       },
       "draw_range must not split a layer scope");
   EXPECT_DEATH(
       {
         test::Frame frame;
-        uber_pipeline_for(*frame.renderer, kiv::gpu::TextureFormat::Bgra8Unorm);
+        frame.renderer->uber_pipeline_for(kiv::gpu::TextureFormat::Bgra8Unorm);
       },
       "Renderer::add_format first");
 }

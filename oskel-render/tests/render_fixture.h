@@ -49,19 +49,35 @@ struct Image {
   }
 };
 
+// Glyph atlas pages as the text system hands them over: page 0 first.
+struct GlyphPages {
+  std::vector<std::vector<std::uint8_t>> pixels;
+  std::vector<std::optional<std::pair<std::uint32_t, std::uint32_t>>> dirty;
+
+  GlyphPages() { add(); }
+  void add() {
+    pixels.emplace_back(std::size_t{kGlyphAtlasSide} * kGlyphAtlasSide, 0);
+    dirty.emplace_back();
+  }
+  std::vector<GlyphPageUpload> uploads() {
+    std::vector<GlyphPageUpload> out;
+    for (std::size_t i = 0; i < pixels.size(); ++i) out.push_back({pixels[i], &dirty[i]});
+    return out;
+  }
+};
+
 // Renders `list` into a fresh W x H target of `format` cleared to transparent.
 struct Frame {
   Gpu gpu;
   std::unique_ptr<Renderer> renderer;
-  GlyphAtlas atlas;
+  GlyphPages atlas;
   std::shared_ptr<kiv::gpu::Texture> target;
   kiv::gpu::TextureFormat format;
 
   explicit Frame(kiv::gpu::TextureFormat f = kiv::gpu::TextureFormat::Rgba8Unorm,
                  bool srgb_blend = false, std::optional<SpringData> springs = std::nullopt)
       : gpu(open_gpu()), format(f) {
-    renderer = renderer_new(gpu.device, f, srgb_blend, std::move(springs));
-    atlas.main.pixels.assign(std::size_t{kGlyphAtlasSide} * kGlyphAtlasSide, 0);
+    renderer = Renderer::create(gpu.device, f, srgb_blend, std::move(springs));
   }
 
   Image draw(std::span<const Instance> list, std::uint32_t width, std::uint32_t height,
@@ -71,10 +87,10 @@ struct Frame {
           {"target", width, height, 1, format,
            kiv::gpu::TextureUsage::RenderAttachment | kiv::gpu::TextureUsage::CopySrc});
     }
-    render_layers(*renderer, atlas, list, width, height);
+    renderer->render_layers(atlas.uploads(), list, width, height);
     auto encoder = gpu.device->create_command_encoder("frame");
-    render_frame(*renderer, *encoder, target->create_view(), {0, 0, 0, 0}, painter);
-    submit_frame(*renderer, std::move(encoder));
+    renderer->render_frame(*encoder, target->create_view(), {0, 0, 0, 0}, painter);
+    renderer->submit_frame(std::move(encoder));
     const auto bytes = kiv::gpu::read_texture(*gpu.device, target);
     Image image{width, height, {}};
     image.bytes.resize(bytes.size());
@@ -86,12 +102,7 @@ struct Frame {
 };
 
 inline Instance rect_record(float x, float y, float w, float h, Vec4 fill) {
-  Instance r{};
-  r.rect = {x, y, w, h};
-  r.fill = fill;
-  r.params = {0, 0, 0, 0};
-  r.clip = kUnboundedClip;
-  return r;
+  return Instance::rounded_rect({x, y, w, h}, {}, fill);
 }
 
 }  // namespace oskel::test

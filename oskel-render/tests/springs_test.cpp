@@ -117,7 +117,7 @@ TEST(GpuSprings, RecordsFollowTheirNodesUnderTheirClip) {
   if (!frame.gpu.device->features().shader_f64) GTEST_SKIP();
   Instance r = test::rect_record(0, 0, 10, 10, {1, 0, 0, 1});
   r.clip = {0, 0, 15, 10};
-  renderer_set_spring_clock(*frame.renderer, 100.25);
+  frame.renderer->set_spring_clock(100.25);
   const auto image = frame.draw(std::span(&r, 1), 30, 10);
   EXPECT_EQ(image.at(5, 5).a, 0);
   EXPECT_NEAR(image.at(12, 5).a, 128, 1);

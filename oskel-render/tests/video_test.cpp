@@ -96,7 +96,7 @@ TEST(VideoPlanes, Nv12AndBgraFramesAreDrawnBetweenRecords) {
   b.rect = {20, 0, 16, 16};
   b.surface = bgra;
   list.surfaces = {a, b};
-  upload_native_surfaces(*frame.renderer, list.surfaces, 40, 20);
+  frame.renderer->upload_native_surfaces(list.surfaces, 40, 20);
   const auto image = frame.draw(list.instances, 40, 20);
   const int grey =
       static_cast<int>(std::lround(255 * std::pow((128 / 255.0 + 0.055) / 1.055, 2.4)));

@@ -720,21 +720,21 @@ void align_layout(Layout& layout, uint8_t alignment) {
     float content = m.advance - m.trailing_whitespace;
     float free = std::max(0.0f, avail - content);
     line.justify_extra = 0;
-    Alignment a = Alignment(alignment);
+    TextAlignment a = TextAlignment(alignment);
     bool last_of_paragraph =
         line.reason == BreakReason::Explicit || line.reason == BreakReason::None;
-    if (a == Alignment::Justified && last_of_paragraph) a = Alignment::Start;
+    if (a == TextAlignment::Justified && last_of_paragraph) a = TextAlignment::Start;
     switch (a) {
-      case Alignment::Start:
+      case TextAlignment::Start:
         m.align_offset = line.rtl ? free : 0;
         break;
-      case Alignment::End:
+      case TextAlignment::End:
         m.align_offset = line.rtl ? 0 : free;
         break;
-      case Alignment::Middle:
+      case TextAlignment::Middle:
         m.align_offset = free / 2;
         break;
-      case Alignment::Justified: {
+      case TextAlignment::Justified: {
         m.align_offset = 0;
         uint32_t spaces = 0;
         uint32_t last_content = line.atom_end;

@@ -56,6 +56,9 @@ void clear_shaped_caches(TextSystem& ts) {
   ts.shared_source_cache.clear();
   ts.hidden_axes_cache.clear();
   ts.tracking_cache.clear();
+  ts.prepared_runs.entries.clear();
+  ts.prepared_runs.spare.reset();
+  ts.prepared_runs.estimated_bytes = 0;
 }
 
 }  // namespace

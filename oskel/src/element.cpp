@@ -27,6 +27,8 @@ Element Element::clone() const {
   e.live_bindings = live_bindings;
   e.children.reserve(children.size());
   for (const Element& c : children) e.children.push_back(c.clone());
+  e.shared_children = shared_children;
+  e.memo_mark = memo_mark;
   e.key_text = key_text;
   e.label_text = label_text;
   e.tooltip_text = tooltip_text;
@@ -298,7 +300,7 @@ Element&& Element::shrink(float s) && {
 Element&& Element::absolute(std::optional<float> left, std::optional<float> top,
                             std::optional<float> right, std::optional<float> bottom) && {
   if (!left && !top && !right && !bottom && style.is_compact()) {
-    layout_set_position(style, kPositionAbsolute);
+    layout_set_position(style, kiv::flex::Position::absolute);
     return std::move(*this);
   }
   auto inset = [](std::optional<float> v) { return v ? Length::pt(*v) : Length::automatic(); };
@@ -319,6 +321,7 @@ static void reserve_first_children(std::vector<Element>& children) {
 
 Element&& Element::child(Element&& c) && {
   contents_cache.reset();
+  memo_mark.reset();
   subtree_flag |= c.subtree_flag;
   reserve_first_children(children);
   children.push_back(std::move(c));
@@ -327,6 +330,7 @@ Element&& Element::child(Element&& c) && {
 
 Element&& Element::push_child(std::optional<Element> c) && {
   contents_cache.reset();
+  memo_mark.reset();
   if (!c) return std::move(*this);
   if (c->subtree_flag) subtree_flag = 1;
   reserve_first_children(children);

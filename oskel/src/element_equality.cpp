@@ -27,10 +27,8 @@ bool list_equal(const List& a, const List& b, EntryEqual&& entry_equal) {
 bool look_equal(const LookDescription& a, const LookDescription& b) {
   if (a.reveal_edge != b.reveal_edge) return false;
   if (a.reveal_edge != 255 && !(a.reveal_extent == b.reveal_extent)) return false;
-  return a.opacity == b.opacity && a.scale == b.scale && a.pivot_x == b.pivot_x &&
-         a.pivot_y == b.pivot_y && a.offset_x == b.offset_x && a.offset_y == b.offset_y &&
-         a.fraction_x == b.fraction_x && a.fraction_y == b.fraction_y && a.blur == b.blur &&
-         a.level == b.level && a.flags == b.flags;
+  return a.opacity == b.opacity && a.scale == b.scale && a.pivot == b.pivot &&
+         a.offset == b.offset && a.blur == b.blur && a.level == b.level && a.flags == b.flags;
 }
 
 bool content_equal(const ContentBinding& a, const ContentBinding& b) {
@@ -68,8 +66,10 @@ bool gradient_equal(const Gradient& a, const Gradient& b) {
 }
 
 bool presence_equal(const PresenceSpec& a, const PresenceSpec& b) {
-  return a.enter == b.enter && a.exit == b.exit && look_equal(a.enter_look, b.enter_look) &&
-         look_equal(a.exit_look, b.exit_look) && a.exit_hidden == b.exit_hidden;
+  return a.enter_duration == b.enter_duration && a.enter_bounce == b.enter_bounce &&
+         a.exit_duration == b.exit_duration && a.exit_bounce == b.exit_bounce &&
+         look_equal(a.enter, b.enter) && look_equal(a.exit, b.exit) &&
+         a.exit_hidden == b.exit_hidden;
 }
 
 bool vector_shape_equal(const VectorShape& a, const VectorShape& b) {
@@ -91,7 +91,7 @@ bool extras_equal(const ElementExtras& a, const ElementExtras& b) {
          a.corner_radii == b.corner_radii && a.stroke == b.stroke && a.origin == b.origin &&
          a.transform_origin == b.transform_origin && a.icon_turn == b.icon_turn &&
          a.enter_delay == b.enter_delay && a.layout_transition_flag == b.layout_transition_flag &&
-         a.image_fit == b.image_fit;
+         a.image_fit == b.image_fit && a.anchor == b.anchor && a.aspect_ratio == b.aspect_ratio;
 }
 
 bool props_equal(const ElementProps& a, const ElementProps& b) {
@@ -121,7 +121,10 @@ bool element_equal(const Element& a, const Element& b) {
          optional_record_equal(a.presence_spec, b.presence_spec, presence_equal) &&
          optional_record_equal(a.flight_match, b.flight_match, matched_id_equal) &&
          list_equal(a.live_bindings, b.live_bindings, live_binding_equal) &&
-         list_equal(a.children, b.children, element_equal);
+         list_equal(a.children, b.children, element_equal) &&
+         (same_record(a.shared_children, b.shared_children) ||
+          (a.shared_children && b.shared_children &&
+           list_equal(*a.shared_children, *b.shared_children, element_equal)));
 }
 
 }  // namespace oskel

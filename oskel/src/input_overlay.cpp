@@ -50,24 +50,28 @@ ColumnPlace place_for(OverlayPlacement p) {
 
 PresenceSpec caption_presence() {
   PresenceSpec p;
-  p.enter = {0.3f, 0};
-  p.exit = {0.24f, 0};
-  p.enter_look.opacity = 0;
-  p.enter_look.scale = 0.85f;
-  p.exit_look.opacity = 0;
-  p.exit_look.scale = 1;
+  p.enter_duration = 0.3f;
+  p.enter_bounce = 0;
+  p.exit_duration = 0.24f;
+  p.exit_bounce = 0;
+  p.enter.opacity = 0;
+  p.enter.scale = 0.85f;
+  p.exit.opacity = 0;
+  p.exit.scale = 1;
   p.exit_hidden = false;
   return p;
 }
 
 PresenceSpec ripple_presence() {
   PresenceSpec p;
-  p.enter = {0.3f, 0};
-  p.exit = {0.24f, 0};
-  p.enter_look.opacity = 0;
-  p.enter_look.scale = 0.4f;
-  p.exit_look.opacity = 0;
-  p.exit_look.scale = 2.2f;
+  p.enter_duration = 0.3f;
+  p.enter_bounce = 0;
+  p.exit_duration = 0.24f;
+  p.exit_bounce = 0;
+  p.enter.opacity = 0;
+  p.enter.scale = 0.4f;
+  p.exit.opacity = 0;
+  p.exit.scale = 2.2f;
   p.exit_hidden = true;
   return p;
 }

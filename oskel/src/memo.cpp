@@ -98,7 +98,7 @@ const Element* memo_reuse(std::string_view id, const MemoInputs& inputs) {
   MemoScope& scope = use.scopes().back();
   auto it = scope.record.memo_entries.find(id);
   if (it == scope.record.memo_entries.end() || !it->second.inputs->equals(inputs)) return nullptr;
-  MemoEntry& entry = it->second;
+  MemoCacheEntry& entry = it->second;
   entry.last_build = scope.record.build_counter;
   // A reused region did not run its reads again: replay them.
   for (const MemoRead& read : entry.reads) {
@@ -113,20 +113,50 @@ void memo_open_reads() {
   use.scopes().back().read_lists.emplace_back();
 }
 
-void memo_close_reads(std::string_view id, std::unique_ptr<MemoInputs> inputs,
-                      const Element& built) {
+namespace {
+
+uint64_t next_memo_id() {
+  thread_local uint64_t counter = 0;
+  return ++counter;
+}
+
+// The element with every child in one shared list and a mark of its own.
+Element shared_form(Element built) {
+  std::vector<Element> children;
+  if (built.shared_children) {
+    children.reserve(built.shared_children->size() + built.children.size());
+    for (const Element& c : *built.shared_children) children.push_back(c.clone());
+  }
+  for (Element& c : built.children) children.push_back(std::move(c));
+  built.children.clear();
+  built.shared_children = make_rc<std::vector<Element>>(std::move(children));
+  built.memo_mark.reset();
+  MemoMark mark;
+  mark.memo_id = next_memo_id();
+  mark.valid = true;
+  mark.snapshot = make_rc<Element>(built.clone());
+  built.memo_mark = make_rc<MemoMark>(std::move(mark));
+  return built;
+}
+
+}  // namespace
+
+Element memo_close_reads(std::string_view id, std::unique_ptr<MemoInputs> inputs, Element built) {
   StackUse use;
   MemoScope& scope = use.scopes().back();
   std::vector<MemoRead> reads = std::move(scope.read_lists.back());
   scope.read_lists.pop_back();
   for (const MemoRead& read : reads)
     if (!scope.read_lists.empty()) append_unique(scope.read_lists.back(), read);
-  MemoEntry entry{std::move(inputs), built.clone(), std::move(reads), scope.record.build_counter};
+  Element shared = shared_form(std::move(built));
+  MemoCacheEntry entry{std::move(inputs), shared.clone(), std::move(reads),
+                       scope.record.build_counter};
   auto it = scope.record.memo_entries.find(id);
   if (it != scope.record.memo_entries.end())
     it->second = std::move(entry);
   else
     scope.record.memo_entries.emplace(std::string(id), std::move(entry));
+  return shared;
 }
 
 void memo_abandon_reads() {

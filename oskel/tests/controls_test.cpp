@@ -134,7 +134,7 @@ TEST(InputOverlay, CaptionsAndRipplesInOneLayer) {
   EXPECT_EQ(column.style.expanded->align_items.keyword, AlignKeyword::center);
   EXPECT_EQ(column.children[0].key_text, "cap-1");
   EXPECT_EQ(column.children[0].children[0].text->color, kWhite);
-  EXPECT_FLOAT_EQ(column.children[0].presence_spec->enter_look.scale, 0.85f);
+  EXPECT_FLOAT_EQ(column.children[0].presence_spec->enter.scale, 0.85f);
   EXPECT_EQ(layer.children[1].key_text, "ripple-9");
   EXPECT_EQ(layer.children[2].key_text, "ripple-9");
   EXPECT_EQ(layer.children[1].style.expanded->inset.left, Length::pt(86));

@@ -128,11 +128,11 @@ TEST(ElementEquality, GradientComparesOnlyTheGeometryAndStopsItUses) {
 TEST(ElementEquality, PresenceIgnoresTheExtentOfNoReveal) {
   PresenceSpec a;
   PresenceSpec b;
-  b.enter_look.reveal_extent = 12;  // edge 255: no reveal
+  b.enter.reveal_extent = 12;  // edge 255: no reveal
   EXPECT_TRUE(element_equal(Element().presence(a), Element().presence(b)));
-  a.enter_look.reveal_edge = b.enter_look.reveal_edge = 2;
+  a.enter.reveal_edge = b.enter.reveal_edge = 2;
   EXPECT_FALSE(presence_equal(a, b));
-  a.enter_look.reveal_extent = 12;
+  a.enter.reveal_extent = 12;
   EXPECT_TRUE(presence_equal(a, b));
   b.exit_hidden = true;
   EXPECT_FALSE(presence_equal(a, b));

@@ -182,12 +182,12 @@ TEST(Element, MarginOfZeroKeepsTheStyleCompact) {
 TEST(Element, AbsoluteWithoutInsetsOnlyChangesThePosition) {
   Element e = Element().absolute({}, {}, {}, {});
   EXPECT_TRUE(e.style.is_compact());
-  EXPECT_EQ(e.style.position(), kPositionAbsolute);
+  EXPECT_EQ(e.style.position(), kiv::flex::Position::absolute);
   Element placed = Element().absolute(2.0f, {}, {}, 2.0f);
   ASSERT_FALSE(placed.style.is_compact());
   EXPECT_EQ(placed.style.expanded->inset.left, Length::pt(2));
   EXPECT_EQ(placed.style.expanded->inset.top, Length::automatic());
-  EXPECT_EQ(placed.style.position(), kPositionAbsolute);
+  EXPECT_EQ(placed.style.position(), kiv::flex::Position::absolute);
 }
 
 // Builders that would only restore a default leave a record-less element alone.

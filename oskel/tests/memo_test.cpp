@@ -49,13 +49,20 @@ TEST(Memo, RegionIsReusedWhileItsInputsAreEqualAndRebuiltWhenNot) {
   EXPECT_EQ(w.row_builds, 3);  // nothing rebuilt
   ASSERT_EQ(second.children.size(), 3u);
   EXPECT_EQ(second.children[2].background_color, kWhite);
-  EXPECT_EQ(second.children[1].children[0].text->text, "b");
+  // Reused regions share their children with the cache.
+  ASSERT_TRUE(second.children[1].shared_children);
+  EXPECT_EQ(&*second.children[1].shared_children, &*first.children[1].shared_children);
+  EXPECT_EQ(second.children[1].shared_children->at(0).text->text, "b");
+  ASSERT_TRUE(second.children[1].memo_mark);
+  EXPECT_TRUE(second.children[1].memo_mark->valid);
   EXPECT_EQ(w.last_output.size(), 3u);  // the reused rows' reads come back
 
   rows[1].title = "B";
   Element third = w.build(rows);
   EXPECT_EQ(w.row_builds, 4);  // only the changed row
-  EXPECT_EQ(third.children[1].children[0].text->text, "B");
+  EXPECT_EQ(third.children[1].shared_children->at(0).text->text, "B");
+  EXPECT_NE(third.children[1].memo_mark->memo_id, second.children[1].memo_mark->memo_id);
+  EXPECT_EQ(third.children[0].memo_mark->memo_id, second.children[0].memo_mark->memo_id);
   EXPECT_EQ(w.record.build_counter, 3u);
 }
 

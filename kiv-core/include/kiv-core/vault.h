@@ -22,7 +22,7 @@ namespace kiv::core {
 inline constexpr std::string_view kIndexHeader =
     "# Kiv index\n\nGenerated. Agents: prefer this list, then open the `.md` file.\n\n";
 
-class NoteCache;  // guarded map from a note file's name to what was read from it
+class NoteCache;  // parse cache, current listing and remembered INDEX.md
 
 // A listed note. Listings share the cached records instead of copying them
 // (a vault of thousands of notes is listed many times a second); copy the
@@ -55,9 +55,12 @@ struct NewNote {
 // and INDEX.md when missing.
 Result<Vault> open_vault(const std::filesystem::path& root);
 
-// Every readable note, pinned first, then newest `created` first (stable in
-// folder order). A file is parsed only when its size or time changed;
-// otherwise a listing costs one status call per file.
+// Every readable note, pinned first, then newest `created` first, then by
+// file name (the same order however the folder happens to be read). A file
+// is parsed only when its size or time changed. Where the folder can be
+// watched, a listing re-examines only the entries changed since the last
+// one; on network and FUSE file systems it costs one status call per file.
+// Sees every change made to the folder before the call, by anyone.
 Result<std::vector<NoteRef>> vault_list_notes(const Vault& vault);
 
 // By id, file name, file name without ".md", or an id prefix of 1-5

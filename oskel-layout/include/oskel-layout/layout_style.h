@@ -31,11 +31,6 @@ using kiv::flex::AlignModifier;
 // The compact `align_self` byte when align-self is not set.
 inline constexpr std::uint8_t kAlignSelfUnset = 0xFF;
 
-// Position codes (bits 3-4 of `flags`); 3 is read as static.
-inline constexpr std::uint8_t kPositionStatic = 0;
-inline constexpr std::uint8_t kPositionRelative = 1;
-inline constexpr std::uint8_t kPositionAbsolute = 2;
-
 // Engine lengths under the name the builders use.
 using Length = kiv::flex::Length;
 
@@ -75,8 +70,14 @@ struct LayoutStyle {
     return static_cast<SizeUnit>((units >> (2 * slot)) & 3);
   }
   bool padding_is_percent(PaddingSlot slot) const { return (units >> (12 + slot)) & 1; }
-  std::uint8_t position() const { return (flags >> 3) & 3; }
-  std::uint8_t direction() const { return box & 3; }
+  // Position: bits 3-4 of `flags`, the engine's codes; 3 is read as static.
+  kiv::flex::Position position() const {
+    const auto code = static_cast<std::uint8_t>((flags >> 3) & 3);
+    return code == 3 ? kiv::flex::Position::static_ : static_cast<kiv::flex::Position>(code);
+  }
+  kiv::flex::FlexDirection direction() const {
+    return static_cast<kiv::flex::FlexDirection>(box & 3);
+  }
 };
 
 // Half-width values: the upper 16 bits of an f32 whose lower 16 are zero.
@@ -128,7 +129,7 @@ void layout_set_padding(LayoutStyle& style, PaddingSlot slot, float points);
 void layout_set_flex_grow(LayoutStyle& style, float grow);
 void layout_set_flex_shrink(LayoutStyle& style, float shrink);
 void layout_set_direction(LayoutStyle& style, kiv::flex::FlexDirection direction);
-void layout_set_position(LayoutStyle& style, std::uint8_t position);
+void layout_set_position(LayoutStyle& style, kiv::flex::Position position);
 // Alignment setters; a keyword without a compact code for its property (the
 // space-* keywords for self alignment, baseline and self-start/end for
 // content distribution) goes to the engine form. An absent align-self lets

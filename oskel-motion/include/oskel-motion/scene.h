@@ -13,6 +13,7 @@
 
 #include "oskel-motion/color.h"
 #include "oskel-motion/lane_track.h"
+#include "oskel-motion/presence_spec.h"
 #include "oskel-motion/props.h"
 #include "oskel-motion/recorder.h"
 #include "oskel-motion/store.h"
@@ -34,26 +35,6 @@ struct PresenceLook {
   float blur = 0;
   float reveal = 0;
   float level = 1;
-};
-
-struct LookDescription {
-  float reveal_extent = 0;
-  std::uint8_t reveal_edge = 255;  // 0..3, 255 = no reveal
-  float opacity = 1;
-  float scale = 1;
-  std::array<float, 2> pivot{0.5f, 0.5f};
-  std::array<float, 4> offset{};  // point x, y, then fraction x, y
-  float blur = 0;
-  float level = 1;
-  std::uint8_t flags = 0;  // bit 0: scale floor 0.5 instead of 0.9
-};
-
-struct PresenceSpec {
-  float enter_duration = 0.3f, enter_bounce = 0;
-  float exit_duration = 0.2f, exit_bounce = 0;
-  LookDescription enter;
-  LookDescription exit;
-  std::uint8_t exit_hidden = 0;
 };
 
 struct TravelState {

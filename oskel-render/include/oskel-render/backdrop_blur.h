@@ -14,9 +14,6 @@
 
 namespace oskel {
 
-struct Renderer;
-struct EffectBackdrop;
-
 inline constexpr std::array<float, 7> kBackdropLevels{1.58f,  4.53f,  9.62f, 19.51f,
                                                       39.15f, 78.36f, 156.2f};
 inline constexpr std::size_t kMaxBackdrops = 4;
@@ -32,6 +29,21 @@ struct BackdropPlanEntry {
 };
 
 // The level choice of one radius: n, crossfade weight and margin.
+// One mip level of a blur level texture: a view of exactly that level, and
+// its own reference to the texture with the texture's description (without
+// the label).
+struct BlurLevel {
+  std::shared_ptr<kiv::gpu::TextureView> view;
+  std::shared_ptr<kiv::gpu::Texture> texture;
+  kiv::gpu::TextureDescriptor description;
+};
+
+// An RGBA16F texture of `levels` mips (sampled and rendered into), labelled
+// `label`, with one record per level in level order.
+std::vector<BlurLevel> create_blur_level_textures(kiv::gpu::Device& device,
+                                                  std::array<std::uint32_t, 2> size,
+                                                  std::uint32_t levels, const char* label);
+
 struct BackdropLevelChoice {
   std::uint32_t levels = 1;
   float weight = 0;
@@ -63,20 +75,12 @@ struct BackdropBlurState {
   std::shared_ptr<kiv::gpu::TextureView> stand_in_view;
   std::shared_ptr<kiv::gpu::Buffer> levels;  // "backdrop blur levels", 8192 bytes
   std::array<std::uint32_t, 2> size{};       // pyramid W x H
-  std::shared_ptr<kiv::gpu::Texture> down_texture, up_texture;
-  std::vector<std::shared_ptr<kiv::gpu::TextureView>> down_views, up_views;
+  std::vector<BlurLevel> down_levels, up_levels;
   std::vector<std::shared_ptr<kiv::gpu::BindGroup>> down_groups, up_groups_a, up_groups_b;
   std::shared_ptr<kiv::gpu::BindGroup> result_group;
   std::vector<BackdropPlanEntry> plan;
 };
 
 void backdrop_clear_frame(BackdropBlurState& state);
-// Resources on first need, the plan, the level uniforms and the pyramid.
-void backdrop_prepare(Renderer& renderer);
-// Builds the "backdrop blur level" group of an effect backdrop copy.
-void backdrop_bind_backdrop(Renderer& renderer, EffectBackdrop& backdrop);
-// Handles one kind-12 or kind-13 record of the stream inside the target's pass.
-void encode_effect_record(Renderer& renderer, PassContext& context, kiv::gpu::TextureFormat format,
-                          std::uint32_t index, std::optional<std::uint32_t> layer);
 
 }  // namespace oskel

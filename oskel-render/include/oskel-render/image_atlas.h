@@ -10,8 +10,6 @@
 
 namespace oskel {
 
-struct Renderer;
-
 inline constexpr std::uint32_t kImagePageSide = 1024;
 inline constexpr std::uint32_t kMaxImageSide = 8192;
 
@@ -60,8 +58,5 @@ AtlasEntry atlas_place(ImageAtlas& atlas, std::uint64_t id, std::uint32_t level,
 
 // End of a paint phase: drops what was not drawn this frame.
 void atlas_trim(ImageAtlas& atlas);
-
-// Once per frame before the frame encode: pages to GPU textures.
-void upload_images(Renderer& renderer, ImageAtlas& atlas);
 
 }  // namespace oskel

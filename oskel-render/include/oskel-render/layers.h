@@ -18,8 +18,6 @@
 
 namespace oskel {
 
-struct Renderer;
-
 struct LayerRecord {
   std::optional<std::uint32_t> parent;
   bool cached = false;
@@ -127,17 +125,6 @@ void walk_layer_scopes(LayerState& state, std::span<const Instance> instances, f
 // Frame start: cached targets into the pool; records and stack cleared.
 void layers_frame_start(LayerState& state);
 
-// Slot resize, sizing, cache reuse, target allocation (with blur preparation),
-// pool trimming and composite bind groups.
-void layers_allocate(Renderer& renderer);
-
-// Per-page bind groups of every slot whose atlas generation is stale.
-void layers_refresh_page_groups(Renderer& renderer);
-
-// Blur preparation for one slot (sigma > 0).
-void prepare_layer_blur(Renderer& renderer, LayerSlot& slot, float sigma, bool dissolve,
-                        std::uint32_t width, std::uint32_t height);
-
 // The kernel taps of one blur pass (offset, weight pairs); used by the
 // preparation and by tests.
 std::vector<std::array<float, 2>> gaussian_taps(float sigma_effective);
@@ -148,8 +135,6 @@ struct MemoryStats {
   std::uint64_t passes = 0;
   std::uint64_t textures_created = 0;
 };
-
-MemoryStats render_memory_stats(const Renderer& renderer);
 
 // Whole-pixel bucket of a layer side (a multiple of 64).
 inline std::uint32_t bucket_side(float side) {

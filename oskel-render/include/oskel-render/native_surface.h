@@ -24,8 +24,6 @@
 
 namespace oskel {
 
-struct Renderer;
-
 enum class FrameEncoding : std::uint8_t { bgra = 0, nv12_video = 1, nv12_full = 2 };
 
 struct VideoFrame {
@@ -159,11 +157,6 @@ std::unique_ptr<SurfaceRenderer> surface_renderer_new(std::shared_ptr<kiv::gpu::
 void surface_renderer_add_format(SurfaceRenderer& surfaces, kiv::gpu::Device& device,
                                  kiv::gpu::TextureFormat format);
 void surface_renderer_ensure_additive(SurfaceRenderer& surfaces, kiv::gpu::Device& device);
-// Once per frame, after the image uploads and before the frame encode.
-void upload_native_surfaces(Renderer& renderer, std::span<const SurfacePlacement> placements,
-                            std::uint32_t width, std::uint32_t height);
-// Layer projections of the prepared surfaces (surfaces inside layer targets).
-void surface_projections_update(Renderer& renderer);
 void draw_native_surface(SurfaceRenderer& surfaces, kiv::gpu::RenderPass& pass,
                          std::size_t prepared, kiv::gpu::TextureFormat format, bool additive);
 // Timestamp writes for the frame pass when a pair is held for this frame.

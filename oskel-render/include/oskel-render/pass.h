@@ -14,8 +14,6 @@
 
 namespace oskel {
 
-struct Renderer;
-
 // What an effect painter learns about one effect slot (kind 12).
 struct EffectDescription {
   std::uint32_t index = 0;
@@ -50,43 +48,5 @@ struct PassContext {
 
   kiv::gpu::RenderPass& active() const;
 };
-
-// Encodes the offscreen passes. Returns whether timestamp writes were given
-// and no pass took them.
-bool encode_layers(Renderer& renderer, kiv::gpu::CommandEncoder& encoder,
-                   std::optional<kiv::gpu::TimestampWrites> timestamps = std::nullopt);
-
-// Draws paint-list indices [start, end) at the top level of a pass.
-void draw_range(Renderer& renderer, PassContext& context, kiv::gpu::TextureFormat format,
-                std::uint32_t start, std::uint32_t end);
-
-// The recursive form (inside a layer when `layer` is given).
-void draw_range_nested(Renderer& renderer, PassContext& context, kiv::gpu::TextureFormat format,
-                       std::uint32_t start, std::uint32_t end, std::optional<std::uint32_t> layer);
-
-// Layers, then the "frame" pass on `view` with the given load, the whole
-// paint list, and the end of the pass.
-void encode_frame_pass(Renderer& renderer, kiv::gpu::CommandEncoder& encoder,
-                       const std::shared_ptr<kiv::gpu::TextureView>& view, kiv::gpu::LoadOp load,
-                       kiv::gpu::Color clear,
-                       std::optional<kiv::gpu::TimestampWrites> timestamps = std::nullopt,
-                       const EffectPainter* painter = nullptr);
-
-// The window host's frame entry: a clear of `clear` and no caller timestamps.
-void render_frame(Renderer& renderer, kiv::gpu::CommandEncoder& encoder,
-                  const std::shared_ptr<kiv::gpu::TextureView>& view,
-                  const std::array<float, 4>& clear, const EffectPainter* painter = nullptr);
-
-kiv::gpu::SubmissionIndex submit_frame(Renderer& renderer,
-                                       std::unique_ptr<kiv::gpu::CommandEncoder> encoder);
-
-// Draws the records [a, b) of one target, handling effect and backdrop
-// records on the way (no scope may open inside).
-void draw_target_records(Renderer& renderer, PassContext& context, kiv::gpu::TextureFormat format,
-                         std::uint32_t a, std::uint32_t b, std::optional<std::uint32_t> layer);
-
-// Draws [a, b) by the run table into the open pass, no effects handled.
-void draw_runs(Renderer& renderer, PassContext& context, kiv::gpu::TextureFormat format,
-               std::uint32_t a, std::uint32_t b, std::optional<std::uint32_t> layer);
 
 }  // namespace oskel

@@ -127,7 +127,7 @@ struct Line {
 };
 
 // Alignment codes as layouts store them.
-enum class Alignment : uint8_t { Start = 0, End = 1, Middle = 3, Justified = 5 };
+enum class TextAlignment : uint8_t { Start = 0, End = 1, Middle = 3, Justified = 5 };
 
 // A breakable unit in logical order: one cluster of a run, or one box.
 struct LayoutAtom {

@@ -4,6 +4,7 @@
 // fallbacks found at creation, the window's default family lists, and the
 // caches of layouts, tracking curves and hidden axes. UI thread only.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -14,6 +15,10 @@
 #include <vector>
 
 #include "oskel-text/font_tables.h"
+#include "oskel-text/glyph_atlas.h"
+#include "oskel-text/glyph_cache.h"
+#include "oskel-text/glyph_scaler.h"
+#include "oskel-text/prepared_runs.h"
 #include "oskel-text/text_layout.h"
 #include "oskel/rc.h"
 #include "oskel/text_records.h"
@@ -108,6 +113,25 @@ struct TextSystem {
   uint32_t generation = 0;
   uint32_t layout_builds = 0;
   uint32_t layout_rebreaks = 0;
+
+  // Glyph drawing: the atlas (with the glyph and icon maps), colour glyphs,
+  // hinting metrics per font instance and prepared runs per layout.
+  GlyphAtlas glyph_atlas;
+  ColorGlyphCache color_glyphs;
+  std::unordered_map<FontInstanceKey, HintMetrics, FontInstanceKeyHash> hint_metrics;
+  PreparedRunCache prepared_runs;
+  GlyphScaler glyph_scaler;
+  // Scratch of the uncached layout walk, kept for its buffers.
+  std::vector<TextOffsetPair> glyph_offsets;
+  std::vector<int16_t> glyph_coords;
+  // Outline steps: stem darkening off, hinting and flattening on.
+  bool stem_darkening = false;
+  bool vertical_hinting = true;
+  bool flatten_curves = true;
+  // Set by the paint around a text node: its fractional device-pixel offset
+  // and one luminance level (0 ... 4) per style.
+  std::array<float, 2> paint_offset{};
+  std::vector<uint8_t> luminance_levels;
 };
 
 // Font data the caller supplies; empty means the built-in Inter. The bytes

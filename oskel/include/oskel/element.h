@@ -40,13 +40,14 @@
 namespace oskel {
 
 struct EditBinding;
+struct MemoMark;
 
 // The style an element starts from. Unlike a fresh layout node, an element is
 // positioned relative and does not shrink unless told to; align-self stays
 // unset so the parent's alignment applies.
 inline LayoutStyle element_default_style() {
   LayoutStyle style;
-  style.flags = kPositionRelative << 3;
+  layout_set_position(style, kiv::flex::Position::relative);
   style.flex_shrink = 0;
   return style;
 }
@@ -67,6 +68,11 @@ struct MatchedId {
 struct Element {
   std::vector<LiveBinding> live_bindings;
   std::vector<Element> children;
+  // Children shared with a memo scope's cache and the retained nodes; they
+  // come before the owned `children` and are never changed in place.
+  Rc<std::vector<Element>> shared_children;
+  // Set on an element a memo scope handed back; appending a child drops it.
+  Rc<MemoMark> memo_mark;
   // Fields a builder of the same name sets carry a suffix (key_text for
   // .key(), and so on): a member cannot share its name with a method.
   std::optional<std::string> key_text;
@@ -229,6 +235,18 @@ struct Element {
   Element&& spring_transition(float duration, float bounce) &&;
   Element&& matched_id(std::string_view id, std::optional<SpringSpec> flight_spring = {}) &&;
   Element&& live(LiveBinding binding) &&;
+};
+
+// What a memo scope remembers of an element it handed back: a copy of the
+// element's own fields (children shared, not copied) and the identity of the
+// cached result. The commit reuses the element's previous nodes while the
+// element still equals its snapshot.
+struct MemoMark {
+  uint64_t memo_id = 0;
+  bool valid = false;
+  Rc<Element> snapshot;
+  // The commit found the keys of the shared children unique; they never change.
+  mutable bool keys_checked = false;
 };
 
 // Sets the layout transition to a spring; `flag` travels in the extras.

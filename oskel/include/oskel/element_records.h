@@ -173,6 +173,20 @@ struct Stroke {
 
 inline constexpr uint8_t kImageFitDefault = 2;
 
+// Where an anchored element sits against the element its key names.
+enum class AnchorSide : uint8_t { above = 0, below = 1, left = 2, right = 3 };
+enum class AnchorAlign : uint8_t { start = 0, center = 1, end = 2 };
+
+struct AnchorSpec {
+  std::optional<std::string> anchor_key;  // the target's key or key path; none = not anchored
+  float gap = 0;                          // points between the target's edge and the element
+  bool fit = false;                       // limit the element's size when it fits on neither side
+  bool no_inherit_scale = false;          // keep the element's own scale, not the target's
+  AnchorAlign align = AnchorAlign::start;
+  AnchorSide side = AnchorSide::below;
+  bool operator==(const AnchorSpec&) const = default;
+};
+
 struct ElementExtras {
   std::vector<BoxShadow> shadows;
   uint32_t rounded_shape = 0;  // 0 none, 1 rounded rectangle
@@ -193,6 +207,10 @@ struct ElementExtras {
   float enter_delay = 0;                  // seconds
   uint8_t layout_transition_flag = 0;
   uint8_t image_fit = kImageFitDefault;
+  std::optional<AnchorSpec> anchor;
+  // Width over height of the largest box the element keeps inside the room
+  // its first layout gives it; 0 = none.
+  float aspect_ratio = 0;
 };
 
 // The pointer shapes an element can ask for. The windowing layer maps the
@@ -261,7 +279,10 @@ struct FocusRing {
 };
 
 // The element's focus options: nine flag bytes in the callbacks record, one
-// named bool each, all false by default. Focus and key dispatch read them.
+// named bool each, all false by default, in byte order. The focus builders
+// set the first, third and fifth from a bool, the fourth and ninth to true
+// and the seventh when the ring is switched off. Focus and key dispatch
+// read them.
 struct FocusFlags {
   bool focusable = false;              // takes keyboard focus
   bool press_keeps_focus = false;      // a press on it leaves the focus where it is

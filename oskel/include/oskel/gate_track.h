@@ -1,8 +1,8 @@
 #pragma once
 // The motion gate's change test for one node at one recorded frame.
 //
-// The gate owns GateTrack, GateSample and the look comparison; the test needs
-// only the samples and the look test, so the records here carry just those.
+// The gate owns GateTrack, GateSample and the look comparison; the records
+// here carry what the change test and the visible-tracks filter read.
 
 #include <cstdint>
 #include <functional>
@@ -10,14 +10,36 @@
 
 namespace oskel {
 
+// Bits of `GateSample::flags` that the recorder sets.
+enum class GateSampleFlag : uint8_t {
+  exiting = 1 << 0,
+  motion_a_or_b = 1 << 2,
+  motion_mask = 1 << 3,
+};
+
 struct GateSample {
   uint64_t frame = 0;
   float x = 0, y = 0, width = 0, height = 0;
   float opacity = 0;
+  uint8_t flags = 0;  // GateSampleFlag bits
+
+  bool has(GateSampleFlag f) const { return flags & uint8_t(f); }
+};
+
+// Whether the recorder found the node among the frame's motion records.
+enum class GatePhase : uint8_t { found = 0, found_with_values = 1, missing = 2 };
+
+// The node's motion record as the recorder copied it for one sample.
+struct GateSampleState {
+  GatePhase phase = GatePhase::missing;
+  float first_level = 0;
+  float second_level = 0;
+  uint32_t order = 0;
 };
 
 struct GateTrack {
-  std::vector<GateSample> samples;  // ascending by frame
+  std::vector<GateSample> samples;      // ascending by frame
+  std::vector<GateSampleState> states;  // parallel to samples; may be shorter
 };
 
 // Whether the node's look changed between frames a − 1 and a (the gate's own test).

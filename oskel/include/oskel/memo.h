@@ -53,7 +53,7 @@ struct MemoInputsOf final : MemoInputs {
   T value;
 };
 
-struct MemoEntry {
+struct MemoCacheEntry {
   std::unique_ptr<MemoInputs> inputs;
   Element element;
   std::vector<MemoRead> reads;
@@ -69,7 +69,7 @@ struct StringHash {
 struct CommitRecord {
   uint64_t build_counter = 0;
   std::unordered_map<std::string, uint64_t, StringHash, std::equal_to<>> lookup;
-  std::unordered_map<std::string, MemoEntry, StringHash, std::equal_to<>> memo_entries;
+  std::unordered_map<std::string, MemoCacheEntry, StringHash, std::equal_to<>> memo_entries;
 };
 
 struct BuildConstraints {
@@ -103,14 +103,18 @@ namespace detail {
 // copied; null when the region has to be built.
 const Element* memo_reuse(std::string_view id, const MemoInputs& inputs);
 void memo_open_reads();
-void memo_close_reads(std::string_view id, std::unique_ptr<MemoInputs> inputs,
-                      const Element& built);
+// Caches the built element in its shared form and returns that form: its
+// children move into a shared list and it carries a MemoMark, so that the
+// commit can take over the previous nodes of an unchanged region.
+Element memo_close_reads(std::string_view id, std::unique_ptr<MemoInputs> inputs, Element built);
 void memo_abandon_reads();
 }  // namespace detail
 
 // A memoized region: `build()` runs only when this region's inputs differ from
 // those of the last build (or it has none); otherwise the element built then
-// comes back. Outside any scope it simply builds.
+// comes back. Outside any scope it simply builds. Inside one, the element
+// comes back with its children in `shared_children` (shared with the cache,
+// so handing it back copies nothing) and a MemoMark.
 template <class Inputs, class Build>
 Element memo(std::string_view id, const Inputs& inputs, Build&& build) {
   if (memo_scope_depth() == 0) return build();
@@ -125,9 +129,8 @@ Element memo(std::string_view id, const Inputs& inputs, Build&& build) {
   } guard;
   Element built = build();
   guard.armed = false;
-  detail::memo_close_reads(id, std::make_unique<MemoInputsOf<Inputs>>(std::move(probe.value)),
-                           built);
-  return built;
+  return detail::memo_close_reads(
+      id, std::make_unique<MemoInputsOf<Inputs>>(std::move(probe.value)), std::move(built));
 }
 
 }  // namespace oskel

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "blake3_constants.h"
 
@@ -11,34 +12,10 @@ namespace {
 static_assert(std::endian::native == std::endian::little,
               "message words are loaded with memcpy; a big-endian host needs byte swaps");
 
-// GCC vector extensions: the same source compiles to SSE2 for 4 lanes and,
+// Vector extensions (GCC's, which clang shares): the same source compiles to SSE2 for 4 lanes and,
 // inside a function built for AVX2, to AVX2 for 8 lanes.
 typedef std::uint32_t Lanes4 __attribute__((vector_size(16)));
 typedef std::uint32_t Lanes8 __attribute__((vector_size(32)));
-
-#if defined(__clang__)
-// clang has no __builtin_shuffle; element by element gives the same result
-// (clang builds only the fuzz targets, where speed does not matter). The
-// helpers are always inlined, so their vector returns never cross a call.
-#pragma clang diagnostic ignored "-Wpsabi"
-template <class V, class M>
-[[gnu::always_inline]] inline V shuffle_elements(const V& a, const V& b, const M& mask) {
-  constexpr unsigned kCount = sizeof(V) / sizeof(a[0]);
-  V out = a;
-  for (unsigned i = 0; i < kCount; ++i) {
-    const unsigned from = static_cast<unsigned>(mask[i]) % (2 * kCount);
-    out[i] = from < kCount ? a[from] : b[from - kCount];
-  }
-  return out;
-}
-template <class V, class M>
-[[gnu::always_inline]] inline V shuffle_elements(const V& a, const M& mask) {
-  return shuffle_elements(a, a, mask);
-}
-#define KIV_SHUFFLE shuffle_elements
-#else
-#define KIV_SHUFFLE __builtin_shuffle
-#endif
 
 // Vectors are passed by reference only: passing 256-bit vectors by value from
 // code not built for AVX would change the calling convention.
@@ -64,14 +41,18 @@ struct ByteView<Lanes8> {
 
 // Byte i of each word takes byte (i + Bytes) % 4 of the same word: a right
 // rotation by 8 × Bytes bits on a little-endian host.
+template <int Bytes, class B, std::size_t... I>
+[[gnu::always_inline]] inline void rotate_word_bytes(B& bytes, std::index_sequence<I...>) {
+  bytes =
+      __builtin_shufflevector(bytes, bytes, static_cast<int>((I & ~3u) | ((I + Bytes) & 3u))...);
+}
+
 template <int Bytes, class V>
 [[gnu::always_inline]] inline void xor_rotate_bytes(V& target, const V& other) {
   using B = typename ByteView<V>::Type;
-  B mask;  // constant: folded at compile time
-  for (unsigned i = 0; i < sizeof(V); ++i)
-    mask[i] = static_cast<std::uint8_t>((i & ~3u) | ((i + Bytes) & 3u));
-  const V mixed = target ^ other;
-  target = reinterpret_cast<V>(KIV_SHUFFLE(reinterpret_cast<B>(mixed), mask));
+  B mixed = reinterpret_cast<B>(target ^ other);
+  rotate_word_bytes<Bytes>(mixed, std::make_index_sequence<sizeof(V)>{});
+  target = reinterpret_cast<V>(mixed);
 }
 
 template <class V>
@@ -95,14 +76,14 @@ template <class V>
     Lanes4 x[4];
     for (int lane = 0; lane < 4; ++lane)
       std::memcpy(&x[lane], input + lane * 1024 + block * 64 + quarter * 16, 16);
-    const Lanes4 a0 = KIV_SHUFFLE(x[0], x[1], Lanes4{0, 4, 1, 5});
-    const Lanes4 a1 = KIV_SHUFFLE(x[0], x[1], Lanes4{2, 6, 3, 7});
-    const Lanes4 a2 = KIV_SHUFFLE(x[2], x[3], Lanes4{0, 4, 1, 5});
-    const Lanes4 a3 = KIV_SHUFFLE(x[2], x[3], Lanes4{2, 6, 3, 7});
-    m[quarter * 4 + 0] = KIV_SHUFFLE(a0, a2, Lanes4{0, 1, 4, 5});
-    m[quarter * 4 + 1] = KIV_SHUFFLE(a0, a2, Lanes4{2, 3, 6, 7});
-    m[quarter * 4 + 2] = KIV_SHUFFLE(a1, a3, Lanes4{0, 1, 4, 5});
-    m[quarter * 4 + 3] = KIV_SHUFFLE(a1, a3, Lanes4{2, 3, 6, 7});
+    const Lanes4 a0 = __builtin_shufflevector(x[0], x[1], 0, 4, 1, 5);
+    const Lanes4 a1 = __builtin_shufflevector(x[0], x[1], 2, 6, 3, 7);
+    const Lanes4 a2 = __builtin_shufflevector(x[2], x[3], 0, 4, 1, 5);
+    const Lanes4 a3 = __builtin_shufflevector(x[2], x[3], 2, 6, 3, 7);
+    m[quarter * 4 + 0] = __builtin_shufflevector(a0, a2, 0, 1, 4, 5);
+    m[quarter * 4 + 1] = __builtin_shufflevector(a0, a2, 2, 3, 6, 7);
+    m[quarter * 4 + 2] = __builtin_shufflevector(a1, a3, 0, 1, 4, 5);
+    m[quarter * 4 + 3] = __builtin_shufflevector(a1, a3, 2, 3, 6, 7);
   }
 }
 
@@ -114,21 +95,21 @@ template <class V>
       std::memcpy(&x[lane], input + lane * 1024 + block * 64 + half * 32, 32);
     Lanes8 a[8], b[8];
     for (int pair = 0; pair < 8; pair += 2) {
-      a[pair] = KIV_SHUFFLE(x[pair], x[pair + 1], Lanes8{0, 8, 1, 9, 4, 12, 5, 13});
-      a[pair + 1] = KIV_SHUFFLE(x[pair], x[pair + 1], Lanes8{2, 10, 3, 11, 6, 14, 7, 15});
+      a[pair] = __builtin_shufflevector(x[pair], x[pair + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+      a[pair + 1] = __builtin_shufflevector(x[pair], x[pair + 1], 2, 10, 3, 11, 6, 14, 7, 15);
     }
     for (int group = 0; group < 8; group += 4) {
       for (int k = 0; k < 2; ++k) {
         b[group + 2 * k] =
-            KIV_SHUFFLE(a[group + k], a[group + k + 2], Lanes8{0, 1, 8, 9, 4, 5, 12, 13});
+            __builtin_shufflevector(a[group + k], a[group + k + 2], 0, 1, 8, 9, 4, 5, 12, 13);
         b[group + 2 * k + 1] =
-            KIV_SHUFFLE(a[group + k], a[group + k + 2], Lanes8{2, 3, 10, 11, 6, 7, 14, 15});
+            __builtin_shufflevector(a[group + k], a[group + k + 2], 2, 3, 10, 11, 6, 7, 14, 15);
       }
     }
     for (int word = 0; word < 4; ++word) {
-      m[half * 8 + word] = KIV_SHUFFLE(b[word], b[word + 4], Lanes8{0, 1, 2, 3, 8, 9, 10, 11});
+      m[half * 8 + word] = __builtin_shufflevector(b[word], b[word + 4], 0, 1, 2, 3, 8, 9, 10, 11);
       m[half * 8 + word + 4] =
-          KIV_SHUFFLE(b[word], b[word + 4], Lanes8{4, 5, 6, 7, 12, 13, 14, 15});
+          __builtin_shufflevector(b[word], b[word + 4], 4, 5, 6, 7, 12, 13, 14, 15);
     }
   }
 }

@@ -1,6 +1,7 @@
 #include "files/atomic_write.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,20 +42,28 @@ std::filesystem::path temp_file_path(const std::filesystem::path& target, std::u
 }
 
 Result<void> write_file_atomic(const std::filesystem::path& target, std::string_view bytes) {
+  KIV_TRY(write_file_atomic_stamped(target, bytes));
+  return {};
+}
+
+Result<FileStamp> write_file_atomic_stamped(const std::filesystem::path& target,
+                                            std::string_view bytes) {
   std::filesystem::path temp = temp_file_path(target, crypto::random_u64());
   UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
   if (!fd) return std::unexpected(system_error(errno));
   Result<void> written = write_all(fd.get(), bytes);
   if (written) written = sync(fd.get());
+  struct stat status;
+  if (written && ::fstat(fd.get(), &status) != 0) written = std::unexpected(system_error(errno));
   if (written && ::rename(temp.c_str(), target.c_str()) != 0)
     written = std::unexpected(system_error(errno));
   fd.reset();
   if (!written) {
     (void)::unlink(temp.c_str());
-    return written;
+    return std::unexpected(std::move(written).error());
   }
   sync_folder(target.parent_path());
-  return {};
+  return file_stamp(status);
 }
 
 }  // namespace kiv::files

@@ -29,15 +29,15 @@ Node Node::sequence() {
   return sequence({});
 }
 
+Node Node::mapping() {
+  return mapping({});
+}
+
 Node Node::sequence(std::vector<Node> items) {
   Node node;
   node.kind = NodeKind::sequence;
   node.items = std::move(items);
   return node;
-}
-
-Node Node::mapping() {
-  return mapping({});
 }
 
 Node Node::mapping(std::vector<MapEntry> entries) {

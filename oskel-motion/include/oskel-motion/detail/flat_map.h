@@ -67,6 +67,12 @@ class FlatMap {
 
   std::size_t size() const { return m_count; }
 
+  // Empties the map and keeps its table.
+  void clear() {
+    for (Slot& s : m_slots) s.used = false;
+    m_count = 0;
+  }
+
  private:
   struct Slot {
     Key key{};

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "files/file_stamp.h"
 
 namespace kiv::files {
 
@@ -24,6 +25,11 @@ std::filesystem::path temp_file_path(const std::filesystem::path& target, std::u
 // left as it was; the error carries the system's message ("failed to write
 // whole buffer" when a write accepts nothing).
 Result<void> write_file_atomic(const std::filesystem::path& target, std::string_view bytes);
+
+// The same, also giving the stamp of the file as written (taken before the
+// rename, so a change by someone else right after it cannot slip in).
+Result<FileStamp> write_file_atomic_stamped(const std::filesystem::path& target,
+                                            std::string_view bytes);
 
 // Deletes temporary files older than kTempFileMaxAge directly in `folder`
 // (not in subfolders) whose names have the shape temp_file_path gives.

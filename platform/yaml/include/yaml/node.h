@@ -31,11 +31,11 @@ struct Node {
   static Node string(std::string text);  // always a string, whatever it looks like
   static Node boolean(bool value);
   static Node null();
-  // Overloads rather than default arguments: clang wants MapEntry complete
-  // where a default vector is built.
+  // Empty collections. Overloads rather than default arguments: a default
+  // `{}` here would need MapEntry complete, which it is only further down.
   static Node sequence();
-  static Node sequence(std::vector<Node> items);
   static Node mapping();
+  static Node sequence(std::vector<Node> items);
   static Node mapping(std::vector<MapEntry> entries);
 
   bool is_scalar() const { return kind == NodeKind::scalar; }

@@ -1,0 +1,27 @@
+#include "cached_note.h"
+
+#include "base/utf8.h"
+#include "index_file.h"
+
+namespace kiv::core {
+
+Result<std::shared_ptr<const CachedNote>> parse_cached_note(std::string_view name,
+                                                            const std::string& bytes) {
+  NoteRecord record =
+      KIV_TRY(is_valid_utf8(bytes) ? parse_note_file(name, bytes)
+                                   : parse_note_file(name, decode_utf8_lossy(bytes)));
+  auto note = std::make_shared<CachedNote>();
+  note->index_line = index_line(record);
+  note->record = std::move(record);
+  return std::shared_ptr<const CachedNote>(std::move(note));
+}
+
+bool listed_before(const CachedNote& a, const CachedNote& b) {
+  const Note& x = a.record.note;
+  const Note& y = b.record.note;
+  if (x.pin != y.pin) return x.pin;
+  if (x.created != y.created) return x.created > y.created;
+  return a.record.file_name < b.record.file_name;
+}
+
+}  // namespace kiv::core

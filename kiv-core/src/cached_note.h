@@ -1,0 +1,50 @@
+#pragma once
+// What the vault keeps of one note file between listings.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "kiv-core/note.h"
+
+namespace kiv::core {
+
+// A parsed note with its line in INDEX.md (empty for an archived note),
+// worked out once per parse.
+struct CachedNote {
+  NoteRecord record;
+  std::string index_line;
+};
+
+struct NoteCacheEntry {
+  std::uint64_t size = 0;
+  std::optional<std::pair<std::int64_t, std::uint32_t>> modified;  // seconds, nanoseconds
+  // Empty when the file is not a readable note, so it is not parsed again
+  // until it changes.
+  std::shared_ptr<const CachedNote> note;
+
+  bool same_file_status(const NoteCacheEntry& other) const {
+    return size == other.size && modified == other.modified;
+  }
+};
+
+// The note in a file's bytes (invalid UTF-8 read as U+FFFD); an error saying
+// why when the bytes are not a readable note.
+Result<std::shared_ptr<const CachedNote>> parse_cached_note(std::string_view name,
+                                                            const std::string& bytes);
+
+// Reads and parses the note file `name` in the open folder `folder`; empty
+// when it cannot be read or is not a readable note.
+// Called from several threads at once.
+using NoteReader = std::function<std::shared_ptr<const CachedNote>(int folder, const char* name)>;
+
+// List order: pinned notes first, then newest `created` first (byte order of
+// the text), then by file name, so the order is the same however the folder
+// was read.
+bool listed_before(const CachedNote& a, const CachedNote& b);
+
+}  // namespace kiv::core

@@ -1,0 +1,56 @@
+#pragma once
+// Which TextLayout a text node holds at its content width: its plain layout,
+// its segment of a shared source, the text cut to the width with an ellipsis
+// (at its end, middle or start), or clamped to its line limit with an
+// ellipsis after the last line. Cut and clamped layouts are cached in the
+// window's TextLayoutCache under the truncation key.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "oskel-runtime/retained_node.h"
+#include "oskel-text/text_layout_cache.h"
+#include "oskel-text/text_system.h"
+
+namespace oskel {
+
+struct TextCx {
+  TextSystem* text = nullptr;
+  TextLayoutCache* cache = nullptr;
+};
+
+// Gives `node` its text_layout, text_truncated and text_cut for a content
+// width in points; nothing for a node without text.
+void layout_element_text(TextCx& cx, RetainedNode& node, float width, float scale);
+
+struct TruncatedLayout {
+  TextLayout layout;
+  uint64_t cut_start = 0, cut_end = 0;
+};
+
+// Cuts the text to `width` physical pixels with an ellipsis: at the end
+// (mode 0), in the middle (1, the head keeps the odd cluster) or at the start
+// (2); white space next to the cut goes.
+TruncatedLayout truncate_text_to_width(TextCx& cx, const ElementText& text, float scale,
+                                       float width);
+
+struct TruncationKey {
+  uint64_t shaping_key = 0;
+  uint64_t key = 0;
+};
+// None for secure text, which is never cached under its content.
+std::optional<TruncationKey> truncation_key(const ElementText& text, uint8_t kind, uint64_t count,
+                                            uint8_t mode, float scale, float width);
+
+// The runs of text[0, a) + "…" + text[b, end).
+void remap_text_runs(uint64_t a, uint64_t b, const std::vector<StyleRun>& runs,
+                     std::vector<StyleRun>& out);
+
+// The alignment the text engine takes for a text's settings: start unless it
+// wraps; then justified, or its start, centre or end.
+TextAlignment text_alignment(const ElementText& text);
+
+}  // namespace oskel

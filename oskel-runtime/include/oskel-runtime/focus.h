@@ -1,0 +1,23 @@
+#pragma once
+// The focus entry points the commit calls. The focus subsystem owns what
+// focusing does beyond recording the path; until then focusing records it.
+
+#include <optional>
+#include <string_view>
+
+#include "oskel-runtime/window_runtime.h"
+
+namespace oskel {
+
+// Moves keyboard focus to the node with this path, or clears it. Returns
+// whether the view must be built again.
+bool focus_element(WindowRuntimeCore& runtime, std::optional<std::string_view> path);
+
+// The live node with this path.
+std::optional<uint32_t> node_by_key(const NodeList& nodes, std::string_view path);
+
+// Focus repair after a commit: closes focus scopes whose element is gone,
+// giving focus back to what held it when the scope opened.
+void repair_focus(WindowRuntimeCore& runtime);
+
+}  // namespace oskel

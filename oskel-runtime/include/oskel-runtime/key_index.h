@@ -1,0 +1,51 @@
+#pragma once
+// KeyIndex: which node a key or key path names, and which text nodes hold a
+// span with a key, without scanning the node list. It holds hashes and
+// indices only; every lookup confirms a candidate against the node's own
+// path and key. It is stale as soon as a commit changed the list.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "oskel-runtime/retained_node.h"
+
+namespace oskel {
+
+// One state of a window's node list.
+struct TreeStamp {
+  bool set = false;
+  uint64_t generation = 0;
+  uint64_t count = 0;
+  const void* storage = nullptr;
+  bool operator==(const TreeStamp&) const = default;
+};
+
+struct KeyIndex {
+  TreeStamp built_for;
+  TreeStamp requested_for;
+  std::vector<int32_t> key_next;
+  std::vector<std::pair<uint32_t, uint32_t>> span_links;
+  std::unordered_map<uint64_t, int32_t> key_heads;
+  std::unordered_map<uint64_t, int32_t> span_heads;
+};
+
+TreeStamp tree_stamp(const NodeList& nodes, uint64_t generation);
+
+void rebuild_key_index(KeyIndex& index, const NodeList& nodes);
+std::optional<uint32_t> key_index_lookup(const KeyIndex& index, const NodeList& nodes,
+                                         std::string_view query);
+std::vector<uint32_t> key_index_find_path(const KeyIndex& index, std::string_view text);
+
+// The same answer as key_index_lookup, by a scan of the list.
+std::optional<uint32_t> find_node_by_key_path(const NodeList& nodes, std::string_view query);
+
+// The rule before a batch of `reads` lookups against the window's own list:
+// use the index when it was built for this list; rebuild it when the batch
+// is large (more than 8) or an earlier batch already asked for this list.
+// Returns whether the index may be used.
+bool key_index_prepare(KeyIndex& index, const NodeList& nodes, uint64_t generation, size_t reads);
+
+}  // namespace oskel

@@ -1,0 +1,58 @@
+#pragma once
+// The layout step of a commit: the engine lays the window's layout store out
+// for the window size, aspect boxes and anchored elements that fit on neither
+// side of their target get a second, incremental computation, the results go
+// into the retained nodes (with NodeIds and anchored positions), and every
+// text node gets its text laid out at its final width.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+
+#include "oskel-layout/layout_store.h"
+#include "oskel-runtime/retained_node.h"
+#include "oskel-runtime/window_runtime.h"
+#include "oskel-text/text_layout_cache.h"
+#include "oskel-text/text_system.h"
+
+namespace oskel {
+
+// The commit's layout context for one layout pass of a window.
+struct LayoutCx {
+  float window_width = 0, window_height = 0;  // points
+  bool unbounded_height = false;              // the height follows the content
+  float scale = 1.0f;
+  TextSystem* text = nullptr;
+  TextLayoutCache* text_layouts = nullptr;
+  PathIdMap* path_ids = nullptr;
+  NodeId* id_counter = nullptr;
+  NodeIdMap* id_to_index = nullptr;
+};
+
+// Lays the tree out from the root's layout node; `nodes` must have their
+// layout indices. Returns nothing: store and nodes are changed in place.
+void run_layout(LayoutCx& cx, LayoutStore& store, uint32_t root, NodeList& nodes);
+
+// Lays the tree out without correction passes, write-back or text: the
+// engine's computation for the window's available space.
+void compute_store_layout(LayoutCx& cx, LayoutStore& store, uint32_t root, NodeList& nodes);
+
+// Copies the layout results into the nodes, gives nodes without an id their
+// NodeId, places anchored nodes and rebuilds the NodeId-to-index map.
+void write_back_layout(LayoutCx& cx, const LayoutStore& store, NodeList& nodes);
+
+// Where an anchored node of size (w, h) goes beside the target rect
+// (x0, y0, x1, y1): on its side unless only the other side fits, aligned
+// along the target's edge, kept 8 points inside the viewport.
+std::array<float, 2> anchored_position(const AnchorSpec& spec, const std::array<float, 4>& target,
+                                       float w, float h, float viewport_width,
+                                       float viewport_height);
+
+// The scale an anchored node takes over from its target's ancestors.
+float anchor_inherited_scale(const NodeList& nodes, uint32_t index);
+
+// The first node before `index` whose key is `key`.
+std::optional<uint32_t> anchor_target(const NodeList& nodes, uint32_t index, std::string_view key);
+
+}  // namespace oskel

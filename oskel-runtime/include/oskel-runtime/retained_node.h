@@ -1,0 +1,153 @@
+#pragma once
+// RetainedNode: what a window keeps of one element between commits. Views
+// build fresh elements on every commit; flatten turns them into this list, in
+// tree order (a parent precedes its descendants, the root is record 0), and
+// every later stage (paint, pointer, focus, scroll, key index) reads it.
+//
+// Identity is the path and the NodeId derived from it: a node of the new list
+// and one of the previous list are the same node exactly when their NodeIds
+// are equal. Every side table of the window is keyed by NodeId.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "oskel-motion/store.h"
+#include "oskel-text/text_system.h"
+#include "oskel/edit_model.h"
+#include "oskel/element.h"
+#include "oskel/element_records.h"
+#include "oskel/rc.h"
+
+namespace oskel {
+
+// The element's appearance values, copied whole at flatten; memo equality
+// compares the block whole.
+struct Appearance {
+  Color fill;
+  Color border_color;
+  Color state_color_a;
+  Color state_color_b;
+  std::array<float, 4> shape{};  // motion property 6: the corner radii
+  std::array<float, 2> offset{};
+  Rc<ElementExtras> extras;
+  float border_width = 0;
+  float opacity = 1.0f;
+  float further_factor = 1.0f;
+  float prop5 = 0;
+  float prop4 = 0;
+  uint32_t word = 0;
+  std::array<uint8_t, 8> flags{};
+
+  bool appearance_flag_a() const { return flags[2] != 0; }
+  bool appearance_flag_b() const { return flags[4] != 0; }
+  bool top_layer() const { return flags[5] != 0; }  // the subtree paints above the main tree
+  bool trailing() const { return flags[7] != 0; }
+};
+
+// The largest box of `ratio` that fits the space a first layout gave.
+struct AspectBox {
+  float ratio = 0;
+  LayoutStyle style;  // the style before the aspect-box variant replaced it
+};
+
+// The scroll viewport kind of a node; `none` when it does not scroll.
+enum class ScrollMode : uint8_t { plain = 0, pinned = 1, none = 2 };
+enum class ScrollAxes : uint8_t { vertical = 0, horizontal = 1, both = 2 };
+
+// The rarer attributes of a node, so that ordinary nodes stay small. A node
+// without any has no record and readers take `node_rare_empty()`.
+struct NodeRare {
+  std::optional<AnchorSpec> anchor;
+  std::shared_ptr<const std::string> flight_id;
+  std::optional<SpringSpec> flight_spring;
+  std::optional<std::string> label;
+  bool image_ratio_computed = false;
+  float image_ratio = 0;
+  std::optional<PresenceSpec> presence;
+  std::optional<AspectBox> aspect_box;
+  ScrollMode scroll_mode = ScrollMode::none;
+  ScrollAxes scroll_axes = ScrollAxes::vertical;
+  uint8_t sticky_edge = 255;  // the edge a sticky node sticks to; 255 = not sticky
+};
+
+const NodeRare& node_rare_empty();
+
+// The motion curves a node inherits; shared with the node it came from.
+struct TransitionCurves {
+  LayoutTransition first;
+  LayoutTransition second;
+  bool operator==(const TransitionCurves&) const = default;
+};
+
+// An edit model owned by a node: a secure field's text (and composition) is
+// zeroed when the model goes, not just freed.
+struct EditModelWipe {
+  void operator()(EditModel* model) const;
+};
+using RetainedEdit = std::unique_ptr<EditModel, EditModelWipe>;
+
+// The refit record of a truncated text of a leaving node.
+struct TextFit {
+  uint64_t width_bits = 0;
+  uint64_t word = 0;
+};
+
+struct RetainedNode {
+  std::optional<uint32_t> parent;
+  std::optional<TextFit> text_fit;
+  std::string path;
+  std::optional<std::string> key;
+  Appearance appearance;
+  std::string_view kind = "group";
+  NodeId node_id = 0;  // 0: not given an identity yet
+  Rc<ElementText> text;
+  TextLayout text_layout;
+  bool text_truncated = false;               // text_layout shows `text` cut or clamped
+  std::pair<uint64_t, uint64_t> text_cut{};  // bytes replaced by the ellipsis
+  float text_layout_width = -1;              // the content width text_layout was made for
+  RetainedEdit edit;
+  Rc<ElementCallbacks> callbacks;
+  Rc<ElementProps> props;
+  Rc<NodeRare> rare;
+  Rc<TransitionCurves> curves;
+  std::array<float, 4> window_rect{};               // x0, y0, x1, y1 in window coordinates
+  std::array<float, 4> rect{};                      // x, y, width, height relative to the parent
+  std::array<float, 4> insets{};                    // pad left, top, right, bottom
+  std::array<float, 4> scene_rect{-1, -1, -1, -1};  // the frame the scene was last given
+  SpringSpec transition{0.3f, 0.0f};
+  uint32_t layout_index = 0;
+  float scale = 1.0f;
+  float motion_rate = 1.0f;
+  uint8_t quick_springs = 0;
+  uint8_t no_animation = 0;
+  uint8_t grow_only = 0;
+  uint8_t fold_reveal = 0;
+  uint8_t inert = 0;
+  uint8_t prop89_active = 0;
+  uint8_t prop94_returning = 0;
+  uint8_t no_appear = 0;
+  std::array<uint8_t, 3> carried_flags{};  // element flags 10, 7 and 8, for the paint phase
+  uint8_t taken = 0;                       // a tombstone left by memo reuse or remount
+  uint8_t remounted = 0;                   // built by the remount pass of this commit
+  uint8_t mode = 0;                        // layout-motion mode 0, 1 or 2
+
+  const NodeRare& rare_or_empty() const { return rare ? *rare : node_rare_empty(); }
+};
+
+using NodeList = std::vector<RetainedNode>;
+
+// A copy of a record: shared handles shared, owned parts (path, key, edit
+// model, into wiping storage) copied.
+RetainedNode copy_retained_node(const RetainedNode& node);
+
+// Turns a record into the tombstone memo reuse leaves behind: identity,
+// parent, rectangles, spring and layout index stay; everything else empties.
+void make_tombstone(RetainedNode& node);
+
+}  // namespace oskel

@@ -1,0 +1,70 @@
+#pragma once
+// Cx: what a window's view receives besides the window's state on each build:
+// the few window values a view may depend on, the answers of the previous
+// commit's layout reads, and the list of layout reads this build makes.
+//
+//   LayoutAnswer header = read_layout(cx, "header");
+//   if (header.known) ... header.rect[3] ...
+//
+// The commit computes fresh answers for every read after layout; when one
+// changed by more than half a point it builds the view again, at most twice.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "oskel-runtime/commit_input.h"
+#include "oskel-runtime/window_runtime.h"
+#include "oskel/element.h"
+
+namespace oskel {
+
+struct Cx {
+  std::optional<CaretRecord> caret;
+  float scale = 1.0f;
+  uint8_t appearance = 0;
+  std::unordered_map<std::string, LayoutAnswer, PathHash, std::equal_to<>> read_answers;
+  std::vector<KeyedEntry> read_requests;
+  uint32_t host_word = 0;
+  float time_scale = 1.0f;
+  uint8_t reduce_motion_default = 0;
+  uint8_t reduce_motion = 0;
+  uint8_t caret_check = 0;
+};
+
+// Adds a read unless the same key is already read the same way.
+void keyed_entry_upsert(std::vector<KeyedEntry>& list, std::string_view key, ReadKind kind);
+
+// The rectangle the last commit gave the element with this key or key path;
+// `known` 0 when it had none. The read is registered for the next check.
+LayoutAnswer read_layout(Cx& cx, std::string_view key);
+// The same read, but only a change of size (not of position) rebuilds.
+LayoutAnswer read_layout_size(Cx& cx, std::string_view key);
+// Whether the window's edit caret lies inside an element with this key, and
+// its rectangle.
+std::optional<std::array<float, 4>> caret_within(Cx& cx, std::string_view key);
+
+// A child context for a nested build, and folding it back.
+Cx cx_snapshot(const Cx& parent);
+void cx_merge(Cx& parent, Cx child);
+
+// A view: builds the window's element tree. Holds a reference to the
+// caller's callable, so it costs nothing to pass.
+class ViewRef {
+ public:
+  template <class F>
+  ViewRef(F& f)
+      : m_object(const_cast<void*>(static_cast<const void*>(&f))),
+        m_call([](void* o, Cx& cx) { return (*static_cast<F*>(o))(cx); }) {}
+  Element operator()(Cx& cx) const { return m_call(m_object, cx); }
+
+ private:
+  void* m_object;
+  Element (*m_call)(void*, Cx&);
+};
+
+}  // namespace oskel

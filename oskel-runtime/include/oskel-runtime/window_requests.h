@@ -1,0 +1,137 @@
+#pragma once
+// WindowRequests: how code the window calls (handlers, callbacks, posted
+// closures, the focus hook) tells the window what it wants done. One record
+// is made empty per batch of calls, applied, and merged into the window's
+// pending record; the next frame consumes what is left. Lists append on
+// merge, single values are replaced by the newer present value, flags OR.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "oskel-runtime/input_record.h"
+
+namespace oskel {
+
+struct WindowRuntimeCore;
+
+// A one-shot callback the requester can still withdraw by emptying the slot.
+template <class F>
+using SharedSlot = std::shared_ptr<std::optional<std::function<F>>>;
+
+struct PointQuery {
+  std::optional<std::string> scope;
+  float x = 0, y = 0;
+  bool include_untested = false;
+  SharedSlot<void(std::optional<std::string> path, std::optional<std::string> key)> answer;
+};
+
+struct TextFlightRequest {
+  std::string key;
+};
+
+struct RevealRequest {
+  std::string key;
+  std::optional<std::string> scope;
+  uint32_t first = 0, second = 0;
+};
+
+struct ScrollRequestA {
+  std::array<uint64_t, 4> words{};
+};
+struct ScrollRequestB {
+  std::array<uint64_t, 4> words{};
+};
+struct ScrollRequestC {
+  std::array<uint64_t, 6> words{};
+  uint32_t counter = 0;
+};
+
+struct LinkRequest {
+  std::string url;
+  uint64_t word = 0;
+};
+
+struct PlaygroundMessage {
+  std::optional<std::string> text;
+  std::vector<uint8_t> bytes;
+};
+
+// The input method state: tag 0, 1 or 2 (none) with its payload.
+struct TextInputState {
+  uint8_t tag = 2;
+  std::array<uint64_t, 2> words{};
+  uint32_t word = 0;
+  std::array<uint8_t, 2> bytes{};
+};
+
+// Duration: seconds and nanoseconds.
+struct WakeAfter {
+  uint64_t seconds = 0;
+  uint32_t nanos = 0;
+};
+
+struct WindowRequests {
+  // Context, never merged.
+  InputTime input_time;
+  std::array<uint8_t, 5> modifiers{};
+
+  // Lists.
+  std::vector<SharedSlot<void(ClipboardContent)>> clipboard_reads;
+  std::vector<PointQuery> point_queries;
+  std::vector<TextFlightRequest> text_flights;
+  std::vector<TextFlightRequest> aux_requests;
+  std::vector<RevealRequest> reveals;
+  std::vector<ScrollRequestA> scroll_requests_a;
+  std::vector<ScrollRequestB> scroll_requests_b;
+  std::vector<ScrollRequestC> scroll_requests_c;
+  std::vector<std::string> sticky_keys;
+  std::vector<WakeAfter> wake_after;
+  std::vector<LinkRequest> links;
+  std::vector<PlaygroundMessage> playground_messages;
+
+  // Single values.
+  std::optional<ClipboardContent> clipboard_write;
+  std::optional<std::string> window_text;
+  std::optional<std::pair<std::string, std::string>> text_setting_pair;
+  std::optional<std::array<float, 2>> pointer_context;
+  std::array<uint64_t, 7> pointer_context_words{};
+  std::optional<uint64_t> handle_slot;
+  std::optional<bool> window_flag_a;
+  std::optional<bool> window_flag_b;
+
+  // Flags and the rest.
+  bool clear_clipboard = false;
+  bool copy_selection = false;
+  bool blur = false;
+  bool host_flag = false;
+  bool frame_flag_a = false, frame_flag_b = false, frame_flag_c = false;
+  std::optional<bool> host_option;  // none < false < true
+  TextInputState text_input_state;
+  std::optional<std::string> focused_item_key;
+  uint32_t dispatch_word_high = 0xFFFFFFFF;
+  uint32_t dispatch_word = 0;
+  bool dispatch_flag = false;
+  bool key_repeat = false;
+  uint8_t key_byte = 0xFF;
+
+  // What the commit reads (apply entry).
+  std::optional<std::pair<float, float>> transition_override;  // duration, bounce
+  bool instant = false;
+  bool reset = false;
+  bool skip_motion = false;
+};
+
+// A new record: everything empty, the input time from the current input time.
+WindowRequests window_requests_new();
+// Merges `src` behind `dst`, field by field.
+void merge_window_requests(WindowRequests& dst, WindowRequests src);
+// Whether a posted closure's record must be applied even when it returned false.
+bool window_requests_have_content(const WindowRequests& requests);
+
+}  // namespace oskel

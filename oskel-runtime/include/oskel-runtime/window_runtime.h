@@ -1,0 +1,189 @@
+#pragma once
+// WindowRuntime: everything the framework keeps for one window between
+// frames, next to the window's application state. Framework code works on
+// WindowRuntimeCore, so it compiles once for every window kind; a window kind
+// is WindowRuntime<State>. The runtime belongs to the UI thread.
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "oskel-layout/layout_store.h"
+#include "oskel-motion/scene.h"
+#include "oskel-runtime/commit_input.h"
+#include "oskel-runtime/input_record.h"
+#include "oskel-runtime/key_index.h"
+#include "oskel-runtime/node_id_map.h"
+#include "oskel-runtime/retained_node.h"
+#include "oskel-runtime/scroll_state.h"
+#include "oskel-runtime/wake_reasons.h"
+#include "oskel-runtime/window_requests.h"
+#include "oskel-text/text_layout_cache.h"
+#include "oskel-text/text_system.h"
+#include "oskel/memo.h"
+
+namespace oskel {
+
+struct PathHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using PathIdMap = std::unordered_map<std::string, NodeId, PathHash, std::equal_to<>>;
+
+// The commit's temporary buffers, kept between commits so that a steady-state
+// commit allocates nothing for them.
+struct CommitScratch {
+  std::vector<uint8_t> mask_a;
+  std::vector<uint8_t> mask_b;
+  std::vector<uint32_t> indices;
+  std::vector<NodeId> ids;
+};
+
+// Where the last commit left a memoised subtree in its node list.
+struct MemoTableEntry {
+  uint32_t start = 0;
+  uint32_t count = 0;
+  NodeId first_id = 0;
+  NodeId last_id = 0;
+  Rc<TransitionCurves> curves;
+  MemoContext context;
+};
+
+struct MemoState {
+  std::unordered_map<uint64_t, MemoTableEntry> table;  // by memo id
+  uint32_t live_count = 0;  // the live node count of the commit that made the table
+  std::vector<MemoEntry> entries_buffer;
+  std::vector<ReusedRange> ranges_buffer;
+  std::vector<std::pair<uint32_t, uint32_t>> moved_buffer;
+  std::string path_buffer;
+};
+
+// The pending window-size change of a window that fits its content.
+struct WindowResize {
+  int32_t kind = 2;  // 1 pending, 2 none
+  float width = 0, height = 0;
+  bool animated = false;
+  SpringSpec spring;
+  uint8_t carried = 0;
+};
+
+// A focus scope the window has entered, and where focus goes when it closes.
+struct FocusScopeEntry {
+  std::string scope_path;
+  std::optional<std::string> restore_key;
+};
+
+// One edit caret the window shows.
+struct CaretRecord {
+  std::string path;
+  std::array<float, 4> rect{};
+};
+
+struct WindowRuntimeCore {
+  // Text, layout and motion.
+  std::unique_ptr<TextSystem> text;
+  float text_scale = 1.0f;
+  LayoutStore layout;
+  MotionWorld motion;
+  TextLayoutCache text_layouts;
+
+  // The retained tree and its identities.
+  NodeList nodes;
+  NodeList spare_nodes;
+  PathIdMap path_ids;
+  NodeId id_counter = 1;
+  NodeIdMap id_to_index;
+  MemoState memo;
+  CommitRecord commit_record;
+  CommitScratch commit_scratch;
+  std::unordered_map<std::string, LayoutAnswer, PathHash, std::equal_to<>> read_answers;
+
+  // Commit state.
+  KeyIndex key_index;
+  uint64_t tree_generation = 0;
+  std::vector<uint32_t> paint_order;  // empty: list order
+  bool sticky_layers = false;
+  bool top_layer_any = false;
+  float built_scale = 0;
+  uint64_t commit_serial = 0;
+  uint64_t commit_serial_copy = 0;
+  CommitWhy commit_why;
+  CommitWhy pass_why;
+  uint8_t motion_off = 0;
+  float time_scale = 1.0f;
+  uint8_t caret_check = 0;
+  uint8_t dirty = 0;
+  uint8_t relayout = 0;
+
+  // Scrolling and virtual lists.
+  std::unordered_map<NodeId, ScrollState> scroll_states;
+  std::unordered_map<std::string, VirtualListState, PathHash, std::equal_to<>> virtual_lists;
+
+  // Input and focus.
+  std::vector<InputRecord> pending_input;
+  WindowRequests requests;
+  std::optional<std::array<float, 2>> pointer_position;
+  std::optional<std::string> hover_target;
+  std::optional<std::string> focused_path;
+  std::optional<std::string> focus_at_commit_start;
+  std::optional<std::string> last_focused_path;
+  std::vector<FocusScopeEntry> focus_scopes;
+  bool focus_visible = false;
+  bool pointer_focus = false;
+  std::optional<CaretRecord> caret;
+  std::optional<double> last_input_at;
+
+  // Window values.
+  float device_scale = 1.0f;
+  std::array<float, 2> viewport_size{};  // points
+  uint8_t fit_to_content = 0;
+  std::optional<float> fit_height;
+  WindowResize resize;
+  std::optional<std::string> window_title;
+  bool window_title_changed = false;
+  double double_press_interval = 0.5;
+  double paint_interval = 0.5;
+  float drag_threshold = 8.0f;
+  std::optional<std::chrono::steady_clock::time_point> clock_origin;
+  double fallback_frame_time = 0.0;
+  std::vector<double> wake_deadlines;
+  bool needs_frame = true;
+  bool commit_repair = false;
+  bool transparent_background = false;
+  bool reduce_motion = false;
+  WakeReasons wake_reasons;
+
+  // The tooling's overlay runtime.
+  uint8_t keys_corner = 0;
+  uint8_t keys_theme = 2;
+};
+
+template <class State>
+struct WindowRuntime {
+  State app;  // released before the framework part
+  WindowRuntimeCore core;
+};
+
+// An empty runtime core for a window of `viewport` points at `device_scale`:
+// the text system from the given default family lists, a layout store with
+// room for 32 nodes, everything else empty.
+WindowRuntimeCore window_runtime_core_make(const FontDataList& fonts,
+                                           const std::string& default_list,
+                                           const std::string& monospace_list, float width,
+                                           float height, float device_scale);
+
+// The window's clock for input timing: the frame clock, recorded as the time
+// of the last input event. Everything else reads frame_clock_now, so a plain
+// clock read never passes for input.
+double runtime_now(WindowRuntimeCore& runtime);
+
+// The window's frame time: the fallback time without a clock origin, else the
+// monotonic time since the origin (0 when the clock reads earlier).
+double frame_clock_now(const WindowRuntimeCore& runtime);
+
+}  // namespace oskel

@@ -1,0 +1,327 @@
+#include "oskel-runtime/commit_text.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <string>
+
+#include "base/secret_string.h"
+#include "oskel-text/cached_layout.h"
+#include "oskel-text/graphemes.h"
+#include "oskel-text/layout_hasher.h"
+#include "oskel-text/unicode_scan.h"
+
+namespace oskel {
+
+namespace {
+
+constexpr std::string_view kEllipsis = "\u2026";
+
+bool is_white_space(uint32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+bool all_white_space(std::string_view s) {
+  bool all = true;
+  for_each_codepoint(s, [&](uint32_t cp, uint32_t, uint32_t) { all = all && is_white_space(cp); });
+  return all;
+}
+
+uint64_t shaping_key_of(const ElementText& t, float scale) {
+  uint64_t h = t.precomputed_key_valid && std::bit_cast<uint32_t>(t.precomputed_key_scale) ==
+                                              std::bit_cast<uint32_t>(scale)
+                   ? t.precomputed_key
+                   : text_layout_cache_key(t.text, t.runs, t.style, scale);
+  if (t.pills.empty() && (t.layout_mode & 1) == 0) return h;
+  LayoutHasher ext;
+  ext.write_u64(h);
+  ext.write_u64(t.layout_mode);
+  for (const PillSpan& p : t.pills) {
+    ext.write_u64(p.start);
+    ext.write_u64(p.end);
+    ext.write_flag(p.handle != 0);
+  }
+  return ext.finish();
+}
+
+// The text with [a, b) replaced by the ellipsis, laid out; secure bytes are
+// wiped as soon as the layout is made.
+TextLayout layout_cut(TextCx& cx, const ElementText& t, uint64_t a, uint64_t b,
+                      std::optional<float> width, uint8_t alignment, float scale) {
+  thread_local std::string shown;
+  thread_local std::vector<StyleRun> runs;
+  remap_text_runs(a, b, t.runs, runs);
+  shown.clear();
+  shown.append(t.text, 0, a);
+  shown += kEllipsis;
+  shown.append(t.text, b, std::string::npos);
+  TextLayoutRequest req;
+  req.text = shown;
+  req.runs = &runs;
+  req.line_kinds = &t.line_kinds;
+  req.style = t.style;
+  req.scale = scale;
+  req.width = width;
+  req.alignment = alignment;
+  req.layout_mode = t.layout_mode;
+  req.use_cache = !t.secure;
+  TextLayout layout = cached_text_layout(*cx.text, req);
+  if (t.secure) kiv::wipe_string(shown);
+  return layout;
+}
+
+float last_line_extent(const Layout& layout) {
+  const LineMetrics& m = layout.lines.back().metrics;
+  return m.advance - m.trailing_whitespace;
+}
+
+bool clamp_fits(const Layout& layout, uint64_t max_lines, float w) {
+  if (layout.lines.size() > max_lines) return false;
+  if (layout.lines.empty()) return w + 0.5f >= 0;
+  return w + 0.5f >= last_line_extent(layout);
+}
+
+uint64_t shown_length(uint64_t length, uint64_t a, uint64_t b) {
+  return a + 3 + (length - b);
+}
+
+}  // namespace
+
+TextAlignment text_alignment(const ElementText& t) {
+  if (!t.wrap) return TextAlignment::Start;
+  if (t.justify) return TextAlignment::Justified;
+  switch (t.align) {
+    case 1:
+      return TextAlignment::Middle;
+    case 2:
+      return TextAlignment::End;
+    default:
+      return TextAlignment::Start;
+  }
+}
+
+std::optional<TruncationKey> truncation_key(const ElementText& t, uint8_t kind, uint64_t count,
+                                            uint8_t mode, float scale, float width) {
+  if (t.secure) return std::nullopt;
+  const uint64_t h = shaping_key_of(t, scale);
+  LayoutHasher k;
+  k.write_u64(h);
+  k.write_u64(kind);
+  k.write_u64(count);
+  k.write_u64(std::bit_cast<uint32_t>(width));
+  k.write_u64(mode);
+  const bool kinds = std::any_of(t.line_kinds.begin(), t.line_kinds.end(),
+                                 [](uint16_t e) { return (e & 0xFF) != 0; });
+  k.write_flag(kinds);
+  if (kinds) {
+    k.write_u64(t.line_kinds.size());
+    for (const uint16_t e : t.line_kinds) {
+      const uint8_t line_kind = e & 0xFF;
+      k.write_u64(line_kind);
+      if (line_kind == 1 || line_kind == 2) k.write_u64(e >> 8);
+    }
+  }
+  return TruncationKey{h, k.finish()};
+}
+
+void remap_text_runs(uint64_t a, uint64_t b, const std::vector<StyleRun>& runs,
+                     std::vector<StyleRun>& out) {
+  out.clear();
+  const int64_t g = static_cast<int64_t>(a) + 3;
+  const int64_t d = g - static_cast<int64_t>(b);
+  for (StyleRun run : runs) {
+    const int64_t s = run.start, e = run.end;
+    if (e <= static_cast<int64_t>(a)) {
+      // before the cut: unchanged
+    } else if (s >= static_cast<int64_t>(b)) {
+      run.start = static_cast<uint32_t>(s + d);
+      run.end = static_cast<uint32_t>(e + d);
+    } else if (e > static_cast<int64_t>(b)) {
+      run.start = static_cast<uint32_t>(s <= static_cast<int64_t>(a) ? s : g);
+      run.end = static_cast<uint32_t>(e + d);
+    } else if (s < static_cast<int64_t>(a)) {
+      run.end = static_cast<uint32_t>(g);
+    } else {
+      run.start = run.end = static_cast<uint32_t>(g);
+    }
+    out.push_back(run);
+  }
+}
+
+TruncatedLayout truncate_text_to_width(TextCx& cx, const ElementText& t, float scale, float w) {
+  const auto key = truncation_key(t, 0, t.truncate_mode, 0, scale, w);
+  if (key) {
+    if (const auto* hit = text_layout_cache_find(*cx.cache, cx.text->generation, key->key)) {
+      return {hit->layout, hit->cut_start, hit->cut_end};
+    }
+  }
+  const std::vector<uint32_t> b = grapheme_boundaries(t.text);
+  const uint64_t m = b.size() - 1;
+  const auto cluster_blank = [&](uint64_t i) {
+    return all_white_space(std::string_view(t.text).substr(b[i], b[i + 1] - b[i]));
+  };
+  const auto cut_for = [&](uint64_t h) {
+    uint64_t head = h, tail = 0;
+    if (t.truncate_mode == 1) {
+      tail = h / 2;
+      head = h - tail;
+    } else if (t.truncate_mode == 2) {
+      head = 0;
+      tail = h;
+    }
+    while (head > 0 && cluster_blank(head - 1)) --head;
+    while (tail > 0 && cluster_blank(m - tail)) --tail;
+    return std::pair<uint64_t, uint64_t>{b[head], b[m - tail]};
+  };
+  uint64_t lo = 0, hi = m;
+  TextLayout kept;
+  uint64_t kept_for = UINT64_MAX;
+  while (lo < hi) {
+    const uint64_t mid = (lo + hi + 1) / 2;
+    const auto [a, z] = cut_for(mid);
+    TextLayout candidate = layout_cut(cx, t, a, z, std::nullopt, 0, scale);
+    if (w + 0.5f >= candidate->width) {
+      kept = std::move(candidate);
+      kept_for = mid;
+      lo = mid;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  const auto [a, z] = cut_for(lo);
+  if (kept_for != lo) kept = layout_cut(cx, t, a, z, std::nullopt, 0, scale);
+  if (key) {
+    text_layout_cache_insert(*cx.cache, cx.text->generation, key->key, key->shaping_key,
+                             shown_length(t.text.size(), a, z), kept, a, z);
+  }
+  return {kept, a, z};
+}
+
+namespace {
+
+void clamp_lines(TextCx& cx, RetainedNode& node, const ElementText& t, const Layout& whole, float w,
+                 float scale) {
+  const uint64_t m = t.max_lines;
+  const uint64_t n = whole.lines.size();
+  const auto alignment = static_cast<uint8_t>(text_alignment(t));
+  const auto key = truncation_key(t, 1, m, alignment, scale, w);
+  if (key) {
+    if (const auto* hit = text_layout_cache_find(*cx.cache, cx.text->generation, key->key)) {
+      node.text_layout = hit->layout;
+      node.text_truncated = true;
+      node.text_cut = {hit->cut_start, hit->cut_end};
+      return;
+    }
+  }
+  const uint64_t length = t.text.size();
+  const uint64_t k = std::min(m, n);
+  const uint64_t last_kept = k < 2 ? 0 : k - 1;
+  const uint64_t s =
+      n == 0 ? 0 : std::min<uint64_t>(whole.lines[std::min(last_kept, n - 1)].text_start, length);
+  const uint64_t e = m < n ? std::min<uint64_t>(whole.lines[m].text_end, length) : length;
+  std::vector<uint32_t> boundaries = grapheme_boundaries(std::string_view(t.text).substr(s, e - s));
+  for (uint32_t& x : boundaries) x += static_cast<uint32_t>(s);
+  // grapheme_boundaries ends with the slice's end, which is e.
+  const auto clamp_cut = [&](uint64_t i) -> uint64_t {
+    while (i > 0) {
+      const std::string_view cluster =
+          std::string_view(t.text).substr(boundaries[i - 1], boundaries[i] - boundaries[i - 1]);
+      if (!all_white_space(cluster)) return boundaries[i];
+      --i;
+    }
+    uint64_t end = s;
+    while (end > 0) {
+      uint64_t start = end - 1;
+      while (start > 0 && (static_cast<uint8_t>(t.text[start]) & 0xC0) == 0x80) --start;
+      if (!is_white_space(decode_codepoint_at(t.text, static_cast<uint32_t>(start)))) return end;
+      end = start;
+    }
+    return 0;
+  };
+  const float width_px = w;
+  uint64_t lo = 0, hi = boundaries.size() - 1;
+  TextLayout kept;
+  uint64_t kept_for = UINT64_MAX;
+  while (lo < hi) {
+    const uint64_t mid = (lo + hi + 1) / 2;
+    const uint64_t c = clamp_cut(mid);
+    TextLayout candidate = layout_cut(cx, t, c, length, width_px, alignment, scale);
+    if (clamp_fits(*candidate, m, w)) {
+      kept = std::move(candidate);
+      kept_for = mid;
+      lo = mid;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  const uint64_t c = clamp_cut(lo);
+  if (kept_for != lo) kept = layout_cut(cx, t, c, length, width_px, alignment, scale);
+  if (key) {
+    text_layout_cache_insert(*cx.cache, cx.text->generation, key->key, key->shaping_key,
+                             shown_length(length, c, length), kept, c, length);
+  }
+  node.text_layout = std::move(kept);
+  node.text_truncated = true;
+  node.text_cut = {c, length};
+}
+
+}  // namespace
+
+void layout_element_text(TextCx& cx, RetainedNode& node, float width, float scale) {
+  if (!node.text) return;
+  const ElementText& t = *node.text;
+  if (t.shared_source && t.shared_source->text) {
+    const SharedTextSource& src = *t.shared_source;
+    Rc<SharedSourceLayout> shared =
+        shared_source_layout(*cx.text, *src.text, src.hash, t.style, scale);
+    const auto& segs = shared->segments;
+    auto it = std::upper_bound(
+        segs.begin(), segs.end(), t.segment_key,
+        [](uint32_t k, const SharedSourceLayout::Segment& seg) { return k < seg.start; });
+    if (it != segs.begin()) {
+      --it;
+      if (it->start == t.segment_key && it + 1 != segs.end()) {
+        node.text_layout = shared->layout;
+        return;
+      }
+    }
+  }
+  const float w = width * scale;
+  TextLayoutRequest req;
+  if (t.precomputed_key_valid &&
+      std::bit_cast<uint32_t>(t.precomputed_key_scale) == std::bit_cast<uint32_t>(scale)) {
+    req.key = t.precomputed_key;
+  }
+  req.text = t.text;
+  req.runs = &t.runs;
+  req.line_kinds = &t.line_kinds;
+  req.pills = &t.pills;
+  req.style = t.style;
+  req.scale = scale;
+  if (t.wrap) req.width = w;
+  req.alignment = static_cast<uint8_t>(text_alignment(t));
+  req.layout_mode = t.layout_mode;
+  req.use_cache = !t.secure;
+  TextLayout whole = cached_text_layout(*cx.text, req);
+  if (t.truncate && whole->width > w + 0.5f) {
+    TruncatedLayout cut = truncate_text_to_width(cx, t, scale, w);
+    node.text_layout = std::move(cut.layout);
+    node.text_truncated = true;
+    node.text_cut = {cut.cut_start, cut.cut_end};
+    return;
+  }
+  const uint64_t n = whole->lines.size();
+  const uint64_t m = t.max_lines;
+  const bool clamp = m != 0 && (m < n || (n == 0 && w + 0.5f < 0) ||
+                                (n > 0 && w + 0.5f < last_line_extent(*whole)));
+  if (!clamp) {
+    node.text_layout = std::move(whole);
+    node.text_truncated = false;
+    return;
+  }
+  clamp_lines(cx, node, t, *whole, w, scale);
+}
+
+}  // namespace oskel

@@ -1,0 +1,338 @@
+#include "oskel-runtime/flatten.h"
+
+#include <bit>
+#include <cmath>
+
+#include "base/secret_string.h"
+#include "oskel-motion/stop.h"
+#include "oskel-runtime/element_path.h"
+#include "oskel-runtime/memo_reuse.h"
+#include "oskel-text/cached_layout.h"
+#include "oskel-text/layout_hasher.h"
+
+namespace oskel {
+
+namespace {
+
+constexpr std::string_view kLiveTextMessage =
+    "live_text requires plain single-line text; use truncate_fade for overflow";
+
+bool can_take_over(const RetainedNode& previous, std::string_view path) {
+  return !previous.taken && previous.path == path && !previous.edit &&
+         (!previous.callbacks || !previous.callbacks->name);
+}
+
+std::string take_over(FlattenContext& cx, uint32_t previous_index, uint32_t new_index) {
+  cx.moved_paths->emplace_back(previous_index, new_index);
+  cx.cursor = previous_index + 1;
+  return std::move((*cx.previous)[previous_index].path);
+}
+
+Appearance appearance_of(const Element& e) {
+  Appearance a;
+  a.fill = e.background_color;
+  a.border_color = e.border_color;
+  a.state_color_a = e.second_fill_color;
+  a.state_color_b = e.further_paint_color;
+  a.shape = {e.radii.top_left, e.radii.top_right, e.radii.bottom_right, e.radii.bottom_left};
+  a.extras = e.extras;
+  a.border_width = e.border_width;
+  a.opacity = e.opacity_value;
+  a.further_factor = e.second_factor;
+  return a;
+}
+
+// The rare attributes of an element, or none when it has none.
+Rc<NodeRare> rare_of(const Element& e, const Appearance& appearance) {
+  const ElementExtras* extras = appearance.extras ? &*appearance.extras : nullptr;
+  const bool anchored = extras && extras->anchor && extras->anchor->anchor_key;
+  const bool aspect = extras && extras->aspect_ratio > 0;
+  if (!anchored && !aspect && !e.flight_match && !e.label_text && !e.presence_spec) return {};
+  NodeRare rare;
+  if (anchored) rare.anchor = extras->anchor;
+  if (e.flight_match) {
+    rare.flight_id = e.flight_match->id;
+    rare.flight_spring = e.flight_match->flight_spring;
+  }
+  rare.label = e.label_text;
+  if (e.presence_spec) rare.presence = *e.presence_spec;
+  return Rc<NodeRare>::make(std::move(rare));
+}
+
+}  // namespace
+
+void mask_secure_text(ElementText& text) {
+  if (!text.secure) return;
+  text.precomputed_key_valid = false;
+  const bool empty = text.text.empty();
+  kiv::wipe_string(text.text);
+  if (!empty) {
+    for (int i = 0; i < 12; ++i) text.text += "\u2022";
+  }
+  if (text.source) {
+    kiv::wipe_string(text.source->text);
+    text.source.reset();
+  }
+  text.transform = TextTransform::None;
+  text.runs.clear();
+  text.links.clear();
+  text.range_pairs.clear();
+  text.border_spans.clear();
+  text.strike_spans.clear();
+  text.line_kinds.clear();
+  text.continued_paragraphs.clear();
+  text.pills.clear();
+  text.wrap = false;
+  text.layout_mode = 0;
+  text.max_lines = 0;
+}
+
+std::optional<TextKey> element_text_key(Rc<ElementText>& slot, float scale) {
+  if (!slot) return std::nullopt;
+  if (slot->secure) {
+    ElementText& text = element_text_make_mut(slot);
+    text.live_text.reset();  // a secure text is never live
+    mask_secure_text(text);
+    return TextKey{0, true};
+  }
+  const ElementText& t = *slot;
+  if (t.live_text && (t.wrap || t.truncate || !t.runs.empty() || t.max_lines != 0)) {
+    misuse_stop(kLiveTextMessage);
+  }
+  uint64_t layout_key;
+  if (t.precomputed_key_valid &&
+      std::bit_cast<uint32_t>(t.precomputed_key_scale) == std::bit_cast<uint32_t>(scale)) {
+    layout_key = t.precomputed_key;
+  } else {
+    layout_key = text_layout_cache_key(t.text, t.runs, t.style, scale);
+  }
+  // Everything else the measure and the layout of this text read.
+  LayoutHasher h;
+  h.write_u64(layout_key);
+  h.write_flag(t.truncate);
+  h.write_flag(t.truncate_fade);
+  h.write_flag(t.wrap);
+  h.write_flag(t.justify);
+  h.write_flag(t.char_wrap);
+  h.write_u64(t.layout_mode);
+  h.write_u64(t.align);
+  h.write_u64(t.truncate_mode);
+  h.write_u64(t.max_lines);
+  h.write_u64(static_cast<uint64_t>(t.transform));
+  h.write_u64(t.line_kinds.size());
+  for (const uint16_t kind : t.line_kinds) h.write_u64(kind);
+  h.write_u64(t.pills.size());
+  for (const PillSpan& pill : t.pills) {
+    h.write_u64(pill.start);
+    h.write_u64(pill.end);
+    h.write_flag(pill.handle != 0);
+    for (const float m : pill.measure) h.write_f32(m);
+  }
+  h.write_u64(t.decorations.size());
+  for (const TextDecoration& d : t.decorations) {
+    h.write_u64(d.start);
+    h.write_u64(d.end);
+    h.write_flag(d.has_border);
+  }
+  if (t.shared_source) {
+    h.write_u64(t.shared_source->hash);
+    h.write_u64(t.segment_key);
+  }
+  return TextKey{h.finish(), false};
+}
+
+std::pair<std::string, NodeId> assign_node_identity(std::string_view path, uint32_t new_index,
+                                                    FlattenContext& cx) {
+  const NodeList& previous = *cx.previous;
+  const uint32_t limit = std::min<uint32_t>(cx.reuse_limit, static_cast<uint32_t>(previous.size()));
+  if (cx.move_allowed && cx.cursor < limit && !path.empty() &&
+      can_take_over(previous[cx.cursor], path)) {
+    const NodeId id = previous[cx.cursor].node_id;
+    return {take_over(cx, cx.cursor, new_index), id};
+  }
+  const auto found = cx.path_ids->find(path);
+  if (found != cx.path_ids->end()) {
+    const NodeId id = found->second;
+    if (cx.move_allowed && cx.id_to_previous && !cx.id_to_previous->empty()) {
+      const auto at = cx.id_to_previous->find(id);
+      if (at && *at < limit && previous[*at].node_id == id && can_take_over(previous[*at], path)) {
+        return {take_over(cx, *at, new_index), id};
+      }
+    }
+    return {std::string(path), id};
+  }
+  const NodeId id = (*cx.id_counter)++;
+  cx.path_ids->emplace(std::string(path), id);
+  return {std::string(path), id};
+}
+
+LayoutStyle aspect_box_style(const AspectBox& box, float width, float height) {
+  float w = height * box.ratio;
+  w = std::isnan(w) ? width : std::min(width, w);
+  w = std::max(w, 0.0f);
+  return [&] {
+    LayoutStyle style = box.style;
+    layout_style_set(style, [&](ExpandedStyle& e) {
+      e.size = {Length::pt(w), Length::pt(w / box.ratio)};
+      e.aspect_ratio.reset();
+      e.flex_basis = Length::automatic();
+      e.flex_grow = 0;
+      e.flex_shrink = 0;
+    });
+    return style;
+  }();
+}
+
+LayoutStyle flatten_wrapper_style(const LayoutStyle& style, bool width_axis) {
+  LayoutStyle out = style;
+  layout_style_set(out, [&](ExpandedStyle& e) {
+    e.size = e.max_size;
+    if (e.min_size.width.is_auto()) e.min_size.width = Length::pt(0);
+    if (e.min_size.height.is_auto()) e.min_size.height = Length::pt(0);
+    e.aspect_ratio.reset();
+    const Length along = width_axis ? e.max_size.width : e.max_size.height;
+    e.flex_basis = along.is_auto() ? Length::pt(0) : Length::automatic();
+    e.flex_grow = 1.0f;
+    e.flex_shrink = 1.0f;
+    e.align_self =
+        kiv::flex::Alignment{kiv::flex::AlignKeyword::stretch, kiv::flex::AlignModifier::none};
+  });
+  return out;
+}
+
+namespace {
+
+// Moves out of an owned element, copies out of a shared one.
+template <class T>
+T take(T& value, std::true_type) {
+  return std::move(value);
+}
+template <class T>
+T take(const T& value, std::false_type) {
+  return value;
+}
+
+template <bool Owned>
+FlattenResult flatten_impl(std::conditional_t<Owned, Element&, const Element&> element,
+                           const FlattenInherited& inherited, std::string& path, LayoutStore& store,
+                           NodeList& nodes, FlattenContext& cx) {
+  using Own = std::bool_constant<Owned>;
+  if (element.memo_mark) {
+    if (const auto reused = try_reuse_memo(element, inherited, path, store, nodes, cx)) {
+      return {*reused, false};
+    }
+  }
+  const auto index = static_cast<uint32_t>(nodes.size());
+  // A memoised subtree built here is recorded for the next commit's reuse.
+  std::optional<MemoEntry> memo;
+  if (element.memo_mark && element.memo_mark->valid && element.memo_mark->snapshot &&
+      memo_equal(element, *element.memo_mark->snapshot)) {
+    memo = MemoEntry{element.memo_mark->memo_id, index, 0,
+                     inherited.parent ? nodes[*inherited.parent].curves : Rc<TransitionCurves>{},
+                     memo_context_of(inherited, nodes)};
+  }
+
+  const size_t path_length = path.size();
+  append_path_segment(
+      path, element.key_text ? std::optional<std::string_view>(*element.key_text) : std::nullopt,
+      inherited.child_index);
+  auto [node_path, node_id] = assign_node_identity(path, index, cx);
+
+  SpringSpec spring = inherited.spring;
+  if (element.layout_transition.kind == 1) {
+    spring = {element.layout_transition.duration, element.layout_transition.bounce};
+  }
+
+  LayoutStyle style = take(element.style, Own{});
+  Rc<ElementText> text = element.text;
+  const std::optional<TextKey> text_key = element_text_key(text, inherited.scale);
+
+  {
+    RetainedNode node;
+    node.parent = inherited.parent;
+    node.path = std::move(node_path);
+    node.key = take(element.key_text, Own{});
+    node.appearance = appearance_of(element);
+    node.kind = element.kind;
+    node.node_id = node_id;
+    node.text = std::move(text);
+    node.callbacks = element.callbacks;
+    node.props = element.props;
+    node.rare = rare_of(element, node.appearance);
+    node.transition = spring;
+    node.mode = inherited.mode;
+    if (inherited.parent) {
+      const RetainedNode& parent = nodes[*inherited.parent];
+      node.no_animation = parent.no_animation;
+      node.inert = parent.inert;
+      node.curves = parent.curves;
+    }
+    const ElementExtras* extras = node.appearance.extras ? &*node.appearance.extras : nullptr;
+    if (extras && extras->aspect_ratio > 0) {
+      if (!node.rare) node.rare = Rc<NodeRare>::make();
+      make_mut(node.rare).aspect_box = AspectBox{extras->aspect_ratio, style};
+      style = flatten_wrapper_style(style, inherited.horizontal);
+    }
+    nodes.push_back(std::move(node));
+  }
+
+  FlattenInherited down;
+  down.parent = index;
+  down.mode = inherited.mode;
+  down.spring = spring;
+  down.scale = inherited.scale;
+  const kiv::flex::FlexDirection direction = style.direction();
+  down.horizontal = direction == kiv::flex::FlexDirection::row ||
+                    direction == kiv::flex::FlexDirection::row_reverse;
+
+  const size_t mark = store.child_stack.size();
+  bool children_changed = false;
+  uint64_t child_index = 0;
+  if (element.shared_children) {
+    for (const Element& child : *element.shared_children) {
+      down.child_index = child_index++;
+      const FlattenResult r = flatten_impl<false>(child, down, path, store, nodes, cx);
+      store.child_stack.push_back(r.layout_index);
+      children_changed |= r.changed;
+    }
+  }
+  for (auto& child : element.children) {
+    down.child_index = child_index++;
+    const FlattenResult r = flatten_impl<Owned>(child, down, path, store, nodes, cx);
+    store.child_stack.push_back(r.layout_index);
+    children_changed |= r.changed;
+  }
+  path.resize(path_length);
+
+  MeasureRequest measure;
+  if (text_key) {
+    measure.measured = true;
+    measure.identity = {text_key->key, text_key->secure};
+    // A secure text's key never says what it shows; measure it every time.
+    measure.force_remeasure = text_key->secure;
+  }
+  const UpsertResult upsert =
+      layout_store_upsert(store, node_id, index, std::move(style), measure, mark, children_changed);
+  nodes[index].layout_index = upsert.index;
+  if (memo) {
+    memo->count = static_cast<uint32_t>(nodes.size()) - index;
+    cx.memo_entries->push_back(std::move(*memo));
+  }
+  return {upsert.index, upsert.dirty};
+}
+
+}  // namespace
+
+FlattenResult flatten_elements(Element&& element, const FlattenInherited& inherited,
+                               std::string& path, LayoutStore& store, NodeList& nodes,
+                               FlattenContext& cx) {
+  return flatten_impl<true>(element, inherited, path, store, nodes, cx);
+}
+
+FlattenResult flatten_shared_element(const Element& element, const FlattenInherited& inherited,
+                                     std::string& path, LayoutStore& store, NodeList& nodes,
+                                     FlattenContext& cx) {
+  return flatten_impl<false>(element, inherited, path, store, nodes, cx);
+}
+
+}  // namespace oskel

@@ -1,0 +1,113 @@
+#include "oskel-runtime/key_index.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "oskel-runtime/element_path.h"
+
+namespace oskel {
+
+namespace {
+
+uint64_t key_hash(std::string_view text) {
+  return std::hash<std::string_view>{}(text);
+}
+
+// The whole query, then the text after each '/' from left to right.
+template <class F>
+void for_each_part(std::string_view query, F&& f) {
+  f(query);
+  for (size_t at = query.find('/'); at != std::string_view::npos; at = query.find('/', at + 1)) {
+    f(query.substr(at + 1));
+  }
+}
+
+}  // namespace
+
+TreeStamp tree_stamp(const NodeList& nodes, uint64_t generation) {
+  return TreeStamp{true, generation, nodes.size(), nodes.data()};
+}
+
+void rebuild_key_index(KeyIndex& index, const NodeList& nodes) {
+  index.built_for.set = false;
+  index.key_heads.clear();
+  index.span_heads.clear();
+  index.key_next.assign(nodes.size(), -1);
+  index.span_links.clear();
+  for (size_t n = nodes.size(); n-- > 0;) {
+    const RetainedNode& node = nodes[n];
+    const auto i = static_cast<int32_t>(n);
+    if (node.key) {
+      const uint64_t h = key_hash(*node.key);
+      const auto [it, inserted] = index.key_heads.try_emplace(h, -1);
+      index.key_next[n] = it->second;
+      it->second = i;
+    }
+    if (!node.text) continue;
+    for (const TextSpan& span : node.text->links) {
+      if (!span.key) continue;
+      const uint64_t h = key_hash(*span.key);
+      const auto [it, inserted] = index.span_heads.try_emplace(h, -1);
+      const int32_t head = it->second;
+      if (head != -1 && index.span_links[head].first == n) continue;
+      index.span_links.emplace_back(static_cast<uint32_t>(n), static_cast<uint32_t>(head));
+      it->second = static_cast<int32_t>(index.span_links.size() - 1);
+    }
+  }
+}
+
+std::optional<uint32_t> key_index_lookup(const KeyIndex& index, const NodeList& nodes,
+                                         std::string_view query) {
+  std::optional<uint32_t> best;
+  for_each_part(query, [&](std::string_view part) {
+    const auto it = index.key_heads.find(key_hash(part));
+    if (it == index.key_heads.end()) return;
+    for (int32_t i = it->second; i != -1; i = index.key_next[i]) {
+      const RetainedNode& node = nodes[i];
+      if (key_path_matches(query, node.path, node.key)) {
+        if (!best || static_cast<uint32_t>(i) < *best) best = static_cast<uint32_t>(i);
+        return;
+      }
+    }
+  });
+  return best;
+}
+
+std::vector<uint32_t> key_index_find_path(const KeyIndex& index, std::string_view text) {
+  std::vector<uint32_t> out;
+  if (index.span_heads.empty()) return out;
+  for_each_part(text, [&](std::string_view part) {
+    const auto it = index.span_heads.find(key_hash(part));
+    if (it == index.span_heads.end()) return;
+    for (uint32_t e = static_cast<uint32_t>(it->second); e != 0xFFFFFFFF;
+         e = index.span_links[e].second) {
+      out.push_back(index.span_links[e].first);
+    }
+  });
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+std::optional<uint32_t> find_node_by_key_path(const NodeList& nodes, std::string_view query) {
+  for (uint32_t i = 0; i < nodes.size(); ++i) {
+    const RetainedNode& node = nodes[i];
+    if (!node.key) continue;
+    if (key_path_matches(query, node.path, node.key)) return i;
+  }
+  return std::nullopt;
+}
+
+bool key_index_prepare(KeyIndex& index, const NodeList& nodes, uint64_t generation, size_t reads) {
+  const TreeStamp now = tree_stamp(nodes, generation);
+  bool usable = index.built_for == now;
+  if (!usable && (reads > 8 || index.requested_for == now)) {
+    rebuild_key_index(index, nodes);
+    index.built_for = now;
+    usable = true;
+  }
+  index.requested_for = now;
+  return usable;
+}
+
+}  // namespace oskel

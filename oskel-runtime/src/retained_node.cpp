@@ -1,0 +1,84 @@
+#include "oskel-runtime/retained_node.h"
+
+#include "base/secret_string.h"
+
+namespace oskel {
+
+const NodeRare& node_rare_empty() {
+  static const NodeRare empty;
+  return empty;
+}
+
+void EditModelWipe::operator()(EditModel* model) const {
+  if (model->secure) {
+    kiv::wipe_string(model->text);
+    if (model->composition) kiv::wipe_string(model->composition->text);
+  }
+  delete model;
+}
+
+RetainedNode copy_retained_node(const RetainedNode& n) {
+  RetainedNode c;
+  c.parent = n.parent;
+  c.text_fit = n.text_fit;
+  c.path = n.path;
+  c.key = n.key;
+  c.appearance = n.appearance;
+  c.kind = n.kind;
+  c.node_id = n.node_id;
+  c.text = n.text;
+  c.text_layout = n.text_layout;
+  c.text_truncated = n.text_truncated;
+  c.text_cut = n.text_cut;
+  c.text_layout_width = n.text_layout_width;
+  if (n.edit) c.edit = RetainedEdit(new EditModel(*n.edit));
+  c.callbacks = n.callbacks;
+  c.props = n.props;
+  c.rare = n.rare;
+  c.curves = n.curves;
+  c.window_rect = n.window_rect;
+  c.rect = n.rect;
+  c.insets = n.insets;
+  c.scene_rect = n.scene_rect;
+  c.transition = n.transition;
+  c.layout_index = n.layout_index;
+  c.scale = n.scale;
+  c.motion_rate = n.motion_rate;
+  c.quick_springs = n.quick_springs;
+  c.no_animation = n.no_animation;
+  c.grow_only = n.grow_only;
+  c.fold_reveal = n.fold_reveal;
+  c.inert = n.inert;
+  c.prop89_active = n.prop89_active;
+  c.prop94_returning = n.prop94_returning;
+  c.no_appear = n.no_appear;
+  c.carried_flags = n.carried_flags;
+  c.taken = n.taken;
+  c.remounted = n.remounted;
+  c.mode = n.mode;
+  return c;
+}
+
+void make_tombstone(RetainedNode& node) {
+  node.text_fit.reset();
+  node.path.clear();
+  node.key.reset();
+  node.appearance = Appearance{};
+  node.kind = "group";
+  node.text = {};
+  node.text_layout = {};
+  node.edit.reset();
+  node.callbacks = {};
+  node.props = {};
+  node.rare = {};
+  node.curves = {};
+  node.scale = 1.0f;
+  node.motion_rate = 1.0f;
+  node.quick_springs = node.no_animation = node.grow_only = node.fold_reveal = 0;
+  node.inert = node.prop89_active = node.prop94_returning = node.no_appear = 0;
+  node.carried_flags = {};
+  node.mode = 0;
+  node.taken = 1;
+}
+
+}  // namespace oskel

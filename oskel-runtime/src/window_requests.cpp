@@ -1,0 +1,102 @@
+#include "oskel-runtime/window_requests.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace oskel {
+
+namespace {
+
+template <class T>
+void append(std::vector<T>& dst, std::vector<T>& src) {
+  dst.reserve(dst.size() + src.size());
+  std::move(src.begin(), src.end(), std::back_inserter(dst));
+}
+
+template <class T>
+void replace_when_present(std::optional<T>& dst, std::optional<T>& src) {
+  if (src) dst = std::move(src);
+}
+
+void merge_text_input_state(TextInputState& dst, const TextInputState& src) {
+  if (src.tag == 2) return;
+  if (dst.tag == 2) {
+    dst.tag = src.tag;
+    if (src.tag == 1) {
+      dst.words = src.words;
+      dst.word = src.word;
+      dst.bytes = src.bytes;
+    } else {
+      dst.words = src.words;
+      dst.word = 0;
+      dst.bytes = {0, src.bytes[1]};
+    }
+    return;
+  }
+  if (src.tag == 1) {
+    const uint8_t second = dst.bytes[1] | src.bytes[1];
+    dst = src;
+    dst.bytes[1] = second;
+    return;
+  }
+  dst.bytes[1] |= src.bytes[1];
+}
+
+}  // namespace
+
+WindowRequests window_requests_new() {
+  WindowRequests requests;
+  requests.input_time = current_input_time();
+  return requests;
+}
+
+void merge_window_requests(WindowRequests& dst, WindowRequests src) {
+  append(dst.clipboard_reads, src.clipboard_reads);
+  append(dst.point_queries, src.point_queries);
+  append(dst.text_flights, src.text_flights);
+  append(dst.aux_requests, src.aux_requests);
+  append(dst.reveals, src.reveals);
+  append(dst.scroll_requests_a, src.scroll_requests_a);
+  append(dst.scroll_requests_b, src.scroll_requests_b);
+  append(dst.scroll_requests_c, src.scroll_requests_c);
+  append(dst.sticky_keys, src.sticky_keys);
+  append(dst.wake_after, src.wake_after);
+  append(dst.links, src.links);
+  append(dst.playground_messages, src.playground_messages);
+  dst.copy_selection |= src.copy_selection;
+  dst.host_flag |= src.host_flag;
+  dst.blur |= src.blur;
+  dst.frame_flag_a |= src.frame_flag_a;
+  dst.frame_flag_b |= src.frame_flag_b;
+  dst.frame_flag_c |= src.frame_flag_c;
+  merge_text_input_state(dst.text_input_state, src.text_input_state);
+  if (src.clear_clipboard) {
+    dst.clipboard_write.reset();
+    dst.clear_clipboard = true;
+  }
+  replace_when_present(dst.clipboard_write, src.clipboard_write);
+  if (src.host_option && (!dst.host_option || (*src.host_option && !*dst.host_option))) {
+    dst.host_option = src.host_option;
+  }
+  replace_when_present(dst.window_text, src.window_text);
+  replace_when_present(dst.text_setting_pair, src.text_setting_pair);
+  replace_when_present(dst.handle_slot, src.handle_slot);
+  replace_when_present(dst.window_flag_a, src.window_flag_a);
+  replace_when_present(dst.window_flag_b, src.window_flag_b);
+  if (src.pointer_context) {
+    dst.pointer_context = src.pointer_context;
+    dst.pointer_context_words = src.pointer_context_words;
+  }
+  replace_when_present(dst.transition_override, src.transition_override);
+  dst.instant |= src.instant;
+  dst.reset |= src.reset;
+  dst.skip_motion |= src.skip_motion;
+}
+
+bool window_requests_have_content(const WindowRequests& r) {
+  return !r.point_queries.empty() || !r.text_flights.empty() || !r.aux_requests.empty() ||
+         !r.reveals.empty() || !r.scroll_requests_a.empty() || !r.scroll_requests_b.empty() ||
+         !r.scroll_requests_c.empty() || !r.sticky_keys.empty();
+}
+
+}  // namespace oskel

@@ -1,0 +1,33 @@
+#include "oskel-runtime/window_runtime.h"
+
+#include <algorithm>
+
+namespace oskel {
+
+WindowRuntimeCore window_runtime_core_make(const FontDataList& fonts,
+                                           const std::string& default_list,
+                                           const std::string& monospace_list, float width,
+                                           float height, float device_scale) {
+  WindowRuntimeCore core;
+  core.text = text_system_new(fonts, default_list, monospace_list);
+  core.text_scale = std::max(device_scale, 1.0f);
+  core.layout = layout_store_new(32);
+  core.device_scale = device_scale;
+  core.viewport_size = {width, height};
+  return core;
+}
+
+double frame_clock_now(const WindowRuntimeCore& runtime) {
+  if (!runtime.clock_origin) return runtime.fallback_frame_time;
+  const auto now = std::chrono::steady_clock::now();
+  if (now < *runtime.clock_origin) return 0.0;
+  return std::chrono::duration<double>(now - *runtime.clock_origin).count();
+}
+
+double runtime_now(WindowRuntimeCore& runtime) {
+  const double now = frame_clock_now(runtime);
+  runtime.last_input_at = now;
+  return now;
+}
+
+}  // namespace oskel

@@ -1,0 +1,206 @@
+// Views in, retained nodes out: paths, NodeIds, parents, layouts, scene values.
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "commit_fixture.h"
+#include "oskel-motion/props.h"
+
+namespace oskel {
+namespace {
+
+Element sized(std::string_view key, float w, float h) {
+  return Element().key(key).size(w, h);
+}
+
+Element tree() {
+  Element row = Element().child(Element()).child(sized("row-7", 10, 10));
+  return Element()
+      .key("main")
+      .column()
+      .child(Element().size(5, 5))
+      .child(Element().size(5, 5))
+      .child(std::move(row));
+}
+
+TEST(Commit, PathsNameKeysOrSiblingPositions) {
+  CommitFixture f;
+  f.commit([](Cx&) { return tree(); });
+  EXPECT_EQ(f.paths(), (std::vector<std::string>{"main", "main/#0", "main/#1", "main/#2",
+                                                 "main/#2/#0", "main/#2/row-7"}));
+  EXPECT_FALSE(f.window.nodes[0].parent);
+  EXPECT_EQ(f.window.nodes[5].parent, 3u);
+  CommitFixture unkeyed;
+  unkeyed.commit([](Cx&) { return Element(); });
+  EXPECT_EQ(unkeyed.paths(), (std::vector<std::string>{"#0"}));
+}
+
+TEST(Commit, SameTreeTwiceKeepsEveryNodeIdAndMovesThePaths) {
+  CommitFixture f;
+  f.commit([](Cx&) { return tree(); });
+  const std::vector<NodeId> first = f.ids();
+  EXPECT_EQ(first, (std::vector<NodeId>{1, 2, 3, 4, 5, 6}));
+  f.commit();
+  EXPECT_EQ(f.ids(), first);
+  EXPECT_EQ(f.window.nodes[5].path, "main/#2/row-7");
+  // Path texts move from commit to commit instead of being copied.
+  f.commit([](Cx&) { return Element().key("a-key-long-enough-for-the-heap"); });
+  const char* const text = f.window.nodes[0].path.data();
+  f.commit();
+  EXPECT_EQ(f.window.nodes[0].path.data(), text);
+}
+
+TEST(Commit, KeyedSiblingsKeepTheirIdsWhenANewOneComesFirst) {
+  CommitFixture f;
+  f.commit([](Cx&) { return Element().key("r").child(sized("a", 1, 1)).child(sized("b", 1, 1)); });
+  const NodeId a = f.node("r/a").node_id, b = f.node("r/b").node_id;
+  f.commit([](Cx&) {
+    return Element()
+        .key("r")
+        .child(sized("new", 1, 1))
+        .child(sized("a", 1, 1))
+        .child(sized("b", 1, 1));
+  });
+  EXPECT_EQ(f.node("r/a").node_id, a);
+  EXPECT_EQ(f.node("r/b").node_id, b);
+  EXPECT_EQ(f.node("r/new").node_id, 4u);
+}
+
+TEST(Commit, LaterDuplicateSiblingKeysAreRenamedWithOneWarning) {
+  CommitFixture f;
+  testing::internal::CaptureStderr();
+  f.commit([](Cx&) {
+    return Element()
+        .key("list")
+        .child(sized("a", 1, 1))
+        .child(sized("a", 1, 1))
+        .child(sized("a#dup1", 1, 1))
+        .child(sized("a", 1, 1));
+  });
+  f.commit();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(f.paths(), (std::vector<std::string>{"list", "list/a", "list/a#dup2", "list/a#dup1",
+                                                 "list/a#dup3"}));
+  const std::vector<NodeId> all = f.ids();
+  const std::set<NodeId> ids(all.begin(), all.end());
+  EXPECT_EQ(ids.size(), 5u);
+  EXPECT_EQ(err,
+            "oskel: duplicate key a under list; give siblings unique keys; the later one is "
+            "renamed a#dup2\n");
+}
+
+TEST(Commit, LayoutResultsReachTheNodesInWindowCoordinates) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    return Element()
+        .key("root")
+        .fill()
+        .padding(10)
+        .row()
+        .gap(5)
+        .child(sized("a", 100, 40))
+        .child(Element().key("b").size(50, 20).padding_left(3));
+  });
+  const RetainedNode& b = f.node("root/b");
+  EXPECT_EQ(b.rect, (std::array<float, 4>{115, 10, 50, 20}));
+  EXPECT_EQ(b.window_rect, (std::array<float, 4>{115, 10, 165, 30}));
+  EXPECT_EQ(b.insets[0], 3);
+  EXPECT_EQ(f.node("root").rect, (std::array<float, 4>{0, 0, 800, 600}));
+  EXPECT_EQ(f.window.id_to_index.find(b.node_id), 2u);
+}
+
+TEST(Commit, AppliesFramesAndAppearanceToTheSceneAtOnce) {
+  CommitFixture f;
+  float opacity = 1;
+  f.commit([&](Cx&) {
+    return Element().key("root").fill().child(sized("a", 100, 40).opacity(opacity));
+  });
+  const NodeId a = f.node("root/a").node_id;
+  const auto index = scene_node_index(f.window.motion, a);
+  ASSERT_TRUE(index);
+  EXPECT_EQ(f.window.motion.scene.nodes[*index].frame, (Rect{0, 0, 100, 40}));
+  opacity = 0.5f;
+  f.commit();
+  const auto value = scene_prop_current(f.window.motion, a, prop::kOpacity);
+  ASSERT_TRUE(value);
+  EXPECT_FLOAT_EQ((*value)[0], 0.5f);
+  f.commit([](Cx&) { return Element().key("root").fill(); });
+  EXPECT_FALSE(scene_node_index(f.window.motion, a));
+}
+
+TEST(Commit, FitToContentRoundsUpToDevicePixels) {
+  struct Case {
+    float height, scale, window_height;
+  };
+  for (const Case c : {Case{300.2f, 2, 300.5f}, Case{0.3f, 2, 1.0f}, Case{40, 1, 40}}) {
+    CommitFixture f(800, 600, c.scale);
+    f.window.fit_to_content = 1;
+    f.commit([&](Cx&) { return Element().key("root").child(sized("a", 100, c.height)); });
+    ASSERT_TRUE(f.window.fit_height) << c.height;
+    EXPECT_FLOAT_EQ(*f.window.fit_height, c.window_height);
+    EXPECT_EQ(f.window.resize.kind, 1);
+  }
+}
+
+TEST(Commit, ALayoutReadThatKeepsChangingRebuildsExactlyTwice) {
+  CommitFixture f;
+  float width = 10;
+  f.commit([&](Cx& cx) {
+    read_layout(cx, "box");
+    width += 10;
+    return Element().key("root").child(sized("box", width, 10));
+  });
+  EXPECT_EQ(f.builds, 3);
+  // A view that settles: the first read is unknown, the second build agrees.
+  CommitFixture g;
+  g.commit([](Cx& cx) {
+    const LayoutAnswer box = read_layout(cx, "box");
+    return Element().key("root").child(sized("box", box.known ? box.rect[2] : 30, 10));
+  });
+  EXPECT_EQ(g.builds, 2);
+  EXPECT_EQ(g.window.read_answers.at("box").rect, (std::array<float, 4>{0, 0, 30, 10}));
+  g.builds = 0;
+  g.commit();
+  EXPECT_EQ(g.builds, 1);
+}
+
+TEST(Commit, ReadsOfAbsentElementsAnswerUnknownAndLeaveWhenNoLongerAsked) {
+  CommitFixture f;
+  f.commit([](Cx& cx) {
+    EXPECT_FALSE(read_layout(cx, "ghost").known);
+    return Element().key("root");
+  });
+  EXPECT_TRUE(f.window.read_answers.contains("ghost"));
+  f.commit([](Cx&) { return Element().key("root"); });
+  EXPECT_FALSE(f.window.read_answers.contains("ghost"));
+}
+
+TEST(Commit, SecureTextShowsTwelveBulletsOrNothing) {
+  for (const std::string password : {"hunter2", "x", ""}) {
+    CommitFixture f;
+    f.commit([&](Cx&) {
+      Element e = text_element(password).key("pw");
+      element_text_make_mut(e.text).secure = true;
+      return Element().key("root").child(std::move(e));
+    });
+    std::string bullets;
+    if (!password.empty()) {
+      for (int i = 0; i < 12; ++i) bullets += "\u2022";
+    }
+    EXPECT_EQ(f.node("root/pw").text->text, bullets) << password;
+  }
+}
+
+TEST(Commit, LiveTextMustBePlainSingleLine) {
+  CommitFixture f;
+  EXPECT_DEATH(f.commit([](Cx&) {
+    Element e = text_element("12:00").wrap();
+    element_text_make_mut(e.text).live_text = LiveTextBinding{};
+    return e;
+  }),
+               "live_text requires plain single-line text; use truncate_fade for overflow");
+}
+
+}  // namespace
+}  // namespace oskel

@@ -1,0 +1,110 @@
+// Texts cut to a width or clamped to a line limit, with real fonts.
+
+#include "oskel-runtime/commit_text.h"
+
+#include <gtest/gtest.h>
+
+#include "oskel-text/cached_layout.h"
+
+namespace oskel {
+namespace {
+
+struct TextFixture {
+  std::unique_ptr<TextSystem> ts = text_system_new({}, "Inter", "Inter");
+  TextLayoutCache cache;
+  TextCx cx{ts.get(), &cache};
+
+  float width_of(std::string_view text) {
+    return transient_text_layout(*ts, text, TextStyle{}, 1)->width;
+  }
+
+  std::string shown(const ElementText& t, const TruncatedLayout& cut) {
+    return t.text.substr(0, cut.cut_start) + "\u2026" + t.text.substr(cut.cut_end);
+  }
+};
+
+ElementText text_of(std::string text, uint8_t mode = 0) {
+  ElementText t;
+  t.text = std::move(text);
+  t.truncate = true;
+  t.truncate_mode = mode;
+  return t;
+}
+
+TEST(CommitText, MiddleTruncationGivesTheHeadTheOddCluster) {
+  TextFixture f;
+  const ElementText t = text_of("abcdef", 1);
+  TruncatedLayout five = truncate_text_to_width(f.cx, t, 1, f.width_of("abc\u2026ef"));
+  EXPECT_EQ(f.shown(t, five), "abc\u2026ef");
+  TruncatedLayout four = truncate_text_to_width(f.cx, t, 1, f.width_of("ab\u2026ef"));
+  EXPECT_EQ(f.shown(t, four), "ab\u2026ef");
+}
+
+TEST(CommitText, WhiteSpaceNextToTheCutGoes) {
+  TextFixture f;
+  const ElementText t = text_of("hello world");
+  const TruncatedLayout cut = truncate_text_to_width(f.cx, t, 1, f.width_of("hello \u2026"));
+  EXPECT_EQ(f.shown(t, cut), "hello\u2026");
+  const ElementText tail = text_of("hello world", 2);
+  const TruncatedLayout start = truncate_text_to_width(f.cx, tail, 1, f.width_of("\u2026world"));
+  EXPECT_EQ(f.shown(tail, start), "\u2026world");
+}
+
+TEST(CommitText, FittingTextIsNeverCutAndCutsAreCached) {
+  TextFixture f;
+  RetainedNode node;
+  node.text = Rc<ElementText>::make(text_of("hello world"));
+  layout_element_text(f.cx, node, f.width_of("hello world") - 0.4f, 1);
+  EXPECT_FALSE(node.text_truncated);
+  layout_element_text(f.cx, node, 40, 1);
+  EXPECT_TRUE(node.text_truncated);
+  ASSERT_EQ(f.cache.entries.size(), 1u);
+  const TextLayout first = node.text_layout;
+  ++f.ts->generation;
+  layout_element_text(f.cx, node, 40, 1);
+  EXPECT_EQ(&*node.text_layout, &*first);
+  EXPECT_EQ(f.cache.entries.begin()->second.stamp, f.ts->generation);
+}
+
+TEST(CommitText, LineLimitEndsTheLastLineWithAnEllipsis) {
+  TextFixture f;
+  RetainedNode node;
+  ElementText t;
+  t.text = "one\ntwo\nthree\nfour\nfive";
+  t.wrap = true;
+  t.max_lines = 2;
+  node.text = Rc<ElementText>::make(std::move(t));
+  layout_element_text(f.cx, node, 300, 1);
+  ASSERT_TRUE(node.text_truncated);
+  EXPECT_EQ(node.text_layout->lines.size(), 2u);
+  EXPECT_EQ(node.text_cut.second, node.text->text.size());
+  EXPECT_EQ(node.text->text.substr(0, node.text_cut.first), "one\ntwo");
+}
+
+TEST(CommitText, SecureTextHasNoTruncationKey) {
+  ElementText t = text_of("secret");
+  EXPECT_TRUE(truncation_key(t, 0, 0, 0, 1, 100));
+  t.secure = true;
+  EXPECT_FALSE(truncation_key(t, 0, 0, 0, 1, 100));
+}
+
+TEST(CommitText, RunsFollowTheCut) {
+  const auto run = [](uint32_t s, uint32_t e) {
+    StyleRun r;
+    r.start = s;
+    r.end = e;
+    return r;
+  };
+  std::vector<StyleRun> out;
+  remap_text_runs(4, 10, {run(0, 2), run(12, 14), run(2, 12), run(5, 8), run(1, 6), run(6, 11)},
+                  out);
+  const std::vector<std::pair<uint32_t, uint32_t>> expected{{0, 2}, {9, 11}, {2, 9},
+                                                            {7, 7}, {1, 7},  {7, 8}};
+  ASSERT_EQ(out.size(), expected.size());
+  for (size_t i = 0; i < out.size(); ++i) {
+    EXPECT_EQ(std::make_pair(out[i].start, out[i].end), expected[i]) << i;
+  }
+}
+
+}  // namespace
+}  // namespace oskel

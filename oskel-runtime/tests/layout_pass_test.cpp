@@ -1,0 +1,101 @@
+// Aspect boxes, anchored placement and the anchored fit pass.
+
+#include "oskel-runtime/layout_pass.h"
+
+#include <gtest/gtest.h>
+
+#include "commit_fixture.h"
+
+namespace oskel {
+namespace {
+
+ElementExtras& extras_of(Element& e) {
+  if (!e.extras) e.extras = Rc<ElementExtras>::make(default_extras());
+  return extras_make_mut(e.extras);
+}
+
+Element aspect_box(float ratio) {
+  Element e = Element().key("box").fill();
+  extras_of(e).aspect_ratio = ratio;
+  return e;
+}
+
+TEST(LayoutPass, AspectBoxTakesTheLargestBoxOfItsRatio) {
+  struct Case {
+    float w, h;
+    std::array<float, 2> expected;
+  };
+  for (const Case c : {Case{300, 100, {200, 100}}, Case{100, 300, {100, 50}}}) {
+    CommitFixture f;
+    f.commit([&](Cx&) { return Element().key("root").size(c.w, c.h).child(aspect_box(2)); });
+    const RetainedNode& box = f.node("root/box");
+    EXPECT_FLOAT_EQ(box.rect[2], c.expected[0]) << c.w << "x" << c.h;
+    EXPECT_FLOAT_EQ(box.rect[3], c.expected[1]) << c.w << "x" << c.h;
+  }
+}
+
+AnchorSpec below(std::string key, float gap, AnchorAlign align) {
+  AnchorSpec spec;
+  spec.anchor_key = std::move(key);
+  spec.gap = gap;
+  spec.side = AnchorSide::below;
+  spec.align = align;
+  return spec;
+}
+
+TEST(LayoutPass, TooltipFlipsAboveAndSwitchesItsAlignmentAtTheEdge) {
+  const std::array<float, 4> button{10, 580, 90, 600};
+  EXPECT_EQ(anchored_position(below("b", 4, AnchorAlign::start), button, 120, 30, 800, 600),
+            (std::array<float, 2>{10, 546}));
+  EXPECT_EQ(anchored_position(below("b", 4, AnchorAlign::end), button, 120, 30, 800, 600),
+            (std::array<float, 2>{10, 546}));
+  // Centre never switches; wider than the viewport it is clamped to the margin.
+  EXPECT_EQ(anchored_position(below("b", 4, AnchorAlign::center), button, 900, 30, 800, 600)[0], 8);
+  AnchorSpec left = below("b", 4, AnchorAlign::start);
+  left.side = AnchorSide::left;
+  EXPECT_EQ(anchored_position(left, {10, 100, 90, 120}, 50, 20, 800, 600),
+            (std::array<float, 2>{94, 100}));
+}
+
+Element anchored(AnchorSpec spec, float w, float h) {
+  Element e = Element().key("pop").size(w, h).absolute(0, 0, std::nullopt, std::nullopt);
+  extras_of(e).anchor = std::move(spec);
+  return e;
+}
+
+TEST(LayoutPass, AnchoredNodesSitBesideTheirTarget) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    return Element()
+        .key("root")
+        .fill()
+        .child(Element().key("button").size(80, 20).margin_top(580).margin_x(10))
+        .child(anchored(below("button", 4, AnchorAlign::start), 120, 30));
+  });
+  const RetainedNode& pop = f.node("root/pop");
+  EXPECT_EQ(pop.window_rect, (std::array<float, 4>{10, 546, 130, 576}));
+  // An anchor that names no earlier node leaves the layout position.
+  f.commit([](Cx&) {
+    return Element().key("root").fill().child(
+        anchored(below("nothing", 4, AnchorAlign::start), 120, 30));
+  });
+  EXPECT_EQ(f.node("root/pop").window_rect, (std::array<float, 4>{0, 0, 120, 30}));
+}
+
+TEST(LayoutPass, AnchoredFitLimitsToTheLargerSpace) {
+  CommitFixture f;
+  AnchorSpec spec = below("button", 4, AnchorAlign::start);
+  spec.fit = true;
+  f.commit([&](Cx&) {
+    return Element()
+        .key("root")
+        .fill()
+        .child(Element().key("button").size(80, 20).margin_top(300.3f))
+        .child(anchored(spec, 100, 1000));
+  });
+  // Above: 300.3 − 4 − 8 = 288.3; below: 600 − 8 − 324.3 = 267.7.
+  EXPECT_FLOAT_EQ(f.node("root/pop").rect[3], 287);
+}
+
+}  // namespace
+}  // namespace oskel

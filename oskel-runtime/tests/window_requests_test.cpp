@@ -1,0 +1,55 @@
+#include "oskel-runtime/window_requests.h"
+
+#include <gtest/gtest.h>
+
+namespace oskel {
+namespace {
+
+TEST(WindowRequests, MergingAppendsListsReplacesValuesAndOrsFlags) {
+  WindowRequests a = window_requests_new();
+  a.reveals.push_back({"first", std::nullopt, 0, 0});
+  a.window_text = "old";
+  a.host_option = true;
+  WindowRequests b = window_requests_new();
+  b.reveals.push_back({"second", std::nullopt, 0, 0});
+  b.blur = true;
+  b.host_option = false;
+  b.clear_clipboard = true;
+  merge_window_requests(a, std::move(b));
+  ASSERT_EQ(a.reveals.size(), 2u);
+  EXPECT_EQ(a.reveals[0].key, "first");
+  EXPECT_EQ(a.window_text, "old");
+  EXPECT_TRUE(a.blur && a.clear_clipboard);
+  EXPECT_EQ(a.host_option, true);
+  EXPECT_FALSE(window_requests_have_content(WindowRequests{}));
+  EXPECT_TRUE(window_requests_have_content(a));
+}
+
+TEST(WindowRequests, TextInputStateMergesByTag) {
+  WindowRequests dst;
+  WindowRequests src;
+  src.text_input_state = {0, {7, 8}, 9, {1, 1}};
+  merge_window_requests(dst, std::move(src));
+  EXPECT_EQ(dst.text_input_state.tag, 0);
+  EXPECT_EQ(dst.text_input_state.word, 0u);
+  EXPECT_EQ(dst.text_input_state.bytes, (std::array<uint8_t, 2>{0, 1}));
+}
+
+TEST(InputRecords, ReadBackKindsKeepOnlyTheNewestPerElement) {
+  std::vector<InputRecord> pending;
+  set_current_input_time({5, 6});
+  push_input_record(pending, input::VisibleRange{"list", 0, 10});
+  push_input_record(pending, input::ElementRect{"box", {}});
+  push_input_record(pending, input::ElementRect{"box", {}});
+  push_input_record(pending, input::VisibleRange{"list", 5, 15});
+  push_input_record(pending, input::VisibleRange{"other", 0, 1});
+  set_current_input_time({});
+  ASSERT_EQ(pending.size(), 4u);
+  EXPECT_EQ(pending[0].kind(), InputKind::element_rect);
+  EXPECT_EQ(std::get<input::VisibleRange>(pending[2].payload).first, 5u);
+  EXPECT_EQ(pending[0].stamp, (InputTime{5, 6}));
+  EXPECT_EQ(static_cast<size_t>(InputKind::clear_focus) + 1, kInputKindCount);
+}
+
+}  // namespace
+}  // namespace oskel

@@ -1,0 +1,51 @@
+#pragma once
+// Icons: small vector drawings written as SVG element markup, compiled into
+// the program as static `Icon` records. An icon is rasterised once per pixel
+// size into coverage, placed in the glyph atlas and drawn as a tinted atlas
+// quad. Colours in the markup are ignored: the element gives the tint.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "oskel-text/glyph_atlas.h"
+#include "oskel-text/glyph_scaler.h"
+
+namespace oskel {
+
+struct TextSystem;
+
+// Static, identified by its address.
+struct Icon {
+  std::string_view name;
+  std::string_view markup;  // SVG elements without the enclosing svg element
+  float view_size = 24;     // width and height of the view box
+};
+
+struct IconEntry {
+  uint64_t word = 0;            // the caller's, unchanged
+  float width = 0, height = 0;  // the pixel size
+  // Inside the one-pixel border, the page folded into y: (x + 1, y + 1 + page × 2048).
+  float texel_x = 0, texel_y = 0;
+};
+
+inline constexpr uint32_t kIconSizeLimit = 2045;  // sizes from here on are not drawn
+
+// The icon at `size` pixels from the atlas, rasterised and placed on a miss;
+// nothing when it draws nothing or the atlas has no room this frame.
+std::optional<IconEntry> icon_atlas_entry(TextSystem& ts, const Icon& icon, uint32_t size,
+                                          uint64_t word);
+
+// size x size coverage bytes, top row first.
+std::vector<uint8_t> rasterize_icon(GlyphScaler& scaler, const Icon& icon, uint32_t size);
+
+// An attribute's double-quoted value; the name counts only after white space
+// and directly before `="`.
+std::optional<std::string_view> svg_attribute(std::string_view element, std::string_view name);
+
+std::optional<IconCacheEntry> icon_cache_insert(
+    std::unordered_map<IconKey, IconCacheEntry, IconKeyHash>& cache, const Icon* icon,
+    uint32_t size, IconCacheEntry entry);
+
+}  // namespace oskel

@@ -60,9 +60,19 @@ struct EditModel {
   bool secure = false;
   bool revealed = false;
   uint8_t line_mode = 0;  // 0 auto, 1 single line, 2 multi line
+  bool rich = false;      // mark commands and HTML paste are on
 };
 
 EditModel edit_model_from_str(std::string_view text);
+
+// Selection clamped to character boundaries and out of pills, one line entry
+// per line, continued lines sorted and in range, marks canonical (a secure
+// model keeps none of them).
+void edit_normalize(EditModel& model);
+// Marks on character boundaries, not empty, off code lines; touching marks
+// of one kind (links: one href) merged; a later link wins where links
+// overlap; pills disjoint and single-line; ordered by start, end and kind.
+void edit_normalize_marks(EditModel& model);
 
 // What a text box owns of the model: the state as it was at the view build.
 struct EditStateSnapshot {

@@ -1,0 +1,177 @@
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <tuple>
+
+#include "oskel/edit_model.h"
+
+namespace oskel {
+
+namespace {
+
+uint64_t line_count(std::string_view text) {
+  return static_cast<uint64_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+}
+
+// Each code line from its first byte through its line feed.
+std::vector<std::pair<uint64_t, uint64_t>> code_ranges(const EditModel& model) {
+  std::vector<std::pair<uint64_t, uint64_t>> ranges;
+  uint64_t start = 0;
+  for (std::size_t line = 0; start <= model.text.size(); ++line) {
+    std::size_t feed = model.text.find('\n', start);
+    uint64_t end = feed == std::string::npos ? model.text.size() : feed + 1;
+    if (line < model.line_kinds.size() &&
+        line_entry_kind(model.line_kinds[line]) == LineKind::code && end > start)
+      ranges.emplace_back(start, end);
+    if (feed == std::string::npos) break;
+    start = feed + 1;
+  }
+  return ranges;
+}
+
+// Marks cut around code lines: what lies in code disappears.
+std::vector<EditMark> cut_around_code(std::vector<EditMark> marks,
+                                      const std::vector<std::pair<uint64_t, uint64_t>>& code) {
+  if (code.empty()) return marks;
+  std::vector<EditMark> out;
+  for (EditMark& mark : marks) {
+    uint64_t s = mark.start;
+    for (const auto& [code_start, code_end] : code) {
+      if (code_end <= s) continue;
+      if (code_start >= mark.end) break;
+      if (s < code_start) {
+        EditMark piece = mark;
+        piece.start = s;
+        piece.end = code_start;
+        out.push_back(std::move(piece));
+      }
+      s = std::max(s, code_end);
+    }
+    if (s < mark.end) {
+      mark.start = s;
+      out.push_back(std::move(mark));
+    }
+  }
+  return out;
+}
+
+bool by_range(const EditMark& a, const EditMark& b) {
+  return std::tie(a.start, a.end) < std::tie(b.start, b.end);
+}
+
+// The later link keeps the stretch where links overlap.
+std::vector<EditMark> resolve_links(const std::vector<EditMark>& links) {
+  std::vector<EditMark> accepted;
+  for (const EditMark& link : links) {
+    std::vector<EditMark> kept;
+    for (EditMark& earlier : accepted) {
+      if (!(earlier.end > link.start && earlier.start < link.end)) {
+        kept.push_back(std::move(earlier));
+        continue;
+      }
+      if (earlier.start < link.start) {
+        EditMark before = earlier;
+        before.end = link.start;
+        kept.push_back(std::move(before));
+      }
+      if (earlier.end > link.end) {
+        EditMark after = earlier;
+        after.start = link.end;
+        kept.push_back(std::move(after));
+      }
+    }
+    kept.push_back(link);
+    accepted = std::move(kept);
+  }
+  return accepted;
+}
+
+void merge_touching(std::vector<EditMark>& marks, std::vector<EditMark>& out) {
+  std::stable_sort(marks.begin(), marks.end(), by_range);
+  std::optional<EditMark> current;
+  for (EditMark& mark : marks) {
+    if (current && mark.text == current->text && mark.start <= current->end) {
+      current->end = std::max(current->end, mark.end);
+      continue;
+    }
+    if (current) out.push_back(std::move(*current));
+    current = std::move(mark);
+  }
+  if (current) out.push_back(std::move(*current));
+}
+
+}  // namespace
+
+void edit_normalize_marks(EditModel& model) {
+  std::vector<EditMark> marks;
+  for (EditMark& mark : model.marks) {
+    mark.start = char_boundary_at_or_before(model.text, mark.start);
+    mark.end = char_boundary_at_or_before(model.text, mark.end);
+    if (mark.start < mark.end) marks.push_back(std::move(mark));
+  }
+  marks = cut_around_code(std::move(marks), code_ranges(model));
+
+  std::array<std::vector<EditMark>, 7> by_kind;
+  for (EditMark& mark : marks)
+    by_kind[static_cast<std::size_t>(mark.kind)].push_back(std::move(mark));
+  auto& links = by_kind[static_cast<std::size_t>(MarkKind::link)];
+  links = resolve_links(links);
+
+  std::vector<EditMark> out;
+  for (std::size_t kind = 0; kind < 6; ++kind) merge_touching(by_kind[kind], out);
+  auto& pills = by_kind[static_cast<std::size_t>(MarkKind::pill)];
+  std::stable_sort(pills.begin(), pills.end(), by_range);
+  uint64_t last_end = 0;
+  for (EditMark& pill : pills) {
+    bool has_feed = model.text.find('\n', pill.start) < pill.end;
+    if (pill.start < last_end || has_feed) continue;
+    last_end = pill.end;
+    out.push_back(std::move(pill));
+  }
+  std::stable_sort(out.begin(), out.end(), [](const EditMark& a, const EditMark& b) {
+    return std::tie(a.start, a.end, a.kind) < std::tie(b.start, b.end, b.kind);
+  });
+  model.marks = std::move(out);
+}
+
+void edit_normalize(EditModel& model) {
+  model.anchor = char_boundary_at_or_before(model.text, model.anchor);
+  model.caret = char_boundary_at_or_before(model.text, model.caret);
+  if (model.secure) {
+    model.marks.clear();
+    model.line_kinds.clear();
+    model.continued_lines.clear();
+    return;
+  }
+  uint64_t lines = line_count(model.text);
+  model.line_kinds.resize(lines, line_entry(LineKind::paragraph));
+  auto& continued = model.continued_lines;
+  std::sort(continued.begin(), continued.end());
+  continued.erase(std::unique(continued.begin(), continued.end()), continued.end());
+  std::erase_if(continued, [lines](uint32_t line) { return line == 0 || line >= lines; });
+  edit_normalize_marks(model);
+
+  // Neither end of the selection stays strictly inside a pill.
+  uint64_t anchor = model.anchor, caret = model.caret;
+  uint64_t low = std::min(anchor, caret), high = std::max(anchor, caret);
+  for (const EditMark& pill : model.marks) {
+    if (pill.kind != MarkKind::pill) continue;
+    auto inside = [&](uint64_t p) { return pill.start < p && p < pill.end; };
+    if (anchor == caret && inside(anchor)) {
+      uint64_t edge = anchor - pill.start < pill.end - anchor ? pill.start : pill.end;
+      model.anchor = model.caret = edge;
+      return;
+    }
+    if (anchor != caret && (inside(low) || inside(high))) {
+      auto moved = [&](uint64_t p) {
+        if (!inside(p)) return p;
+        return p == low ? pill.start : pill.end;
+      };
+      model.anchor = moved(anchor);
+      model.caret = moved(caret);
+      return;
+    }
+  }
+}
+
+}  // namespace oskel

@@ -2,6 +2,7 @@
 
 #include "base/utf8.h"
 #include "index_file.h"
+#include "kiv-core/vault.h"
 
 namespace kiv::core {
 
@@ -14,6 +15,13 @@ Result<std::shared_ptr<const CachedNote>> parse_cached_note(std::string_view nam
   note->index_line = index_line(record);
   note->record = std::move(record);
   return std::shared_ptr<const CachedNote>(std::move(note));
+}
+
+Result<void> check_note_size(std::string_view text) {
+  if (text.size() > kMaxNoteFileBytes)
+    return fail(ErrorKind::invalid_input,
+                "note larger than " + std::to_string(kMaxNoteFileBytes >> 20) + " MiB");
+  return {};
 }
 
 bool listed_before(const CachedNote& a, const CachedNote& b) {

@@ -19,12 +19,8 @@ namespace kiv::core {
 namespace fs = std::filesystem;
 namespace {
 
-// The list reads every note whole, so a huge file (or one growing without end)
-// is refused rather than allowed to take the memory of the whole program.
-constexpr std::uint64_t kMaxNoteBytes = 32ull << 20;
-
 Result<std::shared_ptr<const CachedNote>> read_note(int folder, const char* name) {
-  std::string bytes = KIV_TRY(read_regular_file_at(folder, name, {.max_bytes = kMaxNoteBytes}));
+  std::string bytes = KIV_TRY(read_regular_file_at(folder, name, {.max_bytes = kMaxNoteFileBytes}));
   return parse_cached_note(name, bytes);
 }
 
@@ -94,6 +90,7 @@ Result<void> save_note(const Vault& vault, const NoteRecord& record) {
   if (!id || *id != record.note.id)
     return fail(ErrorKind::invalid_input, "filename does not match id");
   std::string text = note_file_text(record);
+  KIV_TRY(check_note_size(text));
   const files::FileStamp written =
       KIV_TRY(files::write_file_atomic_stamped(vault.root / record.file_name, text));
   // The next listing finds the note it would read back already parsed.

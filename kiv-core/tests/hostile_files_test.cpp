@@ -90,6 +90,28 @@ TEST_F(HostileVault, HugeNotesAreRefusedWithAReasonAndOthersStay) {
       << said;
 }
 
+// A note too large to be listed is never written, so none drops out of the list.
+TEST_F(HostileVault, RefusesToSaveANoteTooLargeToList) {
+  auto vault = open_vault(folder.path());
+  ASSERT_TRUE(vault);
+  NewNote input;
+  input.body = std::string(kMaxNoteFileBytes, 'x');
+  auto created = create_note(*vault, input);
+  ASSERT_FALSE(created);
+  EXPECT_EQ(created.error().message, "note larger than 32 MiB");
+  EXPECT_TRUE(listed(*vault).empty());
+  EXPECT_TRUE(fs::is_empty(at("attachments")));
+
+  input.body = "small";
+  created = create_note(*vault, input);
+  ASSERT_TRUE(created) << created.error().message;
+  NoteRecord record = *created;
+  record.body = std::string(kMaxNoteFileBytes, 'y');
+  EXPECT_EQ(save_note(*vault, record).error().message, "note larger than 32 MiB");
+  ASSERT_EQ(listed(*vault).size(), 1u);
+  EXPECT_EQ(vault_list_notes(*vault).value()[0]->body, "small");
+}
+
 // Each unreadable note is named once when it becomes unreadable, not on
 // every listing; mending it and breaking it again names it again.
 TEST_F(HostileVault, UnreadableNotesAreReportedOnceWithTheReason) {

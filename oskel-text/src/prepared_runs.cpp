@@ -132,7 +132,7 @@ void prepare_line(PreparedRun& entry, const Layout& layout, size_t index,
 
 void forget_placements_if_moved(PreparedRun& entry, const GlyphAtlas& atlas) {
   if (entry.generation == atlas.generation) return;
-  for (GlyphMemo& memo : entry.glyphs) memo.state = MemoState::unknown;
+  for (GlyphMemo& memo : entry.glyphs) memo.state = GlyphMemoState::unknown;
   entry.generation = atlas.generation;
 }
 
@@ -162,8 +162,8 @@ void draw_line(TextSystem& ts, PreparedRun& entry, size_t index, std::array<floa
   for (uint32_t i = first; i < end; ++i) {
     GlyphMemo& memo = entry.glyphs[i];
     const RunFont& font = entry.fonts[memo.run];
-    if (same_place && memo.state != MemoState::unknown) {
-      if (memo.state == MemoState::placed) {
+    if (same_place && memo.state != GlyphMemoState::unknown) {
+      if (memo.state == GlyphMemoState::placed) {
         atlas.mark_used(memo.placement.page, memo.placement.width, memo.placement.height);
         append_memo_quad(memo, font.font.style_index, quads);
       }
@@ -179,8 +179,9 @@ void draw_line(TextSystem& ts, PreparedRun& entry, size_t index, std::array<floa
     const SubpixelPosition at = grid.place(x, y);
     memo.gx = int32_t(at.gx);
     memo.gy = int32_t(at.gy);
-    if (memo.state != MemoState::unknown && memo.subpixel == subpixel_word(at.sub_x, at.sub_y)) {
-      if (memo.state == MemoState::placed) {
+    if (memo.state != GlyphMemoState::unknown &&
+        memo.subpixel == subpixel_word(at.sub_x, at.sub_y)) {
+      if (memo.state == GlyphMemoState::placed) {
         atlas.mark_used(memo.placement.page, memo.placement.width, memo.placement.height);
         append_memo_quad(memo, font.font.style_index, quads);
       }
@@ -189,9 +190,9 @@ void draw_line(TextSystem& ts, PreparedRun& entry, size_t index, std::array<floa
     const std::span<const int16_t> coords(entry.coords.data() + font.first, font.end - font.first);
     const GlyphDrawResult r =
         emit_glyph(ts, font.font, coords, memo.glyph_id, scale, {x, y}, memo.text_offset, quads);
-    memo.state = r.status == GlyphStatus::drawn   ? MemoState::placed
-                 : r.status == GlyphStatus::blank ? MemoState::blank
-                                                  : MemoState::unknown;
+    memo.state = r.status == GlyphStatus::drawn   ? GlyphMemoState::placed
+                 : r.status == GlyphStatus::blank ? GlyphMemoState::blank
+                                                  : GlyphMemoState::unknown;
     if (r.status == GlyphStatus::drawn) memo.placement = r.placement;
     memo.subpixel = subpixel_word(r.sub_x, r.sub_y);
     forget_placements_if_moved(entry, atlas);

@@ -29,7 +29,7 @@ struct TextOffsetPair {
   uint32_t offset = 0;
 };
 
-enum class MemoState : uint8_t { unknown = 0, placed = 1, blank = 2 };
+enum class GlyphMemoState : uint8_t { unknown = 0, placed = 1, blank = 2 };
 
 struct GlyphMemo {
   uint32_t glyph_id = 0;
@@ -38,7 +38,7 @@ struct GlyphMemo {
   AtlasPlacement placement;
   uint16_t run = 0;
   uint16_t subpixel = 0;  // sub_x | sub_y << 8
-  MemoState state = MemoState::unknown;
+  GlyphMemoState state = GlyphMemoState::unknown;
   int32_t gx = 0, gy = 0;  // pixel column and row of its last draw
 };
 

@@ -41,7 +41,16 @@ void BusLoop::wake() {
 }
 
 bool BusLoop::run_until(const std::function<bool()>& done, Deadline deadline) {
-  while (true) {
+  try {
+    return run_until_unchecked(done, deadline);
+  } catch (const sdbus::Error&) {
+    m_broken = true;
+    return done();
+  }
+}
+
+bool BusLoop::run_until_unchecked(const std::function<bool()>& done, Deadline deadline) {
+  while (!m_broken) {
     // Drain what the bus already holds before sleeping.
     while (m_connection->processPendingRequest())
       if (done()) return true;
@@ -53,12 +62,23 @@ bool BusLoop::run_until(const std::function<bool()>& done, Deadline deadline) {
     const int bus_wait = data.getPollTimeout();
     if (bus_wait >= 0) wait = std::min<long long>(wait, bus_wait);
     pollfd fds[2] = {{data.fd, data.events, 0}, {m_event.get(), POLLIN, 0}};
-    if (poll(fds, 2, int(std::min<long long>(wait, 60'000))) < 0 && errno != EINTR) return false;
+    if (poll(fds, 2, int(std::min<long long>(wait, 60'000))) < 0 && errno != EINTR) {
+      m_broken = true;
+      break;
+    }
+    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+      // Whatever is still readable is dispatched before the loop gives up.
+      while (m_connection->processPendingRequest())
+        if (done()) return true;
+      m_broken = true;
+      break;
+    }
     if (fds[1].revents & POLLIN) {
       std::uint64_t count;
       [[maybe_unused]] const ssize_t n = read(m_event.get(), &count, sizeof count);
     }
   }
+  return done();
 }
 
 }  // namespace kiv::dbus

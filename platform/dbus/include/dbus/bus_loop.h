@@ -32,11 +32,15 @@ class BusLoop {
   bool run_until(const std::function<bool()>& done, Deadline deadline);
   // From any thread: makes a running run_until look at `done` again.
   void wake();
+  // The connection failed (lost, or poll refused it); waits end at once.
+  bool broken() const { return m_broken; }
 
  private:
   BusLoop(std::unique_ptr<sdbus::IConnection> connection, UniqueFd event);
+  bool run_until_unchecked(const std::function<bool()>& done, Deadline deadline);
   std::unique_ptr<sdbus::IConnection> m_connection;
   UniqueFd m_event;
+  bool m_broken = false;
 };
 
 }  // namespace kiv::dbus

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "base/child_process.h"
+#include "testkit_desktop_portal/desktop_portal.h"
 #include "testkit_scoped_env/scoped_env.h"
 #include "testkit_secret_service/secret_service_bus.h"
 #include "testkit_temp_folder/temp_folder.h"
@@ -101,6 +102,19 @@ TEST_F(AppearancePortal, ReadOneAndNoPortal) {
   SetUp();
   watch();
   EXPECT_EQ(system_color_scheme(), 1);
+}
+
+// xdg-desktop-portal 1.16 has no ReadOne; Read answers the value wrapped twice.
+TEST(AppearanceFrontend, ReadThroughTheRealPortal) {
+  std::optional<kiv::testkit::DesktopPortal> portal;
+  portal.emplace(kiv::testkit::PortalBackendOptions{.scheme = 2, .response = 0});
+  ASSERT_EQ(portal->error(), "");
+  auto [sender, receiver] = kiv::make_channel<bool>();
+  std::thread watcher([s = std::move(sender)]() mutable { run_appearance_portal(std::move(s)); });
+  ASSERT_TRUE(receiver.recv());
+  EXPECT_EQ(system_color_scheme(), 2);
+  portal.reset();
+  watcher.join();  // it ends with the portal's bus
 }
 
 // GLib reads XDG_CONFIG_HOME and GSETTINGS_BACKEND once per process, so the

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "base/child_process.h"
+#include "testkit_desktop_portal/desktop_portal.h"
 #include "testkit_scoped_env/scoped_env.h"
 #include "testkit_secret_service/secret_service_bus.h"
 
@@ -161,6 +162,35 @@ TEST_F(PortalBus, WakeEndsAWaitEarly) {
   });
   EXPECT_TRUE(loop->run_until([&] { return flag.load(); },
                               std::chrono::steady_clock::now() + std::chrono::hours(1)));
+}
+
+// The real xdg-desktop-portal frontend makes the Request objects; its
+// backend answers with the code asked for.
+TEST(PortalFrontend, SessionsThroughTheRealPortal) {
+  for (unsigned code : {0u, 1u}) {
+    testkit::DesktopPortal portal({.scheme = 0, .response = code});
+    ASSERT_EQ(portal.error(), "");
+    auto loop = BusLoop::open_session();
+    ASSERT_TRUE(loop) << loop.error().message;
+    auto proxy = sdbus::createProxy((*loop)->connection(), kPortalBusName, kPortalObjectPath);
+    proxy->finishRegistration();
+    const std::string token = portal_token(7, "create");
+    auto response = portal_request(
+        **loop, *proxy, "org.freedesktop.portal.GlobalShortcuts", "CreateSession",
+        [&](sdbus::MethodCall& call) {
+          call << std::map<std::string, sdbus::Variant>{
+              {"handle_token", sdbus::Variant(token)},
+              {"session_handle_token", sdbus::Variant(portal_token(7, "session"))}};
+        },
+        token);
+    ASSERT_TRUE(response) << response.error().text;
+    EXPECT_EQ(response->code, code);
+    if (code == 0) {
+      const auto handle = response->results.at("session_handle").get<std::string>();
+      EXPECT_TRUE(handle.starts_with("/org/freedesktop/portal/desktop/session/")) << handle;
+      EXPECT_TRUE(handle.ends_with("/oskel_7_session")) << handle;
+    }
+  }
 }
 
 }  // namespace

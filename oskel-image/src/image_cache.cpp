@@ -143,8 +143,22 @@ std::shared_ptr<ImageHandle> ImageCache::request(const ImageKey& key, ImageSourc
   return handle;
 }
 
+ImageKey ImageCache::key_of(const SharedBytes& bytes, std::uint32_t px, bool svg) {
+  std::lock_guard lock(m_known_mutex);
+  const void* identity = bytes.get();
+  if (auto it = m_known.find(identity); it != m_known.end()) {
+    const KnownBytes& known = it->second;
+    if (known.bytes.lock() == bytes && known.svg == svg && known.px == px) return known.key;
+  }
+  if (m_known.size() >= 256)
+    std::erase_if(m_known, [](const auto& entry) { return entry.second.bytes.expired(); });
+  const ImageKey key = svg ? svg_image_key(px, *bytes) : encoded_image_key(*bytes);
+  m_known[identity] = {bytes, svg, px, key};
+  return key;
+}
+
 std::shared_ptr<ImageHandle> ImageCache::load(SharedBytes bytes) {
-  const ImageKey key = encoded_image_key(*bytes);
+  const ImageKey key = key_of(bytes, 0, false);
   return request(key, EncodedSource{std::move(bytes)});
 }
 
@@ -157,7 +171,7 @@ std::shared_ptr<ImageHandle> ImageCache::load_rgba(std::uint32_t width, std::uin
 
 std::shared_ptr<ImageHandle> ImageCache::load_svg(SharedBytes bytes, float points) {
   const std::uint32_t px = svg_pixel_size(points);
-  const ImageKey key = svg_image_key(px, *bytes);
+  const ImageKey key = key_of(bytes, px, true);
   return request(key, SvgSource{std::move(bytes), px});
 }
 

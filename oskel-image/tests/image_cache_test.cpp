@@ -74,6 +74,22 @@ TEST(ImageCache, SameContentSharesOneHandleAndDecodesOffTheUiThread) {
   EXPECT_EQ((*wide->wait())->front().width, 4u);
 }
 
+TEST(ImageCache, OneBufferAsEncodedAndAsSvgIsTwoImages) {
+  auto log = std::make_shared<WakeLog>();
+  ImageCache cache(wake_into(log));
+  const auto svg =
+      shared(test::bytes_of("<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'/>"));
+  auto natural = cache.load(svg);
+  auto small = cache.load_svg(svg, 2);
+  auto large = cache.load_svg(svg, 8);
+  EXPECT_NE(natural, small);
+  EXPECT_NE(small, large);
+  EXPECT_EQ(cache.load_svg(svg, 8), large);
+  EXPECT_EQ((*natural->wait())->front().width, 8u);
+  EXPECT_EQ((*small->wait())->front().width, 4u);
+  EXPECT_EQ((*large->wait())->front().width, 16u);
+}
+
 TEST(ImageCache, FailedHandlesStayFailedWhileAlive) {
   auto log = std::make_shared<WakeLog>();
   ImageCache cache(wake_into(log));

@@ -92,6 +92,8 @@ class ImageCache {
   ImageCache(const ImageCache&) = delete;
   ImageCache& operator=(const ImageCache&) = delete;
 
+  // Asking again with the same shared byte array (not a copy) reuses its
+  // key: a view that hands over its picture every frame hashes it once.
   std::shared_ptr<ImageHandle> load(SharedBytes bytes);
   std::shared_ptr<ImageHandle> load_rgba(std::uint32_t width, std::uint32_t height,
                                          std::vector<std::uint8_t> rgba);
@@ -105,6 +107,17 @@ class ImageCache {
   struct KeyHash {
     std::size_t operator()(const ImageKey& k) const;
   };
+  // Content keys by buffer identity; the weak pointer tells whether the
+  // address still holds the bytes that were hashed.
+  struct KnownBytes {
+    std::weak_ptr<const std::vector<std::uint8_t>> bytes;
+    bool svg = false;
+    std::uint32_t px = 0;
+    ImageKey key;
+  };
+  ImageKey key_of(const SharedBytes& bytes, std::uint32_t px, bool svg);
+  std::mutex m_known_mutex;
+  std::unordered_map<const void*, KnownBytes> m_known;
   std::mutex m_map_mutex;
   std::unordered_map<ImageKey, std::weak_ptr<ImageHandle>, KeyHash> m_handles;
   unsigned m_workers = 0;

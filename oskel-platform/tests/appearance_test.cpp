@@ -8,7 +8,7 @@
 #include <optional>
 #include <thread>
 
-#include "base/child_process.h"
+#include "fake_service.h"
 #include "testkit_desktop_portal/desktop_portal.h"
 #include "testkit_scoped_env/scoped_env.h"
 #include "testkit_secret_service/secret_service_bus.h"
@@ -36,7 +36,7 @@ class AppearancePortal : public testing::Test {
     address.emplace("DBUS_SESSION_BUS_ADDRESS", bus->address().c_str());
   }
   void TearDown() override {
-    if (portal) portal->kill_and_wait();
+    portal.reset();
     bus.reset();
     if (watcher.joinable()) watcher.join();  // the watcher ends with its bus
   }
@@ -48,25 +48,12 @@ class AppearancePortal : public testing::Test {
     ASSERT_TRUE(receiver.recv());  // the setup is over
   }
   void start(const std::string& mode) {
-    kiv::SpawnOptions options{"/usr/bin/python3",
-                              {std::string(KIV_TEST_DATA) + "/fake_settings_portal.py", mode}};
-    options.stdin_mode = kiv::StdioMode::pipe;
-    auto child = kiv::ChildProcess::spawn(options);
-    ASSERT_TRUE(child) << child.error().message;
-    portal.emplace(std::move(*child));
-    ASSERT_EQ(line(), "ready");
+    portal.emplace("fake_settings_portal.py", mode);
     watch();
   }
-  std::string line() {
-    std::string text;
-    char c;
-    while (read(portal->stdout_pipe().get(), &c, 1) == 1 && c != '\n') text += c;
-    return text;
-  }
   void change(const std::string& command) {
-    const std::string text = command + "\n";
-    ASSERT_EQ(write(portal->stdin_pipe().get(), text.data(), text.size()), ssize_t(text.size()));
-    ASSERT_EQ(line(), "sent");
+    portal->send(command);
+    ASSERT_EQ(portal->line(), "sent");
   }
   // The watcher handles the signal on its own thread.
   void wait_for_scheme(std::uint8_t scheme) {
@@ -75,7 +62,7 @@ class AppearancePortal : public testing::Test {
 
   std::optional<kiv::testkit::SecretServiceBus> bus;
   std::optional<kiv::testkit::ScopedEnv> address;
-  std::optional<kiv::ChildProcess> portal;
+  std::optional<test::FakeService> portal;
   std::thread watcher;
 };
 
@@ -92,7 +79,6 @@ TEST_F(AppearancePortal, ReadWhenReadOneIsMissingThenFollowsChanges) {
 TEST_F(AppearancePortal, ReadOneAndNoPortal) {
   start("readone:1");
   EXPECT_EQ(system_color_scheme(), 1);
-  portal->kill_and_wait();
   portal.reset();
   bus.reset();
   watcher.join();  // the bus went away: the watcher ends, the value stays

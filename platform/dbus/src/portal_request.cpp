@@ -26,10 +26,14 @@ PortalResult<sdbus::MethodReply> call_within(BusLoop& loop, sdbus::IProxy& proxy
     auto pending = proxy.callMethod(
         call,
         [&](sdbus::MethodReply& reply, const sdbus::Error* error) {
-          if (error)
-            answer = std::unexpected(from_exception(*error));
-          else
+          if (!error)
             answer = reply;
+          else if (error->getName() == "org.freedesktop.DBus.Error.NoReply")
+            // The library's own limit, set to our deadline.
+            answer =
+                std::unexpected(PortalError{PortalFailure::backend, "portal request timed out"});
+          else
+            answer = std::unexpected(from_exception(*error));
         },
         remaining_usec(deadline));
     if (!loop.run_until([&] { return answer.has_value(); }, deadline)) {
@@ -39,13 +43,7 @@ PortalResult<sdbus::MethodReply> call_within(BusLoop& loop, sdbus::IProxy& proxy
   } catch (const sdbus::Error& e) {
     return std::unexpected(from_exception(e));
   }
-  if (answer->has_value()) return **answer;
-  PortalError error = answer->error();
-  // The library reports its own time-out as an error reply.
-  if (error.text.find("Connection timed out") != std::string::npos ||
-      std::chrono::steady_clock::now() >= deadline)
-    error = {PortalFailure::backend, "portal request timed out"};
-  return std::unexpected(error);
+  return std::move(*answer);
 }
 
 void close_request(BusLoop& loop, const std::string& path) {

@@ -1,22 +1,40 @@
 // kiv: start-up. Loads the settings (saving back one-time migrations, and
-// keeping a damaged file aside before anything overwrites it) and finds the
-// vault folder. The windows come with the UI layers.
+// keeping a damaged file aside before anything overwrites it), finds the
+// vault folder and runs the windows on this thread until the last one
+// closes.
 
+#include <clocale>
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 #include "base/app_identity.h"
 #include "base/log.h"
 #include "kiv-core/paths.h"
 #include "kiv-core/settings.h"
+#include "oskel-app/application_id.h"
+#include "oskel-app/event_loop.h"
+#include "stand_in_window.h"
+#include "window/activation.h"
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::string_view(argv[i]) == "--version") {
+  // The launch's activation token leaves the environment before any thread
+  // exists: changing the environment while another thread reads it is a race.
+  kiv::window::LaunchTokens launch_tokens = kiv::window::take_launch_tokens();
+  std::setlocale(LC_ALL, "");
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  for (const auto& argument : arguments) {
+    if (argument == "--version") {
       std::printf("kiv %.*s\n", static_cast<int>(kiv::kVersion.size()), kiv::kVersion.data());
       return 0;
     }
   }
+  auto tooling = oskel::parse_tooling_args(arguments);
+  if (!tooling) {
+    std::fprintf(stderr, "%s\n", tooling.error().message.c_str());
+    return 2;
+  }
+
   auto path = kiv::core::settings_path();
   kiv::core::LoadedSettings loaded = kiv::core::load_settings(path);
   if (loaded.needs_save || loaded.damaged) {
@@ -26,5 +44,17 @@ int main(int argc, char** argv) {
   }
   std::printf("kiv %.*s: vault %s\n", static_cast<int>(kiv::kVersion.size()), kiv::kVersion.data(),
               kiv::core::vault_dir().c_str());
+  std::fflush(stdout);
+
+  oskel::set_application_id(std::string(kiv::kApplicationId));
+  auto setup = [](const std::vector<kiv::window::MonitorInfo>&) {
+    std::vector<std::unique_ptr<oskel::WindowSpawner>> spawners;
+    spawners.push_back(oskel::make_spawner(kiv::app::stand_in_main_window()));
+    return spawners;
+  };
+  if (auto failed = oskel::run_event_loop(setup, std::move(tooling->options), launch_tokens)) {
+    kiv::log_line(kiv::kKivLogPrefix, *failed);
+    return 1;
+  }
   return 0;
 }

@@ -196,6 +196,7 @@ std::unique_ptr<RendererState> renderer_new(std::shared_ptr<gpu::Device> device,
   auto r = std::make_unique<RendererState>();
   r->device = device;
   r->format = format;
+  r->linear_target = !gpu::format_is_srgb(format);
   r->srgb_blend = srgb_blend;
   r->layers.cache_budget = kCacheBudget;
   r->layers.max_side = std::min(device->limits().max_texture_dimension_2d, 4096u);
@@ -306,17 +307,47 @@ bool any_target(const RendererState& r) {
 
 }  // namespace
 
-void renderer_add_format(RendererState& r, gpu::TextureFormat format) {
-  if (format != r.format) {
-    bool known = false;
-    for (const auto& [f, pipeline] : r.added_pipelines) known = known || f == format;
-    if (!known) r.added_pipelines.emplace_back(format, make_uber_pipeline(r, format, false, false));
-  }
+namespace {
+
+// The format-dependent pipelines besides the main one.
+void prepare_format(RendererState& r, gpu::TextureFormat format) {
   if (render_memory_stats(r).targets > 0) ensure_composite_pipeline(r, format);
   if (r.width > 0 && r.height > 0 && !r.effect_backdrops.empty()) {
     ensure_effect_backdrop(r, format, r.width, r.height);
   }
   if (r.surfaces) surface_renderer_add_format(*r.surfaces, *r.device, format);
+}
+
+// An uber pipeline for `format` without changing the current format (the
+// layer targets' format).
+void ensure_format_pipeline(RendererState& r, gpu::TextureFormat format) {
+  if (format != r.format) {
+    bool known = false;
+    for (const auto& [f, pipeline] : r.added_pipelines) known = known || f == format;
+    if (!known) r.added_pipelines.emplace_back(format, make_uber_pipeline(r, format, false, false));
+  }
+  prepare_format(r, format);
+}
+
+}  // namespace
+
+void renderer_add_format(RendererState& r, gpu::TextureFormat format) {
+  if (format == r.format) return;
+  std::shared_ptr<gpu::RenderPipeline> pipeline;
+  auto& cache = r.added_pipelines;
+  for (std::size_t i = 0; i < cache.size(); ++i) {
+    if (cache[i].first != format) continue;
+    pipeline = std::move(cache[i].second);
+    cache[i] = std::move(cache.back());
+    cache.pop_back();
+    break;
+  }
+  if (!pipeline) pipeline = make_uber_pipeline(r, format, false, false);
+  cache.emplace_back(r.format, std::move(r.main_pipeline));
+  r.main_pipeline = std::move(pipeline);
+  r.format = format;
+  r.linear_target = !gpu::format_is_srgb(format);
+  prepare_format(r, format);
 }
 
 void ensure_effect_backdrop(RendererState& r, gpu::TextureFormat format, std::uint32_t width,
@@ -446,7 +477,7 @@ void render_layers(RendererState& r, std::span<const GlyphPageUpload> glyph_page
   layers_allocate(r);
 
   if (any_target(r)) {
-    renderer_add_format(r, gpu::TextureFormat::Rgba16Float);
+    ensure_format_pipeline(r, gpu::TextureFormat::Rgba16Float);
     ensure_composite_pipeline(r, r.format);
     for (std::size_t i = 0; i < r.added_pipelines.size(); ++i) {
       ensure_composite_pipeline(r, r.added_pipelines[i].first);
@@ -498,6 +529,14 @@ std::unique_ptr<Renderer> Renderer::create(std::shared_ptr<gpu::Device> device,
 
 void Renderer::add_format(gpu::TextureFormat format) {
   renderer_add_format(*m_state, format);
+}
+
+gpu::TextureFormat Renderer::current_format() const {
+  return m_state->format;
+}
+
+bool Renderer::linear_target() const {
+  return m_state->linear_target;
 }
 
 void Renderer::upload_images(ImageAtlas& atlas) {

@@ -64,8 +64,12 @@ struct EffectBackdrop {
 
 struct RendererState {
   std::shared_ptr<gpu::Device> device;
+  // The current target format (`main_pipeline` draws into it); pipelines for
+  // formats that were current before, and for the layer format, stay in
+  // `added_pipelines`.
   gpu::TextureFormat format = gpu::TextureFormat::Rgba8UnormSrgb;
   bool srgb_blend = false;
+  bool linear_target = false;  // the current format is not sRGB-encoded
 
   std::shared_ptr<gpu::ShaderModule> vertex_module;     // "uber" (vs or vs_springs)
   std::shared_ptr<gpu::ShaderModule> composite_module;  // "uber" vs
@@ -138,6 +142,7 @@ struct RendererState {
 std::unique_ptr<RendererState> renderer_new(std::shared_ptr<gpu::Device> device,
                                             gpu::TextureFormat format, bool srgb_blend,
                                             std::optional<SpringData> springs);
+// Makes `format` the current target format (see Renderer::add_format).
 void renderer_add_format(RendererState& renderer, gpu::TextureFormat format);
 void render_layers(RendererState& renderer, std::span<const GlyphPageUpload> glyph_pages,
                    std::span<const Instance> instances, std::uint32_t width, std::uint32_t height);

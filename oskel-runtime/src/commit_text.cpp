@@ -324,4 +324,48 @@ void layout_element_text(TextCx& cx, RetainedNode& node, float width, float scal
   clamp_lines(cx, node, t, *whole, w, scale);
 }
 
+namespace {
+
+// Whether `b` is a small edit of `a`: what the two share at their ends covers
+// at least half of the longer one.
+bool small_edit(std::string_view a, std::string_view b) {
+  const size_t shorter = std::min(a.size(), b.size());
+  size_t p = 0;
+  while (p < shorter && a[p] == b[p]) ++p;
+  size_t q = 0;
+  while (q < shorter - p && a[a.size() - 1 - q] == b[b.size() - 1 - q]) ++q;
+  return 2 * (p + q) >= std::max(a.size(), b.size());
+}
+
+}  // namespace
+
+void release_edited_text_layouts(NodeList& old_nodes, const NodeList& new_nodes,
+                                 const NodeIdMap& new_index, TextLayoutCache& cache,
+                                 std::span<const ReusedRange> memo_ranges) {
+  for (size_t i = 0; i < old_nodes.size(); ++i) {
+    RetainedNode& old = old_nodes[i];
+    const bool in_range = std::any_of(memo_ranges.begin(), memo_ranges.end(), [&](const auto& r) {
+      return r.previous_start <= i && i < uint64_t{r.previous_start} + r.count;
+    });
+    if (in_range) {
+      old.text_layout = {};
+      continue;
+    }
+    if (!old.text) continue;
+    const auto at = new_index.find(old.node_id);
+    if (!at || *at >= new_nodes.size()) continue;
+    old.text_layout = {};
+    const RetainedNode& now = new_nodes[*at];
+    if (now.node_id != old.node_id || !now.text || !old.text->precomputed_key_valid) continue;
+    const ElementText& was = *old.text;
+    const ElementText& is = *now.text;
+    const bool same_key = is.precomputed_key_valid &&
+                          std::bit_cast<uint32_t>(is.precomputed_key_scale) ==
+                              std::bit_cast<uint32_t>(was.precomputed_key_scale) &&
+                          is.precomputed_key == was.precomputed_key;
+    if (same_key || was.text == is.text) continue;
+    if (small_edit(was.text, is.text)) cache.evicted.insert(was.precomputed_key);
+  }
+}
+
 }  // namespace oskel

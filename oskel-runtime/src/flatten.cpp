@@ -105,6 +105,14 @@ std::optional<TextKey> element_text_key(Rc<ElementText>& slot, float scale) {
     layout_key = t.precomputed_key;
   } else {
     layout_key = text_layout_cache_key(t.text, t.runs, t.style, scale);
+    // Kept in the record for the measure and the text layout, which then need
+    // not hash the text again; a record others hold is not copied for it.
+    if (slot.strong_count() == 1) {
+      ElementText& own = element_text_make_mut(slot);
+      own.precomputed_key_valid = true;
+      own.precomputed_key_scale = scale;
+      own.precomputed_key = layout_key;
+    }
   }
   // Everything else the measure and the layout of this text read.
   LayoutHasher h;
@@ -244,7 +252,7 @@ FlattenResult flatten_impl(std::conditional_t<Owned, Element&, const Element&> e
   }
 
   LayoutStyle style = take(element.style, Own{});
-  Rc<ElementText> text = element.text;
+  Rc<ElementText> text = take(element.text, Own{});
   const std::optional<TextKey> text_key = element_text_key(text, inherited.scale);
 
   {

@@ -97,6 +97,41 @@ float anchor_inherited_scale(const NodeList& nodes, uint32_t n) {
   return scale;
 }
 
+std::array<float, 4> ancestor_scaled_rect(const NodeList& nodes, uint32_t index,
+                                          const std::array<float, 4>& p) {
+  if (!nodes[index].parent) return p;
+  thread_local std::vector<uint32_t> chain;
+  chain.clear();
+  for (auto at = nodes[index].parent; at; at = nodes[*at].parent) chain.push_back(*at);
+  float s = 1, cx = 0, cy = 0, dx = 0, dy = 0;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    const RetainedNode& a = nodes[*it];
+    const bool anchored = anchor_of(a) != nullptr;
+    if (anchored) {
+      s = 1;
+      cx = cy = dx = dy = 0;
+    }
+    const float k = a.scale * anchor_inherited_scale(nodes, *it);
+    if (std::fabs(k - 1) <= 1e-5f) continue;
+    const std::array<float, 4>& r = a.window_rect;
+    float ox = 0.5f, oy = 0.5f;
+    if (anchored) {
+      ox = oy = 0;
+    } else if (a.appearance.extras && a.appearance.extras->transform_origin) {
+      ox = a.appearance.extras->transform_origin->x;
+      oy = a.appearance.extras->transform_origin->y;
+    }
+    const float mx = r[0] + (r[2] - r[0]) * ox;
+    const float my = r[1] + (r[3] - r[1]) * oy;
+    dx += s * (mx - cx);
+    dy += s * (my - cy);
+    s *= k;
+    cx = mx;
+    cy = my;
+  }
+  return {s * (p[0] - cx) + dx, s * (p[1] - cy) + dy, s * (p[2] - cx) + dx, s * (p[3] - cy) + dy};
+}
+
 std::array<float, 2> anchored_position(const AnchorSpec& spec, const std::array<float, 4>& t,
                                        float w, float h, float vw, float vh) {
   const float g = spec.gap;
@@ -179,6 +214,14 @@ void write_back_layout(LayoutCx& cx, const LayoutStore& store, NodeList& nodes) 
     }
     node.window_rect = {x, y, x + l.width, y + l.height};
   }
+}
+
+void forget_text_layouts(NodeList& nodes, LayoutStore& store) {
+  for (RetainedNode& node : nodes) {
+    node.text_layout = {};
+    node.text_layout_width = -1;
+  }
+  layout_store_clear_dirty(store);
 }
 
 void compute_store_layout(LayoutCx& cx, LayoutStore& store, uint32_t root, NodeList& nodes) {

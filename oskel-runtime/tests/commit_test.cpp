@@ -6,6 +6,7 @@
 
 #include "commit_fixture.h"
 #include "oskel-motion/props.h"
+#include "oskel-runtime/layout_pass.h"
 
 namespace oskel {
 namespace {
@@ -200,6 +201,167 @@ TEST(Commit, LiveTextMustBePlainSingleLine) {
     return e;
   }),
                "live_text requires plain single-line text; use truncate_fade for overflow");
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST(Commit, ATextChangeRemeasuresOnlyThatLeaf) {
+  CommitFixture f;
+  std::string second = "two";
+  const auto view = [&](Cx&) {
+    return Element()
+        .key("root")
+        .row()
+        .child(text_element("one").key("a"))
+        .child(text_element(second).key("b"));
+  };
+  f.commit(view);
+  const LayoutStore& store = f.window.layout;
+  const uint32_t a = f.node("root/a").layout_index, b = f.node("root/b").layout_index;
+  // Measured leaves keep their key in the record; the layout reuses it.
+  EXPECT_TRUE(f.node("root/a").text->precomputed_key_valid);
+  second = "two, longer";
+  f.commit(view);
+  EXPECT_FALSE(node_cache_is_empty(store.nodes[a].cache));
+  EXPECT_EQ(f.node("root/b").layout_index, b);
+  EXPECT_GT(f.node("root/b").rect[2], f.node("root/a").rect[2]);
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST(Commit, ARelayoutLaysTheTreeOutAgainWithoutTheView) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    return Element().key("root").fill().row().child(Element().key("half").fill_width());
+  });
+  const std::vector<NodeId> ids = f.ids();
+  f.builds = 0;
+  f.window.viewport_size = {400, 300};
+  f.window.relayout = 1;
+  f.window.dirty = 1;  // the state changed too: the view is built
+  f.commit();
+  EXPECT_EQ(f.builds, 1);
+  f.builds = 0;
+  f.window.viewport_size = {300, 300};
+  f.window.relayout = 1;
+  f.window.may_skip_view = 1;
+  f.commit();
+  EXPECT_EQ(f.builds, 0);
+  EXPECT_EQ(f.ids(), ids);
+  EXPECT_EQ(f.node("root/half").rect[2], 300);
+  for (const RetainedNode& n : f.window.nodes) EXPECT_FALSE(n.taken);
+  // A scale change builds the view even when only a relayout was asked for.
+  f.window.device_scale = 2;
+  f.window.relayout = 1;
+  f.window.may_skip_view = 1;
+  f.commit();
+  EXPECT_EQ(f.builds, 1);
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+// The budget is read once per process: the check runs in a fresh one.
+TEST(CommitBudgetDeathTest, SlowCommitsWriteOneLineASecond) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("OSKEL_COMMIT_BUDGET_MS", " 0.001 ", 1);
+        CommitFixture f;
+        f.window.pass_why = CommitWhy{0x21};
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < 3; ++i) f.commit([](Cx&) { return tree(); });
+        const std::string err = testing::internal::GetCapturedStderr();
+        const auto lines = std::count(err.begin(), err.end(), '\n');
+        std::fprintf(stderr, "lines=%d %s", static_cast<int>(lines), err.c_str());
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0),
+      "lines=1 oskel: commit took [0-9]+\\.[0-9] ms, over OSKEL_COMMIT_BUDGET_MS=0.001: view "
+      "[0-9.]+, layout [0-9.]+ \\(text [0-9.]+\\), apply [0-9.]+ ms; most in [a-z ]+ "
+      "\\([0-9]+%\\); committed for poll, relayout\n");
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+bool boxes_report(const RetainedNode& node, LayoutCallbackKind) {
+  return node.key && node.key->starts_with("box");
+}
+
+TEST(LayoutCallbacks, ReportMovesOfMoreThanHalfAPointAndLetDriftAddUp) {
+  CommitFixture f;
+  float x = 0;
+  f.commit([&](Cx&) {
+    return Element().key("root").fill().child(
+        Element().key("box").size(10, 10).absolute(x, 0, std::nullopt, std::nullopt));
+  });
+  EXPECT_TRUE(layout_read_pass(f.window, false, LayoutCallbackKind::window, boxes_report));
+  ASSERT_EQ(f.window.pending_input.size(), 1u);
+  EXPECT_EQ(f.window.pending_input[0].kind(), InputKind::element_rect);
+  f.window.pending_input.clear();
+  for (int step = 1; step <= 2; ++step) {
+    x = 0.4f * static_cast<float>(step);
+    f.commit();
+    const bool queued = layout_read_pass(f.window, false, LayoutCallbackKind::window, boxes_report);
+    EXPECT_EQ(queued, step == 2) << step;  // 0.4 stays, 0.8 passes half a point
+  }
+  // A quiet pass records and queues nothing.
+  x = 5;
+  f.commit();
+  f.window.pending_input.clear();
+  EXPECT_FALSE(layout_read_pass(f.window, true, LayoutCallbackKind::window, boxes_report));
+  EXPECT_TRUE(f.window.pending_input.empty());
+  EXPECT_FALSE(layout_read_pass(f.window, false, LayoutCallbackKind::window, boxes_report));
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST(RuntimeClock, OnlyInputCallersRecordTheInputTime) {
+  CommitFixture f;
+  f.window.fallback_frame_time = 2.5;
+  EXPECT_EQ(frame_clock_now(f.window), 2.5);
+  EXPECT_FALSE(f.window.last_input_at);
+  EXPECT_EQ(runtime_now(f.window), 2.5);
+  EXPECT_EQ(f.window.last_input_at, 2.5);
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST(Commit, NewFontsLayTheTextsOutAgain) {
+  CommitFixture f;
+  f.commit([](Cx&) { return Element().key("root").child(text_element("hello").key("t")); });
+  const Layout* before = &*f.node("root/t").text_layout;
+  f.commit();
+  EXPECT_EQ(&*f.node("root/t").text_layout, before);
+  forget_text_layouts(f.window.nodes, f.window.layout);
+  EXPECT_FALSE(f.window.nodes[1].text_layout);
+  f.window.relayout = 1;
+  f.window.may_skip_view = 1;
+  f.commit();
+  EXPECT_TRUE(f.node("root/t").text_layout);
 }
 
 }  // namespace

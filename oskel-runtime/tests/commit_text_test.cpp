@@ -108,3 +108,34 @@ TEST(CommitText, RunsFollowTheCut) {
 
 }  // namespace
 }  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST(CommitText, SmallEditsOfATextMarkItsOldLayoutsForEviction) {
+  const auto node = [](NodeId id, std::string text, uint64_t key) {
+    RetainedNode n;
+    n.node_id = id;
+    ElementText t;
+    t.text = std::move(text);
+    t.precomputed_key_valid = key != 0;
+    t.precomputed_key = key;
+    t.precomputed_key_scale = 1;
+    n.text = Rc<ElementText>::make(std::move(t));
+    return n;
+  };
+  NodeList old_nodes, new_nodes;
+  old_nodes.push_back(node(1, "a long note about the meeting", 11));
+  old_nodes.push_back(node(2, "Save", 22));
+  new_nodes.push_back(node(1, "a long note about the meetings", 0));
+  new_nodes.push_back(node(2, "Cancel", 0));
+  NodeIdMap index;
+  index.insert_or_assign(1, 0);
+  index.insert_or_assign(2, 1);
+  TextLayoutCache cache;
+  release_edited_text_layouts(old_nodes, new_nodes, index, cache, {});
+  EXPECT_EQ(cache.evicted, (std::unordered_set<uint64_t>{11}));
+}
+
+}  // namespace
+}  // namespace oskel

@@ -99,3 +99,22 @@ TEST(LayoutPass, AnchoredFitLimitsToTheLargerSpace) {
 
 }  // namespace
 }  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST(LayoutPass, AScaledAncestorScalesItsSubtreeAboutItsCentre) {
+  NodeList nodes(2);
+  nodes[0].window_rect = {0, 0, 100, 100};
+  nodes[0].scale = 2;
+  nodes[1].parent = 0;
+  EXPECT_EQ(ancestor_scaled_rect(nodes, 1, {40, 40, 60, 60}),
+            (std::array<float, 4>{30, 30, 70, 70}));
+  nodes[0].scale = 1.000005f;  // within 1e-5 of 1: unscaled
+  EXPECT_EQ(ancestor_scaled_rect(nodes, 1, {40, 40, 60, 60}),
+            (std::array<float, 4>{40, 40, 60, 60}));
+  EXPECT_EQ(ancestor_scaled_rect(nodes, 0, {1, 2, 3, 4}), (std::array<float, 4>{1, 2, 3, 4}));
+}
+
+}  // namespace
+}  // namespace oskel

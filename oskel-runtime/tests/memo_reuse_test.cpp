@@ -131,3 +131,27 @@ TEST(MemoReuse, PathsMatchKeysOrPlainIndices) {
 
 }  // namespace
 }  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST(MemoReuse, DuplicateKeysInsideAMemoisedRegionAreRenamedOnACopy) {
+  CommitFixture f;
+  testing::internal::CaptureStderr();
+  Element kept;
+  f.commit([&](Cx&) {
+    Element region = memo("r", 1, [] {
+      return Element().key("r").child(Element().key("x")).child(Element().key("x"));
+    });
+    kept = region.clone();
+    return Element().key("root").child(std::move(region));
+  });
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(f.paths(), (std::vector<std::string>{"root", "root/r", "root/r/x", "root/r/x#dup1"}));
+  // The cached region itself keeps its keys.
+  ASSERT_TRUE(kept.shared_children);
+  EXPECT_EQ(kept.shared_children->at(1).key_text, "x");
+}
+
+}  // namespace
+}  // namespace oskel

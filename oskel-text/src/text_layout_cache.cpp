@@ -16,23 +16,28 @@ bool stale(uint32_t stamp, uint32_t generation) {
   return static_cast<uint32_t>(generation - stamp) >= 2;
 }
 
-// Drops stale entries, oldest first, while the map costs more than the limit.
+// Stale entries (unused for two generations or more) may cost 3 MiB in all;
+// beyond that the oldest go first. Returns whether any went.
 template <class Map>
-void trim_stale(Map& map, uint32_t generation) {
-  uint64_t total = 0;
-  for (const auto& [key, entry] : map) total += entry.cost;
-  if (total <= kTextCacheTrimBytes) return;
-  std::vector<std::pair<uint32_t, uint64_t>> old;  // age, key
+bool trim_stale(Map& map, uint32_t generation) {
+  uint64_t stale_bytes = 0;
+  for (const auto& [key, entry] : map) {
+    if (stale(entry.stamp, generation)) stale_bytes += entry.cost;
+  }
+  if (stale_bytes <= kTextCacheTrimBytes) return false;
+  thread_local std::vector<std::pair<uint32_t, uint64_t>> old;  // age, key
+  old.clear();
   for (const auto& [key, entry] : map) {
     if (stale(entry.stamp, generation)) old.emplace_back(generation - entry.stamp, key);
   }
   std::sort(old.begin(), old.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   for (const auto& [age, key] : old) {
-    if (total <= kTextCacheTrimBytes) break;
+    if (stale_bytes <= kTextCacheTrimBytes) break;
     const auto it = map.find(key);
-    total -= it->second.cost;
+    stale_bytes -= it->second.cost;
     map.erase(it);
   }
+  return true;
 }
 
 }  // namespace
@@ -55,18 +60,24 @@ const TextLayoutCacheEntry* text_layout_cache_find(TextLayoutCache& cache, uint3
 
 void text_layout_caches_trim(TextSystem& ts, TextLayoutCache& cache) {
   const uint32_t generation = ts.generation;
+  bool evicted_any = false;
   if (!cache.evicted.empty()) {
     std::erase_if(cache.entries, [&](const auto& item) {
       return item.second.stamp != generation && cache.evicted.contains(item.second.shaping_key);
     });
-    std::erase_if(ts.layout_cache, [&](const auto& item) {
-      return item.second.stamp != generation && cache.evicted.contains(item.second.shaping_key);
-    });
+    evicted_any =
+        std::erase_if(ts.layout_cache, [&](const auto& item) {
+          return item.second.stamp != generation && cache.evicted.contains(item.second.shaping_key);
+        }) != 0;
     cache.evicted.clear();
   }
   trim_stale(cache.entries, generation);
-  trim_stale(ts.layout_cache, generation);
   trim_stale(ts.shared_source_cache, generation);
+  if (trim_stale(ts.layout_cache, generation) || evicted_any) {
+    // The aliases that led to layouts no longer cached lead nowhere now.
+    std::erase_if(ts.layout_aliases,
+                  [&](const auto& alias) { return !ts.layout_cache.contains(alias.second); });
+  }
   ts.generation = generation + 1;
 }
 

@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "json/json.h"
-#include "oskel-runtime/file_dialog_records.h"
+#include "oskel/file_dialog_records.h"
 
 namespace oskel {
 

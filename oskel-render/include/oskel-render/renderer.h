@@ -78,8 +78,13 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  // Makes the renderer able to draw into targets of `format`.
+  // Makes `format` the current target format: the earlier current pipeline
+  // goes to a cache and a cached one is taken back, so each format costs one
+  // pipeline for the renderer's life; the same format again is free.
   void add_format(gpu::TextureFormat format);
+  gpu::TextureFormat current_format() const;
+  // The current format stores linear values (it is not sRGB-encoded).
+  bool linear_target() const;
 
   // --- one frame
   // Image atlas pages to GPU textures (image_atlas.h).

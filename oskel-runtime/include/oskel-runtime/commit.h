@@ -9,7 +9,10 @@
 //   auto view = [&](Cx& cx) { return Element().key("main").child(...); };
 //   run_commit(window, view, requests);
 
+#include <optional>
+
 #include "oskel-runtime/commit_input.h"
+#include "oskel-runtime/layout_read.h"
 #include "oskel-runtime/view_context.h"
 #include "oskel-runtime/window_requests.h"
 #include "oskel-runtime/window_runtime.h"
@@ -19,18 +22,14 @@ namespace oskel {
 // One commit pass; afterwards the window holds the node list of its view.
 void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& requests);
 
+// A relayout of the current tree for the window's present size, without
+// asking the view: every node is carried over and laid out again. None when
+// the tree cannot be relaid alone (nothing committed yet, the scale changed,
+// nodes that need a fresh build); then the commit builds the view.
+std::optional<CommitInput> relayout_commit_input(WindowRuntimeCore& runtime);
+
 // The view build: runs the view, checks sibling keys, flattens and lays out.
 CommitInput build_commit_input(WindowRuntimeCore& runtime, ViewRef view);
-
-// Whether a layout read of the build now answers differently from what the
-// window published (then the view must be built again); stores every fresh
-// answer.
-bool resolve_layout_reads(WindowRuntimeCore& runtime, const CommitInput& input);
-
-// The settle loop after a build: while a layout read answers differently,
-// discard the build and build again, at most twice; then forget the answers
-// no read asks for any more.
-CommitInput settle_layout_reads(WindowRuntimeCore& runtime, CommitInput input, ViewRef view);
 
 // Whether the window needs another frame for work it has queued.
 bool runtime_has_pending_work(const WindowRuntimeCore& runtime);
@@ -41,12 +40,5 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
 // Gives back what a discarded build borrowed from the window: path texts to
 // the current list, storage to the spare list, the store to the window.
 void commit_swap_nodes(WindowRuntimeCore& runtime, CommitInput input);
-
-// The rectangle a view sees for node `index`: its window origin and size.
-std::array<float, 4> node_view_rect(const NodeList& nodes, uint32_t index);
-
-// The fresh answer for one layout read key.
-LayoutAnswer read_node_rect(WindowRuntimeCore& runtime, const NodeList& nodes, bool use_index,
-                            std::string_view key);
 
 }  // namespace oskel

@@ -7,10 +7,13 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "oskel-runtime/commit_input.h"
+#include "oskel-runtime/node_id_map.h"
 #include "oskel-runtime/retained_node.h"
 #include "oskel-text/text_layout_cache.h"
 #include "oskel-text/text_system.h"
@@ -48,6 +51,14 @@ std::optional<TruncationKey> truncation_key(const ElementText& text, uint8_t kin
 // The runs of text[0, a) + "…" + text[b, end).
 void remap_text_runs(uint64_t a, uint64_t b, const std::vector<StyleRun>& runs,
                      std::vector<StyleRun>& out);
+
+// After a rebuild: releases the old nodes' text layouts that the new tree
+// replaces, and marks the cached layouts of texts that were edited (a small
+// change of a long text, not a new text) for eviction at the next upkeep.
+// `new_index` maps a NodeId to its index in `new_nodes`.
+void release_edited_text_layouts(NodeList& old_nodes, const NodeList& new_nodes,
+                                 const NodeIdMap& new_index, TextLayoutCache& cache,
+                                 std::span<const ReusedRange> memo_ranges);
 
 // The alignment the text engine takes for a text's settings: start unless it
 // wraps; then justified, or its start, centre or end.

@@ -37,4 +37,19 @@ bool path_is_inside(std::string_view path, std::string_view scope);
 bool key_path_matches(std::string_view query, std::string_view path,
                       std::optional<std::string_view> key);
 
+// The entry's value when its path has `segment` as one of its "/"-separated
+// pieces ("a/memo/b" has "memo", "a/memo2" does not); none otherwise.
+template <class Value>
+std::optional<Value> element_path_has_segment(const std::optional<std::string_view>& path,
+                                              const Value& value, std::string_view segment) {
+  if (!path) return std::nullopt;
+  std::string_view rest = *path;
+  while (true) {
+    const size_t slash = rest.find('/');
+    if (rest.substr(0, slash) == segment) return value;
+    if (slash == std::string_view::npos) return std::nullopt;
+    rest.remove_prefix(slash + 1);
+  }
+}
+
 }  // namespace oskel

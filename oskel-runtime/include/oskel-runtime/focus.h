@@ -16,8 +16,13 @@ bool focus_element(WindowRuntimeCore& runtime, std::optional<std::string_view> p
 // The live node with this path.
 std::optional<uint32_t> node_by_key(const NodeList& nodes, std::string_view path);
 
+// The nodes that can take focus, in focus order. The focus subsystem fills
+// this in; until then there are none.
+std::vector<uint32_t> focus_candidates(const WindowRuntimeCore& runtime);
+
 // Focus repair after a commit: closes focus scopes whose element is gone,
-// giving focus back to what held it when the scope opened.
+// giving focus back to what held it when the scope opened, and keeps focus
+// inside an active focus trap.
 void repair_focus(WindowRuntimeCore& runtime);
 
 }  // namespace oskel

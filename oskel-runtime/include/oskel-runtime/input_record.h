@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/secret_string.h"
-#include "oskel-runtime/file_dialog_records.h"
+#include "oskel/file_dialog_records.h"
 
 namespace oskel {
 

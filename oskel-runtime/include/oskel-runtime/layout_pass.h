@@ -34,6 +34,10 @@ struct LayoutCx {
 // layout indices. Returns nothing: store and nodes are changed in place.
 void run_layout(LayoutCx& cx, LayoutStore& store, uint32_t root, NodeList& nodes);
 
+// After the window's fonts changed: every node's text is laid out afresh at
+// the next commit, and every measured size is computed again.
+void forget_text_layouts(NodeList& nodes, LayoutStore& store);
+
 // Lays the tree out without correction passes, write-back or text: the
 // engine's computation for the window's available space.
 void compute_store_layout(LayoutCx& cx, LayoutStore& store, uint32_t root, NodeList& nodes);
@@ -51,6 +55,13 @@ std::array<float, 2> anchored_position(const AnchorSpec& spec, const std::array<
 
 // The scale an anchored node takes over from its target's ancestors.
 float anchor_inherited_scale(const NodeList& nodes, uint32_t index);
+
+// A rectangle (x0, y0, x1, y1) of node `index` as it shows under the scales
+// of its ancestors: each scaled ancestor scales it about its transform
+// origin (its centre unless set; an anchored ancestor's top left), and an
+// anchored ancestor starts the chain afresh.
+std::array<float, 4> ancestor_scaled_rect(const NodeList& nodes, uint32_t index,
+                                          const std::array<float, 4>& rect);
 
 // The first node before `index` whose key is `key`.
 std::optional<uint32_t> anchor_target(const NodeList& nodes, uint32_t index, std::string_view key);

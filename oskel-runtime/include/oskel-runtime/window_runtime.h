@@ -102,13 +102,23 @@ struct WindowRuntimeCore {
   CommitRecord commit_record;
   CommitScratch commit_scratch;
   std::unordered_map<std::string, LayoutAnswer, PathHash, std::equal_to<>> read_answers;
+  std::vector<KeyedEntry> read_requests;  // the reads of the last build
+  // Layout callbacks: per kind (window, screen) the rectangle last reported
+  // for each element, the window's screen origin, and the quiet-frame count.
+  std::array<std::unordered_map<NodeId, std::array<float, 4>>, 2> layout_reports;
+  std::array<float, 2> screen_origin{};
+  uint32_t quiet_frames = 0;
 
   // Commit state.
   KeyIndex key_index;
   uint64_t tree_generation = 0;
   std::vector<uint32_t> paint_order;  // empty: list order
+  // What the tree holds, summed up at every commit for the paint phase.
   bool sticky_layers = false;
   bool top_layer_any = false;
+  bool summary_a = false;
+  bool summary_b = false;
+  bool image_ratio_any = false;
   float built_scale = 0;
   uint64_t commit_serial = 0;
   uint64_t commit_serial_copy = 0;
@@ -117,8 +127,11 @@ struct WindowRuntimeCore {
   uint8_t motion_off = 0;
   float time_scale = 1.0f;
   uint8_t caret_check = 0;
-  uint8_t dirty = 0;
-  uint8_t relayout = 0;
+  uint8_t dirty = 0;     // the state changed: the next commit builds the view
+  uint8_t relayout = 0;  // only the layout may have changed
+  // Set by the frame before a commit that may reuse the last view; never
+  // before the first commit.
+  uint8_t may_skip_view = 0;
 
   // Scrolling and virtual lists.
   std::unordered_map<NodeId, ScrollState> scroll_states;
@@ -133,6 +146,9 @@ struct WindowRuntimeCore {
   std::optional<std::string> focus_at_commit_start;
   std::optional<std::string> last_focused_path;
   std::vector<FocusScopeEntry> focus_scopes;
+  std::optional<uint32_t> focus_trap;  // the scope node of the active focus trap
+  std::vector<uint8_t> trap_mask;      // one byte per node: 1 inside the trap
+  std::array<std::optional<std::string>, 3> interaction_keys;  // the pointer's held keys
   bool focus_visible = false;
   bool pointer_focus = false;
   std::optional<CaretRecord> caret;
@@ -163,10 +179,12 @@ struct WindowRuntimeCore {
   uint8_t keys_theme = 2;
 };
 
+// Members go in reverse order, so declaring the framework part first
+// releases the application state before it.
 template <class State>
 struct WindowRuntime {
-  State app;  // released before the framework part
   WindowRuntimeCore core;
+  State app;
 };
 
 // An empty runtime core for a window of `viewport` points at `device_scale`:

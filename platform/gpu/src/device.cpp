@@ -45,6 +45,17 @@ bool format_is_srgb(TextureFormat format) {
   return format == TextureFormat::Rgba8UnormSrgb || format == TextureFormat::Bgra8UnormSrgb;
 }
 
+TextureFormat format_without_srgb(TextureFormat format) {
+  switch (format) {
+    case TextureFormat::Rgba8UnormSrgb:
+      return TextureFormat::Rgba8Unorm;
+    case TextureFormat::Bgra8UnormSrgb:
+      return TextureFormat::Bgra8Unorm;
+    default:
+      return format;
+  }
+}
+
 const char* format_name(TextureFormat format) {
   switch (format) {
     case TextureFormat::R8Unorm:

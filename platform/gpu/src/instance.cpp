@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -74,6 +75,13 @@ Result<std::shared_ptr<Instance>> Instance::create(const InstanceDescriptor& des
                                 has_extension(extensions, VK_KHR_XCB_SURFACE_EXTENSION_NAME);
   if (instance->has_surface_extension) enabled.push_back(VK_KHR_SURFACE_EXTENSION_NAME);
   if (instance->has_xcb_extension) enabled.push_back(VK_KHR_XCB_SURFACE_EXTENSION_NAME);
+  // Only in a Wayland session: with the extension on, Mesa's drivers
+  // connect to a compositor at start-up and complain on stderr without one.
+  const bool wayland_session = std::getenv("WAYLAND_DISPLAY") || std::getenv("WAYLAND_SOCKET");
+  instance->has_wayland_extension =
+      wayland_session && instance->has_surface_extension &&
+      has_extension(extensions, VK_KHR_WAYLAND_SURFACE_EXTENSION_NAME);
+  if (instance->has_wayland_extension) enabled.push_back(VK_KHR_WAYLAND_SURFACE_EXTENSION_NAME);
 
   std::vector<const char*> layers;
   bool debug_utils = false;

@@ -24,6 +24,25 @@ Result<std::shared_ptr<Surface>> Instance::create_surface_xcb(xcb_connection_t* 
   return surface;
 }
 
+Result<std::shared_ptr<Surface>> Instance::create_surface_wayland(wl_display* display,
+                                                                  wl_surface* wayland_surface) {
+  if (!has_wayland_extension || !api->vkCreateWaylandSurfaceKHR) {
+    return fail(ErrorKind::unsupported, "the Vulkan loader offers no Wayland surfaces");
+  }
+  VkWaylandSurfaceCreateInfoKHR info{VK_STRUCTURE_TYPE_WAYLAND_SURFACE_CREATE_INFO_KHR};
+  info.display = display;
+  info.surface = wayland_surface;
+  auto surface = std::shared_ptr<Surface>(new Surface());
+  surface->instance = shared_from_this();
+  const VkResult result = api->vkCreateWaylandSurfaceKHR(handle, &info, nullptr, &surface->handle);
+  if (result != VK_SUCCESS) {
+    surface->handle = VK_NULL_HANDLE;
+    return fail(ErrorKind::unsupported,
+                std::string("vkCreateWaylandSurfaceKHR failed: ") + vk_result_name(result));
+  }
+  return surface;
+}
+
 Surface::~Surface() {
   release_swapchain();
   if (handle != VK_NULL_HANDLE)
@@ -122,8 +141,8 @@ Result<void> Surface::configure(const std::shared_ptr<Device>& device,
     texture->m_core = core;
     texture->m_owned = false;
     texture->handle = image;
-    texture->m_descriptor =
-        TextureDescriptor{"surface", config.width, config.height, 1, config.format, config.usage};
+    texture->m_descriptor = TextureDescriptor{
+        "surface", info.imageExtent.width, info.imageExtent.height, 1, config.format, config.usage};
     m_images.push_back(texture);
   }
   if (!m_acquire_fence) {
@@ -153,15 +172,39 @@ void transition(DeviceCore& core, VkCommandBuffer cmd, VkImage image, VkImageLay
 
 }  // namespace
 
-Result<SurfaceTexture> Surface::get_current_texture() {
-  if (!m_swapchain) return fail(ErrorKind::invalid_input, "surface is not configured");
+namespace {
+
+SurfaceError surface_error(VkResult result, const char* doing) {
+  SurfaceErrorKind kind = SurfaceErrorKind::other;
+  switch (result) {
+    case VK_TIMEOUT:
+    case VK_NOT_READY:
+      kind = SurfaceErrorKind::timeout;
+      break;
+    case VK_ERROR_OUT_OF_DATE_KHR:
+      kind = SurfaceErrorKind::outdated;
+      break;
+    case VK_ERROR_SURFACE_LOST_KHR:
+      kind = SurfaceErrorKind::lost;
+      break;
+    default:
+      break;
+  }
+  return {kind, std::string(doing) + vk_result_name(result)};
+}
+
+}  // namespace
+
+std::expected<SurfaceTexture, SurfaceError> Surface::get_current_texture() {
+  if (!m_swapchain)
+    return std::unexpected(SurfaceError{SurfaceErrorKind::outdated, "surface is not configured"});
   auto& core = *m_device->core();
   const VulkanApi& vk = core.vk();
   std::uint32_t index = 0;
   const VkResult result = vk.vkAcquireNextImageKHR(core.device, m_swapchain, UINT64_MAX,
                                                    VK_NULL_HANDLE, m_acquire_fence, &index);
   if (result != VK_SUCCESS && result != VK_SUBOPTIMAL_KHR) {
-    return fail(ErrorKind::io, std::string("acquiring a surface image: ") + vk_result_name(result));
+    return std::unexpected(surface_error(result, "acquiring a surface image: "));
   }
   vk.vkWaitForFences(core.device, 1, &m_acquire_fence, VK_TRUE, UINT64_MAX);
   vk.vkResetFences(core.device, 1, &m_acquire_fence);
@@ -174,7 +217,7 @@ Result<SurfaceTexture> Surface::get_current_texture() {
   return SurfaceTexture{m_images[index], index, result == VK_SUBOPTIMAL_KHR};
 }
 
-Result<void> Surface::present(const SurfaceTexture& texture) {
+std::expected<void, SurfaceError> Surface::present(const SurfaceTexture& texture) {
   auto& core = *m_device->core();
   const VulkanApi& vk = core.vk();
   // The image goes to the presentation layout after everything submitted so
@@ -199,7 +242,7 @@ Result<void> Surface::present(const SurfaceTexture& texture) {
   info.pImageIndices = &texture.image_index;
   const VkResult result = vk.vkQueuePresentKHR(core.queue, &info);
   if (result != VK_SUCCESS && result != VK_SUBOPTIMAL_KHR) {
-    return fail(ErrorKind::io, std::string("presenting: ") + vk_result_name(result));
+    return std::unexpected(surface_error(result, "presenting: "));
   }
   return {};
 }

@@ -4,13 +4,25 @@
 
 namespace kiv::window {
 
-std::optional<std::string> take_activation_token(Backend backend) {
-  const char* name = backend == Backend::wayland ? "XDG_ACTIVATION_TOKEN" : "DESKTOP_STARTUP_ID";
-  std::optional<std::string> token;
-  if (const char* value = std::getenv(name); value && *value) token = value;
+namespace {
+
+std::optional<std::string> read(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value || !*value) return std::nullopt;
+  return std::string(value);
+}
+
+}  // namespace
+
+LaunchTokens take_launch_tokens() {
+  LaunchTokens tokens{read("XDG_ACTIVATION_TOKEN"), read("DESKTOP_STARTUP_ID")};
   unsetenv("XDG_ACTIVATION_TOKEN");
   unsetenv("DESKTOP_STARTUP_ID");
-  return token;
+  return tokens;
+}
+
+std::optional<std::string> take_activation_token(Backend backend) {
+  return take_launch_tokens().for_backend(backend);
 }
 
 }  // namespace kiv::window

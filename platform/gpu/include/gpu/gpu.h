@@ -63,6 +63,8 @@ class Instance : public std::enable_shared_from_this<Instance> {
   // A surface for an X11 window, from the windowing layer's raw xcb handles.
   Result<std::shared_ptr<Surface>> create_surface_xcb(xcb_connection_t* connection,
                                                       xcb_window_t window);
+  // A surface for a Wayland window, from the windowing layer's raw handles.
+  Result<std::shared_ptr<Surface>> create_surface_wayland(wl_display* display, wl_surface* surface);
 
   // Validation errors and warnings seen so far (0 without validation).
   std::uint32_t validation_messages() const { return m_validation_messages.load(); }
@@ -72,6 +74,7 @@ class Instance : public std::enable_shared_from_this<Instance> {
   VkInstance handle = VK_NULL_HANDLE;
   bool has_surface_extension = false;
   bool has_xcb_extension = false;
+  bool has_wayland_extension = false;
   std::uint32_t api_version = VK_API_VERSION_1_0;
 
  private:
@@ -475,12 +478,28 @@ struct SurfaceTexture {
   bool suboptimal = false;
 };
 
+// Why a surface gave no texture (or could not present one).
+enum class SurfaceErrorKind : std::uint8_t {
+  timeout,   // no image became available in time
+  outdated,  // the swapchain no longer matches the window: configure again
+  lost,      // the surface itself was lost
+  occluded,  // the window cannot be drawn now
+  other,
+};
+
+struct SurfaceError {
+  SurfaceErrorKind kind = SurfaceErrorKind::other;
+  std::string message;
+};
+
 class Surface {
  public:
   ~Surface();
   Result<void> configure(const std::shared_ptr<Device>& device, const SurfaceConfiguration& config);
-  Result<SurfaceTexture> get_current_texture();
-  Result<void> present(const SurfaceTexture& texture);
+  std::expected<SurfaceTexture, SurfaceError> get_current_texture();
+  std::expected<void, SurfaceError> present(const SurfaceTexture& texture);
+  // The configuration last applied (meaningful once `configure` succeeded).
+  const SurfaceConfiguration& configuration() const { return m_config; }
 
   std::shared_ptr<Instance> instance;
   VkSurfaceKHR handle = VK_NULL_HANDLE;

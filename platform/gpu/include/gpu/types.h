@@ -23,6 +23,9 @@ enum class TextureFormat : std::uint8_t {
 // Bytes per texel (every format here is uncompressed colour).
 std::uint32_t format_texel_bytes(TextureFormat format);
 bool format_is_srgb(TextureFormat format);
+// The same texels read without sRGB encoding (Rgba8UnormSrgb -> Rgba8Unorm);
+// formats without an sRGB form are returned unchanged.
+TextureFormat format_without_srgb(TextureFormat format);
 const char* format_name(TextureFormat format);
 
 namespace BufferUsage {

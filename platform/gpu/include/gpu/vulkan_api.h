@@ -14,6 +14,10 @@ typedef struct xcb_connection_t xcb_connection_t;
 typedef std::uint32_t xcb_window_t;
 typedef std::uint32_t xcb_visualid_t;
 #include <vulkan/vulkan_xcb.h>
+// The same for Wayland: the display and surface stay opaque here.
+struct wl_display;
+struct wl_surface;
+#include <vulkan/vulkan_wayland.h>
 
 #include "base/result.h"
 
@@ -44,6 +48,7 @@ namespace kiv::gpu {
   X(vkGetPhysicalDeviceSurfaceFormatsKHR)      \
   X(vkGetPhysicalDeviceSurfacePresentModesKHR) \
   X(vkCreateXcbSurfaceKHR)                     \
+  X(vkCreateWaylandSurfaceKHR)                 \
   X(vkCreateDebugUtilsMessengerEXT)            \
   X(vkDestroyDebugUtilsMessengerEXT)           \
   X(vkSetDebugUtilsObjectNameEXT)

@@ -16,4 +16,17 @@ enum class Backend : uint8_t { x11, wayland };
 // the environment.
 std::optional<std::string> take_activation_token(Backend backend);
 
+// Both launch tokens at once, for a program's main to take before any other
+// thread starts (the environment is not safe to change while threads read
+// it) and hand to its first window once the backend is known.
+struct LaunchTokens {
+  std::optional<std::string> wayland;  // XDG_ACTIVATION_TOKEN
+  std::optional<std::string> x11;      // DESKTOP_STARTUP_ID
+
+  std::optional<std::string> for_backend(Backend backend) const {
+    return backend == Backend::wayland ? wayland : x11;
+  }
+};
+LaunchTokens take_launch_tokens();
+
 }  // namespace kiv::window

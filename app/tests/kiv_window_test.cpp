@@ -1,0 +1,113 @@
+// The kiv program itself on a private Xvfb: it opens its window, lays it out
+// again when resized, and ends with status 0 when the window is closed.
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <unistd.h>
+
+#include "base/child_process.h"
+#include "oskel-render/clipboard_snapshot.h"
+#include "testkit_temp_folder/temp_folder.h"
+#include "x11_testkit/window_tools.h"
+#include "x11_testkit/xvfb.h"
+
+namespace {
+
+using kiv::testkit::capture_window;
+using kiv::testkit::run_x11_tool;
+
+bool eventually(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return condition();
+}
+
+void write_png(const std::string& name, const kiv::testkit::WindowPixels& pixels) {
+  auto png = oskel::encode_png({pixels.width, pixels.height, pixels.rgba});
+  ASSERT_TRUE(png);
+  std::ofstream(std::string(KIV_BUILD_DIR) + "/" + name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+}
+
+std::array<int, 3> rgb_at(const kiv::testkit::WindowPixels& shown, uint32_t x, uint32_t y) {
+  const size_t i = (size_t{y} * shown.width + x) * 4;
+  return {shown.rgba[i], shown.rgba[i + 1], shown.rgba[i + 2]};
+}
+
+// The stand-in's 360 pixels wide card, centred: its middle and both its
+// sides differ from the background in the corners (a frame left from another
+// size would have its card elsewhere).
+bool card_centred(const kiv::testkit::WindowPixels& shown) {
+  if (shown.width < 400 || shown.height < 240) return false;
+  const auto background = rgb_at(shown, 2, 2);
+  const uint32_t x = shown.width / 2, y = shown.height / 2 + 60;
+  return rgb_at(shown, x, y) != background && rgb_at(shown, x - 170, y) != background &&
+         rgb_at(shown, x + 170, y) != background && rgb_at(shown, x - 190, y) == background &&
+         background == rgb_at(shown, shown.width - 3, shown.height - 3);
+}
+
+TEST(KivWindow, OpensResizesAndEndsWithStatusZeroWhenClosed) {
+  const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
+  if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
+  setenv("LP_NUM_THREADS", "2", 0);
+  unsetenv("WAYLAND_DISPLAY");
+  auto server = kiv::testkit::XvfbServer::start("1280x800x24");
+  ASSERT_TRUE(server) << server.error().message;
+  kiv::testkit::TempFolder home;
+  setenv("HOME", home.path().c_str(), 1);
+  unsetenv("XDG_CONFIG_HOME");
+  unsetenv("XDG_DATA_HOME");
+  setenv("DESKTOP_STARTUP_ID", "kiv-test-launch", 1);
+  // The software driver keeps allocations past exit that LeakSanitizer
+  // cannot attribute in a program that does not pin it; the program's own
+  // code is leak-checked by the module tests.
+  setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+
+  auto kiv = kiv::ChildProcess::spawn({std::string(KIV_BUILD_DIR) + "/app/kiv", {}});
+  ASSERT_TRUE(kiv) << kiv.error().message;
+  auto found = run_x11_tool(server->display(), "xdotool", {"search", "--sync", "--name", "^Kiv$"});
+  ASSERT_TRUE(found) << found.error().message;
+  const uint32_t id = static_cast<uint32_t>(std::stoul(*found));
+
+  auto wm_class = run_x11_tool(server->display(), "xprop", {"-id", *found, "WM_CLASS"});
+  ASSERT_TRUE(wm_class);
+  EXPECT_THAT(*wm_class, ::testing::HasSubstr("\"app.kiv.notes\""));
+  // The launch's token marks the window.
+  auto startup = run_x11_tool(server->display(), "xprop", {"-id", *found, "_NET_STARTUP_ID"});
+  ASSERT_TRUE(startup);
+  EXPECT_THAT(*startup, ::testing::HasSubstr("\"kiv-test-launch\""));
+
+  kiv::testkit::WindowPixels shown;
+  auto shows = [&](uint32_t width, uint32_t height) {
+    return eventually([&] {
+      auto captured = capture_window(server->display(), id);
+      if (captured) shown = std::move(*captured);
+      return captured && shown.width == width && shown.height == height && card_centred(shown);
+    });
+  };
+  EXPECT_TRUE(shows(800, 600));
+  write_png("kiv_window.png", shown);
+
+  // Resized, it is drawn again with the card in its new middle.
+  ASSERT_TRUE(run_x11_tool(server->display(), "xdotool", {"windowsize", *found, "560", "440"}));
+  EXPECT_TRUE(shows(560, 440));
+  write_png("kiv_window_resized.png", shown);
+
+  ASSERT_TRUE(kiv::testkit::send_delete_window(server->display(), id));
+  const auto status = kiv->wait_for(std::chrono::seconds(30));
+  ASSERT_TRUE(status);
+  std::string printed;
+  char buffer[4096];
+  for (ssize_t got; (got = read(kiv->stderr_pipe().get(), buffer, sizeof buffer)) > 0;)
+    printed.append(buffer, static_cast<size_t>(got));
+  EXPECT_TRUE(status->success()) << status->code << " " << status->signal << "\n" << printed;
+}
+
+}  // namespace

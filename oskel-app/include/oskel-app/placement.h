@@ -1,0 +1,98 @@
+#pragma once
+// Where a window sits on an output: a `Placement` names the output and how
+// the window sits there (anchored to an edge, an explicit frame, covering
+// the output, or centred at the top). One geometric rule turns it into a
+// frame; the host applies it to OS windows on X11 (Wayland places windows
+// itself). The content resize keeps a window on its output, or re-centres
+// it, after its size changed.
+
+#include <cstdint>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "window/geometry.h"
+#include "window/monitor.h"
+
+namespace oskel {
+
+enum class HorizontalAnchor : std::uint8_t { left = 0, centre = 1, right = 2 };
+
+struct AnchoredPlacement {
+  HorizontalAnchor h_anchor = HorizontalAnchor::centre;
+  bool from_bottom = false;
+  float v_offset = 0;
+  float h_offset = 0;  // ignored by the centre anchor
+};
+struct ExplicitPlacement {
+  float x = 0, y = 0, width = 0, height = 0;
+};
+struct CoverPlacement {};
+struct TopCentrePlacement {};
+
+using PlacementMode =
+    std::variant<AnchoredPlacement, ExplicitPlacement, CoverPlacement, TopCentrePlacement>;
+
+// An output's identifier: kind 2 names an X11 output, kind 4 a Wayland one.
+struct OutputId {
+  std::uint32_t kind = 0;
+  std::uint64_t value = 0;
+};
+
+struct PrimaryOutput {};
+struct OutputUnderPointer {};
+struct GivenOutput {
+  kiv::window::MonitorInfo monitor;
+  std::optional<OutputId> id;
+};
+using OutputSelector = std::variant<PrimaryOutput, OutputUnderPointer, GivenOutput, OutputId>;
+
+struct Placement {
+  OutputSelector selector;
+  // Physical pixels of the X11 screen, captured for the under-pointer
+  // selector when the placement was made.
+  std::optional<kiv::window::PhysicalPosition> pointer;
+  PlacementMode mode;
+};
+
+// A frame in logical pixels, relative to the output's top-left corner.
+struct FrameRect {
+  float x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const FrameRect&) const = default;
+};
+
+// The frame of a window of logical size (w, h) on an output of logical size
+// (W, H).
+FrameRect placement_frame(const PlacementMode& mode, float output_width, float output_height,
+                          float window_width, float window_height);
+
+// The outer position of a placed window: the output's origin plus the
+// frame's corner times the scale, rounded half away from zero (NaN is 0).
+kiv::window::PhysicalPosition placed_position(kiv::window::PhysicalPosition output_origin,
+                                              double scale, const FrameRect& frame);
+
+// The output a placement selects among the loop's monitors; none when the
+// list is empty or a named output is missing.
+std::optional<kiv::window::MonitorInfo> choose_output(
+    const std::vector<kiv::window::MonitorInfo>& monitors, const Placement& placement);
+
+// What the content resize knows of a window and its output (physical
+// pixels).
+struct ContentResizeGeometry {
+  kiv::window::PhysicalPosition output_origin;
+  kiv::window::PhysicalSize output_size;
+  kiv::window::PhysicalPosition outer_position;
+  kiv::window::PhysicalSize outer_size;
+  kiv::window::PhysicalSize inner_size;
+  double scale = 1;
+};
+
+// The outer position after a content resize to `new_size` (logical; none
+// keeps the size): re-centred (a quarter of the free height above) when
+// `centre`, else moved back only as far as needed to stay on the output or
+// where its far edge already was. None when the window stays where it is.
+std::optional<kiv::window::PhysicalPosition> content_resize_position(
+    const ContentResizeGeometry& geometry, std::optional<kiv::window::LogicalSize> new_size,
+    bool centre);
+
+}  // namespace oskel

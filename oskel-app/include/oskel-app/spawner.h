@@ -1,0 +1,76 @@
+#pragma once
+// The framework's handle on one window of the application before it
+// exists. The setup closure returns a list of spawners; each is consumed
+// once: opened as an OS window, run headless, or built for the virtual
+// desktop.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "oskel-app/any_host.h"
+#include "oskel-app/desktop_window.h"
+#include "oskel-app/gpu_context.h"
+#include "oskel-app/tooling_options.h"
+#include "oskel-app/window_spec.h"
+#include "window/activation.h"
+#include "window/event_loop.h"
+
+namespace oskel {
+
+// The launch's activation tokens, taken from the environment by the
+// program's main before any thread starts; the first window shown with
+// activation takes them.
+struct LaunchActivation {
+  std::optional<kiv::window::LaunchTokens> tokens;
+
+  std::optional<std::string> take(kiv::window::Backend backend) {
+    if (!tokens) return std::nullopt;
+    auto token = tokens->for_backend(backend);
+    tokens.reset();
+    return token;
+  }
+};
+
+// What the start step hands each spawner it opens.
+struct OpenContext {
+  kiv::window::EventProxy proxy;
+  std::uint64_t index = 0;  // the host's place in the loop's list
+  bool wayland = false;
+  bool selected = false;
+  std::shared_ptr<GpuSlot> gpu;
+  std::shared_ptr<LaunchActivation> launch;
+};
+
+class WindowSpawner {
+ public:
+  virtual ~WindowSpawner() = default;
+  virtual std::string_view key() const = 0;
+  // The child spawners, leaving none behind.
+  virtual std::vector<std::unique_ptr<WindowSpawner>> take_list() = 0;
+  // The window's own tooling argument list, parsed, replaces `options`.
+  virtual kiv::Result<ToolingOptions> tooling_options(ToolingOptions options) = 0;
+  // Consuming operations.
+  virtual void run_headless(ToolingOptions options, float scale) = 0;
+  virtual std::unique_ptr<DesktopWindow> build_window(const ToolingOptions& options, bool selected,
+                                                      float scale) = 0;
+  virtual std::unique_ptr<AnyHost> open(ToolingOptions options, OpenContext context) = 0;
+};
+
+std::unique_ptr<WindowSpawner> make_spawner(WindowSlot slot);
+
+// Depth-first pre-order: each spawner followed by its flattened children.
+std::vector<std::unique_ptr<WindowSpawner>> flatten_spawners(
+    std::vector<std::unique_ptr<WindowSpawner>> spawners);
+
+// "empty or duplicate window key: KEY" for the first offending spawner.
+kiv::Result<void> check_window_keys(const std::vector<std::unique_ptr<WindowSpawner>>& spawners);
+
+// Empty or duplicate keys are a programming error of the application: the
+// program stops ("window keys: ...") before any window opens.
+void require_window_keys(const std::vector<std::unique_ptr<WindowSpawner>>& spawners);
+
+}  // namespace oskel

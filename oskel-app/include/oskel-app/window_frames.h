@@ -1,0 +1,91 @@
+#pragma once
+// The window host's view of a window's runtime: what it asks between
+// frames and what a frame leaves behind to draw. The runtime's frame tick
+// and paint phase answer these; until they land, a fixed paint list stands
+// in (`FixedFrames`).
+
+#include <array>
+#include <chrono>
+#include <memory>
+
+#include "oskel-render/instance.h"
+#include "oskel-render/renderer.h"
+#include "oskel-runtime/window_requests.h"
+
+namespace oskel {
+
+using Instant = std::chrono::steady_clock::time_point;
+
+// The close marker a window's handlers leave (Part of the runtime record).
+enum class CloseMarker : std::uint8_t { close = 0, quit = 1, none = 2 };
+
+class WindowFrames {
+ public:
+  virtual ~WindowFrames() = default;
+
+  // Stores the window's logical size and scale factor (floored at 1);
+  // true when something changed.
+  virtual bool window_resized(float scale, float width, float height) = 0;
+  // Advances the window by rest + step seconds and runs its frame; returns
+  // whether it wants another frame.
+  virtual bool frame_tick(double rest, double step) = 0;
+  virtual bool wants_another_frame() const = 0;
+  // The instant of the frame being run; the paint build reads it.
+  virtual void set_frame_instant(Instant instant) = 0;
+  // Work for another frame: requests, input, a dirty mark.
+  virtual bool has_pending_work() const = 0;
+  // The window's paint list as the last frame built it, in device pixels.
+  virtual const PaintList& paint_list() const = 0;
+  // The window's glyph atlas pages with their dirty rows (none without text).
+  virtual std::vector<GlyphPageUpload> glyph_pages() { return {}; }
+  // The colour the frame's pass clears to (premultiplied linear RGBA).
+  virtual std::array<float, 4> clear_color() const = 0;
+  // The requests handlers and posted closures left for the next frame.
+  virtual WindowRequests& pending_requests() = 0;
+  // Takes the close marker a handler left, leaving `none`.
+  virtual CloseMarker take_close_marker() { return CloseMarker::none; }
+  virtual void set_visible(bool /*visible*/) {}
+};
+
+// What a stand-in layout is given: the window's logical size, its scale and
+// the seconds its frames have advanced.
+struct FrameLayoutInput {
+  float width = 0;
+  float height = 0;
+  float scale = 1;
+  double time = 0;
+};
+
+// A window that draws the paint list a plain function lays out: again when
+// the size changes, and on every frame while animating.
+class FixedFrames final : public WindowFrames {
+ public:
+  using Layout = PaintList (*)(const FrameLayoutInput& input);
+  FixedFrames(Layout layout, std::array<float, 4> clear, bool animating = false)
+      : m_layout(layout), m_clear(clear), m_animating(animating) {}
+
+  bool window_resized(float scale, float width, float height) override;
+  bool frame_tick(double rest, double step) override;
+  bool wants_another_frame() const override { return m_animating; }
+  void set_frame_instant(Instant) override {}
+  bool has_pending_work() const override { return m_dirty; }
+  const PaintList& paint_list() const override { return m_list; }
+  std::array<float, 4> clear_color() const override { return m_clear; }
+  WindowRequests& pending_requests() override { return m_requests; }
+
+  std::uint64_t frames_run() const { return m_frames; }
+  double elapsed() const { return m_elapsed; }
+
+ private:
+  Layout m_layout;
+  std::array<float, 4> m_clear;
+  bool m_animating;
+  bool m_dirty = true;
+  float m_width = 0, m_height = 0, m_scale = 1;
+  PaintList m_list;
+  WindowRequests m_requests;
+  std::uint64_t m_frames = 0;
+  double m_elapsed = 0;
+};
+
+}  // namespace oskel

@@ -1,0 +1,48 @@
+#pragma once
+// Application code's handle on one window, usable from any thread before
+// and after the window exists: resize, always-on-top and wake requests wait
+// in the handle until the runner opens it, then travel at once as loop
+// events. One mutex makes queueing, flushing and opening atomic, so no
+// request is lost or overtaken.
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "oskel-app/wake_event.h"
+#include "window/event_loop.h"
+#include "window/window.h"
+
+namespace oskel {
+
+class WindowHandle {
+ public:
+  // Sends the queued requests in order, then sends later ones at once.
+  void open(kiv::window::EventProxy proxy, std::uint64_t index);
+  void send(const ResizeRequest& request);
+  void set_always_on_top(bool on_top);
+  void wake();
+  // The queued requests as messages for host 0 (for runs without a loop);
+  // empty once the handle is open.
+  std::vector<WakeEvent> take_messages();
+  bool has_queued();
+
+  // The shared window cell: the current OS window, stored by its host.
+  void set_window(const std::shared_ptr<kiv::window::Window>& window);
+  std::shared_ptr<kiv::window::Window> window();
+
+ private:
+  void deliver(WakeEvent event);
+
+  std::mutex m_mutex;
+  std::vector<WakeEvent> m_queue;  // host index filled when sent
+  std::optional<kiv::window::EventProxy> m_proxy;
+  std::uint64_t m_index = 0;
+
+  std::mutex m_window_mutex;
+  std::weak_ptr<kiv::window::Window> m_window;
+};
+
+}  // namespace oskel

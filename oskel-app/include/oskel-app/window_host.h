@@ -1,0 +1,122 @@
+#pragma once
+// The host of one window kind: it owns the window's runtime (its frame
+// side), creates the OS window with its GPU surface and renderer when the
+// window is first shown, draws and paces its frames, and carries its
+// events, posted work and lifecycle. UI thread only.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "oskel-app/any_host.h"
+#include "oskel-app/incoming_urls.h"
+#include "oskel-app/pacing.h"
+#include "oskel-app/spawner.h"
+#include "oskel-app/surface_stats.h"
+#include "oskel-app/trace_writer.h"
+#include "oskel-app/window_spec.h"
+#include "oskel-render/renderer.h"
+
+namespace oskel {
+
+// What the runner gives the host besides the runtime.
+struct HostSetup {
+  std::string key;
+  WindowSpec spec;  // its `make_frames` already used
+  WindowOptions options;
+  std::optional<OnCreated> on_created;
+  std::shared_ptr<WindowHandle> handle;
+  std::optional<UrlRegistration> url_registration;  // released with the host
+  bool keeps_app_running = true;
+  ToolingOptions tooling;
+  // The initial logical size ("--size", else the specification's default).
+  LogicalSize initial_size;
+};
+
+class WindowHost final : public AnyHost {
+ public:
+  WindowHost(HostSetup setup, std::unique_ptr<WindowFrames> runtime, OpenContext context);
+  ~WindowHost() override;
+
+  void pace(kiv::window::EventLoop& loop, kiv::window::StartCause cause) override;
+  std::optional<Instant> next_deadline() override;
+  void start(kiv::window::EventLoop& loop) override;
+  void message(kiv::window::EventLoop& loop, const WakeEvent& event) override;
+  bool owns_window(kiv::window::WindowId id) const override;
+  void window_event(kiv::window::EventLoop& loop, kiv::window::WindowId id,
+                    kiv::window::WindowEventData& event) override;
+  bool step(kiv::window::EventLoop& loop) override;
+  bool is_closed() const override { return m_closed; }
+  void close() override;
+  void release_requests() override {}
+  bool keeps_app_running() const override { return m_setup.keeps_app_running; }
+  HostState window_state() const override;
+  bool offer_reopen(kiv::window::EventLoop&, bool) override { return false; }
+  void run_if_pending(kiv::window::EventLoop& loop) override;
+  void activate(kiv::window::EventLoop& loop) override;
+
+  // For tests and the tooling: what the host has built.
+  const std::shared_ptr<kiv::window::Window>* os_window() const;
+  const SurfaceStats& stats() const { return m_stats; }
+  WindowFrames& runtime() { return *m_runtime; }
+  Renderer* renderer() { return m_renderer.get(); }
+
+ private:
+  struct WindowState;
+
+  void runner_piece(kiv::window::EventLoop& loop, bool from_wake);
+  void run_visibility(kiv::window::EventLoop& loop, VisibilityRequest request);
+  void show(kiv::window::EventLoop& loop, bool activate);
+  void hide();
+  void close_window(kiv::window::EventLoop& loop);
+  void settle_window(kiv::window::EventLoop& loop);
+  void create_window(kiv::window::EventLoop& loop, std::optional<std::string> token, bool active);
+  void show_now();
+  void place_window(kiv::window::EventLoop& loop);
+  void merge_content_resize(const ResizeRequest& request);
+  void apply_content_resize(kiv::window::EventLoop& loop);
+  void draw(kiv::window::EventLoop& loop);
+  void resized(kiv::window::PhysicalSize size);
+  void request_redraw();
+  void sync_shown();
+
+  HostSetup m_setup;
+  std::unique_ptr<WindowFrames> m_runtime;
+  OpenContext m_context;
+  std::unique_ptr<WindowState> m_window;
+  std::shared_ptr<GpuContext> m_gpu;
+  std::unique_ptr<Renderer> m_renderer;
+  SurfaceStats m_stats;
+  std::optional<TraceWriter> m_trace;  // with the tooling's --trace
+
+  std::optional<Placement> m_placement;
+  // A size the application asked for, applied by the next settling.
+  struct PendingResize {
+    std::optional<LogicalSize> size;
+    std::optional<std::pair<float, float>> transition;  // seconds, bounce
+    bool animate = false;
+    bool centre = false;
+  };
+  std::optional<PendingResize> m_content_resize;
+  LogicalSize m_logical_size;  // as last told to the runtime
+
+  // Lifecycle.
+  bool m_started = false;
+  bool m_closed = false;
+  bool m_created_once = false;
+  bool m_idle = true;
+  // First-frame protocol: the window is shown only once a frame is ready.
+  bool m_show_pending = false;
+  bool m_first_frame_seen = false;
+  std::optional<Instant> m_first_frame_poll_at;
+  Instant m_first_frame_deadline{};
+  // Pacing.
+  bool m_frame_pending = false;
+  bool m_pacing_redraw = false;
+  std::optional<Instant> m_frame_deadline;
+  std::optional<Instant> m_next_tick;  // an animating window's next frame
+  Duration m_retry_backoff = kRetryBackoff;
+  Instant m_previous_frame{};
+};
+
+}  // namespace oskel

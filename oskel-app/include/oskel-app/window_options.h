@@ -1,0 +1,52 @@
+#pragma once
+// The options a window slot carries and the size rules the window host
+// applies to them: the minimum size the user can shrink a window to, and
+// the clamp of a size the application asks for.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "window/geometry.h"
+
+namespace oskel {
+
+struct LogicalSize {
+  float width = 0;
+  float height = 0;
+  bool operator==(const LogicalSize&) const = default;
+};
+
+// Copied from the window slot into the host unchanged.
+struct WindowOptions {
+  std::optional<kiv::window::PhysicalPosition> position{};   // outer top-left corner
+  std::optional<kiv::window::PhysicalSize> physical_size{};  // inner size
+  std::optional<LogicalSize> min_size{};
+  std::optional<LogicalSize> max_size{};
+  bool transparent = false;
+  bool undecorated = false;
+  bool click_through = false;  // pointer input passes through the window
+  bool always_on_top = false;
+  bool visible = true;  // shown when created before the host has started
+  bool resizable = true;
+};
+
+// A window that names no minimum gets this one.
+inline constexpr LogicalSize kDefaultMinimumSize{420, 400};
+
+// `min_size`, else `fallback`, else 420 by 400; each side lowered to
+// `max_size` when that is set (a NaN maximum side leaves the minimum's).
+LogicalSize minimum_inner_size(const WindowOptions& options, std::optional<LogicalSize> fallback);
+
+// A size the application asked for, raised to `minimum` and lowered to the
+// options' `max_size`, side by side; NaN bounds are ignored.
+LogicalSize clamp_to_size_limits(LogicalSize size, LogicalSize minimum,
+                                 const std::optional<LogicalSize>& maximum);
+
+// The warning a window deserves when its default size is smaller than its
+// minimum (the window silently opens larger otherwise); none when it fits.
+std::optional<std::string> small_default_size_warning(const std::string& window_name,
+                                                      LogicalSize default_size,
+                                                      LogicalSize minimum);
+
+}  // namespace oskel

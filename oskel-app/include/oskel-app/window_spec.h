@@ -1,0 +1,62 @@
+#pragma once
+// What the application builds for each of its windows: the specification
+// (presentation values, flags and hooks), the slot that pairs it with a key
+// and options, and the spawner through which the framework opens it.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "oskel-app/app_handle.h"
+#include "oskel-app/window_frames.h"
+#include "oskel-app/window_handle.h"
+#include "oskel-app/window_options.h"
+#include "window/window.h"
+
+namespace oskel {
+
+class WindowSpawner;
+
+// The handle other threads post to. Closures get the window's runtime (its
+// frame side until the element runtime joins) and a fresh request collector.
+using WindowAppHandle = AppHandle<WindowFrames, WindowRequests>;
+
+struct WindowSpec {
+  std::string title;
+  LogicalSize default_size{800, 600};
+  bool hide_on_close = false;
+  bool activate_on_show = false;
+  // Shown (with the launch's activation token) when the program starts.
+  bool show_at_start = true;
+  bool activate_on_start = true;
+  bool fixed_size = false;
+  // A window that was never shown is not closed by the loop's final close.
+  bool close_needs_shown = false;
+  // The window's default options; a slot's options replace them.
+  WindowOptions options;
+  std::vector<std::unique_ptr<WindowSpawner>> children;
+  std::optional<std::vector<std::string>> tooling_arguments;
+  // Handles a URL the operating system hands the program (none on Linux
+  // desktops today; see incoming_urls.h).
+  std::function<void(WindowFrames& runtime, const std::string& url)> url_handler;
+  // Builds the window's runtime as the host sees it (the frame side).
+  std::function<std::unique_ptr<WindowFrames>()> make_frames;
+  std::shared_ptr<WindowAppHandle> app = std::make_shared<WindowAppHandle>();
+};
+
+// Called once with the OS window right after it is created.
+using OnCreated = std::move_only_function<void(const std::shared_ptr<kiv::window::Window>&)>;
+
+struct WindowSlot {
+  WindowSpec spec;
+  std::string key;
+  WindowOptions options;
+  std::optional<OnCreated> on_created;
+  // Kept by application code that sends the window requests; the runner
+  // makes one when none is given.
+  std::shared_ptr<WindowHandle> handle;
+};
+
+}  // namespace oskel

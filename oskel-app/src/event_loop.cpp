@@ -1,0 +1,141 @@
+#include "oskel-app/event_loop.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "oskel-app/incoming_urls.h"
+#include "window/event_loop.h"
+
+namespace oskel {
+
+namespace win = kiv::window;
+
+namespace {
+
+class LoopHandler final : public win::LoopHandler {
+ public:
+  LoopHandler(AppSetup setup, ToolingOptions options, win::LaunchTokens tokens,
+              win::EventProxy proxy)
+      : m_options(std::move(options)),
+        m_proxy(std::move(proxy)),
+        m_setup(std::move(setup)),
+        m_launch(std::make_shared<LaunchActivation>(LaunchActivation{std::move(tokens)})) {}
+
+  void new_iteration(win::EventLoop& loop, win::StartCause cause) override {
+    for (auto& host : m_hosts)
+      if (host) host->pace(loop, cause);
+    if (!m_setup) settle(loop);
+  }
+
+  void resumed(win::EventLoop& loop) override { start_on_resume(loop); }
+
+  void window_event(win::EventLoop& loop, win::WindowId id, win::WindowEventData& event) override {
+    for (auto& host : m_hosts) {
+      if (!host || !host->owns_window(id)) continue;
+      host->window_event(loop, id, event);
+      break;
+    }
+    settle(loop);
+  }
+
+  void user_event(win::EventLoop& loop, win::UserEvent& event) override {
+    if (const WakeEvent* wake = event.as<WakeEvent>();
+        wake && wake->host < m_hosts.size() && m_hosts[wake->host]) {
+      m_hosts[wake->host]->message(loop, *wake);
+    }
+    settle(loop);
+  }
+
+  void about_to_wait(win::EventLoop& loop) override {
+    std::optional<Instant> earliest;
+    for (auto& host : m_hosts) {
+      if (!host) continue;
+      host->step(loop);
+      const auto deadline = host->next_deadline();
+      if (deadline && (!earliest || *deadline < *earliest)) earliest = deadline;
+    }
+    loop.set_control_flow(earliest ? win::ControlFlow::wait_until(*earliest)
+                                   : win::ControlFlow::wait());
+  }
+
+  void loop_exiting(win::EventLoop&) override {
+    if (!m_exit_requested)
+      for (auto& host : m_hosts)
+        if (host) host->close();
+    for (auto& host : m_hosts)
+      if (host) host->release_requests();
+    for (auto& host : m_hosts) host.reset();
+    m_hosts.clear();
+  }
+
+ private:
+  void start_on_resume(win::EventLoop& loop) {
+    if (!m_setup) return;
+    AppSetup setup = std::move(*m_setup);
+    m_setup.reset();
+    auto spawners = flatten_spawners(setup(loop.monitors()));
+    require_window_keys(spawners);
+    std::optional<std::string> selected = m_options.window;
+    if (!selected && !spawners.empty()) selected = std::string(spawners.front()->key());
+    auto gpu = std::make_shared<GpuSlot>();
+    m_hosts.clear();
+    for (std::size_t i = 0; i < spawners.size(); ++i) {
+      OpenContext context{m_proxy,
+                          i,
+                          loop.backend() == win::Backend::wayland,
+                          selected && *selected == spawners[i]->key(),
+                          gpu,
+                          m_launch};
+      m_hosts.push_back(spawners[i]->open(m_options, std::move(context)));
+    }
+    for (auto& host : m_hosts)
+      if (host) host->start(loop);
+    IncomingUrls::process().close();
+    settle(loop);
+  }
+
+  // Retires closed hosts; ends the loop once no window keeps it running.
+  void settle(win::EventLoop& loop) {
+    for (auto& host : m_hosts) {
+      if (host && host->is_closed()) {
+        host->release_requests();
+        host.reset();
+      }
+    }
+    m_exit_requested = m_exit_requested || loop.exiting();
+    if (m_exit_requested)
+      for (auto& host : m_hosts)
+        if (host) host->release_requests();
+    for (auto& host : m_hosts)
+      if (host && host->keeps_app_running()) return;
+    if (!m_exit_requested)
+      for (auto& host : m_hosts)
+        if (host) host->close();
+    m_exit_requested = true;
+    loop.exit();
+  }
+
+  ToolingOptions m_options;
+  win::EventProxy m_proxy;
+  std::optional<AppSetup> m_setup;
+  std::shared_ptr<LaunchActivation> m_launch;
+  std::vector<std::unique_ptr<AnyHost>> m_hosts;
+  bool m_exit_requested = false;
+};
+
+}  // namespace
+
+std::optional<std::string> run_event_loop(AppSetup setup, ToolingOptions options,
+                                          win::LaunchTokens launch_tokens) {
+  auto created = win::EventLoop::create();
+  if (!created) return created.error().message;
+  auto& loop = **created;
+  IncomingUrls::process().install_receiver();
+  loop.set_control_flow(win::ControlFlow::wait());
+  LoopHandler handler(std::move(setup), std::move(options), std::move(launch_tokens), loop.proxy());
+  auto ran = loop.run(handler);
+  if (!ran) return ran.error().message;
+  return std::nullopt;
+}
+
+}  // namespace oskel

@@ -1,0 +1,124 @@
+#include "oskel-app/spawner.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+
+#include "oskel-app/window_host.h"
+
+namespace oskel {
+
+namespace {
+
+class Spawner final : public WindowSpawner {
+ public:
+  explicit Spawner(WindowSlot slot) : m_slot(std::move(slot)) {}
+
+  std::string_view key() const override { return m_slot.key; }
+
+  std::vector<std::unique_ptr<WindowSpawner>> take_list() override {
+    return std::exchange(m_slot.spec.children, {});
+  }
+
+  kiv::Result<ToolingOptions> tooling_options(ToolingOptions options) override {
+    auto arguments = std::exchange(m_slot.spec.tooling_arguments, std::nullopt);
+    if (!arguments) return options;
+    auto parsed = KIV_TRY(parse_tooling_args(std::move(*arguments)));
+    return std::move(parsed.options);
+  }
+
+  void run_headless(ToolingOptions, float) override {
+    // The headless tooling run comes with the developer tooling.
+    std::fprintf(stderr, "oskel: window %s: headless runs are not available in this build\n",
+                 m_slot.key.c_str());
+  }
+
+  std::unique_ptr<DesktopWindow> build_window(const ToolingOptions&, bool, float) override {
+    return nullptr;
+  }
+
+  std::unique_ptr<AnyHost> open(ToolingOptions options, OpenContext context) override {
+    auto own = tooling_options(options);
+    if (!own) {
+      std::fprintf(stderr, "%s\n", own.error().message.c_str());
+      std::exit(2);
+    }
+    options = std::move(*own);
+    if (runs_headless(options)) {
+      const float scale = options.scale.value_or(2.0f);
+      run_headless(std::move(options), scale);
+      return nullptr;
+    }
+    HostSetup setup;
+    setup.key = m_slot.key;
+    setup.options = m_slot.options;
+    setup.on_created = std::move(m_slot.on_created);
+    setup.handle = m_slot.handle ? m_slot.handle : std::make_shared<WindowHandle>();
+    // Requests sent to the handle so far reach the loop now, in order.
+    setup.handle->open(context.proxy, context.index);
+    setup.initial_size = m_slot.spec.default_size;
+    if (m_slot.spec.url_handler) {
+      // URLs reach the window as posted work on the UI thread.
+      setup.url_registration = IncomingUrls::process().register_handler(
+          [app = m_slot.spec.app, handler = m_slot.spec.url_handler](const std::string& url) {
+            app->post([handler, url](WindowFrames& runtime, WindowRequests&) {
+              handler(runtime, url);
+              return true;
+            });
+          });
+    }
+    if (options.size) setup.initial_size = {options.size->first, options.size->second};
+    setup.tooling = std::move(options);
+    auto frames = m_slot.spec.make_frames();
+    setup.spec = std::move(m_slot.spec);
+    auto app = setup.spec.app;
+    auto host = std::make_unique<WindowHost>(std::move(setup), std::move(frames), context);
+    // From here on work posted to the window wakes the loop.
+    const kiv::window::EventProxy proxy = context.proxy;
+    const std::uint64_t index = context.index;
+    app->set_waker(std::make_shared<const std::function<void()>>([proxy, index] {
+      proxy.send_value(WakeEvent{WakeKind::wake, index, {}});
+    }));
+    return host;
+  }
+
+ private:
+  WindowSlot m_slot;
+};
+
+}  // namespace
+
+std::unique_ptr<WindowSpawner> make_spawner(WindowSlot slot) {
+  return std::make_unique<Spawner>(std::move(slot));
+}
+
+std::vector<std::unique_ptr<WindowSpawner>> flatten_spawners(
+    std::vector<std::unique_ptr<WindowSpawner>> spawners) {
+  std::vector<std::unique_ptr<WindowSpawner>> flat;
+  for (auto& spawner : spawners) {
+    auto children = flatten_spawners(spawner->take_list());
+    flat.push_back(std::move(spawner));
+    for (auto& child : children) flat.push_back(std::move(child));
+  }
+  return flat;
+}
+
+kiv::Result<void> check_window_keys(const std::vector<std::unique_ptr<WindowSpawner>>& spawners) {
+  std::set<std::string_view> seen;
+  for (const auto& spawner : spawners) {
+    const std::string_view key = spawner->key();
+    if (key.empty() || !seen.insert(key).second)
+      return kiv::fail(kiv::ErrorKind::invalid_input,
+                       "empty or duplicate window key: " + std::string(key));
+  }
+  return {};
+}
+
+void require_window_keys(const std::vector<std::unique_ptr<WindowSpawner>>& spawners) {
+  if (auto keys = check_window_keys(spawners); !keys) {
+    std::fprintf(stderr, "window keys: \"%s\"\n", keys.error().message.c_str());
+    std::abort();
+  }
+}
+
+}  // namespace oskel

@@ -1,0 +1,609 @@
+#include "oskel-app/window_host.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <variant>
+
+#include "oskel-app/application_id.h"
+#include "oskel-app/frame_clock.h"
+#include "oskel-app/surface_acquire.h"
+#include "oskel-render/gpu_choice.h"
+#include "oskel-render/pass.h"
+
+namespace oskel {
+
+namespace gpu = kiv::gpu;
+namespace win = kiv::window;
+
+namespace {
+
+Instant now() {
+  return std::chrono::steady_clock::now();
+}
+
+void report(const std::string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+template <class... F>
+struct Overloaded : F... {
+  using F::operator()...;
+};
+
+}  // namespace
+
+// What exists while the window has an OS window.
+struct WindowHost::WindowState {
+  std::shared_ptr<win::Window> window;
+  std::shared_ptr<gpu::Surface> surface;
+  gpu::SurfaceConfiguration config;
+  win::PhysicalSize size;
+  bool shown = false;
+};
+
+WindowHost::WindowHost(HostSetup setup, std::unique_ptr<WindowFrames> runtime, OpenContext context)
+    : m_setup(std::move(setup)),
+      m_runtime(std::move(runtime)),
+      m_context(std::move(context)),
+      m_stats(m_setup.key, std::make_shared<SharedSurfaceReport>(), now()) {
+  m_logical_size = m_setup.initial_size;
+  m_runtime->window_resized(1.0f, m_logical_size.width, m_logical_size.height);
+}
+
+WindowHost::~WindowHost() {
+  if (m_setup.url_registration)
+    m_setup.url_registration->registry->unregister(*m_setup.url_registration);
+  // The surface goes before the window it was made from.
+  if (m_window) m_window->surface.reset();
+  m_window.reset();
+  m_renderer.reset();
+}
+
+const std::shared_ptr<win::Window>* WindowHost::os_window() const {
+  return m_window ? &m_window->window : nullptr;
+}
+
+// ---- Loop operations ------------------------------------------------------
+
+void WindowHost::start(win::EventLoop& loop) {
+  if (!m_started) {
+    m_started = true;
+    runner_piece(loop, false);
+    if (m_setup.spec.show_at_start) show(loop, m_setup.spec.activate_on_start);
+  }
+  sync_shown();
+}
+
+void WindowHost::message(win::EventLoop& loop, const WakeEvent& event) {
+  m_stats.set_woken();
+  if (!m_started) return;
+  switch (event.kind) {
+    case WakeKind::nudge:
+      break;
+    case WakeKind::wake:
+      runner_piece(loop, true);
+      break;
+    case WakeKind::redraw:
+      if (m_window && m_window->shown && !m_frame_pending) request_redraw();
+      break;
+    case WakeKind::always_on_top:
+      if (const bool* on_top = std::get_if<bool>(&event.payload)) {
+        m_setup.options.always_on_top = *on_top;
+        if (m_window)
+          m_window->window->set_window_level(*on_top ? win::WindowLevel::always_on_top
+                                                     : win::WindowLevel::normal);
+      }
+      break;
+    case WakeKind::resize:
+      if (const auto* resize = std::get_if<ResizeRequest>(&event.payload)) {
+        merge_content_resize(*resize);
+        if (m_window && m_window->shown) request_redraw();
+        settle_window(loop);
+      }
+      break;
+  }
+  sync_shown();
+}
+
+bool WindowHost::owns_window(win::WindowId id) const {
+  return m_window && m_window->window->id() == id;
+}
+
+void WindowHost::window_event(win::EventLoop& loop, win::WindowId id, win::WindowEventData& event) {
+  if (!owns_window(id)) return;
+  if (!std::holds_alternative<win::RedrawRequested>(event)) m_pacing_redraw = false;
+  std::visit(Overloaded{
+                 [&](const win::Resized& e) { resized(e.size); },
+                 [&](const win::ScaleFactorChanged&) { resized(m_window->window->inner_size()); },
+                 [&](const win::CloseRequested&) { close_window(loop); },
+                 [&](const win::Destroyed&) {
+                   // Destroyed by another client: nothing is left to draw.
+                   m_window.reset();
+                   m_closed = true;
+                 },
+                 [&](const win::Occluded& e) {
+                   m_frame_pending = e.occluded;
+                   m_frame_deadline.reset();
+                   m_retry_backoff = kRetryBackoff;
+                   m_runtime->set_visible(!e.occluded);
+                   if (e.occluded) {
+                     m_idle = true;
+                   } else {
+                     request_redraw();
+                   }
+                 },
+                 [&](const win::RedrawRequested&) { draw(loop); },
+                 [&](const auto&) {},
+             },
+             event);
+  if (m_window) settle_window(loop);
+  sync_shown();
+}
+
+bool WindowHost::step(win::EventLoop&) {
+  // First frame: it runs while the window is still hidden, and the window
+  // is mapped only once a frame left no work behind (or after 2 s, so that
+  // a window never stays invisible).
+  if (m_show_pending && m_window && !m_window->shown) {
+    const Instant t = now();
+    advance_frame_clock(m_previous_frame, *m_runtime, t, false);
+    if (!m_runtime->has_pending_work() || t >= m_first_frame_deadline) {
+      show_now();
+    } else {
+      m_first_frame_poll_at = t + kFirstFramePoll;
+    }
+  }
+  sync_shown();
+  return false;
+}
+
+void WindowHost::pace(win::EventLoop&, win::StartCause cause) {
+  const Instant t = now();
+  m_stats.loop_turn(cause == win::StartCause::resume_time_reached ||
+                    cause == win::StartCause::poll);
+  m_stats.tick(t);
+  if (!m_window) return;
+  if (m_first_frame_poll_at && t >= *m_first_frame_poll_at) m_first_frame_poll_at.reset();
+  if (m_frame_deadline && t >= *m_frame_deadline) {
+    m_frame_deadline.reset();
+    m_frame_pending = false;
+    if (m_window->shown) request_redraw();
+  }
+  if (m_next_tick && t >= *m_next_tick) {
+    m_next_tick.reset();
+    if (m_window->shown && !m_frame_pending) {
+      m_pacing_redraw = true;
+      m_stats.set_woken();
+      request_redraw();
+    }
+  }
+}
+
+std::optional<Instant> WindowHost::next_deadline() {
+  std::optional<Instant> earliest;
+  for (const auto& candidate : {m_first_frame_poll_at, m_frame_deadline, m_next_tick}) {
+    if (candidate && (!earliest || *candidate < *earliest)) earliest = candidate;
+  }
+  return earliest;
+}
+
+void WindowHost::close() {
+  if (m_closed || !m_window) return;
+  if (!m_window->shown && m_setup.spec.close_needs_shown) return;
+  m_closed = true;
+}
+
+HostState WindowHost::window_state() const {
+  HostState state;
+  state.open = !m_closed;
+  state.keeps_app_running = m_setup.keeps_app_running;
+  if (m_window && m_window->shown) {
+    state.minimised = m_window->window->is_minimized();
+    state.visible = !state.minimised;
+  }
+  return state;
+}
+
+void WindowHost::run_if_pending(win::EventLoop& loop) {
+  if (m_started && !m_closed && m_setup.spec.app->has_pending()) runner_piece(loop, false);
+  sync_shown();
+}
+
+void WindowHost::activate(win::EventLoop& loop) {
+  if (m_started && !m_closed) show(loop, true);
+  sync_shown();
+}
+
+// ---- Posted work and lifecycle -------------------------------------------
+
+void WindowHost::runner_piece(win::EventLoop& loop, bool from_wake) {
+  const bool had_work = m_runtime->has_pending_work();
+  bool needs_frame = false;
+  for (auto& closure : m_setup.spec.app->take_closures()) {
+    WindowRequests requests = window_requests_new();
+    const bool changed = closure(*m_runtime, requests);
+    needs_frame |= changed || window_requests_have_content(requests);
+    merge_window_requests(m_runtime->pending_requests(), std::move(requests));
+  }
+  auto requests = m_setup.spec.app->take_requests();
+  if (!needs_frame) {
+    needs_frame = had_work || from_wake || requests.frame_requested ||
+                  requests.visibility.has_value() || requests.placement.has_value() ||
+                  requests.raise;
+  }
+  if (requests.placement) {
+    // A placement replaces the options' position; it is applied before a
+    // show taken with it, so the window appears in its place.
+    m_setup.options.position.reset();
+    m_placement = std::move(requests.placement);
+    place_window(loop);
+  }
+  if (requests.visibility) run_visibility(loop, *requests.visibility);
+  if (requests.raise && m_window && m_window->shown) {
+    m_window->window->set_minimized(false);
+    m_window->window->focus_window();
+  }
+  settle_window(loop);
+  if (needs_frame && m_window && m_window->shown && !m_frame_pending) request_redraw();
+}
+
+void WindowHost::run_visibility(win::EventLoop& loop, VisibilityRequest request) {
+  switch (request) {
+    case VisibilityRequest::show:
+      show(loop, m_setup.spec.activate_on_show);
+      break;
+    case VisibilityRequest::activate:
+      show(loop, true);
+      break;
+    case VisibilityRequest::hide:
+      hide();
+      break;
+    case VisibilityRequest::close:
+      close_window(loop);
+      break;
+  }
+}
+
+void WindowHost::show(win::EventLoop& loop, bool activate) {
+  if (m_closed) return;
+  if (!m_window) {
+    // The launch's token goes to the first window shown with activation.
+    std::optional<std::string> token;
+    if (activate && !m_created_once && m_context.launch)
+      token = m_context.launch->take(loop.backend());
+    create_window(loop, std::move(token), activate);
+    if (!m_window) return;
+    place_window(loop);
+    m_show_pending = true;
+    m_first_frame_deadline = now() + kFirstFrameWait;
+    return;
+  }
+  place_window(loop);
+  if (!m_window->shown) show_now();
+  if (activate) m_window->window->focus_window();
+  request_redraw();
+}
+
+void WindowHost::show_now() {
+  m_show_pending = false;
+  m_first_frame_poll_at.reset();
+  m_window->window->set_visible(true);
+  m_window->shown = true;
+  m_frame_pending = false;
+  m_runtime->set_visible(true);
+  request_redraw();
+  sync_shown();
+}
+
+void WindowHost::hide() {
+  if (!m_window) return;
+  m_window->window->set_visible(false);
+  m_window->shown = false;
+  m_show_pending = false;
+  m_next_tick.reset();
+  m_frame_deadline.reset();
+  m_runtime->set_visible(false);
+  // A Wayland window cannot be hidden while mapped: it is dropped and made
+  // again by the next show; the renderer stays.
+  if (m_window->window->backend() == win::Backend::wayland) {
+    m_window->surface.reset();
+    m_window.reset();
+  }
+}
+
+void WindowHost::close_window(win::EventLoop& loop) {
+  const CloseMarker marker = m_runtime->take_close_marker();
+  if (!m_window) return;
+  if (!m_window->shown && m_setup.spec.hide_on_close) return;
+  m_runtime->set_visible(false);
+  if (marker == CloseMarker::quit) {
+    loop.exit();
+    return;
+  }
+  if (m_setup.spec.hide_on_close) {
+    hide();
+    return;
+  }
+  m_window->window->set_visible(false);
+  m_window->shown = false;
+  m_closed = true;
+}
+
+void WindowHost::settle_window(win::EventLoop& loop) {
+  // Handlers may keep leaving close markers; a few passes, then the next
+  // settling goes on.
+  for (int pass = 0; pass < 8; ++pass) {
+    if (m_content_resize && !m_closed && !loop.exiting()) apply_content_resize(loop);
+    const CloseMarker marker = m_runtime->take_close_marker();
+    if (marker == CloseMarker::none) return;
+    if (marker == CloseMarker::quit) {
+      loop.exit();
+      return;
+    }
+    close_window(loop);
+    if (m_closed || loop.exiting()) return;
+  }
+}
+
+void WindowHost::place_window(win::EventLoop& loop) {
+  // Wayland compositors place windows themselves.
+  if (!m_placement || !m_window || loop.backend() == win::Backend::wayland) return;
+  const auto output = choose_output(loop.monitors(), *m_placement);
+  if (!output) return;
+  const double scale = output->scale_factor;
+  const float width = static_cast<float>(output->size.width / scale);
+  const float height = static_cast<float>(output->size.height / scale);
+  const FrameRect frame = placement_frame(m_placement->mode, width, height, m_logical_size.width,
+                                          m_logical_size.height);
+  m_window->window->request_inner_size(win::LogicalSize{frame.width, frame.height});
+  m_window->window->set_outer_position(placed_position(output->position, scale, frame));
+}
+
+void WindowHost::merge_content_resize(const ResizeRequest& request) {
+  PendingResize merged = m_content_resize.value_or(PendingResize{});
+  if (request.size) {
+    merged.size = LogicalSize{(*request.size)[0], (*request.size)[1]};
+    merged.animate = request.animate;
+    // The element runtime's motion-off flag joins with the commit.
+    merged.transition = request.animate ? std::optional(std::pair(0.3f, 0.0f)) : std::nullopt;
+  }
+  merged.centre = merged.centre || request.centre;
+  m_content_resize = merged;
+}
+
+void WindowHost::apply_content_resize(win::EventLoop& loop) {
+  const PendingResize pending = *std::exchange(m_content_resize, std::nullopt);
+  std::optional<LogicalSize> size;
+  if (pending.size) {
+    size = clamp_to_size_limits(*pending.size, minimum_inner_size(m_setup.options, std::nullopt),
+                                m_setup.options.max_size);
+    // A later re-creation of the window uses the new size.
+    m_setup.initial_size = *size;
+    m_setup.tooling.size.reset();
+  }
+  if (!m_window) return;
+  win::Window& window = *m_window->window;
+  const auto monitor = window.current_monitor();
+  const auto outer = window.outer_position();
+  if (size) window.request_inner_size(win::LogicalSize{size->width, size->height});
+  if (window.backend() == win::Backend::wayland || !monitor || !outer) return;
+  const ContentResizeGeometry geometry{
+      monitor->position,   monitor->size,       *outer,
+      window.outer_size(), window.inner_size(), window.scale_factor()};
+  std::optional<win::LogicalSize> wanted;
+  if (size) wanted = win::LogicalSize{size->width, size->height};
+  if (auto position = content_resize_position(geometry, wanted, pending.centre))
+    window.set_outer_position(*position);
+  (void)loop;
+}
+
+void WindowHost::sync_shown() {
+  m_setup.spec.app->set_shown(!m_closed && m_window && m_window->shown);
+}
+
+void WindowHost::request_redraw() {
+  if (m_window) m_window->window->request_redraw();
+}
+
+// ---- The OS window and its surface -----------------------------------------
+
+void WindowHost::create_window(win::EventLoop& loop, std::optional<std::string> token,
+                               bool active) {
+  const WindowOptions& options = m_setup.options;
+  win::WindowAttributes attributes;
+  attributes.title = m_setup.spec.title;
+  if (options.physical_size) {
+    attributes.inner_size = *options.physical_size;
+  } else {
+    attributes.inner_size =
+        win::LogicalSize{m_setup.initial_size.width, m_setup.initial_size.height};
+  }
+  const LogicalSize minimum = minimum_inner_size(options, std::nullopt);
+  if (!m_created_once && !options.physical_size && !m_setup.spec.fixed_size) {
+    if (auto warning = small_default_size_warning(m_setup.key, m_setup.initial_size, minimum))
+      report(*warning);
+  }
+  attributes.min_inner_size = win::LogicalSize{minimum.width, minimum.height};
+  if (options.max_size)
+    attributes.max_inner_size = win::LogicalSize{options.max_size->width, options.max_size->height};
+  if (m_setup.spec.fixed_size) {
+    attributes.min_inner_size = attributes.inner_size;
+    attributes.max_inner_size = attributes.inner_size;
+  }
+  attributes.position = options.position;
+  attributes.resizable = options.resizable;
+  attributes.transparent = options.transparent;
+  attributes.decorations = !options.undecorated;
+  attributes.level =
+      options.always_on_top ? win::WindowLevel::always_on_top : win::WindowLevel::normal;
+  // Hidden until its first frame is ready (see `step`).
+  attributes.visible = false;
+  attributes.app_id = application_id();
+  attributes.activation_token = std::move(token);
+  attributes.active = active;
+
+  auto failed = [&](const std::string& message) {
+    report("oskel: could not create the window " + m_setup.key + ": " + message);
+  };
+  auto created = loop.create_window(attributes);
+  if (!created) return failed(created.error().message);
+  std::shared_ptr<win::Window> window = std::move(*created);
+  if (options.click_through) {
+    if (auto off = window->set_cursor_hittest(false); !off)
+      report("click-through unavailable for " + m_setup.key + ": " + off.error().message);
+  }
+  window->set_ime_allowed(false);
+
+  // One device for every window it can present to.
+  std::shared_ptr<gpu::Surface> surface;
+  if (m_renderer) {
+    auto made = make_window_surface(*m_gpu->instance, *window);
+    if (!made) return failed(made.error().message);
+    surface = std::move(*made);
+  } else {
+    auto acquired = acquire_window_gpu(*m_context.gpu, *window, options.transparent);
+    if (!acquired) return failed(acquired.error().message);
+    m_gpu = std::move(acquired->context);
+    surface = std::move(acquired->surface);
+  }
+  auto caps = m_gpu->adapter->surface_capabilities(*surface);
+  if (!caps || caps->formats.empty() || !m_gpu->adapter->can_present(*surface))
+    return failed("the GPU adapter can't present to this window");
+
+  const win::PhysicalSize size = window->inner_size();
+  gpu::SurfaceConfiguration config;
+  config.format = caps->formats.front();
+  for (gpu::TextureFormat format : caps->formats) {
+    if (gpu::format_is_srgb(format)) {
+      config.format = format;
+      break;
+    }
+  }
+  config.width = std::max(size.width, 1u);
+  config.height = std::max(size.height, 1u);
+  config.usage = gpu::TextureUsage::RenderAttachment;
+  if (caps->usages & gpu::TextureUsage::CopySrc) config.usage |= gpu::TextureUsage::CopySrc;
+  config.alpha_mode = gpu::CompositeAlphaMode::Opaque;
+  if (options.transparent) {
+    if (auto mode = transparent_alpha_mode(*m_gpu->adapter, *surface)) {
+      config.alpha_mode = *mode;
+    } else {
+      report("transparency unavailable for " + m_setup.key + "; using an opaque window");
+    }
+  }
+  if (!m_renderer) {
+    m_renderer = Renderer::create(m_gpu->device, config.format, false);
+  } else {
+    m_renderer->add_format(config.format);
+  }
+  if (auto configured = surface->configure(m_gpu->device, config); !configured)
+    return failed(configured.error().message);
+
+  const double scale = window->scale_factor();
+  m_logical_size = {static_cast<float>(size.width / scale),
+                    static_cast<float>(size.height / scale)};
+  m_runtime->window_resized(static_cast<float>(scale), m_logical_size.width, m_logical_size.height);
+  m_window = std::make_unique<WindowState>(WindowState{window, surface, config, size, false});
+  m_created_once = true;
+  if (m_setup.handle) m_setup.handle->set_window(window);
+  if (m_setup.on_created) {
+    auto hook = std::move(*m_setup.on_created);
+    m_setup.on_created.reset();
+    hook(window);
+  }
+}
+
+void WindowHost::resized(win::PhysicalSize size) {
+  if (size.width == 0 || size.height == 0) {
+    m_idle = true;
+    return;
+  }
+  if (size != m_window->size) {
+    m_window->size = size;
+    m_window->config.width = size.width;
+    m_window->config.height = size.height;
+    if (auto configured = m_window->surface->configure(m_gpu->device, m_window->config);
+        !configured) {
+      report("oskel: a surface refused its configuration: " + configured.error().message);
+    }
+  }
+  const double scale = m_window->window->scale_factor();
+  m_logical_size = {static_cast<float>(size.width / scale),
+                    static_cast<float>(size.height / scale)};
+  m_runtime->window_resized(static_cast<float>(scale), m_logical_size.width, m_logical_size.height);
+  request_redraw();
+}
+
+// ---- Drawing ---------------------------------------------------------------
+
+void WindowHost::draw(win::EventLoop& loop) {
+  if (!m_renderer || !m_window || !m_window->shown || m_frame_pending) return;
+  if (m_window->window->is_minimized()) return;
+  Instant t = now();
+  if (m_frame_deadline && *m_frame_deadline > t && !m_first_frame_poll_at) return;
+  m_stats.redraw(std::exchange(m_pacing_redraw, false), t);
+  m_frame_deadline.reset();
+
+  auto texture = acquire_surface_texture(
+      surface_ops(*m_window->surface, m_gpu->device, m_window->config), 1, m_stats, t);
+  if (!texture) {
+    const AcquireFailure failure = texture.error();
+    m_frame_deadline = next_frame_deadline(failure, t, m_retry_backoff);
+    m_stats.set_pacing({failure == AcquireFailure::occluded ? PacingTag::idle : PacingTag::vsync});
+    if (failure == AcquireFailure::occluded) {
+      m_frame_pending = true;
+      m_runtime->set_visible(false);
+      m_idle = true;
+    }
+    return;
+  }
+
+  if (m_setup.tooling.trace && !m_trace) {
+    // The frame trace of a window run with --native --trace: the header
+    // names the wall clock and the display the window is on.
+    const auto monitor = m_window->window->current_monitor();
+    const double hz = monitor && monitor->refresh_rate_millihertz
+                          ? *monitor->refresh_rate_millihertz / 1000.0
+                          : 60.0;
+    auto opened = TraceWriter::open(*m_setup.tooling.trace, "wall", m_logical_size.width,
+                                    m_logical_size.height, hz,
+                                    static_cast<float>(m_window->window->scale_factor()));
+    if (!opened) {
+      report(opened.error().message);
+      std::exit(2);
+    }
+    m_trace.emplace(std::move(*opened));
+    m_trace->flush();
+  }
+  const FrameAdvance advance = advance_frame_clock(m_previous_frame, *m_runtime, t, false);
+  m_retry_backoff = kRetryBackoff;
+  const PaintList& list = m_runtime->paint_list();
+  const std::uint32_t width = texture->texture->width();
+  const std::uint32_t height = texture->texture->height();
+  m_renderer->render_layers(m_runtime->glyph_pages(), list.instances, width, height);
+  auto encoder = m_gpu->device->create_command_encoder("frame");
+  m_renderer->render_frame(*encoder, texture->texture->create_view(), m_runtime->clear_color());
+  m_renderer->submit_frame(std::move(encoder));
+  m_window->window->pre_present_notify();
+  if (auto presented = m_window->surface->present(*texture); !presented) {
+    m_frame_deadline = next_frame_deadline(AcquireFailure::outdated, t, m_retry_backoff);
+    m_window->surface->configure(m_gpu->device, m_window->config);
+    return;
+  }
+  m_stats.present(now());
+  m_first_frame_seen = true;
+
+  // An animating window draws again one 60 Hz frame after this one began:
+  // every tick presents a new frame, and never more often than that.
+  m_idle = !advance.wants_another_frame && !m_runtime->has_pending_work();
+  if (m_idle) {
+    m_next_tick.reset();
+    m_stats.set_pacing({PacingTag::idle});
+  } else {
+    m_next_tick = t + kRuntimeWakeFloor;
+    m_stats.set_pacing({PacingTag::vsync});
+  }
+  settle_window(loop);
+}
+
+}  // namespace oskel

@@ -1,0 +1,100 @@
+// The handle other threads post to: posts are never lost, later visibility
+// requests replace earlier ones, and the two locks are never held together
+// (a waker may post again). Run once under ThreadSanitizer too.
+
+#include <gmock/gmock.h>
+
+#include <atomic>
+#include <thread>
+
+#include "oskel-app/app_handle.h"
+
+namespace oskel {
+namespace {
+
+struct State {
+  std::vector<int> seen;
+};
+using Handle = AppHandle<State>;
+
+Waker counting_waker(std::atomic<int>& wakes) {
+  return std::make_shared<const std::function<void()>>([&wakes] { ++wakes; });
+}
+
+TEST(AppHandle, PostsBeforeTheWakerWaitAndRunInOrder) {
+  Handle handle;
+  handle.post([](State& s) {
+    s.seen.push_back(1);
+    return true;
+  });
+  std::atomic<int> wakes = 0;
+  handle.set_waker(counting_waker(wakes));
+  EXPECT_EQ(wakes, 1);  // registering wakes the loop once
+  handle.post([](State& s) {
+    s.seen.push_back(2);
+    return false;
+  });
+  EXPECT_EQ(wakes, 2);
+  State state;
+  bool changed = false;
+  for (auto& closure : handle.take_closures()) changed |= closure(state);
+  EXPECT_THAT(state.seen, ::testing::ElementsAre(1, 2));
+  EXPECT_TRUE(changed);
+  EXPECT_TRUE(handle.take_closures().empty());
+}
+
+TEST(AppHandle, LaterVisibilityWinsAndFrameRequestsAreNotWork) {
+  Handle handle;
+  handle.request_frame();
+  EXPECT_FALSE(handle.has_pending());
+  handle.show();
+  handle.hide();
+  EXPECT_TRUE(handle.has_pending());
+  auto taken = handle.take_requests();
+  EXPECT_EQ(taken.visibility, VisibilityRequest::hide);
+  EXPECT_TRUE(taken.frame_requested);
+  EXPECT_FALSE(handle.has_pending());
+  handle.place({PrimaryOutput{}, std::nullopt, CoverPlacement{}});
+  handle.raise();
+  auto all = handle.take_all();
+  EXPECT_TRUE(all.placement && all.raise);
+  EXPECT_FALSE(handle.has_pending());
+}
+
+TEST(AppHandle, ManyThreadsPostWhileTheWakerPostsToo) {
+  Handle handle;
+  std::atomic<int> wakes = 0;
+  // A waker that takes the pending lock itself: deadlocks if a post still
+  // held it while waking.
+  handle.set_waker(std::make_shared<const std::function<void()>>([&] {
+    if (++wakes % 100 == 0) handle.request_frame();
+  }));
+  constexpr int kThreads = 4, kPosts = 500;
+  {
+    std::vector<std::jthread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&handle, t] {
+        for (int i = 0; i < kPosts; ++i) {
+          handle.post([t, i](State& s) {
+            s.seen.push_back(t * kPosts + i);
+            return true;
+          });
+          if (i % 50 == 0) handle.activate();
+        }
+      });
+    }
+    // The UI side drains while the others post; closures run outside the lock.
+    State drained;
+    while (drained.seen.size() < kThreads * kPosts / 2) {
+      for (auto& closure : handle.take_closures()) closure(drained);
+      handle.is_shown();
+    }
+  }
+  State rest;
+  for (auto& closure : handle.take_closures()) closure(rest);
+  EXPECT_GE(wakes, kThreads * kPosts);
+  EXPECT_EQ(handle.take_requests().visibility, VisibilityRequest::activate);
+}
+
+}  // namespace
+}  // namespace oskel

@@ -1,0 +1,214 @@
+// Frame pacing, the frame clock, surface statistics and surface acquire,
+// checked on clock readings and played-back surface failures.
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <deque>
+
+#include "oskel-app/frame_clock.h"
+#include "oskel-app/pacing.h"
+#include "oskel-app/surface_acquire.h"
+#include "oskel-app/surface_stats.h"
+
+namespace oskel {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+const Instant kT0 = Instant{} + seconds(1000);
+
+TEST(Pacing, OcclusionBacksOffUpToTwoSeconds) {
+  Duration backoff = kRetryBackoff;
+  std::vector<Duration> delays;
+  for (int i = 0; i < 5; ++i)
+    delays.push_back(next_frame_deadline(AcquireFailure::occluded, kT0, backoff) - kT0);
+  EXPECT_THAT(delays, ::testing::ElementsAre(milliseconds(250), milliseconds(500), seconds(1),
+                                             seconds(2), seconds(2)));
+  EXPECT_EQ(next_frame_deadline(AcquireFailure::timeout, kT0, backoff) - kT0, milliseconds(16));
+  EXPECT_EQ(next_frame_deadline(AcquireFailure::outdated, kT0, backoff) - kT0, milliseconds(250));
+  EXPECT_EQ(next_frame_deadline(AcquireFailure::refused, kT0, backoff) - kT0, milliseconds(250));
+}
+
+TEST(Pacing, RuntimeWakesNoSoonerThanOneFrameAfterTheLast) {
+  WakeSchedule schedule{kT0, {10.001}, std::nullopt, 10.0};
+  EXPECT_EQ(*next_wake_instant(schedule) - kT0, seconds(10) + Duration(16'667'000));
+  // A later wake is kept as it is; a requested time earlier than it wins.
+  schedule.wake_times = {11.0};
+  EXPECT_EQ(*next_wake_instant(schedule) - kT0, seconds(11));
+  schedule.requested_next = 10.5;
+  EXPECT_EQ(*next_wake_instant(schedule) - kT0, milliseconds(10'500));
+  // Virtual time never wakes the loop; neither does nothing scheduled.
+  EXPECT_FALSE(next_wake_instant({std::nullopt, {1.0}, std::nullopt, 0}));
+  EXPECT_FALSE(next_wake_instant({kT0, {}, std::nullopt, 0}));
+}
+
+TEST(Pacing, WakeTimesStaySortedWithoutDuplicates) {
+  std::vector<double> times;
+  const double first[] = {1.5, 1.5};
+  schedule_wake_times(times, first, 0);
+  const double second[] = {1.25};
+  schedule_wake_times(times, second, 0);
+  const double offset[] = {0.5};
+  schedule_wake_times(times, offset, 2.0);
+  EXPECT_THAT(times, ::testing::ElementsAre(1.25, 1.5, 2.5));
+}
+
+TEST(Pacing, PresentPercentilesByNearestRank) {
+  EXPECT_EQ(present_percentiles({5}), (PresentPercentiles{5, 5, 5}));
+  EXPECT_EQ(present_percentiles({4, 1, 3, 2}), (PresentPercentiles{2, 4, 4}));
+  EXPECT_FALSE(present_percentiles({}));
+}
+
+// Records what the frame clock hands the frame tick.
+class ClockProbe final : public WindowFrames {
+ public:
+  bool animating = false;
+  double rest = -1, step = -1;
+  Instant instant{};
+  bool window_resized(float, float, float) override { return false; }
+  bool frame_tick(double r, double s) override {
+    rest = r;
+    step = s;
+    return animating;
+  }
+  bool wants_another_frame() const override { return animating; }
+  void set_frame_instant(Instant t) override { instant = t; }
+  bool has_pending_work() const override { return false; }
+  const PaintList& paint_list() const override { return m_list; }
+  std::array<float, 4> clear_color() const override { return {}; }
+  WindowRequests& pending_requests() override { return m_requests; }
+
+ private:
+  PaintList m_list;
+  WindowRequests m_requests;
+};
+
+TEST(FrameClock, IdleWindowsStepOnceAnimatingOnesFollowTheClock) {
+  struct Case {
+    bool animating;
+    bool real_time;
+    Duration elapsed;
+    double step, rest;
+  } cases[] = {
+      {false, false, seconds(10), 1.0 / 120, 0},
+      {true, false, seconds(1), 1.0 / 120, 0.25 - 1.0 / 120},
+      {true, false, milliseconds(4), 0.004, 0},
+      {false, true, seconds(3), 1.0 / 120, 0.25 - 1.0 / 120},
+  };
+  for (const auto& c : cases) {
+    ClockProbe probe;
+    probe.animating = c.animating;
+    Instant previous = kT0;
+    const FrameAdvance advance = advance_frame_clock(previous, probe, kT0 + c.elapsed, c.real_time);
+    EXPECT_NEAR(probe.step, c.step, 1e-12);
+    EXPECT_NEAR(probe.rest, c.rest, 1e-12);
+    EXPECT_DOUBLE_EQ(advance.dt, probe.step + probe.rest);
+    EXPECT_EQ(probe.instant, kT0 + c.elapsed);
+    EXPECT_EQ(previous, kT0 + c.elapsed);
+  }
+}
+
+TEST(FrameClock, SameOrEarlierReadingAdvancesNothing) {
+  ClockProbe probe;
+  probe.animating = true;
+  Instant previous = kT0;
+  EXPECT_EQ(advance_frame_clock(previous, probe, kT0, false).dt, 0);
+  EXPECT_EQ(advance_frame_clock(previous, probe, kT0 - seconds(1), false).dt, 0);
+  EXPECT_EQ(previous, kT0);
+}
+
+TEST(SurfaceStats, ASpinningWindowWarnsOnceAfterTwoReports) {
+  SurfaceStats stats("main", std::make_shared<SharedSurfaceReport>(), kT0);
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 2000; ++i) stats.redraw(false, kT0 + milliseconds(i * 2));
+  const std::string printed = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(printed,
+            "oskel: surface has spun for 2 s, a bug in Oskel: main: 500 redraws/s (500 unpaced), "
+            "0 presents/s, 0 failed acquires/s (occluded 0, timeout 0, outdated 0), 0 skipped/s, "
+            "0 loop turns/s (0 wakes); totals 0 presents, 0 failed, 0 skipped; pacing: idle\n");
+}
+
+TEST(SurfaceStats, WokenRedrawsDoNotSpinAndOldRatesReadZero) {
+  auto shared = std::make_shared<SharedSurfaceReport>();
+  SurfaceStats stats("main", shared, kT0);
+  for (int i = 0; i < 2500; ++i) {
+    stats.set_woken();
+    stats.redraw(false, kT0 + milliseconds(i));
+  }
+  EXPECT_EQ(stats.value(StatCounter::unpaced_redraws), 0u);
+  // A tick less than a second after the last report makes none.
+  stats.present(kT0 + milliseconds(2500));
+  const auto reported = surface_stats_snapshot(*shared, kT0 + milliseconds(2600));
+  EXPECT_EQ(reported.reported_at, kT0 + milliseconds(2000));
+  EXPECT_EQ(reported.rates[static_cast<int>(StatCounter::redraws)], 1000u);
+  EXPECT_EQ(reported.totals[static_cast<int>(StatCounter::presents)], 1u);
+  const auto stale = surface_stats_snapshot(*shared, kT0 + seconds(6));
+  EXPECT_EQ(stale.rates[static_cast<int>(StatCounter::redraws)], 0u);
+  EXPECT_EQ(stale.totals[static_cast<int>(StatCounter::redraws)], 2500u);
+}
+
+// Plays back a list of acquire results.
+struct ScriptedSurface {
+  std::deque<kiv::gpu::SurfaceErrorKind> failures;
+  int reconfigured = 0;
+  bool refuse = false;
+  SurfaceOps ops() {
+    return {[this]() -> std::expected<kiv::gpu::SurfaceTexture, kiv::gpu::SurfaceError> {
+              if (failures.empty()) return kiv::gpu::SurfaceTexture{};
+              auto kind = failures.front();
+              failures.pop_front();
+              return std::unexpected(kiv::gpu::SurfaceError{kind, "scripted"});
+            },
+            [this]() -> kiv::Result<void> {
+              ++reconfigured;
+              if (refuse) return kiv::fail(kiv::ErrorKind::io, "refused");
+              return {};
+            }};
+  }
+};
+
+TEST(SurfaceAcquire, LostOnceReconfiguresOnceAndDraws) {
+  SurfaceStats stats("main", std::make_shared<SharedSurfaceReport>(), kT0);
+  ScriptedSurface surface{{kiv::gpu::SurfaceErrorKind::lost}};
+  EXPECT_TRUE(acquire_surface_texture(surface.ops(), 1, stats, kT0));
+  EXPECT_EQ(surface.reconfigured, 1);
+  EXPECT_EQ(stats.value(StatCounter::failed_outdated), 1u);
+}
+
+TEST(SurfaceAcquire, FailuresAreClassified) {
+  using Kind = kiv::gpu::SurfaceErrorKind;
+  struct Case {
+    Kind kind;
+    int allowed;
+    AcquireFailure failure;
+    int reconfigured;
+    StatCounter counter;
+  } cases[] = {
+      {Kind::outdated, 0, AcquireFailure::outdated, 1, StatCounter::failed_outdated},
+      {Kind::occluded, 3, AcquireFailure::occluded, 0, StatCounter::failed_occluded},
+      {Kind::timeout, 3, AcquireFailure::timeout, 0, StatCounter::failed_timeout},
+      {Kind::other, 3, AcquireFailure::timeout, 0, StatCounter::failed_timeout},
+  };
+  for (const auto& c : cases) {
+    SurfaceStats stats("main", std::make_shared<SharedSurfaceReport>(), kT0);
+    ScriptedSurface surface{{c.kind, c.kind}};
+    auto result = acquire_surface_texture(surface.ops(), c.allowed, stats, kT0);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), c.failure);
+    EXPECT_EQ(surface.reconfigured, c.reconfigured);
+    EXPECT_EQ(stats.value(c.counter), 1u);
+  }
+}
+
+TEST(SurfaceAcquire, ARefusedConfigurationIsReported) {
+  SurfaceStats stats("main", std::make_shared<SharedSurfaceReport>(), kT0);
+  ScriptedSurface surface{{kiv::gpu::SurfaceErrorKind::outdated}, 0, true};
+  auto result = acquire_surface_texture(surface.ops(), 2, stats, kT0);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), AcquireFailure::refused);
+}
+
+}  // namespace
+}  // namespace oskel

@@ -1,0 +1,209 @@
+// The records application code hands the runner: tooling options, window
+// spawners, trace files, and the key chords the host acts on itself.
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "oskel-app/key_chords.h"
+#include "oskel-app/spawner.h"
+#include "oskel-app/trace_writer.h"
+#include "testkit_temp_folder/temp_folder.h"
+
+namespace oskel {
+namespace {
+
+ToolingOptions parse(std::vector<std::string> arguments) {
+  auto parsed = parse_tooling_args(std::move(arguments));
+  EXPECT_TRUE(parsed) << parsed.error().message;
+  return parsed ? parsed->options : ToolingOptions{};
+}
+
+TEST(ToolingOptions, DefaultsWithoutArguments) {
+  const ToolingOptions o = parse({});
+  EXPECT_EQ(o.fps, 60.0);
+  EXPECT_EQ(o.every, 1u);
+  EXPECT_EQ(o.cols, 10u);
+  EXPECT_EQ(o.start, 0.0);
+  EXPECT_TRUE(std::holds_alternative<AutomaticDuration>(o.duration));
+  EXPECT_FALSE(o.keys);
+  EXPECT_EQ(o.keys_theme, KeysTheme::automatic);
+  EXPECT_FALSE(o.snap || o.trace || o.playground || o.scale || o.size);
+  EXPECT_FALSE(o.native || o.first_pixels || o.chrome);
+  EXPECT_FALSE(runs_headless(o));
+}
+
+TEST(ToolingOptions, FlagsAndTheirEdgeCases) {
+  ToolingOptions o = parse({"--every",      "0",        "--cols",         "-3",      "--frames",
+                            "7.9",          "--at",     "mark:intro+0.5", "--keys",  "--native",
+                            "--playground", "--trace",  "t.jsonl",        "--crop",  "1,2,3,4",
+                            "--crop",       "list/row", "--size",         "300x200", "--keys-theme",
+                            "dark",         "note.md"});
+  EXPECT_EQ(o.every, 1u);
+  EXPECT_EQ(o.cols, 0u);
+  EXPECT_EQ(o.frames, 7u);
+  EXPECT_FALSE(o.at);
+  EXPECT_EQ(o.at_mark, "intro+0.5");
+  EXPECT_EQ(o.keys, KeysCorner::bottom_left);  // "--native" is left to be parsed
+  EXPECT_TRUE(o.native);
+  ASSERT_TRUE(o.playground);
+  EXPECT_FALSE(*o.playground);  // present without a story name
+  EXPECT_EQ(o.trace, "t.jsonl");
+  EXPECT_THAT(o.crops, ::testing::ElementsAre(CropRect{1, 2, 3, 4}));
+  EXPECT_EQ(o.crop_key, "list/row");
+  EXPECT_EQ(o.size, std::pair(300.0f, 200.0f));
+  EXPECT_EQ(o.keys_theme, KeysTheme::dark);
+  // With --native a trace keeps the window on the event loop.
+  EXPECT_FALSE(runs_headless(o));
+  o.native = false;
+  EXPECT_TRUE(runs_headless(o));
+
+  auto parsed = parse_tooling_args({"--keys", "top-right", "a"});
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->options.keys, KeysCorner::top_right);
+  EXPECT_THAT(parsed->rest, ::testing::ElementsAre("a"));
+}
+
+TEST(ToolingOptions, BadValuesAreErrorsNamingTheFlag) {
+  for (const auto& arguments : std::vector<std::vector<std::string>>{
+           {"--fps"}, {"--fps", "fast"}, {"--keys-theme", "blue"}, {"--size", "300"}}) {
+    auto parsed = parse_tooling_args(arguments);
+    ASSERT_FALSE(parsed);
+    EXPECT_THAT(parsed.error().message, ::testing::HasSubstr(arguments[0]));
+  }
+}
+
+std::unique_ptr<WindowSpawner> spawner(std::string key,
+                                       std::vector<std::unique_ptr<WindowSpawner>> children = {}) {
+  WindowSlot slot;
+  slot.key = std::move(key);
+  slot.spec.children = std::move(children);
+  return make_spawner(std::move(slot));
+}
+
+TEST(Spawners, NestedListsOpenInPreOrder) {
+  std::vector<std::unique_ptr<WindowSpawner>> b_c;
+  b_c.push_back(spawner("B"));
+  b_c.push_back(spawner("C"));
+  std::vector<std::unique_ptr<WindowSpawner>> top;
+  top.push_back(spawner("A", std::move(b_c)));
+  top.push_back(spawner("D"));
+  auto flat = flatten_spawners(std::move(top));
+  std::vector<std::string> keys;
+  for (const auto& s : flat) keys.emplace_back(s->key());
+  EXPECT_THAT(keys, ::testing::ElementsAre("A", "B", "C", "D"));
+  EXPECT_TRUE(check_window_keys(flat));
+  EXPECT_TRUE(flat[0]->take_list().empty());  // the children were handed over once
+}
+
+TEST(Spawners, EmptyOrDuplicateKeysAreRefused) {
+  std::vector<std::unique_ptr<WindowSpawner>> nested;
+  nested.push_back(spawner("main"));
+  std::vector<std::unique_ptr<WindowSpawner>> top;
+  top.push_back(spawner("main", std::move(nested)));
+  auto result = check_window_keys(flatten_spawners(std::move(top)));
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().message, "empty or duplicate window key: main");
+  std::vector<std::unique_ptr<WindowSpawner>> empty;
+  empty.push_back(spawner(""));
+  EXPECT_EQ(check_window_keys(empty).error().message, "empty or duplicate window key: ");
+}
+
+TEST(Spawners, BadKeysStopTheProgram) {
+  std::vector<std::unique_ptr<WindowSpawner>> spawners;
+  spawners.push_back(spawner("main"));
+  spawners.push_back(spawner("main"));
+  EXPECT_DEATH(require_window_keys(spawners),
+               "window keys: \"empty or duplicate window key: main\"");
+}
+
+TEST(Spawners, OwnToolingArgumentsReplaceTheGivenOptionsOnce) {
+  WindowSlot slot;
+  slot.key = "panel";
+  slot.spec.tooling_arguments = std::vector<std::string>{"--size", "300x200"};
+  auto s = make_spawner(std::move(slot));
+  ToolingOptions given;
+  given.fps = 30;
+  auto own = s->tooling_options(given);
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own->fps, 60.0);
+  EXPECT_EQ(own->size, std::pair(300.0f, 200.0f));
+  EXPECT_EQ(s->tooling_options(given)->fps, 30.0);
+}
+
+TEST(WindowHandles, RequestsQueueInOrderUntilOpened) {
+  WindowHandle handle;
+  EXPECT_FALSE(handle.has_queued());
+  handle.send({{{300, 200}}, true, false});
+  handle.set_always_on_top(true);
+  handle.wake();
+  ASSERT_TRUE(handle.has_queued());
+  const auto messages = handle.take_messages();
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_EQ(messages[0].kind, WakeKind::resize);
+  EXPECT_EQ(std::get<ResizeRequest>(messages[0].payload),
+            (ResizeRequest{{{300, 200}}, true, false}));
+  EXPECT_EQ(messages[1].kind, WakeKind::always_on_top);
+  EXPECT_TRUE(std::get<bool>(messages[1].payload));
+  EXPECT_EQ(messages[2].kind, WakeKind::wake);
+  EXPECT_FALSE(handle.has_queued());
+  EXPECT_EQ(handle.window(), nullptr);
+}
+
+TEST(TraceHeader, KeysInOrderWithTheWallClockStamp) {
+  EXPECT_EQ(trace_header_line("wall", 800, 600, 60, 2),
+            "{\"type\":\"header\",\"launch\":\"oskel\",\"width\":800.0,\"height\":600.0,"
+            "\"hz\":60.0,\"scale\":2.0,\"platform\":\"oskel\",\"units\":\"pt\",\"clock\":\"wall\","
+            "\"timestamp\":\"cpu-submit\"}");
+  EXPECT_EQ(trace_header_line("virtual", 0.1f, 1, NAN, INFINITY),
+            "{\"type\":\"header\",\"launch\":\"oskel\",\"width\":0.10000000149011612,"
+            "\"height\":1.0,\"hz\":null,\"scale\":null,\"platform\":\"oskel\",\"units\":\"pt\","
+            "\"clock\":\"virtual\"}");
+}
+
+TEST(TraceHeader, FileIsCreatedInNewFoldersAndReplaced) {
+  kiv::testkit::TempFolder folder;
+  const std::string path = (folder.path() / "deep" / "er" / "t.jsonl").string();
+  ASSERT_TRUE(TraceWriter::open(path, "wall", 1, 1, 60, 1));
+  ASSERT_TRUE(TraceWriter::open(path, "virtual", 1, 1, 60, 1));
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  const std::string written = text.str();
+  EXPECT_THAT(written, ::testing::EndsWith("\"clock\":\"virtual\"}\n"));
+  EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1);
+  // A path under a file cannot be created.
+  auto failed = TraceWriter::open(path + "/x", "wall", 1, 1, 60, 1);
+  ASSERT_FALSE(failed);
+  EXPECT_THAT(failed.error().message, ::testing::StartsWith(path + "/x: "));
+}
+
+TEST(KeyChords, PasteNeedsControlWithoutAltOrSuper) {
+  auto key = [](std::string text) {
+    kiv::window::KeyEvent event;
+    event.text = std::move(text);
+    event.pressed = true;
+    return event;
+  };
+  struct Case {
+    std::string text;
+    kiv::window::Modifiers held;
+    bool paste;
+  } cases[] = {
+      {"v", {}, false},
+      {"v", {.control = true}, true},
+      {"V", {.shift = true, .control = true}, true},
+      {"v", {.control = true, .alt = true}, false},
+      {"v", {.control = true, .super = true}, false},
+      {"c", {.control = true}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_paste_chord(key(c.text), c.held), c.paste) << c.text;
+  auto release = key("v");
+  release.pressed = false;
+  EXPECT_FALSE(is_paste_chord(release, {.control = true}));
+}
+
+}  // namespace
+}  // namespace oskel

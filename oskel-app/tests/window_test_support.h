@@ -1,0 +1,190 @@
+#pragma once
+// Running the event loop with real windows in tests: a frame double that
+// counts its frames, the offscreen render of a paint list to compare window
+// captures with, and PNG output to look at.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "gpu/readback.h"
+#include "oskel-app/event_loop.h"
+#include "oskel-render/clipboard_snapshot.h"
+#include "oskel-render/pass.h"
+#include "oskel-render/renderer.h"
+
+namespace oskel::test {
+
+inline void use_software_gpu() {
+  const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
+  if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
+  setenv("LP_NUM_THREADS", "2", 0);
+  setenv("OSKEL_GPU_VALIDATION", "1", 1);
+}
+
+// A card with a border and an accent bar, centred: it moves when the window
+// is resized. The moving variant slides the bar with the frame time.
+inline PaintList probe_layout_at(const FrameLayoutInput& in, double time) {
+  PaintList list;
+  const float s = in.scale;
+  auto box = [](float x, float y, float w, float h, Vec4 fill, float radius) {
+    return Instance::rounded_rect({x, y, w, h}, {radius, radius, radius, radius}, fill);
+  };
+  const float w = 200 * s, h = 120 * s;
+  const float x = (in.width * s - w) / 2, y = (in.height * s - h) / 2;
+  const float r = 12 * s;
+  list.instances.push_back(Instance::rounded_rect(
+      {x, y, w, h}, {r, r, r, r}, {0.05f, 0.05f, 0.07f, 1}, {0.5f, 0.5f, 0.6f, 1}, 2 * s));
+  const float slide = static_cast<float>(std::fmod(time * 120, 100.0)) * s;
+  list.instances.push_back(
+      box(x + 20 * s + slide, y + 50 * s, 60 * s, 20 * s, {0, 0.19f, 1, 1}, 4));
+  return list;
+}
+
+inline PaintList probe_layout(const FrameLayoutInput& in) {
+  return probe_layout_at(in, 0);
+}
+inline PaintList moving_layout(const FrameLayoutInput& in) {
+  return probe_layout_at(in, in.time);
+}
+
+inline constexpr std::array<float, 4> kProbeClear{0.01f, 0.01f, 0.012f, 1};
+
+// What a probe window saw, read by the test's driving thread.
+struct ProbeRecord {
+  std::atomic<int> frames = 0;
+  // UI thread only until the loop ended.
+  std::weak_ptr<kiv::window::Window> window;
+  std::optional<bool> visible_at_first_frame;
+};
+
+// Counts frames, and notes whether the OS window was mapped at the first.
+class CountingFrames final : public WindowFrames {
+ public:
+  CountingFrames(std::shared_ptr<ProbeRecord> record, bool animating)
+      : m_inner(animating ? &moving_layout : &probe_layout, kProbeClear, animating),
+        m_record(std::move(record)) {}
+  bool window_resized(float scale, float width, float height) override {
+    return m_inner.window_resized(scale, width, height);
+  }
+  bool frame_tick(double rest, double step) override {
+    if (!m_record->visible_at_first_frame) {
+      auto window = m_record->window.lock();
+      m_record->visible_at_first_frame = window && window->is_visible();
+    }
+    ++m_record->frames;
+    return m_inner.frame_tick(rest, step);
+  }
+  bool wants_another_frame() const override { return m_inner.wants_another_frame(); }
+  void set_frame_instant(Instant t) override { m_inner.set_frame_instant(t); }
+  bool has_pending_work() const override { return m_inner.has_pending_work(); }
+  const PaintList& paint_list() const override { return m_inner.paint_list(); }
+  std::array<float, 4> clear_color() const override { return m_inner.clear_color(); }
+  oskel::WindowRequests& pending_requests() override { return m_inner.pending_requests(); }
+
+ private:
+  FixedFrames m_inner;
+  std::shared_ptr<ProbeRecord> m_record;
+};
+
+struct ProbeWindow {
+  std::string key;
+  std::string title;
+  LogicalSize size{320, 240};
+  WindowOptions options{.min_size = LogicalSize{100, 100}};
+  bool fixed_size = false;
+  bool animating = false;
+  std::shared_ptr<ProbeRecord> record = std::make_shared<ProbeRecord>();
+  std::shared_ptr<WindowAppHandle> app = std::make_shared<WindowAppHandle>();
+  std::shared_ptr<WindowHandle> handle = std::make_shared<WindowHandle>();
+};
+
+inline std::unique_ptr<WindowSpawner> probe_spawner(const ProbeWindow& probe) {
+  WindowSlot slot;
+  slot.key = probe.key;
+  slot.spec.title = probe.title;
+  slot.spec.default_size = probe.size;
+  slot.spec.fixed_size = probe.fixed_size;
+  slot.options = probe.options;
+  slot.spec.app = probe.app;
+  slot.handle = probe.handle;
+  slot.on_created = [record = probe.record](const std::shared_ptr<kiv::window::Window>& window) {
+    record->window = window;
+  };
+  slot.spec.make_frames = [record = probe.record, animating = probe.animating] {
+    return std::make_unique<CountingFrames>(record, animating);
+  };
+  return make_spawner(std::move(slot));
+}
+
+inline AppSetup probe_setup(std::vector<ProbeWindow> probes) {
+  // (the probes' records and handles stay shared with the test)
+  return [probes = std::move(probes)](const std::vector<kiv::window::MonitorInfo>&) {
+    std::vector<std::unique_ptr<WindowSpawner>> spawners;
+    for (const auto& probe : probes) spawners.push_back(probe_spawner(probe));
+    return spawners;
+  };
+}
+
+struct Rgba {
+  std::uint32_t width = 0, height = 0;
+  std::vector<std::uint8_t> bytes;
+};
+
+// The paint list of `probe_layout` rendered offscreen into the window
+// surface's format (BGRA, sRGB), as RGBA bytes.
+inline Rgba render_offscreen(std::uint32_t width, std::uint32_t height, float scale = 1) {
+  auto instance = kiv::gpu::Instance::create({.validation = true});
+  EXPECT_TRUE(instance);
+  auto adapter = (*instance)->request_adapter(kiv::gpu::PowerPreference::LowPower);
+  EXPECT_TRUE(adapter);
+  auto device = *(*adapter)->request_device({"offscreen", {}, {}});
+  const auto format = kiv::gpu::TextureFormat::Bgra8UnormSrgb;
+  auto renderer = Renderer::create(device, format, false);
+  const PaintList list = probe_layout({width / scale, height / scale, scale, 0});
+  auto target = device->create_texture(
+      {"target", width, height, 1, format,
+       kiv::gpu::TextureUsage::RenderAttachment | kiv::gpu::TextureUsage::CopySrc});
+  renderer->render_layers({}, list.instances, width, height);
+  auto encoder = device->create_command_encoder("frame");
+  renderer->render_frame(*encoder, target->create_view(), kProbeClear);
+  renderer->submit_frame(std::move(encoder));
+  const auto bgra = kiv::gpu::read_texture(*device, target);
+  Rgba image{width, height, std::vector<std::uint8_t>(bgra.size())};
+  for (std::size_t i = 0; i + 3 < bgra.size(); i += 4) {
+    image.bytes[i] = static_cast<std::uint8_t>(bgra[i + 2]);
+    image.bytes[i + 1] = static_cast<std::uint8_t>(bgra[i + 1]);
+    image.bytes[i + 2] = static_cast<std::uint8_t>(bgra[i]);
+    image.bytes[i + 3] = static_cast<std::uint8_t>(bgra[i + 3]);
+  }
+  EXPECT_EQ((*instance)->validation_messages(), 0u);
+  return image;
+}
+
+// Writes the pixels as a PNG next to the test binary, to look at.
+inline void write_png(const std::string& name, std::uint32_t width, std::uint32_t height,
+                      const std::vector<std::uint8_t>& rgba) {
+  ClipboardPixels image{width, height, rgba};
+  auto png = encode_png(image);
+  ASSERT_TRUE(png);
+  std::ofstream(std::string(KIV_BUILD_DIR) + "/" + name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+}
+
+// Polls `condition` every 20 ms until it holds or 20 s have passed.
+template <class F>
+bool eventually(F condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return condition();
+}
+
+}  // namespace oskel::test

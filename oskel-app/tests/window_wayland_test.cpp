@@ -1,0 +1,99 @@
+// Windows on a private headless Weston, drawn by lavapipe through Mesa's
+// Wayland presentation, read back from the compositor's protocol log.
+// Weston has no input devices here: the test closes windows through their
+// AppHandle as the application would.
+
+#include <gmock/gmock.h>
+
+#include <regex>
+
+#include "wayland_testkit/weston.h"
+#include "window/activation.h"
+#include "window_test_support.h"
+
+namespace oskel {
+namespace {
+
+using kiv::testkit::WestonOptions;
+using kiv::testkit::WestonServer;
+using test::eventually;
+using test::ProbeWindow;
+using ::testing::HasSubstr;
+
+class WaylandWindows : public ::testing::Test {
+ protected:
+  void start(WestonOptions options = {}) {
+    test::use_software_gpu();
+    auto server = WestonServer::start(options);
+    if (!server) GTEST_SKIP() << server.error().message;
+    m_server.emplace(std::move(*server));
+  }
+
+  // The widths and heights of the shared-memory buffers the window presented.
+  std::vector<std::pair<int, int>> buffer_sizes() const {
+    std::vector<std::pair<int, int>> sizes;
+    const std::string log = m_server->log();
+    static const std::regex create(R"(create_buffer\(new id wl_buffer@\d+, \d+, (\d+), (\d+),)");
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), create);
+         it != std::sregex_iterator(); ++it)
+      sizes.emplace_back(std::stoi((*it)[1]), std::stoi((*it)[2]));
+    return sizes;
+  }
+
+  std::optional<std::string> run(ProbeWindow probe, std::function<void()> drive,
+                                 kiv::window::LaunchTokens tokens = {}) {
+    std::jthread driver(std::move(drive));
+    return run_event_loop(test::probe_setup({std::move(probe)}), {}, std::move(tokens));
+  }
+
+  std::optional<WestonServer> m_server;
+};
+
+TEST_F(WaylandWindows, PresentsTakesTheLaunchTokenAndClosesWithStatusZero) {
+  start();
+  setenv("XDG_ACTIVATION_TOKEN", "launch-token", 1);
+  setenv("DESKTOP_STARTUP_ID", "x11-token", 1);
+  // What the program's main does before any thread starts.
+  kiv::window::LaunchTokens tokens = kiv::window::take_launch_tokens();
+  EXPECT_EQ(std::getenv("XDG_ACTIVATION_TOKEN"), nullptr);
+  EXPECT_EQ(std::getenv("DESKTOP_STARTUP_ID"), nullptr);
+
+  ProbeWindow probe{.key = "probe", .title = "Probe", .size = {320, 240}};
+  auto result = run(
+      probe,
+      [&] {
+        // The hidden first frame, then a drawn one in the window's buffers.
+        EXPECT_TRUE(eventually([&] {
+          return probe.record->frames >= 2 &&
+                 std::ranges::count(buffer_sizes(), std::pair(320, 240)) > 0;
+        })) << m_server->log();
+        probe.app->close();
+      },
+      tokens);
+  EXPECT_EQ(result, std::nullopt);
+  const std::string log = m_server->log();
+  EXPECT_THAT(log, HasSubstr("set_title(\"Probe\")"));
+  EXPECT_THAT(buffer_sizes(), ::testing::Contains(std::pair(320, 240)));
+  EXPECT_EQ(probe.record->visible_at_first_frame, false) << log;
+  // Where the compositor offers the activation protocol the first window
+  // activates with the token (Weston 10 does not offer it).
+  if (log.find("xdg_activation_v1") != std::string::npos) {
+    EXPECT_THAT(log, HasSubstr("activate(\"launch-token\""));
+  }
+}
+
+TEST_F(WaylandWindows, DrawsAtTheOutputScale) {
+  start({.scale = 2});
+  ProbeWindow probe{.key = "probe", .title = "Probe", .size = {320, 240}};
+  auto result = run(probe, [&] {
+    EXPECT_TRUE(eventually([&] {
+      return probe.record->frames >= 2 &&
+             std::ranges::count(buffer_sizes(), std::pair(640, 480)) > 0;
+    })) << m_server->log();
+    probe.app->close();
+  });
+  EXPECT_EQ(result, std::nullopt);
+}
+
+}  // namespace
+}  // namespace oskel

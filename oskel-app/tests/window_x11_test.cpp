@@ -1,0 +1,255 @@
+// Real windows on a private Xvfb, drawn by lavapipe through Mesa's X11
+// presentation: what the window manager sees (hints, mapping), what the
+// window shows (compared with an offscreen render of the same paint list),
+// resizing, closing, and an animating window that keeps presenting.
+
+#include <gmock/gmock.h>
+
+#include <regex>
+
+#include "testkit_temp_folder/temp_folder.h"
+#include "window_test_support.h"
+#include "x11_testkit/window_tools.h"
+#include "x11_testkit/xvfb.h"
+
+namespace oskel {
+namespace {
+
+using kiv::testkit::capture_window;
+using kiv::testkit::run_x11_tool;
+using kiv::testkit::send_delete_window;
+using kiv::testkit::XvfbServer;
+using test::eventually;
+using test::ProbeWindow;
+
+class X11Windows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::use_software_gpu();
+    auto server = XvfbServer::start("1280x800x24");
+    ASSERT_TRUE(server) << server.error().message;
+    m_server.emplace(std::move(*server));
+    unsetenv("WAYLAND_DISPLAY");
+  }
+
+  const std::string& display() const { return m_server->display(); }
+
+  // The id of the window with this exact title, once it exists.
+  uint32_t window_id(const std::string& title) {
+    auto found =
+        run_x11_tool(display(), "xdotool", {"search", "--sync", "--name", "^" + title + "$"});
+    EXPECT_TRUE(found) << (found ? "" : found.error().message);
+    return found ? static_cast<uint32_t>(std::stoul(*found)) : 0;
+  }
+
+  std::string tool(const std::string& program, const std::vector<std::string>& arguments) {
+    auto output = run_x11_tool(display(), program, arguments);
+    EXPECT_TRUE(output) << (output ? "" : output.error().message);
+    return output ? *output : "";
+  }
+
+  bool viewable(uint32_t window) {
+    return tool("xwininfo", {"-id", std::to_string(window)}).find("IsViewable") !=
+           std::string::npos;
+  }
+
+  // Runs the loop on this thread while `drive` acts from another.
+  std::optional<std::string> run(std::vector<ProbeWindow> probes, std::function<void()> drive) {
+    std::jthread driver(std::move(drive));
+    return run_event_loop(test::probe_setup(std::move(probes)), {});
+  }
+
+  std::optional<XvfbServer> m_server;
+};
+
+TEST_F(X11Windows, ShowsWhatItRendersResizesAndClosesWithStatusZero) {
+  ProbeWindow probe{.key = "probe", .title = "Probe", .size = {320, 240}};
+  ::testing::internal::CaptureStderr();
+  auto result = run({probe}, [&] {
+    const uint32_t id = window_id("Probe");
+    ASSERT_NE(id, 0u);
+    // Once mapped the window shows exactly what the renderer draws offscreen.
+    const test::Rgba expected = test::render_offscreen(320, 240);
+    kiv::testkit::WindowPixels shown;
+    EXPECT_TRUE(eventually([&] {
+      auto captured = capture_window(display(), id);
+      if (captured) shown = std::move(*captured);
+      return captured && shown.rgba == expected.bytes;
+    }));
+    test::write_png("oskel_app_probe_window.png", shown.width, shown.height, shown.rgba);
+    EXPECT_EQ(shown.width, 320u);
+
+    // Resized, it lays its content out again.
+    tool("xdotool", {"windowsize", std::to_string(id), "500", "300"});
+    const test::Rgba resized = test::render_offscreen(500, 300);
+    EXPECT_TRUE(eventually([&] {
+      auto captured = capture_window(display(), id);
+      if (captured) shown = std::move(*captured);
+      return captured && shown.width == 500 && shown.rgba == resized.bytes;
+    }));
+    test::write_png("oskel_app_probe_window_resized.png", shown.width, shown.height, shown.rgba);
+
+    ASSERT_TRUE(send_delete_window(display(), id));
+  });
+  const std::string printed = ::testing::internal::GetCapturedStderr();
+  EXPECT_THAT(printed, ::testing::Not(::testing::HasSubstr("validation"))) << printed;
+  EXPECT_EQ(result, std::nullopt);
+  // The first frame ran while the window was still unmapped.
+  EXPECT_EQ(probe.record->visible_at_first_frame, false);
+}
+
+// "program specified minimum size: 420 by 400" and the like.
+std::pair<std::string, std::string> size_hints(const std::string& xprop) {
+  std::smatch min, max;
+  std::regex_search(xprop, min, std::regex("minimum size: (\\d+ by \\d+)"));
+  std::regex_search(xprop, max, std::regex("maximum size: (\\d+ by \\d+)"));
+  return {min.size() > 1 ? min[1].str() : "", max.size() > 1 ? max[1].str() : ""};
+}
+
+TEST_F(X11Windows, SizeHintsFollowTheWindowOptions) {
+  std::vector<ProbeWindow> probes{
+      {.key = "plain", .title = "Plain", .size = {640, 480}, .options = {}},
+      {.key = "narrow",
+       .title = "Narrow",
+       .size = {300, 500},
+       .options = {.max_size = LogicalSize{300, 800}}},
+      {.key = "fixed",
+       .title = "Fixed",
+       .options = {.physical_size = kiv::window::PhysicalSize{640, 480}},
+       .fixed_size = true},
+      {.key = "small", .title = "Small", .size = {300, 200}, .options = {}},
+  };
+  ::testing::internal::CaptureStderr();
+  auto result = run(probes, [&] {
+    struct Expected {
+      std::string title, minimum, maximum;
+    } expected[] = {{"Plain", "420 by 400", ""},
+                    {"Narrow", "300 by 400", "300 by 800"},
+                    {"Fixed", "640 by 480", "640 by 480"},
+                    {"Small", "420 by 400", ""}};
+    std::vector<uint32_t> ids;
+    for (const auto& e : expected) {
+      const uint32_t id = window_id(e.title);
+      ids.push_back(id);
+      const auto [minimum, maximum] =
+          size_hints(tool("xprop", {"-id", std::to_string(id), "WM_NORMAL_HINTS"}));
+      EXPECT_EQ(minimum, e.minimum) << e.title;
+      EXPECT_EQ(maximum, e.maximum) << e.title;
+      EXPECT_TRUE(eventually([&] { return viewable(id); })) << e.title;
+    }
+    EXPECT_THAT(tool("xprop", {"-id", std::to_string(ids[0]), "WM_CLASS"}),
+                ::testing::Not(::testing::HasSubstr("kiv")));
+    // The loop goes on until the last window closes.
+    for (uint32_t id : ids) ASSERT_TRUE(send_delete_window(display(), id));
+  });
+  const std::string printed = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(result, std::nullopt);
+  // The small window opens at its minimum, and says so once.
+  EXPECT_THAT(printed, ::testing::HasSubstr("oskel: window small: its size 300x200 is below its "
+                                            "minimum size 420x400"));
+  EXPECT_THAT(printed, ::testing::Not(::testing::HasSubstr("window plain")));
+  EXPECT_EQ(printed.find("window small"), printed.rfind("window small"));
+}
+
+TEST_F(X11Windows, AnAnimatingWindowPresentsANewFrameEveryTick) {
+  ProbeWindow probe{.key = "moving", .title = "Moving", .animating = true};
+  auto result = run({probe}, [&] {
+    const uint32_t id = window_id("Moving");
+    EXPECT_TRUE(eventually([&] { return viewable(id); }));
+    // Nothing from outside wakes the window: its own pacing keeps drawing,
+    // and every capture a while apart shows the bar somewhere else.
+    const int start = probe.record->frames;
+    EXPECT_TRUE(eventually([&] { return probe.record->frames >= start + 20; }));
+    auto first = capture_window(display(), id);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(eventually([&] {
+      auto later = capture_window(display(), id);
+      return later && later->rgba != first->rgba;
+    }));
+    test::write_png("oskel_app_moving_window.png", first->width, first->height, first->rgba);
+    ASSERT_TRUE(send_delete_window(display(), id));
+  });
+  EXPECT_EQ(result, std::nullopt);
+}
+
+TEST_F(X11Windows, APlacedBarSitsAboveTheBottomOfTheScreen) {
+  ProbeWindow bar{.key = "bar",
+                  .title = "Bar",
+                  .size = {400, 84},
+                  .options = {.min_size = LogicalSize{100, 50}}};
+  // The placement is posted before the loop runs; it is applied with the
+  // first show, so the window appears in its place.
+  bar.app->place({OutputUnderPointer{}, kiv::window::PhysicalPosition{10, 10},
+                  AnchoredPlacement{HorizontalAnchor::centre, true, 56, 0}});
+  auto result = run({bar}, [&] {
+    const uint32_t id = window_id("Bar");
+    std::string geometry;
+    EXPECT_TRUE(eventually([&] {
+      geometry = tool("xwininfo", {"-id", std::to_string(id)});
+      return geometry.find("Absolute upper-left X:  440") != std::string::npos &&
+             geometry.find("Absolute upper-left Y:  660") != std::string::npos;
+    })) << geometry;
+    EXPECT_THAT(geometry, ::testing::HasSubstr("Width: 400"));
+    ASSERT_TRUE(send_delete_window(display(), id));
+  });
+  EXPECT_EQ(result, std::nullopt);
+}
+
+TEST_F(X11Windows, HandleRequestsWaitForTheWindowAndArriveInOrder) {
+  ProbeWindow probe{.key = "handled", .title = "Handled", .size = {400, 300}};
+  // Sent before the window exists: they wait in the handle.
+  for (float width : {500.0f, 600.0f, 700.0f}) probe.handle->send({{{width, 400}}, false, false});
+  probe.handle->set_always_on_top(true);
+  auto result = run({probe}, [&] {
+    const uint32_t id = window_id("Handled");
+    auto geometry = [&] { return tool("xwininfo", {"-id", std::to_string(id)}); };
+    EXPECT_TRUE(eventually([&] { return geometry().find("Width: 700") != std::string::npos; }))
+        << geometry();
+    EXPECT_THAT(tool("xprop", {"-id", std::to_string(id), "_NET_WM_STATE"}),
+                ::testing::HasSubstr("_NET_WM_STATE_ABOVE"));
+    // Centred on the 1280 by 800 screen, a quarter of the free height above.
+    probe.handle->send({{{800, 600}}, false, true});
+    std::string at;
+    EXPECT_TRUE(eventually([&] {
+      at = geometry();
+      return at.find("Absolute upper-left X:  240") != std::string::npos &&
+             at.find("Absolute upper-left Y:  50") != std::string::npos &&
+             at.find("Width: 800") != std::string::npos;
+    })) << at;
+    // Below the minimum size, the minimum wins.
+    probe.handle->send({{{50, 50}}, false, false});
+    EXPECT_TRUE(eventually([&] { return geometry().find("Width: 100") != std::string::npos; }));
+    ASSERT_TRUE(send_delete_window(display(), id));
+  });
+  EXPECT_EQ(result, std::nullopt);
+  EXPECT_EQ(probe.handle->window(), nullptr);  // the host and its window are gone
+}
+
+TEST_F(X11Windows, ANativeTraceStartsWithTheWallClockHeader) {
+  kiv::testkit::TempFolder folder;
+  ToolingOptions options;
+  options.native = true;
+  options.trace = (folder.path() / "traces" / "main.jsonl").string();
+  ProbeWindow probe{.key = "traced", .title = "Traced", .size = {320, 240}};
+  std::jthread driver([&] {
+    const uint32_t id = window_id("Traced");
+    EXPECT_TRUE(eventually([&] { return std::filesystem::exists(*options.trace); }));
+    ASSERT_TRUE(send_delete_window(display(), id));
+  });
+  EXPECT_EQ(run_event_loop(test::probe_setup({probe}), options), std::nullopt);
+  driver.join();
+  std::ifstream file(*options.trace);
+  std::string header;
+  std::getline(file, header);
+  EXPECT_EQ(header,
+            "{\"type\":\"header\",\"launch\":\"oskel\",\"width\":320.0,\"height\":240.0,"
+            "\"hz\":60.0,\"scale\":1.0,\"platform\":\"oskel\",\"units\":\"pt\","
+            "\"clock\":\"wall\",\"timestamp\":\"cpu-submit\"}");
+}
+
+TEST_F(X11Windows, WithoutWindowsTheLoopEndsAtOnceWithStatusZero) {
+  EXPECT_EQ(run({}, [] {}), std::nullopt);
+}
+
+}  // namespace
+}  // namespace oskel

@@ -1,0 +1,62 @@
+#pragma once
+// Layout read-back: views read element rectangles of the last commit by key
+// (`read_layout`, view_context.h); after each build the commit computes the
+// fresh answers, publishes them, and builds the view again while one
+// changed by more than half a point, at most twice.
+//
+// Keys: a key or key path ("list/row"); "\x01window:" and a key for the
+// rectangle in window coordinates; "\x01selection" (answered elsewhere).
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "oskel-runtime/commit_input.h"
+#include "oskel-runtime/view_context.h"
+#include "oskel-runtime/window_runtime.h"
+
+namespace oskel {
+
+// The rectangle a view sees for node `index`: its window origin and size.
+std::array<float, 4> node_view_rect(const NodeList& nodes, uint32_t index);
+
+// The fresh answer for one layout read key.
+LayoutAnswer read_node_rect(WindowRuntimeCore& runtime, const NodeList& nodes, bool use_index,
+                            std::string_view key);
+
+// Computes every published layout read again against the window's current
+// list (through the key index when the rule allows one), before a build.
+void refresh_layout_reads(WindowRuntimeCore& runtime);
+
+// Whether a layout read of the build now answers differently from what the
+// window published (then the view must be built again); stores every fresh
+// answer.
+bool resolve_layout_reads(WindowRuntimeCore& runtime, const CommitInput& input);
+
+// The settle loop after a build: while a layout read answers differently,
+// discard the build and build again, at most twice; then forget the answers
+// no read asks for any more.
+CommitInput settle_layout_reads(WindowRuntimeCore& runtime, CommitInput input, ViewRef view);
+
+// Layout callbacks: kind 0 reports an element's rectangle in the window,
+// kind 1 with the window's screen origin added.
+enum class LayoutCallbackKind : uint8_t { window = 0, screen = 1 };
+
+// Whether the node's element asked for layout callbacks of this kind. The
+// element API has no such callback yet; until it does, none has.
+bool node_has_layout_callback(const RetainedNode& node, LayoutCallbackKind kind);
+
+// The frame's layout-callback pass: queues an ElementRect (window) or
+// ElementOffsetRect (screen) record for each element whose rectangle was
+// never reported or moved by more than half a point since; small drifts add
+// up until they pass that. A quiet pass records the rectangles and queues
+// nothing. Returns whether it queued a record.
+bool layout_read_pass(WindowRuntimeCore& runtime, bool quiet, LayoutCallbackKind kind);
+// The same over a caller's test of which nodes have a callback.
+bool layout_read_pass(WindowRuntimeCore& runtime, bool quiet, LayoutCallbackKind kind,
+                      bool (*has_callback)(const RetainedNode&, LayoutCallbackKind));
+
+// Records the window's screen origin; a change runs the screen pass.
+bool set_window_origin(WindowRuntimeCore& runtime, float x, float y);
+
+}  // namespace oskel

@@ -1,0 +1,195 @@
+#include <algorithm>
+#include <cmath>
+
+#include "oskel-motion/props.h"
+#include "oskel-runtime/commit.h"
+#include "oskel-runtime/commit_budget.h"
+#include "oskel-runtime/focus.h"
+#include "oskel-runtime/memo_reuse.h"
+#include "oskel-runtime/tree_index.h"
+#include "oskel-text/text_layout_cache.h"
+
+namespace oskel {
+
+namespace {
+
+Rgba rgba(const Color& c) {
+  return {c.r, c.g, c.b, c.a};
+}
+
+Rgba linear(const Color& c) {
+  return {srgb_decode(c.r), srgb_decode(c.g), srgb_decode(c.b), c.a};
+}
+
+// Puts a node's laid-out frame and appearance into the scene at once.
+void apply_node_now(MotionWorld& world, const NodeList& nodes, const RetainedNode& node) {
+  const NodeId id = node.node_id;
+  const Rect frame{node.rect[0], node.rect[1], node.rect[2], node.rect[3]};
+  const Appearance& a = node.appearance;
+  if (!scene_node_index(world, id)) {
+    SceneNodeInput in;
+    if (node.parent) {
+      in.has_parent = 1;
+      in.parent = nodes[*node.parent].node_id;
+    }
+    in.frame = frame;
+    in.radius = a.shape;
+    in.fill = rgba(a.fill);
+    in.opacity = a.opacity;
+    const NodeRare& rare = node.rare_or_empty();
+    if (rare.presence) in.spec = *rare.presence;
+    scene_insert(world, id, in, false, 0);
+    return;
+  }
+  // Most nodes show what the scene holds already: one lookup settles it.
+  const SceneNode& held = world.scene.nodes[*scene_node_index(world, id)];
+  const bool tracked = held.slots[prop::kFrame].present || held.slots[prop::kOpacity].present ||
+                       held.slots[prop::kRadius].present || held.slots[prop::kFill].present;
+  if (!tracked && held.frame == frame && held.opacity == a.opacity && held.radius == a.shape &&
+      held.fill == rgba(a.fill)) {
+    return;
+  }
+  scene_set_node_frame(world, id, frame, frame_transition_instant());
+  scene_set_scalar_now(world, id, prop::kOpacity, value_kind::kOpacity, a.opacity);
+  scene_set_quad_now(world, id, a.shape);
+  scene_set_color_now(world, id, prop::kFill, linear(a.fill));
+}
+
+// Carried records (memo reuse) show the same appearance as before: only a
+// changed frame needs the scene. Also sums up what the paint phase asks of
+// the whole tree.
+void update_scene(WindowRuntimeCore& runtime, const NodeList& previous, NodeList& next,
+                  const std::vector<ReusedRange>& runs) {
+  MotionWorld& world = runtime.motion;
+  for (const RetainedNode& old : previous) {
+    if (old.taken || old.node_id == 0 || runtime.id_to_index.contains(old.node_id)) continue;
+    if (const auto index = scene_node_index(world, old.node_id)) {
+      scene_remove_subtree(world, *index);
+    }
+  }
+  std::vector<uint8_t>& carried = runtime.commit_scratch.mask_a;
+  carried.assign(next.size(), 0);
+  for (const ReusedRange& r : runs) {
+    if (r.same_path) std::fill_n(carried.begin() + r.new_start, r.count, 1);
+  }
+  // One pass over the new list: no-appear inheritance, the scene, the summary.
+  runtime.summary_a = runtime.summary_b = runtime.image_ratio_any = false;
+  runtime.top_layer_any = runtime.sticky_layers = false;
+  for (uint32_t i = 0; i < next.size(); ++i) {
+    RetainedNode& node = next[i];
+    // A subtree entering without motion starts none in its descendants
+    // either, unless the scene already shows the parent.
+    if (node.parent) {
+      const RetainedNode& parent = next[*node.parent];
+      if (parent.no_appear && !scene_node_index(world, parent.node_id)) node.no_appear = 1;
+    }
+    const Appearance& a = node.appearance;
+    runtime.summary_a = runtime.summary_a || a.appearance_flag_a();
+    runtime.summary_b = runtime.summary_b || a.appearance_flag_b();
+    runtime.top_layer_any = runtime.top_layer_any || a.top_layer();
+    if (node.rare) {
+      runtime.image_ratio_any = runtime.image_ratio_any || node.rare->image_ratio_computed;
+      runtime.sticky_layers = runtime.sticky_layers || node.rare->sticky_edge != 255;
+    }
+    if (carried[i] && node.scene_rect == node.rect) continue;
+    apply_node_now(world, next, node);
+    node.scene_rect = node.rect;
+  }
+}
+
+void fit_to_content(WindowRuntimeCore& runtime) {
+  if (!runtime.fit_to_content || runtime.nodes.empty()) return;
+  const float scale = runtime.device_scale;
+  const float h = std::max(std::ceil(runtime.nodes[0].rect[3] * scale - 0.001f) / scale, 1.0f);
+  const float current = runtime.fit_height.value_or(runtime.viewport_size[1]);
+  if (h == current) return;
+  runtime.fit_height = h;
+  const bool was_none = runtime.resize.kind == 2;
+  runtime.resize.kind = 1;
+  runtime.resize.width = runtime.viewport_size[0];
+  runtime.resize.height = h;
+  runtime.resize.animated = false;  // commit motion animates it later
+  if (was_none) runtime.resize.carried = 0;
+}
+
+void trim_path_ids(WindowRuntimeCore& runtime) {
+  if (runtime.path_ids.size() <= runtime.id_to_index.size()) return;
+  std::erase_if(runtime.path_ids, [&](const auto& entry) {
+    return !runtime.id_to_index.contains(entry.second) &&
+           !runtime.scroll_states.contains(entry.second);
+  });
+}
+
+// A virtual list whose node left takes its state with it.
+void drop_gone_virtual_lists(WindowRuntimeCore& runtime) {
+  if (runtime.virtual_lists.empty()) return;
+  std::erase_if(runtime.virtual_lists, [&](const auto& list) {
+    return std::none_of(runtime.nodes.begin(), runtime.nodes.end(),
+                        [&](const RetainedNode& node) { return node.path == list.first; });
+  });
+}
+
+}  // namespace
+
+void commit_swap_nodes(WindowRuntimeCore& runtime, CommitInput input) {
+  reuse_memo_nodes(runtime.nodes, input.nodes, input.reuse_runs, input.moved_paths);
+  input.nodes.clear();
+  runtime.spare_nodes = std::move(input.nodes);
+  input.moved_paths.clear();
+  runtime.memo.moved_buffer = std::move(input.moved_paths);
+  input.reuse_runs.clear();
+  runtime.memo.ranges_buffer = std::move(input.reuse_runs);
+  input.memo_entries.clear();
+  runtime.memo.entries_buffer = std::move(input.memo_entries);
+  runtime.layout = std::move(input.layout);
+}
+
+void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowRequests& requests) {
+  PhaseTimer timer(CommitPhase::apply);
+  runtime.caret_check = input.caret_check;
+  runtime.motion_off = input.reduce_motion;
+  runtime.motion.scene.reduced_motion = input.reduce_motion != 0;
+  runtime.time_scale = input.time_scale;
+  const bool first = runtime.commit_serial == 0;
+  runtime.commit_serial_copy = ++runtime.commit_serial;
+  if (requests.instant && !first) runtime.commit_why.add(CommitReason::instant);
+
+  update_scene(runtime, runtime.nodes, input.nodes, input.reuse_runs);
+
+  // Swap: the new list goes in, the old one's storage is kept for the next build.
+  NodeList old = std::move(runtime.nodes);
+  runtime.nodes = std::move(input.nodes);
+  old.clear();
+  runtime.spare_nodes = std::move(old);
+  commit_memo_table(runtime.memo, runtime.nodes, static_cast<uint32_t>(runtime.nodes.size()),
+                    &input.memo_entries, input.reuse_runs);
+  input.moved_paths.clear();
+  runtime.memo.moved_buffer = std::move(input.moved_paths);
+  input.reuse_runs.clear();
+  runtime.memo.ranges_buffer = std::move(input.reuse_runs);
+  input.memo_entries.clear();
+  runtime.memo.entries_buffer = std::move(input.memo_entries);
+  runtime.read_requests = std::move(input.keyed_entries);
+
+  fit_to_content(runtime);
+  ++runtime.tree_generation;
+  if (runtime.top_layer_any || runtime.sticky_layers) {
+    index_tree(runtime.nodes, {runtime.sticky_layers, runtime.top_layer_any, {}},
+               runtime.paint_order);
+  } else {
+    runtime.paint_order.clear();
+  }
+  trim_path_ids(runtime);
+  drop_gone_virtual_lists(runtime);
+  repair_focus(runtime);
+
+  layout_store_drain_changed(input.layout);
+  layout_store_compact(input.layout, runtime.nodes);
+  runtime.layout = std::move(input.layout);
+  runtime.built_scale = runtime.device_scale;
+  text_layout_caches_trim(*runtime.text, runtime.text_layouts);
+  runtime.dirty = 0;
+  runtime.relayout = 0;
+}
+
+}  // namespace oskel

@@ -1,0 +1,142 @@
+#include "oskel-runtime/layout_read.h"
+
+#include <cmath>
+
+#include "oskel-runtime/commit.h"
+#include "oskel-runtime/commit_text.h"
+#include "oskel-runtime/key_index.h"
+
+namespace oskel {
+
+namespace {
+
+constexpr int kMaxReadRebuilds = 2;
+constexpr std::string_view kSelectionKey = "\x01selection";
+constexpr std::string_view kWindowPrefix = "\x01window:";
+
+bool read_changed(ReadKind kind, const LayoutAnswer& old, const LayoutAnswer& fresh) {
+  if (old.known != fresh.known) return true;
+  if (!old.known) return false;
+  if (kind == ReadKind::size) return old.rect[2] != fresh.rect[2] || old.rect[3] != fresh.rect[3];
+  for (int i = 0; i < 4; ++i) {
+    if (std::fabs(old.rect[i] - fresh.rect[i]) > 0.5f) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::array<float, 4> node_view_rect(const NodeList& nodes, uint32_t index) {
+  const RetainedNode& node = nodes[index];
+  return {node.window_rect[0], node.window_rect[1], node.rect[2], node.rect[3]};
+}
+
+LayoutAnswer read_node_rect(WindowRuntimeCore& runtime, const NodeList& nodes, bool use_index,
+                            std::string_view key) {
+  if (key == kSelectionKey) return {};
+  if (key.starts_with(kWindowPrefix)) key.remove_prefix(kWindowPrefix.size());
+  const auto found = use_index ? key_index_lookup(runtime.key_index, nodes, key)
+                               : find_node_by_key_path(nodes, key);
+  if (!found) return {};
+  return LayoutAnswer{true, node_view_rect(nodes, *found)};
+}
+
+void refresh_layout_reads(WindowRuntimeCore& runtime) {
+  if (runtime.read_answers.empty()) return;
+  const bool use_index = key_index_prepare(runtime.key_index, runtime.nodes,
+                                           runtime.tree_generation, runtime.read_answers.size());
+  for (auto& [key, answer] : runtime.read_answers) {
+    answer = read_node_rect(runtime, runtime.nodes, use_index, key);
+  }
+}
+
+bool resolve_layout_reads(WindowRuntimeCore& runtime, const CommitInput& input) {
+  const bool use_index = input.keyed_entries.size() > 8;
+  if (use_index) rebuild_key_index(runtime.key_index, input.nodes);
+  bool changed = false;
+  for (const KeyedEntry& entry : input.keyed_entries) {
+    const LayoutAnswer fresh = read_node_rect(runtime, input.nodes, use_index, entry.key);
+    const auto it = runtime.read_answers.find(entry.key);
+    if (it == runtime.read_answers.end()) {
+      runtime.read_answers.emplace(entry.key, fresh);
+      changed = true;
+      continue;
+    }
+    changed |= read_changed(entry.kind, it->second, fresh);
+    it->second = fresh;
+  }
+  // The index was built for a list that is not yet the window's.
+  if (use_index) runtime.key_index.built_for = {};
+  return changed;
+}
+
+CommitInput settle_layout_reads(WindowRuntimeCore& runtime, CommitInput input, ViewRef view) {
+  for (int rebuilds = 0; resolve_layout_reads(runtime, input); ++rebuilds) {
+    if (rebuilds == kMaxReadRebuilds) break;  // the third answer is not acted on
+    commit_swap_nodes(runtime, std::move(input));
+    input = build_commit_input(runtime, view);
+    release_edited_text_layouts(runtime.nodes, input.nodes, runtime.id_to_index,
+                                runtime.text_layouts, input.reuse_runs);
+  }
+  std::erase_if(runtime.read_answers, [&](const auto& answer) {
+    for (const KeyedEntry& entry : input.keyed_entries) {
+      if (entry.key == answer.first) return false;
+    }
+    return true;
+  });
+  return input;
+}
+
+bool node_has_layout_callback(const RetainedNode&, LayoutCallbackKind) {
+  return false;
+}
+
+bool layout_read_pass(WindowRuntimeCore& runtime, bool quiet, LayoutCallbackKind kind) {
+  return layout_read_pass(runtime, quiet, kind, node_has_layout_callback);
+}
+
+bool layout_read_pass(WindowRuntimeCore& runtime, bool quiet, LayoutCallbackKind kind,
+                      bool (*has_callback)(const RetainedNode&, LayoutCallbackKind)) {
+  auto& reports = runtime.layout_reports[static_cast<size_t>(kind)];
+  thread_local std::unordered_map<NodeId, std::array<float, 4>> fresh;
+  fresh.clear();
+  bool queued = false;
+  for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
+    const RetainedNode& node = runtime.nodes[i];
+    if (node.taken || !has_callback(node, kind)) continue;
+    std::array<float, 4> r = node_view_rect(runtime.nodes, i);
+    if (kind == LayoutCallbackKind::screen) {
+      r[0] += runtime.screen_origin[0];
+      r[1] += runtime.screen_origin[1];
+    }
+    const auto old = reports.find(node.node_id);
+    const bool moved = old == reports.end() || std::fabs(old->second[0] - r[0]) > 0.5f ||
+                       std::fabs(old->second[1] - r[1]) > 0.5f ||
+                       std::fabs(old->second[2] - r[2]) > 0.5f ||
+                       std::fabs(old->second[3] - r[3]) > 0.5f;
+    if (quiet || moved) {
+      fresh[node.node_id] = r;
+    } else {
+      fresh[node.node_id] = old->second;
+    }
+    if (quiet || !moved) continue;
+    const WindowRect rect{r[0], r[1], r[2], r[3]};
+    if (kind == LayoutCallbackKind::window) {
+      push_input_record(runtime.pending_input, input::ElementRect{node.path, rect});
+    } else {
+      push_input_record(runtime.pending_input, input::ElementOffsetRect{node.path, rect});
+    }
+    queued = true;
+  }
+  std::swap(reports, fresh);
+  return queued;
+}
+
+bool set_window_origin(WindowRuntimeCore& runtime, float x, float y) {
+  if (runtime.screen_origin[0] == x && runtime.screen_origin[1] == y) return false;
+  runtime.screen_origin = {x, y};
+  runtime.quiet_frames = 0;
+  return layout_read_pass(runtime, false, LayoutCallbackKind::screen);
+}
+
+}  // namespace oskel

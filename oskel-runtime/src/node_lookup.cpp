@@ -1,0 +1,18 @@
+#include "oskel-runtime/node_lookup.h"
+
+namespace oskel {
+
+std::optional<uint32_t> node_index_by_path(const NodeList& nodes, const PathIdMap& path_ids,
+                                           const NodeIdMap& id_to_index, std::string_view path) {
+  const auto id = path_ids.find(path);
+  if (id != path_ids.end() && !id_to_index.empty()) {
+    const auto index = id_to_index.find(id->second);
+    if (index && *index < nodes.size() && nodes[*index].node_id == id->second) return index;
+  }
+  for (uint32_t i = 0; i < nodes.size(); ++i) {
+    if (nodes[i].path == path) return i;
+  }
+  return std::nullopt;
+}
+
+}  // namespace oskel

@@ -1,0 +1,50 @@
+// The commit's upkeep of the text layout caches.
+
+#include "oskel-text/text_layout_cache.h"
+
+#include <gtest/gtest.h>
+
+namespace oskel {
+namespace {
+
+constexpr uint64_t kMiB = 1 << 20;
+// A shown length whose entry costs `bytes`.
+uint64_t length_costing(uint64_t bytes) {
+  return (bytes - 2048) / 64;
+}
+
+TEST(TextLayoutCache, StaleEntriesBeyondThreeMiBGoOldestFirst) {
+  auto ts = text_system_new({}, "Inter", "Inter");
+  TextLayoutCache cache;
+  ts->generation = 10;
+  const uint64_t half = length_costing(3 * kMiB / 2);
+  text_layout_cache_insert(cache, 5, 1, 0, half, {}, 0, 0);      // age 5
+  text_layout_cache_insert(cache, 6, 2, 0, half, {}, 0, 0);      // age 4
+  text_layout_cache_insert(cache, 7, 3, 0, half, {}, 0, 0);      // age 3
+  text_layout_cache_insert(cache, 9, 4, 0, half * 4, {}, 0, 0);  // used last generation
+  text_layout_caches_trim(*ts, cache);
+  EXPECT_FALSE(cache.entries.contains(1));
+  EXPECT_TRUE(cache.entries.contains(2) && cache.entries.contains(3) && cache.entries.contains(4));
+  EXPECT_EQ(ts->generation, 11u);
+}
+
+TEST(TextLayoutCache, EditedTextsLoseTheirOlderLayouts) {
+  auto ts = text_system_new({}, "Inter", "Inter");
+  TextLayoutCache cache;
+  ts->generation = 3;
+  text_layout_cache_insert(cache, 2, 1, 77, 10, {}, 0, 0);
+  text_layout_cache_insert(cache, 3, 2, 77, 10, {}, 0, 0);  // found in this generation
+  text_layout_cache_insert(cache, 2, 3, 88, 10, {}, 0, 0);
+  cache.evicted.insert(77);
+  text_layout_caches_trim(*ts, cache);
+  EXPECT_FALSE(cache.entries.contains(1));
+  EXPECT_TRUE(cache.entries.contains(2));
+  EXPECT_TRUE(cache.entries.contains(3));
+  EXPECT_TRUE(cache.evicted.empty());
+  // A restamped entry counts as used.
+  ASSERT_TRUE(text_layout_cache_find(cache, 4, 3));
+  EXPECT_EQ(cache.entries.at(3).stamp, 4u);
+}
+
+}  // namespace
+}  // namespace oskel

@@ -19,9 +19,14 @@ constexpr std::uint64_t kMaxWavSamples = 2'147'483'629;  // 2 × count + 36 fits
 class WavOut {
  public:
   explicit WavOut(int fd) : m_fd(fd) {}
-  void u32(std::uint32_t v) { bytes({std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)}); }
+  void u32(std::uint32_t v) {
+    bytes({std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)});
+  }
   void u16(std::uint16_t v) { bytes({std::uint8_t(v), std::uint8_t(v >> 8)}); }
-  void tag(const char (&text)[5]) { bytes({std::uint8_t(text[0]), std::uint8_t(text[1]), std::uint8_t(text[2]), std::uint8_t(text[3])}); }
+  void tag(const char (&text)[5]) {
+    bytes({std::uint8_t(text[0]), std::uint8_t(text[1]), std::uint8_t(text[2]),
+           std::uint8_t(text[3])});
+  }
   void bytes(std::initializer_list<std::uint8_t> data) {
     for (std::uint8_t b : data) {
       if (m_used == sizeof m_buffer) flush();
@@ -34,8 +39,10 @@ class WavOut {
     while (m_error == 0 && done < m_used) {
       const ssize_t n = write(m_fd, m_buffer + done, m_used - done);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) m_error = n < 0 ? errno : EIO;
-      else done += std::size_t(n);
+      if (n <= 0)
+        m_error = n < 0 ? errno : EIO;
+      else
+        done += std::size_t(n);
     }
     m_used = 0;
     return m_error;
@@ -92,7 +99,8 @@ kiv::Result<void> write_recording_wav(const std::string& path, const RecorderSou
   out.u32(data);
   for (std::uint64_t i = 0; i < count; ++i) {
     const float v = recorder_source_sample(source, i, sample_rate);
-    const double scaled = std::isnan(v) ? 0.0 : std::round(std::clamp(double(v), -1.0, 1.0) * 32767);
+    const double scaled =
+        std::isnan(v) ? 0.0 : std::round(std::clamp(double(v), -1.0, 1.0) * 32767);
     out.u16(std::uint16_t(std::int16_t(std::clamp(scaled, -32768.0, 32767.0))));
   }
   if (const int error = out.flush()) return failure(error);

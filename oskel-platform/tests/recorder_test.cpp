@@ -12,7 +12,8 @@ namespace {
 
 std::uint32_t le32(const std::string& b, std::size_t at) {
   return std::uint32_t(std::uint8_t(b[at])) | std::uint32_t(std::uint8_t(b[at + 1])) << 8 |
-         std::uint32_t(std::uint8_t(b[at + 2])) << 16 | std::uint32_t(std::uint8_t(b[at + 3])) << 24;
+         std::uint32_t(std::uint8_t(b[at + 2])) << 16 |
+         std::uint32_t(std::uint8_t(b[at + 3])) << 24;
 }
 std::int16_t sample(const std::string& b, std::size_t i) {
   return std::int16_t(std::uint16_t(std::uint8_t(b[44 + 2 * i])) |
@@ -47,10 +48,12 @@ TEST(RecorderWav, HeaderAndSamples) {
 }
 
 TEST(RecorderWav, Failures) {
-  EXPECT_EQ(write_recording_wav("/nonexistent-folder/r.wav", SilenceSource{}, 8000, 1).error().message,
-            "couldn't write /nonexistent-folder/r.wav: No such file or directory");
-  EXPECT_EQ(write_recording_wav("/tmp/never.wav", SilenceSource{}, 8000, 2'147'483'630).error().message,
-            "the recording is too long for a WAV file");
+  EXPECT_EQ(
+      write_recording_wav("/nonexistent-folder/r.wav", SilenceSource{}, 8000, 1).error().message,
+      "couldn't write /nonexistent-folder/r.wav: No such file or directory");
+  EXPECT_EQ(
+      write_recording_wav("/tmp/never.wav", SilenceSource{}, 8000, 2'147'483'630).error().message,
+      "the recording is too long for a WAV file");
   EXPECT_EQ(recorder_source_sample(SamplesSource{}, 5, 8000), 0.0f);
 }
 

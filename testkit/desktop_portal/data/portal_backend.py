@@ -3,7 +3,8 @@ xdg-desktop-portal frontend, serving Settings (Read only, as 1.16 asks of
 backends) and GlobalShortcuts.CreateSession.
 
 Parameters: "scheme" (the color-scheme value), "response" (the response
-code CreateSession answers).
+code CreateSession answers), "bound" (whether BindShortcuts reports the
+shortcuts it was given as bound, or an empty list).
 """
 import dbus
 
@@ -24,4 +25,7 @@ def load(mock, parameters):
     shortcuts = "org.freedesktop.impl.portal.GlobalShortcuts"
     mock.AddMethod(shortcuts, "CreateSession", "oosa{sv}", "ua{sv}",
                    "ret = (dbus.UInt32(%d), {})" % code)
+    bound = "args[2]" if parameters.get("bound", True) else "dbus.Array([], signature='(sa{sv})')"
+    mock.AddMethod(shortcuts, "BindShortcuts", "ooa(sa{sv})sa{sv}", "ua{sv}",
+                   "ret = (dbus.UInt32(0), {'shortcuts': %s})" % bound)
     mock.AddProperty(shortcuts, "version", dbus.UInt32(1))

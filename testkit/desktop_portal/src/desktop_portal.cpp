@@ -11,7 +11,8 @@ DesktopPortal::DesktopPortal(PortalBackendOptions options) {
   m_portal_dir.emplace("XDG_DESKTOP_PORTAL_DIR", KIV_DESKTOP_PORTAL_DATA);
   m_desktop.emplace("XDG_CURRENT_DESKTOP", "fake");
   const std::string parameters = "{\"scheme\": " + std::to_string(options.scheme) +
-                                 ", \"response\": " + std::to_string(options.response) + "}";
+                                 ", \"response\": " + std::to_string(options.response) +
+                                 ", \"bound\": " + (options.bound ? "true" : "false") + "}";
   // Debian's own python3: another one earlier on PATH may lack the dbus module.
   auto backend =
       ChildProcess::spawn({"/usr/bin/python3",

@@ -16,6 +16,7 @@ namespace kiv::testkit {
 struct PortalBackendOptions {
   unsigned scheme = 0;    // the color-scheme the backend reports
   unsigned response = 0;  // the code its CreateSession answers
+  bool bound = true;      // BindShortcuts reports the shortcuts bound
 };
 
 class DesktopPortal {

@@ -44,8 +44,8 @@ bool valid_object_path(std::string_view path) {
   if (!path.starts_with('/') || path.ends_with('/')) return false;
   char previous = 0;
   for (char c : path) {
-    const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                      c == '_';
+    const bool word =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
     if (!word && (c != '/' || previous == '/')) return false;
     previous = c;
   }
@@ -86,7 +86,8 @@ std::expected<std::string, ShortcutError> bind_portal_shortcut(kiv::dbus::BusLoo
       create)));
 
   const auto found = created.find("session_handle");
-  if (found == created.end()) return fail(ShortcutErrorKind::backend, "portal omitted session_handle");
+  if (found == created.end())
+    return fail(ShortcutErrorKind::backend, "portal omitted session_handle");
   std::string session;
   try {
     if (found->second.containsValueOfType<sdbus::ObjectPath>())

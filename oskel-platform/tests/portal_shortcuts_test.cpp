@@ -8,8 +8,8 @@ namespace oskel {
 namespace {
 
 TEST(ShortcutErrors, DisplayAndIds) {
-  EXPECT_EQ(shortcut_error_display({ShortcutErrorKind::invalid_accelerator,
-                                    "shift+a needs Ctrl, Alt or Super"}),
+  EXPECT_EQ(shortcut_error_display(
+                {ShortcutErrorKind::invalid_accelerator, "shift+a needs Ctrl, Alt or Super"}),
             "invalid accelerator: shift+a needs Ctrl, Alt or Super");
   EXPECT_EQ(shortcut_error_display({ShortcutErrorKind::backend, "portal response 2"}),
             "shortcut backend: portal response 2");

@@ -6,11 +6,11 @@
 
 #include <atomic>
 #include <chrono>
-#include <utility>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 
 #include "dbus/bus_loop.h"
@@ -56,7 +56,8 @@ std::unexpected<ShortcutError> unsupported() {
 }
 
 // Setup and loop of the portal thread; `ready` carries the setup's outcome.
-void portal_shortcuts_task(kiv::Sender<Reply> ready, kiv::Receiver<PortalShortcutBackend::Command> commands,
+void portal_shortcuts_task(kiv::Sender<Reply> ready,
+                           kiv::Receiver<PortalShortcutBackend::Command> commands,
                            ActivationCallback on_activated,
                            std::shared_ptr<PortalShortcutBackend::Shared> shared) {
   const auto deadline = std::chrono::steady_clock::now() + 5s;
@@ -140,9 +141,8 @@ void portal_shortcuts_task(kiv::Sender<Reply> ready, kiv::Receiver<PortalShortcu
     if (command) {
       Reply answer;
       if (command->chord) {
-        auto session =
-            bind_portal_shortcut(loop, *proxy, command->id, command->chord->canonical,
-                                 command->chord->trigger);
+        auto session = bind_portal_shortcut(loop, *proxy, command->id, command->chord->canonical,
+                                            command->chord->trigger);
         if (session)
           sessions[command->id] = *session;
         else

@@ -41,9 +41,9 @@ struct Activations {
 // Calls a method of the dbusmock backend's mock interface.
 sdbus::MethodReply mock_call(kiv::dbus::BusLoop& loop, const std::string& method,
                              const std::function<void(sdbus::MethodCall&)>& write) {
-  auto reply = kiv::dbus::portal_call(loop, kBackendName, kiv::dbus::kPortalObjectPath,
-                                      "org.freedesktop.DBus.Mock", method, write,
-                                      std::chrono::seconds(10));
+  auto reply =
+      kiv::dbus::portal_call(loop, kBackendName, kiv::dbus::kPortalObjectPath,
+                             "org.freedesktop.DBus.Mock", method, write, std::chrono::seconds(10));
   EXPECT_TRUE(reply) << reply.error().text;
   return *reply;
 }
@@ -88,8 +88,7 @@ TEST(PortalShortcutBackend, BindsActivatesAndUnbinds) {
        << Options{{"activation_token", sdbus::Variant(std::string("rogue"))}};
   rogue->emitSignal(fake);
 
-  emit_activated(**loop, session, "+7",
-                 {{"activation_token", sdbus::Variant(std::string("tok"))}});
+  emit_activated(**loop, session, "+7", {{"activation_token", sdbus::Variant(std::string("tok"))}});
   emit_activated(**loop, session, "7", {{"activation_token", sdbus::Variant(std::uint32_t(3))}});
   activations.wait_for(2);
   {

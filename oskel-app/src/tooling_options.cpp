@@ -12,7 +12,7 @@ bool runs_headless(const ToolingOptions& o) {
     return true;
   if (o.native) return false;
   return o.script || o.trace || o.frames || o.out ||
-         !std::holds_alternative<AutomaticDuration>(o.duration);
+         !std::holds_alternative<UnsetDuration>(o.duration);
 }
 
 namespace {

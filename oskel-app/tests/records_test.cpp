@@ -27,7 +27,7 @@ TEST(ToolingOptions, DefaultsWithoutArguments) {
   EXPECT_EQ(o.every, 1u);
   EXPECT_EQ(o.cols, 10u);
   EXPECT_EQ(o.start, 0.0);
-  EXPECT_TRUE(std::holds_alternative<AutomaticDuration>(o.duration));
+  EXPECT_TRUE(std::holds_alternative<UnsetDuration>(o.duration));
   EXPECT_FALSE(o.keys);
   EXPECT_EQ(o.keys_theme, KeysTheme::automatic);
   EXPECT_FALSE(o.snap || o.trace || o.playground || o.scale || o.size);

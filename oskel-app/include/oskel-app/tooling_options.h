@@ -29,6 +29,10 @@ enum class KeysCorner : std::uint8_t {
   top_right = 5,
 };
 
+// `--duration`: not given; "auto" (up to the script's end); or seconds.
+struct UnsetDuration {
+  bool operator==(const UnsetDuration&) const = default;
+};
 struct AutomaticDuration {
   bool operator==(const AutomaticDuration&) const = default;
 };
@@ -36,7 +40,7 @@ struct AutomaticDuration {
 struct ToolingOptions {
   std::optional<double> at;
   std::optional<std::uint64_t> frames;
-  std::variant<AutomaticDuration, double> duration;
+  std::variant<UnsetDuration, AutomaticDuration, double> duration;
   std::vector<CropRect> crops;
   std::optional<std::string> snap, scene, theme, script, out, tree, trace, strip, window, video,
       at_mark, start_mark, desktop, variant, crop_key;

@@ -27,6 +27,23 @@ std::optional<double> parse_double(std::string_view text) {
   return value;
 }
 
+std::string_view trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\n\r\f\v");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t\n\r\f\v");
+  return text.substr(first, last - first + 1);
+}
+
+// A finite single-precision number above 0 (positive subnormals count).
+std::optional<float> positive_float(std::string_view text) {
+  float value = 0;
+  text = trimmed(text);
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (!std::isfinite(value) || !(value > 0)) return std::nullopt;
+  return value;
+}
+
 // Decimal counts are truncated toward zero; negative ones become 0.
 std::optional<std::uint64_t> parse_count(std::string_view text) {
   auto value = parse_double(text);
@@ -76,13 +93,13 @@ kiv::Result<ParsedTooling> parse_tooling_args(std::vector<std::string> arguments
     auto number = [&]() -> kiv::Result<double> {
       auto text = KIV_TRY(value());
       auto parsed_value = parse_double(text);
-      if (!parsed_value) return fail(ErrorKind::invalid_input, flag + ": not a number: " + text);
+      if (!parsed_value) return fail(ErrorKind::invalid_input, "not a number: " + text);
       return *parsed_value;
     };
     auto count = [&]() -> kiv::Result<std::uint64_t> {
       auto text = KIV_TRY(value());
-      auto parsed_value = parse_count(text);
-      if (!parsed_value) return fail(ErrorKind::invalid_input, flag + ": not a number: " + text);
+      auto parsed_value = parse_count(trimmed(text));
+      if (!parsed_value) return fail(ErrorKind::invalid_input, "not a number: " + text);
       return *parsed_value;
     };
     auto next_is_word = [&] {
@@ -123,8 +140,8 @@ kiv::Result<ParsedTooling> parse_tooling_args(std::vector<std::string> arguments
         if (at) o.at.reset();
         continue;
       }
-      auto seconds = parse_double(text);
-      if (!seconds) return fail(ErrorKind::invalid_input, flag + ": not a number: " + text);
+      auto seconds = parse_double(trimmed(text));
+      if (!seconds) return fail(ErrorKind::invalid_input, "not a number: " + text);
       if (at) {
         o.at = *seconds;
       } else {
@@ -138,33 +155,39 @@ kiv::Result<ParsedTooling> parse_tooling_args(std::vector<std::string> arguments
         o.duration = AutomaticDuration{};
         continue;
       }
-      auto seconds = parse_double(text);
-      if (!seconds) return fail(ErrorKind::invalid_input, flag + ": not a number: " + text);
+      auto seconds = parse_double(trimmed(text));
+      if (!seconds) return fail(ErrorKind::invalid_input, "not a number: " + text);
       o.duration = *seconds;
     } else if (flag == "--crop") {
       auto text = KIV_TRY(value());
       if (auto rect = parse_rect(text)) {
         o.crops.push_back(*rect);
+      } else if (text.find(',') != std::string::npos) {
+        return fail(ErrorKind::invalid_input,
+                    "--crop is x,y,w,h in points, or an element's key or path");
       } else {
         o.crop_key = text;
       }
     } else if (flag == "--playground") {
       o.playground = next_is_word() ? std::optional<std::string>(arguments[++i]) : std::nullopt;
     } else if (flag == "--scale") {
-      o.scale = static_cast<float>(KIV_TRY(number()));
+      auto text = KIV_TRY(value());
+      auto scale = positive_float(text);
+      if (!scale) return fail(ErrorKind::invalid_input, "--scale is a number above 0: " + text);
+      o.scale = *scale;
     } else if (flag == "--fps") {
       o.fps = KIV_TRY(number());
     } else if (flag == "--every") {
       o.every = std::max<std::uint64_t>(1, KIV_TRY(count()));
     } else if (flag == "--cols") {
-      o.cols = KIV_TRY(count());
+      o.cols = std::max<std::uint64_t>(1, KIV_TRY(count()));
     } else if (flag == "--size") {
       auto text = KIV_TRY(value());
       const auto x = text.find('x');
-      auto w = x == std::string::npos ? std::nullopt : parse_double(text.substr(0, x));
-      auto h = x == std::string::npos ? std::nullopt : parse_double(text.substr(x + 1));
-      if (!w || !h) return fail(ErrorKind::invalid_input, "--size needs WxH, not " + text);
-      o.size = std::pair(static_cast<float>(*w), static_cast<float>(*h));
+      auto w = x == std::string::npos ? std::nullopt : positive_float(text.substr(0, x));
+      auto h = x == std::string::npos ? std::nullopt : positive_float(text.substr(x + 1));
+      if (!w || !h) return fail(ErrorKind::invalid_input, "--size is WxH, both above 0: " + text);
+      o.size = std::pair(*w, *h);
     } else if (flag == "--keys-theme") {
       auto text = KIV_TRY(value());
       if (text == "light") {
@@ -174,7 +197,7 @@ kiv::Result<ParsedTooling> parse_tooling_args(std::vector<std::string> arguments
       } else if (text == "auto") {
         o.keys_theme = KeysTheme::automatic;
       } else {
-        return fail(ErrorKind::invalid_input, "--keys-theme is auto, light or dark, not " + text);
+        return fail(ErrorKind::invalid_input, "--keys-theme is auto, light or dark");
       }
     } else if (flag == "--keys") {
       auto corner = i + 1 < arguments.size() ? parse_corner(arguments[i + 1]) : std::nullopt;
@@ -184,6 +207,11 @@ kiv::Result<ParsedTooling> parse_tooling_args(std::vector<std::string> arguments
       parsed.rest.push_back(flag);
     }
   }
+  if (o.variant && !o.playground)
+    return fail(ErrorKind::invalid_input, "--variant needs --playground");
+  if (o.crop_key && !o.snap) return fail(ErrorKind::invalid_input, "--crop KEY needs --snap");
+  if (o.whole_window && (!o.playground || !o.snap))
+    return fail(ErrorKind::invalid_input, "--whole-window needs --playground and --snap");
   return parsed;
 }
 

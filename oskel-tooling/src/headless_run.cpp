@@ -7,8 +7,9 @@
 
 #include "oskel-tooling/exit_with_message.h"
 #include "oskel-tooling/frame_plan.h"
+#include "oskel-tooling/frame_recorder.h"
 #include "oskel-tooling/offscreen_target.h"
-#include "oskel-tooling/png_file.h"
+#include "oskel-tooling/readback.h"
 
 namespace oskel {
 
@@ -27,13 +28,6 @@ std::string frame_file_name(std::uint64_t number) {
 
 namespace {
 
-// What each rendered frame is wanted for.
-struct FrameOutputFlags {
-  std::uint64_t frame = 0;
-  bool dump = false;
-  bool snap = false;
-};
-
 FrameOutputFlags output_flags(const FramePlan& plan, const ToolingOptions& options,
                               std::uint64_t frame) {
   FrameOutputFlags flags{.frame = frame};
@@ -43,11 +37,29 @@ FrameOutputFlags output_flags(const FramePlan& plan, const ToolingOptions& optio
   return flags;
 }
 
-void write_or_exit(const std::filesystem::path& path, const OffscreenTarget& target,
-                   const std::vector<std::uint8_t>& pixels) {
-  if (auto written = write_png_file(path, target.width(), target.height(), pixels); !written)
-    exit_with_message(path.string() + ": " + written.error().message);
-}
+// Where a read-back frame goes, in frame order.
+struct FrameOutputs {
+  const ToolingOptions& options;
+  const FramePlan& plan;
+  FrameRecorder& recorder;
+
+  void write(ReadbackFrame frame) const {
+    const FrameOutputFlags flags = frame.flags;
+    if (flags.dump && options.out) {
+      const auto path =
+          std::filesystem::path(*options.out) / frame_file_name(flags.frame - plan.start_frame);
+      submit(path, flags.snap ? frame.pixels : std::move(frame.pixels));
+    }
+    if (flags.snap) submit(*options.snap, std::move(frame.pixels));
+  }
+  void write(std::vector<ReadbackFrame> frames) const {
+    for (ReadbackFrame& frame : frames) write(std::move(frame));
+  }
+  void submit(const std::filesystem::path& path, std::vector<std::uint8_t> pixels) const {
+    if (auto queued = recorder.submit_png(path, std::move(pixels)); !queued)
+      exit_with_message(queued.error().message);
+  }
+};
 
 }  // namespace
 
@@ -78,6 +90,10 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
   auto target = OffscreenTarget::create(pixel_width, pixel_height);
   if (!target) exit_with_message("GPU: " + target.error().message);
 
+  Readback readback(target->device(), target->width(), target->height());
+  FrameRecorder recorder(target->width(), target->height());
+  const FrameOutputs outputs{options, *plan, recorder};
+
   for (std::uint64_t i = 0; i <= plan->last_frame; ++i) {
     // Work posted from other threads lands at the start of a frame, as on
     // screen.
@@ -91,16 +107,20 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
                         std::chrono::duration<double>(static_cast<double>(i) * plan->step)));
     runtime.frame_tick(0, i == 0 ? 0 : plan->step);
     auto pages = runtime.glyph_pages();
-    target->draw(pages, runtime.paint_list().instances, runtime.clear_color());
-
+    auto encoder = target->encode(pages, runtime.paint_list().instances, runtime.clear_color());
+    // Only frames some output wants are copied back; every frame is drawn.
     const FrameOutputFlags flags = output_flags(*plan, options, i);
-    if (!flags.dump && !flags.snap) continue;
-    const std::vector<std::uint8_t> pixels = target->read_pixels();
-    if (flags.dump)
-      write_or_exit(std::filesystem::path(*options.out) / frame_file_name(i - plan->start_frame),
-                    *target, pixels);
-    if (flags.snap) write_or_exit(*options.snap, *target, pixels);
+    const bool wanted = flags.dump || flags.snap || flags.video;
+    if (wanted) {
+      outputs.write(readback.make_room());
+      readback.copy_frame(*encoder, target->texture(), flags);
+    }
+    target->submit(std::move(encoder));
+    if (wanted) readback.submitted();
+    outputs.write(readback.ready_frames());
   }
+  outputs.write(readback.finish());
+  if (auto finished = recorder.finish(); !finished) exit_with_message(finished.error().message);
 }
 
 }  // namespace oskel

@@ -1,8 +1,5 @@
 #include "oskel-tooling/offscreen_target.h"
 
-#include <cstring>
-
-#include "gpu/readback.h"
 #include "oskel-app/gpu_context.h"
 #include "oskel-render/gpu_choice.h"
 
@@ -26,25 +23,23 @@ kiv::Result<OffscreenTarget> OffscreenTarget::create(std::uint32_t width, std::u
   target.m_renderer = Renderer::create(target.m_device, kFormat, false);
   target.m_straight = straight_alpha_new(target.m_device, kFormat, target.m_width, target.m_height);
   target.m_target = target.m_device->create_texture(
-      {"headless frame", target.m_width, target.m_height, 1, kFormat,
+      {"offscreen", target.m_width, target.m_height, 1, kFormat,
        gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::CopySrc});
   return target;
 }
 
-void OffscreenTarget::draw(std::span<const GlyphPageUpload> glyph_pages,
-                           std::span<const Instance> instances, const std::array<float, 4>& clear) {
+std::unique_ptr<gpu::CommandEncoder> OffscreenTarget::encode(
+    std::span<const GlyphPageUpload> glyph_pages, std::span<const Instance> instances,
+    const std::array<float, 4>& clear) {
   m_renderer->render_layers(glyph_pages, instances, m_width, m_height);
   auto encoder = m_device->create_command_encoder("frame");
   m_renderer->render_frame(*encoder, m_straight.view, clear);
   straight_alpha_encode(m_straight, *encoder, m_target->create_view());
-  m_renderer->submit_frame(std::move(encoder));
+  return encoder;
 }
 
-std::vector<std::uint8_t> OffscreenTarget::read_pixels() {
-  const auto bytes = gpu::read_texture(*m_device, m_target);
-  std::vector<std::uint8_t> pixels(bytes.size());
-  std::memcpy(pixels.data(), bytes.data(), bytes.size());
-  return pixels;
+void OffscreenTarget::submit(std::unique_ptr<gpu::CommandEncoder> encoder) {
+  m_renderer->submit_frame(std::move(encoder));
 }
 
 }  // namespace oskel

@@ -22,12 +22,16 @@ class OffscreenTarget {
   static kiv::Result<OffscreenTarget> create(std::uint32_t width, std::uint32_t height);
 
   // Prepares and encodes one frame of `instances` over `clear` (premultiplied
-  // linear RGBA) and submits it.
-  void draw(std::span<const GlyphPageUpload> glyph_pages, std::span<const Instance> instances,
-            const std::array<float, 4>& clear);
-  // The last drawn frame: RGBA, 8 bits a channel, straight alpha, rows top to
-  // bottom, width × height × 4 bytes. Waits for the GPU.
-  std::vector<std::uint8_t> read_pixels();
+  // linear RGBA), converted to straight alpha in the target; the caller may
+  // record more (a readback copy) before `submit`.
+  std::unique_ptr<kiv::gpu::CommandEncoder> encode(std::span<const GlyphPageUpload> glyph_pages,
+                                                   std::span<const Instance> instances,
+                                                   const std::array<float, 4>& clear);
+  void submit(std::unique_ptr<kiv::gpu::CommandEncoder> encoder);
+
+  // RGBA, 8 bits a channel, sRGB-encoded, straight alpha.
+  const std::shared_ptr<kiv::gpu::Texture>& texture() const { return m_target; }
+  const std::shared_ptr<kiv::gpu::Device>& device() const { return m_device; }
 
   std::uint32_t width() const { return m_width; }
   std::uint32_t height() const { return m_height; }

@@ -84,6 +84,17 @@ TEST(LayoutStore, ReorderingChildrenDirtiesTheParentAlone) {
   EXPECT_TRUE(t.cached(1) && t.cached(2));
 }
 
+TEST(LayoutStore, ASecureLeafIsMeasuredAgainEveryTime) {
+  LayoutStore store = layout_store_new(0);
+  const MeasureRequest secure{true, {0, true}, true};
+  for (int commit = 0; commit < 3; ++commit) {
+    layout_store_begin_pass(store);
+    const UpsertResult r = layout_store_upsert(store, 7, 0, LayoutStyle{}, secure, 0, false);
+    EXPECT_TRUE(r.dirty) << commit;
+    layout_store_drain_changed(store);
+  }
+}
+
 TEST(LayoutStore, MarkDirtyWithAncestorsStopsAtAnEmptyCache) {
   Tree t;
   t.commit(1, 2);

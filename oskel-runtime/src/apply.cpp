@@ -56,7 +56,8 @@ void apply_node_now(MotionWorld& world, const NodeList& nodes, const RetainedNod
 }
 
 // Carried records (memo reuse) show the same appearance as before: only a
-// changed frame needs the scene.
+// changed frame needs the scene. Also sums up what the paint phase asks of
+// the whole tree.
 void update_scene(WindowRuntimeCore& runtime, const NodeList& previous, NodeList& next,
                   const std::vector<ReusedRange>& runs) {
   MotionWorld& world = runtime.motion;
@@ -71,8 +72,25 @@ void update_scene(WindowRuntimeCore& runtime, const NodeList& previous, NodeList
   for (const ReusedRange& r : runs) {
     if (r.same_path) std::fill_n(carried.begin() + r.new_start, r.count, 1);
   }
+  // One pass over the new list: no-appear inheritance, the scene, the summary.
+  runtime.summary_a = runtime.summary_b = runtime.image_ratio_any = false;
+  runtime.top_layer_any = runtime.sticky_layers = false;
   for (uint32_t i = 0; i < next.size(); ++i) {
     RetainedNode& node = next[i];
+    // A subtree entering without motion starts none in its descendants
+    // either, unless the scene already shows the parent.
+    if (node.parent) {
+      const RetainedNode& parent = next[*node.parent];
+      if (parent.no_appear && !scene_node_index(world, parent.node_id)) node.no_appear = 1;
+    }
+    const Appearance& a = node.appearance;
+    runtime.summary_a = runtime.summary_a || a.appearance_flag_a();
+    runtime.summary_b = runtime.summary_b || a.appearance_flag_b();
+    runtime.top_layer_any = runtime.top_layer_any || a.top_layer();
+    if (node.rare) {
+      runtime.image_ratio_any = runtime.image_ratio_any || node.rare->image_ratio_computed;
+      runtime.sticky_layers = runtime.sticky_layers || node.rare->sticky_edge != 255;
+    }
     if (carried[i] && node.scene_rect == node.rect) continue;
     apply_node_now(world, next, node);
     node.scene_rect = node.rect;
@@ -100,21 +118,6 @@ void trim_path_ids(WindowRuntimeCore& runtime) {
     return !runtime.id_to_index.contains(entry.second) &&
            !runtime.scroll_states.contains(entry.second);
   });
-}
-
-// What the paint phase asks of the whole tree, in one pass.
-void summarise(WindowRuntimeCore& runtime) {
-  runtime.summary_a = runtime.summary_b = runtime.image_ratio_any = false;
-  runtime.top_layer_any = runtime.sticky_layers = false;
-  for (const RetainedNode& node : runtime.nodes) {
-    const Appearance& a = node.appearance;
-    runtime.summary_a = runtime.summary_a || a.appearance_flag_a();
-    runtime.summary_b = runtime.summary_b || a.appearance_flag_b();
-    runtime.top_layer_any = runtime.top_layer_any || a.top_layer();
-    const NodeRare& rare = node.rare_or_empty();
-    runtime.image_ratio_any = runtime.image_ratio_any || rare.image_ratio_computed;
-    runtime.sticky_layers = runtime.sticky_layers || rare.sticky_edge != 255;
-  }
 }
 
 // A virtual list whose node left takes its state with it.
@@ -151,13 +154,6 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
   runtime.commit_serial_copy = ++runtime.commit_serial;
   if (requests.instant && !first) runtime.commit_why.add(CommitReason::instant);
 
-  // A subtree entering without motion starts none in its descendants either,
-  // unless the scene already animates the parent.
-  for (RetainedNode& node : input.nodes) {
-    if (!node.parent) continue;
-    const RetainedNode& parent = input.nodes[*node.parent];
-    if (parent.no_appear && !scene_node_index(runtime.motion, parent.node_id)) node.no_appear = 1;
-  }
   update_scene(runtime, runtime.nodes, input.nodes, input.reuse_runs);
 
   // Swap: the new list goes in, the old one's storage is kept for the next build.
@@ -177,7 +173,6 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
 
   fit_to_content(runtime);
   ++runtime.tree_generation;
-  summarise(runtime);
   if (runtime.top_layer_any || runtime.sticky_layers) {
     index_tree(runtime.nodes, {runtime.sticky_layers, runtime.top_layer_any, {}},
                runtime.paint_order);

@@ -216,6 +216,14 @@ void write_back_layout(LayoutCx& cx, const LayoutStore& store, NodeList& nodes) 
   }
 }
 
+void forget_text_layouts(NodeList& nodes, LayoutStore& store) {
+  for (RetainedNode& node : nodes) {
+    node.text_layout = {};
+    node.text_layout_width = -1;
+  }
+  layout_store_clear_dirty(store);
+}
+
 void compute_store_layout(LayoutCx& cx, LayoutStore& store, uint32_t root, NodeList& nodes) {
   StoreTree tree(store, nodes, *cx.text, cx.scale);
   const fx::AvailableSpace height = cx.unbounded_height

@@ -6,6 +6,7 @@
 
 #include "commit_fixture.h"
 #include "oskel-motion/props.h"
+#include "oskel-runtime/layout_pass.h"
 
 namespace oskel {
 namespace {
@@ -326,6 +327,41 @@ TEST(LayoutCallbacks, ReportMovesOfMoreThanHalfAPointAndLetDriftAddUp) {
   EXPECT_FALSE(layout_read_pass(f.window, true, LayoutCallbackKind::window, boxes_report));
   EXPECT_TRUE(f.window.pending_input.empty());
   EXPECT_FALSE(layout_read_pass(f.window, false, LayoutCallbackKind::window, boxes_report));
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST(RuntimeClock, OnlyInputCallersRecordTheInputTime) {
+  CommitFixture f;
+  f.window.fallback_frame_time = 2.5;
+  EXPECT_EQ(frame_clock_now(f.window), 2.5);
+  EXPECT_FALSE(f.window.last_input_at);
+  EXPECT_EQ(runtime_now(f.window), 2.5);
+  EXPECT_EQ(f.window.last_input_at, 2.5);
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST(Commit, NewFontsLayTheTextsOutAgain) {
+  CommitFixture f;
+  f.commit([](Cx&) { return Element().key("root").child(text_element("hello").key("t")); });
+  const Layout* before = &*f.node("root/t").text_layout;
+  f.commit();
+  EXPECT_EQ(&*f.node("root/t").text_layout, before);
+  forget_text_layouts(f.window.nodes, f.window.layout);
+  EXPECT_FALSE(f.window.nodes[1].text_layout);
+  f.window.relayout = 1;
+  f.window.may_skip_view = 1;
+  f.commit();
+  EXPECT_TRUE(f.node("root/t").text_layout);
 }
 
 }  // namespace

@@ -34,6 +34,10 @@ struct LayoutCx {
 // layout indices. Returns nothing: store and nodes are changed in place.
 void run_layout(LayoutCx& cx, LayoutStore& store, uint32_t root, NodeList& nodes);
 
+// After the window's fonts changed: every node's text is laid out afresh at
+// the next commit, and every measured size is computed again.
+void forget_text_layouts(NodeList& nodes, LayoutStore& store);
+
 // Lays the tree out without correction passes, write-back or text: the
 // engine's computation for the window's available space.
 void compute_store_layout(LayoutCx& cx, LayoutStore& store, uint32_t root, NodeList& nodes);

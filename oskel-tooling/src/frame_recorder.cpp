@@ -11,7 +11,9 @@ std::size_t png_writer_threads() {
   return cores == 0 ? 2 : std::min<std::size_t>(cores, 4);
 }
 
-FrameRecorder::~FrameRecorder() { (void)finish(); }
+FrameRecorder::~FrameRecorder() {
+  (void)finish();
+}
 
 kiv::Result<void> FrameRecorder::submit_png(std::filesystem::path path,
                                             std::vector<std::uint8_t> pixels) {

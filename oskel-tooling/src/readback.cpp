@@ -16,7 +16,9 @@ namespace {
 }
 }  // namespace
 
-std::uint32_t padded_bytes_per_row(std::uint32_t width) { return (width + 63) / 64 * 256; }
+std::uint32_t padded_bytes_per_row(std::uint32_t width) {
+  return (width + 63) / 64 * 256;
+}
 
 std::vector<std::uint8_t> unpad_rows(std::span<const std::byte> bytes, std::uint32_t width,
                                      std::uint32_t height, std::uint32_t pitch) {

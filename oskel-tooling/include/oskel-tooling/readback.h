@@ -48,8 +48,8 @@ class Readback {
   // for it), else nothing.
   std::vector<ReadbackFrame> make_room();
   // Records a copy of `texture` (the frame's size) into the next slot.
-  void copy_frame(kiv::gpu::CommandEncoder& encoder, const std::shared_ptr<kiv::gpu::Texture>& texture,
-                  FrameOutputFlags flags);
+  void copy_frame(kiv::gpu::CommandEncoder& encoder,
+                  const std::shared_ptr<kiv::gpu::Texture>& texture, FrameOutputFlags flags);
   // Right after the command buffer holding the copies was submitted.
   void submitted();
   // The frames at the front whose copies have finished, without waiting.

@@ -45,8 +45,13 @@ TEST_F(KivTooling, SnapshotOfTheMainWindowIsAPngOfItsPixelSize) {
   const auto out = home.path() / "main.png";
   const KivRun run = kiv({"--window", "main", "--snap", out.string()});
   ASSERT_EQ(run.code(), 0) << run.result.stderr_bytes;
-  // A tooling run writes nothing else on standard output.
+  // A tooling run writes nothing else on standard output; its statistics
+  // go to standard error (a snapshot alone writes no frame series, so no
+  // wall-time line).
   EXPECT_EQ(run.result.stdout_bytes, "");
+  EXPECT_THAT(run.result.stderr_bytes,
+              ::testing::StartsWith("oskel: 1 frames at 60 fps, gpu init"));
+  EXPECT_THAT(run.result.stderr_bytes, ::testing::HasSubstr("\noskel: animating frames 0 "));
 
   png_image image{};
   image.version = PNG_IMAGE_VERSION;

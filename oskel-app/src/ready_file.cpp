@@ -100,18 +100,31 @@ bool write_whole(const fs::path& path, const std::string& content) {
 
 }  // namespace
 
-std::string ready_file_line(std::uint64_t pid, std::string_view bundle_id,
-                            std::uint64_t ready_ms) {
+std::string ready_file_line(std::uint64_t pid, std::string_view bundle_id, std::uint64_t ready_ms) {
   std::string quoted = "\"";
   for (const char c : bundle_id) {
     switch (c) {
-      case '"': quoted += "\\\""; break;
-      case '\\': quoted += "\\\\"; break;
-      case '\b': quoted += "\\b"; break;
-      case '\f': quoted += "\\f"; break;
-      case '\n': quoted += "\\n"; break;
-      case '\r': quoted += "\\r"; break;
-      case '\t': quoted += "\\t"; break;
+      case '"':
+        quoted += "\\\"";
+        break;
+      case '\\':
+        quoted += "\\\\";
+        break;
+      case '\b':
+        quoted += "\\b";
+        break;
+      case '\f':
+        quoted += "\\f";
+        break;
+      case '\n':
+        quoted += "\\n";
+        break;
+      case '\r':
+        quoted += "\\r";
+        break;
+      case '\t':
+        quoted += "\\t";
+        break;
       default:
         if (static_cast<unsigned char>(c) < 0x20) {
           char escaped[8];

@@ -8,9 +8,10 @@ namespace {
 TEST(ReadyFile, LineNameAndBundleId) {
   EXPECT_EQ(ready_file_line(4242, "demo", 17),
             "{\"pid\":4242,\"bundle_id\":\"demo\",\"ready_ms\":17,\"oskel\":\"0.0.1\"}\n");
-  EXPECT_EQ(ready_file_line(1, "a\"b\\c\td\x01", 0),
-            "{\"pid\":1,\"bundle_id\":\"a\\\"b\\\\c\\td\\u0001\",\"ready_ms\":0,\"oskel\":\"0.0.1\"}"
-            "\n");
+  EXPECT_EQ(
+      ready_file_line(1, "a\"b\\c\td\x01", 0),
+      "{\"pid\":1,\"bundle_id\":\"a\\\"b\\\\c\\td\\u0001\",\"ready_ms\":0,\"oskel\":\"0.0.1\"}"
+      "\n");
   EXPECT_EQ(ready_bundle_id("/opt/bin/demo.bin"), "demo");
   EXPECT_EQ(ready_bundle_id("/usr/bin/kiv"), "kiv");
   EXPECT_EQ(ready_bundle_id(""), "oskel-app");

@@ -10,6 +10,7 @@
 #include "oskel-tooling/frame_recorder.h"
 #include "oskel-tooling/offscreen_target.h"
 #include "oskel-tooling/readback.h"
+#include "oskel-tooling/run_statistics.h"
 
 namespace oskel {
 
@@ -87,14 +88,24 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
   WindowFrames& runtime = **frames;
   runtime.window_resized(scale, width, height);
 
+  using Clock = std::chrono::steady_clock;
+  auto ms_since = [](Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  };
+  RunTimings timings;
+  const auto gpu_start = Clock::now();
   auto target = OffscreenTarget::create(pixel_width, pixel_height);
   if (!target) exit_with_message("GPU: " + target.error().message);
+  timings.gpu_init_ms = ms_since(gpu_start);
 
   Readback readback(target->device(), target->width(), target->height());
   FrameRecorder recorder(target->width(), target->height());
   const FrameOutputs outputs{options, *plan, recorder};
 
+  const auto frames_start = Clock::now();
+  bool wants_frame = true;
   for (std::uint64_t i = 0; i <= plan->last_frame; ++i) {
+    const auto frame_start = Clock::now();
     // Work posted from other threads lands at the start of a frame, as on
     // screen.
     for (auto& closure : spec.app->take_closures()) {
@@ -105,7 +116,9 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
     runtime.set_frame_instant(
         Instant{} + std::chrono::duration_cast<Instant::duration>(
                         std::chrono::duration<double>(static_cast<double>(i) * plan->step)));
-    runtime.frame_tick(0, i == 0 ? 0 : plan->step);
+    // Whether a window on screen would have drawn this frame.
+    const bool window_drew = wants_frame || runtime.has_pending_work();
+    wants_frame = runtime.frame_tick(0, i == 0 ? 0 : plan->step);
     auto pages = runtime.glyph_pages();
     auto encoder = target->encode(pages, runtime.paint_list().instances, runtime.clear_color());
     // Only frames some output wants are copied back; every frame is drawn.
@@ -117,10 +130,21 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
     }
     target->submit(std::move(encoder));
     if (wanted) readback.submitted();
+    timings.add_frame(i, ms_since(frame_start), window_drew);
     outputs.write(readback.ready_frames());
   }
+  const double wall_seconds = ms_since(frames_start) / 1000;
   outputs.write(readback.finish());
   if (auto finished = recorder.finish(); !finished) exit_with_message(finished.error().message);
+
+  RunFigures figures{.fps = plan->fps,
+                     .instances = runtime.paint_list().instances.size(),
+                     .layout_nodes = runtime.layout_node_count(),
+                     .glyphs = runtime.glyph_count(),
+                     .wall_seconds = std::nullopt};
+  if (plan->frame_count != 0) figures.wall_seconds = wall_seconds;
+  const std::string lines = statistics_lines(timings, figures);
+  std::fputs(lines.c_str(), stderr);
 }
 
 }  // namespace oskel

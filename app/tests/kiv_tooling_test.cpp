@@ -90,6 +90,10 @@ TEST_F(KivTooling, RefusalsEndWithStatusTwoAndOneLine) {
   } cases[] = {
       {{"--window", "nosuch", "--snap", snap}, "no window \"nosuch\"; use --list-windows\n"},
       {{"--scene", "Empty", "--snap", snap}, "no scene \"Empty\"; scenes: \n"},
+      {{"--size", "800x", "--snap", snap}, "--size is WxH, both above 0: 800x\n"},
+      {{"--crop", "list", "--out", snap}, "--crop KEY needs --snap\n"},
+      {{"--video", "clip.mkv", "--snap", snap},
+       "--video clip.mkv: use a .mp4, .mov or .webm file\n"},
   };
   for (const auto& c : cases) {
     const KivRun run = kiv(c.arguments);

@@ -57,7 +57,17 @@ void FrameRecorder::writer_loop(std::size_t index) {
   m_changed.notify_all();
 }
 
-kiv::Result<void> FrameRecorder::finish() {
+kiv::Result<void> FrameRecorder::start_video(const std::filesystem::path& path, double fps) {
+  m_video = KIV_TRY(VideoWriter::start(path, m_width, m_height, fps));
+  return {};
+}
+
+kiv::Result<void> FrameRecorder::submit_video_frame(std::vector<std::uint8_t> pixels) {
+  if (!m_video) return {};
+  return m_video->submit(std::move(pixels));
+}
+
+kiv::Result<std::optional<std::filesystem::path>> FrameRecorder::finish() {
   {
     std::lock_guard lock(m_mutex);
     m_closed = true;
@@ -68,8 +78,16 @@ kiv::Result<void> FrameRecorder::finish() {
   std::optional<std::string> error;
   for (auto& failed : m_errors)
     if (failed) error = std::exchange(failed, std::nullopt);
+  std::optional<std::filesystem::path> video;
+  if (m_video) {
+    auto ended = m_video->finish();
+    video = m_video->path();
+    m_video.reset();
+    // A PNG failure is reported before a video failure.
+    if (!ended && !error) error = ended.error().message;
+  }
   if (error) return kiv::fail(kiv::ErrorKind::io, *error);
-  return {};
+  return video;
 }
 
 }  // namespace oskel

@@ -1,5 +1,6 @@
 #include "oskel-tooling/headless_run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "oskel-tooling/offscreen_target.h"
 #include "oskel-tooling/readback.h"
 #include "oskel-tooling/run_statistics.h"
+#include "oskel-tooling/video_writer.h"
 
 namespace oskel {
 
@@ -35,6 +37,7 @@ FrameOutputFlags output_flags(const FramePlan& plan, const ToolingOptions& optio
   const bool in_range = frame >= plan.start_frame && frame - plan.start_frame < plan.frame_count;
   flags.dump = in_range && options.out && (frame - plan.start_frame) % options.every == 0;
   flags.snap = frame == plan.at_frame && options.snap;
+  flags.video = in_range && options.video;
   return flags;
 }
 
@@ -43,15 +46,21 @@ struct FrameOutputs {
   const ToolingOptions& options;
   const FramePlan& plan;
   FrameRecorder& recorder;
+  std::uint64_t& video_frames;
 
   void write(ReadbackFrame frame) const {
     const FrameOutputFlags flags = frame.flags;
     if (flags.dump && options.out) {
       const auto path =
           std::filesystem::path(*options.out) / frame_file_name(flags.frame - plan.start_frame);
-      submit(path, flags.snap ? frame.pixels : std::move(frame.pixels));
+      submit(path, flags.snap || flags.video ? frame.pixels : std::move(frame.pixels));
     }
-    if (flags.snap) submit(*options.snap, std::move(frame.pixels));
+    if (flags.snap) submit(*options.snap, flags.video ? frame.pixels : std::move(frame.pixels));
+    if (flags.video) {
+      ++video_frames;
+      if (auto sent = recorder.submit_video_frame(std::move(frame.pixels)); !sent)
+        exit_with_message(sent.error().message);
+    }
   }
   void write(std::vector<ReadbackFrame> frames) const {
     for (ReadbackFrame& frame : frames) write(std::move(frame));
@@ -83,6 +92,12 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
   const std::uint32_t pixel_width = pixels_from_points(width, scale);
   const std::uint32_t pixel_height = pixels_from_points(height, scale);
 
+  FrameRecorder recorder(std::max(pixel_width, 1u), std::max(pixel_height, 1u));
+  if (options.video) {
+    if (auto started = recorder.start_video(*options.video, plan->fps); !started)
+      exit_with_message(started.error().message);
+  }
+
   auto frames = init_window_frames(spec, options.scene);
   if (!frames) exit_with_message(frames.error().message);
   WindowFrames& runtime = **frames;
@@ -99,8 +114,8 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
   timings.gpu_init_ms = ms_since(gpu_start);
 
   Readback readback(target->device(), target->width(), target->height());
-  FrameRecorder recorder(target->width(), target->height());
-  const FrameOutputs outputs{options, *plan, recorder};
+  std::uint64_t video_frames = 0;
+  const FrameOutputs outputs{options, *plan, recorder, video_frames};
 
   const auto frames_start = Clock::now();
   bool wants_frame = true;
@@ -135,7 +150,12 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
   }
   const double wall_seconds = ms_since(frames_start) / 1000;
   outputs.write(readback.finish());
-  if (auto finished = recorder.finish(); !finished) exit_with_message(finished.error().message);
+  auto finished = recorder.finish();
+  if (!finished) exit_with_message(finished.error().message);
+  if (*finished)
+    std::fprintf(stderr, "oskel: wrote %s (%llu frames at %s fps)\n", (*finished)->c_str(),
+                 static_cast<unsigned long long>(video_frames),
+                 shortest_decimal(plan->fps).c_str());
 
   RunFigures figures{.fps = plan->fps,
                      .instances = runtime.paint_list().instances.size(),

@@ -12,7 +12,8 @@ double percentile(std::span<const double> values, double q) {
   if (values.empty()) return 0;
   std::vector<double> sorted(values.begin(), values.end());
   std::sort(sorted.begin(), sorted.end());
-  const auto index = static_cast<std::size_t>(std::round(q * static_cast<double>(sorted.size() - 1)));
+  const auto index =
+      static_cast<std::size_t>(std::round(q * static_cast<double>(sorted.size() - 1)));
   return sorted[std::min(index, sorted.size() - 1)];
 }
 
@@ -55,15 +56,14 @@ std::string statistics_lines(const RunTimings& t, const RunFigures& f) {
                 percentile(t.all_ms, 0.5), percentile(t.all_ms, 0.95), percentile(t.all_ms, 1.0),
                 static_cast<unsigned long long>(f.instances));
   out += line;
-  std::snprintf(line, sizeof line,
-                "oskel: animating frames %zu (cpu p50 %.3f p95 %.3f ms), at-rest frames %zu (the "
-                "window draws none; forced cpu p50 %.3f p95 %.3f ms), layout nodes %llu, glyphs "
-                "%llu\n",
-                t.animating_ms.size(), percentile(t.animating_ms, 0.5),
-                percentile(t.animating_ms, 0.95), t.at_rest_ms.size(),
-                percentile(t.at_rest_ms, 0.5), percentile(t.at_rest_ms, 0.95),
-                static_cast<unsigned long long>(f.layout_nodes),
-                static_cast<unsigned long long>(f.glyphs));
+  std::snprintf(
+      line, sizeof line,
+      "oskel: animating frames %zu (cpu p50 %.3f p95 %.3f ms), at-rest frames %zu (the "
+      "window draws none; forced cpu p50 %.3f p95 %.3f ms), layout nodes %llu, glyphs "
+      "%llu\n",
+      t.animating_ms.size(), percentile(t.animating_ms, 0.5), percentile(t.animating_ms, 0.95),
+      t.at_rest_ms.size(), percentile(t.at_rest_ms, 0.5), percentile(t.at_rest_ms, 0.95),
+      static_cast<unsigned long long>(f.layout_nodes), static_cast<unsigned long long>(f.glyphs));
   out += line;
   return out;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "oskel-tooling/video_writer.h"
 
 namespace oskel {
 
@@ -31,9 +32,13 @@ class FrameRecorder {
   // Queues one whole frame (width × height × 4 bytes) for `path`, blocking
   // while the queue is full. An error when every writer has failed.
   kiv::Result<void> submit_png(std::filesystem::path path, std::vector<std::uint8_t> pixels);
+  // Starts ffmpeg for `path` (see video_writer.h).
+  kiv::Result<void> start_video(const std::filesystem::path& path, double fps);
+  // Without a video writer the frame is dropped.
+  kiv::Result<void> submit_video_frame(std::vector<std::uint8_t> pixels);
   // Every queued file is on disk once this returns; the error names the
-  // file that failed ("PATH: reason").
-  kiv::Result<void> finish();
+  // file that failed ("PATH: reason"). The video's path when one was written.
+  kiv::Result<std::optional<std::filesystem::path>> finish();
 
   std::size_t writer_count() const { return m_writers.size(); }
 
@@ -52,6 +57,7 @@ class FrameRecorder {
   std::size_t m_running = 0;
   std::vector<std::thread> m_writers;
   std::vector<std::optional<std::string>> m_errors;  // per writer
+  std::unique_ptr<VideoWriter> m_video;
 };
 
 // min(cores, 4), or 2 when the platform cannot tell.

@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <vector>
 
+#include "oskel-tooling/crop_strip.h"
 #include "oskel-tooling/exit_with_message.h"
 #include "oskel-tooling/frame_plan.h"
 #include "oskel-tooling/frame_recorder.h"
 #include "oskel-tooling/offscreen_target.h"
+#include "oskel-tooling/png_file.h"
 #include "oskel-tooling/readback.h"
 #include "oskel-tooling/run_statistics.h"
 #include "oskel-tooling/video_writer.h"
@@ -35,7 +37,8 @@ FrameOutputFlags output_flags(const FramePlan& plan, const ToolingOptions& optio
                               std::uint64_t frame) {
   FrameOutputFlags flags{.frame = frame};
   const bool in_range = frame >= plan.start_frame && frame - plan.start_frame < plan.frame_count;
-  flags.dump = in_range && options.out && (frame - plan.start_frame) % options.every == 0;
+  flags.dump =
+      in_range && (options.out || options.strip) && (frame - plan.start_frame) % options.every == 0;
   flags.snap = frame == plan.at_frame && options.snap;
   flags.video = in_range && options.video;
   return flags;
@@ -47,9 +50,19 @@ struct FrameOutputs {
   const FramePlan& plan;
   FrameRecorder& recorder;
   std::uint64_t& video_frames;
+  // Strip cells, one per dumped frame, and how they are cut.
+  std::vector<std::vector<std::uint8_t>>& strip_cells;
+  std::span<const PixelRect> crops;
+  std::uint32_t gap;
+  std::uint32_t width, height;
 
   void write(ReadbackFrame frame) const {
     const FrameOutputFlags flags = frame.flags;
+    if (flags.dump && options.strip) {
+      auto cell = stack_crops(frame.pixels, width, height, crops, gap);
+      if (!cell) exit_with_message(cell.error().message);
+      strip_cells.push_back(std::move(*cell));
+    }
     if (flags.dump && options.out) {
       const auto path =
           std::filesystem::path(*options.out) / frame_file_name(flags.frame - plan.start_frame);
@@ -98,6 +111,11 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
       exit_with_message(started.error().message);
   }
 
+  if (options.crop_key)
+    // The window's laid-out elements are not reachable through its frame
+    // side yet, so no element can be found.
+    exit_with_message("--crop " + *options.crop_key + ": no element has that key or path");
+
   auto frames = init_window_frames(spec, options.scene);
   if (!frames) exit_with_message(frames.error().message);
   WindowFrames& runtime = **frames;
@@ -115,7 +133,11 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
 
   Readback readback(target->device(), target->width(), target->height());
   std::uint64_t video_frames = 0;
-  const FrameOutputs outputs{options, *plan, recorder, video_frames};
+  std::vector<std::vector<std::uint8_t>> strip_cells;
+  const std::vector<PixelRect> crops = crop_rects_to_pixels(options.crops, scale);
+  const auto gap = static_cast<std::uint32_t>(std::min(4.0 * scale, 4294967295.0));
+  const FrameOutputs outputs{options, *plan, recorder,        video_frames,    strip_cells,
+                             crops,   gap,   target->width(), target->height()};
 
   const auto frames_start = Clock::now();
   bool wants_frame = true;
@@ -156,6 +178,16 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
     std::fprintf(stderr, "oskel: wrote %s (%llu frames at %s fps)\n", (*finished)->c_str(),
                  static_cast<unsigned long long>(video_frames),
                  shortest_decimal(plan->fps).c_str());
+
+  if (options.strip) {
+    const auto [cell_width, cell_height] =
+        strip_cell_size(crops, gap, target->width(), target->height());
+    if (auto sheet = strip_sheet(strip_cells, cell_width, cell_height, options.cols, gap)) {
+      if (auto written = write_png_file(*options.strip, sheet->width, sheet->height, sheet->pixels);
+          !written)
+        exit_with_message(*options.strip + ": " + written.error().message);
+    }
+  }
 
   RunFigures figures{.fps = plan->fps,
                      .instances = runtime.paint_list().instances.size(),

@@ -49,12 +49,23 @@ kiv::Result<VideoContainer> video_container(const fs::path& path) {
 
 std::vector<std::string> ffmpeg_arguments(const fs::path& path, VideoContainer container,
                                           std::uint32_t width, std::uint32_t height, double fps) {
-  std::vector<std::string> arguments{
-      "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "rawvideo", "-pix_fmt", "rgba",
-      "-s", std::to_string(width) + "x" + std::to_string(height), "-r", shortest_decimal(fps), "-i",
-      "-"};
-  const std::vector<std::string> bt709{"-colorspace", "bt709", "-color_primaries", "bt709",
-                                       "-color_trc", "bt709"};
+  std::vector<std::string> arguments{"-hide_banner",
+                                     "-loglevel",
+                                     "error",
+                                     "-nostdin",
+                                     "-y",
+                                     "-f",
+                                     "rawvideo",
+                                     "-pix_fmt",
+                                     "rgba",
+                                     "-s",
+                                     std::to_string(width) + "x" + std::to_string(height),
+                                     "-r",
+                                     shortest_decimal(fps),
+                                     "-i",
+                                     "-"};
+  const std::vector<std::string> bt709{"-colorspace", "bt709",      "-color_primaries",
+                                       "bt709",       "-color_trc", "bt709"};
   std::vector<std::string> encoder;
   switch (container) {
     case VideoContainer::mp4:
@@ -63,13 +74,15 @@ std::vector<std::string> ffmpeg_arguments(const fs::path& path, VideoContainer c
       encoder.insert(encoder.end(), {"-movflags", "+faststart"});
       break;
     case VideoContainer::mov:
-      encoder = {"-c:v", "prores_ks", "-profile:v", "4444", "-pix_fmt", "yuva444p10le", "-vf",
-                 "scale=out_color_matrix=bt709:out_range=tv", "-vendor", "apl0"};
+      encoder = {
+          "-c:v",     "prores_ks",    "-profile:v", "4444",
+          "-pix_fmt", "yuva444p10le", "-vf",        "scale=out_color_matrix=bt709:out_range=tv",
+          "-vendor",  "apl0"};
       encoder.insert(encoder.end(), bt709.begin(), bt709.end());
       break;
     case VideoContainer::webm:
-      encoder = {"-c:v", "libvpx-vp9", "-crf", "30", "-b:v", "0", "-row-mt", "1", "-deadline",
-                 "good", "-cpu-used", "4", "-vf", kPadTo709};
+      encoder = {"-c:v", "libvpx-vp9", "-crf", "30",        "-b:v", "0",   "-row-mt",
+                 "1",    "-deadline",  "good", "-cpu-used", "4",    "-vf", kPadTo709};
       encoder.insert(encoder.end(), bt709.begin(), bt709.end());
       break;
   }
@@ -111,7 +124,9 @@ kiv::Result<std::unique_ptr<VideoWriter>> VideoWriter::start(const fs::path& pat
   return writer;
 }
 
-VideoWriter::~VideoWriter() { (void)finish(); }
+VideoWriter::~VideoWriter() {
+  (void)finish();
+}
 
 kiv::Result<void> VideoWriter::submit(std::vector<std::uint8_t> pixels) {
   {

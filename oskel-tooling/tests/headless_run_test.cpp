@@ -122,3 +122,31 @@ TEST(HeadlessRunRules, UnknownSceneEndsTheRunListingTheScenes) {
 
 }  // namespace
 }  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST_F(HeadlessRun, StripOfCroppedFrames) {
+  ToolingOptions options;
+  options.strip = (folder.path() / "strip.png").string();
+  options.frames = 3;
+  options.scale = 1;
+  options.cols = 2;
+  options.crops = {{0, 0, 12, 4}};
+  run_headless(square_window(), options);
+  const auto sheet = read_png(*options.strip);
+  ASSERT_TRUE(sheet);
+  // Three 12 × 4 cells, two a row, 4 pixels apart; the square moves 1 point
+  // a frame.
+  EXPECT_EQ(sheet->width, 28u);
+  EXPECT_EQ(sheet->height, 12u);
+  EXPECT_EQ(sheet->at(0, 0)[0], 255);  // frame 0: x 0..4
+  EXPECT_EQ(sheet->at(16, 0)[0], 0);   // frame 1 starts at x 1
+  EXPECT_EQ(sheet->at(17, 0)[0], 255);
+  EXPECT_EQ(sheet->at(13, 0), (std::array{128, 128, 128, 255}));   // the gap
+  EXPECT_EQ(sheet->at(2, 8)[0], 255);                              // frame 2 on the second row
+  EXPECT_EQ(sheet->at(20, 10), (std::array{128, 128, 128, 255}));  // no fourth cell
+}
+
+}  // namespace
+}  // namespace oskel

@@ -27,12 +27,13 @@ std::vector<PixelRect> crop_rects_to_pixels(std::span<const CropRect> rects, flo
 std::optional<PixelRect> element_crop_rect(const CropRect& bounds, float scale,
                                            std::uint32_t frame_width, std::uint32_t frame_height);
 // The rectangle's pixels; it must lie inside the frame.
-std::vector<std::uint8_t> crop_pixels(std::span<const std::uint8_t> frame, std::uint32_t frame_width,
-                                      const PixelRect& rect);
+std::vector<std::uint8_t> crop_pixels(std::span<const std::uint8_t> frame,
+                                      std::uint32_t frame_width, const PixelRect& rect);
 
 // The size of a strip cell: the frame's without rectangles.
 std::pair<std::uint32_t, std::uint32_t> strip_cell_size(std::span<const PixelRect> rects,
-                                                        std::uint32_t gap, std::uint32_t frame_width,
+                                                        std::uint32_t gap,
+                                                        std::uint32_t frame_width,
                                                         std::uint32_t frame_height);
 // One strip cell: the rectangles stacked top to bottom, `gap` apart, or the
 // whole frame. A rectangle outside the frame is "--crop outside the frame".

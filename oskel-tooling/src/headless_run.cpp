@@ -13,7 +13,9 @@
 #include "oskel-tooling/offscreen_target.h"
 #include "oskel-tooling/png_file.h"
 #include "oskel-tooling/readback.h"
+#include "oskel-tooling/run_app.h"
 #include "oskel-tooling/run_statistics.h"
+#include "oskel-tooling/script_events.h"
 #include "oskel-tooling/video_writer.h"
 
 namespace oskel {
@@ -92,9 +94,14 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
     std::fflush(stdout);
     return;
   }
-  // Scripts replay input once the input layer takes it; until then a run
-  // has no events and its timeline is the options' alone.
-  const std::vector<TimedEvent> events;
+  std::vector<ScriptEvent> script;
+  if (auto json = read_script_file(options)) script = load_script_events(*json);
+  for (const ScriptEvent& event : script)
+    if (event.kind != ScriptEventKind::mark)
+      // The window's frame side takes no input records yet: a run that
+      // dropped the script's input would write frames that lie.
+      exit_with_message("script: input events cannot be replayed yet; only marks are read");
+  const std::vector<TimedEvent> events = timeline(script);
   auto plan = plan_frames(options, events);
   if (!plan) exit_with_message(plan.error().message);
   if (!options.every) options.every = 1;

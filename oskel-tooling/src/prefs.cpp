@@ -22,7 +22,9 @@ bool replaced_in_folder_name(char32_t c) {
          c == '\\' || c == '|';
 }
 
-bool white_space_or_dot(char32_t c) { return c == '.' || kiv::unicode::is_white_space(c); }
+bool white_space_or_dot(char32_t c) {
+  return c == '.' || kiv::unicode::is_white_space(c);
+}
 
 std::optional<std::string> env(const char* name) {
   const char* value = std::getenv(name);
@@ -101,8 +103,8 @@ std::optional<float> prefs_get_number(const Prefs& prefs, const std::string& key
 }
 
 kiv::Result<void> prefs_set_number(Prefs& prefs, const std::string& key, float value) {
-  prefs.values[key] = std::isfinite(value) ? nlohmann::json(static_cast<double>(value))
-                                           : nlohmann::json(nullptr);
+  prefs.values[key] =
+      std::isfinite(value) ? nlohmann::json(static_cast<double>(value)) : nlohmann::json(nullptr);
   return save_prefs(prefs);
 }
 

@@ -7,6 +7,7 @@
 #include <png.h>
 
 #include <atomic>
+#include <fstream>
 
 #include "testkit_temp_folder/temp_folder.h"
 
@@ -146,6 +147,31 @@ TEST_F(HeadlessRun, StripOfCroppedFrames) {
   EXPECT_EQ(sheet->at(13, 0), (std::array{128, 128, 128, 255}));   // the gap
   EXPECT_EQ(sheet->at(2, 8)[0], 255);                              // frame 2 on the second row
   EXPECT_EQ(sheet->at(20, 10), (std::array{128, 128, 128, 255}));  // no fourth cell
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST_F(HeadlessRun, ScriptMarksNameTheSnapshotTime) {
+  const auto script = folder.path() / "marks.json";
+  std::ofstream(script) << R"({"events": [{"type": "mark", "name": "moved", "t": 0.2}]})";
+  ToolingOptions options;
+  options.script = script.string();
+  options.snap = (folder.path() / "snap.png").string();
+  options.at_mark = "moved-0.1";  // frame 6
+  options.scale = 1;
+  run_headless(square_window(), options);
+  const auto png = read_png(*options.snap);
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->at(5, 1)[0], 0);
+  EXPECT_EQ(png->at(7, 1)[0], 255);
+
+  std::ofstream(script) << R"([{"type": "tap", "x": 1, "y": 1}])";
+  EXPECT_EXIT(run_headless(square_window(), options), ::testing::ExitedWithCode(2),
+              "script: input events cannot be replayed yet");
 }
 
 }  // namespace

@@ -67,9 +67,10 @@ TEST(Prefs, ChangesRewriteTheFileKeepingUnknownKeys) {
   write_all(path, R"({"theirs": [1, 2], "playground_side_w": 300})");
   Prefs prefs = load_prefs("demo");
   ASSERT_TRUE(prefs_set_number(prefs, "playground_sidebar_w", 250));
-  EXPECT_EQ(read_all(path),
-            "{\n  \"playground_side_w\": 300,\n  \"playground_sidebar_w\": 250.0,\n  \"theirs\": [\n"
-            "    1,\n    2\n  ]\n}");
+  EXPECT_EQ(
+      read_all(path),
+      "{\n  \"playground_side_w\": 300,\n  \"playground_sidebar_w\": 250.0,\n  \"theirs\": [\n"
+      "    1,\n    2\n  ]\n}");
   const auto before = std::filesystem::last_write_time(path);
   ASSERT_TRUE(prefs_remove(prefs, "absent"));
   EXPECT_EQ(std::filesystem::last_write_time(path), before);

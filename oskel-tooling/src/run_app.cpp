@@ -11,6 +11,7 @@
 #include "oskel-app/displays.h"
 #include "oskel-tooling/exit_with_message.h"
 #include "oskel-tooling/headless_run.h"
+#include "oskel-tooling/script_placement.h"
 
 namespace oskel {
 
@@ -33,15 +34,6 @@ std::optional<nlohmann::json> read_script_file(const ToolingOptions& options) {
 }
 
 namespace {
-
-// The virtual display a headless application places its windows on: one
-// primary 1920 × 1080 pixel screen at the run's scale.
-DisplayList default_displays(const ToolingOptions& options) {
-  const double scale = options.scale.value_or(2.0f);
-  DisplayList list;
-  list.displays.push_back(Display{{0, 0, 1920 / scale, 1080 / scale}, scale, 1, true});
-  return list;
-}
 
 void check_keys_or_exit(const std::vector<std::unique_ptr<WindowSpawner>>& spawners) {
   std::set<std::string_view> seen;
@@ -101,8 +93,7 @@ std::optional<std::string> run_app(AppSetup setup, ToolingOptions options,
   if (!tooling_requested(options))
     return run_event_loop(std::move(setup), std::move(options), std::move(launch_tokens));
   const auto script = read_script_file(options);
-  (void)script;  // its displays and events join with the script replay
-  const auto monitors = headless_monitors(default_displays(options));
+  const auto monitors = headless_monitors(script_placement(options, script ? &*script : nullptr));
   return run_app_headless(setup(monitors), std::move(options), std::move(launch_tokens));
 }
 

@@ -58,7 +58,10 @@ Button read_button(const json& event) {
   const std::string name = text(event, "button").value_or("primary");
   if (name == "primary") return {};
   if (name == "secondary") return {ScriptEventKind::secondary_down, ScriptEventKind::secondary_up};
-  const std::uint16_t number = name == "middle" ? 2 : name == "back" ? 3 : name == "forward" ? 4 : 0;
+  const std::uint16_t number = name == "middle"    ? 2
+                               : name == "back"    ? 3
+                               : name == "forward" ? 4
+                                                   : 0;
   if (!number) exit_with_message("unknown button " + name);
   return {ScriptEventKind::button_down, ScriptEventKind::button_up, number};
 }
@@ -122,8 +125,7 @@ PastePayload paste_payload_from_json(const json& source) {
     if (!file || file.bad()) exit_with_message("paste png " + *png + ": " + std::strerror(errno));
     payload.image = clipboard_png_image(std::make_shared<const std::string>(bytes.str()));
     if (!payload.image)
-      exit_with_message("paste png " + *png +
-                        ": not a PNG, or over clipboard::MAX_IMAGE_BYTES");
+      exit_with_message("paste png " + *png + ": not a PNG, or over clipboard::MAX_IMAGE_BYTES");
   }
   return payload;
 }

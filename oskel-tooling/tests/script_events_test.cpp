@@ -12,7 +12,9 @@ namespace {
 using nlohmann::json;
 using Kind = ScriptEventKind;
 
-std::vector<ScriptEvent> parse(const char* text) { return load_script_events(json::parse(text)); }
+std::vector<ScriptEvent> parse(const char* text) {
+  return load_script_events(json::parse(text));
+}
 
 std::vector<Kind> kinds(const std::vector<ScriptEvent>& events) {
   std::vector<Kind> out;
@@ -61,7 +63,7 @@ TEST(ScriptEvents, Gestures) {
 
   const auto double_click = parse(R"([{"type": "double-click", "hold": 0.2}])");
   ASSERT_EQ(double_click.size(), 6u);
-  EXPECT_NEAR(double_click[2].time, 0.2, 1e-12);  // the first up
+  EXPECT_NEAR(double_click[2].time, 0.2, 1e-12);   // the first up
   EXPECT_NEAR(double_click[3].time, 0.21, 1e-12);  // the second move and down
   EXPECT_EQ(parse(R"([{"type": "triple-click"}])").size(), 9u);
 
@@ -117,8 +119,7 @@ TEST(ScriptEvents, MalformedEventsEndTheProgram) {
   kiv::testkit::TempFolder folder;
   const auto text_file = folder.path() / "note.txt";
   std::ofstream(text_file) << "not an image";
-  const std::string paste_text =
-      R"([{"type": "paste", "png": ")" + text_file.string() + R"("}])";
+  const std::string paste_text = R"([{"type": "paste", "png": ")" + text_file.string() + R"("}])";
   const struct {
     std::string script;
     std::string message;

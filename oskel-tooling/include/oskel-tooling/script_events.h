@@ -89,9 +89,9 @@ struct ScriptEvent {
   // Scroll step and wheel (dx, dy), fling (vx, vy), resize (dw, dh),
   // magnify delta and rotate degrees in x.
   float x = 0, y = 0;
-  bool focused = false;         // focus
-  bool precise = true;          // wheel
-  std::uint16_t button = 0;     // other buttons: 2 middle, 3 back, 4 forward
+  bool focused = false;      // focus
+  bool precise = true;       // wheel
+  std::uint16_t button = 0;  // other buttons: 2 middle, 3 back, 4 forward
   GesturePhase phase = GesturePhase::moved;
   ScriptModifiers modifiers;
   FileDragPhase file_phase = FileDragPhase::over;

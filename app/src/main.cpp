@@ -34,6 +34,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", tooling.error().message.c_str());
     return 2;
   }
+  if (tooling->help) {
+    const std::string_view usage = oskel::tooling_usage();
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(usage.size()), usage.data());
+    return 0;
+  }
 
   auto path = kiv::core::settings_path();
   kiv::core::LoadedSettings loaded = kiv::core::load_settings(path);

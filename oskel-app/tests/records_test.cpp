@@ -69,12 +69,24 @@ TEST(ToolingOptions, FlagsAndTheirEdgeCases) {
   EXPECT_THAT(parsed->rest, ::testing::ElementsAre("a"));
 }
 
+TEST(ToolingOptions, HelpStopsTheParse) {
+  auto parsed = parse_tooling_args({"--snap", "a.png", "--help", "--size", "bad"});
+  ASSERT_TRUE(parsed);
+  EXPECT_TRUE(parsed->help);
+  const std::string_view usage = tooling_usage();
+  EXPECT_EQ(std::count(usage.begin(), usage.end(), '\n'), 46);
+  EXPECT_TRUE(usage.starts_with("usage: <app> [window]\n  --snap out.png"));
+  EXPECT_TRUE(usage.ends_with("(oskel::tooling::extra_args)"));
+}
+
 TEST(ToolingOptions, BadValuesAndCombinationsAreRefused) {
   const struct {
     std::vector<std::string> arguments;
     std::string message;
   } cases[] = {
       {{"--fps"}, "--fps needs a value"},
+      {{"--snap", "x.png", "--hot"},
+       "live editing requires the oskel/hot feature; use scripts/oskel-dev"},
       {{"--fps", "fast"}, "not a number: fast"},
       {{"--keys-theme", "blue"}, "--keys-theme is auto, light or dark"},
       {{"--size", "800x"}, "--size is WxH, both above 0: 800x"},

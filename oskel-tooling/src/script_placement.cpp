@@ -13,7 +13,8 @@ namespace {
 Display read_display(const json& element, std::size_t i, double device_scale) {
   const std::string index = std::to_string(i);
   Display display;
-  const json* frame = element.is_object() && element.contains("frame") ? &element["frame"] : nullptr;
+  const json* frame =
+      element.is_object() && element.contains("frame") ? &element["frame"] : nullptr;
   bool frame_ok = frame && frame->is_array() && frame->size() == 4;
   if (frame_ok)
     for (const json& v : *frame) frame_ok = frame_ok && v.is_number();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -73,7 +74,11 @@ bool runs_headless(const ToolingOptions& options);
 struct ParsedTooling {
   ToolingOptions options;
   std::vector<std::string> rest;  // the arguments that are not tooling flags, in order
+  bool help = false;              // -h or --help: print the usage and end with status 0
 };
+
+// The usage text of the tooling flags (47 lines, no final newline).
+std::string_view tooling_usage();
 
 // Parses the tooling flags out of an argument list. A flag without its
 // value, a bad number or an unknown keys theme is an error naming it.

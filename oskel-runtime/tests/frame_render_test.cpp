@@ -45,6 +45,7 @@ Element sample_view() {
                  .radius(8)
                  .border(Color{0.2f, 0.4f, 0.8f, 1}, 1)
                  .background(kWhite)
+                 .drop_shadow(Color{0, 0, 0, 0.35f}, 2, 6)
                  .child(text_element("Kiv paints text").key("title").color(grey(0.1f))))
       .child(Element()
                  .key("faded")
@@ -104,7 +105,7 @@ TEST(FrameRender, SmallViewWithTextMatchesTheGolden) {
 
   const PaintList& list = f.window.paint.list;
   // The card: white with a one-pixel blue ring, on whole pixels.
-  const Instance& card = list.instances.at(1);
+  const Instance& card = list.instances.at(2);  // after its shadow
   EXPECT_EQ(card.kind(), InstanceKind::rounded_rect);
   EXPECT_EQ(card.rect, (Vec4{12, 12, 176, 40}));
   EXPECT_EQ(card.fill, (Vec4{1, 1, 1, 1}));
@@ -128,6 +129,7 @@ TEST(FrameRender, SmallViewWithTextMatchesTheGolden) {
   };
   EXPECT_EQ(px(2, 2), (std::array<int, 4>{237, 237, 237, 255}));
   EXPECT_EQ(px(180, 30), (std::array<int, 4>{255, 255, 255, 255}));
+  EXPECT_LT(px(100, 54)[0], 230);  // the card's shadow below it
   const auto faded = px(185, 70);
   EXPECT_NEAR(faded[0], 221, 2);  // linear mix of red and grey, encoded
   EXPECT_NEAR(faded[1], 176, 2);

@@ -88,6 +88,13 @@ struct LayerScopeEntry {
   size_t surfaces_at_open = 0;
 };
 
+// Per node: 1 when it or an ancestor is exiting; for one tree generation.
+struct ExitCache {
+  bool present = false;
+  uint64_t generation = 0;
+  std::vector<uint8_t> exiting;
+};
+
 struct PaintFrame {
   PaintList list;
   std::vector<NodePaintState> states;
@@ -98,6 +105,7 @@ struct PaintFrame {
   std::vector<DecorationBox> boxes;
   std::vector<NodeId> painted_ids;
   PixelSnapState snap;
+  ExitCache exit_cache;
   uint64_t signature = 0;
   bool encode_srgb = false;  // the target does not encode colours itself
 };

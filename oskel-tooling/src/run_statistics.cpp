@@ -1,10 +1,11 @@
 #include "oskel-tooling/run_statistics.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <numeric>
+
+#include "oskel-tooling/decimal_text.h"
 
 namespace oskel {
 
@@ -22,17 +23,6 @@ void RunTimings::add_frame(std::uint64_t index, double cpu_ms, bool window_drew)
   if (index == 0) return;
   (window_drew ? animating_ms : at_rest_ms).push_back(cpu_ms);
 }
-
-namespace {
-
-// The shortest decimal form that reads back as the same double ("60", "29.97").
-std::string shortest(double value) {
-  char text[64];
-  const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
-  return std::string(text, written.ptr);
-}
-
-}  // namespace
 
 std::string statistics_lines(const RunTimings& t, const RunFigures& f) {
   std::string out;
@@ -52,7 +42,7 @@ std::string statistics_lines(const RunTimings& t, const RunFigures& f) {
   std::snprintf(line, sizeof line,
                 "oskel: %zu frames at %s fps, gpu init %.1f ms, first frame %.2f ms, frame cpu "
                 "mean %.3f ms p50 %.3f p95 %.3f max %.3f, %llu instances\n",
-                n, shortest(f.fps).c_str(), t.gpu_init_ms, n ? t.all_ms[0] : 0.0, mean,
+                n, shortest_decimal(f.fps).c_str(), t.gpu_init_ms, n ? t.all_ms[0] : 0.0, mean,
                 percentile(t.all_ms, 0.5), percentile(t.all_ms, 0.95), percentile(t.all_ms, 1.0),
                 static_cast<unsigned long long>(f.instances));
   out += line;

@@ -28,12 +28,6 @@ std::string exit_status_text(const kiv::ExitStatus& status) {
 
 }  // namespace
 
-std::string shortest_decimal(double value) {
-  char text[400];
-  const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
-  return std::string(text, written.ptr);
-}
-
 kiv::Result<VideoContainer> video_container(const fs::path& path) {
   const std::string name = path.filename().string();
   const auto dot = name.rfind('.');

@@ -17,6 +17,7 @@
 
 #include "base/child_process.h"
 #include "base/result.h"
+#include "oskel-tooling/decimal_text.h"
 
 namespace oskel {
 
@@ -30,9 +31,6 @@ kiv::Result<VideoContainer> video_container(const std::filesystem::path& path);
 std::vector<std::string> ffmpeg_arguments(const std::filesystem::path& path,
                                           VideoContainer container, std::uint32_t width,
                                           std::uint32_t height, double fps);
-
-// "60" for 60.0, "12.5" for 12.5: the shortest text that reads back the same.
-std::string shortest_decimal(double value);
 
 class VideoWriter {
  public:

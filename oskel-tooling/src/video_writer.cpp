@@ -4,7 +4,6 @@
 #include <string.h>
 
 #include <cctype>
-#include <charconv>
 #include <csignal>
 #include <cstdlib>
 

@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
-  auto tooling = oskel::parse_tooling_args(arguments);
+  auto tooling = oskel::tooling_options(arguments);
   if (!tooling) {
     std::fprintf(stderr, "%s\n", tooling.error().message.c_str());
     return 2;

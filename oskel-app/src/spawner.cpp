@@ -23,7 +23,7 @@ class Spawner final : public WindowSpawner {
   kiv::Result<ToolingOptions> tooling_options(ToolingOptions options) override {
     auto arguments = std::exchange(m_slot.spec.tooling_arguments, std::nullopt);
     if (!arguments) return options;
-    auto parsed = KIV_TRY(parse_tooling_args(std::move(*arguments)));
+    auto parsed = KIV_TRY(oskel::tooling_options(std::move(*arguments)));
     return std::move(parsed.options);
   }
 

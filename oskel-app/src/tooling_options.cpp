@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <mutex>
 #include <string_view>
 
 namespace oskel {
@@ -80,6 +81,30 @@ std::optional<KeysCorner> parse_corner(std::string_view word) {
 }
 
 }  // namespace
+
+namespace {
+
+// The set-once leftovers of the first parse.
+struct ExtraArgs {
+  std::once_flag once;
+  std::vector<std::string> args;
+};
+ExtraArgs& extra_args_store() {
+  static ExtraArgs store;
+  return store;
+}
+
+}  // namespace
+
+const std::vector<std::string>& tooling::extra_args() {
+  return extra_args_store().args;
+}
+
+kiv::Result<ParsedTooling> tooling_options(std::vector<std::string> arguments) {
+  auto parsed = KIV_TRY(parse_tooling_args(std::move(arguments)));
+  std::call_once(extra_args_store().once, [&] { extra_args_store().args = parsed.rest; });
+  return parsed;
+}
 
 std::string_view tooling_usage() {
   return "usage: <app> [window]\n"

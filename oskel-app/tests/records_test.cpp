@@ -69,6 +69,12 @@ TEST(ToolingOptions, FlagsAndTheirEdgeCases) {
   EXPECT_THAT(parsed->rest, ::testing::ElementsAre("a"));
 }
 
+TEST(ToolingOptions, TheFirstParseKeepsTheApplicationsArguments) {
+  ASSERT_TRUE(tooling_options({"--foo", "--snap", "a.png", "note.md"}));
+  ASSERT_TRUE(tooling_options({"later"}));
+  EXPECT_THAT(tooling::extra_args(), ::testing::ElementsAre("--foo", "note.md"));
+}
+
 TEST(ToolingOptions, HelpStopsTheParse) {
   auto parsed = parse_tooling_args({"--snap", "a.png", "--help", "--size", "bad"});
   ASSERT_TRUE(parsed);

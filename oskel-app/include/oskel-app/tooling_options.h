@@ -77,6 +77,16 @@ struct ParsedTooling {
   bool help = false;              // -h or --help: print the usage and end with status 0
 };
 
+// Parses like parse_tooling_args; the first parse in the process keeps its
+// leftover arguments as tooling::extra_args for the application.
+kiv::Result<ParsedTooling> tooling_options(std::vector<std::string> arguments);
+
+namespace tooling {
+// The arguments that were not tooling flags, in order (empty before the
+// first parse).
+const std::vector<std::string>& extra_args();
+}  // namespace tooling
+
 // The usage text of the tooling flags (47 lines, no final newline).
 std::string_view tooling_usage();
 

@@ -76,6 +76,16 @@ TEST_F(KivTooling, SnapshotOfTheMainWindowIsAPngOfItsPixelSize) {
                              std::filesystem::copy_options::overwrite_existing);
 }
 
+TEST_F(KivTooling, ReportsItsFirstPixels) {
+  const KivRun run = kiv({"--first-pixels"});
+  ASSERT_EQ(run.code(), 0) << run.result.stderr_bytes;
+  EXPECT_THAT(run.result.stdout_bytes,
+              ::testing::MatchesRegex(
+                  "oskel-first-pixels \\{\"headless_ms\":[0-9.e-]+,\"state_ms\":[0-9.e-]+,"
+                  "\"runtime_ms\":[0-9.e-]+,\"gpu_init_ms\":[0-9.e-]+,\"frame_cpu_ms\":[0-9.e-]+,"
+                  "\"readback_ms\":[0-9.e-]+,\"pixel_bytes\":7680000\\}\n"));
+}
+
 TEST_F(KivTooling, ListsItsWindowsOnStandardOutput) {
   const KivRun run = kiv({"--list-windows"});
   EXPECT_EQ(run.code(), 0) << run.result.stderr_bytes;

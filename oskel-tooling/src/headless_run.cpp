@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "nlohmann/json.hpp"
 #include "oskel-tooling/crop_strip.h"
 #include "oskel-tooling/exit_with_message.h"
 #include "oskel-tooling/frame_plan.h"
@@ -88,7 +89,25 @@ struct FrameOutputs {
 
 }  // namespace
 
+std::string first_pixels_line(const FirstPixels& report) {
+  nlohmann::ordered_json json;
+  json["headless_ms"] = report.headless_ms;
+  json["state_ms"] = report.state_ms;
+  json["runtime_ms"] = report.runtime_ms;
+  json["gpu_init_ms"] = report.gpu_init_ms;
+  json["frame_cpu_ms"] = report.frame_cpu_ms;
+  json["readback_ms"] = report.readback_ms;
+  json["pixel_bytes"] = report.pixel_bytes;
+  return "oskel-first-pixels " + json.dump();
+}
+
 void run_headless(WindowSpec spec, ToolingOptions options) {
+  using Clock = std::chrono::steady_clock;
+  auto ms_since = [](Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  };
+  const auto run_start = Clock::now();
+  FirstPixels first_pixels;
   if (options.list_scenes) {
     for (const WindowScene& scene : spec.scenes) std::printf("%s\n", scene.name.c_str());
     std::fflush(stdout);
@@ -125,13 +144,12 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
 
   auto frames = init_window_frames(spec, options.scene);
   if (!frames) exit_with_message(frames.error().message);
+  first_pixels.state_ms = ms_since(run_start);
+  const auto state_built = Clock::now();
   WindowFrames& runtime = **frames;
   runtime.window_resized(scale, width, height);
+  first_pixels.runtime_ms = ms_since(state_built);
 
-  using Clock = std::chrono::steady_clock;
-  auto ms_since = [](Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  };
   RunTimings timings;
   const auto gpu_start = Clock::now();
   auto target = OffscreenTarget::create(pixel_width, pixel_height);
@@ -167,7 +185,8 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
     auto encoder = target->encode(pages, runtime.paint_list().instances, runtime.clear_color());
     // Only frames some output wants are copied back; every frame is drawn.
     const FrameOutputFlags flags = output_flags(*plan, options, i);
-    const bool wanted = flags.dump || flags.snap || flags.video;
+    const bool report_first_pixels = i == 0 && options.first_pixels;
+    const bool wanted = flags.dump || flags.snap || flags.video || report_first_pixels;
     if (wanted) {
       outputs.write(readback.make_room());
       readback.copy_frame(*encoder, target->texture(), flags);
@@ -175,6 +194,21 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
     target->submit(std::move(encoder));
     if (wanted) readback.submitted();
     timings.add_frame(i, ms_since(frame_start), window_drew);
+    if (report_first_pixels) {
+      // The first readable pixels: wait for frame 0's copy, report, then
+      // hand the frame on as usual.
+      const auto wait_start = Clock::now();
+      std::vector<ReadbackFrame> first = readback.finish();
+      first_pixels.headless_ms = ms_since(run_start);
+      first_pixels.gpu_init_ms = timings.gpu_init_ms;
+      first_pixels.frame_cpu_ms = timings.all_ms.front();
+      first_pixels.readback_ms = ms_since(wait_start);
+      first_pixels.pixel_bytes = first.empty() ? 0 : first.front().pixels.size();
+      std::printf("%s\n", first_pixels_line(first_pixels).c_str());
+      std::fflush(stdout);
+      outputs.write(std::move(first));
+      continue;
+    }
     outputs.write(readback.ready_frames());
   }
   const double wall_seconds = ms_since(frames_start) / 1000;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "oskel-tooling/run_app.h"
 #include "oskel-tooling/run_statistics.h"
 #include "oskel-tooling/script_events.h"
+#include "oskel-tooling/script_placement.h"
 #include "oskel-tooling/video_writer.h"
 
 namespace oskel {
@@ -89,6 +91,15 @@ struct FrameOutputs {
 
 }  // namespace
 
+std::string placement_line(double time, std::uint32_t display, const FrameRect& frame) {
+  auto number = [](double v) { return std::isfinite(v) ? nlohmann::json(v) : nlohmann::json(); };
+  nlohmann::ordered_json json;
+  json["t"] = number(time);
+  json["display"] = display;
+  json["frame"] = {number(frame.x), number(frame.y), number(frame.width), number(frame.height)};
+  return "oskel-placed " + json.dump();
+}
+
 std::string first_pixels_line(const FirstPixels& report) {
   nlohmann::ordered_json json;
   json["headless_ms"] = report.headless_ms;
@@ -114,7 +125,9 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
     return;
   }
   std::vector<ScriptEvent> script;
-  if (auto json = read_script_file(options)) script = load_script_events(*json);
+  const auto script_json = read_script_file(options);
+  if (script_json) script = load_script_events(*script_json);
+  const DisplayList displays = script_placement(options, script_json ? &*script_json : nullptr);
   for (const ScriptEvent& event : script)
     if (event.kind != ScriptEventKind::mark)
       // The window's frame side takes no input records yet: a run that
@@ -181,6 +194,17 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
     // Whether a window on screen would have drawn this frame.
     const bool window_drew = wants_frame || runtime.has_pending_work();
     wants_frame = runtime.frame_tick(0, i == 0 ? 0 : plan->step);
+    // The application asked to be placed: where it lands on the scripted
+    // displays is reported for tools that check placement.
+    if (auto requests = spec.app->take_requests(); requests.placement) {
+      const PlacedFrame placed = place_on_displays(displays, *requests.placement, width, height);
+      std::uint32_t index = 0;
+      while (index + 1 < displays.displays.size() && displays.displays[index].id != placed.display)
+        ++index;
+      std::printf("%s\n",
+                  placement_line(static_cast<double>(i) * plan->step, index, placed.frame).c_str());
+      std::fflush(stdout);
+    }
     auto pages = runtime.glyph_pages();
     auto encoder = target->encode(pages, runtime.paint_list().instances, runtime.clear_color());
     // Only frames some output wants are copied back; every frame is drawn.

@@ -176,3 +176,29 @@ TEST_F(HeadlessRun, ScriptMarksNameTheSnapshotTime) {
 
 }  // namespace
 }  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST(HeadlessRunRules, PlacementLines) {
+  EXPECT_EQ(placement_line(0.5, 1, {10, 20, 300.5f, 200}),
+            "oskel-placed {\"t\":0.5,\"display\":1,\"frame\":[10.0,20.0,300.5,200.0]}");
+  EXPECT_EQ(placement_line(NAN, 0, {0, 0, 1, 1}),
+            "oskel-placed {\"t\":null,\"display\":0,\"frame\":[0.0,0.0,1.0,1.0]}");
+}
+
+TEST_F(HeadlessRun, APlaceRequestIsReportedOnStandardOutput) {
+  WindowSpec spec = square_window();
+  spec.app->place(Placement{PrimaryOutput{}, std::nullopt, TopCentrePlacement{}});
+  ToolingOptions options;
+  options.snap = (folder.path() / "snap.png").string();
+  options.scale = 1;
+  ::testing::internal::CaptureStdout();
+  run_headless(std::move(spec), options);
+  // Centred at the top of the 1920 x 1080 point display.
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "oskel-placed {\"t\":0.0,\"display\":0,\"frame\":[940.0,0.0,40.0,20.0]}\n");
+}
+
+}  // namespace
+}  // namespace oskel

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "oskel-app/placement.h"
 #include "oskel-app/spawner.h"
 #include "oskel-app/tooling_options.h"
 #include "oskel-app/window_spec.h"
@@ -20,6 +21,10 @@ std::uint32_t pixels_from_points(double points, double scale);
 // "frame_0007.png": the dumped frame's number counted from the first frame
 // written, at least four digits.
 std::string frame_file_name(std::uint64_t number);
+
+// "oskel-placed {"t":..,"display":..,"frame":[x,y,w,h]}": where an
+// application's place request put the window (display index, points).
+std::string placement_line(double time, std::uint32_t display, const FrameRect& frame);
 
 // How long a run took to its first readable pixels (--first-pixels), in ms.
 struct FirstPixels {

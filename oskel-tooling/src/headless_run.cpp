@@ -7,15 +7,15 @@
 #include <filesystem>
 #include <vector>
 
-#include "nlohmann/json.hpp"
 #include "oskel-tooling/crop_strip.h"
 #include "oskel-tooling/exit_with_message.h"
+#include "oskel-tooling/frame_outputs.h"
 #include "oskel-tooling/frame_plan.h"
 #include "oskel-tooling/frame_recorder.h"
 #include "oskel-tooling/offscreen_target.h"
-#include "oskel-tooling/png_file.h"
 #include "oskel-tooling/readback.h"
 #include "oskel-tooling/run_app.h"
+#include "oskel-tooling/run_reports.h"
 #include "oskel-tooling/run_statistics.h"
 #include "oskel-tooling/script_events.h"
 #include "oskel-tooling/script_placement.h"
@@ -28,88 +28,6 @@ std::uint32_t pixels_from_points(double points, double scale) {
   if (!(pixels > 0)) return 0;
   if (pixels >= 4294967295.0) return UINT32_MAX;
   return static_cast<std::uint32_t>(pixels);
-}
-
-std::string frame_file_name(std::uint64_t number) {
-  char name[40];
-  std::snprintf(name, sizeof name, "frame_%04llu.png", static_cast<unsigned long long>(number));
-  return name;
-}
-
-namespace {
-
-FrameOutputFlags output_flags(const FramePlan& plan, const ToolingOptions& options,
-                              std::uint64_t frame) {
-  FrameOutputFlags flags{.frame = frame};
-  const bool in_range = frame >= plan.start_frame && frame - plan.start_frame < plan.frame_count;
-  flags.dump =
-      in_range && (options.out || options.strip) && (frame - plan.start_frame) % options.every == 0;
-  flags.snap = frame == plan.at_frame && options.snap;
-  flags.video = in_range && options.video;
-  return flags;
-}
-
-// Where a read-back frame goes, in frame order.
-struct FrameOutputs {
-  const ToolingOptions& options;
-  const FramePlan& plan;
-  FrameRecorder& recorder;
-  std::uint64_t& video_frames;
-  // Strip cells, one per dumped frame, and how they are cut.
-  std::vector<std::vector<std::uint8_t>>& strip_cells;
-  std::span<const PixelRect> crops;
-  std::uint32_t gap;
-  std::uint32_t width, height;
-
-  void write(ReadbackFrame frame) const {
-    const FrameOutputFlags flags = frame.flags;
-    if (flags.dump && options.strip) {
-      auto cell = stack_crops(frame.pixels, width, height, crops, gap);
-      if (!cell) exit_with_message(cell.error().message);
-      strip_cells.push_back(std::move(*cell));
-    }
-    if (flags.dump && options.out) {
-      const auto path =
-          std::filesystem::path(*options.out) / frame_file_name(flags.frame - plan.start_frame);
-      submit(path, flags.snap || flags.video ? frame.pixels : std::move(frame.pixels));
-    }
-    if (flags.snap) submit(*options.snap, flags.video ? frame.pixels : std::move(frame.pixels));
-    if (flags.video) {
-      ++video_frames;
-      if (auto sent = recorder.submit_video_frame(std::move(frame.pixels)); !sent)
-        exit_with_message(sent.error().message);
-    }
-  }
-  void write(std::vector<ReadbackFrame> frames) const {
-    for (ReadbackFrame& frame : frames) write(std::move(frame));
-  }
-  void submit(const std::filesystem::path& path, std::vector<std::uint8_t> pixels) const {
-    if (auto queued = recorder.submit_png(path, std::move(pixels)); !queued)
-      exit_with_message(queued.error().message);
-  }
-};
-
-}  // namespace
-
-std::string placement_line(double time, std::uint32_t display, const FrameRect& frame) {
-  auto number = [](double v) { return std::isfinite(v) ? nlohmann::json(v) : nlohmann::json(); };
-  nlohmann::ordered_json json;
-  json["t"] = number(time);
-  json["display"] = display;
-  json["frame"] = {number(frame.x), number(frame.y), number(frame.width), number(frame.height)};
-  return "oskel-placed " + json.dump();
-}
-
-std::string first_pixels_line(const FirstPixels& report) {
-  nlohmann::ordered_json json;
-  json["headless_ms"] = report.headless_ms;
-  json["state_ms"] = report.state_ms;
-  json["runtime_ms"] = report.runtime_ms;
-  json["gpu_init_ms"] = report.gpu_init_ms;
-  json["frame_cpu_ms"] = report.frame_cpu_ms;
-  json["readback_ms"] = report.readback_ms;
-  json["pixel_bytes"] = report.pixel_bytes;
-  return "oskel-first-pixels " + json.dump();
 }
 
 void run_headless(WindowSpec spec, ToolingOptions options) {
@@ -170,12 +88,16 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
   timings.gpu_init_ms = ms_since(gpu_start);
 
   Readback readback(target->device(), target->width(), target->height());
-  std::uint64_t video_frames = 0;
-  std::vector<std::vector<std::uint8_t>> strip_cells;
   const std::vector<PixelRect> crops = crop_rects_to_pixels(options.crops, scale);
-  const auto gap = static_cast<std::uint32_t>(std::min(4.0 * scale, 4294967295.0));
-  const FrameOutputs outputs{options, *plan, recorder,        video_frames,    strip_cells,
-                             crops,   gap,   target->width(), target->height()};
+  FrameOutputs outputs{.options = options,
+                       .plan = *plan,
+                       .recorder = recorder,
+                       .crops = crops,
+                       .gap = static_cast<std::uint32_t>(std::min(4.0 * scale, 4294967295.0)),
+                       .width = target->width(),
+                       .height = target->height(),
+                       .video_frames = 0,
+                       .strip_cells = {}};
 
   const auto frames_start = Clock::now();
   bool wants_frame = true;
@@ -241,18 +163,10 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
   if (!finished) exit_with_message(finished.error().message);
   if (*finished)
     std::fprintf(stderr, "oskel: wrote %s (%llu frames at %s fps)\n", (*finished)->c_str(),
-                 static_cast<unsigned long long>(video_frames),
+                 static_cast<unsigned long long>(outputs.video_frames),
                  shortest_decimal(plan->fps).c_str());
 
-  if (options.strip) {
-    const auto [cell_width, cell_height] =
-        strip_cell_size(crops, gap, target->width(), target->height());
-    if (auto sheet = strip_sheet(strip_cells, cell_width, cell_height, options.cols, gap)) {
-      if (auto written = write_png_file(*options.strip, sheet->width, sheet->height, sheet->pixels);
-          !written)
-        exit_with_message(*options.strip + ": " + written.error().message);
-    }
-  }
+  outputs.write_strip();
 
   RunFigures figures{.fps = plan->fps,
                      .instances = runtime.paint_list().instances.size(),

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <fstream>
 
+#include "oskel-tooling/frame_outputs.h"
+#include "oskel-tooling/run_reports.h"
 #include "testkit_temp_folder/temp_folder.h"
 
 namespace oskel {

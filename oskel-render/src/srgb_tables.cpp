@@ -15,8 +15,7 @@ float decode(float x) {
 
 SrgbTables build() {
   SrgbTables t;
-  for (int v = 0; v < 256; ++v)
-    t.code_bounds[v] = decode((static_cast<float>(v) + 0.5f) / 255.0f);
+  for (int v = 0; v < 256; ++v) t.code_bounds[v] = decode((static_cast<float>(v) + 0.5f) / 255.0f);
   t.code_bounds[255] = std::numeric_limits<float>::infinity();
   for (int v = 0; v < 256; ++v) t.to_linear[v] = decode(static_cast<float>(v) / 255.0f);
   for (int i = 0; i <= 4096; ++i) {

@@ -10,15 +10,17 @@
 namespace oskel {
 
 struct SrgbTables {
-  std::array<float, 256> to_linear{};    // code v -> decode(v / 255)
-  std::array<float, 256> code_bounds{};  // halfway between codes v and v + 1; [255] = +inf
+  std::array<float, 256> to_linear{};        // code v -> decode(v / 255)
+  std::array<float, 256> code_bounds{};      // halfway between codes v and v + 1; [255] = +inf
   std::array<std::uint8_t, 4097> to_srgb{};  // linear i / 4096 -> code
 };
 
 // The process-wide tables.
 const SrgbTables& srgb_tables();
 
-inline float srgb_code_to_linear(std::uint8_t code) { return srgb_tables().to_linear[code]; }
+inline float srgb_code_to_linear(std::uint8_t code) {
+  return srgb_tables().to_linear[code];
+}
 
 // The code nearest on the sRGB scale (ties up) to a linear value the caller
 // has clamped to [0, 1].

@@ -12,7 +12,9 @@ namespace {
 bool ascii_alnum(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
-bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
+bool ascii_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 std::vector<std::string_view> meaningful_segments(std::string_view path) {
   std::vector<std::string_view> segments;
@@ -50,7 +52,8 @@ void append_segment(std::string_view segment, std::string& out) {
     if (ascii_alnum(segment[i])) {
       std::size_t end = i;
       bool digit = false;
-      while (end < segment.size() && ascii_alnum(segment[end])) digit |= ascii_digit(segment[end++]);
+      while (end < segment.size() && ascii_alnum(segment[end]))
+        digit |= ascii_digit(segment[end++]);
       if (end - i >= 8 && digit) {
         append_star(out);
       } else {

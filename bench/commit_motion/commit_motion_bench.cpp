@@ -1,7 +1,7 @@
 // Commit motion in one window (800 x 600 points at scale 1). Goals:
-// - BM_HundredNodesEnter: the frame in which 100 nodes enter (every other
-//   iteration: leave) at once (their
-//   commit plus the paint phase) under 8 ms of CPU;
+// - BM_HundredNodesEnter: the frame in which 100 nodes enter at once (every
+//   other iteration: leave), their commit plus the paint phase, under 8 ms
+//   of CPU;
 // - BM_SleepAfterLastTrack: once the last track has ended the window stops
 //   asking for frames within one frame (counter frames_after_end at most 1).
 

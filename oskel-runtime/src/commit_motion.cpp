@@ -558,6 +558,12 @@ void apply_commit_motion(WindowRuntimeCore& runtime, const CommitMotionInput& in
   }
   start_flights(pass);
   begin_exits(pass);
+  // A flight is over once its node left the tree or the scene ended its travel.
+  std::erase_if(runtime.flights, [&](const PendingFlight& f) {
+    const auto index = scene_node_index(runtime.motion, f.node);
+    return !runtime.id_to_index.contains(f.node) || !index ||
+           !runtime.motion.scene.nodes[*index].travelling;
+  });
   // Reveal states of nodes that left go with them.
   std::erase_if(runtime.word_reveals,
                 [&](const auto& entry) { return !runtime.id_to_index.contains(entry.first); });

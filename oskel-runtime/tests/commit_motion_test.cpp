@@ -245,6 +245,7 @@ TEST(CommitMotion, AMatchedIdFliesFromItsOldNodeToTheNewOne) {
   EXPECT_TRUE(scene_travel_of(f.window.motion, b));
   advance(f, 2.0);
   f.commit();
+  EXPECT_TRUE(f.window.flights.empty());  // landed
   EXPECT_TRUE(f.window.commit_warnings->empty());
 }
 

@@ -7,6 +7,7 @@
 #include "oskel-motion/props.h"
 #include "oskel-runtime/color_transition.h"
 #include "oskel-runtime/commit_motion.h"
+#include "oskel-runtime/paint_build.h"
 
 namespace oskel {
 namespace {
@@ -125,6 +126,36 @@ TEST(CommitMotion, AChangedFillStartsAtTheOldLinearColourAndANewNodeGetsNoTrack)
   f.commit();
   const auto grey = sample_color_track(f.window.motion, a, prop::kFill);
   EXPECT_NEAR((*grey)[0], srgb_decode(0.5f), 1e-3f);
+}
+
+// The paint build shows the animated fill; once settled it paints exactly
+// what a node that always had that fill paints.
+TEST(CommitMotion, APaintedFillPassesBetweenColoursAndEndsWhereAStaticOneIs) {
+  CommitFixture f;
+  Color fill = kRed;
+  f.commit([&](Cx&) {
+    return Element()
+        .key("root")
+        .fill()
+        .row()
+        .child(sized("moving", 10, 10).background(fill))
+        .child(sized("still", 10, 10).background(kGrey));
+  });
+  fill = kGrey;
+  f.commit();
+  advance(f, 0.05);
+  build_paint(f.window);
+  const PaintList& list = f.window.paint.list;
+  ASSERT_EQ(list.instances.size(), 2u);
+  const Vec4 between = list.instances[0].fill;
+  EXPECT_GT(between.x, list.instances[1].fill.x + 0.05f);
+  EXPECT_LT(between.x, 0.99f);
+  advance(f, 2.0);
+  build_paint(f.window);
+  const Vec4 moved = list.instances[0].fill, still = list.instances[1].fill;
+  EXPECT_NEAR(moved.x, still.x, 1e-3f);
+  EXPECT_NEAR(moved.y, still.y, 1e-3f);
+  EXPECT_NEAR(moved.z, still.z, 1e-3f);
 }
 
 TEST(ColorTransition, OnlyExistingNodesGetTracksAndATrackIsAlwaysSteered) {

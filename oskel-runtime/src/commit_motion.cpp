@@ -185,6 +185,25 @@ void node_word_reveal(Pass& pass, const RetainedNode& node, bool had_scene, bool
   word_reveal_update(reveal, text.text, pass.runtime.frame.frame_clock, duration, motion_off, all);
 }
 
+// The unchanged node: shown, nothing running, and the scene holds exactly
+// what the node asks for. Most nodes of a commit are; one look settles it.
+bool at_rest_on(const Pass& pass, const RetainedNode& node, const SceneNode& held) {
+  if (!pass.moved.empty() || pass.in.requests.reset || node.rare_or_empty().flight_id ||
+      node.rare_or_empty().presence || (node.text && node.text->word_reveal_duration >= 0)) {
+    return false;
+  }
+  for (const PropId p : {prop::kFrame, prop::kOpacity, prop::kRadius, prop::kFill, prop::kOffset}) {
+    if (held.slots[p].present) return false;
+  }
+  const Color& fill = node.appearance.fill;
+  const Rgba srgb{fill.r, fill.g, fill.b, fill.a};
+  return held.phase == kShown && !held.travelling && held.frame == rect_of(node.rect) &&
+         held.opacity == node.appearance.opacity && held.radius == node.appearance.shape &&
+         held.fill == srgb && node.appearance.offset == std::array<float, 2>{0, 0} &&
+         held.trailing == node.appearance.trailing() &&
+         !find_flight(pass.runtime.flights, node.node_id);
+}
+
 void node_motion(Pass& pass, uint32_t i) {
   WindowRuntimeCore& runtime = pass.runtime;
   MotionWorld& world = pass.world;
@@ -208,6 +227,10 @@ void node_motion(Pass& pass, uint32_t i) {
   const bool exiting = had_scene && world.scene.nodes[*scene_index].phase == kExiting;
   const bool needs_presence = !had_scene || exiting;
   const bool unseen = i < pass.unseen.size() && pass.unseen[i];
+  if (had_scene && !exiting && at_rest_on(pass, node, world.scene.nodes[*scene_index])) {
+    node.scene_rect = node.rect;
+    return;
+  }
 
   // Springs.
   const SpringSpec motion =

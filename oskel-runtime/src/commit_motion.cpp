@@ -153,6 +153,7 @@ struct Pass {
   std::vector<uint8_t> moved;
   std::vector<MatchCandidate> matched;
   PreviousIndex previous;
+  std::vector<uint8_t> came_in;  // per node: new to the scene or coming back from its exit
 };
 
 bool parent_moved(const Pass& pass, const RetainedNode& node) {
@@ -242,6 +243,7 @@ void node_motion(Pass& pass, uint32_t i) {
   check_spring(half_color, color.bounce);
 
   if (has_flight_id) pass.matched.push_back({rare.flight_id, i, needs_presence});
+  pass.came_in[i] = needs_presence ? 1 : 0;
 
   // Presence.
   const PresenceSpec spec = rare.presence ? *rare.presence : default_presence_spec();
@@ -438,6 +440,36 @@ void start_flights(Pass& pass) {
   }
 }
 
+// Requested flights: the node that now carries a path flies in from the
+// point where its content was, when it is new or coming back.
+void start_requested_flights(Pass& pass) {
+  WindowRuntimeCore& runtime = pass.runtime;
+  std::vector<FlightRequest> requests = std::move(runtime.flight_requests);
+  runtime.flight_requests.clear();
+  if (requests.empty() || pass.in.instant || runtime.motion_off) return;
+  const auto& override = pass.in.requests.transition_override;
+  const SpringSpec spring =
+      override ? SpringSpec{override->first, override->second} : SpringSpec{0.4f, 0.0f};
+  FrameTransition pair;
+  pair.horizontal.transition = presence_transition(spring.duration, spring.bounce);
+  pair.vertical.transition = pair.horizontal.transition;
+  for (const FlightRequest& request : requests) {
+    const auto target = std::find_if(pass.in.next.begin(), pass.in.next.end(),
+                                     [&](const RetainedNode& n) { return n.path == request.path; });
+    if (target == pass.in.next.end()) continue;
+    const NodeId id = target->node_id;
+    // A node that stays on screen does not fly.
+    if (!pass.came_in[static_cast<size_t>(target - pass.in.next.begin())]) continue;
+    const std::array<float, 4>& w = target->window_rect;
+    if (scene_node_index(pass.world, id)) {
+      scene_travel_from_rect(pass.world, id,
+                             {request.point[0], request.point[1], w[2] - w[0], w[3] - w[1]}, pair);
+    }
+    drop_flights_of(runtime.flights, id);
+    runtime.flights.push_back({id, target->rect});
+  }
+}
+
 // Nodes that left the tree: the scene plays their exit, or drops them at
 // once when the commit is instant (unless they are already exiting).
 void begin_exits(Pass& pass) {
@@ -555,7 +587,8 @@ void apply_commit_motion(WindowRuntimeCore& runtime, const CommitMotionInput& in
             runtime.flights.empty() ? std::vector<NodeId>{} : landed_flights(runtime),
             {},
             {},
-            PreviousIndex(input.previous)};
+            PreviousIndex(input.previous),
+            std::vector<uint8_t>(input.next.size(), 0)};
   // Carried records (memo reuse) show what the scene shows already.
   std::vector<uint8_t>& carried = runtime.commit_scratch.mask_a;
   carried.assign(input.next.size(), 0);
@@ -580,6 +613,7 @@ void apply_commit_motion(WindowRuntimeCore& runtime, const CommitMotionInput& in
     node_motion(pass, i);
   }
   start_flights(pass);
+  start_requested_flights(pass);
   begin_exits(pass);
   // A flight is over once its node left the tree or the scene ended its travel.
   std::erase_if(runtime.flights, [&](const PendingFlight& f) {

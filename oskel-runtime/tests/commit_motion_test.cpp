@@ -280,6 +280,29 @@ TEST(CommitMotion, AMatchedIdFliesFromItsOldNodeToTheNewOne) {
   EXPECT_TRUE(f.window.commit_warnings->empty());
 }
 
+TEST(CommitMotion, ARequestedFlightBringsANewNodeInFromAPointAndLeavesStayingOnesAlone) {
+  CommitFixture f;
+  bool shown = false;
+  f.commit([&](Cx&) {
+    Element root = Element().key("root").fill().padding(100).child(sized("stay", 10, 10));
+    if (shown) root = std::move(root).child(sized("card", 20, 10));
+    return root;
+  });
+  shown = true;
+  f.window.flight_requests = {
+      {"root/card", {400, 300}}, {"root/stay", {0, 0}}, {"root/none", {0, 0}}};
+  f.commit();
+  EXPECT_TRUE(f.window.flight_requests.empty());
+  const NodeId card = f.node("root/card").node_id;
+  ASSERT_EQ(f.window.flights.size(), 1u);
+  EXPECT_EQ(f.window.flights[0].node, card);
+  EXPECT_EQ(phase(f, "card"), kShown);  // shown at once, travelling in
+  const auto travel = scene_travel_of(f.window.motion, card);
+  ASSERT_TRUE(travel);
+  EXPECT_EQ(travel->dx, 400.0f - f.node("root/card").window_rect[0]);
+  EXPECT_FALSE(scene_travel_of(f.window.motion, f.node("root/stay").node_id));
+}
+
 TEST(CommitMotion, DuplicateMatchedIdsWarnOncePerRepeatAndTheLastOneIsMatched) {
   for (const int copies : {2, 3}) {
     CommitFixture f;

@@ -26,6 +26,13 @@ struct PendingFlight {
   std::array<float, 4> rect{};  // x, y, width, height
 };
 
+// A request, queued by the frame before its commit, that the node carrying
+// `path` fly in from the window point where its content was.
+struct FlightRequest {
+  std::string path;
+  std::array<float, 2> point{};
+};
+
 // How far a text has been revealed word by word: the words still waiting
 // (byte offset, start time) and the length queued so far.
 struct WordReveal {

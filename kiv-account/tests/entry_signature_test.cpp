@@ -30,9 +30,9 @@ std::string key_bytes_cut(const std::string& key, std::size_t count) {
 
 TEST(EntrySignature, SignedTextHasOneLfEndedLinePerField) {
   std::string digest(64, 'c');
-  EXPECT_EQ(signed_entry_text(InstallKind::linux_x64_deb, "2.4.0", std::string(64, 'C'), 5),
-            "kiv-update-v1\nplatform=linux-x64-deb\nversion=2.4.0\nsha256=" + digest +
-                "\nsize=5\n");
+  EXPECT_EQ(
+      signed_entry_text(InstallKind::linux_x64_deb, "2.4.0", std::string(64, 'C'), 5),
+      "kiv-update-v1\nplatform=linux-x64-deb\nversion=2.4.0\nsha256=" + digest + "\nsize=5\n");
   EXPECT_EQ(signed_entry_text(InstallKind::unpackaged, "2.4.0", digest, 800000000),
             "kiv-update-v1\nversion=2.4.0\nsha256=" + digest + "\nsize=800000000\n");
   EXPECT_EQ(signed_entry_text(InstallKind::windows_x64, "1.0.0", digest, 1).substr(14, 21),
@@ -78,8 +78,8 @@ TEST(EntrySignature, VerifiesOnlyTheEntryThatWasSigned) {
       {"empty signature", p.key, InstallKind::linux_x64_deb, "2.4.0", p.sha256, p.size, ""},
       {"key of 31 bytes", key_bytes_cut(p.key, 31), InstallKind::linux_x64_deb, "2.4.0", p.sha256,
        p.size, p.deb_signature},
-      {"key of 33 bytes", key_bytes_cut(p.key, 33), InstallKind::linux_x64_deb, "2.4.0",
-       p.sha256, p.size, p.deb_signature},
+      {"key of 33 bytes", key_bytes_cut(p.key, 33), InstallKind::linux_x64_deb, "2.4.0", p.sha256,
+       p.size, p.deb_signature},
       {"key not base64", "not base64!", InstallKind::linux_x64_deb, "2.4.0", p.sha256, p.size,
        p.deb_signature},
       {"signature cut short", p.key, InstallKind::linux_x64_deb, "2.4.0", p.sha256, p.size,

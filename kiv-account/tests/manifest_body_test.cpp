@@ -42,7 +42,8 @@ Json signed_manifest(const UpdateConfig& config) {
 
 TEST(ManifestBody, GivesTheSignedReleaseOfThisInstallKind) {
   UpdateConfig config = loopback_config();
-  auto release = release_from_manifest_body(json::dump_json(signed_manifest(config)) + "\n", config);
+  auto release =
+      release_from_manifest_body(json::dump_json(signed_manifest(config)) + "\n", config);
   ASSERT_TRUE(release) << release.error().message;
   ASSERT_TRUE(*release);
   EXPECT_EQ((*release)->url, "http://127.0.0.1:8123/v2.4.0/kiv_2.4.0_amd64.deb");

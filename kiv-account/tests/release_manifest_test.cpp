@@ -120,8 +120,7 @@ TEST(ReleaseManifest, MalformedOtherEntriesAreSkippedNotFatal) {
                          {"sha256", kDigest},
                          {"size", 5}};  // no minimumWindows
   // The arm64 deb's file under the x64 key.
-  manifest["linux"]["linux-x64-deb"]["url"] =
-      "https://updates.example/v2.4.0/kiv_2.4.0_arm64.deb";
+  manifest["linux"]["linux-x64-deb"]["url"] = "https://updates.example/v2.4.0/kiv_2.4.0_arm64.deb";
   auto read = read_release_manifest(manifest, test_config());
   ASSERT_TRUE(read);
   EXPECT_FALSE(read->windows);
@@ -182,7 +181,8 @@ TEST(ReleaseManifest, ExpectedAddressesNameThePortOnlyWhenNotDefault) {
   config.port = 80;
   EXPECT_EQ(expected_package_url(config, "1.2.3", InstallKind::linux_arm64_rpm),
             "http://127.0.0.1/v1.2.3/kiv-1.2.3-1.aarch64.rpm");
-  EXPECT_EQ(expected_installer_url(config, "1.2.3"), "http://127.0.0.1/v1.2.3/Kiv-1.2.3-x64-setup.exe");
+  EXPECT_EQ(expected_installer_url(config, "1.2.3"),
+            "http://127.0.0.1/v1.2.3/Kiv-1.2.3-x64-setup.exe");
 }
 
 }  // namespace

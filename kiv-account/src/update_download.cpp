@@ -127,8 +127,7 @@ NetResult<void> download_and_verify(const Release& release, const fs::path& pack
                                     const DownloadCallbacks& callbacks) {
   if (auto signed_entry = check_release_signature(release, config.public_key); !signed_entry)
     return signed_entry;
-  if (!url_is_allowed(config, release.url, UrlRule::package_url) ||
-      release.size > kMaxReleaseSize)
+  if (!url_is_allowed(config, release.url, UrlRule::package_url) || release.size > kMaxReleaseSize)
     return net_fail("zip");
   auto stream = fetch_url(config, release.url, kPackageTimeout);
   if (!stream) return std::unexpected(stream.error());

@@ -39,11 +39,16 @@ bool is_package_path(std::string_view path) {
 NetError transport_error(const http::HttpError& error) {
   using Kind = http::HttpError::Kind;
   switch (error.kind) {
-    case Kind::timeout: return {"", "timeout"};
-    case Kind::redirect: return {"", "redirect"};
-    case Kind::too_large: return {"", "too large"};
-    case Kind::cancelled: return {"", "aborted"};
-    case Kind::network: break;
+    case Kind::timeout:
+      return {"", "timeout"};
+    case Kind::redirect:
+      return {"", "redirect"};
+    case Kind::too_large:
+      return {"", "too large"};
+    case Kind::cancelled:
+      return {"", "aborted"};
+    case Kind::network:
+      break;
   }
   return {"", error.description.empty() ? error.text() : error.description};
 }
@@ -59,9 +64,12 @@ bool url_is_allowed(const UpdateConfig& config, std::string_view url, UrlRule ru
   if ((parts->query && !parts->query->empty()) || (parts->fragment && !parts->fragment->empty()))
     return false;
   switch (rule) {
-    case UrlRule::manifest_url: return parts->path == "/latest.json";
-    case UrlRule::same_origin: return true;
-    case UrlRule::package_url: return is_package_path(parts->path);
+    case UrlRule::manifest_url:
+      return parts->path == "/latest.json";
+    case UrlRule::same_origin:
+      return true;
+    case UrlRule::package_url:
+      return is_package_path(parts->path);
   }
   return false;
 }

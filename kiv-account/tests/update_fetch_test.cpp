@@ -9,11 +9,11 @@
 namespace kiv::account {
 namespace {
 
+using testing::fixture;
+using testing::loopback_config;
 using testkit::HttpServer;
 using testkit::RecordedRequest;
 using testkit::ScriptedReply;
-using testing::fixture;
-using testing::loopback_config;
 
 // latest.json naming the fixture package for the server's own address.
 std::string manifest_for(const HttpServer& server) {
@@ -79,7 +79,8 @@ TEST(UpdateFetch, FollowsAtMostFiveRedirectsOnTheUpdateHost) {
     // /hop/N redirects to /hop/N-1; /hop/0 answers.
     std::string target = request.target;
     if (target == "/same") return ScriptedReply{.status = 301, .headers = {{"Location", "/same"}}};
-    if (target == "/query") return ScriptedReply{.status = 301, .headers = {{"Location", "/q?x=1"}}};
+    if (target == "/query")
+      return ScriptedReply{.status = 301, .headers = {{"Location", "/q?x=1"}}};
     if (target == "/port")
       return ScriptedReply{.status = 302, .headers = {{"Location", "http://127.0.0.1:1/x"}}};
     if (target == "/bare") return ScriptedReply{.status = 302};

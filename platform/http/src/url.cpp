@@ -43,7 +43,8 @@ std::optional<UrlParts> parse_url(std::string_view text) {
   parts.host = part(url.get(), CURLUPART_HOST).value_or("");
   auto port = part(url.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
   unsigned value = 0;
-  if (!port || std::from_chars(port->data(), port->data() + port->size(), value).ec != std::errc{} ||
+  if (!port ||
+      std::from_chars(port->data(), port->data() + port->size(), value).ec != std::errc{} ||
       value > 65535)
     return std::nullopt;
   parts.port = static_cast<std::uint16_t>(value);

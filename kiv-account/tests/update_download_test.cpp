@@ -13,14 +13,14 @@ namespace kiv::account {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::fixture;
+using testing::loopback_config;
+using testing::signed_release;
 using testkit::HttpServer;
 using testkit::RecordedRequest;
 using testkit::ScopedEnv;
 using testkit::ScriptedReply;
 using testkit::TempFolder;
-using testing::fixture;
-using testing::loopback_config;
-using testing::signed_release;
 
 unsigned mode_of(const fs::path& path) {
   struct stat info {};
@@ -62,11 +62,9 @@ TEST(UpdateDownload, StoresAVerifiedPackageOnlyTheOwnerCanRead) {
   DownloadFixture f;
   std::vector<std::pair<std::uint64_t, bool>> reports;
   bool verifying = false;
-  DownloadCallbacks callbacks{
-      .progress = [&](std::uint64_t done, std::uint64_t, bool final) {
-        reports.emplace_back(done, final);
-      },
-      .verifying = [&] { verifying = true; }};
+  DownloadCallbacks callbacks{.progress = [&](std::uint64_t done, std::uint64_t,
+                                              bool final) { reports.emplace_back(done, final); },
+                              .verifying = [&] { verifying = true; }};
   EXPECT_EQ(f.failure(callbacks), "verified");
   EXPECT_EQ(testkit::read_file(f.package), fixture("package.bin"));
   EXPECT_EQ(mode_of(f.package), 0600u);

@@ -90,19 +90,21 @@ NetResult<http::HttpStream> fetch_url(const UpdateConfig& config, std::string_vi
                                .decode_content = false,
                                .redirects_as_replies = true,
                                .idle_timeout = timeout};
-  auto stream = http::stream_reply(request, timeout, {}, options);
-  if (!stream) return std::unexpected(transport_error(stream.error()));
-  std::uint16_t status = stream->status();
-  if (status == 200) return std::move(*stream);
-  if (status >= 300 && status <= 399) {
+  std::string target;
+  {
+    auto stream = http::stream_reply(request, timeout, {}, options);
+    if (!stream) return std::unexpected(transport_error(stream.error()));
+    std::uint16_t status = stream->status();
+    if (status == 200) return std::move(*stream);
+    if (status < 300 || status > 399) return net_fail("status " + std::to_string(status));
     const std::string* location = usable_location(stream->headers());
     if (!location || depth >= kMaxUpdateRedirects) return net_fail("redirect");
-    auto target = http::resolve_url(url, *location);
-    if (!target || !url_is_allowed(config, *target, UrlRule::same_origin))
+    auto resolved = http::resolve_url(url, *location);
+    if (!resolved || !url_is_allowed(config, *resolved, UrlRule::same_origin))
       return net_fail("redirect");
-    return fetch_url(config, *target, timeout, depth + 1);
-  }
-  return net_fail("status " + std::to_string(status));
+    target = std::move(*resolved);
+  }  // the redirect's own transfer ends before the next one starts
+  return fetch_url(config, target, timeout, depth + 1);
 }
 
 NetResult<std::optional<Release>> fetch_release_manifest(const UpdateConfig& config) {

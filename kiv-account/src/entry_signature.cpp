@@ -1,5 +1,6 @@
 #include "kiv-account/entry_signature.h"
 
+#include "ascii_case.h"
 #include "crypto/base64.h"
 #include "crypto/ed25519.h"
 
@@ -16,7 +17,7 @@ std::string signed_entry_text(InstallKind kind, std::string_view version, std::s
   text += "version=";
   text += version;
   text += "\nsha256=";
-  for (char c : sha256) text += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  text += ascii_lower(std::string(sha256));
   text += "\nsize=" + std::to_string(size) + "\n";
   return text;
 }

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "ascii_case.h"
 #include "base/utf8.h"
 
 namespace kiv::account {
@@ -25,8 +26,8 @@ bool all_digits(std::string_view part) {
 std::optional<std::string> read_sha256(const Json& object) {
   auto text = json::get_string(object, "sha256");
   if (!text || text->size() != 64) return std::nullopt;
-  for (char& c : *text) {
-    if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
+  *text = ascii_lower(std::move(*text));
+  for (char c : *text) {
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return std::nullopt;
   }
   return text;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "ascii_case.h"
 #include "base/pipe_write.h"
 #include "base/system_error.h"
 #include "base/unique_fd.h"
@@ -41,15 +42,6 @@ std::uint64_t progress_total(const http::HttpStream& stream, std::uint64_t relea
       return static_cast<std::uint64_t>(number);
   }
   return release_size;
-}
-
-bool same_digest(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
 }
 
 // Mode 0700 for every folder made; folders that exist stay as they are.
@@ -152,7 +144,7 @@ NetResult<void> download_and_verify(const Release& release, const fs::path& pack
   if (callbacks.verifying) callbacks.verifying();
 
   std::string digest = crypto::to_hex(received.hash.finish());
-  if (!same_digest(digest, release.sha256)) return discard({"", kDownloadDigestText});
+  if (digest != ascii_lower(release.sha256)) return discard({"", kDownloadDigestText});
   if (received.bytes != release.size) return discard({"", kDownloadSizeText});
   return {};
 }

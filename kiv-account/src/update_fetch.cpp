@@ -2,19 +2,13 @@
 
 #include <algorithm>
 
+#include "ascii_case.h"
 #include "http/fetch.h"
 #include "http/url.h"
 #include "kiv-account/manifest_body.h"
 
 namespace kiv::account {
 namespace {
-
-std::string lower_ascii(std::string text) {
-  std::ranges::transform(text, text.begin(), [](unsigned char c) {
-    return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  });
-  return text;
-}
 
 // Absent, or holding anything but tab and printable ASCII: missing.
 const std::string* usable_location(const std::vector<http::Header>& headers) {
@@ -60,7 +54,7 @@ bool url_is_allowed(const UpdateConfig& config, std::string_view url, UrlRule ru
   if (!parts || parts->scheme != config.scheme) return false;
   if (!parts->user.empty() || !parts->password.empty()) return false;
   if (parts->port != config.port) return false;
-  if (parts->host.empty() || lower_ascii(parts->host) != config.host) return false;
+  if (parts->host.empty() || ascii_lower(parts->host) != config.host) return false;
   if ((parts->query && !parts->query->empty()) || (parts->fragment && !parts->fragment->empty()))
     return false;
   switch (rule) {

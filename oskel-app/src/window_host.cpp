@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <variant>
 
+#include "oskel-app/appearance.h"
 #include "oskel-app/application_id.h"
 #include "oskel-app/frame_clock.h"
 #include "oskel-app/surface_acquire.h"
@@ -133,6 +134,10 @@ void WindowHost::window_event(win::EventLoop& loop, win::WindowId id, win::Windo
                    }
                  },
                  [&](const win::RedrawRequested&) { draw(loop); },
+                 [&](const win::ThemeChanged& e) {
+                   if (m_runtime->set_appearance(window_appearance(m_setup.tooling.theme, e.theme)))
+                     request_redraw();
+                 },
                  [&](const auto&) {},
              },
              event);
@@ -162,7 +167,11 @@ void WindowHost::pace(win::EventLoop&, win::StartCause cause) {
   m_stats.loop_turn(cause == win::StartCause::resume_time_reached ||
                     cause == win::StartCause::poll);
   m_stats.tick(t);
-  if (!m_window) return;
+  const bool may_wake = cause != win::StartCause::wait_cancelled && cause != win::StartCause::init;
+  if (!m_window) {
+    if (may_wake) run_runtime_wake(t);
+    return;
+  }
   if (m_first_frame_poll_at && t >= *m_first_frame_poll_at) m_first_frame_poll_at.reset();
   if (m_frame_deadline && t >= *m_frame_deadline) {
     m_frame_deadline.reset();
@@ -177,10 +186,27 @@ void WindowHost::pace(win::EventLoop&, win::StartCause cause) {
       request_redraw();
     }
   }
+  if (may_wake) run_runtime_wake(t);
+}
+
+void WindowHost::run_runtime_wake(Instant t) {
+  // The runtime's own wake (a timer, a motion that starts later) is drawn
+  // when the window can draw, else run without drawing so that it moves on.
+  const std::optional<Instant> wake = m_runtime->next_wake();
+  if (!wake || t < *wake) return;
+  const bool can_draw = m_window && m_window->shown && !m_frame_pending &&
+                        !m_window->window->is_minimized() &&
+                        !(m_frame_deadline && *m_frame_deadline > t && !m_first_frame_poll_at);
+  if (can_draw) {
+    m_pacing_redraw = true;
+    request_redraw();
+  } else {
+    advance_frame_clock(m_previous_frame, *m_runtime, t, false);
+  }
 }
 
 std::optional<Instant> WindowHost::next_deadline() {
-  std::optional<Instant> earliest;
+  std::optional<Instant> earliest = m_runtime->next_wake();
   for (const auto& candidate : {m_first_frame_poll_at, m_frame_deadline, m_next_tick}) {
     if (candidate && (!earliest || *candidate < *earliest)) earliest = candidate;
   }
@@ -503,6 +529,7 @@ void WindowHost::create_window(win::EventLoop& loop, std::optional<std::string> 
   m_logical_size = {static_cast<float>(size.width / scale),
                     static_cast<float>(size.height / scale)};
   m_runtime->window_resized(static_cast<float>(scale), m_logical_size.width, m_logical_size.height);
+  m_runtime->set_appearance(window_appearance(m_setup.tooling.theme, window->theme()));
   m_window = std::make_unique<WindowState>(WindowState{window, surface, config, size, false});
   m_created_once = true;
   if (m_setup.handle) m_setup.handle->set_window(window);

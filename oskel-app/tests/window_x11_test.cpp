@@ -98,6 +98,36 @@ TEST_F(X11Windows, ShowsWhatItRendersResizesAndClosesWithStatusZero) {
   EXPECT_EQ(probe.record->visible_at_first_frame, false);
 }
 
+TEST_F(X11Windows, ARuntimeWindowShowsItsTextExactlyAsRenderedOffscreen) {
+  ProbeWindow probe{.key = "text", .title = "Text", .size = {320, 240}};
+  probe.make_frames = [] { return test::text_card_frames(); };
+  ::testing::internal::CaptureStderr();
+  auto result = run({probe}, [&] {
+    const uint32_t id = window_id("Text");
+    ASSERT_NE(id, 0u);
+    const auto shows = [&](uint32_t width, uint32_t height, const std::string& png) {
+      const test::Rgba expected =
+          test::render_frames_offscreen(*test::text_card_frames(), width, height);
+      kiv::testkit::WindowPixels shown;
+      const bool same = eventually([&] {
+        auto captured = capture_window(display(), id);
+        if (captured) shown = std::move(*captured);
+        return captured && shown.width == width && shown.rgba == expected.bytes;
+      });
+      test::write_png(png, shown.width, shown.height, shown.rgba);
+      return same;
+    };
+    EXPECT_TRUE(shows(320, 240, "oskel_app_text_window.png"));
+    // Resized, the runtime lays the card out again in the new middle.
+    tool("xdotool", {"windowsize", std::to_string(id), "500", "300"});
+    EXPECT_TRUE(shows(500, 300, "oskel_app_text_window_resized.png"));
+    ASSERT_TRUE(send_delete_window(display(), id));
+  });
+  const std::string printed = ::testing::internal::GetCapturedStderr();
+  EXPECT_THAT(printed, ::testing::Not(::testing::HasSubstr("validation"))) << printed;
+  EXPECT_EQ(result, std::nullopt);
+}
+
 // "program specified minimum size: 420 by 400" and the like.
 std::pair<std::string, std::string> size_hints(const std::string& xprop) {
   std::smatch min, max;

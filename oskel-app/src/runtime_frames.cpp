@@ -76,8 +76,7 @@ std::optional<Instant> RuntimeFramesBase::next_wake() const {
   if (!delay || !(*delay >= 0) || !std::isfinite(*delay)) return std::nullopt;
   using Seconds = std::chrono::duration<double>;
   const auto at = [&](double seconds) {
-    return *runtime.clock_origin +
-           std::chrono::round<std::chrono::nanoseconds>(Seconds(seconds));
+    return *runtime.clock_origin + std::chrono::round<std::chrono::nanoseconds>(Seconds(seconds));
   };
   // Never sooner than one 60 Hz frame after the frame it last ran.
   const Instant wake = at(*delay);

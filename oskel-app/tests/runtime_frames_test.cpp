@@ -102,8 +102,8 @@ TEST(RuntimeFrames, WakesComeNoSoonerThanOneFrameAfterTheLast) {
   timed->pending_requests().wake_after.push_back({0, 1'000'000});
   timed->frame_tick(0, 1.0 / 120);
   const double frame_time = timed->core().frame.wall_time;
-  const Instant frame =
-      origin + std::chrono::round<std::chrono::nanoseconds>(std::chrono::duration<double>(frame_time));
+  const Instant frame = origin + std::chrono::round<std::chrono::nanoseconds>(
+                                     std::chrono::duration<double>(frame_time));
   EXPECT_EQ(timed->next_wake(), frame + kRuntimeWakeFloor);
   // A later timer wakes it at its own time.
   auto later = make_runtime_frames<Label>("Inter", Label{"a"}, &label_view);

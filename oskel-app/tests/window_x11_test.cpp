@@ -128,6 +128,40 @@ TEST_F(X11Windows, ARuntimeWindowShowsItsTextExactlyAsRenderedOffscreen) {
   EXPECT_EQ(result, std::nullopt);
 }
 
+// A window whose tick counts to three, asking each time for a timer 50 ms
+// later: with no input at all, the host wakes it for every timer.
+TEST_F(X11Windows, ARuntimeTimerWakesTheWindowWithoutInput) {
+  ProbeWindow probe{.key = "timer", .title = "Timer", .size = {320, 240}};
+  probe.make_frames = [] {
+    auto frames = test::text_card_frames();
+    RuntimeFrames<test::TextCard>& f = *frames;
+    frames->core().frame.tick = [&f, count = 0](WindowRuntimeCore&, WindowRequests& requests,
+                                                double) mutable {
+      if (count == 3 || !f.core().frame.wake_times.empty()) return false;
+      f.state().title = std::to_string(++count);
+      if (count < 3) requests.wake_after.push_back({0, 50'000'000});
+      return true;
+    };
+    return frames;
+  };
+  auto result = run({probe}, [&] {
+    const uint32_t id = window_id("Timer");
+    ASSERT_NE(id, 0u);
+    auto counted = test::text_card_frames();
+    counted->state().title = "3";
+    const test::Rgba expected = test::render_frames_offscreen(*counted, 320, 240);
+    kiv::testkit::WindowPixels shown;
+    EXPECT_TRUE(eventually([&] {
+      auto captured = capture_window(display(), id);
+      if (captured) shown = std::move(*captured);
+      return captured && shown.rgba == expected.bytes;
+    }));
+    test::write_png("oskel_app_timer_window.png", shown.width, shown.height, shown.rgba);
+    ASSERT_TRUE(send_delete_window(display(), id));
+  });
+  EXPECT_EQ(result, std::nullopt);
+}
+
 // "program specified minimum size: 420 by 400" and the like.
 std::pair<std::string, std::string> size_hints(const std::string& xprop) {
   std::smatch min, max;

@@ -13,6 +13,6 @@
 namespace oskel {
 
 WindowAppearance window_appearance(const std::optional<std::string>& theme_option,
-                             std::optional<kiv::window::Theme> window_theme);
+                                   std::optional<kiv::window::Theme> window_theme);
 
 }  // namespace oskel

@@ -52,9 +52,7 @@ class RuntimeFrames final : public RuntimeFramesBase {
       : m_runtime(std::move(runtime)), m_view(std::move(view)) {
     // The runtime sits inside this object from here on, so the frame's view
     // may refer to it.
-    m_runtime.core.frame.view = [this](Cx& cx) {
-      return m_view(cx, m_runtime.app, appearance());
-    };
+    m_runtime.core.frame.view = [this](Cx& cx) { return m_view(cx, m_runtime.app, appearance()); };
     m_runtime.core.dirty = 1;
   }
   RuntimeFrames(const RuntimeFrames&) = delete;

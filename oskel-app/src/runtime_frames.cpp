@@ -84,6 +84,10 @@ std::optional<Instant> RuntimeFramesBase::next_wake() const {
   return std::max(wake, at(f.wall_time) + kRuntimeWakeFloor);
 }
 
+void RuntimeFramesBase::mark_dirty() {
+  core().dirty = 1;
+}
+
 bool RuntimeFramesBase::set_appearance(WindowAppearance appearance) {
   if (appearance == m_appearance) return false;
   m_appearance = appearance;

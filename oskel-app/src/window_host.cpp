@@ -248,6 +248,7 @@ void WindowHost::runner_piece(win::EventLoop& loop, bool from_wake) {
   for (auto& closure : m_setup.spec.app->take_closures()) {
     WindowRequests requests = window_requests_new();
     const bool changed = closure(*m_runtime, requests);
+    if (changed) m_runtime->mark_dirty();
     needs_frame |= changed || window_requests_have_content(requests);
     merge_window_requests(m_runtime->pending_requests(), std::move(requests));
   }

@@ -162,6 +162,30 @@ TEST_F(X11Windows, ARuntimeTimerWakesTheWindowWithoutInput) {
   EXPECT_EQ(result, std::nullopt);
 }
 
+// Work posted from another thread changes the window's state; the window
+// builds its view again and shows the change.
+TEST_F(X11Windows, APostedChangeIsDrawnByTheRuntimeWindow) {
+  ProbeWindow probe{.key = "posted", .title = "Posted", .size = {320, 240}};
+  probe.make_frames = [] { return test::text_card_frames(); };
+  auto result = run({probe}, [&] {
+    const uint32_t id = window_id("Posted");
+    ASSERT_NE(id, 0u);
+    probe.app->post([](WindowFrames& frames, WindowRequests&) {
+      static_cast<RuntimeFrames<test::TextCard>&>(frames).state().title = "Posted";
+      return true;
+    });
+    auto posted = test::text_card_frames();
+    posted->state().title = "Posted";
+    const test::Rgba expected = test::render_frames_offscreen(*posted, 320, 240);
+    EXPECT_TRUE(eventually([&] {
+      auto captured = capture_window(display(), id);
+      return captured && captured->rgba == expected.bytes;
+    }));
+    ASSERT_TRUE(send_delete_window(display(), id));
+  });
+  EXPECT_EQ(result, std::nullopt);
+}
+
 // "program specified minimum size: 420 by 400" and the like.
 std::pair<std::string, std::string> size_hints(const std::string& xprop) {
   std::smatch min, max;

@@ -33,6 +33,7 @@ class RuntimeFramesBase : public WindowFrames {
   WindowRequests& pending_requests() override;
   void set_visible(bool visible) override;
   std::optional<Instant> next_wake() const override;
+  void mark_dirty() override;
   bool set_appearance(WindowAppearance appearance) override;
   WindowAppearance appearance() const { return m_appearance; }
 

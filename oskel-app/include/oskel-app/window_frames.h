@@ -52,6 +52,9 @@ class WindowFrames {
   // When the window's runtime next needs a frame of its own accord (a timer
   // or a motion that starts later); none without such a wish.
   virtual std::optional<Instant> next_wake() const { return std::nullopt; }
+  // A posted closure changed the window's state: the next frame builds the
+  // view again.
+  virtual void mark_dirty() {}
   // Stores the appearance; true when it changed (the window draws again).
   virtual bool set_appearance(WindowAppearance /*appearance*/) { return false; }
 };

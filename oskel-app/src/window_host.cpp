@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <variant>
 
-#include "oskel-app/appearance.h"
 #include "oskel-app/application_id.h"
 #include "oskel-app/frame_clock.h"
 #include "oskel-app/surface_acquire.h"
+#include "oskel-platform/appearance.h"
 #include "oskel-render/gpu_choice.h"
 #include "oskel-render/pass.h"
 
@@ -134,9 +134,8 @@ void WindowHost::window_event(win::EventLoop& loop, win::WindowId id, win::Windo
                    }
                  },
                  [&](const win::RedrawRequested&) { draw(loop); },
-                 [&](const win::ThemeChanged& e) {
-                   if (m_runtime->set_appearance(window_appearance(m_setup.tooling.theme, e.theme)))
-                     request_redraw();
+                 [&](const win::ThemeChanged&) {
+                   if (update_appearance()) request_redraw();
                  },
                  [&](const auto&) {},
              },
@@ -530,8 +529,8 @@ void WindowHost::create_window(win::EventLoop& loop, std::optional<std::string> 
   m_logical_size = {static_cast<float>(size.width / scale),
                     static_cast<float>(size.height / scale)};
   m_runtime->window_resized(static_cast<float>(scale), m_logical_size.width, m_logical_size.height);
-  m_runtime->set_appearance(window_appearance(m_setup.tooling.theme, window->theme()));
   m_window = std::make_unique<WindowState>(WindowState{window, surface, config, size, false});
+  update_appearance();
   m_created_once = true;
   if (m_setup.handle) m_setup.handle->set_window(window);
   if (m_setup.on_created) {
@@ -539,6 +538,15 @@ void WindowHost::create_window(win::EventLoop& loop, std::optional<std::string> 
     m_setup.on_created.reset();
     hook(window);
   }
+}
+
+bool WindowHost::update_appearance() {
+  // The desktop asks listed windows to redraw when its preference changes;
+  // every frame therefore takes the appearance afresh.
+  std::optional<std::string_view> theme;
+  if (m_setup.tooling.theme) theme = *m_setup.tooling.theme;
+  const bool dark = system_is_dark(m_window->window, theme);
+  return m_runtime->set_appearance(dark ? WindowAppearance::dark : WindowAppearance::light);
 }
 
 void WindowHost::resized(win::PhysicalSize size) {
@@ -603,6 +611,7 @@ void WindowHost::draw(win::EventLoop& loop) {
     m_trace.emplace(std::move(*opened));
     m_trace->flush();
   }
+  update_appearance();
   const FrameAdvance advance = advance_frame_clock(m_previous_frame, *m_runtime, t, false);
   m_retry_backoff = kRetryBackoff;
   const PaintList& list = m_runtime->paint_list();

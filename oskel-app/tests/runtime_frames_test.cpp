@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "oskel-app/appearance.h"
 #include "oskel-app/pacing.h"
 #include "oskel/constructors.h"
 
@@ -115,27 +114,6 @@ TEST(RuntimeFrames, WakesComeNoSoonerThanOneFrameAfterTheLast) {
   ASSERT_TRUE(later->next_wake());
   EXPECT_GT(*later->next_wake(), origin + std::chrono::seconds(2));
   EXPECT_LT(*later->next_wake(), origin + std::chrono::seconds(3));
-}
-
-TEST(WindowAppearance, TheOptionThenTheWindowThemeThenDark) {
-  using kiv::window::Theme;
-  struct Case {
-    std::optional<std::string> option;
-    std::optional<Theme> theme;
-    WindowAppearance expected;
-  };
-  const Case cases[] = {
-      {"light", Theme::dark, WindowAppearance::light},
-      {"dark", Theme::light, WindowAppearance::dark},
-      {"Light", Theme::light, WindowAppearance::light},  // only exact texts count
-      {"auto", Theme::dark, WindowAppearance::dark},
-      {std::nullopt, Theme::light, WindowAppearance::light},
-      {std::nullopt, std::nullopt, WindowAppearance::dark},
-      {"Light", std::nullopt, WindowAppearance::dark},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(window_appearance(c.option, c.theme), c.expected) << c.option.value_or("(none)");
-  }
 }
 
 }  // namespace

@@ -101,11 +101,12 @@ struct TextCard {
   std::string line;
 };
 
-inline Element text_card_view(Cx&, const TextCard& card, WindowAppearance) {
+inline Element text_card_view(Cx&, const TextCard& card, WindowAppearance appearance) {
+  const bool light = appearance == WindowAppearance::light;
   return Element()
       .key("root")
       .fill()
-      .background(Color{0.08f, 0.08f, 0.1f, 1})
+      .background(light ? Color{0.9f, 0.9f, 0.92f, 1} : Color{0.08f, 0.08f, 0.1f, 1})
       .centred()
       .child(Element()
                  .key("card")

@@ -54,9 +54,10 @@ class X11Windows : public ::testing::Test {
   }
 
   // Runs the loop on this thread while `drive` acts from another.
-  std::optional<std::string> run(std::vector<ProbeWindow> probes, std::function<void()> drive) {
+  std::optional<std::string> run(std::vector<ProbeWindow> probes, std::function<void()> drive,
+                                 ToolingOptions options = {}) {
     std::jthread driver(std::move(drive));
-    return run_event_loop(test::probe_setup(std::move(probes)), {});
+    return run_event_loop(test::probe_setup(std::move(probes)), std::move(options));
   }
 
   std::optional<XvfbServer> m_server;
@@ -125,6 +126,30 @@ TEST_F(X11Windows, ARuntimeWindowShowsItsTextExactlyAsRenderedOffscreen) {
   });
   const std::string printed = ::testing::internal::GetCapturedStderr();
   EXPECT_THAT(printed, ::testing::Not(::testing::HasSubstr("validation"))) << printed;
+  EXPECT_EQ(result, std::nullopt);
+}
+
+// "--theme light" draws the view light.
+TEST_F(X11Windows, TheThemeOptionReachesTheView) {
+  ProbeWindow probe{.key = "light", .title = "Light", .size = {320, 240}};
+  probe.make_frames = [] { return test::text_card_frames(); };
+  ToolingOptions options;
+  options.theme = "light";
+  auto result = run(
+      {probe},
+      [&] {
+        const uint32_t id = window_id("Light");
+        ASSERT_NE(id, 0u);
+        auto light = test::text_card_frames();
+        light->set_appearance(WindowAppearance::light);
+        const test::Rgba expected = test::render_frames_offscreen(*light, 320, 240);
+        EXPECT_TRUE(eventually([&] {
+          auto captured = capture_window(display(), id);
+          return captured && captured->rgba == expected.bytes;
+        }));
+        ASSERT_TRUE(send_delete_window(display(), id));
+      },
+      std::move(options));
   EXPECT_EQ(result, std::nullopt);
 }
 

@@ -77,6 +77,8 @@ class WindowHost final : public AnyHost {
   void apply_content_resize(kiv::window::EventLoop& loop);
   void draw(kiv::window::EventLoop& loop);
   void run_runtime_wake(Instant now);
+  // True when the window's appearance changed.
+  bool update_appearance();
   void resized(kiv::window::PhysicalSize size);
   void request_redraw();
   void sync_shown();

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "oskel-app/pacing.h"
-#include "oskel-runtime/commit.h"
 #include "oskel-runtime/frame.h"
 #include "oskel-runtime/frame_render.h"
 #include "oskel-runtime/paint_build.h"
@@ -42,8 +41,12 @@ void RuntimeFramesBase::set_frame_instant(Instant instant) {
 }
 
 bool RuntimeFramesBase::has_pending_work() const {
+  // Work is a state change, input or requests; a window that only wants
+  // frames to animate has none (it is shown at once and paced by ticks).
   const WindowRuntimeCore& runtime = core();
-  return runtime.dirty != 0 || runtime.relayout != 0 || runtime_has_pending_work(runtime);
+  return runtime.dirty != 0 || runtime.relayout != 0 || !runtime.pending_input.empty() ||
+         window_requests_have_content(runtime.requests) || !runtime.requests.wake_after.empty() ||
+         !runtime.requests.links.empty() || runtime.resize.kind == 1;
 }
 
 const PaintList& RuntimeFramesBase::paint_list() const {

@@ -70,6 +70,24 @@ TEST(RuntimeFrames, PaintsTheViewWithTextAndLaysItOutAgainWhenResized) {
   EXPECT_FALSE(frames->window_resized(std::nanf(""), 400, 300));
 }
 
+TEST(RuntimeFrames, AnAnimatingWindowWantsFramesButHasNoWork) {
+  auto frames = make_runtime_frames<Label>("Inter", Label{"a"}, &label_view);
+  frames->window_resized(1, 100, 100);
+  frames->frame_tick(0, 1.0 / 120);
+  frames->frame_tick(0, 1.0 / 120);
+  EXPECT_FALSE(frames->wants_another_frame());
+  EXPECT_FALSE(frames->has_pending_work());
+  // Live values changed by another thread keep the window drawing.
+  auto live = std::make_shared<std::atomic<uint8_t>>(1);
+  frames->core().frame.live_flag = live;
+  frames->frame_tick(0, 1.0 / 120);
+  EXPECT_TRUE(frames->wants_another_frame());
+  EXPECT_FALSE(frames->has_pending_work());
+  // Input is work.
+  frames->core().pending_input.push_back({input::WindowFocus{true}, {}});
+  EXPECT_TRUE(frames->has_pending_work());
+}
+
 TEST(RuntimeFrames, TheAppearanceReachesTheView) {
   auto frames = make_runtime_frames<Label>("Inter", Label{"a"}, &label_view);
   frames->window_resized(1, 100, 100);

@@ -101,7 +101,18 @@ TEST_F(X11Windows, ShowsWhatItRendersResizesAndClosesWithStatusZero) {
 
 TEST_F(X11Windows, ARuntimeWindowShowsItsTextExactlyAsRenderedOffscreen) {
   ProbeWindow probe{.key = "text", .title = "Text", .size = {320, 240}};
-  probe.make_frames = [] { return test::text_card_frames(); };
+  probe.make_frames = [record = probe.record] {
+    auto frames = test::text_card_frames();
+    // Notes whether the OS window was mapped when the first frame ran.
+    frames->core().frame.tick = [record](WindowRuntimeCore&, WindowRequests&, double) {
+      if (!record->visible_at_first_frame) {
+        const auto window = record->window.lock();
+        record->visible_at_first_frame = window && window->is_visible();
+      }
+      return false;
+    };
+    return frames;
+  };
   ::testing::internal::CaptureStderr();
   auto result = run({probe}, [&] {
     const uint32_t id = window_id("Text");
@@ -127,6 +138,7 @@ TEST_F(X11Windows, ARuntimeWindowShowsItsTextExactlyAsRenderedOffscreen) {
   const std::string printed = ::testing::internal::GetCapturedStderr();
   EXPECT_THAT(printed, ::testing::Not(::testing::HasSubstr("validation"))) << printed;
   EXPECT_EQ(result, std::nullopt);
+  EXPECT_EQ(probe.record->visible_at_first_frame, false);
 }
 
 // "--theme light" draws the view light.

@@ -87,6 +87,15 @@ std::optional<Instant> RuntimeFramesBase::next_wake() const {
   return std::max(wake, at(f.wall_time) + kRuntimeWakeFloor);
 }
 
+std::uint64_t RuntimeFramesBase::layout_node_count() const {
+  const LayoutStore& layout = core().layout;
+  return layout.nodes.size() - layout.free.size();
+}
+
+std::uint64_t RuntimeFramesBase::glyph_count() const {
+  return core().text->glyph_atlas.glyph_map.size();
+}
+
 void RuntimeFramesBase::mark_dirty() {
   core().dirty = 1;
 }

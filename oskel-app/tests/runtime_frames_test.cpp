@@ -49,6 +49,9 @@ TEST(RuntimeFrames, PaintsTheViewWithTextAndLaysItOutAgainWhenResized) {
   frames->frame_tick(0, 1.0 / 120);
   EXPECT_EQ(glyphs(frames->paint_list()), 3u);
   EXPECT_FALSE(frames->glyph_pages().empty());
+  // The tooling's figures: the root and its text; three glyphs rasterised.
+  EXPECT_EQ(frames->layout_node_count(), 2u);
+  EXPECT_EQ(frames->glyph_count(), 3u);
   EXPECT_EQ(frames->clear_color(), (std::array<float, 4>{0, 0, 0, 1}));
   const Vec4 small = first_glyph(frames->paint_list());
 
@@ -96,7 +99,10 @@ TEST(RuntimeFrames, TheAppearanceReachesTheView) {
   EXPECT_FALSE(frames->set_appearance(WindowAppearance::dark));
   EXPECT_TRUE(frames->set_appearance(WindowAppearance::light));
   EXPECT_TRUE(frames->has_pending_work());
+  // The fill changes through a transition; once it settles the window is white.
   frames->frame_tick(0, 1.0 / 120);
+  for (int frame = 0; frame < 600 && frames->wants_another_frame(); ++frame)
+    frames->frame_tick(0, 1.0 / 120);
   EXPECT_EQ(frames->clear_color()[0], 1);
 }
 

@@ -34,6 +34,8 @@ class RuntimeFramesBase : public WindowFrames {
   void set_visible(bool visible) override;
   std::optional<Instant> next_wake() const override;
   void mark_dirty() override;
+  std::uint64_t layout_node_count() const override;
+  std::uint64_t glyph_count() const override;
   bool set_appearance(WindowAppearance appearance) override;
   WindowAppearance appearance() const { return m_appearance; }
 

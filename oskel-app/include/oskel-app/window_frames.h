@@ -57,6 +57,9 @@ class WindowFrames {
   virtual void mark_dirty() {}
   // Stores the appearance; true when it changed (the window draws again).
   virtual bool set_appearance(WindowAppearance /*appearance*/) { return false; }
+  // For the tooling's statistics: laid-out nodes and glyphs the text system holds.
+  virtual std::uint64_t layout_node_count() const { return 0; }
+  virtual std::uint64_t glyph_count() const { return 0; }
 };
 
 // What a stand-in layout is given: the window's logical size, its scale and

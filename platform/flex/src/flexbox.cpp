@@ -89,6 +89,9 @@ struct Container {
   OptSize known;         // border box, when known
   OptSize inner_known;   // content box, when known
   OptSize percent_base;  // what percentages inside resolve against
+  // The content height is definite, or the parent will pass the height this
+  // measurement finds as definite: a column's items then have definite heights.
+  bool height_definite = false;
   Size<AvailableSpace> inner_available;
   float main_gap = 0;
   float cross_gap = 0;
@@ -121,21 +124,30 @@ float content_min_main(const Container& c, const Item& it) {
   return get(compute_child_layout(*c.tree, it.node, in, {&it.box}).size, c.row);
 }
 
-// The space an item is laid out in at its final size: definite, except a
-// height that only this layout found (a column's items in a container of
-// indefinite height, unless a definite basis or height of their own set
-// it; a row's items neither sized nor stretched), which the item must not
-// resolve percentages against. A stretched item's height is
-// definite once its line is sized, even in a container of auto height.
+// Whether an item's final height is definite: not when only this layout
+// found it (a column's items in a container of indefinite height, unless a
+// definite basis or height of their own set it; a row's items neither sized
+// nor stretched), for the item must not resolve percentages against it. A
+// stretched item's height is definite once its line is sized, even in a
+// container of auto height.
+bool final_height_definite(const Container& c, const Item& it) {
+  if (c.row) return it.size_cross_styled || it.stretched();
+  return c.height_definite || it.basis_definite || (it.size_main && !it.basis_from_content);
+}
+
+// A size request for an item that tells it how its height will be passed.
+LayoutInput item_size_request(const Container& c, const Item& it, OptSize known,
+                              Size<AvailableSpace> avail, RequestedAxis axis) {
+  LayoutInput in = size_request(known, it.parent, avail, axis);
+  in.found_height_becomes_definite = final_height_definite(c, it);
+  return in;
+}
+
+// The space an item is laid out in at its final size.
 Size<AvailableSpace> final_space(const Container& c, const Item& it, float main, float cross) {
-  bool height_definite;
-  if (c.row)
-    height_definite = it.size_cross_styled || it.stretched();
-  else
-    height_definite =
-        c.percent_base.height || it.basis_definite || (it.size_main && !it.basis_from_content);
-  const AvailableSpace height = height_definite ? AvailableSpace::definite(c.row ? cross : main)
-                                                : AvailableSpace::max_content();
+  const AvailableSpace height = final_height_definite(c, it)
+                                    ? AvailableSpace::definite(c.row ? cross : main)
+                                    : AvailableSpace::max_content();
   const AvailableSpace width = AvailableSpace::definite(c.row ? main : cross);
   return {width, height};
 }
@@ -331,6 +343,8 @@ Container set_up_container(LayoutTree& tree, const Style& style, const Box& box,
   c.own_limits = input.sizing_mode == SizingMode::inherent_size;
   c.inner_known = inner_known_size(known, box);
   c.percent_base = percentage_base(input, box, c.inner_known);
+  c.height_definite = c.percent_base.height || (input.run_mode == RunMode::compute_size &&
+                                                input.found_height_becomes_definite);
   auto inner_avail = [&](std::optional<float> k, AvailableSpace a, float outer) {
     return k ? AvailableSpace::definite(*k) : a.minus(outer);
   };
@@ -433,8 +447,8 @@ void determine_flex_base_size(const Container& c, Item& it, const Style& cs) {
     const AvailableSpace cross_space =
         cross_known ? AvailableSpace::definite(*cross_known) : cross_space_for(c, it);
     const OptSize k = make_size<std::optional<float>>(row, std::nullopt, cross_known);
-    LayoutInput in = size_request(k, it.parent, make_size(row, main_space, cross_space),
-                                  row ? RequestedAxis::horizontal : RequestedAxis::vertical);
+    LayoutInput in = item_size_request(c, it, k, make_size(row, main_space, cross_space),
+                                       row ? RequestedAxis::horizontal : RequestedAxis::vertical);
     // The basis is the content's size, before the item's own min and max
     // (and its own size, which a percentage basis of an indefinite size
     // passes over): ask past the cache, whose entries hold inherent sizes.
@@ -607,8 +621,8 @@ void determine_hypothetical_cross_sizes(const Container& c, Items& items) {
           make_size(row, AvailableSpace::definite(it.target_main), cross_space_for(c, it));
       const LayoutOutput out =
           item_layout(*c.tree, it,
-                      size_request(k, it.parent, avail,
-                                   row ? RequestedAxis::vertical : RequestedAxis::horizontal));
+                      item_size_request(c, it, k, avail,
+                                        row ? RequestedAxis::vertical : RequestedAxis::horizontal));
       it.hypothetical_cross =
           std::max(clamp_opt(get(out.size, !row), it.min_cross, it.max_cross), it.pb_cross);
     }
@@ -886,11 +900,15 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
     // The children are placed for good: file the result under the request
     // the parent makes to lay this container out at the size it just
     // measured, so that request finds it instead of running the algorithm
-    // again. The parent passes that height as one it found, not a definite
-    // one (which would let percentages inside resolve against it).
+    // again. The parent said whether it passes that height as definite or
+    // as one it found; either way this pass laid the children out as that
+    // request will (a column's items took definite heights when told so).
+    const AvailableSpace height = input.found_height_becomes_definite
+                                      ? AvailableSpace::definite(container.height)
+                                      : AvailableSpace::max_content();
     LayoutInput final_request =
         layout_request(OptSize{container.width, container.height}, input.parent_size,
-                       {AvailableSpace::definite(container.width), AvailableSpace::max_content()});
+                       {AvailableSpace::definite(container.width), height});
     final_request.vertical_margins_are_collapsible = input.vertical_margins_are_collapsible;
     tree.cache_store(node, final_request, out);
     return LayoutOutput::from_size(container);

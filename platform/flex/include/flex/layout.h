@@ -34,6 +34,12 @@ struct LayoutInput {
   // Whether the node's top and bottom margins may collapse with its
   // children's (true only for block children of a block container).
   Line<bool> vertical_margins_are_collapsible;
+  // In a size request: whether the parent, laying the node out at the
+  // height this request finds, will pass that height as definite (so that
+  // percentages inside resolve against it) rather than as one it found. No
+  // part of the request's identity: a node that places its children while
+  // it is measured files that layout under the request the parent will make.
+  bool found_height_becomes_definite = false;
 };
 
 // The positive and negative margins that meet at one edge; collapsing is the

@@ -181,6 +181,12 @@ float clamp_main(const Container& c, Item& it, float v) {
   return std::max(v, lo);
 }
 
+// A share of free space in the 1/64 px steps Chromium lays out in, rounded
+// to the nearest step as it rounds each item's share: sizes then agree.
+float to_layout_unit(double share) {
+  return static_cast<float>(std::round(share * 64.0) / 64.0);
+}
+
 // Step 6.4c: the remaining free space shared among the unfrozen items, by
 // their grow factors or by their scaled shrink factors.
 void distribute_free_space(Items& items, const FlexLine& line, bool growing, float remaining,
@@ -194,7 +200,7 @@ void distribute_free_space(Items& items, const FlexLine& line, bool growing, flo
     for (std::size_t i = line.begin; i < line.end; ++i) {
       Item& it = items[i];
       if (!it.frozen && factor_sum > 0)
-        it.target_main = it.flex_basis + remaining * it.grow / factor_sum;
+        it.target_main = it.flex_basis + to_layout_unit(double{remaining} * it.grow / factor_sum);
     }
     return;
   }
@@ -205,8 +211,9 @@ void distribute_free_space(Items& items, const FlexLine& line, bool growing, flo
     Item& it = items[i];
     if (it.frozen) continue;
     const float scaled = it.shrink * (it.flex_basis - it.pb_main);
-    it.target_main =
-        scaled_sum > 0 ? it.flex_basis + remaining * scaled / scaled_sum : it.flex_basis;
+    it.target_main = scaled_sum > 0
+                         ? it.flex_basis + to_layout_unit(double{remaining} * scaled / scaled_sum)
+                         : it.flex_basis;
   }
 }
 
@@ -279,7 +286,7 @@ void resolve_flexible_lengths(const Container& c, Items& items, const FlexLine& 
     // Factors summing below 1 take no more than that share of the space.
     float remaining = free_space();
     if (factor_sum < 1) {
-      const float scaled = initial_free * factor_sum;
+      const float scaled = std::trunc(double{initial_free} * factor_sum * 64.0) / 64.0f;
       if (std::fabs(scaled) < std::fabs(remaining)) remaining = scaled;
     }
     distribute_free_space(items, line, growing, remaining, factor_sum);

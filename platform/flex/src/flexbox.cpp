@@ -686,8 +686,12 @@ void calculate_line_cross_sizes(const Container& c, const Items& items, Lines& l
 float determine_container_cross_size(const Container& c, const Lines& lines) {
   if (const auto known_cross = get(c.inner_known, !c.row)) return *known_cross;
   float inner_cross = 0;
+  // A wrapping column's min-content width is its widest item's, whatever
+  // lines the items break into.
+  const bool widest = !c.row && c.inner_available.width.kind == AvailableSpace::Kind::min_content;
   for (std::size_t i = 0; i < lines.size(); ++i)
-    inner_cross += lines[i].cross + (i ? c.cross_gap : 0.0f);
+    inner_cross = widest ? std::max(inner_cross, lines[i].cross)
+                         : inner_cross + lines[i].cross + (i ? c.cross_gap : 0.0f);
   if (!c.own_limits) return inner_cross;
   const Box& box = *c.box;
   const float pbc = get(box.pb(), !c.row);

@@ -47,6 +47,7 @@ struct Item {
   bool frozen = false;
   float violation = 0;  // of min/max in the current round of flexing
   float hypothetical_cross = 0;
+  std::optional<float> measured_cross;  // a column item's width, found before its height
   float target_cross = 0;
   float baseline = 0;  // from the item's cross-start margin edge
   float offset_main = 0;
@@ -449,8 +450,19 @@ void determine_flex_base_size(const Container& c, Item& it, const Style& cs) {
     // A row item's width does not follow a height it is stretched to
     // (only an aspect ratio would make it), so only its own height is
     // passed: the request then stays the same in both passes.
-    const std::optional<float> cross_known =
+    std::optional<float> cross_known =
         row && !it.size_cross && !b.aspect_ratio ? std::nullopt : cross_for_content;
+    if (!row && !cross_known) {
+      // A column's item is measured at the width it will have, as its
+      // percentages of that width (padding, children's sizes) need a base.
+      const LayoutInput width_in =
+          size_request({}, it.parent, {cross_space_for(c, it), AvailableSpace::max_content()},
+                       RequestedAxis::horizontal);
+      cross_known = std::max(
+          clamp_opt(item_layout(*c.tree, it, width_in, &cs).size.width, it.min_cross, it.max_cross),
+          it.pb_cross);
+      it.measured_cross = cross_known;
+    }
     const AvailableSpace cross_space =
         cross_known ? AvailableSpace::definite(*cross_known) : cross_space_for(c, it);
     const OptSize k = make_size<std::optional<float>>(row, std::nullopt, cross_known);
@@ -617,6 +629,10 @@ void determine_hypothetical_cross_sizes(const Container& c, Items& items) {
   for (Item& it : items) {
     if (it.size_cross) {
       it.hypothetical_cross = std::max(*it.size_cross, it.pb_cross);
+    } else if (it.measured_cross) {
+      // Asking again could lay the item's children out at other sizes
+      // after it placed them while its height was measured.
+      it.hypothetical_cross = *it.measured_cross;
     } else if (it.box.aspect_ratio) {
       it.hypothetical_cross =
           row ? it.target_main / *it.box.aspect_ratio : it.target_main * *it.box.aspect_ratio;

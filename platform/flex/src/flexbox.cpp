@@ -395,7 +395,8 @@ void read_item_styles(const Container& c, Item& it, NodeId child, const Style& c
   // still keeps the item from stretching.
   it.cross_auto = !it.size_cross && (row ? cs.size.height : cs.size.width).is_auto();
   it.size_cross_styled = it.size_cross.has_value();
-  it.auto_min = !it.min_main.has_value();
+  // A percentage minimum of an unknown size is zero, no automatic minimum.
+  it.auto_min = !it.min_main && (row ? cs.min_size.width : cs.min_size.height).is_auto();
   it.margin_main_start = row ? b.margin.left : b.margin.top;
   it.margin_main_end = row ? b.margin.right : b.margin.bottom;
   it.margin_cross_start = row ? b.margin.top : b.margin.left;

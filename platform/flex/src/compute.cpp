@@ -211,8 +211,10 @@ float flex_static_offset(const Style& container, const Style& child, bool horizo
   } else {
     a = normalized(child.align_self.value_or(container.align_items));
     flipped = container.flex_wrap == FlexWrap::wrap_reverse;
-    if (a.keyword == AlignKeyword::stretch || a.keyword == AlignKeyword::baseline)
-      a.keyword = AlignKeyword::flex_start;
+    // Stretch falls back to flex-start; baseline to start, which a
+    // wrap-reverse container does not flip.
+    if (a.keyword == AlignKeyword::stretch) a.keyword = AlignKeyword::flex_start;
+    if (a.keyword == AlignKeyword::baseline) a.keyword = AlignKeyword::start;
   }
   // start and end name physical sides; flex-start and flex-end follow the flow.
   if (a.keyword == AlignKeyword::start) a.keyword = AlignKeyword::flex_start, flipped = false;

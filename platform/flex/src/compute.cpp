@@ -322,9 +322,8 @@ Size<float> layout_absolute_child(LayoutTree& tree, const Style& style, const Bo
   // Insets that overlap leave an empty area at the start inset. A box
   // aligned between insets that leave their area inside the containing
   // block, and that would overflow the containing block on a side it is not
-  // aligned to, moves back inside as far as it fits: a start-aligned box
-  // keeps to the start edge, an end-aligned one to the end edge, a centred
-  // one to the start edge when it cannot fit.
+  // aligned to, moves back inside: toward the start edge as far as it
+  // fits, or onto the start edge when it overflows the start.
   auto keep_inside = [](float at, float lo, float hi, float size, Alignment a, float start_inset,
                         float end_inset, float area) {
     const bool to_start = a.keyword == AlignKeyword::start || a.keyword == AlignKeyword::flex_start;
@@ -332,7 +331,7 @@ Size<float> layout_absolute_child(LayoutTree& tree, const Style& style, const Bo
     if (a.modifier == AlignModifier::unsafe) return at;
     if (start_inset < 0 || end_inset < 0 || start_inset > area) return at;
     if (!to_end && at + size > hi) at = std::max(lo, hi - size);
-    if (!to_start && at < lo) at = std::max(at, std::min(lo, hi - size));
+    if (!to_start && at < lo) at = lo;
     return at;
   };
   if (justify && left && right && !auto_x)

@@ -111,7 +111,8 @@ AvailableSpace cross_space_for(const Container& c, const Item& it) {
 
 // Min-content main size of an item's content, for its automatic minimum.
 float content_min_main(const Container& c, const Item& it) {
-  OptSize known = make_size<std::optional<float>>(c.row, std::nullopt, it.size_cross);
+  OptSize known = make_size<std::optional<float>>(
+      c.row, std::nullopt, it.size_cross ? it.size_cross : it.measured_cross);
   Size<AvailableSpace> avail =
       make_size(c.row, AvailableSpace::min_content(), cross_space_for(c, it));
   LayoutInput in = size_request(known, it.parent, avail,

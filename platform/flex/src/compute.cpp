@@ -289,11 +289,20 @@ Size<float> layout_absolute_child(LayoutTree& tree, const Style& style, const Bo
       AvailableSpace::definite(nonneg(area_w - left.value_or(0) - right.value_or(0))),
       AvailableSpace::definite(nonneg(area_h - top.value_or(0) - bottom.value_or(0)))};
   if (!known.width) {
-    // Shrink to fit: the content's width in the room the insets leave, then
-    // laid out at that width so percentages inside have a base.
-    known.width =
-        compute_child_layout(tree, c, size_request(known, area, avail, RequestedAxis::horizontal))
-            .size.width;
+    // Shrink to fit: the content's max-content width, no narrower than its
+    // min-content width, in the room the insets leave; then laid out at that
+    // width so percentages inside have a base.
+    auto content_width = [&](AvailableSpace space) {
+      return compute_child_layout(
+                 tree, c,
+                 size_request(known, area, {space, avail.height}, RequestedAxis::horizontal))
+          .size.width;
+    };
+    const float widest = content_width(AvailableSpace::max_content());
+    const float room = avail.width.value - cb.margin_horizontal();
+    known.width = widest <= room
+                      ? widest
+                      : std::max(content_width(AvailableSpace::min_content()), nonneg(room));
     known = apply_aspect_ratio(known, cb.aspect_ratio);
   }
   const LayoutOutput out = compute_child_layout(tree, c, layout_request(known, area, avail));

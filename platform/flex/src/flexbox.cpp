@@ -705,11 +705,17 @@ float determine_container_cross_size(const Container& c, const Lines& lines) {
   if (const auto known_cross = get(c.inner_known, !c.row)) return *known_cross;
   float inner_cross = 0;
   // A wrapping column's min-content width is its widest item's, whatever
-  // lines the items break into.
-  const bool widest = !c.row && c.inner_available.width.kind == AvailableSpace::Kind::min_content;
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    inner_cross = widest ? std::max(inner_cross, lines[i].cross)
-                         : inner_cross + lines[i].cross + (i ? c.cross_gap : 0.0f);
+  // lines the items break into, and its max-content width all its lines:
+  // in a definite space it fits between the two.
+  float widest = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    inner_cross += lines[i].cross + (i ? c.cross_gap : 0.0f);
+    widest = std::max(widest, lines[i].cross);
+  }
+  if (!c.row && c.inner_available.width.kind == AvailableSpace::Kind::min_content)
+    inner_cross = widest;
+  else if (!c.row && c.inner_available.width.is_definite())
+    inner_cross = std::min(inner_cross, std::max(widest, c.inner_available.width.value));
   if (!c.own_limits) return inner_cross;
   const Box& box = *c.box;
   const float pbc = get(box.pb(), !c.row);

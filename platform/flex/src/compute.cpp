@@ -329,16 +329,17 @@ Size<float> layout_absolute_child(LayoutTree& tree, const Style& style, const Bo
   const bool auto_y = cb.margin_auto.top || cb.margin_auto.bottom;
   float x, y;
   // Insets that overlap leave an empty area at the start inset. A box
-  // aligned between insets that leave their area inside the containing
-  // block, and that would overflow the containing block on a side it is not
-  // aligned to, moves back inside: toward the start edge as far as it
-  // fits, or onto the start edge when it overflows the start.
-  auto keep_inside = [](float at, float lo, float hi, float size, Alignment a, float start_inset,
-                        float end_inset, float area) {
+  // aligned between insets that would overflow the containing block on a
+  // side it is not aligned to moves back inside: toward the start edge as
+  // far as it fits, or onto the start edge when it overflows the start. A
+  // box told to stretch (aligned at the start for its set size) moves only
+  // when the insets leave their area inside the containing block.
+  auto keep_inside = [](float at, float lo, float hi, float size, Alignment a, bool stretch,
+                        float start_inset, float end_inset, float area) {
     const bool to_start = a.keyword == AlignKeyword::start || a.keyword == AlignKeyword::flex_start;
     const bool to_end = a.keyword == AlignKeyword::end || a.keyword == AlignKeyword::flex_end;
     if (a.modifier == AlignModifier::unsafe) return at;
-    if (start_inset < 0 || end_inset < 0 || start_inset > area) return at;
+    if (stretch && (start_inset < 0 || end_inset < 0 || start_inset > area)) return at;
     if (!to_end && at + size > hi) at = std::max(lo, hi - size);
     if (!to_start && at < lo) at = lo;
     return at;
@@ -347,7 +348,9 @@ Size<float> layout_absolute_child(LayoutTree& tree, const Style& style, const Bo
     x = keep_inside(
         edges.left + *left + m.left +
             align_offset(*justify, nonneg(area_w - *left - *right) - size.width - m.left - m.right),
-        edges.left + m.left, edges.right - m.right, size.width, *justify, *left, *right, area_w);
+        edges.left + m.left, edges.right - m.right, size.width, *justify,
+        flex && cs.justify_self && cs.justify_self->keyword == AlignKeyword::stretch, *left, *right,
+        area_w);
   else if (justify && !left && !right)
     x = edges.left + m.left + align_offset(*justify, area_w - size.width - m.left - m.right);
   else if (left)
@@ -367,7 +370,9 @@ Size<float> layout_absolute_child(LayoutTree& tree, const Style& style, const Bo
     y = keep_inside(
         edges.top + *top + m.top +
             align_offset(*align, nonneg(area_h - *top - *bottom) - size.height - m.top - m.bottom),
-        edges.top + m.top, edges.bottom - m.bottom, size.height, *align, *top, *bottom, area_h);
+        edges.top + m.top, edges.bottom - m.bottom, size.height, *align,
+        flex && cs.align_self && cs.align_self->keyword == AlignKeyword::stretch, *top, *bottom,
+        area_h);
   else if (align && !top && !bottom)
     y = edges.top + m.top + align_offset(*align, area_h - size.height - m.top - m.bottom);
   else if (top)

@@ -109,10 +109,31 @@ AvailableSpace cross_space_for(const Container& c, const Item& it) {
   return get(c.inner_available, !c.row).minus(it.margins_cross());
 }
 
+// A request for an item, carrying the box already resolved for it.
+LayoutOutput item_layout(LayoutTree& tree, const Item& it, const LayoutInput& in,
+                         const Style* style = nullptr) {
+  return compute_child_layout(tree, it.node, in, {&it.box, style});
+}
+
+// The width a column's item of auto width takes, found before its height:
+// percentages inside the item (its children's padding and sizes) need it
+// as a base, as Chromium gives it.
+float column_item_width(const Container& c, const Item& it, const Style* style = nullptr) {
+  const LayoutInput in =
+      size_request({}, it.parent, {cross_space_for(c, it), AvailableSpace::max_content()},
+                   RequestedAxis::horizontal);
+  return std::max(
+      clamp_opt(item_layout(*c.tree, it, in, style).size.width, it.min_cross, it.max_cross),
+      it.pb_cross);
+}
+
 // Min-content main size of an item's content, for its automatic minimum.
-float content_min_main(const Container& c, const Item& it) {
-  OptSize known = make_size<std::optional<float>>(
-      c.row, std::nullopt, it.size_cross ? it.size_cross : it.measured_cross);
+// A column's item keeps the width it is measured at as its hypothetical
+// cross size (see determine_hypothetical_cross_sizes).
+float content_min_main(const Container& c, Item& it) {
+  if (!c.row && !it.size_cross && !it.measured_cross) it.measured_cross = column_item_width(c, it);
+  const std::optional<float> cross = it.size_cross ? it.size_cross : it.measured_cross;
+  OptSize known = make_size<std::optional<float>>(c.row, std::nullopt, cross);
   Size<AvailableSpace> avail =
       make_size(c.row, AvailableSpace::min_content(), cross_space_for(c, it));
   LayoutInput in = size_request(known, it.parent, avail,
@@ -152,12 +173,6 @@ Size<AvailableSpace> final_space(const Container& c, const Item& it, float main,
                                     : AvailableSpace::max_content();
   const AvailableSpace width = AvailableSpace::definite(c.row ? main : cross);
   return {width, height};
-}
-
-// A request for an item, carrying the box already resolved for it.
-LayoutOutput item_layout(LayoutTree& tree, const Item& it, const LayoutInput& in,
-                         const Style* style = nullptr) {
-  return compute_child_layout(tree, it.node, in, {&it.box, style});
 }
 
 float ensure_min(const Container& c, Item& it) {
@@ -455,14 +470,7 @@ void determine_flex_base_size(const Container& c, Item& it, const Style& cs) {
     std::optional<float> cross_known =
         row && !it.size_cross && !b.aspect_ratio ? std::nullopt : cross_for_content;
     if (!row && !cross_known) {
-      // A column's item is measured at the width it will have, as its
-      // percentages of that width (padding, children's sizes) need a base.
-      const LayoutInput width_in =
-          size_request({}, it.parent, {cross_space_for(c, it), AvailableSpace::max_content()},
-                       RequestedAxis::horizontal);
-      cross_known = std::max(
-          clamp_opt(item_layout(*c.tree, it, width_in, &cs).size.width, it.min_cross, it.max_cross),
-          it.pb_cross);
+      cross_known = column_item_width(c, it, &cs);
       it.measured_cross = cross_known;
     }
     const AvailableSpace cross_space =
@@ -489,6 +497,8 @@ void determine_flex_base_size(const Container& c, Item& it, const Style& cs) {
     }
   }
   it.flex_basis = std::max(it.flex_basis, it.pb_main);
+  // A column's item sized across to the line is measured at that width.
+  if (!row && cross_for_content) it.size_cross = cross_for_content;
   const bool basis_is_size = !basis && it.size_main && it.flex_basis == *it.size_main;
   if ((it.basis_from_content || basis_is_size) && it.auto_min) {
     // A max-content basis is never below the min-content size, and the

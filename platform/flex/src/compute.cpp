@@ -240,6 +240,11 @@ std::optional<Alignment> placing_alignment(std::optional<Alignment> a) {
   return normalized(*a);
 }
 
+// Whether a self-alignment names no position (stretch, or a baseline).
+bool not_positional(std::optional<Alignment> a) {
+  return a && (a->keyword == AlignKeyword::stretch || a->keyword == AlignKeyword::baseline);
+}
+
 // The self-alignment of an absolutely positioned child of a flex container
 // between its two insets on one axis: flex-start and flex-end are start and
 // end there (it is no flex item), and a box told to stretch that cannot
@@ -332,8 +337,9 @@ Size<float> layout_absolute_child(LayoutTree& tree, const Style& style, const Bo
   // aligned between insets that would overflow the containing block on a
   // side it is not aligned to moves back inside: toward the start edge as
   // far as it fits, or onto the start edge when it overflows the start. A
-  // box told to stretch (aligned at the start for its set size) moves only
-  // when the insets leave their area inside the containing block.
+  // box told to stretch (aligned at the start for its set size) or to align
+  // by baseline moves only when the insets leave their area inside the
+  // containing block.
   auto keep_inside = [](float at, float lo, float hi, float size, Alignment a, bool stretch,
                         float start_inset, float end_inset, float area) {
     const bool to_start = a.keyword == AlignKeyword::start || a.keyword == AlignKeyword::flex_start;
@@ -349,8 +355,7 @@ Size<float> layout_absolute_child(LayoutTree& tree, const Style& style, const Bo
         edges.left + *left + m.left +
             align_offset(*justify, nonneg(area_w - *left - *right) - size.width - m.left - m.right),
         edges.left + m.left, edges.right - m.right, size.width, *justify,
-        flex && cs.justify_self && cs.justify_self->keyword == AlignKeyword::stretch, *left, *right,
-        area_w);
+        flex && not_positional(cs.justify_self), *left, *right, area_w);
   else if (justify && !left && !right)
     x = edges.left + m.left + align_offset(*justify, area_w - size.width - m.left - m.right);
   else if (left)
@@ -371,8 +376,7 @@ Size<float> layout_absolute_child(LayoutTree& tree, const Style& style, const Bo
         edges.top + *top + m.top +
             align_offset(*align, nonneg(area_h - *top - *bottom) - size.height - m.top - m.bottom),
         edges.top + m.top, edges.bottom - m.bottom, size.height, *align,
-        flex && cs.align_self && cs.align_self->keyword == AlignKeyword::stretch, *top, *bottom,
-        area_h);
+        flex && not_positional(cs.align_self), *top, *bottom, area_h);
   else if (align && !top && !bottom)
     y = edges.top + m.top + align_offset(*align, area_h - size.height - m.top - m.bottom);
   else if (top)

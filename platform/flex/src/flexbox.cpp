@@ -138,6 +138,9 @@ float content_min_main(const Container& c, Item& it) {
       make_size(c.row, AvailableSpace::min_content(), cross_space_for(c, it));
   LayoutInput in = size_request(known, it.parent, avail,
                                 c.row ? RequestedAxis::horizontal : RequestedAxis::vertical);
+  // A width this container found only for measuring may not be the one the
+  // item is laid out at: it must not place its children ahead.
+  if (!c.row && !it.size_cross) in.final_height = FinalHeight::unknown;
   if (it.size_main) {
     // The item's own main size must not answer for its content; ask without
     // the cache, whose entries hold inherent sizes.
@@ -162,7 +165,7 @@ bool final_height_definite(const Container& c, const Item& it) {
 LayoutInput item_size_request(const Container& c, const Item& it, OptSize known,
                               Size<AvailableSpace> avail, RequestedAxis axis) {
   LayoutInput in = size_request(known, it.parent, avail, axis);
-  in.found_height_becomes_definite = final_height_definite(c, it);
+  in.final_height = final_height_definite(c, it) ? FinalHeight::definite : FinalHeight::found;
   return in;
 }
 
@@ -368,7 +371,7 @@ Container set_up_container(LayoutTree& tree, const Style& style, const Box& box,
   c.inner_known = inner_known_size(known, box);
   c.percent_base = percentage_base(input, box, c.inner_known);
   c.height_definite = c.percent_base.height || (input.run_mode == RunMode::compute_size &&
-                                                input.found_height_becomes_definite);
+                                                input.final_height == FinalHeight::definite);
   auto inner_avail = [&](std::optional<float> k, AvailableSpace a, float outer) {
     return k ? AvailableSpace::definite(*k) : a.minus(outer);
   };
@@ -478,6 +481,11 @@ void determine_flex_base_size(const Container& c, Item& it, const Style& cs) {
     const OptSize k = make_size<std::optional<float>>(row, std::nullopt, cross_known);
     LayoutInput in = item_size_request(c, it, k, make_size(row, main_space, cross_space),
                                        row ? RequestedAxis::horizontal : RequestedAxis::vertical);
+    // Measured at a width found only for measuring, the item must not
+    // place its children ahead: the width it is laid out at may differ,
+    // and measuring it again there would move its children after it
+    // filed their places.
+    if (it.measured_cross) in.final_height = FinalHeight::unknown;
     // The basis is the content's size, before the item's own min and max
     // (and its own size, which a percentage basis of an indefinite size
     // passes over): ask past the cache, whose entries hold inherent sizes.
@@ -905,9 +913,10 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
   // A column measured for its height alone may settle its children in the
   // same pass (see below); any other container asked for its main size
   // alone leaves the cross axis for later.
-  const bool column_may_settle = input.run_mode == RunMode::compute_size &&
-                                 input.sizing_mode == SizingMode::inherent_size &&
-                                 height_is_all_a_column_lacks(c, items);
+  const bool may_settle = input.run_mode == RunMode::compute_size &&
+                          input.sizing_mode == SizingMode::inherent_size &&
+                          input.final_height != FinalHeight::unknown;
+  const bool column_may_settle = may_settle && height_is_all_a_column_lacks(c, items);
   if (input.run_mode == RunMode::compute_size && !column_may_settle &&
       input.axis == (row ? RequestedAxis::horizontal : RequestedAxis::vertical)) {
     const float main = get(known, row).value_or(inner_main + get(pb, row));
@@ -930,7 +939,7 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
   LayoutOutput out = LayoutOutput::from_size(container);
   const float pb_h = box.pb_vertical();
   const bool settle =
-      input.run_mode == RunMode::compute_size && input.sizing_mode == SizingMode::inherent_size &&
+      may_settle &&
       (column_may_settle ? nonneg(std::max(container.height, pb_h) - pb_h) == inner_main
                          : height_is_all_a_row_lacked(c, items, lines, inner_cross, container));
   if (input.run_mode == RunMode::compute_size && !settle) return out;
@@ -948,7 +957,7 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
     // again. The parent said whether it passes that height as definite or
     // as one it found; either way this pass laid the children out as that
     // request will (a column's items took definite heights when told so).
-    const AvailableSpace height = input.found_height_becomes_definite
+    const AvailableSpace height = input.final_height == FinalHeight::definite
                                       ? AvailableSpace::definite(container.height)
                                       : AvailableSpace::max_content();
     LayoutInput final_request =

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/secret_string.h"
+#include "oskel/file_dialog_records.h"
 
 namespace oskel {
 
@@ -58,14 +59,13 @@ struct WindowRect {
   bool operator==(const WindowRect&) const = default;
 };
 
-// Payloads whose records belong to the key, text-input, clipboard, file-drop
-// and file-dialog code; they carry nothing until that code fills them in.
+// Payloads whose records belong to the key, text-input, clipboard and
+// file-drop code; they carry nothing until that code fills them in.
 struct KeyInput {};
 struct KeySignal {};
 struct DropFilesPhase {};
 struct KeyEditEvent {};
 struct ClipboardContent {};
-struct FileDialogResult {};
 
 struct WheelPayload {
   float delta_x = 0, delta_y = 0;

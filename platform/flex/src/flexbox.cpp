@@ -754,12 +754,12 @@ void align_flex_lines(const Container& c, Lines& lines, float inner_cross) {
   }
   if (!c.wrap) free = inner_cross - (lines.empty() ? 0 : lines[0].cross);
   if (c.wrap_reverse) ac.keyword = swap_start_end(ac.keyword);
-  Distribution d = distribute(ac, free, lines.size());
+  Distribution d = distribute_in_steps(ac, free, lines.size(), c.wrap_reverse);
   if (c.wrap_reverse && overflows_to_start(ac, free)) d = {free, 0};
   float cursor = d.leading;
-  for (FlexLine& l : lines) {
-    l.offset = cursor;
-    cursor += l.cross + c.cross_gap + d.between;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    lines[k].offset = cursor;
+    cursor += lines[k].cross + c.cross_gap + d.between_after(k);
   }
 }
 
@@ -781,7 +781,7 @@ void distribute_main_axis_space(const Container& c, Items& items, const FlexLine
   } else {
     Alignment jc = normalized(c.style->justify_content);
     if (c.reverse_main) jc.keyword = swap_start_end(jc.keyword);
-    d = distribute(jc, free, n);
+    d = distribute_in_steps(jc, free, n, c.reverse_main);
     // The start of a reversed flow is the far end of the writing mode.
     if (c.reverse_main && overflows_to_start(jc, free)) d = {free, 0};
   }
@@ -791,7 +791,7 @@ void distribute_main_axis_space(const Container& c, Items& items, const FlexLine
     cursor += it.margin_main_start + (it.auto_main_start ? auto_share : 0.0f);
     it.offset_main = cursor;
     cursor += it.target_main + it.margin_main_end + (it.auto_main_end ? auto_share : 0.0f) +
-              c.main_gap + d.between;
+              c.main_gap + d.between_after(i - l.begin);
   }
 }
 

@@ -16,6 +16,7 @@
 #include "oskel-layout/layout_store.h"
 #include "oskel-motion/scene.h"
 #include "oskel-runtime/commit_input.h"
+#include "oskel-runtime/frame_state.h"
 #include "oskel-runtime/input_record.h"
 #include "oskel-runtime/key_index.h"
 #include "oskel-runtime/node_id_map.h"
@@ -173,6 +174,10 @@ struct WindowRuntimeCore {
   bool transparent_background = false;
   bool reduce_motion = false;
   WakeReasons wake_reasons;
+
+  // The frame and its paint.
+  FrameState frame;
+  PaintFrame paint;
 
   // The tooling's overlay runtime.
   uint8_t keys_corner = 0;

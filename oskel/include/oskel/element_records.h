@@ -57,6 +57,11 @@ struct ElementTextFields {
   std::vector<TextDecoration> decorations;
   std::vector<uint16_t> line_kinds;  // low byte LineKind, high byte list level
   std::vector<uint32_t> continued_paragraphs;
+  // Block decorations of list, quote and code paragraphs; no marker colour
+  // means the text colour at alpha 0.68.
+  std::optional<Color> marker_color;
+  Color code_block_color{0.5f, 0.5f, 0.5f, 0.15f};
+  Color quote_bar_color{0.5f, 0.5f, 0.5f, 0.6f};
   std::vector<PillSpan> pills;
   EditColors edit_colors;
   Color color = kWhite;  // the icon tint follows it

@@ -1,0 +1,103 @@
+#pragma once
+// What the frame and the paint phase keep on a window between frames: the
+// clocks, the commit flags and counters, and the paint build's list, tables
+// and scratch storage (kept so that a steady frame allocates nothing).
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "oskel-render/instance.h"
+#include "oskel-runtime/commit_input.h"
+#include "oskel-runtime/pixel_snap.h"
+#include "oskel-text/glyph_cache.h"
+#include "oskel/element.h"
+
+namespace oskel {
+
+struct Cx;
+struct WindowRuntimeCore;
+struct WindowRequests;
+struct InputRecord;
+
+// The wall time at which motion next needs a frame, and the frame-clock
+// value it then needs.
+struct WakeDeadline {
+  double wall = 0;
+  double clock = 0;
+};
+
+// The stall absorber's memory of the previous frame.
+struct StallState {
+  bool started = false;
+  double previous_wall = 0;
+  double previous_presented = 0;
+  double drift = 0;
+};
+
+struct FrameState {
+  // The application's view and its optional tick callback, which returns
+  // whether it changed the application state.
+  std::function<Element(Cx&)> view;
+  std::function<bool(WindowRuntimeCore&, WindowRequests&, double)> tick;
+  std::function<bool(WindowRuntimeCore&, const InputRecord&, WindowRequests&)> dispatch;
+
+  double wall_time = 0;
+  double frame_clock = 0;
+  float carried_time = 0;
+  double pending_scaled_step = 0;
+  double lead = 0;
+  std::optional<WakeDeadline> earliest_wake;
+  std::vector<double> wake_times;  // ascending
+  StallState stall;
+
+  // 1 while the host shows the window: only then does motion that waits for
+  // a later start schedule a wake.
+  uint8_t active = 1;
+  // Present when the window uses live values; other threads set it.
+  std::shared_ptr<std::atomic<uint8_t>> live_flag;
+
+  bool settle_requested = false;
+  bool settling = false;
+  bool hold_motion = false;
+  bool held_motion = false;
+  bool wants_frames = false;
+  bool read_flag = false;
+  uint64_t commit_count = 0;
+  uint32_t read_streak = 0;
+  uint32_t fill_streak = 0;
+  CommitWhy seen_reasons;
+  CommitWhy commit_reasons;
+  uint64_t frames = 0;
+};
+
+// The paint state one node hands to its children.
+struct NodePaintState {
+  float opacity = 1;
+  Vec4 clip = kUnboundedClip;
+  SnapRecord snap;
+};
+
+struct LayerScopeEntry {
+  uint32_t node = 0;
+  size_t open_index = 0;
+  size_t surfaces_at_open = 0;
+};
+
+struct PaintFrame {
+  PaintList list;
+  std::vector<NodePaintState> states;
+  std::vector<uint8_t> painted;  // 1 for nodes the walk painted
+  std::vector<Vec4> rects;       // window-space x, y, w, h per node
+  std::vector<LayerScopeEntry> scopes;
+  std::vector<GlyphQuad> quads;
+  std::vector<NodeId> painted_ids;
+  PixelSnapState snap;
+  uint64_t signature = 0;
+  bool encode_srgb = false;  // the target does not encode colours itself
+};
+
+}  // namespace oskel

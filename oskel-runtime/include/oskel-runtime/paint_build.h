@@ -1,0 +1,36 @@
+#pragma once
+// The paint build: walks a window's retained nodes in paint order and writes
+// its PaintList: per node its box (background with border ring) and its
+// content (text glyphs and paragraph decorations), with layer scopes where a
+// subtree must be composed before its opacity or blur applies. Device pixels.
+//
+// Scroll viewports, cached layers, shadows, images, focus rings and hit
+// regions are not painted yet: every node is treated as neither cached,
+// scrolled nor shaped.
+
+#include <array>
+#include <optional>
+
+#include "oskel-render/instance.h"
+#include "oskel-runtime/window_runtime.h"
+
+namespace oskel {
+
+// Rewrites runtime.paint.list from the node tree and the motion scene.
+// Returns true when the window needs another frame (a snapped node still
+// settles onto its pixels).
+bool build_paint(WindowRuntimeCore& runtime);
+
+// The colour the window's frame pass clears to: transparent for a
+// transparent window, opaque black without a root node, else the root's
+// fill (animated) at full alpha; sRGB-encoded when the target expects it.
+std::array<float, 4> window_clear_color(const WindowRuntimeCore& runtime);
+
+// Where an image of `width` x `height` lands in `rect` (x, y, w, h) under
+// fit mode 0 contain, 1 cover, 2 fill, aligned 0 start, 1 centre, 2 end.
+// Nothing when a contain fit has less than one pixel to fit into (a size
+// animation passes through such sizes; the image is simply not drawn).
+std::optional<Vec4> image_fit_rect(const Vec4& rect, float width, float height, uint8_t fit,
+                                   uint8_t align_x = 1, uint8_t align_y = 1);
+
+}  // namespace oskel

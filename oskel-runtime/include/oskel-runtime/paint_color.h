@@ -1,0 +1,17 @@
+#pragma once
+// The colour output rule every colour of the paint list follows: linear
+// colour with straight alpha in, optionally sRGB-encoded for targets that do
+// not encode themselves, scaled by the node's opacity and premultiplied.
+
+#include "oskel-render/instance.h"
+#include "oskel/geometry.h"
+
+namespace oskel {
+
+// `linear` is linear light with straight alpha.
+Vec4 output_color(const Color& linear, float opacity, bool encode_srgb);
+
+// An element colour (sRGB-encoded, straight alpha) as linear light.
+Color linear_color(const Color& srgb);
+
+}  // namespace oskel

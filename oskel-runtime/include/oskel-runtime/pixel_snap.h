@@ -1,0 +1,89 @@
+#pragma once
+// Pixel snapping of node rectangles in device pixels. Resting content lands on
+// whole pixels; content away from its layout place is snapped the less the
+// further away it is; a node that stopped moving fades into its snapped place
+// over a tenth of a second; a child centred in its parent stays centred.
+//
+//   snap_frame_begin(state, {800, 600}, clock);           // once per frame
+//   auto motion = snap_track_motion(state, id, now, layout, {0, 0}, false);
+//   SnapEdges r = snap_node_rect(state, now, layout, {0, 0}, motion.index, parent, &record);
+
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "oskel-motion/store.h"
+
+namespace oskel {
+
+// left, top, right, bottom in device pixels.
+struct SnapEdges {
+  float left = 0, top = 0, right = 0, bottom = 0;
+  bool operator==(const SnapEdges&) const = default;
+};
+
+// One axis rounded relative to `offset`: unchanged below half a pixel, else
+// whole pixels and at least one pixel long.
+std::pair<float, float> snap_axis(float lo, float hi, float offset);
+
+// What a snapped node hands to its children (through their paint state).
+struct SnapRecord {
+  bool present = false;
+  SnapEdges raw;      // relative to the node's offset
+  SnapEdges snapped;  // relative to the rounded offset
+};
+
+struct SnapMotionEntry {
+  SnapEdges last;
+  double moved_at = 0;
+  double settled_at = 0;
+  uint32_t stamp = 0;
+  bool moving = false;
+};
+
+// One tracked node's values for this frame.
+struct SnapMotionRecord {
+  std::array<float, 2> offset{};
+  float settle = 1;     // g: 0 while moving, ramps to 1 within 0.1 s of stopping
+  float deviation = 1;  // h: 1 at the layout place, 0 from one pixel away
+};
+
+struct PixelSnapState {
+  uint32_t generation = 0;
+  double clock = 0;
+  std::array<float, 2> viewport{};
+  std::unordered_map<NodeId, SnapMotionEntry> motion;
+  std::vector<SnapMotionRecord> records;
+  bool redraw = false;  // some node still blends towards its snapped place
+};
+
+void snap_frame_begin(PixelSnapState& state, std::array<float, 2> viewport, double clock);
+
+struct SnapMotion {
+  uint32_t index = 0;  // 1-based into the frame's records
+  float deviation = 1;
+};
+
+// `current` is the node's animated rectangle, `layout` its resting one;
+// `immediate` skips the settle fade (reduced motion, no animation).
+SnapMotion snap_track_motion(PixelSnapState& state, NodeId id, const SnapEdges& current,
+                             const SnapEdges& layout, std::array<float, 2> offset, bool immediate);
+
+// The ramp after a node stops moving: 0 at once, 0.5 after 50 ms, 1 after 100 ms.
+float snap_settle_ramp(double since_stop, bool immediate);
+
+// Deviation strength from the largest edge difference between the two rects.
+float snap_deviation(const SnapEdges& current, const SnapEdges& layout);
+
+// Plain snapping of both axes, with the centred-child rule against `parent`.
+SnapEdges snap_rect_plain(const SnapEdges& rect, std::array<float, 2> offset,
+                          const SnapRecord* parent, SnapRecord* out);
+
+// The node's snapped rectangle. `motion_index` 0: the node is not tracked.
+SnapEdges snap_node_rect(PixelSnapState& state, const SnapEdges& current, const SnapEdges& layout,
+                         std::array<float, 2> offset, uint32_t motion_index,
+                         const SnapRecord* parent, SnapRecord* out);
+
+}  // namespace oskel

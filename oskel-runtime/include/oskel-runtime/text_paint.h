@@ -1,0 +1,91 @@
+#pragma once
+// Text into paint records: glyph quads from the glyph emission become glyph
+// instances (kind 2), and the block decorations of rich text (list markers,
+// quote bars, code boxes) become rounded rectangles and label glyphs. Also
+// the luminance level per style run that the rasteriser emboldens light text
+// by. UI thread only; everything appends to the window's paint list.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "oskel-render/instance.h"
+#include "oskel-text/glyph_cache.h"
+#include "oskel-text/text_system.h"
+#include "oskel/element_records.h"
+
+namespace oskel {
+
+// Where a node's records are clipped: the clip rectangle (x0, y0, x1, y1,
+// device pixels), the fade widths per edge and the rectangle they start at.
+struct ClipInput {
+  Vec4 clip = kUnboundedClip;
+  std::array<float, 4> fade{};  // left, top, right, bottom
+  Vec4 fade_rect = kUnboundedClip;
+
+  UVec4 words() const;
+};
+
+// Glyph quads inside a clip's vertical span as glyph instances, one per
+// call; only the vertical span is tested, glyphs beside the clip still go out.
+struct GlyphQuadInstances {
+  std::span<const GlyphQuad> quads;
+  Vec4 cull_clip = kUnboundedClip;  // points
+  float cull_scale = 1;
+  Color color;  // linear, straight alpha
+  bool encode_srgb = false;
+  Vec4 instance_clip = kUnboundedClip;  // points
+  float instance_scale = 1;
+
+  std::optional<Instance> next();
+};
+
+// One glyph quad as a glyph instance with an already premultiplied colour;
+// nothing for a colour-image quad (colour glyph images are not drawn yet).
+std::optional<Instance> text_glyph_instance(const GlyphQuad& quad, const Vec4& color,
+                                            const ClipInput& clip);
+
+// The brightness level (0 ... 4) of a linear colour: round(4 x Rec. 709 luma).
+uint8_t luminance_level(const Color& linear);
+// Entry 0 for the default colour, then one per run (runs without a colour
+// repeat entry 0). Run colours are element colours (sRGB-encoded).
+void text_run_luminance_levels(std::vector<uint8_t>& levels, const Color& default_linear,
+                               const std::vector<StyleRun>& runs);
+
+struct ParagraphPaint {
+  float left = 0, right = 0;  // the content's x range, device pixels
+  float scale = 1;            // device pixels per point
+  float zoom = 1;
+  float raster_scale = 1;
+  float opacity = 1;
+  std::array<float, 2> origin{};        // the layout's origin, device pixels
+  std::array<float, 2> paint_offset{};  // added to decoration rectangles
+  Color text_color;                     // linear, straight alpha
+  bool encode_srgb = false;
+  ClipInput clip;
+};
+
+// A list marker: x and the paragraph's baseline y, device pixels.
+struct ParagraphMarker {
+  float x = 0, y = 0;
+  uint8_t kind = 0;  // 1 bullet, 2 number
+  uint8_t level = 0;
+  uint32_t number = 0;
+  bool operator==(const ParagraphMarker&) const = default;
+};
+
+// The walk over the paragraphs: appends the quote bars and code boxes and
+// returns the list markers to draw, in paragraph order.
+std::vector<ParagraphMarker> paint_paragraph_blocks(PaintList& list, const ElementText& text,
+                                                    const Layout& layout,
+                                                    const ParagraphPaint& params);
+
+// Bullets and numbers before list paragraphs, one bar beside each run of
+// quote paragraphs, one box behind each run of code paragraphs.
+void paint_paragraph_decorations(PaintList& list, TextSystem& ts, std::vector<GlyphQuad>& quads,
+                                 const ElementText& text, const Layout& layout,
+                                 const ParagraphPaint& params);
+
+}  // namespace oskel

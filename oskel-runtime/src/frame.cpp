@@ -1,0 +1,292 @@
+#include "oskel-runtime/frame.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "oskel-motion/scene.h"
+#include "oskel-motion/store.h"
+#include "oskel-runtime/commit.h"
+#include "oskel-runtime/layout_read.h"
+#include "oskel-runtime/paint_build.h"
+
+namespace oskel {
+namespace {
+
+constexpr double kDeadlineSpacing = 0.016667;  // the literal minimum, not 1/60
+constexpr double kStallLimit = 1.0 / 30.0;
+constexpr uint32_t kMaxReadStreak = 3;
+
+// The earliest of the first wake time and the motion deadline's wall time.
+std::optional<double> next_deadline(const FrameState& f) {
+  std::optional<double> next;
+  if (!f.wake_times.empty()) next = f.wake_times.front();
+  if (f.earliest_wake) {
+    const double w = f.earliest_wake->wall;
+    if (!next || std::strong_order(w, *next) < 0) next = w;
+  }
+  return next;
+}
+
+void advance_motion_clock(WindowRuntimeCore& runtime, double to) {
+  runtime.frame.frame_clock = to;
+  motion_store_advance_clock(runtime.motion.store, to);
+}
+
+// Whether a layout read of the last build now answers differently.
+bool layout_reads_changed(WindowRuntimeCore& runtime) {
+  bool changed = false;
+  for (const KeyedEntry& entry : runtime.read_requests) {
+    const LayoutAnswer fresh = read_node_rect(runtime, runtime.nodes, false, entry.key);
+    const auto it = runtime.read_answers.find(entry.key);
+    if (it == runtime.read_answers.end()) {
+      changed = true;
+      continue;
+    }
+    const LayoutAnswer& old = it->second;
+    if (fresh.known != old.known) {
+      changed = true;
+      continue;
+    }
+    for (int i = 0; i < 4; ++i) {
+      const bool size = i >= 2;
+      const float d = std::fabs(fresh.rect[i] - old.rect[i]);
+      if (entry.kind == ReadKind::size ? (size && d != 0) : d > 0.5f) changed = true;
+    }
+  }
+  return changed;
+}
+
+void run_main_commit(WindowRuntimeCore& runtime, WindowRequests& requests, CommitWhy reasons) {
+  FrameState& f = runtime.frame;
+  f.seen_reasons |= reasons;
+  f.commit_reasons = reasons;
+  if (f.view) run_commit(runtime, f.view, requests);
+  f.commit_reasons = {};
+  f.commit_count += 1;
+}
+
+// Frame steps of input dispatch and the commit decision.
+void dispatch_and_commit(WindowRuntimeCore& runtime, WindowRequests& requests, bool& dirty,
+                         CommitWhy& reason_bits) {
+  FrameState& f = runtime.frame;
+  std::vector<InputRecord> queue = std::move(runtime.pending_input);
+  runtime.pending_input.clear();
+  for (const InputRecord& record : queue) {
+    const InputTime saved = current_input_time();
+    set_current_input_time(record.stamp);
+    if (f.dispatch && f.dispatch(runtime, record, requests)) {
+      dirty = true;
+      reason_bits.add(CommitReason::input);
+    }
+    set_current_input_time(saved);
+  }
+  // Timer requests become wake times, each time once.
+  for (const WakeAfter& wake : requests.wake_after) {
+    const double t = static_cast<double>(wake.seconds) + wake.nanos / 1e9 + f.wall_time;
+    const auto at = std::lower_bound(f.wake_times.begin(), f.wake_times.end(), t);
+    if (at == f.wake_times.end() || *at != t) f.wake_times.insert(at, t);
+  }
+  requests.wake_after.clear();
+
+  // Layout reads: at most four frames in a row commit for reads alone.
+  bool read = false;
+  if (!runtime.read_requests.empty() && f.read_streak <= kMaxReadStreak) {
+    read = layout_reads_changed(runtime);
+  }
+  f.read_flag = read;
+  const bool commit_requested = runtime.dirty != 0;
+  const bool relayout_requested = runtime.relayout != 0;
+  const bool strong = commit_requested || dirty || relayout_requested || f.settle_requested;
+  if (strong) {
+    f.read_streak = 0;
+  } else if (read) {
+    f.read_streak += 1;
+  }
+  if (!strong && !read) return;
+  CommitWhy reasons = reason_bits;
+  if (read) reasons.add(CommitReason::read);
+  if (commit_requested) reasons.add(CommitReason::dirty);
+  if (relayout_requested) reasons.add(CommitReason::relayout);
+  if (f.settle_requested) reasons.add(CommitReason::settle);
+  if (f.settle_requested) f.settling = true;
+  f.settle_requested = false;
+  run_main_commit(runtime, requests, reasons);
+  dirty = false;
+  reason_bits = {};
+}
+
+}  // namespace
+
+void set_input_dispatch(WindowRuntimeCore& runtime, InputDispatch dispatch) {
+  runtime.frame.dispatch = std::move(dispatch);
+}
+
+bool frame_tick(WindowRuntimeCore& runtime, double catch_up, double step) {
+  FrameState& f = runtime.frame;
+  if (runtime.clock_origin) return run_frame(runtime, catch_up + step, catch_up, step);
+  const double target = f.wall_time + catch_up + step;
+  std::optional<double> next = next_deadline(f);
+  if (!next || target <= std::max(*next, f.wall_time + kDeadlineSpacing)) {
+    return run_frame(runtime, catch_up + step, catch_up, step);
+  }
+  // Deadline frames first, the queued input only in the last frame.
+  std::vector<InputRecord> held = std::move(runtime.pending_input);
+  runtime.pending_input.clear();
+  while ((next = next_deadline(f))) {
+    const double d = std::max(*next, f.wall_time + kDeadlineSpacing);
+    if (!(target > d)) break;
+    const double s = d - f.wall_time;
+    const double c = std::isnan(catch_up) ? s : std::min(s, catch_up);
+    run_frame(runtime, s, c, s - c);
+    catch_up -= c;
+  }
+  for (InputRecord& record : held) runtime.pending_input.push_back(std::move(record));
+  const double r = target - f.wall_time;
+  const double c = std::isnan(catch_up) ? r : std::min(r, catch_up);
+  return run_frame(runtime, r, c, r - c);
+}
+
+double absorb_frame_stall(WindowRuntimeCore& runtime) {
+  FrameState& f = runtime.frame;
+  StallState& s = f.stall;
+  const double presented = f.frame_clock + double{runtime.time_scale} * f.lead;
+  if (s.started) {
+    s.drift = (f.wall_time - s.previous_wall) * runtime.time_scale + s.drift -
+              (presented - s.previous_presented);
+    s.drift = std::max(s.drift, -kStallLimit);
+  }
+  s.started = true;
+  s.previous_wall = f.wall_time;
+  s.previous_presented = presented;
+  if (s.drift <= kStallLimit) return s.drift;
+  // Loops keep their phase with the wall clock through the shift of their
+  // origins; the window has no loops yet, so the reset is all there is.
+  const double drift = s.drift;
+  s.drift = 0;
+  return drift;
+}
+
+bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double step) {
+  FrameState& f = runtime.frame;
+  const InputTime saved_input_time = current_input_time();
+  set_current_input_time({});
+  f.frames += 1;
+
+  bool live_changed = false;
+  if (f.live_flag) live_changed = f.live_flag->exchange(0) != 0;
+
+  WindowRequests requests = std::move(runtime.requests);
+  runtime.requests = window_requests_new();
+  f.settling = false;
+
+  // Clock.
+  if (!runtime.clock_origin) {
+    f.wall_time += dt;
+    runtime.fallback_frame_time = f.wall_time;
+    if (f.live_flag) live_changed = (f.live_flag->exchange(0) != 0) || live_changed;
+  } else {
+    f.wall_time = frame_clock_now(runtime);
+  }
+
+  // Motion catch-up: a window that slept until a motion deadline takes up the
+  // motion time it needs at once.
+  const float scale = runtime.time_scale;
+  if (f.earliest_wake && !f.wants_frames) {
+    const auto [deadline, needed] = *f.earliest_wake;
+    const double m = f.frame_clock;
+    const double moved =
+        needed - std::max(deadline - f.wall_time, 0.0) * scale - m - (catch_up + step) * scale;
+    advance_motion_clock(runtime, m + std::max(moved, 0.0));
+    if (f.wall_time >= deadline) f.earliest_wake.reset();
+  }
+  if (catch_up > 0) {
+    const double a = double{scale} * catch_up;
+    advance_motion_clock(runtime, f.frame_clock + a);
+    f.carried_time += static_cast<float>(a);
+  }
+  f.pending_scaled_step = double{scale} * step;
+  absorb_frame_stall(runtime);
+
+  // Wake times reached by now are done.
+  f.wake_times.erase(f.wake_times.begin(),
+                     std::upper_bound(f.wake_times.begin(), f.wake_times.end(), f.wall_time));
+
+  // The application's tick.
+  bool dirty = false;
+  CommitWhy reason_bits;
+  if (f.tick) {
+    WindowRequests tick_requests = window_requests_new();
+    if (f.tick(runtime, tick_requests, f.wall_time)) {
+      dirty = true;
+      reason_bits.add(CommitReason::poll);
+    }
+    merge_window_requests(requests, std::move(tick_requests));
+  }
+
+  // The first commit, once the host has told the window its focus.
+  if (f.commit_count == 0 && f.view) {
+    const bool focus_queued =
+        std::any_of(runtime.pending_input.begin(), runtime.pending_input.end(),
+                    [](const InputRecord& r) { return r.kind() == InputKind{}; });
+    if (focus_queued) {
+      WindowRequests first = window_requests_new();
+      run_main_commit(runtime, first, {});
+    }
+  }
+
+  dispatch_and_commit(runtime, requests, dirty, reason_bits);
+
+  // Paint.
+  f.held_motion = f.hold_motion;
+  f.hold_motion = false;
+  const bool painting = paint_phase(runtime, f.held_motion ? 0.0 : step);
+
+  if (live_changed) runtime.wake_reasons.add(WakeReason::live);
+  if (!(scale > 0)) runtime.wake_reasons = {};
+  f.wants_frames = (live_changed || painting) && scale > 0;
+  runtime.needs_frame = f.wants_frames;
+
+  // Requests made during the frame wait for the next one.
+  merge_window_requests(runtime.requests, std::move(requests));
+  set_current_input_time(saved_input_time);
+  return f.wants_frames;
+}
+
+bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
+  FrameState& f = runtime.frame;
+  f.pending_scaled_step = 0;
+  const double scaled = double{runtime.time_scale} * elapsed;
+  f.carried_time = 0;
+  advance_motion_clock(runtime, f.frame_clock + scaled);
+
+  WakeReasons wake;
+  std::optional<double> deadline;
+  motion_store_step(runtime.motion.store);
+  const SceneFrameReport report = scene_step(runtime.motion);
+  if (report.busy) {
+    deadline = motion_next_deadline(runtime.motion.store);
+    if (!deadline || !std::isfinite(*deadline)) {
+      deadline.reset();
+      wake.add(WakeReason::tracks);
+    }
+  }
+
+  const bool painted = build_paint(runtime);
+  // Layout callbacks; after four frames of reads alone the rectangles are
+  // recorded without queueing records.
+  const bool settled = f.read_streak > 3;
+  bool reads = layout_read_pass(runtime, settled, LayoutCallbackKind::window);
+  reads = layout_read_pass(runtime, settled, LayoutCallbackKind::screen) || reads;
+
+  // A window that only waits for a later motion start sleeps until then: the
+  // wake is kept for every shown window, whether or not it has live values.
+  if (deadline && f.active == 1 && runtime.time_scale > 0) {
+    const double wall = std::max(*deadline - f.frame_clock, 0.0) / runtime.time_scale + f.wall_time;
+    if (!f.earliest_wake || wall < f.earliest_wake->wall) f.earliest_wake = {wall, *deadline};
+  }
+  runtime.wake_reasons = wake;
+  return !wake.empty() || painted || reads;
+}
+
+}  // namespace oskel

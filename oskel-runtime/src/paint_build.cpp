@@ -1,0 +1,226 @@
+#include "oskel-runtime/paint_build.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "oskel-motion/color.h"
+#include "oskel-motion/props.h"
+#include "oskel-motion/scene.h"
+#include "oskel-runtime/ellipsis_remap.h"
+#include "oskel-runtime/paint_color.h"
+#include "oskel-runtime/text_paint.h"
+#include "oskel-text/prepared_runs.h"
+
+namespace oskel {
+namespace {
+
+constexpr float kMaxLayerBlur = 64;
+
+bool is_ancestor(const NodeList& nodes, uint32_t ancestor, uint32_t index) {
+  for (std::optional<uint32_t> p = nodes[index].parent; p; p = nodes[*p].parent) {
+    if (*p == ancestor) return true;
+  }
+  return false;
+}
+
+void close_scope(PaintFrame& paint) {
+  const LayerScopeEntry entry = paint.scopes.back();
+  paint.scopes.pop_back();
+  close_layer_scope(paint.list, entry.open_index, entry.surfaces_at_open);
+}
+
+float node_opacity(const MotionWorld& world, const RetainedNode& node) {
+  const auto value = scene_prop_current(world, node.node_id, prop::kOpacity);
+  return std::clamp(value ? (*value)[0] : node.appearance.opacity, 0.0f, 1.0f);
+}
+
+Color to_color(const Rgba& c) {
+  return {c[0], c[1], c[2], c[3]};
+}
+
+uint64_t mix(uint64_t h, uint64_t v) {
+  return (h ^ v) * 0x100000001b3ull + 0x9e3779b97f4a7c15ull;
+}
+
+struct NodeBox {
+  Vec4 rect;  // x, y, w, h
+  Vec4 radii;
+  Color fill;              // linear, straight
+  Color border;            // linear, straight
+  float border_width = 0;  // pixels
+  bool has_text = false;
+
+  bool shows_background() const { return fill.a > 0; }
+  bool shows_border() const { return border_width > 0 && border.a > 0; }
+};
+
+void paint_box(PaintFrame& paint, const NodeBox& box, float opacity, const ClipInput& clip) {
+  const Vec4 fill = output_color(box.fill, opacity, paint.encode_srgb);
+  const bool ring = box.shows_border();
+  const Vec4 border = ring ? output_color(box.border, opacity, paint.encode_srgb) : Vec4{};
+  if (fill.w <= 0 && !(ring && border.w > 0)) return;
+  Instance record =
+      Instance::rounded_rect(box.rect, box.radii, fill, border, ring ? box.border_width : 0);
+  record.clip = clip.clip;
+  record.fade = clip.words();
+  paint.list.instances.push_back(record);
+}
+
+void paint_text(WindowRuntimeCore& runtime, const RetainedNode& node, const NodeBox& box,
+                float opacity, const ClipInput& clip) {
+  PaintFrame& paint = runtime.paint;
+  TextSystem& ts = *runtime.text;
+  const ElementText& text = *node.text;
+  const Layout& layout = *node.text_layout;
+  const float scale = runtime.device_scale;
+  const std::array<float, 2> origin{box.rect.x + node.insets[0] * scale,
+                                    box.rect.y + node.insets[1] * scale};
+  const Color colour = linear_color(text.color);
+  // Run colours refer to the full text; a cut text shows fewer bytes.
+  const std::vector<StyleRun> runs =
+      node.text_truncated
+          ? ellipsis_remap_list(static_cast<uint32_t>(node.text_cut.first),
+                                static_cast<uint32_t>(node.text_cut.second), text.runs)
+          : text.runs;
+  if (!text.line_kinds.empty()) {
+    ParagraphPaint p;
+    p.left = origin[0];
+    p.right = box.rect.x + box.rect.z - node.insets[2] * scale;
+    p.scale = scale;
+    p.opacity = opacity;
+    p.origin = origin;
+    p.text_color = colour;
+    p.encode_srgb = paint.encode_srgb;
+    p.clip = clip;
+    paint_paragraph_decorations(paint.list, ts, paint.quads, text, layout, p);
+  }
+  text_run_luminance_levels(ts.luminance_levels, colour, runs);
+  paint.quads.clear();
+  // Only lines inside the clip are emitted.
+  const float top = clip.clip.y - origin[1];
+  const float bottom = clip.clip.w - origin[1];
+  emit_layout_glyphs(ts, layout, origin, false, paint.quads, 1, top, bottom);
+  const Vec4 plain = output_color(colour, opacity, paint.encode_srgb);
+  for (const GlyphQuad& quad : paint.quads) {
+    Vec4 fill = plain;
+    const uint32_t run = quad.style_index;
+    if (run > 0 && run <= runs.size() && runs[run - 1].color) {
+      fill = output_color(linear_color(*runs[run - 1].color), opacity, paint.encode_srgb);
+    }
+    if (auto record = text_glyph_instance(quad, fill, clip))
+      paint.list.instances.push_back(*record);
+  }
+}
+
+}  // namespace
+
+bool build_paint(WindowRuntimeCore& runtime) {
+  PaintFrame& paint = runtime.paint;
+  const NodeList& nodes = runtime.nodes;
+  const MotionWorld& world = runtime.motion;
+  const float scale = runtime.device_scale;
+  const size_t n = nodes.size();
+  paint.list.clear();
+  paint.painted_ids.clear();
+  paint.scopes.clear();
+  paint.states.assign(n, NodePaintState{});
+  paint.painted.assign(n, 0);
+  paint.rects.assign(n, Vec4{});
+  snap_frame_begin(paint.snap, {runtime.viewport_size[0] * scale, runtime.viewport_size[1] * scale},
+                   runtime.frame.frame_clock);
+  uint64_t signature = 0xcbf29ce484222325ull;
+
+  for (size_t k = 0; k < n; ++k) {
+    const uint32_t index =
+        runtime.paint_order.empty() ? static_cast<uint32_t>(k) : runtime.paint_order[k];
+    if (index >= n) render_stop("paint order names a node outside the list");
+    const RetainedNode& node = nodes[index];
+    while (!paint.scopes.empty() && !is_ancestor(nodes, paint.scopes.back().node, index)) {
+      close_scope(paint);
+    }
+    if (node.taken || !scene_node_index(world, node.node_id)) continue;
+
+    NodePaintState state = node.parent ? paint.states[*node.parent] : NodePaintState{};
+    const SnapRecord parent_snap = state.snap;
+    const float own = node_opacity(world, node);
+
+    // Geometry: the layout rectangle in device pixels, onto whole pixels.
+    const SnapEdges layout{node.window_rect[0] * scale, node.window_rect[1] * scale,
+                           node.window_rect[2] * scale, node.window_rect[3] * scale};
+    SnapRecord snap;
+    const SnapEdges e = snap_node_rect(paint.snap, layout, layout, {0, 0}, 0,
+                                       parent_snap.present ? &parent_snap : nullptr, &snap);
+    state.snap = snap;
+
+    const Appearance& a = node.appearance;
+    NodeBox box;
+    box.rect = {e.left, e.top, e.right - e.left, e.bottom - e.top};
+    box.radii = {a.shape[0] * scale, a.shape[1] * scale, a.shape[2] * scale, a.shape[3] * scale};
+    box.fill = to_color(animated_color_or(
+        world, node.node_id, prop::kFill,
+        {srgb_decode(a.fill.r), srgb_decode(a.fill.g), srgb_decode(a.fill.b), a.fill.a}));
+    box.border = linear_color(a.border_color);
+    box.border_width = a.border_width * node.scale * scale;
+    box.has_text = node.text && node.text_layout && !node.text_layout->lines.empty();
+
+    // A subtree whose parts overlap is composed first, then faded as one.
+    int things = int{box.shows_background() || box.shows_border()} + int{box.has_text};
+    if (index + 1 < n && nodes[index + 1].parent == index) things += 2;
+    const auto blur_value = scene_prop_current(world, node.node_id, prop::kBlur);
+    const float blur = blur_value ? std::max((*blur_value)[0], 0.0f) : 0.0f;  // points
+    const float alpha = std::clamp(state.opacity * own, 0.0f, 1.0f);
+    ClipInput clip{state.clip};
+    float record_opacity = alpha;
+    if ((things >= 2 && alpha < 1) || blur > 0) {
+      Instance scope = Instance::layer_composite(box.rect, alpha, false,
+                                                 std::clamp(blur * scale, 0.0f, kMaxLayerBlur));
+      scope.clip = clip.clip;
+      scope.fade = clip.words();
+      paint.scopes.push_back({index, paint.list.instances.size(), paint.list.surfaces.size()});
+      paint.list.instances.push_back(scope);
+      clip = ClipInput{};
+      state.clip = kUnboundedClip;
+      record_opacity = 1;
+    }
+    state.opacity = record_opacity;
+
+    paint_box(paint, box, record_opacity, clip);
+    if (box.has_text) paint_text(runtime, node, box, record_opacity, clip);
+
+    paint.states[index] = state;
+    paint.painted[index] = 1;
+    paint.rects[index] = box.rect;
+    paint.painted_ids.push_back(node.node_id);
+    signature = mix(signature, node.node_id);
+  }
+  while (!paint.scopes.empty()) close_scope(paint);
+  paint.signature = signature;
+  return paint.snap.redraw;
+}
+
+std::array<float, 4> window_clear_color(const WindowRuntimeCore& runtime) {
+  if (runtime.transparent_background) return {0, 0, 0, 0};
+  if (runtime.nodes.empty()) return {0, 0, 0, 1};
+  const RetainedNode& root = runtime.nodes[0];
+  const Color& f = root.appearance.fill;
+  const Rgba c = animated_color_or(runtime.motion, root.node_id, prop::kFill,
+                                   {srgb_decode(f.r), srgb_decode(f.g), srgb_decode(f.b), f.a});
+  if (runtime.paint.encode_srgb)
+    return {srgb_encode(c[0]), srgb_encode(c[1]), srgb_encode(c[2]), 1};
+  return {c[0], c[1], c[2], 1};
+}
+
+std::optional<Vec4> image_fit_rect(const Vec4& rect, float width, float height, uint8_t fit,
+                                   uint8_t align_x, uint8_t align_y) {
+  if (fit == 2 || !(width > 0) || !(height > 0)) return rect;
+  if (fit == 0 && !(rect.z >= 1 && rect.w >= 1)) return std::nullopt;
+  const float sx = rect.z / width, sy = rect.w / height;
+  const float s = fit == 0 ? std::min(sx, sy) : std::max(sx, sy);
+  const float w = width * s, h = height * s;
+  const auto place = [](float start, float room, float size, uint8_t align) {
+    return start + (room - size) * (align == 0 ? 0.0f : align == 2 ? 1.0f : 0.5f);
+  };
+  return Vec4{place(rect.x, rect.z, w, align_x), place(rect.y, rect.w, h, align_y), w, h};
+}
+
+}  // namespace oskel

@@ -1,0 +1,134 @@
+// A small view with real text painted end to end on the software driver:
+// view -> run_frame -> render_layers -> render_frame -> read-back, compared
+// with a golden image (validation layers on).
+
+#include "oskel-runtime/frame_render.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "commit_fixture.h"
+#include "gpu/gpu.h"
+#include "gpu/readback.h"
+#include "oskel-motion/color.h"
+#include "oskel-runtime/frame.h"
+#include "oskel-runtime/paint_build.h"
+#include "oskel/constructors.h"
+#include "rgba_golden.h"
+
+namespace oskel {
+namespace {
+
+namespace gpu = kiv::gpu;
+
+Color grey(float srgb, float a = 1) {
+  return {srgb, srgb, srgb, a};
+}
+
+Element sample_view() {
+  return Element()
+      .key("root")
+      .fill()
+      .background(grey(0.93f))
+      .padding(12)
+      .gap(8)
+      .column()
+      .child(Element()
+                 .key("card")
+                 .size(176, 40)
+                 .padding(10)
+                 .radius(8)
+                 .border(Color{0.2f, 0.4f, 0.8f, 1}, 1)
+                 .background(kWhite)
+                 .child(text_element("Kiv paints text").key("title").color(grey(0.1f))))
+      .child(Element()
+                 .key("faded")
+                 .size(176, 32)
+                 .padding(8)
+                 .radius(6)
+                 .background(Color{0.8f, 0.2f, 0.2f, 1})
+                 .opacity(0.5f)
+                 .child(text_element("half opacity").key("note").color(kWhite)));
+}
+
+struct GpuWindow {
+  std::shared_ptr<gpu::Instance> instance;
+  std::shared_ptr<gpu::Device> device;
+  std::unique_ptr<Renderer> renderer;
+  std::shared_ptr<gpu::Texture> target;
+
+  GpuWindow(uint32_t width, uint32_t height) {
+    setenv("LP_NUM_THREADS", "2", 0);
+    auto i = gpu::Instance::create({.validation = true});
+    EXPECT_TRUE(i) << i.error().message;
+    instance = *i;
+    auto adapter = instance->request_adapter(gpu::PowerPreference::LowPower);
+    EXPECT_TRUE(adapter) << adapter.error().message;
+    auto d = (*adapter)->request_device({"oskel", {}, {}});
+    EXPECT_TRUE(d) << d.error().message;
+    device = *d;
+    renderer = Renderer::create(device, gpu::TextureFormat::Rgba8UnormSrgb, false);
+    target =
+        device->create_texture({"target", width, height, 1, gpu::TextureFormat::Rgba8UnormSrgb,
+                                gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::CopySrc});
+  }
+  ~GpuWindow() {
+    renderer.reset();
+    EXPECT_EQ(instance->validation_messages(), 0u);
+  }
+
+  test::RgbaImage draw(WindowRuntimeCore& window) {
+    const uint32_t w = target->width(), h = target->height();
+    renderer->render_layers(glyph_page_uploads(*window.text), window.paint.list.instances, w, h);
+    auto encoder = device->create_command_encoder("frame");
+    renderer->render_frame(*encoder, target->create_view(), window_clear_color(window));
+    renderer->submit_frame(std::move(encoder));
+    const auto bytes = gpu::read_texture(*device, target);
+    test::RgbaImage image{w, h, std::vector<uint8_t>(bytes.size())};
+    std::memcpy(image.bytes.data(), bytes.data(), bytes.size());
+    return image;
+  }
+};
+
+TEST(FrameRender, SmallViewWithTextMatchesTheGolden) {
+  CommitFixture f(200, 100, 1);
+  f.window.frame.view = [](Cx&) { return sample_view(); };
+  f.window.pending_input.push_back({input::WindowFocus{true}, {}});
+  frame_tick(f.window, 0, 1.0 / 120);
+  ASSERT_EQ(f.window.frame.commit_count, 1u);
+
+  const PaintList& list = f.window.paint.list;
+  // The card: white with a one-pixel blue ring, on whole pixels.
+  const Instance& card = list.instances.at(1);
+  EXPECT_EQ(card.kind(), InstanceKind::rounded_rect);
+  EXPECT_EQ(card.rect, (Vec4{12, 12, 176, 40}));
+  EXPECT_EQ(card.fill, (Vec4{1, 1, 1, 1}));
+  EXPECT_EQ(card.ring_width(), 1.0f);
+  EXPECT_NEAR(card.border.z, srgb_decode(0.8f), 1e-6f);
+  size_t glyphs = 0, scopes = 0;
+  for (const Instance& i : list.instances) {
+    glyphs += i.kind() == InstanceKind::glyph;
+    scopes += i.kind() == InstanceKind::layer_composite;
+  }
+  EXPECT_EQ(glyphs, std::string("Kivpaintstexthalfopacity").size());
+  EXPECT_EQ(scopes, 1u);
+
+  GpuWindow gpu(200, 100);
+  const test::RgbaImage image = gpu.draw(f.window);
+  // Background, card and the faded box blended over the background.
+  const auto px = [&](uint32_t x, uint32_t y) {
+    const size_t i = (size_t{y} * image.width + x) * 4;
+    return std::array<int, 4>{image.bytes[i], image.bytes[i + 1], image.bytes[i + 2],
+                              image.bytes[i + 3]};
+  };
+  EXPECT_EQ(px(2, 2), (std::array<int, 4>{237, 237, 237, 255}));
+  EXPECT_EQ(px(180, 30), (std::array<int, 4>{255, 255, 255, 255}));
+  const auto faded = px(185, 70);
+  EXPECT_NEAR(faded[0], 221, 2);  // linear mix of red and grey, encoded
+  EXPECT_NEAR(faded[1], 176, 2);
+  EXPECT_EQ(test::golden_mismatches("frame_render_small_view.png", image, 2), 0u);
+}
+
+}  // namespace
+}  // namespace oskel

@@ -1,0 +1,175 @@
+// The paint build over committed views: what records a node tree becomes,
+// scopes for composed subtrees, and the window's clear colour.
+
+#include "oskel-runtime/paint_build.h"
+#include "oskel-runtime/frame_snapshot.h"
+
+#include <gtest/gtest.h>
+
+#include "commit_fixture.h"
+#include "oskel-motion/color.h"
+#include "oskel-motion/props.h"
+#include "oskel-motion/scene.h"
+#include "oskel/constructors.h"
+
+namespace oskel {
+namespace {
+
+std::vector<InstanceKind> kinds(const PaintList& list) {
+  std::vector<InstanceKind> out;
+  for (const Instance& i : list.instances) out.push_back(*i.kind());
+  return out;
+}
+
+Color srgb(float linear_grey, float a = 1) {
+  const float c = srgb_encode(linear_grey);
+  return {c, c, c, a};
+}
+
+TEST(PaintBuild, EmptyWindowPaintsNothing) {
+  CommitFixture f;
+  EXPECT_FALSE(build_paint(f.window));
+  EXPECT_TRUE(f.window.paint.list.instances.empty());
+  EXPECT_EQ(window_clear_color(f.window), (std::array<float, 4>{0, 0, 0, 1}));
+  f.window.transparent_background = true;
+  EXPECT_EQ(window_clear_color(f.window), (std::array<float, 4>{0, 0, 0, 0}));
+}
+
+TEST(PaintBuild, HalfOpaqueSubtreeIsComposedInOneScope) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    return Element().key("root").fill().child(
+        Element().key("panel").size(200, 100).background(kWhite).opacity(0.5f).child(
+            text_element("Hi").key("t")));
+  });
+  build_paint(f.window);
+  const PaintList& list = f.window.paint.list;
+  const std::vector<InstanceKind> k = kinds(list);
+  ASSERT_GE(k.size(), 4u);
+  EXPECT_EQ(k.front(), InstanceKind::layer_composite);
+  EXPECT_EQ(list.instances.front().opacity(), 0.5f);
+  EXPECT_EQ(k.back(), InstanceKind::scope_end);
+  EXPECT_EQ(std::count(k.begin(), k.end(), InstanceKind::layer_composite), 1);
+  EXPECT_EQ(std::count(k.begin(), k.end(), InstanceKind::scope_end), 1);
+  // Inside the scope everything is at full alpha.
+  EXPECT_EQ(list.instances[1].kind(), InstanceKind::rounded_rect);
+  EXPECT_EQ(list.instances[1].fill, (Vec4{1, 1, 1, 1}));
+  for (size_t i = 2; i + 1 < list.instances.size(); ++i) {
+    EXPECT_EQ(list.instances[i].kind(), InstanceKind::glyph);
+    EXPECT_EQ(list.instances[i].fill.w, 1.0f);
+  }
+}
+
+TEST(PaintBuild, SingleBackgroundTakesTheOpacityItself) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    return Element().key("root").fill().child(
+        Element().key("box").size(20, 10).background(kWhite).opacity(0.5f));
+  });
+  build_paint(f.window);
+  const PaintList& list = f.window.paint.list;
+  ASSERT_EQ(list.instances.size(), 1u);
+  EXPECT_EQ(list.instances[0].fill, (Vec4{0.5f, 0.5f, 0.5f, 0.5f}));
+  EXPECT_EQ(list.instances[0].rect, (Vec4{0, 0, 20, 10}));
+}
+
+TEST(PaintBuild, GlyphsTakeTheirRunColour) {
+  CommitFixture f;
+  StyleRun red;
+  red.color = Color{1, 0, 0, 1};
+  red.start = 0;
+  red.end = 1;
+  f.commit([&](Cx&) {
+    return Element().key("root").fill().child(
+        text_element("HI").key("t").color(kWhite).style_runs({red}));
+  });
+  build_paint(f.window);
+  const PaintList& list = f.window.paint.list;
+  ASSERT_EQ(list.instances.size(), 2u);
+  EXPECT_EQ(list.instances[0].fill, (Vec4{1, 0, 0, 1}));
+  EXPECT_EQ(list.instances[1].fill, (Vec4{1, 1, 1, 1}));
+  EXPECT_LT(list.instances[0].rect.x, list.instances[1].rect.x);
+  // The rasteriser emboldens by the level of each run: red is darker.
+  EXPECT_EQ(f.window.text->luminance_levels, (std::vector<uint8_t>{4, 1}));
+}
+
+TEST(PaintBuild, LayerBlurIsInPixelsAndLimited) {
+  CommitFixture f(400, 300, 2);
+  f.commit([](Cx&) {
+    return Element().key("root").fill().child(Element().key("box").size(20, 10).background(kWhite));
+  });
+  scene_set_scalar_now(f.window.motion, f.node("root/box").node_id, prop::kBlur, value_kind::kBlur,
+                       40);
+  build_paint(f.window);
+  const PaintList& list = f.window.paint.list;
+  ASSERT_EQ(list.instances.size(), 3u);
+  EXPECT_EQ(list.instances[0].kind(), InstanceKind::layer_composite);
+  EXPECT_EQ(list.instances[0].blur_sigma(), 64.0f);  // 80 px, limited
+  EXPECT_EQ(list.instances[2].kind(), InstanceKind::scope_end);
+}
+
+TEST(PaintBuild, ColourOutputFollowsTheTarget) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    return Element()
+        .key("root")
+        .fill()
+        .background(srgb(0.5f))
+        .child(Element().key("box").size(20, 10).background(srgb(0.5f)));
+  });
+  build_paint(f.window);
+  EXPECT_NEAR(f.window.paint.list.instances[1].fill.x, 0.5f, 1e-5f);
+  EXPECT_NEAR(window_clear_color(f.window)[0], 0.5f, 1e-5f);
+  f.window.paint.encode_srgb = true;
+  build_paint(f.window);
+  EXPECT_NEAR(f.window.paint.list.instances[1].fill.x, 0.7354f, 1e-4f);
+  EXPECT_NEAR(window_clear_color(f.window)[0], 0.7354f, 1e-4f);
+  EXPECT_EQ(window_clear_color(f.window)[3], 1.0f);
+}
+
+TEST(PaintBuild, BordersAreRingsOfTheBackgroundRecordAtDeviceScale) {
+  CommitFixture f(400, 300, 2);
+  f.commit([](Cx&) {
+    return Element().key("root").fill().child(
+        Element().key("box").size(20.3f, 10).radius(4).border(kBlack, 1).background(kWhite));
+  });
+  build_paint(f.window);
+  const Instance& r = f.window.paint.list.instances.at(0);
+  EXPECT_EQ(r.rect, (Vec4{0, 0, 41, 20}));  // 40.6 px snapped to whole pixels
+  EXPECT_EQ(r.radii, (Vec4{8, 8, 8, 8}));
+  EXPECT_EQ(r.ring_width(), 2.0f);
+  EXPECT_EQ(r.border, (Vec4{0, 0, 0, 1}));
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST(FrameSnapshot, UnchangedFrameMatchesAndAnyChangeDoesNot) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    return Element().key("root").fill().child(Element().key("box").size(20, 10).background(kWhite));
+  });
+  build_paint(f.window);
+  f.window.needs_frame = false;
+  const FrameSurface surface{800, 600, 1, 1, true, false};
+  FrameSnapshot snapshot;
+  ASSERT_TRUE(save_frame_snapshot(snapshot, f.window, surface, false, true, false));
+  build_paint(f.window);
+  EXPECT_TRUE(frame_snapshot_matches(f.window, surface, snapshot));
+  FrameSurface wider = surface;
+  wider.width = 801;
+  EXPECT_FALSE(frame_snapshot_matches(f.window, wider, snapshot));
+  f.window.paint.list.instances[0].fill.x = 0.99f;
+  EXPECT_FALSE(frame_snapshot_matches(f.window, surface, snapshot));
+  build_paint(f.window);
+  f.window.needs_frame = true;  // pending work never matches, nor saves
+  EXPECT_FALSE(frame_snapshot_matches(f.window, surface, snapshot));
+  EXPECT_FALSE(save_frame_snapshot(snapshot, f.window, surface, false, true, false));
+  EXPECT_FALSE(snapshot.saved);
+}
+
+}  // namespace
+}  // namespace oskel

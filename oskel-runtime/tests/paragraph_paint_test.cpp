@@ -1,0 +1,124 @@
+// Block decorations of rich text with real layouts: quote bars, code boxes
+// and list markers with their numbering across nesting.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "oskel-runtime/text_paint.h"
+#include "oskel-text/cached_layout.h"
+
+namespace oskel {
+namespace {
+
+uint16_t kind(uint8_t k, uint8_t level = 0) {
+  return static_cast<uint16_t>(k | (level << 8));
+}
+
+struct ParagraphFixture {
+  std::unique_ptr<TextSystem> ts = text_system_new({}, "Inter", "Inter");
+  ElementText text;
+  TextLayout layout;
+  PaintList list;
+  ParagraphPaint p;
+
+  void lay_out(std::string s, std::vector<uint16_t> kinds) {
+    text.text = std::move(s);
+    text.line_kinds = std::move(kinds);
+    TextLayoutRequest request;
+    request.text = text.text;
+    request.line_kinds = &text.line_kinds;
+    request.style = text.style;
+    layout = cached_text_layout(*ts, request);
+    p.right = 300;
+    p.origin = {20, 10};
+    p.text_color = {1, 1, 1, 1};
+  }
+  std::vector<Vec4> rects() const {
+    std::vector<Vec4> out;
+    for (const Instance& i : list.instances) out.push_back(i.rect);
+    return out;
+  }
+};
+
+TEST(ParagraphPaint, ConsecutiveQuotesShareOneBar) {
+  ParagraphFixture f;
+  f.lay_out("one\ntwo\nthree", {kind(3), kind(3), kind(3)});
+  ASSERT_EQ(f.layout->lines.size(), 3u);
+  EXPECT_TRUE(paint_paragraph_blocks(f.list, f.text, *f.layout, f.p).empty());
+  ASSERT_EQ(f.list.instances.size(), 1u);
+  const Instance& bar = f.list.instances[0];
+  const LineMetrics& first = f.layout->lines[0].metrics;
+  const LineMetrics& last = f.layout->lines[2].metrics;
+  EXPECT_EQ(bar.rect.x, 22);  // round(origin x + 2)
+  EXPECT_EQ(bar.rect.y, 10 + first.top + 2);
+  EXPECT_EQ(bar.rect.z, 3);
+  EXPECT_FLOAT_EQ(bar.rect.w, last.bottom - first.top - 4);
+  EXPECT_EQ(bar.radii.x, 1.5f);
+
+  ParagraphFixture split;
+  split.lay_out("one\nplain\nthree", {kind(3), kind(0), kind(3)});
+  paint_paragraph_blocks(split.list, split.text, *split.layout, split.p);
+  EXPECT_EQ(split.list.instances.size(), 2u);
+}
+
+TEST(ParagraphPaint, NumberingAcrossNestingAndPlainParagraphs) {
+  ParagraphFixture f;
+  f.lay_out("a\nb\nc\nd\ne\nf", {kind(2), kind(2), kind(1, 1), kind(2), kind(0), kind(2)});
+  const std::vector<ParagraphMarker> m = paint_paragraph_blocks(f.list, f.text, *f.layout, f.p);
+  ASSERT_EQ(m.size(), 5u);
+  std::vector<uint32_t> numbers;
+  for (const ParagraphMarker& marker : m) numbers.push_back(marker.kind == 2 ? marker.number : 0);
+  // 1., 2., a nested bullet, 3. continues the outer list; a plain paragraph
+  // restarts it.
+  EXPECT_EQ(numbers, (std::vector<uint32_t>{1, 2, 0, 3, 1}));
+  const float indent = std::max(std::round(1.45f * f.text.style.font_size), 18.0f);
+  EXPECT_EQ(m[0].x, indent);
+  EXPECT_EQ(m[2].x, 2 * indent);
+  EXPECT_EQ(m[2].level, 1);
+}
+
+TEST(ParagraphPaint, ContinuedParagraphsAndDeepLevels) {
+  ParagraphFixture f;
+  f.text.continued_paragraphs = {1};
+  f.lay_out("a\nb\nc\nd", {kind(2), kind(2), kind(2), kind(2, 6)});
+  const std::vector<ParagraphMarker> m = paint_paragraph_blocks(f.list, f.text, *f.layout, f.p);
+  ASSERT_EQ(m.size(), 3u);
+  EXPECT_EQ(m[1].number, 2u);  // the continued paragraph neither marks nor counts
+  EXPECT_EQ(m[2].x, 4 * std::max(std::round(1.45f * f.text.style.font_size), 18.0f));  // level 3's
+  EXPECT_EQ(m[2].number, 1u);
+}
+
+TEST(ParagraphPaint, EmptyNumberedTextShowsOneAndCodeBoxesKeepTheirWidth) {
+  ParagraphFixture f;
+  f.lay_out("", {kind(2)});
+  const auto m = paint_paragraph_blocks(f.list, f.text, *f.layout, f.p);
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].kind, 2);
+  EXPECT_EQ(m[0].number, 1u);
+  ParagraphFixture code;
+  code.lay_out("x", {kind(4)});
+  code.p.right = code.p.left + 10;
+  paint_paragraph_blocks(code.list, code.text, *code.layout, code.p);
+  ASSERT_EQ(code.list.instances.size(), 1u);
+  EXPECT_GE(code.list.instances[0].rect.z, 40);
+}
+
+TEST(ParagraphPaint, MarkersBecomeDotsAndLabelGlyphs) {
+  ParagraphFixture f;
+  f.lay_out("a\nb", {kind(1), kind(2)});
+  std::vector<GlyphQuad> quads;
+  paint_paragraph_decorations(f.list, *f.ts, quads, f.text, *f.layout, f.p);
+  ASSERT_GE(f.list.instances.size(), 3u);  // a dot, then "1." in glyphs
+  const Instance& dot = f.list.instances[0];
+  EXPECT_EQ(dot.kind(), InstanceKind::rounded_rect);
+  EXPECT_EQ(dot.rect.z, 5);  // max(round(4.5), 3)
+  EXPECT_EQ(dot.radii.x, 2.5f);
+  EXPECT_NEAR(dot.fill.w, 0.68f, 1e-6f);
+  for (size_t i = 1; i < f.list.instances.size(); ++i) {
+    EXPECT_EQ(f.list.instances[i].kind(), InstanceKind::glyph);
+  }
+}
+
+}  // namespace
+}  // namespace oskel

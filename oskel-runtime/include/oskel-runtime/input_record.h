@@ -64,8 +64,19 @@ struct KeyInput {};
 struct KeySignal {};
 struct DropFilesPhase {};
 struct KeyEditEvent {};
-struct ClipboardContent {};
-struct FileDialogResult {};
+// Clipboard contents: the text (wiped when dropped), optional HTML, and for
+// a sensitive copy the seconds after which the clipboard is cleared.
+struct ClipboardContent {
+  kiv::SecretString text;
+  std::optional<std::string> html;
+  std::optional<double> clear_after;
+};
+// A file dialog's answer: the chosen paths, a cancellation (no paths, no
+// error) or a failure text.
+struct FileDialogResult {
+  std::vector<std::string> paths;
+  std::optional<std::string> error;
+};
 
 struct WheelPayload {
   float delta_x = 0, delta_y = 0;

@@ -168,6 +168,16 @@ void apply_handler_requests(WindowRuntimeCore& runtime, WindowRequests& requests
     }
     requests.glyph_mode.reset();
   }
+  // 12. Font configuration: a different pair is kept and the window lays
+  // its text out again.
+  if (requests.font_config) {
+    if (requests.font_config != hub.font_config) {
+      hub.font_config = std::move(requests.font_config);
+      runtime.dirty = 1;
+      runtime.relayout = 1;
+    }
+    requests.font_config.reset();
+  }
   // 13. Surface format.
   if (requests.linear_surface) {
     if (*requests.linear_surface != hub.linear_surface) {

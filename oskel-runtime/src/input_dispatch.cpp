@@ -80,9 +80,9 @@ bool dispatch_pointer(WindowRuntimeCore& runtime, const Call& call, WindowReques
   Outcome outcome = call_handler(runtime, *handler, call.point, requests);
   if (drag) {
     if (drag->phase != DragPhase::move && runtime.hub.trace.active()) {
-      trace_input_line(runtime.hub.trace, std::string("drag ") +
-                                              kPhaseNames[static_cast<int>(drag->phase)] + " " +
-                                              *call.key);
+      trace_input_line(
+          runtime.hub.trace,
+          std::string("drag ") + kPhaseNames[static_cast<int>(drag->phase)] + " " + *call.key);
     }
   }
   return finish(runtime, outcome, std::move(requests), frame, true);
@@ -186,10 +186,9 @@ bool apply_input_record(WindowRuntimeCore& runtime, InputRecord& record, WindowR
           return dispatch_pointer(runtime, {&r.key, &P::on_double_press, {}, "double press "},
                                   frame);
         } else if constexpr (std::is_same_v<T, input::SecondaryPress>) {
-          return dispatch_pointer(runtime,
-                                  {&r.key, &P::on_secondary_press, {r.local_x, r.local_y},
-                                   "secondary press "},
-                                  frame);
+          return dispatch_pointer(
+              runtime, {&r.key, &P::on_secondary_press, {r.local_x, r.local_y}, "secondary press "},
+              frame);
         } else if constexpr (std::is_same_v<T, input::Drag>) {
           if (r.data.phase == DragPhase::down) runtime.hub.drag_carried = 0;
           r.data.carried = runtime.hub.drag_carried;

@@ -104,8 +104,8 @@ std::optional<ExportEndpoint> export_endpoint() {
 
 bool perf_export_enabled(bool explicit_only) {
   std::call_once(g_export_once, [&] {
-    g_export_endpoint = decide_perf_export(env("OSKEL_PERF"), env("OTEL_EXPORTER_OTLP_ENDPOINT"),
-                                           explicit_only);
+    g_export_endpoint =
+        decide_perf_export(env("OSKEL_PERF"), env("OTEL_EXPORTER_OTLP_ENDPOINT"), explicit_only);
     g_export_state = static_cast<uint8_t>(g_export_endpoint ? ExportState::on : ExportState::off);
   });
   return export_state() == ExportState::on;

@@ -9,9 +9,8 @@ namespace {
 
 RequestCell<FileDialogCall> dialog(std::vector<std::string>& answers, FileDialogKind kind) {
   return std::make_shared<std::optional<FileDialogCall>>(FileDialogCall{
-      {kind, "Pick"}, [&answers](const FileDialogResult& r) {
-        answers.push_back(r.error.value_or("ok"));
-      }});
+      {kind, "Pick"},
+      [&answers](const FileDialogResult& r) { answers.push_back(r.error.value_or("ok")); }});
 }
 
 ClipboardContent content(std::string_view text, std::optional<double> clear_after) {
@@ -99,8 +98,8 @@ TEST(ApplyRequests, PasteAndReadsFollowTheWriteWithRisingIds) {
   }
   r.clipboard_reads[1]->reset();  // withdrawn by its requester
   apply_handler_requests(w, r);
-  ASSERT_EQ(outbox_kinds(w), (std::vector<Kind>{Kind::read_focused, Kind::read_callback,
-                                                 Kind::read_callback}));
+  ASSERT_EQ(outbox_kinds(w),
+            (std::vector<Kind>{Kind::read_focused, Kind::read_callback, Kind::read_callback}));
   EXPECT_EQ(w.hub.clipboard_outbox[0].target, "field");
   EXPECT_EQ(w.hub.clipboard_outbox[2].read_id, 2u);
 }

@@ -45,7 +45,8 @@ std::vector<std::string> kinds_of(const std::vector<InputRecord>& records) {
     if (const auto* start = std::get_if<input::DragStart>(&r.payload)) {
       out.push_back("start " + start->key);
     }
-    if (const auto* hover = std::get_if<input::Hover>(&r.payload)) out.push_back("hover " + hover->key);
+    if (const auto* hover = std::get_if<input::Hover>(&r.payload))
+      out.push_back("hover " + hover->key);
   }
   return out;
 }

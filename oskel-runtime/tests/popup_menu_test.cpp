@@ -12,17 +12,18 @@ PopupMenuItem item(std::string id, bool enabled = true) {
   return {PopupMenuItem::Item{std::move(id), "Title", std::nullopt, enabled, false}};
 }
 PopupMenuItem submenu(std::vector<PopupMenuItem> items) {
-  return {PopupMenuItem::Submenu{"More", std::make_shared<PopupMenu>(PopupMenu{std::move(items), {}})}};
+  return {
+      PopupMenuItem::Submenu{"More", std::make_shared<PopupMenu>(PopupMenu{std::move(items), {}})}};
 }
 
 TEST(PopupMenu, ValidationFindsTheFirstFault) {
   EXPECT_EQ(validate_popup_menu({{item("a"), submenu({item("a")})}, {}}), "duplicate item id a");
-  EXPECT_EQ(validate_popup_menu({{item(""), item("b"), item("b")}, {}}),
-            "an item has an empty id");
-  EXPECT_EQ(validate_popup_menu({{item("a"), {PopupMenuItem::Separator{}}, submenu({item("b")}),
-                                  submenu({item("c")})},
-                                 "nothing"}),
-            std::nullopt);
+  EXPECT_EQ(validate_popup_menu({{item(""), item("b"), item("b")}, {}}), "an item has an empty id");
+  EXPECT_EQ(
+      validate_popup_menu(
+          {{item("a"), {PopupMenuItem::Separator{}}, submenu({item("b")}), submenu({item("c")})},
+           "nothing"}),
+      std::nullopt);
 }
 
 struct PopupFixture : HubFixture {
@@ -31,8 +32,7 @@ struct PopupFixture : HubFixture {
   void queue(PopupMenu menu, PopupAnchor anchor = std::array<float, 2>{5, 6}) {
     WindowRequests r = window_requests_new(core());
     r.popup_menus.push_back(std::make_shared<std::optional<PopupMenuRequest>>(PopupMenuRequest{
-        std::move(menu), std::move(anchor),
-        [this](std::optional<std::string> id, WindowRequests&) {
+        std::move(menu), std::move(anchor), [this](std::optional<std::string> id, WindowRequests&) {
           picks.push_back(id.value_or("cancel"));
         }}));
     apply_handler_requests(core(), r);

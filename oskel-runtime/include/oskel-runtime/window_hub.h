@@ -97,6 +97,7 @@ struct WindowHub {
   std::optional<WindowSizeRequest> size;
   bool no_animation = false;
   bool glyph_mode = false;
+  std::optional<std::pair<std::string, std::string>> font_config;
   bool linear_surface = false;
   std::vector<std::string> desktop_outbox;
   bool in_desktop = false;

@@ -41,12 +41,19 @@ TEST(WindowTick, TheAnswerComesFromStateSettingsAndPendingWork) {
   const Case cases[] = {
       {"nothing", [](WindowRequests&) {}, false, false},
       {"state changed", [](WindowRequests&) {}, true, true},
-      {"only a wake delay", [](WindowRequests& r) { r.wake_after.push_back({1, 0}); }, false,
-       false},
+      {"only a wake delay",
+       [](WindowRequests& r) {
+         r.wake_after.push_back({1, 0});
+       },
+       false, false},
       {"glyph mode as it is", [](WindowRequests& r) { r.glyph_mode = false; }, false, false},
       {"glyph mode changes", [](WindowRequests& r) { r.glyph_mode = true; }, false, true},
       {"blur without focus", [](WindowRequests& r) { r.blur = true; }, false, false},
-      {"a reveal", [](WindowRequests& r) { r.reveals.push_back({"k", {}, 0, 0}); }, false, true},
+      {"a reveal",
+       [](WindowRequests& r) {
+         r.reveals.push_back({"k", {}, 0, 0});
+       },
+       false, true},
   };
   for (const Case& c : cases) {
     w.hub.glyph_mode = false;

@@ -169,7 +169,7 @@ inline Rgba render_offscreen(std::uint32_t width, std::uint32_t height, float sc
 // Writes the pixels as a PNG next to the test binary, to look at.
 inline void write_png(const std::string& name, std::uint32_t width, std::uint32_t height,
                       const std::vector<std::uint8_t>& rgba) {
-  ClipboardImage image{width, height, rgba};
+  ClipboardPixels image{width, height, rgba};
   auto png = encode_png(image);
   ASSERT_TRUE(png);
   std::ofstream(std::string(KIV_BUILD_DIR) + "/" + name, std::ios::binary)

@@ -53,6 +53,18 @@ inline CacheKeys keys_of(const LayoutInput& r) {
   return k;
 }
 
+// The parent key of a final layout. Such a request always asks for both
+// axes, so its axis marks say nothing; they carry instead whether a known
+// dimension came with an indefinite available space (a size the parent
+// found, which percentages inside must not resolve against).
+inline std::uint64_t final_parent_key(const CacheKeys& k, const LayoutInput& r) {
+  const bool found_width =
+      r.known_dimensions.width && r.available_space.width.kind != AvailableSpace::Kind::definite;
+  const bool found_height =
+      r.known_dimensions.height && r.available_space.height.kind != AvailableSpace::Kind::definite;
+  return k.parent_key ^ (found_width ? kHorizontalMark : 0) ^ (found_height ? kVerticalMark : 0);
+}
+
 // Whether an output carries any value a measurement slot cannot hold.
 inline bool has_margin_values(const LayoutOutput& o) {
   return o.top_margin.positive != 0 || o.top_margin.negative != 0 ||
@@ -109,7 +121,8 @@ std::optional<LayoutOutput> node_cache_get(NodeCache& cache, const LayoutInput& 
 
   if (request.run_mode == RunMode::perform_layout) {
     if (!(cache.word & kFinalHeld) || cache.final_size_key != k.size_key ||
-        cache.final_parent_key != k.parent_key || ((cache.word >> 30) & 3) != k.axis_kind)
+        cache.final_parent_key != final_parent_key(k, request) ||
+        ((cache.word >> 30) & 3) != k.axis_kind)
       return std::nullopt;
     LayoutOutput out;
     out.size = {cache.final_values[0], cache.final_values[1]};
@@ -150,7 +163,7 @@ void node_cache_store(NodeCache& cache, const LayoutInput& request, const Layout
 
   if (request.run_mode == RunMode::perform_layout) {
     cache.final_size_key = k.size_key;
-    cache.final_parent_key = k.parent_key;
+    cache.final_parent_key = final_parent_key(k, request);
     cache.final_values[0] = output.size.width;
     cache.final_values[1] = output.size.height;
     cache.final_values[2] = output.content_size.width;

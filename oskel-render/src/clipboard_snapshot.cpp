@@ -24,7 +24,7 @@ void write_to_vector(png_structp png, png_bytep data, png_size_t length) {
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> encode_png(const ClipboardImage& image) {
+std::optional<std::vector<std::uint8_t>> encode_png(const ClipboardPixels& image) {
   if (image.width == 0 || image.height == 0 || image.width > 0x7fffffff ||
       image.height > 0x7fffffff || image.rgba.size() != image.width * image.height * 4) {
     return std::nullopt;
@@ -49,6 +49,25 @@ std::optional<std::vector<std::uint8_t>> encode_png(const ClipboardImage& image)
   png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
   png_destroy_write_struct(&png, &info);
   return out;
+}
+
+std::optional<ClipboardPixels> decode_png(const std::vector<std::uint8_t>& png) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return std::nullopt;
+  image.format = PNG_FORMAT_RGBA;
+  if (image.width == 0 || image.height == 0 ||
+      std::uint64_t{image.width} * image.height > kMaxClipboardImagePixels) {
+    png_image_free(&image);
+    return std::nullopt;
+  }
+  ClipboardPixels pixels{image.width, image.height, {}};
+  pixels.rgba.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.rgba.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return std::nullopt;
+  }
+  return pixels;
 }
 
 std::optional<ClipboardSnapshot> read_clipboard_snapshot(ClipboardReader& clipboard,

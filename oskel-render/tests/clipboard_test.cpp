@@ -7,12 +7,12 @@ namespace {
 
 struct FakeClipboard : ClipboardReader {
   std::optional<std::string> text, html;
-  std::optional<ClipboardImage> image;
+  std::optional<ClipboardPixels> image;
   std::optional<std::vector<std::string>> files;
   int image_reads = 0;
   std::optional<std::string> read_text() override { return text; }
   std::optional<std::string> read_html() override { return html; }
-  std::optional<ClipboardImage> read_image() override {
+  std::optional<ClipboardPixels> read_image() override {
     ++image_reads;
     return image;
   }
@@ -32,7 +32,7 @@ TEST(ClipboardSnapshot, KeepsWhatFitsAndNothingElse) {
   EXPECT_EQ(snapshot->files, std::vector<std::string>{"/tmp/a.md"});
 
   FakeClipboard image;
-  image.image = ClipboardImage{2, 1, {255, 0, 0, 255, 0, 255, 0, 128}};
+  image.image = ClipboardPixels{2, 1, {255, 0, 0, 255, 0, 255, 0, 128}};
   EXPECT_FALSE(read_clipboard_snapshot(image, false));
   EXPECT_EQ(image.image_reads, 0);
   const auto with_image = read_clipboard_snapshot(image, true);
@@ -42,11 +42,25 @@ TEST(ClipboardSnapshot, KeepsWhatFitsAndNothingElse) {
 
   FakeClipboard too_large;
   too_large.text = "hello";
-  too_large.image = ClipboardImage{8193, 8192, {}};
+  too_large.image = ClipboardPixels{8193, 8192, {}};
   const auto text_only = read_clipboard_snapshot(too_large, true);
   ASSERT_TRUE(text_only);
   EXPECT_FALSE(text_only->image);
   EXPECT_EQ(*text_only->text, "hello");
+}
+
+TEST(ClipboardPng, DecodesWhatItEncodes) {
+  const ClipboardPixels pixels{2, 1, {255, 0, 0, 255, 0, 255, 0, 128}};
+  auto png = encode_png(pixels);
+  ASSERT_TRUE(png);
+  auto back = decode_png(*png);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->width, 2u);
+  EXPECT_EQ(back->height, 1u);
+  EXPECT_EQ(back->rgba, pixels.rgba);
+  png->resize(png->size() / 2);
+  EXPECT_FALSE(decode_png(*png));
+  EXPECT_FALSE(decode_png({1, 2, 3}));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace oskel {
 inline constexpr std::size_t kMaxClipboardHtml = 4'194'304;
 inline constexpr std::uint64_t kMaxClipboardImagePixels = 67'108'864;
 
-struct ClipboardImage {
+struct ClipboardPixels {
   std::uint64_t width = 0;
   std::uint64_t height = 0;
   std::vector<std::uint8_t> rgba;
@@ -27,7 +27,7 @@ class ClipboardReader {
   virtual ~ClipboardReader() = default;
   virtual std::optional<std::string> read_text() = 0;
   virtual std::optional<std::string> read_html() = 0;
-  virtual std::optional<ClipboardImage> read_image() = 0;
+  virtual std::optional<ClipboardPixels> read_image() = 0;
   virtual std::optional<std::vector<std::string>> read_files() = 0;
 };
 
@@ -42,6 +42,9 @@ std::optional<ClipboardSnapshot> read_clipboard_snapshot(ClipboardReader& clipbo
                                                          bool want_image);
 
 // RGBA rows to PNG bytes; none when encoding fails.
-std::optional<std::vector<std::uint8_t>> encode_png(const ClipboardImage& image);
+std::optional<std::vector<std::uint8_t>> encode_png(const ClipboardPixels& image);
+// PNG bytes to RGBA rows; none when they do not decode or hold more than
+// kMaxClipboardImagePixels.
+std::optional<ClipboardPixels> decode_png(const std::vector<std::uint8_t>& png);
 
 }  // namespace oskel

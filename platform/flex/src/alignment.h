@@ -50,15 +50,26 @@ inline Distribution distribute(Alignment a, float free, std::size_t n) {
     case AlignKeyword::space_between:
       if (n > 1 && free > 0) return {0, free / (count - 1)};
       return {};
+    // Spreading falls back to safe centring: overflow goes past the end.
     case AlignKeyword::space_around:
       if (n > 0 && free > 0) return {free / count / 2, free / count};
-      return {free / 2, 0};
+      return {free > 0 ? free / 2 : 0.0f, 0};
     case AlignKeyword::space_evenly:
       if (n > 0 && free > 0) return {free / (count + 1), free / (count + 1)};
-      return {free / 2, 0};
+      return {free > 0 ? free / 2 : 0.0f, 0};
     default:
       return {};
   }
+}
+
+// Whether an overflowing (negative) free space puts the boxes at the start
+// of the writing mode rather than of the flow: safe alignment does, and so
+// do space-around and space-evenly, whose fallback is safe centring.
+// (space-between falls back to flex-start, overflowing or not.)
+inline bool overflows_to_start(Alignment a, float free) {
+  if (free >= 0) return false;
+  return a.modifier == AlignModifier::safe || a.keyword == AlignKeyword::space_around ||
+         a.keyword == AlignKeyword::space_evenly;
 }
 
 inline float align_offset(Alignment a, float free) {

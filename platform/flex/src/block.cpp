@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "box.h"
+#include "container.h"
 
 namespace kiv::flex {
 namespace {
@@ -33,100 +34,76 @@ float intrinsic_width(LayoutTree& tree, const std::vector<BlockItem>& items, Opt
   return w;
 }
 
-}  // namespace
-
-LayoutOutput compute_block_layout(LayoutTree& tree, NodeId node, const LayoutInput& input,
-                                  Resolved resolved) {
-  Style scratch;
-  const Style& style = tree.style(node, scratch);
-  // One scratch for every child's style: each answer is used before the next query.
-  Style cscratch;
-  const Box box = resolved.box ? *resolved.box : resolve_box(style, input.parent_size);
-  const Size<float> pb = box.pb();
-
-  OptSize known = input.known_dimensions;
-  const bool inherent = input.sizing_mode == SizingMode::inherent_size;
-  if (inherent) {
-    const OptSize styled = styled_size(box);
-    if (!known.width) known.width = styled.width;
-    if (!known.height) known.height = styled.height;
-  }
-  known = apply_aspect_ratio(known, box.aspect_ratio);
-  if (known.width) known.width = std::max(*known.width, pb.width);
-  if (known.height) known.height = std::max(*known.height, pb.height);
-  if (input.run_mode == RunMode::compute_size && known.width && known.height)
-    return LayoutOutput::from_size({*known.width, *known.height});
-
-  std::vector<BlockItem> items;
-  const std::uint32_t count = tree.child_count(node);
-  // Absolutely positioned children, each with the in-flow child it precedes
-  // (its static position is where that child's box would start).
-  std::vector<std::pair<NodeId, std::size_t>> absolute;
-  items.reserve(count);
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const NodeId child = tree.child(node, i);
-    const Style& cs = tree.style(child, cscratch);
-    if (cs.display == Display::none) {
-      tree.set_unrounded_layout(child, Layout{});
-      compute_hidden_layout(tree, child);
-      continue;
-    }
-    if (cs.position == Position::absolute) {
-      absolute.emplace_back(child, items.size());
-      continue;
-    }
-    items.push_back({child, {}, {}, cs.display == Display::block});
-  }
-
-  // Width: known, else fit the content into the space there is.
-  float width;
-  if (known.width) {
-    width = *known.width;
-  } else {
-    const AvailableSpace space =
-        input.available_space.width.minus(box.margin_horizontal() + pb.width);
-    for (BlockItem& it : items) {
-      it.box = resolve_box(tree.style(it.node, cscratch), {std::nullopt, std::nullopt});
-    }
-    // Children sized into the space give the fit-content width: no wider
-    // than the space unless some content cannot get narrower.
-    const float content = intrinsic_width(tree, items, {std::nullopt, std::nullopt}, space);
-    width =
-        std::max(clamp_opt(content + pb.width, box.min_size.width, box.max_size.width), pb.width);
-  }
-  const float inner_width = nonneg(width - pb.width);
-  const OptSize inner_known{
-      inner_width,
-      known.height ? std::optional<float>(nonneg(*known.height - pb.height)) : std::nullopt};
-
-  // Whether this box's margins may join its children's: only for an
-  // ordinary block in a block flow, and not across padding or border.
-  const bool own_flow = style.display == Display::block;
-  const bool collapse_top = own_flow && input.vertical_margins_are_collapsible.start &&
-                            box.padding.top + box.border.top == 0;
-  const bool collapse_bottom = own_flow && input.vertical_margins_are_collapsible.end &&
-                               box.padding.bottom + box.border.bottom == 0 && !known.height;
-
-  const bool perform = input.run_mode == RunMode::perform_layout;
-  float y = box.padding.top + box.border.top;
-  CollapsibleMarginSet top_set{};
-  CollapsibleMarginSet pending{};
-  bool placed = false;
+// The children stacked so far, and the margins not yet settled.
+struct BlockFlow {
+  float y = 0;                     // bottom of the last placed box, before pending margins
+  CollapsibleMarginSet top_set{};  // margins joined with the container's top edge
+  CollapsibleMarginSet pending{};  // margins waiting below the last placed box
+  bool placed = false;             // some child separates the top edge from what follows
   float content_right = 0;
   std::optional<float> baseline;
-  const float content_x = box.padding.left + box.border.left;
   std::vector<AbsoluteChild> absolute_slots;
   std::size_t next_absolute = 0;
-  auto place_absolute_before = [&](std::size_t index, float at_y) {
-    for (; next_absolute < absolute.size() && absolute[next_absolute].second <= index;
-         ++next_absolute)
-      absolute_slots.push_back(
-          {absolute[next_absolute].first, {}, Point<float>{content_x, at_y}, {}, {}});
-  };
+};
+
+// Gives the absolutely positioned children that come before in-flow child
+// `index` their static position at `at_y`.
+void place_absolute_before(BlockFlow& flow,
+                           const std::vector<std::pair<NodeId, std::size_t>>& absolute,
+                           std::size_t index, float content_x, float at_y) {
+  for (; flow.next_absolute < absolute.size() && absolute[flow.next_absolute].second <= index;
+       ++flow.next_absolute)
+    flow.absolute_slots.push_back(
+        {absolute[flow.next_absolute].first, {}, Point<float>{content_x, at_y}, {}, {}});
+}
+
+// The in-flow children, and the absolutely positioned ones each with the
+// in-flow child it precedes (its static position is where that child's box
+// would start).
+void collect_block_children(LayoutTree& tree, NodeId node, std::vector<BlockItem>& items,
+                            std::vector<std::pair<NodeId, std::size_t>>& absolute) {
+  Style cscratch;
+  items.reserve(tree.child_count(node));
+  for_each_child(
+      tree, node, cscratch,
+      [&](NodeId child, const Style& cs) {
+        items.push_back({child, {}, {}, cs.display == Display::block});
+      },
+      [&](NodeId child, const Style&) { absolute.emplace_back(child, items.size()); });
+}
+
+// The container's width: known, else its content fitted into the space there is.
+float determine_block_width(LayoutTree& tree, const LayoutInput& input, const Box& box,
+                            OptSize known, std::vector<BlockItem>& items) {
+  if (known.width) return *known.width;
+  const float pb_w = box.pb_horizontal();
+  const AvailableSpace space = input.available_space.width.minus(box.margin_horizontal() + pb_w);
+  Style cscratch;
+  for (BlockItem& it : items)
+    it.box = resolve_box(tree.style(it.node, cscratch), {std::nullopt, std::nullopt});
+  // Children sized into the space give the fit-content width: no wider
+  // than the space unless some content cannot get narrower.
+  const float content = intrinsic_width(tree, items, {std::nullopt, std::nullopt}, space);
+  return std::max(clamp_opt(content + pb_w, box.min_size.width, box.max_size.width), pb_w);
+}
+
+// Lays the children out one below the other, collapsing the margins that
+// meet between them and, where allowed, with the container's top edge.
+void stack_block_children(LayoutTree& tree, const LayoutInput& input, const Box& box,
+                          std::vector<BlockItem>& items,
+                          const std::vector<std::pair<NodeId, std::size_t>>& absolute,
+                          OptSize inner_known, bool collapse_top, BlockFlow& flow) {
+  const bool perform = input.run_mode == RunMode::perform_layout;
+  const float inner_width = *inner_known.width;
+  const float content_x = box.padding.left + box.border.left;
+  flow.y = box.padding.top + box.border.top;
+  Style cscratch;
   for (std::size_t index = 0; index < items.size(); ++index) {
     BlockItem& it = items[index];
     if (perform && !absolute.empty())
-      place_absolute_before(index, y + ((placed || !collapse_top) ? pending.resolve() : 0.0f));
+      place_absolute_before(
+          flow, absolute, index, content_x,
+          flow.y + ((flow.placed || !collapse_top) ? flow.pending.resolve() : 0.0f));
     const Style& cs = tree.style(it.node, cscratch);
     it.box = resolve_box(cs, inner_known);
     it.relative = relative_offset(cs, inner_known);
@@ -162,64 +139,98 @@ LayoutOutput compute_block_layout(LayoutTree& tree, NodeId node, const LayoutInp
 
     float child_y;
     if (o.margins_can_collapse_through) {
-      pending = pending.collapse(child_top).collapse(child_bottom);
-      child_y = y + ((placed || !collapse_top) ? pending.resolve() : 0.0f);
+      flow.pending = flow.pending.collapse(child_top).collapse(child_bottom);
+      child_y = flow.y + ((flow.placed || !collapse_top) ? flow.pending.resolve() : 0.0f);
     } else {
-      if (!placed && collapse_top) {
-        top_set = pending.collapse(child_top);
-        child_y = y;
+      if (!flow.placed && collapse_top) {
+        flow.top_set = flow.pending.collapse(child_top);
+        child_y = flow.y;
       } else {
-        pending = pending.collapse(child_top);
-        child_y = y + pending.resolve();
+        flow.pending = flow.pending.collapse(child_top);
+        child_y = flow.y + flow.pending.resolve();
       }
-      y = child_y + o.size.height;
-      pending = child_bottom;
-      placed = true;
+      flow.y = child_y + o.size.height;
+      flow.pending = child_bottom;
+      flow.placed = true;
     }
-    const float child_x = box.padding.left + box.border.left + margin_left;
+    const float child_x = content_x + margin_left;
     if (perform) {
       tree.set_unrounded_layout(
           it.node, make_layout(b, child_x + it.relative.x, child_y + it.relative.y, o.size));
-      if (!baseline && o.first_baselines.y) baseline = child_y + *o.first_baselines.y;
+      if (!flow.baseline && o.first_baselines.y) flow.baseline = child_y + *o.first_baselines.y;
     }
-    content_right = std::max(content_right, child_x + o.size.width + b.margin.right);
+    flow.content_right = std::max(flow.content_right, child_x + o.size.width + b.margin.right);
   }
+}
 
+}  // namespace
+
+LayoutOutput compute_block_layout(LayoutTree& tree, NodeId node, const LayoutInput& input,
+                                  Resolved resolved) {
+  std::optional<Style> scratch;
+  const Style& style = container_style(tree, node, resolved, scratch);
+  std::optional<Box> own_box;
+  const Box& box = container_box(style, input, resolved, own_box);
+  const Size<float> pb = box.pb();
+  const OptSize known = known_dimensions(input, box);
+  if (auto answer = known_size_answer(input, known)) return *answer;
+
+  std::vector<BlockItem> items;
+  std::vector<std::pair<NodeId, std::size_t>> absolute;
+  collect_block_children(tree, node, items, absolute);
+  const float width = determine_block_width(tree, input, box, known, items);
+  const OptSize inner_known = inner_known_size({width, known.height}, box);
+
+  // Whether this box's margins may join its children's: only for an
+  // ordinary block in a block flow, and not across padding or border.
+  const bool own_flow = style.display == Display::block;
+  const bool collapse_top = own_flow && input.vertical_margins_are_collapsible.start &&
+                            box.padding.top + box.border.top == 0;
+  const bool collapse_bottom = own_flow && input.vertical_margins_are_collapsible.end &&
+                               box.padding.bottom + box.border.bottom == 0 && !known.height;
+
+  BlockFlow flow;
+  stack_block_children(tree, input, box, items, absolute, inner_known, collapse_top, flow);
+
+  // The margins left below the last child: they leave through the bottom
+  // edge when it may collapse, else they count into the height.
   LayoutOutput out{};
   bool through = false;
-  if (!placed && collapse_top) {
-    top_set = pending;
+  if (!flow.placed && collapse_top) {
+    flow.top_set = flow.pending;
     // Nothing in flow separates the top edge from the bottom edge.
     through = collapse_bottom && box.min_size.height.value_or(0) <= 0;
-    pending = {};
+    flow.pending = {};
   }
-  if (collapse_bottom && placed) {
-    out.bottom_margin = pending;
+  if (collapse_bottom && flow.placed) {
+    out.bottom_margin = flow.pending;
   } else if (!through) {
-    y += pending.resolve();
+    flow.y += flow.pending.resolve();
   }
-  if (perform && !absolute.empty()) place_absolute_before(items.size(), y);
+  const bool perform = input.run_mode == RunMode::perform_layout;
+  if (perform && !absolute.empty())
+    place_absolute_before(flow, absolute, items.size(), box.padding.left + box.border.left, flow.y);
   float height;
   if (known.height) {
     height = *known.height;
   } else {
-    height = clamp_opt(y + box.padding.bottom + box.border.bottom, box.min_size.height,
+    height = clamp_opt(flow.y + box.padding.bottom + box.border.bottom, box.min_size.height,
                        box.max_size.height);
     height = std::max(height, pb.height);
   }
   if (through && height > 0) through = false;
 
   out.size = {width, height};
-  out.top_margin = collapse_top ? top_set : CollapsibleMarginSet{};
+  out.top_margin = collapse_top ? flow.top_set : CollapsibleMarginSet{};
   out.margins_can_collapse_through = through;
-  if (through) out.bottom_margin = top_set;
-  out.first_baselines.y = baseline;
-  out.content_size = {content_right + box.padding.right, y + box.padding.bottom};
+  if (through) out.bottom_margin = flow.top_set;
+  out.first_baselines.y = flow.baseline;
+  out.content_size = {flow.content_right + box.padding.right, flow.y + box.padding.bottom};
   if (perform) {
     const Size<float> abs =
-        absolute_slots.empty()
+        flow.absolute_slots.empty()
             ? Size<float>{}
-            : layout_absolute_children(tree, node, style, box, out.size, absolute_slots);
+            : layout_absolute_children(tree, node, style, box, out.size, flow.absolute_slots);
     out.content_size = {std::max(out.content_size.width, abs.width),
                         std::max(out.content_size.height, abs.height)};
   }

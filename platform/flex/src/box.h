@@ -50,7 +50,7 @@ inline OptSize apply_aspect_ratio(OptSize s, std::optional<float> ratio) {
 // percentage of nothing). Points come first: nearly every length is one.
 inline float resolve_or_zero_fast(Length l, std::optional<float> base) {
   if (l.unit == Unit::points) return l.value;
-  if (l.unit == Unit::percent && base) return l.value * *base;
+  if (l.unit == Unit::percent && base) return percent_of(l.value, *base);
   return 0.0f;
 }
 
@@ -60,7 +60,7 @@ inline std::optional<float> resolve_dimension(Length l, std::optional<float> bas
   if (l.unit == Unit::points)
     v = l.value;
   else if (l.unit == Unit::percent && base)
-    v = l.value * *base;
+    v = percent_of(l.value, *base);
   else
     return std::nullopt;
   if (std::isnan(v)) return std::nullopt;

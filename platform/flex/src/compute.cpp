@@ -126,15 +126,18 @@ LayoutOutput compute_leaf_layout(LayoutTree& tree, NodeId node, const LayoutInpu
     m.size.height = nonneg(sanitize(m.size.height));
   }
 
+  // The content's own size comes before the leaf's min and max.
+  const bool inherent = input.sizing_mode == SizingMode::inherent_size;
+  const OptSize min = inherent ? b.min_size : OptSize{};
+  const OptSize max = inherent ? b.max_size : OptSize{};
   Size<float> size;
-  size.width = known.width ? *known.width
-                           : clamp_opt(m.size.width + pb.width, b.min_size.width, b.max_size.width);
+  size.width =
+      known.width ? *known.width : clamp_opt(m.size.width + pb.width, min.width, max.width);
   if (!known.height && b.aspect_ratio && !known.width) {
     size.height = size.width / *b.aspect_ratio;
   } else {
-    size.height = known.height
-                      ? *known.height
-                      : clamp_opt(m.size.height + pb.height, b.min_size.height, b.max_size.height);
+    size.height =
+        known.height ? *known.height : clamp_opt(m.size.height + pb.height, min.height, max.height);
   }
   size = {std::max(size.width, pb.width), std::max(size.height, pb.height)};
 
@@ -252,8 +255,14 @@ Size<float> layout_absolute_child(LayoutTree& tree, const Style& style, const Bo
   const auto top = resolve(cs.inset.top, area_h);
   const auto bottom = resolve(cs.inset.bottom, area_h);
 
-  const auto justify = placing_alignment(slot.justify);
-  const auto align = placing_alignment(slot.align);
+  auto justify = placing_alignment(slot.justify);
+  auto align = placing_alignment(slot.align);
+  if (style.display == Display::flex) {
+    // A flex container's own alignment places the box only through its
+    // static position; its self-alignment acts between two insets.
+    if (left && right) justify = placing_alignment(cs.justify_self);
+    if (top && bottom) align = placing_alignment(cs.align_self);
+  }
   OptSize known = styled_size(cb);
   // An aligned box takes its content's size instead of filling the insets.
   if (!known.width && left && right && !justify)
@@ -266,20 +275,28 @@ Size<float> layout_absolute_child(LayoutTree& tree, const Style& style, const Bo
   const Size<AvailableSpace> avail{
       AvailableSpace::definite(nonneg(area_w - left.value_or(0) - right.value_or(0))),
       AvailableSpace::definite(nonneg(area_h - top.value_or(0) - bottom.value_or(0)))};
+  if (!known.width) {
+    // Shrink to fit: the content's width in the room the insets leave, then
+    // laid out at that width so percentages inside have a base.
+    known.width =
+        compute_child_layout(tree, c, size_request(known, area, avail, RequestedAxis::horizontal))
+            .size.width;
+    known = apply_aspect_ratio(known, cb.aspect_ratio);
+  }
   const LayoutOutput out = compute_child_layout(tree, c, layout_request(known, area, avail));
   const Size<float> size = out.size;
 
   // Auto margins share what is left between both insets.
   Rect<float> m = cb.margin;
   if (left && right) {
-    const float free = area_w - *left - *right - size.width - m.left - m.right;
+    const float free = nonneg(area_w - *left - *right) - size.width - m.left - m.right;
     if (cb.margin_auto.left && cb.margin_auto.right)
       m.left = m.right = free / 2;
     else if (cb.margin_auto.left)
       m.left = free;
   }
   if (top && bottom) {
-    const float free = area_h - *top - *bottom - size.height - m.top - m.bottom;
+    const float free = nonneg(area_h - *top - *bottom) - size.height - m.top - m.bottom;
     if (cb.margin_auto.top && cb.margin_auto.bottom)
       m.top = m.bottom = free / 2;
     else if (cb.margin_auto.top)
@@ -289,9 +306,18 @@ Size<float> layout_absolute_child(LayoutTree& tree, const Style& style, const Bo
   const bool auto_x = cb.margin_auto.left || cb.margin_auto.right;
   const bool auto_y = cb.margin_auto.top || cb.margin_auto.bottom;
   float x, y;
+  // Insets that overlap leave an empty area at the start inset. A box
+  // aligned between insets that would overflow its containing block moves
+  // back inside it where it fits.
+  auto keep_inside = [](float at, float lo, float hi, float size) {
+    if (hi - lo < size) return at;
+    return std::clamp(at, lo, hi - size);
+  };
   if (justify && left && right && !auto_x)
-    x = edges.left + *left + m.left +
-        align_offset(*justify, area_w - *left - *right - size.width - m.left - m.right);
+    x = keep_inside(
+        edges.left + *left + m.left +
+            align_offset(*justify, nonneg(area_w - *left - *right) - size.width - m.left - m.right),
+        edges.left + m.left, edges.right - m.right, size.width);
   else if (justify && !left && !right)
     x = edges.left + m.left + align_offset(*justify, area_w - size.width - m.left - m.right);
   else if (left)
@@ -308,8 +334,10 @@ Size<float> layout_absolute_child(LayoutTree& tree, const Style& style, const Bo
     }
   }
   if (align && top && bottom && !auto_y)
-    y = edges.top + *top + m.top +
-        align_offset(*align, area_h - *top - *bottom - size.height - m.top - m.bottom);
+    y = keep_inside(
+        edges.top + *top + m.top +
+            align_offset(*align, nonneg(area_h - *top - *bottom) - size.height - m.top - m.bottom),
+        edges.top + m.top, edges.bottom - m.bottom, size.height);
   else if (align && !top && !bottom)
     y = edges.top + m.top + align_offset(*align, area_h - size.height - m.top - m.bottom);
   else if (top)

@@ -10,6 +10,7 @@
 
 #include "alignment.h"
 #include "box.h"
+#include "container.h"
 
 namespace kiv::flex {
 namespace {
@@ -31,12 +32,15 @@ struct Item {
   bool min_within_basis = false;     // that minimum is known not to exceed flex_basis
   bool min_from_content = false;     // the content was asked for that minimum
   bool reads_parent_height = false;  // percentages of the container's height
+  bool cross_auto = true;            // the cross size style is auto (may stretch)
+  bool size_cross_styled = false;    // the item's own styles fix its cross size
   float margin_main_start = 0, margin_main_end = 0;
   float margin_cross_start = 0, margin_cross_end = 0;
   bool auto_main_start = false, auto_main_end = false;
   bool auto_cross_start = false, auto_cross_end = false;
   float pb_main = 0, pb_cross = 0;
   bool basis_from_content = false;
+  bool basis_definite = false;  // the flex-basis property gave a length
   float flex_basis = 0;
   float hypothetical_main = 0;
   float target_main = 0;
@@ -49,6 +53,14 @@ struct Item {
   float offset_cross = 0;
 
   float margins_main() const { return margin_main_start + margin_main_end; }
+  // Auto margins across the line take precedence over baseline alignment.
+  bool baseline_aligned() const {
+    return align_self.keyword == AlignKeyword::baseline && !auto_cross_start && !auto_cross_end;
+  }
+  bool stretched() const {
+    return align_self.keyword == AlignKeyword::stretch && cross_auto && !auto_cross_start &&
+           !auto_cross_end;
+  }
   float margins_cross() const { return margin_cross_start + margin_cross_end; }
   float outer_hypothetical() const { return hypothetical_main + margins_main(); }
   float outer_target() const { return target_main + margins_main(); }
@@ -61,14 +73,27 @@ struct FlexLine {
   float offset = 0;
 };
 
+using Items = std::pmr::vector<Item>;
+using Lines = std::pmr::vector<FlexLine>;
+
+// The container as every step sees it: its style and box, its axes, and the
+// space it lays its items out in.
 struct Container {
   LayoutTree* tree = nullptr;
+  const Style* style = nullptr;
+  const Box* box = nullptr;
   bool row = true;
   bool reverse_main = false;
   bool wrap = false;
   bool wrap_reverse = false;
-  OptSize inner_known;  // content box, when known
+  OptSize known;         // border box, when known
+  OptSize inner_known;   // content box, when known
+  OptSize percent_base;  // what percentages inside resolve against
   Size<AvailableSpace> inner_available;
+  float main_gap = 0;
+  float cross_gap = 0;
+  bool any_absolute = false;
+  bool own_limits = true;  // the container's min and max apply (not so for its content alone)
 };
 
 // The space an item's content is sized into across the main axis. In a row
@@ -94,6 +119,25 @@ float content_min_main(const Container& c, const Item& it) {
     return get(compute_node_layout(*c.tree, it.node, in, {&it.box}).size, c.row);
   }
   return get(compute_child_layout(*c.tree, it.node, in, {&it.box}).size, c.row);
+}
+
+// The space an item is laid out in at its final size: definite, except a
+// height that only this layout found (a column's items in a container of
+// indefinite height, unless a definite basis or height of their own set
+// it; a row's items neither sized nor stretched), which the item must not
+// resolve percentages against. A stretched item's height is
+// definite once its line is sized, even in a container of auto height.
+Size<AvailableSpace> final_space(const Container& c, const Item& it, float main, float cross) {
+  bool height_definite;
+  if (c.row)
+    height_definite = it.size_cross_styled || it.stretched();
+  else
+    height_definite =
+        c.percent_base.height || it.basis_definite || (it.size_main && !it.basis_from_content);
+  const AvailableSpace height = height_definite ? AvailableSpace::definite(c.row ? cross : main)
+                                                : AvailableSpace::max_content();
+  const AvailableSpace width = AvailableSpace::definite(c.row ? main : cross);
+  return {width, height};
 }
 
 // A request for an item, carrying the box already resolved for it.
@@ -125,8 +169,59 @@ float clamp_main(const Container& c, Item& it, float v) {
   return std::max(v, lo);
 }
 
-void resolve_flexible_lengths(const Container& c, std::pmr::vector<Item>& items,
-                              const FlexLine& line, float inner_main, float gap) {
+// Step 6.4c: the remaining free space shared among the unfrozen items, by
+// their grow factors or by their scaled shrink factors.
+void distribute_free_space(Items& items, const FlexLine& line, bool growing, float remaining,
+                           float factor_sum) {
+  if (!std::isfinite(remaining) || remaining == 0) {
+    for (std::size_t i = line.begin; i < line.end; ++i)
+      if (!items[i].frozen) items[i].target_main = items[i].flex_basis;
+    return;
+  }
+  if (growing) {
+    for (std::size_t i = line.begin; i < line.end; ++i) {
+      Item& it = items[i];
+      if (!it.frozen && factor_sum > 0)
+        it.target_main = it.flex_basis + remaining * it.grow / factor_sum;
+    }
+    return;
+  }
+  float scaled_sum = 0;
+  for (std::size_t i = line.begin; i < line.end; ++i)
+    if (!items[i].frozen) scaled_sum += items[i].shrink * (items[i].flex_basis - items[i].pb_main);
+  for (std::size_t i = line.begin; i < line.end; ++i) {
+    Item& it = items[i];
+    if (it.frozen) continue;
+    const float scaled = it.shrink * (it.flex_basis - it.pb_main);
+    it.target_main =
+        scaled_sum > 0 ? it.flex_basis + remaining * scaled / scaled_sum : it.flex_basis;
+  }
+}
+
+// Steps 6.4d and 6.4e: min/max violations fixed, and items frozen by the sign of
+// the total violation.
+void fix_min_max_violations(const Container& c, Items& items, const FlexLine& line) {
+  float total = 0;
+  for (std::size_t i = line.begin; i < line.end; ++i) {
+    Item& it = items[i];
+    if (it.frozen) continue;
+    const float clamped = clamp_main(c, it, it.target_main);
+    it.violation = clamped - it.target_main;
+    total += it.violation;
+    it.target_main = clamped;
+  }
+  for (std::size_t i = line.begin; i < line.end; ++i) {
+    Item& it = items[i];
+    if (it.frozen) continue;
+    const float v = it.violation;
+    if (total == 0 || (total > 0 && v > 0) || (total < 0 && v < 0)) it.frozen = true;
+  }
+}
+
+// Step 6: the items' target main sizes within one line.
+void resolve_flexible_lengths(const Container& c, Items& items, const FlexLine& line,
+                              float inner_main) {
+  const float gap = c.main_gap;
   const std::size_t n = line.end - line.begin;
   float used = gap * static_cast<float>(n > 0 ? n - 1 : 0);
   for (std::size_t i = line.begin; i < line.end; ++i) used += items[i].outer_hypothetical();
@@ -136,9 +231,10 @@ void resolve_flexible_lengths(const Container& c, std::pmr::vector<Item>& items,
       items[i].target_main = items[i].hypothetical_main;
     return;
   }
+  // 6.1: grow or shrink, by the hypothetical sizes.
   const bool growing = used < inner_main;
 
-  // Items that cannot flex in this direction keep their hypothetical size.
+  // 6.2: items that cannot flex in this direction keep their hypothetical size.
   for (std::size_t i = line.begin; i < line.end; ++i) {
     Item& it = items[i];
     it.target_main = it.hypothetical_main;
@@ -147,6 +243,7 @@ void resolve_flexible_lengths(const Container& c, std::pmr::vector<Item>& items,
                 (!growing && it.flex_basis < it.hypothetical_main);
     if (!growing && !it.frozen) ensure_min(c, it);
   }
+  // 6.3: the initial free space.
   auto free_space = [&] {
     float s = gap * static_cast<float>(n > 0 ? n - 1 : 0);
     for (std::size_t i = line.begin; i < line.end; ++i) {
@@ -157,6 +254,7 @@ void resolve_flexible_lengths(const Container& c, std::pmr::vector<Item>& items,
   };
   const float initial_free = free_space();
 
+  // 6.4: until every item is frozen.
   for (std::size_t round = 0; round <= n; ++round) {
     bool all_frozen = true;
     float factor_sum = 0;
@@ -166,51 +264,14 @@ void resolve_flexible_lengths(const Container& c, std::pmr::vector<Item>& items,
       factor_sum += growing ? items[i].grow : items[i].shrink;
     }
     if (all_frozen) break;
+    // Factors summing below 1 take no more than that share of the space.
     float remaining = free_space();
     if (factor_sum < 1) {
       const float scaled = initial_free * factor_sum;
       if (std::fabs(scaled) < std::fabs(remaining)) remaining = scaled;
     }
-    if (std::isfinite(remaining) && remaining != 0) {
-      if (growing) {
-        for (std::size_t i = line.begin; i < line.end; ++i) {
-          Item& it = items[i];
-          if (!it.frozen && factor_sum > 0)
-            it.target_main = it.flex_basis + remaining * it.grow / factor_sum;
-        }
-      } else {
-        float scaled_sum = 0;
-        for (std::size_t i = line.begin; i < line.end; ++i)
-          if (!items[i].frozen)
-            scaled_sum += items[i].shrink * (items[i].flex_basis - items[i].pb_main);
-        for (std::size_t i = line.begin; i < line.end; ++i) {
-          Item& it = items[i];
-          if (it.frozen) continue;
-          const float scaled = it.shrink * (it.flex_basis - it.pb_main);
-          it.target_main =
-              scaled_sum > 0 ? it.flex_basis + remaining * scaled / scaled_sum : it.flex_basis;
-        }
-      }
-    } else {
-      for (std::size_t i = line.begin; i < line.end; ++i)
-        if (!items[i].frozen) items[i].target_main = items[i].flex_basis;
-    }
-    // Fix min/max violations and freeze by the sign of the total violation.
-    float total = 0;
-    for (std::size_t i = line.begin; i < line.end; ++i) {
-      Item& it = items[i];
-      if (it.frozen) continue;
-      const float clamped = clamp_main(c, it, it.target_main);
-      it.violation = clamped - it.target_main;
-      total += it.violation;
-      it.target_main = clamped;
-    }
-    for (std::size_t i = line.begin; i < line.end; ++i) {
-      Item& it = items[i];
-      if (it.frozen) continue;
-      const float v = it.violation;
-      if (total == 0 || (total > 0 && v > 0) || (total < 0 && v < 0)) it.frozen = true;
-    }
+    distribute_free_space(items, line, growing, remaining, factor_sum);
+    fix_min_max_violations(c, items, line);
   }
 }
 
@@ -222,18 +283,16 @@ void resolve_flexible_lengths(const Container& c, std::pmr::vector<Item>& items,
 // turning the height into a basis, or its content minimum asked at that
 // height), or the inner height does not survive the round trip through the
 // border-box height exactly.
-bool height_is_all_a_row_lacked(const Container& c, const Box& box, const OptSize& known,
-                                const std::pmr::vector<Item>& items,
-                                const std::pmr::vector<FlexLine>& lines, float inner_cross,
-                                Size<float> container) {
-  if (!c.row || c.wrap || !known.width || known.height || lines.size() != 1) return false;
-  const float pb = box.pb_vertical();
+bool height_is_all_a_row_lacked(const Container& c, const Items& items, const Lines& lines,
+                                float inner_cross, Size<float> container) {
+  if (!c.row || c.wrap || !c.known.width || c.known.height || lines.size() != 1) return false;
+  const float pb = c.box->pb_vertical();
   if (lines[0].cross != inner_cross || nonneg(std::max(container.height, pb) - pb) != inner_cross)
     return false;
   for (const Item& it : items) {
     if (it.reads_parent_height) return false;
     const bool stretched = it.align_self.keyword == AlignKeyword::stretch && !it.size_cross &&
-                           !it.auto_cross_start && !it.auto_cross_end;
+                           it.cross_auto && !it.auto_cross_start && !it.auto_cross_end;
     if (stretched && (it.box.aspect_ratio || it.min_from_content)) return false;
   }
   return true;
@@ -245,258 +304,295 @@ bool height_is_all_a_row_lacked(const Container& c, const Box& box, const OptSiz
 // height gives as max-content, as an open one does unless it is
 // min-content. Whether the inner height survives the round trip exactly is
 // checked once it is known.
-bool height_is_all_a_column_lacks(const Container& c, const Style& style, const OptSize& known,
-                                  const std::pmr::vector<Item>& items) {
-  if (c.row || c.wrap || !known.width || known.height) return false;
+bool height_is_all_a_column_lacks(const Container& c, const Items& items) {
+  if (c.row || c.wrap || !c.known.width || c.known.height) return false;
   if (c.inner_available.height.kind == AvailableSpace::Kind::min_content) return false;
-  if (style.gap.height.unit == Unit::percent) return false;
+  if (c.style->gap.height.unit == Unit::percent) return false;
   for (const Item& it : items)
     if (it.reads_parent_height) return false;
   return true;
 }
 
-}  // namespace
-
-LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutInput& input,
-                                    Resolved resolved) {
-  std::optional<Style> scratch;
-  const Style& style = resolved.style ? *resolved.style : tree.style(node, scratch.emplace());
-  // One scratch for every child's style: each answer is used before the next query.
-  Style cscratch;
-  std::optional<Box> own_box;
-  if (!resolved.box) own_box = resolve_box(style, input.parent_size);
-  const Box& box = resolved.box ? *resolved.box : *own_box;
-  const Size<float> pb = box.pb();
-
+// Steps 1 and 2: the container's axes, and the space its items are laid out
+// in (the content box where known, else what the request offers).
+Container set_up_container(LayoutTree& tree, const Style& style, const Box& box,
+                           const LayoutInput& input, OptSize known) {
   Container c;
   c.tree = &tree;
+  c.style = &style;
+  c.box = &box;
   c.row = style.flex_direction == FlexDirection::row ||
           style.flex_direction == FlexDirection::row_reverse;
   c.reverse_main = style.flex_direction == FlexDirection::row_reverse ||
                    style.flex_direction == FlexDirection::column_reverse;
   c.wrap = style.flex_wrap != FlexWrap::no_wrap;
   c.wrap_reverse = style.flex_wrap == FlexWrap::wrap_reverse;
-  const bool row = c.row;
-
-  OptSize known = input.known_dimensions;
-  if (input.sizing_mode == SizingMode::inherent_size) {
-    const OptSize styled = styled_size(box);
-    if (!known.width) known.width = styled.width;
-    if (!known.height) known.height = styled.height;
-  }
-  known = apply_aspect_ratio(known, box.aspect_ratio);
-  if (known.width) known.width = std::max(*known.width, pb.width);
-  if (known.height) known.height = std::max(*known.height, pb.height);
-  if (input.run_mode == RunMode::compute_size && known.width && known.height)
-    return LayoutOutput::from_size({*known.width, *known.height});
-
-  if (known.width) c.inner_known.width = nonneg(*known.width - pb.width);
-  if (known.height) c.inner_known.height = nonneg(*known.height - pb.height);
+  c.known = known;
+  c.own_limits = input.sizing_mode == SizingMode::inherent_size;
+  c.inner_known = inner_known_size(known, box);
+  c.percent_base = percentage_base(input, box, c.inner_known);
   auto inner_avail = [&](std::optional<float> k, AvailableSpace a, float outer) {
     return k ? AvailableSpace::definite(*k) : a.minus(outer);
   };
   c.inner_available = {inner_avail(c.inner_known.width, input.available_space.width,
-                                   box.margin_horizontal() + pb.width),
+                                   box.margin_horizontal() + box.pb_horizontal()),
                        inner_avail(c.inner_known.height, input.available_space.height,
-                                   box.margin_vertical() + pb.height)};
+                                   box.margin_vertical() + box.pb_vertical())};
+  const float gap_w = nonneg(resolve_or_zero(style.gap.width, c.percent_base.width));
+  const float gap_h = nonneg(resolve_or_zero(style.gap.height, c.percent_base.height));
+  c.main_gap = c.row ? gap_w : gap_h;
+  c.cross_gap = c.row ? gap_h : gap_w;
+  return c;
+}
 
-  const float gap_w = nonneg(resolve_or_zero(style.gap.width, c.inner_known.width));
-  const float gap_h = nonneg(resolve_or_zero(style.gap.height, c.inner_known.height));
-  const float main_gap = row ? gap_w : gap_h;
-  const float cross_gap = row ? gap_h : gap_w;
-
-  // Gather the in-flow items.
-  // Most containers hold a handful of items on one line: keep them on the
-  // stack and go to the heap only beyond that.
-  alignas(Item) std::byte local[4 * sizeof(Item) + 4 * sizeof(FlexLine) + 64];
-  std::pmr::monotonic_buffer_resource arena(local, sizeof local);
-  std::pmr::vector<Item> items(&arena);
-  const std::uint32_t count = tree.child_count(node);
-  bool any_absolute = false;
-  items.reserve(count);
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const NodeId child = tree.child(node, i);
-    const Style& cs = tree.style(child, cscratch);
-    if (cs.display == Display::none) {
-      tree.set_unrounded_layout(child, Layout{});
-      compute_hidden_layout(tree, child);
-      continue;
-    }
-    if (cs.position == Position::absolute) {
-      any_absolute = true;
-      continue;
-    }
-    Item& it = items.emplace_back();
-    it.node = child;
-    it.box = resolve_box(cs, c.inner_known);
-    it.reads_parent_height = reads_parent_height(cs);
-    it.parent = {c.inner_known.width, it.reads_parent_height ? c.inner_known.height : std::nullopt};
-    const Box& b = it.box;
-    it.align_self = normalized(cs.align_self.value_or(style.align_items));
-    if (!row && it.align_self.keyword == AlignKeyword::baseline)
-      it.align_self.keyword = AlignKeyword::flex_start;
-    it.relative = relative_offset(cs, c.inner_known);
-    it.grow = std::max(0.0f, sanitize(cs.flex_grow));
-    it.shrink = std::max(0.0f, sanitize(cs.flex_shrink));
-    it.overflow_main = row ? cs.overflow.x : cs.overflow.y;
-    const OptSize sized = apply_aspect_ratio(b.size, b.aspect_ratio);
-    it.size_main = get(sized, row);
-    it.size_cross = get(sized, !row);
-    it.min_main = get(b.min_size, row);
-    it.max_main = get(b.max_size, row);
-    it.min_cross = get(b.min_size, !row);
-    it.max_cross = get(b.max_size, !row);
-    it.size_cross = clamp_opt(it.size_cross, it.min_cross, it.max_cross);
-    it.auto_min = !it.min_main.has_value();
-    it.margin_main_start = row ? b.margin.left : b.margin.top;
-    it.margin_main_end = row ? b.margin.right : b.margin.bottom;
-    it.margin_cross_start = row ? b.margin.top : b.margin.left;
-    it.margin_cross_end = row ? b.margin.bottom : b.margin.right;
-    it.auto_main_start = row ? b.margin_auto.left : b.margin_auto.top;
-    it.auto_main_end = row ? b.margin_auto.right : b.margin_auto.bottom;
-    it.auto_cross_start = row ? b.margin_auto.top : b.margin_auto.left;
-    it.auto_cross_end = row ? b.margin_auto.bottom : b.margin_auto.right;
-    it.pb_main = get(b.pb(), row);
-    it.pb_cross = get(b.pb(), !row);
-
-    // A stretched item with an auto cross size takes the line's cross size;
-    // with a single line of definite size that is known before sizing.
-    std::optional<float> cross_for_content = it.size_cross;
-    const auto inner_cross = get(c.inner_known, !row);
-    if (!cross_for_content && !c.wrap && inner_cross &&
-        it.align_self.keyword == AlignKeyword::stretch && !it.auto_cross_start &&
-        !it.auto_cross_end)
-      cross_for_content =
-          clamp_opt(nonneg(*inner_cross - it.margins_cross()), it.min_cross, it.max_cross);
-
-    // Flex base size.
-    const bool content_box = cs.box_sizing == BoxSizing::content_box;
-    const auto basis = resolve(cs.flex_basis, get(c.inner_known, row));
-    if (basis && !std::isnan(*basis)) {
-      it.flex_basis = nonneg(*basis) + (content_box ? it.pb_main : 0.0f);
-    } else if (it.size_main) {
-      it.flex_basis = *it.size_main;
-    } else if (b.aspect_ratio && cross_for_content) {
-      it.flex_basis =
-          row ? *cross_for_content * *b.aspect_ratio : *cross_for_content / *b.aspect_ratio;
-    } else {
-      it.basis_from_content = true;
-      const AvailableSpace main_space =
-          get(c.inner_available, row).kind == AvailableSpace::Kind::min_content
-              ? AvailableSpace::min_content()
-              : AvailableSpace::max_content();
-      // A row item's width does not follow a height it is stretched to
-      // (only an aspect ratio would make it), so only its own height is
-      // passed: the request then stays the same in both passes.
-      const std::optional<float> cross_known =
-          row && !it.size_cross && !b.aspect_ratio ? std::nullopt : cross_for_content;
-      const AvailableSpace cross_space =
-          cross_known ? AvailableSpace::definite(*cross_known) : cross_space_for(c, it);
-      const OptSize k = make_size<std::optional<float>>(row, std::nullopt, cross_known);
-      const LayoutOutput out =
-          item_layout(tree, it,
-                      size_request(k, it.parent, make_size(row, main_space, cross_space),
-                                   row ? RequestedAxis::horizontal : RequestedAxis::vertical),
-                      &cs);
-      it.flex_basis = get(out.size, row);
-    }
-    it.flex_basis = std::max(it.flex_basis, it.pb_main);
-    const bool basis_is_size = !basis && it.size_main && it.flex_basis == *it.size_main;
-    if ((it.basis_from_content || basis_is_size) && it.auto_min) {
-      // A max-content basis is never below the min-content size, and the
-      // automatic minimum never exceeds a specified size, so the minimum
-      // only matters when shrinking; find it lazily.
-      it.hypothetical_main =
-          std::max(clamp_opt(it.flex_basis, std::nullopt, it.max_main), it.pb_main);
-      it.min_within_basis = true;
-    } else {
-      it.hypothetical_main = clamp_main(c, it, it.flex_basis);
-    }
-    it.size_cross = cross_for_content ? cross_for_content : it.size_cross;
+// An item's styles read along the container's axes.
+void read_item_styles(const Container& c, Item& it, NodeId child, const Style& cs) {
+  const bool row = c.row;
+  it.node = child;
+  it.box = resolve_box(cs, c.percent_base);
+  it.reads_parent_height = reads_parent_height(cs);
+  it.parent = {c.percent_base.width, it.reads_parent_height ? c.percent_base.height : std::nullopt};
+  const Box& b = it.box;
+  it.align_self = normalized(cs.align_self.value_or(c.style->align_items));
+  // Across a wrap-reverse column baseline alignment falls back to flex-start.
+  if (!row && c.wrap_reverse && it.align_self.keyword == AlignKeyword::baseline)
+    it.align_self.keyword = AlignKeyword::flex_start;
+  it.relative = relative_offset(cs, c.percent_base);
+  it.grow = std::max(0.0f, sanitize(cs.flex_grow));
+  it.shrink = std::max(0.0f, sanitize(cs.flex_shrink));
+  it.overflow_main = row ? cs.overflow.x : cs.overflow.y;
+  const OptSize sized = apply_aspect_ratio(b.size, b.aspect_ratio);
+  it.size_main = get(sized, row);
+  it.size_cross = get(sized, !row);
+  it.min_main = get(b.min_size, row);
+  it.max_main = get(b.max_size, row);
+  it.min_cross = get(b.min_size, !row);
+  it.max_cross = get(b.max_size, !row);
+  it.size_cross = clamp_opt(it.size_cross, it.min_cross, it.max_cross);
+  // A percentage of an indefinite size acts as auto for sizing, yet it
+  // still keeps the item from stretching.
+  it.cross_auto = !it.size_cross && (row ? cs.size.height : cs.size.width).is_auto();
+  it.size_cross_styled = it.size_cross.has_value();
+  it.auto_min = !it.min_main.has_value();
+  it.margin_main_start = row ? b.margin.left : b.margin.top;
+  it.margin_main_end = row ? b.margin.right : b.margin.bottom;
+  it.margin_cross_start = row ? b.margin.top : b.margin.left;
+  it.margin_cross_end = row ? b.margin.bottom : b.margin.right;
+  it.auto_main_start = row ? b.margin_auto.left : b.margin_auto.top;
+  it.auto_main_end = row ? b.margin_auto.right : b.margin_auto.bottom;
+  it.auto_cross_start = row ? b.margin_auto.top : b.margin_auto.left;
+  it.auto_cross_end = row ? b.margin_auto.bottom : b.margin_auto.right;
+  // The flow starts at the physical end of a reversed axis, and so do the
+  // margins that come first in it.
+  if (c.reverse_main) {
+    std::swap(it.margin_main_start, it.margin_main_end);
+    std::swap(it.auto_main_start, it.auto_main_end);
   }
+  if (c.wrap_reverse) {
+    std::swap(it.margin_cross_start, it.margin_cross_end);
+    std::swap(it.auto_cross_start, it.auto_cross_end);
+  }
+  it.pb_main = get(b.pb(), row);
+  it.pb_cross = get(b.pb(), !row);
+}
 
-  // Break into lines.
-  const AvailableSpace main_space = get(c.inner_available, row);
-  const float line_limit = main_space.is_definite()                               ? main_space.value
-                           : main_space.kind == AvailableSpace::Kind::min_content ? 0.0f
-                                                                                  : kInf;
-  std::pmr::vector<FlexLine> lines(&arena);
+// Step 3: the item's flex base size and hypothetical main size.
+void determine_flex_base_size(const Container& c, Item& it, const Style& cs) {
+  const bool row = c.row;
+  const Box& b = it.box;
+  // A stretched item with an auto cross size takes the line's cross size;
+  // with a single line of definite size that is known before sizing.
+  std::optional<float> cross_for_content = it.size_cross;
+  const auto inner_cross = get(c.inner_known, !row);
+  if (!cross_for_content && it.cross_auto && !c.wrap && inner_cross &&
+      it.align_self.keyword == AlignKeyword::stretch && !it.auto_cross_start && !it.auto_cross_end)
+    cross_for_content =
+        clamp_opt(nonneg(*inner_cross - it.margins_cross()), it.min_cross, it.max_cross);
+
+  const bool content_box = cs.box_sizing == BoxSizing::content_box;
+  const auto basis = resolve(cs.flex_basis, get(c.percent_base, row));
+  if (basis && !std::isnan(*basis)) {
+    it.basis_definite = true;
+    it.flex_basis = nonneg(*basis) + (content_box ? it.pb_main : 0.0f);
+  } else if (it.size_main && cs.flex_basis.unit != Unit::percent) {
+    it.flex_basis = *it.size_main;
+  } else if (b.aspect_ratio && cross_for_content) {
+    it.flex_basis =
+        row ? *cross_for_content * *b.aspect_ratio : *cross_for_content / *b.aspect_ratio;
+  } else {
+    it.basis_from_content = true;
+    const AvailableSpace main_space =
+        get(c.inner_available, row).kind == AvailableSpace::Kind::min_content
+            ? AvailableSpace::min_content()
+            : AvailableSpace::max_content();
+    // A row item's width does not follow a height it is stretched to
+    // (only an aspect ratio would make it), so only its own height is
+    // passed: the request then stays the same in both passes.
+    const std::optional<float> cross_known =
+        row && !it.size_cross && !b.aspect_ratio ? std::nullopt : cross_for_content;
+    const AvailableSpace cross_space =
+        cross_known ? AvailableSpace::definite(*cross_known) : cross_space_for(c, it);
+    const OptSize k = make_size<std::optional<float>>(row, std::nullopt, cross_known);
+    LayoutInput in = size_request(k, it.parent, make_size(row, main_space, cross_space),
+                                  row ? RequestedAxis::horizontal : RequestedAxis::vertical);
+    // The basis is the content's size, before the item's own min and max
+    // (and its own size, which a percentage basis of an indefinite size
+    // passes over): ask past the cache, whose entries hold inherent sizes.
+    // Containers with a min or max of their own are left to the cached
+    // request (their basis stays clamped): asking them apart lays their
+    // children out in passes the cache would skip.
+    const bool own_limits = (it.min_main || it.max_main) && c.tree->child_count(it.node) == 0;
+    if (it.size_main || own_limits) {
+      in.sizing_mode = SizingMode::content_size;
+      it.flex_basis = get(compute_node_layout(*c.tree, it.node, in, {&it.box, &cs}).size, row);
+    } else if (it.min_main || it.max_main) {
+      in.sizing_mode = SizingMode::content_size;
+      it.flex_basis = get(item_layout(*c.tree, it, in, &cs).size, row);
+
+    } else {
+      it.flex_basis = get(item_layout(*c.tree, it, in, &cs).size, row);
+    }
+  }
+  it.flex_basis = std::max(it.flex_basis, it.pb_main);
+  const bool basis_is_size = !basis && it.size_main && it.flex_basis == *it.size_main;
+  if ((it.basis_from_content || basis_is_size) && it.auto_min) {
+    // A max-content basis is never below the min-content size, and the
+    // automatic minimum never exceeds a specified size, so the minimum
+    // only matters when shrinking; find it lazily.
+    it.hypothetical_main =
+        std::max(clamp_opt(it.flex_basis, std::nullopt, it.max_main), it.pb_main);
+    it.min_within_basis = true;
+  } else {
+    it.hypothetical_main = clamp_main(c, it, it.flex_basis);
+  }
+  it.size_cross = cross_for_content ? cross_for_content : it.size_cross;
+}
+
+// Step 1 with step 3 for each item: the in-flow children become items
+// with their base sizes; absolutely positioned ones are only noted.
+void generate_flex_items(LayoutTree& tree, NodeId node, Container& c, Items& items) {
+  // One scratch for every child's style: each answer is used before the next query.
+  Style cscratch;
+  items.reserve(tree.child_count(node));
+  for_each_child(
+      tree, node, cscratch,
+      [&](NodeId child, const Style& cs) {
+        Item& it = items.emplace_back();
+        read_item_styles(c, it, child, cs);
+        determine_flex_base_size(c, it, cs);
+      },
+      [&](NodeId, const Style&) { c.any_absolute = true; });
+}
+
+// Step 5: the items broken into lines (one line unless the container wraps).
+void collect_flex_items_into_lines(const Container& c, const Items& items, Lines& lines) {
+  // A row breaks at the width there is; a column only at a height of its
+  // own (or its max-height): an auto height takes all items in one line.
+  const AvailableSpace main_space = get(c.inner_available, c.row);
+  float line_limit = kInf;
+  if (!c.row) {
+    const Box& box = *c.box;
+    if (c.inner_known.height)
+      line_limit = *c.inner_known.height;
+    else if (box.max_size.height)
+      line_limit = nonneg(*box.max_size.height - box.pb_vertical());
+  } else if (main_space.is_definite()) {
+    line_limit = main_space.value;
+  } else if (main_space.kind == AvailableSpace::Kind::min_content) {
+    line_limit = 0;
+  }
   if (!c.wrap) {
     lines.push_back({0, items.size(), 0, 0});
-  } else {
-    std::size_t begin = 0;
-    float used = 0;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      const float outer = items[i].outer_hypothetical();
-      if (i > begin && used + main_gap + outer > line_limit) {
-        lines.push_back({begin, i, 0, 0});
-        begin = i;
-        used = outer;
-      } else {
-        used += (i > begin ? main_gap : 0.0f) + outer;
-      }
-    }
-    if (begin < items.size() || lines.empty()) lines.push_back({begin, items.size(), 0, 0});
+    return;
   }
+  std::size_t begin = 0;
+  float used = 0;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const float outer = items[i].outer_hypothetical();
+    if (i > begin && used + c.main_gap + outer > line_limit) {
+      lines.push_back({begin, i, 0, 0});
+      begin = i;
+      used = outer;
+    } else {
+      used += (i > begin ? c.main_gap : 0.0f) + outer;
+    }
+  }
+  if (begin < items.size() || lines.empty()) lines.push_back({begin, items.size(), 0, 0});
+}
 
-  // The container's inner main size, from its items when not known.
-  float inner_main = 0;
-  if (auto k = get(c.inner_known, row)) {
-    inner_main = *k;
+// An item's outer content contribution to a row's width: under a
+// max-content constraint its own width, else its content's; under a
+// min-content one its own width, else its minimum. In a single line a
+// definite flex basis holds it on a side the item cannot flex to; then
+// its min and max hold it. The flex basis counts for nothing else.
+float main_content_contribution(const Container& c, Item& it, bool max_content) {
+  float own;
+  if (it.size_main) {
+    own = *it.size_main;
+  } else if (!max_content) {
+    own = content_min_main(c, it);
+  } else if (it.basis_from_content) {
+    own = it.flex_basis;
   } else {
+    const OptSize k{std::nullopt, it.size_cross};
+    const LayoutInput in =
+        size_request(k, it.parent, {AvailableSpace::max_content(), cross_space_for(c, it)},
+                     RequestedAxis::horizontal);
+    own = item_layout(*c.tree, it, in).size.width;
+  }
+  if (!c.wrap && it.basis_definite) {
+    if (it.grow == 0) own = std::min(own, it.flex_basis);
+    if (it.shrink == 0) own = std::max(own, it.flex_basis);
+  }
+  return std::max(clamp_opt(own, it.min_main, it.max_main), it.pb_main) + it.margins_main();
+}
+
+// Step 4: the container's inner main size, from its items when not known.
+// A column's height is what its lines take; a row's width follows its
+// items' content contributions (fitted into the space there is).
+float determine_main_size(const Container& c, Items& items, const Lines& lines) {
+  const bool row = c.row;
+  if (auto k = get(c.inner_known, row)) return *k;
+  const Box& box = *c.box;
+  const float pbm = get(box.pb(), row);
+  auto clamped = [&](float inner) {
+    if (!c.own_limits) return inner;
+    return nonneg(clamp_opt(inner + pbm, get(box.min_size, row), get(box.max_size, row)) - pbm);
+  };
+  if (!row) {
     float longest = 0;
     for (const FlexLine& l : lines) {
       float s = 0;
       for (std::size_t i = l.begin; i < l.end; ++i)
-        s += items[i].outer_hypothetical() + (i > l.begin ? main_gap : 0.0f);
+        s += items[i].outer_hypothetical() + (i > l.begin ? c.main_gap : 0.0f);
       longest = std::max(longest, s);
     }
-    auto min_content = [&] {
-      float total = 0;
-      for (std::size_t i = 0; i < items.size(); ++i) {
-        Item& it = items[i];
-        // A sized item contributes its size; others their min-content size.
-        const float own =
-            it.size_main ? std::max(clamp_opt(*it.size_main, it.min_main, it.max_main), it.pb_main)
-            : it.shrink == 0 ? it.hypothetical_main
-                             : ensure_min(c, it);
-        const float m = own + it.margins_main();
-        total = c.wrap ? std::max(total, m) : total + m + (i > 0 ? main_gap : 0.0f);
-      }
-      return total;
-    };
-    if (main_space.is_definite()) {
-      inner_main = longest <= main_space.value
-                       ? longest
-                       : std::max(nonneg(main_space.value), std::min(longest, min_content()));
-    } else if (main_space.kind == AvailableSpace::Kind::min_content) {
-      inner_main = min_content();
-    } else {
-      inner_main = longest;
+    return clamped(longest);
+  }
+  // Items side by side; a wrapping row's min-content width is its widest
+  // item's.
+  auto intrinsic = [&](bool max_content) {
+    float total = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const float m = main_content_contribution(c, items[i], max_content);
+      total = c.wrap && !max_content ? std::max(total, m) : total + m + (i > 0 ? c.main_gap : 0.0f);
     }
-    const float pbm = get(pb, row);
-    inner_main =
-        nonneg(clamp_opt(inner_main + pbm, get(box.min_size, row), get(box.max_size, row)) - pbm);
-  }
+    return total;
+  };
+  const AvailableSpace main_space = get(c.inner_available, row);
+  if (main_space.kind == AvailableSpace::Kind::min_content) return clamped(intrinsic(false));
+  const float max_content = intrinsic(true);
+  if (main_space.is_definite() && max_content > main_space.value)
+    return clamped(std::max(nonneg(main_space.value), std::min(max_content, intrinsic(false))));
+  return clamped(max_content);
+}
 
-  // A column measured for its height alone may settle its children in the
-  // same pass (see below); any other container asked for its main size
-  // alone leaves the cross axis for later.
-  const bool column_may_settle = input.run_mode == RunMode::compute_size &&
-                                 input.sizing_mode == SizingMode::inherent_size &&
-                                 height_is_all_a_column_lacks(c, style, known, items);
-  if (input.run_mode == RunMode::compute_size && !column_may_settle &&
-      input.axis == (row ? RequestedAxis::horizontal : RequestedAxis::vertical)) {
-    const float main = get(known, row).value_or(inner_main + get(pb, row));
-    return LayoutOutput::from_size(make_size(row, main, get(known, !row).value_or(0.0f)));
-  }
-
-  for (const FlexLine& l : lines) resolve_flexible_lengths(c, items, l, inner_main, main_gap);
-
-  // Hypothetical cross sizes (and baselines for baseline alignment).
-  // Items resolve percentages against the container's definite size only: a
-  // size found from the content would make every item's request (and cache
-  // key) change whenever one sibling grows.
+// Step 7: each item's hypothetical cross size (and its baseline, for
+// baseline alignment). Items resolve percentages against the container's
+// definite size only: a size found from the content would make every
+// item's request (and cache key) change whenever one sibling grows.
+void determine_hypothetical_cross_sizes(const Container& c, Items& items) {
+  const bool row = c.row;
   for (Item& it : items) {
     if (it.size_cross) {
       it.hypothetical_cross = std::max(*it.size_cross, it.pb_cross);
@@ -510,150 +606,165 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
       const Size<AvailableSpace> avail =
           make_size(row, AvailableSpace::definite(it.target_main), cross_space_for(c, it));
       const LayoutOutput out =
-          item_layout(tree, it,
+          item_layout(*c.tree, it,
                       size_request(k, it.parent, avail,
                                    row ? RequestedAxis::vertical : RequestedAxis::horizontal));
       it.hypothetical_cross =
           std::max(clamp_opt(get(out.size, !row), it.min_cross, it.max_cross), it.pb_cross);
     }
     it.target_cross = it.hypothetical_cross;
-    if (it.align_self.keyword == AlignKeyword::baseline && !it.auto_cross_start) {
+    if (it.baseline_aligned() && !row) {
+      // Across a column the items have no baselines of their own; Chromium
+      // synthesizes them at the border box's start edge.
+      it.baseline = it.margin_cross_start;
+    } else if (it.baseline_aligned()) {
       const OptSize k = make_size<std::optional<float>>(row, it.target_main, it.hypothetical_cross);
-      const LayoutOutput out =
-          item_layout(tree, it,
-                      layout_request(k, it.parent,
-                                     make_size(row, AvailableSpace::definite(it.target_main),
-                                               AvailableSpace::definite(it.hypothetical_cross))));
+      Size<AvailableSpace> space = make_size(row, AvailableSpace::definite(it.target_main),
+                                             AvailableSpace::definite(it.hypothetical_cross));
+      if (!it.size_cross_styled) space.height = AvailableSpace::max_content();
+      const LayoutOutput out = item_layout(*c.tree, it, layout_request(k, it.parent, space));
       it.baseline = it.margin_cross_start + out.first_baselines.y.value_or(it.hypothetical_cross);
     }
   }
+}
 
-  // Line cross sizes.
-  const auto known_cross = get(c.inner_known, !row);
+// Step 8: each line's cross size; a single line is the container's own
+// cross size when that is known, and within its min and max otherwise.
+void calculate_line_cross_sizes(const Container& c, const Items& items, Lines& lines) {
+  const auto known_cross = get(c.inner_known, !c.row);
   for (FlexLine& l : lines) {
     if (!c.wrap && known_cross) {
       l.cross = *known_cross;
       continue;
     }
-    float plain = 0, above = 0, below = 0;
+    // Baselines may sit above the item (a child moved up), so the sums
+    // start from nothing rather than from zero.
+    float plain = 0, above = -kInf, below = -kInf;
     for (std::size_t i = l.begin; i < l.end; ++i) {
       const Item& it = items[i];
       const float outer = it.hypothetical_cross + it.margins_cross();
-      if (it.align_self.keyword == AlignKeyword::baseline && !it.auto_cross_start) {
+      if (it.baseline_aligned()) {
         above = std::max(above, it.baseline);
         below = std::max(below, outer - it.baseline);
       } else {
         plain = std::max(plain, outer);
       }
     }
-    l.cross = std::max(plain, above + below);
+    l.cross = above == -kInf ? plain : std::max(plain, above + below);
   }
-  if (!c.wrap && !known_cross && !lines.empty()) {
-    const float pbc = get(pb, !row);
+  if (!c.wrap && !known_cross && !lines.empty() && c.own_limits) {
+    const Box& box = *c.box;
+    const float pbc = get(box.pb(), !c.row);
     lines[0].cross = nonneg(
-        clamp_opt(lines[0].cross + pbc, get(box.min_size, !row), get(box.max_size, !row)) - pbc);
+        clamp_opt(lines[0].cross + pbc, get(box.min_size, !c.row), get(box.max_size, !c.row)) -
+        pbc);
   }
+}
 
+// Step 15: the container's inner cross size, from its lines when not known.
+float determine_container_cross_size(const Container& c, const Lines& lines) {
+  if (const auto known_cross = get(c.inner_known, !c.row)) return *known_cross;
   float inner_cross = 0;
-  if (known_cross) {
-    inner_cross = *known_cross;
-  } else {
-    for (std::size_t i = 0; i < lines.size(); ++i)
-      inner_cross += lines[i].cross + (i ? cross_gap : 0.0f);
-    const float pbc = get(pb, !row);
-    inner_cross = nonneg(
-        clamp_opt(inner_cross + pbc, get(box.min_size, !row), get(box.max_size, !row)) - pbc);
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    inner_cross += lines[i].cross + (i ? c.cross_gap : 0.0f);
+  if (!c.own_limits) return inner_cross;
+  const Box& box = *c.box;
+  const float pbc = get(box.pb(), !c.row);
+  return nonneg(clamp_opt(inner_cross + pbc, get(box.min_size, !c.row), get(box.max_size, !c.row)) -
+                pbc);
+}
+
+// Steps 9 and 16: align-content stretches the lines into free cross space,
+// or distributes that space around them.
+void align_flex_lines(const Container& c, Lines& lines, float inner_cross) {
+  float used = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) used += lines[i].cross + (i ? c.cross_gap : 0.0f);
+  float free = inner_cross - used;
+  Alignment ac = normalized(c.style->align_content);
+  if (c.wrap && ac.keyword == AlignKeyword::stretch && free > 0) {
+    for (FlexLine& l : lines) l.cross += free / static_cast<float>(lines.size());
+    free = 0;
   }
-
-  Size<float> container = make_size(row, inner_main + get(pb, row), inner_cross + get(pb, !row));
-  if (known.width) container.width = *known.width;
-  if (known.height) container.height = *known.height;
-
-  // Align the lines (align-content); stretch grows them first.
-  {
-    float used = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i) used += lines[i].cross + (i ? cross_gap : 0.0f);
-    float free = inner_cross - used;
-    Alignment ac = normalized(style.align_content);
-    if (c.wrap && ac.keyword == AlignKeyword::stretch && free > 0) {
-      for (FlexLine& l : lines) l.cross += free / static_cast<float>(lines.size());
-      free = 0;
-    }
-    if (!c.wrap) free = inner_cross - (lines.empty() ? 0 : lines[0].cross);
-    if (c.wrap_reverse) ac.keyword = swap_start_end(ac.keyword);
-    const Distribution d = distribute(ac, free, lines.size());
-    float cursor = d.leading;
-    for (FlexLine& l : lines) {
-      l.offset = cursor;
-      cursor += l.cross + cross_gap + d.between;
-    }
-  }
-
-  // Stretch, then place along both axes within each line.
+  if (!c.wrap) free = inner_cross - (lines.empty() ? 0 : lines[0].cross);
+  if (c.wrap_reverse) ac.keyword = swap_start_end(ac.keyword);
+  Distribution d = distribute(ac, free, lines.size());
+  if (c.wrap_reverse && overflows_to_start(ac, free)) d = {free, 0};
+  float cursor = d.leading;
   for (FlexLine& l : lines) {
-    float line_baseline = 0;
-    for (std::size_t i = l.begin; i < l.end; ++i)
-      if (items[i].align_self.keyword == AlignKeyword::baseline && !items[i].auto_cross_start)
-        line_baseline = std::max(line_baseline, items[i].baseline);
-
-    std::size_t n = l.end - l.begin;
-    float used = main_gap * static_cast<float>(n ? n - 1 : 0);
-    int auto_margins = 0;
-    for (std::size_t i = l.begin; i < l.end; ++i) {
-      Item& it = items[i];
-      if (it.align_self.keyword == AlignKeyword::stretch && !it.size_cross &&
-          !it.auto_cross_start && !it.auto_cross_end)
-        it.target_cross =
-            std::max(clamp_opt(nonneg(l.cross - it.margins_cross()), it.min_cross, it.max_cross),
-                     it.pb_cross);
-      used += it.outer_target();
-      auto_margins += it.auto_main_start + it.auto_main_end;
-    }
-    float free = inner_main - used;
-    float auto_share = 0;
-    Distribution d{};
-    if (auto_margins > 0 && free > 0) {
-      auto_share = free / static_cast<float>(auto_margins);
-    } else {
-      Alignment jc = normalized(style.justify_content);
-      if (c.reverse_main) jc.keyword = swap_start_end(jc.keyword);
-      d = distribute(jc, free, n);
-    }
-    float cursor = d.leading;
-    for (std::size_t i = l.begin; i < l.end; ++i) {
-      Item& it = items[i];
-      cursor += it.margin_main_start + (it.auto_main_start ? auto_share : 0.0f);
-      it.offset_main = cursor;
-      cursor += it.target_main + it.margin_main_end + (it.auto_main_end ? auto_share : 0.0f) +
-                main_gap + d.between;
-
-      const float cross_free = l.cross - it.target_cross - it.margins_cross();
-      const int cross_autos = it.auto_cross_start + it.auto_cross_end;
-      float off = 0;
-      if (cross_autos > 0) {
-        const float share = std::max(cross_free, 0.0f) / static_cast<float>(cross_autos);
-        off = it.auto_cross_start ? share : 0.0f;
-      } else if (it.align_self.keyword == AlignKeyword::baseline) {
-        off = line_baseline - it.baseline;
-      } else {
-        Alignment as = it.align_self;
-        if (c.wrap_reverse) as.keyword = swap_start_end(as.keyword);
-        off = align_offset(as, cross_free);
-      }
-      it.offset_cross = l.offset + it.margin_cross_start + off;
-    }
+    l.offset = cursor;
+    cursor += l.cross + c.cross_gap + d.between;
   }
+}
 
-  LayoutOutput out = LayoutOutput::from_size(container);
-  const float pb_h = box.pb_vertical();
-  const bool settle =
-      input.run_mode == RunMode::compute_size && input.sizing_mode == SizingMode::inherent_size &&
-      (column_may_settle
-           ? nonneg(std::max(container.height, pb_h) - pb_h) == inner_main
-           : height_is_all_a_row_lacked(c, box, known, items, lines, inner_cross, container));
-  if (input.run_mode == RunMode::compute_size && !settle) return out;
+// Step 12: free main space goes to auto margins, or else by justify-content.
+void distribute_main_axis_space(const Container& c, Items& items, const FlexLine& l,
+                                float inner_main) {
+  const std::size_t n = l.end - l.begin;
+  float used = c.main_gap * static_cast<float>(n ? n - 1 : 0);
+  int auto_margins = 0;
+  for (std::size_t i = l.begin; i < l.end; ++i) {
+    used += items[i].outer_target();
+    auto_margins += items[i].auto_main_start + items[i].auto_main_end;
+  }
+  const float free = inner_main - used;
+  float auto_share = 0;
+  Distribution d{};
+  if (auto_margins > 0 && free > 0) {
+    auto_share = free / static_cast<float>(auto_margins);
+  } else {
+    Alignment jc = normalized(c.style->justify_content);
+    if (c.reverse_main) jc.keyword = swap_start_end(jc.keyword);
+    d = distribute(jc, free, n);
+    // The start of a reversed flow is the far end of the writing mode.
+    if (c.reverse_main && overflows_to_start(jc, free)) d = {free, 0};
+  }
+  float cursor = d.leading;
+  for (std::size_t i = l.begin; i < l.end; ++i) {
+    Item& it = items[i];
+    cursor += it.margin_main_start + (it.auto_main_start ? auto_share : 0.0f);
+    it.offset_main = cursor;
+    cursor += it.target_main + it.margin_main_end + (it.auto_main_end ? auto_share : 0.0f) +
+              c.main_gap + d.between;
+  }
+}
 
-  // Final layout of each item, mapped from flow order to physical positions.
+// Steps 11, 13 and 14: each item's used cross size (stretched items with an
+// auto cross size take the line's), then its place across the line: by auto
+// margins, else by align-self.
+void align_items_in_line(const Container& c, Items& items, const FlexLine& l) {
+  float line_baseline = -kInf;
+  for (std::size_t i = l.begin; i < l.end; ++i)
+    if (items[i].baseline_aligned()) line_baseline = std::max(line_baseline, items[i].baseline);
+  for (std::size_t i = l.begin; i < l.end; ++i) {
+    Item& it = items[i];
+    if (it.align_self.keyword == AlignKeyword::stretch && !it.size_cross && it.cross_auto &&
+        !it.auto_cross_start && !it.auto_cross_end)
+      it.target_cross = std::max(
+          clamp_opt(nonneg(l.cross - it.margins_cross()), it.min_cross, it.max_cross), it.pb_cross);
+    const float cross_free = l.cross - it.target_cross - it.margins_cross();
+    const int cross_autos = it.auto_cross_start + it.auto_cross_end;
+    float off = 0;
+    if (cross_autos > 0) {
+      const float share = std::max(cross_free, 0.0f) / static_cast<float>(cross_autos);
+      off = it.auto_cross_start ? share : 0.0f;
+    } else if (it.align_self.keyword == AlignKeyword::baseline) {
+      off = line_baseline - it.baseline;
+    } else {
+      Alignment as = it.align_self;
+      if (c.wrap_reverse) as.keyword = swap_start_end(as.keyword);
+      off = align_offset(as, cross_free);
+    }
+    it.offset_cross = l.offset + it.margin_cross_start + off;
+  }
+}
+
+// Lays every item out at its final size and writes its box, mapped from
+// flow order to physical positions. Fills in the container's first baseline
+// and returns the extent of the items' margin boxes.
+Size<float> place_flex_items(const Container& c, Items& items, const Lines& lines,
+                             Size<float> container, LayoutOutput& out) {
+  const bool row = c.row;
+  const Box& box = *c.box;
   const float main_size = get(container, row);
   const float cross_size = get(container, !row);
   const float main_start_pb =
@@ -665,24 +776,29 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
   const float cross_end_pb =
       row ? box.padding.bottom + box.border.bottom : box.padding.right + box.border.right;
   Size<float> content{};
-  // The first line gives the container's baseline: its first baseline-aligned
-  // item, or else its first item.
-  std::size_t baseline_item = lines.empty() ? 0 : lines[0].begin;
-  if (!lines.empty())
-    for (std::size_t i = lines[0].begin; i < lines[0].end; ++i)
-      if (items[i].align_self.keyword == AlignKeyword::baseline) {
-        baseline_item = i;
+  // The physically first line (the last one when wrapping in reverse) gives
+  // the container's baseline: its physically first baseline-aligned item in
+  // a row, or else its physically first item (the last one of a reversed
+  // flow), as Chromium picks them.
+  std::size_t baseline_item = items.size();
+  if (!lines.empty()) {
+    const FlexLine& first = c.wrap_reverse ? lines.back() : lines.front();
+    const std::size_t n = first.end - first.begin;
+    auto nth = [&](std::size_t k) { return c.reverse_main ? first.end - 1 - k : first.begin + k; };
+    if (n > 0) baseline_item = nth(0);
+    for (std::size_t k = 0; row && k < n; ++k)
+      if (items[nth(k)].baseline_aligned()) {
+        baseline_item = nth(k);
         break;
       }
+  }
   for (std::size_t li = 0; li < lines.size(); ++li) {
     for (std::size_t i = lines[li].begin; i < lines[li].end; ++i) {
       Item& it = items[i];
       const OptSize k = make_size<std::optional<float>>(row, it.target_main, it.target_cross);
-      const LayoutOutput co =
-          item_layout(tree, it,
-                      layout_request(k, it.parent,
-                                     make_size(row, AvailableSpace::definite(it.target_main),
-                                               AvailableSpace::definite(it.target_cross))));
+      const LayoutOutput co = item_layout(
+          *c.tree, it,
+          layout_request(k, it.parent, final_space(c, it, it.target_main, it.target_cross)));
       const float m = c.reverse_main ? main_size - main_end_pb - it.offset_main - it.target_main
                                      : main_start_pb + it.offset_main;
       const float x_cross = c.wrap_reverse
@@ -690,29 +806,91 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
                                 : cross_start_pb + it.offset_cross;
       const float x = (row ? m : x_cross) + it.relative.x;
       const float y = (row ? x_cross : m) + it.relative.y;
-      tree.set_unrounded_layout(it.node, make_layout(it.box, x, y, co.size));
-      content.width = std::max(
-          content.width, x + co.size.width + (row ? it.margin_main_end : it.margin_cross_end));
-      content.height = std::max(
-          content.height, y + co.size.height + (row ? it.margin_cross_end : it.margin_main_end));
+      c.tree->set_unrounded_layout(it.node, make_layout(it.box, x, y, co.size));
+      content.width = std::max(content.width, x + co.size.width + it.box.margin.right);
+      content.height = std::max(content.height, y + co.size.height + it.box.margin.bottom);
 
-      if (li == 0 && i == baseline_item) {
-        out.first_baselines.y = y + co.first_baselines.y.value_or(co.size.height);
+      if (i == baseline_item) {
+        // Relative offsets move the box after layout, not its baseline.
+        out.first_baselines.y = y - it.relative.y + co.first_baselines.y.value_or(co.size.height);
       }
     }
   }
+  return content;
+}
+
+}  // namespace
+
+LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutInput& input,
+                                    Resolved resolved) {
+  std::optional<Style> scratch;
+  const Style& style = container_style(tree, node, resolved, scratch);
+  std::optional<Box> own_box;
+  const Box& box = container_box(style, input, resolved, own_box);
+  const Size<float> pb = box.pb();
+  const OptSize known = known_dimensions(input, box);
+  if (auto answer = known_size_answer(input, known)) return *answer;
+
+  Container c = set_up_container(tree, style, box, input, known);
+  const bool row = c.row;
+  // Most containers hold a handful of items on one line: keep them on the
+  // stack and go to the heap only beyond that.
+  alignas(Item) std::byte local[4 * sizeof(Item) + 4 * sizeof(FlexLine) + 64];
+  std::pmr::monotonic_buffer_resource arena(local, sizeof local);
+  Items items(&arena);
+  generate_flex_items(tree, node, c, items);
+  Lines lines(&arena);
+  collect_flex_items_into_lines(c, items, lines);
+  const float inner_main = determine_main_size(c, items, lines);
+
+  // A column measured for its height alone may settle its children in the
+  // same pass (see below); any other container asked for its main size
+  // alone leaves the cross axis for later.
+  const bool column_may_settle = input.run_mode == RunMode::compute_size &&
+                                 input.sizing_mode == SizingMode::inherent_size &&
+                                 height_is_all_a_column_lacks(c, items);
+  if (input.run_mode == RunMode::compute_size && !column_may_settle &&
+      input.axis == (row ? RequestedAxis::horizontal : RequestedAxis::vertical)) {
+    const float main = get(known, row).value_or(inner_main + get(pb, row));
+    return LayoutOutput::from_size(make_size(row, main, get(known, !row).value_or(0.0f)));
+  }
+
+  for (const FlexLine& l : lines) resolve_flexible_lengths(c, items, l, inner_main);
+  determine_hypothetical_cross_sizes(c, items);
+  calculate_line_cross_sizes(c, items, lines);
+  const float inner_cross = determine_container_cross_size(c, lines);
+  Size<float> container = make_size(row, inner_main + get(pb, row), inner_cross + get(pb, !row));
+  if (known.width) container.width = *known.width;
+  if (known.height) container.height = *known.height;
+  align_flex_lines(c, lines, inner_cross);
+  for (const FlexLine& l : lines) {
+    distribute_main_axis_space(c, items, l, inner_main);
+    align_items_in_line(c, items, l);
+  }
+
+  LayoutOutput out = LayoutOutput::from_size(container);
+  const float pb_h = box.pb_vertical();
+  const bool settle =
+      input.run_mode == RunMode::compute_size && input.sizing_mode == SizingMode::inherent_size &&
+      (column_may_settle ? nonneg(std::max(container.height, pb_h) - pb_h) == inner_main
+                         : height_is_all_a_row_lacked(c, items, lines, inner_cross, container));
+  if (input.run_mode == RunMode::compute_size && !settle) return out;
+
+  Size<float> content = place_flex_items(c, items, lines, container, out);
   content.width += box.padding.right;
   content.height += box.padding.bottom;
   const Size<float> abs =
-      !any_absolute ? Size<float>{} : layout_absolute_children(tree, node, style, box, container);
+      !c.any_absolute ? Size<float>{} : layout_absolute_children(tree, node, style, box, container);
   out.content_size = {std::max(content.width, abs.width), std::max(content.height, abs.height)};
   if (settle) {
     // The children are placed for good: file the result under the request
-    // the parent makes to lay this row out at the size it just measured, so
-    // that request finds it instead of running the algorithm again.
-    LayoutInput final_request = layout_request(
-        OptSize{container.width, container.height}, input.parent_size,
-        {AvailableSpace::definite(container.width), AvailableSpace::definite(container.height)});
+    // the parent makes to lay this container out at the size it just
+    // measured, so that request finds it instead of running the algorithm
+    // again. The parent passes that height as one it found, not a definite
+    // one (which would let percentages inside resolve against it).
+    LayoutInput final_request =
+        layout_request(OptSize{container.width, container.height}, input.parent_size,
+                       {AvailableSpace::definite(container.width), AvailableSpace::max_content()});
     final_request.vertical_margins_are_collapsible = input.vertical_margins_are_collapsible;
     tree.cache_store(node, final_request, out);
     return LayoutOutput::from_size(container);

@@ -10,6 +10,7 @@
 
 #include "alignment.h"
 #include "box.h"
+#include "container.h"
 
 namespace kiv::flex {
 namespace {
@@ -50,7 +51,7 @@ struct ExpandedTemplate {
   int auto_count = 0;     // repetitions
   bool auto_fit = false;  // repetitions without items collapse
   // The names of every line, when a repeat() names lines of its own (the
-  // template's other names merged in by compute_grid_layout); else empty.
+  // template's other names merged in by names_for); else empty.
   std::vector<std::vector<std::string>> line_names;
 };
 
@@ -59,7 +60,7 @@ struct ExpandedTemplate {
 float fitting_size(const TrackSize& t, std::optional<float> basis) {
   auto definite = [&](TrackBreadth b) -> std::optional<float> {
     if (b.kind == TrackBreadth::Kind::points) return nonneg(b.value);
-    if (b.kind == TrackBreadth::Kind::percent && basis) return nonneg(b.value * *basis);
+    if (b.kind == TrackBreadth::Kind::percent && basis) return nonneg(percent_of(b.value, *basis));
     return std::nullopt;
   };
   const auto lo = definite(t.min);
@@ -435,44 +436,65 @@ void grow_bases(std::vector<Track*>& tracks, float extra) {
   for (Track* t : past) t->base += extra / static_cast<float>(past.size());
 }
 
-void size_tracks(AxisSizing ax, std::vector<GridItem>& items, bool columns,
-                 const Contribution& contribution) {
-  std::vector<Track>& t = *ax.tracks;
-  const std::optional<float> space = ax.space.as_optional();
-  auto fixed = [&](TrackBreadth b) -> std::optional<float> {
-    if (b.kind == Kind::points) return nonneg(b.value);
-    if (b.kind == Kind::percent && space) return nonneg(b.value * *space);
-    return std::nullopt;
-  };
-  for (Track& tr : t) {
-    tr.base = fixed(tr.fn.min).value_or(0.0f);
-    if (tr.fn.min.kind == Kind::fr) tr.fn.min.kind = Kind::auto_;  // fr is no minimum
-    tr.limit = fixed(tr.fn.max).value_or(kInf);
-    if (tr.limit < tr.base) tr.limit = tr.base;
-  }
-  auto start_of = [&](const GridItem& it) { return columns ? it.col : it.row; };
-  auto span_of = [&](const GridItem& it) { return columns ? it.col_span : it.row_span; };
-  auto crosses_flex = [&](const GridItem& it) {
+// One run of the track sizing algorithm along one axis, and what its steps
+// ask of the tracks and the items spanning them.
+struct TrackSizing {
+  std::vector<Track>& t;
+  float gap;
+  AvailableSpace space_kind;
+  std::optional<float> space;  // the definite free space, when there is one
+  bool stretch_auto;
+  std::vector<GridItem>& items;
+  bool columns;
+  const Contribution& contribution;
+
+  int start_of(const GridItem& it) const { return columns ? it.col : it.row; }
+  int span_of(const GridItem& it) const { return columns ? it.col_span : it.row_span; }
+  bool crosses_flex(const GridItem& it) const {
     for (int i = start_of(it); i < start_of(it) + span_of(it); ++i)
       if (t[static_cast<std::size_t>(i)].flexible()) return true;
     return false;
-  };
-  auto is_intrinsic_min = [](TrackBreadth b) {
-    return b.kind == Kind::auto_ || b.kind == Kind::min_content || b.kind == Kind::max_content ||
-           b.kind == Kind::percent;
-  };
+  }
+  std::optional<float> fixed(TrackBreadth b) const {
+    if (b.kind == Kind::points) return nonneg(b.value);
+    if (b.kind == Kind::percent && space) return nonneg(percent_of(b.value, *space));
+    return std::nullopt;
+  }
+  float gaps() const { return gap * static_cast<float>(t.empty() ? 0 : t.size() - 1); }
+  float base_sum() const {
+    float s = gaps();
+    for (const Track& tr : t) s += tr.base;
+    return s;
+  }
+};
 
-  // Single-span items on non-flexible tracks.
-  for (GridItem& it : items) {
-    if (span_of(it) != 1 || crosses_flex(it)) continue;
-    Track& tr = t[static_cast<std::size_t>(start_of(it))];
+bool is_intrinsic_min(TrackBreadth b) {
+  return b.kind == Kind::auto_ || b.kind == Kind::min_content || b.kind == Kind::max_content ||
+         b.kind == Kind::percent;
+}
+
+// Initialize each track's base size and growth limit from its fixed sizes.
+void initialize_track_sizes(TrackSizing& s) {
+  for (Track& tr : s.t) {
+    tr.base = s.fixed(tr.fn.min).value_or(0.0f);
+    if (tr.fn.min.kind == Kind::fr) tr.fn.min.kind = Kind::auto_;  // fr is no minimum
+    tr.limit = s.fixed(tr.fn.max).value_or(kInf);
+    if (tr.limit < tr.base) tr.limit = tr.base;
+  }
+}
+
+// Size tracks to fit items spanning one non-flexible track.
+void size_tracks_to_fit_single_span_items(TrackSizing& s) {
+  for (GridItem& it : s.items) {
+    if (s.span_of(it) != 1 || s.crosses_flex(it)) continue;
+    Track& tr = s.t[static_cast<std::size_t>(s.start_of(it))];
     if (!is_intrinsic_min(tr.fn.min) && tr.fn.max.kind != Kind::auto_ &&
         tr.fn.max.kind != Kind::min_content && tr.fn.max.kind != Kind::max_content)
       continue;
-    const auto [mn, mx] = contribution(it);
+    const auto [mn, mx] = s.contribution(it);
     if (tr.fn.min.kind == Kind::max_content)
       tr.base = std::max(tr.base, mx);
-    else if (is_intrinsic_min(tr.fn.min) && !fixed(tr.fn.min))
+    else if (is_intrinsic_min(tr.fn.min) && !s.fixed(tr.fn.min))
       tr.base = std::max(tr.base, mn);
     if (tr.fn.max.kind == Kind::min_content)
       tr.limit = std::isinf(tr.limit) ? mn : std::max(tr.limit, mn);
@@ -480,31 +502,37 @@ void size_tracks(AxisSizing ax, std::vector<GridItem>& items, bool columns,
       tr.limit = std::isinf(tr.limit) ? mx : std::max(tr.limit, mx);
     if (tr.limit < tr.base) tr.limit = tr.base;
   }
-  // Spanning items, smaller spans first; then items crossing flexible tracks.
+}
+
+// Increase sizes to accommodate items spanning several tracks, smaller
+// spans first, and then items crossing flexible tracks.
+void accommodate_spanning_items(TrackSizing& s) {
   std::vector<GridItem*> spanning;
-  for (GridItem& it : items)
-    if (span_of(it) > 1 || crosses_flex(it)) spanning.push_back(&it);
+  for (GridItem& it : s.items)
+    if (s.span_of(it) > 1 || s.crosses_flex(it)) spanning.push_back(&it);
   std::stable_sort(spanning.begin(), spanning.end(), [&](GridItem* a, GridItem* b) {
-    return std::pair(crosses_flex(*a), span_of(*a)) < std::pair(crosses_flex(*b), span_of(*b));
+    return std::pair(s.crosses_flex(*a), s.span_of(*a)) <
+           std::pair(s.crosses_flex(*b), s.span_of(*b));
   });
   for (GridItem* itp : spanning) {
     GridItem& it = *itp;
-    const bool flex = crosses_flex(it);
-    const auto [mn, mx] = contribution(it);
+    const int first = s.start_of(it), span = s.span_of(it);
+    const bool flex = s.crosses_flex(it);
+    const auto [mn, mx] = s.contribution(it);
     std::vector<Track*> grow_base, grow_limit;
-    for (int i = start_of(it); i < start_of(it) + span_of(it); ++i) {
-      Track& tr = t[static_cast<std::size_t>(i)];
-      if (flex ? (tr.flexible() && is_intrinsic_min(tr.fn.min) && !fixed(tr.fn.min))
-               : (is_intrinsic_min(tr.fn.min) && !fixed(tr.fn.min)))
+    for (int i = first; i < first + span; ++i) {
+      Track& tr = s.t[static_cast<std::size_t>(i)];
+      if (flex ? (tr.flexible() && is_intrinsic_min(tr.fn.min) && !s.fixed(tr.fn.min))
+               : (is_intrinsic_min(tr.fn.min) && !s.fixed(tr.fn.min)))
         grow_base.push_back(&tr);
-      if (!flex && !tr.flexible() && !fixed(tr.fn.max)) grow_limit.push_back(&tr);
+      if (!flex && !tr.flexible() && !s.fixed(tr.fn.max)) grow_limit.push_back(&tr);
     }
-    const float need_base = mn - spanned(t, start_of(it), span_of(it), ax.gap);
+    const float need_base = mn - spanned(s.t, first, span, s.gap);
     if (need_base > 0 && !grow_base.empty()) grow_bases(grow_base, need_base);
     if (!flex && !grow_limit.empty()) {
-      float have = ax.gap * static_cast<float>(span_of(it) - 1);
-      for (int i = start_of(it); i < start_of(it) + span_of(it); ++i) {
-        const Track& tr = t[static_cast<std::size_t>(i)];
+      float have = s.gap * static_cast<float>(span - 1);
+      for (int i = first; i < first + span; ++i) {
+        const Track& tr = s.t[static_cast<std::size_t>(i)];
         have += std::isinf(tr.limit) ? tr.base : tr.limit;
       }
       const float need = mx - have;
@@ -513,27 +541,30 @@ void size_tracks(AxisSizing ax, std::vector<GridItem>& items, bool columns,
         if (need > 0) tr->limit += need / static_cast<float>(grow_limit.size());
       }
     }
-    for (int i = start_of(it); i < start_of(it) + span_of(it); ++i) {
-      Track& tr = t[static_cast<std::size_t>(i)];
+    for (int i = first; i < first + span; ++i) {
+      Track& tr = s.t[static_cast<std::size_t>(i)];
       if (!std::isinf(tr.limit) && tr.limit < tr.base) tr.limit = tr.base;
     }
   }
-  for (Track& tr : t)
+}
+
+// Resolve intrinsic track sizes; a growth limit still infinite after it
+// becomes the base size.
+void resolve_intrinsic_track_sizes(TrackSizing& s) {
+  size_tracks_to_fit_single_span_items(s);
+  accommodate_spanning_items(s);
+  for (Track& tr : s.t)
     if (std::isinf(tr.limit) || tr.limit < tr.base) tr.limit = tr.base;
+}
 
-  const float gaps = ax.gap * static_cast<float>(t.empty() ? 0 : t.size() - 1);
-  auto base_sum = [&] {
-    float s = gaps;
-    for (const Track& tr : t) s += tr.base;
-    return s;
-  };
-
-  // Grow tracks towards their limits.
-  if (space) {
-    float free = *space - base_sum();
+// Maximize tracks: grow base sizes towards their limits in a definite space,
+// or all the way under a max-content constraint.
+void maximize_tracks(TrackSizing& s) {
+  if (s.space) {
+    float free = *s.space - s.base_sum();
     for (int guard = 0; free > 1e-4f && guard < 64; ++guard) {
       std::vector<Track*> open;
-      for (Track& tr : t)
+      for (Track& tr : s.t)
         if (!tr.flexible() && tr.limit > tr.base) open.push_back(&tr);
       if (open.empty()) break;
       const float share = free / static_cast<float>(open.size());
@@ -543,64 +574,93 @@ void size_tracks(AxisSizing ax, std::vector<GridItem>& items, bool columns,
         free -= add;
       }
     }
-  } else if (ax.space.kind == AvailableSpace::Kind::max_content) {
-    for (Track& tr : t)
+  } else if (s.space_kind.kind == AvailableSpace::Kind::max_content) {
+    for (Track& tr : s.t)
       if (!tr.flexible()) tr.base = tr.limit;
   }
+}
 
-  // Expand flexible tracks.
-  bool any_flex = false;
-  for (const Track& tr : t) any_flex |= tr.flexible();
-  if (any_flex) {
-    float fr = 0;
-    if (space) {
-      std::vector<bool> inflexible(t.size(), false);
-      for (int guard = 0; guard <= static_cast<int>(t.size()); ++guard) {
-        float leftover = *space - gaps, factors = 0;
-        for (std::size_t i = 0; i < t.size(); ++i) {
-          if (!t[i].flexible() || inflexible[i])
-            leftover -= t[i].base;
-          else
-            factors += t[i].factor();
-        }
-        fr = leftover / std::max(factors, 1.0f);
-        bool again = false;
-        for (std::size_t i = 0; i < t.size(); ++i)
-          if (t[i].flexible() && !inflexible[i] && t[i].base > fr * t[i].factor()) {
-            inflexible[i] = true;
-            again = true;
-          }
-        if (!again) break;
-      }
-    } else if (ax.space.kind == AvailableSpace::Kind::max_content) {
-      for (const Track& tr : t)
-        if (tr.flexible()) fr = std::max(fr, tr.factor() > 1 ? tr.base / tr.factor() : tr.base);
-      for (GridItem& it : items) {
-        if (!crosses_flex(it)) continue;
-        float fixed_part = ax.gap * static_cast<float>(span_of(it) - 1), factors = 0;
-        for (int i = start_of(it); i < start_of(it) + span_of(it); ++i) {
-          const Track& tr = t[static_cast<std::size_t>(i)];
-          if (tr.flexible())
-            factors += tr.factor();
-          else
-            fixed_part += tr.base;
-        }
-        fr = std::max(fr, (contribution(it).second - fixed_part) / std::max(factors, 1.0f));
-      }
+// Find the size of an fr in a definite space: flexible tracks whose base
+// exceeds their share are treated as inflexible until none does.
+float find_fr_size(const TrackSizing& s) {
+  const std::vector<Track>& t = s.t;
+  float fr = 0;
+  std::vector<bool> inflexible(t.size(), false);
+  for (int guard = 0; guard <= static_cast<int>(t.size()); ++guard) {
+    float leftover = *s.space - s.gaps(), factors = 0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      if (!t[i].flexible() || inflexible[i])
+        leftover -= t[i].base;
+      else
+        factors += t[i].factor();
     }
-    for (Track& tr : t)
-      if (tr.flexible()) tr.base = std::max(tr.base, fr * tr.factor());
+    fr = leftover / std::max(factors, 1.0f);
+    bool again = false;
+    for (std::size_t i = 0; i < t.size(); ++i)
+      if (t[i].flexible() && !inflexible[i] && t[i].base > fr * t[i].factor()) {
+        inflexible[i] = true;
+        again = true;
+      }
+    if (!again) break;
   }
+  return fr;
+}
 
-  // Stretch auto tracks into what is left.
-  if (space && ax.stretch_auto) {
-    const float free = *space - base_sum();
-    std::vector<Track*> autos;
-    for (Track& tr : t)
-      if (tr.fn.max.kind == Kind::auto_) autos.push_back(&tr);
-    if (free > 0 && !autos.empty())
-      for (Track* tr : autos) tr->base += free / static_cast<float>(autos.size());
+// The size of an fr under a max-content constraint: large enough for every
+// flexible track's base and every item crossing flexible tracks.
+float find_max_content_fr_size(const TrackSizing& s) {
+  float fr = 0;
+  for (const Track& tr : s.t)
+    if (tr.flexible()) fr = std::max(fr, tr.factor() > 1 ? tr.base / tr.factor() : tr.base);
+  for (GridItem& it : s.items) {
+    if (!s.crosses_flex(it)) continue;
+    float fixed_part = s.gap * static_cast<float>(s.span_of(it) - 1), factors = 0;
+    for (int i = s.start_of(it); i < s.start_of(it) + s.span_of(it); ++i) {
+      const Track& tr = s.t[static_cast<std::size_t>(i)];
+      if (tr.flexible())
+        factors += tr.factor();
+      else
+        fixed_part += tr.base;
+    }
+    fr = std::max(fr, (s.contribution(it).second - fixed_part) / std::max(factors, 1.0f));
   }
+  return fr;
+}
+
+// Expand flexible tracks to their share of the free space.
+void expand_flexible_tracks(TrackSizing& s) {
+  bool any_flex = false;
+  for (const Track& tr : s.t) any_flex |= tr.flexible();
+  if (!any_flex) return;
+  float fr = 0;
+  if (s.space)
+    fr = find_fr_size(s);
+  else if (s.space_kind.kind == AvailableSpace::Kind::max_content)
+    fr = find_max_content_fr_size(s);
+  for (Track& tr : s.t)
+    if (tr.flexible()) tr.base = std::max(tr.base, fr * tr.factor());
+}
+
+// Stretch auto tracks into what is left of a definite space.
+void stretch_auto_tracks(TrackSizing& s) {
+  if (!s.space || !s.stretch_auto) return;
+  const float free = *s.space - s.base_sum();
+  std::vector<Track*> autos;
+  for (Track& tr : s.t)
+    if (tr.fn.max.kind == Kind::auto_) autos.push_back(&tr);
+  if (free > 0 && !autos.empty())
+    for (Track* tr : autos) tr->base += free / static_cast<float>(autos.size());
+}
+
+void size_tracks(AxisSizing ax, std::vector<GridItem>& items, bool columns,
+                 const Contribution& contribution) {
+  TrackSizing s{*ax.tracks,      ax.gap, ax.space, ax.space.as_optional(),
+                ax.stretch_auto, items,  columns,  contribution};
+  initialize_track_sizes(s);
+  resolve_intrinsic_track_sizes(s);
+  maximize_tracks(s);
+  expand_flexible_tracks(s);
+  stretch_auto_tracks(s);
 }
 
 std::vector<float> track_offsets(const std::vector<Track>& t, float gap, float inner, Alignment a,
@@ -618,136 +678,147 @@ std::vector<float> track_offsets(const std::vector<Track>& t, float gap, float i
   return pos;
 }
 
-}  // namespace
+// The grid as its steps build it up: the container, its explicit grid, the
+// items' placement and the tracks with their offsets.
+struct Grid {
+  LayoutTree* tree = nullptr;
+  const Style* style = nullptr;
+  const Box* box = nullptr;
+  OptSize known;        // border box, when known
+  OptSize inner_known;  // content box, when known
+  float col_gap = 0, row_gap = 0;
+  ExpandedTemplate col_template, row_template;
+  int explicit_col_count = 0, explicit_row_count = 0;
+  AxisNames col_names, row_names;  // point into the templates: a Grid stays put
+  std::vector<Track> cols, rows;
+  std::vector<int> col_removed, row_removed;  // see collapse_empty_repetitions
+  std::vector<float> col_pos, row_pos;
+  float inner_w = 0, inner_h = 0;
+  Style cscratch;  // each child's style, used before the next is asked for
+};
 
-LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInput& input,
-                                 Resolved resolved) {
-  Style scratch;
-  const Style& style = tree.style(node, scratch);
-  // One scratch for every child's style: each answer is used before the next query.
-  Style cscratch;
-  const Box box = resolved.box ? *resolved.box : resolve_box(style, input.parent_size);
-  const Size<float> pb = box.pb();
-
-  OptSize known = input.known_dimensions;
-  if (input.sizing_mode == SizingMode::inherent_size) {
-    const OptSize styled = styled_size(box);
-    if (!known.width) known.width = styled.width;
-    if (!known.height) known.height = styled.height;
+// The names an axis' placements can refer to. Names from inside repeats
+// are folded into the template's expanded list, moved past the automatic
+// repeat's extra repetitions.
+AxisNames names_for(ExpandedTemplate& t, const std::vector<std::vector<std::string>>* lines,
+                    const std::vector<GridTemplateArea>* areas, bool is_rows) {
+  AxisNames n{lines, areas, is_rows};
+  if (t.auto_first >= 0) {
+    n.shift_from = t.auto_first + t.auto_tracks;
+    n.shift = (t.auto_count - 1) * t.auto_tracks;
   }
-  known = apply_aspect_ratio(known, box.aspect_ratio);
-  if (known.width) known.width = std::max(*known.width, pb.width);
-  if (known.height) known.height = std::max(*known.height, pb.height);
-  if (input.run_mode == RunMode::compute_size && known.width && known.height)
-    return LayoutOutput::from_size({*known.width, *known.height});
+  if (t.line_names.empty()) return n;
+  for (std::size_t i = 0; i < lines->size(); ++i) {
+    const int at = static_cast<int>(i) + (static_cast<int>(i) >= n.shift_from ? n.shift : 0);
+    const auto line = static_cast<std::size_t>(at);
+    if (t.line_names.size() <= line) t.line_names.resize(line + 1);
+    for (const std::string& name : (*lines)[i]) t.line_names[line].push_back(name);
+  }
+  n.lines = &t.line_names;
+  n.shift_from = std::numeric_limits<int>::max();
+  n.shift = 0;
+  return n;
+}
 
-  OptSize inner_known;
-  if (known.width) inner_known.width = nonneg(*known.width - pb.width);
-  if (known.height) inner_known.height = nonneg(*known.height - pb.height);
-  const float col_gap = nonneg(resolve_or_zero(style.gap.width, inner_known.width));
-  const float row_gap = nonneg(resolve_or_zero(style.gap.height, inner_known.height));
-
+// The explicit grid: templates with their repeats written out, extended by
+// the areas, and the line names placements refer to.
+void define_explicit_grid(Grid& g) {
+  const Style& style = *g.style;
+  const Box& box = *g.box;
+  const Size<float> pb = box.pb();
+  g.col_gap = nonneg(resolve_or_zero(style.gap.width, g.inner_known.width));
+  g.row_gap = nonneg(resolve_or_zero(style.gap.height, g.inner_known.height));
   auto inner_bound = [](std::optional<float> bound, float pb_axis) {
     return bound ? std::optional<float>(nonneg(*bound - pb_axis)) : std::nullopt;
   };
-  ExpandedTemplate col_template = expand_template(
-      style.grid_template_columns, inner_known.width, inner_bound(box.max_size.width, pb.width),
-      inner_bound(box.min_size.width, pb.width), col_gap);
-  ExpandedTemplate row_template = expand_template(
-      style.grid_template_rows, inner_known.height, inner_bound(box.max_size.height, pb.height),
-      inner_bound(box.min_size.height, pb.height), row_gap);
-  const std::vector<TrackSize>& explicit_cols = col_template.tracks;
-  const std::vector<TrackSize>& explicit_rows = row_template.tracks;
-
-  std::vector<GridItem> items;
-  const std::uint32_t count = tree.child_count(node);
-  std::vector<NodeId> absolute;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const NodeId child = tree.child(node, i);
-    const Style& cs = tree.style(child, cscratch);
-    if (cs.display == Display::none) {
-      tree.set_unrounded_layout(child, Layout{});
-      compute_hidden_layout(tree, child);
-      continue;
-    }
-    if (cs.position == Position::absolute) {
-      absolute.push_back(child);
-      continue;
-    }
-    GridItem it;
-    it.node = child;
-    it.row_place = cs.grid_row;
-    it.col_place = cs.grid_column;
-    it.justify = normalized(cs.justify_self.value_or(style.justify_items));
-    it.align = normalized(cs.align_self.value_or(style.align_items));
-    items.push_back(it);
+  g.col_template = expand_template(style.grid_template_columns, g.inner_known.width,
+                                   inner_bound(box.max_size.width, pb.width),
+                                   inner_bound(box.min_size.width, pb.width), g.col_gap);
+  g.row_template = expand_template(style.grid_template_rows, g.inner_known.height,
+                                   inner_bound(box.max_size.height, pb.height),
+                                   inner_bound(box.min_size.height, pb.height), g.row_gap);
+  // Areas and named lines extend the explicit grid.
+  g.explicit_row_count = static_cast<int>(g.row_template.tracks.size());
+  g.explicit_col_count = static_cast<int>(g.col_template.tracks.size());
+  for (const GridTemplateArea& a : style.grid_template_areas) {
+    g.explicit_row_count =
+        std::max(g.explicit_row_count, std::min<int>(a.row_end, kMaxTracks + 1) - 1);
+    g.explicit_col_count =
+        std::max(g.explicit_col_count, std::min<int>(a.column_end, kMaxTracks + 1) - 1);
   }
+  g.row_names =
+      names_for(g.row_template, &style.grid_template_row_names, &style.grid_template_areas, true);
+  g.col_names = names_for(g.col_template, &style.grid_template_column_names,
+                          &style.grid_template_areas, false);
+}
+
+// The in-flow children become items; absolutely positioned ones are kept
+// for the end.
+void collect_grid_items(NodeId node, Grid& g, std::vector<GridItem>& items,
+                        std::vector<NodeId>& absolute) {
+  const Style& style = *g.style;
+  for_each_child(
+      *g.tree, node, g.cscratch,
+      [&](NodeId child, const Style& cs) {
+        GridItem it;
+        it.node = child;
+        it.row_place = cs.grid_row;
+        it.col_place = cs.grid_column;
+        it.justify = normalized(cs.justify_self.value_or(style.justify_items));
+        it.align = normalized(cs.align_self.value_or(style.align_items));
+        items.push_back(it);
+      },
+      [&](NodeId child, const Style&) { absolute.push_back(child); });
+}
+
+// How far placed items before line 1 shifted the tracks, per axis.
+std::pair<int, int> placement_shifts(const Grid& g, const std::vector<GridItem>& items) {
+  int row_shift = 0, col_shift = 0;
+  for (const GridItem& it : items) {
+    const Span r = resolve_span(it.row_place, g.explicit_row_count, g.row_names);
+    const Span c = resolve_span(it.col_place, g.explicit_col_count, g.col_names);
+    if (r.definite()) row_shift = std::max(row_shift, -r.start);
+    if (c.definite()) col_shift = std::max(col_shift, -c.start);
+  }
+  return {row_shift, col_shift};
+}
+
+// The grid item placement algorithm, then the implicit grid's tracks, less
+// the empty repetitions of an auto-fit repeat.
+void place_items_in_grid(Grid& g, std::vector<GridItem>& items) {
+  const Style& style = *g.style;
   const bool column_flow = style.grid_auto_flow == GridAutoFlow::column ||
                            style.grid_auto_flow == GridAutoFlow::column_dense;
   const bool dense = style.grid_auto_flow == GridAutoFlow::row_dense ||
                      style.grid_auto_flow == GridAutoFlow::column_dense;
-  // Areas and named lines extend the explicit grid.
-  int explicit_row_count = static_cast<int>(explicit_rows.size());
-  int explicit_col_count = static_cast<int>(explicit_cols.size());
-  for (const GridTemplateArea& a : style.grid_template_areas) {
-    explicit_row_count = std::max(explicit_row_count, std::min<int>(a.row_end, kMaxTracks + 1) - 1);
-    explicit_col_count =
-        std::max(explicit_col_count, std::min<int>(a.column_end, kMaxTracks + 1) - 1);
-  }
-  auto names_for = [](ExpandedTemplate& t, const std::vector<std::vector<std::string>>* lines,
-                      const std::vector<GridTemplateArea>* areas, bool is_rows) {
-    AxisNames n{lines, areas, is_rows};
-    if (t.auto_first >= 0) {
-      n.shift_from = t.auto_first + t.auto_tracks;
-      n.shift = (t.auto_count - 1) * t.auto_tracks;
-    }
-    if (t.line_names.empty()) return n;
-    // Names from inside repeats: fold the template's own names into the
-    // expanded list, moved past the automatic repeat's extra repetitions.
-    for (std::size_t i = 0; i < lines->size(); ++i) {
-      const int at = static_cast<int>(i) + (static_cast<int>(i) >= n.shift_from ? n.shift : 0);
-      const auto line = static_cast<std::size_t>(at);
-      if (t.line_names.size() <= line) t.line_names.resize(line + 1);
-      for (const std::string& name : (*lines)[i]) t.line_names[line].push_back(name);
-    }
-    n.lines = &t.line_names;
-    n.shift_from = std::numeric_limits<int>::max();
-    n.shift = 0;
-    return n;
-  };
-  const AxisNames row_names =
-      names_for(row_template, &style.grid_template_row_names, &style.grid_template_areas, true);
-  const AxisNames col_names =
-      names_for(col_template, &style.grid_template_column_names, &style.grid_template_areas, false);
-  auto_place(items, column_flow, dense, explicit_row_count, explicit_col_count, row_names,
-             col_names);
-  int ncols = explicit_col_count, nrows = explicit_row_count;
+  auto_place(items, column_flow, dense, g.explicit_row_count, g.explicit_col_count, g.row_names,
+             g.col_names);
+  int ncols = g.explicit_col_count, nrows = g.explicit_row_count;
   for (const GridItem& it : items) {
     ncols = std::max(ncols, it.col + it.col_span);
     nrows = std::max(nrows, it.row + it.row_span);
   }
-  std::vector<Track> cols = make_tracks(explicit_cols, style.grid_auto_columns, ncols);
-  std::vector<Track> rows = make_tracks(explicit_rows, style.grid_auto_rows, nrows);
-  std::vector<int> col_removed, row_removed;
-  if (col_template.auto_fit || row_template.auto_fit) {
-    // Placed items before line 1 shifted the tracks by as many.
-    int row_shift = 0, col_shift = 0;
-    for (const GridItem& it : items) {
-      const Span r = resolve_span(it.row_place, explicit_row_count, row_names);
-      const Span c = resolve_span(it.col_place, explicit_col_count, col_names);
-      if (r.definite()) row_shift = std::max(row_shift, -r.start);
-      if (c.definite()) col_shift = std::max(col_shift, -c.start);
-    }
-    if (col_template.auto_fit)
-      col_removed = collapse_empty_repetitions(cols, items, col_template, col_shift, true);
-    if (row_template.auto_fit)
-      row_removed = collapse_empty_repetitions(rows, items, row_template, row_shift, false);
+  g.cols = make_tracks(g.col_template.tracks, style.grid_auto_columns, ncols);
+  g.rows = make_tracks(g.row_template.tracks, style.grid_auto_rows, nrows);
+  if (g.col_template.auto_fit || g.row_template.auto_fit) {
+    const auto [row_shift, col_shift] = placement_shifts(g, items);
+    if (g.col_template.auto_fit)
+      g.col_removed = collapse_empty_repetitions(g.cols, items, g.col_template, col_shift, true);
+    if (g.row_template.auto_fit)
+      g.row_removed = collapse_empty_repetitions(g.rows, items, g.row_template, row_shift, false);
   }
+}
 
-  // Columns first, from the items' min- and max-content widths.
+// The track sizing algorithm for the columns, from the items' min- and
+// max-content widths; an unknown width follows the tracks, within the
+// container's min and max and the space there is.
+void size_grid_columns(Grid& g, std::vector<GridItem>& items, const LayoutInput& input) {
+  const Box& box = *g.box;
+  const float pb_w = box.pb_horizontal();
+  const OptSize inner_known = g.inner_known;
   Contribution width_of = [&](GridItem& it) {
     if (!it.have_widths) {
-      it.box = resolve_box(tree.style(it.node, cscratch), inner_known);
+      it.box = resolve_box(g.tree->style(it.node, g.cscratch), inner_known);
       const float m = it.box.margin_horizontal();
       const OptSize k{styled_size(it.box).width, std::nullopt};
       const LayoutInput lo = size_request(
@@ -756,53 +827,46 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
       const LayoutInput hi = size_request(
           k, inner_known, {AvailableSpace::max_content(), AvailableSpace::max_content()},
           RequestedAxis::horizontal);
-      it.min_w = compute_child_layout(tree, it.node, lo).size.width + m;
-      it.max_w = compute_child_layout(tree, it.node, hi).size.width + m;
+      it.min_w = compute_child_layout(*g.tree, it.node, lo).size.width + m;
+      it.max_w = compute_child_layout(*g.tree, it.node, hi).size.width + m;
       it.have_widths = true;
     }
     return std::pair{it.min_w, it.max_w};
   };
-  const bool stretch_cols = normalized(style.justify_content).keyword == AlignKeyword::stretch;
-  const bool stretch_rows = normalized(style.align_content).keyword == AlignKeyword::stretch;
-  AvailableSpace col_space =
+  const bool stretch_cols = normalized(g.style->justify_content).keyword == AlignKeyword::stretch;
+  const AvailableSpace col_space =
       inner_known.width ? AvailableSpace::definite(*inner_known.width)
                         : (input.available_space.width.kind == AvailableSpace::Kind::min_content
                                ? AvailableSpace::min_content()
                                : AvailableSpace::max_content());
-  size_tracks({&cols, col_gap, col_space, stretch_cols}, items, true, width_of);
-  float inner_w;
+  size_tracks({&g.cols, g.col_gap, col_space, stretch_cols}, items, true, width_of);
   if (inner_known.width) {
-    inner_w = *inner_known.width;
-  } else {
-    inner_w = col_gap * static_cast<float>(cols.empty() ? 0 : cols.size() - 1);
-    for (const Track& t : cols) inner_w += t.base;
-    const AvailableSpace limit =
-        input.available_space.width.minus(box.margin_horizontal() + pb.width);
-    float clamped =
-        nonneg(clamp_opt(inner_w + pb.width, box.min_size.width, box.max_size.width) - pb.width);
-    if (limit.is_definite() && clamped > limit.value) clamped = std::max(nonneg(limit.value), 0.0f);
-    if (clamped != inner_w) {
-      inner_w = clamped;
-      size_tracks({&cols, col_gap, AvailableSpace::definite(inner_w), stretch_cols}, items, true,
-                  width_of);
-    }
+    g.inner_w = *inner_known.width;
+    return;
   }
-  if (input.run_mode == RunMode::compute_size && input.axis == RequestedAxis::horizontal)
-    return LayoutOutput::from_size(
-        {known.width.value_or(inner_w + pb.width), known.height.value_or(0)});
-  const std::vector<float> col_pos =
-      track_offsets(cols, col_gap, inner_w, normalized(style.justify_content),
-                    box.padding.left + box.border.left);
+  float inner_w = g.col_gap * static_cast<float>(g.cols.empty() ? 0 : g.cols.size() - 1);
+  for (const Track& t : g.cols) inner_w += t.base;
+  const AvailableSpace limit = input.available_space.width.minus(box.margin_horizontal() + pb_w);
+  float clamped = nonneg(clamp_opt(inner_w + pb_w, box.min_size.width, box.max_size.width) - pb_w);
+  if (limit.is_definite() && clamped > limit.value) clamped = std::max(nonneg(limit.value), 0.0f);
+  if (clamped != inner_w) {
+    inner_w = clamped;
+    size_tracks({&g.cols, g.col_gap, AvailableSpace::definite(inner_w), stretch_cols}, items, true,
+                width_of);
+  }
+  g.inner_w = inner_w;
+}
 
-  // Each item's width follows from its columns; rows from the heights then.
-  const OptSize child_parent{inner_w, inner_known.height};
+// Each item's width, from its columns: stretched over them, or its own.
+void resolve_item_widths(Grid& g, std::vector<GridItem>& items) {
+  const OptSize child_parent{g.inner_w, g.inner_known.height};
   for (GridItem& it : items) {
-    const Style& cs = tree.style(it.node, cscratch);
+    const Style& cs = g.tree->style(it.node, g.cscratch);
     it.box = resolve_box(cs, child_parent);
     it.parent = parent_for_child(cs, child_parent);
-    const float area = col_pos[static_cast<std::size_t>(it.col + it.col_span - 1)] +
-                       cols[static_cast<std::size_t>(it.col + it.col_span - 1)].base -
-                       col_pos[static_cast<std::size_t>(it.col)];
+    const float area = g.col_pos[static_cast<std::size_t>(it.col + it.col_span - 1)] +
+                       g.cols[static_cast<std::size_t>(it.col + it.col_span - 1)].base -
+                       g.col_pos[static_cast<std::size_t>(it.col)];
     const OptSize styled = styled_size(it.box);
     const float room = nonneg(area - it.box.margin_horizontal());
     if (styled.width) {
@@ -814,60 +878,73 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
     } else {
       it.size.width =
           compute_child_layout(
-              tree, it.node,
+              *g.tree, it.node,
               size_request({std::nullopt, styled.height}, it.parent,
                            {AvailableSpace::definite(room), AvailableSpace::max_content()},
                            RequestedAxis::horizontal))
               .size.width;
     }
   }
-  Contribution height_of = [&](GridItem& it) {
-    const float m = it.box.margin_vertical();
-    const float h =
-        compute_child_layout(
-            tree, it.node,
-            size_request({it.size.width, std::nullopt}, it.parent,
-                         {AvailableSpace::definite(it.size.width), AvailableSpace::max_content()},
-                         RequestedAxis::vertical))
-            .size.height;
-    return std::pair{h + m, h + m};
+}
+
+// An item's outer height at its width, as both of its row contributions.
+std::pair<float, float> item_height_contribution(LayoutTree& tree, GridItem& it) {
+  const float m = it.box.margin_vertical();
+  const float h =
+      compute_child_layout(
+          tree, it.node,
+          size_request({it.size.width, std::nullopt}, it.parent,
+                       {AvailableSpace::definite(it.size.width), AvailableSpace::max_content()},
+                       RequestedAxis::vertical))
+          .size.height;
+  return {h + m, h + m};
+}
+
+// The track sizing algorithm for the rows, from the items' heights at
+// their widths; an unknown height follows the tracks within min and max.
+void size_grid_rows(Grid& g, std::vector<GridItem>& items) {
+  const Box& box = *g.box;
+  const float pb_h = box.pb_vertical();
+  const Contribution height_of = [&](GridItem& it) {
+    return item_height_contribution(*g.tree, it);
   };
-  const AvailableSpace row_space = inner_known.height
-                                       ? AvailableSpace::definite(*inner_known.height)
+  const bool stretch_rows = normalized(g.style->align_content).keyword == AlignKeyword::stretch;
+  const AvailableSpace row_space = g.inner_known.height
+                                       ? AvailableSpace::definite(*g.inner_known.height)
                                        : AvailableSpace::max_content();
-  size_tracks({&rows, row_gap, row_space, stretch_rows}, items, false, height_of);
-  float inner_h;
-  if (inner_known.height) {
-    inner_h = *inner_known.height;
-  } else {
-    inner_h = row_gap * static_cast<float>(rows.empty() ? 0 : rows.size() - 1);
-    for (const Track& t : rows) inner_h += t.base;
-    const float clamped = nonneg(
-        clamp_opt(inner_h + pb.height, box.min_size.height, box.max_size.height) - pb.height);
-    if (clamped != inner_h) {
-      inner_h = clamped;
-      size_tracks({&rows, row_gap, AvailableSpace::definite(inner_h), stretch_rows}, items, false,
-                  height_of);
-    }
+  size_tracks({&g.rows, g.row_gap, row_space, stretch_rows}, items, false, height_of);
+  if (g.inner_known.height) {
+    g.inner_h = *g.inner_known.height;
+    return;
   }
-  const std::vector<float> row_pos = track_offsets(
-      rows, row_gap, inner_h, normalized(style.align_content), box.padding.top + box.border.top);
+  float inner_h = g.row_gap * static_cast<float>(g.rows.empty() ? 0 : g.rows.size() - 1);
+  for (const Track& t : g.rows) inner_h += t.base;
+  const float clamped =
+      nonneg(clamp_opt(inner_h + pb_h, box.min_size.height, box.max_size.height) - pb_h);
+  if (clamped != inner_h) {
+    inner_h = clamped;
+    size_tracks({&g.rows, g.row_gap, AvailableSpace::definite(inner_h), stretch_rows}, items, false,
+                height_of);
+  }
+  g.inner_h = inner_h;
+}
 
-  LayoutOutput out = LayoutOutput::from_size({inner_w + pb.width, inner_h + pb.height});
-  if (known.width) out.size.width = *known.width;
-  if (known.height) out.size.height = *known.height;
-  if (input.run_mode == RunMode::compute_size) return out;
-
+// Lays every item out in its area, aligned by its self-alignment or auto
+// margins, and writes its box. Fills in the container's first baseline and
+// returns the extent of the items' margin boxes.
+Size<float> lay_out_grid_items(Grid& g, std::vector<GridItem>& items, LayoutOutput& out) {
+  LayoutTree& tree = *g.tree;
+  const OptSize child_parent{g.inner_w, g.inner_known.height};
   Size<float> content{};
   for (std::size_t idx = 0; idx < items.size(); ++idx) {
     GridItem& it = items[idx];
     const Box& b = it.box;
     const auto last_col = static_cast<std::size_t>(it.col + it.col_span - 1);
     const auto last_row = static_cast<std::size_t>(it.row + it.row_span - 1);
-    const float ax = col_pos[static_cast<std::size_t>(it.col)];
-    const float aw = col_pos[last_col] + cols[last_col].base - ax;
-    const float ay = row_pos[static_cast<std::size_t>(it.row)];
-    const float ah = row_pos[last_row] + rows[last_row].base - ay;
+    const float ax = g.col_pos[static_cast<std::size_t>(it.col)];
+    const float aw = g.col_pos[last_col] + g.cols[last_col].base - ax;
+    const float ay = g.row_pos[static_cast<std::size_t>(it.row)];
+    const float ah = g.row_pos[last_row] + g.rows[last_row].base - ay;
     const OptSize styled = styled_size(b);
     float h;
     if (styled.height) {
@@ -878,7 +955,7 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
           clamp_opt(nonneg(ah - b.margin_vertical()), b.min_size.height, b.max_size.height),
           b.pb_vertical());
     } else {
-      h = height_of(it).first - b.margin_vertical();
+      h = item_height_contribution(tree, it).first - b.margin_vertical();
     }
     auto place = [](float start, float area, float size, float m0, float m1, bool auto0, bool auto1,
                     Alignment a) {
@@ -896,73 +973,125 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
         tree, it.node,
         layout_request({it.size.width, h}, it.parent,
                        {AvailableSpace::definite(it.size.width), AvailableSpace::definite(h)}));
-    const Point<float> rel = relative_offset(tree.style(it.node, cscratch), child_parent);
+    const Point<float> rel = relative_offset(tree.style(it.node, g.cscratch), child_parent);
     tree.set_unrounded_layout(it.node, make_layout(b, x + rel.x, y + rel.y, co.size));
     if (idx == 0) out.first_baselines.y = y + co.first_baselines.y.value_or(co.size.height);
     content.width = std::max(content.width, x + co.size.width + b.margin.right);
     content.height = std::max(content.height, y + co.size.height + b.margin.bottom);
   }
+  return content;
+}
 
+// The track sizes left on the container for those who draw its lines.
+void record_grid_info(const Grid& g, NodeId node) {
   GridInfo info;
-  for (const Track& t : cols) info.columns.push_back(t.base);
-  for (const Track& t : rows) info.rows.push_back(t.base);
-  info.column_gap = col_gap;
-  info.row_gap = row_gap;
-  tree.set_grid_info(node, std::move(info));
+  for (const Track& t : g.cols) info.columns.push_back(t.base);
+  for (const Track& t : g.rows) info.rows.push_back(t.base);
+  info.column_gap = g.col_gap;
+  info.row_gap = g.row_gap;
+  g.tree->set_grid_info(node, std::move(info));
+}
 
-  Size<float> abs{};
-  if (!absolute.empty()) {
-    // An absolutely positioned child's grid lines, when they exist, bound
-    // its containing block; a side that names none is the padding edge.
-    // Placed items before line 1 shifted the tracks, and auto-fit may have
-    // dropped some: the lines of dropped tracks meet where they were, a
-    // start line after the gap that stayed, an end line before it.
-    int row_shift = 0, col_shift = 0;
-    for (const GridItem& it : items) {
-      const Span r = resolve_span(it.row_place, explicit_row_count, row_names);
-      const Span c = resolve_span(it.col_place, explicit_col_count, col_names);
-      if (r.definite()) row_shift = std::max(row_shift, -r.start);
-      if (c.definite()) col_shift = std::max(col_shift, -c.start);
-    }
-    auto edges = [](std::pair<std::optional<int>, std::optional<int>> lines, int shift,
-                    const std::vector<int>& removed, const std::vector<Track>& t,
-                    const std::vector<float>& pos, float lo, float hi) {
-      const int n = static_cast<int>(t.size());
-      auto place = [&](std::optional<int> l) -> std::optional<int> {
-        if (!l) return std::nullopt;
-        int k = *l + shift;
-        if (!removed.empty() && k >= 0 && k < static_cast<int>(removed.size()))
-          k -= removed[static_cast<std::size_t>(k)];
-        if (k < 0 || k > n || n == 0) return std::nullopt;
-        return k;
-      };
-      std::pair<float, float> e{lo, hi};
-      if (const auto s = place(lines.first))
-        e.first = *s < n ? pos[static_cast<std::size_t>(*s)]
-                         : pos[static_cast<std::size_t>(n - 1)] + t.back().base;
-      if (const auto f = place(lines.second))
-        e.second = *f > 0 ? pos[static_cast<std::size_t>(*f - 1)] +
-                                t[static_cast<std::size_t>(*f - 1)].base
-                          : pos[0];
-      return e;
-    };
-    std::vector<AbsoluteChild> slots;
-    slots.reserve(absolute.size());
-    for (NodeId c : absolute) {
-      const Style& cs = tree.style(c, cscratch);
-      const auto [x0, x1] =
-          edges(absolute_lines(cs.grid_column, explicit_col_count, col_names), col_shift,
-                col_removed, cols, col_pos, box.border.left, out.size.width - box.border.right);
-      const auto [y0, y1] =
-          edges(absolute_lines(cs.grid_row, explicit_row_count, row_names), row_shift, row_removed,
-                rows, row_pos, box.border.top, out.size.height - box.border.bottom);
-      AbsoluteChild slot{c, Rect<float>{x0, x1, y0, y1}, Point<float>{x0, y0}, {}, {}};
-      slot.justify = cs.justify_self.value_or(style.justify_items);
-      slot.align = cs.align_self.value_or(style.align_items);
-      slots.push_back(slot);
-    }
-    abs = layout_absolute_children(tree, node, style, box, out.size, slots);
+// The edges (start, end) of the area an absolutely positioned child's
+// lines bound on one axis; a side that names no line is the padding edge
+// (`lo`, `hi`). Placed items before line 1 shifted the tracks, and auto-fit
+// may have dropped some: the lines of dropped tracks meet where they were,
+// a start line after the gap that stayed, an end line before it.
+std::pair<float, float> absolute_area_edges(std::pair<std::optional<int>, std::optional<int>> lines,
+                                            int shift, const std::vector<int>& removed,
+                                            const std::vector<Track>& t,
+                                            const std::vector<float>& pos, float lo, float hi) {
+  const int n = static_cast<int>(t.size());
+  auto place = [&](std::optional<int> l) -> std::optional<int> {
+    if (!l) return std::nullopt;
+    int k = *l + shift;
+    if (!removed.empty() && k >= 0 && k < static_cast<int>(removed.size()))
+      k -= removed[static_cast<std::size_t>(k)];
+    if (k < 0 || k > n || n == 0) return std::nullopt;
+    return k;
+  };
+  std::pair<float, float> e{lo, hi};
+  if (const auto s = place(lines.first))
+    e.first = *s < n ? pos[static_cast<std::size_t>(*s)]
+                     : pos[static_cast<std::size_t>(n - 1)] + t.back().base;
+  if (const auto f = place(lines.second))
+    e.second =
+        *f > 0 ? pos[static_cast<std::size_t>(*f - 1)] + t[static_cast<std::size_t>(*f - 1)].base
+               : pos[0];
+  return e;
+}
+
+// Lays out the absolutely positioned children against the grid areas their
+// lines name. Returns the extent they reach.
+Size<float> lay_out_grid_absolute_children(Grid& g, NodeId node, const std::vector<GridItem>& items,
+                                           const std::vector<NodeId>& absolute, Size<float> size) {
+  const Box& box = *g.box;
+  const auto [row_shift, col_shift] = placement_shifts(g, items);
+  std::vector<AbsoluteChild> slots;
+  slots.reserve(absolute.size());
+  for (NodeId c : absolute) {
+    const Style& cs = g.tree->style(c, g.cscratch);
+    const auto [x0, x1] = absolute_area_edges(
+        absolute_lines(cs.grid_column, g.explicit_col_count, g.col_names), col_shift, g.col_removed,
+        g.cols, g.col_pos, box.border.left, size.width - box.border.right);
+    const auto [y0, y1] = absolute_area_edges(
+        absolute_lines(cs.grid_row, g.explicit_row_count, g.row_names), row_shift, g.row_removed,
+        g.rows, g.row_pos, box.border.top, size.height - box.border.bottom);
+    AbsoluteChild slot{c, Rect<float>{x0, x1, y0, y1}, Point<float>{x0, y0}, {}, {}};
+    slot.justify = cs.justify_self.value_or(g.style->justify_items);
+    slot.align = cs.align_self.value_or(g.style->align_items);
+    slots.push_back(slot);
   }
+  return layout_absolute_children(*g.tree, node, *g.style, box, size, slots);
+}
+
+}  // namespace
+
+LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInput& input,
+                                 Resolved resolved) {
+  std::optional<Style> scratch;
+  const Style& style = container_style(tree, node, resolved, scratch);
+  std::optional<Box> own_box;
+  const Box& box = container_box(style, input, resolved, own_box);
+  const Size<float> pb = box.pb();
+  const OptSize known = known_dimensions(input, box);
+  if (auto answer = known_size_answer(input, known)) return *answer;
+
+  Grid g;
+  g.tree = &tree;
+  g.style = &style;
+  g.box = &box;
+  g.known = known;
+  g.inner_known = inner_known_size(known, box);
+  define_explicit_grid(g);
+  std::vector<GridItem> items;
+  std::vector<NodeId> absolute;
+  collect_grid_items(node, g, items, absolute);
+  place_items_in_grid(g, items);
+
+  // Columns first; each item's width follows from its columns, and the rows
+  // from the items' heights then.
+  size_grid_columns(g, items, input);
+  if (input.run_mode == RunMode::compute_size && input.axis == RequestedAxis::horizontal)
+    return LayoutOutput::from_size(
+        {known.width.value_or(g.inner_w + pb.width), known.height.value_or(0)});
+  g.col_pos = track_offsets(g.cols, g.col_gap, g.inner_w, normalized(style.justify_content),
+                            box.padding.left + box.border.left);
+  resolve_item_widths(g, items);
+  size_grid_rows(g, items);
+  g.row_pos = track_offsets(g.rows, g.row_gap, g.inner_h, normalized(style.align_content),
+                            box.padding.top + box.border.top);
+
+  LayoutOutput out = LayoutOutput::from_size({g.inner_w + pb.width, g.inner_h + pb.height});
+  if (known.width) out.size.width = *known.width;
+  if (known.height) out.size.height = *known.height;
+  if (input.run_mode == RunMode::compute_size) return out;
+
+  const Size<float> content = lay_out_grid_items(g, items, out);
+  record_grid_info(g, node);
+  const Size<float> abs = absolute.empty()
+                              ? Size<float>{}
+                              : lay_out_grid_absolute_children(g, node, items, absolute, out.size);
   out.content_size = {std::max(content.width + box.padding.right, abs.width),
                       std::max(content.height + box.padding.bottom, abs.height)};
   return out;

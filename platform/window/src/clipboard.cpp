@@ -8,14 +8,30 @@
 #include "base/utf8.h"
 #include "clipboard_worker.h"
 #include "uri_list.h"
+#include "wayland_clipboard.h"
 #include "x11_clipboard.h"
 
 namespace kiv::window {
 
 using detail::ClipboardBackend;
 
+namespace {
+
+// Wayland's data-control first when the session is Wayland; X11 (XWayland
+// too) when that fails and there is a display.
+Result<std::unique_ptr<ClipboardBackend>> open_backend() {
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (!wayland || !*wayland) return detail::open_x11_clipboard();
+  auto backend = detail::open_wayland_clipboard();
+  const char* display = std::getenv("DISPLAY");
+  if (backend || !display || !*display) return backend;
+  return detail::open_x11_clipboard();
+}
+
+}  // namespace
+
 Result<std::unique_ptr<SystemClipboard>> SystemClipboard::open() {
-  std::unique_ptr<ClipboardBackend> backend = KIV_TRY(detail::open_x11_clipboard());
+  std::unique_ptr<ClipboardBackend> backend = KIV_TRY(open_backend());
   auto worker = KIV_TRY(detail::ClipboardWorker::start(std::move(backend)));
   return std::unique_ptr<SystemClipboard>(new SystemClipboard(std::move(worker)));
 }

@@ -17,7 +17,8 @@ Result<std::unique_ptr<ClipboardWorker>> ClipboardWorker::start(
   UniqueFd wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
   if (!wake) return std::unexpected(system_error(errno));
   std::unique_ptr<ClipboardWorker> worker(new ClipboardWorker(std::move(backend), std::move(wake)));
-  worker->m_thread = std::jthread([raw = worker.get()](std::stop_token stop) { raw->run(stop); });
+  worker->m_thread =
+      std::jthread([raw = worker.get()](const std::stop_token& stop) { raw->run(stop); });
   pthread_setname_np(worker->m_thread.native_handle(), "clipboard-conn");
   return worker;
 }
@@ -38,7 +39,7 @@ void ClipboardWorker::post(std::function<void()> job) {
   [[maybe_unused]] ssize_t written = ::write(m_wake.get(), &one, sizeof one);
 }
 
-void ClipboardWorker::run(std::stop_token stop) {
+void ClipboardWorker::run(const std::stop_token& stop) {
   for (;;) {
     m_backend->dispatch();
     std::deque<std::function<void()>> jobs;

@@ -33,7 +33,7 @@ class ClipboardWorker {
   explicit ClipboardWorker(std::unique_ptr<ClipboardBackend> backend, UniqueFd wake)
       : m_backend(std::move(backend)), m_wake(std::move(wake)) {}
   void post(std::function<void()> job);
-  void run(std::stop_token stop);
+  void run(const std::stop_token& stop);
 
   std::unique_ptr<ClipboardBackend> m_backend;
   UniqueFd m_wake;  // eventfd: a job is queued or the thread is to stop

@@ -52,6 +52,10 @@ Result<void> load_client_once() {
 
 }  // namespace
 
+Result<void> load_wayland_client() {
+  return load_client_once();
+}
+
 const WaylandClientApi& wayland_client() {
   return g_client;
 }

@@ -54,6 +54,10 @@ struct WaylandLibraries {
   std::optional<WaylandDecorApi> decor;
 };
 
+// Loads libwayland-client alone (once per process; the table of
+// wayland_client.h); the clipboard's connection needs nothing else.
+Result<void> load_wayland_client();
+
 // Loads libwayland-client (once per process; the table of wayland_client.h)
 // and the other libraries; the first failure names the library or symbol.
 Result<std::unique_ptr<WaylandLibraries>> load_wayland_libraries();

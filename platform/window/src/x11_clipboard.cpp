@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "base/secret_string.h"
-#include "base/utf8.h"
+#include "clipboard_bytes.h"
 #include "xcb_clipboard_api.h"
 
 namespace kiv::window::detail {
@@ -44,15 +44,6 @@ struct ReplyFree {
 template <class Reply>
 using ReplyPtr = std::unique_ptr<Reply, ReplyFree<Reply>>;
 
-// Bytes that may be a secret: overwritten before their memory goes back.
-struct WipedBytes {
-  std::string bytes;
-  explicit WipedBytes(std::string data) : bytes(std::move(data)) {}
-  WipedBytes(const WipedBytes&) = delete;
-  WipedBytes& operator=(const WipedBytes&) = delete;
-  ~WipedBytes() { wipe_string(bytes); }
-};
-
 struct Form {
   xcb_atom_t target = XCB_NONE;
   std::shared_ptr<const WipedBytes> data;
@@ -79,24 +70,6 @@ struct Atoms {
   xcb_atom_t clipboard, targets, multiple, timestamp, utf8_string, html, png, uri_list, incr,
       atom_pair, clipboard_manager, save_targets, password_hint, transfer, stamp;
 };
-
-std::string latin1_from_utf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  while (!text.empty()) {
-    Utf8Step step = decode_utf8_step(text);
-    out += step.code_point <= 0xFF ? static_cast<char>(step.code_point) : '?';
-    text.remove_prefix(step.length);
-  }
-  return out;
-}
-
-std::string utf8_from_latin1(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (char byte : bytes) append_utf8(out, static_cast<unsigned char>(byte));
-  return out;
-}
 
 std::size_t selection_index(Selection selection) {
   return static_cast<std::size_t>(selection);
@@ -367,13 +340,16 @@ Result<std::string> X11Clipboard::read(Selection selection, const std::string& t
   xcb_atom_t target_atom = KIV_TRY(intern(target));
   // Our own selection is read from memory: asking the server would only
   // bring the request back to us.
+  std::string data;
   if (const auto& owned = m_owned[selection_index(selection)]) {
-    for (const Form& form : owned->forms) {
-      if (form.target == target_atom) return form.data->bytes;
-    }
-    return fail(ErrorKind::not_found, "the clipboard holds no " + target);
+    auto form = std::find_if(owned->forms.begin(), owned->forms.end(),
+                             [&](const Form& f) { return f.target == target_atom; });
+    if (form == owned->forms.end())
+      return fail(ErrorKind::not_found, "the clipboard holds no " + target);
+    data = form->data->bytes;
+  } else {
+    data = KIV_TRY(convert(selection_atom(selection), target_atom));
   }
-  std::string data = KIV_TRY(convert(selection_atom(selection), target_atom));
   if (target_atom != XCB_ATOM_STRING) return data;
   std::string text = utf8_from_latin1(data);
   wipe_string(data);

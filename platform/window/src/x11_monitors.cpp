@@ -22,15 +22,22 @@ std::string atom_text(const X11Shared& shared, xcb_atom_t atom) {
                      static_cast<size_t>(c.xcb_get_atom_name_name_length(reply.get())));
 }
 
-// The refresh rate of the mode the output's CRTC shows, in millihertz.
-std::optional<uint32_t> refresh_rate(const X11Shared& shared, const RandrApi& r,
-                                     xcb_randr_output_t output) {
+// The CRTC that drives the output; 0 for none.
+xcb_randr_crtc_t output_crtc(const X11Shared& shared, const RandrApi& r,
+                             xcb_randr_output_t output) {
   xcb_connection_t* c = shared.connection;
   Reply<xcb_randr_get_output_info_reply_t> info(r.xcb_randr_get_output_info_reply(
       c, r.xcb_randr_get_output_info(c, output, XCB_CURRENT_TIME), nullptr));
-  if (!info || !info->crtc) return std::nullopt;
+  return info ? info->crtc : 0;
+}
+
+// The refresh rate of the mode the CRTC shows, in millihertz.
+std::optional<uint32_t> refresh_rate(const X11Shared& shared, const RandrApi& r,
+                                     xcb_randr_crtc_t crtc_id) {
+  xcb_connection_t* c = shared.connection;
+  if (!crtc_id) return std::nullopt;
   Reply<xcb_randr_get_crtc_info_reply_t> crtc(r.xcb_randr_get_crtc_info_reply(
-      c, r.xcb_randr_get_crtc_info(c, info->crtc, XCB_CURRENT_TIME), nullptr));
+      c, r.xcb_randr_get_crtc_info(c, crtc_id, XCB_CURRENT_TIME), nullptr));
   if (!crtc || !crtc->mode) return std::nullopt;
   Reply<xcb_randr_get_screen_resources_current_reply_t> resources(
       r.xcb_randr_get_screen_resources_current_reply(
@@ -92,7 +99,8 @@ std::vector<MonitorInfo> query_monitors(const X11Shared& shared) {
     if (r.xcb_randr_monitor_info_outputs_length(info) > 0) {
       xcb_randr_output_t output = r.xcb_randr_monitor_info_outputs(info)[0];
       monitor.native_id = output;
-      monitor.refresh_rate_millihertz = refresh_rate(shared, r, output);
+      monitor.crtc = output_crtc(shared, r, output);
+      monitor.refresh_rate_millihertz = refresh_rate(shared, r, monitor.crtc);
     }
     monitors.push_back(std::move(monitor));
   }

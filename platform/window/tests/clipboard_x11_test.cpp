@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "base/child_process.h"
@@ -42,6 +43,7 @@ class X11ClipboardTest : public ::testing::Test {
   void xclip_in(const std::string& bytes, const std::string& target,
                 const std::string& selection = "clipboard") {
     auto file = m_files.write("in-" + std::to_string(m_xclips.size()), bytes);
+    ASSERT_EQ(std::filesystem::file_size(file), bytes.size()) << "the disk is full";
     SpawnOptions options;
     options.program = "xclip";
     options.arguments = {"-quiet", "-selection", selection, "-t", target, "-i", file.string()};
@@ -85,8 +87,9 @@ TEST_F(X11ClipboardTest, ServesItsCopyToOtherProgramsWhileIdle) {
             "Gr\xFC\xDF"
             "e, ??");
   EXPECT_FALSE(xclip_out("image/png"));
-  // Its own copy reads back without a round trip.
+  // Its own copy reads back without a round trip, STRING as UTF-8 too.
   EXPECT_EQ(m_clipboard->read_text(), "Grüße, 世界");
+  EXPECT_EQ(m_clipboard->read("STRING"), "Grüße, ??");
 }
 
 TEST_F(X11ClipboardTest, ReadsWhatOtherProgramsOffer) {

@@ -259,6 +259,7 @@ TEST_F(X11Test, MonitorsAndRawHandles) {
   EXPECT_EQ(primary->scale_factor, 1.0);
   EXPECT_FALSE(primary->name.empty());
   EXPECT_NE(primary->native_id, 0u);  // the RandR output
+  EXPECT_NE(primary->crtc, 0u);       // and the CRTC that drives it
 
   std::shared_ptr<Window> window;
   std::string info;

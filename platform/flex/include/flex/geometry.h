@@ -76,6 +76,12 @@ struct Length {
   bool operator==(const Length&) const = default;
 };
 
+// A percentage (as a fraction) of a base, cut to the 1/64 px steps browsers
+// lay out in, as Chromium cuts it: layouts then agree with theirs.
+inline float percent_of(float fraction, float base) {
+  return std::trunc(fraction * base * 64.0f) / 64.0f;
+}
+
 // Resolves points and percentages; auto and fr (and a percentage of an
 // unknown base) give nothing.
 inline std::optional<float> resolve(Length l, std::optional<float> base) {
@@ -83,7 +89,7 @@ inline std::optional<float> resolve(Length l, std::optional<float> base) {
     case Unit::points:
       return l.value;
     case Unit::percent:
-      if (base) return l.value * *base;
+      if (base) return percent_of(l.value, *base);
       return std::nullopt;
     default:
       return std::nullopt;

@@ -7,9 +7,25 @@
 # a fixture and commit both.
 #
 #   platform/flex/tests/oracle/generate.sh [fixture.html ...]
+#   platform/flex/tests/oracle/generate.sh --random SEED COUNT [DIR]
+#
+# --random first writes COUNT seeded random flexbox trees (random_trees.py)
+# as random_SEED_<i>.html into DIR (the fixtures by default), then lays out
+# those. Six Chromiums run at once.
 set -euo pipefail
 here=$(dirname "$(readlink -f "$0")")
 data=$(readlink -f "$here/../data/oracle")
+
+fixtures=("$@")
+if [ "${1:-}" = "--random" ]; then
+  [ $# -ge 3 ] || { echo "usage: generate.sh --random SEED COUNT [DIR]" >&2; exit 2; }
+  [[ "$2" =~ ^[0-9]+$ && "$3" =~ ^[0-9]+$ ]] || { echo "generate: SEED and COUNT are numbers" >&2; exit 2; }
+  out=$(readlink -f "${4:-$data}")
+  mkdir -p "$out"
+  python3 "$here/random_trees.py" "$2" "$3" "$out"
+  fixtures=("$out"/random_"$2"_*.html)
+fi
+[ ${#fixtures[@]} -eq 0 ] && fixtures=("$data"/*.html)
 
 if ! command -v chromium >/dev/null; then
   echo "generate: installing chromium (Debian package) for the layout oracle" >&2
@@ -19,25 +35,23 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-fixtures=("$@")
-[ ${#fixtures[@]} -eq 0 ] && fixtures=("$data"/*.html)
-
-for fixture in "${fixtures[@]}"; do
+lay_out() {
+  local fixture=$1 name page out
   name=$(basename "$fixture" .html)
   page="$work/$name.html"
-  {
-    cat "$here/page_head.html"
-    cat "$fixture"
-    cat "$here/page_tail.html"
-  } >"$page"
+  cat "$here/page_head.html" "$fixture" "$here/page_tail.html" >"$page"
   out=$(chromium --headless --no-sandbox --disable-gpu --disable-background-networking \
-    --disable-component-update --no-first-run --user-data-dir="$work/profile" \
+    --disable-component-update --no-first-run --user-data-dir="$work/profile-$name" \
     --window-size=800,600 --dump-dom "file://$page" 2>/dev/null |
     grep -o 'data-boxes="[^"]*"' | sed 's/^data-boxes="//; s/"$//' | tr ';' '\n')
+  rm -rf "$work/profile-$name"
   if [ -z "$out" ]; then
     echo "generate: Chromium reported no boxes for $name" >&2
-    exit 1
+    return 1
   fi
-  printf '%s\n' "$out" >"$data/$name.expected"
+  printf '%s\n' "$out" >"$(dirname "$fixture")/$name.expected"
   echo "$name: $(printf '%s\n' "$out" | wc -l) boxes"
-done
+}
+export -f lay_out
+export here work
+printf '%s\0' "${fixtures[@]}" | xargs -0 -n1 -P6 bash -c 'lay_out "$0"'

@@ -20,6 +20,9 @@ struct MonitorInfo {
   // The display server's identifier of the output: an X11 RandR output id,
   // or the registry name of a Wayland output.
   uint32_t native_id = 0;
+  // X11: the RandR CRTC that drives the output, by which monitors are told
+  // apart; 0 on Wayland and without RandR.
+  uint32_t crtc = 0;
 
   bool operator==(const MonitorInfo&) const = default;
 };

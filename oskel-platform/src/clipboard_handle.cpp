@@ -1,0 +1,50 @@
+#include "oskel-platform/clipboard_handle.h"
+
+#include "base/secret_string.h"
+
+namespace oskel {
+
+namespace {
+
+template <class T>
+std::optional<T> value_or_none(kiv::Result<T> result) {
+  if (!result) return std::nullopt;
+  return std::move(*result);
+}
+
+class SystemClipboardHandle final : public ClipboardHandle {
+ public:
+  explicit SystemClipboardHandle(std::unique_ptr<kiv::window::SystemClipboard> clipboard)
+      : m_clipboard(std::move(clipboard)) {}
+
+  std::optional<std::string> read_text() override {
+    return value_or_none(m_clipboard->read_text());
+  }
+  std::optional<std::string> read_html() override {
+    return value_or_none(m_clipboard->read_html());
+  }
+  std::optional<ClipboardPixels> read_image() override {
+    auto png = m_clipboard->read_png();
+    if (!png) return std::nullopt;
+    return decode_png(*png);
+  }
+  std::optional<std::vector<std::string>> read_files() override {
+    return value_or_none(m_clipboard->read_files());
+  }
+  kiv::Result<void> write(kiv::window::ClipboardOffer offer) override {
+    return m_clipboard->write(std::move(offer));
+  }
+  kiv::Result<void> clear() override { return m_clipboard->clear(); }
+
+ private:
+  std::unique_ptr<kiv::window::SystemClipboard> m_clipboard;
+};
+
+}  // namespace
+
+kiv::Result<std::unique_ptr<ClipboardHandle>> open_system_clipboard() {
+  auto clipboard = KIV_TRY(kiv::window::SystemClipboard::open());
+  return std::make_unique<SystemClipboardHandle>(std::move(clipboard));
+}
+
+}  // namespace oskel

@@ -7,6 +7,7 @@
 #include "oskel-motion/scene.h"
 #include "oskel-motion/store.h"
 #include "oskel-runtime/commit.h"
+#include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/layout_read.h"
 #include "oskel-runtime/paint_build.h"
 
@@ -247,8 +248,8 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
   f.wants_frames = (live_changed || painting) && scale > 0;
   runtime.needs_frame = f.wants_frames;
 
-  // Requests made during the frame wait for the next one.
-  merge_window_requests(runtime.requests, std::move(requests));
+  // The frame's request record ends with the frame; requests made by code
+  // that runs between frames are already in the next frame's record.
   set_current_input_time(saved_input_time);
   return f.wants_frames;
 }
@@ -272,6 +273,7 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
     }
   }
 
+  rebuild_exit_cache(runtime);
   const bool painted = build_paint(runtime);
   // Layout callbacks; after four frames of reads alone the rectangles are
   // recorded without queueing records.

@@ -6,6 +6,7 @@
 #include "oskel-motion/color.h"
 #include "oskel-motion/props.h"
 #include "oskel-motion/scene.h"
+#include "oskel-runtime/box_shadow.h"
 #include "oskel-runtime/ellipsis_remap.h"
 #include "oskel-runtime/paint_color.h"
 #include "oskel-runtime/text_paint.h"
@@ -49,6 +50,8 @@ struct NodeBox {
   Color border;            // linear, straight
   float border_width = 0;  // pixels
   bool has_text = false;
+  const std::vector<BoxShadow>* shadows = nullptr;
+  int visible_shadows = 0;
 
   bool shows_background() const { return fill.a > 0; }
   bool shows_border() const { return border_width > 0 && border.a > 0; }
@@ -93,6 +96,24 @@ void paint_text(WindowRuntimeCore& runtime, const RetainedNode& node, const Node
     p.encode_srgb = paint.encode_srgb;
     p.clip = clip;
     paint_paragraph_decorations(paint.list, ts, paint.quads, text, layout, p);
+  }
+  // Boxes under the glyphs: decorations, run backgrounds and underlines,
+  // strikethrough bars.
+  paint.boxes.clear();
+  const uint32_t shown = layout.text_length;
+  paint_text_decorations(layout, text.decorations, shown, origin, scale, paint.boxes);
+  paint_run_backgrounds_and_underlines(layout, runs, text.border_spans, scale, origin, paint.boxes);
+  const std::vector<StrikeSpan> strikes =
+      node.text_truncated
+          ? ellipsis_remap_list(static_cast<uint32_t>(node.text_cut.first),
+                                static_cast<uint32_t>(node.text_cut.second), text.strike_spans)
+          : text.strike_spans;
+  const size_t under = paint.boxes.size();
+  paint_strikethrough(layout, runs, strikes, scale, text.color, origin, paint.boxes);
+  for (size_t i = 0; i < under; ++i) {
+    if (auto r = text_box_instance(paint.boxes[i], opacity, paint.encode_srgb, clip)) {
+      paint.list.instances.push_back(*r);
+    }
   }
   text_run_luminance_levels(ts.luminance_levels, colour, runs);
   paint.quads.clear();
@@ -162,9 +183,14 @@ bool build_paint(WindowRuntimeCore& runtime) {
     box.border = linear_color(a.border_color);
     box.border_width = a.border_width * node.scale * scale;
     box.has_text = node.text && node.text_layout && !node.text_layout->lines.empty();
+    if (a.extras) {
+      box.shadows = &a.extras->shadows;
+      for (const BoxShadow& s : a.extras->shadows) box.visible_shadows += s.color.a > 0;
+    }
 
     // A subtree whose parts overlap is composed first, then faded as one.
-    int things = int{box.shows_background() || box.shows_border()} + int{box.has_text};
+    int things =
+        int{box.shows_background() || box.shows_border()} + int{box.has_text} + box.visible_shadows;
     if (index + 1 < n && nodes[index + 1].parent == index) things += 2;
     const auto blur_value = scene_prop_current(world, node.node_id, prop::kBlur);
     const float blur = blur_value ? std::max((*blur_value)[0], 0.0f) : 0.0f;  // points
@@ -184,7 +210,19 @@ bool build_paint(WindowRuntimeCore& runtime) {
     }
     state.opacity = record_opacity;
 
+    ShadowContext shadow{
+        box.rect,          box.radii, node.scale * scale, node.scale * scale, record_opacity,
+        paint.encode_srgb, clip};
+    const auto shadows = [&](bool inset) {
+      if (!box.shadows) return;
+      for (const BoxShadow& s : *box.shadows) {
+        if (!(s.color.a > 0) || s.inset != inset) continue;
+        inset ? push_inset_shadow(paint.list, s, shadow) : push_box_shadow(paint.list, s, shadow);
+      }
+    };
+    shadows(false);
     paint_box(paint, box, record_opacity, clip);
+    shadows(true);
     if (box.has_text) paint_text(runtime, node, box, record_opacity, clip);
 
     paint.states[index] = state;

@@ -175,6 +175,65 @@ void text_run_luminance_levels(std::vector<uint8_t>& levels, const Color& defaul
   }
 }
 
+void paint_strikethrough(const Layout& layout, const std::vector<StyleRun>& runs,
+                         const std::vector<StrikeSpan>& spans, float scale,
+                         const Color& default_color, std::array<float, 2> origin,
+                         std::vector<DecorationBox>& out) {
+  std::vector<RangeRect> pieces;
+  for (const StrikeSpan& span : spans) {
+    if (span.start >= span.end) continue;
+    Color colour = default_color;
+    if (span.color) {
+      colour = *span.color;
+    } else {
+      for (const StyleRun& run : runs) {
+        if (run.color && run.start <= span.start && run.end >= span.end) {
+          colour = *run.color;
+          break;
+        }
+      }
+    }
+    pieces.clear();
+    layout_range_rects(layout, span.start, span.end, pieces);
+    for (const RangeRect& piece : pieces) {
+      if (!(piece.x1 - piece.x0 > 0.0f) || piece.line >= layout.lines.size()) continue;
+      const Line& line = layout.lines[piece.line];
+      float offset = 0.25f * line.metrics.line_height;
+      float thickness = std::max(std::round(scale), 1.0f);
+      for (const LineItem& item : line.items) {
+        if (item.is_box) continue;
+        // Fonts here report no strikethrough metrics: 0.32 of the ascent
+        // above the baseline, as thick as one point.
+        offset = 0.32f * layout.runs[item.index].ascent;
+        thickness = std::max(std::round(std::fmax(0.0f, scale)), 1.0f);  // NaN: the size
+        break;
+      }
+      DecorationBox box;
+      box.x = piece.x0 + origin[0];
+      box.y = std::round(line.metrics.baseline + origin[1] - offset);
+      box.width = piece.x1 - piece.x0;
+      box.height = thickness;
+      box.fill = colour;
+      out.push_back(box);
+    }
+  }
+}
+
+std::optional<Instance> text_box_instance(const DecorationBox& box, float opacity, bool encode_srgb,
+                                          const ClipInput& clip) {
+  const Vec4 fill = output_color(linear_color(box.fill), opacity, encode_srgb);
+  const bool ring = box.has_border && box.border_width > 0;
+  const Vec4 border =
+      ring ? output_color(linear_color(box.border_color), opacity, encode_srgb) : Vec4{};
+  if (!(fill.w > 0) && !(border.w > 0)) return std::nullopt;
+  const float r = box.corner_radius;
+  Instance record = Instance::rounded_rect({box.x, box.y, box.width, box.height}, {r, r, r, r},
+                                           fill, border, ring ? box.border_width : 0);
+  record.clip = clip.clip;
+  record.fade = clip.words();
+  return record;
+}
+
 std::vector<ParagraphMarker> paint_paragraph_blocks(PaintList& list, const ElementText& text,
                                                     const Layout& layout, const ParagraphPaint& p) {
   const float fs = text.style.font_size;

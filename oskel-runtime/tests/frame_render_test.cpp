@@ -14,6 +14,10 @@
 #include "oskel-motion/color.h"
 #include "oskel-runtime/frame.h"
 #include "oskel-runtime/paint_build.h"
+#include "oskel-runtime/paint_color.h"
+#include "oskel-runtime/text_paint.h"
+#include "oskel-text/cached_layout.h"
+#include "oskel-text/prepared_runs.h"
 #include "oskel/constructors.h"
 #include "rgba_golden.h"
 
@@ -41,6 +45,7 @@ Element sample_view() {
                  .radius(8)
                  .border(Color{0.2f, 0.4f, 0.8f, 1}, 1)
                  .background(kWhite)
+                 .drop_shadow(Color{0, 0, 0, 0.35f}, 2, 6)
                  .child(text_element("Kiv paints text").key("title").color(grey(0.1f))))
       .child(Element()
                  .key("faded")
@@ -100,7 +105,7 @@ TEST(FrameRender, SmallViewWithTextMatchesTheGolden) {
 
   const PaintList& list = f.window.paint.list;
   // The card: white with a one-pixel blue ring, on whole pixels.
-  const Instance& card = list.instances.at(1);
+  const Instance& card = list.instances.at(2);  // after its shadow
   EXPECT_EQ(card.kind(), InstanceKind::rounded_rect);
   EXPECT_EQ(card.rect, (Vec4{12, 12, 176, 40}));
   EXPECT_EQ(card.fill, (Vec4{1, 1, 1, 1}));
@@ -124,10 +129,51 @@ TEST(FrameRender, SmallViewWithTextMatchesTheGolden) {
   };
   EXPECT_EQ(px(2, 2), (std::array<int, 4>{237, 237, 237, 255}));
   EXPECT_EQ(px(180, 30), (std::array<int, 4>{255, 255, 255, 255}));
+  EXPECT_LT(px(100, 54)[0], 230);  // the card's shadow below it
   const auto faded = px(185, 70);
   EXPECT_NEAR(faded[0], 221, 2);  // linear mix of red and grey, encoded
   EXPECT_NEAR(faded[1], 176, 2);
   EXPECT_EQ(test::golden_mismatches("frame_render_small_view.png", image, 2), 0u);
+}
+
+TEST(FrameRender, ListsAndQuotesMatchTheGolden) {
+  CommitFixture f(220, 120, 1);
+  TextSystem& ts = *f.window.text;
+  ElementText text;
+  text.text = "First item\nSecond item\nNested point\nThird item\nQuoted line\nMore quote";
+  const auto kind = [](uint8_t k, uint8_t level) { return uint16_t(k | (level << 8)); };
+  text.line_kinds = {kind(2, 0), kind(2, 0), kind(1, 1), kind(2, 0), kind(3, 0), kind(3, 0)};
+  text.color = grey(0.1f);
+  text.quote_bar_color = Color{0.2f, 0.4f, 0.8f, 1};
+  TextLayoutRequest request;
+  request.text = text.text;
+  request.line_kinds = &text.line_kinds;
+  request.style = text.style;
+  const TextLayout layout = cached_text_layout(ts, request);
+
+  PaintList& list = f.window.paint.list;
+  list.clear();
+  list.instances.push_back(Instance::rounded_rect({0, 0, 220, 120}, {}, {1, 1, 1, 1}));
+  ParagraphPaint p;
+  p.origin = {8, 6};
+  p.left = 8;
+  p.right = 212;
+  p.text_color = linear_color(text.color);
+  std::vector<GlyphQuad> quads;
+  paint_paragraph_decorations(list, ts, quads, text, *layout, p);
+  quads.clear();
+  emit_layout_glyphs(ts, *layout, p.origin, false, quads, 1, -1e6f, 1e6f);
+  for (const GlyphQuad& q : quads) {
+    if (auto r = text_glyph_instance(q, output_color(p.text_color, 1, false), {})) {
+      list.instances.push_back(*r);
+    }
+  }
+  f.window.nodes.clear();
+  f.window.transparent_background = false;
+
+  GpuWindow gpu(220, 120);
+  const test::RgbaImage image = gpu.draw(f.window);
+  EXPECT_EQ(test::golden_mismatches("frame_render_lists.png", image, 2), 0u);
 }
 
 }  // namespace

@@ -60,6 +60,21 @@ TEST(Frame, VirtualStepRunsOneFramePerWakeAndInputLast) {
   }
 }
 
+TEST(Frame, TimerRequestsBecomeWakeTimesOnce) {
+  FrameFixture f;
+  f.window.frame.tick = [](WindowRuntimeCore&, WindowRequests& requests, double) {
+    requests.wake_after.push_back({0, 500'000'000});
+    requests.wake_after.push_back({0, 500'000'000});
+    return false;
+  };
+  frame_tick(f.window, 0, 0.25);
+  EXPECT_EQ(f.window.frame.wake_times, (std::vector<double>{0.75}));
+  f.window.frame.tick = nullptr;
+  f.frames.clear();
+  frame_tick(f.window, 0, 1.0);
+  EXPECT_TRUE(f.window.frame.wake_times.empty());
+}
+
 TEST(Frame, ZeroStepRunsOneFrameThatMovesNoTime) {
   FrameFixture f;
   f.window.frame.wake_times = {0.0, 2.0};

@@ -73,6 +73,22 @@ TEST(PaintBuild, SingleBackgroundTakesTheOpacityItself) {
   EXPECT_EQ(list.instances[0].rect, (Vec4{0, 0, 20, 10}));
 }
 
+TEST(PaintBuild, OuterShadowsBeforeTheBackgroundInsetOnesAfter) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    return Element().key("root").fill().child(Element()
+                                                  .key("box")
+                                                  .size(40, 20)
+                                                  .background(kWhite)
+                                                  .shadow({0, 0, 4, 0, kBlack, true})
+                                                  .drop_shadow(kBlack, 2, 6));
+  });
+  build_paint(f.window);
+  EXPECT_EQ(kinds(f.window.paint.list),
+            (std::vector<InstanceKind>{InstanceKind::shadow, InstanceKind::rounded_rect,
+                                       InstanceKind::inset_shadow}));
+}
+
 TEST(PaintBuild, GlyphsTakeTheirRunColour) {
   CommitFixture f;
   StyleRun red;
@@ -169,6 +185,33 @@ TEST(FrameSnapshot, UnchangedFrameMatchesAndAnyChangeDoesNot) {
   EXPECT_FALSE(frame_snapshot_matches(f.window, surface, snapshot));
   EXPECT_FALSE(save_frame_snapshot(snapshot, f.window, surface, false, true, false));
   EXPECT_FALSE(snapshot.saved);
+}
+
+}  // namespace
+}  // namespace oskel
+
+#include "oskel-runtime/exit_mask.h"
+
+namespace oskel {
+namespace {
+
+TEST(ExitMask, ExitingSubtreesWithAndWithoutTheCache) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    return Element().key("root").fill().child(Element().key("a").size(10, 10).child(
+        Element().key("b").size(5, 5).child(Element().key("c").size(2, 2))));
+  });
+  ASSERT_EQ(f.window.nodes.size(), 4u);
+  MotionWorld& world = f.window.motion;
+  world.scene.nodes[*scene_node_index(world, f.node("root/a").node_id)].phase = kExiting;
+  const std::vector<bool> expected{false, true, true, true};
+  for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(is_in_exiting_subtree(f.window, i), expected[i]);
+  rebuild_exit_cache(f.window);
+  for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(is_in_exiting_subtree(f.window, i), expected[i]);
+  // A stale cache is not trusted.
+  f.window.paint.exit_cache.exiting.assign(4, 0);
+  f.window.tree_generation += 1;
+  EXPECT_TRUE(is_in_exiting_subtree(f.window, 3));
 }
 
 }  // namespace

@@ -172,3 +172,73 @@ TEST(ImageFit, ContainUnderOnePixelDrawsNothing) {
 
 }  // namespace
 }  // namespace oskel
+
+#include "oskel-runtime/motion_sampling.h"
+
+namespace oskel {
+namespace {
+
+TEST(MotionSampling, FlightProgressFromItsCurve) {
+  FlightProgress flight;
+  flight.base = 1.4f;
+  EXPECT_EQ(motion_curve_value_at(flight, false, 5), 1.0f);  // settled: the base, clamped
+  // A tween from displacement -1 over 0.2 s: half way at 0.1 s; before the
+  // start it reads the start.
+  flight.base = 1;
+  flight.curve = curve_start(transition_tween(0.2f, {}), 2.0, -1, 0, 1e-4f, 1e-4f);
+  EXPECT_NEAR(motion_curve_value_at(flight, false, 2.1), 0.5f, 1e-4f);
+  EXPECT_EQ(motion_curve_value_at(flight, false, 1.0), 0.0f);
+  EXPECT_EQ(motion_curve_value_at(flight, false, 9.0), 1.0f);
+  // Reduced motion: 0.15 s from the fade start, whatever the curve.
+  flight.fade_start = 3;
+  EXPECT_FLOAT_EQ(motion_curve_value_at(flight, true, 3.075), 0.5f);
+  EXPECT_EQ(motion_curve_value_at(flight, true, 3.15), 1.0f);
+  // A spring from the end on is exactly the base.
+  flight.base = 0.25f;
+  flight.curve = curve_start(transition_spring(0.3f, 0.2f), 0, -1, 0, 1e-4f, 1e-4f);
+  EXPECT_EQ(motion_curve_value_at(flight, false, flight.curve.end), 0.25f);
+  EXPECT_LT(motion_curve_value_at(flight, false, 0.01), 0.25f);
+}
+
+}  // namespace
+}  // namespace oskel
+
+#include "oskel-runtime/box_shadow.h"
+
+namespace oskel {
+namespace {
+
+TEST(BoxShadow, HardRingsBlurredShadowsAndNothing) {
+  ShadowContext c;
+  c.box = {10, 20, 100, 50};
+  c.radii = {8, 8, 0, 8};
+  c.geometry_scale = 2;
+  PaintList list;
+  push_box_shadow(list, {0, 0, 0, 0, kBlack, false}, c);  // no offset, no spread
+  EXPECT_TRUE(list.instances.empty());
+
+  push_box_shadow(list, {0, 0, 0, 3, kBlack, false}, c);  // the spread's ring only
+  ASSERT_EQ(list.instances.size(), 1u);
+  const Instance& ring = list.instances[0];
+  EXPECT_EQ(ring.kind(), InstanceKind::rounded_rect);
+  EXPECT_EQ(ring.rect, (Vec4{4, 14, 112, 62}));
+  EXPECT_EQ(ring.radii, (Vec4{14, 14, 0, 14}));
+  EXPECT_EQ(ring.fill, (Vec4{}));
+  EXPECT_EQ(ring.border, (Vec4{0, 0, 0, 1}));
+  EXPECT_EQ(ring.ring_width(), 6.0f);
+
+  list.clear();
+  push_box_shadow(list, {1, 2, 0, 0, kBlack, false}, c);  // hard and offset: filled
+  EXPECT_EQ(list.instances.at(0).rect, (Vec4{12, 24, 100, 50}));
+  EXPECT_EQ(list.instances.at(0).fill, (Vec4{0, 0, 0, 1}));
+
+  list.clear();
+  push_box_shadow(list, {0, 4, 0.4f, 0, kBlack, false}, c);
+  const Instance& soft = list.instances.at(0);
+  EXPECT_EQ(soft.kind(), InstanceKind::shadow);
+  EXPECT_EQ(soft.sigma(), 0.5f);  // never sharper than half a pixel
+  EXPECT_EQ(soft.radii, (Vec4{8, 8, 0, 8}));
+}
+
+}  // namespace
+}  // namespace oskel

@@ -120,5 +120,26 @@ TEST(ParagraphPaint, MarkersBecomeDotsAndLabelGlyphs) {
   }
 }
 
+TEST(TextBoxes, StrikethroughSitsAtAThirdOfTheAscent) {
+  ParagraphFixture f;
+  f.lay_out("strike me", {});
+  StyleRun red;
+  red.color = Color{1, 0, 0, 1};
+  red.end = 9;
+  std::vector<DecorationBox> boxes;
+  paint_strikethrough(*f.layout, {red}, {{0, 6, std::nullopt}, {3, 3, std::nullopt}}, 2, kWhite,
+                      {10, 20}, boxes);
+  ASSERT_EQ(boxes.size(), 1u);
+  const Line& line = f.layout->lines[0];
+  const float ascent = f.layout->runs[line.items[0].index].ascent;
+  EXPECT_EQ(boxes[0].y, std::round(line.metrics.baseline + 20 - 0.32f * ascent));
+  EXPECT_EQ(boxes[0].height, 2);  // one point at scale 2
+  EXPECT_EQ(boxes[0].fill, red.color);
+  EXPECT_GT(boxes[0].width, 0);
+  const auto record = text_box_instance(boxes[0], 0.5f, false, {});
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->fill, (Vec4{0.5f, 0, 0, 0.5f}));
+}
+
 }  // namespace
 }  // namespace oskel

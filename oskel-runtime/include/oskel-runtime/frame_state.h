@@ -13,6 +13,7 @@
 #include "oskel-render/instance.h"
 #include "oskel-runtime/commit_input.h"
 #include "oskel-runtime/pixel_snap.h"
+#include "oskel-text/decorations.h"
 #include "oskel-text/glyph_cache.h"
 #include "oskel/element.h"
 
@@ -87,6 +88,13 @@ struct LayerScopeEntry {
   size_t surfaces_at_open = 0;
 };
 
+// Per node: 1 when it or an ancestor is exiting; for one tree generation.
+struct ExitCache {
+  bool present = false;
+  uint64_t generation = 0;
+  std::vector<uint8_t> exiting;
+};
+
 struct PaintFrame {
   PaintList list;
   std::vector<NodePaintState> states;
@@ -94,8 +102,10 @@ struct PaintFrame {
   std::vector<Vec4> rects;       // window-space x, y, w, h per node
   std::vector<LayerScopeEntry> scopes;
   std::vector<GlyphQuad> quads;
+  std::vector<DecorationBox> boxes;
   std::vector<NodeId> painted_ids;
   PixelSnapState snap;
+  ExitCache exit_cache;
   uint64_t signature = 0;
   bool encode_srgb = false;  // the target does not encode colours itself
 };

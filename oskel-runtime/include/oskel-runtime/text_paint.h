@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "oskel-render/instance.h"
+#include "oskel-text/decorations.h"
 #include "oskel-text/glyph_cache.h"
 #include "oskel-text/text_system.h"
 #include "oskel/element_records.h"
@@ -53,6 +54,19 @@ uint8_t luminance_level(const Color& linear);
 // repeat entry 0). Run colours are element colours (sRGB-encoded).
 void text_run_luminance_levels(std::vector<uint8_t>& levels, const Color& default_linear,
                                const std::vector<StyleRun>& runs);
+
+// Strikethrough bars of `spans` as text boxes (layout pixels + origin):
+// each span's own colour, else that of the first coloured run covering it
+// whole, else `default_color`. Colours stay element colours (sRGB).
+void paint_strikethrough(const Layout& layout, const std::vector<StyleRun>& runs,
+                         const std::vector<StrikeSpan>& spans, float scale,
+                         const Color& default_color, std::array<float, 2> origin,
+                         std::vector<DecorationBox>& out);
+
+// A text box (decoration, run background, underline, strikethrough) as a
+// rounded rectangle; its colours are element colours (sRGB).
+std::optional<Instance> text_box_instance(const DecorationBox& box, float opacity, bool encode_srgb,
+                                          const ClipInput& clip);
 
 struct ParagraphPaint {
   float left = 0, right = 0;  // the content's x range, device pixels

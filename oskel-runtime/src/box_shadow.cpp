@@ -1,0 +1,53 @@
+#include "oskel-runtime/box_shadow.h"
+
+#include <algorithm>
+
+#include "oskel-runtime/paint_color.h"
+
+namespace oskel {
+namespace {
+
+float grown(float r, float f) {
+  return r > 0 ? std::max(r + f, 0.0f) : 0.0f;
+}
+
+float sigma_of(const BoxShadow& shadow, const ShadowContext& c) {
+  return std::max(shadow.blur * c.blur_scale * 0.5f, 0.5f);
+}
+
+}  // namespace
+
+void push_box_shadow(PaintList& list, const BoxShadow& shadow, const ShadowContext& c) {
+  const float f = shadow.spread * c.geometry_scale;
+  const Vec4 radii{grown(c.radii.x, f), grown(c.radii.y, f), grown(c.radii.z, f),
+                   grown(c.radii.w, f)};
+  const Vec4 colour = output_color(linear_color(shadow.color), c.opacity, c.encode_srgb);
+  const float dx = shadow.x * c.geometry_scale, dy = shadow.y * c.geometry_scale;
+  const Vec4 rect{c.box.x + dx - f, c.box.y + dy - f, c.box.z + 2 * f, c.box.w + 2 * f};
+  const bool no_offset = shadow.x == 0 && shadow.y == 0;
+  Instance record;
+  if (!(shadow.blur > 0)) {
+    if (no_offset && !(f > 0)) return;
+    // Without an offset only the ring the spread adds outside the box shows.
+    record = no_offset ? Instance::rounded_rect(rect, radii, {}, colour, f)
+                       : Instance::rounded_rect(rect, radii, colour);
+  } else {
+    record = Instance::shadow(rect, 0, colour, sigma_of(shadow, c));
+    record.radii = radii;
+  }
+  record.clip = c.clip.clip;
+  record.fade = c.clip.words();
+  list.instances.push_back(record);
+}
+
+void push_inset_shadow(PaintList& list, const BoxShadow& shadow, const ShadowContext& c) {
+  const Vec4 colour = output_color(linear_color(shadow.color), c.opacity, c.encode_srgb);
+  Instance record = Instance::inset_shadow(c.box, c.radii, colour, shadow.spread * c.geometry_scale,
+                                           sigma_of(shadow, c), shadow.x * c.geometry_scale,
+                                           shadow.y * c.geometry_scale);
+  record.clip = c.clip.clip;
+  record.fade = c.clip.words();
+  list.instances.push_back(record);
+}
+
+}  // namespace oskel

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "hub_fixture.h"
+#include "oskel-runtime/frame.h"
 #include "oskel-runtime/input_trace.h"
 
 namespace oskel {
@@ -136,6 +137,31 @@ TEST(InputDispatch, AHandlerOfAnotherStateTypeStopsTheProgram) {
   f.commit([&](Cx&) { return Element().child(button("b", wrong)); });
   push_input_record(f.core().pending_input, input::Press{"b", {}});
   EXPECT_DEATH(f.apply_pending(), "handler registered for a different state type");
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST(FrameInput, TheFrameDispatchesRecordsAndCommitsWhatTheyChanged) {
+  HubFixture f;
+  int builds = 0;
+  f.core().frame.view = [&](Cx&) {
+    ++builds;
+    const std::string label = std::to_string(f.app().calls.size());
+    return Element().child(
+        Element().key("b").size(100, 40).on_press(HubFixture::logger("press " + label)));
+  };
+  f.core().dirty = 1;
+  frame_tick(f.core(), 0, 1.0 / 60);
+  const int first = builds;
+  push_input_record(f.core().pending_input, input::Press{"b", {}});
+  frame_tick(f.core(), 0, 1.0 / 60);
+  EXPECT_EQ(f.app().calls, (std::vector<std::string>{"press 0"}));
+  EXPECT_GT(builds, first);
+  EXPECT_TRUE(f.core().frame.seen_reasons.has(CommitReason::input));
 }
 
 }  // namespace

@@ -42,7 +42,22 @@ Outcome call_handler(WindowRuntimeCore& runtime, const EventHandler& handler, Po
 
 const EventHandler* find_slot(WindowRuntimeCore& runtime, const std::string& key,
                               EventHandler ElementProps::*slot) {
-  const auto index = find_node_by_key_path(runtime.nodes, key);
+  // Records name their element by its path: the path map answers at once;
+  // a key query that is not a whole path goes through the key index.
+  std::optional<uint32_t> index;
+  if (const auto id = runtime.path_ids.find(key); id != runtime.path_ids.end()) {
+    const auto at = runtime.id_to_index.find(id->second);
+    if (at && *at < runtime.nodes.size() && runtime.nodes[*at].node_id == id->second &&
+        !runtime.nodes[*at].taken) {
+      index = at;
+    }
+  }
+  if (!index) {
+    const bool indexed =
+        key_index_prepare(runtime.key_index, runtime.nodes, runtime.tree_generation, 1);
+    index = indexed ? key_index_lookup(runtime.key_index, runtime.nodes, key)
+                    : find_node_by_key_path(runtime.nodes, key);
+  }
   if (!index) return nullptr;
   const RetainedNode& node = runtime.nodes[*index];
   if (!node.props) return nullptr;
@@ -75,7 +90,9 @@ bool dispatch_pointer(WindowRuntimeCore& runtime, const Call& call, WindowReques
                       DragData* drag = nullptr) {
   const EventHandler* handler = find_slot(runtime, *call.key, call.slot);
   if (!handler) return false;
-  if (call.line) trace_input_line(runtime.hub.trace, std::string(call.line) + *call.key);
+  if (call.line && runtime.hub.trace.active()) {
+    trace_input_line(runtime.hub.trace, std::string(call.line) + *call.key);
+  }
   WindowRequests requests = window_requests_new(runtime);
   Outcome outcome = call_handler(runtime, *handler, call.point, requests);
   if (drag) {

@@ -17,8 +17,8 @@ TEST(AppWake, WhichWindowComesBack) {
   EXPECT_EQ(window_to_activate(W{minimised, on_screen}), std::nullopt);
   EXPECT_EQ(window_to_activate(W{hidden(5), minimised, minimised}), 1u);
   EXPECT_EQ(window_to_activate(W{hidden(5), closed, hidden(7), hidden(7), hidden()}), 3u);
-  EXPECT_EQ(window_to_activate(W{std::nullopt, hidden(), WakeWindowState{true, false, false,
-                                                                          std::nullopt, true}}),
+  EXPECT_EQ(window_to_activate(
+                W{std::nullopt, hidden(), WakeWindowState{true, false, false, std::nullopt, true}}),
             2u);
   EXPECT_EQ(window_to_activate(W{closed, std::nullopt, hidden()}), std::nullopt);
 }

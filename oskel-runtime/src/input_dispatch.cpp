@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "oskel-runtime/file_dialogs.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/key_index.h"
@@ -237,17 +238,7 @@ bool apply_input_record(WindowRuntimeCore& runtime, InputRecord& record, WindowR
           if (runtime.focused_path) focus_element(runtime, std::nullopt);
           return false;
         } else if constexpr (std::is_same_v<T, input::FileDialogAnswer>) {
-          auto& callbacks = runtime.hub.dialog_callbacks;
-          const auto it = std::find_if(callbacks.begin(), callbacks.end(),
-                                       [&](const auto& e) { return e.first == r.dialog_id; });
-          if (runtime.hub.pending_dialog && runtime.hub.pending_dialog->id == r.dialog_id) {
-            runtime.hub.pending_dialog.reset();
-          }
-          if (it == callbacks.end()) return false;
-          auto callback = std::move(it->second);
-          callbacks.erase(it);
-          if (callback) callback(r.result);
-          return true;
+          return file_dialog_result(runtime, r.dialog_id, r.result, frame);
         } else {
           return false;
         }

@@ -101,6 +101,14 @@ std::optional<PopupPlacement> open_popup_menu(WindowRuntimeCore& runtime) {
   return placement;
 }
 
+void open_pending_popups(WindowRuntimeCore& runtime) {
+  PopupQueue& queue = runtime.hub.popups;
+  while (!queue.requests.empty() && !queue.popup_open) {
+    if (open_popup_menu(runtime)) return;
+    popup_menu_result(runtime, std::nullopt);
+  }
+}
+
 std::optional<PopupMenuError> popup_menu_result(WindowRuntimeCore& runtime,
                                                 std::optional<std::string> id) {
   PopupQueue& queue = runtime.hub.popups;

@@ -3,14 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "hub_fixture.h"
+#include "oskel-runtime/file_dialogs.h"
 
 namespace oskel {
 namespace {
 
 RequestCell<FileDialogCall> dialog(std::vector<std::string>& answers, FileDialogKind kind) {
-  return std::make_shared<std::optional<FileDialogCall>>(FileDialogCall{
-      {kind, "Pick"},
-      [&answers](const FileDialogResult& r) { answers.push_back(r.error.value_or("ok")); }});
+  return std::make_shared<std::optional<FileDialogCall>>(
+      FileDialogCall{{kind, "Pick"}, [&answers](const FileDialogResult& r, WindowRequests&) {
+                       answers.push_back(r.error.value_or("ok"));
+                     }});
 }
 
 ClipboardContent content(std::string_view text, std::optional<double> clear_after) {
@@ -52,6 +54,39 @@ TEST(ApplyRequests, HideThenCloseClosesAndOnlyTheFirstDialogOpens) {
   f.apply_pending();
   EXPECT_EQ(answers, (std::vector<std::string>{"a file dialog is already open"}));
   EXPECT_TRUE(w.hub.pending_dialog);
+}
+
+TEST(FileDialogs, AnswersReachTheCallbackThroughTheNextFrame) {
+  HubFixture f;
+  WindowRuntimeCore& w = f.core();
+  w.hub.trace.trace_on = true;
+  EXPECT_EQ(answer_file_dialog(w, {"/tmp/a"}), "no file dialog is open");
+  std::vector<std::string> answers;
+  WindowRequests r = window_requests_new(w);
+  r.file_dialogs.push_back(dialog(answers, FileDialogKind::open));
+  apply_handler_requests(w, r);
+  EXPECT_EQ(answer_file_dialog(w, {"/tmp/a"}), std::nullopt);
+  EXPECT_FALSE(w.hub.pending_dialog);
+  EXPECT_TRUE(answers.empty());
+  f.apply_pending();
+  EXPECT_EQ(answers, (std::vector<std::string>{"ok"}));
+
+  // A hidden window fails its dialog once; closing cancels a pending one.
+  WindowRequests again = window_requests_new(w);
+  again.file_dialogs.push_back(dialog(answers, FileDialogKind::save));
+  apply_handler_requests(w, again);
+  fail_hidden_file_dialog(w);
+  fail_hidden_file_dialog(w);
+  f.apply_pending();
+  WindowRequests last = window_requests_new(w);
+  last.file_dialogs.push_back(dialog(answers, FileDialogKind::folder));
+  apply_handler_requests(w, last);
+  drain_file_dialog_requests(w);
+  EXPECT_EQ(answers, (std::vector<std::string>{"ok",
+                                               "cannot open a file dialog while the window is "
+                                               "hidden",
+                                               "ok"}));
+  EXPECT_EQ(w.hub.trace.trace_log.back(), "file-dialog:answer:cancel");
 }
 
 TEST(ApplyRequests, OverlaysCannotOpenFileDialogs) {

@@ -79,6 +79,22 @@ TEST(PopupMenu, BadMenusAndAnchorsAreReportedAndCancelled) {
   EXPECT_EQ(f.picks, (std::vector<std::string>{"cancel", "cancel"}));
 }
 
+TEST(PopupMenu, HeadlessOpeningCancelsWhatCannotOpen) {
+  PopupFixture f;
+  f.queue({{item("a"), item("a")}, {}});
+  f.queue({{item("b")}, {}});
+  f.queue({{item("c")}, {}});
+  testing::internal::CaptureStderr();
+  open_pending_popups(f.core());
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(f.picks, (std::vector<std::string>{"cancel"}));
+  EXPECT_TRUE(f.core().hub.popups.popup_open);
+  EXPECT_EQ(popup_menu_result(f.core(), "b"), std::nullopt);
+  open_pending_popups(f.core());
+  EXPECT_EQ(popup_menu_result(f.core(), "c"), std::nullopt);
+  EXPECT_EQ(f.picks, (std::vector<std::string>{"cancel", "b", "c"}));
+}
+
 TEST(PopupMenu, ADrainStopsCallbacksThatKeepAskingAfter64) {
   PopupFixture f;
   int calls = 0;

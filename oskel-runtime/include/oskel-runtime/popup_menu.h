@@ -76,6 +76,10 @@ struct PopupPlacement {
 // reason and answers none; the menu stays open for the caller to cancel.
 std::optional<PopupPlacement> open_popup_menu(WindowRuntimeCore& runtime);
 
+// Headless and scripted runs: opens the front request, answering each that
+// fails to open with a cancellation; the opened one waits for a script.
+void open_pending_popups(WindowRuntimeCore& runtime);
+
 // Answers the open front request with an item id, or none to cancel: removes
 // it, calls its callback and applies the callback's requests to the window.
 std::optional<PopupMenuError> popup_menu_result(WindowRuntimeCore& runtime,

@@ -75,7 +75,8 @@ struct WindowHub {
   PopupQueue popups;
 
   uint64_t next_dialog_id = 0;
-  std::vector<std::pair<uint64_t, std::function<void(const FileDialogResult&)>>> dialog_callbacks;
+  std::vector<std::pair<uint64_t, std::function<void(const FileDialogResult&, WindowRequests&)>>>
+      dialog_callbacks;
   std::optional<PendingFileDialog> pending_dialog;
   bool overlay = false;  // overlay windows cannot open file dialogs
 

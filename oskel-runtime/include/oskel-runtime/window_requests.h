@@ -92,7 +92,7 @@ using RequestCell = std::shared_ptr<std::optional<T>>;
 
 struct FileDialogCall {
   FileDialogRequest request;
-  std::function<void(const FileDialogResult&)> callback;
+  std::function<void(const FileDialogResult&, WindowRequests&)> callback;
 };
 
 struct PlaygroundMessage {

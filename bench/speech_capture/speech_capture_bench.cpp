@@ -17,7 +17,8 @@ void BM_PrepareSixtySecondTake(benchmark::State& state) {
   constexpr std::size_t kRate = 48'000;
   std::vector<float> stereo(kSeconds * kRate * 2);
   for (std::size_t i = 0; i < stereo.size(); ++i) {
-    stereo[i] = 0.3f * std::sin(static_cast<float>(i / 2) * 0.031f);
+    const std::size_t frame = i / 2;  // both channels of a frame carry one sample
+    stereo[i] = 0.3f * std::sin(static_cast<float>(frame) * 0.031f);
   }
   for (auto _ : state) {
     std::vector<float> mono = kiv::speech::mix_to_mono(stereo, 2);

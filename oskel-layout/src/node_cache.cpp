@@ -10,7 +10,6 @@ namespace {
 using kiv::flex::AvailableSpace;
 using kiv::flex::LayoutInput;
 using kiv::flex::LayoutOutput;
-using kiv::flex::RequestedAxis;
 using kiv::flex::RunMode;
 
 constexpr std::uint32_t kPlusInfinity = 0x7F800000;

@@ -13,7 +13,6 @@ namespace {
 
 constexpr float kTwoPi = 6.2831855f;
 constexpr double kSettleCap = 120.0;
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 float damping_ratio(float bounce) {
   return bounce >= 0.0f ? 1.0f - bounce : 1.0f / (1.0f + bounce);

@@ -106,13 +106,10 @@ void open_layer(LayerState& state, const Instance& r, std::uint32_t index, float
   }
   layer.margin = std::ceil(3 * layer.sigma) + (parent ? parent->margin : 0);
 
-  if (!parent) {
-    layer.limit = kUnboundedClip;
-  } else if (!parent->view) {
-    layer.limit = grow(intersect(parent->clip, parent->limit), std::ceil(3 * parent->sigma));
-  } else {
-    layer.limit = kUnboundedClip;
-  }
+  // A top layer, or one inside a view, is bounded by nothing it inherits.
+  layer.limit = parent && !parent->view
+                    ? grow(intersect(parent->clip, parent->limit), std::ceil(3 * parent->sigma))
+                    : kUnboundedClip;
 
   Vec4 view;
   if (parent && parent->view) {

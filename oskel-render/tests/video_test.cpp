@@ -6,8 +6,6 @@
 namespace oskel {
 namespace {
 
-namespace gpu = kiv::gpu;
-
 TEST(VideoFrames, SubmitRefusesBadFrames) {
   NativeSurfaceShared s;
   const struct {

@@ -226,8 +226,10 @@ FontMatch Shaper::select_font(const Grapheme& g, StyleInfo& style) {
       }
     }
   if (!chosen) {
-    for (uint32_t id : style.family_ids)
-      if ((chosen = fc.match_in_family(id, p.italic, p.weight))) break;
+    for (uint32_t id : style.family_ids) {
+      chosen = fc.match_in_family(id, p.italic, p.weight);
+      if (chosen) break;
+    }
     for (uint32_t id = 0; !chosen && id < fc.family_count(); ++id)
       chosen = fc.match_in_family(id, p.italic, p.weight);
   }

@@ -41,7 +41,7 @@ MeasuredSize measure_text_element(TextSystem& ts, const ElementText& t,
   std::optional<float> width;
   if (t.wrap) {
     if (known_width)
-      width = *known_width;
+      width = known_width;
     else if (available.kind == AvailableKind::Definite)
       width = available.value;
     else if (available.kind == AvailableKind::MinContent)

@@ -41,8 +41,8 @@ TEST(TextKeys, CostSaturatesAndKeysIgnoreColours) {
             text_layout_cache_key("abc", {a}, style, 2));
   // Strings of every length class hash to distinct, stable values.
   std::set<uint64_t> seen;
-  for (std::string s : std::vector<std::string>{"", "a", "ab", "abcd", "abcdefgh",
-                                                "abcdefghijklmnopq", std::string(100, 'x')}) {
+  for (const std::string& s : std::vector<std::string>{
+           "", "a", "ab", "abcd", "abcdefgh", "abcdefghijklmnopq", std::string(100, 'x')}) {
     LayoutHasher h;
     h.write_str(s);
     EXPECT_TRUE(seen.insert(h.finish()).second) << s;

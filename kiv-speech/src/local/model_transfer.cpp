@@ -238,7 +238,7 @@ std::optional<TransferOutcome> read_body(Transfer& t, http::HttpStream& stream) 
     if (!*chunk) return std::nullopt;
     for (std::string_view rest = **chunk; !rest.empty();
          rest.remove_prefix(std::min(rest.size(), kPiece)))
-      if (!t.take_piece(rest.substr(0, kPiece))) return *t.outcome;
+      if (!t.take_piece(rest.substr(0, kPiece))) return t.outcome;
   }
 }
 

@@ -19,7 +19,6 @@ using test::json_answer;
 using test::TempFolder;
 using testkit::HttpServer;
 using testkit::RecordedRequest;
-using testkit::ScriptedReply;
 
 RemoteModel remote(std::string id, std::string type, std::vector<std::string> tags = {},
                    RemotePricing pricing = {}) {
@@ -78,7 +77,7 @@ TEST(ModelOptionsTest, AccountListReplacesBuiltInsOnlyWhenItHasEntries) {
 
 TEST(ModelOptionsTest, UnknownProvidersAndStepsGiveNothing) {
   ServicesFixture setup;
-  for (auto [provider, step] :
+  for (const auto& [provider, step] :
        std::vector<std::pair<std::string, std::string>>{{"openai", "Transcribe"},
                                                         {"openai", "clean-up"},
                                                         {"nobody", "cleanup"},

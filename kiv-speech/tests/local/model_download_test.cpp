@@ -318,7 +318,6 @@ TEST_F(ModelDownloadTest, VerifiedOrMatchingFilesNeedNoTransfer) {
 TEST_F(ModelDownloadTest, OneTransferAtATimeAndWaitersShareOneDownload) {
   const std::string other_bytes = blob(50'000, 3);
   const LocalModel other = blob_model("other-gguf", other_bytes);
-  std::atomic<bool> release{false};
   answer([&](const RecordedRequest& request) {
     if (request.target.find("other") != std::string::npos) return serve_blob(request, other_bytes);
     ScriptedReply reply{200, {}, bytes};

@@ -158,7 +158,7 @@ TEST(SpeechServiceTest, ModelPricesComeFromTheCatalogueThePriceListAndTheGateway
     same(price->input_per_million, item.input);
     same(price->output_per_million, item.output);
   }
-  for (auto [provider, model] : std::vector<std::pair<std::string, std::string>>{
+  for (const auto& [provider, model] : std::vector<std::pair<std::string, std::string>>{
            {"openai", "no-such-model"}, {"nobody", "gpt-4o-transcribe"}, {"gateway", "z/unknown"}})
     EXPECT_FALSE(model_price_facts(service, provider, true, model)) << provider << model;
 

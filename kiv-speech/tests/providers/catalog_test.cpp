@@ -151,7 +151,6 @@ struct FilterCase {
 };
 
 TEST(ModelFilters, SortFetchedIdsIntoSteps) {
-  std::string long_llama_guard = "meta-llama/llama-guard-4-12b";
   const FilterCase cases[] = {
       {openai_chat_model,
        "openai chat",

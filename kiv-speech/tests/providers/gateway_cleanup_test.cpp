@@ -97,13 +97,12 @@ TEST(GatewayCleanup, ReadsServerSentEventsLineByLine) {
   auto collect = [&](std::string_view d) { deltas.emplace_back(d); };
   std::string euro = "\u20ac";
   auto state = read_event_stream(
-      pieces(
-          {": keep-alive\n",
-           "event: message\ndata: {\"choices\":[{\"delta\":{\"content\":\"Hi \"}}]}\r\n",
-           "data: {\"choices\":[{\"delta\":{\"content\":\"" + euro.substr(0, 1),
-           euro.substr(1) + "\"}}]}\n\ndata: not json\ndata:\ndata: [DONE]\n",
-           "data: "
-           "{\"choices\":[{\"delta\":{}}],\"usage\":{\"completion_tokens\":4},\"id\":\"gen_1\"}"}),
+      pieces({": keep-alive\n",
+              "event: message\ndata: {\"choices\":[{\"delta\":{\"content\":\"Hi \"}}]}\r\n",
+              "data: {\"choices\":[{\"delta\":{\"content\":\"" + euro.substr(0, 1),
+              euro.substr(1) + "\"}}]}\n\ndata: not json\ndata:\ndata: [DONE]\n",
+              std::string("data: ") + "{\"choices\":[{\"delta\":{}}],\"usage\":{\"completion_"
+                                      "tokens\":4},\"id\":\"gen_1\"}"}),
       collect);
   ASSERT_TRUE(state);
   EXPECT_EQ(state->text, "Hi " + euro);

@@ -451,7 +451,7 @@ struct Parser {
     else if (prop == "aspect-ratio") {
       auto t = tokens(v);
       if (t.size() == 1 && number(t[0]))
-        s.aspect_ratio = *number(t[0]);
+        s.aspect_ratio = number(t[0]);
       else if (t.size() == 3 && t[1] == "/" && number(t[0]) && number(t[2]))
         s.aspect_ratio = *number(t[0]) / *number(t[2]);
       else

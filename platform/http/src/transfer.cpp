@@ -259,7 +259,7 @@ std::optional<HttpError> perform(Context& ctx, const PreparedRequest& request,
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.c_str());
 
   CURLcode code = curl_easy_perform(c);
-  if (ctx.refused) return std::move(*ctx.refused);
+  if (ctx.refused) return std::move(ctx.refused);
   if (ctx.too_large) return HttpError{HttpError::Kind::too_large, {}};
   if (code == CURLE_OK) return std::nullopt;
   if (code == CURLE_OPERATION_TIMEDOUT) return HttpError{HttpError::Kind::timeout, {}};

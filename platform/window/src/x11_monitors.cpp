@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -73,7 +74,7 @@ std::optional<uint32_t> refresh_millihertz(uint32_t dot_clock, uint16_t htotal, 
   if (flags & XCB_RANDR_MODE_FLAG_DOUBLE_SCAN) lines *= 2;
   if (flags & XCB_RANDR_MODE_FLAG_INTERLACE) lines /= 2;
   if (dot_clock == 0 || htotal == 0 || lines <= 0) return std::nullopt;
-  return static_cast<uint32_t>(dot_clock * 1000.0 / (htotal * lines) + 0.5);
+  return static_cast<uint32_t>(std::lround(dot_clock * 1000.0 / (htotal * lines)));
 }
 
 std::vector<MonitorInfo> query_monitors(const X11Shared& shared) {

@@ -6,7 +6,6 @@ namespace kiv::window::testing {
 namespace {
 
 using ::testing::HasSubstr;
-using ::testing::Not;
 
 TEST_F(WaylandTest, NewWindowIsConfiguredWithItsAttributesAndHandsOutItsHandles) {
   start();

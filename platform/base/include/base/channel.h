@@ -57,8 +57,7 @@ class Sender {
   Sender(const Sender& other) : m_state(other.m_state) { attach(); }
   Sender(Sender&& other) noexcept = default;
   Sender& operator=(const Sender& other) {
-    Sender copy(other);
-    std::swap(m_state, copy.m_state);
+    if (this != &other) *this = Sender(other);
     return *this;
   }
   Sender& operator=(Sender&& other) noexcept {

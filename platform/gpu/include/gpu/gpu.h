@@ -201,7 +201,6 @@ class BindGroupLayout {
   std::vector<BindGroupLayoutEntry> m_entries;
   std::mutex m_pool_mutex;
   std::vector<VkDescriptorPool> m_pools;
-  std::uint32_t m_sets_in_last_pool = 0;
 };
 
 struct BindGroupEntry {

@@ -66,8 +66,11 @@ Element view() {
   for (int c = 0; c < kColumns; ++c) {
     Element column = Element().key("c" + std::to_string(c)).width(16).column();
     for (int r = 0; r < kRows; ++r) {
-      column = std::move(column).child(
-          Element().key("n" + std::to_string(r)).size(14, 6).on_press(press).on_hover_change(press));
+      column = std::move(column).child(Element()
+                                           .key("n" + std::to_string(r))
+                                           .size(14, 6)
+                                           .on_press(press)
+                                           .on_hover_change(press));
     }
     root = std::move(root).child(std::move(column));
   }

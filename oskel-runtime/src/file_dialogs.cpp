@@ -39,8 +39,8 @@ std::optional<std::string> answer_file_dialog(WindowRuntimeCore& runtime,
 bool file_dialog_result(WindowRuntimeCore& runtime, uint64_t id, const FileDialogResult& result,
                         WindowRequests& frame) {
   auto& callbacks = runtime.hub.dialog_callbacks;
-  const auto it =
-      std::find_if(callbacks.begin(), callbacks.end(), [&](const auto& e) { return e.first == id; });
+  const auto it = std::find_if(callbacks.begin(), callbacks.end(),
+                               [&](const auto& e) { return e.first == id; });
   if (it == callbacks.end()) return false;
   auto callback = std::move(it->second);
   callbacks.erase(it);

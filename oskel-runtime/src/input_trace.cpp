@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cstdlib>
@@ -109,6 +110,38 @@ bool perf_export_enabled(bool explicit_only) {
     g_export_state = static_cast<uint8_t>(g_export_endpoint ? ExportState::on : ExportState::off);
   });
   return export_state() == ExportState::on;
+}
+
+namespace {
+bool earlier(InputTime a, InputTime b) {
+  return a.seconds != b.seconds ? a.seconds < b.seconds : a.nanos < b.nanos;
+}
+}  // namespace
+
+bool interaction_lookup(const InteractionRecorder& recorder, const InteractionSample& sample) {
+  return std::any_of(recorder.watched.begin(), recorder.watched.end(), [&](const auto& w) {
+    return w.first_id == sample.first_id && w.second_id == sample.second_id &&
+           w.name == sample.name;
+  });
+}
+
+void interaction_record_sample(InteractionRecorder& recorder, InteractionSample sample,
+                               InputTime input_time, InputTime start_time, uint64_t elapsed_seconds,
+                               uint32_t elapsed_nanos) {
+  if (recorder.first_start_time.is_none()) recorder.first_start_time = start_time;
+  InputTime reference = recorder.first_start_time;
+  if (!input_time.is_none() && earlier(input_time, reference)) reference = input_time;
+  const double ms = (elapsed_nanos / 1e9 + static_cast<double>(elapsed_seconds)) * 1000.0;
+  if (recorder.open) {
+    if (earlier(reference, recorder.earliest_time)) recorder.earliest_time = reference;
+    recorder.handler_ms += ms;
+    if (sample.klass > recorder.dominant.klass) recorder.dominant = std::move(sample);
+    return;
+  }
+  recorder.open = true;
+  recorder.dominant = std::move(sample);
+  recorder.earliest_time = reference;
+  recorder.handler_ms = ms;
 }
 
 }  // namespace oskel

@@ -55,5 +55,23 @@ TEST(InteractionExport, TheSwitchFollowsOskelPerfThenTheEndpoint) {
   EXPECT_EQ(decide_perf_export(none, none, false), std::nullopt);
 }
 
+TEST(InteractionRecorder, SamplesAddUpUnderTheHighestClass) {
+  InteractionRecorder recorder;
+  EXPECT_FALSE(interaction_lookup(recorder, {1, 2, "on_press", 3}));
+  recorder.watched.push_back({1, 2, "on_press", 3});
+  EXPECT_TRUE(interaction_lookup(recorder, {1, 2, "on_press", 0}));
+  EXPECT_FALSE(interaction_lookup(recorder, {1, 3, "on_press", 3}));
+
+  interaction_record_sample(recorder, {0, 0, "on_hover", 1}, InputTime{}, {10, 0}, 0, 2'000'000);
+  EXPECT_TRUE(recorder.open);
+  EXPECT_EQ(recorder.earliest_time, (InputTime{10, 0}));
+  interaction_record_sample(recorder, {0, 0, "on_press", 3}, {9, 500}, {11, 0}, 1, 0);
+  interaction_record_sample(recorder, {0, 0, "on_drag", 2}, {12, 0}, {12, 0}, 0, 0);
+  EXPECT_DOUBLE_EQ(recorder.handler_ms, 1002.0);
+  EXPECT_EQ(recorder.earliest_time, (InputTime{9, 500}));
+  EXPECT_EQ(recorder.dominant.name, "on_press");
+  EXPECT_EQ(recorder.first_start_time, (InputTime{10, 0}));
+}
+
 }  // namespace
 }  // namespace oskel

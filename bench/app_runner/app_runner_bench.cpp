@@ -145,7 +145,7 @@ void BM_ResizeToNextFrame(benchmark::State& state) {
       auto id = kiv::testkit::run_x11_tool(display, "xdotool", {"search", "--name", "^Bench$"});
       if (!id) return;
       const auto asked = Clock::now().time_since_epoch().count();
-      kiv::testkit::run_x11_tool(display, "xdotool", {"windowsize", *id, "600", "400"});
+      (void)kiv::testkit::run_x11_tool(display, "xdotool", {"windowsize", *id, "600", "400"});
       wait_for([&] { return record->resized_draw_ns != 0; });
       ticks = (record->resized_draw_ns - asked) / 16'667'000.0;
     });

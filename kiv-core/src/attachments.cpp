@@ -103,6 +103,14 @@ std::optional<std::string> store_attachment(const fs::path& vault, std::string_v
   return decode_utf8_lossy(target.string());
 }
 
+std::optional<std::pair<std::string, fs::path>> note_image_attachment(const fs::path& vault,
+                                                                      const NoteRecord& record) {
+  if (record.note.images.empty()) return std::nullopt;
+  auto path = resolve_attachment_path(vault, record.note.images.front());
+  if (!path) return std::nullopt;
+  return std::pair{record.note.id, std::move(*path)};
+}
+
 std::vector<std::pair<std::string, fs::path>> images_without_text(const fs::path& vault,
                                                                   const NoteRecord& record) {
   std::vector<std::pair<std::string, fs::path>> out;

@@ -2,18 +2,26 @@
 
 #include "base/utf8.h"
 #include "index_file.h"
+#include "kiv-core/vault.h"
 
 namespace kiv::core {
 
-std::shared_ptr<const CachedNote> parse_cached_note(std::string_view name,
-                                                    const std::string& bytes) {
-  auto record = is_valid_utf8(bytes) ? parse_note_file(name, bytes)
-                                     : parse_note_file(name, decode_utf8_lossy(bytes));
-  if (!record) return nullptr;
+Result<std::shared_ptr<const CachedNote>> parse_cached_note(std::string_view name,
+                                                            const std::string& bytes) {
+  NoteRecord record =
+      KIV_TRY(is_valid_utf8(bytes) ? parse_note_file(name, bytes)
+                                   : parse_note_file(name, decode_utf8_lossy(bytes)));
   auto note = std::make_shared<CachedNote>();
-  note->index_line = index_line(*record);
-  note->record = std::move(*record);
-  return note;
+  note->index_line = index_line(record);
+  note->record = std::move(record);
+  return std::shared_ptr<const CachedNote>(std::move(note));
+}
+
+Result<void> check_note_size(std::string_view text) {
+  if (text.size() > kMaxNoteFileBytes)
+    return fail(ErrorKind::invalid_input,
+                "note larger than " + std::to_string(kMaxNoteFileBytes >> 20) + " MiB");
+  return {};
 }
 
 bool listed_before(const CachedNote& a, const CachedNote& b) {

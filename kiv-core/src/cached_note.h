@@ -32,10 +32,14 @@ struct NoteCacheEntry {
   }
 };
 
-// The note in a file's bytes (invalid UTF-8 read as U+FFFD); empty when the
-// bytes are not a readable note.
-std::shared_ptr<const CachedNote> parse_cached_note(std::string_view name,
-                                                    const std::string& bytes);
+// The note in a file's bytes (invalid UTF-8 read as U+FFFD); an error saying
+// why when the bytes are not a readable note.
+Result<std::shared_ptr<const CachedNote>> parse_cached_note(std::string_view name,
+                                                            const std::string& bytes);
+
+// Fails with a message saying so when a note file's text is too large to
+// be listed (see kMaxNoteFileBytes).
+Result<void> check_note_size(std::string_view text);
 
 // Reads and parses the note file `name` in the open folder `folder`; empty
 // when it cannot be read or is not a readable note.

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "base/file_read.h"
 #include "base/pipe_write.h"
 #include "base/system_error.h"
 #include "base/unique_fd.h"
@@ -13,26 +14,7 @@
 namespace kiv::core::detail {
 
 Result<std::string> read_whole_file(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(system_error(errno));
-  auto bytes = read_whole_fd(fd);
-  ::close(fd);
-  return bytes;
-}
-
-Result<std::string> read_whole_fd(int fd) {
-  std::string bytes;
-  struct stat status;
-  if (::fstat(fd, &status) == 0 && status.st_size > 0) bytes.reserve(status.st_size);
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::unexpected(system_error(errno));
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<size_t>(n));
-  }
-  return bytes;
+  return read_regular_file(path);
 }
 
 Result<void> write_whole_file(const std::filesystem::path& path, std::string_view bytes) {

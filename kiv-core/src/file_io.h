@@ -9,8 +9,9 @@
 
 namespace kiv::core::detail {
 
+// A regular file's bytes (see base/file_read.h: FIFOs, devices and files past
+// the default limit are refused).
 Result<std::string> read_whole_file(const std::filesystem::path& path);
-Result<std::string> read_whole_fd(int fd);  // leaves the descriptor open
 
 // One plain write (create or truncate, 0666 before the umask), for files that
 // are not replaced atomically.

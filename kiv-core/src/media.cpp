@@ -1,6 +1,6 @@
 #include "kiv-core/media.h"
 
-#include <nlohmann/json.hpp>
+#include "json/json.h"
 
 #include "kiv-core/attachments.h"
 #include "unicode_chars.h"
@@ -43,10 +43,10 @@ std::string media_mime_type(std::string_view name) {
 
 std::optional<std::vector<std::optional<std::string>>> parse_ocr_texts(std::string_view output,
                                                                        std::size_t count) {
-  auto reply = nlohmann::json::parse(detail::trim(output), nullptr, false);
-  if (reply.is_discarded() || !reply.is_object()) return std::nullopt;
-  auto texts = reply.find("texts");
-  if (texts == reply.end() || !texts->is_array() || texts->size() != count) return std::nullopt;
+  Result<json::Json> reply = json::parse_json(detail::trim(output));
+  if (!reply) return std::nullopt;
+  const json::Json* texts = json::find_member(*reply, "texts");
+  if (!texts || !texts->is_array() || texts->size() != count) return std::nullopt;
   std::vector<std::optional<std::string>> out;
   for (const auto& entry : *texts)
     out.push_back(entry.is_string() ? std::optional(entry.get<std::string>()) : std::nullopt);

@@ -38,4 +38,11 @@ void NoteCache::insert(std::string name, NoteCacheEntry entry) {
   m_entries.insert_or_assign(std::move(name), std::move(entry));
 }
 
+bool NoteCache::newly_unreadable(std::string_view name) {
+  std::lock_guard lock(m_mutex);
+  if (m_broken) return false;
+  auto found = m_entries.find(name);
+  return found == m_entries.end() || found->second.note != nullptr;
+}
+
 }  // namespace kiv::core

@@ -31,6 +31,9 @@ class NoteCache {
 
   NoteListing& listing() { return m_listing; }
   IndexFile& index_file() { return m_index_file; }
+  // True unless the entry for the name already records it as unreadable, so
+  // an unreadable file is reported once, not on every listing.
+  bool newly_unreadable(std::string_view name);
 
   // Held by the vault's read-modify-write operations for their whole run,
   // so two of them never save over each other's changes.

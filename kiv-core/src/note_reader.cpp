@@ -133,9 +133,9 @@ void read_entry(Note& note, const std::string& key, Node&& value) {
 
 }  // namespace
 
-std::optional<NoteRecord> parse_note_file(std::string_view file_name, std::string_view content) {
+Result<NoteRecord> parse_note_file(std::string_view file_name, std::string_view content) {
   std::optional<std::string> id = note_id_from_file_name(file_name);
-  if (!id) return std::nullopt;
+  if (!id) return fail(ErrorKind::invalid_input, "not a note file name");
   if (content.size() > 2 && content.starts_with(kByteOrderMark)) content.remove_prefix(3);
 
   NoteRecord record;
@@ -143,7 +143,11 @@ std::optional<NoteRecord> parse_note_file(std::string_view file_name, std::strin
   Split split = split_front_matter(content);
   if (split.front_matter && !only_white_space(*split.front_matter)) {
     auto documents = yaml::parse_documents(*split.front_matter);
-    if (!documents || documents->size() != 1) return std::nullopt;
+    if (!documents) return fail(ErrorKind::parse, "front matter: " + documents.error().message);
+    if (documents->size() != 1)
+      return fail(ErrorKind::parse, documents->empty()
+                                        ? "front matter: no YAML document"
+                                        : "front matter: more than one YAML document");
     Node& root = (*documents)[0];
     if (yaml::value_type(root) == ValueType::mapping) {
       for (yaml::MapEntry& entry : root.entries) {

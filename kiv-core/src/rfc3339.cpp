@@ -97,6 +97,11 @@ std::optional<Instant> parse_rfc3339(std::string_view text) {
 
   std::int64_t seconds =
       utc_instant({*year, *month, *day, *hour, *minute, *second}) - offset_seconds;
+  // An Instant counts nanoseconds in 64 bits (the years 1677 to 2262); a
+  // time outside would wrap around, so it is refused as unreadable.
+  constexpr std::int64_t kMaxSeconds =
+      std::chrono::duration_cast<std::chrono::seconds>(Instant::duration::max()).count() - 1;
+  if (seconds < -kMaxSeconds || seconds > kMaxSeconds) return std::nullopt;
   return Instant(std::chrono::seconds(seconds) + std::chrono::nanoseconds(nanos));
 }
 

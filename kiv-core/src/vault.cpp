@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "base/file_read.h"
+#include "base/log.h"
 #include "file_io.h"
 #include "files/atomic_write.h"
 #include "kiv-core/ids.h"
@@ -17,13 +19,19 @@ namespace kiv::core {
 namespace fs = std::filesystem;
 namespace {
 
-std::shared_ptr<const CachedNote> read_note(int folder, const char* name) {
-  int fd = ::openat(folder, name, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  auto bytes = detail::read_whole_fd(fd);
-  ::close(fd);
-  if (!bytes) return nullptr;
-  return parse_cached_note(name, *bytes);
+Result<std::shared_ptr<const CachedNote>> read_note(int folder, const char* name) {
+  std::string bytes = KIV_TRY(read_regular_file_at(folder, name, {.max_bytes = kMaxNoteFileBytes}));
+  return parse_cached_note(name, bytes);
+}
+
+// Unreadable notes stay out of the list; the user hears why once per file.
+std::shared_ptr<const CachedNote> read_note_or_report(const Vault& vault, int folder,
+                                                      const char* name) {
+  auto note = read_note(folder, name);
+  if (note) return std::move(*note);
+  if (vault.cache->newly_unreadable(name))
+    log_line(kKivLogPrefix, (vault.root / name).string() + ": unreadable: " + note.error().message);
+  return nullptr;
 }
 
 }  // namespace
@@ -39,7 +47,9 @@ Result<Vault> open_vault(const fs::path& root) {
 }
 
 Result<std::vector<std::shared_ptr<const CachedNote>>> list_cached_notes(const Vault& vault) {
-  return vault.cache->listing().list(vault.root, *vault.cache, read_note);
+  return vault.cache->listing().list(
+      vault.root, *vault.cache,
+      [&vault](int folder, const char* name) { return read_note_or_report(vault, folder, name); });
 }
 
 Result<std::vector<NoteRef>> vault_list_notes(const Vault& vault) {
@@ -80,13 +90,14 @@ Result<void> save_note(const Vault& vault, const NoteRecord& record) {
   if (!id || *id != record.note.id)
     return fail(ErrorKind::invalid_input, "filename does not match id");
   std::string text = note_file_text(record);
+  KIV_TRY(check_note_size(text));
   const files::FileStamp written =
       KIV_TRY(files::write_file_atomic_stamped(vault.root / record.file_name, text));
   // The next listing finds the note it would read back already parsed.
   NoteCacheEntry entry;
   entry.size = written.size;
   entry.modified = std::pair(written.modified_seconds, written.modified_nanoseconds);
-  entry.note = parse_cached_note(record.file_name, text);
+  entry.note = parse_cached_note(record.file_name, text).value_or(nullptr);
   vault.cache->insert(record.file_name, std::move(entry));
   return write_index(vault);
 }

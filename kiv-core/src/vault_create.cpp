@@ -7,6 +7,7 @@
 
 #include "base/system_error.h"
 #include "base/utf8.h"
+#include "cached_note.h"
 #include "file_io.h"
 #include "files/atomic_write.h"
 #include "kiv-core/ids.h"
@@ -116,7 +117,9 @@ Result<NoteRecord> create_note(const Vault& vault, const NewNote& input) {
   note.tags = unique_tags(input.tags);
   record.file_name = created.substr(0, 10) + "-" + id + ".md";
 
-  Result<void> written = files::write_file_atomic(root / record.file_name, note_file_text(record));
+  const std::string text = note_file_text(record);
+  Result<void> written = check_note_size(text);
+  if (written) written = files::write_file_atomic(root / record.file_name, text);
   if (written) {
     // The note exists now; reporting the index failure as a failed create
     // would invite a retry that duplicates it. The next save rewrites INDEX.md.

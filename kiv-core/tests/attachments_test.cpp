@@ -147,5 +147,23 @@ TEST_F(AttachmentsTest, ListsImagesThatStillNeedTheirText) {
   EXPECT_EQ(pending[0].second, fs::canonical(vault() / "attachments/k3x9q2/b.png"));
 }
 
+TEST_F(AttachmentsTest, NoteImageIsTheFirstImageOnly) {
+  write_file(vault() / "attachments/k3x9q2/a.png", "a");
+  fs::create_symlink(vault() / "attachments/k3x9q2/a.png", vault() / "attachments/k3x9q2/l.png");
+  NoteRecord record;
+  record.note.id = "k3x9q2";
+  EXPECT_FALSE(note_image_attachment(vault(), record));
+  for (const char* first : {"attachments/../attachments2/b.png", "/etc/hostname",
+                            "attachments/k3x9q2", "attachments/k3x9q2/missing.png"}) {
+    record.note.images = {first, "attachments/k3x9q2/a.png"};  // the second would resolve
+    EXPECT_FALSE(note_image_attachment(vault(), record)) << first;
+  }
+  record.note.images = {"attachments/k3x9q2/l.png"};
+  const auto found = note_image_attachment(vault(), record);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->first, "k3x9q2");
+  EXPECT_EQ(found->second, fs::canonical(vault() / "attachments/k3x9q2/a.png"));
+}
+
 }  // namespace
 }  // namespace kiv::core

@@ -101,6 +101,22 @@ TEST(DueReminders, KeepsOpenUnshownPastDueNotesEarliestFirst) {
   EXPECT_EQ(due_reminders(notes, at("2026-03-14T08:30:00Z")).size(), 4u);
 }
 
+// Far dates used to wrap around the nanosecond count: year 9999 came out as
+// a time in 1816 and was due at once.
+TEST(Rfc3339, RefusesTimesAnInstantCannotHoldInsteadOfWrapping) {
+  EXPECT_EQ(text_of(parse_rfc3339("2262-04-11T23:47:15.999999999Z")), "2262-04-11T23:47:15.999Z");
+  EXPECT_TRUE(parse_rfc3339("1677-09-21T00:12:45Z"));
+  for (const char* far : {"9999-12-31T23:59:59Z", "2262-04-11T23:47:16Z", "0000-01-01T00:00:00Z",
+                          "1677-09-21T00:12:43Z", "9999-12-31T23:59:59.999999999-23:59"})
+    EXPECT_FALSE(parse_rfc3339(far)) << far;
+
+  std::vector<NoteRecord> notes = {note("aaaaa1", "9999-12-31T09:00:00Z")};
+  EXPECT_TRUE(due_reminders(notes, at("2026-03-14T08:30:00Z")).empty());
+  EXPECT_EQ(
+      relative_time_text_at("9999-01-01T00:00:00Z", at("2026-03-14T08:30:00Z"), 0, i18n::kEnglish),
+      "");
+}
+
 }  // namespace
 }  // namespace kiv::core
 

@@ -267,6 +267,8 @@ TEST_F(VaultListingTest, RandomEditSequencesListAsAFullRescanDoes) {
             if (entry.path().filename().string().starts_with("linked-") && pick(2))
               write_outside(entry.path(), random_text());
           break;
+        default:
+          break;
       }
       ASSERT_EQ(records(vault), rescanned()) << "step " << step;
     }

@@ -126,7 +126,7 @@ kiv::Result<ParsedTooling> parse_tooling_args(std::vector<std::string> arguments
       auto seconds = parse_double(text);
       if (!seconds) return fail(ErrorKind::invalid_input, flag + ": not a number: " + text);
       if (at) {
-        o.at = *seconds;
+        o.at = seconds;
       } else {
         o.start = *seconds;
       }

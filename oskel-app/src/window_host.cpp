@@ -587,7 +587,8 @@ void WindowHost::draw(win::EventLoop& loop) {
   m_window->window->pre_present_notify();
   if (auto presented = m_window->surface->present(*texture); !presented) {
     m_frame_deadline = next_frame_deadline(AcquireFailure::outdated, t, m_retry_backoff);
-    m_window->surface->configure(m_gpu->device, m_window->config);
+    // A failed reconfigure shows again at the next acquire, which retries it.
+    (void)m_window->surface->configure(m_gpu->device, m_window->config);
     return;
   }
   m_stats.present(now());

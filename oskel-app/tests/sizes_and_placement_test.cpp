@@ -11,7 +11,6 @@ namespace oskel {
 namespace {
 
 using kiv::window::PhysicalPosition;
-using kiv::window::PhysicalSize;
 
 TEST(WindowSizes, MinimumFollowsOptionsFallbackAndMaximum) {
   const float nan = std::nanf("");

@@ -170,7 +170,7 @@ ClipboardService::ClipboardService(
   try {
     m_thread.emplace([receiver = std::move(receiver), done_sender = std::move(done_sender),
                       opener = std::move(opener)]() mutable {
-      clipboard_worker_main(std::move(receiver), std::move(done_sender), std::move(opener));
+      clipboard_worker_main(std::move(receiver), std::move(done_sender), opener);
     });
   } catch (const std::system_error& error) {
     kiv::log_line(kiv::kOskelLogPrefix, std::string("clipboard worker: ") + error.what());

@@ -13,6 +13,7 @@ constexpr SpringRequest kDefaultSizeSpring{0.3f, 0.0f};
 
 void refuse_dialog(WindowRuntimeCore& runtime, uint64_t id, const char* text) {
   FileDialogResult result;
+  result.outcome = FileDialogOutcome::failed;
   result.error = text;
   push_input_record(runtime.pending_input, input::FileDialogAnswer{std::move(result), id});
 }
@@ -36,8 +37,9 @@ void apply_file_dialogs(WindowRuntimeCore& runtime, WindowRequests& requests) {
         trace_input_line(hub.trace, "file-dialog:open:" +
                                         std::string(file_dialog_trace_name(call.request.kind)));
       }
-      hub.pending_dialog =
-          PendingFileDialog{id, false, call.request.kind, std::move(call.request.title)};
+      call.request.id = id;
+      call.request.started = false;
+      hub.pending_dialog = std::move(call.request);
     }
   }
   requests.file_dialogs.clear();

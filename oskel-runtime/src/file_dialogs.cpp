@@ -23,15 +23,19 @@ void fail_hidden_file_dialog(WindowRuntimeCore& runtime) {
   if (!pending || pending->started) return;
   pending->started = true;
   FileDialogResult failed;
+  failed.outcome = FileDialogOutcome::failed;
   failed.error = "cannot open a file dialog while the window is hidden";
   queue_file_dialog_result(runtime, pending->id, std::move(failed));
 }
 
 std::optional<std::string> answer_file_dialog(WindowRuntimeCore& runtime,
-                                              std::vector<std::string> paths) {
+                                              std::optional<std::string> path) {
   if (!runtime.hub.pending_dialog) return "no file dialog is open";
   FileDialogResult result;
-  result.paths = std::move(paths);
+  if (path) {
+    result.outcome = FileDialogOutcome::chosen;
+    result.path = std::move(*path);
+  }
   queue_file_dialog_result(runtime, runtime.hub.pending_dialog->id, std::move(result));
   return std::nullopt;
 }
@@ -44,7 +48,9 @@ bool file_dialog_result(WindowRuntimeCore& runtime, uint64_t id, const FileDialo
   if (it == callbacks.end()) return false;
   auto callback = std::move(it->second);
   callbacks.erase(it);
-  const char* word = result.error ? "error" : result.paths.empty() ? "cancel" : "path";
+  const char* word = result.outcome == FileDialogOutcome::failed      ? "error"
+                     : result.outcome == FileDialogOutcome::cancelled ? "cancel"
+                                                                      : "path";
   trace_input_line(runtime.hub.trace, std::string("file-dialog:answer:") + word);
   WindowRequests requests = window_requests_new(runtime);
   if (callback) callback(result, requests);

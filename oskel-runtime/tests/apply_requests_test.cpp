@@ -9,9 +9,12 @@ namespace oskel {
 namespace {
 
 RequestCell<FileDialogCall> dialog(std::vector<std::string>& answers, FileDialogKind kind) {
+  FileDialogRequest request;
+  request.kind = kind;
+  request.title = "Pick";
   return std::make_shared<std::optional<FileDialogCall>>(
-      FileDialogCall{{kind, "Pick"}, [&answers](const FileDialogResult& r, WindowRequests&) {
-                       answers.push_back(r.error.value_or("ok"));
+      FileDialogCall{request, [&answers](const FileDialogResult& r, WindowRequests&) {
+                       answers.push_back(r.outcome == FileDialogOutcome::failed ? r.error : "ok");
                      }});
 }
 
@@ -60,12 +63,12 @@ TEST(FileDialogs, AnswersReachTheCallbackThroughTheNextFrame) {
   HubFixture f;
   WindowRuntimeCore& w = f.core();
   w.hub.trace.trace_on = true;
-  EXPECT_EQ(answer_file_dialog(w, {"/tmp/a"}), "no file dialog is open");
+  EXPECT_EQ(answer_file_dialog(w, "/tmp/a"), "no file dialog is open");
   std::vector<std::string> answers;
   WindowRequests r = window_requests_new(w);
   r.file_dialogs.push_back(dialog(answers, FileDialogKind::open));
   apply_handler_requests(w, r);
-  EXPECT_EQ(answer_file_dialog(w, {"/tmp/a"}), std::nullopt);
+  EXPECT_EQ(answer_file_dialog(w, "/tmp/a"), std::nullopt);
   EXPECT_FALSE(w.hub.pending_dialog);
   EXPECT_TRUE(answers.empty());
   f.apply_pending();

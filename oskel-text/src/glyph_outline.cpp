@@ -1,5 +1,7 @@
 #include "oskel-text/glyph_outline.h"
 
+#include "oskel-text/path_geometry.h"
+
 #include <cmath>
 #include <optional>
 
@@ -16,9 +18,6 @@ PathPoint to_f32(PathPoint p) {
   return {to_f32(p.x), to_f32(p.y)};
 }
 
-PathPoint lerp(PathPoint a, PathPoint b, double t) {
-  return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
-}
 PathPoint operator+(PathPoint a, PathPoint b) {
   return {a.x + b.x, a.y + b.y};
 }
@@ -31,58 +30,6 @@ void for_each_point(Outline& outline, Fn&& fn) {
 
 double cross(PathPoint a, PathPoint b) {
   return a.x * b.y - b.x * a.y;
-}
-
-// Splits a cubic at t (de Casteljau): the first half goes to `a`, the second to `b`.
-void split_cubic(const std::array<PathPoint, 4>& c, double t, std::array<PathPoint, 4>& a,
-                 std::array<PathPoint, 4>& b) {
-  PathPoint p01 = lerp(c[0], c[1], t), p12 = lerp(c[1], c[2], t), p23 = lerp(c[2], c[3], t);
-  PathPoint p012 = lerp(p01, p12, t), p123 = lerp(p12, p23, t);
-  PathPoint mid = lerp(p012, p123, t);
-  a = {c[0], p01, p012, mid};
-  b = {mid, p123, p23, c[3]};
-}
-
-// Parameters in (0, 1) where the derivative of one coordinate of a cubic is 0.
-int derivative_roots(double p0, double p1, double p2, double p3, double roots[2]) {
-  const double d0 = p1 - p0, d1 = p2 - p1, d2 = p3 - p2;
-  const double a = d0 - 2 * d1 + d2, b = 2 * (d1 - d0), c = d0;
-  int n = 0;
-  auto keep = [&](double t) {
-    if (t > 0 && t < 1) roots[n++] = t;
-  };
-  if (std::abs(a) < 1e-12) {
-    if (std::abs(b) > 1e-12) keep(-c / b);
-  } else {
-    const double disc = b * b - 4 * a * c;
-    if (disc >= 0) {
-      const double s = std::sqrt(disc);
-      double t0 = (-b - s) / (2 * a), t1 = (-b + s) / (2 * a);
-      if (t0 > t1) std::swap(t0, t1);
-      keep(t0);
-      if (t1 != t0) keep(t1);
-    }
-  }
-  return n;
-}
-
-// Splits a cubic into pieces monotonic in the axis chosen by `coord`.
-template <class Coord>
-void split_monotonic(const std::array<PathPoint, 4>& c, Coord coord,
-                     std::vector<std::array<PathPoint, 4>>& out) {
-  double roots[2];
-  const int n = derivative_roots(coord(c[0]), coord(c[1]), coord(c[2]), coord(c[3]), roots);
-  std::array<PathPoint, 4> rest = c;
-  double done = 0;
-  for (int i = 0; i < n; ++i) {
-    const double t = (roots[i] - done) / (1 - done);
-    std::array<PathPoint, 4> a, b;
-    split_cubic(rest, t, a, b);
-    out.push_back(a);
-    rest = b;
-    done = roots[i];
-  }
-  out.push_back(rest);
 }
 
 struct EmboldenPath {
@@ -109,13 +56,9 @@ struct EmboldenPath {
   }
 
   void curve_to(PathPoint c1, PathPoint c2, PathPoint end) {
-    std::vector<std::array<PathPoint, 4>> by_x, pieces;
-    split_monotonic(
-        {current, c1, c2, end}, [](PathPoint p) { return p.x; }, by_x);
-    for (const auto& piece : by_x)
-      split_monotonic(
-          piece, [](PathPoint p) { return p.y; }, pieces);
-    for (const auto& piece : pieces) line_to(piece[3], &piece[1], &piece[2]);
+    for (const CubicCurve& by_x : split_monotonic({{current, c1, c2, end}}, Axis::x))
+      for (const CubicCurve& piece : split_monotonic(by_x, Axis::y))
+        line_to(piece.p[3], &piece.p[1], &piece.p[2]);
   }
 
   void close() {
@@ -153,31 +96,28 @@ std::vector<Contour> contours_of(const Outline& outline) {
   return contours;
 }
 
+// Every contour drawn backwards (and closed), the way the outline builder
+// hands contours to reverse_contour.
 Outline reversed(const Outline& outline) {
   Outline out;
-  for (const Contour& contour : contours_of(outline)) {
-    std::vector<PathPoint> starts{contour.start};
-    for (const PathCommand& s : contour.segments) starts.push_back(s.end());
-    out.push_back({PathVerb::move, {starts.back()}});
-    for (size_t i = contour.segments.size(); i-- > 0;) {
-      const PathCommand& s = contour.segments[i];
-      const PathPoint to = starts[i];
-      switch (s.verb) {
-        case PathVerb::line:
-          out.push_back({PathVerb::line, {to}});
-          break;
-        case PathVerb::quadratic:
-          out.push_back({PathVerb::quadratic, {s.p[0], to}});
-          break;
-        case PathVerb::cubic:
-          out.push_back({PathVerb::cubic, {s.p[1], s.p[0], to}});
-          break;
-        default:
-          break;
-      }
+  std::vector<PendingSegment> pending;
+  PathPoint current;
+  for (const PathCommand& c : outline) {
+    switch (c.verb) {
+      case PathVerb::move:
+        reverse_contour(pending, out, current);
+        current = c.p[0];
+        break;
+      case PathVerb::close:
+        reverse_contour(pending, out, current);
+        break;
+      default:
+        pending.push_back({current, c});
+        current = c.end();
+        break;
     }
-    if (contour.closed) out.push_back({PathVerb::close, {}});
   }
+  reverse_contour(pending, out, current);
   return out;
 }
 
@@ -191,37 +131,6 @@ double min_ignoring_nan(double a, double b) {
   if (std::isnan(a)) return b;
   if (std::isnan(b)) return a;
   return std::min(a, b);
-}
-
-void flatten_quadratic(PathPoint p0, PathPoint p1, PathPoint p2, int depth, Outline& out) {
-  auto flat = [](double a, double b, double c) {
-    const double d = a + c - 2 * b;
-    return d * d <= 0.8 * 0.8;
-  };
-  if (depth > 22 || (flat(p0.x, p1.x, p2.x) && flat(p0.y, p1.y, p2.y))) {
-    out.push_back({PathVerb::line, {to_f32(p2)}});
-    return;
-  }
-  PathPoint a = lerp(p0, p1, 0.5), b = lerp(p1, p2, 0.5), m = lerp(a, b, 0.5);
-  flatten_quadratic(p0, a, m, depth + 1, out);
-  flatten_quadratic(m, b, p2, depth + 1, out);
-}
-
-void flatten_cubic(const std::array<PathPoint, 4>& c, int depth, Outline& out) {
-  auto flat = [](double a, double b, double d) {
-    const double v = a + d - 2 * b;
-    return v * v <= 0.64 / 9;
-  };
-  const bool done = flat(c[0].x, c[1].x, c[2].x) && flat(c[0].y, c[1].y, c[2].y) &&
-                    flat(c[1].x, c[2].x, c[3].x) && flat(c[1].y, c[2].y, c[3].y);
-  if (depth > 22 || done) {
-    out.push_back({PathVerb::line, {to_f32(c[3])}});
-    return;
-  }
-  std::array<PathPoint, 4> a, b;
-  split_cubic(c, 0.5, a, b);
-  flatten_cubic(a, depth + 1, out);
-  flatten_cubic(b, depth + 1, out);
 }
 
 }  // namespace
@@ -377,26 +286,26 @@ void hint_outline(Outline& outline, const HintMetrics& m, float px, double E) {
 
 Outline flatten_outline(const Outline& outline) {
   Outline out;
-  out.reserve(outline.size() * 2);
+  out.reserve(outline.size() * 4);
   PathPoint cur, start;
   for (const PathCommand& c : outline) {
-    if (c.verb == PathVerb::move) start = c.p[0];
     switch (c.verb) {
       case PathVerb::move:
       case PathVerb::line:
         out.push_back({c.verb, {to_f32(c.p[0])}});
         break;
       case PathVerb::quadratic:
-        flatten_quadratic(cur, c.p[0], c.p[1], 0, out);
+        flatten_quadratic(cur, to_f32(c.p[0]), to_f32(c.p[1]), 0, out);
         break;
       case PathVerb::cubic:
-        flatten_cubic({cur, c.p[0], c.p[1], c.p[2]}, 0, out);
+        flatten_cubic(cur, to_f32(c.p[0]), to_f32(c.p[1]), to_f32(c.p[2]), 0, out);
         break;
       case PathVerb::close:
         out.push_back({PathVerb::close, {}});
         break;
     }
-    cur = c.verb == PathVerb::close ? start : c.end();
+    if (c.verb == PathVerb::move) start = to_f32(c.p[0]);
+    cur = c.verb == PathVerb::close ? start : to_f32(c.end());
   }
   return out;
 }

@@ -86,14 +86,6 @@ float unit_attribute(std::string_view element, std::string_view name) {
 }
 
 // m' = m × alpha rounded half away from zero, then d + m' − ⌊d m' ÷ 255⌋.
-void combine(std::vector<uint8_t>& dst, const std::vector<uint8_t>& mask, float alpha) {
-  for (size_t i = 0; i < dst.size(); ++i) {
-    const uint32_t m = uint32_t(std::round(mask[i] * alpha));
-    const uint32_t d = dst[i];
-    dst[i] = uint8_t(std::min<uint32_t>(255, d + m - d * m / 255));
-  }
-}
-
 }  // namespace
 
 std::optional<std::string_view> svg_attribute(std::string_view element, std::string_view name) {
@@ -141,24 +133,17 @@ std::vector<uint8_t> rasterize_icon(GlyphScaler& scaler, const Icon& icon, uint3
     const float fill_opacity = unit_attribute(piece, "fill-opacity");
     const float stroke_opacity = unit_attribute(piece, "stroke-opacity");
 
-    Outline path = parse_svg_path(data);
-    if (path.empty()) continue;
-    // View-box units (y down) to pixels with y up, the mask's top row at y = n.
-    for (PathCommand& c : path)
-      for (PathPoint& p : c.p) p = {p.x * scale, n - p.y * scale};
-
     if (fill) {
       const auto rule_value = svg_attribute(piece, "fill-rule");
       const FillRule rule =
           rule_value && *rule_value == "evenodd" ? FillRule::even_odd : FillRule::non_zero;
-      scaler.rasterize_box(path, rule, n, n, mask);
-      combine(coverage, mask, fill_opacity >= 0 ? opacity * fill_opacity : opacity);
+      draw_icon_layer(scaler, mask, data, scale, n, coverage, rule,
+                      fill_opacity >= 0 ? opacity * fill_opacity : opacity);
     }
     if (stroke) {
       StrokeStyle style;
       if (auto w = svg_attribute(piece, "stroke-width"))
         if (auto v = read_number(*w)) style.width = *v;
-      style.width *= scale;
       const auto cap = svg_attribute(piece, "stroke-linecap");
       style.cap = cap == "square"  ? LineCap::square
                   : cap == "round" ? LineCap::round
@@ -167,11 +152,41 @@ std::vector<uint8_t> rasterize_icon(GlyphScaler& scaler, const Icon& icon, uint3
       style.join = join == "round"   ? LineJoin::round
                    : join == "bevel" ? LineJoin::bevel
                                      : LineJoin::miter;
-      scaler.stroke_box(path, style, n, n, mask);
-      combine(coverage, mask, stroke_opacity >= 0 ? opacity * stroke_opacity : opacity);
+      draw_icon_layer(scaler, mask, data, scale, n, coverage, style,
+                      stroke_opacity >= 0 ? opacity * stroke_opacity : opacity);
     }
   }
   return coverage;
+}
+
+void merge_icon_layer(std::vector<uint8_t>& coverage, const std::vector<uint8_t>& layer,
+                      float opacity) {
+  const size_t n = std::min(coverage.size(), layer.size());
+  for (size_t i = 0; i < n; ++i) {
+    const float v = std::round(float(layer[i]) * opacity);
+    const uint64_t s = v > 0 ? uint64_t(std::min(v, 4294967295.0f)) : 0;
+    const uint64_t d = coverage[i];
+    coverage[i] = uint8_t(std::min<uint64_t>(255, s + d - s * d / 255));
+  }
+}
+
+void draw_icon_layer(GlyphScaler& scaler, std::vector<uint8_t>& scratch, std::string_view path_data,
+                     float scale, uint32_t n, std::vector<uint8_t>& coverage,
+                     const IconLayerStyle& style, float opacity) {
+  std::fill(scratch.begin(), scratch.end(), 0);
+  Outline path = parse_svg_path(path_data);
+  // View-box units (y down) to pixels with y up, the mask's top row at y = n.
+  for (PathCommand& c : path)
+    for (PathPoint& p : c.p) p = {p.x * scale, n - p.y * scale};
+  if (path.empty()) return;
+  if (const FillRule* rule = std::get_if<FillRule>(&style)) {
+    scaler.rasterize_box(path, *rule, n, n, scratch);
+  } else {
+    StrokeStyle stroke = std::get<StrokeStyle>(style);
+    stroke.width *= scale;
+    scaler.stroke_box(path, stroke, n, n, scratch);
+  }
+  merge_icon_layer(coverage, scratch, opacity);
 }
 
 std::optional<IconCacheEntry> icon_cache_insert(

@@ -249,6 +249,8 @@ Outline parse_svg_path(std::string_view data) {
       case 'z':
         b.close();
         break;
+      default:  // the command letters are checked above
+        break;
     }
     b.last_cubic_control = cubic_control;
     b.last_quadratic_control = quadratic_control;

@@ -68,6 +68,33 @@ TEST_F(IconTest, OverlappingHalfFillsGive128Then192) {
   EXPECT_EQ(at(c, 24, 20, 5), 128);
 }
 
+TEST(IconLayer, MergeIsTheUnionOfCoverages) {
+  std::vector<uint8_t> coverage = {128, 255, 0, 40, 7};
+  merge_icon_layer(coverage, {200, 200, 200, 200, 200}, 0);
+  EXPECT_EQ(coverage, (std::vector<uint8_t>{128, 255, 0, 40, 7}));
+  merge_icon_layer(coverage, {128, 255, 255}, 1);  // shorter layer: the rest stays
+  EXPECT_EQ(coverage, (std::vector<uint8_t>{192, 255, 255, 40, 7}));
+  merge_icon_layer(coverage, {0, 0, 0, 255, 100, 9}, -1);  // negative weights add nothing
+  EXPECT_EQ(coverage, (std::vector<uint8_t>{192, 255, 255, 40, 7}));
+}
+
+TEST_F(IconTest, LayerScalesFromTheTopLeftCorner) {
+  std::vector<uint8_t> scratch(64, 99), coverage(64, 0);
+  // The top-left 2 × 2 view-box square at scale 2 covers the top-left 4 × 4 pixels.
+  draw_icon_layer(ts->glyph_scaler, scratch, "M0 0 H2 V2 H0 Z", 2, 8, coverage, FillRule::non_zero,
+                  0.5f);
+  EXPECT_EQ(at(coverage, 8, 0, 0), 128);
+  EXPECT_EQ(at(coverage, 8, 3, 3), 128);
+  EXPECT_EQ(at(coverage, 8, 4, 0), 0);
+  EXPECT_EQ(at(coverage, 8, 0, 4), 0);
+  EXPECT_EQ(at(scratch, 8, 7, 7), 0);  // the scratch was cleared first
+  StrokeStyle line;
+  line.width = 1;  // view-box units: 2 px at scale 2
+  draw_icon_layer(ts->glyph_scaler, scratch, "M0 3 H4", 2, 8, coverage, line, 1);
+  EXPECT_EQ(at(coverage, 8, 6, 5), 255);
+  EXPECT_EQ(at(coverage, 8, 6, 7), 0);
+}
+
 TEST_F(IconTest, FillAndStrokeDefaults) {
   const Icon stroked{
       "stroked",

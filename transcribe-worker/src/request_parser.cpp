@@ -1,102 +1,89 @@
-#include <nlohmann/json.hpp>
-
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "json/json.h"
 #include "transcribe_worker/protocol.h"
 
 namespace kiv::transcribe {
 namespace {
 
-using nlohmann::json;
+using json::Json;
 
 Error bad(std::string message) {
   return Error{ErrorKind::parse, std::move(message)};
 }
 
-// The object's top-level entries. nlohmann keeps only the last of repeated
-// keys, so the key names are collected separately to find duplicates.
+// The request object, with the keys given more than once at its top level
+// (the parse keeps only the last value of each).
 struct Entries {
-  json object;
-  std::vector<std::string> keys;
+  Json object;
+  std::vector<std::string> repeated;
 
-  int count(std::string_view key) const {
-    int n = 0;
-    for (const std::string& k : keys) n += (k == key);
-    return n;
+  bool is_repeated(std::string_view key) const {
+    return std::find(repeated.begin(), repeated.end(), key) != repeated.end();
   }
 };
 
-// The library's message without its "[json.exception...] " tag; trailing
-// input gets a plain name of its own.
-std::string describe(const json::parse_error& e) {
-  std::string what = e.what();
-  if (what.find("; expected end of input") != std::string::npos)
-    return "trailing characters at byte " + std::to_string(e.byte);
-  if (auto tag_end = what.find("] ");
-      what.starts_with("[json.exception") && tag_end != std::string::npos)
-    what.erase(0, tag_end + 2);
-  return what;
+// The reader's "line 1, column C: reason"; trailing input gets a plain name
+// of its own.
+std::string describe(const std::string& message) {
+  if (message.find("; expected end of input") != std::string::npos)
+    return "trailing characters at " + message.substr(0, message.find(": "));
+  return "parse error: " + message;
 }
 
 Result<Entries> parse_object(std::string_view line) {
-  Entries entries;
-  auto collect_keys = [&entries](int depth, json::parse_event_t event, json& parsed) {
-    if (event == json::parse_event_t::key && depth == 1)
-      entries.keys.push_back(parsed.get<std::string>());
-    return true;
-  };
-  try {
-    entries.object = json::parse(line.begin(), line.end(), collect_keys);
-  } catch (const json::parse_error& e) {
-    return std::unexpected(bad(describe(e)));
-  }
+  Result<json::ParsedJson> parsed = json::parse_json_noting_repeats(line);
+  if (!parsed) return std::unexpected(bad(describe(parsed.error().message)));
+  Entries entries{std::move(parsed->value), {}};
   if (!entries.object.is_object())
     return std::unexpected(bad(std::string("invalid type: ") + entries.object.type_name() +
                                ", expected a request object"));
+  for (json::RepeatedKey& repeat : parsed->repeated_keys)
+    if (repeat.path.size() == 1) entries.repeated.push_back(std::move(repeat.path[0]));
   return entries;
 }
 
 // A listed field: absent, or present exactly once.
-Result<const json*> field(const Entries& entries, std::string_view key) {
-  int n = entries.count(key);
-  if (n > 1) return std::unexpected(bad("duplicate field `" + std::string(key) + "`"));
-  if (n == 0) return nullptr;
-  return &entries.object.at(std::string(key));
+Result<const Json*> field(const Entries& entries, std::string_view key) {
+  if (entries.is_repeated(key))
+    return std::unexpected(bad("duplicate field `" + std::string(key) + "`"));
+  return json::find_member(entries.object, key);
 }
 
-Result<const json*> required(const Entries& entries, std::string_view key) {
-  const json* value = KIV_TRY(field(entries, key));
+Result<const Json*> required(const Entries& entries, std::string_view key) {
+  const Json* value = KIV_TRY(field(entries, key));
   if (!value) return std::unexpected(bad("missing field `" + std::string(key) + "`"));
   return value;
 }
 
-Error wrong_type(std::string_view key, const json& value, std::string_view expected) {
+Error wrong_type(std::string_view key, const Json& value, std::string_view expected) {
   return bad("invalid type for `" + std::string(key) + "`: " + value.type_name() + " " +
-             value.dump() + ", expected " + std::string(expected));
+             json::dump_json(value) + ", expected " + std::string(expected));
 }
 
 Result<std::uint64_t> unsigned_field(const Entries& entries, std::string_view key) {
-  const json* value = KIV_TRY(required(entries, key));
+  const Json* value = KIV_TRY(required(entries, key));
   if (!value->is_number_unsigned())
     return std::unexpected(wrong_type(key, *value, "an unsigned 64-bit integer"));
   return value->get<std::uint64_t>();
 }
 
 Result<std::string> string_field(const Entries& entries, std::string_view key) {
-  const json* value = KIV_TRY(required(entries, key));
+  const Json* value = KIV_TRY(required(entries, key));
   if (!value->is_string()) return std::unexpected(wrong_type(key, *value, "a string"));
   return value->get<std::string>();
 }
 
 Result<bool> bool_field(const Entries& entries, std::string_view key) {
-  const json* value = KIV_TRY(required(entries, key));
+  const Json* value = KIV_TRY(required(entries, key));
   if (!value->is_boolean()) return std::unexpected(wrong_type(key, *value, "a boolean"));
   return value->get<bool>();
 }
 
 Result<std::optional<std::string>> language_field(const Entries& entries) {
-  const json* value = KIV_TRY(field(entries, "language"));
+  const Json* value = KIV_TRY(field(entries, "language"));
   if (!value || value->is_null()) return std::optional<std::string>();
   if (!value->is_string())
     return std::unexpected(wrong_type("language", *value, "a string or null"));
@@ -104,13 +91,13 @@ Result<std::optional<std::string>> language_field(const Entries& entries) {
 }
 
 Result<std::vector<std::string>> vocabulary_field(const Entries& entries) {
-  const json* value = KIV_TRY(field(entries, "vocabulary"));
+  const Json* value = KIV_TRY(field(entries, "vocabulary"));
   if (!value) return std::vector<std::string>();
   if (!value->is_array())
     return std::unexpected(wrong_type("vocabulary", *value, "an array of strings"));
   std::vector<std::string> words;
   words.reserve(value->size());
-  for (const json& word : *value) {
+  for (const Json& word : *value) {
     if (!word.is_string()) return std::unexpected(wrong_type("vocabulary", word, "a string"));
     words.push_back(word.get<std::string>());
   }
@@ -121,7 +108,7 @@ Result<std::vector<std::string>> vocabulary_field(const Entries& entries) {
 
 Result<Request> parse_request_line(std::string_view line) {
   Entries entries = KIV_TRY(parse_object(line));
-  const json* type = KIV_TRY(required(entries, "type"));
+  const Json* type = KIV_TRY(required(entries, "type"));
   if (!type->is_string()) return std::unexpected(wrong_type("type", *type, "a string"));
   const std::string& kind = type->get_ref<const std::string&>();
 

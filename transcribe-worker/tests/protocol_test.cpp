@@ -55,7 +55,8 @@ TEST(RequestLine, FaultsNameWhatIsWrong) {
         Case{R"({"type":7})", "invalid type for `type`"},
         Case{R"({"type":"stop"})",
              "unknown variant `stop`, expected one of `load`, `run`, `abort`, `warm`"},
-        Case{"{\"type\":\"warm\",\"x\":\"\xff\"}", "parse error"}}) {
+        Case{"{\"type\":\"warm\",\"x\":\"\xff\"}", "parse error"},
+        Case{R"({"type":"run","id":1,"samples":1e400})", "parse error: line 1, column 36"}}) {
     auto parsed = parse_request_line(c.line);
     ASSERT_FALSE(parsed) << c.line;
     EXPECT_NE(parsed.error().message.find(c.fault), std::string::npos)

@@ -74,7 +74,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"StringForBoolean",
                 "{\"type\":\"load\",\"id\":1,\"lib\":\"\",\"path\":\"\",\"cpu\":\"no\"}\n",
                 "invalid type for `cpu`"},
-        BadCase{"CutOffObject", "{\"type\":\"run\",", "parse error"}),
+        BadCase{"CutOffObject", "{\"type\":\"run\",", "parse error"},
+        // These used to abort or overflow the stack instead of answering.
+        BadCase{"NumberPastDouble", "{\"type\":\"abort\",\"id\":1e400}\n",
+                "parse error: line 1, column 26: number overflow"},
+        BadCase{"DeeplyNestedId", "{\"type\":\"abort\",\"id\":" + std::string(100'000, '[') + "\n",
+                "parse error: line 1, column 533: nesting deeper than 512 levels"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WorkerProtocol, AcceptsKeyOrderNullLanguageCarriageReturnAndIgnoredKeys) {

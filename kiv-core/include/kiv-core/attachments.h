@@ -55,4 +55,9 @@ std::optional<std::string> store_attachment(const std::filesystem::path& vault, 
 std::vector<std::pair<std::string, std::filesystem::path>> images_without_text(
     const std::filesystem::path& vault, const NoteRecord& record);
 
+// The note's id and the canonical path of its first image, when that image
+// resolves into the attachments folder; later images are never tried.
+std::optional<std::pair<std::string, std::filesystem::path>> note_image_attachment(
+    const std::filesystem::path& vault, const NoteRecord& record);
+
 }  // namespace kiv::core

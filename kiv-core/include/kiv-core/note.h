@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "yaml/node.h"
 
 namespace kiv::core {
@@ -52,11 +53,11 @@ struct NoteRecord {
 // for the date, id of 0-9 a-z); nothing for any other name.
 std::optional<std::string> note_id_from_file_name(std::string_view file_name);
 
-// Reads a note file whose bytes were already decoded as UTF-8. Nothing when
-// the name is not a note file name or the front matter is unreadable (a
+// Reads a note file whose bytes were already decoded as UTF-8. An error saying
+// why when the name is not a note file name or the front matter is unreadable (a
 // syntax error, a duplicate key at any depth, no document or more than one);
 // values of the wrong type read as defaults and never make a note unreadable.
-std::optional<NoteRecord> parse_note_file(std::string_view file_name, std::string_view content);
+Result<NoteRecord> parse_note_file(std::string_view file_name, std::string_view content);
 
 // The complete text of a note file. Reading it back gives the same record
 // when the body does not begin with a line break. An `extra` key that is

@@ -22,6 +22,10 @@ namespace kiv::core {
 inline constexpr std::string_view kIndexHeader =
     "# Kiv index\n\nGenerated. Agents: prefer this list, then open the `.md` file.\n\n";
 
+// Note files past this size are not listed (a listing reads every note
+// whole), and the vault refuses to write one, so no saved note drops out.
+inline constexpr std::uint64_t kMaxNoteFileBytes = 32ull << 20;
+
 class NoteCache;  // parse cache, current listing and remembered INDEX.md
 
 // A listed note. Listings share the cached records instead of copying them

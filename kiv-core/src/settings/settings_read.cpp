@@ -3,10 +3,11 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <system_error>
 
+#include "base/file_read.h"
+#include "json/json.h"
 #include "kiv-core/paths.h"
 #include "kiv-core/settings.h"
 #include "settings/settings_keys.h"
@@ -122,7 +123,8 @@ Json extra_keys(const Json& object) {
     members.pop_back();
   }
   Json extra = Json::object();
-  for (auto& [name, value] : members) extra[name] = std::move(value);
+  // Names from one parsed object are unique already.
+  for (auto& [name, value] : members) json::append_new_member(extra, name, std::move(value));
   return extra;
 }
 
@@ -237,12 +239,13 @@ Settings settings_from_object(const Json& object) {
 }
 
 LoadedSettings parse_settings_text(std::string_view text) {
-  Json value = Json::parse(text, nullptr, false);
-  if (value.is_discarded()) {
+  Result<Json> parsed = json::parse_json(text);
+  if (!parsed) {
     Json salvaged = Json::object();
     if (auto vault = salvage_vault_path(text)) salvaged["vaultPath"] = *vault;
     return {settings_from_object(salvaged), true, false};
   }
+  const Json& value = *parsed;
   if (!value.is_object()) return {settings_from_object(Json::object()), false, false};
   bool font_pending =
       member(value, "font") && *member(value, "font") == "geist" && !is_true(value, "fontMigrated");
@@ -251,17 +254,13 @@ LoadedSettings parse_settings_text(std::string_view text) {
 }
 
 LoadedSettings load_settings(const std::filesystem::path& path) {
-  std::error_code error;
-  bool exists = std::filesystem::exists(path, error);
-  if (!exists && !error) return {settings_from_object(Json::object()), false, false};
-  // Anything there that cannot be read as a file counts as damaged, so the
-  // next save keeps it aside (or refuses) instead of writing over it.
-  std::ifstream file(path, std::ios::binary);
-  std::string text;
-  if (file && std::filesystem::is_regular_file(path, error)) {
-    text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (!file.bad()) return parse_settings_text(text);
-  }
+  Result<std::string> text = read_regular_file(path);
+  if (text) return parse_settings_text(*text);
+  if (text.error().kind == ErrorKind::not_found)
+    return {settings_from_object(Json::object()), false, false};
+  // Anything there that cannot be read as a file (a FIFO, a folder, no
+  // permission, far too large) counts as damaged, so the next save keeps it
+  // aside (or refuses) instead of writing over it.
   return {settings_from_object(Json::object()), true, false};
 }
 

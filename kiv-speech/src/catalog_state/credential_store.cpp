@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "base/app_identity.h"
+#include "base/file_read.h"
 #include "base/unique_fd.h"
 #include "base/utf8.h"
 #include "crypto/sha256.h"
@@ -50,12 +51,13 @@ bool file_exists(const std::filesystem::path& path) {
 
 // The whole file into a wiping buffer; none on any read error.
 std::optional<SecretString> read_key_file(const std::filesystem::path& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Only a plain file of our own: no FIFO to block on, no link followed.
+  Result<UniqueFd> fd = open_regular_file(path, {.max_bytes = 1 << 20, .follow_links = false});
   if (!fd) return std::nullopt;
   SecretString bytes;
   char buffer[4096];
   for (;;) {
-    ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+    ssize_t got = ::read(fd->get(), buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       wipe_memory(buffer, sizeof buffer);

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "local/local_models_data.h"
-#include "local/strict_json.h"
+#include "local/repeated_keys.h"
 
 namespace kiv::speech {
 namespace {
@@ -121,10 +121,16 @@ Result<LocalModel> read_model(const Json& value) {
   return model;
 }
 
+// Every key given twice in one object is an error, except a language code in
+// an accuracy map ([model, "benchmark", "accuracy", code]): the later wins.
+bool refused_in_catalogue(const std::vector<std::string>& path) {
+  return !(path.size() == 4 && path[1] == "benchmark" && path[2] == "accuracy");
+}
+
 }  // namespace
 
 Result<std::vector<LocalModel>> parse_local_models(std::string_view text) {
-  Json root = KIV_TRY(parse_strict_json(text));
+  Json root = KIV_TRY(parse_json_refusing(text, refused_in_catalogue));
   if (!root.is_array()) return fail(ErrorKind::parse, "the catalogue must be an array");
   std::vector<LocalModel> models;
   models.reserve(root.size());

@@ -8,9 +8,10 @@
 #include <sstream>
 #include <system_error>
 
+#include "base/file_read.h"
 #include "base/pipe_write.h"
 #include "base/unique_fd.h"
-#include "local/strict_json.h"
+#include "local/repeated_keys.h"
 
 namespace kiv::speech {
 namespace {
@@ -28,13 +29,11 @@ Result<std::string> digest_text(const Json& value) {
   return value.get<std::string>();
 }
 
+// A receipt is a few dozen bytes that Kiv wrote itself.
 std::optional<std::string> read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return text.str();
+  Result<std::string> text = read_regular_file(path, {.max_bytes = 1 << 16, .follow_links = false});
+  if (!text) return std::nullopt;
+  return std::move(*text);
 }
 
 }  // namespace
@@ -46,7 +45,11 @@ std::string receipt_text(const Receipt& receipt) {
 }
 
 Result<Receipt> parse_receipt(std::string_view text) {
-  Json root = KIV_TRY(parse_strict_json(text));
+  // A known key given twice is refused; unknown keys may repeat.
+  Json root = KIV_TRY(parse_json_refusing(text, [](const std::vector<std::string>& path) {
+    return path.size() == 1 &&
+           (path[0] == "bytes" || path[0] == "sha256" || path[0] == "modified_ns");
+  }));
   Receipt receipt;
   if (root.is_array()) {
     if (root.size() != 3) return fail(ErrorKind::parse, "a receipt array holds three values");

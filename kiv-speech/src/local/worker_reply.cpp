@@ -2,17 +2,27 @@
 
 #include <map>
 
-#include "local/strict_json.h"
+#include "local/repeated_keys.h"
 
 namespace kiv::speech {
 namespace {
 
 using json::Json;
 
+Result<void> refuse_repeated(const std::vector<json::RepeatedKey>& repeats, std::string_view key) {
+  return refuse_repeats(repeats, [key](const std::vector<std::string>& path) {
+    return path.size() == 1 && path[0] == key;
+  });
+}
+
+// The members the variant names; a named member given twice is refused, one
+// it does not name may repeat.
 struct Members {
   const Json& object;
+  const std::vector<json::RepeatedKey>& repeats;
 
   Result<const Json*> required(std::string_view key) const {
+    KIV_TRY(refuse_repeated(repeats, key));
     const Json* value = json::find_member(object, key);
     if (!value) return fail(ErrorKind::parse, "missing \"" + std::string(key) + "\"");
     return value;
@@ -50,14 +60,15 @@ std::uint64_t reply_id(const Reply& reply) {
 }
 
 Result<Reply> decode_reply(std::string_view line) {
-  // Repeated members (of "type" or of a field) are refused by the strict parse.
-  Json object = KIV_TRY(parse_strict_json(line));
+  json::ParsedJson parsed = KIV_TRY(json::parse_json_noting_repeats(line));
+  const Json& object = parsed.value;
   if (!object.is_object()) return fail(ErrorKind::parse, "a reply must be an object");
+  KIV_TRY(refuse_repeated(parsed.repeated_keys, "type"));
   const Json* tag = json::find_member(object, "type");
   if (!tag) return fail(ErrorKind::parse, "missing \"type\"");
   if (!tag->is_string()) return fail(ErrorKind::parse, "\"type\" must be a string");
   const std::string& type = tag->get_ref<const std::string&>();
-  Members members{object};
+  Members members{object, parsed.repeated_keys};
   if (type == "loaded")
     return ReplyLoaded{KIV_TRY(members.id()), KIV_TRY(members.text("backend")),
                        KIV_TRY(members.texts("languages"))};

@@ -140,6 +140,16 @@ TEST(LocalCatalog, ReadsOptionalAndUnknownKeys) {
   EXPECT_FALSE(with_null->front().benchmark.seconds_per_30s);
 }
 
+TEST(LocalCatalog, LetsTheLaterAccuracyOfALanguageWin) {
+  std::string entry(kEntry);
+  entry.replace(entry.find(R"("errorPercent":12}})"), 19,
+                R"("errorPercent":12},"en":{"grade":"B","errorPercent":20}})");
+  auto parsed = parse_local_models("[" + entry + "}]");
+  ASSERT_TRUE(parsed) << parsed.error().message;
+  EXPECT_EQ(parsed->front().benchmark.accuracy.at("en").grade, "B");
+  EXPECT_EQ(parsed->front().benchmark.accuracy.at("en").error_percent, 20.0);
+}
+
 TEST(LocalCatalog, RefusesMalformedCatalogues) {
   const std::string entry(kEntry);
   struct Case {
@@ -149,6 +159,11 @@ TEST(LocalCatalog, RefusesMalformedCatalogues) {
       {"not an array", "{}"},
       {"trailing text", "[" + entry + "}] x"},
       {"repeated key", "[" + entry + R"(,"name":"again"})" + "]"},
+      {"repeated unknown key", "[" + entry + R"(,"x":1,"x":2})" + "]"},
+      {"repeated accuracy key", "[" +
+                                    std::string(entry).replace(entry.find(R"("grade":"A")"), 11,
+                                                               R"("grade":"A","grade":"B")") +
+                                    "}]"},
       {"missing key",
        "[" + std::string(entry).replace(entry.find(R"("license":"mit",)"), 16, "") + "}]"},
       {"negative size",

@@ -103,6 +103,11 @@ TEST(DecodeReply, AcceptsEachVariant) {
   EXPECT_EQ(
       *decode_reply(R"({"type":"error","id":18446744073709551615,"name":"Aborted","error":"e"})"),
       Reply(ReplyError{18446744073709551615ull, "Aborted", "e"}));
+  // Members the variant does not name may repeat, at any depth.
+  EXPECT_EQ(*decode_reply(R"({"type":"started","x":1,"id":3,"x":2,"text":"a","text":"b"})"),
+            Reply(ReplyStarted{3}));
+  EXPECT_EQ(*decode_reply(R"({"type":"text","id":2,"text":"t","x":{"a":1,"a":2}})"),
+            Reply(ReplyText{2, "t"}));
 }
 
 TEST(DecodeReply, RefusesMalformedLines) {
@@ -120,6 +125,9 @@ TEST(DecodeReply, RefusesMalformedLines) {
            R"({"type":"loaded","id":1,"backend":"cpu","languages":["en",1]})",
            R"({"type":"started","id":1} {"type":"started","id":2})",
            R"(["started",1])",
+           R"({"type":"started","id":1,"id":2})",
+           R"({"type":"text","id":1,"text":"a","text":"b"})",
+           R"({"type":"started","id":1e400})",
            "",
        })
     EXPECT_FALSE(decode_reply(line)) << line;

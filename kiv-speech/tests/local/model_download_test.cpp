@@ -407,11 +407,16 @@ TEST(ModelReceipt, ParsesWhatTheWriterWritesAndRefusesTheRest) {
   EXPECT_EQ(
       *parse_receipt("{\"modified_ns\":7,\"x\":[{}],\"sha256\":\"" + digest + "\",\"bytes\":5}"),
       receipt);
-  for (std::string bad :
-       {"{\"bytes\":5,\"bytes\":5,\"sha256\":\"a\",\"modified_ns\":7}",
-        "{\"bytes\":5,\"sha256\":\"a\"}", "{\"bytes\":-5,\"sha256\":\"a\",\"modified_ns\":7}",
-        "{\"bytes\":5.0,\"sha256\":\"a\",\"modified_ns\":7}", "[5,\"a\"]",
-        "{\"bytes\":5,\"sha256\":\"a\",\"modified_ns\":7} x", "\"text\""})
+  // Keys the receipt does not know may repeat; known ones may not.
+  EXPECT_EQ(*parse_receipt("{\"x\":1,\"bytes\":5,\"x\":{\"y\":1,\"y\":2},\"sha256\":\"" + digest +
+                           "\",\"modified_ns\":7}"),
+            receipt);
+  for (std::string bad : {"{\"bytes\":5,\"bytes\":5,\"sha256\":\"a\",\"modified_ns\":7}",
+                          "{\"bytes\":5,\"sha256\":\"a\"}",
+                          "{\"bytes\":5,\"sha256\":\"a\",\"modified_ns\":7,\"sha256\":\"a\"}",
+                          "{\"bytes\":-5,\"sha256\":\"a\",\"modified_ns\":7}",
+                          "{\"bytes\":5.0,\"sha256\":\"a\",\"modified_ns\":7}", "[5,\"a\"]",
+                          "{\"bytes\":5,\"sha256\":\"a\",\"modified_ns\":7} x", "\"text\""})
     EXPECT_FALSE(parse_receipt(bad)) << bad;
 }
 

@@ -18,9 +18,10 @@ void queue_file_dialog_result(WindowRuntimeCore& runtime, uint64_t id, FileDialo
 // a file dialog while the window is hidden".
 void fail_hidden_file_dialog(WindowRuntimeCore& runtime);
 
-// The tooling's answer with paths; "no file dialog is open" when none is.
+// The tooling's answer: a chosen path, or none to cancel; "no file dialog
+// is open" when none is.
 std::optional<std::string> answer_file_dialog(WindowRuntimeCore& runtime,
-                                              std::vector<std::string> paths);
+                                              std::optional<std::string> path);
 
 // Runs the callback registered under the id with a fresh request record,
 // applies and merges it into `frame`; false when none is registered.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/secret_string.h"
+#include "oskel/file_dialog_records.h"
 
 namespace oskel {
 
@@ -58,8 +59,8 @@ struct WindowRect {
   bool operator==(const WindowRect&) const = default;
 };
 
-// Payloads whose records belong to the key, text-input, clipboard, file-drop
-// and file-dialog code; they carry nothing until that code fills them in.
+// Payloads whose records belong to the key, text-input, clipboard and
+// file-drop code; they carry nothing until that code fills them in.
 struct KeyInput {};
 struct KeySignal {};
 struct DropFilesPhase {};
@@ -76,12 +77,6 @@ struct ClipboardContent {
   kiv::SecretString text;
   std::optional<std::string> html;
   std::optional<double> clear_after;
-};
-// A file dialog's answer: the chosen paths, a cancellation (no paths, no
-// error) or a failure text.
-struct FileDialogResult {
-  std::vector<std::string> paths;
-  std::optional<std::string> error;
 };
 
 struct WheelPayload {

@@ -36,14 +36,6 @@ struct FinishedDragOut {
   DragOutcome outcome = DragOutcome::cancelled;
 };
 
-// The one dialog the window may have open.
-struct PendingFileDialog {
-  uint64_t id = 0;
-  bool started = false;
-  FileDialogKind kind = FileDialogKind::open;
-  std::string title;
-};
-
 // What the window asks of the clipboard service, in the order it asks.
 struct ClipboardRequest {
   enum class Kind : uint8_t { clear, write, read_focused, read_callback };
@@ -77,8 +69,8 @@ struct WindowHub {
   uint64_t next_dialog_id = 0;
   std::vector<std::pair<uint64_t, std::function<void(const FileDialogResult&, WindowRequests&)>>>
       dialog_callbacks;
-  std::optional<PendingFileDialog> pending_dialog;
-  bool overlay = false;  // overlay windows cannot open file dialogs
+  std::optional<FileDialogRequest> pending_dialog;  // the one dialog that may be open
+  bool overlay = false;                             // overlay windows cannot open file dialogs
 
   // Clipboard state, turned into `clipboard_outbox` at the end of each apply.
   std::optional<ClipboardContent> pending_write;

@@ -78,13 +78,6 @@ struct WindowSizeRequest {
   bool keep = false;
 };
 
-enum class FileDialogKind : uint8_t { open = 0, save = 1, folder = 2 };
-
-struct FileDialogRequest {
-  FileDialogKind kind = FileDialogKind::open;
-  std::string title;
-};
-
 // One request cell: the requester keeps a reference and may empty it; the
 // window takes the value out when it applies the record.
 template <class T>

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "oskel-text/glyph_atlas.h"
@@ -39,6 +40,20 @@ std::optional<IconEntry> icon_atlas_entry(TextSystem& ts, const Icon& icon, uint
 
 // size x size coverage bytes, top row first.
 std::vector<uint8_t> rasterize_icon(GlyphScaler& scaler, const Icon& icon, uint32_t size);
+
+// One fill or stroke of an icon path; a stroke's width is in view-box units.
+using IconLayerStyle = std::variant<FillRule, StrokeStyle>;
+
+// Rasterises SVG path data, scaled by `scale` from the top-left corner, into
+// `scratch` (n × n, cleared first) and merges it into `coverage` weighted by
+// `opacity`.
+void draw_icon_layer(GlyphScaler& scaler, std::vector<uint8_t>& scratch, std::string_view path_data,
+                     float scale, uint32_t n, std::vector<uint8_t>& coverage,
+                     const IconLayerStyle& style, float opacity);
+// The union of two coverages, d + s − ⌊d·s / 255⌋ with s = layer × opacity,
+// over the shorter of the two buffers.
+void merge_icon_layer(std::vector<uint8_t>& coverage, const std::vector<uint8_t>& layer,
+                      float opacity);
 
 // An attribute's double-quoted value; the name counts only after white space
 // and directly before `="`.

@@ -1,6 +1,7 @@
 #include "crypto/sha256.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -42,6 +43,11 @@ TEST(Sha256, StreamingAndFilesAgreeWithOneShot) {
   std::filesystem::remove(path);
 
   EXPECT_EQ(sha256_file(path).error().kind, ErrorKind::not_found);
+
+  // A FIFO in a model file's place used to block the hashing for ever.
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  EXPECT_EQ(sha256_file(path).error(),
+            (Error{ErrorKind::invalid_input, path.string() + ": not a regular file"}));
 }
 
 }  // namespace

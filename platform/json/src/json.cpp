@@ -1,10 +1,10 @@
 #include "json/json.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <limits>
-#include <sstream>
+#include <new>
+
+#include "base/file_read.h"
+#include "json_builder.h"
 
 namespace kiv::json {
 namespace {
@@ -25,38 +25,74 @@ std::string position_text(std::string_view text, std::size_t bytes_read) {
   return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
+// Where the first array or object past kMaxDepth opens, as a count of bytes
+// read like nlohmann's positions.
+std::size_t too_deep_position(std::string_view text) {
+  int depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxDepth) return i + 1;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return text.size();
+}
+
 // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax
-// error …" → "syntax error …": the position is ours, the reason theirs.
-std::string reason_of(const nlohmann::json::parse_error& error) {
-  std::string_view what = error.what();
-  const std::size_t colon = what.find(": ");
-  if (colon != std::string_view::npos) what.remove_prefix(colon + 2);
+// error …" → "syntax error …", and "[json.exception.out_of_range.406] number
+// overflow …" → "number overflow …": the position is ours, the reason theirs.
+std::string reason_of(std::string_view what) {
+  if (const std::size_t tag_end = what.find("] "); what.starts_with("[json.exception"))
+    what.remove_prefix(tag_end + 2);
+  if (what.starts_with("parse error")) {
+    const std::size_t colon = what.find(": ");
+    if (colon != std::string_view::npos) what.remove_prefix(colon + 2);
+  }
   return std::string(what);
 }
 
 }  // namespace
 
-Result<Json> parse_json(std::string_view text) {
+Result<ParsedJson> parse_json_noting_repeats(std::string_view text) {
+  detail::JsonBuilder builder;
   try {
-    return Json::parse(text);
-  } catch (const nlohmann::json::parse_error& error) {
-    return fail(ErrorKind::parse, position_text(text, error.byte) + ": " + reason_of(error));
-  } catch (const std::exception& error) {
-    return fail(ErrorKind::parse, error.what());
+    if (Json::sax_parse(text.begin(), text.end(), &builder))
+      return ParsedJson{builder.take_value(), builder.take_repeated_keys()};
+  } catch (const std::bad_alloc&) {
+    return fail(ErrorKind::parse, "out of memory");
   }
+  if (builder.too_deep())
+    return fail(ErrorKind::parse, position_text(text, too_deep_position(text)) +
+                                      ": nesting deeper than " + std::to_string(kMaxDepth) +
+                                      " levels");
+  return fail(ErrorKind::parse, position_text(text, builder.error_position()) + ": " +
+                                    reason_of(builder.error_reason()));
+}
+
+Result<Json> parse_json(std::string_view text) {
+  Result<ParsedJson> parsed = parse_json_noting_repeats(text);
+  if (!parsed) return std::unexpected(std::move(parsed).error());
+  return std::move(parsed->value);
+}
+
+void append_new_member(Json& object, std::string key, Json value) {
+  object.get_ref<Json::object_t&>().Container::emplace_back(std::move(key), std::move(value));
 }
 
 Result<Json> read_json_file(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    const int error = errno;
-    return fail(error == ENOENT ? ErrorKind::not_found : ErrorKind::io,
-                path.string() + ": " + std::strerror(error));
-  }
-  std::ostringstream content;
-  content << file.rdbuf();
-  if (file.bad()) return fail(ErrorKind::io, path.string() + ": read failed");
-  Result<Json> parsed = parse_json(content.view());
+  Result<std::string> content = read_regular_file(path);
+  if (!content) return fail(content.error().kind, path.string() + ": " + content.error().message);
+  Result<Json> parsed = parse_json(*content);
   if (!parsed) return fail(ErrorKind::parse, path.string() + ": " + parsed.error().message);
   return parsed;
 }

@@ -29,6 +29,9 @@ TEST(Json, ParseErrorsSayWhere) {
       {"[1, 2]\n[3]", "line 2, column 1: "},        // a second value
       {"{\"a\": \"\xFF\"}", "line 1, column 8: "},  // invalid UTF-8 in a string
       {"// note\n{}", "line 1, column 1: "},        // no comments
+      // A number no double holds: the reason and the place, not an abort.
+      {"{\n  \"id\": 1e400}", "line 2, column 13: number overflow"},
+      {"[-1e999]", "line 1, column 7: number overflow"},
   };
   for (const Case& c : cases) {
     const Result<Json> parsed = parse_json(c.text);
@@ -38,6 +41,64 @@ TEST(Json, ParseErrorsSayWhere) {
         << parsed.error().message;
     EXPECT_EQ(parsed.error().message.find("json.exception"), std::string::npos);
   }
+}
+
+std::string nested(int depth, std::string_view inner = "1") {
+  return std::string(static_cast<std::size_t>(depth), '[') + std::string(inner) +
+         std::string(static_cast<std::size_t>(depth), ']');
+}
+
+// Deep nesting used to overflow the stack when the value was copied.
+TEST(Json, RefusesNestingPastTheLimitAndSaysWhere) {
+  EXPECT_TRUE(parse_json(nested(kMaxDepth)));
+  EXPECT_TRUE(parse_json(R"({"a":)" + nested(kMaxDepth - 1) + "}"));
+  struct Case {
+    std::string text;
+    std::string starts_with;
+  } const cases[] = {
+      {nested(kMaxDepth + 1), "line 1, column 513: nesting deeper than 512 levels"},
+      {R"({"a":)" + nested(70'000) + R"(,"b":1})", "line 1, column 517: nesting deeper"},
+      // Brackets inside strings do not count.
+      {R"(["[[[\"[",)" + nested(kMaxDepth) + "]", "line 1, column 522: nesting deeper"},
+      {"{\"id\":" + std::string(100'000, '['), "line 1, column 518: nesting deeper"},
+  };
+  for (const Case& c : cases) {
+    const Result<Json> parsed = parse_json(c.text);
+    ASSERT_FALSE(parsed) << c.text.substr(0, 40);
+    EXPECT_EQ(parsed.error().kind, ErrorKind::parse);
+    EXPECT_EQ(parsed.error().message.rfind(c.starts_with, 0), 0u) << parsed.error().message;
+  }
+}
+
+TEST(Json, NotesRepeatedKeysWithTheirPathsAndKeepsTheLaterValue) {
+  const Result<ParsedJson> parsed = parse_json_noting_repeats(
+      R"({"a":1,"b":[{"c":1,"c":{"d":2}}],"a":3,"e":{"f":{"g":0,"g":1}}})");
+  ASSERT_TRUE(parsed) << parsed.error().message;
+  EXPECT_EQ(dump_json(parsed->value), R"({"a":3,"b":[{"c":{"d":2}}],"e":{"f":{"g":1}}})");
+  std::vector<std::vector<std::string>> paths;
+  for (const RepeatedKey& repeat : parsed->repeated_keys) paths.push_back(repeat.path);
+  EXPECT_EQ(paths,
+            (std::vector<std::vector<std::string>>{{"b", "0", "c"}, {"a"}, {"e", "f", "g"}}));
+}
+
+// Members were looked up with a linear scan per key: 80,000 took seconds.
+TEST(Json, ReadsManyMembersInOrderWithRepeatsPastTheScanLimit) {
+  std::string text = "{";
+  constexpr int kCount = 80'000;
+  for (int i = 0; i < kCount; ++i)
+    text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+  text += R"("k5":"again","k79999":"last"})";
+  const Result<ParsedJson> parsed = parse_json_noting_repeats(text);
+  ASSERT_TRUE(parsed) << parsed.error().message;
+  ASSERT_EQ(parsed->value.size(), static_cast<std::size_t>(kCount));
+  EXPECT_EQ(parsed->value.begin().key(), "k0");
+  EXPECT_EQ(get_string(parsed->value, "k5"), "again");
+  EXPECT_EQ(get_string(parsed->value, "k79999"), "last");
+  EXPECT_EQ(parsed->repeated_keys.size(), 2u);
+
+  Json copy = Json::object();
+  for (const auto& [key, value] : parsed->value.items()) append_new_member(copy, key, value);
+  EXPECT_EQ(copy, parsed->value);
 }
 
 TEST(Json, ReadsFilesAndNamesTheFileInErrors) {

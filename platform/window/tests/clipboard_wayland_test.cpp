@@ -111,7 +111,8 @@ TEST_F(WaylandClipboardTest, ReadsWhatOtherProgramsOffer) {
 }
 
 TEST_F(WaylandClipboardTest, CarriesTwentyMegabytesBothWays) {
-  std::string big(20'000'000, 'x');
+  std::string big;
+  big.resize(20'000'000, 'x');
   for (std::size_t i = 0; i < big.size(); i += 4093) big[i] = static_cast<char>('a' + i % 26);
   ClipboardOffer offer;
   offer.text = big;

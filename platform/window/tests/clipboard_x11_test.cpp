@@ -129,7 +129,8 @@ TEST_F(X11ClipboardTest, ClearLeavesTheClipboardEmpty) {
 }
 
 TEST_F(X11ClipboardTest, CarriesTwentyMegabytesBothWays) {
-  std::string big(20'000'000, 'x');
+  std::string big;
+  big.resize(20'000'000, 'x');
   for (std::size_t i = 0; i < big.size(); i += 4093) big[i] = static_cast<char>('a' + i % 26);
 
   ClipboardOffer offer;

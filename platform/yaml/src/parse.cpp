@@ -19,22 +19,37 @@ std::string position(const yaml_mark_t& mark) {
          ": ";
 }
 
-// A key of a hash set that is equal for scalars that are equal as values.
-std::optional<std::string> scalar_identity(const Node& key) {
-  if (!key.is_scalar()) return std::nullopt;
-  std::string identity = key.tag + '\0';
-  switch (untagged_type(key)) {
-    case ValueType::null:
-      return identity + 'n';
-    case ValueType::boolean:
-      return identity + (boolean_value(key.text) ? "bt" : "bf");
-    case ValueType::integer:
-      return identity + 'i' + number_text(key.text);
-    case ValueType::floating:
-      return identity + 'f' + number_text(key.text);
-    default:
-      return identity + 's' + key.text;
+// A key of a hash set that is equal for nodes that are equal as values (see
+// Node's ==), so duplicate keys are found by hashing, never by comparing each
+// new key with all before it. Children are length-prefixed so that no two
+// different trees share a text.
+std::string node_identity(const Node& node) {
+  std::string identity = node.tag + '\0';
+  if (node.is_scalar()) {
+    switch (untagged_type(node)) {
+      case ValueType::null:
+        return identity + 'n';
+      case ValueType::boolean:
+        return identity + (boolean_value(node.text) ? "bt" : "bf");
+      case ValueType::integer:
+        return identity + 'i' + number_text(node.text);
+      case ValueType::floating:
+        return identity + 'f' + number_text(node.text);
+      default:
+        return identity + 's' + node.text;
+    }
   }
+  auto add = [&identity](const Node& child) {
+    std::string part = node_identity(child);
+    identity += std::to_string(part.size()) + ':' + part;
+  };
+  identity += node.is_sequence() ? 'q' : 'm';
+  for (const Node& item : node.items) add(item);
+  for (const MapEntry& entry : node.entries) {
+    add(entry.key);
+    add(entry.value);
+  }
+  return identity;
 }
 
 std::string describe_key(const Node& key) {
@@ -47,7 +62,7 @@ struct Frame {
   std::string anchor;
   yaml_mark_t start{};
   std::optional<Node> pending_key;
-  std::unordered_set<std::string> scalar_keys;
+  std::unordered_set<std::string> keys;  // node_identity of each key
 };
 
 class Builder {
@@ -158,13 +173,7 @@ class Builder {
   }
 
   static Result<void> check_new_key(Frame& parent, const Node& key, const yaml_mark_t& mark) {
-    bool duplicate = false;
-    if (auto identity = scalar_identity(key)) {
-      duplicate = !parent.scalar_keys.insert(std::move(*identity)).second;
-    } else {
-      for (const MapEntry& entry : parent.node.entries) duplicate |= entry.key == key;
-    }
-    if (duplicate)
+    if (!parent.keys.insert(node_identity(key)).second)
       return fail(ErrorKind::parse, position(mark) + "duplicate key " + describe_key(key));
     return {};
   }

@@ -217,11 +217,33 @@ std::string single_quoted(std::string_view text) {
   return out + '\'';
 }
 
+// The reader decodes "%XX" in tags, and a tag ends at the first byte outside
+// the few URI characters; in a shorthand ("!x", "!!x") '!' would start a named
+// handle and ",[]" end the tag. Everything else is written as "%XX", so any
+// tag the reader can give back reads back the same.
+std::string escaped_tag_part(std::string_view text, bool verbatim) {
+  const std::string_view kept = verbatim ? "-_;/?:@&=+$.~*'()!,[]" : "-_;/?:@&=+$.~*'()";
+  std::string out;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool alphanumeric =
+        (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (alphanumeric || kept.find(c) != std::string_view::npos) {
+      out += c;
+      continue;
+    }
+    out += '%';
+    append_hex(out, byte, 2);
+  }
+  return out;
+}
+
 std::string tag_text(std::string_view tag) {
   if (tag.empty()) return {};
-  if (tag.starts_with(kCoreTagPrefix)) return "!!" + std::string(tag.substr(kCoreTagPrefix.size()));
-  if (tag.starts_with("!")) return std::string(tag);
-  return "!<" + std::string(tag) + ">";
+  if (tag.starts_with(kCoreTagPrefix) && tag.size() > kCoreTagPrefix.size())
+    return "!!" + escaped_tag_part(tag.substr(kCoreTagPrefix.size()), false);
+  if (tag.starts_with("!")) return "!" + escaped_tag_part(tag.substr(1), false);
+  return "!<" + escaped_tag_part(tag, true) + ">";
 }
 
 class Writer {

@@ -99,6 +99,28 @@ TEST(YamlParse, KeysThatDifferAsValuesAreNotDuplicates) {
   EXPECT_EQ(root.entries.size(), 5u);
 }
 
+// Collection keys were compared with every earlier key: 16,000 took seconds.
+TEST(YamlParse, FindsDuplicateCollectionKeysAmongMany) {
+  std::string text;
+  for (int i = 0; i < 16'000; ++i) text += "? [" + std::to_string(i) + ", {a: x}]\n: v\n";
+  auto many = parse_documents(text);
+  ASSERT_TRUE(many) << many.error().message;
+  EXPECT_EQ((*many)[0].entries.size(), 16'000u);
+
+  const std::string_view clashes[] = {"? [1, {a: x}]\n: v\n? [+1, {a: x}]\n: w\n",
+                                      "? {a: [1]}\n: v\n? {a: [0x1]}\n: w\n"};
+  for (std::string_view clash : clashes) {
+    auto result = parse_documents(text + std::string(clash));
+    ASSERT_FALSE(result) << clash;
+    EXPECT_NE(result.error().message.find("duplicate key (a "), std::string::npos)
+        << result.error().message;
+  }
+  // Equal children in another order, another tag or another kind are new keys.
+  EXPECT_TRUE(
+      parse_documents("? {a: 1, b: 2}\n: v\n? {b: 2, a: 1}\n: w\n? !t {a: 1, b: 2}\n: x\n"
+                      "? [a, 1]\n: y\n? [a1]\n: z\n"));
+}
+
 TEST(YamlParse, ExpandsAliasesButRefusesExplosions) {
   Node root = only_document("base: &b {x: 1}\ncopy: *b\n");
   EXPECT_EQ(root.entries[1].value, root.entries[0].value);

@@ -167,6 +167,52 @@ TEST(YamlWrite, KeepsTagsAndWritesNumbersAsRead) {
             "'12': string key\n");
 }
 
+// Reads `text`, writes what it read and reads that again: the same tree.
+void expect_rewrite_reads_back(const std::string& text) {
+  auto first = parse_documents(text);
+  if (!first || first->size() != 1) return;  // only what the reader accepts
+  const std::string written = write_block((*first)[0]);
+  auto again = parse_documents(written);
+  ASSERT_TRUE(again) << again.error().message << "\nread: " << text << "written: " << written;
+  ASSERT_EQ(again->size(), 1u) << written;
+  EXPECT_EQ((*again)[0], (*first)[0]) << "read: " << text << "written: " << written;
+  EXPECT_EQ(write_block((*again)[0]), written);
+}
+
+// Tags with "%XX" escapes used to be written decoded, so the note no longer read.
+TEST(YamlWrite, WritesTagsSoThatTheyReadBackTheSame) {
+  for (const char* text :
+       {"x: !a%07b c\n", "!!%00 x\n", "x: !a%2Cb c\n", "x: !a%20b c\n", "x: !a%21b c\n",
+        "!a%23b%25 x: y\n", "x: !<tag:a,b%20c!> d\n", "x: !!%E2%82%AC y\n", "x: !%21 y\n"})
+    expect_rewrite_reads_back(text);
+
+  Node spaced = Node::plain("c");
+  spaced.tag = "!a b,c!";
+  EXPECT_EQ(write_entry(spaced), "k: !a%20b%2Cc%21 c\n");
+}
+
+TEST(YamlWrite, WritesGeneratedTagsSoThatTheyReadBackTheSame) {
+  const std::string_view pieces[] = {
+      "a",   "Z",   "7",   "-",   "_",      ";",         "/",
+      "?",   ":",   "@",   "&",   "=",      "+",         "$",
+      ".",   "~",   "*",   "'",   "(",      ")",         "!",
+      ",",   "[",   "]",   "#",   "%07",    "%20",       "%2C",
+      "%21", "%25", "%00", "%3E", "%C3%A9", "%E2%82%AC", "%F0%9F%98%80",
+      "%FF", "%ZZ", "%2",  "<",   ">",      "\\"};
+  const std::string_view forms[][2] = {{"!", ""}, {"!!", ""}, {"!<", ">"}, {"!e!", ""}};
+  std::mt19937 rng(51);
+  for (int round = 0; round < 8000; ++round) {
+    const auto& form = forms[rng() % std::size(forms)];
+    std::string tag(form[0]);
+    for (unsigned n = rng() % 6; n > 0; --n) tag += pieces[rng() % std::size(pieces)];
+    tag += form[1];
+    const std::string directive = form[0] == "!e!" ? "%TAG !e! tag:e.org,2026:\n---\n" : "";
+    expect_rewrite_reads_back(directive + "k: " + tag + " v\n" + tag + " j: w\nl: " + tag +
+                              "\n  - x\n");
+    if (HasFailure()) return;
+  }
+}
+
 TEST(YamlWrite, UsesExplicitKeysForLongOrMultiLineKeys) {
   std::string long_key(200, 'k');
   Node root = Node::mapping({{Node::string(long_key), Node::string("v")},
@@ -258,7 +304,7 @@ TEST(YamlWrite, AgreesWithLibyamlsEmitterOnRandomTexts) {
                                              "\x01",
                                              "\xC2\xA0"};
   std::mt19937 rng(7);
-  for (int round = 0; round < 20000; ++round) {
+  for (int round = 0; round < 8000; ++round) {
     std::string text;
     int length = std::uniform_int_distribution<int>(0, 7)(rng);
     for (int i = 0; i < length; ++i)

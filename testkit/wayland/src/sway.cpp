@@ -56,7 +56,7 @@ Result<SwayServer> SwayServer::start() {
   SpawnOptions spawn;
   spawn.program = root ? "setpriv" : "env";
   if (root) spawn.arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", "env"};
-  for (std::string setting :
+  for (const std::string& setting :
        {"XDG_RUNTIME_DIR=" + dir.string(), std::string("WLR_BACKENDS=headless"),
         std::string("WLR_RENDERER=pixman"), std::string("WLR_LIBINPUT_NO_DEVICES=1")})
     spawn.arguments.push_back(setting);

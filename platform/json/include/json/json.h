@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/result.h"
 
@@ -16,10 +17,34 @@ namespace kiv::json {
 
 using Json = nlohmann::ordered_json;
 
+// Arrays and objects nested deeper than this make a text unreadable: the
+// copies, dumps and comparisons of a value recurse once per level.
+inline constexpr int kMaxDepth = 512;
+
 // Strict JSON: one value, nothing after it but white space, strings in valid
-// UTF-8. A failure is a parse error whose message starts with
-// "line L, column C: " (1-based, columns counted in bytes).
+// UTF-8, nesting at most kMaxDepth deep, numbers that fit a double. A failure
+// is a parse error whose message starts with "line L, column C: " (1-based,
+// columns counted in bytes). A key given twice in one object keeps the
+// first one's place and the later value. Large objects read in linear time.
 Result<Json> parse_json(std::string_view text);
+
+// Where a key was given more than once: the member names and array indices
+// (as decimal text) from the top down to the object, then the key itself.
+struct RepeatedKey {
+  std::vector<std::string> path;
+};
+
+struct ParsedJson {
+  Json value;
+  std::vector<RepeatedKey> repeated_keys;  // in the order they were read
+};
+
+// parse_json for readers whose format refuses some keys given twice.
+Result<ParsedJson> parse_json_noting_repeats(std::string_view text);
+
+// Adds a member the caller knows the object does not have yet, without the
+// linear search ordered_json's operator[] makes (quadratic over many keys).
+void append_new_member(Json& object, std::string key, Json value);
 
 // The whole file parsed; a missing file is not_found, a malformed one a
 // parse error whose message starts with the path.

@@ -1,0 +1,49 @@
+#pragma once
+// The desktop's appearance: dark or light from the portal's Settings
+// interface (watched on the "oskel-appearance-portal" thread, kept in one
+// process-wide byte, windows asked to redraw when it changes), and reduced
+// motion read from KDE's kdeglobals or GNOME's GSettings on every ask.
+
+#include <sdbus-c++/Types.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "base/channel.h"
+#include "window/window.h"
+
+namespace oskel {
+
+enum class SystemTheme : std::uint8_t { none, dark, light };
+
+// The portal's "color-scheme": 0 no preference, 1 dark, 2 light.
+std::uint8_t system_color_scheme();
+SystemTheme theme_of_color_scheme(std::uint8_t scheme);
+
+// A `u` inside any number of variants; nothing for any other type.
+std::optional<std::uint32_t> color_scheme_from_value(const sdbus::Variant& value);
+// Stores the value (above 2 as 0); on a change asks every listed window to
+// redraw.
+void set_system_color_scheme(const sdbus::Variant& value);
+
+// True for dark. Lists the window for redraws; the theme text "dark" or
+// "light" decides first, then the window's own theme, then the desktop
+// (dark when it has no preference).
+bool system_is_dark(const std::shared_ptr<kiv::window::Window>& window,
+                    std::optional<std::string_view> theme_text);
+// None when the window has a theme of its own or the desktop has no
+// preference. The first call starts the watcher and waits for it at most
+// 100 ms.
+SystemTheme system_theme(const kiv::window::Window& window);
+
+// Once per process; see system_theme.
+void start_appearance_portal();
+// The watcher's body: setup (at most 10 s), a message on `started`, then
+// SettingChanged until the bus goes away.
+void run_appearance_portal(kiv::Sender<bool> started);
+
+bool system_prefers_reduced_motion();
+
+}  // namespace oskel

@@ -1,0 +1,97 @@
+#include "oskel-platform/appearance.h"
+
+#include <pthread.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace oskel {
+namespace {
+
+std::atomic<std::uint8_t> g_color_scheme{0};
+
+struct AppearanceWindows {
+  std::mutex mutex;
+  std::vector<std::weak_ptr<kiv::window::Window>> windows;
+};
+
+AppearanceWindows& appearance_windows() {
+  static AppearanceWindows list;
+  return list;
+}
+
+}  // namespace
+
+std::uint8_t system_color_scheme() {
+  return g_color_scheme.load();
+}
+
+SystemTheme theme_of_color_scheme(std::uint8_t scheme) {
+  return scheme == 1 ? SystemTheme::dark : scheme == 2 ? SystemTheme::light : SystemTheme::none;
+}
+
+std::optional<std::uint32_t> color_scheme_from_value(const sdbus::Variant& value) {
+  try {
+    if (value.containsValueOfType<sdbus::Variant>())
+      return color_scheme_from_value(value.get<sdbus::Variant>());
+    if (value.containsValueOfType<std::uint32_t>()) return value.get<std::uint32_t>();
+  } catch (const sdbus::Error&) {
+  }
+  return std::nullopt;
+}
+
+void set_system_color_scheme(const sdbus::Variant& value) {
+  const auto scheme = color_scheme_from_value(value);
+  if (!scheme) return;
+  const std::uint8_t stored = *scheme > 2 ? 0 : std::uint8_t(*scheme);
+  if (g_color_scheme.exchange(stored) == stored) return;
+  AppearanceWindows& list = appearance_windows();
+  std::lock_guard lock(list.mutex);
+  for (const auto& weak : list.windows)
+    if (auto window = weak.lock()) window->request_redraw();
+}
+
+bool system_is_dark(const std::shared_ptr<kiv::window::Window>& window,
+                    std::optional<std::string_view> theme_text) {
+  {
+    AppearanceWindows& list = appearance_windows();
+    std::lock_guard lock(list.mutex);
+    std::erase_if(list.windows, [](const auto& weak) { return weak.expired(); });
+    list.windows.push_back(window);
+  }
+  if (theme_text == "dark") return true;
+  if (theme_text == "light") return false;
+  if (const auto own = window->theme()) return *own == kiv::window::Theme::dark;
+  return system_theme(*window) != SystemTheme::light;
+}
+
+SystemTheme system_theme(const kiv::window::Window& window) {
+  start_appearance_portal();
+  const SystemTheme theme = theme_of_color_scheme(g_color_scheme.load());
+  if (theme == SystemTheme::none) return theme;
+  return window.theme() ? SystemTheme::none : theme;
+}
+
+void start_appearance_portal() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    auto [sender, receiver] = kiv::make_channel<bool>();
+    try {
+      std::thread watcher([sender = std::move(sender)]() mutable {
+        pthread_setname_np(pthread_self(), "oskel-appearance-portal");
+        run_appearance_portal(std::move(sender));
+      });
+      // The first caller waits briefly so that the first frame can already
+      // have the desktop's scheme; later values arrive through redraws.
+      (void)receiver.recv_for(std::chrono::milliseconds(100));
+      watcher.detach();
+    } catch (const std::system_error&) {
+      // No watcher: the scheme stays "no preference".
+    }
+  });
+}
+
+}  // namespace oskel

@@ -1,0 +1,77 @@
+// The "oskel-appearance-portal" watcher: reads the portal's color-scheme once
+// and follows SettingChanged on a bus connection of its own.
+
+#include <sdbus-c++/IProxy.h>
+
+#include <chrono>
+#include <optional>
+
+#include "dbus/bus_loop.h"
+#include "dbus/portal_request.h"
+#include "oskel-platform/appearance.h"
+
+namespace oskel {
+namespace {
+
+constexpr const char* kSettingsInterface = "org.freedesktop.portal.Settings";
+constexpr const char* kNamespace = "org.freedesktop.appearance";
+constexpr const char* kKey = "color-scheme";
+constexpr std::chrono::seconds kSetupLimit{10};
+
+// ReadOne, or Read where the portal predates it (as 1.16 does).
+std::optional<sdbus::Variant> read_color_scheme(kiv::dbus::BusLoop& loop,
+                                                std::chrono::milliseconds limit) {
+  for (const char* method : {"ReadOne", "Read"}) {
+    auto reply = kiv::dbus::portal_call(
+        loop, kiv::dbus::kPortalBusName, kiv::dbus::kPortalObjectPath, kSettingsInterface, method,
+        [](sdbus::MethodCall& call) { call << kNamespace << kKey; }, limit);
+    if (!reply) continue;
+    try {
+      sdbus::Variant value;
+      *reply >> value;
+      return value;
+    } catch (const sdbus::Error&) {
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void run_appearance_portal(kiv::Sender<bool> started) {
+  const auto deadline = std::chrono::steady_clock::now() + kSetupLimit;
+  auto loop = kiv::dbus::BusLoop::open_session();
+  std::unique_ptr<sdbus::IProxy> settings;
+  if (loop) {
+    try {
+      settings = sdbus::createProxy((*loop)->connection(), kiv::dbus::kPortalBusName,
+                                    kiv::dbus::kPortalObjectPath);
+      settings->registerSignalHandler(kSettingsInterface, "SettingChanged", [](sdbus::Signal& s) {
+        try {
+          std::string name_space, key;
+          sdbus::Variant value;
+          s >> name_space >> key >> value;
+          if (name_space == kNamespace && key == kKey) set_system_color_scheme(value);
+        } catch (const sdbus::Error&) {
+          // An undecodable change is ignored.
+        }
+      });
+      settings->finishRegistration();
+    } catch (const sdbus::Error&) {
+      settings.reset();
+    }
+  }
+  if (settings) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (auto value = read_color_scheme(**loop, left)) set_system_color_scheme(*value);
+  }
+  started.send(true);
+  if (!settings || std::chrono::steady_clock::now() >= deadline) return;
+  // Until the bus goes away; the scheme then keeps its last value.
+  while (!(*loop)->broken())
+    (*loop)->run_until([] { return false; },
+                       std::chrono::steady_clock::now() + std::chrono::hours(24));
+}
+
+}  // namespace oskel

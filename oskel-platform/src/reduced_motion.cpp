@@ -1,0 +1,123 @@
+// Reduced motion as the desktop asks for it: KDE's AnimationDurationFactor
+// in kdeglobals, otherwise GNOME's "enable-animations" through GIO, which is
+// opened at run time so that the program does not depend on it.
+
+#include <dlfcn.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "base/utf8.h"
+#include "oskel-platform/appearance.h"
+
+namespace oskel {
+namespace {
+
+std::string_view trim(std::string_view s) {
+  const auto space = [](char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+  };
+  while (!s.empty() && space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::optional<std::filesystem::path> config_folder() {
+  if (const char* config = std::getenv("XDG_CONFIG_HOME")) return std::filesystem::path(config);
+  if (const char* home = std::getenv("HOME")) return std::filesystem::path(home) / ".config";
+  return std::nullopt;
+}
+
+bool kde_session() {
+  const char* value = std::getenv("XDG_CURRENT_DESKTOP");
+  std::string_view desktops = value && kiv::is_valid_utf8(value) ? value : "";
+  while (true) {
+    const std::size_t colon = desktops.find(':');
+    const std::string_view part = desktops.substr(0, colon);
+    if (part.size() == 3 && (part[0] | 0x20) == 'k' && (part[1] | 0x20) == 'd' &&
+        (part[2] | 0x20) == 'e')
+      return true;
+    if (colon == std::string_view::npos) return false;
+    desktops.remove_prefix(colon + 1);
+  }
+}
+
+// The first AnimationDurationFactor line that holds a number decides.
+std::optional<bool> kde_reduced_motion(const std::filesystem::path& folder) {
+  std::ifstream in(folder / "kdeglobals", std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!kiv::is_valid_utf8(text)) return std::nullopt;
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    const std::string_view line = trim(rest.substr(0, end));
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    const std::size_t eq = line.find('=');
+    if (eq == std::string_view::npos || trim(line.substr(0, eq)) != "AnimationDurationFactor")
+      continue;
+    const std::string_view number = trim(line.substr(eq + 1));
+    double factor = 0;
+    const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), factor);
+    if (ec != std::errc() || ptr != number.data() + number.size()) continue;
+    return factor == 0;
+  }
+  return std::nullopt;
+}
+
+void* load_gio() {
+  static void* handle = dlopen("libgio-2.0.so.0", RTLD_LAZY);
+  return handle;
+}
+
+bool gnome_reduced_motion() {
+  void* gio = load_gio();
+  if (!gio) return false;
+  using SourceDefault = void* (*)();
+  using SourceLookup = void* (*)(void*, const char*, int);
+  using HasKey = int (*)(void*, const char*);
+  using NewFull = void* (*)(void*, void*, const char*);
+  using GetBoolean = int (*)(void*, const char*);
+  using Unref = void (*)(void*);
+  auto source_default =
+      reinterpret_cast<SourceDefault>(dlsym(gio, "g_settings_schema_source_get_default"));
+  auto lookup = reinterpret_cast<SourceLookup>(dlsym(gio, "g_settings_schema_source_lookup"));
+  auto has_key = reinterpret_cast<HasKey>(dlsym(gio, "g_settings_schema_has_key"));
+  auto new_full = reinterpret_cast<NewFull>(dlsym(gio, "g_settings_new_full"));
+  auto get_boolean = reinterpret_cast<GetBoolean>(dlsym(gio, "g_settings_get_boolean"));
+  auto schema_unref = reinterpret_cast<Unref>(dlsym(gio, "g_settings_schema_unref"));
+  auto object_unref = reinterpret_cast<Unref>(dlsym(gio, "g_object_unref"));
+  if (!source_default || !lookup || !has_key || !new_full || !get_boolean || !schema_unref ||
+      !object_unref)
+    return false;
+  void* source = source_default();
+  if (!source) return false;
+  void* schema = lookup(source, "org.gnome.desktop.interface", 1);
+  if (!schema) return false;
+  if (!has_key(schema, "enable-animations")) {
+    schema_unref(schema);
+    return false;
+  }
+  void* settings = new_full(schema, nullptr, nullptr);
+  schema_unref(schema);
+  if (!settings) return false;
+  const bool animations = get_boolean(settings, "enable-animations") != 0;
+  object_unref(settings);
+  return !animations;
+}
+
+}  // namespace
+
+bool system_prefers_reduced_motion() {
+  if (kde_session())
+    if (const auto folder = config_folder())
+      if (const auto kde = kde_reduced_motion(*folder)) return *kde;
+  return gnome_reduced_motion();
+}
+
+}  // namespace oskel

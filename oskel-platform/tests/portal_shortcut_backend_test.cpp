@@ -1,0 +1,126 @@
+#include "oskel-platform/portal_shortcut_backend.h"
+
+#include <gtest/gtest.h>
+#include <sdbus-c++/IProxy.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "dbus/bus_loop.h"
+#include "dbus/portal_request.h"
+#include "testkit_desktop_portal/desktop_portal.h"
+#include "testkit_scoped_env/scoped_env.h"
+#include "testkit_secret_service/secret_service_bus.h"
+
+namespace oskel {
+namespace {
+
+using Options = std::map<std::string, sdbus::Variant>;
+constexpr const char* kBackendName = "org.freedesktop.impl.portal.Test";
+
+struct Activations {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::pair<ShortcutId, std::optional<std::string>>> seen;
+
+  ActivationCallback callback() {
+    return std::make_shared<const std::function<void(ShortcutId, std::optional<std::string>)>>(
+        [this](ShortcutId id, std::optional<std::string> token) {
+          std::lock_guard lock(mutex);
+          seen.emplace_back(id, std::move(token));
+          changed.notify_all();
+        });
+  }
+  void wait_for(std::size_t n) {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return seen.size() >= n; });
+  }
+};
+
+// Calls a method of the dbusmock backend's mock interface.
+sdbus::MethodReply mock_call(kiv::dbus::BusLoop& loop, const std::string& method,
+                             const std::function<void(sdbus::MethodCall&)>& write) {
+  auto reply =
+      kiv::dbus::portal_call(loop, kBackendName, kiv::dbus::kPortalObjectPath,
+                             "org.freedesktop.DBus.Mock", method, write, std::chrono::seconds(10));
+  EXPECT_TRUE(reply) << reply.error().text;
+  return *reply;
+}
+
+// The session handle the frontend gave the backend's BindShortcuts.
+std::string bound_session(kiv::dbus::BusLoop& loop) {
+  auto reply = mock_call(loop, "GetMethodCalls",
+                         [](sdbus::MethodCall& call) { call << std::string("BindShortcuts"); });
+  std::vector<sdbus::Struct<std::uint64_t, std::vector<sdbus::Variant>>> calls;
+  reply >> calls;
+  EXPECT_FALSE(calls.empty());
+  return calls.back().get<1>().at(1).get<sdbus::ObjectPath>();
+}
+
+void emit_activated(kiv::dbus::BusLoop& loop, const std::string& session, const std::string& id,
+                    Options options) {
+  mock_call(loop, "EmitSignal", [&](sdbus::MethodCall& call) {
+    call << std::string("org.freedesktop.impl.portal.GlobalShortcuts") << std::string("Activated")
+         << std::string("osta{sv}")
+         << std::vector<sdbus::Variant>{sdbus::Variant(sdbus::ObjectPath(session)),
+                                        sdbus::Variant(id), sdbus::Variant(std::uint64_t(1)),
+                                        sdbus::Variant(options)};
+  });
+}
+
+TEST(PortalShortcutBackend, BindsActivatesAndUnbinds) {
+  kiv::testkit::DesktopPortal portal({.scheme = 0, .response = 0, .bound = true});
+  ASSERT_EQ(portal.error(), "");
+  Activations activations;
+  auto backend = PortalShortcutBackend::start(activations.callback());
+  ASSERT_TRUE(backend) << shortcut_error_display(backend.error());
+  ASSERT_TRUE((*backend)->register_chord(7, {"ctrl+alt+d", "CTRL+ALT+d"}));
+
+  auto loop = kiv::dbus::BusLoop::open_session();
+  ASSERT_TRUE(loop);
+  const std::string session = bound_session(**loop);
+
+  // Another peer's "activation" on the portal's path and interface is never heard.
+  auto rogue = sdbus::createObject((*loop)->connection(), kiv::dbus::kPortalObjectPath);
+  auto fake = rogue->createSignal("org.freedesktop.portal.GlobalShortcuts", "Activated");
+  fake << sdbus::ObjectPath(session) << std::string("7") << std::uint64_t(1)
+       << Options{{"activation_token", sdbus::Variant(std::string("rogue"))}};
+  rogue->emitSignal(fake);
+
+  emit_activated(**loop, session, "+7", {{"activation_token", sdbus::Variant(std::string("tok"))}});
+  emit_activated(**loop, session, "7", {{"activation_token", sdbus::Variant(std::uint32_t(3))}});
+  activations.wait_for(2);
+  {
+    std::lock_guard lock(activations.mutex);
+    ASSERT_EQ(activations.seen.size(), 2u);
+    EXPECT_EQ(activations.seen[0], (std::pair<ShortcutId, std::optional<std::string>>{7, "tok"}));
+    EXPECT_EQ(activations.seen[1],
+              (std::pair<ShortcutId, std::optional<std::string>>{7, std::nullopt}));
+  }
+
+  EXPECT_TRUE((*backend)->unregister(7));
+  EXPECT_EQ((*backend)->unregister(7).error().kind, ShortcutErrorKind::not_registered);
+}
+
+TEST(PortalShortcutBackend, RefusedBindsAndNoPortal) {
+  {
+    kiv::testkit::DesktopPortal portal({.scheme = 0, .response = 0, .bound = false});
+    ASSERT_EQ(portal.error(), "");
+    Activations activations;
+    auto backend = PortalShortcutBackend::start(activations.callback());
+    ASSERT_TRUE(backend);
+    EXPECT_EQ((*backend)->register_chord(7, {"ctrl+alt+d", "CTRL+ALT+d"}).error().kind,
+              ShortcutErrorKind::permission_declined);
+    EXPECT_EQ((*backend)->unregister(7).error().kind, ShortcutErrorKind::not_registered);
+  }
+  kiv::testkit::SecretServiceBus bus(kiv::testkit::SecretServiceBus::Keyring::none);
+  kiv::testkit::ScopedEnv address("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str());
+  Activations activations;
+  auto none = PortalShortcutBackend::start(activations.callback());
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error().kind, ShortcutErrorKind::unsupported);
+}
+
+}  // namespace
+}  // namespace oskel

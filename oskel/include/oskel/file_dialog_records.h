@@ -1,0 +1,39 @@
+#pragma once
+// What an element asks of a file dialog and what comes back. The dialog
+// itself is the desktop portal's (oskel-platform's file_dialog.h).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace oskel {
+
+enum class FileDialogKind : uint8_t { open = 0, save = 1, folder = 2 };
+
+struct FileDialogFilter {
+  std::string name;  // may be empty
+  // As the application wrote them: "png", ".png" and "*.png" mean the same.
+  std::vector<std::string> extensions;
+};
+
+struct FileDialogRequest {
+  std::string title;
+  std::vector<FileDialogFilter> filters;
+  std::optional<std::string> directory;  // a path, raw bytes
+  std::optional<std::string> file_name;  // the proposed name to save as
+  FileDialogKind kind = FileDialogKind::open;
+  uint64_t id = 0;
+  bool started = false;
+};
+
+enum class FileDialogOutcome : uint8_t { cancelled, chosen, failed };
+
+struct FileDialogResult {
+  FileDialogOutcome outcome = FileDialogOutcome::cancelled;
+  std::string path;   // chosen: a local path as raw bytes (not always UTF-8)
+  std::string error;  // failed
+  bool operator==(const FileDialogResult&) const = default;
+};
+
+}  // namespace oskel

@@ -1,0 +1,81 @@
+#pragma once
+// The desktop portal's request pattern: a method call returns a Request
+// object path at once and the answer comes later as that object's "Response"
+// signal. The expected path is known before the call (our unique name and a
+// handle token), so the signal is subscribed first and no early answer is
+// lost. Only signals sent by the portal's own bus name count: no other peer
+// on the session bus can fake an answer.
+
+#include <sdbus-c++/IProxy.h>
+#include <sdbus-c++/Message.h>
+#include <sdbus-c++/Types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "dbus/bus_loop.h"
+
+namespace kiv::dbus {
+
+inline constexpr const char* kPortalBusName = "org.freedesktop.portal.Desktop";
+inline constexpr const char* kPortalObjectPath = "/org/freedesktop/portal/desktop";
+inline constexpr const char* kPortalRequestInterface = "org.freedesktop.portal.Request";
+inline constexpr std::chrono::seconds kPortalRequestLimit{120};
+inline constexpr std::chrono::seconds kPortalCloseLimit{5};
+
+enum class PortalFailure {
+  unsupported,       // no portal, or it lacks the interface or method
+  declined,          // cancelled or not allowed by the user or the desktop
+  exists,            // already registered
+  invalid_argument,  // the portal refused an argument
+  backend,           // anything else, with its text
+};
+
+struct PortalError {
+  PortalFailure kind = PortalFailure::backend;
+  std::string text;
+  bool operator==(const PortalError&) const = default;
+};
+
+template <class T>
+using PortalResult = std::expected<T, PortalError>;
+
+using PortalResults = std::map<std::string, sdbus::Variant>;
+
+struct PortalResponse {
+  std::uint32_t code = 0;  // 0 success, 1 cancelled by the user, 2 ended otherwise
+  PortalResults results;
+};
+
+// "oskel_{id}_{purpose}".
+std::string portal_token(std::uint32_t id, std::string_view purpose);
+// "/org/freedesktop/portal/desktop/request/{sender}/{token}", the sender
+// being the unique name without its leading ":" and with "." as "_".
+std::string portal_request_path(std::string_view unique_name, std::string_view token);
+
+// Bus error names to failures, compared whole.
+PortalError portal_error_from_bus(std::string_view name, std::string_view message);
+
+// One request exchange on `proxy` (at the portal's object): subscribes to the
+// expected Request's Response, calls `interface.method` with what `write`
+// adds, and waits for the answer within `limit`. Every failure after the call
+// and every answer other than code 0 also closes the Request (at most 5 s).
+PortalResult<PortalResponse> portal_request(BusLoop& loop, sdbus::IProxy& proxy,
+                                            const std::string& interface, const std::string& method,
+                                            const std::function<void(sdbus::MethodCall&)>& write,
+                                            std::string_view token,
+                                            std::chrono::milliseconds limit = kPortalRequestLimit);
+
+// Calls a method that answers at once, within `limit`.
+PortalResult<sdbus::MethodReply> portal_call(BusLoop& loop, const std::string& destination,
+                                             const std::string& path, const std::string& interface,
+                                             const std::string& method,
+                                             const std::function<void(sdbus::MethodCall&)>& write,
+                                             std::chrono::milliseconds limit);
+
+}  // namespace kiv::dbus

@@ -21,6 +21,8 @@
 
 namespace oskel {
 
+struct WindowRuntimeCore;
+
 // The input trace: lines while the switch is on (bounded), and an unbounded
 // copy while the tooling's recorder is attached.
 struct InputTrace {
@@ -60,6 +62,15 @@ struct WindowHub {
   // those parked while their element is rebuilt): they still hear "left".
   std::vector<std::pair<std::string, EventHandler>> orphan_hover_handlers;
   float drag_carried = 0;
+  // The keys under the pointer, innermost last (the hover list).
+  std::vector<std::string> hovered_keys;
+
+  // Window focus as the OS reported it (none before the first report), and
+  // the application's hook for its changes.
+  std::optional<bool> recorded_focus;
+  bool focus_loss_handled = false;
+  bool hover_suspended = false;
+  std::function<void(WindowRuntimeCore&, bool focused, WindowRequests&)> focus_hook;
 
   uint64_t decline_counter = 0;
   bool live_refresh = false;

@@ -24,6 +24,7 @@ struct Call {
   EventHandler ElementProps::*slot = nullptr;
   Point point;
   const char* line = nullptr;  // written before the call when a handler exists
+  std::optional<PointerButton> button = std::nullopt;  // handed to on_press and on_drag
 };
 
 struct Outcome {
@@ -95,6 +96,9 @@ bool dispatch_pointer(WindowRuntimeCore& runtime, const Call& call, WindowReques
     trace_input_line(runtime.hub.trace, std::string(call.line) + *call.key);
   }
   WindowRequests requests = window_requests_new(runtime);
+  if (call.button) {
+    requests.set_pointer_button(*call.button);
+  }
   Outcome outcome = call_handler(runtime, *handler, call.point, requests);
   if (drag) {
     if (drag->phase != DragPhase::move && runtime.hub.trace.active()) {
@@ -198,8 +202,7 @@ bool apply_input_record(WindowRuntimeCore& runtime, InputRecord& record, WindowR
         } else if constexpr (std::is_same_v<T, input::HoverChange>) {
           return dispatch_hover_change(runtime, r, frame);
         } else if constexpr (std::is_same_v<T, input::Press>) {
-          frame.dispatch_word = static_cast<uint32_t>(r.button.kind);
-          return dispatch_pointer(runtime, {&r.key, &P::on_press, {}, "press "}, frame);
+          return dispatch_pointer(runtime, {&r.key, &P::on_press, {}, "press ", r.button}, frame);
         } else if constexpr (std::is_same_v<T, input::DoublePress>) {
           return dispatch_pointer(runtime, {&r.key, &P::on_double_press, {}, "double press "},
                                   frame);
@@ -210,8 +213,9 @@ bool apply_input_record(WindowRuntimeCore& runtime, InputRecord& record, WindowR
         } else if constexpr (std::is_same_v<T, input::Drag>) {
           if (r.data.phase == DragPhase::down) runtime.hub.drag_carried = 0;
           r.data.carried = runtime.hub.drag_carried;
-          return dispatch_pointer(runtime, {&r.key, &P::on_drag, {r.data.local_x, r.data.local_y}},
-                                  frame, &r.data);
+          return dispatch_pointer(
+              runtime, {&r.key, &P::on_drag, {r.data.local_x, r.data.local_y}, nullptr, r.button},
+              frame, &r.data);
         } else if constexpr (std::is_same_v<T, input::DragStart>) {
           return dispatch_pointer(runtime, {&r.key, &P::on_drag_start, {}}, frame);
         } else if constexpr (std::is_same_v<T, input::DragEnd>) {

@@ -5,7 +5,6 @@
 
 #include "oskel-runtime/apply_requests.h"
 #include "oskel-runtime/input_trace.h"
-#include "oskel-runtime/layout_read.h"
 #include "oskel-runtime/window_runtime.h"
 
 namespace oskel {
@@ -40,6 +39,31 @@ const PopupMenuItem::Item* find_item(const PopupMenu& menu, const std::string& i
     }
   }
   return nullptr;
+}
+
+// A key with a slash names a path (whole, or its last pieces); a plain key
+// names an element's own key. The first match in node order.
+std::optional<uint32_t> anchor_node(const NodeList& nodes, const std::string& key) {
+  const bool path = key.find('/') != std::string::npos;
+  for (uint32_t i = 0; i < nodes.size(); ++i) {
+    const RetainedNode& node = nodes[i];
+    if (node.taken) continue;
+    const bool match =
+        path ? node.path == key || (node.path.size() > key.size() && node.path.ends_with(key) &&
+                                    node.path[node.path.size() - key.size() - 1] == '/')
+             : node.key == key;
+    if (match) return i;
+  }
+  return std::nullopt;
+}
+
+bool top_level_item(const PopupMenu& menu, const std::string& id) {
+  for (const PopupMenuItem& entry : menu.items) {
+    if (const auto* item = std::get_if<PopupMenuItem::Item>(&entry.value); item && item->id == id) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // Removes the front request and runs its callback; its requests apply at once.
@@ -79,25 +103,32 @@ std::optional<std::string> validate_popup_menu(const PopupMenu& menu) {
 std::optional<PopupPlacement> open_popup_menu(WindowRuntimeCore& runtime) {
   PopupQueue& queue = runtime.hub.popups;
   if (queue.requests.empty() || queue.popup_open) return std::nullopt;
-  queue.popup_open = true;
   const PopupMenuRequest& request = queue.requests.front();
-  trace_input_line(runtime.hub.trace, "popup-menu:open");
-  std::optional<PopupPlacement> placement;
+  std::optional<std::array<float, 4>> rect;  // x, y, width, height
+  std::optional<std::string> fault;
   if (const auto* point = std::get_if<std::array<float, 2>>(&request.anchor)) {
-    placement = PopupPlacement{(*point)[0], (*point)[1], 0, 0};
+    rect = std::array<float, 4>{(*point)[0], (*point)[1], 0, 0};
   } else {
     const std::string& key = std::get<std::string>(request.anchor);
-    const LayoutAnswer answer = read_node_rect(runtime, runtime.nodes, false, key);
-    if (!answer.known) {
-      std::fprintf(stderr, "oskel: pop-up menu: no element keyed %s to anchor to\n", key.c_str());
-      return std::nullopt;
+    if (const auto node = anchor_node(runtime.nodes, key)) {
+      const auto& r = runtime.nodes[*node].window_rect;
+      rect = std::array<float, 4>{r[0], r[1], r[2] - r[0], r[3] - r[1]};
+    } else {
+      fault = "no element keyed " + key + " to anchor to";
     }
-    placement = PopupPlacement{answer.rect[0], answer.rect[1], answer.rect[2], answer.rect[3]};
   }
-  if (auto fault = validate_popup_menu(request.menu)) {
+  queue.popup_open = true;
+  if (!fault) fault = validate_popup_menu(request.menu);
+  if (fault) {
     std::fprintf(stderr, "oskel: pop-up menu: %s\n", fault->c_str());
     return std::nullopt;
   }
+  PopupPlacement placement{(*rect)[0], (*rect)[1] + (*rect)[3], (*rect)[2], std::nullopt};
+  if (request.menu.selected && top_level_item(request.menu, *request.menu.selected)) {
+    placement.y = (*rect)[1];
+    placement.highlight_id = request.menu.selected;
+  }
+  trace_input_line(runtime.hub.trace, "popup-menu:open");
   return placement;
 }
 

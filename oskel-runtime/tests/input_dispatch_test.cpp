@@ -77,6 +77,8 @@ TEST(InputDispatch, ADeclinedPressIsCountedAndLosesItsPointerRequests) {
   HubFixture f;
   f.app().answer = false;
   EventHandler handler = on_state<TestState>([](TestState& s, HandlerContext& cx, Point) {
+    const PointerButton button = cx.requests->pointer_button();
+    s.calls.push_back("button " + std::to_string(button.value));
     cx.requests->pointer_context = std::array<float, 2>{1, 2};
     cx.requests->reveals.push_back({"kept", std::nullopt, 0, 0});
     s.calls.push_back("press");
@@ -93,10 +95,12 @@ TEST(InputDispatch, ADeclinedPressIsCountedAndLosesItsPointerRequests) {
   EXPECT_EQ(f.core().hub.trace.trace_log, (std::vector<std::string>{"press b"}));
 
   f.app().answer = true;
-  push_input_record(f.core().pending_input, input::Press{"b", {}});
+  push_input_record(f.core().pending_input, input::Press{"b", {PointerButtonKind::other, 9}});
   EXPECT_EQ(f.apply_pending(), (std::vector<bool>{true}));
   EXPECT_EQ(f.frame_requests.pointer_context, (std::array<float, 2>{1, 2}));
   EXPECT_EQ(f.core().hub.decline_counter, 1u);
+  EXPECT_EQ(f.app().calls.back(), "press");
+  EXPECT_EQ(f.app().calls[f.app().calls.size() - 2], "button 9");
 }
 
 TEST(InputDispatch, GoneElementsAndMissingHandlersReportNothing) {

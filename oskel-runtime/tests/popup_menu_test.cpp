@@ -48,6 +48,7 @@ TEST(PopupMenu, AnswersPickEnabledItemsAnywhereInTheMenu) {
   const auto placed = open_popup_menu(f.core());
   ASSERT_TRUE(placed);
   EXPECT_EQ(placed->x, 5);
+  EXPECT_EQ(placed->y, 6);
   EXPECT_EQ(open_popup_menu(f.core()), std::nullopt);  // one open at a time
   EXPECT_EQ(popup_menu_result(f.core(), "More"), PopupMenuError::no_such_item);
   EXPECT_EQ(popup_menu_result(f.core(), "off"), PopupMenuError::item_disabled);
@@ -75,8 +76,17 @@ TEST(PopupMenu, BadMenusAndAnchorsAreReportedAndCancelled) {
             "oskel: pop-up menu: no element keyed missing to anchor to\n");
   const auto placed = open_popup_menu(f.core());
   ASSERT_TRUE(placed);
-  EXPECT_EQ(placed->width, 20);
+  EXPECT_EQ(placed->min_width, 20);
+  EXPECT_EQ(placed->y, 10);  // below the anchor
   EXPECT_EQ(f.picks, (std::vector<std::string>{"cancel", "cancel"}));
+
+  // The current choice sits over the anchor; a key with a slash is a path.
+  EXPECT_EQ(popup_menu_result(f.core(), "c"), std::nullopt);
+  f.queue({{item("d"), item("e")}, "e"}, std::string("#0/there"));
+  const auto over = open_popup_menu(f.core());
+  ASSERT_TRUE(over);
+  EXPECT_EQ(over->y, 0);
+  EXPECT_EQ(over->highlight_id, "e");
 }
 
 TEST(PopupMenu, HeadlessOpeningCancelsWhatCannotOpen) {

@@ -65,10 +65,13 @@ struct PopupQueue {
   bool popup_open = false;
 };
 
-// Where an opened menu shows: the anchor element's laid-out rectangle or the
-// request's point (width and height 0).
+// Where an opened menu shows: over its anchor with the current choice
+// highlighted (when `selected` names a top-level item), else below it; at
+// least as wide as the anchor.
 struct PopupPlacement {
-  float x = 0, y = 0, width = 0, height = 0;
+  float x = 0, y = 0;
+  float min_width = 0;
+  std::optional<std::string> highlight_id;
 };
 
 // Opens the front request when none is open. On an invalid menu or an

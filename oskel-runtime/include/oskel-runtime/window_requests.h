@@ -156,7 +156,7 @@ struct WindowRequests {
   TextInputState text_input_state;
   std::optional<std::string> focused_item_key;
   uint32_t dispatch_word_high = 0xFFFFFFFF;
-  uint32_t dispatch_word = 0;
+  uint32_t dispatch_word = 0;  // the pressed button: kind, then value << 16
   bool dispatch_flag = false;
   bool key_repeat = false;
   uint8_t key_byte = 0xFF;
@@ -166,6 +166,15 @@ struct WindowRequests {
   bool instant = false;
   bool reset = false;
   bool skip_motion = false;
+
+  // The button of the press or drag an on_press or on_drag handler runs for.
+  PointerButton pointer_button() const {
+    return {static_cast<PointerButtonKind>(dispatch_word & 0xFFFF),
+            static_cast<uint16_t>(dispatch_word >> 16)};
+  }
+  void set_pointer_button(PointerButton button) {
+    dispatch_word = static_cast<uint32_t>(button.kind) | (uint32_t{button.value} << 16);
+  }
 };
 
 // A new record: everything empty, the input time from the current input time.

@@ -1,7 +1,7 @@
 // kiv: start-up. Loads the settings (saving back one-time migrations, and
 // keeping a damaged file aside before anything overwrites it), finds the
 // vault folder and runs the windows on this thread until the last one
-// closes.
+// closes, or, with tooling flags, one window headless.
 
 #include <clocale>
 #include <cstdio>
@@ -13,7 +13,7 @@
 #include "kiv-core/paths.h"
 #include "kiv-core/settings.h"
 #include "oskel-app/application_id.h"
-#include "oskel-app/event_loop.h"
+#include "oskel-tooling/run_app.h"
 #include "stand_in_window.h"
 #include "window/activation.h"
 
@@ -29,10 +29,15 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
-  auto tooling = oskel::parse_tooling_args(arguments);
+  auto tooling = oskel::tooling_options(arguments);
   if (!tooling) {
     std::fprintf(stderr, "%s\n", tooling.error().message.c_str());
     return 2;
+  }
+  if (tooling->help) {
+    const std::string_view usage = oskel::tooling_usage();
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(usage.size()), usage.data());
+    return 0;
   }
 
   auto path = kiv::core::settings_path();
@@ -42,9 +47,14 @@ int main(int argc, char** argv) {
       kiv::log_line(kiv::kKivLogPrefix,
                     "could not save " + path.string() + ": " + saved.error().message);
   }
-  std::printf("kiv %.*s: vault %s\n", static_cast<int>(kiv::kVersion.size()), kiv::kVersion.data(),
-              kiv::core::vault_dir().c_str());
-  std::fflush(stdout);
+  // A tooling run's standard output is its report (window keys, scene
+  // names), nothing else.
+  const bool tooling_run = oskel::tooling_requested(tooling->options);
+  if (!tooling_run) {
+    std::printf("kiv %.*s: vault %s\n", static_cast<int>(kiv::kVersion.size()),
+                kiv::kVersion.data(), kiv::core::vault_dir().c_str());
+    std::fflush(stdout);
+  }
 
   oskel::set_application_id(std::string(kiv::kApplicationId));
   auto setup = [](const std::vector<kiv::window::MonitorInfo>&) {
@@ -52,7 +62,7 @@ int main(int argc, char** argv) {
     spawners.push_back(oskel::make_spawner(kiv::app::stand_in_main_window()));
     return spawners;
   };
-  if (auto failed = oskel::run_event_loop(setup, std::move(tooling->options), launch_tokens)) {
+  if (auto failed = oskel::run_app(setup, std::move(tooling->options), launch_tokens)) {
     kiv::log_line(kiv::kKivLogPrefix, *failed);
     return 1;
   }

@@ -69,9 +69,12 @@ TEST(KivWindow, OpensResizesAndEndsWithStatusZeroWhenClosed) {
   // cannot attribute in a program that does not pin it; the program's own
   // code is leak-checked by the module tests.
   setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+  const auto ready_dir = home.path() / "ready";
+  setenv("OSKEL_READY_DIR", ready_dir.c_str(), 1);
 
   auto kiv = kiv::ChildProcess::spawn({std::string(KIV_BUILD_DIR) + "/app/kiv", {}});
   ASSERT_TRUE(kiv) << kiv.error().message;
+  unsetenv("OSKEL_READY_DIR");
   auto found = run_x11_tool(server->display(), "xdotool", {"search", "--sync", "--name", "^Kiv$"});
   ASSERT_TRUE(found) << found.error().message;
   const uint32_t id = static_cast<uint32_t>(std::stoul(*found));
@@ -94,6 +97,14 @@ TEST(KivWindow, OpensResizesAndEndsWithStatusZeroWhenClosed) {
   };
   EXPECT_TRUE(shows(800, 600));
   write_png("kiv_window.png", shown);
+  // Shown, it has told launch tools so in its ready file.
+  const auto ready_file = ready_dir / ("kiv." + std::to_string(kiv->pid()));
+  ASSERT_TRUE(std::filesystem::exists(ready_file));
+  std::ifstream ready(ready_file);
+  std::string line;
+  std::getline(ready, line);
+  EXPECT_THAT(line, ::testing::MatchesRegex("\\{\"pid\":[0-9]+,\"bundle_id\":\"kiv\","
+                                            "\"ready_ms\":[0-9]+,\"oskel\":\"0.0.1\"\\}"));
 
   // Resized, it is drawn again with the card in its new middle.
   ASSERT_TRUE(run_x11_tool(server->display(), "xdotool", {"windowsize", *found, "560", "440"}));
@@ -108,6 +119,9 @@ TEST(KivWindow, OpensResizesAndEndsWithStatusZeroWhenClosed) {
   for (ssize_t got; (got = read(kiv->stderr_pipe().get(), buffer, sizeof buffer)) > 0;)
     printed.append(buffer, static_cast<size_t>(got));
   EXPECT_TRUE(status->success()) << status->code << " " << status->signal << "\n" << printed;
+  // A normal exit takes the ready file away.
+  EXPECT_FALSE(std::filesystem::exists(ready_file));
+  EXPECT_TRUE(std::filesystem::is_empty(ready_dir));
 }
 
 }  // namespace

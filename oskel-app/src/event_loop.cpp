@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "oskel-app/incoming_urls.h"
+#include "oskel-app/ready_file.h"
 #include "window/event_loop.h"
 
 namespace oskel {
@@ -127,6 +128,7 @@ class LoopHandler final : public win::LoopHandler {
 
 std::optional<std::string> run_event_loop(AppSetup setup, ToolingOptions options,
                                           win::LaunchTokens launch_tokens) {
+  note_event_loop_start();
   auto created = win::EventLoop::create();
   if (!created) return created.error().message;
   auto& loop = **created;

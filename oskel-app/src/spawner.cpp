@@ -25,15 +25,11 @@ class Spawner final : public WindowSpawner {
   kiv::Result<ToolingOptions> tooling_options(ToolingOptions options) override {
     auto arguments = std::exchange(m_slot.spec.tooling_arguments, std::nullopt);
     if (!arguments) return options;
-    auto parsed = KIV_TRY(parse_tooling_args(std::move(*arguments)));
+    auto parsed = KIV_TRY(oskel::tooling_options(std::move(*arguments)));
     return std::move(parsed.options);
   }
 
-  void run_headless(ToolingOptions, float) override {
-    // The headless tooling run comes with the developer tooling.
-    std::fprintf(stderr, "oskel: window %s: headless runs are not available in this build\n",
-                 m_slot.key.c_str());
-  }
+  WindowSpec take_spec() override { return std::move(m_slot.spec); }
 
   std::unique_ptr<DesktopWindow> build_window(const ToolingOptions&, bool, float) override {
     return nullptr;
@@ -46,10 +42,10 @@ class Spawner final : public WindowSpawner {
       std::exit(2);
     }
     options = std::move(*own);
-    if (runs_headless(options)) {
-      const float scale = options.scale.value_or(2.0f);
-      run_headless(std::move(options), scale);
-      return nullptr;
+    auto frames = init_window_frames(m_slot.spec, options.scene);
+    if (!frames) {
+      std::fprintf(stderr, "%s\n", frames.error().message.c_str());
+      std::exit(2);
     }
     HostSetup setup;
     setup.key = m_slot.key;
@@ -71,10 +67,9 @@ class Spawner final : public WindowSpawner {
     }
     if (options.size) setup.initial_size = {options.size->first, options.size->second};
     setup.tooling = std::move(options);
-    auto frames = m_slot.spec.make_frames();
     setup.spec = std::move(m_slot.spec);
     auto app = setup.spec.app;
-    auto host = std::make_unique<WindowHost>(std::move(setup), std::move(frames), context);
+    auto host = std::make_unique<WindowHost>(std::move(setup), std::move(*frames), context);
     // From here on work posted to the window wakes the loop.
     const kiv::window::EventProxy proxy = context.proxy;
     const std::uint64_t index = context.index;

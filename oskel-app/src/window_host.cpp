@@ -1,5 +1,7 @@
 #include "oskel-app/window_host.h"
 
+#include "oskel-app/ready_file.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <variant>
@@ -293,6 +295,8 @@ void WindowHost::show_now() {
   m_runtime->set_visible(true);
   request_redraw();
   sync_shown();
+  // The first window shown in the process tells launch tools it is ready.
+  write_ready_file();
 }
 
 void WindowHost::hide() {

@@ -27,7 +27,7 @@ TEST(ToolingOptions, DefaultsWithoutArguments) {
   EXPECT_EQ(o.every, 1u);
   EXPECT_EQ(o.cols, 10u);
   EXPECT_EQ(o.start, 0.0);
-  EXPECT_TRUE(std::holds_alternative<AutomaticDuration>(o.duration));
+  EXPECT_TRUE(std::holds_alternative<UnsetDuration>(o.duration));
   EXPECT_FALSE(o.keys);
   EXPECT_EQ(o.keys_theme, KeysTheme::automatic);
   EXPECT_FALSE(o.snap || o.trace || o.playground || o.scale || o.size);
@@ -40,9 +40,9 @@ TEST(ToolingOptions, FlagsAndTheirEdgeCases) {
                             "7.9",          "--at",     "mark:intro+0.5", "--keys",  "--native",
                             "--playground", "--trace",  "t.jsonl",        "--crop",  "1,2,3,4",
                             "--crop",       "list/row", "--size",         "300x200", "--keys-theme",
-                            "dark",         "note.md"});
+                            "dark",         "--snap",   "s.png",          "note.md"});
   EXPECT_EQ(o.every, 1u);
-  EXPECT_EQ(o.cols, 0u);
+  EXPECT_EQ(o.cols, 1u);
   EXPECT_EQ(o.frames, 7u);
   EXPECT_FALSE(o.at);
   EXPECT_EQ(o.at_mark, "intro+0.5");
@@ -55,7 +55,10 @@ TEST(ToolingOptions, FlagsAndTheirEdgeCases) {
   EXPECT_EQ(o.crop_key, "list/row");
   EXPECT_EQ(o.size, std::pair(300.0f, 200.0f));
   EXPECT_EQ(o.keys_theme, KeysTheme::dark);
-  // With --native a trace keeps the window on the event loop.
+  // With --native a trace keeps the window on the event loop (a snapshot
+  // never does).
+  EXPECT_TRUE(runs_headless(o));
+  o.snap.reset();
   EXPECT_FALSE(runs_headless(o));
   o.native = false;
   EXPECT_TRUE(runs_headless(o));
@@ -66,13 +69,49 @@ TEST(ToolingOptions, FlagsAndTheirEdgeCases) {
   EXPECT_THAT(parsed->rest, ::testing::ElementsAre("a"));
 }
 
-TEST(ToolingOptions, BadValuesAreErrorsNamingTheFlag) {
-  for (const auto& arguments : std::vector<std::vector<std::string>>{
-           {"--fps"}, {"--fps", "fast"}, {"--keys-theme", "blue"}, {"--size", "300"}}) {
-    auto parsed = parse_tooling_args(arguments);
-    ASSERT_FALSE(parsed);
-    EXPECT_THAT(parsed.error().message, ::testing::HasSubstr(arguments[0]));
+TEST(ToolingOptions, TheFirstParseKeepsTheApplicationsArguments) {
+  ASSERT_TRUE(tooling_options({"--foo", "--snap", "a.png", "note.md"}));
+  ASSERT_TRUE(tooling_options({"later"}));
+  EXPECT_THAT(tooling::extra_args(), ::testing::ElementsAre("--foo", "note.md"));
+}
+
+TEST(ToolingOptions, HelpStopsTheParse) {
+  auto parsed = parse_tooling_args({"--snap", "a.png", "--help", "--size", "bad"});
+  ASSERT_TRUE(parsed);
+  EXPECT_TRUE(parsed->help);
+  const std::string_view usage = tooling_usage();
+  EXPECT_EQ(std::count(usage.begin(), usage.end(), '\n'), 46);
+  EXPECT_TRUE(usage.starts_with("usage: <app> [window]\n  --snap out.png"));
+  EXPECT_TRUE(usage.ends_with("(oskel::tooling::extra_args)"));
+}
+
+TEST(ToolingOptions, BadValuesAndCombinationsAreRefused) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string message;
+  } cases[] = {
+      {{"--fps"}, "--fps needs a value"},
+      {{"--snap", "x.png", "--hot"},
+       "live editing requires the oskel/hot feature; use scripts/oskel-dev"},
+      {{"--fps", "fast"}, "not a number: fast"},
+      {{"--keys-theme", "blue"}, "--keys-theme is auto, light or dark"},
+      {{"--size", "800x"}, "--size is WxH, both above 0: 800x"},
+      {{"--size", "0x600"}, "--size is WxH, both above 0: 0x600"},
+      {{"--scale", "inf"}, "--scale is a number above 0: inf"},
+      {{"--crop", "1,2,3"}, "--crop is x,y,w,h in points, or an element's key or path"},
+      {{"--variant", "2"}, "--variant needs --playground"},
+      {{"--crop", "list/row"}, "--crop KEY needs --snap"},
+      {{"--whole-window", "--snap", "x.png"}, "--whole-window needs --playground and --snap"},
+  };
+  for (const auto& c : cases) {
+    auto parsed = parse_tooling_args(c.arguments);
+    ASSERT_FALSE(parsed) << c.message;
+    EXPECT_EQ(parsed.error().message, c.message);
   }
+  auto sized = parse_tooling_args({"--size", " 800 x 600 ", "--scale", "1.5"});
+  ASSERT_TRUE(sized) << sized.error().message;
+  EXPECT_EQ(sized->options.size, std::pair(800.0f, 600.0f));
+  EXPECT_EQ(sized->options.scale, 1.5f);
 }
 
 std::unique_ptr<WindowSpawner> spawner(std::string key,

@@ -125,6 +125,8 @@ RgbaImage apply_orientation(RgbaImage in, int orientation) {
           sx = w - 1 - y;
           sy = x;
           break;
+        default:  // 1: as stored
+          break;
       }
       std::memcpy(&out.bytes[(std::size_t(y) * out.width + x) * 4],
                   &in.bytes[(std::size_t(sy) * w + sx) * 4], 4);

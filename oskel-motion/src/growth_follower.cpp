@@ -160,3 +160,37 @@ int growth_steps_for_frame(float dt, float& remainder) {
 }
 
 }  // namespace oskel
+
+namespace oskel {
+
+void scalar_spring_retarget(GrowthFollower& f, float new_goal) {
+  const float change = new_goal - f.goal;
+  if (std::fabs(change) <= 0.0001f) return;
+  const float s0 =
+      (f.carry_active & 1u) ? std::max(f.carry_slope * f.value + f.carry_intercept, 0.0f) : 0.0f;
+  if (growth_follower_at_rest(f)) f.elapsed = 0.0f;
+  if (f.chase) f.carry_total += 2.0f * std::max(change, 0.0f);
+  f.goal = new_goal;
+  f.distance = std::fabs(new_goal - f.value);
+  f.hold_active = 0;
+  f.retarget_word = 0;
+  if (f.limited) {
+    if (f.value > new_goal && f.value > f.floor) {
+      f.value = std::isnan(new_goal) ? f.floor : std::max(f.floor, new_goal);
+      f.distance = std::fabs(new_goal - f.value);
+    } else if (f.value < new_goal && new_goal > f.floor) {
+      // Chase the floor first; the stepper goes on to the goal from there.
+      f.hold_active = 1;
+      f.hold_target = std::isnan(f.value) ? f.floor : std::max(f.value, f.floor);
+    }
+  }
+  const bool ramp = f.distance > 1.0f / 64.0f && s0 > 1.0f / 64.0f;
+  f.carry_active = ramp ? (f.carry_active | 1u) : (f.carry_active & ~1u);
+  const float d = new_goal - f.value;
+  if (ramp) {
+    f.carry_intercept = new_goal * s0 / d;
+    f.carry_slope = -s0 / d;
+  }
+}
+
+}  // namespace oskel

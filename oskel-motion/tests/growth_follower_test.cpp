@@ -103,6 +103,77 @@ TEST(GrowthFollower, FrameTimeBecomesWholeStepsWithACarriedRemainder) {
   EXPECT_EQ(growth_steps_for_frame(10.0f, remainder), 240);
 }
 
+TEST(FollowerRetarget, TinyChangesDoNothingAndOnlyARestingFollowerRestartsItsClock) {
+  GrowthFollower f;
+  f.value = f.goal = 100.0f;
+  f.elapsed = 3.0f;
+  scalar_spring_retarget(f, 100.00005f);
+  EXPECT_EQ(f.goal, 100.0f);
+  EXPECT_EQ(f.elapsed, 3.0f);
+  scalar_spring_retarget(f, 150.0f);  // at rest: the clock starts over
+  EXPECT_EQ(f.goal, 150.0f);
+  EXPECT_EQ(f.elapsed, 0.0f);
+  EXPECT_EQ(f.distance, 50.0f);
+
+  f.elapsed = 2.0f;
+  f.velocity = 30.0f;  // moving: the clock keeps running
+  scalar_spring_retarget(f, 160.0f);
+  EXPECT_EQ(f.elapsed, 2.0f);
+}
+
+TEST(FollowerRetarget, TheRampKeepsItsSpeedAtTheValueAndEndsAtTheNewGoal) {
+  GrowthFollower f;
+  f.value = 40.0f;
+  f.goal = 100.0f;
+  f.velocity = 20.0f;
+  f.carry_active = 1;
+  f.carry_slope = -0.5f;  // speed 30 at 40, 0 at 100
+  f.carry_intercept = 50.0f;
+  f.hold_active = 1;
+  f.retarget_word = 7;
+  scalar_spring_retarget(f, 200.0f);
+  ASSERT_TRUE(f.carry_active & 1u);
+  EXPECT_NEAR(f.carry_slope * 40.0f + f.carry_intercept, 30.0f, 1e-4f);
+  EXPECT_NEAR(f.carry_slope * 200.0f + f.carry_intercept, 0.0f, 1e-4f);
+  EXPECT_EQ(f.hold_active, 0u);
+  EXPECT_EQ(f.retarget_word, 0u);
+
+  f.chase = 1;  // streaming: growth adds twice the step, shrinking nothing
+  scalar_spring_retarget(f, 210.0f);
+  scalar_spring_retarget(f, 205.0f);
+  EXPECT_EQ(f.carry_total, 20.0f);
+}
+
+TEST(FollowerRetarget, ALimitedFollowerJumpsDownToItsFloorOrChasesItFirst) {
+  struct Case {
+    float value, floor, goal;
+    float value_after;
+    uint32_t hold;
+    float hold_target;
+  };
+  const Case cases[] = {
+      {300, 120, 50, 120, 0, 0},     // goal below value and floor: jump to the floor
+      {300, 120, 200, 200, 0, 0},    // goal above the floor: jump to the goal
+      {50, 120, 400, 50, 1, 120},    // goal beyond the floor: chase the floor first
+      {150, 120, 400, 150, 1, 150},  // already past the floor: hold where it is
+      {50, 120, 100, 50, 0, 0},      // goal below the floor: no hold
+  };
+  for (const Case& c : cases) {
+    GrowthFollower f;
+    f.limited = 1;
+    f.value = c.value;
+    f.goal = c.value;
+    f.floor = c.floor;
+    scalar_spring_retarget(f, c.goal);
+    EXPECT_EQ(f.value, c.value_after) << c.value << " -> " << c.goal;
+    EXPECT_EQ(f.hold_active, c.hold) << c.value << " -> " << c.goal;
+    if (c.hold) {
+      EXPECT_EQ(f.hold_target, c.hold_target);
+    }
+    EXPECT_EQ(f.distance, std::fabs(c.goal - f.value));
+  }
+}
+
 TEST(GrowthFollowerDeathTest, BadSpringsStop) {
   GrowthFollower f;
   f.goal = 10.0f;

@@ -39,6 +39,7 @@ std::optional<std::uint32_t> color_scheme_from_value(const sdbus::Variant& value
       return color_scheme_from_value(value.get<sdbus::Variant>());
     if (value.containsValueOfType<std::uint32_t>()) return value.get<std::uint32_t>();
   } catch (const sdbus::Error&) {
+    return std::nullopt;
   }
   return std::nullopt;
 }
@@ -90,6 +91,7 @@ void start_appearance_portal() {
       watcher.detach();
     } catch (const std::system_error&) {
       // No watcher: the scheme stays "no preference".
+      return;
     }
   });
 }

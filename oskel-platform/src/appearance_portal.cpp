@@ -31,6 +31,7 @@ std::optional<sdbus::Variant> read_color_scheme(kiv::dbus::BusLoop& loop,
       *reply >> value;
       return value;
     } catch (const sdbus::Error&) {
+      continue;  // an undecodable answer counts as none
     }
   }
   return std::nullopt;
@@ -53,7 +54,7 @@ void run_appearance_portal(kiv::Sender<bool> started) {
           s >> name_space >> key >> value;
           if (name_space == kNamespace && key == kKey) set_system_color_scheme(value);
         } catch (const sdbus::Error&) {
-          // An undecodable change is ignored.
+          return;  // an undecodable change is ignored
         }
       });
       settings->finishRegistration();

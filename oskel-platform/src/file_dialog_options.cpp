@@ -50,6 +50,7 @@ std::vector<std::string> response_uris(const std::map<std::string, sdbus::Varian
       return uris;
     }
   } catch (const sdbus::Error&) {
+    return {};
   }
   return {};
 }

@@ -113,6 +113,7 @@ void portal_shortcuts_task(kiv::Sender<Reply> ready,
         // Held until the loop's turn: a bind in progress is never interrupted.
         activations.push_back({session, *id, std::move(token)});
       } catch (const sdbus::Error&) {
+        return;  // an undecodable activation is not ours to guess at
       }
     });
     proxy->finishRegistration();

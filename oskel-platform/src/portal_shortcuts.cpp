@@ -34,6 +34,7 @@ bool bound(const Options& results, ShortcutId id) {
     for (const Entry& entry : it->second.get<std::vector<Entry>>())
       if (entry.get<0>() == std::to_string(id)) return true;
   } catch (const sdbus::Error&) {
+    return false;
   }
   return false;
 }

@@ -237,8 +237,13 @@ void encode_frame_pass(RendererState& r, gpu::CommandEncoder& encoder,
                        gpu::Color clear, std::optional<gpu::TimestampWrites> timestamps,
                        const EffectPainter* painter) {
   if (!timestamps && r.surfaces) timestamps = surface_frame_timestamps(*r.surfaces);
-  const bool unused = encode_layers(r, encoder, std::nullopt);
-  (void)unused;
+  // The frame's GPU time starts with its first pass: an offscreen layer pass
+  // when there is one, else the main pass, which always records the end.
+  std::optional<gpu::TimestampWrites> layer_timestamps;
+  if (timestamps && timestamps->beginning)
+    layer_timestamps = gpu::TimestampWrites{timestamps->query_set, timestamps->beginning, {}};
+  const bool beginning_unused = encode_layers(r, encoder, layer_timestamps);
+  if (layer_timestamps && !beginning_unused) timestamps->beginning.reset();
   PassContext c;
   c.encoder = &encoder;
   c.label = "frame";

@@ -4,6 +4,7 @@
 #include "oskel-motion/props.h"
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/commit_budget.h"
+#include "oskel-runtime/commit_motion.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/memo_reuse.h"
 #include "oskel-runtime/tree_index.h"
@@ -13,76 +14,11 @@ namespace oskel {
 
 namespace {
 
-Rgba rgba(const Color& c) {
-  return {c.r, c.g, c.b, c.a};
-}
-
-Rgba linear(const Color& c) {
-  return {srgb_decode(c.r), srgb_decode(c.g), srgb_decode(c.b), c.a};
-}
-
-// Puts a node's laid-out frame and appearance into the scene at once.
-void apply_node_now(MotionWorld& world, const NodeList& nodes, const RetainedNode& node) {
-  const NodeId id = node.node_id;
-  const Rect frame{node.rect[0], node.rect[1], node.rect[2], node.rect[3]};
-  const Appearance& a = node.appearance;
-  if (!scene_node_index(world, id)) {
-    SceneNodeInput in;
-    if (node.parent) {
-      in.has_parent = 1;
-      in.parent = nodes[*node.parent].node_id;
-    }
-    in.frame = frame;
-    in.radius = a.shape;
-    in.fill = rgba(a.fill);
-    in.opacity = a.opacity;
-    const NodeRare& rare = node.rare_or_empty();
-    if (rare.presence) in.spec = *rare.presence;
-    scene_insert(world, id, in, false, 0);
-    return;
-  }
-  // Most nodes show what the scene holds already: one lookup settles it.
-  const SceneNode& held = world.scene.nodes[*scene_node_index(world, id)];
-  const bool tracked = held.slots[prop::kFrame].present || held.slots[prop::kOpacity].present ||
-                       held.slots[prop::kRadius].present || held.slots[prop::kFill].present;
-  if (!tracked && held.frame == frame && held.opacity == a.opacity && held.radius == a.shape &&
-      held.fill == rgba(a.fill)) {
-    return;
-  }
-  scene_set_node_frame(world, id, frame, frame_transition_instant());
-  scene_set_scalar_now(world, id, prop::kOpacity, value_kind::kOpacity, a.opacity);
-  scene_set_quad_now(world, id, a.shape);
-  scene_set_color_now(world, id, prop::kFill, linear(a.fill));
-}
-
-// Carried records (memo reuse) show the same appearance as before: only a
-// changed frame needs the scene. Also sums up what the paint phase asks of
-// the whole tree.
-void update_scene(WindowRuntimeCore& runtime, const NodeList& previous, NodeList& next,
-                  const std::vector<ReusedRange>& runs) {
-  MotionWorld& world = runtime.motion;
-  for (const RetainedNode& old : previous) {
-    if (old.taken || old.node_id == 0 || runtime.id_to_index.contains(old.node_id)) continue;
-    if (const auto index = scene_node_index(world, old.node_id)) {
-      scene_remove_subtree(world, *index);
-    }
-  }
-  std::vector<uint8_t>& carried = runtime.commit_scratch.mask_a;
-  carried.assign(next.size(), 0);
-  for (const ReusedRange& r : runs) {
-    if (r.same_path) std::fill_n(carried.begin() + r.new_start, r.count, 1);
-  }
-  // One pass over the new list: no-appear inheritance, the scene, the summary.
+// Sums up what the paint phase asks of the whole tree.
+void summarize(WindowRuntimeCore& runtime, const NodeList& next) {
   runtime.summary_a = runtime.summary_b = runtime.image_ratio_any = false;
   runtime.top_layer_any = runtime.sticky_layers = false;
-  for (uint32_t i = 0; i < next.size(); ++i) {
-    RetainedNode& node = next[i];
-    // A subtree entering without motion starts none in its descendants
-    // either, unless the scene already shows the parent.
-    if (node.parent) {
-      const RetainedNode& parent = next[*node.parent];
-      if (parent.no_appear && !scene_node_index(world, parent.node_id)) node.no_appear = 1;
-    }
+  for (const RetainedNode& node : next) {
     const Appearance& a = node.appearance;
     runtime.summary_a = runtime.summary_a || a.appearance_flag_a();
     runtime.summary_b = runtime.summary_b || a.appearance_flag_b();
@@ -91,9 +27,6 @@ void update_scene(WindowRuntimeCore& runtime, const NodeList& previous, NodeList
       runtime.image_ratio_any = runtime.image_ratio_any || node.rare->image_ratio_computed;
       runtime.sticky_layers = runtime.sticky_layers || node.rare->sticky_edge != 255;
     }
-    if (carried[i] && node.scene_rect == node.rect) continue;
-    apply_node_now(world, next, node);
-    node.scene_rect = node.rect;
   }
 }
 
@@ -154,7 +87,9 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
   runtime.commit_serial_copy = ++runtime.commit_serial;
   if (requests.instant && !first) runtime.commit_why.add(CommitReason::instant);
 
-  update_scene(runtime, runtime.nodes, input.nodes, input.reuse_runs);
+  apply_commit_motion(
+      runtime, {runtime.nodes, input.nodes, input.reuse_runs, requests, first || requests.instant});
+  summarize(runtime, input.nodes);
 
   // Swap: the new list goes in, the old one's storage is kept for the next build.
   NodeList old = std::move(runtime.nodes);

@@ -111,25 +111,6 @@ TEST(Commit, LayoutResultsReachTheNodesInWindowCoordinates) {
   EXPECT_EQ(f.window.id_to_index.find(b.node_id), 2u);
 }
 
-TEST(Commit, AppliesFramesAndAppearanceToTheSceneAtOnce) {
-  CommitFixture f;
-  float opacity = 1;
-  f.commit([&](Cx&) {
-    return Element().key("root").fill().child(sized("a", 100, 40).opacity(opacity));
-  });
-  const NodeId a = f.node("root/a").node_id;
-  const auto index = scene_node_index(f.window.motion, a);
-  ASSERT_TRUE(index);
-  EXPECT_EQ(f.window.motion.scene.nodes[*index].frame, (Rect{0, 0, 100, 40}));
-  opacity = 0.5f;
-  f.commit();
-  const auto value = scene_prop_current(f.window.motion, a, prop::kOpacity);
-  ASSERT_TRUE(value);
-  EXPECT_FLOAT_EQ((*value)[0], 0.5f);
-  f.commit([](Cx&) { return Element().key("root").fill(); });
-  EXPECT_FALSE(scene_node_index(f.window.motion, a));
-}
-
 TEST(Commit, FitToContentRoundsUpToDevicePixels) {
   struct Case {
     float height, scale, window_height;

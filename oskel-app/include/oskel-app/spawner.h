@@ -54,7 +54,9 @@ class WindowSpawner {
   // The window's own tooling argument list, parsed, replaces `options`.
   virtual kiv::Result<ToolingOptions> tooling_options(ToolingOptions options) = 0;
   // Consuming operations.
-  virtual void run_headless(ToolingOptions options, float scale) = 0;
+  // The window's specification, for a run that builds the window itself
+  // (the headless tooling run).
+  virtual WindowSpec take_spec() = 0;
   virtual std::unique_ptr<DesktopWindow> build_window(const ToolingOptions& options, bool selected,
                                                       float scale) = 0;
   virtual std::unique_ptr<AnyHost> open(ToolingOptions options, OpenContext context) = 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -29,6 +30,10 @@ enum class KeysCorner : std::uint8_t {
   top_right = 5,
 };
 
+// `--duration`: not given; "auto" (up to the script's end); or seconds.
+struct UnsetDuration {
+  bool operator==(const UnsetDuration&) const = default;
+};
 struct AutomaticDuration {
   bool operator==(const AutomaticDuration&) const = default;
 };
@@ -36,7 +41,7 @@ struct AutomaticDuration {
 struct ToolingOptions {
   std::optional<double> at;
   std::optional<std::uint64_t> frames;
-  std::variant<AutomaticDuration, double> duration;
+  std::variant<UnsetDuration, AutomaticDuration, double> duration;
   std::vector<CropRect> crops;
   std::optional<std::string> snap, scene, theme, script, out, tree, trace, strip, window, video,
       at_mark, start_mark, desktop, variant, crop_key;
@@ -69,7 +74,21 @@ bool runs_headless(const ToolingOptions& options);
 struct ParsedTooling {
   ToolingOptions options;
   std::vector<std::string> rest;  // the arguments that are not tooling flags, in order
+  bool help = false;              // -h or --help: print the usage and end with status 0
 };
+
+// Parses like parse_tooling_args; the first parse in the process keeps its
+// leftover arguments as tooling::extra_args for the application.
+kiv::Result<ParsedTooling> tooling_options(std::vector<std::string> arguments);
+
+namespace tooling {
+// The arguments that were not tooling flags, in order (empty before the
+// first parse).
+const std::vector<std::string>& extra_args();
+}  // namespace tooling
+
+// The usage text of the tooling flags (47 lines, no final newline).
+std::string_view tooling_usage();
 
 // Parses the tooling flags out of an argument list. A flag without its
 // value, a bad number or an unknown keys theme is an error naming it.

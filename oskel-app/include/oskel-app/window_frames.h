@@ -45,6 +45,9 @@ class WindowFrames {
   // Takes the close marker a handler left, leaving `none`.
   virtual CloseMarker take_close_marker() { return CloseMarker::none; }
   virtual void set_visible(bool /*visible*/) {}
+  // For the tooling's statistics: laid-out nodes and glyphs the text system holds.
+  virtual std::uint64_t layout_node_count() const { return 0; }
+  virtual std::uint64_t glyph_count() const { return 0; }
 };
 
 // What a stand-in layout is given: the window's logical size, its scale and

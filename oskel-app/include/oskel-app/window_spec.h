@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "oskel-app/app_handle.h"
 #include "oskel-app/window_frames.h"
 #include "oskel-app/window_handle.h"
@@ -18,6 +19,14 @@
 namespace oskel {
 
 class WindowSpawner;
+
+// A named start state of a window: `--scene NAME` applies it to the window's
+// runtime before its first frame, so a tooling run can open the window as a
+// user would find it after some steps.
+struct WindowScene {
+  std::string name;
+  std::function<void(WindowFrames& runtime)> apply;
+};
 
 // The handle other threads post to. Closures get the window's runtime (its
 // frame side until the element runtime joins) and a fresh request collector.
@@ -43,6 +52,8 @@ struct WindowSpec {
   std::function<void(WindowFrames& runtime, const std::string& url)> url_handler;
   // Builds the window's runtime as the host sees it (the frame side).
   std::function<std::unique_ptr<WindowFrames>()> make_frames;
+  // In the order `--list-scenes` prints them.
+  std::vector<WindowScene> scenes;
   std::shared_ptr<WindowAppHandle> app = std::make_shared<WindowAppHandle>();
 };
 
@@ -58,5 +69,15 @@ struct WindowSlot {
   // makes one when none is given.
   std::shared_ptr<WindowHandle> handle;
 };
+
+// Applies the scene named `name` (byte for byte) to `runtime`; no name leaves
+// it as it is. An unknown name is an error listing the window's scenes:
+// "no scene \"NAME\"; scenes: a, b".
+kiv::Result<void> apply_start_scene(const std::vector<WindowScene>& scenes, WindowFrames& runtime,
+                                    const std::optional<std::string>& name);
+
+// Builds the window's runtime and applies the `--scene` start state.
+kiv::Result<std::unique_ptr<WindowFrames>> init_window_frames(
+    const WindowSpec& spec, const std::optional<std::string>& scene);
 
 }  // namespace oskel

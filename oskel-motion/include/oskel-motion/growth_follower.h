@@ -31,13 +31,14 @@ struct GrowthFollower {
   float lag = 0;
   float min_duration = 0;
   float distance = 0;
-  float floor = 0;
+  float floor = 0;  // the limit a `limited` follower respects
   float carry_total = 0;
   float goal_speed = 0;
   float ramp = 0;
   std::uint8_t pinned = 0;
   std::uint8_t scale_by_distance = 0;
-  std::uint8_t chase = 0;
+  std::uint8_t chase = 0;  // streaming: goal increases add to carry_total
+  std::uint32_t limited = 0;
 };
 
 struct GrowthFollowConfig {
@@ -58,6 +59,11 @@ GrowthStepResult growth_follow_step(GrowthFollower& follower, const GrowthFollow
 
 // At rest: on the goal within 1/128, slower than 0.5 and lag at most 0.01.
 bool growth_follower_at_rest(const GrowthFollower& follower);
+
+// Gives the follower a new goal between steps. The speed ramp is re-anchored
+// at the current value so the speed there does not jump and falls to zero at
+// the new goal; a `limited` follower above its floor may jump down to it.
+void scalar_spring_retarget(GrowthFollower& follower, float new_goal);
 
 // Whole steps for a frame of `dt` seconds plus the carried remainder; the
 // remainder below one step carries over, steps beyond 240 are dropped.

@@ -19,6 +19,7 @@
 #include "oskel-runtime/frame_state.h"
 #include "oskel-runtime/input_record.h"
 #include "oskel-runtime/key_index.h"
+#include "oskel-runtime/motion_records.h"
 #include "oskel-runtime/node_id_map.h"
 #include "oskel-runtime/retained_node.h"
 #include "oskel-runtime/scroll_state.h"
@@ -138,6 +139,14 @@ struct WindowRuntimeCore {
   // Scrolling and virtual lists.
   std::unordered_map<NodeId, ScrollState> scroll_states;
   std::unordered_map<std::string, VirtualListState, PathHash, std::equal_to<>> virtual_lists;
+
+  // Commit motion.
+  std::vector<MatchedEntry> matched_ids;  // tree order of the last commit
+  std::vector<PendingFlight> flights;
+  std::vector<FlightRequest> flight_requests;  // taken by the next commit
+  std::unordered_map<NodeId, WordReveal> word_reveals;
+  // Present when the window collects commit warnings (tooling, tests).
+  std::optional<std::vector<std::string>> commit_warnings;
 
   // Input and focus.
   std::vector<InputRecord> pending_input;

@@ -14,10 +14,10 @@ DesktopPortal::DesktopPortal(PortalBackendOptions options) {
                                  ", \"response\": " + std::to_string(options.response) +
                                  ", \"bound\": " + (options.bound ? "true" : "false") + "}";
   // Debian's own python3: another one earlier on PATH may lack the dbus module.
+  const std::string backend_script = std::string(KIV_DESKTOP_PORTAL_DATA) + "/portal_backend.py";
   auto backend =
       ChildProcess::spawn({"/usr/bin/python3",
-                           {"-m", "dbusmock", "--template",
-                            KIV_DESKTOP_PORTAL_DATA "/portal_backend.py", "-p", parameters},
+                           {"-m", "dbusmock", "--template", backend_script, "-p", parameters},
                            StdioMode::null,
                            StdioMode::null,
                            StdioMode::null});

@@ -1,0 +1,32 @@
+#pragma once
+// The ready file: with OSKEL_READY_DIR set, the first window shown in the
+// process writes {"pid":P,"bundle_id":B,"ready_ms":M,"oskel":"0.0.1"} to
+// DIR/B.P (through a temporary file and a rename, so a polling reader never
+// sees half a file), and normal exit removes it. Launch-time tools read it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace oskel {
+
+// The file's one line, newline included.
+std::string ready_file_line(std::uint64_t pid, std::string_view bundle_id, std::uint64_t ready_ms);
+// "B.P" with every '/' and '\' of the bundle id replaced by '_'.
+std::string ready_file_name(std::string_view bundle_id, std::uint64_t pid);
+// The executable's file stem, "oskel-app" without one.
+std::string ready_bundle_id(std::string_view executable_path);
+// Seconds from process start to now, from /proc/self/stat (start ticks, the
+// 20th field after the command name's last ')') and /proc/uptime.
+std::optional<double> process_age_seconds(std::string_view stat, std::string_view uptime,
+                                          long ticks_per_second);
+
+// Noted once when the windowed event loop starts: the fallback for the ready
+// time when /proc cannot tell.
+void note_event_loop_start();
+
+// Only the first call in the process does anything; every failure is silent.
+void write_ready_file();
+
+}  // namespace oskel

@@ -1,0 +1,629 @@
+#include "oskel-runtime/commit_motion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <unordered_map>
+
+#include "oskel-motion/props.h"
+#include "oskel-motion/stop.h"
+#include "oskel-runtime/color_transition.h"
+
+namespace oskel {
+
+namespace {
+
+Rgba linear(const Color& c) {
+  return {srgb_decode(c.r), srgb_decode(c.g), srgb_decode(c.b), c.a};
+}
+
+Rect rect_of(const std::array<float, 4>& r) {
+  return {r[0], r[1], r[2], r[3]};
+}
+
+bool is_instant(const SpringSpec& s) {
+  return s.duration == 1e-6f && s.bounce == 0.0f;
+}
+
+void check_spring(float duration, float bounce) {
+  if (!(duration > 0.0f && duration < 10000.0f))
+    misuse_stop("spring duration must be positive seconds");
+  if (!(std::fabs(bounce) < 1.0f)) misuse_stop("spring bounce must be in (-1, 1)");
+}
+
+// The largest of two magnitudes; a NaN one is ignored while the other is a
+// number, and two NaNs stay NaN so that every comparison with them fails.
+float max_abs(float a, float b) {
+  return std::fmax(std::fabs(a), std::fabs(b));
+}
+
+// Finds a node's record in the previous list: in step while both lists keep
+// their order, through a map built on the first miss otherwise.
+class PreviousIndex {
+ public:
+  explicit PreviousIndex(const NodeList& previous) : m_previous(previous) {}
+
+  std::optional<uint32_t> find(NodeId id) {
+    if (m_cursor < m_previous.size() && m_previous[m_cursor].node_id == id) return m_cursor++;
+    if (!m_built) {
+      for (uint32_t i = 0; i < m_previous.size(); ++i) m_map.emplace(m_previous[i].node_id, i);
+      m_built = true;
+    }
+    const auto it = m_map.find(id);
+    if (it == m_map.end()) return std::nullopt;
+    m_cursor = it->second + 1;
+    return it->second;
+  }
+
+ private:
+  const NodeList& m_previous;
+  uint32_t m_cursor = 0;
+  bool m_built = false;
+  std::unordered_map<NodeId, uint32_t> m_map;
+};
+
+PendingFlight* find_flight(std::vector<PendingFlight>& flights, NodeId id) {
+  for (PendingFlight& f : flights) {
+    if (f.node == id) return &f;
+  }
+  return nullptr;
+}
+
+void drop_flights_of(std::vector<PendingFlight>& flights, NodeId id) {
+  std::erase_if(flights, [&](const PendingFlight& f) { return f.node == id; });
+}
+
+// The nodes nobody could have seen: out of the window (with the margin) now
+// and not painted by the last frame. A new node follows its parent. Empty
+// when the last paint left nothing unseen.
+std::vector<uint8_t> unseen_mask(const WindowRuntimeCore& runtime, const NodeList& previous,
+                                 const NodeList& next) {
+  const std::vector<uint8_t>& seen = runtime.paint.painted;
+  if (seen.empty() || seen.size() != previous.size() ||
+      std::find(seen.begin(), seen.end(), 0) == seen.end()) {
+    return {};
+  }
+  // A painted node shows its ancestors too.
+  std::vector<uint8_t> marked = seen;
+  for (uint32_t i = 0; i < previous.size(); ++i) {
+    if (!seen[i]) continue;
+    for (auto p = previous[i].parent; p && *p < i && !marked[*p]; p = previous[*p].parent) {
+      marked[*p] = 1;
+    }
+  }
+  const std::array<float, 4> window{0, 0, runtime.viewport_size[0], runtime.viewport_size[1]};
+  std::vector<uint8_t> visible(next.size(), 0);
+  std::vector<std::optional<uint32_t>> counterpart(next.size());
+  PreviousIndex index(previous);
+  for (uint32_t i = 0; i < next.size(); ++i) {
+    counterpart[i] = index.find(next[i].node_id);
+    std::array<float, 4> test = next[i].window_rect;
+    if (counterpart[i]) {
+      // A node that moved out of sight was seen on its way.
+      const std::array<float, 4>& was = previous[*counterpart[i]].window_rect;
+      if (was[0] < was[2] || was[1] < was[3]) {
+        test = {std::min(test[0], was[0]), std::min(test[1], was[1]), std::max(test[2], was[2]),
+                std::max(test[3], was[3])};
+      }
+    }
+    visible[i] = rect_visible(test, window) ? 1 : 0;
+  }
+  for (uint32_t i = static_cast<uint32_t>(next.size()); i-- > 0;) {
+    const auto p = next[i].parent;
+    if (visible[i] && p && *p < i) visible[*p] = 1;
+  }
+  std::vector<uint8_t> unseen(next.size(), 0);
+  for (uint32_t i = 0; i < next.size(); ++i) {
+    if (visible[i]) continue;
+    if (counterpart[i]) {
+      unseen[i] = marked[*counterpart[i]] ? 0 : 1;
+    } else if (const auto p = next[i].parent; p && *p < i) {
+      unseen[i] = unseen[*p];
+    }
+  }
+  return unseen;
+}
+
+// Flights whose destination has come to rest on its place.
+std::vector<NodeId> landed_flights(const WindowRuntimeCore& runtime) {
+  std::vector<NodeId> landed;
+  const float t = flight_landing_tolerance(runtime.device_scale);
+  for (const PendingFlight& f : runtime.flights) {
+    const auto travel = scene_travel_of(runtime.motion, f.node);
+    if (!travel) continue;
+    if (max_abs(travel->dx, travel->dy) <= t && max_abs(travel->dvx, travel->dvy) / 60.0f <= t) {
+      landed.push_back(f.node);
+    }
+  }
+  return landed;
+}
+
+struct MatchCandidate {
+  std::shared_ptr<const std::string> id;
+  uint32_t index = 0;
+  bool eligible = false;  // new to the scene or exiting: a flight may land on it
+};
+
+struct Pass {
+  WindowRuntimeCore& runtime;
+  const CommitMotionInput& in;
+  MotionWorld& world;
+  std::vector<uint8_t> unseen;
+  std::vector<NodeId> landed;
+  std::vector<uint8_t> moved;
+  std::vector<MatchCandidate> matched;
+  PreviousIndex previous;
+  std::vector<uint8_t> came_in;  // per node: new to the scene or coming back from its exit
+};
+
+bool parent_moved(const Pass& pass, const RetainedNode& node) {
+  return node.parent && *node.parent < pass.moved.size() && pass.moved[*node.parent];
+}
+
+void set_scalar(MotionWorld& world, NodeId id, PropId prop, uint8_t kind, float value, bool snap,
+                const SpringSpec& spring) {
+  const auto index = scene_node_index(world, id);
+  if (!index) return;
+  const float v[] = {value};
+  if (scene_static_equals(world, *index, prop, v)) return;
+  if (snap) {
+    scene_set_scalar_now(world, id, prop, kind, value);
+  } else {
+    scene_animate_scalar_with(world, id, prop, value,
+                              presence_transition(spring.duration, spring.bounce), kind);
+  }
+}
+
+void node_word_reveal(Pass& pass, const RetainedNode& node, bool had_scene, bool late_snap) {
+  const ElementText& text = *node.text;
+  const bool motion_off = pass.runtime.motion_off != 0;
+  const float duration = motion_off ? 0.15f : text.word_reveal_duration;
+  auto [it, created] = pass.runtime.word_reveals.try_emplace(node.node_id);
+  WordReveal& reveal = it->second;
+  const bool from_nothing = !had_scene && !late_snap && !node.no_appear;
+  if (created && !from_nothing) reveal.revealed = text.text.size();
+  const bool all = late_snap || (!had_scene && node.no_appear);
+  word_reveal_update(reveal, text.text, pass.runtime.frame.frame_clock, duration, motion_off, all);
+}
+
+// The unchanged node: shown, nothing running, and the scene holds exactly
+// what the node asks for. Most nodes of a commit are; one look settles it.
+bool at_rest_on(const Pass& pass, const RetainedNode& node, const SceneNode& held) {
+  if (!pass.moved.empty() || pass.in.requests.reset || node.rare_or_empty().flight_id ||
+      node.rare_or_empty().presence || (node.text && node.text->word_reveal_duration >= 0)) {
+    return false;
+  }
+  for (const PropId p : {prop::kFrame, prop::kOpacity, prop::kRadius, prop::kFill, prop::kOffset}) {
+    if (held.slots[p].present) return false;
+  }
+  const Color& fill = node.appearance.fill;
+  const Rgba srgb{fill.r, fill.g, fill.b, fill.a};
+  return held.phase == kShown && !held.travelling && held.frame == rect_of(node.rect) &&
+         held.opacity == node.appearance.opacity && held.radius == node.appearance.shape &&
+         held.fill == srgb && node.appearance.offset == std::array<float, 2>{0, 0} &&
+         held.trailing == node.appearance.trailing() &&
+         !find_flight(pass.runtime.flights, node.node_id);
+}
+
+void node_motion(Pass& pass, uint32_t i) {
+  WindowRuntimeCore& runtime = pass.runtime;
+  MotionWorld& world = pass.world;
+  const WindowRequests& requests = pass.in.requests;
+  RetainedNode& node = pass.in.next[i];
+  const NodeId id = node.node_id;
+  const RetainedNode* parent = node.parent ? &pass.in.next[*node.parent] : nullptr;
+  const std::optional<uint32_t> was = pass.previous.find(id);
+  const RetainedNode* counterpart = was ? &pass.in.previous[*was] : nullptr;
+  // A record memo reuse took over stands for itself.
+  if (counterpart && counterpart->taken) counterpart = &node;
+  const NodeRare& rare = node.rare_or_empty();
+  const bool has_flight_id = rare.flight_id != nullptr;
+
+  const bool instant = pass.in.instant;
+  const bool quiet = instant || node.no_animation;
+  const bool parent_quiet = instant || (parent && parent->no_animation);
+  const bool layout_snap = instant || node.no_animation || requests.skip_motion;
+  const std::optional<uint32_t> scene_index = scene_node_index(world, id);
+  const bool had_scene = scene_index.has_value();
+  const bool exiting = had_scene && world.scene.nodes[*scene_index].phase == kExiting;
+  const bool needs_presence = !had_scene || exiting;
+  const bool unseen = i < pass.unseen.size() && pass.unseen[i];
+  if (had_scene && !exiting && at_rest_on(pass, node, world.scene.nodes[*scene_index])) {
+    node.scene_rect = node.rect;
+    return;
+  }
+
+  // Springs.
+  const SpringSpec motion =
+      requests.transition_override
+          ? SpringSpec{requests.transition_override->first, requests.transition_override->second}
+          : node.transition;
+  const SpringSpec color = node.transition;
+  const float half_color = std::fmax(0.5f * color.duration, 0.1f);
+  check_spring(half_color, color.bounce);
+
+  if (has_flight_id) pass.matched.push_back({rare.flight_id, i, needs_presence});
+  pass.came_in[i] = needs_presence ? 1 : 0;
+
+  // Presence.
+  const PresenceSpec spec = rare.presence ? *rare.presence : default_presence_spec();
+  if (needs_presence) {
+    SceneNodeInput request;
+    if (parent) {
+      request.has_parent = 1;
+      request.parent = parent->node_id;
+    }
+    request.frame = rect_of(node.rect);
+    request.radius = node.appearance.shape;
+    request.fill = {node.appearance.fill.r, node.appearance.fill.g, node.appearance.fill.b,
+                    node.appearance.fill.a};
+    request.spec = spec;
+    request.opacity = node.appearance.opacity;
+    bool appear = !(parent_quiet || node.no_appear);
+    if (unseen && !has_flight_id) appear = false;
+    const float delay = node.appearance.extras ? node.appearance.extras->enter_delay : 0.0f;
+    scene_insert(world, id, request, appear, delay);
+  } else {
+    if (requests.reset) scene_enter_after_hold(world, id);
+    scene_set_presence_spec(world, id, spec);  // a later exit uses the latest spec
+  }
+  const uint32_t index = *scene_node_index(world, id);
+  if (world.scene.nodes[index].trailing != node.appearance.trailing()) {
+    scene_set_trailing(world, index, node.appearance.trailing());
+  }
+
+  // A flight whose destination has landed ends when its layout moved on.
+  PendingFlight* flight = quiet ? nullptr : find_flight(runtime.flights, id);
+  if (flight && had_scene && !exiting &&
+      std::find(pass.landed.begin(), pass.landed.end(), id) != pass.landed.end() &&
+      (flight->rect != node.rect || parent_moved(pass, node))) {
+    drop_flights_of(runtime.flights, id);
+    scene_end_travel(world, id);
+    flight = nullptr;
+  }
+
+  // Frame.
+  const bool unseen_snap = unseen && !has_flight_id && !flight;
+  FrameTransition pair = frame_transition_instant();
+  if (!unseen_snap && !layout_snap) {
+    pair =
+        node_frame_transition(motion, node.quick_springs, requests.transition_override.has_value());
+  }
+  if (flight) {
+    if (flight->rect != node.rect || parent_moved(pass, node)) {
+      flight->rect = node.rect;
+      if (start_spec_is_instant(pair.horizontal) || start_spec_is_instant(pair.vertical)) {
+        pair = frame_transition_spring(motion.duration, motion.bounce);
+      }
+      scene_set_node_frame(world, id, rect_of(node.rect), pair);
+    }
+  } else {
+    const auto current = scene_prop_current(world, id, prop::kFrame);
+    const bool animates_x = !start_spec_is_instant(pair.horizontal);
+    const bool animates_y = !start_spec_is_instant(pair.vertical);
+    if (current && ((animates_x && (*current)[0] != node.rect[0]) ||
+                    (animates_y && (*current)[1] != node.rect[1]))) {
+      if (pass.moved.empty()) pass.moved.assign(pass.in.next.size(), 0);
+      pass.moved[i] = 1;
+    }
+    if (!current || (*current)[0] != node.rect[0] || (*current)[1] != node.rect[1] ||
+        (*current)[2] != node.rect[2] || (*current)[3] != node.rect[3] ||
+        scene_has_track(world, index, prop::kFrame)) {
+      scene_set_node_frame(world, id, rect_of(node.rect), pair);
+    }
+  }
+  node.scene_rect = node.rect;
+
+  // Radius and opacity.
+  const bool snap_look = quiet || unseen_snap;
+  {
+    const auto shape = node.appearance.shape;
+    if (!scene_static_equals(world, index, prop::kRadius, shape)) {
+      if (snap_look || is_instant(motion)) {
+        scene_set_quad_now(world, id, shape);
+      } else {
+        scene_animate_quad(world, id, shape, motion.duration, motion.bounce);
+      }
+    }
+  }
+  set_scalar(world, id, prop::kOpacity, value_kind::kOpacity, node.appearance.opacity, snap_look,
+             motion);
+
+  if (parent_moved(pass, node)) pass.moved[i] = 1;
+
+  // Offset.
+  const bool props_snap = quiet || runtime.motion_off || !had_scene || exiting;
+  const auto [ox, oy] = node.appearance.offset;
+  const auto offset = scene_offset_value(world, id);
+  const bool offset_tracked = scene_has_track(world, index, prop::kOffset);
+  if (ox != 0 || oy != 0 || offset_tracked) {
+    if (props_snap) {
+      scene_set_offset_now(world, id, ox, oy);
+    } else if (!offset || (*offset)[0] != ox || (*offset)[1] != oy) {
+      scene_animate_offset(world, id, presence_transition(motion.duration, motion.bounce), ox, oy);
+    }
+  }
+
+  // Fill: linear colours; a new node paints its own fill without a track.
+  const bool late_snap = instant || (unseen && !has_flight_id);
+  const std::optional<Rgba> before =
+      counterpart ? std::optional<Rgba>(linear(counterpart->appearance.fill)) : std::nullopt;
+  transition_node_color(world, id, prop::kFill, had_scene ? before : std::nullopt,
+                        linear(node.appearance.fill), late_snap, color.duration, color.bounce);
+
+  if (node.text && node.text->word_reveal_duration >= 0) {
+    node_word_reveal(pass, node, had_scene, late_snap);
+  }
+}
+
+// Matched ids that moved to a node coming in make it fly from the old one.
+void start_flights(Pass& pass) {
+  WindowRuntimeCore& runtime = pass.runtime;
+  MotionWorld& world = pass.world;
+  std::vector<MatchedEntry> previous = std::move(runtime.matched_ids);
+  runtime.matched_ids.clear();
+  if (pass.matched.empty() && previous.empty()) return;
+
+  // The element last in tree order holds an id given twice.
+  std::unordered_map<std::string_view, MatchCandidate> map;
+  for (const MatchCandidate& c : pass.matched) {
+    const auto [it, inserted] = map.insert_or_assign(*c.id, c);
+    if (!inserted && runtime.commit_warnings) {
+      runtime.commit_warnings->push_back("duplicate matched id \"" + *c.id +
+                                         "\": the last element in tree order is matched; give "
+                                         "each element its own id");
+    }
+  }
+  std::vector<const MatchCandidate*> order;
+  order.reserve(map.size());
+  for (const auto& entry : map) order.push_back(&entry.second);
+  std::sort(order.begin(), order.end(),
+            [](const MatchCandidate* a, const MatchCandidate* b) { return a->index < b->index; });
+  for (const MatchCandidate* c : order) {
+    runtime.matched_ids.push_back({c->id, pass.in.next[c->index].node_id});
+  }
+
+  if (pass.in.instant || runtime.motion_off) return;
+  const WindowRequests& requests = pass.in.requests;
+  std::unordered_map<NodeId, uint32_t> previous_index;
+  for (auto it = previous.rbegin(); it != previous.rend(); ++it) {
+    const auto found = map.find(*it->id);
+    if (found == map.end() || !found->second.eligible) continue;
+    const RetainedNode& destination = pass.in.next[found->second.index];
+    const NodeId source = it->node;
+    const NodeId target = destination.node_id;
+    if (target == source || runtime.id_to_index.contains(source)) continue;
+    const auto source_scene = scene_node_index(world, source);
+    if (!source_scene || world.scene.nodes[*source_scene].phase == kExiting) continue;
+    if (previous_index.empty()) {
+      for (uint32_t i = 0; i < pass.in.previous.size(); ++i) {
+        previous_index.emplace(pass.in.previous[i].node_id, i);
+      }
+    }
+    const auto old = previous_index.find(source);
+    if (old == previous_index.end()) continue;
+    const RetainedNode& old_node = pass.in.previous[old->second];
+
+    SpringSpec spring{0.4f, 0.0f};
+    const NodeRare& rare = destination.rare_or_empty();
+    if (requests.transition_override) {
+      spring = {requests.transition_override->first, requests.transition_override->second};
+    } else if (rare.flight_spring) {
+      spring = *rare.flight_spring;
+    }
+    const Transition transition = presence_transition(spring.duration, spring.bounce);
+    FrameTransition pair;
+    pair.horizontal.transition = transition;
+    pair.vertical.transition = transition;
+
+    // The source's look, read before the hand-off removes it.
+    const Rgba old_fill =
+        animated_color_or(world, source, prop::kFill, linear(old_node.appearance.fill));
+    const auto live_opacity = scene_prop_current(world, source, prop::kOpacity);
+    const float old_opacity =
+        live_opacity ? (*live_opacity)[0] : world.scene.nodes[*source_scene].opacity;
+
+    scene_apply_props(world, source, target, pair, 0.0f, 0.0f);
+    const Rgba fill = linear(destination.appearance.fill);
+    if (!(old_fill == fill)) {
+      scene_set_color_now(world, target, prop::kFill, old_fill);
+      scene_animate_color(world, target, prop::kFill, fill, spring.duration, spring.bounce);
+    }
+    const float opacity = destination.appearance.opacity;
+    if (!(old_opacity == opacity)) {
+      scene_set_scalar_now(world, target, prop::kOpacity, value_kind::kOpacity, old_opacity);
+      scene_animate_scalar(world, target, prop::kOpacity, opacity, spring.duration, spring.bounce,
+                           value_kind::kOpacity);
+    }
+    drop_flights_of(runtime.flights, target);
+    runtime.flights.push_back({target, destination.rect});
+  }
+}
+
+// Requested flights: the node that now carries a path flies in from the
+// point where its content was, when it is new or coming back.
+void start_requested_flights(Pass& pass) {
+  WindowRuntimeCore& runtime = pass.runtime;
+  std::vector<FlightRequest> requests = std::move(runtime.flight_requests);
+  runtime.flight_requests.clear();
+  if (requests.empty() || pass.in.instant || runtime.motion_off) return;
+  const auto& override = pass.in.requests.transition_override;
+  const SpringSpec spring =
+      override ? SpringSpec{override->first, override->second} : SpringSpec{0.4f, 0.0f};
+  FrameTransition pair;
+  pair.horizontal.transition = presence_transition(spring.duration, spring.bounce);
+  pair.vertical.transition = pair.horizontal.transition;
+  for (const FlightRequest& request : requests) {
+    const auto target = std::find_if(pass.in.next.begin(), pass.in.next.end(),
+                                     [&](const RetainedNode& n) { return n.path == request.path; });
+    if (target == pass.in.next.end()) continue;
+    const NodeId id = target->node_id;
+    // A node that stays on screen does not fly.
+    if (!pass.came_in[static_cast<size_t>(target - pass.in.next.begin())]) continue;
+    const std::array<float, 4>& w = target->window_rect;
+    if (scene_node_index(pass.world, id)) {
+      scene_travel_from_rect(pass.world, id,
+                             {request.point[0], request.point[1], w[2] - w[0], w[3] - w[1]}, pair);
+    }
+    drop_flights_of(runtime.flights, id);
+    runtime.flights.push_back({id, target->rect});
+  }
+}
+
+// Nodes that left the tree: the scene plays their exit, or drops them at
+// once when the commit is instant (unless they are already exiting).
+void begin_exits(Pass& pass) {
+  WindowRuntimeCore& runtime = pass.runtime;
+  MotionWorld& world = pass.world;
+  const NodeList& previous = pass.in.previous;
+  const bool reset = pass.in.requests.reset;
+  for (const RetainedNode& old : previous) {
+    if (old.taken || old.node_id == 0 || runtime.id_to_index.contains(old.node_id)) continue;
+    const auto index = scene_node_index(world, old.node_id);
+    if (!index) continue;
+    const bool was_exiting = world.scene.nodes[*index].phase == kExiting;
+    const std::optional<NodeId> parent_id =
+        old.parent && *old.parent < previous.size()
+            ? std::optional<NodeId>(previous[*old.parent].node_id)
+            : std::nullopt;
+    const std::optional<uint32_t> alive =
+        parent_id ? runtime.id_to_index.find(*parent_id) : std::nullopt;
+    const bool parent_alive = alive.has_value();
+    if (reset) {
+      scene_remove_subtree(world, *index);
+      continue;
+    }
+    if (parent_id && !parent_alive) {
+      // It leaves with its parent, unless it was flying on its own.
+      if (find_flight(runtime.flights, old.node_id)) scene_begin_exit(world, old.node_id);
+      continue;
+    }
+    bool snap = pass.in.instant;
+    if (parent_alive && pass.in.next[*alive].no_animation) snap = true;
+    if (snap && !was_exiting) {
+      scene_remove_subtree(world, *index);
+    } else {
+      scene_begin_exit(world, old.node_id);
+    }
+  }
+}
+
+}  // namespace
+
+bool rect_visible(const std::array<float, 4>& r, const std::array<float, 4>& clip) {
+  const float m = kVisibilityMargin;
+  return r[0] <= clip[2] + m && r[1] <= clip[3] + m && clip[0] - m <= r[2] && clip[1] - m <= r[3];
+}
+
+float flight_landing_tolerance(float window_scale) {
+  return 0.25f / std::max(window_scale, 1.0f);
+}
+
+FrameTransition node_frame_transition(const SpringSpec& spring, bool quick_springs,
+                                      bool overridden) {
+  FrameTransition t = frame_transition_spring(spring.duration, spring.bounce);
+  if (quick_springs && !overridden && t.horizontal.transition.kind == TransitionKind::spring) {
+    const float quick = spring.duration * 0.78f;
+    check_spring(quick, spring.bounce);
+    t.horizontal.transition = transition_spring(quick, spring.bounce);
+  }
+  return t;
+}
+
+PresenceSpec default_presence_spec() {
+  PresenceSpec spec;
+  spec.enter_duration = 0.3f;
+  spec.exit_duration = 0.24f;
+  spec.enter.opacity = 0;
+  spec.exit.opacity = 0;
+  return spec;
+}
+
+float word_reveal_step(std::size_t queued, bool motion_off) {
+  if (motion_off) return 0.0f;
+  return 0.02f - 0.0145f * std::min(static_cast<float>(queued) / 24.0f, 1.0f);
+}
+
+void word_reveal_update(WordReveal& reveal, std::string_view text, double now, float duration,
+                        bool motion_off, bool reveal_all) {
+  reveal.duration = duration;
+  const auto continuation = [&](uint64_t at) {
+    return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+  };
+  if (reveal_all || reveal.revealed > text.size() || continuation(reveal.revealed)) {
+    reveal.revealed = text.size();
+    reveal.pending.clear();
+    return;
+  }
+  if (!(duration > 0) || reveal.revealed >= text.size()) {
+    reveal.revealed = text.size();
+    return;
+  }
+  auto space = [](char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; };
+  std::vector<uint32_t> starts;
+  for (uint64_t at = std::max<uint64_t>(reveal.revealed, 1); at < text.size(); ++at) {
+    if (space(text[at - 1]) && !space(text[at])) starts.push_back(static_cast<uint32_t>(at));
+  }
+  if (reveal.revealed == 0 && !text.empty() && !space(text[0])) starts.insert(starts.begin(), 0);
+  double start = now;
+  std::size_t waiting = 0;
+  for (const auto& [offset, at] : reveal.pending) {
+    start = std::max(start, at);
+    if (at > now) ++waiting;
+  }
+  const float step = word_reveal_step(waiting + starts.size(), motion_off);
+  for (std::size_t k = 0; k < starts.size(); ++k) {
+    reveal.pending.emplace_back(starts[k],
+                                start + static_cast<double>(step) * static_cast<double>(k));
+  }
+  reveal.revealed = text.size();
+}
+
+void apply_commit_motion(WindowRuntimeCore& runtime, const CommitMotionInput& input) {
+  Pass pass{runtime,
+            input,
+            runtime.motion,
+            unseen_mask(runtime, input.previous, input.next),
+            runtime.flights.empty() ? std::vector<NodeId>{} : landed_flights(runtime),
+            {},
+            {},
+            PreviousIndex(input.previous),
+            std::vector<uint8_t>(input.next.size(), 0)};
+  // Carried records (memo reuse) show what the scene shows already.
+  std::vector<uint8_t>& carried = runtime.commit_scratch.mask_a;
+  carried.assign(input.next.size(), 0);
+  for (const ReusedRange& r : input.reuse_runs) {
+    if (r.same_path) std::fill_n(carried.begin() + r.new_start, r.count, 1);
+  }
+  for (uint32_t i = 0; i < input.next.size(); ++i) {
+    RetainedNode& node = input.next[i];
+    // A subtree entering without motion starts none in its descendants
+    // either, unless the scene already shows the parent.
+    if (node.parent) {
+      const RetainedNode& parent = input.next[*node.parent];
+      if (parent.no_appear && !scene_node_index(runtime.motion, parent.node_id)) {
+        node.no_appear = 1;
+      }
+    }
+    if (carried[i] && node.scene_rect == node.rect && pass.moved.empty() &&
+        !find_flight(runtime.flights, node.node_id) && node.rare_or_empty().flight_id == nullptr &&
+        scene_node_index(runtime.motion, node.node_id)) {
+      continue;
+    }
+    node_motion(pass, i);
+  }
+  start_flights(pass);
+  start_requested_flights(pass);
+  begin_exits(pass);
+  // A flight is over once its node left the tree or the scene ended its travel.
+  std::erase_if(runtime.flights, [&](const PendingFlight& f) {
+    const auto index = scene_node_index(runtime.motion, f.node);
+    return !runtime.id_to_index.contains(f.node) || !index ||
+           !runtime.motion.scene.nodes[*index].travelling;
+  });
+  // Reveal states of nodes that left go with them.
+  std::erase_if(runtime.word_reveals,
+                [&](const auto& entry) { return !runtime.id_to_index.contains(entry.first); });
+}
+
+}  // namespace oskel

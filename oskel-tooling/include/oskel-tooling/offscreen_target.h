@@ -1,0 +1,50 @@
+#pragma once
+// Where a headless run draws: a GPU device of its own (lavapipe needs no
+// display), the window's renderer and an offscreen target of the window's
+// pixel size. Frames are drawn premultiplied and converted to straight alpha,
+// so the pixels read back are what a PNG expects.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "base/result.h"
+#include "gpu/gpu.h"
+#include "oskel-render/renderer.h"
+#include "oskel-render/straight_alpha.h"
+
+namespace oskel {
+
+class OffscreenTarget {
+ public:
+  static kiv::Result<OffscreenTarget> create(std::uint32_t width, std::uint32_t height);
+
+  // Prepares and encodes one frame of `instances` over `clear` (premultiplied
+  // linear RGBA), converted to straight alpha in the target; the caller may
+  // record more (a readback copy) before `submit`.
+  std::unique_ptr<kiv::gpu::CommandEncoder> encode(std::span<const GlyphPageUpload> glyph_pages,
+                                                   std::span<const Instance> instances,
+                                                   const std::array<float, 4>& clear);
+  void submit(std::unique_ptr<kiv::gpu::CommandEncoder> encoder);
+
+  // RGBA, 8 bits a channel, sRGB-encoded, straight alpha.
+  const std::shared_ptr<kiv::gpu::Texture>& texture() const { return m_target; }
+  const std::shared_ptr<kiv::gpu::Device>& device() const { return m_device; }
+
+  std::uint32_t width() const { return m_width; }
+  std::uint32_t height() const { return m_height; }
+  Renderer& renderer() { return *m_renderer; }
+
+ private:
+  std::shared_ptr<kiv::gpu::Instance> m_instance;
+  std::shared_ptr<kiv::gpu::Device> m_device;
+  std::unique_ptr<Renderer> m_renderer;
+  StraightAlpha m_straight;
+  std::shared_ptr<kiv::gpu::Texture> m_target;
+  std::uint32_t m_width = 0;
+  std::uint32_t m_height = 0;
+};
+
+}  // namespace oskel

@@ -1,0 +1,181 @@
+#include "oskel-tooling/headless_run.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "oskel-tooling/crop_strip.h"
+#include "oskel-tooling/exit_with_message.h"
+#include "oskel-tooling/frame_outputs.h"
+#include "oskel-tooling/frame_plan.h"
+#include "oskel-tooling/frame_recorder.h"
+#include "oskel-tooling/offscreen_target.h"
+#include "oskel-tooling/readback.h"
+#include "oskel-tooling/run_app.h"
+#include "oskel-tooling/run_reports.h"
+#include "oskel-tooling/run_statistics.h"
+#include "oskel-tooling/script_events.h"
+#include "oskel-tooling/script_placement.h"
+#include "oskel-tooling/video_writer.h"
+
+namespace oskel {
+
+std::uint32_t pixels_from_points(double points, double scale) {
+  const double pixels = std::round(points * scale);
+  if (!(pixels > 0)) return 0;
+  if (pixels >= 4294967295.0) return UINT32_MAX;
+  return static_cast<std::uint32_t>(pixels);
+}
+
+void run_headless(WindowSpec spec, ToolingOptions options) {
+  using Clock = std::chrono::steady_clock;
+  auto ms_since = [](Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  };
+  const auto run_start = Clock::now();
+  FirstPixels first_pixels;
+  if (options.list_scenes) {
+    for (const WindowScene& scene : spec.scenes) std::printf("%s\n", scene.name.c_str());
+    std::fflush(stdout);
+    return;
+  }
+  std::vector<ScriptEvent> script;
+  const auto script_json = read_script_file(options);
+  if (script_json) script = load_script_events(*script_json);
+  const DisplayList displays = script_placement(options, script_json ? &*script_json : nullptr);
+  for (const ScriptEvent& event : script)
+    if (event.kind != ScriptEventKind::mark)
+      // The window's frame side takes no input records yet: a run that
+      // dropped the script's input would write frames that lie.
+      exit_with_message("script: input events cannot be replayed yet; only marks are read");
+  const std::vector<TimedEvent> events = timeline(script);
+  auto plan = plan_frames(options, events);
+  if (!plan) exit_with_message(plan.error().message);
+  if (!options.every) options.every = 1;
+
+  const float scale = options.scale.value_or(2.0f);
+  const float width = options.size ? options.size->first : spec.default_size.width;
+  const float height = options.size ? options.size->second : spec.default_size.height;
+  const std::uint32_t pixel_width = pixels_from_points(width, scale);
+  const std::uint32_t pixel_height = pixels_from_points(height, scale);
+
+  FrameRecorder recorder(std::max(pixel_width, 1u), std::max(pixel_height, 1u));
+  if (options.video) {
+    if (auto started = recorder.start_video(*options.video, plan->fps); !started)
+      exit_with_message(started.error().message);
+  }
+
+  if (options.crop_key)
+    // The window's laid-out elements are not reachable through its frame
+    // side yet, so no element can be found.
+    exit_with_message("--crop " + *options.crop_key + ": no element has that key or path");
+
+  auto frames = init_window_frames(spec, options.scene);
+  if (!frames) exit_with_message(frames.error().message);
+  first_pixels.state_ms = ms_since(run_start);
+  const auto state_built = Clock::now();
+  WindowFrames& runtime = **frames;
+  runtime.window_resized(scale, width, height);
+  first_pixels.runtime_ms = ms_since(state_built);
+
+  RunTimings timings;
+  const auto gpu_start = Clock::now();
+  auto target = OffscreenTarget::create(pixel_width, pixel_height);
+  if (!target) exit_with_message("GPU: " + target.error().message);
+  timings.gpu_init_ms = ms_since(gpu_start);
+
+  Readback readback(target->device(), target->width(), target->height());
+  const std::vector<PixelRect> crops = crop_rects_to_pixels(options.crops, scale);
+  FrameOutputs outputs{.options = options,
+                       .plan = *plan,
+                       .recorder = recorder,
+                       .crops = crops,
+                       .gap = static_cast<std::uint32_t>(std::min(4.0 * scale, 4294967295.0)),
+                       .width = target->width(),
+                       .height = target->height(),
+                       .video_frames = 0,
+                       .strip_cells = {}};
+
+  const auto frames_start = Clock::now();
+  bool wants_frame = true;
+  for (std::uint64_t i = 0; i <= plan->last_frame; ++i) {
+    const auto frame_start = Clock::now();
+    // Work posted from other threads lands at the start of a frame, as on
+    // screen.
+    for (auto& closure : spec.app->take_closures()) {
+      WindowRequests requests = window_requests_new();
+      closure(runtime, requests);
+      merge_window_requests(runtime.pending_requests(), std::move(requests));
+    }
+    runtime.set_frame_instant(
+        Instant{} + std::chrono::duration_cast<Instant::duration>(
+                        std::chrono::duration<double>(static_cast<double>(i) * plan->step)));
+    // Whether a window on screen would have drawn this frame.
+    const bool window_drew = wants_frame || runtime.has_pending_work();
+    wants_frame = runtime.frame_tick(0, i == 0 ? 0 : plan->step);
+    // The application asked to be placed: where it lands on the scripted
+    // displays is reported for tools that check placement.
+    if (auto requests = spec.app->take_requests(); requests.placement) {
+      const PlacedFrame placed = place_on_displays(displays, *requests.placement, width, height);
+      std::uint32_t index = 0;
+      while (index + 1 < displays.displays.size() && displays.displays[index].id != placed.display)
+        ++index;
+      std::printf("%s\n",
+                  placement_line(static_cast<double>(i) * plan->step, index, placed.frame).c_str());
+      std::fflush(stdout);
+    }
+    auto pages = runtime.glyph_pages();
+    auto encoder = target->encode(pages, runtime.paint_list().instances, runtime.clear_color());
+    // Only frames some output wants are copied back; every frame is drawn.
+    const FrameOutputFlags flags = output_flags(*plan, options, i);
+    const bool report_first_pixels = i == 0 && options.first_pixels;
+    const bool wanted = flags.dump || flags.snap || flags.video || report_first_pixels;
+    if (wanted) {
+      outputs.write(readback.make_room());
+      readback.copy_frame(*encoder, target->texture(), flags);
+    }
+    target->submit(std::move(encoder));
+    if (wanted) readback.submitted();
+    timings.add_frame(i, ms_since(frame_start), window_drew);
+    if (report_first_pixels) {
+      // The first readable pixels: wait for frame 0's copy, report, then
+      // hand the frame on as usual.
+      const auto wait_start = Clock::now();
+      std::vector<ReadbackFrame> first = readback.finish();
+      first_pixels.headless_ms = ms_since(run_start);
+      first_pixels.gpu_init_ms = timings.gpu_init_ms;
+      first_pixels.frame_cpu_ms = timings.all_ms.front();
+      first_pixels.readback_ms = ms_since(wait_start);
+      first_pixels.pixel_bytes = first.empty() ? 0 : first.front().pixels.size();
+      std::printf("%s\n", first_pixels_line(first_pixels).c_str());
+      std::fflush(stdout);
+      outputs.write(std::move(first));
+      continue;
+    }
+    outputs.write(readback.ready_frames());
+  }
+  const double wall_seconds = ms_since(frames_start) / 1000;
+  outputs.write(readback.finish());
+  auto finished = recorder.finish();
+  if (!finished) exit_with_message(finished.error().message);
+  if (*finished)
+    std::fprintf(stderr, "oskel: wrote %s (%llu frames at %s fps)\n", (*finished)->c_str(),
+                 static_cast<unsigned long long>(outputs.video_frames),
+                 shortest_decimal(plan->fps).c_str());
+
+  outputs.write_strip();
+
+  RunFigures figures{.fps = plan->fps,
+                     .instances = runtime.paint_list().instances.size(),
+                     .layout_nodes = runtime.layout_node_count(),
+                     .glyphs = runtime.glyph_count(),
+                     .wall_seconds = std::nullopt};
+  if (plan->frame_count != 0) figures.wall_seconds = wall_seconds;
+  const std::string lines = statistics_lines(timings, figures);
+  std::fputs(lines.c_str(), stderr);
+}
+
+}  // namespace oskel

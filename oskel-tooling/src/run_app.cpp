@@ -1,0 +1,100 @@
+#include "oskel-tooling/run_app.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "base/debug_quote.h"
+#include "oskel-app/displays.h"
+#include "oskel-tooling/exit_with_message.h"
+#include "oskel-tooling/headless_run.h"
+#include "oskel-tooling/script_placement.h"
+
+namespace oskel {
+
+bool tooling_requested(const ToolingOptions& options) {
+  return runs_headless(options);
+}
+
+std::optional<nlohmann::json> read_script_file(const ToolingOptions& options) {
+  if (!options.script) return std::nullopt;
+  const std::string& path = *options.script;
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  if (file) text << file.rdbuf();
+  if (!file || file.bad()) exit_with_message(path + ": " + std::strerror(errno));
+  try {
+    return nlohmann::json::parse(text.str());
+  } catch (const nlohmann::json::parse_error& error) {
+    exit_with_message(path + ": " + error.what());
+  }
+}
+
+namespace {
+
+void check_keys_or_exit(const std::vector<std::unique_ptr<WindowSpawner>>& spawners) {
+  std::set<std::string_view> seen;
+  for (const auto& spawner : spawners) {
+    const std::string_view key = spawner->key();
+    if (key.empty() || !seen.insert(key).second)
+      exit_with_message("empty or duplicate window key: " + kiv::debug_quoted(key));
+  }
+}
+
+std::optional<std::string> run_app_headless(std::vector<std::unique_ptr<WindowSpawner>> spawners,
+                                            ToolingOptions options,
+                                            kiv::window::LaunchTokens launch_tokens) {
+  spawners = flatten_spawners(std::move(spawners));
+  check_keys_or_exit(spawners);
+  if (options.list_windows) {
+    for (const auto& spawner : spawners)
+      std::printf("%.*s\n", static_cast<int>(spawner->key().size()), spawner->key().data());
+    std::fflush(stdout);
+    return std::nullopt;
+  }
+  std::size_t chosen = 0;
+  if (options.window) {
+    chosen = spawners.size();
+    for (std::size_t i = 0; i < spawners.size() && chosen == spawners.size(); ++i)
+      if (spawners[i]->key() == *options.window) chosen = i;
+    if (chosen == spawners.size())
+      exit_with_message("no window " + kiv::debug_quoted(*options.window) + "; use --list-windows");
+  } else if (spawners.empty()) {
+    exit_with_message("the app created no windows");
+  }
+  if (options.desktop) exit_with_message("--desktop is not available in this build");
+
+  std::unique_ptr<WindowSpawner> spawner = std::move(spawners[chosen]);
+  spawners.clear();
+  auto own = spawner->tooling_options(options);
+  if (!own) exit_with_message(own.error().message);
+  if (!runs_headless(*own)) {
+    // The window kind's own arguments asked for no tooling: it runs alone in
+    // the windowed loop.
+    auto setup = [spawner =
+                      std::move(spawner)](const std::vector<kiv::window::MonitorInfo>&) mutable {
+      std::vector<std::unique_ptr<WindowSpawner>> only;
+      only.push_back(std::move(spawner));
+      return only;
+    };
+    return run_event_loop(std::move(setup), std::move(*own), std::move(launch_tokens));
+  }
+  run_headless(spawner->take_spec(), std::move(*own));
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> run_app(AppSetup setup, ToolingOptions options,
+                                   kiv::window::LaunchTokens launch_tokens) {
+  if (!tooling_requested(options))
+    return run_event_loop(std::move(setup), std::move(options), std::move(launch_tokens));
+  const auto script = read_script_file(options);
+  const auto monitors = headless_monitors(script_placement(options, script ? &*script : nullptr));
+  return run_app_headless(setup(monitors), std::move(options), std::move(launch_tokens));
+}
+
+}  // namespace oskel

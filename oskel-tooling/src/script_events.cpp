@@ -1,0 +1,390 @@
+#include "oskel-tooling/script_events.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "oskel-tooling/exit_with_message.h"
+
+namespace oskel {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr double kStepRate = 120;
+constexpr double kShortestDuration = 0.01;
+
+std::optional<double> number(const json& event, const char* name) {
+  const auto found = event.find(name);
+  if (found == event.end() || !found->is_number()) return std::nullopt;
+  return found->get<double>();
+}
+double number_or(const json& event, const char* name, double fallback) {
+  return number(event, name).value_or(fallback);
+}
+float single(const json& event, const char* name) {
+  return static_cast<float>(number_or(event, name, 0));
+}
+std::optional<std::string> text(const json& event, const char* name) {
+  const auto found = event.find(name);
+  if (found == event.end() || !found->is_string()) return std::nullopt;
+  return found->get<std::string>();
+}
+std::optional<bool> boolean(const json& event, const char* name) {
+  const auto found = event.find(name);
+  if (found == event.end() || !found->is_boolean()) return std::nullopt;
+  return found->get<bool>();
+}
+
+// Steps of a timed gesture: ceil(120 × dur).
+std::uint64_t step_count(double duration) {
+  return static_cast<std::uint64_t>(std::ceil(kStepRate * duration));
+}
+double duration_of(const json& event, double fallback) {
+  const auto dur = number(event, "dur");
+  return dur ? std::max(*dur, kShortestDuration) : fallback;
+}
+
+struct Button {
+  ScriptEventKind press = ScriptEventKind::down, release = ScriptEventKind::up;
+  std::uint16_t number = 0;
+};
+
+Button read_button(const json& event) {
+  const std::string name = text(event, "button").value_or("primary");
+  if (name == "primary") return {};
+  if (name == "secondary") return {ScriptEventKind::secondary_down, ScriptEventKind::secondary_up};
+  const std::uint16_t number = name == "middle"    ? 2
+                               : name == "back"    ? 3
+                               : name == "forward" ? 4
+                                                   : 0;
+  if (!number) exit_with_message("unknown button " + name);
+  return {ScriptEventKind::button_down, ScriptEventKind::button_up, number};
+}
+
+ScriptTarget read_target(const json& event) {
+  if (auto key = text(event, "key")) return TargetKey{*key};
+  const auto x = number(event, "x"), y = number(event, "y");
+  if (x && y) return TargetPoint{static_cast<float>(*x), static_cast<float>(*y)};
+  return TargetOffset{};
+}
+
+GesturePhase read_phase(const json& event) {
+  const auto phase = text(event, "phase");
+  if (!phase || *phase == "moved") return GesturePhase::moved;
+  if (*phase == "began") return GesturePhase::began;
+  if (*phase == "ended") return GesturePhase::ended;
+  exit_with_message("unknown gesture phase " + *phase + "; use began, moved or ended");
+}
+
+ScriptModifiers read_modifiers(const json& event) {
+  auto on = [&](const char* name) { return boolean(event, name).value_or(false); };
+  return {on("shift"), on("cmd"), on("alt"), on("ctrl"), on("logo")};
+}
+
+class Expansion {
+ public:
+  explicit Expansion(std::vector<ScriptEvent>& out) : m_out(out) {}
+
+  ScriptEvent& push(double time, ScriptEventKind kind, ScriptTarget target = TargetOffset{}) {
+    ScriptEvent event;
+    event.time = time;
+    event.kind = kind;
+    event.target = std::move(target);
+    m_out.push_back(std::move(event));
+    return m_out.back();
+  }
+  void press(double time, const Button& button, const ScriptTarget& target) {
+    push(time, button.press, target).button = button.number;
+  }
+  void release(double time, const Button& button, const ScriptTarget& target) {
+    push(time, button.release, target).button = button.number;
+  }
+  void move_to_target(double time, const ScriptTarget& target) {
+    if (!std::holds_alternative<TargetOffset>(target)) push(time, ScriptEventKind::move, target);
+  }
+
+ private:
+  std::vector<ScriptEvent>& m_out;
+};
+
+PastePayload paste_payload_from_json(const json& source) {
+  PastePayload payload;
+  if (!source.is_object()) return payload;
+  payload.text = text(source, "text").value_or("");
+  payload.html = text(source, "html");
+  payload.rtf = text(source, "rtf");
+  if (auto png = text(source, "png")) {
+    std::ifstream file(*png, std::ios::binary);
+    std::ostringstream bytes;
+    if (file) bytes << file.rdbuf();
+    if (!file || file.bad()) exit_with_message("paste png " + *png + ": " + std::strerror(errno));
+    payload.image = clipboard_png_image(std::make_shared<const std::string>(bytes.str()));
+    if (!payload.image)
+      exit_with_message("paste png " + *png + ": not a PNG, or over clipboard::MAX_IMAGE_BYTES");
+  }
+  return payload;
+}
+
+void file_drag(Expansion& out, const json& value, const std::string& kind, double t) {
+  if (kind == "drag_files" && value.is_string() && value.get<std::string>() == "leave") {
+    out.push(t, ScriptEventKind::file_drag).file_phase = FileDragPhase::leave;
+    return;
+  }
+  const auto paths = value.is_object() ? value.find("paths") : json::const_iterator();
+  if (!value.is_object() || paths == value.end() || !paths->is_array())
+    exit_with_message(kind + " needs \"paths\": [\"a file\", …]");
+  std::vector<std::string> list;
+  for (const json& path : *paths) {
+    if (!path.is_string()) exit_with_message(kind + ": paths are strings");
+    list.push_back(path.get<std::string>());
+  }
+  ScriptTarget target;
+  const auto at = value.find("at");
+  const bool at_array = at != value.end() && at->is_array();
+  const auto key = text(value, "key");
+  if (at_array && at->size() == 2 && (*at)[0].is_number() && (*at)[1].is_number()) {
+    target = TargetPoint{(*at)[0].get<float>(), (*at)[1].get<float>()};
+  } else if (!at_array && key) {
+    target = TargetKey{*key};
+  } else {
+    exit_with_message(kind + " needs \"at\": [x, y] or \"key\"");
+  }
+  ScriptEvent& over = out.push(t, ScriptEventKind::file_drag, target);
+  over.paths = list;
+  if (kind == "drop_files") {
+    const double hover = std::max(number_or(value, "hover", 0), 0.0);
+    ScriptEvent& drop = out.push(t + hover, ScriptEventKind::file_drag, target);
+    drop.file_phase = FileDragPhase::drop;
+    drop.paths = list;
+  }
+}
+
+void multi_click(Expansion& out, const json& event, const ScriptTarget& target, double t,
+                 int clicks) {
+  const double hold = number_or(event, "hold", 0.06);
+  const double spacing = std::max(number_or(event, "gap", 0.15), hold + 0.01);
+  for (int k = 0; k < clicks; ++k) {
+    const double at = t + k * spacing;
+    out.push(at, ScriptEventKind::move, target);
+    out.push(at, ScriptEventKind::down, target);
+    out.push(at + hold, ScriptEventKind::up);
+  }
+}
+
+void drag(Expansion& out, const json& event, const ScriptTarget& target, const Button& button,
+          double t) {
+  const float dx = single(event, "dx"), dy = single(event, "dy");
+  const double dur = duration_of(event, 0.3);
+  const std::uint64_t n = step_count(dur);
+  out.push(t, ScriptEventKind::move, target);
+  out.press(t, button, target);
+  for (std::uint64_t j = 1; j <= n; ++j) {
+    const float p = static_cast<float>(j) / static_cast<float>(n);
+    const float s = p * p * (3 - 2 * p);
+    out.push(t + static_cast<double>(j) * dur / static_cast<double>(n), ScriptEventKind::move,
+             TargetOffset{dx * s, dy * s});
+  }
+  out.release(t + dur + 0.02, button, TargetOffset{dx, dy});
+}
+
+void expand_scroll(Expansion& out, const json& event, const ScriptTarget& target, double t) {
+  const float dx = single(event, "dx"), dy = single(event, "dy");
+  const double dur = duration_of(event, 0.2);
+  const std::uint64_t n = step_count(dur);
+  out.push(t, ScriptEventKind::move, target);
+  float done_x = 0, done_y = 0;
+  for (std::uint64_t j = 1; j <= n; ++j) {
+    const float p = static_cast<float>(j) / static_cast<float>(n);
+    const float e = (2 - p) * p;
+    ScriptEvent& step = out.push(t + static_cast<double>(j) * dur / static_cast<double>(n),
+                                 ScriptEventKind::scroll_step, target);
+    step.x = dx * e - done_x;
+    step.y = dy * e - done_y;
+    done_x = dx * e;
+    done_y = dy * e;
+  }
+  if (boolean(event, "fling").value_or(false)) {
+    ScriptEvent& fling = out.push(t + dur + 0.0001, ScriptEventKind::fling, target);
+    fling.x = static_cast<float>(dx * 2 / dur * 0.25);
+    fling.y = static_cast<float>(dy * 2 / dur * 0.25);
+  }
+}
+
+void expand_resize(Expansion& out, const json& event, double t) {
+  const float dw = single(event, "dw"), dh = single(event, "dh");
+  const double dur = duration_of(event, 0.3);
+  const std::uint64_t n = step_count(dur);
+  for (std::uint64_t i = 0; i <= n; ++i) {
+    const float p = static_cast<float>(i) / static_cast<float>(n);
+    const float s = p * p * (3 - 2 * p);
+    ScriptEvent& step = out.push(t + static_cast<double>(i) * dur / static_cast<double>(n),
+                                 ScriptEventKind::resize);
+    step.x = dw * s;
+    step.y = dh * s;
+  }
+}
+
+void parse_event(Expansion& out, const json& event) {
+  const double t = number_or(event, "t", 0);
+  if (auto focused = boolean(event, "focus")) {
+    out.push(t, ScriptEventKind::focus).focused = *focused;
+    return;
+  }
+  if (auto menu = text(event, "menu")) {
+    out.push(t, ScriptEventKind::menu).text = *menu;
+    return;
+  }
+  if (boolean(event, "reopen").value_or(false)) {
+    out.push(t, ScriptEventKind::reopen);
+    return;
+  }
+  if (event.contains("physical") && event["physical"].is_string())
+    exit_with_message("script: key events are not supported yet");
+  if (event.contains("shortcut") && event["shortcut"].is_string())
+    exit_with_message("script: key events are not supported yet");
+  if (const auto paste = event.find("paste"); paste != event.end() && !paste->is_null()) {
+    const json source = paste->is_string() ? json{{"text", *paste}} : *paste;
+    out.push(t, ScriptEventKind::paste).paste = paste_payload_from_json(source);
+    return;
+  }
+  if (event.contains("drag_files") || event.contains("drop_files")) {
+    const std::string kind = event.contains("drag_files") ? "drag_files" : "drop_files";
+    file_drag(out, event[kind], kind, t);
+    return;
+  }
+  const std::string type = text(event, "type").value_or("tap");
+  if (type == "shortcut") exit_with_message("script: key events are not supported yet");
+
+  const ScriptTarget target = read_target(event);
+  const Button button = read_button(event);
+  if (type == "tap" || type == "click") {
+    out.push(t, ScriptEventKind::move, target);
+    out.press(t, button, target);
+    out.release(t + number_or(event, "hold", 0.08), button, TargetOffset{});
+  } else if (type == "down") {
+    out.push(t, ScriptEventKind::move, target);
+    out.press(t, button, target);
+  } else if (type == "up") {
+    out.release(t, button, target);
+  } else if (type == "move") {
+    out.push(t, ScriptEventKind::move, target);
+  } else if (type == "drag") {
+    drag(out, event, target, button, t);
+  } else if (type == "double-tap" || type == "double-click") {
+    multi_click(out, event, target, t, 2);
+  } else if (type == "triple-click") {
+    multi_click(out, event, target, t, 3);
+  } else if (type == "secondary-down") {
+    out.push(t, ScriptEventKind::secondary_down, target);
+  } else if (type == "secondary-up") {
+    out.push(t, ScriptEventKind::secondary_up, target);
+  } else if (type == "secondary-click") {
+    out.push(t, ScriptEventKind::secondary_down, target);
+    out.push(t + number_or(event, "hold", 0.08), ScriptEventKind::secondary_up, target);
+  } else if (type == "scroll") {
+    expand_scroll(out, event, target, t);
+  } else if (type == "wheel") {
+    out.move_to_target(t, target);
+    ScriptEvent& wheel = out.push(t, ScriptEventKind::wheel, target);
+    wheel.x = single(event, "dx");
+    wheel.y = single(event, "dy");
+    wheel.modifiers = read_modifiers(event);
+    wheel.phase = read_phase(event);
+    wheel.precise = boolean(event, "precise").value_or(true);
+  } else if (type == "fling") {
+    ScriptEvent& fling = out.push(t, ScriptEventKind::fling, target);
+    fling.x = single(event, "vx");
+    fling.y = single(event, "vy");
+  } else if (type == "magnify") {
+    out.move_to_target(t, target);
+    ScriptEvent& magnify = out.push(t, ScriptEventKind::magnify, target);
+    magnify.x = single(event, "delta");
+    magnify.phase = read_phase(event);
+  } else if (type == "rotate") {
+    out.move_to_target(t, target);
+    ScriptEvent& rotate = out.push(t, ScriptEventKind::rotate, target);
+    rotate.x = single(event, "degrees");
+    rotate.phase = read_phase(event);
+  } else if (type == "smart-magnify") {
+    out.move_to_target(t, target);
+    out.push(t, ScriptEventKind::smart_magnify, target);
+  } else if (type == "resize") {
+    expand_resize(out, event, t);
+  } else if (type == "key" || type == "key-up" || type == "type") {
+    exit_with_message("script: key events are not supported yet");
+  } else if (type == "mark") {
+    const auto name = text(event, "name");
+    if (!name || name->empty()) exit_with_message("a mark needs a \"name\"");
+    out.push(t, ScriptEventKind::mark, target).text = *name;
+  } else if (type == "menu-pick") {
+    const auto id = text(event, "id");
+    if (!id) exit_with_message("menu-pick needs an \"id\"");
+    out.push(t, ScriptEventKind::menu_answer).text = *id;
+  } else if (type == "menu-cancel") {
+    out.push(t, ScriptEventKind::menu_answer);
+  } else if (type == "file-dialog") {
+    const auto path = text(event, "path");
+    if (!path) exit_with_message("file-dialog needs a \"path\" (file-dialog-cancel cancels)");
+    out.push(t, ScriptEventKind::file_dialog_answer).text = *path;
+  } else if (type == "file-dialog-cancel") {
+    out.push(t, ScriptEventKind::file_dialog_answer);
+  } else if (type == "paste") {
+    out.push(t, ScriptEventKind::paste).paste = paste_payload_from_json(event);
+  } else {
+    exit_with_message("unknown event type " + type);
+  }
+}
+
+}  // namespace
+
+std::optional<ClipboardPng> clipboard_png_image(std::shared_ptr<const std::string> bytes) {
+  constexpr std::size_t kMaxImageBytes = 33554432;
+  static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  const std::string& b = *bytes;
+  if (b.size() < 24 || b.size() > kMaxImageBytes) return std::nullopt;
+  if (std::memcmp(b.data(), kSignature, 8) != 0 || b.compare(12, 4, "IHDR") != 0)
+    return std::nullopt;
+  auto big_endian = [&](std::size_t at) {
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+    return v;
+  };
+  const std::uint32_t width = big_endian(16), height = big_endian(20);
+  if (width == 0 || height == 0 || std::uint64_t{width} * height > 67108864) return std::nullopt;
+  return ClipboardPng{std::move(bytes), width, height};
+}
+
+std::vector<ScriptEvent> parse_script_events(const json& events) {
+  std::vector<ScriptEvent> out;
+  Expansion expansion(out);
+  static const json kNoMembers = json::object();
+  for (const json& event : events) parse_event(expansion, event.is_object() ? event : kNoMembers);
+  std::stable_sort(out.begin(), out.end(), [](const ScriptEvent& a, const ScriptEvent& b) {
+    return std::strong_order(a.time, b.time) < 0;
+  });
+  return out;
+}
+
+std::vector<ScriptEvent> load_script_events(const json& script) {
+  constexpr const char* kShape = "script must be an array of events or {\"events\": [...]}";
+  if (script.is_array()) return parse_script_events(script);
+  if (!script.is_object()) exit_with_message(kShape);
+  const auto events = script.find("events");
+  if (events == script.end()) return {};
+  if (!events->is_array()) exit_with_message(kShape);
+  return parse_script_events(*events);
+}
+
+std::vector<TimedEvent> timeline(std::span<const ScriptEvent> events) {
+  std::vector<TimedEvent> out;
+  for (const ScriptEvent& event : events)
+    out.push_back({event.time, event.kind == ScriptEventKind::mark ? event.text : std::nullopt});
+  return out;
+}
+
+}  // namespace oskel

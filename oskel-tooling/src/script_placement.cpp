@@ -1,0 +1,71 @@
+#include "oskel-tooling/script_placement.h"
+
+#include <cmath>
+
+#include "oskel-tooling/exit_with_message.h"
+
+namespace oskel {
+
+using nlohmann::json;
+
+namespace {
+
+Display read_display(const json& element, std::size_t i, double device_scale) {
+  const std::string index = std::to_string(i);
+  Display display;
+  const json* frame =
+      element.is_object() && element.contains("frame") ? &element["frame"] : nullptr;
+  bool frame_ok = frame && frame->is_array() && frame->size() == 4;
+  if (frame_ok)
+    for (const json& v : *frame) frame_ok = frame_ok && v.is_number();
+  if (frame_ok) {
+    display.frame = {(*frame)[0].get<double>(), (*frame)[1].get<double>(),
+                     (*frame)[2].get<double>(), (*frame)[3].get<double>()};
+    frame_ok = display.frame.width > 0 && display.frame.height > 0;
+  }
+  if (!frame_ok)
+    exit_with_message("script: display " + index + " needs \"frame\": [x, y, width, height]");
+  display.scale = device_scale;
+  if (element.contains("scale") && !element["scale"].is_null()) {
+    const json& scale = element["scale"];
+    if (!scale.is_number() || !(scale.get<double>() > 0) || !std::isfinite(scale.get<double>()))
+      exit_with_message("script: display " + index + " \"scale\" must be a number above 0");
+    display.scale = scale.get<double>();
+  }
+  display.id = static_cast<std::uint32_t>(i + 1);
+  if (element.contains("id") && element["id"].is_number_unsigned())
+    display.id = static_cast<std::uint32_t>(element["id"].get<std::uint64_t>());
+  if (element.contains("primary") && element["primary"].is_boolean())
+    display.primary = element["primary"].get<bool>();
+  return display;
+}
+
+}  // namespace
+
+DisplayList script_placement(const ToolingOptions& options, const json* script) {
+  const double scale = options.scale.value_or(2.0f);
+  DisplayList list;
+  DisplayFrame frame{0, 0, 1920 / scale, 1080 / scale};
+  if (options.desktop && options.size) frame = {0, 0, options.size->first, options.size->second};
+  list.displays.push_back(Display{frame, scale, 1, true});
+  if (!script || !script->is_object()) return list;
+
+  if (script->contains("displays")) {
+    const json& displays = (*script)["displays"];
+    if (!displays.is_array()) exit_with_message("script: \"displays\" must be an array");
+    if (displays.empty()) exit_with_message("script: \"displays\" is empty");
+    list.displays.clear();
+    for (std::size_t i = 0; i < displays.size(); ++i)
+      list.displays.push_back(read_display(displays[i], i, scale));
+  }
+  if (script->contains("pointer")) {
+    const json& pointer = (*script)["pointer"];
+    if (!pointer.is_array() || pointer.size() != 2 || !pointer[0].is_number() ||
+        !pointer[1].is_number())
+      exit_with_message("script: \"pointer\" must be [x, y]");
+    list.pointer = std::array{pointer[0].get<double>(), pointer[1].get<double>()};
+  }
+  return list;
+}
+
+}  // namespace oskel

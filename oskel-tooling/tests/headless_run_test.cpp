@@ -1,0 +1,206 @@
+// A window run headless from its specification: the frames it draws are the
+// files it writes, and a scene changes what the first frame shows.
+
+#include "oskel-tooling/headless_run.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <atomic>
+#include <fstream>
+
+#include "oskel-tooling/frame_outputs.h"
+#include "oskel-tooling/run_reports.h"
+#include "testkit_temp_folder/temp_folder.h"
+
+namespace oskel {
+namespace {
+
+struct Png {
+  std::uint32_t width = 0, height = 0;
+  std::vector<std::uint8_t> rgba;
+  std::array<int, 4> at(std::uint32_t x, std::uint32_t y) const {
+    const std::size_t i = (std::size_t{y} * width + x) * 4;
+    return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
+  }
+};
+
+std::optional<Png> read_png(const std::filesystem::path& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
+  image.format = PNG_FORMAT_RGBA;
+  Png png{image.width, image.height, std::vector<std::uint8_t>(PNG_IMAGE_SIZE(image))};
+  if (!png_image_finish_read(&image, nullptr, png.rgba.data(), 0, nullptr)) return std::nullopt;
+  return png;
+}
+
+// A white square that moves 1 point right per frame's worth of time
+// (60 points a second) on black; the "red" scene paints it red.
+std::atomic<bool> g_red{false};
+PaintList moving_square(const FrameLayoutInput& input) {
+  PaintList list;
+  const float x = static_cast<float>(input.time * 60) * input.scale;
+  const Vec4 fill = g_red ? Vec4{1, 0, 0, 1} : Vec4{1, 1, 1, 1};
+  list.instances.push_back(
+      Instance::rounded_rect({x, 0, 4 * input.scale, 4 * input.scale}, {}, fill));
+  return list;
+}
+
+WindowSpec square_window() {
+  WindowSpec spec;
+  spec.default_size = {40, 20};
+  spec.make_frames = [] {
+    g_red = false;
+    return std::make_unique<FixedFrames>(&moving_square, std::array<float, 4>{0, 0, 0, 1}, true);
+  };
+  spec.scenes.push_back({"red", [](WindowFrames&) { g_red = true; }});
+  return spec;
+}
+
+class HeadlessRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
+    if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
+    setenv("LP_NUM_THREADS", "2", 0);
+  }
+  kiv::testkit::TempFolder folder;
+};
+
+TEST_F(HeadlessRun, SnapshotAtATimeShowsThatFrame) {
+  ToolingOptions options;
+  options.snap = (folder.path() / "snap.png").string();
+  options.at = 0.1;  // frame 6: the square has moved 6 points
+  options.scale = 1;
+  options.scene = "red";
+  run_headless(square_window(), options);
+  const auto png = read_png(*options.snap);
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->width, 40u);
+  EXPECT_EQ(png->height, 20u);
+  EXPECT_EQ(png->at(5, 1), (std::array{0, 0, 0, 255}));
+  EXPECT_EQ(png->at(7, 1), (std::array{255, 0, 0, 255}));
+  EXPECT_EQ(png->at(7, 10), (std::array{0, 0, 0, 255}));
+}
+
+TEST_F(HeadlessRun, DumpsNumberedFramesFromTheStartFrame) {
+  ToolingOptions options;
+  options.out = folder.path().string();
+  options.frames = 3;
+  options.start = 2.0 / 60;
+  options.every = 2;
+  options.scale = 2;
+  options.size = std::pair(30.0f, 10.0f);
+  run_headless(square_window(), options);
+  // Frames 2 and 4 are written, numbered from the start frame.
+  const auto first = read_png(folder.path() / "frame_0000.png");
+  const auto third = read_png(folder.path() / "frame_0002.png");
+  ASSERT_TRUE(first && third);
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "frame_0001.png"));
+  EXPECT_EQ(first->width, 60u);
+  EXPECT_EQ(first->height, 20u);
+  // Frame 2: the square covers points 2..6; frame 4: 4..8 (pixels twice that).
+  EXPECT_EQ(first->at(5, 2)[0], 255);
+  EXPECT_EQ(third->at(5, 2)[0], 0);
+  EXPECT_EQ(third->at(9, 2)[0], 255);
+}
+
+TEST(HeadlessRunRules, NamesAndSizes) {
+  EXPECT_EQ(frame_file_name(0), "frame_0000.png");
+  EXPECT_EQ(frame_file_name(10000), "frame_10000.png");
+  EXPECT_EQ(pixels_from_points(800, 2), 1600u);
+  EXPECT_EQ(pixels_from_points(100.25, 2), 201u);  // halves away from zero
+  EXPECT_EQ(pixels_from_points(-3, 2), 0u);
+  EXPECT_EQ(pixels_from_points(1e12, 2), UINT32_MAX);
+}
+
+TEST(HeadlessRunRules, UnknownSceneEndsTheRunListingTheScenes) {
+  ToolingOptions options;
+  options.snap = "never.png";
+  options.scene = "Red";
+  EXPECT_EXIT(run_headless(square_window(), options), ::testing::ExitedWithCode(2),
+              "no scene \"Red\"; scenes: red");
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST_F(HeadlessRun, StripOfCroppedFrames) {
+  ToolingOptions options;
+  options.strip = (folder.path() / "strip.png").string();
+  options.frames = 3;
+  options.scale = 1;
+  options.cols = 2;
+  options.crops = {{0, 0, 12, 4}};
+  run_headless(square_window(), options);
+  const auto sheet = read_png(*options.strip);
+  ASSERT_TRUE(sheet);
+  // Three 12 × 4 cells, two a row, 4 pixels apart; the square moves 1 point
+  // a frame.
+  EXPECT_EQ(sheet->width, 28u);
+  EXPECT_EQ(sheet->height, 12u);
+  EXPECT_EQ(sheet->at(0, 0)[0], 255);  // frame 0: x 0..4
+  EXPECT_EQ(sheet->at(16, 0)[0], 0);   // frame 1 starts at x 1
+  EXPECT_EQ(sheet->at(17, 0)[0], 255);
+  EXPECT_EQ(sheet->at(13, 0), (std::array{128, 128, 128, 255}));   // the gap
+  EXPECT_EQ(sheet->at(2, 8)[0], 255);                              // frame 2 on the second row
+  EXPECT_EQ(sheet->at(20, 10), (std::array{128, 128, 128, 255}));  // no fourth cell
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST_F(HeadlessRun, ScriptMarksNameTheSnapshotTime) {
+  const auto script = folder.path() / "marks.json";
+  std::ofstream(script) << R"({"events": [{"type": "mark", "name": "moved", "t": 0.2}]})";
+  ToolingOptions options;
+  options.script = script.string();
+  options.snap = (folder.path() / "snap.png").string();
+  options.at_mark = "moved-0.1";  // frame 6
+  options.scale = 1;
+  run_headless(square_window(), options);
+  const auto png = read_png(*options.snap);
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->at(5, 1)[0], 0);
+  EXPECT_EQ(png->at(7, 1)[0], 255);
+
+  std::ofstream(script) << R"([{"type": "tap", "x": 1, "y": 1}])";
+  EXPECT_EXIT(run_headless(square_window(), options), ::testing::ExitedWithCode(2),
+              "script: input events cannot be replayed yet");
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST(HeadlessRunRules, PlacementLines) {
+  EXPECT_EQ(placement_line(0.5, 1, {10, 20, 300.5f, 200}),
+            "oskel-placed {\"t\":0.5,\"display\":1,\"frame\":[10.0,20.0,300.5,200.0]}");
+  EXPECT_EQ(placement_line(NAN, 0, {0, 0, 1, 1}),
+            "oskel-placed {\"t\":null,\"display\":0,\"frame\":[0.0,0.0,1.0,1.0]}");
+}
+
+TEST_F(HeadlessRun, APlaceRequestIsReportedOnStandardOutput) {
+  WindowSpec spec = square_window();
+  spec.app->place(Placement{PrimaryOutput{}, std::nullopt, TopCentrePlacement{}});
+  ToolingOptions options;
+  options.snap = (folder.path() / "snap.png").string();
+  options.scale = 1;
+  ::testing::internal::CaptureStdout();
+  run_headless(std::move(spec), options);
+  // Centred at the top of the 1920 x 1080 point display.
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "oskel-placed {\"t\":0.0,\"display\":0,\"frame\":[940.0,0.0,40.0,20.0]}\n");
+}
+
+}  // namespace
+}  // namespace oskel

@@ -1,0 +1,81 @@
+#include "oskel-tooling/video_writer.h"
+
+#include <gtest/gtest.h>
+
+#include "base/find_on_path.h"
+#include "base/run_child_process.h"
+#include "oskel-tooling/frame_recorder.h"
+#include "testkit_temp_folder/temp_folder.h"
+
+namespace oskel {
+namespace {
+
+TEST(VideoWriter, ContainerFromTheExtension) {
+  EXPECT_EQ(video_container("out/clip.MP4"), VideoContainer::mp4);
+  EXPECT_EQ(video_container("clip.mov"), VideoContainer::mov);
+  EXPECT_EQ(video_container("clip.webm"), VideoContainer::webm);
+  for (const char* refused : {"clip.mkv", "clip", ".mp4", "dir.mp4/clip"}) {
+    auto container = video_container(refused);
+    ASSERT_FALSE(container) << refused;
+    EXPECT_EQ(container.error().message,
+              std::string("--video ") + refused + ": use a .mp4, .mov or .webm file");
+  }
+}
+
+TEST(VideoWriter, FfmpegArguments) {
+  const auto mp4 = ffmpeg_arguments("-odd.mp4", VideoContainer::mp4, 1280, 800, 60.0);
+  ASSERT_EQ(mp4.size(), 15u + 16u + 1u);
+  EXPECT_EQ(mp4[10], "1280x800");
+  EXPECT_EQ(mp4[12], "60");
+  EXPECT_EQ(mp4[16], "libx264");
+  EXPECT_EQ(mp4.back(), "./-odd.mp4");
+  EXPECT_EQ(ffmpeg_arguments("/tmp/-odd.mov", VideoContainer::mov, 2, 2, 12.5).back(),
+            "/tmp/-odd.mov");
+  EXPECT_EQ(ffmpeg_arguments("a.mov", VideoContainer::mov, 2, 2, 12.5)[12], "12.5");
+  EXPECT_EQ(ffmpeg_arguments("a.mov", VideoContainer::mov, 2, 2, 1).size(), 15u + 16u + 1u);
+  EXPECT_EQ(ffmpeg_arguments("a.webm", VideoContainer::webm, 2, 2, 1).size(), 15u + 20u + 1u);
+  EXPECT_EQ(shortest_decimal(29.97), "29.97");
+}
+
+bool have(const char* program) {
+  const char* path = std::getenv("PATH");
+  return kiv::find_on_path(path ? path : "", program).has_value();
+}
+
+TEST(VideoWriter, WithoutFfmpegTheRecorderSaysHowToGetIt) {
+  kiv::testkit::TempFolder folder;
+  const char* path = std::getenv("PATH");
+  const std::string saved = path ? path : "";
+  setenv("PATH", folder.path().c_str(), 1);
+  FrameRecorder recorder(4, 4);
+  auto started = recorder.start_video(folder.path() / "clip.mp4", 60);
+  setenv("PATH", saved.c_str(), 1);
+  ASSERT_FALSE(started);
+  EXPECT_EQ(started.error().message,
+            "--video needs ffmpeg on PATH (macOS: brew install ffmpeg; Debian/Ubuntu: apt install "
+            "ffmpeg)");
+  // Without a video writer frames are dropped.
+  EXPECT_TRUE(recorder.submit_video_frame(std::vector<std::uint8_t>(64)));
+}
+
+TEST(VideoWriter, RecordsFramesThatFfprobeCounts) {
+  if (!have("ffmpeg") || !have("ffprobe")) GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
+  kiv::testkit::TempFolder folder;
+  const auto clip = folder.path() / "sub" / "clip.mp4";
+  FrameRecorder recorder(33, 17);  // odd sizes are padded
+  ASSERT_TRUE(recorder.start_video(clip, 30));
+  for (int i = 0; i < 12; ++i)
+    ASSERT_TRUE(recorder.submit_video_frame(std::vector<std::uint8_t>(33 * 17 * 4, 40 + i)));
+  auto finished = recorder.finish();
+  ASSERT_TRUE(finished) << finished.error().message;
+  EXPECT_EQ(*finished, clip);
+  const auto probe = kiv::run_child_process(
+      {.program = "ffprobe",
+       .arguments = {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                     "stream=codec_name,width,height,nb_read_frames", "-of", "csv=p=0",
+                     clip.string()}});
+  EXPECT_EQ(probe.stdout_bytes, "h264,34,18,12\n");
+}
+
+}  // namespace
+}  // namespace oskel

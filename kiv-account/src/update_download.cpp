@@ -68,7 +68,7 @@ NetResult<void> receive(http::HttpStream& stream, int fd, const Release& release
   while (true) {
     auto chunk = stream.next_chunk();
     if (!chunk) {
-      NetError error = read_error_to_net_error(chunk.error());
+      NetError error = read_error_to_net_error(chunk.error(), release.url);
       return net_fail(kDownloadStoppedText, error.code);
     }
     if (!*chunk) return {};

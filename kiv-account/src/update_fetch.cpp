@@ -1,6 +1,7 @@
 #include "kiv-account/update_fetch.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "ascii_case.h"
 #include "http/fetch.h"
@@ -30,7 +31,19 @@ bool is_package_path(std::string_view path) {
   return !file.empty() && file.find('/') == std::string_view::npos;
 }
 
-NetError transport_error(const http::HttpError& error) {
+struct SystemCode {
+  int number;
+  const char* code;
+  const char* verb;
+};
+constexpr SystemCode kSystemCodes[] = {
+    {ECONNREFUSED, "ECONNREFUSED", "connect"}, {ECONNRESET, "ECONNRESET", "read"},
+    {EHOSTUNREACH, "EHOSTUNREACH", "connect"}, {ENETUNREACH, "ENETUNREACH", "connect"},
+    {ECONNABORTED, "ECONNABORTED", "read"},    {EPIPE, "EPIPE", "write"},
+};
+
+// The update check tells "offline" from "try later" by these codes.
+NetError transport_error(const http::HttpError& error, std::string_view url) {
   using Kind = http::HttpError::Kind;
   switch (error.kind) {
     case Kind::timeout:
@@ -44,6 +57,14 @@ NetError transport_error(const http::HttpError& error) {
     case Kind::network:
       break;
   }
+  auto parts = http::parse_url(url);
+  std::string host = parts ? parts->host : std::string();
+  if (error.host_not_found) return {"ENOTFOUND", "getaddrinfo ENOTFOUND " + host};
+  for (const SystemCode& known : kSystemCodes) {
+    if (error.system_errno == known.number)
+      return {known.code, std::string(known.verb) + " " + known.code + " " + host};
+  }
+  if (error.system_errno == ETIMEDOUT) return {"", "timeout"};
   return {"", error.description.empty() ? error.text() : error.description};
 }
 
@@ -68,8 +89,8 @@ bool url_is_allowed(const UpdateConfig& config, std::string_view url, UrlRule ru
   return false;
 }
 
-NetError read_error_to_net_error(const http::HttpError& error) {
-  return transport_error(error);
+NetError read_error_to_net_error(const http::HttpError& error, std::string_view url) {
+  return transport_error(error, url);
 }
 
 NetResult<http::HttpStream> fetch_url(const UpdateConfig& config, std::string_view url,
@@ -87,7 +108,7 @@ NetResult<http::HttpStream> fetch_url(const UpdateConfig& config, std::string_vi
   std::string target;
   {
     auto stream = http::stream_reply(request, timeout, {}, options);
-    if (!stream) return std::unexpected(transport_error(stream.error()));
+    if (!stream) return std::unexpected(transport_error(stream.error(), url));
     std::uint16_t status = stream->status();
     if (status == 200) return std::move(*stream);
     if (status < 300 || status > 399) return net_fail("status " + std::to_string(status));
@@ -110,7 +131,7 @@ NetResult<std::optional<Release>> fetch_release_manifest(const UpdateConfig& con
   std::string body;
   while (body.size() <= kMaxManifestBytes) {
     auto chunk = stream->next_chunk();
-    if (!chunk) return std::unexpected(read_error_to_net_error(chunk.error()));
+    if (!chunk) return std::unexpected(read_error_to_net_error(chunk.error(), url));
     if (!*chunk) break;
     body.append(chunk->value(), 0, kMaxManifestBytes + 1 - body.size());
   }

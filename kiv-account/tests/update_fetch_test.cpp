@@ -141,14 +141,14 @@ TEST(UpdateFetch, AddressRules) {
   for (const Case& c : cases) EXPECT_EQ(url_is_allowed(config, c.url, c.rule), c.allowed) << c.url;
 }
 
-TEST(UpdateFetch, RefusedConnectionIsAFailureNotAHang) {
+TEST(UpdateFetch, RefusedConnectionCarriesItsErrorCode) {
   UpdateConfig config;
   config.scheme = "http";
   config.host = "127.0.0.1";
   config.port = 1;
   auto result = fetch_release_manifest(config);
   ASSERT_FALSE(result);
-  EXPECT_FALSE(result.error().message.empty());
+  EXPECT_EQ(result.error(), (NetError{"ECONNREFUSED", "connect ECONNREFUSED 127.0.0.1"}));
 }
 
 }  // namespace

@@ -33,8 +33,9 @@ bool url_is_allowed(const UpdateConfig& config, std::string_view url, UrlRule ru
 NetResult<http::HttpStream> fetch_url(const UpdateConfig& config, std::string_view url,
                                       std::chrono::seconds timeout, int depth = 0);
 
-// A transport failure while a body is read.
-NetError read_error_to_net_error(const http::HttpError& error);
+// A transport failure while the body of `url` is read: an error-code word
+// with the host ("connect ECONNREFUSED h") where the system named one.
+NetError read_error_to_net_error(const http::HttpError& error, std::string_view url);
 
 // latest.json from the update host: none when it has no entry for this
 // install kind; the release otherwise, its entry signature checked.

@@ -269,6 +269,10 @@ std::optional<HttpError> perform(Context& ctx, const PreparedRequest& request,
   std::string description = error_text[0] ? error_text : curl_easy_strerror(code);
   if (code == CURLE_TOO_MANY_REDIRECTS) return HttpError{HttpError::Kind::redirect, description};
   HttpError error = network(description);
+  error.host_not_found = code == CURLE_COULDNT_RESOLVE_HOST;
+  long os_errno = 0;
+  if (curl_easy_getinfo(c, CURLINFO_OS_ERRNO, &os_errno) == CURLE_OK)
+    error.system_errno = static_cast<int>(os_errno);
   // curl refuses some heads part-way (a Content-Length that is no number);
   // what had arrived may still matter to the caller.
   if (ctx.in_head && ctx.block_status != 0)

@@ -30,6 +30,10 @@ struct HttpError {
   std::string description;
   // Only for a `network` failure that struck inside a reply's head.
   std::optional<ReplyHead> head{};
+  // For a `network` failure: the name did not resolve, or the system's errno
+  // for the connection (ECONNREFUSED, ECONNRESET, ...; 0 when none).
+  bool host_not_found = false;
+  int system_errno = 0;
 
   // The text a user may see: "The operation timed out." and the like.
   std::string text() const;

@@ -196,8 +196,7 @@ class BlockParser {
     Block& holder = block(parent);
     if (holder.blank_seen && !holder.children.empty()) mark_loose(parent);
     const int index = static_cast<int>(m_tree.blocks.size());
-    m_tree.blocks.push_back(
-        Block{.kind = kind, .start = start, .end = start, .parent = parent});
+    m_tree.blocks.push_back(Block{.kind = kind, .start = start, .end = start, .parent = parent});
     block(parent).children.push_back(index);
     m_open.push_back(index);
     return index;
@@ -339,7 +338,6 @@ class BlockParser {
     extend_open(line.next);
   }
 
-
   // Every open block reaches at least to the end of a line it took part in.
   void extend_open(std::size_t end) {
     for (int index : m_open) {
@@ -371,7 +369,8 @@ class BlockParser {
         if (indent < b.content_indent) return 0;
         line.advance_columns(b.content_indent);
         return 1;
-      case BlockKind::list: return 1;
+      case BlockKind::list:
+        return 1;
       case BlockKind::code_block:
         if (b.fenced) {
           const std::size_t first = line.first_non_space();
@@ -394,7 +393,8 @@ class BlockParser {
           return 1;
         }
         return 0;
-      default: return 0;
+      default:
+        return 0;
     }
   }
 

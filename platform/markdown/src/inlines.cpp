@@ -34,9 +34,7 @@ struct Node {
   int last = kNone;
   int prev = kNone;
   int next = kNone;
-  LinkKind link_kind = LinkKind::inline_link;
-  std::string destination{};
-  std::string title{};
+  std::uint32_t target = 0;  // link, image: index into Document::links
 };
 
 // A run of "*", "_" or "~" that may open or close emphasis.
@@ -71,17 +69,15 @@ bool is_boundary_punctuation(std::string_view text, std::size_t at, bool before)
 class InlineParser {
  public:
   InlineParser(const Joined& content, const DefinitionMap& definitions, const Options& options)
-      : m_content(content),
-        m_text(content.text()),
-        m_definitions(definitions),
-        m_options(options) {
+      : m_content(content), m_text(content.text()), m_definitions(definitions), m_options(options) {
     m_nodes.push_back(Node{.kind = NodeKind::root, .start = 0, .end = m_text.size()});
   }
 
-  void run(std::vector<Event>& out) {
+  void run(Document& out) {
+    m_links = &out.links;
     scan();
     process_emphasis(kNone);
-    emit(out);
+    emit(out.events);
   }
 
  private:
@@ -216,8 +212,9 @@ class InlineParser {
           flush_text(pending, i);
           const bool email = m_text.substr(i + 1, after - i - 2).find(':') == kNoMatch;
           const int link = append(NodeKind::link, i, after);
-          m_nodes[link].link_kind = email ? LinkKind::email : LinkKind::autolink;
-          m_nodes[link].destination = std::string(m_text.substr(i + 1, after - i - 2));
+          m_nodes[link].target = add_target(
+              LinkTarget{.kind = email ? LinkKind::email : LinkKind::autolink,
+                         .destination = std::string(m_text.substr(i + 1, after - i - 2))});
           add_text_child(link, i + 1, after - 1);
           i = pending = after;
           continue;
@@ -272,8 +269,9 @@ class InlineParser {
            (std::isalnum(static_cast<unsigned char>(m_text[scheme])) || m_text[scheme] == '+' ||
             m_text[scheme] == '.' || m_text[scheme] == '-'))
       ++scheme;
-    if (scheme - i >= 2 && scheme - i <= 32 && std::isalpha(static_cast<unsigned char>(m_text[i])) &&
-        scheme < m_text.size() && m_text[scheme] == ':') {
+    if (scheme - i >= 2 && scheme - i <= 32 &&
+        std::isalpha(static_cast<unsigned char>(m_text[i])) && scheme < m_text.size() &&
+        m_text[scheme] == ':') {
       for (std::size_t j = scheme + 1; j < m_text.size(); ++j) {
         const unsigned char c = static_cast<unsigned char>(m_text[j]);
         if (c == '>') return j + 1;
@@ -283,9 +281,9 @@ class InlineParser {
     }
     // E-mail: local part, "@", dot-separated labels of letters, digits and "-".
     std::size_t j = i;
-    while (j < m_text.size() && (std::isalnum(static_cast<unsigned char>(m_text[j])) ||
-                                 std::string_view(".!#$%&'*+/=?^_`{|}~-").find(m_text[j]) !=
-                                     kNoMatch))
+    while (j < m_text.size() &&
+           (std::isalnum(static_cast<unsigned char>(m_text[j])) ||
+            std::string_view(".!#$%&'*+/=?^_`{|}~-").find(m_text[j]) != kNoMatch))
       ++j;
     if (j == i || j >= m_text.size() || m_text[j] != '@') return kNoMatch;
     std::size_t label = 0;
@@ -357,7 +355,7 @@ class InlineParser {
       append(NodeKind::text, at, at + 1);
       return at + 1;
     }
-    Node target;
+    LinkTarget target;
     const std::size_t after = match_link_tail(bracket, at, target);
     if (after == kNoMatch) {
       m_brackets.pop_back();
@@ -367,11 +365,9 @@ class InlineParser {
     process_emphasis(bracket.delimiter_top);
     const int opener = bracket.node;
     const std::size_t start = m_nodes[opener].start;
-    const int link = wrap_between(opener, kNone, bracket.image ? NodeKind::image : NodeKind::link,
-                                  start, after);
-    m_nodes[link].link_kind = target.link_kind;
-    m_nodes[link].destination = std::move(target.destination);
-    m_nodes[link].title = std::move(target.title);
+    const int link =
+        wrap_between(opener, kNone, bracket.image ? NodeKind::image : NodeKind::link, start, after);
+    m_nodes[link].target = add_target(std::move(target));
     unlink(opener);
     m_brackets.pop_back();
     // Links never contain links: every "[" before this one is dead.
@@ -384,7 +380,7 @@ class InlineParser {
 
   // After "]" at `at`: an inline "(destination 'title')", a full "[label]",
   // a collapsed "[]" or a shortcut reference. Returns the offset after it.
-  std::size_t match_link_tail(const Bracket& bracket, std::size_t at, Node& target) {
+  std::size_t match_link_tail(const Bracket& bracket, std::size_t at, LinkTarget& target) {
     const std::size_t after_bracket = at + 1;
     if (after_bracket < m_text.size() && m_text[after_bracket] == '(') {
       const std::size_t tail = match_inline_tail(after_bracket, target);
@@ -395,15 +391,15 @@ class InlineParser {
     std::string_view label;
     std::size_t after = scan_link_label(m_text, after_bracket, &label);
     if (after != kNoMatch) {
-      target.link_kind = LinkKind::reference;
+      target.kind = LinkKind::reference;
     } else if (m_text.substr(after_bracket, 2) == "[]") {
       label = inner;
       after = after_bracket + 2;
-      target.link_kind = LinkKind::collapsed;
+      target.kind = LinkKind::collapsed;
     } else {
       label = inner;
       after = after_bracket;
-      target.link_kind = LinkKind::shortcut;
+      target.kind = LinkKind::shortcut;
     }
     if (label.size() > 999 || normalize_label(label).empty()) return kNoMatch;
     auto found = m_definitions.find(normalize_label(label));
@@ -413,10 +409,10 @@ class InlineParser {
     return after;
   }
 
-  std::size_t match_inline_tail(std::size_t open, Node& target) {
+  std::size_t match_inline_tail(std::size_t open, LinkTarget& target) {
     std::size_t i = skip_spaces_and_one_newline(m_text, open + 1);
     if (i < m_text.size() && m_text[i] == ')') {
-      target.link_kind = LinkKind::inline_link;
+      target.kind = LinkKind::inline_link;
       return i + 1;
     }
     const std::size_t destination_end = scan_link_destination(m_text, i, &target.destination);
@@ -427,8 +423,13 @@ class InlineParser {
       if (title_end != kNoMatch) i = skip_spaces_and_one_newline(m_text, title_end);
     }
     if (i >= m_text.size() || m_text[i] != ')') return kNoMatch;
-    target.link_kind = LinkKind::inline_link;
+    target.kind = LinkKind::inline_link;
     return i + 1;
+  }
+
+  std::uint32_t add_target(LinkTarget target) {
+    m_links->push_back(std::move(target));
+    return static_cast<std::uint32_t>(m_links->size() - 1);
   }
 
   // --- emphasis ------------------------------------------------------------
@@ -492,7 +493,7 @@ class InlineParser {
   int pair(int opener_index, int closer_index) {
     Delimiter& opener = m_delimiters[opener_index];
     Delimiter& closer = m_delimiters[closer_index];
-    std::size_t used = opener.character == '~' ? closer.length
+    std::size_t used = opener.character == '~'                      ? closer.length
                        : (opener.length >= 2 && closer.length >= 2) ? 2
                                                                     : 1;
     const NodeKind kind = opener.character == '~' ? NodeKind::strikethrough
@@ -534,11 +535,16 @@ class InlineParser {
 
   static Tag tag_of(NodeKind kind) {
     switch (kind) {
-      case NodeKind::emphasis: return Tag::emphasis;
-      case NodeKind::strong: return Tag::strong;
-      case NodeKind::strikethrough: return Tag::strikethrough;
-      case NodeKind::image: return Tag::image;
-      default: return Tag::link;
+      case NodeKind::emphasis:
+        return Tag::emphasis;
+      case NodeKind::strong:
+        return Tag::strong;
+      case NodeKind::strikethrough:
+        return Tag::strikethrough;
+      case NodeKind::image:
+        return Tag::image;
+      default:
+        return Tag::link;
     }
   }
 
@@ -547,11 +553,7 @@ class InlineParser {
                 .tag = tag_of(node.kind),
                 .start = source_start(node.start),
                 .end = source_end(node.end)};
-    if (node.kind == NodeKind::link || node.kind == NodeKind::image) {
-      event.link_kind = node.link_kind;
-      event.destination = node.destination;
-      event.title = node.title;
-    }
+    if (node.kind == NodeKind::link || node.kind == NodeKind::image) event.detail = node.target;
     return event;
   }
 
@@ -601,12 +603,13 @@ class InlineParser {
   std::vector<Bracket> m_brackets{};
   std::unordered_set<std::size_t> m_failed_code_lengths;
   TitleMemo m_title_memo;
+  std::vector<LinkTarget>* m_links = nullptr;
 };
 
 }  // namespace
 
-void parse_inlines(const Joined& content, const DefinitionMap& definitions,
-                   const Options& options, std::vector<Event>& out) {
+void parse_inlines(const Joined& content, const DefinitionMap& definitions, const Options& options,
+                   Document& out) {
   InlineParser(content, definitions, options).run(out);
 }
 

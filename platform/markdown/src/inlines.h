@@ -16,8 +16,8 @@ namespace kiv::markdown {
 using DefinitionMap = std::unordered_map<std::string, const LinkDefinition*>;
 
 // Appends the inline events of `content` (whose offsets map into the source
-// through `content`) to `out`.
-void parse_inlines(const Joined& content, const DefinitionMap& definitions,
-                   const Options& options, std::vector<Event>& out);
+// through `content`) to `out.events`, their link targets to `out.links`.
+void parse_inlines(const Joined& content, const DefinitionMap& definitions, const Options& options,
+                   Document& out);
 
 }  // namespace kiv::markdown

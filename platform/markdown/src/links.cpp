@@ -7,7 +7,9 @@ bool is_ascii_punctuation(char c) {
          (c >= '{' && c <= '~');
 }
 
-bool is_space_or_tab(char c) { return c == ' ' || c == '\t'; }
+bool is_space_or_tab(char c) {
+  return c == ' ' || c == '\t';
+}
 
 bool is_markdown_whitespace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';

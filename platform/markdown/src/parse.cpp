@@ -9,8 +9,7 @@ namespace {
 
 class Emitter {
  public:
-  Emitter(std::string_view text, const BlockTree& tree, const Options& options,
-          std::vector<Event>& out)
+  Emitter(std::string_view text, const BlockTree& tree, const Options& options, Document& out)
       : m_text(text), m_tree(tree), m_options(options), m_out(out) {
     for (const LinkDefinition& definition : tree.definitions)
       m_definitions.try_emplace(definition.label, &definition);
@@ -24,8 +23,12 @@ class Emitter {
  private:
   void emit_block(const Block& b) {
     switch (b.kind) {
-      case BlockKind::document: emit_children(b); return;
-      case BlockKind::block_quote: container(Tag::block_quote, b, [&] { emit_children(b); }); return;
+      case BlockKind::document:
+        emit_children(b);
+        return;
+      case BlockKind::block_quote:
+        container(Tag::block_quote, b, [&] { emit_children(b); });
+        return;
       case BlockKind::list: {
         Event event = start_event(Tag::list, b);
         event.ordered = b.ordered;
@@ -34,8 +37,12 @@ class Emitter {
         wrap(std::move(event), [&] { emit_children(b); });
         return;
       }
-      case BlockKind::item: container(Tag::item, b, [&] { emit_children(b); }); return;
-      case BlockKind::paragraph: emit_paragraph(b); return;
+      case BlockKind::item:
+        container(Tag::item, b, [&] { emit_children(b); });
+        return;
+      case BlockKind::paragraph:
+        emit_paragraph(b);
+        return;
       case BlockKind::heading: {
         Event event = start_event(Tag::heading, b);
         event.heading_level = b.level;
@@ -49,14 +56,17 @@ class Emitter {
         wrap(std::move(event), [&] {
           for (const Segment& line : b.lines)
             if (line.start < line.end)
-              m_out.push_back(Event{.kind = EventKind::text, .start = line.start, .end = line.end});
+              m_out.events.push_back(
+                  Event{.kind = EventKind::text, .start = line.start, .end = line.end});
         });
         return;
       }
       case BlockKind::rule:
-        m_out.push_back(Event{.kind = EventKind::rule, .start = b.start, .end = b.end});
+        m_out.events.push_back(Event{.kind = EventKind::rule, .start = b.start, .end = b.end});
         return;
-      case BlockKind::table: emit_table(b); return;
+      case BlockKind::table:
+        emit_table(b);
+        return;
     }
   }
 
@@ -68,9 +78,9 @@ class Emitter {
   void wrap(Event start, Body body) {
     Event end = start;
     end.kind = EventKind::end;
-    m_out.push_back(std::move(start));
+    m_out.events.push_back(start);
     body();
-    m_out.push_back(std::move(end));
+    m_out.events.push_back(end);
   }
 
   template <class Body>
@@ -101,17 +111,18 @@ class Emitter {
     if (line.size() < 4 || line[0] != '[' || line[2] != ']' || !is_space_or_tab(line[3])) return;
     const char box = line[1];
     if (box != ' ' && box != 'x' && box != 'X') return;
-    m_out.push_back(Event{.kind = EventKind::task_marker,
-                          .start = first.start,
-                          .end = first.start + 3,
-                          .checked = box != ' '});
+    m_out.events.push_back(Event{.kind = EventKind::task_marker,
+                                 .start = first.start,
+                                 .end = first.start + 3,
+                                 .checked = box != ' '});
     first.start += 4;
     while (first.start < first.end && is_space_or_tab(m_text[first.start])) ++first.start;
   }
 
   void emit_table(const Block& b) {
     Event start = start_event(Tag::table, b);
-    start.alignments = b.alignments;
+    start.detail = static_cast<std::uint32_t>(m_out.tables.size());
+    m_out.tables.push_back(b.alignments);
     wrap(std::move(start), [&] {
       for (std::size_t row = 0; row < b.rows.size(); ++row) {
         const TableRow& r = b.rows[row];
@@ -143,7 +154,7 @@ class Emitter {
   std::string_view m_text;
   const BlockTree& m_tree;
   const Options& m_options;
-  std::vector<Event>& m_out;
+  Document& m_out;
   DefinitionMap m_definitions;
 };
 
@@ -152,7 +163,10 @@ class Emitter {
 Document parse(std::string_view text, const Options& options) {
   BlockTree tree = parse_blocks(text, options);
   Document document;
-  Emitter(text, tree, options, document.events).emit_children(tree.blocks[0]);
+  // Roughly one event per eight bytes of typical notes; growing the vector
+  // from empty costs more than the parse itself.
+  document.events.reserve(text.size() / 8 + 4);
+  Emitter(text, tree, options, document).emit_children(tree.blocks[0]);
   document.definitions = std::move(tree.definitions);
   return document;
 }

@@ -52,17 +52,25 @@ struct Event {
   // Details of the construct, set on start and end events.
   std::uint8_t heading_level = 0;                   // heading: 1–6
   CodeBlockKind code_kind = CodeBlockKind::fenced;  // code block
-  std::string_view info{};                            // fenced code block: info string
+  std::string_view info{};                          // fenced code block: info string
   bool ordered = false;                             // list
   std::uint64_t first_number = 1;                   // ordered list
   bool tight = true;                                // list
   bool checked = false;                             // task marker
-  LinkKind link_kind = LinkKind::inline_link;       // link, image
-  std::string destination{};                          // link, image: backslash escapes removed
-  std::string title{};                                // link, image
-  std::vector<Alignment> alignments{};                // table: one per column
+  // Link and image: index into `Document::links`; table: into
+  // `Document::tables`. Kept out of line so events stay small and cheap to
+  // copy on every keystroke's parse.
+  std::uint32_t detail = 0;
 
   bool operator==(const Event&) const = default;
+};
+
+struct LinkTarget {
+  LinkKind kind = LinkKind::inline_link;
+  std::string destination{};  // backslash escapes removed, angle brackets dropped
+  std::string title{};
+
+  bool operator==(const LinkTarget&) const = default;
 };
 
 // A link reference definition ("[label]: destination 'title'").
@@ -85,8 +93,19 @@ struct Options {
 
 struct Document {
   std::vector<Event> events{};
-  std::vector<LinkDefinition> definitions{};  // in source order
+  std::vector<LinkTarget> links{};               // see Event::detail
+  std::vector<std::vector<Alignment>> tables{};  // one alignment per column
+  std::vector<LinkDefinition> definitions{};     // in source order
 };
+
+inline const LinkTarget& link_target(const Document& document, const Event& link) {
+  return document.links[link.detail];
+}
+
+inline const std::vector<Alignment>& table_alignments(const Document& document,
+                                                      const Event& table) {
+  return document.tables[table.detail];
+}
 
 // Block containers (quotes, list items) deeper than this read as plain text,
 // so hostile nesting costs neither stack nor quadratic time.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "html.h"
 #include "links.h"
 
 namespace kiv::markdown {
@@ -248,6 +249,10 @@ class BlockParser {
       add_code_line(container, line);
       return;
     }
+    if (block(container).kind == BlockKind::html_block) {
+      add_html_line(container, line);
+      return;
+    }
     // Paragraphs and tables are leaves: they never match as containers, but
     // every container above them did when `matched` reaches their parent.
     const bool tip_reached = matched == m_open.size() - 1;
@@ -283,6 +288,7 @@ class BlockParser {
         continue;
       }
       if (c == '#' && open_atx_heading(line, first, detect_start, matched)) return;
+      if (c == '<' && open_html_block(line, first, after_paragraph, matched)) return;
       if ((c == '`' || c == '~') && open_fence(line, first, detect_start, matched)) return;
       if (in_paragraph) {
         const int level = setext_level(line, first);
@@ -371,6 +377,8 @@ class BlockParser {
         return 1;
       case BlockKind::list:
         return 1;
+      case BlockKind::html_block:
+        return b.html_kind >= 6 && line.blank() ? 0 : 1;
       case BlockKind::code_block:
         if (b.fenced) {
           const std::size_t first = line.first_non_space();
@@ -414,6 +422,27 @@ class BlockParser {
       Block& container = block(open);
       if (container.end < line.next) container.end = line.next;
     }
+  }
+
+  bool open_html_block(Line& line, std::size_t first, bool after_paragraph, std::size_t matched) {
+    const int kind = html_block_kind(m_text.substr(first, line.end - first), after_paragraph);
+    if (kind == 0) return false;
+    close_down_to(matched);
+    const int html = add_child(BlockKind::html_block, line.pos);
+    block(html).html_kind = kind;
+    add_html_line(html, line);
+    return true;
+  }
+
+  // An HTML block keeps its lines whole; kinds 1–5 end on the line that holds
+  // their closing sequence.
+  void add_html_line(int index, Line& line) {
+    add_code_line(index, line);
+    const Block& b = block(index);
+    if (b.html_kind <= 5 &&
+        html_block_ends(b.html_kind, m_text.substr(line.pos, line.end - line.pos)))
+      close_down_to(static_cast<std::size_t>(std::find(m_open.begin(), m_open.end(), index) -
+                                             m_open.begin()));
   }
 
   bool open_atx_heading(Line& line, std::size_t first, std::size_t detect_start,

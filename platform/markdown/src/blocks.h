@@ -21,6 +21,7 @@ enum class BlockKind : std::uint8_t {
   paragraph,
   heading,
   code_block,
+  html_block,
   rule,
   table,
 };
@@ -57,7 +58,10 @@ struct Block {
   std::size_t fence_indent = 0;
   std::string_view info{};
 
-  // leaf content: paragraph and heading lines, code lines (newline included)
+  // HTML block: which of the seven kinds (they end differently)
+  int html_kind = 0;
+
+  // leaf content: paragraph and heading lines, code and HTML lines (newline included)
   std::vector<Segment> lines{};
 
   // table: the header, then the body rows

@@ -3,6 +3,7 @@
 #include <array>
 #include <unordered_set>
 
+#include "html.h"
 #include "links.h"
 
 namespace kiv::markdown {
@@ -14,6 +15,7 @@ enum class NodeKind : std::uint8_t {
   root,
   text,
   code,
+  inline_html,
   soft_break,
   hard_break,
   emphasis,
@@ -217,6 +219,13 @@ class InlineParser {
                          .destination = std::string(m_text.substr(i + 1, after - i - 2))});
           add_text_child(link, i + 1, after - 1);
           i = pending = after;
+          continue;
+        }
+        const std::size_t html_end = scan_inline_html(m_text, i, m_html_memo);
+        if (html_end != kNoMatch) {
+          flush_text(pending, i);
+          append(NodeKind::inline_html, i, html_end);
+          i = pending = html_end;
           continue;
         }
       }
@@ -561,6 +570,7 @@ class InlineParser {
     if (node.start >= node.end) return;
     EventKind kind = EventKind::text;
     if (node.kind == NodeKind::code) kind = EventKind::code;
+    if (node.kind == NodeKind::inline_html) kind = EventKind::inline_html;
     if (node.kind == NodeKind::soft_break) kind = EventKind::soft_break;
     if (node.kind == NodeKind::hard_break) kind = EventKind::hard_break;
     out.push_back(
@@ -603,6 +613,7 @@ class InlineParser {
   std::vector<Bracket> m_brackets{};
   std::unordered_set<std::size_t> m_failed_code_lengths;
   TitleMemo m_title_memo;
+  HtmlMemo m_html_memo;
   std::vector<LinkTarget>* m_links = nullptr;
 };
 

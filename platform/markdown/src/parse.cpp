@@ -61,6 +61,14 @@ class Emitter {
         });
         return;
       }
+      case BlockKind::html_block:
+        container(Tag::html_block, b, [&] {
+          for (const Segment& line : b.lines)
+            if (line.start < line.end)
+              m_out.events.push_back(
+                  Event{.kind = EventKind::html, .start = line.start, .end = line.end});
+        });
+        return;
       case BlockKind::rule:
         m_out.events.push_back(Event{.kind = EventKind::rule, .start = b.start, .end = b.end});
         return;

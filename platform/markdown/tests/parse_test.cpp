@@ -18,6 +18,8 @@ std::string tag_name(const Document& d, const Event& e) {
       return "quote";
     case Tag::code_block:
       return e.code_kind == CodeBlockKind::fenced ? "fence" : "indented";
+    case Tag::html_block:
+      return "html";
     case Tag::list:
       return e.ordered ? "ol" + std::to_string(e.first_number) : "ul";
     case Tag::item:
@@ -65,6 +67,12 @@ std::string trace(std::string_view text, const Options& options = {}) {
         break;
       case EventKind::code:
         out += "code'" + slice + "'";
+        break;
+      case EventKind::html:
+        out += "html'" + slice + "'";
+        break;
+      case EventKind::inline_html:
+        out += "tag'" + slice + "'";
         break;
       case EventKind::soft_break:
         out += "SB";
@@ -126,6 +134,15 @@ TEST(MarkdownParse, Blocks) {
       {"list item with code inside", "- ```\n  x\n  ```\n",
        "<ul@0-16 <li@0-16 <fence@2-16 'x\n' > > >"},
       {"paragraph of definitions only", "[a]: /x\n", ""},
+      {"html block ends at a blank line", "<div>\n*a*\n\nb",
+       "<html@0-10 html'<div>\n' html'*a*\n' > <p@11-12 'b' >"},
+      {"comment block ends at its closer", "<!-- a\n-->\nb",
+       "<html@0-11 html'<!-- a\n' html'-->\n' > <p@11-12 'b' >"},
+      {"a lone tag cannot interrupt a paragraph", "a\n<span>", "<p@0-8 'a' SB tag'<span>' >"},
+      {"a block tag can", "a\n<div>", "<p@0-2 'a' > <html@2-7 html'<div>' >"},
+      {"html inside a list item", "- <pre>\n  x</pre>\n- b",
+       "<ul@0-21 <li@0-18 <html@2-18 html'<pre>\n' html'x</pre>\n' > > <li@18-21 <p@20-21 'b' > > "
+       ">"},
   };
   for (const Case& c : cases) check(c, {});
 }
@@ -157,6 +174,10 @@ TEST(MarkdownParse, Inlines) {
       {"no links in links", "[a [b](x)](y)", "<p@0-13 '[' 'a ' <a(x)@3-9 'b' > ']' '(y)' >"},
       {"autolink", "<https://a.b/c>", "<p@0-15 <a(https://a.b/c)@0-15 'https://a.b/c' > >"},
       {"email autolink", "<me@x.org>", "<p@0-10 <a(me@x.org)@0-10 'me@x.org' > >"},
+      {"inline html", "a <b class=\"x\">c</b> <!-- n --> <?p?> <!X y>",
+       "<p@0-44 'a ' tag'<b class=\"x\">' 'c' tag'</b>' ' ' tag'<!-- n -->' ' ' tag'<?p?>' ' ' "
+       "tag'<!X y>' >"},
+      {"not a tag", "a <1> <b c=> <b", "<p@0-15 'a <1> <b c=> <b' >"},
       {"link spanning lines", "[a\nb](u)", "<p@0-8 <a(u)@0-8 'a' SB 'b' > >"},
       {"emphasis in a quote keeps source offsets", "> *a\n> b*",
        "<quote@0-9 <p@2-9 <em@2-9 'a' SB 'b' > > >"},
@@ -275,6 +296,11 @@ TEST(MarkdownParse, HostileInputStaysBoundedAndWellFormed) {
         return s + "x";
       }(),
       "\r\n\t- \t> \t```\r\n\0\t",
+      [] {
+        std::string s;
+        for (int i = 0; i < 20000; ++i) s += "<!-- <? <![CDATA[ <!X <a b=\" <a c='";
+        return s;
+      }(),
   };
   for (const std::string& input : inputs) expect_well_formed(input);
 

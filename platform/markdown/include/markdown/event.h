@@ -15,6 +15,7 @@ enum class Tag : std::uint8_t {
   heading,
   block_quote,
   code_block,
+  html_block,
   list,
   item,
   table,
@@ -32,7 +33,9 @@ enum class EventKind : std::uint8_t {
   start,  // of the container `tag`; its matching `end` carries the same range
   end,
   text,
-  code,  // inline code span, backticks included in the range
+  code,         // inline code span, backticks included in the range
+  html,         // one line of an HTML block
+  inline_html,  // a tag, comment, processing instruction, declaration or CDATA
   soft_break,
   hard_break,
   rule,

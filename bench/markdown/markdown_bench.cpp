@@ -13,13 +13,13 @@
 namespace {
 
 constexpr kiv::markdown::Options kEditorOptions{
-    .tables = true, .strikethrough = true, .task_lists = true};
+    .tables = true, .strikethrough = true, .task_lists = true, .math = true, .wiki_links = true};
 
 std::string typical_note() {
   const std::string section =
       "## Section heading\n\n"
       "A paragraph with *emphasis*, **strong text**, `inline code` and a\n"
-      "[link](https://example.org/page \"Title\") that wraps onto a second line.\n\n"
+      "[link](https://example.org/page \"Title\") that wraps onto a [[Wiki|second]] $x$ line.\n\n"
       "- [ ] an open task\n- [x] a finished task\n  1. nested *step*\n  2. another step\n\n"
       "> A quoted line with ~~struck~~ words\n> and a lazy continuation\n\n"
       "```cpp\nint main() { return 0; }\n```\n\n"

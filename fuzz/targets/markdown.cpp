@@ -13,8 +13,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kiv::markdown;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const Document document =
-      parse(text, Options{.tables = true, .strikethrough = true, .task_lists = true});
+  const Document document = parse(text, Options{.tables = true,
+                                                .strikethrough = true,
+                                                .task_lists = true,
+                                                .math = true,
+                                                .wiki_links = true});
   std::vector<const Event*> open;
   for (const Event& event : document.events) {
     kiv::fuzz::check(event.start <= event.end && event.end <= text.size(),

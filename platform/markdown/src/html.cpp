@@ -10,8 +10,12 @@ namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 
-bool is_alpha(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
-bool is_alnum(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
+bool is_alpha(char c) {
+  return std::isalpha(static_cast<unsigned char>(c)) != 0;
+}
+bool is_alnum(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) != 0;
+}
 
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
@@ -27,15 +31,14 @@ bool contains_ignoring_case(std::string_view text, std::string_view needle) {
 }
 
 constexpr std::array kBlockTags = {
-    "address", "article",  "aside",    "base",     "basefont", "blockquote", "body",
-    "caption", "center",   "col",      "colgroup", "dd",       "details",    "dialog",
-    "dir",     "div",      "dl",       "dt",       "fieldset", "figcaption", "figure",
-    "footer",  "form",     "frame",    "frameset", "h1",       "h2",         "h3",
-    "h4",      "h5",       "h6",       "head",     "header",   "hr",         "html",
-    "iframe",  "legend",   "li",       "link",     "main",     "menu",       "menuitem",
-    "nav",     "noframes", "ol",       "optgroup", "option",   "p",          "param",
-    "search",  "section",  "summary",  "table",    "tbody",    "td",         "tfoot",
-    "th",      "thead",    "title",    "tr",       "track",    "ul"};
+    "address",  "article",  "aside",    "base",       "basefont", "blockquote", "body",   "caption",
+    "center",   "col",      "colgroup", "dd",         "details",  "dialog",     "dir",    "div",
+    "dl",       "dt",       "fieldset", "figcaption", "figure",   "footer",     "form",   "frame",
+    "frameset", "h1",       "h2",       "h3",         "h4",       "h5",         "h6",     "head",
+    "header",   "hr",       "html",     "iframe",     "legend",   "li",         "link",   "main",
+    "menu",     "menuitem", "nav",      "noframes",   "ol",       "optgroup",   "option", "p",
+    "param",    "search",   "section",  "summary",    "table",    "tbody",      "td",     "tfoot",
+    "th",       "thead",    "title",    "tr",         "track",    "ul"};
 
 constexpr std::array kRawTags = {"pre", "script", "style", "textarea"};
 
@@ -150,11 +153,16 @@ bool html_block_ends(int kind, std::string_view line) {
       return contains_ignoring_case(line, "</pre>") || contains_ignoring_case(line, "</script>") ||
              contains_ignoring_case(line, "</style>") ||
              contains_ignoring_case(line, "</textarea>");
-    case 2: return line.find("-->") != npos;
-    case 3: return line.find("?>") != npos;
-    case 4: return line.find('>') != npos;
-    case 5: return line.find("]]>") != npos;
-    default: return false;
+    case 2:
+      return line.find("-->") != npos;
+    case 3:
+      return line.find("?>") != npos;
+    case 4:
+      return line.find('>') != npos;
+    case 5:
+      return line.find("]]>") != npos;
+    default:
+      return false;
   }
 }
 

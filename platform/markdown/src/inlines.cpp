@@ -16,6 +16,8 @@ enum class NodeKind : std::uint8_t {
   text,
   code,
   inline_html,
+  inline_math,
+  display_math,
   soft_break,
   hard_break,
   emphasis,
@@ -194,6 +196,26 @@ class InlineParser {
         i = pending = push_delimiter_run(i);
         continue;
       }
+      if (c == '$' && m_options.math) {
+        std::size_t run = i;
+        while (run < m_text.size() && m_text[run] == '$') ++run;
+        const std::size_t after = run - i <= 2 ? scan_math(i, run - i) : kNoMatch;
+        if (after != kNoMatch) {
+          flush_text(pending, i);
+          append(run - i == 1 ? NodeKind::inline_math : NodeKind::display_math, i, after);
+          i = pending = after;
+        } else {
+          i = run;
+        }
+        continue;
+      }
+      if (c == '[' && m_options.wiki_links && i + 1 < m_text.size() && m_text[i + 1] == '[') {
+        const std::size_t after = scan_wiki_link(i, pending);
+        if (after != kNoMatch) {
+          i = pending = after;
+          continue;
+        }
+      }
       if (c == '[' || (c == '!' && i + 1 < m_text.size() && m_text[i + 1] == '[')) {
         flush_text(pending, i);
         const bool image = c == '!';
@@ -268,6 +290,65 @@ class InlineParser {
     }
     m_failed_code_lengths.insert(length);
     return kNoMatch;
+  }
+
+  // "$x$": the opener is not followed by white space, the closer is a lone
+  // "$" not preceded by white space nor followed by a digit (so "$5 and $6"
+  // stays text). "$$…$$" closes at the next "$$". Closers do not depend on
+  // the opener, so one failed search ends all later ones of the same kind.
+  std::size_t scan_math(std::size_t at, std::size_t length) {
+    const std::size_t from = at + length;
+    if (length == 2) {
+      if (m_no_display_math_from != kNoMatch && from >= m_no_display_math_from) return kNoMatch;
+      const std::size_t close = m_text.find("$$", from);
+      if (close == kNoMatch || close == from) {
+        if (close == kNoMatch) m_no_display_math_from = from;
+        return kNoMatch;
+      }
+      return close + 2;
+    }
+    if (from >= m_text.size() || is_markdown_whitespace(m_text[from])) return kNoMatch;
+    if (m_no_inline_math_from != kNoMatch && from >= m_no_inline_math_from) return kNoMatch;
+    for (std::size_t i = from; i < m_text.size(); ++i) {
+      if (m_text[i] == '\\') {
+        ++i;
+        continue;
+      }
+      if (m_text[i] != '$') continue;
+      std::size_t run = i;
+      while (run < m_text.size() && m_text[run] == '$') ++run;
+      const bool digit_after = run < m_text.size() && m_text[run] >= '0' && m_text[run] <= '9';
+      if (run - i == 1 && i > from && !is_markdown_whitespace(m_text[i - 1]) && !digit_after)
+        return i + 1;
+      i = run - 1;
+    }
+    m_no_inline_math_from = from;
+    return kNoMatch;
+  }
+
+  // "[[target]]" or "[[target|text]]" on one line, without brackets inside.
+  std::size_t scan_wiki_link(std::size_t at, std::size_t& pending) {
+    const std::size_t from = at + 2;
+    if (m_no_wiki_end_from != kNoMatch && from >= m_no_wiki_end_from) return kNoMatch;
+    const std::size_t close = m_text.find("]]", from);
+    if (close == kNoMatch) {
+      m_no_wiki_end_from = from;
+      return kNoMatch;
+    }
+    const std::string_view inside = m_text.substr(from, close - from);
+    if (inside.find_first_of("[]\n") != kNoMatch) return kNoMatch;
+    const std::size_t bar = inside.find('|');
+    std::string_view target = inside.substr(0, bar);
+    while (!target.empty() && is_space_or_tab(target.front())) target.remove_prefix(1);
+    while (!target.empty() && is_space_or_tab(target.back())) target.remove_suffix(1);
+    if (target.empty()) return kNoMatch;
+    flush_text(pending, at);
+    const int link = append(NodeKind::link, at, close + 2);
+    m_nodes[link].target =
+        add_target(LinkTarget{.kind = LinkKind::wiki, .destination = std::string(target)});
+    const std::size_t text_start = bar == kNoMatch ? from : from + bar + 1;
+    if (text_start < close) add_text_child(link, text_start, close);
+    return close + 2;
   }
 
   std::size_t scan_autolink(std::size_t at) const {
@@ -571,6 +652,8 @@ class InlineParser {
     EventKind kind = EventKind::text;
     if (node.kind == NodeKind::code) kind = EventKind::code;
     if (node.kind == NodeKind::inline_html) kind = EventKind::inline_html;
+    if (node.kind == NodeKind::inline_math) kind = EventKind::inline_math;
+    if (node.kind == NodeKind::display_math) kind = EventKind::display_math;
     if (node.kind == NodeKind::soft_break) kind = EventKind::soft_break;
     if (node.kind == NodeKind::hard_break) kind = EventKind::hard_break;
     out.push_back(
@@ -614,6 +697,9 @@ class InlineParser {
   std::unordered_set<std::size_t> m_failed_code_lengths;
   TitleMemo m_title_memo;
   HtmlMemo m_html_memo;
+  std::size_t m_no_inline_math_from = kNoMatch;
+  std::size_t m_no_display_math_from = kNoMatch;
+  std::size_t m_no_wiki_end_from = kNoMatch;
   std::vector<LinkTarget>* m_links = nullptr;
 };
 

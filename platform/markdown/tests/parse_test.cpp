@@ -74,6 +74,12 @@ std::string trace(std::string_view text, const Options& options = {}) {
       case EventKind::inline_html:
         out += "tag'" + slice + "'";
         break;
+      case EventKind::inline_math:
+        out += "math'" + slice + "'";
+        break;
+      case EventKind::display_math:
+        out += "display'" + slice + "'";
+        break;
       case EventKind::soft_break:
         out += "SB";
         break;
@@ -97,7 +103,8 @@ struct Case {
   std::string_view expected;
 };
 
-constexpr Options kAll{.tables = true, .strikethrough = true, .task_lists = true};
+constexpr Options kAll{
+    .tables = true, .strikethrough = true, .task_lists = true, .math = true, .wiki_links = true};
 
 void check(const Case& c, const Options& options) {
   EXPECT_EQ(trace(c.text, options), c.expected) << c.name << ": " << c.text;
@@ -200,6 +207,13 @@ TEST(MarkdownParse, Extensions) {
       {"escaped pipe stays in the cell", "a|b\n-|-\nx\\|y|z",
        "<table@0-14 <thead@0-4 <td@0-1 'a' > <td@2-3 'b' > > <tr@8-14 <td@8-12 'x' '|' 'y' > "
        "<td@13-14 'z' > > >"},
+      {"inline and display math", "$x^2$ and $$\\sum *a*$$",
+       "<p@0-22 math'$x^2$' ' and ' display'$$\\sum *a*$$' >"},
+      {"prices are not math", "$5 and $6", "<p@0-9 '$5 and $6' >"},
+      {"math needs its closer untouched by spaces", "$ a$ $a $", "<p@0-9 '$ a$ $a $' >"},
+      {"wiki link", "see [[Note A]]", "<p@0-14 'see ' <a(Note A)@4-14 'Note A' > >"},
+      {"wiki link with text", "[[a b|*c*]]", "<p@0-11 <a(a b)@0-11 '*c*' > >"},
+      {"no brackets inside a wiki link", "[[a[b]]", "<p@0-7 '[' '[' 'a' '[' 'b' ']' ']' >"},
       {"delimiter row must match the header", "a|b\n--|\n", "<p@0-8 'a|b' SB '--|' >"},
   };
   for (const Case& c : cases) check(c, kAll);
@@ -301,6 +315,11 @@ TEST(MarkdownParse, HostileInputStaysBoundedAndWellFormed) {
         for (int i = 0; i < 20000; ++i) s += "<!-- <? <![CDATA[ <!X <a b=\" <a c='";
         return s;
       }(),
+      [] {
+        std::string s;
+        for (int i = 0; i < 20000; ++i) s += "$a $$b [[c ";
+        return s;
+      }(),
   };
   for (const std::string& input : inputs) expect_well_formed(input);
 
@@ -314,9 +333,10 @@ TEST(MarkdownParse, HostileInputStaysBoundedAndWellFormed) {
 
 TEST(MarkdownParse, RandomMarkdownIsWellFormed) {
   const std::string_view pieces[] = {
-      "*", "**",  "_",  "~~",   "`",   "[",        "]",       "(",    ")",  "![", "<",
-      ">", "> ",  "- ", "1. ",  "# ",  "\n",       "\n\n",    "    ", "\t", "|",  "-|-",
-      "a", "b c", "\\", "[x] ", "```", "http://a", "[r]: /u", "===",  "---"};
+      "*",  "**",  "_",     "~~",   "`",   "[",         "]",       "(",        ")",    "![",
+      "<",  ">",   "> ",    "- ",   "1. ", "# ",        "\n",      "\n\n",     "    ", "\t",
+      "|",  "-|-", "a",     "b c",  "\\",  "[x] ",      "```",     "http://a", "$",    "$$",
+      "[[", "]]",  "<div>", "<!--", "-->", "<b x='1'>", "[r]: /u", "===",      "---"};
   std::mt19937 random(40);
   for (int round = 0; round < 3000; ++round) {
     std::string text;

@@ -33,9 +33,11 @@ enum class EventKind : std::uint8_t {
   start,  // of the container `tag`; its matching `end` carries the same range
   end,
   text,
-  code,         // inline code span, backticks included in the range
-  html,         // one line of an HTML block
-  inline_html,  // a tag, comment, processing instruction, declaration or CDATA
+  code,          // inline code span, backticks included in the range
+  html,          // one line of an HTML block
+  inline_html,   // a tag, comment, processing instruction, declaration or CDATA
+  inline_math,   // $…$, dollars included in the range
+  display_math,  // $$…$$, dollars included in the range
   soft_break,
   hard_break,
   rule,
@@ -43,7 +45,15 @@ enum class EventKind : std::uint8_t {
 };
 
 enum class CodeBlockKind : std::uint8_t { indented, fenced };
-enum class LinkKind : std::uint8_t { inline_link, reference, collapsed, shortcut, autolink, email };
+enum class LinkKind : std::uint8_t {
+  inline_link,
+  reference,
+  collapsed,
+  shortcut,
+  autolink,
+  email,
+  wiki,  // [[target]] or [[target|text]]
+};
 enum class Alignment : std::uint8_t { none, left, center, right };
 
 struct Event {
@@ -92,6 +102,8 @@ struct Options {
   bool tables = false;
   bool strikethrough = false;
   bool task_lists = false;
+  bool math = false;        // $inline$ and $$display$$
+  bool wiki_links = false;  // [[target]] and [[target|text]]
 };
 
 struct Document {

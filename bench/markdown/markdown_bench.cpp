@@ -12,8 +12,12 @@
 
 namespace {
 
-constexpr kiv::markdown::Options kEditorOptions{
-    .tables = true, .strikethrough = true, .task_lists = true, .math = true, .wiki_links = true};
+constexpr kiv::markdown::Options kEditorOptions{.tables = true,
+                                                .strikethrough = true,
+                                                .task_lists = true,
+                                                .math = true,
+                                                .wiki_links = true,
+                                                .footnotes = true};
 
 std::string typical_note() {
   const std::string section =

@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                 .strikethrough = true,
                                                 .task_lists = true,
                                                 .math = true,
-                                                .wiki_links = true});
+                                                .wiki_links = true,
+                                                .footnotes = true});
   std::vector<const Event*> open;
   for (const Event& event : document.events) {
     kiv::fuzz::check(event.start <= event.end && event.end <= text.size(),

@@ -287,6 +287,13 @@ class BlockParser {
         started = true;
         continue;
       }
+      if (c == '[' && !after_paragraph && m_open.size() < kMaxNesting &&
+          open_footnote_definition(line, first, detect_start, matched)) {
+        container = m_open.back();
+        matched = m_open.size();
+        started = true;
+        continue;
+      }
       if (c == '#' && open_atx_heading(line, first, detect_start, matched)) return;
       if (c == '<' && open_html_block(line, first, after_paragraph, matched)) return;
       if ((c == '`' || c == '~') && open_fence(line, first, detect_start, matched)) return;
@@ -377,6 +384,14 @@ class BlockParser {
         return 1;
       case BlockKind::list:
         return 1;
+      case BlockKind::footnote_definition:
+        if (line.blank()) {
+          line.skip_spaces();
+          return 1;
+        }
+        if (indent < 4) return 0;
+        line.advance_columns(4);
+        return 1;
       case BlockKind::html_block:
         return b.html_kind >= 6 && line.blank() ? 0 : 1;
       case BlockKind::code_block:
@@ -422,6 +437,26 @@ class BlockParser {
       Block& container = block(open);
       if (container.end < line.next) container.end = line.next;
     }
+  }
+
+  // "[^label]:" opens a container whose lines continue indented by four.
+  bool open_footnote_definition(Line& line, std::size_t first, std::size_t detect_start,
+                                std::size_t matched) {
+    if (!m_options.footnotes || line.at(first + 1) != '^') return false;
+    std::size_t i = first + 2;
+    while (i < line.end && i - first < 1000 && line.text[i] != ']' && line.text[i] != '[' &&
+           !is_markdown_whitespace(line.text[i]))
+      ++i;
+    if (i == first + 2 || line.at(i) != ']' || line.at(i + 1) != ':') return false;
+    close_down_to(matched);
+    const int definition = add_child(BlockKind::footnote_definition, detect_start);
+    block(definition).label = m_text.substr(first + 2, i - first - 2);
+    block(definition).end = line.next;
+    line.skip_spaces();
+    line.advance_bytes(i + 2 - first);
+    line.skip_spaces();
+    extend_open(line.next);
+    return true;
   }
 
   bool open_html_block(Line& line, std::size_t first, bool after_paragraph, std::size_t matched) {

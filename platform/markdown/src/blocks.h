@@ -22,6 +22,7 @@ enum class BlockKind : std::uint8_t {
   heading,
   code_block,
   html_block,
+  footnote_definition,
   rule,
   table,
 };
@@ -50,6 +51,9 @@ struct Block {
 
   // heading
   std::uint8_t level = 0;
+
+  // footnote definition
+  std::string_view label{};
 
   // code block
   bool fenced = false;

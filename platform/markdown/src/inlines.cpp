@@ -18,6 +18,7 @@ enum class NodeKind : std::uint8_t {
   inline_html,
   inline_math,
   display_math,
+  footnote_reference,
   soft_break,
   hard_break,
   emphasis,
@@ -209,6 +210,15 @@ class InlineParser {
         }
         continue;
       }
+      if (c == '[' && m_options.footnotes && i + 1 < m_text.size() && m_text[i + 1] == '^') {
+        const std::size_t after = scan_footnote_reference(i);
+        if (after != kNoMatch) {
+          flush_text(pending, i);
+          append(NodeKind::footnote_reference, i, after);
+          i = pending = after;
+          continue;
+        }
+      }
       if (c == '[' && m_options.wiki_links && i + 1 < m_text.size() && m_text[i + 1] == '[') {
         const std::size_t after = scan_wiki_link(i, pending);
         if (after != kNoMatch) {
@@ -324,6 +334,16 @@ class InlineParser {
     }
     m_no_inline_math_from = from;
     return kNoMatch;
+  }
+
+  // "[^label]" with a label of up to 999 bytes, no white space or brackets.
+  std::size_t scan_footnote_reference(std::size_t at) const {
+    std::size_t i = at + 2;
+    while (i < m_text.size() && i - at < 1000 && m_text[i] != ']' && m_text[i] != '[' &&
+           !is_markdown_whitespace(m_text[i]))
+      ++i;
+    if (i == at + 2 || i >= m_text.size() || m_text[i] != ']') return kNoMatch;
+    return i + 1;
   }
 
   // "[[target]]" or "[[target|text]]" on one line, without brackets inside.
@@ -647,17 +667,37 @@ class InlineParser {
     return event;
   }
 
+  static EventKind leaf_kind(NodeKind kind) {
+    switch (kind) {
+      case NodeKind::code:
+        return EventKind::code;
+      case NodeKind::inline_html:
+        return EventKind::inline_html;
+      case NodeKind::inline_math:
+        return EventKind::inline_math;
+      case NodeKind::display_math:
+        return EventKind::display_math;
+      case NodeKind::footnote_reference:
+        return EventKind::footnote_reference;
+      case NodeKind::soft_break:
+        return EventKind::soft_break;
+      case NodeKind::hard_break:
+        return EventKind::hard_break;
+      default:
+        return EventKind::text;
+    }
+  }
+
   void emit_leaf(const Node& node, std::vector<Event>& out) const {
     if (node.start >= node.end) return;
-    EventKind kind = EventKind::text;
-    if (node.kind == NodeKind::code) kind = EventKind::code;
-    if (node.kind == NodeKind::inline_html) kind = EventKind::inline_html;
-    if (node.kind == NodeKind::inline_math) kind = EventKind::inline_math;
-    if (node.kind == NodeKind::display_math) kind = EventKind::display_math;
-    if (node.kind == NodeKind::soft_break) kind = EventKind::soft_break;
-    if (node.kind == NodeKind::hard_break) kind = EventKind::hard_break;
-    out.push_back(
-        Event{.kind = kind, .start = source_start(node.start), .end = source_end(node.end)});
+    Event event{.kind = leaf_kind(node.kind),
+                .start = source_start(node.start),
+                .end = source_end(node.end)};
+    if (event.kind == EventKind::footnote_reference) {
+      // The label holds no line break, so it is one stretch of the source.
+      event.label = m_content.source_text().substr(event.start + 2, event.end - event.start - 3);
+    }
+    out.push_back(event);
   }
 
   // Walks the tree without recursion: emphasis can nest as deep as the input

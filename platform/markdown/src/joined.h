@@ -25,7 +25,10 @@ class Joined {
       m_text.append(source.substr(lines[i].start, lines[i].end - lines[i].start));
     }
     m_lines = lines;
+    m_source = source;
   }
+
+  std::string_view source_text() const { return m_source; }
 
   std::string_view text() const { return m_text; }
 
@@ -51,6 +54,7 @@ class Joined {
   std::string m_text;
   std::vector<std::size_t> m_starts;
   std::vector<Segment> m_lines;
+  std::string_view m_source;
 };
 
 }  // namespace kiv::markdown

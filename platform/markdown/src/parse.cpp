@@ -40,6 +40,12 @@ class Emitter {
       case BlockKind::item:
         container(Tag::item, b, [&] { emit_children(b); });
         return;
+      case BlockKind::footnote_definition: {
+        Event event = start_event(Tag::footnote_definition, b);
+        event.label = b.label;
+        wrap(std::move(event), [&] { emit_children(b); });
+        return;
+      }
       case BlockKind::paragraph:
         emit_paragraph(b);
         return;

@@ -20,6 +20,8 @@ std::string tag_name(const Document& d, const Event& e) {
       return e.code_kind == CodeBlockKind::fenced ? "fence" : "indented";
     case Tag::html_block:
       return "html";
+    case Tag::footnote_definition:
+      return "fn(" + std::string(e.label) + ")";
     case Tag::list:
       return e.ordered ? "ol" + std::to_string(e.first_number) : "ul";
     case Tag::item:
@@ -80,6 +82,9 @@ std::string trace(std::string_view text, const Options& options = {}) {
       case EventKind::display_math:
         out += "display'" + slice + "'";
         break;
+      case EventKind::footnote_reference:
+        out += "ref(" + std::string(e.label) + ")@" + range;
+        break;
       case EventKind::soft_break:
         out += "SB";
         break;
@@ -103,8 +108,12 @@ struct Case {
   std::string_view expected;
 };
 
-constexpr Options kAll{
-    .tables = true, .strikethrough = true, .task_lists = true, .math = true, .wiki_links = true};
+constexpr Options kAll{.tables = true,
+                       .strikethrough = true,
+                       .task_lists = true,
+                       .math = true,
+                       .wiki_links = true,
+                       .footnotes = true};
 
 void check(const Case& c, const Options& options) {
   EXPECT_EQ(trace(c.text, options), c.expected) << c.name << ": " << c.text;
@@ -211,6 +220,9 @@ TEST(MarkdownParse, Extensions) {
        "<p@0-22 math'$x^2$' ' and ' display'$$\\sum *a*$$' >"},
       {"prices are not math", "$5 and $6", "<p@0-9 '$5 and $6' >"},
       {"math needs its closer untouched by spaces", "$ a$ $a $", "<p@0-9 '$ a$ $a $' >"},
+      {"footnote reference and definition", "a[^1]\n\n[^1]: note\n    more\n\nb",
+       "<p@0-6 'a' ref(1)@1-5 > <fn(1)@7-27 <p@13-27 'note' SB 'more' > > <p@28-29 'b' >"},
+      {"a footnote needs a label", "[^] [^a b]", "<p@0-10 '[' '^' ']' ' ' '[' '^a b' ']' >"},
       {"wiki link", "see [[Note A]]", "<p@0-14 'see ' <a(Note A)@4-14 'Note A' > >"},
       {"wiki link with text", "[[a b|*c*]]", "<p@0-11 <a(a b)@0-11 '*c*' > >"},
       {"no brackets inside a wiki link", "[[a[b]]", "<p@0-7 '[' '[' 'a' '[' 'b' ']' ']' >"},

@@ -16,6 +16,7 @@ enum class Tag : std::uint8_t {
   block_quote,
   code_block,
   html_block,
+  footnote_definition,
   list,
   item,
   table,
@@ -33,11 +34,12 @@ enum class EventKind : std::uint8_t {
   start,  // of the container `tag`; its matching `end` carries the same range
   end,
   text,
-  code,          // inline code span, backticks included in the range
-  html,          // one line of an HTML block
-  inline_html,   // a tag, comment, processing instruction, declaration or CDATA
-  inline_math,   // $…$, dollars included in the range
-  display_math,  // $$…$$, dollars included in the range
+  code,                // inline code span, backticks included in the range
+  html,                // one line of an HTML block
+  inline_html,         // a tag, comment, processing instruction, declaration or CDATA
+  inline_math,         // $…$, dollars included in the range
+  display_math,        // $$…$$, dollars included in the range
+  footnote_reference,  // [^label]
   soft_break,
   hard_break,
   rule,
@@ -66,10 +68,11 @@ struct Event {
   std::uint8_t heading_level = 0;                   // heading: 1–6
   CodeBlockKind code_kind = CodeBlockKind::fenced;  // code block
   std::string_view info{};                          // fenced code block: info string
-  bool ordered = false;                             // list
-  std::uint64_t first_number = 1;                   // ordered list
-  bool tight = true;                                // list
-  bool checked = false;                             // task marker
+  std::string_view label{};        // footnote definition and reference: the label without "[^" "]"
+  bool ordered = false;            // list
+  std::uint64_t first_number = 1;  // ordered list
+  bool tight = true;               // list
+  bool checked = false;            // task marker
   // Link and image: index into `Document::links`; table: into
   // `Document::tables`. Kept out of line so events stay small and cheap to
   // copy on every keystroke's parse.
@@ -104,6 +107,7 @@ struct Options {
   bool task_lists = false;
   bool math = false;        // $inline$ and $$display$$
   bool wiki_links = false;  // [[target]] and [[target|text]]
+  bool footnotes = false;   // [^label] references and "[^label]: …" definitions
 };
 
 struct Document {

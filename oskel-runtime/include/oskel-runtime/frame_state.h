@@ -12,6 +12,7 @@
 
 #include "oskel-render/instance.h"
 #include "oskel-runtime/commit_input.h"
+#include "oskel-runtime/hit_regions.h"
 #include "oskel-runtime/pixel_snap.h"
 #include "oskel-text/decorations.h"
 #include "oskel-text/glyph_cache.h"
@@ -104,6 +105,7 @@ struct PaintFrame {
   std::vector<GlyphQuad> quads;
   std::vector<DecorationBox> boxes;
   std::vector<NodeId> painted_ids;
+  std::vector<HitRegion> hit_regions;  // this frame's, in paint order
   PixelSnapState snap;
   ExitCache exit_cache;
   uint64_t signature = 0;

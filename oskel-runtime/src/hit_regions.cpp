@@ -26,9 +26,8 @@ bool node_is_interactive(const RetainedNode& node) {
   return node.callbacks && node.callbacks->focus_flags.focusable;
 }
 
-std::optional<std::array<float, 4>> hit_rect(const Vec4& rect, const Vec4& clip,
-                                             float device_scale, float node_scale,
-                                             std::array<float, 2> pivot) {
+std::optional<std::array<float, 4>> hit_rect(const Vec4& rect, const Vec4& clip, float device_scale,
+                                             float node_scale, std::array<float, 2> pivot) {
   const float s = device_scale > 0 ? device_scale : 1;
   float x0 = rect.x / s, y0 = rect.y / s;
   float x1 = (rect.x + rect.z) / s, y1 = (rect.y + rect.w) / s;

@@ -32,8 +32,8 @@ std::vector<const Instance*> rings(const PaintList& list) {
 
 TEST(FocusRingRecord, GrowsRectAndRadiiByOffsetPlusWidthAtScale) {
   const RingStyle ring{{0, 0, 1, 1}, 2, 1};
-  const auto r = focus_ring_instance({10, 20, 100, 40}, {8, 8, 0, 0}, ring, 2, 1, false,
-                                     kUnboundedClip, {});
+  const auto r =
+      focus_ring_instance({10, 20, 100, 40}, {8, 8, 0, 0}, ring, 2, 1, false, kUnboundedClip, {});
   ASSERT_TRUE(r);
   EXPECT_EQ(r->rect, (Vec4{4, 14, 112, 52}));
   EXPECT_EQ(r->radii, (Vec4{14, 14, 0, 0}));
@@ -41,8 +41,8 @@ TEST(FocusRingRecord, GrowsRectAndRadiiByOffsetPlusWidthAtScale) {
   EXPECT_EQ(r->border, (Vec4{0, 0, 1, 1}));
   EXPECT_EQ(r->ring_width(), 4);
   // A continuous corner (negative radius) keeps its sign.
-  const auto c = focus_ring_instance({0, 0, 10, 10}, {-4, 0, 0, 0}, ring, 1, 1, false,
-                                     kUnboundedClip, {});
+  const auto c =
+      focus_ring_instance({0, 0, 10, 10}, {-4, 0, 0, 0}, ring, 1, 1, false, kUnboundedClip, {});
   ASSERT_TRUE(c);
   EXPECT_EQ(c->radii.x, -7);
 }
@@ -54,13 +54,13 @@ TEST(FocusRingRecord, NothingWithoutWidthOrColourAndOpacityPremultiplies) {
                                    kUnboundedClip, {}));
   EXPECT_FALSE(focus_ring_instance({0, 0, 10, 10}, {}, {{1, 0, 0, 1}, 2, 0}, 1, 0, false,
                                    kUnboundedClip, {}));
-  const auto half = focus_ring_instance({0, 0, 10, 10}, {}, {{1, 0, 0, 1}, 2, 0}, 1, 0.5f,
-                                        false, kUnboundedClip, {});
+  const auto half = focus_ring_instance({0, 0, 10, 10}, {}, {{1, 0, 0, 1}, 2, 0}, 1, 0.5f, false,
+                                        kUnboundedClip, {});
   ASSERT_TRUE(half);
   EXPECT_EQ(half->border, (Vec4{0.5f, 0, 0, 0.5f}));
   // An sRGB target gets the encoded channel: linear 0.5 -> 0.7353569.
-  const auto encoded = focus_ring_instance({0, 0, 10, 10}, {}, {{0.5f, 0, 0, 1}, 2, 0}, 1, 1,
-                                           true, kUnboundedClip, {});
+  const auto encoded = focus_ring_instance({0, 0, 10, 10}, {}, {{0.5f, 0, 0, 1}, 2, 0}, 1, 1, true,
+                                           kUnboundedClip, {});
   ASSERT_TRUE(encoded);
   EXPECT_NEAR(encoded->border.x, 0.7353569f, 1e-5f);
 }
@@ -68,9 +68,8 @@ TEST(FocusRingRecord, NothingWithoutWidthOrColourAndOpacityPremultiplies) {
 struct RingFixture : CommitFixture {
   RingFixture() {
     commit([](Cx&) {
-      return Element().key("root").fill().child(
-          focusable(Element().key("button").size(40, 20).radius(4).focus_ring(
-              Color{1, 0, 0, 1}, 2, 1)));
+      return Element().key("root").fill().child(focusable(
+          Element().key("button").size(40, 20).radius(4).focus_ring(Color{1, 0, 0, 1}, 2, 1)));
     });
     window.focused_path = "root/button";
   }

@@ -44,8 +44,8 @@ bool node_is_interactive(const RetainedNode& node);
 // scaled by `node_scale` about the pivot (fractions of the box) when the
 // scale differs from 1, intersected with `clip` (x0, y0, x1, y1, device
 // pixels). Nothing when the result is empty.
-std::optional<std::array<float, 4>> hit_rect(const Vec4& rect, const Vec4& clip,
-                                             float device_scale, float node_scale = 1,
+std::optional<std::array<float, 4>> hit_rect(const Vec4& rect, const Vec4& clip, float device_scale,
+                                             float node_scale = 1,
                                              std::array<float, 2> pivot = {0.5f, 0.5f});
 
 }  // namespace oskel

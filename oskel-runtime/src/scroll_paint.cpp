@@ -34,10 +34,18 @@ void merge_edge_fade(ClipInput& clip, FadeEdge edge, const EdgeFade& fade, float
   const bool start = edge == FadeEdge::left || edge == FadeEdge::top;
   float* outer = nullptr;
   switch (edge) {
-    case FadeEdge::left: outer = &clip.fade_rect.x; break;
-    case FadeEdge::top: outer = &clip.fade_rect.y; break;
-    case FadeEdge::right: outer = &clip.fade_rect.z; break;
-    case FadeEdge::bottom: outer = &clip.fade_rect.w; break;
+    case FadeEdge::left:
+      outer = &clip.fade_rect.x;
+      break;
+    case FadeEdge::top:
+      outer = &clip.fade_rect.y;
+      break;
+    case FadeEdge::right:
+      outer = &clip.fade_rect.z;
+      break;
+    case FadeEdge::bottom:
+      outer = &clip.fade_rect.w;
+      break;
   }
   const float inherited_reach = start ? *outer + clip.fade[i] : *outer - clip.fade[i];
   const bool further_in = start ? viewport_edge > inherited_reach : viewport_edge < inherited_reach;

@@ -69,14 +69,19 @@ Vec4 turn_edges(const Vec4& r, float angle, float px, float py) {
 
 float kind_margin(const Instance& i) {
   switch (i.kind().value_or(InstanceKind::rounded_rect)) {
-    case InstanceKind::shadow: return 3 * i.params.z + 1;
+    case InstanceKind::shadow:
+      return 3 * i.params.z + 1;
     case InstanceKind::rounded_rect:
     case InstanceKind::vertical_gradient:
     case InstanceKind::dashed_border:
-    case InstanceKind::stop_gradient: return 2 * i.params.z + 1;
-    case InstanceKind::effect_slot: return i.params.z + 1;
-    case InstanceKind::glyph: return 0;
-    default: return 1;
+    case InstanceKind::stop_gradient:
+      return 2 * i.params.z + 1;
+    case InstanceKind::effect_slot:
+      return i.params.z + 1;
+    case InstanceKind::glyph:
+      return 0;
+    default:
+      return 1;
   }
 }
 
@@ -170,10 +175,9 @@ uint64_t submit_cache_layer(LayerCache& cache, PaintList& list, const CacheLayer
     const std::optional<InstanceKind> kind = i.kind();
     if (kind == InstanceKind::layer_composite) {
       if (i.blur_sigma() > 0 || i.is_turned()) {
-        place(intersect(
-            turn_edges(edges_of(i.rect, blur_margin(i.blur_sigma())),
-                       i.turn_angle(), i.pivot_x(), i.pivot_y()),
-            i.clip));
+        place(intersect(turn_edges(edges_of(i.rect, blur_margin(i.blur_sigma())), i.turn_angle(),
+                                   i.pivot_x(), i.pivot_y()),
+                        i.clip));
       }
       turns.push_back({i.turn_angle(), i.pivot_x(), i.pivot_y(), i.clip});
     } else if (kind == InstanceKind::scope_end) {
@@ -181,8 +185,8 @@ uint64_t submit_cache_layer(LayerCache& cache, PaintList& list, const CacheLayer
     } else {
       Vec4 edges = edges_of(i.rect, kind_margin(i));
       if (kind == InstanceKind::glyph && i.glyph_rotation() != 0) {
-        edges = turn_edges(edges, i.glyph_rotation(), i.rect.x + i.rect.z / 2,
-                           i.rect.y + i.rect.w / 2);
+        edges =
+            turn_edges(edges, i.glyph_rotation(), i.rect.x + i.rect.z / 2, i.rect.y + i.rect.w / 2);
       }
       place(intersect(edges, i.clip));
     }

@@ -21,14 +21,14 @@ inline constexpr float kMaxCacheLayerSize = 4096;
 
 struct CacheLayerRequest {
   uint32_t node = 0;
-  uint64_t key = 0;                // stable across frames for the same node
-  std::array<float, 2> origin{};   // window pixels; positions are fingerprinted relative to it
+  uint64_t key = 0;               // stable across frames for the same node
+  std::array<float, 2> origin{};  // window pixels; positions are fingerprinted relative to it
   std::array<uint32_t, 2> extent{};
   uint32_t variant = 0;
-  uint64_t mark = 0;               // the paint mark when the scope opened
+  uint64_t mark = 0;  // the paint mark when the scope opened
   uint64_t stamp = 0;
   uint64_t extra = 0;
-  uint64_t count = 0;              // records the cached picture stands for (elided)
+  uint64_t count = 0;  // records the cached picture stands for (elided)
   float scale = 1;
   bool elided = false;
   // The content key of what the node shows (an image), when it has one.

@@ -147,6 +147,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
   paint.list.clear();
   paint.painted_ids.clear();
   paint.hit_regions.clear();
+  paint.turns.clear();
   paint.scopes.clear();
   paint.states.assign(n, NodePaintState{});
   paint.painted.assign(n, 0);

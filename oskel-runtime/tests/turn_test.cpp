@@ -23,8 +23,8 @@ void expect_near(const Vec4& a, const Vec4& b) {
 
 TEST(Turn, QuarterTurnMapsTheClipAboutThePivotAndCutsByTheTurnsClip) {
   std::vector<Turn> turns;
-  const TurnState s =
-      apply_turn_rotation(turns, 0, true, {{0, 0, 100, 50}, {50, 25}, {-10, -10, 200, 60}}, kQuarter);
+  const TurnState s = apply_turn_rotation(
+      turns, 0, true, {{0, 0, 100, 50}, {50, 25}, {-10, -10, 200, 60}}, kQuarter);
   ASSERT_TRUE(s.turn);
   EXPECT_EQ(s.turn_index, 1u);
   ASSERT_EQ(turns.size(), 1u);

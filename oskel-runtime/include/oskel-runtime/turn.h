@@ -19,10 +19,10 @@ namespace oskel {
 struct NodePaintState;
 
 struct Turn {
-  Vec4 node_rect;                  // x, y, width, height
-  Vec4 clip = kUnboundedClip;      // in window space: x0, y0, x1, y1
+  Vec4 node_rect;                           // x, y, width, height
+  Vec4 clip = kUnboundedClip;               // in window space: x0, y0, x1, y1
   std::array<float, 4> matrix{1, 0, 0, 1};  // a, b, c, d: x' = a x + b y + tx, y' = c x + d y + ty
-  std::array<float, 2> offset{};  // tx, ty
+  std::array<float, 2> offset{};            // tx, ty
   std::array<float, 2> pivot{};
   float angle = 0;  // the node's own angle (radians), not the accumulated one
 

@@ -41,9 +41,8 @@ size_t print_duplicate_key_warnings(std::span<const DuplicateKey> duplicates,
   size_t lines = 0;
   for (const DuplicateKey& d : duplicates) {
     if (!printed.insert(d.key).second) continue;
-    const std::string line =
-        "oskel: " + duplicate_key_warning(d.key, list_path) + "; the later one is renamed " +
-        d.renamed + "\n";
+    const std::string line = "oskel: " + duplicate_key_warning(d.key, list_path) +
+                             "; the later one is renamed " + d.renamed + "\n";
     std::fputs(line.c_str(), out);
     ++lines;
   }

@@ -103,10 +103,9 @@ void paint_shape_fill(PaintList& list, std::span<const Point> points, const Colo
     const Point c = place(points[t.vertices[2]], at);
     const float x0 = std::min({a.x, b.x, c.x}), y0 = std::min({a.y, b.y, c.y});
     const float x1 = std::max({a.x, b.x, c.x}), y1 = std::max({a.y, b.y, c.y});
-    list.instances.push_back(clipped(
-        Instance::triangle({x0, y0, x1 - x0, y1 - y0}, a.x, a.y, b.x, b.y, c.x, c.y, *fill,
-                           t.outline_edges),
-        at));
+    list.instances.push_back(clipped(Instance::triangle({x0, y0, x1 - x0, y1 - y0}, a.x, a.y, b.x,
+                                                        b.y, c.x, c.y, *fill, t.outline_edges),
+                                     at));
   }
 }
 

@@ -30,8 +30,8 @@ struct ShapePlacement {
   float width_scale = 1;  // stroke widths to pixels
   float opacity = 1;
   bool encode_srgb = false;
-  Vec4 clip = kUnboundedClip;       // left, top, right, bottom
-  std::array<float, 4> fade{};      // left, top, right, bottom
+  Vec4 clip = kUnboundedClip;   // left, top, right, bottom
+  std::array<float, 4> fade{};  // left, top, right, bottom
 };
 
 // One polygon as kind-6 records; nothing under three points or when its

@@ -49,17 +49,19 @@ int main(int argc, char** argv) {
   }
   // A tooling run's standard output is its report (window keys, scene
   // names), nothing else.
+  const std::string vault = kiv::core::vault_dir().string();
   const bool tooling_run = oskel::tooling_requested(tooling->options);
   if (!tooling_run) {
     std::printf("kiv %.*s: vault %s\n", static_cast<int>(kiv::kVersion.size()),
-                kiv::kVersion.data(), kiv::core::vault_dir().c_str());
+                kiv::kVersion.data(), vault.c_str());
     std::fflush(stdout);
   }
 
   oskel::set_application_id(std::string(kiv::kApplicationId));
-  auto setup = [](const std::vector<kiv::window::MonitorInfo>&) {
+  const kiv::app::StandInState shown{"Version " + std::string(kiv::kVersion), vault};
+  auto setup = [&shown](const std::vector<kiv::window::MonitorInfo>&) {
     std::vector<std::unique_ptr<oskel::WindowSpawner>> spawners;
-    spawners.push_back(oskel::make_spawner(kiv::app::stand_in_main_window()));
+    spawners.push_back(oskel::make_spawner(kiv::app::stand_in_main_window(shown)));
     return spawners;
   };
   if (auto failed = oskel::run_app(setup, std::move(tooling->options), launch_tokens)) {

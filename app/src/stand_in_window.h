@@ -1,18 +1,26 @@
 #pragma once
 // The main window until the note window replaces its view: the program's
-// name and version on a card, drawn with plain rectangles (text needs the
-// glyph atlas and the paint phase, which are still to come).
+// name, its version and the vault folder on a centred card, drawn by the
+// element runtime in the window's appearance.
 
 #include <string>
 
+#include "oskel-app/runtime_frames.h"
 #include "oskel-app/spawner.h"
 
 namespace kiv::app {
 
-// The key "main", the title "Kiv", 800 by 600 logical pixels.
-oskel::WindowSlot stand_in_main_window();
+// What the stand-in shows.
+struct StandInState {
+  std::string version;
+  std::string vault;
+};
 
-// The paint list of the stand-in at a logical size and scale (device pixels).
-oskel::PaintList stand_in_layout(const oskel::FrameLayoutInput& input);
+// The card, centred in a window that fills with the background colour.
+oskel::Element stand_in_view(oskel::Cx& cx, const StandInState& state,
+                             oskel::WindowAppearance appearance);
+
+// The key "main", the title "Kiv", 800 by 600 logical pixels.
+oskel::WindowSlot stand_in_main_window(StandInState state);
 
 }  // namespace kiv::app

@@ -68,10 +68,17 @@ TEST_F(KivTooling, SnapshotOfTheMainWindowIsAPngOfItsPixelSize) {
   };
   const auto background = at(4, 4);
   EXPECT_EQ(background[3], 255);
-  // The stand-in's card in the middle, the accent bar near its foot.
-  EXPECT_NE(at(800, 680), background);
-  EXPECT_EQ(at(800, 680), at(500, 680));
-  EXPECT_GT(at(800, 752)[2], 200);
+  // The stand-in's 380-point card in the middle (both its sides), and the
+  // blue accent rule on the middle line between its texts.
+  EXPECT_NE(at(500, 600), background);
+  EXPECT_EQ(at(500, 600), at(1100, 600));
+  EXPECT_EQ(at(280, 600), background);  // past its shadow
+  bool accent = false;
+  for (std::uint32_t y = 400; y < 800 && !accent; ++y) {
+    const auto pixel = at(800, y);
+    accent = pixel[2] > 200 && pixel[0] < 150;
+  }
+  EXPECT_TRUE(accent);
   std::filesystem::copy_file(out, std::string(KIV_BUILD_DIR) + "/kiv_snap_main.png",
                              std::filesystem::copy_options::overwrite_existing);
 }

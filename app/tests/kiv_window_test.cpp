@@ -1,5 +1,6 @@
-// The kiv program itself on a private Xvfb: it opens its window, lays it out
-// again when resized, and ends with status 0 when the window is closed.
+// The kiv program itself on a private Xvfb: it opens its window with its
+// name, version and vault drawn as text, lays it out again when resized,
+// and ends with status 0 when the window is closed.
 
 #include <gmock/gmock.h>
 
@@ -41,16 +42,28 @@ std::array<int, 3> rgb_at(const kiv::testkit::WindowPixels& shown, uint32_t x, u
   return {shown.rgba[i], shown.rgba[i + 1], shown.rgba[i + 2]};
 }
 
-// The stand-in's 360 pixels wide card, centred: its middle and both its
-// sides differ from the background in the corners (a frame left from another
-// size would have its card elsewhere).
+// The stand-in's 380 pixels wide card, centred (a frame left from another
+// size would have it elsewhere), with its light text centred on it.
 bool card_centred(const kiv::testkit::WindowPixels& shown) {
-  if (shown.width < 400 || shown.height < 240) return false;
+  if (shown.width < 520 || shown.height < 300) return false;
   const auto background = rgb_at(shown, 2, 2);
-  const uint32_t x = shown.width / 2, y = shown.height / 2 + 60;
-  return rgb_at(shown, x, y) != background && rgb_at(shown, x - 170, y) != background &&
-         rgb_at(shown, x + 170, y) != background && rgb_at(shown, x - 190, y) == background &&
-         background == rgb_at(shown, shown.width - 3, shown.height - 3);
+  const uint32_t x = shown.width / 2, y = shown.height / 2;
+  const bool card =
+      rgb_at(shown, x - 180, y) != background && rgb_at(shown, x + 180, y) != background &&
+      rgb_at(shown, x - 250, y) == background && rgb_at(shown, x + 250, y) == background &&
+      background == rgb_at(shown, shown.width - 3, shown.height - 3);
+  uint32_t left = shown.width, right = 0;
+  for (uint32_t row = 0; row < shown.height; ++row) {
+    for (uint32_t column = 0; column < shown.width; ++column) {
+      const auto [r, g, b] = rgb_at(shown, column, row);
+      if (r > 200 && g > 200 && b > 200) {
+        left = std::min(left, column);
+        right = std::max(right, column);
+      }
+    }
+  }
+  const auto middle = static_cast<int>(left + right) / 2;
+  return card && left < right && std::abs(middle - static_cast<int>(x)) <= 3;
 }
 
 TEST(KivWindow, OpensResizesAndEndsWithStatusZeroWhenClosed) {

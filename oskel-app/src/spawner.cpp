@@ -1,5 +1,7 @@
 #include "oskel-app/spawner.h"
 
+#include "oskel-app/app_wake.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -71,9 +73,8 @@ class Spawner final : public WindowSpawner {
     // From here on work posted to the window wakes the loop.
     const kiv::window::EventProxy proxy = context.proxy;
     const std::uint64_t index = context.index;
-    app->set_waker(std::make_shared<const std::function<void()>>([proxy, index] {
-      proxy.send_value(WakeEvent{WakeKind::wake, index, {}});
-    }));
+    app->set_waker(
+        std::make_shared<const std::function<void()>>(window_wake_callbacks(proxy, index).wake));
     return host;
   }
 

@@ -9,6 +9,7 @@
 #include "oskel-app/application_id.h"
 #include "oskel-app/frame_clock.h"
 #include "oskel-app/surface_acquire.h"
+#include "oskel-platform/appearance.h"
 #include "oskel-render/gpu_choice.h"
 #include "oskel-render/pass.h"
 
@@ -135,6 +136,9 @@ void WindowHost::window_event(win::EventLoop& loop, win::WindowId id, win::Windo
                    }
                  },
                  [&](const win::RedrawRequested&) { draw(loop); },
+                 [&](const win::ThemeChanged&) {
+                   if (update_appearance()) request_redraw();
+                 },
                  [&](const auto&) {},
              },
              event);
@@ -164,7 +168,11 @@ void WindowHost::pace(win::EventLoop&, win::StartCause cause) {
   m_stats.loop_turn(cause == win::StartCause::resume_time_reached ||
                     cause == win::StartCause::poll);
   m_stats.tick(t);
-  if (!m_window) return;
+  const bool may_wake = cause != win::StartCause::wait_cancelled && cause != win::StartCause::init;
+  if (!m_window) {
+    if (may_wake) run_runtime_wake(t);
+    return;
+  }
   if (m_first_frame_poll_at && t >= *m_first_frame_poll_at) m_first_frame_poll_at.reset();
   if (m_frame_deadline && t >= *m_frame_deadline) {
     m_frame_deadline.reset();
@@ -179,10 +187,27 @@ void WindowHost::pace(win::EventLoop&, win::StartCause cause) {
       request_redraw();
     }
   }
+  if (may_wake) run_runtime_wake(t);
+}
+
+void WindowHost::run_runtime_wake(Instant t) {
+  // The runtime's own wake (a timer, a motion that starts later) is drawn
+  // when the window can draw, else run without drawing so that it moves on.
+  const std::optional<Instant> wake = m_runtime->next_wake();
+  if (!wake || t < *wake) return;
+  const bool can_draw = m_window && m_window->shown && !m_frame_pending &&
+                        !m_window->window->is_minimized() &&
+                        !(m_frame_deadline && *m_frame_deadline > t && !m_first_frame_poll_at);
+  if (can_draw) {
+    m_pacing_redraw = true;
+    request_redraw();
+  } else {
+    advance_frame_clock(m_previous_frame, *m_runtime, t, false);
+  }
 }
 
 std::optional<Instant> WindowHost::next_deadline() {
-  std::optional<Instant> earliest;
+  std::optional<Instant> earliest = m_runtime->next_wake();
   for (const auto& candidate : {m_first_frame_poll_at, m_frame_deadline, m_next_tick}) {
     if (candidate && (!earliest || *candidate < *earliest)) earliest = candidate;
   }
@@ -224,6 +249,7 @@ void WindowHost::runner_piece(win::EventLoop& loop, bool from_wake) {
   for (auto& closure : m_setup.spec.app->take_closures()) {
     WindowRequests requests = window_requests_new();
     const bool changed = closure(*m_runtime, requests);
+    if (changed) m_runtime->mark_dirty();
     needs_frame |= changed || window_requests_have_content(requests);
     merge_window_requests(m_runtime->pending_requests(), std::move(requests));
   }
@@ -508,6 +534,7 @@ void WindowHost::create_window(win::EventLoop& loop, std::optional<std::string> 
                     static_cast<float>(size.height / scale)};
   m_runtime->window_resized(static_cast<float>(scale), m_logical_size.width, m_logical_size.height);
   m_window = std::make_unique<WindowState>(WindowState{window, surface, config, size, false});
+  update_appearance();
   m_created_once = true;
   if (m_setup.handle) m_setup.handle->set_window(window);
   if (m_setup.on_created) {
@@ -515,6 +542,15 @@ void WindowHost::create_window(win::EventLoop& loop, std::optional<std::string> 
     m_setup.on_created.reset();
     hook(window);
   }
+}
+
+bool WindowHost::update_appearance() {
+  // The desktop asks listed windows to redraw when its preference changes;
+  // every frame therefore takes the appearance afresh.
+  std::optional<std::string_view> theme;
+  if (m_setup.tooling.theme) theme = *m_setup.tooling.theme;
+  const bool dark = system_is_dark(m_window->window, theme);
+  return m_runtime->set_appearance(dark ? WindowAppearance::dark : WindowAppearance::light);
 }
 
 void WindowHost::resized(win::PhysicalSize size) {
@@ -579,6 +615,7 @@ void WindowHost::draw(win::EventLoop& loop) {
     m_trace.emplace(std::move(*opened));
     m_trace->flush();
   }
+  update_appearance();
   const FrameAdvance advance = advance_frame_clock(m_previous_frame, *m_runtime, t, false);
   m_retry_backoff = kRetryBackoff;
   const PaintList& list = m_runtime->paint_list();

@@ -1,7 +1,8 @@
 #pragma once
 // Running the event loop with real windows in tests: a frame double that
-// counts its frames, the offscreen render of a paint list to compare window
-// captures with, and PNG output to look at.
+// counts its frames, a view with text run by the element runtime, the
+// offscreen render of a paint list to compare window captures with, and PNG
+// output to look at.
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,11 @@
 
 #include "gpu/readback.h"
 #include "oskel-app/event_loop.h"
+#include "oskel-app/runtime_frames.h"
 #include "oskel-render/clipboard_snapshot.h"
 #include "oskel-render/pass.h"
 #include "oskel-render/renderer.h"
+#include "oskel/constructors.h"
 
 namespace oskel::test {
 
@@ -92,6 +95,40 @@ class CountingFrames final : public WindowFrames {
   std::shared_ptr<ProbeRecord> m_record;
 };
 
+// A card with two lines of text, centred, drawn by the element runtime.
+struct TextCard {
+  std::string title;
+  std::string line;
+};
+
+inline Element text_card_view(Cx&, const TextCard& card, WindowAppearance appearance) {
+  const bool light = appearance == WindowAppearance::light;
+  return Element()
+      .key("root")
+      .fill()
+      .background(light ? Color{0.9f, 0.9f, 0.92f, 1} : Color{0.08f, 0.08f, 0.1f, 1})
+      .centred()
+      .child(Element()
+                 .key("card")
+                 .column()
+                 .gap(6)
+                 .padding(16)
+                 .radius(10)
+                 .background(Color{0.16f, 0.17f, 0.2f, 1})
+                 .border(Color{0.3f, 0.32f, 0.38f, 1}, 1)
+                 .align_items(AlignKeyword::center)
+                 .child(text_element(card.title)
+                            .key("title")
+                            .font_size(24)
+                            .weight(700)
+                            .color(Color{0.95f, 0.95f, 0.97f, 1}))
+                 .child(text_element(card.line).key("line").color(Color{0.6f, 0.62f, 0.68f, 1})));
+}
+
+inline std::unique_ptr<RuntimeFrames<TextCard>> text_card_frames() {
+  return make_runtime_frames<TextCard>("Inter", TextCard{"Kiv", "real text, 1.0"}, &text_card_view);
+}
+
 struct ProbeWindow {
   std::string key;
   std::string title;
@@ -102,6 +139,8 @@ struct ProbeWindow {
   std::shared_ptr<ProbeRecord> record = std::make_shared<ProbeRecord>();
   std::shared_ptr<WindowAppHandle> app = std::make_shared<WindowAppHandle>();
   std::shared_ptr<WindowHandle> handle = std::make_shared<WindowHandle>();
+  // Frames other than the counting double's.
+  std::function<std::unique_ptr<WindowFrames>()> make_frames = {};
 };
 
 inline std::unique_ptr<WindowSpawner> probe_spawner(const ProbeWindow& probe) {
@@ -116,9 +155,12 @@ inline std::unique_ptr<WindowSpawner> probe_spawner(const ProbeWindow& probe) {
   slot.on_created = [record = probe.record](const std::shared_ptr<kiv::window::Window>& window) {
     record->window = window;
   };
-  slot.spec.make_frames = [record = probe.record, animating = probe.animating] {
-    return std::make_unique<CountingFrames>(record, animating);
-  };
+  slot.spec.make_frames = probe.make_frames;
+  if (!slot.spec.make_frames) {
+    slot.spec.make_frames = [record = probe.record, animating = probe.animating] {
+      return std::make_unique<CountingFrames>(record, animating);
+    };
+  }
   return make_spawner(std::move(slot));
 }
 
@@ -136,9 +178,11 @@ struct Rgba {
   std::vector<std::uint8_t> bytes;
 };
 
-// The paint list of `probe_layout` rendered offscreen into the window
-// surface's format (BGRA, sRGB), as RGBA bytes.
-inline Rgba render_offscreen(std::uint32_t width, std::uint32_t height, float scale = 1) {
+// A paint list rendered offscreen into the window surface's format (BGRA,
+// sRGB), as RGBA bytes.
+inline Rgba render_offscreen(const PaintList& list, const std::vector<GlyphPageUpload>& pages,
+                             std::array<float, 4> clear, std::uint32_t width,
+                             std::uint32_t height) {
   auto instance = kiv::gpu::Instance::create({.validation = true});
   EXPECT_TRUE(instance);
   auto adapter = (*instance)->request_adapter(kiv::gpu::PowerPreference::LowPower);
@@ -146,13 +190,12 @@ inline Rgba render_offscreen(std::uint32_t width, std::uint32_t height, float sc
   auto device = *(*adapter)->request_device({"offscreen", {}, {}});
   const auto format = kiv::gpu::TextureFormat::Bgra8UnormSrgb;
   auto renderer = Renderer::create(device, format, false);
-  const PaintList list = probe_layout({width / scale, height / scale, scale, 0});
   auto target = device->create_texture(
       {"target", width, height, 1, format,
        kiv::gpu::TextureUsage::RenderAttachment | kiv::gpu::TextureUsage::CopySrc});
-  renderer->render_layers({}, list.instances, width, height);
+  renderer->render_layers(pages, list.instances, width, height);
   auto encoder = device->create_command_encoder("frame");
-  renderer->render_frame(*encoder, target->create_view(), kProbeClear);
+  renderer->render_frame(*encoder, target->create_view(), clear);
   renderer->submit_frame(std::move(encoder));
   const auto bgra = kiv::gpu::read_texture(*device, target);
   Rgba image{width, height, std::vector<std::uint8_t>(bgra.size())};
@@ -164,6 +207,21 @@ inline Rgba render_offscreen(std::uint32_t width, std::uint32_t height, float sc
   }
   EXPECT_EQ((*instance)->validation_messages(), 0u);
   return image;
+}
+
+// The paint list of `probe_layout`, rendered offscreen.
+inline Rgba render_offscreen(std::uint32_t width, std::uint32_t height, float scale = 1) {
+  const PaintList list = probe_layout({width / scale, height / scale, scale, 0});
+  return render_offscreen(list, {}, kProbeClear, width, height);
+}
+
+// One frame of fresh runtime frames at this size, rendered offscreen.
+inline Rgba render_frames_offscreen(WindowFrames& frames, std::uint32_t width,
+                                    std::uint32_t height) {
+  frames.window_resized(1, static_cast<float>(width), static_cast<float>(height));
+  frames.frame_tick(0, 1.0 / 120);
+  return render_offscreen(frames.paint_list(), frames.glyph_pages(), frames.clear_color(), width,
+                          height);
 }
 
 // Writes the pixels as a PNG next to the test binary, to look at.

@@ -95,5 +95,23 @@ TEST_F(WaylandWindows, DrawsAtTheOutputScale) {
   EXPECT_EQ(result, std::nullopt);
 }
 
+// A view with text at an output scale of 2: laid out in points, drawn in
+// twice as many pixels.
+TEST_F(WaylandWindows, ARuntimeWindowDrawsItsTextAtTheOutputScale) {
+  start({.scale = 2});
+  ProbeWindow probe{.key = "text", .title = "Text", .size = {320, 240}};
+  probe.make_frames = [] { return test::text_card_frames(); };
+  ::testing::internal::CaptureStderr();
+  auto result = run(probe, [&] {
+    EXPECT_TRUE(eventually([&] {
+      return std::ranges::count(buffer_sizes(), std::pair(640, 480)) > 0;
+    })) << m_server->log();
+    probe.app->close();
+  });
+  const std::string printed = ::testing::internal::GetCapturedStderr();
+  EXPECT_THAT(printed, ::testing::Not(HasSubstr("validation"))) << printed;
+  EXPECT_EQ(result, std::nullopt);
+}
+
 }  // namespace
 }  // namespace oskel

@@ -54,9 +54,10 @@ class X11Windows : public ::testing::Test {
   }
 
   // Runs the loop on this thread while `drive` acts from another.
-  std::optional<std::string> run(std::vector<ProbeWindow> probes, std::function<void()> drive) {
+  std::optional<std::string> run(std::vector<ProbeWindow> probes, std::function<void()> drive,
+                                 ToolingOptions options = {}) {
     std::jthread driver(std::move(drive));
-    return run_event_loop(test::probe_setup(std::move(probes)), {});
+    return run_event_loop(test::probe_setup(std::move(probes)), std::move(options));
   }
 
   std::optional<XvfbServer> m_server;
@@ -96,6 +97,130 @@ TEST_F(X11Windows, ShowsWhatItRendersResizesAndClosesWithStatusZero) {
   EXPECT_EQ(result, std::nullopt);
   // The first frame ran while the window was still unmapped.
   EXPECT_EQ(probe.record->visible_at_first_frame, false);
+}
+
+TEST_F(X11Windows, ARuntimeWindowShowsItsTextExactlyAsRenderedOffscreen) {
+  ProbeWindow probe{.key = "text", .title = "Text", .size = {320, 240}};
+  probe.make_frames = [record = probe.record] {
+    auto frames = test::text_card_frames();
+    // Notes whether the OS window was mapped when the first frame ran.
+    frames->core().frame.tick = [record](WindowRuntimeCore&, WindowRequests&, double) {
+      if (!record->visible_at_first_frame) {
+        const auto window = record->window.lock();
+        record->visible_at_first_frame = window && window->is_visible();
+      }
+      return false;
+    };
+    return frames;
+  };
+  ::testing::internal::CaptureStderr();
+  auto result = run({probe}, [&] {
+    const uint32_t id = window_id("Text");
+    ASSERT_NE(id, 0u);
+    const auto shows = [&](uint32_t width, uint32_t height, const std::string& png) {
+      const test::Rgba expected =
+          test::render_frames_offscreen(*test::text_card_frames(), width, height);
+      kiv::testkit::WindowPixels shown;
+      const bool same = eventually([&] {
+        auto captured = capture_window(display(), id);
+        if (captured) shown = std::move(*captured);
+        return captured && shown.width == width && shown.rgba == expected.bytes;
+      });
+      test::write_png(png, shown.width, shown.height, shown.rgba);
+      return same;
+    };
+    EXPECT_TRUE(shows(320, 240, "oskel_app_text_window.png"));
+    // Resized, the runtime lays the card out again in the new middle.
+    tool("xdotool", {"windowsize", std::to_string(id), "500", "300"});
+    EXPECT_TRUE(shows(500, 300, "oskel_app_text_window_resized.png"));
+    ASSERT_TRUE(send_delete_window(display(), id));
+  });
+  const std::string printed = ::testing::internal::GetCapturedStderr();
+  EXPECT_THAT(printed, ::testing::Not(::testing::HasSubstr("validation"))) << printed;
+  EXPECT_EQ(result, std::nullopt);
+  EXPECT_EQ(probe.record->visible_at_first_frame, false);
+}
+
+// "--theme light" draws the view light.
+TEST_F(X11Windows, TheThemeOptionReachesTheView) {
+  ProbeWindow probe{.key = "light", .title = "Light", .size = {320, 240}};
+  probe.make_frames = [] { return test::text_card_frames(); };
+  ToolingOptions options;
+  options.theme = "light";
+  auto result = run(
+      {probe},
+      [&] {
+        const uint32_t id = window_id("Light");
+        ASSERT_NE(id, 0u);
+        auto light = test::text_card_frames();
+        light->set_appearance(WindowAppearance::light);
+        const test::Rgba expected = test::render_frames_offscreen(*light, 320, 240);
+        EXPECT_TRUE(eventually([&] {
+          auto captured = capture_window(display(), id);
+          return captured && captured->rgba == expected.bytes;
+        }));
+        ASSERT_TRUE(send_delete_window(display(), id));
+      },
+      std::move(options));
+  EXPECT_EQ(result, std::nullopt);
+}
+
+// A window whose tick counts to three, asking each time for a timer 50 ms
+// later: with no input at all, the host wakes it for every timer.
+TEST_F(X11Windows, ARuntimeTimerWakesTheWindowWithoutInput) {
+  ProbeWindow probe{.key = "timer", .title = "Timer", .size = {320, 240}};
+  probe.make_frames = [] {
+    auto frames = test::text_card_frames();
+    RuntimeFrames<test::TextCard>& f = *frames;
+    frames->core().frame.tick = [&f, count = 0](WindowRuntimeCore&, WindowRequests& requests,
+                                                double) mutable {
+      if (count == 3 || !f.core().frame.wake_times.empty()) return false;
+      f.state().title = std::to_string(++count);
+      if (count < 3) requests.wake_after.push_back({0, 50'000'000});
+      return true;
+    };
+    return frames;
+  };
+  auto result = run({probe}, [&] {
+    const uint32_t id = window_id("Timer");
+    ASSERT_NE(id, 0u);
+    auto counted = test::text_card_frames();
+    counted->state().title = "3";
+    const test::Rgba expected = test::render_frames_offscreen(*counted, 320, 240);
+    kiv::testkit::WindowPixels shown;
+    EXPECT_TRUE(eventually([&] {
+      auto captured = capture_window(display(), id);
+      if (captured) shown = std::move(*captured);
+      return captured && shown.rgba == expected.bytes;
+    }));
+    test::write_png("oskel_app_timer_window.png", shown.width, shown.height, shown.rgba);
+    ASSERT_TRUE(send_delete_window(display(), id));
+  });
+  EXPECT_EQ(result, std::nullopt);
+}
+
+// Work posted from another thread changes the window's state; the window
+// builds its view again and shows the change.
+TEST_F(X11Windows, APostedChangeIsDrawnByTheRuntimeWindow) {
+  ProbeWindow probe{.key = "posted", .title = "Posted", .size = {320, 240}};
+  probe.make_frames = [] { return test::text_card_frames(); };
+  auto result = run({probe}, [&] {
+    const uint32_t id = window_id("Posted");
+    ASSERT_NE(id, 0u);
+    probe.app->post([](WindowFrames& frames, WindowRequests&) {
+      static_cast<RuntimeFrames<test::TextCard>&>(frames).state().title = "Posted";
+      return true;
+    });
+    auto posted = test::text_card_frames();
+    posted->state().title = "Posted";
+    const test::Rgba expected = test::render_frames_offscreen(*posted, 320, 240);
+    EXPECT_TRUE(eventually([&] {
+      auto captured = capture_window(display(), id);
+      return captured && captured->rgba == expected.bytes;
+    }));
+    ASSERT_TRUE(send_delete_window(display(), id));
+  });
+  EXPECT_EQ(result, std::nullopt);
 }
 
 // "program specified minimum size: 420 by 400" and the like.

@@ -30,6 +30,7 @@ class StoreLikeTree final : public fx::LayoutTree {
   };
   std::vector<Node> nodes;
   std::set<fx::NodeId> computed;  // nodes whose request missed the cache
+  std::vector<int> laid_out;      // per node: final layouts that missed the cache
   bool caching = true;
 
   fx::NodeId add(LayoutStyle s, std::vector<fx::NodeId> kids = {}, int words = -1) {
@@ -57,6 +58,10 @@ class StoreLikeTree final : public fx::LayoutTree {
     if (!caching) return std::nullopt;
     auto hit = node_cache_get(nodes[n].cache, in);
     if (!hit && in.run_mode != fx::RunMode::hidden_layout) computed.insert(n);
+    if (!hit && in.run_mode == fx::RunMode::perform_layout) {
+      laid_out.resize(nodes.size());
+      ++laid_out[n];
+    }
     return hit;
   }
   void cache_store(fx::NodeId n, const fx::LayoutInput& in, const fx::LayoutOutput& out) override {
@@ -113,6 +118,34 @@ TEST(CachedTree, ChangingOneLeafLaysOutOnlyItsPath) {
         << "node " << n << " was laid out again";
   EXPECT_GT(t.nodes[rows[8]].layout.y, row8_y);
   EXPECT_FLOAT_EQ(t.nodes[rows[8]].layout.y - row8_y, t.nodes[rows[7]].layout.height - 10);
+}
+
+// A card (a column in a wrapping row) that places its children while it is
+// measured files that layout under the definite height its row stretches
+// it to: a card as tall as its line is not laid out a second time.
+TEST(CachedTree, AStretchedCardIsLaidOutOnce) {
+  StoreLikeTree t;
+  LayoutStyle board;
+  board.box = 1 << 2;  // row, wrap
+  layout_set_gap(board, 12);
+  LayoutStyle card;
+  card.box = 1;  // column
+  layout_set_size(card, kWidth, fx::Length::pt(180));
+  layout_set_gap(card, 4);
+  std::vector<fx::NodeId> cards;
+  for (int i = 0; i < 6; ++i) {
+    const fx::NodeId title = t.add(LayoutStyle{}, {}, 12);
+    const fx::NodeId body = t.add(LayoutStyle{}, {}, 40);
+    cards.push_back(t.add(card, {title, body}));
+  }
+  const fx::NodeId root = t.add(board, cards);
+  fx::compute_root_layout(t, root,
+                          {fx::AvailableSpace::definite(800), fx::AvailableSpace::max_content()});
+  t.laid_out.resize(t.nodes.size());
+  for (fx::NodeId c : cards) {
+    EXPECT_EQ(t.laid_out[c], 0) << "card " << c << " was laid out again after it was measured";
+    EXPECT_EQ(t.nodes[c].layout.height, t.nodes[cards[0]].layout.height);
+  }
 }
 
 // Results filed in the node caches (including those filed ahead of the

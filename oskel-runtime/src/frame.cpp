@@ -8,6 +8,7 @@
 #include "oskel-motion/store.h"
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/exit_mask.h"
+#include "oskel-runtime/input_dispatch.h"
 #include "oskel-runtime/layout_read.h"
 #include "oskel-runtime/paint_build.h"
 
@@ -71,14 +72,23 @@ void run_main_commit(WindowRuntimeCore& runtime, WindowRequests& requests, Commi
 void dispatch_and_commit(WindowRuntimeCore& runtime, WindowRequests& requests, bool& dirty,
                          CommitWhy& reason_bits) {
   FrameState& f = runtime.frame;
-  std::vector<InputRecord> queue = std::move(runtime.pending_input);
-  runtime.pending_input.clear();
-  for (const InputRecord& record : queue) {
+  for (InputRecord& record : take_pending_input(runtime)) {
     const InputTime saved = current_input_time();
     set_current_input_time(record.stamp);
-    if (f.dispatch && f.dispatch(runtime, record, requests)) {
+    // Keys, text input and drops act on a tree that already shows what the
+    // earlier records changed.
+    if (input_record_needs_fresh_tree(record.kind()) && (dirty || runtime.dirty)) {
+      CommitWhy reasons = reason_bits;
+      if (runtime.dirty) reasons.add(CommitReason::dirty);
+      run_main_commit(runtime, requests, reasons);
+      dirty = false;
+      reason_bits = {};
+    }
+    const bool handled = f.dispatch ? f.dispatch(runtime, record, requests)
+                                    : apply_input_record(runtime, record, requests);
+    if (handled) {
       dirty = true;
-      reason_bits.add(CommitReason::input);
+      reason_bits.add(input_record_is_layout(record) ? CommitReason::layout : CommitReason::input);
     }
     set_current_input_time(saved);
   }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "oskel-runtime/window_runtime.h"
+
 namespace oskel {
 
 namespace {
@@ -50,6 +52,12 @@ WindowRequests window_requests_new() {
   return requests;
 }
 
+WindowRequests window_requests_new(const WindowRuntimeCore& runtime) {
+  WindowRequests requests = window_requests_new();
+  requests.modifiers = runtime.modifiers;
+  return requests;
+}
+
 void merge_window_requests(WindowRequests& dst, WindowRequests src) {
   append(dst.clipboard_reads, src.clipboard_reads);
   append(dst.point_queries, src.point_queries);
@@ -63,6 +71,12 @@ void merge_window_requests(WindowRequests& dst, WindowRequests src) {
   append(dst.wake_after, src.wake_after);
   append(dst.links, src.links);
   append(dst.playground_messages, src.playground_messages);
+  append(dst.popup_menus, src.popup_menus);
+  append(dst.file_dialogs, src.file_dialogs);
+  append(dst.messages, src.messages);
+  dst.paste |= src.paste;
+  dst.messages_sent |= src.messages_sent;
+  dst.dismissal = std::max(dst.dismissal, src.dismissal);
   dst.copy_selection |= src.copy_selection;
   dst.host_flag |= src.host_flag;
   dst.blur |= src.blur;
@@ -70,19 +84,20 @@ void merge_window_requests(WindowRequests& dst, WindowRequests src) {
   dst.frame_flag_b |= src.frame_flag_b;
   dst.frame_flag_c |= src.frame_flag_c;
   merge_text_input_state(dst.text_input_state, src.text_input_state);
-  if (src.clear_clipboard) {
+  if (src.forget_sensitive_copy) {
     dst.clipboard_write.reset();
-    dst.clear_clipboard = true;
+    dst.forget_sensitive_copy = true;
   }
   replace_when_present(dst.clipboard_write, src.clipboard_write);
   if (src.host_option && (!dst.host_option || (*src.host_option && !*dst.host_option))) {
     dst.host_option = src.host_option;
   }
-  replace_when_present(dst.window_text, src.window_text);
-  replace_when_present(dst.text_setting_pair, src.text_setting_pair);
+  replace_when_present(dst.title, src.title);
+  replace_when_present(dst.font_config, src.font_config);
+  replace_when_present(dst.size, src.size);
   replace_when_present(dst.handle_slot, src.handle_slot);
-  replace_when_present(dst.window_flag_a, src.window_flag_a);
-  replace_when_present(dst.window_flag_b, src.window_flag_b);
+  replace_when_present(dst.glyph_mode, src.glyph_mode);
+  replace_when_present(dst.linear_surface, src.linear_surface);
   if (src.pointer_context) {
     dst.pointer_context = src.pointer_context;
     dst.pointer_context_words = src.pointer_context_words;

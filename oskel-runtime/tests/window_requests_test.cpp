@@ -8,18 +8,18 @@ namespace {
 TEST(WindowRequests, MergingAppendsListsReplacesValuesAndOrsFlags) {
   WindowRequests a = window_requests_new();
   a.reveals.push_back({"first", std::nullopt, 0, 0});
-  a.window_text = "old";
+  a.title = "old";
   a.host_option = true;
   WindowRequests b = window_requests_new();
   b.reveals.push_back({"second", std::nullopt, 0, 0});
   b.blur = true;
   b.host_option = false;
-  b.clear_clipboard = true;
+  b.forget_sensitive_copy = true;
   merge_window_requests(a, std::move(b));
   ASSERT_EQ(a.reveals.size(), 2u);
   EXPECT_EQ(a.reveals[0].key, "first");
-  EXPECT_EQ(a.window_text, "old");
-  EXPECT_TRUE(a.blur && a.clear_clipboard);
+  EXPECT_EQ(a.title, "old");
+  EXPECT_TRUE(a.blur && a.forget_sensitive_copy);
   EXPECT_EQ(a.host_option, true);
   EXPECT_FALSE(window_requests_have_content(WindowRequests{}));
   EXPECT_TRUE(window_requests_have_content(a));

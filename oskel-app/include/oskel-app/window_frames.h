@@ -1,12 +1,13 @@
 #pragma once
 // The window host's view of a window's runtime: what it asks between
-// frames and what a frame leaves behind to draw. The runtime's frame tick
-// and paint phase answer these; until they land, a fixed paint list stands
-// in (`FixedFrames`).
+// frames and what a frame leaves behind to draw. The element runtime answers
+// these (`RuntimeFrames`, runtime_frames.h); `FixedFrames` draws a paint
+// list a plain function lays out, for tests of the host itself.
 
 #include <array>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include "oskel-render/instance.h"
 #include "oskel-render/renderer.h"
@@ -18,6 +19,9 @@ using Instant = std::chrono::steady_clock::time_point;
 
 // The close marker a window's handlers leave (Part of the runtime record).
 enum class CloseMarker : std::uint8_t { close = 0, quit = 1, none = 2 };
+
+// Whether a window draws itself dark or light.
+enum class WindowAppearance : std::uint8_t { dark, light };
 
 class WindowFrames {
  public:
@@ -45,6 +49,14 @@ class WindowFrames {
   // Takes the close marker a handler left, leaving `none`.
   virtual CloseMarker take_close_marker() { return CloseMarker::none; }
   virtual void set_visible(bool /*visible*/) {}
+  // When the window's runtime next needs a frame of its own accord (a timer
+  // or a motion that starts later); none without such a wish.
+  virtual std::optional<Instant> next_wake() const { return std::nullopt; }
+  // A posted closure changed the window's state: the next frame builds the
+  // view again.
+  virtual void mark_dirty() {}
+  // Stores the appearance; true when it changed (the window draws again).
+  virtual bool set_appearance(WindowAppearance /*appearance*/) { return false; }
   // For the tooling's statistics: laid-out nodes and glyphs the text system holds.
   virtual std::uint64_t layout_node_count() const { return 0; }
   virtual std::uint64_t glyph_count() const { return 0; }

@@ -76,6 +76,9 @@ class WindowHost final : public AnyHost {
   void merge_content_resize(const ResizeRequest& request);
   void apply_content_resize(kiv::window::EventLoop& loop);
   void draw(kiv::window::EventLoop& loop);
+  void run_runtime_wake(Instant now);
+  // True when the window's appearance changed.
+  bool update_appearance();
   void resized(kiv::window::PhysicalSize size);
   void request_redraw();
   void sync_shown();

@@ -28,8 +28,9 @@ struct WindowScene {
   std::function<void(WindowFrames& runtime)> apply;
 };
 
-// The handle other threads post to. Closures get the window's runtime (its
-// frame side until the element runtime joins) and a fresh request collector.
+// The handle other threads post to. Closures get the window's frame side
+// (a `RuntimeFrames<State>` for a window with a view) and a fresh request
+// collector; one that returns true has changed the window's state.
 using WindowAppHandle = AppHandle<WindowFrames, WindowRequests>;
 
 struct WindowSpec {

@@ -64,8 +64,20 @@ struct WindowRect {
 struct KeyInput {};
 struct KeySignal {};
 struct DropFilesPhase {};
-struct KeyEditEvent {};
-struct ClipboardContent {};
+// An input method event: 0 pre-edit, 1 pre-edit with a byte cursor range,
+// 2 commit, 3 enabled, 4 disabled. Its text is wiped when dropped.
+struct KeyEditEvent {
+  uint64_t sub_kind = 0;
+  kiv::SecretString text;
+  std::optional<std::pair<uint64_t, uint64_t>> cursor;
+};
+// Clipboard contents: the text (wiped when dropped), optional HTML, and for
+// a sensitive copy the seconds after which the clipboard is cleared.
+struct ClipboardContent {
+  kiv::SecretString text;
+  std::optional<std::string> html;
+  std::optional<double> clear_after;
+};
 
 struct WheelPayload {
   float delta_x = 0, delta_y = 0;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "oskel-runtime/input_record.h"
+#include "oskel-runtime/popup_menu.h"
 
 namespace oskel {
 
@@ -57,6 +58,36 @@ struct LinkRequest {
   uint64_t word = 0;
 };
 
+// Hide or close the window; two requests combine to the stronger one, so a
+// later hide never weakens a close.
+enum class WindowDismissal : uint8_t { none = 0, hide = 1, close = 2 };
+
+// A spring: duration in seconds and bounce.
+struct SpringRequest {
+  float duration = 0;
+  float bounce = 0;
+  bool operator==(const SpringRequest&) const = default;
+};
+
+// A new window size in points (kind 1), or only new flags (kind 0).
+struct WindowSizeRequest {
+  uint8_t kind = 1;
+  float width = 0, height = 0;
+  std::optional<SpringRequest> animation;  // the window fills this in
+  bool animate = false;
+  bool keep = false;
+};
+
+// One request cell: the requester keeps a reference and may empty it; the
+// window takes the value out when it applies the record.
+template <class T>
+using RequestCell = std::shared_ptr<std::optional<T>>;
+
+struct FileDialogCall {
+  FileDialogRequest request;
+  std::function<void(const FileDialogResult&, WindowRequests&)> callback;
+};
+
 struct PlaygroundMessage {
   std::optional<std::string> text;
   std::vector<uint8_t> bytes;
@@ -81,6 +112,9 @@ struct WindowRequests {
   InputTime input_time;
   std::array<uint8_t, 5> modifiers{};
 
+  // The animation in force while the handler runs (context, never merged).
+  std::optional<SpringRequest> spring;
+
   // Lists.
   std::vector<SharedSlot<void(ClipboardContent)>> clipboard_reads;
   std::vector<PointQuery> point_queries;
@@ -94,19 +128,26 @@ struct WindowRequests {
   std::vector<WakeAfter> wake_after;
   std::vector<LinkRequest> links;
   std::vector<PlaygroundMessage> playground_messages;
+  std::vector<RequestCell<PopupMenuRequest>> popup_menus;
+  std::vector<RequestCell<FileDialogCall>> file_dialogs;
+  std::vector<std::string> messages;  // for the tooling's desktop model
 
   // Single values.
   std::optional<ClipboardContent> clipboard_write;
-  std::optional<std::string> window_text;
-  std::optional<std::pair<std::string, std::string>> text_setting_pair;
+  std::optional<std::string> title;
+  std::optional<std::pair<std::string, std::string>> font_config;
   std::optional<std::array<float, 2>> pointer_context;
   std::array<uint64_t, 7> pointer_context_words{};
   std::optional<uint64_t> handle_slot;
-  std::optional<bool> window_flag_a;
-  std::optional<bool> window_flag_b;
+  std::optional<bool> glyph_mode;
+  std::optional<bool> linear_surface;
+  std::optional<WindowSizeRequest> size;
+  WindowDismissal dismissal = WindowDismissal::none;
 
   // Flags and the rest.
-  bool clear_clipboard = false;
+  bool forget_sensitive_copy = false;
+  bool paste = false;
+  bool messages_sent = false;
   bool copy_selection = false;
   bool blur = false;
   bool host_flag = false;
@@ -115,7 +156,7 @@ struct WindowRequests {
   TextInputState text_input_state;
   std::optional<std::string> focused_item_key;
   uint32_t dispatch_word_high = 0xFFFFFFFF;
-  uint32_t dispatch_word = 0;
+  uint32_t dispatch_word = 0;  // the pressed button: kind, then value << 16
   bool dispatch_flag = false;
   bool key_repeat = false;
   uint8_t key_byte = 0xFF;
@@ -125,10 +166,21 @@ struct WindowRequests {
   bool instant = false;
   bool reset = false;
   bool skip_motion = false;
+
+  // The button of the press or drag an on_press or on_drag handler runs for.
+  PointerButton pointer_button() const {
+    return {static_cast<PointerButtonKind>(dispatch_word & 0xFFFF),
+            static_cast<uint16_t>(dispatch_word >> 16)};
+  }
+  void set_pointer_button(PointerButton button) {
+    dispatch_word = static_cast<uint32_t>(button.kind) | (uint32_t{button.value} << 16);
+  }
 };
 
 // A new record: everything empty, the input time from the current input time.
 WindowRequests window_requests_new();
+// The same for a hook of this window: also the window's modifier state.
+WindowRequests window_requests_new(const WindowRuntimeCore& runtime);
 // Merges `src` behind `dst`, field by field.
 void merge_window_requests(WindowRequests& dst, WindowRequests src);
 // Whether a posted closure's record must be applied even when it returned false.

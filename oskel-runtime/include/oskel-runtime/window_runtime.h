@@ -24,6 +24,7 @@
 #include "oskel-runtime/retained_node.h"
 #include "oskel-runtime/scroll_state.h"
 #include "oskel-runtime/wake_reasons.h"
+#include "oskel-runtime/window_hub.h"
 #include "oskel-runtime/window_requests.h"
 #include "oskel-text/text_layout_cache.h"
 #include "oskel-text/text_system.h"
@@ -188,6 +189,11 @@ struct WindowRuntimeCore {
   std::vector<Color> focus_ring_palette;
   uint8_t accent_index = 0;
 
+  // The modifier state (shift, cmd, alt, ctrl, logo) and the window's
+  // requests and input side.
+  std::array<uint8_t, 5> modifiers{};
+  WindowHub hub;
+
   // The frame and its paint.
   FrameState frame;
   PaintFrame paint;
@@ -204,6 +210,13 @@ struct WindowRuntime {
   WindowRuntimeCore core;
   State app;
 };
+
+// Points the framework's handler calls at the runtime's application state;
+// call once the runtime has its final place in memory.
+template <class State>
+void bind_app_state(WindowRuntime<State>& runtime) {
+  runtime.core.hub.app_state = state_ref(runtime.app);
+}
 
 // An empty runtime core for a window of `viewport` points at `device_scale`:
 // the text system from the given default family lists, a layout store with

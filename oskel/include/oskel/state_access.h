@@ -60,7 +60,10 @@ StateRef state_ref(S& state) {
 
 // What a handler leaves its requests in. Pointer and key dispatch give it its
 // fields; the element model only passes it through.
-struct HandlerContext {};
+struct WindowRequests;
+struct HandlerContext {
+  WindowRequests* requests = nullptr;  // the dispatch's request record
+};
 // The key event record of key dispatch.
 struct KeyEvent;
 

@@ -211,8 +211,10 @@ float flex_static_offset(const Style& container, const Style& child, bool horizo
   } else {
     a = normalized(child.align_self.value_or(container.align_items));
     flipped = container.flex_wrap == FlexWrap::wrap_reverse;
-    if (a.keyword == AlignKeyword::stretch || a.keyword == AlignKeyword::baseline)
-      a.keyword = AlignKeyword::flex_start;
+    // Stretch falls back to flex-start; baseline to start, which a
+    // wrap-reverse container does not flip.
+    if (a.keyword == AlignKeyword::stretch) a.keyword = AlignKeyword::flex_start;
+    if (a.keyword == AlignKeyword::baseline) a.keyword = AlignKeyword::start;
   }
   // start and end name physical sides; flex-start and flex-end follow the flow.
   if (a.keyword == AlignKeyword::start) a.keyword = AlignKeyword::flex_start, flipped = false;
@@ -238,6 +240,22 @@ std::optional<Alignment> placing_alignment(std::optional<Alignment> a) {
   return normalized(*a);
 }
 
+// Whether a self-alignment names no position (stretch, or a baseline).
+bool not_positional(std::optional<Alignment> a) {
+  return a && (a->keyword == AlignKeyword::stretch || a->keyword == AlignKeyword::baseline);
+}
+
+// The self-alignment of an absolutely positioned child of a flex container
+// between its two insets on one axis: flex-start and flex-end are start and
+// end there (it is no flex item), and a box told to stretch that cannot
+// (its size is set) is aligned at the start.
+std::optional<Alignment> flex_inset_alignment(std::optional<Alignment> self,
+                                              std::optional<float> size) {
+  if (self && self->keyword == AlignKeyword::stretch && size)
+    return Alignment{AlignKeyword::start, self->modifier};
+  return placing_alignment(self);
+}
+
 Size<float> layout_absolute_child(LayoutTree& tree, const Style& style, const Box& box,
                                   Size<float> container_size, const AbsoluteChild& slot) {
   const NodeId c = slot.node;
@@ -257,13 +275,13 @@ Size<float> layout_absolute_child(LayoutTree& tree, const Style& style, const Bo
 
   auto justify = placing_alignment(slot.justify);
   auto align = placing_alignment(slot.align);
+  OptSize known = styled_size(cb);
   if (style.display == Display::flex) {
     // A flex container's own alignment places the box only through its
     // static position; its self-alignment acts between two insets.
-    if (left && right) justify = placing_alignment(cs.justify_self);
-    if (top && bottom) align = placing_alignment(cs.align_self);
+    if (left && right) justify = flex_inset_alignment(cs.justify_self, known.width);
+    if (top && bottom) align = flex_inset_alignment(cs.align_self, known.height);
   }
-  OptSize known = styled_size(cb);
   // An aligned box takes its content's size instead of filling the insets.
   if (!known.width && left && right && !justify)
     known.width = clamp_opt(nonneg(area_w - *left - *right - cb.margin_horizontal()),
@@ -276,11 +294,20 @@ Size<float> layout_absolute_child(LayoutTree& tree, const Style& style, const Bo
       AvailableSpace::definite(nonneg(area_w - left.value_or(0) - right.value_or(0))),
       AvailableSpace::definite(nonneg(area_h - top.value_or(0) - bottom.value_or(0)))};
   if (!known.width) {
-    // Shrink to fit: the content's width in the room the insets leave, then
-    // laid out at that width so percentages inside have a base.
-    known.width =
-        compute_child_layout(tree, c, size_request(known, area, avail, RequestedAxis::horizontal))
-            .size.width;
+    // Shrink to fit: the content's max-content width, no narrower than its
+    // min-content width, in the room the insets leave; then laid out at that
+    // width so percentages inside have a base.
+    auto content_width = [&](AvailableSpace space) {
+      return compute_child_layout(
+                 tree, c,
+                 size_request(known, area, {space, avail.height}, RequestedAxis::horizontal))
+          .size.width;
+    };
+    const float widest = content_width(AvailableSpace::max_content());
+    const float room = avail.width.value - cb.margin_horizontal();
+    known.width = widest <= room
+                      ? widest
+                      : std::max(content_width(AvailableSpace::min_content()), nonneg(room));
     known = apply_aspect_ratio(known, cb.aspect_ratio);
   }
   const LayoutOutput out = compute_child_layout(tree, c, layout_request(known, area, avail));
@@ -307,17 +334,28 @@ Size<float> layout_absolute_child(LayoutTree& tree, const Style& style, const Bo
   const bool auto_y = cb.margin_auto.top || cb.margin_auto.bottom;
   float x, y;
   // Insets that overlap leave an empty area at the start inset. A box
-  // aligned between insets that would overflow its containing block moves
-  // back inside it where it fits.
-  auto keep_inside = [](float at, float lo, float hi, float size) {
-    if (hi - lo < size) return at;
-    return std::clamp(at, lo, hi - size);
+  // aligned between insets that would overflow the containing block on a
+  // side it is not aligned to moves back inside: toward the start edge as
+  // far as it fits, or onto the start edge when it overflows the start. A
+  // box told to stretch (aligned at the start for its set size) or to align
+  // by baseline moves only when the insets leave their area inside the
+  // containing block.
+  auto keep_inside = [](float at, float lo, float hi, float size, Alignment a, bool stretch,
+                        float start_inset, float end_inset, float area) {
+    const bool to_start = a.keyword == AlignKeyword::start || a.keyword == AlignKeyword::flex_start;
+    const bool to_end = a.keyword == AlignKeyword::end || a.keyword == AlignKeyword::flex_end;
+    if (a.modifier == AlignModifier::unsafe) return at;
+    if (stretch && (start_inset < 0 || end_inset < 0 || start_inset > area)) return at;
+    if (!to_end && at + size > hi) at = std::max(lo, hi - size);
+    if (!to_start && at < lo) at = lo;
+    return at;
   };
   if (justify && left && right && !auto_x)
     x = keep_inside(
         edges.left + *left + m.left +
             align_offset(*justify, nonneg(area_w - *left - *right) - size.width - m.left - m.right),
-        edges.left + m.left, edges.right - m.right, size.width);
+        edges.left + m.left, edges.right - m.right, size.width, *justify,
+        flex && not_positional(cs.justify_self), *left, *right, area_w);
   else if (justify && !left && !right)
     x = edges.left + m.left + align_offset(*justify, area_w - size.width - m.left - m.right);
   else if (left)
@@ -337,7 +375,8 @@ Size<float> layout_absolute_child(LayoutTree& tree, const Style& style, const Bo
     y = keep_inside(
         edges.top + *top + m.top +
             align_offset(*align, nonneg(area_h - *top - *bottom) - size.height - m.top - m.bottom),
-        edges.top + m.top, edges.bottom - m.bottom, size.height);
+        edges.top + m.top, edges.bottom - m.bottom, size.height, *align,
+        flex && not_positional(cs.align_self), *top, *bottom, area_h);
   else if (align && !top && !bottom)
     y = edges.top + m.top + align_offset(*align, area_h - size.height - m.top - m.bottom);
   else if (top)

@@ -47,6 +47,7 @@ struct Item {
   bool frozen = false;
   float violation = 0;  // of min/max in the current round of flexing
   float hypothetical_cross = 0;
+  std::optional<float> measured_cross;  // a column item's width, found before its height
   float target_cross = 0;
   float baseline = 0;  // from the item's cross-start margin edge
   float offset_main = 0;
@@ -89,6 +90,9 @@ struct Container {
   OptSize known;         // border box, when known
   OptSize inner_known;   // content box, when known
   OptSize percent_base;  // what percentages inside resolve against
+  // The content height is definite, or the parent will pass the height this
+  // measurement finds as definite: a column's items then have definite heights.
+  bool height_definite = false;
   Size<AvailableSpace> inner_available;
   float main_gap = 0;
   float cross_gap = 0;
@@ -105,13 +109,38 @@ AvailableSpace cross_space_for(const Container& c, const Item& it) {
   return get(c.inner_available, !c.row).minus(it.margins_cross());
 }
 
+// A request for an item, carrying the box already resolved for it.
+LayoutOutput item_layout(LayoutTree& tree, const Item& it, const LayoutInput& in,
+                         const Style* style = nullptr) {
+  return compute_child_layout(tree, it.node, in, {&it.box, style});
+}
+
+// The width a column's item of auto width takes, found before its height:
+// percentages inside the item (its children's padding and sizes) need it
+// as a base, as Chromium gives it.
+float column_item_width(const Container& c, const Item& it, const Style* style = nullptr) {
+  const LayoutInput in =
+      size_request({}, it.parent, {cross_space_for(c, it), AvailableSpace::max_content()},
+                   RequestedAxis::horizontal);
+  return std::max(
+      clamp_opt(item_layout(*c.tree, it, in, style).size.width, it.min_cross, it.max_cross),
+      it.pb_cross);
+}
+
 // Min-content main size of an item's content, for its automatic minimum.
-float content_min_main(const Container& c, const Item& it) {
-  OptSize known = make_size<std::optional<float>>(c.row, std::nullopt, it.size_cross);
+// A column's item keeps the width it is measured at as its hypothetical
+// cross size (see determine_hypothetical_cross_sizes).
+float content_min_main(const Container& c, Item& it) {
+  if (!c.row && !it.size_cross && !it.measured_cross) it.measured_cross = column_item_width(c, it);
+  const std::optional<float> cross = it.size_cross ? it.size_cross : it.measured_cross;
+  OptSize known = make_size<std::optional<float>>(c.row, std::nullopt, cross);
   Size<AvailableSpace> avail =
       make_size(c.row, AvailableSpace::min_content(), cross_space_for(c, it));
   LayoutInput in = size_request(known, it.parent, avail,
                                 c.row ? RequestedAxis::horizontal : RequestedAxis::vertical);
+  // A width this container found only for measuring may not be the one the
+  // item is laid out at: it must not place its children ahead.
+  if (!c.row && !it.size_cross) in.final_height = FinalHeight::unknown;
   if (it.size_main) {
     // The item's own main size must not answer for its content; ask without
     // the cache, whose entries hold inherent sizes.
@@ -121,29 +150,32 @@ float content_min_main(const Container& c, const Item& it) {
   return get(compute_child_layout(*c.tree, it.node, in, {&it.box}).size, c.row);
 }
 
-// The space an item is laid out in at its final size: definite, except a
-// height that only this layout found (a column's items in a container of
-// indefinite height, unless a definite basis or height of their own set
-// it; a row's items neither sized nor stretched), which the item must not
-// resolve percentages against. A stretched item's height is
-// definite once its line is sized, even in a container of auto height.
-Size<AvailableSpace> final_space(const Container& c, const Item& it, float main, float cross) {
-  bool height_definite;
-  if (c.row)
-    height_definite = it.size_cross_styled || it.stretched();
-  else
-    height_definite =
-        c.percent_base.height || it.basis_definite || (it.size_main && !it.basis_from_content);
-  const AvailableSpace height = height_definite ? AvailableSpace::definite(c.row ? cross : main)
-                                                : AvailableSpace::max_content();
-  const AvailableSpace width = AvailableSpace::definite(c.row ? main : cross);
-  return {width, height};
+// Whether an item's final height is definite: not when only this layout
+// found it (a column's items in a container of indefinite height, unless a
+// definite basis or height of their own set it; a row's items neither sized
+// nor stretched), for the item must not resolve percentages against it. A
+// stretched item's height is definite once its line is sized, even in a
+// container of auto height.
+bool final_height_definite(const Container& c, const Item& it) {
+  if (c.row) return it.size_cross_styled || it.stretched();
+  return c.height_definite || it.basis_definite || (it.size_main && !it.basis_from_content);
 }
 
-// A request for an item, carrying the box already resolved for it.
-LayoutOutput item_layout(LayoutTree& tree, const Item& it, const LayoutInput& in,
-                         const Style* style = nullptr) {
-  return compute_child_layout(tree, it.node, in, {&it.box, style});
+// A size request for an item that tells it how its height will be passed.
+LayoutInput item_size_request(const Container& c, const Item& it, OptSize known,
+                              Size<AvailableSpace> avail, RequestedAxis axis) {
+  LayoutInput in = size_request(known, it.parent, avail, axis);
+  in.final_height = final_height_definite(c, it) ? FinalHeight::definite : FinalHeight::found;
+  return in;
+}
+
+// The space an item is laid out in at its final size.
+Size<AvailableSpace> final_space(const Container& c, const Item& it, float main, float cross) {
+  const AvailableSpace height = final_height_definite(c, it)
+                                    ? AvailableSpace::definite(c.row ? cross : main)
+                                    : AvailableSpace::max_content();
+  const AvailableSpace width = AvailableSpace::definite(c.row ? main : cross);
+  return {width, height};
 }
 
 float ensure_min(const Container& c, Item& it) {
@@ -169,6 +201,12 @@ float clamp_main(const Container& c, Item& it, float v) {
   return std::max(v, lo);
 }
 
+// A share of free space in the 1/64 px steps Chromium lays out in, rounded
+// to the nearest step as it rounds each item's share: sizes then agree.
+float to_layout_unit(double share) {
+  return static_cast<float>(std::round(share * 64.0) / 64.0);
+}
+
 // Step 6.4c: the remaining free space shared among the unfrozen items, by
 // their grow factors or by their scaled shrink factors.
 void distribute_free_space(Items& items, const FlexLine& line, bool growing, float remaining,
@@ -182,7 +220,7 @@ void distribute_free_space(Items& items, const FlexLine& line, bool growing, flo
     for (std::size_t i = line.begin; i < line.end; ++i) {
       Item& it = items[i];
       if (!it.frozen && factor_sum > 0)
-        it.target_main = it.flex_basis + remaining * it.grow / factor_sum;
+        it.target_main = it.flex_basis + to_layout_unit(double{remaining} * it.grow / factor_sum);
     }
     return;
   }
@@ -193,8 +231,9 @@ void distribute_free_space(Items& items, const FlexLine& line, bool growing, flo
     Item& it = items[i];
     if (it.frozen) continue;
     const float scaled = it.shrink * (it.flex_basis - it.pb_main);
-    it.target_main =
-        scaled_sum > 0 ? it.flex_basis + remaining * scaled / scaled_sum : it.flex_basis;
+    it.target_main = scaled_sum > 0
+                         ? it.flex_basis + to_layout_unit(double{remaining} * scaled / scaled_sum)
+                         : it.flex_basis;
   }
 }
 
@@ -267,7 +306,7 @@ void resolve_flexible_lengths(const Container& c, Items& items, const FlexLine& 
     // Factors summing below 1 take no more than that share of the space.
     float remaining = free_space();
     if (factor_sum < 1) {
-      const float scaled = initial_free * factor_sum;
+      const float scaled = std::trunc(double{initial_free} * factor_sum * 64.0) / 64.0f;
       if (std::fabs(scaled) < std::fabs(remaining)) remaining = scaled;
     }
     distribute_free_space(items, line, growing, remaining, factor_sum);
@@ -331,6 +370,8 @@ Container set_up_container(LayoutTree& tree, const Style& style, const Box& box,
   c.own_limits = input.sizing_mode == SizingMode::inherent_size;
   c.inner_known = inner_known_size(known, box);
   c.percent_base = percentage_base(input, box, c.inner_known);
+  c.height_definite = c.percent_base.height || (input.run_mode == RunMode::compute_size &&
+                                                input.final_height == FinalHeight::definite);
   auto inner_avail = [&](std::optional<float> k, AvailableSpace a, float outer) {
     return k ? AvailableSpace::definite(*k) : a.minus(outer);
   };
@@ -373,7 +414,8 @@ void read_item_styles(const Container& c, Item& it, NodeId child, const Style& c
   // still keeps the item from stretching.
   it.cross_auto = !it.size_cross && (row ? cs.size.height : cs.size.width).is_auto();
   it.size_cross_styled = it.size_cross.has_value();
-  it.auto_min = !it.min_main.has_value();
+  // A percentage minimum of an unknown size is zero, no automatic minimum.
+  it.auto_min = !it.min_main && (row ? cs.min_size.width : cs.min_size.height).is_auto();
   it.margin_main_start = row ? b.margin.left : b.margin.top;
   it.margin_main_end = row ? b.margin.right : b.margin.bottom;
   it.margin_cross_start = row ? b.margin.top : b.margin.left;
@@ -428,13 +470,22 @@ void determine_flex_base_size(const Container& c, Item& it, const Style& cs) {
     // A row item's width does not follow a height it is stretched to
     // (only an aspect ratio would make it), so only its own height is
     // passed: the request then stays the same in both passes.
-    const std::optional<float> cross_known =
+    std::optional<float> cross_known =
         row && !it.size_cross && !b.aspect_ratio ? std::nullopt : cross_for_content;
+    if (!row && !cross_known) {
+      cross_known = column_item_width(c, it, &cs);
+      it.measured_cross = cross_known;
+    }
     const AvailableSpace cross_space =
         cross_known ? AvailableSpace::definite(*cross_known) : cross_space_for(c, it);
     const OptSize k = make_size<std::optional<float>>(row, std::nullopt, cross_known);
-    LayoutInput in = size_request(k, it.parent, make_size(row, main_space, cross_space),
-                                  row ? RequestedAxis::horizontal : RequestedAxis::vertical);
+    LayoutInput in = item_size_request(c, it, k, make_size(row, main_space, cross_space),
+                                       row ? RequestedAxis::horizontal : RequestedAxis::vertical);
+    // Measured at a width found only for measuring, the item must not
+    // place its children ahead: the width it is laid out at may differ,
+    // and measuring it again there would move its children after it
+    // filed their places.
+    if (it.measured_cross) in.final_height = FinalHeight::unknown;
     // The basis is the content's size, before the item's own min and max
     // (and its own size, which a percentage basis of an indefinite size
     // passes over): ask past the cache, whose entries hold inherent sizes.
@@ -454,6 +505,8 @@ void determine_flex_base_size(const Container& c, Item& it, const Style& cs) {
     }
   }
   it.flex_basis = std::max(it.flex_basis, it.pb_main);
+  // A column's item sized across to the line is measured at that width.
+  if (!row && cross_for_content) it.size_cross = cross_for_content;
   const bool basis_is_size = !basis && it.size_main && it.flex_basis == *it.size_main;
   if ((it.basis_from_content || basis_is_size) && it.auto_min) {
     // A max-content basis is never below the min-content size, and the
@@ -596,6 +649,10 @@ void determine_hypothetical_cross_sizes(const Container& c, Items& items) {
   for (Item& it : items) {
     if (it.size_cross) {
       it.hypothetical_cross = std::max(*it.size_cross, it.pb_cross);
+    } else if (it.measured_cross) {
+      // Asking again could lay the item's children out at other sizes
+      // after it placed them while its height was measured.
+      it.hypothetical_cross = *it.measured_cross;
     } else if (it.box.aspect_ratio) {
       it.hypothetical_cross =
           row ? it.target_main / *it.box.aspect_ratio : it.target_main * *it.box.aspect_ratio;
@@ -607,8 +664,8 @@ void determine_hypothetical_cross_sizes(const Container& c, Items& items) {
           make_size(row, AvailableSpace::definite(it.target_main), cross_space_for(c, it));
       const LayoutOutput out =
           item_layout(*c.tree, it,
-                      size_request(k, it.parent, avail,
-                                   row ? RequestedAxis::vertical : RequestedAxis::horizontal));
+                      item_size_request(c, it, k, avail,
+                                        row ? RequestedAxis::vertical : RequestedAxis::horizontal));
       it.hypothetical_cross =
           std::max(clamp_opt(get(out.size, !row), it.min_cross, it.max_cross), it.pb_cross);
     }
@@ -665,8 +722,18 @@ void calculate_line_cross_sizes(const Container& c, const Items& items, Lines& l
 float determine_container_cross_size(const Container& c, const Lines& lines) {
   if (const auto known_cross = get(c.inner_known, !c.row)) return *known_cross;
   float inner_cross = 0;
-  for (std::size_t i = 0; i < lines.size(); ++i)
+  // A wrapping column's min-content width is its widest item's, whatever
+  // lines the items break into, and its max-content width all its lines:
+  // in a definite space it fits between the two.
+  float widest = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
     inner_cross += lines[i].cross + (i ? c.cross_gap : 0.0f);
+    widest = std::max(widest, lines[i].cross);
+  }
+  if (!c.row && c.inner_available.width.kind == AvailableSpace::Kind::min_content)
+    inner_cross = widest;
+  else if (!c.row && c.inner_available.width.is_definite())
+    inner_cross = std::min(inner_cross, std::max(widest, c.inner_available.width.value));
   if (!c.own_limits) return inner_cross;
   const Box& box = *c.box;
   const float pbc = get(box.pb(), !c.row);
@@ -687,12 +754,12 @@ void align_flex_lines(const Container& c, Lines& lines, float inner_cross) {
   }
   if (!c.wrap) free = inner_cross - (lines.empty() ? 0 : lines[0].cross);
   if (c.wrap_reverse) ac.keyword = swap_start_end(ac.keyword);
-  Distribution d = distribute(ac, free, lines.size());
+  Distribution d = distribute_in_steps(ac, free, lines.size(), c.wrap_reverse);
   if (c.wrap_reverse && overflows_to_start(ac, free)) d = {free, 0};
   float cursor = d.leading;
-  for (FlexLine& l : lines) {
-    l.offset = cursor;
-    cursor += l.cross + c.cross_gap + d.between;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    lines[k].offset = cursor;
+    cursor += lines[k].cross + c.cross_gap + d.between_after(k);
   }
 }
 
@@ -714,7 +781,7 @@ void distribute_main_axis_space(const Container& c, Items& items, const FlexLine
   } else {
     Alignment jc = normalized(c.style->justify_content);
     if (c.reverse_main) jc.keyword = swap_start_end(jc.keyword);
-    d = distribute(jc, free, n);
+    d = distribute_in_steps(jc, free, n, c.reverse_main);
     // The start of a reversed flow is the far end of the writing mode.
     if (c.reverse_main && overflows_to_start(jc, free)) d = {free, 0};
   }
@@ -724,7 +791,7 @@ void distribute_main_axis_space(const Container& c, Items& items, const FlexLine
     cursor += it.margin_main_start + (it.auto_main_start ? auto_share : 0.0f);
     it.offset_main = cursor;
     cursor += it.target_main + it.margin_main_end + (it.auto_main_end ? auto_share : 0.0f) +
-              c.main_gap + d.between;
+              c.main_gap + d.between_after(i - l.begin);
   }
 }
 
@@ -846,9 +913,10 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
   // A column measured for its height alone may settle its children in the
   // same pass (see below); any other container asked for its main size
   // alone leaves the cross axis for later.
-  const bool column_may_settle = input.run_mode == RunMode::compute_size &&
-                                 input.sizing_mode == SizingMode::inherent_size &&
-                                 height_is_all_a_column_lacks(c, items);
+  const bool may_settle = input.run_mode == RunMode::compute_size &&
+                          input.sizing_mode == SizingMode::inherent_size &&
+                          input.final_height != FinalHeight::unknown;
+  const bool column_may_settle = may_settle && height_is_all_a_column_lacks(c, items);
   if (input.run_mode == RunMode::compute_size && !column_may_settle &&
       input.axis == (row ? RequestedAxis::horizontal : RequestedAxis::vertical)) {
     const float main = get(known, row).value_or(inner_main + get(pb, row));
@@ -871,7 +939,7 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
   LayoutOutput out = LayoutOutput::from_size(container);
   const float pb_h = box.pb_vertical();
   const bool settle =
-      input.run_mode == RunMode::compute_size && input.sizing_mode == SizingMode::inherent_size &&
+      may_settle &&
       (column_may_settle ? nonneg(std::max(container.height, pb_h) - pb_h) == inner_main
                          : height_is_all_a_row_lacked(c, items, lines, inner_cross, container));
   if (input.run_mode == RunMode::compute_size && !settle) return out;
@@ -886,11 +954,15 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
     // The children are placed for good: file the result under the request
     // the parent makes to lay this container out at the size it just
     // measured, so that request finds it instead of running the algorithm
-    // again. The parent passes that height as one it found, not a definite
-    // one (which would let percentages inside resolve against it).
+    // again. The parent said whether it passes that height as definite or
+    // as one it found; either way this pass laid the children out as that
+    // request will (a column's items took definite heights when told so).
+    const AvailableSpace height = input.final_height == FinalHeight::definite
+                                      ? AvailableSpace::definite(container.height)
+                                      : AvailableSpace::max_content();
     LayoutInput final_request =
         layout_request(OptSize{container.width, container.height}, input.parent_size,
-                       {AvailableSpace::definite(container.width), AvailableSpace::max_content()});
+                       {AvailableSpace::definite(container.width), height});
     final_request.vertical_margins_are_collapsible = input.vertical_margins_are_collapsible;
     tree.cache_store(node, final_request, out);
     return LayoutOutput::from_size(container);

@@ -24,6 +24,12 @@ enum class SizingMode : unsigned char { inherent_size, content_size };
 
 enum class RequestedAxis : unsigned char { horizontal, vertical, both };
 
+// How a parent passes the height a size request finds when it then lays the
+// node out: as a height it found, as a definite one (percentages inside
+// resolve against it), or in a way not known yet (the node must then not
+// place its children ahead of that request).
+enum class FinalHeight : unsigned char { found, definite, unknown };
+
 struct LayoutInput {
   RunMode run_mode = RunMode::perform_layout;
   SizingMode sizing_mode = SizingMode::inherent_size;
@@ -34,6 +40,11 @@ struct LayoutInput {
   // Whether the node's top and bottom margins may collapse with its
   // children's (true only for block children of a block container).
   Line<bool> vertical_margins_are_collapsible;
+  // In a size request: how the parent will pass the height this request
+  // finds. No part of the request's identity: a node that places its
+  // children while it is measured files that layout under the request the
+  // parent will make.
+  FinalHeight final_height = FinalHeight::found;
 };
 
 // The positive and negative margins that meet at one edge; collapsing is the

@@ -1,0 +1,84 @@
+#pragma once
+// A window's frames run by the element runtime: its view is committed, laid
+// out and painted by the runtime's frame tick, and the host draws the paint
+// list with the text system's glyph pages. `RuntimeFrames<State>` keeps the
+// window's state next to the runtime and builds its view from both.
+//
+//   slot.spec.make_frames = [] {
+//     return make_runtime_frames<Greeting>("Inter", Greeting{"hello"},
+//         [](Cx&, const Greeting& g, WindowAppearance) { return text_element(g.text); });
+//   };
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "oskel-app/window_frames.h"
+#include "oskel-runtime/view_context.h"
+#include "oskel-runtime/window_runtime.h"
+
+namespace oskel {
+
+// The frame side of a window over a runtime core the subclass owns.
+class RuntimeFramesBase : public WindowFrames {
+ public:
+  bool window_resized(float scale, float width, float height) override;
+  bool frame_tick(double rest, double step) override;
+  bool wants_another_frame() const override;
+  void set_frame_instant(Instant instant) override;
+  bool has_pending_work() const override;
+  const PaintList& paint_list() const override;
+  std::vector<GlyphPageUpload> glyph_pages() override;
+  std::array<float, 4> clear_color() const override;
+  WindowRequests& pending_requests() override;
+  void set_visible(bool visible) override;
+  std::optional<Instant> next_wake() const override;
+  void mark_dirty() override;
+  std::uint64_t layout_node_count() const override;
+  std::uint64_t glyph_count() const override;
+  bool set_appearance(WindowAppearance appearance) override;
+  WindowAppearance appearance() const { return m_appearance; }
+
+  virtual WindowRuntimeCore& core() = 0;
+  virtual const WindowRuntimeCore& core() const = 0;
+
+ private:
+  WindowAppearance m_appearance = WindowAppearance::dark;
+};
+
+template <class State>
+class RuntimeFrames final : public RuntimeFramesBase {
+ public:
+  using View = std::function<Element(Cx&, const State&, WindowAppearance)>;
+
+  RuntimeFrames(WindowRuntime<State> runtime, View view)
+      : m_runtime(std::move(runtime)), m_view(std::move(view)) {
+    // The runtime sits inside this object from here on, so the frame's view
+    // may refer to it.
+    m_runtime.core.frame.view = [this](Cx& cx) { return m_view(cx, m_runtime.app, appearance()); };
+    m_runtime.core.dirty = 1;
+  }
+  RuntimeFrames(const RuntimeFrames&) = delete;
+  RuntimeFrames& operator=(const RuntimeFrames&) = delete;
+
+  WindowRuntimeCore& core() override { return m_runtime.core; }
+  const WindowRuntimeCore& core() const override { return m_runtime.core; }
+  State& state() { return m_runtime.app; }
+
+ private:
+  WindowRuntime<State> m_runtime;
+  View m_view;
+};
+
+// A window of `state` drawn by `view`, with text in the given default
+// family list (the built-in Inter answers "Inter"). The host tells it its
+// size when it opens.
+template <class State>
+std::unique_ptr<RuntimeFrames<State>> make_runtime_frames(
+    const std::string& family, State state, typename RuntimeFrames<State>::View view) {
+  WindowRuntime<State> runtime{window_runtime_core_make({}, family, family, 0, 0, 1),
+                               std::move(state)};
+  return std::make_unique<RuntimeFrames<State>>(std::move(runtime), std::move(view));
+}
+
+}  // namespace oskel

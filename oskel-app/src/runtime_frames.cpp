@@ -1,0 +1,111 @@
+#include "oskel-app/runtime_frames.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "oskel-app/pacing.h"
+#include "oskel-runtime/frame.h"
+#include "oskel-runtime/frame_render.h"
+#include "oskel-runtime/paint_build.h"
+
+namespace oskel {
+
+bool RuntimeFramesBase::window_resized(float scale, float width, float height) {
+  scale = std::isnan(scale) ? 1.0f : std::max(scale, 1.0f);
+  WindowRuntimeCore& runtime = core();
+  if (scale == runtime.device_scale && width == runtime.viewport_size[0] &&
+      height == runtime.viewport_size[1]) {
+    return false;
+  }
+  runtime.device_scale = scale;
+  runtime.text_scale = scale;
+  runtime.viewport_size = {width, height};
+  // The view may read the window's size, so it is built again.
+  runtime.dirty = 1;
+  runtime.needs_frame = true;
+  return true;
+}
+
+bool RuntimeFramesBase::frame_tick(double rest, double step) {
+  return oskel::frame_tick(core(), rest, step);
+}
+
+bool RuntimeFramesBase::wants_another_frame() const {
+  return core().frame.wants_frames;
+}
+
+void RuntimeFramesBase::set_frame_instant(Instant instant) {
+  // The first frame starts the window's clock.
+  WindowRuntimeCore& runtime = core();
+  if (!runtime.clock_origin) runtime.clock_origin = instant;
+}
+
+bool RuntimeFramesBase::has_pending_work() const {
+  // Work is a state change, input or requests; a window that only wants
+  // frames to animate has none (it is shown at once and paced by ticks).
+  const WindowRuntimeCore& runtime = core();
+  return runtime.dirty != 0 || runtime.relayout != 0 || !runtime.pending_input.empty() ||
+         window_requests_have_content(runtime.requests) || !runtime.requests.wake_after.empty() ||
+         !runtime.requests.links.empty() || runtime.resize.kind == 1;
+}
+
+const PaintList& RuntimeFramesBase::paint_list() const {
+  return core().paint.list;
+}
+
+std::vector<GlyphPageUpload> RuntimeFramesBase::glyph_pages() {
+  return glyph_page_uploads(*core().text);
+}
+
+std::array<float, 4> RuntimeFramesBase::clear_color() const {
+  return window_clear_color(core());
+}
+
+WindowRequests& RuntimeFramesBase::pending_requests() {
+  return core().requests;
+}
+
+void RuntimeFramesBase::set_visible(bool visible) {
+  core().frame.active = visible ? 1 : 0;
+}
+
+std::optional<Instant> RuntimeFramesBase::next_wake() const {
+  const WindowRuntimeCore& runtime = core();
+  if (!runtime.clock_origin) return std::nullopt;
+  const FrameState& f = runtime.frame;
+  std::optional<double> delay;
+  if (!f.wake_times.empty()) delay = f.wake_times.front();
+  if (f.earliest_wake && (!delay || f.earliest_wake->wall < *delay)) delay = f.earliest_wake->wall;
+  if (!delay || !(*delay >= 0) || !std::isfinite(*delay)) return std::nullopt;
+  using Seconds = std::chrono::duration<double>;
+  const auto at = [&](double seconds) {
+    return *runtime.clock_origin + std::chrono::round<std::chrono::nanoseconds>(Seconds(seconds));
+  };
+  // Never sooner than one 60 Hz frame after the frame it last ran.
+  const Instant wake = at(*delay);
+  if (!(f.wall_time >= 0)) return wake;
+  return std::max(wake, at(f.wall_time) + kRuntimeWakeFloor);
+}
+
+std::uint64_t RuntimeFramesBase::layout_node_count() const {
+  const LayoutStore& layout = core().layout;
+  return layout.nodes.size() - layout.free.size();
+}
+
+std::uint64_t RuntimeFramesBase::glyph_count() const {
+  return core().text->glyph_atlas.glyph_map.size();
+}
+
+void RuntimeFramesBase::mark_dirty() {
+  core().dirty = 1;
+}
+
+bool RuntimeFramesBase::set_appearance(WindowAppearance appearance) {
+  if (appearance == m_appearance) return false;
+  m_appearance = appearance;
+  core().dirty = 1;
+  core().needs_frame = true;
+  return true;
+}
+
+}  // namespace oskel

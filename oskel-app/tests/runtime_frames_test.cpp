@@ -1,0 +1,144 @@
+// The element runtime as the window host sees it, without a display: the
+// view is committed and painted with real text, a resize lays it out again,
+// the appearance reaches the view, and the runtime's own wakes become
+// instants the loop can sleep until.
+
+#include "oskel-app/runtime_frames.h"
+
+#include <gtest/gtest.h>
+
+#include "oskel-app/pacing.h"
+#include "oskel/constructors.h"
+
+namespace oskel {
+namespace {
+
+struct Label {
+  std::string text;
+};
+
+Element label_view(Cx&, const Label& label, WindowAppearance appearance) {
+  const Color background =
+      appearance == WindowAppearance::light ? Color{1, 1, 1, 1} : Color{0, 0, 0, 1};
+  return Element()
+      .key("root")
+      .fill()
+      .background(background)
+      .centred()
+      .child(text_element(label.text).key("text").font_size(20));
+}
+
+size_t glyphs(const PaintList& list) {
+  size_t n = 0;
+  for (const Instance& i : list.instances) n += i.kind() == InstanceKind::glyph;
+  return n;
+}
+
+// The painted rectangle of the first glyph, in device pixels.
+Vec4 first_glyph(const PaintList& list) {
+  for (const Instance& i : list.instances) {
+    if (i.kind() == InstanceKind::glyph) return i.rect;
+  }
+  return {};
+}
+
+TEST(RuntimeFrames, PaintsTheViewWithTextAndLaysItOutAgainWhenResized) {
+  auto frames = make_runtime_frames<Label>("Inter", Label{"Kiv"}, &label_view);
+  EXPECT_TRUE(frames->window_resized(1, 200, 100));
+  EXPECT_TRUE(frames->has_pending_work());
+  frames->frame_tick(0, 1.0 / 120);
+  EXPECT_EQ(glyphs(frames->paint_list()), 3u);
+  EXPECT_FALSE(frames->glyph_pages().empty());
+  // The tooling's figures: the root and its text; three glyphs rasterised.
+  EXPECT_EQ(frames->layout_node_count(), 2u);
+  EXPECT_EQ(frames->glyph_count(), 3u);
+  EXPECT_EQ(frames->clear_color(), (std::array<float, 4>{0, 0, 0, 1}));
+  const Vec4 small = first_glyph(frames->paint_list());
+
+  // The same size again is no change; a larger one moves the centred text,
+  // and a scale of 2 doubles the device pixels.
+  EXPECT_FALSE(frames->window_resized(1, 200, 100));
+  EXPECT_TRUE(frames->window_resized(1, 400, 300));
+  frames->frame_tick(0, 1.0 / 120);
+  const Vec4 large = first_glyph(frames->paint_list());
+  EXPECT_NEAR(large.x - small.x, 100, 0.5f);
+  EXPECT_NEAR(large.y - small.y, 100, 0.5f);
+  EXPECT_TRUE(frames->window_resized(2, 400, 300));
+  frames->frame_tick(0, 1.0 / 120);
+  EXPECT_NEAR(first_glyph(frames->paint_list()).x, 2 * large.x, 2.0f);
+
+  // A scale below 1 (or not a number) counts as 1.
+  EXPECT_TRUE(frames->window_resized(0.5f, 400, 300));
+  EXPECT_EQ(frames->core().device_scale, 1.0f);
+  EXPECT_FALSE(frames->window_resized(std::nanf(""), 400, 300));
+}
+
+TEST(RuntimeFrames, AnAnimatingWindowWantsFramesButHasNoWork) {
+  auto frames = make_runtime_frames<Label>("Inter", Label{"a"}, &label_view);
+  frames->window_resized(1, 100, 100);
+  frames->frame_tick(0, 1.0 / 120);
+  frames->frame_tick(0, 1.0 / 120);
+  EXPECT_FALSE(frames->wants_another_frame());
+  EXPECT_FALSE(frames->has_pending_work());
+  // Live values changed by another thread keep the window drawing.
+  auto live = std::make_shared<std::atomic<uint8_t>>(1);
+  frames->core().frame.live_flag = live;
+  frames->frame_tick(0, 1.0 / 120);
+  EXPECT_TRUE(frames->wants_another_frame());
+  EXPECT_FALSE(frames->has_pending_work());
+  // Input is work.
+  frames->core().pending_input.push_back({input::WindowFocus{true}, {}});
+  EXPECT_TRUE(frames->has_pending_work());
+}
+
+TEST(RuntimeFrames, TheAppearanceReachesTheView) {
+  auto frames = make_runtime_frames<Label>("Inter", Label{"a"}, &label_view);
+  frames->window_resized(1, 100, 100);
+  frames->frame_tick(0, 1.0 / 120);
+  EXPECT_EQ(frames->clear_color()[0], 0);
+  EXPECT_FALSE(frames->set_appearance(WindowAppearance::dark));
+  EXPECT_TRUE(frames->set_appearance(WindowAppearance::light));
+  EXPECT_TRUE(frames->has_pending_work());
+  // The fill changes through a transition; once it settles the window is white.
+  frames->frame_tick(0, 1.0 / 120);
+  for (int frame = 0; frame < 600 && frames->wants_another_frame(); ++frame)
+    frames->frame_tick(0, 1.0 / 120);
+  EXPECT_EQ(frames->clear_color()[0], 1);
+}
+
+TEST(RuntimeFrames, WakesComeNoSoonerThanOneFrameAfterTheLast) {
+  auto frames = make_runtime_frames<Label>("Inter", Label{"a"}, &label_view);
+  frames->window_resized(1, 100, 100);
+  // On virtual time (no frame instant yet) the runtime never asks for a wake.
+  frames->frame_tick(0, 1.0 / 120);
+  frames->pending_requests().wake_after.push_back({0, 1'000'000});
+  frames->frame_tick(0, 1.0 / 120);
+  EXPECT_EQ(frames->next_wake(), std::nullopt);
+
+  auto timed = make_runtime_frames<Label>("Inter", Label{"a"}, &label_view);
+  timed->window_resized(1, 100, 100);
+  const Instant origin = std::chrono::steady_clock::now();
+  timed->set_frame_instant(origin);
+  timed->frame_tick(0, 1.0 / 120);
+  EXPECT_EQ(timed->next_wake(), std::nullopt);
+  // A timer 1 ms after the frame wakes the window one 60 Hz frame after it.
+  timed->pending_requests().wake_after.push_back({0, 1'000'000});
+  timed->frame_tick(0, 1.0 / 120);
+  const double frame_time = timed->core().frame.wall_time;
+  const Instant frame = origin + std::chrono::round<std::chrono::nanoseconds>(
+                                     std::chrono::duration<double>(frame_time));
+  EXPECT_EQ(timed->next_wake(), frame + kRuntimeWakeFloor);
+  // A later timer wakes it at its own time.
+  auto later = make_runtime_frames<Label>("Inter", Label{"a"}, &label_view);
+  later->window_resized(1, 100, 100);
+  later->set_frame_instant(origin);
+  later->frame_tick(0, 1.0 / 120);
+  later->pending_requests().wake_after.push_back({2, 0});
+  later->frame_tick(0, 1.0 / 120);
+  ASSERT_TRUE(later->next_wake());
+  EXPECT_GT(*later->next_wake(), origin + std::chrono::seconds(2));
+  EXPECT_LT(*later->next_wake(), origin + std::chrono::seconds(3));
+}
+
+}  // namespace
+}  // namespace oskel

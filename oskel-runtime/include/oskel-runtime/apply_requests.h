@@ -1,0 +1,27 @@
+#pragma once
+// Applying what handlers, callbacks, posted closures and hooks asked for, in
+// one fixed order: dismissal, desktop messages, links, the clipboard (a
+// forget before a write), reads, pop-up menus, file dialogs, glyph mode,
+// surface format, blur, title, size, and last the clipboard messages for
+// the service. The caller merges what is left into the window's pending
+// record.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "oskel-runtime/window_runtime.h"
+
+namespace oskel {
+
+void apply_handler_requests(WindowRuntimeCore& runtime, WindowRequests& requests);
+
+// How the desktop host opens a link; an error text on failure.
+using UrlOpener = std::function<std::optional<std::string>(std::string_view url)>;
+void set_url_opener(WindowRuntimeCore& runtime, UrlOpener opener);
+
+// The trace name of a file dialog kind: "open", "save", "folder".
+std::string_view file_dialog_trace_name(FileDialogKind kind);
+
+}  // namespace oskel

@@ -1,0 +1,31 @@
+#pragma once
+// The frame's input step: taking the window's pending records (with the
+// DragEnd of finished drags out of the window put in place) and handing each
+// to the element handler its view attached, with a fresh request record
+// that is merged into the frame's record afterwards.
+
+#include <vector>
+
+#include "oskel-runtime/window_runtime.h"
+
+namespace oskel {
+
+// Moves the pending list out (the runtime keeps an empty one) and merges
+// the finished drag-outs: before a DragStart while drags are open, else at
+// the end. Records pushed after this wait for the next frame.
+std::vector<InputRecord> take_pending_input(WindowRuntimeCore& runtime);
+
+// Whether a handled record of this kind asks the next commit for layout
+// (read-back kinds) rather than input.
+bool input_record_is_layout(const InputRecord& record);
+
+// Whether the frame commits before applying this kind, so that it acts on a
+// tree that shows the earlier records' changes (keys, text input, drops).
+bool input_record_needs_fresh_tree(InputKind kind);
+
+// Resolves the record's element, calls its handler and merges the handler's
+// requests into `frame`; true when handled. A handler that declines (answers
+// false) is counted and its pointer requests are dropped.
+bool apply_input_record(WindowRuntimeCore& runtime, InputRecord& record, WindowRequests& frame);
+
+}  // namespace oskel

@@ -1,0 +1,81 @@
+#pragma once
+// The window's input trace log and the process-wide interaction export
+// switch. Lines are built only when someone reads them (trace on or a
+// recorder attached); the log keeps at most 512 lines, trimming the oldest
+// 256 at a time.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "oskel-runtime/window_hub.h"
+
+namespace oskel {
+
+inline constexpr size_t kTraceLogLimit = 512;
+
+// At 512 lines or more, drops the oldest 256, then appends.
+void push_bounded_line(std::vector<std::string>& lines, std::string line);
+
+// Appends to the trace log while the switch is on and to the recorder while
+// one is attached.
+void trace_input_line(InputTrace& trace, std::string_view line);
+
+// An export endpoint: a loopback address (IPv4 127.0.0.0/8 or ::1) and port.
+struct ExportEndpoint {
+  std::string address;
+  uint16_t port = 0;
+  bool operator==(const ExportEndpoint&) const = default;
+};
+
+// "http://localhost:4318/v1" → 127.0.0.1:4318. Interaction timings leave the
+// process only for this machine: an address that is not loopback does not
+// parse, nor does a host name other than "localhost".
+std::optional<ExportEndpoint> parse_export_endpoint(std::string_view text);
+
+// The decision from the two environment values (OSKEL_PERF and
+// OTEL_EXPORTER_OTLP_ENDPOINT); none means export off.
+std::optional<ExportEndpoint> decide_perf_export(std::optional<std::string_view> perf,
+                                                 std::optional<std::string_view> endpoint,
+                                                 bool explicit_only);
+
+enum class ExportState : uint8_t { undecided = 0, off = 1, on = 2 };
+ExportState export_state();
+// The endpoint once export is on.
+std::optional<ExportEndpoint> export_endpoint();
+
+// Decides the process's export switch from the environment, once; later
+// calls answer the first decision.
+bool perf_export_enabled(bool explicit_only);
+
+// One measured handler run: the two identifiers and export name that watch
+// it, and its class (1 hover-like, 2 continuous, 3 discrete).
+struct InteractionSample {
+  uint64_t first_id = 0, second_id = 0;
+  std::string name;
+  uint8_t klass = 0;
+};
+
+// The window's open interaction: when it started, the earliest input time
+// among its samples, the total handler time and the highest-class sample.
+struct InteractionRecorder {
+  std::vector<InteractionSample> watched;
+  bool open = false;
+  InputTime first_start_time;
+  InputTime earliest_time;
+  double handler_ms = 0;
+  InteractionSample dominant;
+};
+
+// Whether the sample's identifiers and name are watched.
+bool interaction_lookup(const InteractionRecorder& recorder, const InteractionSample& sample);
+
+// Adds one handler run of `elapsed_seconds` + `elapsed_nanos` to the open
+// interaction, or opens one with it.
+void interaction_record_sample(InteractionRecorder& recorder, InteractionSample sample,
+                               InputTime input_time, InputTime start_time, uint64_t elapsed_seconds,
+                               uint32_t elapsed_nanos);
+
+}  // namespace oskel

@@ -1,0 +1,12 @@
+#pragma once
+// The window gaining or losing the OS focus: the application's focus hook,
+// a WindowFocus record for the element handlers, and on a loss the end of
+// what keys and the pointer held (modifiers, hover, pressed elements).
+
+#include "oskel-runtime/window_runtime.h"
+
+namespace oskel {
+
+void window_focus_changed(WindowRuntimeCore& runtime, bool focused);
+
+}  // namespace oskel

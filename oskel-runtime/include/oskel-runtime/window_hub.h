@@ -1,0 +1,114 @@
+#pragma once
+// What a window keeps for the way in and out of its handlers: the input
+// trace, finished drags out of the window, the decline counter, the pop-up
+// and file-dialog queues, the clipboard, link, dismissal and size state
+// that applied requests leave for the host, and the deferred tick.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "oskel-runtime/input_record.h"
+#include "oskel-runtime/popup_menu.h"
+#include "oskel-runtime/window_requests.h"
+#include "oskel/handlers.h"
+#include "oskel/state_access.h"
+
+namespace oskel {
+
+struct WindowRuntimeCore;
+
+// The input trace: lines while the switch is on (bounded), and an unbounded
+// copy while the tooling's recorder is attached.
+struct InputTrace {
+  bool trace_on = false;
+  std::vector<std::string> trace_log;
+  std::optional<std::vector<std::string>> recorder_events;
+
+  bool active() const { return trace_on || recorder_events.has_value(); }
+};
+
+struct FinishedDragOut {
+  std::string key;
+  DragOutcome outcome = DragOutcome::cancelled;
+};
+
+// What the window asks of the clipboard service, in the order it asks.
+struct ClipboardRequest {
+  enum class Kind : uint8_t { clear, write, read_focused, read_callback };
+  Kind kind = Kind::clear;
+  std::optional<ClipboardContent> content;  // for write
+  std::optional<std::string> target;        // for read_focused
+  uint64_t read_id = 0;                     // for read_callback
+};
+
+struct WindowHub {
+  InputTrace trace;
+
+  // Drags out of the window that ended with a known outcome; whoever learns
+  // the outcome appends here (UI thread), the next frame delivers them.
+  std::shared_ptr<std::vector<FinishedDragOut>> finished_drag_outs =
+      std::make_shared<std::vector<FinishedDragOut>>();
+  uint64_t open_drag_outs = 0;
+
+  // The application state handlers receive (set by bind_app_state).
+  StateRef app_state;
+  // Hover-change handlers of hovered elements that left the tree (also
+  // those parked while their element is rebuilt): they still hear "left".
+  std::vector<std::pair<std::string, EventHandler>> orphan_hover_handlers;
+  float drag_carried = 0;
+  // The keys under the pointer, innermost last (the hover list).
+  std::vector<std::string> hovered_keys;
+
+  // Window focus as the OS reported it (none before the first report), and
+  // the application's hook for its changes.
+  std::optional<bool> recorded_focus;
+  bool focus_loss_handled = false;
+  bool hover_suspended = false;
+  std::function<void(WindowRuntimeCore&, bool focused, WindowRequests&)> focus_hook;
+
+  uint64_t decline_counter = 0;
+  bool live_refresh = false;
+
+  PopupQueue popups;
+
+  uint64_t next_dialog_id = 0;
+  std::vector<std::pair<uint64_t, std::function<void(const FileDialogResult&, WindowRequests&)>>>
+      dialog_callbacks;
+  std::optional<FileDialogRequest> pending_dialog;  // the one dialog that may be open
+  bool overlay = false;                             // overlay windows cannot open file dialogs
+
+  // Clipboard state, turned into `clipboard_outbox` at the end of each apply.
+  std::optional<ClipboardContent> pending_write;
+  std::optional<std::string> paste_target;
+  bool clear_clipboard = false;
+  uint64_t next_read_id = 0;
+  std::vector<std::pair<uint64_t, std::function<void(ClipboardContent)>>> read_callbacks;
+  std::vector<uint64_t> reads_to_request;
+  std::vector<ClipboardRequest> clipboard_outbox;
+
+  // Links to open: the desktop host's opener opens them; without one
+  // (headless and scripted runs) they are recorded.
+  std::function<std::optional<std::string>(std::string_view url)> url_opener;
+  std::vector<std::string> opened_urls;
+
+  WindowDismissal dismissal = WindowDismissal::none;
+  std::optional<WindowSizeRequest> size;
+  bool no_animation = false;
+  bool glyph_mode = false;
+  std::optional<std::pair<std::string, std::string>> font_config;
+  bool linear_surface = false;
+  std::vector<std::string> desktop_outbox;
+  bool in_desktop = false;
+
+  // The host's deferred tick and the frame's carried copy of it.
+  std::optional<double> deferred_tick;
+  std::optional<double> carried_tick;
+};
+
+}  // namespace oskel

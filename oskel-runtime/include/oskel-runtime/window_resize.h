@@ -1,0 +1,20 @@
+#pragma once
+// What the window does when the OS window reports a new inner size or scale
+// factor: store them and lay out again, and for a window that follows its
+// content's height, tell its own resize from someone else's.
+
+#include "oskel-runtime/window_runtime.h"
+
+namespace oskel {
+
+// Stores the size (points) and scale; true when the window must lay out
+// again. A content-sized window with unchanged width and scale only stores
+// the height. The text scale is the scale, at least 1.
+bool window_resized(WindowRuntimeCore& runtime, float width, float height, float scale);
+
+// The host's entry: a content-sized window whose reported height differs
+// by more than half a point from the height it asked for forgets that
+// height and lays out again.
+void host_window_resized(WindowRuntimeCore& runtime, float width, float height, float scale);
+
+}  // namespace oskel

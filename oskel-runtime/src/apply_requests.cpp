@@ -1,0 +1,214 @@
+#include "oskel-runtime/apply_requests.h"
+
+#include <cstdio>
+
+#include "oskel-runtime/focus.h"
+#include "oskel-runtime/input_trace.h"
+
+namespace oskel {
+
+namespace {
+
+constexpr SpringRequest kDefaultSizeSpring{0.3f, 0.0f};
+
+void refuse_dialog(WindowRuntimeCore& runtime, uint64_t id, const char* text) {
+  FileDialogResult result;
+  result.outcome = FileDialogOutcome::failed;
+  result.error = text;
+  push_input_record(runtime.pending_input, input::FileDialogAnswer{std::move(result), id});
+}
+
+void apply_file_dialogs(WindowRuntimeCore& runtime, WindowRequests& requests) {
+  WindowHub& hub = runtime.hub;
+  for (RequestCell<FileDialogCall>& cell : requests.file_dialogs) {
+    if (!cell || !*cell) continue;
+    FileDialogCall call = std::move(**cell);
+    cell->reset();
+    const uint64_t id = ++hub.next_dialog_id;
+    hub.dialog_callbacks.emplace_back(id, std::move(call.callback));
+    if (hub.overlay) {
+      trace_input_line(hub.trace, "file-dialog:overlay");
+      refuse_dialog(runtime, id, "overlays cannot open file dialogs");
+    } else if (hub.pending_dialog) {
+      trace_input_line(hub.trace, "file-dialog:busy");
+      refuse_dialog(runtime, id, "a file dialog is already open");
+    } else {
+      if (hub.trace.active()) {
+        trace_input_line(hub.trace, "file-dialog:open:" +
+                                        std::string(file_dialog_trace_name(call.request.kind)));
+      }
+      call.request.id = id;
+      call.request.started = false;
+      hub.pending_dialog = std::move(call.request);
+    }
+  }
+  requests.file_dialogs.clear();
+}
+
+void apply_size(WindowRuntimeCore& runtime, WindowRequests& requests) {
+  if (!requests.size) return;
+  WindowSizeRequest request = std::move(*requests.size);
+  requests.size.reset();
+  WindowHub& hub = runtime.hub;
+  request.animation.reset();
+  if (request.animate && !requests.messages_sent && !hub.no_animation) {
+    request.animation = requests.spring.value_or(kDefaultSizeSpring);
+  }
+  const bool keep = request.keep || (hub.size && hub.size->keep);
+  if (request.kind == 1) {
+    hub.size = request;
+  } else if (!hub.size) {
+    hub.size = WindowSizeRequest{0, 0, 0, std::nullopt, false, false};
+  }
+  hub.size->keep = keep;
+}
+
+void queue_clipboard_requests(WindowRuntimeCore& runtime) {
+  WindowHub& hub = runtime.hub;
+  using Kind = ClipboardRequest::Kind;
+  if (hub.clear_clipboard) {
+    hub.clear_clipboard = false;
+    hub.clipboard_outbox.push_back({Kind::clear, std::nullopt, std::nullopt, 0});
+  }
+  if (hub.pending_write) {
+    hub.clipboard_outbox.push_back({Kind::write, std::move(hub.pending_write), std::nullopt, 0});
+    hub.pending_write.reset();
+  }
+  if (hub.paste_target) {
+    hub.clipboard_outbox.push_back({Kind::read_focused, std::nullopt, hub.paste_target, 0});
+    hub.paste_target.reset();
+  }
+  for (uint64_t id : hub.reads_to_request) {
+    hub.clipboard_outbox.push_back({Kind::read_callback, std::nullopt, std::nullopt, id});
+  }
+  hub.reads_to_request.clear();
+}
+
+}  // namespace
+
+std::string_view file_dialog_trace_name(FileDialogKind kind) {
+  switch (kind) {
+    case FileDialogKind::open:
+      return "open";
+    case FileDialogKind::save:
+      return "save";
+    case FileDialogKind::folder:
+      return "folder";
+  }
+  return "open";
+}
+
+void set_url_opener(WindowRuntimeCore& runtime, UrlOpener opener) {
+  runtime.hub.url_opener = std::move(opener);
+}
+
+void apply_handler_requests(WindowRuntimeCore& runtime, WindowRequests& requests) {
+  WindowHub& hub = runtime.hub;
+  // 2. Dismissal: the stronger request wins.
+  hub.dismissal = std::max(hub.dismissal, requests.dismissal);
+  requests.dismissal = WindowDismissal::none;
+  // 3. Messages for the tooling's desktop model.
+  if (!requests.messages.empty()) {
+    requests.messages_sent = true;
+    if (hub.in_desktop) {
+      for (std::string& m : requests.messages) hub.desktop_outbox.push_back(std::move(m));
+      runtime.dirty = 1;
+    }
+    requests.messages.clear();
+  }
+  // 4. Links.
+  for (LinkRequest& link : requests.links) {
+    if (hub.url_opener) {
+      if (auto error = hub.url_opener(link.url)) {
+        std::fprintf(stderr, "oskel: open_url(%s): %s\n", link.url.c_str(), error->c_str());
+      }
+    } else {
+      hub.opened_urls.push_back(std::move(link.url));
+    }
+  }
+  requests.links.clear();
+  // 5. Forget a sensitive copy; a plain pending write stays.
+  if (requests.forget_sensitive_copy) {
+    requests.forget_sensitive_copy = false;
+    if (hub.pending_write && hub.pending_write->clear_after) hub.pending_write.reset();
+    hub.clear_clipboard = true;
+  }
+  // 6. Write.
+  if (requests.clipboard_write) {
+    hub.pending_write = std::move(requests.clipboard_write);
+    requests.clipboard_write.reset();
+  }
+  // 7. Paste into what has focus now.
+  if (requests.paste) {
+    requests.paste = false;
+    hub.paste_target = runtime.focused_path;
+  }
+  // 8. Read callbacks.
+  for (auto& cell : requests.clipboard_reads) {
+    if (!cell || !*cell) continue;
+    auto callback = std::move(**cell);
+    cell->reset();
+    const uint64_t id = ++hub.next_read_id;
+    hub.read_callbacks.emplace_back(id, std::move(callback));
+    hub.reads_to_request.push_back(id);
+  }
+  requests.clipboard_reads.clear();
+  // 9. Pop-up menus join the back of the queue; nothing is shown here.
+  for (auto& cell : requests.popup_menus) {
+    if (!cell || !*cell) continue;
+    hub.popups.requests.push_back(std::move(**cell));
+    cell->reset();
+  }
+  requests.popup_menus.clear();
+  // 10. File dialogs.
+  apply_file_dialogs(runtime, requests);
+  // 11. Glyph mode.
+  if (requests.glyph_mode) {
+    if (*requests.glyph_mode != hub.glyph_mode) {
+      hub.glyph_mode = *requests.glyph_mode;
+      runtime.dirty = 1;
+    }
+    requests.glyph_mode.reset();
+  }
+  // 12. Font configuration: a different pair is kept and the window lays
+  // its text out again.
+  if (requests.font_config) {
+    if (requests.font_config != hub.font_config) {
+      hub.font_config = std::move(requests.font_config);
+      runtime.dirty = 1;
+      runtime.relayout = 1;
+    }
+    requests.font_config.reset();
+  }
+  // 13. Surface format.
+  if (requests.linear_surface) {
+    if (*requests.linear_surface != hub.linear_surface) {
+      hub.linear_surface = *requests.linear_surface;
+      runtime.dirty = 1;
+    }
+    requests.linear_surface.reset();
+  }
+  // 14. Blur.
+  if (requests.blur) {
+    requests.blur = false;
+    if (runtime.focused_path) {
+      focus_element(runtime, std::nullopt);
+      runtime.dirty = 1;
+    }
+    runtime.last_focused_path.reset();
+  }
+  // 15. Title.
+  if (requests.title) {
+    if (requests.title != runtime.window_title) {
+      runtime.window_title = std::move(requests.title);
+      runtime.window_title_changed = true;
+    }
+    requests.title.reset();
+  }
+  // 16. Size.
+  apply_size(runtime, requests);
+  // 17. The clipboard service's messages.
+  queue_clipboard_requests(runtime);
+}
+
+}  // namespace oskel

@@ -1,0 +1,253 @@
+#include "oskel-runtime/input_dispatch.h"
+
+#include <algorithm>
+
+#include "oskel-runtime/file_dialogs.h"
+#include "oskel-runtime/focus.h"
+#include "oskel-runtime/input_trace.h"
+#include "oskel-runtime/key_index.h"
+
+namespace oskel {
+
+namespace {
+
+constexpr const char* kPhaseNames[] = {"Down", "Move", "Up"};
+constexpr const char* kOutcomeNames[] = {"Copied", "Moved", "Linked", "Cancelled"};
+
+InputRecord drag_end_record(FinishedDragOut finished) {
+  return InputRecord{input::DragEnd{std::move(finished.key), finished.outcome}, InputTime{}};
+}
+
+// The handler slot and argument of a pointer kind, after the common frame.
+struct Call {
+  const std::string* key = nullptr;
+  EventHandler ElementProps::*slot = nullptr;
+  Point point;
+  const char* line = nullptr;  // written before the call when a handler exists
+  std::optional<PointerButton> button = std::nullopt;  // handed to on_press and on_drag
+};
+
+struct Outcome {
+  bool called = false;
+  bool declined = false;
+};
+
+Outcome call_handler(WindowRuntimeCore& runtime, const EventHandler& handler, Point point,
+                     WindowRequests& requests) {
+  if (!handler) return {};
+  EventHandler held = handler;  // the handler may replace its own slot
+  HandlerContext context{&requests};
+  StateAccess access{runtime.hub.app_state, {}, {point}, &context};
+  const bool taken = held(access, context, point);
+  return {true, !taken};
+}
+
+const EventHandler* find_slot(WindowRuntimeCore& runtime, const std::string& key,
+                              EventHandler ElementProps::*slot) {
+  // Records name their element by its path: the path map answers at once;
+  // a key query that is not a whole path goes through the key index.
+  std::optional<uint32_t> index;
+  if (const auto id = runtime.path_ids.find(key); id != runtime.path_ids.end()) {
+    const auto at = runtime.id_to_index.find(id->second);
+    if (at && *at < runtime.nodes.size() && runtime.nodes[*at].node_id == id->second &&
+        !runtime.nodes[*at].taken) {
+      index = at;
+    }
+  }
+  if (!index) {
+    const bool indexed =
+        key_index_prepare(runtime.key_index, runtime.nodes, runtime.tree_generation, 1);
+    index = indexed ? key_index_lookup(runtime.key_index, runtime.nodes, key)
+                    : find_node_by_key_path(runtime.nodes, key);
+  }
+  if (!index) return nullptr;
+  const RetainedNode& node = runtime.nodes[*index];
+  if (!node.props) return nullptr;
+  const EventHandler& handler = (*node.props).*slot;
+  return handler ? &handler : nullptr;
+}
+
+// The end of the common frame: a declined pointer record keeps its lists but
+// not its pointer context, handle or frame flags, and counts as a decline.
+bool finish(WindowRuntimeCore& runtime, Outcome outcome, WindowRequests requests,
+            WindowRequests& frame, bool decline_applies) {
+  if (!outcome.called) return false;
+  const bool declined = decline_applies && (outcome.declined || requests.dispatch_flag);
+  requests.dispatch_flag = false;
+  if (declined) {
+    requests.frame_flag_a = requests.frame_flag_b = requests.frame_flag_c = false;
+    requests.pointer_context.reset();
+    requests.handle_slot.reset();
+  }
+  merge_window_requests(frame, std::move(requests));
+  if (declined) {
+    runtime.hub.decline_counter += 1;
+    runtime.hub.live_refresh = true;
+    return false;
+  }
+  return true;
+}
+
+bool dispatch_pointer(WindowRuntimeCore& runtime, const Call& call, WindowRequests& frame,
+                      DragData* drag = nullptr) {
+  const EventHandler* handler = find_slot(runtime, *call.key, call.slot);
+  if (!handler) return false;
+  if (call.line && runtime.hub.trace.active()) {
+    trace_input_line(runtime.hub.trace, std::string(call.line) + *call.key);
+  }
+  WindowRequests requests = window_requests_new(runtime);
+  if (call.button) {
+    requests.set_pointer_button(*call.button);
+  }
+  Outcome outcome = call_handler(runtime, *handler, call.point, requests);
+  if (drag) {
+    if (drag->phase != DragPhase::move && runtime.hub.trace.active()) {
+      trace_input_line(
+          runtime.hub.trace,
+          std::string("drag ") + kPhaseNames[static_cast<int>(drag->phase)] + " " + *call.key);
+    }
+  }
+  return finish(runtime, outcome, std::move(requests), frame, true);
+}
+
+bool dispatch_hover_change(WindowRuntimeCore& runtime, const input::HoverChange& r,
+                           WindowRequests& frame) {
+  const EventHandler* handler = find_slot(runtime, r.key, &ElementProps::on_hover_change);
+  EventHandler orphan;
+  auto& orphans = runtime.hub.orphan_hover_handlers;
+  const auto parked =
+      std::find_if(orphans.begin(), orphans.end(), [&](const auto& e) { return e.first == r.key; });
+  if (!handler && !r.hovered && parked != orphans.end()) {
+    orphan = std::move(parked->second);
+    orphans.erase(parked);
+    handler = &orphan;
+  }
+  if (!handler) return false;
+  WindowRequests requests = window_requests_new(runtime);
+  const Point flag{r.hovered ? 1.0f : 0.0f, 0};
+  Outcome outcome = call_handler(runtime, *handler, flag, requests);
+  return finish(runtime, outcome, std::move(requests), frame, true);
+}
+
+}  // namespace
+
+std::vector<InputRecord> take_pending_input(WindowRuntimeCore& runtime) {
+  std::vector<InputRecord> taken = std::move(runtime.pending_input);
+  runtime.pending_input.clear();
+  WindowHub& hub = runtime.hub;
+  std::vector<FinishedDragOut> finished = std::move(*hub.finished_drag_outs);
+  hub.finished_drag_outs->clear();
+  std::vector<InputRecord> out;
+  out.reserve(taken.size() + finished.size());
+  size_t next = 0;
+  for (InputRecord& r : taken) {
+    if (r.kind() == InputKind::drag_start) {
+      uint64_t given = 0;
+      const uint64_t open = hub.open_drag_outs;
+      while (given < open && next < finished.size()) {
+        out.push_back(drag_end_record(std::move(finished[next++])));
+        ++given;
+      }
+      hub.open_drag_outs = open - given + 1;
+    } else if (r.kind() == InputKind::drag_end && hub.open_drag_outs > 0) {
+      hub.open_drag_outs -= 1;
+    }
+    out.push_back(std::move(r));
+  }
+  for (; next < finished.size(); ++next) {
+    out.push_back(drag_end_record(std::move(finished[next])));
+    if (hub.open_drag_outs > 0) hub.open_drag_outs -= 1;
+  }
+  return out;
+}
+
+bool input_record_is_layout(const InputRecord& record) {
+  switch (record.kind()) {
+    case InputKind::visible_range:
+    case InputKind::element_rect:
+    case InputKind::element_offset_rect:
+      return true;
+    case InputKind::paint_read:
+      return std::get<input::PaintRead>(record.payload).flag == 0;
+    default:
+      return false;
+  }
+}
+
+bool input_record_needs_fresh_tree(InputKind kind) {
+  switch (kind) {
+    case InputKind::key_event:
+    case InputKind::drop_files:
+    case InputKind::queued_key:
+    case InputKind::key_release:
+    case InputKind::key_edit:
+    case InputKind::paste:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool apply_input_record(WindowRuntimeCore& runtime, InputRecord& record, WindowRequests& frame) {
+  if (export_state() == ExportState::undecided) perf_export_enabled(false);
+  using P = ElementProps;
+  return std::visit(
+      [&](auto& r) -> bool {
+        using T = std::decay_t<decltype(r)>;
+        if constexpr (std::is_same_v<T, input::PointerMove>) {
+          return dispatch_pointer(runtime, {&r.key, &P::on_pointer_move, {r.local_x, r.local_y}},
+                                  frame);
+        } else if constexpr (std::is_same_v<T, input::Hover>) {
+          return dispatch_pointer(runtime, {&r.key, &P::on_hover, {}}, frame);
+        } else if constexpr (std::is_same_v<T, input::HoverChange>) {
+          return dispatch_hover_change(runtime, r, frame);
+        } else if constexpr (std::is_same_v<T, input::Press>) {
+          return dispatch_pointer(runtime, {&r.key, &P::on_press, {}, "press ", r.button}, frame);
+        } else if constexpr (std::is_same_v<T, input::DoublePress>) {
+          return dispatch_pointer(runtime, {&r.key, &P::on_double_press, {}, "double press "},
+                                  frame);
+        } else if constexpr (std::is_same_v<T, input::SecondaryPress>) {
+          return dispatch_pointer(
+              runtime, {&r.key, &P::on_secondary_press, {r.local_x, r.local_y}, "secondary press "},
+              frame);
+        } else if constexpr (std::is_same_v<T, input::Drag>) {
+          if (r.data.phase == DragPhase::down) runtime.hub.drag_carried = 0;
+          r.data.carried = runtime.hub.drag_carried;
+          return dispatch_pointer(
+              runtime, {&r.key, &P::on_drag, {r.data.local_x, r.data.local_y}, nullptr, r.button},
+              frame, &r.data);
+        } else if constexpr (std::is_same_v<T, input::DragStart>) {
+          return dispatch_pointer(runtime, {&r.key, &P::on_drag_start, {}}, frame);
+        } else if constexpr (std::is_same_v<T, input::DragEnd>) {
+          if (runtime.hub.trace.active()) {
+            trace_input_line(runtime.hub.trace, std::string("drag-end ") +
+                                                    kOutcomeNames[static_cast<int>(r.outcome)] +
+                                                    " " + r.key);
+          }
+          return dispatch_pointer(
+              runtime, {&r.key, &P::on_drag_end, {static_cast<float>(r.outcome), 0}}, frame);
+        } else if constexpr (std::is_same_v<T, input::FocusKey>) {
+          focus_element(runtime, r.key);
+          runtime.focus_visible = false;
+          return true;
+        } else if constexpr (std::is_same_v<T, input::PointerFocus>) {
+          if (r.key) {
+            focus_element(runtime, *r.key);
+            runtime.focus_visible = false;
+            runtime.pointer_focus = true;
+            return true;
+          }
+          return std::exchange(runtime.pointer_focus, false);
+        } else if constexpr (std::is_same_v<T, input::ClearFocus>) {
+          if (runtime.focused_path) focus_element(runtime, std::nullopt);
+          return false;
+        } else if constexpr (std::is_same_v<T, input::FileDialogAnswer>) {
+          return file_dialog_result(runtime, r.dialog_id, r.result, frame);
+        } else {
+          return false;
+        }
+      },
+      record.payload);
+}
+
+}  // namespace oskel

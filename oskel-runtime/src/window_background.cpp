@@ -1,0 +1,16 @@
+#include "oskel-runtime/window_background.h"
+
+namespace oskel {
+
+std::optional<BackgroundDarkness> color_darkness(Color color) {
+  if (!(color.a > 0.5f)) return std::nullopt;
+  const double luminance = 0.2126 * color.r + 0.7152 * color.g + 0.0722 * color.b;
+  return luminance < 0.25 ? BackgroundDarkness::dark : BackgroundDarkness::light;
+}
+
+std::optional<BackgroundDarkness> desktop_background_darkness(const WindowRuntimeCore& runtime) {
+  if (runtime.transparent_background || runtime.nodes.empty()) return std::nullopt;
+  return color_darkness(runtime.nodes.front().appearance.fill);
+}
+
+}  // namespace oskel

@@ -1,0 +1,43 @@
+#include "oskel-runtime/window_focus.h"
+
+#include "oskel-runtime/apply_requests.h"
+
+namespace oskel {
+
+void window_focus_changed(WindowRuntimeCore& runtime, bool focused) {
+  WindowHub& hub = runtime.hub;
+  if (focused) hub.focus_loss_handled = false;
+  const bool repeated = hub.recorded_focus == focused;
+  if (repeated && focused) return;
+  if (!repeated) {
+    if (focused && hub.recorded_focus == false) hub.hover_suspended = false;
+    hub.recorded_focus = focused;
+    if (hub.focus_hook) {
+      WindowRequests requests = window_requests_new(runtime);
+      hub.focus_hook(runtime, focused, requests);
+      apply_handler_requests(runtime, requests);
+      merge_window_requests(runtime.requests, std::move(requests));
+      runtime.dirty = 1;
+    }
+    if (runtime.commit_serial == 0 || runtime.dirty) {
+      push_input_record(runtime.pending_input, input::WindowFocus{focused});
+    }
+    if (focused) return;
+    if (!hub.focus_loss_handled) {
+      hub.focus_loss_handled = true;
+      runtime.modifiers = {};
+      push_input_record(runtime.pending_input, input::KeyEvent{});  // the keyboard reset
+    }
+    // Everything hovered hears that the pointer left, in hover order.
+    std::vector<std::string> hovered = std::move(hub.hovered_keys);
+    hub.hovered_keys.clear();
+    hub.hover_suspended = true;
+    for (std::string& key : hovered) {
+      push_input_record(runtime.pending_input, input::HoverChange{std::move(key), false});
+    }
+  }
+  // Every loss: the pointer's held elements go.
+  runtime.interaction_keys = {};
+}
+
+}  // namespace oskel

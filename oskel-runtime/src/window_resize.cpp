@@ -1,0 +1,34 @@
+#include "oskel-runtime/window_resize.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace oskel {
+
+bool window_resized(WindowRuntimeCore& runtime, float width, float height, float scale) {
+  const bool same_width = runtime.viewport_size[0] == width;
+  const bool same_scale = runtime.device_scale == scale;
+  if (runtime.fit_to_content && same_width && same_scale) {
+    runtime.viewport_size[1] = height;
+    return false;
+  }
+  if (same_width && same_scale && runtime.viewport_size[1] == height) return false;
+  runtime.viewport_size = {width, height};
+  runtime.device_scale = scale;
+  runtime.text_scale = std::max(scale, 1.0f);
+  runtime.relayout = 1;
+  return true;
+}
+
+void host_window_resized(WindowRuntimeCore& runtime, float width, float height, float scale) {
+  if (runtime.fit_to_content) {
+    const float asked = runtime.fit_height.value_or(runtime.viewport_size[1]);
+    if (std::fabs(asked - height) > 0.5f) {
+      runtime.fit_height.reset();
+      runtime.relayout = 1;
+    }
+  }
+  window_resized(runtime, width, height, scale);
+}
+
+}  // namespace oskel

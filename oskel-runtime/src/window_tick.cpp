@@ -1,0 +1,96 @@
+#include "oskel-runtime/window_tick.h"
+
+#include <algorithm>
+#include <compare>
+
+#include "oskel-runtime/apply_requests.h"
+
+namespace oskel {
+
+namespace {
+
+// The window's current time: the monotonic clock since its origin, or the
+// stored frame time under the virtual clock.
+double current_time(const WindowRuntimeCore& runtime) {
+  if (runtime.clock_origin) return frame_clock_now(runtime);
+  return runtime.frame.wall_time;
+}
+
+bool less_total(double a, double b) {
+  return std::strong_order(a, b) < 0;
+}
+
+// Whether the record asks for something the settings of the window do not
+// already have.
+bool changes_settings(const WindowRuntimeCore& runtime, const WindowRequests& r) {
+  const WindowHub& hub = runtime.hub;
+  if (r.glyph_mode) return *r.glyph_mode != hub.glyph_mode;
+  if (r.linear_surface) return *r.linear_surface != hub.linear_surface;
+  if (r.font_config) return r.font_config != hub.font_config;
+  return r.blur && runtime.focused_path.has_value();
+}
+
+bool has_pending_work(const WindowRequests& r) {
+  return window_requests_have_content(r) || r.size.has_value();
+}
+
+}  // namespace
+
+void schedule_wake_times(WindowRuntimeCore& runtime, double base) {
+  std::vector<WakeAfter> delays = std::move(runtime.requests.wake_after);
+  runtime.requests.wake_after.clear();
+  std::vector<double>& times = runtime.frame.wake_times;
+  for (const WakeAfter& delay : delays) {
+    const double t = base + (static_cast<double>(delay.seconds) + delay.nanos / 1e9);
+    const auto at = std::lower_bound(times.begin(), times.end(), t, less_total);
+    if (at == times.end() || std::strong_order(*at, t) != 0) times.insert(at, t);
+  }
+}
+
+bool window_run_tick(WindowRuntimeCore& runtime) {
+  FrameState& f = runtime.frame;
+  runtime.hub.deferred_tick.reset();
+  runtime.hub.carried_tick.reset();
+  f.wall_time = current_time(runtime);
+  schedule_wake_times(runtime, f.wall_time);
+  f.wake_times.erase(f.wake_times.begin(),
+                     std::upper_bound(f.wake_times.begin(), f.wake_times.end(), f.wall_time));
+  if (!f.tick) return false;
+  WindowRequests requests = window_requests_new(runtime);
+  const bool changed = f.tick(runtime, requests, f.wall_time);
+  if (changed) runtime.dirty = 1;
+  bool answer = changes_settings(runtime, requests);
+  apply_handler_requests(runtime, requests);
+  answer = answer || changed || has_pending_work(requests);
+  merge_window_requests(runtime.requests, std::move(requests));
+  return answer;
+}
+
+void window_tick_now(WindowRuntimeCore& runtime) {
+  const double now = current_time(runtime);
+  const std::vector<double>& times = runtime.frame.wake_times;
+  if (runtime.hub.deferred_tick && (times.empty() || times.front() > now)) {
+    const double deferred = *runtime.hub.deferred_tick;
+    runtime.hub.deferred_tick.reset();
+    schedule_wake_times(runtime, deferred);
+    return;
+  }
+  window_run_tick(runtime);
+  schedule_wake_times(runtime, runtime.frame.wall_time);
+}
+
+void pace_tick(WindowRuntimeCore& runtime, bool defer) {
+  if (defer) {
+    runtime.hub.deferred_tick = runtime.frame.wall_time;
+  } else {
+    schedule_wake_times(runtime, runtime.frame.wall_time);
+  }
+}
+
+void flush_deferred_tick(WindowRuntimeCore& runtime) {
+  if (const auto deferred = std::exchange(runtime.hub.deferred_tick, std::nullopt)) {
+    schedule_wake_times(runtime, *deferred);
+  }
+}
+
+}  // namespace oskel

@@ -38,8 +38,8 @@ struct CandidateInput {
 };
 
 struct CandidateResult {
-  std::vector<uint8_t> candidate;  // 1: under (or at) a cache root
-  std::vector<uint8_t> changing;   // 1: it or a descendant changes; painted directly
+  std::vector<uint8_t> candidate;      // 1: under (or at) a cache root
+  std::vector<uint8_t> changing;       // 1: it or a descendant changes; painted directly
   std::vector<uint64_t> subtree_hash;  // own hash plus every descendant's (a sum)
 };
 

@@ -1,34 +1,22 @@
 #include "kiv-core/clipboard_html.h"
 
+#include "base/html_escape.h"
 #include "crypto/base64.h"
 #include "unicode_chars.h"
 
 namespace kiv::core {
-namespace {}  // namespace
 
 std::string escape_paragraph(std::string_view text) {
   std::string out = "<p>";
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\n':
-        out += "<br>";
-        break;
-      default:
-        out += c;
-    }
+  // Single line feeds inside a paragraph are line breaks.
+  size_t start = 0;
+  for (size_t feed = text.find('\n'); feed != std::string_view::npos;
+       feed = text.find('\n', start)) {
+    html_escape(text.substr(start, feed - start), out);
+    out += "<br>";
+    start = feed + 1;
   }
+  html_escape(text.substr(start), out);
   return out + "</p>";
 }
 

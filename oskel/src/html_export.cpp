@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/html_escape.h"
 #include "oskel/html_import.h"
 
 namespace oskel {
@@ -48,7 +49,7 @@ void open_tag(const EditMark& mark, std::string& out) {
       break;
     case MarkKind::link:
       out += "<a href=\"";
-      html_escape(mark.text, out);
+      kiv::html_escape(mark.text, out);
       out += "\">";
       break;
     case MarkKind::pill:
@@ -97,7 +98,7 @@ void export_runs(const EditModel& model, uint64_t start, uint64_t end, std::stri
     candidates.push_back(&mark);
   }
   if (candidates.empty()) {
-    html_escape(slice(model, start, end), out);
+    kiv::html_escape(slice(model, start, end), out);
     return;
   }
   std::vector<uint64_t> cuts = {start, end};
@@ -116,7 +117,7 @@ void export_runs(const EditModel& model, uint64_t start, uint64_t end, std::stri
       return nesting_rank(a->kind) < nesting_rank(b->kind);
     });
     for (const EditMark* mark : active) open_tag(*mark, out);
-    html_escape(slice(model, x, y), out);
+    kiv::html_escape(slice(model, x, y), out);
     for (auto mark = active.rbegin(); mark != active.rend(); ++mark) close_tag(**mark, out);
   }
 }
@@ -128,7 +129,7 @@ void export_inline(const EditModel& model, uint64_t start, uint64_t end, std::st
     if (pill.kind != MarkKind::pill || pill.start < start || pill.end > end) continue;
     export_runs(model, cursor, pill.start, out);
     out += "<span data-pill=\"";
-    html_escape(pill.text, out);
+    kiv::html_escape(pill.text, out);
     out += "\">";
     export_runs(model, pill.start, pill.end, out);
     out += "</span>";
@@ -186,27 +187,6 @@ std::size_t export_list_run(const EditModel& model, const std::vector<ExportLine
 
 }  // namespace
 
-void html_escape(std::string_view text, std::string& out) {
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-}
-
 std::vector<ExportLine> edit_export_lines(const EditModel& model) {
   std::vector<ExportLine> lines;
   uint64_t start = 0;
@@ -263,10 +243,10 @@ std::string edit_html_export(const EditModel& model, uint64_t range_start, uint6
     }
     if (line.kind == LineKind::code) {
       out += "<pre><code>";
-      html_escape(slice(model, line.start, line.end), out);
+      kiv::html_escape(slice(model, line.start, line.end), out);
       for (++at; at < lines.size() && lines[at].kind == LineKind::code; ++at) {
         out += '\n';
-        html_escape(slice(model, lines[at].start, lines[at].end), out);
+        kiv::html_escape(slice(model, lines[at].start, lines[at].end), out);
       }
       out += "</code></pre>";
       continue;

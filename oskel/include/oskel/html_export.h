@@ -31,7 +31,4 @@ std::vector<ExportLine> edit_export_lines(const EditModel& model);
 // would refuse are written as their text alone.
 std::string edit_html_export(const EditModel& model, uint64_t start, uint64_t end);
 
-// `&`, `<`, `>` and `"` as references; everything else unchanged.
-void html_escape(std::string_view text, std::string& out);
-
 }  // namespace oskel

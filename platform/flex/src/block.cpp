@@ -163,17 +163,10 @@ void stack_block_children(LayoutTree& tree, const LayoutInput& input, const Box&
   }
 }
 
-}  // namespace
-
-LayoutOutput compute_block_layout(LayoutTree& tree, NodeId node, const LayoutInput& input,
-                                  Resolved resolved) {
-  std::optional<Style> scratch;
-  const Style& style = container_style(tree, node, resolved, scratch);
-  std::optional<Box> own_box;
-  const Box& box = container_box(style, input, resolved, own_box);
+// Block layout proper, once the box and the known dimensions are settled.
+LayoutOutput block_steps(LayoutTree& tree, NodeId node, const LayoutInput& input,
+                         const Style& style, const Box& box, OptSize known) {
   const Size<float> pb = box.pb();
-  const OptSize known = known_dimensions(input, box);
-  if (auto answer = known_size_answer(input, known)) return *answer;
 
   std::vector<BlockItem> items;
   std::vector<std::pair<NodeId, std::size_t>> absolute;
@@ -235,6 +228,13 @@ LayoutOutput compute_block_layout(LayoutTree& tree, NodeId node, const LayoutInp
                         std::max(out.content_size.height, abs.height)};
   }
   return out;
+}
+
+}  // namespace
+
+LayoutOutput compute_block_layout(LayoutTree& tree, NodeId node, const LayoutInput& input,
+                                  Resolved resolved) {
+  return compute_container(tree, node, input, resolved, block_steps);
 }
 
 }  // namespace kiv::flex

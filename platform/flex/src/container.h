@@ -47,6 +47,21 @@ inline std::optional<LayoutOutput> known_size_answer(const LayoutInput& input, O
   return std::nullopt;
 }
 
+// Takes the container's style and box, answers a size request that the
+// known dimensions settle, and otherwise hands everything to the layout
+// algorithm's own `steps(tree, node, input, style, box, known)`.
+template <class Steps>
+LayoutOutput compute_container(LayoutTree& tree, NodeId node, const LayoutInput& input,
+                               Resolved resolved, Steps&& steps) {
+  std::optional<Style> scratch;
+  const Style& style = container_style(tree, node, resolved, scratch);
+  std::optional<Box> own_box;
+  const Box& box = container_box(style, input, resolved, own_box);
+  const OptSize known = known_dimensions(input, box);
+  if (auto answer = known_size_answer(input, known)) return *answer;
+  return steps(tree, node, input, style, box, known);
+}
+
 // The content box of the known dimensions.
 inline OptSize inner_known_size(OptSize known, const Box& box) {
   OptSize inner;

@@ -886,17 +886,10 @@ Size<float> place_flex_items(const Container& c, Items& items, const Lines& line
   return content;
 }
 
-}  // namespace
-
-LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutInput& input,
-                                    Resolved resolved) {
-  std::optional<Style> scratch;
-  const Style& style = container_style(tree, node, resolved, scratch);
-  std::optional<Box> own_box;
-  const Box& box = container_box(style, input, resolved, own_box);
+// Flex layout proper, once the box and the known dimensions are settled.
+LayoutOutput flexbox_steps(LayoutTree& tree, NodeId node, const LayoutInput& input,
+                           const Style& style, const Box& box, OptSize known) {
   const Size<float> pb = box.pb();
-  const OptSize known = known_dimensions(input, box);
-  if (auto answer = known_size_answer(input, known)) return *answer;
 
   Container c = set_up_container(tree, style, box, input, known);
   const bool row = c.row;
@@ -968,6 +961,13 @@ LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutI
     return LayoutOutput::from_size(container);
   }
   return out;
+}
+
+}  // namespace
+
+LayoutOutput compute_flexbox_layout(LayoutTree& tree, NodeId node, const LayoutInput& input,
+                                    Resolved resolved) {
+  return compute_container(tree, node, input, resolved, flexbox_steps);
 }
 
 }  // namespace kiv::flex

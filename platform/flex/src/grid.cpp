@@ -1045,17 +1045,10 @@ Size<float> lay_out_grid_absolute_children(Grid& g, NodeId node, const std::vect
   return layout_absolute_children(*g.tree, node, *g.style, box, size, slots);
 }
 
-}  // namespace
-
-LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInput& input,
-                                 Resolved resolved) {
-  std::optional<Style> scratch;
-  const Style& style = container_style(tree, node, resolved, scratch);
-  std::optional<Box> own_box;
-  const Box& box = container_box(style, input, resolved, own_box);
+// Grid layout proper, once the box and the known dimensions are settled.
+LayoutOutput grid_steps(LayoutTree& tree, NodeId node, const LayoutInput& input, const Style& style,
+                        const Box& box, OptSize known) {
   const Size<float> pb = box.pb();
-  const OptSize known = known_dimensions(input, box);
-  if (auto answer = known_size_answer(input, known)) return *answer;
 
   Grid g;
   g.tree = &tree;
@@ -1095,6 +1088,13 @@ LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInpu
   out.content_size = {std::max(content.width + box.padding.right, abs.width),
                       std::max(content.height + box.padding.bottom, abs.height)};
   return out;
+}
+
+}  // namespace
+
+LayoutOutput compute_grid_layout(LayoutTree& tree, NodeId node, const LayoutInput& input,
+                                 Resolved resolved) {
+  return compute_container(tree, node, input, resolved, grid_steps);
 }
 
 }  // namespace kiv::flex

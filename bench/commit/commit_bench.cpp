@@ -8,54 +8,15 @@
 // - a cold commit of 1,000 nodes under 3 ms.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
 #include <string>
 
+#include "allocation_count.h"
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/commit_budget.h"
 #include "oskel-runtime/layout_pass.h"
 #include "oskel/constructors.h"
 #include "oskel/memo.h"
-
-namespace {
-
-std::atomic<bool> g_counting{false};
-std::atomic<uint64_t> g_allocations{0};
-
-}  // namespace
-
-// The counting allocator: every form of new and delete goes to malloc and
-// free, so the pairs always match.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-void* counted_malloc(std::size_t size) {
-  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-  return counted_malloc(size);
-}
-void* operator new[](std::size_t size) {
-  return counted_malloc(size);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -88,8 +49,9 @@ struct Cards {
   int count;
   int version = 0;
   std::vector<std::string> keys;
+  uint64_t own_allocations = 0;  // the view's own build, left out of the count
   Element operator()(Cx&) {
-    g_counting = false;
+    const uint64_t start = kiv::bench::allocation_count();
     if (keys.empty()) {
       for (int i = 0; i < count; ++i) keys.push_back("card-" + std::to_string(i));
     }
@@ -100,7 +62,7 @@ struct Cards {
       const int inputs = i == 0 ? version : 0;
       root = std::move(root).child(memo(keys[i], inputs, [&] { return card(i, version); }));
     }
-    g_counting = true;
+    own_allocations += kiv::bench::allocation_count() - start;
     return root;
   }
 };
@@ -165,11 +127,9 @@ void BM_SteadyStateCommitAllocations(benchmark::State& state) {
   commit(w, view);
   uint64_t allocations = 0;
   for (auto _ : state) {
-    g_allocations = 0;
-    g_counting = true;
+    const uint64_t before = kiv::bench::allocation_count() - view.own_allocations;
     commit(w, view);
-    g_counting = false;
-    allocations += g_allocations;
+    allocations += kiv::bench::allocation_count() - view.own_allocations - before;
   }
   state.counters["allocs_outside_view"] =
       static_cast<double>(allocations) / static_cast<double>(state.iterations());

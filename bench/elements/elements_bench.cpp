@@ -4,35 +4,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "allocation_count.h"
 #include "oskel/view.h"
-
-// Counting replacements of the global allocation functions: GCC cannot see
-// that malloc and free pair up behind them.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-
-std::atomic<uint64_t> g_allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -93,10 +69,10 @@ void BM_BuildNoteList(benchmark::State& state) {
   constexpr double kElements = 5000;
   uint64_t allocations = 0;
   for (auto _ : state) {
-    const uint64_t before = g_allocations.load(std::memory_order_relaxed);
+    const uint64_t before = kiv::bench::allocation_count();
     Element view = note_list(notes);
     benchmark::DoNotOptimize(view);
-    allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    allocations += kiv::bench::allocation_count() - before;
   }
   const double iterations = static_cast<double>(state.iterations());
   state.counters["elements_per_ms"] =
@@ -112,7 +88,7 @@ void BM_BuildInlineGroups(benchmark::State& state) {
   constexpr int kElements = 5000;
   uint64_t allocations = 0;
   for (auto _ : state) {
-    const uint64_t before = g_allocations.load(std::memory_order_relaxed);
+    const uint64_t before = kiv::bench::allocation_count();
     Element list = Element().column();
     list.children.reserve(kElements);
     for (int i = 0; i < kElements; ++i)
@@ -125,7 +101,7 @@ void BM_BuildInlineGroups(benchmark::State& state) {
                                        .radius(4)
                                        .opacity(0.9f));
     benchmark::DoNotOptimize(list);
-    allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    allocations += kiv::bench::allocation_count() - before;
   }
   const double iterations = static_cast<double>(state.iterations());
   state.counters["elements_per_ms"] =

@@ -8,46 +8,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 
+#include "allocation_count.h"
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/input_dispatch.h"
 #include "oskel/constructors.h"
-
-namespace {
-
-std::atomic<bool> g_counting{false};
-std::atomic<uint64_t> g_allocations{0};
-
-void* counted_malloc(std::size_t size) {
-  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  return counted_malloc(size);
-}
-void* operator new[](std::size_t size) {
-  return counted_malloc(size);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -115,11 +81,9 @@ void run(benchmark::State& state, bool traced) {
     std::vector<InputRecord> taken = take_pending_input(w.rt.core);
     w.rt.core.pending_input.reserve(taken.size());  // the next frame's list
     state.ResumeTiming();
-    g_allocations = 0;
-    g_counting = true;
+    const uint64_t before = kiv::bench::allocation_count();
     for (InputRecord& record : taken) apply_input_record(w.rt.core, record, frame);
-    g_counting = false;
-    allocations += g_allocations;
+    allocations += kiv::bench::allocation_count() - before;
     records += taken.size();
     state.PauseTiming();
     taken.clear();

@@ -5,30 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 
+#include "allocation_count.h"
 #include "oskel-motion/store.h"
-
-namespace {
-std::uint64_t g_allocations = 0;
-}  // namespace
-
-// Counts every allocation so the benchmark can show that a step makes none.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -67,10 +46,11 @@ void BM_StoreStep10kTracks(benchmark::State& state) {
   std::uint64_t step_allocations = 0;
   for (auto _ : state) {
     t += 1.0 / 120;
-    const std::uint64_t before = g_allocations;
+    const std::uint64_t before = kiv::bench::allocation_count();
     oskel::motion_store_advance_clock(store, t);
     oskel::motion_store_step(store);
-    if (t > 1.0) step_allocations += g_allocations - before;  // after warm-up growth
+    if (t > 1.0)
+      step_allocations += kiv::bench::allocation_count() - before;  // after warm-up growth
     state.PauseTiming();
     // Keep every track moving: settled ones get a new target.
     for (const oskel::StoreEvent& e : store.events)

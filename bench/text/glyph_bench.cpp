@@ -6,66 +6,15 @@
 // at most 20 us; the upkeep at most 50 us.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <new>
 #include <string>
 
+#include "allocation_count.h"
 #include "oskel-text/cached_layout.h"
 #include "oskel-text/font_collection.h"
 #include "oskel-text/prepared_runs.h"
 #include "oskel-text/text_caches_trim.h"
-
-namespace {
-
-std::atomic<uint64_t> g_allocations{0};
-
-}  // namespace
-
-// Counting allocator: every plain form of new and delete goes through malloc.
-namespace {
-void* counted_malloc(size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-}  // namespace
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t size) {
-  if (void* p = counted_malloc(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t size) {
-  if (void* p = counted_malloc(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-  return counted_malloc(size);
-}
-void* operator new[](size_t size, const std::nothrow_t&) noexcept {
-  return counted_malloc(size);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, size_t) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-  std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -107,13 +56,13 @@ void BM_GlyphCacheHit(benchmark::State& state) {
   std::vector<GlyphQuad> quads;
   quads.reserve(16);
   emit_glyph(*ts, font, {}, o, 1, {10, 20}, 0, quads);
-  const uint64_t before = g_allocations.load();
+  const uint64_t before = kiv::bench::allocation_count();
   for (auto _ : state) {
     quads.clear();
     benchmark::DoNotOptimize(emit_glyph(*ts, font, {}, o, 1, {10, 20}, 0, quads));
   }
   state.counters["allocations_per_hit"] =
-      double(g_allocations.load() - before) / double(state.iterations());
+      double(kiv::bench::allocation_count() - before) / double(state.iterations());
 }
 BENCHMARK(BM_GlyphCacheHit);
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "clipboard_fixture.h"
 #include "window/clipboard.h"
 #include "x11_testkit/xvfb.h"
 // After gtest: the X headers define bare macros such as None.
@@ -116,19 +117,7 @@ class SelectionPeer {
   ::Window m_window = 0;
 };
 
-class ClipboardPeerTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    auto server = testkit::XvfbServer::start();
-    ASSERT_TRUE(server) << server.error().message;
-    m_server.emplace(std::move(*server));
-    auto clipboard = SystemClipboard::open();
-    ASSERT_TRUE(clipboard) << clipboard.error().message;
-    m_clipboard = std::move(*clipboard);
-  }
-  std::optional<testkit::XvfbServer> m_server;
-  std::unique_ptr<SystemClipboard> m_clipboard;
-};
+using ClipboardPeerTest = ClipboardOnServerTest<testkit::XvfbServer>;
 
 TEST_F(ClipboardPeerTest, AnswersMultipleTargetsInOneRequest) {
   ClipboardOffer offer;

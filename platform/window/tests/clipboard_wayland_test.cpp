@@ -9,6 +9,7 @@
 #include "base/child_process.h"
 #include "base/pipe_write.h"
 #include "base/run_child_process.h"
+#include "clipboard_fixture.h"
 #include "testkit_scoped_env/scoped_env.h"
 #include "wayland_testkit/sway.h"
 #include "wayland_testkit/weston.h"
@@ -20,17 +21,8 @@ namespace {
 
 using ::testing::HasSubstr;
 
-class WaylandClipboardTest : public ::testing::Test {
+class WaylandClipboardTest : public ClipboardOnServerTest<testkit::SwayServer> {
  protected:
-  void SetUp() override {
-    auto sway = testkit::SwayServer::start();
-    ASSERT_TRUE(sway) << sway.error().message;
-    m_sway.emplace(std::move(*sway));
-    auto clipboard = SystemClipboard::open();
-    ASSERT_TRUE(clipboard) << clipboard.error().message;
-    m_clipboard = std::move(*clipboard);
-  }
-
   // What wl-paste gets (a failure when nothing of that type is copied).
   Result<std::string> wl_paste(std::vector<std::string> arguments) {
     ChildCommand command;
@@ -66,9 +58,7 @@ class WaylandClipboardTest : public ::testing::Test {
     FAIL() << "wl-copy did not take the clipboard";
   }
 
-  std::optional<testkit::SwayServer> m_sway;
   testkit::ScopedEnv m_no_x11{"DISPLAY", nullptr};
-  std::unique_ptr<SystemClipboard> m_clipboard;
   std::vector<ChildProcess> m_copies;
 };
 

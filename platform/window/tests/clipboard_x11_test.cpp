@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/child_process.h"
+#include "clipboard_fixture.h"
 #include "testkit_scoped_env/scoped_env.h"
 #include "testkit_temp_folder/temp_folder.h"
 #include "window/clipboard.h"
@@ -18,17 +19,8 @@ namespace {
 
 using ::testing::IsSupersetOf;
 
-class X11ClipboardTest : public ::testing::Test {
+class X11ClipboardTest : public ClipboardOnServerTest<testkit::XvfbServer> {
  protected:
-  void SetUp() override {
-    auto server = testkit::XvfbServer::start();
-    ASSERT_TRUE(server) << server.error().message;
-    m_server.emplace(std::move(*server));
-    auto clipboard = SystemClipboard::open();
-    ASSERT_TRUE(clipboard) << clipboard.error().message;
-    m_clipboard = std::move(*clipboard);
-  }
-
   std::string display() const { return m_server->display(); }
 
   // What xclip reads from the selection ("" and a failure when it finds nothing).
@@ -63,8 +55,6 @@ class X11ClipboardTest : public ::testing::Test {
   }
 
   testkit::TempFolder m_files;
-  std::optional<testkit::XvfbServer> m_server;
-  std::unique_ptr<SystemClipboard> m_clipboard;
   std::vector<ChildProcess> m_xclips;
 };
 

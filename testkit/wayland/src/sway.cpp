@@ -1,7 +1,5 @@
 #include "wayland_testkit/sway.h"
 
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,24 +9,13 @@
 #include <optional>
 #include <thread>
 
-#include "base/unique_fd.h"
+#include "compositor_run.h"
 
 namespace kiv::testkit {
 
 namespace {
 
 constexpr uid_t kNobody = 65534;
-
-bool accepts_connections(const std::filesystem::path& socket_path) {
-  UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (!fd) return false;
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::string path = socket_path.string();
-  if (path.size() >= sizeof address.sun_path) return false;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  return ::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-}
 
 // The compositor's socket once it is there.
 std::optional<std::filesystem::path> find_socket(const std::filesystem::path& dir) {
@@ -43,10 +30,7 @@ std::optional<std::filesystem::path> find_socket(const std::filesystem::path& di
 }  // namespace
 
 Result<SwayServer> SwayServer::start() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kiv-sway-XXXXXX").string();
-  if (!mkdtemp(pattern.data()))
-    return fail(ErrorKind::io, std::string("mkdtemp: ") + std::strerror(errno));
-  std::filesystem::path dir = pattern;
+  std::filesystem::path dir = KIV_TRY(make_runtime_dir("kiv-sway"));
   std::ofstream(dir / "config").flush();
   const bool root = ::geteuid() == 0;
   if (root && (::chown(dir.c_str(), kNobody, kNobody) != 0 ||
@@ -87,11 +71,7 @@ Result<SwayServer> SwayServer::start() {
 }
 
 SwayServer::~SwayServer() {
-  if (!m_process) return;
-  m_process->kill_and_wait();
-  m_process.reset();
-  std::error_code ignored;
-  std::filesystem::remove_all(m_dir, ignored);
+  stop_compositor(m_process, m_dir);
 }
 
 }  // namespace kiv::testkit

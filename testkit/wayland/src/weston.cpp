@@ -1,40 +1,19 @@
 #include "wayland_testkit/weston.h"
 
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
-#include "base/unique_fd.h"
+#include "compositor_run.h"
 
 namespace kiv::testkit {
 
-namespace {
-
-bool accepts_connections(const std::filesystem::path& socket_path) {
-  UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (!fd) return false;
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::string path = socket_path.string();
-  if (path.size() >= sizeof address.sun_path) return false;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  return ::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-}
-
-}  // namespace
-
 Result<WestonServer> WestonServer::start(const WestonOptions& options) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kiv-weston-XXXXXX").string();
-  if (!mkdtemp(pattern.data()))
-    return fail(ErrorKind::io, std::string("mkdtemp: ") + std::strerror(errno));
-  std::filesystem::path dir = pattern;
+  std::filesystem::path dir = KIV_TRY(make_runtime_dir("kiv-weston"));
   std::string socket = "kiv-wayland";
   SpawnOptions spawn;
   spawn.program = "env";
@@ -75,11 +54,7 @@ Result<WestonServer> WestonServer::start(const WestonOptions& options) {
 }
 
 WestonServer::~WestonServer() {
-  if (!m_process) return;
-  m_process->kill_and_wait();
-  m_process.reset();
-  std::error_code ignored;
-  std::filesystem::remove_all(m_dir, ignored);
+  stop_compositor(m_process, m_dir);
 }
 
 std::string WestonServer::log() const {

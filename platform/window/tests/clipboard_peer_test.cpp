@@ -11,31 +11,14 @@
 #include "window/clipboard.h"
 #include "x11_testkit/xvfb.h"
 // After gtest: the X headers define bare macros such as None.
-#include "../src/x11_api.h"
+#include "x11_peer.h"
 
 namespace kiv::window {
 namespace {
 
 // Another program on its own connection, stepped by the test.
-class SelectionPeer {
+class SelectionPeer : public X11Peer {
  public:
-  SelectionPeer() {
-    auto libs = detail::load_x11_libraries();
-    EXPECT_TRUE(libs);
-    m_libs = std::move(*libs);
-    m_display = x().XOpenDisplay(nullptr);
-    ::Window root = x().XRootWindow(m_display, x().XDefaultScreen(m_display));
-    XSetWindowAttributes attributes{};
-    m_window = x().XCreateWindow(m_display, root, 0, 0, 1, 1, 0, CopyFromParent, InputOnly,
-                                 CopyFromParent, 0, &attributes);
-  }
-  ~SelectionPeer() {
-    x().XDestroyWindow(m_display, m_window);
-    x().XCloseDisplay(m_display);
-  }
-
-  Atom atom(const char* name) { return x().XInternAtom(m_display, name, False); }
-
   void own(const char* selection) {
     x().XSetSelectionOwner(m_display, atom(selection), m_window, CurrentTime);
     x().XFlush(m_display);
@@ -109,12 +92,6 @@ class SelectionPeer {
     x().XSendEvent(m_display, request.requestor, False, NoEventMask, &reply);
     x().XFlush(m_display);
   }
-
- private:
-  const detail::XlibApi& x() const { return m_libs->x; }
-  std::unique_ptr<detail::X11Libraries> m_libs;
-  Display* m_display = nullptr;
-  ::Window m_window = 0;
 };
 
 using ClipboardPeerTest = ClipboardOnServerTest<testkit::XvfbServer>;

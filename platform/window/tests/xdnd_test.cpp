@@ -4,29 +4,16 @@
 
 #include "x11_script.h"
 // After gtest: the X headers define bare macros such as None.
-#include "../src/x11_api.h"
+#include "x11_peer.h"
 
 namespace kiv::window::testing {
 namespace {
 
 // The source side of an XDND drag, on a connection of its own, driven by the
 // test one message at a time.
-class DragSource {
+class DragSource : public X11Peer {
  public:
-  explicit DragSource(std::string uri_list) : m_uri_list(std::move(uri_list)) {
-    auto libs = detail::load_x11_libraries();
-    EXPECT_TRUE(libs);
-    m_libs = std::move(*libs);
-    m_display = x().XOpenDisplay(nullptr);
-    ::Window root = x().XRootWindow(m_display, x().XDefaultScreen(m_display));
-    XSetWindowAttributes attributes{};
-    m_window = x().XCreateWindow(m_display, root, 0, 0, 1, 1, 0, CopyFromParent, InputOnly,
-                                 CopyFromParent, 0, &attributes);
-  }
-  ~DragSource() {
-    x().XDestroyWindow(m_display, m_window);
-    x().XCloseDisplay(m_display);
-  }
+  explicit DragSource(std::string uri_list) : m_uri_list(std::move(uri_list)) {}
 
   void enter(WindowId target, const char* type) {
     x().XSetSelectionOwner(m_display, atom("XdndSelection"), m_window, CurrentTime);
@@ -62,8 +49,6 @@ class DragSource {
   std::optional<bool> finished;
 
  private:
-  const detail::XlibApi& x() const { return m_libs->x; }
-  Atom atom(const char* name) { return x().XInternAtom(m_display, name, False); }
   void send(WindowId target, const char* type, std::array<long, 5> data) {
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -93,9 +78,6 @@ class DragSource {
     x().XFlush(m_display);
   }
 
-  std::unique_ptr<detail::X11Libraries> m_libs;
-  Display* m_display = nullptr;
-  ::Window m_window = 0;
   std::string m_uri_list;
 };
 

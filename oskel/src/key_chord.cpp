@@ -9,28 +9,28 @@ namespace oskel {
 namespace {
 
 constexpr std::array<ShortcutKey, 86> kKeys{{
-    {19, "a"},          {20, "b"},           {21, "c"},         {22, "d"},
-    {23, "e"},          {24, "f"},           {25, "g"},         {26, "h"},
-    {27, "i"},          {28, "j"},           {29, "k"},         {30, "l"},
-    {31, "m"},          {32, "n"},           {33, "o"},         {34, "p"},
-    {35, "q"},          {36, "r"},           {37, "s"},         {38, "t"},
-    {39, "u"},          {40, "v"},           {41, "w"},         {42, "x"},
-    {43, "y"},          {44, "z"},           {5, "0"},          {6, "1"},
-    {7, "2"},           {8, "3"},            {9, "4"},          {10, "5"},
-    {11, "6"},          {12, "7"},           {13, "8"},         {14, "9"},
-    {159, "f1"},        {160, "f2"},         {161, "f3"},       {162, "f4"},
-    {163, "f5"},        {164, "f6"},         {165, "f7"},       {166, "f8"},
-    {167, "f9"},        {168, "f10"},        {169, "f11"},      {170, "f12"},
-    {171, "f13"},       {172, "f14"},        {173, "f15"},      {174, "f16"},
-    {175, "f17"},       {176, "f18"},        {177, "f19"},      {178, "f20"},
-    {179, "f21"},       {180, "f22"},        {181, "f23"},      {182, "f24"},
-    {114, "escape"},    {57, "enter"},       {62, "space"},     {63, "tab"},
-    {52, "backspace"},  {72, "delete"},      {76, "insert"},    {75, "home"},
-    {73, "end"},        {78, "pageup"},      {77, "pagedown"},  {80, "left"},
-    {81, "right"},      {82, "up"},          {79, "down"},      {45, "minus"},
-    {15, "equal"},      {4, "comma"},        {46, "period"},    {49, "slash"},
-    {48, "semicolon"},  {47, "quote"},       {2, "bracketleft"}, {3, "bracketright"},
-    {1, "backslash"},   {0, "backquote"},
+    {19, "a"},         {20, "b"},        {21, "c"},          {22, "d"},
+    {23, "e"},         {24, "f"},        {25, "g"},          {26, "h"},
+    {27, "i"},         {28, "j"},        {29, "k"},          {30, "l"},
+    {31, "m"},         {32, "n"},        {33, "o"},          {34, "p"},
+    {35, "q"},         {36, "r"},        {37, "s"},          {38, "t"},
+    {39, "u"},         {40, "v"},        {41, "w"},          {42, "x"},
+    {43, "y"},         {44, "z"},        {5, "0"},           {6, "1"},
+    {7, "2"},          {8, "3"},         {9, "4"},           {10, "5"},
+    {11, "6"},         {12, "7"},        {13, "8"},          {14, "9"},
+    {159, "f1"},       {160, "f2"},      {161, "f3"},        {162, "f4"},
+    {163, "f5"},       {164, "f6"},      {165, "f7"},        {166, "f8"},
+    {167, "f9"},       {168, "f10"},     {169, "f11"},       {170, "f12"},
+    {171, "f13"},      {172, "f14"},     {173, "f15"},       {174, "f16"},
+    {175, "f17"},      {176, "f18"},     {177, "f19"},       {178, "f20"},
+    {179, "f21"},      {180, "f22"},     {181, "f23"},       {182, "f24"},
+    {114, "escape"},   {57, "enter"},    {62, "space"},      {63, "tab"},
+    {52, "backspace"}, {72, "delete"},   {76, "insert"},     {75, "home"},
+    {73, "end"},       {78, "pageup"},   {77, "pagedown"},   {80, "left"},
+    {81, "right"},     {82, "up"},       {79, "down"},       {45, "minus"},
+    {15, "equal"},     {4, "comma"},     {46, "period"},     {49, "slash"},
+    {48, "semicolon"}, {47, "quote"},    {2, "bracketleft"}, {3, "bracketright"},
+    {1, "backslash"},  {0, "backquote"},
 }};
 
 struct NameMap {
@@ -39,20 +39,26 @@ struct NameMap {
 };
 
 constexpr NameMap kLabels[] = {
-    {"escape", "Esc"},  {"tab", "Tab"},       {"home", "Home"},         {"end", "End"},
-    {"enter", "Return"}, {"delete", "Delete"}, {"insert", "Insert"},   {"space", "Space"},
-    {"pageup", "Page Up"}, {"pagedown", "Page Down"}, {"backspace", "⌫"}, {"up", "↑"},
-    {"down", "↓"},      {"left", "←"},        {"right", "→"},           {"minus", "-"},
-    {"equal", "="},     {"comma", ","},       {"period", "."},          {"slash", "/"},
-    {"semicolon", ";"}, {"quote", "'"},       {"bracketleft", "["},     {"bracketright", "]"},
-    {"backslash", "\\"}, {"backquote", "`"},
+    {"escape", "Esc"},     {"tab", "Tab"},
+    {"home", "Home"},      {"end", "End"},
+    {"enter", "Return"},   {"delete", "Delete"},
+    {"insert", "Insert"},  {"space", "Space"},
+    {"pageup", "Page Up"}, {"pagedown", "Page Down"},
+    {"backspace", "⌫"},    {"up", "↑"},
+    {"down", "↓"},         {"left", "←"},
+    {"right", "→"},        {"minus", "-"},
+    {"equal", "="},        {"comma", ","},
+    {"period", "."},       {"slash", "/"},
+    {"semicolon", ";"},    {"quote", "'"},
+    {"bracketleft", "["},  {"bracketright", "]"},
+    {"backslash", "\\"},   {"backquote", "`"},
 };
 
 constexpr NameMap kKeysyms[] = {
-    {"up", "Up"},         {"down", "Down"},       {"left", "Left"},     {"right", "Right"},
-    {"home", "Home"},     {"end", "End"},         {"pageup", "Prior"},  {"pagedown", "Next"},
-    {"escape", "Escape"}, {"enter", "Return"},    {"tab", "Tab"},       {"backspace", "BackSpace"},
-    {"delete", "Delete"}, {"insert", "Insert"},   {"quote", "apostrophe"}, {"backquote", "grave"},
+    {"up", "Up"},         {"down", "Down"},     {"left", "Left"},        {"right", "Right"},
+    {"home", "Home"},     {"end", "End"},       {"pageup", "Prior"},     {"pagedown", "Next"},
+    {"escape", "Escape"}, {"enter", "Return"},  {"tab", "Tab"},          {"backspace", "BackSpace"},
+    {"delete", "Delete"}, {"insert", "Insert"}, {"quote", "apostrophe"}, {"backquote", "grave"},
 };
 
 struct ModifierName {
@@ -76,7 +82,9 @@ std::string_view lookup(std::span<const NameMap> table, std::string_view name) {
   return {};
 }
 
-bool names_function_key(std::string_view name) { return name.size() >= 2 && name[0] == 'f'; }
+bool names_function_key(std::string_view name) {
+  return name.size() >= 2 && name[0] == 'f';
+}
 
 std::string ascii_upper(std::string_view text) {
   std::string out(text);
@@ -85,11 +93,15 @@ std::string ascii_upper(std::string_view text) {
   return out;
 }
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char ascii_lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 }  // namespace
 
-std::span<const ShortcutKey> shortcut_keys() { return kKeys; }
+std::span<const ShortcutKey> shortcut_keys() {
+  return kKeys;
+}
 
 std::string_view shortcut_key_name(std::uint8_t code) {
   for (const ShortcutKey& key : kKeys)
@@ -97,7 +109,9 @@ std::string_view shortcut_key_name(std::uint8_t code) {
   misuse_stop("validated physical shortcut key");
 }
 
-bool is_function_key(std::uint8_t code) { return names_function_key(shortcut_key_name(code)); }
+bool is_function_key(std::uint8_t code) {
+  return names_function_key(shortcut_key_name(code));
+}
 
 std::string format_key_chord(KeyChord chord) {
   std::string_view name = shortcut_key_name(chord.key);
@@ -147,7 +161,8 @@ std::string portal_trigger_text(KeyChord chord) {
 bool shortcut_matches(KeyChord chord, const ChordKeyEvent& event) {
   std::string_view name = shortcut_key_name(chord.key);
   bool ctrl = chord.has(ChordModifier::ctrl);
-  if (event.shift != chord.has(ChordModifier::shift) || event.alt != chord.has(ChordModifier::alt) ||
+  if (event.shift != chord.has(ChordModifier::shift) ||
+      event.alt != chord.has(ChordModifier::alt) ||
       event.super != chord.has(ChordModifier::super) || event.ctrl != ctrl || event.command != ctrl)
     return false;
   if (name.size() != 1) return false;

@@ -27,14 +27,12 @@ struct Alias {
 };
 
 constexpr Alias kAliases[] = {
-    {"'", "quote"},         {",", "comma"},          {"-", "minus"},
-    {".", "period"},        {"/", "slash"},          {";", "semicolon"},
-    {"=", "equal"},         {"[", "bracketleft"},    {"\\", "backslash"},
-    {"]", "bracketright"},  {"`", "backquote"},      {"esc", "escape"},
-    {"del", "delete"},      {"ins", "insert"},       {"pgup", "pageup"},
-    {"pgdn", "pagedown"},   {"return", "enter"},     {"numpadenter", "enter"},
-    {"spacebar", "space"},  {"arrowup", "up"},       {"arrowdown", "down"},
-    {"arrowleft", "left"},  {"arrowright", "right"},
+    {"'", "quote"},        {",", "comma"},           {"-", "minus"},          {".", "period"},
+    {"/", "slash"},        {";", "semicolon"},       {"=", "equal"},          {"[", "bracketleft"},
+    {"\\", "backslash"},   {"]", "bracketright"},    {"`", "backquote"},      {"esc", "escape"},
+    {"del", "delete"},     {"ins", "insert"},        {"pgup", "pageup"},      {"pgdn", "pagedown"},
+    {"return", "enter"},   {"numpadenter", "enter"}, {"spacebar", "space"},   {"arrowup", "up"},
+    {"arrowdown", "down"}, {"arrowleft", "left"},    {"arrowright", "right"},
 };
 
 std::optional<ChordModifier> modifier_word(std::string_view word) {
@@ -70,7 +68,8 @@ std::expected<KeyChord, KeyNameError> parse_key_name(std::string_view text) {
   std::size_t start = 0;
   while (true) {
     std::size_t end = text.find('+', start);
-    std::string_view raw = text.substr(start, end == std::string_view::npos ? text.npos : end - start);
+    std::string_view raw =
+        text.substr(start, end == std::string_view::npos ? text.npos : end - start);
     part = kiv::unicode::trim(raw, kiv::unicode::is_white_space);
     for (char& c : part)
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

@@ -34,9 +34,9 @@ TEST(ShortcutKeys, TableHoldsFixedUniqueCodesAndNames) {
   const struct {
     const char* name;
     int code;
-  } fixed[] = {{"a", 19},      {"z", 44},       {"0", 5},         {"9", 14},       {"f1", 159},
-               {"f12", 170},   {"f24", 182},    {"escape", 114},  {"enter", 57},   {"pageup", 78},
-               {"down", 79},   {"backquote", 0}, {"backslash", 1}, {"equal", 15}};
+  } fixed[] = {{"a", 19},    {"z", 44},        {"0", 5},         {"9", 14},     {"f1", 159},
+               {"f12", 170}, {"f24", 182},     {"escape", 114},  {"enter", 57}, {"pageup", 78},
+               {"down", 79}, {"backquote", 0}, {"backslash", 1}, {"equal", 15}};
   for (const auto& c : fixed) EXPECT_EQ(code_of(c.name), c.code) << c.name;
   EXPECT_EQ(keys.front().name, "a");
   EXPECT_EQ(keys.back().name, "backquote");
@@ -63,7 +63,10 @@ TEST(KeyChordText, CanonicalLabelsAndTrigger) {
     std::vector<std::string> labels;
     const char* trigger;
   } cases[] = {
-      {15, "a", "ctrl+alt+shift+super+a", {"Ctrl", "Alt", "Shift", "Super", "A"},
+      {15,
+       "a",
+       "ctrl+alt+shift+super+a",
+       {"Ctrl", "Alt", "Shift", "Super", "A"},
        "CTRL+ALT+SHIFT+LOGO+a"},
       {5, "k", "ctrl+shift+k", {"Ctrl", "Shift", "K"}, "CTRL+SHIFT+k"},
       {8, "f12", "super+f12", {"Super", "F12"}, "LOGO+F12"},
@@ -134,8 +137,8 @@ TEST(KeyChordMatch, NamedFunctionAndPunctuationKeysNeverMatch) {
       KeyChord k = chord(m, key);
       bool ctrl = (m & 1) != 0;
       for (std::string_view t : {"", " ", ",", "\x1b", "\r", "f", "5"}) {
-        ChordKeyEvent event{KeyValueKind::text, t, 0, (m & 4) != 0, ctrl, (m & 2) != 0, ctrl,
-                            (m & 8) != 0};
+        ChordKeyEvent event{KeyValueKind::text, t,    0,           (m & 4) != 0, ctrl,
+                            (m & 2) != 0,       ctrl, (m & 8) != 0};
         EXPECT_FALSE(shortcut_matches(k, event)) << format_key_chord(k) << " '" << t << "'";
         event.kind = KeyValueKind::other;
         EXPECT_FALSE(shortcut_matches(k, event));
@@ -181,9 +184,9 @@ TEST(ParseKeyName, AcceptsModifierWordsAliasesAndSpaces) {
 }
 
 TEST(ParseKeyName, RejectsWithTheWholeText) {
-  for (const char* text :
-       {"a+ctrl", "ctrl+ctrl+a", "cmd+meta+c", "ctrl+a+b", "ctrl", "", "ctrl+", "cmd++", "f25",
-        "keyqq", "logo+command+a", "key1", "digita", "é", "ctrl+é", "+", "ctrl + + a", "ctrl+f 1"}) {
+  for (const char* text : {"a+ctrl", "ctrl+ctrl+a", "cmd+meta+c", "ctrl+a+b", "ctrl", "", "ctrl+",
+                           "cmd++", "f25", "keyqq", "logo+command+a", "key1", "digita", "é",
+                           "ctrl+é", "+", "ctrl + + a", "ctrl+f 1"}) {
     auto parsed = parse_key_name(text);
     ASSERT_FALSE(parsed.has_value()) << text;
     EXPECT_EQ(parsed.error().text, text);

@@ -21,8 +21,9 @@ const EditMark* pill_around(const EditModel& model, uint64_t p) {
 }
 
 uint64_t char_count(std::string_view text) {
-  return static_cast<uint64_t>(std::count_if(
-      text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  return static_cast<uint64_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
 }
 
 constexpr uint64_t kBulletBytes = 3;      // U+2022 in UTF-8
@@ -68,7 +69,9 @@ void edit_collapse_to(EditModel& model, uint64_t position) {
   model.typing_marks.reset();
 }
 
-void edit_clear_typing_marks(EditModel& model) { model.typing_marks.reset(); }
+void edit_clear_typing_marks(EditModel& model) {
+  model.typing_marks.reset();
+}
 
 void edit_discard_composition(EditModel& model) {
   if (!model.composition) return;
@@ -112,7 +115,8 @@ std::string_view edit_selected_text(const EditModel& model) {
 }
 
 uint64_t edit_line_of_offset(const EditModel& model, uint64_t offset) {
-  auto end = model.text.begin() + static_cast<std::ptrdiff_t>(std::min<uint64_t>(offset, model.text.size()));
+  auto end = model.text.begin() +
+             static_cast<std::ptrdiff_t>(std::min<uint64_t>(offset, model.text.size()));
   return static_cast<uint64_t>(std::count(model.text.begin(), end, '\n'));
 }
 

@@ -41,10 +41,18 @@ TEST(EditSelection, SettersClampAndKeepOutOfPills) {
     model.caret = c.caret;
     model.typing_marks = TypingMarks{c.anchor, c.caret, {{MarkKind::strong, {}}}};
     switch (c.op) {
-      case 0: edit_set_selection(model, c.a, c.p); break;
-      case 1: edit_set_caret(model, c.p, c.extend); break;
-      case 2: edit_move_caret(model, c.p, c.extend); break;
-      default: edit_collapse_to(model, c.p); break;
+      case 0:
+        edit_set_selection(model, c.a, c.p);
+        break;
+      case 1:
+        edit_set_caret(model, c.p, c.extend);
+        break;
+      case 2:
+        edit_move_caret(model, c.p, c.extend);
+        break;
+      default:
+        edit_collapse_to(model, c.p);
+        break;
     }
     EXPECT_EQ(model.anchor, c.want_anchor) << c.what;
     EXPECT_EQ(model.caret, c.want_caret) << c.what;
@@ -123,9 +131,9 @@ TEST(EditNormalize, DropsDisallowedKindsAndStaleTypingMarks) {
   model.anchor = model.caret = 1;
   model.typing_marks = TypingMarks{1, 1, {{MarkKind::strong, {}}, {MarkKind::em, {}}}};
   edit_normalize(model);
-  EXPECT_EQ(model.line_kinds, (std::vector<uint16_t>{line_entry(LineKind::paragraph),
-                                                     line_entry(LineKind::bullet, 2),
-                                                     line_entry(LineKind::paragraph)}));
+  EXPECT_EQ(model.line_kinds,
+            (std::vector<uint16_t>{line_entry(LineKind::paragraph), line_entry(LineKind::bullet, 2),
+                                   line_entry(LineKind::paragraph)}));
   EXPECT_EQ(model.marks, (std::vector<EditMark>{EditMark{MarkKind::em, {}, 0, 1}}));
   ASSERT_TRUE(model.typing_marks);
   EXPECT_EQ(model.typing_marks->specs, (std::vector<MarkSpec>{{MarkKind::em, {}}}));

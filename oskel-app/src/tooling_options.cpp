@@ -279,7 +279,7 @@ kiv::Result<ParsedTooling> parse_tooling_args(std::vector<std::string> arguments
       auto text = KIV_TRY(value());
       auto scale = positive_float(text);
       if (!scale) return fail(ErrorKind::invalid_input, "--scale is a number above 0: " + text);
-      o.scale = *scale;
+      o.scale = scale;
     } else if (flag == "--fps") {
       o.fps = KIV_TRY(number());
     } else if (flag == "--every") {

@@ -8,6 +8,9 @@
 #include "oskel-motion/scene.h"
 #include "oskel-runtime/box_shadow.h"
 #include "oskel-runtime/ellipsis_remap.h"
+#include "oskel-runtime/exit_mask.h"
+#include "oskel-runtime/focus_ring.h"
+#include "oskel-runtime/hit_regions.h"
 #include "oskel-runtime/paint_color.h"
 #include "oskel-runtime/text_paint.h"
 #include "oskel-text/prepared_runs.h"
@@ -143,6 +146,8 @@ bool build_paint(WindowRuntimeCore& runtime) {
   const size_t n = nodes.size();
   paint.list.clear();
   paint.painted_ids.clear();
+  paint.hit_regions.clear();
+  paint.turns.clear();
   paint.scopes.clear();
   paint.states.assign(n, NodePaintState{});
   paint.painted.assign(n, 0);
@@ -150,6 +155,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
   snap_frame_begin(paint.snap, {runtime.viewport_size[0] * scale, runtime.viewport_size[1] * scale},
                    runtime.frame.frame_clock);
   uint64_t signature = 0xcbf29ce484222325ull;
+  const std::optional<uint32_t> ring_target = focus_ring_target(runtime);
 
   for (size_t k = 0; k < n; ++k) {
     const uint32_t index =
@@ -196,6 +202,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
     const float blur = blur_value ? std::max((*blur_value)[0], 0.0f) : 0.0f;  // points
     const float alpha = std::clamp(state.opacity * own, 0.0f, 1.0f);
     ClipInput clip{state.clip};
+    const Vec4 node_clip = state.clip;  // a layer scope below resets `clip`
     float record_opacity = alpha;
     if ((things >= 2 && alpha < 1) || blur > 0) {
       Instance scope = Instance::layer_composite(box.rect, alpha, false,
@@ -223,7 +230,22 @@ bool build_paint(WindowRuntimeCore& runtime) {
     shadows(false);
     paint_box(paint, box, record_opacity, clip);
     shadows(true);
+    if (const auto ring = node_ring_style(runtime, index, ring_target)) {
+      if (auto record = focus_ring_instance(box.rect, box.radii, *ring, scale, record_opacity,
+                                            paint.encode_srgb, clip.clip, clip.fade)) {
+        paint.list.instances.push_back(*record);
+      }
+    }
     if (box.has_text) paint_text(runtime, node, box, record_opacity, clip);
+    if (alpha > 0.001f && node_is_interactive(node) && !is_in_exiting_subtree(runtime, index)) {
+      const std::array<float, 2> pivot =
+          a.extras && a.extras->transform_origin
+              ? std::array<float, 2>{a.extras->transform_origin->x, a.extras->transform_origin->y}
+              : std::array<float, 2>{0.5f, 0.5f};
+      if (auto r = hit_rect(box.rect, node_clip, scale, node.scale, pivot)) {
+        paint.hit_regions.push_back({*r, node.node_id, node_handler_bits(node)});
+      }
+    }
 
     paint.states[index] = state;
     paint.painted[index] = 1;

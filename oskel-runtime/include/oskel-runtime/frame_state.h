@@ -12,7 +12,9 @@
 
 #include "oskel-render/instance.h"
 #include "oskel-runtime/commit_input.h"
+#include "oskel-runtime/hit_regions.h"
 #include "oskel-runtime/pixel_snap.h"
+#include "oskel-runtime/turn.h"
 #include "oskel-text/decorations.h"
 #include "oskel-text/glyph_cache.h"
 #include "oskel/element.h"
@@ -80,6 +82,7 @@ struct NodePaintState {
   float opacity = 1;
   Vec4 clip = kUnboundedClip;
   SnapRecord snap;
+  uint32_t turn_index = 0;  // 1-based into PaintFrame::turns; 0: not turned
 };
 
 struct LayerScopeEntry {
@@ -104,6 +107,8 @@ struct PaintFrame {
   std::vector<GlyphQuad> quads;
   std::vector<DecorationBox> boxes;
   std::vector<NodeId> painted_ids;
+  std::vector<HitRegion> hit_regions;  // this frame's, in paint order
+  std::vector<Turn> turns;             // the turned nodes of this paint, in paint order
   PixelSnapState snap;
   ExitCache exit_cache;
   uint64_t signature = 0;

@@ -1,12 +1,12 @@
 #pragma once
 // The paint build: walks a window's retained nodes in paint order and writes
 // its PaintList: per node its box (background with border ring) and its
-// content (text glyphs and paragraph decorations), with layer scopes where a
-// subtree must be composed before its opacity or blur applies. Device pixels.
+// content (text glyphs and paragraph decorations), its focus ring, and its
+// hit region for pointer routing, with layer scopes where a subtree must be
+// composed before its opacity or blur applies. Device pixels.
 //
-// Scroll viewports, cached layers, shadows, images, focus rings and hit
-// regions are not painted yet: every node is treated as neither cached,
-// scrolled nor shaped.
+// Scroll viewports, cached layers and images are not painted yet: every node
+// is treated as neither cached nor scrolled.
 
 #include <array>
 #include <optional>

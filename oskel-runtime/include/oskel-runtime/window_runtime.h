@@ -184,6 +184,10 @@ struct WindowRuntimeCore {
   bool transparent_background = false;
   bool reduce_motion = false;
   WakeReasons wake_reasons;
+  // The keyboard focus ring's colours (linear), one per accent; the window's
+  // accent picks the entry. Empty: the focused node's own ring shows.
+  std::vector<Color> focus_ring_palette;
+  uint8_t accent_index = 0;
 
   // The modifier state (shift, cmd, alt, ctrl, logo) and the window's
   // requests and input side.

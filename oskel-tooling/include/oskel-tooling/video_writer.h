@@ -61,7 +61,6 @@ class VideoWriter {
   bool m_stopped = false;  // the writer takes no more frames
   std::optional<std::string> m_error;
   std::thread m_thread;
-  bool m_finished = false;
 };
 
 }  // namespace oskel

@@ -1,0 +1,42 @@
+#pragma once
+// What the paint build does with a scroll viewport's state: the pixel offset
+// its content moves by, whether a bottom-pinned viewport rests at its end,
+// and the fades towards edges that have more content beyond them.
+
+#include <optional>
+
+#include "oskel-runtime/text_paint.h"
+
+namespace oskel {
+
+// The offset applied to a viewport's children, in pixels: (offset + content
+// start) x scale rounded to 1/64 pixel, so scrolled text does not shimmer
+// between frames while sub-pixel positions stay smooth.
+float scroll_paint_offset(float offset, float content_start, float scale);
+
+// A bottom-pinned viewport rests at its end when its content end lies less
+// than half a point past pin offset + current offset.
+bool pinned_at_end(float content_end, float pin_offset, float offset);
+
+// The fade of one viewport edge: its width and how far the fade's outer edge
+// lies outside the viewport's edge (pixels).
+struct EdgeFade {
+  float width = 0;
+  float outset = 0;
+};
+
+// The fade of an edge with `distance` points still to scroll towards it;
+// `fade_size` is the viewport's fade setting (points). The fade eases in over
+// the last 15 points: the content's coverage just inside the edge is
+// 1 - clamp(distance / 15, 0, 1). Nothing when there is nothing to scroll.
+std::optional<EdgeFade> edge_fade(float distance, float fade_size, float scale);
+
+enum class FadeEdge : uint8_t { left = 0, top = 1, right = 2, bottom = 3 };
+
+// Merges a viewport edge's fade into the clip its children inherit:
+// `viewport_edge` is that edge's coordinate (pixels). The edge's fade
+// replaces the inherited one when it is at least as wide, or when the
+// viewport's edge lies further in than the inherited fade reaches.
+void merge_edge_fade(ClipInput& clip, FadeEdge edge, const EdgeFade& fade, float viewport_edge);
+
+}  // namespace oskel

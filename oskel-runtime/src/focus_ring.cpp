@@ -1,0 +1,70 @@
+#include "oskel-runtime/focus_ring.h"
+
+#include <cmath>
+
+#include "oskel-motion/scene.h"
+#include "oskel-runtime/focus.h"
+#include "oskel-runtime/paint_color.h"
+#include "oskel-runtime/text_paint.h"
+
+namespace oskel {
+namespace {
+
+// Motion property 77: the animated ring colour.
+constexpr PropId kRingColorProp = 77;
+
+float grow_radius(float r, float d) {
+  if (r == 0) return 0;
+  return r < 0 ? r - d : r + d;
+}
+
+}  // namespace
+
+std::optional<Instance> focus_ring_instance(const Vec4& rect, const Vec4& radii,
+                                            const RingStyle& ring, float scale, float opacity,
+                                            bool encode_srgb, const Vec4& clip,
+                                            const std::array<float, 4>& fade) {
+  if (!(ring.width > 0) || !(ring.color.a > 0)) return std::nullopt;
+  const Vec4 border = output_color(ring.color, opacity, encode_srgb);
+  if (!(border.w > 0)) return std::nullopt;
+  const float d = (ring.offset + ring.width) * scale;
+  const Vec4 grown{rect.x - d, rect.y - d, rect.z + 2 * d, rect.w + 2 * d};
+  const Vec4 r{grow_radius(radii.x, d), grow_radius(radii.y, d), grow_radius(radii.z, d),
+               grow_radius(radii.w, d)};
+  Instance record = Instance::rounded_rect(grown, r, Vec4{}, border, ring.width * scale);
+  record.clip = clip;
+  // The fades are measured against the clip itself.
+  record.fade = ClipInput{clip, fade, clip}.words();
+  return record;
+}
+
+std::optional<uint32_t> focus_ring_target(const WindowRuntimeCore& runtime) {
+  if (!runtime.focus_visible || !runtime.focused_path) return std::nullopt;
+  const std::optional<uint32_t> index = node_by_key(runtime.nodes, *runtime.focused_path);
+  if (!index) return std::nullopt;
+  const RetainedNode& node = runtime.nodes[*index];
+  // A node that takes no keyboard focus through navigation shows no ring.
+  if (!node.callbacks) return std::nullopt;
+  const FocusFlags& flags = node.callbacks->focus_flags;
+  if (!flags.focusable || flags.no_focus_ring) return std::nullopt;
+  return index;
+}
+
+std::optional<RingStyle> node_ring_style(const WindowRuntimeCore& runtime, uint32_t index,
+                                         std::optional<uint32_t> target) {
+  if (target != index) return std::nullopt;
+  const RetainedNode& node = runtime.nodes[index];
+  if (runtime.accent_index < runtime.focus_ring_palette.size()) {
+    return RingStyle{runtime.focus_ring_palette[runtime.accent_index], kKeyboardRingWidth,
+                     kKeyboardRingOffset};
+  }
+  // Without a palette entry the node's own ring shows.
+  if (!node.callbacks || !node.callbacks->focus_ring) return std::nullopt;
+  const FocusRing& own = *node.callbacks->focus_ring;
+  const Color c = linear_color(own.color);
+  const Rgba animated =
+      animated_color_or(runtime.motion, node.node_id, kRingColorProp, {c.r, c.g, c.b, c.a});
+  return RingStyle{{animated[0], animated[1], animated[2], animated[3]}, own.width, own.offset};
+}
+
+}  // namespace oskel

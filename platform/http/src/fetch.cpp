@@ -97,17 +97,18 @@ HttpResult<HttpStream> stream_reply(const PreparedRequest& request,
   std::vector<Header> headers = transfer->headers;
   lock.unlock();
   return HttpStream(std::move(transfer), status, std::move(headers), call_deadline,
-                    std::move(cancelled));
+                    std::move(cancelled), options.idle_timeout);
 }
 
 HttpStream::HttpStream(std::shared_ptr<detail::Transfer> transfer, std::uint16_t status,
                        std::vector<Header> headers, Clock::time_point deadline,
-                       CancelCheck cancelled)
+                       CancelCheck cancelled, std::chrono::nanoseconds idle_timeout)
     : m_transfer(std::move(transfer)),
       m_status(status),
       m_headers(std::move(headers)),
       m_deadline(deadline),
-      m_cancelled(std::move(cancelled)) {}
+      m_cancelled(std::move(cancelled)),
+      m_idle_timeout(idle_timeout) {}
 
 HttpStream::~HttpStream() {
   if (m_transfer) detail::abandon(*m_transfer);
@@ -115,8 +116,11 @@ HttpStream::~HttpStream() {
 
 HttpResult<std::optional<std::string>> HttpStream::next_chunk() {
   detail::Transfer& t = *m_transfer;
-  if (auto error = wait_for_transfer(t, m_deadline, m_cancelled,
-                                     [&] { return !t.pending.empty() || t.done; }))
+  Clock::time_point deadline = m_idle_timeout > std::chrono::nanoseconds::zero()
+                                   ? Clock::now() + m_idle_timeout
+                                   : m_deadline;
+  if (auto error =
+          wait_for_transfer(t, deadline, m_cancelled, [&] { return !t.pending.empty() || t.done; }))
     return std::unexpected(*error);
   std::lock_guard lock(t.mutex);
   if (!t.pending.empty()) {

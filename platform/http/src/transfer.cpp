@@ -105,7 +105,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   if (line == "\r\n" || line == "\n") {
     ctx.in_head = false;
     if (ctx.block_status >= 100 && ctx.block_status < 200) return size * count;
-    if (ctx.block_status >= 300 && ctx.block_status < 400) {
+    if (ctx.block_status >= 300 && ctx.block_status < 400 && !ctx.options.redirects_as_replies) {
       if (!may_follow(ctx)) return 0;  // drop the redirect unread
       if (find_header(ctx.block_headers, "location")) return size * count;  // curl follows it
     }
@@ -228,11 +228,14 @@ std::optional<HttpError> perform(Context& ctx, const PreparedRequest& request,
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_text);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, whole_milliseconds(timeout));
+  // With an idle time-out the waiting caller gives up instead, per read.
+  if (ctx.options.idle_timeout <= std::chrono::nanoseconds::zero())
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, whole_milliseconds(timeout));
   if (ctx.options.connect_timeout > std::chrono::nanoseconds::zero())
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, whole_milliseconds(ctx.options.connect_timeout));
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, ctx.options.max_redirects > 0 ? 1L : 0L);
-  if (ctx.options.max_redirects > 0) {
+  bool follow = ctx.options.max_redirects > 0 && !ctx.options.redirects_as_replies;
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
+  if (follow) {
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, static_cast<long>(ctx.options.max_redirects));
     // The header callback refuses every step away from https; this keeps
     // curl itself to the same rule for a request that starts there.
@@ -266,6 +269,10 @@ std::optional<HttpError> perform(Context& ctx, const PreparedRequest& request,
   std::string description = error_text[0] ? error_text : curl_easy_strerror(code);
   if (code == CURLE_TOO_MANY_REDIRECTS) return HttpError{HttpError::Kind::redirect, description};
   HttpError error = network(description);
+  error.host_not_found = code == CURLE_COULDNT_RESOLVE_HOST;
+  long os_errno = 0;
+  if (curl_easy_getinfo(c, CURLINFO_OS_ERRNO, &os_errno) == CURLE_OK)
+    error.system_errno = static_cast<int>(os_errno);
   // curl refuses some heads part-way (a Content-Length that is no number);
   // what had arrived may still matter to the caller.
   if (ctx.in_head && ctx.block_status != 0)

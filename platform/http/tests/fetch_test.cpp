@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <thread>
 
 #include "testkit/http_server.h"
@@ -115,6 +116,8 @@ TEST(FetchReply, ConnectionFailuresAreNetworkErrors) {
   ASSERT_FALSE(reply);
   EXPECT_EQ(reply.error().kind, Kind::network);
   EXPECT_TRUE(reply.error().text().starts_with("fetch failed: ")) << reply.error().text();
+  EXPECT_EQ(reply.error().system_errno, ECONNREFUSED);
+  EXPECT_FALSE(reply.error().host_not_found);
 
   PreparedRequest bad_header{.url = "http://127.0.0.1:1/", .headers = {{"x", "a\r\nInjected: 1"}}};
   EXPECT_EQ(fetch_reply(bad_header, 5s, {}, kProviderLimit).error().kind, Kind::network);

@@ -145,5 +145,36 @@ TEST(RequestOptions, ARefusedHeadKeepsWhatArrivedBeforeTheFault) {
   EXPECT_FALSE(refused.error().head);
 }
 
+TEST(RequestOptions, RedirectsAsRepliesHandsBackTheHeadUnfollowed) {
+  HttpServer server([](const RecordedRequest&) {
+    return ScriptedReply{.status = 302, .headers = {{"Location", "/next"}}, .body = "moved"};
+  });
+  auto reply = fetch_reply({.url = server.url("/")}, 5s, {}, kLimit,
+                           {.max_redirects = 3, .redirects_as_replies = true});
+  ASSERT_TRUE(reply) << reply.error().text();
+  EXPECT_EQ(reply->status, 302);
+  EXPECT_EQ(header_of(reply->headers, "location"), "/next");
+  EXPECT_EQ(reply->body, "moved");
+  EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST(RequestOptions, IdleTimeoutBoundsEachReadNotTheWholeBody) {
+  HttpServer dripping([](const RecordedRequest&) {
+    return ScriptedReply{.body = std::string(12, 'x'), .drip_bytes = 1, .drip_interval = 50ms};
+  });
+  // The body takes longer than the call's time-out but never pauses long.
+  auto slow = stream_reply({.url = dripping.url("/")}, 300ms, {}, {.idle_timeout = 5s});
+  ASSERT_TRUE(slow);
+  EXPECT_EQ(read_all(*slow), std::string(12, 'x'));
+
+  HttpServer stalling([](const RecordedRequest&) {
+    return ScriptedReply{.body = "xy", .drip_bytes = 1, .drip_interval = 3s};
+  });
+  auto stalled = stream_reply({.url = stalling.url("/")}, 5s, {}, {.idle_timeout = 200ms});
+  ASSERT_TRUE(stalled);
+  const std::string timed_out = "(" + HttpError{Kind::timeout, {}}.text() + ")";
+  EXPECT_TRUE(read_all(*stalled).ends_with(timed_out));
+}
+
 }  // namespace
 }  // namespace kiv::http

@@ -16,6 +16,13 @@ struct RequestOptions {
   // false sends no Accept-Encoding and hands the body over exactly as the
   // server sent it, as byte ranges and digests of a stored file need.
   bool decode_content = true;
+  // Hands a 3xx back as the reply, head and body, for a caller that judges
+  // each location itself; no redirect is then followed by the client.
+  bool redirects_as_replies = false;
+  // Above zero, a stream's body has no overall deadline: each read waits at
+  // most this long for new bytes, so a slow body that keeps coming is never
+  // cut off. The call's time-out still bounds everything up to the head.
+  std::chrono::nanoseconds idle_timeout{0};
 };
 
 }  // namespace kiv::http

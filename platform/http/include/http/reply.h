@@ -30,6 +30,10 @@ struct HttpError {
   std::string description;
   // Only for a `network` failure that struck inside a reply's head.
   std::optional<ReplyHead> head{};
+  // For a `network` failure: the name did not resolve, or the system's errno
+  // for the connection (ECONNREFUSED, ECONNRESET, ...; 0 when none).
+  bool host_not_found = false;
+  int system_errno = 0;
 
   // The text a user may see: "The operation timed out." and the like.
   std::string text() const;
@@ -59,7 +63,7 @@ class HttpStream {
  public:
   HttpStream(std::shared_ptr<detail::Transfer> transfer, std::uint16_t status,
              std::vector<Header> headers, std::chrono::steady_clock::time_point deadline,
-             CancelCheck cancelled);
+             CancelCheck cancelled, std::chrono::nanoseconds idle_timeout = {});
   HttpStream(HttpStream&&) noexcept = default;
   HttpStream& operator=(HttpStream&&) noexcept = default;
   ~HttpStream();
@@ -69,7 +73,8 @@ class HttpStream {
   std::chrono::steady_clock::time_point deadline() const { return m_deadline; }
 
   // The next bytes of the body, or none at its end. Blocks until bytes
-  // arrive, the body ends, the deadline passes or the caller cancels.
+  // arrive, the body ends, the deadline (or the idle time-out) passes or the
+  // caller cancels.
   HttpResult<std::optional<std::string>> next_chunk();
 
  private:
@@ -78,6 +83,7 @@ class HttpStream {
   std::vector<Header> m_headers{};
   std::chrono::steady_clock::time_point m_deadline;
   CancelCheck m_cancelled;
+  std::chrono::nanoseconds m_idle_timeout{0};
 };
 
 }  // namespace kiv::http

@@ -1,0 +1,1 @@
+KaX+N+SVh7TRcg7Pww00NL2kxfobsk3NoCaL1AFkhhmGgTQ8g25+YfdJGjZwzp6znrde2wr9AwgrAIA4sls7Ag==

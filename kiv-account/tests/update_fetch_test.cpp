@@ -70,7 +70,7 @@ TEST(UpdateFetch, ManifestBodyIsLimitedTo262144Bytes) {
   body += "\n";
   EXPECT_EQ(body.size(), 262'145u);
   EXPECT_EQ(failure(fetch_release_manifest(loopback_config(server))), "too large");
-  body = std::string(10'000'000, ' ');  // an endless body is cut at the limit
+  body.assign(10'000'000, ' ');  // an endless body is cut at the limit
   EXPECT_EQ(failure(fetch_release_manifest(loopback_config(server))), "too large");
 }
 

@@ -10,7 +10,7 @@ namespace oskel {
 namespace {
 
 std::string read_all(std::FILE* f) {
-  std::rewind(f);
+  if (std::fseek(f, 0, SEEK_SET) != 0) return {};
   std::string out;
   char buf[256];
   while (size_t n = std::fread(buf, 1, sizeof buf, f)) out.append(buf, n);

@@ -105,6 +105,9 @@ void merge_touching(std::vector<EditMark>& marks, std::vector<EditMark>& out) {
 void edit_normalize_marks(EditModel& model) {
   std::vector<EditMark> marks;
   for (EditMark& mark : model.marks) {
+    if (model.allowed_marks &&
+        (*model.allowed_marks & (1u << static_cast<unsigned>(mark.kind))) == 0)
+      continue;
     mark.start = char_boundary_at_or_before(model.text, mark.start);
     mark.end = char_boundary_at_or_before(model.text, mark.end);
     if (mark.start < mark.end) marks.push_back(std::move(mark));
@@ -141,16 +144,41 @@ void edit_normalize(EditModel& model) {
     model.marks.clear();
     model.line_kinds.clear();
     model.continued_lines.clear();
+    model.typing_marks.reset();
     return;
   }
   uint64_t lines = line_count(model.text);
   model.line_kinds.resize(lines, line_entry(LineKind::paragraph));
+  if (model.allowed_line_kinds) {
+    // A kind the field does not allow becomes a paragraph; the level stays.
+    for (uint16_t& entry : model.line_kinds) {
+      unsigned kind = entry & 0xFF;
+      if (kind >= 8 || (*model.allowed_line_kinds & (1u << kind)) == 0)
+        entry = static_cast<uint16_t>(entry & 0xFF00);
+    }
+  }
   auto& continued = model.continued_lines;
   std::sort(continued.begin(), continued.end());
   continued.erase(std::unique(continued.begin(), continued.end()), continued.end());
   std::erase_if(continued, [lines](uint32_t line) { return line == 0 || line >= lines; });
   edit_normalize_marks(model);
+  edit_snap_selection_to_pills(model);
 
+  if (model.typing_marks) {
+    const TypingMarks& typing = *model.typing_marks;
+    uint64_t anchor_line = edit_line_of_offset(model, model.anchor);
+    bool on_code = line_entry_kind(model.line_kinds[anchor_line]) == LineKind::code;
+    if (typing.anchor != model.anchor || typing.caret != model.caret || on_code) {
+      model.typing_marks.reset();
+    } else if (model.allowed_marks) {
+      std::erase_if(model.typing_marks->specs, [&](const MarkSpec& spec) {
+        return (*model.allowed_marks & (1u << static_cast<unsigned>(spec.kind))) == 0;
+      });
+    }
+  }
+}
+
+void edit_snap_selection_to_pills(EditModel& model) {
   // Neither end of the selection stays strictly inside a pill.
   uint64_t anchor = model.anchor, caret = model.caret;
   uint64_t low = std::min(anchor, caret), high = std::max(anchor, caret);

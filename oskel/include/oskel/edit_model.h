@@ -1,9 +1,8 @@
 #pragma once
-// The parts of the editable text model that a text box shows.
-//
-// The editing subsystem owns EditModel and its operations; a text box needs a
-// snapshot of it now, so the record (with the fields the text box reads) and
-// the four snapshot operations live here until the editing module takes them.
+// The editable text of one text field: text, selection, inline marks, one
+// line kind per line, typing marks and an input-method composition. Every
+// operation clamps positions to character boundaries and out of pills rather
+// than failing. A text box reads a snapshot of it.
 
 #include <cstdint>
 #include <optional>
@@ -49,26 +48,93 @@ struct EditComposition {
   bool operator==(const EditComposition&) const = default;
 };
 
+// A mark without a range: what the next typed text gets.
+struct MarkSpec {
+  MarkKind kind = MarkKind::strong;
+  std::string text;  // link target or pill data
+  bool operator==(const MarkSpec&) const = default;
+};
+
+// Marks for the next typed text, valid only while the selection stays where
+// it was when they were set.
+struct TypingMarks {
+  uint64_t anchor = 0, caret = 0;
+  std::vector<MarkSpec> specs;
+  bool operator==(const TypingMarks&) const = default;
+};
+
+enum class EditLineMode : uint8_t { automatic = 0, single_line = 1, multi_line = 2 };
+
 struct EditModel {
+  EditModel() = default;
+  EditModel(const EditModel&) = default;
+  EditModel(EditModel&&) = default;
+  EditModel& operator=(const EditModel&) = default;
+  EditModel& operator=(EditModel&&) = default;
+  // The text and composition are wiped, not just freed.
+  ~EditModel();
+
   std::string text;
   uint64_t anchor = 0, caret = 0;
   std::optional<EditComposition> composition;
   std::vector<EditMark> marks;
   std::vector<uint16_t> line_kinds;
   std::vector<uint32_t> continued_lines;
+  std::optional<TypingMarks> typing_marks;
+  std::optional<uint16_t> allowed_marks;      // bit n allows MarkKind n; none: all
+  std::optional<uint8_t> allowed_line_kinds;  // bit n allows LineKind n; none: all
   bool focused = false;
   bool secure = false;
   bool revealed = false;
-  uint8_t line_mode = 0;  // 0 auto, 1 single line, 2 multi line
   bool rich = false;      // mark commands and HTML paste are on
+  bool edited = false;    // a secure text changed since it was last set whole
+  uint8_t line_mode = 0;  // an EditLineMode
+
+  bool masked() const { return secure && !revealed; }
+  // A multi-line secret: a fixed mask of 12 bullets, the caret at the end.
+  bool fixed_mask() const { return masked() && line_mode == 2; }
 };
 
 EditModel edit_model_from_str(std::string_view text);
 
 // Selection clamped to character boundaries and out of pills, one line entry
-// per line, continued lines sorted and in range, marks canonical (a secure
-// model keeps none of them).
+// per line with only allowed kinds, continued lines sorted and in range, marks
+// canonical, typing marks only while the selection they were set for holds
+// (a secure model keeps none of these).
 void edit_normalize(EditModel& model);
+
+// Selection setters: positions are clamped and moved back to a character
+// boundary, the caret never rests strictly inside a pill, and the typing
+// marks are dropped.
+void edit_set_selection(EditModel& model, uint64_t anchor, uint64_t caret);
+// A caret landing inside a pill goes to the pill's edge in the direction of
+// travel; `extend` keeps the anchor.
+void edit_set_caret(EditModel& model, uint64_t position, bool extend);
+// The arrow-key form: without `extend` a selection collapses to its end on
+// the side of travel instead of moving further.
+void edit_move_caret(EditModel& model, uint64_t position, bool extend);
+void edit_collapse_to(EditModel& model, uint64_t position);
+void edit_snap_selection_to_pills(EditModel& model);
+void edit_clear_typing_marks(EditModel& model);
+// Wipes the composition text, then drops it.
+void edit_discard_composition(EditModel& model);
+// Switching on starts clean: no marks, lines, typing marks or composition.
+void edit_set_secure(EditModel& model, bool on);
+// Empties the text (wiped to its capacity), marks, lines and composition;
+// the field's flags stay.
+void edit_model_clear(EditModel& model);
+
+std::pair<uint64_t, uint64_t> selection_byte_range(const EditModel& model);
+std::string_view edit_selected_text(const EditModel& model);
+
+// Line feeds before min(offset, length).
+uint64_t edit_line_of_offset(const EditModel& model, uint64_t offset);
+// Line n's bytes without its line feed; (length, length) past the last line.
+std::pair<uint64_t, uint64_t> edit_line_range(const EditModel& model, uint64_t line);
+// Between model offsets and offsets in the shown text, where a masked field
+// shows one bullet (3 bytes) per character and a fixed mask 12 bullets.
+uint64_t edit_offset_to_display(const EditModel& model, uint64_t offset);
+uint64_t edit_offset_from_display(const EditModel& model, uint64_t display_offset);
 // Marks on character boundaries, not empty, off code lines; touching marks
 // of one kind (links: one href) merged; a later link wins where links
 // overlap; pills disjoint and single-line; ordered by start, end and kind.

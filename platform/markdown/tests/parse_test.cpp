@@ -321,7 +321,7 @@ TEST(MarkdownParse, HostileInputStaysBoundedAndWellFormed) {
         for (int i = 0; i < 10000; ++i) s += "- ";
         return s + "x";
       }(),
-      "\r\n\t- \t> \t```\r\n\0\t",
+      std::string("\r\n\t- \t> \t```\r\n\0\t", 16),  // the NUL is part of the input
       [] {
         std::string s;
         for (int i = 0; i < 20000; ++i) s += "<!-- <? <![CDATA[ <!X <a b=\" <a c='";

@@ -1,0 +1,61 @@
+#pragma once
+// A key press aimed at a focused text field, as the key handler passes it
+// to the edit model, and the questions about it that need no history.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "oskel/edit_model.h"
+
+namespace oskel {
+
+// The named keys keep their record tags 0 to 16; typed text has none.
+enum class EditKey : uint8_t {
+  enter = 0,
+  backspace = 1,
+  delete_forward = 2,
+  left = 3,
+  right = 4,
+  up = 5,
+  down = 6,
+  home = 7,
+  end = 8,
+  page_up = 9,
+  page_down = 10,
+  escape = 11,
+  tab = 12,
+  command = 13,   // a character key with Control
+  function = 14,  // F1 to F24
+  context_menu = 15,
+  none = 16,     // never made from a key; text fields ignore it
+  insert = 255,  // a character key without Control: its text
+};
+
+struct EditAction {
+  EditKey key = EditKey::none;
+  std::string text;        // insert
+  char32_t character = 0;  // command: ASCII capitals already small
+  uint8_t function = 0;    // function: 1 to 24
+  uint64_t value = 0;      // none
+  bool shift = false;
+  bool command = false;  // from Control, as `control` is
+  bool alt = false;
+  bool control = false;
+  bool super = false;  // never read by the edit actions
+
+  // Line-wise is tested first: Control sets both flags.
+  bool line_wise() const { return command; }
+  bool word_wise() const { return alt || control; }
+};
+
+// Control+b, i or u without Shift or Alt in a rich, non-secure field: the
+// mark it toggles, when the field allows that kind.
+std::optional<MarkKind> edit_command_mark_kind(const EditModel& model, const EditAction& action);
+
+// True when an arrow key should add an empty paragraph after a quote or code
+// block that ends the text: a plain multi-line field, no composition, the
+// caret collapsed at the very end, the last line a quote or code line.
+bool edit_can_append_paragraph(const EditModel& model);
+
+}  // namespace oskel

@@ -1,4 +1,4 @@
-// A window run headless from its specification: the frames it draws are the
+// A window run headless from its `WindowSpec`: the frames it draws are the
 // files it writes, and a scene changes what the first frame shows.
 
 #include "oskel-tooling/headless_run.h"

@@ -54,7 +54,7 @@ class WindowSpawner {
   // The window's own tooling argument list, parsed, replaces `options`.
   virtual kiv::Result<ToolingOptions> tooling_options(ToolingOptions options) = 0;
   // Consuming operations.
-  // The window's specification, for a run that builds the window itself
+  // The window's `WindowSpec`, for a run that builds the window itself
   // (the headless tooling run).
   virtual WindowSpec take_spec() = 0;
   virtual std::unique_ptr<DesktopWindow> build_window(const ToolingOptions& options, bool selected,

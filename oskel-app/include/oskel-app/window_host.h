@@ -29,7 +29,7 @@ struct HostSetup {
   std::optional<UrlRegistration> url_registration;  // released with the host
   bool keeps_app_running = true;
   ToolingOptions tooling;
-  // The initial logical size ("--size", else the specification's default).
+  // The initial logical size ("--size", else the window spec's default size).
   LogicalSize initial_size;
 };
 

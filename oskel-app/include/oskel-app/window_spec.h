@@ -1,5 +1,5 @@
 #pragma once
-// What the application builds for each of its windows: the specification
+// What the application builds for each of its windows: the `WindowSpec`
 // (presentation values, flags and hooks), the slot that pairs it with a key
 // and options, and the spawner through which the framework opens it.
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "oskel-image/srgb_tables.h"
+#include "oskel-render/srgb_tables.h"
 
 namespace oskel {
 namespace {
@@ -16,24 +16,23 @@ struct LevelSource {
   bool premultiplied;
 
   void add(std::uint32_t c, std::uint32_t r, float weight, float sums[4]) const {
-    const SrgbTables& t = srgb_tables();
     const std::uint8_t* p = bytes + (std::size_t(r) * width + c) * 4;
     const float a = float(p[3]) / 255.0f;
     const float f = premultiplied ? 1.0f : a;
-    for (int i = 0; i < 3; ++i) sums[i] += t.to_linear[p[i]] * f * weight;
+    for (int i = 0; i < 3; ++i) sums[i] += srgb_code_to_linear(p[i]) * f * weight;
     sums[3] += a * weight;
   }
 };
 
 PixelLevel first_level(std::uint32_t w, std::uint32_t h, const std::vector<std::uint8_t>& in) {
-  const SrgbTables& t = srgb_tables();
   PixelLevel level{in, w, h};
   for (std::size_t i = 0; i < level.rgba.size(); i += 4) {
     const std::uint8_t alpha = in[i + 3];
     if (alpha == 255) continue;
     const float a = float(alpha) / 255.0f;
     for (int c = 0; c < 3; ++c)
-      level.rgba[i + c] = t.encode(std::min(std::max(t.to_linear[in[i + c]] * a, 0.0f), a));
+      level.rgba[i + c] =
+          linear_to_srgb_code(std::min(std::max(srgb_code_to_linear(in[i + c]) * a, 0.0f), a));
   }
   return level;
 }
@@ -73,11 +72,11 @@ PixelLevel half_level(const LevelSource& src) {
 }  // namespace
 
 void push_level_pixel(std::vector<std::uint8_t>& level, const float sums[4], float weight) {
-  const SrgbTables& t = srgb_tables();
   const float alpha = std::min(std::max(0.0f, sums[3] / weight), 1.0f);
   const auto a = std::uint8_t(std::clamp(std::round(alpha * 255.0f), 0.0f, 255.0f));
   const float q = float(a) / 255.0f;
-  for (int i = 0; i < 3; ++i) level.push_back(t.encode(std::clamp(sums[i] / weight, 0.0f, q)));
+  for (int i = 0; i < 3; ++i)
+    level.push_back(linear_to_srgb_code(std::clamp(sums[i] / weight, 0.0f, q)));
   level.push_back(a);
 }
 

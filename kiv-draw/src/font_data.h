@@ -1,0 +1,12 @@
+#pragma once
+// The drawing font file built into the program: Libre Baskerville Medium,
+// cut down to the 270 glyphs of Latin text (resources/, SIL Open Font License).
+
+#include <cstdint>
+#include <span>
+
+namespace kiv::draw {
+
+std::span<const std::uint8_t> draw_font_bytes();
+
+}  // namespace kiv::draw

@@ -25,8 +25,8 @@ std::vector<std::uint8_t> unpremultiplied(const std::vector<std::uint8_t>& rgba)
     if (a == 255) continue;
     for (int c = 0; c < 3; ++c) {
       out[i + c] = a == 0 ? 0
-                          : static_cast<std::uint8_t>(std::min(
-                                255.0, std::floor(out[i + c] * 255.0 / a + 0.5)));
+                          : static_cast<std::uint8_t>(
+                                std::min(255.0, std::floor(out[i + c] * 255.0 / a + 0.5)));
     }
   }
   return out;
@@ -53,7 +53,8 @@ std::optional<RgbaImage> decode_image(const std::vector<std::uint8_t>& bytes) {
   for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
     const std::uint32_t a = image.rgba[i + 3];
     if (a == 255) continue;
-    for (int c = 0; c < 3; ++c) image.rgba[i + c] = std::uint8_t((image.rgba[i + c] * a + 127) / 255);
+    for (int c = 0; c < 3; ++c)
+      image.rgba[i + c] = std::uint8_t((image.rgba[i + c] * a + 127) / 255);
   }
   return image;
 }
@@ -95,8 +96,7 @@ bool offer_image(DrawDoc& doc, const std::vector<std::uint8_t>& bytes) {
   if (!image) return false;
   OfferedImage offer;
   offer.preview = oskel::pixels_new();
-  oskel::pixels_set_rgba(offer.preview, image->width, image->height,
-                         unpremultiplied(image->rgba));
+  oskel::pixels_set_rgba(offer.preview, image->width, image->height, unpremultiplied(image->rgba));
   offer.image = std::move(*image);
   doc.offered = std::move(offer);
   doc.revision += 1;
@@ -200,8 +200,12 @@ void step_history(DrawDoc& doc, std::vector<UndoStep>& from, std::vector<UndoSte
 
 }  // namespace
 
-void draw_undo(DrawDoc& doc) { step_history(doc, doc.undo, doc.redo, ChangeSide::before); }
-void draw_redo(DrawDoc& doc) { step_history(doc, doc.redo, doc.undo, ChangeSide::after); }
+void draw_undo(DrawDoc& doc) {
+  step_history(doc, doc.undo, doc.redo, ChangeSide::before);
+}
+void draw_redo(DrawDoc& doc) {
+  step_history(doc, doc.redo, doc.undo, ChangeSide::after);
+}
 
 float next_top_z(const DrawDoc& doc) {
   float top = 0;
@@ -271,8 +275,7 @@ void move_items(DrawDoc& doc, const std::vector<std::uint64_t>& ids, float dx, f
   });
 }
 
-void restack_items(DrawDoc& doc, const std::vector<std::uint64_t>& ids, float& z,
-                   bool to_front) {
+void restack_items(DrawDoc& doc, const std::vector<std::uint64_t>& ids, float& z, bool to_front) {
   edit_each(doc, ids, [&](DrawItem& item) {
     z += to_front ? 1.0f : -1.0f;
     item.z = z;
@@ -294,8 +297,8 @@ void insert_copies(DrawDoc& doc, const std::vector<DrawItem>& copies, float& z, 
   });
 }
 
-void scale_items(DrawDoc& doc, const std::vector<DrawItem>& snapshot, float anchor_x,
-                 float scale_x, float anchor_y, float scale_y) {
+void scale_items(DrawDoc& doc, const std::vector<DrawItem>& snapshot, float anchor_x, float scale_x,
+                 float anchor_y, float scale_y) {
   const float mean = std::sqrt(std::fabs(scale_x * scale_y));
   with_edit(doc, [&] {
     for (const DrawItem& before : snapshot) {

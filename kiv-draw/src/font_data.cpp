@@ -16,6 +16,8 @@ extern "C" const std::uint8_t kiv_draw_font_end[];
 
 namespace kiv::draw {
 
-std::span<const std::uint8_t> draw_font_bytes() { return {kiv_draw_font_start, kiv_draw_font_end}; }
+std::span<const std::uint8_t> draw_font_bytes() {
+  return {kiv_draw_font_start, kiv_draw_font_end};
+}
 
 }  // namespace kiv::draw

@@ -15,9 +15,13 @@ constexpr float kThinning = 0.75f;
 constexpr float kShortestDirection = 0.001f;
 
 // Readings of 0.5 (what the pen tool records), ≤ 0 or NaN mean no pressure.
-bool real_pressure(float p) { return p > 0 && p != 0.5f; }
+bool real_pressure(float p) {
+  return p > 0 && p != 0.5f;
+}
 
-float distance(Vec2 a, Vec2 b) { return std::hypot(b.x - a.x, b.y - a.y); }
+float distance(Vec2 a, Vec2 b) {
+  return std::hypot(b.x - a.x, b.y - a.y);
+}
 
 }  // namespace
 

@@ -11,7 +11,9 @@ namespace kiv::draw {
 
 namespace {
 
-float length(Vec2 v) { return std::hypot(v.x, v.y); }
+float length(Vec2 v) {
+  return std::hypot(v.x, v.y);
+}
 
 float segment_distance(Vec2 p, Vec2 a, Vec2 b) {
   const float dx = b.x - a.x, dy = b.y - a.y;
@@ -102,8 +104,8 @@ Rect item_local_bounds(const DrawItem& item) {
   }
   if (const auto* line = std::get_if<Line>(&item.kind)) {
     const float a = std::fabs(line->bend);
-    return {std::min(line->dx, 0.0f) - a, std::min(line->dy, 0.0f) - a,
-            std::fabs(line->dx) + 2 * a, std::fabs(line->dy) + 2 * a};
+    return {std::min(line->dx, 0.0f) - a, std::min(line->dy, 0.0f) - a, std::fabs(line->dx) + 2 * a,
+            std::fabs(line->dy) + 2 * a};
   }
   const auto& text = std::get<Text>(item.kind);
   const DrawTextLayout layout = text_layout(text.text, text_size(item.size) * text.scale);
@@ -182,8 +184,7 @@ bool segment_touches_rect(Vec2 a, Vec2 b, Rect r) {
 
 bool marquee_hits(const DrawItem& item, Rect r) {
   const Rect b = item_bounds(item);
-  const bool overlap =
-      b.x < r.x + r.w && r.x < b.x + b.w && b.y < r.y + r.h && r.y < b.y + b.h;
+  const bool overlap = b.x < r.x + r.w && r.x < b.x + b.w && b.y < r.y + r.h && r.y < b.y + b.h;
   if (!overlap) return false;
   if (std::holds_alternative<Text>(item.kind) || item.rotation != 0) return true;
   const Rect local{r.x - item.x, r.y - item.y, r.w, r.h};
@@ -231,8 +232,7 @@ bool item_hit(const DrawItem& item, Vec2 p, float tol) {
   }
   const float w = shape_stroke_width(item.size);
   if (const auto* box = std::get_if<Box>(&item.kind)) {
-    const std::vector<Vec2> outline = {
-        {0, 0}, {box->w, 0}, {box->w, box->h}, {0, box->h}, {0, 0}};
+    const std::vector<Vec2> outline = {{0, 0}, {box->w, 0}, {box->w, box->h}, {0, box->h}, {0, 0}};
     return polyline_distance(q, outline) <= w + tol;
   }
   if (const auto* circle = std::get_if<Circle>(&item.kind)) {
@@ -295,8 +295,7 @@ HandleHit handle_hit_test(const DrawDoc& doc, Vec2 p) {
   if (!bounds) return hit;
   const Vec2 top_left = to_window(doc, {bounds->x, bounds->y});
   const Vec2 bottom_right = to_window(doc, {bounds->x + bounds->w, bounds->y + bounds->h});
-  const float left = top_left.x, top = top_left.y, right = bottom_right.x,
-              bottom = bottom_right.y;
+  const float left = top_left.x, top = top_left.y, right = bottom_right.x, bottom = bottom_right.y;
   const float cx = (left + right) / 2, my = (top + bottom) / 2;
   if (near(p, {cx, top - 22}, 10)) {
     hit.kind = HandleHit::Kind::rotate;

@@ -36,11 +36,23 @@ Rgb ink_rgb(std::uint8_t color, bool dark) {
   return dark ? kDarkInk[color] : kLightInk[color];
 }
 
-float shape_stroke_width(std::uint8_t size) { return by_size(size, 2.5f, 4.0f, 6.5f); }
-float pen_width(std::uint8_t size) { return by_size(size, 3.4f, 5.2f, 6.5f); }
-float text_size(std::uint8_t size) { return by_size(size, 20, 26, 36); }
-float hit_margin(std::uint8_t size) { return by_size(size, 5, 8, 13); }
-float pen_bounds_margin(std::uint8_t size) { return 0.75f * shape_stroke_width(size); }
-float text_insertion_lift(std::uint8_t size) { return 0.66f * text_size(size); }
+float shape_stroke_width(std::uint8_t size) {
+  return by_size(size, 2.5f, 4.0f, 6.5f);
+}
+float pen_width(std::uint8_t size) {
+  return by_size(size, 3.4f, 5.2f, 6.5f);
+}
+float text_size(std::uint8_t size) {
+  return by_size(size, 20, 26, 36);
+}
+float hit_margin(std::uint8_t size) {
+  return by_size(size, 5, 8, 13);
+}
+float pen_bounds_margin(std::uint8_t size) {
+  return 0.75f * shape_stroke_width(size);
+}
+float text_insertion_lift(std::uint8_t size) {
+  return 0.66f * text_size(size);
+}
 
 }  // namespace kiv::draw

@@ -100,7 +100,8 @@ DrawKeyOutcome idle_key(DrawDoc& doc, const DrawKeyEvent& event) {
     if (character->character == U'v') return DrawKeyOutcome::not_handled;
     return chord_key(doc, character->character, event.shift);
   }
-  const bool erase = named && (*named == DrawNamedKey::backspace || *named == DrawNamedKey::delete_key);
+  const bool erase =
+      named && (*named == DrawNamedKey::backspace || *named == DrawNamedKey::delete_key);
   if (event.control) {
     if (erase && event.shift) {
       clear_items(doc);
@@ -136,8 +137,7 @@ DrawKeyOutcome idle_key(DrawDoc& doc, const DrawKeyEvent& event) {
 }  // namespace
 
 DrawKeyOutcome draw_key_input(DrawDoc& doc, const DrawKeyEvent& event) {
-  const DrawKeyOutcome outcome =
-      doc.text_editing ? editing_key(doc, event) : idle_key(doc, event);
+  const DrawKeyOutcome outcome = doc.text_editing ? editing_key(doc, event) : idle_key(doc, event);
   if (outcome != DrawKeyOutcome::not_handled) doc.revision += 1;
   return outcome;
 }

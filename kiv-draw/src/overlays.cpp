@@ -9,8 +9,12 @@ namespace kiv::draw {
 
 namespace {
 
-Rgb accent_rgb(bool dark) { return dark ? Rgb{0x4f, 0x96, 0xf6} : Rgb{0x2f, 0x80, 0xec}; }
-Rgb handle_fill_rgb(bool dark) { return dark ? Rgb{0x26, 0x23, 0x1c} : Rgb{0xff, 0xff, 0xff}; }
+Rgb accent_rgb(bool dark) {
+  return dark ? Rgb{0x4f, 0x96, 0xf6} : Rgb{0x2f, 0x80, 0xec};
+}
+Rgb handle_fill_rgb(bool dark) {
+  return dark ? Rgb{0x26, 0x23, 0x1c} : Rgb{0xff, 0xff, 0xff};
+}
 
 // Document point to device pixels.
 Vec2 device(const DrawDoc& doc, Vec2 p, float s) {
@@ -83,7 +87,8 @@ void eraser_trail(Pixmap& pixmap, const DrawDoc& doc, float s, bool dark) {
   if (!erase || erase->trail.size() < 2) return;
   Path path;
   path.move_to(device(doc, erase->trail[0], s));
-  for (std::size_t i = 1; i < erase->trail.size(); ++i) path.line_to(device(doc, erase->trail[i], s));
+  for (std::size_t i = 1; i < erase->trail.size(); ++i)
+    path.line_to(device(doc, erase->trail[i], s));
   const Paint color = dark ? Paint{1, 1, 1, 89 / 255.0f} : Paint{0, 0, 0, 64 / 255.0f};
   stroke_overlay_path(pixmap, path, color, 5 * s);
 }

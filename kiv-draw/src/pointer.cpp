@@ -15,7 +15,9 @@ using namespace gesture;
 
 constexpr float kSnapStep = 0.2617994f;  // 15°
 
-float length(Vec2 v) { return std::hypot(v.x, v.y); }
+float length(Vec2 v) {
+  return std::hypot(v.x, v.y);
+}
 
 // Keeps the length and rounds the angle to a multiple of 15° (halves away
 // from zero).
@@ -69,8 +71,12 @@ void press_select(DrawDoc& doc, Vec2 window, Vec2 p, PointerModifiers mods) {
       return;
     case HandleHit::Kind::resize: {
       begin_edit(doc);
-      ResizeItems resize{handle.left, handle.right, handle.top, handle.bottom,
-                         selection_bounds(doc).value_or(Rect{}), snapshot_selection(doc)};
+      ResizeItems resize{handle.left,
+                         handle.right,
+                         handle.top,
+                         handle.bottom,
+                         selection_bounds(doc).value_or(Rect{}),
+                         snapshot_selection(doc)};
       doc.gesture = std::move(resize);
       return;
     }
@@ -127,7 +133,8 @@ void in_group(DrawDoc& doc, Change&& change) {
 
 void move_selected(DrawDoc& doc, MoveItems& move, Vec2 q, PointerModifiers mods) {
   Vec2 delta{q.x - move.press.x, q.y - move.press.y};
-  if (mods.shift) delta = std::fabs(delta.x) > std::fabs(delta.y) ? Vec2{delta.x, 0} : Vec2{0, delta.y};
+  if (mods.shift)
+    delta = std::fabs(delta.x) > std::fabs(delta.y) ? Vec2{delta.x, 0} : Vec2{0, delta.y};
   in_group(doc, [&] {
     for (const DrawItem& before : move.snapshot) {
       const DrawItem* current = find_item(doc, before.id);

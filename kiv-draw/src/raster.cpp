@@ -10,7 +10,9 @@ namespace kiv::draw {
 
 namespace {
 
-cairo_surface_t* surface_of(void* p) { return static_cast<cairo_surface_t*>(p); }
+cairo_surface_t* surface_of(void* p) {
+  return static_cast<cairo_surface_t*>(p);
+}
 
 cairo_matrix_t to_cairo(const Affine& t) {
   cairo_matrix_t m;
@@ -65,7 +67,9 @@ cairo_t* context(void* surface, const CoverageMask* mask) {
   return cr;
 }
 
-void set_paint(cairo_t* cr, Paint p) { cairo_set_source_rgba(cr, p.r, p.g, p.b, p.a); }
+void set_paint(cairo_t* cr, Paint p) {
+  cairo_set_source_rgba(cr, p.r, p.g, p.b, p.a);
+}
 
 }  // namespace
 
@@ -155,8 +159,8 @@ void Pixmap::stroke_path(const Path& path, Paint paint, const StrokeStyle& style
   append_path(cr, path);
   cairo_set_line_width(cr, style.width);
   cairo_set_line_cap(cr, style.cap == LineCap::round ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
-  cairo_set_line_join(cr,
-                      style.join == LineJoin::round ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);
+  cairo_set_line_join(
+      cr, style.join == LineJoin::round ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);
   cairo_set_miter_limit(cr, style.miter_limit);
   set_paint(cr, paint);
   cairo_stroke(cr);
@@ -241,8 +245,8 @@ void Pixmap::load_rgba(const std::vector<std::uint8_t>& rgba) {
     auto* row = reinterpret_cast<std::uint32_t*>(data + std::ptrdiff_t(y) * stride);
     const std::uint8_t* p = rgba.data() + std::size_t(y) * m_width * 4;
     for (std::uint32_t x = 0; x < m_width; ++x, p += 4) {
-      row[x] = std::uint32_t(p[3]) << 24 | std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 |
-               p[2];
+      row[x] =
+          std::uint32_t(p[3]) << 24 | std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
     }
   }
   cairo_surface_mark_dirty(s);

@@ -40,10 +40,8 @@ Edge edge(Vec2 from, Vec2 to) {
 Path box_path(const DrawItem& item, const Box& box) {
   const Wobble w = wobble_of(item);
   auto j = [&](std::uint32_t k) { return (2 * w.u(k) - 1) * 0.45f; };
-  const Vec2 corners[4] = {{j(1), j(2)},
-                           {box.w + j(3), j(4)},
-                           {box.w + j(5), box.h + j(6)},
-                           {j(7), box.h + j(8)}};
+  const Vec2 corners[4] = {
+      {j(1), j(2)}, {box.w + j(3), j(4)}, {box.w + j(5), box.h + j(6)}, {j(7), box.h + j(8)}};
   Path path;
   bool first = true;
   for (std::uint32_t k = 0; k < 4; ++k) {
@@ -54,7 +52,8 @@ Path box_path(const DrawItem& item, const Box& box) {
     for (int i = 0; i < steps; ++i) {
       const float t = float(i) / float(steps);
       const float lift = 4 * t * (1 - t) * bow;
-      const Vec2 p{start.x + e.d.x * t + e.normal.x * lift, start.y + e.d.y * t + e.normal.y * lift};
+      const Vec2 p{start.x + e.d.x * t + e.normal.x * lift,
+                   start.y + e.d.y * t + e.normal.y * lift};
       if (first) {
         path.move_to(p);
         first = false;
@@ -75,7 +74,8 @@ Path circle_path(const DrawItem& item, const Circle& circle) {
   Vec2 base[48];
   for (int k = 0; k < 48; ++k) {
     const float a = kTwoPi * float(k) / 48;
-    base[k] = {circle.w / 2 + circle.w / 2 * std::cos(a), circle.h / 2 + circle.h / 2 * std::sin(a)};
+    base[k] = {circle.w / 2 + circle.w / 2 * std::cos(a),
+               circle.h / 2 + circle.h / 2 * std::sin(a)};
   }
   std::vector<Vec2> points;
   for (int k = 0; k < 48; ++k) {
@@ -88,8 +88,7 @@ Path circle_path(const DrawItem& item, const Circle& circle) {
     for (int j = 1; j < steps; ++j) {
       const float t = float(j) / float(steps);
       const float lift = std::sin(phase) * amp;
-      points.push_back(
-          {p.x + e.d.x * t + e.normal.x * lift, p.y + e.d.y * t + e.normal.y * lift});
+      points.push_back({p.x + e.d.x * t + e.normal.x * lift, p.y + e.d.y * t + e.normal.y * lift});
       phase += step;
     }
   }

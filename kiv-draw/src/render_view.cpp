@@ -71,9 +71,15 @@ std::optional<Pixmap> paint_base(const DrawDoc& doc, std::uint32_t w, std::uint3
 
 }  // namespace
 
-Rgb paper_rgb(bool dark) { return dark ? Rgb{0x19, 0x17, 0x13} : Rgb{0xfb, 0xf9, 0xf4}; }
-Rgb dot_rgb(bool dark) { return dark ? Rgb{0xff, 0xf6, 0xe0} : Rgb{0x3c, 0x32, 0x1e}; }
-float dot_alpha(bool dark) { return dark ? 0.56f : 0.52f; }
+Rgb paper_rgb(bool dark) {
+  return dark ? Rgb{0x19, 0x17, 0x13} : Rgb{0xfb, 0xf9, 0xf4};
+}
+Rgb dot_rgb(bool dark) {
+  return dark ? Rgb{0xff, 0xf6, 0xe0} : Rgb{0x3c, 0x32, 0x1e};
+}
+float dot_alpha(bool dark) {
+  return dark ? 0.56f : 0.52f;
+}
 
 Paint palette_paint(oskel::Color color) {
   const Paint p{encode_srgb(color.r), encode_srgb(color.g), encode_srgb(color.b),
@@ -190,9 +196,8 @@ void render_view(DrawDoc& doc, std::span<const oskel::Color> palette, float scal
   for (const DrawItem* item : draw_items_in_order(doc)) {
     const Rect b = item_bounds(*item);
     if (!(b.x < right && b.x + b.w > left && b.y < bottom && b.y + b.h > top)) continue;
-    const bool erasing =
-        erase && std::find(erase->marked.begin(), erase->marked.end(), item->id) !=
-                     erase->marked.end();
+    const bool erasing = erase && std::find(erase->marked.begin(), erase->marked.end(), item->id) !=
+                                      erase->marked.end();
     render_item(*picture, *item, transform, doc.dark != 0, mask ? &*mask : nullptr,
                 erasing ? 0.3f : 1.0f);
   }

@@ -125,8 +125,7 @@ void finish_text_edit(DrawDoc& doc) {
   doc.text_editing = false;
   const std::uint64_t id = doc.edited_text;
   const DrawItem* item = find_item(doc, id);
-  if (item && std::holds_alternative<Text>(item->kind) &&
-      blank(std::get<Text>(item->kind).text)) {
+  if (item && std::holds_alternative<Text>(item->kind) && blank(std::get<Text>(item->kind).text)) {
     with_edit(doc, [&] { remove_items(doc, {id}); });
     std::erase(doc.selection, id);
   }

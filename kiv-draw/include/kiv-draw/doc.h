@@ -210,7 +210,7 @@ struct DrawLabels {
   std::string offer_not_now = "Not now";
   std::string size_n = "Size {n}";
   // In `DrawTool` order.
-  std::string tools[9] = {"Select", "Hand", "Pen", "Eraser", "Line",
+  std::string tools[9] = {"Select", "Hand", "Pen",    "Eraser", "Line",
                           "Arrow",  "Box",  "Circle", "Text"};
 };
 
@@ -352,8 +352,8 @@ void restack_items(DrawDoc& doc, const std::vector<std::uint64_t>& ids, float& z
 void insert_copies(DrawDoc& doc, const std::vector<DrawItem>& copies, float& z, Vec2 offset,
                    std::vector<std::uint64_t>& new_ids);
 // Scales each snapshot item about the anchor; never mirrors.
-void scale_items(DrawDoc& doc, const std::vector<DrawItem>& snapshot, float anchor_x,
-                 float scale_x, float anchor_y, float scale_y);
+void scale_items(DrawDoc& doc, const std::vector<DrawItem>& snapshot, float anchor_x, float scale_x,
+                 float anchor_y, float scale_y);
 // Turns each snapshot item's centre about the pivot and adds `delta` to its
 // rotation, kept as the remainder by 2π.
 void rotate_items(DrawDoc& doc, const std::vector<DrawItem>& snapshot, Vec2 pivot, float delta);

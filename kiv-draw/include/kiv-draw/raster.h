@@ -64,8 +64,8 @@ class Pixmap {
   // Non-drawable paths draw nothing.
   void fill_path(const Path& path, Paint paint, const Affine& transform,
                  const CoverageMask* mask = nullptr);
-  void stroke_path(const Path& path, Paint paint, const StrokeStyle& style,
-                   const Affine& transform, const CoverageMask* mask = nullptr);
+  void stroke_path(const Path& path, Paint paint, const StrokeStyle& style, const Affine& transform,
+                   const CoverageMask* mask = nullptr);
   // Premultiplied RGBA8 image drawn source-over through the transform.
   void draw_image(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height,
                   const Affine& transform);

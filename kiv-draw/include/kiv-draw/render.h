@@ -15,8 +15,8 @@
 namespace kiv::draw {
 
 // Paper and dots of the canvas.
-Rgb paper_rgb(bool dark);  // #fbf9f4, #191713
-Rgb dot_rgb(bool dark);    // #3c321e, #fff6e0
+Rgb paper_rgb(bool dark);    // #fbf9f4, #191713
+Rgb dot_rgb(bool dark);      // #3c321e, #fff6e0
 float dot_alpha(bool dark);  // 0.52, 0.56
 
 std::uint32_t shape_seed_hash(std::string_view text);

@@ -56,8 +56,8 @@ TEST(DrawExport, SizesFollowTheDrawingAndTheImage) {
     float w, h;
     std::uint32_t out_w, out_h;
   };
-  for (const Case& c : {Case{100, 100, 296, 296}, Case{10000, 500, 4096, 223},
-                        Case{3000, 3000, 4096, 4096}}) {
+  for (const Case& c :
+       {Case{100, 100, 296, 296}, Case{10000, 500, 4096, 223}, Case{3000, 3000, 4096, 4096}}) {
     DrawDoc doc = draw_new_doc(false);
     add(doc, item(1, Box{c.w, c.h}));
     const auto png = read_png(render_png(doc));
@@ -134,7 +134,8 @@ TEST(DrawExport, LargeAnnotationShrinksToEightThousandPixels) {
   DrawDoc doc = draw_new_doc(true);
   doc.scale_factor = 1;
   // A flat image is enough: the export only reads its size and pixels.
-  set_image_underlay(doc, {10000, 4000, std::vector<std::uint8_t>(std::size_t(10000) * 4000 * 4, 255)});
+  set_image_underlay(doc,
+                     {10000, 4000, std::vector<std::uint8_t>(std::size_t(10000) * 4000 * 4, 255)});
   add(doc, item(1, Box{50, 50}, 10, 10));
   const auto png = read_png(render_png(doc));
   ASSERT_TRUE(png);

@@ -15,8 +15,8 @@ using testing::add;
 using testing::item;
 
 // Linear-light palette: background a mid grey, text near black.
-const oskel::Color kPalette[] = {{0.2f, 0.2f, 0.2f, 1}, {0, 0, 0, 1}, {1, 1, 1, 1},
-                                 {0.01f, 0.01f, 0.01f, 1}};
+const oskel::Color kPalette[] = {
+    {0.2f, 0.2f, 0.2f, 1}, {0, 0, 0, 1}, {1, 1, 1, 1}, {0.01f, 0.01f, 0.01f, 1}};
 
 struct Picture {
   std::uint32_t width = 0, height = 0;
@@ -141,8 +141,8 @@ TEST(DrawView, DotGridSpacingFollowsTheZoom) {
     const auto rgba = pixmap->rgba();
     return 255 - rgba[(std::size_t(y) * 200 + std::size_t(x)) * 4];
   };
-  EXPECT_GT(dot_darkness(1, 80, 80), 200);   // major: both indices even
-  EXPECT_EQ(dot_darkness(1, 40, 80), 0);     // minor, invisible at zoom 1
+  EXPECT_GT(dot_darkness(1, 80, 80), 200);      // major: both indices even
+  EXPECT_EQ(dot_darkness(1, 40, 80), 0);        // minor, invisible at zoom 1
   EXPECT_GT(dot_darkness(1.9f, 76, 152), 100);  // minor, nearly full at 1.9
   EXPECT_EQ(dot_darkness(1, 60, 60), 0);
 }

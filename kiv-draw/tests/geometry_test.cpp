@@ -87,15 +87,14 @@ TEST(DrawGeometry, HitTestFindsOutlinesAndTopItems) {
     std::optional<std::uint64_t> hit;
   };
   const Case cases[] = {
-      {{100, 1}, 1},          // on the box's top edge
-      {{100, 100}, {}},       // inside an unfilled box
-      {{410, 20}, 2},         // anywhere in a text box
-      {{50, 350}, {}},        // the middle of a ring
-      {{0, 350}, 3},          // on the ring
-      {{300, 320}, {}},       // a circle with no width
-      {{613.8f, 600}, 5},     // 0.9 × 6.5 + 8 = 13.85 away
-      {{614, 600}, {}},
-      {{190, 199}, 6},        // both boxes pass: the later one is on top
+      {{100, 1}, 1},                        // on the box's top edge
+      {{100, 100}, {}},                     // inside an unfilled box
+      {{410, 20}, 2},                       // anywhere in a text box
+      {{50, 350}, {}},                      // the middle of a ring
+      {{0, 350}, 3},                        // on the ring
+      {{300, 320}, {}},                     // a circle with no width
+      {{613.8f, 600}, 5},                   // 0.9 × 6.5 + 8 = 13.85 away
+      {{614, 600}, {}},   {{190, 199}, 6},  // both boxes pass: the later one is on top
   };
   for (const Case& c : cases) {
     EXPECT_EQ(doc_hit_test(doc, c.at), c.hit) << c.at.x << "," << c.at.y;

@@ -250,9 +250,9 @@ TEST(DrawPointer, HoverCursorsOverHandlesAndSelectedItems) {
     std::optional<oskel::CursorKind> kind;
   };
   const Case cases[] = {
-      {{50, -22}, oskel::CursorKind::Grab},     {{100, 100}, oskel::CursorKind::Crosshair},
-      {{0, 50}, oskel::CursorKind::ColResize},  {{50, 100}, oskel::CursorKind::RowResize},
-      {{30, 2}, oskel::CursorKind::Move},       {{50, 50}, std::nullopt},
+      {{50, -22}, oskel::CursorKind::Grab},    {{100, 100}, oskel::CursorKind::Crosshair},
+      {{0, 50}, oskel::CursorKind::ColResize}, {{50, 100}, oskel::CursorKind::RowResize},
+      {{30, 2}, oskel::CursorKind::Move},      {{50, 50}, std::nullopt},
   };
   for (const Case& c : cases) {
     update_hover_cursor(doc, c.at);

@@ -12,7 +12,9 @@ namespace {
 using testing::add;
 using testing::item;
 
-DrawKeyEvent typed(std::string text) { return {TypedText{std::move(text)}}; }
+DrawKeyEvent typed(std::string text) {
+  return {TypedText{std::move(text)}};
+}
 DrawKeyEvent named(DrawNamedKey key, bool control = false, bool shift = false) {
   DrawKeyEvent e{key};
   e.control = control;
@@ -115,8 +117,7 @@ TEST(DrawKeys, TypingIntoATextBox) {
 TEST(DrawKeys, ControlShiftBackspaceClearsEverythingAsOneStep) {
   DrawDoc doc = draw_new_doc(false);
   for (std::uint64_t id = 1; id <= 3; ++id) add(doc, item(id, Box{5, 5}));
-  EXPECT_EQ(draw_key_input(doc, named(DrawNamedKey::backspace, true)),
-            DrawKeyOutcome::not_handled);
+  EXPECT_EQ(draw_key_input(doc, named(DrawNamedKey::backspace, true)), DrawKeyOutcome::not_handled);
   EXPECT_EQ(draw_key_input(doc, named(DrawNamedKey::backspace, true, true)),
             DrawKeyOutcome::handled);
   EXPECT_TRUE(doc.items.empty());

@@ -363,9 +363,9 @@ void pointer_press(DrawDoc& doc, Vec2 window, PointerModifiers mods, std::uint32
     }
     case DrawTool::box:
     case DrawTool::circle: {
-      const ItemKind kind =
-          doc.tool == DrawTool::box ? ItemKind(Box{1, 1}) : ItemKind(Circle{1, 1});
-      doc.gesture = DrawShape{false, add_item(doc, kind, p), p};
+      const std::uint64_t id =
+          doc.tool == DrawTool::box ? add_item(doc, Box{1, 1}, p) : add_item(doc, Circle{1, 1}, p);
+      doc.gesture = DrawShape{false, id, p};
       break;
     }
     case DrawTool::text: {

@@ -7,7 +7,9 @@
 namespace kiv::draw {
 namespace {
 
-float distance(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+float distance(Vec2 a, Vec2 b) {
+  return std::hypot(a.x - b.x, a.y - b.y);
+}
 
 TEST(DrawFreehand, TaperRisesLinearlyFromTheTip) {
   std::vector<Vec2> points;

@@ -98,7 +98,7 @@ TEST(DrawItemRaster, RotationTurnsAboutTheBoundsCentre) {
   line.rotation = 3.14159265f / 2;
   const auto pixels = draw_alone(line);
   auto dark = [&](int x, int y) { return pixels[(std::size_t(y) * 240 + x) * 4] < 128; };
-  EXPECT_TRUE(dark(100, 60));   // the turned line runs down x = 100
+  EXPECT_TRUE(dark(100, 60));  // the turned line runs down x = 100
   EXPECT_TRUE(dark(100, 140));
   EXPECT_FALSE(dark(60, 100));  // not along its old course
 }

@@ -84,8 +84,8 @@ std::optional<std::vector<std::uint8_t>> dropped_image(const std::filesystem::pa
 }
 
 float zoom_out_minimum(const DrawDoc& doc) {
-  const bool picture = doc.underlay && doc.underlay->annotate &&
-                       doc.underlay->placement.w > 0 && doc.underlay->placement.h > 0;
+  const bool picture = doc.underlay && doc.underlay->annotate && doc.underlay->placement.w > 0 &&
+                       doc.underlay->placement.h > 0;
   if (!picture) return 0.251f;
   const Rect p = doc.underlay->placement;
   const float f = std::min(std::max((doc.view_width - 32) / p.w, 0.0f),
@@ -93,8 +93,12 @@ float zoom_out_minimum(const DrawDoc& doc) {
   return f > 0 ? std::min(f, 1.0f) + 0.001f : 1.001f;
 }
 
-bool zoom_out_enabled(const DrawDoc& doc) { return doc.zoom > zoom_out_minimum(doc); }
-bool zoom_in_enabled(const DrawDoc& doc) { return doc.zoom < 4; }
+bool zoom_out_enabled(const DrawDoc& doc) {
+  return doc.zoom > zoom_out_minimum(doc);
+}
+bool zoom_in_enabled(const DrawDoc& doc) {
+  return doc.zoom < 4;
+}
 
 std::string zoom_percent_text(float zoom) {
   return std::to_string(std::lround(zoom * 100)) + "%";
@@ -110,8 +114,7 @@ void zoom_about(DrawDoc& doc, Vec2 p, float zoom) {
 void wheel_input(DrawDoc& doc, Vec2 pointer, float dx, float dy, bool zoom_modifier) {
   if (zoom_modifier) {
     if (!(doc.zoom > 0)) return;
-    const float zoom =
-        std::clamp(doc.zoom * std::exp(0.012f * dy), kWheelZoomMin, kWheelZoomMax);
+    const float zoom = std::clamp(doc.zoom * std::exp(0.012f * dy), kWheelZoomMin, kWheelZoomMax);
     zoom_about(doc, pointer, zoom);
     return;
   }

@@ -12,7 +12,9 @@ namespace {
 using testing::add;
 using testing::item;
 
-std::vector<std::uint8_t> small_png() { return testing::write_png_rgba(2, 2, std::vector<std::uint8_t>(16, 200)); }
+std::vector<std::uint8_t> small_png() {
+  return testing::write_png_rgba(2, 2, std::vector<std::uint8_t>(16, 200));
+}
 
 TEST(DrawWindowModel, ReopeningKeepsWorkUnlessFreshOrForANote) {
   DrawWindowModel model;
@@ -66,7 +68,7 @@ TEST(DrawWindowModel, PastesOfferTheFirstImagePathOrImageData) {
     std::optional<std::vector<std::uint8_t>> offered;
   };
   const Case cases[] = {
-      {{text, a, b}, "", png},  // the first image path wins
+      {{text, a, b}, "", png},   // the first image path wins
       {{missing, a}, "", data},  // unreadable first image: the image data
       {{missing, a}, "hello", std::nullopt},
       {{}, "", data},

@@ -13,7 +13,7 @@ namespace {
 
 using namespace kiv::draw;
 
-const oskel::Color kPalette[] = {{0.9f, 0.9f, 0.9f, 1}, {0, 0, 0, 1}, {1, 1, 1, 1}, {0, 0, 0, 1}};
+const ViewPalette kPalette{{0.9f, 0.9f, 0.9f, 1}, {0, 0, 0, 1}};
 
 // Wavy strokes of 40 points spread over the area.
 void add_strokes(DrawDoc& doc, int count, float width, float height) {

@@ -21,12 +21,11 @@ Vec2 device(const DrawDoc& doc, Vec2 p, float s) {
   return {(p.x + doc.pan.x) * doc.zoom * s, (p.y + doc.pan.y) * doc.zoom * s};
 }
 
-void image_frame(Pixmap& pixmap, const DrawDoc& doc, std::span<const oskel::Color> palette,
-                 float s) {
+void image_frame(Pixmap& pixmap, const DrawDoc& doc, const ViewPalette& palette, float s) {
   if (!doc.underlay || !doc.underlay->annotate) return;
   const Rect r = doc.underlay->placement;
   if (!(r.w > 0 && r.h > 0)) return;
-  Paint frame = palette.size() > 3 ? palette_paint(palette[3]) : Paint{0, 0, 0, 1};
+  Paint frame = palette_paint(palette.text);
   frame.a *= 0.22f;
   const Vec2 origin{((r.x + doc.pan.x) * doc.zoom - 0.5f) * s,
                     ((r.y + doc.pan.y) * doc.zoom - 0.5f) * s};
@@ -156,8 +155,7 @@ std::array<Vec2, 4> rotate_corners(Rect local, const DrawItem& item, const DrawD
   return out;
 }
 
-void draw_overlays(Pixmap& pixmap, const DrawDoc& doc, std::span<const oskel::Color> palette,
-                   float scale) {
+void draw_overlays(Pixmap& pixmap, const DrawDoc& doc, const ViewPalette& palette, float scale) {
   const bool dark = doc.dark != 0;
   const Rgb accent = accent_rgb(dark);
   image_frame(pixmap, doc, palette, scale);

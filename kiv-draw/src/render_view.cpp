@@ -129,7 +129,7 @@ void draw_dot_grid(Pixmap& pixmap, Vec2 pan, float zoom, Rgb color, float scale,
   pass(minor, ((g / 40) * (g / 40) - 1) / 3);
 }
 
-void render_view(DrawDoc& doc, std::span<const oskel::Color> palette, float scale) {
+void render_view(DrawDoc& doc, const ViewPalette& palette, float scale) {
   const std::uint32_t w = device_size(doc.view_width * scale);
   const std::uint32_t h = device_size(doc.view_height * scale);
   if (w == 0 || h == 0) return;
@@ -140,7 +140,7 @@ void render_view(DrawDoc& doc, std::span<const oskel::Color> palette, float scal
         cache->last_height == h && cache->last_dark == doc.dark && cache->last_scale == scale) {
       return;
     }
-    const Paint background = palette.empty() ? Paint{0, 0, 0, 1} : palette_paint(palette[0]);
+    const Paint background = palette_paint(palette.background);
     BaseKey key;
     if (doc.underlay) {
       key.image = 1;

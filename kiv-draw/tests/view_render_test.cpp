@@ -14,9 +14,8 @@ namespace {
 using testing::add;
 using testing::item;
 
-// Linear-light palette: background a mid grey, text near black.
-const oskel::Color kPalette[] = {
-    {0.2f, 0.2f, 0.2f, 1}, {0, 0, 0, 1}, {1, 1, 1, 1}, {0.01f, 0.01f, 0.01f, 1}};
+// Linear light: a mid-grey background and near-black text.
+const ViewPalette kPalette{{0.2f, 0.2f, 0.2f, 1}, {0.01f, 0.01f, 0.01f, 1}};
 
 struct Picture {
   std::uint32_t width = 0, height = 0;
@@ -123,7 +122,7 @@ TEST(DrawView, AnnotatedImageClipsItemsAtItsEdge) {
   const Picture p = picture(doc);
   expect_rgb(p.at(270, 150), ink_rgb(1, false));
   // Past the image's right edge (device x 300) lies the window background.
-  const Paint background = palette_paint(kPalette[0]);
+  const Paint background = palette_paint(kPalette.background);
   const Rgb bg{std::uint8_t(std::lround(background.r * 255)),
                std::uint8_t(std::lround(background.g * 255)),
                std::uint8_t(std::lround(background.b * 255))};

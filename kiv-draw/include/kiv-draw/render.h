@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <span>
 #include <string_view>
 #include <vector>
 
@@ -41,13 +40,19 @@ void draw_dot_grid(Pixmap& pixmap, Vec2 pan, float zoom, Rgb color, float scale,
 Paint palette_paint(oskel::Color color);
 std::uint32_t pack_rgba(Paint paint);
 
+// The two colours of the window's palette the view paints with: the
+// background (behind an annotated image) and the text colour (the image's
+// frame). Linear light, as the palette holds them.
+struct ViewPalette {
+  oskel::Color background;
+  oskel::Color text;
+};
+
 // Fills the document's picture for the window; cheap when nothing changed.
-// `palette` is the window's palette (0 background, 3 text).
-void render_view(DrawDoc& doc, std::span<const oskel::Color> palette, float scale);
+void render_view(DrawDoc& doc, const ViewPalette& palette, float scale);
 // The editing aids in device pixels (image frame, selection, eraser trail,
 // marquee, caret).
-void draw_overlays(Pixmap& pixmap, const DrawDoc& doc, std::span<const oskel::Color> palette,
-                   float scale);
+void draw_overlays(Pixmap& pixmap, const DrawDoc& doc, const ViewPalette& palette, float scale);
 void stroke_overlay_path(Pixmap& pixmap, const Path& path, Paint paint, float width);
 void round_handle(Pixmap& pixmap, Vec2 centre, float scale, Paint fill, Paint rim);
 // The item's local bounds placed, rotated about their centre and mapped to

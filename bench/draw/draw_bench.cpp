@@ -29,8 +29,8 @@ void add_strokes(DrawDoc& doc, int count, float width, float height) {
     item.x = std::fmod(float(i) * 97, width - 180);
     item.y = std::fmod(float(i) * 61, height - 40) + 20;
     item.z = float(item.id);
-    item.color = std::uint8_t(i % 6);
-    item.size = std::uint8_t(i % 3);
+    item.color = static_cast<InkColor>(i % 6);
+    item.size = static_cast<InkSize>(i % 3);
     put_item(doc, std::move(item));
   }
 }

@@ -64,7 +64,7 @@ DrawDoc draw_new_doc(bool annotate, const std::vector<std::uint8_t>* image_bytes
   doc.icon = oskel::pixels_new();
   doc.picture = oskel::pixels_new();
   doc.annotate = annotate;
-  doc.color = annotate ? 1 : 0;
+  doc.color = annotate ? InkColor::red : InkColor::ink;
   if (image_bytes) {
     if (auto image = decode_image(*image_bytes)) set_image_underlay(doc, std::move(*image));
   }
@@ -260,11 +260,11 @@ void edit_each(DrawDoc& doc, const std::vector<std::uint64_t>& ids, Change&& cha
 
 }  // namespace
 
-void set_items_style(DrawDoc& doc, const std::vector<std::uint64_t>& ids, std::uint8_t color,
-                     std::uint8_t size) {
+void set_items_style(DrawDoc& doc, const std::vector<std::uint64_t>& ids,
+                     std::optional<InkColor> color, std::optional<InkSize> size) {
   edit_each(doc, ids, [&](DrawItem& item) {
-    if (color != kKeepStyle) item.color = color;
-    if (size != kKeepStyle) item.size = size;
+    if (color) item.color = *color;
+    if (size) item.size = *size;
   });
 }
 

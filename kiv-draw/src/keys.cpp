@@ -167,7 +167,7 @@ DrawKeyOutcome typed_key(DrawDoc& doc, const std::string& text) {
     case '1':
     case '2':
     case '3':
-      set_style(doc, kKeepStyle, static_cast<std::uint8_t>(c - '1'));
+      set_style(doc, std::nullopt, static_cast<InkSize>(c - '1'));
       break;
     case '[':
       restack_selection(doc, false);

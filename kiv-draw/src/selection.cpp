@@ -49,9 +49,9 @@ std::optional<Rect> document_bounds(const DrawDoc& doc) {
   return out;
 }
 
-void set_style(DrawDoc& doc, std::uint8_t color, std::uint8_t size) {
-  if (color != kKeepStyle) doc.color = color;
-  if (size != kKeepStyle) doc.size = size;
+void set_style(DrawDoc& doc, std::optional<InkColor> color, std::optional<InkSize> size) {
+  if (color) doc.color = *color;
+  if (size) doc.size = *size;
   if (!doc.selection.empty()) {
     const std::vector<std::uint64_t> ids = doc.selection;
     set_items_style(doc, ids, color, size);

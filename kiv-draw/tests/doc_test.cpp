@@ -24,8 +24,8 @@ std::vector<std::uint64_t> paint_ids(const DrawDoc& doc) {
 TEST(DrawDoc, NewDocumentsStartWithThePenAndTheirInk) {
   for (bool annotate : {false, true}) {
     const DrawDoc doc = draw_new_doc(annotate);
-    EXPECT_EQ(doc.color, annotate ? 1 : 0);
-    EXPECT_EQ(doc.size, 1);
+    EXPECT_EQ(doc.color, annotate ? InkColor::red : InkColor::ink);
+    EXPECT_EQ(doc.size, InkSize::medium);
     EXPECT_EQ(doc.tool, DrawTool::pen);
     EXPECT_EQ(doc.revision, 1u);
     EXPECT_EQ(doc.last_id, 0u);
@@ -191,11 +191,11 @@ TEST(DrawDoc, ScalingNeverShrinksBelowItsFloors) {
 TEST(DrawDoc, RestyleWithKeepLeavesTheSize) {
   DrawDoc doc = draw_new_doc(false);
   DrawItem big = item(1, Box{5, 5});
-  big.size = 2;
+  big.size = InkSize::large;
   add(doc, big);
-  set_items_style(doc, {1, 9}, 3, kKeepStyle);
-  EXPECT_EQ(doc.items.at(1).color, 3);
-  EXPECT_EQ(doc.items.at(1).size, 2);
+  set_items_style(doc, {1, 9}, InkColor::green, std::nullopt);
+  EXPECT_EQ(doc.items.at(1).color, InkColor::green);
+  EXPECT_EQ(doc.items.at(1).size, InkSize::large);
 }
 
 TEST(DrawDoc, NewTextBoxSitsAboveTheClickOnTop) {

@@ -29,21 +29,21 @@ DrawDoc sample_drawing(bool dark) {
     wave.points.push_back({t * 300, 30 * std::sin(t * 6.283f * 1.5f), 0.5f});
   }
   DrawItem stroke = item(1, wave, 20, 60);
-  stroke.size = 2;
-  stroke.color = 1;
+  stroke.size = InkSize::large;
+  stroke.color = InkColor::red;
   add(doc, stroke);
   DrawItem box = item(2, Box{140, 90}, 20, 130);
-  box.color = 4;
+  box.color = InkColor::blue;
   add(doc, box);
   DrawItem circle = item(3, Circle{110, 110}, 200, 120);
-  circle.color = 3;
-  circle.size = 0;
+  circle.color = InkColor::green;
+  circle.size = InkSize::small;
   add(doc, circle);
   DrawItem arrow = item(4, Line{180, -60, 30, 1}, 40, 300);
-  arrow.color = 2;
+  arrow.color = InkColor::amber;
   add(doc, arrow);
   DrawItem text = item(5, Text{"Hello, Kiv!\nDrawn notes \xc3\xa9t\xc3\xa9", 1}, 240, 260);
-  text.color = 5;
+  text.color = InkColor::violet;
   add(doc, text);
   DrawItem turned = item(6, Box{60, 30}, 340, 40);
   turned.rotation = 0.5f;
@@ -73,9 +73,9 @@ TEST(DrawExport, SmallDrawingHasItsContentFortyEightPixelsIn) {
   const auto png = read_png(render_png(doc));
   ASSERT_TRUE(png);
   // The box's left edge runs down x = 48; left of it lies paper.
-  expect_rgb(png->at(48, 148), ink_rgb(0, false), 12);
+  expect_rgb(png->at(48, 148), ink_rgb(InkColor::ink, false), 12);
   expect_rgb(png->at(30, 148), paper_rgb(false));
-  expect_rgb(png->at(247, 148), ink_rgb(0, false), 12);
+  expect_rgb(png->at(247, 148), ink_rgb(InkColor::ink, false), 12);
   expect_rgb(png->at(0, 0), paper_rgb(false));
 }
 
@@ -117,7 +117,7 @@ TEST(DrawExport, AnnotationKeepsTheImageSizeAndPixels) {
   }
   set_image_underlay(doc, std::move(shot));
   DrawItem stroke = item(1, testing::straight_pen(100, 100, 900, 500, 40));
-  stroke.color = 1;
+  stroke.color = InkColor::red;
   add(doc, stroke);
   const auto bytes = render_png(doc);
   const auto png = read_png(bytes);
@@ -127,7 +127,7 @@ TEST(DrawExport, AnnotationKeepsTheImageSizeAndPixels) {
   expect_rgb(png->at(3000, 2000), {40, 90, 160}, 0);
   // The window shows the screenshot at scale factor 2: document (500, 300)
   // lies at pixel (1000, 600).
-  expect_rgb(png->at(1000, 600), ink_rgb(1, false), 3);
+  expect_rgb(png->at(1000, 600), ink_rgb(InkColor::red, false), 3);
 }
 
 TEST(DrawExport, LargeAnnotationShrinksToEightThousandPixels) {

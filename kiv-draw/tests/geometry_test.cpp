@@ -79,7 +79,7 @@ TEST(DrawGeometry, HitTestFindsOutlinesAndTopItems) {
   add(doc, item(3, Circle{100, 100}, 0, 300));
   add(doc, item(4, Circle{0, 50}, 300, 300));
   DrawItem dot = item(5, Pen{{{0, 0, 0.5f}}}, 600, 600);
-  dot.size = 2;
+  dot.size = InkSize::large;
   add(doc, dot);
   add(doc, item(6, Box{50, 50}, 180, 180));
   struct Case {

@@ -83,7 +83,7 @@ TEST(DrawKeys, ToolLettersAndOtherTypedKeys) {
   draw_key_input(doc, typed(" "));
   EXPECT_TRUE(doc.space_held);
   draw_key_input(doc, typed("3"));
-  EXPECT_EQ(doc.size, 2);
+  EXPECT_EQ(doc.size, InkSize::large);
 }
 
 TEST(DrawKeys, HandToolIsNotOfferedWhileAnnotating) {

@@ -82,7 +82,7 @@ TEST(DrawItemRaster, TextIsDrawnFromGlyphOutlines) {
   // A character outside the font's set shapes to the missing glyph.
   EXPECT_EQ(shape_text_line("\xe4\xb8\xad").glyphs[0].id, 0u);
   DrawItem text = item(1, Text{"Kiv\n", 1}, 20, 20);
-  text.color = 4;
+  text.color = InkColor::blue;
   const auto pixels = draw_alone(text);
   std::size_t inked = 0;
   for (std::size_t i = 0; i < pixels.size(); i += 4) inked += pixels[i] < 128;
@@ -94,7 +94,7 @@ TEST(DrawItemRaster, TextIsDrawnFromGlyphOutlines) {
 
 TEST(DrawItemRaster, RotationTurnsAboutTheBoundsCentre) {
   DrawItem line = item(1, Line{100, 0, 0, 0}, 50, 100);
-  line.size = 2;
+  line.size = InkSize::large;
   line.rotation = 3.14159265f / 2;
   const auto pixels = draw_alone(line);
   auto dark = [&](int x, int y) { return pixels[(std::size_t(y) * 240 + x) * 4] < 128; };
@@ -108,7 +108,7 @@ TEST(DrawItemRaster, MaskClipsTheDrawing) {
   CoverageMask mask;
   mask.device_path.add_rect({0, 0, 50, 100});
   DrawItem stroke = item(1, testing::straight_pen(10, 50, 90, 50, 10));
-  stroke.size = 2;
+  stroke.size = InkSize::large;
   render_item(*pixmap, stroke, {}, false, &mask, 1);
   const auto rgba = pixmap->rgba();
   EXPECT_EQ(rgba[(50 * 100 + 30) * 4 + 3], 255);

@@ -61,11 +61,11 @@ TEST(DrawSelection, StyleWithNothingToChangeLeavesNoStep) {
   add(doc, item(1, Box{}));
   doc.selection = {1};
   const auto steps = doc.undo.size();
-  set_style(doc, kKeepStyle, kKeepStyle);
+  set_style(doc, std::nullopt, std::nullopt);
   EXPECT_EQ(doc.undo.size(), steps);
-  set_style(doc, 4, kKeepStyle);
-  EXPECT_EQ(doc.items.at(1).color, 4);
-  EXPECT_EQ(doc.color, 4);
+  set_style(doc, InkColor::blue, std::nullopt);
+  EXPECT_EQ(doc.items.at(1).color, InkColor::blue);
+  EXPECT_EQ(doc.color, InkColor::blue);
   EXPECT_EQ(doc.undo.size(), steps + 1);
 }
 

@@ -94,15 +94,16 @@ TEST(DrawView, EditsReuseTheBaseAndPansRebuildIt) {
 TEST(DrawView, ItemsUnderTheEraserShowAtThirtyPercent) {
   DrawDoc doc = view_doc(160, 120);
   DrawItem stroke = item(1, testing::straight_pen(20, 60, 140, 60, 30));
-  stroke.size = 2;
-  stroke.color = 1;
+  stroke.size = InkSize::large;
+  stroke.color = InkColor::red;
   add(doc, stroke);
   render_view(doc, kPalette, 1);
-  expect_rgb(picture(doc).at(80, 60), ink_rgb(1, false));
+  expect_rgb(picture(doc).at(80, 60), ink_rgb(InkColor::red, false));
   doc.gesture = gesture::Erase{{0, 0}, {1}, {}};
   doc.revision += 1;
   render_view(doc, kPalette, 1);
-  expect_rgb(picture(doc).at(80, 60), blend(paper_rgb(false), ink_rgb(1, false), 77 / 255.0f));
+  expect_rgb(picture(doc).at(80, 60),
+             blend(paper_rgb(false), ink_rgb(InkColor::red, false), 77 / 255.0f));
 }
 
 TEST(DrawView, AnnotatedImageClipsItemsAtItsEdge) {
@@ -115,12 +116,12 @@ TEST(DrawView, AnnotatedImageClipsItemsAtItsEdge) {
   EXPECT_EQ(doc.zoom, 1);
   EXPECT_EQ(doc.pan, (Vec2{100, 100}));
   DrawItem stroke = item(1, testing::straight_pen(150, 50, 260, 50, 20));
-  stroke.size = 2;
-  stroke.color = 1;
+  stroke.size = InkSize::large;
+  stroke.color = InkColor::red;
   add(doc, stroke);
   render_view(doc, kPalette, 1);
   const Picture p = picture(doc);
-  expect_rgb(p.at(270, 150), ink_rgb(1, false));
+  expect_rgb(p.at(270, 150), ink_rgb(InkColor::red, false));
   // Past the image's right edge (device x 300) lies the window background.
   const Paint background = palette_paint(kPalette.background);
   const Rgb bg{std::uint8_t(std::lround(background.r * 255)),

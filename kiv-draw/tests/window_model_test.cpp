@@ -43,7 +43,7 @@ TEST(DrawWindowModel, AnnotationsReplaceOnlyEmptyDrawingsOfAnOpenWindow) {
   DrawWindowModel model;
   annotate_image(model, small_png(), false);
   ASSERT_TRUE(model.doc.underlay);
-  EXPECT_EQ(model.doc.color, 1);
+  EXPECT_EQ(model.doc.color, InkColor::red);
   add(model.doc, item(1, Box{5, 5}));
   annotate_image(model, small_png(), true);
   EXPECT_EQ(model.doc.items.size(), 1u);

@@ -75,8 +75,8 @@ struct DrawItem {
   float x = 0, y = 0;  // the local origin, document units
   float rotation = 0;  // radians about the centre of the local bounds
   float z = 0;         // stacking value: drawn and hit-tested in ascending z
-  std::uint8_t size = 1;
-  std::uint8_t color = 0;
+  InkSize size = InkSize::medium;
+  InkColor color = InkColor::ink;
   // Floats compare as numbers, texts byte by byte, points one by one.
   bool operator==(const DrawItem&) const = default;
 };
@@ -272,8 +272,8 @@ struct DrawDoc {
   bool annotate = false;
   bool space_held = false;
   bool manual_zoom = false;
-  std::uint8_t size = 1;   // `InkSize` of new items
-  std::uint8_t color = 0;  // `InkColor` of new items
+  InkSize size = InkSize::medium;  // for new items
+  InkColor color = InkColor::ink;
   DrawTool tool = DrawTool::pen;
   std::uint8_t dark = 0;  // written by the window's view before rendering
   DrawKeyOutcome pending_action = DrawKeyOutcome::none;
@@ -343,8 +343,9 @@ std::vector<const DrawItem*> draw_items_in_order(const DrawDoc& doc);
 
 // Copies of the selected items that exist, in selection order.
 std::vector<DrawItem> snapshot_selection(const DrawDoc& doc);
-void set_items_style(DrawDoc& doc, const std::vector<std::uint64_t>& ids, std::uint8_t color,
-                     std::uint8_t size);
+// None keeps each item's own value.
+void set_items_style(DrawDoc& doc, const std::vector<std::uint64_t>& ids,
+                     std::optional<InkColor> color, std::optional<InkSize> size);
 void move_items(DrawDoc& doc, const std::vector<std::uint64_t>& ids, float dx, float dy);
 // `z` grows by 1 (to front) or drops by 1 before each listed item takes it.
 void restack_items(DrawDoc& doc, const std::vector<std::uint64_t>& ids, float& z, bool to_front);

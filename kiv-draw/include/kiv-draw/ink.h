@@ -30,23 +30,20 @@ struct Rgb {
   bool operator==(const Rgb&) const = default;
 };
 
-inline constexpr std::uint8_t kInkColorCount = 6;
-inline constexpr std::uint8_t kInkSizeCount = 3;
-// A style byte that keeps the item's own value.
-inline constexpr std::uint8_t kKeepStyle = 255;
+// Stored as bytes 0 to 5; a value out of range reads as ink.
+enum class InkColor : std::uint8_t { ink = 0, red = 1, amber = 2, green = 3, blue = 4, violet = 5 };
+// Stored as bytes 0 to 2; a value out of range reads as medium.
+enum class InkSize : std::uint8_t { small = 0, medium = 1, large = 2 };
 
-// `InkColor` 0 ink, 1 red, 2 amber, 3 green, 4 blue, 5 violet; an index out
-// of range reads as ink.
-Rgb ink_rgb(std::uint8_t color, bool dark);
+Rgb ink_rgb(InkColor color, bool dark);
 
-// `InkSize` tables; an index out of range reads as the middle size.
-float shape_stroke_width(std::uint8_t size);  // 2.5, 4, 6.5
-float pen_width(std::uint8_t size);           // 3.4, 5.2, 6.5
-float text_size(std::uint8_t size);           // 20, 26, 36
-float hit_margin(std::uint8_t size);          // 5, 8, 13
+float shape_stroke_width(InkSize size);  // 2.5, 4, 6.5
+float pen_width(InkSize size);           // 3.4, 5.2, 6.5
+float text_size(InkSize size);           // 20, 26, 36
+float hit_margin(InkSize size);          // 5, 8, 13
 // 0.75 × the shape stroke width: the room kept around a pen stroke's points.
-float pen_bounds_margin(std::uint8_t size);
+float pen_bounds_margin(InkSize size);
 // 0.66 × the text size: a new text box's origin sits this far above the click.
-float text_insertion_lift(std::uint8_t size);
+float text_insertion_lift(InkSize size);
 
 }  // namespace kiv::draw

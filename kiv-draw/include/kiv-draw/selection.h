@@ -15,8 +15,8 @@ namespace kiv::draw {
 std::optional<Rect> selection_bounds(const DrawDoc& doc);
 // The union of the bounds of every item.
 std::optional<Rect> document_bounds(const DrawDoc& doc);
-// kKeepStyle keeps the current (and each item's own) value.
-void set_style(DrawDoc& doc, std::uint8_t color, std::uint8_t size);
+// None keeps the current (and each item's own) value.
+void set_style(DrawDoc& doc, std::optional<InkColor> color, std::optional<InkSize> size);
 // Copies of the selection, moved by (offset, offset), stacked on top and
 // selected instead.
 void duplicate_selection(DrawDoc& doc, float offset);

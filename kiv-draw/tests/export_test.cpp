@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 #include "draw_fixtures.h"
 #include "kiv-draw/render.h"
+#include "kiv-draw/view.h"
 
 namespace kiv::draw {
 namespace {
@@ -141,6 +143,21 @@ TEST(DrawExport, LargeAnnotationShrinksToEightThousandPixels) {
   ASSERT_TRUE(png);
   EXPECT_EQ(png->width, 8192u);
   EXPECT_EQ(png->height, 3277u);
+}
+
+TEST(DrawExport, ExportsOnASaveThreadWhileTheViewRenders) {
+  // The save thread works on a copy; both threads shape text with the one font.
+  DrawDoc doc = sample_drawing(false);
+  const DrawDoc copy = doc;
+  std::vector<std::uint8_t> saved;
+  std::thread save([&] { saved = render_png(copy); });
+  set_view_size(doc, 500, 400);
+  for (int i = 0; i < 5; ++i) {
+    doc.revision += 1;
+    render_view(doc, {{0.9f, 0.9f, 0.9f, 1}, {0, 0, 0, 1}}, 1);
+  }
+  save.join();
+  EXPECT_EQ(saved, render_png(doc));
 }
 
 }  // namespace

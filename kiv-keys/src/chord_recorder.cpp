@@ -76,9 +76,11 @@ std::optional<RecorderFinish> recorder_key_down(ChordRecorder& recorder,
     return std::nullopt;
   }
   if (!any_modifier(event)) return std::nullopt;
-  const std::string text = format_binding_chord(BindingChord{
-      .key = event.key, .shift = event.shift, .mod = event.mod, .alt = event.alt,
-      .control = event.control});
+  const std::string text = format_binding_chord(BindingChord{.key = event.key,
+                                                             .shift = event.shift,
+                                                             .mod = event.mod,
+                                                             .alt = event.alt,
+                                                             .control = event.control});
   const BindingChord again = parse_binding_chord(text);
   if (again.key.empty() || is_modifier_key_name(again.key)) return std::nullopt;
   recorder.chord_during_hold = true;

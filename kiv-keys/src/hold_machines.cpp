@@ -6,7 +6,9 @@
 namespace kiv::keys {
 namespace {
 
-bool is_modifier_key(std::uint16_t key) { return key >= kRightCommandKey && key <= kHoldKey; }
+bool is_modifier_key(std::uint16_t key) {
+  return key >= kRightCommandKey && key <= kHoldKey;
+}
 
 }  // namespace
 
@@ -46,8 +48,8 @@ bool fn_hold_timer(FnHold& hold, Instant now) {
     return true;
   }
   // Woken early: look again when the 200 ms are up.
-  hold.deadline = now + std::max<Instant::duration>(kHoldKeyLookAfter - elapsed,
-                                                    std::chrono::milliseconds(1));
+  hold.deadline =
+      now + std::max<Instant::duration>(kHoldKeyLookAfter - elapsed, std::chrono::milliseconds(1));
   return false;
 }
 
@@ -144,7 +146,8 @@ bool sequence_matcher_step(SequenceMatcher& matcher, const CaptureKeyEvent& even
   const std::uint64_t down = event.flags & kModifierMask;
   const bool past_end = matcher.position >= matcher.steps.size();
   if (event.kind == CaptureKeyKind::key_down) {
-    const KeyStep* step = past_end ? nullptr : std::get_if<KeyStep>(&matcher.steps[matcher.position]);
+    const KeyStep* step =
+        past_end ? nullptr : std::get_if<KeyStep>(&matcher.steps[matcher.position]);
     if (step == nullptr) {
       if (matcher.position != 0) reset(matcher);
       return false;

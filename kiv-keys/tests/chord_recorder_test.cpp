@@ -7,7 +7,9 @@ namespace {
 
 using std::chrono::milliseconds;
 
-Instant at(int ms) { return Instant{} + milliseconds(1000 + ms); }
+Instant at(int ms) {
+  return Instant{} + milliseconds(1000 + ms);
+}
 
 BindingKeyEvent key(const char* name, bool control = false, bool mod = false) {
   return BindingKeyEvent{.key = name, .mod = mod, .control = control};
@@ -71,8 +73,7 @@ TEST(ChordRecorder, FinishValidatesTheCandidate) {
   EXPECT_FALSE(chord_recorder_finish(recorder, ChordList{"A"}).chords);
   EXPECT_EQ(capture_field_text(recorder, {"Option", "Option"}, true, i18n::kEnglish),
             "Custom\u2026");
-  EXPECT_EQ(capture_field_text(recorder, {"Control+Option+V"}, true, i18n::kEnglish),
-            "Ctrl Alt V");
+  EXPECT_EQ(capture_field_text(recorder, {"Control+Option+V"}, true, i18n::kEnglish), "Ctrl Alt V");
 }
 
 }  // namespace

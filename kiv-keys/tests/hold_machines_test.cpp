@@ -19,7 +19,9 @@ constexpr std::uint64_t kCtrl = 0x40001;
 constexpr std::uint64_t kCtrlAlt = 0x40001 | 0x80020;
 constexpr std::uint64_t kShiftDown = 0x20002;
 
-Instant at(int ms) { return Instant{} + milliseconds(1000 + ms); }
+Instant at(int ms) {
+  return Instant{} + milliseconds(1000 + ms);
+}
 
 struct Step {
   int ms;
@@ -60,9 +62,7 @@ TEST(HoldMatcher, KeyedAndModifierChords) {
        {HR::press, HR::tap}},
       {"held keyed chord finishes on release, auto-repeat ignored",
        {"Control+Option+V"},
-       {{0, {kCtrlAlt, kV, kDown}},
-        {150, {kCtrlAlt, kV, kDown}},
-        {300, {kCtrlAlt, kV, kUp}}},
+       {{0, {kCtrlAlt, kV, kDown}}, {150, {kCtrlAlt, kV, kDown}}, {300, {kCtrlAlt, kV, kUp}}},
        {HR::press, HR::finish}},
       {"releasing Option while held finishes",
        {"Control+Option+V"},

@@ -42,8 +42,7 @@ void recorder_start(ChordRecorder& recorder);
 // A finish when the key ended recording (Enter commits, Escape cancels).
 std::optional<RecorderFinish> recorder_key_down(ChordRecorder& recorder,
                                                 const BindingKeyEvent& event, Instant now);
-void recorder_modifier_released(ChordRecorder& recorder, const BindingKeyEvent& event,
-                                Instant now);
+void recorder_modifier_released(ChordRecorder& recorder, const BindingKeyEvent& event, Instant now);
 // Validates `candidate` and ends recording.
 RecorderFinish chord_recorder_finish(ChordRecorder& recorder,
                                      const std::optional<ChordList>& candidate);

@@ -24,7 +24,9 @@ constexpr std::array<LaunchKind, 3> kHoldKinds = {LaunchKind::voice, LaunchKind:
                                                   LaunchKind::voice_edit};
 constexpr std::uint16_t kEscapeKey = 53;
 
-std::uint8_t phase(LaunchPhase value) { return static_cast<std::uint8_t>(value); }
+std::uint8_t phase(LaunchPhase value) {
+  return static_cast<std::uint8_t>(value);
+}
 
 void post_all(const LaunchPoster& poster, const Commands& commands) {
   for (const Command& command : commands) (*poster)(command.kind, command.phase);
@@ -66,9 +68,8 @@ void hold_timer_fired(const std::shared_ptr<CaptureKeyState>& state, const Launc
 void spawn_hold_timer(const std::shared_ptr<CaptureKeyState>& state, const LaunchPoster& poster,
                       std::uint64_t generation, std::optional<Instant> deadline) {
   if (!deadline) return;
-  state->start_timer(*deadline, [state, poster, generation] {
-    hold_timer_fired(state, poster, generation);
-  });
+  state->start_timer(*deadline,
+                     [state, poster, generation] { hold_timer_fired(state, poster, generation); });
 }
 
 void feed_holds(const std::shared_ptr<CaptureKeyState>& state, const LaunchPoster& poster,
@@ -131,13 +132,14 @@ void rebuild_capture_keys(CaptureKeyState& state, const keys::CaptureSlots& slot
     state.chords[index] = std::move(matcher);
   }
   for (std::size_t index = 0; index < kHoldSlots.size(); ++index)
-    state.holds[index].matcher = keys::HoldMatcher{.key = keys::chord_hold_key(slots[kHoldSlots[index]])};
+    state.holds[index].matcher =
+        keys::HoldMatcher{.key = keys::chord_hold_key(slots[kHoldSlots[index]])};
   state.hold_to_dictate = hold_to_dictate;
 }
 
 bool needs_raw_keys(const keys::CaptureSlots& slots) {
-  for (keys::CaptureSlot slot : {keys::kCaptureSlot, keys::kNoteSlot, keys::kDrawSlot,
-                                 keys::kAnnotateSlot}) {
+  for (keys::CaptureSlot slot :
+       {keys::kCaptureSlot, keys::kNoteSlot, keys::kDrawSlot, keys::kAnnotateSlot}) {
     for (const keys::CaptureKeyStep& step : keys::chord_shortcut_keys(slots[slot]))
       if (std::holds_alternative<keys::KeyStep>(step)) return true;
   }
@@ -179,8 +181,7 @@ void on_capture_key(const std::shared_ptr<CaptureKeyState>& state, const LaunchP
   post_all(poster, commands);
 }
 
-KeyWatchListener capture_key_listener(std::shared_ptr<CaptureKeyState> state,
-                                      LaunchPoster poster) {
+KeyWatchListener capture_key_listener(std::shared_ptr<CaptureKeyState> state, LaunchPoster poster) {
   return std::make_shared<const std::function<void(const KeyWatchEvent&)>>(
       [state = std::move(state), poster = std::move(poster)](const KeyWatchEvent& event) {
         if (const auto* key = std::get_if<CaptureKeyEvent>(&event)) {

@@ -36,13 +36,14 @@ std::optional<window::XcbConnection> open_x11_display() {
   return window::XcbConnection::open(std::move(*libraries));
 }
 
-std::string x11_error_text(std::string_view text) { return "X11: " + std::string(text); }
+std::string x11_error_text(std::string_view text) {
+  return "X11: " + std::string(text);
+}
 
 std::string x11_error_text(const xcb_generic_error_t& error) {
   return x11_error_text("X11 error " + std::to_string(error.error_code) + " (request " +
-                        std::to_string(error.major_code) + "." +
-                        std::to_string(error.minor_code) + ", resource " +
-                        std::to_string(error.resource_id) + ")");
+                        std::to_string(error.major_code) + "." + std::to_string(error.minor_code) +
+                        ", resource " + std::to_string(error.resource_id) + ")");
 }
 
 std::string x11_connection_error_text(int code) {

@@ -20,8 +20,8 @@ using window::XcbReply;
 
 constexpr const char* kWaylandRefusal =
     "Wayland doesn't let apps watch global keys; use the capture shortcut";
-constexpr std::uint32_t kRawKeyMask = XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS |
-                                      XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE;  // 0x6000
+constexpr std::uint32_t kRawKeyMask =
+    XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE;  // 0x6000
 constexpr std::uint16_t kAllMasterDevices = 1;
 
 struct Connection {
@@ -77,8 +77,9 @@ std::vector<std::uint16_t> find_xtest_devices(const Connection& connection) {
   if (!reply) return ids;
   for (auto it = xi.xcb_input_xi_query_device_infos_iterator(reply.get()); it.rem > 0;
        xi.xcb_input_xi_device_info_next(&it)) {
-    const std::string_view name(xi.xcb_input_xi_device_info_name(it.data),
-                                static_cast<std::size_t>(xi.xcb_input_xi_device_info_name_length(it.data)));
+    const std::string_view name(
+        xi.xcb_input_xi_device_info_name(it.data),
+        static_cast<std::size_t>(xi.xcb_input_xi_device_info_name_length(it.data)));
     if (name.find("XTEST") != std::string_view::npos) ids.push_back(it.data->deviceid);
   }
   return ids;
@@ -158,12 +159,15 @@ std::expected<KeyWatchHandle, std::string> start_xinput_key_watch(bool report_al
   auto connection = std::make_shared<Connection>(Connection{std::move(*opened)});
   const window::XcbCore& x = connection->x.libraries().core;
   xcb_connection_t* c = connection->x.get();
-  if (!connection->x.libraries().xinput) return std::unexpected(x11_error_text("Unsupported extension"));
+  if (!connection->x.libraries().xinput)
+    return std::unexpected(x11_error_text("Unsupported extension"));
   const window::XcbXinput& xi = *connection->x.libraries().xinput;
 
   const xcb_query_extension_reply_t* extension = x.xcb_get_extension_data(c, xi.xcb_input_id);
-  if (int error = x.xcb_connection_has_error(c)) return std::unexpected(x11_connection_error_text(error));
-  if (!extension || !extension->present) return std::unexpected(x11_error_text("Unsupported extension"));
+  if (int error = x.xcb_connection_has_error(c))
+    return std::unexpected(x11_connection_error_text(error));
+  if (!extension || !extension->present)
+    return std::unexpected(x11_error_text("Unsupported extension"));
   connection->xinput_opcode = extension->major_opcode;
 
   xcb_generic_error_t* raw_error = nullptr;
@@ -195,8 +199,8 @@ std::expected<KeyWatchHandle, std::string> start_xinput_key_watch(bool report_al
   running->wake_window = wake_window;
   std::promise<void> started;
   std::future<void> ready = started.get_future();
-  ThreadStart start{connection, running->stop, std::move(xtest_devices), report_all,
-                    std::move(listener), wake_window};
+  ThreadStart start{connection, running->stop,       std::move(xtest_devices),
+                    report_all, std::move(listener), wake_window};
   try {
     running->thread = std::thread(xinput_key_thread, std::move(start), std::move(started));
   } catch (const std::system_error& failure) {

@@ -49,7 +49,8 @@ TEST(CaptureKeyRouter, TapTogglesAndALateTimerDoesNothing) {
   router.key(kCtrlAlt, 9, CaptureKeyKind::key_down);
   router.key(kCtrlAlt, 9, CaptureKeyKind::key_up);
   router.fire_timers();
-  EXPECT_EQ(router.posted, (std::vector<Posted>{{LaunchKind::voice, 3}, {LaunchKind::voice_edit, 3}}));
+  EXPECT_EQ(router.posted,
+            (std::vector<Posted>{{LaunchKind::voice, 3}, {LaunchKind::voice_edit, 3}}));
 }
 
 TEST(CaptureKeyRouter, HoldStartsWhenTheTimerConfirmsAndReleaseFinishes) {

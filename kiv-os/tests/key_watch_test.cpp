@@ -59,12 +59,11 @@ TEST_F(KeyWatchTest, ModifiersOnlyUnlessEveryKeyIsAskedFor) {
   auto watch = start_xinput_key_watch(false, collect());
   ASSERT_TRUE(watch) << watch.error();
   // A second press of a key already down (as auto-repeat sends) reports nothing.
-  xdotool({"keydown", "shift", "keydown", "shift", "keydown", "a", "keyup", "a", "keyup",
-           "shift"});
+  xdotool({"keydown", "shift", "keydown", "shift", "keydown", "a", "keyup", "a", "keyup", "shift"});
   EXPECT_EQ(next_key(), (CaptureKeyEvent{0x20002, 56, kMods}));
   EXPECT_EQ(next_key(), (CaptureKeyEvent{0, 56, kMods}));
-  xdotool({"keydown", "Control_L", "keydown", "Control_R", "keyup", "Control_L", "keyup",
-           "Control_R"});
+  xdotool(
+      {"keydown", "Control_L", "keydown", "Control_R", "keyup", "Control_L", "keyup", "Control_R"});
   EXPECT_EQ(next_key(), (CaptureKeyEvent{0x40001, 59, kMods}));
   EXPECT_EQ(next_key(), (CaptureKeyEvent{0x42001, 62, kMods}));
   EXPECT_EQ(next_key(), (CaptureKeyEvent{0x42000, 59, kMods}));
@@ -148,7 +147,8 @@ TEST_F(KeyWatchTest, HeldChordStartsAndFinishesThroughTheRouter) {
   auto watch = std::make_shared<KeyWatch>(capture_key_listener(state, poster));
   key_watch_set_report_all(*watch, needs_raw_keys(slots));
   KeyWatchSupervisor supervisor(watch);
-  EXPECT_EQ(commands.recv_for(seconds(10)), (std::pair<LaunchKind, int>{LaunchKind::key_status, 0}));
+  EXPECT_EQ(commands.recv_for(seconds(10)),
+            (std::pair<LaunchKind, int>{LaunchKind::key_status, 0}));
 
   xdotool({"keydown", "ctrl", "keydown", "alt", "keydown", "v"});
   EXPECT_EQ(commands.recv_for(seconds(10)), (std::pair<LaunchKind, int>{LaunchKind::voice, 0}));

@@ -95,7 +95,8 @@ std::optional<XcbConnection> XcbConnection::open(std::shared_ptr<const XcbLibrar
     return std::nullopt;
   }
   xcb_screen_iterator_t screens = x.xcb_setup_roots_iterator(x.xcb_get_setup(connection));
-  for (int index = 0; index < screen_number && screens.rem > 0; ++index) x.xcb_screen_next(&screens);
+  for (int index = 0; index < screen_number && screens.rem > 0; ++index)
+    x.xcb_screen_next(&screens);
   if (screen_number < 0 || screens.rem <= 0) {
     x.xcb_disconnect(connection);
     return std::nullopt;

@@ -13,7 +13,7 @@
 namespace kiv::os {
 
 struct CommandOutput {
-  bool success = false;  // ended by itself with exit code 0
+  bool success = false;     // ended by itself with exit code 0
   std::string stdout_text;  // empty when it was not valid UTF-8
 };
 

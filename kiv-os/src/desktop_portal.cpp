@@ -9,7 +9,9 @@ namespace {
 
 std::atomic<std::uint64_t> g_portal_requests{0};
 
-std::string portal_error(std::string_view text) { return kPortalErrorPrefix + std::string(text); }
+std::string portal_error(std::string_view text) {
+  return kPortalErrorPrefix + std::string(text);
+}
 
 }  // namespace
 

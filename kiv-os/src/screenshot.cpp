@@ -3,9 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
-#include <cctype>
 #include <cstring>
 #include <thread>
 
@@ -25,7 +25,8 @@ constexpr const char* kPixelFormat = "only 24/32-bit little-endian X11 screens c
 std::string request_error(const window::XcbConnection& connection, xcb_generic_error_t* raw) {
   XcbReply<xcb_generic_error_t> error(raw);
   if (error) return x11_error_text(*error);
-  return x11_connection_error_text(connection.libraries().core.xcb_connection_has_error(connection.get()));
+  return x11_connection_error_text(
+      connection.libraries().core.xcb_connection_has_error(connection.get()));
 }
 
 std::vector<ScreenArea> randr_monitors(const window::XcbConnection& connection) {
@@ -107,16 +108,17 @@ std::expected<ScreenshotFile, std::string> x11_screenshot() {
       format = &formats[index];
       break;
     }
-  if (!format || format->bits_per_pixel != 32 || setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST)
+  if (!format || format->bits_per_pixel != 32 ||
+      setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST)
     return std::unexpected(kPixelFormat);
 
   oskel::ClipboardPixels pixels;
   pixels.width = area->width;
   pixels.height = area->height;
-  pixels.rgba = bgrx_to_rgba(
-      std::span(x.xcb_get_image_data(image.get()),
-                static_cast<std::size_t>(x.xcb_get_image_data_length(image.get()))),
-      area->width, area->height);
+  pixels.rgba =
+      bgrx_to_rgba(std::span(x.xcb_get_image_data(image.get()),
+                             static_cast<std::size_t>(x.xcb_get_image_data_length(image.get()))),
+                   area->width, area->height);
   image.reset();
   connection.reset();
 
@@ -129,8 +131,8 @@ std::expected<ScreenshotFile, std::string> x11_screenshot() {
 
 }  // namespace
 
-std::optional<ScreenArea> area_under_pointer(std::span<const ScreenArea> monitors,
-                                             std::int16_t x, std::int16_t y) {
+std::optional<ScreenArea> area_under_pointer(std::span<const ScreenArea> monitors, std::int16_t x,
+                                             std::int16_t y) {
   for (const ScreenArea& area : monitors) {
     const std::int32_t left = area.x, top = area.y;
     if (left <= x && x < left + area.width && top <= y && y < top + area.height) return area;
@@ -173,7 +175,8 @@ std::optional<std::filesystem::path> file_url_to_path(std::string_view url) {
   std::string path;
   for (std::size_t index = 0; index < rest.size(); ++index) {
     char c = rest[index];
-    if (c == '%' && index + 2 < rest.size() && std::isxdigit(static_cast<unsigned char>(rest[index + 1])) &&
+    if (c == '%' && index + 2 < rest.size() &&
+        std::isxdigit(static_cast<unsigned char>(rest[index + 1])) &&
         std::isxdigit(static_cast<unsigned char>(rest[index + 2]))) {
       c = static_cast<char>(std::stoi(std::string(rest.substr(index + 1, 2)), nullptr, 16));
       index += 2;

@@ -59,9 +59,9 @@ TEST(Screenshot, X11TakesTheMonitorUnderThePointer) {
   for (const char* monitor : {"left 1920/508x1080/286+0+0", "right 2560/677x1440/381+1920+0"}) {
     std::string text = monitor;
     const auto space = text.find(' ');
-    auto set = testkit::run_x11_tool(server->display(), "xrandr",
-                                     {"--setmonitor", text.substr(0, space), text.substr(space + 1),
-                                      "none"});
+    auto set = testkit::run_x11_tool(
+        server->display(), "xrandr",
+        {"--setmonitor", text.substr(0, space), text.substr(space + 1), "none"});
     ASSERT_TRUE(set) << set.error().message;
   }
   ASSERT_TRUE(testkit::run_x11_tool(server->display(), "xdotool", {"mousemove", "2000", "100"}));

@@ -38,8 +38,8 @@ struct ScreenArea {
 
 // The first area that holds the point (right and bottom edges belong to the
 // next one).
-std::optional<ScreenArea> area_under_pointer(std::span<const ScreenArea> monitors,
-                                             std::int16_t x, std::int16_t y);
+std::optional<ScreenArea> area_under_pointer(std::span<const ScreenArea> monitors, std::int16_t x,
+                                             std::int16_t y);
 // 32-bit little-endian pixels (b, g, r, unused) to RGBA with alpha 255,
 // stopping after width × height pixels or at the end of the data.
 std::vector<std::uint8_t> bgrx_to_rgba(std::span<const std::uint8_t> data, std::uint32_t width,

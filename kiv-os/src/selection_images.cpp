@@ -25,7 +25,9 @@ namespace {
 constexpr std::size_t kMaxCandidates = 8;
 constexpr double kTinyImage = 32;
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+char lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
 
 std::string lower_ascii(std::string_view text) {
   std::string out(text);
@@ -49,7 +51,9 @@ std::size_t find_ci(std::string_view text, std::string_view needle, std::size_t 
 bool is_name_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
-bool is_html_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+bool is_html_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
 bool is_visible_ascii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x21 && c <= 0x7e; });
 }
@@ -58,7 +62,8 @@ bool is_header_text(std::string_view text) {
 }
 
 void replace_all(std::string& text, std::string_view from, std::string_view to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
 }
 
@@ -88,7 +93,8 @@ std::optional<double> dimension(std::string_view element, std::string_view name)
   if (rest.empty()) return 0.0;
   char* end = nullptr;
   const double number = std::strtod(rest.c_str(), &end);
-  if (end != rest.c_str() + rest.size() || !std::isfinite(number) || number < 0) return std::nullopt;
+  if (end != rest.c_str() + rest.size() || !std::isfinite(number) || number < 0)
+    return std::nullopt;
   return number;
 }
 
@@ -136,7 +142,8 @@ class ImageSaver {
  public:
   explicit ImageSaver(std::filesystem::path folder) : m_folder(std::move(folder)) {}
 
-  bool save(const std::string& bytes, std::string_view extension, std::optional<std::size_t> anchor) {
+  bool save(const std::string& bytes, std::string_view extension,
+            std::optional<std::size_t> anchor) {
     if (bytes.empty()) return false;
     if (std::find(m_saved_bytes.begin(), m_saved_bytes.end(), bytes) != m_saved_bytes.end())
       return false;
@@ -189,17 +196,26 @@ bool forbidden_v4(const std::array<std::uint8_t, 4>& a) {
     int bits;
   };
   static constexpr Net kNets[] = {
-      {0, 0, 0, 8},     {10, 0, 0, 8},     {100, 64, 0, 10},  {127, 0, 0, 8},
-      {169, 254, 0, 16}, {172, 16, 0, 12},  {192, 168, 0, 16}, {198, 18, 0, 15},
+      {0, 0, 0, 8},
+      {10, 0, 0, 8},
+      {100, 64, 0, 10},
+      {127, 0, 0, 8},
+      {169, 254, 0, 16},
+      {172, 16, 0, 12},
+      {192, 168, 0, 16},
+      {198, 18, 0, 15},
       // Shared with the IETF and the documentation ranges: never a real picture host.
-      {192, 0, 0, 24},  {192, 0, 2, 24},   {198, 51, 100, 24}, {203, 0, 113, 24},
+      {192, 0, 0, 24},
+      {192, 0, 2, 24},
+      {198, 51, 100, 24},
+      {203, 0, 113, 24},
   };
-  const std::uint32_t value = (std::uint32_t(a[0]) << 24) | (std::uint32_t(a[1]) << 16) |
-                              (std::uint32_t(a[2]) << 8) | a[3];
+  const std::uint32_t value =
+      (std::uint32_t(a[0]) << 24) | (std::uint32_t(a[1]) << 16) | (std::uint32_t(a[2]) << 8) | a[3];
   if (a[0] >= 224) return true;
   for (const Net& net : kNets) {
-    const std::uint32_t base = (std::uint32_t(net.a) << 24) | (std::uint32_t(net.b) << 16) |
-                               (std::uint32_t(net.c) << 8);
+    const std::uint32_t base =
+        (std::uint32_t(net.a) << 24) | (std::uint32_t(net.b) << 16) | (std::uint32_t(net.c) << 8);
     const std::uint32_t mask = ~std::uint32_t(0) << (32 - net.bits);
     if ((value & mask) == (base & mask)) return true;
   }
@@ -214,16 +230,16 @@ bool forbidden_v6(const std::array<std::uint8_t, 16>& a) {
   auto embedded = [&](std::size_t at) {
     return forbidden_v4({a[at], a[at + 1], a[at + 2], a[at + 3]});
   };
-  if (zero(0, 16)) return true;                                      // ::
-  if (zero(0, 15) && a[15] == 1) return true;                        // ::1
-  if ((a[0] & 0xfe) == 0xfc) return true;                            // fc00::/7
-  if (a[0] == 0xfe && (a[1] & 0xc0) == 0x80) return true;            // fe80::/10
-  if (a[0] == 0xff) return true;                                     // multicast
+  if (zero(0, 16)) return true;                                            // ::
+  if (zero(0, 15) && a[15] == 1) return true;                              // ::1
+  if ((a[0] & 0xfe) == 0xfc) return true;                                  // fc00::/7
+  if (a[0] == 0xfe && (a[1] & 0xc0) == 0x80) return true;                  // fe80::/10
+  if (a[0] == 0xff) return true;                                           // multicast
   if (zero(0, 10) && a[10] == 0xff && a[11] == 0xff) return embedded(12);  // ::ffff:0:0/96
-  if (zero(0, 12)) return embedded(12);                              // IPv4-compatible ::a.b.c.d
+  if (zero(0, 12)) return embedded(12);  // IPv4-compatible ::a.b.c.d
   if (a[0] == 0x00 && a[1] == 0x64 && a[2] == 0xff && a[3] == 0x9b && zero(4, 12))
-    return embedded(12);                                             // 64:ff9b::/96
-  if (a[0] == 0x20 && a[1] == 0x02) return embedded(2);              // 6to4 2002::/16
+    return embedded(12);                                                    // 64:ff9b::/96
+  if (a[0] == 0x20 && a[1] == 0x02) return embedded(2);                     // 6to4 2002::/16
   if (a[0] == 0x20 && a[1] == 0x01 && a[2] == 0 && a[3] == 0) return true;  // Teredo 2001::/32
   return false;
 }
@@ -342,8 +358,8 @@ std::optional<DataUrl> decode_data_url(std::string_view src) {
   const std::string_view url = unicode::trim(src, unicode::is_white_space);
   if (url.size() <= 10 || !starts_with_ci(url, "data:image/")) return std::nullopt;
   std::size_t pos = 11;
-  while (pos < url.size() && (is_name_char(url[pos]) || url[pos] == '+' || url[pos] == '-' ||
-                              url[pos] == '.') &&
+  while (pos < url.size() &&
+         (is_name_char(url[pos]) || url[pos] == '+' || url[pos] == '-' || url[pos] == '.') &&
          url[pos] != '_')
     ++pos;
   if (pos == 11) return std::nullopt;
@@ -358,12 +374,18 @@ std::optional<DataUrl> decode_data_url(std::string_view src) {
   int bits = 0;
   for (char c : url.substr(pos + 8)) {
     int value = -1;
-    if (c >= 'A' && c <= 'Z') value = c - 'A';
-    else if (c >= 'a' && c <= 'z') value = c - 'a' + 26;
-    else if (c >= '0' && c <= '9') value = c - '0' + 52;
-    else if (c == '+' || c == '-') value = 62;
-    else if (c == '/' || c == '_') value = 63;
-    else if (c == '=') break;
+    if (c >= 'A' && c <= 'Z')
+      value = c - 'A';
+    else if (c >= 'a' && c <= 'z')
+      value = c - 'a' + 26;
+    else if (c >= '0' && c <= '9')
+      value = c - '0' + 52;
+    else if (c == '+' || c == '-')
+      value = 62;
+    else if (c == '/' || c == '_')
+      value = 63;
+    else if (c == '=')
+      break;
     if (value < 0) continue;
     buffer = (buffer << 6) | static_cast<std::uint32_t>(value);
     bits += 6;
@@ -383,12 +405,12 @@ std::optional<std::string> image_extension_of_name(std::string_view name) {
 }
 
 std::optional<std::string> image_extension_of_type(std::string_view content_type) {
-  const std::string type =
-      lower_ascii(unicode::trim(content_type.substr(0, content_type.find(';')), unicode::is_white_space));
+  const std::string type = lower_ascii(
+      unicode::trim(content_type.substr(0, content_type.find(';')), unicode::is_white_space));
   static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
-      {"image/png", ".png"},   {"image/jpg", ".jpg"},   {"image/jpeg", ".jpeg"},
-      {"image/gif", ".gif"},   {"image/webp", ".webp"}, {"image/bmp", ".bmp"},
-      {"image/tiff", ".tif"},  {"image/heic", ".heic"},
+      {"image/png", ".png"},  {"image/jpg", ".jpg"},   {"image/jpeg", ".jpeg"},
+      {"image/gif", ".gif"},  {"image/webp", ".webp"}, {"image/bmp", ".bmp"},
+      {"image/tiff", ".tif"}, {"image/heic", ".heic"},
   };
   for (const auto& [name, extension] : kTypes)
     if (type == name) return std::string(extension);
@@ -431,7 +453,8 @@ std::vector<SavedImage> collect_selection_images(const SelectionContent& content
   const std::vector<std::optional<std::size_t>> anchors = image_anchors(content.html, content.text);
   const std::vector<HtmlImage> elements = html_image_elements(content.html);
   std::vector<Candidate> candidates;
-  for (std::size_t index = 0; index < elements.size() && candidates.size() < kMaxCandidates; ++index) {
+  for (std::size_t index = 0; index < elements.size() && candidates.size() < kMaxCandidates;
+       ++index) {
     const HtmlImage& image = elements[index];
     if (image.width && image.height && *image.width < kTinyImage && *image.height < kTinyImage)
       continue;
@@ -484,9 +507,10 @@ AddressResolver system_resolver() {
     std::vector<std::string> addresses;
     for (addrinfo* at = found; at; at = at->ai_next) {
       char text[INET6_ADDRSTRLEN] = {};
-      const void* raw = at->ai_family == AF_INET
-                            ? static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(at->ai_addr)->sin_addr)
-                            : static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(at->ai_addr)->sin6_addr);
+      const void* raw =
+          at->ai_family == AF_INET
+              ? static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(at->ai_addr)->sin_addr)
+              : static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(at->ai_addr)->sin6_addr);
       if ((at->ai_family == AF_INET || at->ai_family == AF_INET6) &&
           inet_ntop(at->ai_family, raw, text, sizeof text) &&
           std::find(addresses.begin(), addresses.end(), text) == addresses.end())

@@ -67,11 +67,30 @@ TEST(SelectionImages, DataUrlsAndKinds) {
 }
 
 TEST(SelectionImages, ForbiddenAddresses) {
-  for (const char* address :
-       {"0.1.2.3", "10.0.0.1", "100.64.0.1", "127.0.0.1", "169.254.1.1", "172.16.0.1",
-        "192.168.1.10", "198.18.0.1", "224.0.0.1", "255.255.255.255", "192.0.0.8", "192.0.2.1",
-        "198.51.100.7", "203.0.113.9", "::", "::1", "fd00::1", "fe80::1", "::ffff:10.0.0.1",
-        "64:ff9b::7f00:1", "::127.0.0.1", "2002:c0a8:010a::1", "2001:0:4136:e378::1", "ff02::1"})
+  for (const char* address : {"0.1.2.3",
+                              "10.0.0.1",
+                              "100.64.0.1",
+                              "127.0.0.1",
+                              "169.254.1.1",
+                              "172.16.0.1",
+                              "192.168.1.10",
+                              "198.18.0.1",
+                              "224.0.0.1",
+                              "255.255.255.255",
+                              "192.0.0.8",
+                              "192.0.2.1",
+                              "198.51.100.7",
+                              "203.0.113.9",
+                              "::",
+                              "::1",
+                              "fd00::1",
+                              "fe80::1",
+                              "::ffff:10.0.0.1",
+                              "64:ff9b::7f00:1",
+                              "::127.0.0.1",
+                              "2002:c0a8:010a::1",
+                              "2001:0:4136:e378::1",
+                              "ff02::1"})
     EXPECT_TRUE(is_forbidden_address(address)) << address;
   for (const char* address : {"93.184.216.34", "2606:4700::1111", "::ffff:93.184.216.34",
                               "2002:5db8:d822::1", "not an address"})
@@ -152,7 +171,8 @@ TEST(SelectionImages, CollectsFilesRawImageAndHtmlPictures) {
   SelectionContent files;
   files.files = {folder.path() / "notes.txt", folder.path() / "Photo.JPG"};
   files.image = content.image;
-  const std::string inline_png = std::string("<img src='data:image/png;base64,") + kPngBase64 + "'>";
+  const std::string inline_png =
+      std::string("<img src='data:image/png;base64,") + kPngBase64 + "'>";
   files.html = inline_png + inline_png + inline_png;
   saved = collect_selection_images(files, folder.path() / "two", loopback_fetcher());
   ASSERT_EQ(saved.size(), 2u);

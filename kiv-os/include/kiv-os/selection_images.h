@@ -40,7 +40,8 @@ struct FetchedImage {
 };
 
 // Addresses a name resolves to; none when it does not resolve.
-using AddressResolver = std::function<std::optional<std::vector<std::string>>(const std::string& host)>;
+using AddressResolver =
+    std::function<std::optional<std::vector<std::string>>(const std::string& host)>;
 AddressResolver system_resolver();
 
 struct ImageFetchLimits {

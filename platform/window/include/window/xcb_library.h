@@ -34,7 +34,7 @@
   X(xcb_get_keyboard_mapping_keysyms) X(xcb_get_keyboard_mapping_keysyms_length) \
   X(xcb_get_modifier_mapping) X(xcb_get_modifier_mapping_reply) \
   X(xcb_get_modifier_mapping_keycodes) X(xcb_get_modifier_mapping_keycodes_length) \
-  X(xcb_get_input_focus) X(xcb_get_input_focus_reply)
+  X(xcb_get_input_focus) X(xcb_get_input_focus_reply) X(xcb_change_property)
 
 #define KIV_XCB_XINPUT_SYMBOLS(X) \
   X(xcb_input_id) X(xcb_input_xi_query_version) X(xcb_input_xi_query_version_reply) \

@@ -78,7 +78,8 @@ class SelectionCaptureTest : public ::testing::Test {
 TEST_F(SelectionCaptureTest, TakesThePrimarySelectionWithItsWindowAndPictures) {
   using namespace std::string_literals;
   make_root_active("term\0Term\0"s, "notes.txt - Term");
-  select("  Hello world \n", "<p>Hello<img src='data:image/png;base64,iVBORw0KGgoAAAANSUhEUg'> world</p>");
+  select("  Hello world \n",
+         "<p>Hello<img src='data:image/png;base64,iVBORw0KGgoAAAANSUhEUg'> world</p>");
   EXPECT_EQ(active_window_identity(), (WindowIdentity{"Term", "Term", m_x->root(), 4242}));
 
   testkit::TempFolder folder;
@@ -87,7 +88,8 @@ TEST_F(SelectionCaptureTest, TakesThePrimarySelectionWithItsWindowAndPictures) {
   const auto& capture = std::get<SelectionCapture>(outcome);
   EXPECT_EQ(capture.context, (CaptureContext{"Term", "notes.txt", ""}));
   EXPECT_EQ(capture.text, "Hello world");
-  EXPECT_EQ(capture.html, "<p>Hello<img src='data:image/png;base64,iVBORw0KGgoAAAANSUhEUg'> world</p>");
+  EXPECT_EQ(capture.html,
+            "<p>Hello<img src='data:image/png;base64,iVBORw0KGgoAAAANSUhEUg'> world</p>");
   ASSERT_EQ(capture.image_paths.size(), 1u);
   EXPECT_EQ(capture.image_anchors, (std::vector<std::optional<std::size_t>>{5}));
   EXPECT_FALSE(selection_capture_active);

@@ -34,13 +34,16 @@ ShortcutError error_from_x11(const XcbConnection& connection, xcb_generic_error_
     const int code = connection.libraries().core.xcb_connection_has_error(connection.get());
     return backend_error("X11 connection error " + std::to_string(code));
   }
-  if (error->error_code == kBadAccess) return ShortcutError{ShortcutErrorKind::already_registered, {}};
+  if (error->error_code == kBadAccess)
+    return ShortcutError{ShortcutErrorKind::already_registered, {}};
   return backend_error("X11 error " + std::to_string(error->error_code) + " (request " +
-                       std::to_string(error->major_code) + "." +
-                       std::to_string(error->minor_code) + ")");
+                       std::to_string(error->major_code) + "." + std::to_string(error->minor_code) +
+                       ")");
 }
 
-ShortcutError error_from_io(int error) { return backend_error(std::strerror(error)); }
+ShortcutError error_from_io(int error) {
+  return backend_error(std::strerror(error));
+}
 
 // Never raises SIGPIPE; retried when interrupted.
 int write_control_byte(int fd, std::uint8_t byte) {
@@ -212,7 +215,7 @@ X11ShortcutBackend::~X11ShortcutBackend() {
 }
 
 std::expected<std::uint8_t, ShortcutError> X11ShortcutBackend::x_key_code(KeyChord chord,
-                                                                         std::uint16_t& numlock) {
+                                                                          std::uint16_t& numlock) {
   const kiv::window::XcbCore& x = m_connection->libraries().core;
   xcb_connection_t* c = m_connection->get();
   const xcb_setup_t* setup = x.xcb_get_setup(c);
@@ -242,7 +245,8 @@ std::expected<std::uint8_t, ShortcutError> X11ShortcutBackend::x_key_code(KeyCho
       code = *evdev + 8;
   }
   if (!code || *code > 255 || *code < min || *code > max)
-    return std::unexpected(ShortcutError{ShortcutErrorKind::invalid_accelerator, format_key_chord(chord)});
+    return std::unexpected(
+        ShortcutError{ShortcutErrorKind::invalid_accelerator, format_key_chord(chord)});
 
   XcbReply<xcb_get_modifier_mapping_reply_t> modifiers(
       x.xcb_get_modifier_mapping_reply(c, x.xcb_get_modifier_mapping(c), &raw));
@@ -264,9 +268,10 @@ std::expected<void, ShortcutError> X11ShortcutBackend::register_chord(ShortcutId
   auto key = x_key_code(chord, numlock);
   if (!key) return std::unexpected(key.error());
   const std::uint16_t base = base_mask(chord);
-  std::vector<std::uint16_t> masks = {base, static_cast<std::uint16_t>(base | XCB_MOD_MASK_LOCK),
-                                      static_cast<std::uint16_t>(base | numlock),
-                                      static_cast<std::uint16_t>(base | XCB_MOD_MASK_LOCK | numlock)};
+  std::vector<std::uint16_t> masks = {
+      base, static_cast<std::uint16_t>(base | XCB_MOD_MASK_LOCK),
+      static_cast<std::uint16_t>(base | numlock),
+      static_cast<std::uint16_t>(base | XCB_MOD_MASK_LOCK | numlock)};
   std::sort(masks.begin(), masks.end());
   masks.erase(std::unique(masks.begin(), masks.end()), masks.end());
 
@@ -276,9 +281,9 @@ std::expected<void, ShortcutError> X11ShortcutBackend::register_chord(ShortcutId
   for (auto screens = x.xcb_setup_roots_iterator(x.xcb_get_setup(c)); screens.rem > 0;
        x.xcb_screen_next(&screens)) {
     for (std::uint16_t mask : masks) {
-      xcb_generic_error_t* error = x.xcb_request_check(
-          c, x.xcb_grab_key_checked(c, 0, screens.data->root, mask, *key, XCB_GRAB_MODE_ASYNC,
-                                    XCB_GRAB_MODE_ASYNC));
+      xcb_generic_error_t* error =
+          x.xcb_request_check(c, x.xcb_grab_key_checked(c, 0, screens.data->root, mask, *key,
+                                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
       if (error || x.xcb_connection_has_error(c)) {
         ShortcutError failure = error_from_x11(*m_connection, error);
         rollback(*m_connection, made);

@@ -19,11 +19,12 @@ class X11ShortcutTest : public ::testing::Test {
     m_server.emplace(std::move(*server));
     auto [sender, receiver] = kiv::make_channel<ShortcutId>();
     m_fired.emplace(std::move(receiver));
-    m_activation = std::make_shared<const std::function<void(ShortcutId, std::optional<std::string>)>>(
-        [sender = std::move(sender)](ShortcutId id, std::optional<std::string> token) {
-          EXPECT_FALSE(token);
-          sender.send(id);
-        });
+    m_activation =
+        std::make_shared<const std::function<void(ShortcutId, std::optional<std::string>)>>(
+            [sender = std::move(sender)](ShortcutId id, std::optional<std::string> token) {
+              EXPECT_FALSE(token);
+              sender.send(id);
+            });
     auto backend = X11ShortcutBackend::start(m_activation);
     ASSERT_TRUE(backend);
     m_backend = std::move(*backend);

@@ -131,10 +131,30 @@ void rebuild_capture_keys(CaptureKeyState& state, const keys::CaptureSlots& slot
     matcher.steps = keys::chord_shortcut_keys(slots[kChordSlots[index]]);
     state.chords[index] = std::move(matcher);
   }
-  for (std::size_t index = 0; index < kHoldSlots.size(); ++index)
-    state.holds[index].matcher =
-        keys::HoldMatcher{.key = keys::chord_hold_key(slots[kHoldSlots[index]])};
+  for (std::size_t index = 0; index < kHoldSlots.size(); ++index) {
+    HoldRecord& hold = state.holds[index];
+    hold.matcher = keys::HoldMatcher{.key = keys::chord_hold_key(slots[kHoldSlots[index]])};
+    hold.started = false;
+    // Raised, never reset: a timer of a press before the rebuild stays stale.
+    hold.generation += 1;
+  }
   state.hold_to_dictate = hold_to_dictate;
+}
+
+void refresh_capture_keys(CaptureKeyState& state, KeyWatch& watch, const keys::CaptureSlots& slots,
+                          bool hold_to_dictate) {
+  rebuild_capture_keys(state, slots, hold_to_dictate);
+  key_watch_set_report_all(watch, needs_raw_keys(slots));
+}
+
+void release_capture_holds(CaptureKeyState& state) {
+  std::lock_guard lock(state.mutex);
+  for (HoldRecord& hold : state.holds) {
+    hold.matcher.pressed = false;
+    hold.matcher.held = false;
+    hold.started = false;
+    hold.generation += 1;
+  }
 }
 
 bool needs_raw_keys(const keys::CaptureSlots& slots) {

@@ -21,9 +21,8 @@ CaptureKeyEvent key_event(const PortalShortcutEntry& entry, CaptureKeyKind kind)
 }  // namespace
 
 std::vector<PortalShortcutEntry> portal_shortcut_list(const keys::CaptureSlots& slots) {
-  constexpr keys::CaptureSlot kOrder[] = {keys::kCaptureSlot,  keys::kNoteSlot,
-                                          keys::kDrawSlot,     keys::kAnnotateSlot,
-                                          keys::kVoiceSlot,    keys::kDictateSlot,
+  constexpr keys::CaptureSlot kOrder[] = {keys::kCaptureSlot,  keys::kNoteSlot,  keys::kDrawSlot,
+                                          keys::kAnnotateSlot, keys::kVoiceSlot, keys::kDictateSlot,
                                           keys::kEditSlot};
   std::vector<PortalShortcutEntry> list;
   for (keys::CaptureSlot slot : kOrder) {
@@ -103,8 +102,10 @@ void PortalCaptureKeys::binding_pass(std::vector<PortalShortcutEntry> list) {
         if (found == bound->entries.end()) return std::nullopt;
         return found->second;
       };
-      auto activated = std::make_shared<const std::function<void(oskel::ShortcutId, std::optional<std::string>)>>(
-          [state = m_state, poster = m_poster, find](oskel::ShortcutId id, std::optional<std::string>) {
+      auto activated = std::make_shared<
+          const std::function<void(oskel::ShortcutId, std::optional<std::string>)>>(
+          [state = m_state, poster = m_poster, find](oskel::ShortcutId id,
+                                                     std::optional<std::string>) {
             if (auto entry = find(id)) portal_shortcut_fired(state, poster, *entry);
           });
       auto deactivated = std::make_shared<const std::function<void(oskel::ShortcutId)>>(
@@ -131,7 +132,8 @@ void PortalCaptureKeys::binding_pass(std::vector<PortalShortcutEntry> list) {
         m_bound->entries[id] = entry;
       }
       auto registered = m_backend->register_chord(
-          id, oskel::PortalChord{oskel::format_key_chord(*chord), oskel::portal_trigger_text(*chord)});
+          id,
+          oskel::PortalChord{oskel::format_key_chord(*chord), oskel::portal_trigger_text(*chord)});
       if (!registered) {
         std::fprintf(stderr, "kiv: the shortcut portal didn't take %s: %s\n", entry.text.c_str(),
                      oskel::shortcut_error_display(registered.error()).c_str());

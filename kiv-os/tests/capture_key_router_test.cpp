@@ -64,6 +64,18 @@ TEST(CaptureKeyRouter, HoldStartsWhenTheTimerConfirmsAndReleaseFinishes) {
                                                 {LaunchKind::voice_edit, 1}}));
 }
 
+TEST(CaptureKeyRouter, ReleasedHoldsAndRebuildsMakePendingTimersStale) {
+  Router router(voice_slots());
+  router.key(kCtrlAlt, 9, CaptureKeyKind::key_down);
+  release_capture_holds(*router.state);
+  router.fire_timers();
+  router.key(kCtrlAlt, 9, CaptureKeyKind::key_down);
+  rebuild_capture_keys(*router.state, voice_slots(), false);
+  router.fire_timers();
+  router.key(kCtrlAlt, 9, CaptureKeyKind::key_up);
+  EXPECT_EQ(router.posted, std::vector<Posted>{});
+}
+
 TEST(CaptureKeyRouter, EscapeShowsTheWindowOnlyWhileAVoiceCaptureRuns) {
   Router router(keys::CaptureSlots{});
   router.key(0, 53, CaptureKeyKind::key_down);

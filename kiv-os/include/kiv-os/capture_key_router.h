@@ -71,6 +71,12 @@ void rebuild_capture_keys(CaptureKeyState& state, const keys::CaptureSlots& slot
 // Whether the raw watch must report every key, not only modifiers: some
 // chord has a key step, or a hold chord is set.
 bool needs_raw_keys(const keys::CaptureSlots& slots);
+// After the settings changed: the machines rebuilt, and the key watch told
+// whether it must report every key.
+void refresh_capture_keys(CaptureKeyState& state, KeyWatch& watch, const keys::CaptureSlots& slots,
+                          bool hold_to_dictate);
+// Forgets every hold in progress; a pending hold timer then does nothing.
+void release_capture_holds(CaptureKeyState& state);
 
 void on_capture_key(const std::shared_ptr<CaptureKeyState>& state, const LaunchPoster& poster,
                     const keys::CaptureKeyEvent& event);

@@ -1,5 +1,8 @@
 #include "kiv-os/capture_key_router.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <thread>
 #include <utility>
 #include <variant>
@@ -48,6 +51,38 @@ void confirm_hold(const std::shared_ptr<CaptureKeyState>& state, const LaunchPos
 void spawn_hold_timer(const std::shared_ptr<CaptureKeyState>& state, const LaunchPoster& poster,
                       std::uint64_t generation, std::optional<Instant> deadline);
 
+// 500 ms into a hold-key dictation: programs that began recording since the
+// press are noted for the conflict banner.
+void audio_source_watch(std::shared_ptr<RecordingBaseline> baseline, std::uint64_t generation,
+                        std::string pactl, LaunchPoster poster) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  std::vector<RecordingProcess> now = list_recording_processes(pactl);
+  std::vector<RecordingProcess> newcomers;
+  {
+    std::lock_guard lock(baseline->mutex);
+    std::optional<std::vector<RecordingProcess>> before =
+        std::exchange(baseline->list, std::nullopt);
+    if (!before || baseline->generation != generation) return;
+    for (const RecordingProcess& process : now) {
+      const bool known =
+          std::any_of(before->begin(), before->end(),
+                      [&](const RecordingProcess& p) { return p.pid == process.pid; });
+      if (!known && process.pid != static_cast<std::uint32_t>(::getpid()))
+        newcomers.push_back(process);
+    }
+  }
+  for (const RecordingProcess& process : newcomers) {
+    std::string name = process_name(process.pid);
+    if (name.empty()) continue;
+    const auto known = recording_apps();
+    if (std::any_of(known.begin(), known.end(),
+                    [&](const RecordingApp& app) { return app.executable == process.executable; }))
+      continue;
+    note_recording_app({process.executable, std::move(name)});
+    (*poster)(LaunchKind::refresh_banners, 0);
+  }
+}
+
 void hold_timer_fired(const std::shared_ptr<CaptureKeyState>& state, const LaunchPoster& poster,
                       std::uint64_t generation) {
   bool start = false;
@@ -59,6 +94,13 @@ void hold_timer_fired(const std::shared_ptr<CaptureKeyState>& state, const Launc
     again = state->fn_hold.deadline;
   }
   if (start) {
+    std::uint64_t recorders_generation = 0;
+    {
+      std::lock_guard lock(state->recorders->mutex);
+      recorders_generation = state->recorders->generation;
+    }
+    std::thread(audio_source_watch, state->recorders, recorders_generation, state->pactl, poster)
+        .detach();
     (*poster)(LaunchKind::dictate, phase(LaunchPhase::start));
     return;
   }
@@ -184,6 +226,7 @@ void on_capture_key(const std::shared_ptr<CaptureKeyState>& state, const LaunchP
     if (state->watch_active && state->hold_to_dictate) {
       switch (keys::fn_hold_key(state->fn_hold, event, now)) {
         case keys::FnHoldResult::arm:
+          refresh_recording_baseline(state->recorders, state->pactl);
           state->fn_generation += 1;
           spawn_hold_timer(state, poster, state->fn_generation, state->fn_hold.deadline);
           break;

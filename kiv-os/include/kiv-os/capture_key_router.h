@@ -16,6 +16,7 @@
 #include "kiv-keys/capture_slots.h"
 #include "kiv-keys/hold_machines.h"
 #include "kiv-os/key_watch.h"
+#include "kiv-os/recording_apps.h"
 
 namespace kiv::os {
 
@@ -29,6 +30,7 @@ enum class LaunchKind : std::uint8_t {
   dictate = 5,
   voice_edit = 6,
   show_window = 7,
+  refresh_banners = 8,
   key_status = 9,
 };
 enum class LaunchPhase : std::uint8_t { start = 0, finish = 1, cancel = 2, toggle = 3 };
@@ -62,6 +64,9 @@ struct CaptureKeyState {
   // The portal reports releases (Deactivated): its activations are presses.
   bool portal_releases_seen = false;
   TimerStarter start_timer = sleeping_thread_timer();
+  // Programs recording when the hold key went down.
+  std::shared_ptr<RecordingBaseline> recorders = std::make_shared<RecordingBaseline>();
+  std::string pactl = "pactl";
 };
 
 // From the seven capture slots (and the hold-key setting): the sequence

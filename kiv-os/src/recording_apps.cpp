@@ -46,8 +46,9 @@ std::vector<RecordingProcess> parse_source_outputs(std::string_view output) {
   std::size_t at = output.find(kBlockStart);
   while (at != std::string_view::npos) {
     const std::size_t next = output.find(kBlockStart, at + kBlockStart.size());
-    std::string_view block = output.substr(at + kBlockStart.size(),
-                                           next == std::string_view::npos ? next : next - at - kBlockStart.size());
+    std::string_view block =
+        output.substr(at + kBlockStart.size(),
+                      next == std::string_view::npos ? next : next - at - kBlockStart.size());
     at = next;
     std::optional<std::uint32_t> pid;
     bool pid_line_seen = false;

@@ -25,8 +25,7 @@ TEST(RecordingApps, ParsesSourceOutputBlocks) {
       "\t\tapplication.process.id = \"8\"\n"
       "Source Output #16\n"
       "\t\tapplication.process.binary = \"nopid\"\n";
-  EXPECT_EQ(parse_source_outputs(output),
-            (std::vector<RecordingProcess>{{"obs", 4242}, {"", 77}}));
+  EXPECT_EQ(parse_source_outputs(output), (std::vector<RecordingProcess>{{"obs", 4242}, {"", 77}}));
 }
 
 TEST(RecordingApps, MissingPactlAndProcessNames) {
@@ -39,8 +38,7 @@ TEST(RecordingApps, OneEntryPerExecutableTheOlderKept) {
   note_recording_app({"obs", "obs"});
   note_recording_app({"obs", "obs-ffmpeg"});
   note_recording_app({"arecord", "arecord"});
-  EXPECT_EQ(recording_apps(),
-            (std::vector<RecordingApp>{{"obs", "obs"}, {"arecord", "arecord"}}));
+  EXPECT_EQ(recording_apps(), (std::vector<RecordingApp>{{"obs", "obs"}, {"arecord", "arecord"}}));
 }
 
 }  // namespace

@@ -14,16 +14,12 @@ namespace {
 using keys::CaptureKeyEvent;
 using keys::Instant;
 
-struct Command {
-  LaunchKind kind;
-  std::uint8_t phase;
-};
 // At most one command per machine and event.
-using Commands = std::vector<Command>;
+using Commands = std::vector<LaunchCommand>;
 
-constexpr std::array<LaunchKind, 4> kChordKinds = {LaunchKind::capture, LaunchKind::note,
+constexpr std::array<LaunchKind, 4> kChordKinds = {LaunchKind::capture, LaunchKind::quick_note,
                                                    LaunchKind::draw, LaunchKind::annotate};
-constexpr std::array<LaunchKind, 3> kHoldKinds = {LaunchKind::voice, LaunchKind::dictate,
+constexpr std::array<LaunchKind, 3> kHoldKinds = {LaunchKind::voice_note, LaunchKind::dictate,
                                                   LaunchKind::voice_edit};
 constexpr std::uint16_t kEscapeKey = 53;
 
@@ -32,7 +28,7 @@ std::uint8_t phase(LaunchPhase value) {
 }
 
 void post_all(const LaunchPoster& poster, const Commands& commands) {
-  for (const Command& command : commands) (*poster)(command.kind, command.phase);
+  for (const LaunchCommand& command : commands) (*poster)(command);
 }
 
 // 180 ms after a press: still the same press, so it is held.
@@ -45,7 +41,7 @@ void confirm_hold(const std::shared_ptr<CaptureKeyState>& state, const LaunchPos
     hold.matcher.held = hold.matcher.pressed;
     hold.started = true;
   }
-  (*poster)(kHoldKinds[mode], phase(LaunchPhase::start));
+  (*poster)(LaunchCommand{kHoldKinds[mode], phase(LaunchPhase::start)});
 }
 
 void spawn_hold_timer(const std::shared_ptr<CaptureKeyState>& state, const LaunchPoster& poster,
@@ -79,7 +75,7 @@ void audio_source_watch(std::shared_ptr<RecordingBaseline> baseline, std::uint64
                     [&](const RecordingApp& app) { return app.executable == process.executable; }))
       continue;
     note_recording_app({process.executable, std::move(name)});
-    (*poster)(LaunchKind::refresh_banners, 0);
+    (*poster)(LaunchCommand{LaunchKind::refresh_permissions, 0});
   }
 }
 
@@ -101,7 +97,7 @@ void hold_timer_fired(const std::shared_ptr<CaptureKeyState>& state, const Launc
     }
     std::thread(audio_source_watch, state->recorders, recorders_generation, state->pactl, poster)
         .detach();
-    (*poster)(LaunchKind::dictate, phase(LaunchPhase::start));
+    (*poster)(LaunchCommand{LaunchKind::dictate, phase(LaunchPhase::start)});
     return;
   }
   spawn_hold_timer(state, poster, generation, again);
@@ -218,7 +214,7 @@ void on_capture_key(const std::shared_ptr<CaptureKeyState>& state, const LaunchP
     std::lock_guard lock(state->mutex);
     if (state->voice_active && event.kind == keys::CaptureKeyKind::key_down &&
         event.key == kEscapeKey)
-      commands.push_back({LaunchKind::show_window, 0});
+      commands.push_back({LaunchKind::cancel_voice, 0});
     for (std::size_t index = 0; index < state->chords.size(); ++index)
       if (keys::sequence_matcher_step(state->chords[index], event, now))
         commands.push_back({kChordKinds[index], phase(LaunchPhase::start)});
@@ -256,7 +252,7 @@ KeyWatchListener capture_key_listener(std::shared_ptr<CaptureKeyState> state, La
             portal_bound = state->portal_bound;
           }
           if (status->code == KeyWatchStatus::could_not_start && portal_bound) return;
-          (*poster)(LaunchKind::key_status, status->code);
+          (*poster)(LaunchCommand{LaunchKind::key_status, status->code});
         } else {
           std::lock_guard lock(state->mutex);
           state->watch_active = true;

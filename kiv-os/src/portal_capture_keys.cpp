@@ -148,7 +148,7 @@ void PortalCaptureKeys::binding_pass(std::vector<PortalShortcutEntry> list) {
     std::lock_guard lock(m_state->mutex);
     m_state->portal_bound = bound > 0;
   }
-  if (bound > 0) (*m_poster)(LaunchKind::key_status, 0);
+  if (bound > 0) (*m_poster)(LaunchCommand{LaunchKind::key_status, 0});
 }
 
 }  // namespace kiv::os

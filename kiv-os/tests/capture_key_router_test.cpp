@@ -16,8 +16,8 @@ struct Router {
   std::shared_ptr<CaptureKeyState> state = std::make_shared<CaptureKeyState>();
   std::vector<std::function<void()>> timers;
   std::vector<Posted> posted;
-  LaunchPoster poster = std::make_shared<const std::function<void(LaunchKind, std::uint8_t)>>(
-      [this](LaunchKind kind, std::uint8_t phase) { posted.emplace_back(kind, phase); });
+  LaunchPoster poster = std::make_shared<const std::function<void(LaunchCommand)>>(
+      [this](LaunchCommand command) { posted.emplace_back(command.kind, command.phase); });
 
   explicit Router(const keys::CaptureSlots& slots) {
     state->start_timer = [this](keys::Instant, std::function<void()> fire) {
@@ -50,7 +50,7 @@ TEST(CaptureKeyRouter, TapTogglesAndALateTimerDoesNothing) {
   router.key(kCtrlAlt, 9, CaptureKeyKind::key_up);
   router.fire_timers();
   EXPECT_EQ(router.posted,
-            (std::vector<Posted>{{LaunchKind::voice, 3}, {LaunchKind::voice_edit, 3}}));
+            (std::vector<Posted>{{LaunchKind::voice_note, 3}, {LaunchKind::voice_edit, 3}}));
 }
 
 TEST(CaptureKeyRouter, HoldStartsWhenTheTimerConfirmsAndReleaseFinishes) {
@@ -58,9 +58,9 @@ TEST(CaptureKeyRouter, HoldStartsWhenTheTimerConfirmsAndReleaseFinishes) {
   router.key(kCtrlAlt, 9, CaptureKeyKind::key_down);
   router.fire_timers();
   router.key(kCtrlAlt, 9, CaptureKeyKind::key_up);
-  EXPECT_EQ(router.posted, (std::vector<Posted>{{LaunchKind::voice, 0},
+  EXPECT_EQ(router.posted, (std::vector<Posted>{{LaunchKind::voice_note, 0},
                                                 {LaunchKind::voice_edit, 0},
-                                                {LaunchKind::voice, 1},
+                                                {LaunchKind::voice_note, 1},
                                                 {LaunchKind::voice_edit, 1}}));
 }
 
@@ -81,7 +81,7 @@ TEST(CaptureKeyRouter, EscapeShowsTheWindowOnlyWhileAVoiceCaptureRuns) {
   router.key(0, 53, CaptureKeyKind::key_down);
   router.state->voice_active = true;
   router.key(0, 53, CaptureKeyKind::key_down);
-  EXPECT_EQ(router.posted, (std::vector<Posted>{{LaunchKind::show_window, 0}}));
+  EXPECT_EQ(router.posted, (std::vector<Posted>{{LaunchKind::cancel_voice, 0}}));
 }
 
 TEST(CaptureKeyRouter, RawKeysNeededForKeyStepsOrHoldChords) {

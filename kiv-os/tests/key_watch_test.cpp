@@ -140,9 +140,9 @@ TEST_F(KeyWatchTest, HeldChordStartsAndFinishesThroughTheRouter) {
   slots[keys::kCaptureSlot] = {"Shift", "Shift"};
   rebuild_capture_keys(*state, slots, false);
   auto [sender, commands] = make_channel<std::pair<LaunchKind, int>>();
-  LaunchPoster poster = std::make_shared<const std::function<void(LaunchKind, std::uint8_t)>>(
-      [sender = std::move(sender)](LaunchKind kind, std::uint8_t phase) {
-        sender.send({kind, phase});
+  LaunchPoster poster = std::make_shared<const std::function<void(LaunchCommand)>>(
+      [sender = std::move(sender)](LaunchCommand command) {
+        sender.send({command.kind, command.phase});
       });
   auto watch = std::make_shared<KeyWatch>(capture_key_listener(state, poster));
   key_watch_set_report_all(*watch, needs_raw_keys(slots));
@@ -151,9 +151,11 @@ TEST_F(KeyWatchTest, HeldChordStartsAndFinishesThroughTheRouter) {
             (std::pair<LaunchKind, int>{LaunchKind::key_status, 0}));
 
   xdotool({"keydown", "ctrl", "keydown", "alt", "keydown", "v"});
-  EXPECT_EQ(commands.recv_for(seconds(10)), (std::pair<LaunchKind, int>{LaunchKind::voice, 0}));
+  EXPECT_EQ(commands.recv_for(seconds(10)),
+            (std::pair<LaunchKind, int>{LaunchKind::voice_note, 0}));
   xdotool({"keyup", "v", "keyup", "alt", "keyup", "ctrl"});
-  EXPECT_EQ(commands.recv_for(seconds(10)), (std::pair<LaunchKind, int>{LaunchKind::voice, 1}));
+  EXPECT_EQ(commands.recv_for(seconds(10)),
+            (std::pair<LaunchKind, int>{LaunchKind::voice_note, 1}));
 
   xdotool({"keydown", "shift", "keyup", "shift", "keydown", "shift", "keyup", "shift"});
   EXPECT_EQ(commands.recv_for(seconds(10)), (std::pair<LaunchKind, int>{LaunchKind::capture, 0}));

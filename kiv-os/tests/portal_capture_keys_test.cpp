@@ -68,9 +68,9 @@ TEST(PortalCaptureKeys, ActivationsTapUntilReleasesAreSeenThenHold) {
   slots[keys::kVoiceSlot] = {"Control+Option+V"};
   rebuild_capture_keys(*state, slots, false);
   auto [sender, commands] = make_channel<Posted>();
-  LaunchPoster poster = std::make_shared<const std::function<void(LaunchKind, std::uint8_t)>>(
-      [sender = std::move(sender)](LaunchKind kind, std::uint8_t phase) {
-        sender.send({kind, phase});
+  LaunchPoster poster = std::make_shared<const std::function<void(LaunchCommand)>>(
+      [sender = std::move(sender)](LaunchCommand command) {
+        sender.send({command.kind, command.phase});
       });
   PortalCaptureKeys keys(state, poster);
   keys.bind_portal_shortcuts(slots);
@@ -81,20 +81,20 @@ TEST(PortalCaptureKeys, ActivationsTapUntilReleasesAreSeenThenHold) {
   ASSERT_TRUE(loop);
   const std::string handle = bound_session(**loop);
   emit(**loop, "Activated", handle, "1");
-  EXPECT_EQ(commands.recv_for(seconds(10)), (Posted{LaunchKind::voice, 3}));
+  EXPECT_EQ(commands.recv_for(seconds(10)), (Posted{LaunchKind::voice_note, 3}));
   emit(**loop, "Deactivated", handle, "1");
   emit(**loop, "Activated", handle, "1");
-  EXPECT_EQ(commands.recv_for(seconds(10)), (Posted{LaunchKind::voice, 0}));
+  EXPECT_EQ(commands.recv_for(seconds(10)), (Posted{LaunchKind::voice_note, 0}));
   emit(**loop, "Deactivated", handle, "1");
-  EXPECT_EQ(commands.recv_for(seconds(10)), (Posted{LaunchKind::voice, 1}));
+  EXPECT_EQ(commands.recv_for(seconds(10)), (Posted{LaunchKind::voice_note, 1}));
 }
 
 TEST(PortalCaptureKeys, DoesNothingOffWayland) {
   testkit::ScopedEnv type("XDG_SESSION_TYPE", "x11");
   testkit::ScopedEnv display("WAYLAND_DISPLAY", nullptr);
   auto state = std::make_shared<CaptureKeyState>();
-  LaunchPoster poster = std::make_shared<const std::function<void(LaunchKind, std::uint8_t)>>(
-      [](LaunchKind, std::uint8_t) { ADD_FAILURE() << "posted"; });
+  LaunchPoster poster = std::make_shared<const std::function<void(LaunchCommand)>>(
+      [](LaunchCommand) { ADD_FAILURE() << "posted"; });
   keys::CaptureSlots slots;
   slots[keys::kVoiceSlot] = {"Control+Option+V"};
   {

@@ -29,7 +29,8 @@ ShortcutError error(ShortcutErrorKind kind, std::string text = {}) {
 
 class X11Backend final : public ShortcutBackend {
  public:
-  explicit X11Backend(std::unique_ptr<X11ShortcutBackend> backend) : m_backend(std::move(backend)) {}
+  explicit X11Backend(std::unique_ptr<X11ShortcutBackend> backend)
+      : m_backend(std::move(backend)) {}
   std::expected<void, ShortcutError> register_chord(ShortcutId id, KeyChord chord) override {
     return m_backend->register_chord(id, chord);
   }
@@ -46,7 +47,8 @@ class PortalBackend final : public ShortcutBackend {
   explicit PortalBackend(std::unique_ptr<PortalShortcutBackend> backend)
       : m_backend(std::move(backend)) {}
   std::expected<void, ShortcutError> register_chord(ShortcutId id, KeyChord chord) override {
-    return m_backend->register_chord(id, PortalChord{format_key_chord(chord), portal_trigger_text(chord)});
+    return m_backend->register_chord(
+        id, PortalChord{format_key_chord(chord), portal_trigger_text(chord)});
   }
   std::expected<void, ShortcutError> unregister(ShortcutId id) override {
     return m_backend->unregister(id);
@@ -183,22 +185,23 @@ ShortcutAttachment ShortcutService::attach(UiPoster post, ShortcutWaker waker, b
                                            bool use_portal) {
   std::weak_ptr<Callbacks> callbacks = m_callbacks;
   // On the backend's thread: only posts, never waits for the UI thread.
-  auto activation = std::make_shared<const std::function<void(ShortcutId, std::optional<std::string>)>>(
-      [callbacks, post](ShortcutId id, std::optional<std::string> token) {
-        if (callbacks.expired()) return;
-        (*post)([callbacks, id, token = std::move(token)] {
-          auto table = callbacks.lock();
-          if (!table) return;
-          ShortcutCallback callback;
-          {
-            std::lock_guard lock(table->mutex);
-            auto found = table->map.find(id);
-            if (found == table->map.end()) return;  // unregistered meanwhile
-            callback = found->second;
-          }
-          (*callback)(token);
-        });
-      });
+  auto activation =
+      std::make_shared<const std::function<void(ShortcutId, std::optional<std::string>)>>(
+          [callbacks, post](ShortcutId id, std::optional<std::string> token) {
+            if (callbacks.expired()) return;
+            (*post)([callbacks, id, token = std::move(token)] {
+              auto table = callbacks.lock();
+              if (!table) return;
+              ShortcutCallback callback;
+              {
+                std::lock_guard lock(table->mutex);
+                auto found = table->map.find(id);
+                if (found == table->map.end()) return;  // unregistered meanwhile
+                callback = found->second;
+              }
+              (*callback)(token);
+            });
+          });
   auto registrar = std::make_shared<Registrar>();
   registrar->activation = std::move(activation);
   registrar->headless = headless;

@@ -11,7 +11,9 @@
 namespace oskel {
 namespace {
 
-KeyChord chord(const char* text) { return parse_key_name(text).value(); }
+KeyChord chord(const char* text) {
+  return parse_key_name(text).value();
+}
 
 // A UI thread stand-in: posted closures wait until the test runs them.
 struct UiQueue {
@@ -45,7 +47,9 @@ struct UiQueue {
   }
 };
 
-ShortcutWaker no_waker() { return std::make_shared<const std::function<void()>>([] {}); }
+ShortcutWaker no_waker() {
+  return std::make_shared<const std::function<void()>>([] {});
+}
 
 struct Presses {
   std::vector<std::string> seen;
@@ -61,9 +65,9 @@ struct Presses {
 TEST(ShortcutService, ModifierRuleAndAttachment) {
   ShortcutService service;
   Presses presses;
-  EXPECT_EQ(service.register_shortcut(chord("shift+a"), presses.callback("a")).error(),
-            (ShortcutError{ShortcutErrorKind::invalid_accelerator,
-                           "shift+a needs Ctrl, Alt or Super"}));
+  EXPECT_EQ(
+      service.register_shortcut(chord("shift+a"), presses.callback("a")).error(),
+      (ShortcutError{ShortcutErrorKind::invalid_accelerator, "shift+a needs Ctrl, Alt or Super"}));
   EXPECT_EQ(service.register_shortcut(chord("ctrl+k"), presses.callback("k")).error().kind,
             ShortcutErrorKind::app_not_running);
   EXPECT_EQ(service.dispatch_shortcut_press(chord("ctrl+k")).error().kind,

@@ -16,27 +16,13 @@
 #include "kiv-keys/capture_slots.h"
 #include "kiv-keys/hold_machines.h"
 #include "kiv-os/key_watch.h"
+#include "kiv-os/launch_command.h"
 #include "kiv-os/recording_apps.h"
 
 namespace kiv::os {
 
-// Kinds of launch commands the router posts.
-enum class LaunchKind : std::uint8_t {
-  capture = 0,
-  note = 1,
-  draw = 2,
-  annotate = 3,
-  voice = 4,
-  dictate = 5,
-  voice_edit = 6,
-  show_window = 7,
-  refresh_banners = 8,
-  key_status = 9,
-};
-enum class LaunchPhase : std::uint8_t { start = 0, finish = 1, cancel = 2, toggle = 3 };
-
 // Posts one launch command to the UI thread; callable from any thread.
-using LaunchPoster = std::shared_ptr<const std::function<void(LaunchKind, std::uint8_t phase)>>;
+using LaunchPoster = std::shared_ptr<const std::function<void(LaunchCommand)>>;
 // Runs `fire` once `deadline` has come, on some other thread.
 using TimerStarter = std::function<void(keys::Instant deadline, std::function<void()> fire)>;
 // A detached thread that sleeps until the deadline.

@@ -1,5 +1,7 @@
 #include "kiv-os/screenshot.h"
 
+#include "kiv-os/capture_jobs.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,6 +82,22 @@ TEST(Screenshot, X11TakesTheMonitorUnderThePointer) {
   EXPECT_EQ(pixels->width, 2560u);
   EXPECT_EQ(pixels->height, 1440u);
   EXPECT_EQ(pixels->rgba[3], 255);
+}
+
+TEST(Screenshot, JobReadsThePictureAndDeletesTheFile) {
+  testkit::ScopedEnv no_type("XDG_SESSION_TYPE", nullptr);
+  testkit::ScopedEnv no_wayland("WAYLAND_DISPLAY", nullptr);
+  testkit::TempFolder folder;
+  testkit::ScopedEnv tmpdir("TMPDIR", folder.path().c_str());
+  auto server = testkit::XvfbServer::start("640x480x24");
+  ASSERT_TRUE(server) << server.error().message;
+  auto picture = take_screen_picture();
+  ASSERT_TRUE(picture);
+  EXPECT_TRUE(picture->region);
+  EXPECT_EQ(picture->width, 640u);
+  EXPECT_EQ(picture->height, 480u);
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+  EXPECT_FALSE(png_size({1, 2, 3}));
 }
 
 TEST(Screenshot, NeedsAnX11ServerOffWayland) {

@@ -35,7 +35,8 @@ std::optional<ScreenPicture> take_screen_picture() {
   ScreenPicture picture;
   {
     std::ifstream in(file.file_path, std::ios::binary);
-    if (in) picture.png.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in)
+      picture.png.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   std::error_code ignored;
   std::filesystem::remove(file.file_path, ignored);

@@ -37,8 +37,8 @@ std::shared_ptr<CaptureKeyState> default_state() {
 
 void BM_RouterKeyEvent(benchmark::State& state) {
   auto keys = default_state();
-  LaunchPoster poster = std::make_shared<const std::function<void(LaunchCommand)>>(
-      [](LaunchCommand) {});
+  LaunchPoster poster =
+      std::make_shared<const std::function<void(LaunchCommand)>>([](LaunchCommand) {});
   const CaptureKeyEvent typed{0, 0, CaptureKeyKind::key_down};
   std::uint64_t events = 0;
   const std::uint64_t before = kiv::bench::allocation_count();
@@ -57,8 +57,8 @@ void BM_HoldConfirmed(benchmark::State& state) {
     std::mutex mutex;
     std::condition_variable changed;
     std::optional<std::chrono::steady_clock::time_point> started;
-    LaunchPoster poster = std::make_shared<const std::function<void(LaunchCommand)>>(
-        [&](LaunchCommand command) {
+    LaunchPoster poster =
+        std::make_shared<const std::function<void(LaunchCommand)>>([&](LaunchCommand command) {
           if (command != LaunchCommand{LaunchKind::voice_note, 0}) return;
           std::lock_guard lock(mutex);
           started = std::chrono::steady_clock::now();

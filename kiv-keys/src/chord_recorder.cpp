@@ -116,7 +116,7 @@ RecorderFinish chord_recorder_finish(ChordRecorder& recorder,
   if (candidate->size() > kMaxRecordedChords ||
       !std::all_of(candidate->begin(), candidate->end(), valid_chord))
     return {};
-  return RecorderFinish{*candidate};
+  return RecorderFinish{candidate};
 }
 
 std::optional<RecorderFinish> recorder_commit_due(ChordRecorder& recorder, Instant now) {

@@ -5,6 +5,7 @@
 #include "base/channel.h"
 #include "kiv-os/capture_key_router.h"
 #include "kiv-os/display_session.h"
+#include "kiv-os/key_hub.h"
 #include "testkit_scoped_env/scoped_env.h"
 #include "x11_testkit/xvfb.h"
 
@@ -159,6 +160,28 @@ TEST_F(KeyWatchTest, HeldChordStartsAndFinishesThroughTheRouter) {
 
   xdotool({"keydown", "shift", "keyup", "shift", "keydown", "shift", "keyup", "shift"});
   EXPECT_EQ(commands.recv_for(seconds(10)), (std::pair<LaunchKind, int>{LaunchKind::capture, 0}));
+}
+
+// The hub the application starts: the watch reports every key once a chord
+// needs it, and a settings change takes effect at once.
+TEST_F(KeyWatchTest, HubFollowsTheSettings) {
+  auto [sender, commands] = make_channel<LaunchCommand>();
+  LaunchPoster poster = std::make_shared<const std::function<void(LaunchCommand)>>(
+      [sender = std::move(sender)](LaunchCommand command) { sender.send(command); });
+  keys::CaptureSlots slots;
+  slots[keys::kCaptureSlot] = {"Shift", "Shift"};
+  KeyHub hub(slots, false, poster);
+  EXPECT_EQ(commands.recv_for(seconds(10)), (LaunchCommand{LaunchKind::key_status, 0}));
+
+  slots[keys::kNoteSlot] = {"Control+Option+N"};
+  hub.refresh(slots, false);
+  EXPECT_EQ(commands.recv_for(seconds(10)), (LaunchCommand{LaunchKind::key_status, 0}));
+  xdotool({"keydown", "ctrl", "keydown", "alt", "key", "n", "keyup", "alt", "keyup", "ctrl"});
+  EXPECT_EQ(commands.recv_for(seconds(10)), (LaunchCommand{LaunchKind::quick_note, 0}));
+
+  hub.set_voice_active(true);
+  xdotool({"key", "Escape"});
+  EXPECT_EQ(commands.recv_for(seconds(10)), (LaunchCommand{LaunchKind::cancel_voice, 0}));
 }
 
 }  // namespace

@@ -58,7 +58,8 @@ std::expected<KeyWatchHandle, std::string> start_xinput_key_watch(bool report_al
 // thread, never with the lock held.
 class KeyWatch {
  public:
-  explicit KeyWatch(KeyWatchListener listener) : m_listener(std::move(listener)) {}
+  explicit KeyWatch(KeyWatchListener listener, bool report_all = false)
+      : m_listener(std::move(listener)), m_report_all(report_all) {}
 
   friend void key_watch_ensure_started(KeyWatch& watch);
   friend void key_watch_set_report_all(KeyWatch& watch, bool report_all);

@@ -31,7 +31,9 @@ void KeyHub::refresh(const keys::CaptureSlots& slots, bool hold_to_dictate) {
   m_portal->bind_portal_shortcuts(slots);
 }
 
-void KeyHub::release_holds() { release_capture_holds(*m_state); }
+void KeyHub::release_holds() {
+  release_capture_holds(*m_state);
+}
 
 void KeyHub::set_voice_active(bool active) {
   std::lock_guard lock(m_state->mutex);

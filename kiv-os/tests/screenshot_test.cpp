@@ -1,6 +1,7 @@
 #include "kiv-os/screenshot.h"
 
 #include "kiv-os/capture_jobs.h"
+#include "kiv-os/desktop_portal.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -35,6 +36,14 @@ TEST(Screenshot, PixelsBecomeRgba) {
   // Short data leaves the rest of the picture zero.
   EXPECT_EQ(bgrx_to_rgba(std::span(source).first(4), 2, 1),
             (std::vector<std::uint8_t>{30, 20, 10, 255, 0, 0, 0, 0}));
+}
+
+TEST(Screenshot, PortalTokensCountUpPerProcess) {
+  const std::string prefix = "kiv" + std::to_string(::getpid()) + "_";
+  const std::string first = next_portal_token();
+  ASSERT_TRUE(first.starts_with(prefix));
+  const auto number = std::stoull(first.substr(prefix.size()));
+  EXPECT_EQ(next_portal_token(), prefix + std::to_string(number + 1));
 }
 
 TEST(Screenshot, FileUrls) {

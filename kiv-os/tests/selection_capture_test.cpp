@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 
+#include "base/child_process.h"
 #include "kiv-os/display_session.h"
 #include "testkit_scoped_env/scoped_env.h"
 #include "testkit_temp_folder/temp_folder.h"
@@ -98,6 +100,27 @@ TEST_F(SelectionCaptureTest, TakesThePrimarySelectionWithItsWindowAndPictures) {
   outcome = capture_selection({"Term"}, std::nullopt);
   ASSERT_TRUE(std::holds_alternative<SelectionCapture>(outcome));
   EXPECT_EQ(std::get<SelectionCapture>(outcome).context, CaptureContext{});
+  EXPECT_TRUE(std::get<SelectionCapture>(outcome).image_paths.empty());
+}
+
+// Another program owns the selection: xclip serving plain text only.
+TEST_F(SelectionCaptureTest, ReadsWhatAnotherProgramSelected) {
+  testkit::TempFolder folder;
+  const auto file = folder.path() / "selected.txt";
+  std::ofstream(file) << "\n  Gr\u00fc\u00dfe aus xclip  \n";
+  SpawnOptions options{"xclip", {"-quiet", "-selection", "primary", "-i", file.string()}};
+  options.stdout_mode = StdioMode::null;
+  options.stderr_mode = StdioMode::null;
+  auto xclip = ChildProcess::spawn(options);
+  ASSERT_TRUE(xclip) << xclip.error().message;
+  // xclip owns the selection a moment after it starts.
+  std::optional<std::string> text;
+  for (int attempt = 0; attempt < 200 && !text; ++attempt) text = read_selected_text();
+  EXPECT_EQ(text, "Gr\u00fc\u00dfe aus xclip");
+  CaptureOutcome outcome = capture_selection({}, folder.path() / "inbox");
+  ASSERT_TRUE(std::holds_alternative<SelectionCapture>(outcome));
+  // xclip answers every target with its text, the HTML one too.
+  EXPECT_EQ(std::get<SelectionCapture>(outcome).text, "Gr\u00fc\u00dfe aus xclip");
   EXPECT_TRUE(std::get<SelectionCapture>(outcome).image_paths.empty());
 }
 

@@ -108,7 +108,8 @@ TEST_F(SelectionCaptureTest, ReadsWhatAnotherProgramSelected) {
   testkit::TempFolder folder;
   const auto file = folder.path() / "selected.txt";
   std::ofstream(file) << "\n  Gr\u00fc\u00dfe aus xclip  \n";
-  SpawnOptions options{"xclip", {"-quiet", "-selection", "primary", "-i", file.string()}};
+  SpawnOptions options{
+      "xclip", {"-quiet", "-selection", "primary", "-t", "UTF8_STRING", "-i", file.string()}};
   options.stdout_mode = StdioMode::null;
   options.stderr_mode = StdioMode::null;
   auto xclip = ChildProcess::spawn(options);
@@ -119,7 +120,7 @@ TEST_F(SelectionCaptureTest, ReadsWhatAnotherProgramSelected) {
   EXPECT_EQ(text, "Gr\u00fc\u00dfe aus xclip");
   CaptureOutcome outcome = capture_selection({}, folder.path() / "inbox");
   ASSERT_TRUE(std::holds_alternative<SelectionCapture>(outcome));
-  // xclip answers every target with its text, the HTML one too.
+  // xclip answers every target with its bytes, text/html too: no pictures in them.
   EXPECT_EQ(std::get<SelectionCapture>(outcome).text, "Gr\u00fc\u00dfe aus xclip");
   EXPECT_TRUE(std::get<SelectionCapture>(outcome).image_paths.empty());
 }

@@ -115,9 +115,13 @@ TEST_F(SelectionCaptureTest, ReadsWhatAnotherProgramSelected) {
   auto xclip = ChildProcess::spawn(options);
   ASSERT_TRUE(xclip) << xclip.error().message;
   // xclip owns the selection a moment after it starts.
-  std::optional<std::string> text;
-  for (int attempt = 0; attempt < 200 && !text; ++attempt) text = read_selected_text();
-  EXPECT_EQ(text, "Gr\u00fc\u00dfe aus xclip");
+  bool owned = false;
+  for (int attempt = 0; attempt < 200 && !owned; ++attempt)
+    owned = testkit::run_x11_tool(m_server->display(), "xclip",
+                                  {"-o", "-selection", "primary", "-t", "TARGETS"})
+                .has_value();
+  ASSERT_TRUE(owned);
+  EXPECT_EQ(read_selected_text(), "Gr\u00fc\u00dfe aus xclip");
   CaptureOutcome outcome = capture_selection({}, folder.path() / "inbox");
   ASSERT_TRUE(std::holds_alternative<SelectionCapture>(outcome));
   // xclip answers every target with its bytes, text/html too: no pictures in them.

@@ -1,6 +1,7 @@
 #pragma once
-// The drawing font file built into the program: Libre Baskerville Medium,
-// cut down to the 270 glyphs of Latin text (resources/, SIL Open Font License).
+// The drawing font file built into the program: Libre Baskerville Medium cut
+// down to the 270 glyphs of Latin text and renamed "Kiv Drawing Serif", as the
+// SIL Open Font License asks of modified fonts (resources/OFL.txt).
 
 #include <cstdint>
 #include <span>

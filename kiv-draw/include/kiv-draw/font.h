@@ -1,5 +1,5 @@
 #pragma once
-// The drawing font, Libre Baskerville Medium (built in, units per em 1000):
+// The drawing font, a subset of Libre Baskerville Medium (built in, units per em 1000):
 // one line shaped with default features, and glyph outlines in font units.
 
 #include <cstdint>

@@ -106,18 +106,17 @@ float srgb_to_linear(std::uint8_t channel) {
   return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
 }
 
-oskel::Color linear_from_code(std::uint32_t code) {
-  return {srgb_to_linear(static_cast<std::uint8_t>(code >> 16)),
-          srgb_to_linear(static_cast<std::uint8_t>(code >> 8)),
-          srgb_to_linear(static_cast<std::uint8_t>(code)), 1.0f};
+oskel::Color color_from_code(std::uint32_t code) {
+  auto channel = [code](int shift) { return static_cast<float>((code >> shift) & 0xFF) / 255.0f; };
+  return {channel(16), channel(8), channel(0), 1.0f};
 }
 
 Palette palette_by_theme_name(std::string_view theme, std::string_view accent, bool dark,
                               float contrast) {
   const PaletteCodes codes = palette_codes(theme, accent, dark, contrast);
-  return {linear_from_code(codes[0]), linear_from_code(codes[1]), linear_from_code(codes[2]),
-          linear_from_code(codes[3]), linear_from_code(codes[4]), linear_from_code(codes[5]),
-          linear_from_code(codes[6]), linear_from_code(codes[7]), dark};
+  return {color_from_code(codes[0]), color_from_code(codes[1]), color_from_code(codes[2]),
+          color_from_code(codes[3]), color_from_code(codes[4]), color_from_code(codes[5]),
+          color_from_code(codes[6]), color_from_code(codes[7]), dark};
 }
 
 Palette settings_palette(const core::Settings& settings, bool system_dark) {

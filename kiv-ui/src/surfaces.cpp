@@ -2,6 +2,7 @@
 
 #include <numbers>
 
+#include "oskel-motion/color.h"
 #include "oskel/constructors.h"
 
 namespace kiv::ui {
@@ -16,7 +17,8 @@ using oskel::GradientStop;
 
 // The backdrop's grey levels as fixed linear values: they sit within a
 // fraction of one 8-bit step of the sRGB greys (248, 246, 245) … (24, 23, 22)
-// and are kept exactly so every window's backdrop matches.
+// and are kept exactly so every window's backdrop matches. Elements take
+// them encoded (see palette.h).
 constexpr Color kLightStops[3] = {{0.938943f, 0.924658f, 0.909318f, 1},
                                   {0.828513f, 0.815375f, 0.801271f, 1},
                                   {0.751629f, 0.739320f, 0.726109f, 1}};
@@ -39,8 +41,12 @@ Element card_surface(const Palette& palette) {
 
 Element backdrop_gradient(const Palette& palette) {
   const bool dark = palette.dark;
-  const Color* greys = dark ? kDarkStops : kLightStops;
-  const GradientStop stops[] = {{0.0f, greys[0]}, {0.38f, greys[1]}, {1.0f, greys[2]}};
+  const Color* linear = dark ? kDarkStops : kLightStops;
+  auto encoded = [](const Color& c) {
+    return Color{oskel::srgb_encode(c.r), oskel::srgb_encode(c.g), oskel::srgb_encode(c.b), 1.0f};
+  };
+  const GradientStop stops[] = {
+      {0.0f, encoded(linear[0])}, {0.38f, encoded(linear[1])}, {1.0f, encoded(linear[2])}};
   Element base = Element()
                      .radius(7)
                      .background(stops[2].color)

@@ -59,13 +59,13 @@ TEST(Palette, ContrastMovesTheThemeColours) {
   EXPECT_EQ(three_quarters[1], 0xaba499u);
 }
 
-TEST(Palette, HandsOutLinearLight) {
+TEST(Palette, ChannelsConvertToLinearLight) {
   EXPECT_NEAR(kiv::ui::srgb_to_linear(10), 0.003035f, 1e-6f);
   EXPECT_NEAR(kiv::ui::srgb_to_linear(128), 0.2159f, 1e-4f);
+  // Elements take the codes encoded; the paint build linearises them.
   const auto palette = palette_by_theme_name("cobalt-less", "cobalt", true, 50);
   EXPECT_TRUE(palette.dark);
-  EXPECT_EQ(palette.accent.a, 1.0f);
-  EXPECT_NEAR(palette.accent.b, kiv::ui::srgb_to_linear(0xff), 1e-6f);
+  EXPECT_EQ(palette.accent, (oskel::Color{0x8e / 255.0f, 0xb4 / 255.0f, 1.0f, 1.0f}));
 }
 
 TEST(Palette, TheSchemeChoosesTheMode) {

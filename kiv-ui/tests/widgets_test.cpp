@@ -6,6 +6,7 @@
 #include "kiv-ui/surfaces.h"
 #include "kiv-ui/text_utilities.h"
 #include "kiv-ui/window_list.h"
+#include "oskel-motion/color.h"
 
 namespace {
 
@@ -77,10 +78,10 @@ TEST(Surfaces, TheBackdropsBaseColourIsItsLastStop) {
     EXPECT_EQ(base.background_color, gradient.stops[2].color);
   }
   const oskel::Gradient light = *kiv::ui::backdrop_gradient(kLight).extras->gradient;
-  EXPECT_NEAR(light.stops[0].color.r, 0.938943f, 1e-5f);
-  EXPECT_NEAR(light.stops[2].color.b, 0.726109f, 1e-5f);
+  EXPECT_NEAR(oskel::srgb_decode(light.stops[0].color.r), 0.938943f, 1e-5f);
+  EXPECT_NEAR(oskel::srgb_decode(light.stops[2].color.b), 0.726109f, 1e-5f);
   const oskel::Gradient dark = *kiv::ui::backdrop_gradient(kDark).extras->gradient;
-  EXPECT_NEAR(dark.stops[1].color.g, 0.012788f, 1e-5f);
+  EXPECT_NEAR(oskel::srgb_decode(dark.stops[1].color.g), 0.012788f, 1e-5f);
 }
 
 TEST(Surfaces, TheFadeWashesFromTheAccent) {

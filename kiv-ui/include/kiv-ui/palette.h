@@ -1,7 +1,11 @@
 #pragma once
 // The colours every window draws with: six themes, five accents, a contrast
-// step, handed out in linear light for the renderer. Computed afresh for
-// every commit; nothing is cached.
+// step. Computed afresh for every commit; nothing is cached.
+//
+// The colours are handed out as the element model takes them: sRGB-encoded
+// channels from 0 to 1 (code / 255), which the paint build turns into linear
+// light for the renderer. Handing out linear values here would convert them
+// twice and darken every window.
 
 #include <array>
 #include <cstdint>
@@ -25,7 +29,7 @@ struct Palette {
 };
 
 // The eight colours as packed sRGB 0xRRGGBB, in the field order of
-// `Palette`, before they are converted to linear light.
+// `Palette`.
 using PaletteCodes = std::array<std::uint32_t, 8>;
 
 // Unknown theme ids give "paper", unknown accents "amber" (exact,
@@ -41,8 +45,9 @@ Palette current_palette(AppModel& model, bool system_dark);
 // The same from a settings record the caller already holds.
 Palette settings_palette(const core::Settings& settings, bool system_dark);
 
-// One packed sRGB colour in linear light, alpha 1.
-oskel::Color linear_from_code(std::uint32_t code);
+// One packed sRGB colour as an element colour, alpha 1.
+oskel::Color color_from_code(std::uint32_t code);
+// An 8-bit sRGB channel in linear light.
 float srgb_to_linear(std::uint8_t channel);
 
 }  // namespace kiv::ui

@@ -7,6 +7,7 @@
 #include "kiv-app/host_messages.h"
 #include "kiv-app/main_tick.h"
 #include "kiv-app/main_window_view.h"
+#include "kiv-app/note_links.h"
 #include "kiv-ui/window_list.h"
 #include "oskel-app/runtime_frames.h"
 

@@ -11,6 +11,7 @@
 #include "kiv-app/build_identity.h"
 #include "kiv-app/host_messages.h"
 #include "kiv-app/main_tick.h"
+#include "kiv-app/note_links.h"
 #include "kiv-app/quit.h"
 #include "kiv-app/window_specs.h"
 #include "kiv-core/vault_updates.h"
@@ -67,6 +68,41 @@ TEST_F(AppStateTest, AFreshStateStartsEmptyWithTheVaultsNotes) {
   EXPECT_FALSE(state.playback || state.transcription_job || state.summary_job);
   EXPECT_TRUE(state.search_field.text.empty() && state.composer.text.empty());
   EXPECT_FALSE(state.show_archive || state.cheatsheet_open);
+}
+
+TEST_F(AppStateTest, LinksCreateOrSelectNotesAndVaultFilesOpenAsTheirNotes) {
+  auto vault = kiv::core::open_vault(folder.path() / "vault");
+  ASSERT_TRUE(vault);
+  AppState state = kiv::app::make_app_state(environment(true, *vault));
+  state.search_field.text = "old search";
+  kiv::app::open_note_link(state, "kiv://new?text=Buy+milk%21");
+  ASSERT_EQ(state.notes.size(), 1u);
+  EXPECT_EQ(state.notes[0]->body, "Buy milk!");
+  EXPECT_EQ(state.selected_id, state.notes[0]->note.id);
+  EXPECT_TRUE(state.search_field.text.empty());
+
+  // An archived note's link shows the archive with the note selected.
+  kiv::core::NoteRecord archived = *state.notes[0];
+  archived.note.archived = true;
+  ASSERT_TRUE(kiv::core::save_note(*vault, archived));
+  state.selected_id.reset();
+  kiv::app::open_note_link(state, "kiv://open/" + archived.note.id);
+  EXPECT_TRUE(state.show_archive);
+  EXPECT_EQ(state.selected_id, archived.note.id);
+
+  state.selected_id.reset();
+  kiv::app::open_note_link(state, "kiv://open/zzzzzz");
+  kiv::app::open_note_link(state, "https://example.com");
+  EXPECT_FALSE(state.selected_id);
+
+  kiv::app::open_note_file(state, folder.path() / "vault" / archived.file_name);
+  EXPECT_EQ(state.selected_id, archived.note.id);
+  state.selected_id.reset();
+  // A copy outside the vault's folder is not the vault's note.
+  std::filesystem::copy_file(folder.path() / "vault" / archived.file_name,
+                             folder.path() / archived.file_name);
+  kiv::app::open_note_file(state, folder.path() / archived.file_name);
+  EXPECT_FALSE(state.selected_id);
 }
 
 TEST(WindowSpecs, ZoomScalesTheMainWindowsDefaultSize) {

@@ -3,7 +3,7 @@
 
 #include "kiv-app/app_state.h"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <future>
 
@@ -269,6 +269,24 @@ TEST_F(AppStateTest, ASettingsChangeIsSavedAndAppliedOrRolledBack) {
   EXPECT_EQ(state.settings.font, "geist");
   EXPECT_FALSE(refused.font_config);
   EXPECT_NE(state.language, kiv::i18n::kEnglish);
+}
+
+TEST_F(AppStateTest, AFolderThatCannotBeAVaultKeepsTheOldVaultAndTheRestOfTheChange) {
+  AppState state;
+  state.settings.vault_path = (folder.path() / "vault").string();
+  ASSERT_TRUE(kiv::core::open_vault(folder.path() / "vault"));
+  const auto file = folder.write("not-a-folder", "x");
+  kiv::core::Settings changed = state.settings;
+  changed.vault_path = file.string();
+  changed.always_on_top = !state.settings.always_on_top;
+  oskel::WindowRequests requests;
+  ::testing::internal::CaptureStderr();
+  kiv::app::apply_settings_change(state, changed, requests);
+  const std::string printed = ::testing::internal::GetCapturedStderr();
+  EXPECT_THAT(printed,
+              ::testing::StartsWith("kiv: can't use " + file.string() + " as the vault: "));
+  EXPECT_EQ(state.settings.vault_path, (folder.path() / "vault").string());
+  EXPECT_EQ(state.settings.always_on_top, changed.always_on_top);
 }
 
 TEST(HostMessages, ToastsQuitAndUnknownKinds) {

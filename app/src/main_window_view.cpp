@@ -9,7 +9,6 @@ namespace kiv::app {
 
 namespace {
 
-using oskel::AlignKeyword;
 using oskel::Element;
 
 // The main window's last known size, for the next commit and for the

@@ -167,7 +167,9 @@ InstanceGuard::~InstanceGuard() {
     // Wakes the blocked accept; the server sees the flag and ends.
     UniqueFd wake(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     const sockaddr_un address = socket_address(m_socket_path);
-    if (wake) ::connect(wake.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    // Whether it connects does not matter: the flag is read after any accept.
+    if (wake)
+      (void)::connect(wake.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
     wake.reset();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

@@ -15,7 +15,6 @@ using kiv::account::capture_event;
 using kiv::account::configure_analytics;
 using kiv::account::flush_analytics;
 using kiv::account::track_event;
-using kiv::account::UsageEvent;
 using kiv::account::UsageEventKind;
 using nlohmann::ordered_json;
 

@@ -130,3 +130,29 @@ TEST(KivInstance, ALaunchTheRunningKivDoesNotAnswerEndsWithStatusOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KivStartUp, TheZoomSettingScalesTheMainWindow) {
+  use_software_vulkan();
+  auto server = kiv::testkit::XvfbServer::start("1280x1024x24");
+  ASSERT_TRUE(server) << server.error().message;
+  kiv::testkit::TempFolder home;
+  setenv("HOME", home.path().c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
+  home.write("config/Kiv/settings.json", R"({"zoom":1.5})");
+  auto kiv = kiv::ChildProcess::spawn({kKiv, {}});
+  ASSERT_TRUE(kiv) << kiv.error().message;
+  auto found = run_x11_tool(server->display(), "xdotool", {"search", "--sync", "--name", "^Kiv$"});
+  ASSERT_TRUE(found) << found.error().message;
+  auto geometry = run_x11_tool(server->display(), "xdotool", {"getwindowgeometry", *found});
+  ASSERT_TRUE(geometry);
+  EXPECT_THAT(*geometry, ::testing::HasSubstr("Geometry: 540x900"));
+  ASSERT_TRUE(kiv::testkit::send_delete_window(server->display(),
+                                               static_cast<std::uint32_t>(std::stoul(*found))));
+  const auto ended = kiv->wait_for(std::chrono::seconds(30));
+  ASSERT_TRUE(ended);
+  EXPECT_TRUE(ended->success());
+}
+
+}  // namespace

@@ -29,8 +29,7 @@ bool same_folder(const std::filesystem::path& a, const std::filesystem::path& b)
 
 // Settings changes arrive from other windows; the main window's size
 // follows a new zoom relative to the old one.
-void apply_zoom(AppState& state, double old_zoom, double new_zoom,
-                oskel::WindowRequests& requests) {
+void apply_zoom(double old_zoom, double new_zoom, oskel::WindowRequests& requests) {
   if (!(old_zoom > 0) || std::abs(new_zoom - old_zoom) < 1e-9) return;
   const auto size = last_main_window_size();
   if (!size) return;
@@ -40,7 +39,6 @@ void apply_zoom(AppState& state, double old_zoom, double new_zoom,
   resize.width = static_cast<float>(std::round(size->first * ratio));
   resize.height = static_cast<float>(std::round(size->second * ratio));
   requests.size = resize;
-  (void)state;
 }
 
 }  // namespace
@@ -142,7 +140,7 @@ void apply_settings_change(AppState& state, core::Settings changed,
   }
   if (state.settings.vault_path != kept_vault_path) publish_settings(state);
 
-  apply_zoom(state, old.zoom, state.settings.zoom, requests);
+  apply_zoom(old.zoom, state.settings.zoom, requests);
   if (old.always_on_top != state.settings.always_on_top)
     ui::broadcast_window_flag(state.settings.always_on_top);
   if (old.font != state.settings.font)

@@ -33,7 +33,6 @@ sockaddr_un socket_address(const std::filesystem::path& path) {
 // kept private even when it already existed, since the lock and the
 // socket live in it.
 bool make_private_folder(const std::filesystem::path& folder) {
-  std::error_code error;
   std::filesystem::path partial;
   for (const auto& part : folder) {
     partial /= part;

@@ -7,17 +7,25 @@ void show_settings_at(AppState& state, std::optional<std::string_view> /*section
   if (const auto& settings = state.services->settings_window.app) settings->activate();
 }
 
-void open_settings_key(AppState& state) {
+void open_key_settings(AppState& state) {
   show_settings_at(state, "key");
 }
-void open_settings_permissions(AppState& state) {
+void open_permissions_settings(AppState& state) {
   show_settings_at(state, "permissions");
 }
-void open_settings_dictate(AppState& state) {
+void open_dictate_settings(AppState& state) {
   show_settings_at(state, "dictate");
 }
 void open_settings(AppState& state) {
   show_settings_at(state, std::nullopt);
+}
+
+oskel::EditModel& main_editor_model(AppState& state) {
+  return state.note_editor;
+}
+
+void set_editor_mode(AppState& state, std::uint8_t mode) {
+  state.editor_mode = mode;
 }
 
 void list_change_reset(AppState& state) {

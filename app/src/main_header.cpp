@@ -145,15 +145,15 @@ std::vector<Element> main_banners(const AppState& state, const ui::Palette& pale
   std::vector<Element> banners;
   if (state.key_flag)
     banners.push_back(banner_row(palette, text("key.reenter"), text("common.enterKey"), "key",
-                                 open_settings_key, weight));
+                                 open_key_settings, weight));
   if (state.permission_banner)
     banners.push_back(banner_row(palette, *state.permission_banner, text("common.fix"), "grants",
-                                 open_settings_permissions, weight));
+                                 open_permissions_settings, weight));
   if (const ConflictApp* conflict = shown_conflict(state)) {
     Element banner = banner_row(
         palette,
         i18n::i18n_translate(language, "fnConflict.app", {{"name", conflict->display_name}}),
-        text("status.openSettings"), "fn", open_settings_dictate, weight);
+        text("status.openSettings"), "fn", open_dictate_settings, weight);
     Element dismiss =
         ui::margins(square_icon_button("banner-fn-dismiss", palette, 24), std::nullopt, -4,
                     std::nullopt, std::nullopt)

@@ -113,6 +113,8 @@ void single_instance_server(UniqueFd listener, std::filesystem::path path,
     if (control->stop.load()) break;
     if (!connection) continue;
     serve_connection(connection.get(), *inbox);
+    // A release that came while a slow peer held the thread ends it here.
+    if (control->stop.load()) break;
   }
   listener.reset();
   ::unlink(path.c_str());

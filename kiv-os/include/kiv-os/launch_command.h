@@ -1,6 +1,6 @@
 #pragma once
-// The work a global key or a portal shortcut asks of the running
-// application: a kind and a phase, posted to the UI thread.
+// The work a launch flag, a global key or a portal shortcut asks of the
+// running application: a kind and a phase, posted to the UI thread.
 
 #include <cstdint>
 
@@ -19,8 +19,8 @@ enum class LaunchKind : std::uint8_t {
   key_status = 9,  // a key source's status, stored and published
 };
 
-// Capture chords send `start`, hold keys all four. Kind 9 carries a status
-// code in the phase byte instead.
+// Launch arguments send `toggle`, capture chords `start`, hold keys all four.
+// Kind 9 carries a status code in the phase byte instead.
 enum class LaunchPhase : std::uint8_t { start = 0, finish = 1, cancel = 2, toggle = 3 };
 
 struct LaunchCommand {

@@ -32,10 +32,10 @@ DbusMenu::DbusMenu(sdbus::IConnection& connection, std::vector<NativeMenuItem> m
   auto& o = *m_object;
   o.registerMethod("GetLayout")
       .onInterface(kMenuInterface)
-      .implementedAs([this](std::int32_t parent, std::int32_t depth,
-                            const std::vector<std::string>& names) {
-        return std::tuple<std::uint32_t, Layout>(m_revision, layout(parent, depth, names));
-      });
+      .implementedAs(
+          [this](std::int32_t parent, std::int32_t depth, const std::vector<std::string>& names) {
+            return std::tuple<std::uint32_t, Layout>(m_revision, layout(parent, depth, names));
+          });
   o.registerMethod("GetGroupProperties")
       .onInterface(kMenuInterface)
       .implementedAs(
@@ -43,8 +43,7 @@ DbusMenu::DbusMenu(sdbus::IConnection& connection, std::vector<NativeMenuItem> m
             std::vector<ItemProperties> out;
             for (std::int32_t id : ids) {
               auto found = m_nodes.find(id);
-              if (found != m_nodes.end())
-                out.emplace_back(id, properties(found->second, names));
+              if (found != m_nodes.end()) out.emplace_back(id, properties(found->second, names));
             }
             return out;
           });

@@ -14,9 +14,9 @@ std::optional<std::string> modifier(std::string_view token) {
 
 bool is_key(std::string_view token) {
   static constexpr std::array<std::string_view, 20> kNamed = {
-      "Escape", "Enter", "Equal",  "Minus",  "Plus",   "Tab",      "Space",
-      "Backspace", "Delete", "Insert", "Home", "End", "PageUp", "PageDown",
-      "Up",     "Down",  "Left",   "Right",  "Comma",  "Period"};
+      "Escape",    "Enter",  "Equal",  "Minus", "Plus",  "Tab",    "Space",
+      "Backspace", "Delete", "Insert", "Home",  "End",   "PageUp", "PageDown",
+      "Up",        "Down",   "Left",   "Right", "Comma", "Period"};
   if (token.size() == 1) return token[0] > ' ' && token[0] < 0x7f && token[0] != '+';
   if (std::find(kNamed.begin(), kNamed.end(), token) != kNamed.end()) return true;
   if (token.size() < 2 || token.size() > 3 || token[0] != 'F' || token[1] == '0') return false;

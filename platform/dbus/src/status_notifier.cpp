@@ -180,8 +180,8 @@ class Item {
     o.registerMethod("Scroll")
         .onInterface(kItemInterface)
         .implementedAs([](std::int32_t, const std::string&) {});
-    for (const char* name : {"NewTitle", "NewIcon", "NewAttentionIcon", "NewOverlayIcon",
-                             "NewToolTip"})
+    for (const char* name :
+         {"NewTitle", "NewIcon", "NewAttentionIcon", "NewOverlayIcon", "NewToolTip"})
       o.registerSignal(name).onInterface(kItemInterface);
     o.registerSignal("NewStatus").onInterface(kItemInterface).withParameters<std::string>();
     o.finishRegistration();
@@ -230,30 +230,30 @@ Result<std::unique_ptr<StatusNotifier>> StatusNotifier::create(StatusNotifierSpe
 
   std::promise<Result<void>> started;
   auto ready = started.get_future();
-  notifier->m_thread = std::jthread([shared, name = notifier->m_bus_name, spec = std::move(spec),
-                                     events = std::move(events),
-                                     started = std::move(started)]() mutable {
-    BusLoop& loop = *shared->loop;
-    std::optional<Item> item;
-    try {
-      item.emplace(loop, name, std::move(spec), std::move(events), shared);
-    } catch (const sdbus::Error& e) {
-      started.set_value(fail(ErrorKind::unsupported, "tray: " + e.getMessage()));
-      return;
-    }
-    started.set_value({});
-    while (!shared->stop) {
-      loop.run_until([&] { return shared->stop || shared->pending; },
-                     std::chrono::steady_clock::now() + std::chrono::hours(1));
-      if (loop.broken()) break;
-      try {
-        if (shared->pending) item->apply_pending();
-      } catch (const sdbus::Error&) {
-        // A signal that could not be sent: hosts read the properties again
-        // at the next change.
-      }
-    }
-  });
+  notifier->m_thread =
+      std::jthread([shared, name = notifier->m_bus_name, spec = std::move(spec),
+                    events = std::move(events), started = std::move(started)]() mutable {
+        BusLoop& loop = *shared->loop;
+        std::optional<Item> item;
+        try {
+          item.emplace(loop, name, std::move(spec), std::move(events), shared);
+        } catch (const sdbus::Error& e) {
+          started.set_value(fail(ErrorKind::unsupported, "tray: " + e.getMessage()));
+          return;
+        }
+        started.set_value({});
+        while (!shared->stop) {
+          loop.run_until([&] { return shared->stop || shared->pending; },
+                         std::chrono::steady_clock::now() + std::chrono::hours(1));
+          if (loop.broken()) break;
+          try {
+            if (shared->pending) item->apply_pending();
+          } catch (const sdbus::Error&) {
+            // A signal that could not be sent: hosts read the properties again
+            // at the next change.
+          }
+        }
+      });
   KIV_TRY(ready.get());
   return notifier;
 }
@@ -264,7 +264,9 @@ StatusNotifier::~StatusNotifier() {
   if (m_thread.joinable()) m_thread.join();
 }
 
-bool StatusNotifier::registered() const { return m_shared->registered; }
+bool StatusNotifier::registered() const {
+  return m_shared->registered;
+}
 
 void StatusNotifier::set_menu(std::vector<NativeMenuItem> menu) {
   std::lock_guard lock(m_shared->mutex);

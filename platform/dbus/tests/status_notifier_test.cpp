@@ -71,31 +71,32 @@ class Tray : public testing::Test {
   }
   void start_watcher() {
     if (watcher) watcher->kill_and_wait();
-    auto child = ChildProcess::spawn(
-        {"/usr/bin/python3",
-         {"-m", "dbusmock", "--template",
-          std::string(KIV_TEST_DATA) + "/status_notifier_watcher.py"},
+    auto child = ChildProcess::spawn({"/usr/bin/python3",
+                                      {"-m", "dbusmock", "--template",
+                                       std::string(KIV_TEST_DATA) + "/status_notifier_watcher.py"},
+                                      StdioMode::null,
+                                      StdioMode::null,
+                                      StdioMode::null});
+    ASSERT_TRUE(child) << child.error().message;
+    watcher.emplace(std::move(*child));
+    auto wait = ChildProcess::spawn(
+        {"gdbus",
+         {"wait", "--session", "--timeout", "30", "org.kde.StatusNotifierWatcher"},
          StdioMode::null,
          StdioMode::null,
          StdioMode::null});
-    ASSERT_TRUE(child) << child.error().message;
-    watcher.emplace(std::move(*child));
-    auto wait = ChildProcess::spawn({"gdbus",
-                                     {"wait", "--session", "--timeout", "30",
-                                      "org.kde.StatusNotifierWatcher"},
-                                     StdioMode::null,
-                                     StdioMode::null,
-                                     StdioMode::null});
     ASSERT_TRUE(wait && wait->wait().success());
   }
   // The names the watcher was asked to show, in order.
   std::vector<std::string> registrations() {
-    auto proxy = sdbus::createProxy(*host, "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher");
+    auto proxy =
+        sdbus::createProxy(*host, "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher");
     std::vector<Call> calls;
     proxy->callMethod("GetCalls").onInterface("org.freedesktop.DBus.Mock").storeResultsTo(calls);
     std::vector<std::string> names;
     for (const Call& c : calls)
-      if (c.get<1>() == "RegisterStatusNotifierItem") names.push_back(c.get<2>()[0].get<std::string>());
+      if (c.get<1>() == "RegisterStatusNotifierItem")
+        names.push_back(c.get<2>()[0].get<std::string>());
     return names;
   }
   // Asks again until `done` holds; the item works on its own thread.
@@ -129,16 +130,15 @@ class Tray : public testing::Test {
   void create(std::vector<NativeMenuItem> menu) {
     auto icon = make_icon_image(std::vector<std::uint8_t>(32 * 32 * 4, 0), 32, 32);
     icon->rgba[0] = 1, icon->rgba[1] = 2, icon->rgba[2] = 3, icon->rgba[3] = 4;
-    auto made = StatusNotifier::create(
-        {"kiv", "2", "Two notes", *icon, std::move(menu)},
-        {[this](const std::string& id) {
-           std::lock_guard lock(mutex);
-           chosen.push_back(id);
-         },
-         [this] {
-           std::lock_guard lock(mutex);
-           chosen.push_back("activate");
-         }});
+    auto made = StatusNotifier::create({"kiv", "2", "Two notes", *icon, std::move(menu)},
+                                       {[this](const std::string& id) {
+                                          std::lock_guard lock(mutex);
+                                          chosen.push_back(id);
+                                        },
+                                        [this] {
+                                          std::lock_guard lock(mutex);
+                                          chosen.push_back("activate");
+                                        }});
     ASSERT_TRUE(made) << made.error().message;
     notifier = std::move(*made);
   }
@@ -166,8 +166,8 @@ const Properties& props(const sdbus::Variant& v, Layout& holder) {
 }
 
 TEST_F(Tray, ShowsItsMenuAndReportsChoices) {
-  NativeMenuItem check{.kind = NativeItemKind::check, .id = "tray0:2", .label = "Start at login",
-                       .checked = true};
+  NativeMenuItem check{
+      .kind = NativeItemKind::check, .id = "tray0:2", .label = "Start at login", .checked = true};
   NativeMenuItem sub{.kind = NativeItemKind::submenu, .label = "More"};
   sub.children = {leaf("tray0:1", "Copy_it"), {.kind = NativeItemKind::separator}};
   NativeMenuItem quit = leaf("tray0:3", "Quit Kiv");
@@ -191,8 +191,9 @@ TEST_F(Tray, ShowsItsMenuAndReportsChoices) {
   ASSERT_EQ(pixmap[0].get<2>().size(), 32u * 32 * 4);
   EXPECT_EQ(std::vector<std::uint8_t>(pixmap[0].get<2>().begin(), pixmap[0].get<2>().begin() + 4),
             (std::vector<std::uint8_t>{4, 1, 2, 3}));
-  EXPECT_EQ(item->getProperty("Menu").onInterface("org.kde.StatusNotifierItem").get<sdbus::ObjectPath>(),
-            "/MenuBar");
+  EXPECT_EQ(
+      item->getProperty("Menu").onInterface("org.kde.StatusNotifierItem").get<sdbus::ObjectPath>(),
+      "/MenuBar");
   EXPECT_EQ(item->getProperty("Title").onInterface("org.kde.StatusNotifierItem").get<std::string>(),
             "2");
 
@@ -234,8 +235,9 @@ TEST_F(Tray, ShowsItsMenuAndReportsChoices) {
   EXPECT_EQ(choices().back(), "tray0:0");
   EXPECT_EQ(choices().size(), 4u);
   EXPECT_TRUE(eventually([&] {
-    return item->getProperty("Title").onInterface("org.kde.StatusNotifierItem").get<std::string>() ==
-           "1";
+    return item->getProperty("Title")
+               .onInterface("org.kde.StatusNotifierItem")
+               .get<std::string>() == "1";
   }));
 }
 

@@ -64,15 +64,16 @@ AutostartState set_autostart_for(const std::filesystem::path& executable, bool e
     return autostart_enabled(entry);
   }
   std::filesystem::create_directories(entry.parent_path(), ignored);
-  const std::string text = "[Desktop Entry]\n"
-                           "Type=Application\n"
-                           "Version=1.0\n"
-                           "Name=Kiv\n"
-                           "Exec=" +
-                           autostart_exec_field(decode_utf8_lossy(executable.native())) +
-                           "\n"
-                           "Terminal=false\n"
-                           "X-GNOME-Autostart-enabled=true\n";
+  const std::string text =
+      "[Desktop Entry]\n"
+      "Type=Application\n"
+      "Version=1.0\n"
+      "Name=Kiv\n"
+      "Exec=" +
+      autostart_exec_field(decode_utf8_lossy(executable.native())) +
+      "\n"
+      "Terminal=false\n"
+      "X-GNOME-Autostart-enabled=true\n";
   (void)files::write_file_atomic(entry, text);  // the read-back state reports a failure
   return autostart_enabled(entry);
 }

@@ -35,7 +35,9 @@ CliLink cli_link_info_for(const fs::path& executable) {
   return cli;
 }
 
-CliLink cli_link_info() { return cli_link_info_for(running_executable()); }
+CliLink cli_link_info() {
+  return cli_link_info_for(running_executable());
+}
 
 CliLinkStatus cli_link_status(const CliLink& cli) {
   CliLinkStatus status{.link = cli.link, .has_target = cli.target.has_value()};

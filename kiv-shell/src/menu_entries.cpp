@@ -41,14 +41,16 @@ void convert(const std::vector<core::TrayItem>& items, TrayEntries& out,
       continue;
     }
     if (!item.children.empty()) {
-      MenuEntry submenu{.kind = MenuEntry::Kind::submenu, .title = *item.label,
-                        .enabled = item.enabled};
+      MenuEntry submenu{
+          .kind = MenuEntry::Kind::submenu, .title = *item.label, .enabled = item.enabled};
       convert(item.children, out, submenu.children);
       into.push_back(std::move(submenu));
       continue;
     }
-    MenuEntry entry{.title = *item.label, .accelerator = item.accelerator,
-                    .enabled = item.enabled, .check = item.check};
+    MenuEntry entry{.title = *item.label,
+                    .accelerator = item.accelerator,
+                    .enabled = item.enabled,
+                    .check = item.check};
     if (item.command.kind != core::TrayCommandKind::none) {
       entry.id = std::to_string(out.actions.size());
       out.actions.push_back(item.command);
@@ -81,8 +83,8 @@ void append_menu_entries(const std::vector<MenuEntry>& entries, std::string_view
         parent.push_back({.kind = dbus::NativeItemKind::separator});
         break;
       case MenuEntry::Kind::submenu: {
-        dbus::NativeMenuItem submenu{.kind = dbus::NativeItemKind::submenu,
-                                     .label = entry.title, .enabled = entry.enabled};
+        dbus::NativeMenuItem submenu{
+            .kind = dbus::NativeItemKind::submenu, .label = entry.title, .enabled = entry.enabled};
         append_menu_entries(entry.children, prefix, submenu.children);
         parent.push_back(std::move(submenu));
         break;

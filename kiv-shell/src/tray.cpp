@@ -23,8 +23,7 @@ std::optional<std::uint64_t> decimal(std::string_view text) {
   if (!text.empty() && text[0] == '+') text.remove_prefix(1);
   std::uint64_t value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size())
-    return std::nullopt;
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
 }
 
@@ -79,10 +78,9 @@ void tray_refresh_with(AppTray& tray, const std::vector<core::TrayItem>& menu,
           },
       .activated = [post] { post("activate"); },
   };
-  auto made = dbus::StatusNotifier::create(
-      {"kiv", texts.title, texts.tooltip, std::move(*icon),
-       native_menu(handle, built.entries, tray.generation)},
-      std::move(events));
+  auto made = dbus::StatusNotifier::create({"kiv", texts.title, texts.tooltip, std::move(*icon),
+                                            native_menu(handle, built.entries, tray.generation)},
+                                           std::move(events));
   if (!made) return report_failure(tray, made.error().message, errors);
   handle.icon = std::move(*made);
   tray.handle = std::move(handle);

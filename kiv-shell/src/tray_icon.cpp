@@ -6,13 +6,17 @@
 #include "oskel-image/decode.h"
 
 // The six glyphs are pulled in by the assembler from data/tray/.
-#define KIV_TRAY_GLYPH(name)                             \
-  __asm__(".section .rodata\n"                           \
-          "kiv_tray_" #name "_start:\n"                  \
-          ".incbin \"" KIV_TRAY_GLYPHS "/" #name ".png\"\n" \
-          "kiv_tray_" #name "_end:\n"                    \
-          ".previous\n");                                \
-  extern "C" const std::uint8_t kiv_tray_##name##_start[];  \
+#define KIV_TRAY_GLYPH(name)                               \
+  __asm__(                                                 \
+      ".section .rodata\n"                                 \
+      "kiv_tray_" #name                                    \
+      "_start:\n"                                          \
+      ".incbin \"" KIV_TRAY_GLYPHS "/" #name               \
+      ".png\"\n"                                           \
+      "kiv_tray_" #name                                    \
+      "_end:\n"                                            \
+      ".previous\n");                                      \
+  extern "C" const std::uint8_t kiv_tray_##name##_start[]; \
   extern "C" const std::uint8_t kiv_tray_##name##_end[];
 
 KIV_TRAY_GLYPH(drov)
@@ -55,8 +59,9 @@ Result<dbus::IconImage> white_icon_from_png(std::span<const std::uint8_t> png) {
   auto decoded = oskel::decode_raster(png);
   if (!decoded) return fail(ErrorKind::parse, "tray icon PNG");
   std::vector<std::uint8_t> rgba = std::move(decoded->bytes);
-  rgba.resize(std::min<std::size_t>(rgba.size(), std::size_t(decoded->width) * decoded->height * 4) /
-              4 * 4);
+  rgba.resize(
+      std::min<std::size_t>(rgba.size(), std::size_t(decoded->width) * decoded->height * 4) / 4 *
+      4);
   for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) rgba[i] = rgba[i + 1] = rgba[i + 2] = 255;
   return dbus::make_icon_image(std::move(rgba), decoded->width, decoded->height);
 }

@@ -41,8 +41,8 @@ class NotificationServer : public testing::Test {
     if (server) server->kill_and_wait();
   }
   std::vector<std::vector<sdbus::Variant>> notify_calls() {
-    auto proxy =
-        sdbus::createProxy(*host, "org.freedesktop.Notifications", "/org/freedesktop/Notifications");
+    auto proxy = sdbus::createProxy(*host, "org.freedesktop.Notifications",
+                                    "/org/freedesktop/Notifications");
     std::vector<Call> calls;
     proxy->callMethod("GetCalls").onInterface("org.freedesktop.DBus.Mock").storeResultsTo(calls);
     std::vector<std::vector<sdbus::Variant>> out;
@@ -83,7 +83,8 @@ TEST_F(NotificationServer, SendsEachNoticeAsItsOwnNotification) {
     summaries.push_back(args[3].get<std::string>() + "|" + args[4].get<std::string>());
   }
   std::sort(summaries.begin(), summaries.end());
-  EXPECT_EQ(summaries, (std::vector<std::string>{"Update ready|Kiv 2.4 is ready to install.", "|"}));
+  EXPECT_EQ(summaries,
+            (std::vector<std::string>{"Update ready|Kiv 2.4 is ready to install.", "|"}));
 }
 
 }  // namespace

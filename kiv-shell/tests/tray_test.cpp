@@ -67,11 +67,16 @@ TEST(TrayChoice, OnlyTheCurrentGenerationAndListCount) {
     TrayChoice::Kind kind;
   };
   const Case cases[] = {
-      {"activate", TrayChoice::Kind::activate}, {"4.1", TrayChoice::Kind::action},
-      {"4.+1", TrayChoice::Kind::action},       {"3.1", TrayChoice::Kind::none},
-      {"4.2", TrayChoice::Kind::none},          {"4.", TrayChoice::Kind::none},
-      {"", TrayChoice::Kind::none},             {"1", TrayChoice::Kind::none},
-      {"4.-1", TrayChoice::Kind::none},         {"4.99999999999999999999", TrayChoice::Kind::none},
+      {"activate", TrayChoice::Kind::activate},
+      {"4.1", TrayChoice::Kind::action},
+      {"4.+1", TrayChoice::Kind::action},
+      {"3.1", TrayChoice::Kind::none},
+      {"4.2", TrayChoice::Kind::none},
+      {"4.", TrayChoice::Kind::none},
+      {"", TrayChoice::Kind::none},
+      {"1", TrayChoice::Kind::none},
+      {"4.-1", TrayChoice::Kind::none},
+      {"4.99999999999999999999", TrayChoice::Kind::none},
       {"4.1x", TrayChoice::Kind::none},
   };
   for (const Case& c : cases) EXPECT_EQ(read_tray_choice(tray, c.text).kind, c.kind) << c.text;
@@ -104,13 +109,13 @@ class TrayOnBus : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(bus.ready()) << bus.error();
     address.emplace("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str());
-    auto child = ChildProcess::spawn(
-        {"/usr/bin/python3",
-         {"-m", "dbusmock", "--template",
-          std::string(KIV_DBUS_TEST_DATA) + "/status_notifier_watcher.py"},
-         StdioMode::null,
-         StdioMode::null,
-         StdioMode::null});
+    auto child =
+        ChildProcess::spawn({"/usr/bin/python3",
+                             {"-m", "dbusmock", "--template",
+                              std::string(KIV_DBUS_TEST_DATA) + "/status_notifier_watcher.py"},
+                             StdioMode::null,
+                             StdioMode::null,
+                             StdioMode::null});
     ASSERT_TRUE(child) << child.error().message;
     watcher.emplace(std::move(*child));
     auto wait = ChildProcess::spawn(
@@ -164,16 +169,18 @@ class TrayOnBus : public testing::Test {
 };
 
 std::string label_of(const sdbus::Variant& v) {
-  return v.get<sdbus::Struct<std::int32_t, std::map<std::string, sdbus::Variant>,
-                             std::vector<sdbus::Variant>>>()
+  return v
+      .get<sdbus::Struct<std::int32_t, std::map<std::string, sdbus::Variant>,
+                         std::vector<sdbus::Variant>>>()
       .get<1>()
       .at("label")
       .get<std::string>();
 }
 
 std::int32_t id_of(const sdbus::Variant& v) {
-  return v.get<sdbus::Struct<std::int32_t, std::map<std::string, sdbus::Variant>,
-                             std::vector<sdbus::Variant>>>()
+  return v
+      .get<sdbus::Struct<std::int32_t, std::map<std::string, sdbus::Variant>,
+                         std::vector<sdbus::Variant>>>()
       .get<0>();
 }
 
@@ -219,9 +226,12 @@ TEST(TrayWithoutBus, SaysSoOncePerStreakOfFailures) {
   testkit::ScopedEnv address("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
   AppTray tray;
   std::ostringstream errors;
-  const std::vector<TrayItem> menu = {{.label = "Quit", .command = {.kind = TrayCommandKind::quit}}};
-  tray_refresh_with(tray, menu, {}, "", [](std::string) {}, errors);
-  tray_refresh_with(tray, menu, {}, "", [](std::string) {}, errors);
+  const std::vector<TrayItem> menu = {
+      {.label = "Quit", .command = {.kind = TrayCommandKind::quit}}};
+  tray_refresh_with(
+      tray, menu, {}, "", [](std::string) {}, errors);
+  tray_refresh_with(
+      tray, menu, {}, "", [](std::string) {}, errors);
   EXPECT_FALSE(tray.handle);
   EXPECT_EQ(tray.next_counter, 2u);  // each attempt takes the next prefix
   const std::string text = errors.str();

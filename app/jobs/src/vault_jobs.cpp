@@ -43,15 +43,15 @@ std::optional<VaultJobsHandle> start_vault_watch(const core::Vault& vault, PostL
                                                  std::optional<Sender<Wake>> image_text,
                                                  std::ostream& errors) {
   auto [sender, receiver] = make_channel<Wake>();
-  auto watch = files::TreeWatch::start(
-      vault.root, [sender, root = vault.root](const files::TreeEvent& event) {
-        for (const auto& path : event.paths) {
-          if (vault_path_relevant(root, path)) {
-            sender.send(Wake{});
-            return;
-          }
-        }
-      });
+  auto watch = files::TreeWatch::start(vault.root,
+                                       [sender, root = vault.root](const files::TreeEvent& event) {
+                                         for (const auto& path : event.paths) {
+                                           if (vault_path_relevant(root, path)) {
+                                             sender.send(Wake{});
+                                             return;
+                                           }
+                                         }
+                                       });
   if (!watch) {
     errors << "kiv: can't watch the vault: " << watch.error().message << "\n";
     return std::nullopt;

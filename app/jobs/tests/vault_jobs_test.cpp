@@ -20,10 +20,17 @@ TEST(VaultWatch, RelevantPaths) {
     bool relevant;
   };
   const Case cases[] = {
-      {"/v/a.md", true},          {"/v/INDEX.md", false},      {"/v/sub/INDEX.md", false},
-      {"/v/a.md.tmp", false},     {"/v/.trash/a.md", false},   {"/v/x/.trash/a.md", true},
-      {"/v/index.md", true},      {"/v/a.TMP", true},          {"/v/attachments/1/p.png", true},
-      {"/elsewhere/a.md", true},  {"/v", true},
+      {"/v/a.md", true},
+      {"/v/INDEX.md", false},
+      {"/v/sub/INDEX.md", false},
+      {"/v/a.md.tmp", false},
+      {"/v/.trash/a.md", false},
+      {"/v/x/.trash/a.md", true},
+      {"/v/index.md", true},
+      {"/v/a.TMP", true},
+      {"/v/attachments/1/p.png", true},
+      {"/elsewhere/a.md", true},
+      {"/v", true},
   };
   for (const Case& c : cases) EXPECT_EQ(vault_path_relevant(root, c.path), c.relevant) << c.path;
 }
@@ -32,7 +39,8 @@ TEST(VaultWatch, FindsTheOcrProgram) {
   testkit::TempFolder folder;
   folder.write("bin1/tesseract/keep", "");  // a folder named tesseract: skipped
   const fs::path real = folder.write("bin2/tesseract", "#!/bin/sh\n", 0755);
-  const std::string path = (folder.path() / "bin1").string() + ":" + (folder.path() / "bin2").string();
+  const std::string path =
+      (folder.path() / "bin1").string() + ":" + (folder.path() / "bin2").string();
   EXPECT_EQ(find_ocr_program(path.c_str(), folder.path() / "companion"), real);
   EXPECT_EQ(find_ocr_program((folder.path() / "bin1").c_str(), folder.path() / "companion"),
             std::nullopt);
@@ -59,9 +67,8 @@ struct Posts {
   std::size_t wait_for(const std::string& name) {
     std::unique_lock lock(mutex);
     changed.wait(lock, [&] {
-      return !listings.empty() &&
-             std::find(listings.back().begin(), listings.back().end(), name) !=
-                 listings.back().end();
+      return !listings.empty() && std::find(listings.back().begin(), listings.back().end(), name) !=
+                                      listings.back().end();
     });
     return listings.size();
   }

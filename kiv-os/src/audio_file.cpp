@@ -87,9 +87,9 @@ class Mixer {
     if (!resampler) resampler.emplace(std::uint32_t(std::max(frame.sample_rate, 0)), target_rate);
     m_buffer.resize(std::size_t(frame.nb_samples) * std::size_t(channels));
     std::uint8_t* out = reinterpret_cast<std::uint8_t*>(m_buffer.data());
-    const int got = swr_convert(m_swr.get(), &out, frame.nb_samples,
-                                const_cast<const std::uint8_t**>(frame.extended_data),
-                                frame.nb_samples);
+    const int got =
+        swr_convert(m_swr.get(), &out, frame.nb_samples,
+                    const_cast<const std::uint8_t**>(frame.extended_data), frame.nb_samples);
     if (got < 0) return fail(ErrorKind::parse, "couldn't read " + path + ": " + av_text(got));
     for (int i = 0; i < got; ++i) {
       float sum = 0;

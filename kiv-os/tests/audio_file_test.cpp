@@ -39,7 +39,8 @@ std::vector<std::int16_t> wav_samples(const std::string& bytes) {
 TEST(MonoResampler, AveragesAndInterpolates) {
   std::vector<float> out;
   MonoResampler down(48000, 16000);
-  for (float v : {1.f, 2.f, 3.f, 4.f, 5.f, 6.f, 7.f}) down.push(v, [&](float o) { out.push_back(o); });
+  for (float v : {1.f, 2.f, 3.f, 4.f, 5.f, 6.f, 7.f})
+    down.push(v, [&](float o) { out.push_back(o); });
   EXPECT_EQ(out, (std::vector<float>{2.f, 5.f}));  // 7 waits for its slot to finish
 
   out.clear();
@@ -96,10 +97,11 @@ TEST(AudioFile, An8kStereoFileIsMixedAndInterpolated) {
   const fs::path target = folder.path() / "out.wav";
   ASSERT_TRUE(convert_to_wav_16k(source, target));
   const auto out = wav_samples(testkit::read_file(target));
-  const float first = (1000.f / 32768 + 3000.f / 32768) / 2, second = (4000.f / 32768 + 8000.f / 32768) / 2;
-  EXPECT_EQ(out, (std::vector<std::int16_t>{pcm16_sample(first), pcm16_sample(first),
-                                            pcm16_sample(first),
-                                            pcm16_sample(first + (second - first) * 0.5f)}));
+  const float first = (1000.f / 32768 + 3000.f / 32768) / 2,
+              second = (4000.f / 32768 + 8000.f / 32768) / 2;
+  EXPECT_EQ(
+      out, (std::vector<std::int16_t>{pcm16_sample(first), pcm16_sample(first), pcm16_sample(first),
+                                      pcm16_sample(first + (second - first) * 0.5f)}));
 }
 
 TEST(AudioFile, FailuresLeaveNoOutput) {
@@ -122,13 +124,13 @@ TEST(AudioFile, FailuresLeaveNoOutput) {
   }
   EXPECT_EQ(convert_to_wav_16k(cases[0].input, target).error().message,
             cases[0].input + " has no sound");
-  EXPECT_TRUE(convert_to_wav_16k(cases[1].input, target).error().message.starts_with(
-      "couldn't open " + cases[1].input + ": "));
+  EXPECT_TRUE(convert_to_wav_16k(cases[1].input, target)
+                  .error()
+                  .message.starts_with("couldn't open " + cases[1].input + ": "));
   // An output that cannot be created is the system's error text.
-  EXPECT_EQ(convert_to_wav_16k(cases[0].input, (folder.path() / "no/out.wav").string())
-                .error()
-                .message,
-            std::strerror(ENOENT));
+  EXPECT_EQ(
+      convert_to_wav_16k(cases[0].input, (folder.path() / "no/out.wav").string()).error().message,
+      std::strerror(ENOENT));
 }
 
 TEST(AudioFile, ReadsTheCommonContainersAndCodecs) {
@@ -138,15 +140,18 @@ TEST(AudioFile, ReadsTheCommonContainersAndCodecs) {
     std::vector<std::string> codec;
   };
   const Case cases[] = {
-      {"a.m4a", {"-c:a", "aac"}},     {"b.ogg", {"-c:a", "libvorbis"}},
-      {"c.flac", {}},                 {"d.m4a", {"-c:a", "alac"}},
-      {"e.mp3", {"-c:a", "libmp3lame"}}, {"f.caf", {"-c:a", "pcm_s16le"}},
+      {"a.m4a", {"-c:a", "aac"}},
+      {"b.ogg", {"-c:a", "libvorbis"}},
+      {"c.flac", {}},
+      {"d.m4a", {"-c:a", "alac"}},
+      {"e.mp3", {"-c:a", "libmp3lame"}},
+      {"f.caf", {"-c:a", "pcm_s16le"}},
   };
   for (const Case& c : cases) {
     const fs::path source = folder.path() / c.name;
-    std::vector<std::string> args = {"-v",      "error", "-f",  "lavfi", "-i",
-                                     "sine=frequency=440:duration=1:sample_rate=44100",
-                                     "-ac",     "2"};
+    std::vector<std::string> args = {
+        "-v",  "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=1:sample_rate=44100",
+        "-ac", "2"};
     args.insert(args.end(), c.codec.begin(), c.codec.end());
     args.push_back(source.string());
     ChildRun made = run_child_process({"ffmpeg", args});

@@ -45,7 +45,8 @@ bool image_text_pass(const core::Vault& vault, const std::filesystem::path& prog
     if ((*texts)[i]) by_note[batch[i].note_id].emplace_back(batch[i].file_name, *(*texts)[i]);
   }
   std::size_t saved = 0;
-  for (const auto& [id, pairs] : by_note) saved += core::set_image_text(vault, id, pairs).has_value();
+  for (const auto& [id, pairs] : by_note)
+    saved += core::set_image_text(vault, id, pairs).has_value();
   return saved > 0;
 }
 

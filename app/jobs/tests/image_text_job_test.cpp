@@ -31,14 +31,14 @@ class ImageVault : public testing::Test {
 
 // Answers for each image by its file name; "-" gives no text.
 RecognizeImageTexts scripted(std::map<std::string, std::string> answers, int* runs) {
-  return [answers, runs](const fs::path&, const std::vector<fs::path>& images)
-             -> std::optional<std::string> {
+  return [answers, runs](const fs::path&,
+                         const std::vector<fs::path>& images) -> std::optional<std::string> {
     ++*runs;
     std::string json = "{\"texts\":[";
     for (std::size_t i = 0; i < images.size(); ++i) {
       auto found = answers.find(images[i].filename().string());
-      const std::string text = found == answers.end() ? "text " + images[i].filename().string()
-                                                      : found->second;
+      const std::string text =
+          found == answers.end() ? "text " + images[i].filename().string() : found->second;
       json += (i ? "," : "") + (text == "-" ? std::string("null") : "\"" + text + "\"");
     }
     return json + "]}";

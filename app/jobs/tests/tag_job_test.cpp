@@ -21,13 +21,14 @@ class TagVault : public testing::Test {
     return core::find_note(vault(), id)->note.suggested_tags;
   }
   TagJob job() {
-    return {vault(), "2026-01-02T00:00:00.000Z",
-            [this](const TagRequest&, const std::string& body, const std::vector<std::string>& vocab,
-                   const std::vector<std::string>&) -> Result<std::vector<std::string>> {
-              asked.push_back(body);
-              vocabulary = vocab;
-              return std::vector<std::string>{"ideas", "work"};
-            }};
+    return {
+        vault(), "2026-01-02T00:00:00.000Z",
+        [this](const TagRequest&, const std::string& body, const std::vector<std::string>& vocab,
+               const std::vector<std::string>&) -> Result<std::vector<std::string>> {
+          asked.push_back(body);
+          vocabulary = vocab;
+          return std::vector<std::string>{"ideas", "work"};
+        }};
   }
   testkit::TempFolder folder;
   std::vector<std::string> asked;
@@ -35,8 +36,8 @@ class TagVault : public testing::Test {
 };
 
 TEST_F(TagVault, AsksOnceForEachNewNoteWorthTagging) {
-  add("aaaaaa", "2026-01-01T09:00:00.000Z", kLong);                        // before the start
-  add("bbbbbb", "2026-01-02T09:00:00.000Z", kLong, "tags:\n  - Work\n");  // new
+  add("aaaaaa", "2026-01-01T09:00:00.000Z", kLong);                              // before the start
+  add("bbbbbb", "2026-01-02T09:00:00.000Z", kLong, "tags:\n  - Work\n");         // new
   add("cccccc", "2026-01-02T09:00:01.000Z", "  " + kLong.substr(0, 39) + "  ");  // 39: too short
   add("dddddd", "2026-01-02T09:00:02.000Z", kLong, "suggested_tags:\n  - old\n");
   add("eeeeee", "2026-01-02T09:00:03.000Z", kLong, "archived: true\n");
@@ -64,9 +65,9 @@ TEST(TagVocabulary, MostUsedFirstThenByteOrder) {
     r.note.tags = std::move(tags);
     return std::make_shared<const core::NoteRecord>(std::move(r));
   };
-  const std::vector<core::NoteRef> notes = {
-      note({"b", "c", "e", "Work"}), note({"b", "c", "e", "work"}), note({"c", "b", "e"}),
-      note({"e", "e"})};
+  const std::vector<core::NoteRef> notes = {note({"b", "c", "e", "Work"}),
+                                            note({"b", "c", "e", "work"}), note({"c", "b", "e"}),
+                                            note({"e", "e"})};
   EXPECT_EQ(tag_vocabulary(notes), (std::vector<std::string>{"e", "b", "c", "Work", "work"}));
   EXPECT_TRUE(note_worth_tagging(kLong));
   EXPECT_FALSE(note_worth_tagging("\n " + kLong.substr(0, 39) + " \n"));

@@ -140,3 +140,57 @@ TEST(VaultWatchMissing, ARemovedVaultCannotBeWatched) {
 
 }  // namespace
 }  // namespace kiv::app
+
+#include "app-jobs/start_vault_jobs.h"
+#include "testkit_scoped_env/scoped_env.h"
+
+namespace kiv::app {
+namespace {
+
+TEST(StartVaultJobs, WiresTheJobsToTheWatch) {
+  testkit::TempFolder folder;
+  folder.write("bin/tesseract", "", 0755);
+  testkit::ScopedEnv path("PATH", (folder.path() / "bin").c_str());
+  auto vault = core::open_vault(folder.path() / "vault");
+  ASSERT_TRUE(vault);
+  folder.write("vault/attachments/aaaaaa/0.png", "png");
+  folder.write(
+      "vault/2026-01-02-aaaaaa.md",
+      "---\ncreated: 2026-01-02T03:04:05Z\nimages:\n  - attachments/aaaaaa/0.png\n---\nx\n");
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool read = false, posted_with_tags = false;
+  VaultJobsServices services{
+      .recognize =
+          [&](const fs::path& program, const std::vector<fs::path>&) {
+            EXPECT_EQ(program, folder.path() / "bin/tesseract");
+            std::lock_guard lock(mutex);
+            read = true;
+            changed.notify_all();
+            return std::optional<std::string>("{\"texts\":[\"words\"]}");
+          },
+      .propose = [](const TagRequest&, const std::string&, const std::vector<std::string>&,
+                    const std::vector<std::string>&) -> Result<std::vector<std::string>> {
+        return std::vector<std::string>{};
+      },
+      .companion_folder = folder.path() / "none",
+  };
+  std::ostringstream errors;
+  auto handle = start_vault_jobs(
+      *vault,
+      [&](std::optional<Sender<TagRequest>> tags, fs::path, std::vector<core::NoteRef>) {
+        std::lock_guard lock(mutex);
+        posted_with_tags = tags.has_value();
+        changed.notify_all();
+      },
+      services, errors);
+  ASSERT_TRUE(handle) << errors.str();
+  std::unique_lock lock(mutex);
+  // The image text job's first pass runs at once; its save is a change the
+  // watch posts, with the tag sender.
+  changed.wait(lock, [&] { return read && posted_with_tags; });
+}
+
+}  // namespace
+}  // namespace kiv::app

@@ -19,13 +19,13 @@ namespace kiv::app {
 
 // Posts a fresh listing to the UI thread with a tag sender for the request
 // the UI side sends from the settings of the moment.
-using PostVaultListing = std::function<void(std::optional<Sender<TagRequest>> tags,
-                                            std::filesystem::path root,
-                                            std::vector<core::NoteRef> notes)>;
+using PostVaultListing =
+    std::function<void(std::optional<Sender<TagRequest>> tags, std::filesystem::path root,
+                       std::vector<core::NoteRef> notes)>;
 
 struct VaultJobsServices {
-  RecognizeImageTexts recognize;  // how the OCR program is run
-  std::optional<ProposeTags> propose;  // none without a speech service
+  RecognizeImageTexts recognize;           // how the OCR program is run
+  std::optional<ProposeTags> propose;      // none without a speech service
   std::filesystem::path companion_folder;  // where "kiv-ocr" would be
 };
 

@@ -35,9 +35,9 @@ bool favicon_host_is_public(std::string_view host) {
   while (host.ends_with('.')) host.remove_suffix(1);
   if (host.find('.') == std::string_view::npos) return false;  // an intranet name
   if (host.find_first_not_of("0123456789.") == std::string_view::npos) return false;  // IPv4
-  for (std::string_view local : {".localhost", ".local", ".lan", ".internal", ".intranet",
-                                 ".home", ".corp", ".home.arpa", ".in-addr.arpa", ".test",
-                                 ".invalid", ".example"}) {
+  for (std::string_view local :
+       {".localhost", ".local", ".lan", ".internal", ".intranet", ".home", ".corp", ".home.arpa",
+        ".in-addr.arpa", ".test", ".invalid", ".example"}) {
     if (host.ends_with(local)) return false;
   }
   return true;

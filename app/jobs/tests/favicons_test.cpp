@@ -30,9 +30,9 @@ TEST(Favicons, HostsOfLinks) {
 }
 
 TEST(Favicons, PrivateAndLocalHostsAreNeverAsked) {
-  for (const char* host : {"localhost", "intranet", "printer.local", "nas.lan", "git.internal",
-                           "router.home.arpa", "10.0.0.1", "192.168.1.20", "127.0.0.1",
-                           "app.localhost"})
+  for (const char* host :
+       {"localhost", "intranet", "printer.local", "nas.lan", "git.internal", "router.home.arpa",
+        "10.0.0.1", "192.168.1.20", "127.0.0.1", "app.localhost"})
     EXPECT_FALSE(favicon_host_is_public(host)) << host;
   for (const char* host : {"example.com", "docs.rs", "a.b.co.uk"})
     EXPECT_TRUE(favicon_host_is_public(host)) << host;

@@ -1,7 +1,11 @@
 #include "kiv-shell/tray.h"
 
 #include <charconv>
+#include <chrono>
 #include <ostream>
+
+#include "kiv-core/local_time.h"
+#include "kiv-shell/autostart.h"
 
 namespace kiv::shell {
 namespace {
@@ -33,6 +37,32 @@ void report_failure(AppTray& tray, std::string_view error, std::ostream& errors)
 }
 
 }  // namespace
+
+core::TrayState tray_model_input(const core::Settings& settings,
+                                 const std::vector<core::NoteRef>& notes,
+                                 const std::vector<std::string>& dictations,
+                                 i18n::UiLanguage language, std::uint8_t key_status) {
+  const auto now = std::chrono::system_clock::now();
+  const std::int64_t seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
+  const AutostartState autostart = autostart_enabled(autostart_entry_path());
+  return {
+      .product = "Kiv",
+      .notes = notes,
+      .dictations = dictations,
+      .capture = {.capture = settings.capture,
+                  .note = settings.note_capture,
+                  .voice = settings.voice_capture,
+                  .draw = settings.draw_capture,
+                  .annotate = settings.annotate_out,
+                  .dictate = settings.dictate_capture},
+      .now = std::chrono::time_point_cast<std::chrono::nanoseconds>(now),
+      .local_offset_seconds = core::local_utc_offset(seconds),
+      .language = language,
+      .capture_status = core::CaptureStatus(key_status <= 3 ? key_status : 0),
+      .autostart = autostart == AutostartState::on ? 1 : 2,
+  };
+}
 
 void tray_set_menu(TrayHandle& handle, const std::vector<MenuEntry>& entries,
                    std::uint64_t generation) {
@@ -78,7 +108,7 @@ void tray_refresh_with(AppTray& tray, const std::vector<core::TrayItem>& menu,
           },
       .activated = [post] { post("activate"); },
   };
-  auto made = dbus::StatusNotifier::create({"kiv", texts.title, texts.tooltip, std::move(*icon),
+  auto made = dbus::StatusNotifier::create({kTrayId, texts.title, texts.tooltip, std::move(*icon),
                                             native_menu(handle, built.entries, tray.generation)},
                                            std::move(events));
   if (!made) return report_failure(tray, made.error().message, errors);

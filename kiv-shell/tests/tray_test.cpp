@@ -8,11 +8,13 @@
 #include <sstream>
 #include <thread>
 
+#include "base/channel.h"
 #include "base/child_process.h"
-#include "kiv-shell/quit_fallback.h"
+#include "kiv-shell/autostart.h"
 #include "kiv-shell/tray_icon.h"
 #include "testkit_scoped_env/scoped_env.h"
 #include "testkit_secret_service/secret_service_bus.h"
+#include "testkit_temp_folder/temp_folder.h"
 
 namespace kiv::shell {
 namespace {
@@ -82,24 +84,6 @@ TEST(TrayChoice, OnlyTheCurrentGenerationAndListCount) {
   for (const Case& c : cases) EXPECT_EQ(read_tray_choice(tray, c.text).kind, c.kind) << c.text;
   EXPECT_EQ(read_tray_choice(tray, "4.1").command,
             (TrayCommand{.kind = TrayCommandKind::archive_note, .text = "n"}));
-}
-
-TEST(QuitFallback, RunsTheActionOnceAfterTheWait) {
-  auto state = std::make_shared<QuitFallback>();
-  // Shared with the detached thread, which may outlive this test.
-  auto ran = std::make_shared<std::promise<void>>();
-  auto done = ran->get_future();
-  state->action = [ran] { ran->set_value(); };  // a second run would throw
-  start_quit_fallback(state, std::chrono::milliseconds(1));
-  start_quit_fallback(state, std::chrono::milliseconds(1));  // already running: nothing new
-  done.wait();
-  EXPECT_TRUE(state->sender.has_value());
-  // A message on the channel stands the fallback down.
-  auto quiet = std::make_shared<QuitFallback>();
-  quiet->action = [] { FAIL() << "the fallback ran although the quit finished"; };
-  start_quit_fallback(quiet, std::chrono::hours(1));
-  ASSERT_TRUE(quiet->sender);
-  quiet->sender->send(true);
 }
 
 // The tray against a dbusmock StatusNotifierWatcher on a private bus, with
@@ -220,6 +204,89 @@ TEST_F(TrayOnBus, AChoiceComesBackAsItsActionAndStaleOnesDoNothing) {
       .onInterface("org.kde.StatusNotifierItem")
       .withArguments(0, 0);
   EXPECT_EQ(posted().back(), "activate");
+}
+
+TEST_F(TrayOnBus, QuitKivEndsTheProcessWithStatusZero) {
+  // This test program again, running only the stand-in application below.
+  testkit::ScopedEnv child_mode("KIV_TRAY_QUIT_CHILD", "1");
+  auto child = ChildProcess::spawn({"/proc/self/exe",
+                                    {"--gtest_filter=TrayQuitChild.*"},
+                                    StdioMode::null,
+                                    StdioMode::null,
+                                    StdioMode::inherit});
+  ASSERT_TRUE(child) << child.error().message;
+  std::string item;
+  for (int i = 0; i < 3000 && item.empty(); ++i) {  // until the child's tray registered
+    using Call = sdbus::Struct<std::uint64_t, std::string, std::vector<sdbus::Variant>>;
+    std::vector<Call> calls;
+    sdbus::createProxy(*host, "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher")
+        ->callMethod("GetCalls")
+        .onInterface("org.freedesktop.DBus.Mock")
+        .storeResultsTo(calls);
+    for (const Call& c : calls)
+      if (c.get<1>() == "RegisterStatusNotifierItem") item = c.get<2>()[0].get<std::string>();
+    if (item.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_FALSE(item.empty());
+  auto menu = sdbus::createProxy(*host, item, "/MenuBar");
+  std::uint32_t revision = 0;
+  Layout root;
+  menu->callMethod("GetLayout")
+      .onInterface("com.canonical.dbusmenu")
+      .withArguments(std::int32_t{0}, std::int32_t{-1}, std::vector<std::string>{})
+      .storeResultsTo(revision, root);
+  std::optional<std::int32_t> quit;
+  for (const auto& entry : root.get<2>())
+    if (label_of(entry) == "Quit Kiv") quit = id_of(entry);
+  ASSERT_TRUE(quit);
+  menu->callMethod("Event")
+      .onInterface("com.canonical.dbusmenu")
+      .withArguments(*quit, std::string("clicked"), sdbus::Variant(std::string()),
+                     std::uint32_t{0});
+  const ExitStatus status = child->wait();
+  EXPECT_TRUE(status.success()) << status.code << " " << status.signal;
+}
+
+// The stand-in application for the test above: its UI loop carries out
+// tray choices until "Quit Kiv" ends it.
+TEST(TrayQuitChild, RunsUntilQuitIsChosen) {
+  if (!std::getenv("KIV_TRAY_QUIT_CHILD")) GTEST_SKIP() << "run by QuitKivEndsTheProcess";
+  auto channel = make_channel<std::string>();
+  Sender<std::string> sender = std::move(channel.first);
+  Receiver<std::string> receiver = std::move(channel.second);
+  AppTray tray;
+  const std::vector<TrayItem> menu = {
+      {.label = "Open Kiv", .command = {.kind = TrayCommandKind::show_main}},
+      {.label = "Quit Kiv", .command = {.kind = TrayCommandKind::quit}},
+  };
+  tray_refresh_with(
+      tray, menu, {}, "drov", [sender](std::string text) { sender.send(text); }, std::cerr);
+  ASSERT_TRUE(tray.handle);
+  while (auto text = receiver.recv()) {
+    const TrayChoice choice = read_tray_choice(tray, *text);
+    if (choice.kind == TrayChoice::Kind::action && choice.command.kind == TrayCommandKind::quit)
+      return;
+  }
+  FAIL() << "the tray went away";
+}
+
+TEST(TrayModelInput, ReadsTheSettingsAndTheAutostartEntry) {
+  testkit::TempFolder folder;
+  testkit::ScopedEnv config("XDG_CONFIG_HOME", folder.path().c_str());
+  core::Settings settings;
+  settings.capture = {"Control+Shift+K"};
+  settings.annotate_out = {"Control+Shift+A"};
+  auto input = tray_model_input(settings, {}, {"said"}, i18n::kEnglish, 7);
+  EXPECT_EQ(input.product, "Kiv");
+  EXPECT_EQ(input.capture.capture, settings.capture);
+  EXPECT_EQ(input.capture.annotate, settings.annotate_out);
+  EXPECT_EQ(input.dictations, std::vector<std::string>{"said"});
+  EXPECT_EQ(input.capture_status, core::CaptureStatus::starting);
+  EXPECT_EQ(input.autostart, 2);
+  ASSERT_EQ(set_autostart_for("/usr/bin/kiv", true), AutostartState::on);
+  EXPECT_EQ(tray_model_input(settings, {}, {}, i18n::kEnglish, 1).autostart, 1);
+  EXPECT_EQ(tray_model_input(settings, {}, {}, i18n::kEnglish, 1).capture_status,
+            core::CaptureStatus::live);
 }
 
 TEST(TrayWithoutBus, SaysSoOncePerStreakOfFailures) {

@@ -18,11 +18,15 @@
 #include <vector>
 
 #include "dbus/status_notifier.h"
+#include "kiv-core/settings.h"
 #include "kiv-core/tray_menu.h"
 #include "kiv-shell/menu_entries.h"
 #include "kiv-shell/tray_icon.h"
 
 namespace kiv::shell {
+
+// The icon's fixed identifier.
+inline constexpr const char* kTrayId = "9f2e4c1a-7b83-4d6e-a510-c8d3f1b6e294";
 
 struct TrayHandle {
   std::unique_ptr<dbus::StatusNotifier> icon{};
@@ -47,6 +51,15 @@ struct TrayTexts {
   std::string title;  // the number of open notes, or empty
   std::string tooltip;
 };
+
+// What the tray model is built from: the application's notes, dictations,
+// settings, language and key status (0 starting, 1 live, 2 denied, 3
+// failed), with the clock, the local time zone and the autostart entry read
+// now.
+core::TrayState tray_model_input(const core::Settings& settings,
+                                 const std::vector<core::NoteRef>& notes,
+                                 const std::vector<std::string>& dictations,
+                                 i18n::UiLanguage language, std::uint8_t key_status);
 
 // Builds the menu from `state`, then creates the tray or refreshes it in
 // place. A failed creation is written to `errors` once per streak of

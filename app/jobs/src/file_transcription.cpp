@@ -28,12 +28,11 @@ std::optional<speech::StepCost> merge_step(const std::optional<speech::StepCost>
 void merge(FileTranscriptionText& into, const speech::DictationOutcome& piece) {
   into.text += "\n\n" + piece.text;
   into.transcript += " " + piece.transcript;
-  into.figures.transcription =
-      merge_step(into.figures.transcription, piece.figures.transcription);
+  into.figures.transcription = merge_step(into.figures.transcription, piece.figures.transcription);
   into.figures.cleanup = merge_step(into.figures.cleanup, piece.figures.cleanup);
-  into.figures.cost = speech::round_cost(
-      (into.figures.transcription ? into.figures.transcription->cost : 0) +
-      (into.figures.cleanup ? into.figures.cleanup->cost : 0));
+  into.figures.cost =
+      speech::round_cost((into.figures.transcription ? into.figures.transcription->cost : 0) +
+                         (into.figures.cleanup ? into.figures.cleanup->cost : 0));
 }
 
 // Removes the temporary file whatever happens.

@@ -18,7 +18,7 @@ class FileTranscription : public testing::Test {
   std::vector<std::pair<std::string, unsigned>> temporary_files() {
     std::vector<std::pair<std::string, unsigned>> out;
     for (const auto& entry : fs::directory_iterator(tmp.path())) {
-      struct stat info{};
+      struct stat info {};
       stat(entry.path().c_str(), &info);
       out.emplace_back(entry.path().filename().string(), info.st_mode & 0777);
     }
@@ -29,7 +29,8 @@ class FileTranscription : public testing::Test {
     ChildRun made = run_child_process(
         {"ffmpeg",
          {"-v", "error", "-f", "lavfi", "-i",
-          "sine=frequency=300:sample_rate=48000:duration=" + std::to_string(seconds), path.string()}});
+          "sine=frequency=300:sample_rate=48000:duration=" + std::to_string(seconds),
+          path.string()}});
     EXPECT_TRUE(made.status.success()) << made.stderr_bytes;
     return path;
   }

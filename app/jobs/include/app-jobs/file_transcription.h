@@ -26,7 +26,8 @@ struct NoSpeech {};
 struct FileTranscriptionFailure {
   std::string message;
 };
-using FileTranscriptionOutcome = std::variant<FileTranscriptionText, NoSpeech, FileTranscriptionFailure>;
+using FileTranscriptionOutcome =
+    std::variant<FileTranscriptionText, NoSpeech, FileTranscriptionFailure>;
 
 // Runs the dictation job on one piece (16 kHz mono WAV bytes).
 using TranscribePiece = std::function<speech::DictationOutcome(std::string_view wav)>;

@@ -4,6 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "base/file_read.h"
 #include "oskel-image/decode.h"
@@ -118,6 +123,21 @@ void thumbnail_thread(Receiver<ThumbnailRequest> requests) {
     auto image = load_thumbnail(request->key.path, std::uint32_t(target));
     request->answer(std::move(request->key), std::move(image));
   }
+}
+
+const Sender<ThumbnailRequest>& thumbnail_sender() {
+  // Never emptied: the thread lives as long as the process.
+  static const Sender<ThumbnailRequest> sender = [] {
+    auto [sender, receiver] = make_channel<ThumbnailRequest>();
+    try {
+      std::thread(thumbnail_thread, std::move(receiver)).detach();
+    } catch (const std::system_error& e) {
+      std::fprintf(stderr, "kiv: thumbnail thread: %s\n", e.what());
+      std::abort();
+    }
+    return sender;
+  }();
+  return sender;
 }
 
 }  // namespace kiv::app

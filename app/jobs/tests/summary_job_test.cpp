@@ -27,10 +27,12 @@ TEST(SummaryJob, OnlyLongNotesAreSummarizedWithoutTheirOldSummary) {
 TEST(SummaryJob, PostsTheOutcomeUnlessCancelled) {
   std::vector<SummaryOutcome> posted;
   auto post = [&](SummaryOutcome o) { posted.push_back(std::move(o)); };
-  auto works = [](std::string_view, const speech::CancelToken&)
-      -> std::expected<std::string, speech::SpeechError> { return "- point"; };
-  auto fails = [](std::string_view, const speech::CancelToken&)
-      -> std::expected<std::string, speech::SpeechError> {
+  auto works = [](std::string_view,
+                  const speech::CancelToken&) -> std::expected<std::string, speech::SpeechError> {
+    return "- point";
+  };
+  auto fails = [](std::string_view,
+                  const speech::CancelToken&) -> std::expected<std::string, speech::SpeechError> {
     return std::unexpected(speech::SpeechError::message("No clean-up model"));
   };
   summaries_thread(works, "text", "aaaaaa", {}, post);

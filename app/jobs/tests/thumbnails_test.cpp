@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <future>
 
 #include "base/run_child_process.h"
 #include "testkit_temp_folder/temp_folder.h"
@@ -98,6 +99,20 @@ TEST(Thumbnails, TheThreadAnswersInOrderAtTwiceTheSize) {
   { auto gone = std::move(sender); }
   thumbnail_thread(std::move(receiver));  // ends once the requests are served
   EXPECT_EQ(answers, (std::vector<std::string>{"big.png:56", "missing.png:failed"}));
+}
+
+TEST(Thumbnails, OneProcessWideThreadServesEveryRequest) {
+  testkit::TempFolder folder;
+  EXPECT_EQ(&thumbnail_sender(), &thumbnail_sender());
+  std::promise<std::string> one, two;
+  thumbnail_sender().send(
+      {{folder.path() / "a.png", 28},
+       [&](ThumbnailKey, Result<ThumbnailImage> r) { one.set_value(r ? "image" : "failed"); }});
+  thumbnail_sender().send(
+      {{folder.path() / "a.png", 56},
+       [&](ThumbnailKey key, Result<ThumbnailImage>) { two.set_value(std::to_string(key.size)); }});
+  EXPECT_EQ(one.get_future().get(), "failed");
+  EXPECT_EQ(two.get_future().get(), "56");
 }
 
 }  // namespace

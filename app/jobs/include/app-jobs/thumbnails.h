@@ -89,4 +89,9 @@ struct ThumbnailRequest {
 // twice the requested size; ends when every sender is gone.
 void thumbnail_thread(Receiver<ThumbnailRequest> requests);
 
+// The process-wide sending end: the first call creates the channel and
+// starts the thread (a program that cannot start it stops with "thumbnail
+// thread"); every call returns the same sender.
+const Sender<ThumbnailRequest>& thumbnail_sender();
+
 }  // namespace kiv::app

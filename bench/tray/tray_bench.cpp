@@ -31,8 +31,8 @@ kiv::core::TrayState bench_state() {
   }
   state.capture.capture = {"Control+Shift+K"};
   state.capture.note = {"Control+Shift+N"};
-  state.now = std::chrono::time_point_cast<std::chrono::nanoseconds>(
-      std::chrono::system_clock::now());
+  state.now =
+      std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now());
   state.autostart = 1;
   return state;
 }

@@ -127,7 +127,8 @@ Result<void> read_audio_mono(const std::string& path, std::uint32_t target_rate,
   if (code < 0 && guessed) code = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
   if (code < 0) return unreadable(code);
   std::unique_ptr<AVFormatContext, FormatCloser> format(raw);
-  if ((code = avformat_find_stream_info(format.get(), nullptr)) < 0) return unreadable(code);
+  code = avformat_find_stream_info(format.get(), nullptr);
+  if (code < 0) return unreadable(code);
 
   int track = -1;
   for (unsigned i = 0; i < format->nb_streams; ++i) {
@@ -143,9 +144,9 @@ Result<void> read_audio_mono(const std::string& path, std::uint32_t target_rate,
   if (!codec) return unreadable(AVERROR_DECODER_NOT_FOUND);
   std::unique_ptr<AVCodecContext, CodecCloser> decoder(avcodec_alloc_context3(codec));
   if (!decoder) return unreadable(AVERROR(ENOMEM));
-  if ((code = avcodec_parameters_to_context(decoder.get(), format->streams[track]->codecpar)) < 0 ||
-      (code = avcodec_open2(decoder.get(), codec, nullptr)) < 0)
-    return unreadable(code);
+  code = avcodec_parameters_to_context(decoder.get(), format->streams[track]->codecpar);
+  if (code >= 0) code = avcodec_open2(decoder.get(), codec, nullptr);
+  if (code < 0) return unreadable(code);
 
   std::unique_ptr<AVPacket, PacketCloser> packet(av_packet_alloc());
   std::unique_ptr<AVFrame, FrameCloser> frame(av_frame_alloc());

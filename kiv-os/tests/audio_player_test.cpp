@@ -74,9 +74,8 @@ TEST(AudioPlayer, NoDeviceAndUnreadableFilesAreReported) {
     ASSERT_FALSE(player);
     EXPECT_EQ(player.error().message, "no sound output");
   }
-  testkit::AlsaTestConfig alsa(folder.path(), {{.id = "default",
-                                                .description = "Test Speakers",
-                                                .infile = "/dev/zero"}});
+  testkit::AlsaTestConfig alsa(
+      folder.path(), {{.id = "default", .description = "Test Speakers", .infile = "/dev/zero"}});
   auto player = play_audio_file((folder.path() / "absent.ogg").string());
   ASSERT_FALSE(player);
   EXPECT_TRUE(player.error().message.starts_with("couldn't open ")) << player.error().message;

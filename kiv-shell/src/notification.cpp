@@ -29,7 +29,7 @@ void show_notification(std::string summary, std::string body) {
           std::chrono::seconds(25));
     }).detach();
   } catch (const std::system_error&) {
-    // No thread, no notice: the caller is never held up or told.
+    return;  // no thread, no notice: the caller is never held up or told
   }
 }
 

@@ -7,6 +7,20 @@
 #include "kiv-core/ids.h"
 
 namespace kiv::app {
+namespace {
+
+// A job that cannot get its thread is silently absent.
+template <class Body>
+bool start_detached(Body body) {
+  try {
+    std::thread(std::move(body)).detach();
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  }
+}
+
+}  // namespace
 
 std::optional<VaultJobsHandle> start_vault_jobs(const core::Vault& vault, PostVaultListing post,
                                                 VaultJobsServices services, std::ostream& errors) {
@@ -15,23 +29,20 @@ std::optional<VaultJobsHandle> start_vault_jobs(const core::Vault& vault, PostVa
   if (program && services.recognize) {
     auto [sender, receiver] = make_channel<Wake>();
     sender.send(Wake{});  // the first pass starts without waiting for a change
-    try {
-      std::thread(image_text_thread, std::move(receiver), vault, *program, services.recognize)
-          .detach();
+    if (start_detached([receiver = std::move(receiver), vault, program = *program,
+                        recognize = services.recognize]() mutable {
+          image_text_thread(std::move(receiver), vault, program, recognize);
+        }))
       image_text = std::move(sender);
-    } catch (const std::system_error&) {
-    }
   }
   std::optional<Sender<TagRequest>> tags;
   if (services.propose) {
     auto [sender, receiver] = make_channel<TagRequest>();
-    try {
-      std::thread(tag_suggestion_thread, std::move(receiver),
-                  TagJob{vault, core::now_timestamp(), *services.propose})
-          .detach();
+    if (start_detached([receiver = std::move(receiver),
+                        job = TagJob{vault, core::now_timestamp(), *services.propose}]() mutable {
+          tag_suggestion_thread(std::move(receiver), std::move(job));
+        }))
       tags = std::move(sender);
-    } catch (const std::system_error&) {
-    }
   }
   return start_vault_watch(
       vault,

@@ -35,6 +35,8 @@ class AudioPlayer {
 // stopped".
 Result<AudioPlayer> play_audio_file(const std::string& path);
 
-inline void stop_audio_player(AudioPlayer& player) { player.stop(); }
+inline void stop_audio_player(AudioPlayer& player) {
+  player.stop();
+}
 
 }  // namespace kiv::os

@@ -39,8 +39,8 @@ Result<OutputHwParams> any_params(snd_pcm_t* pcm) {
 
 class AlsaOutputStream : public OutputStream {
  public:
-  AlsaOutputStream(PcmHandle pcm, unsigned channels, snd_pcm_uframes_t period, RenderCallback render,
-                   OutputErrorCallback on_error)
+  AlsaOutputStream(PcmHandle pcm, unsigned channels, snd_pcm_uframes_t period,
+                   RenderCallback render, OutputErrorCallback on_error)
       : m_pcm(std::move(pcm)),
         m_channels(channels),
         m_period(period),
@@ -128,8 +128,8 @@ Result<std::unique_ptr<OutputStream>> build_output_stream(const OutputDevice& de
   unsigned buffer_time = 100'000;
   snd_pcm_hw_params_set_period_time_near(p, params.get(), &period_time, nullptr);
   snd_pcm_hw_params_set_buffer_time_near(p, params.get(), &buffer_time, nullptr);
-  if ((error = snd_pcm_hw_params(p, params.get())) < 0)
-    return fail(ErrorKind::io, alsa_error_text(error));
+  error = snd_pcm_hw_params(p, params.get());
+  if (error < 0) return fail(ErrorKind::io, alsa_error_text(error));
   snd_pcm_uframes_t period = 0;
   if (snd_pcm_hw_params_get_period_size(params.get(), &period, nullptr) < 0 || period == 0)
     period = 1024;

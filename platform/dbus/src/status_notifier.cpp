@@ -251,6 +251,7 @@ Result<std::unique_ptr<StatusNotifier>> StatusNotifier::create(StatusNotifierSpe
           } catch (const sdbus::Error&) {
             // A signal that could not be sent: hosts read the properties again
             // at the next change.
+            continue;
           }
         }
       });

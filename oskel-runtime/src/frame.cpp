@@ -11,6 +11,7 @@
 #include "oskel-runtime/input_dispatch.h"
 #include "oskel-runtime/layout_read.h"
 #include "oskel-runtime/paint_build.h"
+#include "oskel-runtime/scroll_motion.h"
 
 namespace oskel {
 namespace {
@@ -284,6 +285,7 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   }
 
   rebuild_exit_cache(runtime);
+  if (step_scroll_motion(runtime, static_cast<float>(scaled))) wake.add(WakeReason::scroll);
   const bool painted = build_paint(runtime);
   // Layout callbacks; after four frames of reads alone the rectangles are
   // recorded without queueing records.

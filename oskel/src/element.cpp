@@ -455,6 +455,43 @@ Element&& Element::drop_shadow(Color c, float y, float blur) && {
   return std::move(*this);
 }
 
+namespace {
+
+// A scrolling axis lets the content overflow the viewport without the
+// content's size growing the viewport (overflow scroll: no automatic
+// minimum size on that axis).
+void set_scroll_overflow(LayoutStyle& style, ScrollAxes axes) {
+  const bool x = axes != ScrollAxes::vertical;
+  const bool y = axes != ScrollAxes::horizontal;
+  layout_style_set(style, [&](ExpandedStyle& engine) {
+    engine.overflow.x = x ? kiv::flex::Overflow::scroll : kiv::flex::Overflow::visible;
+    engine.overflow.y = y ? kiv::flex::Overflow::scroll : kiv::flex::Overflow::visible;
+  });
+}
+
+}  // namespace
+
+Element&& Element::scroll(ScrollAxes axes) && {
+  ElementExtras& x = extras_of(*this);
+  x.scroll_mode = ScrollMode::plain;
+  x.scroll_axes = axes;
+  set_scroll_overflow(style, axes);
+  return std::move(*this);
+}
+
+Element&& Element::scroll_pinned_to_end() && {
+  ElementExtras& x = extras_of(*this);
+  x.scroll_mode = ScrollMode::pinned;
+  x.scroll_axes = ScrollAxes::vertical;
+  set_scroll_overflow(style, ScrollAxes::vertical);
+  return std::move(*this);
+}
+
+Element&& Element::edge_fade(float points) && {
+  extras_of(*this).edge_fade = std::isfinite(points) ? std::max(points, 0.0f) : 0.0f;
+  return std::move(*this);
+}
+
 Element&& Element::corner_radius(float r) && {
   ElementExtras& x = extras_of(*this);
   x.rounded_shape = 1;

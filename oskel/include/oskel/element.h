@@ -203,6 +203,16 @@ struct Element {
   Element&& shape_content(VectorShape shape) &&;
   Element&& gradient(Gradient g) &&;
 
+  // --- scrolling
+  // A scroll viewport: its children may extend past it on `axes` and are
+  // moved by the viewport's scroll offset and clipped to it.
+  Element&& scroll(ScrollAxes axes = ScrollAxes::vertical) &&;
+  // A vertical scroll viewport that follows the end of its content while
+  // the user has not scrolled away from it.
+  Element&& scroll_pinned_to_end() &&;
+  // Fades content out over `points` towards an edge with more beyond it.
+  Element&& edge_fade(float points) &&;
+
   // --- interaction
   template <class S, class F>
   Element&& on_press(F f) && {

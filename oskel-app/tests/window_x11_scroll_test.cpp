@@ -26,9 +26,11 @@ const Color kRowColors[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 0, 
 Element rows_view(Cx&, const Rows&, WindowAppearance) {
   Element list = Element().key("list").fill().column().scroll();
   for (int i = 0; i < 50; ++i) {
-    list = std::move(list).child(
-        Element().key("row" + std::to_string(i)).height(40).fill_width().background(
-            kRowColors[i % 5]));
+    list = std::move(list).child(Element()
+                                     .key("row" + std::to_string(i))
+                                     .height(40)
+                                     .fill_width()
+                                     .background(kRowColors[i % 5]));
   }
   return Element().key("root").fill().child(std::move(list));
 }

@@ -8,6 +8,7 @@
 #include "oskel-motion/store.h"
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/exit_mask.h"
+#include "oskel-runtime/frame_scrolling.h"
 #include "oskel-runtime/input_dispatch.h"
 #include "oskel-runtime/layout_read.h"
 #include "oskel-runtime/paint_build.h"
@@ -248,6 +249,7 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
   }
 
   dispatch_and_commit(runtime, requests, dirty, reason_bits);
+  apply_frame_scrolling(runtime, requests);
 
   // Paint.
   f.held_motion = f.hold_motion;

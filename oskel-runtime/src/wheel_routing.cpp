@@ -11,7 +11,6 @@
 namespace oskel {
 namespace {
 
-
 void trace_delta(WindowRuntimeCore& runtime, const char* name, float value) {
   if (!runtime.hub.trace.active()) return;
   char digits[32];

@@ -7,11 +7,11 @@
 #include <cmath>
 
 #include "hub_fixture.h"
+#include "oskel-motion/scene.h"
 #include "oskel-runtime/frame.h"
 #include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/scroll_motion.h"
 #include "oskel-runtime/wheel_routing.h"
-#include "oskel-motion/scene.h"
 
 namespace oskel {
 namespace {
@@ -20,13 +20,15 @@ namespace {
 Element list_view(int rows, bool pinned = false, ScrollAxes axes = ScrollAxes::vertical) {
   Element viewport = Element().key("list").width(300).height(200);
   viewport = pinned ? std::move(viewport).scroll_pinned_to_end() : std::move(viewport).scroll(axes);
-  viewport = axes == ScrollAxes::horizontal ? std::move(viewport).row() : std::move(viewport).column();
+  viewport =
+      axes == ScrollAxes::horizontal ? std::move(viewport).row() : std::move(viewport).column();
   for (int i = 0; i < rows; ++i) {
     Element row = Element()
                       .key("row" + std::to_string(i))
                       .background(Color{0.2f, 0.2f, 0.2f, 1})
                       .on_press(HubFixture::logger("press"));
-    row = axes == ScrollAxes::horizontal ? std::move(row).size(100, 200) : std::move(row).size(300, 40);
+    row = axes == ScrollAxes::horizontal ? std::move(row).size(100, 200)
+                                         : std::move(row).size(300, 40);
     viewport = std::move(viewport).child(std::move(row));
   }
   return Element().key("root").fill().child(std::move(viewport));
@@ -43,9 +45,7 @@ struct ScrollFixture : HubFixture {
   void frames(int n) {
     for (int i = 0; i < n; ++i) frame();
   }
-  uint32_t viewport() const {
-    return *key_index_find(window.core, "list");
-  }
+  uint32_t viewport() const { return *key_index_find(window.core, "list"); }
   const ViewportScroll* scroll() const {
     const auto& map = window.core.scroll.viewports;
     const auto at = map.find(window.core.nodes[viewport()].node_id);
@@ -153,8 +153,7 @@ TEST(ScrollWheel, TraceLinesNameTheRouteAndDelta) {
   f.core().hub.trace.trace_on = true;
   route_wheel(f.core(), 10, 10, 0, -40);
   scroll_by_delta(f.core(), 10, 10, 2.5f);
-  EXPECT_EQ(f.core().hub.trace.trace_log,
-            (std::vector<std::string>{"fling -40", "wheel 2.5"}));
+  EXPECT_EQ(f.core().hub.trace.trace_log, (std::vector<std::string>{"fling -40", "wheel 2.5"}));
 }
 
 TEST(ScrollWheel, PinnedViewportFollowsItsEndUntilScrolledAway) {

@@ -4,6 +4,11 @@
 
 namespace oskel {
 
+struct WindowRuntimeCore;
+
 struct VirtualListState {};
+
+// Whether some virtual list lacks rows for its viewport's present offset.
+bool virtual_lists_need_rows(const WindowRuntimeCore& runtime);
 
 }  // namespace oskel

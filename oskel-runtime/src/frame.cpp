@@ -288,6 +288,8 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
 
   rebuild_exit_cache(runtime);
   if (step_scroll_motion(runtime, static_cast<float>(scaled))) wake.add(WakeReason::scroll);
+  // Scrolling may have brought a virtual list near rows it has not realised.
+  if (scroll_settle_pass(runtime)) wake.add(WakeReason::virtual_fill);
   const bool painted = build_paint(runtime);
   // Layout callbacks; after four frames of reads alone the rectangles are
   // recorded without queueing records.

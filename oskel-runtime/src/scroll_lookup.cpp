@@ -32,10 +32,10 @@ std::optional<uint32_t> find_node_matching_key(const WindowRuntimeCore& runtime,
   if (!found) return std::nullopt;
   for (std::optional<uint32_t> at = found; at; at = runtime.nodes[*at].parent) {
     const RetainedNode& node = runtime.nodes[*at];
-    const bool fits = axis == ScrollAxisNeed::vertical     ? is_vertical_viewport(node)
-                      : axis == ScrollAxisNeed::horizontal ? is_horizontal_viewport(node)
-                                                           : is_vertical_viewport(node) ||
-                                                                 is_horizontal_viewport(node);
+    const bool fits = axis == ScrollAxisNeed::vertical ? is_vertical_viewport(node)
+                      : axis == ScrollAxisNeed::horizontal
+                          ? is_horizontal_viewport(node)
+                          : is_vertical_viewport(node) || is_horizontal_viewport(node);
     if (fits) return at;
   }
   return std::nullopt;
@@ -49,8 +49,8 @@ std::optional<std::pair<uint32_t, float>> scroll_offset_for_key(const WindowRunt
   const std::optional<uint32_t> viewport =
       find_node_matching_key(runtime, key, ScrollAxisNeed::vertical);
   if (!viewport) return std::nullopt;
-  const float offset = runtime.nodes[*node].window_rect[1] -
-                       runtime.nodes[*viewport].window_rect[1] - margin;
+  const float offset =
+      runtime.nodes[*node].window_rect[1] - runtime.nodes[*viewport].window_rect[1] - margin;
   return std::pair{*viewport, std::max(offset, 0.0f)};
 }
 

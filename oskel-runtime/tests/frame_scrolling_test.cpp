@@ -76,7 +76,13 @@ TEST(FrameScrolling, ScrollToAndAlignToTop) {
   f.core().requests.scroll_to.push_back({.key = "row1", .x = {}, .y = 9000});
   f.frame();
   EXPECT_EQ(f.scroll().y, 5000);
-  f.core().requests.scroll_to.push_back({.key = "row10", .x = {}, .y = 8, .animate = false, .duration = 0.32f, .bounce = 0, .align_top = true});
+  f.core().requests.scroll_to.push_back({.key = "row10",
+                                         .x = {},
+                                         .y = 8,
+                                         .animate = false,
+                                         .duration = 0.32f,
+                                         .bounce = 0,
+                                         .align_top = true});
   f.frame();
   EXPECT_EQ(f.scroll().y, 392);  // row 10's top at 400, 8 below the viewport's top
 }
@@ -102,10 +108,10 @@ TEST(ScrollOffsets, BatchWritesClampAndMarkChanges) {
     uint8_t dirty;
   };
   const Case cases[] = {
-      {5000, 6000, 5000, 2},         // above the end: the end
-      {5000, -40, 0, 0},             // below the start: the start, unchanged
-      {5000, 0.001, 0.001, 0},       // a change of exactly 0.001 is not one
-      {NAN, 7000, 7000, 2},          // no maximum to hold it
+      {5000, 6000, 5000, 2},    // above the end: the end
+      {5000, -40, 0, 0},        // below the start: the start, unchanged
+      {5000, 0.001, 0.001, 0},  // a change of exactly 0.001 is not one
+      {NAN, 7000, 7000, 2},     // no maximum to hold it
   };
   for (const Case& c : cases) {
     ViewportScroll& s = f.scroll();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "oskel/edit_binding.h"
+#include "oskel/virtual_stack.h"
 
 namespace oskel {
 
@@ -50,6 +51,7 @@ Element Element::clone() const {
   if (presence_spec) e.presence_spec = std::make_unique<PresenceSpec>(*presence_spec);
   if (edit_binding) e.edit_binding = std::make_unique<EditBinding>(*edit_binding);
   if (flight_match) e.flight_match = std::make_unique<MatchedId>(*flight_match);
+  e.virtual_stack = virtual_stack;
   e.layout_transition = layout_transition;
   e.secure = secure;
   e.subtree_flag = subtree_flag;
@@ -489,6 +491,22 @@ Element&& Element::scroll_pinned_to_end() && {
 
 Element&& Element::edge_fade(float points) && {
   extras_of(*this).edge_fade = std::isfinite(points) ? std::max(points, 0.0f) : 0.0f;
+  return std::move(*this);
+}
+
+Element&& Element::virtualize(float estimated_row_height) && {
+  const float estimate =
+      std::isfinite(estimated_row_height) ? std::max(estimated_row_height, 0.0f) : 0.0f;
+  virtual_stack = std::make_shared<const VirtualStackSpec>(VirtualStackSpec{estimate, nullptr});
+  subtree_flag = 1;  // the commit's walk looks for stacks below flagged elements
+  return std::move(*this);
+}
+
+Element&& Element::virtual_rows(float estimated_row_height, VirtualRowSource rows) && {
+  std::move(*this).virtualize(estimated_row_height);
+  auto spec = std::make_shared<VirtualStackSpec>(*virtual_stack);
+  spec->rows = std::make_shared<const VirtualRowSource>(std::move(rows));
+  virtual_stack = std::move(spec);
   return std::move(*this);
 }
 

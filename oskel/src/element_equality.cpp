@@ -116,9 +116,9 @@ bool element_equal(const Element& a, const Element& b) {
          a.border_width == b.border_width && a.opacity_value == b.opacity_value &&
          a.second_factor == b.second_factor && a.secure == b.secure &&
          a.subtree_flag == b.subtree_flag && a.tooltip_flag == b.tooltip_flag &&
-         a.layout_transition == b.layout_transition && element_style_equal(a.style, b.style) &&
-         same_record(a.text, b.text) && same_record(a.callbacks, b.callbacks) &&
-         shared_equal(a.extras, b.extras, extras_equal) &&
+         a.virtual_stack == b.virtual_stack && a.layout_transition == b.layout_transition &&
+         element_style_equal(a.style, b.style) && same_record(a.text, b.text) &&
+         same_record(a.callbacks, b.callbacks) && shared_equal(a.extras, b.extras, extras_equal) &&
          shared_equal(a.props, b.props, props_equal) &&
          optional_record_equal(a.presence_spec, b.presence_spec, presence_equal) &&
          optional_record_equal(a.flight_match, b.flight_match, matched_id_equal) &&

@@ -96,6 +96,8 @@ struct WindowScroll {
   WheelAxisLock wheel;
   uint64_t wheel_sequence = 0;  // for input without sequences of its own
   float elapsed = 0;            // scaled seconds since the previous paint
+  uint32_t layout_pass = 1;     // the commit's layout pass, from 1
+  uint64_t row_stamp = 0;       // counts commits; rows new in a commit take it
 };
 
 }  // namespace oskel

@@ -36,11 +36,14 @@
 #include "oskel/presence.h"
 #include "oskel/rc.h"
 #include "oskel/text_records.h"
+#include "oskel/virtual_stack.h"
 
 namespace oskel {
 
 struct EditBinding;
 struct MemoMark;
+struct VirtualRowSource;
+struct VirtualStackSpec;
 
 // The style an element starts from. Unlike a fresh layout node, an element is
 // positioned relative and does not shrink unless told to; align-self stays
@@ -96,6 +99,7 @@ struct Element {
   std::unique_ptr<PresenceSpec> presence_spec;
   std::unique_ptr<EditBinding> edit_binding;
   std::unique_ptr<MatchedId> flight_match;
+  std::shared_ptr<const VirtualStackSpec> virtual_stack;
   LayoutTransition layout_transition;
   uint8_t secure = 0;
   uint8_t subtree_flag = 0;
@@ -212,6 +216,12 @@ struct Element {
   Element&& scroll_pinned_to_end() &&;
   // Fades content out over `points` towards an edge with more beyond it.
   Element&& edge_fade(float points) &&;
+  // A virtual stack whose keyed children are its rows; rows not measured
+  // yet count `estimated_row_height` points. The direct child of a vertical
+  // scroll viewport.
+  Element&& virtualize(float estimated_row_height) &&;
+  // A virtual stack that builds its rows from `rows`; it takes no children.
+  Element&& virtual_rows(float estimated_row_height, VirtualRowSource rows) &&;
 
   // --- interaction
   template <class S, class F>

@@ -61,8 +61,8 @@ std::pair<ViewportScroll*, bool> viewport_of(WindowRuntimeCore& runtime,
 
 float viewport_height_of(WindowRuntimeCore& runtime, const std::string& viewport_path,
                          float given) {
-  if (const auto index = node_index_by_path(runtime.nodes, runtime.path_ids, runtime.id_to_index,
-                                            viewport_path)) {
+  if (const auto index =
+          node_index_by_path(runtime.nodes, runtime.path_ids, runtime.id_to_index, viewport_path)) {
     const auto& r = runtime.nodes[*index].window_rect;
     return r[3] - r[1];
   }
@@ -122,9 +122,9 @@ void prepare_stack(Walk& walk, Element& stack, const std::string& path,
       }
     }
   } else {
-    unchanged = source->count == state.keys.size() &&
-                ((source->version && state.row_source_version == source->version) ||
-                 source->count == 0);
+    unchanged =
+        source->count == state.keys.size() &&
+        ((source->version && state.row_source_version == source->version) || source->count == 0);
     if (!unchanged && source->count == state.keys.size()) {
       unchanged = true;
       for (size_t i = 0; unchanged && i < source->count; ++i) {
@@ -288,15 +288,16 @@ bool virtual_rows_measure(WindowRuntimeCore& runtime, const NodeList& nodes) {
     virtual_list_row_offsets(state);
     const size_t n = state.keys.size();
     if (pinned) {
-      again = again || (state.first > 0 &&
-                        state.viewport_height >
-                            std::max(0.0f, virtual_list_bottom(state, state.last) - state.top_space));
+      again =
+          again || (state.first > 0 &&
+                    state.viewport_height >
+                        std::max(0.0f, virtual_list_bottom(state, state.last) - state.top_space));
       continue;
     }
     const float h = virtual_list_edge(state, n);
-    const float s = std::min(std::max(0.0f, state.pad_top + h + state.pad_bottom -
-                                                state.viewport_height),
-                             std::max(0.0f, static_cast<float>(m) - state.list_top));
+    const float s =
+        std::min(std::max(0.0f, state.pad_top + h + state.pad_bottom - state.viewport_height),
+                 std::max(0.0f, static_cast<float>(m) - state.list_top));
     again = again || (state.first > 0 && s < state.top_space + state.pad_top) ||
             (state.last < n &&
              s + state.viewport_height > virtual_list_bottom(state, state.last) + state.pad_top);

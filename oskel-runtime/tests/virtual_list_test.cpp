@@ -47,12 +47,11 @@ TEST(VirtualList, VisibleRowsClampToTheContent) {
     std::pair<size_t, size_t> rows;
   };
   const Case cases[] = {
-      {100, 0, false, {0, 10}},     // 10 rows of 40 in 400
-      {100, 60, false, {1, 12}},    // row 1 starts above 60, row 11 before 460
-      {100, 1e9f, false, {90, 100}},
-      {100, -50, false, {0, 10}},
-      {100, 0, true, {90, 100}},    // pinned shows the end
-      {5, 300, false, {0, 5}},      // shorter than the viewport: all rows
+      {100, 0, false, {0, 10}},   // 10 rows of 40 in 400
+      {100, 60, false, {1, 12}},  // row 1 starts above 60, row 11 before 460
+      {100, 1e9f, false, {90, 100}}, {100, -50, false, {0, 10}},
+      {100, 0, true, {90, 100}},  // pinned shows the end
+      {5, 300, false, {0, 5}},    // shorter than the viewport: all rows
   };
   for (const Case& c : cases) {
     VirtualListState s = list(c.n, 40, 400);
@@ -78,7 +77,7 @@ TEST(VirtualList, FillMarginIsWiderForLiveSources) {
     // Live: more rows once the window ends within 1.75 viewports (700) of
     // the viewport's bottom; children rows only within half a viewport.
     EXPECT_EQ(virtual_list_needs_fill(s, false, 0), live) << live;  // 800 - 400 = 400 left
-    EXPECT_TRUE(virtual_list_needs_fill(s, false, 300)) << live;   // 100 left
+    EXPECT_TRUE(virtual_list_needs_fill(s, false, 300)) << live;    // 100 left
   }
 }
 

@@ -26,7 +26,7 @@ struct VirtualRowSource {
 };
 
 struct VirtualStackSpec {
-  float estimated_row_height = 0;  // points, for rows not measured yet
+  float estimated_row_height = 0;                // points, for rows not measured yet
   std::shared_ptr<const VirtualRowSource> rows;  // none: the children are the rows
 };
 

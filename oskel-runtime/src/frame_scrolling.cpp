@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "oskel-runtime/commit.h"
+#include "oskel-runtime/reveal.h"
 #include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/scroll_motion.h"
 #include "oskel-runtime/scroll_requests.h"
@@ -222,13 +223,16 @@ bool scroll_rect_into_view(WindowRuntimeCore& runtime, uint32_t index,
 
 void apply_frame_scrolling(WindowRuntimeCore& runtime, WindowRequests& requests) {
   if (requests.scroll_to_end.empty() && requests.page_scrolls.empty() &&
-      requests.scroll_to.empty()) {
+      requests.scroll_to.empty() && requests.reveals.empty()) {
     return;
   }
   if (requests.frame_flag_a) {  // a settle frame never animates
     for (ScrollToEndRequest& r : requests.scroll_to_end) r.animate = false;
     for (ScrollToRequest& r : requests.scroll_to) r.animate = false;
   }
+  std::vector<RevealRequest> reveals = std::move(requests.reveals);
+  requests.reveals.clear();
+  for (const RevealRequest& reveal : reveals) apply_reveal(runtime, reveal, requests.frame_flag_a);
   step_scroll_motion(runtime, 0);
   std::vector<ScrollToEndRequest> ends = std::move(requests.scroll_to_end);
   std::vector<PageScrollRequest> pages = std::move(requests.page_scrolls);

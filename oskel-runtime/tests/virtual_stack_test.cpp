@@ -141,3 +141,44 @@ TEST(VirtualStackDeathTest, RowsWithoutKeysStop) {
 
 }  // namespace
 }  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST(VirtualStackReveal, ARowFarOutsideTheWindowIsRealisedAndShown) {
+  // Rows of 50 pt estimated at 40: the first attempt lands by estimate, the
+  // commit measures the row, a later attempt corrects by its layout.
+  RowsState rows;
+  rows.count = 1000;
+  rows.row_height = 50;
+  StackFixture f(rows);
+  f.core().requests.reveals.push_back({"n400", std::nullopt, false, false});
+  f.frame();
+  const auto row = find_live_node_by_key(f.core(), "n400");
+  ASSERT_TRUE(row.has_value());
+  const auto& r = f.core().nodes[*row].window_rect;
+  const auto& v = f.core().nodes[*find_live_node_by_key(f.core(), "view")].window_rect;
+  // Least distance from above: the row's bottom at the viewport's bottom.
+  EXPECT_NEAR(r[3] - v[1] - f.scroll().y, 400, 0.5);
+  EXPECT_EQ(f.scroll().goal_y, std::nullopt);
+}
+
+TEST(VirtualStackReveal, AnAnimatedRevealStartsTwoViewportsBeforeItsDestination) {
+  RowsState rows;
+  rows.count = 1000;
+  StackFixture f(rows);
+  f.core().requests.reveals.push_back({"n400", std::nullopt, false, true});
+  f.frame();
+  const double destination = 401 * 40 - 400;
+  ASSERT_EQ(f.scroll().goal_y, destination);
+  EXPECT_TRUE(f.scroll().spring_y_running);
+  // The frame's motion step already moved it a little from 2 viewports back.
+  EXPECT_GE(f.scroll().y, destination - 800);
+  EXPECT_LT(f.scroll().y, destination - 600);
+  for (int i = 0; i < 120; ++i) f.frame();
+  EXPECT_EQ(f.scroll().y, destination);
+  EXPECT_TRUE(find_live_node_by_key(f.core(), "n400").has_value());
+}
+
+}  // namespace
+}  // namespace oskel

@@ -36,10 +36,14 @@ struct TextFlightRequest {
   std::string key;
 };
 
+// Scroll so that the element `key` names becomes visible: the least
+// distance, or `center`ed; `scope` must be a segment of the element's
+// parent path when given.
 struct RevealRequest {
   std::string key;
   std::optional<std::string> scope;
-  uint32_t first = 0, second = 0;
+  bool center = false;
+  bool animate = false;
 };
 
 // Scroll the viewport around the element `key` to the end of its content.

@@ -16,7 +16,7 @@ constexpr float kDefaultSpringRate = 19.634954f;  // 2π / 0.32 s
 
 struct Place {
   uint32_t viewport = 0;
-  float top = 0;     // the target's top below the viewport's content top
+  float top = 0;  // the target's top below the viewport's content top
   float height = 0;
 };
 

@@ -15,7 +15,8 @@ bool step_follower_offsets(std::vector<FollowerOffset>& entries, uint64_t item, 
       const float d = range_end - e.anchor;
       if (std::fabs(d) > 1.0f / 64 && e.offset * d < 0) {
         const float scaled = e.offset * std::clamp((range_end - range_start) / d, 0.0f, 1.0f);
-        if (steps > 0) e.velocity = (scaled - e.offset) / (static_cast<float>(steps) * kFollowerStep);
+        if (steps > 0)
+          e.velocity = (scaled - e.offset) / (static_cast<float>(steps) * kFollowerStep);
         e.offset = scaled;
         e.anchor = range_start;
         continue;
@@ -23,7 +24,8 @@ bool step_follower_offsets(std::vector<FollowerOffset>& entries, uint64_t item, 
       e.reanchored = false;
     }
     for (uint32_t i = 0; i < steps; ++i) {
-      const SpringState next = solve_spring(duration, bounce, e.offset, e.velocity, 0, kFollowerStep);
+      const SpringState next =
+          solve_spring(duration, bounce, e.offset, e.velocity, 0, kFollowerStep);
       e.offset = next.value;
       e.velocity = next.velocity;
     }

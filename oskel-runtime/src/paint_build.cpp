@@ -13,6 +13,7 @@
 #include "oskel-runtime/hit_regions.h"
 #include "oskel-runtime/paint_color.h"
 #include "oskel-runtime/scroll_paint.h"
+#include "oskel-runtime/shape_paint.h"
 #include "oskel-runtime/text_paint.h"
 #include "oskel-text/prepared_runs.h"
 
@@ -235,6 +236,14 @@ bool build_paint(WindowRuntimeCore& runtime) {
     shadows(false);
     paint_box(paint, box, record_opacity, clip);
     shadows(true);
+    if (a.extras && a.extras->shape_content) {
+      ShapePlacement at = shape_content_placement(*a.extras->shape_content, box.rect, scale);
+      at.opacity = record_opacity;
+      at.encode_srgb = paint.encode_srgb;
+      at.clip = clip.clip;
+      at.fade = clip.fade;
+      paint_shape_content(paint.list, *a.extras->shape_content, at);
+    }
     if (const auto ring = node_ring_style(runtime, index, ring_target)) {
       if (auto record = focus_ring_instance(box.rect, box.radii, *ring, scale, record_opacity,
                                             paint.encode_srgb, clip.clip, clip.fade)) {

@@ -12,6 +12,7 @@
 #include "oskel-runtime/input_dispatch.h"
 #include "oskel-runtime/layout_read.h"
 #include "oskel-runtime/paint_build.h"
+#include "oskel-runtime/scroll_anchoring.h"
 #include "oskel-runtime/scroll_motion.h"
 
 namespace oskel {
@@ -65,6 +66,8 @@ void run_main_commit(WindowRuntimeCore& runtime, WindowRequests& requests, Commi
   FrameState& f = runtime.frame;
   f.seen_reasons |= reasons;
   f.commit_reasons = reasons;
+  // What each anchoring viewport shows at its top stays there.
+  queue_scroll_anchors(runtime, capture_scroll_anchors(runtime));
   if (f.view) run_commit(runtime, f.view, requests);
   f.commit_reasons = {};
   f.commit_count += 1;
@@ -249,6 +252,7 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
   }
 
   dispatch_and_commit(runtime, requests, dirty, reason_bits);
+  drain_scroll_requests(runtime);
   apply_frame_scrolling(runtime, requests);
 
   // Paint.
@@ -288,6 +292,7 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
 
   rebuild_exit_cache(runtime);
   if (step_scroll_motion(runtime, static_cast<float>(scaled))) wake.add(WakeReason::scroll);
+  apply_scroll_requests(runtime);
   // Scrolling may have brought a virtual list near rows it has not realised.
   if (scroll_settle_pass(runtime)) wake.add(WakeReason::virtual_fill);
   const bool painted = build_paint(runtime);

@@ -494,6 +494,11 @@ Element&& Element::edge_fade(float points) && {
   return std::move(*this);
 }
 
+Element&& Element::scroll_anchoring() && {
+  extras_of(*this).scroll_anchoring = true;
+  return std::move(*this);
+}
+
 Element&& Element::virtualize(float estimated_row_height) && {
   const float estimate =
       std::isfinite(estimated_row_height) ? std::max(estimated_row_height, 0.0f) : 0.0f;

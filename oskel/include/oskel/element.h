@@ -216,6 +216,9 @@ struct Element {
   Element&& scroll_pinned_to_end() &&;
   // Fades content out over `points` towards an edge with more beyond it.
   Element&& edge_fade(float points) &&;
+  // Keeps what the viewport shows at its top in place when content above it
+  // changes size.
+  Element&& scroll_anchoring() &&;
   // A virtual stack whose keyed children are its rows; rows not measured
   // yet count `estimated_row_height` points. The direct child of a vertical
   // scroll viewport.

@@ -226,6 +226,9 @@ struct ElementExtras {
   // Points over which a scroll viewport fades its content out towards an
   // edge with more content beyond it; 0 = no fade.
   float edge_fade = 0;
+  // A scroll viewport that keeps the element under its top in place when
+  // content above it changes.
+  bool scroll_anchoring = false;
 };
 
 // The pointer shapes an element can ask for. The windowing layer maps the

@@ -172,9 +172,9 @@ void drain_scroll_requests(WindowRuntimeCore& runtime) {
       if (pass > 0 && std::fabs(next - s.y) < 0.5) continue;
       s.y = next;
       s.stop_y();
-      s.pinned_to_end = runtime.nodes[*viewport].rare_or_empty().scroll_mode ==
-                            ScrollMode::pinned &&
-                        at_end(next, s.y_max);
+      s.pinned_to_end =
+          runtime.nodes[*viewport].rare_or_empty().scroll_mode == ScrollMode::pinned &&
+          at_end(next, s.y_max);
       changed = true;
     }
     if (!changed || pass >= kDrainCommits || !virtual_lists_need_rows(runtime) ||

@@ -176,4 +176,10 @@ void apply_wheel_scroll(WindowRuntimeCore& runtime, uint64_t sequence, float x, 
   trace_delta(runtime, "wheel-x ", dx);
 }
 
+bool apply_wheel_record(WindowRuntimeCore& runtime, const input::Wheel& record) {
+  const WheelPayload& p = record.payload;
+  apply_wheel_scroll(runtime, record.sequence, p.x, p.y, p.delta_x, p.delta_y);
+  return false;
+}
+
 }  // namespace oskel

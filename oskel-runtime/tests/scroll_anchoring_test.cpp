@@ -23,7 +23,8 @@ struct AnchorFixture : HubFixture {
   Banner banner;
   AnchorFixture() {
     core().frame.view = [this](Cx&) {
-      Element list = Element().key("list").width(300).height(200).column().scroll().scroll_anchoring();
+      Element list =
+          Element().key("list").width(300).height(200).column().scroll().scroll_anchoring();
       list = std::move(list).child(Element().key("banner").size(300, banner.height));
       for (int i = 0; i < 20; ++i) {
         list = std::move(list).child(Element().key("row" + std::to_string(i)).size(300, 40));

@@ -232,3 +232,20 @@ TEST(ScrollHost, WheelLinesArePointsAndShiftGoesAcross) {
 
 }  // namespace
 }  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST(ScrollWheel, AQueuedWheelRecordScrollsTheViewportUnderThePointer) {
+  ScrollFixture f;
+  WheelPayload payload;
+  payload.delta_y = -30;
+  payload.x = 10;
+  payload.y = 10;
+  f.core().pending_input.push_back({input::Wheel{{}, payload, 1}, {}});
+  f.frame();
+  EXPECT_EQ(f.scroll()->y, 30);
+}
+
+}  // namespace
+}  // namespace oskel

@@ -46,6 +46,11 @@ void scroll_by_delta(WindowRuntimeCore& runtime, float x, float y, float dy);
 void apply_wheel_scroll(WindowRuntimeCore& runtime, uint64_t sequence, float x, float y, float dx,
                         float dy);
 
+// A queued wheel record of a wheel sequence: no element takes wheel
+// sequences yet, so it scrolls the viewport under the pointer. Never counts
+// as handled (scrolling reports its own change to the frame).
+bool apply_wheel_record(WindowRuntimeCore& runtime, const input::Wheel& record);
+
 // The topmost viewport under (x, y) that scrolls on the axis, not leaving,
 // by the rectangles and clips of the last paint.
 std::optional<uint32_t> scroll_candidate_at(const WindowRuntimeCore& runtime, float x, float y,

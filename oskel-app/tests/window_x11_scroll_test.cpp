@@ -73,6 +73,9 @@ TEST(X11Scroll, WheelButtonsScrollTheListUnderThePointer) {
     // Three notches down: 120 pt, so row 3 sits at the top.
     tool({"click", "--repeat", "3", "--delay", "30", "5"});
     EXPECT_TRUE(eventually([&] { return row_color_at(display, id, 20) == 3; }));
+    if (auto shot = capture_window(display, id)) {
+      test::write_png("x11_scrolled_list.png", shot->width, shot->height, shot->rgba);
+    }
     // One notch back up: row 2.
     tool({"click", "4"});
     EXPECT_TRUE(eventually([&] { return row_color_at(display, id, 20) == 2; }));

@@ -14,6 +14,7 @@
 #include "oskel-runtime/paint_build.h"
 #include "oskel-runtime/scroll_anchoring.h"
 #include "oskel-runtime/scroll_motion.h"
+#include "oskel-runtime/virtual_list.h"
 
 namespace oskel {
 namespace {
@@ -296,6 +297,7 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   // Scrolling may have brought a virtual list near rows it has not realised.
   if (scroll_settle_pass(runtime)) wake.add(WakeReason::virtual_fill);
   const bool painted = build_paint(runtime);
+  if (refresh_virtual_windows(runtime)) wake.add(WakeReason::virtual_fill);
   // Layout callbacks; after four frames of reads alone the rectangles are
   // recorded without queueing records.
   const bool settled = f.read_streak > 3;

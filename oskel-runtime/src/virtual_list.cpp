@@ -317,4 +317,39 @@ bool virtual_lists_need_rows(WindowRuntimeCore& runtime) {
   return false;
 }
 
+bool refresh_virtual_windows(WindowRuntimeCore& runtime) {
+  bool queued = false;
+  for (auto& [path, state] : runtime.virtual_lists) {
+    if (!state.visible_rows) continue;
+    bool pinned = false;
+    float s = 0;
+    if (const auto id = runtime.path_ids.find(state.viewport_path); id != runtime.path_ids.end()) {
+      if (const auto at = runtime.scroll.viewports.find(id->second);
+          at != runtime.scroll.viewports.end()) {
+        pinned = at->second.pinned_to_end;
+        s = std::max(0.0f, static_cast<float>(at->second.y) - state.list_top);
+      }
+    }
+    const auto rows = virtual_list_visible_rows(state, pinned, s);
+    if (state.reported_range == rows) continue;
+    state.reported_range = rows;
+    push_input_record(runtime.pending_input, input::VisibleRange{path, rows.first, rows.second});
+    queued = true;
+  }
+  return queued;
+}
+
+bool apply_visible_range(WindowRuntimeCore& runtime, const std::string& list_path, size_t first,
+                         size_t last, WindowRequests& frame) {
+  const auto list = runtime.virtual_lists.find(list_path);
+  if (list == runtime.virtual_lists.end() || !list->second.visible_rows) return false;
+  const VisibleRowsHandler handler = list->second.visible_rows;  // the call may replace it
+  WindowRequests requests = window_requests_new(runtime);
+  HandlerContext context{&requests};
+  StateAccess access{runtime.hub.app_state, {}, {}, &context};
+  handler(access, context, first, last);
+  merge_window_requests(frame, std::move(requests));
+  return true;
+}
+
 }  // namespace oskel

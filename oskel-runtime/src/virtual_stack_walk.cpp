@@ -104,6 +104,7 @@ void prepare_stack(Walk& walk, Element& stack, const std::string& path,
     state.offsets_stale = true;
   }
   state.live_source = source != nullptr;
+  state.visible_rows = spec.visible_rows;
   float s = std::max(0.0f, static_cast<float>(scroll ? scroll->y : 0.0) - state.list_top);
 
   // Row keys, without building rows when they are known unchanged.

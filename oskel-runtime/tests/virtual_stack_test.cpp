@@ -182,3 +182,51 @@ TEST(VirtualStackReveal, AnAnimatedRevealStartsTwoViewportsBeforeItsDestination)
 
 }  // namespace
 }  // namespace oskel
+
+namespace oskel {
+namespace {
+
+struct Seen {
+  std::vector<std::pair<size_t, size_t>> reports;
+};
+
+TEST(VirtualStackVisibleRows, TheListHearsItsVisibleRowsOncePerChange) {
+  WindowRuntime<Seen> window{window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1), Seen{}};
+  bind_app_state(window);
+  window.core.frame.view = [](Cx&) {
+    Element list = Element().key("list").column().virtualize(40).on_visible_rows<Seen>(
+        [](Seen& s, HandlerContext&, size_t first, size_t last) {
+          s.reports.emplace_back(first, last);
+        });
+    for (int i = 0; i < 100; ++i) {
+      list = std::move(list).child(Element().key("r" + std::to_string(i)).height(40));
+    }
+    return Element().key("root").fill().child(
+        Element().key("view").width(300).height(400).column().scroll().child(std::move(list)));
+  };
+  window.core.dirty = 1;
+  const auto frame = [&] { frame_tick(window.core, 0, 1.0 / 60); };
+  frame();
+  frame();
+  ASSERT_EQ(window.app.reports.size(), 1u);
+  EXPECT_EQ(window.app.reports[0], (std::pair<size_t, size_t>{0, 10}));
+  // Row 10 comes into view at the bottom: one report; moving within the
+  // same rows: none; row 0 leaving at the top: one more.
+  scroll_by_delta(window.core, 10, 10, -20);
+  frame();
+  frame();
+  ASSERT_EQ(window.app.reports.size(), 2u);
+  EXPECT_EQ(window.app.reports[1], (std::pair<size_t, size_t>{0, 11}));
+  scroll_by_delta(window.core, 10, 10, -10);
+  frame();
+  frame();
+  EXPECT_EQ(window.app.reports.size(), 2u);
+  scroll_by_delta(window.core, 10, 10, -20);
+  frame();
+  frame();
+  ASSERT_EQ(window.app.reports.size(), 3u);
+  EXPECT_EQ(window.app.reports[2], (std::pair<size_t, size_t>{1, 12}));
+}
+
+}  // namespace
+}  // namespace oskel

@@ -502,7 +502,9 @@ Element&& Element::scroll_anchoring() && {
 Element&& Element::virtualize(float estimated_row_height) && {
   const float estimate =
       std::isfinite(estimated_row_height) ? std::max(estimated_row_height, 0.0f) : 0.0f;
-  virtual_stack = std::make_shared<const VirtualStackSpec>(VirtualStackSpec{estimate, nullptr});
+  auto spec = std::make_shared<VirtualStackSpec>();
+  spec->estimated_row_height = estimate;
+  virtual_stack = std::move(spec);
   subtree_flag = 1;  // the commit's walk looks for stacks below flagged elements
   return std::move(*this);
 }
@@ -511,6 +513,14 @@ Element&& Element::virtual_rows(float estimated_row_height, VirtualRowSource row
   std::move(*this).virtualize(estimated_row_height);
   auto spec = std::make_shared<VirtualStackSpec>(*virtual_stack);
   spec->rows = std::make_shared<const VirtualRowSource>(std::move(rows));
+  virtual_stack = std::move(spec);
+  return std::move(*this);
+}
+
+Element&& Element::on_visible_rows(VisibleRowsHandler handler) && {
+  if (!virtual_stack) return std::move(*this);  // only a virtual stack has rows
+  auto spec = std::make_shared<VirtualStackSpec>(*virtual_stack);
+  spec->visible_rows = std::move(handler);
   virtual_stack = std::move(spec);
   return std::move(*this);
 }

@@ -17,9 +17,12 @@
 #include <utility>
 #include <vector>
 
+#include "oskel/virtual_stack.h"
+
 namespace oskel {
 
 struct WindowRuntimeCore;
+struct WindowRequests;
 
 struct VirtualRowEntry {
   bool measured = false;
@@ -39,6 +42,7 @@ struct VirtualListState {
   std::vector<uint64_t> stamps;
   std::vector<float> heights;
   std::vector<std::string> window_keep_keys;
+  VisibleRowsHandler visible_rows;  // the list's element asks to hear its visible rows
   std::string viewport_path;
   std::optional<VirtualAnchor> anchor;
   std::unordered_map<std::string, VirtualRowEntry> row_map;
@@ -92,6 +96,15 @@ void virtual_list_set_anchor(VirtualListState& state, bool pinned, float s);
 float virtual_list_anchor_shift(VirtualListState& state);
 float virtual_list_excess_height(VirtualListState& state, bool pinned, float s);
 bool virtual_list_row_changed(VirtualListState& state, size_t index, uint64_t stamp);
+
+// Queues a visible-range record for each list with a visible-rows handler
+// whose visible rows changed since its last report (one pending per list);
+// true when one was queued.
+bool refresh_virtual_windows(WindowRuntimeCore& runtime);
+
+// Applies a visible-range record: the list's handler hears the rows.
+bool apply_visible_range(WindowRuntimeCore& runtime, const std::string& list_path, size_t first,
+                         size_t last, WindowRequests& frame);
 
 // Whether some virtual list lacks rows for its viewport's present offset.
 bool virtual_lists_need_rows(WindowRuntimeCore& runtime);

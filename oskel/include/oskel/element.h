@@ -225,6 +225,12 @@ struct Element {
   Element&& virtualize(float estimated_row_height) &&;
   // A virtual stack that builds its rows from `rows`; it takes no children.
   Element&& virtual_rows(float estimated_row_height, VirtualRowSource rows) &&;
+  // On a virtual stack: hears which rows show whenever that changes.
+  Element&& on_visible_rows(VisibleRowsHandler handler) &&;
+  template <class S, class F>
+  Element&& on_visible_rows(F f) && {
+    return std::move(*this).on_visible_rows(on_visible_rows_state<S>(std::move(f)));
+  }
 
   // --- interaction
   template <class S, class F>

@@ -11,9 +11,25 @@
 #include <optional>
 #include <string>
 
+#include "oskel/callback.h"
+#include "oskel/state_access.h"
+
 namespace oskel {
 
 struct Element;
+
+// Told which rows [first, last) of a virtual list show in its viewport, in
+// the frame after they changed.
+using VisibleRowsHandler =
+    Callback<void(const StateAccess&, HandlerContext&, size_t first, size_t last)>;
+
+template <class S, class F>
+VisibleRowsHandler on_visible_rows_state(F f) {
+  return VisibleRowsHandler(
+      [f = std::move(f)](const StateAccess& access, HandlerContext& cx, size_t first, size_t last) {
+        f(resolve_state<S>(access), cx, first, last);
+      });
+}
 
 // Rows built on demand: `key(i)` names row i and must stay the same while
 // the row does; `build(i)` makes its element. A `version` that did not
@@ -28,6 +44,7 @@ struct VirtualRowSource {
 struct VirtualStackSpec {
   float estimated_row_height = 0;                // points, for rows not measured yet
   std::shared_ptr<const VirtualRowSource> rows;  // none: the children are the rows
+  VisibleRowsHandler visible_rows;
 };
 
 }  // namespace oskel

@@ -48,13 +48,20 @@ Rc<NodeRare> rare_of(const Element& e, const Appearance& appearance) {
   const bool anchored = extras && extras->anchor && extras->anchor->anchor_key;
   const bool aspect = extras && extras->aspect_ratio > 0;
   const bool scrolls = extras && extras->scroll_mode != ScrollMode::none;
-  if (!anchored && !aspect && !scrolls && !e.flight_match && !e.label_text && !e.presence_spec) {
+  const bool sticky = extras && extras->sticky;
+  if (!anchored && !aspect && !scrolls && !sticky && !e.flight_match && !e.label_text &&
+      !e.presence_spec) {
     return {};
   }
   NodeRare rare;
   if (scrolls) {
     rare.scroll_mode = extras->scroll_mode;
     rare.scroll_axes = extras->scroll_axes;
+  }
+  if (sticky) {
+    rare.sticky_edge = static_cast<uint8_t>(extras->sticky->edge);
+    rare.sticky_inset = extras->sticky->inset;
+    rare.sticky_to_bottom = extras->sticky->to_bottom;
   }
   if (anchored) rare.anchor = extras->anchor;
   if (e.flight_match) {

@@ -14,6 +14,7 @@
 #include "oskel-runtime/paint_color.h"
 #include "oskel-runtime/scroll_paint.h"
 #include "oskel-runtime/shape_paint.h"
+#include "oskel-runtime/sticky.h"
 #include "oskel-runtime/text_paint.h"
 #include "oskel-text/prepared_runs.h"
 
@@ -171,6 +172,12 @@ bool build_paint(WindowRuntimeCore& runtime) {
 
     NodePaintState state = node.parent ? paint.states[*node.parent] : NodePaintState{};
     const SnapRecord parent_snap = state.snap;
+    if (node.rare && node.rare->sticky_edge != 255) {
+      // A stuck node and its subtree paint where it sticks.
+      const std::array<float, 2> shift = sticky_shift(runtime, index);
+      state.scroll[0] -= shift[0] * scale;
+      state.scroll[1] -= shift[1] * scale;
+    }
     const float own = node_opacity(world, node);
 
     // Geometry: the layout rectangle in device pixels, onto whole pixels.

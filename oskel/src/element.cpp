@@ -499,6 +499,11 @@ Element&& Element::scroll_anchoring() && {
   return std::move(*this);
 }
 
+Element&& Element::sticky(StickyEdge edge, float inset, bool to_bottom) && {
+  extras_of(*this).sticky = StickySpec{std::isfinite(inset) ? inset : 0.0f, to_bottom, edge};
+  return std::move(*this);
+}
+
 Element&& Element::virtualize(float estimated_row_height) && {
   const float estimate =
       std::isfinite(estimated_row_height) ? std::max(estimated_row_height, 0.0f) : 0.0f;

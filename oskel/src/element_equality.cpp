@@ -93,7 +93,8 @@ bool extras_equal(const ElementExtras& a, const ElementExtras& b) {
          a.enter_delay == b.enter_delay && a.layout_transition_flag == b.layout_transition_flag &&
          a.image_fit == b.image_fit && a.anchor == b.anchor && a.aspect_ratio == b.aspect_ratio &&
          a.scroll_mode == b.scroll_mode && a.scroll_axes == b.scroll_axes &&
-         a.edge_fade == b.edge_fade && a.scroll_anchoring == b.scroll_anchoring;
+         a.edge_fade == b.edge_fade && a.scroll_anchoring == b.scroll_anchoring &&
+         a.sticky == b.sticky;
 }
 
 bool props_equal(const ElementProps& a, const ElementProps& b) {

@@ -70,6 +70,8 @@ struct NodeRare {
   ScrollMode scroll_mode = ScrollMode::none;
   ScrollAxes scroll_axes = ScrollAxes::vertical;
   uint8_t sticky_edge = 255;  // the edge a sticky node sticks to; 255 = not sticky
+  float sticky_inset = 0;
+  bool sticky_to_bottom = false;
 };
 
 const NodeRare& node_rare_empty();

@@ -219,6 +219,9 @@ struct Element {
   // Keeps what the viewport shows at its top in place when content above it
   // changes size.
   Element&& scroll_anchoring() &&;
+  // Stays `inset` points from an edge of its scroll viewport while it
+  // scrolls, never leaving its parent's padded box.
+  Element&& sticky(StickyEdge edge, float inset, bool to_bottom = false) &&;
   // A virtual stack whose keyed children are its rows; rows not measured
   // yet count `estimated_row_height` points. The direct child of a vertical
   // scroll viewport.

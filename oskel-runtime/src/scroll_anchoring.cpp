@@ -63,6 +63,10 @@ float node_height(const RetainedNode& node) {
 
 }  // namespace
 
+void clear_scroll_requests(WindowRuntimeCore& runtime) {
+  runtime.scroll.requests.clear();
+}
+
 float scrolled_top(const WindowRuntimeCore& runtime, uint32_t index) {
   double y = runtime.nodes[index].window_rect[1];
   for (auto at = runtime.nodes[index].parent; at; at = runtime.nodes[*at].parent) {

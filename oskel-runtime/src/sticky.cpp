@@ -52,8 +52,9 @@ std::array<float, 2> sticky_shift(const WindowRuntimeCore& runtime, uint32_t ind
     if (!v) return {0, 0};
     const float m = runtime.nodes[v->viewport].window_rect[0];
     const auto l = static_cast<float>(v->scrolled);
-    const float room =
-        *node.parent == v->viewport ? kInfinity : (p[2] - m - l - parent.insets[2]) - (e[2] - m - l);
+    const float room = *node.parent == v->viewport
+                           ? kInfinity
+                           : (p[2] - m - l - parent.insets[2]) - (e[2] - m - l);
     const float shift = std::max(std::min(l - (e[0] - m) + g, room), 0.0f);
     return {finite_or_zero(shift), 0};
   }

@@ -2,18 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
+#include "oskel-motion/stop.h"
 #include "oskel-runtime/window_runtime.h"
 
 namespace oskel {
 namespace {
-
-[[noreturn]] void stop(const char* message) {
-  std::fprintf(stderr, "oskel: %s\n", message);
-  std::abort();
-}
 
 size_t row_count(const VirtualListState& state) {
   return state.keys.size();
@@ -51,13 +45,13 @@ const std::vector<float>& virtual_list_row_offsets(VirtualListState& state) {
 
 float virtual_list_edge(const VirtualListState& state, size_t i) {
   const size_t n = row_count(state);
-  if (i > n) stop("virtual list row out of range");
+  if (i > n) misuse_stop("virtual list row out of range");
   if (i == 0 || i < n) return state.offsets[i];
   return state.offsets[n] - state.gap;
 }
 
 float virtual_list_bottom(const VirtualListState& state, size_t k) {
-  if (k > row_count(state)) stop("virtual list row out of range");
+  if (k > row_count(state)) misuse_stop("virtual list row out of range");
   return k == 0 ? 0.0f : state.offsets[k] - state.gap;
 }
 
@@ -129,7 +123,7 @@ std::optional<VirtualAnchor> virtual_list_build_rows(VirtualListState& state,
     }
     stamps.push_back(row_stamp);
     heights.push_back(entry.measured ? entry.height : state.estimated_height);
-    if (!map.emplace(new_keys[i], entry).second) stop("virtual row keys must be unique");
+    if (!map.emplace(new_keys[i], entry).second) misuse_stop("virtual row keys must be unique");
   }
 
   std::optional<VirtualAnchor> anchor;
@@ -189,7 +183,7 @@ bool virtual_list_needs_fill(VirtualListState& state, bool pinned, float s) {
 void virtual_list_set_window(VirtualListState& state, size_t first, size_t last) {
   const size_t n = row_count(state);
   last = std::max(first, last);
-  if (last > n) stop("virtual list window out of range");
+  if (last > n) misuse_stop("virtual list window out of range");
   virtual_list_row_offsets(state);
   state.first = first;
   state.last = last;
@@ -296,7 +290,7 @@ float virtual_list_excess_height(VirtualListState& state, bool pinned, float s) 
 }
 
 bool virtual_list_row_changed(VirtualListState& state, size_t index, uint64_t stamp) {
-  if (index >= state.keys.size()) stop("virtual list row out of range");
+  if (index >= state.keys.size()) misuse_stop("virtual list row out of range");
   if (state.stamps[index] < stamp &&
       (!state.rows_changed || state.realised_row_keys.contains(state.keys[index]))) {
     return true;

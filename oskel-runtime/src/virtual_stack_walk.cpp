@@ -2,10 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <unordered_set>
 
+#include "oskel-motion/stop.h"
 #include "oskel-runtime/element_path.h"
 #include "oskel-runtime/node_lookup.h"
 #include "oskel-runtime/scroll_motion.h"
@@ -14,11 +14,6 @@
 
 namespace oskel {
 namespace {
-
-[[noreturn]] void stop(const std::string& message) {
-  std::fprintf(stderr, "oskel: %s\n", message.c_str());
-  std::abort();
-}
 
 // Once per list path and thread: a list that never settled.
 void report_unsettled(const std::string& path) {
@@ -73,12 +68,12 @@ void prepare_stack(Walk& walk, Element& stack, const std::string& path,
                    const std::string& viewport_path, ScrollMode parent_kind, float parent_height) {
   WindowRuntimeCore& runtime = walk.runtime;
   if (parent_kind == ScrollMode::none) {
-    stop("virtual stack must be the direct child of a scroll viewport");
+    misuse_stop("virtual stack must be the direct child of a scroll viewport");
   }
   const VirtualStackSpec& spec = *stack.virtual_stack;
   const VirtualRowSource* source = spec.rows.get();
   if (source && !stack.children.empty()) {
-    stop("`.virtual_rows(..)` at " + path + " builds its own rows; it takes no children");
+    misuse_stop("`.virtual_rows(..)` at " + path + " builds its own rows; it takes no children");
   }
   auto [scroll, pinned] = viewport_of(runtime, viewport_path, parent_kind);
   VirtualListState& state = runtime.virtual_lists[path];
@@ -89,7 +84,7 @@ void prepare_stack(Walk& walk, Element& stack, const std::string& path,
   }
   if (stack.style.padding_is_percent(kPaddingTop) ||
       stack.style.padding_is_percent(kPaddingBottom)) {
-    stop("virtual stack padding must be in points");
+    misuse_stop("virtual stack padding must be in points");
   }
   const kiv::flex::Style engine = layout_style_expand(stack.style);
   state.pad_top = points_or(engine.padding.top, 0);
@@ -118,7 +113,7 @@ void prepare_stack(Walk& walk, Element& stack, const std::string& path,
     if (!unchanged) {
       keys.reserve(stack.children.size());
       for (const Element& child : stack.children) {
-        if (!child.key_text) stop("virtual rows require stable keys");
+        if (!child.key_text) misuse_stop("virtual rows require stable keys");
         keys.push_back(*child.key_text);
       }
     }
@@ -259,7 +254,7 @@ bool virtual_rows_measure(WindowRuntimeCore& runtime, const NodeList& nodes) {
       const auto parent = nodes[i].parent;
       if (!parent || *parent < *list) break;
       if (*parent != *list) continue;
-      if (!nodes[i].key) stop("a virtual row has no key");
+      if (!nodes[i].key) misuse_stop("a virtual row has no key");
       const auto& r = nodes[i].window_rect;
       virtual_list_record_height(state, *nodes[i].key, r[3] - r[1]);
     }
@@ -273,7 +268,8 @@ bool virtual_rows_measure(WindowRuntimeCore& runtime, const NodeList& nodes) {
     if (!viewport) continue;
     const RetainedNode& v = nodes[*viewport];
     const NodeRare& rare = v.rare_or_empty();
-    if (rare.scroll_mode == ScrollMode::none) stop("a virtual list's viewport does not scroll");
+    if (rare.scroll_mode == ScrollMode::none)
+      misuse_stop("a virtual list's viewport does not scroll");
     state.viewport_height = v.window_rect[3] - v.window_rect[1];
     state.list_top = std::max(0.0f, nodes[*list].window_rect[1] - v.window_rect[1]);
     bool pinned = false;

@@ -26,8 +26,8 @@ struct StickyFixture : HubFixture {
                 .child(Element().key("head").size(300, 30).sticky(StickyEdge::top, 0))
                 .child(Element().key("body").size(300, 300)));
       }
-      list = std::move(list).child(
-          Element().key("foot").size(300, 20).sticky(StickyEdge::bottom, 0));
+      list =
+          std::move(list).child(Element().key("foot").size(300, 20).sticky(StickyEdge::bottom, 0));
       return Element().key("root").fill().child(std::move(list));
     };
     core().dirty = 1;

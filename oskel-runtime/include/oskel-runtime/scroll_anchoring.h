@@ -33,6 +33,10 @@ void drain_scroll_requests(WindowRuntimeCore& runtime);
 // than half a point below its place).
 void apply_scroll_requests(WindowRuntimeCore& runtime);
 
+// Drops every pending scroll request: key, press and gesture input take
+// over scrolling.
+void clear_scroll_requests(WindowRuntimeCore& runtime);
+
 // The top of node `index` in window points, after the scroll offsets of the
 // viewports around it.
 float scrolled_top(const WindowRuntimeCore& runtime, uint32_t index);

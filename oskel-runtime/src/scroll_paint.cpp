@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "oskel-runtime/scroll_motion.h"
 #include "oskel-runtime/window_runtime.h"
 
 namespace oskel {
@@ -66,16 +67,27 @@ void scroll_viewport_paint_state(const WindowRuntimeCore& runtime, uint32_t inde
   const Vec4 own{rect.x, rect.y, rect.x + rect.z, rect.y + rect.w};
   state.clip = {std::max(state.clip.x, own.x), std::max(state.clip.y, own.y),
                 std::min(state.clip.z, own.z), std::min(state.clip.w, own.w)};
-  const auto found = runtime.scroll.viewports.find(node.node_id);
-  if (found == runtime.scroll.viewports.end()) return;
-  const ViewportScroll& s = found->second;
   const bool across = rare.scroll_axes != ScrollAxes::vertical;
   const bool down = rare.scroll_axes != ScrollAxes::horizontal;
-  if (across) state.scroll[0] += scroll_paint_offset(static_cast<float>(s.x), 0, scale);
-  if (down) state.scroll[1] += scroll_paint_offset(static_cast<float>(s.y), 0, scale);
+  const auto found = runtime.scroll.viewports.find(node.node_id);
+  const bool scrolled = found != runtime.scroll.viewports.end();
+  if (scrolled && across) {
+    state.scroll[0] += scroll_paint_offset(static_cast<float>(found->second.x), 0, scale);
+  }
+  if (scrolled && down) {
+    state.scroll[1] += scroll_paint_offset(static_cast<float>(found->second.y), 0, scale);
+  }
 
   const float fade_size = node.appearance.extras ? node.appearance.extras->edge_fade : 0.0f;
   if (!(fade_size > 0)) return;
+  // A viewport nobody scrolled yet rests at its start.
+  ViewportScroll s;
+  if (scrolled) {
+    s = found->second;
+  } else {
+    if (down) s.y_max = std::max(0.0, vertical_scroll_range(runtime, index));
+    if (across) s.x_max = std::max(0.0, horizontal_scroll_extent(runtime, index));
+  }
   ClipInput clip{state.clip, state.fade, state.fade_rect};
   const auto merge = [&](FadeEdge edge, double distance, float viewport_edge) {
     if (const auto fade = edge_fade(static_cast<float>(distance), fade_size, scale)) {

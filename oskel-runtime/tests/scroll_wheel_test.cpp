@@ -249,3 +249,44 @@ TEST(ScrollWheel, AQueuedWheelRecordScrollsTheViewportUnderThePointer) {
 
 }  // namespace
 }  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST(ScrollPaint, EdgesFadeOnlyWhereThereIsMoreToScroll) {
+  HubFixture f;
+  f.core().frame.view = [](Cx&) {
+    Element list = Element().key("list").width(300).height(200).column().scroll().edge_fade(12);
+    for (int i = 0; i < 20; ++i) {
+      list = std::move(list).child(Element().key("row" + std::to_string(i)).size(300, 40));
+    }
+    return Element().key("root").fill().child(std::move(list));
+  };
+  f.core().dirty = 1;
+  frame_tick(f.core(), 0, 1.0 / 60);
+  const auto row = [&] {
+    for (uint32_t i = 0; i < f.core().nodes.size(); ++i) {
+      if (f.core().nodes[i].key == std::optional<std::string>("row1")) return i;
+    }
+    return 0u;
+  };
+  // At the top: nothing above, a full fade below.
+  std::array<float, 4> fade = f.core().paint.states[row()].fade;
+  EXPECT_EQ(fade[1], 0);
+  EXPECT_EQ(fade[3], 12);
+  // At the end: the other way round.
+  viewport_scroll_entry(f.core(), 1).y = 600;
+  frame_tick(f.core(), 0, 1.0 / 60);
+  fade = f.core().paint.states[row()].fade;
+  EXPECT_EQ(fade[1], 12);
+  EXPECT_EQ(fade[3], 0);
+  // 7.5 points from the end: the bottom fade is twice as wide, half outside.
+  viewport_scroll_entry(f.core(), 1).y = 592.5;
+  frame_tick(f.core(), 0, 1.0 / 60);
+  fade = f.core().paint.states[row()].fade;
+  EXPECT_FLOAT_EQ(fade[3], 24);
+  EXPECT_FLOAT_EQ(f.core().paint.states[row()].fade_rect.w, 212);
+}
+
+}  // namespace
+}  // namespace oskel

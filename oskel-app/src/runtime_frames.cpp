@@ -7,6 +7,7 @@
 #include "oskel-runtime/frame.h"
 #include "oskel-runtime/frame_render.h"
 #include "oskel-runtime/paint_build.h"
+#include "oskel-runtime/wheel_routing.h"
 
 namespace oskel {
 
@@ -119,6 +120,16 @@ bool RuntimeFramesBase::set_appearance(WindowAppearance appearance) {
   core().dirty = 1;
   core().needs_frame = true;
   return true;
+}
+
+void RuntimeFramesBase::pointer_moved(float x, float y) {
+  core().pointer_position = std::array<float, 2>{x, y};
+}
+
+void RuntimeFramesBase::wheel(double dx, double dy, bool lines) {
+  WindowRuntimeCore& runtime = core();
+  const auto at = runtime.pointer_position.value_or(std::array<float, 2>{0, 0});
+  host_wheel(runtime, at[0], at[1], HostWheel{dx, dy, lines, runtime.modifiers[0] != 0});
 }
 
 }  // namespace oskel

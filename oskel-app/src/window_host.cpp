@@ -136,6 +136,15 @@ void WindowHost::window_event(win::EventLoop& loop, win::WindowId id, win::Windo
                    }
                  },
                  [&](const win::RedrawRequested&) { draw(loop); },
+                 [&](const win::CursorMoved& e) {
+                   const double scale = m_window->window->scale_factor();
+                   m_runtime->pointer_moved(static_cast<float>(e.x / scale),
+                                            static_cast<float>(e.y / scale));
+                 },
+                 [&](const win::MouseWheel& e) {
+                   m_runtime->wheel(e.dx, e.dy, e.unit == win::MouseWheel::Unit::lines);
+                   request_redraw();
+                 },
                  [&](const win::ThemeChanged&) {
                    if (update_appearance()) request_redraw();
                  },

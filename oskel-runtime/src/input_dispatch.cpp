@@ -6,6 +6,8 @@
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/key_index.h"
+#include "oskel-runtime/virtual_list.h"
+#include "oskel-runtime/wheel_routing.h"
 
 namespace oskel {
 
@@ -241,6 +243,10 @@ bool apply_input_record(WindowRuntimeCore& runtime, InputRecord& record, WindowR
         } else if constexpr (std::is_same_v<T, input::ClearFocus>) {
           if (runtime.focused_path) focus_element(runtime, std::nullopt);
           return false;
+        } else if constexpr (std::is_same_v<T, input::VisibleRange>) {
+          return apply_visible_range(runtime, r.key, r.first, r.second, frame);
+        } else if constexpr (std::is_same_v<T, input::Wheel>) {
+          return apply_wheel_record(runtime, r);
         } else if constexpr (std::is_same_v<T, input::FileDialogAnswer>) {
           return file_dialog_result(runtime, r.dialog_id, r.result, frame);
         } else {

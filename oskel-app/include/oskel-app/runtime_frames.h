@@ -39,6 +39,8 @@ class RuntimeFramesBase : public WindowFrames {
   bool set_appearance(WindowAppearance appearance) override;
   // A close or quit that the window's handlers asked for.
   CloseMarker take_close_marker() override;
+  void pointer_moved(float x, float y) override;
+  void wheel(double dx, double dy, bool lines) override;
   WindowAppearance appearance() const { return m_appearance; }
 
   virtual WindowRuntimeCore& core() = 0;

@@ -60,6 +60,10 @@ class WindowFrames {
   // For the tooling's statistics: laid-out nodes and glyphs the text system holds.
   virtual std::uint64_t layout_node_count() const { return 0; }
   virtual std::uint64_t glyph_count() const { return 0; }
+  // The pointer's position in logical points, and a wheel step under it:
+  // `lines` notches of a wheel, else pixels.
+  virtual void pointer_moved(float /*x*/, float /*y*/) {}
+  virtual void wheel(double /*dx*/, double /*dy*/, bool /*lines*/) {}
 };
 
 // What a stand-in layout is given: the window's logical size, its scale and

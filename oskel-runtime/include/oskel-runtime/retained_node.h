@@ -56,10 +56,6 @@ struct AspectBox {
   LayoutStyle style;  // the style before the aspect-box variant replaced it
 };
 
-// The scroll viewport kind of a node; `none` when it does not scroll.
-enum class ScrollMode : uint8_t { plain = 0, pinned = 1, none = 2 };
-enum class ScrollAxes : uint8_t { vertical = 0, horizontal = 1, both = 2 };
-
 // The rarer attributes of a node, so that ordinary nodes stay small. A node
 // without any has no record and readers take `node_rare_empty()`.
 struct NodeRare {
@@ -74,6 +70,8 @@ struct NodeRare {
   ScrollMode scroll_mode = ScrollMode::none;
   ScrollAxes scroll_axes = ScrollAxes::vertical;
   uint8_t sticky_edge = 255;  // the edge a sticky node sticks to; 255 = not sticky
+  float sticky_inset = 0;
+  bool sticky_to_bottom = false;
 };
 
 const NodeRare& node_rare_empty();

@@ -137,7 +137,7 @@ struct WindowRuntimeCore {
   uint8_t may_skip_view = 0;
 
   // Scrolling and virtual lists.
-  std::unordered_map<NodeId, ScrollState> scroll_states;
+  WindowScroll scroll;
   std::unordered_map<std::string, VirtualListState, PathHash, std::equal_to<>> virtual_lists;
 
   // Commit motion.

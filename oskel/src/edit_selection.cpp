@@ -88,6 +88,7 @@ void edit_set_secure(EditModel& model, bool on) {
   model.continued_lines.clear();
   model.typing_marks.reset();
   edit_discard_composition(model);
+  model.history.reset();
 }
 
 void edit_model_clear(EditModel& model) {
@@ -101,6 +102,7 @@ void edit_model_clear(EditModel& model) {
   model.typing_marks.reset();
   edit_discard_composition(model);
   model.edited = false;
+  model.history.reset();
 }
 
 std::pair<uint64_t, uint64_t> selection_byte_range(const EditModel& model) {

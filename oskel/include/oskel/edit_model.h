@@ -5,6 +5,7 @@
 // than failing. A text box reads a snapshot of it.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,6 +64,8 @@ struct TypingMarks {
   bool operator==(const TypingMarks&) const = default;
 };
 
+struct EditHistory;
+
 enum class EditLineMode : uint8_t { automatic = 0, single_line = 1, multi_line = 2 };
 
 struct EditModel {
@@ -83,6 +86,8 @@ struct EditModel {
   std::optional<TypingMarks> typing_marks;
   std::optional<uint16_t> allowed_marks;      // bit n allows MarkKind n; none: all
   std::optional<uint8_t> allowed_line_kinds;  // bit n allows LineKind n; none: all
+  // Shared by copies of the model until one of them records (none: empty).
+  std::shared_ptr<EditHistory> history;
   bool focused = false;
   bool secure = false;
   bool revealed = false;

@@ -145,7 +145,7 @@ namespace {
 
 // Undo and redo share their shape: `from` gives the step, `to` receives it.
 template <class From, class To>
-void step(EditModel& model, From EditHistory::* from, To EditHistory::* to, bool undoing) {
+void step(EditModel& model, From EditHistory::*from, To EditHistory::*to, bool undoing) {
   if (model.secure) return;
   edit_history_end_typing(model);
   if (model.composition) {

@@ -129,7 +129,8 @@ void edit_splice_text(EditModel& model, uint64_t start, uint64_t end, std::strin
     uint64_t line = edit_line_of_offset(model, start);
     kiv::splice_wiping(model.text, start, end - start, text);
     auto& lines = model.line_kinds;
-    auto at = lines.begin() + static_cast<std::ptrdiff_t>(std::min<uint64_t>(line + 1, lines.size()));
+    auto at =
+        lines.begin() + static_cast<std::ptrdiff_t>(std::min<uint64_t>(line + 1, lines.size()));
     if (new_feeds > old_feeds)
       lines.insert(at, new_feeds - old_feeds, line_entry(LineKind::paragraph));
     else if (old_feeds > new_feeds)
@@ -160,7 +161,7 @@ void edit_splice_text(EditModel& model, uint64_t start, uint64_t end, std::strin
   lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(o) + 1,
               lines.begin() + static_cast<std::ptrdiff_t>(q) + 1);
   lines[o] = merged;
-  LineKind fresh = line_kind != kNoLineKind ? static_cast<LineKind>(line_kind)
+  LineKind fresh = line_kind != kNoLineKind                    ? static_cast<LineKind>(line_kind)
                    : line_entry_kind(merged) == LineKind::code ? LineKind::code
                                                                : LineKind::paragraph;
   lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(o) + 1, new_feeds,
@@ -197,11 +198,10 @@ void edit_splice_text(EditModel& model, uint64_t start, uint64_t end, std::strin
   for (const MarkSpec& spec : marks) {
     if (spec.kind == MarkKind::pill || text.empty()) continue;
     if (single_feed) {
-      bool runs_on = std::any_of(moved.begin(), moved.begin() + static_cast<std::ptrdiff_t>(kept),
-                                 [&](const EditMark& m) {
-                                   return mark_spec_same(mark_spec_of(m), spec) && m.start <= v &&
-                                          m.end > v;
-                                 });
+      bool runs_on = std::any_of(
+          moved.begin(), moved.begin() + static_cast<std::ptrdiff_t>(kept), [&](const EditMark& m) {
+            return mark_spec_same(mark_spec_of(m), spec) && m.start <= v && m.end > v;
+          });
       if (!runs_on) continue;
     }
     moved.push_back(EditMark{spec.kind, spec.text, start, v});
@@ -379,7 +379,8 @@ void paste_rich(EditModel& model, const EditModel& m) {
       for (std::size_t t = 1; t < k && c + t < lines.size(); ++t) lines[c + t] = m.line_kinds[t];
       for (uint32_t t : m.continued_lines)
         model.continued_lines.push_back(static_cast<uint32_t>(c + t));
-    } else if (k == 1 && empty_paragraph && line_entry_kind(m.line_kinds[0]) != LineKind::paragraph) {
+    } else if (k == 1 && empty_paragraph &&
+               line_entry_kind(m.line_kinds[0]) != LineKind::paragraph) {
       lines[c] = m.line_kinds[0];
     }
     for (const EditMark& mark : m.marks)
@@ -393,13 +394,16 @@ void paste_rich(EditModel& model, const EditModel& m) {
 }  // namespace
 
 void edit_paste(EditModel& model, std::string_view html, std::string_view text, bool keep_pills) {
-  auto blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f'; };
+  auto blank = [](char ch) {
+    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f';
+  };
   if (model.secure || std::all_of(html.begin(), html.end(), blank)) {
     edit_insert_text(model, text);
     return;
   }
   EditModel m = import_html(html);
-  if (!keep_pills) std::erase_if(m.marks, [](const EditMark& mk) { return mk.kind == MarkKind::pill; });
+  if (!keep_pills)
+    std::erase_if(m.marks, [](const EditMark& mk) { return mk.kind == MarkKind::pill; });
   edit_normalize(m);
   // Rich only when the imported form carries something the plain text
   // cannot, and the field takes rich text.
@@ -416,7 +420,8 @@ void edit_paste(EditModel& model, std::string_view html, std::string_view text, 
   edit_normalize(model);
   auto [lo, hi] = selection_byte_range(model);
   (void)hi;
-  if (model.line_mode != kSingleLine && line_is(model, edit_line_of_offset(model, lo), LineKind::code)) {
+  if (model.line_mode != kSingleLine &&
+      line_is(model, edit_line_of_offset(model, lo), LineKind::code)) {
     edit_insert_text(model, text.empty() ? std::string_view(m.text) : text);
     return;
   }

@@ -62,7 +62,8 @@ TEST(EditApplyAction, TypedTextAndShortcuts) {
 }
 
 TEST(EditApplyAction, BackspaceRemovesWholeGraphemes) {
-  for (std::string cluster : {"\U0001F1E9\U0001F1EA", "e\u0301\u0302", "\U0001F469\u200D\U0001F4BB"}) {
+  for (std::string cluster :
+       {"\U0001F1E9\U0001F1EA", "e\u0301\u0302", "\U0001F469\u200D\U0001F4BB"}) {
     EditModel model = edit_model_from_str("a" + cluster);
     edit_apply_action(model, act(EditKey::backspace), nullptr);
     EXPECT_EQ(model.text, "a") << cluster;
@@ -80,14 +81,35 @@ TEST(EditApplyAction, EnterByLineKind) {
     std::vector<uint32_t> continued;
   } cases[] = {
       {"paragraph submits", lines("ab", {P}), {}, true, "ab", {P}, {}},
-      {"shift+enter in rich continues", lines("ab", {Q}), {.shift = true}, false, "ab\n", {Q, Q}, {1}},
-      {"empty bullet leaves the list", lines("a\n", {bullet(0), bullet(0)}), {}, false, "a\n",
-       {bullet(0), P}, {}},
-      {"bullet at level 2 continues at level 2", lines("a", {bullet(2)}), {}, false, "a\n",
-       {bullet(2), bullet(2)}, {}},
+      {"shift+enter in rich continues",
+       lines("ab", {Q}),
+       {.shift = true},
+       false,
+       "ab\n",
+       {Q, Q},
+       {1}},
+      {"empty bullet leaves the list",
+       lines("a\n", {bullet(0), bullet(0)}),
+       {},
+       false,
+       "a\n",
+       {bullet(0), P},
+       {}},
+      {"bullet at level 2 continues at level 2",
+       lines("a", {bullet(2)}),
+       {},
+       false,
+       "a\n",
+       {bullet(2), bullet(2)},
+       {}},
       {"empty last code line leaves the block", lines("x\n", {C, C}), {}, false, "x\n", {C, P}, {}},
-      {"empty code line before code stays code", lines("x\n\ny", {C, C, C}), {}, false, "x\n\n\ny",
-       {C, C, C, C}, {}},
+      {"empty code line before code stays code",
+       lines("x\n\ny", {C, C, C}),
+       {},
+       false,
+       "x\n\n\ny",
+       {C, C, C, C},
+       {}},
   };
   for (const auto& c : cases) {
     EditModel model = c.model;
@@ -150,7 +172,8 @@ TEST(EditApplyAction, EscapeAndClipboardKeys) {
   EXPECT_TRUE(edit_apply_action(model, act(EditKey::escape), nullptr).escape);
 
   edit_set_selection(model, 0, 2);
-  EditOutcome cut = edit_apply_action(model, act(EditKey::command, {.ctrl = true}, {}, U'x'), nullptr);
+  EditOutcome cut =
+      edit_apply_action(model, act(EditKey::command, {.ctrl = true}, {}, U'x'), nullptr);
   EXPECT_EQ(cut.copied, "he");
   EXPECT_EQ(model.text, "llo");
 

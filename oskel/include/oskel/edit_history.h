@@ -33,7 +33,7 @@ struct EditHistoryEntry {
 };
 
 struct EditHistory {
-  std::deque<EditHistoryEntry> undo;  // oldest first
+  std::deque<EditHistoryEntry> undo;   // oldest first
   std::vector<EditHistoryEntry> redo;  // next to redo last
   uint64_t bytes = 0;
   bool typing = false;

@@ -5,11 +5,17 @@
 #include "oskel-runtime/file_dialogs.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/input_trace.h"
+#include "oskel-runtime/key_dispatch.h"
 #include "oskel-runtime/key_index.h"
 
 namespace oskel {
 
 namespace {
+
+template <class T>
+constexpr bool is_key_record =
+    std::is_same_v<T, input::KeyEvent> || std::is_same_v<T, input::QueuedKey> ||
+    std::is_same_v<T, input::KeyRelease>;
 
 constexpr const char* kPhaseNames[] = {"Down", "Move", "Up"};
 constexpr const char* kOutcomeNames[] = {"Copied", "Moved", "Linked", "Cancelled"};
@@ -243,6 +249,8 @@ bool apply_input_record(WindowRuntimeCore& runtime, InputRecord& record, WindowR
           return false;
         } else if constexpr (std::is_same_v<T, input::FileDialogAnswer>) {
           return file_dialog_result(runtime, r.dialog_id, r.result, frame);
+        } else if constexpr (is_key_record<T>) {
+          return apply_key_record(runtime, record, frame);
         } else {
           return false;
         }

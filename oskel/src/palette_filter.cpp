@@ -69,8 +69,7 @@ double score_with(std::u32string_view text, std::u32string_view query, std::u32s
               if (i > 0 && gaps[k - 1] > gaps[i]) s *= power(0.999, gaps[k - 1] - gaps[i]);
             } else if (is_break(before)) {
               s *= 0.9;
-              if (i > 0 && breaks[k - 1] > breaks[i])
-                s *= power(0.999, breaks[k - 1] - breaks[i]);
+              if (i > 0 && breaks[k - 1] > breaks[i]) s *= power(0.999, breaks[k - 1] - breaks[i]);
             } else {
               s *= 0.17;
               if (i > 0) s *= power(0.999, k - i);

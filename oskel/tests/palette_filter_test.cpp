@@ -30,12 +30,14 @@ TEST(PaletteScore, Table) {
       {"ab", "b", 0.17},
       {"Déjà-vu", "deja", 0.0},
   };
-  for (const auto& c : cases) EXPECT_DOUBLE_EQ(score(c.text, c.query), c.expect) << c.text << " / " << c.query;
+  for (const auto& c : cases)
+    EXPECT_DOUBLE_EQ(score(c.text, c.query), c.expect) << c.text << " / " << c.query;
 }
 
 TEST(PaletteScore, NormalisedForm) {
-  EXPECT_EQ(kiv::unicode::to_utf8(palette_normalised_chars(kiv::unicode::to_code_points("Déjà-vu"))),
-            "déjà vu");
+  EXPECT_EQ(
+      kiv::unicode::to_utf8(palette_normalised_chars(kiv::unicode::to_code_points("Déjà-vu"))),
+      "déjà vu");
 }
 
 TEST(PaletteFilter, SearchTextAndMatches) {

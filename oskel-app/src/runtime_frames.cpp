@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "oskel-app/key_record.h"
 #include "oskel-app/pacing.h"
 #include "oskel-runtime/frame.h"
 #include "oskel-runtime/frame_render.h"
+#include "oskel-runtime/key_dispatch.h"
 #include "oskel-runtime/paint_build.h"
 
 namespace oskel {
@@ -67,6 +69,19 @@ WindowRequests& RuntimeFramesBase::pending_requests() {
 
 void RuntimeFramesBase::set_visible(bool visible) {
   core().frame.active = visible ? 1 : 0;
+}
+
+void RuntimeFramesBase::key_event(kiv::window::KeyEvent& event,
+                                  const kiv::window::Modifiers& held) {
+  deliver_window_key(core(), event, held);
+}
+
+void RuntimeFramesBase::modifiers_changed(const kiv::window::Modifiers& held) {
+  handle_key_signal(core(), KeySignal::modifiers_changed(key_modifiers(held)));
+}
+
+void RuntimeFramesBase::keyboard_cleared() {
+  handle_key_signal(core(), KeySignal::cleared());
 }
 
 std::optional<Instant> RuntimeFramesBase::next_wake() const {

@@ -87,8 +87,7 @@ std::vector<uint32_t> focus_order(const WindowRuntimeCore& runtime) {
   return order;
 }
 
-std::optional<uint32_t> live_node_by_path(const WindowRuntimeCore& runtime,
-                                          std::string_view path) {
+std::optional<uint32_t> live_node_by_path(const WindowRuntimeCore& runtime, std::string_view path) {
   for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
     const RetainedNode& node = runtime.nodes[i];
     if (node.taken || node.path != path) continue;

@@ -76,8 +76,10 @@ std::optional<size_t> typeahead_match(WindowRuntimeCore& runtime,
   if (n == 0) return std::nullopt;
   std::string_view buffer = k.typeahead;
   const auto lead = static_cast<unsigned char>(buffer[0]);
-  const size_t first_len =
-      std::min<size_t>(buffer.size(), lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4);
+  const size_t first_len = std::min<size_t>(buffer.size(), lead < 0x80   ? 1
+                                                           : lead < 0xE0 ? 2
+                                                           : lead < 0xF0 ? 3
+                                                                         : 4);
   const std::string_view first = buffer.substr(0, first_len);
   bool repeated = true;
   for (size_t i = 0; i < buffer.size(); i += first_len)
@@ -119,7 +121,8 @@ bool group_keys(WindowRuntimeCore& runtime, uint32_t focused, uint32_t group, co
       chosen = direction < 0 ? (p == 0 ? 0 : p - 1) : std::min(p + 1, n - 1);
     else
       chosen = direction < 0 ? (p + n - 1) % n : (p + 1) % n;
-  } else if (kind == KeyValueKind::text && kind_is(g, {"menu", "list", "tree", "listbox", "tablist"}) &&
+  } else if (kind == KeyValueKind::text &&
+             kind_is(g, {"menu", "list", "tree", "listbox", "tablist"}) &&
              !is_blank(key.value.text.reveal())) {
     chosen = typeahead_match(runtime, members, p, key.value.text.reveal());
   }
@@ -232,9 +235,9 @@ bool key_commands_after_edit(WindowRuntimeCore& runtime, const KeyInput& key, bo
                              WindowRequests& requests) {
   (void)repeat;
   const KeyModifiers& m = key.modifiers;
-  const bool menu_key = (key.value.kind == KeyValueKind::context_menu && !m.logo) ||
-                        (key.value.kind == KeyValueKind::function && key.value.number == 10 &&
-                         m.shift && !m.logo);
+  const bool menu_key =
+      (key.value.kind == KeyValueKind::context_menu && !m.logo) ||
+      (key.value.kind == KeyValueKind::function && key.value.number == 10 && m.shift && !m.logo);
   if (menu_key && !m.cmd && !m.alt && !m.ctrl && !repeat) {
     if (const auto focused = focused_focusable(runtime))
       return context_menu_key(runtime, *focused, requests);

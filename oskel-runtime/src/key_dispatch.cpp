@@ -236,14 +236,13 @@ bool handle_key_input(WindowRuntimeCore& runtime, const KeyInput& key, bool repe
     }
   }
   if (text_field_tab(runtime, key, requests)) return true;
-  if (!command_held &&
-      key_commands_before_edit(runtime, key, repeat, focus_was_visible, requests))
+  if (!command_held && key_commands_before_edit(runtime, key, repeat, focus_was_visible, requests))
     return true;
   if (text_field_edit(runtime, key, requests)) return true;
   if (focused_at_start && window_handler(runtime, key, requests)) {
     if (runtime.hub.trace.active())
-      trace_input_line(runtime.hub.trace, std::string("key ") +
-                                              std::string(key_value_name(key.value)));
+      trace_input_line(runtime.hub.trace,
+                       std::string("key ") + std::string(key_value_name(key.value)));
     return true;
   }
   return key_commands_after_edit(runtime, key, repeat, requests);
@@ -254,8 +253,8 @@ bool dispatch_key_release(WindowRuntimeCore& runtime, const KeyInput& key,
   if (swallow_release(runtime)) return false;
   requests.focused_item_key = focused_item_key(runtime);
   KeyState& k = runtime.keys;
-  const auto target = k.key_down_target ? live_node_by_path(runtime, *k.key_down_target)
-                                        : std::nullopt;
+  const auto target =
+      k.key_down_target ? live_node_by_path(runtime, *k.key_down_target) : std::nullopt;
   const auto focus =
       runtime.focused_path ? live_node_by_path(runtime, *runtime.focused_path) : std::nullopt;
   auto secure_field = [&](std::optional<uint32_t> i) {
@@ -293,9 +292,9 @@ bool dispatch_key_release(WindowRuntimeCore& runtime, const KeyInput& key,
     KeyHandler held = *handler;
     if (call_key_handler(runtime, held, key, requests)) {
       if (runtime.hub.trace.active())
-        trace_input_line(runtime.hub.trace, secure ? std::string("key-up [redacted]")
-                                                   : "key-up " + std::string(key_value_name(
-                                                                     key.value)));
+        trace_input_line(runtime.hub.trace,
+                         secure ? std::string("key-up [redacted]")
+                                : "key-up " + std::string(key_value_name(key.value)));
       return true;
     }
     requests.dispatch_flag = false;

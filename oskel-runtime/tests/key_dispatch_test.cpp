@@ -73,8 +73,8 @@ TEST(KeyDispatch, TypedKeysEditTheFocusedField) {
   f.focus("field");
   for (const char* c : {"h", "e", "y"}) f.press(typed(c));
   f.press(named(KeyValueKind::backspace));
-  f.press(typed("@", {.alt = 1, .ctrl = 1}));            // AltGr types
-  f.press(typed(" ", {.cmd = 1, .ctrl = 1}));            // Ctrl+Space does not
+  f.press(typed("@", {.alt = 1, .ctrl = 1}));  // AltGr types
+  f.press(typed(" ", {.cmd = 1, .ctrl = 1}));  // Ctrl+Space does not
   f.press(key(KeyValue::command_key(U'a'), {.cmd = 1, .ctrl = 1}));
   f.press(key(KeyValue::command_key(U'c'), {.cmd = 1, .ctrl = 1}));
   EXPECT_EQ(f.apply(), (std::vector<bool>{true, true, true, true, true, false, true, true}));
@@ -130,9 +130,8 @@ TEST(KeyDispatch, ShiftF10OpensTheContextMenuAtTheBottomLeft) {
     return true;
   });
   f.commit([&](Cx&) {
-    return Element().child(
-        Element().key("item").size(100, 40).focusable().on(&ElementProps::on_secondary_press,
-                                                            secondary));
+    return Element().child(Element().key("item").size(100, 40).focusable().on(
+        &ElementProps::on_secondary_press, secondary));
   });
   f.focus("item");
   f.press(key(KeyValue::function_key(10), {.shift = 1, .cmd = 1, .ctrl = 1}));
@@ -153,8 +152,11 @@ TEST(KeyDispatch, TypeaheadCyclesAndRestartsAfterAPause) {
   };
   f.commit([&](Cx&) {
     Element list = Element().key("list").kind_name("listbox").focus_group();
-    list = std::move(list).child(item("a", "Apple")).child(item("b1", "Banana")).child(
-        item("b2", "Blueberry")).child(item("c", "Cherry"));
+    list = std::move(list)
+               .child(item("a", "Apple"))
+               .child(item("b1", "Banana"))
+               .child(item("b2", "Blueberry"))
+               .child(item("c", "Cherry"));
     return Element().child(std::move(list));
   });
   f.focus("a");
@@ -181,8 +183,8 @@ TEST(KeyDispatch, EachReleaseReachesOneHandlerOnce) {
     return true;
   });
   f.commit([&](Cx&) {
-    return Element().child(Element().key("canvas").size(100, 100).focusable().on_key_release(
-        release));
+    return Element().child(
+        Element().key("canvas").size(100, 100).focusable().on_key_release(release));
   });
   f.focus("canvas");
   f.press(typed(" "));
@@ -197,9 +199,7 @@ TEST(KeyDispatch, EachReleaseReachesOneHandlerOnce) {
 TEST(KeyDispatch, ASecureFieldsReleaseIsRedactedInTheTrace) {
   KeyFixture f;
   KeyHandler release = on_key_state<KeyState_>([](KeyState_&, const KeyInput&) { return true; });
-  f.commit([&](Cx&) {
-    return Element().on_key_release(release).child(field_view(false, true));
-  });
+  f.commit([&](Cx&) { return Element().on_key_release(release).child(field_view(false, true)); });
   f.core().hub.trace.trace_on = true;
   f.focus("field");
   f.press(typed("p"));
@@ -227,8 +227,10 @@ TEST(KeyDispatch, AncestorsHearKeysTheFocusedElementDeclines) {
     });
   };
   f.commit([&](Cx&) {
-    return Element().key("outer").on_key(handler("outer", true)).child(
-        Element().key("inner").size(10, 10).focusable().on_key(handler("inner", false)));
+    return Element()
+        .key("outer")
+        .on_key(handler("outer", true))
+        .child(Element().key("inner").size(10, 10).focusable().on_key(handler("inner", false)));
   });
   f.focus("inner");
   f.press(typed("k"));

@@ -20,15 +20,20 @@ bool key_value_eq(const KeyValue& a, const KeyValue& b) {
 
 std::string_view key_value_name(const KeyValue& value) {
   static constexpr std::string_view kNames[] = {
-      "Text",   "Enter",  "Backspace", "Delete", "Left",   "Right",    "Up",
-      "Down",   "Home",   "End",       "PageUp", "PageDown", "Escape", "Tab",
-      "Command", "Function", "ContextMenu", "Modifier"};
+      "Text",   "Enter", "Backspace", "Delete",   "Left",        "Right",
+      "Up",     "Down",  "Home",      "End",      "PageUp",      "PageDown",
+      "Escape", "Tab",   "Command",   "Function", "ContextMenu", "Modifier"};
   return kNames[static_cast<size_t>(value.kind)];
 }
 
 KeySignal KeySignal::key(KeyModifiers m, bool pressed, bool repeat, uint8_t code) {
-  const uint8_t bytes[8] = {m.shift ? uint8_t{1} : uint8_t{0}, m.cmd, m.alt, m.ctrl, m.logo,
-                            pressed ? uint8_t{1} : uint8_t{0}, repeat ? uint8_t{1} : uint8_t{0},
+  const uint8_t bytes[8] = {m.shift ? uint8_t{1} : uint8_t{0},
+                            m.cmd,
+                            m.alt,
+                            m.ctrl,
+                            m.logo,
+                            pressed ? uint8_t{1} : uint8_t{0},
+                            repeat ? uint8_t{1} : uint8_t{0},
                             code};
   KeySignal s;
   for (int n = 0; n < 8; ++n) s.word |= uint64_t{bytes[n]} << (8 * n);

@@ -23,7 +23,6 @@ std::vector<uint32_t> focus_group_members(const WindowRuntimeCore& runtime, uint
 // The Tab order of the window.
 std::vector<uint32_t> focus_order(const WindowRuntimeCore& runtime);
 // The first live node with this path that is not leaving.
-std::optional<uint32_t> live_node_by_path(const WindowRuntimeCore& runtime,
-                                          std::string_view path);
+std::optional<uint32_t> live_node_by_path(const WindowRuntimeCore& runtime, std::string_view path);
 
 }  // namespace oskel

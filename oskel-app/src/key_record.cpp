@@ -19,37 +19,37 @@ char32_t first_character(std::string_view text, size_t& length) {
   return c;
 }
 
-std::optional<KeyValueKind> named_kind(win::NamedKey key) {
+std::optional<KeyKind> named_kind(win::NamedKey key) {
   using N = win::NamedKey;
   switch (key) {
     case N::Enter:
-      return KeyValueKind::enter;
+      return KeyKind::enter;
     case N::Backspace:
-      return KeyValueKind::backspace;
+      return KeyKind::backspace;
     case N::Delete:
-      return KeyValueKind::delete_forward;
+      return KeyKind::delete_forward;
     case N::ArrowLeft:
-      return KeyValueKind::left;
+      return KeyKind::left;
     case N::ArrowRight:
-      return KeyValueKind::right;
+      return KeyKind::right;
     case N::ArrowUp:
-      return KeyValueKind::up;
+      return KeyKind::up;
     case N::ArrowDown:
-      return KeyValueKind::down;
+      return KeyKind::down;
     case N::Home:
-      return KeyValueKind::home;
+      return KeyKind::home;
     case N::End:
-      return KeyValueKind::end;
+      return KeyKind::end;
     case N::PageUp:
-      return KeyValueKind::page_up;
+      return KeyKind::page_up;
     case N::PageDown:
-      return KeyValueKind::page_down;
+      return KeyKind::page_down;
     case N::Escape:
-      return KeyValueKind::escape;
+      return KeyKind::escape;
     case N::Tab:
-      return KeyValueKind::tab;
+      return KeyKind::tab;
     case N::ContextMenu:
-      return KeyValueKind::context_menu;
+      return KeyKind::context_menu;
     default:
       return std::nullopt;
   }

@@ -40,7 +40,7 @@ TEST(KeyRecord, KeyValuesUnderTheHeldModifiers) {
     const char* what;
     win::KeyEvent event;
     win::Modifiers held;
-    std::optional<KeyValueKind> kind;
+    std::optional<KeyKind> kind;
     std::string text;
     char32_t character;
     KeyModifiers modifiers;
@@ -48,29 +48,23 @@ TEST(KeyRecord, KeyValuesUnderTheHeldModifiers) {
       {"Ctrl+Shift+A",
        press(character("A"), "A"),
        ctrl_shift,
-       KeyValueKind::command,
+       KeyKind::command,
        "",
        U'a',
        {.shift = 1, .cmd = 1, .ctrl = 1}},
       {"Ctrl+Space",
        press(named(win::NamedKey::Space), " "),
        ctrl,
-       KeyValueKind::text,
+       KeyKind::text,
        " ",
        0,
        {.cmd = 1, .ctrl = 1}},
-      {"AltGr+q on a German layout",
-       press(character("@"), "@"),
-       none,
-       KeyValueKind::text,
-       "@",
-       0,
-       {}},
-      {"F10", press(named(win::NamedKey::F10)), none, KeyValueKind::function, "", 0, {}},
+      {"AltGr+q on a German layout", press(character("@"), "@"), none, KeyKind::text, "@", 0, {}},
+      {"F10", press(named(win::NamedKey::F10)), none, KeyKind::function, "", 0, {}},
       {"ContextMenu",
        press(named(win::NamedKey::ContextMenu)),
        none,
-       KeyValueKind::context_menu,
+       KeyKind::context_menu,
        "",
        0,
        {}},

@@ -41,7 +41,8 @@ std::unique_ptr<WindowFrames> notepad_frames(std::shared_ptr<Typed> typed) {
     });
     return Element().key("root").fill().child(std::move(box));
   };
-  auto frames = make_runtime_frames<Notepad>("Inter", Notepad{edit_model_from_str(""), typed}, view);
+  auto frames =
+      make_runtime_frames<Notepad>("Inter", Notepad{edit_model_from_str(""), typed}, view);
   // The field has focus from the first frame on.
   frames->core().frame.tick = [](WindowRuntimeCore& runtime, WindowRequests&, double) {
     if (!runtime.focused_path)
@@ -80,8 +81,8 @@ class Typing : public ::testing::Test {
       return typed->text;
     };
     std::jthread driver([&] {
-      auto found = run_x11_tool(m_server->display(), "xdotool",
-                                {"search", "--sync", "--name", "^Notepad$"});
+      auto found =
+          run_x11_tool(m_server->display(), "xdotool", {"search", "--sync", "--name", "^Notepad$"});
       ASSERT_TRUE(found);
       const std::string id = std::to_string(std::stoul(*found));
       tool("xdotool", {"windowfocus", "--sync", id});

@@ -101,28 +101,27 @@ bool group_keys(WindowRuntimeCore& runtime, uint32_t focused, uint32_t group, co
                 bool repeat, WindowRequests& requests) {
   const RetainedNode& g = runtime.nodes[group];
   const bool vertical = kind_is(g, {"menu", "list", "tree", "listbox"});
-  const KeyValueKind kind = key.value.kind;
+  const KeyKind kind = key.value.kind;
   int direction = 0;
-  if (kind == KeyValueKind::up || (!vertical && kind == KeyValueKind::left)) direction = -1;
-  if (kind == KeyValueKind::down || (!vertical && kind == KeyValueKind::right)) direction = 1;
+  if (kind == KeyKind::up || (!vertical && kind == KeyKind::left)) direction = -1;
+  if (kind == KeyKind::down || (!vertical && kind == KeyKind::right)) direction = 1;
   const std::vector<uint32_t> members = focus_group_members(runtime, group);
   const auto at = std::find(members.begin(), members.end(), focused);
   if (at == members.end() || members.empty()) return false;
   const size_t p = static_cast<size_t>(at - members.begin());
   const size_t n = members.size();
   std::optional<size_t> chosen;
-  if (kind == KeyValueKind::home || kind == KeyValueKind::end || direction != 0) {
+  if (kind == KeyKind::home || kind == KeyKind::end || direction != 0) {
     runtime.keys.typeahead.clear();
-    if (kind == KeyValueKind::home)
+    if (kind == KeyKind::home)
       chosen = 0;
-    else if (kind == KeyValueKind::end)
+    else if (kind == KeyKind::end)
       chosen = n - 1;
     else if (kind_is(g, {"list", "tree", "grid"}))
       chosen = direction < 0 ? (p == 0 ? 0 : p - 1) : std::min(p + 1, n - 1);
     else
       chosen = direction < 0 ? (p + n - 1) % n : (p + 1) % n;
-  } else if (kind == KeyValueKind::text &&
-             kind_is(g, {"menu", "list", "tree", "listbox", "tablist"}) &&
+  } else if (kind == KeyKind::text && kind_is(g, {"menu", "list", "tree", "listbox", "tablist"}) &&
              !is_blank(key.value.text.reveal())) {
     chosen = typeahead_match(runtime, members, p, key.value.text.reveal());
   }
@@ -205,24 +204,24 @@ bool activate_default(WindowRuntimeCore& runtime, WindowRequests& requests) {
 
 bool key_commands_before_edit(WindowRuntimeCore& runtime, const KeyInput& key, bool repeat,
                               bool focus_was_visible, WindowRequests& requests) {
-  const KeyValueKind kind = key.value.kind;
-  if (kind == KeyValueKind::tab) return tab_traversal(runtime, key, requests);
+  const KeyKind kind = key.value.kind;
+  if (kind == KeyKind::tab) return tab_traversal(runtime, key, requests);
   const auto focused = focused_focusable(runtime);
   if (!focused) return false;
-  if (key.modifiers.shift && (kind != KeyValueKind::text || is_blank(key.value.text.reveal())))
+  if (key.modifiers.shift && (kind != KeyKind::text || is_blank(key.value.text.reveal())))
     return false;
   const RetainedNode& node = runtime.nodes[*focused];
   if (node.edit_binding) return false;
   if (const auto group = focus_group_of(runtime.nodes, *focused))
     if (group_keys(runtime, *focused, *group, key, repeat, requests)) return true;
-  if (node.kind == "combobox" && (kind == KeyValueKind::up || kind == KeyValueKind::down)) {
+  if (node.kind == "combobox" && (kind == KeyKind::up || kind == KeyKind::down)) {
     if (!repeat)
       if (const EventHandler* press = press_handler(node))
         call_press_handler(runtime, *press, {}, requests);
     return true;
   }
-  const bool space = kind == KeyValueKind::text && key.value.text.reveal() == " ";
-  const bool enter = kind == KeyValueKind::enter && owns_arrow_keys(runtime, *focused);
+  const bool space = kind == KeyKind::text && key.value.text.reveal() == " ";
+  const bool enter = kind == KeyKind::enter && owns_arrow_keys(runtime, *focused);
   if (!space && !enter) return false;
   (void)focus_was_visible;
   if (repeat) return true;
@@ -236,8 +235,8 @@ bool key_commands_after_edit(WindowRuntimeCore& runtime, const KeyInput& key, bo
   (void)repeat;
   const KeyModifiers& m = key.modifiers;
   const bool menu_key =
-      (key.value.kind == KeyValueKind::context_menu && !m.logo) ||
-      (key.value.kind == KeyValueKind::function && key.value.number == 10 && m.shift && !m.logo);
+      (key.value.kind == KeyKind::context_menu && !m.logo) ||
+      (key.value.kind == KeyKind::function && key.value.number == 10 && m.shift && !m.logo);
   if (menu_key && !m.cmd && !m.alt && !m.ctrl && !repeat) {
     if (const auto focused = focused_focusable(runtime))
       return context_menu_key(runtime, *focused, requests);

@@ -16,17 +16,17 @@ void store_modifiers(WindowRuntimeCore& runtime, KeyModifiers m) {
   runtime.modifiers = {m.shift, m.cmd, m.alt, m.ctrl, m.logo};
 }
 
-bool is_navigation(KeyValueKind kind) {
+bool is_navigation(KeyKind kind) {
   switch (kind) {
-    case KeyValueKind::left:
-    case KeyValueKind::right:
-    case KeyValueKind::up:
-    case KeyValueKind::down:
-    case KeyValueKind::home:
-    case KeyValueKind::end:
-    case KeyValueKind::page_up:
-    case KeyValueKind::page_down:
-    case KeyValueKind::tab:
+    case KeyKind::left:
+    case KeyKind::right:
+    case KeyKind::up:
+    case KeyKind::down:
+    case KeyKind::home:
+    case KeyKind::end:
+    case KeyKind::page_up:
+    case KeyKind::page_down:
+    case KeyKind::tab:
       return true;
     default:
       return false;
@@ -192,7 +192,7 @@ bool apply_key_record(WindowRuntimeCore& runtime, InputRecord& record, WindowReq
     return dispatch(*event->key, signal.repeat());
   }
   if (auto* queued = std::get_if<input::QueuedKey>(&record.payload)) {
-    if (queued->key.value.kind != KeyValueKind::modifier) note_key_press(runtime, queued->repeat);
+    if (queued->key.value.kind != KeyKind::modifier) note_key_press(runtime, queued->repeat);
     return dispatch(queued->key, queued->repeat != 0);
   }
   if (auto* release = std::get_if<input::KeyRelease>(&record.payload)) {
@@ -208,7 +208,7 @@ bool apply_key_record(WindowRuntimeCore& runtime, InputRecord& record, WindowReq
 bool handle_key_input(WindowRuntimeCore& runtime, const KeyInput& key, bool repeat,
                       WindowRequests& requests) {
   requests.focused_item_key = focused_item_key(runtime);
-  if (key.value.kind == KeyValueKind::modifier) {
+  if (key.value.kind == KeyKind::modifier) {
     if (repeat) return false;
     return focused_text_field(runtime) ? false : window_handler(runtime, key, requests);
   }
@@ -217,14 +217,14 @@ bool handle_key_input(WindowRuntimeCore& runtime, const KeyInput& key, bool repe
   const bool command_held = key.modifiers.any_command();
   if (!command_held && is_navigation(key.value.kind)) runtime.focus_visible = true;
   const bool enter_or_escape =
-      key.value.kind == KeyValueKind::enter || key.value.kind == KeyValueKind::escape;
+      key.value.kind == KeyKind::enter || key.value.kind == KeyKind::escape;
   if (enter_or_escape && composition_active(runtime)) return true;
 
   const bool focused_at_start = runtime.focused_path.has_value();
   if (offer_to_focused_chain(runtime, key, requests)) return true;
 
   const auto field = focused_text_field(runtime);
-  if (key.value.kind == KeyValueKind::enter && key.modifiers.none() && !field &&
+  if (key.value.kind == KeyKind::enter && key.modifiers.none() && !field &&
       activate_default(runtime, requests))
     return true;
   if (!focused_at_start && window_handler(runtime, key, requests)) return true;

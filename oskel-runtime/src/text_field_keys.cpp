@@ -18,14 +18,14 @@ namespace {
 bool is_edited(const KeyInput& key, const EditModel& model) {
   const KeyModifiers& m = key.modifiers;
   switch (key.value.kind) {
-    case KeyValueKind::page_up:
-    case KeyValueKind::page_down:
-    case KeyValueKind::tab:
-    case KeyValueKind::function:
-    case KeyValueKind::context_menu:
-    case KeyValueKind::modifier:
+    case KeyKind::page_up:
+    case KeyKind::page_down:
+    case KeyKind::tab:
+    case KeyKind::function:
+    case KeyKind::context_menu:
+    case KeyKind::modifier:
       return false;
-    case KeyValueKind::command:
+    case KeyKind::command:
       switch (key.value.character) {
         case U'a':
         case U'c':
@@ -39,7 +39,7 @@ bool is_edited(const KeyInput& key, const EditModel& model) {
         default:
           return false;
       }
-    case KeyValueKind::text:
+    case KeyKind::text:
       return m.alt || (!m.cmd && !m.ctrl);
     default:
       return true;
@@ -64,7 +64,7 @@ void edit_with(WindowRuntimeCore& runtime, uint32_t field, const KeyInput& key,
 
   std::string before;
   if (binding->on_change) before = model.text;
-  const bool copies = key.value.kind == KeyValueKind::command &&
+  const bool copies = key.value.kind == KeyKind::command &&
                       (key.value.character == U'c' || key.value.character == U'x');
   std::string html;
   if (copies && model.rich && !model.secure) html = edit_copy_selection(model);
@@ -100,7 +100,7 @@ void edit_with(WindowRuntimeCore& runtime, uint32_t field, const KeyInput& key,
 
 bool text_field_tab(WindowRuntimeCore& runtime, const KeyInput& key, WindowRequests& requests) {
   const KeyModifiers& m = key.modifiers;
-  if (key.value.kind != KeyValueKind::tab || m.cmd || m.alt || m.ctrl) return false;
+  if (key.value.kind != KeyKind::tab || m.cmd || m.alt || m.ctrl) return false;
   const auto field = focused_text_field(runtime);
   if (!field) return false;
   const EditBinding& binding = *runtime.nodes[*field].edit_binding;

@@ -52,7 +52,7 @@ KeyInput key(KeyValue value, KeyModifiers m = {}) {
 KeyInput typed(std::string_view text, KeyModifiers m = {}) {
   return key(KeyValue::typed(text), m);
 }
-KeyInput named(KeyValueKind kind, KeyModifiers m = {}) {
+KeyInput named(KeyKind kind, KeyModifiers m = {}) {
   return key(KeyValue::of(kind), m);
 }
 
@@ -72,7 +72,7 @@ TEST(KeyDispatch, TypedKeysEditTheFocusedField) {
   f.commit([](Cx&) { return Element().child(field_view()); });
   f.focus("field");
   for (const char* c : {"h", "e", "y"}) f.press(typed(c));
-  f.press(named(KeyValueKind::backspace));
+  f.press(named(KeyKind::backspace));
   f.press(typed("@", {.alt = 1, .ctrl = 1}));  // AltGr types
   f.press(typed(" ", {.cmd = 1, .ctrl = 1}));  // Ctrl+Space does not
   f.press(key(KeyValue::command_key(U'a'), {.cmd = 1, .ctrl = 1}));
@@ -87,8 +87,8 @@ TEST(KeyDispatch, EnterSubmitsOnceWhenHeld) {
   KeyFixture f;
   f.commit([](Cx&) { return Element().child(field_view(true)); });
   f.focus("field");
-  f.press(named(KeyValueKind::enter));
-  f.press(named(KeyValueKind::enter), true);
+  f.press(named(KeyKind::enter));
+  f.press(named(KeyKind::enter), true);
   f.apply();
   EXPECT_EQ(f.app().calls, std::vector<std::string>{"submit"});
 }
@@ -108,7 +108,7 @@ TEST(KeyDispatch, TabOrderFollowsTabIndex) {
   });
   std::vector<std::string> visited;
   for (int i = 0; i < 5; ++i) {
-    f.press(named(KeyValueKind::tab));
+    f.press(named(KeyKind::tab));
     f.apply();
     visited.push_back(f.core().focused_path.value_or("-"));
   }
@@ -116,7 +116,7 @@ TEST(KeyDispatch, TabOrderFollowsTabIndex) {
                                            f.path_of("C"), f.path_of("B")};
   EXPECT_EQ(visited, expect);
   EXPECT_TRUE(f.core().focus_visible);
-  f.press(named(KeyValueKind::tab, {.shift = 1}));
+  f.press(named(KeyKind::tab, {.shift = 1}));
   f.apply();
   EXPECT_EQ(f.core().focused_path, f.path_of("C"));
 }
@@ -137,7 +137,7 @@ TEST(KeyDispatch, ShiftF10OpensTheContextMenuAtTheBottomLeft) {
   f.press(key(KeyValue::function_key(10), {.shift = 1, .cmd = 1, .ctrl = 1}));
   EXPECT_EQ(f.apply(), std::vector<bool>{false});
   f.press(key(KeyValue::function_key(10), {.shift = 1}));
-  f.press(named(KeyValueKind::context_menu));
+  f.press(named(KeyKind::context_menu));
   EXPECT_EQ(f.apply(), (std::vector<bool>{true, true}));
   EXPECT_EQ(f.app().calls, (std::vector<std::string>{"menu", "menu"}));
   EXPECT_FLOAT_EQ(seen.x, 0);

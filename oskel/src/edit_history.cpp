@@ -203,8 +203,7 @@ void set_edit_text(EditModel& model, std::string text) {
   model.edited = false;
   model.line_kinds.clear();
   if (!model.secure) {
-    auto lines = std::count(model.text.begin(), model.text.end(), '\n') + 1;
-    model.line_kinds.assign(static_cast<std::size_t>(lines), line_entry(LineKind::paragraph));
+    model.line_kinds.assign(count_line_feeds(model.text) + 1, line_entry(LineKind::paragraph));
   }
   model.history.reset();
 }

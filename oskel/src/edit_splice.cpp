@@ -44,7 +44,7 @@ FilterRow filter_row(bool secure, uint8_t line_mode) {
 }
 
 uint64_t count_feeds(std::string_view text) {
-  return static_cast<uint64_t>(std::count(text.begin(), text.end(), '\n'));
+  return count_line_feeds(text);
 }
 
 uint64_t line_start_of(const EditModel& model, uint64_t p) {

@@ -5,13 +5,13 @@ namespace oskel {
 bool key_value_eq(const KeyValue& a, const KeyValue& b) {
   if (a.kind != b.kind) return false;
   switch (a.kind) {
-    case KeyValueKind::text:
+    case KeyKind::text:
       return a.text.reveal() == b.text.reveal();
-    case KeyValueKind::command:
+    case KeyKind::command:
       return a.character == b.character;
-    case KeyValueKind::function:
+    case KeyKind::function:
       return a.number == b.number;
-    case KeyValueKind::modifier:
+    case KeyKind::modifier:
       return a.modifier == b.modifier && a.pressed == b.pressed;
     default:
       return true;
@@ -78,25 +78,25 @@ EditAction edit_action_from_key(const KeyInput& key) {
   EditAction a;
   const KeyValue& v = key.value;
   switch (v.kind) {
-    case KeyValueKind::text:
+    case KeyKind::text:
       a.key = EditKey::insert;
       a.text = std::string(v.text.reveal());
       break;
-    case KeyValueKind::command:
+    case KeyKind::command:
       a.key = EditKey::command;
       a.character = v.character;
       break;
-    case KeyValueKind::function:
+    case KeyKind::function:
       a.key = EditKey::function;
       a.function = v.number;
       break;
-    case KeyValueKind::modifier:
+    case KeyKind::modifier:
       a.key = EditKey::none;
       break;
     default:
       // The named kinds from Enter to ContextMenu keep the edit key's order.
       a.key = static_cast<EditKey>(static_cast<uint8_t>(v.kind) - 1);
-      if (v.kind == KeyValueKind::context_menu) a.key = EditKey::context_menu;
+      if (v.kind == KeyKind::context_menu) a.key = EditKey::context_menu;
       break;
   }
   a.shift = key.modifiers.shift;

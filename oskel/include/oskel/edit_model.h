@@ -132,6 +132,8 @@ void edit_model_clear(EditModel& model);
 std::pair<uint64_t, uint64_t> selection_byte_range(const EditModel& model);
 std::string_view edit_selected_text(const EditModel& model);
 
+// The line feeds in a text.
+uint64_t count_line_feeds(std::string_view text);
 // Line feeds before min(offset, length).
 uint64_t edit_line_of_offset(const EditModel& model, uint64_t offset);
 // Line n's bytes without its line feed; (length, length) past the last line.

@@ -20,7 +20,7 @@ struct KeyModifiers {
   bool operator==(const KeyModifiers&) const = default;
 };
 
-enum class KeyValueKind : uint8_t {
+enum class KeyKind : uint8_t {
   text,  // what a character key without Control types; Space gives " "
   enter,
   backspace,
@@ -42,33 +42,33 @@ enum class KeyValueKind : uint8_t {
 };
 
 struct KeyValue {
-  KeyValueKind kind = KeyValueKind::escape;
+  KeyKind kind = KeyKind::escape;
   kiv::SecretString text;  // text
   char32_t character = 0;  // command
   uint8_t number = 0;      // function: 1 to 24
   uint8_t modifier = 0;    // modifier: the modifier key number
   uint8_t pressed = 0;     // modifier
 
-  static KeyValue of(KeyValueKind kind) {
+  static KeyValue of(KeyKind kind) {
     KeyValue v;
     v.kind = kind;
     return v;
   }
   static KeyValue typed(std::string_view text) {
     KeyValue v;
-    v.kind = KeyValueKind::text;
+    v.kind = KeyKind::text;
     v.text.assign(text);
     return v;
   }
   static KeyValue command_key(char32_t c) {
     KeyValue v;
-    v.kind = KeyValueKind::command;
+    v.kind = KeyKind::command;
     v.character = c;
     return v;
   }
   static KeyValue function_key(uint8_t n) {
     KeyValue v;
-    v.kind = KeyValueKind::function;
+    v.kind = KeyKind::function;
     v.number = n;
     return v;
   }

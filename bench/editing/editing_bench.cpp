@@ -24,8 +24,8 @@ EditModel rich_mebibyte() {
   std::string text;
   std::vector<uint16_t> lines;
   std::vector<EditMark> marks;
-  const std::string line = "The quick brown fox jumps over the lazy dog, again and again " +
-                           std::string(40, 'x');
+  const std::string line =
+      "The quick brown fox jumps over the lazy dog, again and again " + std::string(40, 'x');
   while (text.size() + line.size() + 1 <= 1048576) {
     const uint64_t start = text.size();
     marks.push_back(EditMark{MarkKind::strong, {}, start + 4, start + 9});
@@ -61,9 +61,9 @@ void BM_EditRichMebibyte(benchmark::State& state) {
 BENCHMARK(BM_EditRichMebibyte)->Unit(benchmark::kMillisecond);
 
 std::vector<PaletteEntry> palette_entries() {
-  const char* words[] = {"open",    "vault",  "settings", "toggle", "dictation", "note",
-                         "meeting", "project", "review",  "daily",  "journal",   "capture",
-                         "screen",  "export", "markdown", "search", "recent",    "archive"};
+  const char* words[] = {"open",    "vault",   "settings", "toggle", "dictation", "note",
+                         "meeting", "project", "review",   "daily",  "journal",   "capture",
+                         "screen",  "export",  "markdown", "search", "recent",    "archive"};
   std::vector<PaletteEntry> entries;
   for (int i = 0; i < 2000; ++i) {
     PaletteEntry e;

@@ -2,6 +2,8 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
+
 #include "kiv_unicode/code_points.h"
 #include "kiv_unicode/properties.h"
 
@@ -17,7 +19,23 @@ char32_t at(std::u32string_view s, std::size_t i) {
 }
 
 bool is_gap(char32_t c) {
-  return std::u32string_view(U"\\/_+.#\"@[({&").find(c) != std::u32string_view::npos;
+  switch (c) {
+    case U'\\':
+    case U'/':
+    case U'_':
+    case U'+':
+    case U'.':
+    case U'#':
+    case U'"':
+    case U'@':
+    case U'[':
+    case U'(':
+    case U'{':
+    case U'&':
+      return true;
+    default:
+      return false;
+  }
 }
 
 bool is_break(char32_t c) {
@@ -49,21 +67,37 @@ double score_with(std::u32string_view text, std::u32string_view query, std::u32s
     gaps[n + 1] = gaps[n] + (is_gap(text[n]) ? 1 : 0);
     breaks[n + 1] = breaks[n] + (is_break(text[n]) ? 1 : 0);
   }
-  std::vector<std::size_t> matches;
-  for (std::size_t j = nq; j-- > 0;) {
-    matches.clear();
+  // Only cells a match can lead to are ever read: row j at 0 (j = 0) and
+  // just after a text character equal to query character j - 1 or j - 2.
+  std::vector<std::vector<std::size_t>> matches(nq);
+  for (std::size_t j = 0; j < nq; ++j) {
     for (std::size_t k = 0; k < nt; ++k)
-      if (t[k] == q[j]) matches.push_back(k);
+      if (t[k] == q[j]) matches[j].push_back(k);
+    // Every step matches the query character it stands on and moves one or
+    // two characters on: two unmatched ones in a row (or an unmatched first
+    // one) end every way to the query's end.
+    const bool stuck = matches[j].empty() && (j == 0 || matches[j - 1].empty());
+    if (stuck) return 0.0;
+  }
+  std::vector<std::size_t> rows;
+  for (std::size_t j = nq; j-- > 0;) {
+    rows.clear();
+    if (j == 0) rows.push_back(0);
+    for (std::size_t back = 1; back <= 2 && back <= j; ++back)
+      for (std::size_t k : matches[j - back]) rows.push_back(k + 1);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    const std::vector<std::size_t>& here = matches[j];
     std::size_t first = 0;  // the first match at or after i
-    for (std::size_t i = 0; i <= nt; ++i) {
-      while (first < matches.size() && matches[first] < i) ++first;
+    for (std::size_t i : rows) {
+      while (first < here.size() && here[first] < i) ++first;
       double best = 0;
-      for (std::size_t m = first; m < matches.size(); ++m) {
-        std::size_t k = matches[m];
+      for (std::size_t m = first; m < here.size(); ++m) {
+        const std::size_t k = here[m];
         double s = cell(k + 1, j + 1);
         if (s > best) {
           if (k != i) {
-            char32_t before = text[k - 1];
+            const char32_t before = text[k - 1];
             if (is_gap(before)) {
               s *= 0.8;
               if (i > 0 && gaps[k - 1] > gaps[i]) s *= power(0.999, gaps[k - 1] - gaps[i]);
@@ -77,10 +111,10 @@ double score_with(std::u32string_view text, std::u32string_view query, std::u32s
           }
           if (text[k] != query[j]) s *= 0.9999;  // a difference of case or form
         }
-        char32_t t_before = k > 0 ? t[k - 1] : kAbsent;
-        char32_t q_next = at(q, j + 1);
+        const char32_t t_before = k > 0 ? t[k - 1] : kAbsent;
+        const char32_t q_next = at(q, j + 1);
         if ((s < 0.1 && t_before == q_next) || (q_next == q[j] && t_before != q[j])) {
-          double s2 = j + 2 <= nq ? cell(k + 1, j + 2) * 0.1 : 0.0;
+          const double s2 = j + 2 <= nq ? cell(k + 1, j + 2) * 0.1 : 0.0;
           if (s2 > s) s = s2;
         }
         if (s > best) best = s;

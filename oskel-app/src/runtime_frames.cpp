@@ -84,6 +84,29 @@ void RuntimeFramesBase::keyboard_cleared() {
   handle_key_signal(core(), KeySignal::cleared());
 }
 
+void RuntimeFramesBase::ime_event(kiv::window::Ime& event) {
+  using Kind = kiv::window::Ime::Kind;
+  KeyEditEvent edit;
+  switch (event.kind) {
+    case Kind::preedit:
+      edit.sub_kind = event.cursor ? 1 : 0;
+      if (event.cursor) edit.cursor = std::pair<uint64_t, uint64_t>(*event.cursor);
+      break;
+    case Kind::commit:
+      edit.sub_kind = 2;
+      break;
+    case Kind::enabled:
+      edit.sub_kind = 3;
+      break;
+    case Kind::disabled:
+      edit.sub_kind = 4;
+      break;
+  }
+  edit.text = kiv::SecretString(std::move(event.text));  // wipes the event's text
+  push_input_record(core().pending_input, input::KeyEdit{std::move(edit)});
+  core().needs_frame = true;
+}
+
 std::optional<Instant> RuntimeFramesBase::next_wake() const {
   const WindowRuntimeCore& runtime = core();
   if (!runtime.clock_origin) return std::nullopt;

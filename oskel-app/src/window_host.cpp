@@ -138,6 +138,10 @@ void WindowHost::window_event(win::EventLoop& loop, win::WindowId id, win::Windo
                  [&](const win::RedrawRequested&) { draw(loop); },
                  [&](win::KeyboardInput& e) { keyboard_input(e.event); },
                  [&](const win::ModifiersChanged& e) { modifiers_changed(e.modifiers); },
+                 [&](win::Ime& e) {
+                   m_runtime->ime_event(e);
+                   request_redraw();
+                 },
                  [&](const win::Focused& e) {
                    if (!e.focused) {
                      m_held = {};

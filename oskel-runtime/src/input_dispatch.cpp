@@ -251,6 +251,8 @@ bool apply_input_record(WindowRuntimeCore& runtime, InputRecord& record, WindowR
           return file_dialog_result(runtime, r.dialog_id, r.result, frame);
         } else if constexpr (is_key_record<T>) {
           return apply_key_record(runtime, record, frame);
+        } else if constexpr (std::is_same_v<T, input::KeyEdit> || std::is_same_v<T, input::Paste>) {
+          return apply_text_input_record(runtime, record, frame);
         } else {
           return false;
         }

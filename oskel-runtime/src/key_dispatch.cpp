@@ -235,6 +235,13 @@ bool handle_key_input(WindowRuntimeCore& runtime, const KeyInput& key, bool repe
       requests.dispatch_flag = false;
     }
   }
+  // Control+V in a text box asks the clipboard; the content comes back as a
+  // paste record.
+  if (field && key.value.kind == KeyKind::command && key.value.character == U'v' &&
+      key.modifiers.cmd && !key.modifiers.alt && !key.modifiers.logo) {
+    if (!repeat) requests.paste = true;
+    return true;
+  }
   if (text_field_tab(runtime, key, requests)) return true;
   if (!command_held && key_commands_before_edit(runtime, key, repeat, focus_was_visible, requests))
     return true;

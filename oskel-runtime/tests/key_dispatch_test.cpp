@@ -238,5 +238,39 @@ TEST(KeyDispatch, AncestorsHearKeysTheFocusedElementDeclines) {
   EXPECT_EQ(f.app().calls, (std::vector<std::string>{"inner", "outer"}));
 }
 
+InputPayload ime(uint64_t sub_kind, std::string_view text) {
+  return input::KeyEdit{KeyEditEvent{sub_kind, kiv::SecretString(text), std::nullopt}};
+}
+
+TEST(TextInput, CompositionOwnsEnterAndACommitTypes) {
+  KeyFixture f;
+  f.commit([](Cx&) { return Element().child(field_view(true)); });
+  f.focus("field");
+  push_input_record(f.core().pending_input, ime(0, "ka"));
+  f.press(named(KeyKind::enter));  // the input method's, not a submit
+  push_input_record(f.core().pending_input, ime(2, "\u304b"));
+  f.press(named(KeyKind::enter));
+  EXPECT_EQ(f.apply(), (std::vector<bool>{true, true, true, true}));
+  EXPECT_EQ(f.app().field.text, "\u304b");
+  EXPECT_FALSE(f.app().field.composition);
+  EXPECT_EQ(f.app().calls, std::vector<std::string>{"submit"});
+}
+
+TEST(TextInput, PasteGoesToTheFocusedField) {
+  KeyFixture f;
+  f.commit([](Cx&) { return Element().child(field_view()); });
+  f.focus("field");
+  f.app().field.rich = true;
+  f.press(key(KeyValue::command_key(U'v'), {.cmd = 1, .ctrl = 1}));
+  EXPECT_EQ(f.apply(), std::vector<bool>{true});
+  EXPECT_TRUE(f.frame.paste);
+  push_input_record(f.core().pending_input,
+                    input::Paste{ClipboardContent{
+                        kiv::SecretString("a bold"), std::string("<p>a <b>bold</b></p>"), {}}});
+  EXPECT_EQ(f.apply(), std::vector<bool>{true});
+  EXPECT_EQ(f.app().field.text, "a bold");
+  EXPECT_EQ(f.app().field.marks, (std::vector<EditMark>{EditMark{MarkKind::strong, {}, 2, 6}}));
+}
+
 }  // namespace
 }  // namespace oskel

@@ -35,6 +35,7 @@ class RuntimeFramesBase : public WindowFrames {
   void key_event(kiv::window::KeyEvent& event, const kiv::window::Modifiers& held) override;
   void modifiers_changed(const kiv::window::Modifiers& held) override;
   void keyboard_cleared() override;
+  void ime_event(kiv::window::Ime& event) override;
   std::optional<Instant> next_wake() const override;
   void mark_dirty() override;
   std::uint64_t layout_node_count() const override;

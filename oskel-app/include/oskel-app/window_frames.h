@@ -12,6 +12,7 @@
 #include "oskel-render/instance.h"
 #include "oskel-render/renderer.h"
 #include "oskel-runtime/window_requests.h"
+#include "window/events.h"
 #include "window/keyboard.h"
 
 namespace oskel {
@@ -56,6 +57,8 @@ class WindowFrames {
   }
   virtual void modifiers_changed(const kiv::window::Modifiers& /*held*/) {}
   virtual void keyboard_cleared() {}
+  // Input-method traffic; its text is wiped.
+  virtual void ime_event(kiv::window::Ime& /*event*/) {}
   // When the window's runtime next needs a frame of its own accord (a timer
   // or a motion that starts later); none without such a wish.
   virtual std::optional<Instant> next_wake() const { return std::nullopt; }

@@ -33,6 +33,9 @@ bool apply_key_record(WindowRuntimeCore& runtime, InputRecord& record, WindowReq
 // Dispatches one key press; true when something took it.
 bool handle_key_input(WindowRuntimeCore& runtime, const KeyInput& key, bool repeat,
                       WindowRequests& requests);
+// Applies a KeyEdit (input method) or Paste record to the focused text box.
+bool apply_text_input_record(WindowRuntimeCore& runtime, InputRecord& record,
+                             WindowRequests& frame);
 bool dispatch_key_release(WindowRuntimeCore& runtime, const KeyInput& key,
                           WindowRequests& requests);
 

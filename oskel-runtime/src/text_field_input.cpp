@@ -67,7 +67,8 @@ bool apply_text_input_record(WindowRuntimeCore& runtime, InputRecord& record,
   if (auto* edit = std::get_if<input::KeyEdit>(&record.payload)) {
     EditImeEvent event = ime_event_of(*edit);
     const bool carries_text = composition_active(runtime) || !event.text.empty();
-    handled = edit_focused(runtime, requests, [&](EditModel& model) { edit_apply_ime(model, event); });
+    handled =
+        edit_focused(runtime, requests, [&](EditModel& model) { edit_apply_ime(model, event); });
     kiv::wipe_string(event.text);
     edit->event.text.clear();
     if (handled && carries_text) runtime.keys.swallow_next = true;

@@ -2,6 +2,7 @@
 // action, then the copy, blur and submit it asks for are carried out.
 
 #include "base/secret_string.h"
+#include "field_layout.h"
 #include "key_steps.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/input_trace.h"
@@ -69,8 +70,12 @@ void edit_with(WindowRuntimeCore& runtime, uint32_t field, const KeyInput& key,
   std::string html;
   if (copies && model.rich && !model.secure) html = edit_copy_selection(model);
 
+  // Lines up and down and line ends follow the field's laid-out lines.
+  std::optional<FieldLayout> layout;
+  if (const TextLayout& laid = runtime.nodes[field].text_layout)
+    layout.emplace(*laid, edit_display_text(binding->snapshot));
   EditAction action = edit_action_from_key(key);
-  EditOutcome outcome = edit_apply_action(model, action, nullptr);
+  EditOutcome outcome = edit_apply_action(model, action, layout ? &*layout : nullptr);
   kiv::wipe_string(action.text);
   if (requests.key_repeat) outcome.submit = outcome.escape = false;
   requests.frame_flag_a = !binding->transient_changes;

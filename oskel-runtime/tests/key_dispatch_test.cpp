@@ -238,6 +238,42 @@ TEST(KeyDispatch, AncestorsHearKeysTheFocusedElementDeclines) {
   EXPECT_EQ(f.app().calls, (std::vector<std::string>{"inner", "outer"}));
 }
 
+TEST(KeyDispatch, UpAndDownFollowTheLaidOutLines) {
+  KeyFixture f;
+  f.app().field = edit_model_from_str("one\ntwo\nthree");
+  f.app().field.line_mode = static_cast<uint8_t>(EditLineMode::multi_line);
+  edit_set_selection(f.app().field, 1, 1);
+  auto view = [&f](float width) {
+    return [&f, width](Cx&) {
+      Element box = text_box_element(f.app().field, TextStyle{});
+      box = std::move(box).key("field").size(width, 200);
+      box = std::move(box).edits<KeyState_>([](KeyState_& s) -> EditModel& { return s.field; });
+      return Element().child(std::move(box));
+    };
+  };
+  f.commit(view(300));
+  f.focus("field");
+  std::vector<uint64_t> lines;
+  for (int i = 0; i < 3; ++i) {
+    f.press(named(KeyKind::down));
+    f.apply();
+    lines.push_back(edit_line_of_offset(f.app().field, f.app().field.caret));
+    f.commit(view(300));
+  }
+  EXPECT_EQ(lines, (std::vector<uint64_t>{1, 2, 2}));
+  EXPECT_EQ(f.app().field.caret, f.app().field.text.size());  // down on the last line: the end
+
+  // One long line wrapped in a narrow box: Down lands on its second visual line.
+  f.app().field = edit_model_from_str("wrapped words in a narrow box");
+  f.app().field.line_mode = static_cast<uint8_t>(EditLineMode::multi_line);
+  edit_set_selection(f.app().field, 0, 0);
+  f.commit(view(60));
+  f.press(named(KeyKind::down));
+  f.apply();
+  EXPECT_GT(f.app().field.caret, 0u);
+  EXPECT_LT(f.app().field.caret, f.app().field.text.size());
+}
+
 InputPayload ime(uint64_t sub_kind, std::string_view text) {
   return input::KeyEdit{KeyEditEvent{sub_kind, kiv::SecretString(text), std::nullopt}};
 }

@@ -180,16 +180,22 @@ bool apply_key_record(WindowRuntimeCore& runtime, InputRecord& record, WindowReq
     const KeySignal signal = event->signal;
     if (signal.form() == KeySignal::Form::cleared) {
       store_modifiers(runtime, {});
+      for (const KeyInput& modifier :
+           modifier_key_events(runtime.keys.modifier_keys, signal, false))
+        dispatch(modifier, false);
       runtime.keys.key_down_target.reset();
       runtime.keys.held_keys = 0;
       return false;
     }
     store_modifiers(runtime, signal.modifiers());
+    bool taken = false;
+    for (const KeyInput& modifier : modifier_key_events(runtime.keys.modifier_keys, signal, false))
+      taken |= dispatch(modifier, false);
     // Releases travel as release records only, so a key value on a released
     // signal is never dispatched a second time here.
-    if (!event->key || signal.form() != KeySignal::Form::key || !signal.pressed()) return false;
+    if (!event->key || signal.form() != KeySignal::Form::key || !signal.pressed()) return taken;
     note_key_press(runtime, signal.repeat());
-    return dispatch(*event->key, signal.repeat());
+    return dispatch(*event->key, signal.repeat()) || taken;
   }
   if (auto* queued = std::get_if<input::QueuedKey>(&record.payload)) {
     if (queued->key.value.kind != KeyKind::modifier) note_key_press(runtime, queued->repeat);
@@ -210,7 +216,11 @@ bool handle_key_input(WindowRuntimeCore& runtime, const KeyInput& key, bool repe
   requests.focused_item_key = focused_item_key(runtime);
   if (key.value.kind == KeyKind::modifier) {
     if (repeat) return false;
-    return focused_text_field(runtime) ? false : window_handler(runtime, key, requests);
+    if (const auto field = focused_text_field(runtime)) {
+      KeyHandler on_key = runtime.nodes[*field].edit_binding->on_key;
+      return on_key && call_key_handler(runtime, on_key, key, requests);
+    }
+    return window_handler(runtime, key, requests);
   }
   requests.key_repeat = repeat;
   const bool focus_was_visible = runtime.focus_visible;

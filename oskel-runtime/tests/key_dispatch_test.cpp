@@ -274,6 +274,23 @@ TEST(KeyDispatch, UpAndDownFollowTheLaidOutLines) {
   EXPECT_LT(f.app().field.caret, f.app().field.text.size());
 }
 
+TEST(KeyDispatch, AModifierKeyAloneReachesTheWindowsKeyHandler) {
+  KeyFixture f;
+  f.commit([](Cx&) { return Element().child(Element().key("x").size(10, 10)); });
+  f.core().keys.modifier_keys.enabled = true;
+  f.core().keys.window_key_handler = on_key_state<KeyState_>([](KeyState_& s, const KeyInput& k) {
+    s.calls.push_back(std::string(key_value_name(k.value)) + " " +
+                      std::to_string(k.value.modifier) + (k.value.pressed ? " down" : " up"));
+    return true;
+  });
+  handle_key_signal(f.core(), KeySignal::key({.shift = 1}, true, false, 60));
+  handle_key_signal(f.core(), KeySignal::key({.shift = 1}, true, true, 60));  // auto-repeat
+  handle_key_signal(f.core(), KeySignal::cleared());
+  f.apply();
+  EXPECT_EQ(f.app().calls, (std::vector<std::string>{"Modifier 0 down", "Modifier 0 up"}));
+  EXPECT_EQ(f.core().modifiers, (std::array<uint8_t, 5>{}));
+}
+
 InputPayload ime(uint64_t sub_kind, std::string_view text) {
   return input::KeyEdit{KeyEditEvent{sub_kind, kiv::SecretString(text), std::nullopt}};
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "oskel-runtime/modifier_tracking.h"
 #include "oskel/handlers.h"
 
 namespace oskel {
@@ -15,6 +16,9 @@ struct KeyState {
   // Offered keys with nothing focused first, else after the focused
   // element, its text field and the navigation keys declined them.
   KeyHandler window_key_handler;
+  // Modifier keys pressed or released alone reach the handlers above (and a
+  // focused text box's key handler) once tracking is enabled.
+  ModifierTracking modifier_keys;
 
   std::string typeahead;  // lower-cased
   double typeahead_at = -1e300;

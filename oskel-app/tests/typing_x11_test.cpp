@@ -88,7 +88,7 @@ class Typing : public ::testing::Test {
       tool("xdotool", {"windowfocus", "--sync", id});
       tool("xdotool", xdotool);
       test::eventually([&] { return text() == expect; });
-      send_delete_window(m_server->display(), static_cast<uint32_t>(std::stoul(id)));
+      EXPECT_TRUE(send_delete_window(m_server->display(), static_cast<uint32_t>(std::stoul(id))));
     });
     EXPECT_EQ(run_event_loop(test::probe_setup({probe}), {}), std::nullopt);
     driver.join();

@@ -35,9 +35,9 @@ TEST(ModifierTracking, PairsRepeatsAndLostReleases) {
 
   // A modifiers-changed signal turning Shift off releases the lost right Shift.
   modifier_key_events(t, KeySignal::modifiers_changed({.shift = 1, .cmd = 1, .ctrl = 1}), false);
-  EXPECT_EQ(seen(modifier_key_events(t, KeySignal::modifiers_changed({.cmd = 1, .ctrl = 1}),
-                                     false)),
-            (std::vector<Seen>{{1, 0, 0, 1}}));
+  EXPECT_EQ(
+      seen(modifier_key_events(t, KeySignal::modifiers_changed({.cmd = 1, .ctrl = 1}), false)),
+      (std::vector<Seen>{{1, 0, 0, 1}}));
   // Cleared releases everything still held, in key order.
   EXPECT_EQ(seen(modifier_key_events(t, KeySignal::cleared(), false)),
             (std::vector<Seen>{{2, 0, 0, 0}}));

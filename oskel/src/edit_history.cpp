@@ -114,19 +114,21 @@ void edit_history_push(EditModel& model, std::optional<EditSnapshot> before, boo
     history.redo.clear();
   }
 
-  bool merged = false;
-  if (typing && history.typing && before->anchor == before->caret && !history.undo.empty()) {
+  // Typing that starts where the last typing step ended extends that step.
+  const auto extends_newest = [&] {
+    if (!typing || !history.typing || before->anchor != before->caret || history.undo.empty())
+      return false;
+    const EditSnapshot& last = history.undo.back().after;
+    const uint64_t p = before->caret;
+    return same_text(last, *before) && last.anchor == p && last.caret == p &&
+           same_structure(last, *before);
+  };
+  if (extends_newest()) {
     EditHistoryEntry& newest = history.undo.back();
-    uint64_t p = before->caret;
-    if (same_text(newest.after, *before) && newest.after.anchor == p && newest.after.caret == p &&
-        same_structure(newest.after, *before)) {
-      history.bytes -= edit_history_entry_bytes(newest);
-      newest.after = std::move(after);
-      history.bytes += edit_history_entry_bytes(newest);
-      merged = true;
-    }
-  }
-  if (!merged) {
+    history.bytes -= edit_history_entry_bytes(newest);
+    newest.after = std::move(after);
+    history.bytes += edit_history_entry_bytes(newest);
+  } else {
     history.undo.push_back({std::move(*before), std::move(after)});
     history.bytes += edit_history_entry_bytes(history.undo.back());
   }

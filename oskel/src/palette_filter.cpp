@@ -130,9 +130,9 @@ double score_with(std::u32string_view text, std::u32string_view query, std::u32s
 std::u32string palette_normalised_chars(std::u32string_view text) {
   std::u32string out(text);
   for (char32_t& c : out) {
-    if (c >= U'A' && c <= U'Z')
-      c += 32;
-    else if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
+    const bool ascii_capital = c >= U'A' && c <= U'Z';
+    const bool latin1_capital = c >= 0xC0 && c <= 0xDE && c != 0xD7;
+    if (ascii_capital || latin1_capital)
       c += 32;
     else if (c > 0xFF)
       c = static_cast<char32_t>(u_tolower(static_cast<UChar32>(c)));

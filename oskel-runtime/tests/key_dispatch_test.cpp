@@ -291,6 +291,62 @@ TEST(KeyDispatch, AModifierKeyAloneReachesTheWindowsKeyHandler) {
   EXPECT_EQ(f.core().modifiers, (std::array<uint8_t, 5>{}));
 }
 
+TEST(FocusOrder, GroupsGiveOneStopAndHiddenContainersNone) {
+  KeyFixture f;
+  auto member = [](const char* k, bool is_default = false) {
+    return Element().key(k).size(20, 20).focusable().focus_option(is_default);
+  };
+  f.commit([&](Cx&) {
+    return Element()
+        .child(Element().key("before").size(20, 20).focusable())
+        .child(Element()
+                   .key("group")
+                   .kind_name("toolbar")
+                   .focus_group()
+                   .child(member("m1"))
+                   .child(member("m2", true))
+                   .child(member("m3")))
+        .child(Element().key("hidden").opacity(0).child(member("inside")))
+        .child(Element().key("zero").size(0, 20).focusable());
+  });
+  auto stops = [&] {
+    std::vector<std::string> keys;
+    for (uint32_t i : focus_order(f.core())) keys.push_back(*f.core().nodes[i].key);
+    return keys;
+  };
+  EXPECT_EQ(stops(), (std::vector<std::string>{"before", "m2"}));
+  f.focus("m3");
+  EXPECT_EQ(stops(), (std::vector<std::string>{"before", "m3"}));
+  // Arrows move inside the group, wrapping in a plain group.
+  f.press(named(KeyKind::right));
+  f.apply();
+  EXPECT_EQ(f.core().focused_path, f.path_of("m1"));
+}
+
+TEST(KeyDispatch, TabInAMultiLineFieldIndentsListsAndLeavesParagraphs) {
+  KeyFixture f;
+  f.app().field = edit_model_from_str("item");
+  f.app().field.line_kinds = {line_entry(LineKind::bullet)};
+  auto view = [&f](Cx&) {
+    Element box = text_box_element(f.app().field, TextStyle{});
+    box = std::move(box).key("field").size(200, 40);
+    box = std::move(box).edits<KeyState_>([](KeyState_& s) -> EditModel& { return s.field; });
+    return Element().child(std::move(box)).child(Element().key("next").size(20, 20).focusable());
+  };
+  f.commit(view);
+  f.focus("field");
+  f.press(named(KeyKind::tab));
+  f.apply();
+  EXPECT_EQ(f.core().focused_path, f.path_of("field"));
+  EXPECT_EQ(f.app().field.line_kinds, (std::vector<uint16_t>{line_entry(LineKind::bullet, 1)}));
+
+  f.app().field = edit_model_from_str("plain");
+  f.commit(view);
+  f.press(named(KeyKind::tab));
+  f.apply();
+  EXPECT_EQ(f.core().focused_path, f.path_of("next"));
+}
+
 InputPayload ime(uint64_t sub_kind, std::string_view text) {
   return input::KeyEdit{KeyEditEvent{sub_kind, kiv::SecretString(text), std::nullopt}};
 }

@@ -70,8 +70,9 @@ class Typing : public ::testing::Test {
     return output ? *output : "";
   }
 
-  // Opens the notepad, focuses it, sends the xdotool arguments and waits for
-  // the field to hold `expect`; returns what it held last.
+  // Opens the notepad, waits until it is shown (a window is mapped only after
+  // its first frame, and an unmapped window cannot take focus), focuses it, sends the xdotool
+  // arguments and waits for the field to hold `expect`; returns what it held last.
   std::string type(const std::vector<std::string>& xdotool, const std::string& expect) {
     auto typed = std::make_shared<Typed>();
     test::ProbeWindow probe{.key = "notepad", .title = "Notepad", .size = {320, 120}};

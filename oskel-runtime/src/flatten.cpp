@@ -9,6 +9,7 @@
 #include "oskel-runtime/memo_reuse.h"
 #include "oskel-text/cached_layout.h"
 #include "oskel-text/layout_hasher.h"
+#include "oskel/edit_binding.h"
 
 namespace oskel {
 
@@ -280,6 +281,12 @@ FlattenResult flatten_impl(std::conditional_t<Owned, Element&, const Element&> e
     node.text = std::move(text);
     node.callbacks = element.callbacks;
     node.props = element.props;
+    if (element.edit_binding) {
+      if constexpr (Owned)
+        node.edit_binding = std::shared_ptr<const EditBinding>(std::move(element.edit_binding));
+      else
+        node.edit_binding = std::make_shared<const EditBinding>(*element.edit_binding);
+    }
     node.rare = rare_of(element, node.appearance);
     node.transition = spring;
     node.mode = inherited.mode;

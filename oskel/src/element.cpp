@@ -445,6 +445,21 @@ Element&& Element::edit_accessor(EditAccessor accessor) && {
   return std::move(*this);
 }
 
+Element&& Element::on_submit(EditNotify handler) && {
+  if (edit_binding) edit_binding->on_submit = std::move(handler);
+  return std::move(*this);
+}
+
+Element&& Element::on_change(EditNotify handler) && {
+  if (edit_binding) edit_binding->on_change = std::move(handler);
+  return std::move(*this);
+}
+
+Element&& Element::on_field_key(KeyHandler handler) && {
+  if (edit_binding) edit_binding->on_key = std::move(handler);
+  return std::move(*this);
+}
+
 // --- extras
 
 Element&& Element::shadow(BoxShadow s) && {
@@ -683,6 +698,31 @@ Element&& Element::no_focus_ring() && {
 
 Element&& Element::focus_option(bool current) && {
   callbacks_of(*this).focus_flags.group_default = current;
+  return std::move(*this);
+}
+
+Element&& Element::focusable(bool on) && {
+  callbacks_of(*this).focus_flags.focusable = on;
+  return std::move(*this);
+}
+
+Element&& Element::tab_index(int32_t index) && {
+  callbacks_of(*this).tab_index = index;
+  return std::move(*this);
+}
+
+Element&& Element::focus_group() && {
+  callbacks_of(*this).focus_flags.focus_group = true;
+  return std::move(*this);
+}
+
+Element&& Element::on_key(KeyHandler handler) && {
+  callbacks_of(*this).key_handlers[static_cast<size_t>(KeySlot::key)] = std::move(handler);
+  return std::move(*this);
+}
+
+Element&& Element::on_key_release(KeyHandler handler) && {
+  callbacks_of(*this).key_handlers[static_cast<size_t>(KeySlot::key_release)] = std::move(handler);
   return std::move(*this);
 }
 

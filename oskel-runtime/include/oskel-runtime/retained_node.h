@@ -26,6 +26,8 @@
 
 namespace oskel {
 
+struct EditBinding;
+
 // The element's appearance values, copied whole at flatten; memo equality
 // compares the block whole.
 struct Appearance {
@@ -110,6 +112,8 @@ struct RetainedNode {
   std::pair<uint64_t, uint64_t> text_cut{};  // bytes replaced by the ellipsis
   float text_layout_width = -1;              // the content width text_layout was made for
   RetainedEdit edit;
+  // A text box's binding: where its edits go and whom they notify.
+  std::shared_ptr<const EditBinding> edit_binding;
   Rc<ElementCallbacks> callbacks;
   Rc<ElementProps> props;
   Rc<NodeRare> rare;

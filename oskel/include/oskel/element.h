@@ -190,6 +190,19 @@ struct Element {
     return std::move(*this).edit_accessor(oskel::edit_accessor<S>(std::move(accessor)));
   }
   Element&& edit_accessor(EditAccessor accessor) &&;
+  // Enter that is not an edit; a change of the text; a key before the field
+  // edits it (true takes it).
+  template <class S, class F>
+  Element&& on_submit(F f) && {
+    return std::move(*this).on_submit(oskel::edit_notify<S>(std::move(f)));
+  }
+  Element&& on_submit(EditNotify handler) &&;
+  template <class S, class F>
+  Element&& on_change(F f) && {
+    return std::move(*this).on_change(oskel::edit_notify<S>(std::move(f)));
+  }
+  Element&& on_change(EditNotify handler) &&;
+  Element&& on_field_key(KeyHandler handler) &&;
 
   // --- extras
   Element&& shadow(BoxShadow s) &&;
@@ -261,6 +274,13 @@ struct Element {
   Element&& focus_ring(Color c, float width, float offset) &&;
   Element&& no_focus_ring() &&;
   Element&& focus_option(bool current) &&;
+  Element&& focusable(bool on = true) &&;
+  Element&& tab_index(int32_t index) &&;
+  // Its focusable descendants form one Tab stop; arrows move inside it.
+  Element&& focus_group() &&;
+  // Offered keys while it or a descendant has focus, innermost first.
+  Element&& on_key(KeyHandler handler) &&;
+  Element&& on_key_release(KeyHandler handler) &&;
 
   // --- motion and live values
   Element&& presence(PresenceSpec spec) &&;

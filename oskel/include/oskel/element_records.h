@@ -332,9 +332,14 @@ struct FocusFlags {
 };
 static_assert(sizeof(FocusFlags) == 9);
 
+// Which of an element's key handler slots holds which handler.
+enum class KeySlot : uint8_t { key = 0, key_release = 1 };
+
 struct ElementCallbacks {
   std::optional<std::string> name;
-  std::array<KeyHandler, 5> key_handlers;
+  std::array<KeyHandler, 5> key_handlers;  // by KeySlot
+  // Below 0 never a Tab stop; above 0 first, ascending; 0 after those.
+  int32_t tab_index = 0;
   std::optional<FocusRing> focus_ring;
   std::optional<std::array<float, 4>> focus_value;
   uint32_t word = 0;

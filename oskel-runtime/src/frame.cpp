@@ -8,6 +8,7 @@
 #include "oskel-motion/store.h"
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/exit_mask.h"
+#include "oskel-runtime/hover.h"
 #include "oskel-runtime/input_dispatch.h"
 #include "oskel-runtime/layout_read.h"
 #include "oskel-runtime/paint_build.h"
@@ -285,6 +286,7 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
 
   rebuild_exit_cache(runtime);
   const bool painted = build_paint(runtime);
+  paint_hover_step(runtime);
   // Layout callbacks; after four frames of reads alone the rectangles are
   // recorded without queueing records.
   const bool settled = f.read_streak > 3;

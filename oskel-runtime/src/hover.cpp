@@ -1,0 +1,186 @@
+#include "oskel-runtime/hover.h"
+
+#include <algorithm>
+
+#include "oskel-runtime/element_path.h"
+#include "oskel-runtime/focus.h"
+#include "oskel-runtime/hit_test.h"
+
+namespace oskel {
+
+namespace {
+
+bool contains(const std::vector<std::string>& keys, const std::string& key) {
+  return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+bool has_delay(const WindowRuntimeCore& runtime, const std::string& key) {
+  const auto index = node_by_key(runtime.nodes, key);
+  if (!index) return false;
+  const RetainedNode& node = runtime.nodes[*index];
+  return node.props && (node.props->hover_delay_in != 0 || node.props->hover_delay_out != 0);
+}
+
+// A live, hoverable node with this key.
+bool hoverable(const WindowRuntimeCore& runtime, const std::string& key) {
+  const auto index = node_by_key(runtime.nodes, key);
+  return index && !node_excluded(runtime, *index);
+}
+
+void add_wake(WindowRuntimeCore& runtime, double due) {
+  auto& wakes = runtime.wake_deadlines;
+  const auto at = std::lower_bound(wakes.begin(), wakes.end(), due);
+  if (at == wakes.end() || *at != due) wakes.insert(at, due);
+}
+
+void queue_change(WindowRuntimeCore& runtime, std::string key, bool hovered) {
+  push_input_record(runtime.pending_input, input::HoverChange{std::move(key), hovered});
+}
+
+void drop_pending(WindowRuntimeCore& runtime, const std::string& key) {
+  std::erase_if(runtime.pointer.pending_hover_changes,
+                [&](const PendingHoverChange& c) { return c.key == key; });
+}
+
+// The delayed state of one key, brought in line with whether it is hovered.
+void settle_delayed(WindowRuntimeCore& runtime, const std::string& key, double now) {
+  PointerState& p = runtime.pointer;
+  const bool on = contains(p.reported_hover_keys, key);
+  const auto index = node_by_key(runtime.nodes, key);
+  if (!index || node_excluded(runtime, *index)) {
+    drop_pending(runtime, key);
+    if (on) update_hover_keys(runtime, key, false);
+    return;
+  }
+  const bool hovered = contains(runtime.hub.hovered_keys, key);
+  const bool wanted =
+      hovered && (on || (!p.capture && !runtime.hub.hover_suspended));
+  auto pending = std::find_if(p.pending_hover_changes.begin(), p.pending_hover_changes.end(),
+                              [&](const PendingHoverChange& c) { return c.key == key; });
+  if (wanted == on) {
+    if (pending != p.pending_hover_changes.end()) p.pending_hover_changes.erase(pending);
+    return;
+  }
+  if (pending != p.pending_hover_changes.end()) {
+    if (pending->hovered == wanted) return;
+    p.pending_hover_changes.erase(pending);
+  }
+  const ElementProps& props = *runtime.nodes[*index].props;
+  const double delay = wanted ? props.hover_delay_in : props.hover_delay_out;
+  if (!(delay > 0)) {
+    update_hover_keys(runtime, key, wanted);
+    return;
+  }
+  p.pending_hover_changes.push_back({key, wanted, now + delay});
+  add_wake(runtime, now + delay);
+}
+
+}  // namespace
+
+bool hover_candidates(const WindowRuntimeCore& runtime, std::vector<std::string>& keys) {
+  keys.clear();
+  const PointerState& p = runtime.pointer;
+  const auto& regions = runtime.paint.hit_regions;
+  const auto with_handler = [](const HitRegion& r) { return r.has(HandlerBit::hover_change); };
+  if (runtime.hub.hovered_keys.empty() && p.reported_hover_keys.empty() &&
+      p.pending_hover_changes.empty() &&
+      std::none_of(regions.begin(), regions.end(), with_handler)) {
+    return false;
+  }
+  if (const auto& at = runtime.pointer_position) {
+    for (const HitRegion& region : regions) {
+      if (!with_handler(region)) continue;
+      const auto index = runtime.id_to_index.find(region.node_id);
+      if (!index || *index >= runtime.nodes.size()) continue;
+      if (!hit_test_node(runtime, *index, (*at)[0], (*at)[1])) continue;
+      if (node_excluded(runtime, *index)) continue;
+      const std::string& key = runtime.nodes[*index].path;
+      if (!contains(keys, key)) keys.push_back(key);
+    }
+  }
+  // Hover stays on the captured element and its ancestors wherever the
+  // pointer goes.
+  if (p.capture) {
+    for (const std::string& key : runtime.hub.hovered_keys) {
+      if (contains(keys, key)) continue;
+      if ((p.capture->key == key || path_is_below(p.capture->key, key)) && hoverable(runtime, key))
+        keys.push_back(key);
+    }
+  }
+  return true;
+}
+
+void update_hover_targets(WindowRuntimeCore& runtime, std::vector<std::string> keys, bool keep) {
+  std::vector<std::string>& previous = runtime.hub.hovered_keys;
+  if (keep) {
+    keys.clear();
+    for (const std::string& key : previous) {
+      if (hoverable(runtime, key)) keys.push_back(key);
+    }
+  }
+  for (const std::string& key : previous) {
+    if (!contains(keys, key) && !has_delay(runtime, key)) queue_change(runtime, key, false);
+  }
+  for (const std::string& key : keys) {
+    if (!contains(previous, key) && !has_delay(runtime, key)) queue_change(runtime, key, true);
+  }
+  previous = std::move(keys);
+
+  const double now = frame_clock_now(runtime);
+  std::vector<std::string> delayed = runtime.pointer.reported_hover_keys;
+  const auto add = [&](const std::string& key) {
+    if (!contains(delayed, key)) delayed.push_back(key);
+  };
+  for (const PendingHoverChange& c : runtime.pointer.pending_hover_changes) add(c.key);
+  for (const std::string& key : previous) {
+    if (has_delay(runtime, key)) add(key);
+  }
+  for (const std::string& key : delayed) settle_delayed(runtime, key, now);
+}
+
+void update_hover_keys(WindowRuntimeCore& runtime, std::string key, bool hovered) {
+  auto& reported = runtime.pointer.reported_hover_keys;
+  std::erase(reported, key);
+  if (hovered) reported.push_back(key);
+  queue_change(runtime, std::move(key), hovered);
+}
+
+void apply_due_hover_changes(WindowRuntimeCore& runtime, double now) {
+  auto& pending = runtime.pointer.pending_hover_changes;
+  std::vector<PendingHoverChange> due;
+  std::erase_if(pending, [&](PendingHoverChange& c) {
+    if (c.due > now + 1e-6) return false;
+    due.push_back(std::move(c));
+    return true;
+  });
+  for (PendingHoverChange& c : due) update_hover_keys(runtime, std::move(c.key), c.hovered);
+}
+
+void update_pointer_hover(WindowRuntimeCore& runtime, float x, float y) {
+  std::vector<std::string> keys;
+  if (hover_candidates(runtime, keys)) update_hover_targets(runtime, std::move(keys), false);
+  const auto target = press_target_at(runtime, x, y);
+  if (target) {
+    const std::string& key = runtime.nodes[*target].path;
+    if (runtime.hover_target != key) {
+      runtime.hover_target = key;
+      push_input_record(runtime.pending_input, input::Hover{key});
+    }
+  } else {
+    runtime.hover_target.reset();
+  }
+}
+
+void refresh_hover(WindowRuntimeCore& runtime) {
+  std::vector<std::string> keys;
+  if (hover_candidates(runtime, keys)) update_hover_targets(runtime, std::move(keys), false);
+}
+
+void paint_hover_step(WindowRuntimeCore& runtime) {
+  apply_due_hover_changes(runtime, frame_clock_now(runtime));
+  if (const auto& at = runtime.pointer_position) {
+    update_pointer_hover(runtime, (*at)[0], (*at)[1]);
+  }
+}
+
+}  // namespace oskel

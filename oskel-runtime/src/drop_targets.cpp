@@ -74,9 +74,9 @@ void notify_hover(WindowRuntimeCore& runtime, const std::string& key, bool accep
 bool handle_drag_hover(WindowRuntimeCore& runtime, const Target& target,
                        std::optional<std::array<float, 2>> at, WindowRequests& requests) {
   FileDragState& drag = runtime.pointer.file_drag;
-  const bool same = (!target && !drag.hovered) ||
-                    (target && drag.hovered && drag.hovered->key == target->first &&
-                     drag.hovered->accepts == target->second);
+  const bool same =
+      (!target && !drag.hovered) || (target && drag.hovered && drag.hovered->key == target->first &&
+                                     drag.hovered->accepts == target->second);
   if (same) return false;
   auto previous = std::exchange(drag.hovered, std::nullopt);
   DropHoverHandler previous_callback = std::exchange(drag.hovered_callback, {});

@@ -53,8 +53,7 @@ void settle_delayed(WindowRuntimeCore& runtime, const std::string& key, double n
     return;
   }
   const bool hovered = contains(runtime.hub.hovered_keys, key);
-  const bool wanted =
-      hovered && (on || (!p.capture && !runtime.hub.hover_suspended));
+  const bool wanted = hovered && (on || (!p.capture && !runtime.hub.hover_suspended));
   auto pending = std::find_if(p.pending_hover_changes.begin(), p.pending_hover_changes.end(),
                               [&](const PendingHoverChange& c) { return c.key == key; });
   if (wanted == on) {

@@ -96,8 +96,8 @@ void start_drag_out(WindowRuntimeCore& runtime, uint32_t index) {
   StateAccess access{runtime.hub.app_state, {}, {Point{}}, nullptr};
   std::string payload = node.props->drag_out(access);
   const auto& r = node.window_rect;
-  p.drag_out_request = DragOutRequest{node.path, std::move(payload),
-                                      {r[0], r[1], r[2] - r[0], r[3] - r[1]}, false};
+  p.drag_out_request =
+      DragOutRequest{node.path, std::move(payload), {r[0], r[1], r[2] - r[0], r[3] - r[1]}, false};
   p.active_drag_out = node.path;
   p.capture.reset();
   p.click_armed = false;
@@ -137,8 +137,8 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
     return;
   }
   if (p.active_drag_out) {
-    queue(runtime, input::DragEnd{*std::exchange(p.active_drag_out, std::nullopt),
-                                  DragOutcome::cancelled});
+    queue(runtime,
+          input::DragEnd{*std::exchange(p.active_drag_out, std::nullopt), DragOutcome::cancelled});
   }
   if (runtime.pointer_position != std::array<float, 2>{x, y}) runtime.hub.hover_suspended = false;
   runtime.pointer_position = {x, y};
@@ -168,9 +168,9 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
   const uint32_t count =
       press_count(p.click_counter, node.path, now, x, y, runtime.double_press_interval);
   const ElementProps* props = props_of(node);
-  p.double_press_pending = props && props->on_double_press && pending && pending->key == node.path &&
-                           now - pending->time <= runtime.double_press_interval &&
-                           near(pending->position, x, y);
+  p.double_press_pending =
+      props && props->on_double_press && pending && pending->key == node.path &&
+      now - pending->time <= runtime.double_press_interval && near(pending->position, x, y);
   p.press_time = now;
   p.moved_past_slop = false;
   p.press_scrolled = false;
@@ -219,8 +219,10 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
   p.capture = make_capture(runtime, *target, local, count);
   runtime.drag_threshold = props && props->drag_threshold ? *props->drag_threshold : 8.0f;
   if (!p.drag_out_armed && has_drag(node)) {
-    queue(runtime, input::Drag{node.path, {}, DragData{local[0], local[1], p.capture->press_origin,
-                                                       0, 0, 0, count, DragPhase::down, 0}});
+    queue(runtime, input::Drag{node.path,
+                               {},
+                               DragData{local[0], local[1], p.capture->press_origin, 0, 0, 0, count,
+                                        DragPhase::down, 0}});
   }
   p.capture_button = {};
   p.click_armed = true;
@@ -253,8 +255,8 @@ void pointer_moved(WindowRuntimeCore& runtime, float x, float y) {
       p.click_armed = false;
     }
   }
-  if (const auto target = p.capture ? node_by_key(runtime.nodes, p.capture->key)
-                                    : hit_target_at(runtime, x, y)) {
+  if (const auto target =
+          p.capture ? node_by_key(runtime.nodes, p.capture->key) : hit_target_at(runtime, x, y)) {
     const RetainedNode& node = runtime.nodes[*target];
     if (node.props && node.props->on_pointer_move) {
       const auto local = pointer_local_position(runtime, *target, x, y);
@@ -335,8 +337,8 @@ void pointer_cancel(WindowRuntimeCore& runtime) {
   PointerState& p = runtime.pointer;
   finish_pending_press(runtime);
   if (p.active_drag_out) {
-    queue(runtime, input::DragEnd{*std::exchange(p.active_drag_out, std::nullopt),
-                                  DragOutcome::cancelled});
+    queue(runtime,
+          input::DragEnd{*std::exchange(p.active_drag_out, std::nullopt), DragOutcome::cancelled});
   }
   p.drag_out_armed = false;
   p.text_press_memory.reset();
@@ -388,8 +390,8 @@ void route_button_press(WindowRuntimeCore& runtime, PointerButton button, float 
   PointerState& p = runtime.pointer;
   if (p.capture) return;
   runtime.pointer_position = {x, y};
-  const AuxButton bit = button.kind == PointerButtonKind::middle  ? AuxButton::middle
-                        : button.kind == PointerButtonKind::back  ? AuxButton::back
+  const AuxButton bit = button.kind == PointerButtonKind::middle    ? AuxButton::middle
+                        : button.kind == PointerButtonKind::back    ? AuxButton::back
                         : button.kind == PointerButtonKind::forward ? AuxButton::forward
                                                                     : AuxButton::other;
   const auto& regions = runtime.paint.hit_regions;

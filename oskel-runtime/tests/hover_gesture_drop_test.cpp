@@ -88,11 +88,11 @@ TEST(Hover, HoverChangeRecordsReachTheHandler) {
 }
 
 GestureHandler gesture_logger(std::string name, bool answer) {
-  return GestureHandler([name, answer](const StateAccess& access, HandlerContext&,
-                                       const GestureStep& step) {
-    resolve_state<TestState>(access).calls.push_back(name + " " + std::to_string(step.delta));
-    return answer;
-  });
+  return GestureHandler(
+      [name, answer](const StateAccess& access, HandlerContext&, const GestureStep& step) {
+        resolve_state<TestState>(access).calls.push_back(name + " " + std::to_string(step.delta));
+        return answer;
+      });
 }
 
 TEST(Gestures, PinchGoesInnermostFirstUntilOneTakesIt) {
@@ -143,9 +143,10 @@ struct DropLog {
     if (with_reject) t.on_drop_rejected = items_logger("rejected");
     t.on_drop_hover = hover_logger("hover");
     t.on_reject_hover = hover_logger("reject-hover");
-    t.on_drag_move = DropMoveHandler([](const StateAccess& a, HandlerContext&, const DragPosition& p) {
-      resolve_state<TestState>(a).calls.push_back("move " + std::to_string(int(p.local.x)));
-    });
+    t.on_drag_move =
+        DropMoveHandler([](const StateAccess& a, HandlerContext&, const DragPosition& p) {
+          resolve_state<TestState>(a).calls.push_back("move " + std::to_string(int(p.local.x)));
+        });
     return t;
   }
   static DropItemsHandler items_logger(std::string name) {

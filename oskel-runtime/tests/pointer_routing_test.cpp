@@ -24,7 +24,7 @@ Element two_buttons(Cx&) {
   return Element()
       .row()
       .child(Element().key("a").size(100, 40).on_press(noop()).on(&ElementProps::on_double_press,
-                                                                   noop()))
+                                                                  noop()))
       .child(Element().key("d").size(100, 40).on(&ElementProps::on_drag, noop()));
 }
 
@@ -36,12 +36,12 @@ TEST(PressCount, CountsQuickPressesOnOneKeyAndRestartsOtherwise) {
     uint32_t count;
   };
   const Step steps[] = {
-      {"a", 0.0, 10, 10, 1}, {"a", 0.3, 12, 10, 2}, {"a", 0.6, 14, 13, 3},
-      {"a", 0.9, 14, 13, 4},  // not capped
-      {"a", 1.5, 14, 13, 1},  // 0.6 s later
-      {"a", 1.6, 19, 13, 1},  // 5 units away
-      {"b", 1.75, 19, 13, 1},  // another key
-      {"b", 2.25, 23, 9, 2},   // exactly the interval and 4 units: still counts
+      {"a", 0.0, 10, 10, 1},  {"a", 0.3, 12, 10, 2},
+      {"a", 0.6, 14, 13, 3},  {"a", 0.9, 14, 13, 4},  // not capped
+      {"a", 1.5, 14, 13, 1},                          // 0.6 s later
+      {"a", 1.6, 19, 13, 1},                          // 5 units away
+      {"b", 1.75, 19, 13, 1},                         // another key
+      {"b", 2.25, 23, 9, 2},  // exactly the interval and 4 units: still counts
   };
   ClickCounter counter;
   for (const Step& s : steps) {

@@ -14,8 +14,8 @@ TEST(CanvasInput, PinchClampsZoomAndKeepsThePointFixed) {
   struct Case {
     float zoom, delta, want;
   };
-  const Case cases[] = {{1.0f, -0.99f, 0.05f}, {8.0f, 0.5f, 8.0f}, {2.0f, 0.0f, 2.0f},
-                        {1.0f, 0.1f, 1.1f}};
+  const Case cases[] = {
+      {1.0f, -0.99f, 0.05f}, {8.0f, 0.5f, 8.0f}, {2.0f, 0.0f, 2.0f}, {1.0f, 0.1f, 1.1f}};
   for (const Case& c : cases) {
     CanvasView v{{3, 4}, c.zoom};
     const Point p{40, 20};
@@ -66,10 +66,9 @@ TEST(CanvasInput, SpaceReleaseEndsASpacePanOnce) {
 }
 
 TEST(CanvasInput, AttachingGivesASharedElementItsOwnSlots) {
-  Element a = Element().key("a").on(&ElementProps::on_drag, EventHandler([](const StateAccess&,
-                                                                            HandlerContext&, Point) {
-                                      return true;
-                                    }));
+  Element a = Element().key("a").on(
+      &ElementProps::on_drag,
+      EventHandler([](const StateAccess&, HandlerContext&, Point) { return true; }));
   Element b = Element().key("b");
   b.props = a.props;
   struct S {

@@ -24,7 +24,7 @@ struct PointerCapture {
   std::array<float, 2> local_press{};
   std::array<float, 4> press_origin{};  // element width, height; local press x, y
   float carried = 0;
-  uint32_t press_word = 0;       // the click count of the press
+  uint32_t press_word = 0;         // the click count of the press
   std::array<uint8_t, 2> flags{};  // the second goes into Drag records
 };
 

@@ -41,7 +41,8 @@ struct CanvasScroll {
 };
 
 // Canvas slots answer whether they took the input.
-using CanvasScrollHandler = Callback<bool(const StateAccess&, HandlerContext&, const CanvasScroll&)>;
+using CanvasScrollHandler =
+    Callback<bool(const StateAccess&, HandlerContext&, const CanvasScroll&)>;
 using GestureHandler = Callback<bool(const StateAccess&, HandlerContext&, const GestureStep&)>;
 using DoubleTapHandler = Callback<bool(const StateAccess&, HandlerContext&, Point)>;
 

@@ -115,6 +115,10 @@ bool WindowHost::owns_window(win::WindowId id) const {
 void WindowHost::window_event(win::EventLoop& loop, win::WindowId id, win::WindowEventData& event) {
   if (!owns_window(id)) return;
   if (!std::holds_alternative<win::RedrawRequested>(event)) m_pacing_redraw = false;
+  if (WindowRuntimeCore* core = m_runtime->runtime_core(); core && m_window) {
+    const float scale = static_cast<float>(m_window->window->scale_factor());
+    if (m_pointer.event(*core, *m_window->window, event, scale)) request_redraw();
+  }
   std::visit(Overloaded{
                  [&](const win::Resized& e) { resized(e.size); },
                  [&](const win::ScaleFactorChanged&) { resized(m_window->window->inner_size()); },
@@ -147,6 +151,9 @@ void WindowHost::window_event(win::EventLoop& loop, win::WindowId id, win::Windo
 }
 
 bool WindowHost::step(win::EventLoop&) {
+  if (WindowRuntimeCore* core = m_runtime->runtime_core(); core && m_pointer.flush(*core)) {
+    request_redraw();
+  }
   // First frame: it runs while the window is still hidden, and the window
   // is mapped only once a frame left no work behind (or after 2 s, so that
   // a window never stays invisible).

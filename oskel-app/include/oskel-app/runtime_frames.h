@@ -37,6 +37,7 @@ class RuntimeFramesBase : public WindowFrames {
   std::uint64_t layout_node_count() const override;
   std::uint64_t glyph_count() const override;
   bool set_appearance(WindowAppearance appearance) override;
+  WindowRuntimeCore* runtime_core() override { return &core(); }
   WindowAppearance appearance() const { return m_appearance; }
 
   virtual WindowRuntimeCore& core() = 0;
@@ -56,6 +57,7 @@ class RuntimeFrames final : public RuntimeFramesBase {
     // The runtime sits inside this object from here on, so the frame's view
     // may refer to it.
     m_runtime.core.frame.view = [this](Cx& cx) { return m_view(cx, m_runtime.app, appearance()); };
+    bind_app_state(m_runtime);  // handlers reach the state where it now lives
     m_runtime.core.dirty = 1;
   }
   RuntimeFrames(const RuntimeFrames&) = delete;

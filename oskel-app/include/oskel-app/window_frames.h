@@ -14,6 +14,10 @@
 #include "oskel-runtime/window_requests.h"
 
 namespace oskel {
+struct WindowRuntimeCore;
+}
+
+namespace oskel {
 
 using Instant = std::chrono::steady_clock::time_point;
 
@@ -60,6 +64,9 @@ class WindowFrames {
   // For the tooling's statistics: laid-out nodes and glyphs the text system holds.
   virtual std::uint64_t layout_node_count() const { return 0; }
   virtual std::uint64_t glyph_count() const { return 0; }
+  // The element runtime behind the frames, for the host's pointer input;
+  // none for frames without one.
+  virtual WindowRuntimeCore* runtime_core() { return nullptr; }
 };
 
 // What a stand-in layout is given: the window's logical size, its scale and

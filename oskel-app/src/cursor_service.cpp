@@ -48,7 +48,9 @@ uint32_t target_size(uint32_t size, float s) {
 
 uint32_t hotspot(float point, float s, uint32_t size) {
   const double v = std::floor(static_cast<double>(point) * s);
-  const uint32_t clamped = !(v > 0) ? 0 : v >= 4294967295.0 ? 4294967295u : static_cast<uint32_t>(v);
+  const uint32_t clamped = !(v > 0)            ? 0
+                           : v >= 4294967295.0 ? 4294967295u
+                                               : static_cast<uint32_t>(v);
   return std::min(clamped, size - 1);
 }
 
@@ -73,9 +75,11 @@ std::vector<uint8_t> resample(const std::vector<uint8_t>& src, uint32_t sw, uint
     for (uint32_t o = 0; o < out_len; ++o) {
       const double centre = (o + 0.5) * ratio;
       const int lo = std::max(0, static_cast<int>(std::floor(centre - support)));
-      const int hi = std::min(static_cast<int>(in_len) - 1, static_cast<int>(std::ceil(centre + support)));
+      const int hi =
+          std::min(static_cast<int>(in_len) - 1, static_cast<int>(std::ceil(centre + support)));
       double total = 0;
-      for (int i = lo; i <= hi; ++i) total += std::max(0.0, 1 - std::abs(i + 0.5 - centre) / support);
+      for (int i = lo; i <= hi; ++i)
+        total += std::max(0.0, 1 - std::abs(i + 0.5 - centre) / support);
       for (uint32_t line = 0; line < lines; ++line) {
         double acc[4] = {0, 0, 0, 0};
         for (int i = lo; i <= hi; ++i) {
@@ -87,7 +91,8 @@ std::vector<uint8_t> resample(const std::vector<uint8_t>& src, uint32_t sw, uint
         }
         const size_t to = horizontal ? (static_cast<size_t>(line) * out_w + o) * 4
                                      : (static_cast<size_t>(o) * out_w + line) * 4;
-        for (int c = 0; c < 4; ++c) out[to + c] = total > 0 ? static_cast<float>(acc[c] / total) : 0;
+        for (int c = 0; c < 4; ++c)
+          out[to + c] = total > 0 ? static_cast<float>(acc[c] / total) : 0;
       }
     }
     return out;
@@ -179,8 +184,10 @@ kiv::Result<win::CustomCursor> make_cursor_image(const CursorImageKey& key, floa
   }
   const float s = std::isfinite(scale) && scale > 0 ? scale : 2.0f;
   const uint32_t w = target_size(image.width, s), h = target_size(image.height, s);
-  if (w >= 65536) return kiv::fail(kiv::ErrorKind::invalid_input, std::to_string(w) + " px is too big");
-  if (h >= 65536) return kiv::fail(kiv::ErrorKind::invalid_input, std::to_string(h) + " px is too big");
+  if (w >= 65536)
+    return kiv::fail(kiv::ErrorKind::invalid_input, std::to_string(w) + " px is too big");
+  if (h >= 65536)
+    return kiv::fail(kiv::ErrorKind::invalid_input, std::to_string(h) + " px is too big");
   win::CustomCursor cursor;
   cursor.width = w;
   cursor.height = h;

@@ -51,45 +51,44 @@ bool PointerBridge::event(WindowRuntimeCore& runtime, win::Window& window,
   using Kind = PointerInput::Kind;
   std::optional<PointerInput> input;
   bool gathered = false;
-  std::visit(Overloaded{
-                 [&](const win::CursorMoved& e) {
-                   m_position = {static_cast<float>(e.x) / s, static_cast<float>(e.y) / s};
-                   input = make_input(Kind::moved, (*m_position)[0], (*m_position)[1]);
-                 },
-                 [&](const win::CursorLeft&) { input = make_input(Kind::left); },
-                 [&](const win::MouseInput& e) {
-                   const auto at = m_position.value_or(std::array<float, 2>{0, 0});
-                   input = make_input(e.pressed ? Kind::press : Kind::release, at[0], at[1],
-                                      button_of(e));
-                 },
-                 [&](const win::FileHovered& e) {
-                   // Each report of a drag names one file; a report that
-                   // names the first file again starts the next one.
-                   const std::array<float, 2> at{static_cast<float>(e.x) / s,
-                                                 static_cast<float>(e.y) / s};
-                   if (m_batch != Batch::hover || m_items.empty() || m_items.front() == e.path) {
-                     m_items.clear();
-                   }
-                   m_batch = Batch::hover;
-                   m_batch_at = at;
-                   m_items.push_back(e.path);
-                   gathered = true;
-                 },
-                 [&](const win::FileDropped& e) {
-                   if (m_batch != Batch::drop) m_items.clear();
-                   m_batch = Batch::drop;
-                   m_batch_at = {static_cast<float>(e.x) / s, static_cast<float>(e.y) / s};
-                   m_items.push_back(e.path);
-                   gathered = true;
-                 },
-                 [&](const win::FileHoverCancelled&) {
-                   m_batch = Batch::none;
-                   m_items.clear();
-                   input = make_input(Kind::files_cancelled);
-                 },
-                 [](const auto&) {},
-             },
-             event);
+  std::visit(
+      Overloaded{
+          [&](const win::CursorMoved& e) {
+            m_position = {static_cast<float>(e.x) / s, static_cast<float>(e.y) / s};
+            input = make_input(Kind::moved, (*m_position)[0], (*m_position)[1]);
+          },
+          [&](const win::CursorLeft&) { input = make_input(Kind::left); },
+          [&](const win::MouseInput& e) {
+            const auto at = m_position.value_or(std::array<float, 2>{0, 0});
+            input = make_input(e.pressed ? Kind::press : Kind::release, at[0], at[1], button_of(e));
+          },
+          [&](const win::FileHovered& e) {
+            // Each report of a drag names one file; a report that
+            // names the first file again starts the next one.
+            const std::array<float, 2> at{static_cast<float>(e.x) / s, static_cast<float>(e.y) / s};
+            if (m_batch != Batch::hover || m_items.empty() || m_items.front() == e.path) {
+              m_items.clear();
+            }
+            m_batch = Batch::hover;
+            m_batch_at = at;
+            m_items.push_back(e.path);
+            gathered = true;
+          },
+          [&](const win::FileDropped& e) {
+            if (m_batch != Batch::drop) m_items.clear();
+            m_batch = Batch::drop;
+            m_batch_at = {static_cast<float>(e.x) / s, static_cast<float>(e.y) / s};
+            m_items.push_back(e.path);
+            gathered = true;
+          },
+          [&](const win::FileHoverCancelled&) {
+            m_batch = Batch::none;
+            m_items.clear();
+            input = make_input(Kind::files_cancelled);
+          },
+          [](const auto&) {},
+      },
+      event);
   if (gathered) return false;
   if (!input) return false;
   handle_pointer_input(runtime, *input);
@@ -105,7 +104,7 @@ bool PointerBridge::event(WindowRuntimeCore& runtime, win::Window& window,
 bool PointerBridge::flush(WindowRuntimeCore& runtime) {
   if (m_batch == Batch::none) return false;
   PointerInput input = make_input(m_batch == Batch::drop ? PointerInput::Kind::files_dropped
-                                                        : PointerInput::Kind::files_hovered,
+                                                         : PointerInput::Kind::files_hovered,
                                   m_batch_at[0], m_batch_at[1]);
   input.items = m_items;
   if (m_batch == Batch::drop) {

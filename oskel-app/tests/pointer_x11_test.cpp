@@ -54,8 +54,11 @@ Element click_view(Cx&, const ClickState&, WindowAppearance) {
                  .background(Color{0.2f, 0.3f, 0.9f, 1})
                  .on_press(log("press"))
                  .on(&ElementProps::on_double_press, log("double")))
-      .child(Element().key("handle").size(100, 40).background(Color{0.9f, 0.3f, 0.2f, 1}).on(
-          &ElementProps::on_drag, drag));
+      .child(Element()
+                 .key("handle")
+                 .size(100, 40)
+                 .background(Color{0.9f, 0.3f, 0.2f, 1})
+                 .on(&ElementProps::on_drag, drag));
 }
 
 class X11Pointer : public ::testing::Test {
@@ -88,8 +91,8 @@ TEST_F(X11Pointer, ClicksDoubleClickAndDragReachTheHandlers) {
     // The window is mapped and drawn once its first frame is through.
     ASSERT_TRUE(eventually([&] {
       return run_x11_tool(m_server->display(), "xwininfo", {"-id", id})
-          .value_or("")
-          .find("IsViewable") != std::string::npos;
+                 .value_or("")
+                 .find("IsViewable") != std::string::npos;
     }));
     tool({"mousemove", "--window", id, "50", "20"});
     tool({"click", "--repeat", "2", "--delay", "80", "1"});

@@ -97,7 +97,8 @@ bool PointerBridge::event(WindowRuntimeCore& runtime, win::Window& window,
   if (input->kind == Kind::press && input->button.kind == PointerButtonKind::left)
     window_move(runtime, window);
   if (input->kind == Kind::left) m_position.reset();
-  update_cursor(runtime, window, s);
+  // A drag out sets the cursor as for a window without keyboard focus.
+  update_cursor(runtime, window, s, !m_started && runtime.hub.recorded_focus.value_or(true));
   return work;
 }
 
@@ -116,8 +117,8 @@ bool PointerBridge::flush(WindowRuntimeCore& runtime) {
   return true;
 }
 
-void PointerBridge::update_cursor(WindowRuntimeCore& runtime, win::Window& window, float scale) {
-  const bool focused = runtime.hub.recorded_focus.value_or(true);
+void PointerBridge::update_cursor(WindowRuntimeCore& runtime, win::Window& window, float scale,
+                                  bool focused) {
   const CursorChoice choice = update_pointer_cursor(runtime, focused);
   WindowCursorTarget target(window);
   set_window_cursor(m_cursor, target, ui_thread_cursor_cache(), Cursor{choice.kind, {}},
@@ -145,6 +146,7 @@ bool PointerBridge::start_drag_out(WindowRuntimeCore& runtime) {
   // once, and the element hears so in a later frame.
   runtime.pointer.active_drag_out.reset();
   runtime.hub.finished_drag_outs->push_back({request->key, DragOutcome::cancelled});
+  m_started = std::move(request);
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "oskel-app/application_id.h"
+#include "oskel-app/drag_image.h"
 #include "oskel-app/frame_clock.h"
 #include "oskel-app/surface_acquire.h"
 #include "oskel-platform/appearance.h"
@@ -118,6 +119,13 @@ void WindowHost::window_event(win::EventLoop& loop, win::WindowId id, win::Windo
   if (WindowRuntimeCore* core = m_runtime->runtime_core(); core && m_window) {
     const float scale = static_cast<float>(m_window->window->scale_factor());
     if (m_pointer.event(*core, *m_window->window, event, scale)) request_redraw();
+    if (auto drag = m_pointer.take_started_drag(); drag && !drag->no_image && m_renderer) {
+      // The platform drag takes no picture yet; it is made as the drag
+      // start expects and released unread.
+      (void)capture_drag_image(*m_renderer, *m_gpu->device, m_window->config.format,
+                               m_window->config.width, m_window->config.height,
+                               m_runtime->clear_color(), scale, drag->rect);
+    }
   }
   std::visit(Overloaded{
                  [&](const win::Resized& e) { resized(e.size); },

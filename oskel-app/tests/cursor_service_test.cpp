@@ -48,9 +48,8 @@ TEST(WindowCursor, OnlyChangesAreAppliedAndLeavingResetsOnce) {
   set(CursorKind::Hidden, true);
   const auto text = std::to_string(static_cast<int>(win::CursorIcon::text));
   const auto pointer = std::to_string(static_cast<int>(win::CursorIcon::pointer));
-  EXPECT_EQ(target.calls, (std::vector<std::string>{"named " + text, "named " + pointer,
-                                                    "named 0", "named " + pointer,
-                                                    "image 1x1"}));
+  EXPECT_EQ(target.calls, (std::vector<std::string>{"named " + text, "named " + pointer, "named 0",
+                                                    "named " + pointer, "image 1x1"}));
 }
 
 TEST(CursorImages, LimitsScaleAndHotspot) {
@@ -60,11 +59,11 @@ TEST(CursorImages, LimitsScaleAndHotspot) {
     uint32_t want_w, want_h, want_hx, want_hy;
   };
   const Case cases[] = {
-      {256, 256, 2, 0, 0, 256, 256, 0, 0},    // the largest accepted, own pixels at scale 2
-      {1, 1, 0.5f, 0, 0, 1, 1, 0, 0},         // rounds to 0, raised to 1
-      {16, 16, 0, 3, 3, 16, 16, 6, 6},        // scale 0 counts as 2
-      {16, 16, NAN, 1, 1, 16, 16, 2, 2},      // so does NaN
-      {16, 16, 1, 40, 2, 8, 8, 7, 2},         // half size; hotspot clamped to the last column
+      {256, 256, 2, 0, 0, 256, 256, 0, 0},  // the largest accepted, own pixels at scale 2
+      {1, 1, 0.5f, 0, 0, 1, 1, 0, 0},       // rounds to 0, raised to 1
+      {16, 16, 0, 3, 3, 16, 16, 6, 6},      // scale 0 counts as 2
+      {16, 16, NAN, 1, 1, 16, 16, 2, 2},    // so does NaN
+      {16, 16, 1, 40, 2, 8, 8, 7, 2},       // half size; hotspot clamped to the last column
       {16, 8, 3, 0, 0, 24, 12, 0, 0},
   };
   for (const Case& c : cases) {

@@ -10,6 +10,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "oskel-app/cursor_service.h"
@@ -28,9 +29,14 @@ class PointerBridge {
   // Delivers a gathered file drag report; the host calls it once the
   // window's queued events are through.
   bool flush(WindowRuntimeCore& runtime);
+  // The drag out of the window the last event started, for its picture.
+  std::optional<DragOutRequest> take_started_drag() {
+    return std::exchange(m_started, std::nullopt);
+  }
 
  private:
-  void update_cursor(WindowRuntimeCore& runtime, kiv::window::Window& window, float scale);
+  void update_cursor(WindowRuntimeCore& runtime, kiv::window::Window& window, float scale,
+                     bool focused);
   void window_move(WindowRuntimeCore& runtime, kiv::window::Window& window);
   bool start_drag_out(WindowRuntimeCore& runtime);
 
@@ -40,6 +46,7 @@ class PointerBridge {
   std::array<float, 2> m_batch_at{};
   std::vector<std::string> m_items;
   WindowCursorState m_cursor = default_cursor_image();
+  std::optional<DragOutRequest> m_started;
 };
 
 }  // namespace oskel

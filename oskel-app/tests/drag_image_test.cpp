@@ -50,8 +50,8 @@ std::optional<RgbaImage> capture(gpu::TextureFormat format) {
   list.instances.push_back(
       Instance::rounded_rect({30, 30, 10, 10}, {0, 0, 0, 0}, {0.0f, 0.25f, 0.0f, 0.5f}));
   renderer->render_layers({}, list.instances, 100, 80);
-  auto image = capture_drag_image(*renderer, *device, format, 100, 80, {0, 0, 0, 0}, 2,
-                                  {10, 10, 20, 15});
+  auto image =
+      capture_drag_image(*renderer, *device, format, 100, 80, {0, 0, 0, 0}, 2, {10, 10, 20, 15});
   // Other surface formats give no picture.
   EXPECT_FALSE(capture_drag_image(*renderer, *device, gpu::TextureFormat::Rgba16Float, 100, 80,
                                   {0, 0, 0, 0}, 2, {10, 10, 20, 15}));

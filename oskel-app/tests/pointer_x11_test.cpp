@@ -46,6 +46,13 @@ Element click_view(Cx&, const ClickState&, WindowAppearance) {
     (void)cx;
     s.seen->add("drag " + std::to_string(static_cast<int>(p.x)));
   });
+  Element source = Element().key("source").size(100, 40).background(Color{0.3f, 0.8f, 0.3f, 1});
+  ElementProps props = clone_element_props(default_props());
+  props.drag_out = DragOutProvider([](const StateAccess&) { return std::string("note.md"); });
+  props.on_drag_end = on_state<ClickState>([](ClickState& s, HandlerContext&, Point outcome) {
+    s.seen->add("drag-end " + std::to_string(static_cast<int>(outcome.x)));
+  });
+  source.props = make_rc<ElementProps>(std::move(props));
   return Element()
       .row()
       .child(Element()
@@ -58,7 +65,8 @@ Element click_view(Cx&, const ClickState&, WindowAppearance) {
                  .key("handle")
                  .size(100, 40)
                  .background(Color{0.9f, 0.3f, 0.2f, 1})
-                 .on(&ElementProps::on_drag, drag));
+                 .on(&ElementProps::on_drag, drag))
+      .child(std::move(source));
 }
 
 class X11Pointer : public ::testing::Test {
@@ -108,6 +116,14 @@ TEST_F(X11Pointer, ClicksDoubleClickAndDragReachTheHandlers) {
       const auto events = seen->copy();
       return events.size() >= 6 && events[3] == "drag 50" && events.back() == "drag 70";
     })) << ::testing::PrintToString(seen->copy());
+    // A drag out of the window ends Cancelled: no program here takes it.
+    tool({"mousemove", "--window", id, "250", "20"});
+    tool({"mousedown", "1"});
+    tool({"mousemove", "--window", id, "280", "60"});
+    tool({"mousemove", "--window", id, "290", "70"});
+    tool({"mouseup", "1"});
+    EXPECT_TRUE(eventually([&] { return seen->copy().back() == "drag-end 3"; }))
+        << ::testing::PrintToString(seen->copy());
     ASSERT_TRUE(send_delete_window(m_server->display(), static_cast<uint32_t>(std::stoul(id))));
   });
   const auto result = run_event_loop(test::probe_setup({probe}), {});

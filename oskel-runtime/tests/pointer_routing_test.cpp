@@ -206,3 +206,27 @@ TEST(PointerDragOut, StartsPastTheThresholdAndIsCancelledByTheNextPress) {
 
 }  // namespace
 }  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST(PointerDragOut, TheEndOfADragOutReachesItsElement) {
+  PointerFixture f;
+  f.show([](Cx&) {
+    Element e = Element().key("src").size(200, 200);
+    ElementProps props = clone_element_props(default_props());
+    props.drag_out = DragOutProvider([](const StateAccess&) { return std::string("x"); });
+    props.on_drag_end = HubFixture::logger("end");
+    e.props = make_rc<ElementProps>(std::move(props));
+    return Element().child(std::move(e));
+  });
+  pointer_press(f.core(), 10, 10);
+  pointer_moved(f.core(), 40, 10);
+  ASSERT_TRUE(f.core().pointer.drag_out_request);
+  f.core().hub.finished_drag_outs->push_back({"#0/src", DragOutcome::cancelled});
+  f.apply_pending();
+  EXPECT_EQ(f.app().calls, std::vector<std::string>{"end"});
+}
+
+}  // namespace
+}  // namespace oskel

@@ -33,7 +33,23 @@ void add_wake(WindowRuntimeCore& runtime, double due) {
   if (at == wakes.end() || *at != due) wakes.insert(at, due);
 }
 
+// Queues a report. An enter remembers the element's handler; a leave of an
+// element that is gone parks it where the dispatch still finds it.
 void queue_change(WindowRuntimeCore& runtime, std::string key, bool hovered) {
+  auto& handlers = runtime.pointer.hover_handlers;
+  const auto held = std::find_if(handlers.begin(), handlers.end(),
+                                 [&](const auto& entry) { return entry.first == key; });
+  if (hovered) {
+    const auto index = node_by_key(runtime.nodes, key);
+    if (index && runtime.nodes[*index].props && held == handlers.end()) {
+      handlers.emplace_back(key, runtime.nodes[*index].props->on_hover_change);
+    }
+  } else if (held != handlers.end()) {
+    if (!node_by_key(runtime.nodes, key)) {
+      runtime.hub.orphan_hover_handlers.emplace_back(key, std::move(held->second));
+    }
+    handlers.erase(held);
+  }
   push_input_record(runtime.pending_input, input::HoverChange{std::move(key), hovered});
 }
 

@@ -79,6 +79,25 @@ TEST(Hover, EnterDelayIsHonouredAndLeavingFirstCancelsIt) {
   EXPECT_EQ(f.take(), Strings{});
 }
 
+TEST(Hover, AnElementRemovedWhileHoveredStillHearsTheLeave) {
+  PointerFixture f;
+  bool shown = true;
+  const auto view = [&shown](Cx&) {
+    Element root = Element().child(Element().key("pad").size(10, 10));
+    if (shown) root = std::move(root).child(hoverable("a", 100, 40));
+    return root;
+  };
+  f.show(view);
+  pointer_moved(f.core(), 20, 10);
+  f.apply_pending();
+  shown = false;
+  f.show(view);
+  refresh_hover(f.core());
+  EXPECT_EQ(f.apply_pending(), (std::vector<bool>{true}));
+  EXPECT_EQ(f.app().calls, (Strings{"a", "a"}));
+  EXPECT_TRUE(f.core().hub.orphan_hover_handlers.empty());
+}
+
 TEST(Hover, HoverChangeRecordsReachTheHandler) {
   PointerFixture f;
   f.show([](Cx&) { return Element().child(hoverable("a", 100, 40)); });

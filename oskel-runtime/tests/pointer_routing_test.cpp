@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "oskel-runtime/hit_test.h"
+#include "oskel-runtime/window_focus.h"
 #include "oskel/canvas_input.h"
 #include "pointer_fixture.h"
 
@@ -153,6 +154,19 @@ TEST(PointerDrags, EscapeEndsTheDragWithFlagOneAndNoPress) {
   EXPECT_FALSE(finish_pending_press(f.core()));
   pointer_release_entry(f.core(), 120, 10);
   EXPECT_EQ(f.take(), (Strings{"drag Down #0/d 0", "drag Move #0/d 0", "drag Up #0/d 1"}));
+}
+
+TEST(PointerDrags, LosingWindowFocusEndsTheDrag) {
+  PointerFixture f;
+  f.show(two_buttons);
+  window_focus_changed(f.core(), true);
+  pointer_press(f.core(), 110, 10);
+  f.core().pending_input.clear();
+  window_focus_changed(f.core(), false);
+  Strings got = f.take();
+  std::erase_if(got, [](const std::string& s) { return !s.starts_with("drag"); });
+  EXPECT_EQ(got, Strings{"drag Up #0/d 1"});
+  EXPECT_FALSE(f.core().pointer.capture);
 }
 
 TEST(PointerDrags, LeavingDuringADragWaitsForTheRelease) {

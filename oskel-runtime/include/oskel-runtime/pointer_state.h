@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "oskel-runtime/input_record.h"
+#include "oskel/handlers.h"
 #include "oskel/pointer_records.h"
 
 namespace oskel {
@@ -114,6 +116,9 @@ struct PointerState {
   // Hover beyond the hovered list the hub keeps.
   std::vector<std::string> reported_hover_keys;
   std::vector<PendingHoverChange> pending_hover_changes;
+  // The hover-change handler of each element reported as hovered, so that
+  // an element that leaves the tree still hears that the pointer left.
+  std::vector<std::pair<std::string, EventHandler>> hover_handlers;
   bool hover_frozen = false;
   bool input_motion = false;
 

@@ -33,9 +33,11 @@ Element view(int columns) {
   for (int c = 0; c < columns; ++c) {
     Element column = Element().key("c" + std::to_string(c)).width(width).column();
     for (int r = 0; r < 99; ++r) {
-      column = std::move(column).child(
-          Element().key("n" + std::to_string(r)).size(width, 6).on_press(press).on_hover_change(
-              press));
+      column = std::move(column).child(Element()
+                                           .key("n" + std::to_string(r))
+                                           .size(width, 6)
+                                           .on_press(press)
+                                           .on_hover_change(press));
     }
     root = std::move(root).child(std::move(column));
   }

@@ -41,12 +41,12 @@ Element drop_view(Cx&, const DropState&, WindowAppearance) {
   DropTarget target;
   target.accepts = DropFilter([](std::string_view path) { return path.ends_with(".md"); });
   const auto items = [](std::string name) {
-    return DropItemsHandler([name](const StateAccess& access, HandlerContext&,
-                                   const std::vector<std::string>& paths) {
-      std::string line = name;
-      for (const auto& p : paths) line += " " + p;
-      resolve_state<DropState>(access).calls->add(line);
-    });
+    return DropItemsHandler(
+        [name](const StateAccess& access, HandlerContext&, const std::vector<std::string>& paths) {
+          std::string line = name;
+          for (const auto& p : paths) line += " " + p;
+          resolve_state<DropState>(access).calls->add(line);
+        });
   };
   target.on_drop_files = items("files");
   target.on_drop_rejected = items("rejected");
@@ -71,7 +71,8 @@ TEST(X11Drops, AcceptedAndRefusedFilesReachTheTargetUnderThePointer) {
     return make_runtime_frames<DropState>("Inter", DropState{calls}, &drop_view);
   };
   std::jthread driver([&] {
-    auto found = run_x11_tool(server->display(), "xdotool", {"search", "--sync", "--name", "^Drops$"});
+    auto found =
+        run_x11_tool(server->display(), "xdotool", {"search", "--sync", "--name", "^Drops$"});
     ASSERT_TRUE(found);
     const uint32_t id = static_cast<uint32_t>(std::stoul(*found));
     ASSERT_TRUE(eventually([&] {

@@ -27,8 +27,10 @@ bool hoverable(const WindowRuntimeCore& runtime, const std::string& key) {
   return index && !node_excluded(runtime, *index);
 }
 
-void add_wake(WindowRuntimeCore& runtime, double due) {
-  auto& wakes = runtime.wake_deadlines;
+// A frame runs when the delay ends (wake times are on the wall clock).
+void add_wake(WindowRuntimeCore& runtime, double delay) {
+  auto& wakes = runtime.frame.wake_times;
+  const double due = runtime.frame.wall_time + delay;
   const auto at = std::lower_bound(wakes.begin(), wakes.end(), due);
   if (at == wakes.end() || *at != due) wakes.insert(at, due);
 }
@@ -87,7 +89,7 @@ void settle_delayed(WindowRuntimeCore& runtime, const std::string& key, double n
     return;
   }
   p.pending_hover_changes.push_back({key, wanted, now + delay});
-  add_wake(runtime, now + delay);
+  add_wake(runtime, delay);
 }
 
 }  // namespace

@@ -61,8 +61,8 @@ TEST(Hover, EnterDelayIsHonouredAndLeavingFirstCancelsIt) {
   f.at(1.0);
   pointer_moved(f.core(), 10, 10);
   EXPECT_EQ(f.take(), Strings{});
-  EXPECT_NE(std::find(f.core().wake_deadlines.begin(), f.core().wake_deadlines.end(), 1.5),
-            f.core().wake_deadlines.end());
+  const auto& wakes = f.core().frame.wake_times;  // the wall clock starts at 0 here
+  EXPECT_NE(std::find(wakes.begin(), wakes.end(), 0.5), wakes.end());
   apply_due_hover_changes(f.core(), 1.4);
   EXPECT_EQ(f.take(), Strings{});
   apply_due_hover_changes(f.core(), 1.5);

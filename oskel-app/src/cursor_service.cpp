@@ -62,7 +62,10 @@ std::vector<uint8_t> resample(const std::vector<uint8_t>& src, uint32_t sw, uint
   std::vector<float> pre(src.size());
   for (size_t i = 0; i < src.size(); i += 4) {
     const uint32_t a = src[i + 3];
-    for (int c = 0; c < 3; ++c) pre[i + c] = static_cast<float>((src[i + c] * a + 127) / 255);
+    for (int c = 0; c < 3; ++c) {
+      const uint32_t premultiplied = (src[i + c] * a + 127) / 255;  // whole steps, as stored
+      pre[i + c] = static_cast<float>(premultiplied);
+    }
     pre[i + 3] = static_cast<float>(a);
   }
   const auto pass = [](const std::vector<float>& in, uint32_t in_len, uint32_t out_len,

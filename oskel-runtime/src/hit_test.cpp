@@ -187,7 +187,7 @@ std::optional<std::string> secondary_press_target(const WindowRuntimeCore& runti
     if (!region_contains(runtime, *it, x, y)) continue;
     const auto found = runtime.id_to_index.find(it->node_id);
     if (!found || *found >= runtime.nodes.size()) return std::nullopt;
-    for (std::optional<uint32_t> i = *found; i; i = runtime.nodes[*i].parent) {
+    for (std::optional<uint32_t> i = found; i; i = runtime.nodes[*i].parent) {
       if (node_excluded(runtime, *i)) return std::nullopt;
       const RetainedNode& node = runtime.nodes[*i];
       if (node.props && node.props->on_secondary_press) return node.path;

@@ -204,7 +204,7 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
   // asked to keep it.
   const bool focusable = node.callbacks && node.callbacks->focus_flags.focusable;
   bool keeps = false;
-  for (std::optional<uint32_t> i = *target; i && !keeps; i = runtime.nodes[*i].parent) {
+  for (std::optional<uint32_t> i = target; i && !keeps; i = runtime.nodes[*i].parent) {
     const auto& cb = runtime.nodes[*i].callbacks;
     keeps = cb && (cb->focus_flags.press_keeps_focus || cb->focus_flags.press_keeps_selection);
   }

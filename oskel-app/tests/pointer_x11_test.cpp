@@ -1,4 +1,4 @@
-// A real window on a private Xvfb, driven by xdotool: clicks, a double
+// A real window on a private Xvfb, driven by xdotool: hover, clicks, a double
 // click and a drag reach the element handlers through the window host.
 
 #include <gtest/gtest.h>
@@ -35,6 +35,7 @@ struct Seen {
 
 struct ClickState {
   std::shared_ptr<Seen> seen;
+  std::shared_ptr<Seen> hovers = std::make_shared<Seen>();
 };
 
 Element click_view(Cx&, const ClickState&, WindowAppearance) {
@@ -53,20 +54,27 @@ Element click_view(Cx&, const ClickState&, WindowAppearance) {
     s.seen->add("drag-end " + std::to_string(static_cast<int>(outcome.x)));
   });
   source.props = make_rc<ElementProps>(std::move(props));
+  const auto hover = on_state<ClickState>([](ClickState& s, HandlerContext&, Point hovered) {
+    s.hovers->add(hovered.x > 0 ? "in" : "out");
+  });
+  Element card = Element().key("card").size(300, 60).on_hover_change(hover);
   return Element()
-      .row()
+      .column()
+      .child(std::move(card))
       .child(Element()
-                 .key("button")
-                 .size(100, 40)
-                 .background(Color{0.2f, 0.3f, 0.9f, 1})
-                 .on_press(log("press"))
-                 .on(&ElementProps::on_double_press, log("double")))
-      .child(Element()
-                 .key("handle")
-                 .size(100, 40)
-                 .background(Color{0.9f, 0.3f, 0.2f, 1})
-                 .on(&ElementProps::on_drag, drag))
-      .child(std::move(source));
+                 .row()
+                 .child(Element()
+                            .key("button")
+                            .size(100, 40)
+                            .background(Color{0.2f, 0.3f, 0.9f, 1})
+                            .on_press(log("press"))
+                            .on(&ElementProps::on_double_press, log("double")))
+                 .child(Element()
+                            .key("handle")
+                            .size(100, 40)
+                            .background(Color{0.9f, 0.3f, 0.2f, 1})
+                            .on(&ElementProps::on_drag, drag))
+                 .child(std::move(source)));
 }
 
 class X11Pointer : public ::testing::Test {
@@ -86,11 +94,12 @@ class X11Pointer : public ::testing::Test {
   std::optional<XvfbServer> m_server;
 };
 
-TEST_F(X11Pointer, ClicksDoubleClickAndDragReachTheHandlers) {
+TEST_F(X11Pointer, HoverClicksDoubleClickAndDragsReachTheHandlers) {
   auto seen = std::make_shared<Seen>();
   ProbeWindow probe{.key = "pointer", .title = "Pointer", .size = {320, 240}};
-  probe.make_frames = [seen] {
-    return make_runtime_frames<ClickState>("Inter", ClickState{seen}, &click_view);
+  auto hovers = std::make_shared<Seen>();
+  probe.make_frames = [seen, hovers] {
+    return make_runtime_frames<ClickState>("Inter", ClickState{seen, hovers}, &click_view);
   };
   std::jthread driver([&] {
     const std::string found = tool({"search", "--sync", "--name", "^Pointer$"});
@@ -102,25 +111,31 @@ TEST_F(X11Pointer, ClicksDoubleClickAndDragReachTheHandlers) {
                  .value_or("")
                  .find("IsViewable") != std::string::npos;
     }));
-    tool({"mousemove", "--window", id, "50", "20"});
+    // Over the card and off it again: it hears both.
+    tool({"mousemove", "--window", id, "50", "30"});
+    EXPECT_TRUE(eventually([&] { return hovers->copy() == std::vector<std::string>{"in"}; }));
+    tool({"mousemove", "--window", id, "50", "80"});
+    EXPECT_TRUE(eventually([&] {
+      return hovers->copy() == std::vector<std::string>{"in", "out"};
+    })) << ::testing::PrintToString(hovers->copy());
     tool({"click", "--repeat", "2", "--delay", "80", "1"});
     EXPECT_TRUE(eventually([&] {
       return seen->copy() == std::vector<std::string>{"press", "press", "double"};
     })) << ::testing::PrintToString(seen->copy());
 
-    tool({"mousemove", "--window", id, "150", "20"});
+    tool({"mousemove", "--window", id, "150", "80"});
     tool({"mousedown", "1"});
-    tool({"mousemove", "--window", id, "170", "25"});
+    tool({"mousemove", "--window", id, "170", "85"});
     tool({"mouseup", "1"});
     EXPECT_TRUE(eventually([&] {
       const auto events = seen->copy();
       return events.size() >= 6 && events[3] == "drag 50" && events.back() == "drag 70";
     })) << ::testing::PrintToString(seen->copy());
     // A drag out of the window ends Cancelled: no program here takes it.
-    tool({"mousemove", "--window", id, "250", "20"});
+    tool({"mousemove", "--window", id, "250", "80"});
     tool({"mousedown", "1"});
-    tool({"mousemove", "--window", id, "280", "60"});
-    tool({"mousemove", "--window", id, "290", "70"});
+    tool({"mousemove", "--window", id, "280", "120"});
+    tool({"mousemove", "--window", id, "290", "130"});
     tool({"mouseup", "1"});
     EXPECT_TRUE(eventually([&] { return seen->copy().back() == "drag-end 3"; }))
         << ::testing::PrintToString(seen->copy());

@@ -286,7 +286,7 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
 
   rebuild_exit_cache(runtime);
   const bool painted = build_paint(runtime);
-  paint_hover_step(runtime);
+  paint_hover_step(runtime, report.busy);
   // Layout callbacks; after four frames of reads alone the rectangles are
   // recorded without queueing records.
   const bool settled = f.read_streak > 3;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "oskel-motion/props.h"
+#include "oskel-motion/store.h"
 #include "oskel-runtime/element_path.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/hit_test.h"
@@ -92,7 +94,44 @@ void settle_delayed(WindowRuntimeCore& runtime, const std::string& key, double n
   add_wake(runtime, delay);
 }
 
+bool contains_index(const WindowRuntimeCore& runtime, const std::string& key) {
+  const auto index = node_by_key(runtime.nodes, key);
+  return index && !node_excluded(runtime, *index) && node_in_motion(runtime, *index);
+}
+
 }  // namespace
+
+bool node_in_motion(const WindowRuntimeCore& runtime, uint32_t index) {
+  const MotionStore& store = runtime.motion.store;
+  for (std::optional<uint32_t> i = index; i; i = runtime.nodes[*i].parent) {
+    for (const PropId prop :
+         {prop::kFrame, prop::kOffset, prop::kTravel, prop::kScale, prop::kElementScale}) {
+      const auto slot = motion_find_track(store, runtime.nodes[*i].node_id, prop);
+      if (slot && motion_track_active(store, *slot)) return true;
+    }
+  }
+  return false;
+}
+
+bool hover_frozen_by_motion(const WindowRuntimeCore& runtime, std::optional<uint32_t> target,
+                            const std::vector<std::string>& candidates) {
+  const PointerState& p = runtime.pointer;
+  if (!runtime.pointer_position || p.capture || p.input_motion) return false;
+  const bool same_target =
+      target && runtime.hover_target && runtime.nodes[*target].path == *runtime.hover_target;
+  if (!same_target) {
+    if (target && node_in_motion(runtime, *target)) return true;
+    if (runtime.hover_target && contains_index(runtime, *runtime.hover_target)) return true;
+  }
+  const auto& hovered = runtime.hub.hovered_keys;
+  for (const std::string& key : candidates) {
+    if (!contains(hovered, key) && contains_index(runtime, key)) return true;
+  }
+  for (const std::string& key : hovered) {
+    if (!contains(candidates, key) && contains_index(runtime, key)) return true;
+  }
+  return false;
+}
 
 bool hover_candidates(const WindowRuntimeCore& runtime, std::vector<std::string>& keys) {
   keys.clear();
@@ -173,10 +212,19 @@ void apply_due_hover_changes(WindowRuntimeCore& runtime, double now) {
   for (PendingHoverChange& c : due) update_hover_keys(runtime, std::move(c.key), c.hovered);
 }
 
-void update_pointer_hover(WindowRuntimeCore& runtime, float x, float y) {
+void update_pointer_hover(WindowRuntimeCore& runtime, float x, float y, bool motion_busy) {
+  PointerState& p = runtime.pointer;
+  if (p.input_motion && !motion_busy) p.input_motion = false;
   std::vector<std::string> keys;
-  if (hover_candidates(runtime, keys)) update_hover_targets(runtime, std::move(keys), false);
-  const auto target = press_target_at(runtime, x, y);
+  const bool any = hover_candidates(runtime, keys);
+  auto target = press_target_at(runtime, x, y);
+  p.hover_frozen = hover_frozen_by_motion(runtime, target, keys);
+  if (any) update_hover_targets(runtime, std::move(keys), p.hover_frozen);
+  if (p.hover_frozen) {
+    // The hover target stays while things slide under a still pointer.
+    if (!runtime.hover_target) return;
+    target = node_by_key(runtime.nodes, *runtime.hover_target);
+  }
   if (target) {
     const std::string& key = runtime.nodes[*target].path;
     if (runtime.hover_target != key) {
@@ -193,10 +241,10 @@ void refresh_hover(WindowRuntimeCore& runtime) {
   if (hover_candidates(runtime, keys)) update_hover_targets(runtime, std::move(keys), false);
 }
 
-void paint_hover_step(WindowRuntimeCore& runtime) {
+void paint_hover_step(WindowRuntimeCore& runtime, bool motion_busy) {
   apply_due_hover_changes(runtime, frame_clock_now(runtime));
   if (const auto& at = runtime.pointer_position) {
-    update_pointer_hover(runtime, (*at)[0], (*at)[1]);
+    update_pointer_hover(runtime, (*at)[0], (*at)[1], motion_busy);
   }
 }
 

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "oskel-motion/props.h"
+#include "oskel-motion/store.h"
 #include "oskel-runtime/drop_targets.h"
+#include "oskel-runtime/focus.h"
 #include "oskel-runtime/gestures.h"
 #include "oskel-runtime/hover.h"
 #include "oskel-runtime/input_trace.h"
@@ -96,6 +99,33 @@ TEST(Hover, AnElementRemovedWhileHoveredStillHearsTheLeave) {
   EXPECT_EQ(f.apply_pending(), (std::vector<bool>{true}));
   EXPECT_EQ(f.app().calls, (Strings{"a", "a"}));
   EXPECT_TRUE(f.core().hub.orphan_hover_handlers.empty());
+}
+
+TEST(Hover, HoverHoldsStillWhileElementsMoveUnderAStillPointer) {
+  PointerFixture f;
+  f.show([](Cx&) {
+    return Element().row().child(hoverable("a", 100, 40)).child(hoverable("b", 100, 40));
+  });
+  pointer_moved(f.core(), 50, 10);
+  f.take();
+  // The pointer rests; "b" slides under it (its frame is animating).
+  const uint32_t b = *node_by_key(f.core().nodes, "#0/b");
+  MotionStore& store = f.core().motion.store;
+  ensure_scalar_track(store, f.core().nodes[b].node_id, prop::kFrame, 0, 0.0f);
+  StartSpec spec;
+  spec.transition = transition_spring(0.3f, 0.0f);
+  const float target[] = {10.0f};
+  motion_start_track(store, *motion_find_track(store, f.core().nodes[b].node_id, prop::kFrame),
+                     target, spec);
+  f.core().pointer.input_motion = false;
+  f.core().nodes[b].window_rect = {0, 0, 200, 40};
+  f.core().paint.rects[b] = {0, 0, 200, 40};
+  update_pointer_hover(f.core(), 50, 10, true);
+  EXPECT_TRUE(f.core().pointer.hover_frozen);
+  EXPECT_EQ(f.take(), Strings{});
+  // Moving the pointer by one unit follows the pointer at once.
+  pointer_moved(f.core(), 51, 10);
+  EXPECT_EQ(f.take(), Strings{"enter #0/b"});
 }
 
 TEST(Hover, HoverChangeRecordsReachTheHandler) {

@@ -158,6 +158,9 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
     p.text_press_active = false;
   }
   const double now = runtime_now(runtime);
+  // Inside a modal scope a press elsewhere reaches nothing (hit testing
+  // already skips what lies outside the scope).
+  if (!target && runtime.focus_trap) return;
   if (!target) {
     background_press(runtime, now, x, y);
     return;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "oskel-runtime/focus.h"
 #include "oskel-runtime/hit_test.h"
 #include "oskel-runtime/window_focus.h"
 #include "oskel/canvas_input.h"
@@ -112,6 +113,21 @@ TEST(PointerClicks, ThirdQuickClickIsAPressOnly) {
     f.click(50, 20);
   }
   EXPECT_EQ(f.take(), (Strings{"press #0/a", "press #0/a", "double #0/a", "press #0/a"}));
+}
+
+TEST(PointerClicks, InsideAModalScopeAPressOutsideReachesNothing) {
+  PointerFixture f;
+  f.show(two_buttons);
+  f.core().focused_path = "#0/d";
+  const uint32_t d = *node_by_key(f.core().nodes, "#0/d");
+  f.core().focus_trap = d;
+  f.core().trap_mask.assign(f.core().nodes.size(), 0);
+  f.core().trap_mask[d] = 1;
+  f.click(50, 20);   // on "a", outside the scope
+  f.click(500, 20);  // on nothing
+  EXPECT_EQ(f.take(), Strings{});
+  pointer_press(f.core(), 150, 20);
+  EXPECT_EQ(f.take(), (Strings{"clear-focus", "drag Down #0/d 0"}));
 }
 
 TEST(PointerClicks, ReleaseOutsideGivesNoPressAndComingBackDoes) {

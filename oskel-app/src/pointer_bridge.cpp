@@ -59,7 +59,10 @@ bool PointerBridge::event(WindowRuntimeCore& runtime, win::Window& window,
           },
           [&](const win::CursorLeft&) { input = make_input(Kind::left); },
           [&](const win::MouseInput& e) {
-            const auto at = m_position.value_or(std::array<float, 2>{0, 0});
+            // Buttons act where the pointer last was (outside the window
+            // too while a press holds it); before any position, nowhere.
+            if (!m_position) return;
+            const auto at = *m_position;
             input = make_input(e.pressed ? Kind::press : Kind::release, at[0], at[1], button_of(e));
           },
           [&](const win::FileHovered& e) {
@@ -96,7 +99,6 @@ bool PointerBridge::event(WindowRuntimeCore& runtime, win::Window& window,
   if (input->kind == Kind::moved) work = start_drag_out(runtime) || work;
   if (input->kind == Kind::press && input->button.kind == PointerButtonKind::left)
     window_move(runtime, window);
-  if (input->kind == Kind::left) m_position.reset();
   // A drag out sets the cursor as for a window without keyboard focus.
   update_cursor(runtime, window, s, !m_started && runtime.hub.recorded_focus.value_or(true));
   return work;

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "oskel-app/application_id.h"
+#include "oskel-app/drag_image.h"
 #include "oskel-app/frame_clock.h"
 #include "oskel-app/surface_acquire.h"
 #include "oskel-platform/appearance.h"
@@ -115,6 +116,17 @@ bool WindowHost::owns_window(win::WindowId id) const {
 void WindowHost::window_event(win::EventLoop& loop, win::WindowId id, win::WindowEventData& event) {
   if (!owns_window(id)) return;
   if (!std::holds_alternative<win::RedrawRequested>(event)) m_pacing_redraw = false;
+  if (WindowRuntimeCore* core = m_runtime->runtime_core(); core && m_window) {
+    const float scale = static_cast<float>(m_window->window->scale_factor());
+    if (m_pointer.event(*core, *m_window->window, event, scale)) request_redraw();
+    if (auto drag = m_pointer.take_started_drag(); drag && !drag->no_image && m_renderer) {
+      // The platform drag takes no picture yet; it is made as the drag
+      // start expects and released unread.
+      (void)capture_drag_image(*m_renderer, *m_gpu->device, m_window->config.format,
+                               m_window->config.width, m_window->config.height,
+                               m_runtime->clear_color(), scale, drag->rect);
+    }
+  }
   std::visit(Overloaded{
                  [&](const win::Resized& e) { resized(e.size); },
                  [&](const win::ScaleFactorChanged&) { resized(m_window->window->inner_size()); },
@@ -179,6 +191,9 @@ void WindowHost::modifiers_changed(const win::Modifiers& held) {
 }
 
 bool WindowHost::step(win::EventLoop&) {
+  if (WindowRuntimeCore* core = m_runtime->runtime_core(); core && m_pointer.flush(*core)) {
+    request_redraw();
+  }
   // First frame: it runs while the window is still hidden, and the window
   // is mapped only once a frame left no work behind (or after 2 s, so that
   // a window never stays invisible).

@@ -9,6 +9,7 @@
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/frame_scrolling.h"
+#include "oskel-runtime/hover.h"
 #include "oskel-runtime/input_dispatch.h"
 #include "oskel-runtime/layout_read.h"
 #include "oskel-runtime/paint_build.h"
@@ -298,6 +299,7 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   if (scroll_settle_pass(runtime)) wake.add(WakeReason::virtual_fill);
   const bool painted = build_paint(runtime);
   if (refresh_virtual_windows(runtime)) wake.add(WakeReason::virtual_fill);
+  paint_hover_step(runtime, report.busy);
   // Layout callbacks; after four frames of reads alone the rectangles are
   // recorded without queueing records.
   const bool settled = f.read_streak > 3;

@@ -22,6 +22,7 @@ uint64_t node_handler_bits(const RetainedNode& node) {
 
 bool node_is_interactive(const RetainedNode& node) {
   if (node_handler_bits(node) != 0) return true;
+  if (node.props && (node.props->drag_out || node.props->canvas)) return true;
   if (node.kind == "textbox") return true;
   return node.callbacks && node.callbacks->focus_flags.focusable;
 }

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "oskel-runtime/drop_targets.h"
 #include "oskel-runtime/file_dialogs.h"
 #include "oskel-runtime/focus.h"
+#include "oskel-runtime/gestures.h"
 #include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/key_dispatch.h"
 #include "oskel-runtime/key_index.h"
@@ -253,6 +255,14 @@ bool apply_input_record(WindowRuntimeCore& runtime, InputRecord& record, WindowR
           return apply_visible_range(runtime, r.key, r.first, r.second, frame);
         } else if constexpr (std::is_same_v<T, input::Wheel>) {
           return apply_wheel_record(runtime, r);
+        } else if constexpr (std::is_same_v<T, input::Gesture>) {
+          WindowRequests requests = window_requests_new(runtime);
+          const bool taken = dispatch_gesture(runtime, r, requests);
+          return finish(runtime, {taken, false}, std::move(requests), frame, true);
+        } else if constexpr (std::is_same_v<T, input::DropFiles>) {
+          WindowRequests requests = window_requests_new(runtime);
+          const bool called = dispatch_drop_files(runtime, r.phase, requests);
+          return finish(runtime, {called, false}, std::move(requests), frame, false);
         } else if constexpr (std::is_same_v<T, input::FileDialogAnswer>) {
           return file_dialog_result(runtime, r.dialog_id, r.result, frame);
         } else if constexpr (is_key_record<T>) {

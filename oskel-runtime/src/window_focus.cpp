@@ -1,6 +1,7 @@
 #include "oskel-runtime/window_focus.h"
 
 #include "oskel-runtime/apply_requests.h"
+#include "oskel-runtime/pointer_routing.h"
 
 namespace oskel {
 
@@ -35,6 +36,8 @@ void window_focus_changed(WindowRuntimeCore& runtime, bool focused) {
     for (std::string& key : hovered) {
       push_input_record(runtime.pending_input, input::HoverChange{std::move(key), false});
     }
+    // A held press or drag ends with the focus.
+    pointer_cancel(runtime);
   }
   // Every loss: the pointer's held elements go.
   runtime.interaction_keys = {};

@@ -75,7 +75,7 @@ ScriptTarget read_target(const json& event) {
 
 GesturePhase read_phase(const json& event) {
   const auto phase = text(event, "phase");
-  if (!phase || *phase == "moved") return GesturePhase::moved;
+  if (!phase || *phase == "moved") return GesturePhase::changed;
   if (*phase == "began") return GesturePhase::began;
   if (*phase == "ended") return GesturePhase::ended;
   exit_with_message("unknown gesture phase " + *phase + "; use began, moved or ended");

@@ -105,7 +105,9 @@ bool props_equal(const ElementProps& a, const ElementProps& b) {
          a.on_hover_change.same_as(b.on_hover_change) && a.hover_delay_in == b.hover_delay_in &&
          a.hover_delay_out == b.hover_delay_out && a.on_pointer_move.same_as(b.on_pointer_move) &&
          a.on_drag.same_as(b.on_drag) && a.on_drag_start.same_as(b.on_drag_start) &&
-         a.on_drag_end.same_as(b.on_drag_end);
+         a.on_drag_end.same_as(b.on_drag_end) && a.drag_out.same_as(b.drag_out) &&
+         a.drag_threshold == b.drag_threshold && a.canvas.same_as(b.canvas) &&
+         a.drop_target.same_as(b.drop_target);
 }
 
 bool element_equal(const Element& a, const Element& b) {

@@ -41,6 +41,7 @@ class RuntimeFramesBase : public WindowFrames {
   std::uint64_t layout_node_count() const override;
   std::uint64_t glyph_count() const override;
   bool set_appearance(WindowAppearance appearance) override;
+  WindowRuntimeCore* runtime_core() override { return &core(); }
   // A close or quit that the window's handlers asked for.
   CloseMarker take_close_marker() override;
   void pointer_moved(float x, float y) override;

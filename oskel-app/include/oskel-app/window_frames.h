@@ -16,6 +16,10 @@
 #include "window/keyboard.h"
 
 namespace oskel {
+struct WindowRuntimeCore;
+}
+
+namespace oskel {
 
 using Instant = std::chrono::steady_clock::time_point;
 
@@ -74,6 +78,9 @@ class WindowFrames {
   // `lines` notches of a wheel, else pixels.
   virtual void pointer_moved(float /*x*/, float /*y*/) {}
   virtual void wheel(double /*dx*/, double /*dy*/, bool /*lines*/) {}
+  // The element runtime behind the frames, for the host's pointer input;
+  // none for frames without one.
+  virtual WindowRuntimeCore* runtime_core() { return nullptr; }
 };
 
 // What a stand-in layout is given: the window's logical size, its scale and

@@ -11,6 +11,7 @@
 #include "oskel-app/any_host.h"
 #include "oskel-app/incoming_urls.h"
 #include "oskel-app/pacing.h"
+#include "oskel-app/pointer_bridge.h"
 #include "oskel-app/spawner.h"
 #include "oskel-app/surface_stats.h"
 #include "oskel-app/trace_writer.h"
@@ -94,6 +95,7 @@ class WindowHost final : public AnyHost {
   std::unique_ptr<Renderer> m_renderer;
   SurfaceStats m_stats;
   std::optional<TraceWriter> m_trace;  // with the tooling's --trace
+  PointerBridge m_pointer;
 
   std::optional<Placement> m_placement;
   // A size the application asked for, applied by the next settling.

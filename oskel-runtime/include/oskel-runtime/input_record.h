@@ -60,9 +60,15 @@ struct WindowRect {
   bool operator==(const WindowRect&) const = default;
 };
 
-// Payloads whose records belong to the text-input, clipboard and file-drop
-// code; they carry nothing until that code fills them in. Keys: key_input.h.
-struct DropFilesPhase {};
+// Payloads whose records belong to the text-input and clipboard code; they
+// carry nothing until that code fills them in. Keys: key_input.h.
+// A file drag from another program: 0 moved, 1 re-evaluate at the stored
+// position, 2 dropped, 3 left the window or cancelled.
+struct DropFilesPhase {
+  uint32_t phase = 0;
+  std::optional<std::array<float, 2>> position;  // window points
+  std::vector<std::string> items;                // file paths
+};
 // An input method event: 0 pre-edit, 1 pre-edit with a byte cursor range,
 // 2 commit, 3 enabled, 4 disabled. Its text is wiped when dropped.
 struct KeyEditEvent {

@@ -16,6 +16,7 @@
 
 #include "oskel-runtime/input_record.h"
 #include "oskel-runtime/popup_menu.h"
+#include "oskel/pointer_records.h"
 
 namespace oskel {
 
@@ -174,6 +175,8 @@ struct WindowRequests {
   uint32_t dispatch_word_high = 0xFFFFFFFF;
   uint32_t dispatch_word = 0;  // the pressed button: kind, then value << 16
   bool dispatch_flag = false;
+  // Where a file drag is while a drop callback runs; never merged.
+  DragPosition drag_position;
   bool key_repeat = false;
   uint8_t key_byte = 0xFF;
 

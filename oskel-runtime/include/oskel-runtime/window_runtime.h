@@ -22,6 +22,7 @@
 #include "oskel-runtime/key_state.h"
 #include "oskel-runtime/motion_records.h"
 #include "oskel-runtime/node_id_map.h"
+#include "oskel-runtime/pointer_state.h"
 #include "oskel-runtime/retained_node.h"
 #include "oskel-runtime/scroll_state.h"
 #include "oskel-runtime/wake_reasons.h"
@@ -165,6 +166,7 @@ struct WindowRuntimeCore {
   bool pointer_focus = false;
   std::optional<CaretRecord> caret;
   std::optional<double> last_input_at;
+  PointerState pointer;
 
   // Window values.
   float device_scale = 1.0f;

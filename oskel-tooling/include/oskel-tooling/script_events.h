@@ -14,6 +14,7 @@
 
 #include "nlohmann/json.hpp"
 #include "oskel-tooling/frame_plan.h"
+#include "oskel/pointer_records.h"
 
 namespace oskel {
 
@@ -61,7 +62,6 @@ enum class ScriptEventKind : std::uint8_t {
   resize,
 };
 
-enum class GesturePhase : std::uint8_t { began, moved, ended };
 enum class FileDragPhase : std::uint8_t { over = 0, drop = 1, leave = 2 };
 
 struct ScriptModifiers {
@@ -92,7 +92,7 @@ struct ScriptEvent {
   bool focused = false;      // focus
   bool precise = true;       // wheel
   std::uint16_t button = 0;  // other buttons: 2 middle, 3 back, 4 forward
-  GesturePhase phase = GesturePhase::moved;
+  GesturePhase phase = GesturePhase::changed;
   ScriptModifiers modifiers;
   FileDragPhase file_phase = FileDragPhase::over;
   std::vector<std::string> paths;

@@ -18,6 +18,7 @@
 #include "oskel/geometry.h"
 #include "oskel/handlers.h"
 #include "oskel/live_signal.h"
+#include "oskel/pointer_records.h"
 #include "oskel/rc.h"
 #include "oskel/text_records.h"
 
@@ -299,6 +300,11 @@ struct ElementProps {
   EventHandler on_drag;
   EventHandler on_drag_start;
   EventHandler on_drag_end;
+  // Pointer input beyond the plain slots (pointer_records.h).
+  DragOutProvider drag_out;
+  std::optional<float> drag_threshold;  // distance that starts a drag out; 8 when unset
+  Rc<CanvasHandlers> canvas;
+  Rc<DropTarget> drop_target;
 };
 
 struct FocusRing {

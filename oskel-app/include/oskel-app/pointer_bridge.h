@@ -1,0 +1,52 @@
+#pragma once
+// How a window's OS pointer events reach its runtime: positions in physical
+// pixels become window points, buttons are pressed where the pointer last
+// was, a file drag's per-file reports are gathered into one list, and after
+// each event the window gets the cursor its runtime chose. Presses on the
+// window's move band move or maximise the window; a drag out of the window
+// starts at the next move and, as this platform cannot hand data to other
+// programs yet, ends `Cancelled` at once.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "oskel-app/cursor_service.h"
+#include "oskel-runtime/window_runtime.h"
+#include "window/events.h"
+#include "window/window.h"
+
+namespace oskel {
+
+class PointerBridge {
+ public:
+  // True when the event concerned the pointer and the runtime has input
+  // waiting for a frame.
+  bool event(WindowRuntimeCore& runtime, kiv::window::Window& window,
+             const kiv::window::WindowEventData& event, float scale);
+  // Delivers a gathered file drag report; the host calls it once the
+  // window's queued events are through.
+  bool flush(WindowRuntimeCore& runtime);
+  // The drag out of the window the last event started, for its picture.
+  std::optional<DragOutRequest> take_started_drag() {
+    return std::exchange(m_started, std::nullopt);
+  }
+
+ private:
+  void update_cursor(WindowRuntimeCore& runtime, kiv::window::Window& window, float scale,
+                     bool focused);
+  void window_move(WindowRuntimeCore& runtime, kiv::window::Window& window);
+  bool start_drag_out(WindowRuntimeCore& runtime);
+
+  std::optional<std::array<float, 2>> m_position;  // window points
+  enum class Batch : uint8_t { none, hover, drop };
+  Batch m_batch = Batch::none;
+  std::array<float, 2> m_batch_at{};
+  std::vector<std::string> m_items;
+  WindowCursorState m_cursor = default_cursor_image();
+  std::optional<DragOutRequest> m_started;
+};
+
+}  // namespace oskel

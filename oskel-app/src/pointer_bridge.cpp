@@ -1,0 +1,155 @@
+#include "oskel-app/pointer_bridge.h"
+
+#include <algorithm>
+
+#include "oskel-runtime/pointer_input.h"
+
+namespace oskel {
+
+namespace win = kiv::window;
+
+namespace {
+
+template <class... F>
+struct Overloaded : F... {
+  using F::operator()...;
+};
+
+PointerButton button_of(const win::MouseInput& input) {
+  switch (input.button) {
+    case win::MouseButton::left:
+      return {PointerButtonKind::left, 0};
+    case win::MouseButton::right:
+      return {PointerButtonKind::right, 0};
+    case win::MouseButton::middle:
+      return {PointerButtonKind::middle, 0};
+    case win::MouseButton::back:
+      return {PointerButtonKind::back, 0};
+    case win::MouseButton::forward:
+      return {PointerButtonKind::forward, 0};
+    case win::MouseButton::other:
+      break;
+  }
+  return {PointerButtonKind::other, input.number};
+}
+
+PointerInput make_input(PointerInput::Kind kind, float x = 0, float y = 0,
+                        PointerButton button = {}) {
+  PointerInput input;
+  input.kind = kind;
+  input.x = x;
+  input.y = y;
+  input.button = button;
+  return input;
+}
+
+}  // namespace
+
+bool PointerBridge::event(WindowRuntimeCore& runtime, win::Window& window,
+                          const win::WindowEventData& event, float scale) {
+  const float s = scale > 0 ? scale : 1.0f;
+  using Kind = PointerInput::Kind;
+  std::optional<PointerInput> input;
+  bool gathered = false;
+  std::visit(
+      Overloaded{
+          [&](const win::CursorMoved& e) {
+            m_position = {static_cast<float>(e.x) / s, static_cast<float>(e.y) / s};
+            input = make_input(Kind::moved, (*m_position)[0], (*m_position)[1]);
+          },
+          [&](const win::CursorLeft&) { input = make_input(Kind::left); },
+          [&](const win::MouseInput& e) {
+            // Buttons act where the pointer last was (outside the window
+            // too while a press holds it); before any position, nowhere.
+            if (!m_position) return;
+            const auto at = *m_position;
+            input = make_input(e.pressed ? Kind::press : Kind::release, at[0], at[1], button_of(e));
+          },
+          [&](const win::FileHovered& e) {
+            // Each report of a drag names one file; a report that
+            // names the first file again starts the next one.
+            const std::array<float, 2> at{static_cast<float>(e.x) / s, static_cast<float>(e.y) / s};
+            if (m_batch != Batch::hover || m_items.empty() || m_items.front() == e.path) {
+              m_items.clear();
+            }
+            m_batch = Batch::hover;
+            m_batch_at = at;
+            m_items.push_back(e.path);
+            gathered = true;
+          },
+          [&](const win::FileDropped& e) {
+            if (m_batch != Batch::drop) m_items.clear();
+            m_batch = Batch::drop;
+            m_batch_at = {static_cast<float>(e.x) / s, static_cast<float>(e.y) / s};
+            m_items.push_back(e.path);
+            gathered = true;
+          },
+          [&](const win::FileHoverCancelled&) {
+            m_batch = Batch::none;
+            m_items.clear();
+            input = make_input(Kind::files_cancelled);
+          },
+          [](const auto&) {},
+      },
+      event);
+  if (gathered) return false;
+  if (!input) return false;
+  handle_pointer_input(runtime, *input);
+  bool work = !runtime.pending_input.empty();
+  if (input->kind == Kind::moved) work = start_drag_out(runtime) || work;
+  if (input->kind == Kind::press && input->button.kind == PointerButtonKind::left)
+    window_move(runtime, window);
+  // A drag out sets the cursor as for a window without keyboard focus.
+  update_cursor(runtime, window, s, !m_started && runtime.hub.recorded_focus.value_or(true));
+  return work;
+}
+
+bool PointerBridge::flush(WindowRuntimeCore& runtime) {
+  if (m_batch == Batch::none) return false;
+  PointerInput input = make_input(m_batch == Batch::drop ? PointerInput::Kind::files_dropped
+                                                         : PointerInput::Kind::files_hovered,
+                                  m_batch_at[0], m_batch_at[1]);
+  input.items = m_items;
+  if (m_batch == Batch::drop) {
+    m_items.clear();
+    m_batch = Batch::none;
+  }
+  handle_pointer_input(runtime, input);
+  if (m_batch == Batch::hover) m_batch = Batch::none;  // the next report starts a new list
+  return true;
+}
+
+void PointerBridge::update_cursor(WindowRuntimeCore& runtime, win::Window& window, float scale,
+                                  bool focused) {
+  const CursorChoice choice = update_pointer_cursor(runtime, focused);
+  WindowCursorTarget target(window);
+  set_window_cursor(m_cursor, target, ui_thread_cursor_cache(), Cursor{choice.kind, {}},
+                    choice.inside, scale);
+}
+
+void PointerBridge::window_move(WindowRuntimeCore& runtime, win::Window& window) {
+  WindowMoveRequest& request = runtime.pointer.background.request;
+  switch (std::exchange(request, WindowMoveRequest::none)) {
+    case WindowMoveRequest::start_move:
+      (void)window.drag_window();
+      break;
+    case WindowMoveRequest::toggle_maximized:
+      window.set_maximized(!window.is_maximized());
+      break;
+    case WindowMoveRequest::none:
+      break;
+  }
+}
+
+bool PointerBridge::start_drag_out(WindowRuntimeCore& runtime) {
+  auto request = std::exchange(runtime.pointer.drag_out_request, std::nullopt);
+  if (!request) return false;
+  // Handing data to other programs is not supported here: the drag ends at
+  // once, and the element hears so in a later frame.
+  runtime.pointer.active_drag_out.reset();
+  runtime.hub.finished_drag_outs->push_back({request->key, DragOutcome::cancelled});
+  m_started = std::move(request);
+  return true;
+}
+
+}  // namespace oskel

@@ -1,0 +1,122 @@
+// Files dragged in from another X11 program (an XDND source on its own
+// connection) reach the drop target under the pointer of a real window.
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "window_test_support.h"
+#include "x11_testkit/window_tools.h"
+#include "x11_testkit/xvfb.h"
+// After gtest and the oskel headers: the X headers define bare macros.
+#include "../../platform/window/tests/xdnd_source.h"
+
+namespace oskel {
+namespace {
+
+using kiv::testkit::run_x11_tool;
+using kiv::testkit::send_delete_window;
+using kiv::testkit::XvfbServer;
+using test::eventually;
+using test::ProbeWindow;
+
+struct Calls {
+  std::mutex lock;
+  std::vector<std::string> lines;
+  void add(std::string line) {
+    std::lock_guard guard(lock);
+    lines.push_back(std::move(line));
+  }
+  std::vector<std::string> copy() {
+    std::lock_guard guard(lock);
+    return lines;
+  }
+};
+
+struct DropState {
+  std::shared_ptr<Calls> calls;
+};
+
+Element drop_view(Cx&, const DropState&, WindowAppearance) {
+  DropTarget target;
+  target.accepts = DropFilter([](std::string_view path) { return path.ends_with(".md"); });
+  const auto items = [](std::string name) {
+    return DropItemsHandler(
+        [name](const StateAccess& access, HandlerContext&, const std::vector<std::string>& paths) {
+          std::string line = name;
+          for (const auto& p : paths) line += " " + p;
+          resolve_state<DropState>(access).calls->add(line);
+        });
+  };
+  target.on_drop_files = items("files");
+  target.on_drop_rejected = items("rejected");
+  target.on_drop_hover = DropHoverHandler([](const StateAccess& access, HandlerContext&, bool in) {
+    resolve_state<DropState>(access).calls->add(in ? "hover in" : "hover out");
+  });
+  Element area = Element().key("area").size(200, 150);
+  ElementProps props = clone_element_props(default_props());
+  props.drop_target = make_rc<DropTarget>(std::move(target));
+  area.props = make_rc<ElementProps>(std::move(props));
+  return Element().child(std::move(area));
+}
+
+TEST(X11Drops, AcceptedAndRefusedFilesReachTheTargetUnderThePointer) {
+  test::use_software_gpu();
+  auto server = XvfbServer::start("1280x800x24");
+  ASSERT_TRUE(server) << server.error().message;
+  unsetenv("WAYLAND_DISPLAY");
+  auto calls = std::make_shared<Calls>();
+  ProbeWindow probe{.key = "drops", .title = "Drops", .size = {320, 240}};
+  probe.make_frames = [calls] {
+    return make_runtime_frames<DropState>("Inter", DropState{calls}, &drop_view);
+  };
+  std::jthread driver([&] {
+    auto found =
+        run_x11_tool(server->display(), "xdotool", {"search", "--sync", "--name", "^Drops$"});
+    ASSERT_TRUE(found);
+    const uint32_t id = static_cast<uint32_t>(std::stoul(*found));
+    ASSERT_TRUE(eventually([&] {
+      return run_x11_tool(server->display(), "xwininfo", {"-id", std::to_string(id)})
+                 .value_or("")
+                 .find("IsViewable") != std::string::npos;
+    }));
+    // Where the window's inside lies on the screen.
+    const std::string geometry =
+        run_x11_tool(server->display(), "xdotool", {"getwindowgeometry", std::to_string(id)})
+            .value_or("");
+    int left = 0, top = 0;
+    const auto at = geometry.find("Position: ");
+    ASSERT_NE(at, std::string::npos) << geometry;
+    ASSERT_EQ(std::sscanf(geometry.c_str() + at, "Position: %d,%d", &left, &top), 2);
+
+    kiv::window::testing::DragSource source("file:///tmp/a.md\r\nfile:///tmp/b.png\r\n");
+    source.enter(id, "text/uri-list");
+    source.position(id, left + 50, top + 40);
+    EXPECT_TRUE(eventually([&] {
+      source.pump();
+      return source.status.has_value();
+    }));
+    EXPECT_EQ(source.status, true);
+    // The window hears of the drag once it has read the file list.
+    EXPECT_TRUE(eventually([&] {
+      source.pump();
+      const auto lines = calls->copy();
+      return !lines.empty() && lines.front() == "hover in";
+    }));
+    source.drop(id);
+    EXPECT_TRUE(eventually([&] {
+      source.pump();
+      const auto lines = calls->copy();
+      return !lines.empty() && lines.back() == "rejected /tmp/b.png";
+    })) << ::testing::PrintToString(calls->copy());
+    EXPECT_EQ(calls->copy(), (std::vector<std::string>{"hover in", "hover out", "files /tmp/a.md",
+                                                       "rejected /tmp/b.png"}));
+    ASSERT_TRUE(send_delete_window(server->display(), id));
+  });
+  const auto result = run_event_loop(test::probe_setup({probe}), {});
+  driver.join();
+  EXPECT_EQ(result, std::nullopt);
+}
+
+}  // namespace
+}  // namespace oskel

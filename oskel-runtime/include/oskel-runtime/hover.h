@@ -1,0 +1,54 @@
+#pragma once
+// Hover: which elements with a hover-change handler are under the pointer,
+// their enter and leave reports (at once, or after the element's delays),
+// and the window's hover target, the element a press would go to.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "oskel-runtime/window_runtime.h"
+
+namespace oskel {
+
+// The keys of the elements with on_hover_change under the pointer (every
+// one, nested or overlapping), plus, while something holds the pointer,
+// the hovered ancestors of the captured element. False when hover has no
+// work at all.
+bool hover_candidates(const WindowRuntimeCore& runtime, std::vector<std::string>& keys);
+
+// Makes `keys` the hovered set: reports leaves and enters of elements
+// without delays at once, schedules those with delays. With `keep`, the
+// previous set stays (less the keys whose elements went).
+void update_hover_targets(WindowRuntimeCore& runtime, std::vector<std::string> keys, bool keep);
+
+// Records a delayed report as made and queues it.
+void update_hover_keys(WindowRuntimeCore& runtime, std::string key, bool hovered);
+
+// Delayed reports due by `now` (seconds on the frame clock), in order.
+void apply_due_hover_changes(WindowRuntimeCore& runtime, double now);
+
+// Whether the node or an ancestor is moving (its frame, offset, travel or
+// scale animating).
+bool node_in_motion(const WindowRuntimeCore& runtime, uint32_t index);
+
+// Hover holds still while elements move under a pointer that does not: no
+// capture, no input since the window's motion last came to rest, and the
+// element under the pointer, the hover target or a hover that would change
+// is moving.
+bool hover_frozen_by_motion(const WindowRuntimeCore& runtime, std::optional<uint32_t> target,
+                            const std::vector<std::string>& candidates);
+
+// Hover at the pointer: the hovered set and the hover target (a Hover
+// record when it changes), both kept while hover is frozen by motion.
+// `motion_busy`: something in the window still moves.
+void update_pointer_hover(WindowRuntimeCore& runtime, float x, float y, bool motion_busy);
+
+// The hovered set again, after the pointer moved or left.
+void refresh_hover(WindowRuntimeCore& runtime);
+
+// The paint's hover step: due reports, then hover at the pointer.
+void paint_hover_step(WindowRuntimeCore& runtime, bool motion_busy);
+
+}  // namespace oskel

@@ -1,0 +1,45 @@
+#pragma once
+// The window host's way in for pointer events (in window points) and its
+// way out for the cursor: one call per event routes it to the pointer,
+// hover and file-drag code, and the cursor choice says what the element
+// under the pointer (or the one holding it) asks for.
+
+#include <string>
+#include <vector>
+
+#include "oskel-runtime/window_runtime.h"
+
+namespace oskel {
+
+struct PointerInput {
+  enum class Kind : uint8_t {
+    moved,
+    left,
+    press,
+    release,
+    files_hovered,
+    files_dropped,
+    files_cancelled,
+  };
+  Kind kind = Kind::moved;
+  float x = 0, y = 0;
+  PointerButton button;
+  std::vector<std::string> items;  // file paths of a file drag
+};
+
+// Routes one event; true when the window has input waiting for a frame.
+bool handle_pointer_input(WindowRuntimeCore& runtime, const PointerInput& event);
+
+struct CursorChoice {
+  CursorKind kind = CursorKind::Default;
+  bool inside = false;  // the pointer position is known and inside the window
+  bool operator==(const CursorChoice&) const = default;
+};
+
+// The cursor the window wants: the captured element's while a press is
+// held, else the one under the pointer (a text field's I-beam when it sets
+// none), else the nearest ancestor's that sets one. A hidden cursor shows
+// only while the window has keyboard focus.
+CursorChoice update_pointer_cursor(const WindowRuntimeCore& runtime, bool window_focused);
+
+}  // namespace oskel

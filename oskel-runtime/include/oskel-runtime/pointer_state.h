@@ -1,0 +1,128 @@
+#pragma once
+// What a window keeps of the pointer between events: the held press and
+// its capture, click counting and the pending click of a double press,
+// presses on the window's move band, hover bookkeeping beyond the hovered
+// list, a file drag from another program, and the drag out of the window
+// that waits for the host.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "oskel-runtime/input_record.h"
+#include "oskel/handlers.h"
+#include "oskel/pointer_records.h"
+
+namespace oskel {
+
+inline constexpr float kClickSlop = 4.0f;  // units a click may move on either axis
+
+// The element that took the primary press (or an auxiliary button's).
+struct PointerCapture {
+  std::string key;
+  std::array<float, 2> local_press{};
+  std::array<float, 4> press_origin{};  // element width, height; local press x, y
+  float carried = 0;
+  uint32_t press_word = 0;         // the click count of the press
+  std::array<uint8_t, 2> flags{};  // the second goes into Drag records
+};
+
+struct PendingClick {
+  std::string key;
+  double time = 0;
+  std::array<float, 2> position{};
+};
+
+struct ClickCounter {
+  std::optional<std::string> key;
+  double time = 0;
+  std::array<float, 2> position{};
+  uint32_t count = 0;
+};
+
+// What the host does with the window after a press on its move band.
+enum class WindowMoveRequest : uint8_t { start_move = 0, toggle_maximized = 1, none = 2 };
+
+struct BackgroundPressMemory {
+  bool present = false;
+  double time = 0;
+  std::array<float, 2> position{};
+  float move_band_height = 0;  // 0: no band until the window sets one
+  WindowMoveRequest request = WindowMoveRequest::none;
+};
+
+struct TextPressMemory {
+  std::string key;
+  double time = 0;
+  std::array<float, 2> position{};
+  uint8_t count = 0;
+};
+
+struct PendingHoverChange {
+  std::string key;
+  bool hovered = false;
+  double due = 0;
+};
+
+// A drag out of the window, left for the host to start at the next move.
+struct DragOutRequest {
+  std::string key;
+  std::string payload;
+  std::array<float, 4> rect{};  // x, y, width, height in points
+  bool no_image = false;
+};
+
+// A file drag from another program over the window.
+struct FileDragState {
+  bool in_progress = false;
+  std::optional<std::array<float, 2>> position;
+  std::vector<std::string> items;
+  std::optional<std::pair<std::string, bool>> current_target;  // key, accepts
+  bool reevaluate_pending = false;
+  struct Hovered {
+    std::string key;
+    bool accepts = false;
+  };
+  std::optional<Hovered> hovered;
+  DropHoverHandler hovered_callback;  // taken when the hover began
+};
+
+struct PointerState {
+  std::optional<PointerCapture> capture;
+  PointerButton capture_button;
+  bool capture_pressed = false;
+  std::array<float, 2> press_position{};
+  double press_time = 0;
+  bool click_armed = false;
+  bool moved_past_slop = false;
+  bool press_scrolled = false;
+  bool double_press_pending = false;
+  std::optional<PendingClick> pending_click;
+  ClickCounter click_counter;
+  BackgroundPressMemory background;
+  bool drag_out_enabled = true;
+  bool drag_out_armed = false;
+  bool leave_pending = false;
+  std::optional<TextPressMemory> text_press_memory;
+  std::optional<std::string> text_press_key;
+  bool text_press_active = false;
+  std::optional<std::string> secondary_press_key;
+  std::optional<std::string> active_drag_out;  // key of the element being dragged out
+  std::optional<DragOutRequest> drag_out_request;
+
+  // Hover beyond the hovered list the hub keeps.
+  std::vector<std::string> reported_hover_keys;
+  std::vector<PendingHoverChange> pending_hover_changes;
+  // The hover-change handler of each element reported as hovered, so that
+  // an element that leaves the tree still hears that the pointer left.
+  std::vector<std::pair<std::string, EventHandler>> hover_handlers;
+  bool hover_frozen = false;
+  bool input_motion = false;
+
+  FileDragState file_drag;
+};
+
+}  // namespace oskel

@@ -1,0 +1,200 @@
+#include "oskel-runtime/hit_test.h"
+
+#include <cmath>
+
+#include "oskel-runtime/exit_mask.h"
+
+namespace oskel {
+
+namespace {
+
+float scale_of(const WindowRuntimeCore& runtime) {
+  return runtime.device_scale > 0 ? runtime.device_scale : 1.0f;
+}
+
+// Max and min that ignore a NaN operand, as the clip arithmetic wants.
+std::array<float, 4> intersect(const std::array<float, 4>& a, const std::array<float, 4>& b) {
+  return {std::fmax(a[0], b[0]), std::fmax(a[1], b[1]), std::fmin(a[2], b[2]),
+          std::fmin(a[3], b[3])};
+}
+
+std::array<float, 4> clip_points(const Vec4& clip, float s) {
+  return {clip.x / s, clip.y / s, clip.z / s, clip.w / s};
+}
+
+constexpr std::array<float, 4> kUnbounded{-1e6f, -1e6f, 1e6f, 1e6f};
+
+// The turn in effect for a node, when the window has turns.
+const Turn* turn_of(const WindowRuntimeCore& runtime, uint32_t index) {
+  const PaintFrame& paint = runtime.paint;
+  if (paint.turns.empty() || index >= paint.states.size()) return nullptr;
+  const uint32_t t = paint.states[index].turn_index;
+  if (t == 0 || t - 1 >= paint.turns.size()) return nullptr;
+  return &paint.turns[t - 1];
+}
+
+// A window point in a turn's own space (points): the inverse of its map.
+std::array<float, 2> into_turn(const Turn& turn, float x, float y, float s) {
+  const auto& m = turn.matrix;
+  const float px = x * s - turn.offset[0], py = y * s - turn.offset[1];
+  const float det = m[0] * m[3] - m[1] * m[2];
+  if (!(std::abs(det) > 1e-12f)) return {NAN, NAN};
+  return {(m[3] * px - m[1] * py) / det / s, (-m[2] * px + m[0] * py) / det / s};
+}
+
+// The node's painted rectangle in points, or its layout rectangle when the
+// build did not paint it.
+std::array<float, 4> painted_rect(const WindowRuntimeCore& runtime, uint32_t index) {
+  const PaintFrame& paint = runtime.paint;
+  if (index < paint.painted.size() && paint.painted[index] && index < paint.rects.size()) {
+    const float s = scale_of(runtime);
+    const Vec4& r = paint.rects[index];
+    return {r.x / s, r.y / s, (r.x + r.z) / s, (r.y + r.w) / s};
+  }
+  return runtime.nodes[index].window_rect;
+}
+
+// The clip the node was painted with: its parent's clip for children.
+std::array<float, 4> parent_clip(const WindowRuntimeCore& runtime, uint32_t index) {
+  const auto parent = runtime.nodes[index].parent;
+  if (!parent || *parent >= runtime.paint.states.size()) return kUnbounded;
+  return clip_points(runtime.paint.states[*parent].clip, scale_of(runtime));
+}
+
+bool excluded_or_missing(const WindowRuntimeCore& runtime, NodeId id, uint32_t& index) {
+  const auto found = runtime.id_to_index.find(id);
+  if (!found || *found >= runtime.nodes.size()) return true;
+  index = *found;
+  return node_excluded(runtime, index);
+}
+
+bool region_contains(const WindowRuntimeCore& runtime, const HitRegion& region, float x, float y) {
+  if (runtime.paint.turns.empty()) return point_in_rect(x, y, region.rect);
+  return rect_hit_in_node_space(runtime, region.node_id, region.rect, x, y);
+}
+
+bool node_focusable(const RetainedNode& node) {
+  return node.callbacks && node.callbacks->focus_flags.focusable;
+}
+
+bool node_editable(const RetainedNode& node) {
+  return node.edit && node_focusable(node);
+}
+
+}  // namespace
+
+bool node_excluded(const WindowRuntimeCore& runtime, uint32_t index) {
+  if (runtime.nodes[index].inert) return true;
+  if (runtime.focus_trap && !(index < runtime.trap_mask.size() && runtime.trap_mask[index] == 1))
+    return true;
+  return is_in_exiting_subtree(runtime, index);
+}
+
+bool node_has_pointer_slots(const RetainedNode& node) {
+  if (!node.props) return false;
+  const ElementProps& p = *node.props;
+  return p.on_press || p.on_double_press || p.on_hover || p.on_drag || p.drag_out;
+}
+
+bool hit_test_node(const WindowRuntimeCore& runtime, uint32_t index, float x, float y) {
+  const float s = scale_of(runtime);
+  if (const Turn* turn = turn_of(runtime, index)) {
+    if (!point_in_rect(x, y, clip_points(turn->clip, s))) return false;
+    const auto q = into_turn(*turn, x, y, s);
+    std::array<float, 4> clip = kUnbounded;
+    const auto parent = runtime.nodes[index].parent;
+    if (parent && turn_of(runtime, *parent) == turn) clip = parent_clip(runtime, index);
+    return point_in_rect(q[0], q[1], intersect(painted_rect(runtime, index), clip));
+  }
+  return point_in_rect(x, y, intersect(painted_rect(runtime, index), parent_clip(runtime, index)));
+}
+
+bool rect_hit_in_node_space(const WindowRuntimeCore& runtime, NodeId id,
+                            const std::array<float, 4>& rect, float x, float y) {
+  const auto index = runtime.id_to_index.find(id);
+  const Turn* turn = index && *index < runtime.nodes.size() ? turn_of(runtime, *index) : nullptr;
+  if (!turn) return point_in_rect(x, y, rect);
+  const float s = scale_of(runtime);
+  if (!point_in_rect(x, y, clip_points(turn->clip, s))) return false;
+  const auto q = into_turn(*turn, x, y, s);
+  return point_in_rect(q[0], q[1], rect);
+}
+
+std::array<float, 2> pointer_local_position(const WindowRuntimeCore& runtime, uint32_t index,
+                                            float x, float y) {
+  const RetainedNode& node = runtime.nodes[index];
+  const PaintFrame& paint = runtime.paint;
+  if (index >= paint.painted.size() || !paint.painted[index]) {
+    return {x - node.window_rect[0], y - node.window_rect[1]};
+  }
+  // A node shrunk to nothing still gives finite coordinates.
+  const float k = std::fmax(node.scale, 0.0001f);
+  std::array<float, 4> r = painted_rect(runtime, index);
+  if (const Turn* turn = turn_of(runtime, index)) {
+    const auto q = into_turn(*turn, x, y, scale_of(runtime));
+    x = q[0];
+    y = q[1];
+  } else if (r[2] == r[0] && r[3] == r[1]) {
+    r = node.window_rect;
+  }
+  return {(x - r[0]) / k, (y - r[1]) / k};
+}
+
+std::optional<uint32_t> hit_target_at(const WindowRuntimeCore& runtime, float x, float y) {
+  const auto& regions = runtime.paint.hit_regions;
+  for (auto it = regions.rbegin(); it != regions.rend(); ++it) {
+    if (!region_contains(runtime, *it, x, y)) continue;
+    uint32_t index = 0;
+    if (excluded_or_missing(runtime, it->node_id, index)) continue;
+    const RetainedNode& node = runtime.nodes[index];
+    if (node_has_pointer_slots(node) || node.edit || node.kind == "textbox" ||
+        node_focusable(node)) {
+      return index;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<uint32_t> press_target_at(const WindowRuntimeCore& runtime, float x, float y) {
+  return hit_target_at(runtime, x, y);
+}
+
+std::optional<uint32_t> edit_target_of(const WindowRuntimeCore& runtime, uint32_t index) {
+  const RetainedNode& node = runtime.nodes[index];
+  if (node.edit) {
+    if (node_editable(node) && !node_excluded(runtime, index)) return index;
+    return std::nullopt;
+  }
+  if (node.kind != "textbox") return std::nullopt;
+  std::optional<uint32_t> found;
+  for (uint32_t i = index + 1; i < runtime.nodes.size(); ++i) {
+    // Descendants follow their ancestor in the list; the subtree ends at the
+    // first node whose parent chain leaves it.
+    auto p = runtime.nodes[i].parent;
+    while (p && *p > index) p = runtime.nodes[*p].parent;
+    if (!p || *p != index) break;
+    if (!node_editable(runtime.nodes[i]) || node_excluded(runtime, i)) continue;
+    if (found) return std::nullopt;  // two fields: which one is meant is unclear
+    found = i;
+  }
+  return found;
+}
+
+std::optional<std::string> secondary_press_target(const WindowRuntimeCore& runtime, float x,
+                                                  float y) {
+  const auto& regions = runtime.paint.hit_regions;
+  for (auto it = regions.rbegin(); it != regions.rend(); ++it) {
+    if (!region_contains(runtime, *it, x, y)) continue;
+    const auto found = runtime.id_to_index.find(it->node_id);
+    if (!found || *found >= runtime.nodes.size()) return std::nullopt;
+    for (std::optional<uint32_t> i = found; i; i = runtime.nodes[*i].parent) {
+      if (node_excluded(runtime, *i)) return std::nullopt;
+      const RetainedNode& node = runtime.nodes[*i];
+      if (node.props && node.props->on_secondary_press) return node.path;
+    }
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+}  // namespace oskel

@@ -1,0 +1,251 @@
+#include "oskel-runtime/hover.h"
+
+#include <algorithm>
+
+#include "oskel-motion/props.h"
+#include "oskel-motion/store.h"
+#include "oskel-runtime/element_path.h"
+#include "oskel-runtime/focus.h"
+#include "oskel-runtime/hit_test.h"
+
+namespace oskel {
+
+namespace {
+
+bool contains(const std::vector<std::string>& keys, const std::string& key) {
+  return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+bool has_delay(const WindowRuntimeCore& runtime, const std::string& key) {
+  const auto index = node_by_key(runtime.nodes, key);
+  if (!index) return false;
+  const RetainedNode& node = runtime.nodes[*index];
+  return node.props && (node.props->hover_delay_in != 0 || node.props->hover_delay_out != 0);
+}
+
+// A live, hoverable node with this key.
+bool hoverable(const WindowRuntimeCore& runtime, const std::string& key) {
+  const auto index = node_by_key(runtime.nodes, key);
+  return index && !node_excluded(runtime, *index);
+}
+
+// A frame runs when the delay ends (wake times are on the wall clock).
+void add_wake(WindowRuntimeCore& runtime, double delay) {
+  auto& wakes = runtime.frame.wake_times;
+  const double due = runtime.frame.wall_time + delay;
+  const auto at = std::lower_bound(wakes.begin(), wakes.end(), due);
+  if (at == wakes.end() || *at != due) wakes.insert(at, due);
+}
+
+// Queues a report. An enter remembers the element's handler; a leave of an
+// element that is gone parks it where the dispatch still finds it.
+void queue_change(WindowRuntimeCore& runtime, std::string key, bool hovered) {
+  auto& handlers = runtime.pointer.hover_handlers;
+  const auto held = std::find_if(handlers.begin(), handlers.end(),
+                                 [&](const auto& entry) { return entry.first == key; });
+  if (hovered) {
+    const auto index = node_by_key(runtime.nodes, key);
+    if (index && runtime.nodes[*index].props && held == handlers.end()) {
+      handlers.emplace_back(key, runtime.nodes[*index].props->on_hover_change);
+    }
+  } else if (held != handlers.end()) {
+    if (!node_by_key(runtime.nodes, key)) {
+      runtime.hub.orphan_hover_handlers.emplace_back(key, std::move(held->second));
+    }
+    handlers.erase(held);
+  }
+  push_input_record(runtime.pending_input, input::HoverChange{std::move(key), hovered});
+}
+
+void drop_pending(WindowRuntimeCore& runtime, const std::string& key) {
+  std::erase_if(runtime.pointer.pending_hover_changes,
+                [&](const PendingHoverChange& c) { return c.key == key; });
+}
+
+// The delayed state of one key, brought in line with whether it is hovered.
+void settle_delayed(WindowRuntimeCore& runtime, const std::string& key, double now) {
+  PointerState& p = runtime.pointer;
+  const bool on = contains(p.reported_hover_keys, key);
+  const auto index = node_by_key(runtime.nodes, key);
+  if (!index || node_excluded(runtime, *index)) {
+    drop_pending(runtime, key);
+    if (on) update_hover_keys(runtime, key, false);
+    return;
+  }
+  const bool hovered = contains(runtime.hub.hovered_keys, key);
+  const bool wanted = hovered && (on || (!p.capture && !runtime.hub.hover_suspended));
+  auto pending = std::find_if(p.pending_hover_changes.begin(), p.pending_hover_changes.end(),
+                              [&](const PendingHoverChange& c) { return c.key == key; });
+  if (wanted == on) {
+    if (pending != p.pending_hover_changes.end()) p.pending_hover_changes.erase(pending);
+    return;
+  }
+  if (pending != p.pending_hover_changes.end()) {
+    if (pending->hovered == wanted) return;
+    p.pending_hover_changes.erase(pending);
+  }
+  const ElementProps& props = *runtime.nodes[*index].props;
+  const double delay = wanted ? props.hover_delay_in : props.hover_delay_out;
+  if (!(delay > 0)) {
+    update_hover_keys(runtime, key, wanted);
+    return;
+  }
+  p.pending_hover_changes.push_back({key, wanted, now + delay});
+  add_wake(runtime, delay);
+}
+
+bool contains_index(const WindowRuntimeCore& runtime, const std::string& key) {
+  const auto index = node_by_key(runtime.nodes, key);
+  return index && !node_excluded(runtime, *index) && node_in_motion(runtime, *index);
+}
+
+}  // namespace
+
+bool node_in_motion(const WindowRuntimeCore& runtime, uint32_t index) {
+  const MotionStore& store = runtime.motion.store;
+  for (std::optional<uint32_t> i = index; i; i = runtime.nodes[*i].parent) {
+    for (const PropId prop :
+         {prop::kFrame, prop::kOffset, prop::kTravel, prop::kScale, prop::kElementScale}) {
+      const auto slot = motion_find_track(store, runtime.nodes[*i].node_id, prop);
+      if (slot && motion_track_active(store, *slot)) return true;
+    }
+  }
+  return false;
+}
+
+bool hover_frozen_by_motion(const WindowRuntimeCore& runtime, std::optional<uint32_t> target,
+                            const std::vector<std::string>& candidates) {
+  const PointerState& p = runtime.pointer;
+  if (!runtime.pointer_position || p.capture || p.input_motion) return false;
+  const bool same_target =
+      target && runtime.hover_target && runtime.nodes[*target].path == *runtime.hover_target;
+  if (!same_target) {
+    if (target && node_in_motion(runtime, *target)) return true;
+    if (runtime.hover_target && contains_index(runtime, *runtime.hover_target)) return true;
+  }
+  const auto& hovered = runtime.hub.hovered_keys;
+  for (const std::string& key : candidates) {
+    if (!contains(hovered, key) && contains_index(runtime, key)) return true;
+  }
+  for (const std::string& key : hovered) {
+    if (!contains(candidates, key) && contains_index(runtime, key)) return true;
+  }
+  return false;
+}
+
+bool hover_candidates(const WindowRuntimeCore& runtime, std::vector<std::string>& keys) {
+  keys.clear();
+  const PointerState& p = runtime.pointer;
+  const auto& regions = runtime.paint.hit_regions;
+  const auto with_handler = [](const HitRegion& r) { return r.has(HandlerBit::hover_change); };
+  if (runtime.hub.hovered_keys.empty() && p.reported_hover_keys.empty() &&
+      p.pending_hover_changes.empty() &&
+      std::none_of(regions.begin(), regions.end(), with_handler)) {
+    return false;
+  }
+  if (const auto& at = runtime.pointer_position) {
+    for (const HitRegion& region : regions) {
+      if (!with_handler(region)) continue;
+      const auto index = runtime.id_to_index.find(region.node_id);
+      if (!index || *index >= runtime.nodes.size()) continue;
+      if (!hit_test_node(runtime, *index, (*at)[0], (*at)[1])) continue;
+      if (node_excluded(runtime, *index)) continue;
+      const std::string& key = runtime.nodes[*index].path;
+      if (!contains(keys, key)) keys.push_back(key);
+    }
+  }
+  // Hover stays on the captured element and its ancestors wherever the
+  // pointer goes.
+  if (p.capture) {
+    for (const std::string& key : runtime.hub.hovered_keys) {
+      if (contains(keys, key)) continue;
+      if ((p.capture->key == key || path_is_below(p.capture->key, key)) && hoverable(runtime, key))
+        keys.push_back(key);
+    }
+  }
+  return true;
+}
+
+void update_hover_targets(WindowRuntimeCore& runtime, std::vector<std::string> keys, bool keep) {
+  std::vector<std::string>& previous = runtime.hub.hovered_keys;
+  if (keep) {
+    keys.clear();
+    for (const std::string& key : previous) {
+      if (hoverable(runtime, key)) keys.push_back(key);
+    }
+  }
+  for (const std::string& key : previous) {
+    if (!contains(keys, key) && !has_delay(runtime, key)) queue_change(runtime, key, false);
+  }
+  for (const std::string& key : keys) {
+    if (!contains(previous, key) && !has_delay(runtime, key)) queue_change(runtime, key, true);
+  }
+  previous = std::move(keys);
+
+  const double now = frame_clock_now(runtime);
+  std::vector<std::string> delayed = runtime.pointer.reported_hover_keys;
+  const auto add = [&](const std::string& key) {
+    if (!contains(delayed, key)) delayed.push_back(key);
+  };
+  for (const PendingHoverChange& c : runtime.pointer.pending_hover_changes) add(c.key);
+  for (const std::string& key : previous) {
+    if (has_delay(runtime, key)) add(key);
+  }
+  for (const std::string& key : delayed) settle_delayed(runtime, key, now);
+}
+
+void update_hover_keys(WindowRuntimeCore& runtime, std::string key, bool hovered) {
+  auto& reported = runtime.pointer.reported_hover_keys;
+  std::erase(reported, key);
+  if (hovered) reported.push_back(key);
+  queue_change(runtime, std::move(key), hovered);
+}
+
+void apply_due_hover_changes(WindowRuntimeCore& runtime, double now) {
+  auto& pending = runtime.pointer.pending_hover_changes;
+  std::vector<PendingHoverChange> due;
+  std::erase_if(pending, [&](PendingHoverChange& c) {
+    if (c.due > now + 1e-6) return false;
+    due.push_back(std::move(c));
+    return true;
+  });
+  for (PendingHoverChange& c : due) update_hover_keys(runtime, std::move(c.key), c.hovered);
+}
+
+void update_pointer_hover(WindowRuntimeCore& runtime, float x, float y, bool motion_busy) {
+  PointerState& p = runtime.pointer;
+  if (p.input_motion && !motion_busy) p.input_motion = false;
+  std::vector<std::string> keys;
+  const bool any = hover_candidates(runtime, keys);
+  auto target = press_target_at(runtime, x, y);
+  p.hover_frozen = hover_frozen_by_motion(runtime, target, keys);
+  if (any) update_hover_targets(runtime, std::move(keys), p.hover_frozen);
+  if (p.hover_frozen) {
+    // The hover target stays while things slide under a still pointer.
+    if (!runtime.hover_target) return;
+    target = node_by_key(runtime.nodes, *runtime.hover_target);
+  }
+  if (target) {
+    const std::string& key = runtime.nodes[*target].path;
+    if (runtime.hover_target != key) {
+      runtime.hover_target = key;
+      push_input_record(runtime.pending_input, input::Hover{key});
+    }
+  } else {
+    runtime.hover_target.reset();
+  }
+}
+
+void refresh_hover(WindowRuntimeCore& runtime) {
+  std::vector<std::string> keys;
+  if (hover_candidates(runtime, keys)) update_hover_targets(runtime, std::move(keys), false);
+}
+
+void paint_hover_step(WindowRuntimeCore& runtime, bool motion_busy) {
+  apply_due_hover_changes(runtime, frame_clock_now(runtime));
+  if (const auto& at = runtime.pointer_position) {
+    update_pointer_hover(runtime, (*at)[0], (*at)[1], motion_busy);
+  }
+}
+
+}  // namespace oskel

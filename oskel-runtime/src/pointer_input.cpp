@@ -1,0 +1,84 @@
+#include "oskel-runtime/pointer_input.h"
+
+#include "oskel-runtime/drop_targets.h"
+#include "oskel-runtime/focus.h"
+#include "oskel-runtime/hit_test.h"
+#include "oskel-runtime/pointer_routing.h"
+
+namespace oskel {
+
+namespace {
+
+std::optional<CursorKind> own_cursor(const RetainedNode& node) {
+  return node.props ? node.props->cursor.kind() : std::nullopt;
+}
+
+CursorKind cursor_of(const WindowRuntimeCore& runtime, uint32_t index) {
+  const RetainedNode& node = runtime.nodes[index];
+  const auto own = own_cursor(node);
+  if (node.edit) return own.value_or(CursorKind::Text);
+  if (node.kind == "textbox") return CursorKind::Text;
+  for (std::optional<uint32_t> i = index; i; i = runtime.nodes[*i].parent) {
+    if (const auto kind = own_cursor(runtime.nodes[*i])) return *kind;
+  }
+  return CursorKind::Default;
+}
+
+std::optional<uint32_t> cursor_target(const WindowRuntimeCore& runtime, float x, float y) {
+  const PointerState& p = runtime.pointer;
+  if (p.capture) {
+    const auto index = node_by_key(runtime.nodes, p.capture->key);
+    if (!index || node_excluded(runtime, *index)) return std::nullopt;
+    return index;
+  }
+  if (runtime.pointer.hover_frozen && !p.secondary_press_key && runtime.hover_target) {
+    return node_by_key(runtime.nodes, *runtime.hover_target);
+  }
+  const auto hit = hit_target_at(runtime, x, y);
+  if (hit && runtime.nodes[*hit].edit) return hit;
+  return press_target_at(runtime, x, y);
+}
+
+}  // namespace
+
+bool handle_pointer_input(WindowRuntimeCore& runtime, const PointerInput& event) {
+  using Kind = PointerInput::Kind;
+  switch (event.kind) {
+    case Kind::moved:
+      pointer_moved(runtime, event.x, event.y);
+      break;
+    case Kind::left:
+      pointer_left(runtime);
+      break;
+    case Kind::press:
+      route_button_press(runtime, event.button, event.x, event.y);
+      break;
+    case Kind::release:
+      route_button_release(runtime, event.button, event.x, event.y);
+      break;
+    case Kind::files_hovered:
+      file_drag_moved(runtime, {event.x, event.y}, event.items);
+      break;
+    case Kind::files_dropped:
+      file_dropped(runtime, std::array<float, 2>{event.x, event.y}, event.items);
+      break;
+    case Kind::files_cancelled:
+      file_drag_left(runtime);
+      break;
+  }
+  return !runtime.pending_input.empty();
+}
+
+CursorChoice update_pointer_cursor(const WindowRuntimeCore& runtime, bool window_focused) {
+  const auto& at = runtime.pointer_position;
+  if (!at || (*at)[0] < 0 || (*at)[1] < 0 || (*at)[0] >= runtime.viewport_size[0] ||
+      (*at)[1] >= runtime.viewport_size[1]) {
+    return {CursorKind::Default, at.has_value()};
+  }
+  const auto target = cursor_target(runtime, (*at)[0], (*at)[1]);
+  CursorKind kind = target ? cursor_of(runtime, *target) : CursorKind::Default;
+  if (kind == CursorKind::Hidden && !window_focused) kind = CursorKind::Default;
+  return {kind, true};
+}
+
+}  // namespace oskel

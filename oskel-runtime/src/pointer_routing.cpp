@@ -1,0 +1,440 @@
+#include "oskel-runtime/pointer_routing.h"
+
+#include <cmath>
+
+#include "oskel-runtime/focus.h"
+#include "oskel-runtime/hit_test.h"
+#include "oskel-runtime/hover.h"
+
+namespace oskel {
+
+namespace {
+
+bool near(const std::array<float, 2>& a, float x, float y) {
+  return std::abs(x - a[0]) <= kClickSlop && std::abs(y - a[1]) <= kClickSlop;
+}
+
+void queue(WindowRuntimeCore& runtime, InputPayload payload) {
+  push_input_record(runtime.pending_input, std::move(payload));
+}
+
+bool outside_window(const WindowRuntimeCore& runtime) {
+  const auto& at = runtime.pointer_position;
+  if (!at) return false;
+  return (*at)[0] < 0 || (*at)[1] < 0 || (*at)[0] >= runtime.viewport_size[0] ||
+         (*at)[1] >= runtime.viewport_size[1];
+}
+
+const ElementProps* props_of(const RetainedNode& node) {
+  return node.props ? node.props.get() : nullptr;
+}
+
+bool has_drag(const RetainedNode& node) {
+  const ElementProps* p = props_of(node);
+  return p && p->on_drag;
+}
+
+bool offers_drag_out(const RetainedNode& node) {
+  const ElementProps* p = props_of(node);
+  return p && p->drag_out;
+}
+
+std::array<float, 2> node_size(const WindowRuntimeCore& runtime, uint32_t index) {
+  const auto& r = runtime.nodes[index].window_rect;
+  return {r[2] - r[0], r[3] - r[1]};
+}
+
+PointerCapture make_capture(const WindowRuntimeCore& runtime, uint32_t index,
+                            std::array<float, 2> local, uint32_t word) {
+  const auto size = node_size(runtime, index);
+  return {runtime.nodes[index].path, local, {size[0], size[1], local[0], local[1]}, 0, word, {}};
+}
+
+// The final Drag step of the held press, at window point (x, y).
+input::Drag drag_up(const WindowRuntimeCore& runtime, uint32_t index, const PointerCapture& capture,
+                    float x, float y, uint8_t flag) {
+  const PointerState& p = runtime.pointer;
+  const auto local = pointer_local_position(runtime, index, x, y);
+  DragData data{local[0],
+                local[1],
+                capture.press_origin,
+                x - p.press_position[0],
+                y - p.press_position[1],
+                capture.carried,
+                capture.press_word,
+                DragPhase::up,
+                flag};
+  return {capture.key, p.capture_button, data};
+}
+
+void clear_focus_if_any(WindowRuntimeCore& runtime) {
+  if (runtime.focused_path) queue(runtime, input::ClearFocus{});
+}
+
+// A press that nothing takes: presses on the move band move the window or,
+// twice in quick succession, toggle it maximised.
+void background_press(WindowRuntimeCore& runtime, double now, float x, float y) {
+  BackgroundPressMemory& m = runtime.pointer.background;
+  if (y < m.move_band_height) {
+    if (m.present && now - m.time <= runtime.double_press_interval && near(m.position, x, y)) {
+      m.request = WindowMoveRequest::toggle_maximized;
+      m.present = false;
+    } else {
+      m.present = true;
+    }
+    m.time = now;
+    m.position = {x, y};
+  }
+  clear_focus_if_any(runtime);
+}
+
+// Drag-out begins: the element's data is taken, the capture ends and the
+// host finds the request at the next move.
+void start_drag_out(WindowRuntimeCore& runtime, uint32_t index) {
+  PointerState& p = runtime.pointer;
+  const RetainedNode& node = runtime.nodes[index];
+  StateAccess access{runtime.hub.app_state, {}, {Point{}}, nullptr};
+  std::string payload = node.props->drag_out(access);
+  const auto& r = node.window_rect;
+  p.drag_out_request =
+      DragOutRequest{node.path, std::move(payload), {r[0], r[1], r[2] - r[0], r[3] - r[1]}, false};
+  p.active_drag_out = node.path;
+  p.capture.reset();
+  p.click_armed = false;
+  p.drag_out_armed = false;
+  queue(runtime, input::DragStart{node.path});
+}
+
+}  // namespace
+
+uint32_t press_count(ClickCounter& counter, const std::string& key, double now, float x, float y,
+                     double interval) {
+  uint32_t count = 1;
+  if (counter.key == key && interval >= now - counter.time && near(counter.position, x, y)) {
+    count = counter.count + 1;
+  }
+  counter = {key, now, {x, y}, count};
+  return count;
+}
+
+void register_background_press(BackgroundPressMemory& memory, double now, float x, float y,
+                               double interval) {
+  if (memory.present && interval >= now - memory.time && near(memory.position, x, y)) {
+    memory.present = false;
+    memory.request = WindowMoveRequest::toggle_maximized;
+  } else {
+    memory.present = true;
+    memory.request = WindowMoveRequest::start_move;
+  }
+  memory.time = now;
+  memory.position = {x, y};
+}
+
+void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
+  PointerState& p = runtime.pointer;
+  if (p.capture && p.capture_button.kind != PointerButtonKind::left) {
+    runtime.pointer_position = {x, y};
+    return;
+  }
+  if (p.active_drag_out) {
+    queue(runtime,
+          input::DragEnd{*std::exchange(p.active_drag_out, std::nullopt), DragOutcome::cancelled});
+  }
+  if (runtime.pointer_position != std::array<float, 2>{x, y}) runtime.hub.hover_suspended = false;
+  runtime.pointer_position = {x, y};
+  p.input_motion = true;
+  p.hover_frozen = false;
+  runtime.focus_visible = false;
+  // A press drops pending hover enters, and none start until the pointer
+  // moves on.
+  std::erase_if(p.pending_hover_changes, [](const PendingHoverChange& c) { return c.hovered; });
+  runtime.hub.hover_suspended = true;
+
+  const auto target = press_target_at(runtime, x, y);
+  const auto edit = target ? edit_target_of(runtime, *target) : std::nullopt;
+  if (!edit) {
+    p.text_press_memory.reset();
+    p.text_press_key.reset();
+    p.text_press_active = false;
+  }
+  const double now = runtime_now(runtime);
+  // Inside a modal scope a press elsewhere reaches nothing (hit testing
+  // already skips what lies outside the scope).
+  if (!target && runtime.focus_trap) return;
+  if (!target) {
+    background_press(runtime, now, x, y);
+    return;
+  }
+  const RetainedNode& node = runtime.nodes[*target];
+  std::optional<PendingClick> pending = std::exchange(p.pending_click, std::nullopt);
+  p.press_position = {x, y};
+  const uint32_t count =
+      press_count(p.click_counter, node.path, now, x, y, runtime.double_press_interval);
+  const ElementProps* props = props_of(node);
+  p.double_press_pending =
+      props && props->on_double_press && pending && pending->key == node.path &&
+      now - pending->time <= runtime.double_press_interval && near(pending->position, x, y);
+  p.press_time = now;
+  p.moved_past_slop = false;
+  p.press_scrolled = false;
+
+  if (edit) {
+    const RetainedNode& field = runtime.nodes[*edit];
+    const bool shift = runtime.modifiers[0] != 0;
+    uint8_t c = 1;
+    if (shift) {
+      p.text_press_memory.reset();
+    } else {
+      const auto& m = p.text_press_memory;
+      if (m && m->key == field.path && now - m->time <= runtime.double_press_interval &&
+          near(m->position, x, y)) {
+        c = static_cast<uint8_t>(std::min(m->count + 1, 3));
+      }
+      p.text_press_memory = TextPressMemory{field.path, now, {x, y}, c};
+    }
+    p.text_press_key = field.path;
+    p.text_press_active = true;
+    const auto local = pointer_local_position(runtime, *edit, x, y);
+    queue(runtime, input::TextPointer{field.path, local[0], local[1]});
+    p.drag_out_armed = false;
+    p.capture = make_capture(runtime, *edit, local, c);
+    p.capture_button = {};
+    p.click_armed = true;
+    return;
+  }
+
+  // Focus: a focusable target takes it, anything else clears it unless
+  // asked to keep it.
+  const bool focusable = node.callbacks && node.callbacks->focus_flags.focusable;
+  bool keeps = false;
+  for (std::optional<uint32_t> i = target; i && !keeps; i = runtime.nodes[*i].parent) {
+    const auto& cb = runtime.nodes[*i].callbacks;
+    keeps = cb && (cb->focus_flags.press_keeps_focus || cb->focus_flags.press_keeps_selection);
+  }
+  if (focusable) {
+    queue(runtime, input::FocusKey{node.path});
+  } else if (!keeps) {
+    clear_focus_if_any(runtime);
+  }
+
+  const auto local = pointer_local_position(runtime, *target, x, y);
+  p.drag_out_armed = p.drag_out_enabled && offers_drag_out(node);
+  p.capture = make_capture(runtime, *target, local, count);
+  runtime.drag_threshold = props && props->drag_threshold ? *props->drag_threshold : 8.0f;
+  if (!p.drag_out_armed && has_drag(node)) {
+    queue(runtime, input::Drag{node.path,
+                               {},
+                               DragData{local[0], local[1], p.capture->press_origin, 0, 0, 0, count,
+                                        DragPhase::down, 0}});
+  }
+  p.capture_button = {};
+  p.click_armed = true;
+}
+
+void pointer_moved(WindowRuntimeCore& runtime, float x, float y) {
+  PointerState& p = runtime.pointer;
+  const bool changed = runtime.pointer_position != std::array<float, 2>{x, y};
+  if (changed) runtime.hub.hover_suspended = false;
+  runtime.pointer_position = {x, y};
+  p.input_motion = true;
+  p.hover_frozen = false;
+  if (p.capture) {
+    const auto index = node_by_key(runtime.nodes, p.capture->key);
+    if (!near(p.press_position, x, y)) p.moved_past_slop = true;
+    if (index) {
+      const RetainedNode& node = runtime.nodes[*index];
+      if (!p.press_scrolled) p.click_armed = hit_test_node(runtime, *index, x, y);
+      const float dx = x - p.press_position[0], dy = y - p.press_position[1];
+      if (p.drag_out_armed && std::hypot(dx, dy) > runtime.drag_threshold) {
+        start_drag_out(runtime, *index);
+      } else if (changed && has_drag(node) && !p.drag_out_armed && !p.text_press_active) {
+        const auto local = pointer_local_position(runtime, *index, x, y);
+        queue(runtime,
+              input::Drag{p.capture->key, p.capture_button,
+                          DragData{local[0], local[1], p.capture->press_origin, dx, dy, 0,
+                                   p.capture->press_word, DragPhase::move, p.capture->flags[1]}});
+      }
+    } else {
+      p.click_armed = false;
+    }
+  }
+  if (const auto target =
+          p.capture ? node_by_key(runtime.nodes, p.capture->key) : hit_target_at(runtime, x, y)) {
+    const RetainedNode& node = runtime.nodes[*target];
+    if (node.props && node.props->on_pointer_move) {
+      const auto local = pointer_local_position(runtime, *target, x, y);
+      queue(runtime, input::PointerMove{node.path, local[0], local[1], x, y});
+    }
+  }
+  refresh_hover(runtime);
+}
+
+void pointer_release_entry(WindowRuntimeCore& runtime, float x, float y) {
+  const PointerState& p = runtime.pointer;
+  if (p.capture && p.capture_button.kind != PointerButtonKind::left) {
+    runtime.pointer_position = {x, y};
+    return;
+  }
+  pointer_release(runtime, x, y);
+}
+
+void pointer_release(WindowRuntimeCore& runtime, float x, float y) {
+  PointerState& p = runtime.pointer;
+  const bool leave_was_pending = p.leave_pending;
+  p.drag_out_armed = false;
+  if (runtime.pointer_position != std::array<float, 2>{x, y}) pointer_moved(runtime, x, y);
+  p.text_press_key.reset();
+  const bool text_press = std::exchange(p.text_press_active, false);
+  if (auto capture = std::exchange(p.capture, std::nullopt)) {
+    const PointerButton button = std::exchange(p.capture_button, PointerButton{});
+    p.capture_pressed = false;
+    const bool double_pending = std::exchange(p.double_press_pending, false);
+    if (p.moved_past_slop) p.click_counter.key.reset();
+    refresh_hover(runtime);
+    const auto index = text_press ? std::nullopt : node_by_key(runtime.nodes, capture->key);
+    if (index) {
+      const RetainedNode& node = runtime.nodes[*index];
+      const ElementProps* props = props_of(node);
+      if (has_drag(node) && !(offers_drag_out(node) && p.drag_out_enabled)) {
+        queue(runtime, drag_up(runtime, *index, *capture, x, y, capture->flags[1]));
+      }
+      if (props && props->on_press && p.click_armed) {
+        queue(runtime, input::Press{capture->key, button});
+      }
+      const double now = runtime_now(runtime);
+      const bool clicks = !p.moved_past_slop && props && props->on_double_press &&
+                          button.kind == PointerButtonKind::left &&
+                          now - p.press_time <= runtime.double_press_interval && p.click_armed;
+      if (clicks) {
+        if (double_pending) {
+          queue(runtime, input::DoublePress{capture->key});
+        } else {
+          p.pending_click = PendingClick{capture->key, p.press_time, p.press_position};
+        }
+      }
+    }
+    p.click_armed = false;
+  }
+  if (!p.capture && !p.secondary_press_key) {
+    p.leave_pending = false;
+    if (leave_was_pending || outside_window(runtime)) pointer_left(runtime);
+  }
+}
+
+bool finish_pending_press(WindowRuntimeCore& runtime) {
+  PointerState& p = runtime.pointer;
+  if (p.text_press_active || !p.capture) return false;
+  const auto index = node_by_key(runtime.nodes, p.capture->key);
+  if (!index) return false;
+  const RetainedNode& node = runtime.nodes[*index];
+  if (!has_drag(node) || (p.drag_out_enabled && offers_drag_out(node))) return false;
+  const auto at = runtime.pointer_position.value_or(p.press_position);
+  queue(runtime, drag_up(runtime, *index, *p.capture, at[0], at[1], 1));
+  p.capture_button = {};
+  p.capture.reset();
+  p.click_armed = p.double_press_pending = p.drag_out_armed = false;
+  return true;
+}
+
+void pointer_cancel(WindowRuntimeCore& runtime) {
+  PointerState& p = runtime.pointer;
+  finish_pending_press(runtime);
+  if (p.active_drag_out) {
+    queue(runtime,
+          input::DragEnd{*std::exchange(p.active_drag_out, std::nullopt), DragOutcome::cancelled});
+  }
+  p.drag_out_armed = false;
+  p.text_press_memory.reset();
+  p.text_press_key.reset();
+  p.text_press_active = false;
+  p.capture.reset();
+  p.secondary_press_key.reset();
+  p.click_armed = false;
+  pointer_left(runtime);
+  if (p.file_drag.in_progress) {
+    p.file_drag = {};
+    queue(runtime, input::DropFiles{DropFilesPhase{3, std::nullopt, {}}});
+  }
+}
+
+void pointer_left(WindowRuntimeCore& runtime) {
+  PointerState& p = runtime.pointer;
+  if (p.capture || p.secondary_press_key) {
+    p.leave_pending = true;
+    return;
+  }
+  runtime.pointer_position.reset();
+  runtime.hover_target.reset();
+  p.leave_pending = false;
+  refresh_hover(runtime);
+}
+
+void secondary_press(WindowRuntimeCore& runtime, float x, float y) {
+  runtime.pointer_position = {x, y};
+  runtime.pointer.secondary_press_key = secondary_press_target(runtime, x, y);
+}
+
+void secondary_release(WindowRuntimeCore& runtime, float x, float y) {
+  PointerState& p = runtime.pointer;
+  runtime.pointer_position = {x, y};
+  const auto key = std::exchange(p.secondary_press_key, std::nullopt);
+  if (!key) return;
+  const auto index = node_by_key(runtime.nodes, *key);
+  if (index && hit_test_node(runtime, *index, x, y)) {
+    const auto local = pointer_local_position(runtime, *index, x, y);
+    queue(runtime, input::SecondaryPress{*key, local[0], local[1], x, y});
+  }
+  if (!p.capture && std::exchange(p.leave_pending, false)) pointer_left(runtime);
+}
+
+void route_button_press(WindowRuntimeCore& runtime, PointerButton button, float x, float y) {
+  if (button.kind == PointerButtonKind::left) return pointer_press(runtime, x, y);
+  if (button.kind == PointerButtonKind::right) return secondary_press(runtime, x, y);
+  PointerState& p = runtime.pointer;
+  if (p.capture) return;
+  runtime.pointer_position = {x, y};
+  const AuxButton bit = button.kind == PointerButtonKind::middle    ? AuxButton::middle
+                        : button.kind == PointerButtonKind::back    ? AuxButton::back
+                        : button.kind == PointerButtonKind::forward ? AuxButton::forward
+                                                                    : AuxButton::other;
+  const auto& regions = runtime.paint.hit_regions;
+  std::optional<uint32_t> hit;
+  for (auto it = regions.rbegin(); it != regions.rend() && !hit; ++it) {
+    if (point_in_rect(x, y, it->rect)) hit = runtime.id_to_index.find(it->node_id);
+  }
+  if (!hit || *hit >= runtime.nodes.size()) return;
+  for (std::optional<uint32_t> i = hit; i; i = runtime.nodes[*i].parent) {
+    if (node_excluded(runtime, *i)) return;
+    const RetainedNode& node = runtime.nodes[*i];
+    const ElementProps* props = props_of(node);
+    if (!props || !props->canvas || !props->canvas->takes(bit)) continue;
+    if (!props->on_press && !props->on_drag) continue;
+    const auto local = pointer_local_position(runtime, *i, x, y);
+    p.capture = make_capture(runtime, *i, local, 1);
+    if (props->on_drag) {
+      queue(runtime, input::Drag{node.path, button,
+                                 DragData{local[0], local[1], p.capture->press_origin, 0, 0, 0, 1,
+                                          DragPhase::down, 0}});
+    }
+    p.press_position = {x, y};
+    p.press_time = runtime_now(runtime);
+    p.click_counter = {};
+    p.pending_click.reset();
+    p.capture_button = button;
+    p.capture_pressed = true;
+    p.click_armed = true;
+    p.moved_past_slop = false;
+    return;
+  }
+}
+
+void route_button_release(WindowRuntimeCore& runtime, PointerButton button, float x, float y) {
+  PointerState& p = runtime.pointer;
+  if (button.kind == PointerButtonKind::left) return pointer_release_entry(runtime, x, y);
+  if (button.kind == PointerButtonKind::right) return secondary_release(runtime, x, y);
+  if (!p.capture || p.capture_button.kind != button.kind) return;
+  if (button.kind == PointerButtonKind::other && p.capture_button.value != button.value) return;
+  pointer_release(runtime, x, y);
+}
+
+}  // namespace oskel

@@ -10,6 +10,7 @@
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/input_dispatch.h"
 #include "oskel-runtime/layout_read.h"
+#include "oskel-runtime/leaving_nodes.h"
 #include "oskel-runtime/paint_build.h"
 
 namespace oskel {
@@ -283,6 +284,8 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
     }
   }
 
+  // Leaving nodes whose exit has played go before anything reads the list.
+  if (!report.removed.empty()) prune_leaving_nodes(runtime);
   rebuild_exit_cache(runtime);
   const bool painted = build_paint(runtime);
   // Layout callbacks; after four frames of reads alone the rectangles are

@@ -12,6 +12,7 @@
 #include "oskel-runtime/focus_ring.h"
 #include "oskel-runtime/hit_regions.h"
 #include "oskel-runtime/paint_color.h"
+#include "oskel-runtime/paint_motion.h"
 #include "oskel-runtime/text_paint.h"
 #include "oskel-text/prepared_runs.h"
 
@@ -33,11 +34,6 @@ void close_scope(PaintFrame& paint) {
   close_layer_scope(paint.list, entry.open_index, entry.surfaces_at_open);
 }
 
-float node_opacity(const MotionWorld& world, const RetainedNode& node) {
-  const auto value = scene_prop_current(world, node.node_id, prop::kOpacity);
-  return std::clamp(value ? (*value)[0] : node.appearance.opacity, 0.0f, 1.0f);
-}
-
 Color to_color(const Rgba& c) {
   return {c[0], c[1], c[2], c[3]};
 }
@@ -52,6 +48,7 @@ struct NodeBox {
   Color fill;              // linear, straight
   Color border;            // linear, straight
   float border_width = 0;  // pixels
+  float zoom = 1;          // the subtree's presence or scale zoom
   bool has_text = false;
   const std::vector<BoxShadow>* shadows = nullptr;
   int visible_shadows = 0;
@@ -78,7 +75,7 @@ void paint_text(WindowRuntimeCore& runtime, const RetainedNode& node, const Node
   TextSystem& ts = *runtime.text;
   const ElementText& text = *node.text;
   const Layout& layout = *node.text_layout;
-  const float scale = runtime.device_scale;
+  const float scale = runtime.device_scale * box.zoom;
   const std::array<float, 2> origin{box.rect.x + node.insets[0] * scale,
                                     box.rect.y + node.insets[1] * scale};
   const Color colour = linear_color(text.color);
@@ -141,6 +138,7 @@ void paint_text(WindowRuntimeCore& runtime, const RetainedNode& node, const Node
 bool build_paint(WindowRuntimeCore& runtime) {
   PaintFrame& paint = runtime.paint;
   const NodeList& nodes = runtime.nodes;
+  scene_compose_pending(runtime.motion);
   const MotionWorld& world = runtime.motion;
   const float scale = runtime.device_scale;
   const size_t n = nodes.size();
@@ -165,29 +163,34 @@ bool build_paint(WindowRuntimeCore& runtime) {
     while (!paint.scopes.empty() && !is_ancestor(nodes, paint.scopes.back().node, index)) {
       close_scope(paint);
     }
-    if (node.taken || !scene_node_index(world, node.node_id)) continue;
-
+    if (node.taken) continue;
     NodePaintState state = node.parent ? paint.states[*node.parent] : NodePaintState{};
+    // Drawn where the motion scene shows it: moving, entering or leaving.
+    const std::optional<PaintMotion> motion =
+        node_paint_motion(world, node.node_id, node.window_rect, scale, state.zoom);
+    if (!motion) continue;
     const SnapRecord parent_snap = state.snap;
-    const float own = node_opacity(world, node);
+    const float own = motion->opacity;
+    state.zoom = motion->zoom;
 
-    // Geometry: the layout rectangle in device pixels, onto whole pixels.
-    const SnapEdges layout{node.window_rect[0] * scale, node.window_rect[1] * scale,
-                           node.window_rect[2] * scale, node.window_rect[3] * scale};
+    // Geometry: onto whole pixels, less so while the node moves.
     SnapRecord snap;
-    const SnapEdges e = snap_node_rect(paint.snap, layout, layout, {0, 0}, 0,
-                                       parent_snap.present ? &parent_snap : nullptr, &snap);
+    const SnapEdges e = snap_paint_rect(paint.snap, node.node_id, *motion, runtime.motion_off != 0,
+                                        parent_snap.present ? &parent_snap : nullptr, &snap);
     state.snap = snap;
 
     const Appearance& a = node.appearance;
     NodeBox box;
     box.rect = {e.left, e.top, e.right - e.left, e.bottom - e.top};
-    box.radii = {a.shape[0] * scale, a.shape[1] * scale, a.shape[2] * scale, a.shape[3] * scale};
+    box.zoom = motion->zoom.scale;
+    const float radius_scale = scale * box.zoom;
+    box.radii = {motion->radius[0] * radius_scale, motion->radius[1] * radius_scale,
+                 motion->radius[2] * radius_scale, motion->radius[3] * radius_scale};
     box.fill = to_color(animated_color_or(
         world, node.node_id, prop::kFill,
         {srgb_decode(a.fill.r), srgb_decode(a.fill.g), srgb_decode(a.fill.b), a.fill.a}));
     box.border = linear_color(a.border_color);
-    box.border_width = a.border_width * node.scale * scale;
+    box.border_width = a.border_width * node.scale * scale * box.zoom;
     box.has_text = node.text && node.text_layout && !node.text_layout->lines.empty();
     if (a.extras) {
       box.shadows = &a.extras->shadows;
@@ -197,9 +200,13 @@ bool build_paint(WindowRuntimeCore& runtime) {
     // A subtree whose parts overlap is composed first, then faded as one.
     int things =
         int{box.shows_background() || box.shows_border()} + int{box.has_text} + box.visible_shadows;
-    if (index + 1 < n && nodes[index + 1].parent == index) things += 2;
-    const auto blur_value = scene_prop_current(world, node.node_id, prop::kBlur);
-    const float blur = blur_value ? std::max((*blur_value)[0], 0.0f) : 0.0f;  // points
+    // Children follow at once in paint order (leaving ones too).
+    if (k + 1 < n) {
+      const uint32_t next =
+          runtime.paint_order.empty() ? static_cast<uint32_t>(k + 1) : runtime.paint_order[k + 1];
+      if (next < n && nodes[next].parent == index) things += 2;
+    }
+    const float blur = std::max(motion->blur, 0.0f);  // points
     const float alpha = std::clamp(state.opacity * own, 0.0f, 1.0f);
     ClipInput clip{state.clip};
     const Vec4 node_clip = state.clip;  // a layer scope below resets `clip`

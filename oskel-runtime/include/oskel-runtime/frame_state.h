@@ -13,6 +13,7 @@
 #include "oskel-render/instance.h"
 #include "oskel-runtime/commit_input.h"
 #include "oskel-runtime/hit_regions.h"
+#include "oskel-runtime/paint_zoom.h"
 #include "oskel-runtime/pixel_snap.h"
 #include "oskel-runtime/turn.h"
 #include "oskel-text/decorations.h"
@@ -83,6 +84,7 @@ struct NodePaintState {
   Vec4 clip = kUnboundedClip;
   SnapRecord snap;
   uint32_t turn_index = 0;  // 1-based into PaintFrame::turns; 0: not turned
+  PaintZoom zoom;           // presence and scale zoom of the subtree
 };
 
 struct LayerScopeEntry {

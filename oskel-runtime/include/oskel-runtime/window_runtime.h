@@ -97,6 +97,9 @@ struct WindowRuntimeCore {
 
   // The retained tree and its identities.
   NodeList nodes;
+  // The live nodes come first; the ones after them left the tree and stay
+  // until their exit animation has played (leaving_nodes.h).
+  uint32_t live_node_count = UINT32_MAX;
   NodeList spare_nodes;
   PathIdMap path_ids;
   NodeId id_counter = 1;

@@ -12,6 +12,7 @@
 #include "oskel-runtime/layout_read.h"
 #include "oskel-runtime/leaving_nodes.h"
 #include "oskel-runtime/paint_build.h"
+#include "oskel-runtime/text_flights.h"
 
 namespace oskel {
 namespace {
@@ -293,6 +294,8 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   const bool settled = f.read_streak > 3;
   bool reads = layout_read_pass(runtime, settled, LayoutCallbackKind::window);
   reads = layout_read_pass(runtime, settled, LayoutCallbackKind::screen) || reads;
+  // Text flights draw above everything the build painted.
+  if (paint_text_flights(runtime)) wake.add(WakeReason::text_flight);
 
   // A window that only waits for a later motion start sleeps until then: the
   // wake is kept for every shown window, whether or not it has live values.

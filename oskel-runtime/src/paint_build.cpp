@@ -13,6 +13,7 @@
 #include "oskel-runtime/hit_regions.h"
 #include "oskel-runtime/paint_color.h"
 #include "oskel-runtime/paint_motion.h"
+#include "oskel-runtime/text_flights.h"
 #include "oskel-runtime/text_paint.h"
 #include "oskel-text/prepared_runs.h"
 
@@ -150,6 +151,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
   paint.states.assign(n, NodePaintState{});
   paint.painted.assign(n, 0);
   paint.rects.assign(n, Vec4{});
+  paint.text_ranges.assign(n, {0, 0});
   snap_frame_begin(paint.snap, {runtime.viewport_size[0] * scale, runtime.viewport_size[1] * scale},
                    runtime.frame.frame_clock);
   uint64_t signature = 0xcbf29ce484222325ull;
@@ -243,7 +245,12 @@ bool build_paint(WindowRuntimeCore& runtime) {
         paint.list.instances.push_back(*record);
       }
     }
-    if (box.has_text) paint_text(runtime, node, box, record_opacity, clip);
+    if (box.has_text) {
+      const float fade = runtime.text_flights.empty() ? 1.0f : text_flight_fade(runtime, node.path);
+      paint.text_ranges[index][0] = static_cast<uint32_t>(paint.list.instances.size());
+      if (fade > 0) paint_text(runtime, node, box, record_opacity * fade, clip);
+      paint.text_ranges[index][1] = static_cast<uint32_t>(paint.list.instances.size());
+    }
     if (alpha > 0.001f && node_is_interactive(node) && !is_in_exiting_subtree(runtime, index)) {
       const std::array<float, 2> pivot =
           a.extras && a.extras->transform_origin

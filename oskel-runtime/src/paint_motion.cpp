@@ -26,8 +26,8 @@ void scene_compose_pending(MotionWorld& world) {
 }
 
 std::optional<PaintMotion> node_paint_motion(const MotionWorld& world, NodeId id,
-                                             const std::array<float, 4>& window_rect,
-                                             float scale, const PaintZoom& parent) {
+                                             const std::array<float, 4>& window_rect, float scale,
+                                             const PaintZoom& parent) {
   const auto index = scene_node_index(world, id);
   if (!index) return std::nullopt;
   const SceneNode& node = world.scene.nodes[*index];
@@ -64,10 +64,9 @@ SnapEdges snap_paint_rect(PixelSnapState& state, NodeId id, const PaintMotion& m
   const SnapEdges layout = edges_of(motion.layout);
   uint32_t index = 0;
   // The scene keeps frames on a 1/64 pixel grid: closer than that is at rest.
-  const float away = std::max({std::fabs(current.left - layout.left),
-                               std::fabs(current.top - layout.top),
-                               std::fabs(current.right - layout.right),
-                               std::fabs(current.bottom - layout.bottom)});
+  const float away = std::max(
+      {std::fabs(current.left - layout.left), std::fabs(current.top - layout.top),
+       std::fabs(current.right - layout.right), std::fabs(current.bottom - layout.bottom)});
   if (away > 1.0f / 64.0f || settling(state, id)) {
     index = snap_track_motion(state, id, current, layout, {0, 0}, immediate).index;
   }

@@ -11,10 +11,11 @@
 
 #include "commit_fixture.h"
 #include "gpu_window.h"
+#include "oskel-motion/color.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/frame.h"
 #include "oskel-runtime/leaving_nodes.h"
-#include "oskel-motion/color.h"
+#include "oskel-runtime/text_flights.h"
 
 namespace oskel {
 namespace {
@@ -39,8 +40,7 @@ Element motion_view(const Scene& s) {
     row = std::move(row).child(Element().key("leaver").size(40, 40).radius(6).background(kBlue));
   }
   if (s.newcomer) {
-    row =
-        std::move(row).child(Element().key("newcomer").size(40, 40).radius(6).background(kGreen));
+    row = std::move(row).child(Element().key("newcomer").size(40, 40).radius(6).background(kGreen));
   }
   return Element().key("root").fill().background(kPage).child(std::move(row));
 }
@@ -168,8 +168,13 @@ TEST(PaintMotion, AFlyingNodeIsDrawnAboveTheTreeFromItsOldPlace) {
     } else {
       left = std::move(left).child(std::move(card));
     }
-    return Element().key("root").fill().row().gap(20).child(std::move(left)).child(
-        std::move(other));
+    return Element()
+        .key("root")
+        .fill()
+        .row()
+        .gap(20)
+        .child(std::move(left))
+        .child(std::move(other));
   };
   f.window.pending_input.push_back({input::WindowFocus{true}, {}});
   frame_tick(f.window, 0, 1.0 / 60);
@@ -200,13 +205,94 @@ TEST(PaintMotion, FramesInMotionMatchTheGoldens) {
     double after;
     const char* golden;
   };
-  for (const Instant& at : {Instant{0.06, "paint_motion_early.png"},
-                            Instant{0.12, "paint_motion_middle.png"},
-                            Instant{1.0, "paint_motion_rest.png"}}) {
+  for (const Instant& at :
+       {Instant{0.06, "paint_motion_early.png"}, Instant{0.12, "paint_motion_middle.png"},
+        Instant{1.0, "paint_motion_rest.png"}}) {
     w.run(at.after);
     const test::RgbaImage image = gpu.draw(w.window);
     EXPECT_EQ(test::golden_mismatches(at.golden, image, 2), 0u) << at.golden;
   }
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+size_t glyphs_of(const PaintList& list) {
+  return static_cast<size_t>(
+      std::count_if(list.instances.begin(), list.instances.end(),
+                    [](const Instance& i) { return i.kind() == InstanceKind::glyph; }));
+}
+
+// A matched label that moves to another place carries its glyphs: the old
+// ones fade out on the way, the label's own text comes in, then the flight
+// lands and the label paints its text itself again.
+TEST(TextFlights, AMatchedLabelCarriesItsTextAcrossAndLands) {
+  CommitFixture f(300, 80, 1);
+  bool moved = false;
+  f.window.frame.view = [&](Cx&) {
+    Element label = text_element("Hello").key("label").color(kRed).matched_id("title");
+    Element root = Element().key("root").fill().row().padding(10).gap(10);
+    root = std::move(root).child(Element().key("a").size(100, 40));
+    if (moved) {
+      root = std::move(root).child(Element().key("b").size(100, 40).child(std::move(label)));
+    } else {
+      root = std::move(root).child(Element().key("a2").size(100, 40).child(std::move(label)));
+    }
+    return root;
+  };
+  f.window.pending_input.push_back({input::WindowFocus{true}, {}});
+  frame_tick(f.window, 0, 1.0 / 60);
+  const size_t still = glyphs_of(f.window.paint.list);
+  ASSERT_EQ(still, 5u);
+
+  moved = true;
+  f.window.dirty = 1;
+  frame_tick(f.window, 0, 1.0 / 60);
+  ASSERT_EQ(f.window.text_flights.size(), 1u);
+  const TextFlight& flight = f.window.text_flights[0];
+  EXPECT_EQ(flight.source_glyphs.size(), 5u);
+  EXPECT_EQ(flight.target_path, "root/b/label");
+  frame_tick(f.window, 0, 0.05);
+  EXPECT_TRUE(f.window.wake_reasons.has(WakeReason::text_flight));
+  // The old glyphs and the incoming ones travel above the label, whose own
+  // text fades out as they go.
+  EXPECT_EQ(glyphs_of(f.window.paint.list), 15u);
+  const float own = text_flight_fade(f.window, "root/b/label");
+  EXPECT_GT(own, 0.0f);
+  EXPECT_LT(own, 1.0f);
+  const float outgoing = f.window.text_flights[0].outgoing;
+  EXPECT_GT(outgoing, 0.0f);
+  EXPECT_LT(outgoing, 1.0f);
+
+  frame_tick(f.window, 0, 1.0);
+  EXPECT_TRUE(f.window.text_flights.empty());
+  EXPECT_FALSE(f.window.wake_reasons.has(WakeReason::text_flight));
+  EXPECT_EQ(glyphs_of(f.window.paint.list), still);
+}
+
+TEST(TextFlights, AFlightWhoseTargetLeavesIsDroppedWithoutAFrame) {
+  CommitFixture f(300, 80, 1);
+  int stage = 0;
+  f.window.frame.view = [&](Cx&) {
+    Element root = Element().key("root").fill().row();
+    Element label = text_element("Hi").key("label").matched_id("t");
+    if (stage == 0) root = std::move(root).child(Element().key("a").child(std::move(label)));
+    if (stage == 1) root = std::move(root).child(Element().key("b").child(std::move(label)));
+    return root;
+  };
+  f.window.pending_input.push_back({input::WindowFocus{true}, {}});
+  frame_tick(f.window, 0, 1.0 / 60);
+  stage = 1;
+  f.window.dirty = 1;
+  frame_tick(f.window, 0, 1.0 / 60);
+  ASSERT_EQ(f.window.text_flights.size(), 1u);
+  stage = 2;
+  f.window.dirty = 1;
+  frame_tick(f.window, 0, 1.0 / 60);
+  EXPECT_TRUE(f.window.text_flights.empty());
 }
 
 }  // namespace

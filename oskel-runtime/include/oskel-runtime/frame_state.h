@@ -105,6 +105,9 @@ struct PaintFrame {
   std::vector<NodePaintState> states;
   std::vector<uint8_t> painted;  // 1 for nodes the walk painted
   std::vector<Vec4> rects;       // window-space x, y, w, h per node
+  // Per node: where its text records start and end in the list (for text
+  // flights, which carry a node's glyphs away as they were painted).
+  std::vector<std::array<uint32_t, 2>> text_ranges;
   std::vector<LayerScopeEntry> scopes;
   std::vector<GlyphQuad> quads;
   std::vector<DecorationBox> boxes;

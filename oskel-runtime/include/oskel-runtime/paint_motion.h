@@ -33,8 +33,8 @@ void scene_compose_pending(MotionWorld& world);
 // node, no frame yet, or an exit that hides it). `window_rect` is the
 // layout's (x0, y0, x1, y1) in points; `parent` the zoom it inherits.
 std::optional<PaintMotion> node_paint_motion(const MotionWorld& world, NodeId id,
-                                             const std::array<float, 4>& window_rect,
-                                             float scale, const PaintZoom& parent);
+                                             const std::array<float, 4>& window_rect, float scale,
+                                             const PaintZoom& parent);
 
 // Snaps a node's rectangle to device pixels: a node away from its layout
 // place (or that just came to rest) is tracked so that it is snapped less

@@ -147,6 +147,7 @@ struct WindowRuntimeCore {
   std::vector<MatchedEntry> matched_ids;  // tree order of the last commit
   std::vector<PendingFlight> flights;
   std::vector<FlightRequest> flight_requests;  // taken by the next commit
+  std::vector<TextFlight> text_flights;
   std::unordered_map<NodeId, WordReveal> word_reveals;
   // Present when the window collects commit warnings (tooling, tests).
   std::optional<std::vector<std::string>> commit_warnings;

@@ -173,10 +173,13 @@ double absorb_frame_stall(WindowRuntimeCore& runtime) {
   s.previous_wall = f.wall_time;
   s.previous_presented = presented;
   if (s.drift <= kStallLimit) return s.drift;
-  // Loops keep their phase with the wall clock through the shift of their
-  // origins; the window has no loops yet, so the reset is all there is.
+  // Loops keep their phase with the wall clock: their origins move back by
+  // what was absorbed. A sequence plays once and keeps its place.
   const double drift = s.drift;
   s.drift = 0;
+  for (auto& [id, loop] : runtime.loops) {
+    if (!std::holds_alternative<Sequence>(loop.spec.variant)) loop.origin -= drift;
+  }
   return drift;
 }
 

@@ -77,6 +77,7 @@ bool prune_leaving_nodes(WindowRuntimeCore& runtime) {
       runtime.id_to_index.erase(node.node_id);
       runtime.scroll_states.erase(node.node_id);
       runtime.word_reveals.erase(node.node_id);
+      runtime.loops.erase(node.node_id);
       runtime.paint.snap.motion.erase(node.node_id);
       continue;
     }

@@ -19,8 +19,7 @@ bool has_text(const RetainedNode& node) {
 }
 
 // The node's text frame in points, from where the last build painted it.
-std::optional<std::array<float, 4>> text_frame(const WindowRuntimeCore& runtime,
-                                               uint32_t index) {
+std::optional<std::array<float, 4>> text_frame(const WindowRuntimeCore& runtime, uint32_t index) {
   const PaintFrame& paint = runtime.paint;
   const RetainedNode& node = runtime.nodes[index];
   if (!has_text(node) || index >= paint.painted.size() || !paint.painted[index]) {
@@ -61,8 +60,8 @@ void append_incoming(WindowRuntimeCore& runtime, const RetainedNode& node,
   text_run_luminance_levels(runtime.text->luminance_levels, colour, node.text->runs);
   paint.quads.clear();
   emit_layout_glyphs(*runtime.text, *node.text_layout,
-                     {flight.rect[0] * scale, flight.rect[1] * scale}, false, paint.quads, 1,
-                     -1e6f, 1e6f);
+                     {flight.rect[0] * scale, flight.rect[1] * scale}, false, paint.quads, 1, -1e6f,
+                     1e6f);
   const Vec4 fill = output_color(colour, flight.incoming, paint.encode_srgb);
   for (const GlyphQuad& quad : paint.quads) {
     if (auto record = text_glyph_instance(quad, fill, {})) paint.list.instances.push_back(*record);
@@ -111,8 +110,8 @@ void begin_text_flight(WindowRuntimeCore& runtime, const TextFlightStart& start)
   const double now = runtime.frame.frame_clock;
   flight.progress.base = 1;
   flight.progress.fade_start = now;
-  flight.progress.curve = curve_start(
-      transition_spring(start.spring.duration, start.spring.bounce), now, -1, 0, 1e-3f, 1e-2f);
+  flight.progress.curve = curve_start(transition_spring(start.spring.duration, start.spring.bounce),
+                                      now, -1, 0, 1e-3f, 1e-2f);
   runtime.text_flights.push_back(std::move(flight));
 }
 

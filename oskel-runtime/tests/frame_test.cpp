@@ -171,11 +171,22 @@ TEST(Frame, DriftResetsAboveOneThirtiethAndIsHeldBelowMinusOne) {
     s.frame_clock += clock;
     return absorb_frame_stall(f.window);
   };
+  // Loops keep their phase with the wall clock across a reset; a sequence
+  // plays once and stays where it started.
+  LoopTrack pulse = loop_track_new(), once = loop_track_new();
+  pulse.spec = {Oscillate{}, 1.0, 0};
+  once.spec = {Sequence{}, 1.0, 0};
+  pulse.origin = once.origin = 2.0;
+  f.window.loops.emplace(1, pulse);
+  f.window.loops.emplace(2, once);
   frame(0, 0);
   EXPECT_NEAR(frame(1.0 / 60 + 0.02, 1.0 / 60), 0.02, 1e-9);  // kept for later frames
   EXPECT_NEAR(s.stall.drift, 0.02, 1e-9);
+  EXPECT_EQ(f.window.loops.at(1).origin, 2.0);
   EXPECT_NEAR(frame(1.0 / 60 + 0.05, 1.0 / 60), 0.07, 1e-9);  // above 1/30: reset
   EXPECT_EQ(s.stall.drift, 0.0);
+  EXPECT_NEAR(f.window.loops.at(1).origin, 2.0 - 0.07, 1e-9);
+  EXPECT_EQ(f.window.loops.at(2).origin, 2.0);
   frame(0, 0.1);
   EXPECT_DOUBLE_EQ(s.stall.drift, -1.0 / 30);
 }

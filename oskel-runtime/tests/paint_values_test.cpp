@@ -200,6 +200,35 @@ TEST(MotionSampling, FlightProgressFromItsCurve) {
   EXPECT_LT(motion_curve_value_at(flight, false, 0.01), 0.25f);
 }
 
+TEST(MotionSampling, WhenALoopStillNeedsFrames) {
+  LoopTrack once = loop_track_new();
+  once.spec = {Sequence{}, 2.0, 0};
+  once.origin = 1;
+  struct Case {
+    double t;
+    bool live;
+  };
+  for (const Case c : {Case{0.5, false}, Case{1.0, true}, Case{2.9, true}, Case{3.0, false}}) {
+    EXPECT_EQ(track_live_at(once, c.t), c.live) << c.t;
+  }
+  once.finished = 1;
+  EXPECT_FALSE(track_live_at(once, 2));
+
+  LoopTrack pulse = loop_track_new();
+  pulse.spec = {Oscillate{}, 1.0, 0};
+  pulse.origin = 1;
+  pulse.intensity.target = 1;
+  EXPECT_FALSE(track_live_at(pulse, 0.5));
+  EXPECT_TRUE(track_live_at(pulse, 100));
+  // Switched off: live only while its fade-out runs.
+  pulse.intensity.target = 0;
+  pulse.intensity.curves[0] = curve_start(transition_tween(0.3f, {}), 5, 1, 0, 1e-4f, 1e-4f);
+  EXPECT_TRUE(track_live_at(pulse, 5.1));
+  EXPECT_FALSE(track_live_at(pulse, pulse.intensity.curves[0].end));
+  pulse.intensity.curves[0] = curve_settled();
+  EXPECT_FALSE(track_live_at(pulse, 5.1));
+}
+
 }  // namespace
 }  // namespace oskel
 

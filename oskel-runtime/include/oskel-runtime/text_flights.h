@@ -18,8 +18,8 @@ std::optional<uint32_t> first_text_node(const NodeList& nodes, uint32_t root);
 struct TextFlightStart {
   NodeId node = 0;  // the flying node
   std::string_view target_path;
-  std::string_view source_path;        // empty: the text comes from a point
-  std::optional<uint32_t> source;      // the source text node in the last paint
+  std::string_view source_path;         // empty: the text comes from a point
+  std::optional<uint32_t> source;       // the source text node in the last paint
   std::array<float, 4> source_frame{};  // points, used when there is no source node
   SpringSpec spring{0.4f, 0.0f};
 };

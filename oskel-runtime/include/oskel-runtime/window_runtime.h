@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "oskel-layout/layout_store.h"
+#include "oskel-motion/loop.h"
 #include "oskel-motion/scene.h"
 #include "oskel-runtime/commit_input.h"
 #include "oskel-runtime/frame_state.h"
@@ -149,6 +150,7 @@ struct WindowRuntimeCore {
   std::vector<FlightRequest> flight_requests;  // taken by the next commit
   std::vector<TextFlight> text_flights;
   std::unordered_map<NodeId, WordReveal> word_reveals;
+  std::unordered_map<NodeId, LoopTrack> loops;  // one per looping node
   // Present when the window collects commit warnings (tooling, tests).
   std::optional<std::vector<std::string>> commit_warnings;
 

@@ -13,6 +13,7 @@
 #include "oskel-runtime/hit_regions.h"
 #include "oskel-runtime/paint_color.h"
 #include "oskel-runtime/paint_motion.h"
+#include "oskel-runtime/selection_paint.h"
 #include "oskel-runtime/text_flights.h"
 #include "oskel-runtime/text_paint.h"
 #include "oskel-text/prepared_runs.h"
@@ -70,8 +71,9 @@ void paint_box(PaintFrame& paint, const NodeBox& box, float opacity, const ClipI
   paint.list.instances.push_back(record);
 }
 
-void paint_text(WindowRuntimeCore& runtime, const RetainedNode& node, const NodeBox& box,
-                float opacity, const ClipInput& clip) {
+void paint_text(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& box, float opacity,
+                const ClipInput& clip) {
+  const RetainedNode& node = runtime.nodes[index];
   PaintFrame& paint = runtime.paint;
   TextSystem& ts = *runtime.text;
   const ElementText& text = *node.text;
@@ -98,6 +100,8 @@ void paint_text(WindowRuntimeCore& runtime, const RetainedNode& node, const Node
     p.clip = clip;
     paint_paragraph_decorations(paint.list, ts, paint.quads, text, layout, p);
   }
+  const SelectionPaint selection{origin, runtime.device_scale, opacity, paint.encode_srgb, clip};
+  paint_edit_selection(paint.list, node, selection);
   // Boxes under the glyphs: decorations, run backgrounds and underlines,
   // strikethrough bars.
   paint.boxes.clear();
@@ -116,6 +120,7 @@ void paint_text(WindowRuntimeCore& runtime, const RetainedNode& node, const Node
       paint.list.instances.push_back(*r);
     }
   }
+  paint_selection_highlight(paint.list, node, index, paint.selected, selection);
   text_run_luminance_levels(ts.luminance_levels, colour, runs);
   paint.quads.clear();
   // Only lines inside the clip are emitted.
@@ -248,7 +253,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
     if (box.has_text) {
       const float fade = runtime.text_flights.empty() ? 1.0f : text_flight_fade(runtime, node.path);
       paint.text_ranges[index][0] = static_cast<uint32_t>(paint.list.instances.size());
-      if (fade > 0) paint_text(runtime, node, box, record_opacity * fade, clip);
+      if (fade > 0) paint_text(runtime, index, box, record_opacity * fade, clip);
       paint.text_ranges[index][1] = static_cast<uint32_t>(paint.list.instances.size());
     }
     if (alpha > 0.001f && node_is_interactive(node) && !is_in_exiting_subtree(runtime, index)) {

@@ -100,6 +100,12 @@ struct ExitCache {
   std::vector<uint8_t> exiting;
 };
 
+// The selected bytes [start, end) of node `node` (an index of the list).
+struct SelectedRange {
+  uint32_t node = 0;
+  uint32_t start = 0, end = 0;
+};
+
 struct PaintFrame {
   PaintList list;
   std::vector<NodePaintState> states;
@@ -108,6 +114,9 @@ struct PaintFrame {
   // Per node: where its text records start and end in the list (for text
   // flights, which carry a node's glyphs away as they were painted).
   std::vector<std::array<uint32_t, 2>> text_ranges;
+  // The window selection's bytes per selectable node, left by the selection
+  // code before the build; the build draws their highlights.
+  std::vector<SelectedRange> selected;
   std::vector<LayerScopeEntry> scopes;
   std::vector<GlyphQuad> quads;
   std::vector<DecorationBox> boxes;

@@ -5,6 +5,7 @@
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/commit_budget.h"
 #include "oskel-runtime/commit_motion.h"
+#include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/leaving_nodes.h"
 #include "oskel-runtime/memo_reuse.h"
@@ -116,6 +117,7 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
   old.clear();
   runtime.spare_nodes = std::move(old);
   refresh_paint_order(runtime);
+  build_exit_mask(runtime);
   trim_path_ids(runtime);
 
   layout_store_drain_changed(input.layout);

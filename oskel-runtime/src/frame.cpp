@@ -289,7 +289,7 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   }
 
   // Leaving nodes whose exit has played go before anything reads the list.
-  if (!report.removed.empty()) prune_leaving_nodes(runtime);
+  if (!report.removed.empty() && prune_leaving_nodes(runtime)) build_exit_mask(runtime);
   rebuild_exit_cache(runtime);
   const bool painted = build_paint(runtime);
   // Layout callbacks; after four frames of reads alone the rectangles are

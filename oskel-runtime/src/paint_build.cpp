@@ -256,7 +256,8 @@ bool build_paint(WindowRuntimeCore& runtime) {
       if (fade > 0) paint_text(runtime, index, box, record_opacity * fade, clip);
       paint.text_ranges[index][1] = static_cast<uint32_t>(paint.list.instances.size());
     }
-    if (alpha > 0.001f && node_is_interactive(node) && !is_in_exiting_subtree(runtime, index)) {
+    if (alpha > 0.001f && node_is_interactive(node) && !is_in_exiting_subtree(runtime, index) &&
+        node_accepts_input(runtime, index)) {
       const std::array<float, 2> pivot =
           a.extras && a.extras->transform_origin
               ? std::array<float, 2>{a.extras->transform_origin->x, a.extras->transform_origin->y}

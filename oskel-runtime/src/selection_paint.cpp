@@ -50,9 +50,9 @@ void paint_selection_highlight(PaintList& list, const RetainedNode& node, uint32
   uint32_t start = it->start, end = it->end;
   // A cut text shows fewer bytes: the range follows the cut.
   if (node.text_truncated) {
-    std::tie(start, end) = ellipsis_remap_range(static_cast<uint32_t>(node.text_cut.first),
-                                                static_cast<uint32_t>(node.text_cut.second),
-                                                start, end);
+    std::tie(start, end) =
+        ellipsis_remap_range(static_cast<uint32_t>(node.text_cut.first),
+                             static_cast<uint32_t>(node.text_cut.second), start, end);
   }
   const Vec4 fill = output_color(node.text->edit_colors.selection, p.opacity, p.encode_srgb);
   paint_range_rects(list, *node.text_layout, start, end, p.origin, fill, p.scale, p.clip);

@@ -58,8 +58,8 @@ TEST(SelectionPaint, AFocusedFieldShowsItsOwnSelectionUnlessComposing) {
     uint64_t anchor, caret;
     size_t rects;
   };
-  for (const Case c : {Case{true, 6, 11, 1}, Case{true, 11, 6, 1}, Case{true, 3, 3, 0},
-                       Case{false, 6, 11, 0}}) {
+  for (const Case c :
+       {Case{true, 6, 11, 1}, Case{true, 11, 6, 1}, Case{true, 3, 3, 0}, Case{false, 6, 11, 0}}) {
     f.list.clear();
     model.focused = c.focused;
     model.anchor = c.anchor;

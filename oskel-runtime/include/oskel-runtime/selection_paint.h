@@ -35,7 +35,6 @@ void paint_edit_selection(PaintList& list, const RetainedNode& node, const Selec
 
 // The window selection's part of node `index`, when `selected` holds it.
 void paint_selection_highlight(PaintList& list, const RetainedNode& node, uint32_t index,
-                               const std::vector<SelectedRange>& selected,
-                               const SelectionPaint& p);
+                               const std::vector<SelectedRange>& selected, const SelectionPaint& p);
 
 }  // namespace oskel

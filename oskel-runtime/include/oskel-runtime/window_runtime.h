@@ -163,8 +163,10 @@ struct WindowRuntimeCore {
   std::optional<std::string> focus_at_commit_start;
   std::optional<std::string> last_focused_path;
   std::vector<FocusScopeEntry> focus_scopes;
-  std::optional<uint32_t> focus_trap;  // the scope node of the active focus trap
-  std::vector<uint8_t> trap_mask;      // one byte per node: 1 inside the trap
+  std::optional<uint32_t> focus_trap;     // the scope node of the active focus trap
+  std::vector<uint8_t> trap_mask;         // one byte per node: 1 inside the trap
+  std::optional<uint32_t> modal_root;     // the node of the modal element shown last
+  std::vector<uint8_t> interactive_mask;  // one byte per node: 1 may take input
   std::array<std::optional<std::string>, 3> interaction_keys;  // the pointer's held keys
   bool focus_visible = false;
   bool pointer_focus = false;

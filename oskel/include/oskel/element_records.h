@@ -274,6 +274,12 @@ struct ElementProps {
   EventHandler on_drag;
   EventHandler on_drag_start;
   EventHandler on_drag_end;
+  // While a modal element is shown, input reaches only it, what follows it
+  // in the tree and what is anchored to it. Stored as a choice byte whose
+  // value 2 means not modal.
+  uint8_t modal_setting = 2;
+
+  bool modal() const { return modal_setting != 2; }
 };
 
 struct FocusRing {

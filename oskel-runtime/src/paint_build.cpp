@@ -6,6 +6,7 @@
 #include "oskel-motion/color.h"
 #include "oskel-motion/props.h"
 #include "oskel-motion/scene.h"
+#include "oskel-runtime/anchor_paint.h"
 #include "oskel-runtime/box_shadow.h"
 #include "oskel-runtime/ellipsis_remap.h"
 #include "oskel-runtime/exit_mask.h"
@@ -173,9 +174,18 @@ bool build_paint(WindowRuntimeCore& runtime) {
     if (node.taken) continue;
     NodePaintState state = node.parent ? paint.states[*node.parent] : NodePaintState{};
     // Drawn where the motion scene shows it: moving, entering or leaving.
-    const std::optional<PaintMotion> motion =
+    std::optional<PaintMotion> motion =
         node_paint_motion(world, node.node_id, node.window_rect, scale, state.zoom);
     if (!motion) continue;
+    // An anchored node follows its target where the target is drawn.
+    if (const auto shift =
+            anchor_paint_shift(runtime, index, {motion->rect.x / scale, motion->rect.y / scale});
+        shift[0] != 0 || shift[1] != 0) {
+      motion->rect.x += shift[0] * scale;
+      motion->rect.y += shift[1] * scale;
+      motion->zoom.shift[0] += shift[0];
+      motion->zoom.shift[1] += shift[1];
+    }
     const SnapRecord parent_snap = state.snap;
     const float own = motion->opacity;
     state.zoom = motion->zoom;

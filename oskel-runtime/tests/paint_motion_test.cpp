@@ -297,3 +297,55 @@ TEST(TextFlights, AFlightWhoseTargetLeavesIsDroppedWithoutAFrame) {
 
 }  // namespace
 }  // namespace oskel
+
+namespace oskel {
+namespace {
+
+// A pop-over that jumps to its new place stays beside its button while the
+// button is still on its way there.
+TEST(AnchorPaint, AnAnchoredNodeFollowsItsTargetWhereItIsDrawn) {
+  CommitFixture f(400, 300, 1);
+  float push = 20;
+  f.window.frame.view = [&](Cx&) {
+    AnchorSpec below;
+    below.anchor_key = "button";
+    below.gap = 4;
+    Element pop =
+        Element().key("pop").size(60, 30).background(kGreen).spring_transition(1e-6f, 0).absolute(
+            0, 0, std::nullopt, std::nullopt);
+    pop.extras = Rc<ElementExtras>::make(default_extras());
+    extras_make_mut(pop.extras).anchor = below;
+    return Element()
+        .key("root")
+        .fill()
+        .row()
+        .child(Element().key("spacer").size(push, 10))
+        .child(Element().key("button").size(80, 20).background(kRed))
+        .child(std::move(pop));
+  };
+  f.window.pending_input.push_back({input::WindowFocus{true}, {}});
+  frame_tick(f.window, 0, 1.0 / 60);
+  const auto drawn = [&](const Color& c) {
+    for (const Instance& i : f.window.paint.list.instances) {
+      if (std::fabs(i.fill.x - srgb_decode(c.r)) < 2e-3f && i.fill.w > 0) return i.rect;
+    }
+    return Vec4{-1, -1, -1, -1};
+  };
+  EXPECT_EQ(drawn(kGreen).x, drawn(kRed).x);
+  EXPECT_EQ(drawn(kGreen).y, 24.0f);
+
+  push = 120;
+  f.window.dirty = 1;
+  frame_tick(f.window, 0, 1.0 / 60);
+  frame_tick(f.window, 0, 0.05);
+  const Vec4 button = drawn(kRed);
+  EXPECT_GT(button.x, 20.0f);
+  EXPECT_LT(button.x, 120.0f);
+  EXPECT_NEAR(drawn(kGreen).x, button.x, 1.0f);
+  frame_tick(f.window, 0, 1.0);
+  EXPECT_EQ(drawn(kGreen).x, 120.0f);
+  EXPECT_EQ(drawn(kRed).x, 120.0f);
+}
+
+}  // namespace
+}  // namespace oskel

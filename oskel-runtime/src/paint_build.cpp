@@ -12,6 +12,7 @@
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/focus_ring.h"
 #include "oskel-runtime/hit_regions.h"
+#include "oskel-runtime/paint_builders.h"
 #include "oskel-runtime/paint_color.h"
 #include "oskel-runtime/paint_motion.h"
 #include "oskel-runtime/selection_paint.h"
@@ -69,6 +70,11 @@ void paint_box(PaintFrame& paint, const NodeBox& box, float opacity, const ClipI
       Instance::rounded_rect(box.rect, box.radii, fill, border, ring ? box.border_width : 0);
   record.clip = clip.clip;
   record.fade = clip.words();
+  // A ring around nothing leaves its inside unrasterised.
+  if (ring && !(fill.w > 0)) {
+    push_ring_banded(paint.list, record);
+    return;
+  }
   paint.list.instances.push_back(record);
 }
 
@@ -243,7 +249,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
 
     ShadowContext shadow{
         box.rect,          box.radii, node.scale * scale, node.scale * scale, record_opacity,
-        paint.encode_srgb, clip};
+        paint.encode_srgb, clip,      box.fill.a >= 1};
     const auto shadows = [&](bool inset) {
       if (!box.shadows) return;
       for (const BoxShadow& s : *box.shadows) {

@@ -5,6 +5,7 @@
 
 #include "oskel-motion/color.h"
 #include "oskel-runtime/exit_mask.h"
+#include "oskel-runtime/paint_builders.h"
 #include "oskel-runtime/paint_color.h"
 #include "oskel-runtime/text_flight.h"
 #include "oskel-runtime/text_paint.h"
@@ -39,11 +40,14 @@ float own_text_fade(const TextFlight& flight, bool reduced, float p) {
 }
 
 void append_outgoing(PaintList& list, const TextFlight& flight, float scale) {
-  const float dx = (flight.rect[0] - flight.source[0]) * scale;
-  const float dy = (flight.rect[1] - flight.source[1]) * scale;
-  for (Instance glyph : flight.source_glyphs) {
-    glyph.rect.x += dx;
-    glyph.rect.y += dy;
+  // From the source frame into the travelling one: moved, and grown or
+  // shrunk with the text's height.
+  const std::array<float, 2> from{flight.source[0] * scale, flight.source[1] * scale};
+  const std::array<float, 2> to{flight.rect[0] * scale, flight.rect[1] * scale};
+  const float factor =
+      flight.source[3] > 0 && flight.rect[3] > 0 ? flight.rect[3] / flight.source[3] : 1.0f;
+  for (const Instance& source : flight.source_glyphs) {
+    Instance glyph = scale_instance_about(source, to, from, factor);
     glyph.fill = {glyph.fill.x * flight.outgoing, glyph.fill.y * flight.outgoing,
                   glyph.fill.z * flight.outgoing, glyph.fill.w * flight.outgoing};
     glyph.clip = kUnboundedClip;

@@ -82,6 +82,7 @@ void dispatch_and_commit(WindowRuntimeCore& runtime, WindowRequests& requests, b
     if (input_record_needs_fresh_tree(record.kind()) && (dirty || runtime.dirty)) {
       CommitWhy reasons = reason_bits;
       if (runtime.dirty) reasons.add(CommitReason::dirty);
+      reasons.add(CommitReason::route);
       run_main_commit(runtime, requests, reasons);
       dirty = false;
       reason_bits = {};

@@ -43,9 +43,9 @@ void push_banded(PaintList& list, const Instance& record, const Vec4& window, fl
     return;
   }
   // uv holds a band's window, its z negated as the band marker.
-  for (const Vec4& band : {Vec4{-margin, -margin, -(w + margin), y0}, Vec4{-margin, y0, -x0, y1},
-                           Vec4{x1, y0, -(w + margin), y1},
-                           Vec4{-margin, y1, -(w + margin), h + margin}}) {
+  for (const Vec4& band :
+       {Vec4{-margin, -margin, -(w + margin), y0}, Vec4{-margin, y0, -x0, y1},
+        Vec4{x1, y0, -(w + margin), y1}, Vec4{-margin, y1, -(w + margin), h + margin}}) {
     Instance piece = record;
     piece.uv = band;
     list.instances.push_back(piece);
@@ -95,8 +95,8 @@ float push_backdrop_record(PaintList& list, const Vec4& rect, const Vec4& radii,
 }
 
 std::pair<bool, size_t> push_effect_slot(PaintList& list, const EffectSpec& effect,
-                                         const Vec4& rect, const Vec4& radii,
-                                         const ClipInput& clip, float scale, float opacity) {
+                                         const Vec4& rect, const Vec4& radii, const ClipInput& clip,
+                                         float scale, float opacity) {
   Instance slot = Instance::effect_slot(rect, radii, effect.word, effect.reads_backdrop,
                                         effect.radius * scale, scale, effect.data);
   slot.clip = clip.clip;
@@ -144,8 +144,8 @@ std::vector<Vec4> rect_subtract(const Vec4& a, const Vec4& b) {
   const float ir = min_of(a.z, b.z), ib = min_of(a.w, b.w);
   std::vector<Vec4> out;
   out.reserve(4);
-  for (const Vec4& piece : {Vec4{a.x, a.y, a.z, it}, Vec4{a.x, ib, a.z, a.w},
-                            Vec4{a.x, it, il, ib}, Vec4{ir, it, a.z, ib}}) {
+  for (const Vec4& piece : {Vec4{a.x, a.y, a.z, it}, Vec4{a.x, ib, a.z, a.w}, Vec4{a.x, it, il, ib},
+                            Vec4{ir, it, a.z, ib}}) {
     if (piece.x < piece.z && piece.y < piece.w) out.push_back(piece);
   }
   return out;
@@ -153,11 +153,12 @@ std::vector<Vec4> rect_subtract(const Vec4& a, const Vec4& b) {
 
 Vec4 transform_rect_bounds(const Turn& turn, const Vec4& rect) {
   Vec4 hull{INFINITY, INFINITY, -INFINITY, -INFINITY};
-  for (const auto& [x, y] : {std::array<float, 2>{rect.x, rect.y}, {rect.z, rect.y},
-                             {rect.x, rect.w}, {rect.z, rect.w}}) {
+  for (const auto& [x, y] : {std::array<float, 2>{rect.x, rect.y},
+                             {rect.z, rect.y},
+                             {rect.x, rect.w},
+                             {rect.z, rect.w}}) {
     const auto p = turn.map(x, y);
-    hull = {min_of(hull.x, p[0]), min_of(hull.y, p[1]), max_of(hull.z, p[0]),
-            max_of(hull.w, p[1])};
+    hull = {min_of(hull.x, p[0]), min_of(hull.y, p[1]), max_of(hull.z, p[0]), max_of(hull.w, p[1])};
   }
   return hull;
 }

@@ -103,6 +103,28 @@ TEST(Frame, FirstCommitWaitsForTheFocusRecord) {
   EXPECT_TRUE(f.window.frame.seen_reasons.has(CommitReason::poll));
 }
 
+// A key queued behind a record whose handler changed the state is routed
+// on a tree that shows the change: a route commit runs before it, once.
+TEST(Frame, KeysAfterAChangeGetOneRouteCommitBeforeThem) {
+  FrameFixture f;
+  f.queue_focus();
+  frame_tick(f.window, 0, 1.0 / 120);
+  int handled = 0;
+  std::vector<uint64_t> commits_at_dispatch;
+  set_input_dispatch(f.window, [&](WindowRuntimeCore& w, const InputRecord&, WindowRequests&) {
+    commits_at_dispatch.push_back(w.frame.commit_count);
+    return handled++ == 0;  // only the first record changes the state
+  });
+  f.window.frame.seen_reasons = {};
+  f.window.pending_input.push_back({input::WindowFocus{true}, {}});
+  f.window.pending_input.push_back({input::KeyEvent{}, {}});
+  f.window.pending_input.push_back({input::KeyEvent{}, {}});
+  frame_tick(f.window, 0, 1.0 / 120);
+  EXPECT_EQ(commits_at_dispatch, (std::vector<uint64_t>{1, 2, 2}));
+  EXPECT_TRUE(f.window.frame.seen_reasons.has(CommitReason::route));
+  EXPECT_EQ(f.window.frame.commit_count, 2u);  // nothing changed after the keys
+}
+
 TEST(Frame, LayoutReadsAloneCommitAtMostFourFramesInARow) {
   FrameFixture f;
   f.view = [](Cx& cx) {

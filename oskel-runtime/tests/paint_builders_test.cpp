@@ -77,8 +77,8 @@ TEST(PaintBuilders, BackdropKeepsRoundedCornersOnlyInsideTheClip) {
 TEST(PaintBuilders, AHalfOpaqueEffectSlotSitsInItsOwnGroup) {
   PaintList list;
   list.instances.resize(3);
-  const auto [group, at] = push_effect_slot(list, {5, {1, 2, 3, 4}, true, 0x00020001u},
-                                            {0, 0, 50, 50}, {}, {}, 2, 0.5f);
+  const auto [group, at] =
+      push_effect_slot(list, {5, {1, 2, 3, 4}, true, 0x00020001u}, {0, 0, 50, 50}, {}, {}, 2, 0.5f);
   EXPECT_TRUE(group);
   EXPECT_EQ(at, 4u);
   ASSERT_EQ(list.instances.size(), 6u);
@@ -111,10 +111,10 @@ TEST(PaintBuilders, GradientEndOverAnOpaqueBackdrop) {
 
 TEST(PaintBuilders, RectangleGeometry) {
   EXPECT_TRUE(rect_subtract({10, 10, 20, 20}, {0, 0, 30, 30}).empty());
-  EXPECT_EQ(rect_subtract({0, 0, 10, 10}, {20, 20, 30, 30}),
-            (std::vector<Vec4>{{0, 0, 10, 10}}));
-  EXPECT_EQ(rect_subtract({0, 0, 30, 30}, {10, 10, 20, 20}),
-            (std::vector<Vec4>{{0, 0, 30, 10}, {0, 20, 30, 30}, {0, 10, 10, 20}, {20, 10, 30, 20}}));
+  EXPECT_EQ(rect_subtract({0, 0, 10, 10}, {20, 20, 30, 30}), (std::vector<Vec4>{{0, 0, 10, 10}}));
+  EXPECT_EQ(
+      rect_subtract({0, 0, 30, 30}, {10, 10, 20, 20}),
+      (std::vector<Vec4>{{0, 0, 30, 10}, {0, 20, 30, 30}, {0, 10, 10, 20}, {20, 10, 30, 20}}));
   Turn quarter;
   quarter.matrix = {0, -1, 1, 0};  // 90 degrees
   quarter.offset = {50, 0};

@@ -52,8 +52,8 @@ struct EffectSpec {
 // An effect slot record; below full opacity wrapped in a group. Returns
 // whether a group was opened and the slot record's index.
 std::pair<bool, size_t> push_effect_slot(PaintList& list, const EffectSpec& effect,
-                                         const Vec4& rect, const Vec4& radii,
-                                         const ClipInput& clip, float scale, float opacity);
+                                         const Vec4& rect, const Vec4& radii, const ClipInput& clip,
+                                         float scale, float opacity);
 
 // Scales a built record about a point: `from` lands on `to`, sizes times
 // `factor`. A glyph keeps sampling the atlas footprint it had.

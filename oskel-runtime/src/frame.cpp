@@ -225,14 +225,18 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
   f.pending_scaled_step = double{scale} * step;
   absorb_frame_stall(runtime);
 
-  // Wake times reached by now are done.
+  // Wake times reached by now are done. A tick the host already ran counts
+  // unless a wake time was reached since.
+  const bool reached = !f.wake_times.empty() && f.wall_time >= f.wake_times.front();
+  f.pre_tick_hold = f.pre_tick && !reached ? f.pre_tick : std::nullopt;
+  f.pre_tick.reset();
   f.wake_times.erase(f.wake_times.begin(),
                      std::upper_bound(f.wake_times.begin(), f.wake_times.end(), f.wall_time));
 
   // The application's tick.
   bool dirty = false;
   CommitWhy reason_bits;
-  if (f.tick) {
+  if (f.tick && !f.pre_tick_hold) {
     WindowRequests tick_requests = window_requests_new();
     if (f.tick(runtime, tick_requests, f.wall_time)) {
       dirty = true;

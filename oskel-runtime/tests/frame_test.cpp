@@ -125,6 +125,27 @@ TEST(Frame, KeysAfterAChangeGetOneRouteCommitBeforeThem) {
   EXPECT_EQ(f.window.frame.commit_count, 2u);  // nothing changed after the keys
 }
 
+TEST(Frame, ATickTheHostRanIsNotRunAgainUnlessAWakeTimeWasReached) {
+  FrameFixture f;
+  f.queue_focus();
+  frame_tick(f.window, 0, 1.0 / 120);
+  struct Case {
+    bool pre_tick;
+    double wake_in;  // seconds from now; 0: none
+    bool ticks;
+  };
+  for (const Case c : {Case{false, 0, true}, Case{true, 0, false}, Case{true, 0.005, true}}) {
+    f.frames.clear();
+    const double now = f.window.frame.wall_time;
+    if (c.pre_tick) f.window.frame.pre_tick = now;
+    if (c.wake_in > 0) f.window.frame.wake_times = {now + c.wake_in};
+    frame_tick(f.window, 0, 1.0 / 120);
+    EXPECT_EQ(f.frames.size(), c.ticks ? 1u : 0u) << c.pre_tick << " " << c.wake_in;
+    EXPECT_FALSE(f.window.frame.pre_tick);
+    EXPECT_EQ(f.window.frame.pre_tick_hold.has_value(), !c.ticks);
+  }
+}
+
 TEST(Frame, LayoutReadsAloneCommitAtMostFourFramesInARow) {
   FrameFixture f;
   f.view = [](Cx& cx) {

@@ -82,6 +82,31 @@ TEST(PixelSnap, SettleRampAfterMotion) {
   EXPECT_FLOAT_EQ(state.records.back().settle, 1.0f);
 }
 
+// A node away from its layout place (on its way somewhere) that starts to
+// move again keeps the rounding it had while resting, fading as it gets
+// further from where it started.
+TEST(PixelSnap, ANodeStartingToMoveCarriesItsRoundingAndThenLetsGo) {
+  PixelSnapState state;
+  const SnapEdges layout{300, 0, 310, 10};  // far: no pull towards it
+  const auto frame = [&](double t, float x) {
+    snap_frame_begin(state, {800, 600}, t);
+    const SnapEdges at{x, 0, x + 10, 10};
+    const uint32_t index = snap_track_motion(state, 5, at, layout, {0, 0}, false).index;
+    return snap_node_rect(state, at, layout, {0, 0}, index, nullptr, nullptr);
+  };
+  EXPECT_EQ(frame(0, 10.3f).left, 10.0f);  // resting: whole pixels
+  // 0.1 px on, the rounding it had (-0.3) is carried, 0.9 close: 10.4 - 0.27.
+  EXPECT_NEAR(frame(1, 10.4f).left, 10.13f, 1e-4f);
+  ASSERT_EQ(state.motion.at(5).anchors[0].weight, 1.0f);
+  // A pixel and more from where it started, nothing is carried.
+  frame(1.016, 12.0f);
+  EXPECT_FLOAT_EQ(frame(1.032, 14.2f).left, 14.2f);
+  // Resting again, the anchors go once the settle ramp is over.
+  frame(1.048, 14.2f);
+  frame(1.2, 14.2f);
+  EXPECT_EQ(state.motion.at(5).anchors[0].weight, 0.0f);
+}
+
 TEST(PixelSnap, EntriesLive120FramesAfterLastUse) {
   PixelSnapState state;
   const SnapEdges r{0, 0, 10, 10};

@@ -349,3 +349,44 @@ TEST(AnchorPaint, AnAnchoredNodeFollowsItsTargetWhereItIsDrawn) {
 
 }  // namespace
 }  // namespace oskel
+
+namespace oskel {
+namespace {
+
+// A label carried from the left box to the right one, half way.
+TEST(TextFlights, AFlightHalfWayMatchesTheGolden) {
+  CommitFixture f(240, 60, 2);
+  bool moved = false;
+  f.window.frame.view = [&](Cx&) {
+    Element label =
+        text_element("Flying").key("label").color({0.1f, 0.1f, 0.1f, 1}).matched_id("title");
+    Element left = Element().key("left").size(100, 40).background(kPage);
+    Element right = Element().key("right").size(100, 40).background({0.85f, 0.9f, 1, 1});
+    if (moved) {
+      right = std::move(right).child(std::move(label));
+    } else {
+      left = std::move(left).child(std::move(label));
+    }
+    return Element()
+        .key("root")
+        .fill()
+        .background(kWhite)
+        .row()
+        .padding(10)
+        .gap(20)
+        .child(std::move(left))
+        .child(std::move(right));
+  };
+  f.window.pending_input.push_back({input::WindowFocus{true}, {}});
+  frame_tick(f.window, 0, 1.0 / 60);
+  moved = true;
+  f.window.dirty = 1;
+  frame_tick(f.window, 0, 1.0 / 60);
+  frame_tick(f.window, 0, 0.08);
+  test::GpuWindow gpu(480, 120);
+  const test::RgbaImage image = gpu.draw(f.window);
+  EXPECT_EQ(test::golden_mismatches("text_flight_half_way.png", image, 2), 0u);
+}
+
+}  // namespace
+}  // namespace oskel

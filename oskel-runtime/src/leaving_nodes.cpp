@@ -12,9 +12,17 @@ namespace {
 // text that showed it in the clear is laid out again as the mask.
 void freeze_secure_field(WindowRuntimeCore& runtime, RetainedNode& node) {
   if (!node.edit || !node.edit->secure) return;
-  const bool revealed = node.edit->revealed;
-  edit_model_clear(*node.edit);
-  node.edit->revealed = false;
+  EditModel& model = *node.edit;
+  const bool revealed = model.revealed;
+  // The model keeps only the mask: a bullet per character, or the fixed
+  // twelve of a multi-line secret.
+  size_t characters = 0;
+  for (const char c : model.text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  if (characters > 0 && model.line_mode == 2) characters = 12;
+  edit_model_clear(model);
+  model.revealed = false;
+  for (size_t i = 0; i < characters; ++i) model.text += "\u2022";
+  model.anchor = model.caret = model.text.size();
   if (!revealed || !node.text) return;
   ElementText& text = element_text_make_mut(node.text);
   text.secure = true;

@@ -390,3 +390,38 @@ TEST(TextFlights, AFlightHalfWayMatchesTheGolden) {
 
 }  // namespace
 }  // namespace oskel
+
+namespace oskel {
+namespace {
+
+// A revealed password field that leaves the tree fades out showing its
+// mask: the secret is wiped from the model and the text shows bullets.
+TEST(LeavingNodes, ARevealedSecretLeavesShowingItsMask) {
+  CommitFixture f;
+  bool shown = true;
+  f.commit([&](Cx&) {
+    Element root = Element().key("root").fill();
+    if (shown) root = std::move(root).child(text_element("hunter2").key("password"));
+    return root;
+  });
+  {
+    RetainedNode& field = f.window.nodes[1];
+    field.edit = RetainedEdit(new EditModel(edit_model_from_str("hunter2")));
+    field.edit->secure = true;
+    field.edit->revealed = true;
+  }
+  shown = false;
+  f.commit();
+  ASSERT_EQ(f.window.nodes.size(), 2u);
+  EXPECT_EQ(f.window.live_node_count, 1u);
+  const RetainedNode& leaving = f.window.nodes[1];
+  EXPECT_EQ(leaving.edit->text, "\u2022\u2022\u2022\u2022\u2022\u2022\u2022");
+  EXPECT_FALSE(leaving.edit->revealed);
+  EXPECT_EQ(leaving.text->text.find("hunter2"), std::string::npos);
+  EXPECT_EQ(leaving.text->text.rfind("\u2022", 0), 0u);
+  ASSERT_TRUE(leaving.text_layout);
+  EXPECT_EQ(leaving.text_layout->text_length, leaving.text->text.size());
+}
+
+}  // namespace
+}  // namespace oskel

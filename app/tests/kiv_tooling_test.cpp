@@ -41,44 +41,77 @@ class KivTooling : public ::testing::Test {
   kiv::testkit::TempFolder home;
 };
 
-TEST_F(KivTooling, SnapshotOfTheMainWindowIsAPngOfItsPixelSize) {
+// The snapshot's pixels as RGBA rows.
+struct Pixels {
+  std::uint32_t width = 0, height = 0;
+  std::vector<std::uint8_t> rgba;
+
+  std::array<int, 3> at(std::uint32_t x, std::uint32_t y) const {
+    const std::size_t i = (std::size_t{y} * width + x) * 4;
+    return {rgba[i], rgba[i + 1], rgba[i + 2]};
+  }
+};
+
+Pixels read_png(const std::filesystem::path& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  Pixels pixels;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return pixels;
+  image.format = PNG_FORMAT_RGBA;
+  pixels.rgba.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.rgba.data(), 0, nullptr)) return {};
+  pixels.width = image.width;
+  pixels.height = image.height;
+  return pixels;
+}
+
+// Within two steps per channel of the sRGB colour 0xRRGGBB.
+::testing::AssertionResult near_colour(const std::array<int, 3>& pixel, std::uint32_t code) {
+  const int expected[3] = {static_cast<int>(code >> 16), static_cast<int>((code >> 8) & 0xFF),
+                           static_cast<int>(code & 0xFF)};
+  for (int c = 0; c < 3; ++c)
+    if (std::abs(pixel[c] - expected[c]) > 2)
+      return ::testing::AssertionFailure() << "pixel " << pixel[0] << "," << pixel[1] << ","
+                                           << pixel[2] << " is not #" << std::hex << code;
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(KivTooling, SnapshotOfTheMainWindowShowsThePaperPalette) {
+  // Light, full contrast: background f9f6f2, border 7a756d, text 030302,
+  // fill f1ece4, muted 292724, accent 934800.
+  home.write(".config/Kiv/settings.json", R"({"scheme":"light","contrast":100})");
   const auto out = home.path() / "main.png";
-  const KivRun run = kiv({"--window", "main", "--snap", out.string()});
+  const KivRun run = kiv({"--snap", out.string()});
   ASSERT_EQ(run.code(), 0) << run.result.stderr_bytes;
   // A tooling run writes nothing else on standard output; its statistics
-  // go to standard error (a snapshot alone writes no frame series, so no
-  // wall-time line).
+  // go to standard error.
   EXPECT_EQ(run.result.stdout_bytes, "");
   EXPECT_THAT(run.result.stderr_bytes,
               ::testing::StartsWith("oskel: 1 frames at 60 fps, gpu init"));
-  EXPECT_THAT(run.result.stderr_bytes, ::testing::HasSubstr("\noskel: animating frames 0 "));
+  // A tooling run takes no lock and serves no socket.
+  EXPECT_FALSE(std::filesystem::exists(home.path() / ".config/Kiv/kiv.lock"));
+  EXPECT_FALSE(std::filesystem::exists(home.path() / ".config/Kiv/kiv.sock"));
 
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_file(&image, out.c_str()));
-  image.format = PNG_FORMAT_RGBA;
-  std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
-  ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
-  // 800 × 600 points at the default scale 2.
-  EXPECT_EQ(image.width, 1600u);
-  EXPECT_EQ(image.height, 1200u);
-  auto at = [&](std::uint32_t x, std::uint32_t y) {
-    const std::size_t i = (std::size_t{y} * image.width + x) * 4;
-    return std::array<int, 4>{pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
+  const Pixels shot = read_png(out);
+  // 360 × 600 points at the default scale 2.
+  ASSERT_EQ(shot.width, 720u);
+  ASSERT_EQ(shot.height, 1200u);
+  EXPECT_TRUE(near_colour(shot.at(360, 600), 0xf9f6f2));  // the list pane
+  EXPECT_TRUE(near_colour(shot.at(7, 600), 0xe1dfdd));    // the backdrop around it
+  EXPECT_TRUE(near_colour(shot.at(34, 118), 0x7a756d));   // the search field's edge
+  EXPECT_TRUE(near_colour(shot.at(468, 52), 0x934800));   // the selected Inbox pill
+  EXPECT_TRUE(near_colour(shot.at(620, 40), 0xf1ece4));   // the Archive pill
+  // The darkest pixels of the title and of the status text are their ink.
+  auto darkest = [&](std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1) {
+    std::array<int, 3> best{255, 255, 255};
+    for (std::uint32_t y = y0; y < y1; ++y)
+      for (std::uint32_t x = x0; x < x1; ++x)
+        if (const auto p = shot.at(x, y); p[0] + p[1] + p[2] < best[0] + best[1] + best[2])
+          best = p;
+    return best;
   };
-  const auto background = at(4, 4);
-  EXPECT_EQ(background[3], 255);
-  // The stand-in's 380-point card in the middle (both its sides), and the
-  // blue accent rule on the middle line between its texts.
-  EXPECT_NE(at(500, 600), background);
-  EXPECT_EQ(at(500, 600), at(1100, 600));
-  EXPECT_EQ(at(280, 600), background);  // past its shadow
-  bool accent = false;
-  for (std::uint32_t y = 400; y < 800 && !accent; ++y) {
-    const auto pixel = at(800, y);
-    accent = pixel[2] > 200 && pixel[0] < 150;
-  }
-  EXPECT_TRUE(accent);
+  EXPECT_TRUE(near_colour(darkest(80, 36, 124, 68), 0x030302));      // "Kiv"
+  EXPECT_TRUE(near_colour(darkest(30, 1145, 110, 1172), 0x292724));  // "0 open"
   std::filesystem::copy_file(out, std::string(KIV_BUILD_DIR) + "/kiv_snap_main.png",
                              std::filesystem::copy_options::overwrite_existing);
 }
@@ -90,13 +123,15 @@ TEST_F(KivTooling, ReportsItsFirstPixels) {
               ::testing::MatchesRegex(
                   "oskel-first-pixels \\{\"headless_ms\":[0-9.e-]+,\"state_ms\":[0-9.e-]+,"
                   "\"runtime_ms\":[0-9.e-]+,\"gpu_init_ms\":[0-9.e-]+,\"frame_cpu_ms\":[0-9.e-]+,"
-                  "\"readback_ms\":[0-9.e-]+,\"pixel_bytes\":7680000\\}\n"));
+                  "\"readback_ms\":[0-9.e-]+,\"pixel_bytes\":3456000\\}\n"));
 }
 
 TEST_F(KivTooling, ListsItsWindowsOnStandardOutput) {
   const KivRun run = kiv({"--list-windows"});
   EXPECT_EQ(run.code(), 0) << run.result.stderr_bytes;
-  EXPECT_EQ(run.result.stdout_bytes, "main\n");
+  EXPECT_EQ(run.result.stdout_bytes,
+            "inbox\ndraw\nannotate\nregion\nwelcome\nscreen\nvoice\nnote\npreview\nreminder\n"
+            "settings\nfile\n");
 }
 
 TEST_F(KivTooling, RefusalsEndWithStatusTwoAndOneLine) {
@@ -106,7 +141,8 @@ TEST_F(KivTooling, RefusalsEndWithStatusTwoAndOneLine) {
     std::string message;
   } cases[] = {
       {{"--window", "nosuch", "--snap", snap}, "no window \"nosuch\"; use --list-windows\n"},
-      {{"--scene", "Empty", "--snap", snap}, "no scene \"Empty\"; scenes: \n"},
+      {{"--scene", "Empty", "--snap", snap},
+       "no scene \"Empty\"; scenes: cheatsheet, palette, fn-conflict, editor-caret, editor\n"},
       {{"--size", "800x", "--snap", snap}, "--size is WxH, both above 0: 800x\n"},
       {{"--crop", "list", "--out", snap}, "--crop KEY needs --snap\n"},
       {{"--video", "clip.mkv", "--snap", snap},

@@ -1,6 +1,6 @@
-// The kiv program itself on a private Xvfb: it opens its window with its
-// name, version and vault drawn as text, lays it out again when resized,
-// and ends with status 0 when the window is closed.
+// The kiv program itself on a private Xvfb: it opens its main window,
+// lays it out again when resized, and ends with status 0 when the window
+// is closed.
 
 #include <gmock/gmock.h>
 
@@ -42,28 +42,17 @@ std::array<int, 3> rgb_at(const kiv::testkit::WindowPixels& shown, uint32_t x, u
   return {shown.rgba[i], shown.rgba[i + 1], shown.rgba[i + 2]};
 }
 
-// The stand-in's 380 pixels wide card, centred (a frame left from another
-// size would have it elsewhere), with its light text centred on it.
-bool card_centred(const kiv::testkit::WindowPixels& shown) {
-  if (shown.width < 520 || shown.height < 300) return false;
-  const auto background = rgb_at(shown, 2, 2);
-  const uint32_t x = shown.width / 2, y = shown.height / 2;
-  const bool card =
-      rgb_at(shown, x - 180, y) != background && rgb_at(shown, x + 180, y) != background &&
-      rgb_at(shown, x - 250, y) == background && rgb_at(shown, x + 250, y) == background &&
-      background == rgb_at(shown, shown.width - 3, shown.height - 3);
-  uint32_t left = shown.width, right = 0;
-  for (uint32_t row = 0; row < shown.height; ++row) {
-    for (uint32_t column = 0; column < shown.width; ++column) {
-      const auto [r, g, b] = rgb_at(shown, column, row);
-      if (r > 200 && g > 200 && b > 200) {
-        left = std::min(left, column);
-        right = std::max(right, column);
-      }
-    }
-  }
-  const auto middle = static_cast<int>(left + right) / 2;
-  return card && left < right && std::abs(middle - static_cast<int>(x)) <= 3;
+// The main window's frame, drawn for the window's current size: the list
+// pane's paper background (dark or light) fills its middle, and the
+// backdrop shows around it, down to the bottom right corner.
+bool frame_drawn(const kiv::testkit::WindowPixels& shown) {
+  if (shown.width < 200 || shown.height < 200) return false;
+  const auto middle = rgb_at(shown, shown.width / 2, shown.height / 2);
+  const bool paper = middle == std::array<int, 3>{0xf7, 0xf4, 0xee} ||
+                     middle == std::array<int, 3>{0x14, 0x12, 0x10};
+  const auto edge = rgb_at(shown, 3, shown.height / 2);
+  const auto corner_inside = rgb_at(shown, shown.width - 16, shown.height - 16);
+  return paper && edge != middle && corner_inside == middle;
 }
 
 TEST(KivWindow, OpensResizesAndEndsWithStatusZeroWhenClosed) {
@@ -105,10 +94,10 @@ TEST(KivWindow, OpensResizesAndEndsWithStatusZeroWhenClosed) {
     return eventually([&] {
       auto captured = capture_window(server->display(), id);
       if (captured) shown = std::move(*captured);
-      return captured && shown.width == width && shown.height == height && card_centred(shown);
+      return captured && shown.width == width && shown.height == height && frame_drawn(shown);
     });
   };
-  EXPECT_TRUE(shows(800, 600));
+  EXPECT_TRUE(shows(360, 600));
   write_png("kiv_window.png", shown);
   // Shown, it has told launch tools so in its ready file.
   const auto ready_file = ready_dir / ("kiv." + std::to_string(kiv->pid()));
@@ -119,7 +108,7 @@ TEST(KivWindow, OpensResizesAndEndsWithStatusZeroWhenClosed) {
   EXPECT_THAT(line, ::testing::MatchesRegex("\\{\"pid\":[0-9]+,\"bundle_id\":\"kiv\","
                                             "\"ready_ms\":[0-9]+,\"oskel\":\"0.0.1\"\\}"));
 
-  // Resized, it is drawn again with the card in its new middle.
+  // Resized, it is drawn again to its new edges.
   ASSERT_TRUE(run_x11_tool(server->display(), "xdotool", {"windowsize", *found, "560", "440"}));
   EXPECT_TRUE(shows(560, 440));
   write_png("kiv_window_resized.png", shown);

@@ -102,6 +102,19 @@ void RuntimeFramesBase::mark_dirty() {
   core().dirty = 1;
 }
 
+CloseMarker RuntimeFramesBase::take_close_marker() {
+  WindowDismissal& dismissal = core().hub.dismissal;
+  if (dismissal == WindowDismissal::quit) {
+    dismissal = WindowDismissal::none;
+    return CloseMarker::quit;
+  }
+  if (dismissal == WindowDismissal::close) {
+    dismissal = WindowDismissal::none;
+    return CloseMarker::close;
+  }
+  return CloseMarker::none;
+}
+
 bool RuntimeFramesBase::set_appearance(WindowAppearance appearance) {
   if (appearance == m_appearance) return false;
   m_appearance = appearance;

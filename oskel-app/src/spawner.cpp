@@ -55,6 +55,7 @@ class Spawner final : public WindowSpawner {
     // Requests sent to the handle so far reach the loop now, in order.
     setup.handle->open(context.proxy, context.index);
     setup.initial_size = m_slot.spec.default_size;
+    setup.keeps_app_running = m_slot.spec.keeps_app_running;
     if (m_slot.spec.url_handler) {
       // URLs reach the window as posted work on the UI thread.
       setup.url_registration = IncomingUrls::process().register_handler(

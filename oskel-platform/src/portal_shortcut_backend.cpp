@@ -49,6 +49,7 @@ struct Activation {
   std::string session;
   ShortcutId id = 0;
   std::optional<std::string> token;
+  bool released = false;  // Deactivated
 };
 
 std::unexpected<ShortcutError> unsupported() {
@@ -58,7 +59,7 @@ std::unexpected<ShortcutError> unsupported() {
 // Setup and loop of the portal thread; `ready` carries the setup's outcome.
 void portal_shortcuts_task(kiv::Sender<Reply> ready,
                            kiv::Receiver<PortalShortcutBackend::Command> commands,
-                           ActivationCallback on_activated,
+                           ActivationCallback on_activated, DeactivationCallback on_deactivated,
                            std::shared_ptr<PortalShortcutBackend::Shared> shared) {
   const auto deadline = std::chrono::steady_clock::now() + 5s;
   auto opened = kiv::dbus::BusLoop::open_session();
@@ -97,7 +98,7 @@ void portal_shortcuts_task(kiv::Sender<Reply> ready,
   }
   try {
     // The proxy's destination makes the match name the portal as sender.
-    proxy->registerSignalHandler(kGlobalShortcutsInterface, "Activated", [&](sdbus::Signal& s) {
+    auto heard = [&](sdbus::Signal& s, bool released) {
       try {
         sdbus::ObjectPath session;
         std::string id_text;
@@ -111,11 +112,16 @@ void portal_shortcuts_task(kiv::Sender<Reply> ready,
             it != options.end() && it->second.containsValueOfType<std::string>())
           token = it->second.get<std::string>();
         // Held until the loop's turn: a bind in progress is never interrupted.
-        activations.push_back({session, *id, std::move(token)});
+        activations.push_back({session, *id, std::move(token), released});
       } catch (const sdbus::Error&) {
         return;  // an undecodable activation is not ours to guess at
       }
-    });
+    };
+    proxy->registerSignalHandler(kGlobalShortcutsInterface, "Activated",
+                                 [heard](sdbus::Signal& s) { heard(s, false); });
+    if (on_deactivated)
+      proxy->registerSignalHandler(kGlobalShortcutsInterface, "Deactivated",
+                                   [heard](sdbus::Signal& s) { heard(s, true); });
     proxy->finishRegistration();
   } catch (const sdbus::Error& e) {
     ready.send(std::unexpected(
@@ -165,7 +171,11 @@ void portal_shortcuts_task(kiv::Sender<Reply> ready,
       const Activation a = std::move(activations.front());
       activations.pop_front();
       const auto it = sessions.find(a.id);
-      if (it != sessions.end() && it->second == a.session) (*on_activated)(a.id, a.token);
+      if (it == sessions.end() || it->second != a.session) continue;
+      if (a.released)
+        (*on_deactivated)(a.id);
+      else
+        (*on_activated)(a.id, a.token);
     }
     const std::uint64_t seen = shared->sent.load();
     if (auto command = commands.try_recv()) {
@@ -185,16 +195,17 @@ void portal_shortcuts_task(kiv::Sender<Reply> ready,
 }  // namespace
 
 std::expected<std::unique_ptr<PortalShortcutBackend>, ShortcutError> PortalShortcutBackend::start(
-    ActivationCallback on_activated) {
+    ActivationCallback on_activated, DeactivationCallback on_deactivated) {
   auto [ready_sender, ready] = kiv::make_channel<Reply>();
   auto [commands, receiver] = kiv::make_channel<Command>();
   auto shared = std::make_shared<Shared>();
   std::thread thread;
   try {
     thread = std::thread([ready_sender = std::move(ready_sender), receiver = std::move(receiver),
-                          on_activated, shared]() mutable {
+                          on_activated, on_deactivated, shared]() mutable {
       pthread_setname_np(pthread_self(), "oskel-shortcuts-portal");
-      portal_shortcuts_task(std::move(ready_sender), std::move(receiver), on_activated, shared);
+      portal_shortcuts_task(std::move(ready_sender), std::move(receiver), on_activated,
+                            on_deactivated, shared);
     });
   } catch (const std::system_error& e) {
     return std::unexpected(ShortcutError{ShortcutErrorKind::backend, e.what()});

@@ -37,6 +37,8 @@ class RuntimeFramesBase : public WindowFrames {
   std::uint64_t layout_node_count() const override;
   std::uint64_t glyph_count() const override;
   bool set_appearance(WindowAppearance appearance) override;
+  // A close or quit that the window's handlers asked for.
+  CloseMarker take_close_marker() override;
   WindowAppearance appearance() const { return m_appearance; }
 
   virtual WindowRuntimeCore& core() = 0;

@@ -44,6 +44,9 @@ struct WindowSpec {
   bool fixed_size = false;
   // A window that was never shown is not closed by the loop's final close.
   bool close_needs_shown = false;
+  // Off for a secondary window: the program ends when the last window that
+  // keeps it running has closed, whatever such windows are left.
+  bool keeps_app_running = true;
   // The window's default options; a slot's options replace them.
   WindowOptions options;
   std::vector<std::unique_ptr<WindowSpawner>> children;

@@ -21,6 +21,9 @@ namespace oskel {
 // Called on the portal thread with the id and the activation token, if any.
 using ActivationCallback =
     std::shared_ptr<const std::function<void(ShortcutId, std::optional<std::string>)>>;
+// Called on the portal thread when the portal reports the shortcut released
+// (its Deactivated signal), heard under the same rules as activations.
+using DeactivationCallback = std::shared_ptr<const std::function<void(ShortcutId)>>;
 
 // The chord as the portal sees it: its canonical text (for the shortcut's
 // description) and its trigger text.
@@ -34,7 +37,7 @@ class PortalShortcutBackend {
   // Blocks until the setup is over (at most 5 s): no portal, or one without
   // the GlobalShortcuts interface, is Unsupported.
   static std::expected<std::unique_ptr<PortalShortcutBackend>, ShortcutError> start(
-      ActivationCallback on_activated);
+      ActivationCallback on_activated, DeactivationCallback on_deactivated = nullptr);
   // Closes the command channel and waits for the thread, which closes every
   // open session first (at most 5 s each).
   ~PortalShortcutBackend();

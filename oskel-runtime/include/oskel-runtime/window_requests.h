@@ -58,9 +58,10 @@ struct LinkRequest {
   uint64_t word = 0;
 };
 
-// Hide or close the window; two requests combine to the stronger one, so a
-// later hide never weakens a close.
-enum class WindowDismissal : uint8_t { none = 0, hide = 1, close = 2 };
+// Hide or close the window, or quit the whole program (its event loop ends
+// after this frame); two requests combine to the stronger one, so a later
+// hide never weakens a close or a quit.
+enum class WindowDismissal : uint8_t { none = 0, hide = 1, close = 2, quit = 3 };
 
 // A spring: duration in seconds and bounce.
 struct SpringRequest {

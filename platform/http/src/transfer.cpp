@@ -246,6 +246,13 @@ std::optional<HttpError> perform(Context& ctx, const PreparedRequest& request,
   curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &roots);
   curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+  std::unique_ptr<curl_slist, ListDeleter> pinned{};
+  for (const std::string& entry : ctx.options.pinned_addresses)
+    pinned.reset(curl_slist_append(pinned.release(), entry.c_str()));
+  if (pinned) {
+    curl_easy_setopt(c, CURLOPT_RESOLVE, pinned.get());
+    curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
+  }
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &ctx);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);

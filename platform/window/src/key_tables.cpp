@@ -205,3 +205,13 @@ KeyLocation key_location(std::optional<KeyCode> code, uint32_t keysym) {
 }
 
 }  // namespace kiv::window::detail
+
+namespace kiv::window {
+
+std::optional<uint32_t> evdev_from_key_code(KeyCode code) {
+  for (uint32_t evdev = 0; evdev < detail::kEvdevLookup.size(); ++evdev)
+    if (detail::kEvdevLookup[evdev] == static_cast<int>(code)) return evdev;
+  return std::nullopt;
+}
+
+}  // namespace kiv::window

@@ -63,7 +63,8 @@ AlsaTestConfig::AlsaTestConfig(const std::filesystem::path& folder,
     std::string key = pcm.id == "default" ? "pcm.!default" : "pcm." + pcm.id;
     out << key << " {\n";
     if (pcm.kind == TestPcm::Kind::file) {
-      out << "  type file\n  slave.pcm \"null\"\n  file \"/dev/null\"\n"
+      out << "  type file\n  slave.pcm \"null\"\n  file "
+          << quoted(pcm.outfile.empty() ? std::string("/dev/null") : pcm.outfile.string()) << "\n"
           << "  infile " << quoted(pcm.infile.string()) << "\n  format \"raw\"\n";
     } else {
       out << "  type mulaw\n  slave { pcm \"null\" format S16_LE }\n";

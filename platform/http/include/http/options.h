@@ -4,6 +4,8 @@
 // and decoded, and only the call's time-out bounds connecting.
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 namespace kiv::http {
 
@@ -23,6 +25,11 @@ struct RequestOptions {
   // most this long for new bytes, so a slow body that keeps coming is never
   // cut off. The call's time-out still bounds everything up to the head.
   std::chrono::nanoseconds idle_timeout{0};
+  // Addresses the caller has already judged, as "host:port:address[,…]"
+  // (IPv6 in brackets). The client then connects to those addresses only,
+  // never through a proxy, so a name cannot resolve to another address
+  // between the check and the connection.
+  std::vector<std::string> pinned_addresses{};
 };
 
 }  // namespace kiv::http

@@ -52,6 +52,9 @@ enum class KeyCode : uint8_t { KIV_WINDOW_KEY_CODES(KIV_WINDOW_ENUMERATOR) };
 
 // Name of a physical key ("KeyA", "Escape"), for traces and tests.
 std::string_view key_code_name(KeyCode code);
+// The kernel's input event code of a physical key (X11 key codes are these
+// plus 8); none for keys no evdev code names.
+std::optional<uint32_t> evdev_from_key_code(KeyCode code);
 
 // Keys whose meaning is not a character.
 // clang-format off

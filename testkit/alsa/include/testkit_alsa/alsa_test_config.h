@@ -26,7 +26,8 @@ struct TestPcm {
   std::string id;           // the PCM name; "default" defines the default device
   std::string description;  // shown as the device's name
   enum class Kind { file, mu_law } kind = Kind::file;
-  std::filesystem::path infile;  // Kind::file: raw audio read as the capture
+  std::filesystem::path infile;     // Kind::file: raw audio read as the capture
+  std::filesystem::path outfile{};  // Kind::file: what is played lands here, raw
 };
 
 // Writes the configuration into `folder` and points ALSA_CONFIG_PATH at it

@@ -1,0 +1,199 @@
+#pragma once
+// The state of the main note window and of every application action, and
+// the application's services. It lives on the UI thread only; other threads
+// reach it by posting one-shot closures through `app`.
+//
+// Members whose types belong to parts of the application built later are
+// held through pointers to declared types (`Undo`, `PaletteState`, ...);
+// the code that builds those parts defines the types and fills the members.
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kiv-account/analytics.h"
+#include "kiv-app/launch_command.h"
+#include "kiv-app/single_instance.h"
+#include "kiv-core/settings.h"
+#include "kiv-core/vault.h"
+#include "kiv-i18n/ui_language.h"
+#include "kiv-speech/local/speech_service.h"
+#include "kiv-ui/app_model.h"
+#include "oskel-app/window_handle.h"
+#include "oskel-app/window_spec.h"
+#include "oskel/edit_model.h"
+
+namespace kiv::app {
+
+using Instant = std::chrono::steady_clock::time_point;
+
+// Defined by the parts that own them.
+struct Undo;
+struct PaletteState;
+struct Playback;
+struct TranscriptionJob;
+struct SummaryJob;
+struct ImagePool;
+struct VaultJobsHandle;
+struct KeyHub;
+struct TrayHandle;
+struct TrayMenuTable;
+struct UpdateState;
+struct ThumbnailCaches;
+struct VoicePanelLink;
+
+// The main window's one transient message.
+struct Toast {
+  std::string text;
+  Instant until;
+};
+
+// The drag of an image in the selected note's image strip.
+struct StripDrag {
+  std::uint64_t dragging = 0;  // 1 while dragging
+  std::uint64_t index = 0;
+  float offset = 0;
+};
+
+// An application whose shortcut conflicts with the hold key.
+struct ConflictApp {
+  std::string app_id;
+  std::string display_name;
+  bool operator==(const ConflictApp&) const = default;
+};
+
+// How the application reaches one of its other windows: closures and
+// show/hide requests through `app`, size and always-on-top through `window`.
+struct WindowLink {
+  std::shared_ptr<oskel::WindowAppHandle> app;
+  std::shared_ptr<oskel::WindowHandle> window;
+};
+
+// Which window the application shows first.
+enum class StartWindow : std::uint8_t { main = 1, onboarding = 3 };
+
+// A message another window sends to the main application (handled on the
+// UI thread by `on_host_message`).
+struct HostMessage;
+
+// The sender every other window holds: posts a message to the main
+// application, in order, between frames.
+struct HostSender {
+  ui::SharedAppModel model;
+  std::shared_ptr<oskel::WindowAppHandle> app;
+};
+
+struct AppServices {
+  // Dropping it stops the launch socket and releases the lock.
+  std::unique_ptr<InstanceGuard> guard;
+  std::shared_ptr<TrayMenuTable> tray_menu;
+  std::shared_ptr<TrayHandle> tray;
+  account::AnalyticsClient analytics{"", ""};
+  std::optional<speech::SpeechService> speech;
+  // The launch arguments that were note links at start, in order.
+  std::vector<std::string> pending_links;
+  HostSender shared_settings;
+  WindowLink draw_window, annotate_window, region_window, onboarding_window, permission_window,
+      voice_window, note_panel, preview_panel, reminder_panel, settings_window, file_window;
+  std::shared_ptr<VoicePanelLink> voice_panel;
+  std::shared_ptr<UpdateState> updates;
+  std::shared_ptr<KeyHub> key_hub;
+  bool started = false;
+  StartWindow start_window = StartWindow::main;
+};
+
+struct AppState {
+  // Text fields.
+  oskel::EditModel search_field;
+  oskel::EditModel note_editor;
+  oskel::EditModel title_editor;
+  oskel::EditModel composer;
+  oskel::EditModel section_field;
+
+  // Transient view state.
+  std::uint64_t pending_focus = 0;
+  StripDrag strip_drag;
+  std::optional<oskel::EditModel> rename_editor;
+  std::shared_ptr<PaletteState> palette;
+  bool cheatsheet_open = false;
+  bool show_archive = false;
+  std::uint8_t editor_mode = 0;  // 0 live view, 1 source view
+  std::uint8_t section_picker_open = 0;
+  std::uint8_t section_picker_find = 0;
+  std::uint8_t note_display_toggle = 0;
+  std::optional<std::string> renaming_section;
+  std::optional<std::string> mark_anchor;
+  std::optional<std::string> drop_target;
+  std::optional<float> width_override;
+  std::optional<Instant> width_override_until;
+  std::optional<Instant> redraw_at;
+
+  // Notes and selection.
+  std::vector<core::NoteRef> notes;
+  std::optional<std::string> selected_id;
+  std::vector<std::string> marked_ids;
+  std::string saved_body;
+  std::optional<Instant> dirty_since;
+  std::vector<std::string> folded_sections;
+  std::vector<std::string> composer_images;
+
+  // Feedback.
+  std::optional<Toast> toast;
+  std::shared_ptr<Undo> undo;
+
+  // Jobs and players in flight.
+  std::shared_ptr<Playback> playback;
+  std::shared_ptr<TranscriptionJob> transcription_job;
+  std::shared_ptr<SummaryJob> summary_job;
+
+  // Pictures.
+  std::shared_ptr<ImagePool> image_pool;
+  std::shared_ptr<ThumbnailCaches> thumbnails;
+
+  // Other lists and banners.
+  std::vector<ConflictApp> conflict_apps;
+  std::optional<std::string> permission_banner;
+  std::vector<std::string> recent_dictations;  // newest first, at most 10
+
+  // Shared context.
+  core::Vault vault;
+  core::Settings settings;
+  std::shared_ptr<oskel::WindowAppHandle> app;
+  i18n::UiLanguage language = i18n::kEnglish;
+  Instant grants_checked_at;
+  std::shared_ptr<VaultJobsHandle> vault_watcher;
+  // The key sources' status as the tray and the status row show it:
+  // 0 starting, 1 live, 2 denied, 3 failed.
+  std::uint8_t tray_state = 0;
+  bool key_flag = false;
+
+  std::optional<AppServices> services;
+};
+
+// What start-up prepares for the main window's state.
+struct AppStateEnvironment {
+  std::optional<AppServices> services;
+  core::Vault vault;
+  core::Settings settings;
+  std::shared_ptr<oskel::WindowAppHandle> app;
+  bool tooling = false;
+  i18n::UiLanguage language = i18n::kEnglish;
+};
+
+// Builds the state: reads "folded-sections" from the configuration folder
+// (not in a tooling run) and lists the vault's notes.
+AppState make_app_state(AppStateEnvironment environment);
+
+// The lines of a "folded-sections" text, without their line endings (LF or
+// CR LF); a final line ending adds no empty entry.
+std::vector<std::string> folded_section_lines(std::string_view text);
+
+// Replaces the note list with the vault's listing; a failure leaves the
+// list as it was.
+void reload_notes(AppState& state);
+
+}  // namespace kiv::app

@@ -1,0 +1,30 @@
+#pragma once
+// Probes of the running program: which build this is, where its companion
+// programs are, and the application bundle around the executable.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace kiv::app {
+
+// The running executable's path; none when the system cannot tell.
+std::optional<std::filesystem::path> executable_path();
+
+// The executable's modification time in milliseconds since the epoch; 0
+// when it cannot be read or lies before the epoch.
+double executable_modified_millis(const std::filesystem::path& executable);
+
+// KIV_BUILD trimmed when not empty, else "2.3.3+<seconds of the
+// executable's modification time>", else "2.3.3".
+std::string build_identity();
+
+// The nearest ancestor of the executable (itself included) whose name ends
+// in ".app" (any letter case, not the whole name); none without one.
+std::optional<std::filesystem::path> app_bundle_path(const std::filesystem::path& executable);
+
+// "../Resources/bin" beside the executable when it is a folder, else
+// KIV_BIN_DIR when set, else the executable's folder.
+std::filesystem::path companion_folder();
+
+}  // namespace kiv::app

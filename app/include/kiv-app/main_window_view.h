@@ -1,0 +1,47 @@
+#pragma once
+// The main note window's view: a backdrop holding the list pane (header,
+// banners, search row, the note list, the composer area, status row).
+
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "kiv-app/app_state.h"
+#include "kiv-app/press_handlers.h"
+#include "kiv-ui/palette.h"
+#include "oskel-app/window_frames.h"
+#include "oskel-runtime/view_context.h"
+
+namespace kiv::app {
+
+oskel::Element main_window_view(oskel::Cx& cx, const AppState& state,
+                                oskel::WindowAppearance appearance);
+
+// The palette the settings ask for in the desktop's appearance.
+ui::Palette main_palette(const core::Settings& settings, bool system_dark);
+
+// Text weight that follows the "weight" setting: 500 for "medium".
+float text_weight(const core::Settings& settings);
+
+// The last window size (points) this thread's main window view recorded.
+std::optional<std::pair<float, float>> last_main_window_size();
+
+// The pieces the header, banners and rows are built from.
+oskel::Element segment_toggle(const ui::Palette& palette, std::string_view label,
+                              std::string_view key, bool selected, float weight);
+oskel::Element banner_row(const ui::Palette& palette, std::string_view message,
+                          std::string_view button, std::string_view short_key, AppAction action,
+                          float weight);
+oskel::Element square_icon_button(std::string_view key, const ui::Palette& palette, float size);
+
+oskel::Element main_header(const AppState& state, const ui::Palette& palette);
+// The banners that apply, in the order key, grants, fn, capture.
+std::vector<oskel::Element> main_banners(const AppState& state, const ui::Palette& palette);
+oskel::Element search_row(const AppState& state, const ui::Palette& palette);
+oskel::Element status_row(const AppState& state, const ui::Palette& palette);
+
+// Notes the status row counts as open: in the current view (inbox or
+// archive), not done.
+std::size_t open_note_count(const AppState& state);
+
+}  // namespace kiv::app

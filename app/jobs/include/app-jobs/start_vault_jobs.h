@@ -1,0 +1,35 @@
+#pragma once
+// The three jobs of an open vault: the change watch, the image text job (when
+// an OCR program is found) and the tag job (when the app has a speech
+// service). Dropping the returned handle stops them all: the watch ends, its
+// thread drops the other channels' senders, and each job ends when it next
+// waits.
+
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <vector>
+
+#include "app-jobs/image_text_job.h"
+#include "app-jobs/tag_job.h"
+#include "app-jobs/vault_jobs.h"
+
+namespace kiv::app {
+
+// Posts a fresh listing to the UI thread with a tag sender for the request
+// the UI side sends from the settings of the moment.
+using PostVaultListing =
+    std::function<void(std::optional<Sender<TagRequest>> tags, std::filesystem::path root,
+                       std::vector<core::NoteRef> notes)>;
+
+struct VaultJobsServices {
+  RecognizeImageTexts recognize;           // how the OCR program is run
+  std::optional<ProposeTags> propose;      // none without a speech service
+  std::filesystem::path companion_folder;  // where "kiv-ocr" would be
+};
+
+std::optional<VaultJobsHandle> start_vault_jobs(const core::Vault& vault, PostVaultListing post,
+                                                VaultJobsServices services, std::ostream& errors);
+
+}  // namespace kiv::app

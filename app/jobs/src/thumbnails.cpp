@@ -1,0 +1,143 @@
+#include "app-jobs/thumbnails.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "base/file_read.h"
+#include "oskel-image/decode.h"
+
+namespace kiv::app {
+
+std::uint32_t thumbnail_size(float size) {
+  if (std::isnan(size) || size <= 0) return 0;
+  if (size >= 4294967295.0f) return 4294967295u;
+  return std::uint32_t(size);
+}
+
+bool paths_equal(const std::filesystem::path& a, const std::filesystem::path& b) {
+  return a.lexically_normal() == b.lexically_normal();
+}
+
+std::size_t ThumbnailKeyHash::operator()(const ThumbnailKey& key) const {
+  return std::filesystem::hash_value(key.path.lexically_normal()) * 31 + key.size;
+}
+
+std::optional<ImageRef> ThumbnailCache::thumbnail_for(const std::filesystem::path& path, float size,
+                                                      oskel::ImageCache* pool,
+                                                      const SendThumbnailRequest& send) {
+  ThumbnailKey key{path, thumbnail_size(size)};
+  if (auto found = m_thumbnails.find(key); found != m_thumbnails.end()) return found->second;
+  for (const auto& failed : m_failed)
+    if (paths_equal(failed, path)) return std::nullopt;
+  if (!pool || !m_pending.insert(key).second) return std::nullopt;
+  send(key);
+  return std::nullopt;
+}
+
+bool ThumbnailCache::apply_thumbnail(const ThumbnailKey& key, ThumbnailImage image,
+                                     oskel::ImageCache* pool) {
+  m_pending.erase(key);
+  if (!pool) return true;
+  ImageRef handle = pool->load_rgba(image.width, image.height, std::move(image.rgba));
+  if (auto found = m_thumbnails.find(key); found != m_thumbnails.end())
+    found->second = std::move(handle);
+  else
+    m_thumbnails.emplace(key, std::move(handle));
+  return true;
+}
+
+bool ThumbnailCache::mark_thumbnail_failed(const ThumbnailKey& key) {
+  m_pending.erase(key);
+  m_failed.push_back(key.path);
+  return true;
+}
+
+void ThumbnailCache::keep_only(const std::vector<std::filesystem::path>& live,
+                               const std::filesystem::path& favicon_folder) {
+  const auto inside = [](const std::filesystem::path& path, const std::filesystem::path& folder) {
+    auto p = path.begin();
+    for (auto f = folder.begin(); f != folder.end(); ++f, ++p)
+      if (p == path.end() || *p != *f) return false;
+    return true;
+  };
+  std::erase_if(m_thumbnails, [&](const auto& entry) {
+    const std::filesystem::path& path = entry.first.path;
+    if (path.native() == kDockIconPath || inside(path, favicon_folder)) return false;
+    return std::none_of(live.begin(), live.end(),
+                        [&](const std::filesystem::path& p) { return paths_equal(p, path); });
+  });
+}
+
+namespace {
+
+// Each output pixel is the mean of the source pixels its area covers.
+ThumbnailImage area_scale(const oskel::RgbaImage& in, std::uint32_t width, std::uint32_t height) {
+  ThumbnailImage out{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4)};
+  for (std::uint32_t y = 0; y < height; ++y) {
+    const std::uint32_t y0 = std::uint32_t(std::uint64_t(y) * in.height / height);
+    const std::uint32_t y1 =
+        std::max(y0 + 1, std::uint32_t(std::uint64_t(y + 1) * in.height / height));
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const std::uint32_t x0 = std::uint32_t(std::uint64_t(x) * in.width / width);
+      const std::uint32_t x1 =
+          std::max(x0 + 1, std::uint32_t(std::uint64_t(x + 1) * in.width / width));
+      std::uint64_t sum[4] = {};
+      for (std::uint32_t sy = y0; sy < y1; ++sy)
+        for (std::uint32_t sx = x0; sx < x1; ++sx)
+          for (int c = 0; c < 4; ++c) sum[c] += in.bytes[(std::size_t(sy) * in.width + sx) * 4 + c];
+      const std::uint64_t count = std::uint64_t(y1 - y0) * (x1 - x0);
+      for (int c = 0; c < 4; ++c)
+        out.rgba[(std::size_t(y) * width + x) * 4 + c] = std::uint8_t((sum[c] + count / 2) / count);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+Result<ThumbnailImage> load_thumbnail(const std::filesystem::path& path, std::uint32_t target) {
+  const std::string bytes = KIV_TRY(read_regular_file(path));
+  oskel::RgbaImage image = KIV_TRY(
+      oskel::decode_raster({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}));
+  const std::uint32_t shorter = std::min(image.width, image.height);
+  if (shorter <= target) return ThumbnailImage{image.width, image.height, std::move(image.bytes)};
+  const double scale = double(target) / shorter;
+  const auto side = [&](std::uint32_t v) {
+    return std::max<std::uint32_t>(1, std::uint32_t(std::lround(v * scale)));
+  };
+  return area_scale(image, side(image.width), side(image.height));
+}
+
+void thumbnail_thread(Receiver<ThumbnailRequest> requests) {
+  pthread_setname_np(pthread_self(), "kiv-thumbs");
+  while (auto request = requests.recv()) {
+    const std::uint64_t target =
+        std::min<std::uint64_t>(std::uint64_t(request->key.size) * 2, 4294967295u);
+    auto image = load_thumbnail(request->key.path, std::uint32_t(target));
+    request->answer(std::move(request->key), std::move(image));
+  }
+}
+
+const Sender<ThumbnailRequest>& thumbnail_sender() {
+  // Never emptied: the thread lives as long as the process.
+  static const Sender<ThumbnailRequest> sender = [] {
+    auto [sender, receiver] = make_channel<ThumbnailRequest>();
+    try {
+      std::thread(thumbnail_thread, std::move(receiver)).detach();
+    } catch (const std::system_error& e) {
+      std::fprintf(stderr, "kiv: thumbnail thread: %s\n", e.what());
+      std::abort();
+    }
+    return sender;
+  }();
+  return sender;
+}
+
+}  // namespace kiv::app

@@ -1,0 +1,91 @@
+#include "app-jobs/vault_jobs.h"
+
+#include <pthread.h>
+
+#include <ostream>
+#include <system_error>
+#include <thread>
+
+namespace kiv::app {
+namespace {
+
+// One burst of events (one note save is several) gives one pass.
+constexpr std::chrono::milliseconds kBurstPause{80};
+
+void vault_watch_thread(Receiver<Wake> changes, core::Vault vault, PostListing post,
+                        std::optional<Sender<Wake>> image_text) {
+  pthread_setname_np(pthread_self(), "kiv-vault-watch");
+  while (changes.recv()) {
+    std::this_thread::sleep_for(kBurstPause);  // restarted after a signal for the time left
+    while (changes.try_recv()) {
+    }
+    if (auto notes = core::vault_list_notes(vault)) post(vault.root, std::move(*notes));
+    if (image_text) image_text->send(Wake{});
+  }
+}
+
+}  // namespace
+
+bool vault_path_relevant(const std::filesystem::path& root, const std::filesystem::path& path) {
+  std::filesystem::path relative = path;
+  auto r = root.begin(), p = path.begin();
+  while (r != root.end() && p != path.end() && *r == *p) ++r, ++p;
+  if (r == root.end()) {
+    relative.clear();
+    for (; p != path.end(); ++p) relative /= *p;
+  }
+  if (!relative.empty() && *relative.begin() == ".trash") return false;
+  const std::string name = relative.filename().native();
+  return name != "INDEX.md" && !name.ends_with(".tmp");
+}
+
+std::optional<VaultJobsHandle> start_vault_watch(const core::Vault& vault, PostListing post,
+                                                 std::optional<Sender<Wake>> image_text,
+                                                 std::ostream& errors) {
+  auto [sender, receiver] = make_channel<Wake>();
+  auto watch = files::TreeWatch::start(vault.root,
+                                       [sender, root = vault.root](const files::TreeEvent& event) {
+                                         for (const auto& path : event.paths) {
+                                           if (vault_path_relevant(root, path)) {
+                                             sender.send(Wake{});
+                                             return;
+                                           }
+                                         }
+                                       });
+  if (!watch) {
+    errors << "kiv: can't watch the vault: " << watch.error().message << "\n";
+    return std::nullopt;
+  }
+  // Only the watch's callback may keep the change channel open.
+  { auto dropped = std::move(sender); }
+  try {
+    std::thread(vault_watch_thread, std::move(receiver), vault, std::move(post),
+                std::move(image_text))
+        .detach();
+  } catch (const std::system_error& e) {
+    errors << "kiv: can't watch the vault: " << e.what() << "\n";
+    return std::nullopt;
+  }
+  return VaultJobsHandle(std::move(*watch));
+}
+
+std::optional<std::filesystem::path> find_ocr_program(const char* path_variable,
+                                                      const std::filesystem::path& companion) {
+  std::error_code error;
+  if (path_variable) {
+    std::string_view rest = path_variable;
+    while (true) {
+      const std::size_t colon = rest.find(':');
+      const std::filesystem::path candidate =
+          std::filesystem::path(rest.substr(0, colon)) / "tesseract";
+      if (std::filesystem::is_regular_file(candidate, error)) return candidate;
+      if (colon == std::string_view::npos) break;
+      rest.remove_prefix(colon + 1);
+    }
+  }
+  const std::filesystem::path own = companion / "kiv-ocr";
+  if (std::filesystem::is_regular_file(own, error)) return own;
+  return std::nullopt;
+}
+
+}  // namespace kiv::app

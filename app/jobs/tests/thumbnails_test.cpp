@@ -1,0 +1,119 @@
+#include "app-jobs/thumbnails.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <future>
+
+#include "base/run_child_process.h"
+#include "testkit_temp_folder/temp_folder.h"
+
+namespace kiv::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Thumbnails, SizesAndKeys) {
+  EXPECT_EQ(thumbnail_size(-3.f), 0u);
+  EXPECT_EQ(thumbnail_size(NAN), 0u);
+  EXPECT_EQ(thumbnail_size(1e10f), 4294967295u);
+  EXPECT_EQ(thumbnail_size(27.9f), 27u);
+  const ThumbnailKey a{"/a/b.png", 28}, b{"/a/./b.png", 28}, c{"/a//b.png", 28}, d{"/a/b.png", 56};
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(a, c);
+  EXPECT_EQ(ThumbnailKeyHash{}(a), ThumbnailKeyHash{}(b));
+  EXPECT_EQ(ThumbnailKeyHash{}(a), ThumbnailKeyHash{}(c));
+  EXPECT_FALSE(a == d);
+}
+
+TEST(Thumbnails, AsksOnceAndRemembersFailures) {
+  oskel::ImageCache pool([] {});
+  ThumbnailCache cache;
+  std::vector<ThumbnailKey> sent;
+  auto send = [&](const ThumbnailKey& key) { sent.push_back(key); };
+
+  EXPECT_FALSE(cache.thumbnail_for("/a/b.png", 28, nullptr, send));  // no pool: nothing sent
+  EXPECT_FALSE(cache.thumbnail_for("/a/b.png", 28, &pool, send));
+  EXPECT_FALSE(cache.thumbnail_for("/a/./b.png", 28.5f, &pool, send));  // same key, pending
+  EXPECT_FALSE(cache.thumbnail_for("/a/b.png", 56, &pool, send));
+  ASSERT_EQ(sent.size(), 2u);
+
+  cache.apply_thumbnail(sent[0], {1, 1, {1, 2, 3, 4}}, &pool);
+  auto got = cache.thumbnail_for("/a/b.png", 28, &pool, send);
+  ASSERT_TRUE(got);
+  EXPECT_EQ((*got)->key(), oskel::rgba_image_key(1, 1, {1, 2, 3, 4}));
+
+  cache.mark_thumbnail_failed({"/c.png", 28});
+  EXPECT_FALSE(cache.thumbnail_for("/c.png", 56, &pool, send));
+  EXPECT_EQ(sent.size(), 2u);  // a failed path is never sent again, at any size
+
+  cache.apply_thumbnail({"/fav/site.png", 14}, {1, 1, {0, 0, 0, 0}}, &pool);
+  cache.apply_thumbnail({kDockIconPath, 16}, {1, 1, {9, 9, 9, 9}}, &pool);
+  cache.keep_only({}, "/fav");
+  EXPECT_EQ(cache.size(), 2u);  // the favicon and the icon stay
+  EXPECT_FALSE(cache.thumbnail_for("/a/b.png", 28, &pool, send));
+}
+
+TEST(Thumbnails, ScalesTheShorterSideToTheTargetOnly) {
+  testkit::TempFolder folder;
+  struct Case {
+    const char* size;
+    std::uint32_t target;
+    std::uint32_t width, height;
+  };
+  const Case cases[] = {
+      {"4000x3000", 56, 75, 56}, {"4000x3000", 80, 107, 80}, {"50x80", 112, 50, 80}};
+  for (const Case& c : cases) {
+    const fs::path png = folder.path() / (std::string(c.size) + ".png");
+    ChildRun made = run_child_process(
+        {"ffmpeg",
+         {"-y", "-v", "error", "-f", "lavfi", "-i", std::string("color=c=0x3366cc:s=") + c.size,
+          "-frames:v", "1", png.string()}});
+    ASSERT_TRUE(made.status.success()) << made.stderr_bytes;
+    auto thumb = load_thumbnail(png, c.target);
+    ASSERT_TRUE(thumb) << thumb.error().message;
+    EXPECT_EQ(thumb->width, c.width) << c.size;
+    EXPECT_EQ(thumb->height, c.height) << c.size;
+    EXPECT_EQ(thumb->rgba.size(), std::size_t(c.width) * c.height * 4);
+    EXPECT_NEAR(thumb->rgba[0], 0x33, 4);  // the encoder rounds through YUV
+    EXPECT_NEAR(thumb->rgba[2], 0xcc, 4);
+  }
+  EXPECT_FALSE(load_thumbnail(folder.write("text.png", "not a picture"), 56));
+}
+
+TEST(Thumbnails, TheThreadAnswersInOrderAtTwiceTheSize) {
+  testkit::TempFolder folder;
+  const fs::path png = folder.path() / "big.png";
+  ASSERT_TRUE(run_child_process({"ffmpeg",
+                                 {"-v", "error", "-f", "lavfi", "-i", "color=c=red:s=400x300",
+                                  "-frames:v", "1", png.string()}})
+                  .status.success());
+  auto [sender, receiver] = make_channel<ThumbnailRequest>();
+  std::vector<std::string> answers;
+  auto answer = [&](ThumbnailKey key, Result<ThumbnailImage> image) {
+    answers.push_back(key.path.filename().string() + ":" +
+                      (image ? std::to_string(image->height) : "failed"));
+  };
+  sender.send({{png, 28}, answer});
+  sender.send({{folder.path() / "missing.png", 28}, answer});
+  { auto gone = std::move(sender); }
+  thumbnail_thread(std::move(receiver));  // ends once the requests are served
+  EXPECT_EQ(answers, (std::vector<std::string>{"big.png:56", "missing.png:failed"}));
+}
+
+TEST(Thumbnails, OneProcessWideThreadServesEveryRequest) {
+  testkit::TempFolder folder;
+  EXPECT_EQ(&thumbnail_sender(), &thumbnail_sender());
+  std::promise<std::string> one, two;
+  thumbnail_sender().send(
+      {{folder.path() / "a.png", 28},
+       [&](ThumbnailKey, Result<ThumbnailImage> r) { one.set_value(r ? "image" : "failed"); }});
+  thumbnail_sender().send(
+      {{folder.path() / "a.png", 56},
+       [&](ThumbnailKey key, Result<ThumbnailImage>) { two.set_value(std::to_string(key.size)); }});
+  EXPECT_EQ(one.get_future().get(), "failed");
+  EXPECT_EQ(two.get_future().get(), "56");
+}
+
+}  // namespace
+}  // namespace kiv::app

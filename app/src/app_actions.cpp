@@ -1,0 +1,46 @@
+#include "kiv-app/app_actions.h"
+
+namespace kiv::app {
+
+void show_settings_at(AppState& state, std::optional<std::string_view> /*section*/) {
+  if (!state.services) return;
+  if (const auto& settings = state.services->settings_window.app) settings->activate();
+}
+
+void open_key_settings(AppState& state) {
+  show_settings_at(state, "key");
+}
+void open_permissions_settings(AppState& state) {
+  show_settings_at(state, "permissions");
+}
+void open_dictate_settings(AppState& state) {
+  show_settings_at(state, "dictate");
+}
+void open_settings(AppState& state) {
+  show_settings_at(state, std::nullopt);
+}
+
+oskel::EditModel& main_editor_model(AppState& state) {
+  return state.note_editor;
+}
+
+void set_editor_mode(AppState& state, std::uint8_t mode) {
+  state.editor_mode = mode;
+}
+
+void list_change_reset(AppState& state) {
+  state.section_picker_open = 0;
+  state.section_picker_find = 0;
+  state.selected_id.reset();
+  state.note_editor.focused = false;
+}
+
+void publish_settings(AppState& state) {
+  if (!state.services || !state.services->shared_settings.model) return;
+  auto locked = state.services->shared_settings.model->lock();
+  locked->settings = state.settings;
+  locked->language = state.language;
+  locked->tray_request = state.tray_state;
+}
+
+}  // namespace kiv::app

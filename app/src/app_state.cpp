@@ -1,0 +1,49 @@
+#include "kiv-app/app_state.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "kiv-core/paths.h"
+
+namespace kiv::app {
+
+std::vector<std::string> folded_section_lines(std::string_view text) {
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+    lines.emplace_back(line);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+void reload_notes(AppState& state) {
+  if (!state.vault.cache) return;
+  auto listed = core::vault_list_notes(state.vault);
+  if (listed) state.notes = std::move(*listed);
+}
+
+AppState make_app_state(AppStateEnvironment environment) {
+  AppState state;
+  if (!environment.tooling) {
+    std::ifstream file(core::config_dir() / "folded-sections", std::ios::binary);
+    if (file) {
+      std::ostringstream text;
+      text << file.rdbuf();
+      state.folded_sections = folded_section_lines(text.str());
+    }
+  }
+  state.grants_checked_at = std::chrono::steady_clock::now();
+  state.services = std::move(environment.services);
+  state.vault = std::move(environment.vault);
+  state.settings = std::move(environment.settings);
+  state.app = std::move(environment.app);
+  state.language = environment.language;
+  reload_notes(state);
+  return state;
+}
+
+}  // namespace kiv::app

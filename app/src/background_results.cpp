@@ -1,0 +1,36 @@
+#include "kiv-app/background_results.h"
+
+#include "kiv-app/main_tick.h"
+
+namespace kiv::app {
+
+void on_vault_listing(AppState& state, const std::filesystem::path& root,
+                      std::vector<core::NoteRef> notes) {
+  std::error_code error;
+  const bool same =
+      root == state.vault.root || std::filesystem::equivalent(root, state.vault.root, error);
+  if (!same) return;
+  state.notes = std::move(notes);
+}
+
+void on_grants_refreshed(AppState& state, GrantsResult result) {
+  state.key_flag = result.key_flag;
+  state.permission_banner = std::move(result.banner);
+  state.conflict_apps = std::move(result.conflicts);
+}
+
+void apply_deferred_resize(oskel::WindowRequests& requests, float width, float height,
+                           bool instant) {
+  const bool keep = requests.size ? requests.size->keep : false;
+  oskel::WindowSizeRequest resize;
+  resize.kind = 1;
+  resize.width = width;
+  resize.height = height;
+  resize.animate = !instant;
+  resize.keep = keep;
+  if (!instant) resize.animation = oskel::SpringRequest{0.28f, 0.0f};
+  requests.size = resize;
+  request_frame_after(requests, std::chrono::milliseconds(420));
+}
+
+}  // namespace kiv::app

@@ -1,0 +1,79 @@
+#include "kiv-app/main_window_view.h"
+
+#include <limits>
+
+#include "kiv-ui/element_style.h"
+#include "kiv-ui/surfaces.h"
+
+namespace kiv::app {
+
+namespace {
+
+using oskel::Element;
+
+// The main window's last known size, for the next commit and for the
+// handlers that resize the window. One per UI thread.
+std::optional<std::pair<float, float>>& last_window_size_slot() {
+  thread_local std::optional<std::pair<float, float>> slot;
+  return slot;
+}
+
+Element list_pane(const AppState& state, const ui::Palette& palette) {
+  Element pane = ui::width_fraction(ui::height_fraction(ui::card_surface(palette), 1), 1)
+                     .key("list-pane")
+                     .min_width(0)
+                     .column();
+  pane = std::move(pane).child(main_header(state, palette));
+  for (Element& banner : main_banners(state, palette))
+    pane = std::move(pane).child(std::move(banner));
+  pane = std::move(pane)
+             .child(search_row(state, palette))
+             // The note list and the sections, composer and bulk-bar area
+             // fill the room between the search row and the status row.
+             .child(ui::flex_fill(Element().key("list").column().min_width(0)))
+             .child(Element().key("composer-area").column())
+             .child(status_row(state, palette));
+  return ui::flex_fill(std::move(pane));
+}
+
+}  // namespace
+
+ui::Palette main_palette(const core::Settings& settings, bool system_dark) {
+  return ui::settings_palette(settings, system_dark);
+}
+
+float text_weight(const core::Settings& settings) {
+  return settings.weight == "medium" ? 500.0f : 400.0f;
+}
+
+std::optional<std::pair<float, float>> last_main_window_size() {
+  return last_window_size_slot();
+}
+
+Element main_window_view(oskel::Cx& cx, const AppState& state, oskel::WindowAppearance appearance) {
+  const core::Settings& settings = state.settings;
+  const ui::Palette palette = main_palette(settings, appearance == oskel::WindowAppearance::dark);
+  cx.reduce_motion = settings.reduce_motion ? 1 : cx.reduce_motion_default;
+
+  Element root = ui::backdrop_gradient(palette).key("root").fill();
+  if (settings.motion != "smooth" && settings.motion != "snappy")
+    root = std::move(root).spring_transition(0.2f, 0.0f);
+
+  Element panes = ui::flex_fill(ui::width_fraction(Element().key("panes").row(), 1));
+  oskel::layout_set_size(panes.style, oskel::kMinHeight, 0.0f);
+  panes = std::move(panes).child(list_pane(state, palette));
+  root = std::move(root).child(std::move(panes));
+
+  const oskel::LayoutAnswer window = oskel::read_layout_size(cx, "root");
+  if (window.known) last_window_size_slot() = std::pair{window.rect[2], window.rect[3]};
+  return root;
+}
+
+std::size_t open_note_count(const AppState& state) {
+  std::size_t count = 0;
+  for (const core::NoteRef& note : state.notes)
+    if (note && note->note.archived == state.show_archive && !note->note.done) ++count;
+  return count;
+}
+
+}  // namespace kiv::app

@@ -1,0 +1,68 @@
+#include "kiv-app/quit.h"
+
+#include <pthread.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "kiv-core/trash.h"
+
+namespace kiv::app {
+
+namespace {
+
+struct ExitContext {
+  ui::SharedAppModel model;
+  account::AnalyticsClient analytics;
+};
+
+// Set once and never freed: the hook may run while other threads still use
+// the model.
+std::atomic<ExitContext*> g_exit_context{nullptr};
+std::atomic<bool> g_exit_hook_ran{false};
+
+constexpr auto kFlushLimit = std::chrono::seconds(2);
+
+}  // namespace
+
+void exit_hook() {
+  ExitContext* context = g_exit_context.load();
+  if (!context || g_exit_hook_ran.exchange(true)) return;
+  if (auto locked = context->model->try_lock()) {
+    if ((*locked)->vault.cache) (void)core::empty_vault_trash((*locked)->vault);
+  }
+  account::flush_analytics(context->analytics, kFlushLimit);
+}
+
+bool install_exit_hook(ui::SharedAppModel model, account::AnalyticsClient analytics) {
+  auto* context = new ExitContext{std::move(model), std::move(analytics)};
+  ExitContext* expected = nullptr;
+  if (!g_exit_context.compare_exchange_strong(expected, context)) {
+    delete context;
+    return false;
+  }
+  std::atexit(exit_hook);
+  std::at_quick_exit(exit_hook);
+  return true;
+}
+
+void start_quit_fallback(std::chrono::milliseconds wait) {
+  std::thread fallback([wait] {
+    std::this_thread::sleep_for(wait);
+    std::quick_exit(0);
+  });
+  // The kernel keeps 15 bytes of a thread name.
+  pthread_setname_np(fallback.native_handle(), "kiv-quit-fallba");
+  fallback.detach();
+}
+
+void quit_app(AppState& state, oskel::WindowRequests& requests) {
+  start_quit_fallback(std::chrono::seconds(15));
+  if (state.vault.cache) (void)core::empty_vault_trash(state.vault);
+  if (state.services) account::flush_analytics(state.services->analytics, kFlushLimit);
+  requests.dismissal = oskel::WindowDismissal::quit;
+}
+
+}  // namespace kiv::app

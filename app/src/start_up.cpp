@@ -1,0 +1,185 @@
+#include "kiv-app/start_up.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "base/app_identity.h"
+#include "base/log.h"
+#include "kiv-account/analytics.h"
+#include "kiv-app/app_state.h"
+#include "kiv-app/build_identity.h"
+#include "kiv-app/note_links.h"
+#include "kiv-app/quit.h"
+#include "kiv-app/single_instance.h"
+#include "kiv-app/window_specs.h"
+#include "kiv-core/paths.h"
+#include "kiv-os/deep_link.h"
+#include "kiv-shell/file_arguments.h"
+#include "kiv-speech/local/local_speech.h"
+#include "kiv-speech/local/vocabulary.h"
+#include "oskel-app/application_id.h"
+#include "oskel-app/runtime_frames.h"
+#include "oskel-tooling/run_app.h"
+
+namespace kiv::app {
+
+namespace {
+
+using MainFrames = oskel::RuntimeFrames<AppState>;
+
+// Posts `action` to run on the main window's state.
+template <class F>
+void post_to_main(const std::shared_ptr<oskel::WindowAppHandle>& app, F action) {
+  app->post(
+      [action = std::move(action)](oskel::WindowFrames& frames, oskel::WindowRequests&) mutable {
+        auto* main = dynamic_cast<MainFrames*>(&frames);
+        if (!main) return false;
+        action(main->state());
+        return true;
+      });
+}
+
+// A launch the socket took: flags run as launch commands; otherwise links
+// and files open, and the main window comes forward unless only files were
+// named.
+void deliver_launch(const std::shared_ptr<oskel::WindowAppHandle>& app,
+                    std::vector<std::string> arguments) {
+  LaunchRoute route = route_launch(arguments);
+  if (!route.commands.empty()) {
+    post_to_main(app, [commands = std::move(route.commands)](AppState& state) {
+      for (const LaunchCommand& command : commands) run_launch_command(state, command);
+    });
+    return;
+  }
+  post_to_main(app,
+               [links = std::move(route.links), files = std::move(route.files)](AppState& state) {
+                 for (const std::string& link : links) open_note_link(state, link);
+                 for (const auto& file : files) open_note_file(state, file);
+               });
+  if (route.show_main) app->activate();
+}
+
+core::Vault open_configured_vault(const core::Settings& settings) {
+  const auto folder = core::settings_vault_path(settings);
+  auto vault = core::open_vault(folder);
+  if (vault) return std::move(*vault);
+  log_line(kKivLogPrefix,
+           "can't open the vault at " + folder.string() + ": " + vault.error().message);
+  return core::Vault{folder, nullptr};
+}
+
+speech::SpeechService make_speech_service(const core::Settings& settings) {
+  const auto config = core::config_dir();
+  const char* tmp = std::getenv("TMPDIR");
+  speech::SpeechServiceConfig service_config;
+  service_config.companion_folder = companion_folder();
+  service_config.models_folder = config / "models";
+  service_config.config_folder = config;
+  service_config.temporary_folder = tmp && *tmp ? tmp : "/tmp";
+  service_config.credentials.base_folder = config;
+  service_config.credentials.service_name = std::string(kApplicationId) + ".key";
+  speech::SpeechService service = speech::new_speech_service(service_config);
+  if (service.local && service.local->vocabulary)
+    speech::set_local_vocabulary(*service.local->vocabulary, settings.dictionary);
+  return service;
+}
+
+}  // namespace
+
+bool is_tooling_run(const oskel::ToolingOptions& options) {
+  return oskel::tooling_requested(options) || options.native;
+}
+
+int run_kiv(std::vector<std::string> arguments, oskel::ToolingOptions options,
+            window::LaunchTokens launch_tokens) {
+  oskel::set_application_id(std::string(kApplicationId));
+  const bool tooling = is_tooling_run(options);
+
+  // One normal run per user; a later one hands its launch over and ends.
+  std::unique_ptr<InstanceGuard> guard;
+  auto inbox = std::make_shared<LaunchInbox>();
+  if (!tooling) {
+    InstanceAcquisition acquired =
+        acquire_single_instance(core::config_dir(), absolute_file_arguments(arguments), inbox);
+    if (acquired.outcome == InstanceOutcome::forwarded) {
+      if (acquired.delivered) return 0;
+      log_line(kKivLogPrefix, "the running Kiv did not answer");
+      return 1;
+    }
+    guard = std::move(acquired.guard);
+  }
+
+  const auto settings_file = core::settings_path();
+  core::LoadedSettings loaded = core::load_settings(settings_file);
+  core::Settings settings = std::move(loaded.settings);
+  if (!tooling && (loaded.needs_save || loaded.damaged))
+    (void)core::save_settings(settings, settings_file, loaded.damaged);
+
+  core::Vault vault = open_configured_vault(settings);
+
+  account::AnalyticsClient analytics = account::default_analytics_client();
+  if (!tooling) {
+    if (account::ensure_analytics_id(settings.analytics_id))
+      (void)core::save_settings(settings, settings_file, false);
+    account::configure_analytics(analytics, settings.analytics, settings.analytics_id);
+    account::track_event(analytics, {account::UsageEventKind::app_launched, std::string(kVersion)});
+  }
+
+  const i18n::UiLanguage language = i18n::resolve_ui_language(settings.locale);
+  auto model = std::make_shared<ui::AppModel>(ui::AppModelFields{settings, vault, 0, 0, language});
+  if (!tooling) install_exit_hook(model, analytics);
+
+  auto environment = std::make_shared<std::optional<AppStateEnvironment>>();
+  oskel::WindowSlot main = main_window_slot(settings, environment);
+  const std::shared_ptr<oskel::WindowAppHandle> app = main.spec.app;
+  std::vector<oskel::WindowSlot> others = other_window_slots();
+
+  AppServices services;
+  services.guard = std::move(guard);
+  services.analytics = analytics;
+  services.speech = make_speech_service(settings);
+  services.shared_settings = HostSender{model, app};
+  link_other_windows(services, others);
+  const bool onboard =
+      std::getenv("KIV_ONBOARD") && std::string_view(std::getenv("KIV_ONBOARD")) == "1";
+  services.start_window = !tooling && (onboard || settings.onboarded_build.empty())
+                              ? StartWindow::onboarding
+                              : StartWindow::main;
+  if (!tooling)
+    for (const std::string& argument : arguments)
+      if (os::parse_deep_link(argument)) services.pending_links.push_back(argument);
+
+  const bool always_on_top = settings.always_on_top;
+  *environment = AppStateEnvironment{std::move(services), vault, settings, app, tooling, language};
+
+  if (!tooling) {
+    // Launch flags of this first start run like those of a later launch;
+    // files given on the command line open once the window exists.
+    const auto commands = launch_flag_commands(arguments);
+    if (!commands.empty()) {
+      post_to_main(app, [commands](AppState& state) {
+        for (const LaunchCommand& command : commands) run_launch_command(state, command);
+      });
+    } else if (auto files = shell::file_arguments(arguments); !files.empty()) {
+      post_to_main(app, [files = std::move(files)](AppState& state) {
+        for (const auto& file : files) open_note_file(state, file);
+      });
+    }
+    // From here on launches forwarded over the socket reach this
+    // application, the ones that came early first.
+    inbox->open([app](std::vector<std::string> launch) { deliver_launch(app, std::move(launch)); });
+  }
+
+  auto screen_width = std::make_shared<std::atomic<float>>(900.0f);
+  auto setup = [main = std::move(main), others = std::move(others), screen_width,
+                always_on_top](const std::vector<window::MonitorInfo>& monitors) mutable {
+    return spawn_windows(monitors, std::move(main), std::move(others), screen_width, always_on_top);
+  };
+  if (auto failed = oskel::run_app(std::move(setup), std::move(options), launch_tokens)) {
+    log_line(kKivLogPrefix, *failed);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace kiv::app

@@ -1,0 +1,163 @@
+#include "kiv-app/window_specs.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "kiv-app/host_messages.h"
+#include "kiv-app/main_tick.h"
+#include "kiv-app/main_window_view.h"
+#include "kiv-app/note_links.h"
+#include "kiv-ui/window_list.h"
+#include "oskel-app/runtime_frames.h"
+
+namespace kiv::app {
+
+namespace {
+
+using MainFrames = oskel::RuntimeFrames<AppState>;
+
+// The state of a window whose view is not built yet.
+struct PendingWindowState {};
+
+oskel::Element pending_window_view(oskel::Cx&, const PendingWindowState&, oskel::WindowAppearance) {
+  return oskel::Element().key("root").fill();
+}
+
+oskel::WindowSlot pending_window_slot(std::string key, oskel::LogicalSize size,
+                                      std::optional<oskel::LogicalSize> minimum = std::nullopt) {
+  oskel::WindowSlot slot;
+  slot.key = std::move(key);
+  slot.spec.title = "Kiv";
+  slot.spec.default_size = size;
+  slot.spec.show_at_start = false;
+  slot.spec.activate_on_start = false;
+  slot.spec.hide_on_close = true;
+  slot.spec.close_needs_shown = true;
+  slot.spec.keeps_app_running = false;
+  slot.options.min_size = minimum;
+  slot.options.visible = false;
+  slot.spec.make_frames = [] {
+    return oskel::make_runtime_frames<PendingWindowState>("Inter", PendingWindowState{},
+                                                          &pending_window_view);
+  };
+  slot.handle = std::make_shared<oskel::WindowHandle>();
+  return slot;
+}
+
+// A scene of the main window: `apply` runs on its freshly built state.
+oskel::WindowScene main_scene(std::string name, void (*apply)(AppState&)) {
+  return {std::move(name), [apply](oskel::WindowFrames& frames) {
+            if (auto* main = dynamic_cast<MainFrames*>(&frames)) {
+              apply(main->state());
+              main->mark_dirty();
+            }
+          }};
+}
+
+void scene_cheatsheet(AppState& state) {
+  state.cheatsheet_open = true;
+}
+void scene_fn_conflict(AppState& state) {
+  state.conflict_apps = {{"com.electron.wispr-flow", "Wispr Flow"}};
+}
+// The palette and the note editor are built with their own parts; until
+// then their scenes show the window as it starts.
+void scene_unchanged(AppState&) {}
+
+}  // namespace
+
+oskel::LogicalSize main_window_default_size(double zoom) {
+  const float z = static_cast<float>(zoom);
+  return {std::round(360.0f * z), std::round(600.0f * z)};
+}
+
+oskel::WindowSlot main_window_slot(
+    const core::Settings& settings,
+    std::shared_ptr<std::optional<AppStateEnvironment>> environment) {
+  oskel::WindowSlot slot;
+  slot.key = "inbox";
+  slot.spec.title = "Kiv";
+  slot.spec.default_size = main_window_default_size(settings.zoom);
+  slot.options.min_size = oskel::LogicalSize{272, 416};
+  slot.options.always_on_top = settings.always_on_top;
+  slot.spec.options = slot.options;
+  slot.handle = std::make_shared<oskel::WindowHandle>();
+  const std::string family = font_family_for(settings.font);
+  slot.spec.make_frames = [environment, family]() -> std::unique_ptr<oskel::WindowFrames> {
+    if (!*environment) {
+      std::fputs("internal error: entered unreachable code: state comes from init\n", stderr);
+      std::abort();
+    }
+    AppState state = make_app_state(std::move(**environment));
+    environment->reset();
+    auto frames = oskel::make_runtime_frames<AppState>(family, std::move(state), &main_window_view);
+    MainFrames* raw = frames.get();
+    frames->core().frame.tick = [raw](oskel::WindowRuntimeCore&, oskel::WindowRequests& requests,
+                                      double) {
+      return main_window_tick(raw->state(), requests, std::chrono::steady_clock::now());
+    };
+    return frames;
+  };
+  slot.spec.scenes = {
+      main_scene("cheatsheet", scene_cheatsheet), main_scene("palette", scene_unchanged),
+      main_scene("fn-conflict", scene_fn_conflict), main_scene("editor-caret", scene_unchanged),
+      main_scene("editor", scene_unchanged)};
+  return slot;
+}
+
+std::vector<oskel::WindowSlot> other_window_slots() {
+  std::vector<oskel::WindowSlot> slots;
+  slots.push_back(pending_window_slot("draw", {900, 640}));
+  slots.push_back(pending_window_slot("annotate", {900, 640}));
+  oskel::WindowSlot region = pending_window_slot("region", {800, 600});
+  region.spec.scenes = {{"idle", [](oskel::WindowFrames&) {}},
+                        {"drag", [](oskel::WindowFrames&) {}}};
+  slots.push_back(std::move(region));
+  slots.push_back(pending_window_slot("welcome", {640, 560}));
+  slots.push_back(pending_window_slot("screen", {394, 110}));
+  slots.push_back(pending_window_slot("voice", {420, 120}));
+  slots.push_back(pending_window_slot("note", {420, 220}));
+  slots.push_back(pending_window_slot("preview", {640, 480}));
+  slots.push_back(pending_window_slot("reminder", {420, 220}));
+  slots.push_back(pending_window_slot("settings", {794, 574}));
+  slots.push_back(pending_window_slot("file", {747, 600}, oskel::LogicalSize{320, 320}));
+  return slots;
+}
+
+void link_other_windows(AppServices& services, const std::vector<oskel::WindowSlot>& slots) {
+  WindowLink* links[] = {
+      &services.draw_window,       &services.annotate_window,   &services.region_window,
+      &services.onboarding_window, &services.permission_window, &services.voice_window,
+      &services.note_panel,        &services.preview_panel,     &services.reminder_panel,
+      &services.settings_window,   &services.file_window};
+  for (std::size_t i = 0; i < slots.size() && i < std::size(links); ++i)
+    *links[i] = WindowLink{slots[i].spec.app, slots[i].handle};
+}
+
+std::optional<float> primary_logical_width(const std::vector<window::MonitorInfo>& monitors) {
+  if (monitors.empty()) return std::nullopt;
+  const window::MonitorInfo* chosen = &monitors.front();
+  for (const auto& monitor : monitors)
+    if (monitor.primary) {
+      chosen = &monitor;
+      break;
+    }
+  const double scale = std::max(chosen->scale_factor, 1.0);
+  return static_cast<float>(static_cast<float>(chosen->size.width) / scale);
+}
+
+std::vector<std::unique_ptr<oskel::WindowSpawner>> spawn_windows(
+    const std::vector<window::MonitorInfo>& monitors, oskel::WindowSlot main,
+    std::vector<oskel::WindowSlot> others, const ScreenWidthCell& screen_width,
+    bool always_on_top) {
+  if (auto width = primary_logical_width(monitors); width && screen_width)
+    screen_width->store(*width);
+  ui::register_window(main.handle, main.key, always_on_top);
+  std::vector<std::unique_ptr<oskel::WindowSpawner>> spawners;
+  spawners.push_back(oskel::make_spawner(std::move(main)));
+  for (oskel::WindowSlot& slot : others) spawners.push_back(oskel::make_spawner(std::move(slot)));
+  return spawners;
+}
+
+}  // namespace kiv::app

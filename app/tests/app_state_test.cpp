@@ -1,0 +1,329 @@
+// The application state, its start-up pieces, the tick, the background
+// results, the host messages and the exit hook.
+
+#include "kiv-app/app_state.h"
+
+#include <gmock/gmock.h>
+
+#include <future>
+
+#include "kiv-app/background_results.h"
+#include "kiv-app/build_identity.h"
+#include "kiv-app/host_messages.h"
+#include "kiv-app/main_tick.h"
+#include "kiv-app/note_links.h"
+#include "kiv-app/quit.h"
+#include "kiv-app/window_specs.h"
+#include "kiv-core/vault_updates.h"
+#include "testkit/http_server.h"
+#include "testkit_scoped_env/scoped_env.h"
+#include "testkit_temp_folder/temp_folder.h"
+
+namespace {
+
+using kiv::app::AppState;
+using kiv::app::Instant;
+using kiv::testkit::ScopedEnv;
+using std::chrono::milliseconds;
+
+kiv::app::AppStateEnvironment environment(bool tooling, kiv::core::Vault vault = {}) {
+  kiv::app::AppStateEnvironment built;
+  built.tooling = tooling;
+  built.vault = std::move(vault);
+  return built;
+}
+
+class AppStateTest : public ::testing::Test {
+ protected:
+  kiv::testkit::TempFolder folder;
+  ScopedEnv config{"XDG_CONFIG_HOME", folder.path().c_str()};
+  ScopedEnv settings_file{"KIV_SETTINGS", nullptr};
+};
+
+TEST_F(AppStateTest, FoldedSectionsAreReadOnceAndNotInToolingRuns) {
+  EXPECT_EQ(kiv::app::folded_section_lines("Work\nHome\n"),
+            (std::vector<std::string>{"Work", "Home"}));
+  EXPECT_EQ(kiv::app::folded_section_lines("Work\r\nHome\r\n"),
+            (std::vector<std::string>{"Work", "Home"}));
+  EXPECT_EQ(kiv::app::folded_section_lines("a\n\nb"), (std::vector<std::string>{"a", "", "b"}));
+
+  folder.write("Kiv/folded-sections", "Work\r\nHome\r\n");
+  AppState normal = kiv::app::make_app_state(environment(false));
+  EXPECT_EQ(normal.folded_sections, (std::vector<std::string>{"Work", "Home"}));
+  AppState tooling = kiv::app::make_app_state(environment(true));
+  EXPECT_TRUE(tooling.folded_sections.empty());
+}
+
+TEST_F(AppStateTest, AFreshStateStartsEmptyWithTheVaultsNotes) {
+  const auto root = folder.path() / "vault";
+  auto vault = kiv::core::open_vault(root);
+  ASSERT_TRUE(vault);
+  ASSERT_TRUE(kiv::core::create_text_note(*vault, "first", ""));
+  ASSERT_TRUE(kiv::core::create_text_note(*vault, "second", ""));
+  AppState state = kiv::app::make_app_state(environment(true, *vault));
+  EXPECT_EQ(state.notes.size(), 2u);
+  EXPECT_FALSE(state.selected_id);
+  EXPECT_FALSE(state.toast);
+  EXPECT_FALSE(state.undo);
+  EXPECT_FALSE(state.playback || state.transcription_job || state.summary_job);
+  EXPECT_TRUE(state.search_field.text.empty() && state.composer.text.empty());
+  EXPECT_FALSE(state.show_archive || state.cheatsheet_open);
+}
+
+TEST_F(AppStateTest, LinksCreateOrSelectNotesAndVaultFilesOpenAsTheirNotes) {
+  auto vault = kiv::core::open_vault(folder.path() / "vault");
+  ASSERT_TRUE(vault);
+  AppState state = kiv::app::make_app_state(environment(true, *vault));
+  state.search_field.text = "old search";
+  kiv::app::open_note_link(state, "kiv://new?text=Buy+milk%21");
+  ASSERT_EQ(state.notes.size(), 1u);
+  EXPECT_EQ(state.notes[0]->body, "Buy milk!");
+  EXPECT_EQ(state.selected_id, state.notes[0]->note.id);
+  EXPECT_TRUE(state.search_field.text.empty());
+
+  // An archived note's link shows the archive with the note selected.
+  kiv::core::NoteRecord archived = *state.notes[0];
+  archived.note.archived = true;
+  ASSERT_TRUE(kiv::core::save_note(*vault, archived));
+  state.selected_id.reset();
+  kiv::app::open_note_link(state, "kiv://open/" + archived.note.id);
+  EXPECT_TRUE(state.show_archive);
+  EXPECT_EQ(state.selected_id, archived.note.id);
+
+  state.selected_id.reset();
+  kiv::app::open_note_link(state, "kiv://open/zzzzzz");
+  kiv::app::open_note_link(state, "https://example.com");
+  EXPECT_FALSE(state.selected_id);
+
+  kiv::app::open_note_file(state, folder.path() / "vault" / archived.file_name);
+  EXPECT_EQ(state.selected_id, archived.note.id);
+  state.selected_id.reset();
+  // A copy outside the vault's folder is not the vault's note.
+  std::filesystem::copy_file(folder.path() / "vault" / archived.file_name,
+                             folder.path() / archived.file_name);
+  kiv::app::open_note_file(state, folder.path() / archived.file_name);
+  EXPECT_FALSE(state.selected_id);
+}
+
+TEST(WindowSpecs, ZoomScalesTheMainWindowsDefaultSize) {
+  const struct {
+    double zoom;
+    float width, height;
+  } cases[] = {{1.0, 360, 600}, {1.25, 450, 750}, {1.5, 540, 900}, {1.0125, 365, 608}};
+  for (const auto& c : cases) {
+    const auto size = kiv::app::main_window_default_size(c.zoom);
+    EXPECT_EQ(size.width, c.width) << c.zoom;
+    EXPECT_EQ(size.height, c.height) << c.zoom;
+  }
+  kiv::core::Settings settings;
+  settings.zoom = 1.25;
+  const auto slot = kiv::app::main_window_slot(settings, nullptr);
+  EXPECT_EQ(slot.key, "inbox");
+  EXPECT_EQ(slot.options.min_size, (oskel::LogicalSize{272, 416}));
+  std::vector<std::string> scenes;
+  for (const auto& scene : slot.spec.scenes) scenes.push_back(scene.name);
+  EXPECT_EQ(scenes, (std::vector<std::string>{"cheatsheet", "palette", "fn-conflict",
+                                              "editor-caret", "editor"}));
+  std::vector<std::string> keys;
+  for (const auto& other : kiv::app::other_window_slots()) keys.push_back(other.key);
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"draw", "annotate", "region", "welcome", "screen", "voice",
+                                      "note", "preview", "reminder", "settings", "file"}));
+}
+
+TEST(WindowSpecs, FontSettingChoosesTheFamilyExactly) {
+  EXPECT_EQ(kiv::app::font_family_for("geist"), "Geist, System Font, Inter");
+  EXPECT_EQ(kiv::app::font_family_for("Geist"), "System Font, Inter");
+  EXPECT_EQ(kiv::app::font_family_for("serif"), "ui-serif, Iowan Old Style, Palatino, serif");
+  EXPECT_EQ(kiv::app::font_family_for("news"), "Newsreader, ui-serif, Iowan Old Style, serif");
+  EXPECT_EQ(kiv::app::font_family_for("mono"), "ui-monospace, SF Mono, Menlo, Consolas, monospace");
+}
+
+TEST(WindowSpecs, TheNotePanelLearnsThePrimaryScreensLogicalWidth) {
+  auto monitor = [](std::uint32_t width, double scale, bool primary) {
+    kiv::window::MonitorInfo info;
+    info.size = {width, 1000};
+    info.scale_factor = scale;
+    info.primary = primary;
+    return info;
+  };
+  EXPECT_EQ(kiv::app::primary_logical_width({monitor(1920, 1, false), monitor(2560, 2, true)}),
+            1280.0f);
+  EXPECT_EQ(kiv::app::primary_logical_width({monitor(1920, 0.5, false)}), 1920.0f);
+  EXPECT_EQ(kiv::app::primary_logical_width({}), std::nullopt);
+}
+
+TEST(BuildIdentity, TrimsKivBuildElseStampsTheExecutable) {
+  {
+    ScopedEnv build("KIV_BUILD", "  nightly-7 ");
+    EXPECT_EQ(kiv::app::build_identity(), "nightly-7");
+  }
+  ScopedEnv build("KIV_BUILD", "   ");
+  const auto executable = kiv::app::executable_path();
+  ASSERT_TRUE(executable);
+  const auto seconds =
+      static_cast<long long>(kiv::app::executable_modified_millis(*executable) / 1000);
+  EXPECT_EQ(kiv::app::build_identity(), "2.3.3+" + std::to_string(seconds));
+  EXPECT_EQ(kiv::app::executable_modified_millis("/nonexistent/kiv"), 0.0);
+}
+
+TEST(BuildIdentity, FindsTheBundleAroundTheExecutable) {
+  using kiv::app::app_bundle_path;
+  EXPECT_EQ(app_bundle_path("/usr/bin/kiv"), std::nullopt);
+  EXPECT_EQ(app_bundle_path("/Applications/Kiv.app/Contents/MacOS/kiv"), "/Applications/Kiv.app");
+  EXPECT_EQ(app_bundle_path("/Applications/Kiv.APP/kiv"), "/Applications/Kiv.APP");
+  EXPECT_EQ(app_bundle_path("/tmp/x.app"), "/tmp/x.app");
+  EXPECT_EQ(app_bundle_path("/a/.app/kiv"), std::nullopt);
+  EXPECT_EQ(app_bundle_path("/a/Kiv.apps/kiv"), std::nullopt);
+  EXPECT_EQ(app_bundle_path("/a/Kiv.app.old/kiv"), std::nullopt);
+}
+
+TEST(MainTick, ClearsDueDeadlinesAndAlwaysAsksAgainIn30Seconds) {
+  AppState state;
+  const Instant now = std::chrono::steady_clock::now();
+  oskel::WindowRequests idle;
+  EXPECT_FALSE(kiv::app::main_window_tick(state, idle, now));
+  ASSERT_EQ(idle.wake_after.size(), 1u);
+  EXPECT_EQ(idle.wake_after[0].seconds, 30u);
+
+  state.toast = kiv::app::Toast{"Added", now + milliseconds(2200)};
+  state.redraw_at = now + milliseconds(500);
+  oskel::WindowRequests early;
+  EXPECT_FALSE(kiv::app::main_window_tick(state, early, now));
+  ASSERT_EQ(early.wake_after.size(), 2u);
+  EXPECT_EQ(early.wake_after[0].nanos, 500'000'000u);
+  EXPECT_TRUE(state.toast);
+
+  oskel::WindowRequests late;
+  EXPECT_TRUE(kiv::app::main_window_tick(state, late, now + milliseconds(2200)));
+  EXPECT_FALSE(state.toast);
+  EXPECT_FALSE(state.redraw_at);
+}
+
+TEST(BackgroundResults, AListingForAReplacedVaultIsDropped) {
+  AppState state;
+  state.vault.root = "/home/a/Kiv";
+  auto note = std::make_shared<const kiv::core::NoteRecord>();
+  kiv::app::on_vault_listing(state, "/home/a/Old", {note});
+  EXPECT_TRUE(state.notes.empty());
+  kiv::app::on_vault_listing(state, "/home/a/Kiv", {note});
+  EXPECT_EQ(state.notes.size(), 1u);
+
+  state.permission_banner = "Microphone";
+  kiv::app::GrantsResult grants;
+  grants.conflicts = {{"a", "A"}};
+  grants.key_flag = true;
+  kiv::app::on_grants_refreshed(state, grants);
+  EXPECT_FALSE(state.permission_banner);
+  EXPECT_TRUE(state.key_flag);
+  EXPECT_EQ(state.conflict_apps.size(), 1u);
+
+  oskel::WindowRequests requests;
+  kiv::app::apply_deferred_resize(requests, 797, 700, false);
+  kiv::app::apply_deferred_resize(requests, 400, 700, true);
+  ASSERT_TRUE(requests.size);
+  EXPECT_EQ(requests.size->width, 400);
+  EXPECT_FALSE(requests.size->animate);
+  EXPECT_EQ(requests.wake_after.size(), 2u);
+}
+
+TEST(HostMessages, RecentDictationsAreTrimmedUniqueAndAtMostTen) {
+  std::vector<std::string> recent;
+  kiv::app::remember_dictation(recent, "hello");
+  kiv::app::remember_dictation(recent, "  hello \n");
+  kiv::app::remember_dictation(recent, "   ");
+  EXPECT_EQ(recent, std::vector<std::string>{"hello"});
+  for (int i = 0; i < 10; ++i) kiv::app::remember_dictation(recent, "d" + std::to_string(i));
+  ASSERT_EQ(recent.size(), 10u);
+  EXPECT_EQ(recent.front(), "d9");
+  EXPECT_EQ(recent.back(), "d0");
+}
+
+TEST_F(AppStateTest, ASettingsChangeIsSavedAndAppliedOrRolledBack) {
+  AppState state;
+  state.services.emplace();
+  state.services->shared_settings.model =
+      std::make_shared<kiv::ui::AppModel>(kiv::ui::AppModelFields{});
+  kiv::core::Settings changed = state.settings;
+  changed.font = "geist";
+  changed.locale = "de";
+  oskel::WindowRequests requests;
+  kiv::app::on_host_message(state, {kiv::app::HostMessageKind::settings_changed, 0, changed},
+                            requests);
+  EXPECT_EQ(state.settings.font, "geist");
+  ASSERT_TRUE(requests.font_config);
+  EXPECT_EQ(requests.font_config->first, "Geist, System Font, Inter");
+  EXPECT_EQ(requests.font_config->second, "ui-monospace");
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "Kiv" / "settings.json"));
+  EXPECT_EQ(state.services->shared_settings.model->lock()->settings.font, "geist");
+  EXPECT_NE(state.language, kiv::i18n::kEnglish);
+
+  // A settings file that cannot be written undoes the whole change.
+  std::filesystem::remove(folder.path() / "Kiv" / "settings.json");
+  std::filesystem::create_directories(folder.path() / "Kiv" / "settings.json");
+  changed.font = "mono";
+  changed.locale = "en";
+  oskel::WindowRequests refused;
+  kiv::app::on_host_message(state, {kiv::app::HostMessageKind::settings_changed, 0, changed},
+                            refused);
+  EXPECT_EQ(state.settings.font, "geist");
+  EXPECT_FALSE(refused.font_config);
+  EXPECT_NE(state.language, kiv::i18n::kEnglish);
+}
+
+TEST_F(AppStateTest, AFolderThatCannotBeAVaultKeepsTheOldVaultAndTheRestOfTheChange) {
+  AppState state;
+  state.settings.vault_path = (folder.path() / "vault").string();
+  ASSERT_TRUE(kiv::core::open_vault(folder.path() / "vault"));
+  const auto file = folder.write("not-a-folder", "x");
+  kiv::core::Settings changed = state.settings;
+  changed.vault_path = file.string();
+  changed.always_on_top = !state.settings.always_on_top;
+  oskel::WindowRequests requests;
+  ::testing::internal::CaptureStderr();
+  kiv::app::apply_settings_change(state, changed, requests);
+  const std::string printed = ::testing::internal::GetCapturedStderr();
+  EXPECT_THAT(printed,
+              ::testing::StartsWith("kiv: can't use " + file.string() + " as the vault: "));
+  EXPECT_EQ(state.settings.vault_path, (folder.path() / "vault").string());
+  EXPECT_EQ(state.settings.always_on_top, changed.always_on_top);
+}
+
+TEST(HostMessages, ToastsQuitAndUnknownKinds) {
+  AppState state;
+  oskel::WindowRequests requests;
+  kiv::app::on_host_message(state, {kiv::app::HostMessageKind::toast, 0, std::string("Saved")},
+                            requests);
+  ASSERT_TRUE(state.toast);
+  EXPECT_EQ(state.toast->text, "Saved");
+  EXPECT_EQ(requests.wake_after.size(), 1u);
+  kiv::app::on_host_message(state, {static_cast<kiv::app::HostMessageKind>(99), 0, {}}, requests);
+  EXPECT_EQ(requests.dismissal, oskel::WindowDismissal::none);
+}
+
+TEST(Quit, WithoutServicesStillEndsTheLoop) {
+  AppState state;
+  oskel::WindowRequests requests;
+  kiv::app::quit_app(state, requests);
+  EXPECT_EQ(requests.dismissal, oskel::WindowDismissal::quit);
+}
+
+TEST(ExitHook, FlushesEvenWhileAnotherThreadHoldsTheModel) {
+  kiv::testkit::HttpServer api([](const kiv::testkit::RecordedRequest&) {
+    return kiv::testkit::ScriptedReply{.status = 200};
+  });
+  kiv::account::AnalyticsClient analytics("http://127.0.0.1:" + std::to_string(api.port()), "key");
+  kiv::account::configure_analytics(analytics, true, "install");
+  kiv::account::track_event(analytics, {kiv::account::UsageEventKind::app_launched, "2.3.3"});
+  auto model = std::make_shared<kiv::ui::AppModel>(kiv::ui::AppModelFields{});
+  kiv::app::exit_hook();  // no context yet: nothing
+  ASSERT_TRUE(kiv::app::install_exit_hook(model, analytics));
+  EXPECT_FALSE(kiv::app::install_exit_hook(model, analytics));
+  auto held = model->lock();
+  auto ran = std::async(std::launch::async, [] { kiv::app::exit_hook(); });
+  // The hook skips the trash step instead of waiting for the lock.
+  ASSERT_EQ(ran.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  EXPECT_EQ(api.requests().size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+// The main window's view: its tree, its banners and rows, and the press
+// handlers on them.
+
+#include "kiv-app/main_window_view.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "kiv-app/press_handlers.h"
+#include "testkit_scoped_env/scoped_env.h"
+#include "testkit_temp_folder/temp_folder.h"
+
+namespace {
+
+using kiv::app::AppState;
+using oskel::Element;
+
+const Element* find_key(const Element& element, std::string_view key) {
+  if (element.key_text && *element.key_text == key) return &element;
+  for (const Element& child : element.children)
+    if (const Element* found = find_key(child, key)) return found;
+  return nullptr;
+}
+
+std::vector<std::string> child_keys(const Element& element) {
+  std::vector<std::string> keys;
+  for (const Element& child : element.children) keys.push_back(child.key_text.value_or(""));
+  return keys;
+}
+
+std::string text_of(const Element& element) {
+  if (element.text) return element.text->text;
+  for (const Element& child : element.children)
+    if (auto text = text_of(child); !text.empty()) return text;
+  return "";
+}
+
+Element view(const AppState& state) {
+  oskel::Cx cx;
+  return kiv::app::main_window_view(cx, state, oskel::WindowAppearance::light);
+}
+
+void press(const Element& element, AppState& state) {
+  ASSERT_TRUE(element.props && element.props->on_press) << element.key_text.value_or("?");
+  oskel::HandlerContext context;
+  oskel::StateAccess access;
+  access.primary = oskel::state_ref(state);
+  access.context = &context;
+  element.props->on_press(access, context, oskel::Point{});
+}
+
+TEST(MainWindowView, TheFrameHasItsPanesHeaderRowsAndStatus) {
+  AppState state;
+  const Element root = view(state);
+  EXPECT_EQ(root.key_text, "root");
+  ASSERT_NE(find_key(root, "panes"), nullptr);
+  const Element* pane = find_key(root, "list-pane");
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(child_keys(*pane), (std::vector<std::string>{"header", "search-row", "list",
+                                                         "composer-area", "status-row"}));
+  for (const char* key : {"inbox", "archive", "search-field", "search", "palette", "settings"})
+    EXPECT_NE(find_key(root, key), nullptr) << key;
+  EXPECT_EQ(find_key(root, "search-clear"), nullptr);
+  const Element* inbox = find_key(root, "inbox");
+  EXPECT_EQ(inbox->kind, "button");
+  EXPECT_EQ(text_of(*inbox), "Inbox");
+}
+
+TEST(MainWindowView, BannersAppearInOrderAndOnlyWhenTheyApply) {
+  AppState state;
+  state.key_flag = true;
+  state.permission_banner = "Kiv needs the microphone";
+  state.settings.fn_dictate = true;
+  state.conflict_apps = {{"com.a", "Alpha"}, {"com.b", "Beta"}};
+  state.settings.fn_conflict_dismissed = {"com.a"};
+  state.tray_state = 3;
+  const Element root = view(state);
+  const Element* pane = find_key(root, "list-pane");
+  EXPECT_EQ(child_keys(*pane),
+            (std::vector<std::string>{"header", "banner-key", "banner-grants", "banner-fn",
+                                      "banner-capture", "search-row", "list", "composer-area",
+                                      "status-row"}));
+  EXPECT_NE(text_of(*find_key(root, "banner-fn")).find("Beta"), std::string::npos);
+  // A failure shows as a banner, not in the status row.
+  EXPECT_EQ(text_of(*find_key(root, "status-right")), "");
+
+  state.settings.fn_dictate = false;
+  state.tray_state = 1;
+  const Element calm = view(state);
+  EXPECT_EQ(find_key(calm, "banner-fn"), nullptr);
+  EXPECT_EQ(find_key(calm, "banner-capture"), nullptr);
+  EXPECT_EQ(text_of(*find_key(calm, "status-right")), "Shortcuts on");
+}
+
+TEST(MainWindowView, DismissingTheLastConflictRemovesTheBanner) {
+  kiv::testkit::TempFolder folder;
+  kiv::testkit::ScopedEnv config("XDG_CONFIG_HOME", folder.path().c_str());
+  AppState state;
+  state.settings.fn_dictate = true;
+  state.conflict_apps = {{"com.a", "Alpha"}};
+  const Element root = view(state);
+  press(*find_key(root, "banner-fn-dismiss"), state);
+  EXPECT_EQ(state.settings.fn_conflict_dismissed, std::vector<std::string>{"com.a"});
+  EXPECT_EQ(find_key(view(state), "banner-fn"), nullptr);
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "Kiv" / "settings.json"));
+}
+
+TEST(MainWindowView, InboxAndArchivePillsSwitchTheListAndCloseTheOpenNote) {
+  AppState state;
+  state.selected_id = "ab12cd";
+  press(*find_key(view(state), "archive"), state);
+  EXPECT_TRUE(state.show_archive);
+  EXPECT_FALSE(state.selected_id);
+  press(*find_key(view(state), "archive"), state);
+  EXPECT_FALSE(state.show_archive);
+  state.selected_id = "ab12cd";
+  press(*find_key(view(state), "inbox"), state);
+  EXPECT_FALSE(state.show_archive);
+  EXPECT_FALSE(state.selected_id);
+}
+
+TEST(MainWindowView, SearchClearAndStatusTexts) {
+  AppState state;
+  state.search_field.text = "milk";
+  const Element* clear = find_key(view(state), "search-clear");
+  ASSERT_NE(clear, nullptr);
+  Element copy = view(state);
+  press(*find_key(copy, "search-clear"), state);
+  EXPECT_TRUE(state.search_field.text.empty());
+
+  auto note = [](bool archived, bool done) {
+    auto record = std::make_shared<kiv::core::NoteRecord>();
+    record->note.archived = archived;
+    record->note.done = done;
+    return kiv::core::NoteRef(record);
+  };
+  state.notes = {note(false, false), note(false, false), note(false, true), note(true, false)};
+  EXPECT_EQ(text_of(*find_key(view(state), "status-left")), "2 open");
+  state.marked_ids = {"a"};
+  EXPECT_EQ(text_of(*find_key(view(state), "status-left")), "1 selected");
+  state.toast = kiv::app::Toast{"Added", std::chrono::steady_clock::now()};
+  EXPECT_EQ(text_of(*find_key(view(state), "status-left")), "Added");
+}
+
+TEST(PressHandlers, ActionsRunOnTheStateAndPressesOnLayersStop) {
+  AppState state;
+  Element button =
+      kiv::app::on_press_action(Element(), [](AppState& s) { s.cheatsheet_open = true; });
+  EXPECT_EQ(button.kind, "button");
+  press(button, state);
+  EXPECT_TRUE(state.cheatsheet_open);
+  Element text = kiv::app::on_press_action(oskel::Element().kind_name("text"), [](AppState&) {});
+  EXPECT_EQ(text.kind, "text");
+  Element layer = Element().on_press(kiv::app::swallow_press());
+  press(layer, state);
+  EXPECT_TRUE(state.cheatsheet_open);
+}
+
+}  // namespace

@@ -1,0 +1,384 @@
+#include "kiv-draw/doc.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <utility>
+
+#include "kiv-draw/geometry.h"
+#include "kiv-draw/selection.h"
+#include "kiv-draw/view.h"
+#include "oskel-image/decode.h"
+
+namespace kiv::draw {
+
+namespace {
+
+// The largest width the rasteriser and the pixel buffers accept.
+constexpr std::uint32_t kMaxImageWidth = 536'870'911;
+
+// A straight-alpha copy for showing the offered image.
+std::vector<std::uint8_t> unpremultiplied(const std::vector<std::uint8_t>& rgba) {
+  std::vector<std::uint8_t> out(rgba);
+  for (std::size_t i = 0; i + 3 < out.size(); i += 4) {
+    const std::uint32_t a = out[i + 3];
+    if (a == 255) continue;
+    for (int c = 0; c < 3; ++c) {
+      out[i + c] = a == 0 ? 0
+                          : static_cast<std::uint8_t>(
+                                std::min(255.0, std::floor(out[i + c] * 255.0 / a + 0.5)));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+bool BaseKey::operator==(const BaseKey& other) const {
+  if (image != other.image) return false;
+  if (image == 1 && !(image_rect == other.image_rect)) return false;
+  return width == other.width && height == other.height && scale == other.scale &&
+         pan_x == other.pan_x && pan_y == other.pan_y && zoom == other.zoom &&
+         background == other.background && dark == other.dark;
+}
+
+std::optional<RgbaImage> decode_image(const std::vector<std::uint8_t>& bytes) {
+  auto decoded = oskel::decode_raster(bytes);
+  if (!decoded) return std::nullopt;
+  RgbaImage image{decoded->width, decoded->height, std::move(decoded->bytes)};
+  if (image.width == 0 || image.height == 0 || image.width > kMaxImageWidth ||
+      image.rgba.size() != std::size_t(image.width) * image.height * 4) {
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
+    const std::uint32_t a = image.rgba[i + 3];
+    if (a == 255) continue;
+    for (int c = 0; c < 3; ++c)
+      image.rgba[i + c] = std::uint8_t((image.rgba[i + c] * a + 127) / 255);
+  }
+  return image;
+}
+
+DrawDoc draw_new_doc(bool annotate, const std::vector<std::uint8_t>* image_bytes) {
+  DrawDoc doc;
+  doc.icon = oskel::pixels_new();
+  doc.picture = oskel::pixels_new();
+  doc.annotate = annotate;
+  doc.color = annotate ? InkColor::red : InkColor::ink;
+  if (image_bytes) {
+    if (auto image = decode_image(*image_bytes)) set_image_underlay(doc, std::move(*image));
+  }
+  return doc;
+}
+
+void set_image_underlay(DrawDoc& doc, RgbaImage image) {
+  ImageUnderlay underlay;
+  underlay.pixel_width = float(image.width);
+  underlay.pixel_height = float(image.height);
+  underlay.image = std::move(image);
+  underlay.annotate = doc.annotate;
+  doc.underlay = std::move(underlay);
+  doc.manual_zoom = false;
+  doc.open_edit.reset();
+  doc.undo.clear();
+  doc.redo.clear();
+  doc.items.clear();
+  doc.selection.clear();
+  doc.last_id = 0;
+  doc.gesture.reset();
+  doc.text_editing = false;
+  draw_recenter_view(doc);
+  doc.revision += 1;
+}
+
+bool offer_image(DrawDoc& doc, const std::vector<std::uint8_t>& bytes) {
+  auto image = decode_image(bytes);
+  if (!image) return false;
+  OfferedImage offer;
+  offer.preview = oskel::pixels_new();
+  oskel::pixels_set_rgba(offer.preview, image->width, image->height, unpremultiplied(image->rgba));
+  offer.image = std::move(*image);
+  doc.offered = std::move(offer);
+  doc.revision += 1;
+  return true;
+}
+
+void accept_offer(DrawDoc& doc) {
+  if (!doc.offered) return;
+  RgbaImage image = std::move(doc.offered->image);
+  doc.offered.reset();
+  set_image_underlay(doc, std::move(image));
+}
+
+void decline_offer(DrawDoc& doc) {
+  doc.offered.reset();
+  doc.revision += 1;
+}
+
+const DrawItem* find_item(const DrawDoc& doc, std::uint64_t id) {
+  auto it = doc.items.find(id);
+  return it == doc.items.end() ? nullptr : &it->second;
+}
+
+void begin_edit(DrawDoc& doc) {
+  if (!doc.open_edit) doc.open_edit.emplace();
+}
+
+void record_before(DrawDoc& doc, std::uint64_t id) {
+  if (!doc.open_edit || doc.open_edit->contains(id)) return;
+  const DrawItem* item = find_item(doc, id);
+  doc.open_edit->emplace(id, item ? std::optional<DrawItem>(*item) : std::nullopt);
+}
+
+void put_item(DrawDoc& doc, DrawItem item) {
+  with_edit(doc, [&] {
+    record_before(doc, item.id);
+    const std::uint64_t id = item.id;
+    doc.items.insert_or_assign(id, std::move(item));
+  });
+}
+
+void remove_items(DrawDoc& doc, const std::vector<std::uint64_t>& ids) {
+  for (std::uint64_t id : ids) {
+    if (!doc.items.contains(id)) continue;
+    record_before(doc, id);
+    doc.items.erase(id);
+  }
+}
+
+UndoStep edit_changes(const OpenEdit& edit, const std::map<std::uint64_t, DrawItem>& items) {
+  UndoStep step;
+  for (const auto& [id, before] : edit) {
+    auto it = items.find(id);
+    std::optional<DrawItem> after;
+    if (it != items.end()) after = it->second;
+    if (before == after) continue;
+    step.push_back({before, std::move(after), id});
+  }
+  return step;
+}
+
+void commit_edit(DrawDoc& doc) {
+  if (!doc.open_edit) return;
+  OpenEdit edit = std::move(*doc.open_edit);
+  doc.open_edit.reset();
+  UndoStep step = edit_changes(edit, doc.items);
+  if (step.empty()) return;
+  doc.undo.push_back(std::move(step));
+  if (doc.undo.size() > kUndoLimit) doc.undo.erase(doc.undo.begin());
+  doc.redo.clear();
+}
+
+void apply_changes(DrawDoc& doc, const UndoStep& step, ChangeSide side) {
+  for (const DrawChange& change : step) {
+    const auto& value = side == ChangeSide::before ? change.before : change.after;
+    if (value) {
+      doc.items.insert_or_assign(change.id, *value);
+    } else {
+      doc.items.erase(change.id);
+    }
+  }
+}
+
+namespace {
+
+// Both directions finish a text edit and commit the open edit first, so they
+// act on the latest state (a redo after such a commit finds redo cleared).
+void step_history(DrawDoc& doc, std::vector<UndoStep>& from, std::vector<UndoStep>& to,
+                  ChangeSide side) {
+  finish_text_edit(doc);
+  commit_edit(doc);
+  if (!from.empty()) {
+    UndoStep step = std::move(from.back());
+    from.pop_back();
+    apply_changes(doc, step, side);
+    to.push_back(std::move(step));
+  }
+  clean_selection(doc);
+  doc.revision += 1;
+}
+
+}  // namespace
+
+void draw_undo(DrawDoc& doc) {
+  step_history(doc, doc.undo, doc.redo, ChangeSide::before);
+}
+void draw_redo(DrawDoc& doc) {
+  step_history(doc, doc.redo, doc.undo, ChangeSide::after);
+}
+
+float next_top_z(const DrawDoc& doc) {
+  float top = 0;
+  for (const auto& [id, item] : doc.items) {
+    if (!std::isnan(item.z)) top = std::max(top, item.z);
+  }
+  return top + 1;
+}
+
+namespace {
+
+// The IEEE 754 totalOrder key of a float: -NaN < -inf < ... < -0 < +0 < ... < +NaN.
+std::int32_t total_order_key(float value) {
+  const auto bits = std::bit_cast<std::int32_t>(value);
+  return bits < 0 ? bits ^ 0x7fffffff : bits;
+}
+
+}  // namespace
+
+std::vector<const DrawItem*> draw_items_in_order(const DrawDoc& doc) {
+  std::vector<const DrawItem*> order;
+  order.reserve(doc.items.size());
+  for (const auto& [id, item] : doc.items) order.push_back(&item);
+  std::stable_sort(order.begin(), order.end(), [](const DrawItem* a, const DrawItem* b) {
+    return total_order_key(a->z) < total_order_key(b->z);
+  });
+  return order;
+}
+
+std::vector<DrawItem> snapshot_selection(const DrawDoc& doc) {
+  std::vector<DrawItem> out;
+  for (std::uint64_t id : doc.selection) {
+    if (const DrawItem* item = find_item(doc, id)) out.push_back(*item);
+  }
+  return out;
+}
+
+namespace {
+
+template <class Change>
+void edit_each(DrawDoc& doc, const std::vector<std::uint64_t>& ids, Change&& change) {
+  with_edit(doc, [&] {
+    for (std::uint64_t id : ids) {
+      const DrawItem* item = find_item(doc, id);
+      if (!item) continue;
+      DrawItem copy = *item;
+      change(copy);
+      put_item(doc, std::move(copy));
+    }
+  });
+}
+
+}  // namespace
+
+void set_items_style(DrawDoc& doc, const std::vector<std::uint64_t>& ids,
+                     std::optional<InkColor> color, std::optional<InkSize> size) {
+  edit_each(doc, ids, [&](DrawItem& item) {
+    if (color) item.color = *color;
+    if (size) item.size = *size;
+  });
+}
+
+void move_items(DrawDoc& doc, const std::vector<std::uint64_t>& ids, float dx, float dy) {
+  edit_each(doc, ids, [&](DrawItem& item) {
+    item.x += dx;
+    item.y += dy;
+  });
+}
+
+void restack_items(DrawDoc& doc, const std::vector<std::uint64_t>& ids, float& z, bool to_front) {
+  edit_each(doc, ids, [&](DrawItem& item) {
+    z += to_front ? 1.0f : -1.0f;
+    item.z = z;
+  });
+}
+
+void insert_copies(DrawDoc& doc, const std::vector<DrawItem>& copies, float& z, Vec2 offset,
+                   std::vector<std::uint64_t>& new_ids) {
+  with_edit(doc, [&] {
+    for (DrawItem copy : copies) {
+      z += 1;
+      copy.z = z;
+      copy.id = ++doc.last_id;
+      copy.x += offset.x;
+      copy.y += offset.y;
+      new_ids.push_back(copy.id);
+      put_item(doc, std::move(copy));
+    }
+  });
+}
+
+void scale_items(DrawDoc& doc, const std::vector<DrawItem>& snapshot, float anchor_x, float scale_x,
+                 float anchor_y, float scale_y) {
+  const float mean = std::sqrt(std::fabs(scale_x * scale_y));
+  with_edit(doc, [&] {
+    for (const DrawItem& before : snapshot) {
+      if (!doc.items.contains(before.id)) continue;
+      DrawItem item = before;
+      item.x = anchor_x + (before.x - anchor_x) * scale_x;
+      item.y = anchor_y + (before.y - anchor_y) * scale_y;
+      std::visit(
+          [&](auto& kind) {
+            using K = std::decay_t<decltype(kind)>;
+            if constexpr (std::is_same_v<K, Box> || std::is_same_v<K, Circle>) {
+              kind.w = std::max(kind.w * scale_x, 1.0f);
+              kind.h = std::max(kind.h * scale_y, 1.0f);
+            } else if constexpr (std::is_same_v<K, Line>) {
+              kind.dx *= scale_x;
+              kind.dy *= scale_y;
+              kind.bend *= mean;
+            } else if constexpr (std::is_same_v<K, Text>) {
+              kind.scale = std::max(mean * kind.scale, 0.2f);
+            } else {
+              for (PenPoint& p : kind.points) {
+                p.x *= scale_x;
+                p.y *= scale_y;
+              }
+            }
+          },
+          item.kind);
+      put_item(doc, std::move(item));
+    }
+  });
+}
+
+void rotate_items(DrawDoc& doc, const std::vector<DrawItem>& snapshot, Vec2 pivot, float delta) {
+  constexpr float kTwoPi = 6.2831855f;
+  const float c = std::cos(delta), s = std::sin(delta);
+  with_edit(doc, [&] {
+    for (const DrawItem& before : snapshot) {
+      if (!doc.items.contains(before.id)) continue;
+      const Rect local = item_local_bounds(before);
+      const Vec2 centre{before.x + local.x + local.w / 2, before.y + local.y + local.h / 2};
+      Vec2 moved = centre;
+      if (delta != 0) {
+        const float dx = centre.x - pivot.x, dy = centre.y - pivot.y;
+        moved = {pivot.x + c * dx - s * dy, pivot.y + s * dx + c * dy};
+      }
+      DrawItem item = before;
+      item.x = before.x + (moved.x - centre.x);
+      item.y = before.y + (moved.y - centre.y);
+      item.rotation = std::fmod(before.rotation + delta, kTwoPi);
+      put_item(doc, std::move(item));
+    }
+  });
+}
+
+const DrawItem* add_text_at(DrawDoc& doc, Vec2 point) {
+  begin_edit(doc);
+  DrawItem item;
+  item.kind = Text{};
+  item.id = ++doc.last_id;
+  item.x = point.x;
+  item.y = point.y - text_insertion_lift(doc.size);
+  item.z = next_top_z(doc);
+  item.size = doc.size;
+  item.color = doc.color;
+  const std::uint64_t id = item.id;
+  put_item(doc, std::move(item));
+  finish_text_edit(doc);
+  doc.tool = DrawTool::select;
+  doc.revision += 1;
+  doc.selection = {id};
+  finish_text_edit(doc);
+  const DrawItem* added = find_item(doc, id);
+  if (!added) return nullptr;
+  // Typing into the new box joins the edit that made it, as when editing
+  // starts on an existing text.
+  begin_edit(doc);
+  doc.edited_text = id;
+  doc.text_editing = true;
+  doc.revision += 1;
+  return added;
+}
+
+}  // namespace kiv::draw

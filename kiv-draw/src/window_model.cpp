@@ -1,0 +1,157 @@
+#include "kiv-draw/window_model.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/file_read.h"
+#include "kiv-core/media.h"
+#include "kiv-draw/view.h"
+
+namespace kiv::draw {
+
+namespace {
+
+constexpr float kWheelZoomMin = 0.05f;
+constexpr float kWheelZoomMax = 8;
+
+std::optional<std::vector<std::uint8_t>> read_whole(const std::filesystem::path& path) {
+  auto text = read_regular_file(path);
+  if (!text) return std::nullopt;
+  return std::vector<std::uint8_t>(text->begin(), text->end());
+}
+
+}  // namespace
+
+void replace_drawing(DrawDoc& doc, bool annotate, const std::vector<std::uint8_t>* image_bytes) {
+  const float width = doc.view_width, height = doc.view_height, scale = doc.scale_factor;
+  doc = draw_new_doc(annotate, image_bytes);
+  doc.scale_factor = scale;
+  if (!(doc.view_width == width && doc.view_height == height)) {
+    doc.view_width = width;
+    doc.view_height = height;
+    draw_recenter_view(doc);
+    doc.revision += 1;
+  }
+}
+
+bool start_drawing(DrawWindowModel& model, bool start_fresh) {
+  if (!start_fresh && !model.target_note) return false;
+  replace_drawing(model.doc, false, nullptr);
+  model.target_note.reset();
+  return true;
+}
+
+void offer_clipboard_image(DrawWindowModel& model, const std::vector<std::uint8_t>& bytes) {
+  if (model.target_note) return;
+  offer_image(model.doc, bytes);
+}
+
+void annotate_image(DrawWindowModel& model, const std::vector<std::uint8_t>& png, bool keep) {
+  if (keep && !model.doc.items.empty()) return;
+  replace_drawing(model.doc, true, &png);
+  model.target_note.reset();
+}
+
+void annotate_into_note(DrawWindowModel& model, const std::vector<std::uint8_t>& bytes,
+                        std::string note_id) {
+  replace_drawing(model.doc, true, &bytes);
+  model.target_note = std::move(note_id);
+}
+
+void close_drawing(DrawWindowModel& model) {
+  replace_drawing(model.doc, false, nullptr);
+  model.target_note.reset();
+}
+
+std::optional<std::vector<std::uint8_t>> pasted_image(
+    std::span<const std::filesystem::path> paths, const std::string& text,
+    const std::optional<std::vector<std::uint8_t>>& image_data) {
+  for (const auto& path : paths) {
+    if (!kiv::core::is_image_file(path.filename().string())) continue;
+    if (auto bytes = read_whole(path)) return bytes;
+    break;
+  }
+  if (text.empty() && image_data) return image_data;
+  return std::nullopt;
+}
+
+bool accepts_drop(const std::filesystem::path& path) {
+  return kiv::core::is_image_file(path.filename().string());
+}
+
+std::optional<std::vector<std::uint8_t>> dropped_image(const std::filesystem::path& path) {
+  return read_whole(path);
+}
+
+float zoom_out_minimum(const DrawDoc& doc) {
+  const bool picture = doc.underlay && doc.underlay->annotate && doc.underlay->placement.w > 0 &&
+                       doc.underlay->placement.h > 0;
+  if (!picture) return 0.251f;
+  const Rect p = doc.underlay->placement;
+  const float f = std::min(std::max((doc.view_width - 32) / p.w, 0.0f),
+                           std::max((doc.view_height - 32) / p.h, 0.0f));
+  return f > 0 ? std::min(f, 1.0f) + 0.001f : 1.001f;
+}
+
+bool zoom_out_enabled(const DrawDoc& doc) {
+  return doc.zoom > zoom_out_minimum(doc);
+}
+bool zoom_in_enabled(const DrawDoc& doc) {
+  return doc.zoom < 4;
+}
+
+std::string zoom_percent_text(float zoom) {
+  return std::to_string(std::lround(zoom * 100)) + "%";
+}
+
+void zoom_about(DrawDoc& doc, Vec2 p, float zoom) {
+  const float z = doc.zoom;
+  doc.manual_zoom = true;
+  draw_fit_view(doc, {p.x / zoom - (p.x / z - doc.pan.x), p.y / zoom - (p.y / z - doc.pan.y)},
+                zoom);
+}
+
+void wheel_input(DrawDoc& doc, Vec2 pointer, float dx, float dy, bool zoom_modifier) {
+  if (zoom_modifier) {
+    if (!(doc.zoom > 0)) return;
+    const float zoom = std::clamp(doc.zoom * std::exp(0.012f * dy), kWheelZoomMin, kWheelZoomMax);
+    zoom_about(doc, pointer, zoom);
+    return;
+  }
+  doc.manual_zoom = true;
+  draw_fit_view(doc, {doc.pan.x + dx / doc.zoom, doc.pan.y + dy / doc.zoom}, doc.zoom);
+}
+
+void pinch_input(DrawDoc& doc, Vec2 anchor, float delta) {
+  if (!(doc.zoom > 0)) return;
+  zoom_about(doc, anchor, std::clamp(doc.zoom * (1 + delta), kWheelZoomMin, kWheelZoomMax));
+}
+
+oskel::CursorValue canvas_cursor(const DrawDoc& doc) {
+  if (doc.gesture && std::holds_alternative<gesture::MoveItems>(*doc.gesture)) {
+    return oskel::CursorKind::Move;
+  }
+  if (doc.gesture && std::holds_alternative<gesture::Pan>(*doc.gesture)) {
+    return oskel::CursorKind::Grabbing;
+  }
+  if (doc.space_held || doc.tool == DrawTool::hand) return oskel::CursorKind::Grab;
+  if (doc.hover) return *doc.hover;
+  switch (doc.tool) {
+    case DrawTool::select:
+    case DrawTool::hand:
+      return oskel::CursorKind::Default;
+    case DrawTool::text:
+      return oskel::CursorKind::Text;
+    default:
+      return oskel::CursorKind::Crosshair;
+  }
+}
+
+bool key_released(DrawDoc& doc, const std::string& text) {
+  if (text != " " || !doc.space_held) return false;
+  doc.space_held = false;
+  doc.revision += 1;
+  return true;
+}
+
+}  // namespace kiv::draw

@@ -1,0 +1,147 @@
+#include "kiv-draw/window_model.h"
+
+#include <gtest/gtest.h>
+
+#include "draw_fixtures.h"
+#include "kiv-draw/view.h"
+#include "testkit_temp_folder/temp_folder.h"
+
+namespace kiv::draw {
+namespace {
+
+using testing::add;
+using testing::item;
+
+std::vector<std::uint8_t> small_png() {
+  return testing::write_png_rgba(2, 2, std::vector<std::uint8_t>(16, 200));
+}
+
+TEST(DrawWindowModel, ReopeningKeepsWorkUnlessFreshOrForANote) {
+  DrawWindowModel model;
+  set_view_size(model.doc, 600, 400);
+  model.doc.scale_factor = 1.5f;
+  add(model.doc, item(1, Box{5, 5}));
+  EXPECT_FALSE(start_drawing(model, false));
+  EXPECT_EQ(model.doc.items.size(), 1u);
+  EXPECT_TRUE(start_drawing(model, true));
+  EXPECT_TRUE(model.doc.items.empty());
+  EXPECT_EQ(model.doc.scale_factor, 1.5f);
+  EXPECT_EQ(model.doc.view_width, 600);
+
+  annotate_into_note(model, small_png(), "n1");
+  EXPECT_TRUE(model.doc.underlay);
+  offer_clipboard_image(model, small_png());  // serving a note: no offer
+  EXPECT_FALSE(model.doc.offered);
+  EXPECT_TRUE(start_drawing(model, false));
+  EXPECT_FALSE(model.target_note);
+  EXPECT_FALSE(model.doc.underlay);
+  offer_clipboard_image(model, small_png());
+  EXPECT_TRUE(model.doc.offered);
+}
+
+TEST(DrawWindowModel, AnnotationsReplaceOnlyEmptyDrawingsOfAnOpenWindow) {
+  DrawWindowModel model;
+  annotate_image(model, small_png(), false);
+  ASSERT_TRUE(model.doc.underlay);
+  EXPECT_EQ(model.doc.color, InkColor::red);
+  add(model.doc, item(1, Box{5, 5}));
+  annotate_image(model, small_png(), true);
+  EXPECT_EQ(model.doc.items.size(), 1u);
+  annotate_image(model, small_png(), false);
+  EXPECT_TRUE(model.doc.items.empty());
+  close_drawing(model);
+  EXPECT_FALSE(model.doc.underlay);
+  EXPECT_FALSE(model.doc.annotate);
+}
+
+TEST(DrawWindowModel, PastesOfferTheFirstImagePathOrImageData) {
+  kiv::testkit::TempFolder folder;
+  const auto png = small_png();
+  const auto a = folder.write("a.png", std::string(png.begin(), png.end()));
+  const auto b = folder.write("b.jpg", "not this one");
+  const auto text = folder.write("notes.txt", "text");
+  const std::vector<std::uint8_t> data = {9, 9, 9};
+  const std::filesystem::path missing = folder.path() / "gone.png";
+  struct Case {
+    std::vector<std::filesystem::path> paths;
+    std::string text;
+    std::optional<std::vector<std::uint8_t>> offered;
+  };
+  const Case cases[] = {
+      {{text, a, b}, "", png},   // the first image path wins
+      {{missing, a}, "", data},  // unreadable first image: the image data
+      {{missing, a}, "hello", std::nullopt},
+      {{}, "", data},
+      {{text}, "x", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(pasted_image(c.paths, c.text, data), c.offered) << c.paths.size() << c.text;
+  }
+  EXPECT_TRUE(accepts_drop(a));
+  EXPECT_FALSE(accepts_drop(text));
+  EXPECT_EQ(dropped_image(a), png);
+  EXPECT_FALSE(dropped_image(missing));
+}
+
+TEST(DrawWindowModel, ZoomBarLimits) {
+  DrawDoc blank = draw_new_doc(false);
+  set_view_size(blank, 800, 600);
+  EXPECT_FLOAT_EQ(zoom_out_minimum(blank), 0.251f);
+  blank.zoom = 0.251f;
+  EXPECT_FALSE(zoom_out_enabled(blank));
+  blank.zoom = 4;
+  EXPECT_FALSE(zoom_in_enabled(blank));
+  EXPECT_EQ(zoom_percent_text(0.6722f), "67%");
+
+  DrawDoc shot = draw_new_doc(true);
+  shot.scale_factor = 1;
+  set_image_underlay(shot, {1000, 500, std::vector<std::uint8_t>(1000 * 500 * 4, 255)});
+  set_view_size(shot, 532, 600);
+  EXPECT_FLOAT_EQ(zoom_out_minimum(shot), 0.501f);
+  set_view_size(shot, 2000, 1000);
+  EXPECT_FLOAT_EQ(zoom_out_minimum(shot), 1.001f);
+}
+
+TEST(DrawWindowModel, WheelZoomGoesBeyondTheButtons) {
+  DrawDoc doc = draw_new_doc(false);
+  set_view_size(doc, 800, 600);
+  for (int i = 0; i < 100; ++i) wheel_input(doc, {100, 100}, 0, -100, true);
+  EXPECT_FLOAT_EQ(doc.zoom, 0.05f);
+  for (int i = 0; i < 100; ++i) wheel_input(doc, {100, 100}, 0, 100, true);
+  EXPECT_FLOAT_EQ(doc.zoom, 8);
+  zoom_by(doc, kZoomOutFactor);  // the buttons bring it back in one step
+  EXPECT_FLOAT_EQ(doc.zoom, 4);
+  // The document point under the pointer stays put.
+  const Vec2 before{100 / doc.zoom - doc.pan.x, 100 / doc.zoom - doc.pan.y};
+  pinch_input(doc, {100, 100}, -0.5f);
+  EXPECT_FLOAT_EQ(doc.zoom, 2);
+  EXPECT_NEAR(100 / doc.zoom - doc.pan.x, before.x, 1e-3);
+  const Vec2 pan = doc.pan;
+  wheel_input(doc, {0, 0}, 10, 20, false);
+  EXPECT_NEAR(doc.pan.x, pan.x + 5, 1e-4);
+  EXPECT_NEAR(doc.pan.y, pan.y + 10, 1e-4);
+  EXPECT_TRUE(doc.manual_zoom);
+}
+
+TEST(DrawWindowModel, CanvasCursorFollowsGestureSpaceToolAndHover) {
+  DrawDoc doc = draw_new_doc(false);
+  EXPECT_EQ(canvas_cursor(doc), oskel::CursorKind::Crosshair);
+  doc.tool = DrawTool::text;
+  EXPECT_EQ(canvas_cursor(doc), oskel::CursorKind::Text);
+  doc.tool = DrawTool::select;
+  EXPECT_EQ(canvas_cursor(doc), oskel::CursorKind::Default);
+  doc.hover = oskel::CursorValue(oskel::CursorKind::Move);
+  EXPECT_EQ(canvas_cursor(doc), oskel::CursorKind::Move);
+  doc.space_held = true;
+  EXPECT_EQ(canvas_cursor(doc), oskel::CursorKind::Grab);
+  doc.gesture = gesture::Pan{};
+  EXPECT_EQ(canvas_cursor(doc), oskel::CursorKind::Grabbing);
+  EXPECT_FALSE(key_released(doc, "a"));
+  EXPECT_TRUE(doc.space_held);
+  EXPECT_TRUE(key_released(doc, " "));
+  EXPECT_FALSE(doc.space_held);
+  EXPECT_FALSE(key_released(doc, " "));
+}
+
+}  // namespace
+}  // namespace kiv::draw

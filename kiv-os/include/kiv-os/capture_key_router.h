@@ -1,0 +1,80 @@
+#pragma once
+// The capture-key router: every global key event (from the X11 raw key watch
+// or a portal shortcut) goes through `on_capture_key`, which runs the
+// press-sequence, hold-chord and hold-key machines of kiv-keys under one
+// lock and posts the launch commands (kind, phase) that follow. Timers
+// confirm holds: a hold chord counts as held 180 ms after its press, the
+// hold key once the hold-key machine says so. A generation per hold makes a
+// stale timer do nothing.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "kiv-keys/capture_slots.h"
+#include "kiv-keys/hold_machines.h"
+#include "kiv-os/key_watch.h"
+#include "kiv-os/launch_command.h"
+#include "kiv-os/recording_apps.h"
+
+namespace kiv::os {
+
+// Posts one launch command to the UI thread; callable from any thread.
+using LaunchPoster = std::shared_ptr<const std::function<void(LaunchCommand)>>;
+// Runs `fire` once `deadline` has come, on some other thread.
+using TimerStarter = std::function<void(keys::Instant deadline, std::function<void()> fire)>;
+// A detached thread that sleeps until the deadline.
+TimerStarter sleeping_thread_timer();
+
+struct HoldRecord {
+  keys::HoldMatcher matcher;
+  keys::Instant pressed_at{};
+  std::uint64_t generation = 0;
+  bool started = false;
+};
+
+struct CaptureKeyState {
+  std::mutex mutex;
+  // capture, note, draw, annotate
+  std::array<keys::SequenceMatcher, 4> chords;
+  // voice, dictate, voice edit
+  std::array<HoldRecord, 3> holds;
+  keys::FnHold fn_hold;
+  std::uint64_t fn_generation = 0;
+  bool watch_active = false;     // the raw key watch runs
+  bool hold_to_dictate = false;  // the "fnDictate" setting
+  bool voice_active = false;     // a voice capture started by a key runs (Escape cancels)
+  bool portal_bound = false;     // portal shortcuts carry the chords
+  // The portal reports releases (Deactivated): its activations are presses.
+  bool portal_releases_seen = false;
+  TimerStarter start_timer = sleeping_thread_timer();
+  // Programs recording when the hold key went down.
+  std::shared_ptr<RecordingBaseline> recorders = std::make_shared<RecordingBaseline>();
+  std::string pactl = "pactl";
+};
+
+// From the seven capture slots (and the hold-key setting): the sequence
+// matchers, the hold matchers and `hold_to_dictate`. Takes the lock.
+void rebuild_capture_keys(CaptureKeyState& state, const keys::CaptureSlots& slots,
+                          bool hold_to_dictate);
+// Whether the raw watch must report every key, not only modifiers: some
+// chord has a key step, or a hold chord is set.
+bool needs_raw_keys(const keys::CaptureSlots& slots);
+// After the settings changed: the machines rebuilt, and the key watch told
+// whether it must report every key.
+void refresh_capture_keys(CaptureKeyState& state, KeyWatch& watch, const keys::CaptureSlots& slots,
+                          bool hold_to_dictate);
+// Forgets every hold in progress; a pending hold timer then does nothing.
+void release_capture_holds(CaptureKeyState& state);
+
+void on_capture_key(const std::shared_ptr<CaptureKeyState>& state, const LaunchPoster& poster,
+                    const keys::CaptureKeyEvent& event);
+
+// The key watch's listener: keys to the router, a status as launch command
+// (key_status, code) unless the portal carries the chords and the watch
+// failed, the backend announcement as `watch_active`.
+KeyWatchListener capture_key_listener(std::shared_ptr<CaptureKeyState> state, LaunchPoster poster);
+
+}  // namespace kiv::os

@@ -1,0 +1,34 @@
+#pragma once
+// The work a launch flag, a global key or a portal shortcut asks of the
+// running application: a kind and a phase, posted to the UI thread.
+
+#include <cstdint>
+
+namespace kiv::os {
+
+enum class LaunchKind : std::uint8_t {
+  capture = 0,  // capture the selection into the inbox
+  quick_note = 1,
+  draw = 2,
+  annotate = 3,  // annotate a screenshot
+  voice_note = 4,
+  dictate = 5,
+  voice_edit = 6,
+  cancel_voice = 7,  // cancel the voice capture
+  refresh_permissions = 8,
+  key_status = 9,  // a key source's status, stored and published
+};
+
+// Launch arguments send `toggle`, capture chords `start`, hold keys all four.
+// Kind 9 carries a status code in the phase byte instead.
+enum class LaunchPhase : std::uint8_t { start = 0, finish = 1, cancel = 2, toggle = 3 };
+
+struct LaunchCommand {
+  LaunchKind kind = LaunchKind::capture;
+  std::uint8_t phase = 0;
+
+  LaunchPhase launch_phase() const { return static_cast<LaunchPhase>(phase); }
+  bool operator==(const LaunchCommand&) const = default;
+};
+
+}  // namespace kiv::os

@@ -1,0 +1,26 @@
+#pragma once
+// Small text helpers several windows share.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "kiv-ui/app_model.h"
+
+namespace kiv::ui {
+
+// The key translated into the model's interface language.
+std::string ui_text(AppModel& model, std::string_view key);
+
+// Pieces between runs of Unicode white space that hold at least one letter
+// or digit; punctuation and symbols alone do not count.
+std::size_t count_words(std::string_view text);
+
+// The local path of a "file://" URL, percent-decoded ("%" without two hex
+// digits stays). Only a local URL has one: the host must be empty or
+// "localhost" (a path on another machine is not a path here). None for
+// other schemes and for bytes that are not UTF-8.
+std::optional<std::string> file_url_to_path(std::string_view url);
+
+}  // namespace kiv::ui

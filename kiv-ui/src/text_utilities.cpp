@@ -1,0 +1,75 @@
+#include "kiv-ui/text_utilities.h"
+
+#include "base/utf8.h"
+#include "kiv-i18n/translate.h"
+#include "kiv_unicode/properties.h"
+
+namespace kiv::ui {
+
+namespace {
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::string ui_text(AppModel& model, std::string_view key) {
+  i18n::UiLanguage language;
+  {
+    const auto locked = model.lock();
+    language = locked->language;
+  }
+  return i18n::i18n_translate(language, key);
+}
+
+std::size_t count_words(std::string_view text) {
+  std::size_t words = 0;
+  bool in_word = false, counted = false;
+  while (!text.empty()) {
+    const Utf8Step step = decode_utf8_step(text);
+    const std::size_t length = step.length == 0 ? 1 : step.length;
+    const char32_t c = step.valid ? step.code_point : U'\ufffd';
+    text.remove_prefix(length);
+    if (unicode::is_white_space(c)) {
+      in_word = false;
+      continue;
+    }
+    if (!in_word) {
+      in_word = true;
+      counted = false;
+    }
+    if (!counted && unicode::is_alphanumeric(c)) {
+      ++words;
+      counted = true;
+    }
+  }
+  return words;
+}
+
+std::optional<std::string> file_url_to_path(std::string_view url) {
+  constexpr std::string_view kScheme = "file://";
+  if (!url.starts_with(kScheme)) return std::nullopt;
+  std::string_view rest = url.substr(kScheme.size());
+  const std::size_t slash = rest.find('/');
+  const std::string_view host = rest.substr(0, slash);
+  if (!host.empty() && host != "localhost") return std::nullopt;
+  rest.remove_prefix(host.size());
+  std::string bytes;
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] == '%' && i + 2 < rest.size() && hex_value(rest[i + 1]) >= 0 &&
+        hex_value(rest[i + 2]) >= 0) {
+      bytes.push_back(static_cast<char>(hex_value(rest[i + 1]) * 16 + hex_value(rest[i + 2])));
+      i += 2;
+      continue;
+    }
+    bytes.push_back(rest[i]);
+  }
+  if (!is_valid_utf8(bytes)) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace kiv::ui

@@ -9,6 +9,7 @@
 #include "oskel-runtime/paint_color.h"
 #include "oskel-runtime/text_flight.h"
 #include "oskel-runtime/text_paint.h"
+#include "oskel-runtime/turn.h"
 #include "oskel-text/prepared_runs.h"
 
 namespace oskel {
@@ -39,6 +40,14 @@ float own_text_fade(const TextFlight& flight, bool reduced, float p) {
   return std::clamp(1.0f + p * k, 0.0f, 1.0f);
 }
 
+// The flight's clip as record words, in device pixels.
+ClipInput flight_clip(const TextFlight& flight, float scale) {
+  ClipInput clip;
+  clip.clip = {flight.clip[0] * scale, flight.clip[1] * scale, flight.clip[2] * scale,
+               flight.clip[3] * scale};
+  return clip;
+}
+
 void append_outgoing(PaintList& list, const TextFlight& flight, float scale) {
   // From the source frame into the travelling one: moved, and grown or
   // shrunk with the text's height.
@@ -50,8 +59,9 @@ void append_outgoing(PaintList& list, const TextFlight& flight, float scale) {
     Instance glyph = scale_instance_about(source, to, from, factor);
     glyph.fill = {glyph.fill.x * flight.outgoing, glyph.fill.y * flight.outgoing,
                   glyph.fill.z * flight.outgoing, glyph.fill.w * flight.outgoing};
-    glyph.clip = kUnboundedClip;
-    glyph.fade = ClipInput{}.words();
+    const ClipInput clip = flight_clip(flight, scale);
+    glyph.clip = clip.clip;
+    glyph.fade = clip.words();
     list.instances.push_back(glyph);
   }
 }
@@ -67,8 +77,10 @@ void append_incoming(WindowRuntimeCore& runtime, const RetainedNode& node,
                      {flight.rect[0] * scale, flight.rect[1] * scale}, false, paint.quads, 1, -1e6f,
                      1e6f);
   const Vec4 fill = output_color(colour, flight.incoming, paint.encode_srgb);
+  const ClipInput clip = flight_clip(flight, scale);
   for (const GlyphQuad& quad : paint.quads) {
-    if (auto record = text_glyph_instance(quad, fill, {})) paint.list.instances.push_back(*record);
+    if (auto record = text_glyph_instance(quad, fill, clip))
+      paint.list.instances.push_back(*record);
   }
 }
 
@@ -149,6 +161,12 @@ bool paint_text_flights(WindowRuntimeCore& runtime) {
     const TextFlightLook look =
         text_flight_look(flight.progress, flight.source, *frame, reduced, now, scale);
     flight.rect = look.rect;
+    // Clipped as the target's parent is, within the window.
+    const RetainedNode& node = runtime.nodes[index];
+    const Vec4 c = node_turn_clip(node.parent, runtime.paint.states, runtime.paint.turns);
+    flight.clip = {std::max(c.x / scale, 0.0f), std::max(c.y / scale, 0.0f),
+                   std::min(c.z / scale, runtime.viewport_size[0]),
+                   std::min(c.w / scale, runtime.viewport_size[1])};
     flight.outgoing = look.outgoing;
     flight.incoming = look.incoming;
     flight.travels_far = std::fabs((*frame)[3] - flight.source[3]) > 2.0f;

@@ -263,6 +263,8 @@ TEST(TextFlights, AMatchedLabelCarriesItsTextAcrossAndLands) {
   const float own = text_flight_fade(f.window, "root/b/label");
   EXPECT_GT(own, 0.0f);
   EXPECT_LT(own, 1.0f);
+  // Nothing clips the label's box but the window.
+  EXPECT_EQ(f.window.text_flights[0].clip, (std::array<float, 4>{0, 0, 300, 80}));
   const float outgoing = f.window.text_flights[0].outgoing;
   EXPECT_GT(outgoing, 0.0f);
   EXPECT_LT(outgoing, 1.0f);

@@ -55,6 +55,7 @@ struct TextFlight {
   FlightProgress progress;              // 0 at the source, 1 landed
   // Written by the paint phase each frame.
   std::array<float, 4> rect{};  // the travelling text frame, points
+  std::array<float, 4> clip{};  // the target's clip inside the window, points (x0, y0, x1, y1)
   float outgoing = 1, incoming = 0;
   bool travels_far = false;  // the text changes its height by more than 2 points
 };

@@ -9,7 +9,11 @@
 // - BM_UnchangedFrameSnapshot: an unchanged frame matches the snapshot, so the
 //   host skips all GPU work (counter matched = 1);
 // - BM_LavapipeRaster800x600: the software driver's rasterising of that
-//   frame, wall time, so that the frame budget on this machine is known.
+//   frame, wall time, so that the frame budget on this machine is known;
+// - BM_FrameWhileEverythingMoves: a frame (motion step, paint) while all
+//   1,000 nodes slide to a new place, half of them fading, within the same
+//   1 ms paint budget plus the scene's step (counter moving = frames that
+//   still moved).
 
 #include <benchmark/benchmark.h>
 
@@ -29,8 +33,9 @@ namespace {
 namespace gpu = kiv::gpu;
 using namespace oskel;
 
-Element grid_view() {
+Element grid_view(float shift = 0) {
   Element root = Element().key("root").fill().background({0.95f, 0.95f, 0.95f, 1}).row();
+  root = std::move(root).child(Element().key("shift").size(shift, 1));
   for (int c = 0; c < 20; ++c) {
     Element column = Element().key("c" + std::to_string(c)).width(40).column();
     for (int r = 0; r < 49; ++r) {
@@ -164,5 +169,29 @@ void BM_LavapipeRaster800x600(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LavapipeRaster800x600)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
+
+void BM_FrameWhileEverythingMoves(benchmark::State& state) {
+  WindowRuntimeCore runtime = window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1);
+  float shift = 0;
+  runtime.frame.view = [&](Cx&) { return grid_view(shift); };
+  runtime.pending_input.push_back({input::WindowFocus{true}, {}});
+  frame_tick(runtime, 0, 1.0 / 120);
+  uint64_t moving = 0;
+  for (auto _ : state) {
+    if (!runtime.needs_frame) {
+      // Everything starts moving again, in a frame of its own (the commit).
+      state.PauseTiming();
+      shift = shift == 0 ? 60 : 0;
+      runtime.dirty = 1;
+      frame_tick(runtime, 0, 1.0 / 120);
+      state.ResumeTiming();
+    }
+    run_frame(runtime, 1.0 / 120, 0, 1.0 / 120);
+    moving += runtime.needs_frame ? 1 : 0;
+  }
+  state.counters["moving"] = static_cast<double>(moving);
+  state.counters["records"] = static_cast<double>(runtime.paint.list.instances.size());
+}
+BENCHMARK(BM_FrameWhileEverythingMoves)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

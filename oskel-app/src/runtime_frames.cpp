@@ -25,6 +25,8 @@ bool RuntimeFramesBase::window_resized(float scale, float width, float height) {
   runtime.viewport_size = {width, height};
   // The view may read the window's size, so it is built again.
   runtime.dirty = 1;
+  // Content follows the window's edges as they move, without springs.
+  runtime.requests.skip_motion = true;
   runtime.needs_frame = true;
   return true;
 }

@@ -5,7 +5,9 @@
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/commit_budget.h"
 #include "oskel-runtime/commit_motion.h"
+#include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/focus.h"
+#include "oskel-runtime/leaving_nodes.h"
 #include "oskel-runtime/memo_reuse.h"
 #include "oskel-runtime/tree_index.h"
 #include "oskel-text/text_layout_cache.h"
@@ -82,6 +84,7 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
   runtime.caret_check = input.caret_check;
   runtime.motion_off = input.reduce_motion;
   runtime.motion.scene.reduced_motion = input.reduce_motion != 0;
+  runtime.motion.scene.scale_factor = runtime.device_scale;
   runtime.time_scale = input.time_scale;
   const bool first = runtime.commit_serial == 0;
   runtime.commit_serial_copy = ++runtime.commit_serial;
@@ -94,8 +97,7 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
   // Swap: the new list goes in, the old one's storage is kept for the next build.
   NodeList old = std::move(runtime.nodes);
   runtime.nodes = std::move(input.nodes);
-  old.clear();
-  runtime.spare_nodes = std::move(old);
+  runtime.live_node_count = static_cast<uint32_t>(runtime.nodes.size());
   commit_memo_table(runtime.memo, runtime.nodes, static_cast<uint32_t>(runtime.nodes.size()),
                     &input.memo_entries, input.reuse_runs);
   input.moved_paths.clear();
@@ -108,15 +110,15 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
 
   fit_to_content(runtime);
   ++runtime.tree_generation;
-  if (runtime.top_layer_any || runtime.sticky_layers) {
-    index_tree(runtime.nodes, {runtime.sticky_layers, runtime.top_layer_any, {}},
-               runtime.paint_order);
-  } else {
-    runtime.paint_order.clear();
-  }
-  trim_path_ids(runtime);
   drop_gone_virtual_lists(runtime);
   repair_focus(runtime);
+  // Focus repair sees the live tree only; the leaving nodes follow it.
+  append_leaving_nodes(runtime, old);
+  old.clear();
+  runtime.spare_nodes = std::move(old);
+  refresh_paint_order(runtime);
+  build_exit_mask(runtime);
+  trim_path_ids(runtime);
 
   layout_store_drain_changed(input.layout);
   layout_store_compact(input.layout, runtime.nodes);

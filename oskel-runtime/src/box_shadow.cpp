@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "oskel-runtime/paint_builders.h"
 #include "oskel-runtime/paint_color.h"
 
 namespace oskel {
@@ -37,6 +38,10 @@ void push_box_shadow(PaintList& list, const BoxShadow& shadow, const ShadowConte
   }
   record.clip = c.clip.clip;
   record.fade = c.clip.words();
+  if (c.band && shadow.blur > 0) {
+    push_shadow_banded(list, record, c.box, c.radii);
+    return;
+  }
   list.instances.push_back(record);
 }
 

@@ -43,8 +43,11 @@ std::optional<CommitInput> relayout_commit_input(WindowRuntimeCore& runtime) {
           std::bit_cast<uint32_t>(runtime.built_scale)) {
     return std::nullopt;
   }
-  for (const RetainedNode& node : runtime.nodes) {
-    if (node.taken || layout_bound(node)) return std::nullopt;
+  // The leaving nodes after the live ones have no layout of their own.
+  const uint32_t n = std::min<uint32_t>(runtime.live_node_count, runtime.nodes.size());
+  if (n == 0) return std::nullopt;
+  for (uint32_t i = 0; i < n; ++i) {
+    if (runtime.nodes[i].taken || layout_bound(runtime.nodes[i])) return std::nullopt;
   }
   CommitInput input;
   input.layout = std::move(runtime.layout);
@@ -57,8 +60,8 @@ std::optional<CommitInput> relayout_commit_input(WindowRuntimeCore& runtime) {
   input.moved_paths.clear();
   input.memo_entries = std::move(runtime.memo.entries_buffer);
   input.memo_entries.clear();
-  const auto n = static_cast<uint32_t>(runtime.nodes.size());
-  for (RetainedNode& node : runtime.nodes) {
+  for (uint32_t i = 0; i < n; ++i) {
+    RetainedNode& node = runtime.nodes[i];
     // A node owning an edit model is copied: the model stays with the window.
     if (node.edit) {
       input.nodes.push_back(copy_retained_node(node));

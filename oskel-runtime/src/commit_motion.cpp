@@ -8,6 +8,7 @@
 #include "oskel-motion/props.h"
 #include "oskel-motion/stop.h"
 #include "oskel-runtime/color_transition.h"
+#include "oskel-runtime/text_flights.h"
 
 namespace oskel {
 
@@ -437,6 +438,19 @@ void start_flights(Pass& pass) {
     }
     drop_flights_of(runtime.flights, target);
     runtime.flights.push_back({target, destination.rect});
+
+    // Text in both carries its glyphs over.
+    const auto source_text = first_text_node(pass.in.previous, old->second);
+    const auto target_text = first_text_node(pass.in.next, found->second.index);
+    if (source_text && target_text) {
+      const bool painted = runtime.paint.text_ranges.size() == pass.in.previous.size();
+      begin_text_flight(runtime, {target,
+                                  pass.in.next[*target_text].path,
+                                  pass.in.previous[*source_text].path,
+                                  painted ? source_text : std::nullopt,
+                                  {},
+                                  spring});
+    }
   }
 }
 
@@ -467,6 +481,16 @@ void start_requested_flights(Pass& pass) {
     }
     drop_flights_of(runtime.flights, id);
     runtime.flights.push_back({id, target->rect});
+
+    // The text comes in from the point, from nothing.
+    const auto index = static_cast<uint32_t>(target - pass.in.next.begin());
+    if (const auto text = first_text_node(pass.in.next, index)) {
+      const RetainedNode& shown = pass.in.next[*text];
+      const std::array<float, 4> frame{request.point[0], request.point[1],
+                                       shown.text_layout->width / runtime.device_scale,
+                                       shown.text_layout->height / runtime.device_scale};
+      begin_text_flight(runtime, {id, shown.path, {}, std::nullopt, frame, spring});
+    }
   }
 }
 

@@ -1,5 +1,7 @@
 #include "oskel-runtime/exit_mask.h"
 
+#include <algorithm>
+
 #include "oskel-motion/scene.h"
 
 namespace oskel {
@@ -46,6 +48,54 @@ void rebuild_exit_cache(WindowRuntimeCore& runtime) {
   c.exiting = std::move(bytes);
   c.generation = runtime.tree_generation;
   c.present = true;
+}
+
+void build_exit_mask(WindowRuntimeCore& runtime) {
+  const NodeList& nodes = runtime.nodes;
+  const auto n = static_cast<uint32_t>(nodes.size());
+  const auto in_scene_to_root = [&](uint32_t i) {
+    for (std::optional<uint32_t> at = i; at; at = nodes[*at].parent) {
+      if (!scene_node_index(runtime.motion, nodes[*at].node_id)) return false;
+    }
+    return true;
+  };
+  runtime.modal_root.reset();
+  for (uint32_t i = n; i-- > 0;) {
+    const RetainedNode& node = nodes[i];
+    if (!node.props || !node.props->modal() || is_in_exiting_subtree(runtime, i)) continue;
+    if (!in_scene_to_root(i)) continue;
+    runtime.modal_root = i;
+    break;
+  }
+  std::vector<uint8_t>& mask = runtime.interactive_mask;
+  mask.assign(n, 1);
+  if (!runtime.modal_root) return;
+  std::fill(mask.begin(), mask.begin() + *runtime.modal_root, 0);
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (uint32_t k = 0; k < n; ++k) {
+      if (mask[k] || is_in_exiting_subtree(runtime, k)) continue;
+      const RetainedNode& node = nodes[k];
+      const NodeRare& rare = node.rare_or_empty();
+      bool reach = false;
+      if (rare.anchor && rare.anchor->anchor_key) {
+        const std::string& target = *rare.anchor->anchor_key;
+        for (uint32_t t = 0; t < n && !reach; ++t) {
+          reach = mask[t] && nodes[t].key && *nodes[t].key == target;
+        }
+      }
+      if (!reach && node.parent) reach = mask[*node.parent] != 0;
+      if (reach) {
+        mask[k] = 1;
+        changed = true;
+      }
+    }
+  }
+}
+
+bool node_accepts_input(const WindowRuntimeCore& runtime, uint32_t index) {
+  const std::vector<uint8_t>& mask = runtime.interactive_mask;
+  return mask.size() != runtime.nodes.size() || index >= mask.size() || mask[index] != 0;
 }
 
 }  // namespace oskel

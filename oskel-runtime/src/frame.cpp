@@ -12,10 +12,12 @@
 #include "oskel-runtime/hover.h"
 #include "oskel-runtime/input_dispatch.h"
 #include "oskel-runtime/layout_read.h"
+#include "oskel-runtime/leaving_nodes.h"
 #include "oskel-runtime/paint_build.h"
 #include "oskel-runtime/scroll_anchoring.h"
 #include "oskel-runtime/scroll_motion.h"
 #include "oskel-runtime/virtual_list.h"
+#include "oskel-runtime/text_flights.h"
 
 namespace oskel {
 namespace {
@@ -87,6 +89,7 @@ void dispatch_and_commit(WindowRuntimeCore& runtime, WindowRequests& requests, b
     if (input_record_needs_fresh_tree(record.kind()) && (dirty || runtime.dirty)) {
       CommitWhy reasons = reason_bits;
       if (runtime.dirty) reasons.add(CommitReason::dirty);
+      reasons.add(CommitReason::route);
       run_main_commit(runtime, requests, reasons);
       dirty = false;
       reason_bits = {};
@@ -178,10 +181,13 @@ double absorb_frame_stall(WindowRuntimeCore& runtime) {
   s.previous_wall = f.wall_time;
   s.previous_presented = presented;
   if (s.drift <= kStallLimit) return s.drift;
-  // Loops keep their phase with the wall clock through the shift of their
-  // origins; the window has no loops yet, so the reset is all there is.
+  // Loops keep their phase with the wall clock: their origins move back by
+  // what was absorbed. A sequence plays once and keeps its place.
   const double drift = s.drift;
   s.drift = 0;
+  for (auto& [id, loop] : runtime.loops) {
+    if (!std::holds_alternative<Sequence>(loop.spec.variant)) loop.origin -= drift;
+  }
   return drift;
 }
 
@@ -226,14 +232,18 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
   f.pending_scaled_step = double{scale} * step;
   absorb_frame_stall(runtime);
 
-  // Wake times reached by now are done.
+  // Wake times reached by now are done. A tick the host already ran counts
+  // unless a wake time was reached since.
+  const bool reached = !f.wake_times.empty() && f.wall_time >= f.wake_times.front();
+  f.pre_tick_hold = f.pre_tick && !reached ? f.pre_tick : std::nullopt;
+  f.pre_tick.reset();
   f.wake_times.erase(f.wake_times.begin(),
                      std::upper_bound(f.wake_times.begin(), f.wake_times.end(), f.wall_time));
 
   // The application's tick.
   bool dirty = false;
   CommitWhy reason_bits;
-  if (f.tick) {
+  if (f.tick && !f.pre_tick_hold) {
     WindowRequests tick_requests = window_requests_new();
     if (f.tick(runtime, tick_requests, f.wall_time)) {
       dirty = true;
@@ -292,6 +302,8 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
     }
   }
 
+  // Leaving nodes whose exit has played go before anything reads the list.
+  if (!report.removed.empty() && prune_leaving_nodes(runtime)) build_exit_mask(runtime);
   rebuild_exit_cache(runtime);
   if (step_scroll_motion(runtime, static_cast<float>(scaled))) wake.add(WakeReason::scroll);
   apply_scroll_requests(runtime);
@@ -305,6 +317,8 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   const bool settled = f.read_streak > 3;
   bool reads = layout_read_pass(runtime, settled, LayoutCallbackKind::window);
   reads = layout_read_pass(runtime, settled, LayoutCallbackKind::screen) || reads;
+  // Text flights draw above everything the build painted.
+  if (paint_text_flights(runtime)) wake.add(WakeReason::text_flight);
 
   // A window that only waits for a later motion start sleeps until then: the
   // wake is kept for every shown window, whether or not it has live values.

@@ -21,4 +21,14 @@ float motion_curve_value_at(const FlightProgress& flight, bool reduced, double t
   return std::clamp(v, 0.0f, 1.0f);
 }
 
+bool track_live_at(const LoopTrack& loop, double t) {
+  if (std::holds_alternative<Sequence>(loop.spec.variant)) {
+    return !loop.finished && loop.origin <= t && t < loop.origin + loop.spec.period;
+  }
+  if (loop.intensity.target > 0 && t >= loop.origin) return true;
+  // Switched off: live while the intensity still fades out.
+  const MotionCurve& fade = loop.intensity.curves[0];
+  return fade.kind != CurveKind::settled && t < fade.end;
+}
+
 }  // namespace oskel

@@ -6,15 +6,20 @@
 #include "oskel-motion/color.h"
 #include "oskel-motion/props.h"
 #include "oskel-motion/scene.h"
+#include "oskel-runtime/anchor_paint.h"
 #include "oskel-runtime/box_shadow.h"
 #include "oskel-runtime/ellipsis_remap.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/focus_ring.h"
 #include "oskel-runtime/hit_regions.h"
+#include "oskel-runtime/paint_builders.h"
 #include "oskel-runtime/paint_color.h"
 #include "oskel-runtime/scroll_paint.h"
 #include "oskel-runtime/shape_paint.h"
 #include "oskel-runtime/sticky.h"
+#include "oskel-runtime/paint_motion.h"
+#include "oskel-runtime/selection_paint.h"
+#include "oskel-runtime/text_flights.h"
 #include "oskel-runtime/text_paint.h"
 #include "oskel-text/prepared_runs.h"
 
@@ -36,11 +41,6 @@ void close_scope(PaintFrame& paint) {
   close_layer_scope(paint.list, entry.open_index, entry.surfaces_at_open);
 }
 
-float node_opacity(const MotionWorld& world, const RetainedNode& node) {
-  const auto value = scene_prop_current(world, node.node_id, prop::kOpacity);
-  return std::clamp(value ? (*value)[0] : node.appearance.opacity, 0.0f, 1.0f);
-}
-
 Color to_color(const Rgba& c) {
   return {c[0], c[1], c[2], c[3]};
 }
@@ -55,6 +55,7 @@ struct NodeBox {
   Color fill;              // linear, straight
   Color border;            // linear, straight
   float border_width = 0;  // pixels
+  float zoom = 1;          // the subtree's presence or scale zoom
   bool has_text = false;
   const std::vector<BoxShadow>* shadows = nullptr;
   int visible_shadows = 0;
@@ -72,16 +73,22 @@ void paint_box(PaintFrame& paint, const NodeBox& box, float opacity, const ClipI
       Instance::rounded_rect(box.rect, box.radii, fill, border, ring ? box.border_width : 0);
   record.clip = clip.clip;
   record.fade = clip.words();
+  // A ring around nothing leaves its inside unrasterised.
+  if (ring && !(fill.w > 0)) {
+    push_ring_banded(paint.list, record);
+    return;
+  }
   paint.list.instances.push_back(record);
 }
 
-void paint_text(WindowRuntimeCore& runtime, const RetainedNode& node, const NodeBox& box,
-                float opacity, const ClipInput& clip) {
+void paint_text(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& box, float opacity,
+                const ClipInput& clip) {
+  const RetainedNode& node = runtime.nodes[index];
   PaintFrame& paint = runtime.paint;
   TextSystem& ts = *runtime.text;
   const ElementText& text = *node.text;
   const Layout& layout = *node.text_layout;
-  const float scale = runtime.device_scale;
+  const float scale = runtime.device_scale * box.zoom;
   const std::array<float, 2> origin{box.rect.x + node.insets[0] * scale,
                                     box.rect.y + node.insets[1] * scale};
   const Color colour = linear_color(text.color);
@@ -103,6 +110,8 @@ void paint_text(WindowRuntimeCore& runtime, const RetainedNode& node, const Node
     p.clip = clip;
     paint_paragraph_decorations(paint.list, ts, paint.quads, text, layout, p);
   }
+  const SelectionPaint selection{origin, runtime.device_scale, opacity, paint.encode_srgb, clip};
+  paint_edit_selection(paint.list, node, selection);
   // Boxes under the glyphs: decorations, run backgrounds and underlines,
   // strikethrough bars.
   paint.boxes.clear();
@@ -121,6 +130,7 @@ void paint_text(WindowRuntimeCore& runtime, const RetainedNode& node, const Node
       paint.list.instances.push_back(*r);
     }
   }
+  paint_selection_highlight(paint.list, node, index, paint.selected, selection);
   text_run_luminance_levels(ts.luminance_levels, colour, runs);
   paint.quads.clear();
   // Only lines inside the clip are emitted.
@@ -144,6 +154,7 @@ void paint_text(WindowRuntimeCore& runtime, const RetainedNode& node, const Node
 bool build_paint(WindowRuntimeCore& runtime) {
   PaintFrame& paint = runtime.paint;
   const NodeList& nodes = runtime.nodes;
+  scene_compose_pending(runtime.motion);
   const MotionWorld& world = runtime.motion;
   const float scale = runtime.device_scale;
   const size_t n = nodes.size();
@@ -155,6 +166,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
   paint.states.assign(n, NodePaintState{});
   paint.painted.assign(n, 0);
   paint.rects.assign(n, Vec4{});
+  paint.text_ranges.assign(n, {0, 0});
   snap_frame_begin(paint.snap, {runtime.viewport_size[0] * scale, runtime.viewport_size[1] * scale},
                    runtime.frame.frame_clock);
   uint64_t signature = 0xcbf29ce484222325ull;
@@ -168,9 +180,21 @@ bool build_paint(WindowRuntimeCore& runtime) {
     while (!paint.scopes.empty() && !is_ancestor(nodes, paint.scopes.back().node, index)) {
       close_scope(paint);
     }
-    if (node.taken || !scene_node_index(world, node.node_id)) continue;
-
+    if (node.taken) continue;
     NodePaintState state = node.parent ? paint.states[*node.parent] : NodePaintState{};
+    // Drawn where the motion scene shows it: moving, entering or leaving.
+    std::optional<PaintMotion> motion =
+        node_paint_motion(world, node.node_id, node.window_rect, scale, state.zoom);
+    if (!motion) continue;
+    // An anchored node follows its target where the target is drawn.
+    if (const auto shift =
+            anchor_paint_shift(runtime, index, {motion->rect.x / scale, motion->rect.y / scale});
+        shift[0] != 0 || shift[1] != 0) {
+      motion->rect.x += shift[0] * scale;
+      motion->rect.y += shift[1] * scale;
+      motion->zoom.shift[0] += shift[0];
+      motion->zoom.shift[1] += shift[1];
+    }
     const SnapRecord parent_snap = state.snap;
     if (node.rare && node.rare->sticky_edge != 255) {
       // A stuck node and its subtree paint where it sticks.
@@ -178,27 +202,33 @@ bool build_paint(WindowRuntimeCore& runtime) {
       state.scroll[0] -= shift[0] * scale;
       state.scroll[1] -= shift[1] * scale;
     }
-    const float own = node_opacity(world, node);
+    const float own = motion->opacity;
+    state.zoom = motion->zoom;
+    // Scrolled content paints where its viewports moved it; the motion scene
+    // knows only layout places.
+    motion->rect.x -= state.scroll[0];
+    motion->rect.y -= state.scroll[1];
+    motion->layout.x -= state.scroll[0];
+    motion->layout.y -= state.scroll[1];
 
-    // Geometry: the layout rectangle in device pixels, onto whole pixels.
-    const SnapEdges layout{node.window_rect[0] * scale - state.scroll[0],
-                           node.window_rect[1] * scale - state.scroll[1],
-                           node.window_rect[2] * scale - state.scroll[0],
-                           node.window_rect[3] * scale - state.scroll[1]};
+    // Geometry: onto whole pixels, less so while the node moves.
     SnapRecord snap;
-    const SnapEdges e = snap_node_rect(paint.snap, layout, layout, {0, 0}, 0,
-                                       parent_snap.present ? &parent_snap : nullptr, &snap);
+    const SnapEdges e = snap_paint_rect(paint.snap, node.node_id, *motion, runtime.motion_off != 0,
+                                        parent_snap.present ? &parent_snap : nullptr, &snap);
     state.snap = snap;
 
     const Appearance& a = node.appearance;
     NodeBox box;
     box.rect = {e.left, e.top, e.right - e.left, e.bottom - e.top};
-    box.radii = {a.shape[0] * scale, a.shape[1] * scale, a.shape[2] * scale, a.shape[3] * scale};
+    box.zoom = motion->zoom.scale;
+    const float radius_scale = scale * box.zoom;
+    box.radii = {motion->radius[0] * radius_scale, motion->radius[1] * radius_scale,
+                 motion->radius[2] * radius_scale, motion->radius[3] * radius_scale};
     box.fill = to_color(animated_color_or(
         world, node.node_id, prop::kFill,
         {srgb_decode(a.fill.r), srgb_decode(a.fill.g), srgb_decode(a.fill.b), a.fill.a}));
     box.border = linear_color(a.border_color);
-    box.border_width = a.border_width * node.scale * scale;
+    box.border_width = a.border_width * node.scale * scale * box.zoom;
     box.has_text = node.text && node.text_layout && !node.text_layout->lines.empty();
     if (a.extras) {
       box.shadows = &a.extras->shadows;
@@ -208,9 +238,13 @@ bool build_paint(WindowRuntimeCore& runtime) {
     // A subtree whose parts overlap is composed first, then faded as one.
     int things =
         int{box.shows_background() || box.shows_border()} + int{box.has_text} + box.visible_shadows;
-    if (index + 1 < n && nodes[index + 1].parent == index) things += 2;
-    const auto blur_value = scene_prop_current(world, node.node_id, prop::kBlur);
-    const float blur = blur_value ? std::max((*blur_value)[0], 0.0f) : 0.0f;  // points
+    // Children follow at once in paint order (leaving ones too).
+    if (k + 1 < n) {
+      const uint32_t next =
+          runtime.paint_order.empty() ? static_cast<uint32_t>(k + 1) : runtime.paint_order[k + 1];
+      if (next < n && nodes[next].parent == index) things += 2;
+    }
+    const float blur = std::max(motion->blur, 0.0f);  // points
     const float alpha = std::clamp(state.opacity * own, 0.0f, 1.0f);
     ClipInput clip{state.clip, state.fade, state.fade_rect};
     const Vec4 node_clip = state.clip;  // a layer scope below resets `clip`
@@ -232,7 +266,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
 
     ShadowContext shadow{
         box.rect,          box.radii, node.scale * scale, node.scale * scale, record_opacity,
-        paint.encode_srgb, clip};
+        paint.encode_srgb, clip,      box.fill.a >= 1};
     const auto shadows = [&](bool inset) {
       if (!box.shadows) return;
       for (const BoxShadow& s : *box.shadows) {
@@ -257,8 +291,14 @@ bool build_paint(WindowRuntimeCore& runtime) {
         paint.list.instances.push_back(*record);
       }
     }
-    if (box.has_text) paint_text(runtime, node, box, record_opacity, clip);
-    if (alpha > 0.001f && node_is_interactive(node) && !is_in_exiting_subtree(runtime, index)) {
+    if (box.has_text) {
+      const float fade = runtime.text_flights.empty() ? 1.0f : text_flight_fade(runtime, node.path);
+      paint.text_ranges[index][0] = static_cast<uint32_t>(paint.list.instances.size());
+      if (fade > 0) paint_text(runtime, index, box, record_opacity * fade, clip);
+      paint.text_ranges[index][1] = static_cast<uint32_t>(paint.list.instances.size());
+    }
+    if (alpha > 0.001f && node_is_interactive(node) && !is_in_exiting_subtree(runtime, index) &&
+        node_accepts_input(runtime, index)) {
       const std::array<float, 2> pivot =
           a.extras && a.extras->transform_origin
               ? std::array<float, 2>{a.extras->transform_origin->x, a.extras->transform_origin->y}

@@ -44,6 +44,30 @@ std::optional<std::pair<float, float>> centred_axis(float lo, float hi, float o,
   return std::pair{ps0 + j + shift, ps1 - j + shift};
 }
 
+// A node that starts to move keeps where it was (weighted by how settled
+// it was) among its two strongest anchors.
+void keep_start_as_anchor(SnapMotionEntry& entry, double now, bool immediate) {
+  const float s = snap_settle_ramp(now - entry.settled_at, immediate);
+  std::array<SnapAnchor, 3> candidates{
+      SnapAnchor{entry.last, s},
+      SnapAnchor{entry.anchors[0].rect, entry.anchors[0].weight * (1 - s)},
+      SnapAnchor{entry.anchors[1].rect, entry.anchors[1].weight * (1 - s)}};
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const SnapAnchor& a, const SnapAnchor& b) { return a.weight > b.weight; });
+  entry.anchors = {candidates[0], candidates[1]};
+}
+
+SnapAnchorMap anchor_map(const SnapEdges& current, const SnapAnchor& anchor, float settle) {
+  const auto axis = [](float lo, float hi, float alo, float ahi) {
+    const float size = hi - lo;
+    const float k = size > 0.001f ? (ahi - alo) / size : 1.0f;
+    return std::pair{k, alo - lo * k};
+  };
+  const auto [sx, tx] = axis(current.left, current.right, anchor.rect.left, anchor.rect.right);
+  const auto [sy, ty] = axis(current.top, current.bottom, anchor.rect.top, anchor.rect.bottom);
+  return {sx, tx, sy, ty, (1 - settle) * anchor.weight};
+}
+
 }  // namespace
 
 std::pair<float, float> snap_axis(float lo, float hi, float offset) {
@@ -87,6 +111,7 @@ SnapMotion snap_track_motion(PixelSnapState& state, NodeId id, const SnapEdges& 
     entry.last = w;
     entry.moved_at = now;
     entry.settled_at = -INFINITY;
+    entry.anchors = {SnapAnchor{w, 0}, SnapAnchor{w, 0}};
   }
   // The frame-to-frame map and the largest displacement it gives any point
   // of the viewport.
@@ -102,6 +127,7 @@ SnapMotion snap_track_motion(PixelSnapState& state, NodeId id, const SnapEdges& 
   SnapMotionRecord record;
   record.offset = offset;
   if (!fresh && moved > kMoveThreshold) {
+    if (!entry.moving) keep_start_as_anchor(entry, now, immediate);
     entry.moving = true;
     entry.last = w;
     entry.moved_at = now;
@@ -112,6 +138,11 @@ SnapMotion snap_track_motion(PixelSnapState& state, NodeId id, const SnapEdges& 
       entry.settled_at = entry.moved_at;
     }
     record.settle = snap_settle_ramp(now - entry.settled_at, immediate);
+    if (record.settle == 1.0f) entry.anchors = {SnapAnchor{w, 0}, SnapAnchor{w, 0}};
+  }
+  for (size_t k = 0; k < 2; ++k) {
+    const SnapAnchor& a = entry.anchors[k];
+    if (a.weight > 0) record.anchors[k] = anchor_map(current, a, record.settle);
   }
   record.deviation = snap_deviation(current, layout);
   entry.stamp = state.generation;
@@ -168,6 +199,30 @@ SnapEdges snap_node_rect(PixelSnapState& state, const SnapEdges& current, const 
     const SnapEdges s = snap_rect_plain(layout, offset, nullptr, nullptr);
     r = lerp(current, s, (1.0f - g) * h);
   }
+  // The rounding the node had where it started to move, fading with the
+  // anchors' weights and towards the layout place.
+  float carried = 0;
+  if (h < 1.0f) {
+    for (const SnapAnchorMap& a : m.anchors) {
+      if (!(a.weight > 0)) continue;
+      const SnapEdges image{
+          current.left * a.scale_x + a.shift_x, current.top * a.scale_y + a.shift_y,
+          current.right * a.scale_x + a.shift_x, current.bottom * a.scale_y + a.shift_y};
+      const auto x = snap_axis(image.left, image.right, offset[0]);
+      const auto y = snap_axis(image.top, image.bottom, offset[1]);
+      const float apart = std::max(
+          {std::fabs(image.left - current.left), std::fabs(image.top - current.top),
+           std::fabs(image.right - current.right), std::fabs(image.bottom - current.bottom)});
+      const float close = std::clamp(1.0f - apart, 0.0f, 1.0f);
+      const float k = a.weight * (1.0f - h) * close;
+      const SnapEdges c{k * (x.first - image.left), k * (y.first - image.top),
+                        k * (x.second - image.right), k * (y.second - image.bottom)};
+      r = {r.left + c.left, r.top + c.top, r.right + c.right, r.bottom + c.bottom};
+      carried = std::max(
+          {carried, std::fabs(c.left), std::fabs(c.top), std::fabs(c.right), std::fabs(c.bottom)});
+    }
+  }
+  if (g < 1.0f && carried > 1.0f / 128.0f) state.redraw = true;
   // The raw rectangle snapped where it is; blended in by the settle ramp.
   SnapRecord record;
   const SnapEdges u = snap_rect_plain(current, offset, parent, &record);

@@ -202,10 +202,11 @@ void paint_strikethrough(const Layout& layout, const std::vector<StyleRun>& runs
       float thickness = std::max(std::round(scale), 1.0f);
       for (const LineItem& item : line.items) {
         if (item.is_box) continue;
-        // Fonts here report no strikethrough metrics: 0.32 of the ascent
-        // above the baseline, as thick as one point.
-        offset = 0.32f * layout.runs[item.index].ascent;
-        thickness = std::max(std::round(std::fmax(0.0f, scale)), 1.0f);  // NaN: the size
+        // The font's strikeout line; a font that gives no position has it
+        // at 0.32 of the ascent. At least a device pixel, or a point.
+        const GlyphRun& run = layout.runs[item.index];
+        offset = run.strikeout_offset != 0 ? run.strikeout_offset : 0.32f * run.ascent;
+        thickness = std::max(std::round(std::fmax(run.strikeout_size, scale)), 1.0f);
         break;
       }
       DecorationBox box;

@@ -17,6 +17,8 @@ bool window_resized(WindowRuntimeCore& runtime, float width, float height, float
   runtime.device_scale = scale;
   runtime.text_scale = std::max(scale, 1.0f);
   runtime.relayout = 1;
+  // Content follows the window's edges as they move, without springs.
+  runtime.requests.skip_motion = true;
   return true;
 }
 

@@ -9,8 +9,7 @@
 #include <cstring>
 
 #include "commit_fixture.h"
-#include "gpu/gpu.h"
-#include "gpu/readback.h"
+#include "gpu_window.h"
 #include "oskel-motion/color.h"
 #include "oskel-runtime/frame.h"
 #include "oskel-runtime/paint_build.h"
@@ -24,7 +23,7 @@
 namespace oskel {
 namespace {
 
-namespace gpu = kiv::gpu;
+using test::GpuWindow;
 
 Color grey(float srgb, float a = 1) {
   return {srgb, srgb, srgb, a};
@@ -56,45 +55,6 @@ Element sample_view() {
                  .opacity(0.5f)
                  .child(text_element("half opacity").key("note").color(kWhite)));
 }
-
-struct GpuWindow {
-  std::shared_ptr<gpu::Instance> instance;
-  std::shared_ptr<gpu::Device> device;
-  std::unique_ptr<Renderer> renderer;
-  std::shared_ptr<gpu::Texture> target;
-
-  GpuWindow(uint32_t width, uint32_t height) {
-    setenv("LP_NUM_THREADS", "2", 0);
-    auto i = gpu::Instance::create({.validation = true});
-    EXPECT_TRUE(i) << i.error().message;
-    instance = *i;
-    auto adapter = instance->request_adapter(gpu::PowerPreference::LowPower);
-    EXPECT_TRUE(adapter) << adapter.error().message;
-    auto d = (*adapter)->request_device({"oskel", {}, {}});
-    EXPECT_TRUE(d) << d.error().message;
-    device = *d;
-    renderer = Renderer::create(device, gpu::TextureFormat::Rgba8UnormSrgb, false);
-    target =
-        device->create_texture({"target", width, height, 1, gpu::TextureFormat::Rgba8UnormSrgb,
-                                gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::CopySrc});
-  }
-  ~GpuWindow() {
-    renderer.reset();
-    EXPECT_EQ(instance->validation_messages(), 0u);
-  }
-
-  test::RgbaImage draw(WindowRuntimeCore& window) {
-    const uint32_t w = target->width(), h = target->height();
-    renderer->render_layers(glyph_page_uploads(*window.text), window.paint.list.instances, w, h);
-    auto encoder = device->create_command_encoder("frame");
-    renderer->render_frame(*encoder, target->create_view(), window_clear_color(window));
-    renderer->submit_frame(std::move(encoder));
-    const auto bytes = gpu::read_texture(*device, target);
-    test::RgbaImage image{w, h, std::vector<uint8_t>(bytes.size())};
-    std::memcpy(image.bytes.data(), bytes.data(), bytes.size());
-    return image;
-  }
-};
 
 TEST(FrameRender, SmallViewWithTextMatchesTheGolden) {
   CommitFixture f(200, 100, 1);

@@ -103,6 +103,49 @@ TEST(Frame, FirstCommitWaitsForTheFocusRecord) {
   EXPECT_TRUE(f.window.frame.seen_reasons.has(CommitReason::poll));
 }
 
+// A key queued behind a record whose handler changed the state is routed
+// on a tree that shows the change: a route commit runs before it, once.
+TEST(Frame, KeysAfterAChangeGetOneRouteCommitBeforeThem) {
+  FrameFixture f;
+  f.queue_focus();
+  frame_tick(f.window, 0, 1.0 / 120);
+  int handled = 0;
+  std::vector<uint64_t> commits_at_dispatch;
+  set_input_dispatch(f.window, [&](WindowRuntimeCore& w, const InputRecord&, WindowRequests&) {
+    commits_at_dispatch.push_back(w.frame.commit_count);
+    return handled++ == 0;  // only the first record changes the state
+  });
+  f.window.frame.seen_reasons = {};
+  f.window.pending_input.push_back({input::WindowFocus{true}, {}});
+  f.window.pending_input.push_back({input::KeyEvent{}, {}});
+  f.window.pending_input.push_back({input::KeyEvent{}, {}});
+  frame_tick(f.window, 0, 1.0 / 120);
+  EXPECT_EQ(commits_at_dispatch, (std::vector<uint64_t>{1, 2, 2}));
+  EXPECT_TRUE(f.window.frame.seen_reasons.has(CommitReason::route));
+  EXPECT_EQ(f.window.frame.commit_count, 2u);  // nothing changed after the keys
+}
+
+TEST(Frame, ATickTheHostRanIsNotRunAgainUnlessAWakeTimeWasReached) {
+  FrameFixture f;
+  f.queue_focus();
+  frame_tick(f.window, 0, 1.0 / 120);
+  struct Case {
+    bool pre_tick;
+    double wake_in;  // seconds from now; 0: none
+    bool ticks;
+  };
+  for (const Case c : {Case{false, 0, true}, Case{true, 0, false}, Case{true, 0.005, true}}) {
+    f.frames.clear();
+    const double now = f.window.frame.wall_time;
+    if (c.pre_tick) f.window.frame.pre_tick = now;
+    if (c.wake_in > 0) f.window.frame.wake_times = {now + c.wake_in};
+    frame_tick(f.window, 0, 1.0 / 120);
+    EXPECT_EQ(f.frames.size(), c.ticks ? 1u : 0u) << c.pre_tick << " " << c.wake_in;
+    EXPECT_FALSE(f.window.frame.pre_tick);
+    EXPECT_EQ(f.window.frame.pre_tick_hold.has_value(), !c.ticks);
+  }
+}
+
 TEST(Frame, LayoutReadsAloneCommitAtMostFourFramesInARow) {
   FrameFixture f;
   f.view = [](Cx& cx) {
@@ -171,11 +214,22 @@ TEST(Frame, DriftResetsAboveOneThirtiethAndIsHeldBelowMinusOne) {
     s.frame_clock += clock;
     return absorb_frame_stall(f.window);
   };
+  // Loops keep their phase with the wall clock across a reset; a sequence
+  // plays once and stays where it started.
+  LoopTrack pulse = loop_track_new(), once = loop_track_new();
+  pulse.spec = {Oscillate{}, 1.0, 0};
+  once.spec = {Sequence{}, 1.0, 0};
+  pulse.origin = once.origin = 2.0;
+  f.window.loops.emplace(1, pulse);
+  f.window.loops.emplace(2, once);
   frame(0, 0);
   EXPECT_NEAR(frame(1.0 / 60 + 0.02, 1.0 / 60), 0.02, 1e-9);  // kept for later frames
   EXPECT_NEAR(s.stall.drift, 0.02, 1e-9);
+  EXPECT_EQ(f.window.loops.at(1).origin, 2.0);
   EXPECT_NEAR(frame(1.0 / 60 + 0.05, 1.0 / 60), 0.07, 1e-9);  // above 1/30: reset
   EXPECT_EQ(s.stall.drift, 0.0);
+  EXPECT_NEAR(f.window.loops.at(1).origin, 2.0 - 0.07, 1e-9);
+  EXPECT_EQ(f.window.loops.at(2).origin, 2.0);
   frame(0, 0.1);
   EXPECT_DOUBLE_EQ(s.stall.drift, -1.0 / 30);
 }

@@ -214,5 +214,45 @@ TEST(ExitMask, ExitingSubtreesWithAndWithoutTheCache) {
   EXPECT_TRUE(is_in_exiting_subtree(f.window, 3));
 }
 
+// A modal dialog takes the input: what comes before it in the tree only
+// through a parent that may, or an anchor naming a node that may.
+TEST(ExitMask, AModalRootLimitsInputToItsReach) {
+  CommitFixture f;
+  bool dialog = true;
+  f.commit([&](Cx&) {
+    Element root = Element().key("root").fill();
+    root = std::move(root).child(
+        Element().key("page").size(100, 100).child(Element().key("button").size(10, 10)));
+    root = std::move(root).child(Element().key("tip").size(10, 10));
+    if (dialog) {
+      root = std::move(root).child(
+          Element().key("dialog").size(50, 50).modal().child(Element().key("ok").size(10, 10)));
+    }
+    return root;
+  });
+  const auto mask = [&] {
+    std::string out;
+    for (uint32_t i = 0; i < f.window.nodes.size(); ++i) {
+      out += node_accepts_input(f.window, i) ? '1' : '0';
+    }
+    return out;
+  };
+  // root, page, button, tip, dialog, ok
+  ASSERT_EQ(f.window.modal_root, 4u);
+  EXPECT_EQ(mask(), "000011");
+  // A tooltip anchored to the dialog's button belongs to it.
+  NodeRare rare;
+  rare.anchor = AnchorSpec{};
+  rare.anchor->anchor_key = "ok";
+  f.window.nodes[3].rare = Rc<NodeRare>::make(rare);
+  build_exit_mask(f.window);
+  EXPECT_EQ(mask(), "000111");
+  // A leaving dialog is no modal root: everything takes input again.
+  dialog = false;
+  f.commit();
+  EXPECT_FALSE(f.window.modal_root);
+  EXPECT_EQ(mask().substr(0, 4), "1111");
+}
+
 }  // namespace
 }  // namespace oskel

@@ -82,6 +82,31 @@ TEST(PixelSnap, SettleRampAfterMotion) {
   EXPECT_FLOAT_EQ(state.records.back().settle, 1.0f);
 }
 
+// A node away from its layout place (on its way somewhere) that starts to
+// move again keeps the rounding it had while resting, fading as it gets
+// further from where it started.
+TEST(PixelSnap, ANodeStartingToMoveCarriesItsRoundingAndThenLetsGo) {
+  PixelSnapState state;
+  const SnapEdges layout{300, 0, 310, 10};  // far: no pull towards it
+  const auto frame = [&](double t, float x) {
+    snap_frame_begin(state, {800, 600}, t);
+    const SnapEdges at{x, 0, x + 10, 10};
+    const uint32_t index = snap_track_motion(state, 5, at, layout, {0, 0}, false).index;
+    return snap_node_rect(state, at, layout, {0, 0}, index, nullptr, nullptr);
+  };
+  EXPECT_EQ(frame(0, 10.3f).left, 10.0f);  // resting: whole pixels
+  // 0.1 px on, the rounding it had (-0.3) is carried, 0.9 close: 10.4 - 0.27.
+  EXPECT_NEAR(frame(1, 10.4f).left, 10.13f, 1e-4f);
+  ASSERT_EQ(state.motion.at(5).anchors[0].weight, 1.0f);
+  // A pixel and more from where it started, nothing is carried.
+  frame(1.016, 12.0f);
+  EXPECT_FLOAT_EQ(frame(1.032, 14.2f).left, 14.2f);
+  // Resting again, the anchors go once the settle ramp is over.
+  frame(1.048, 14.2f);
+  frame(1.2, 14.2f);
+  EXPECT_EQ(state.motion.at(5).anchors[0].weight, 0.0f);
+}
+
 TEST(PixelSnap, EntriesLive120FramesAfterLastUse) {
   PixelSnapState state;
   const SnapEdges r{0, 0, 10, 10};
@@ -198,6 +223,35 @@ TEST(MotionSampling, FlightProgressFromItsCurve) {
   flight.curve = curve_start(transition_spring(0.3f, 0.2f), 0, -1, 0, 1e-4f, 1e-4f);
   EXPECT_EQ(motion_curve_value_at(flight, false, flight.curve.end), 0.25f);
   EXPECT_LT(motion_curve_value_at(flight, false, 0.01), 0.25f);
+}
+
+TEST(MotionSampling, WhenALoopStillNeedsFrames) {
+  LoopTrack once = loop_track_new();
+  once.spec = {Sequence{}, 2.0, 0};
+  once.origin = 1;
+  struct Case {
+    double t;
+    bool live;
+  };
+  for (const Case c : {Case{0.5, false}, Case{1.0, true}, Case{2.9, true}, Case{3.0, false}}) {
+    EXPECT_EQ(track_live_at(once, c.t), c.live) << c.t;
+  }
+  once.finished = 1;
+  EXPECT_FALSE(track_live_at(once, 2));
+
+  LoopTrack pulse = loop_track_new();
+  pulse.spec = {Oscillate{}, 1.0, 0};
+  pulse.origin = 1;
+  pulse.intensity.target = 1;
+  EXPECT_FALSE(track_live_at(pulse, 0.5));
+  EXPECT_TRUE(track_live_at(pulse, 100));
+  // Switched off: live only while its fade-out runs.
+  pulse.intensity.target = 0;
+  pulse.intensity.curves[0] = curve_start(transition_tween(0.3f, {}), 5, 1, 0, 1e-4f, 1e-4f);
+  EXPECT_TRUE(track_live_at(pulse, 5.1));
+  EXPECT_FALSE(track_live_at(pulse, pulse.intensity.curves[0].end));
+  pulse.intensity.curves[0] = curve_settled();
+  EXPECT_FALSE(track_live_at(pulse, 5.1));
 }
 
 }  // namespace

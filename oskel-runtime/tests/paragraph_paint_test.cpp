@@ -120,7 +120,7 @@ TEST(ParagraphPaint, MarkersBecomeDotsAndLabelGlyphs) {
   }
 }
 
-TEST(TextBoxes, StrikethroughSitsAtAThirdOfTheAscent) {
+TEST(TextBoxes, StrikethroughFollowsTheFontsStrikeoutLine) {
   ParagraphFixture f;
   f.lay_out("strike me", {});
   StyleRun red;
@@ -131,14 +131,41 @@ TEST(TextBoxes, StrikethroughSitsAtAThirdOfTheAscent) {
                       {10, 20}, boxes);
   ASSERT_EQ(boxes.size(), 1u);
   const Line& line = f.layout->lines[0];
-  const float ascent = f.layout->runs[line.items[0].index].ascent;
-  EXPECT_EQ(boxes[0].y, std::round(line.metrics.baseline + 20 - 0.32f * ascent));
-  EXPECT_EQ(boxes[0].height, 2);  // one point at scale 2
+  const GlyphRun& run = f.layout->runs[line.items[0].index];
+  ASSERT_GT(run.strikeout_offset, 0);  // Inter gives its line
+  EXPECT_GT(run.strikeout_offset, 0.2f * run.ascent);
+  EXPECT_LT(run.strikeout_offset, 0.5f * run.ascent);
+  EXPECT_EQ(boxes[0].y, std::round(line.metrics.baseline + 20 - run.strikeout_offset));
+  EXPECT_EQ(boxes[0].height, 2);  // thinner than a point: one point at scale 2
   EXPECT_EQ(boxes[0].fill, red.color);
   EXPECT_GT(boxes[0].width, 0);
   const auto record = text_box_instance(boxes[0], 0.5f, false, {});
   ASSERT_TRUE(record);
   EXPECT_EQ(record->fill, (Vec4{0.5f, 0, 0, 0.5f}));
+}
+
+// A font without a strikeout line: the bar sits 0.32 of the ascent up, and
+// a given size below the scale still makes a whole point.
+TEST(TextBoxes, StrikethroughWithoutFontMetricsSitsAtAThirdOfTheAscent) {
+  ParagraphFixture f;
+  f.lay_out("strike", {});
+  Layout layout = *f.layout;
+  const Line& line = layout.lines[0];
+  GlyphRun& run = layout.runs[line.items[0].index];
+  struct Case {
+    float offset, size, scale, y_up, height;
+  };
+  const float third = 0.32f * run.ascent;
+  for (const Case c : {Case{0, 0, 2, third, 2}, Case{0, 0.7f, 2, third, 2},
+                       Case{0, 2.6f, 1, third, 3}, Case{4, 0, 1, 4, 1}}) {
+    run.strikeout_offset = c.offset;
+    run.strikeout_size = c.size;
+    std::vector<DecorationBox> boxes;
+    paint_strikethrough(layout, {}, {{0, 6, std::nullopt}}, c.scale, kWhite, {0, 0}, boxes);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].y, std::round(line.metrics.baseline - c.y_up)) << c.offset;
+    EXPECT_EQ(boxes[0].height, c.height) << c.size;
+  }
 }
 
 }  // namespace

@@ -71,6 +71,11 @@ void read_metrics(FontFace& f) {
   hb_position_t cap = 0;
   if (hb_ot_metrics_get_position(font, HB_OT_METRICS_TAG_CAP_HEIGHT, &cap))
     f.metrics.cap_height = float(cap);
+  hb_position_t strike = 0;
+  if (hb_ot_metrics_get_position(font, HB_OT_METRICS_TAG_STRIKEOUT_OFFSET, &strike))
+    f.metrics.strikeout_offset = float(strike);
+  if (hb_ot_metrics_get_position(font, HB_OT_METRICS_TAG_STRIKEOUT_SIZE, &strike))
+    f.metrics.strikeout_size = float(strike);
 }
 
 // Distance of a face's weight range from the wanted weight, in the order CSS

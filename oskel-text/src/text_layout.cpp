@@ -327,6 +327,8 @@ void Shaper::shape(const std::vector<Grapheme>& gs, size_t from, size_t to, Styl
   run.ascent = m.ascent * px;
   run.descent = m.descent * px;
   run.cap_height = m.cap_height > 0 ? m.cap_height * px : 0.7f * run.font_size;
+  run.strikeout_offset = m.strikeout_offset * px;
+  run.strikeout_size = m.strikeout_size * px;
 
   std::vector<VariationSetting> vars = p.variations;
   if (run.face->has_weight_axis &&

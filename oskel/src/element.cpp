@@ -649,6 +649,11 @@ Element&& Element::on_hover_change(EventHandler handler) && {
   return std::move(*this);
 }
 
+Element&& Element::modal() && {
+  props_of(*this).modal_setting = 0;
+  return std::move(*this);
+}
+
 Element&& Element::cursor(CursorValue value) && {
   props_of(*this).cursor = value;
   return std::move(*this);

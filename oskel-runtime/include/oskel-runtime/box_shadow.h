@@ -18,6 +18,7 @@ struct ShadowContext {
   float opacity = 1;
   bool encode_srgb = false;
   ClipInput clip;
+  bool band = false;  // the box covers its interior: a big blur may leave it out
 };
 
 // `shadow` in points; its colour is an element colour (sRGB). 0 or 1 records.

@@ -1,7 +1,8 @@
 #pragma once
 // Nodes whose exit animation runs stay in the node list; everything that
 // looks for live nodes skips them and their descendants. The paint phase
-// rebuilds a per-node cache of that answer once per frame.
+// rebuilds a per-node cache of that answer once per frame. A modal element
+// limits input to itself and what belongs to it.
 
 #include <cstdint>
 
@@ -15,5 +16,15 @@ bool is_in_exiting_subtree(const WindowRuntimeCore& runtime, uint32_t index);
 // One pass over the list (parents precede children), stamped with the tree
 // generation; valid until the list changes.
 void rebuild_exit_cache(WindowRuntimeCore& runtime);
+
+// The modal root (the last shown node whose element is modal, with every
+// ancestor in the scene) and the interactive mask: without a modal root
+// every node may take input; with one, the nodes from it on, and earlier
+// ones whose parent or anchor target may. Leaving nodes never may.
+void build_exit_mask(WindowRuntimeCore& runtime);
+
+// Whether node `index` may take input, by the last interactive mask (every
+// node may when the mask was not built for this list).
+bool node_accepts_input(const WindowRuntimeCore& runtime, uint32_t index);
 
 }  // namespace oskel

@@ -13,6 +13,7 @@
 #include "oskel-render/instance.h"
 #include "oskel-runtime/commit_input.h"
 #include "oskel-runtime/hit_regions.h"
+#include "oskel-runtime/paint_zoom.h"
 #include "oskel-runtime/pixel_snap.h"
 #include "oskel-runtime/turn.h"
 #include "oskel-text/decorations.h"
@@ -56,6 +57,11 @@ struct FrameState {
   std::optional<WakeDeadline> earliest_wake;
   std::vector<double> wake_times;  // ascending
   StallState stall;
+  // Set by the host when it ran the tick callback outside a full frame (at
+  // that wall time); the next frame then skips the tick unless it reached a
+  // wake time. The hold is what the frame took, for the host's pacing.
+  std::optional<double> pre_tick;
+  std::optional<double> pre_tick_hold;
 
   // 1 while the host shows the window: only then does motion that waits for
   // a later start schedule a wake.
@@ -86,6 +92,7 @@ struct NodePaintState {
   std::array<float, 2> scroll{};  // pixels the enclosing viewports moved the node by
   SnapRecord snap;
   uint32_t turn_index = 0;  // 1-based into PaintFrame::turns; 0: not turned
+  PaintZoom zoom;           // presence and scale zoom of the subtree
 };
 
 struct LayerScopeEntry {
@@ -101,11 +108,23 @@ struct ExitCache {
   std::vector<uint8_t> exiting;
 };
 
+// The selected bytes [start, end) of node `node` (an index of the list).
+struct SelectedRange {
+  uint32_t node = 0;
+  uint32_t start = 0, end = 0;
+};
+
 struct PaintFrame {
   PaintList list;
   std::vector<NodePaintState> states;
   std::vector<uint8_t> painted;  // 1 for nodes the walk painted
   std::vector<Vec4> rects;       // window-space x, y, w, h per node
+  // Per node: where its text records start and end in the list (for text
+  // flights, which carry a node's glyphs away as they were painted).
+  std::vector<std::array<uint32_t, 2>> text_ranges;
+  // The window selection's bytes per selectable node, left by the selection
+  // code before the build; the build draws their highlights.
+  std::vector<SelectedRange> selected;
   std::vector<LayerScopeEntry> scopes;
   std::vector<GlyphQuad> quads;
   std::vector<DecorationBox> boxes;

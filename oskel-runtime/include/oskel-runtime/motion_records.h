@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "oskel-motion/store.h"
+#include "oskel-render/instance.h"
+#include "oskel-runtime/motion_sampling.h"
 
 namespace oskel {
 
@@ -39,6 +41,23 @@ struct WordReveal {
   std::vector<std::pair<uint32_t, double>> pending;
   uint64_t revealed = 0;
   float duration = 0;
+};
+
+// Text carried from where it was shown to the node that shows it now: the
+// old glyphs fade out while they travel, the node's own text fades in. The
+// paint phase draws it above everything and retires it when it has landed.
+struct TextFlight {
+  NodeId node = 0;                      // the flying node
+  std::string source_path;              // the text node the text came from
+  std::string target_path;              // the text node that shows it now
+  std::vector<Instance> source_glyphs;  // as painted at the source, device pixels
+  std::array<float, 4> source{};        // the source text frame, points (x, y, w, h)
+  FlightProgress progress;              // 0 at the source, 1 landed
+  // Written by the paint phase each frame.
+  std::array<float, 4> rect{};  // the travelling text frame, points
+  std::array<float, 4> clip{};  // the target's clip inside the window, points (x0, y0, x1, y1)
+  float outgoing = 1, incoming = 0;
+  bool travels_far = false;  // the text changes its height by more than 2 points
 };
 
 }  // namespace oskel

@@ -35,16 +35,31 @@ struct SnapRecord {
   SnapEdges snapped;  // relative to the rounded offset
 };
 
+// Where a node was snapped when it started to move, fading as it moves on:
+// the node's rounding is carried from there instead of jumping.
+struct SnapAnchor {
+  SnapEdges rect;
+  float weight = 0;
+};
+
 struct SnapMotionEntry {
   SnapEdges last;
   double moved_at = 0;
   double settled_at = 0;
+  std::array<SnapAnchor, 2> anchors;  // the stronger first
   uint32_t stamp = 0;
   bool moving = false;
 };
 
+// The map that takes this frame's rectangle onto an anchor, and its weight.
+struct SnapAnchorMap {
+  float scale_x = 1, shift_x = 0, scale_y = 1, shift_y = 0;
+  float weight = 0;
+};
+
 // One tracked node's values for this frame.
 struct SnapMotionRecord {
+  std::array<SnapAnchorMap, 2> anchors;
   std::array<float, 2> offset{};
   float settle = 1;     // g: 0 while moving, ramps to 1 within 0.1 s of stopping
   float deviation = 1;  // h: 1 at the layout place, 0 from one pixel away

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "oskel-layout/layout_store.h"
+#include "oskel-motion/loop.h"
 #include "oskel-motion/scene.h"
 #include "oskel-runtime/commit_input.h"
 #include "oskel-runtime/frame_state.h"
@@ -99,6 +100,9 @@ struct WindowRuntimeCore {
 
   // The retained tree and its identities.
   NodeList nodes;
+  // The live nodes come first; the ones after them left the tree and stay
+  // until their exit animation has played (leaving_nodes.h).
+  uint32_t live_node_count = UINT32_MAX;
   NodeList spare_nodes;
   PathIdMap path_ids;
   NodeId id_counter = 1;
@@ -146,7 +150,9 @@ struct WindowRuntimeCore {
   std::vector<MatchedEntry> matched_ids;  // tree order of the last commit
   std::vector<PendingFlight> flights;
   std::vector<FlightRequest> flight_requests;  // taken by the next commit
+  std::vector<TextFlight> text_flights;
   std::unordered_map<NodeId, WordReveal> word_reveals;
+  std::unordered_map<NodeId, LoopTrack> loops;  // one per looping node
   // Present when the window collects commit warnings (tooling, tests).
   std::optional<std::vector<std::string>> commit_warnings;
 
@@ -159,8 +165,10 @@ struct WindowRuntimeCore {
   std::optional<std::string> focus_at_commit_start;
   std::optional<std::string> last_focused_path;
   std::vector<FocusScopeEntry> focus_scopes;
-  std::optional<uint32_t> focus_trap;  // the scope node of the active focus trap
-  std::vector<uint8_t> trap_mask;      // one byte per node: 1 inside the trap
+  std::optional<uint32_t> focus_trap;     // the scope node of the active focus trap
+  std::vector<uint8_t> trap_mask;         // one byte per node: 1 inside the trap
+  std::optional<uint32_t> modal_root;     // the node of the modal element shown last
+  std::vector<uint8_t> interactive_mask;  // one byte per node: 1 may take input
   std::array<std::optional<std::string>, 3> interaction_keys;  // the pointer's held keys
   bool focus_visible = false;
   bool pointer_focus = false;

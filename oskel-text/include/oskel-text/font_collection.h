@@ -44,6 +44,9 @@ struct FaceMetrics {
   float units_per_em = 1000;
   float ascent = 0, descent = 0, line_gap = 0;  // descent positive below the baseline
   float cap_height = 0;                         // 0 when the font gives none
+  // The strikeout line: its top edge above the baseline and its
+  // thickness; 0 when the font gives none.
+  float strikeout_offset = 0, strikeout_size = 0;
 };
 
 // One font of the collection.

@@ -77,6 +77,7 @@ struct GlyphRun {
   uint16_t brush = 0;
   uint8_t bidi_level = 0;
   float ascent = 0, descent = 0, line_height = 0, cap_height = 0;  // pixels
+  float strikeout_offset = 0, strikeout_size = 0;                  // pixels; 0: none given
   float letter_spacing = 0, word_spacing = 0;                      // pixels
   uint32_t text_start = 0, text_end = 0;
   std::vector<Cluster> clusters;  // logical order

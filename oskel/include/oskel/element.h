@@ -266,6 +266,9 @@ struct Element {
   }
   Element&& on(EventHandler ElementProps::*slot, EventHandler handler) &&;
   Element&& cursor(CursorValue value) &&;
+  // Input goes only to this element, what follows it and what is anchored
+  // to it while it is shown (a dialog, a pop-over).
+  Element&& modal() &&;
   Element&& press_scale(float s) &&;
   Element&& hover_delay(uint64_t in_seconds, uint32_t in_nanos, uint64_t out_seconds,
                         uint32_t out_nanos) &&;

@@ -305,6 +305,13 @@ struct ElementProps {
   std::optional<float> drag_threshold;  // distance that starts a drag out; 8 when unset
   Rc<CanvasHandlers> canvas;
   Rc<DropTarget> drop_target;
+
+  // While a modal element is shown, input reaches only it, what follows it
+  // in the tree and what is anchored to it. Stored as a choice byte whose
+  // value 2 means not modal.
+  uint8_t modal_setting = 2;
+
+  bool modal() const { return modal_setting != 2; }
 };
 
 struct FocusRing {

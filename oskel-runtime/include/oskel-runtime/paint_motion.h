@@ -1,0 +1,45 @@
+#pragma once
+// Where and how a node is drawn this frame according to its motion scene:
+// the animated frame (moves, flights, presence offsets and scale), the
+// opacity that includes its enter or exit fade, and its blur. The paint
+// build draws the scene's node, not the layout's: a node that moves, enters
+// or leaves is seen doing so.
+
+#include <array>
+#include <optional>
+
+#include "oskel-motion/scene.h"
+#include "oskel-render/instance.h"
+#include "oskel-runtime/paint_zoom.h"
+#include "oskel-runtime/pixel_snap.h"
+
+namespace oskel {
+
+struct PaintMotion {
+  Vec4 rect;                      // device pixels, x, y, width, height, not yet snapped
+  Vec4 layout;                    // the layout's rectangle in device pixels
+  std::array<float, 4> radius{};  // points
+  PaintZoom zoom;                 // for the node's descendants (and its own content)
+  float opacity = 1;              // its own, with the presence fade
+  float blur = 0;                 // points, with the presence blur
+  int32_t phase = kShown;
+};
+
+// Composes the scene nodes that changed since the last scene step, so that a
+// build right after a commit sees every node's frame.
+void scene_compose_pending(MotionWorld& world);
+
+// The node's look, or nothing when the scene does not show it (no scene
+// node, no frame yet, or an exit that hides it). `window_rect` is the
+// layout's (x0, y0, x1, y1) in points; `parent` the zoom it inherits.
+std::optional<PaintMotion> node_paint_motion(const MotionWorld& world, NodeId id,
+                                             const std::array<float, 4>& window_rect, float scale,
+                                             const PaintZoom& parent);
+
+// Snaps a node's rectangle to device pixels: a node away from its layout
+// place (or that just came to rest) is tracked so that it is snapped less
+// the further it is and settles onto its pixels over a tenth of a second.
+SnapEdges snap_paint_rect(PixelSnapState& state, NodeId id, const PaintMotion& motion,
+                          bool immediate, const SnapRecord* parent, SnapRecord* out);
+
+}  // namespace oskel

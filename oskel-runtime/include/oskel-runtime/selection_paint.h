@@ -1,0 +1,40 @@
+#pragma once
+// The selection as the paint build draws it: rounded rectangles under the
+// selected bytes of a text, for the window's text selection (the selected
+// ranges the selection code leaves in PaintFrame::selected before the build)
+// and for the own selection of a focused edit field.
+
+#include <array>
+#include <cstdint>
+
+#include "oskel-render/instance.h"
+#include "oskel-runtime/frame_state.h"
+#include "oskel-runtime/retained_node.h"
+#include "oskel-runtime/text_paint.h"
+
+namespace oskel {
+
+// One rounded rectangle of `fill` (premultiplied) per line piece of the
+// layout's bytes [start, end), at `origin` in device pixels; corners of two
+// points.
+void paint_range_rects(PaintList& list, const Layout& layout, uint32_t start, uint32_t end,
+                       std::array<float, 2> origin, const Vec4& fill, float window_scale,
+                       const ClipInput& clip);
+
+struct SelectionPaint {
+  std::array<float, 2> origin{};  // the layout's origin, device pixels
+  float scale = 1;                // window scale
+  float opacity = 1;
+  bool encode_srgb = false;
+  ClipInput clip;
+};
+
+// A focused edit field's selection, in the bytes its text shows (a masked
+// field shows bullets); nothing without a selection or while composing.
+void paint_edit_selection(PaintList& list, const RetainedNode& node, const SelectionPaint& p);
+
+// The window selection's part of node `index`, when `selected` holds it.
+void paint_selection_highlight(PaintList& list, const RetainedNode& node, uint32_t index,
+                               const std::vector<SelectedRange>& selected, const SelectionPaint& p);
+
+}  // namespace oskel

@@ -1,0 +1,109 @@
+#include "oskel-runtime/leaving_nodes.h"
+
+#include "oskel-runtime/commit_text.h"
+#include "oskel-runtime/flatten.h"
+#include "oskel-runtime/tree_index.h"
+
+namespace oskel {
+
+namespace {
+
+// A leaving field never shows its secret: the model's text is wiped and a
+// text that showed it in the clear is laid out again as the mask.
+void freeze_secure_field(WindowRuntimeCore& runtime, RetainedNode& node) {
+  if (!node.edit || !node.edit->secure) return;
+  EditModel& model = *node.edit;
+  const bool revealed = model.revealed;
+  // The model keeps only the mask: a bullet per character, or the fixed
+  // twelve of a multi-line secret.
+  size_t characters = 0;
+  for (const char c : model.text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  if (characters > 0 && model.line_mode == 2) characters = 12;
+  edit_model_clear(model);
+  model.revealed = false;
+  for (size_t i = 0; i < characters; ++i) model.text += "\u2022";
+  model.anchor = model.caret = model.text.size();
+  if (!revealed || !node.text) return;
+  ElementText& text = element_text_make_mut(node.text);
+  text.secure = true;
+  mask_secure_text(text);
+  node.text_layout = {};
+  node.text_truncated = false;
+  node.text_fit.reset();
+  TextCx cx{runtime.text.get(), &runtime.text_layouts};
+  const float width = std::max(node.rect[2] - node.insets[0] - node.insets[2], 0.0f);
+  layout_element_text(cx, node, width, runtime.device_scale);
+  node.text_layout_width = width;
+}
+
+}  // namespace
+
+void append_leaving_nodes(WindowRuntimeCore& runtime, NodeList& previous) {
+  NodeList& nodes = runtime.nodes;
+  runtime.live_node_count = static_cast<uint32_t>(nodes.size());
+  std::vector<NodeId>& ids = runtime.commit_scratch.ids;
+  ids.clear();
+  for (const RetainedNode& old : previous) ids.push_back(old.node_id);
+  for (RetainedNode& old : previous) {
+    if (old.taken || old.node_id == 0 || runtime.id_to_index.contains(old.node_id)) continue;
+    if (!scene_node_index(runtime.motion, old.node_id)) continue;
+    std::optional<uint32_t> parent;
+    if (old.parent && *old.parent < ids.size()) {
+      parent = runtime.id_to_index.find(ids[*old.parent]);
+    }
+    RetainedNode& node = nodes.emplace_back(std::move(old));
+    node.parent = parent;
+    freeze_secure_field(runtime, node);
+    runtime.id_to_index.insert_or_assign(node.node_id, static_cast<uint32_t>(nodes.size() - 1));
+  }
+}
+
+void refresh_paint_order(WindowRuntimeCore& runtime) {
+  const bool leaving = runtime.live_node_count < runtime.nodes.size();
+  if (!(runtime.top_layer_any || runtime.sticky_layers || leaving || !runtime.flights.empty())) {
+    runtime.paint_order.clear();
+    return;
+  }
+  TreeIndexInput input{runtime.sticky_layers, runtime.top_layer_any, {}};
+  for (const PendingFlight& flight : runtime.flights) {
+    if (const auto index = runtime.id_to_index.find(flight.node)) input.flights.push_back(*index);
+  }
+  index_tree(runtime.nodes, input, runtime.paint_order);
+}
+
+bool prune_leaving_nodes(WindowRuntimeCore& runtime) {
+  NodeList& nodes = runtime.nodes;
+  const uint32_t live = std::min<uint32_t>(runtime.live_node_count, nodes.size());
+  if (live == nodes.size()) return false;
+  std::vector<uint32_t>& moved_to = runtime.commit_scratch.indices;
+  moved_to.assign(nodes.size(), UINT32_MAX);
+  for (uint32_t i = 0; i < live; ++i) moved_to[i] = i;
+  uint32_t out = live;
+  for (uint32_t i = live; i < nodes.size(); ++i) {
+    RetainedNode& node = nodes[i];
+    if (!scene_node_index(runtime.motion, node.node_id)) {
+      runtime.id_to_index.erase(node.node_id);
+      runtime.scroll_states.erase(node.node_id);
+      runtime.word_reveals.erase(node.node_id);
+      runtime.loops.erase(node.node_id);
+      runtime.paint.snap.motion.erase(node.node_id);
+      continue;
+    }
+    // A parent that went leaves its child without one.
+    node.parent = node.parent && moved_to[*node.parent] != UINT32_MAX
+                      ? std::optional<uint32_t>(moved_to[*node.parent])
+                      : std::nullopt;
+    moved_to[i] = out;
+    if (out != i) nodes[out] = std::move(node);
+    runtime.id_to_index.insert_or_assign(nodes[out].node_id, out);
+    ++out;
+  }
+  if (out == nodes.size()) return false;
+  nodes.erase(nodes.begin() + out, nodes.end());
+  runtime.tree_generation += 1;
+  runtime.paint.exit_cache.present = false;
+  refresh_paint_order(runtime);
+  return true;
+}
+
+}  // namespace oskel

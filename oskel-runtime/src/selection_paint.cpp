@@ -1,0 +1,61 @@
+#include "oskel-runtime/selection_paint.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include "oskel-runtime/ellipsis_remap.h"
+#include "oskel-runtime/paint_color.h"
+#include "oskel-text/decorations.h"
+
+namespace oskel {
+
+void paint_range_rects(PaintList& list, const Layout& layout, uint32_t start, uint32_t end,
+                       std::array<float, 2> origin, const Vec4& fill, float window_scale,
+                       const ClipInput& clip) {
+  if (start >= end || !(fill.w > 0)) return;
+  std::vector<RangeRect> pieces;
+  layout_range_rects(layout, start, end, pieces);
+  const float r = 2 * window_scale;
+  for (const RangeRect& piece : pieces) {
+    if (!(piece.x1 > piece.x0) || !(piece.y1 > piece.y0)) continue;
+    Instance record = Instance::rounded_rect(
+        {piece.x0 + origin[0], piece.y0 + origin[1], piece.x1 - piece.x0, piece.y1 - piece.y0},
+        {r, r, r, r}, fill);
+    record.clip = clip.clip;
+    record.fade = clip.words();
+    list.instances.push_back(record);
+  }
+}
+
+void paint_edit_selection(PaintList& list, const RetainedNode& node, const SelectionPaint& p) {
+  if (!node.edit || !node.text || !node.text_layout) return;
+  const EditModel& model = *node.edit;
+  if (!model.focused || model.composition) return;
+  const auto [start, end] = selection_byte_range(model);
+  if (start >= end) return;
+  const auto from = static_cast<uint32_t>(edit_offset_to_display(model, start));
+  const auto to = static_cast<uint32_t>(edit_offset_to_display(model, end));
+  // Edit colours are kept linear.
+  const Vec4 fill = output_color(node.text->edit_colors.selection, p.opacity, p.encode_srgb);
+  paint_range_rects(list, *node.text_layout, from, to, p.origin, fill, p.scale, p.clip);
+}
+
+void paint_selection_highlight(PaintList& list, const RetainedNode& node, uint32_t index,
+                               const std::vector<SelectedRange>& selected,
+                               const SelectionPaint& p) {
+  if (selected.empty() || !node.text || !node.text_layout) return;
+  const auto it = std::find_if(selected.begin(), selected.end(),
+                               [&](const SelectedRange& r) { return r.node == index; });
+  if (it == selected.end() || it->start >= it->end) return;
+  uint32_t start = it->start, end = it->end;
+  // A cut text shows fewer bytes: the range follows the cut.
+  if (node.text_truncated) {
+    std::tie(start, end) =
+        ellipsis_remap_range(static_cast<uint32_t>(node.text_cut.first),
+                             static_cast<uint32_t>(node.text_cut.second), start, end);
+  }
+  const Vec4 fill = output_color(node.text->edit_colors.selection, p.opacity, p.encode_srgb);
+  paint_range_rects(list, *node.text_layout, start, end, p.origin, fill, p.scale, p.clip);
+}
+
+}  // namespace oskel

@@ -16,8 +16,8 @@
 #include "oskel-runtime/paint_build.h"
 #include "oskel-runtime/scroll_anchoring.h"
 #include "oskel-runtime/scroll_motion.h"
-#include "oskel-runtime/virtual_list.h"
 #include "oskel-runtime/text_flights.h"
+#include "oskel-runtime/virtual_list.h"
 
 namespace oskel {
 namespace {

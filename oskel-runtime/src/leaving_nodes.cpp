@@ -83,7 +83,6 @@ bool prune_leaving_nodes(WindowRuntimeCore& runtime) {
     RetainedNode& node = nodes[i];
     if (!scene_node_index(runtime.motion, node.node_id)) {
       runtime.id_to_index.erase(node.node_id);
-      runtime.scroll_states.erase(node.node_id);
       runtime.word_reveals.erase(node.node_id);
       runtime.loops.erase(node.node_id);
       runtime.paint.snap.motion.erase(node.node_id);

@@ -232,7 +232,7 @@ bool key_commands_before_edit(WindowRuntimeCore& runtime, const KeyInput& key, b
 
 bool key_commands_after_edit(WindowRuntimeCore& runtime, const KeyInput& key, bool repeat,
                              WindowRequests& requests) {
-  (void)repeat;
+  if (page_key_scroll(runtime, key)) return true;
   const KeyModifiers& m = key.modifiers;
   const bool menu_key =
       (key.value.kind == KeyKind::context_menu && !m.logo) ||

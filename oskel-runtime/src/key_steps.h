@@ -16,7 +16,9 @@ std::optional<uint32_t> focused_focusable(const WindowRuntimeCore& runtime);
 // held): Tab traversal, focus-group arrows and typeahead, activation.
 bool key_commands_before_edit(WindowRuntimeCore& runtime, const KeyInput& key, bool repeat,
                               bool focus_was_visible, WindowRequests& requests);
-// Commands tried last: the context-menu key.
+// Page Up/Down, Home and End on the viewport in view; true when one scrolled.
+bool page_key_scroll(WindowRuntimeCore& runtime, const KeyInput& key);
+// Commands tried last: page keys and the context-menu key.
 bool key_commands_after_edit(WindowRuntimeCore& runtime, const KeyInput& key, bool repeat,
                              WindowRequests& requests);
 // The default button's press; true when one exists.

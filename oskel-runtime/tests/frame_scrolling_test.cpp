@@ -9,6 +9,7 @@
 
 #include "hub_fixture.h"
 #include "oskel-runtime/frame.h"
+#include "oskel-runtime/key_dispatch.h"
 #include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/wheel_routing.h"
 
@@ -47,6 +48,25 @@ TEST(FrameScrolling, PagesMoveNineTenthsOfTheViewport) {
     f.frame();
     EXPECT_EQ(f.scroll().y, c.to) << c.from << " " << c.count;
     EXPECT_FALSE(f.scroll().pinned_to_end);
+  }
+}
+
+TEST(FrameScrolling, PageKeysScrollTheViewportInView) {
+  struct Case {
+    KeyKind kind;
+    KeyModifiers modifiers;
+    double from;
+    double to;
+  };
+  for (const Case& c : {Case{KeyKind::page_down, {}, 0, 360}, Case{KeyKind::page_up, {}, 100, 0},
+                        Case{KeyKind::end, {}, 0, 5000}, Case{KeyKind::home, {.shift = 1}, 700, 0},
+                        Case{KeyKind::page_down, {.cmd = 1, .ctrl = 1}, 0, 0}}) {
+    PagesFixture f;
+    f.scroll().y = c.from;
+    handle_key_event(f.core(), KeySignal::key(c.modifiers, true, false, 1),
+                     KeyInput{KeyValue::of(c.kind), c.modifiers}, 0xFFFFFFFF, std::nullopt);
+    f.frame();
+    EXPECT_EQ(f.scroll().y, c.to) << static_cast<int>(c.kind) << " from " << c.from;
   }
 }
 

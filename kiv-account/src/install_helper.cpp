@@ -180,7 +180,7 @@ Result<void> install_tar_update(const fs::path& package, const PackageClaim& cla
   if (error || !is_tar(claim.kind) ||
       !fs::is_regular_file(install_root / kInstallRootMarker, error) ||
       !fs::is_regular_file(install_root / "bin" / "kiv-app", error))
-    return refused("Kiv can't find its own folder, so it did not change.");
+    return refused(kOwnFolderText);
 
   // Beside the root, so the exchange is one rename on one file system.
   auto scratch = ScratchFolder::make(install_root.parent_path(), ".kiv-update-");
@@ -190,10 +190,10 @@ Result<void> install_tar_update(const fs::path& package, const PackageClaim& cla
   fs::path unpacked = scratch->path() / "unpacked";
   if (!fs::create_directory(unpacked, error) ||
       !run_ok("tar", {"-xzf", copy->string(), "-C", unpacked.string(), "--no-same-owner"}))
-    return refused("The update couldn't be unpacked. Kiv did not change.");
+    return refused(kUnpackFailedText);
   auto tree = find_install_root(unpacked);
   if (!tree || !fs::is_regular_file(*tree / kInstallRootMarker, error))
-    return refused("The update has no Kiv in it. Kiv did not change.");
+    return refused(kNoKivInsideText);
   // The new tree takes the old root's permissions, not the scratch folder's.
   fs::permissions(*tree, fs::status(install_root).permissions(), error);
   KIV_TRY(exchange_trees(*tree, install_root));
@@ -232,7 +232,7 @@ int run_install_helper(std::span<const std::string> arguments) {
     // The root is where this helper itself is installed, never a path it is given.
     std::error_code error;
     fs::path self = fs::canonical("/proc/self/exe", error);
-    if (error) return finish(refused("Kiv can't find its own folder, so it did not change."));
+    if (error) return finish(refused(kOwnFolderText));
     return finish(install_tar_update(package, *claim, self.parent_path().parent_path(), key));
   }
   return finish(install_system_package(package, *claim, key));

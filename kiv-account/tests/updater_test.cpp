@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "kiv-account/install.h"
 #include "kiv-account/update_download.h"
 #include "testkit_scoped_env/scoped_env.h"
 #include "testkit_temp_folder/temp_folder.h"
@@ -28,6 +29,7 @@ struct RecordingHost : UpdateHost {
   std::vector<std::string> alerts;
   std::vector<std::string> log;
   bool accept_offer = false;
+  bool accept_install = false;
   bool muted = false;
 
   void state_changed(const UpdateState& state) override { states.push_back(state); }
@@ -35,7 +37,7 @@ struct RecordingHost : UpdateHost {
     offers.push_back(version);
     return accept_offer;
   }
-  bool offer_install(const std::string&) override { return false; }
+  bool offer_install(const std::string&) override { return accept_install; }
   bool prompts_muted() override { return muted; }
   bool auto_check_enabled() override { return true; }
   void show_update_alert(const std::string& title, const std::string& body) override {
@@ -163,6 +165,20 @@ TEST(Updater, DownloadsOnlyFromAvailableAndOnlyOnce) {
   EXPECT_EQ(f.state(), UpdateState{state::Failed{kDownloadStoppedText}});
   EXPECT_TRUE(f.host.alerts.empty());
   EXPECT_EQ(download_update(f.updater, false), UpdateOutcome{outcome::Nothing{}});
+}
+
+TEST(Updater, AnInstallThatCannotStartDiscardsTheDownload) {
+  UpdaterFixture f;
+  EXPECT_EQ(install_and_restart(f.updater), UpdateOutcome{outcome::Nothing{}});
+  f.host.accept_offer = true;
+  f.host.accept_install = true;
+  f.updater.config.executable_path = "/nonexistent/bin/kiv-app";
+  check_for_update(f.updater, CheckMode::background);
+  EXPECT_EQ(f.state(), UpdateState{state::Failed{kOwnFolderText}});
+  EXPECT_EQ(f.host.alerts,
+            std::vector<std::string>{std::string("Update aborted: ") + kOwnFolderText});
+  EXPECT_FALSE(f.updater.staged);
+  EXPECT_TRUE(fs::is_empty(update_work_root()));
 }
 
 TEST(Updater, ProgressIsReportedAtMostEvery100Milliseconds) {

@@ -19,11 +19,6 @@ namespace kiv::account {
 inline constexpr const char* kNotChangedText = "Kiv did not change.";
 inline constexpr const char* kNeedsPkexecText =
     "Installing the update needs pkexec (polkit). Kiv did not change.";
-inline constexpr const char* kOwnFolderText =
-    "Kiv can't find its own folder, so it did not change.";
-inline constexpr const char* kUnpackFailedText =
-    "The update couldn't be unpacked. Kiv did not change.";
-inline constexpr const char* kNoKivInsideText = "The update has no Kiv in it. Kiv did not change.";
 inline constexpr const char* kNotInstalledText =
     "The update was not installed. Kiv did not change.";
 

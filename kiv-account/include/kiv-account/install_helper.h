@@ -18,6 +18,11 @@
 namespace kiv::account {
 
 inline constexpr const char* kInstallHelperName = "kiv-update-install";
+inline constexpr const char* kOwnFolderText =
+    "Kiv can't find its own folder, so it did not change.";
+inline constexpr const char* kUnpackFailedText =
+    "The update couldn't be unpacked. Kiv did not change.";
+inline constexpr const char* kNoKivInsideText = "The update has no Kiv in it. Kiv did not change.";
 inline constexpr const char* kInstallCheckFailedText =
     "The update did not pass its checks. Kiv did not change.";
 inline constexpr const char* kInstallNotNewerText =

@@ -202,7 +202,11 @@ Result<void> install_tar_update(const fs::path& package, const PackageClaim& cla
 
 Result<void> install_system_package(const fs::path& package, const PackageClaim& claim,
                                     std::string_view key, const fs::path& private_base) {
-  if (!is_deb(claim.kind) && !is_rpm(claim.kind)) return refused(kInstallCheckFailedText);
+  // An entry the build's key never signed is refused before anything is made.
+  if ((!is_deb(claim.kind) && !is_rpm(claim.kind)) ||
+      !verify_entry_signature(key, claim.kind, claim.version, claim.sha256, claim.size,
+                              claim.signature))
+    return refused(kInstallCheckFailedText);
   auto scratch = ScratchFolder::make(private_base, "kiv-update-");
   if (!scratch) return std::unexpected(scratch.error());
   auto copy = copy_verified_package(package, scratch->path(), claim, key);

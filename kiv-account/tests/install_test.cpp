@@ -211,6 +211,66 @@ TEST(RestartScript, RunsTheHelperThroughPkexecThenStartsKivAgain) {
   EXPECT_TRUE(fs::exists(temp.path() / "restarted"));
 }
 
+TEST(InstallHelper, TheProgramRefusesAPackageItCannotVouchFor) {
+  TempFolder temp;
+  fs::path package = temp.write("kiv_2.4.0_amd64.deb", "not a release");
+  TestSigner stranger;  // not the build's key
+  PackageClaim claim = stranger.claim(InstallKind::linux_x64_deb, "2.4.0", "not a release");
+  ChildRun run = run_child_process(
+      ChildCommand{.program = std::string(KIV_BUILD_DIR) + "/kiv-account/kiv-update-install",
+                   .arguments = package_claim_arguments(claim, package)});
+  EXPECT_EQ(run.stdout_bytes, std::string(kInstallCheckFailedText) + "\n");
+  EXPECT_EQ(run.status.code, 1);
+  EXPECT_TRUE(fs::exists(package));
+}
+
+// dpkg stand-ins: the package declares kiv <declared>, kiv <installed> is
+// installed, and dpkg -i records the bytes it was given.
+struct DebTools {
+  TempFolder temp;
+  std::string path = (temp.path() / "shims").string() + ":/usr/bin:/bin";
+  ScopedEnv shims{"PATH", path.c_str()};
+  TestSigner signer;
+  fs::path package = temp.write("user/kiv_2.4.0_amd64.deb", "deb bytes");
+  fs::path installed_bytes = temp.path() / "installed";
+
+  DebTools(const std::string& name, const std::string& declared, const std::string& installed) {
+    temp.write("shims/dpkg-deb", "#!/bin/sh\nprintf '" + name + "\\n" + declared + "\\n'\n", 0755);
+    temp.write("shims/dpkg-query", "#!/bin/sh\nprintf '" + installed + "'\n", 0755);
+    temp.write("shims/dpkg", "#!/bin/sh\ncat \"$2\" > " + installed_bytes.string() + "\n", 0755);
+    fs::create_directory(temp.path() / "private");
+  }
+  Result<void> install() {
+    PackageClaim claim = signer.claim(InstallKind::linux_x64_deb, "2.4.0", "deb bytes");
+    return install_system_package(package, claim, signer.public_key(), temp.path() / "private");
+  }
+};
+
+TEST(InstallHelper, InstallsOnlyKivOfTheSignedVersionAndNewerThanInstalled) {
+  struct Case {
+    std::string name, declared, installed;
+    const char* failure;  // none when it installs
+  };
+  const Case cases[] = {
+      {"kiv", "2.4.0-1", "1:2.3.3-2", nullptr},
+      {"other", "2.4.0", "2.3.3", kInstallCheckFailedText},
+      {"kiv", "2.4.1", "2.3.3", kInstallCheckFailedText},
+      {"kiv", "2.4.0", "2.4.0", kInstallNotNewerText},
+      {"kiv", "2.4.0", "2.10.0", kInstallNotNewerText},
+  };
+  for (const Case& c : cases) {
+    DebTools f(c.name, c.declared, c.installed);
+    auto result = f.install();
+    EXPECT_EQ(result ? "installed" : result.error().message, c.failure ? c.failure : "installed")
+        << c.name << " " << c.declared << " over " << c.installed;
+    EXPECT_EQ(fs::exists(f.installed_bytes), c.failure == nullptr);
+    if (!c.failure) {
+      EXPECT_EQ(read_file(f.installed_bytes), "deb bytes");
+    }
+    EXPECT_TRUE(fs::is_empty(f.temp.path() / "private"));  // the root copy is gone either way
+  }
+}
+
 TEST(InstallResult, TheNextStartReadsTheHelpersLastWordOnce) {
   TempFolder home;
   ScopedEnv cache("XDG_CACHE_HOME", home.path().c_str());

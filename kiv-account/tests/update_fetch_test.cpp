@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "json/json.h"
 #include "kiv-account/manifest_body.h"
 #include "update_server.h"
 
@@ -11,30 +10,10 @@ namespace {
 
 using testing::fixture;
 using testing::loopback_config;
+using testing::manifest_for;
 using testkit::HttpServer;
 using testkit::RecordedRequest;
 using testkit::ScriptedReply;
-
-// latest.json naming the fixture package for the server's own address.
-std::string manifest_for(const HttpServer& server) {
-  UpdateConfig config = loopback_config(server);
-  Release entry = testing::signed_release(config);
-  json::Json manifest{
-      {"version", "2.4.0"},
-      {"notes", "Faster search."},
-      {"minimumMacOS", "13"},
-      {"zip", expected_archive_url(config, "2.4.0")},
-      {"sha256", entry.sha256},
-      {"size", entry.size},
-      {"linux",
-       {{"linux-x64-deb",
-         {{"url", entry.url},
-          {"sha256", entry.sha256},
-          {"size", entry.size},
-          {"signature", *entry.signature}}}}},
-  };
-  return json::dump_json(manifest);
-}
 
 std::string failure(const NetResult<std::optional<Release>>& result) {
   return result ? std::string("accepted") : result.error().message;

@@ -5,6 +5,7 @@
 
 #include "crypto/sha256.h"
 #include "fixture_files.h"
+#include "json/json.h"
 #include "kiv-account/release_manifest.h"
 #include "testkit/http_server.h"
 
@@ -34,6 +35,27 @@ inline Release signed_release(const UpdateConfig& config) {
                  .size = package.size(),
                  .linux_entries = {},
                  .kind = InstallKind::linux_x64_deb};
+}
+
+// latest.json naming the fixture package for the server's own address.
+inline std::string manifest_for(const testkit::HttpServer& server) {
+  UpdateConfig config = loopback_config(server);
+  Release entry = signed_release(config);
+  json::Json manifest{
+      {"version", "2.4.0"},
+      {"notes", "Faster search."},
+      {"minimumMacOS", "13"},
+      {"zip", expected_archive_url(config, "2.4.0")},
+      {"sha256", entry.sha256},
+      {"size", entry.size},
+      {"linux",
+       {{"linux-x64-deb",
+         {{"url", entry.url},
+          {"sha256", entry.sha256},
+          {"size", entry.size},
+          {"signature", *entry.signature}}}}},
+  };
+  return json::dump_json(manifest);
 }
 
 }  // namespace kiv::account::testing

@@ -140,6 +140,14 @@ ChildProcess::~ChildProcess() {
   release();
 }
 
+void ChildProcess::detach() {
+  m_stdin.reset();
+  m_stdout.reset();
+  m_stderr.reset();
+  m_pidfd.reset();
+  m_pid = -1;
+}
+
 void ChildProcess::release() {
   // Close our pipe ends first so a child blocked on them is not the reason a
   // kill is needed; then make sure nothing is left to reap.

@@ -73,6 +73,10 @@ class ChildProcess {
 
   bool reaped() const { return m_status.has_value(); }
 
+  // Gives the child up without killing it, for a process that must outlive
+  // this program (the system reaps it once this program has ended).
+  void detach();
+
  private:
   ChildProcess() = default;
   void release();

@@ -1,10 +1,13 @@
 #include "oskel-tooling/headless_run.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "oskel-tooling/crop_strip.h"
@@ -19,6 +22,7 @@
 #include "oskel-tooling/run_statistics.h"
 #include "oskel-tooling/script_events.h"
 #include "oskel-tooling/script_placement.h"
+#include "oskel-tooling/tree_dump.h"
 #include "oskel-tooling/video_writer.h"
 
 namespace oskel {
@@ -29,6 +33,20 @@ std::uint32_t pixels_from_points(double points, double scale) {
   if (pixels >= 4294967295.0) return UINT32_MAX;
   return static_cast<std::uint32_t>(pixels);
 }
+
+namespace {
+
+void write_tree_file(const std::string& path, const kiv::json::Json& tree) {
+  const std::string text = kiv::json::dump_json(tree, 2) + "\n";
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  if (!file) exit_with_message(path + ": " + std::strerror(errno));
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  const int write_error = errno;
+  if (std::fclose(file) != 0 || !written)
+    exit_with_message(path + ": " + std::strerror(written ? errno : write_error));
+}
+
+}  // namespace
 
 void run_headless(WindowSpec spec, ToolingOptions options) {
   using Clock = std::chrono::steady_clock;
@@ -78,6 +96,8 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
   first_pixels.state_ms = ms_since(run_start);
   const auto state_built = Clock::now();
   WindowFrames& runtime = **frames;
+  const auto* elements = dynamic_cast<const RuntimeFramesBase*>(&runtime);
+  if (options.tree && !elements) exit_with_message("--tree: this window draws no element tree");
   runtime.window_resized(scale, width, height);
   first_pixels.runtime_ms = ms_since(state_built);
 
@@ -99,6 +119,7 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
                        .video_frames = 0,
                        .strip_cells = {}};
 
+  std::optional<kiv::json::Json> last_placement;
   const auto frames_start = Clock::now();
   bool wants_frame = true;
   for (std::uint64_t i = 0; i <= plan->last_frame; ++i) {
@@ -123,10 +144,14 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
       std::uint32_t index = 0;
       while (index + 1 < displays.displays.size() && displays.displays[index].id != placed.display)
         ++index;
-      std::printf("%s\n",
-                  placement_line(static_cast<double>(i) * plan->step, index, placed.frame).c_str());
+      last_placement = placement_report(static_cast<double>(i) * plan->step, index, placed.frame);
+      std::printf("oskel-placed %s\n", last_placement->dump().c_str());
       std::fflush(stdout);
     }
+    if (i == plan->at_frame && options.tree)
+      write_tree_file(
+          *options.tree,
+          window_tree_dump(*elements, static_cast<double>(i) * plan->step, last_placement));
     auto pages = runtime.glyph_pages();
     auto encoder = target->encode(pages, runtime.paint_list().instances, runtime.clear_color());
     // Only frames some output wants are copied back; every frame is drawn.

@@ -15,6 +15,7 @@
 #include "oskel-tooling/frame_outputs.h"
 #include "oskel-tooling/frame_plan.h"
 #include "oskel-tooling/frame_recorder.h"
+#include "oskel-tooling/motion_trace.h"
 #include "oskel-tooling/offscreen_target.h"
 #include "oskel-tooling/readback.h"
 #include "oskel-tooling/run_app.h"
@@ -119,6 +120,13 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
                        .video_frames = 0,
                        .strip_cells = {}};
 
+  std::optional<MotionTraceWriter> trace;
+  if (options.trace) {
+    auto opened = open_motion_trace(*options.trace, "virtual", width, height, plan->fps, scale);
+    if (!opened) exit_with_message(opened.error().message);
+    trace.emplace(std::move(*opened));
+    trace->trace_all = options.trace_all;
+  }
   std::optional<kiv::json::Json> last_placement;
   const auto frames_start = Clock::now();
   bool wants_frame = true;
@@ -164,7 +172,11 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
     }
     target->submit(std::move(encoder));
     if (wanted) readback.submitted();
-    timings.add_frame(i, ms_since(frame_start), window_drew);
+    const double frame_ms = ms_since(frame_start);
+    timings.add_frame(i, frame_ms, window_drew);
+    if (trace)
+      write_motion_trace(*trace, *elements, FrameHints{},
+                         static_cast<double>(i) * plan->step * 1000, frame_ms);
     if (report_first_pixels) {
       // The first readable pixels: wait for frame 0's copy, report, then
       // hand the frame on as usual.
@@ -183,6 +195,7 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
     outputs.write(readback.ready_frames());
   }
   const double wall_seconds = ms_since(frames_start) / 1000;
+  if (trace) finish_motion_trace(*trace);
   outputs.write(readback.finish());
   auto finished = recorder.finish();
   if (!finished) exit_with_message(finished.error().message);

@@ -27,6 +27,7 @@ std::vector<TraceElement> collect_trace_elements(const WindowRuntimeCore& runtim
     if (node.taken) continue;
     TraceElement e;
     e.path = node.path;
+    e.node_index = static_cast<std::uint32_t>(i);
     e.key = node.key;
     if (node.callbacks) {
       e.name = node.callbacks->name;

@@ -132,7 +132,8 @@ Json dump_element_tree(const RuntimeFramesBase& window, double seconds) {
     menu["queued"] = static_cast<std::uint64_t>(popups.requests.size() - 1);
     doc["popupMenu"] = std::move(menu);
   }
-  if (runtime.hub.pending_dialog) doc["fileDialog"] = file_dialog_request_json(*runtime.hub.pending_dialog);
+  if (runtime.hub.pending_dialog)
+    doc["fileDialog"] = file_dialog_request_json(*runtime.hub.pending_dialog);
   if (runtime.window_title) doc["title"] = *runtime.window_title;
   return doc;
 }

@@ -41,7 +41,8 @@ WindowSpec page_window() {
   auto queue_menus = [](WindowFrames& frames) {
     auto& popups = dynamic_cast<RuntimeFramesBase&>(frames).core().hub.popups;
     PopupMenu menu;
-    menu.items.push_back({PopupMenuItem::Item{.id = "copy", .title = "Copy", .symbol = {}, .enabled = true, .checked = false}});
+    menu.items.push_back({PopupMenuItem::Item{
+        .id = "copy", .title = "Copy", .symbol = {}, .enabled = true, .checked = false}});
     menu.items.push_back({PopupMenuItem::Separator{}});
     menu.selected = "copy";
     popups.requests.push_back({menu, std::array<float, 2>{4, 5}, nullptr});
@@ -86,8 +87,8 @@ TEST_F(TreeDump, SnapshotWithTreeWritesTheElementsInNodeOrder) {
   std::vector<std::string> keys;
   for (const auto& [key, value] : doc.items()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"t", "anim_t", "viewport", "scale", "dark_system",
-                                            "reduced_motion", "time_scale", "animating",
-                                            "elements", "warnings", "popupMenu"}));
+                                            "reduced_motion", "time_scale", "animating", "elements",
+                                            "warnings", "popupMenu"}));
   EXPECT_EQ(doc["viewport"], Json::parse("[120.0, 80.0]"));
   EXPECT_EQ(doc["scale"], 2.0);
 

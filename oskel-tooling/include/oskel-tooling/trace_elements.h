@@ -20,8 +20,9 @@ struct TraceElement {
   std::optional<std::string> name;
   std::optional<std::pair<std::string, std::string>> class_host;
   std::string role;
-  std::optional<std::uint32_t> parent;  // index into the same list
-  std::array<float, 4> rect{};           // x, y, width, height in points
+  std::optional<std::uint32_t> parent;      // index into the same list
+  std::optional<std::uint32_t> node_index;  // the retained node it shows
+  std::array<float, 4> rect{};              // x, y, width, height in points
   std::array<float, 4> previous_rect{};
   std::array<float, 4> target{};  // where layout puts it
   std::array<float, 2> scroll{};

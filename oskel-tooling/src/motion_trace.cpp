@@ -92,7 +92,8 @@ void write_trace_channels(MotionTraceWriter& writer, std::string& line) {
       add(declarations, item + "}");
       channel.described = 1;
     }
-    if (active && (!was_active || std::isnan(*channel.value) || *channel.value != *channel.writer_slot))
+    if (active &&
+        (!was_active || std::isnan(*channel.value) || *channel.value != *channel.writer_slot))
       add(samples, "[" + number + "," + shortest_decimal(*channel.value) + "]");
     if (!active && was_active) add(ends, number);
     channel.writer_slot = channel.value;
@@ -217,12 +218,13 @@ void write_motion_trace(MotionTraceWriter& writer, const RuntimeFramesBase& wind
     }
 
     TracedState state;
-    state.values = {quantise(e.rect[0] * 100.0),    quantise(e.rect[1] * 100.0),
-                    quantise(e.rect[2] * 100.0),    quantise(e.rect[3] * 100.0),
-                    quantise(e.opacity * 1000.0),   quantise(e.turn * 100.0)};
+    state.values = {quantise(e.rect[0] * 100.0),  quantise(e.rect[1] * 100.0),
+                    quantise(e.rect[2] * 100.0),  quantise(e.rect[3] * 100.0),
+                    quantise(e.opacity * 1000.0), quantise(e.turn * 100.0)};
     state.flags = flags;
     for (int i = 0; i < 4; ++i) state.previous[i] = quantise(e.previous_rect[i] * 100.0f);
-    if (auto it = writer.last_state.find(id); it == writer.last_state.end() || it->second != state) {
+    if (auto it = writer.last_state.find(id);
+        it == writer.last_state.end() || it->second != state) {
       writer.last_state[id] = state;
       Json record = {id,
                      state.values[0] / 100.0,
@@ -268,7 +270,12 @@ void write_motion_trace(MotionTraceWriter& writer, const RuntimeFramesBase& wind
     const auto offset =
         scene_offset_value(runtime.motion, node.node_id).value_or(std::array<float, 2>{});
     const auto scale = scene_prop_current(runtime.motion, node.node_id, prop::kScale);
-    const std::array<double, 7> raw{w[0], w[1], w[2] - w[0], w[3] - w[1], offset[0], offset[1],
+    const std::array<double, 7> raw{w[0],
+                                    w[1],
+                                    w[2] - w[0],
+                                    w[3] - w[1],
+                                    offset[0],
+                                    offset[1],
                                     scale ? (*scale)[0] : node.scale};
     std::array<std::int64_t, 7> values{};
     for (int i = 0; i < 7; ++i) values[i] = quantise(raw[i] * 10000.0);

@@ -63,7 +63,8 @@ std::string finish_trace_present(PresentTrace& trace, PendingTraceLine line) {
   } else if (line.state == LinePresent::timed) {
     text += ",\"present_ms\":" + shortest_decimal(line.present_ms);
     if (trace.previous_ms)
-      text += ",\"present_dt_ms\":" + shortest_decimal(thousandths(line.present_ms - *trace.previous_ms));
+      text += ",\"present_dt_ms\":" +
+              shortest_decimal(thousandths(line.present_ms - *trace.previous_ms));
     trace.previous_ms = line.present_ms;
   } else {
     text += ",\"present_ms\":null";
@@ -131,8 +132,8 @@ std::string present_summary_line(const std::vector<std::string>& lines) {
       lags.push_back(*present - *target);
   }
   const double missed_limit = 1500.0 / hz;
-  const auto bunched = std::count_if(intervals.begin(), intervals.end(),
-                                     [](double dt) { return dt < 2; });
+  const auto bunched =
+      std::count_if(intervals.begin(), intervals.end(), [](double dt) { return dt < 2; });
   const auto missed = std::count_if(intervals.begin(), intervals.end(),
                                     [&](double dt) { return dt > missed_limit; });
   char limit[32];

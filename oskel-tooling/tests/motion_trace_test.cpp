@@ -63,24 +63,24 @@ TEST_F(MotionTraceTest, HeadlessTraceDeclaresOnceAndThenWritesOnlyChanges) {
 
   const auto lines = read_lines(*options.trace);
   ASSERT_EQ(lines.size(), 5u);  // the header and four frames
-  EXPECT_EQ(lines[0],
-            R"({"type":"header","launch":"oskel","width":100.0,"height":60.0,"hz":60.0,)"
-            R"("scale":2.0,"platform":"oskel","units":"pt","clock":"virtual"})");
+  EXPECT_EQ(lines[0], R"({"type":"header","launch":"oskel","width":100.0,"height":60.0,"hz":60.0,)"
+                      R"("scale":2.0,"platform":"oskel","units":"pt","clock":"virtual"})");
   const Json first = Json::parse(lines[1]);
   EXPECT_EQ(keys_of(first), (std::vector<std::string>{"t", "n", "quality", "m", "e", "cm", "c"}));
   EXPECT_EQ(first["t"], 0.0);
-  EXPECT_EQ(keys_of(first["quality"]),
-            (std::vector<std::string>{"cpu_ms", "scene_edges", "position_error_px",
-                                      "retarget_lanes", "velocity_error_pt_s", "animating",
-                                      "why"}));
+  EXPECT_EQ(
+      keys_of(first["quality"]),
+      (std::vector<std::string>{"cpu_ms", "scene_edges", "position_error_px", "retarget_lanes",
+                                "velocity_error_pt_s", "animating", "why"}));
   // The keyed elements only; the text has neither key nor name.
   EXPECT_EQ(first["m"], Json::parse(R"([
       {"id":1,"cls":"oskel","nm":"root","host":"oskel","role":"group"},
       {"id":2,"cls":"oskel","nm":"root/box","host":"oskel","role":"group","pv":1}])"));
   EXPECT_EQ(first["e"][1], Json::parse("[2,10.0,10.0,40.0,20.0,0.5,0.0,0]"));
   // Channel samples are whole numbers without a decimal point.
-  EXPECT_NE(lines[1].find(R"({"id":1,"name":"root.scale","kind":"position", "owner":1,"unit":"ratio"})"),
-            std::string::npos);
+  EXPECT_NE(
+      lines[1].find(R"({"id":1,"name":"root.scale","kind":"position", "owner":1,"unit":"ratio"})"),
+      std::string::npos);
   EXPECT_NE(lines[1].find(R"("c":[[1,1],[2,0],[3,1],[4,0]]})"), std::string::npos);
 
   for (std::size_t i = 2; i < lines.size(); ++i) {
@@ -171,9 +171,9 @@ TEST(PresentTimes, LinesGetTheirTimesInFrameOrder) {
   // Presented without a time; the next timed line has no interval.
   news.push_back({3, std::nullopt});
   news.push_back({4, at(-2.5)});
-  EXPECT_EQ(queue_trace_line(trace, "{\"t\":4", 4, true),
-            (std::vector<std::string>{R"({"t":3,"present_ms":null})",
-                                      R"({"t":4,"present_ms":-2.5})"}));
+  EXPECT_EQ(
+      queue_trace_line(trace, "{\"t\":4", 4, true),
+      (std::vector<std::string>{R"({"t":3,"present_ms":null})", R"({"t":4,"present_ms":-2.5})"}));
   // A line that is not continuous never gets an interval.
   news.push_back({5, at(10)});
   EXPECT_EQ(queue_trace_line(trace, "{\"t\":5", 5, false),

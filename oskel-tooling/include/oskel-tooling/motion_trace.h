@@ -65,8 +65,7 @@ struct MotionTraceWriter {
 
 // Creates the file (and missing parent folders) and writes the header.
 kiv::Result<MotionTraceWriter> open_motion_trace(const std::string& path, const std::string& clock,
-                                                 float width, float height, double hz,
-                                                 float scale);
+                                                 float width, float height, double hz, float scale);
 
 // The element's id: the first new path gets 1, ids never repeat.
 std::uint32_t intern_trace_path(MotionTraceWriter& writer, const std::string& path);

@@ -57,13 +57,11 @@ std::string finish_trace_present(PresentTrace& trace, PendingTraceLine line);
 
 // Queues a line and returns, in order, the lines that may be written now.
 std::vector<std::string> queue_trace_line(PresentTrace& trace, std::string text,
-                                          std::optional<std::uint64_t> present_id,
-                                          bool continuous);
+                                          std::optional<std::uint64_t> present_id, bool continuous);
 
 // Polls the source every 2 ms until no line waits or `timeout` passed, then
 // returns every queued line closed, in order.
-std::vector<std::string> drain_present_times(PresentTrace& trace,
-                                             std::chrono::nanoseconds timeout);
+std::vector<std::string> drain_present_times(PresentTrace& trace, std::chrono::nanoseconds timeout);
 
 // "present: N frames, ..." from the trace file's lines.
 std::string present_summary_line(const std::vector<std::string>& lines);

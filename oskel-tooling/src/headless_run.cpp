@@ -17,6 +17,7 @@
 #include "oskel-tooling/frame_recorder.h"
 #include "oskel-tooling/motion_trace.h"
 #include "oskel-tooling/offscreen_target.h"
+#include "oskel-tooling/otlp_export.h"
 #include "oskel-tooling/readback.h"
 #include "oskel-tooling/run_app.h"
 #include "oskel-tooling/run_reports.h"
@@ -196,6 +197,7 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
   }
   const double wall_seconds = ms_since(frames_start) / 1000;
   if (trace) finish_motion_trace(*trace);
+  flush_interaction_export();
   outputs.write(readback.finish());
   auto finished = recorder.finish();
   if (!finished) exit_with_message(finished.error().message);

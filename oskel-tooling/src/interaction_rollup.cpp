@@ -144,13 +144,15 @@ std::optional<ClosedInteraction> finish_interaction_rollup(InteractionHolder& ho
   const double work_ms = duration_ms(record.work_started_at, closed.work_ended_at);
   const double threshold = slow_threshold_ms();
   const bool slow = total_ms > threshold || work_ms > threshold;
-  if (slow) closed.cause = interaction_cause(work_ms, threshold, record.cpu_ms, record.sampling, loaded());
+  if (slow)
+    closed.cause = interaction_cause(work_ms, threshold, record.cpu_ms, record.sampling, loaded());
 
   const std::uint64_t key = rollup_key(record.route, record.control, record.action);
   auto [found, added] = holder.rollup.index.try_emplace(key, holder.rollup.rows.size());
   if (added)
     holder.rollup.rows.push_back(
-        {key, RollupEntry{.route = record.route, .control = record.control, .action = record.action}});
+        {key,
+         RollupEntry{.route = record.route, .control = record.control, .action = record.action}});
   RollupEntry& row = holder.rollup.rows[found->second].second;
   const bool waited = closed.cause == InteractionCause::scheduler_wait;
   ++row.count;
@@ -161,7 +163,8 @@ std::optional<ClosedInteraction> finish_interaction_rollup(InteractionHolder& ho
   if (slow && !waited) holder.slow_keys.insert(key);
 
   if (slow) {
-    if (!holder.quota_start || closed.presented_at - *holder.quota_start >= std::chrono::seconds(1)) {
+    if (!holder.quota_start ||
+        closed.presented_at - *holder.quota_start >= std::chrono::seconds(1)) {
       holder.quota_start = closed.presented_at;
       holder.quota_count = 1;
       closed.report = true;

@@ -117,9 +117,10 @@ bool post_traces(const ExportEndpoint& endpoint, const std::string& body) {
   const timeval two_seconds{2, 0};
   setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &two_seconds, sizeof two_seconds);
   setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &two_seconds, sizeof two_seconds);
-  const std::string head = "POST /v1/traces HTTP/1.1\r\nHost: " + host_text(endpoint) +
-                           "\r\nContent-Type: application/json\r\nContent-Length: " +
-                           std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
+  const std::string head =
+      "POST /v1/traces HTTP/1.1\r\nHost: " + host_text(endpoint) +
+      "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+      "\r\nConnection: close\r\n\r\n";
   if (!send_all(fd.get(), head) || !send_all(fd.get(), body)) return false;
   char answer[256];
   while (recv(fd.get(), answer, sizeof answer, 0) < 0 && errno == EINTR) {
@@ -130,7 +131,8 @@ bool post_traces(const ExportEndpoint& endpoint, const std::string& body) {
 InteractionExporter::InteractionExporter(ExportEndpoint endpoint, Json resource) {
   auto [sender, receiver] = kiv::make_channel<ExportMessage>();
   m_sender = std::make_unique<kiv::Sender<ExportMessage>>(std::move(sender));
-  m_thread = std::thread(run_exporter, std::move(receiver), std::move(endpoint), std::move(resource));
+  m_thread =
+      std::thread(run_exporter, std::move(receiver), std::move(endpoint), std::move(resource));
 }
 
 InteractionExporter::~InteractionExporter() {

@@ -16,8 +16,9 @@ using kiv::json::Json;
 
 namespace {
 
-constexpr std::array<const char*, 10> kCommitReasons = {
-    "poll", "input", "layout", "read", "dirty", "relayout", "settle", "virtual", "route", "instant"};
+constexpr std::array<const char*, 10> kCommitReasons = {"poll",  "input",    "layout", "read",
+                                                        "dirty", "relayout", "settle", "virtual",
+                                                        "route", "instant"};
 
 std::string hex(std::uint64_t value) {
   char text[17];
@@ -105,13 +106,12 @@ double milliseconds3(double ms) {
 }
 
 double rollup_percentile(const RollupEntry& row, double q) {
-  const double target =
-      std::clamp(std::ceil(static_cast<double>(row.count) * q), 0.0,
-                 static_cast<double>(std::numeric_limits<std::uint32_t>::max()));
-  const std::uint64_t rank =
-      target == 0 ? 1
-                  : std::min<std::uint64_t>(static_cast<std::uint64_t>(target),
-                                            std::max<std::uint32_t>(row.count, 1));
+  const double target = std::clamp(std::ceil(static_cast<double>(row.count) * q), 0.0,
+                                   static_cast<double>(std::numeric_limits<std::uint32_t>::max()));
+  const std::uint64_t rank = target == 0
+                                 ? 1
+                                 : std::min<std::uint64_t>(static_cast<std::uint64_t>(target),
+                                                           std::max<std::uint32_t>(row.count, 1));
   std::uint64_t sum = 0;
   for (std::size_t i = 0; i < kLatencyBuckets; ++i) {
     sum += row.histogram[i];
@@ -132,11 +132,11 @@ std::vector<Json> interaction_spans(const InteractionReport& report, const TimeA
   attributes.push_back(attribute("oskel.action", string_value(r.action)));
   attributes.push_back(
       attribute("oskel.signature", string_value(route + " " + control + " " + r.action)));
-  attributes.push_back(attribute(
-      "oskel.input_to_present_ms",
-      double_value(milliseconds3(duration_ms(r.input_at, c.presented_at)))));
-  attributes.push_back(attribute(
-      "oskel.work_ms", double_value(milliseconds3(duration_ms(r.work_started_at, c.work_ended_at)))));
+  attributes.push_back(
+      attribute("oskel.input_to_present_ms",
+                double_value(milliseconds3(duration_ms(r.input_at, c.presented_at)))));
+  attributes.push_back(attribute("oskel.work_ms", double_value(milliseconds3(duration_ms(
+                                                      r.work_started_at, c.work_ended_at)))));
   attributes.push_back(attribute("oskel.nodes", int_value(report.nodes)));
   attributes.push_back(attribute("oskel.reused_nodes", int_value(report.reused_nodes)));
   attributes.push_back(attribute("oskel.commits", int_value(r.commits)));
@@ -149,22 +149,22 @@ std::vector<Json> interaction_spans(const InteractionReport& report, const TimeA
   }
   if (!why.empty()) attributes.push_back(attribute("oskel.commit_why", string_value(why)));
   for (std::size_t i = 0; i < report.rebuilt.size() && i < 3; ++i)
-    attributes.push_back(attribute(
-        "oskel.rebuilt." + std::to_string(i),
-        string_value(name_text(report.rebuilt[i].first) + " (" +
-                     std::to_string(report.rebuilt[i].second) + ")")));
+    attributes.push_back(attribute("oskel.rebuilt." + std::to_string(i),
+                                   string_value(name_text(report.rebuilt[i].first) + " (" +
+                                                std::to_string(report.rebuilt[i].second) + ")")));
   attributes.push_back(
       attribute("oskel.cause", string_value(std::string(interaction_cause_text(c.cause)))));
-  if (r.cpu_ms) attributes.push_back(attribute("oskel.cpu_ms", double_value(milliseconds3(*r.cpu_ms))));
+  if (r.cpu_ms)
+    attributes.push_back(attribute("oskel.cpu_ms", double_value(milliseconds3(*r.cpu_ms))));
   if (r.sampling) {
     const ThreadSampling& s = *r.sampling;
     attributes.push_back(attribute("oskel.samples", int_value(s.samples)));
     attributes.push_back(attribute("oskel.samples_waiting", int_value(s.samples_waiting)));
     for (std::size_t i = 0; i < s.hot.size() && i < 3; ++i)
-      attributes.push_back(attribute(
-          "oskel.hot." + std::to_string(i),
-          string_value(s.hot[i].first + " (" + std::to_string(s.hot[i].second) + "/" +
-                       std::to_string(s.samples) + ")")));
+      attributes.push_back(
+          attribute("oskel.hot." + std::to_string(i),
+                    string_value(s.hot[i].first + " (" + std::to_string(s.hot[i].second) + "/" +
+                                 std::to_string(s.samples) + ")")));
     if (!s.stack.empty()) {
       std::string stack;
       for (const std::string& frame : s.stack) stack += (stack.empty() ? "" : "\n") + frame;
@@ -175,7 +175,8 @@ std::vector<Json> interaction_spans(const InteractionReport& report, const TimeA
   spans.push_back(span(high, low, root, "ui.interaction", anchor, r.input_at, c.presented_at,
                        std::move(attributes), std::nullopt));
   auto phase = [&](const char* name, MonoInstant from, MonoInstant to, Json attrs) {
-    if (from < to) spans.push_back(span(high, low, ids(), name, anchor, from, to, std::move(attrs), root));
+    if (from < to)
+      spans.push_back(span(high, low, ids(), name, anchor, from, to, std::move(attrs), root));
   };
   phase("queue_wait", r.input_at, r.work_started_at, Json::array());
   Json update = Json::array();

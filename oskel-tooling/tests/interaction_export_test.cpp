@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "json/json.h"
+#include "oskel-tooling/interaction_attribution.h"
 #include "oskel-tooling/interaction_rollup.h"
 #include "oskel-tooling/otlp_export.h"
 #include "oskel-tooling/otlp_spans.h"
@@ -97,7 +98,8 @@ TEST(InteractionRollup, AtMostTenSlowReportsASecondAllCounted) {
   int reported = 0;
   for (int i = 0; i < 12; ++i) {
     holder.record = record(i * 50, i * 50, i * 50 + 40);
-    auto closed = finish_interaction_rollup(holder, at_ms(i * 50 + 40), std::nullopt, &never_loaded);
+    auto closed =
+        finish_interaction_rollup(holder, at_ms(i * 50 + 40), std::nullopt, &never_loaded);
     ASSERT_TRUE(closed);
     reported += closed->report;
   }
@@ -177,9 +179,8 @@ TEST(InteractionSpans, PhasesAttributesAndIds) {
 }
 
 TEST(InteractionExport, ABurstBecomesOneRequestToTheLoopbackCollector) {
-  kiv::testkit::HttpServer collector([](const kiv::testkit::RecordedRequest&) {
-    return kiv::testkit::ScriptedReply{};
-  });
+  kiv::testkit::HttpServer collector(
+      [](const kiv::testkit::RecordedRequest&) { return kiv::testkit::ScriptedReply{}; });
   {
     InteractionExporter exporter({"127.0.0.1", collector.port()},
                                  export_resource("kiv-test", 4242));
@@ -236,6 +237,76 @@ TEST(InteractionExport, AClosedPortLosesTheCycleQuietly) {
   InteractionExporter exporter({"127.0.0.1", port}, export_resource("kiv-test", 1));
   exporter.send(RollupReport{});
   EXPECT_TRUE(exporter.flush(std::chrono::seconds(5)));
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+// root ─ list ─ four unkeyed rows; root ─ side ─ one unkeyed child.
+NodeList attribution_tree() {
+  NodeList nodes(8);
+  auto set = [&](std::size_t i, std::string path, std::optional<std::string> key,
+                 std::optional<uint32_t> parent) {
+    nodes[i].path = std::move(path);
+    nodes[i].key = std::move(key);
+    nodes[i].parent = parent;
+  };
+  set(0, "root", "root", std::nullopt);
+  set(1, "root/list", "list", 0);
+  for (std::size_t i = 2; i < 6; ++i) set(i, "root/list/#" + std::to_string(i), std::nullopt, 1);
+  set(6, "root/side", "side", 0);
+  set(7, "root/side/#0", std::nullopt, 6);
+  return nodes;
+}
+
+TEST(InteractionAttribution, NamesTheKeyedElementsThatExplainTheRebuild) {
+  const NodeList nodes = attribution_tree();
+  // The side panel was reused; a span past the end marks nothing.
+  using Result = std::vector<std::pair<std::uint32_t, std::uint64_t>>;
+  EXPECT_EQ(rebuilt_attribution(nodes, {{6, 2}, {40, 3}, {0, 0}}), (Result{{0, 6}, {1, 5}}));
+  // Everything rebuilt: root holds 8, list 5 (5 < 7.2 keeps root in).
+  EXPECT_EQ(rebuilt_attribution(nodes, {}), (Result{{0, 8}, {1, 5}, {6, 2}}));
+  // Only the rows rebuilt: the list explains all of root's count.
+  EXPECT_EQ(rebuilt_attribution(nodes, {{0, 2}, {6, 5}}), (Result{{1, 4}}));
+}
+
+TEST(InteractionAttribution, AReportGoesBeforeTheRollupThatFollowsIt) {
+  const NodeList nodes = attribution_tree();
+  ReportNameTable table;
+  std::vector<ExportMessage> sent;
+  const ExportSink sink = [&](ExportMessage m) { sent.push_back(std::move(m)); };
+  RollupTable rollup;
+  rollup.window_start = at_ms(0);
+  rollup.rows.push_back({1, RollupEntry{}});
+  rollup.index[1] = 0;
+  ReuseSpans spans{{6, 2}, {40, 3}};
+
+  ClosedInteraction quiet;  // not to be reported
+  export_interaction(quiet, nodes, spans, table, rollup, at_ms(1000), sink);
+  EXPECT_TRUE(sent.empty());
+  EXPECT_TRUE(spans.empty());
+
+  spans = {{6, 2}, {40, 3}};
+  ClosedInteraction loud;
+  loud.report = true;
+  export_interaction(loud, nodes, spans, table, rollup, at_ms(61000), sink);
+  ASSERT_EQ(sent.size(), 2u);
+  const auto& report = std::get<InteractionReport>(sent[0]);
+  EXPECT_EQ(report.nodes, 8u);
+  EXPECT_EQ(report.reused_nodes, 5u);
+  EXPECT_EQ(report.closed.cause, InteractionCause::queued);
+  ASSERT_EQ(report.rebuilt.size(), 2u);
+  EXPECT_EQ(report.rebuilt[0].second, 6u);
+  const auto& rows = std::get<RollupReport>(sent[1]);
+  EXPECT_EQ(rows.rows.size(), 1u);
+  EXPECT_EQ(rows.end, at_ms(61000));
+  EXPECT_FALSE(rollup.window_start);
+  // An empty table never flushes.
+  flush_interaction_rollup(rollup, true, at_ms(70000), sink);
+  EXPECT_EQ(sent.size(), 2u);
 }
 
 }  // namespace

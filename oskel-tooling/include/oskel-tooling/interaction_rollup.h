@@ -125,8 +125,9 @@ std::uint64_t rollup_key(const ReportName& route, const ReportName& control,
 
 // Closes the record in progress once its update has ended; none (and the
 // holder untouched) otherwise. `loaded` is asked only for a slow one.
-std::optional<ClosedInteraction> finish_interaction_rollup(
-    InteractionHolder& holder, MonoInstant submitted_at, std::optional<MonoInstant> present_at,
-    bool (*loaded)() = &system_loaded);
+std::optional<ClosedInteraction> finish_interaction_rollup(InteractionHolder& holder,
+                                                           MonoInstant submitted_at,
+                                                           std::optional<MonoInstant> present_at,
+                                                           bool (*loaded)() = &system_loaded);
 
 }  // namespace oskel

@@ -37,7 +37,14 @@ void FrameOutputs::write(ReadbackFrame frame) {
         std::filesystem::path(*options.out) / frame_file_name(flags.frame - plan.start_frame);
     submit(path, flags.snap || flags.video ? frame.pixels : std::move(frame.pixels));
   }
-  if (flags.snap) submit(*options.snap, flags.video ? frame.pixels : std::move(frame.pixels));
+  if (flags.snap && snap_crop) {
+    // Small and wanted at once: written on this thread.
+    const auto cut = crop_pixels(frame.pixels, width, *snap_crop);
+    if (auto written = write_png_file(*options.snap, snap_crop->w, snap_crop->h, cut); !written)
+      exit_with_message(*options.snap + ": " + written.error().message);
+  } else if (flags.snap) {
+    submit(*options.snap, flags.video ? frame.pixels : std::move(frame.pixels));
+  }
   if (flags.video) {
     ++video_frames;
     if (auto sent = recorder.submit_video_frame(std::move(frame.pixels)); !sent)

@@ -24,6 +24,7 @@
 #include "oskel-tooling/run_statistics.h"
 #include "oskel-tooling/script_events.h"
 #include "oskel-tooling/script_placement.h"
+#include "oskel-tooling/trace_elements.h"
 #include "oskel-tooling/tree_dump.h"
 #include "oskel-tooling/video_writer.h"
 
@@ -46,6 +47,21 @@ void write_tree_file(const std::string& path, const kiv::json::Json& tree) {
   const int write_error = errno;
   if (std::fclose(file) != 0 || !written)
     exit_with_message(path + ": " + std::strerror(written ? errno : write_error));
+}
+
+// The pixel rectangle of the first element whose key or path is `key`.
+PixelRect snapshot_crop(const RuntimeFramesBase* window, const std::string& key, float scale,
+                        std::uint32_t width, std::uint32_t height) {
+  const std::vector<TraceElement> elements =
+      window ? collect_trace_elements(window->core()) : std::vector<TraceElement>{};
+  for (const TraceElement& e : elements) {
+    if (e.hidden || (e.key != key && e.path != key)) continue;
+    const auto rect =
+        element_crop_rect({e.rect[0], e.rect[1], e.rect[2], e.rect[3]}, scale, width, height);
+    if (!rect) exit_with_message("--crop " + key + ": the element is empty or outside the frame");
+    return *rect;
+  }
+  exit_with_message("--crop " + key + ": no element has that key or path");
 }
 
 }  // namespace
@@ -88,11 +104,6 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
       exit_with_message(started.error().message);
   }
 
-  if (options.crop_key)
-    // The window's laid-out elements are not reachable through its frame
-    // side yet, so no element can be found.
-    exit_with_message("--crop " + *options.crop_key + ": no element has that key or path");
-
   auto frames = init_window_frames(spec, options.scene);
   if (!frames) exit_with_message(frames.error().message);
   first_pixels.state_ms = ms_since(run_start);
@@ -119,7 +130,8 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
                        .width = target->width(),
                        .height = target->height(),
                        .video_frames = 0,
-                       .strip_cells = {}};
+                       .strip_cells = {},
+                       .snap_crop = std::nullopt};
 
   std::optional<MotionTraceWriter> trace;
   if (options.trace) {
@@ -157,6 +169,9 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
       std::printf("oskel-placed %s\n", last_placement->dump().c_str());
       std::fflush(stdout);
     }
+    if (i == plan->at_frame && options.snap && options.crop_key)
+      outputs.snap_crop =
+          snapshot_crop(elements, *options.crop_key, scale, outputs.width, outputs.height);
     if (i == plan->at_frame && options.tree)
       write_tree_file(
           *options.tree,

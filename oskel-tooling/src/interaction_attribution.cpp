@@ -46,7 +46,8 @@ std::vector<std::pair<std::uint32_t, std::uint64_t>> rebuilt_attribution(const N
 void flush_interaction_rollup(RollupTable& rollup, bool force, MonoInstant now,
                               const ExportSink& send) {
   if (!rollup.window_start || rollup.rows.empty()) return;
-  if (!force && (now < *rollup.window_start || now - *rollup.window_start < std::chrono::seconds(60)))
+  if (!force &&
+      (now < *rollup.window_start || now - *rollup.window_start < std::chrono::seconds(60)))
     return;
   RollupReport report{.rows = {}, .start = *rollup.window_start, .end = now};
   for (auto& [key, row] : rollup.rows) report.rows.push_back(std::move(row));

@@ -4,6 +4,7 @@
 #include "oskel-tooling/tree_dump.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <fstream>
 #include <sstream>
@@ -117,6 +118,33 @@ TEST_F(TreeDump, SnapshotWithTreeWritesTheElementsInNodeOrder) {
                                      {"separator":true}],
                             "selected":"copy","open":false,"anchor":{"x":4.0,"y":5.0},
                             "queued":1})"));
+}
+
+TEST_F(TreeDump, SnapshotCutToAnElementByKeyOrPath) {
+  for (const char* key : {"faded", "root/faded"}) {
+    ToolingOptions options;
+    options.snap = (folder.path() / "crop.png").string();
+    options.crop_key = key;
+    options.scale = 2;
+    run_headless(page_window(), options);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, options.snap->c_str()));
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+    // The 60 x 30 point box at scale 2, white at 30 % over black.
+    EXPECT_EQ(image.width, 120u);
+    EXPECT_EQ(image.height, 60u);
+    const std::size_t centre = (30 * 120 + 60) * 4;
+    EXPECT_NEAR(pixels[centre], 149, 3);  // 0.3 linear in sRGB
+    EXPECT_EQ(pixels[centre + 3], 255);
+  }
+  ToolingOptions options;
+  options.snap = (folder.path() / "crop.png").string();
+  options.crop_key = "nosuch";
+  EXPECT_EXIT(run_headless(page_window(), options), ::testing::ExitedWithCode(2),
+              "--crop nosuch: no element has that key or path");
 }
 
 TEST_F(TreeDump, NumbersKeepTheirDecimals) {

@@ -34,6 +34,8 @@ struct FrameOutputs {
   std::uint32_t width, height;
   std::uint64_t video_frames = 0;
   std::vector<std::vector<std::uint8_t>> strip_cells;  // one per dumped frame
+  // The element the snapshot is cut to ("--crop KEY"), chosen at its frame.
+  std::optional<PixelRect> snap_crop;
 
   void write(ReadbackFrame frame);
   void write(std::vector<ReadbackFrame> frames);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "oskel-tooling/chrome_check.h"
 #include "oskel-tooling/exit_with_message.h"
 #include "oskel-tooling/png_file.h"
 
@@ -27,6 +28,7 @@ FrameOutputFlags output_flags(const FramePlan& plan, const ToolingOptions& optio
 
 void FrameOutputs::write(ReadbackFrame frame) {
   const FrameOutputFlags flags = frame.flags;
+  if (marks) draw_traffic_lights(frame.pixels, width, height, *marks, scale);
   if (flags.dump && options.strip) {
     auto cell = stack_crops(frame.pixels, width, height, crops, gap);
     if (!cell) exit_with_message(cell.error().message);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "oskel-tooling/chrome_check.h"
 #include "oskel-tooling/crop_strip.h"
 #include "oskel-tooling/exit_with_message.h"
 #include "oskel-tooling/frame_outputs.h"
@@ -131,7 +132,13 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
                        .height = target->height(),
                        .video_frames = 0,
                        .strip_cells = {},
-                       .snap_crop = std::nullopt};
+                       .snap_crop = std::nullopt,
+                       .marks = std::nullopt,
+                       .scale = scale};
+  std::optional<std::array<float, 2>> marks_origin;
+  if (spec.traffic_light_position || spec.traffic_lights)
+    marks_origin = spec.traffic_light_position.value_or(kDefaultMarksOrigin);
+  if (options.chrome) outputs.marks = marks_origin;
 
   std::optional<MotionTraceWriter> trace;
   if (options.trace) {
@@ -172,6 +179,11 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
     if (i == plan->at_frame && options.snap && options.crop_key)
       outputs.snap_crop =
           snapshot_crop(elements, *options.crop_key, scale, outputs.width, outputs.height);
+    if (i == plan->at_frame && options.chrome && marks_origin) {
+      const std::vector<TraceElement> listed =
+          elements ? collect_trace_elements(elements->core()) : std::vector<TraceElement>{};
+      std::fputs(chrome_check_lines(listed, *marks_origin).c_str(), stderr);
+    }
     if (i == plan->at_frame && options.tree)
       write_tree_file(
           *options.tree,

@@ -30,8 +30,8 @@ TEST(ChromeCheck, ListsKeyedAndControlElementsThatOverlapTheMarks) {
   const std::vector<TraceElement> elements = {
       element("bar/back", "back", "group", {10, 8, 20, 12.345f}),
       element("bar/#1", std::nullopt, "button", {60, 0, 20, 10}),
-      element("bar/#2", std::nullopt, "group", {0, 0, 100, 30}),   // neither key nor control
-      element("edge", "edge", "group", {71, 0, 10, 10}),           // touches the right edge only
+      element("bar/#2", std::nullopt, "group", {0, 0, 100, 30}),    // neither key nor control
+      element("edge", "edge", "group", {71, 0, 10, 10}),            // touches the right edge only
       element("ghost", "ghost", "group", {10, 10, 10, 10}, 0.01f),  // not visible enough
   };
   EXPECT_EQ(chrome_check_lines(elements, kDefaultMarksOrigin),

@@ -25,7 +25,7 @@ std::string chrome_check_lines(const std::vector<TraceElement>& elements,
 
 // Red, yellow and green discs of 14 points at x, x + 23, x + 46, blended
 // over the RGBA pixels with a one-pixel soft edge.
-void draw_traffic_lights(std::span<std::uint8_t> pixels, std::uint32_t width,
-                         std::uint32_t height, std::array<float, 2> origin, float scale);
+void draw_traffic_lights(std::span<std::uint8_t> pixels, std::uint32_t width, std::uint32_t height,
+                         std::array<float, 2> origin, float scale);
 
 }  // namespace oskel

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "oskel-runtime/layout_read.h"
 #include "oskel-tooling/chrome_check.h"
 #include "oskel-tooling/crop_strip.h"
 #include "oskel-tooling/exit_with_message.h"
@@ -65,6 +66,25 @@ PixelRect snapshot_crop(const RuntimeFramesBase* window, const std::string& key,
   exit_with_message("--crop " + key + ": no element has that key or path");
 }
 
+// The given position through the primary display's scale and origin, else
+// centred on the primary display.
+std::array<float, 2> initial_origin(const DisplayList& displays,
+                                    const std::optional<kiv::window::PhysicalPosition>& position,
+                                    float width, float height) {
+  const Display* primary = displays.displays.empty() ? nullptr : &displays.displays.front();
+  for (const Display& d : displays.displays)
+    if (d.primary) primary = &d;
+  if (!primary) return {0, 0};
+  const DisplayFrame& f = primary->frame;
+  if (position) {
+    const double scale = primary->scale > 0 ? primary->scale : 1;
+    return {static_cast<float>(f.x + position->x / scale),
+            static_cast<float>(f.y + position->y / scale)};
+  }
+  return {static_cast<float>(f.x + std::round((f.width - width) / 2)),
+          static_cast<float>(f.y + std::round((f.height - height) / 2))};
+}
+
 }  // namespace
 
 void run_headless(WindowSpec spec, ToolingOptions options) {
@@ -110,9 +130,13 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
   first_pixels.state_ms = ms_since(run_start);
   const auto state_built = Clock::now();
   WindowFrames& runtime = **frames;
-  const auto* elements = dynamic_cast<const RuntimeFramesBase*>(&runtime);
+  auto* elements = dynamic_cast<RuntimeFramesBase*>(&runtime);
   if (options.tree && !elements) exit_with_message("--tree: this window draws no element tree");
   runtime.window_resized(scale, width, height);
+  // Where the window stands on the scripted displays before any place
+  // request; views that read their screen position see it from frame 0.
+  std::array<float, 2> origin = initial_origin(displays, spec.options.position, width, height);
+  if (elements) set_window_origin(elements->core(), origin[0], origin[1]);
   first_pixels.runtime_ms = ms_since(state_built);
 
   RunTimings timings;
@@ -172,6 +196,10 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
       std::uint32_t index = 0;
       while (index + 1 < displays.displays.size() && displays.displays[index].id != placed.display)
         ++index;
+      if (placed.frame.x != origin[0] || placed.frame.y != origin[1]) {
+        origin = {placed.frame.x, placed.frame.y};
+        if (elements) set_window_origin(elements->core(), origin[0], origin[1]);
+      }
       last_placement = placement_report(static_cast<double>(i) * plan->step, index, placed.frame);
       std::printf("oskel-placed %s\n", last_placement->dump().c_str());
       std::fflush(stdout);

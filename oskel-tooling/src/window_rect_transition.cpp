@@ -15,20 +15,18 @@ WindowRectSample window_rect_transition_at(const WindowRectTransition& transitio
   }
   const auto elapsed = static_cast<float>(std::max(t - transition.start_time, 0.0));
   for (int i = 0; i < 4; ++i) {
-    const SpringState state =
-        solve_spring(transition.spring->duration, transition.spring->bounce,
-                     transition.start_values[i], transition.start_velocities[i],
-                     transition.target[i], elapsed);
+    const SpringState state = solve_spring(
+        transition.spring->duration, transition.spring->bounce, transition.start_values[i],
+        transition.start_velocities[i], transition.target[i], elapsed);
     sample.values[i] = state.value;
     sample.velocities[i] = state.velocity;
   }
   return sample;
 }
 
-WindowRectTransition start_window_rect_transition(const std::optional<WindowRectTransition>& running,
-                                                  const std::optional<SpringSpec>& spring,
-                                                  const std::array<float, 4>& current,
-                                                  const std::array<float, 4>& target, double t) {
+WindowRectTransition start_window_rect_transition(
+    const std::optional<WindowRectTransition>& running, const std::optional<SpringSpec>& spring,
+    const std::array<float, 4>& current, const std::array<float, 4>& target, double t) {
   WindowRectSample start{current, {}};
   if (running) start = window_rect_transition_at(*running, t);
   WindowRectTransition transition{.start_time = t,

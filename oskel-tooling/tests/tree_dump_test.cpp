@@ -147,6 +147,40 @@ TEST_F(TreeDump, SnapshotCutToAnElementByKeyOrPath) {
               "--crop nosuch: no element has that key or path");
 }
 
+TEST_F(TreeDump, APlacedWindowKnowsWhereItStandsAndTheTreeSaysSo) {
+  WindowSpec spec = page_window();
+  std::vector<std::array<float, 2>> origins;
+  std::weak_ptr<WindowAppHandle> app = spec.app;
+  auto record = [&origins](WindowFrames& frames, WindowRequests&) {
+    origins.push_back(dynamic_cast<RuntimeFramesBase&>(frames).core().screen_origin);
+    return false;
+  };
+  spec.app->post([&, app, record](WindowFrames& frames, WindowRequests& requests) {
+    record(frames, requests);
+    if (auto handle = app.lock()) {
+      handle->place(Placement{PrimaryOutput{}, std::nullopt, TopCentrePlacement{}});
+      handle->post(record);
+    }
+    return false;
+  });
+  ToolingOptions options;
+  options.snap = (folder.path() / "snap.png").string();
+  options.tree = (folder.path() / "tree.json").string();
+  options.at = 0.05;
+  ::testing::internal::CaptureStdout();
+  run_headless(std::move(spec), options);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  // Centred on the 960 x 540 point display (1920 x 1080 at scale 2), then
+  // at its top centre.
+  ASSERT_EQ(origins.size(), 2u);
+  EXPECT_EQ(origins[0], (std::array<float, 2>{420, 230}));
+  EXPECT_EQ(origins[1], (std::array<float, 2>{420, 0}));
+  EXPECT_EQ(out, "oskel-placed {\"t\":0.0,\"display\":0,\"frame\":[420.0,0.0,120.0,80.0]}\n");
+  const auto tree = kiv::json::parse_json(read(*options.tree));
+  ASSERT_TRUE(tree);
+  EXPECT_EQ((*tree)["placed"], Json::parse(out.substr(13)));
+}
+
 TEST_F(TreeDump, NumbersKeepTheirDecimals) {
   // Opacity is rounded in 32-bit arithmetic, blur and rectangles in 64-bit.
   EXPECT_EQ(json_decimals_f32(0.3f, 3).dump(), "0.30000001192092896");

@@ -27,9 +27,8 @@ struct WindowRectSample {
 WindowRectSample window_rect_transition_at(const WindowRectTransition& transition, double t);
 
 // A resize requested at `t`; no spring jumps at the next frame.
-WindowRectTransition start_window_rect_transition(const std::optional<WindowRectTransition>& running,
-                                                  const std::optional<SpringSpec>& spring,
-                                                  const std::array<float, 4>& current,
-                                                  const std::array<float, 4>& target, double t);
+WindowRectTransition start_window_rect_transition(
+    const std::optional<WindowRectTransition>& running, const std::optional<SpringSpec>& spring,
+    const std::array<float, 4>& current, const std::array<float, 4>& target, double t);
 
 }  // namespace oskel

@@ -1,6 +1,7 @@
 #include "oskel-tooling/trace_elements.h"
 
 #include "oskel-motion/props.h"
+#include "oskel-runtime/exit_mask.h"
 
 namespace oskel {
 
@@ -56,6 +57,7 @@ std::vector<TraceElement> collect_trace_elements(const WindowRuntimeCore& runtim
     e.focused = runtime.focused_path == node.path;
     e.focus_visible = e.focused && runtime.focus_visible;
     e.inert = node.inert != 0;
+    e.exiting = is_in_exiting_subtree(runtime, static_cast<std::uint32_t>(i));
     entry_of[i] = static_cast<std::uint32_t>(list.size());
     list.push_back(std::move(e));
   }

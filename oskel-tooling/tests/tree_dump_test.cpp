@@ -106,6 +106,7 @@ TEST_F(TreeDump, SnapshotWithTreeWritesTheElementsInNodeOrder) {
   EXPECT_EQ(faded["fill"], "#ffffffff");
   EXPECT_EQ(faded["blur"], 0.0);
   EXPECT_FALSE(faded.contains("target"));
+  EXPECT_FALSE(faded.contains("exiting"));
   EXPECT_FALSE(faded.contains("text"));
   const Json& label = elements[2];
   EXPECT_EQ(label["text"], "hi");

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "oskel-tooling/chrome_check.h"
 #include "oskel-tooling/exit_with_message.h"
 #include "oskel-tooling/png_file.h"
 
@@ -27,6 +28,7 @@ FrameOutputFlags output_flags(const FramePlan& plan, const ToolingOptions& optio
 
 void FrameOutputs::write(ReadbackFrame frame) {
   const FrameOutputFlags flags = frame.flags;
+  if (marks) draw_traffic_lights(frame.pixels, width, height, *marks, scale);
   if (flags.dump && options.strip) {
     auto cell = stack_crops(frame.pixels, width, height, crops, gap);
     if (!cell) exit_with_message(cell.error().message);
@@ -37,7 +39,14 @@ void FrameOutputs::write(ReadbackFrame frame) {
         std::filesystem::path(*options.out) / frame_file_name(flags.frame - plan.start_frame);
     submit(path, flags.snap || flags.video ? frame.pixels : std::move(frame.pixels));
   }
-  if (flags.snap) submit(*options.snap, flags.video ? frame.pixels : std::move(frame.pixels));
+  if (flags.snap && snap_crop) {
+    // Small and wanted at once: written on this thread.
+    const auto cut = crop_pixels(frame.pixels, width, *snap_crop);
+    if (auto written = write_png_file(*options.snap, snap_crop->w, snap_crop->h, cut); !written)
+      exit_with_message(*options.snap + ": " + written.error().message);
+  } else if (flags.snap) {
+    submit(*options.snap, flags.video ? frame.pixels : std::move(frame.pixels));
+  }
   if (flags.video) {
     ++video_frames;
     if (auto sent = recorder.submit_video_frame(std::move(frame.pixels)); !sent)

@@ -1,24 +1,33 @@
 #include "oskel-tooling/headless_run.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
+#include "oskel-runtime/layout_read.h"
+#include "oskel-tooling/chrome_check.h"
 #include "oskel-tooling/crop_strip.h"
 #include "oskel-tooling/exit_with_message.h"
 #include "oskel-tooling/frame_outputs.h"
 #include "oskel-tooling/frame_plan.h"
 #include "oskel-tooling/frame_recorder.h"
+#include "oskel-tooling/motion_trace.h"
 #include "oskel-tooling/offscreen_target.h"
+#include "oskel-tooling/otlp_export.h"
 #include "oskel-tooling/readback.h"
 #include "oskel-tooling/run_app.h"
 #include "oskel-tooling/run_reports.h"
 #include "oskel-tooling/run_statistics.h"
 #include "oskel-tooling/script_events.h"
 #include "oskel-tooling/script_placement.h"
+#include "oskel-tooling/trace_elements.h"
+#include "oskel-tooling/tree_dump.h"
 #include "oskel-tooling/video_writer.h"
 
 namespace oskel {
@@ -29,6 +38,54 @@ std::uint32_t pixels_from_points(double points, double scale) {
   if (pixels >= 4294967295.0) return UINT32_MAX;
   return static_cast<std::uint32_t>(pixels);
 }
+
+namespace {
+
+void write_tree_file(const std::string& path, const kiv::json::Json& tree) {
+  const std::string text = kiv::json::dump_json(tree, 2) + "\n";
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  if (!file) exit_with_message(path + ": " + std::strerror(errno));
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  const int write_error = errno;
+  if (std::fclose(file) != 0 || !written)
+    exit_with_message(path + ": " + std::strerror(written ? errno : write_error));
+}
+
+// The pixel rectangle of the first element whose key or path is `key`.
+PixelRect snapshot_crop(const RuntimeFramesBase* window, const std::string& key, float scale,
+                        std::uint32_t width, std::uint32_t height) {
+  const std::vector<TraceElement> elements =
+      window ? collect_trace_elements(window->core()) : std::vector<TraceElement>{};
+  for (const TraceElement& e : elements) {
+    if (e.hidden || (e.key != key && e.path != key)) continue;
+    const auto rect =
+        element_crop_rect({e.rect[0], e.rect[1], e.rect[2], e.rect[3]}, scale, width, height);
+    if (!rect) exit_with_message("--crop " + key + ": the element is empty or outside the frame");
+    return *rect;
+  }
+  exit_with_message("--crop " + key + ": no element has that key or path");
+}
+
+// The given position through the primary display's scale and origin, else
+// centred on the primary display.
+std::array<float, 2> initial_origin(const DisplayList& displays,
+                                    const std::optional<kiv::window::PhysicalPosition>& position,
+                                    float width, float height) {
+  const Display* primary = displays.displays.empty() ? nullptr : &displays.displays.front();
+  for (const Display& d : displays.displays)
+    if (d.primary) primary = &d;
+  if (!primary) return {0, 0};
+  const DisplayFrame& f = primary->frame;
+  if (position) {
+    const double scale = primary->scale > 0 ? primary->scale : 1;
+    return {static_cast<float>(f.x + position->x / scale),
+            static_cast<float>(f.y + position->y / scale)};
+  }
+  return {static_cast<float>(f.x + std::round((f.width - width) / 2)),
+          static_cast<float>(f.y + std::round((f.height - height) / 2))};
+}
+
+}  // namespace
 
 void run_headless(WindowSpec spec, ToolingOptions options) {
   using Clock = std::chrono::steady_clock;
@@ -68,17 +125,18 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
       exit_with_message(started.error().message);
   }
 
-  if (options.crop_key)
-    // The window's laid-out elements are not reachable through its frame
-    // side yet, so no element can be found.
-    exit_with_message("--crop " + *options.crop_key + ": no element has that key or path");
-
   auto frames = init_window_frames(spec, options.scene);
   if (!frames) exit_with_message(frames.error().message);
   first_pixels.state_ms = ms_since(run_start);
   const auto state_built = Clock::now();
   WindowFrames& runtime = **frames;
+  auto* elements = dynamic_cast<RuntimeFramesBase*>(&runtime);
+  if (options.tree && !elements) exit_with_message("--tree: this window draws no element tree");
   runtime.window_resized(scale, width, height);
+  // Where the window stands on the scripted displays before any place
+  // request; views that read their screen position see it from frame 0.
+  std::array<float, 2> origin = initial_origin(displays, spec.options.position, width, height);
+  if (elements) set_window_origin(elements->core(), origin[0], origin[1]);
   first_pixels.runtime_ms = ms_since(state_built);
 
   RunTimings timings;
@@ -97,8 +155,23 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
                        .width = target->width(),
                        .height = target->height(),
                        .video_frames = 0,
-                       .strip_cells = {}};
+                       .strip_cells = {},
+                       .snap_crop = std::nullopt,
+                       .marks = std::nullopt,
+                       .scale = scale};
+  std::optional<std::array<float, 2>> marks_origin;
+  if (spec.traffic_light_position || spec.traffic_lights)
+    marks_origin = spec.traffic_light_position.value_or(kDefaultMarksOrigin);
+  if (options.chrome) outputs.marks = marks_origin;
 
+  std::optional<MotionTraceWriter> trace;
+  if (options.trace) {
+    auto opened = open_motion_trace(*options.trace, "virtual", width, height, plan->fps, scale);
+    if (!opened) exit_with_message(opened.error().message);
+    trace.emplace(std::move(*opened));
+    trace->trace_all = options.trace_all;
+  }
+  std::optional<kiv::json::Json> last_placement;
   const auto frames_start = Clock::now();
   bool wants_frame = true;
   for (std::uint64_t i = 0; i <= plan->last_frame; ++i) {
@@ -123,10 +196,26 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
       std::uint32_t index = 0;
       while (index + 1 < displays.displays.size() && displays.displays[index].id != placed.display)
         ++index;
-      std::printf("%s\n",
-                  placement_line(static_cast<double>(i) * plan->step, index, placed.frame).c_str());
+      if (placed.frame.x != origin[0] || placed.frame.y != origin[1]) {
+        origin = {placed.frame.x, placed.frame.y};
+        if (elements) set_window_origin(elements->core(), origin[0], origin[1]);
+      }
+      last_placement = placement_report(static_cast<double>(i) * plan->step, index, placed.frame);
+      std::printf("oskel-placed %s\n", last_placement->dump().c_str());
       std::fflush(stdout);
     }
+    if (i == plan->at_frame && options.snap && options.crop_key)
+      outputs.snap_crop =
+          snapshot_crop(elements, *options.crop_key, scale, outputs.width, outputs.height);
+    if (i == plan->at_frame && options.chrome && marks_origin) {
+      const std::vector<TraceElement> listed =
+          elements ? collect_trace_elements(elements->core()) : std::vector<TraceElement>{};
+      std::fputs(chrome_check_lines(listed, *marks_origin).c_str(), stderr);
+    }
+    if (i == plan->at_frame && options.tree)
+      write_tree_file(
+          *options.tree,
+          window_tree_dump(*elements, static_cast<double>(i) * plan->step, last_placement));
     auto pages = runtime.glyph_pages();
     auto encoder = target->encode(pages, runtime.paint_list().instances, runtime.clear_color());
     // Only frames some output wants are copied back; every frame is drawn.
@@ -139,7 +228,11 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
     }
     target->submit(std::move(encoder));
     if (wanted) readback.submitted();
-    timings.add_frame(i, ms_since(frame_start), window_drew);
+    const double frame_ms = ms_since(frame_start);
+    timings.add_frame(i, frame_ms, window_drew);
+    if (trace)
+      write_motion_trace(*trace, *elements, FrameHints{},
+                         static_cast<double>(i) * plan->step * 1000, frame_ms);
     if (report_first_pixels) {
       // The first readable pixels: wait for frame 0's copy, report, then
       // hand the frame on as usual.
@@ -158,6 +251,8 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
     outputs.write(readback.ready_frames());
   }
   const double wall_seconds = ms_since(frames_start) / 1000;
+  if (trace) finish_motion_trace(*trace);
+  flush_interaction_export();
   outputs.write(readback.finish());
   auto finished = recorder.finish();
   if (!finished) exit_with_message(finished.error().message);

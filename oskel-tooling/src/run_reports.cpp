@@ -6,13 +6,18 @@
 
 namespace oskel {
 
-std::string placement_line(double time, std::uint32_t display, const FrameRect& frame) {
+nlohmann::ordered_json placement_report(double time, std::uint32_t display,
+                                        const FrameRect& frame) {
   auto number = [](double v) { return std::isfinite(v) ? nlohmann::json(v) : nlohmann::json(); };
   nlohmann::ordered_json json;
   json["t"] = number(time);
   json["display"] = display;
   json["frame"] = {number(frame.x), number(frame.y), number(frame.width), number(frame.height)};
-  return "oskel-placed " + json.dump();
+  return json;
+}
+
+std::string placement_line(double time, std::uint32_t display, const FrameRect& frame) {
+  return "oskel-placed " + placement_report(time, display, frame).dump();
 }
 
 std::string first_pixels_line(const FirstPixels& report) {

@@ -3,6 +3,7 @@
 // (presentation values, flags and hooks), the slot that pairs it with a key
 // and options, and the spawner through which the framework opens it.
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,6 +52,10 @@ struct WindowSpec {
   WindowOptions options;
   std::vector<std::unique_ptr<WindowSpawner>> children;
   std::optional<std::vector<std::string>> tooling_arguments;
+  // Window-control marks in the title area (x, y in points), or the flag
+  // alone for the default place; the tooling's --chrome checks them.
+  std::optional<std::array<float, 2>> traffic_light_position;
+  bool traffic_lights = false;
   // Handles a URL the operating system hands the program (none on Linux
   // desktops today; see incoming_urls.h).
   std::function<void(WindowFrames& runtime, const std::string& url)> url_handler;

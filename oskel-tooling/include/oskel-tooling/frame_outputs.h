@@ -34,6 +34,11 @@ struct FrameOutputs {
   std::uint32_t width, height;
   std::uint64_t video_frames = 0;
   std::vector<std::vector<std::uint8_t>> strip_cells;  // one per dumped frame
+  // The element the snapshot is cut to ("--crop KEY"), chosen at its frame.
+  std::optional<PixelRect> snap_crop;
+  // Where "--chrome" draws the window-control marks, and the scale.
+  std::optional<std::array<float, 2>> marks;
+  float scale = 1;
 
   void write(ReadbackFrame frame);
   void write(std::vector<ReadbackFrame> frames);

@@ -2,12 +2,15 @@
 // The headless run's lines for other programs, on standard output.
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "oskel-app/placement.h"
 
 namespace oskel {
 
+// The placement report: "t", "display" and "frame" [x, y, w, h].
+nlohmann::ordered_json placement_report(double time, std::uint32_t display, const FrameRect& frame);
 // "oskel-placed {"t":..,"display":..,"frame":[x,y,w,h]}": where an
 // application's place request put the window (display index, points).
 std::string placement_line(double time, std::uint32_t display, const FrameRect& frame);

@@ -1,0 +1,84 @@
+#pragma once
+// The motion trace (`--trace`): a JSON-lines file, a header line and then one
+// compact line per frame saying where each traced element is, how visible it
+// is, which channels changed and why the window animates. Elements are
+// declared once under a short id; later lines carry only what changed.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "base/result.h"
+#include "oskel-app/runtime_frames.h"
+#include "oskel-app/trace_writer.h"
+#include "oskel-motion/trace.h"
+#include "oskel-tooling/trace_present.h"
+
+namespace oskel {
+
+// What the caller knows of the frame; a headless run gives none of it.
+struct FrameHints {
+  std::optional<double> target_ms;
+  std::optional<std::uint64_t> present_id;
+  bool continuous = false;
+};
+
+// The last state record written for an element, quantised: x, y, width,
+// height in hundredths, opacity in thousandths, turn in hundredths, the
+// flags and the previous rectangle in hundredths.
+struct TracedState {
+  std::array<std::int64_t, 6> values{};
+  std::uint32_t flags = 0;
+  std::array<std::int64_t, 4> previous{};
+  bool operator==(const TracedState&) const = default;
+};
+
+struct ChannelOwner {
+  std::uint32_t owner = 0;
+  std::string unit;
+  bool operator==(const ChannelOwner&) const = default;
+};
+
+struct MotionTraceWriter {
+  explicit MotionTraceWriter(TraceWriter file) : sink(std::move(file)) {}
+  TraceWriter sink;
+  std::string path;
+  // Without a present source every line is written at once.
+  std::optional<PresentTrace> present;
+  MotionTrace channels;
+  // By channel index: the owner and unit set now and as last declared.
+  std::unordered_map<std::uint32_t, ChannelOwner> owners, declared_owners;
+  std::unordered_map<std::string, std::uint32_t> ids;
+  std::unordered_map<std::uint32_t, std::array<std::string, 3>> declared;
+  std::map<std::uint32_t, TracedState> last_state;
+  std::unordered_map<std::uint32_t, std::array<std::int64_t, 2>> last_scroll;
+  std::unordered_map<std::uint32_t, std::pair<std::string, std::string>> channel_names;
+  std::unordered_map<std::uint32_t, std::array<std::int64_t, 7>> node_values;
+  bool trace_all = false;
+};
+
+// Creates the file (and missing parent folders) and writes the header.
+kiv::Result<MotionTraceWriter> open_motion_trace(const std::string& path, const std::string& clock,
+                                                 float width, float height, double hz, float scale);
+
+// The element's id: the first new path gets 1, ids never repeat.
+std::uint32_t intern_trace_path(MotionTraceWriter& writer, const std::string& path);
+
+// The names of the set wake-reason bits, lowest first.
+std::vector<std::string> wake_reason_list(WakeReasons reasons);
+
+// Builds this frame's line and writes it (or queues it for its present time).
+void write_motion_trace(MotionTraceWriter& writer, const RuntimeFramesBase& window,
+                        const FrameHints& hints, double frame_ms, double cpu_ms);
+
+// Writes every queued line and flushes; with present times, also prints the
+// present summary on standard error.
+void finish_motion_trace(MotionTraceWriter& writer);
+
+}  // namespace oskel

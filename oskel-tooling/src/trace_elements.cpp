@@ -1,0 +1,67 @@
+#include "oskel-tooling/trace_elements.h"
+
+#include "oskel-motion/props.h"
+#include "oskel-runtime/exit_mask.h"
+
+namespace oskel {
+
+namespace {
+
+float motion_value(const MotionWorld& world, NodeId id, PropId prop, float fallback) {
+  const auto value = scene_prop_current(world, id, prop);
+  return value ? (*value)[0] : fallback;
+}
+
+bool holds_secure_text(const RetainedNode& node) {
+  return (node.text && node.text->secure) || (node.edit && node.edit->secure);
+}
+
+}  // namespace
+
+std::vector<TraceElement> collect_trace_elements(const WindowRuntimeCore& runtime) {
+  std::vector<TraceElement> list;
+  list.reserve(runtime.nodes.size());
+  // Node index → entry index; tombstones have none.
+  std::vector<std::optional<std::uint32_t>> entry_of(runtime.nodes.size());
+  for (std::size_t i = 0; i < runtime.nodes.size(); ++i) {
+    const RetainedNode& node = runtime.nodes[i];
+    if (node.taken) continue;
+    TraceElement e;
+    e.path = node.path;
+    e.node_index = static_cast<std::uint32_t>(i);
+    e.key = node.key;
+    if (node.callbacks) {
+      e.name = node.callbacks->name;
+      e.focusable = node.callbacks->focus_flags.focusable;
+    }
+    e.role = std::string(node.kind);
+    if (node.parent && *node.parent < entry_of.size()) e.parent = entry_of[*node.parent];
+    const auto& w = node.window_rect;
+    e.target = {w[0], w[1], w[2] - w[0], w[3] - w[1]};
+    e.rect = e.target;
+    if (const auto offset = scene_offset_value(runtime.motion, node.node_id)) {
+      e.rect[0] += (*offset)[0];
+      e.rect[1] += (*offset)[1];
+    }
+    e.previous_rect = e.rect;
+    e.opacity = motion_value(runtime.motion, node.node_id, prop::kOpacity, node.appearance.opacity);
+    e.scale = motion_value(runtime.motion, node.node_id, prop::kScale, node.scale);
+    e.blur = motion_value(runtime.motion, node.node_id, prop::kBlur, 0);
+    e.turn = motion_value(runtime.motion, node.node_id, prop::kRotation, 0);
+    e.label = node.rare_or_empty().label;
+    e.secure = holds_secure_text(node);
+    // A secret never leaves the process through a tooling file.
+    if (node.text && !e.secure && !node.text->text.empty()) e.text = node.text->text;
+    if (node.text) e.color = node.text->color;
+    e.fill = node.appearance.fill;
+    e.focused = runtime.focused_path == node.path;
+    e.focus_visible = e.focused && runtime.focus_visible;
+    e.inert = node.inert != 0;
+    e.exiting = is_in_exiting_subtree(runtime, static_cast<std::uint32_t>(i));
+    entry_of[i] = static_cast<std::uint32_t>(list.size());
+    list.push_back(std::move(e));
+  }
+  return list;
+}
+
+}  // namespace oskel

@@ -1,0 +1,148 @@
+#include "oskel-tooling/tree_dump.h"
+
+#include <cmath>
+#include <variant>
+
+#include "oskel-platform/file_dialog.h"
+#include "oskel-tooling/trace_elements.h"
+#include "oskel/color_hex.h"
+
+namespace oskel {
+
+using kiv::json::Json;
+
+Json json_decimals(double value, int decimals) {
+  if (!std::isfinite(value)) return nullptr;
+  const double factor = std::pow(10.0, decimals);
+  return std::round(value * factor) / factor;
+}
+
+Json json_decimals_f32(float value, int decimals) {
+  if (!std::isfinite(value)) return nullptr;
+  const float factor = std::pow(10.0f, static_cast<float>(decimals));
+  return static_cast<double>(std::round(value * factor) / factor);
+}
+
+namespace {
+
+Json finite_or_null(double value) {
+  if (!std::isfinite(value)) return nullptr;
+  return value;
+}
+
+Json rect_json(const std::array<float, 4>& rect) {
+  Json out = Json::array();
+  for (float v : rect) out.push_back(json_decimals(v, 2));
+  return out;
+}
+
+Json element_json(const TraceElement& e) {
+  Json o = Json::object();
+  o["path"] = e.path;
+  o["role"] = e.role;
+  o["rect"] = rect_json(e.rect);
+  o["opacity"] = json_decimals_f32(e.opacity, 3);
+  o["scale"] = json_decimals_f32(e.scale, 4);
+  o["blur"] = json_decimals(e.blur, 2);
+  o["focusable"] = e.focusable;
+  o["focused"] = e.focused;
+  o["focusVisible"] = e.focus_visible;
+  o["inert"] = e.inert;
+  o["loopPhase"] = e.loop_phase ? finite_or_null(*e.loop_phase) : Json(nullptr);
+  o["fill"] = color_hex(e.fill);
+  if (e.key) o["key"] = *e.key;
+  if (e.label) o["label"] = *e.label;
+  if (e.text) o["text"] = *e.text;
+  if (e.color) o["color"] = color_hex(*e.color);
+  if (e.help) o["help"] = *e.help;
+  if (e.selected) o["selected"] = *e.selected;
+  if (e.level) o["level"] = *e.level;
+  if (e.expanded) o["expanded"] = *e.expanded;
+  if (e.item_selected) o["itemSelected"] = true;
+  if (e.secure) o["secure"] = true;
+  bool target_differs = false;
+  for (int i = 0; i < 4; ++i)
+    if (std::fabs(e.target[i] - e.rect[i]) > 0.01f) target_differs = true;
+  if (target_differs) o["target"] = rect_json(e.target);
+  if (e.moving) o["moving"] = true;
+  if (e.exiting) o["exiting"] = true;
+  if (e.hover > 0.001f) o["hover"] = json_decimals(e.hover, 2);
+  if (e.press > 0.001f) o["press"] = json_decimals(e.press, 2);
+  if (e.drag_out) o["dragOut"] = true;
+  return o;
+}
+
+Json popup_item_json(const PopupMenuItem& item) {
+  Json o = Json::object();
+  if (const auto* plain = std::get_if<PopupMenuItem::Item>(&item.value)) {
+    o["id"] = plain->id;
+    o["title"] = plain->title;
+    o["enabled"] = plain->enabled;
+    o["checked"] = plain->checked;
+    if (plain->symbol) o["symbol"] = *plain->symbol;
+  } else if (const auto* sub = std::get_if<PopupMenuItem::Submenu>(&item.value)) {
+    o["submenu"] = sub->title;
+    o["menu"] = sub->menu ? popup_menu_json(*sub->menu) : Json::object();
+  } else {
+    o["separator"] = true;
+  }
+  return o;
+}
+
+}  // namespace
+
+Json popup_menu_json(const PopupMenu& menu) {
+  Json o = Json::object();
+  Json items = Json::array();
+  for (const PopupMenuItem& item : menu.items) items.push_back(popup_item_json(item));
+  o["items"] = std::move(items);
+  if (menu.selected) o["selected"] = *menu.selected;
+  return o;
+}
+
+Json dump_element_tree(const RuntimeFramesBase& window, double seconds) {
+  const WindowRuntimeCore& runtime = window.core();
+  Json doc = Json::object();
+  doc["t"] = finite_or_null(seconds);
+  doc["anim_t"] = finite_or_null(frame_clock_now(runtime));
+  doc["viewport"] = Json::array({static_cast<double>(runtime.viewport_size[0]),
+                                 static_cast<double>(runtime.viewport_size[1])});
+  doc["scale"] = static_cast<double>(runtime.device_scale);
+  doc["dark_system"] = window.appearance() == WindowAppearance::dark;
+  doc["reduced_motion"] = runtime.reduce_motion;
+  doc["time_scale"] = static_cast<double>(runtime.time_scale);
+  doc["animating"] = window.wants_another_frame();
+  Json elements = Json::array();
+  for (const TraceElement& e : collect_trace_elements(runtime)) elements.push_back(element_json(e));
+  doc["elements"] = std::move(elements);
+  Json warnings = Json::array();
+  if (runtime.commit_warnings)
+    for (const std::string& w : *runtime.commit_warnings) warnings.push_back(w);
+  doc["warnings"] = std::move(warnings);
+  const auto& popups = runtime.hub.popups;
+  if (!popups.requests.empty()) {
+    const PopupMenuRequest& front = popups.requests.front();
+    Json menu = popup_menu_json(front.menu);
+    menu["open"] = popups.popup_open;
+    if (const auto* point = std::get_if<std::array<float, 2>>(&front.anchor))
+      menu["anchor"] = {{"x", static_cast<double>((*point)[0])},
+                        {"y", static_cast<double>((*point)[1])}};
+    else
+      menu["anchor"] = {{"key", std::get<std::string>(front.anchor)}};
+    menu["queued"] = static_cast<std::uint64_t>(popups.requests.size() - 1);
+    doc["popupMenu"] = std::move(menu);
+  }
+  if (runtime.hub.pending_dialog)
+    doc["fileDialog"] = file_dialog_request_json(*runtime.hub.pending_dialog);
+  if (runtime.window_title) doc["title"] = *runtime.window_title;
+  return doc;
+}
+
+Json window_tree_dump(const RuntimeFramesBase& window, double seconds,
+                      const std::optional<Json>& placed) {
+  Json doc = dump_element_tree(window, seconds);
+  if (placed) doc["placed"] = *placed;
+  return doc;
+}
+
+}  // namespace oskel

@@ -1,0 +1,212 @@
+// The motion trace: a header, then one line per frame carrying only what
+// changed; lines wait for their presentation times when a source gives them.
+
+#include "oskel-tooling/motion_trace.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "json/json.h"
+#include "oskel-tooling/headless_run.h"
+#include "oskel/constructors.h"
+#include "testkit_temp_folder/temp_folder.h"
+
+namespace oskel {
+namespace {
+
+using kiv::json::Json;
+
+struct Panel {
+  bool show_box = true;
+};
+
+Element panel_view(Cx&, const Panel& panel, WindowAppearance) {
+  Element root = Element().key("root").fill().background(Color{0, 0, 0, 1}).padding(10);
+  if (panel.show_box)
+    root = std::move(root).child(
+        Element().key("box").size(40, 20).opacity(0.5f).child(text_element("x")));
+  return root;
+}
+
+std::vector<std::string> read_lines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> keys_of(const Json& object) {
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : object.items()) keys.push_back(key);
+  return keys;
+}
+
+class MotionTraceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
+    if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
+    setenv("LP_NUM_THREADS", "2", 0);
+  }
+  kiv::testkit::TempFolder folder;
+};
+
+TEST_F(MotionTraceTest, HeadlessTraceDeclaresOnceAndThenWritesOnlyChanges) {
+  WindowSpec spec;
+  spec.default_size = {100, 60};
+  spec.make_frames = [] { return make_runtime_frames<Panel>("Inter", Panel{}, &panel_view); };
+  ToolingOptions options;
+  options.trace = (folder.path() / "deep" / "t.jsonl").string();
+  options.frames = 4;
+  run_headless(std::move(spec), options);
+
+  const auto lines = read_lines(*options.trace);
+  ASSERT_EQ(lines.size(), 5u);  // the header and four frames
+  EXPECT_EQ(lines[0], R"({"type":"header","launch":"oskel","width":100.0,"height":60.0,"hz":60.0,)"
+                      R"("scale":2.0,"platform":"oskel","units":"pt","clock":"virtual"})");
+  const Json first = Json::parse(lines[1]);
+  EXPECT_EQ(keys_of(first), (std::vector<std::string>{"t", "n", "quality", "m", "e", "cm", "c"}));
+  EXPECT_EQ(first["t"], 0.0);
+  EXPECT_EQ(
+      keys_of(first["quality"]),
+      (std::vector<std::string>{"cpu_ms", "scene_edges", "position_error_px", "retarget_lanes",
+                                "velocity_error_pt_s", "animating", "why"}));
+  // The keyed elements only; the text has neither key nor name.
+  EXPECT_EQ(first["m"], Json::parse(R"([
+      {"id":1,"cls":"oskel","nm":"root","host":"oskel","role":"group"},
+      {"id":2,"cls":"oskel","nm":"root/box","host":"oskel","role":"group","pv":1}])"));
+  EXPECT_EQ(first["e"][1], Json::parse("[2,10.0,10.0,40.0,20.0,0.5,0.0,0]"));
+  // Channel samples are whole numbers without a decimal point.
+  EXPECT_NE(
+      lines[1].find(R"({"id":1,"name":"root.scale","kind":"position", "owner":1,"unit":"ratio"})"),
+      std::string::npos);
+  EXPECT_NE(lines[1].find(R"("c":[[1,1],[2,0],[3,1],[4,0]]})"), std::string::npos);
+
+  for (std::size_t i = 2; i < lines.size(); ++i) {
+    const Json line = Json::parse(lines[i]);
+    EXPECT_EQ(keys_of(line), (std::vector<std::string>{"t", "n", "quality"})) << lines[i];
+    EXPECT_FALSE(line.contains("present_ms"));
+  }
+  EXPECT_EQ(Json::parse(lines[4])["t"], 50.0);
+}
+
+TEST_F(MotionTraceTest, AnElementThatGoesAwayIsNamedOnceAndItsChannelsEnd) {
+  auto frames = make_runtime_frames<Panel>("Inter", Panel{}, &panel_view);
+  frames->window_resized(1, 100, 60);
+  const std::string path = (folder.path() / "t.jsonl").string();
+  auto writer = open_motion_trace(path, "virtual", 100, 60, 60, 1);
+  ASSERT_TRUE(writer);
+  writer->trace_all = true;
+  auto frame = [&](double ms) {
+    frames->frame_tick(0, 1.0 / 60);
+    write_motion_trace(*writer, *frames, FrameHints{}, ms, 1);
+  };
+  frame(0);
+  frames->state().show_box = false;
+  frames->mark_dirty();
+  frame(16.6666);
+  frame(33.3333);
+  finish_motion_trace(*writer);
+
+  const auto lines = read_lines(path);
+  ASSERT_EQ(lines.size(), 4u);
+  const Json first = Json::parse(lines[1]);
+  // With every element traced the text is declared under its box.
+  ASSERT_EQ(first["m"].size(), 3u);
+  EXPECT_EQ(first["m"][2]["pv"], 2);
+  const Json second = Json::parse(lines[2]);
+  EXPECT_EQ(second["t"], 16.667);
+  EXPECT_EQ(second["g"], Json::parse("[2,3]"));
+  EXPECT_NE(lines[2].find(R"("cg":[3,4,5,6])"), std::string::npos);
+  EXPECT_EQ(keys_of(Json::parse(lines[3])), (std::vector<std::string>{"t", "n", "quality"}));
+  EXPECT_EQ(intern_trace_path(*writer, "root"), 1u);
+  EXPECT_EQ(intern_trace_path(*writer, "new"), 4u);
+}
+
+TEST_F(MotionTraceTest, AnUnwritableTracePathEndsTheRun) {
+  WindowSpec spec;
+  spec.make_frames = [] { return make_runtime_frames<Panel>("Inter", Panel{}, &panel_view); };
+  ToolingOptions options;
+  const std::filesystem::path blocker = folder.path() / "file";
+  std::ofstream(blocker) << "x";
+  options.trace = (blocker / "t.jsonl").string();
+  EXPECT_EXIT(run_headless(std::move(spec), options), ::testing::ExitedWithCode(2),
+              "file/t.jsonl: Not a directory");
+}
+
+TEST(WakeReasonList, NamesTheSetBitsLowestFirst) {
+  EXPECT_EQ(wake_reason_list(WakeReasons{0b1000000101 | 0xfc00}),
+            (std::vector<std::string>{"tracks", "scroll", "virtual-fill"}));
+}
+
+// Hands out the presentations a test scripted.
+struct ScriptedSource : PresentSource {
+  std::vector<PresentedFrame>* script;
+  explicit ScriptedSource(std::vector<PresentedFrame>* s) : script(s) {}
+  void collect(std::vector<PresentedFrame>& out) override {
+    out.insert(out.end(), script->begin(), script->end());
+    script->clear();
+  }
+};
+
+TEST(PresentTimes, LinesGetTheirTimesInFrameOrder) {
+  std::vector<PresentedFrame> news;
+  PresentTrace trace;
+  trace.origin = std::chrono::steady_clock::time_point{} + std::chrono::seconds(5);
+  trace.source = std::make_unique<ScriptedSource>(&news);
+  auto at = [&](double ms) {
+    return trace.origin + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double, std::milli>(ms));
+  };
+  // Frame 1 waits for its time; frame 2's comes first and still waits behind it.
+  EXPECT_TRUE(queue_trace_line(trace, "{\"t\":1", 1, true).empty());
+  news.push_back({2, at(33.3334)});
+  EXPECT_TRUE(queue_trace_line(trace, "{\"t\":2", 2, true).empty());
+  news.push_back({1, at(16.6667)});
+  news.push_back({99, at(1)});  // no line waits for it
+  EXPECT_EQ(queue_trace_line(trace, "{\"t\":3", 3, false),
+            (std::vector<std::string>{R"({"t":1,"present_ms":16.667})",
+                                      R"({"t":2,"present_ms":33.333,"present_dt_ms":16.666})"}));
+  // Presented without a time; the next timed line has no interval.
+  news.push_back({3, std::nullopt});
+  news.push_back({4, at(-2.5)});
+  EXPECT_EQ(
+      queue_trace_line(trace, "{\"t\":4", 4, true),
+      (std::vector<std::string>{R"({"t":3,"present_ms":null})", R"({"t":4,"present_ms":-2.5})"}));
+  // A line that is not continuous never gets an interval.
+  news.push_back({5, at(10)});
+  EXPECT_EQ(queue_trace_line(trace, "{\"t\":5", 5, false),
+            (std::vector<std::string>{R"({"t":5,"present_ms":10})"}));
+}
+
+TEST(PresentTimes, AnUnansweredLineLeavesAfter32MoreFramesOrAtTheEnd) {
+  PresentTrace trace;
+  EXPECT_TRUE(queue_trace_line(trace, "{\"t\":0", 0, true).empty());
+  for (int i = 1; i <= 31; ++i) {
+    auto ready = queue_trace_line(trace, "{\"t\":" + std::to_string(i), std::nullopt, true);
+    EXPECT_TRUE(ready.empty()) << i;
+  }
+  const auto ready = queue_trace_line(trace, "{\"t\":32", std::nullopt, true);
+  ASSERT_EQ(ready.size(), 33u);
+  EXPECT_EQ(ready.front(), "{\"t\":0}");
+  EXPECT_TRUE(queue_trace_line(trace, "{\"t\":33", 33, true).empty());
+  EXPECT_EQ(drain_present_times(trace, std::chrono::nanoseconds(0)),
+            (std::vector<std::string>{"{\"t\":33}"}));
+}
+
+TEST(PresentTimes, SummaryCountsPresentedAndSkippedFrames) {
+  EXPECT_EQ(present_summary_line({R"({"type":"header","hz":60.0})", R"({"t":0.0})",
+                                  R"({"t":16.667,"present_ms":null})", "not json"}),
+            "present: 2 frames, 0 presented, 1 skipped at 60 Hz; interval none; 0 bunched "
+            "(<2 ms), 0 missed (>25.00 ms); lag none");
+  EXPECT_EQ(present_summary_line({R"({"t":0,"present_ms":5,"target_ms":4})",
+                                  R"({"t":1,"present_ms":6,"present_dt_ms":1})",
+                                  R"({"t":2,"present_ms":36,"present_dt_ms":30})"}),
+            "present: 3 frames, 3 presented, 0 skipped at 60 Hz; interval p50 1.00 p95 30.00 "
+            "max 30.00 ms; 1 bunched (<2 ms), 1 missed (>25.00 ms); lag p50 1.00 p95 1.00 max "
+            "1.00 ms");
+}
+
+}  // namespace
+}  // namespace oskel

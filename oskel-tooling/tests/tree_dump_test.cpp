@@ -1,0 +1,215 @@
+// The element tree document of a headless run: written at the snapshot
+// frame, with the window's elements in node order and its pop-up queue.
+
+#include "oskel-tooling/tree_dump.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "oskel-app/runtime_frames.h"
+#include "oskel-tooling/headless_run.h"
+#include "oskel/constructors.h"
+#include "testkit_temp_folder/temp_folder.h"
+
+namespace oskel {
+namespace {
+
+using kiv::json::Json;
+
+struct Page {};
+
+Element page_view(Cx&, const Page&, WindowAppearance) {
+  return Element()
+      .key("root")
+      .fill()
+      .background(Color{0, 0, 0, 1})
+      .padding(10)
+      .child(Element()
+                 .key("faded")
+                 .size(60, 30)
+                 .opacity(0.3f)
+                 .background(Color{1, 1, 1, 1})
+                 .child(text_element("hi").label("greeting")));
+}
+
+WindowSpec page_window() {
+  WindowSpec spec;
+  spec.default_size = {120, 80};
+  spec.make_frames = [] { return make_runtime_frames<Page>("Inter", Page{}, &page_view); };
+  auto queue_menus = [](WindowFrames& frames) {
+    auto& popups = dynamic_cast<RuntimeFramesBase&>(frames).core().hub.popups;
+    PopupMenu menu;
+    menu.items.push_back({PopupMenuItem::Item{
+        .id = "copy", .title = "Copy", .symbol = {}, .enabled = true, .checked = false}});
+    menu.items.push_back({PopupMenuItem::Separator{}});
+    menu.selected = "copy";
+    popups.requests.push_back({menu, std::array<float, 2>{4, 5}, nullptr});
+    popups.requests.push_back({menu, std::string("faded"), nullptr});
+  };
+  spec.scenes.push_back({"menus", queue_menus});
+  return spec;
+}
+
+class TreeDump : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
+    if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
+    setenv("LP_NUM_THREADS", "2", 0);
+  }
+  std::string read(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  kiv::testkit::TempFolder folder;
+};
+
+TEST_F(TreeDump, SnapshotWithTreeWritesTheElementsInNodeOrder) {
+  ToolingOptions options;
+  options.snap = (folder.path() / "snap.png").string();
+  options.tree = (folder.path() / "tree.json").string();
+  options.at = 0.5;
+  options.scale = 2;
+  options.scene = "menus";
+  run_headless(page_window(), options);
+  ASSERT_TRUE(std::filesystem::exists(*options.snap));
+  const std::string text = read(*options.tree);
+  // Pretty-printed with two spaces; the 32-bit opacity widened as it is.
+  EXPECT_EQ(text.substr(0, 12), "{\n  \"t\": 0.5");
+  EXPECT_NE(text.find("\"opacity\": 0.30000001192092896"), std::string::npos);
+  auto parsed = kiv::json::parse_json(text);
+  ASSERT_TRUE(parsed) << parsed.error().message;
+  const Json& doc = *parsed;
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : doc.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"t", "anim_t", "viewport", "scale", "dark_system",
+                                            "reduced_motion", "time_scale", "animating", "elements",
+                                            "warnings", "popupMenu"}));
+  EXPECT_EQ(doc["viewport"], Json::parse("[120.0, 80.0]"));
+  EXPECT_EQ(doc["scale"], 2.0);
+
+  const Json& elements = doc["elements"];
+  ASSERT_EQ(elements.size(), 3u);
+  EXPECT_EQ(elements[0]["path"], "root");
+  EXPECT_EQ(elements[0]["rect"], Json::parse("[0.0, 0.0, 120.0, 80.0]"));
+  EXPECT_EQ(elements[0]["fill"], "#000000ff");
+  EXPECT_EQ(elements[0]["loopPhase"], nullptr);
+  const Json& faded = elements[1];
+  EXPECT_EQ(faded["path"], "root/faded");
+  EXPECT_EQ(faded["key"], "faded");
+  EXPECT_EQ(faded["rect"], Json::parse("[10.0, 10.0, 60.0, 30.0]"));
+  EXPECT_EQ(faded["fill"], "#ffffffff");
+  EXPECT_EQ(faded["blur"], 0.0);
+  EXPECT_FALSE(faded.contains("target"));
+  EXPECT_FALSE(faded.contains("exiting"));
+  EXPECT_FALSE(faded.contains("text"));
+  const Json& label = elements[2];
+  EXPECT_EQ(label["text"], "hi");
+  EXPECT_EQ(label["label"], "greeting");
+  EXPECT_TRUE(label.contains("color"));
+
+  // The front menu, anchored at a point, with one more behind it.
+  EXPECT_EQ(doc["popupMenu"],
+            Json::parse(R"({"items":[{"id":"copy","title":"Copy","enabled":true,"checked":false},
+                                     {"separator":true}],
+                            "selected":"copy","open":false,"anchor":{"x":4.0,"y":5.0},
+                            "queued":1})"));
+}
+
+TEST_F(TreeDump, SnapshotCutToAnElementByKeyOrPath) {
+  for (const char* key : {"faded", "root/faded"}) {
+    ToolingOptions options;
+    options.snap = (folder.path() / "crop.png").string();
+    options.crop_key = key;
+    options.scale = 2;
+    run_headless(page_window(), options);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, options.snap->c_str()));
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+    // The 60 x 30 point box at scale 2, white at 30 % over black.
+    EXPECT_EQ(image.width, 120u);
+    EXPECT_EQ(image.height, 60u);
+    const std::size_t centre = (30 * 120 + 60) * 4;
+    EXPECT_NEAR(pixels[centre], 149, 3);  // 0.3 linear in sRGB
+    EXPECT_EQ(pixels[centre + 3], 255);
+  }
+  ToolingOptions options;
+  options.snap = (folder.path() / "crop.png").string();
+  options.crop_key = "nosuch";
+  EXPECT_EXIT(run_headless(page_window(), options), ::testing::ExitedWithCode(2),
+              "--crop nosuch: no element has that key or path");
+}
+
+TEST_F(TreeDump, APlacedWindowKnowsWhereItStandsAndTheTreeSaysSo) {
+  WindowSpec spec = page_window();
+  std::vector<std::array<float, 2>> origins;
+  std::weak_ptr<WindowAppHandle> app = spec.app;
+  auto record = [&origins](WindowFrames& frames, WindowRequests&) {
+    origins.push_back(dynamic_cast<RuntimeFramesBase&>(frames).core().screen_origin);
+    return false;
+  };
+  spec.app->post([&, app, record](WindowFrames& frames, WindowRequests& requests) {
+    record(frames, requests);
+    if (auto handle = app.lock()) {
+      handle->place(Placement{PrimaryOutput{}, std::nullopt, TopCentrePlacement{}});
+      handle->post(record);
+    }
+    return false;
+  });
+  ToolingOptions options;
+  options.snap = (folder.path() / "snap.png").string();
+  options.tree = (folder.path() / "tree.json").string();
+  options.at = 0.05;
+  ::testing::internal::CaptureStdout();
+  run_headless(std::move(spec), options);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  // Centred on the 960 x 540 point display (1920 x 1080 at scale 2), then
+  // at its top centre.
+  ASSERT_EQ(origins.size(), 2u);
+  EXPECT_EQ(origins[0], (std::array<float, 2>{420, 230}));
+  EXPECT_EQ(origins[1], (std::array<float, 2>{420, 0}));
+  EXPECT_EQ(out, "oskel-placed {\"t\":0.0,\"display\":0,\"frame\":[420.0,0.0,120.0,80.0]}\n");
+  const auto tree = kiv::json::parse_json(read(*options.tree));
+  ASSERT_TRUE(tree);
+  EXPECT_EQ((*tree)["placed"], Json::parse(out.substr(13)));
+}
+
+TEST_F(TreeDump, NumbersKeepTheirDecimals) {
+  // Opacity is rounded in 32-bit arithmetic, blur and rectangles in 64-bit.
+  EXPECT_EQ(json_decimals_f32(0.3f, 3).dump(), "0.30000001192092896");
+  EXPECT_EQ(json_decimals(0.3f, 2).dump(), "0.3");
+  EXPECT_EQ(json_decimals(2.345, 2).dump(), "2.35");
+  EXPECT_EQ(json_decimals(-2.5, 0).dump(), "-3.0");
+  EXPECT_EQ(json_decimals(NAN, 2).dump(), "null");
+}
+
+TEST_F(TreeDump, AWindowWithoutElementsIsRefused) {
+  WindowSpec spec;
+  spec.make_frames = [] {
+    return std::make_unique<FixedFrames>([](const FrameLayoutInput&) { return PaintList{}; },
+                                         std::array<float, 4>{0, 0, 0, 1});
+  };
+  ToolingOptions options;
+  options.snap = (folder.path() / "snap.png").string();
+  options.tree = (folder.path() / "tree.json").string();
+  EXPECT_EXIT(run_headless(std::move(spec), options), ::testing::ExitedWithCode(2),
+              "--tree: this window draws no element tree");
+}
+
+TEST_F(TreeDump, AnUnwritableTreePathEndsTheRunWithItsError) {
+  ToolingOptions options;
+  options.tree = (folder.path() / "missing" / "tree.json").string();
+  EXPECT_EXIT(run_headless(page_window(), options), ::testing::ExitedWithCode(2),
+              "missing/tree.json: No such file or directory");
+}
+
+}  // namespace
+}  // namespace oskel

@@ -105,21 +105,28 @@ TEST_F(MotionTraceTest, AnElementThatGoesAwayIsNamedOnceAndItsChannelsEnd) {
   frame(0);
   frames->state().show_box = false;
   frames->mark_dirty();
-  frame(16.6666);
-  frame(33.3333);
+  // The box fades out before it goes: leaving elements stay until their exit
+  // has played.
+  for (int i = 1; i <= 30; ++i) frame(i * 16.6666);
   finish_motion_trace(*writer);
 
   const auto lines = read_lines(path);
-  ASSERT_EQ(lines.size(), 4u);
+  ASSERT_GE(lines.size(), 4u);
   const Json first = Json::parse(lines[1]);
   // With every element traced the text is declared under its box.
   ASSERT_EQ(first["m"].size(), 3u);
   EXPECT_EQ(first["m"][2]["pv"], 2);
-  const Json second = Json::parse(lines[2]);
-  EXPECT_EQ(second["t"], 16.667);
-  EXPECT_EQ(second["g"], Json::parse("[2,3]"));
-  EXPECT_NE(lines[2].find(R"("cg":[3,4,5,6])"), std::string::npos);
-  EXPECT_EQ(keys_of(Json::parse(lines[3])), (std::vector<std::string>{"t", "n", "quality"}));
+  int gone = 0;
+  for (size_t i = 2; i + 1 < lines.size(); ++i) {
+    const Json line = Json::parse(lines[i]);
+    EXPECT_FALSE(line.contains("m")) << "declared again: " << lines[i];
+    if (!line.contains("g")) continue;
+    ++gone;
+    EXPECT_EQ(line["g"], Json::parse("[2,3]"));
+    EXPECT_NE(lines[i].find(R"("cg":[3,4,5,6])"), std::string::npos) << lines[i];
+  }
+  EXPECT_EQ(gone, 1);
+  EXPECT_EQ(keys_of(Json::parse(lines.back())), (std::vector<std::string>{"t", "n", "quality"}));
   EXPECT_EQ(intern_trace_path(*writer, "root"), 1u);
   EXPECT_EQ(intern_trace_path(*writer, "new"), 4u);
 }

@@ -6,6 +6,7 @@
 #include "kiv-app/app_tray.h"
 #include "kiv-app/background_results.h"
 #include "kiv-app/build_identity.h"
+#include "kiv-app/grants.h"
 #include "kiv-app/main_post.h"
 #include "kiv-app/note_links.h"
 #include "kiv-os/ocr.h"
@@ -57,6 +58,7 @@ void refresh_capture_keys(AppState& state) {
 void on_app_started(AppState& state) {
   if (state.services && state.services->started) return;
   start_app_vault_jobs(state);
+  refresh_grants(state);
   refresh_capture_keys(state);
   if (state.services) state.services->started = true;
   refresh_tray(state);

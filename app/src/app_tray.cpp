@@ -19,7 +19,7 @@ void show_main(AppState& state) {
 }
 
 // Sets one flag of one note from the tray's menu and lists the notes again.
-void set_note_flag(AppState& state, const std::string& id, bool core::Note::* flag) {
+void set_note_flag(AppState& state, const std::string& id, bool core::Note::*flag) {
   if (!state.vault.cache) return;
   auto record = core::find_note(state.vault, id);
   if (!record) return;
@@ -47,8 +47,8 @@ shell::TrayCommandHandlers tray_handlers(AppState& state, oskel::WindowRequests&
     state.composer.focused = true;
   };
   handlers.launch_toggle = [&state](int kind) {
-    run_launch_command(state, {static_cast<LaunchKind>(kind),
-                               static_cast<std::uint8_t>(LaunchPhase::toggle)});
+    run_launch_command(
+        state, {static_cast<LaunchKind>(kind), static_cast<std::uint8_t>(LaunchPhase::toggle)});
   };
   handlers.toggle_draw = [&state] {
     run_launch_command(state, {LaunchKind::draw, static_cast<std::uint8_t>(LaunchPhase::toggle)});
@@ -71,9 +71,8 @@ shell::TrayCommandHandlers tray_handlers(AppState& state, oskel::WindowRequests&
 void refresh_tray(AppState& state) {
   if (!state.services) return;
   shell::AppTray& tray = state.services->tray;
-  const core::TrayState input =
-      shell::tray_model_input(state.settings, state.notes, state.recent_dictations,
-                              state.language, state.tray_state);
+  const core::TrayState input = shell::tray_model_input(
+      state.settings, state.notes, state.recent_dictations, state.language, state.tray_state);
   if (tray.handle) {
     shell::tray_refresh(tray, input, state.settings.tray_icon, {}, std::cerr);
     return;
@@ -82,13 +81,13 @@ void refresh_tray(AppState& state) {
   // registry under the prefix this creation takes.
   const std::string prefix = "tray" + std::to_string(tray.next_counter) + ":";
   shell::router_register(
-      prefix, std::make_shared<const std::function<void(std::string)>>(
-                  [app = state.app](std::string rest) {
-                    post_to_main(app, [rest = std::move(rest)](AppState& main,
-                                                               oskel::WindowRequests& requests) {
-                      on_tray_message(main, rest, requests);
-                    });
-                  }));
+      prefix,
+      std::make_shared<const std::function<void(std::string)>>([app = state.app](std::string rest) {
+        post_to_main(app,
+                     [rest = std::move(rest)](AppState& main, oskel::WindowRequests& requests) {
+                       on_tray_message(main, rest, requests);
+                     });
+      }));
   const shell::TrayPost post = [prefix](std::string rest) {
     shell::route_menu_event(prefix + rest);
   };

@@ -4,6 +4,7 @@
 #include "kiv-app/app_actions.h"
 #include "kiv-app/app_tray.h"
 #include "kiv-app/capture_commands.h"
+#include "kiv-app/grants.h"
 #include "kiv-app/host_messages.h"
 #include "kiv-app/main_post.h"
 #include "kiv-app/main_tick.h"
@@ -75,9 +76,10 @@ void start_screenshot(AppState& state) {
     persist_settings(state);
     publish_settings(state);
   }
-  os::start_screenshot_job(
-      [region = services.region_window, annotate = services.annotate_window](
-          os::ScreenPicture picture) { show_window(picture.region ? region : annotate); });
+  os::start_screenshot_job([region = services.region_window,
+                            annotate = services.annotate_window](os::ScreenPicture picture) {
+    show_window(picture.region ? region : annotate);
+  });
 }
 
 void cancel_voice(AppState& state) {
@@ -147,6 +149,7 @@ void run_launch_command(AppState& state, LaunchCommand command) {
     refresh_tray(state);
     return;
   }
+  if (command.kind == LaunchKind::refresh_permissions) return refresh_grants(state);
   if (!state.services) return;
   track_capture(state, command);
   AppServices& services = *state.services;

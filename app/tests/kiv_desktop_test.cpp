@@ -73,9 +73,9 @@ class KivDesktop : public testing::Test {
   }
 
   void start_watcher() {
-    watcher.emplace(spawn_quiet(
-        "/usr/bin/python3", {"-m", "dbusmock", "--template",
-                             std::string(KIV_DBUS_TEST_DATA) + "/status_notifier_watcher.py"}));
+    watcher.emplace(spawn_quiet("/usr/bin/python3",
+                                {"-m", "dbusmock", "--template",
+                                 std::string(KIV_DBUS_TEST_DATA) + "/status_notifier_watcher.py"}));
     const auto waited = kiv::run_child_process(
         {.program = "gdbus",
          .arguments = {"wait", "--session", "--timeout", "30", "org.kde.StatusNotifierWatcher"}});
@@ -100,9 +100,9 @@ class KivDesktop : public testing::Test {
 
   // The tray's bus name, once Kiv has taken it.
   std::string tray_name() {
-    const std::string names = gdbus({"--dest", "org.freedesktop.DBus", "--object-path",
-                                     "/org/freedesktop/DBus", "--method",
-                                     "org.freedesktop.DBus.ListNames"});
+    const std::string names =
+        gdbus({"--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
+               "--method", "org.freedesktop.DBus.ListNames"});
     std::smatch match;
     const std::regex pattern("org\\.kde\\.StatusNotifierItem-" + std::to_string(kiv->pid()) +
                              "-[0-9]+");
@@ -151,8 +151,8 @@ TEST_F(KivDesktop, TheTrayListsOutsideEditsAndItsQuitEndsKivWithStatusZero) {
 
   const auto quit = item_id(menu, "Quit Kiv");
   ASSERT_TRUE(quit) << menu;
-  gdbus({"--dest", name, "--object-path", "/MenuBar", "--method", "com.canonical.dbusmenu.Event", "--",
-         std::to_string(*quit), "clicked", "<''>", "0"});
+  gdbus({"--dest", name, "--object-path", "/MenuBar", "--method", "com.canonical.dbusmenu.Event",
+         "--", std::to_string(*quit), "clicked", "<''>", "0"});
   const auto ended = kiv->wait_for(std::chrono::seconds(30));
   ASSERT_TRUE(ended);
   EXPECT_TRUE(ended->success()) << ended->code << " " << ended->signal;
@@ -192,9 +192,9 @@ TEST_F(KivDesktop, AShiftDoubleTapCapturesTheSelectionAsAnInboxNote) {
   };
   bool found = false;
   for (int attempt = 0; attempt < 10 && !found; ++attempt) {
-    ASSERT_TRUE(run_x11_tool(server->display(), "xdotool",
-                             {"keydown", "shift", "keyup", "shift", "keydown", "shift", "keyup",
-                              "shift"}));
+    ASSERT_TRUE(
+        run_x11_tool(server->display(), "xdotool",
+                     {"keydown", "shift", "keyup", "shift", "keydown", "shift", "keyup", "shift"}));
     found = eventually(captured, std::chrono::seconds(3));
   }
   EXPECT_TRUE(found);

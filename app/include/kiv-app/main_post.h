@@ -15,14 +15,13 @@ namespace kiv::app {
 template <class F>
 void post_to_main(const std::shared_ptr<oskel::WindowAppHandle>& app, F action) {
   if (!app) return;
-  app->post(
-      [action = std::move(action)](oskel::WindowFrames& frames,
-                                   oskel::WindowRequests& requests) mutable {
-        auto* main = dynamic_cast<oskel::RuntimeFrames<AppState>*>(&frames);
-        if (!main) return false;
-        action(main->state(), requests);
-        return true;
-      });
+  app->post([action = std::move(action)](oskel::WindowFrames& frames,
+                                         oskel::WindowRequests& requests) mutable {
+    auto* main = dynamic_cast<oskel::RuntimeFrames<AppState>*>(&frames);
+    if (!main) return false;
+    action(main->state(), requests);
+    return true;
+  });
 }
 
 }  // namespace kiv::app

@@ -38,8 +38,7 @@ void refresh_grants(AppState& state) {
     result.banner =
         permission_banner(core::missing_permission_rows(status, language).size(), language);
     result.conflicts = conflict_apps(os::recording_apps());
-    post_to_main(app, [result = std::move(result)](AppState& main,
-                                                   oskel::WindowRequests&) mutable {
+    post_to_main(app, [result = std::move(result)](AppState& main, oskel::WindowRequests&) mutable {
       on_grants_refreshed(main, std::move(result));
     });
   }).detach();

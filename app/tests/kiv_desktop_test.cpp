@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -159,6 +160,27 @@ TEST_F(KivDesktop, TheTrayListsOutsideEditsAndItsQuitEndsKivWithStatusZero) {
   // It ended through its event loop, not the quit fallback: the launch
   // socket left with the program.
   EXPECT_FALSE(std::filesystem::exists(home.path() / "config" / "Kiv" / "kiv.sock"));
+}
+
+// Each launch flag forwarded to the running Kiv opens its own window: the
+// drawing, the region window with a screenshot of this X server, the voice
+// window.
+TEST_F(KivDesktop, LaunchFlagsOpenTheirWindows) {
+  start_kiv();
+  const auto shown = [&] {
+    auto found =
+        run_x11_tool(server->display(), "xdotool", {"search", "--onlyvisible", "--name", "^Kiv$"});
+    return found ? std::count(found->begin(), found->end(), '\n') : 0;
+  };
+  ASSERT_TRUE(eventually([&] { return shown() == 1; }));
+  long expected = 1;
+  for (const char* flag : {"--draw", "--annotate", "--voice"}) {
+    const auto forwarded = kiv::run_child_process(
+        {.program = kKiv, .arguments = {flag}, .time_limit = std::chrono::seconds(60)});
+    ASSERT_TRUE(forwarded.status.exited && forwarded.status.code == 0) << flag;
+    ++expected;
+    EXPECT_TRUE(eventually([&] { return shown() == expected; })) << flag << ": " << shown();
+  }
 }
 
 std::vector<std::string> note_bodies(const std::filesystem::path& vault) {

@@ -5,6 +5,8 @@
 
 #include "base/log.h"
 #include "kiv-app/app_actions.h"
+#include "kiv-app/app_started.h"
+#include "kiv-app/app_tray.h"
 #include "kiv-app/main_tick.h"
 #include "kiv-app/main_window_view.h"
 #include "kiv-app/quit.h"
@@ -128,7 +130,7 @@ void apply_settings_change(AppState& state, core::Settings changed,
   if (opened) {
     if (state.vault.cache) (void)core::empty_vault_trash(state.vault);
     state.vault = std::move(*opened);
-    state.vault_watcher.reset();
+    start_app_vault_jobs(state);
     if (state.services && state.services->shared_settings.model)
       state.services->shared_settings.model->lock()->vault = state.vault;
     state.undo.reset();
@@ -139,6 +141,10 @@ void apply_settings_change(AppState& state, core::Settings changed,
     reload_notes(state);
   }
   if (state.settings.vault_path != kept_vault_path) publish_settings(state);
+  if (core::capture_slots(old) != core::capture_slots(state.settings) ||
+      old.fn_dictate != state.settings.fn_dictate)
+    refresh_capture_keys(state);
+  refresh_tray(state);
 
   apply_zoom(old.zoom, state.settings.zoom, requests);
   if (old.always_on_top != state.settings.always_on_top)

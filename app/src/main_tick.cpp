@@ -1,5 +1,7 @@
 #include "kiv-app/main_tick.h"
 
+#include "kiv-app/grants.h"
+
 namespace kiv::app {
 
 void request_frame_after(oskel::WindowRequests& requests, std::chrono::nanoseconds delay) {
@@ -27,6 +29,11 @@ bool main_window_tick(AppState& state, oskel::WindowRequests& requests, Instant 
       state.width_override_until.reset();
       changed = true;
     }
+  }
+  // The banners' sources change outside the program: look again every 30 s.
+  if (now - state.grants_checked_at >= std::chrono::seconds(30)) {
+    state.grants_checked_at = now;
+    refresh_grants(state);
   }
   if (state.toast && now >= state.toast->until) {
     state.toast.reset();

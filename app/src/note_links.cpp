@@ -55,11 +55,4 @@ void open_note_file(AppState& state, const std::filesystem::path& path) {
   open_note_link(state, "kiv://open/" + record->note.id);
 }
 
-void run_launch_command(AppState& state, LaunchCommand command) {
-  if (command.kind == LaunchKind::key_status) {
-    state.tray_state = static_cast<std::uint8_t>(command.phase + 1);
-    publish_settings(state);
-  }
-}
-
 }  // namespace kiv::app

@@ -6,8 +6,10 @@
 #include "base/app_identity.h"
 #include "base/log.h"
 #include "kiv-account/analytics.h"
+#include "kiv-app/app_started.h"
 #include "kiv-app/app_state.h"
 #include "kiv-app/build_identity.h"
+#include "kiv-app/main_post.h"
 #include "kiv-app/note_links.h"
 #include "kiv-app/quit.h"
 #include "kiv-app/single_instance.h"
@@ -18,26 +20,11 @@
 #include "kiv-speech/local/local_speech.h"
 #include "kiv-speech/local/vocabulary.h"
 #include "oskel-app/application_id.h"
-#include "oskel-app/runtime_frames.h"
 #include "oskel-tooling/run_app.h"
 
 namespace kiv::app {
 
 namespace {
-
-using MainFrames = oskel::RuntimeFrames<AppState>;
-
-// Posts `action` to run on the main window's state.
-template <class F>
-void post_to_main(const std::shared_ptr<oskel::WindowAppHandle>& app, F action) {
-  app->post(
-      [action = std::move(action)](oskel::WindowFrames& frames, oskel::WindowRequests&) mutable {
-        auto* main = dynamic_cast<MainFrames*>(&frames);
-        if (!main) return false;
-        action(main->state());
-        return true;
-      });
-}
 
 // A launch the socket took: flags run as launch commands; otherwise links
 // and files open, and the main window comes forward unless only files were
@@ -46,16 +33,17 @@ void deliver_launch(const std::shared_ptr<oskel::WindowAppHandle>& app,
                     std::vector<std::string> arguments) {
   LaunchRoute route = route_launch(arguments);
   if (!route.commands.empty()) {
-    post_to_main(app, [commands = std::move(route.commands)](AppState& state) {
-      for (const LaunchCommand& command : commands) run_launch_command(state, command);
-    });
+    post_to_main(app,
+                 [commands = std::move(route.commands)](AppState& state, oskel::WindowRequests&) {
+                   for (const LaunchCommand& command : commands) run_launch_command(state, command);
+                 });
     return;
   }
-  post_to_main(app,
-               [links = std::move(route.links), files = std::move(route.files)](AppState& state) {
-                 for (const std::string& link : links) open_note_link(state, link);
-                 for (const auto& file : files) open_note_file(state, file);
-               });
+  post_to_main(app, [links = std::move(route.links), files = std::move(route.files)](
+                        AppState& state, oskel::WindowRequests&) {
+    for (const std::string& link : links) open_note_link(state, link);
+    for (const auto& file : files) open_note_file(state, file);
+  });
   if (route.show_main) app->activate();
 }
 
@@ -153,15 +141,18 @@ int run_kiv(std::vector<std::string> arguments, oskel::ToolingOptions options,
   *environment = AppStateEnvironment{std::move(services), vault, settings, app, tooling, language};
 
   if (!tooling) {
+    // The desktop side starts first, so the flags below find the capture
+    // keys and the tray in place.
+    post_to_main(app, [](AppState& state, oskel::WindowRequests&) { on_app_started(state); });
     // Launch flags of this first start run like those of a later launch;
     // files given on the command line open once the window exists.
     const auto commands = launch_flag_commands(arguments);
     if (!commands.empty()) {
-      post_to_main(app, [commands](AppState& state) {
+      post_to_main(app, [commands](AppState& state, oskel::WindowRequests&) {
         for (const LaunchCommand& command : commands) run_launch_command(state, command);
       });
     } else if (auto files = shell::file_arguments(arguments); !files.empty()) {
-      post_to_main(app, [files = std::move(files)](AppState& state) {
+      post_to_main(app, [files = std::move(files)](AppState& state, oskel::WindowRequests&) {
         for (const auto& file : files) open_note_file(state, file);
       });
     }

@@ -90,13 +90,16 @@ TEST(KivInstance, ASecondLaunchForwardsToTheRunningKivAndEnds) {
   EXPECT_EQ(launch_raw(socket, 1'048'577, ""), std::nullopt);
   EXPECT_EQ(launch_raw(socket, 1'048'576, std::string(1'048'576, 'a')), 0x01);
 
-  // A second kiv hands "--note" over and ends at once, opening nothing.
+  // A second kiv hands "--note" over and ends at once, opening nothing of
+  // its own; the running Kiv opens its note panel beside the main window.
   const auto second = kiv::run_child_process(
       {.program = kKiv, .arguments = {"--note"}, .time_limit = std::chrono::seconds(60)});
   EXPECT_TRUE(second.status.exited && second.status.code == 0) << second.stderr_bytes;
   EXPECT_EQ(second.stdout_bytes, "");
   EXPECT_EQ(second.stderr_bytes, "");
-  EXPECT_EQ(kiv_window_count(server->display()), 1u);
+  for (int attempt = 0; attempt < 1500 && kiv_window_count(server->display()) < 2; ++attempt)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(kiv_window_count(server->display()), 2u);
 
   ASSERT_TRUE(kiv::testkit::send_delete_window(server->display(), id));
   const auto ended = kiv->wait_for(std::chrono::seconds(30));

@@ -143,6 +143,11 @@ void RuntimeFramesBase::mark_dirty() {
 
 CloseMarker RuntimeFramesBase::take_close_marker() {
   WindowDismissal& dismissal = core().hub.dismissal;
+  // A closure posted from another thread leaves its dismissal among the
+  // pending requests, which no handler applies.
+  WindowDismissal& posted = core().requests.dismissal;
+  dismissal = std::max(dismissal, posted);
+  posted = WindowDismissal::none;
   if (dismissal == WindowDismissal::quit) {
     dismissal = WindowDismissal::none;
     return CloseMarker::quit;

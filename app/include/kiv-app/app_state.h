@@ -15,12 +15,16 @@
 #include <string>
 #include <vector>
 
+#include "app-jobs/vault_jobs.h"
 #include "kiv-account/analytics.h"
 #include "kiv-app/launch_command.h"
 #include "kiv-app/single_instance.h"
+#include "kiv-app/voice_status.h"
 #include "kiv-core/settings.h"
 #include "kiv-core/vault.h"
 #include "kiv-i18n/ui_language.h"
+#include "kiv-os/key_hub.h"
+#include "kiv-shell/tray.h"
 #include "kiv-speech/local/speech_service.h"
 #include "kiv-ui/app_model.h"
 #include "oskel-app/window_handle.h"
@@ -38,10 +42,6 @@ struct Playback;
 struct TranscriptionJob;
 struct SummaryJob;
 struct ImagePool;
-struct VaultJobsHandle;
-struct KeyHub;
-struct TrayHandle;
-struct TrayMenuTable;
 struct UpdateState;
 struct ThumbnailCaches;
 struct VoicePanelLink;
@@ -90,8 +90,8 @@ struct HostSender {
 struct AppServices {
   // Dropping it stops the launch socket and releases the lock.
   std::unique_ptr<InstanceGuard> guard;
-  std::shared_ptr<TrayMenuTable> tray_menu;
-  std::shared_ptr<TrayHandle> tray;
+  // The tray icon, its menu's actions and generation; refresh_tray keeps it.
+  shell::AppTray tray;
   account::AnalyticsClient analytics{"", ""};
   std::optional<speech::SpeechService> speech;
   // The launch arguments that were note links at start, in order.
@@ -100,8 +100,9 @@ struct AppServices {
   WindowLink draw_window, annotate_window, region_window, onboarding_window, permission_window,
       voice_window, note_panel, preview_panel, reminder_panel, settings_window, file_window;
   std::shared_ptr<VoicePanelLink> voice_panel;
+  std::shared_ptr<VoiceStatus> voice_status = std::make_shared<VoiceStatus>();
   std::shared_ptr<UpdateState> updates;
-  std::shared_ptr<KeyHub> key_hub;
+  std::shared_ptr<os::KeyHub> key_hub;
   bool started = false;
   StartWindow start_window = StartWindow::main;
 };

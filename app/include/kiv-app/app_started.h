@@ -1,0 +1,20 @@
+#pragma once
+// The main application's start on the UI thread, once its window and state
+// exist: the vault jobs, the global capture keys, the tray and the note
+// links start-up queued.
+
+#include "kiv-app/app_state.h"
+
+namespace kiv::app {
+
+void on_app_started(AppState& state);
+
+// Starts the jobs of the open vault (change watch, image text, tags); the
+// handle replaces `vault_watcher`, which stops the previous vault's jobs.
+void start_app_vault_jobs(AppState& state);
+
+// The capture keys from the settings: a new hub the first time, the
+// existing one rebuilt after a settings change. Nothing without services.
+void refresh_capture_keys(AppState& state);
+
+}  // namespace kiv::app

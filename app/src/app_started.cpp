@@ -1,0 +1,102 @@
+#include "kiv-app/app_started.h"
+
+#include <iostream>
+
+#include "app-jobs/start_vault_jobs.h"
+#include "kiv-app/app_tray.h"
+#include "kiv-app/background_results.h"
+#include "kiv-app/build_identity.h"
+#include "kiv-app/grants.h"
+#include "kiv-app/main_post.h"
+#include "kiv-app/note_links.h"
+#include "kiv-os/ocr.h"
+#include "kiv-speech/dictation/service_backends.h"
+#include "kiv-speech/dictation/tag_suggestions.h"
+
+namespace kiv::app {
+
+namespace {
+
+// Tags from the clean-up model, with the speech settings of the request.
+ProposeTags tag_proposer(speech::SpeechService speech) {
+  return [speech = std::move(speech)](
+             const TagRequest& request, const std::string& body,
+             const std::vector<std::string>& vocabulary,
+             const std::vector<std::string>& tags) -> Result<std::vector<std::string>> {
+    speech::DictationPrefs prefs;
+    prefs.cleanup_provider = request.cleanup_provider;
+    prefs.transcribe_provider = request.transcribe_provider;
+    prefs.speech_models = {request.speech_models.begin(), request.speech_models.end()};
+    auto proposed =
+        speech::suggest_tags(speech::speech_backends(speech), prefs, body, vocabulary, tags);
+    if (!proposed) return fail(ErrorKind::internal, speech::display_text(proposed.error()));
+    return std::move(*proposed);
+  };
+}
+
+}  // namespace
+
+void start_app_vault_jobs(AppState& state) {
+  if (!state.vault.cache) return;
+  VaultJobsServices services;
+  services.recognize = [](const std::filesystem::path& program,
+                          const std::vector<std::filesystem::path>& images) {
+    return os::ocr_images(program, images);
+  };
+  services.companion_folder = companion_folder();
+  if (state.services && state.services->speech)
+    services.propose = tag_proposer(*state.services->speech);
+  auto started = start_vault_jobs(
+      state.vault,
+      [app = state.app](std::optional<Sender<TagRequest>> tags, std::filesystem::path root,
+                        std::vector<core::NoteRef> notes) {
+        post_to_main(
+            app, [tags = std::move(tags), root = std::move(root), notes = std::move(notes)](
+                     AppState& main, oskel::WindowRequests&) mutable {
+              on_vault_listing(main, root, std::move(notes));
+              refresh_tray(main);
+              // The tag job asks with the settings of this moment.
+              if (tags)
+                tags->send({main.settings.suggest_tags, main.settings.cleanup_provider,
+                            main.settings.transcribe_provider, main.settings.speech_models});
+            });
+      },
+      std::move(services), std::cerr);
+  if (started)
+    state.vault_watcher = std::make_shared<VaultJobsHandle>(std::move(*started));
+  else
+    state.vault_watcher.reset();
+}
+
+void refresh_capture_keys(AppState& state) {
+  if (!state.services) return;
+  AppServices& services = *state.services;
+  const keys::CaptureSlots slots = core::capture_slots(state.settings);
+  if (services.key_hub) {
+    services.key_hub->refresh(slots, state.settings.fn_dictate);
+    return;
+  }
+  auto poster = std::make_shared<const std::function<void(LaunchCommand)>>(
+      [app = state.app](LaunchCommand command) {
+        post_to_main(app, [command](AppState& main, oskel::WindowRequests&) {
+          run_launch_command(main, command);
+        });
+      });
+  services.key_hub = std::make_shared<os::KeyHub>(slots, state.settings.fn_dictate, poster);
+}
+
+void on_app_started(AppState& state) {
+  if (state.services && state.services->started) return;
+  start_app_vault_jobs(state);
+  refresh_grants(state);
+  refresh_capture_keys(state);
+  if (state.services) state.services->started = true;
+  refresh_tray(state);
+  if (state.services) {
+    const std::vector<std::string> links = std::move(state.services->pending_links);
+    state.services->pending_links.clear();
+    for (const std::string& link : links) open_note_link(state, link);
+  }
+}
+
+}  // namespace kiv::app

@@ -1,0 +1,104 @@
+#include "kiv-app/app_tray.h"
+
+#include <iostream>
+
+#include "kiv-app/app_actions.h"
+#include "kiv-app/main_post.h"
+#include "kiv-app/note_links.h"
+#include "kiv-app/quit.h"
+#include "kiv-shell/router.h"
+#include "kiv-shell/tray_commands.h"
+#include "oskel-platform/open_url.h"
+
+namespace kiv::app {
+
+namespace {
+
+void show_main(AppState& state) {
+  if (state.app) state.app->activate();
+}
+
+// Sets one flag of one note from the tray's menu and lists the notes again.
+void set_note_flag(AppState& state, const std::string& id, bool core::Note::*flag) {
+  if (!state.vault.cache) return;
+  auto record = core::find_note(state.vault, id);
+  if (!record) return;
+  record->note.*flag = true;
+  (void)core::touch_and_save_note(state.vault, *record);
+  reload_notes(state);
+}
+
+shell::TrayCommandHandlers tray_handlers(AppState& state, oskel::WindowRequests& requests) {
+  shell::TrayCommandHandlers handlers;
+  handlers.show_main = [&state] { show_main(state); };
+  handlers.open_note = [&state](const std::string& id) {
+    show_main(state);
+    open_note_link(state, "kiv://open/" + id);
+  };
+  handlers.mark_done = [&state](const std::string& id) {
+    set_note_flag(state, id, &core::Note::done);
+  };
+  handlers.archive_note = [&state](const std::string& id) {
+    set_note_flag(state, id, &core::Note::archived);
+  };
+  handlers.new_note = [&state] {
+    show_main(state);
+    list_change_reset(state);
+    state.composer.focused = true;
+  };
+  handlers.launch_toggle = [&state](int kind) {
+    run_launch_command(
+        state, {static_cast<LaunchKind>(kind), static_cast<std::uint8_t>(LaunchPhase::toggle)});
+  };
+  handlers.toggle_draw = [&state] {
+    run_launch_command(state, {LaunchKind::draw, static_cast<std::uint8_t>(LaunchPhase::toggle)});
+  };
+  handlers.annotate = [&state] {
+    run_launch_command(state,
+                       {LaunchKind::annotate, static_cast<std::uint8_t>(LaunchPhase::toggle)});
+  };
+  handlers.open_vault = [&state] {
+    const std::filesystem::path roots[] = {state.vault.root};
+    (void)oskel::open_url(state.vault.root.string(), roots);
+  };
+  handlers.open_settings = [&state] { open_settings(state); };
+  handlers.quit = [&state, &requests] { quit_app(state, requests); };
+  return handlers;
+}
+
+}  // namespace
+
+void refresh_tray(AppState& state) {
+  if (!state.services) return;
+  shell::AppTray& tray = state.services->tray;
+  const core::TrayState input = shell::tray_model_input(
+      state.settings, state.notes, state.recent_dictations, state.language, state.tray_state);
+  if (tray.handle) {
+    shell::tray_refresh(tray, input, state.settings.tray_icon, {}, std::cerr);
+    return;
+  }
+  // A new icon: its menu's choices reach the UI thread through the route
+  // registry under the prefix this creation takes.
+  const std::string prefix = "tray" + std::to_string(tray.next_counter) + ":";
+  shell::router_register(
+      prefix,
+      std::make_shared<const std::function<void(std::string)>>([app = state.app](std::string rest) {
+        post_to_main(app,
+                     [rest = std::move(rest)](AppState& main, oskel::WindowRequests& requests) {
+                       on_tray_message(main, rest, requests);
+                     });
+      }));
+  const shell::TrayPost post = [prefix](std::string rest) {
+    shell::route_menu_event(prefix + rest);
+  };
+  shell::tray_refresh(tray, input, state.settings.tray_icon, post, std::cerr);
+  if (!tray.handle) shell::router_unregister(prefix);
+}
+
+void on_tray_message(AppState& state, std::string_view text, oskel::WindowRequests& requests) {
+  if (!state.services) return;
+  shell::run_tray_command(state.services->tray, text, tray_handlers(state, requests));
+  if (requests.dismissal != oskel::WindowDismissal::quit) refresh_tray(state);
+}
+
+}  // namespace kiv::app

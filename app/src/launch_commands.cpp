@@ -1,0 +1,214 @@
+#include <chrono>
+#include <string>
+
+#include "kiv-app/app_actions.h"
+#include "kiv-app/app_tray.h"
+#include "kiv-app/capture_commands.h"
+#include "kiv-app/grants.h"
+#include "kiv-app/host_messages.h"
+#include "kiv-app/main_post.h"
+#include "kiv-app/main_tick.h"
+#include "kiv-app/note_links.h"
+#include "kiv-i18n/translate.h"
+#include "kiv-os/capture_jobs.h"
+#include "oskel/edit_model.h"
+
+namespace kiv::app {
+
+namespace {
+
+constexpr auto kToastLife = std::chrono::milliseconds(2200);
+
+void show_toast(AppState& state, std::string text, oskel::WindowRequests& requests) {
+  state.toast = Toast{std::move(text), std::chrono::steady_clock::now() + kToastLife};
+  request_frame_after(requests, kToastLife);
+}
+
+void show_window(const WindowLink& link) {
+  if (link.app) link.app->activate();
+}
+
+// Kinds 1 to 5 count as a capture used; voice only when it starts one.
+void track_capture(AppState& state, LaunchCommand command) {
+  const auto phase = command.launch_phase();
+  const bool voice_active = state.services->voice_status->active.load() != 0;
+  const char* type = nullptr;
+  switch (command.kind) {
+    case LaunchKind::quick_note:
+      type = "note";
+      break;
+    case LaunchKind::draw:
+      type = "draw";
+      break;
+    case LaunchKind::annotate:
+      type = "annotate";
+      break;
+    case LaunchKind::voice_note:
+      if (phase == LaunchPhase::start || (phase == LaunchPhase::toggle && !voice_active))
+        type = "voice";
+      break;
+    case LaunchKind::dictate:
+      if (phase == LaunchPhase::start || phase == LaunchPhase::toggle) type = "voice";
+      break;
+    default:
+      break;
+  }
+  if (type)
+    account::track_event(state.services->analytics, {account::UsageEventKind::capture_used, type});
+}
+
+void start_selection_capture(AppState& state) {
+  if (!state.vault.cache) return;
+  os::start_selection_capture_job(state.vault.root, [app = state.app](os::CaptureOutcome outcome) {
+    post_to_main(app, [outcome = std::move(outcome)](AppState& main,
+                                                     oskel::WindowRequests& requests) mutable {
+      on_capture_finished(main, std::move(outcome), requests);
+    });
+  });
+}
+
+// The picture goes to the region window (a whole monitor to crop) or
+// straight to the annotate window.
+void start_screenshot(AppState& state) {
+  AppServices& services = *state.services;
+  if (!state.settings.screen_asked) {
+    state.settings.screen_asked = true;
+    persist_settings(state);
+    publish_settings(state);
+  }
+  os::start_screenshot_job([region = services.region_window,
+                            annotate = services.annotate_window](os::ScreenPicture picture) {
+    show_window(picture.region ? region : annotate);
+  });
+}
+
+void cancel_voice(AppState& state) {
+  AppServices& services = *state.services;
+  if (services.voice_window.app) services.voice_window.app->hide();
+  if (services.key_hub) {
+    services.key_hub->set_voice_active(false);
+    services.key_hub->release_holds();
+  }
+}
+
+}  // namespace
+
+VoiceAction voice_action(VoiceMode mode, std::uint8_t phase, bool active, bool processing,
+                         bool dictating) {
+  const bool busy = active && processing;
+  switch (static_cast<LaunchPhase>(phase)) {
+    case LaunchPhase::start:
+      if (mode == VoiceMode::voice_note) return VoiceAction::start;
+      if (busy) return VoiceAction::restart;
+      if (mode == VoiceMode::voice_edit || !active || dictating) return VoiceAction::start;
+      return VoiceAction::ignore;
+    case LaunchPhase::finish:
+      return active ? VoiceAction::finish : VoiceAction::nothing;
+    case LaunchPhase::cancel:
+      return active ? VoiceAction::cancel : VoiceAction::nothing;
+    case LaunchPhase::toggle:
+      if (mode != VoiceMode::voice_note && busy) return VoiceAction::restart;
+      if (!active) return VoiceAction::start;
+      if (mode == VoiceMode::dictation && !dictating) return VoiceAction::ignore;
+      return VoiceAction::finish;
+  }
+  return VoiceAction::ignore;
+}
+
+void toggle_voice_capture(AppState& state, VoiceMode mode, std::uint8_t phase) {
+  if (!state.services) return;
+  AppServices& services = *state.services;
+  const VoiceStatus& status = *services.voice_status;
+  const VoiceAction action = voice_action(mode, phase, status.active.load() != 0,
+                                          status.processing.load() != 0, status.mode.load() == 2);
+  if (action == VoiceAction::ignore) return;
+  // The voice window shows itself for a capture and goes away when it ends.
+  switch (action) {
+    case VoiceAction::start:
+    case VoiceAction::restart:
+      show_window(services.voice_window);
+      break;
+    case VoiceAction::finish:
+    case VoiceAction::cancel:
+      if (services.voice_window.app) services.voice_window.app->hide();
+      break;
+    default:
+      break;
+  }
+  if (services.key_hub) {
+    const bool started = action == VoiceAction::start || action == VoiceAction::restart;
+    services.key_hub->set_voice_active(started);
+    if (!started) services.key_hub->release_holds();
+  }
+}
+
+void run_launch_command(AppState& state, LaunchCommand command) {
+  if (command.kind == LaunchKind::key_status) {
+    state.tray_state = static_cast<std::uint8_t>(command.phase + 1);
+    publish_settings(state);
+    refresh_tray(state);
+    return;
+  }
+  if (command.kind == LaunchKind::refresh_permissions) return refresh_grants(state);
+  if (!state.services) return;
+  track_capture(state, command);
+  AppServices& services = *state.services;
+  switch (command.kind) {
+    case LaunchKind::capture:
+      return start_selection_capture(state);
+    case LaunchKind::quick_note:
+      return show_window(services.note_panel);
+    case LaunchKind::draw:
+      return show_window(services.draw_window);
+    case LaunchKind::annotate:
+      return start_screenshot(state);
+    case LaunchKind::voice_note:
+      return toggle_voice_capture(state, VoiceMode::voice_note, command.phase);
+    case LaunchKind::dictate:
+      return toggle_voice_capture(state, VoiceMode::dictation, command.phase);
+    case LaunchKind::voice_edit:
+      return toggle_voice_capture(state, VoiceMode::voice_edit, command.phase);
+    case LaunchKind::cancel_voice:
+      return cancel_voice(state);
+    default:
+      return;
+  }
+}
+
+void add_note(AppState& state, core::NewNote note, oskel::WindowRequests& requests) {
+  if (note.section.empty()) {
+    const std::string& section = state.section_field.text;
+    const auto first = section.find_first_not_of(" \t\r\n");
+    const auto last = section.find_last_not_of(" \t\r\n");
+    note.section = first == std::string::npos ? "" : section.substr(first, last - first + 1);
+  }
+  auto created = state.vault.cache ? core::create_note(state.vault, note)
+                                   : Result<core::NoteRecord>(fail(ErrorKind::io, "no vault"));
+  if (!created) {
+    reload_notes(state);
+    show_toast(state, i18n::i18n_translate(state.language, "toast.failed"), requests);
+    return;
+  }
+  state.show_archive = false;
+  oskel::edit_model_clear(state.search_field);
+  reload_notes(state);
+  list_change_reset(state);
+  state.selected_id = created->note.id;
+  show_toast(state, i18n::i18n_translate(state.language, "toast.added"), requests);
+  refresh_tray(state);
+}
+
+void on_capture_finished(AppState& state, os::CaptureOutcome outcome,
+                         oskel::WindowRequests& requests) {
+  auto* captured = std::get_if<os::SelectionCapture>(&outcome);
+  if (!captured) return;  // nothing selected, or another capture was reading
+  core::NewNote note;
+  note.body = std::move(captured->text);
+  note.source = std::move(captured->context.app);
+  note.page = std::move(captured->context.title);
+  for (auto& path : captured->image_paths) note.images.emplace_back(core::AttachmentFile{path});
+  note.image_offsets = std::move(captured->image_anchors);
+  add_note(state, std::move(note), requests);
+}
+
+}  // namespace kiv::app

@@ -1,0 +1,226 @@
+// The kiv program wired to the desktop, on a private Xvfb and a private
+// session bus: its tray icon (a dbusmock StatusNotifierWatcher stands in
+// for the panel, this test for the tray host), the note list following
+// outside edits of the vault, and the global capture keys turning the
+// selection into a note.
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <thread>
+
+#include "base/child_process.h"
+#include "base/run_child_process.h"
+#include "kiv-core/vault.h"
+#include "kiv-core/vault_updates.h"
+#include "testkit_secret_service/secret_service_bus.h"
+#include "testkit_temp_folder/temp_folder.h"
+#include "x11_testkit/window_tools.h"
+#include "x11_testkit/xvfb.h"
+
+namespace {
+
+using kiv::ChildProcess;
+using kiv::StdioMode;
+using kiv::testkit::run_x11_tool;
+
+const std::string kKiv = std::string(KIV_BUILD_DIR) + "/app/kiv";
+
+bool eventually(const std::function<bool()>& condition,
+                std::chrono::seconds limit = std::chrono::seconds(30)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return condition();
+}
+
+ChildProcess spawn_quiet(std::string program, std::vector<std::string> arguments) {
+  auto child = ChildProcess::spawn({std::move(program), std::move(arguments), StdioMode::null,
+                                    StdioMode::null, StdioMode::null});
+  EXPECT_TRUE(child) << child.error().message;
+  return std::move(*child);
+}
+
+// A home with settings naming the vault, a private X server and bus.
+class KivDesktop : public testing::Test {
+ protected:
+  void SetUp() override {
+    const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
+    if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
+    setenv("LP_NUM_THREADS", "2", 0);
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    auto started = kiv::testkit::XvfbServer::start("1280x800x24");
+    ASSERT_TRUE(started) << started.error().message;
+    server.emplace(std::move(*started));
+    ASSERT_TRUE(bus.ready()) << bus.error();
+    setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+    setenv("HOME", home.path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
+    vault = home.path() / "notes";
+    std::filesystem::create_directories(vault);
+    home.write("config/Kiv/settings.json",
+               R"({"vaultPath":")" + vault.string() + R"(","onboardedBuild":"1"})");
+  }
+  void TearDown() override {
+    if (kiv && !kiv->reaped()) kiv->kill_and_wait();
+    if (watcher) watcher->kill_and_wait();
+  }
+
+  void start_watcher() {
+    watcher.emplace(spawn_quiet("/usr/bin/python3",
+                                {"-m", "dbusmock", "--template",
+                                 std::string(KIV_DBUS_TEST_DATA) + "/status_notifier_watcher.py"}));
+    const auto waited = kiv::run_child_process(
+        {.program = "gdbus",
+         .arguments = {"wait", "--session", "--timeout", "30", "org.kde.StatusNotifierWatcher"}});
+    ASSERT_TRUE(waited.status.exited && waited.status.code == 0);
+  }
+
+  void start_kiv() {
+    auto child = ChildProcess::spawn({kKiv, {}});
+    ASSERT_TRUE(child) << child.error().message;
+    kiv.emplace(std::move(*child));
+    auto found =
+        run_x11_tool(server->display(), "xdotool", {"search", "--sync", "--name", "^Kiv$"});
+    ASSERT_TRUE(found) << found.error().message;
+  }
+
+  std::string gdbus(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"call", "--session"});
+    const auto run = kiv::run_child_process(
+        {.program = "gdbus", .arguments = arguments, .time_limit = std::chrono::seconds(30)});
+    return run.status.exited && run.status.code == 0 ? run.stdout_bytes : "";
+  }
+
+  // The tray's bus name, once Kiv has taken it.
+  std::string tray_name() {
+    const std::string names =
+        gdbus({"--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
+               "--method", "org.freedesktop.DBus.ListNames"});
+    std::smatch match;
+    const std::regex pattern("org\\.kde\\.StatusNotifierItem-" + std::to_string(kiv->pid()) +
+                             "-[0-9]+");
+    return std::regex_search(names, match, pattern) ? match.str() : "";
+  }
+
+  // The menu as gdbus prints it.
+  std::string layout(const std::string& name) {
+    return gdbus({"--dest", name, "--object-path", "/MenuBar", "--method",
+                  "com.canonical.dbusmenu.GetLayout", "--", "0", "-1", "[]"});
+  }
+
+  // The id of the item labelled `label`, from gdbus's text of the layout:
+  // "(ID, {... 'label': <'LABEL'> ...".
+  static std::optional<int> item_id(const std::string& menu, const std::string& label) {
+    const auto at = menu.find("'label': <'" + label + "'>");
+    if (at == std::string::npos) return std::nullopt;
+    const auto open = menu.rfind("<(", at);
+    if (open == std::string::npos) return std::nullopt;
+    return std::stoi(menu.substr(open + 2));
+  }
+
+  kiv::testkit::TempFolder home;
+  std::filesystem::path vault;
+  std::optional<kiv::testkit::XvfbServer> server;
+  kiv::testkit::SecretServiceBus bus{kiv::testkit::SecretServiceBus::Keyring::none};
+  std::optional<ChildProcess> watcher;
+  std::optional<ChildProcess> kiv;
+};
+
+TEST_F(KivDesktop, TheTrayListsOutsideEditsAndItsQuitEndsKivWithStatusZero) {
+  start_watcher();
+  start_kiv();
+  std::string name;
+  ASSERT_TRUE(eventually([&] { return !(name = tray_name()).empty(); }));
+
+  // A note written by another program reaches the tray's recent notes.
+  auto outside = kiv::core::open_vault(vault);
+  ASSERT_TRUE(outside) << outside.error().message;
+  ASSERT_TRUE(kiv::core::create_text_note(*outside, "Call the plumber", ""));
+  std::string menu;
+  ASSERT_TRUE(eventually([&] {
+    menu = layout(name);
+    return menu.find("Call the plumber") != std::string::npos;
+  })) << menu;
+
+  const auto quit = item_id(menu, "Quit Kiv");
+  ASSERT_TRUE(quit) << menu;
+  gdbus({"--dest", name, "--object-path", "/MenuBar", "--method", "com.canonical.dbusmenu.Event",
+         "--", std::to_string(*quit), "clicked", "<''>", "0"});
+  const auto ended = kiv->wait_for(std::chrono::seconds(30));
+  ASSERT_TRUE(ended);
+  EXPECT_TRUE(ended->success()) << ended->code << " " << ended->signal;
+  // It ended through its event loop, not the quit fallback: the launch
+  // socket left with the program.
+  EXPECT_FALSE(std::filesystem::exists(home.path() / "config" / "Kiv" / "kiv.sock"));
+}
+
+// Each launch flag forwarded to the running Kiv opens its own window: the
+// drawing, the region window with a screenshot of this X server, the voice
+// window.
+TEST_F(KivDesktop, LaunchFlagsOpenTheirWindows) {
+  start_kiv();
+  const auto shown = [&] {
+    auto found =
+        run_x11_tool(server->display(), "xdotool", {"search", "--onlyvisible", "--name", "^Kiv$"});
+    return found ? std::count(found->begin(), found->end(), '\n') : 0;
+  };
+  ASSERT_TRUE(eventually([&] { return shown() == 1; }));
+  long expected = 1;
+  for (const char* flag : {"--draw", "--annotate", "--voice"}) {
+    const auto forwarded = kiv::run_child_process(
+        {.program = kKiv, .arguments = {flag}, .time_limit = std::chrono::seconds(60)});
+    ASSERT_TRUE(forwarded.status.exited && forwarded.status.code == 0) << flag;
+    ++expected;
+    EXPECT_TRUE(eventually([&] { return shown() == expected; })) << flag << ": " << shown();
+  }
+}
+
+std::vector<std::string> note_bodies(const std::filesystem::path& vault) {
+  std::vector<std::string> bodies;
+  auto opened = kiv::core::open_vault(vault);
+  if (!opened) return bodies;
+  auto notes = kiv::core::vault_list_notes(*opened);
+  if (!notes) return bodies;
+  for (const auto& note : *notes)
+    if (note) bodies.push_back(note->body);
+  return bodies;
+}
+
+TEST_F(KivDesktop, AShiftDoubleTapCapturesTheSelectionAsAnInboxNote) {
+  start_kiv();
+  const auto selected = home.path() / "selected.txt";
+  std::ofstream(selected) << "Buy oat milk on the way home\n";
+  ChildProcess xclip = spawn_quiet(
+      "xclip", {"-quiet", "-selection", "primary", "-t", "UTF8_STRING", "-i", selected.string()});
+  ASSERT_TRUE(eventually([&] {
+    return run_x11_tool(server->display(), "xclip",
+                        {"-o", "-selection", "primary", "-t", "TARGETS"})
+        .has_value();
+  }));
+
+  // The key watch starts beside the window: tap again until a capture lands.
+  const auto captured = [&] {
+    for (const auto& body : note_bodies(vault))
+      if (body.find("Buy oat milk on the way home") != std::string::npos) return true;
+    return false;
+  };
+  bool found = false;
+  for (int attempt = 0; attempt < 10 && !found; ++attempt) {
+    ASSERT_TRUE(
+        run_x11_tool(server->display(), "xdotool",
+                     {"keydown", "shift", "keyup", "shift", "keydown", "shift", "keyup", "shift"}));
+    found = eventually(captured, std::chrono::seconds(3));
+  }
+  EXPECT_TRUE(found);
+  xclip.kill_and_wait();
+}
+
+}  // namespace

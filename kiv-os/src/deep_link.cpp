@@ -2,18 +2,12 @@
 
 #include <algorithm>
 
+#include "base/hex_digit.h"
 #include "base/utf8.h"
 
 namespace kiv::os {
 
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // "+" is a space; "%" with two hex digits is that byte; a "%" without them
 // stays as it is.
@@ -26,7 +20,7 @@ std::string decode_query_value(std::string_view value) {
       continue;
     }
     if (c == '%' && i + 2 < value.size()) {
-      const int high = hex_value(value[i + 1]), low = hex_value(value[i + 2]);
+      const int high = kiv::hex_digit_value(value[i + 1]), low = kiv::hex_digit_value(value[i + 2]);
       if (high >= 0 && low >= 0) {
         bytes.push_back(static_cast<char>(high * 16 + low));
         i += 2;

@@ -1,21 +1,11 @@
 #include "kiv-ui/text_utilities.h"
 
+#include "base/hex_digit.h"
 #include "base/utf8.h"
 #include "kiv-i18n/translate.h"
 #include "kiv_unicode/properties.h"
 
 namespace kiv::ui {
-
-namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
 
 std::string ui_text(AppModel& model, std::string_view key) {
   i18n::UiLanguage language;
@@ -60,9 +50,10 @@ std::optional<std::string> file_url_to_path(std::string_view url) {
   rest.remove_prefix(host.size());
   std::string bytes;
   for (std::size_t i = 0; i < rest.size(); ++i) {
-    if (rest[i] == '%' && i + 2 < rest.size() && hex_value(rest[i + 1]) >= 0 &&
-        hex_value(rest[i + 2]) >= 0) {
-      bytes.push_back(static_cast<char>(hex_value(rest[i + 1]) * 16 + hex_value(rest[i + 2])));
+    if (rest[i] == '%' && i + 2 < rest.size() && kiv::hex_digit_value(rest[i + 1]) >= 0 &&
+        kiv::hex_digit_value(rest[i + 2]) >= 0) {
+      bytes.push_back(static_cast<char>(kiv::hex_digit_value(rest[i + 1]) * 16 +
+                                        kiv::hex_digit_value(rest[i + 2])));
       i += 2;
       continue;
     }

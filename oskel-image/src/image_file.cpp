@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "base/hex_digit.h"
 #include "base/utf8.h"
 #include "oskel-image/decode.h"
 #include "oskel-image/svg.h"
@@ -18,13 +19,6 @@ bool ascii_letter(char c) {
 bool scheme_char(char c) {
   return ascii_letter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
 }
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 kiv::Result<std::vector<std::uint8_t>> read_image_bytes(const std::string& path,
@@ -82,8 +76,8 @@ kiv::Result<std::string> image_url_path(std::string_view url) {
       path += rest[i];
       continue;
     }
-    const int hi = i + 2 < rest.size() ? hex_value(rest[i + 1]) : -1;
-    const int lo = i + 2 < rest.size() ? hex_value(rest[i + 2]) : -1;
+    const int hi = i + 2 < rest.size() ? kiv::hex_digit_value(rest[i + 1]) : -1;
+    const int lo = i + 2 < rest.size() ? kiv::hex_digit_value(rest[i + 2]) : -1;
     if (hi < 0 || lo < 0)
       return kiv::fail(kiv::ErrorKind::invalid_input, std::string(url) + ": not a valid file URL");
     path += char(hi * 16 + lo);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "base/hex_digit.h"
 #include "base/utf8.h"
 #include "oskel-platform/file_dialog.h"
 
@@ -10,13 +11,6 @@ namespace oskel {
 namespace {
 
 std::atomic<std::uint64_t> g_file_dialog_tokens{0};
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 FileDialogResult failed(std::string text) {
   return {FileDialogOutcome::failed, {}, std::move(text)};
@@ -118,8 +112,9 @@ FileDialogResult file_dialog_path(std::string_view uri) {
   encoded = encoded.substr(0, encoded.find_first_of("?#"));
   std::string path;
   for (std::size_t i = 0; i < encoded.size(); ++i) {
-    const int hi = encoded[i] == '%' && i + 2 < encoded.size() ? hex_value(encoded[i + 1]) : -1;
-    const int lo = hi >= 0 ? hex_value(encoded[i + 2]) : -1;
+    const int hi =
+        encoded[i] == '%' && i + 2 < encoded.size() ? kiv::hex_digit_value(encoded[i + 1]) : -1;
+    const int lo = hi >= 0 ? kiv::hex_digit_value(encoded[i + 2]) : -1;
     if (hi >= 0 && lo >= 0) {
       path += char(hi * 16 + lo);
       i += 2;

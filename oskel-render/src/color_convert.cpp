@@ -1,26 +1,16 @@
 #include "oskel-render/color_convert.h"
 
+#include "base/hex_digit.h"
 #include "oskel-motion/color.h"
 
 namespace oskel {
-
-namespace {
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
 
 std::optional<LinearColor> parse_hex_color(std::string_view text) {
   if (text.empty() || text[0] != '#') return std::nullopt;
   if (text.size() != 4 && text.size() != 7 && text.size() != 9) return std::nullopt;
   int digits[8] = {};
   for (std::size_t i = 1; i < text.size(); ++i) {
-    digits[i - 1] = hex_digit(text[i]);
+    digits[i - 1] = kiv::hex_digit_value(text[i]);
     if (digits[i - 1] < 0) return std::nullopt;
   }
   int values[4] = {0, 0, 0, 255};

@@ -1,16 +1,8 @@
 #include "crypto/bytes.h"
 
+#include "base/hex_digit.h"
+
 namespace kiv::crypto {
-namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
 
 std::string to_hex(ByteView bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -28,7 +20,7 @@ Result<Bytes> from_hex(std::string_view text) {
   Bytes bytes;
   bytes.reserve(text.size() / 2);
   for (std::size_t i = 0; i < text.size(); i += 2) {
-    const int high = hex_value(text[i]), low = hex_value(text[i + 1]);
+    const int high = kiv::hex_digit_value(text[i]), low = kiv::hex_digit_value(text[i + 1]);
     if (high < 0 || low < 0)
       return fail(ErrorKind::invalid_input,
                   "not a hex digit at offset " + std::to_string(high < 0 ? i : i + 1));

@@ -4,16 +4,11 @@
 #include <cctype>
 #include <optional>
 
+#include "base/hex_digit.h"
+
 namespace kiv::window::detail {
 
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 std::optional<std::string> path_from_uri(std::string_view uri) {
   constexpr std::string_view kScheme = "file://";
@@ -29,7 +24,7 @@ std::optional<std::string> path_from_uri(std::string_view uri) {
   std::string path;
   for (size_t i = slash; i < uri.size(); ++i) {
     if (uri[i] == '%' && i + 2 < uri.size()) {
-      int high = hex_value(uri[i + 1]), low = hex_value(uri[i + 2]);
+      int high = kiv::hex_digit_value(uri[i + 1]), low = kiv::hex_digit_value(uri[i + 2]);
       if (high >= 0 && low >= 0) {
         char byte = static_cast<char>(high * 16 + low);
         if (byte == '\0') return std::nullopt;

@@ -146,3 +146,30 @@ TEST(MdInput, LinePrefixReadsTheFourParts) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every rule, at every position and selection of mixed Markdown lines, gives
+// an edit inside the text whose caret and anchor lie inside the new text.
+TEST(MdInput, EditsStayInsideTheText) {
+  const std::string text = "- a\n\t> 1. [x] b\n\n>> \n  * [ ] \n12345678901. c\n    x";
+  auto check = [&](const std::optional<MdEdit>& edit, std::size_t from, std::size_t to) {
+    if (!edit) return;
+    ASSERT_LE(edit->start, edit->end) << from << "-" << to;
+    ASSERT_LE(edit->end, text.size()) << from << "-" << to;
+    const std::size_t new_size = text.size() - (edit->end - edit->start) + edit->text.size();
+    ASSERT_LE(edit->caret, new_size) << from << "-" << to;
+    ASSERT_LE(edit->anchor, new_size) << from << "-" << to;
+  };
+  for (std::size_t from = 0; from <= text.size(); ++from) {
+    for (std::size_t to = from; to <= text.size(); ++to) {
+      check(kiv::ui::md_enter(text, from, to), from, to);
+      check(kiv::ui::md_toggle_task(text, from, to), from, to);
+      check(kiv::ui::md_toggle_wrap(text, from, to, "~~"), from, to);
+      check(kiv::ui::md_indent(text, from, to, false), from, to);
+      check(kiv::ui::md_indent(text, from, to, true), from, to);
+    }
+  }
+}
+
+}  // namespace

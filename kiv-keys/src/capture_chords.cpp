@@ -88,6 +88,17 @@ std::optional<std::string_view> modifier_label(std::string_view word) {
   return std::nullopt;
 }
 
+std::vector<std::string_view> chord_display_tokens(std::string_view chord) {
+  std::vector<std::string_view> tokens;
+  while (true) {
+    std::size_t plus = chord.find('+');
+    std::string_view token = chord.substr(0, plus);
+    tokens.push_back(modifier_label(token).value_or(token));
+    if (plus == std::string_view::npos) return tokens;
+    chord.remove_prefix(plus + 1);
+  }
+}
+
 std::vector<CaptureChord> parse_capture_chords(std::span<const std::string> texts) {
   std::vector<CaptureChord> chords;
   chords.reserve(texts.size());

@@ -56,6 +56,16 @@ TEST(CaptureChord, ModifierLabels) {
   EXPECT_EQ(modifier_label("super"), std::nullopt);
 }
 
+TEST(CaptureChord, DisplayTokens) {
+  using V = std::vector<std::string_view>;
+  EXPECT_EQ(chord_display_tokens("Control+Shift"), (V{"Ctrl", "\u21e7"}));
+  EXPECT_EQ(chord_display_tokens("CMD+k"), (V{"Super", "k"}));
+  EXPECT_EQ(chord_display_tokens("super+K"), (V{"super", "K"}));
+  EXPECT_EQ(chord_display_tokens("Alt"), (V{"Alt"}));
+  EXPECT_EQ(chord_display_tokens("Ctrl+"), (V{"Ctrl", ""}));
+  EXPECT_EQ(chord_display_tokens(""), (V{""}));
+}
+
 struct KeyNameCase {
   const char* in;
   const char* out;

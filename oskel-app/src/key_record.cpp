@@ -1,6 +1,67 @@
 #include "oskel-app/key_record.h"
 
+#include "oskel-runtime/key_dispatch.h"
+
 namespace oskel {
+
+namespace {
+
+namespace win = kiv::window;
+
+constexpr uint32_t kNoCharacter = 0xFFFFFFFF;
+
+// The first character of a UTF-8 text and its byte length.
+char32_t first_character(std::string_view text, size_t& length) {
+  const auto b = static_cast<unsigned char>(text[0]);
+  length = std::min<size_t>(text.size(), b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4);
+  char32_t c = length == 1 ? b : b & (0x7F >> length);
+  for (size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(text[k]) & 0x3F);
+  return c;
+}
+
+std::optional<KeyKind> named_kind(win::NamedKey key) {
+  using N = win::NamedKey;
+  switch (key) {
+    case N::Enter:
+      return KeyKind::enter;
+    case N::Backspace:
+      return KeyKind::backspace;
+    case N::Delete:
+      return KeyKind::delete_forward;
+    case N::ArrowLeft:
+      return KeyKind::left;
+    case N::ArrowRight:
+      return KeyKind::right;
+    case N::ArrowUp:
+      return KeyKind::up;
+    case N::ArrowDown:
+      return KeyKind::down;
+    case N::Home:
+      return KeyKind::home;
+    case N::End:
+      return KeyKind::end;
+    case N::PageUp:
+      return KeyKind::page_up;
+    case N::PageDown:
+      return KeyKind::page_down;
+    case N::Escape:
+      return KeyKind::escape;
+    case N::Tab:
+      return KeyKind::tab;
+    case N::ContextMenu:
+      return KeyKind::context_menu;
+    default:
+      return std::nullopt;
+  }
+}
+
+// F1 to F24 as 1 to 24; 0 for every other key.
+uint8_t function_number(win::NamedKey key) {
+  const auto n = static_cast<int>(key) - static_cast<int>(win::NamedKey::F1);
+  return n >= 0 && n < 24 ? static_cast<uint8_t>(n + 1) : 0;
+}
+
+}  // namespace
 
 input::KeyEvent key_event_record(kiv::window::KeyEvent& event) {
   input::KeyEvent record;
@@ -9,6 +70,79 @@ input::KeyEvent key_event_record(kiv::window::KeyEvent& event) {
     event.text.reset();
   }
   return record;
+}
+
+KeyModifiers key_modifiers(const win::Modifiers& held) {
+  const uint8_t control = held.control ? 1 : 0;
+  return {held.shift ? uint8_t{1} : uint8_t{0}, control, held.alt ? uint8_t{1} : uint8_t{0},
+          control, held.super ? uint8_t{1} : uint8_t{0}};
+}
+
+std::optional<KeyInput> key_input_of(const win::KeyEvent& event, const win::Modifiers& held) {
+  const KeyModifiers modifiers = key_modifiers(held);
+  const win::LogicalKey& logical = event.logical_key;
+  if (logical.kind == win::LogicalKey::Kind::named) {
+    if (logical.named == win::NamedKey::Space) return KeyInput{KeyValue::typed(" "), modifiers};
+    if (const uint8_t n = function_number(logical.named))
+      return KeyInput{KeyValue::function_key(n), modifiers};
+    if (const auto kind = named_kind(logical.named))
+      return KeyInput{KeyValue::of(*kind), modifiers};
+    return std::nullopt;
+  }
+  if (logical.kind != win::LogicalKey::Kind::character) return std::nullopt;
+  // A press types its text; a release names the key by its meaning.
+  std::string_view text = logical.text;
+  if (event.pressed) text = event.text ? std::string_view(*event.text) : std::string_view();
+  if (text.empty()) return std::nullopt;
+  if (held.control) {
+    size_t length = 0;
+    char32_t c = first_character(text, length);
+    if (c >= U'A' && c <= U'Z') c += U'a' - U'A';
+    return KeyInput{KeyValue::command_key(c), modifiers};
+  }
+  return KeyInput{KeyValue::typed(text), modifiers};
+}
+
+void deliver_window_key(WindowRuntimeCore& runtime, win::KeyEvent& event,
+                        const win::Modifiers& held) {
+  if (event.synthetic) {
+    if (event.text) kiv::wipe_string(*event.text);
+    return;
+  }
+  std::optional<KeyInput> key = key_input_of(event, held);
+  uint32_t character = kNoCharacter;
+  if (event.logical_key.kind == win::LogicalKey::Kind::named &&
+      event.logical_key.named == win::NamedKey::Space) {
+    character = U' ';
+  } else if (event.text && !event.text->empty()) {
+    size_t length = 0;
+    const char32_t c = first_character(*event.text, length);
+    if (length == event.text->size()) character = c;
+  }
+  input::KeyEvent record = key_event_record(event);  // takes and wipes the text
+  const KeyModifiers modifiers = key_modifiers(held);
+  if (!event.pressed) {
+    // A release: its signal keeps the modifier state; the release itself
+    // takes the one road of release records.
+    if (event.physical_key)
+      handle_key_signal(runtime, KeySignal::key(modifiers, false, false,
+                                                static_cast<uint8_t>(*event.physical_key)));
+    if (key) queue_key_release(runtime, std::move(*key));
+    return;
+  }
+  if (event.physical_key) {
+    const KeySignal signal =
+        KeySignal::key(modifiers, true, event.repeat, static_cast<uint8_t>(*event.physical_key));
+    handle_key_event(runtime, signal, std::move(key), character, std::move(record.text));
+    return;
+  }
+  if (!key) return;
+  if (event.repeat) {
+    push_input_record(runtime.pending_input, input::QueuedKey{std::move(*key), 1, 0});
+    runtime.needs_frame = true;
+    return;
+  }
+  queue_key_input(runtime, std::move(*key), 0);
 }
 
 }  // namespace oskel

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "oskel-app/key_record.h"
 #include "oskel-app/pacing.h"
 #include "oskel-runtime/frame.h"
 #include "oskel-runtime/frame_render.h"
+#include "oskel-runtime/key_dispatch.h"
 #include "oskel-runtime/paint_build.h"
+#include "oskel-runtime/wheel_routing.h"
 
 namespace oskel {
 
@@ -69,6 +72,42 @@ void RuntimeFramesBase::set_visible(bool visible) {
   core().frame.active = visible ? 1 : 0;
 }
 
+void RuntimeFramesBase::key_event(kiv::window::KeyEvent& event,
+                                  const kiv::window::Modifiers& held) {
+  deliver_window_key(core(), event, held);
+}
+
+void RuntimeFramesBase::modifiers_changed(const kiv::window::Modifiers& held) {
+  handle_key_signal(core(), KeySignal::modifiers_changed(key_modifiers(held)));
+}
+
+void RuntimeFramesBase::keyboard_cleared() {
+  handle_key_signal(core(), KeySignal::cleared());
+}
+
+void RuntimeFramesBase::ime_event(kiv::window::Ime& event) {
+  using Kind = kiv::window::Ime::Kind;
+  KeyEditEvent edit;
+  switch (event.kind) {
+    case Kind::preedit:
+      edit.sub_kind = event.cursor ? 1 : 0;
+      if (event.cursor) edit.cursor = std::pair<uint64_t, uint64_t>(*event.cursor);
+      break;
+    case Kind::commit:
+      edit.sub_kind = 2;
+      break;
+    case Kind::enabled:
+      edit.sub_kind = 3;
+      break;
+    case Kind::disabled:
+      edit.sub_kind = 4;
+      break;
+  }
+  edit.text = kiv::SecretString(std::move(event.text));  // wipes the event's text
+  push_input_record(core().pending_input, input::KeyEdit{std::move(edit)});
+  core().needs_frame = true;
+}
+
 std::optional<Instant> RuntimeFramesBase::next_wake() const {
   const WindowRuntimeCore& runtime = core();
   if (!runtime.clock_origin) return std::nullopt;
@@ -119,6 +158,16 @@ bool RuntimeFramesBase::set_appearance(WindowAppearance appearance) {
   core().dirty = 1;
   core().needs_frame = true;
   return true;
+}
+
+void RuntimeFramesBase::pointer_moved(float x, float y) {
+  core().pointer_position = std::array<float, 2>{x, y};
+}
+
+void RuntimeFramesBase::wheel(double dx, double dy, bool lines) {
+  WindowRuntimeCore& runtime = core();
+  const auto at = runtime.pointer_position.value_or(std::array<float, 2>{0, 0});
+  host_wheel(runtime, at[0], at[1], HostWheel{dx, dy, lines, runtime.modifiers[0] != 0});
 }
 
 }  // namespace oskel

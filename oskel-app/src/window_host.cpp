@@ -136,6 +136,27 @@ void WindowHost::window_event(win::EventLoop& loop, win::WindowId id, win::Windo
                    }
                  },
                  [&](const win::RedrawRequested&) { draw(loop); },
+                 [&](const win::CursorMoved& e) {
+                   const double scale = m_window->window->scale_factor();
+                   m_runtime->pointer_moved(static_cast<float>(e.x / scale),
+                                            static_cast<float>(e.y / scale));
+                 },
+                 [&](const win::MouseWheel& e) {
+                   m_runtime->wheel(e.dx, e.dy, e.unit == win::MouseWheel::Unit::lines);
+                   request_redraw();
+                 },
+                 [&](win::KeyboardInput& e) { keyboard_input(e.event); },
+                 [&](const win::ModifiersChanged& e) { modifiers_changed(e.modifiers); },
+                 [&](win::Ime& e) {
+                   m_runtime->ime_event(e);
+                   request_redraw();
+                 },
+                 [&](const win::Focused& e) {
+                   if (!e.focused) {
+                     m_held = {};
+                     m_runtime->keyboard_cleared();
+                   }
+                 },
                  [&](const win::ThemeChanged&) {
                    if (update_appearance()) request_redraw();
                  },
@@ -144,6 +165,17 @@ void WindowHost::window_event(win::EventLoop& loop, win::WindowId id, win::Windo
              event);
   if (m_window) settle_window(loop);
   sync_shown();
+}
+
+void WindowHost::keyboard_input(win::KeyEvent& event) {
+  m_runtime->key_event(event, m_held);
+  if (m_runtime->has_pending_work()) request_redraw();
+}
+
+void WindowHost::modifiers_changed(const win::Modifiers& held) {
+  m_held = held;
+  m_runtime->modifiers_changed(held);
+  if (m_runtime->has_pending_work()) request_redraw();
 }
 
 bool WindowHost::step(win::EventLoop&) {

@@ -49,7 +49,7 @@ void trim_path_ids(WindowRuntimeCore& runtime) {
   if (runtime.path_ids.size() <= runtime.id_to_index.size()) return;
   std::erase_if(runtime.path_ids, [&](const auto& entry) {
     return !runtime.id_to_index.contains(entry.second) &&
-           !runtime.scroll_states.contains(entry.second);
+           !runtime.scroll.viewports.contains(entry.second);
   });
 }
 

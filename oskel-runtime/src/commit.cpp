@@ -8,6 +8,7 @@
 #include "oskel-runtime/layout_pass.h"
 #include "oskel-runtime/layout_read.h"
 #include "oskel-runtime/sibling_keys.h"
+#include "oskel-runtime/virtual_stack_walk.h"
 #include "oskel/memo.h"
 
 namespace oskel {
@@ -107,6 +108,7 @@ CommitInput build_commit_input(WindowRuntimeCore& runtime, ViewRef view) {
     if (scope.output_flag) cx.caret_check = 1;
     return built;
   }();
+  prepare_virtual_stacks(runtime, root);
   check_sibling_keys(root);
 
   CommitInput input;
@@ -152,6 +154,15 @@ CommitInput build_commit_input(WindowRuntimeCore& runtime, ViewRef view) {
   return input;
 }
 
+void return_commit_input(WindowRuntimeCore& runtime, CommitInput input) {
+  runtime.layout = std::move(input.layout);
+  input.nodes.clear();
+  runtime.spare_nodes = std::move(input.nodes);
+  runtime.memo.ranges_buffer = std::move(input.reuse_runs);
+  runtime.memo.moved_buffer = std::move(input.moved_paths);
+  runtime.memo.entries_buffer = std::move(input.memo_entries);
+}
+
 bool runtime_has_pending_work(const WindowRuntimeCore& runtime) {
   return runtime.needs_frame || window_requests_have_content(runtime.requests) ||
          !runtime.requests.wake_after.empty() || !runtime.requests.links.empty() ||
@@ -180,8 +191,19 @@ void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& reques
   }
   // The rebuilds of the settle loop see the answers of the build before them.
   if (!relaid) refresh_layout_reads(runtime);
+  runtime.scroll.row_stamp += 1;
+  runtime.scroll.layout_pass = 1;
   CommitInput input = settle_layout_reads(
       runtime, relaid ? std::move(*relaid) : build_commit_input(runtime, view), view);
+  // Rows are measured only by laying them out, and their heights can move a
+  // list's window: lay out again while a list's rows miss its viewport.
+  while (!relaid && runtime.scroll.layout_pass < kLastLayoutPass &&
+         virtual_rows_measure(runtime, input.nodes)) {
+    return_commit_input(runtime, std::move(input));
+    runtime.scroll.layout_pass += 1;
+    input = build_commit_input(runtime, view);
+  }
+  runtime.scroll.layout_pass = 1;
   apply_commit(runtime, std::move(input), requests);
 
   if (!t_budget) return;

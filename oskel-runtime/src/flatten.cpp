@@ -9,6 +9,7 @@
 #include "oskel-runtime/memo_reuse.h"
 #include "oskel-text/cached_layout.h"
 #include "oskel-text/layout_hasher.h"
+#include "oskel/edit_binding.h"
 
 namespace oskel {
 
@@ -47,8 +48,22 @@ Rc<NodeRare> rare_of(const Element& e, const Appearance& appearance) {
   const ElementExtras* extras = appearance.extras ? &*appearance.extras : nullptr;
   const bool anchored = extras && extras->anchor && extras->anchor->anchor_key;
   const bool aspect = extras && extras->aspect_ratio > 0;
-  if (!anchored && !aspect && !e.flight_match && !e.label_text && !e.presence_spec) return {};
+  const bool scrolls = extras && extras->scroll_mode != ScrollMode::none;
+  const bool sticky = extras && extras->sticky;
+  if (!anchored && !aspect && !scrolls && !sticky && !e.flight_match && !e.label_text &&
+      !e.presence_spec) {
+    return {};
+  }
   NodeRare rare;
+  if (scrolls) {
+    rare.scroll_mode = extras->scroll_mode;
+    rare.scroll_axes = extras->scroll_axes;
+  }
+  if (sticky) {
+    rare.sticky_edge = static_cast<uint8_t>(extras->sticky->edge);
+    rare.sticky_inset = extras->sticky->inset;
+    rare.sticky_to_bottom = extras->sticky->to_bottom;
+  }
   if (anchored) rare.anchor = extras->anchor;
   if (e.flight_match) {
     rare.flight_id = e.flight_match->id;
@@ -266,6 +281,12 @@ FlattenResult flatten_impl(std::conditional_t<Owned, Element&, const Element&> e
     node.text = std::move(text);
     node.callbacks = element.callbacks;
     node.props = element.props;
+    if (element.edit_binding) {
+      if constexpr (Owned)
+        node.edit_binding = std::shared_ptr<const EditBinding>(std::move(element.edit_binding));
+      else
+        node.edit_binding = std::make_shared<const EditBinding>(*element.edit_binding);
+    }
     node.rare = rare_of(element, node.appearance);
     node.transition = spring;
     node.mode = inherited.mode;

@@ -8,9 +8,13 @@
 #include "oskel-motion/store.h"
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/exit_mask.h"
+#include "oskel-runtime/frame_scrolling.h"
 #include "oskel-runtime/input_dispatch.h"
 #include "oskel-runtime/layout_read.h"
 #include "oskel-runtime/paint_build.h"
+#include "oskel-runtime/scroll_anchoring.h"
+#include "oskel-runtime/scroll_motion.h"
+#include "oskel-runtime/virtual_list.h"
 
 namespace oskel {
 namespace {
@@ -63,6 +67,8 @@ void run_main_commit(WindowRuntimeCore& runtime, WindowRequests& requests, Commi
   FrameState& f = runtime.frame;
   f.seen_reasons |= reasons;
   f.commit_reasons = reasons;
+  // What each anchoring viewport shows at its top stays there.
+  queue_scroll_anchors(runtime, capture_scroll_anchors(runtime));
   if (f.view) run_commit(runtime, f.view, requests);
   f.commit_reasons = {};
   f.commit_count += 1;
@@ -247,6 +253,8 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
   }
 
   dispatch_and_commit(runtime, requests, dirty, reason_bits);
+  drain_scroll_requests(runtime);
+  apply_frame_scrolling(runtime, requests);
 
   // Paint.
   f.held_motion = f.hold_motion;
@@ -284,7 +292,12 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   }
 
   rebuild_exit_cache(runtime);
+  if (step_scroll_motion(runtime, static_cast<float>(scaled))) wake.add(WakeReason::scroll);
+  apply_scroll_requests(runtime);
+  // Scrolling may have brought a virtual list near rows it has not realised.
+  if (scroll_settle_pass(runtime)) wake.add(WakeReason::virtual_fill);
   const bool painted = build_paint(runtime);
+  if (refresh_virtual_windows(runtime)) wake.add(WakeReason::virtual_fill);
   // Layout callbacks; after four frames of reads alone the rectangles are
   // recorded without queueing records.
   const bool settled = f.read_streak > 3;

@@ -5,11 +5,19 @@
 #include "oskel-runtime/file_dialogs.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/input_trace.h"
+#include "oskel-runtime/key_dispatch.h"
 #include "oskel-runtime/key_index.h"
+#include "oskel-runtime/virtual_list.h"
+#include "oskel-runtime/wheel_routing.h"
 
 namespace oskel {
 
 namespace {
+
+template <class T>
+constexpr bool is_key_record =
+    std::is_same_v<T, input::KeyEvent> || std::is_same_v<T, input::QueuedKey> ||
+    std::is_same_v<T, input::KeyRelease>;
 
 constexpr const char* kPhaseNames[] = {"Down", "Move", "Up"};
 constexpr const char* kOutcomeNames[] = {"Copied", "Moved", "Linked", "Cancelled"};
@@ -241,8 +249,16 @@ bool apply_input_record(WindowRuntimeCore& runtime, InputRecord& record, WindowR
         } else if constexpr (std::is_same_v<T, input::ClearFocus>) {
           if (runtime.focused_path) focus_element(runtime, std::nullopt);
           return false;
+        } else if constexpr (std::is_same_v<T, input::VisibleRange>) {
+          return apply_visible_range(runtime, r.key, r.first, r.second, frame);
+        } else if constexpr (std::is_same_v<T, input::Wheel>) {
+          return apply_wheel_record(runtime, r);
         } else if constexpr (std::is_same_v<T, input::FileDialogAnswer>) {
           return file_dialog_result(runtime, r.dialog_id, r.result, frame);
+        } else if constexpr (is_key_record<T>) {
+          return apply_key_record(runtime, record, frame);
+        } else if constexpr (std::is_same_v<T, input::KeyEdit> || std::is_same_v<T, input::Paste>) {
+          return apply_text_input_record(runtime, record, frame);
         } else {
           return false;
         }

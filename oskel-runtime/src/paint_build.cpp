@@ -12,6 +12,9 @@
 #include "oskel-runtime/focus_ring.h"
 #include "oskel-runtime/hit_regions.h"
 #include "oskel-runtime/paint_color.h"
+#include "oskel-runtime/scroll_paint.h"
+#include "oskel-runtime/shape_paint.h"
+#include "oskel-runtime/sticky.h"
 #include "oskel-runtime/text_paint.h"
 #include "oskel-text/prepared_runs.h"
 
@@ -169,11 +172,19 @@ bool build_paint(WindowRuntimeCore& runtime) {
 
     NodePaintState state = node.parent ? paint.states[*node.parent] : NodePaintState{};
     const SnapRecord parent_snap = state.snap;
+    if (node.rare && node.rare->sticky_edge != 255) {
+      // A stuck node and its subtree paint where it sticks.
+      const std::array<float, 2> shift = sticky_shift(runtime, index);
+      state.scroll[0] -= shift[0] * scale;
+      state.scroll[1] -= shift[1] * scale;
+    }
     const float own = node_opacity(world, node);
 
     // Geometry: the layout rectangle in device pixels, onto whole pixels.
-    const SnapEdges layout{node.window_rect[0] * scale, node.window_rect[1] * scale,
-                           node.window_rect[2] * scale, node.window_rect[3] * scale};
+    const SnapEdges layout{node.window_rect[0] * scale - state.scroll[0],
+                           node.window_rect[1] * scale - state.scroll[1],
+                           node.window_rect[2] * scale - state.scroll[0],
+                           node.window_rect[3] * scale - state.scroll[1]};
     SnapRecord snap;
     const SnapEdges e = snap_node_rect(paint.snap, layout, layout, {0, 0}, 0,
                                        parent_snap.present ? &parent_snap : nullptr, &snap);
@@ -201,7 +212,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
     const auto blur_value = scene_prop_current(world, node.node_id, prop::kBlur);
     const float blur = blur_value ? std::max((*blur_value)[0], 0.0f) : 0.0f;  // points
     const float alpha = std::clamp(state.opacity * own, 0.0f, 1.0f);
-    ClipInput clip{state.clip};
+    ClipInput clip{state.clip, state.fade, state.fade_rect};
     const Vec4 node_clip = state.clip;  // a layer scope below resets `clip`
     float record_opacity = alpha;
     if ((things >= 2 && alpha < 1) || blur > 0) {
@@ -213,6 +224,8 @@ bool build_paint(WindowRuntimeCore& runtime) {
       paint.list.instances.push_back(scope);
       clip = ClipInput{};
       state.clip = kUnboundedClip;
+      state.fade = {};
+      state.fade_rect = kUnboundedClip;
       record_opacity = 1;
     }
     state.opacity = record_opacity;
@@ -230,6 +243,14 @@ bool build_paint(WindowRuntimeCore& runtime) {
     shadows(false);
     paint_box(paint, box, record_opacity, clip);
     shadows(true);
+    if (a.extras && a.extras->shape_content) {
+      ShapePlacement at = shape_content_placement(*a.extras->shape_content, box.rect, scale);
+      at.opacity = record_opacity;
+      at.encode_srgb = paint.encode_srgb;
+      at.clip = clip.clip;
+      at.fade = clip.fade;
+      paint_shape_content(paint.list, *a.extras->shape_content, at);
+    }
     if (const auto ring = node_ring_style(runtime, index, ring_target)) {
       if (auto record = focus_ring_instance(box.rect, box.radii, *ring, scale, record_opacity,
                                             paint.encode_srgb, clip.clip, clip.fade)) {
@@ -247,6 +268,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
       }
     }
 
+    scroll_viewport_paint_state(runtime, index, box.rect, state);
     paint.states[index] = state;
     paint.painted[index] = 1;
     paint.rects[index] = box.rect;

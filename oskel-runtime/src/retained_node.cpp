@@ -32,6 +32,7 @@ RetainedNode copy_retained_node(const RetainedNode& n) {
   c.text_cut = n.text_cut;
   c.text_layout_width = n.text_layout_width;
   if (n.edit) c.edit = RetainedEdit(new EditModel(*n.edit));
+  c.edit_binding = n.edit_binding;
   c.callbacks = n.callbacks;
   c.props = n.props;
   c.rare = n.rare;
@@ -68,6 +69,7 @@ void make_tombstone(RetainedNode& node) {
   node.text = {};
   node.text_layout = {};
   node.edit.reset();
+  node.edit_binding.reset();
   node.callbacks = {};
   node.props = {};
   node.rare = {};

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "oskel-runtime/scroll_motion.h"
+#include "oskel-runtime/window_runtime.h"
+
 namespace oskel {
 
 float scroll_paint_offset(float offset, float content_start, float scale) {
@@ -53,6 +56,54 @@ void merge_edge_fade(ClipInput& clip, FadeEdge edge, const EdgeFade& fade, float
     clip.fade[i] = fade.width;
     *outer = start ? viewport_edge - fade.outset : viewport_edge + fade.outset;
   }
+}
+
+void scroll_viewport_paint_state(const WindowRuntimeCore& runtime, uint32_t index, const Vec4& rect,
+                                 NodePaintState& state) {
+  const RetainedNode& node = runtime.nodes[index];
+  const NodeRare& rare = node.rare_or_empty();
+  if (rare.scroll_mode == ScrollMode::none) return;
+  const float scale = runtime.device_scale;
+  const Vec4 own{rect.x, rect.y, rect.x + rect.z, rect.y + rect.w};
+  state.clip = {std::max(state.clip.x, own.x), std::max(state.clip.y, own.y),
+                std::min(state.clip.z, own.z), std::min(state.clip.w, own.w)};
+  const bool across = rare.scroll_axes != ScrollAxes::vertical;
+  const bool down = rare.scroll_axes != ScrollAxes::horizontal;
+  const auto found = runtime.scroll.viewports.find(node.node_id);
+  const bool scrolled = found != runtime.scroll.viewports.end();
+  if (scrolled && across) {
+    state.scroll[0] += scroll_paint_offset(static_cast<float>(found->second.x), 0, scale);
+  }
+  if (scrolled && down) {
+    state.scroll[1] += scroll_paint_offset(static_cast<float>(found->second.y), 0, scale);
+  }
+
+  const float fade_size = node.appearance.extras ? node.appearance.extras->edge_fade : 0.0f;
+  if (!(fade_size > 0)) return;
+  // A viewport nobody scrolled yet rests at its start.
+  ViewportScroll s;
+  if (scrolled) {
+    s = found->second;
+  } else {
+    if (down) s.y_max = std::max(0.0, vertical_scroll_range(runtime, index));
+    if (across) s.x_max = std::max(0.0, horizontal_scroll_extent(runtime, index));
+  }
+  ClipInput clip{state.clip, state.fade, state.fade_rect};
+  const auto merge = [&](FadeEdge edge, double distance, float viewport_edge) {
+    if (const auto fade = edge_fade(static_cast<float>(distance), fade_size, scale)) {
+      merge_edge_fade(clip, edge, *fade, viewport_edge);
+    }
+  };
+  if (down) {
+    merge(FadeEdge::top, s.y, own.y);
+    merge(FadeEdge::bottom, s.y_max - s.y, own.w);
+  }
+  if (across) {
+    merge(FadeEdge::left, s.x, own.x);
+    merge(FadeEdge::right, s.x_max - s.x, own.z);
+  }
+  state.fade = clip.fade;
+  state.fade_rect = clip.fade_rect;
 }
 
 }  // namespace oskel

@@ -132,4 +132,27 @@ void paint_vector_shape(PaintList& list, const VectorShape& shape, const ShapePl
   for (const FilledPath& path : shape.paths) paint_shape_fill(list, path.points, path.color, at);
 }
 
+ShapePlacement shape_content_placement(const VectorShape& shape, const Vec4& box, float scale) {
+  ShapePlacement at;
+  const float w = shape.frame[2], h = shape.frame[3];
+  if (!(w > 0) || !(h > 0)) {
+    at.offset = {box.x, box.y};
+    at.scale = {scale, scale};
+    at.width_scale = scale;
+    return at;
+  }
+  const float s = std::min(box.z / w, box.w / h);
+  at.scale = {s, s};
+  at.width_scale = s;
+  at.offset = {box.x + (box.z - w * s) / 2 - shape.frame[0] * s,
+               box.y + (box.w - h * s) / 2 - shape.frame[1] * s};
+  return at;
+}
+
+void paint_shape_content(PaintList& list, const VectorShape& shape, ShapePlacement at) {
+  for (const FilledPath& path : shape.paths) {
+    paint_shape_fill(list, path.points, linear_color(path.color), at);
+  }
+}
+
 }  // namespace oskel

@@ -64,9 +64,9 @@ void merge_window_requests(WindowRequests& dst, WindowRequests src) {
   append(dst.text_flights, src.text_flights);
   append(dst.aux_requests, src.aux_requests);
   append(dst.reveals, src.reveals);
-  append(dst.scroll_requests_a, src.scroll_requests_a);
-  append(dst.scroll_requests_b, src.scroll_requests_b);
-  append(dst.scroll_requests_c, src.scroll_requests_c);
+  append(dst.scroll_to_end, src.scroll_to_end);
+  append(dst.page_scrolls, src.page_scrolls);
+  append(dst.scroll_to, src.scroll_to);
   append(dst.sticky_keys, src.sticky_keys);
   append(dst.wake_after, src.wake_after);
   append(dst.links, src.links);
@@ -110,8 +110,8 @@ void merge_window_requests(WindowRequests& dst, WindowRequests src) {
 
 bool window_requests_have_content(const WindowRequests& r) {
   return !r.point_queries.empty() || !r.text_flights.empty() || !r.aux_requests.empty() ||
-         !r.reveals.empty() || !r.scroll_requests_a.empty() || !r.scroll_requests_b.empty() ||
-         !r.scroll_requests_c.empty() || !r.sticky_keys.empty();
+         !r.reveals.empty() || !r.scroll_to_end.empty() || !r.page_scrolls.empty() ||
+         !r.scroll_to.empty() || !r.sticky_keys.empty();
 }
 
 }  // namespace oskel

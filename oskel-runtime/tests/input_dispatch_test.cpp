@@ -80,7 +80,7 @@ TEST(InputDispatch, ADeclinedPressIsCountedAndLosesItsPointerRequests) {
     const PointerButton button = cx.requests->pointer_button();
     s.calls.push_back("button " + std::to_string(button.value));
     cx.requests->pointer_context = std::array<float, 2>{1, 2};
-    cx.requests->reveals.push_back({"kept", std::nullopt, 0, 0});
+    cx.requests->reveals.push_back({"kept", std::nullopt, false, false});
     s.calls.push_back("press");
     return s.answer;
   });

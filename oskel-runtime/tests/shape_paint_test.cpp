@@ -6,6 +6,9 @@
 
 #include <bit>
 
+#include "hub_fixture.h"
+#include "oskel-runtime/frame.h"
+
 namespace oskel {
 namespace {
 
@@ -84,6 +87,37 @@ TEST(ShapePaint, PlacementAndNearlyInvisibleItems) {
   paint_shape_fill(list, tri, {1, 1, 1, 0.5f}, at);
   paint_shape_stroke(list, tri, {1, 1, 1, 0.5f}, 1, true, false, at);
   EXPECT_TRUE(list.instances.empty());
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST(ShapePaint, AnElementsShapeIsPaintedFittedInItsBox) {
+  // A 10 × 10 square framed as 10 × 10 in a 100 × 50 box at scale 2: scale
+  // 10 px per unit, centred across.
+  VectorShape shape;
+  shape.paths.push_back({{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {1, 0, 0, 1}});
+  shape.frame[2] = 10;
+  shape.frame[3] = 10;
+  const ShapePlacement at = shape_content_placement(shape, {0, 0, 200, 100}, 2);
+  EXPECT_EQ(at.scale, (std::array<float, 2>{10, 10}));
+  EXPECT_EQ(at.offset, (std::array<float, 2>{50, 0}));
+  HubFixture f;
+  f.commit([](Cx&) {
+    VectorShape s;
+    s.paths.push_back({{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {1, 0, 0, 1}});
+    return Element().key("root").fill().child(
+        Element().key("icon").size(20, 20).shape_content(std::move(s)));
+  });
+  frame_tick(f.core(), 0, 1.0 / 60);
+  size_t triangles = 0;
+  for (const Instance& r : f.core().paint.list.instances) {
+    triangles += r.kind() == InstanceKind::triangle;
+  }
+  EXPECT_EQ(triangles, 2u);
 }
 
 }  // namespace

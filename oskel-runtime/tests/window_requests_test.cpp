@@ -7,11 +7,11 @@ namespace {
 
 TEST(WindowRequests, MergingAppendsListsReplacesValuesAndOrsFlags) {
   WindowRequests a = window_requests_new();
-  a.reveals.push_back({"first", std::nullopt, 0, 0});
+  a.reveals.push_back({"first", std::nullopt, false, false});
   a.title = "old";
   a.host_option = true;
   WindowRequests b = window_requests_new();
-  b.reveals.push_back({"second", std::nullopt, 0, 0});
+  b.reveals.push_back({"second", std::nullopt, false, false});
   b.blur = true;
   b.host_option = false;
   b.forget_sensitive_copy = true;

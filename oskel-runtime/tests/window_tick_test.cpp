@@ -51,7 +51,7 @@ TEST(WindowTick, TheAnswerComesFromStateSettingsAndPendingWork) {
       {"blur without focus", [](WindowRequests& r) { r.blur = true; }, false, false},
       {"a reveal",
        [](WindowRequests& r) {
-         r.reveals.push_back({"k", {}, 0, 0});
+         r.reveals.push_back({"k", {}, false, false});
        },
        false, true},
   };

@@ -71,4 +71,17 @@ std::optional<Gradient> normalize_gradient_stops(std::span<const GradientStop> s
   return g;
 }
 
+Element scroll_box_lines(Element child, uint32_t min_lines, uint32_t max_lines) {
+  float line = 0;
+  if (child.text) {
+    const TextStyle& style = child.text->style;
+    line = style.line_height > 0 ? style.line_height : 1.25f * style.font_size;
+  }
+  const uint32_t low = std::max(min_lines, 1u);
+  const uint32_t high = std::max(low, max_lines);
+  Element box = Element().key("scroll").shrink(1).min_height(static_cast<float>(low) * line);
+  layout_set_size(box.style, kMaxHeight, static_cast<float>(high) * line);
+  return std::move(box).scroll().child(std::move(child));
+}
+
 }  // namespace oskel

@@ -15,19 +15,6 @@ bool is_plain(const EditStateSnapshot& s) {
                      [](uint16_t entry) { return line_entry_kind(entry) == LineKind::paragraph; });
 }
 
-// Line feeds counted a block of up to 255 bytes at a time, the per-block
-// count fitting one byte.
-size_t count_line_feeds(std::string_view text) {
-  size_t total = 0;
-  for (size_t at = 0; at < text.size(); at += 255) {
-    const size_t block = std::min<size_t>(255, text.size() - at);
-    uint8_t in_block = 0;
-    for (size_t i = 0; i < block; ++i) in_block += text[at + i] == '\n';
-    total += in_block;
-  }
-  return total;
-}
-
 // Start and end (without its line feed) of every line of the text.
 std::vector<ByteRange> line_ranges(std::string_view text) {
   std::vector<ByteRange> lines;

@@ -10,7 +10,7 @@ namespace oskel {
 namespace {
 
 uint64_t line_count(std::string_view text) {
-  return static_cast<uint64_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+  return count_line_feeds(text) + 1;
 }
 
 // Each code line from its first byte through its line feed.
@@ -87,7 +87,8 @@ std::vector<EditMark> resolve_links(const std::vector<EditMark>& links) {
 }
 
 void merge_touching(std::vector<EditMark>& marks, std::vector<EditMark>& out) {
-  std::stable_sort(marks.begin(), marks.end(), by_range);
+  if (!std::is_sorted(marks.begin(), marks.end(), by_range))
+    std::stable_sort(marks.begin(), marks.end(), by_range);
   std::optional<EditMark> current;
   for (EditMark& mark : marks) {
     if (current && mark.text == current->text && mark.start <= current->end) {
@@ -100,10 +101,54 @@ void merge_touching(std::vector<EditMark>& marks, std::vector<EditMark>& out) {
   if (current) out.push_back(std::move(*current));
 }
 
+bool by_range_kind(const EditMark& a, const EditMark& b) {
+  return std::tie(a.start, a.end, a.kind) < std::tie(b.start, b.end, b.kind);
+}
+
+// One pass that recognises a list already in canonical form, the usual case
+// after an edit that did not touch a mark, so the edit of a long text does
+// not sort its marks again.
+bool marks_canonical(const EditModel& model) {
+  const std::string& text = model.text;
+  for (uint16_t entry : model.line_kinds)
+    if (line_entry_kind(entry) == LineKind::code) return false;
+  std::array<uint64_t, 7> last_end{};
+  std::array<bool, 7> seen{};
+  const EditMark* last_link = nullptr;
+  const EditMark* previous = nullptr;
+  for (const EditMark& mark : model.marks) {
+    const auto kind = static_cast<std::size_t>(mark.kind);
+    if (kind >= 7) return false;
+    if (model.allowed_marks && (*model.allowed_marks & (1u << kind)) == 0) return false;
+    if (!(mark.start < mark.end) || mark.end > text.size()) return false;
+    if (char_boundary_at_or_before(text, mark.start) != mark.start ||
+        char_boundary_at_or_before(text, mark.end) != mark.end)
+      return false;
+    if (previous && !by_range_kind(*previous, mark)) return false;
+    previous = &mark;
+    if (mark.kind == MarkKind::link) {
+      if (last_link && (mark.start < last_link->end ||
+                        (mark.start == last_link->end && mark.text == last_link->text)))
+        return false;
+      last_link = &mark;
+    } else if (mark.kind == MarkKind::pill) {
+      if (seen[kind] && mark.start < last_end[kind]) return false;
+      if (text.find('\n', mark.start) < mark.end) return false;
+    } else if (seen[kind] && mark.start <= last_end[kind]) {
+      return false;
+    }
+    seen[kind] = true;
+    last_end[kind] = mark.end;
+  }
+  return true;
+}
+
 }  // namespace
 
 void edit_normalize_marks(EditModel& model) {
+  if (marks_canonical(model)) return;
   std::vector<EditMark> marks;
+  marks.reserve(model.marks.size());
   for (EditMark& mark : model.marks) {
     if (model.allowed_marks &&
         (*model.allowed_marks & (1u << static_cast<unsigned>(mark.kind))) == 0)
@@ -131,9 +176,8 @@ void edit_normalize_marks(EditModel& model) {
     last_end = pill.end;
     out.push_back(std::move(pill));
   }
-  std::stable_sort(out.begin(), out.end(), [](const EditMark& a, const EditMark& b) {
-    return std::tie(a.start, a.end, a.kind) < std::tie(b.start, b.end, b.kind);
-  });
+  if (!std::is_sorted(out.begin(), out.end(), by_range_kind))
+    std::stable_sort(out.begin(), out.end(), by_range_kind);
   model.marks = std::move(out);
 }
 

@@ -2,6 +2,7 @@
 // offset arithmetic of the edit model.
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/secret_string.h"
 #include "oskel/edit_model.h"
@@ -88,6 +89,7 @@ void edit_set_secure(EditModel& model, bool on) {
   model.continued_lines.clear();
   model.typing_marks.reset();
   edit_discard_composition(model);
+  model.history.reset();
 }
 
 void edit_model_clear(EditModel& model) {
@@ -101,6 +103,7 @@ void edit_model_clear(EditModel& model) {
   model.typing_marks.reset();
   edit_discard_composition(model);
   model.edited = false;
+  model.history.reset();
 }
 
 std::pair<uint64_t, uint64_t> selection_byte_range(const EditModel& model) {
@@ -114,10 +117,23 @@ std::string_view edit_selected_text(const EditModel& model) {
   return std::string_view(model.text).substr(lo, hi - lo);
 }
 
+uint64_t count_line_feeds(std::string_view text) {
+  // memchr skips the long runs between line feeds far faster than a byte loop.
+  uint64_t feeds = 0;
+  const char* at = text.data();
+  const char* end = at + text.size();
+  while (at < end) {
+    const void* feed = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+    if (!feed) break;
+    ++feeds;
+    at = static_cast<const char*>(feed) + 1;
+  }
+  return feeds;
+}
+
 uint64_t edit_line_of_offset(const EditModel& model, uint64_t offset) {
-  auto end = model.text.begin() +
-             static_cast<std::ptrdiff_t>(std::min<uint64_t>(offset, model.text.size()));
-  return static_cast<uint64_t>(std::count(model.text.begin(), end, '\n'));
+  return count_line_feeds(
+      std::string_view(model.text).substr(0, std::min<uint64_t>(offset, model.text.size())));
 }
 
 std::pair<uint64_t, uint64_t> edit_line_range(const EditModel& model, uint64_t line) {

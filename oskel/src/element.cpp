@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "oskel/edit_binding.h"
+#include "oskel/virtual_stack.h"
 
 namespace oskel {
 
@@ -50,6 +51,7 @@ Element Element::clone() const {
   if (presence_spec) e.presence_spec = std::make_unique<PresenceSpec>(*presence_spec);
   if (edit_binding) e.edit_binding = std::make_unique<EditBinding>(*edit_binding);
   if (flight_match) e.flight_match = std::make_unique<MatchedId>(*flight_match);
+  e.virtual_stack = virtual_stack;
   e.layout_transition = layout_transition;
   e.secure = secure;
   e.subtree_flag = subtree_flag;
@@ -443,6 +445,21 @@ Element&& Element::edit_accessor(EditAccessor accessor) && {
   return std::move(*this);
 }
 
+Element&& Element::on_submit(EditNotify handler) && {
+  if (edit_binding) edit_binding->on_submit = std::move(handler);
+  return std::move(*this);
+}
+
+Element&& Element::on_change(EditNotify handler) && {
+  if (edit_binding) edit_binding->on_change = std::move(handler);
+  return std::move(*this);
+}
+
+Element&& Element::on_field_key(KeyHandler handler) && {
+  if (edit_binding) edit_binding->on_key = std::move(handler);
+  return std::move(*this);
+}
+
 // --- extras
 
 Element&& Element::shadow(BoxShadow s) && {
@@ -452,6 +469,79 @@ Element&& Element::shadow(BoxShadow s) && {
 
 Element&& Element::drop_shadow(Color c, float y, float blur) && {
   extras_of(*this).shadows.push_back(BoxShadow{0, y, blur, 0, c, false});
+  return std::move(*this);
+}
+
+namespace {
+
+// A scrolling axis lets the content overflow the viewport without the
+// content's size growing the viewport (overflow scroll: no automatic
+// minimum size on that axis).
+void set_scroll_overflow(LayoutStyle& style, ScrollAxes axes) {
+  const bool x = axes != ScrollAxes::vertical;
+  const bool y = axes != ScrollAxes::horizontal;
+  layout_style_set(style, [&](ExpandedStyle& engine) {
+    engine.overflow.x = x ? kiv::flex::Overflow::scroll : kiv::flex::Overflow::visible;
+    engine.overflow.y = y ? kiv::flex::Overflow::scroll : kiv::flex::Overflow::visible;
+  });
+}
+
+}  // namespace
+
+Element&& Element::scroll(ScrollAxes axes) && {
+  ElementExtras& x = extras_of(*this);
+  x.scroll_mode = ScrollMode::plain;
+  x.scroll_axes = axes;
+  set_scroll_overflow(style, axes);
+  return std::move(*this);
+}
+
+Element&& Element::scroll_pinned_to_end() && {
+  ElementExtras& x = extras_of(*this);
+  x.scroll_mode = ScrollMode::pinned;
+  x.scroll_axes = ScrollAxes::vertical;
+  set_scroll_overflow(style, ScrollAxes::vertical);
+  return std::move(*this);
+}
+
+Element&& Element::edge_fade(float points) && {
+  extras_of(*this).edge_fade = std::isfinite(points) ? std::max(points, 0.0f) : 0.0f;
+  return std::move(*this);
+}
+
+Element&& Element::scroll_anchoring() && {
+  extras_of(*this).scroll_anchoring = true;
+  return std::move(*this);
+}
+
+Element&& Element::sticky(StickyEdge edge, float inset, bool to_bottom) && {
+  extras_of(*this).sticky = StickySpec{std::isfinite(inset) ? inset : 0.0f, to_bottom, edge};
+  return std::move(*this);
+}
+
+Element&& Element::virtualize(float estimated_row_height) && {
+  const float estimate =
+      std::isfinite(estimated_row_height) ? std::max(estimated_row_height, 0.0f) : 0.0f;
+  auto spec = std::make_shared<VirtualStackSpec>();
+  spec->estimated_row_height = estimate;
+  virtual_stack = std::move(spec);
+  subtree_flag = 1;  // the commit's walk looks for stacks below flagged elements
+  return std::move(*this);
+}
+
+Element&& Element::virtual_rows(float estimated_row_height, VirtualRowSource rows) && {
+  std::move(*this).virtualize(estimated_row_height);
+  auto spec = std::make_shared<VirtualStackSpec>(*virtual_stack);
+  spec->rows = std::make_shared<const VirtualRowSource>(std::move(rows));
+  virtual_stack = std::move(spec);
+  return std::move(*this);
+}
+
+Element&& Element::on_visible_rows(VisibleRowsHandler handler) && {
+  if (!virtual_stack) return std::move(*this);  // only a virtual stack has rows
+  auto spec = std::make_shared<VirtualStackSpec>(*virtual_stack);
+  spec->visible_rows = std::move(handler);
+  virtual_stack = std::move(spec);
   return std::move(*this);
 }
 
@@ -608,6 +698,31 @@ Element&& Element::no_focus_ring() && {
 
 Element&& Element::focus_option(bool current) && {
   callbacks_of(*this).focus_flags.group_default = current;
+  return std::move(*this);
+}
+
+Element&& Element::focusable(bool on) && {
+  callbacks_of(*this).focus_flags.focusable = on;
+  return std::move(*this);
+}
+
+Element&& Element::tab_index(int32_t index) && {
+  callbacks_of(*this).tab_index = index;
+  return std::move(*this);
+}
+
+Element&& Element::focus_group() && {
+  callbacks_of(*this).focus_flags.focus_group = true;
+  return std::move(*this);
+}
+
+Element&& Element::on_key(KeyHandler handler) && {
+  callbacks_of(*this).key_handlers[static_cast<size_t>(KeySlot::key)] = std::move(handler);
+  return std::move(*this);
+}
+
+Element&& Element::on_key_release(KeyHandler handler) && {
+  callbacks_of(*this).key_handlers[static_cast<size_t>(KeySlot::key_release)] = std::move(handler);
   return std::move(*this);
 }
 

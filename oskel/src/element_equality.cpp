@@ -91,7 +91,10 @@ bool extras_equal(const ElementExtras& a, const ElementExtras& b) {
          a.corner_radii == b.corner_radii && a.stroke == b.stroke && a.origin == b.origin &&
          a.transform_origin == b.transform_origin && a.icon_turn == b.icon_turn &&
          a.enter_delay == b.enter_delay && a.layout_transition_flag == b.layout_transition_flag &&
-         a.image_fit == b.image_fit && a.anchor == b.anchor && a.aspect_ratio == b.aspect_ratio;
+         a.image_fit == b.image_fit && a.anchor == b.anchor && a.aspect_ratio == b.aspect_ratio &&
+         a.scroll_mode == b.scroll_mode && a.scroll_axes == b.scroll_axes &&
+         a.edge_fade == b.edge_fade && a.scroll_anchoring == b.scroll_anchoring &&
+         a.sticky == b.sticky;
 }
 
 bool props_equal(const ElementProps& a, const ElementProps& b) {
@@ -114,9 +117,9 @@ bool element_equal(const Element& a, const Element& b) {
          a.border_width == b.border_width && a.opacity_value == b.opacity_value &&
          a.second_factor == b.second_factor && a.secure == b.secure &&
          a.subtree_flag == b.subtree_flag && a.tooltip_flag == b.tooltip_flag &&
-         a.layout_transition == b.layout_transition && element_style_equal(a.style, b.style) &&
-         same_record(a.text, b.text) && same_record(a.callbacks, b.callbacks) &&
-         shared_equal(a.extras, b.extras, extras_equal) &&
+         a.virtual_stack == b.virtual_stack && a.layout_transition == b.layout_transition &&
+         element_style_equal(a.style, b.style) && same_record(a.text, b.text) &&
+         same_record(a.callbacks, b.callbacks) && shared_equal(a.extras, b.extras, extras_equal) &&
          shared_equal(a.props, b.props, props_equal) &&
          optional_record_equal(a.presence_spec, b.presence_spec, presence_equal) &&
          optional_record_equal(a.flight_match, b.flight_match, matched_id_equal) &&

@@ -391,3 +391,27 @@ TEST(Element, AnyPointerSlotTakesATypedHandler) {
 
 }  // namespace
 }  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST(ScrollBoxLines, IsSizedInTheChildsTextLines) {
+  struct Case {
+    uint32_t min, max;
+    float low, high;
+  };
+  // Size 16 text: lines of 20 points.
+  for (const Case c : {Case{0, 0, 20, 20}, Case{2, 5, 40, 100}, Case{4, 1, 80, 80}}) {
+    const Element box = scroll_box_lines(text_element("a").font_size(16), c.min, c.max);
+    const kiv::flex::Style style = layout_style_expand(box.style);
+    EXPECT_EQ(style.min_size.height.value, c.low) << c.min;
+    EXPECT_EQ(style.max_size.height.value, c.high) << c.max;
+    EXPECT_EQ(box.key_text, std::optional<std::string>("scroll"));
+    EXPECT_EQ(box.extras->scroll_mode, ScrollMode::plain);
+  }
+  const Element empty = scroll_box_lines(Element(), 3, 4);
+  EXPECT_EQ(layout_style_expand(empty.style).max_size.height.value, 0);
+}
+
+}  // namespace
+}  // namespace oskel

@@ -71,6 +71,9 @@ using HoldKey = std::variant<HoldNone, HoldKeyCode, HoldModifiers>;
 
 std::optional<Modifier> parse_modifier_name(std::string_view word);
 std::optional<std::string_view> modifier_label(std::string_view word);
+// Each "+"-separated token of a chord text (empty ones included), modifier
+// names in their display form ("Super", "Ctrl", "Alt", "⇧"), others as written.
+std::vector<std::string_view> chord_display_tokens(std::string_view chord);
 std::vector<CaptureChord> parse_capture_chords(std::span<const std::string> texts);
 std::optional<std::uint16_t> mac_key_code(std::string_view key);
 std::optional<CaptureKeyStep> capture_key_step(const CaptureChord& chord);

@@ -32,6 +32,10 @@ class RuntimeFramesBase : public WindowFrames {
   std::array<float, 4> clear_color() const override;
   WindowRequests& pending_requests() override;
   void set_visible(bool visible) override;
+  void key_event(kiv::window::KeyEvent& event, const kiv::window::Modifiers& held) override;
+  void modifiers_changed(const kiv::window::Modifiers& held) override;
+  void keyboard_cleared() override;
+  void ime_event(kiv::window::Ime& event) override;
   std::optional<Instant> next_wake() const override;
   void mark_dirty() override;
   std::uint64_t layout_node_count() const override;
@@ -39,6 +43,8 @@ class RuntimeFramesBase : public WindowFrames {
   bool set_appearance(WindowAppearance appearance) override;
   // A close or quit that the window's handlers asked for.
   CloseMarker take_close_marker() override;
+  void pointer_moved(float x, float y) override;
+  void wheel(double dx, double dy, bool lines) override;
   WindowAppearance appearance() const { return m_appearance; }
 
   virtual WindowRuntimeCore& core() = 0;
@@ -58,6 +64,7 @@ class RuntimeFrames final : public RuntimeFramesBase {
     // The runtime sits inside this object from here on, so the frame's view
     // may refer to it.
     m_runtime.core.frame.view = [this](Cx& cx) { return m_view(cx, m_runtime.app, appearance()); };
+    bind_app_state(m_runtime);  // handlers reach the state where it now lives
     m_runtime.core.dirty = 1;
   }
   RuntimeFrames(const RuntimeFrames&) = delete;

@@ -12,6 +12,8 @@
 #include "oskel-render/instance.h"
 #include "oskel-render/renderer.h"
 #include "oskel-runtime/window_requests.h"
+#include "window/events.h"
+#include "window/keyboard.h"
 
 namespace oskel {
 
@@ -49,6 +51,14 @@ class WindowFrames {
   // Takes the close marker a handler left, leaving `none`.
   virtual CloseMarker take_close_marker() { return CloseMarker::none; }
   virtual void set_visible(bool /*visible*/) {}
+  // Keyboard input: a key (its text is wiped), the held modifiers changing,
+  // and the keyboard state lost with the window's focus.
+  virtual void key_event(kiv::window::KeyEvent& /*event*/, const kiv::window::Modifiers& /*held*/) {
+  }
+  virtual void modifiers_changed(const kiv::window::Modifiers& /*held*/) {}
+  virtual void keyboard_cleared() {}
+  // Input-method traffic; its text is wiped.
+  virtual void ime_event(kiv::window::Ime& /*event*/) {}
   // When the window's runtime next needs a frame of its own accord (a timer
   // or a motion that starts later); none without such a wish.
   virtual std::optional<Instant> next_wake() const { return std::nullopt; }
@@ -60,6 +70,10 @@ class WindowFrames {
   // For the tooling's statistics: laid-out nodes and glyphs the text system holds.
   virtual std::uint64_t layout_node_count() const { return 0; }
   virtual std::uint64_t glyph_count() const { return 0; }
+  // The pointer's position in logical points, and a wheel step under it:
+  // `lines` notches of a wheel, else pixels.
+  virtual void pointer_moved(float /*x*/, float /*y*/) {}
+  virtual void wheel(double /*dx*/, double /*dy*/, bool /*lines*/) {}
 };
 
 // What a stand-in layout is given: the window's logical size, its scale and

@@ -76,6 +76,9 @@ class WindowHost final : public AnyHost {
   void merge_content_resize(const ResizeRequest& request);
   void apply_content_resize(kiv::window::EventLoop& loop);
   void draw(kiv::window::EventLoop& loop);
+  // Keys and modifiers go to the runtime's key input; losing focus clears them.
+  void keyboard_input(kiv::window::KeyEvent& event);
+  void modifiers_changed(const kiv::window::Modifiers& held);
   void run_runtime_wake(Instant now);
   // True when the window's appearance changed.
   bool update_appearance();
@@ -116,6 +119,7 @@ class WindowHost final : public AnyHost {
   // Pacing.
   bool m_frame_pending = false;
   bool m_pacing_redraw = false;
+  kiv::window::Modifiers m_held;
   std::optional<Instant> m_frame_deadline;
   std::optional<Instant> m_next_tick;  // an animating window's next frame
   Duration m_retry_backoff = kRetryBackoff;

@@ -31,6 +31,10 @@ std::optional<CommitInput> relayout_commit_input(WindowRuntimeCore& runtime);
 // The view build: runs the view, checks sibling keys, flattens and lays out.
 CommitInput build_commit_input(WindowRuntimeCore& runtime, ViewRef view);
 
+// Hands a built input that will not be applied back to the runtime: its
+// layout store and buffers serve the next build.
+void return_commit_input(WindowRuntimeCore& runtime, CommitInput input);
+
 // Whether the window needs another frame for work it has queued.
 bool runtime_has_pending_work(const WindowRuntimeCore& runtime);
 

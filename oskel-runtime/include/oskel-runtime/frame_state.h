@@ -81,6 +81,9 @@ struct FrameState {
 struct NodePaintState {
   float opacity = 1;
   Vec4 clip = kUnboundedClip;
+  std::array<float, 4> fade{};  // edge fades of enclosing scroll viewports
+  Vec4 fade_rect = kUnboundedClip;
+  std::array<float, 2> scroll{};  // pixels the enclosing viewports moved the node by
   SnapRecord snap;
   uint32_t turn_index = 0;  // 1-based into PaintFrame::turns; 0: not turned
 };

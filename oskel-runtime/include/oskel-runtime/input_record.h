@@ -14,6 +14,7 @@
 
 #include "base/secret_string.h"
 #include "oskel/file_dialog_records.h"
+#include "oskel/key_input.h"
 
 namespace oskel {
 
@@ -59,10 +60,8 @@ struct WindowRect {
   bool operator==(const WindowRect&) const = default;
 };
 
-// Payloads whose records belong to the key, text-input, clipboard and
-// file-drop code; they carry nothing until that code fills them in.
-struct KeyInput {};
-struct KeySignal {};
+// Payloads whose records belong to the text-input, clipboard and file-drop
+// code; they carry nothing until that code fills them in. Keys: key_input.h.
 struct DropFilesPhase {};
 // An input method event: 0 pre-edit, 1 pre-edit with a byte cursor range,
 // 2 commit, 3 enabled, 4 disabled. Its text is wiped when dropped.

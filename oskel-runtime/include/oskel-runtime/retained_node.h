@@ -26,6 +26,8 @@
 
 namespace oskel {
 
+struct EditBinding;
+
 // The element's appearance values, copied whole at flatten; memo equality
 // compares the block whole.
 struct Appearance {
@@ -56,10 +58,6 @@ struct AspectBox {
   LayoutStyle style;  // the style before the aspect-box variant replaced it
 };
 
-// The scroll viewport kind of a node; `none` when it does not scroll.
-enum class ScrollMode : uint8_t { plain = 0, pinned = 1, none = 2 };
-enum class ScrollAxes : uint8_t { vertical = 0, horizontal = 1, both = 2 };
-
 // The rarer attributes of a node, so that ordinary nodes stay small. A node
 // without any has no record and readers take `node_rare_empty()`.
 struct NodeRare {
@@ -74,6 +72,8 @@ struct NodeRare {
   ScrollMode scroll_mode = ScrollMode::none;
   ScrollAxes scroll_axes = ScrollAxes::vertical;
   uint8_t sticky_edge = 255;  // the edge a sticky node sticks to; 255 = not sticky
+  float sticky_inset = 0;
+  bool sticky_to_bottom = false;
 };
 
 const NodeRare& node_rare_empty();
@@ -112,6 +112,8 @@ struct RetainedNode {
   std::pair<uint64_t, uint64_t> text_cut{};  // bytes replaced by the ellipsis
   float text_layout_width = -1;              // the content width text_layout was made for
   RetainedEdit edit;
+  // A text box's binding: where its edits go and whom they notify.
+  std::shared_ptr<const EditBinding> edit_binding;
   Rc<ElementCallbacks> callbacks;
   Rc<ElementProps> props;
   Rc<NodeRare> rare;

@@ -7,6 +7,8 @@
 
 #include "oskel-runtime/text_paint.h"
 
+#include <cstdint>
+
 namespace oskel {
 
 // The offset applied to a viewport's children, in pixels: (offset + content
@@ -38,5 +40,15 @@ enum class FadeEdge : uint8_t { left = 0, top = 1, right = 2, bottom = 3 };
 // replaces the inherited one when it is at least as wide, or when the
 // viewport's edge lies further in than the inherited fade reaches.
 void merge_edge_fade(ClipInput& clip, FadeEdge edge, const EdgeFade& fade, float viewport_edge);
+
+struct WindowRuntimeCore;
+struct NodePaintState;
+
+// What a scroll viewport hands its children in the paint build: its scroll
+// offset added to the shift they paint at, its rectangle (`rect`: x, y,
+// width, height in pixels) narrowing their clip, and its edge fades.
+// Nothing for a node that does not scroll.
+void scroll_viewport_paint_state(const WindowRuntimeCore& runtime, uint32_t index, const Vec4& rect,
+                                 NodePaintState& state);
 
 }  // namespace oskel

@@ -33,7 +33,8 @@ std::optional<double> scroll_to_end_start(double offset, double maximum, float v
 // [0, maximum].
 double page_offset(double offset, float viewport, int count, double maximum);
 
-// A container that pins to its end is pinned when within half a point of it.
+// A container that pins to its end is pinned when less than half a point
+// from it.
 bool pinned_after_scroll(bool pins_to_end, double offset, double maximum);
 
 // An animated scroll-to's velocity: a velocity towards the target faster

@@ -1,14 +1,103 @@
 #pragma once
-// The scroll and virtual-list records a window keeps per scroll viewport and
-// per virtual list. Scrolling fills them in; until then they are empty, and
-// every entry point that reads them does nothing over an empty record.
+// What a window keeps for its scroll viewports: one ViewportScroll per
+// viewport (by NodeId, so a remounted viewport keeps its place), the pending
+// scroll requests, and the wheel's axis decision. Offsets are content points,
+// always within [0, max]; maxima are never negative.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "oskel-runtime/node_id_map.h"
+#include "oskel-runtime/virtual_list.h"
 
 namespace oskel {
 
-// One scroll viewport's offsets and motion, keyed by its NodeId.
-struct ScrollState {};
+struct ViewportScroll {
+  NodeId node = 0;
+  // Vertical motion: a spring towards goal_y, or a fling velocity.
+  std::optional<double> goal_y;
+  std::optional<double> tail;
+  bool spring_y_running = false;
+  float spring_y_velocity = 0;
+  // Horizontal motion.
+  bool spring_x_running = false;
+  float spring_x_velocity = 0;
+  double x = 0;
+  double x_max = 0;
+  double goal_x = 0;
+  float momentum_x = 0;
+  double y = 0;
+  double y_max = 0;
+  // Spring parameters; without custom_spring the spring is 0.32 s, bounce 0.
+  bool custom_spring = false;
+  float spring_duration = 0.32f;
+  float spring_bounce = 0;
+  float momentum_y = 0;
+  // A fling that came from wheel input: it travels exactly the distance the
+  // wheel asked for, however small, instead of stopping below 1 pt/s.
+  bool exact_x = false;
+  bool exact_y = false;
+  bool pinned_to_end = false;
+  bool offset_changed = false;  // an offset was set directly (input, request)
+  bool recently_moved = false;  // moved by input or a fling in the last step
+  bool tail_return = false;
+  bool stack_moving = false;
+  bool compensation_enabled = false;
+  float compensation = 0;
+  bool touched = false;
+  uint8_t dirty = 0;  // 2: an offset changed this frame
 
-// One virtual list's rows, realised window and measurements, keyed by path.
-struct VirtualListState {};
+  // Stops the motion of one axis: every direct change of an offset does.
+  void stop_y() {
+    goal_y.reset();
+    spring_y_running = false;
+    spring_y_velocity = 0;
+    momentum_y = 0;
+    exact_y = false;
+    tail_return = false;
+  }
+  void stop_x() {
+    spring_x_running = false;
+    spring_x_velocity = 0;
+    momentum_x = 0;
+    exact_x = false;
+  }
+};
+
+// A request to keep an element at `distance` below its viewport's top; it
+// names the row of a virtual list so that it resolves while the row is not
+// realised.
+struct ScrollRequest {
+  std::string target;    // element path
+  std::string viewport;  // element path of the viewport that moves
+  std::optional<std::string> list_key;
+  std::string row_key;
+  float offset_in_row = 0;
+  std::optional<std::string> stuck_header;
+  float header_offset = 0;
+  float distance = 0;
+};
+
+// The wheel's decision for one wheel sequence: vertical (0), horizontal (1)
+// locked to one viewport, or undecided (2).
+struct WheelAxisLock {
+  uint64_t sequence = 0;
+  uint8_t axis = 2;
+  std::optional<NodeId> viewport;
+  bool held = false;
+};
+
+struct WindowScroll {
+  std::unordered_map<NodeId, ViewportScroll> viewports;
+  std::vector<ScrollRequest> requests;
+  WheelAxisLock wheel;
+  uint64_t wheel_sequence = 0;  // for input without sequences of its own
+  float elapsed = 0;            // scaled seconds since the previous paint
+  uint32_t layout_pass = 1;     // the commit's layout pass, from 1
+  uint64_t row_stamp = 0;       // counts commits; rows new in a commit take it
+};
 
 }  // namespace oskel

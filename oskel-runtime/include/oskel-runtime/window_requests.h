@@ -36,21 +36,36 @@ struct TextFlightRequest {
   std::string key;
 };
 
+// Scroll so that the element `key` names becomes visible: the least
+// distance, or `center`ed; `scope` must be a segment of the element's
+// parent path when given.
 struct RevealRequest {
   std::string key;
   std::optional<std::string> scope;
-  uint32_t first = 0, second = 0;
+  bool center = false;
+  bool animate = false;
 };
 
-struct ScrollRequestA {
-  std::array<uint64_t, 4> words{};
+// Scroll the viewport around the element `key` to the end of its content.
+struct ScrollToEndRequest {
+  std::string key;
+  bool animate = false;
 };
-struct ScrollRequestB {
-  std::array<uint64_t, 4> words{};
+// Scroll the viewport around `key` by `count` pages of 0.9 viewport.
+struct PageScrollRequest {
+  std::string key;
+  int32_t count = 0;
 };
-struct ScrollRequestC {
-  std::array<uint64_t, 6> words{};
-  uint32_t counter = 0;
+// Scroll the viewport around `key` to an offset on either axis, or, with
+// `align_top`, so that the element's top sits `y` below the viewport's top.
+struct ScrollToRequest {
+  std::string key;
+  std::optional<float> x;
+  std::optional<float> y;
+  bool animate = false;
+  float duration = 0.32f;
+  float bounce = 0;
+  bool align_top = false;
 };
 
 struct LinkRequest {
@@ -122,9 +137,9 @@ struct WindowRequests {
   std::vector<TextFlightRequest> text_flights;
   std::vector<TextFlightRequest> aux_requests;
   std::vector<RevealRequest> reveals;
-  std::vector<ScrollRequestA> scroll_requests_a;
-  std::vector<ScrollRequestB> scroll_requests_b;
-  std::vector<ScrollRequestC> scroll_requests_c;
+  std::vector<ScrollToEndRequest> scroll_to_end;
+  std::vector<PageScrollRequest> page_scrolls;
+  std::vector<ScrollToRequest> scroll_to;
   std::vector<std::string> sticky_keys;
   std::vector<WakeAfter> wake_after;
   std::vector<LinkRequest> links;

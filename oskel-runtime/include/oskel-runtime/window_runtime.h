@@ -19,6 +19,7 @@
 #include "oskel-runtime/frame_state.h"
 #include "oskel-runtime/input_record.h"
 #include "oskel-runtime/key_index.h"
+#include "oskel-runtime/key_state.h"
 #include "oskel-runtime/motion_records.h"
 #include "oskel-runtime/node_id_map.h"
 #include "oskel-runtime/retained_node.h"
@@ -137,7 +138,7 @@ struct WindowRuntimeCore {
   uint8_t may_skip_view = 0;
 
   // Scrolling and virtual lists.
-  std::unordered_map<NodeId, ScrollState> scroll_states;
+  WindowScroll scroll;
   std::unordered_map<std::string, VirtualListState, PathHash, std::equal_to<>> virtual_lists;
 
   // Commit motion.
@@ -192,6 +193,7 @@ struct WindowRuntimeCore {
   // The modifier state (shift, cmd, alt, ctrl, logo) and the window's
   // requests and input side.
   std::array<uint8_t, 5> modifiers{};
+  KeyState keys;
   WindowHub hub;
 
   // The frame and its paint.

@@ -20,6 +20,11 @@ Element icon_element(IconHandle icon, float size);
 // Kind "image": the shape painted as the element's content.
 Element image_element(VectorShape shape);
 
+// A vertical scroll box keyed "scroll" around `child`, between `min_lines`
+// and `max_lines` of the child's text lines tall (at least one line); a
+// child without text makes a box of no height.
+Element scroll_box_lines(Element child, uint32_t min_lines, uint32_t max_lines);
+
 struct GradientGeometry {
   uint32_t kind = 0;
   float values[4] = {0, 0, 0, 0};

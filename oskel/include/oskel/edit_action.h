@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "oskel/edit_model.h"
 
@@ -48,6 +49,33 @@ struct EditAction {
   bool line_wise() const { return command; }
   bool word_wise() const { return alt || control; }
 };
+
+// What the key handler still has to do after an action.
+struct EditOutcome {
+  std::optional<std::string> copied;  // Control+c or x: put on the clipboard
+  bool submit = false;                // Enter was not an edit: run the submit handler
+  bool escape = false;                // Escape without a composition: drop focus
+};
+
+// The field's laid-out text as the vertical and line keys ask it; offsets
+// are in the displayed text.
+class EditLayout {
+ public:
+  virtual ~EditLayout() = default;
+  // The offset one visual line up or down at the caret's horizontal
+  // position; none when there is no such line.
+  virtual std::optional<uint64_t> vertical_move(uint64_t offset, bool down) const = 0;
+  // Start and end of the visual line holding the caret at `offset`; the end
+  // stops before a line feed that ends the line.
+  virtual std::pair<uint64_t, uint64_t> visual_line(uint64_t offset) const = 0;
+};
+
+// The keyboard front end of a text field: what one key press does to the
+// model. `layout` may be null (no vertical moves, logical lines).
+EditOutcome edit_apply_action(EditModel& model, const EditAction& action, const EditLayout* layout);
+
+// Start or end of the caret's line: visual with a layout, else logical.
+uint64_t edit_line_boundary(const EditModel& model, const EditLayout* layout, bool to_end);
 
 // Control+b, i or u without Shift or Alt in a rich, non-secure field: the
 // mark it toggles, when the field allows that kind.

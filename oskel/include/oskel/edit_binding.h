@@ -37,7 +37,11 @@ struct EditBinding {
   PillLookFn pill_look;
   PillHandleFn pill_handle;
   EditAccessor accessor;
+  EditNotify on_submit;
+  EditNotify on_change;
+  KeyHandler on_key;
   bool single_line = false;
+  bool transient_changes = false;  // edits leave the frame's state-change flag clear
 };
 
 // Kind "textbox": the model's state as it is now, its display text, and the

@@ -5,6 +5,7 @@
 // than failing. A text box reads a snapshot of it.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,6 +64,8 @@ struct TypingMarks {
   bool operator==(const TypingMarks&) const = default;
 };
 
+struct EditHistory;
+
 enum class EditLineMode : uint8_t { automatic = 0, single_line = 1, multi_line = 2 };
 
 struct EditModel {
@@ -83,6 +86,8 @@ struct EditModel {
   std::optional<TypingMarks> typing_marks;
   std::optional<uint16_t> allowed_marks;      // bit n allows MarkKind n; none: all
   std::optional<uint8_t> allowed_line_kinds;  // bit n allows LineKind n; none: all
+  // Shared by copies of the model until one of them records (none: empty).
+  std::shared_ptr<EditHistory> history;
   bool focused = false;
   bool secure = false;
   bool revealed = false;
@@ -127,6 +132,8 @@ void edit_model_clear(EditModel& model);
 std::pair<uint64_t, uint64_t> selection_byte_range(const EditModel& model);
 std::string_view edit_selected_text(const EditModel& model);
 
+// The line feeds in a text.
+uint64_t count_line_feeds(std::string_view text);
 // Line feeds before min(offset, length).
 uint64_t edit_line_of_offset(const EditModel& model, uint64_t offset);
 // Line n's bytes without its line feed; (length, length) past the last line.

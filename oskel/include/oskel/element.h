@@ -36,11 +36,14 @@
 #include "oskel/presence.h"
 #include "oskel/rc.h"
 #include "oskel/text_records.h"
+#include "oskel/virtual_stack.h"
 
 namespace oskel {
 
 struct EditBinding;
 struct MemoMark;
+struct VirtualRowSource;
+struct VirtualStackSpec;
 
 // The style an element starts from. Unlike a fresh layout node, an element is
 // positioned relative and does not shrink unless told to; align-self stays
@@ -96,6 +99,7 @@ struct Element {
   std::unique_ptr<PresenceSpec> presence_spec;
   std::unique_ptr<EditBinding> edit_binding;
   std::unique_ptr<MatchedId> flight_match;
+  std::shared_ptr<const VirtualStackSpec> virtual_stack;
   LayoutTransition layout_transition;
   uint8_t secure = 0;
   uint8_t subtree_flag = 0;
@@ -186,6 +190,19 @@ struct Element {
     return std::move(*this).edit_accessor(oskel::edit_accessor<S>(std::move(accessor)));
   }
   Element&& edit_accessor(EditAccessor accessor) &&;
+  // Enter that is not an edit; a change of the text; a key before the field
+  // edits it (true takes it).
+  template <class S, class F>
+  Element&& on_submit(F f) && {
+    return std::move(*this).on_submit(oskel::edit_notify<S>(std::move(f)));
+  }
+  Element&& on_submit(EditNotify handler) &&;
+  template <class S, class F>
+  Element&& on_change(F f) && {
+    return std::move(*this).on_change(oskel::edit_notify<S>(std::move(f)));
+  }
+  Element&& on_change(EditNotify handler) &&;
+  Element&& on_field_key(KeyHandler handler) &&;
 
   // --- extras
   Element&& shadow(BoxShadow s) &&;
@@ -202,6 +219,34 @@ struct Element {
   Element&& image_fit(ContentBinding content, uint8_t fit) &&;
   Element&& shape_content(VectorShape shape) &&;
   Element&& gradient(Gradient g) &&;
+
+  // --- scrolling
+  // A scroll viewport: its children may extend past it on `axes` and are
+  // moved by the viewport's scroll offset and clipped to it.
+  Element&& scroll(ScrollAxes axes = ScrollAxes::vertical) &&;
+  // A vertical scroll viewport that follows the end of its content while
+  // the user has not scrolled away from it.
+  Element&& scroll_pinned_to_end() &&;
+  // Fades content out over `points` towards an edge with more beyond it.
+  Element&& edge_fade(float points) &&;
+  // Keeps what the viewport shows at its top in place when content above it
+  // changes size.
+  Element&& scroll_anchoring() &&;
+  // Stays `inset` points from an edge of its scroll viewport while it
+  // scrolls, never leaving its parent's padded box.
+  Element&& sticky(StickyEdge edge, float inset, bool to_bottom = false) &&;
+  // A virtual stack whose keyed children are its rows; rows not measured
+  // yet count `estimated_row_height` points. The direct child of a vertical
+  // scroll viewport.
+  Element&& virtualize(float estimated_row_height) &&;
+  // A virtual stack that builds its rows from `rows`; it takes no children.
+  Element&& virtual_rows(float estimated_row_height, VirtualRowSource rows) &&;
+  // On a virtual stack: hears which rows show whenever that changes.
+  Element&& on_visible_rows(VisibleRowsHandler handler) &&;
+  template <class S, class F>
+  Element&& on_visible_rows(F f) && {
+    return std::move(*this).on_visible_rows(on_visible_rows_state<S>(std::move(f)));
+  }
 
   // --- interaction
   template <class S, class F>
@@ -229,6 +274,13 @@ struct Element {
   Element&& focus_ring(Color c, float width, float offset) &&;
   Element&& no_focus_ring() &&;
   Element&& focus_option(bool current) &&;
+  Element&& focusable(bool on = true) &&;
+  Element&& tab_index(int32_t index) &&;
+  // Its focusable descendants form one Tab stop; arrows move inside it.
+  Element&& focus_group() &&;
+  // Offered keys while it or a descendant has focus, innermost first.
+  Element&& on_key(KeyHandler handler) &&;
+  Element&& on_key_release(KeyHandler handler) &&;
 
   // --- motion and live values
   Element&& presence(PresenceSpec spec) &&;

@@ -192,6 +192,22 @@ struct AnchorSpec {
   bool operator==(const AnchorSpec&) const = default;
 };
 
+// An element that stays `inset` points from an edge of its scroll viewport
+// while the viewport scrolls, within its parent's padded box. With
+// `to_bottom` the inset is measured to the element's bottom edge.
+enum class StickyEdge : uint8_t { top = 0, bottom = 1, left = 2 };
+struct StickySpec {
+  float inset = 0;
+  bool to_bottom = false;
+  StickyEdge edge = StickyEdge::top;
+  bool operator==(const StickySpec&) const = default;
+};
+
+// The scroll viewport kind of an element: `pinned` follows the end of its
+// content; `none` does not scroll.
+enum class ScrollMode : uint8_t { plain = 0, pinned = 1, none = 2 };
+enum class ScrollAxes : uint8_t { vertical = 0, horizontal = 1, both = 2 };
+
 struct ElementExtras {
   std::vector<BoxShadow> shadows;
   uint32_t rounded_shape = 0;  // 0 none, 1 rounded rectangle
@@ -216,6 +232,15 @@ struct ElementExtras {
   // Width over height of the largest box the element keeps inside the room
   // its first layout gives it; 0 = none.
   float aspect_ratio = 0;
+  ScrollMode scroll_mode = ScrollMode::none;
+  ScrollAxes scroll_axes = ScrollAxes::vertical;
+  // Points over which a scroll viewport fades its content out towards an
+  // edge with more content beyond it; 0 = no fade.
+  float edge_fade = 0;
+  // A scroll viewport that keeps the element under its top in place when
+  // content above it changes.
+  bool scroll_anchoring = false;
+  std::optional<StickySpec> sticky;
 };
 
 // The pointer shapes an element can ask for. The windowing layer maps the
@@ -307,9 +332,14 @@ struct FocusFlags {
 };
 static_assert(sizeof(FocusFlags) == 9);
 
+// Which of an element's key handler slots holds which handler.
+enum class KeySlot : uint8_t { key = 0, key_release = 1 };
+
 struct ElementCallbacks {
   std::optional<std::string> name;
-  std::array<KeyHandler, 5> key_handlers;
+  std::array<KeyHandler, 5> key_handlers;  // by KeySlot
+  // Below 0 never a Tab stop; above 0 first, ascending; 0 after those.
+  int32_t tab_index = 0;
   std::optional<FocusRing> focus_ring;
   std::optional<std::array<float, 4>> focus_value;
   uint32_t word = 0;

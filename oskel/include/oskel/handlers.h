@@ -17,9 +17,11 @@ struct EditModel;
 // Pointer and hover slots. The flag says whether the handler took the event.
 using EventHandler = Callback<bool(const StateAccess&, HandlerContext&, Point)>;
 // Key and edit slots.
-using KeyHandler = Callback<bool(const StateAccess&, const KeyEvent&)>;
+using KeyHandler = Callback<bool(const StateAccess&, const KeyInput&)>;
 // A text box's way to the EditModel it edits.
 using EditAccessor = Callback<EditModel&(const StateAccess&)>;
+// A text box's submit and change notifications.
+using EditNotify = Callback<void(const StateAccess&, HandlerContext&)>;
 // A value the framework takes over (a drag-out payload, for example).
 template <class V>
 using ValueProvider = Callback<V(const StateAccess&)>;
@@ -43,7 +45,7 @@ EventHandler on_state(F f) {
 
 template <class S, class F>
 KeyHandler on_key_state(F f) {
-  return KeyHandler([f = std::move(f)](const StateAccess& access, const KeyEvent& key) -> bool {
+  return KeyHandler([f = std::move(f)](const StateAccess& access, const KeyInput& key) -> bool {
     return f(resolve_state<S>(access), key);
   });
 }
@@ -52,6 +54,13 @@ template <class S, class F>
 EditAccessor edit_accessor(F f) {
   return EditAccessor([f = std::move(f)](const StateAccess& access) -> EditModel& {
     return f(resolve_state<S>(access));
+  });
+}
+
+template <class S, class F>
+EditNotify edit_notify(F f) {
+  return EditNotify([f = std::move(f)](const StateAccess& access, HandlerContext& cx) {
+    f(resolve_state<S>(access), cx);
   });
 }
 

@@ -65,7 +65,7 @@ struct HandlerContext {
   WindowRequests* requests = nullptr;  // the dispatch's request record
 };
 // The key event record of key dispatch.
-struct KeyEvent;
+struct KeyInput;
 
 // Built fresh by the dispatcher for one call, on the stack, never kept.
 struct StateAccess {
@@ -75,7 +75,7 @@ struct StateAccess {
   // key event record for key handlers.
   union EventWord {
     Point position;
-    const KeyEvent* key;
+    const KeyInput* key;
   } event{Point{}};
   HandlerContext* context = nullptr;
 };

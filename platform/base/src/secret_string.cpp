@@ -19,6 +19,35 @@ void wipe_string(std::string& text) {
   text.clear();
 }
 
+void splice_wiping(std::string& text, std::size_t pos, std::size_t count, std::string_view with) {
+  std::size_t old_size = text.size();
+  std::size_t new_size = old_size - count + with.size();
+  if (new_size > text.capacity()) {
+    std::string grown;
+    grown.reserve(std::max(new_size, 2 * text.capacity()));
+    grown.append(text, 0, pos);
+    grown.append(with);
+    grown.append(text, pos + count);
+    wipe_string(text);
+    text.swap(grown);
+    return;
+  }
+  // Within the capacity the replacement happens in place.
+  text.replace(pos, count, with);
+  if (new_size < old_size) wipe_memory(text.data() + new_size, old_size - new_size);
+}
+
+void assign_wiping(std::string& text, std::string_view with) {
+  std::size_t old_size = text.size();
+  if (with.size() > text.capacity()) {
+    wipe_string(text);
+    std::string(with).swap(text);
+    return;
+  }
+  text.assign(with);
+  if (with.size() < old_size) wipe_memory(text.data() + with.size(), old_size - with.size());
+}
+
 SecretString::SecretString(std::string_view text) {
   assign(text);
 }

@@ -46,6 +46,24 @@ TEST(SecretString, WipesReleasedBytes) {
   EXPECT_TRUE(all_zero(buffer + 5, 10));  // the longer text's tail is gone
 }
 
+TEST(SpliceWiping, ReplacesAndZeroesWhatShrinkingFrees) {
+  std::string text = "a text long enough for the heap, then more";
+  const char* buffer = text.data();
+  const std::size_t old_size = text.size();
+  splice_wiping(text, 2, 30, "x");
+  EXPECT_EQ(text, "a x then more");
+  ASSERT_EQ(text.data(), buffer);  // in place within the capacity
+  EXPECT_TRUE(all_zero(buffer + text.size(), old_size - text.size()));
+
+  splice_wiping(text, text.size(), 0, std::string(200, 'y'));  // grows into a new buffer
+  EXPECT_EQ(text.size(), 213u);
+  EXPECT_EQ(text.substr(0, 13), "a x then more");
+
+  assign_wiping(text, "short");
+  EXPECT_EQ(text, "short");
+  EXPECT_TRUE(all_zero(text.data() + 5, 208));
+}
+
 TEST(SecretString, TakingAStringWipesTheSource) {
   std::string source = "a secret long enough to live on the heap";
   const char* old = source.data();

@@ -58,6 +58,23 @@ class WaylandClipboardTest : public ClipboardOnServerTest<testkit::SwayServer> {
     FAIL() << "wl-copy did not take the clipboard";
   }
 
+  // A killed wl-copy leaves its buffer file in /tmp; clearing both selections
+  // lets every copy still serving end by itself and remove it.
+  void TearDown() override {
+    if (m_copies.empty()) return;
+    for (std::vector<std::string> arguments :
+         {std::vector<std::string>{"--clear"}, std::vector<std::string>{"--clear", "--primary"}}) {
+      ChildCommand command;
+      command.program = "wl-copy";
+      command.arguments = std::move(arguments);
+      command.time_limit = std::chrono::seconds(20);
+      (void)run_child_process(command);
+    }
+    for (ChildProcess& copy : m_copies) {
+      if (!copy.wait_for(std::chrono::seconds(10))) copy.kill_and_wait();
+    }
+  }
+
   testkit::ScopedEnv m_no_x11{"DISPLAY", nullptr};
   std::vector<ChildProcess> m_copies;
 };

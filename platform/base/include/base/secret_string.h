@@ -56,6 +56,12 @@ class SecretString {
 void wipe_memory(void* data, std::size_t size);
 // Zeroes a string's bytes and empties it (its capacity is kept, zeroed).
 void wipe_string(std::string& text);
+// Replaces text[pos, pos + count) by `with` so that no byte of the old text
+// survives outside the string: growth moves into a new allocation and wipes
+// the old one, shrinking zeroes the bytes freed past the new length.
+void splice_wiping(std::string& text, std::size_t pos, std::size_t count, std::string_view with);
+// The whole text replaced the same way.
+void assign_wiping(std::string& text, std::string_view with);
 
 // Deleted so that a secret cannot be streamed anywhere, logs included.
 std::ostream& operator<<(std::ostream&, const SecretString&) = delete;

@@ -1,0 +1,28 @@
+#pragma once
+// Which nodes can take keyboard focus and the order Tab visits them: focus
+// groups collapse into one stop, positive tab indices come first, a focus
+// trap confines everything to itself. Pure queries over the current nodes.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "oskel-runtime/window_runtime.h"
+
+namespace oskel {
+
+// Visible (it and its ancestors above opacity 0, it with a size), not
+// leaving, and inside the active focus trap.
+bool node_can_focus(const WindowRuntimeCore& runtime, uint32_t index);
+// `focusable`, or a text box bound to an edit model.
+bool node_is_focusable(const RetainedNode& node);
+bool is_focus_candidate(const WindowRuntimeCore& runtime, uint32_t index);
+// The nearest strict ancestor marked as a focus group.
+std::optional<uint32_t> focus_group_of(const NodeList& nodes, uint32_t index);
+std::vector<uint32_t> focus_group_members(const WindowRuntimeCore& runtime, uint32_t group);
+// The Tab order of the window.
+std::vector<uint32_t> focus_order(const WindowRuntimeCore& runtime);
+// The first live node with this path that is not leaving.
+std::optional<uint32_t> live_node_by_path(const WindowRuntimeCore& runtime, std::string_view path);
+
+}  // namespace oskel

@@ -1,0 +1,27 @@
+#pragma once
+// Follower offsets: elements that follow a scrolled range with a springy lag
+// keep, per followed item, an offset from where they should be that decays
+// to zero on a spring, stepped in whole steps of 1/240 s.
+
+#include <cstdint>
+#include <vector>
+
+namespace oskel {
+
+struct FollowerOffset {
+  bool reanchored = false;  // re-scaled in the last call
+  float anchor = 0;         // range start at the last re-scaling
+  uint64_t item = 0;
+  float offset = 0;    // distance from the goal (0)
+  float velocity = 0;  // per second
+};
+
+inline constexpr float kFollowerStep = 1.0f / 240;
+
+// Advances the entries of `item` by `steps` steps; an offset the range moved
+// against is first scaled down instead. Settled entries are dropped. True
+// while an entry of `item` remains.
+bool step_follower_offsets(std::vector<FollowerOffset>& entries, uint64_t item, float range_start,
+                           float range_end, uint32_t steps, float duration, float bounce);
+
+}  // namespace oskel

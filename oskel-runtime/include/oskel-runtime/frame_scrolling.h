@@ -1,0 +1,33 @@
+#pragma once
+// The frame's programmatic scrolling, after its main commit: scroll to the
+// end, page scrolls and scroll-to requests that handlers left in the
+// frame's requests, each followed by settle passes that realise rows of
+// virtual lists the new offsets bring into view. Also the direct entry
+// points keyboard and caret code use on a known viewport.
+
+#include <cstdint>
+
+#include "oskel-runtime/window_runtime.h"
+
+namespace oskel {
+
+// Applies and consumes the frame's scroll-to-end, page and scroll-to
+// requests.
+void apply_frame_scrolling(WindowRuntimeCore& runtime, WindowRequests& requests);
+
+// Scrolls viewport `index` by `count` pages (0.9 of its height each) at once.
+void scroll_viewport_by_pages(WindowRuntimeCore& runtime, uint32_t index, int count);
+
+// Scrolls viewport `index` on both of its axes the least that shows the
+// window-space rectangle `rect` (x, y, width, height, points) with `margin`
+// around it (less when the viewport is too small for it). True when an
+// offset changed.
+bool scroll_rect_into_view(WindowRuntimeCore& runtime, uint32_t index,
+                           const std::array<float, 4>& rect, float margin);
+
+// One settle pass: when a virtual list lacks rows for its viewport's offset,
+// a commit realises them and a motion step of no time applies the offsets.
+// True when it committed.
+bool scroll_settle_pass(WindowRuntimeCore& runtime);
+
+}  // namespace oskel

@@ -1,0 +1,49 @@
+#pragma once
+// How a key reaches a window: the host's entries that turn window key
+// events into input records, and the frame's dispatch of those records. A
+// key press is offered, in a fixed order, to the focused element and its
+// ancestors, the focused text field, the window's key handler and the
+// built-in commands (Tab, activation, focus groups, the context-menu key);
+// the first taker ends it. A release takes one road only, the release
+// record, and goes to the element that had focus when the key went down.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "oskel-runtime/window_runtime.h"
+#include "oskel/key_input.h"
+
+namespace oskel {
+
+// Host entries (UI thread, between frames).
+// A key with its signal: a press carries its value; `character` is the one
+// character the key types (none: all ones).
+void handle_key_event(WindowRuntimeCore& runtime, KeySignal signal, std::optional<KeyInput> key,
+                      uint32_t character, std::optional<kiv::SecretString> text);
+// A signal without a key value: modifier changes, a cleared keyboard.
+void handle_key_signal(WindowRuntimeCore& runtime, KeySignal signal);
+void queue_key_input(WindowRuntimeCore& runtime, KeyInput key, uint8_t stage);
+// A released key; false when nobody can hear it and it was dropped.
+bool queue_key_release(WindowRuntimeCore& runtime, KeyInput key);
+
+// Frame side.
+// Applies a KeyEvent, QueuedKey or KeyRelease record; false for other kinds.
+bool apply_key_record(WindowRuntimeCore& runtime, InputRecord& record, WindowRequests& frame);
+// Dispatches one key press; true when something took it.
+bool handle_key_input(WindowRuntimeCore& runtime, const KeyInput& key, bool repeat,
+                      WindowRequests& requests);
+// Applies a KeyEdit (input method) or Paste record to the focused text box.
+bool apply_text_input_record(WindowRuntimeCore& runtime, InputRecord& record,
+                             WindowRequests& frame);
+bool dispatch_key_release(WindowRuntimeCore& runtime, const KeyInput& key,
+                          WindowRequests& requests);
+
+// The focused node when it is a text box bound to an edit model.
+std::optional<uint32_t> focused_text_field(const WindowRuntimeCore& runtime);
+// Whether the focused text field shows an input-method composition.
+bool composition_active(WindowRuntimeCore& runtime);
+// What trace lines and the request record call the focused item.
+std::optional<std::string> focused_item_key(const WindowRuntimeCore& runtime);
+
+}  // namespace oskel

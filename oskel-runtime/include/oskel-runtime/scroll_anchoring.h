@@ -1,0 +1,44 @@
+#pragma once
+// Scroll anchoring: before a commit each anchoring viewport notes the
+// element under its top and how far below the top it sits; after the
+// commit a pending ScrollRequest moves the viewport so that the element sits
+// there again, so content changing above it does not move what the user
+// reads. Requests name virtual rows too, so they resolve while a row is not
+// realised.
+
+#include <string>
+#include <vector>
+
+#include "oskel-runtime/window_runtime.h"
+
+namespace oskel {
+
+// The paths of the automatic anchors: per anchoring viewport scrolled more
+// than half a point, at rest and not pinned, the first child (descending
+// into one cut at the top) that shows below its top.
+std::vector<std::string> capture_scroll_anchors(WindowRuntimeCore& runtime);
+
+// Turns anchor keys (paths or key paths) into scroll requests, replacing
+// older requests of the same viewport.
+void queue_scroll_anchors(WindowRuntimeCore& runtime, const std::vector<std::string>& keys);
+
+// After a commit: moves viewports whose request targets an unrealised
+// virtual row to the row's place by the list's offsets, committing again (at
+// most 4 times) while lists lack rows there. Requests stay queued.
+void drain_scroll_requests(WindowRuntimeCore& runtime);
+
+// The paint phase's part: moves each viewport so that its request's target
+// sits at the request's distance again, then keeps only requests not yet
+// settled (a pinned viewport keeps its request while the target is more
+// than half a point below its place).
+void apply_scroll_requests(WindowRuntimeCore& runtime);
+
+// Drops every pending scroll request: key, press and gesture input take
+// over scrolling.
+void clear_scroll_requests(WindowRuntimeCore& runtime);
+
+// The top of node `index` in window points, after the scroll offsets of the
+// viewports around it.
+float scrolled_top(const WindowRuntimeCore& runtime, uint32_t index);
+
+}  // namespace oskel

@@ -1,0 +1,112 @@
+#pragma once
+// A virtual list's rows: their keys and heights (measured once laid out,
+// estimated before), the prefix sums of their offsets, the realised window
+// of rows [first, last) with the spacers that stand in for the others, and
+// the anchor row that keeps the content under the viewport still while rows
+// above it change.
+//
+// Positions are list coordinates in points: y = 0 is the list's top edge
+// (outside its top padding). A scroll offset `s` is the viewport's offset
+// less the list's top inside the viewport's content.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "oskel/virtual_stack.h"
+
+namespace oskel {
+
+struct WindowRuntimeCore;
+struct WindowRequests;
+
+struct VirtualRowEntry {
+  bool measured = false;
+  float height = 0;
+  size_t index = 0;
+};
+
+struct VirtualAnchor {
+  std::string key;
+  float top = 0;
+};
+
+struct VirtualListState {
+  std::optional<uint64_t> row_source_version;
+  std::optional<std::pair<size_t, size_t>> reported_range;
+  std::vector<std::string> keys;
+  std::vector<uint64_t> stamps;
+  std::vector<float> heights;
+  std::vector<std::string> window_keep_keys;
+  VisibleRowsHandler visible_rows;  // the list's element asks to hear its visible rows
+  std::string viewport_path;
+  std::optional<VirtualAnchor> anchor;
+  std::unordered_map<std::string, VirtualRowEntry> row_map;
+  std::unordered_set<std::string> seen_row_keys;
+  std::unordered_set<std::string> realised_row_keys;
+  std::vector<float> offsets;  // n + 1 prefix sums of height + gap
+  size_t first = 0, last = 0;
+  float top_space = 0, bottom_space = 0;
+  float estimated_height = 0;
+  float viewport_height = 0;
+  float list_top = 0;
+  float pad_top = 0, pad_bottom = 0, gap = 0;
+  bool rows_changed = false;
+  bool rows_overlap = false;
+  bool live_source = false;
+  bool offsets_stale = false;
+};
+
+// The prefix sums, rebuilt first when stale.
+const std::vector<float>& virtual_list_row_offsets(VirtualListState& state);
+
+// Derived positions (the offsets must be current).
+float virtual_list_edge(const VirtualListState& state, size_t i);    // top of row i; H at n
+float virtual_list_bottom(const VirtualListState& state, size_t k);  // bottom of row k - 1
+float virtual_list_max_scroll(VirtualListState& state);
+size_t virtual_list_rows_above(VirtualListState& state, float y);
+size_t virtual_list_rows_starting_before(VirtualListState& state, float y);
+
+void virtual_list_set_estimated_height(VirtualListState& state, float height);
+void virtual_list_record_height(VirtualListState& state, const std::string& key, float height);
+
+// Replaces the rows: known keys keep their stamp and measured height, new
+// ones take `stamp` and the estimate. With `keep_position` answers the first
+// surviving row from the one at `s` on that still starts above the
+// viewport's bottom, with its old top. Keys must be unique (rename
+// duplicates first).
+std::optional<VirtualAnchor> virtual_list_build_rows(VirtualListState& state,
+                                                     std::vector<std::string> new_keys,
+                                                     uint64_t stamp, bool keep_position, float s);
+
+std::pair<size_t, size_t> virtual_list_visible_rows(VirtualListState& state, bool pinned, float s);
+std::pair<size_t, size_t> virtual_list_overscan_range(VirtualListState& state, float s);
+// Whether the realised rows end closer to the viewport than the fill margin:
+// 1.75 viewports for a live row source, half a viewport for child rows.
+bool virtual_list_needs_fill(VirtualListState& state, bool pinned, float s);
+void virtual_list_update_window(VirtualListState& state, bool pinned,
+                                const std::unordered_set<std::string>* realised, float s);
+void virtual_list_set_window(VirtualListState& state, size_t first, size_t last);
+std::optional<VirtualAnchor> virtual_list_find_anchor(VirtualListState& state, float s);
+void virtual_list_set_anchor(VirtualListState& state, bool pinned, float s);
+float virtual_list_anchor_shift(VirtualListState& state);
+float virtual_list_excess_height(VirtualListState& state, bool pinned, float s);
+bool virtual_list_row_changed(VirtualListState& state, size_t index, uint64_t stamp);
+
+// Queues a visible-range record for each list with a visible-rows handler
+// whose visible rows changed since its last report (one pending per list);
+// true when one was queued.
+bool refresh_virtual_windows(WindowRuntimeCore& runtime);
+
+// Applies a visible-range record: the list's handler hears the rows.
+bool apply_visible_range(WindowRuntimeCore& runtime, const std::string& list_path, size_t first,
+                         size_t last, WindowRequests& frame);
+
+// Whether some virtual list lacks rows for its viewport's present offset.
+bool virtual_lists_need_rows(WindowRuntimeCore& runtime);
+
+}  // namespace oskel

@@ -1,0 +1,62 @@
+#pragma once
+// Wheel and two-axis scroll input: which scroll viewport under the pointer
+// takes a delta, and whether as a fling that the scroll motion plays out or
+// as an immediate change of its offset. Deltas are logical points; a
+// positive delta moves towards the start of the content.
+//
+// A wheel delta becomes a fling that travels exactly the delta's distance,
+// however small; a further delta in the same direction adds its distance to
+// what is still to go.
+
+#include <cstdint>
+#include <optional>
+
+#include "oskel-runtime/window_runtime.h"
+
+namespace oskel {
+
+// How the OS reported a wheel step.
+struct HostWheel {
+  double dx = 0;
+  double dy = 0;
+  bool lines = true;  // notches of a wheel; else physical pixels
+  bool shift = false;
+};
+
+// One wheel line scrolls this many logical points.
+inline constexpr float kWheelLinePoints = 40;
+
+// The host's wheel event at window point (x, y): lines become 40 points
+// each, pixels are divided by the scale factor; with Shift and no vertical
+// part the delta goes across. Then `route_wheel`.
+void host_wheel(WindowRuntimeCore& runtime, float x, float y, const HostWheel& wheel);
+
+// Wheel input: across when |dx| > |dy| and a horizontal viewport is under
+// the pointer, else as a vertical fling.
+void route_wheel(WindowRuntimeCore& runtime, float x, float y, float dx, float dy);
+void route_vertical_fling(WindowRuntimeCore& runtime, float x, float y, float dy);
+// Two-axis scroll input: across input goes through the wheel's axis lock,
+// vertical input moves the offset at once.
+void route_gesture_input(WindowRuntimeCore& runtime, float x, float y, float dx, float dy);
+// Vertical scrolling that moves the offset at once.
+void scroll_by_delta(WindowRuntimeCore& runtime, float x, float y, float dy);
+
+// One step of a wheel sequence: the sequence's first step decides its axis;
+// horizontal steps move the locked viewport's x offset at once.
+void apply_wheel_scroll(WindowRuntimeCore& runtime, uint64_t sequence, float x, float y, float dx,
+                        float dy);
+
+// A queued wheel record of a wheel sequence: no element takes wheel
+// sequences yet, so it scrolls the viewport under the pointer. Never counts
+// as handled (scrolling reports its own change to the frame).
+bool apply_wheel_record(WindowRuntimeCore& runtime, const input::Wheel& record);
+
+// The topmost viewport under (x, y) that scrolls on the axis, not leaving,
+// by the rectangles and clips of the last paint.
+std::optional<uint32_t> scroll_candidate_at(const WindowRuntimeCore& runtime, float x, float y,
+                                            bool horizontal);
+
+// The scroll record of viewport `index`, made on first use.
+ViewportScroll& viewport_scroll_entry(WindowRuntimeCore& runtime, uint32_t index);
+
+}  // namespace oskel

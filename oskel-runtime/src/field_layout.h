@@ -1,0 +1,30 @@
+#pragma once
+// A text box's laid-out display text as the edit keys ask it: which visual
+// line holds an offset, and where the caret lands one line up or down at the
+// same horizontal place. Lines are read left to right.
+
+#include <string>
+#include <string_view>
+
+#include "oskel-text/text_system.h"
+#include "oskel/edit_action.h"
+
+namespace oskel {
+
+class FieldLayout final : public EditLayout {
+ public:
+  FieldLayout(const Layout& layout, std::string text) : m_layout(layout), m_text(std::move(text)) {}
+  std::optional<uint64_t> vertical_move(uint64_t offset, bool down) const override;
+  std::pair<uint64_t, uint64_t> visual_line(uint64_t offset) const override;
+
+ private:
+  size_t line_of(uint64_t offset) const;
+  uint64_t line_end(size_t line) const;
+  float x_of(size_t line, uint64_t offset) const;
+  uint64_t offset_at(size_t line, float x) const;
+
+  const Layout& m_layout;
+  std::string m_text;
+};
+
+}  // namespace oskel

@@ -1,0 +1,249 @@
+#include "oskel-runtime/frame_scrolling.h"
+
+#include <cmath>
+
+#include "oskel-runtime/commit.h"
+#include "oskel-runtime/reveal.h"
+#include "oskel-runtime/scroll_lookup.h"
+#include "oskel-runtime/scroll_motion.h"
+#include "oskel-runtime/scroll_requests.h"
+#include "oskel-runtime/virtual_list.h"
+#include "oskel-runtime/wheel_routing.h"
+
+namespace oskel {
+namespace {
+
+constexpr int kSettlePasses = 3;
+
+float viewport_height(const RetainedNode& node) {
+  return node.window_rect[3] - node.window_rect[1];
+}
+float viewport_width(const RetainedNode& node) {
+  return node.window_rect[2] - node.window_rect[0];
+}
+bool pins(const RetainedNode& node) {
+  return node.rare_or_empty().scroll_mode == ScrollMode::pinned;
+}
+
+struct EndTarget {
+  uint32_t index;
+  double offset;
+  bool animate;
+};
+
+void scroll_to_ends(WindowRuntimeCore& runtime, std::vector<ScrollToEndRequest>& list) {
+  std::vector<EndTarget> targets;
+  for (const ScrollToEndRequest& request : list) {
+    const auto index = find_node_matching_key(runtime, request.key, ScrollAxisNeed::vertical);
+    if (!index) continue;
+    ViewportScroll& s = viewport_scroll_entry(runtime, *index);
+    targets.push_back({*index, s.y, request.animate});
+    s.stop_y();
+    s.y = s.y_max;
+    s.pinned_to_end = true;
+  }
+  if (targets.empty()) return;
+  for (int pass = 0; pass < kSettlePasses && scroll_settle_pass(runtime); ++pass) {
+    for (const EndTarget& t : targets) {
+      ViewportScroll& s = viewport_scroll_entry(runtime, t.index);
+      s.y = s.y_max;
+    }
+  }
+  for (const EndTarget& t : targets) {
+    if (t.index >= runtime.nodes.size()) continue;
+    const RetainedNode& node = runtime.nodes[t.index];
+    ViewportScroll& s = viewport_scroll_entry(runtime, t.index);
+    const std::optional<double> start =
+        scroll_to_end_start(t.offset, s.y_max, viewport_height(node), t.animate,
+                            runtime.reduce_motion, runtime.frame.settling);
+    if (start) {
+      s.y = *start;
+      s.goal_y.reset();
+      s.spring_y_running = true;
+      s.custom_spring = false;
+      s.pinned_to_end = false;
+    } else {
+      s.y = s.y_max;
+      s.pinned_to_end = pins(node);
+    }
+  }
+  scroll_settle_pass(runtime);
+}
+
+void page_scrolls(WindowRuntimeCore& runtime, std::vector<PageScrollRequest>& list) {
+  bool any = false;
+  for (const PageScrollRequest& request : list) {
+    const auto index = find_node_matching_key(runtime, request.key, ScrollAxisNeed::vertical);
+    if (!index) continue;
+    scroll_viewport_by_pages(runtime, *index, request.count);
+    any = true;
+  }
+  if (any) scroll_settle_pass(runtime);
+}
+
+struct InstantTarget {
+  NodeId node;
+  bool vertical;
+  double offset;
+};
+
+void scroll_tos(WindowRuntimeCore& runtime, std::vector<ScrollToRequest>& list) {
+  std::vector<InstantTarget> instant;
+  std::vector<const ScrollToRequest*> aligned;
+  const bool animations = !runtime.reduce_motion && !runtime.frame.settling;
+  for (const ScrollToRequest& request : list) {
+    if (request.align_top) {
+      const auto place = scroll_offset_for_key(runtime, request.key, request.y.value_or(0));
+      if (!place) continue;
+      ViewportScroll& s = viewport_scroll_entry(runtime, place->first);
+      s.stop_y();
+      instant.push_back({s.node, true, place->second});
+      aligned.push_back(&request);
+      continue;
+    }
+    const ScrollAxisNeed need = request.x && request.y ? ScrollAxisNeed::either
+                                : request.x            ? ScrollAxisNeed::horizontal
+                                                       : ScrollAxisNeed::vertical;
+    const auto index = find_node_matching_key(runtime, request.key, need);
+    if (!index) continue;
+    const RetainedNode& node = runtime.nodes[*index];
+    ViewportScroll& s = viewport_scroll_entry(runtime, *index);
+    const bool animate = request.animate && animations;
+    if (animate) {
+      s.custom_spring = true;
+      s.spring_duration = request.duration;
+      s.spring_bounce = request.bounce;
+    }
+    if (request.x && is_horizontal_viewport(node)) {
+      const double target = std::max(double{*request.x}, 0.0);
+      const double t = std::min(target, s.x_max);
+      if (animate && std::fabs(t - s.x) > 0.5) {
+        const double w = viewport_width(node);
+        s.x = std::clamp(s.x, t - 2 * w, t + 2 * w);
+        s.goal_x = target;
+        s.spring_x_running = true;
+        s.momentum_x = 0;
+        s.spring_x_velocity = limit_scroll_velocity(s.spring_x_velocity, s.x, t, request.duration);
+      } else {
+        s.stop_x();
+        instant.push_back({s.node, false, target});
+      }
+    }
+    if (request.y && is_vertical_viewport(node)) {
+      const double target = std::max(double{*request.y}, 0.0);
+      const double t = std::min(target, s.y_max);
+      if (animate && std::fabs(t - s.y) > 0.5) {
+        const double h = viewport_height(node);
+        s.y = std::clamp(s.y, t - 2 * h, t + 2 * h);
+        s.goal_y = target;
+        s.spring_y_running = true;
+        s.momentum_y = 0;
+        s.exact_y = false;
+        s.spring_y_velocity = limit_scroll_velocity(s.spring_y_velocity, s.y, t, request.duration);
+        s.pinned_to_end = false;
+      } else {
+        s.stop_y();
+        instant.push_back({s.node, true, target});
+      }
+    }
+  }
+  const auto apply = [&] {
+    std::vector<ScrollOffsetUpdate> updates;
+    for (const InstantTarget& t : instant) updates.push_back({t.node, t.vertical, t.offset});
+    for (const InstantTarget& t : instant) {
+      if (auto at = runtime.scroll.viewports.find(t.node); at != runtime.scroll.viewports.end()) {
+        at->second.offset_changed = true;
+      }
+    }
+    apply_scroll_offsets(runtime, updates);
+  };
+  apply();
+  if (instant.empty()) return;
+  for (int pass = 0; pass < kSettlePasses && scroll_settle_pass(runtime); ++pass) {
+    if (aligned.empty()) continue;
+    std::erase_if(instant, [](const InstantTarget& t) { return t.vertical; });
+    for (const ScrollToRequest* request : aligned) {
+      const auto place = scroll_offset_for_key(runtime, request->key, request->y.value_or(0));
+      if (place) instant.push_back({runtime.nodes[place->first].node_id, true, place->second});
+    }
+    apply();
+  }
+}
+
+}  // namespace
+
+bool scroll_settle_pass(WindowRuntimeCore& runtime) {
+  if (!virtual_lists_need_rows(runtime) || !runtime.frame.view) return false;
+  WindowRequests dropped;
+  run_commit(runtime, runtime.frame.view, dropped);
+  step_scroll_motion(runtime, 0);
+  return true;
+}
+
+void scroll_viewport_by_pages(WindowRuntimeCore& runtime, uint32_t index, int count) {
+  const RetainedNode& node = runtime.nodes[index];
+  ViewportScroll& s = viewport_scroll_entry(runtime, index);
+  s.y = page_offset(s.y, viewport_height(node), count, s.y_max);
+  s.stop_y();
+  s.offset_changed = true;
+  s.pinned_to_end = pinned_after_scroll(pins(node), s.y, s.y_max);
+  runtime.needs_frame = true;
+}
+
+bool scroll_rect_into_view(WindowRuntimeCore& runtime, uint32_t index,
+                           const std::array<float, 4>& rect, float margin) {
+  const RetainedNode& node = runtime.nodes[index];
+  ViewportScroll& s = viewport_scroll_entry(runtime, index);
+  bool changed = false;
+  const auto axis = [&](bool vertical, double& offset, double max) {
+    const int a = vertical ? 1 : 0;
+    // The rectangle's place on screen: its layout place less the offset.
+    const float start = node.window_rect[a];
+    const float extent = node.window_rect[a + 2] - start;
+    const float position = rect[a] - start - static_cast<float>(offset);
+    const auto delta = caret_reveal_delta(position, rect[a + 2], extent, margin);
+    if (!delta) return;
+    const double next = std::min(std::max(offset + *delta, 0.0), max);
+    if (next == offset) return;
+    offset = next;
+    changed = true;
+    if (vertical) {
+      s.stop_y();
+      s.pinned_to_end = pinned_after_scroll(pins(node), next, max);
+    } else {
+      s.stop_x();
+    }
+    s.offset_changed = true;
+  };
+  if (is_vertical_viewport(node)) axis(true, s.y, s.y_max);
+  if (is_horizontal_viewport(node)) axis(false, s.x, s.x_max);
+  if (changed) runtime.needs_frame = true;
+  return changed;
+}
+
+void apply_frame_scrolling(WindowRuntimeCore& runtime, WindowRequests& requests) {
+  if (requests.scroll_to_end.empty() && requests.page_scrolls.empty() &&
+      requests.scroll_to.empty() && requests.reveals.empty()) {
+    return;
+  }
+  if (requests.frame_flag_a) {  // a settle frame never animates
+    for (ScrollToEndRequest& r : requests.scroll_to_end) r.animate = false;
+    for (ScrollToRequest& r : requests.scroll_to) r.animate = false;
+  }
+  std::vector<RevealRequest> reveals = std::move(requests.reveals);
+  requests.reveals.clear();
+  for (const RevealRequest& reveal : reveals) apply_reveal(runtime, reveal, requests.frame_flag_a);
+  step_scroll_motion(runtime, 0);
+  std::vector<ScrollToEndRequest> ends = std::move(requests.scroll_to_end);
+  std::vector<PageScrollRequest> pages = std::move(requests.page_scrolls);
+  std::vector<ScrollToRequest> tos = std::move(requests.scroll_to);
+  requests.scroll_to_end.clear();
+  requests.page_scrolls.clear();
+  requests.scroll_to.clear();
+  scroll_to_ends(runtime, ends);
+  page_scrolls(runtime, pages);
+  scroll_tos(runtime, tos);
+  runtime.needs_frame = true;
+}
+
+}  // namespace oskel

@@ -1,0 +1,231 @@
+#include "oskel-runtime/scroll_anchoring.h"
+
+#include <cmath>
+
+#include "oskel-runtime/commit.h"
+#include "oskel-runtime/element_path.h"
+#include "oskel-runtime/exit_mask.h"
+#include "oskel-runtime/scroll_motion.h"
+#include "oskel-runtime/virtual_list.h"
+
+namespace oskel {
+namespace {
+
+constexpr int kDrainCommits = 4;
+
+const ViewportScroll* scroll_of(const WindowRuntimeCore& runtime, uint32_t index) {
+  const auto at = runtime.scroll.viewports.find(runtime.nodes[index].node_id);
+  return at == runtime.scroll.viewports.end() ? nullptr : &at->second;
+}
+
+std::optional<uint32_t> nearest_viewport(const WindowRuntimeCore& runtime, uint32_t index) {
+  for (auto at = runtime.nodes[index].parent; at; at = runtime.nodes[*at].parent) {
+    if (is_vertical_viewport(runtime.nodes[*at])) return at;
+  }
+  return std::nullopt;
+}
+
+std::optional<uint32_t> node_by_path(const WindowRuntimeCore& runtime, std::string_view path) {
+  for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
+    if (!runtime.nodes[i].taken && runtime.nodes[i].path == path) return i;
+  }
+  return std::nullopt;
+}
+
+std::optional<uint32_t> target_of(const WindowRuntimeCore& runtime, std::string_view key) {
+  for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
+    const RetainedNode& node = runtime.nodes[i];
+    if (node.taken) continue;
+    if (node.path != key && !key_path_matches(key, node.path, node.key)) continue;
+    if (!is_in_exiting_subtree(runtime, i)) return i;
+  }
+  return std::nullopt;
+}
+
+bool names_viewport(const WindowRuntimeCore& runtime, const std::string& path) {
+  for (const ScrollRequest& r : runtime.scroll.requests) {
+    if (r.viewport == path) return true;
+  }
+  return false;
+}
+
+bool is_virtual_list(const WindowRuntimeCore& runtime, const RetainedNode& node) {
+  return runtime.virtual_lists.contains(node.path);
+}
+
+bool at_rest(const ViewportScroll& s) {
+  return !s.spring_y_running && s.momentum_y == 0 && !s.goal_y;
+}
+
+float node_height(const RetainedNode& node) {
+  return node.window_rect[3] - node.window_rect[1];
+}
+
+}  // namespace
+
+void clear_scroll_requests(WindowRuntimeCore& runtime) {
+  runtime.scroll.requests.clear();
+}
+
+float scrolled_top(const WindowRuntimeCore& runtime, uint32_t index) {
+  double y = runtime.nodes[index].window_rect[1];
+  for (auto at = runtime.nodes[index].parent; at; at = runtime.nodes[*at].parent) {
+    if (const ViewportScroll* s = scroll_of(runtime, *at)) y -= s->y;
+  }
+  return static_cast<float>(y);
+}
+
+std::vector<std::string> capture_scroll_anchors(WindowRuntimeCore& runtime) {
+  std::vector<std::string> anchors;
+  const NodeList& nodes = runtime.nodes;
+  for (uint32_t i = 0; i < nodes.size(); ++i) {
+    const RetainedNode& v = nodes[i];
+    const ElementExtras* extras = v.appearance.extras ? &*v.appearance.extras : nullptr;
+    if (!extras || !extras->scroll_anchoring || !is_vertical_viewport(v)) continue;
+    if (names_viewport(runtime, v.path)) continue;
+    const ViewportScroll* s = scroll_of(runtime, i);
+    if (!s || !(s->y > 0.5) || s->pinned_to_end || s->offset_changed || s->recently_moved ||
+        !at_rest(*s)) {
+      continue;
+    }
+    if (is_virtual_list(runtime, v)) continue;
+    const float top = scrolled_top(runtime, i);
+    const float bottom = top + node_height(v);
+    uint32_t parent = i;
+    std::optional<std::string> found;
+    for (uint32_t c = i + 1; c < nodes.size(); ++c) {
+      const auto p = nodes[c].parent;
+      if (!p || *p < parent) break;
+      if (*p != parent || nodes[c].taken || is_in_exiting_subtree(runtime, c)) continue;
+      const float y = scrolled_top(runtime, c);
+      const float h = node_height(nodes[c]);
+      const float w = nodes[c].window_rect[2] - nodes[c].window_rect[0];
+      if (!(w > 0) || !(h > 0) || !(y < bottom) || !(y + h > top + 0.5f)) continue;
+      if (nodes[c].rare_or_empty().sticky_edge != 255) continue;
+      if (is_virtual_list(runtime, nodes[c])) break;
+      if (top - 0.5f > y && c + 1 < nodes.size() && nodes[c + 1].parent == c) {
+        parent = c;
+        continue;
+      }
+      found = nodes[c].path;
+      break;
+    }
+    if (found) anchors.push_back(std::move(*found));
+  }
+  return anchors;
+}
+
+void queue_scroll_anchors(WindowRuntimeCore& runtime, const std::vector<std::string>& keys) {
+  for (const std::string& key : keys) {
+    const auto t = target_of(runtime, key);
+    if (!t) continue;
+    const auto d = nearest_viewport(runtime, *t);
+    if (!d) continue;
+    const std::string& viewport = runtime.nodes[*d].path;
+    std::erase_if(runtime.scroll.requests,
+                  [&](const ScrollRequest& r) { return r.viewport == viewport; });
+    ScrollRequest request;
+    request.target = runtime.nodes[*t].path;
+    request.viewport = viewport;
+    for (uint32_t f = *t; f != *d; f = *runtime.nodes[f].parent) {
+      const auto p = runtime.nodes[f].parent;
+      if (!p) break;
+      if (runtime.virtual_lists.contains(runtime.nodes[*p].path)) {
+        request.list_key = runtime.nodes[*p].path;
+        request.row_key = runtime.nodes[f].key.value_or(std::string());
+        request.offset_in_row = runtime.nodes[*t].window_rect[1] - runtime.nodes[f].window_rect[1];
+        break;
+      }
+    }
+    request.distance = scrolled_top(runtime, *t) - scrolled_top(runtime, *d);
+    runtime.scroll.requests.push_back(std::move(request));
+  }
+}
+
+void drain_scroll_requests(WindowRuntimeCore& runtime) {
+  if (runtime.scroll.requests.empty()) return;
+  std::vector<ScrollRequest> requests = std::move(runtime.scroll.requests);
+  runtime.scroll.requests.clear();
+  for (int pass = 0;; ++pass) {
+    runtime.scroll.requests = std::move(requests);
+    step_scroll_motion(runtime, 0);
+    requests = std::move(runtime.scroll.requests);
+    runtime.scroll.requests.clear();
+    bool changed = false;
+    for (const ScrollRequest& r : requests) {
+      const auto viewport = node_by_path(runtime, r.viewport);
+      if (!viewport || !is_vertical_viewport(runtime.nodes[*viewport])) continue;
+      if (node_by_path(runtime, r.target)) continue;  // realised: the paint phase places it
+      if (!r.list_key) continue;
+      const auto list = runtime.virtual_lists.find(*r.list_key);
+      if (list == runtime.virtual_lists.end()) continue;
+      VirtualListState& state = list->second;
+      const auto row = state.row_map.find(r.row_key);
+      if (row == state.row_map.end()) continue;
+      const auto& o = virtual_list_row_offsets(state);
+      const size_t i = row->second.index;
+      float position = o[i];
+      if (i != 0 && i >= state.keys.size()) position -= state.gap;
+      const double wanted =
+          double{state.list_top + state.pad_top + position + r.offset_in_row} - r.distance;
+      const auto at = runtime.scroll.viewports.find(runtime.nodes[*viewport].node_id);
+      if (at == runtime.scroll.viewports.end()) continue;
+      ViewportScroll& s = at->second;
+      s.offset_changed = true;
+      const double next = std::min(std::max(wanted, 0.0), s.y_max);
+      if (pass > 0 && std::fabs(next - s.y) < 0.5) continue;
+      s.y = next;
+      s.stop_y();
+      s.pinned_to_end =
+          runtime.nodes[*viewport].rare_or_empty().scroll_mode == ScrollMode::pinned &&
+          at_end(next, s.y_max);
+      changed = true;
+    }
+    if (!changed || pass >= kDrainCommits || !virtual_lists_need_rows(runtime) ||
+        !runtime.frame.view) {
+      break;
+    }
+    WindowRequests dropped;
+    run_commit(runtime, runtime.frame.view, dropped);
+  }
+  runtime.scroll.requests = std::move(requests);
+}
+
+void apply_scroll_requests(WindowRuntimeCore& runtime) {
+  auto& requests = runtime.scroll.requests;
+  if (requests.empty()) return;
+  for (const ScrollRequest& r : requests) {
+    const auto t = node_by_path(runtime, r.target);
+    if (!t) continue;
+    const auto v = nearest_viewport(runtime, *t);
+    if (!v || runtime.nodes[*v].path != r.viewport || !(runtime.nodes[*v].scale > 0.0001f)) {
+      continue;
+    }
+    const auto at = runtime.scroll.viewports.find(runtime.nodes[*v].node_id);
+    if (at == runtime.scroll.viewports.end()) continue;
+    ViewportScroll& s = at->second;
+    const double delta =
+        (double{scrolled_top(runtime, *t)} - scrolled_top(runtime, *v) - r.distance) /
+        runtime.nodes[*v].scale;
+    if (std::fabs(delta) <= 1.0 / 64) continue;
+    const double next = std::min(std::max(s.y + delta, 0.0), s.y_max);
+    if (std::fabs(next - s.y) < 0.00001) continue;
+    s.y = next;
+    s.stop_y();
+    s.pinned_to_end = delta >= 0 &&
+                      runtime.nodes[*v].rare_or_empty().scroll_mode == ScrollMode::pinned &&
+                      at_end(next, s.y_max);
+    s.offset_changed = true;
+  }
+  std::erase_if(requests, [&](const ScrollRequest& r) {
+    const auto t = node_by_path(runtime, r.target);
+    if (!t) return true;
+    const auto v = nearest_viewport(runtime, *t);
+    if (!v) return false;
+    const ViewportScroll* s = scroll_of(runtime, *v);
+    if (!s || !s->pinned_to_end) return true;
+    return scrolled_top(runtime, *t) - scrolled_top(runtime, *v) <= r.distance + 0.5f;
+  });
+}
+
+}  // namespace oskel

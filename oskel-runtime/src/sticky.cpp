@@ -1,0 +1,82 @@
+#include "oskel-runtime/sticky.h"
+
+#include <cmath>
+#include <limits>
+
+#include "oskel-runtime/scroll_motion.h"
+
+namespace oskel {
+namespace {
+
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+// The nearest viewport above `index` on an axis, and the sum of the offsets
+// on that axis of the nodes from the parent up to it.
+struct Enclosing {
+  uint32_t viewport = 0;
+  double scrolled = 0;
+};
+
+std::optional<Enclosing> enclosing(const WindowRuntimeCore& runtime, uint32_t index,
+                                   bool horizontal) {
+  double scrolled = 0;
+  for (auto at = runtime.nodes[index].parent; at; at = runtime.nodes[*at].parent) {
+    const RetainedNode& node = runtime.nodes[*at];
+    if (const auto s = runtime.scroll.viewports.find(node.node_id);
+        s != runtime.scroll.viewports.end()) {
+      scrolled += horizontal ? s->second.x : s->second.y;
+    }
+    if (horizontal ? is_horizontal_viewport(node) : is_vertical_viewport(node)) {
+      return Enclosing{*at, scrolled};
+    }
+  }
+  return std::nullopt;
+}
+
+float finite_or_zero(float v) {
+  return std::isfinite(v) ? v : 0.0f;
+}
+
+}  // namespace
+
+std::array<float, 2> sticky_shift(const WindowRuntimeCore& runtime, uint32_t index) {
+  const RetainedNode& node = runtime.nodes[index];
+  const NodeRare& rare = node.rare_or_empty();
+  if (rare.sticky_edge == 255 || !node.parent) return {0, 0};
+  const RetainedNode& parent = runtime.nodes[*node.parent];
+  const auto& e = node.window_rect;
+  const auto& p = parent.window_rect;
+  float g = rare.sticky_inset;
+  if (rare.sticky_edge == static_cast<uint8_t>(StickyEdge::left)) {
+    const auto v = enclosing(runtime, index, true);
+    if (!v) return {0, 0};
+    const float m = runtime.nodes[v->viewport].window_rect[0];
+    const auto l = static_cast<float>(v->scrolled);
+    const float room = *node.parent == v->viewport
+                           ? kInfinity
+                           : (p[2] - m - l - parent.insets[2]) - (e[2] - m - l);
+    const float shift = std::max(std::min(l - (e[0] - m) + g, room), 0.0f);
+    return {finite_or_zero(shift), 0};
+  }
+  const auto v = enclosing(runtime, index, false);
+  if (!v) return {0, 0};
+  const auto& vr = runtime.nodes[v->viewport].window_rect;
+  const float top = vr[1], bottom = vr[3];
+  const auto l = static_cast<float>(v->scrolled);
+  const bool own = *node.parent == v->viewport;
+  const float u = own ? -kInfinity : p[1] - top - l + parent.insets[1];
+  const float t = own ? kInfinity : p[3] - top - l - parent.insets[3];
+  const float lower = e[3] - top - l;
+  const float upper = e[1] - top - l;
+  if (rare.sticky_to_bottom) g -= lower - upper;
+  float shift;
+  if (rare.sticky_edge == static_cast<uint8_t>(StickyEdge::top)) {
+    const float room = t - lower;
+    shift = std::max(std::isnan(room) ? g - upper : std::min(g - upper, room), 0.0f);
+  } else {
+    shift = std::min(std::max((bottom - top) - g - lower, u - upper), 0.0f);
+  }
+  return {0, finite_or_zero(shift)};
+}
+
+}  // namespace oskel

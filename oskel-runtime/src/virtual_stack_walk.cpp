@@ -1,0 +1,305 @@
+#include "oskel-runtime/virtual_stack_walk.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <unordered_set>
+
+#include "oskel-motion/stop.h"
+#include "oskel-runtime/element_path.h"
+#include "oskel-runtime/node_lookup.h"
+#include "oskel-runtime/scroll_motion.h"
+#include "oskel-runtime/virtual_list.h"
+#include "oskel-runtime/virtual_row_keys.h"
+
+namespace oskel {
+namespace {
+
+// Once per list path and thread: a list that never settled.
+void report_unsettled(const std::string& path) {
+  thread_local std::unordered_set<std::string> reported;
+  if (!reported.insert(path).second) return;
+  std::fprintf(stderr,
+               "oskel: virtual list %s still changed its rows after %u layout passes; it keeps "
+               "the rows it has\n",
+               path.c_str(), kLastLayoutPass - 1);
+}
+
+ScrollMode scroll_mode_of(const Element& e) {
+  return e.extras ? e.extras->scroll_mode : ScrollMode::none;
+}
+
+float points_or(const kiv::flex::Length& length, float fallback) {
+  return length.unit == kiv::flex::Unit::points ? length.value : fallback;
+}
+
+struct Walk {
+  WindowRuntimeCore& runtime;
+  bool later_pass;
+  bool last_pass;
+  uint64_t stamp;
+};
+
+// The viewport's record and whether it is pinned to its end.
+std::pair<ViewportScroll*, bool> viewport_of(WindowRuntimeCore& runtime,
+                                             const std::string& viewport_path, ScrollMode kind) {
+  const auto id = runtime.path_ids.find(viewport_path);
+  ViewportScroll* scroll = nullptr;
+  if (id != runtime.path_ids.end()) {
+    if (auto at = runtime.scroll.viewports.find(id->second); at != runtime.scroll.viewports.end()) {
+      scroll = &at->second;
+    }
+  }
+  const bool pinned = scroll ? scroll->pinned_to_end : kind == ScrollMode::pinned;
+  return {scroll, pinned && kind == ScrollMode::pinned};
+}
+
+float viewport_height_of(WindowRuntimeCore& runtime, const std::string& viewport_path,
+                         float given) {
+  if (const auto index =
+          node_index_by_path(runtime.nodes, runtime.path_ids, runtime.id_to_index, viewport_path)) {
+    const auto& r = runtime.nodes[*index].window_rect;
+    return r[3] - r[1];
+  }
+  return std::isfinite(given) ? given : runtime.viewport_size[1];
+}
+
+void prepare_stack(Walk& walk, Element& stack, const std::string& path,
+                   const std::string& viewport_path, ScrollMode parent_kind, float parent_height) {
+  WindowRuntimeCore& runtime = walk.runtime;
+  if (parent_kind == ScrollMode::none) {
+    misuse_stop("virtual stack must be the direct child of a scroll viewport");
+  }
+  const VirtualStackSpec& spec = *stack.virtual_stack;
+  const VirtualRowSource* source = spec.rows.get();
+  if (source && !stack.children.empty()) {
+    misuse_stop("`.virtual_rows(..)` at " + path + " builds its own rows; it takes no children");
+  }
+  auto [scroll, pinned] = viewport_of(runtime, viewport_path, parent_kind);
+  VirtualListState& state = runtime.virtual_lists[path];
+  virtual_list_set_estimated_height(state, spec.estimated_row_height);
+  state.viewport_path = viewport_path;
+  if (!walk.later_pass) {
+    state.viewport_height = viewport_height_of(runtime, viewport_path, parent_height);
+  }
+  if (stack.style.padding_is_percent(kPaddingTop) ||
+      stack.style.padding_is_percent(kPaddingBottom)) {
+    misuse_stop("virtual stack padding must be in points");
+  }
+  const kiv::flex::Style engine = layout_style_expand(stack.style);
+  state.pad_top = points_or(engine.padding.top, 0);
+  state.pad_bottom = points_or(engine.padding.bottom, 0);
+  const bool column = engine.flex_direction == kiv::flex::FlexDirection::column ||
+                      engine.flex_direction == kiv::flex::FlexDirection::column_reverse;
+  const float gap = column && engine.flex_wrap == kiv::flex::FlexWrap::no_wrap
+                        ? points_or(engine.gap.height, 0)
+                        : 0.0f;
+  if (gap != state.gap) {
+    state.gap = gap;
+    state.offsets_stale = true;
+  }
+  state.live_source = source != nullptr;
+  state.visible_rows = spec.visible_rows;
+  float s = std::max(0.0f, static_cast<float>(scroll ? scroll->y : 0.0) - state.list_top);
+
+  // Row keys, without building rows when they are known unchanged.
+  bool unchanged = false;
+  std::vector<std::string> keys;
+  if (!source) {
+    unchanged = stack.children.size() == state.keys.size();
+    for (size_t i = 0; unchanged && i < stack.children.size(); ++i) {
+      unchanged = stack.children[i].key_text == state.keys[i];
+    }
+    if (!unchanged) {
+      keys.reserve(stack.children.size());
+      for (const Element& child : stack.children) {
+        if (!child.key_text) misuse_stop("virtual rows require stable keys");
+        keys.push_back(*child.key_text);
+      }
+    }
+  } else {
+    unchanged =
+        source->count == state.keys.size() &&
+        ((source->version && state.row_source_version == source->version) || source->count == 0);
+    if (!unchanged && source->count == state.keys.size()) {
+      unchanged = true;
+      for (size_t i = 0; unchanged && i < source->count; ++i) {
+        unchanged = source->key(i) == state.keys[i];
+      }
+    }
+    if (!unchanged) {
+      keys.reserve(source->count);
+      for (size_t i = 0; i < source->count; ++i) keys.push_back(source->key(i));
+    }
+    state.row_source_version = source->version;
+  }
+
+  std::optional<VirtualAnchor> anchor;
+  if (unchanged) {
+    if (!pinned) {
+      const size_t g = virtual_list_rows_above(state, s);
+      if (g < state.keys.size()) {
+        anchor = VirtualAnchor{state.keys[g], state.pad_top + virtual_list_row_offsets(state)[g]};
+      }
+    }
+  } else {
+    const std::vector<DuplicateKey> duplicates = find_duplicate_keys(keys);
+    for (const DuplicateKey& d : duplicates) {
+      if (!source) stack.children[d.index].key_text = d.renamed;
+      if (runtime.commit_warnings) {
+        runtime.commit_warnings->push_back(duplicate_key_warning(d.key, path) +
+                                           "; the later one is renamed " + d.renamed);
+      }
+    }
+    if (!duplicates.empty() && !runtime.commit_warnings) {
+      print_duplicate_key_warnings(duplicates, path);
+    }
+    bool known = keys.size() == state.keys.size();
+    for (size_t i = 0; known && i < keys.size(); ++i) known = state.row_map.contains(keys[i]);
+    const bool keep = !known && !pinned;
+    anchor = virtual_list_build_rows(state, std::move(keys), walk.stamp, keep, s);
+  }
+  state.anchor = anchor;
+  const float delta = virtual_list_anchor_shift(state);
+  s += delta;
+  if (!pinned && scroll && delta != 0) scroll->y = std::max(scroll->y + delta, 0.0);
+  s = std::max(s, 0.0f);
+
+  if (unchanged && !walk.later_pass && !virtual_list_needs_fill(state, pinned, s)) {
+    virtual_list_set_anchor(state, pinned, s);
+  } else {
+    virtual_list_update_window(state, pinned, nullptr, s);
+  }
+  if (walk.last_pass && virtual_list_needs_fill(state, pinned, s)) report_unsettled(path);
+
+  layout_set_padding(stack.style, kPaddingTop, state.pad_top + state.top_space);
+  layout_set_padding(stack.style, kPaddingBottom, state.pad_bottom + state.bottom_space);
+
+  // The stack's children become the rows of the window.
+  std::vector<Element> rows;
+  rows.reserve(state.last - state.first);
+  if (source) {
+    for (size_t i = state.first; i < state.last; ++i) {
+      Element row = source->build(i);
+      row.key_text = state.keys[i];
+      rows.push_back(std::move(row));
+    }
+  } else {
+    for (size_t i = state.first; i < state.last; ++i) rows.push_back(std::move(stack.children[i]));
+  }
+  stack.children = std::move(rows);
+}
+
+void visit(Walk& walk, Element& e, const std::string& parent_path, uint64_t index,
+           const std::string* viewport_path, ScrollMode parent_kind, float height) {
+  const std::string path = child_path(parent_path, e.key_text, index);
+  if (e.shared_children) {
+    // A memoised child list is shared with its cache: rows are chosen in a
+    // copy of it.
+    std::vector<Element> spliced;
+    spliced.reserve(e.shared_children->size() + e.children.size());
+    for (const Element& c : *e.shared_children) spliced.push_back(c.clone());
+    for (Element& c : e.children) spliced.push_back(std::move(c));
+    e.shared_children = {};
+    e.memo_mark = {};
+    e.children = std::move(spliced);
+  }
+  const kiv::flex::Style engine = layout_style_expand(e.style);
+  const float own = points_or(engine.size.height, height);
+  if (e.virtual_stack) {
+    prepare_stack(walk, e, path, viewport_path ? *viewport_path : std::string(), parent_kind,
+                  height);
+  }
+  const ScrollMode kind = scroll_mode_of(e);
+  const float child_height =
+      kind != ScrollMode::none ? std::numeric_limits<float>::infinity() : own;
+  for (size_t i = 0; i < e.children.size(); ++i) {
+    Element& child = e.children[i];
+    if (!child.subtree_flag) continue;
+    visit(walk, child, path, i, &path, kind, child_height);
+  }
+}
+
+bool any_flagged(const Element& e) {
+  if (e.subtree_flag) return true;
+  if (e.shared_children) {
+    for (const Element& c : *e.shared_children) {
+      if (c.subtree_flag) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void prepare_virtual_stacks(WindowRuntimeCore& runtime, Element& root) {
+  if (!any_flagged(root)) return;
+  Walk walk{runtime, runtime.scroll.layout_pass >= 2, runtime.scroll.layout_pass >= kLastLayoutPass,
+            runtime.scroll.row_stamp};
+  visit(walk, root, std::string(), 0, nullptr, ScrollMode::none, runtime.viewport_size[1]);
+}
+
+bool virtual_rows_measure(WindowRuntimeCore& runtime, const NodeList& nodes) {
+  bool again = false;
+  for (auto& [path, state] : runtime.virtual_lists) {
+    std::optional<uint32_t> list;
+    for (uint32_t i = 0; i < nodes.size(); ++i) {
+      if (nodes[i].path == path) {
+        list = i;
+        break;
+      }
+    }
+    if (!list) continue;
+    for (uint32_t i = *list + 1; i < nodes.size(); ++i) {
+      const auto parent = nodes[i].parent;
+      if (!parent || *parent < *list) break;
+      if (*parent != *list) continue;
+      if (!nodes[i].key) misuse_stop("a virtual row has no key");
+      const auto& r = nodes[i].window_rect;
+      virtual_list_record_height(state, *nodes[i].key, r[3] - r[1]);
+    }
+    std::optional<uint32_t> viewport;
+    for (uint32_t i = 0; i < nodes.size(); ++i) {
+      if (nodes[i].path == state.viewport_path) {
+        viewport = i;
+        break;
+      }
+    }
+    if (!viewport) continue;
+    const RetainedNode& v = nodes[*viewport];
+    const NodeRare& rare = v.rare_or_empty();
+    if (rare.scroll_mode == ScrollMode::none)
+      misuse_stop("a virtual list's viewport does not scroll");
+    state.viewport_height = v.window_rect[3] - v.window_rect[1];
+    state.list_top = std::max(0.0f, nodes[*list].window_rect[1] - v.window_rect[1]);
+    bool pinned = false;
+    double m = 0;
+    if (auto at = runtime.scroll.viewports.find(v.node_id); at != runtime.scroll.viewports.end()) {
+      ViewportScroll& scroll = at->second;
+      pinned = scroll.pinned_to_end && rare.scroll_mode == ScrollMode::pinned;
+      if (!pinned) scroll.y = std::max(0.0, scroll.y + virtual_list_anchor_shift(state));
+      m = scroll.y;
+    } else {
+      pinned = rare.scroll_mode == ScrollMode::pinned;
+    }
+    virtual_list_row_offsets(state);
+    const size_t n = state.keys.size();
+    if (pinned) {
+      again =
+          again || (state.first > 0 &&
+                    state.viewport_height >
+                        std::max(0.0f, virtual_list_bottom(state, state.last) - state.top_space));
+      continue;
+    }
+    const float h = virtual_list_edge(state, n);
+    const float s =
+        std::min(std::max(0.0f, state.pad_top + h + state.pad_bottom - state.viewport_height),
+                 std::max(0.0f, static_cast<float>(m) - state.list_top));
+    again = again || (state.first > 0 && s < state.top_space + state.pad_top) ||
+            (state.last < n &&
+             s + state.viewport_height > virtual_list_bottom(state, state.last) + state.pad_top);
+  }
+  return again;
+}
+
+}  // namespace oskel

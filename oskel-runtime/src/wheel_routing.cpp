@@ -1,0 +1,185 @@
+#include "oskel-runtime/wheel_routing.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "oskel-runtime/exit_mask.h"
+#include "oskel-runtime/input_trace.h"
+#include "oskel-runtime/scroll_motion.h"
+
+namespace oskel {
+namespace {
+
+void trace_delta(WindowRuntimeCore& runtime, const char* name, float value) {
+  if (!runtime.hub.trace.active()) return;
+  char digits[32];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  trace_input_line(runtime.hub.trace, std::string(name) + std::string(digits, end));
+}
+
+bool in_scope(const WindowRuntimeCore& runtime, uint32_t index) {
+  return runtime.trap_mask.empty() ||
+         (index < runtime.trap_mask.size() && runtime.trap_mask[index] != 0);
+}
+
+bool painted_hit(const WindowRuntimeCore& runtime, uint32_t index, float x, float y) {
+  const PaintFrame& paint = runtime.paint;
+  if (index >= paint.painted.size() || !paint.painted[index]) return false;
+  const float s = runtime.device_scale;
+  const float px = x * s, py = y * s;
+  const Vec4& r = paint.rects[index];
+  if (!(px >= r.x && px < r.x + r.z && py >= r.y && py < r.y + r.w)) return false;
+  const Vec4& c = paint.states[index].clip;
+  return px >= c.x && px < c.z && py >= c.y && py < c.w;
+}
+
+// A fling of `delta` points added to what is still to go when it goes the
+// same way, replacing it otherwise.
+void add_fling(float& velocity, bool& exact, float delta) {
+  const float v = fling_for_distance(delta);
+  const bool same_way = exact && velocity != 0 && std::signbit(velocity) == std::signbit(v);
+  velocity = same_way ? velocity + v : v;
+  exact = true;
+}
+
+}  // namespace
+
+ViewportScroll& viewport_scroll_entry(WindowRuntimeCore& runtime, uint32_t index) {
+  const NodeId id = runtime.nodes[index].node_id;
+  auto [at, made] = runtime.scroll.viewports.try_emplace(id);
+  ViewportScroll& s = at->second;
+  if (made) {
+    s.node = id;
+    const RetainedNode& node = runtime.nodes[index];
+    if (is_vertical_viewport(node)) s.y_max = std::max(0.0, vertical_scroll_range(runtime, index));
+    if (is_horizontal_viewport(node)) {
+      s.x_max = std::max(0.0, horizontal_scroll_extent(runtime, index));
+    }
+  }
+  return s;
+}
+
+std::optional<uint32_t> scroll_candidate_at(const WindowRuntimeCore& runtime, float x, float y,
+                                            bool horizontal) {
+  for (size_t k = runtime.nodes.size(); k-- > 0;) {
+    const auto index = static_cast<uint32_t>(k);
+    const RetainedNode& node = runtime.nodes[index];
+    if (node.taken) continue;
+    if (!(horizontal ? is_horizontal_viewport(node) : is_vertical_viewport(node))) continue;
+    if (!in_scope(runtime, index) || is_in_exiting_subtree(runtime, index)) continue;
+    if (painted_hit(runtime, index, x, y)) return index;
+  }
+  return std::nullopt;
+}
+
+void host_wheel(WindowRuntimeCore& runtime, float x, float y, const HostWheel& wheel) {
+  const double unit = wheel.lines ? kWheelLinePoints : 1.0 / std::max(runtime.device_scale, 1.0f);
+  double dx = wheel.dx * unit;
+  double dy = wheel.dy * unit;
+  if (wheel.shift && dy != 0 && dx == 0) std::swap(dx, dy);
+  route_wheel(runtime, x, y, static_cast<float>(dx), static_cast<float>(dy));
+}
+
+void route_wheel(WindowRuntimeCore& runtime, float x, float y, float dx, float dy) {
+  if (dx == 0 || std::fabs(dy) >= std::fabs(dx)) {
+    route_vertical_fling(runtime, x, y, dy);
+    return;
+  }
+  const std::optional<uint32_t> across = scroll_candidate_at(runtime, x, y, true);
+  if (!across) {
+    route_vertical_fling(runtime, x, y, dy);
+    return;
+  }
+  runtime.needs_frame = true;
+  ViewportScroll& s = viewport_scroll_entry(runtime, *across);
+  add_fling(s.momentum_x, s.exact_x, -dx);
+  s.spring_x_running = false;
+  trace_delta(runtime, "fling-x ", dx);
+}
+
+void route_vertical_fling(WindowRuntimeCore& runtime, float x, float y, float dy) {
+  runtime.needs_frame = true;
+  const std::optional<uint32_t> view = scroll_candidate_at(runtime, x, y, false);
+  if (!view) return;
+  ViewportScroll& s = viewport_scroll_entry(runtime, *view);
+  if (dy != 0) {
+    add_fling(s.momentum_y, s.exact_y, -dy);
+    s.spring_y_running = false;
+    s.goal_y.reset();
+  }
+  s.pinned_to_end = false;
+  trace_delta(runtime, "fling ", dy);
+}
+
+void route_gesture_input(WindowRuntimeCore& runtime, float x, float y, float dx, float dy) {
+  if (dx != 0) {
+    apply_wheel_scroll(runtime, runtime.scroll.wheel_sequence, x, y, dx, dy);
+    return;
+  }
+  scroll_by_delta(runtime, x, y, dy);
+}
+
+void scroll_by_delta(WindowRuntimeCore& runtime, float x, float y, float dy) {
+  runtime.needs_frame = true;
+  const std::optional<uint32_t> view = scroll_candidate_at(runtime, x, y, false);
+  if (!view) return;
+  const bool pin_mode = runtime.nodes[*view].rare_or_empty().scroll_mode == ScrollMode::pinned;
+  ViewportScroll& s = viewport_scroll_entry(runtime, *view);
+  const double next = std::min(std::max(s.y - double{dy}, 0.0), s.y_max);
+  s.y = next;
+  s.stop_y();
+  s.offset_changed = true;
+  s.pinned_to_end = pin_mode && at_end(next, s.y_max);
+  trace_delta(runtime, "wheel ", dy);
+}
+
+void apply_wheel_scroll(WindowRuntimeCore& runtime, uint64_t sequence, float x, float y, float dx,
+                        float dy) {
+  if (dx == 0 && dy == 0) return;
+  WheelAxisLock& lock = runtime.scroll.wheel;
+  if (sequence != lock.sequence) {
+    lock = WheelAxisLock{sequence, 2, std::nullopt, false};
+  }
+  const float locked_delta = lock.axis == 1 ? dx : dy;
+  if (lock.axis == 2 || (!lock.held && locked_delta == 0)) {
+    lock.viewport.reset();
+    lock.axis = 0;
+    if (std::fabs(dx) > std::fabs(dy)) {
+      if (const auto across = scroll_candidate_at(runtime, x, y, true)) {
+        lock.viewport = runtime.nodes[*across].node_id;
+        lock.axis = 1;
+      }
+    }
+  }
+  if (lock.axis == 0) {
+    if (dy != 0) scroll_by_delta(runtime, x, y, dy);
+    return;
+  }
+  if (dx == 0) return;
+  runtime.needs_frame = true;
+  std::optional<uint32_t> view;
+  if (const auto at = runtime.id_to_index.find(*lock.viewport);
+      at && *at < runtime.nodes.size() && runtime.nodes[*at].node_id == *lock.viewport &&
+      is_horizontal_viewport(runtime.nodes[*at]) && !is_in_exiting_subtree(runtime, *at) &&
+      in_scope(runtime, *at)) {
+    view = *at;
+  } else {
+    view = scroll_candidate_at(runtime, x, y, true);
+  }
+  if (!view) return;
+  lock.viewport = runtime.nodes[*view].node_id;
+  ViewportScroll& s = viewport_scroll_entry(runtime, *view);
+  s.x = std::min(std::max(s.x - double{dx}, 0.0), s.x_max);
+  s.stop_x();
+  s.offset_changed = true;
+  trace_delta(runtime, "wheel-x ", dx);
+}
+
+bool apply_wheel_record(WindowRuntimeCore& runtime, const input::Wheel& record) {
+  const WheelPayload& p = record.payload;
+  apply_wheel_scroll(runtime, record.sequence, p.x, p.y, p.delta_x, p.delta_y);
+  return false;
+}
+
+}  // namespace oskel

@@ -1,0 +1,385 @@
+#include "oskel-runtime/key_dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include "oskel-runtime/commit.h"
+#include "oskel-runtime/focus.h"
+#include "oskel-runtime/focus_order.h"
+#include "oskel-runtime/input_dispatch.h"
+#include "oskel/constructors.h"
+#include "oskel/edit_binding.h"
+
+namespace oskel {
+namespace {
+
+struct KeyState_ {
+  EditModel field = edit_model_from_str("");
+  std::vector<std::string> calls;
+};
+
+struct KeyFixture {
+  WindowRuntime<KeyState_> window{window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1),
+                                  KeyState_{}};
+  WindowRequests frame;
+  KeyFixture() { bind_app_state(window); }
+  WindowRuntimeCore& core() { return window.core; }
+  KeyState_& app() { return window.app; }
+  void commit(std::function<Element(Cx&)> view) {
+    WindowRequests requests;
+    run_commit(window.core, view, requests);
+  }
+  std::vector<bool> apply() {
+    std::vector<bool> handled;
+    for (InputRecord& record : take_pending_input(window.core))
+      handled.push_back(apply_input_record(window.core, record, frame));
+    return handled;
+  }
+  std::string path_of(std::string_view key) {
+    for (const RetainedNode& n : core().nodes)
+      if (n.key && *n.key == key) return n.path;
+    return {};
+  }
+  void focus(std::string_view key) { focus_element(core(), path_of(key)); }
+  void press(KeyInput key, bool repeat = false) {
+    KeySignal signal = KeySignal::key(key.modifiers, true, repeat, 1);
+    handle_key_event(core(), signal, std::move(key), 0xFFFFFFFF, std::nullopt);
+  }
+};
+
+KeyInput key(KeyValue value, KeyModifiers m = {}) {
+  return KeyInput{std::move(value), m};
+}
+KeyInput typed(std::string_view text, KeyModifiers m = {}) {
+  return key(KeyValue::typed(text), m);
+}
+KeyInput named(KeyKind kind, KeyModifiers m = {}) {
+  return key(KeyValue::of(kind), m);
+}
+
+Element field_view(bool single_line = false, bool secure = false) {
+  Element box = text_box_element(edit_model_from_str(""), TextStyle{});
+  box = std::move(box).key("field").size(300, 40);
+  box = std::move(box).edits<KeyState_>([](KeyState_& s) -> EditModel& { return s.field; });
+  if (single_line) box = std::move(box).single_line();
+  box = std::move(box).on_submit<KeyState_>(
+      [](KeyState_& s, HandlerContext&) { s.calls.push_back("submit"); });
+  if (secure) box.edit_binding->snapshot.secure = true;
+  return box;
+}
+
+TEST(KeyDispatch, TypedKeysEditTheFocusedField) {
+  KeyFixture f;
+  f.commit([](Cx&) { return Element().child(field_view()); });
+  f.focus("field");
+  for (const char* c : {"h", "e", "y"}) f.press(typed(c));
+  f.press(named(KeyKind::backspace));
+  f.press(typed("@", {.alt = 1, .ctrl = 1}));  // AltGr types
+  f.press(typed(" ", {.cmd = 1, .ctrl = 1}));  // Ctrl+Space does not
+  f.press(key(KeyValue::command_key(U'a'), {.cmd = 1, .ctrl = 1}));
+  f.press(key(KeyValue::command_key(U'c'), {.cmd = 1, .ctrl = 1}));
+  EXPECT_EQ(f.apply(), (std::vector<bool>{true, true, true, true, true, false, true, true}));
+  EXPECT_EQ(f.app().field.text, "he@");
+  ASSERT_TRUE(f.frame.clipboard_write);
+  EXPECT_EQ(f.frame.clipboard_write->text.reveal(), "he@");
+}
+
+TEST(KeyDispatch, EnterSubmitsOnceWhenHeld) {
+  KeyFixture f;
+  f.commit([](Cx&) { return Element().child(field_view(true)); });
+  f.focus("field");
+  f.press(named(KeyKind::enter));
+  f.press(named(KeyKind::enter), true);
+  f.apply();
+  EXPECT_EQ(f.app().calls, std::vector<std::string>{"submit"});
+}
+
+TEST(KeyDispatch, TabOrderFollowsTabIndex) {
+  KeyFixture f;
+  auto stop = [](const char* k, int32_t index) {
+    return Element().key(k).size(50, 20).focusable().tab_index(index);
+  };
+  f.commit([&](Cx&) {
+    return Element()
+        .child(stop("A", 3))
+        .child(stop("B", 1))
+        .child(stop("C", 0))
+        .child(stop("D", 2))
+        .child(stop("E", -1));
+  });
+  std::vector<std::string> visited;
+  for (int i = 0; i < 5; ++i) {
+    f.press(named(KeyKind::tab));
+    f.apply();
+    visited.push_back(f.core().focused_path.value_or("-"));
+  }
+  const std::vector<std::string> expect = {f.path_of("B"), f.path_of("D"), f.path_of("A"),
+                                           f.path_of("C"), f.path_of("B")};
+  EXPECT_EQ(visited, expect);
+  EXPECT_TRUE(f.core().focus_visible);
+  f.press(named(KeyKind::tab, {.shift = 1}));
+  f.apply();
+  EXPECT_EQ(f.core().focused_path, f.path_of("C"));
+}
+
+TEST(KeyDispatch, ShiftF10OpensTheContextMenuAtTheBottomLeft) {
+  KeyFixture f;
+  Point seen{-1, -1};
+  EventHandler secondary = on_state<KeyState_>([&](KeyState_& s, HandlerContext&, Point p) {
+    s.calls.push_back("menu");
+    seen = p;
+    return true;
+  });
+  f.commit([&](Cx&) {
+    return Element().child(Element().key("item").size(100, 40).focusable().on(
+        &ElementProps::on_secondary_press, secondary));
+  });
+  f.focus("item");
+  f.press(key(KeyValue::function_key(10), {.shift = 1, .cmd = 1, .ctrl = 1}));
+  EXPECT_EQ(f.apply(), std::vector<bool>{false});
+  f.press(key(KeyValue::function_key(10), {.shift = 1}));
+  f.press(named(KeyKind::context_menu));
+  EXPECT_EQ(f.apply(), (std::vector<bool>{true, true}));
+  EXPECT_EQ(f.app().calls, (std::vector<std::string>{"menu", "menu"}));
+  EXPECT_FLOAT_EQ(seen.x, 0);
+  EXPECT_FLOAT_EQ(seen.y, 40);
+}
+
+TEST(KeyDispatch, TypeaheadCyclesAndRestartsAfterAPause) {
+  KeyFixture f;
+  auto item = [](const char* k, const char* label) {
+    Element e = Element().key(k).size(100, 20).focusable();
+    return std::move(e).name(label);
+  };
+  f.commit([&](Cx&) {
+    Element list = Element().key("list").kind_name("listbox").focus_group();
+    list = std::move(list)
+               .child(item("a", "Apple"))
+               .child(item("b1", "Banana"))
+               .child(item("b2", "Blueberry"))
+               .child(item("c", "Cherry"));
+    return Element().child(std::move(list));
+  });
+  f.focus("a");
+  f.core().fallback_frame_time = 10.0;
+  f.press(typed("b"));
+  f.apply();
+  EXPECT_EQ(f.core().focused_path, f.path_of("b1"));
+  f.press(typed("b"));
+  f.apply();
+  EXPECT_EQ(f.core().focused_path, f.path_of("b2"));
+  f.core().fallback_frame_time = 11.5;  // more than a second later: a new search
+  f.press(typed("c"));
+  f.apply();
+  EXPECT_EQ(f.core().focused_path, f.path_of("c"));
+  f.press(typed("h"));  // "ch" without a pause
+  f.apply();
+  EXPECT_EQ(f.core().focused_path, f.path_of("c"));
+}
+
+TEST(KeyDispatch, EachReleaseReachesOneHandlerOnce) {
+  KeyFixture f;
+  KeyHandler release = on_key_state<KeyState_>([](KeyState_& s, const KeyInput& k) {
+    s.calls.push_back("up " + std::string(key_value_name(k.value)));
+    return true;
+  });
+  f.commit([&](Cx&) {
+    return Element().child(
+        Element().key("canvas").size(100, 100).focusable().on_key_release(release));
+  });
+  f.focus("canvas");
+  f.press(typed(" "));
+  // The host sends the release's signal and the release itself.
+  handle_key_event(f.core(), KeySignal::key({}, false, false, 1), typed(" "), 0xFFFFFFFF,
+                   std::nullopt);
+  EXPECT_TRUE(queue_key_release(f.core(), typed(" ")));
+  f.apply();
+  EXPECT_EQ(f.app().calls, std::vector<std::string>{"up Text"});
+}
+
+TEST(KeyDispatch, ASecureFieldsReleaseIsRedactedInTheTrace) {
+  KeyFixture f;
+  KeyHandler release = on_key_state<KeyState_>([](KeyState_&, const KeyInput&) { return true; });
+  f.commit([&](Cx&) { return Element().on_key_release(release).child(field_view(false, true)); });
+  f.core().hub.trace.trace_on = true;
+  f.focus("field");
+  f.press(typed("p"));
+  f.apply();
+  EXPECT_TRUE(queue_key_release(f.core(), typed("p")));
+  f.apply();
+  ASSERT_FALSE(f.core().hub.trace.trace_log.empty());
+  EXPECT_EQ(f.core().hub.trace.trace_log.back(), "key-up [redacted]");
+}
+
+TEST(KeyDispatch, ReleasesOfAnIdleWindowWithoutListenersAreDropped) {
+  KeyFixture f;
+  f.commit([](Cx&) { return Element().child(Element().key("x").size(10, 10)); });
+  f.core().dirty = 0;
+  EXPECT_FALSE(queue_key_release(f.core(), typed("q")));
+  EXPECT_TRUE(f.core().pending_input.empty());
+}
+
+TEST(KeyDispatch, AncestorsHearKeysTheFocusedElementDeclines) {
+  KeyFixture f;
+  auto handler = [](std::string name, bool take) {
+    return on_key_state<KeyState_>([name, take](KeyState_& s, const KeyInput&) {
+      s.calls.push_back(name);
+      return take;
+    });
+  };
+  f.commit([&](Cx&) {
+    return Element()
+        .key("outer")
+        .on_key(handler("outer", true))
+        .child(Element().key("inner").size(10, 10).focusable().on_key(handler("inner", false)));
+  });
+  f.focus("inner");
+  f.press(typed("k"));
+  EXPECT_EQ(f.apply(), std::vector<bool>{true});
+  EXPECT_EQ(f.app().calls, (std::vector<std::string>{"inner", "outer"}));
+}
+
+TEST(KeyDispatch, UpAndDownFollowTheLaidOutLines) {
+  KeyFixture f;
+  f.app().field = edit_model_from_str("one\ntwo\nthree");
+  f.app().field.line_mode = static_cast<uint8_t>(EditLineMode::multi_line);
+  edit_set_selection(f.app().field, 1, 1);
+  auto view = [&f](float width) {
+    return [&f, width](Cx&) {
+      Element box = text_box_element(f.app().field, TextStyle{});
+      box = std::move(box).key("field").size(width, 200);
+      box = std::move(box).edits<KeyState_>([](KeyState_& s) -> EditModel& { return s.field; });
+      return Element().child(std::move(box));
+    };
+  };
+  f.commit(view(300));
+  f.focus("field");
+  std::vector<uint64_t> lines;
+  for (int i = 0; i < 3; ++i) {
+    f.press(named(KeyKind::down));
+    f.apply();
+    lines.push_back(edit_line_of_offset(f.app().field, f.app().field.caret));
+    f.commit(view(300));
+  }
+  EXPECT_EQ(lines, (std::vector<uint64_t>{1, 2, 2}));
+  EXPECT_EQ(f.app().field.caret, f.app().field.text.size());  // down on the last line: the end
+
+  // One long line wrapped in a narrow box: Down lands on its second visual line.
+  f.app().field = edit_model_from_str("wrapped words in a narrow box");
+  f.app().field.line_mode = static_cast<uint8_t>(EditLineMode::multi_line);
+  edit_set_selection(f.app().field, 0, 0);
+  f.commit(view(60));
+  f.press(named(KeyKind::down));
+  f.apply();
+  EXPECT_GT(f.app().field.caret, 0u);
+  EXPECT_LT(f.app().field.caret, f.app().field.text.size());
+}
+
+TEST(KeyDispatch, AModifierKeyAloneReachesTheWindowsKeyHandler) {
+  KeyFixture f;
+  f.commit([](Cx&) { return Element().child(Element().key("x").size(10, 10)); });
+  f.core().keys.modifier_keys.enabled = true;
+  f.core().keys.window_key_handler = on_key_state<KeyState_>([](KeyState_& s, const KeyInput& k) {
+    s.calls.push_back(std::string(key_value_name(k.value)) + " " +
+                      std::to_string(k.value.modifier) + (k.value.pressed ? " down" : " up"));
+    return true;
+  });
+  handle_key_signal(f.core(), KeySignal::key({.shift = 1}, true, false, 60));
+  handle_key_signal(f.core(), KeySignal::key({.shift = 1}, true, true, 60));  // auto-repeat
+  handle_key_signal(f.core(), KeySignal::cleared());
+  f.apply();
+  EXPECT_EQ(f.app().calls, (std::vector<std::string>{"Modifier 0 down", "Modifier 0 up"}));
+  EXPECT_EQ(f.core().modifiers, (std::array<uint8_t, 5>{}));
+}
+
+TEST(FocusOrder, GroupsGiveOneStopAndHiddenContainersNone) {
+  KeyFixture f;
+  auto member = [](const char* k, bool is_default = false) {
+    return Element().key(k).size(20, 20).focusable().focus_option(is_default);
+  };
+  f.commit([&](Cx&) {
+    return Element()
+        .child(Element().key("before").size(20, 20).focusable())
+        .child(Element()
+                   .key("group")
+                   .kind_name("toolbar")
+                   .focus_group()
+                   .child(member("m1"))
+                   .child(member("m2", true))
+                   .child(member("m3")))
+        .child(Element().key("hidden").opacity(0).child(member("inside")))
+        .child(Element().key("zero").size(0, 20).focusable());
+  });
+  auto stops = [&] {
+    std::vector<std::string> keys;
+    for (uint32_t i : focus_order(f.core())) keys.push_back(*f.core().nodes[i].key);
+    return keys;
+  };
+  EXPECT_EQ(stops(), (std::vector<std::string>{"before", "m2"}));
+  f.focus("m3");
+  EXPECT_EQ(stops(), (std::vector<std::string>{"before", "m3"}));
+  // Arrows move inside the group, wrapping in a plain group.
+  f.press(named(KeyKind::right));
+  f.apply();
+  EXPECT_EQ(f.core().focused_path, f.path_of("m1"));
+}
+
+TEST(KeyDispatch, TabInAMultiLineFieldIndentsListsAndLeavesParagraphs) {
+  KeyFixture f;
+  f.app().field = edit_model_from_str("item");
+  f.app().field.line_kinds = {line_entry(LineKind::bullet)};
+  auto view = [&f](Cx&) {
+    Element box = text_box_element(f.app().field, TextStyle{});
+    box = std::move(box).key("field").size(200, 40);
+    box = std::move(box).edits<KeyState_>([](KeyState_& s) -> EditModel& { return s.field; });
+    return Element().child(std::move(box)).child(Element().key("next").size(20, 20).focusable());
+  };
+  f.commit(view);
+  f.focus("field");
+  f.press(named(KeyKind::tab));
+  f.apply();
+  EXPECT_EQ(f.core().focused_path, f.path_of("field"));
+  EXPECT_EQ(f.app().field.line_kinds, (std::vector<uint16_t>{line_entry(LineKind::bullet, 1)}));
+
+  f.app().field = edit_model_from_str("plain");
+  f.commit(view);
+  f.press(named(KeyKind::tab));
+  f.apply();
+  EXPECT_EQ(f.core().focused_path, f.path_of("next"));
+}
+
+InputPayload ime(uint64_t sub_kind, std::string_view text) {
+  return input::KeyEdit{KeyEditEvent{sub_kind, kiv::SecretString(text), std::nullopt}};
+}
+
+TEST(TextInput, CompositionOwnsEnterAndACommitTypes) {
+  KeyFixture f;
+  f.commit([](Cx&) { return Element().child(field_view(true)); });
+  f.focus("field");
+  push_input_record(f.core().pending_input, ime(0, "ka"));
+  f.press(named(KeyKind::enter));  // the input method's, not a submit
+  push_input_record(f.core().pending_input, ime(2, "\u304b"));
+  f.press(named(KeyKind::enter));
+  EXPECT_EQ(f.apply(), (std::vector<bool>{true, true, true, true}));
+  EXPECT_EQ(f.app().field.text, "\u304b");
+  EXPECT_FALSE(f.app().field.composition);
+  EXPECT_EQ(f.app().calls, std::vector<std::string>{"submit"});
+}
+
+TEST(TextInput, PasteGoesToTheFocusedField) {
+  KeyFixture f;
+  f.commit([](Cx&) { return Element().child(field_view()); });
+  f.focus("field");
+  f.app().field.rich = true;
+  f.press(key(KeyValue::command_key(U'v'), {.cmd = 1, .ctrl = 1}));
+  EXPECT_EQ(f.apply(), std::vector<bool>{true});
+  EXPECT_TRUE(f.frame.paste);
+  push_input_record(f.core().pending_input,
+                    input::Paste{ClipboardContent{
+                        kiv::SecretString("a bold"), std::string("<p>a <b>bold</b></p>"), {}}});
+  EXPECT_EQ(f.apply(), std::vector<bool>{true});
+  EXPECT_EQ(f.app().field.text, "a bold");
+  EXPECT_EQ(f.app().field.marks, (std::vector<EditMark>{EditMark{MarkKind::strong, {}, 2, 6}}));
+}
+
+}  // namespace
+}  // namespace oskel

@@ -1,0 +1,155 @@
+#include "oskel/edit_history.h"
+
+#include <gtest/gtest.h>
+
+#include "oskel/edit_action.h"
+#include "oskel/edit_marks.h"
+#include "oskel/edit_splice.h"
+
+namespace oskel {
+namespace {
+
+EditAction typed(std::string text) {
+  EditAction action;
+  action.key = EditKey::insert;
+  action.text = std::move(text);
+  return action;
+}
+
+EditAction key(EditKey k) {
+  EditAction action;
+  action.key = k;
+  return action;
+}
+
+std::size_t undo_steps(const EditModel& model) {
+  return model.history ? model.history->undo.size() : 0;
+}
+
+TEST(EditHistory, TypingGroupsAndBreaks) {
+  EditModel model = edit_model_from_str("");
+  for (const char* c : {"a", "b", "c"}) edit_apply_action(model, typed(c), nullptr);
+  EXPECT_EQ(undo_steps(model), 1u);
+  edit_undo(model);
+  EXPECT_EQ(model.text, "");
+  edit_redo(model);
+  EXPECT_EQ(model.text, "abc");
+
+  // A letter, Backspace, a letter: three steps.
+  EditModel other = edit_model_from_str("");
+  edit_apply_action(other, typed("a"), nullptr);
+  edit_apply_action(other, key(EditKey::backspace), nullptr);
+  edit_apply_action(other, typed("b"), nullptr);
+  EXPECT_EQ(undo_steps(other), 3u);
+
+  // Typing with the caret placed elsewhere starts a new step.
+  EditModel moved = edit_model_from_str("");
+  edit_apply_action(moved, typed("a"), nullptr);
+  edit_apply_action(moved, typed("b"), nullptr);
+  edit_set_selection(moved, 0, 0);
+  edit_apply_action(moved, typed("c"), nullptr);
+  EXPECT_EQ(moved.text, "cab");
+  EXPECT_EQ(undo_steps(moved), 2u);
+}
+
+TEST(EditHistory, Limits) {
+  EditModel model = edit_model_from_str("");
+  for (int i = 0; i < 129; ++i) {
+    edit_set_selection(model, 0, model.text.size());
+    edit_replace_selection(model, std::to_string(i));
+  }
+  ASSERT_EQ(undo_steps(model), 128u);
+  EXPECT_EQ(*model.history->undo.front().before.text, "0");
+
+  EditModel big = edit_model_from_str(std::string(600000, 'a'));
+  edit_set_selection(big, 0, big.text.size());
+  edit_replace_selection(big, std::string(600000, 'b'));
+  EXPECT_EQ(undo_steps(big), 0u);
+  EXPECT_EQ(big.history->bytes, 0u);
+
+  // Exactly one mebibyte still fits.
+  EditModel edge = edit_model_from_str(std::string(524286, 'a'));
+  edit_set_selection(edge, 0, 0);
+  edit_replace_selection(edge, "b");
+  // before 524286 + 2 line bytes, after 524287 + 2: 1048577 > limit.
+  EXPECT_EQ(undo_steps(edge), 0u);
+  EditModel fits = edit_model_from_str(std::string(524285, 'a'));
+  edit_set_selection(fits, 0, 0);
+  edit_replace_selection(fits, "b");
+  EXPECT_EQ(undo_steps(fits), 1u);
+  EXPECT_EQ(fits.history->bytes, 1048575u);
+}
+
+TEST(EditHistory, SecureFieldsRecordNothing) {
+  EditModel model = edit_model_from_str("");
+  edit_set_secure(model, true);
+  edit_apply_action(model, typed("pw"), nullptr);
+  EXPECT_EQ(model.text, "pw");
+  edit_undo(model);
+  EXPECT_EQ(model.text, "pw");
+  EXPECT_EQ(undo_steps(model), 0u);
+}
+
+TEST(EditHistory, UndoRestoreZeroesThePastLength) {
+  EditModel model = edit_model_from_str("short");
+  edit_replace_range(model, 5, 5, " and a much longer tail of text", false);
+  std::size_t capacity = model.text.capacity();
+  edit_undo(model);
+  ASSERT_EQ(model.text, "short");
+  ASSERT_EQ(model.text.capacity(), capacity);
+  const char* bytes = model.text.data();
+  for (std::size_t i = model.text.size(); i < capacity; ++i) ASSERT_EQ(bytes[i], 0) << i;
+}
+
+TEST(EditHistory, StaleHistoryEmptiesInsteadOfRestoring) {
+  EditModel model = edit_model_from_str("");
+  edit_apply_action(model, typed("a"), nullptr);
+  model.text = "changed elsewhere";
+  edit_undo(model);
+  EXPECT_EQ(model.text, "changed elsewhere");
+  EXPECT_TRUE(model.history->undo.empty() && model.history->redo.empty());
+}
+
+TEST(EditHistory, CopiesShareUntilOneRecords) {
+  EditModel model = edit_model_from_str("");
+  edit_apply_action(model, typed("a"), nullptr);
+  EditModel copy = edit_model_clone(model);
+  EXPECT_EQ(copy.history, model.history);
+  edit_apply_action(copy, key(EditKey::enter), nullptr);  // paragraph: submit, nothing recorded
+  edit_replace_range(copy, 1, 1, "!", false);
+  EXPECT_EQ(undo_steps(copy), 2u);
+  EXPECT_EQ(undo_steps(model), 1u);
+}
+
+TEST(EditHistory, SelectionOnlyChangeRecordsNothing) {
+  EditModel model = edit_model_from_str("abc");
+  edit_replace_range(model, 0, 3, "abc", false);
+  EXPECT_EQ(undo_steps(model), 0u);
+  EXPECT_EQ(model.caret, 3u);
+}
+
+TEST(EditHistory, SetEditTextStartsAfresh) {
+  EditModel model = edit_model_from_str("");
+  edit_apply_action(model, typed("x"), nullptr);
+  set_edit_text(model, "a\nb");
+  EXPECT_EQ(model.caret, 3u);
+  EXPECT_EQ(model.line_kinds.size(), 2u);
+  EXPECT_EQ(undo_steps(model), 0u);
+  edit_set_secure(model, true);
+  set_edit_text(model, "a\nb");
+  EXPECT_TRUE(model.line_kinds.empty());
+}
+
+TEST(EditHistory, BoldSelectionIsOneStep) {
+  EditModel model = edit_model_from_str("hello");
+  model.rich = true;
+  edit_set_selection(model, 0, 5);
+  edit_toggle_mark(model, MarkSpec{MarkKind::strong, {}});
+  ASSERT_EQ(model.marks.size(), 1u);
+  EXPECT_EQ(undo_steps(model), 1u);
+  edit_undo(model);
+  EXPECT_TRUE(model.marks.empty());
+}
+
+}  // namespace
+}  // namespace oskel

@@ -113,4 +113,17 @@ std::vector<PaletteRow> build_palette_entries(const PaletteInputs& inputs) {
   return RowBuilder(inputs).build();
 }
 
+std::optional<std::size_t> palette_move_selection(std::span<const PaletteRow> entries,
+                                                  std::span<const std::size_t> rows,
+                                                  std::size_t selected, PaletteMove move) {
+  std::vector<std::size_t> enabled;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (rows[i] < entries.size() && !entries[rows[i]].disabled) enabled.push_back(i);
+  if (enabled.empty()) return std::nullopt;
+  const auto at = std::ranges::find(enabled, selected);
+  const std::size_t p = at == enabled.end() ? 0 : static_cast<std::size_t>(at - enabled.begin());
+  if (move == PaletteMove::up) return enabled[p == 0 ? 0 : p - 1];
+  return enabled[std::min(p + 1, enabled.size() - 1)];
+}
+
 }  // namespace kiv::app

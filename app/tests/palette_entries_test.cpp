@@ -106,3 +106,33 @@ TEST(PaletteEntries, SummarizeNeedsAnOpenNoteOfAThousandBytes) {
 
 }  // namespace
 }  // namespace kiv::app
+
+namespace kiv::app {
+namespace {
+
+TEST(PaletteEntries, UpAndDownSkipDisabledRows) {
+  auto row = [](std::string id, bool disabled) {
+    return PaletteRow{{std::move(id), "g", "t", {}}, {}, disabled};
+  };
+  const std::vector<PaletteRow> entries = {row("a", true), row("b", false), row("c", true),
+                                           row("d", false), row("e", false)};
+  const std::vector<std::size_t> rows = {0, 1, 2, 3, 4};
+  struct Case {
+    std::size_t selected;
+    PaletteMove move;
+    std::size_t expected;
+  };
+  const Case cases[] = {
+      {1, PaletteMove::down, 3}, {3, PaletteMove::down, 4}, {4, PaletteMove::down, 4},
+      {4, PaletteMove::up, 3},   {3, PaletteMove::up, 1},   {1, PaletteMove::up, 1},
+      {0, PaletteMove::down, 3}, {2, PaletteMove::up, 1},   {9, PaletteMove::down, 3},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(palette_move_selection(entries, rows, c.selected, c.move), c.expected)
+        << c.selected << (c.move == PaletteMove::up ? " up" : " down");
+  const std::vector<std::size_t> only_disabled = {0, 2};
+  EXPECT_EQ(palette_move_selection(entries, only_disabled, 0, PaletteMove::down), std::nullopt);
+}
+
+}  // namespace
+}  // namespace kiv::app

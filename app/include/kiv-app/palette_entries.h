@@ -40,6 +40,16 @@ struct PaletteInputs {
 
 std::vector<PaletteRow> build_palette_entries(const PaletteInputs& inputs);
 
+enum class PaletteMove { up, down };
+
+// Where Up or Down moves the highlight among the enabled rows: `rows` are
+// indices into `entries` in display order, `selected` a position in
+// `rows`. From a position that is no enabled row, the move starts at the
+// first enabled one. None when no row is enabled.
+std::optional<std::size_t> palette_move_selection(std::span<const PaletteRow> entries,
+                                                  std::span<const std::size_t> rows,
+                                                  std::size_t selected, PaletteMove move);
+
 // A body worth summarising: at least this many bytes once its summary block
 // is split off and it is trimmed.
 inline constexpr std::size_t kSummaryMinBytes = 1000;

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "kiv-ui/md_edit_view.h"
 #include "markdown/parse.h"
 
 namespace {
@@ -42,6 +43,23 @@ void BM_ParseTypicalNote(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * note.size()));
 }
 BENCHMARK(BM_ParseTypicalNote)->Unit(benchmark::kMicrosecond);
+
+// What the note editor does on every commit: spans and run styles, with the
+// caret in the middle so some marks show.
+void BM_StyleTypicalNote(benchmark::State& state) {
+  const std::string note = typical_note();
+  const kiv::ui::Palette palette = kiv::ui::palette_by_theme_name("paper", "amber", false, 50);
+  const kiv::ui::MdViewOptions options{.selection_known = true,
+                                       .selection_start = note.size() / 2,
+                                       .selection_end = note.size() / 2,
+                                       .base_font_size = 14};
+  for (auto _ : state) {
+    auto view = kiv::ui::md_edit_view(note, palette, options);
+    benchmark::DoNotOptimize(view.runs.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * note.size()));
+}
+BENCHMARK(BM_StyleTypicalNote)->Unit(benchmark::kMicrosecond);
 
 void BM_ParseDelimiterRuns(benchmark::State& state) {
   std::string text;

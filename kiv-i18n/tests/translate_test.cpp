@@ -30,6 +30,9 @@ TEST(Translate, FillsNamedPlaceholders) {
 }
 
 TEST(Translate, PlatformVariantsLinuxThenWindowsThenBare) {
+  for (UiLanguage language = 0; language < kUiLanguageCount; ++language)
+    EXPECT_EQ(i18n_translate(language, "toast.sendNone").find("Mac"), std::string::npos)
+        << language;
   EXPECT_EQ(i18n_translate(kEnglish, "settings.menuBar"), "System tray");
   EXPECT_EQ(i18n_translate(kEnglish, "toast.undoHint", {{"label", "Archived"}}),
             "Archived. Ctrl+Z to undo");

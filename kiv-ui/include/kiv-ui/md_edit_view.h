@@ -1,0 +1,30 @@
+#pragma once
+// How a note editor styles its Markdown source: text runs and strike lines
+// from the spans of `md_spans`, in live preview (marks collapse unless the
+// selection touches them) or source mode (every mark shows in the accent).
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "kiv-ui/palette.h"
+#include "oskel/text_records.h"
+
+namespace kiv::ui {
+
+struct MdViewOptions {
+  bool selection_known = false;  // the editor has focus
+  std::size_t selection_start = 0;
+  std::size_t selection_end = 0;
+  float base_font_size = 13.0f;  // points
+  bool source_mode = false;
+};
+
+struct MdView {
+  std::vector<oskel::StyleRun> runs;
+  std::vector<oskel::StrikeSpan> strikes;  // no colour: the text's own
+};
+
+MdView md_edit_view(std::string_view text, const Palette& palette, const MdViewOptions& options);
+
+}  // namespace kiv::ui

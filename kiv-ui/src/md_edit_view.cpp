@@ -1,0 +1,207 @@
+#include "kiv-ui/md_edit_view.h"
+
+#include <algorithm>
+
+#include "base/utf8.h"
+#include "kiv-ui/md_spans.h"
+
+namespace kiv::ui {
+namespace {
+
+// A font size small enough that a hidden mark takes no room on the line.
+constexpr float kHiddenSize = 0.01f;
+
+std::size_t line_start_of(std::string_view text, std::size_t at) {
+  const std::size_t before = text.substr(0, at).rfind('\n');
+  return before == std::string_view::npos ? 0 : before + 1;
+}
+
+std::size_t line_end_of(std::string_view text, std::size_t at) {
+  const std::size_t next = text.find('\n', at);
+  return next == std::string_view::npos ? text.size() : next;
+}
+
+oskel::StyleRun run_over(const MdSpan& span) {
+  oskel::StyleRun run;
+  run.start = static_cast<std::uint32_t>(span.start);
+  run.end = static_cast<std::uint32_t>(span.end);
+  return run;
+}
+
+class ViewBuilder {
+ public:
+  ViewBuilder(std::string_view text, const Palette& palette, const MdViewOptions& options)
+      : m_text(text), m_palette(palette), m_options(options) {
+    if (options.selection_known) {
+      const std::size_t from = std::min(options.selection_start, text.size());
+      const std::size_t to = std::min(std::max(options.selection_end, from), text.size());
+      m_selection_lines_start = line_start_of(text, from);
+      m_selection_lines_end = line_end_of(text, to);
+    }
+    m_dim_alpha = palette.dark ? 0.5f : 0.55f;
+  }
+
+  MdView build() {
+    const std::vector<MdSpan> spans = md_spans(m_text);
+    for (const MdSpan& span : spans)
+      if (span.kind == SpanKind::finished_task || span.kind == SpanKind::strikethrough)
+        m_struck_lines.push_back(line_start_of(m_text, span.start));
+    for (const MdSpan& span : spans) {
+      if (m_options.source_mode)
+        source_span(span);
+      else
+        live_span(span);
+    }
+    return std::move(m_view);
+  }
+
+ private:
+  void add(oskel::StyleRun run) { m_view.runs.push_back(std::move(run)); }
+  void strike(const MdSpan& span, std::optional<oskel::Color> color) {
+    m_view.strikes.push_back(
+        {static_cast<std::uint32_t>(span.start), static_cast<std::uint32_t>(span.end), color});
+  }
+
+  bool touches_construct(const MdSpan& mark) const {
+    return m_options.selection_known && m_options.selection_end >= mark.construct_start &&
+           mark.construct_end >= m_options.selection_start;
+  }
+  bool inside_selection_lines(const MdSpan& mark) const {
+    return m_options.selection_known && mark.start >= m_selection_lines_start &&
+           mark.end <= m_selection_lines_end;
+  }
+
+  void live_span(const MdSpan& span) {
+    oskel::StyleRun run = run_over(span);
+    switch (span.kind) {
+      case SpanKind::mark:
+        run.color = with_alpha(m_palette.muted, inside_selection_lines(span) ? 1.0f : m_dim_alpha);
+        break;
+      case SpanKind::hideable_mark:
+        if (touches_construct(span)) {
+          run.color = with_alpha(m_palette.muted, 1.0f);
+          break;
+        }
+        hide(span);
+        return;
+      case SpanKind::heading:
+        heading(run, span.heading_level);
+        break;
+      case SpanKind::code:
+        run.monospace = true;
+        run.background = m_palette.fill;
+        run.background_radius = 2.0f;
+        break;
+      default:
+        shared_style(run, span);
+        break;
+    }
+    add(std::move(run));
+  }
+
+  void source_span(const MdSpan& span) {
+    oskel::StyleRun run = run_over(span);
+    switch (span.kind) {
+      case SpanKind::heading:
+        run.color = m_palette.text;
+        run.weight = 600.0f;
+        run.size = m_options.base_font_size;
+        break;
+      case SpanKind::code:
+        run.color = m_palette.text;
+        break;
+      case SpanKind::strong:
+      case SpanKind::emphasis:
+      case SpanKind::quote:
+      case SpanKind::finished_task:
+      case SpanKind::strikethrough:
+      case SpanKind::link:
+      case SpanKind::highlight:
+        shared_style(run, span);
+        break;
+      default:
+        run.color = m_palette.accent;
+        break;
+    }
+    add(std::move(run));
+  }
+
+  // The kinds both modes style alike.
+  void shared_style(oskel::StyleRun& run, const MdSpan& span) {
+    switch (span.kind) {
+      case SpanKind::strong:
+        run.weight = 600.0f;
+        return;
+      case SpanKind::emphasis:
+        run.italic = true;
+        return;
+      case SpanKind::quote:
+        run.color = m_palette.muted;
+        return;
+      case SpanKind::finished_task:
+        run.color = with_alpha(m_palette.muted, 0.7f);
+        strike(span, run.color);
+        return;
+      case SpanKind::strikethrough:
+        strike(span, std::nullopt);
+        return;
+      case SpanKind::link:
+        run.color = m_palette.accent;
+        run.underline = with_alpha(m_palette.accent, 0.4f);
+        return;
+      case SpanKind::highlight:
+        run.background = with_alpha(m_palette.accent, m_palette.dark ? 0.28f : 0.22f);
+        run.background_radius = 1.0f;
+        return;
+      default:
+        return;
+    }
+  }
+
+  void heading(oskel::StyleRun& run, std::uint8_t level) const {
+    const float base = m_options.base_font_size;
+    run.weight = level == 1 ? 650.0f : 600.0f;
+    if (level == 1)
+      run.size = base * 21.0f / 13.0f;
+    else if (level == 2)
+      run.size = base * 15.0f / 13.0f;
+    else
+      run.size = base;
+  }
+
+  // A struck line keeps the width of its first mark character so the strike
+  // line starts where the visible text does, not under a collapsed mark.
+  void hide(const MdSpan& span) {
+    std::size_t hidden_from = span.start;
+    if (std::ranges::find(m_struck_lines, span.start) != m_struck_lines.end()) {
+      hidden_from += std::max<std::size_t>(1, decode_utf8_step(m_text.substr(span.start)).length);
+      oskel::StyleRun kept = run_over(span);
+      kept.end = static_cast<std::uint32_t>(std::min(hidden_from, span.end));
+      kept.color = oskel::kTransparent;
+      add(std::move(kept));
+    }
+    if (hidden_from >= span.end) return;
+    oskel::StyleRun run = run_over(span);
+    run.start = static_cast<std::uint32_t>(hidden_from);
+    run.size = kHiddenSize;
+    run.color = oskel::kTransparent;
+    add(std::move(run));
+  }
+
+  std::string_view m_text;
+  const Palette& m_palette;
+  const MdViewOptions& m_options;
+  std::size_t m_selection_lines_start = 0;
+  std::size_t m_selection_lines_end = 0;
+  float m_dim_alpha = 0.55f;
+  std::vector<std::size_t> m_struck_lines;
+  MdView m_view;
+};
+
+}  // namespace
+
+MdView md_edit_view(std::string_view text, const Palette& palette, const MdViewOptions& options) {
+  return ViewBuilder(text, palette, options).build();
+}
+
+}  // namespace kiv::ui

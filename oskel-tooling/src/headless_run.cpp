@@ -26,6 +26,7 @@
 #include "oskel-tooling/run_statistics.h"
 #include "oskel-tooling/script_events.h"
 #include "oskel-tooling/script_placement.h"
+#include "oskel-tooling/script_replay.h"
 #include "oskel-tooling/trace_elements.h"
 #include "oskel-tooling/tree_dump.h"
 #include "oskel-tooling/video_writer.h"
@@ -103,11 +104,9 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
   const auto script_json = read_script_file(options);
   if (script_json) script = load_script_events(*script_json);
   const DisplayList displays = script_placement(options, script_json ? &*script_json : nullptr);
-  for (const ScriptEvent& event : script)
-    if (event.kind != ScriptEventKind::mark)
-      // The window's frame side takes no input records yet: a run that
-      // dropped the script's input would write frames that lie.
-      exit_with_message("script: input events cannot be replayed yet; only marks are read");
+  // A run that dropped part of the script would write frames that lie.
+  if (const std::string refused = unreplayable_event(script); !refused.empty())
+    exit_with_message(refused);
   const std::vector<TimedEvent> events = timeline(script);
   auto plan = plan_frames(options, events);
   if (!plan) exit_with_message(plan.error().message);
@@ -172,17 +171,30 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
     trace->trace_all = options.trace_all;
   }
   std::optional<kiv::json::Json> last_placement;
-  const auto frames_start = Clock::now();
-  bool wants_frame = true;
-  for (std::uint64_t i = 0; i <= plan->last_frame; ++i) {
-    const auto frame_start = Clock::now();
-    // Work posted from other threads lands at the start of a frame, as on
-    // screen.
+  // Work posted from other threads lands at the start of a frame, as on
+  // screen.
+  auto run_closures = [&] {
     for (auto& closure : spec.app->take_closures()) {
       WindowRequests requests = window_requests_new();
       closure(runtime, requests);
       merge_window_requests(runtime.pending_requests(), std::move(requests));
     }
+  };
+  ScriptReplay replay(script, {width, height}, scale);
+  const auto first_input = std::find_if(script.begin(), script.end(), [](const ScriptEvent& e) {
+    return e.kind != ScriptEventKind::mark;
+  });
+  if (first_input != script.end() && first_input->time <= 1e-9) {
+    // Input at time 0 may name elements: lay the window out once first.
+    run_closures();
+    runtime.frame_tick(0, 0);
+  }
+  const auto frames_start = Clock::now();
+  bool wants_frame = true;
+  for (std::uint64_t i = 0; i <= plan->last_frame; ++i) {
+    const auto frame_start = Clock::now();
+    replay.apply_due(static_cast<double>(i) * plan->step, runtime);
+    run_closures();
     runtime.set_frame_instant(
         Instant{} + std::chrono::duration_cast<Instant::duration>(
                         std::chrono::duration<double>(static_cast<double>(i) * plan->step)));

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "oskel-tooling/exit_with_message.h"
+#include "oskel-tooling/script_keys.h"
 
 namespace oskel {
 
@@ -164,6 +165,19 @@ void file_drag(Expansion& out, const json& value, const std::string& kind, doubl
   }
 }
 
+constexpr const char* kChordsRefused =
+    "script: physical keys and shortcuts cannot be replayed in a headless run yet";
+
+void key_event(Expansion& out, const json& event, double t, bool press) {
+  const ScriptModifiers modifiers = read_modifiers(event);
+  KeyValue key = script_key(text(event, "name").value_or(""), modifiers.cmd);
+  if (text(event, "code")) exit_with_message("script: keys with a \"code\" cannot be replayed yet");
+  ScriptEvent& record = out.push(t, press ? ScriptEventKind::key : ScriptEventKind::key_up);
+  record.key = std::move(key);
+  record.modifiers = modifiers;
+  record.repeat = press && boolean(event, "repeat").value_or(false);
+}
+
 void multi_click(Expansion& out, const json& event, const ScriptTarget& target, double t,
                  int clicks) {
   const double hold = number_or(event, "hold", 0.06);
@@ -244,9 +258,9 @@ void parse_event(Expansion& out, const json& event) {
     return;
   }
   if (event.contains("physical") && event["physical"].is_string())
-    exit_with_message("script: key events are not supported yet");
+    exit_with_message(kChordsRefused);
   if (event.contains("shortcut") && event["shortcut"].is_string())
-    exit_with_message("script: key events are not supported yet");
+    exit_with_message(kChordsRefused);
   if (const auto paste = event.find("paste"); paste != event.end() && !paste->is_null()) {
     const json source = paste->is_string() ? json{{"text", *paste}} : *paste;
     out.push(t, ScriptEventKind::paste).paste = paste_payload_from_json(source);
@@ -258,7 +272,7 @@ void parse_event(Expansion& out, const json& event) {
     return;
   }
   const std::string type = text(event, "type").value_or("tap");
-  if (type == "shortcut") exit_with_message("script: key events are not supported yet");
+  if (type == "shortcut") exit_with_message(kChordsRefused);
 
   const ScriptTarget target = read_target(event);
   const Button button = read_button(event);
@@ -315,8 +329,14 @@ void parse_event(Expansion& out, const json& event) {
     out.push(t, ScriptEventKind::smart_magnify, target);
   } else if (type == "resize") {
     expand_resize(out, event, t);
-  } else if (type == "key" || type == "key-up" || type == "type") {
-    exit_with_message("script: key events are not supported yet");
+  } else if (type == "key" || type == "key-up") {
+    key_event(out, event, t, type == "key");
+  } else if (type == "type") {
+    const double every = number_or(event, "every", 0.035);
+    const auto characters = script_characters(text(event, "text").value_or(""));
+    for (std::size_t i = 0; i < characters.size(); ++i)
+      out.push(t + static_cast<double>(i) * every, ScriptEventKind::key).key =
+          KeyValue::typed(characters[i]);
   } else if (type == "mark") {
     const auto name = text(event, "name");
     if (!name || name->empty()) exit_with_message("a mark needs a \"name\"");

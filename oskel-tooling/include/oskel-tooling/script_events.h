@@ -14,6 +14,7 @@
 
 #include "nlohmann/json.hpp"
 #include "oskel-tooling/frame_plan.h"
+#include "oskel/key_input.h"
 #include "oskel/pointer_records.h"
 
 namespace oskel {
@@ -97,6 +98,8 @@ struct ScriptEvent {
   FileDragPhase file_phase = FileDragPhase::over;
   std::vector<std::string> paths;
   std::optional<PastePayload> paste;
+  std::optional<KeyValue> key;  // key, key up
+  bool repeat = false;          // key
 };
 
 // The script's top level (an array, or an object with "events") to records.

@@ -1,5 +1,6 @@
 #include "oskel-tooling/script_keys.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -26,7 +27,27 @@ std::uint8_t function_number(std::string_view name) {
   return value >= 1 && value <= 24 ? static_cast<std::uint8_t>(value) : 0;
 }
 
+// The only character of a UTF-8 text; none for an empty or longer text.
+std::optional<char32_t> only_character(std::string_view text) {
+  if (text.empty() || script_characters(text).size() != 1) return std::nullopt;
+  const auto lead = static_cast<unsigned char>(text[0]);
+  const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+  for (std::size_t k = 1; k < std::min(length, text.size()); ++k)
+    c = (c << 6) | (static_cast<unsigned char>(text[k]) & 0x3F);
+  return c;
+}
+
 }  // namespace
+
+std::optional<char32_t> key_base_char(std::optional<std::string_view> base, std::string_view name,
+                                      bool shift, bool alt) {
+  if (base) return only_character(*base);
+  auto c = only_character(name);
+  if (!c || shift || alt) return std::nullopt;
+  if (*c >= U'A' && *c <= U'Z') *c += U'a' - U'A';
+  return c;
+}
 
 std::vector<std::string> script_characters(std::string_view text) {
   std::vector<std::string> out;

@@ -10,12 +10,15 @@
 #include "oskel-runtime/window_focus.h"
 #include "oskel-tooling/exit_with_message.h"
 #include "oskel-tooling/trace_elements.h"
+#include "oskel/html_sanitize.h"
 
 namespace oskel {
 
 namespace {
 
 using Kind = ScriptEventKind;
+
+constexpr std::uint32_t kNoCharacter = 0xFFFFFFFF;
 
 // Events whose position is the pointer's, not the last press's.
 bool at_pointer(Kind kind) {
@@ -78,7 +81,9 @@ std::string unreplayable_event(std::span<const ScriptEvent> events) {
       case Kind::file_dialog_answer:
         return "script: file dialog answers cannot be replayed in a headless run yet";
       case Kind::paste:
-        return "script: pastes cannot be replayed in a headless run yet";
+        if (event.paste && event.paste->image)
+          return "script: pasted images cannot be replayed in a headless run yet";
+        break;
       case Kind::magnify:
       case Kind::rotate:
       case Kind::smart_magnify:
@@ -135,9 +140,10 @@ void ScriptReplay::apply(const ScriptEvent& event, WindowFrames& frames) {
     case Kind::secondary_down:
     case Kind::button_down: {
       m_last_press = at;
-      const PointerButton button = event.kind == Kind::down             ? left
-                                   : event.kind == Kind::secondary_down ? right
-                                                                        : other_button(event.button);
+      const PointerButton button = event.kind == Kind::down ? left
+                                   : event.kind == Kind::secondary_down
+                                       ? right
+                                       : other_button(event.button);
       handle_pointer_input(runtime, pointer_input(P::press, at, button));
       break;
     }
@@ -163,6 +169,29 @@ void ScriptReplay::apply(const ScriptEvent& event, WindowFrames& frames) {
     case Kind::key_up:
       queue_key_release(runtime, key_input(event));
       break;
+    case Kind::key_state:
+      handle_key_signal(runtime, KeySignal{event.word});
+      break;
+    case Kind::key_with_code: {
+      const KeySignal signal{event.word};
+      if (!signal.pressed()) {
+        handle_key_signal(runtime, signal);
+        queue_key_release(runtime, key_input(event));
+        break;
+      }
+      std::optional<kiv::SecretString> typed;
+      if (event.key->kind == KeyKind::text) typed = event.key->text;
+      handle_key_event(runtime, signal, key_input(event), event.base.value_or(kNoCharacter),
+                       std::move(typed));
+      break;
+    }
+    case Kind::paste: {
+      ClipboardContent content;
+      content.text.assign(event.paste->text);
+      if (event.paste->html) content.html = sanitize_html(*event.paste->html);
+      push_input_record(runtime.pending_input, input::Paste{std::move(content)});
+      break;
+    }
     case Kind::wheel:
       // Script deltas are points; a precise wheel reports pixels.
       host_wheel(runtime, at[0], at[1],

@@ -151,6 +151,36 @@ TEST(ScriptEvents, KeysAndTyping) {
   EXPECT_TRUE(parse(R"([{"type": "type"}])").empty());
 }
 
+TEST(ScriptEvents, PhysicalKeys) {
+  const auto coded = parse(R"([{"type": "key", "name": "a", "code": "a", "repeat": true,
+                                "shift": true, "t": 1}])");
+  ASSERT_EQ(kinds(coded), (std::vector{Kind::key_with_code, Kind::key_state}));
+  const KeySignal press{coded[0].word}, release{coded[1].word};
+  EXPECT_TRUE(press.pressed());
+  EXPECT_TRUE(press.repeat());
+  EXPECT_EQ(press.modifiers().shift, 1);
+  EXPECT_EQ(press.code(), release.code());
+  EXPECT_FALSE(release.pressed());
+  EXPECT_EQ(coded[1].time, 1);
+  EXPECT_EQ(coded[0].base, std::nullopt);  // shift held
+  EXPECT_EQ(
+      parse(R"([{"type": "key", "name": "a", "code": "a", "shift": true, "base": "a"}])")[0].base,
+      U'a');
+  const auto up = parse(R"([{"type": "key-up", "name": "B", "code": "b"}])");
+  ASSERT_EQ(kinds(up), std::vector{Kind::key_with_code});
+  EXPECT_FALSE(KeySignal{up[0].word}.pressed());
+  EXPECT_EQ(up[0].base, U'b');
+
+  const auto chord = parse(R"([{"physical": "ctrl+shift+k"}])");
+  ASSERT_EQ(kinds(chord), (std::vector{Kind::key_state, Kind::key_state, Kind::key_state}));
+  const KeyModifiers held = KeySignal{chord[0].word}.modifiers();
+  EXPECT_EQ(held, (KeyModifiers{1, 1, 0, 1, 0}));
+  EXPECT_TRUE(KeySignal{chord[0].word}.pressed());
+  EXPECT_FALSE(KeySignal{chord[1].word}.pressed());
+  EXPECT_EQ(chord[2].word, 2u);
+  EXPECT_EQ(parse(R"([{"physical": "k"}])").size(), 2u);
+}
+
 TEST(ScriptEvents, MalformedEventsEndTheProgram) {
   kiv::testkit::TempFolder folder;
   const auto text_file = folder.path() / "note.txt";
@@ -179,6 +209,9 @@ TEST(ScriptEvents, MalformedEventsEndTheProgram) {
       {R"([{"type": "key", "name": "F0"}])", "unknown key F0"},
       {R"([{"type": "key", "name": "ab"}])", "unknown key ab"},
       {R"([{"type": "key"}])", "unknown key "},
+      {R"([{"type": "key", "name": "a", "code": "cmd+nosuchkey"}])",
+       "invalid accelerator: cmd\\+nosuchkey"},
+      {R"([{"physical": "nosuchkey"}])", "invalid accelerator: nosuchkey"},
       {R"([{"type": "key", "name": "a", "button": "left"}])", "unknown button left"},
   };
   for (const auto& c : cases)

@@ -38,11 +38,8 @@ Element form_view(Cx&, const Form& form, WindowAppearance) {
       .gap(10)
       .padding(10)
       .background(Color{0, 0, 0, 1})
-      .child(Element()
-                 .key("add")
-                 .size(60, 30)
-                 .background(button)
-                 .on_press<Form>([](Form& f, HandlerContext&, Point) { ++f.presses; }))
+      .child(Element().key("add").size(60, 30).background(button).on_press<Form>(
+          [](Form& f, HandlerContext&, Point) { ++f.presses; }))
       .child(text_element_from_string(std::to_string(form.presses)).key("count"))
       .child(std::move(field));
 }
@@ -116,10 +113,12 @@ TEST_F(ScriptReplayRun, ClickingAndTypingChangeTheSnapshotAndTheTree) {
   const auto after = run(R"([
     {"type": "click", "key": "add"},
     {"type": "key", "name": "Tab", "t": 0.1},
-    {"type": "type", "text": "hé!", "t": 0.2}])",
+    {"type": "type", "text": "hé!", "t": 0.2},
+    {"type": "key", "name": "Backspace", "code": "backspace", "t": 0.3},
+    {"paste": " ok", "t": 0.35}])",
                          0.5, "after");
   EXPECT_EQ(element(after, "count")["text"], "1");
-  EXPECT_EQ(element(after, "field")["text"], "hé!");
+  EXPECT_EQ(element(after, "field")["text"], "hé ok");
   EXPECT_TRUE(element(after, "field")["focused"]);
   const auto pressed = read_png(folder.path() / "after.png");
   ASSERT_TRUE(pressed);

@@ -16,6 +16,11 @@ namespace oskel {
 // ("C" with cmd is Command c).
 KeyValue script_key(std::string_view name, bool cmd);
 
+// The character a key types without modifiers: "base" when it is one
+// character; else a one-character name without Shift or Alt, A to Z lowered.
+std::optional<char32_t> key_base_char(std::optional<std::string_view> base, std::string_view name,
+                                      bool shift, bool alt);
+
 // The text split into its characters (Unicode scalar values, UTF-8 each).
 std::vector<std::string> script_characters(std::string_view text);
 

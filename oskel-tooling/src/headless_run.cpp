@@ -104,6 +104,8 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
   const auto script_json = read_script_file(options);
   if (script_json) script = load_script_events(*script_json);
   const DisplayList displays = script_placement(options, script_json ? &*script_json : nullptr);
+  // Frames without the keycaps asked for would pass for ones with them.
+  if (options.keys) exit_with_message("--keys: keycaps are not drawn by headless runs yet");
   // A run that dropped part of the script would write frames that lie.
   if (const std::string refused = unreplayable_event(script); !refused.empty())
     exit_with_message(refused);
@@ -181,6 +183,7 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
     }
   };
   ScriptReplay replay(script, {width, height}, scale);
+  if (options.pointer) replay.keep_ripples();
   const auto first_input = std::find_if(script.begin(), script.end(), [](const ScriptEvent& e) {
     return e.kind != ScriptEventKind::mark;
   });
@@ -229,7 +232,18 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
           *options.tree,
           window_tree_dump(*elements, static_cast<double>(i) * plan->step, last_placement));
     auto pages = runtime.glyph_pages();
-    auto encoder = target->encode(pages, runtime.paint_list().instances, runtime.clear_color());
+    std::span<const Instance> instances = runtime.paint_list().instances;
+    std::vector<Instance> with_ripples;
+    if (options.pointer) {
+      const std::vector<Instance> ripples =
+          ripple_instances(replay.ripples(), static_cast<double>(i) * plan->step, scale);
+      if (!ripples.empty()) {
+        with_ripples.assign(instances.begin(), instances.end());
+        with_ripples.insert(with_ripples.end(), ripples.begin(), ripples.end());
+        instances = with_ripples;
+      }
+    }
+    auto encoder = target->encode(pages, instances, runtime.clear_color());
     // Only frames some output wants are copied back; every frame is drawn.
     const FrameOutputFlags flags = output_flags(*plan, options, i);
     const bool report_first_pixels = i == 0 && options.first_pixels;

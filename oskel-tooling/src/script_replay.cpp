@@ -145,6 +145,7 @@ void ScriptReplay::apply(const ScriptEvent& event, WindowFrames& frames) {
                                        ? right
                                        : other_button(event.button);
       handle_pointer_input(runtime, pointer_input(P::press, at, button));
+      if (m_keep_ripples && event.kind == Kind::down) m_ripples.push_back({event.time, at});
       break;
     }
     case Kind::up:

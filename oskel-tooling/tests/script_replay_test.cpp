@@ -78,7 +78,8 @@ class ScriptReplayRun : public ::testing::Test {
     setenv("LP_NUM_THREADS", "2", 0);
   }
   // Runs the form with `script`, snapshot and tree at `at` seconds.
-  kiv::json::Json run(const std::string& script, double at, const std::string& name) {
+  kiv::json::Json run(const std::string& script, double at, const std::string& name,
+                      bool pointer = false) {
     const auto file = folder.path() / (name + ".json");
     std::ofstream(file) << script;
     ToolingOptions options;
@@ -87,6 +88,7 @@ class ScriptReplayRun : public ::testing::Test {
     options.tree = (folder.path() / (name + "-tree.json")).string();
     options.at = at;
     options.scale = 1;
+    options.pointer = pointer;
     run_headless(form_window(), options);
     auto tree = kiv::json::read_json_file(*options.tree);
     EXPECT_TRUE(tree);
@@ -123,6 +125,34 @@ TEST_F(ScriptReplayRun, ClickingAndTypingChangeTheSnapshotAndTheTree) {
   const auto pressed = read_png(folder.path() / "after.png");
   ASSERT_TRUE(pressed);
   EXPECT_EQ(pressed->at(40, 25), (std::array<int, 4>{0, 255, 0, 255}));
+}
+
+TEST_F(ScriptReplayRun, PointerRipplesShowWherePressesLanded) {
+  const std::string press = R"([{"type": "click", "x": 140, "y": 20, "t": 0.1}])";
+  run(press, 0.2, "plain");
+  run(press, 0.2, "ripple", true);
+  run(press, 0.6, "faded", true);
+  const auto plain = read_png(folder.path() / "plain.png");
+  const auto ripple = read_png(folder.path() / "ripple.png");
+  const auto faded = read_png(folder.path() / "faded.png");
+  ASSERT_TRUE(plain && ripple && faded);
+  // A quarter through its life the ring is 10.5 points out, 2 wide.
+  EXPECT_EQ(plain->at(149, 20)[0], 0);
+  EXPECT_GT(ripple->at(149, 20)[0], 100);
+  EXPECT_EQ(ripple->at(140, 20)[0], 0);  // inside the ring only a dark wash
+  EXPECT_EQ(faded->rgba, plain->rgba);
+}
+
+TEST(PointerRipples, WidenAndFadeThenGo) {
+  const std::vector<PointerRipple> ripples{{1.0, {10, 20}}};
+  EXPECT_TRUE(ripple_instances(ripples, 0.99, 2).empty());
+  EXPECT_TRUE(ripple_instances(ripples, 1.41, 2).empty());
+  const auto start = ripple_instances(ripples, 1.0, 2);
+  const auto later = ripple_instances(ripples, 1.2, 2);
+  ASSERT_EQ(start.size(), 1u);
+  ASSERT_EQ(later.size(), 1u);
+  EXPECT_EQ(start[0].rect, (Vec4{8, 28, 24, 24}));  // 6 points round (10, 20), at scale 2
+  EXPECT_EQ(later[0].rect, (Vec4{-10, 10, 60, 60}));
 }
 
 std::vector<ScriptEvent> events(const char* script) {

@@ -8,8 +8,10 @@
 #include <cstddef>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "oskel-app/window_frames.h"
+#include "oskel-tooling/pointer_ripples.h"
 #include "oskel-tooling/script_events.h"
 
 namespace oskel {
@@ -28,6 +30,10 @@ class ScriptReplay {
   // Script errors (a key no element has) end the program with status 2.
   void apply_due(double time, WindowFrames& frames);
 
+  // "--pointer": primary presses are kept as ripples from now on.
+  void keep_ripples() { m_keep_ripples = true; }
+  const std::vector<PointerRipple>& ripples() const { return m_ripples; }
+
   // The viewport after the scripted resizes so far.
   std::array<float, 2> size() const { return m_size; }
 
@@ -39,6 +45,8 @@ class ScriptReplay {
   std::array<float, 2> m_last_press{0, 0};
   std::array<float, 2> m_size, m_resize_base;
   float m_scale;
+  bool m_keep_ripples = false;
+  std::vector<PointerRipple> m_ripples;
 };
 
 }  // namespace oskel

@@ -14,9 +14,8 @@ std::vector<Instance> ripple_instances(const std::vector<PointerRipple>& ripples
     const float x = ripple.at[0] * scale, y = ripple.at[1] * scale;
     // A dark wash under a light ring reads on light and dark windows alike.
     out.push_back(Instance::rounded_rect({x - radius, y - radius, 2 * radius, 2 * radius},
-                                         {radius, radius, radius, radius},
-                                         {0, 0, 0, 0.25f * alpha}, {alpha, alpha, alpha, alpha},
-                                         2 * scale));
+                                         {radius, radius, radius, radius}, {0, 0, 0, 0.25f * alpha},
+                                         {alpha, alpha, alpha, alpha}, 2 * scale));
   }
   return out;
 }

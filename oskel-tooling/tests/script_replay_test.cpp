@@ -195,5 +195,47 @@ TEST(ScriptReplay, AppliesEventsDueByTheFrameTimeInOrder) {
               "script: no element with key nosuch");
 }
 
+struct List {};
+
+// Twenty rows of 40 points in a 200-point scrolling viewport.
+Element list_view(Cx&, const List&, WindowAppearance) {
+  Element viewport = Element().key("list").width(300).height(200).scroll(ScrollAxes::vertical);
+  viewport = std::move(viewport).column();
+  for (int i = 0; i < 20; ++i)
+    viewport = std::move(viewport).child(Element().key("row" + std::to_string(i)).size(300, 40));
+  return Element().key("root").fill().child(std::move(viewport));
+}
+
+float list_offset(const WindowRuntimeCore& core) {
+  for (const auto& [id, scroll] : core.scroll.viewports) return scroll.y;
+  return 0;
+}
+
+TEST(ScriptReplay, WheelAndScrollStepsMoveTheViewportUnderThePointer) {
+  const struct {
+    const char* script;
+    float offset;
+  } cases[] = {
+      // A precise wheel travels its points; a wheel of lines 40 points each.
+      {R"([{"type": "wheel", "x": 10, "y": 10, "dy": -50}])", 50},
+      {R"([{"type": "wheel", "x": 10, "y": 10, "dy": -2, "precise": false}])", 80},
+      {R"([{"type": "scroll", "x": 10, "y": 10, "dy": -30}])", 30},
+      // Outside the viewport nothing scrolls.
+      {R"([{"type": "wheel", "x": 310, "y": 10, "dy": -50}])", 0},
+  };
+  for (const auto& c : cases) {
+    auto frames = make_runtime_frames<List>("Inter", List{}, &list_view);
+    frames->window_resized(1, 400, 300);
+    frames->frame_tick(0, 0);
+    const auto script = events(c.script);
+    ScriptReplay replay(script, {400, 300}, 1);
+    for (int i = 0; i < 300; ++i) {
+      replay.apply_due(i / 60.0, *frames);
+      frames->frame_tick(0, 1.0 / 60);
+    }
+    EXPECT_NEAR(list_offset(frames->core()), c.offset, 1e-3) << c.script;
+  }
+}
+
 }  // namespace
 }  // namespace oskel

@@ -11,8 +11,8 @@
 namespace oskel {
 
 struct PointerRipple {
-  double time = 0;              // seconds on the run's clock
-  std::array<float, 2> at{};    // window points
+  double time = 0;            // seconds on the run's clock
+  std::array<float, 2> at{};  // window points
 };
 
 inline constexpr double kRippleSeconds = 0.4;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "oskel-runtime/layout_read.h"
+#include "oskel-runtime/popup_menu.h"
 #include "oskel-tooling/chrome_check.h"
 #include "oskel-tooling/crop_strip.h"
 #include "oskel-tooling/exit_with_message.h"
@@ -191,6 +192,7 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
     // Input at time 0 may name elements: lay the window out once first.
     run_closures();
     runtime.frame_tick(0, 0);
+    if (elements) open_pending_popups(elements->core());
   }
   const auto frames_start = Clock::now();
   bool wants_frame = true;
@@ -204,6 +206,8 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
     // Whether a window on screen would have drawn this frame.
     const bool window_drew = wants_frame || runtime.has_pending_work();
     wants_frame = runtime.frame_tick(0, i == 0 ? 0 : plan->step);
+    // Pop-up menus open at once and wait for the script's answer.
+    if (elements) open_pending_popups(elements->core());
     // The application asked to be placed: where it lands on the scripted
     // displays is reported for tools that check placement.
     if (auto requests = spec.app->take_requests(); requests.placement) {

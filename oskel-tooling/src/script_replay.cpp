@@ -4,8 +4,10 @@
 #include <optional>
 #include <vector>
 
+#include "oskel-runtime/file_dialogs.h"
 #include "oskel-runtime/key_dispatch.h"
 #include "oskel-runtime/pointer_input.h"
+#include "oskel-runtime/popup_menu.h"
 #include "oskel-runtime/wheel_routing.h"
 #include "oskel-runtime/window_focus.h"
 #include "oskel-tooling/exit_with_message.h"
@@ -76,10 +78,6 @@ std::string unreplayable_event(std::span<const ScriptEvent> events) {
         return "script: \"reopen\" events cannot be replayed in a headless run yet";
       case Kind::menu:
         return "script: \"menu\" events cannot be replayed in a headless run yet";
-      case Kind::menu_answer:
-        return "script: pop-up menu answers cannot be replayed in a headless run yet";
-      case Kind::file_dialog_answer:
-        return "script: file dialog answers cannot be replayed in a headless run yet";
       case Kind::paste:
         if (event.paste && event.paste->image)
           return "script: pasted images cannot be replayed in a headless run yet";
@@ -186,6 +184,15 @@ void ScriptReplay::apply(const ScriptEvent& event, WindowFrames& frames) {
                        std::move(typed));
       break;
     }
+    case Kind::menu_answer:
+      if (const auto error = popup_menu_result(runtime, event.text))
+        exit_with_message("script pop-up menu: " +
+                          popup_menu_error_text(*error, event.text.value_or("")));
+      break;
+    case Kind::file_dialog_answer:
+      if (const auto error = answer_file_dialog(runtime, event.text))
+        exit_with_message("script file dialog: " + *error);
+      break;
     case Kind::paste: {
       ClipboardContent content;
       content.text.assign(event.paste->text);

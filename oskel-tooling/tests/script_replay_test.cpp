@@ -11,6 +11,7 @@
 
 #include "json/json.h"
 #include "oskel-app/runtime_frames.h"
+#include "oskel-runtime/popup_menu.h"
 #include "oskel-tooling/headless_run.h"
 #include "oskel-tooling/trace_elements.h"
 #include "oskel/constructors.h"
@@ -193,6 +194,40 @@ TEST(ScriptReplay, AppliesEventsDueByTheFrameTimeInOrder) {
   ScriptReplay lost(missing, {160, 120}, 1);
   EXPECT_EXIT(lost.apply_due(0, *frames), ::testing::ExitedWithCode(2),
               "script: no element with key nosuch");
+}
+
+TEST(ScriptReplay, AnswersThePopUpMenuAndRefusesAnswersNothingAsked) {
+  auto frames = make_runtime_frames<Form>("Inter", Form{}, &form_view);
+  frames->window_resized(1, 160, 120);
+  frames->frame_tick(0, 0);
+  WindowRuntimeCore& core = frames->core();
+  auto picked = std::make_shared<std::optional<std::string>>();
+  PopupMenu menu;
+  menu.items.push_back({PopupMenuItem::Item{
+      .id = "copy", .title = "Copy", .symbol = {}, .enabled = true, .checked = false}});
+  core.hub.popups.requests.push_back(
+      {menu, std::string("add"),
+       [picked](std::optional<std::string> id, WindowRequests&) { *picked = id; }});
+  open_pending_popups(core);
+
+  const auto answers = events(R"([{"type": "menu-pick", "id": "copy"}])");
+  ScriptReplay replay(answers, {160, 120}, 1);
+  replay.apply_due(0, *frames);
+  EXPECT_EQ(*picked, "copy");
+
+  const struct {
+    const char* script;
+    const char* message;
+  } refused[] = {
+      {R"([{"type": "menu-pick", "id": "copy"}])", "script pop-up menu: no pop-up menu is open"},
+      {R"([{"type": "file-dialog", "path": "/tmp/a"}])",
+       "script file dialog: no file dialog is open"},
+  };
+  for (const auto& c : refused) {
+    const auto script = events(c.script);
+    ScriptReplay late(script, {160, 120}, 1);
+    EXPECT_EXIT(late.apply_due(0, *frames), ::testing::ExitedWithCode(2), c.message) << c.script;
+  }
 }
 
 struct List {};

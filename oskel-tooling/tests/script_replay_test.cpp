@@ -185,6 +185,13 @@ TEST(ScriptReplay, AppliesEventsDueByTheFrameTimeInOrder) {
   replay.apply_due(0.6, *frames);
   EXPECT_EQ(core.pointer_position, (std::array<float, 2>{2, 2}));
 
+  const auto focus = events(R"([{"focus": false}, {"focus": true, "t": 1}])");
+  ScriptReplay focusing(focus, {160, 120}, 1);
+  focusing.apply_due(0, *frames);
+  EXPECT_EQ(core.hub.recorded_focus, false);
+  focusing.apply_due(1, *frames);
+  EXPECT_EQ(core.hub.recorded_focus, true);
+
   const auto shrink = events(R"([{"type": "resize", "dw": -2000, "dh": -2000}])");
   ScriptReplay resize(shrink, {400, 300}, 1);
   resize.apply_due(1, *frames);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "oskel-runtime/layout_read.h"
+#include "oskel-runtime/popup_menu.h"
 #include "oskel-tooling/chrome_check.h"
 #include "oskel-tooling/crop_strip.h"
 #include "oskel-tooling/exit_with_message.h"
@@ -26,6 +27,7 @@
 #include "oskel-tooling/run_statistics.h"
 #include "oskel-tooling/script_events.h"
 #include "oskel-tooling/script_placement.h"
+#include "oskel-tooling/script_replay.h"
 #include "oskel-tooling/trace_elements.h"
 #include "oskel-tooling/tree_dump.h"
 #include "oskel-tooling/video_writer.h"
@@ -103,11 +105,11 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
   const auto script_json = read_script_file(options);
   if (script_json) script = load_script_events(*script_json);
   const DisplayList displays = script_placement(options, script_json ? &*script_json : nullptr);
-  for (const ScriptEvent& event : script)
-    if (event.kind != ScriptEventKind::mark)
-      // The window's frame side takes no input records yet: a run that
-      // dropped the script's input would write frames that lie.
-      exit_with_message("script: input events cannot be replayed yet; only marks are read");
+  // Frames without the keycaps asked for would pass for ones with them.
+  if (options.keys) exit_with_message("--keys: keycaps are not drawn by headless runs yet");
+  // A run that dropped part of the script would write frames that lie.
+  if (const std::string refused = unreplayable_event(script); !refused.empty())
+    exit_with_message(refused);
   const std::vector<TimedEvent> events = timeline(script);
   auto plan = plan_frames(options, events);
   if (!plan) exit_with_message(plan.error().message);
@@ -172,23 +174,40 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
     trace->trace_all = options.trace_all;
   }
   std::optional<kiv::json::Json> last_placement;
-  const auto frames_start = Clock::now();
-  bool wants_frame = true;
-  for (std::uint64_t i = 0; i <= plan->last_frame; ++i) {
-    const auto frame_start = Clock::now();
-    // Work posted from other threads lands at the start of a frame, as on
-    // screen.
+  // Work posted from other threads lands at the start of a frame, as on
+  // screen.
+  auto run_closures = [&] {
     for (auto& closure : spec.app->take_closures()) {
       WindowRequests requests = window_requests_new();
       closure(runtime, requests);
       merge_window_requests(runtime.pending_requests(), std::move(requests));
     }
+  };
+  ScriptReplay replay(script, {width, height}, scale);
+  if (options.pointer) replay.keep_ripples();
+  const auto first_input = std::find_if(script.begin(), script.end(), [](const ScriptEvent& e) {
+    return e.kind != ScriptEventKind::mark;
+  });
+  if (first_input != script.end() && first_input->time <= 1e-9) {
+    // Input at time 0 may name elements: lay the window out once first.
+    run_closures();
+    runtime.frame_tick(0, 0);
+    if (elements) open_pending_popups(elements->core());
+  }
+  const auto frames_start = Clock::now();
+  bool wants_frame = true;
+  for (std::uint64_t i = 0; i <= plan->last_frame; ++i) {
+    const auto frame_start = Clock::now();
+    replay.apply_due(static_cast<double>(i) * plan->step, runtime);
+    run_closures();
     runtime.set_frame_instant(
         Instant{} + std::chrono::duration_cast<Instant::duration>(
                         std::chrono::duration<double>(static_cast<double>(i) * plan->step)));
     // Whether a window on screen would have drawn this frame.
     const bool window_drew = wants_frame || runtime.has_pending_work();
     wants_frame = runtime.frame_tick(0, i == 0 ? 0 : plan->step);
+    // Pop-up menus open at once and wait for the script's answer.
+    if (elements) open_pending_popups(elements->core());
     // The application asked to be placed: where it lands on the scripted
     // displays is reported for tools that check placement.
     if (auto requests = spec.app->take_requests(); requests.placement) {
@@ -217,7 +236,18 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
           *options.tree,
           window_tree_dump(*elements, static_cast<double>(i) * plan->step, last_placement));
     auto pages = runtime.glyph_pages();
-    auto encoder = target->encode(pages, runtime.paint_list().instances, runtime.clear_color());
+    std::span<const Instance> instances = runtime.paint_list().instances;
+    std::vector<Instance> with_ripples;
+    if (options.pointer) {
+      const std::vector<Instance> ripples =
+          ripple_instances(replay.ripples(), static_cast<double>(i) * plan->step, scale);
+      if (!ripples.empty()) {
+        with_ripples.assign(instances.begin(), instances.end());
+        with_ripples.insert(with_ripples.end(), ripples.begin(), ripples.end());
+        instances = with_ripples;
+      }
+    }
+    auto encoder = target->encode(pages, instances, runtime.clear_color());
     // Only frames some output wants are copied back; every frame is drawn.
     const FrameOutputFlags flags = output_flags(*plan, options, i);
     const bool report_first_pixels = i == 0 && options.first_pixels;

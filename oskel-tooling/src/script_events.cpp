@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "oskel-tooling/exit_with_message.h"
+#include "oskel-tooling/script_keys.h"
+#include "oskel/key_chord.h"
 
 namespace oskel {
 
@@ -164,6 +166,63 @@ void file_drag(Expansion& out, const json& value, const std::string& kind, doubl
   }
 }
 
+KeyChord parse_chord(const std::string& chord_text) {
+  auto chord = parse_key_name(chord_text);
+  if (!chord) exit_with_message("invalid accelerator: " + chord.error().text);
+  return *chord;
+}
+
+KeyModifiers key_modifier_bytes(const ScriptModifiers& m) {
+  auto bit = [](bool on) { return static_cast<std::uint8_t>(on ? 1 : 0); };
+  return {bit(m.shift), bit(m.cmd), bit(m.alt), bit(m.ctrl), bit(m.logo)};
+}
+
+constexpr const char* kChordsRefused =
+    "script: global shortcuts cannot be replayed in a headless run yet";
+
+void key_event(Expansion& out, const json& event, double t, bool press) {
+  const ScriptModifiers modifiers = read_modifiers(event);
+  KeyValue key = script_key(text(event, "name").value_or(""), modifiers.cmd);
+  const bool repeat = press && boolean(event, "repeat").value_or(false);
+  const auto code = text(event, "code");
+  if (!code) {
+    ScriptEvent& record = out.push(t, press ? ScriptEventKind::key : ScriptEventKind::key_up);
+    record.key = std::move(key);
+    record.modifiers = modifiers;
+    record.repeat = repeat;
+    return;
+  }
+  // Only the chord's key counts; the modifiers are the event's own.
+  const std::uint8_t key_code = parse_chord(*code).key;
+  const KeyModifiers bytes = key_modifier_bytes(modifiers);
+  const auto name = text(event, "name").value_or("");
+  ScriptEvent& record = out.push(t, ScriptEventKind::key_with_code);
+  record.key = std::move(key);
+  record.modifiers = modifiers;
+  record.word = KeySignal::key(bytes, press, repeat, key_code).word;
+  record.base = key_base_char(text(event, "base"), name, modifiers.shift, modifiers.alt);
+  if (press)
+    out.push(t, ScriptEventKind::key_state).word =
+        KeySignal::key(bytes, false, false, key_code).word;
+}
+
+// A physical chord: the key going down and up, then the modifiers let go.
+void physical_key(Expansion& out, const json& event, const std::string& chord_text, double t) {
+  const KeyChord chord = parse_chord(chord_text);
+  const bool ctrl = chord.has(ChordModifier::ctrl);
+  const ScriptModifiers modifiers{chord.has(ChordModifier::shift), ctrl,
+                                  chord.has(ChordModifier::alt), ctrl,
+                                  chord.has(ChordModifier::super)};
+  const KeyModifiers bytes = key_modifier_bytes(modifiers);
+  const bool repeat = boolean(event, "repeat").value_or(false);
+  out.push(t, ScriptEventKind::key_state).word =
+      KeySignal::key(bytes, true, repeat, chord.key).word;
+  out.push(t, ScriptEventKind::key_state).word =
+      KeySignal::key(bytes, false, false, chord.key).word;
+  if (chord.modifiers != 0)
+    out.push(t, ScriptEventKind::key_state).word = KeySignal::modifiers_changed({}).word;
+}
+
 void multi_click(Expansion& out, const json& event, const ScriptTarget& target, double t,
                  int clicks) {
   const double hold = number_or(event, "hold", 0.06);
@@ -243,10 +302,12 @@ void parse_event(Expansion& out, const json& event) {
     out.push(t, ScriptEventKind::reopen);
     return;
   }
-  if (event.contains("physical") && event["physical"].is_string())
-    exit_with_message("script: key events are not supported yet");
+  if (auto chord = text(event, "physical")) {
+    physical_key(out, event, *chord, t);
+    return;
+  }
   if (event.contains("shortcut") && event["shortcut"].is_string())
-    exit_with_message("script: key events are not supported yet");
+    exit_with_message(kChordsRefused);
   if (const auto paste = event.find("paste"); paste != event.end() && !paste->is_null()) {
     const json source = paste->is_string() ? json{{"text", *paste}} : *paste;
     out.push(t, ScriptEventKind::paste).paste = paste_payload_from_json(source);
@@ -258,7 +319,7 @@ void parse_event(Expansion& out, const json& event) {
     return;
   }
   const std::string type = text(event, "type").value_or("tap");
-  if (type == "shortcut") exit_with_message("script: key events are not supported yet");
+  if (type == "shortcut") exit_with_message(kChordsRefused);
 
   const ScriptTarget target = read_target(event);
   const Button button = read_button(event);
@@ -315,8 +376,14 @@ void parse_event(Expansion& out, const json& event) {
     out.push(t, ScriptEventKind::smart_magnify, target);
   } else if (type == "resize") {
     expand_resize(out, event, t);
-  } else if (type == "key" || type == "key-up" || type == "type") {
-    exit_with_message("script: key events are not supported yet");
+  } else if (type == "key" || type == "key-up") {
+    key_event(out, event, t, type == "key");
+  } else if (type == "type") {
+    const double every = number_or(event, "every", 0.035);
+    const auto characters = script_characters(text(event, "text").value_or(""));
+    for (std::size_t i = 0; i < characters.size(); ++i)
+      out.push(t + static_cast<double>(i) * every, ScriptEventKind::key).key =
+          KeyValue::typed(characters[i]);
   } else if (type == "mark") {
     const auto name = text(event, "name");
     if (!name || name->empty()) exit_with_message("a mark needs a \"name\"");

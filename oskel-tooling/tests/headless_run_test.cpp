@@ -171,9 +171,9 @@ TEST_F(HeadlessRun, ScriptMarksNameTheSnapshotTime) {
   EXPECT_EQ(png->at(5, 1)[0], 0);
   EXPECT_EQ(png->at(7, 1)[0], 255);
 
-  std::ofstream(script) << R"([{"type": "tap", "x": 1, "y": 1}])";
+  std::ofstream(script) << R"([{"type": "menu", "menu": "quit"}])";
   EXPECT_EXIT(run_headless(square_window(), options), ::testing::ExitedWithCode(2),
-              "script: input events cannot be replayed yet");
+              "script: \"menu\" events cannot be replayed in a headless run yet");
 }
 
 }  // namespace

@@ -115,6 +115,72 @@ TEST(ScriptEvents, FilesAndPastes) {
   EXPECT_EQ(small->height, 10000u);
 }
 
+TEST(ScriptEvents, KeysAndTyping) {
+  const struct {
+    const char* event;
+    KeyValue key;
+  } names[] = {
+      {R"({"type": "key", "name": "C", "cmd": true})", KeyValue::command_key(U'c')},
+      {R"({"type": "key", "name": "C"})", KeyValue::typed("C")},
+      {R"({"type": "key", "name": "C", "ctrl": true})", KeyValue::typed("C")},
+      {R"({"type": "key", "name": "Enter"})", KeyValue::of(KeyKind::enter)},
+      {R"({"type": "key", "name": "Delete"})", KeyValue::of(KeyKind::delete_forward)},
+      {R"({"type": "key", "name": "F24"})", KeyValue::function_key(24)},
+      {R"({"type": "key", "name": "F05"})", KeyValue::function_key(5)},
+      {R"({"type": "key", "name": "F"})", KeyValue::typed("F")},
+      {R"({"type": "key", "name": "é"})", KeyValue::typed("é")},
+  };
+  for (const auto& c : names) {
+    const auto events = parse(("[" + std::string(c.event) + "]").c_str());
+    ASSERT_EQ(events.size(), 1u) << c.event;
+    EXPECT_EQ(events[0].kind, Kind::key);
+    EXPECT_TRUE(key_value_eq(*events[0].key, c.key)) << c.event;
+  }
+  const auto up = parse(R"([{"type": "key-up", "name": "Tab", "shift": true, "t": 2,
+                             "repeat": true, "x": 5, "y": 5}])");
+  ASSERT_EQ(kinds(up), std::vector{Kind::key_up});
+  EXPECT_TRUE(up[0].modifiers.shift);
+  EXPECT_FALSE(up[0].repeat);
+  EXPECT_EQ(up[0].target, ScriptTarget{TargetOffset{}});
+  EXPECT_EQ(parse(R"([{"type": "key", "name": "a", "repeat": true}])")[0].repeat, true);
+
+  const auto typed = parse(R"([{"type": "type", "text": "héllo", "every": 0.1, "t": 1}])");
+  ASSERT_EQ(typed.size(), 5u);
+  EXPECT_TRUE(key_value_eq(*typed[1].key, KeyValue::typed("é")));
+  EXPECT_DOUBLE_EQ(typed[4].time, 1.4);
+  EXPECT_TRUE(parse(R"([{"type": "type"}])").empty());
+}
+
+TEST(ScriptEvents, PhysicalKeys) {
+  const auto coded = parse(R"([{"type": "key", "name": "a", "code": "a", "repeat": true,
+                                "shift": true, "t": 1}])");
+  ASSERT_EQ(kinds(coded), (std::vector{Kind::key_with_code, Kind::key_state}));
+  const KeySignal press{coded[0].word}, release{coded[1].word};
+  EXPECT_TRUE(press.pressed());
+  EXPECT_TRUE(press.repeat());
+  EXPECT_EQ(press.modifiers().shift, 1);
+  EXPECT_EQ(press.code(), release.code());
+  EXPECT_FALSE(release.pressed());
+  EXPECT_EQ(coded[1].time, 1);
+  EXPECT_EQ(coded[0].base, std::nullopt);  // shift held
+  EXPECT_EQ(
+      parse(R"([{"type": "key", "name": "a", "code": "a", "shift": true, "base": "a"}])")[0].base,
+      U'a');
+  const auto up = parse(R"([{"type": "key-up", "name": "B", "code": "b"}])");
+  ASSERT_EQ(kinds(up), std::vector{Kind::key_with_code});
+  EXPECT_FALSE(KeySignal{up[0].word}.pressed());
+  EXPECT_EQ(up[0].base, U'b');
+
+  const auto chord = parse(R"([{"physical": "ctrl+shift+k"}])");
+  ASSERT_EQ(kinds(chord), (std::vector{Kind::key_state, Kind::key_state, Kind::key_state}));
+  const KeyModifiers held = KeySignal{chord[0].word}.modifiers();
+  EXPECT_EQ(held, (KeyModifiers{1, 1, 0, 1, 0}));
+  EXPECT_TRUE(KeySignal{chord[0].word}.pressed());
+  EXPECT_FALSE(KeySignal{chord[1].word}.pressed());
+  EXPECT_EQ(chord[2].word, 2u);
+  EXPECT_EQ(parse(R"([{"physical": "k"}])").size(), 2u);
+}
+
 TEST(ScriptEvents, MalformedEventsEndTheProgram) {
   kiv::testkit::TempFolder folder;
   const auto text_file = folder.path() / "note.txt";
@@ -138,6 +204,15 @@ TEST(ScriptEvents, MalformedEventsEndTheProgram) {
       {R"([{"drop_files": "leave"}])", "drop_files needs \"paths\""},
       {R"([{"drop_files": {"paths": [1], "key": "k"}}])", "drop_files: paths are strings"},
       {paste_text, "paste png .*: not a PNG, or over clipboard::MAX_IMAGE_BYTES"},
+      {R"([{"type": "key", "name": "enter"}])", "unknown key enter"},
+      {R"([{"type": "key", "name": "F25"}])", "unknown key F25"},
+      {R"([{"type": "key", "name": "F0"}])", "unknown key F0"},
+      {R"([{"type": "key", "name": "ab"}])", "unknown key ab"},
+      {R"([{"type": "key"}])", "unknown key "},
+      {R"([{"type": "key", "name": "a", "code": "cmd+nosuchkey"}])",
+       "invalid accelerator: cmd\\+nosuchkey"},
+      {R"([{"physical": "nosuchkey"}])", "invalid accelerator: nosuchkey"},
+      {R"([{"type": "key", "name": "a", "button": "left"}])", "unknown button left"},
   };
   for (const auto& c : cases)
     EXPECT_EXIT(parse(c.script.c_str()), ::testing::ExitedWithCode(2), c.message) << c.script;

@@ -113,11 +113,12 @@ TEST_F(TreeDump, SnapshotWithTreeWritesTheElementsInNodeOrder) {
   EXPECT_EQ(label["label"], "greeting");
   EXPECT_TRUE(label.contains("color"));
 
-  // The front menu, anchored at a point, with one more behind it.
+  // The front menu, anchored at a point and open (headless runs open menus
+  // at once for a script to answer), with one more behind it.
   EXPECT_EQ(doc["popupMenu"],
             Json::parse(R"({"items":[{"id":"copy","title":"Copy","enabled":true,"checked":false},
                                      {"separator":true}],
-                            "selected":"copy","open":false,"anchor":{"x":4.0,"y":5.0},
+                            "selected":"copy","open":true,"anchor":{"x":4.0,"y":5.0},
                             "queued":1})"));
 }
 

@@ -14,6 +14,7 @@
 
 #include "nlohmann/json.hpp"
 #include "oskel-tooling/frame_plan.h"
+#include "oskel/key_input.h"
 #include "oskel/pointer_records.h"
 
 namespace oskel {
@@ -97,6 +98,12 @@ struct ScriptEvent {
   FileDragPhase file_phase = FileDragPhase::over;
   std::vector<std::string> paths;
   std::optional<PastePayload> paste;
+  std::optional<KeyValue> key;  // key, key up, key with code
+  bool repeat = false;          // key
+  // Key state and key with code: the packed physical key word (modifiers,
+  // pressed, repeat, key code), as `KeySignal` reads it.
+  std::uint64_t word = 0;
+  std::optional<char32_t> base;  // key with code: the key's unmodified character
 };
 
 // The script's top level (an array, or an object with "events") to records.

@@ -1,0 +1,52 @@
+#pragma once
+// Replays a parsed input script into a headless window: each frame, every
+// event due by the frame's time goes in, in list order, through the same
+// runtime entries the window host uses for operating-system input (pointer,
+// keys, wheel, focus, file drags), so handlers behave as on screen.
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "oskel-app/window_frames.h"
+#include "oskel-tooling/pointer_ripples.h"
+#include "oskel-tooling/script_events.h"
+
+namespace oskel {
+
+// The first event of the list that a headless run cannot replay yet, as a
+// message for the refusal; empty when every event can be replayed.
+std::string unreplayable_event(std::span<const ScriptEvent> events);
+
+class ScriptReplay {
+ public:
+  // `size` is the window's viewport in points when the run starts.
+  ScriptReplay(std::span<const ScriptEvent> events, std::array<float, 2> size, float scale)
+      : m_events(events), m_size(size), m_resize_base(size), m_scale(scale) {}
+
+  // Applies every event not yet applied whose time is at most `time` + 1e-9.
+  // Script errors (a key no element has) end the program with status 2.
+  void apply_due(double time, WindowFrames& frames);
+
+  // "--pointer": primary presses are kept as ripples from now on.
+  void keep_ripples() { m_keep_ripples = true; }
+  const std::vector<PointerRipple>& ripples() const { return m_ripples; }
+
+  // The viewport after the scripted resizes so far.
+  std::array<float, 2> size() const { return m_size; }
+
+ private:
+  void apply(const ScriptEvent& event, WindowFrames& frames);
+
+  std::span<const ScriptEvent> m_events;
+  std::size_t m_next = 0;
+  std::array<float, 2> m_last_press{0, 0};
+  std::array<float, 2> m_size, m_resize_base;
+  float m_scale;
+  bool m_keep_ripples = false;
+  std::vector<PointerRipple> m_ripples;
+};
+
+}  // namespace oskel

@@ -1,0 +1,283 @@
+// Scripted input in a headless run: clicks and typing go through the
+// window's own input paths, so what the snapshot shows and what the tree
+// dump lists change as they would on screen.
+
+#include "oskel-tooling/script_replay.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <fstream>
+
+#include "json/json.h"
+#include "oskel-app/runtime_frames.h"
+#include "oskel-runtime/popup_menu.h"
+#include "oskel-tooling/headless_run.h"
+#include "oskel-tooling/trace_elements.h"
+#include "oskel/constructors.h"
+#include "oskel/edit_binding.h"
+#include "testkit_temp_folder/temp_folder.h"
+
+namespace oskel {
+namespace {
+
+struct Form {
+  int presses = 0;
+  EditModel field = edit_model_from_str("");
+};
+
+// A button that turns green once pressed, its press count, and a text field.
+Element form_view(Cx&, const Form& form, WindowAppearance) {
+  const Color button = form.presses ? Color{0, 1, 0, 1} : Color{0.3f, 0.3f, 0.3f, 1};
+  Element field = text_box_element(form.field, TextStyle{});
+  field = std::move(field).key("field").size(120, 30).background(Color{0.1f, 0.1f, 0.4f, 1});
+  field = std::move(field).edits<Form>([](Form& f) -> EditModel& { return f.field; });
+  return Element()
+      .key("root")
+      .fill()
+      .column()
+      .gap(10)
+      .padding(10)
+      .background(Color{0, 0, 0, 1})
+      .child(Element().key("add").size(60, 30).background(button).on_press<Form>(
+          [](Form& f, HandlerContext&, Point) { ++f.presses; }))
+      .child(text_element_from_string(std::to_string(form.presses)).key("count"))
+      .child(std::move(field));
+}
+
+WindowSpec form_window() {
+  WindowSpec spec;
+  spec.default_size = {160, 120};
+  spec.make_frames = [] { return make_runtime_frames<Form>("Inter", Form{}, &form_view); };
+  return spec;
+}
+
+struct Png {
+  std::uint32_t width = 0, height = 0;
+  std::vector<std::uint8_t> rgba;
+  std::array<int, 4> at(std::uint32_t x, std::uint32_t y) const {
+    const std::size_t i = (std::size_t{y} * width + x) * 4;
+    return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
+  }
+};
+
+std::optional<Png> read_png(const std::filesystem::path& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
+  image.format = PNG_FORMAT_RGBA;
+  Png png{image.width, image.height, std::vector<std::uint8_t>(PNG_IMAGE_SIZE(image))};
+  if (!png_image_finish_read(&image, nullptr, png.rgba.data(), 0, nullptr)) return std::nullopt;
+  return png;
+}
+
+class ScriptReplayRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
+    if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
+    setenv("LP_NUM_THREADS", "2", 0);
+  }
+  // Runs the form with `script`, snapshot and tree at `at` seconds.
+  kiv::json::Json run(const std::string& script, double at, const std::string& name,
+                      bool pointer = false) {
+    const auto file = folder.path() / (name + ".json");
+    std::ofstream(file) << script;
+    ToolingOptions options;
+    options.script = file.string();
+    options.snap = (folder.path() / (name + ".png")).string();
+    options.tree = (folder.path() / (name + "-tree.json")).string();
+    options.at = at;
+    options.scale = 1;
+    options.pointer = pointer;
+    run_headless(form_window(), options);
+    auto tree = kiv::json::read_json_file(*options.tree);
+    EXPECT_TRUE(tree);
+    return tree ? *tree : kiv::json::Json();
+  }
+  kiv::testkit::TempFolder folder;
+};
+
+// The tree entry of the element with `key`.
+kiv::json::Json element(const kiv::json::Json& tree, const std::string& key) {
+  for (const auto& e : tree["elements"])
+    if (e.value("key", "") == key) return e;
+  ADD_FAILURE() << "no element " << key;
+  return {};
+}
+
+TEST_F(ScriptReplayRun, ClickingAndTypingChangeTheSnapshotAndTheTree) {
+  const auto before = run("[]", 0.5, "before");
+  EXPECT_EQ(element(before, "count")["text"], "0");
+  const auto idle = read_png(folder.path() / "before.png");
+  ASSERT_TRUE(idle);
+  EXPECT_EQ(idle->at(40, 25)[1], 77);  // grey button
+
+  const auto after = run(R"([
+    {"type": "click", "key": "add"},
+    {"type": "key", "name": "Tab", "t": 0.1},
+    {"type": "type", "text": "hé!", "t": 0.2},
+    {"type": "key", "name": "Backspace", "code": "backspace", "t": 0.3},
+    {"paste": " ok", "t": 0.35}])",
+                         0.5, "after");
+  EXPECT_EQ(element(after, "count")["text"], "1");
+  EXPECT_EQ(element(after, "field")["text"], "hé ok");
+  EXPECT_TRUE(element(after, "field")["focused"]);
+  const auto pressed = read_png(folder.path() / "after.png");
+  ASSERT_TRUE(pressed);
+  EXPECT_EQ(pressed->at(40, 25), (std::array<int, 4>{0, 255, 0, 255}));
+}
+
+TEST_F(ScriptReplayRun, PointerRipplesShowWherePressesLanded) {
+  const std::string press = R"([{"type": "click", "x": 140, "y": 20, "t": 0.1}])";
+  run(press, 0.2, "plain");
+  run(press, 0.2, "ripple", true);
+  run(press, 0.6, "faded", true);
+  const auto plain = read_png(folder.path() / "plain.png");
+  const auto ripple = read_png(folder.path() / "ripple.png");
+  const auto faded = read_png(folder.path() / "faded.png");
+  ASSERT_TRUE(plain && ripple && faded);
+  // A quarter through its life the ring is 10.5 points out, 2 wide.
+  EXPECT_EQ(plain->at(149, 20)[0], 0);
+  EXPECT_GT(ripple->at(149, 20)[0], 100);
+  EXPECT_EQ(ripple->at(140, 20)[0], 0);  // inside the ring only a dark wash
+  EXPECT_EQ(faded->rgba, plain->rgba);
+}
+
+TEST(PointerRipples, WidenAndFadeThenGo) {
+  const std::vector<PointerRipple> ripples{{1.0, {10, 20}}};
+  EXPECT_TRUE(ripple_instances(ripples, 0.99, 2).empty());
+  EXPECT_TRUE(ripple_instances(ripples, 1.41, 2).empty());
+  const auto start = ripple_instances(ripples, 1.0, 2);
+  const auto later = ripple_instances(ripples, 1.2, 2);
+  ASSERT_EQ(start.size(), 1u);
+  ASSERT_EQ(later.size(), 1u);
+  EXPECT_EQ(start[0].rect, (Vec4{8, 28, 24, 24}));  // 6 points round (10, 20), at scale 2
+  EXPECT_EQ(later[0].rect, (Vec4{-10, 10, 60, 60}));
+}
+
+std::vector<ScriptEvent> events(const char* script) {
+  return load_script_events(nlohmann::json::parse(script));
+}
+
+std::optional<std::string> element_text(const WindowRuntimeCore& runtime, const std::string& key) {
+  for (const TraceElement& e : collect_trace_elements(runtime))
+    if (e.key == key) return e.text;
+  return std::nullopt;
+}
+
+TEST(ScriptReplay, AppliesEventsDueByTheFrameTimeInOrder) {
+  auto frames = make_runtime_frames<Form>("Inter", Form{}, &form_view);
+  frames->window_resized(1, 160, 120);
+  frames->frame_tick(0, 0);
+  WindowRuntimeCore& core = frames->core();
+
+  // A release without a position lands where the press was.
+  const auto click = events(R"([{"type": "down", "x": 30, "y": 20}, {"type": "up", "t": 0.1},
+                                {"type": "move", "x": 1, "y": 1, "t": 0.5000000001},
+                                {"type": "move", "x": 2, "y": 2, "t": 0.50000001}])");
+  ScriptReplay replay(click, {160, 120}, 1);
+  replay.apply_due(0.1, *frames);
+  frames->frame_tick(0, 0.1);
+  EXPECT_EQ(element_text(core, "count"), "1");
+  replay.apply_due(0.5, *frames);
+  EXPECT_EQ(core.pointer_position, (std::array<float, 2>{1, 1}));
+  replay.apply_due(0.6, *frames);
+  EXPECT_EQ(core.pointer_position, (std::array<float, 2>{2, 2}));
+
+  const auto focus = events(R"([{"focus": false}, {"focus": true, "t": 1}])");
+  ScriptReplay focusing(focus, {160, 120}, 1);
+  focusing.apply_due(0, *frames);
+  EXPECT_EQ(core.hub.recorded_focus, false);
+  focusing.apply_due(1, *frames);
+  EXPECT_EQ(core.hub.recorded_focus, true);
+
+  const auto shrink = events(R"([{"type": "resize", "dw": -2000, "dh": -2000}])");
+  ScriptReplay resize(shrink, {400, 300}, 1);
+  resize.apply_due(1, *frames);
+  EXPECT_EQ(resize.size(), (std::array<float, 2>{1, 1}));
+
+  const auto missing = events(R"([{"type": "tap", "key": "nosuch"}])");
+  ScriptReplay lost(missing, {160, 120}, 1);
+  EXPECT_EXIT(lost.apply_due(0, *frames), ::testing::ExitedWithCode(2),
+              "script: no element with key nosuch");
+}
+
+TEST(ScriptReplay, AnswersThePopUpMenuAndRefusesAnswersNothingAsked) {
+  auto frames = make_runtime_frames<Form>("Inter", Form{}, &form_view);
+  frames->window_resized(1, 160, 120);
+  frames->frame_tick(0, 0);
+  WindowRuntimeCore& core = frames->core();
+  auto picked = std::make_shared<std::optional<std::string>>();
+  PopupMenu menu;
+  menu.items.push_back({PopupMenuItem::Item{
+      .id = "copy", .title = "Copy", .symbol = {}, .enabled = true, .checked = false}});
+  core.hub.popups.requests.push_back(
+      {menu, std::string("add"),
+       [picked](std::optional<std::string> id, WindowRequests&) { *picked = id; }});
+  open_pending_popups(core);
+
+  const auto answers = events(R"([{"type": "menu-pick", "id": "copy"}])");
+  ScriptReplay replay(answers, {160, 120}, 1);
+  replay.apply_due(0, *frames);
+  EXPECT_EQ(*picked, "copy");
+
+  const struct {
+    const char* script;
+    const char* message;
+  } refused[] = {
+      {R"([{"type": "menu-pick", "id": "copy"}])", "script pop-up menu: no pop-up menu is open"},
+      {R"([{"type": "file-dialog", "path": "/tmp/a"}])",
+       "script file dialog: no file dialog is open"},
+  };
+  for (const auto& c : refused) {
+    const auto script = events(c.script);
+    ScriptReplay late(script, {160, 120}, 1);
+    EXPECT_EXIT(late.apply_due(0, *frames), ::testing::ExitedWithCode(2), c.message) << c.script;
+  }
+}
+
+struct List {};
+
+// Twenty rows of 40 points in a 200-point scrolling viewport.
+Element list_view(Cx&, const List&, WindowAppearance) {
+  Element viewport = Element().key("list").width(300).height(200).scroll(ScrollAxes::vertical);
+  viewport = std::move(viewport).column();
+  for (int i = 0; i < 20; ++i)
+    viewport = std::move(viewport).child(Element().key("row" + std::to_string(i)).size(300, 40));
+  return Element().key("root").fill().child(std::move(viewport));
+}
+
+float list_offset(const WindowRuntimeCore& core) {
+  for (const auto& [id, scroll] : core.scroll.viewports) return scroll.y;
+  return 0;
+}
+
+TEST(ScriptReplay, WheelAndScrollStepsMoveTheViewportUnderThePointer) {
+  const struct {
+    const char* script;
+    float offset;
+  } cases[] = {
+      // A precise wheel travels its points; a wheel of lines 40 points each.
+      {R"([{"type": "wheel", "x": 10, "y": 10, "dy": -50}])", 50},
+      {R"([{"type": "wheel", "x": 10, "y": 10, "dy": -2, "precise": false}])", 80},
+      {R"([{"type": "scroll", "x": 10, "y": 10, "dy": -30}])", 30},
+      // Outside the viewport nothing scrolls.
+      {R"([{"type": "wheel", "x": 310, "y": 10, "dy": -50}])", 0},
+  };
+  for (const auto& c : cases) {
+    auto frames = make_runtime_frames<List>("Inter", List{}, &list_view);
+    frames->window_resized(1, 400, 300);
+    frames->frame_tick(0, 0);
+    const auto script = events(c.script);
+    ScriptReplay replay(script, {400, 300}, 1);
+    for (int i = 0; i < 300; ++i) {
+      replay.apply_due(i / 60.0, *frames);
+      frames->frame_tick(0, 1.0 / 60);
+    }
+    EXPECT_NEAR(list_offset(frames->core()), c.offset, 1e-3) << c.script;
+  }
+}
+
+}  // namespace
+}  // namespace oskel

@@ -43,6 +43,14 @@ uint64_t FieldLayout::offset_at(size_t line, float x) const {
   return end;
 }
 
+uint64_t FieldLayout::offset_at_point(float x, float y) const {
+  const auto& lines = m_layout.lines;
+  if (lines.empty()) return 0;
+  size_t line = 0;
+  while (line + 1 < lines.size() && !(y < lines[line].metrics.bottom)) ++line;
+  return offset_at(line, x);
+}
+
 std::optional<uint64_t> FieldLayout::vertical_move(uint64_t offset, bool down) const {
   if (m_layout.lines.empty()) return std::nullopt;
   const size_t line = line_of(offset);

@@ -16,6 +16,10 @@ class FieldLayout final : public EditLayout {
   FieldLayout(const Layout& layout, std::string text) : m_layout(layout), m_text(std::move(text)) {}
   std::optional<uint64_t> vertical_move(uint64_t offset, bool down) const override;
   std::pair<uint64_t, uint64_t> visual_line(uint64_t offset) const override;
+  // The display offset nearest to (x, y), in points from the layout's top
+  // left: the line under y (the last one below the text), then the nearest
+  // cluster edge on it.
+  uint64_t offset_at_point(float x, float y) const;
 
  private:
   size_t line_of(uint64_t offset) const;

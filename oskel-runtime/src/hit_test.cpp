@@ -78,7 +78,7 @@ bool node_focusable(const RetainedNode& node) {
 }
 
 bool node_editable(const RetainedNode& node) {
-  return node.edit && node_focusable(node);
+  return node_edits_text(node) && node_focusable(node);
 }
 
 }  // namespace
@@ -88,6 +88,10 @@ bool node_excluded(const WindowRuntimeCore& runtime, uint32_t index) {
   if (runtime.focus_trap && !(index < runtime.trap_mask.size() && runtime.trap_mask[index] == 1))
     return true;
   return is_in_exiting_subtree(runtime, index);
+}
+
+bool node_edits_text(const RetainedNode& node) {
+  return node.edit || node.edit_binding;
 }
 
 bool node_has_pointer_slots(const RetainedNode& node) {
@@ -147,7 +151,7 @@ std::optional<uint32_t> hit_target_at(const WindowRuntimeCore& runtime, float x,
     uint32_t index = 0;
     if (excluded_or_missing(runtime, it->node_id, index)) continue;
     const RetainedNode& node = runtime.nodes[index];
-    if (node_has_pointer_slots(node) || node.edit || node.kind == "textbox" ||
+    if (node_has_pointer_slots(node) || node_edits_text(node) || node.kind == "textbox" ||
         node_focusable(node)) {
       return index;
     }
@@ -161,7 +165,7 @@ std::optional<uint32_t> press_target_at(const WindowRuntimeCore& runtime, float 
 
 std::optional<uint32_t> edit_target_of(const WindowRuntimeCore& runtime, uint32_t index) {
   const RetainedNode& node = runtime.nodes[index];
-  if (node.edit) {
+  if (node_edits_text(node)) {
     if (node_editable(node) && !node_excluded(runtime, index)) return index;
     return std::nullopt;
   }

@@ -11,6 +11,7 @@
 #include "oskel-runtime/key_index.h"
 #include "oskel-runtime/virtual_list.h"
 #include "oskel-runtime/wheel_routing.h"
+#include "text_pointer.h"
 
 namespace oskel {
 
@@ -236,6 +237,8 @@ bool apply_input_record(WindowRuntimeCore& runtime, InputRecord& record, WindowR
           }
           return dispatch_pointer(
               runtime, {&r.key, &P::on_drag_end, {static_cast<float>(r.outcome), 0}}, frame);
+        } else if constexpr (std::is_same_v<T, input::TextPointer>) {
+          return apply_text_pointer(runtime, r, frame);
         } else if constexpr (std::is_same_v<T, input::FocusKey>) {
           focus_element(runtime, r.key);
           runtime.focus_visible = false;

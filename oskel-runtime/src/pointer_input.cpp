@@ -16,7 +16,7 @@ std::optional<CursorKind> own_cursor(const RetainedNode& node) {
 CursorKind cursor_of(const WindowRuntimeCore& runtime, uint32_t index) {
   const RetainedNode& node = runtime.nodes[index];
   const auto own = own_cursor(node);
-  if (node.edit) return own.value_or(CursorKind::Text);
+  if (node_edits_text(node)) return own.value_or(CursorKind::Text);
   if (node.kind == "textbox") return CursorKind::Text;
   for (std::optional<uint32_t> i = index; i; i = runtime.nodes[*i].parent) {
     if (const auto kind = own_cursor(runtime.nodes[*i])) return *kind;
@@ -35,7 +35,7 @@ std::optional<uint32_t> cursor_target(const WindowRuntimeCore& runtime, float x,
     return node_by_key(runtime.nodes, *runtime.hover_target);
   }
   const auto hit = hit_target_at(runtime, x, y);
-  if (hit && runtime.nodes[*hit].edit) return hit;
+  if (hit && node_edits_text(runtime.nodes[*hit])) return hit;
   return press_target_at(runtime, x, y);
 }
 

@@ -6,6 +6,8 @@
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/focus_order.h"
 #include "oskel-runtime/input_dispatch.h"
+#include "oskel-runtime/paint_build.h"
+#include "oskel-runtime/pointer_routing.h"
 #include "oskel/constructors.h"
 #include "oskel/edit_binding.h"
 
@@ -65,6 +67,34 @@ Element field_view(bool single_line = false, bool secure = false) {
       [](KeyState_& s, HandlerContext&) { s.calls.push_back("submit"); });
   if (secure) box.edit_binding->snapshot.secure = true;
   return box;
+}
+
+TEST(KeyDispatch, APressInAFieldFocusesItAndPutsTheCaretThere) {
+  KeyFixture f;
+  f.app().field = edit_model_from_str("hello world");
+  f.commit([](Cx&) {
+    Element box = text_box_element(edit_model_from_str("hello world"), TextStyle{});
+    box = std::move(box).key("field").size(300, 40).focusable();
+    return Element().child(
+        std::move(box).edits<KeyState_>([](KeyState_& s) -> EditModel& { return s.field; }));
+  });
+  build_paint(f.core());
+  struct Case {
+    float x;
+    uint64_t caret;
+  };
+  for (const Case c : {Case{1, 0}, Case{290, 11}}) {
+    pointer_press(f.core(), c.x, 20);
+    pointer_release_entry(f.core(), c.x, 20);
+    f.apply();
+    EXPECT_EQ(f.core().focused_path, f.path_of("field")) << c.x;
+    EXPECT_EQ(f.app().field.caret, c.caret) << c.x;
+    EXPECT_EQ(f.app().field.anchor, c.caret) << c.x;
+  }
+  // Typing goes where the caret is.
+  f.press(typed("!"));
+  f.apply();
+  EXPECT_EQ(f.app().field.text, "hello world!");
 }
 
 TEST(KeyDispatch, TypedKeysEditTheFocusedField) {

@@ -22,6 +22,8 @@ inline bool point_in_rect(float x, float y, const std::array<float, 4>& rect) {
 bool node_excluded(const WindowRuntimeCore& runtime, uint32_t index);
 // Any of on_press, on_double_press, on_hover, on_drag or a drag-out provider.
 bool node_has_pointer_slots(const RetainedNode& node);
+// A text field: the node owns an edit model or edits one in the app's state.
+bool node_edits_text(const RetainedNode& node);
 
 bool hit_test_node(const WindowRuntimeCore& runtime, uint32_t index, float x, float y);
 // Whether (x, y) lies in `rect`, a rectangle in node `id`'s turned space.

@@ -57,6 +57,9 @@ WindowHost::WindowHost(HostSetup setup, std::unique_ptr<WindowFrames> runtime, O
 WindowHost::~WindowHost() {
   if (m_setup.url_registration)
     m_setup.url_registration->registry->unregister(*m_setup.url_registration);
+  // Menus still queued are answered with a cancellation as the window goes.
+  m_popup.reset();
+  if (WindowRuntimeCore* core = m_runtime->runtime_core()) drain_popup_requests(*core);
   // The surface goes before the window it was made from.
   if (m_window) m_window->surface.reset();
   m_window.reset();

@@ -163,6 +163,8 @@ TEST_F(X11Popup, SecondaryPressOpensAMenuThatClicksKeysAndEscapeAnswer) {
   const auto result = run_event_loop(test::probe_setup({probe}), {});
   driver.join();
   EXPECT_EQ(result, std::nullopt);
+  EXPECT_EQ(answers->copy(), (std::vector<std::string>{"cut", "copy", "cancel", "cancel", "print",
+                                                       "cancel", "cancel"}));
 }
 
 // Runs the menu through its answers; the caller closes the owner after.
@@ -220,8 +222,7 @@ void X11Popup::drive(const std::string& owner, const std::shared_ptr<Answers>& a
   tool({"key", "Escape"});
   expect_answers({"cut", "copy", "cancel"});
 
-  // A press outside the menu, on the owner window, cancels without
-  // reaching the owner.
+  // A press outside the menu, on the owner window, cancels it.
   open_at(60, 40);
   tool({"mousemove", "--window", owner, "20", "200"});
   tool({"click", "1"});
@@ -243,6 +244,10 @@ void X11Popup::drive(const std::string& owner, const std::shared_ptr<Answers>& a
   EXPECT_LE(kept[1] + kept[3], 800);
   tool({"key", "Escape"});
   expect_answers({"cut", "copy", "cancel", "cancel", "print", "cancel"});
+
+  // A menu left open when its window closes is cancelled (checked by the
+  // caller once the loop has ended).
+  EXPECT_FALSE(open_at(40, 40).empty());
 }
 
 }  // namespace

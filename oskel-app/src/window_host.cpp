@@ -57,6 +57,9 @@ WindowHost::WindowHost(HostSetup setup, std::unique_ptr<WindowFrames> runtime, O
 WindowHost::~WindowHost() {
   if (m_setup.url_registration)
     m_setup.url_registration->registry->unregister(*m_setup.url_registration);
+  // Menus still queued are answered with a cancellation as the window goes.
+  m_popup.reset();
+  if (WindowRuntimeCore* core = m_runtime->runtime_core()) drain_popup_requests(*core);
   // The surface goes before the window it was made from.
   if (m_window) m_window->surface.reset();
   m_window.reset();
@@ -110,11 +113,21 @@ void WindowHost::message(win::EventLoop& loop, const WakeEvent& event) {
 }
 
 bool WindowHost::owns_window(win::WindowId id) const {
-  return m_window && m_window->window->id() == id;
+  return (m_window && m_window->window->id() == id) || (m_popup && m_popup->window_id() == id);
 }
 
 void WindowHost::window_event(win::EventLoop& loop, win::WindowId id, win::WindowEventData& event) {
+  if (m_popup && m_popup->window_id() == id) {
+    m_popup->window_event(event);
+    finish_popup_menu();
+    return;
+  }
   if (!owns_window(id)) return;
+  if (const auto* focus = std::get_if<win::Focused>(&event); m_popup && focus && !focus->focused) {
+    // The menu belongs to the focused window: losing focus dismisses it.
+    m_popup->cancel();
+    finish_popup_menu();
+  }
   if (!std::holds_alternative<win::RedrawRequested>(event)) m_pacing_redraw = false;
   if (WindowRuntimeCore* core = m_runtime->runtime_core(); core && m_window) {
     const float scale = static_cast<float>(m_window->window->scale_factor());
@@ -190,10 +203,11 @@ void WindowHost::modifiers_changed(const win::Modifiers& held) {
   if (m_runtime->has_pending_work()) request_redraw();
 }
 
-bool WindowHost::step(win::EventLoop&) {
+bool WindowHost::step(win::EventLoop& loop) {
   if (WindowRuntimeCore* core = m_runtime->runtime_core(); core && m_pointer.flush(*core)) {
     request_redraw();
   }
+  show_popup_menu(loop, m_window && m_window->shown ? &m_window->window : nullptr);
   // First frame: it runs while the window is still hidden, and the window
   // is mapped only once a frame left no work behind (or after 2 s, so that
   // a window never stays invisible).

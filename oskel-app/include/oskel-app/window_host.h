@@ -12,6 +12,7 @@
 #include "oskel-app/incoming_urls.h"
 #include "oskel-app/pacing.h"
 #include "oskel-app/pointer_bridge.h"
+#include "oskel-app/popup_host.h"
 #include "oskel-app/spawner.h"
 #include "oskel-app/surface_stats.h"
 #include "oskel-app/trace_writer.h"
@@ -86,6 +87,12 @@ class WindowHost final : public AnyHost {
   void resized(kiv::window::PhysicalSize size);
   void request_redraw();
   void sync_shown();
+  // Pop-up menus (popup_menus.cpp): shows the runtime's next queued menu in
+  // a window of its own, and hands its answer back to the runtime. `shown`
+  // is the OS window while it is shown.
+  void show_popup_menu(kiv::window::EventLoop& loop,
+                       const std::shared_ptr<kiv::window::Window>* shown);
+  void finish_popup_menu();
 
   HostSetup m_setup;
   std::unique_ptr<WindowFrames> m_runtime;
@@ -96,6 +103,7 @@ class WindowHost final : public AnyHost {
   SurfaceStats m_stats;
   std::optional<TraceWriter> m_trace;  // with the tooling's --trace
   PointerBridge m_pointer;
+  std::unique_ptr<PopupHost> m_popup;  // the open menu's window
 
   std::optional<Placement> m_placement;
   // A size the application asked for, applied by the next settling.

@@ -38,7 +38,8 @@ namespace kiv::window::detail {
   X(XCreateIC) X(XDestroyIC) X(XSetICFocus) X(XUnsetICFocus) X(XFilterEvent) \
   X(Xutf8LookupString) X(XSetLocaleModifiers) X(XSetICValues) X(XVaCreateNestedList) \
   X(XGetEventData) X(XFreeEventData) X(XDefaultScreen) X(XRootWindow) X(XConnectionNumber) \
-  X(XRaiseWindow) X(XSetSelectionOwner) X(XSetIOErrorHandler) X(XGetIMValues)
+  X(XRaiseWindow) X(XSetSelectionOwner) X(XSetIOErrorHandler) X(XGetIMValues) \
+  X(XGrabKeyboard) X(XUngrabKeyboard)
 
 #define KIV_XLIB_XCB_SYMBOLS(X) \
   X(XGetXCBConnection)
@@ -49,7 +50,7 @@ namespace kiv::window::detail {
 
 #define KIV_XI_SYMBOLS(X) \
   X(XIQueryVersion) X(XISelectEvents) X(XIQueryDevice) X(XIFreeDeviceInfo) \
-  X(XIGetClientPointer) X(XIUngrabDevice)
+  X(XIGetClientPointer) X(XIUngrabDevice) X(XIGrabDevice)
 
 #define KIV_XCB_SYMBOLS(X) \
   X(xcb_connection_has_error) X(xcb_request_check) X(xcb_get_atom_name) \

@@ -92,6 +92,10 @@ Result<std::shared_ptr<X11Window>> X11Window::create(std::shared_ptr<X11Shared> 
   XSetWindowAttributes values{};
   unsigned long mask = CWEventMask | CWBorderPixel | CWBackPixel;
   values.event_mask = kEventMask;
+  if (attributes.popup) {
+    values.override_redirect = True;
+    mask |= CWOverrideRedirect;
+  }
   Visual* visual = CopyFromParent;
   int depth = CopyFromParent;
   Colormap colormap = 0;
@@ -129,6 +133,7 @@ Result<std::shared_ptr<X11Window>> X11Window::create(std::shared_ptr<X11Shared> 
   window->m_resizable = attributes.resizable;
   window->m_theme = attributes.theme;
   window->m_level = attributes.level;
+  window->m_popup = attributes.popup;
   if (attributes.position) window->m_position = position;
   shared->windows[xid] = window.get();
 
@@ -358,6 +363,7 @@ void X11Window::set_visible(bool visible) {
   m_visible = visible;
   if (visible) {
     x.XMapRaised(m_x->display, m_window);
+    if (m_popup) grab_input();
   } else {
     x.XUnmapWindow(m_x->display, m_window);
     // ICCCM: tell the window manager the window is withdrawn.
@@ -369,6 +375,25 @@ void X11Window::set_visible(bool visible) {
                  &event);
   }
   x.XFlush(m_x->display);
+}
+
+void X11Window::grab_input() {
+  // Mapping an override-redirect window takes effect at once, so the grabs
+  // that follow find it viewable. Both end when the window goes away.
+  const auto& x = m_x->libs->x;
+  x.XGrabKeyboard(m_x->display, m_window, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+  int pointer = 0;
+  if (m_x->xi_opcode < 0 || !m_x->libs->xi_api.XIGetClientPointer(m_x->display, None, &pointer))
+    return;
+  unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+  XISetMask(bits, XI_ButtonPress);
+  XISetMask(bits, XI_ButtonRelease);
+  XISetMask(bits, XI_Motion);
+  XIEventMask xi_mask{pointer, static_cast<int>(sizeof bits), bits};
+  // Not owner events: presses on the program's other windows count as
+  // outside the menu too.
+  m_x->libs->xi_api.XIGrabDevice(m_x->display, pointer, m_window, CurrentTime, None, GrabModeAsync,
+                                 GrabModeAsync, False, &xi_mask);
 }
 
 void X11Window::set_decorations(bool decorations) {

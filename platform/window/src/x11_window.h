@@ -95,6 +95,8 @@ class X11Window final : public Window {
   bool net_wm_state_has(Atom state) const;
   void apply_cursor();
   void write_title(const std::string& title);
+  // A pop-up menu takes the keyboard and pointer while it is shown.
+  void grab_input();
 
   std::shared_ptr<X11Shared> m_x;
   ::Window m_window = 0;
@@ -112,6 +114,7 @@ class X11Window final : public Window {
   bool m_occluded = false;
   bool m_redraw_pending = false;
   bool m_ime_allowed = false;
+  bool m_popup = false;
   std::optional<Theme> m_theme;
   WindowLevel m_level = WindowLevel::normal;
   Cursor m_cursor = 0;  // what is defined on the window

@@ -36,6 +36,10 @@ struct WindowAttributes {
   std::optional<std::string> activation_token;
   bool active = true;  // ask for focus when shown
   std::optional<Theme> theme;
+  // A pop-up menu (X11): placed by the program, left alone by the window
+  // manager, and holding the pointer and keyboard while shown, so that a
+  // press anywhere else reaches it (as coordinates outside its bounds).
+  bool popup = false;
 };
 
 enum class CursorIcon : uint8_t {

@@ -47,11 +47,20 @@ bool page_key_scroll(WindowRuntimeCore& runtime, const KeyInput& key) {
   int count = 0;
   const char* name = "";
   switch (key.value.kind) {
-    case KeyKind::page_up: count = -1, name = "PageUp"; break;
-    case KeyKind::page_down: count = 1, name = "PageDown"; break;
-    case KeyKind::home: count = -kToTheEnd, name = "Home"; break;
-    case KeyKind::end: count = kToTheEnd, name = "End"; break;
-    default: return false;
+    case KeyKind::page_up:
+      count = -1, name = "PageUp";
+      break;
+    case KeyKind::page_down:
+      count = 1, name = "PageDown";
+      break;
+    case KeyKind::home:
+      count = -kToTheEnd, name = "Home";
+      break;
+    case KeyKind::end:
+      count = kToTheEnd, name = "End";
+      break;
+    default:
+      return false;
   }
   const auto viewport = page_viewport(runtime);
   if (!viewport) return false;

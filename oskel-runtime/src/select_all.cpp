@@ -1,7 +1,7 @@
 #include "oskel-runtime/select_all.h"
 
-#include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/hit_test.h"
+#include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/selected_text.h"
 #include "oskel-runtime/text_selection.h"
 

@@ -52,8 +52,7 @@ std::optional<uint32_t> resolve_selection_anchor(const WindowRuntimeCore& runtim
   return node;
 }
 
-std::optional<uint32_t> resolve_selection_focus(const WindowRuntimeCore& runtime,
-                                                uint32_t anchor) {
+std::optional<uint32_t> resolve_selection_focus(const WindowRuntimeCore& runtime, uint32_t anchor) {
   const SelectionState& s = runtime.selection.state;
   if (!s.focus) return anchor;
   const auto node = live_node_index_by_key(runtime, s.focus->first);
@@ -129,22 +128,23 @@ std::shared_ptr<const TextSelection> current_selection(WindowRuntimeCore& runtim
       cache->focus_offset == s.focus_offset && cache->focus_path == focus_path &&
       cache->dragging == s.dragging)
     return cache->result;
-  SelectionCache built{s.anchor_path, std::move(focus_path), runtime.commit_serial,
-                       s.anchor_offset, s.focus_offset,      s.dragging,
+  SelectionCache built{s.anchor_path,   std::move(focus_path), runtime.commit_serial,
+                       s.anchor_offset, s.focus_offset,        s.dragging,
                        nullptr};
   const std::vector<SelectedRange> ranges = selected_ranges(runtime);
   if (!ranges.empty()) {
     auto selection = std::make_shared<TextSelection>();
     for (const SelectedRange& r : ranges)
-      selection->fragments.push_back(collect_selected_text(runtime, r.node, r.start, r.end,
-                                                           false, r.node));
+      selection->fragments.push_back(
+          collect_selected_text(runtime, r.node, r.start, r.end, false, r.node));
     JoinedText joined = join_fragment_texts(runtime, ranges);
     selection->text = std::move(joined.text);
     selection->truncated = joined.truncated;
     const auto anchor = resolve_selection_anchor(runtime);
     const auto focus = anchor ? resolve_selection_focus(runtime, *anchor) : std::nullopt;
-    selection->backward = anchor && focus &&
-                          (*focus < *anchor || (*focus == *anchor && s.focus_offset < s.anchor_offset));
+    selection->backward =
+        anchor && focus &&
+        (*focus < *anchor || (*focus == *anchor && s.focus_offset < s.anchor_offset));
     built.result = std::move(selection);
   }
   cache = std::move(built);

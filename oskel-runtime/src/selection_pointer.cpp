@@ -33,8 +33,7 @@ bool keeps_selection(const WindowRuntimeCore& runtime, std::optional<uint32_t> t
 uint8_t count_clicks(SelectionState& s, const std::string& path, double now, float x, float y,
                      double interval) {
   uint8_t clicks = 1;
-  if (const auto& last = s.last_press; last && last->path == path &&
-                                       now - last->time <= interval &&
+  if (const auto& last = s.last_press; last && last->path == path && now - last->time <= interval &&
                                        std::abs(x - last->x) <= kClickReach &&
                                        std::abs(y - last->y) <= kClickReach)
     clicks = static_cast<uint8_t>(std::min(last->clicks + 1, 3));
@@ -157,9 +156,9 @@ bool selection_press(WindowRuntimeCore& runtime, float x, float y, double now,
   s.shift_held = runtime.modifiers[0] != 0;
   if (s.shift_held && clicks == 1) {
     if (const auto anchor = resolve_selection_anchor(runtime);
-        anchor && (*anchor == *text || (selection_root_of(runtime, *anchor) &&
-                                        selection_root_of(runtime, *anchor) ==
-                                            selection_root_of(runtime, *text)))) {
+        anchor && (*anchor == *text ||
+                   (selection_root_of(runtime, *anchor) &&
+                    selection_root_of(runtime, *anchor) == selection_root_of(runtime, *text)))) {
       s.unit = SelectionUnit::character;
       s.unit_range = {s.anchor_offset, s.anchor_offset};
       s.focus_offset = *offset;

@@ -210,8 +210,7 @@ SelectionFragment collect_selected_text(const WindowRuntimeCore& runtime, uint32
   return f;
 }
 
-std::optional<std::pair<std::string_view, std::string_view>> split_key_path(
-    std::string_view path) {
+std::optional<std::pair<std::string_view, std::string_view>> split_key_path(std::string_view path) {
   for (size_t slash = path.rfind('/'); slash != std::string_view::npos;
        slash = slash == 0 ? std::string_view::npos : path.rfind('/', slash - 1)) {
     if (slash + 1 < path.size() && path[slash + 1] != '#' && path[slash + 1] != '/') {

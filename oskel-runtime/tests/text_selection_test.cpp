@@ -147,8 +147,7 @@ TEST(TextSelection, TextWithoutRootSelectsOnlyWithinItself) {
   const auto p = f.point_at("b", 2);
   pointer_moved(f.core(), p[0], p[1]);
   const std::string got = f.selected();
-  EXPECT_TRUE(got.find("beta") == std::string::npos && got.find("be") == std::string::npos)
-      << got;
+  EXPECT_TRUE(got.find("beta") == std::string::npos && got.find("be") == std::string::npos) << got;
 }
 
 TEST(TextSelection, PressOutsideSelectableTextClears) {
@@ -227,9 +226,12 @@ TEST(TextSelection, TextOfARangeLeavesSkippedBytesOut) {
     std::optional<std::string> expected;
   };
   const Case cases[] = {
-      {0, 9, "abcd\xC3\xA9"}, {1, 6, "bc"}, {3, 4, ""},  // wholly skipped: empty, not nothing
-      {0, 8, std::nullopt},                               // inside a character
-      {5, 3, std::nullopt}, {0, 10, std::nullopt},
+      {0, 9, "abcd\xC3\xA9"},
+      {1, 6, "bc"},
+      {3, 4, ""},            // wholly skipped: empty, not nothing
+      {0, 8, std::nullopt},  // inside a character
+      {5, 3, std::nullopt},
+      {0, 10, std::nullopt},
   };
   for (const Case& c : cases)
     EXPECT_EQ(node_text_between(t, c.start, c.end), c.expected) << c.start << ".." << c.end;
@@ -243,9 +245,11 @@ TEST(TextSelection, WordUnitIsTrimmedOfSkippedBytes) {
         .child(text("b", "@@ x").skip_ranges({{0, 2}}));
   });
   const uint32_t a = *f.index_of("a"), b = *f.index_of("b");
-  EXPECT_EQ(unit_range_at(f.core(), a, 3, SelectionUnit::word), (std::pair<uint64_t, uint64_t>{2, 6}));
+  EXPECT_EQ(unit_range_at(f.core(), a, 3, SelectionUnit::word),
+            (std::pair<uint64_t, uint64_t>{2, 6}));
   // A word wholly in a skip range keeps its full range.
-  EXPECT_EQ(unit_range_at(f.core(), b, 0, SelectionUnit::word), (std::pair<uint64_t, uint64_t>{0, 2}));
+  EXPECT_EQ(unit_range_at(f.core(), b, 0, SelectionUnit::word),
+            (std::pair<uint64_t, uint64_t>{0, 2}));
   const SelectionFragment whole = collect_selected_text(f.core(), a, 2, 11, true, *f.index_of("r"));
   EXPECT_TRUE(whole.whole);
   EXPECT_EQ(whole.path, "a");
@@ -375,7 +379,8 @@ TEST(SelectedText, ControlKeysSelectAllAndCopy) {
   EXPECT_EQ(press(U'c'), std::vector<bool>{false});  // nothing selected
   EXPECT_EQ(press(U'a'), std::vector<bool>{true});
   EXPECT_EQ(press(U'c'), std::vector<bool>{true});
-  const auto& write = f.core().hub.pending_write ? f.core().hub.pending_write : f.frame_requests.clipboard_write;
+  const auto& write =
+      f.core().hub.pending_write ? f.core().hub.pending_write : f.frame_requests.clipboard_write;
   ASSERT_TRUE(write);
   EXPECT_EQ(write->text.reveal(), "alpha\nbeta");
 }
@@ -386,7 +391,7 @@ TEST(SelectedText, ServedFromTheCacheUntilSomethingChanges) {
   ASSERT_TRUE(select_all(f.core()));
   const auto first = current_selection(f.core());
   EXPECT_EQ(current_selection(f.core()), first);  // the same shared value
-  f.show(two_texts);                               // a commit rebuilds once
+  f.show(two_texts);                              // a commit rebuilds once
   const auto rebuilt = current_selection(f.core());
   EXPECT_NE(rebuilt, first);
   EXPECT_EQ(rebuilt->text, first->text);

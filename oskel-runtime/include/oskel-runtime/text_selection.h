@@ -45,18 +45,15 @@ std::pair<uint64_t, uint64_t> unit_range_at(const WindowRuntimeCore& runtime, ui
 
 // The copied text of the shown bytes [start, end), skipped ranges left out;
 // nothing for secure text or offsets off character boundaries.
-std::optional<std::string> node_text_between(const ElementText& text, uint64_t start,
-                                             uint64_t end);
+std::optional<std::string> node_text_between(const ElementText& text, uint64_t start, uint64_t end);
 
 // The fragment of node's selected bytes; with `relative`, its path is given
 // relative to `root`'s.
 SelectionFragment collect_selected_text(const WindowRuntimeCore& runtime, uint32_t node,
-                                        uint64_t start, uint64_t end, bool relative,
-                                        uint32_t root);
+                                        uint64_t start, uint64_t end, bool relative, uint32_t root);
 
 // Key paths split after their last keyed segment: head and the unkeyed tail.
-std::optional<std::pair<std::string_view, std::string_view>> split_key_path(
-    std::string_view path);
+std::optional<std::pair<std::string_view, std::string_view>> split_key_path(std::string_view path);
 // Paths that name the same keyed place, unkeyed segments passed over.
 bool same_key_scope(std::string_view a, std::string_view b);
 

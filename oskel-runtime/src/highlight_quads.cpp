@@ -85,7 +85,8 @@ void paint_highlight_range(PaintList& list, const Layout& layout, uint32_t start
   for (const RangeRect& piece : pieces) {
     if (!(piece.x1 > piece.x0) || !(piece.y1 > piece.y0)) continue;
     append_highlight_quad(
-        list, {piece.x0 + origin[0], piece.y0 + origin[1], piece.x1 - piece.x0, piece.y1 - piece.y0},
+        list,
+        {piece.x0 + origin[0], piece.y0 + origin[1], piece.x1 - piece.x0, piece.y1 - piece.y0},
         fill, 2 * scale, 40 * scale, clip);
   }
 }

@@ -31,7 +31,8 @@ void range_rects(const WindowRuntimeCore& runtime, uint32_t node, uint64_t start
 
 std::vector<std::array<float, 4>> selection_highlight_rects(const WindowRuntimeCore& runtime) {
   std::vector<std::array<float, 4>> out;
-  for (const SelectedRange& r : selected_ranges(runtime)) range_rects(runtime, r.node, r.start, r.end, out);
+  for (const SelectedRange& r : selected_ranges(runtime))
+    range_rects(runtime, r.node, r.start, r.end, out);
   return out;
 }
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "oskel-runtime/select_all.h"
 #include "hub_fixture.h"
+#include "oskel-runtime/select_all.h"
 
 namespace oskel {
 namespace {
@@ -25,8 +25,7 @@ TEST(CaretDisplayOffset, FollowsMasksAndCompositions) {
       {"fixed mask", "abc", 1, true, 2, std::nullopt, 36, 36},
       {"fixed mask, empty", "", 0, true, 2, std::nullopt, 0, 0},
       {"composing", "ab", 1, false, 0, EditComposition{"xyz", std::nullopt}, 5, 4},
-      {"composing with a cursor", "ab", 1, false, 0, EditComposition{"xyz", std::pair{0, 1}}, 5,
-       2},
+      {"composing with a cursor", "ab", 1, false, 0, EditComposition{"xyz", std::pair{0, 1}}, 5, 2},
       {"never past the shown text", "abc", 3, false, 0, std::nullopt, 2, 2},
   };
   for (const Case& c : cases) {

@@ -377,12 +377,14 @@ void pointer_left(WindowRuntimeCore& runtime) {
 void secondary_press(WindowRuntimeCore& runtime, float x, float y) {
   runtime.pointer_position = {x, y};
   runtime.pointer.secondary_press_key = secondary_press_target(runtime, x, y);
+  selection_secondary_press(runtime, x, y, runtime.pointer.secondary_press_key.has_value());
 }
 
 void secondary_release(WindowRuntimeCore& runtime, float x, float y) {
   PointerState& p = runtime.pointer;
   runtime.pointer_position = {x, y};
   const auto key = std::exchange(p.secondary_press_key, std::nullopt);
+  if (selection_secondary_release(runtime, x, y)) return;
   if (!key) return;
   const auto index = node_by_key(runtime.nodes, *key);
   if (index && hit_test_node(runtime, *index, x, y)) {

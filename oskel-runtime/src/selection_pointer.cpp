@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "oskel-runtime/hit_test.h"
+#include "oskel-runtime/input_trace.h"
+#include "oskel-runtime/popup_menu.h"
 #include "oskel-runtime/selected_text.h"
 #include "oskel-runtime/text_selection.h"
 
@@ -217,6 +219,61 @@ void selection_drag(WindowRuntimeCore& runtime, float x, float y) {
 
 void selection_release(WindowRuntimeCore& runtime) {
   runtime.selection.state.dragging = false;
+}
+
+void selection_secondary_press(WindowRuntimeCore& runtime, float x, float y, bool taken) {
+  std::optional<std::string>& pending = runtime.selection.secondary_text;
+  pending.reset();
+  if (taken) return;
+  if (const auto text = selectable_text_at(runtime, x, y)) pending = runtime.nodes[*text].path;
+}
+
+bool selection_secondary_release(WindowRuntimeCore& runtime, float x, float y) {
+  const auto pending = std::exchange(runtime.selection.secondary_text, std::nullopt);
+  if (!pending) return false;
+  const auto text = selectable_text_at(runtime, x, y);
+  if (!text || runtime.nodes[*text].path != *pending) return false;
+  open_selection_menu(runtime, *text, x, y);
+  return true;
+}
+
+void open_selection_menu(WindowRuntimeCore& runtime, uint32_t node, float x, float y) {
+  SelectionState& s = runtime.selection.state;
+  if (const auto o = node_offset_at_point(runtime, node, x, y)) {
+    const std::vector<SelectedRange> ranges = selected_ranges(runtime);
+    const auto range = std::find_if(ranges.begin(), ranges.end(),
+                                    [&](const SelectedRange& r) { return r.node == node; });
+    if (range == ranges.end() || !(range->start <= *o && *o < range->end)) {
+      const auto [start, end] = unit_range_at(runtime, node, *o, SelectionUnit::word);
+      const RetainedNode& n = runtime.nodes[node];
+      s.anchor_text = n.text->text;
+      s.anchor_path = n.path;
+      s.focus.reset();
+      s.last_press.reset();
+      s.anchor_offset = start;
+      s.focus_offset = end;
+      s.unit_range = {start, end};
+      s.dragging = false;
+      s.unit = SelectionUnit::word;
+    }
+  }
+  std::optional<CopiedText> copied = copy_selection_text(runtime);
+  if (runtime.hub.trace.trace_on)
+    trace_input_line(runtime.hub.trace, "selection menu " + runtime.nodes[node].path);
+  PopupMenu menu;
+  menu.items.push_back({PopupMenuItem::Item{"copy", runtime.selection.copy_label, std::nullopt,
+                                            copied.has_value()}});
+  // The text is taken now: "Copy" chosen later copies what was selected
+  // when the menu opened.
+  std::shared_ptr<std::string> text =
+      copied ? std::make_shared<std::string>(std::move(copied->text)) : nullptr;
+  runtime.hub.popups.requests.push_back(PopupMenuRequest{
+      std::move(menu), std::array<float, 2>{x, y},
+      [text](std::optional<std::string> id, WindowRequests& requests) {
+        if (id == "copy" && text)
+          requests.clipboard_write =
+              ClipboardContent{kiv::SecretString(std::string(*text)), std::nullopt, std::nullopt};
+      }});
 }
 
 }  // namespace oskel

@@ -7,6 +7,7 @@
 
 #include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/key_dispatch.h"
+#include "oskel-runtime/popup_menu.h"
 #include "oskel-runtime/select_all.h"
 #include "oskel-runtime/selected_text.h"
 #include "oskel-runtime/selection_pointer.h"
@@ -408,6 +409,55 @@ TEST(SelectedText, RangesReachThePaintFrame) {
   EXPECT_EQ(f.core().paint.selected[0].node, *f.index_of("a"));
   EXPECT_EQ(f.core().paint.selected[0].start, 6u);
   EXPECT_EQ(f.core().paint.selected[0].end, 11u);
+}
+
+// A secondary click at `p`; the menu it opened, if any, chosen with `id`.
+std::optional<std::string> secondary_click(SelectionFixture& f, std::array<float, 2> p,
+                                           std::optional<std::string> id = "copy") {
+  secondary_press(f.core(), p[0], p[1]);
+  secondary_release(f.core(), p[0], p[1]);
+  auto& queue = f.core().hub.popups.requests;
+  if (queue.empty()) return std::nullopt;
+  PopupMenuRequest request = std::move(queue.front());
+  queue.pop_front();
+  const auto& item = std::get<PopupMenuItem::Item>(request.menu.items.at(0).value);
+  EXPECT_EQ(item.id, "copy");
+  EXPECT_EQ(item.title, f.core().selection.copy_label);
+  WindowRequests requests;
+  request.callback(id, requests);
+  return requests.clipboard_write ? std::string(requests.clipboard_write->text.reveal())
+                                  : std::string("<nothing>");
+}
+
+TEST(SelectionMenu, SecondaryClickCopiesTheWordOrTheSelection) {
+  SelectionFixture f;
+  f.show(two_texts);
+  f.core().selection.copy_label = "Kopieren";
+  // Outside any selection: the word under the pointer is selected and copied.
+  EXPECT_EQ(secondary_click(f, f.point_at("a", 8)), "world");
+  EXPECT_EQ(f.selected(), "world");
+  // Inside the selection: it stays, across texts.
+  ASSERT_TRUE(select_all(f.core()));
+  EXPECT_EQ(secondary_click(f, f.point_at("b", 5)), "hello world\none\ntwo\nthree");
+  EXPECT_EQ(f.selected(), "hello world\none\ntwo\nthree");
+  // Dismissed: nothing is copied.
+  EXPECT_EQ(secondary_click(f, f.point_at("a", 1), std::nullopt), "<nothing>");
+  // Off any selectable text: no menu.
+  EXPECT_EQ(secondary_click(f, {700, 500}), std::nullopt);
+}
+
+TEST(SelectionMenu, ElementsWithTheirOwnSecondaryActionKeepIt) {
+  SelectionFixture f;
+  f.show([](Cx&) {
+    return root("r").child(
+        text("a", "hello")
+            .on(&ElementProps::on_secondary_press,
+                EventHandler([](const StateAccess&, HandlerContext&, Point) { return true; })));
+  });
+  const auto p = f.point_at("a", 1);
+  EXPECT_EQ(secondary_click(f, p), std::nullopt);
+  EXPECT_EQ(f.take(),
+            std::vector<std::string>{"secondary " + f.core().nodes[*f.index_of("a")].path});
 }
 
 TEST(PointerSlop, MovesBeyondFourUnitsCount) {

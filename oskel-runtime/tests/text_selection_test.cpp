@@ -141,6 +141,36 @@ TEST(TextSelection, WordDragKeepsThePressedWord) {
   EXPECT_EQ(f.selected(), "hello world");
 }
 
+TEST(TextSelection, ShiftPressExtendsFromTheAnchor) {
+  SelectionFixture f;
+  f.show(two_texts);
+  f.click_at(1.0, f.point_at("a", 1));
+  f.click_at(1.1, f.point_at("a", 1));
+  ASSERT_EQ(f.selected(), "hello");
+  f.core().modifiers[0] = 1;
+  f.click_at(3.0, f.point_at("b", 2));
+  EXPECT_EQ(f.selected(), "hello world\non");
+  f.core().modifiers[0] = 0;
+  f.click_at(5.0, f.point_at("b", 2));  // without Shift: a new, empty selection
+  EXPECT_EQ(f.selected(), "<none>");
+}
+
+TEST(TextSelection, DragIntoTheGapBetweenLinesTakesTheNearerEdge) {
+  SelectionFixture f;
+  f.show([](Cx&) { return root("r").gap(30).child(text("a", "upper")).child(text("b", "lower")); });
+  const RetainedNode& a = f.core().nodes[*f.index_of("a")];
+  const float gap_y = a.window_rect[3] + 15;
+  // The anchor above the gap: the focus goes to the end of the upper line.
+  f.press_at(1.0, f.point_at("a", 2));
+  pointer_moved(f.core(), 20, gap_y);
+  EXPECT_EQ(f.selected(), "per");
+  pointer_release_entry(f.core(), 20, gap_y);
+  // The anchor below it: the start of the lower line.
+  f.press_at(3.0, f.point_at("b", 2));
+  pointer_moved(f.core(), 20, gap_y);
+  EXPECT_EQ(f.selected(), "lo");
+}
+
 TEST(TextSelection, TextWithoutRootSelectsOnlyWithinItself) {
   SelectionFixture f;
   f.show([](Cx&) { return Element().column().child(text("a", "alpha")).child(text("b", "beta")); });

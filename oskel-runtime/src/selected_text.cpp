@@ -120,14 +120,17 @@ JoinedText join_fragment_texts(const WindowRuntimeCore& runtime,
 std::shared_ptr<const TextSelection> current_selection(WindowRuntimeCore& runtime) {
   const SelectionState& s = runtime.selection.state;
   if (!s.anchor_path) return nullptr;
+  std::optional<SelectionCache>& cache = runtime.selection.cache;
+  // Reads within a frame compare, they do not copy.
+  const bool same_focus = s.focus
+                              ? cache && cache->focus_path && *cache->focus_path == s.focus->first
+                              : cache && !cache->focus_path;
+  if (cache && same_focus && cache->commit_generation == runtime.commit_serial &&
+      cache->anchor_path == s.anchor_path && cache->anchor_offset == s.anchor_offset &&
+      cache->focus_offset == s.focus_offset && cache->dragging == s.dragging)
+    return cache->result;
   std::optional<std::string> focus_path;
   if (s.focus) focus_path = s.focus->first;
-  std::optional<SelectionCache>& cache = runtime.selection.cache;
-  if (cache && cache->commit_generation == runtime.commit_serial &&
-      cache->anchor_path == s.anchor_path && cache->anchor_offset == s.anchor_offset &&
-      cache->focus_offset == s.focus_offset && cache->focus_path == focus_path &&
-      cache->dragging == s.dragging)
-    return cache->result;
   SelectionCache built{s.anchor_path,   std::move(focus_path), runtime.commit_serial,
                        s.anchor_offset, s.focus_offset,        s.dragging,
                        nullptr};

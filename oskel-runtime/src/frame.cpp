@@ -1,4 +1,5 @@
 #include "oskel-runtime/frame.h"
+#include "oskel-runtime/selected_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -314,6 +315,7 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   apply_scroll_requests(runtime);
   // Scrolling may have brought a virtual list near rows it has not realised.
   if (scroll_settle_pass(runtime)) wake.add(WakeReason::virtual_fill);
+  publish_selected_ranges(runtime);
   const bool painted = build_paint(runtime);
   if (refresh_virtual_windows(runtime)) wake.add(WakeReason::virtual_fill);
   paint_hover_step(runtime, report.busy);

@@ -11,6 +11,8 @@
 #include "oskel-runtime/focus_order.h"
 #include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/key_dispatch.h"
+#include "oskel-runtime/select_all.h"
+#include "oskel-runtime/selected_text.h"
 #include "oskel/edit_binding.h"
 
 namespace oskel {
@@ -230,9 +232,27 @@ bool key_commands_before_edit(WindowRuntimeCore& runtime, const KeyInput& key, b
   return true;
 }
 
+// Outside text fields Control+A selects all selectable text and Control+C
+// copies the selection.
+static bool selection_key(WindowRuntimeCore& runtime, const KeyInput& key, bool repeat,
+                          WindowRequests& requests) {
+  const KeyModifiers& m = key.modifiers;
+  if (key.value.kind != KeyKind::command || !m.cmd || m.alt || m.logo || m.shift) return false;
+  if (key.value.character == U'a') return !repeat && select_all(runtime);
+  if (key.value.character != U'c') return false;
+  auto copied = copy_selection_text(runtime);
+  if (!copied) return false;
+  runtime.selection.last_copy_truncated = copied->truncated;
+  if (!repeat)
+    requests.clipboard_write =
+        ClipboardContent{kiv::SecretString(std::move(copied->text)), std::nullopt, std::nullopt};
+  return true;
+}
+
 bool key_commands_after_edit(WindowRuntimeCore& runtime, const KeyInput& key, bool repeat,
                              WindowRequests& requests) {
   if (page_key_scroll(runtime, key)) return true;
+  if (selection_key(runtime, key, repeat, requests)) return true;
   const KeyModifiers& m = key.modifiers;
   const bool menu_key =
       (key.value.kind == KeyKind::context_menu && !m.logo) ||

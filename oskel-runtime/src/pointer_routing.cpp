@@ -5,6 +5,7 @@
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/hit_test.h"
 #include "oskel-runtime/hover.h"
+#include "oskel-runtime/selection_pointer.h"
 
 namespace oskel {
 
@@ -158,6 +159,7 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
     p.text_press_active = false;
   }
   const double now = runtime_now(runtime);
+  selection_press(runtime, x, y, now, target);
   // Inside a modal scope a press elsewhere reaches nothing (hit testing
   // already skips what lies outside the scope).
   if (!target && runtime.focus_trap) return;
@@ -238,6 +240,7 @@ void pointer_moved(WindowRuntimeCore& runtime, float x, float y) {
   runtime.pointer_position = {x, y};
   p.input_motion = true;
   p.hover_frozen = false;
+  if (runtime.selection.state.dragging) selection_drag(runtime, x, y);
   if (p.capture) {
     const auto index = node_by_key(runtime.nodes, p.capture->key);
     if (!near(p.press_position, x, y)) p.moved_past_slop = true;
@@ -283,6 +286,7 @@ void pointer_release(WindowRuntimeCore& runtime, float x, float y) {
   const bool leave_was_pending = p.leave_pending;
   p.drag_out_armed = false;
   if (runtime.pointer_position != std::array<float, 2>{x, y}) pointer_moved(runtime, x, y);
+  selection_release(runtime);
   p.text_press_key.reset();
   const bool text_press = std::exchange(p.text_press_active, false);
   if (auto capture = std::exchange(p.capture, std::nullopt)) {
@@ -344,6 +348,7 @@ void pointer_cancel(WindowRuntimeCore& runtime) {
           input::DragEnd{*std::exchange(p.active_drag_out, std::nullopt), DragOutcome::cancelled});
   }
   p.drag_out_armed = false;
+  selection_release(runtime);
   p.text_press_memory.reset();
   p.text_press_key.reset();
   p.text_press_active = false;
@@ -372,12 +377,14 @@ void pointer_left(WindowRuntimeCore& runtime) {
 void secondary_press(WindowRuntimeCore& runtime, float x, float y) {
   runtime.pointer_position = {x, y};
   runtime.pointer.secondary_press_key = secondary_press_target(runtime, x, y);
+  selection_secondary_press(runtime, x, y, runtime.pointer.secondary_press_key.has_value());
 }
 
 void secondary_release(WindowRuntimeCore& runtime, float x, float y) {
   PointerState& p = runtime.pointer;
   runtime.pointer_position = {x, y};
   const auto key = std::exchange(p.secondary_press_key, std::nullopt);
+  if (selection_secondary_release(runtime, x, y)) return;
   if (!key) return;
   const auto index = node_by_key(runtime.nodes, *key);
   if (index && hit_test_node(runtime, *index, x, y)) {

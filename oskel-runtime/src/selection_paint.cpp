@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "oskel-runtime/ellipsis_remap.h"
+#include "oskel-runtime/highlight_quads.h"
 #include "oskel-runtime/paint_color.h"
 #include "oskel-text/decorations.h"
 
@@ -55,7 +56,7 @@ void paint_selection_highlight(PaintList& list, const RetainedNode& node, uint32
                              static_cast<uint32_t>(node.text_cut.second), start, end);
   }
   const Vec4 fill = output_color(node.text->edit_colors.selection, p.opacity, p.encode_srgb);
-  paint_range_rects(list, *node.text_layout, start, end, p.origin, fill, p.scale, p.clip);
+  paint_highlight_range(list, *node.text_layout, start, end, p.origin, fill, p.scale, p.clip);
 }
 
 }  // namespace oskel

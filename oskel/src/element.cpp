@@ -426,6 +426,21 @@ Element&& Element::truncate_fade() && {
   return std::move(*this);
 }
 
+Element&& Element::selectable(bool on) && {
+  if (text) element_text_make_mut(text).selectable = on;
+  return std::move(*this);
+}
+
+Element&& Element::skip_ranges(std::vector<std::pair<uint32_t, uint32_t>> ranges) && {
+  if (text) element_text_make_mut(text).skip_ranges = std::move(ranges);
+  return std::move(*this);
+}
+
+Element&& Element::selection_root(bool on) && {
+  props_of(*this).selection_root = on;
+  return std::move(*this);
+}
+
 Element&& Element::live_text(std::shared_ptr<TextCell> cell,
                              std::shared_ptr<LiveSignal> signal) && {
   if (!text) text = make_rc<ElementText>();

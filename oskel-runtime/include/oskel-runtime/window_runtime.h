@@ -26,6 +26,7 @@
 #include "oskel-runtime/pointer_state.h"
 #include "oskel-runtime/retained_node.h"
 #include "oskel-runtime/scroll_state.h"
+#include "oskel-runtime/selection_state.h"
 #include "oskel-runtime/wake_reasons.h"
 #include "oskel-runtime/window_hub.h"
 #include "oskel-runtime/window_requests.h"
@@ -175,6 +176,7 @@ struct WindowRuntimeCore {
   std::optional<CaretRecord> caret;
   std::optional<double> last_input_at;
   PointerState pointer;
+  WindowSelection selection;  // the text selection across elements
 
   // Window values.
   float device_scale = 1.0f;

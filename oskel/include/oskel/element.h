@@ -181,6 +181,12 @@ struct Element {
   Element&& single_line() &&;
   Element&& truncate(uint8_t mode = 0) &&;
   Element&& truncate_fade() &&;
+  // The text can be selected (and copied) with the pointer and select-all.
+  Element&& selectable(bool on = true) &&;
+  // Byte ranges of the text that selection passes over and copying leaves out.
+  Element&& skip_ranges(std::vector<std::pair<uint32_t, uint32_t>> ranges) &&;
+  // A selection started inside this element stays inside it.
+  Element&& selection_root(bool on = true) &&;
   Element&& live_text(std::shared_ptr<TextCell> cell, std::shared_ptr<LiveSignal> signal) &&;
 
   // --- text boxes

@@ -86,6 +86,10 @@ struct ElementTextFields {
   bool truncate_fade = false;
   bool justify = false;  // only when wrapping
   bool secure = false;
+  // The text can be selected and copied; `skip_ranges` (ascending byte
+  // ranges of the shown text) are passed over by selection and copying.
+  bool selectable = false;
+  std::vector<std::pair<uint32_t, uint32_t>> skip_ranges;
   bool char_wrap = false;
   uint8_t layout_mode = 0;  // bit 0 set: a line may break between any two clusters
   uint8_t align = 0;        // 0 start, 1 centre, 2 end
@@ -310,6 +314,8 @@ struct ElementProps {
   // in the tree and what is anchored to it. Stored as a choice byte whose
   // value 2 means not modal.
   uint8_t modal_setting = 2;
+  // The element bounds a text selection: one selection never leaves it.
+  bool selection_root = false;
 
   bool modal() const { return modal_setting != 2; }
 };

@@ -1,0 +1,36 @@
+#pragma once
+// Where the selection and the caret are in the window: the rectangles of the
+// selected ranges (in window points, for views that read them back), the
+// selected ranges by key path, and the caret's byte offset in what a field
+// shows.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "oskel-runtime/window_runtime.h"
+#include "oskel/edit_model.h"
+
+namespace oskel {
+
+// The selection rectangles (x, y, w, h, window points) of the node's bytes
+// [start, end); a cut text maps the range onto what it shows.
+void range_rects(const WindowRuntimeCore& runtime, uint32_t node, uint64_t start, uint64_t end,
+                 std::vector<std::array<float, 4>>& out);
+
+// The rectangles of the whole selection, in order.
+std::vector<std::array<float, 4>> selection_highlight_rects(const WindowRuntimeCore& runtime);
+
+struct KeyedRange {
+  std::string path;
+  uint64_t start = 0, end = 0;
+  bool operator==(const KeyedRange&) const = default;
+};
+std::vector<KeyedRange> selected_key_ranges(const WindowRuntimeCore& runtime);
+
+// The caret's byte in the field's shown text of `shown_length` bytes: after
+// the composition while composing, masked fields counted in bullets.
+uint64_t caret_display_offset(const EditModel& model, uint64_t shown_length);
+
+}  // namespace oskel

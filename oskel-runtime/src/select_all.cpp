@@ -1,0 +1,83 @@
+#include "oskel-runtime/select_all.h"
+
+#include "oskel-runtime/hit_test.h"
+#include "oskel-runtime/input_trace.h"
+#include "oskel-runtime/selected_text.h"
+#include "oskel-runtime/text_selection.h"
+
+namespace oskel {
+namespace {
+
+bool plain_selectable(const WindowRuntimeCore& runtime, uint32_t node) {
+  return node < runtime.live_node_count && node_is_selectable(runtime.nodes[node]) &&
+         !node_excluded(runtime, node);
+}
+
+// A node's root: its nearest selection root, or itself without one.
+uint32_t root_or_self(const WindowRuntimeCore& runtime, uint32_t node) {
+  return selection_root_of(runtime, node).value_or(node);
+}
+
+bool is_root(const WindowRuntimeCore& runtime, uint32_t node) {
+  const RetainedNode& n = runtime.nodes[node];
+  return n.props && n.props->selection_root;
+}
+
+std::optional<uint32_t> scope_node(const WindowRuntimeCore& runtime) {
+  if (const auto anchor = resolve_selection_anchor(runtime)) return root_or_self(runtime, *anchor);
+  const SelectionState& s = runtime.selection.state;
+  if (s.scope_path) {
+    if (const auto m = live_node_index_by_key(runtime, *s.scope_path)) {
+      if ((is_root(runtime, *m) && !selectable_nodes_in_root(runtime, *m).empty()) ||
+          plain_selectable(runtime, *m))
+        return m;
+    }
+  }
+  std::optional<uint32_t> m;
+  const uint32_t count =
+      std::min<uint32_t>(static_cast<uint32_t>(runtime.nodes.size()), runtime.live_node_count);
+  for (uint32_t i = 0; i < count; ++i) {
+    if (!plain_selectable(runtime, i)) continue;
+    const uint32_t root = root_or_self(runtime, i);
+    if (!m) {
+      m = root;
+    } else if (*m != root) {
+      return std::nullopt;  // texts under different roots: no single scope
+    }
+  }
+  return m;
+}
+
+}  // namespace
+
+bool select_all(WindowRuntimeCore& runtime) {
+  const auto m = scope_node(runtime);
+  if (!m) return false;
+  uint32_t first = *m, last = *m;
+  if (is_root(runtime, *m)) {
+    const std::vector<uint32_t> texts = selectable_nodes_in_root(runtime, *m);
+    if (texts.empty()) return false;
+    first = texts.front();
+    last = texts.back();
+  } else if (!plain_selectable(runtime, *m)) {
+    return false;
+  }
+  SelectionState& s = runtime.selection.state;
+  s.anchor_path = runtime.nodes[first].path;
+  s.anchor_text = runtime.nodes[first].text->text;
+  s.anchor_offset = 0;
+  if (first != last)
+    s.focus = std::pair{runtime.nodes[last].path, runtime.nodes[last].text->text};
+  else
+    s.focus.reset();
+  s.focus_offset = node_text_len(runtime, last);
+  s.unit_range = {0, 0};
+  s.unit = SelectionUnit::character;
+  s.dragging = false;
+  s.scope_path = runtime.nodes[*m].path;
+  if (runtime.hub.trace.trace_on)
+    trace_input_line(runtime.hub.trace, "select all " + runtime.nodes[*m].path);
+  return true;
+}
+
+}  // namespace oskel

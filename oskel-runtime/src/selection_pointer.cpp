@@ -1,0 +1,279 @@
+#include "oskel-runtime/selection_pointer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "oskel-runtime/hit_test.h"
+#include "oskel-runtime/input_trace.h"
+#include "oskel-runtime/popup_menu.h"
+#include "oskel-runtime/selected_text.h"
+#include "oskel-runtime/text_selection.h"
+
+namespace oskel {
+namespace {
+
+constexpr float kClickReach = 4.0f;
+
+struct TextRect {
+  uint32_t node = 0;
+  float left = 0, top = 0, right = 0, bottom = 0;
+};
+
+struct TextLine {
+  size_t first = 0, end = 0;  // items [first, end) of the sorted rectangles
+  float top = 0, bottom = 0;
+};
+
+bool keeps_selection(const WindowRuntimeCore& runtime, std::optional<uint32_t> target) {
+  for (std::optional<uint32_t> i = target; i; i = runtime.nodes[*i].parent) {
+    const auto& cb = runtime.nodes[*i].callbacks;
+    if (cb && cb->focus_flags.press_keeps_selection) return true;
+  }
+  return false;
+}
+
+uint8_t count_clicks(SelectionState& s, const std::string& path, double now, float x, float y,
+                     double interval) {
+  uint8_t clicks = 1;
+  if (const auto& last = s.last_press; last && last->path == path && now - last->time <= interval &&
+                                       std::abs(x - last->x) <= kClickReach &&
+                                       std::abs(y - last->y) <= kClickReach)
+    clicks = static_cast<uint8_t>(std::min(last->clicks + 1, 3));
+  s.last_press = SelectionPress{path, now, x, y, clicks};
+  return clicks;
+}
+
+// Lines of texts: a rectangle that starts above the current line's bottom
+// joins it.
+std::vector<TextLine> form_lines(const std::vector<TextRect>& rects) {
+  std::vector<TextLine> lines;
+  for (size_t i = 0; i < rects.size(); ++i) {
+    if (!lines.empty() && rects[i].top < lines.back().bottom) {
+      TextLine& line = lines.back();
+      if (!std::isnan(rects[i].bottom)) line.bottom = std::max(line.bottom, rects[i].bottom);
+      line.end = i + 1;
+    } else {
+      lines.push_back({i, i + 1, rects[i].top, rects[i].bottom});
+    }
+  }
+  return lines;
+}
+
+struct Candidate {
+  uint32_t node = 0;
+  uint64_t offset = 0;
+};
+
+std::optional<Candidate> focus_candidate(const WindowRuntimeCore& runtime, uint32_t anchor,
+                                         uint32_t root, float x, float y) {
+  std::vector<TextRect> rects;
+  for (uint32_t n : selectable_nodes_in_root(runtime, root)) {
+    const auto r = node_shown_rect(runtime, n);
+    rects.push_back({n, r[0], r[1], r[2], r[3]});
+  }
+  std::stable_sort(rects.begin(), rects.end(), [](const TextRect& a, const TextRect& b) {
+    return std::strong_order(a.top, b.top) < 0;
+  });
+  const std::vector<TextLine> lines = form_lines(rects);
+  for (const TextLine& line : lines) {
+    if (!(line.top <= y && y < line.bottom)) continue;
+    size_t best = line.first;
+    float best_distance = INFINITY;
+    for (size_t i = line.first; i < line.end; ++i) {
+      const float distance = std::max(0.0f, std::max(rects[i].left - x, x - rects[i].right));
+      if (distance < best_distance) best = i, best_distance = distance;
+    }
+    const auto offset = node_offset_at_point(runtime, rects[best].node, x, y);
+    if (!offset) return std::nullopt;
+    return Candidate{rects[best].node, *offset};
+  }
+  const TextLine* above = nullptr;
+  const TextLine* below = nullptr;
+  for (const TextLine& line : lines) {
+    if (line.bottom <= y) above = &line;
+    if (!below && line.top > y) below = &line;
+  }
+  auto last_of = [&](const TextLine& l) {
+    uint32_t n = rects[l.first].node;
+    for (size_t i = l.first; i < l.end; ++i) n = std::max(n, rects[i].node);
+    return Candidate{n, node_text_len(runtime, n)};
+  };
+  auto first_of = [&](const TextLine& l) {
+    uint32_t n = rects[l.first].node;
+    for (size_t i = l.first; i < l.end; ++i) n = std::min(n, rects[i].node);
+    return Candidate{n, 0};
+  };
+  if (above && below) return first_of(*below).node > anchor ? last_of(*above) : first_of(*below);
+  if (above) return last_of(*above);
+  if (below) return first_of(*below);
+  return std::nullopt;
+}
+
+void start_selection(WindowRuntimeCore& runtime, uint32_t node, uint64_t offset, uint8_t clicks) {
+  SelectionState& s = runtime.selection.state;
+  const RetainedNode& n = runtime.nodes[node];
+  s.unit = selection_unit_for_clicks(clicks);
+  s.unit_range = unit_range_at(runtime, node, offset, s.unit);
+  s.anchor_offset = s.unit_range.first;
+  s.focus_offset = s.unit_range.second;
+  s.anchor_path = n.path;
+  s.anchor_text = n.text->text;
+  s.focus.reset();
+  s.dragging = true;
+  const auto root = selection_root_of(runtime, node);
+  s.scope_path = runtime.nodes[root.value_or(node)].path;
+}
+
+}  // namespace
+
+std::optional<uint32_t> selectable_text_at(const WindowRuntimeCore& runtime, float x, float y) {
+  const uint32_t count =
+      std::min<uint32_t>(static_cast<uint32_t>(runtime.nodes.size()), runtime.live_node_count);
+  for (uint32_t i = count; i-- > 0;) {
+    if (!node_is_selectable(runtime.nodes[i]) || node_excluded(runtime, i)) continue;
+    const auto r = node_shown_rect(runtime, i);
+    if (r[0] <= x && x < r[2] && r[1] <= y && y < r[3]) return i;
+  }
+  return std::nullopt;
+}
+
+bool selection_press(WindowRuntimeCore& runtime, float x, float y, double now,
+                     std::optional<uint32_t> target) {
+  SelectionState& s = runtime.selection.state;
+  if (keeps_selection(runtime, target)) return false;
+  const auto text = selectable_text_at(runtime, x, y);
+  // A press on an element of its own (a button over the text) is not a
+  // selection press, nor is a press on nothing selectable.
+  if (!text || (target && *target != *text && !(*target < *text))) {
+    clear_selection_state(s);
+    return false;
+  }
+  const auto offset = node_offset_at_point(runtime, *text, x, y);
+  if (!offset) {
+    clear_selection_state(s);
+    return false;
+  }
+  const uint8_t clicks =
+      count_clicks(s, runtime.nodes[*text].path, now, x, y, runtime.double_press_interval);
+  s.shift_held = runtime.modifiers[0] != 0;
+  if (s.shift_held && clicks == 1) {
+    if (const auto anchor = resolve_selection_anchor(runtime);
+        anchor && (*anchor == *text ||
+                   (selection_root_of(runtime, *anchor) &&
+                    selection_root_of(runtime, *anchor) == selection_root_of(runtime, *text)))) {
+      s.unit = SelectionUnit::character;
+      s.unit_range = {s.anchor_offset, s.anchor_offset};
+      s.focus_offset = *offset;
+      if (*anchor == *text)
+        s.focus.reset();
+      else
+        s.focus = std::pair{runtime.nodes[*text].path, runtime.nodes[*text].text->text};
+      s.dragging = true;
+      return true;
+    }
+  }
+  start_selection(runtime, *text, *offset, clicks);
+  return true;
+}
+
+void selection_drag(WindowRuntimeCore& runtime, float x, float y) {
+  SelectionState& s = runtime.selection.state;
+  if (!s.dragging) return;
+  const auto anchor = resolve_selection_anchor(runtime);
+  if (!anchor) {
+    clear_selection_state(s);
+    return;
+  }
+  std::optional<Candidate> candidate;
+  if (const auto root = selection_root_of(runtime, *anchor)) {
+    candidate = focus_candidate(runtime, *anchor, *root, x, y);
+  } else if (const auto offset = node_offset_at_point(runtime, *anchor, x, y)) {
+    candidate = Candidate{*anchor, *offset};
+  }
+  if (!candidate) return;
+  const auto [n, o] = *candidate;
+  const auto u = unit_range_at(runtime, n, o, s.unit);
+  uint64_t anchor_offset = 0, focus_offset = 0;
+  if (n != *anchor) {
+    const bool after = n > *anchor;
+    anchor_offset = after ? s.unit_range.first : s.unit_range.second;
+    focus_offset = after ? u.second : u.first;
+  } else if (u.first < s.unit_range.first) {
+    anchor_offset = s.unit_range.second;
+    focus_offset = u.first;
+  } else {
+    anchor_offset = s.unit_range.first;
+    focus_offset = std::max(s.unit_range.second, u.second);
+  }
+  const RetainedNode& node = runtime.nodes[n];
+  const bool same_focus = n == *anchor ? !s.focus : (s.focus && s.focus->first == node.path);
+  if (same_focus && s.anchor_offset == anchor_offset && s.focus_offset == focus_offset) return;
+  s.anchor_offset = anchor_offset;
+  s.focus_offset = focus_offset;
+  if (n == *anchor) {
+    s.focus.reset();
+  } else if (!same_focus) {
+    s.focus = std::pair{node.path, node.text->text};
+  }
+}
+
+void selection_release(WindowRuntimeCore& runtime) {
+  runtime.selection.state.dragging = false;
+}
+
+void selection_secondary_press(WindowRuntimeCore& runtime, float x, float y, bool taken) {
+  std::optional<std::string>& pending = runtime.selection.secondary_text;
+  pending.reset();
+  if (taken) return;
+  if (const auto text = selectable_text_at(runtime, x, y)) pending = runtime.nodes[*text].path;
+}
+
+bool selection_secondary_release(WindowRuntimeCore& runtime, float x, float y) {
+  const auto pending = std::exchange(runtime.selection.secondary_text, std::nullopt);
+  if (!pending) return false;
+  const auto text = selectable_text_at(runtime, x, y);
+  if (!text || runtime.nodes[*text].path != *pending) return false;
+  open_selection_menu(runtime, *text, x, y);
+  return true;
+}
+
+void open_selection_menu(WindowRuntimeCore& runtime, uint32_t node, float x, float y) {
+  SelectionState& s = runtime.selection.state;
+  if (const auto o = node_offset_at_point(runtime, node, x, y)) {
+    const std::vector<SelectedRange> ranges = selected_ranges(runtime);
+    const auto range = std::find_if(ranges.begin(), ranges.end(),
+                                    [&](const SelectedRange& r) { return r.node == node; });
+    if (range == ranges.end() || !(range->start <= *o && *o < range->end)) {
+      const auto [start, end] = unit_range_at(runtime, node, *o, SelectionUnit::word);
+      const RetainedNode& n = runtime.nodes[node];
+      s.anchor_text = n.text->text;
+      s.anchor_path = n.path;
+      s.focus.reset();
+      s.last_press.reset();
+      s.anchor_offset = start;
+      s.focus_offset = end;
+      s.unit_range = {start, end};
+      s.dragging = false;
+      s.unit = SelectionUnit::word;
+    }
+  }
+  std::optional<CopiedText> copied = copy_selection_text(runtime);
+  if (runtime.hub.trace.trace_on)
+    trace_input_line(runtime.hub.trace, "selection menu " + runtime.nodes[node].path);
+  PopupMenu menu;
+  menu.items.push_back({PopupMenuItem::Item{"copy", runtime.selection.copy_label, std::nullopt,
+                                            copied.has_value()}});
+  // The text is taken now: "Copy" chosen later copies what was selected
+  // when the menu opened.
+  std::shared_ptr<std::string> text =
+      copied ? std::make_shared<std::string>(std::move(copied->text)) : nullptr;
+  runtime.hub.popups.requests.push_back(PopupMenuRequest{
+      std::move(menu), std::array<float, 2>{x, y},
+      [text](std::optional<std::string> id, WindowRequests& requests) {
+        if (id == "copy" && text)
+          requests.clipboard_write =
+              ClipboardContent{kiv::SecretString(std::string(*text)), std::nullopt, std::nullopt};
+      }});
+}
+
+}  // namespace oskel

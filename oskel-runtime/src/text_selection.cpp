@@ -1,0 +1,241 @@
+#include "oskel-runtime/text_selection.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "oskel-runtime/hit_test.h"
+
+namespace oskel {
+namespace {
+
+bool on_char_boundary(std::string_view text, uint64_t at) {
+  if (at > text.size()) return false;
+  return at == text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+}
+
+// The keyed segments of a path, in order.
+std::vector<std::string_view> keyed_segments(std::string_view path) {
+  std::vector<std::string_view> out;
+  size_t at = 0;
+  while (at <= path.size()) {
+    const size_t slash = path.find('/', at);
+    const size_t end = slash == std::string_view::npos ? path.size() : slash;
+    const std::string_view seg = path.substr(at, end - at);
+    if (!seg.empty() && seg.front() != '#') out.push_back(seg);
+    if (slash == std::string_view::npos) break;
+    at = slash + 1;
+  }
+  return out;
+}
+
+// Node's line of the layout under a vertical position (device pixels).
+size_t line_at(const Layout& layout, float y) {
+  for (size_t l = 0; l < layout.lines.size(); ++l)
+    if (y < layout.lines[l].metrics.bottom) return l;
+  return layout.lines.size() - 1;
+}
+
+// The byte of a line under a horizontal position: before the middle of an
+// atom is its start; past the line's last atom is its end (a line feed
+// that ends the line stays after it).
+uint64_t offset_in_line(const Layout& layout, const Line& line, std::string_view shown, float x) {
+  uint64_t end = line.text_end;
+  if (end > line.text_start && end <= shown.size() && shown[end - 1] == '\n') --end;
+  float at = line.metrics.offset + line.metrics.align_offset;
+  for (uint32_t a = line.atom_start; a < line.atom_end && a < layout.atoms.size(); ++a) {
+    const LayoutAtom& atom = layout.atoms[a];
+    if (atom.text_start >= end) break;
+    if (x < at + atom.advance / 2) return atom.text_start;
+    at += atom.advance;
+  }
+  return end;
+}
+
+}  // namespace
+
+uint64_t node_text_len(const WindowRuntimeCore& runtime, uint32_t node) {
+  const RetainedNode& n = runtime.nodes.at(node);
+  return n.text ? n.text->text.size() : 0;
+}
+
+bool node_is_selectable(const RetainedNode& node) {
+  return !node.edit && !node.edit_binding && node.text && node.text->selectable &&
+         !node.text->secure;
+}
+
+std::optional<uint32_t> selection_root_of(const WindowRuntimeCore& runtime, uint32_t node) {
+  std::optional<uint32_t> at = runtime.nodes.at(node).parent;
+  while (at) {
+    const RetainedNode& n = runtime.nodes.at(*at);
+    if (n.props && n.props->selection_root) return at;
+    at = n.parent;
+  }
+  return std::nullopt;
+}
+
+bool selectable_in_root(const WindowRuntimeCore& runtime, uint32_t node,
+                        std::optional<uint32_t> root) {
+  if (!node_is_selectable(runtime.nodes.at(node))) return false;
+  if (node >= runtime.live_node_count || node_excluded(runtime, node)) return false;
+  return selection_root_of(runtime, node) == root;
+}
+
+std::vector<uint32_t> selectable_nodes_in_root(const WindowRuntimeCore& runtime, uint32_t root) {
+  std::vector<uint32_t> out;
+  const uint32_t count =
+      std::min<uint32_t>(static_cast<uint32_t>(runtime.nodes.size()), runtime.live_node_count);
+  for (uint32_t i = root + 1; i < count; ++i) {
+    // The tree is in order: the root's descendants follow it without a gap.
+    std::optional<uint32_t> up = runtime.nodes[i].parent;
+    while (up && *up > root) up = runtime.nodes[*up].parent;
+    if (!up || *up != root) break;
+    if (selectable_in_root(runtime, i, root)) out.push_back(i);
+  }
+  return out;
+}
+
+std::optional<uint32_t> live_node_index_by_key(const WindowRuntimeCore& runtime,
+                                               std::string_view path) {
+  const uint32_t count =
+      std::min<uint32_t>(static_cast<uint32_t>(runtime.nodes.size()), runtime.live_node_count);
+  for (uint32_t i = 0; i < count; ++i)
+    if (runtime.nodes[i].path == path && !node_excluded(runtime, i)) return i;
+  return std::nullopt;
+}
+
+std::array<float, 4> node_shown_rect(const WindowRuntimeCore& runtime, uint32_t node) {
+  const PaintFrame& paint = runtime.paint;
+  if (node < paint.painted.size() && paint.painted[node] && node < paint.rects.size()) {
+    const Vec4& r = paint.rects[node];
+    if (r.z > 0 || r.w > 0) {
+      const float s = runtime.device_scale > 0 ? runtime.device_scale : 1.0f;
+      return {r.x / s, r.y / s, (r.x + r.z) / s, (r.y + r.w) / s};
+    }
+  }
+  return runtime.nodes.at(node).window_rect;
+}
+
+std::optional<uint64_t> node_offset_at_point(const WindowRuntimeCore& runtime, uint32_t node,
+                                             float x, float y) {
+  const RetainedNode& n = runtime.nodes.at(node);
+  if (!n.text || !n.text_layout) return std::nullopt;
+  const Layout& layout = *n.text_layout;
+  const uint64_t length = n.text->text.size();
+  if (layout.lines.empty()) return 0;
+  const float d = runtime.device_scale > 0 ? runtime.device_scale : 1.0f;
+  const std::array<float, 4> rect = node_shown_rect(runtime, node);
+  const float left = rect[0] + n.insets[0];
+  const float top = rect[1] + n.insets[1];
+  const float lx = (x - left) * d;
+  const float ly = (y - top) * d;
+  // A cut text shows an ellipsis in place of bytes [a, b) of the text.
+  const std::string_view shown = n.text_truncated ? std::string_view{} : n.text->text;
+  uint64_t offset = offset_in_line(layout, layout.lines[line_at(layout, ly)], shown, lx);
+  if (n.text_truncated) {
+    const auto [a, b] = n.text_cut;
+    if (offset > a) offset = offset <= a + 3 ? b : offset + (b - a) - 3;
+  }
+  return std::min(offset, length);
+}
+
+std::pair<uint64_t, uint64_t> unit_range_at(const WindowRuntimeCore& runtime, uint32_t node,
+                                            uint64_t offset, SelectionUnit unit) {
+  const RetainedNode& n = runtime.nodes.at(node);
+  const std::string_view text = n.text ? std::string_view(n.text->text) : std::string_view{};
+  const auto range = text_unit_bounds(text, offset, unit);
+  if (unit != SelectionUnit::word || !n.text || n.text->skip_ranges.empty()) return range;
+  const auto& skips = n.text->skip_ranges;
+  auto [start, end] = range;
+  for (const auto& [a, b] : skips)
+    if (a <= start && start < b) start = std::min<uint64_t>(b, end);
+  for (auto it = skips.rbegin(); it != skips.rend(); ++it)
+    if (it->first < end && end <= it->second) end = std::max<uint64_t>(it->first, start);
+  if (start < end) return {start, end};
+  return range;
+}
+
+std::optional<std::string> node_text_between(const ElementText& text, uint64_t start,
+                                             uint64_t end) {
+  if (text.secure) return std::nullopt;
+  const std::string_view shown = text.text;
+  if (start > end || end > shown.size()) return std::nullopt;
+  std::string out;
+  auto append = [&](uint64_t from, uint64_t to) {
+    if (!on_char_boundary(shown, from) || !on_char_boundary(shown, to)) return false;
+    out.append(shown.substr(from, to - from));
+    return true;
+  };
+  uint64_t at = start;
+  for (const auto& [a, b] : text.skip_ranges) {
+    if (b <= at) continue;
+    if (a >= end) break;
+    if (a > at && !append(at, a)) return std::nullopt;
+    at = std::max<uint64_t>(at, b);
+  }
+  if (at < end && !append(at, end)) return std::nullopt;
+  if (at >= end && !on_char_boundary(shown, start)) return std::nullopt;
+  return out;
+}
+
+SelectionFragment collect_selected_text(const WindowRuntimeCore& runtime, uint32_t node,
+                                        uint64_t start, uint64_t end, bool relative,
+                                        uint32_t root) {
+  const RetainedNode& n = runtime.nodes.at(node);
+  SelectionFragment f;
+  f.path = n.path;
+  if (relative) {
+    const std::string& base = runtime.nodes.at(root).path;
+    if (node == root) {
+      f.path.clear();
+    } else if (n.path.size() > base.size() && n.path.starts_with(base) &&
+               n.path[base.size()] == '/') {
+      f.path = n.path.substr(base.size() + 1);
+    }
+  }
+  if (n.text) f.text = node_text_between(*n.text, start, end).value_or(std::string{});
+  f.key = n.key;
+  f.start = start;
+  f.end = end;
+  f.length = node_text_len(runtime, node);
+  uint64_t first = 0, last = f.length;
+  if (n.text) {
+    const auto& skips = n.text->skip_ranges;
+    for (const auto& [a, b] : skips)
+      if (a <= first && first < b) first = std::min<uint64_t>(b, f.length);
+    for (auto it = skips.rbegin(); it != skips.rend(); ++it)
+      if (it->first < last && last <= it->second) last = std::max<uint64_t>(it->first, first);
+    if (first >= last) first = 0, last = f.length;
+  }
+  f.whole = start <= first && end >= last && f.length > 0 && start < end;
+  return f;
+}
+
+std::optional<std::pair<std::string_view, std::string_view>> split_key_path(std::string_view path) {
+  for (size_t slash = path.rfind('/'); slash != std::string_view::npos;
+       slash = slash == 0 ? std::string_view::npos : path.rfind('/', slash - 1)) {
+    if (slash + 1 < path.size() && path[slash + 1] != '#' && path[slash + 1] != '/') {
+      const size_t seg_end = path.find('/', slash + 1);
+      const size_t cut = seg_end == std::string_view::npos ? path.size() : seg_end;
+      return std::pair{path.substr(0, cut), path.substr(cut)};
+    }
+  }
+  if (path.starts_with('#')) return std::nullopt;
+  const size_t first = path.find('/');
+  const size_t cut = first == std::string_view::npos ? path.size() : first;
+  return std::pair{path.substr(0, cut), path.substr(cut)};
+}
+
+bool same_key_scope(std::string_view a, std::string_view b) {
+  const auto sa = split_key_path(a);
+  const auto sb = split_key_path(b);
+  if (!sa || !sb || sa->second != sb->second) return false;
+  return keyed_segments(sa->first) == keyed_segments(sb->first);
+}
+
+void clear_selection_state(SelectionState& state) {
+  state.anchor_path.reset();
+  state.focus.reset();
+  state.dragging = false;
+}
+
+}  // namespace oskel

@@ -6,6 +6,7 @@
 
 #include "oskel-motion/scene.h"
 #include "oskel-motion/store.h"
+#include "oskel-runtime/apply_requests.h"
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/frame_scrolling.h"
@@ -102,6 +103,10 @@ void dispatch_and_commit(WindowRuntimeCore& runtime, WindowRequests& requests, b
     }
     set_current_input_time(saved);
   }
+  // What the handlers asked of the window and its services (clipboard,
+  // links, dialogs, title ...) is carried out before the commit decision,
+  // which sees what that marked dirty.
+  apply_handler_requests(runtime, requests);
   // Timer requests become wake times, each time once.
   for (const WakeAfter& wake : requests.wake_after) {
     const double t = static_cast<double>(wake.seconds) + wake.nanos / 1e9 + f.wall_time;

@@ -15,6 +15,7 @@
 #include "oskel-app/spawner.h"
 #include "oskel-app/surface_stats.h"
 #include "oskel-app/trace_writer.h"
+#include "oskel-app/window_clipboard.h"
 #include "oskel-app/window_spec.h"
 #include "oskel-render/renderer.h"
 
@@ -86,6 +87,9 @@ class WindowHost final : public AnyHost {
   void resized(kiv::window::PhysicalSize size);
   void request_redraw();
   void sync_shown();
+  // Answers the clipboard gave go to the runtime; what its handlers asked
+  // goes to the clipboard service.
+  void clipboard_turn();
 
   HostSetup m_setup;
   std::unique_ptr<WindowFrames> m_runtime;
@@ -96,6 +100,7 @@ class WindowHost final : public AnyHost {
   SurfaceStats m_stats;
   std::optional<TraceWriter> m_trace;  // with the tooling's --trace
   PointerBridge m_pointer;
+  std::optional<WindowClipboard> m_clipboard;  // windows with an element runtime
 
   std::optional<Placement> m_placement;
   // A size the application asked for, applied by the next settling.

@@ -58,15 +58,15 @@ void WindowClipboard::flush(WindowRuntimeCore& runtime) {
         break;
       case Kind::write:
         if (request.content) {
-          m_send(ClipboardWrite{service_contents(std::move(*request.content)), nullptr,
-                                std::nullopt});
+          m_send(
+              ClipboardWrite{service_contents(std::move(*request.content)), nullptr, std::nullopt});
         }
         break;
       case Kind::read_focused:
-        m_send(ClipboardRead{m_client.reply,
-                             FocusedTarget{request.target.value_or(std::string()),
-                                           ReadFlavour::TextOnly},
-                             m_client.wake});
+        m_send(ClipboardRead{
+            m_client.reply,
+            FocusedTarget{request.target.value_or(std::string()), ReadFlavour::TextOnly},
+            m_client.wake});
         break;
       case Kind::read_callback:
         m_send(ClipboardRead{m_client.reply, CallbackTarget{request.read_id}, m_client.wake});

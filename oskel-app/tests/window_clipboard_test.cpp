@@ -12,16 +12,13 @@
 namespace oskel {
 namespace {
 
-struct Sent {
-  std::vector<ClipboardRequest> requests;
-  int wakes = 0;
-};
-
 TEST(WindowClipboard, RequestsLeaveInOrderAndAnswersBecomeRecords) {
   WindowRuntimeCore runtime = window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1);
-  auto sent = std::make_shared<Sent>();
-  WindowClipboard clipboard([sent] { ++sent->wakes; },
-                            [sent](ClipboardRequest r) { sent->requests.push_back(std::move(r)); });
+  // The wake travels inside the requests, so it keeps nothing that holds them.
+  auto wakes = std::make_shared<int>(0);
+  auto sent = std::make_shared<std::vector<ClipboardRequest>>();
+  WindowClipboard clipboard([wakes] { ++*wakes; },
+                            [sent](ClipboardRequest r) { sent->push_back(std::move(r)); });
   using Kind = QueuedClipboardRequest::Kind;
   ClipboardContent secret{kiv::SecretString("pin 1234"), "<b>pin</b>", 30.0};
   runtime.hub.clipboard_outbox.push_back({Kind::clear, std::nullopt, std::nullopt, 0});
@@ -31,15 +28,15 @@ TEST(WindowClipboard, RequestsLeaveInOrderAndAnswersBecomeRecords) {
   clipboard.flush(runtime);
   EXPECT_TRUE(runtime.hub.clipboard_outbox.empty());
 
-  ASSERT_EQ(sent->requests.size(), 4u);
-  EXPECT_TRUE(std::holds_alternative<ClipboardClear>(sent->requests[0]));
-  const auto& write = std::get<ClipboardWrite>(sent->requests[1]);
+  ASSERT_EQ(sent->size(), 4u);
+  EXPECT_TRUE(std::holds_alternative<ClipboardClear>((*sent)[0]));
+  const auto& write = std::get<ClipboardWrite>((*sent)[1]);
   EXPECT_EQ(write.contents.text, "pin 1234");
   EXPECT_EQ(write.contents.html, "<b>pin</b>");
   EXPECT_EQ(write.contents.clear_after, std::chrono::seconds(30));
-  auto& paste = std::get<ClipboardRead>(sent->requests[2]);
+  auto& paste = std::get<ClipboardRead>((*sent)[2]);
   EXPECT_EQ(std::get<FocusedTarget>(paste.target).key, "field");
-  auto& read = std::get<ClipboardRead>(sent->requests[3]);
+  auto& read = std::get<ClipboardRead>((*sent)[3]);
   EXPECT_EQ(std::get<CallbackTarget>(read.target).id, 7u);
 
   // The worker answers on the window's channel and wakes it; the window
@@ -52,7 +49,7 @@ TEST(WindowClipboard, RequestsLeaveInOrderAndAnswersBecomeRecords) {
   for_callback.text = "read";
   ASSERT_TRUE(read.reply.send(ClipboardReply{read.target, for_callback}));
   paste.wake();
-  EXPECT_EQ(sent->wakes, 1);
+  EXPECT_EQ(*wakes, 1);
   EXPECT_TRUE(clipboard.deliver(runtime));
   ASSERT_EQ(runtime.pending_input.size(), 2u);
   const auto* as_paste = std::get_if<input::Paste>(&runtime.pending_input[0].payload);

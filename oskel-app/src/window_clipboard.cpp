@@ -6,7 +6,9 @@
 #include <utility>
 
 #include "oskel-platform/clipboard_service.h"
+#include "oskel-runtime/focus.h"
 #include "oskel-runtime/window_runtime.h"
+#include "oskel/edit_binding.h"
 
 namespace oskel {
 
@@ -24,6 +26,19 @@ ClipboardContents service_contents(ClipboardContent content) {
         std::chrono::duration<double>(seconds));
   }
   return out;
+}
+
+// What a paste into the field at `path` asks for. A field takes HTML unless
+// it is secure (the paste itself decides whether the field uses it); a
+// target that is gone gets plain text.
+ReadFlavour paste_flavour(const WindowRuntimeCore& runtime,
+                          const std::optional<std::string>& path) {
+  if (!path) return ReadFlavour::TextOnly;
+  const std::optional<uint32_t> node = node_by_key(runtime.nodes, *path);
+  if (!node) return ReadFlavour::TextOnly;
+  const auto& binding = runtime.nodes[*node].edit_binding;
+  if (!binding || binding->snapshot.secure) return ReadFlavour::TextOnly;
+  return ReadFlavour::Rich;
 }
 
 ClipboardContent runtime_content(ClipboardContents contents) {
@@ -63,10 +78,10 @@ void WindowClipboard::flush(WindowRuntimeCore& runtime) {
         }
         break;
       case Kind::read_focused:
-        m_send(ClipboardRead{
-            m_client.reply,
-            FocusedTarget{request.target.value_or(std::string()), ReadFlavour::TextOnly},
-            m_client.wake});
+        m_send(ClipboardRead{m_client.reply,
+                             FocusedTarget{request.target.value_or(std::string()),
+                                           paste_flavour(runtime, request.target)},
+                             m_client.wake});
         break;
       case Kind::read_callback:
         m_send(ClipboardRead{m_client.reply, CallbackTarget{request.read_id}, m_client.wake});

@@ -36,6 +36,8 @@ TEST(WindowClipboard, RequestsLeaveInOrderAndAnswersBecomeRecords) {
   EXPECT_EQ(write.contents.clear_after, std::chrono::seconds(30));
   auto& paste = std::get<ClipboardRead>((*sent)[2]);
   EXPECT_EQ(std::get<FocusedTarget>(paste.target).key, "field");
+  // A field that is gone gets plain text.
+  EXPECT_EQ(std::get<FocusedTarget>(paste.target).flavour, ReadFlavour::TextOnly);
   auto& read = std::get<ClipboardRead>((*sent)[3]);
   EXPECT_EQ(std::get<CallbackTarget>(read.target).id, 7u);
 

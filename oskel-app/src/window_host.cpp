@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <variant>
 
+#include "oskel-app/app_wake.h"
 #include "oskel-app/application_id.h"
 #include "oskel-app/drag_image.h"
 #include "oskel-app/frame_clock.h"
@@ -13,6 +14,7 @@
 #include "oskel-platform/appearance.h"
 #include "oskel-render/gpu_choice.h"
 #include "oskel-render/pass.h"
+#include "oskel-runtime/apply_requests.h"
 
 namespace oskel {
 
@@ -52,6 +54,9 @@ WindowHost::WindowHost(HostSetup setup, std::unique_ptr<WindowFrames> runtime, O
       m_stats(m_setup.key, std::make_shared<SharedSurfaceReport>(), now()) {
   m_logical_size = m_setup.initial_size;
   m_runtime->window_resized(1.0f, m_logical_size.width, m_logical_size.height);
+  if (m_runtime->runtime_core()) {
+    m_clipboard.emplace(window_wake_callbacks(m_context.proxy, m_context.index).wake);
+  }
 }
 
 WindowHost::~WindowHost() {
@@ -220,6 +225,7 @@ bool WindowHost::step(win::EventLoop& loop) {
       m_first_frame_poll_at = t + kFirstFramePoll;
     }
   }
+  clipboard_turn();
   sync_shown();
   return false;
 }
@@ -307,13 +313,18 @@ void WindowHost::activate(win::EventLoop& loop) {
 void WindowHost::runner_piece(win::EventLoop& loop, bool from_wake) {
   const bool had_work = m_runtime->has_pending_work();
   bool needs_frame = false;
+  WindowRuntimeCore* core = m_runtime->runtime_core();
   for (auto& closure : m_setup.spec.app->take_closures()) {
     WindowRequests requests = window_requests_new();
     const bool changed = closure(*m_runtime, requests);
     if (changed) m_runtime->mark_dirty();
+    // What the closure asked of the window's services goes out now, as a
+    // handler's does; the rest waits for the next frame.
+    if (core) apply_handler_requests(*core, requests);
     needs_frame |= changed || window_requests_have_content(requests);
     merge_window_requests(m_runtime->pending_requests(), std::move(requests));
   }
+  if (m_clipboard && core && m_clipboard->deliver(*core)) needs_frame = true;
   auto requests = m_setup.spec.app->take_requests();
   if (!needs_frame) {
     needs_frame = had_work || from_wake || requests.frame_requested ||
@@ -333,6 +344,7 @@ void WindowHost::runner_piece(win::EventLoop& loop, bool from_wake) {
     m_window->window->focus_window();
   }
   settle_window(loop);
+  clipboard_turn();
   if (needs_frame && m_window && m_window->shown && !m_frame_pending) request_redraw();
 }
 
@@ -490,6 +502,13 @@ void WindowHost::apply_content_resize(win::EventLoop& loop) {
 
 void WindowHost::sync_shown() {
   m_setup.spec.app->set_shown(!m_closed && m_window && m_window->shown);
+}
+
+void WindowHost::clipboard_turn() {
+  WindowRuntimeCore* core = m_runtime->runtime_core();
+  if (!m_clipboard || !core) return;
+  if (m_clipboard->deliver(*core)) request_redraw();
+  m_clipboard->flush(*core);
 }
 
 void WindowHost::request_redraw() {
@@ -678,6 +697,7 @@ void WindowHost::draw(win::EventLoop& loop) {
   }
   update_appearance();
   const FrameAdvance advance = advance_frame_clock(m_previous_frame, *m_runtime, t, false);
+  clipboard_turn();
   m_retry_backoff = kRetryBackoff;
   const PaintList& list = m_runtime->paint_list();
   const std::uint32_t width = texture->texture->width();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
 
 #include "oskel-runtime/focus.h"
@@ -72,8 +73,10 @@ class Typing : public ::testing::Test {
 
   // Opens the notepad, waits until it is shown (a window is mapped only after
   // its first frame, and an unmapped window cannot take focus), focuses it, sends the xdotool
-  // arguments and waits for the field to hold `expect`; returns what it held last.
-  std::string type(const std::vector<std::string>& xdotool, const std::string& expect) {
+  // arguments and waits for the field to hold `expect`; `then` runs before the
+  // window closes. Returns what the field held last.
+  std::string type(const std::vector<std::string>& xdotool, const std::string& expect,
+                   const std::function<void()>& then = {}) {
     auto typed = std::make_shared<Typed>();
     test::ProbeWindow probe{.key = "notepad", .title = "Notepad", .size = {320, 120}};
     probe.make_frames = [typed] { return notepad_frames(typed); };
@@ -89,11 +92,18 @@ class Typing : public ::testing::Test {
       tool("xdotool", {"windowfocus", "--sync", id});
       tool("xdotool", xdotool);
       test::eventually([&] { return text() == expect; });
+      if (then) then();
       EXPECT_TRUE(send_delete_window(m_server->display(), static_cast<uint32_t>(std::stoul(id))));
     });
     EXPECT_EQ(run_event_loop(test::probe_setup({probe}), {}), std::nullopt);
     driver.join();
     return text();
+  }
+
+  // The desktop clipboard as another client sees it; empty when nobody owns it.
+  std::string clipboard_text() {
+    auto out = run_x11_tool(m_server->display(), "xclip", {"-o", "-selection", "clipboard"});
+    return out ? *out : "";
   }
 
   std::optional<XvfbServer> m_server;
@@ -107,6 +117,20 @@ TEST_F(Typing, EditingKeysAndShortcutsActOnTheField) {
   // BackSpace deletes, Ctrl+a selects all and typing replaces it.
   EXPECT_EQ(type({"key", "--delay", "20", "a", "b", "c", "BackSpace", "ctrl+a", "x", "y"}, "xy"),
             "xy");
+}
+
+TEST_F(Typing, CopyAndPasteGoThroughTheDesktopClipboard) {
+  // Control+C puts the selected text on the clipboard for other programs.
+  std::string copied;
+  type({"key", "--delay", "20", "h", "i", "ctrl+a", "ctrl+c"}, "hi", [&] {
+    test::eventually([&] { return clipboard_text() == "hi"; });
+    copied = clipboard_text();
+  });
+  EXPECT_EQ(copied, "hi");
+
+  // Control+V pastes what another program put there.
+  tool("sh", {"-c", "printf 'from elsewhere' | xclip -selection clipboard -i >/dev/null 2>&1"});
+  EXPECT_EQ(type({"key", "--delay", "20", "ctrl+v"}, "from elsewhere"), "from elsewhere");
 }
 
 TEST_F(Typing, GermanAltGrTypesTheAtSign) {

@@ -65,7 +65,7 @@ void apply_size(WindowRuntimeCore& runtime, WindowRequests& requests) {
 
 void queue_clipboard_requests(WindowRuntimeCore& runtime) {
   WindowHub& hub = runtime.hub;
-  using Kind = ClipboardRequest::Kind;
+  using Kind = QueuedClipboardRequest::Kind;
   if (hub.clear_clipboard) {
     hub.clear_clipboard = false;
     hub.clipboard_outbox.push_back({Kind::clear, std::nullopt, std::nullopt, 0});

@@ -25,10 +25,10 @@ ClipboardContent content(std::string_view text, std::optional<double> clear_afte
   return c;
 }
 
-using Kind = ClipboardRequest::Kind;
+using Kind = QueuedClipboardRequest::Kind;
 std::vector<Kind> outbox_kinds(const WindowRuntimeCore& w) {
   std::vector<Kind> out;
-  for (const ClipboardRequest& r : w.hub.clipboard_outbox) out.push_back(r.kind);
+  for (const QueuedClipboardRequest& r : w.hub.clipboard_outbox) out.push_back(r.kind);
   return out;
 }
 

@@ -10,6 +10,7 @@
 #include "oskel-motion/props.h"
 #include "oskel-motion/scene.h"
 #include "oskel-motion/store.h"
+#include "oskel-runtime/apply_requests.h"
 #include "oskel-runtime/view_context.h"
 #include "oskel/constructors.h"
 
@@ -243,6 +244,39 @@ TEST(Frame, WakeWordClearsWithoutTimeScale) {
   f.window.time_scale = 0;
   EXPECT_FALSE(frame_tick(f.window, 0, 1.0 / 120));
   EXPECT_TRUE(f.window.wake_reasons.empty());
+}
+
+// What handlers ask during a frame reaches the window's services in that
+// frame; requests left between frames (posted work) in the next one.
+TEST(Frame, HandlerRequestsReachTheClipboardAndTheOpener) {
+  FrameFixture f;
+  std::vector<std::string> opened;
+  set_url_opener(f.window, [&opened](std::string_view url) -> std::optional<std::string> {
+    opened.emplace_back(url);
+    return std::nullopt;
+  });
+  set_input_dispatch(f.window, [](WindowRuntimeCore&, const InputRecord&, WindowRequests& r) {
+    r.clipboard_write = ClipboardContent{kiv::SecretString("copied"), std::nullopt, std::nullopt};
+    r.links.push_back({"https://example.org/", 0});
+    r.title = "Renamed";
+    return true;
+  });
+  f.queue_focus();
+  frame_tick(f.window, 0, 1.0 / 60);
+  ASSERT_EQ(f.window.hub.clipboard_outbox.size(), 1u);
+  EXPECT_EQ(f.window.hub.clipboard_outbox[0].kind, QueuedClipboardRequest::Kind::write);
+  EXPECT_EQ(f.window.hub.clipboard_outbox[0].content->text.reveal(), "copied");
+  EXPECT_FALSE(f.window.hub.pending_write);
+  EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/"});
+  EXPECT_EQ(f.window.window_title, "Renamed");
+
+  f.window.hub.clipboard_outbox.clear();
+  // As posted work leaves it between frames.
+  f.window.requests.forget_sensitive_copy = true;
+  frame_tick(f.window, 0, 1.0 / 60);
+  ASSERT_EQ(f.window.hub.clipboard_outbox.size(), 1u);
+  EXPECT_EQ(f.window.hub.clipboard_outbox[0].kind, QueuedClipboardRequest::Kind::clear);
+  EXPECT_EQ(opened.size(), 1u);
 }
 
 }  // namespace

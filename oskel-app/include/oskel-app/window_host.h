@@ -16,6 +16,7 @@
 #include "oskel-app/spawner.h"
 #include "oskel-app/surface_stats.h"
 #include "oskel-app/trace_writer.h"
+#include "oskel-app/window_clipboard.h"
 #include "oskel-app/window_spec.h"
 #include "oskel-render/renderer.h"
 
@@ -93,6 +94,9 @@ class WindowHost final : public AnyHost {
   void show_popup_menu(kiv::window::EventLoop& loop,
                        const std::shared_ptr<kiv::window::Window>* shown);
   void finish_popup_menu();
+  // Answers the clipboard gave go to the runtime; what its handlers asked
+  // goes to the clipboard service.
+  void clipboard_turn();
 
   HostSetup m_setup;
   std::unique_ptr<WindowFrames> m_runtime;
@@ -104,6 +108,7 @@ class WindowHost final : public AnyHost {
   std::optional<TraceWriter> m_trace;  // with the tooling's --trace
   PointerBridge m_pointer;
   std::unique_ptr<PopupHost> m_popup;  // the open menu's window
+  std::optional<WindowClipboard> m_clipboard;  // windows with an element runtime
 
   std::optional<Placement> m_placement;
   // A size the application asked for, applied by the next settling.

@@ -39,7 +39,7 @@ struct FinishedDragOut {
 };
 
 // What the window asks of the clipboard service, in the order it asks.
-struct ClipboardRequest {
+struct QueuedClipboardRequest {
   enum class Kind : uint8_t { clear, write, read_focused, read_callback };
   Kind kind = Kind::clear;
   std::optional<ClipboardContent> content;  // for write
@@ -90,7 +90,7 @@ struct WindowHub {
   uint64_t next_read_id = 0;
   std::vector<std::pair<uint64_t, std::function<void(ClipboardContent)>>> read_callbacks;
   std::vector<uint64_t> reads_to_request;
-  std::vector<ClipboardRequest> clipboard_outbox;
+  std::vector<QueuedClipboardRequest> clipboard_outbox;
 
   // Links to open: the desktop host's opener opens them; without one
   // (headless and scripted runs) they are recorded.

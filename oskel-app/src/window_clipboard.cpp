@@ -1,0 +1,109 @@
+#include "oskel-app/window_clipboard.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <utility>
+
+#include "oskel-platform/clipboard_service.h"
+#include "oskel-runtime/focus.h"
+#include "oskel-runtime/window_runtime.h"
+#include "oskel/edit_binding.h"
+
+namespace oskel {
+
+namespace {
+
+ClipboardContents service_contents(ClipboardContent content) {
+  ClipboardContents out;
+  out.text = std::string(content.text.reveal());
+  out.html = std::move(content.html);
+  if (content.clear_after && std::isfinite(*content.clear_after)) {
+    // Past a century the copy is as good as kept; the service's own deadline
+    // arithmetic then stays in range.
+    const double seconds = std::clamp(*content.clear_after, 0.0, 3.15e9);
+    out.clear_after = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::duration<double>(seconds));
+  }
+  return out;
+}
+
+// What a paste into the field at `path` asks for. A field takes HTML unless
+// it is secure (the paste itself decides whether the field uses it); a
+// target that is gone gets plain text.
+ReadFlavour paste_flavour(const WindowRuntimeCore& runtime,
+                          const std::optional<std::string>& path) {
+  if (!path) return ReadFlavour::TextOnly;
+  const std::optional<uint32_t> node = node_by_key(runtime.nodes, *path);
+  if (!node) return ReadFlavour::TextOnly;
+  const auto& binding = runtime.nodes[*node].edit_binding;
+  if (!binding || binding->snapshot.secure) return ReadFlavour::TextOnly;
+  return ReadFlavour::Rich;
+}
+
+ClipboardContent runtime_content(ClipboardContents contents) {
+  ClipboardContent out;
+  out.text = kiv::SecretString(std::move(contents.text));
+  out.html = std::move(contents.html);
+  return out;
+}
+
+}  // namespace
+
+WindowClipboard::WindowClipboard(WakeCallback wake, Send send)
+    : WindowClipboard(std::move(wake), std::move(send), kiv::make_channel<ClipboardReply>()) {}
+
+WindowClipboard::WindowClipboard(
+    WakeCallback wake, Send send,
+    std::pair<kiv::Sender<ClipboardReply>, kiv::Receiver<ClipboardReply>> channel)
+    : m_send(std::move(send)),
+      m_client{std::move(channel.first), std::move(wake), nullptr},
+      m_replies(std::move(channel.second)) {
+  if (!m_send) m_send = [](ClipboardRequest request) { clipboard_send(std::move(request)); };
+}
+
+void WindowClipboard::flush(WindowRuntimeCore& runtime) {
+  std::vector<QueuedClipboardRequest> outbox = std::move(runtime.hub.clipboard_outbox);
+  runtime.hub.clipboard_outbox.clear();
+  using Kind = QueuedClipboardRequest::Kind;
+  for (QueuedClipboardRequest& request : outbox) {
+    switch (request.kind) {
+      case Kind::clear:
+        m_send(ClipboardClear{});
+        break;
+      case Kind::write:
+        if (request.content) {
+          m_send(
+              ClipboardWrite{service_contents(std::move(*request.content)), nullptr, std::nullopt});
+        }
+        break;
+      case Kind::read_focused:
+        m_send(ClipboardRead{m_client.reply,
+                             FocusedTarget{request.target.value_or(std::string()),
+                                           paste_flavour(runtime, request.target)},
+                             m_client.wake});
+        break;
+      case Kind::read_callback:
+        m_send(ClipboardRead{m_client.reply, CallbackTarget{request.read_id}, m_client.wake});
+        break;
+    }
+  }
+}
+
+bool WindowClipboard::deliver(WindowRuntimeCore& runtime) {
+  bool queued = false;
+  while (auto reply = m_replies.try_recv()) {
+    ClipboardContent content = runtime_content(std::move(reply->contents));
+    if (const auto* callback = std::get_if<CallbackTarget>(&reply->target)) {
+      push_input_record(runtime.pending_input,
+                        input::ClipboardReply{std::move(content), callback->id});
+    } else {
+      push_input_record(runtime.pending_input, input::Paste{std::move(content)});
+    }
+    queued = true;
+  }
+  if (queued) runtime.needs_frame = true;
+  return queued;
+}
+
+}  // namespace oskel

@@ -97,15 +97,14 @@ Result<void> clipboard_set_text(std::string_view text) {
 
 ClipboardSnapshot clipboard_save() {
   ClipboardSnapshot snapshot;
-  auto targets = with_clipboard(
-      [](window::SystemClipboard& clipboard) -> Result<std::vector<std::string>> {
+  auto targets =
+      with_clipboard([](window::SystemClipboard& clipboard) -> Result<std::vector<std::string>> {
         return clipboard.targets();
       });
   if (!targets) return snapshot;
   auto offered = [&](auto predicate) {
-    return std::ranges::any_of(*targets, [&](const std::string& target) {
-      return predicate(std::string_view(target));
-    });
+    return std::ranges::any_of(
+        *targets, [&](const std::string& target) { return predicate(std::string_view(target)); });
   };
   ClipboardItem formats;
   // Each read takes the lock on its own: a restore may run in between.
@@ -165,7 +164,8 @@ Result<void> clipboard_write_snapshot(const ClipboardSnapshot& snapshot) {
     offer.files = split_paths(files->data);
   if (const ClipboardFormat* png = first_format(snapshot, kClipboardPng)) {
     std::vector<std::uint8_t> bytes(png->data.begin(), png->data.end());
-    if (!oskel::decode_png(bytes)) return fail(ErrorKind::invalid_input, "couldn't read the picture");
+    if (!oskel::decode_png(bytes))
+      return fail(ErrorKind::invalid_input, "couldn't read the picture");
     offer.png = std::move(bytes);
     offer.text.reset();
   } else if (const ClipboardFormat* html = first_format(snapshot, kClipboardHtml)) {
@@ -192,7 +192,8 @@ void restore_clipboard_later(ClipboardSnapshot snapshot, std::uint64_t fingerpri
   if (clipboard_text_fingerprint() != fingerprint) return;
   auto written = clipboard_write_snapshot(snapshot);
   if (!written)
-    std::fprintf(stderr, "kiv: couldn't put the clipboard back: %s\n", written.error().message.c_str());
+    std::fprintf(stderr, "kiv: couldn't put the clipboard back: %s\n",
+                 written.error().message.c_str());
 }
 
 }  // namespace kiv::os

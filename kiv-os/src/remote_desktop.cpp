@@ -37,8 +37,8 @@ bool is_object_path(std::string_view path) {
   if (path.empty() || path.front() != '/' || path.back() == '/') return false;
   char previous = '\0';
   for (char c : path) {
-    const bool element = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                         (c >= '0' && c <= '9') || c == '_';
+    const bool element =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
     if (!element && (c != '/' || previous == '/')) return false;
     previous = c;
   }
@@ -55,11 +55,10 @@ dbus::PortalResult<sdbus::MethodReply> portal_method(
 std::optional<bool> query_remote_desktop_keyboard() {
   auto loop = dbus::BusLoop::open_session();
   if (!loop) return std::nullopt;
-  auto reply = portal_method(**loop, "org.freedesktop.DBus.Properties", "Get",
-                             [](sdbus::MethodCall& call) {
-                               call << std::string(kRemoteDesktopInterface)
-                                    << std::string("AvailableDeviceTypes");
-                             });
+  auto reply =
+      portal_method(**loop, "org.freedesktop.DBus.Properties", "Get", [](sdbus::MethodCall& call) {
+        call << std::string(kRemoteDesktopInterface) << std::string("AvailableDeviceTypes");
+      });
   if (!reply) return std::nullopt;
   try {
     sdbus::Variant value;
@@ -74,8 +73,8 @@ std::optional<bool> query_remote_desktop_keyboard() {
 // One key event; true for the portal's empty answer.
 bool notify_keysym(dbus::BusLoop& loop, const std::string& session, std::uint32_t keysym,
                    bool pressed) {
-  auto reply =
-      portal_method(loop, kRemoteDesktopInterface, "NotifyKeyboardKeysym", [&](sdbus::MethodCall& call) {
+  auto reply = portal_method(
+      loop, kRemoteDesktopInterface, "NotifyKeyboardKeysym", [&](sdbus::MethodCall& call) {
         call << sdbus::ObjectPath(session) << std::map<std::string, sdbus::Variant>{}
              << static_cast<std::int32_t>(keysym) << static_cast<std::uint32_t>(pressed ? 1 : 0);
       });
@@ -150,8 +149,8 @@ std::expected<RemoteDesktopSession, std::string> open_remote_desktop_session() {
   devices["persist_mode"] = sdbus::Variant(kPersistUntilRevoked);
   if (!token.empty()) devices["restore_token"] = sdbus::Variant(token);
   const auto write_session = [&](sdbus::MethodCall& call) { call << sdbus::ObjectPath(*handle); };
-  auto selected = portal_request(**loop, kRemoteDesktopInterface, "SelectDevices", write_session,
-                                 devices);
+  auto selected =
+      portal_request(**loop, kRemoteDesktopInterface, "SelectDevices", write_session, devices);
   if (!selected) return std::unexpected(selected.error());
   auto started = portal_request(
       **loop, kRemoteDesktopInterface, "Start",
@@ -177,11 +176,11 @@ void run_remote_desktop_session(Sender<bool> open_report, Receiver<KeysymRequest
     if (!request) return;
     bool success = true;
     for (std::uint32_t keysym : request->keysyms)
-      success = notify_keysym(*session->connection, session->session_handle, keysym, true) &&
-                success;
+      success =
+          notify_keysym(*session->connection, session->session_handle, keysym, true) && success;
     for (auto keysym = request->keysyms.rbegin(); keysym != request->keysyms.rend(); ++keysym)
-      success = notify_keysym(*session->connection, session->session_handle, *keysym, false) &&
-                success;
+      success =
+          notify_keysym(*session->connection, session->session_handle, *keysym, false) && success;
     request->reply.send(success);
     if (!success) return;
   }

@@ -32,8 +32,8 @@ class KeyLogWindow {
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
     m_window = xcb_generate_id(m_connection);
     const std::uint32_t events = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
-    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 200, 100,
-                      0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK,
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 200, 100, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK,
                       &events);
     xcb_map_window(m_connection, m_window);
     xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, m_window, XCB_CURRENT_TIME);
@@ -94,7 +94,8 @@ class TextInsertionTest : public ::testing::Test {
 
   // What another program reads from the clipboard now.
   std::string xclip_text() {
-    auto text = testkit::run_x11_tool(m_server->display(), "xclip", {"-selection", "clipboard", "-o"});
+    auto text =
+        testkit::run_x11_tool(m_server->display(), "xclip", {"-selection", "clipboard", "-o"});
     return text ? *text : "<" + text.error().message + ">";
   }
   // Waits (up to 10 s) until another program reads `expected`.

@@ -21,8 +21,7 @@ std::string status_text(const DictationStatus& status, i18n::UiLanguage language
     case DictationStatusKind::Downloading: {
       if (status.total == 0) return i18n::i18n_translate(language, "voice.downloading");
       const double share = static_cast<double>(status.done) / static_cast<double>(status.total);
-      const auto percent =
-          static_cast<std::uint64_t>(std::min(std::round(share * 100.0), 100.0));
+      const auto percent = static_cast<std::uint64_t>(std::min(std::round(share * 100.0), 100.0));
       return i18n::i18n_translate(language, "voice.model", {{"percent", percent}});
     }
     case DictationStatusKind::Message:
@@ -141,10 +140,10 @@ void VoicePanelState::on_levels(std::uint64_t take, const std::array<float, kLev
   if (!current(take) || m_phase != VoicePhase::Recording || m_finishing) return;
   m_levels = levels;
   const auto now = std::chrono::steady_clock::now();
-  m_elapsed = now < started ? 0
-                            : static_cast<std::uint64_t>(
-                                  std::chrono::duration_cast<std::chrono::seconds>(now - started)
-                                      .count());
+  m_elapsed = now < started
+                  ? 0
+                  : static_cast<std::uint64_t>(
+                        std::chrono::duration_cast<std::chrono::seconds>(now - started).count());
 }
 
 void VoicePanelState::on_recorder_stopped(std::uint64_t take) {

@@ -23,8 +23,7 @@ struct RecordingHost : VoicePanelHost {
   }
   void hide() override { calls.push_back("hide"); }
   void end_take_later(std::uint64_t take, milliseconds delay) override {
-    calls.push_back("end take " + std::to_string(take) + " after " +
-                    std::to_string(delay.count()));
+    calls.push_back("end take " + std::to_string(take) + " after " + std::to_string(delay.count()));
   }
   void start_take_threads(std::uint64_t take, VoiceMode) override {
     calls.push_back("threads " + std::to_string(take));
@@ -68,9 +67,9 @@ TEST_F(VoicePanelTest, ACopiedOnlyDictationWidensThePanelForSixSeconds) {
   state.on_dictation_result(take, " Hello there. ", std::string("$0.0012"), CopiedOnly{});
   EXPECT_EQ(state.phase(), VoicePhase::Notice);
   EXPECT_EQ(state.status(), "Copied to the clipboard \u00B7 $0.0012");
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"recent  Hello there. ", "show expanded 520",
-                                                  "end take " + std::to_string(take) +
-                                                      " after 6000"}));
+  EXPECT_EQ(host.calls,
+            (std::vector<std::string>{"recent  Hello there. ", "show expanded 520",
+                                      "end take " + std::to_string(take) + " after 6000"}));
   EXPECT_EQ(flags->settled.load(), 1);
   EXPECT_EQ(flags->mode_plus_one.load(), 2);
   state.on_delayed_end(take);

@@ -127,8 +127,7 @@ class VoicePanelState {
   void on_edit_result(std::uint64_t take, VoiceInsertResult result);
   void on_ended(std::uint64_t take);
   void on_dictation_result(std::uint64_t take, const std::string& final_text,
-                           const std::optional<std::string>& total_cost,
-                           VoiceInsertResult result);
+                           const std::optional<std::string>& total_cost, VoiceInsertResult result);
   void on_delayed_end(std::uint64_t take);
 
   // A cancel token for the take's dictation job, replacing any before.

@@ -47,8 +47,7 @@ Result<std::optional<std::string>> read_selection() {
 }
 
 void open_settings_pane(SettingsPane pane) {
-  static constexpr std::array<const char*, 4> kWords = {"access", "input", "microphone",
-                                                        "screen"};
+  static constexpr std::array<const char*, 4> kWords = {"access", "input", "microphone", "screen"};
   std::fprintf(stderr, "kiv: can't open the %s settings: this OS has no settings pane for that\n",
                kWords[static_cast<std::size_t>(pane)]);
 }

@@ -73,6 +73,8 @@ void VoicePanelState::start_take(VoiceMode mode) {
   m_phase = VoicePhase::Asking;
   m_levels.fill(kRestLevel);
   m_elapsed = 0;
+  m_samples.reset();
+  m_context = {};
   m_finishing = false;
   m_finish_pending = false;
   m_flags->active.exchange(1);
@@ -150,8 +152,13 @@ void VoicePanelState::on_recorder_stopped(std::uint64_t take) {
   if (current(take)) finish_take();
 }
 
-void VoicePanelState::on_samples(std::uint64_t take) {
+void VoicePanelState::on_window_context(std::uint64_t take, WindowContext context) {
+  if (current(take)) m_context = std::move(context);
+}
+
+void VoicePanelState::on_samples(std::uint64_t take, VoiceSamples samples) {
   if (!current(take)) return;
+  m_samples = std::move(samples);
   m_phase = VoicePhase::Working;
   m_host.start_dictation_job(take);
 }

@@ -12,12 +12,6 @@
 
 namespace kiv::panels {
 
-struct WindowContext {
-  std::string app;
-  std::string title;
-  std::string url;
-};
-
 // The focused window, unless it is the program itself (or a window that
 // stands for it), whose context would name nothing the user worked in.
 WindowContext voice_active_window();

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "kiv-i18n/ui_language.h"
 #include "kiv-speech/cancel.h"
@@ -47,11 +48,24 @@ struct VoiceSharedFlags {
   std::atomic<std::uint8_t> mode_plus_one{0};
 };
 
+using VoiceSamples = std::shared_ptr<const std::vector<float>>;
+
 // A running recording; dropping it without `stop` also ends it.
 class RecordingHandle {
  public:
   virtual ~RecordingHandle() = default;
+  // Ends the recording and drops what it heard.
   virtual void stop() = 0;
+  // Ends the recording and hands over what it heard; none when nothing.
+  virtual std::optional<std::vector<float>> finish() = 0;
+  // The microphone went away during the recording.
+  virtual bool device_lost() = 0;
+};
+
+struct WindowContext {
+  std::string app;
+  std::string title;
+  std::string url;
 };
 
 // What became of the dictated text.
@@ -118,7 +132,8 @@ class VoicePanelState {
   void on_levels(std::uint64_t take, const std::array<float, kLevelBars>& levels,
                  std::chrono::steady_clock::time_point started);
   void on_recorder_stopped(std::uint64_t take);
-  void on_samples(std::uint64_t take);
+  void on_window_context(std::uint64_t take, WindowContext context);
+  void on_samples(std::uint64_t take, VoiceSamples samples);
   void on_no_samples(std::uint64_t take, bool microphone_lost);
   void on_status(std::uint64_t take, const DictationStatus& status);
   void on_failed(std::uint64_t take, std::string text);
@@ -141,6 +156,8 @@ class VoicePanelState {
   const std::array<float, kLevelBars>& levels() const { return m_levels; }
   bool finishing() const { return m_finishing; }
   bool finish_pending() const { return m_finish_pending; }
+  const WindowContext& window_context() const { return m_context; }
+  const VoiceSamples& samples() const { return m_samples; }
 
  private:
   bool current(std::uint64_t take) const { return take == m_take; }
@@ -156,6 +173,8 @@ class VoicePanelState {
   std::uint64_t m_elapsed = 0;
   std::uint64_t m_take = 0;
   std::unique_ptr<RecordingHandle> m_recording;
+  WindowContext m_context;
+  VoiceSamples m_samples;
   std::optional<speech::CancelToken> m_cancel;
   bool m_finishing = false;
   bool m_finish_pending = false;

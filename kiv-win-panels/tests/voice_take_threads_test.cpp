@@ -130,8 +130,12 @@ TEST_F(TakeThreadsTest, RefusalsAndFailures) {
 
 TEST_F(TakeThreadsTest, ContextAndDelayedEndBelongToTheirTake) {
   state.start_take(VoiceMode::Dictate);
-  start_context_thread(queue.post(), [] { return WindowContext{"Gedit", "notes.txt", ""}; },
-                       state.take());
+  start_context_thread(
+      queue.post(),
+      [] {
+        return WindowContext{"Gedit", "notes.txt", ""};
+      },
+      state.take());
   ASSERT_TRUE(queue.run_next(state));
   EXPECT_EQ(state.window_context().title, "notes.txt");
 

@@ -92,6 +92,15 @@ struct DictationStatus {
 };
 std::string status_text(const DictationStatus& status, i18n::UiLanguage language);
 
+// How the panel's window looks, changed by the show, reveal and hide steps.
+struct VoicePanelLook {
+  float width = kPanelWidth;
+  bool expanded = false;
+  bool content_shown = false;
+  // A cut-out in the display's top edge the expanded notch covers.
+  std::optional<std::pair<float, float>> housing;
+};
+
 class VoicePanelHost {
  public:
   virtual ~VoicePanelHost() = default;
@@ -158,6 +167,7 @@ class VoicePanelState {
   bool finish_pending() const { return m_finish_pending; }
   const WindowContext& window_context() const { return m_context; }
   const VoiceSamples& samples() const { return m_samples; }
+  VoicePanelLook& look() { return m_look; }
 
  private:
   bool current(std::uint64_t take) const { return take == m_take; }
@@ -174,6 +184,7 @@ class VoicePanelState {
   std::uint64_t m_take = 0;
   std::unique_ptr<RecordingHandle> m_recording;
   WindowContext m_context;
+  VoicePanelLook m_look;
   VoiceSamples m_samples;
   std::optional<speech::CancelToken> m_cancel;
   bool m_finishing = false;

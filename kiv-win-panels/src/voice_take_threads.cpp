@@ -78,7 +78,7 @@ void start_finish_thread(VoicePost post, std::unique_ptr<RecordingHandle> record
     if (lost) std::fputs("kiv: the microphone went away mid-take; kept what it heard\n", stderr);
     post([take, lost, samples = std::move(samples)](VoicePanelState& state) mutable {
       if (samples)
-        state.on_samples(take, std::make_shared<const std::vector<float>>(std::move(*samples)));
+        state.on_samples(take, std::make_shared<const std::string>(std::move(*samples)));
       else
         state.on_no_samples(take, lost);
     });

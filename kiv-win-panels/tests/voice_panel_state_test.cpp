@@ -42,7 +42,7 @@ struct RecordingHost : VoicePanelHost {
 struct FakeRecording : RecordingHandle {
   explicit FakeRecording(int& stops) : m_stops(stops) {}
   void stop() override { ++m_stops; }
-  std::optional<std::vector<float>> finish() override { return std::nullopt; }
+  std::optional<std::string> finish() override { return std::nullopt; }
   bool device_lost() override { return false; }
   int& m_stops;
 };
@@ -64,7 +64,7 @@ class VoicePanelTest : public ::testing::Test {
 TEST_F(VoicePanelTest, ACopiedOnlyDictationWidensThePanelForSixSeconds) {
   const auto take = recording_take();
   state.finish_take();
-  state.on_samples(take, std::make_shared<const std::vector<float>>(16, 0.1f));
+  state.on_samples(take, std::make_shared<const std::string>("RIFF"));
   host.calls.clear();
   state.on_dictation_result(take, " Hello there. ", std::string("$0.0012"), CopiedOnly{});
   EXPECT_EQ(state.phase(), VoicePhase::Notice);
@@ -96,7 +96,7 @@ TEST_F(VoicePanelTest, DictationResultsEndAsTheirInsertionSays) {
   for (const Case& c : cases) {
     const auto take = recording_take();
     state.finish_take();
-    state.on_samples(take, std::make_shared<const std::vector<float>>(16, 0.1f));
+    state.on_samples(take, std::make_shared<const std::string>("RIFF"));
     state.on_dictation_result(take, c.text, c.cost, c.result);
     EXPECT_EQ(state.phase(), c.phase) << c.text;
     EXPECT_TRUE(host.calls.back().ends_with(c.last_call)) << host.calls.back();

@@ -49,9 +49,9 @@ struct NullHost : VoicePanelHost {
 
 struct HeardRecording : RecordingHandle {
   bool lost = false;
-  std::optional<std::vector<float>> heard = std::vector<float>{0.1f, 0.2f};
+  std::optional<std::string> heard = std::string("RIFFWAVE");
   void stop() override {}
-  std::optional<std::vector<float>> finish() override { return heard; }
+  std::optional<std::string> finish() override { return heard; }
   bool device_lost() override { return lost; }
 };
 
@@ -99,7 +99,7 @@ TEST_F(TakeThreadsTest, ARecordingTakeFromStartToSamples) {
   ASSERT_TRUE(queue.run_next(state));
   EXPECT_EQ(state.phase(), VoicePhase::Working);
   ASSERT_TRUE(state.samples());
-  EXPECT_EQ(state.samples()->size(), 2u);
+  EXPECT_EQ(*state.samples(), "RIFFWAVE");
   EXPECT_EQ(host.jobs, 1);
 }
 

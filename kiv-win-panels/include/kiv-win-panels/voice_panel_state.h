@@ -48,7 +48,9 @@ struct VoiceSharedFlags {
   std::atomic<std::uint8_t> mode_plus_one{0};
 };
 
-using VoiceSamples = std::shared_ptr<const std::vector<float>>;
+// A finished recording as the speech layer takes it (16 kHz WAV bytes),
+// kept for a retry or after a model download.
+using VoiceSamples = std::shared_ptr<const std::string>;
 
 // A running recording; dropping it without `stop` also ends it.
 class RecordingHandle {
@@ -57,7 +59,7 @@ class RecordingHandle {
   // Ends the recording and drops what it heard.
   virtual void stop() = 0;
   // Ends the recording and hands over what it heard; none when nothing.
-  virtual std::optional<std::vector<float>> finish() = 0;
+  virtual std::optional<std::string> finish() = 0;
   // The microphone went away during the recording.
   virtual bool device_lost() = 0;
 };

@@ -60,10 +60,16 @@ void VoicePanelState::show_error(std::string text) {
   settle();
 }
 
-speech::CancelToken VoicePanelState::begin_job() {
+void VoicePanelState::start_dictation_job() {
+  if (!m_samples) return;
+  m_phase = VoicePhase::Working;
+  m_status = i18n::i18n_translate(m_host.language(), "voice.transcribing");
+  m_flags->active.exchange(1);
+  m_flags->settled.exchange(0);
+  m_flags->mode_plus_one.exchange(static_cast<std::uint8_t>(m_mode) + 1);
   if (m_cancel) speech::cancel_token_cancel(*m_cancel);
   m_cancel.emplace();
-  return *m_cancel;
+  m_host.start_dictation_job(m_take, *m_cancel);
 }
 
 void VoicePanelState::start_take(VoiceMode mode) {
@@ -159,8 +165,7 @@ void VoicePanelState::on_window_context(std::uint64_t take, WindowContext contex
 void VoicePanelState::on_samples(std::uint64_t take, VoiceSamples samples) {
   if (!current(take)) return;
   m_samples = std::move(samples);
-  m_phase = VoicePhase::Working;
-  m_host.start_dictation_job(take);
+  start_dictation_job();
 }
 
 void VoicePanelState::on_no_samples(std::uint64_t take, bool microphone_lost) {
@@ -207,6 +212,12 @@ void VoicePanelState::on_edit_result(std::uint64_t take, VoiceInsertResult resul
 
 void VoicePanelState::on_ended(std::uint64_t take) {
   if (current(take)) end_take();
+}
+
+void VoicePanelState::on_note_result(std::uint64_t take, std::string text) {
+  if (!current(take)) return;
+  m_host.hand_over_voice_note(std::move(text));
+  end_take();
 }
 
 void VoicePanelState::on_delayed_end(std::uint64_t take) {

@@ -13,11 +13,13 @@ float meter_level(std::span<const float> newest) {
   if (newest.empty()) return 0.0f;
   double sum = 0.0;
   for (float sample : newest) {
-    const double q = std::clamp(std::floor((static_cast<double>(sample) + 1.0) * 128.0), 0.0, 255.0);
+    const double q =
+        std::clamp(std::floor((static_cast<double>(sample) + 1.0) * 128.0), 0.0, 255.0);
     const double v = (q - 128.0) / 128.0;
     sum += v * v;
   }
-  return static_cast<float>(std::min(1.0, 3.4 * std::sqrt(sum / static_cast<double>(kMeterWindow))));
+  return static_cast<float>(
+      std::min(1.0, 3.4 * std::sqrt(sum / static_cast<double>(kMeterWindow))));
 }
 
 std::optional<std::array<float, kLevelBars>> LevelMeter::push(float level,

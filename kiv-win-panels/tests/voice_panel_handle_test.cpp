@@ -48,7 +48,7 @@ struct NullHost : VoicePanelHost {
   void end_take_later(std::uint64_t, std::chrono::milliseconds) override {}
   void start_take_threads(std::uint64_t, VoiceMode) override {}
   void start_finish_thread(std::uint64_t, std::unique_ptr<RecordingHandle>) override {}
-  void start_dictation_job(std::uint64_t) override {}
+  void start_dictation_job(std::uint64_t, speech::CancelToken) override {}
   void send_recent_dictation(std::string) override {}
   bool keep_dictations() override { return false; }
   void hand_over_voice_note(std::string) override {}

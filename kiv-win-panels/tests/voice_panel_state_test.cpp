@@ -32,7 +32,7 @@ struct RecordingHost : VoicePanelHost {
     calls.push_back("finish thread");
     finishing = std::move(recording);
   }
-  void start_dictation_job(std::uint64_t) override { calls.push_back("job"); }
+  void start_dictation_job(std::uint64_t, speech::CancelToken) override { calls.push_back("job"); }
   void send_recent_dictation(std::string text) override { calls.push_back("recent " + text); }
   bool keep_dictations() override { return keep; }
   void hand_over_voice_note(std::string text) override { notes.push_back(std::move(text)); }

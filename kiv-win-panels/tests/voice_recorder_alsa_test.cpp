@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include "base/channel.h"
 #include "kiv-win-panels/voice_recorder.h"
 #include "testkit_alsa/alsa_test_config.h"

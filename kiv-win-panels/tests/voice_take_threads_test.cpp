@@ -40,7 +40,7 @@ struct NullHost : VoicePanelHost {
   void start_finish_thread(std::uint64_t, std::unique_ptr<RecordingHandle> recording) override {
     finishing = std::move(recording);
   }
-  void start_dictation_job(std::uint64_t) override { ++jobs; }
+  void start_dictation_job(std::uint64_t, speech::CancelToken) override { ++jobs; }
   void send_recent_dictation(std::string) override {}
   bool keep_dictations() override { return false; }
   void hand_over_voice_note(std::string) override {}

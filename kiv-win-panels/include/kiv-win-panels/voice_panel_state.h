@@ -115,8 +115,9 @@ class VoicePanelHost {
   // The finish thread: stops the recording and posts its samples.
   virtual void start_finish_thread(std::uint64_t take,
                                    std::unique_ptr<RecordingHandle> recording) = 0;
-  // The dictation job over the take's kept samples.
-  virtual void start_dictation_job(std::uint64_t take) = 0;
+  // The dictation job over the take's kept samples (`samples()`), with
+  // `cancel` as its token.
+  virtual void start_dictation_job(std::uint64_t take, speech::CancelToken cancel) = 0;
   virtual void send_recent_dictation(std::string text) = 0;
   virtual bool keep_dictations() = 0;
   virtual void hand_over_voice_note(std::string text) = 0;
@@ -152,12 +153,14 @@ class VoicePanelState {
   void on_editing(std::uint64_t take);
   void on_edit_result(std::uint64_t take, VoiceInsertResult result);
   void on_ended(std::uint64_t take);
+  void on_note_result(std::uint64_t take, std::string text);
   void on_dictation_result(std::uint64_t take, const std::string& final_text,
                            const std::optional<std::string>& total_cost, VoiceInsertResult result);
   void on_delayed_end(std::uint64_t take);
 
-  // A cancel token for the take's dictation job, replacing any before.
-  speech::CancelToken begin_job();
+  // Runs the dictation job again on the kept samples (after an error, or
+  // once a speech model is in place).
+  void start_dictation_job();
 
   VoicePhase phase() const { return m_phase; }
   VoiceMode mode() const { return m_mode; }

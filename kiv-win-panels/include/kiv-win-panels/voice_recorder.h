@@ -29,8 +29,7 @@ class LevelMeter {
   LevelMeter() { m_levels.fill(kRestLevel); }
   // Adds one tick's level; the bars when 80 ms have gathered since the
   // last report.
-  std::optional<std::array<float, kLevelBars>> push(float level,
-                                                    std::chrono::nanoseconds elapsed);
+  std::optional<std::array<float, kLevelBars>> push(float level, std::chrono::nanoseconds elapsed);
 
  private:
   std::array<float, kLevelBars> m_levels{};

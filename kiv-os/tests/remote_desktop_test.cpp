@@ -30,9 +30,10 @@ class RemoteDesktopTest : public testing::Test {
     m_server.emplace(std::move(*server));
   }
   void start_portal(int start_code, const std::string& token) {
-    auto child = ChildProcess::spawn({"/usr/bin/python3",
-                                      {std::string(KIV_TEST_DATA) + "/fake_remote_desktop_portal.py",
-                                       std::to_string(start_code), token}});
+    auto child =
+        ChildProcess::spawn({"/usr/bin/python3",
+                             {std::string(KIV_TEST_DATA) + "/fake_remote_desktop_portal.py",
+                              std::to_string(start_code), token}});
     ASSERT_TRUE(child) << child.error().message;
     portal.emplace(std::move(*child));
     ASSERT_EQ(line(), "ready");
@@ -43,7 +44,9 @@ class RemoteDesktopTest : public testing::Test {
     while (read(portal->stdout_pipe().get(), &c, 1) == 1 && c != '\n') text += c;
     return text;
   }
-  std::filesystem::path token_file() const { return config.path() / "Kiv" / "remote-desktop-token"; }
+  std::filesystem::path token_file() const {
+    return config.path() / "Kiv" / "remote-desktop-token";
+  }
 
   testkit::SecretServiceBus bus{testkit::SecretServiceBus::Keyring::none};
   std::optional<testkit::ScopedEnv> address;

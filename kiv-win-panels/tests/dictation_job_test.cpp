@@ -45,28 +45,27 @@ class VoiceDictationJobTest : public ::testing::Test {
   DictationResult result{DictationResult::Kind::done, "see you :sig:", std::nullopt};
   std::vector<std::string> inserted;
   std::vector<std::string> statuses;
-  DictationJobIo io{
-      .dictate =
-          [this](const std::string& recording,
-                 const std::function<void(const DictationStatus&)>& status,
-                 const speech::CancelToken&) {
-            EXPECT_EQ(recording, "RIFF");
-            status({DictationStatusKind::Transcribing, "", 0, 0});
-            statuses.push_back(state.status());
-            return result;
-          },
-      .expand_snippets =
-          [](const std::string& text) {
-            std::string out = text;
-            if (auto at = out.find(":sig:"); at != std::string::npos) out.replace(at, 5, "Ann");
-            return out;
-          },
-      .insert_text =
-          [this](const std::string& text) -> VoiceInsertResult {
-            inserted.push_back(text);
-            return CopiedOnly{};
-          },
-      .edit = {}};
+  DictationJobIo io{.dictate =
+                        [this](const std::string& recording,
+                               const std::function<void(const DictationStatus&)>& status,
+                               const speech::CancelToken&) {
+                          EXPECT_EQ(recording, "RIFF");
+                          status({DictationStatusKind::Transcribing, "", 0, 0});
+                          statuses.push_back(state.status());
+                          return result;
+                        },
+                    .expand_snippets =
+                        [](const std::string& text) {
+                          std::string out = text;
+                          if (auto at = out.find(":sig:"); at != std::string::npos)
+                            out.replace(at, 5, "Ann");
+                          return out;
+                        },
+                    .insert_text = [this](const std::string& text) -> VoiceInsertResult {
+                      inserted.push_back(text);
+                      return CopiedOnly{};
+                    },
+                    .edit = {}};
 };
 
 TEST_F(VoiceDictationJobTest, DictatedTextIsExpandedInsertedAndShown) {

@@ -48,7 +48,7 @@
   X(xcb_randr_get_monitors_monitors_iterator) X(xcb_randr_monitor_info_next)
 
 #define KIV_XCB_XTEST_SYMBOLS(X) \
-  X(xcb_test_fake_input_checked)
+  X(xcb_test_fake_input_checked) X(xcb_test_fake_input) X(xcb_test_id)
 // clang-format on
 
 namespace kiv::window {

@@ -23,8 +23,9 @@ struct State {};
 Element view(int texts) {
   Element root = Element().key("root").column().selection_root();
   for (int i = 0; i < texts; ++i)
-    root = std::move(root).child(
-        text_element("row " + std::to_string(i) + " of the list").key("t" + std::to_string(i)).selectable());
+    root = std::move(root).child(text_element("row " + std::to_string(i) + " of the list")
+                                     .key("t" + std::to_string(i))
+                                     .selectable());
   return root;
 }
 

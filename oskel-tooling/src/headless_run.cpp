@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include "oskel-app/window_clipboard.h"
+#include "oskel-platform/clipboard_store.h"
 #include "oskel-runtime/layout_read.h"
 #include "oskel-runtime/popup_menu.h"
 #include "oskel-tooling/chrome_check.h"
@@ -183,6 +185,16 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
       merge_window_requests(runtime.pending_requests(), std::move(requests));
     }
   };
+  // A run without a desktop keeps its copies in a private store, so a
+  // scripted copy can be pasted back.
+  ClipboardStore clipboard_store;
+  std::optional<WindowClipboard> clipboard;
+  if (elements) {
+    clipboard.emplace([] {},
+                      [&clipboard_store](ClipboardRequest request) {
+                        clipboard_apply_request(clipboard_store, std::move(request));
+                      });
+  }
   ScriptReplay replay(script, {width, height}, scale);
   if (options.pointer) replay.keep_ripples();
   const auto first_input = std::find_if(script.begin(), script.end(), [](const ScriptEvent& e) {
@@ -206,6 +218,10 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
     // Whether a window on screen would have drawn this frame.
     const bool window_drew = wants_frame || runtime.has_pending_work();
     wants_frame = runtime.frame_tick(0, i == 0 ? 0 : plan->step);
+    if (clipboard) {
+      clipboard->flush(elements->core());
+      if (clipboard->deliver(elements->core())) wants_frame = true;
+    }
     // Pop-up menus open at once and wait for the script's answer.
     if (elements) open_pending_popups(elements->core());
     // The application asked to be placed: where it lands on the scripted

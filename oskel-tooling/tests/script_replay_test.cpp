@@ -128,6 +128,18 @@ TEST_F(ScriptReplayRun, ClickingAndTypingChangeTheSnapshotAndTheTree) {
   EXPECT_EQ(pressed->at(40, 25), (std::array<int, 4>{0, 255, 0, 255}));
 }
 
+TEST_F(ScriptReplayRun, ACopyPastesBackThroughTheRunsOwnClipboard) {
+  const auto tree = run(R"([
+    {"type": "key", "name": "Tab"},
+    {"type": "type", "text": "ab", "t": 0.1},
+    {"type": "key", "name": "a", "cmd": true, "ctrl": true, "t": 0.2},
+    {"type": "key", "name": "c", "cmd": true, "ctrl": true, "t": 0.25},
+    {"type": "key", "name": "End", "t": 0.3},
+    {"type": "key", "name": "v", "cmd": true, "ctrl": true, "t": 0.35}])",
+                        0.5, "copy");
+  EXPECT_EQ(element(tree, "field")["text"], "abab");
+}
+
 TEST_F(ScriptReplayRun, PointerRipplesShowWherePressesLanded) {
   const std::string press = R"([{"type": "click", "x": 140, "y": 20, "t": 0.1}])";
   run(press, 0.2, "plain");

@@ -107,7 +107,7 @@ class WindowHost final : public AnyHost {
   SurfaceStats m_stats;
   std::optional<TraceWriter> m_trace;  // with the tooling's --trace
   PointerBridge m_pointer;
-  std::unique_ptr<PopupHost> m_popup;  // the open menu's window
+  std::unique_ptr<PopupHost> m_popup;          // the open menu's window
   std::optional<WindowClipboard> m_clipboard;  // windows with an element runtime
 
   std::optional<Placement> m_placement;

@@ -7,8 +7,8 @@
 
 namespace kiv::app {
 
-void install_settings_window(std::vector<oskel::WindowSlot>& slots,
-                             const core::Settings& settings, const HostSender& host) {
+void install_settings_window(std::vector<oskel::WindowSlot>& slots, const core::Settings& settings,
+                             const HostSender& host) {
   for (oskel::WindowSlot& slot : slots) {
     if (slot.key != "settings") continue;
     settings_window::SettingsWindowSetup setup;
@@ -18,7 +18,8 @@ void install_settings_window(std::vector<oskel::WindowSlot>& slots,
     };
     setup.host_sink = [host](std::unique_ptr<core::Settings> edited) {
       if (!edited) return;
-      send_host_message(host, HostMessage{HostMessageKind::settings_changed, 0, std::move(*edited)});
+      send_host_message(host,
+                        HostMessage{HostMessageKind::settings_changed, 0, std::move(*edited)});
     };
     oskel::WindowSlot made = settings_window::settings_window_slot(settings, std::move(setup));
     // The application already holds these two for the window.

@@ -45,7 +45,7 @@ std::vector<SettingsMenuItem> language_items(i18n::UiLanguage language) {
   return items;
 }
 
-template <bool core::Settings::* Member>
+template <bool core::Settings::*Member>
 void toggle_setting(SettingsWindowState& state, bool was_on) {
   core::Settings edited = state.settings;
   edited.*Member = !was_on;
@@ -53,13 +53,12 @@ void toggle_setting(SettingsWindowState& state, bool was_on) {
 }
 
 Element row(const SettingsWindowState& state, const SettingsView& view, std::string key,
-            std::string_view label_key, std::string_view hint_key,
-            std::vector<Element> controls) {
+            std::string_view label_key, std::string_view hint_key, std::vector<Element> controls) {
   const i18n::UiLanguage language = state.ui_language;
   SettingRow built = setting_row(std::move(key), i18n::i18n_translate(language, label_key), view);
   if (!hint_key.empty())
-    built = setting_row_place(std::move(built), view, i18n::i18n_translate(language, hint_key),
-                              false);
+    built =
+        setting_row_place(std::move(built), view, i18n::i18n_translate(language, hint_key), false);
   built.controls = std::move(controls);
   return setting_row_finish(std::move(built), state, view);
 }
@@ -94,23 +93,24 @@ Element general_page(const SettingsWindowState& state, const SettingsView& view)
     }
   Element combobox =
       setting_combobox(view, "language-select", shown, labels)
-          .on_press<SettingsWindowState>([](SettingsWindowState& s, oskel::HandlerContext&,
-                                            oskel::Point) {
-            open_settings_menu(s, "language-select", language_items(s.ui_language),
-                               s.settings.locale,
-                               [](SettingsWindowState& st, const std::string& value,
-                                  oskel::WindowRequests&) { language_pick(st, value); });
-          });
+          .on_press<SettingsWindowState>(
+              [](SettingsWindowState& s, oskel::HandlerContext&, oskel::Point) {
+                open_settings_menu(s, "language-select", language_items(s.ui_language),
+                                   s.settings.locale,
+                                   [](SettingsWindowState& st, const std::string& value,
+                                      oskel::WindowRequests&) { language_pick(st, value); });
+              });
 
   std::vector<Element> startup;
-  startup.push_back(row(state, view, "login", "settings.login", "settings.loginHint",
-                        one(setting_switch(view, "login-switch", false, true,
-                                           [](SettingsWindowState&, bool) {}))));
-  startup.push_back(row(state, view, "language", "settings.language", "", one(std::move(combobox))));
-  startup.push_back(row(state, view, "setup", "settings.replay", "settings.replayHint",
-                        one(setting_button(view, "replay",
-                                           i18n::i18n_translate(language, "settings.replayAction"),
-                                           ButtonLook::secondary))));
+  startup.push_back(row(
+      state, view, "login", "settings.login", "settings.loginHint",
+      one(setting_switch(view, "login-switch", false, true, [](SettingsWindowState&, bool) {}))));
+  startup.push_back(
+      row(state, view, "language", "settings.language", "", one(std::move(combobox))));
+  startup.push_back(row(
+      state, view, "setup", "settings.replay", "settings.replayHint",
+      one(setting_button(view, "replay", i18n::i18n_translate(language, "settings.replayAction"),
+                         ButtonLook::secondary))));
 
   std::vector<Element> inbox;
   inbox.push_back(row(state, view, "show-done", "settings.showDoneLabel", "settings.showDoneDetail",
@@ -125,9 +125,10 @@ Element general_page(const SettingsWindowState& state, const SettingsView& view)
       row(state, view, "updates", "settings.updates", "update.from",
           one(setting_button(view, "update-action", i18n::i18n_translate(language, "update.check"),
                              ButtonLook::secondary))));
-  updates.push_back(row(state, view, "auto-update", "update.auto", "settings.autoUpdateHint",
-                        one(setting_switch(view, "auto-update-switch", settings.check_updates,
-                                           false, &toggle_setting<&core::Settings::check_updates>))));
+  updates.push_back(
+      row(state, view, "auto-update", "update.auto", "settings.autoUpdateHint",
+          one(setting_switch(view, "auto-update-switch", settings.check_updates, false,
+                             &toggle_setting<&core::Settings::check_updates>))));
 
   return Element()
       .kind_name("group")

@@ -69,16 +69,14 @@ Element search_box(const SettingsWindowState& state, const SettingsView& view) {
   style.weight = view.weight;
   style.line_height = 18.75f;
   const std::string placeholder = i18n::i18n_translate(state.ui_language, "settings.search");
-  Element field =
-      ui::flex_fill(oskel::text_box_element(state.search, style))
-          .key("search")
-          .single_line()
-          .color(p.text)
-          .label(placeholder)
-          .hint(placeholder)
-          .edits<SettingsWindowState>([](SettingsWindowState& s) -> oskel::EditModel& {
-            return s.search;
-          });
+  Element field = ui::flex_fill(oskel::text_box_element(state.search, style))
+                      .key("search")
+                      .single_line()
+                      .color(p.text)
+                      .label(placeholder)
+                      .hint(placeholder)
+                      .edits<SettingsWindowState>(
+                          [](SettingsWindowState& s) -> oskel::EditModel& { return s.search; });
   if (field.edit_binding) field.edit_binding->hint_color = p.muted;
   Element box = ui::margins(Element().key("search-box").row(), 12, 12, std::nullopt, 12)
                     .height(28)
@@ -91,12 +89,10 @@ Element search_box(const SettingsWindowState& state, const SettingsView& view) {
                     .child(ui::text_line("⌕", 14, 400, 14, p.muted)
                                .absolute(8.0f, std::nullopt, std::nullopt, std::nullopt))
                     .child(std::move(field));
-  if (state.search.focused)
-    box = std::move(box).focus_ring(with_alpha(p.accent, 0.5f), 3, 0);
+  if (state.search.focused) box = std::move(box).focus_ring(with_alpha(p.accent, 0.5f), 3, 0);
   if (state.search.text.empty())
-    box = std::move(box).child(
-        ui::keycap_hint(keys::chord_display_label("Mod+F"), p, p.muted, 16)
-            .absolute(std::nullopt, std::nullopt, 6.0f, std::nullopt));
+    box = std::move(box).child(ui::keycap_hint(keys::chord_display_label("Mod+F"), p, p.muted, 16)
+                                   .absolute(std::nullopt, std::nullopt, 6.0f, std::nullopt));
   return box;
 }
 
@@ -123,22 +119,23 @@ Element menu_layer(const SettingsMenu& menu, const SettingsView& view, oskel::Cx
       continue;
     }
     const bool lit = i == menu.highlighted;
-    Element row = Element()
-                      .key("menu-" + std::to_string(i))
-                      .row()
-                      .height(24)
-                      .padding_x(8)
-                      .align_items(AlignKeyword::center)
-                      .radius(5)
-                      .child(ui::text_line(item.label, 12.5f, view.weight, 18.75f,
-                                           lit ? p.on_accent : p.text)
-                                 .single_line()
-                                 .truncate());
+    Element row =
+        Element()
+            .key("menu-" + std::to_string(i))
+            .row()
+            .height(24)
+            .padding_x(8)
+            .align_items(AlignKeyword::center)
+            .radius(5)
+            .child(ui::text_line(item.label, 12.5f, view.weight, 18.75f, lit ? p.on_accent : p.text)
+                       .single_line()
+                       .truncate());
     if (lit) row = std::move(row).background(p.accent);
     if (!item.enabled) {
       row = std::move(row).opacity(0.5f);
     } else {
-      row = std::move(row).cursor(oskel::CursorKind::Pointer)
+      row = std::move(row)
+                .cursor(oskel::CursorKind::Pointer)
                 .on_press<SettingsWindowState>(
                     [value = item.value](SettingsWindowState& s, HandlerContext& cx, Point) {
                       std::optional<SettingsMenu> open = std::move(s.settings_menu);
@@ -177,14 +174,13 @@ Element settings_sidebar_view(const SettingsWindowState& state, const SettingsVi
     std::size_t j = i;
     for (; j < table.size() && table[j].group_key == group; ++j)
       list = std::move(list).child(page_row(state, view, table[j]));
-    Element column =
-        Element()
-            .column()
-            .child(ui::text_line(i18n::i18n_translate(state.ui_language, group), 11, 500, 16.5f,
-                                 view.palette.muted)
-                       .padding_x(8)
-                       .padding_bottom(4))
-            .child(std::move(list));
+    Element column = Element()
+                         .column()
+                         .child(ui::text_line(i18n::i18n_translate(state.ui_language, group), 11,
+                                              500, 16.5f, view.palette.muted)
+                                    .padding_x(8)
+                                    .padding_bottom(4))
+                         .child(std::move(list));
     if (j < table.size())
       column = ui::margins(std::move(column), std::nullopt, std::nullopt, std::nullopt, 12);
     nav = std::move(nav).child(std::move(column));
@@ -214,16 +210,15 @@ Element settings_frame_view(oskel::Cx& cx, const SettingsWindowState& state,
                      .gap(7)
                      .child(settings_sidebar_view(state, view))
                      .child(settings_page_host(state, view));
-  Element frame = ui::backdrop_gradient(view.palette).key("frame").column().fill().child(std::move(body));
+  Element frame =
+      ui::backdrop_gradient(view.palette).key("frame").column().fill().child(std::move(body));
 
-  Element window = Element()
-                       .key("window")
-                       .fill()
-                       .background(view.palette.background)
-                       .child(std::move(frame));
+  Element window =
+      Element().key("window").fill().background(view.palette.background).child(std::move(frame));
   const oskel::LayoutAnswer size = oskel::read_layout_size(cx, "window");
   if (size.known) window_size_slot() = std::pair{size.rect[2], size.rect[3]};
-  if (state.settings_menu) window = std::move(window).child(menu_layer(*state.settings_menu, view, cx));
+  if (state.settings_menu)
+    window = std::move(window).child(menu_layer(*state.settings_menu, view, cx));
   return window;
 }
 

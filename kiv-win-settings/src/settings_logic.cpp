@@ -26,21 +26,51 @@ std::optional<keys::BindingKeyEvent> binding_event(const oskel::KeyInput& key) {
   using oskel::KeyKind;
   keys::BindingKeyEvent event;
   switch (key.value.kind) {
-    case KeyKind::enter: event.key = "Enter"; break;
-    case KeyKind::backspace: event.key = "Backspace"; break;
-    case KeyKind::delete_forward: event.key = "Delete"; break;
-    case KeyKind::left: event.key = "ArrowLeft"; break;
-    case KeyKind::right: event.key = "ArrowRight"; break;
-    case KeyKind::up: event.key = "ArrowUp"; break;
-    case KeyKind::down: event.key = "ArrowDown"; break;
-    case KeyKind::home: event.key = "Home"; break;
-    case KeyKind::end: event.key = "End"; break;
-    case KeyKind::page_up: event.key = "PageUp"; break;
-    case KeyKind::page_down: event.key = "PageDown"; break;
-    case KeyKind::escape: event.key = "Escape"; break;
-    case KeyKind::tab: event.key = "Tab"; break;
-    case KeyKind::function: event.key = "F" + std::to_string(key.value.number); break;
-    case KeyKind::text: event.key = std::string(key.value.text.reveal()); break;
+    case KeyKind::enter:
+      event.key = "Enter";
+      break;
+    case KeyKind::backspace:
+      event.key = "Backspace";
+      break;
+    case KeyKind::delete_forward:
+      event.key = "Delete";
+      break;
+    case KeyKind::left:
+      event.key = "ArrowLeft";
+      break;
+    case KeyKind::right:
+      event.key = "ArrowRight";
+      break;
+    case KeyKind::up:
+      event.key = "ArrowUp";
+      break;
+    case KeyKind::down:
+      event.key = "ArrowDown";
+      break;
+    case KeyKind::home:
+      event.key = "Home";
+      break;
+    case KeyKind::end:
+      event.key = "End";
+      break;
+    case KeyKind::page_up:
+      event.key = "PageUp";
+      break;
+    case KeyKind::page_down:
+      event.key = "PageDown";
+      break;
+    case KeyKind::escape:
+      event.key = "Escape";
+      break;
+    case KeyKind::tab:
+      event.key = "Tab";
+      break;
+    case KeyKind::function:
+      event.key = "F" + std::to_string(key.value.number);
+      break;
+    case KeyKind::text:
+      event.key = std::string(key.value.text.reveal());
+      break;
     case KeyKind::command: {
       const char32_t c = key.value.character;
       if (c >= 0x80) return std::nullopt;
@@ -48,7 +78,8 @@ std::optional<keys::BindingKeyEvent> binding_event(const oskel::KeyInput& key) {
       break;
     }
     case KeyKind::context_menu:
-    case KeyKind::modifier: return std::nullopt;
+    case KeyKind::modifier:
+      return std::nullopt;
   }
   event.shift = key.modifiers.shift != 0;
   event.mod = key.modifiers.cmd != 0;
@@ -82,8 +113,11 @@ bool menu_key(SettingsWindowState& state, const oskel::KeyInput& key,
       menu.highlighted = selectable[p];
       return true;
     }
-    case oskel::KeyKind::escape: state.settings_menu.reset(); return true;
-    default: return false;
+    case oskel::KeyKind::escape:
+      state.settings_menu.reset();
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -142,6 +176,10 @@ void commit_settings(SettingsWindowState& state, core::Settings edited) {
   if (state.host_sink) state.host_sink(std::make_unique<core::Settings>(edited));
   state.settings = std::move(edited);
   state.ui_language = i18n::resolve_ui_language(state.settings.locale);
+}
+
+void settings_closed(SettingsWindowState& state) {
+  state.size_pending = true;
 }
 
 void apply_show_request(SettingsWindowState& state, std::optional<std::string> section,

@@ -18,8 +18,10 @@ Element empty_page() {
 
 Element page_body(const SettingsWindowState& state, const SettingsView& view) {
   switch (state.page) {
-    case SettingsPage::general: return general_page(state, view);
-    default: return empty_page();
+    case SettingsPage::general:
+      return general_page(state, view);
+    default:
+      return empty_page();
   }
 }
 
@@ -33,15 +35,16 @@ Element header(const SettingsWindowState& state, const SettingsView& view) {
           .single_line()
           .truncate();
   // Always laid out, so the title never moves when the mark shows.
-  Element saved = Element()
-                      .key("saved")
-                      .row()
-                      .gap(4)
-                      .align_items(AlignKeyword::center)
-                      .opacity(state.saved_until ? 1.0f : 0.0f)
-                      .child(ui::text_line("✓", 14, 600, 14, p.accent))
-                      .child(ui::text_line(i18n::i18n_translate(state.ui_language, "settings.saved"),
-                                           11.5f, view.weight, 17.25f, p.muted));
+  Element saved =
+      Element()
+          .key("saved")
+          .row()
+          .gap(4)
+          .align_items(AlignKeyword::center)
+          .opacity(state.saved_until ? 1.0f : 0.0f)
+          .child(ui::text_line("✓", 14, 600, 14, p.accent))
+          .child(ui::text_line(i18n::i18n_translate(state.ui_language, "settings.saved"), 11.5f,
+                               view.weight, 17.25f, p.muted));
   Element bar = Element()
                     .key("header")
                     .row()

@@ -106,51 +106,47 @@ Element setting_switch(const SettingsView& view, std::string key, bool on, bool 
   const ui::Palette& p = view.palette;
   const oskel::Color off_track = p.dark ? with_alpha(p.border, 0.8f) : p.border;
   const oskel::Color thumb = !p.dark ? p.background : (on ? p.on_accent : p.text);
-  Element track = Element()
-                      .key(key)
-                      .kind_name("switch")
-                      .size(32, 18.4f)
-                      .radius(9.2f)
-                      .background(on ? p.accent : off_track)
-                      .spring_transition(0.25f, 0)
-                      .child(Element()
-                                 .key("thumb")
-                                 .size(16, 16)
-                                 .radius(8)
-                                 .background(thumb)
-                                 .absolute(on ? 15.0f : 1.0f, 1.2f, std::nullopt, std::nullopt));
+  Element track =
+      Element()
+          .key(key)
+          .kind_name("switch")
+          .size(32, 18.4f)
+          .radius(9.2f)
+          .background(on ? p.accent : off_track)
+          .spring_transition(0.25f, 0)
+          .child(Element().key("thumb").size(16, 16).radius(8).background(thumb).absolute(
+              on ? 15.0f : 1.0f, 1.2f, std::nullopt, std::nullopt));
   if (disabled) return std::move(track).opacity(0.5f);
   return std::move(track)
       .focusable()
       .focus_ring(with_alpha(p.accent, 0.5f), 3, 0)
       .cursor(oskel::CursorKind::Pointer)
-      .on_press<SettingsWindowState>(
-          [toggle, on](SettingsWindowState& state, oskel::HandlerContext&, oskel::Point) {
-            toggle(state, on);
-          });
+      .on_press<SettingsWindowState>([toggle, on](SettingsWindowState& state,
+                                                  oskel::HandlerContext&,
+                                                  oskel::Point) { toggle(state, on); });
 }
 
 Element setting_button(const SettingsView& view, std::string key, std::string_view label,
                        ButtonLook look) {
   const ui::Palette& p = view.palette;
   const bool primary = look == ButtonLook::primary;
-  Element button = Element()
-                       .key(key)
-                       .kind_name("button")
-                       .row()
-                       .height(28)
-                       .radius(9.6f)
-                       .padding_x(10)
-                       .gap(4)
-                       .align_items(AlignKeyword::center)
-                       .press_scale(0.96f)
-                       .focusable()
-                       .focus_ring(with_alpha(p.accent, 0.5f), 3, 0)
-                       .cursor(oskel::CursorKind::Pointer)
-                       .background(primary ? p.accent : p.background)
-                       .child(ui::text_line(label, 12.8f, 500, 19.2f,
-                                            primary ? p.on_accent : p.text)
-                                  .single_line());
+  Element button =
+      Element()
+          .key(key)
+          .kind_name("button")
+          .row()
+          .height(28)
+          .radius(9.6f)
+          .padding_x(10)
+          .gap(4)
+          .align_items(AlignKeyword::center)
+          .press_scale(0.96f)
+          .focusable()
+          .focus_ring(with_alpha(p.accent, 0.5f), 3, 0)
+          .cursor(oskel::CursorKind::Pointer)
+          .background(primary ? p.accent : p.background)
+          .child(ui::text_line(label, 12.8f, 500, 19.2f, primary ? p.on_accent : p.text)
+                     .single_line());
   if (!primary) button = std::move(button).border(p.border, 1);
   return button;
 }
@@ -194,9 +190,9 @@ void open_settings_menu(SettingsWindowState& state, std::string anchor,
       highlighted = i;
       break;
     }
-  state.settings_menu = SettingsMenu{std::move(anchor), std::move(items),
-                                     std::make_shared<SettingsMenuAction>(std::move(on_select)),
-                                     highlighted};
+  state.settings_menu =
+      SettingsMenu{std::move(anchor), std::move(items),
+                   std::make_shared<SettingsMenuAction>(std::move(on_select)), highlighted};
 }
 
 }  // namespace kiv::settings_window

@@ -51,7 +51,8 @@ oskel::WindowSlot settings_window_slot(const core::Settings& settings, SettingsW
   slot.spec.hide_on_close = true;
   slot.spec.close_needs_shown = true;
   slot.spec.keeps_app_running = false;
-  slot.options.min_size = oskel::LogicalSize{kSettingsMinimumSize.first, kSettingsMinimumSize.second};
+  slot.options.min_size =
+      oskel::LogicalSize{kSettingsMinimumSize.first, kSettingsMinimumSize.second};
   slot.options.always_on_top = settings.always_on_top;
   slot.options.visible = false;
   slot.spec.options = slot.options;
@@ -85,7 +86,10 @@ oskel::WindowSlot settings_window_slot(const core::Settings& settings, SettingsW
 
 void show_settings_at(oskel::WindowAppHandle& app, std::optional<std::string> section) {
   post_to_settings(app, [section = std::move(section)](SettingsFrames& frames,
-                                                        oskel::WindowRequests& requests) mutable {
+                                                       oskel::WindowRequests& requests) mutable {
+    // Posted work runs before the show itself: a window not drawing now was
+    // closed (or never opened) since the last show.
+    if (!frames.core().frame.active) settings_closed(frames.state());
     apply_show_request(frames.state(), std::move(section), requests);
   });
   app.activate();
@@ -101,17 +105,17 @@ void post_save_result(oskel::WindowAppHandle& app, bool saved, core::Settings ke
 
 void post_zoom_resize(oskel::WindowAppHandle& app, double old_zoom, double new_zoom) {
   if (!(old_zoom > 0)) return;
-  post_to_settings(app, [old_zoom, new_zoom](SettingsFrames& frames,
-                                             oskel::WindowRequests& requests) {
-    if (!frames.core().frame.active) return;
-    if (auto size = zoom_resize(old_zoom, new_zoom, last_settings_window_size())) {
-      oskel::WindowSizeRequest request;
-      request.width = size->first;
-      request.height = size->second;
-      request.animate = true;
-      requests.size = request;
-    }
-  });
+  post_to_settings(app,
+                   [old_zoom, new_zoom](SettingsFrames& frames, oskel::WindowRequests& requests) {
+                     if (!frames.core().frame.active) return;
+                     if (auto size = zoom_resize(old_zoom, new_zoom, last_settings_window_size())) {
+                       oskel::WindowSizeRequest request;
+                       request.width = size->first;
+                       request.height = size->second;
+                       request.animate = true;
+                       requests.size = request;
+                     }
+                   });
 }
 
 }  // namespace kiv::settings_window

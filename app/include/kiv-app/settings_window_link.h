@@ -11,8 +11,8 @@
 namespace kiv::app {
 
 // Replaces the slot keyed "settings" in `slots` with the settings window.
-void install_settings_window(std::vector<oskel::WindowSlot>& slots,
-                             const core::Settings& settings, const HostSender& host);
+void install_settings_window(std::vector<oskel::WindowSlot>& slots, const core::Settings& settings,
+                             const HostSender& host);
 
 // After the main application applied a committed copy: tells the settings
 // window whether it was saved, and follows a zoom change.

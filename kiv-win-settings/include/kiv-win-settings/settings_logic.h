@@ -32,6 +32,8 @@ const std::array<SettingsScene, kSettingsPageCount>& settings_scene_table();
 // then it becomes the copy and the interface language follows it.
 void commit_settings(SettingsWindowState& state, core::Settings edited);
 
+// The window closed: the next show applies the default size again.
+void settings_closed(SettingsWindowState& state);
 // The application showed the window, maybe at a section.
 void apply_show_request(SettingsWindowState& state, std::optional<std::string> section,
                         oskel::WindowRequests& requests);

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "kiv-win-settings/settings_widgets.h"
-#include "oskel-runtime/view_context.h"
 #include "oskel-app/window_frames.h"
+#include "oskel-runtime/view_context.h"
 
 namespace kiv::settings_window {
 

@@ -21,9 +21,9 @@ void install_settings_window(std::vector<oskel::WindowSlot>& slots, const core::
       send_host_message(host,
                         HostMessage{HostMessageKind::settings_changed, 0, std::move(*edited)});
     };
+    // The application already holds the window's two handles.
+    setup.app = slot.spec.app;
     oskel::WindowSlot made = settings_window::settings_window_slot(settings, std::move(setup));
-    // The application already holds these two for the window.
-    made.spec.app = slot.spec.app;
     made.handle = slot.handle;
     slot = std::move(made);
   }

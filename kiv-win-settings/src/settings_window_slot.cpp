@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "kiv-i18n/translate.h"
+#include "kiv-win-settings/permission_probe.h"
 #include "kiv-win-settings/settings_logic.h"
 #include "kiv-win-settings/settings_view.h"
 #include "oskel-app/runtime_frames.h"
@@ -37,6 +39,29 @@ void post_to_settings(oskel::WindowAppHandle& app, F apply) {
   });
 }
 
+core::PermissionStatus probe_now(bool screen_asked) {
+  const std::unique_ptr<audio::AudioInput> input = audio::alsa_audio_input();
+  return probe_permission_status(*input, current_display_kind(), screen_asked);
+}
+
+void apply_permissions(SettingsWindowState& state, const core::PermissionStatus& status) {
+  state.permission_rows = core::permission_rows(status, state.ui_language);
+}
+
+// Later probes run on a worker and post their rows back.
+std::function<void(SettingsWindowState&)> permission_refresher(
+    std::weak_ptr<oskel::WindowAppHandle> app) {
+  return [app](SettingsWindowState& state) {
+    std::thread([app, asked = state.settings.screen_asked] {
+      const core::PermissionStatus status = probe_now(asked);
+      if (const auto handle = app.lock())
+        post_to_settings(*handle, [status](SettingsFrames& frames, oskel::WindowRequests&) {
+          apply_permissions(frames.state(), status);
+        });
+    }).detach();
+  };
+}
+
 }  // namespace
 
 oskel::WindowSlot settings_window_slot(const core::Settings& settings, SettingsWindowSetup setup) {
@@ -56,15 +81,21 @@ oskel::WindowSlot settings_window_slot(const core::Settings& settings, SettingsW
   slot.options.always_on_top = settings.always_on_top;
   slot.options.visible = false;
   slot.spec.options = slot.options;
+  if (setup.app) slot.spec.app = setup.app;
   const std::string family = settings_font_stack(settings.font);
-  slot.spec.make_frames = [setup = std::move(setup),
+  slot.spec.make_frames = [setup = std::move(setup), app = std::weak_ptr(slot.spec.app),
                            family]() -> std::unique_ptr<oskel::WindowFrames> {
     if (!setup.live_settings) {
       std::fputs("internal error: entered unreachable code: state comes from init\n", stderr);
       std::abort();
     }
-    auto frames = oskel::make_runtime_frames<SettingsWindowState>(
-        family, new_settings_state(setup.live_settings(), setup.host_sink), &settings_frame_view);
+    SettingsWindowState state = new_settings_state(setup.live_settings(), setup.host_sink);
+    // The first probe runs here: it only lists devices, so the window opens
+    // with honest rows.
+    apply_permissions(state, probe_now(state.settings.screen_asked));
+    state.refresh_permissions = permission_refresher(app);
+    auto frames = oskel::make_runtime_frames<SettingsWindowState>(family, std::move(state),
+                                                                  &settings_frame_view);
     SettingsFrames* raw = frames.get();
     frames->core().frame.tick = [raw](oskel::WindowRuntimeCore&, oskel::WindowRequests& requests,
                                       double) {
@@ -90,6 +121,7 @@ void show_settings_at(oskel::WindowAppHandle& app, std::optional<std::string> se
     // Posted work runs before the show itself: a window not drawing now was
     // closed (or never opened) since the last show.
     if (!frames.core().frame.active) settings_closed(frames.state());
+    if (frames.state().refresh_permissions) frames.state().refresh_permissions(frames.state());
     apply_show_request(frames.state(), std::move(section), requests);
   });
   app.activate();

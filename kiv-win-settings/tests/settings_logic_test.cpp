@@ -214,8 +214,9 @@ TEST(SettingsKeys, PopupMenuTakesArrowsEnterAndEscape) {
                       {"a", "A", true, false},
                       {"b", "B", false, false},
                       {"c", "C", true, false}},
-                     "a", [&chosen](SettingsWindowState&, const std::string& value,
-                                    oskel::WindowRequests&) { chosen = value; });
+                     "a",
+                     [&chosen](SettingsWindowState&, const std::string& value,
+                               oskel::WindowRequests&) { chosen = value; });
   ASSERT_EQ(state.settings_menu->highlighted, 1u);
   oskel::WindowRequests requests;
   // Headings and disabled items are skipped; both directions wrap.

@@ -44,6 +44,14 @@ bool near(const std::array<int, 3>& pixel, std::uint32_t code, int slack) {
   return true;
 }
 
+bool differs(const Png& a, const Png& b, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1,
+             std::uint32_t y1) {
+  for (std::uint32_t y = y0; y < y1; ++y)
+    for (std::uint32_t x = x0; x < x1; ++x)
+      if (a.at(x, y) != b.at(x, y)) return true;
+  return false;
+}
+
 class SettingsSnapshot : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -83,14 +91,30 @@ TEST_F(SettingsSnapshot, GeneralPageAtTheDefaultSize) {
   EXPECT_TRUE(near(png.at(30, 148), 0xe07a10, 6));
 }
 
+TEST_F(SettingsSnapshot, PrivacyPageShowsUsageDataAndPermissionCards) {
+  core::Settings settings;
+  settings.analytics = true;
+  const Png png = snap("privacy", settings);
+  ASSERT_EQ(png.width, 794u);
+  // The analytics switch is on: the accent fills its track.
+  const Png off = [&] {
+    core::Settings quiet;
+    quiet.analytics = false;
+    return snap("privacy", quiet);
+  }();
+  EXPECT_TRUE(differs(png, off, 705, 160, 750, 190));
+}
+
 TEST_F(SettingsSnapshot, EveryScenePutsItsPageInTheSidebarAndHost) {
   const Png general = snap("general");
   for (const SettingsScene& scene : settings_scene_table()) {
     if (scene.name == "general") continue;
     const Png other = snap(std::string(scene.name));
     ASSERT_EQ(other.width, 794u) << scene.name;
-    // The general page's first card is gone from the page area.
-    EXPECT_NE(other.at(500, 150), general.at(500, 150)) << scene.name;
+    // The general row is no longer the current one, and the page title
+    // changed.
+    EXPECT_TRUE(differs(general, other, 50, 108, 200, 130)) << scene.name;
+    EXPECT_TRUE(differs(general, other, 240, 10, 400, 40)) << scene.name;
   }
 }
 

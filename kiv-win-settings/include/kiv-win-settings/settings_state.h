@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kiv-core/onboarding.h"
 #include "kiv-core/settings.h"
 #include "kiv-i18n/ui_language.h"
 #include "oskel/edit_model.h"
@@ -86,6 +87,11 @@ struct SettingsWindowState {
   Clock::time_point highlight_until{};
 
   std::optional<SettingsMenu> settings_menu;
+  // The privacy page's rows, from the last permission probe.
+  std::vector<core::PermissionRow> permission_rows;
+  // Probes again and fills `permission_rows` when done (UI thread).
+  std::function<void(SettingsWindowState&)> refresh_permissions;
+
   // The dialogs Escape closes before the menu and the window.
   bool pending_large_download = false;
   bool language_menu = false;

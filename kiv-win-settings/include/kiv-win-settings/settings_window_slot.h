@@ -16,6 +16,9 @@ struct SettingsWindowSetup {
   // The live settings when the window's state is made.
   std::function<core::Settings()> live_settings;
   SettingsSink host_sink;
+  // The handle the application posts into the window with; a new one when
+  // absent.
+  std::shared_ptr<oskel::WindowAppHandle> app;
 };
 
 // Title and size from `settings` at start-up; the state is made the first

@@ -13,10 +13,14 @@ using oskel::with_alpha;
 
 std::string_view kind_name(core::PermissionKind kind) {
   switch (kind) {
-    case core::PermissionKind::access: return "access";
-    case core::PermissionKind::input: return "input";
-    case core::PermissionKind::microphone: return "microphone";
-    case core::PermissionKind::screen: return "screen";
+    case core::PermissionKind::access:
+      return "access";
+    case core::PermissionKind::input:
+      return "input";
+    case core::PermissionKind::microphone:
+      return "microphone";
+    case core::PermissionKind::screen:
+      return "screen";
   }
   return "access";
 }
@@ -36,11 +40,10 @@ Element sent_box(const SettingsWindowState& state, const SettingsView& view) {
     list = std::move(list).child(
         Element()
             .row()
-            .child(ui::text_line("•", 11.5f, view.weight, 18.6875f, p.muted)
-                       .width(16)
-                       .padding_left(2))
-            .child(ui::text_line(i18n::i18n_translate(language, key), 11.5f, view.weight,
-                                 18.6875f, p.muted)
+            .child(
+                ui::text_line("•", 11.5f, view.weight, 18.6875f, p.muted).width(16).padding_left(2))
+            .child(ui::text_line(i18n::i18n_translate(language, key), 11.5f, view.weight, 18.6875f,
+                                 p.muted)
                        .wrap()
                        .shrink(1)
                        .min_width(0)));
@@ -51,13 +54,13 @@ Element sent_box(const SettingsWindowState& state, const SettingsView& view) {
       .padding_y(10)
       .radius(8)
       .background(with_alpha(p.fill, 0.6f))
-      .child(ui::text_line(i18n::i18n_translate(language, state.settings.analytics
-                                                              ? "settings.sentWhenOnNow"
-                                                              : "settings.sentWhenOn"),
-                           11.5f, 500, 18.6875f, with_alpha(p.text, 0.85f)))
+      .child(ui::text_line(
+          i18n::i18n_translate(language, state.settings.analytics ? "settings.sentWhenOnNow"
+                                                                  : "settings.sentWhenOn"),
+          11.5f, 500, 18.6875f, with_alpha(p.text, 0.85f)))
       .child(std::move(list))
-      .child(ui::text_line(i18n::i18n_translate(language, "settings.sentNever"), 11.5f,
-                           view.weight, 18.6875f, p.muted)
+      .child(ui::text_line(i18n::i18n_translate(language, "settings.sentNever"), 11.5f, view.weight,
+                           18.6875f, p.muted)
                  .wrap()
                  .margin_top(6));
 }
@@ -66,8 +69,8 @@ Element permission_control(const SettingsWindowState& state, const SettingsView&
                            const core::PermissionRow& row) {
   const ui::Palette& p = view.palette;
   if (row.granted)
-    return ui::text_line(i18n::i18n_translate(state.ui_language, "common.allowed"), 11,
-                         view.weight, 16.5f, p.muted);
+    return ui::text_line(i18n::i18n_translate(state.ui_language, "common.allowed"), 11, view.weight,
+                         16.5f, p.muted);
   return Element()
       .key("allow-" + std::string(kind_name(row.kind)))
       .kind_name("button")
@@ -117,9 +120,9 @@ Element privacy_page(const SettingsWindowState& state, const SettingsView& view)
   for (const core::PermissionRow& row : state.permission_rows) {
     if (!first) group = std::move(group).child(setting_separator(view));
     first = false;
-    SettingRow built = setting_row_place(
-        setting_row("grant-" + std::string(kind_name(row.kind)), row.title, view), view,
-        row.detail, false);
+    SettingRow built =
+        setting_row_place(setting_row("grant-" + std::string(kind_name(row.kind)), row.title, view),
+                          view, row.detail, false);
     built.controls.push_back(permission_control(state, view, row));
     group = std::move(group).child(setting_row_finish(std::move(built), state, view));
   }

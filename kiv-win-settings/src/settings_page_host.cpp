@@ -20,6 +20,8 @@ Element page_body(const SettingsWindowState& state, const SettingsView& view) {
   switch (state.page) {
     case SettingsPage::general:
       return general_page(state, view);
+    case SettingsPage::menubar:
+      return menu_bar_page(state, view);
     case SettingsPage::privacy:
       return privacy_page(state, view);
     default:

@@ -105,6 +105,17 @@ TEST_F(SettingsSnapshot, PrivacyPageShowsUsageDataAndPermissionCards) {
   EXPECT_TRUE(differs(png, off, 705, 160, 750, 190));
 }
 
+TEST_F(SettingsSnapshot, UnknownTrayIconShowsTheDrovTileSelected) {
+  core::Settings unknown, drov, fold;
+  unknown.tray_icon = "sparkle";
+  drov.tray_icon = "drov";
+  fold.tray_icon = "fold";
+  const Png shown = snap("menubar", unknown);
+  // The tray row lies between y 120 and 195.
+  EXPECT_FALSE(differs(shown, snap("menubar", drov), 240, 120, 780, 195));
+  EXPECT_TRUE(differs(shown, snap("menubar", fold), 240, 120, 780, 195));
+}
+
 TEST_F(SettingsSnapshot, EveryScenePutsItsPageInTheSidebarAndHost) {
   const Png general = snap("general");
   for (const SettingsScene& scene : settings_scene_table()) {

@@ -20,6 +20,7 @@ oskel::Element settings_page_host(const SettingsWindowState& state, const Settin
 // changes nothing.
 void language_pick(SettingsWindowState& state, std::string_view value);
 oskel::Element general_page(const SettingsWindowState& state, const SettingsView& view);
+oskel::Element menu_bar_page(const SettingsWindowState& state, const SettingsView& view);
 oskel::Element privacy_page(const SettingsWindowState& state, const SettingsView& view);
 
 // The window's size at the last commit that knew it (UI thread).

@@ -11,7 +11,7 @@ namespace {
 using oskel::Element;
 using oskel::with_alpha;
 
-template <bool core::Settings::* Member>
+template <bool core::Settings::*Member>
 void toggle_setting(SettingsWindowState& state, bool was_on) {
   core::Settings edited = state.settings;
   edited.*Member = !was_on;
@@ -80,10 +80,11 @@ Element menu_bar_page(const SettingsWindowState& state, const SettingsView& view
 
   std::vector<Element> windows;
   for (const auto& [key, label, hint, control, on, toggle] :
-       {std::tuple{"dock", "settings.dock", "settings.dockHint", "dock-switch",
-                   state.settings.dock, &toggle_setting<&core::Settings::dock>},
+       {std::tuple{"dock", "settings.dock", "settings.dockHint", "dock-switch", state.settings.dock,
+                   &toggle_setting<&core::Settings::dock>},
         std::tuple{"on-top", "settings.alwaysOnTop", "settings.alwaysOnTopHint", "on-top-switch",
-                   state.settings.always_on_top, &toggle_setting<&core::Settings::always_on_top>}}) {
+                   state.settings.always_on_top,
+                   &toggle_setting<&core::Settings::always_on_top>}}) {
     const std::string text = i18n::i18n_translate(language, label);
     SettingRow row = setting_row_place(setting_row(key, text, view), view,
                                        i18n::i18n_translate(language, hint), false);

@@ -90,7 +90,22 @@ Element search_box(const SettingsWindowState& state, const SettingsView& view) {
                                .absolute(8.0f, std::nullopt, std::nullopt, std::nullopt))
                     .child(std::move(field));
   if (state.search.focused) box = std::move(box).focus_ring(with_alpha(p.accent, 0.5f), 3, 0);
-  if (state.search.text.empty())
+  if (!state.search.text.empty())
+    box = std::move(box).child(
+        Element()
+            .key("search-clear")
+            .size(20, 20)
+            .radius(5)
+            .centred()
+            .label(i18n::i18n_translate(state.ui_language, "action.clear"))
+            .cursor(oskel::CursorKind::Pointer)
+            .absolute(std::nullopt, std::nullopt, 4.0f, std::nullopt)
+            .child(ui::text_line("×", 12, 400, 12, p.muted))
+            .on_press<SettingsWindowState>([](SettingsWindowState& s, HandlerContext&, Point) {
+              oskel::edit_model_clear(s.search);
+              s.search.focused = true;
+            }));
+  else
     box = std::move(box).child(ui::keycap_hint(keys::chord_display_label("Mod+F"), p, p.muted, 16)
                                    .absolute(std::nullopt, std::nullopt, 6.0f, std::nullopt));
   return box;
@@ -154,6 +169,66 @@ Element menu_layer(const SettingsMenu& menu, const SettingsView& view, oskel::Cx
       .child(std::move(panel));
 }
 
+Element search_results(const SettingsWindowState& state, const SettingsView& view) {
+  const ui::Palette& p = view.palette;
+  const std::vector<core::SettingsSearchEntry> results = current_search_results(state);
+  Element list =
+      Element().key("results").kind_name("list").column().padding_x(8).padding_bottom(12).gap(1);
+  if (results.empty())
+    return std::move(list).child(
+        ui::text_line(i18n::i18n_translate(state.ui_language, "settings.noMatches"), 12,
+                      view.weight, 18, p.muted)
+            .padding_x(8)
+            .padding_y(4)
+            .wrap());
+  const std::size_t lit_row = search_highlighted_row(state, results.size());
+  const auto& table = settings_page_table();
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    const core::SettingsSearchEntry& hit = results[i];
+    const std::size_t page = std::min<std::size_t>(static_cast<std::size_t>(hit.page), 6);
+    const SettingsPageInfo& info = table[page];
+    const bool lit = i == lit_row;
+    Element texts =
+        Element()
+            .column()
+            .min_width(0)
+            .shrink(1)
+            .child(ui::text_line(core::search_entry_label(hit, state.ui_language), 12.5f,
+                                 view.weight, 15.625f, lit ? p.on_accent : p.text)
+                       .single_line()
+                       .truncate())
+            .child(ui::text_line(i18n::i18n_translate(state.ui_language, info.title_key), 11,
+                                 view.weight, 13.75f,
+                                 lit ? with_alpha(p.on_accent, 0.75f) : p.muted)
+                       .single_line()
+                       .truncate());
+    Element row =
+        Element()
+            .key("hit-" + std::string(info.id) + "-" + hit.id)
+            .row()
+            .padding_x(8)
+            .padding_y(6)
+            .gap(8)
+            .align_items(AlignKeyword::center)
+            .radius(6)
+            .cursor(oskel::CursorKind::Pointer)
+            .child(page_tile(info))
+            .child(std::move(texts))
+            .on_hover_change<SettingsWindowState>(
+                [i](SettingsWindowState& s, HandlerContext&, Point) {
+                  s.search_highlight = i;
+                  s.search_query = s.search.text;
+                })
+            .on_press<SettingsWindowState>(
+                [page = info.page, id = hit.id](SettingsWindowState& s, HandlerContext& cx, Point) {
+                  if (cx.requests) jump_to_search_hit(s, page, id, *cx.requests, Clock::now());
+                });
+    if (lit) row = std::move(row).background(p.accent);
+    list = std::move(list).child(std::move(row));
+  }
+  return list;
+}
+
 }  // namespace
 
 std::optional<std::pair<float, float>> last_settings_window_size() {
@@ -186,7 +261,11 @@ Element settings_sidebar_view(const SettingsWindowState& state, const SettingsVi
     nav = std::move(nav).child(std::move(column));
     i = j;
   }
-  Element area = ui::flex_fill(Element().column()).min_height(0).scroll().child(std::move(nav));
+  Element area =
+      ui::flex_fill(Element().column())
+          .min_height(0)
+          .scroll()
+          .child(search_query_present(state) ? search_results(state, view) : std::move(nav));
   return ui::height_fraction(ui::card_surface(view.palette), 1)
       .key("sidebar")
       .width(212)

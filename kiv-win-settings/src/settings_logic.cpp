@@ -155,6 +155,7 @@ SettingsWindowState new_settings_state(core::Settings settings, SettingsSink hos
   state.host_sink = std::move(host_sink);
   state.ui_language = i18n::resolve_ui_language(settings.locale);
   state.settings = std::move(settings);
+  state.search_index = core::settings_search_entries({});
   return state;
 }
 
@@ -248,6 +249,60 @@ void jump_to_section(SettingsWindowState& state, std::string_view name,
     state.page = section.page;
     highlight_section(state, section.key, requests, now);
     return;
+  }
+}
+
+void jump_to_search_hit(SettingsWindowState& state, SettingsPage page, std::string_view id,
+                        oskel::WindowRequests& requests, Clock::time_point now) {
+  if (page != state.page) requests.instant = true;
+  state.page = page;
+  state.settings_menu.reset();
+  highlight_section(state, id, requests, now);
+}
+
+bool search_query_present(const SettingsWindowState& state) {
+  return state.search.text.find_first_not_of(" \t\n\r\f\v") != std::string::npos;
+}
+
+std::vector<core::SettingsSearchEntry> current_search_results(const SettingsWindowState& state) {
+  if (!search_query_present(state)) return {};
+  return core::settings_search(state.search_index, state.search.text);
+}
+
+std::size_t search_highlighted_row(const SettingsWindowState& state, std::size_t count) {
+  if (count == 0) return 0;
+  const std::size_t h = state.search_query == state.search.text ? state.search_highlight : 0;
+  return std::min(h, count - 1);
+}
+
+bool search_field_keys(SettingsWindowState& state, const oskel::KeyInput& key,
+                       oskel::WindowRequests& requests) {
+  using oskel::KeyKind;
+  const std::vector<core::SettingsSearchEntry> results =
+      core::settings_search(state.search_index, state.search.text);
+  const std::size_t n = results.size();
+  const std::size_t h = state.search_query == state.search.text ? state.search_highlight : 0;
+  state.search_query = state.search.text;
+  switch (key.value.kind) {
+    case KeyKind::down:
+      state.search_highlight = n > 0 ? (h + 1) % n : 0;
+      return true;
+    case KeyKind::up:
+      state.search_highlight = n > 0 ? (h + n - 1) % n : 0;
+      return true;
+    case KeyKind::escape:
+      if (state.search.text.empty()) return false;
+      oskel::edit_model_clear(state.search);
+      return true;
+    case KeyKind::enter: {
+      if (n == 0) return false;
+      const core::SettingsSearchEntry& hit = results[std::min(h, n - 1)];
+      jump_to_search_hit(state, static_cast<SettingsPage>(hit.page), hit.id, requests,
+                         Clock::now());
+      return true;
+    }
+    default:
+      return false;
   }
 }
 

@@ -25,14 +25,16 @@ std::string body(std::string_view style, std::string_view colour) {
            "<circle cx=\"16\" cy=\"10.8\" fill=\"" +
            c + "\" r=\"1.3\"/>";
   if (style == "inbox")
-    return "<path d=\"M6.5 14h4.7l2 4.2h5.6l2-4.2h4.7l-2.1 10.2H8.6L6.5 14Zm9.5-6.8v9.2m-3.4-5.2L16 "
+    return "<path d=\"M6.5 14h4.7l2 4.2h5.6l2-4.2h4.7l-2.1 10.2H8.6L6.5 "
+           "14Zm9.5-6.8v9.2m-3.4-5.2L16 "
            "7.2l3.4 4\"/>";
   if (style == "shift") return "<path d=\"M8.2 16.6 16 11.2l7.8 5.4M8.2 24 16 18.6 23.8 24\"/>";
   if (style == "drov")
     return "<g transform=\"scale(1.454545)\"><mask id=\"cut\" maskUnits=\"userSpaceOnUse\">"
            "<rect fill=\"white\" height=\"22\" width=\"22\"/>"
            "<g fill=\"black\" transform=\"translate(15 12) rotate(-45)\">"
-           "<rect height=\"6.5\" width=\"1.2\" x=\"-0.6\" y=\"-6.5\"/><circle r=\"0.9\"/></g></mask>"
+           "<rect height=\"6.5\" width=\"1.2\" x=\"-0.6\" y=\"-6.5\"/><circle "
+           "r=\"0.9\"/></g></mask>"
            "<g mask=\"url(#cut)\"><path d=\"M4 4H15V16L12 19H4ZM12 19V16H15\" fill=\"none\" "
            "stroke=\"" +
            c +

@@ -52,6 +52,17 @@ void jump_to_section(SettingsWindowState& state, std::string_view name,
                      oskel::WindowRequests& requests, Clock::time_point now);
 void highlight_section(SettingsWindowState& state, std::string_view key,
                        oskel::WindowRequests& requests, Clock::time_point now);
+void jump_to_search_hit(SettingsWindowState& state, SettingsPage page, std::string_view id,
+                        oskel::WindowRequests& requests, Clock::time_point now);
+// The query with white space trimmed at both ends; empty means no search.
+bool search_query_present(const SettingsWindowState& state);
+std::vector<core::SettingsSearchEntry> current_search_results(const SettingsWindowState& state);
+// The highlighted row for `count` results, clamped to the last.
+std::size_t search_highlighted_row(const SettingsWindowState& state, std::size_t count);
+// Arrows move the highlight (wrapping), Enter opens it, Escape clears a
+// query; answers whether the key was taken.
+bool search_field_keys(SettingsWindowState& state, const oskel::KeyInput& key,
+                       oskel::WindowRequests& requests);
 void select_settings_page(SettingsWindowState& state, SettingsPage page,
                           oskel::WindowRequests& requests);
 

@@ -15,6 +15,7 @@
 
 #include "kiv-core/onboarding.h"
 #include "kiv-core/settings.h"
+#include "kiv-core/settings_search.h"
 #include "kiv-i18n/ui_language.h"
 #include "oskel/edit_model.h"
 
@@ -79,6 +80,10 @@ struct SettingsWindowState {
   std::string applied_font;
 
   oskel::EditModel search;
+  std::vector<core::SettingsSearchEntry> search_index;
+  // The highlighted result counts only while `search_query` is the query.
+  std::size_t search_highlight = 0;
+  std::string search_query;
 
   std::optional<Clock::time_point> saved_until;
   // A save that failed: the notice under the page title until its deadline.

@@ -1,6 +1,7 @@
 #include <array>
 
 #include "kiv-i18n/translate.h"
+#include "kiv-shell/autostart.h"
 #include "kiv-ui/element_style.h"
 #include "kiv-win-settings/settings_logic.h"
 #include "kiv-win-settings/settings_view.h"
@@ -70,6 +71,10 @@ std::vector<Element> one(Element element) {
 }
 
 }  // namespace
+
+void login_switch_press(SettingsWindowState& state, bool was_on) {
+  state.login_item = static_cast<LoginItemState>(shell::set_autostart(!was_on));
+}
 
 void language_pick(SettingsWindowState& state, std::string_view value) {
   if (value != "system" && i18n::ui_language_from_code(value) == i18n::kUnknownLanguage) return;

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "kiv-i18n/translate.h"
+#include "kiv-shell/autostart.h"
 #include "kiv-win-settings/permission_probe.h"
 #include "kiv-win-settings/settings_logic.h"
 #include "kiv-win-settings/settings_view.h"
@@ -94,6 +95,10 @@ oskel::WindowSlot settings_window_slot(const core::Settings& settings, SettingsW
     // with honest rows.
     apply_permissions(state, probe_now(state.settings.screen_asked));
     state.refresh_permissions = permission_refresher(app);
+    state.login_item =
+        shell::running_executable().empty()
+            ? LoginItemState::unavailable
+            : static_cast<LoginItemState>(shell::autostart_enabled(shell::autostart_entry_path()));
     auto frames = oskel::make_runtime_frames<SettingsWindowState>(family, std::move(state),
                                                                   &settings_frame_view);
     SettingsFrames* raw = frames.get();

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "kiv-shell/autostart.h"
 #include "kiv-win-settings/settings_view.h"
+#include "testkit_scoped_env/scoped_env.h"
+#include "testkit_temp_folder/temp_folder.h"
 
 namespace kiv::settings_window {
 namespace {
@@ -256,6 +259,24 @@ TEST(SettingsKeys, PageShortcutsSearchAndClose) {
   EXPECT_EQ(requests.dismissal, oskel::WindowDismissal::close);
   // "8" is no page.
   EXPECT_FALSE(settings_key_handler(state, command(U'8'), requests));
+}
+
+}  // namespace
+}  // namespace kiv::settings_window
+
+namespace kiv::settings_window {
+namespace {
+
+TEST(SettingsLogin, SwitchWritesTheAutostartEntryAndShowsWhatIsOnDisk) {
+  testkit::TempFolder config;
+  testkit::ScopedEnv env("XDG_CONFIG_HOME", config.path().c_str());
+  SettingsWindowState state = new_settings_state({}, {});
+  login_switch_press(state, false);
+  EXPECT_EQ(state.login_item, LoginItemState::on);
+  EXPECT_TRUE(std::filesystem::exists(config.path() / "autostart/kiv.desktop"));
+  login_switch_press(state, true);
+  EXPECT_EQ(state.login_item, LoginItemState::off);
+  EXPECT_EQ(shell::autostart_enabled(shell::autostart_entry_path()), shell::AutostartState::off);
 }
 
 }  // namespace

@@ -50,6 +50,9 @@ const std::array<SettingsPageInfo, kSettingsPageCount>& settings_page_table();
 
 struct SettingsWindowState;
 
+// Start at login as the autostart entry on disk says.
+enum class LoginItemState : std::uint8_t { unknown = 0, on = 1, off = 2, unavailable = 3 };
+
 struct SettingsMenuItem {
   std::string value;
   std::string label;
@@ -92,6 +95,7 @@ struct SettingsWindowState {
   Clock::time_point highlight_until{};
 
   std::optional<SettingsMenu> settings_menu;
+  LoginItemState login_item = LoginItemState::unknown;
   // The privacy page's rows, from the last permission probe.
   std::vector<core::PermissionRow> permission_rows;
   // Probes again and fills `permission_rows` when done (UI thread).

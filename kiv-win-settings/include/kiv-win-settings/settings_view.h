@@ -16,6 +16,8 @@ oskel::Element settings_frame_view(oskel::Cx& cx, const SettingsWindowState& sta
 oskel::Element settings_sidebar_view(const SettingsWindowState& state, const SettingsView& view);
 oskel::Element settings_page_host(const SettingsWindowState& state, const SettingsView& view);
 
+// Writes or removes the autostart entry and shows what the disk then says.
+void login_switch_press(SettingsWindowState& state, bool was_on);
 // Sets "locale" to "system" or a known two-letter code; anything else
 // changes nothing.
 void language_pick(SettingsWindowState& state, std::string_view value);

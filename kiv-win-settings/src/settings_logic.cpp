@@ -370,6 +370,11 @@ bool settings_tick(SettingsWindowState& state, Clock::time_point now,
   };
   watch(state.saved_until);
   watch(state.save_failed_until);
+  if (state.row_notice) {
+    std::optional<Clock::time_point> until = state.row_notice->until;
+    watch(until);
+    if (!until) state.row_notice.reset();
+  }
   if (state.highlight) {
     std::optional<Clock::time_point> until = state.highlight_until;
     watch(until);

@@ -53,6 +53,13 @@ struct SettingsWindowState;
 // Start at login as the autostart entry on disk says.
 enum class LoginItemState : std::uint8_t { unknown = 0, on = 1, off = 2, unavailable = 3 };
 
+// A message under one row of the capture page until its deadline.
+struct RowNotice {
+  std::string row_id;
+  std::string message;
+  Clock::time_point until;
+};
+
 struct SettingsMenuItem {
   std::string value;
   std::string label;
@@ -94,6 +101,7 @@ struct SettingsWindowState {
   std::optional<std::string> highlight;
   Clock::time_point highlight_until{};
 
+  std::optional<RowNotice> row_notice;
   std::optional<SettingsMenu> settings_menu;
   LoginItemState login_item = LoginItemState::unknown;
   // The privacy page's rows, from the last permission probe.

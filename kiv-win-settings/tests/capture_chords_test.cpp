@@ -24,8 +24,11 @@ TEST(CaptureChords, TakenKeysMoveTheOtherRowWithANoticeNamingTheTaker) {
   const keys::ChordList shift = {"Shift", "Shift"}, option = {"Option", "Option"},
                         control = {"Control", "Control"}, command = {"Command", "Command"};
   const Case cases[] = {
-      {"voice holds the chord", {keys::ChordList{}, ctrl_opt_v, {}, {}, {}, {}, {}}, ctrl_opt_v,
-       keys::kVoiceSlot, shift},
+      {"voice holds the chord",
+       {keys::ChordList{}, ctrl_opt_v, {}, {}, {}, {}, {}},
+       ctrl_opt_v,
+       keys::kVoiceSlot,
+       shift},
       {"shift double tap held",
        {keys::ChordList{}, shift, {}, {}, {}, {}, {}},
        shift,

@@ -83,6 +83,8 @@ void language_pick(SettingsWindowState& state, std::string_view value) {
   commit_settings(state, std::move(edited));
 }
 
+// The setup replay and the update action have no host to run them in this
+// window yet: they are drawn disabled rather than doing nothing when pressed.
 Element general_page(const SettingsWindowState& state, const SettingsView& view) {
   const i18n::UiLanguage language = state.ui_language;
   const core::Settings& settings = state.settings;
@@ -115,7 +117,8 @@ Element general_page(const SettingsWindowState& state, const SettingsView& view)
   startup.push_back(row(
       state, view, "setup", "settings.replay", "settings.replayHint",
       one(setting_button(view, "replay", i18n::i18n_translate(language, "settings.replayAction"),
-                         ButtonLook::secondary))));
+                         ButtonLook::secondary)
+              .opacity(0.5f))));
 
   std::vector<Element> inbox;
   inbox.push_back(row(state, view, "show-done", "settings.showDoneLabel", "settings.showDoneDetail",
@@ -129,7 +132,8 @@ Element general_page(const SettingsWindowState& state, const SettingsView& view)
   updates.push_back(
       row(state, view, "updates", "settings.updates", "update.from",
           one(setting_button(view, "update-action", i18n::i18n_translate(language, "update.check"),
-                             ButtonLook::secondary))));
+                             ButtonLook::secondary)
+                  .opacity(0.5f))));
   updates.push_back(
       row(state, view, "auto-update", "update.auto", "settings.autoUpdateHint",
           one(setting_switch(view, "auto-update-switch", settings.check_updates, false,

@@ -1,10 +1,14 @@
 #include "kiv-app/app_actions.h"
 
+#include "kiv-win-settings/settings_window_slot.h"
+
 namespace kiv::app {
 
-void show_settings_at(AppState& state, std::optional<std::string_view> /*section*/) {
+void show_settings_at(AppState& state, std::optional<std::string_view> section) {
   if (!state.services) return;
-  if (const auto& settings = state.services->settings_window.app) settings->activate();
+  if (const auto& settings = state.services->settings_window.app)
+    settings_window::show_settings_at(
+        *settings, section ? std::optional<std::string>(*section) : std::nullopt);
 }
 
 void open_key_settings(AppState& state) {

@@ -10,6 +10,7 @@
 #include "kiv-app/main_tick.h"
 #include "kiv-app/main_window_view.h"
 #include "kiv-app/quit.h"
+#include "kiv-app/settings_window_link.h"
 #include "kiv-core/paths.h"
 #include "kiv-core/trash.h"
 #include "kiv-speech/local/local_speech.h"
@@ -110,8 +111,10 @@ void apply_settings_change(AppState& state, core::Settings changed,
     state.settings = old;
     state.language = i18n::resolve_ui_language(state.settings.locale);
     publish_settings(state);
+    report_settings_change(state, false, old.zoom);
     return;
   }
+  report_settings_change(state, true, old.zoom);
 
   const bool analytics_changed = old.analytics != state.settings.analytics;
   if (analytics_changed && state.settings.analytics &&

@@ -12,6 +12,7 @@
 #include "kiv-app/main_post.h"
 #include "kiv-app/note_links.h"
 #include "kiv-app/quit.h"
+#include "kiv-app/settings_window_link.h"
 #include "kiv-app/single_instance.h"
 #include "kiv-app/window_specs.h"
 #include "kiv-core/paths.h"
@@ -121,6 +122,7 @@ int run_kiv(std::vector<std::string> arguments, oskel::ToolingOptions options,
   oskel::WindowSlot main = main_window_slot(settings, environment);
   const std::shared_ptr<oskel::WindowAppHandle> app = main.spec.app;
   std::vector<oskel::WindowSlot> others = other_window_slots();
+  install_settings_window(others, settings, HostSender{model, app});
 
   AppServices services;
   services.guard = std::move(guard);

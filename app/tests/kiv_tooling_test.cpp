@@ -126,6 +126,21 @@ TEST_F(KivTooling, ReportsItsFirstPixels) {
                   "\"readback_ms\":[0-9.e-]+,\"pixel_bytes\":3456000\\}\n"));
 }
 
+TEST_F(KivTooling, SnapshotsTheSettingsWindowAtEachScene) {
+  home.write(".config/Kiv/settings.json", R"({"scheme":"light","contrast":100})");
+  for (const char* scene : {"general", "menubar", "privacy"}) {
+    const auto out = home.path() / (std::string("settings-") + scene + ".png");
+    const KivRun run = kiv({"--window", "settings", "--scene", scene, "--snap", out.string()});
+    ASSERT_EQ(run.code(), 0) << scene << run.result.stderr_bytes;
+    const Pixels shot = read_png(out);
+    // 794 × 574 points at the default scale 2.
+    ASSERT_EQ(shot.width, 1588u) << scene;
+    ASSERT_EQ(shot.height, 1148u) << scene;
+    EXPECT_TRUE(near_colour(shot.at(1200, 40), 0xf9f6f2)) << scene;  // the page's title bar
+    EXPECT_TRUE(near_colour(shot.at(60, 238), 0x8a8a8f)) << scene;   // the general page's tile
+  }
+}
+
 TEST_F(KivTooling, ListsItsWindowsOnStandardOutput) {
   const KivRun run = kiv({"--list-windows"});
   EXPECT_EQ(run.code(), 0) << run.result.stderr_bytes;

@@ -1,0 +1,40 @@
+#include "kiv-app/settings_window_link.h"
+
+#include <cmath>
+
+#include "kiv-app/host_messages.h"
+#include "kiv-win-settings/settings_window_slot.h"
+
+namespace kiv::app {
+
+void install_settings_window(std::vector<oskel::WindowSlot>& slots, const core::Settings& settings,
+                             const HostSender& host) {
+  for (oskel::WindowSlot& slot : slots) {
+    if (slot.key != "settings") continue;
+    settings_window::SettingsWindowSetup setup;
+    setup.live_settings = [model = host.model] {
+      if (!model) return core::Settings{};
+      return model->lock()->settings;
+    };
+    setup.host_sink = [host](std::unique_ptr<core::Settings> edited) {
+      if (!edited) return;
+      send_host_message(host,
+                        HostMessage{HostMessageKind::settings_changed, 0, std::move(*edited)});
+    };
+    // The application already holds the window's two handles.
+    setup.app = slot.spec.app;
+    oskel::WindowSlot made = settings_window::settings_window_slot(settings, std::move(setup));
+    made.handle = slot.handle;
+    slot = std::move(made);
+  }
+}
+
+void report_settings_change(const AppState& state, bool saved, double old_zoom) {
+  if (!state.services || !state.services->settings_window.app) return;
+  oskel::WindowAppHandle& app = *state.services->settings_window.app;
+  settings_window::post_save_result(app, saved, state.settings);
+  if (saved && std::abs(state.settings.zoom - old_zoom) >= 1e-9)
+    settings_window::post_zoom_resize(app, old_zoom, state.settings.zoom);
+}
+
+}  // namespace kiv::app

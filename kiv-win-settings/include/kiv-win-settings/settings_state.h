@@ -1,0 +1,120 @@
+#pragma once
+// The settings window's state: the user's settings as last committed, the
+// page shown, the popup menu and the timed marks. Only the UI thread touches
+// it.
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kiv-core/onboarding.h"
+#include "kiv-core/settings.h"
+#include "kiv-core/settings_search.h"
+#include "kiv-i18n/ui_language.h"
+#include "oskel/edit_model.h"
+
+namespace oskel {
+struct WindowRequests;
+}
+
+namespace kiv::settings_window {
+
+using Clock = std::chrono::steady_clock;
+
+// The pages in sidebar order; the value is the page index.
+enum class SettingsPage : std::uint8_t {
+  general = 0,
+  capture = 1,
+  voice = 2,
+  appearance = 3,
+  menubar = 4,
+  vault = 5,
+  privacy = 6,
+};
+inline constexpr std::size_t kSettingsPageCount = 7;
+
+struct SettingsPageInfo {
+  SettingsPage page;
+  std::string_view id;
+  std::string_view title_key;
+  std::string_view group_key;
+  std::uint32_t tile;  // sRGB 0xRRGGBB
+};
+const std::array<SettingsPageInfo, kSettingsPageCount>& settings_page_table();
+
+struct SettingsWindowState;
+
+// Start at login as the autostart entry on disk says.
+enum class LoginItemState : std::uint8_t { unknown = 0, on = 1, off = 2, unavailable = 3 };
+
+// A message under one row of the capture page until its deadline.
+struct RowNotice {
+  std::string row_id;
+  std::string message;
+  Clock::time_point until;
+};
+
+struct SettingsMenuItem {
+  std::string value;
+  std::string label;
+  bool enabled = true;
+  bool heading = false;
+};
+
+using SettingsMenuAction =
+    std::function<void(SettingsWindowState&, const std::string& value, oskel::WindowRequests&)>;
+
+struct SettingsMenu {
+  std::string anchor_key;
+  std::vector<SettingsMenuItem> items;
+  std::shared_ptr<SettingsMenuAction> on_select;
+  std::size_t highlighted = 0;
+};
+
+// Where an edited copy of the settings goes: the application applies and
+// saves it, then reports the outcome with `apply_save_result`.
+using SettingsSink = std::function<void(std::unique_ptr<core::Settings>)>;
+
+struct SettingsWindowState {
+  SettingsSink host_sink;
+  core::Settings settings;
+  i18n::UiLanguage ui_language = i18n::kEnglish;
+  SettingsPage page = SettingsPage::general;
+  bool size_pending = true;
+  std::string applied_font;
+
+  oskel::EditModel search;
+  std::vector<core::SettingsSearchEntry> search_index;
+  // The highlighted result counts only while `search_query` is the query.
+  std::size_t search_highlight = 0;
+  std::string search_query;
+
+  std::optional<Clock::time_point> saved_until;
+  // A save that failed: the notice under the page title until its deadline.
+  std::optional<Clock::time_point> save_failed_until;
+  std::optional<std::string> highlight;
+  Clock::time_point highlight_until{};
+
+  std::optional<RowNotice> row_notice;
+  std::optional<SettingsMenu> settings_menu;
+  LoginItemState login_item = LoginItemState::unknown;
+  // The privacy page's rows, from the last permission probe.
+  std::vector<core::PermissionRow> permission_rows;
+  // Probes again and fills `permission_rows` when done (UI thread).
+  std::function<void(SettingsWindowState&)> refresh_permissions;
+
+  // The dialogs Escape closes before the menu and the window.
+  bool pending_large_download = false;
+  bool language_menu = false;
+};
+
+// A fresh state over a copy of the live settings.
+SettingsWindowState new_settings_state(core::Settings settings, SettingsSink host_sink);
+
+}  // namespace kiv::settings_window

@@ -1,0 +1,65 @@
+#pragma once
+// The pieces every settings page is built from: rows with a label, hint and
+// controls; titled sections holding rows in a card; switches; buttons; the
+// dropdown box. Pure element builders over the window state.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kiv-ui/palette.h"
+#include "kiv-win-settings/settings_state.h"
+#include "oskel/element.h"
+
+namespace kiv::settings_window {
+
+// What the frame hands every view: the zoom and the colours, plus the text
+// weight of the "weight" setting.
+struct SettingsView {
+  float zoom = 1;
+  ui::Palette palette;
+  float weight = 400;
+};
+
+struct SettingRow {
+  oskel::Element label;
+  std::optional<oskel::Element> hint;
+  std::optional<oskel::Element> leading;
+  std::optional<oskel::Element> below;
+  std::string key;
+  std::vector<oskel::Element> controls;
+};
+
+SettingRow setting_row(std::string key, std::string_view label, const SettingsView& view);
+// An empty hint leaves the row as it is.
+SettingRow setting_row_place(SettingRow row, const SettingsView& view, std::string_view hint,
+                             bool single_line);
+oskel::Element setting_row_finish(SettingRow row, const SettingsWindowState& state,
+                                  const SettingsView& view);
+// A section: the title above a card of rows (or the rows alone when flat).
+oskel::Element setting_row_wide(const SettingsView& view, std::optional<std::string> title,
+                                std::optional<oskel::Element> trailing, bool flat,
+                                std::vector<oskel::Element> rows);
+oskel::Element setting_card(const SettingsView& view, std::vector<oskel::Element> rows);
+oskel::Element setting_separator(const SettingsView& view);
+
+// A switch track keyed `key`; pressing it runs `toggle` with the state.
+using SwitchToggle = void (*)(SettingsWindowState&, bool was_on);
+oskel::Element setting_switch(const SettingsView& view, std::string key, bool on, bool disabled,
+                              SwitchToggle toggle);
+
+enum class ButtonLook : std::uint8_t { primary, secondary };
+oskel::Element setting_button(const SettingsView& view, std::string key, std::string_view label,
+                              ButtonLook look);
+
+// A dropdown box showing `shown`, as wide as the widest of `labels`.
+oskel::Element setting_combobox(const SettingsView& view, std::string key, std::string_view shown,
+                                const std::vector<std::string>& labels);
+
+// The popup menu under the element keyed `anchor`.
+void open_settings_menu(SettingsWindowState& state, std::string anchor,
+                        std::vector<SettingsMenuItem> items, std::string_view current,
+                        SettingsMenuAction on_select);
+
+}  // namespace kiv::settings_window

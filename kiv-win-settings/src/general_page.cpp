@@ -1,0 +1,159 @@
+#include <array>
+
+#include "kiv-i18n/translate.h"
+#include "kiv-shell/autostart.h"
+#include "kiv-ui/element_style.h"
+#include "kiv-win-settings/settings_logic.h"
+#include "kiv-win-settings/settings_view.h"
+
+namespace kiv::settings_window {
+
+namespace {
+
+using oskel::Element;
+
+struct LanguageOption {
+  std::string_view value;
+  std::string_view label;  // native names; "system" is translated
+};
+constexpr std::array<LanguageOption, 16> kLanguageOptions = {{
+    {"system", ""},
+    {"en", "English"},
+    {"es", "Español"},
+    {"fr", "Français"},
+    {"de", "Deutsch"},
+    {"pt", "Português (Brasil)"},
+    {"it", "Italiano"},
+    {"nl", "Nederlands"},
+    {"pl", "Polski"},
+    {"ru", "Русский"},
+    {"tr", "Türkçe"},
+    {"ja", "日本語"},
+    {"ko", "한국어"},
+    {"zh", "简体中文"},
+    {"id", "Bahasa Indonesia"},
+    {"hi", "हिन्दी"},
+}};
+
+std::vector<SettingsMenuItem> language_items(i18n::UiLanguage language) {
+  std::vector<SettingsMenuItem> items;
+  for (const LanguageOption& option : kLanguageOptions)
+    items.push_back({std::string(option.value),
+                     option.value == "system"
+                         ? i18n::i18n_translate(language, "settings.language.system")
+                         : std::string(option.label),
+                     true, false});
+  return items;
+}
+
+template <bool core::Settings::*Member>
+void toggle_setting(SettingsWindowState& state, bool was_on) {
+  core::Settings edited = state.settings;
+  edited.*Member = !was_on;
+  commit_settings(state, std::move(edited));
+}
+
+Element row(const SettingsWindowState& state, const SettingsView& view, std::string key,
+            std::string_view label_key, std::string_view hint_key, std::vector<Element> controls) {
+  const i18n::UiLanguage language = state.ui_language;
+  SettingRow built = setting_row(std::move(key), i18n::i18n_translate(language, label_key), view);
+  if (!hint_key.empty())
+    built =
+        setting_row_place(std::move(built), view, i18n::i18n_translate(language, hint_key), false);
+  built.controls = std::move(controls);
+  return setting_row_finish(std::move(built), state, view);
+}
+
+std::vector<Element> one(Element element) {
+  std::vector<Element> list;
+  list.push_back(std::move(element));
+  return list;
+}
+
+}  // namespace
+
+void login_switch_press(SettingsWindowState& state, bool was_on) {
+  state.login_item = static_cast<LoginItemState>(shell::set_autostart(!was_on));
+}
+
+void language_pick(SettingsWindowState& state, std::string_view value) {
+  if (value != "system" && i18n::ui_language_from_code(value) == i18n::kUnknownLanguage) return;
+  core::Settings edited = state.settings;
+  edited.locale = std::string(value);
+  commit_settings(state, std::move(edited));
+}
+
+// The setup replay and the update action have no host to run them in this
+// window yet: they are drawn disabled rather than doing nothing when pressed.
+Element general_page(const SettingsWindowState& state, const SettingsView& view) {
+  const i18n::UiLanguage language = state.ui_language;
+  const core::Settings& settings = state.settings;
+
+  const std::vector<SettingsMenuItem> items = language_items(language);
+  std::string shown = settings.locale;
+  std::vector<std::string> labels;
+  for (const SettingsMenuItem& item : items) labels.push_back(item.label);
+  for (const SettingsMenuItem& item : items)
+    if (item.value == settings.locale) {
+      shown = item.label;
+      break;
+    }
+  Element combobox =
+      setting_combobox(view, "language-select", shown, labels)
+          .on_press<SettingsWindowState>(
+              [](SettingsWindowState& s, oskel::HandlerContext&, oskel::Point) {
+                open_settings_menu(s, "language-select", language_items(s.ui_language),
+                                   s.settings.locale,
+                                   [](SettingsWindowState& st, const std::string& value,
+                                      oskel::WindowRequests&) { language_pick(st, value); });
+              });
+
+  std::vector<Element> startup;
+  startup.push_back(row(
+      state, view, "login", "settings.login", "settings.loginHint",
+      one(setting_switch(view, "login-switch", false, true, [](SettingsWindowState&, bool) {}))));
+  startup.push_back(
+      row(state, view, "language", "settings.language", "", one(std::move(combobox))));
+  startup.push_back(row(
+      state, view, "setup", "settings.replay", "settings.replayHint",
+      one(setting_button(view, "replay", i18n::i18n_translate(language, "settings.replayAction"),
+                         ButtonLook::secondary)
+              .opacity(0.5f))));
+
+  std::vector<Element> inbox;
+  inbox.push_back(row(state, view, "show-done", "settings.showDoneLabel", "settings.showDoneDetail",
+                      one(setting_switch(view, "show-done-switch", settings.show_done, false,
+                                         &toggle_setting<&core::Settings::show_done>))));
+  inbox.push_back(row(state, view, "notify", "settings.notifyLabel", "settings.notifyDetail",
+                      one(setting_switch(view, "notify-switch", settings.notify, false,
+                                         &toggle_setting<&core::Settings::notify>))));
+
+  std::vector<Element> updates;
+  updates.push_back(
+      row(state, view, "updates", "settings.updates", "update.from",
+          one(setting_button(view, "update-action", i18n::i18n_translate(language, "update.check"),
+                             ButtonLook::secondary)
+                  .opacity(0.5f))));
+  updates.push_back(
+      row(state, view, "auto-update", "update.auto", "settings.autoUpdateHint",
+          one(setting_switch(view, "auto-update-switch", settings.check_updates, false,
+                             &toggle_setting<&core::Settings::check_updates>))));
+
+  return Element()
+      .kind_name("group")
+      .column()
+      .child(ui::text_line(i18n::i18n_translate(language, "settings.lede.general"), 12.5f,
+                           view.weight, 20, view.palette.muted)
+                 .wrap()
+                 .max_width(403)
+                 .margin_top(-4)
+                 .padding_bottom(20))
+      .child(setting_row_wide(view, i18n::i18n_translate(language, "settings.startup"),
+                              std::nullopt, false, std::move(startup)))
+      .child(setting_row_wide(view, i18n::i18n_translate(language, "common.inbox"), std::nullopt,
+                              false, std::move(inbox)))
+      .child(setting_row_wide(view, i18n::i18n_translate(language, "settings.updates"),
+                              std::nullopt, false, std::move(updates)));
+}
+
+}  // namespace kiv::settings_window

@@ -1,0 +1,198 @@
+#include "kiv-win-settings/settings_widgets.h"
+
+#include "kiv-ui/element_style.h"
+
+namespace kiv::settings_window {
+
+namespace {
+
+using oskel::AlignKeyword;
+using oskel::Element;
+using oskel::with_alpha;
+
+constexpr oskel::Color kBlack{0, 0, 0, 1};
+
+}  // namespace
+
+SettingRow setting_row(std::string key, std::string_view label, const SettingsView& view) {
+  Element text = ui::text_line(label, 13, view.weight, 16, view.palette.text).wrap();
+  return SettingRow{
+      .label = Element().row().gap(6).align_items(AlignKeyword::center).child(std::move(text)),
+      .hint = std::nullopt,
+      .leading = std::nullopt,
+      .below = std::nullopt,
+      .key = std::move(key),
+      .controls = {}};
+}
+
+SettingRow setting_row_place(SettingRow row, const SettingsView& view, std::string_view hint,
+                             bool single_line) {
+  if (hint.empty()) return row;
+  if (single_line)
+    row.hint = ui::text_line(hint, 11, 400, 15.125f, view.palette.muted).single_line().truncate();
+  else
+    row.hint = ui::text_line(hint, 11.5f, view.weight, 15.8125f, view.palette.muted).wrap();
+  return row;
+}
+
+Element setting_row_finish(SettingRow row, const SettingsWindowState& state,
+                           const SettingsView& view) {
+  Element label_column = ui::flex_fill(Element().column()).min_width(0).child(std::move(row.label));
+  if (row.hint) label_column = std::move(label_column).child(std::move(*row.hint).margin_top(2));
+
+  Element line = Element().row().min_height(28).gap(12).align_items(AlignKeyword::center);
+  if (row.leading) line = std::move(line).child(std::move(*row.leading));
+  line = std::move(line).child(std::move(label_column));
+  if (!row.controls.empty()) {
+    Element controls = Element().row().gap(6).align_items(AlignKeyword::center);
+    for (Element& control : row.controls) controls = std::move(controls).child(std::move(control));
+    line = std::move(line).child(std::move(controls));
+  }
+
+  Element outer =
+      Element().key("row-" + row.key).column().padding_x(14).padding_y(8).child(std::move(line));
+  if (state.highlight && *state.highlight == row.key)
+    outer = std::move(outer).background(with_alpha(view.palette.accent, 0.1f));
+  if (row.below) outer = std::move(outer).child(std::move(*row.below));
+  return outer;
+}
+
+Element setting_separator(const SettingsView& view) {
+  return ui::width_fraction(Element(), 1)
+      .height(1)
+      .background(with_alpha(view.palette.border, view.palette.border.a * 0.7f));
+}
+
+Element setting_card(const SettingsView& view, std::vector<Element> rows) {
+  Element list = ui::width_fraction(Element().column(), 1).radius(10);
+  bool first = true;
+  for (Element& row : rows) {
+    if (!first) list = std::move(list).child(setting_separator(view));
+    first = false;
+    list = std::move(list).child(std::move(row));
+  }
+  return ui::width_fraction(Element().column(), 1)
+      .radius(10)
+      .background(view.palette.surface)
+      .shadow({.x = 0, .y = 0, .blur = 0, .spread = 1, .color = view.palette.border})
+      .shadow({.x = 0, .y = 1, .blur = 2, .spread = 0, .color = with_alpha(kBlack, 0.04f)})
+      .child(std::move(list));
+}
+
+Element setting_row_wide(const SettingsView& view, std::optional<std::string> title,
+                         std::optional<Element> trailing, bool flat, std::vector<Element> rows) {
+  Element section = ui::margins(Element().column(), std::nullopt, std::nullopt, std::nullopt, 24);
+  if (title) {
+    Element heading =
+        ui::margins(Element().row(), std::nullopt, std::nullopt, std::nullopt, 8)
+            .min_height(24)
+            .padding_x(4)
+            .gap(12)
+            .justify_content(AlignKeyword::space_between)
+            .align_items(AlignKeyword::end)
+            .child(ui::text_line(*title, 12, 600, 18, with_alpha(view.palette.text, 0.85f)));
+    if (trailing) heading = std::move(heading).child(std::move(*trailing));
+    section = std::move(section).child(std::move(heading));
+  }
+  if (flat) {
+    for (Element& row : rows) section = std::move(section).child(std::move(row));
+    return section;
+  }
+  return std::move(section).child(setting_card(view, std::move(rows)));
+}
+
+Element setting_switch(const SettingsView& view, std::string key, bool on, bool disabled,
+                       SwitchToggle toggle) {
+  const ui::Palette& p = view.palette;
+  const oskel::Color off_track = p.dark ? with_alpha(p.border, 0.8f) : p.border;
+  const oskel::Color thumb = !p.dark ? p.background : (on ? p.on_accent : p.text);
+  Element track =
+      Element()
+          .key(key)
+          .kind_name("switch")
+          .size(32, 18.4f)
+          .radius(9.2f)
+          .background(on ? p.accent : off_track)
+          .spring_transition(0.25f, 0)
+          .child(Element().key("thumb").size(16, 16).radius(8).background(thumb).absolute(
+              on ? 15.0f : 1.0f, 1.2f, std::nullopt, std::nullopt));
+  if (disabled) return std::move(track).opacity(0.5f);
+  return std::move(track)
+      .focusable()
+      .focus_ring(with_alpha(p.accent, 0.5f), 3, 0)
+      .cursor(oskel::CursorKind::Pointer)
+      .on_press<SettingsWindowState>([toggle, on](SettingsWindowState& state,
+                                                  oskel::HandlerContext&,
+                                                  oskel::Point) { toggle(state, on); });
+}
+
+Element setting_button(const SettingsView& view, std::string key, std::string_view label,
+                       ButtonLook look) {
+  const ui::Palette& p = view.palette;
+  const bool primary = look == ButtonLook::primary;
+  Element button =
+      Element()
+          .key(key)
+          .kind_name("button")
+          .row()
+          .height(28)
+          .radius(9.6f)
+          .padding_x(10)
+          .gap(4)
+          .align_items(AlignKeyword::center)
+          .press_scale(0.96f)
+          .focusable()
+          .focus_ring(with_alpha(p.accent, 0.5f), 3, 0)
+          .cursor(oskel::CursorKind::Pointer)
+          .background(primary ? p.accent : p.background)
+          .child(ui::text_line(label, 12.8f, 500, 19.2f, primary ? p.on_accent : p.text)
+                     .single_line());
+  if (!primary) button = std::move(button).border(p.border, 1);
+  return button;
+}
+
+Element setting_combobox(const SettingsView& view, std::string key, std::string_view shown,
+                         const std::vector<std::string>& labels) {
+  const ui::Palette& p = view.palette;
+  // The labels stacked at no height give the box the width of the widest.
+  Element sizer = Element().column().height(0).opacity(0);
+  for (const std::string& label : labels)
+    sizer = std::move(sizer).child(ui::text_line(label, 12.5f, view.weight, 18.75f, p.text));
+  sizer = std::move(sizer).child(ui::text_line(shown, 12.5f, view.weight, 18.75f, p.text));
+  return Element()
+      .key(std::move(key))
+      .kind_name("combobox")
+      .column()
+      .height(28)
+      .min_width(144)
+      .padding_left(10)
+      .padding_right(28)
+      .justify_content(AlignKeyword::center)
+      .radius(7)
+      .background(p.background)
+      .border(p.border, 1)
+      .drop_shadow(with_alpha(kBlack, 0.03f), 1, 2)
+      .focusable()
+      .focus_ring(with_alpha(p.accent, 0.5f), 3, 0)
+      .cursor(oskel::CursorKind::Pointer)
+      .child(ui::text_line(shown, 12.5f, view.weight, 18.75f, p.text).single_line().truncate())
+      .child(std::move(sizer))
+      .child(ui::text_line("⌄", 12, 400, 12, p.muted)
+                 .absolute(std::nullopt, 7.0f, 8.0f, std::nullopt));
+}
+
+void open_settings_menu(SettingsWindowState& state, std::string anchor,
+                        std::vector<SettingsMenuItem> items, std::string_view current,
+                        SettingsMenuAction on_select) {
+  std::size_t highlighted = 0;
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (!items[i].heading && items[i].value == current) {
+      highlighted = i;
+      break;
+    }
+  state.settings_menu =
+      SettingsMenu{std::move(anchor), std::move(items),
+                   std::make_shared<SettingsMenuAction>(std::move(on_select)), highlighted};
+}
+
+}  // namespace kiv::settings_window

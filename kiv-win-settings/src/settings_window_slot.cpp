@@ -1,0 +1,158 @@
+#include "kiv-win-settings/settings_window_slot.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "kiv-i18n/translate.h"
+#include "kiv-shell/autostart.h"
+#include "kiv-win-settings/permission_probe.h"
+#include "kiv-win-settings/settings_logic.h"
+#include "kiv-win-settings/settings_view.h"
+#include "oskel-app/runtime_frames.h"
+#include "oskel-app/spawner.h"
+
+namespace kiv::settings_window {
+
+namespace {
+
+using SettingsFrames = oskel::RuntimeFrames<SettingsWindowState>;
+
+oskel::WindowScene scene(std::string_view name, SettingsPage page) {
+  return {std::string(name), [page](oskel::WindowFrames& frames) {
+            if (auto* settings = dynamic_cast<SettingsFrames*>(&frames)) {
+              settings->state().page = page;
+              settings->mark_dirty();
+            }
+          }};
+}
+
+// Runs `apply` on the settings window's state on the UI thread.
+template <class F>
+void post_to_settings(oskel::WindowAppHandle& app, F apply) {
+  app.post([apply = std::move(apply)](oskel::WindowFrames& frames,
+                                      oskel::WindowRequests& requests) mutable {
+    auto* settings = dynamic_cast<SettingsFrames*>(&frames);
+    if (!settings) return false;
+    apply(*settings, requests);
+    settings->mark_dirty();
+    return true;
+  });
+}
+
+core::PermissionStatus probe_now(bool screen_asked) {
+  const std::unique_ptr<audio::AudioInput> input = audio::alsa_audio_input();
+  return probe_permission_status(*input, current_display_kind(), screen_asked);
+}
+
+void apply_permissions(SettingsWindowState& state, const core::PermissionStatus& status) {
+  state.permission_rows = core::permission_rows(status, state.ui_language);
+}
+
+// Later probes run on a worker and post their rows back.
+std::function<void(SettingsWindowState&)> permission_refresher(
+    std::weak_ptr<oskel::WindowAppHandle> app) {
+  return [app](SettingsWindowState& state) {
+    std::thread([app, asked = state.settings.screen_asked] {
+      const core::PermissionStatus status = probe_now(asked);
+      if (const auto handle = app.lock())
+        post_to_settings(*handle, [status](SettingsFrames& frames, oskel::WindowRequests&) {
+          apply_permissions(frames.state(), status);
+        });
+    }).detach();
+  };
+}
+
+}  // namespace
+
+oskel::WindowSlot settings_window_slot(const core::Settings& settings, SettingsWindowSetup setup) {
+  oskel::WindowSlot slot;
+  slot.key = "settings";
+  const auto [width, height] = settings_default_size(settings.zoom);
+  slot.spec.title =
+      i18n::i18n_translate(i18n::resolve_ui_language(settings.locale), "common.settings");
+  slot.spec.default_size = {width, height};
+  slot.spec.show_at_start = false;
+  slot.spec.activate_on_start = false;
+  slot.spec.hide_on_close = true;
+  slot.spec.close_needs_shown = true;
+  slot.spec.keeps_app_running = false;
+  slot.options.min_size =
+      oskel::LogicalSize{kSettingsMinimumSize.first, kSettingsMinimumSize.second};
+  slot.options.always_on_top = settings.always_on_top;
+  slot.options.visible = false;
+  slot.spec.options = slot.options;
+  if (setup.app) slot.spec.app = setup.app;
+  const std::string family = settings_font_stack(settings.font);
+  slot.spec.make_frames = [setup = std::move(setup), app = std::weak_ptr(slot.spec.app),
+                           family]() -> std::unique_ptr<oskel::WindowFrames> {
+    if (!setup.live_settings) {
+      std::fputs("internal error: entered unreachable code: state comes from init\n", stderr);
+      std::abort();
+    }
+    SettingsWindowState state = new_settings_state(setup.live_settings(), setup.host_sink);
+    // The first probe runs here: it only lists devices, so the window opens
+    // with honest rows.
+    apply_permissions(state, probe_now(state.settings.screen_asked));
+    state.refresh_permissions = permission_refresher(app);
+    state.login_item =
+        shell::running_executable().empty()
+            ? LoginItemState::unavailable
+            : static_cast<LoginItemState>(shell::autostart_enabled(shell::autostart_entry_path()));
+    auto frames = oskel::make_runtime_frames<SettingsWindowState>(family, std::move(state),
+                                                                  &settings_frame_view);
+    SettingsFrames* raw = frames.get();
+    frames->core().frame.tick = [raw](oskel::WindowRuntimeCore&, oskel::WindowRequests& requests,
+                                      double) {
+      return settings_tick(raw->state(), Clock::now(), requests);
+    };
+    frames->core().keys.window_key_handler =
+        oskel::KeyHandler([](const oskel::StateAccess& access, const oskel::KeyInput& key) {
+          auto& state = oskel::resolve_state<SettingsWindowState>(access);
+          if (!access.context || !access.context->requests) return false;
+          return settings_key_handler(state, key, *access.context->requests);
+        });
+    return frames;
+  };
+  for (const SettingsScene& entry : settings_scene_table())
+    slot.spec.scenes.push_back(scene(entry.name, entry.page));
+  slot.handle = std::make_shared<oskel::WindowHandle>();
+  return slot;
+}
+
+void show_settings_at(oskel::WindowAppHandle& app, std::optional<std::string> section) {
+  post_to_settings(app, [section = std::move(section)](SettingsFrames& frames,
+                                                       oskel::WindowRequests& requests) mutable {
+    // Posted work runs before the show itself: a window not drawing now was
+    // closed (or never opened) since the last show.
+    if (!frames.core().frame.active) settings_closed(frames.state());
+    if (frames.state().refresh_permissions) frames.state().refresh_permissions(frames.state());
+    apply_show_request(frames.state(), std::move(section), requests);
+  });
+  app.activate();
+}
+
+void post_save_result(oskel::WindowAppHandle& app, bool saved, core::Settings kept) {
+  post_to_settings(app, [saved, kept = std::move(kept)](SettingsFrames& frames,
+                                                        oskel::WindowRequests& requests) {
+    apply_save_result(frames.state(), saved, kept, Clock::now());
+    settings_tick(frames.state(), Clock::now(), requests);
+  });
+}
+
+void post_zoom_resize(oskel::WindowAppHandle& app, double old_zoom, double new_zoom) {
+  if (!(old_zoom > 0)) return;
+  post_to_settings(app,
+                   [old_zoom, new_zoom](SettingsFrames& frames, oskel::WindowRequests& requests) {
+                     if (!frames.core().frame.active) return;
+                     if (auto size = zoom_resize(old_zoom, new_zoom, last_settings_window_size())) {
+                       oskel::WindowSizeRequest request;
+                       request.width = size->first;
+                       request.height = size->second;
+                       request.animate = true;
+                       requests.size = request;
+                     }
+                   });
+}
+
+}  // namespace kiv::settings_window

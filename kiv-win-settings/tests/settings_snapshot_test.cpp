@@ -1,0 +1,133 @@
+// The settings window drawn offscreen from its slot, page by page: the
+// window's size, the sidebar's page tiles and the page that each scene opens.
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <filesystem>
+
+#include "kiv-win-settings/settings_logic.h"
+#include "kiv-win-settings/settings_window_slot.h"
+#include "oskel-tooling/headless_run.h"
+#include "testkit_temp_folder/temp_folder.h"
+
+namespace kiv::settings_window {
+namespace {
+
+struct Png {
+  std::uint32_t width = 0, height = 0;
+  std::vector<std::uint8_t> rgba;
+  std::array<int, 3> at(std::uint32_t x, std::uint32_t y) const {
+    const std::size_t i = (std::size_t{y} * width + x) * 4;
+    return {rgba[i], rgba[i + 1], rgba[i + 2]};
+  }
+};
+
+Png read_png(const std::filesystem::path& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  Png png;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return png;
+  image.format = PNG_FORMAT_RGBA;
+  png.rgba.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, png.rgba.data(), 0, nullptr)) return {};
+  png.width = image.width;
+  png.height = image.height;
+  return png;
+}
+
+bool near(const std::array<int, 3>& pixel, std::uint32_t code, int slack) {
+  const int want[3] = {static_cast<int>(code >> 16), static_cast<int>((code >> 8) & 0xFF),
+                       static_cast<int>(code & 0xFF)};
+  for (int c = 0; c < 3; ++c)
+    if (std::abs(pixel[c] - want[c]) > slack) return false;
+  return true;
+}
+
+bool differs(const Png& a, const Png& b, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1,
+             std::uint32_t y1) {
+  for (std::uint32_t y = y0; y < y1; ++y)
+    for (std::uint32_t x = x0; x < x1; ++x)
+      if (a.at(x, y) != b.at(x, y)) return true;
+  return false;
+}
+
+class SettingsSnapshot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
+    if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
+    setenv("LP_NUM_THREADS", "2", 0);
+  }
+
+  Png snap(const std::string& scene, core::Settings settings = {}) {
+    SettingsWindowSetup setup;
+    setup.live_settings = [settings] { return settings; };
+    setup.host_sink = [](std::unique_ptr<core::Settings>) {};
+    oskel::WindowSlot slot = settings_window_slot(settings, std::move(setup));
+    oskel::ToolingOptions options;
+    const auto path = folder.path() / (scene + ".png");
+    options.snap = path.string();
+    options.scale = 1;
+    options.scene = scene;
+    oskel::run_headless(std::move(slot.spec), options);
+    // Kept for looking at: KIV_SETTINGS_SNAPS names a folder to copy into.
+    if (const char* keep = std::getenv("KIV_SETTINGS_SNAPS"))
+      std::filesystem::copy_file(path, std::filesystem::path(keep) / path.filename(),
+                                 std::filesystem::copy_options::overwrite_existing);
+    return read_png(path);
+  }
+
+  kiv::testkit::TempFolder folder;
+};
+
+TEST_F(SettingsSnapshot, GeneralPageAtTheDefaultSize) {
+  const Png png = snap("general");
+  ASSERT_EQ(png.width, 794u);
+  ASSERT_EQ(png.height, 574u);
+  // The sidebar's first tile is the general page's grey.
+  EXPECT_TRUE(near(png.at(30, 119), 0x8a8a8f, 6));
+  // The capture tile's orange two rows down.
+  EXPECT_TRUE(near(png.at(30, 148), 0xe07a10, 6));
+}
+
+TEST_F(SettingsSnapshot, PrivacyPageShowsUsageDataAndPermissionCards) {
+  core::Settings settings;
+  settings.analytics = true;
+  const Png png = snap("privacy", settings);
+  ASSERT_EQ(png.width, 794u);
+  // The analytics switch is on: the accent fills its track.
+  const Png off = [&] {
+    core::Settings quiet;
+    quiet.analytics = false;
+    return snap("privacy", quiet);
+  }();
+  EXPECT_TRUE(differs(png, off, 705, 160, 750, 190));
+}
+
+TEST_F(SettingsSnapshot, UnknownTrayIconShowsTheDrovTileSelected) {
+  core::Settings unknown, drov, fold;
+  unknown.tray_icon = "sparkle";
+  drov.tray_icon = "drov";
+  fold.tray_icon = "fold";
+  const Png shown = snap("menubar", unknown);
+  // The tray row lies between y 120 and 195.
+  EXPECT_FALSE(differs(shown, snap("menubar", drov), 240, 120, 780, 195));
+  EXPECT_TRUE(differs(shown, snap("menubar", fold), 240, 120, 780, 195));
+}
+
+TEST_F(SettingsSnapshot, EveryScenePutsItsPageInTheSidebarAndHost) {
+  const Png general = snap("general");
+  for (const SettingsScene& scene : settings_scene_table()) {
+    if (scene.name == "general") continue;
+    const Png other = snap(std::string(scene.name));
+    ASSERT_EQ(other.width, 794u) << scene.name;
+    // The general row is no longer the current one, and the page title
+    // changed.
+    EXPECT_TRUE(differs(general, other, 50, 108, 200, 130)) << scene.name;
+    EXPECT_TRUE(differs(general, other, 240, 10, 400, 40)) << scene.name;
+  }
+}
+
+}  // namespace
+}  // namespace kiv::settings_window

@@ -1,0 +1,48 @@
+#pragma once
+// The actions that change notes from the main window: the composer's new
+// note, pin/done/archive, delete, the selection they act on. Each writes
+// through the vault, reverts on the first failed write, reloads the list and
+// reports with a toast. UI thread only.
+
+#include <string>
+#include <vector>
+
+#include "kiv-app/app_state.h"
+#include "oskel-runtime/window_requests.h"
+
+namespace kiv::app {
+
+enum class NoteFlag : std::uint8_t { pin, done, archived };
+
+// The marked notes when any are marked, else the selected note; loaded
+// records in list order.
+std::vector<core::NoteRecord> selected_note_records(const AppState& state);
+
+// Selects a note by id (the open note of the list).
+void select_note(AppState& state, const std::string& id);
+
+// After the list changed: the selected note stays when still shown, else the
+// next shown after it, else the nearest before; marks of notes no longer
+// shown are dropped.
+void refocus_after_change(AppState& state, const std::vector<std::string>& before);
+
+// Sets the flag on the notes with these ids; done and archived record an undo
+// with a toast, pin an undo without one.
+void set_note_flag(AppState& state, const std::vector<std::string>& ids, NoteFlag flag, bool value,
+                   oskel::WindowRequests& requests);
+// The flag over the selection: set unless every selected note has it.
+void toggle_selected_flag(AppState& state, NoteFlag flag, oskel::WindowRequests& requests);
+
+// Moves the selected notes into the vault's trash, undoably.
+void delete_selected_notes(AppState& state, oskel::WindowRequests& requests);
+
+// New notes go to this section: the list shows the inbox, marks are dropped,
+// a section rename ends.
+void use_section(AppState& state, const std::string& name);
+
+// The composer's Enter and add button: a note from the trimmed text, the
+// section field and the pending images; only white space and no images does
+// nothing.
+void submit_composer(AppState& state, oskel::WindowRequests& requests);
+
+}  // namespace kiv::app

@@ -1,0 +1,187 @@
+#include "kiv-app/note_actions.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "kiv-app/toasts.h"
+#include "kiv-app/visible_rows.h"
+#include "kiv-core/ids.h"
+#include "kiv-core/list_selection.h"
+#include "kiv-core/trash.h"
+#include "kiv-i18n/translate.h"
+#include "kiv_unicode/properties.h"
+#include "kiv_unicode/trim.h"
+
+namespace kiv::app {
+
+namespace {
+
+bool contains(const std::vector<std::string>& ids, const std::string& id) {
+  return std::ranges::find(ids, id) != ids.end();
+}
+
+bool& flag_of(core::Note& note, NoteFlag flag) {
+  switch (flag) {
+    case NoteFlag::pin:
+      return note.pin;
+    case NoteFlag::done:
+      return note.done;
+    case NoteFlag::archived:
+      break;
+  }
+  return note.archived;
+}
+
+std::string_view flag_label(NoteFlag flag, bool value) {
+  switch (flag) {
+    case NoteFlag::pin:
+      return "action.pin";
+    case NoteFlag::done:
+      return value ? "toast.done" : "toast.reopened";
+    case NoteFlag::archived:
+      break;
+  }
+  return value ? "toast.archived" : "toast.restored";
+}
+
+std::string trimmed(std::string_view text) {
+  return std::string(unicode::trim(text, unicode::is_white_space));
+}
+
+// The whole file, or nothing when it cannot be read.
+std::optional<std::string> read_whole(const std::filesystem::path& path) {
+  std::ifstream stream(path, std::ios::binary);
+  if (!stream) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << stream.rdbuf();
+  if (stream.bad()) return std::nullopt;
+  return std::move(bytes).str();
+}
+
+}  // namespace
+
+std::vector<core::NoteRecord> selected_note_records(const AppState& state) {
+  std::vector<core::NoteRecord> records;
+  for (const core::NoteRef& note : state.notes) {
+    if (!note) continue;
+    const bool chosen = state.marked_ids.empty() ? state.selected_id == note->note.id
+                                                 : contains(state.marked_ids, note->note.id);
+    if (chosen) records.push_back(*note);
+  }
+  return records;
+}
+
+void select_note(AppState& state, const std::string& id) {
+  state.selected_id = id;
+}
+
+void refocus_after_change(AppState& state, const std::vector<std::string>& before) {
+  const std::vector<std::string> after = visible_note_ids(visible_rows(state));
+  state.selected_id = core::repair_cursor(before, after, state.selected_id);
+  std::erase_if(state.marked_ids, [&](const std::string& id) { return !contains(after, id); });
+}
+
+void set_note_flag(AppState& state, const std::vector<std::string>& ids, NoteFlag flag, bool value,
+                   oskel::WindowRequests& requests) {
+  std::vector<core::NoteRecord> earlier;
+  for (const core::NoteRef& note : state.notes)
+    if (note && contains(ids, note->note.id)) earlier.push_back(*note);
+  if (earlier.empty()) return;
+  const std::vector<std::string> order = visible_note_ids(visible_rows(state));
+
+  // One write at a time; the first failure puts back what was written, so
+  // a bulk action either changes every note or none.
+  for (std::size_t i = 0; i < earlier.size(); ++i) {
+    core::NoteRecord changed = earlier[i];
+    flag_of(changed.note, flag) = value;
+    changed.note.updated = core::now_timestamp();
+    if (!core::save_note(state.vault, changed)) {
+      restore_after_failure(state, {earlier.begin(), earlier.begin() + static_cast<long>(i)},
+                            requests);
+      return;
+    }
+  }
+  reload_notes(state);
+  refocus_after_change(state, order);
+  Undo undo{i18n::i18n_translate(state.language, flag_label(flag, value)), std::move(earlier), {},
+            {}};
+  if (flag == NoteFlag::pin) {
+    if (state.undo && !state.undo->trashed.empty()) (void)core::empty_vault_trash(state.vault);
+    state.undo = std::make_shared<Undo>(std::move(undo));
+  } else {
+    set_undo(state, std::move(undo), requests);
+  }
+}
+
+void toggle_selected_flag(AppState& state, NoteFlag flag, oskel::WindowRequests& requests) {
+  std::vector<core::NoteRecord> records = selected_note_records(state);
+  bool value = false;
+  std::vector<std::string> ids;
+  for (core::NoteRecord& record : records) {
+    value = value || !flag_of(record.note, flag);
+    ids.push_back(record.note.id);
+  }
+  set_note_flag(state, ids, flag, value, requests);
+}
+
+void delete_selected_notes(AppState& state, oskel::WindowRequests& requests) {
+  std::vector<core::NoteRecord> records = selected_note_records(state);
+  if (records.empty()) return;
+  const std::vector<std::string> order = visible_note_ids(visible_rows(state));
+  state.note_editor.focused = false;
+  state.dirty_since.reset();
+  if (state.undo && !state.undo->trashed.empty()) {
+    (void)core::empty_vault_trash(state.vault);
+    state.undo->trashed.clear();
+  }
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (core::trash_note(state.vault, records[i])) continue;
+    for (std::size_t j = 0; j < i; ++j) (void)core::restore_note(state.vault, records[j]);
+    reload_notes(state);
+    show_toast_key(state, "toast.failed", requests);
+    return;
+  }
+  reload_notes(state);
+  refocus_after_change(state, order);
+  set_undo(state,
+           Undo{i18n::i18n_translate(state.language, "toast.deleted"), {}, {}, std::move(records)},
+           requests);
+}
+
+void use_section(AppState& state, const std::string& name) {
+  state.section_field = oskel::edit_model_from_str(name);
+  state.show_archive = false;
+  state.marked_ids.clear();
+  if (state.renaming_section) {
+    state.renaming_section.reset();
+    oskel::edit_model_clear(state.composer);
+  }
+}
+
+void submit_composer(AppState& state, oskel::WindowRequests& requests) {
+  core::NewNote note;
+  note.body = trimmed(state.composer.text);
+  for (const std::string& pending : state.composer_images) {
+    const std::filesystem::path path(pending);
+    const std::filesystem::path name = path.filename();
+    if (name.empty() || name == "." || name == "..") continue;
+    std::optional<std::string> bytes = read_whole(path);
+    if (!bytes) continue;
+    note.images.emplace_back(core::AttachmentBytes{name.string(), std::move(*bytes)});
+  }
+  if (note.body.empty() && note.images.empty()) return;
+  note.section = trimmed(state.section_field.text);
+  if (!core::create_note(state.vault, note)) {
+    reload_notes(state);
+    show_toast_key(state, "toast.failed", requests);
+    return;
+  }
+  oskel::edit_model_clear(state.composer);
+  state.composer_images.clear();
+  state.show_archive = false;
+  reload_notes(state);
+  show_toast_key(state, "toast.added", requests);
+}
+
+}  // namespace kiv::app

@@ -69,11 +69,74 @@ std::vector<core::NoteRecord> selected_note_records(const AppState& state) {
                                                  : contains(state.marked_ids, note->note.id);
     if (chosen) records.push_back(*note);
   }
+  if (state.marked_ids.empty()) return records;
+  // Marked notes act in list order; unlisted ones (a folded section, the
+  // other view) follow in their own order.
+  const std::vector<std::string> shown = visible_note_ids(visible_rows(state));
+  auto rank = [&](const core::NoteRecord& record) {
+    return std::ranges::find(shown, record.note.id) - shown.begin();
+  };
+  std::ranges::stable_sort(records, {}, rank);
   return records;
 }
 
 void select_note(AppState& state, const std::string& id) {
+  if (state.selected_id == id) return;
+  state.section_picker_open = 0;
+  state.section_picker_find = 0;
+  state.note_display_toggle = 0;
   state.selected_id = id;
+  for (const core::NoteRef& note : state.notes)
+    if (note && note->note.id == id) std::erase(state.folded_sections, note->note.section);
+  oskel::edit_model_clear(state.title_editor);
+  state.rename_editor.reset();
+  state.pending_focus = 0;
+  state.note_editor.focused = false;
+  state.saved_body.clear();
+  for (const core::NoteRef& note : state.notes) {
+    if (!note || note->note.id != id) continue;
+    if (note->body != state.note_editor.text) {
+      const bool focused = state.note_editor.focused;
+      state.note_editor = oskel::edit_model_from_str(note->body);
+      state.note_editor.focused = focused;
+    }
+    state.saved_body = note->body;
+  }
+}
+
+void move_focus(AppState& state, int delta, bool extend) {
+  const std::vector<std::string> shown = visible_note_ids(visible_rows(state));
+  if (shown.empty()) return;
+  std::optional<std::string> next;
+  const auto at = state.selected_id ? std::ranges::find(shown, *state.selected_id) : shown.end();
+  if (at != shown.end()) {
+    const auto index = static_cast<std::ptrdiff_t>(at - shown.begin()) + delta;
+    next = index >= 0 && index < static_cast<std::ptrdiff_t>(shown.size())
+               ? shown[static_cast<std::size_t>(index)]
+               : *at;
+  } else if (state.selected_id || delta > 0) {
+    next = shown.front();
+  } else {
+    next = shown.back();
+  }
+  if (next == state.selected_id) return;
+  if (extend) {
+    const std::string anchor = state.mark_anchor.value_or(state.selected_id.value_or(*next));
+    state.marked_ids = core::select_range(shown, anchor, *next);
+    state.mark_anchor = anchor;
+  } else {
+    state.mark_anchor.reset();
+  }
+  select_note(state, *next);
+}
+
+void select_with_modifiers(AppState& state, const std::string& id, bool toggle, bool range) {
+  const std::vector<std::string> shown = visible_note_ids(visible_rows(state));
+  auto [cursor, marks] =
+      core::select_click(shown, state.selected_id, state.marked_ids, id, toggle, range);
+  state.marked_ids = std::move(marks);
+  if (!toggle && !range) state.mark_anchor = id;
+  select_note(state, cursor);
 }
 
 void refocus_after_change(AppState& state, const std::vector<std::string>& before) {
@@ -104,8 +167,8 @@ void set_note_flag(AppState& state, const std::vector<std::string>& ids, NoteFla
   }
   reload_notes(state);
   refocus_after_change(state, order);
-  Undo undo{i18n::i18n_translate(state.language, flag_label(flag, value)), std::move(earlier), {},
-            {}};
+  Undo undo{
+      i18n::i18n_translate(state.language, flag_label(flag, value)), std::move(earlier), {}, {}};
   if (flag == NoteFlag::pin) {
     if (state.undo && !state.undo->trashed.empty()) (void)core::empty_vault_trash(state.vault);
     state.undo = std::make_shared<Undo>(std::move(undo));

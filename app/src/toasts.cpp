@@ -28,7 +28,8 @@ void show_toast_key(AppState& state, std::string_view key, oskel::WindowRequests
 
 void set_undo(AppState& state, Undo undo, oskel::WindowRequests& requests) {
   if (state.undo && !state.undo->trashed.empty()) (void)core::empty_vault_trash(state.vault);
-  std::string hint = i18n::i18n_translate(state.language, "toast.undoHint", {{"label", undo.label}});
+  std::string hint =
+      i18n::i18n_translate(state.language, "toast.undoHint", {{"label", undo.label}});
   state.undo = std::make_shared<Undo>(std::move(undo));
   show_toast(state, std::move(hint), requests);
 }
@@ -36,7 +37,8 @@ void set_undo(AppState& state, Undo undo, oskel::WindowRequests& requests) {
 void undo_last(AppState& state, oskel::WindowRequests& requests) {
   if (!state.undo) return;
   const std::shared_ptr<Undo> undo = std::move(state.undo);
-  for (const core::NoteRecord& record : undo->trashed) (void)core::restore_note(state.vault, record);
+  for (const core::NoteRecord& record : undo->trashed)
+    (void)core::restore_note(state.vault, record);
   for (const core::NoteRecord& record : undo->previous) save_with_new_time(state.vault, record);
   for (const std::string& id : undo->created_ids) {
     auto record = core::find_note(state.vault, id);

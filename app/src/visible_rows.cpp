@@ -53,8 +53,7 @@ std::vector<VisibleRow> visible_rows(const AppState& state) {
     const bool folded = query.empty() && std::ranges::find(state.folded_sections, section) !=
                                              state.folded_sections.end();
     rows.push_back({folded ? RowKind::folded_section : RowKind::section, nullptr,
-                    folded ? group.size() : 0, std::string(section),
-                    section == composer_section});
+                    folded ? group.size() : 0, std::string(section), section == composer_section});
     if (!folded) push_notes(rows, group);
   }
   return rows;

@@ -44,9 +44,12 @@ class NoteActionsTest : public ::testing::Test {
   static std::vector<std::string> shown(const AppState& state) {
     std::vector<std::string> out;
     for (const VisibleRow& row : kiv::app::visible_rows(state)) {
-      if (row.kind == RowKind::note) out.push_back(row.note->body);
-      else if (row.kind == RowKind::section) out.push_back("[" + row.section + "]");
-      else out.push_back("[" + row.section + ":" + std::to_string(row.count) + "]");
+      if (row.kind == RowKind::note)
+        out.push_back(row.note->body);
+      else if (row.kind == RowKind::section)
+        out.push_back("[" + row.section + "]");
+      else
+        out.push_back("[" + row.section + ":" + std::to_string(row.count) + "]");
     }
     return out;
   }

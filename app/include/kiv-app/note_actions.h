@@ -18,8 +18,16 @@ enum class NoteFlag : std::uint8_t { pin, done, archived };
 // records in list order.
 std::vector<core::NoteRecord> selected_note_records(const AppState& state);
 
-// Selects a note by id (the open note of the list).
+// Makes a note the selected one; a folded section holding it unfolds.
 void select_note(AppState& state, const std::string& id);
+
+// The arrow keys: the next listed note by `delta` (+1, -1), no wrapping;
+// with `extend` the marks run from the anchor to it.
+void move_focus(AppState& state, int delta, bool extend);
+
+// A press on a list row: `toggle` (Control) flips the note's mark, `range`
+// (Shift) marks from the selected note to it, neither clears the marks.
+void select_with_modifiers(AppState& state, const std::string& id, bool toggle, bool range);
 
 // After the list changed: the selected note stays when still shown, else the
 // next shown after it, else the nearest before; marks of notes no longer

@@ -16,10 +16,10 @@ enum class RowKind : std::uint8_t { section = 0, folded_section = 1, note = 2 };
 
 struct VisibleRow {
   RowKind kind = RowKind::note;
-  core::NoteRef note;              // note rows
-  std::size_t count = 0;           // folded headers: the section's filtered notes
-  std::string section;             // header rows
-  bool composer_section = false;   // header rows: new notes go to this section
+  core::NoteRef note;             // note rows
+  std::size_t count = 0;          // folded headers: the section's filtered notes
+  std::string section;            // header rows
+  bool composer_section = false;  // header rows: new notes go to this section
 };
 
 // In display order; empty when no note passes the filters. Changes nothing.

@@ -32,8 +32,7 @@ std::string composer_placeholder(const AppState& state) {
   if (state.drop_target == "composer") return i18n::i18n_translate(language, "drop.composer");
   if (state.renaming_section)
     return i18n::i18n_translate(language, "section.rename", {{"name", *state.renaming_section}});
-  const std::string_view section =
-      unicode::trim(state.section_field.text, unicode::is_white_space);
+  const std::string_view section = unicode::trim(state.section_field.text, unicode::is_white_space);
   if (!section.empty())
     return i18n::i18n_translate(language, "section.addTo", {{"name", std::string(section)}});
   return i18n::i18n_translate(language, "inbox.new");
@@ -90,9 +89,8 @@ Element composer_view(const AppState& state, const ui::Palette& palette) {
                     .background(palette.accent)
                     .cursor(CursorKind::Pointer)
                     .child(ui::text_line("+", 16, 500, 16, palette.on_accent))
-                    .on_press<AppState>([](AppState& s, HandlerContext& cx, Point) {
-                      on_composer_submit(s, cx);
-                    });
+                    .on_press<AppState>(
+                        [](AppState& s, HandlerContext& cx, Point) { on_composer_submit(s, cx); });
 
   Element toolbar = Element()
                         .key("composer-tools")
@@ -102,16 +100,15 @@ Element composer_view(const AppState& state, const ui::Palette& palette) {
                         .child(std::move(section_frame))
                         .child(std::move(add));
 
-  Element card = Element()
-                     .key("composer-card")
-                     .column()
-                     .background(palette.surface)
-                     .radius(16.8f)
-                     .padding(6)
-                     .gap(6)
-                     .border(state.drop_target == "composer" ? palette.accent
-                                                             : Color{0, 0, 0, 0.08f},
-                             1);
+  Element card =
+      Element()
+          .key("composer-card")
+          .column()
+          .background(palette.surface)
+          .radius(16.8f)
+          .padding(6)
+          .gap(6)
+          .border(state.drop_target == "composer" ? palette.accent : Color{0, 0, 0, 0.08f}, 1);
   if (state.marked_ids.empty())
     card = std::move(card).child(
         Element().column().padding_y(4).min_height(44).padding_x(4).child(std::move(box)));

@@ -31,7 +31,8 @@ bool contains(const std::vector<std::string>& ids, const std::string& id) {
 Element mark_glyph(const core::Note& note, const ui::Palette& palette) {
   Element ring = Element().size(14, 14).radius(7).centred().border(
       note.done || note.pin ? palette.muted : with_alpha(palette.muted, 0.8f), 1);
-  if (note.done) return std::move(ring).child(Element().size(8, 8).radius(4).background(palette.muted));
+  if (note.done)
+    return std::move(ring).child(Element().size(8, 8).radius(4).background(palette.muted));
   if (note.pin) return std::move(ring).background(with_alpha(palette.muted, 0.5f));
   return ring;
 }
@@ -44,8 +45,7 @@ std::string facts_text(const core::NoteRecord& record, i18n::UiLanguage language
     for (const std::string& tag : record.note.tags) tags += (tags.empty() ? "" : " ") + tag;
     facts.push_back(std::move(tags));
   }
-  facts.push_back(
-      core::note_source_label(record.note.source, record.note.page, record.note.url));
+  facts.push_back(core::note_source_label(record.note.source, record.note.page, record.note.url));
   std::string joined;
   for (const std::string& fact : facts) {
     if (fact.empty()) continue;
@@ -76,7 +76,8 @@ Element note_card(const AppState& state, const core::NoteRecord& record,
                            .single_line()
                            .truncate();
   if (done && !title.empty() && title_text.text)
-    make_mut(title_text.text).strike_spans.push_back({0, static_cast<std::uint32_t>(title.size()), {}});
+    make_mut(title_text.text)
+        .strike_spans.push_back({0, static_cast<std::uint32_t>(title.size()), {}});
 
   Element facts = ui::text_line(facts_text(record, state.language), 11, weight,
                                 compact ? 14.3f : 15.0f, palette.muted)

@@ -47,16 +47,16 @@ Element section_header(const AppState& state, const VisibleRow& row, const ui::P
                        .align_items(AlignKeyword::center)
                        .cursor(CursorKind::Pointer);
   header = std::move(header).child(
-      ui::margins(Element()
-                      .key("fold-" + name)
-                      .size(16, 16)
-                      .radius(4)
-                      .centred()
-                      .cursor(CursorKind::Pointer)
-                      .label(i18n::i18n_translate(
-                          language, folded ? "section.expand" : "section.collapse"))
-                      .child(chevron(folded, palette.muted)),
-                  -4, std::nullopt, std::nullopt, std::nullopt)
+      ui::margins(
+          Element()
+              .key("fold-" + name)
+              .size(16, 16)
+              .radius(4)
+              .centred()
+              .cursor(CursorKind::Pointer)
+              .label(i18n::i18n_translate(language, folded ? "section.expand" : "section.collapse"))
+              .child(chevron(folded, palette.muted)),
+          -4, std::nullopt, std::nullopt, std::nullopt)
           .on_press<AppState>(fold));
   header = std::move(header).child(
       ui::text_line(name, 11, weight, 16.5f, row.composer_section ? palette.text : palette.muted)
@@ -84,8 +84,7 @@ Element section_header(const AppState& state, const VisibleRow& row, const ui::P
   header = std::move(header).child(
       ui::flex_fill(Element().height(1).min_width(16).background(palette.border)));
   return std::move(header)
-      .on_press<AppState>(
-          [name](AppState& s, HandlerContext&, Point) { use_section(s, name); })
+      .on_press<AppState>([name](AppState& s, HandlerContext&, Point) { use_section(s, name); })
       .on<AppState>(&oskel::ElementProps::on_double_press, fold);
 }
 
@@ -108,8 +107,9 @@ std::optional<std::string> hold_double_text(const keys::ChordList& chords,
   const std::size_t plus = chord.find('+');
   if (plus == std::string::npos || chord.find('+', plus + 1) != std::string::npos)
     return std::nullopt;
-  return i18n::i18n_translate(language, "capture.holdDouble",
-                              {{"held", chord.substr(0, plus)}, {"tapped", chord.substr(plus + 1)}});
+  return i18n::i18n_translate(
+      language, "capture.holdDouble",
+      {{"held", chord.substr(0, plus)}, {"tapped", chord.substr(plus + 1)}});
 }
 
 Element empty_state(const AppState& state, const ui::Palette& palette) {
@@ -118,16 +118,10 @@ Element empty_state(const AppState& state, const ui::Palette& palette) {
   auto text = [&](std::string value) {
     return ui::text_line(value, 13, weight, 17.875f, palette.muted).wrap();
   };
-  Element column = Element()
-                       .key("empty")
-                       .column()
-                       .fill_width()
-                       .padding_x(16)
-                       .padding_y(20)
-                       .gap(4)
-                       .align_items(AlignKeyword::center);
-  const std::string_view query =
-      unicode::trim(state.search_field.text, unicode::is_white_space);
+  Element column =
+      Element().key("empty").column().fill_width().padding_x(16).padding_y(20).gap(4).align_items(
+          AlignKeyword::center);
+  const std::string_view query = unicode::trim(state.search_field.text, unicode::is_white_space);
   if (!query.empty())
     return std::move(column).child(
         text(i18n::i18n_translate(language, "empty.search", {{"query", std::string(query)}})));

@@ -247,4 +247,45 @@ void submit_composer(AppState& state, oskel::WindowRequests& requests) {
   show_toast_key(state, "toast.added", requests);
 }
 
+bool run_list_action(AppState& state, keys::KeyBindingAction action,
+                     oskel::WindowRequests& requests) {
+  using A = keys::KeyBindingAction;
+  switch (action) {
+    case A::focus_next:
+    case A::focus_prev:
+    case A::extend_next:
+    case A::extend_prev:
+      move_focus(state, action == A::focus_next || action == A::extend_next ? 1 : -1,
+                 action == A::extend_next || action == A::extend_prev);
+      return true;
+    case A::toggle_mark:
+      if (state.selected_id) select_with_modifiers(state, *state.selected_id, true, false);
+      return true;
+    case A::select_all:
+      state.marked_ids = visible_note_ids(visible_rows(state));
+      return true;
+    case A::pin:
+      toggle_selected_flag(state, NoteFlag::pin, requests);
+      return true;
+    case A::done:
+      toggle_selected_flag(state, NoteFlag::done, requests);
+      return true;
+    case A::archive:
+      toggle_selected_flag(state, NoteFlag::archived, requests);
+      return true;
+    case A::delete_note:
+      delete_selected_notes(state, requests);
+      return true;
+    case A::undo:
+      undo_last(state, requests);
+      return true;
+    case A::toggle_view:
+      state.show_archive = !state.show_archive;
+      state.marked_ids.clear();
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace kiv::app

@@ -202,4 +202,42 @@ TEST_F(NoteActionsTest, ArchiveDeleteAndUndoPutNotesBack) {
   EXPECT_EQ(state.notes[0]->note.id, keep);  // pinned first
 }
 
+TEST_F(NoteActionsTest, ShiftArrowsMarkARangeAndKeepTheAnchor) {
+  AppState state = state_with({note("n1"), note("n2"), note("n3"), note("n4")});
+  const std::vector<std::string> order = kiv::app::visible_note_ids(kiv::app::visible_rows(state));
+  using A = kiv::keys::KeyBindingAction;
+  // Arrow up with nothing selected takes the last note; down at the end stays.
+  EXPECT_TRUE(kiv::app::run_list_action(state, A::focus_prev, requests));
+  EXPECT_EQ(state.selected_id, order.back());
+  kiv::app::run_list_action(state, A::focus_next, requests);
+  EXPECT_EQ(state.selected_id, order.back());
+
+  state.selected_id = order[0];
+  kiv::app::run_list_action(state, A::extend_next, requests);
+  kiv::app::run_list_action(state, A::extend_next, requests);
+  EXPECT_EQ(state.marked_ids, (std::vector<std::string>{order[0], order[1], order[2]}));
+  EXPECT_EQ(state.mark_anchor, order[0]);
+  EXPECT_EQ(state.selected_id, order[2]);
+  // A plain arrow moves on and keeps the marks.
+  kiv::app::run_list_action(state, A::focus_next, requests);
+  EXPECT_EQ(state.selected_id, order[3]);
+  EXPECT_EQ(state.marked_ids.size(), 3u);
+
+  // A plain click clears the marks; Control toggles; Shift marks a range.
+  kiv::app::select_with_modifiers(state, order[1], false, false);
+  EXPECT_TRUE(state.marked_ids.empty());
+  kiv::app::select_with_modifiers(state, order[3], false, true);
+  EXPECT_EQ(state.marked_ids, (std::vector<std::string>{order[1], order[2], order[3]}));
+  kiv::app::select_with_modifiers(state, order[2], true, false);
+  EXPECT_EQ(state.marked_ids, (std::vector<std::string>{order[1], order[3]}));
+  EXPECT_EQ(state.selected_id, order[2]);
+
+  // Archiving the marked notes moves the selection on and records undo.
+  kiv::app::run_list_action(state, A::archive, requests);
+  EXPECT_EQ(kiv::app::visible_note_ids(kiv::app::visible_rows(state)).size(), 2u);
+  EXPECT_TRUE(state.marked_ids.empty());
+  kiv::app::run_list_action(state, A::undo, requests);
+  EXPECT_EQ(kiv::app::visible_note_ids(kiv::app::visible_rows(state)).size(), 4u);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kiv-app/app_state.h"
+#include "kiv-keys/key_bindings.h"
 #include "oskel-runtime/window_requests.h"
 
 namespace kiv::app {
@@ -52,5 +53,11 @@ void use_section(AppState& state, const std::string& name);
 // section field and the pending images; only white space and no images does
 // nothing.
 void submit_composer(AppState& state, oskel::WindowRequests& requests);
+
+// Runs a note-list key binding: the arrows and their Shift ranges, marks,
+// pin/done/archive/delete, undo, the inbox/archive switch. False for an
+// action the list does not handle.
+bool run_list_action(AppState& state, keys::KeyBindingAction action,
+                     oskel::WindowRequests& requests);
 
 }  // namespace kiv::app

@@ -32,7 +32,8 @@ std::vector<VisibleRow> visible_rows(const AppState& state) {
   for (const core::NoteRef& note : state.notes) {
     if (!note || note->note.archived != state.show_archive) continue;
     if (note->note.done && !state.settings.show_done) continue;
-    if (!core::note_matches_search(*note, query)) continue;
+    // Matching lower-cases every text of the note: skip it without a query.
+    if (!query.empty() && !core::note_matches_search(*note, query)) continue;
     filtered.push_back(&note);
     const std::string& section = note->note.section;
     if (!section.empty() && std::ranges::find(sections, section) == sections.end())

@@ -42,6 +42,25 @@ oskel::EditModel& section_lens(AppState& state) {
   return state.section_field;
 }
 
+// "cancel-rename" during a rename, else "leave-section" while the field
+// names a section.
+std::optional<Element> section_button(const AppState& state, const ui::Palette& palette) {
+  const std::string_view section = unicode::trim(state.section_field.text, unicode::is_white_space);
+  if (state.renaming_section)
+    return square_icon_button("cancel-rename", palette, 28)
+        .label(i18n::i18n_translate(state.language, "section.cancelRename"))
+        .on_press<AppState>([](AppState& s, HandlerContext&, Point) {
+          if (!s.renaming_section) return;
+          s.renaming_section.reset();
+          oskel::edit_model_clear(s.composer);
+        });
+  if (section.empty()) return std::nullopt;
+  return square_icon_button("leave-section", palette, 28)
+      .label(i18n::i18n_translate(state.language, "section.leave"))
+      .on_press<AppState>(
+          [](AppState& s, HandlerContext&, Point) { oskel::edit_model_clear(s.section_field); });
+}
+
 }  // namespace
 
 Element composer_view(const AppState& state, const ui::Palette& palette) {
@@ -98,6 +117,7 @@ Element composer_view(const AppState& state, const ui::Palette& palette) {
                         .gap(4)
                         .align_items(AlignKeyword::center)
                         .child(std::move(section_frame))
+                        .push_child(section_button(state, palette))
                         .child(std::move(add));
 
   Element card =

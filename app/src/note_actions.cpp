@@ -8,8 +8,10 @@
 #include "kiv-app/visible_rows.h"
 #include "kiv-core/ids.h"
 #include "kiv-core/list_selection.h"
+#include "kiv-core/note_filter.h"
 #include "kiv-core/trash.h"
 #include "kiv-i18n/translate.h"
+#include "kiv_unicode/case_mapping.h"
 #include "kiv_unicode/properties.h"
 #include "kiv_unicode/trim.h"
 
@@ -222,7 +224,59 @@ void use_section(AppState& state, const std::string& name) {
   }
 }
 
+std::optional<std::string> section_key(std::string_view text,
+                                       const std::vector<std::string>& known) {
+  const std::string typed = trimmed(text);
+  if (typed.empty()) return std::nullopt;
+  const std::string lowered = unicode::to_lower(typed);
+  if (lowered == "inbox") return std::nullopt;
+  for (const std::string& name : known)
+    if (unicode::to_lower(name) == lowered) return name;
+  return typed;
+}
+
+bool move_notes_to_section(AppState& state, const std::vector<core::NoteRecord>& records,
+                           const std::string& section, std::string_view toast_key,
+                           oskel::WindowRequests& requests) {
+  if (records.empty()) return true;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    core::NoteRecord changed = records[i];
+    changed.note.section = section;
+    changed.note.updated = core::now_timestamp();
+    if (core::save_note(state.vault, changed)) continue;
+    restore_after_failure(state, {records.begin(), records.begin() + static_cast<long>(i)},
+                          requests);
+    return false;
+  }
+  reload_notes(state);
+  set_undo(state, Undo{i18n::i18n_translate(state.language, toast_key), records, {}, {}}, requests);
+  return true;
+}
+
+namespace {
+
+void rename_section(AppState& state, const std::string& old_name, oskel::WindowRequests& requests) {
+  const std::string typed = trimmed(state.composer.text);
+  if (typed.empty()) return;
+  state.renaming_section.reset();
+  oskel::edit_model_clear(state.composer);
+  const std::optional<std::string> name = section_key(typed, core::section_names(state.notes));
+  if (!name || *name == old_name) return;
+  std::vector<core::NoteRecord> records;
+  for (const core::NoteRef& note : state.notes)
+    if (note && note->note.section == old_name) records.push_back(*note);
+  const bool moved = move_notes_to_section(state, records, *name, "toast.renamedSection", requests);
+  state.section_field = oskel::edit_model_from_str(moved ? *name : old_name);
+}
+
+}  // namespace
+
 void submit_composer(AppState& state, oskel::WindowRequests& requests) {
+  if (state.renaming_section) {
+    const std::string old_name = *state.renaming_section;
+    rename_section(state, old_name, requests);
+    return;
+  }
   core::NewNote note;
   note.body = trimmed(state.composer.text);
   for (const std::string& pending : state.composer_images) {

@@ -240,4 +240,29 @@ TEST_F(NoteActionsTest, ShiftArrowsMarkARangeAndKeepTheAnchor) {
   EXPECT_EQ(kiv::app::visible_note_ids(kiv::app::visible_rows(state)).size(), 4u);
 }
 
+TEST_F(NoteActionsTest, ARenameThroughTheComposerMovesTheSectionsNotes) {
+  AppState state = state_with({note("a", "Work"), note("b", "Work"), note("c", "Home")});
+  EXPECT_EQ(kiv::app::section_key("  INBOX ", {"Work"}), std::nullopt);
+  EXPECT_EQ(kiv::app::section_key(" work", {"Home", "Work"}), "Work");
+  EXPECT_EQ(kiv::app::section_key("Jobs ", {"Work"}), "Jobs");
+
+  state.renaming_section = "Work";
+  state.composer.text = "   ";
+  kiv::app::submit_composer(state, requests);
+  EXPECT_EQ(state.renaming_section, "Work");  // blank text keeps the rename going
+
+  state.composer.text = " home ";
+  kiv::app::submit_composer(state, requests);
+  EXPECT_FALSE(state.renaming_section);
+  EXPECT_TRUE(state.composer.text.empty());
+  EXPECT_EQ(state.section_field.text, "Home");
+  EXPECT_EQ(state.notes.size(), 3u);  // no note was created
+  for (const auto& listed : state.notes) EXPECT_EQ(listed->note.section, "Home");
+  EXPECT_EQ(state.toast->text, "Renamed section. Ctrl+Z to undo");
+  kiv::app::undo_last(state, requests);
+  int work = 0;
+  for (const auto& listed : state.notes) work += listed->note.section == "Work";
+  EXPECT_EQ(work, 2);
+}
+
 }  // namespace

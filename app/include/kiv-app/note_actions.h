@@ -49,8 +49,20 @@ void delete_selected_notes(AppState& state, oskel::WindowRequests& requests);
 // a section rename ends.
 void use_section(AppState& state, const std::string& name);
 
-// The composer's Enter and add button: a note from the trimmed text, the
-// section field and the pending images; only white space and no images does
+// The section a typed name means: none (the inbox) for blank text or
+// "inbox" in any case, else the known section equal to it ignoring case,
+// else the trimmed text.
+std::optional<std::string> section_key(std::string_view text,
+                                       const std::vector<std::string>& known);
+
+// Moves the notes into a section ("" for none), undoably with `toast_key` as
+// the label; false, with everything put back, when a write failed.
+bool move_notes_to_section(AppState& state, const std::vector<core::NoteRecord>& records,
+                           const std::string& section, std::string_view toast_key,
+                           oskel::WindowRequests& requests);
+
+// The composer's Enter and add button (during a section rename: the rename): a note from the
+// trimmed text, the section field and the pending images; only white space and no images does
 // nothing.
 void submit_composer(AppState& state, oskel::WindowRequests& requests);
 

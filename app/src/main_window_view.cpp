@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "kiv-app/note_list_view.h"
 #include "kiv-ui/element_style.h"
 #include "kiv-ui/surfaces.h"
 
@@ -30,8 +31,8 @@ Element list_pane(const AppState& state, const ui::Palette& palette) {
              .child(search_row(state, palette))
              // The note list and the sections, composer and bulk-bar area
              // fill the room between the search row and the status row.
-             .child(ui::flex_fill(Element().key("list").column().min_width(0)))
-             .child(Element().key("composer-area").column())
+             .child(note_list_view(state, palette))
+             .child(composer_view(state, palette))
              .child(status_row(state, palette));
   return ui::flex_fill(std::move(pane));
 }

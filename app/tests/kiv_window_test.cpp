@@ -47,7 +47,9 @@ std::array<int, 3> rgb_at(const kiv::testkit::WindowPixels& shown, uint32_t x, u
 // backdrop shows around it, down to the bottom right corner.
 bool frame_drawn(const kiv::testkit::WindowPixels& shown) {
   if (shown.width < 200 || shown.height < 200) return false;
-  const auto middle = rgb_at(shown, shown.width / 2, shown.height / 2);
+  // Just inside the pane's left edge: the list's rows and empty state keep
+  // clear of it.
+  const auto middle = rgb_at(shown, 12, shown.height / 2);
   const bool paper = middle == std::array<int, 3>{0xf7, 0xf4, 0xee} ||
                      middle == std::array<int, 3>{0x14, 0x12, 0x10};
   const auto edge = rgb_at(shown, 3, shown.height / 2);

@@ -1,0 +1,144 @@
+#include "kiv-app/host_messages.h"
+#include "kiv-app/main_window_view.h"
+#include "kiv-app/note_actions.h"
+#include "kiv-app/note_list_view.h"
+#include "kiv-i18n/translate.h"
+#include "kiv-ui/element_style.h"
+#include "kiv_unicode/properties.h"
+#include "kiv_unicode/trim.h"
+#include "oskel/edit_binding.h"
+
+namespace kiv::app {
+
+namespace {
+
+using oskel::AlignKeyword;
+using oskel::Color;
+using oskel::CursorKind;
+using oskel::Element;
+using oskel::HandlerContext;
+using oskel::Point;
+
+oskel::EditModel& composer_lens(AppState& state) {
+  return state.composer;
+}
+
+void on_composer_submit(AppState& state, HandlerContext& cx) {
+  if (cx.requests) submit_composer(state, *cx.requests);
+}
+
+std::string composer_placeholder(const AppState& state) {
+  const i18n::UiLanguage language = state.language;
+  if (state.drop_target == "composer") return i18n::i18n_translate(language, "drop.composer");
+  if (state.renaming_section)
+    return i18n::i18n_translate(language, "section.rename", {{"name", *state.renaming_section}});
+  const std::string_view section = unicode::trim(state.section_field.text, unicode::is_white_space);
+  if (!section.empty())
+    return i18n::i18n_translate(language, "section.addTo", {{"name", std::string(section)}});
+  return i18n::i18n_translate(language, "inbox.new");
+}
+
+oskel::EditModel& section_lens(AppState& state) {
+  return state.section_field;
+}
+
+// "cancel-rename" during a rename, else "leave-section" while the field
+// names a section.
+std::optional<Element> section_button(const AppState& state, const ui::Palette& palette) {
+  const std::string_view section = unicode::trim(state.section_field.text, unicode::is_white_space);
+  if (state.renaming_section)
+    return square_icon_button("cancel-rename", palette, 28)
+        .label(i18n::i18n_translate(state.language, "section.cancelRename"))
+        .on_press<AppState>([](AppState& s, HandlerContext&, Point) {
+          if (!s.renaming_section) return;
+          s.renaming_section.reset();
+          oskel::edit_model_clear(s.composer);
+        });
+  if (section.empty()) return std::nullopt;
+  return square_icon_button("leave-section", palette, 28)
+      .label(i18n::i18n_translate(state.language, "section.leave"))
+      .on_press<AppState>(
+          [](AppState& s, HandlerContext&, Point) { oskel::edit_model_clear(s.section_field); });
+}
+
+}  // namespace
+
+Element composer_view(const AppState& state, const ui::Palette& palette) {
+  const float weight = text_weight(state.settings);
+  oskel::TextStyle style;
+  style.font_size = 13;
+  style.weight = weight;
+  style.line_height = 19.5f;
+  Element box = oskel::text_box_element(state.composer, style)
+                    .key("composer")
+                    .fill_width()
+                    .wrap()
+                    .color(palette.text)
+                    .hint(composer_placeholder(state))
+                    .edits<AppState>(composer_lens)
+                    .on_submit<AppState>(on_composer_submit);
+  if (box.edit_binding) box.edit_binding->hint_color = palette.muted;
+
+  oskel::TextStyle section_style = style;
+  section_style.font_size = 12;
+  section_style.line_height = 16;
+  Element section = ui::flex_fill(oskel::text_box_element(state.section_field, section_style))
+                        .key("composer-section")
+                        .single_line()
+                        .color(palette.text)
+                        .hint(i18n::i18n_translate(state.language, "inbox.name"))
+                        .edits<AppState>(section_lens);
+  if (section.edit_binding) section.edit_binding->hint_color = palette.muted;
+  Element section_frame =
+      ui::flex_fill(Element().key("composer-section-field").row())
+          .height(30)
+          .padding_x(8)
+          .radius(12)
+          .align_items(AlignKeyword::center)
+          .background(palette.dark ? with_alpha(palette.border, 0.3f) : oskel::kTransparent)
+          .border(state.section_field.focused ? with_alpha(palette.accent, 0.3f) : palette.border,
+                  1)
+          .child(std::move(section));
+
+  Element add = Element()
+                    .key("add")
+                    .size(28, 28)
+                    .radius(9.6f)
+                    .centred()
+                    .background(palette.accent)
+                    .cursor(CursorKind::Pointer)
+                    .child(ui::text_line("+", 16, 500, 16, palette.on_accent))
+                    .on_press<AppState>(
+                        [](AppState& s, HandlerContext& cx, Point) { on_composer_submit(s, cx); });
+
+  Element toolbar = Element()
+                        .key("composer-tools")
+                        .row()
+                        .gap(4)
+                        .align_items(AlignKeyword::center)
+                        .child(std::move(section_frame))
+                        .push_child(section_button(state, palette))
+                        .child(std::move(add));
+
+  Element card =
+      Element()
+          .key("composer-card")
+          .column()
+          .background(palette.surface)
+          .radius(16.8f)
+          .padding(6)
+          .gap(6)
+          .border(state.drop_target == "composer" ? palette.accent : Color{0, 0, 0, 0.08f}, 1);
+  if (state.marked_ids.empty())
+    card = std::move(card).child(
+        Element().column().padding_y(4).min_height(44).padding_x(4).child(std::move(box)));
+  card = std::move(card).child(std::move(toolbar));
+
+  return Element()
+      .key("composer-area")
+      .column()
+      .child(Element().height(1).fill_width().background(Color{0, 0, 0, 0.06f}))
+      .child(Element().column().padding_x(10).padding_top(6).child(std::move(card)));
+}
+
+}  // namespace kiv::app

@@ -1,0 +1,345 @@
+#include "kiv-app/note_actions.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "kiv-app/toasts.h"
+#include "kiv-app/visible_rows.h"
+#include "kiv-core/ids.h"
+#include "kiv-core/list_selection.h"
+#include "kiv-core/note_filter.h"
+#include "kiv-core/trash.h"
+#include "kiv-i18n/translate.h"
+#include "kiv_unicode/case_mapping.h"
+#include "kiv_unicode/properties.h"
+#include "kiv_unicode/trim.h"
+
+namespace kiv::app {
+
+namespace {
+
+bool contains(const std::vector<std::string>& ids, const std::string& id) {
+  return std::ranges::find(ids, id) != ids.end();
+}
+
+bool& flag_of(core::Note& note, NoteFlag flag) {
+  switch (flag) {
+    case NoteFlag::pin:
+      return note.pin;
+    case NoteFlag::done:
+      return note.done;
+    case NoteFlag::archived:
+      break;
+  }
+  return note.archived;
+}
+
+std::string_view flag_label(NoteFlag flag, bool value) {
+  switch (flag) {
+    case NoteFlag::pin:
+      return "action.pin";
+    case NoteFlag::done:
+      return value ? "toast.done" : "toast.reopened";
+    case NoteFlag::archived:
+      break;
+  }
+  return value ? "toast.archived" : "toast.restored";
+}
+
+std::string trimmed(std::string_view text) {
+  return std::string(unicode::trim(text, unicode::is_white_space));
+}
+
+// The whole file, or nothing when it cannot be read.
+std::optional<std::string> read_whole(const std::filesystem::path& path) {
+  std::ifstream stream(path, std::ios::binary);
+  if (!stream) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << stream.rdbuf();
+  if (stream.bad()) return std::nullopt;
+  return std::move(bytes).str();
+}
+
+}  // namespace
+
+std::vector<core::NoteRecord> selected_note_records(const AppState& state) {
+  std::vector<core::NoteRecord> records;
+  for (const core::NoteRef& note : state.notes) {
+    if (!note) continue;
+    const bool chosen = state.marked_ids.empty() ? state.selected_id == note->note.id
+                                                 : contains(state.marked_ids, note->note.id);
+    if (chosen) records.push_back(*note);
+  }
+  if (state.marked_ids.empty()) return records;
+  // Marked notes act in list order; unlisted ones (a folded section, the
+  // other view) follow in their own order.
+  const std::vector<std::string> shown = visible_note_ids(visible_rows(state));
+  auto rank = [&](const core::NoteRecord& record) {
+    return std::ranges::find(shown, record.note.id) - shown.begin();
+  };
+  std::ranges::stable_sort(records, {}, rank);
+  return records;
+}
+
+void select_note(AppState& state, const std::string& id) {
+  if (state.selected_id == id) return;
+  state.section_picker_open = 0;
+  state.section_picker_find = 0;
+  state.note_display_toggle = 0;
+  state.selected_id = id;
+  for (const core::NoteRef& note : state.notes)
+    if (note && note->note.id == id) std::erase(state.folded_sections, note->note.section);
+  oskel::edit_model_clear(state.title_editor);
+  state.rename_editor.reset();
+  state.pending_focus = 0;
+  state.note_editor.focused = false;
+  state.saved_body.clear();
+  for (const core::NoteRef& note : state.notes) {
+    if (!note || note->note.id != id) continue;
+    if (note->body != state.note_editor.text) {
+      const bool focused = state.note_editor.focused;
+      state.note_editor = oskel::edit_model_from_str(note->body);
+      state.note_editor.focused = focused;
+    }
+    state.saved_body = note->body;
+  }
+}
+
+void move_focus(AppState& state, int delta, bool extend) {
+  const std::vector<std::string> shown = visible_note_ids(visible_rows(state));
+  if (shown.empty()) return;
+  std::optional<std::string> next;
+  const auto at = state.selected_id ? std::ranges::find(shown, *state.selected_id) : shown.end();
+  if (at != shown.end()) {
+    const auto index = static_cast<std::ptrdiff_t>(at - shown.begin()) + delta;
+    next = index >= 0 && index < static_cast<std::ptrdiff_t>(shown.size())
+               ? shown[static_cast<std::size_t>(index)]
+               : *at;
+  } else if (state.selected_id || delta > 0) {
+    next = shown.front();
+  } else {
+    next = shown.back();
+  }
+  if (next == state.selected_id) return;
+  if (extend) {
+    const std::string anchor = state.mark_anchor.value_or(state.selected_id.value_or(*next));
+    state.marked_ids = core::select_range(shown, anchor, *next);
+    state.mark_anchor = anchor;
+  } else {
+    state.mark_anchor.reset();
+  }
+  select_note(state, *next);
+}
+
+void select_with_modifiers(AppState& state, const std::string& id, bool toggle, bool range) {
+  const std::vector<std::string> shown = visible_note_ids(visible_rows(state));
+  auto [cursor, marks] =
+      core::select_click(shown, state.selected_id, state.marked_ids, id, toggle, range);
+  state.marked_ids = std::move(marks);
+  if (!toggle && !range) state.mark_anchor = id;
+  select_note(state, cursor);
+}
+
+void refocus_after_change(AppState& state, const std::vector<std::string>& before) {
+  const std::vector<std::string> after = visible_note_ids(visible_rows(state));
+  state.selected_id = core::repair_cursor(before, after, state.selected_id);
+  std::erase_if(state.marked_ids, [&](const std::string& id) { return !contains(after, id); });
+}
+
+void set_note_flag(AppState& state, const std::vector<std::string>& ids, NoteFlag flag, bool value,
+                   oskel::WindowRequests& requests) {
+  std::vector<core::NoteRecord> earlier;
+  for (const core::NoteRef& note : state.notes)
+    if (note && contains(ids, note->note.id)) earlier.push_back(*note);
+  if (earlier.empty()) return;
+  const std::vector<std::string> order = visible_note_ids(visible_rows(state));
+
+  // One write at a time; the first failure puts back what was written, so
+  // a bulk action either changes every note or none.
+  for (std::size_t i = 0; i < earlier.size(); ++i) {
+    core::NoteRecord changed = earlier[i];
+    flag_of(changed.note, flag) = value;
+    changed.note.updated = core::now_timestamp();
+    if (!core::save_note(state.vault, changed)) {
+      restore_after_failure(state, {earlier.begin(), earlier.begin() + static_cast<long>(i)},
+                            requests);
+      return;
+    }
+  }
+  reload_notes(state);
+  refocus_after_change(state, order);
+  Undo undo{
+      i18n::i18n_translate(state.language, flag_label(flag, value)), std::move(earlier), {}, {}};
+  if (flag == NoteFlag::pin) {
+    if (state.undo && !state.undo->trashed.empty()) (void)core::empty_vault_trash(state.vault);
+    state.undo = std::make_shared<Undo>(std::move(undo));
+  } else {
+    set_undo(state, std::move(undo), requests);
+  }
+}
+
+void toggle_selected_flag(AppState& state, NoteFlag flag, oskel::WindowRequests& requests) {
+  std::vector<core::NoteRecord> records = selected_note_records(state);
+  bool value = false;
+  std::vector<std::string> ids;
+  for (core::NoteRecord& record : records) {
+    value = value || !flag_of(record.note, flag);
+    ids.push_back(record.note.id);
+  }
+  set_note_flag(state, ids, flag, value, requests);
+}
+
+void delete_selected_notes(AppState& state, oskel::WindowRequests& requests) {
+  std::vector<core::NoteRecord> records = selected_note_records(state);
+  if (records.empty()) return;
+  const std::vector<std::string> order = visible_note_ids(visible_rows(state));
+  state.note_editor.focused = false;
+  state.dirty_since.reset();
+  if (state.undo && !state.undo->trashed.empty()) {
+    (void)core::empty_vault_trash(state.vault);
+    state.undo->trashed.clear();
+  }
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (core::trash_note(state.vault, records[i])) continue;
+    for (std::size_t j = 0; j < i; ++j) (void)core::restore_note(state.vault, records[j]);
+    reload_notes(state);
+    show_toast_key(state, "toast.failed", requests);
+    return;
+  }
+  reload_notes(state);
+  refocus_after_change(state, order);
+  set_undo(state,
+           Undo{i18n::i18n_translate(state.language, "toast.deleted"), {}, {}, std::move(records)},
+           requests);
+}
+
+void use_section(AppState& state, const std::string& name) {
+  state.section_field = oskel::edit_model_from_str(name);
+  state.show_archive = false;
+  state.marked_ids.clear();
+  if (state.renaming_section) {
+    state.renaming_section.reset();
+    oskel::edit_model_clear(state.composer);
+  }
+}
+
+std::optional<std::string> section_key(std::string_view text,
+                                       const std::vector<std::string>& known) {
+  const std::string typed = trimmed(text);
+  if (typed.empty()) return std::nullopt;
+  const std::string lowered = unicode::to_lower(typed);
+  if (lowered == "inbox") return std::nullopt;
+  for (const std::string& name : known)
+    if (unicode::to_lower(name) == lowered) return name;
+  return typed;
+}
+
+bool move_notes_to_section(AppState& state, const std::vector<core::NoteRecord>& records,
+                           const std::string& section, std::string_view toast_key,
+                           oskel::WindowRequests& requests) {
+  if (records.empty()) return true;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    core::NoteRecord changed = records[i];
+    changed.note.section = section;
+    changed.note.updated = core::now_timestamp();
+    if (core::save_note(state.vault, changed)) continue;
+    restore_after_failure(state, {records.begin(), records.begin() + static_cast<long>(i)},
+                          requests);
+    return false;
+  }
+  reload_notes(state);
+  set_undo(state, Undo{i18n::i18n_translate(state.language, toast_key), records, {}, {}}, requests);
+  return true;
+}
+
+namespace {
+
+void rename_section(AppState& state, const std::string& old_name, oskel::WindowRequests& requests) {
+  const std::string typed = trimmed(state.composer.text);
+  if (typed.empty()) return;
+  state.renaming_section.reset();
+  oskel::edit_model_clear(state.composer);
+  const std::optional<std::string> name = section_key(typed, core::section_names(state.notes));
+  if (!name || *name == old_name) return;
+  std::vector<core::NoteRecord> records;
+  for (const core::NoteRef& note : state.notes)
+    if (note && note->note.section == old_name) records.push_back(*note);
+  const bool moved = move_notes_to_section(state, records, *name, "toast.renamedSection", requests);
+  state.section_field = oskel::edit_model_from_str(moved ? *name : old_name);
+}
+
+}  // namespace
+
+void submit_composer(AppState& state, oskel::WindowRequests& requests) {
+  if (state.renaming_section) {
+    const std::string old_name = *state.renaming_section;
+    rename_section(state, old_name, requests);
+    return;
+  }
+  core::NewNote note;
+  note.body = trimmed(state.composer.text);
+  for (const std::string& pending : state.composer_images) {
+    const std::filesystem::path path(pending);
+    const std::filesystem::path name = path.filename();
+    if (name.empty() || name == "." || name == "..") continue;
+    std::optional<std::string> bytes = read_whole(path);
+    if (!bytes) continue;
+    note.images.emplace_back(core::AttachmentBytes{name.string(), std::move(*bytes)});
+  }
+  if (note.body.empty() && note.images.empty()) return;
+  note.section = trimmed(state.section_field.text);
+  if (!core::create_note(state.vault, note)) {
+    reload_notes(state);
+    show_toast_key(state, "toast.failed", requests);
+    return;
+  }
+  oskel::edit_model_clear(state.composer);
+  state.composer_images.clear();
+  state.show_archive = false;
+  reload_notes(state);
+  show_toast_key(state, "toast.added", requests);
+}
+
+bool run_list_action(AppState& state, keys::KeyBindingAction action,
+                     oskel::WindowRequests& requests) {
+  using A = keys::KeyBindingAction;
+  switch (action) {
+    case A::focus_next:
+    case A::focus_prev:
+    case A::extend_next:
+    case A::extend_prev:
+      move_focus(state, action == A::focus_next || action == A::extend_next ? 1 : -1,
+                 action == A::extend_next || action == A::extend_prev);
+      return true;
+    case A::toggle_mark:
+      if (state.selected_id) select_with_modifiers(state, *state.selected_id, true, false);
+      return true;
+    case A::select_all:
+      state.marked_ids = visible_note_ids(visible_rows(state));
+      return true;
+    case A::pin:
+      toggle_selected_flag(state, NoteFlag::pin, requests);
+      return true;
+    case A::done:
+      toggle_selected_flag(state, NoteFlag::done, requests);
+      return true;
+    case A::archive:
+      toggle_selected_flag(state, NoteFlag::archived, requests);
+      return true;
+    case A::delete_note:
+      delete_selected_notes(state, requests);
+      return true;
+    case A::undo:
+      undo_last(state, requests);
+      return true;
+    case A::toggle_view:
+      state.show_archive = !state.show_archive;
+      state.marked_ids.clear();
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace kiv::app

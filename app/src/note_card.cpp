@@ -1,0 +1,136 @@
+#include <algorithm>
+
+#include "kiv-app/main_window_view.h"
+#include "kiv-app/note_actions.h"
+#include "kiv-app/note_list_view.h"
+#include "kiv-core/format.h"
+#include "kiv-core/reminders.h"
+#include "kiv-i18n/translate.h"
+#include "kiv-ui/element_style.h"
+#include "kiv-ui/surfaces.h"
+#include "kiv_unicode/properties.h"
+#include "kiv_unicode/trim.h"
+
+namespace kiv::app {
+
+namespace {
+
+using oskel::AlignKeyword;
+using oskel::Color;
+using oskel::CursorKind;
+using oskel::Element;
+using oskel::HandlerContext;
+using oskel::Point;
+
+bool contains(const std::vector<std::string>& ids, const std::string& id) {
+  return std::ranges::find(ids, id) != ids.end();
+}
+
+// Done: a filled dot in a ring; pinned: a filled ring; otherwise an empty
+// ring.
+Element mark_glyph(const core::Note& note, const ui::Palette& palette) {
+  Element ring = Element().size(14, 14).radius(7).centred().border(
+      note.done || note.pin ? palette.muted : with_alpha(palette.muted, 0.8f), 1);
+  if (note.done)
+    return std::move(ring).child(Element().size(8, 8).radius(4).background(palette.muted));
+  if (note.pin) return std::move(ring).background(with_alpha(palette.muted, 0.5f));
+  return ring;
+}
+
+std::string facts_text(const core::NoteRecord& record, i18n::UiLanguage language) {
+  std::vector<std::string> facts;
+  facts.push_back(core::relative_time_text(record.note.created, language));
+  if (!record.note.tags.empty()) {
+    std::string tags;
+    for (const std::string& tag : record.note.tags) tags += (tags.empty() ? "" : " ") + tag;
+    facts.push_back(std::move(tags));
+  }
+  facts.push_back(core::note_source_label(record.note.source, record.note.page, record.note.url));
+  std::string joined;
+  for (const std::string& fact : facts) {
+    if (fact.empty()) continue;
+    if (!joined.empty()) joined += " \u00b7 ";
+    joined += fact;
+  }
+  return joined;
+}
+
+}  // namespace
+
+Element note_card(const AppState& state, const core::NoteRecord& record,
+                  const ui::Palette& palette) {
+  const std::string& id = record.note.id;
+  const bool open = state.selected_id == id;
+  const bool marked = contains(state.marked_ids, id) || state.drop_target == id;
+  const bool done = record.note.done;
+  const bool open_alone = open && state.marked_ids.size() < 2;
+  const float weight = text_weight(state.settings);
+  const bool compact = state.settings.density == "compact";
+
+  const bool blank = unicode::trim(record.body, unicode::is_white_space).empty();
+  const std::string title = blank && !record.note.audio.empty()
+                                ? i18n::i18n_translate(state.language, "drov.voiceNote")
+                                : core::note_title(record.body);
+  Element title_text = ui::text_line(title, 13, weight, compact ? 16.9f : 17.875f,
+                                     done ? palette.muted : palette.text)
+                           .single_line()
+                           .truncate();
+  if (done && !title.empty() && title_text.text)
+    make_mut(title_text.text)
+        .strike_spans.push_back({0, static_cast<std::uint32_t>(title.size()), {}});
+
+  Element facts = ui::text_line(facts_text(record, state.language), 11, weight,
+                                compact ? 14.3f : 15.0f, palette.muted)
+                      .single_line()
+                      .truncate();
+  if (facts.text) {
+    oskel::TextStyle style = facts.text->style;
+    style.feature_text = "\"tnum\" 1";
+    facts = std::move(facts).font(std::move(style));
+  }
+
+  Element mark = Element()
+                     .key("mark")
+                     .margin_top(2)
+                     .cursor(CursorKind::Pointer)
+                     .child(mark_glyph(record.note, palette))
+                     .on_press<AppState>([id, done](AppState& s, HandlerContext& cx, Point) {
+                       if (cx.requests) set_note_flag(s, {id}, NoteFlag::done, !done, *cx.requests);
+                     });
+
+  Element card = Element()
+                     .key("kiv-" + id)
+                     .row()
+                     .fill_width()
+                     .padding_x(6)
+                     .padding_y(compact ? 1 : 4)
+                     .gap(6)
+                     .radius(9.6f)
+                     .cursor(CursorKind::Pointer)
+                     .child(std::move(mark))
+                     .child(ui::flex_fill(Element().column().min_width(0))
+                                .child(std::move(title_text))
+                                .child(std::move(facts)));
+  if (record.note.images.empty() && !record.note.audio.empty())
+    card = std::move(card).child(
+        Element().margin_top(2).child(ui::text_line("\u25cf", 10, 400, 14, palette.muted)));
+
+  if (marked) {
+    card = std::move(card).background(with_alpha(palette.accent, 0.15f)).border(palette.accent, 1);
+  } else if (open_alone) {
+    card = ui::fade_gradient(std::move(card), palette);
+  } else if (open) {
+    card = std::move(card).background(with_alpha(palette.accent, 0.10f));
+  }
+
+  return std::move(card)
+      .on_press<AppState>([id](AppState& s, HandlerContext& cx, Point) {
+        // Shift, Command, Alt, Control, Super.
+        const auto& held = cx.requests ? cx.requests->modifiers : std::array<std::uint8_t, 5>{};
+        select_with_modifiers(s, id, held[3] != 0 || held[1] != 0, held[0] != 0);
+      })
+      .on<AppState>(&oskel::ElementProps::on_double_press,
+                    [id](AppState& s, HandlerContext&, Point) { select_note(s, id); });
+}
+
+}  // namespace kiv::app

@@ -1,0 +1,213 @@
+#include "kiv-app/note_list_view.h"
+
+#include <algorithm>
+
+#include "files/atomic_write.h"
+#include "kiv-app/main_window_view.h"
+#include "kiv-app/note_actions.h"
+#include "kiv-core/list_selection.h"
+#include "kiv-core/paths.h"
+#include "kiv-i18n/translate.h"
+#include "kiv-keys/chord_text.h"
+#include "kiv-ui/element_style.h"
+#include "kiv-ui/keycaps.h"
+#include "kiv_unicode/properties.h"
+#include "kiv_unicode/trim.h"
+
+namespace kiv::app {
+
+namespace {
+
+using oskel::AlignKeyword;
+using oskel::CursorKind;
+using oskel::Element;
+using oskel::HandlerContext;
+using oskel::Point;
+
+// Chevron of the fold button: pointing right while folded, down otherwise.
+Element chevron(bool folded, oskel::Color color) {
+  return ui::text_line(folded ? "\u203a" : "\u2304", 12, 500, 12, color);
+}
+
+Element section_header(const AppState& state, const VisibleRow& row, const ui::Palette& palette) {
+  const float weight = text_weight(state.settings);
+  const bool folded = row.kind == RowKind::folded_section;
+  const std::string& name = row.section;
+  const i18n::UiLanguage language = state.language;
+  auto fold = [name](AppState& s, HandlerContext&, Point) { toggle_section_fold(s, name); };
+
+  Element header = Element()
+                       .key("section-" + name)
+                       .row()
+                       .margin_x(10)
+                       .padding_x(6)
+                       .padding_top(8)
+                       .padding_bottom(2)
+                       .gap(6)
+                       .align_items(AlignKeyword::center)
+                       .cursor(CursorKind::Pointer);
+  header = std::move(header).child(
+      ui::margins(
+          Element()
+              .key("fold-" + name)
+              .size(16, 16)
+              .radius(4)
+              .centred()
+              .cursor(CursorKind::Pointer)
+              .label(i18n::i18n_translate(language, folded ? "section.expand" : "section.collapse"))
+              .child(chevron(folded, palette.muted)),
+          -4, std::nullopt, std::nullopt, std::nullopt)
+          .on_press<AppState>(fold));
+  header = std::move(header).child(
+      ui::text_line(name, 11, weight, 16.5f, row.composer_section ? palette.text : palette.muted)
+          .single_line()
+          .truncate()
+          .shrink(1)
+          .min_width(0));
+  if (folded) {
+    Element count = ui::text_line(std::to_string(row.count), 11, weight, 16.5f,
+                                  with_alpha(palette.muted, 0.7f));
+    if (count.text) {
+      oskel::TextStyle style = count.text->style;
+      style.feature_text = "\"tnum\" 1";
+      count = std::move(count).font(std::move(style));
+    }
+    header = std::move(header).child(Element()
+                                         .key("fold-count-" + name)
+                                         .padding_x(5)
+                                         .radius(4)
+                                         .cursor(CursorKind::Pointer)
+                                         .label(i18n::i18n_translate(language, "section.expand"))
+                                         .child(std::move(count))
+                                         .on_press<AppState>(fold));
+  }
+  header = std::move(header).child(
+      ui::flex_fill(Element().height(1).min_width(16).background(palette.border)));
+  return std::move(header)
+      .on_press<AppState>([name](AppState& s, HandlerContext&, Point) { use_section(s, name); })
+      .on<AppState>(&oskel::ElementProps::on_double_press, fold);
+}
+
+Element hint_row(std::string_view chord, std::string_view label, const ui::Palette& palette,
+                 float weight) {
+  return Element()
+      .row()
+      .gap(4)
+      .align_items(AlignKeyword::center)
+      .child(ui::keycap_hint(chord, palette, palette.muted, 20))
+      .child(ui::text_line(label, 13, weight, 17.875f, palette.muted));
+}
+
+// "hold Ctrl, double-tap Shift" for a draw chord list of two equal
+// two-key chords; nothing otherwise.
+std::optional<std::string> hold_double_text(const keys::ChordList& chords,
+                                            i18n::UiLanguage language) {
+  if (chords.size() != 2 || chords[0] != chords[1]) return std::nullopt;
+  const std::string& chord = chords[0];
+  const std::size_t plus = chord.find('+');
+  if (plus == std::string::npos || chord.find('+', plus + 1) != std::string::npos)
+    return std::nullopt;
+  return i18n::i18n_translate(
+      language, "capture.holdDouble",
+      {{"held", chord.substr(0, plus)}, {"tapped", chord.substr(plus + 1)}});
+}
+
+Element empty_state(const AppState& state, const ui::Palette& palette) {
+  const float weight = text_weight(state.settings);
+  const i18n::UiLanguage language = state.language;
+  auto text = [&](std::string value) {
+    return ui::text_line(value, 13, weight, 17.875f, palette.muted).wrap();
+  };
+  Element column =
+      Element().key("empty").column().fill_width().padding_x(16).padding_y(20).gap(4).align_items(
+          AlignKeyword::center);
+  const std::string_view query = unicode::trim(state.search_field.text, unicode::is_white_space);
+  if (!query.empty())
+    return std::move(column).child(
+        text(i18n::i18n_translate(language, "empty.search", {{"query", std::string(query)}})));
+  if (state.show_archive)
+    return std::move(column).child(text(i18n::i18n_translate(language, "empty.archived")));
+
+  const core::Settings& settings = state.settings;
+  auto hint = [&](std::string chord, std::string_view key) {
+    column = std::move(column).child(
+        hint_row(chord, i18n::i18n_translate(language, key), palette, weight));
+  };
+  if (!settings.capture.empty())
+    hint(keys::capture_chords_label(settings.capture, language), "empty.selection");
+  if (settings.fn_dictate || !settings.dictate_capture.empty())
+    hint(settings.fn_dictate ? "fn" : capture_hold_label(settings.dictate_capture, language),
+         "empty.dictate");
+  if (!settings.annotate_out.empty())
+    hint(keys::capture_chords_label(settings.annotate_out, language), "empty.annotate");
+  if (!settings.note_capture.empty())
+    hint(keys::capture_chords_label(settings.note_capture, language), "empty.note");
+  if (!settings.voice_capture.empty())
+    hint(capture_hold_label(settings.voice_capture, language), "empty.speak");
+  if (!settings.draw_capture.empty())
+    hint(hold_double_text(settings.draw_capture, language)
+             .value_or(keys::capture_chords_label(settings.draw_capture, language)),
+         "empty.draw");
+  return std::move(column).child(text(i18n::i18n_translate(language, "empty.drop")));
+}
+
+}  // namespace
+
+std::string capture_hold_label(const keys::ChordList& chords, i18n::UiLanguage language) {
+  if (chords.empty()) return i18n::i18n_translate(language, "capture.holdWord");
+  return i18n::i18n_translate(
+      language, "capture.hold",
+      {{"keys", keys::capture_chords_label(std::span(chords.data(), 1), language)}});
+}
+
+Element note_list_view(const AppState& state, const ui::Palette& palette) {
+  const std::vector<VisibleRow> rows = visible_rows(state);
+  Element list = ui::flex_fill(Element().key("list").column().fill_width()).min_height(0);
+  if (rows.empty())
+    return std::move(list).child(ui::flex_fill(Element().key("rows").column().fill_width().scroll())
+                                     .child(empty_state(state, palette)));
+
+  // Only the rows in view are built and laid out: a vault of thousands of
+  // notes costs what a screenful does.
+  Element stack = Element().key("rows-stack").column().fill_width().virtualize(36);
+  for (const VisibleRow& row : rows) {
+    if (row.kind == RowKind::note) {
+      stack = std::move(stack).child(Element()
+                                         .key("wrap-" + row.note->note.id)
+                                         .row()
+                                         .padding_x(10)
+                                         .padding_y(3)
+                                         .child(note_card(state, *row.note, palette)));
+    } else {
+      stack = std::move(stack).child(section_header(state, row, palette));
+    }
+  }
+  return std::move(list).child(ui::flex_fill(Element().key("rows").column().fill_width().scroll())
+                                   .padding_y(2)
+                                   .child(std::move(stack)));
+}
+
+void toggle_section_fold(AppState& state, const std::string& name) {
+  auto& folded = state.folded_sections;
+  if (const auto at = std::ranges::find(folded, name); at != folded.end()) {
+    folded.erase(at);
+  } else {
+    folded.push_back(name);
+    std::erase_if(state.marked_ids, [&](const std::string& id) {
+      return std::ranges::any_of(state.notes, [&](const core::NoteRef& note) {
+        return note && note->note.id == id && note->note.section == name;
+      });
+    });
+    if (state.selected_id)
+      for (const core::NoteRef& note : state.notes)
+        if (note && note->note.id == *state.selected_id && note->note.section == name)
+          state.selected_id.reset();
+  }
+  std::string text;
+  for (const std::string& section : folded) text += section + "\n";
+  std::error_code error;
+  std::filesystem::create_directories(core::config_dir(), error);
+  (void)files::write_file_atomic(core::config_dir() / "folded-sections", text);
+}
+
+}  // namespace kiv::app

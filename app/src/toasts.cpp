@@ -1,0 +1,68 @@
+#include "kiv-app/toasts.h"
+
+#include "kiv-app/main_tick.h"
+#include "kiv-app/note_actions.h"
+#include "kiv-core/ids.h"
+#include "kiv-core/trash.h"
+#include "kiv-i18n/translate.h"
+
+namespace kiv::app {
+
+namespace {
+
+void save_with_new_time(const core::Vault& vault, core::NoteRecord record) {
+  record.note.updated = core::now_timestamp();
+  (void)core::save_note(vault, record);
+}
+
+}  // namespace
+
+void show_toast(AppState& state, std::string text, oskel::WindowRequests& requests) {
+  state.toast = Toast{std::move(text), std::chrono::steady_clock::now() + kToastLifetime};
+  request_frame_after(requests, kToastLifetime);
+}
+
+void show_toast_key(AppState& state, std::string_view key, oskel::WindowRequests& requests) {
+  show_toast(state, i18n::i18n_translate(state.language, key), requests);
+}
+
+void set_undo(AppState& state, Undo undo, oskel::WindowRequests& requests) {
+  if (state.undo && !state.undo->trashed.empty()) (void)core::empty_vault_trash(state.vault);
+  std::string hint =
+      i18n::i18n_translate(state.language, "toast.undoHint", {{"label", undo.label}});
+  state.undo = std::make_shared<Undo>(std::move(undo));
+  show_toast(state, std::move(hint), requests);
+}
+
+void undo_last(AppState& state, oskel::WindowRequests& requests) {
+  if (!state.undo) return;
+  const std::shared_ptr<Undo> undo = std::move(state.undo);
+  for (const core::NoteRecord& record : undo->trashed)
+    (void)core::restore_note(state.vault, record);
+  for (const core::NoteRecord& record : undo->previous) save_with_new_time(state.vault, record);
+  for (const std::string& id : undo->created_ids) {
+    auto record = core::find_note(state.vault, id);
+    if (!record || record->note.id != id) continue;
+    record->note.archived = true;
+    save_with_new_time(state.vault, std::move(*record));
+  }
+  reload_notes(state);
+  const core::NoteRecord* focus = !undo->trashed.empty()    ? &undo->trashed.front()
+                                  : !undo->previous.empty() ? &undo->previous.front()
+                                                            : nullptr;
+  if (focus) {
+    state.show_archive = focus->note.archived;
+    state.selected_id.reset();
+    select_note(state, focus->note.id);
+  }
+  show_toast_key(state, "toast.undone", requests);
+}
+
+void restore_after_failure(AppState& state, const std::vector<core::NoteRecord>& written,
+                           oskel::WindowRequests& requests) {
+  for (const core::NoteRecord& record : written) save_with_new_time(state.vault, record);
+  reload_notes(state);
+  show_toast_key(state, "toast.failed", requests);
+}
+
+}  // namespace kiv::app

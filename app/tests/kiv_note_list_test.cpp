@@ -1,0 +1,97 @@
+// The running program on a private Xvfb lists the vault's note files, and a
+// press on a card's mark writes the note back as done.
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "base/child_process.h"
+#include "oskel-render/clipboard_snapshot.h"
+#include "testkit_temp_folder/temp_folder.h"
+#include "x11_testkit/window_tools.h"
+#include "x11_testkit/xvfb.h"
+
+namespace {
+
+using kiv::testkit::run_x11_tool;
+
+void write_png(const std::string& name, const kiv::testkit::WindowPixels& pixels) {
+  auto png = oskel::encode_png({pixels.width, pixels.height, pixels.rgba});
+  ASSERT_TRUE(png);
+  std::ofstream(std::string(KIV_BUILD_DIR) + "/" + name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+}
+
+bool eventually(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return condition();
+}
+
+// The bodies of the vault's note files that contain `text`.
+int notes_containing(const std::filesystem::path& vault, const std::string& text) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(vault)) {
+    if (entry.path().extension() != ".md" || entry.path().filename() == "INDEX.md" ||
+        entry.path().filename() == "SKILL.md")
+      continue;
+    std::ifstream file(entry.path());
+    std::stringstream content;
+    content << file.rdbuf();
+    if (content.str().find(text) != std::string::npos) ++count;
+  }
+  return count;
+}
+
+TEST(KivNoteList, ListsTheVaultAndMarksANoteDoneFromItsCard) {
+  const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
+  if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
+  setenv("LP_NUM_THREADS", "2", 0);
+  unsetenv("WAYLAND_DISPLAY");
+  auto server = kiv::testkit::XvfbServer::start("1280x800x24");
+  ASSERT_TRUE(server) << server.error().message;
+  kiv::testkit::TempFolder home;
+  setenv("HOME", home.path().c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
+  unsetenv("XDG_DATA_HOME");
+  // See kiv_window_test: the software driver's allocations outlive exit.
+  setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+  const auto vault = home.path() / "vault";
+  home.write("vault/2026-12-17-abc123.md",
+             "---\nid: abc123\ncreated: \"2026-12-17T10:00:00.000Z\"\n---\nAn earlier note\n");
+  const auto settings = home.write("settings.json", "{\"vaultPath\":\"" + vault.string() + "\"}");
+  setenv("KIV_SETTINGS", settings.c_str(), 1);
+
+  auto kiv = kiv::ChildProcess::spawn({std::string(KIV_BUILD_DIR) + "/app/kiv", {}});
+  unsetenv("KIV_SETTINGS");
+  ASSERT_TRUE(kiv) << kiv.error().message;
+  auto found = run_x11_tool(server->display(), "xdotool", {"search", "--sync", "--name", "^Kiv$"});
+  ASSERT_TRUE(found) << found.error().message;
+  const uint32_t id = static_cast<uint32_t>(std::stoul(*found));
+  ASSERT_TRUE(eventually([&] {
+    auto shown = kiv::testkit::capture_window(server->display(), id);
+    return shown && shown->width == 360 && shown->height == 600;
+  }));
+
+  // The mark circle of the listed note's card: a press marks the note done
+  // in its file.
+  ASSERT_TRUE(run_x11_tool(server->display(), "xdotool",
+                           {"mousemove", "--window", *found, "30", "97", "click", "1"}));
+  EXPECT_TRUE(eventually([&] { return notes_containing(vault, "done: true") == 1; }));
+  EXPECT_EQ(notes_containing(vault, "An earlier note"), 1);
+  if (auto shown = kiv::testkit::capture_window(server->display(), id))
+    write_png("kiv_note_done.png", *shown);
+
+  ASSERT_TRUE(kiv::testkit::send_delete_window(server->display(), id));
+  const auto status = kiv->wait_for(std::chrono::seconds(30));
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(status->success());
+}
+
+}  // namespace

@@ -1,0 +1,268 @@
+// The note list's rows, the composer's new notes, toasts and undo, and the
+// note actions over a real vault folder.
+
+#include "kiv-app/note_actions.h"
+
+#include <gmock/gmock.h>
+
+#include "kiv-app/toasts.h"
+#include "kiv-app/visible_rows.h"
+#include "kiv-core/vault_updates.h"
+#include "testkit_scoped_env/scoped_env.h"
+#include "testkit_temp_folder/temp_folder.h"
+
+namespace {
+
+using kiv::app::AppState;
+using kiv::app::RowKind;
+using kiv::app::VisibleRow;
+
+class NoteActionsTest : public ::testing::Test {
+ protected:
+  kiv::testkit::TempFolder folder;
+  kiv::testkit::ScopedEnv config{"XDG_CONFIG_HOME", folder.path().c_str()};
+  kiv::testkit::ScopedEnv settings_file{"KIV_SETTINGS", nullptr};
+  kiv::core::Vault vault = *kiv::core::open_vault(folder.path() / "vault");
+  oskel::WindowRequests requests;
+
+  AppState state_with(const std::vector<kiv::core::NewNote>& notes) {
+    for (const kiv::core::NewNote& note : notes) EXPECT_TRUE(kiv::core::create_note(vault, note));
+    kiv::app::AppStateEnvironment environment;
+    environment.tooling = true;
+    environment.vault = vault;
+    return kiv::app::make_app_state(std::move(environment));
+  }
+
+  static kiv::core::NewNote note(std::string body, std::string section = "") {
+    kiv::core::NewNote made;
+    made.body = std::move(body);
+    made.section = std::move(section);
+    return made;
+  }
+
+  // The rows as "body" for notes, "[name]" or "[name:count]" for headers.
+  static std::vector<std::string> shown(const AppState& state) {
+    std::vector<std::string> out;
+    for (const VisibleRow& row : kiv::app::visible_rows(state)) {
+      if (row.kind == RowKind::note)
+        out.push_back(row.note->body);
+      else if (row.kind == RowKind::section)
+        out.push_back("[" + row.section + "]");
+      else
+        out.push_back("[" + row.section + ":" + std::to_string(row.count) + "]");
+    }
+    return out;
+  }
+
+  std::string body_on_disk(const std::string& id) {
+    auto found = kiv::core::find_note(vault, id);
+    return found ? found->body : "<missing>";
+  }
+};
+
+TEST_F(NoteActionsTest, RowsGroupSectionsFoldOutsideSearchAndMarkTheComposerSection) {
+  AppState state = state_with({note("loose"), note("w1", "Work"), note("h1", "Home"),
+                               note("w2", "work"), note("w3", "Work")});
+  // Done notes follow the open ones of their group.
+  kiv::core::NoteRecord done = *kiv::core::find_note(vault, state.notes.back()->note.id);
+  done.note.done = true;
+  ASSERT_TRUE(kiv::core::save_note(vault, done));
+  kiv::app::reload_notes(state);
+  const std::vector<std::string> all = shown(state);
+  ASSERT_EQ(all.front(), "loose");
+  EXPECT_EQ(std::ranges::count(all, "[Work]"), 1);
+  EXPECT_EQ(std::ranges::count(all, "[work]"), 1);  // case makes another section
+
+  state.folded_sections = {"Work"};
+  EXPECT_THAT(shown(state), ::testing::Contains("[Work:2]"));
+  EXPECT_THAT(shown(state), ::testing::Not(::testing::Contains("w3")));
+  state.search_field.text = "w3";
+  EXPECT_EQ(shown(state), (std::vector<std::string>{"[Work]", "w3"}));
+  state.search_field.text = "   ";
+  EXPECT_THAT(shown(state), ::testing::Contains("[Work:2]"));
+
+  state.section_field.text = "Home ";
+  for (const VisibleRow& row : kiv::app::visible_rows(state))
+    if (row.kind != RowKind::note) {
+      EXPECT_EQ(row.composer_section, row.section == "Home");
+    }
+
+  state.settings.show_done = false;
+  EXPECT_THAT(shown(state), ::testing::Not(::testing::Contains("loose")));
+  state.show_archive = true;
+  EXPECT_TRUE(kiv::app::visible_rows(state).empty());
+}
+
+TEST_F(NoteActionsTest, ComposerAddsTrimmedNotesAndIgnoresBlankText) {
+  AppState state = state_with({});
+  state.composer.text = "  \n \t ";
+  kiv::app::submit_composer(state, requests);
+  EXPECT_TRUE(state.notes.empty());
+  EXPECT_FALSE(state.toast);
+  EXPECT_EQ(state.composer.text, "  \n \t ");
+
+  state.show_archive = true;
+  state.composer.text = "  Buy milk \n";
+  state.section_field.text = " Errands ";
+  const auto before = std::chrono::steady_clock::now();
+  kiv::app::submit_composer(state, requests);
+  ASSERT_EQ(state.notes.size(), 1u);
+  EXPECT_EQ(state.notes[0]->body, "Buy milk");
+  EXPECT_EQ(state.notes[0]->note.section, "Errands");
+  EXPECT_EQ(body_on_disk(state.notes[0]->note.id), "Buy milk");
+  EXPECT_FALSE(state.show_archive);
+  EXPECT_TRUE(state.composer.text.empty());
+  EXPECT_EQ(state.section_field.text, " Errands ");
+  ASSERT_TRUE(state.toast);
+  EXPECT_EQ(state.toast->text, "Added");
+  EXPECT_GE(state.toast->until, before + kiv::app::kToastLifetime);
+  ASSERT_FALSE(requests.wake_after.empty());
+  EXPECT_EQ(requests.wake_after.back().seconds, 2u);
+  EXPECT_EQ(requests.wake_after.back().nanos, 200'000'000u);
+}
+
+TEST_F(NoteActionsTest, ComposerStoresReadableImagesAndSkipsMissingOnes) {
+  AppState state = state_with({});
+  const auto image = folder.write("pic.png", "\x89PNG\r\n\x1a\n fake");
+  state.composer_images = {image.string(), (folder.path() / "gone.png").string()};
+  kiv::app::submit_composer(state, requests);
+  ASSERT_EQ(state.notes.size(), 1u);
+  EXPECT_EQ(state.notes[0]->note.images.size(), 1u);
+  EXPECT_TRUE(state.composer_images.empty());
+}
+
+TEST_F(NoteActionsTest, ASecondActionReplacesTheToastForAFullLifetime) {
+  AppState state = state_with({note("a"), note("b")});
+  state.selected_id = state.notes[0]->note.id;
+  kiv::app::toggle_selected_flag(state, kiv::app::NoteFlag::done, requests);
+  ASSERT_TRUE(state.toast);
+  EXPECT_EQ(state.toast->text, "Done. Ctrl+Z to undo");
+  const auto first_until = state.toast->until;
+  state.selected_id = state.notes[1]->note.id;
+  kiv::app::toggle_selected_flag(state, kiv::app::NoteFlag::archived, requests);
+  EXPECT_EQ(state.toast->text, "Archived. Ctrl+Z to undo");
+  EXPECT_GT(state.toast->until, first_until);
+  EXPECT_GE(state.toast->until, std::chrono::steady_clock::now() + kiv::app::kToastLifetime -
+                                    std::chrono::milliseconds(100));
+}
+
+TEST_F(NoteActionsTest, ABulkActionFailingPartWayLeavesEveryNoteUnchanged) {
+  AppState state = state_with({note("1"), note("2"), note("3"), note("4"), note("5")});
+  ASSERT_EQ(state.notes.size(), 5u);
+  std::vector<std::string> ids;
+  for (const auto& listed : state.notes) ids.push_back(listed->note.id);
+  // The third note's file can no longer be replaced: a folder stands in its
+  // place.
+  const auto third = vault.root / state.notes[2]->file_name;
+  std::filesystem::remove(third);
+  std::filesystem::create_directories(third / "blocker");
+
+  kiv::app::set_note_flag(state, ids, kiv::app::NoteFlag::archived, true, requests);
+  ASSERT_TRUE(state.toast);
+  EXPECT_EQ(state.toast->text, "That did not work. Nothing changed.");
+  EXPECT_FALSE(state.undo);
+  for (const std::string& id : {ids[0], ids[1], ids[3], ids[4]}) {
+    auto found = kiv::core::find_note(vault, id);
+    ASSERT_TRUE(found) << id;
+    EXPECT_FALSE(found->note.archived) << id;
+  }
+}
+
+TEST_F(NoteActionsTest, ArchiveDeleteAndUndoPutNotesBack) {
+  AppState state = state_with({note("keep"), note("bin")});
+  const std::string keep = state.notes[1]->note.id;
+  const std::string bin = state.notes[0]->note.id;
+
+  state.marked_ids = {keep};
+  kiv::app::toggle_selected_flag(state, kiv::app::NoteFlag::archived, requests);
+  EXPECT_TRUE(kiv::core::find_note(vault, keep)->note.archived);
+  kiv::app::undo_last(state, requests);
+  EXPECT_FALSE(kiv::core::find_note(vault, keep)->note.archived);
+  EXPECT_EQ(state.toast->text, "Undone");
+  EXPECT_EQ(state.selected_id, keep);
+  kiv::app::undo_last(state, requests);  // one level deep: nothing more
+  EXPECT_FALSE(kiv::core::find_note(vault, keep)->note.archived);
+
+  state.marked_ids.clear();
+  state.selected_id = bin;
+  kiv::app::delete_selected_notes(state, requests);
+  EXPECT_EQ(body_on_disk(bin), "<missing>");
+  EXPECT_EQ(state.notes.size(), 1u);
+  EXPECT_EQ(state.toast->text, "Deleted. Ctrl+Z to undo");
+  kiv::app::undo_last(state, requests);
+  EXPECT_EQ(body_on_disk(bin), "bin");
+  EXPECT_EQ(state.notes.size(), 2u);
+
+  // Pin records its undo without a toast of its own.
+  state.toast.reset();
+  state.selected_id = keep;
+  kiv::app::toggle_selected_flag(state, kiv::app::NoteFlag::pin, requests);
+  EXPECT_TRUE(kiv::core::find_note(vault, keep)->note.pin);
+  EXPECT_FALSE(state.toast);
+  EXPECT_EQ(state.notes[0]->note.id, keep);  // pinned first
+}
+
+TEST_F(NoteActionsTest, ShiftArrowsMarkARangeAndKeepTheAnchor) {
+  AppState state = state_with({note("n1"), note("n2"), note("n3"), note("n4")});
+  const std::vector<std::string> order = kiv::app::visible_note_ids(kiv::app::visible_rows(state));
+  using A = kiv::keys::KeyBindingAction;
+  // Arrow up with nothing selected takes the last note; down at the end stays.
+  EXPECT_TRUE(kiv::app::run_list_action(state, A::focus_prev, requests));
+  EXPECT_EQ(state.selected_id, order.back());
+  kiv::app::run_list_action(state, A::focus_next, requests);
+  EXPECT_EQ(state.selected_id, order.back());
+
+  state.selected_id = order[0];
+  kiv::app::run_list_action(state, A::extend_next, requests);
+  kiv::app::run_list_action(state, A::extend_next, requests);
+  EXPECT_EQ(state.marked_ids, (std::vector<std::string>{order[0], order[1], order[2]}));
+  EXPECT_EQ(state.mark_anchor, order[0]);
+  EXPECT_EQ(state.selected_id, order[2]);
+  // A plain arrow moves on and keeps the marks.
+  kiv::app::run_list_action(state, A::focus_next, requests);
+  EXPECT_EQ(state.selected_id, order[3]);
+  EXPECT_EQ(state.marked_ids.size(), 3u);
+
+  // A plain click clears the marks; Control toggles; Shift marks a range.
+  kiv::app::select_with_modifiers(state, order[1], false, false);
+  EXPECT_TRUE(state.marked_ids.empty());
+  kiv::app::select_with_modifiers(state, order[3], false, true);
+  EXPECT_EQ(state.marked_ids, (std::vector<std::string>{order[1], order[2], order[3]}));
+  kiv::app::select_with_modifiers(state, order[2], true, false);
+  EXPECT_EQ(state.marked_ids, (std::vector<std::string>{order[1], order[3]}));
+  EXPECT_EQ(state.selected_id, order[2]);
+
+  // Archiving the marked notes moves the selection on and records undo.
+  kiv::app::run_list_action(state, A::archive, requests);
+  EXPECT_EQ(kiv::app::visible_note_ids(kiv::app::visible_rows(state)).size(), 2u);
+  EXPECT_TRUE(state.marked_ids.empty());
+  kiv::app::run_list_action(state, A::undo, requests);
+  EXPECT_EQ(kiv::app::visible_note_ids(kiv::app::visible_rows(state)).size(), 4u);
+}
+
+TEST_F(NoteActionsTest, ARenameThroughTheComposerMovesTheSectionsNotes) {
+  AppState state = state_with({note("a", "Work"), note("b", "Work"), note("c", "Home")});
+  EXPECT_EQ(kiv::app::section_key("  INBOX ", {"Work"}), std::nullopt);
+  EXPECT_EQ(kiv::app::section_key(" work", {"Home", "Work"}), "Work");
+  EXPECT_EQ(kiv::app::section_key("Jobs ", {"Work"}), "Jobs");
+
+  state.renaming_section = "Work";
+  state.composer.text = "   ";
+  kiv::app::submit_composer(state, requests);
+  EXPECT_EQ(state.renaming_section, "Work");  // blank text keeps the rename going
+
+  state.composer.text = " home ";
+  kiv::app::submit_composer(state, requests);
+  EXPECT_FALSE(state.renaming_section);
+  EXPECT_TRUE(state.composer.text.empty());
+  EXPECT_EQ(state.section_field.text, "Home");
+  EXPECT_EQ(state.notes.size(), 3u);  // no note was created
+  for (const auto& listed : state.notes) EXPECT_EQ(listed->note.section, "Home");
+  EXPECT_EQ(state.toast->text, "Renamed section. Ctrl+Z to undo");
+  kiv::app::undo_last(state, requests);
+  int work = 0;
+  for (const auto& listed : state.notes) work += listed->note.section == "Work";
+  EXPECT_EQ(work, 2);
+}
+
+}  // namespace

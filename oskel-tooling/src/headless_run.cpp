@@ -216,6 +216,8 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
       write_tree_file(
           *options.tree,
           window_tree_dump(*elements, static_cast<double>(i) * plan->step, last_placement));
+    if (WindowRuntimeCore* core = runtime.runtime_core())
+      target->renderer().upload_images(core->images);
     auto pages = runtime.glyph_pages();
     auto encoder = target->encode(pages, runtime.paint_list().instances, runtime.clear_color());
     // Only frames some output wants are copied back; every frame is drawn.

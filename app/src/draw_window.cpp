@@ -109,6 +109,13 @@ draw::DrawKeyEvent draw_key_event(const oskel::KeyInput& key) {
   return event;
 }
 
+std::optional<core::AttachmentBytes> drawing_attachment(const draw::DrawDoc& doc) {
+  std::vector<std::uint8_t> png = draw::render_png(doc);
+  if (png.empty()) return std::nullopt;
+  return core::AttachmentBytes{doc.annotate ? "annotated.png" : "drawing.png",
+                               std::string(png.begin(), png.end())};
+}
+
 bool run_draw_action(DrawWindowState& state, draw::DrawKeyOutcome action,
                      oskel::WindowRequests& requests) {
   draw::DrawDoc& doc = state.model.doc;
@@ -120,22 +127,20 @@ bool run_draw_action(DrawWindowState& state, draw::DrawKeyOutcome action,
       draw::close_drawing(state.model);
       return true;
     case draw::DrawKeyOutcome::save_to_note: {
-      std::vector<std::uint8_t> png = draw::render_png(doc);
-      if (png.empty()) return true;
-      const std::string name = doc.annotate ? "annotated.png" : "drawing.png";
-      core::AttachmentBytes image{name, std::string(png.begin(), png.end())};
+      std::optional<core::AttachmentBytes> image = drawing_attachment(doc);
+      if (!image) return true;
       const std::optional<std::string> target =
           std::exchange(state.model.target_note, std::nullopt);
       if (!target) {
         core::NewNote note;
         note.body = ui_text_of(state.host,
                                doc.annotate ? "capture.annotationTitle" : "capture.drawingTitle");
-        note.images.push_back(std::move(image));
+        note.images.push_back(std::move(*image));
         send_host_message(state.host, {HostMessageKind::add_note, 0, std::move(note)});
       } else {
         std::optional<core::Vault> vault;
         if (state.host.model) vault = ui::lock_app_model(*state.host.model)->vault;
-        const bool added = vault && core::add_images_to_note(*vault, *target, {image}).has_value();
+        const bool added = vault && core::add_images_to_note(*vault, *target, {*image}).has_value();
         // A failed update says so instead of claiming the images were added.
         send_host_message(state.host,
                           {HostMessageKind::toast, 0,

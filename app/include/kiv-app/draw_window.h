@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kiv-app/app_state.h"
+#include "kiv-core/attachments.h"
 #include "kiv-draw/keys.h"
 #include "kiv-draw/window_model.h"
 #include "oskel-app/window_spec.h"
@@ -39,6 +40,10 @@ oskel::Element draw_window_view(oskel::Cx& cx, const DrawWindowState& state,
 
 // A framework key as the drawing's key input sees it.
 draw::DrawKeyEvent draw_key_event(const oskel::KeyInput& key);
+
+// The saved image: "annotated.png" or "drawing.png" with the PNG; none when
+// the drawing has nothing to export (an annotation without items).
+std::optional<core::AttachmentBytes> drawing_attachment(const draw::DrawDoc& doc);
 
 // Carries out what the key handling or the toolbar asked; false only for
 // `not_handled`, so the key goes on to the framework.

@@ -10,6 +10,7 @@
 #include "kiv-app/main_post.h"
 #include "kiv-app/main_tick.h"
 #include "kiv-app/note_links.h"
+#include "kiv-app/region_window.h"
 #include "kiv-i18n/translate.h"
 #include "kiv-os/capture_jobs.h"
 #include "oskel/edit_model.h"
@@ -79,7 +80,7 @@ void start_screenshot(AppState& state) {
   }
   os::start_screenshot_job([region = services.region_window,
                             annotate = services.annotate_window](os::ScreenPicture picture) {
-    if (picture.region) return show_window(region);
+    if (picture.region) return open_region_window(region, std::move(picture.png));
     open_annotate_window(annotate, std::move(picture.png));
   });
 }

@@ -1,6 +1,7 @@
 #include "kiv-app/start_up.h"
 
 #include "kiv-app/draw_window.h"
+#include "kiv-app/region_window.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -125,6 +126,8 @@ int run_kiv(std::vector<std::string> arguments, oskel::ToolingOptions options,
   std::vector<oskel::WindowSlot> others = other_window_slots();
   others[0] = draw_window_slot(HostSender{model, app}, DrawWindowMode::draw);
   others[1] = draw_window_slot(HostSender{model, app}, DrawWindowMode::annotate);
+  others[2] =
+      region_window_slot(HostSender{model, app}, WindowLink{others[1].spec.app, others[1].handle});
 
   AppServices services;
   services.guard = std::move(guard);

@@ -12,7 +12,8 @@ namespace kiv::app {
 namespace {
 
 std::vector<std::uint8_t> screenshot_png(std::uint32_t width, std::uint32_t height) {
-  oskel::ClipboardPixels pixels{width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 4)};
+  oskel::ClipboardPixels pixels{width, height,
+                                std::vector<std::uint8_t>(std::size_t{width} * height * 4)};
   for (std::size_t i = 0; i < pixels.rgba.size(); i += 4) {
     pixels.rgba[i] = 40;
     pixels.rgba[i + 1] = 90;

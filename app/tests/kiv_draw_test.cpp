@@ -60,8 +60,8 @@ TEST(KivDraw, AStrokeSavedWithControlEnterBecomesANoteWithItsPng) {
       {.program = kKiv, .arguments = {"--draw"}, .time_limit = std::chrono::seconds(60)});
   ASSERT_TRUE(second.status.exited && second.status.code == 0) << second.stderr_bytes;
   // A visible window has laid out its canvas, so the stroke has room.
-  auto found = run_x11_tool(display, "xdotool",
-                            {"search", "--sync", "--onlyvisible", "--name", "^Draw$"});
+  auto found =
+      run_x11_tool(display, "xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Draw$"});
   ASSERT_TRUE(found) << found.error().message;
   const std::string window = found->substr(0, found->find('\n'));
   ASSERT_TRUE(run_x11_tool(display, "xdotool", {"windowfocus", "--sync", window}));
@@ -69,9 +69,9 @@ TEST(KivDraw, AStrokeSavedWithControlEnterBecomesANoteWithItsPng) {
   ASSERT_TRUE(run_x11_tool(display, "xdotool",
                            {"mousemove", "--window", window, "200", "300", "mousedown", "1"}));
   for (int x = 220; x <= 420; x += 40)
-    ASSERT_TRUE(run_x11_tool(display, "xdotool",
-                             {"mousemove", "--window", window, std::to_string(x),
-                              std::to_string(300 + (x - 200) / 4)}));
+    ASSERT_TRUE(run_x11_tool(
+        display, "xdotool",
+        {"mousemove", "--window", window, std::to_string(x), std::to_string(300 + (x - 200) / 4)}));
   ASSERT_TRUE(run_x11_tool(display, "xdotool", {"mouseup", "1"}));
   ASSERT_TRUE(run_x11_tool(display, "xdotool", {"key", "--window", window, "ctrl+Return"}));
 
@@ -94,7 +94,8 @@ TEST(KivDraw, AStrokeSavedWithControlEnterBecomesANoteWithItsPng) {
   png.read(signature, 8);
   EXPECT_EQ(std::string(signature + 1, 3), "PNG");
 
-  ASSERT_TRUE(kiv::testkit::send_delete_window(display, static_cast<std::uint32_t>(std::stoul(*main))));
+  ASSERT_TRUE(
+      kiv::testkit::send_delete_window(display, static_cast<std::uint32_t>(std::stoul(*main))));
   const auto ended = kiv->wait_for(std::chrono::seconds(30));
   ASSERT_TRUE(ended);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "kiv-app/draw_toolbar.h"
 #include "kiv-app/draw_window.h"
 #include "kiv-draw/pointer.h"
 #include "kiv-draw/render.h"
@@ -251,6 +252,7 @@ Element draw_window_view(oskel::Cx& cx, const DrawWindowState& state,
                 if (key.value.kind != oskel::KeyKind::text) return false;
                 return draw::key_released(s.model.doc, std::string(key.value.text.reveal()));
               }))
+          .child(draw_header_view(doc, content))
           .child(std::move(board));
   Element root = Element()
                      .key("draw-root")

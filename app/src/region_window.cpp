@@ -38,8 +38,9 @@ std::uint32_t to_pixel(float value) {
 // the image edge at most.
 std::uint32_t crop_side(std::uint32_t low, std::uint32_t high, std::uint32_t size) {
   const std::uint64_t end =
-      high > low ? std::min<std::uint64_t>(high, std::max<std::uint64_t>(std::uint64_t{low} + 1, size))
-                 : std::uint64_t{low} + 1;
+      high > low
+          ? std::min<std::uint64_t>(high, std::max<std::uint64_t>(std::uint64_t{low} + 1, size))
+          : std::uint64_t{low} + 1;
   return static_cast<std::uint32_t>(end - low);
 }
 
@@ -204,16 +205,17 @@ std::optional<std::vector<std::uint8_t>> crop_png(const std::vector<std::uint8_t
   if (w == 0 || h == 0) return std::nullopt;
   oskel::ClipboardPixels cut{w, h, std::vector<std::uint8_t>(w * h * 4)};
   for (std::uint64_t row = 0; row < h; ++row)
-    std::copy_n(image->rgba.begin() + static_cast<std::ptrdiff_t>(((y + row) * image->width + x) * 4),
-                w * 4, cut.rgba.begin() + static_cast<std::ptrdiff_t>(row * w * 4));
+    std::copy_n(
+        image->rgba.begin() + static_cast<std::ptrdiff_t>(((y + row) * image->width + x) * 4),
+        w * 4, cut.rgba.begin() + static_cast<std::ptrdiff_t>(row * w * 4));
   return oskel::encode_png(cut);
 }
 
 void open_region_window(const WindowLink& link, std::vector<std::uint8_t> png) {
   if (!link.app) return;
   oskel::Pixels image = pixels_of_png(png);
-  link.app->post([png = std::move(png), image = std::move(image)](
-                     oskel::WindowFrames& frames, oskel::WindowRequests&) mutable {
+  link.app->post([png = std::move(png), image = std::move(image)](oskel::WindowFrames& frames,
+                                                                  oskel::WindowRequests&) mutable {
     auto* region = dynamic_cast<RegionFrames*>(&frames);
     if (!region) return false;
     store_screenshot(region->state(), std::move(png), std::move(image));

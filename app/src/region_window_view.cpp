@@ -35,8 +35,7 @@ std::string hint_text(const RegionWindowState& state) {
 
 }  // namespace
 
-Element region_window_view(oskel::Cx& cx, const RegionWindowState& state,
-                           oskel::WindowAppearance) {
+Element region_window_view(oskel::Cx& cx, const RegionWindowState& state, oskel::WindowAppearance) {
   const oskel::LayoutAnswer root_box = oskel::read_layout_size(cx, "pick-root");
   if (root_box.known) {
     state.window_width = root_box.rect[2];

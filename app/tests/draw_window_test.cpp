@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kiv-app/draw_toolbar.h"
 #include "kiv-app/draw_window.h"
 #include "kiv-draw/pointer.h"
 #include "kiv-draw/view.h"
@@ -119,6 +120,28 @@ TEST(DrawWindowKeys, FrameworkKeysMapOntoTheDrawingsKeys) {
   for (const auto& row : named)
     EXPECT_EQ(std::get<draw::DrawNamedKey>(draw_key_event({oskel::KeyValue::of(row.kind), {}}).key),
               row.named);
+}
+
+}  // namespace
+}  // namespace kiv::app
+
+namespace kiv::app {
+namespace {
+
+TEST(DrawToolbar, ToolButtonsKeepTheHandOutOfAnnotationsAndClearTheSelection) {
+  draw::DrawDoc doc = draw::draw_new_doc(true);
+  doc.selection = {1, 2};
+  const auto revision = doc.revision;
+  choose_draw_tool(doc, draw::DrawTool::hand);
+  EXPECT_EQ(doc.revision, revision);
+  EXPECT_NE(doc.tool, draw::DrawTool::hand);
+
+  choose_draw_tool(doc, draw::DrawTool::select);
+  EXPECT_EQ(doc.selection.size(), 2u);  // select keeps it
+  choose_draw_tool(doc, draw::DrawTool::pen);
+  EXPECT_TRUE(doc.selection.empty());
+  EXPECT_EQ(doc.tool, draw::DrawTool::pen);
+  EXPECT_EQ(doc.revision, revision + 2);
 }
 
 }  // namespace

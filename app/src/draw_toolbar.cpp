@@ -57,19 +57,20 @@ Element letter(std::string_view text, oskel::Color color) {
   return oskel::text_element(text).font_size(11).weight(500).color(color);
 }
 
-Element action_button(std::string key, std::string_view label, std::string_view hint,
-                      bool enabled, oskel::Color text, oskel::Color hint_color,
-                      std::optional<oskel::Color> fill, draw::DrawKeyOutcome request) {
-  Element button = Element()
-                       .key(key)
-                       .row()
-                       .height(24)
-                       .padding_x(8)
-                       .gap(6)
-                       .radius(8)
-                       .align_items(flex::AlignKeyword::center)
-                       .child(oskel::text_element(label).font_size(12).weight(500).color(text))
-                       .child(oskel::text_element(hint).font_size(10).weight(400).color(hint_color));
+Element action_button(std::string key, std::string_view label, std::string_view hint, bool enabled,
+                      oskel::Color text, oskel::Color hint_color, std::optional<oskel::Color> fill,
+                      draw::DrawKeyOutcome request) {
+  Element button =
+      Element()
+          .key(key)
+          .row()
+          .height(24)
+          .padding_x(8)
+          .gap(6)
+          .radius(8)
+          .align_items(flex::AlignKeyword::center)
+          .child(oskel::text_element(label).font_size(12).weight(500).color(text))
+          .child(oskel::text_element(hint).font_size(10).weight(400).color(hint_color));
   if (fill) button = std::move(button).background(*fill);
   if (!enabled) return std::move(button).opacity(0.5f);
   return std::move(button)
@@ -95,28 +96,26 @@ Element draw_header_view(const draw::DrawDoc& doc, const ui::Palette& palette) {
   const bool dark = palette.dark;
   const draw::DrawLabels& labels = doc.labels;
 
-  Element title = Element()
-                      .row()
-                      .shrink(1)
-                      .min_width(112)
-                      .padding_left(80)
-                      .gap(6)
-                      .align_items(flex::AlignKeyword::center)
-                      .child(Element()
-                                 .size(16, 16)
-                                 .radius(4.5f)
-                                 .border(dark ? oskel::Color{1, 1, 1, 0.1f}
-                                              : oskel::Color{0, 0, 0, 0.1f},
-                                         1)
-                                 .image(oskel::pixels_content(doc.icon)))
-                      .child(oskel::text_element((doc.annotate || doc.underlay)
-                                                     ? labels.title_annotate
-                                                     : labels.title_draw)
-                                 .font_size(13)
-                                 .weight(500)
-                                 .color(palette.text)
-                                 .single_line()
-                                 .truncate());
+  Element title =
+      Element()
+          .row()
+          .shrink(1)
+          .min_width(112)
+          .padding_left(80)
+          .gap(6)
+          .align_items(flex::AlignKeyword::center)
+          .child(Element()
+                     .size(16, 16)
+                     .radius(4.5f)
+                     .border(dark ? oskel::Color{1, 1, 1, 0.1f} : oskel::Color{0, 0, 0, 0.1f}, 1)
+                     .image(oskel::pixels_content(doc.icon)))
+          .child(oskel::text_element((doc.annotate || doc.underlay) ? labels.title_annotate
+                                                                    : labels.title_draw)
+                     .font_size(13)
+                     .weight(500)
+                     .color(palette.text)
+                     .single_line()
+                     .truncate());
 
   Element toolbar = Element()
                         .kind_name("group")
@@ -151,8 +150,12 @@ Element draw_header_view(const draw::DrawDoc& doc, const ui::Palette& palette) {
                  .radius(10.5f)
                  .background(palette.text)
                  .centred()
-                 .child(Element().size(18, 18).radius(9).background(palette.background).centred().child(
-                     std::move(disc)));
+                 .child(Element()
+                            .size(18, 18)
+                            .radius(9)
+                            .background(palette.background)
+                            .centred()
+                            .child(std::move(disc)));
     toolbar = std::move(toolbar).child(
         small_button(std::string("color-") + kInkNames[c], std::move(disc), kInkNames[c])
             .on_press(on_doc([ink](draw::DrawDoc& d) { draw::set_style(d, ink, std::nullopt); })));
@@ -165,10 +168,12 @@ Element draw_header_view(const draw::DrawDoc& doc, const ui::Palette& palette) {
     std::string tooltip = labels.size_n;
     if (auto at = tooltip.find("{n}"); at != std::string::npos) tooltip.replace(at, 3, number);
     Element button =
-        small_button("size-" + number, Element().size(dot, dot).radius(dot / 2).background(palette.text),
+        small_button("size-" + number,
+                     Element().size(dot, dot).radius(dot / 2).background(palette.text),
                      tooltip + "  " + number)
             .on_press(on_doc([size](draw::DrawDoc& d) { draw::set_style(d, std::nullopt, size); }));
-    if (doc.size == size) button = std::move(button).background(oskel::with_alpha(palette.text, 0.1f));
+    if (doc.size == size)
+      button = std::move(button).background(oskel::with_alpha(palette.text, 0.1f));
     toolbar = std::move(toolbar).child(std::move(button));
   }
   toolbar = std::move(toolbar).child(divider(palette));
@@ -188,8 +193,8 @@ Element draw_header_view(const draw::DrawDoc& doc, const ui::Palette& palette) {
           .min_width(112)
           .gap(4)
           .justify_content(flex::AlignKeyword::end)
-          .child(action_button("copy", labels.copy, "Ctrl C", has_items, palette.text, palette.muted,
-                               std::nullopt, draw::DrawKeyOutcome::copy_image))
+          .child(action_button("copy", labels.copy, "Ctrl C", has_items, palette.text,
+                               palette.muted, std::nullopt, draw::DrawKeyOutcome::copy_image))
           .child(action_button("save", doc.annotate ? labels.save_to_inbox : labels.save_to_note,
                                "Ctrl \u21b5", has_items, palette.on_accent,
                                oskel::with_alpha(palette.on_accent, 0.7f), palette.accent,

@@ -11,6 +11,7 @@
 #include "kiv-draw/view.h"
 #include "kiv-i18n/translate.h"
 #include "kiv-ui/text_utilities.h"
+#include "kiv-ui/window_list.h"
 #include "oskel-app/runtime_frames.h"
 #include "oskel-app/spawner.h"
 #include "oskel/state_access.h"
@@ -199,6 +200,13 @@ oskel::WindowSlot draw_window_slot(HostSender host, DrawWindowMode mode) {
   slot.spec.keeps_app_running = false;
   slot.options.visible = false;
   slot.handle = std::make_shared<oskel::WindowHandle>();
+  if (!annotate) {
+    // Only the draw window follows the always-on-top setting.
+    slot.on_created = [handle = slot.handle, host](const std::shared_ptr<window::Window>&) {
+      const bool on_top = host.model && ui::lock_app_model(*host.model)->settings.always_on_top;
+      ui::register_window(handle, "draw", on_top);
+    };
+  }
   std::shared_ptr<oskel::WindowAppHandle> self = slot.spec.app;
   slot.spec.make_frames = [host, self]() -> std::unique_ptr<oskel::WindowFrames> {
     DrawWindowState state;

@@ -76,14 +76,15 @@ TEST(KivDraw, AStrokeSavedWithControlEnterBecomesANoteWithItsPng) {
   ASSERT_TRUE(run_x11_tool(display, "xdotool", {"key", "--window", window, "ctrl+Return"}));
 
   const auto vault = home.path() / "Documents" / "Kiv";
-  std::vector<std::filesystem::path> pngs;
-  for (int attempt = 0; attempt < 1500 && pngs.empty(); ++attempt) {
-    pngs = files_ending(vault / "attachments", ".png");
-    if (pngs.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // The image is stored before the note that links it is written.
+  std::vector<std::filesystem::path> pngs, notes;
+  for (int attempt = 0; attempt < 1500 && notes.empty(); ++attempt) {
+    notes = files_ending(vault, ".md");
+    std::erase_if(notes, [](const auto& path) { return !is_note(path); });
+    if (notes.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  pngs = files_ending(vault / "attachments", ".png");
   ASSERT_EQ(pngs.size(), 1u);
-  std::vector<std::filesystem::path> notes = files_ending(vault, ".md");
-  std::erase_if(notes, [](const auto& path) { return !is_note(path); });
   ASSERT_EQ(notes.size(), 1u);
   std::stringstream note;
   note << std::ifstream(notes[0]).rdbuf();

@@ -1,4 +1,5 @@
 #include "kiv-app/host_messages.h"
+#include "kiv-app/capture_commands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -176,6 +177,10 @@ void on_host_message(AppState& state, HostMessage message, oskel::WindowRequests
         if (message.code == 3 && services.onboarding_window.app)
           services.onboarding_window.app->hide();
       }
+      break;
+    case HostMessageKind::add_note:
+      if (auto* note = std::get_if<core::NewNote>(&message.payload))
+        add_note(state, std::move(*note), requests);
       break;
     case HostMessageKind::toast:
       if (auto* text = std::get_if<std::string>(&message.payload)) {

@@ -4,11 +4,13 @@
 #include "kiv-app/app_actions.h"
 #include "kiv-app/app_tray.h"
 #include "kiv-app/capture_commands.h"
+#include "kiv-app/draw_window.h"
 #include "kiv-app/grants.h"
 #include "kiv-app/host_messages.h"
 #include "kiv-app/main_post.h"
 #include "kiv-app/main_tick.h"
 #include "kiv-app/note_links.h"
+#include "kiv-app/region_window.h"
 #include "kiv-i18n/translate.h"
 #include "kiv-os/capture_jobs.h"
 #include "oskel/edit_model.h"
@@ -78,7 +80,8 @@ void start_screenshot(AppState& state) {
   }
   os::start_screenshot_job([region = services.region_window,
                             annotate = services.annotate_window](os::ScreenPicture picture) {
-    show_window(picture.region ? region : annotate);
+    if (picture.region) return open_region_window(region, std::move(picture.png));
+    open_annotate_window(annotate, std::move(picture.png));
   });
 }
 
@@ -159,7 +162,7 @@ void run_launch_command(AppState& state, LaunchCommand command) {
     case LaunchKind::quick_note:
       return show_window(services.note_panel);
     case LaunchKind::draw:
-      return show_window(services.draw_window);
+      return open_draw_window(services.draw_window);
     case LaunchKind::annotate:
       return start_screenshot(state);
     case LaunchKind::voice_note:

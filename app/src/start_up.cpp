@@ -1,5 +1,8 @@
 #include "kiv-app/start_up.h"
 
+#include "kiv-app/draw_window.h"
+#include "kiv-app/region_window.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -122,6 +125,10 @@ int run_kiv(std::vector<std::string> arguments, oskel::ToolingOptions options,
   oskel::WindowSlot main = main_window_slot(settings, environment);
   const std::shared_ptr<oskel::WindowAppHandle> app = main.spec.app;
   std::vector<oskel::WindowSlot> others = other_window_slots();
+  others[0] = draw_window_slot(HostSender{model, app}, DrawWindowMode::draw);
+  others[1] = draw_window_slot(HostSender{model, app}, DrawWindowMode::annotate);
+  others[2] =
+      region_window_slot(HostSender{model, app}, WindowLink{others[1].spec.app, others[1].handle});
   install_settings_window(others, settings, HostSender{model, app});
 
   AppServices services;

@@ -702,6 +702,7 @@ void WindowHost::draw(win::EventLoop& loop) {
   const PaintList& list = m_runtime->paint_list();
   const std::uint32_t width = texture->texture->width();
   const std::uint32_t height = texture->texture->height();
+  if (WindowRuntimeCore* core = m_runtime->runtime_core()) m_renderer->upload_images(core->images);
   m_renderer->render_layers(m_runtime->glyph_pages(), list.instances, width, height);
   auto encoder = m_gpu->device->create_command_encoder("frame");
   m_renderer->render_frame(*encoder, texture->texture->create_view(), m_runtime->clear_color());

@@ -110,6 +110,7 @@ bool dispatch_pointer(WindowRuntimeCore& runtime, const Call& call, WindowReques
   if (call.button) {
     requests.set_pointer_button(*call.button);
   }
+  if (drag) requests.drag = *drag;
   Outcome outcome = call_handler(runtime, *handler, call.point, requests);
   if (drag) {
     if (drag->phase != DragPhase::move && runtime.hub.trace.active()) {

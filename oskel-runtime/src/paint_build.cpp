@@ -1,4 +1,5 @@
 #include "oskel-runtime/paint_build.h"
+#include "oskel-runtime/pixels_content.h"
 
 #include <algorithm>
 #include <cmath>
@@ -285,6 +286,14 @@ bool build_paint(WindowRuntimeCore& runtime) {
       at.fade = clip.fade;
       paint_shape_content(paint.list, *a.extras->shape_content, at);
     }
+    if (a.extras && a.extras->content) {
+      if (auto image = pixels_instance(runtime.images, *a.extras->content, box.rect, box.radii,
+                                       record_opacity)) {
+        image->clip = clip.clip;
+        image->fade = clip.words();
+        paint.list.instances.push_back(*image);
+      }
+    }
     if (const auto ring = node_ring_style(runtime, index, ring_target)) {
       if (auto record = focus_ring_instance(box.rect, box.radii, *ring, scale, record_opacity,
                                             paint.encode_srgb, clip.clip, clip.fade)) {
@@ -317,6 +326,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
   }
   while (!paint.scopes.empty()) close_scope(paint);
   paint.signature = signature;
+  atlas_trim(runtime.images);
   return paint.snap.redraw;
 }
 

@@ -251,6 +251,8 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
       write_tree_file(
           *options.tree,
           window_tree_dump(*elements, static_cast<double>(i) * plan->step, last_placement));
+    if (WindowRuntimeCore* core = runtime.runtime_core())
+      target->renderer().upload_images(core->images);
     auto pages = runtime.glyph_pages();
     std::span<const Instance> instances = runtime.paint_list().instances;
     std::vector<Instance> with_ripples;

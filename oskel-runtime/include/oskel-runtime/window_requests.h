@@ -175,6 +175,8 @@ struct WindowRequests {
   uint32_t dispatch_word_high = 0xFFFFFFFF;
   uint32_t dispatch_word = 0;  // the pressed button: kind, then value << 16
   bool dispatch_flag = false;
+  // The step an on_drag handler runs for (phase, click count); never merged.
+  std::optional<DragData> drag;
   // Where a file drag is while a drop callback runs; never merged.
   DragPosition drag_position;
   bool key_repeat = false;

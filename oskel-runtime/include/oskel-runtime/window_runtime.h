@@ -16,6 +16,7 @@
 #include "oskel-layout/layout_store.h"
 #include "oskel-motion/loop.h"
 #include "oskel-motion/scene.h"
+#include "oskel-render/image_atlas.h"
 #include "oskel-runtime/commit_input.h"
 #include "oskel-runtime/frame_state.h"
 #include "oskel-runtime/input_record.h"
@@ -98,6 +99,8 @@ struct WindowRuntimeCore {
   LayoutStore layout;
   MotionWorld motion;
   TextLayoutCache text_layouts;
+  // Pixels of image elements, packed by the paint build, uploaded by the host.
+  ImageAtlas images;
 
   // The retained tree and its identities.
   NodeList nodes;

@@ -1,0 +1,148 @@
+// The draw and annotate window's actions: what a save hands the vault, and
+// how the framework's keys reach the drawing.
+
+#include <gtest/gtest.h>
+
+#include "kiv-app/draw_toolbar.h"
+#include "kiv-app/draw_window.h"
+#include "kiv-draw/pointer.h"
+#include "kiv-draw/view.h"
+#include "oskel-render/clipboard_snapshot.h"
+
+namespace kiv::app {
+namespace {
+
+std::vector<std::uint8_t> screenshot_png(std::uint32_t width, std::uint32_t height) {
+  oskel::ClipboardPixels pixels{width, height,
+                                std::vector<std::uint8_t>(std::size_t{width} * height * 4)};
+  for (std::size_t i = 0; i < pixels.rgba.size(); i += 4) {
+    pixels.rgba[i] = 40;
+    pixels.rgba[i + 1] = 90;
+    pixels.rgba[i + 2] = 160;
+    pixels.rgba[i + 3] = 255;
+  }
+  auto png = oskel::encode_png(pixels);
+  EXPECT_TRUE(png);
+  return png.value_or(std::vector<std::uint8_t>{});
+}
+
+void stroke_across_the_middle(draw::DrawDoc& doc) {
+  draw::set_view_size(doc, 870, 600);
+  draw::pointer_press(doc, {300, 280}, {}, 1, false);
+  draw::pointer_move(doc, {380, 300}, {});
+  draw::pointer_move(doc, {460, 330}, {});
+  draw::pointer_release(doc, false);
+}
+
+std::pair<std::uint64_t, std::uint64_t> png_size(const std::string& bytes) {
+  auto pixels = oskel::decode_png(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  if (!pixels) return {0, 0};
+  return {pixels->width, pixels->height};
+}
+
+TEST(DrawWindowSave, AnAnnotatedScreenshotKeepsItsFullSize) {
+  DrawWindowState state;
+  draw::annotate_image(state.model, screenshot_png(3840, 2160), false);
+  stroke_across_the_middle(state.model.doc);
+  ASSERT_FALSE(state.model.doc.items.empty());
+
+  const auto image = drawing_attachment(state.model.doc);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->name, "annotated.png");
+  EXPECT_EQ(png_size(image->bytes), (std::pair<std::uint64_t, std::uint64_t>{3840, 2160}));
+}
+
+TEST(DrawWindowSave, AnAnnotationWithoutItemsSavesNothingAndStaysOpen) {
+  DrawWindowState state;
+  draw::annotate_image(state.model, screenshot_png(64, 48), false);
+  draw::set_view_size(state.model.doc, 870, 600);
+  EXPECT_FALSE(drawing_attachment(state.model.doc));
+
+  oskel::WindowRequests requests;
+  EXPECT_TRUE(run_draw_action(state, draw::DrawKeyOutcome::save_to_note, requests));
+  EXPECT_EQ(requests.dismissal, oskel::WindowDismissal::none);
+  EXPECT_TRUE(state.model.doc.underlay);  // the picture is still there to draw on
+}
+
+TEST(DrawWindowSave, ABlankDrawingSavesAsDrawingAndCloses) {
+  DrawWindowState state;
+  stroke_across_the_middle(state.model.doc);
+  const auto image = drawing_attachment(state.model.doc);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->name, "drawing.png");
+  EXPECT_NE(png_size(image->bytes).first, 0u);
+
+  oskel::WindowRequests requests;
+  EXPECT_TRUE(run_draw_action(state, draw::DrawKeyOutcome::save_to_note, requests));
+  EXPECT_EQ(requests.dismissal, oskel::WindowDismissal::close);
+  // Closing never keeps a finished drawing.
+  EXPECT_TRUE(state.model.doc.items.empty());
+}
+
+TEST(DrawWindowActions, UnhandledGoesOnAndAQuitIsNotWeakened) {
+  DrawWindowState state;
+  oskel::WindowRequests requests;
+  EXPECT_FALSE(run_draw_action(state, draw::DrawKeyOutcome::not_handled, requests));
+  EXPECT_TRUE(run_draw_action(state, draw::DrawKeyOutcome::handled, requests));
+  EXPECT_EQ(requests.dismissal, oskel::WindowDismissal::none);
+  requests.dismissal = oskel::WindowDismissal::quit;
+  EXPECT_TRUE(run_draw_action(state, draw::DrawKeyOutcome::close, requests));
+  EXPECT_EQ(requests.dismissal, oskel::WindowDismissal::quit);
+}
+
+TEST(DrawWindowKeys, FrameworkKeysMapOntoTheDrawingsKeys) {
+  oskel::KeyInput save{oskel::KeyValue::of(oskel::KeyKind::enter), {}};
+  save.modifiers.ctrl = 1;
+  save.modifiers.cmd = 1;
+  const draw::DrawKeyEvent enter = draw_key_event(save);
+  EXPECT_EQ(std::get<draw::DrawNamedKey>(enter.key), draw::DrawNamedKey::enter);
+  EXPECT_TRUE(enter.control);
+  EXPECT_FALSE(enter.shift);
+
+  const draw::DrawKeyEvent space = draw_key_event({oskel::KeyValue::typed(" "), {}});
+  EXPECT_EQ(std::get<draw::TypedText>(space.key).text, " ");
+
+  oskel::KeyInput redo{oskel::KeyValue::command_key(U'z'), {}};
+  redo.modifiers.shift = 1;
+  redo.modifiers.ctrl = 1;
+  const draw::DrawKeyEvent chord = draw_key_event(redo);
+  EXPECT_EQ(std::get<draw::CharacterKey>(chord.key).character, U'z');
+  EXPECT_TRUE(chord.shift && chord.control);
+
+  const struct {
+    oskel::KeyKind kind;
+    draw::DrawNamedKey named;
+  } named[] = {{oskel::KeyKind::escape, draw::DrawNamedKey::escape},
+               {oskel::KeyKind::delete_forward, draw::DrawNamedKey::delete_key},
+               {oskel::KeyKind::backspace, draw::DrawNamedKey::backspace},
+               {oskel::KeyKind::up, draw::DrawNamedKey::arrow_up},
+               {oskel::KeyKind::tab, draw::DrawNamedKey::other}};
+  for (const auto& row : named)
+    EXPECT_EQ(std::get<draw::DrawNamedKey>(draw_key_event({oskel::KeyValue::of(row.kind), {}}).key),
+              row.named);
+}
+
+}  // namespace
+}  // namespace kiv::app
+
+namespace kiv::app {
+namespace {
+
+TEST(DrawToolbar, ToolButtonsKeepTheHandOutOfAnnotationsAndClearTheSelection) {
+  draw::DrawDoc doc = draw::draw_new_doc(true);
+  doc.selection = {1, 2};
+  const auto revision = doc.revision;
+  choose_draw_tool(doc, draw::DrawTool::hand);
+  EXPECT_EQ(doc.revision, revision);
+  EXPECT_NE(doc.tool, draw::DrawTool::hand);
+
+  choose_draw_tool(doc, draw::DrawTool::select);
+  EXPECT_EQ(doc.selection.size(), 2u);  // select keeps it
+  choose_draw_tool(doc, draw::DrawTool::pen);
+  EXPECT_TRUE(doc.selection.empty());
+  EXPECT_EQ(doc.tool, draw::DrawTool::pen);
+  EXPECT_EQ(doc.revision, revision + 2);
+}
+
+}  // namespace
+}  // namespace kiv::app

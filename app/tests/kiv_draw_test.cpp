@@ -1,0 +1,104 @@
+// The draw window as a user meets it: opened by a second launch, a stroke
+// dragged with the mouse, Ctrl+Enter, and a new note holding the PNG.
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "base/child_process.h"
+#include "base/run_child_process.h"
+#include "testkit_temp_folder/temp_folder.h"
+#include "x11_testkit/window_tools.h"
+#include "x11_testkit/xvfb.h"
+
+namespace {
+
+using kiv::testkit::run_x11_tool;
+
+const std::string kKiv = std::string(KIV_BUILD_DIR) + "/app/kiv";
+
+void use_software_vulkan() {
+  const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
+  if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
+  setenv("LP_NUM_THREADS", "2", 0);
+  unsetenv("WAYLAND_DISPLAY");
+  setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+}
+
+std::vector<std::filesystem::path> files_ending(const std::filesystem::path& folder,
+                                                std::string_view ending) {
+  std::vector<std::filesystem::path> found;
+  if (!std::filesystem::exists(folder)) return found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    if (entry.path().string().ends_with(ending)) found.push_back(entry.path());
+  return found;
+}
+
+bool is_note(const std::filesystem::path& path) {
+  const std::string name = path.filename().string();
+  return name != "SKILL.md" && name != "INDEX.md";
+}
+
+TEST(KivDraw, AStrokeSavedWithControlEnterBecomesANoteWithItsPng) {
+  use_software_vulkan();
+  auto server = kiv::testkit::XvfbServer::start("1280x800x24");
+  ASSERT_TRUE(server) << server.error().message;
+  kiv::testkit::TempFolder home;
+  setenv("HOME", home.path().c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
+  const std::string display = server->display();
+
+  auto kiv = kiv::ChildProcess::spawn({kKiv, {}});
+  ASSERT_TRUE(kiv) << kiv.error().message;
+  auto main = run_x11_tool(display, "xdotool", {"search", "--sync", "--name", "^Kiv$"});
+  ASSERT_TRUE(main) << main.error().message;
+
+  const auto second = kiv::run_child_process(
+      {.program = kKiv, .arguments = {"--draw"}, .time_limit = std::chrono::seconds(60)});
+  ASSERT_TRUE(second.status.exited && second.status.code == 0) << second.stderr_bytes;
+  // A visible window has laid out its canvas, so the stroke has room.
+  auto found =
+      run_x11_tool(display, "xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Draw$"});
+  ASSERT_TRUE(found) << found.error().message;
+  const std::string window = found->substr(0, found->find('\n'));
+  ASSERT_TRUE(run_x11_tool(display, "xdotool", {"windowfocus", "--sync", window}));
+
+  ASSERT_TRUE(run_x11_tool(display, "xdotool",
+                           {"mousemove", "--window", window, "200", "300", "mousedown", "1"}));
+  for (int x = 220; x <= 420; x += 40)
+    ASSERT_TRUE(run_x11_tool(
+        display, "xdotool",
+        {"mousemove", "--window", window, std::to_string(x), std::to_string(300 + (x - 200) / 4)}));
+  ASSERT_TRUE(run_x11_tool(display, "xdotool", {"mouseup", "1"}));
+  ASSERT_TRUE(run_x11_tool(display, "xdotool", {"key", "--window", window, "ctrl+Return"}));
+
+  const auto vault = home.path() / "Documents" / "Kiv";
+  // The image is stored before the note that links it is written.
+  std::vector<std::filesystem::path> pngs, notes;
+  for (int attempt = 0; attempt < 1500 && notes.empty(); ++attempt) {
+    notes = files_ending(vault, ".md");
+    std::erase_if(notes, [](const auto& path) { return !is_note(path); });
+    if (notes.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  pngs = files_ending(vault / "attachments", ".png");
+  ASSERT_EQ(pngs.size(), 1u);
+  ASSERT_EQ(notes.size(), 1u);
+  std::stringstream note;
+  note << std::ifstream(notes[0]).rdbuf();
+  EXPECT_THAT(note.str(), testing::HasSubstr(pngs[0].filename().string()));
+  EXPECT_THAT(note.str(), testing::EndsWith("Drawing\n"));
+  std::ifstream png(pngs[0], std::ios::binary);
+  char signature[8] = {};
+  png.read(signature, 8);
+  EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+
+  ASSERT_TRUE(
+      kiv::testkit::send_delete_window(display, static_cast<std::uint32_t>(std::stoul(*main))));
+  const auto ended = kiv->wait_for(std::chrono::seconds(30));
+  ASSERT_TRUE(ended);
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+// The region capture window's crop: the dragged rectangle in screenshot
+// pixels, and the cut PNG.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "kiv-app/region_window.h"
+#include "oskel-render/clipboard_snapshot.h"
+
+namespace kiv::app {
+namespace {
+
+RegionWindowState shown(std::uint32_t width, std::uint32_t height, float view_width,
+                        float view_height) {
+  RegionWindowState state;
+  state.shot_width = width;
+  state.shot_height = height;
+  state.window_width = view_width;
+  state.window_height = view_height;
+  return state;
+}
+
+TEST(RegionCrop, TheDragMapsOntoScreenshotPixels) {
+  const float nan = std::nanf("");
+  const struct {
+    RegionPoint start, end;
+    bool selecting;
+    CropRect want;
+  } cases[] = {
+      // Scaled by two, rounded half away from zero.
+      {{10.2f, 20.7f}, {110.6f, 220.2f}, true, {20, 41, 201, 399}},
+      // Dragged the other way round: the same rectangle.
+      {{110.6f, 220.2f}, {10.2f, 20.7f}, true, {20, 41, 201, 399}},
+      // A click, or a drag under 4 points, takes the whole screenshot.
+      {{50, 50}, {50, 50}, true, {0, 0, 2880, 1800}},
+      {{50, 50}, {53.9f, 50}, true, {0, 0, 2880, 1800}},
+      // Enter without a drag.
+      {{10, 10}, {300, 300}, false, {0, 0, 2880, 1800}},
+      // Leaving the window clamps to its edge; along the right edge at least a pixel.
+      {{1400, 100}, {2000, 1200}, true, {2800, 200, 80, 1600}},
+      {{1440, 100}, {1500, 300}, true, {2879, 200, 1, 400}},
+      {{-50, -50}, {2000, 2000}, true, {0, 0, 2880, 1800}},
+      // A NaN distance is no selection.
+      {{nan, 10}, {100, 100}, true, {0, 0, 2880, 1800}},
+  };
+  for (const auto& row : cases) {
+    RegionWindowState state = shown(2880, 1800, 1440, 900);
+    state.selecting = row.selecting;
+    state.select_start = row.start;
+    state.select_end = row.end;
+    const CropRect got = region_crop_rect(state);
+    EXPECT_EQ(got, row.want) << row.start.x << "," << row.start.y << " → " << row.end.x << ","
+                             << row.end.y << ": " << got.x << " " << got.y << " " << got.width
+                             << " " << got.height;
+  }
+}
+
+TEST(RegionCrop, TheCutIsEncodedAndTheWholeImageIsTheCapturedBytes) {
+  oskel::ClipboardPixels pixels{40, 30, std::vector<std::uint8_t>(40 * 30 * 4)};
+  for (std::size_t i = 0; i < pixels.rgba.size(); i += 4) {
+    const std::size_t x = (i / 4) % 40;
+    pixels.rgba[i] = static_cast<std::uint8_t>(x * 6);
+    pixels.rgba[i + 3] = 255;
+  }
+  const auto png = oskel::encode_png(pixels);
+  ASSERT_TRUE(png);
+
+  const auto whole = crop_png(*png, {0, 0, 40, 30});
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(*whole, *png);
+
+  const auto cut = crop_png(*png, {10, 5, 20, 100});
+  ASSERT_TRUE(cut);
+  const auto decoded = oskel::decode_png(*cut);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->width, 20u);
+  EXPECT_EQ(decoded->height, 25u);  // what is left of the image below row 5
+  EXPECT_EQ(decoded->rgba[0], 60);  // column 10
+
+  EXPECT_FALSE(crop_png({1, 2, 3}, {0, 0, 1, 1}));
+}
+
+}  // namespace
+}  // namespace kiv::app

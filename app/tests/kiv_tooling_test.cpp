@@ -141,6 +141,18 @@ TEST_F(KivTooling, SnapshotsTheSettingsWindowAtEachScene) {
   }
 }
 
+TEST_F(KivTooling, AClickOnTheComposerFocusesItAndTypingLandsThere) {
+  home.write("script.json", R"([{"type": "click", "key": "composer"},
+                                {"type": "type", "text": "Call mum", "t": 0.2}])");
+  const auto tree = home.path() / "tree.json";
+  const KivRun run = kiv({"--window", "inbox", "--script", (home.path() / "script.json").string(),
+                          "--at", "0.5", "--tree", tree.string()});
+  ASSERT_EQ(run.code(), 0) << run.result.stderr_bytes;
+  const std::string dump = kiv::testkit::read_file(tree);
+  EXPECT_THAT(dump, ::testing::HasSubstr(R"("key": "composer")"));
+  EXPECT_THAT(dump, ::testing::HasSubstr(R"("text": "Call mum")"));
+}
+
 TEST_F(KivTooling, ListsItsWindowsOnStandardOutput) {
   const KivRun run = kiv({"--list-windows"});
   EXPECT_EQ(run.code(), 0) << run.result.stderr_bytes;

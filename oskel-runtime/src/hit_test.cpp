@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "oskel-runtime/exit_mask.h"
+#include "oskel-runtime/focus_order.h"
 
 namespace oskel {
 
@@ -78,7 +79,7 @@ bool node_focusable(const RetainedNode& node) {
 }
 
 bool node_editable(const RetainedNode& node) {
-  return node_edits_text(node) && node_focusable(node);
+  return node_edits_text(node) && node_is_focusable(node);
 }
 
 }  // namespace

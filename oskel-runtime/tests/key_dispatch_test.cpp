@@ -74,7 +74,7 @@ TEST(KeyDispatch, APressInAFieldFocusesItAndPutsTheCaretThere) {
   f.app().field = edit_model_from_str("hello world");
   f.commit([](Cx&) {
     Element box = text_box_element(edit_model_from_str("hello world"), TextStyle{});
-    box = std::move(box).key("field").size(300, 40).focusable();
+    box = std::move(box).key("field").size(300, 40);
     return Element().child(
         std::move(box).edits<KeyState_>([](KeyState_& s) -> EditModel& { return s.field; }));
   });

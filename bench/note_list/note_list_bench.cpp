@@ -15,7 +15,7 @@ namespace {
 
 kiv::core::NoteRef listed_note(int i) {
   auto record = std::make_shared<kiv::core::NoteRecord>();
-  char id[7];
+  char id[12];
   std::snprintf(id, sizeof id, "%06d", i);
   record->note.id = id;
   record->file_name = std::string("2026-03-14-") + id + ".md";

@@ -20,18 +20,7 @@ using kiv::testkit::XvfbServer;
 using test::eventually;
 using test::ProbeWindow;
 
-struct Calls {
-  std::mutex lock;
-  std::vector<std::string> lines;
-  void add(std::string line) {
-    std::lock_guard guard(lock);
-    lines.push_back(std::move(line));
-  }
-  std::vector<std::string> copy() {
-    std::lock_guard guard(lock);
-    return lines;
-  }
-};
+using Calls = test::LineLog;
 
 struct DropState {
   std::shared_ptr<Calls> calls;

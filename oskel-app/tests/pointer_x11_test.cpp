@@ -18,20 +18,7 @@ using kiv::testkit::XvfbServer;
 using test::eventually;
 using test::ProbeWindow;
 
-// What the handlers saw, read by the driving thread.
-struct Seen {
-  std::mutex lock;
-  std::vector<std::string> events;
-
-  void add(std::string e) {
-    std::lock_guard guard(lock);
-    events.push_back(std::move(e));
-  }
-  std::vector<std::string> copy() {
-    std::lock_guard guard(lock);
-    return events;
-  }
-};
+using Seen = test::LineLog;
 
 struct ClickState {
   std::shared_ptr<Seen> seen;

@@ -21,19 +21,7 @@ using kiv::testkit::send_delete_window;
 using kiv::testkit::XvfbServer;
 using test::eventually;
 
-struct Answers {
-  std::mutex lock;
-  std::vector<std::string> seen;
-
-  void add(std::string answer) {
-    std::lock_guard guard(lock);
-    seen.push_back(std::move(answer));
-  }
-  std::vector<std::string> copy() {
-    std::lock_guard guard(lock);
-    return seen;
-  }
-};
+using Answers = test::LineLog;
 
 struct MenuOwner {
   std::shared_ptr<Answers> answers;

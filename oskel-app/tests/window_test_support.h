@@ -11,7 +11,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "gpu/readback.h"
 #include "oskel-app/event_loop.h"
@@ -22,6 +25,21 @@
 #include "oskel/constructors.h"
 
 namespace oskel::test {
+
+// Lines that handlers on the window's thread add and the driving thread reads.
+struct LineLog {
+  std::mutex lock;
+  std::vector<std::string> lines;
+
+  void add(std::string line) {
+    std::lock_guard guard(lock);
+    lines.push_back(std::move(line));
+  }
+  std::vector<std::string> copy() {
+    std::lock_guard guard(lock);
+    return lines;
+  }
+};
 
 inline void use_software_gpu() {
   const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";

@@ -60,8 +60,8 @@ TEST(X11Drops, AcceptedAndRefusedFilesReachTheTargetUnderThePointer) {
     return make_runtime_frames<DropState>("Inter", DropState{calls}, &drop_view);
   };
   std::jthread driver([&] {
-    auto found =
-        run_x11_tool(server->display(), "xdotool", {"search", "--sync", "--name", "^Drops$"});
+    auto found = run_x11_tool(server->display(), "xdotool",
+                              {"search", "--sync", "--onlyvisible", "--name", "^Drops$"});
     ASSERT_TRUE(found);
     const uint32_t id = static_cast<uint32_t>(std::stoul(*found));
     ASSERT_TRUE(eventually([&] {

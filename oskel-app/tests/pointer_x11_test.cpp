@@ -89,7 +89,7 @@ TEST_F(X11Pointer, HoverClicksDoubleClickAndDragsReachTheHandlers) {
     return make_runtime_frames<ClickState>("Inter", ClickState{seen, hovers}, &click_view);
   };
   std::jthread driver([&] {
-    const std::string found = tool({"search", "--sync", "--name", "^Pointer$"});
+    const std::string found = tool({"search", "--sync", "--onlyvisible", "--name", "^Pointer$"});
     ASSERT_FALSE(found.empty());
     const std::string id = std::to_string(std::stoul(found));
     // The window is mapped and drawn once its first frame is through.

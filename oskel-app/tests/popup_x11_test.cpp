@@ -142,7 +142,7 @@ TEST_F(X11Popup, SecondaryPressOpensAMenuThatClicksKeysAndEscapeAnswer) {
     return make_runtime_frames<MenuOwner>("Inter", MenuOwner{answers}, &owner_view);
   };
   std::jthread driver([&] {
-    const std::string found = tool({"search", "--sync", "--name", "^Owner$"});
+    const std::string found = tool({"search", "--sync", "--onlyvisible", "--name", "^Owner$"});
     ASSERT_FALSE(found.empty());
     const std::string owner = std::to_string(std::stoul(found));
     drive(owner, answers);

@@ -72,7 +72,8 @@ class Typing : public ::testing::Test {
   }
 
   // Opens the notepad, waits until it is shown (a window is mapped only after
-  // its first frame, and an unmapped window cannot take focus), focuses it, sends the xdotool
+  // its first frame, and an unmapped window cannot take focus: the search asks
+  // for visible windows only), focuses it, sends the xdotool
   // arguments and waits for the field to hold `expect`; `then` runs before the
   // window closes. Returns what the field held last.
   std::string type(const std::vector<std::string>& xdotool, const std::string& expect,
@@ -85,8 +86,8 @@ class Typing : public ::testing::Test {
       return typed->text;
     };
     std::jthread driver([&] {
-      auto found =
-          run_x11_tool(m_server->display(), "xdotool", {"search", "--sync", "--name", "^Notepad$"});
+      auto found = run_x11_tool(m_server->display(), "xdotool",
+                                {"search", "--sync", "--onlyvisible", "--name", "^Notepad$"});
       ASSERT_TRUE(found);
       const std::string id = std::to_string(std::stoul(*found));
       tool("xdotool", {"windowfocus", "--sync", id});

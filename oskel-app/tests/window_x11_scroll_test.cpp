@@ -65,7 +65,7 @@ TEST(X11Scroll, WheelButtonsScrollTheListUnderThePointer) {
   ProbeWindow probe{.key = "rows", .title = "Rows", .size = {200, 200}};
   probe.make_frames = [] { return make_runtime_frames<Rows>("Inter", Rows{}, &rows_view); };
   std::jthread driver([&] {
-    const std::string found = tool({"search", "--sync", "--name", "^Rows$"});
+    const std::string found = tool({"search", "--sync", "--onlyvisible", "--name", "^Rows$"});
     const auto id = static_cast<uint32_t>(std::stoul(found.empty() ? "0" : found));
     ASSERT_NE(id, 0u);
     ASSERT_TRUE(eventually([&] { return row_color_at(display, id, 20) == 0; }));

@@ -1,5 +1,4 @@
 #include "kiv-app/host_messages.h"
-#include "kiv-app/capture_commands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +7,7 @@
 #include "kiv-app/app_actions.h"
 #include "kiv-app/app_started.h"
 #include "kiv-app/app_tray.h"
+#include "kiv-app/capture_commands.h"
 #include "kiv-app/main_tick.h"
 #include "kiv-app/main_window_view.h"
 #include "kiv-app/quit.h"

@@ -1,5 +1,4 @@
 #include "oskel-runtime/frame.h"
-#include "oskel-runtime/selected_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +17,7 @@
 #include "oskel-runtime/paint_build.h"
 #include "oskel-runtime/scroll_anchoring.h"
 #include "oskel-runtime/scroll_motion.h"
+#include "oskel-runtime/selected_text.h"
 #include "oskel-runtime/text_flights.h"
 #include "oskel-runtime/virtual_list.h"
 

@@ -1,5 +1,4 @@
 #include "oskel-runtime/paint_build.h"
-#include "oskel-runtime/pixels_content.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +15,7 @@
 #include "oskel-runtime/paint_builders.h"
 #include "oskel-runtime/paint_color.h"
 #include "oskel-runtime/paint_motion.h"
+#include "oskel-runtime/pixels_content.h"
 #include "oskel-runtime/scroll_paint.h"
 #include "oskel-runtime/selection_paint.h"
 #include "oskel-runtime/shape_paint.h"

@@ -107,6 +107,7 @@ class X11Clipboard final : public ClipboardBackend {
   Result<std::string> take_property();
   Result<std::string> convert(xcb_atom_t selection, xcb_atom_t target);
   std::vector<xcb_atom_t> offered_targets(const Ownership& owned) const;
+  void forget_lost_ownership(Selection selection);
 
   void handle(const xcb_generic_event_t& event);
   void answer_request(const xcb_selection_request_event_t& request);
@@ -318,8 +319,19 @@ std::vector<xcb_atom_t> X11Clipboard::offered_targets(const Ownership& owned) co
   return targets;
 }
 
+void X11Clipboard::forget_lost_ownership(Selection selection) {
+  auto& owned = m_owned[selection_index(selection)];
+  if (!owned || m_broken) return;
+  // Another client may have taken the selection a moment ago, with its
+  // SelectionClear still on the way: the server's answer settles it.
+  ReplyPtr<xcb_get_selection_owner_reply_t> owner(m_x.xcb_get_selection_owner_reply(
+      m_connection, m_x.xcb_get_selection_owner(m_connection, selection_atom(selection)), nullptr));
+  if (owner && owner->owner != m_window) owned.reset();
+}
+
 Result<std::vector<std::string>> X11Clipboard::targets(Selection selection) {
   dispatch();
+  forget_lost_ownership(selection);
   std::vector<xcb_atom_t> atoms;
   if (const auto& owned = m_owned[selection_index(selection)]) {
     atoms = offered_targets(*owned);
@@ -337,6 +349,7 @@ Result<std::vector<std::string>> X11Clipboard::targets(Selection selection) {
 
 Result<std::string> X11Clipboard::read(Selection selection, const std::string& target) {
   dispatch();
+  forget_lost_ownership(selection);
   xcb_atom_t target_atom = KIV_TRY(intern(target));
   // Our own selection is read from memory: asking the server would only
   // bring the request back to us.
@@ -388,7 +401,10 @@ Result<void> X11Clipboard::clear(Selection selection) {
   xcb_timestamp_t time = KIV_TRY(server_time());
   m_x.xcb_set_selection_owner(m_connection, XCB_NONE, selection_atom(selection), time);
   m_owned[selection_index(selection)].reset();
-  m_x.xcb_flush(m_connection);
+  // A round trip, so that the clear has happened before this call returns
+  // and a program reading straight after sees the clipboard empty.
+  std::free(m_x.xcb_get_selection_owner_reply(
+      m_connection, m_x.xcb_get_selection_owner(m_connection, selection_atom(selection)), nullptr));
   return check_connection();
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <thread>
 
@@ -46,7 +47,12 @@ TEST_F(X11Test, WakesFromOtherThreadsInOrderAndRefusesSendsAfterTheEnd) {
         EXPECT_TRUE(proxy.send_value(std::string("not an int")));
       });
     }
-    if (log.values.size() == 3 && log.phases[log.phases.size() - 2] == "user") loop.exit();
+    // Ends only after the fourth event, the string, has arrived: ending at the
+    // third would race the sender's last send.
+    if (std::ranges::count(log.phases, "user") == 4 &&
+        log.phases[log.phases.size() - 2] == "user") {
+      loop.exit();
+    }
   };
   ASSERT_TRUE(m_loop->run(log));
   sender.join();

@@ -120,10 +120,12 @@ TEST(UpdateDownload, TransportFailuresShowTheFallbackAndLeaveNoFile) {
 
 TEST(UpdateDownload, NeverWritesThroughAPlantedFile) {
   DownloadFixture f;
+  ASSERT_FALSE(f.folder.empty());
   testkit::write_file(f.folder / "elsewhere", "keep");
   fs::create_symlink(f.folder / "elsewhere", f.package);
-  EXPECT_NE(f.failure(), "verified");
-  EXPECT_EQ(testkit::read_file(f.folder / "elsewhere"), "keep");
+  const std::string outcome = f.failure();
+  EXPECT_NE(outcome, "verified");
+  EXPECT_EQ(testkit::read_file(f.folder / "elsewhere"), "keep") << outcome;
 }
 
 }  // namespace

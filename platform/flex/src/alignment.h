@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #include "flex/style.h"
 
@@ -42,62 +43,115 @@ inline float share_of(float free, float parts) {
 }
 
 struct Distribution {
-  float leading = 0;       // before the first box
-  float between = 0;       // added between neighbours
-  std::size_t bumped = 0;  // how many first spaces between take one 1/64 px step more
-
-  float between_after(std::size_t k) const { return k < bumped ? between + 1.0f / 64.0f : between; }
+  float leading = 0;  // before the first box
+  float between = 0;  // added between neighbours
 };
 
-// With `steps`, shares come in Chromium's 1/64 px steps, cut toward zero;
-// the steps space-between leaves over go one each to the first spaces.
-inline Distribution distribute(Alignment a, float free, std::size_t n, bool steps = false) {
+// Free space spread by the alignment keywords, in exact shares.
+inline Distribution distribute(Alignment a, float free, std::size_t n) {
   if (a.modifier == AlignModifier::safe && free < 0) return {};
   const float count = static_cast<float>(n);
-  auto part = [steps](float f, float parts) { return steps ? share_of(f, parts) : f / parts; };
   switch (a.keyword) {
     case AlignKeyword::end:
     case AlignKeyword::flex_end:
       return {free, 0};
     case AlignKeyword::center:
-      return {part(free, 2), 0};
+      return {free / 2, 0};
     case AlignKeyword::space_between:
-      if (n > 1 && free > 0) {
-        Distribution d{0, part(free, count - 1)};
-        if (steps)
-          d.bumped = static_cast<std::size_t>(
-              std::max(0.0f, std::round((free - d.between * (count - 1)) * 64.0f)));
-        return d;
-      }
+      if (n > 1 && free > 0) return {0, free / (count - 1)};
       return {};
     // Spreading falls back to safe centring: overflow goes past the end.
     case AlignKeyword::space_around:
-      if (n > 0 && free > 0) return {part(part(free, count), 2), part(free, count)};
-      return {free > 0 ? part(free, 2) : 0.0f, 0};
+      if (n > 0 && free > 0) return {free / count / 2, free / count};
+      return {free > 0 ? free / 2 : 0.0f, 0};
     case AlignKeyword::space_evenly:
-      if (n > 0 && free > 0) return {part(free, count + 1), part(free, count + 1)};
-      return {free > 0 ? part(free, 2) : 0.0f, 0};
+      if (n > 0 && free > 0) return {free / (count + 1), free / (count + 1)};
+      return {free > 0 ? free / 2 : 0.0f, 0};
     default:
       return {};
   }
 }
 
-// The same for flex lines and items: in Chromium's 1/64 px steps along a
-// flow that runs from the physical start. A reversed flow keeps exact
-// shares, which agree with Chromium more often than shares cut the same
-// way would.
-inline Distribution distribute_in_steps(Alignment a, float free, std::size_t n, bool reversed) {
-  return distribute(a, free, n, !reversed);
+// Equal shares of some space in whole 1/64 px steps, the steps left over
+// spread evenly among the shares (as a line is drawn from pixels), as
+// Chromium spreads the spaces between flex items and lines: the last box
+// then ends flush with the end.
+class StepShares {
+ public:
+  StepShares() = default;
+  StepShares(float space, std::size_t shares)
+      : base_(share_of(space, static_cast<float>(shares))),
+        dx_(2 * (static_cast<std::uint64_t>(std::llround(space * 64.0f)) % shares)),
+        dy_(2 * shares),
+        y_(shares),
+        left_(shares) {}
+
+  float next() {
+    if (left_ == 0) return 0;
+    --left_;
+    x_ += dx_;
+    if (x_ < y_) return base_;
+    y_ += dy_;
+    return base_ + 1.0f / 64.0f;
+  }
+
+ private:
+  float base_ = 0;
+  std::uint64_t dx_ = 0, dy_ = 0, x_ = 0, y_ = 0;
+  std::size_t left_ = 0;
+};
+
+// Where the first of n boxes goes in free space along an axis laid out
+// from its physical start, in Chromium's 1/64 px steps; `reverse` when the
+// flow runs from the physical end (flex-start is then that end). Spreading
+// keywords fall back as Chromium's do: space-between and stretch to
+// flex-start, space-around and space-evenly to safe centring.
+inline float initial_offset(Alignment a, float free, std::size_t n, bool reverse) {
+  const float count = static_cast<float>(n);
+  switch (a.keyword) {
+    case AlignKeyword::space_between:
+      if (free > 0 && n > 1) return 0;
+      return reverse ? free : 0.0f;
+    case AlignKeyword::space_around:
+      if (free > 0 && n > 0) return share_of(free, 2 * count);
+      return std::max(share_of(free, 2), 0.0f);
+    case AlignKeyword::space_evenly:
+      if (free > 0 && n > 0) return share_of(free, count + 1);
+      return std::max(share_of(free, 2), 0.0f);
+    case AlignKeyword::stretch:
+      return reverse ? free : 0.0f;
+    default:
+      break;
+  }
+  if (free <= 0 && a.modifier == AlignModifier::safe) return 0;
+  switch (a.keyword) {
+    case AlignKeyword::center:
+      return share_of(free, 2);
+    case AlignKeyword::start:
+      return 0;
+    case AlignKeyword::end:
+      return free;
+    case AlignKeyword::flex_end:
+      return reverse ? 0.0f : free;
+    default:
+      return reverse ? free : 0.0f;
+  }
 }
 
-// Whether an overflowing (negative) free space puts the boxes at the start
-// of the writing mode rather than of the flow: safe alignment does, and so
-// do space-around and space-evenly, whose fallback is safe centring.
-// (space-between falls back to flex-start, overflowing or not.)
-inline bool overflows_to_start(Alignment a, float free) {
-  if (free >= 0) return false;
-  return a.modifier == AlignModifier::safe || a.keyword == AlignKeyword::space_around ||
-         a.keyword == AlignKeyword::space_evenly;
+// The spaces added after each of n boxes by a spreading keyword (nothing
+// for the others), in the same steps.
+inline StepShares spread_between(Alignment a, float free, std::size_t n) {
+  if (free <= 0 || n <= 1) return {};
+  switch (a.keyword) {
+    case AlignKeyword::space_between:
+      return {free, n - 1};
+    case AlignKeyword::space_evenly:
+      return {free, n + 1};
+    case AlignKeyword::space_around:
+      return {free, n};
+    default:
+      return {};
+  }
 }
 
 inline float align_offset(Alignment a, float free) {

@@ -46,6 +46,7 @@ struct Item {
   float target_main = 0;
   bool frozen = false;
   float violation = 0;  // of min/max in the current round of flexing
+  double fraction = 0;  // of the free space the item takes (see share_out_fractions)
   float hypothetical_cross = 0;
   std::optional<float> measured_cross;  // a column item's width, found before its height
   float target_cross = 0;
@@ -201,60 +202,47 @@ float clamp_main(const Container& c, Item& it, float v) {
   return std::max(v, lo);
 }
 
-// A share of free space in the 1/64 px steps Chromium lays out in, rounded
-// to the nearest step as it rounds each item's share: sizes then agree.
-float to_layout_unit(double share) {
-  return static_cast<float>(std::round(share * 64.0) / 64.0);
+// A length in the 1/64 px steps Chromium lays out in, rounded to the
+// nearest step (halves away from zero).
+float to_layout_unit(double v) {
+  return static_cast<float>(std::round(v * 64.0) / 64.0);
 }
 
-// Step 6.4c: the remaining free space shared among the unfrozen items, by
-// their grow factors or by their scaled shrink factors.
-void distribute_free_space(Items& items, const FlexLine& line, bool growing, float remaining,
-                           float factor_sum) {
-  if (!std::isfinite(remaining) || remaining == 0) {
-    for (std::size_t i = line.begin; i < line.end; ++i)
-      if (!items[i].frozen) items[i].target_main = items[i].flex_basis;
-    return;
-  }
-  if (growing) {
-    for (std::size_t i = line.begin; i < line.end; ++i) {
-      Item& it = items[i];
-      if (!it.frozen && factor_sum > 0)
-        it.target_main = it.flex_basis + to_layout_unit(double{remaining} * it.grow / factor_sum);
+// The same cut toward zero, as Chromium's fixed-point conversion cuts.
+float to_layout_unit_cut(double v) {
+  return static_cast<float>(std::trunc(v * 64.0) / 64.0);
+}
+
+// Step 6.4a/b after every freezing: the free space left by the frozen items'
+// targets and the others' bases, and each unfrozen item's part of it. An
+// item's part is its factor over the sum of the factors up to and including
+// its own: shared out from the last item back, each takes its part of what
+// the later ones left, the first takes the rest, and the steps sum exactly to
+// the free space (as Chromium shares it). Returns the sum of the factors.
+double share_out_fractions(Items& items, const FlexLine& line, bool growing, float inner_main,
+                           float gap, float& free) {
+  double factor_sum = 0, weighted_sum = 0;
+  free = inner_main + gap;
+  for (std::size_t i = line.begin; i < line.end; ++i) {
+    Item& it = items[i];
+    if (it.frozen) {
+      free -= it.outer_target() + gap;
+      continue;
     }
-    return;
+    it.target_main = it.hypothetical_main;
+    const double factor = growing ? it.grow : it.shrink;
+    factor_sum += factor;
+    if (growing) {
+      it.fraction = factor / factor_sum;
+    } else {
+      // Shrinking goes by the content-box base, scaled by the factor.
+      const double weighted = factor * double{it.flex_basis - it.pb_main};
+      weighted_sum += weighted;
+      it.fraction = weighted / weighted_sum;
+    }
+    free -= it.flex_basis + it.margins_main() + gap;
   }
-  float scaled_sum = 0;
-  for (std::size_t i = line.begin; i < line.end; ++i)
-    if (!items[i].frozen) scaled_sum += items[i].shrink * (items[i].flex_basis - items[i].pb_main);
-  for (std::size_t i = line.begin; i < line.end; ++i) {
-    Item& it = items[i];
-    if (it.frozen) continue;
-    const float scaled = it.shrink * (it.flex_basis - it.pb_main);
-    it.target_main = scaled_sum > 0
-                         ? it.flex_basis + to_layout_unit(double{remaining} * scaled / scaled_sum)
-                         : it.flex_basis;
-  }
-}
-
-// Steps 6.4d and 6.4e: min/max violations fixed, and items frozen by the sign of
-// the total violation.
-void fix_min_max_violations(const Container& c, Items& items, const FlexLine& line) {
-  float total = 0;
-  for (std::size_t i = line.begin; i < line.end; ++i) {
-    Item& it = items[i];
-    if (it.frozen) continue;
-    const float clamped = clamp_main(c, it, it.target_main);
-    it.violation = clamped - it.target_main;
-    total += it.violation;
-    it.target_main = clamped;
-  }
-  for (std::size_t i = line.begin; i < line.end; ++i) {
-    Item& it = items[i];
-    if (it.frozen) continue;
-    const float v = it.violation;
-    if (total == 0 || (total > 0 && v > 0) || (total < 0 && v < 0)) it.frozen = true;
-  }
+  return factor_sum;
 }
 
 // Step 6: the items' target main sizes within one line.
@@ -283,37 +271,43 @@ void resolve_flexible_lengths(const Container& c, Items& items, const FlexLine& 
     if (!growing && !it.frozen) ensure_min(c, it);
   }
   // 6.3: the initial free space.
-  auto free_space = [&] {
-    float s = gap * static_cast<float>(n > 0 ? n - 1 : 0);
-    for (std::size_t i = line.begin; i < line.end; ++i) {
-      const Item& it = items[i];
-      s += (it.frozen ? it.target_main : it.flex_basis) + it.margins_main();
-    }
-    return inner_main - s;
-  };
-  const float initial_free = free_space();
+  float free = 0;
+  double factor_sum = share_out_fractions(items, line, growing, inner_main, gap, free);
+  const float initial_free = free;
 
-  // 6.4: until every item is frozen.
+  // 6.4: until no item violates its min or max.
   for (std::size_t round = 0; round <= n; ++round) {
-    bool all_frozen = true;
-    float factor_sum = 0;
-    for (std::size_t i = line.begin; i < line.end; ++i) {
-      if (items[i].frozen) continue;
-      all_frozen = false;
-      factor_sum += growing ? items[i].grow : items[i].shrink;
-    }
-    if (all_frozen) break;
     // Factors summing below 1 take no more than that share of the space.
-    float remaining = free_space();
-    if (factor_sum < 1) {
-      const float scaled = std::trunc(double{initial_free} * factor_sum * 64.0) / 64.0f;
-      if (std::fabs(scaled) < std::fabs(remaining)) remaining = scaled;
+    if (factor_sum > 0 && factor_sum < 1) {
+      const float scaled = to_layout_unit_cut(double{initial_free} * factor_sum);
+      if (std::fabs(scaled) < std::fabs(free)) free = scaled;
     }
-    distribute_free_space(items, line, growing, remaining, factor_sum);
-    fix_min_max_violations(c, items, line);
+    if (growing ? free <= 0 : free >= 0) return;
+    float total_violation = 0;
+    for (std::size_t i = line.end; i-- > line.begin;) {
+      Item& it = items[i];
+      if (it.frozen) continue;
+      float extra = free;
+      if (it.fraction != 1.0) {
+        const double e = double{free} * it.fraction;
+        extra = std::isfinite(e) ? to_layout_unit(e) : 0.0f;
+      }
+      free -= extra;
+      const float size = it.flex_basis + extra;
+      it.target_main = clamp_main(c, it, size);
+      it.violation = it.target_main - size;
+      total_violation += it.violation;
+    }
+    if (total_violation == 0) return;
+    // 6.4e: freeze the items whose violations have the sign of the total.
+    for (std::size_t i = line.begin; i < line.end; ++i) {
+      Item& it = items[i];
+      if (!it.frozen && (total_violation > 0 ? it.violation > 0 : it.violation < 0))
+        it.frozen = true;
+    }
+    factor_sum = share_out_fractions(items, line, growing, inner_main, gap, free);
   }
 }
-
 // Whether a row measured with its width known and its height left open
 // would come out the same when laid out with that height given: then the
 // measuring pass can place the children for good. Knowing the height changes
@@ -593,8 +587,8 @@ float main_content_contribution(const Container& c, Item& it, bool max_content) 
                      RequestedAxis::horizontal);
     own = item_layout(*c.tree, it, in).size.width;
   }
-  if (!c.wrap && it.basis_definite) {
-    if (it.grow == 0) own = std::min(own, it.flex_basis);
+  if (it.basis_definite && (max_content || !c.wrap)) {
+    if (it.grow == 0 && !c.wrap) own = std::min(own, it.flex_basis);
     if (it.shrink == 0) own = std::max(own, it.flex_basis);
   }
   return std::max(clamp_opt(own, it.min_main, it.max_main), it.pb_main) + it.margins_main();
@@ -742,106 +736,127 @@ float determine_container_cross_size(const Container& c, const Lines& lines) {
 }
 
 // Steps 9 and 16: align-content stretches the lines into free cross space,
-// or distributes that space around them.
+// or distributes that space around them. Like Chromium, lines are placed
+// from the physical cross start (the last line first when wrapping in
+// reverse) in 1/64 px steps; their offsets are physical.
 void align_flex_lines(const Container& c, Lines& lines, float inner_cross) {
-  float used = 0;
-  for (std::size_t i = 0; i < lines.size(); ++i) used += lines[i].cross + (i ? c.cross_gap : 0.0f);
-  float free = inner_cross - used;
-  Alignment ac = normalized(c.style->align_content);
-  if (c.wrap && ac.keyword == AlignKeyword::stretch && free > 0) {
-    for (FlexLine& l : lines) l.cross += free / static_cast<float>(lines.size());
-    free = 0;
+  if (lines.empty()) return;
+  const Alignment ac = normalized(c.style->align_content);
+  float free = 0;
+  if (!c.wrap) {
+    lines[0].cross = inner_cross;
+  } else {
+    free = inner_cross - c.cross_gap * static_cast<float>(lines.size() - 1);
+    for (const FlexLine& l : lines) free -= l.cross;
+    if (free >= 0 && ac.keyword == AlignKeyword::stretch) {
+      StepShares share(free, lines.size());
+      for (std::size_t k = 0; k < lines.size(); ++k)
+        lines[c.wrap_reverse ? lines.size() - 1 - k : k].cross += share.next();
+      free = 0;
+    }
   }
-  if (!c.wrap) free = inner_cross - (lines.empty() ? 0 : lines[0].cross);
-  if (c.wrap_reverse) ac.keyword = swap_start_end(ac.keyword);
-  Distribution d = distribute_in_steps(ac, free, lines.size(), c.wrap_reverse);
-  if (c.wrap_reverse && overflows_to_start(ac, free)) d = {free, 0};
-  float cursor = d.leading;
+  StepShares between = spread_between(ac, free, lines.size());
+  float cursor = initial_offset(ac, free, lines.size(), c.wrap_reverse);
   for (std::size_t k = 0; k < lines.size(); ++k) {
-    lines[k].offset = cursor;
-    cursor += lines[k].cross + c.cross_gap + d.between_after(k);
+    FlexLine& l = lines[c.wrap_reverse ? lines.size() - 1 - k : k];
+    l.offset = cursor;
+    cursor += l.cross + c.cross_gap + between.next();
   }
 }
 
 // Step 12: free main space goes to auto margins, or else by justify-content.
+// As Chromium places them: from the physical main start (the last item
+// first in a reversed flow), in 1/64 px steps; the offsets are physical.
 void distribute_main_axis_space(const Container& c, Items& items, const FlexLine& l,
                                 float inner_main) {
   const std::size_t n = l.end - l.begin;
-  float used = c.main_gap * static_cast<float>(n ? n - 1 : 0);
-  int auto_margins = 0;
+  float free = inner_main - c.main_gap * static_cast<float>(n ? n - 1 : 0);
+  std::size_t auto_margins = 0;
   for (std::size_t i = l.begin; i < l.end; ++i) {
-    used += items[i].outer_target();
-    auto_margins += items[i].auto_main_start + items[i].auto_main_end;
+    free -= items[i].outer_target();
+    auto_margins += std::size_t{items[i].auto_main_start} + items[i].auto_main_end;
   }
-  const float free = inner_main - used;
-  float auto_share = 0;
-  Distribution d{};
-  if (auto_margins > 0 && free > 0) {
-    auto_share = free / static_cast<float>(auto_margins);
-  } else {
-    Alignment jc = normalized(c.style->justify_content);
-    if (c.reverse_main) jc.keyword = swap_start_end(jc.keyword);
-    d = distribute_in_steps(jc, free, n, c.reverse_main);
-    // The start of a reversed flow is the far end of the writing mode.
-    if (c.reverse_main && overflows_to_start(jc, free)) d = {free, 0};
-  }
-  float cursor = d.leading;
-  for (std::size_t i = l.begin; i < l.end; ++i) {
-    Item& it = items[i];
-    cursor += it.margin_main_start + (it.auto_main_start ? auto_share : 0.0f);
+  const bool to_auto_margins = auto_margins > 0 && free > 0;
+  StepShares auto_share = to_auto_margins ? StepShares(free, auto_margins) : StepShares();
+  if (to_auto_margins) free = 0;
+  const Alignment jc = normalized(c.style->justify_content);
+  StepShares between = spread_between(jc, free, n);
+  float cursor = initial_offset(jc, free, n, c.reverse_main);
+  for (std::size_t k = 0; k < n; ++k) {
+    Item& it = items[c.reverse_main ? l.end - 1 - k : l.begin + k];
+    // The margins on the item's physical start and end sides.
+    const bool flip = c.reverse_main;
+    const bool auto_start = flip ? it.auto_main_end : it.auto_main_start;
+    const bool auto_end = flip ? it.auto_main_start : it.auto_main_end;
+    cursor += auto_start ? auto_share.next() : (flip ? it.margin_main_end : it.margin_main_start);
     it.offset_main = cursor;
-    cursor += it.target_main + it.margin_main_end + (it.auto_main_end ? auto_share : 0.0f) +
-              c.main_gap + d.between_after(i - l.begin);
+    cursor += it.target_main;
+    cursor += auto_end ? auto_share.next() : (flip ? it.margin_main_start : it.margin_main_end);
+    cursor += between.next() + c.main_gap;
   }
 }
 
 // Steps 11, 13 and 14: each item's used cross size (stretched items with an
 // auto cross size take the line's), then its place across the line: by auto
-// margins, else by align-self.
+// margins, else by align-self. Offsets are physical, as the lines' are.
 void align_items_in_line(const Container& c, Items& items, const FlexLine& l) {
   float line_baseline = -kInf;
   for (std::size_t i = l.begin; i < l.end; ++i)
     if (items[i].baseline_aligned()) line_baseline = std::max(line_baseline, items[i].baseline);
+  const bool flip = c.wrap_reverse;
   for (std::size_t i = l.begin; i < l.end; ++i) {
     Item& it = items[i];
     if (it.align_self.keyword == AlignKeyword::stretch && !it.size_cross && it.cross_auto &&
         !it.auto_cross_start && !it.auto_cross_end)
       it.target_cross = std::max(
           clamp_opt(nonneg(l.cross - it.margins_cross()), it.min_cross, it.max_cross), it.pb_cross);
-    const float cross_free = l.cross - it.target_cross - it.margins_cross();
-    const int cross_autos = it.auto_cross_start + it.auto_cross_end;
+    const float space = l.cross - it.target_cross - it.margins_cross();
+    const float margin_start = flip ? it.margin_cross_end : it.margin_cross_start;
+    const bool auto_start = flip ? it.auto_cross_end : it.auto_cross_start;
+    const bool auto_end = flip ? it.auto_cross_start : it.auto_cross_end;
     float off = 0;
-    if (cross_autos > 0) {
-      const float share = std::max(cross_free, 0.0f) / static_cast<float>(cross_autos);
-      off = it.auto_cross_start ? share : 0.0f;
+    if (auto_start || auto_end) {
+      const float margin_space = std::max(space, 0.0f);
+      off = !auto_start ? 0.0f : auto_end ? share_of(margin_space, 2) : margin_space;
     } else if (it.align_self.keyword == AlignKeyword::baseline) {
-      off = line_baseline - it.baseline;
+      const float delta = line_baseline - it.baseline;
+      off = flip ? space - delta : delta;
     } else {
       Alignment as = it.align_self;
-      if (c.wrap_reverse) as.keyword = swap_start_end(as.keyword);
-      off = align_offset(as, cross_free);
+      if (as.modifier == AlignModifier::safe && space < 0) as.keyword = AlignKeyword::start;
+      switch (as.keyword) {
+        case AlignKeyword::center:
+          off = share_of(space, 2);
+          break;
+        case AlignKeyword::end:
+          off = space;
+          break;
+        case AlignKeyword::flex_end:
+          off = flip ? 0.0f : space;
+          break;
+        case AlignKeyword::start:
+          off = 0;
+          break;
+        default:  // flex-start and stretch
+          off = flip ? space : 0.0f;
+          break;
+      }
     }
-    it.offset_cross = l.offset + it.margin_cross_start + off;
+    it.offset_cross = l.offset + margin_start + off;
   }
 }
 
-// Lays every item out at its final size and writes its box, mapped from
-// flow order to physical positions. Fills in the container's first baseline
+// Lays every item out at its final size and writes its box at the
+// physical offsets found for it. Fills in the container's first baseline
 // and returns the extent of the items' margin boxes.
 Size<float> place_flex_items(const Container& c, Items& items, const Lines& lines,
-                             Size<float> container, LayoutOutput& out) {
+                             LayoutOutput& out) {
   const bool row = c.row;
   const Box& box = *c.box;
-  const float main_size = get(container, row);
-  const float cross_size = get(container, !row);
   const float main_start_pb =
       row ? box.padding.left + box.border.left : box.padding.top + box.border.top;
-  const float main_end_pb =
-      row ? box.padding.right + box.border.right : box.padding.bottom + box.border.bottom;
   const float cross_start_pb =
       row ? box.padding.top + box.border.top : box.padding.left + box.border.left;
-  const float cross_end_pb =
-      row ? box.padding.bottom + box.border.bottom : box.padding.right + box.border.right;
   Size<float> content{};
   // The physically first line (the last one when wrapping in reverse) gives
   // the container's baseline: its physically first baseline-aligned item in
@@ -866,11 +881,8 @@ Size<float> place_flex_items(const Container& c, Items& items, const Lines& line
       const LayoutOutput co = item_layout(
           *c.tree, it,
           layout_request(k, it.parent, final_space(c, it, it.target_main, it.target_cross)));
-      const float m = c.reverse_main ? main_size - main_end_pb - it.offset_main - it.target_main
-                                     : main_start_pb + it.offset_main;
-      const float x_cross = c.wrap_reverse
-                                ? cross_size - cross_end_pb - it.offset_cross - it.target_cross
-                                : cross_start_pb + it.offset_cross;
+      const float m = main_start_pb + it.offset_main;
+      const float x_cross = cross_start_pb + it.offset_cross;
       const float x = (row ? m : x_cross) + it.relative.x;
       const float y = (row ? x_cross : m) + it.relative.y;
       c.tree->set_unrounded_layout(it.node, make_layout(it.box, x, y, co.size));
@@ -937,7 +949,7 @@ LayoutOutput flexbox_steps(LayoutTree& tree, NodeId node, const LayoutInput& inp
                          : height_is_all_a_row_lacked(c, items, lines, inner_cross, container));
   if (input.run_mode == RunMode::compute_size && !settle) return out;
 
-  Size<float> content = place_flex_items(c, items, lines, container, out);
+  Size<float> content = place_flex_items(c, items, lines, out);
   content.width += box.padding.right;
   content.height += box.padding.bottom;
   const Size<float> abs =

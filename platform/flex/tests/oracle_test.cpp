@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -91,6 +92,13 @@ TEST_P(Oracle, MatchesChromium) {
   tree.compute(ids[0], {AvailableSpace::definite(kViewportWidth),
                         AvailableSpace::definite(kViewportHeight)});
 
+  // On a mismatch every box the engine found, to set beside the .expected file.
+  std::ostringstream boxes;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Layout& l = tree.layout(ids[i]);
+    boxes << std::setprecision(9) << l.x << ' ' << l.y << ' ' << l.width << ' ' << l.height << '\n';
+  }
+  SCOPED_TRACE("the engine's boxes:\n" + boxes.str());
   for (std::size_t i = 0; i < n; ++i) {
     const Layout& l = tree.layout(ids[i]);
     const float got[4] = {l.x, l.y, l.width, l.height};

@@ -389,9 +389,6 @@ void read_item_styles(const Container& c, Item& it, NodeId child, const Style& c
   it.parent = {c.percent_base.width, it.reads_parent_height ? c.percent_base.height : std::nullopt};
   const Box& b = it.box;
   it.align_self = normalized(cs.align_self.value_or(c.style->align_items));
-  // Across a wrap-reverse column baseline alignment falls back to flex-start.
-  if (!row && c.wrap_reverse && it.align_self.keyword == AlignKeyword::baseline)
-    it.align_self.keyword = AlignKeyword::flex_start;
   it.relative = relative_offset(cs, c.percent_base);
   it.grow = std::max(0.0f, sanitize(cs.flex_grow));
   it.shrink = std::max(0.0f, sanitize(cs.flex_shrink));
@@ -666,8 +663,9 @@ void determine_hypothetical_cross_sizes(const Container& c, Items& items) {
     it.target_cross = it.hypothetical_cross;
     if (it.baseline_aligned() && !row) {
       // Across a column the items have no baselines of their own; Chromium
-      // synthesizes them at the border box's start edge.
-      it.baseline = it.margin_cross_start;
+      // synthesizes them at the border box's left edge, which is the far
+      // edge of a column wrapping in reverse.
+      it.baseline = it.margin_cross_start + (c.wrap_reverse ? it.hypothetical_cross : 0.0f);
     } else if (it.baseline_aligned()) {
       const OptSize k = make_size<std::optional<float>>(row, it.target_main, it.hypothetical_cross);
       Size<AvailableSpace> space = make_size(row, AvailableSpace::definite(it.target_main),

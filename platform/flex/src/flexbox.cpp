@@ -566,9 +566,10 @@ void collect_flex_items_into_lines(const Container& c, const Items& items, Lines
 
 // An item's outer content contribution to a row's width: under a
 // max-content constraint its own width, else its content's; under a
-// min-content one its own width, else its minimum. In a single line a
-// definite flex basis holds it on a side the item cannot flex to; then
-// its min and max hold it. The flex basis counts for nothing else.
+// min-content one its own width, else its minimum. A definite flex basis
+// holds it on a side the item cannot flex to (for a wrapping row's
+// min-content width, which is its widest item's, it does not); then its
+// min and max hold it. The flex basis counts for nothing else.
 float main_content_contribution(const Container& c, Item& it, bool max_content) {
   float own;
   if (it.size_main) {
@@ -585,7 +586,7 @@ float main_content_contribution(const Container& c, Item& it, bool max_content) 
     own = item_layout(*c.tree, it, in).size.width;
   }
   if (it.basis_definite && (max_content || !c.wrap)) {
-    if (it.grow == 0 && !c.wrap) own = std::min(own, it.flex_basis);
+    if (it.grow == 0) own = std::min(own, it.flex_basis);
     if (it.shrink == 0) own = std::max(own, it.flex_basis);
   }
   return std::max(clamp_opt(own, it.min_main, it.max_main), it.pb_main) + it.margins_main();
@@ -625,9 +626,15 @@ float determine_main_size(const Container& c, Items& items, const Lines& lines) 
   };
   const AvailableSpace main_space = get(c.inner_available, row);
   if (main_space.kind == AvailableSpace::Kind::min_content) return clamped(intrinsic(false));
-  const float max_content = intrinsic(true);
-  if (main_space.is_definite() && max_content > main_space.value)
-    return clamped(std::max(nonneg(main_space.value), std::min(max_content, intrinsic(false))));
+  float max_content = intrinsic(true);
+  // A wrapping row's max-content width is never below its min-content width
+  // (its widest item's content), which the flex bases may undercut.
+  std::optional<float> min_content;
+  if (c.wrap) min_content = intrinsic(false), max_content = std::max(max_content, *min_content);
+  if (main_space.is_definite() && max_content > main_space.value) {
+    if (!min_content) min_content = intrinsic(false);
+    return clamped(std::max(nonneg(main_space.value), std::min(max_content, *min_content)));
+  }
   return clamped(max_content);
 }
 

@@ -115,8 +115,9 @@ void stack_block_children(LayoutTree& tree, const LayoutInput& input, const Box&
                            : clamp_opt(nonneg(inner_width - b.margin_horizontal()),
                                        b.min_size.width, b.max_size.width);
     w = std::max(w, b.pb_horizontal());
+    // Auto margins take no part of an overflow.
     float margin_left = b.margin.left;
-    const float free_x = inner_width - w - b.margin_horizontal();
+    const float free_x = nonneg(inner_width - w - b.margin_horizontal());
     if (b.margin_auto.left && b.margin_auto.right)
       margin_left = free_x / 2;
     else if (b.margin_auto.left)
@@ -139,8 +140,12 @@ void stack_block_children(LayoutTree& tree, const LayoutInput& input, const Box&
 
     float child_y;
     if (o.margins_can_collapse_through) {
-      flow.pending = flow.pending.collapse(child_top).collapse(child_bottom);
+      // A box the margins collapse through sits where its top border edge
+      // would with a bottom border: below the margins before it and its own
+      // top margin, not its bottom one.
+      flow.pending = flow.pending.collapse(child_top);
       child_y = flow.y + ((flow.placed || !collapse_top) ? flow.pending.resolve() : 0.0f);
+      flow.pending = flow.pending.collapse(child_bottom);
     } else {
       if (!flow.placed && collapse_top) {
         flow.top_set = flow.pending.collapse(child_top);

@@ -7,23 +7,30 @@
 # a fixture and commit both.
 #
 #   platform/flex/tests/oracle/generate.sh [fixture.html ...]
-#   platform/flex/tests/oracle/generate.sh --random SEED COUNT [DIR]
+#   platform/flex/tests/oracle/generate.sh --random SEED COUNT [DIR [KIND]]
 #
-# --random first writes COUNT seeded random flexbox trees (random_trees.py)
-# as random_SEED_<i>.html into DIR (the fixtures by default), then lays out
-# those. Six Chromiums run at once.
+# --random first writes COUNT seeded random trees (random_trees.py; KIND is
+# flex, the default, block or grid) as random_SEED_<i>.html (flex) or
+# random_KIND_SEED_<i>.html into DIR (the fixtures by default), then lays
+# out those. Six Chromiums run at once.
 set -euo pipefail
 here=$(dirname "$(readlink -f "$0")")
 data=$(readlink -f "$here/../data/oracle")
 
 fixtures=("$@")
 if [ "${1:-}" = "--random" ]; then
-  [ $# -ge 3 ] || { echo "usage: generate.sh --random SEED COUNT [DIR]" >&2; exit 2; }
+  [ $# -ge 3 ] || { echo "usage: generate.sh --random SEED COUNT [DIR [KIND]]" >&2; exit 2; }
   [[ "$2" =~ ^[0-9]+$ && "$3" =~ ^[0-9]+$ ]] || { echo "generate: SEED and COUNT are numbers" >&2; exit 2; }
+  kind=${5:-flex}
+  [[ "$kind" =~ ^(flex|block|grid)$ ]] || { echo "generate: KIND is flex, block or grid" >&2; exit 2; }
   out=$(readlink -f "${4:-$data}")
   mkdir -p "$out"
-  python3 "$here/random_trees.py" "$2" "$3" "$out"
-  fixtures=("$out"/random_"$2"_*.html)
+  python3 "$here/random_trees.py" "$2" "$3" "$out" "$kind"
+  if [ "$kind" = flex ]; then
+    fixtures=("$out"/random_"$2"_*.html)
+  else
+    fixtures=("$out"/random_"$kind"_"$2"_*.html)
+  fi
 fi
 [ ${#fixtures[@]} -eq 0 ] && fixtures=("$data"/*.html)
 

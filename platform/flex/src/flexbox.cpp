@@ -679,7 +679,11 @@ void determine_hypothetical_cross_sizes(const Container& c, Items& items) {
                                              AvailableSpace::definite(it.hypothetical_cross));
       if (!it.size_cross_styled) space.height = AvailableSpace::max_content();
       const LayoutOutput out = item_layout(*c.tree, it, layout_request(k, it.parent, space));
-      it.baseline = it.margin_cross_start + out.first_baselines.y.value_or(it.hypothetical_cross);
+      // Wrapping in reverse, the flow runs up from the bottom: the baseline
+      // is measured from there, and the items line up their descents.
+      const float from_top = out.first_baselines.y.value_or(it.hypothetical_cross);
+      it.baseline =
+          it.margin_cross_start + (c.wrap_reverse ? it.hypothetical_cross - from_top : from_top);
     }
   }
 }

@@ -190,6 +190,14 @@ LayoutOutput block_steps(LayoutTree& tree, NodeId node, const LayoutInput& input
   BlockFlow flow;
   stack_block_children(tree, input, box, items, absolute, inner_known, collapse_top, flow);
 
+  // Absolutely positioned boxes after the last child sit where a next
+  // child would: below the margins left pending.
+  const bool perform = input.run_mode == RunMode::perform_layout;
+  if (perform && !absolute.empty())
+    place_absolute_before(
+        flow, absolute, items.size(), box.padding.left + box.border.left,
+        flow.y + ((flow.placed || !collapse_top) ? flow.pending.resolve() : 0.0f));
+
   // The margins left below the last child: they leave through the bottom
   // edge when it may collapse, else they count into the height.
   LayoutOutput out{};
@@ -200,14 +208,15 @@ LayoutOutput block_steps(LayoutTree& tree, NodeId node, const LayoutInput& input
     through = collapse_bottom && box.min_size.height.value_or(0) <= 0;
     flow.pending = {};
   }
-  if (collapse_bottom && flow.placed) {
+  // A min or max height that sets the height keeps the margins inside.
+  const float content_bottom = flow.y + box.padding.bottom + box.border.bottom;
+  const bool limited =
+      clamp_opt(content_bottom, box.min_size.height, box.max_size.height) != content_bottom;
+  if (collapse_bottom && flow.placed && !limited) {
     out.bottom_margin = flow.pending;
   } else if (!through) {
     flow.y += flow.pending.resolve();
   }
-  const bool perform = input.run_mode == RunMode::perform_layout;
-  if (perform && !absolute.empty())
-    place_absolute_before(flow, absolute, items.size(), box.padding.left + box.border.left, flow.y);
   float height;
   if (known.height) {
     height = *known.height;

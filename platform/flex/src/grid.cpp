@@ -812,21 +812,29 @@ void place_items_in_grid(Grid& g, std::vector<GridItem>& items) {
 // The track sizing algorithm for the columns, from the items' min- and
 // max-content widths; an unknown width follows the tracks, within the
 // container's min and max and the space there is.
+bool has_percent_tracks(const std::vector<Track>& tracks) {
+  for (const Track& t : tracks)
+    if (t.fn.min.kind == Kind::percent || t.fn.max.kind == Kind::percent) return true;
+  return false;
+}
+
 void size_grid_columns(Grid& g, std::vector<GridItem>& items, const LayoutInput& input) {
   const Box& box = *g.box;
   const float pb_w = box.pb_horizontal();
   const OptSize inner_known = g.inner_known;
+  // An item's percentages resolve against its grid area, which the columns
+  // being sized do not know yet: they count as auto (or zero) here.
   Contribution width_of = [&](GridItem& it) {
     if (!it.have_widths) {
-      it.box = resolve_box(g.tree->style(it.node, g.cscratch), inner_known);
+      it.box = resolve_box(g.tree->style(it.node, g.cscratch), OptSize{});
       const float m = it.box.margin_horizontal();
       const OptSize k{styled_size(it.box).width, std::nullopt};
-      const LayoutInput lo = size_request(
-          k, inner_known, {AvailableSpace::min_content(), AvailableSpace::max_content()},
-          RequestedAxis::horizontal);
-      const LayoutInput hi = size_request(
-          k, inner_known, {AvailableSpace::max_content(), AvailableSpace::max_content()},
-          RequestedAxis::horizontal);
+      const LayoutInput lo =
+          size_request(k, OptSize{}, {AvailableSpace::min_content(), AvailableSpace::max_content()},
+                       RequestedAxis::horizontal);
+      const LayoutInput hi =
+          size_request(k, OptSize{}, {AvailableSpace::max_content(), AvailableSpace::max_content()},
+                       RequestedAxis::horizontal);
       it.min_w = compute_child_layout(*g.tree, it.node, lo).size.width + m;
       it.max_w = compute_child_layout(*g.tree, it.node, hi).size.width + m;
       it.have_widths = true;
@@ -849,8 +857,11 @@ void size_grid_columns(Grid& g, std::vector<GridItem>& items, const LayoutInput&
   const AvailableSpace limit = input.available_space.width.minus(box.margin_horizontal() + pb_w);
   float clamped = nonneg(clamp_opt(inner_w + pb_w, box.min_size.width, box.max_size.width) - pb_w);
   if (limit.is_definite() && clamped > limit.value) clamped = std::max(nonneg(limit.value), 0.0f);
-  if (clamped != inner_w) {
+  // Percentage columns and gaps likewise resolve against the width found.
+  const bool percent_cols = has_percent_tracks(g.cols) || g.style->gap.width.unit == Unit::percent;
+  if (clamped != inner_w || percent_cols) {
     inner_w = clamped;
+    g.col_gap = nonneg(resolve_or_zero(g.style->gap.width, inner_w));
     size_tracks({&g.cols, g.col_gap, AvailableSpace::definite(inner_w), stretch_cols}, items, true,
                 width_of);
   }
@@ -858,15 +869,16 @@ void size_grid_columns(Grid& g, std::vector<GridItem>& items, const LayoutInput&
 }
 
 // Each item's width, from its columns: stretched over them, or its own.
+// Its percentages resolve against its grid area; the area's height is not
+// known before the rows are sized.
 void resolve_item_widths(Grid& g, std::vector<GridItem>& items) {
-  const OptSize child_parent{g.inner_w, g.inner_known.height};
   for (GridItem& it : items) {
     const Style& cs = g.tree->style(it.node, g.cscratch);
-    it.box = resolve_box(cs, child_parent);
-    it.parent = parent_for_child(cs, child_parent);
     const float area = g.col_pos[static_cast<std::size_t>(it.col + it.col_span - 1)] +
                        g.cols[static_cast<std::size_t>(it.col + it.col_span - 1)].base -
                        g.col_pos[static_cast<std::size_t>(it.col)];
+    it.box = resolve_box(cs, OptSize{area, std::nullopt});
+    it.parent = OptSize{area, std::nullopt};
     const OptSize styled = styled_size(it.box);
     const float room = nonneg(area - it.box.margin_horizontal());
     if (styled.width) {
@@ -921,8 +933,12 @@ void size_grid_rows(Grid& g, std::vector<GridItem>& items) {
   for (const Track& t : g.rows) inner_h += t.base;
   const float clamped =
       nonneg(clamp_opt(inner_h + pb_h, box.min_size.height, box.max_size.height) - pb_h);
-  if (clamped != inner_h) {
+  // Percentage rows and gaps counted as auto (and zero) for the height;
+  // found, they resolve against it and the rows are sized again.
+  const bool percent_rows = has_percent_tracks(g.rows) || g.style->gap.height.unit == Unit::percent;
+  if (clamped != inner_h || percent_rows) {
     inner_h = clamped;
+    g.row_gap = nonneg(resolve_or_zero(g.style->gap.height, inner_h));
     size_tracks({&g.rows, g.row_gap, AvailableSpace::definite(inner_h), stretch_rows}, items, false,
                 height_of);
   }
@@ -934,17 +950,24 @@ void size_grid_rows(Grid& g, std::vector<GridItem>& items) {
 // returns the extent of the items' margin boxes.
 Size<float> lay_out_grid_items(Grid& g, std::vector<GridItem>& items, LayoutOutput& out) {
   LayoutTree& tree = *g.tree;
-  const OptSize child_parent{g.inner_w, g.inner_known.height};
   Size<float> content{};
   for (std::size_t idx = 0; idx < items.size(); ++idx) {
     GridItem& it = items[idx];
-    const Box& b = it.box;
     const auto last_col = static_cast<std::size_t>(it.col + it.col_span - 1);
     const auto last_row = static_cast<std::size_t>(it.row + it.row_span - 1);
     const float ax = g.col_pos[static_cast<std::size_t>(it.col)];
     const float aw = g.col_pos[last_col] + g.cols[last_col].base - ax;
     const float ay = g.row_pos[static_cast<std::size_t>(it.row)];
     const float ah = g.row_pos[last_row] + g.rows[last_row].base - ay;
+    // The area is whole now: percentages of its height resolve too.
+    const OptSize area{aw, ah};
+    const Style& cs = tree.style(it.node, g.cscratch);
+    if (reads_parent_height(cs)) {
+      it.box = resolve_box(cs, area);
+      it.parent = area;
+    }
+    const Point<float> rel = relative_offset(cs, area);
+    const Box& b = it.box;
     const OptSize styled = styled_size(b);
     float h;
     if (styled.height) {
@@ -973,7 +996,6 @@ Size<float> lay_out_grid_items(Grid& g, std::vector<GridItem>& items, LayoutOutp
         tree, it.node,
         layout_request({it.size.width, h}, it.parent,
                        {AvailableSpace::definite(it.size.width), AvailableSpace::definite(h)}));
-    const Point<float> rel = relative_offset(tree.style(it.node, g.cscratch), child_parent);
     tree.set_unrounded_layout(it.node, make_layout(b, x + rel.x, y + rel.y, co.size));
     if (idx == 0) out.first_baselines.y = y + co.first_baselines.y.value_or(co.size.height);
     content.width = std::max(content.width, x + co.size.width + b.margin.right);

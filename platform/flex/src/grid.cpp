@@ -950,9 +950,15 @@ void size_grid_rows(Grid& g, std::vector<GridItem>& items) {
 // returns the extent of the items' margin boxes.
 Size<float> lay_out_grid_items(Grid& g, std::vector<GridItem>& items, LayoutOutput& out) {
   LayoutTree& tree = *g.tree;
-  Size<float> content{};
-  for (std::size_t idx = 0; idx < items.size(); ++idx) {
-    GridItem& it = items[idx];
+  struct Placed {
+    float ax, aw, ay, ah;
+    Point<float> rel;
+    LayoutOutput co;
+  };
+  std::vector<Placed> placed;
+  placed.reserve(items.size());
+  // The items at their final sizes first: baseline alignment needs them all.
+  for (GridItem& it : items) {
     const auto last_col = static_cast<std::size_t>(it.col + it.col_span - 1);
     const auto last_row = static_cast<std::size_t>(it.row + it.row_span - 1);
     const float ax = g.col_pos[static_cast<std::size_t>(it.col)];
@@ -980,6 +986,33 @@ Size<float> lay_out_grid_items(Grid& g, std::vector<GridItem>& items, LayoutOutp
     } else {
       h = item_height_contribution(tree, it).first - b.margin_vertical();
     }
+    const LayoutOutput co = compute_child_layout(
+        tree, it.node,
+        layout_request({it.size.width, h}, it.parent,
+                       {AvailableSpace::definite(it.size.width), AvailableSpace::definite(h)}));
+    placed.push_back({ax, aw, ay, ah, rel, co});
+  }
+  // Items aligned by baseline in the same row share the lowest of their
+  // baselines (a box without one has it at its bottom edge).
+  auto baseline_aligned = [](const GridItem& it) {
+    return it.align.keyword == AlignKeyword::baseline && !it.box.margin_auto.top &&
+           !it.box.margin_auto.bottom;
+  };
+  auto ascent = [](const GridItem& it, const Placed& p) {
+    return it.box.margin.top + p.co.first_baselines.y.value_or(p.co.size.height);
+  };
+  std::vector<float> row_ascent(g.rows.size(), -kInf);
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (baseline_aligned(items[i])) {
+      float& a = row_ascent[static_cast<std::size_t>(items[i].row)];
+      a = std::max(a, ascent(items[i], placed[i]));
+    }
+
+  Size<float> content{};
+  for (std::size_t idx = 0; idx < items.size(); ++idx) {
+    const GridItem& it = items[idx];
+    const Placed& p = placed[idx];
+    const Box& b = it.box;
     auto place = [](float start, float area, float size, float m0, float m1, bool auto0, bool auto1,
                     Alignment a) {
       const float free = area - size - m0 - m1;
@@ -988,18 +1021,15 @@ Size<float> lay_out_grid_items(Grid& g, std::vector<GridItem>& items, LayoutOutp
       if (auto1) return start + m0;
       return start + m0 + align_offset(a, free);
     };
-    const float x = place(ax, aw, it.size.width, b.margin.left, b.margin.right, b.margin_auto.left,
-                          b.margin_auto.right, it.justify);
-    const float y = place(ay, ah, h, b.margin.top, b.margin.bottom, b.margin_auto.top,
-                          b.margin_auto.bottom, it.align);
-    const LayoutOutput co = compute_child_layout(
-        tree, it.node,
-        layout_request({it.size.width, h}, it.parent,
-                       {AvailableSpace::definite(it.size.width), AvailableSpace::definite(h)}));
-    tree.set_unrounded_layout(it.node, make_layout(b, x + rel.x, y + rel.y, co.size));
-    if (idx == 0) out.first_baselines.y = y + co.first_baselines.y.value_or(co.size.height);
-    content.width = std::max(content.width, x + co.size.width + b.margin.right);
-    content.height = std::max(content.height, y + co.size.height + b.margin.bottom);
+    const float x = place(p.ax, p.aw, it.size.width, b.margin.left, b.margin.right,
+                          b.margin_auto.left, b.margin_auto.right, it.justify);
+    float y = place(p.ay, p.ah, p.co.size.height, b.margin.top, b.margin.bottom, b.margin_auto.top,
+                    b.margin_auto.bottom, it.align);
+    if (baseline_aligned(it)) y += row_ascent[static_cast<std::size_t>(it.row)] - ascent(it, p);
+    tree.set_unrounded_layout(it.node, make_layout(b, x + p.rel.x, y + p.rel.y, p.co.size));
+    if (idx == 0) out.first_baselines.y = y + p.co.first_baselines.y.value_or(p.co.size.height);
+    content.width = std::max(content.width, x + p.co.size.width + b.margin.right);
+    content.height = std::max(content.height, y + p.co.size.height + b.margin.bottom);
   }
   return content;
 }

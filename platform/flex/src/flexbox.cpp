@@ -180,7 +180,8 @@ Size<AvailableSpace> final_space(const Container& c, const Item& it, float main,
 }
 
 float ensure_min(const Container& c, Item& it) {
-  if (!it.auto_min) return it.min_main.value_or(it.pb_main);
+  // No box is narrower than its padding and border, whatever its min says.
+  if (!it.auto_min) return std::max(it.min_main.value_or(0.0f), it.pb_main);
   it.auto_min = false;
   float m = it.pb_main;
   if (it.overflow_main == Overflow::visible || it.overflow_main == Overflow::clip) {

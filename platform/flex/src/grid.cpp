@@ -882,7 +882,8 @@ void resolve_item_widths(Grid& g, std::vector<GridItem>& items) {
     const OptSize styled = styled_size(it.box);
     const float room = nonneg(area - it.box.margin_horizontal());
     if (styled.width) {
-      it.size.width = *styled.width;
+      // No box is narrower than its padding and border.
+      it.size.width = std::max(*styled.width, it.box.pb_horizontal());
     } else if (it.justify.keyword == AlignKeyword::stretch && !it.box.margin_auto.left &&
                !it.box.margin_auto.right && !(it.box.aspect_ratio && styled.height)) {
       it.size.width = std::max(clamp_opt(room, it.box.min_size.width, it.box.max_size.width),
@@ -977,7 +978,7 @@ Size<float> lay_out_grid_items(Grid& g, std::vector<GridItem>& items, LayoutOutp
     const OptSize styled = styled_size(b);
     float h;
     if (styled.height) {
-      h = *styled.height;
+      h = std::max(*styled.height, b.pb_vertical());
     } else if (it.align.keyword == AlignKeyword::stretch && !b.margin_auto.top &&
                !b.margin_auto.bottom && !(b.aspect_ratio && styled.width)) {
       h = std::max(

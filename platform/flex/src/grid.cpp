@@ -39,6 +39,7 @@ struct GridItem {
   Size<float> size;
   float min_w = 0, max_w = 0;  // content contributions, filled when needed
   bool have_widths = false;
+  float baseline_shim = 0;  // space above an item aligned by baseline, for its row's size
 };
 
 // A template with its repeats written out. An automatic repeat repeats as
@@ -913,13 +914,40 @@ std::pair<float, float> item_height_contribution(LayoutTree& tree, GridItem& it)
   return {h + m, h + m};
 }
 
+// Items of one row aligned by baseline share the lowest baseline: the row
+// must hold each one moved down by the difference (its shim).
+void set_baseline_shims(Grid& g, std::vector<GridItem>& items) {
+  std::vector<float> ascents(items.size(), -kInf);
+  std::vector<float> row_ascent(g.rows.size(), -kInf);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    GridItem& it = items[i];
+    it.baseline_shim = 0;
+    if (it.align.keyword != AlignKeyword::baseline || it.row_span != 1 || it.box.margin_auto.top ||
+        it.box.margin_auto.bottom)
+      continue;
+    const OptSize known{it.size.width, styled_size(it.box).height};
+    const LayoutOutput o = compute_child_layout(
+        *g.tree, it.node,
+        layout_request(known, it.parent,
+                       {AvailableSpace::definite(it.size.width), AvailableSpace::max_content()}));
+    ascents[i] = it.box.margin.top + o.first_baselines.y.value_or(o.size.height);
+    float& a = row_ascent[static_cast<std::size_t>(it.row)];
+    a = std::max(a, ascents[i]);
+  }
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (ascents[i] != -kInf)
+      items[i].baseline_shim = row_ascent[static_cast<std::size_t>(items[i].row)] - ascents[i];
+}
+
 // The track sizing algorithm for the rows, from the items' heights at
 // their widths; an unknown height follows the tracks within min and max.
 void size_grid_rows(Grid& g, std::vector<GridItem>& items) {
   const Box& box = *g.box;
   const float pb_h = box.pb_vertical();
+  set_baseline_shims(g, items);
   const Contribution height_of = [&](GridItem& it) {
-    return item_height_contribution(*g.tree, it);
+    auto [lo, hi] = item_height_contribution(*g.tree, it);
+    return std::pair{lo + it.baseline_shim, hi + it.baseline_shim};
   };
   const bool stretch_rows = normalized(g.style->align_content).keyword == AlignKeyword::stretch;
   const AvailableSpace row_space = g.inner_known.height

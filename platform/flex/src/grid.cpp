@@ -595,7 +595,8 @@ float find_fr_size(const TrackSizing& s) {
       else
         factors += t[i].factor();
     }
-    fr = leftover / std::max(factors, 1.0f);
+    // In 1/64 px steps divided as floats, as Chromium divides them.
+    fr = static_cast<float>(std::llround(leftover * 64.0f)) / std::max(factors, 1.0f) / 64.0f;
     bool again = false;
     for (std::size_t i = 0; i < t.size(); ++i)
       if (t[i].flexible() && !inflexible[i] && t[i].base > fr * t[i].factor()) {
@@ -638,8 +639,20 @@ void expand_flexible_tracks(TrackSizing& s) {
     fr = find_fr_size(s);
   else if (s.space_kind.kind == AvailableSpace::Kind::max_content)
     fr = find_max_content_fr_size(s);
-  for (Track& tr : s.t)
-    if (tr.flexible()) tr.base = std::max(tr.base, fr * tr.factor());
+  // Each track takes whole 1/64 px steps of its share and hands what it cut
+  // off on to the next (as Chromium does), so the steps add up to nearly
+  // all of the space.
+  const float fr_steps = fr * 64.0f;
+  float carried = 0;
+  for (Track& tr : s.t) {
+    if (!tr.flexible()) continue;
+    const float share = fr_steps * tr.factor() + carried;
+    const float steps = std::trunc(share + std::numeric_limits<float>::epsilon());
+    if (steps / 64.0f >= tr.base) {
+      tr.base = steps / 64.0f;
+      carried = std::max(share - steps, 0.0f);
+    }
+  }
 }
 
 // Stretch auto tracks into what is left of a definite space.

@@ -44,7 +44,8 @@ std::vector<LayoutCase> grid_cases() {
          g.size.width = pt(300);
          return t.add(g, {a, b, c});
        },
-       {{0, {0, 0, 100, 20}}, {1, {100, 0, 66.667f, 20}}, {2, {166.667f, 0, 133.333f, 20}}}});
+       // Shares in whole 1/64 px steps, the cut-off part carried to the next.
+       {{0, {0, 0, 100, 20}}, {1, {100, 0, 66.65625f, 20}}, {2, {166.65625f, 0, 133.34375f, 20}}}});
   cases.push_back({"fr_track_never_shrinks_below_min_content",
                    [](Tree& t) {
                      const NodeId inner = t.add(fixed(80, 10));
@@ -123,7 +124,7 @@ std::vector<LayoutCase> grid_cases() {
          g.gap.width = pt(10);
          return t.add(g, {a, b, c});
        },
-       {{0, {0, 0, 60, 10}}, {1, {70, 0, 56.667f, 10}}, {2, {136.667f, 0, 113.333f, 10}}}});
+       {{0, {0, 0, 60, 10}}, {1, {70, 0, 56.65625f, 10}}, {2, {136.65625f, 0, 113.34375f, 10}}}});
   cases.push_back({"fr_rows_divide_a_definite_height",
                    [](Tree& t) {
                      const NodeId a = t.add(Style{}), b = t.add(Style{});

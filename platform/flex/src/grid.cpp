@@ -662,8 +662,14 @@ void stretch_auto_tracks(TrackSizing& s) {
   std::vector<Track*> autos;
   for (Track& tr : s.t)
     if (tr.fn.max.kind == Kind::auto_) autos.push_back(&tr);
-  if (free > 0 && !autos.empty())
-    for (Track* tr : autos) tr->base += free / static_cast<float>(autos.size());
+  if (free <= 0 || autos.empty()) return;
+  // Equal shares in 1/64 px steps, each of what the earlier ones left over.
+  float left = free;
+  for (std::size_t k = 0; k < autos.size(); ++k) {
+    const float share = share_of(left, static_cast<float>(autos.size() - k));
+    autos[k]->base += share;
+    left -= share;
+  }
 }
 
 void size_tracks(AxisSizing ax, std::vector<GridItem>& items, bool columns,

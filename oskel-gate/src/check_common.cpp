@@ -15,7 +15,9 @@ std::uint64_t saturate(double v) {
 
 }  // namespace
 
-std::uint64_t frames_truncated(double seconds, double fps) { return saturate(seconds * fps); }
+std::uint64_t frames_truncated(double seconds, double fps) {
+  return saturate(seconds * fps);
+}
 std::uint64_t frames_rounded(double seconds, double fps) {
   return saturate(std::round(seconds * fps));
 }
@@ -34,11 +36,13 @@ CheckContext::CheckContext(const GateRecording& recording)
     if (n.parent) parent_set.insert(*n.parent);
 }
 
-bool CheckContext::mark_in(std::uint64_t a, std::uint64_t b) const { return marks_in(a, b) > 0; }
+bool CheckContext::mark_in(std::uint64_t a, std::uint64_t b) const {
+  return marks_in(a, b) > 0;
+}
 
 std::size_t CheckContext::marks_in(std::uint64_t a, std::uint64_t b) const {
-  return static_cast<std::size_t>(std::count_if(
-      mark_frames.begin(), mark_frames.end(), [&](std::uint64_t e) { return a <= e && e <= b; }));
+  return static_cast<std::size_t>(std::count_if(mark_frames.begin(), mark_frames.end(),
+                                                [&](std::uint64_t e) { return a <= e && e <= b; }));
 }
 
 GateFinding CheckContext::finding(std::uint64_t node, std::string_view kind, std::uint64_t frame,
@@ -85,7 +89,9 @@ float visible_area(const GateSample& s, const std::array<float, 2>& viewport) {
          std::max(0.0f, bottom - std::max(r[1], 0.0f));
 }
 
-float rect_area(const Rect4& r) { return std::max(r[2], 0.0f) * std::max(r[3], 0.0f); }
+float rect_area(const Rect4& r) {
+  return std::max(r[2], 0.0f) * std::max(r[3], 0.0f);
+}
 
 bool visible(const GateSample& s, const std::array<float, 2>& viewport) {
   return s.opacity > 0.02f && visible_area(s, viewport) >= 1.0f;

@@ -43,7 +43,9 @@ std::vector<std::string_view> segments(std::string_view path) {
 }
 
 std::string_view trimmed(std::string_view t) {
-  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  const auto space = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+  };
   while (!t.empty() && space(t.front())) t.remove_prefix(1);
   while (!t.empty() && space(t.back())) t.remove_suffix(1);
   return t;
@@ -91,7 +93,9 @@ void remounts(const CheckContext& ctx, std::vector<GateFinding>& findings) {
   }
 }
 
-bool counts_as_input(const GateMark& m) { return !m.label.starts_with("event"); }
+bool counts_as_input(const GateMark& m) {
+  return !m.label.starts_with("event");
+}
 
 void unpinned(const CheckContext& ctx, std::vector<GateFinding>& findings) {
   const auto& nodes = ctx.rec.nodes;
@@ -121,8 +125,7 @@ void unpinned(const CheckContext& ctx, std::vector<GateFinding>& findings) {
       if (s.frame == 0 || off < 2.0f || input) continue;
       findings.push_back(ctx.finding(c, "unpinned", s.frame,
                                      "its end, pinned at frame " + std::to_string(pinned_frame) +
-                                         ", is " + fixed_text(off, 1) +
-                                         " pt below the viewport"));
+                                         ", is " + fixed_text(off, 1) + " pt below the viewport"));
       pinned = false;
     }
   }
@@ -170,9 +173,8 @@ void lands_unseen(const CheckContext& ctx, std::vector<GateFinding>& findings) {
       if (!travelled) continue;
       recorded.push_back({n, b.frame});
       const auto& parent = ctx.rec.nodes[n].parent;
-      const bool parent_too =
-          parent && std::find(recorded.begin(), recorded.end(),
-                              std::pair{*parent, b.frame}) != recorded.end();
+      const bool parent_too = parent && std::find(recorded.begin(), recorded.end(),
+                                                  std::pair{*parent, b.frame}) != recorded.end();
       if (!parent_too)
         findings.push_back(ctx.finding(n, "lands-unseen", b.frame,
                                        "travelled in view, then its clip hid it where it rests"));

@@ -27,8 +27,8 @@ std::vector<std::uint64_t> kick_frames(const CheckContext& ctx, const GateNode& 
   float travel = 0, direction = 0;
   bool skipped = false;
   for (const GateSample& s : node.samples) {
-    const bool usable = s.frame > 0 && s.opacity >= 0.25f &&
-                        visible_area(s, ctx.rec.viewport) >= 1.0f;
+    const bool usable =
+        s.frame > 0 && s.opacity >= 0.25f && visible_area(s, ctx.rec.viewport) >= 1.0f;
     if (!usable) {
       skipped = true;
       continue;

@@ -34,8 +34,7 @@ bool loops_by_phase(const GateNode& node, std::uint64_t frame_count) {
   if (!loops) return false;
   // Two samples in a row at exactly 1 mean the motion finished.
   for (std::size_t i = 1; i < node.samples.size(); ++i)
-    if (node.samples[i].loop_phase == 1.0f && node.samples[i - 1].loop_phase == 1.0f)
-      return false;
+    if (node.samples[i].loop_phase == 1.0f && node.samples[i - 1].loop_phase == 1.0f) return false;
   return true;
 }
 
@@ -49,8 +48,9 @@ bool channel_oscillates(const CheckContext& ctx, const std::vector<GateSample>& 
     const int s = d < 0 ? -1 : 1;
     if (dir != 0 && s != dir) {
       const std::uint64_t f = samples[i].frame;
-      const bool caused = std::any_of(ctx.mark_frames.begin(), ctx.mark_frames.end(),
-                                      [&](std::uint64_t e) { return e <= f && f <= e + ctx.half_second; });
+      const bool caused =
+          std::any_of(ctx.mark_frames.begin(), ctx.mark_frames.end(),
+                      [&](std::uint64_t e) { return e <= f && f <= e + ctx.half_second; });
       if (!caused) ++reversals;
     }
     dir = s;
@@ -100,8 +100,7 @@ void find_looping(CheckContext& ctx) {
       ctx.looping.insert(n);
   }
   for (const auto& [parent, frames] : child_moves) {
-    if (nodes[parent].samples.size() < 60 ||
-        nodes[parent].samples.size() * 6 > frames.size() * 10)
+    if (nodes[parent].samples.size() < 60 || nodes[parent].samples.size() * 6 > frames.size() * 10)
       continue;
     for (std::uint64_t c = 0; c < nodes.size(); ++c) {
       if (nodes[c].parent != parent || nodes[c].samples.size() < 2) continue;

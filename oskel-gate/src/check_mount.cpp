@@ -50,9 +50,8 @@ void vanish_pass(const CheckContext& ctx, const FrameNodes& vanish,
           rect_area(s.visible_rect) < 16.0f || ctx.looping.contains(n) ||
           (s.flags & sample_flag::motion_d))
         continue;
-      const auto back = std::find_if(node.samples.begin(), node.samples.end(), [&](auto& t) {
-        return t.frame > f && t.frame <= f + 12;
-      });
+      const auto back = std::find_if(node.samples.begin(), node.samples.end(),
+                                     [&](auto& t) { return t.frame > f && t.frame <= f + 12; });
       if (back != node.samples.end() && std::fabs(back->rect[1] - s.rect[1]) < 4.0f &&
           back->opacity > 0.02f && visible_area(*back, viewport) >= 1.0f) {
         findings.push_back(ctx.finding(n, "flicker", f,
@@ -112,10 +111,9 @@ void appear_pass(const CheckContext& ctx, const FrameNodes& appear,
           }))
         continue;
       if (moving_container(ctx.rec, n, f, f + 2)) continue;
-      const float move =
-          later.empty() ? 0.0f
-                        : std::max(std::fabs(later[0]->rect[0] - s->rect[0]),
-                                   std::fabs(later[0]->rect[1] - s->rect[1]));
+      const float move = later.empty() ? 0.0f
+                                       : std::max(std::fabs(later[0]->rect[0] - s->rect[0]),
+                                                  std::fabs(later[0]->rect[1] - s->rect[1]));
       std::string message = "mounted at opacity " + fixed_text(s->opacity, 2) + ", " +
                             fixed_text(s->rect[2], 0) + "×" + fixed_text(s->rect[3], 0) + " at (" +
                             fixed_text(s->rect[0], 0) + "," + fixed_text(s->rect[1], 0) +

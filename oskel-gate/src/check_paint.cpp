@@ -13,12 +13,18 @@ namespace {
 
 const Rgba& colour_row(const GatePaint& p, std::size_t row) {
   switch (row) {
-    case 0: return p.fill;
-    case 1: return p.border;
-    case 2: return p.text_color;
-    case 3: return p.shadow;
-    case 4: return p.gradient;
-    default: return p.outline;
+    case 0:
+      return p.fill;
+    case 1:
+      return p.border;
+    case 2:
+      return p.text_color;
+    case 3:
+      return p.shadow;
+    case 4:
+      return p.gradient;
+    default:
+      return p.outline;
   }
 }
 
@@ -48,18 +54,28 @@ float area_weight(float area) {
 
 std::array<float, 6> paint_property_value(const GatePaint& p, std::size_t row) {
   switch (row) {
-    case 0: case 1: case 2: case 3: case 5: return colour_value(colour_row(p, row));
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 5:
+      return colour_value(colour_row(p, row));
     case 4: {
       const auto a = colour_value(p.gradient), b = colour_value(p.gradient_end);
       std::array<float, 6> mean{};
       for (int k = 0; k < 6; ++k) mean[k] = (a[k] + b[k]) / 2;
       return mean;
     }
-    case 6: return {p.radius / 3, 0, 0, 0, 0, 0};
-    case 7: return {p.border_width, 0, 0, 0, 0, 0};
-    case 8: return {p.blur * 0.5f, 0, 0, 0, 0, 0};
-    case 9: return {p.backdrop_blur * 0.25f, 0, 0, 0, 0, 0};
-    case 10: return {p.shadow_blur * 0.25f, 0, 0, 0, 0, 0};
+    case 6:
+      return {p.radius / 3, 0, 0, 0, 0, 0};
+    case 7:
+      return {p.border_width, 0, 0, 0, 0, 0};
+    case 8:
+      return {p.blur * 0.5f, 0, 0, 0, 0, 0};
+    case 9:
+      return {p.backdrop_blur * 0.25f, 0, 0, 0, 0, 0};
+    case 10:
+      return {p.shadow_blur * 0.25f, 0, 0, 0, 0, 0};
     case 11:
       if (!p.effect_present) return {};
       return {p.effect[0] * 2, p.effect[1] * 2, p.effect[2] * 2, p.effect[3] * 2, 0, 2};
@@ -70,8 +86,7 @@ std::array<float, 6> paint_property_value(const GatePaint& p, std::size_t row) {
       std::array<float, 6> out{};
       for (float& coordinate : out) {
         const std::uint64_t t = (s ^ (s >> 33)) * 0xFF51AFD7ED558CCDull;
-        coordinate = static_cast<float>(
-            (static_cast<double>(t >> 40) * 0x1p-24 * 2 - 1) / 1.41);
+        coordinate = static_cast<float>((static_cast<double>(t >> 40) * 0x1p-24 * 2 - 1) / 1.41);
         s = t ^ (t >> 29);
       }
       return out;
@@ -82,20 +97,31 @@ std::array<float, 6> paint_property_value(const GatePaint& p, std::size_t row) {
 float paint_property_weight(const GatePaint& p, std::size_t row, const Rect4& visible_rect) {
   const float w = std::max(visible_rect[2], 0.0f), h = std::max(visible_rect[3], 0.0f);
   switch (row) {
-    case 0: case 4: return area_weight(w * h);
-    case 2: return area_weight(0.4f * w * h);
-    case 3: return area_weight(0.5f * w * h);
-    case 1: return area_weight(6 * std::min(w * h, std::max(p.border_width, 1.0f) * 2 * (w + h)));
-    case 5: return area_weight(6 * std::min(w * h, 4 * (w + h)));
+    case 0:
+    case 4:
+      return area_weight(w * h);
+    case 2:
+      return area_weight(0.4f * w * h);
+    case 3:
+      return area_weight(0.5f * w * h);
+    case 1:
+      return area_weight(6 * std::min(w * h, std::max(p.border_width, 1.0f) * 2 * (w + h)));
+    case 5:
+      return area_weight(6 * std::min(w * h, 4 * (w + h)));
     case 6:
       return (p.fill[3] > 0.02f || (p.border[3] > 0.02f && p.border_width > 0) ||
               p.gradient[3] > 0.02f || p.backdrop_blur > 0)
                  ? 1.0f
                  : 0.0f;
-    case 7: return p.border[3] > 0.05f ? 1.0f : 0.0f;
-    case 8: case 9: return 1.0f;
-    case 10: return p.shadow[3] > 0.05f ? 1.0f : 0.0f;
-    default: return w * h >= 16 ? 1.0f : 0.0f;
+    case 7:
+      return p.border[3] > 0.05f ? 1.0f : 0.0f;
+    case 8:
+    case 9:
+      return 1.0f;
+    case 10:
+      return p.shadow[3] > 0.05f ? 1.0f : 0.0f;
+    default:
+      return w * h >= 16 ? 1.0f : 0.0f;
   }
 }
 
@@ -220,8 +246,7 @@ std::vector<std::optional<ZEntry>> z_entries(const CheckContext& ctx, std::uint6
     if (!s || !p || !(s->opacity >= 0.5f) || visible_area(*s, ctx.rec.viewport) < 1.0f) continue;
     if (s->flags & (sample_flag::exiting | sample_flag::motion_ab | sample_flag::motion_mask))
       continue;
-    const bool solid =
-        p->fill[3] > 0.6f || p->image_tag != ImageTag::none || p->gradient[3] > 0.6f;
+    const bool solid = p->fill[3] > 0.6f || p->image_tag != ImageTag::none || p->gradient[3] > 0.6f;
     if (!solid || rect_area(s->visible_rect) < 64) continue;
     entries[n] = ZEntry{n, p->z_order, s->visible_rect};
   }
@@ -266,8 +291,7 @@ void check_z_order(const CheckContext& ctx, std::vector<CheckCandidate>& candida
         const std::string_view kind = back ? "flash" : "snap";
         if (!back && ctx.instant_at(f)) continue;
         const auto change = [](std::uint32_t a, std::uint32_t b) { return a > b ? a - b : b - a; };
-        const bool first_moved_more =
-            change(A[e]->z, B[e]->z) >= change(A[e2]->z, B[e2]->z);
+        const bool first_moved_more = change(A[e]->z, B[e]->z) >= change(A[e2]->z, B[e2]->z);
         const std::uint64_t subject = first_moved_more ? e : e2, object = first_moved_more ? e2 : e;
         if (declares_intent(nodes[subject], f, kind)) continue;
         reported.insert({e, e2});

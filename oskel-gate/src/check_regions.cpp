@@ -173,9 +173,9 @@ bool paint_changed(const GateNode& node, std::uint64_t t) {
   if (a->image_tag != b->image_tag) return true;
   if (a->image_tag == ImageTag::present && a->image_id != b->image_id) return true;
   auto differ = [](float x, float y) { return !(x == y); };
-  for (const auto member : {&GatePaint::fill, &GatePaint::border, &GatePaint::text_color,
-                            &GatePaint::shadow, &GatePaint::gradient, &GatePaint::outline,
-                            &GatePaint::gradient_end})
+  for (const auto member :
+       {&GatePaint::fill, &GatePaint::border, &GatePaint::text_color, &GatePaint::shadow,
+        &GatePaint::gradient, &GatePaint::outline, &GatePaint::gradient_end})
     for (int k = 0; k < 4; ++k)
       if (differ((a->*member)[k], (b->*member)[k])) return true;
   for (const auto member : {&GatePaint::radius, &GatePaint::border_width, &GatePaint::blur,
@@ -231,7 +231,8 @@ std::vector<GateFinding> check_regions(const CheckContext& ctx,
                                cell_value(rec.rasters[k]->cells[cell])) >= 0.5f;
     }
     if (!changes) continue;
-    for (std::uint64_t k = 0; k < n; ++k) series[k] = {true, cell_value(rec.rasters[k]->cells[cell])};
+    for (std::uint64_t k = 0; k < n; ++k)
+      series[k] = {true, cell_value(rec.rasters[k]->cells[cell])};
     for (const SeriesHit& hit : check_series(series, params, [](std::uint64_t) { return 1.0f; }))
       groups[{hit.frame, hit.kind}].push_back({cell, hit});
   }
@@ -316,10 +317,9 @@ std::vector<GateFinding> check_regions(const CheckContext& ctx,
       auto colour_at = [&](std::uint64_t g) {
         return colour_text(raster_cell_rgba(*rec.rasters[g], representative));
       };
-      const std::string colours =
-          K == "snap" ? colour_at(F - 1) + " → " + colour_at(F)
-                      : colour_at(hit.first_frame) + " → " + colour_at(F) + " → " +
-                            colour_at(hit.last_frame);
+      const std::string colours = K == "snap" ? colour_at(F - 1) + " → " + colour_at(F)
+                                              : colour_at(hit.first_frame) + " → " + colour_at(F) +
+                                                    " → " + colour_at(hit.last_frame);
       const float cx = box[0] + box[2] / 2, cy = box[1] + box[3] / 2;
       const GateNode* before = F >= 1 ? topmost_at(rec, F - 1, cx, cy) : nullptr;
       const GateNode* after = topmost_at(rec, F, cx, cy);

@@ -15,7 +15,8 @@ void check_never_settles(const CheckContext& ctx, std::vector<GateFinding>& find
   if (count <= half) return;
   const std::uint64_t tail = count - half;
   const std::uint64_t last_mark =
-      ctx.mark_frames.empty() ? 0 : *std::max_element(ctx.mark_frames.begin(), ctx.mark_frames.end());
+      ctx.mark_frames.empty() ? 0
+                              : *std::max_element(ctx.mark_frames.begin(), ctx.mark_frames.end());
   // The run must end with half a second free of input before its last half.
   if (!(tail > last_mark + half)) return;
   std::unordered_map<std::uint64_t, float> candidates;
@@ -44,9 +45,9 @@ void check_never_settles(const CheckContext& ctx, std::vector<GateFinding>& find
   for (const std::uint64_t n : order) {
     const auto& parent = ctx.rec.nodes[n].parent;
     if (parent && candidates.contains(*parent)) continue;
-    findings.push_back(ctx.finding(n, "never-settles", tail,
-                                   "still moving " + fixed_text(candidates[n], 2) +
-                                       " pt/frame in the last 0.5 s"));
+    findings.push_back(ctx.finding(
+        n, "never-settles", tail,
+        "still moving " + fixed_text(candidates[n], 2) + " pt/frame in the last 0.5 s"));
   }
 }
 
@@ -80,8 +81,7 @@ void check_loop_jumps(const CheckContext& ctx, std::vector<GateFinding>& finding
     for (std::size_t i = 1; i < phases.size(); ++i) {
       const std::uint64_t gap = phases[i].first - phases[i - 1].first;
       if (gap > ctx.tenth) continue;
-      const double s =
-          wrapped_unit(static_cast<double>(phases[i].second) - phases[i - 1].second);
+      const double s = wrapped_unit(static_cast<double>(phases[i].second) - phases[i - 1].second);
       steps.push_back({phases[i].first, gap, s});
       if (gap == 1) single.push_back(s);
     }
@@ -113,26 +113,22 @@ void check_scroll_commits(const CheckContext& ctx, std::vector<GateFinding>& fin
     const std::size_t length = i - start;
     std::size_t ran = 0;
     std::optional<std::size_t> first;
-    std::uint16_t all = 0;
+    CommitWhy all;
     for (std::size_t k = start; k < i; ++k) {
       all |= reasons[k].reasons;
-      if (reasons[k].reasons == 0) continue;
+      if (reasons[k].reasons.empty()) continue;
       ++ran;
       if (!first) first = k;
     }
     if (ran < 6 || static_cast<double>(ran) < 0.25 * static_cast<double>(length)) continue;
-    std::string names;
-    for (const std::string_view name : commit_reason_names(all)) {
-      if (!names.empty()) names += ", ";
-      names += name;
-    }
-    findings.push_back(GateFinding{
-        .path = "frame",
-        .message = "ran the view on " + std::to_string(ran) + " of the " + std::to_string(length) +
-                   " frames of a scroll (" + names +
-                   "): the debug build's `oskel:` warning names the site",
-        .kind = "scroll-commit",
-        .frame = *first});
+    const std::string names = commit_reason_names(all);
+    findings.push_back(
+        GateFinding{.path = "frame",
+                    .message = "ran the view on " + std::to_string(ran) + " of the " +
+                               std::to_string(length) + " frames of a scroll (" + names +
+                               "): the debug build's `oskel:` warning names the site",
+                    .kind = "scroll-commit",
+                    .frame = *first});
   }
 }
 

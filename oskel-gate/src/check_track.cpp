@@ -51,9 +51,7 @@ std::size_t carried_count(const CheckContext& ctx, const GateNode& n, std::size_
                           float step, bool with_new) {
   if (axis >= 2) return 0;
   const auto& vp = ctx.rec.viewport;
-  auto hidden = [&](const GateSample& s) {
-    return rect_area(s.rect) > visible_area(s, vp) + 1;
-  };
+  auto hidden = [&](const GateSample& s) { return rect_area(s.rect) > visible_area(s, vp) + 1; };
   if (!hidden(n.samples[i]) && !hidden(n.samples[i - 1])) return 0;
   const std::uint64_t m = n.samples[i].frame;
   std::size_t count = 0;
@@ -82,8 +80,7 @@ bool reflowed(const CheckContext& ctx, const GateNode& n, std::uint64_t f, float
   if (!n0) return false;
   const float top = n0->rect[1], bottom = n0->rect[1] + n0->rect[3];
   for (const GateNode& k : ctx.rec.nodes) {
-    if (&k == &n || path_is_ancestor(k.path, n.path) || path_is_ancestor(n.path, k.path))
-      continue;
+    if (&k == &n || path_is_ancestor(k.path, n.path) || path_is_ancestor(n.path, k.path)) continue;
     const GateSample* a = sample_at(k, f - 1);
     const GateSample* b = sample_at(k, f);
     if (!a || !b) continue;
@@ -205,13 +202,14 @@ void segment_rules(const CheckContext& ctx, std::uint64_t index, int axis,
     if (directions.size() < 2) continue;
     const std::size_t reversals = directions.size() - 1;
     const float main = std::fabs(delta) > 0.5f ? (delta > 0 ? 1.0f : -1.0f)
-                                                : static_cast<float>(directions.front());
+                                               : static_cast<float>(directions.front());
     float overshoot = 0, wrong_way = 0;
     for (const float x : v) {
       overshoot = std::max(overshoot, (x - end) * main);
       wrong_way = std::max(wrong_way, (start - x) * main);
     }
-    const float range = *std::max_element(v.begin(), v.end()) - *std::min_element(v.begin(), v.end());
+    const float range =
+        *std::max_element(v.begin(), v.end()) - *std::min_element(v.begin(), v.end());
     std::string_view kind;
     std::string message;
     const std::string axis_name(name);
@@ -223,8 +221,8 @@ void segment_rules(const CheckContext& ctx, std::uint64_t index, int axis,
     } else if (reversals >= 2 && range >= 1.0f) {
       kind = "jiggle";
       message = axis_name + " reverses " + std::to_string(reversals) + "× over " +
-                fixed_text(range, 1) + " pt (" + fixed_text(start, 1) + " → " +
-                fixed_text(end, 1) + ")";
+                fixed_text(range, 1) + " pt (" + fixed_text(start, 1) + " → " + fixed_text(end, 1) +
+                ")";
     } else if (wrong_way >= 1.0f) {
       kind = "reversal";
       message = axis_name + " " + fixed_text(start, 1) + " → " + fixed_text(end, 1) + " heads " +
@@ -272,12 +270,12 @@ void opacity_dips(const CheckContext& ctx, std::uint64_t index, std::vector<Span
     }
     const GateSample& end = s[*found];
     if (ctx.marks_in(start.frame + 1, end.frame) <= 1) {
-      out.push_back({index, ctx.finding(index, "flicker", lowest->frame,
-                                        "opacity " + fixed_text(start.opacity, 2) + " → " +
-                                            fixed_text(lowest->opacity, 2) + " → " +
-                                            fixed_text(end.opacity, 2) + " over frames " +
-                                            std::to_string(start.frame) + "–" +
-                                            std::to_string(end.frame))});
+      out.push_back(
+          {index, ctx.finding(index, "flicker", lowest->frame,
+                              "opacity " + fixed_text(start.opacity, 2) + " → " +
+                                  fixed_text(lowest->opacity, 2) + " → " +
+                                  fixed_text(end.opacity, 2) + " over frames " +
+                                  std::to_string(start.frame) + "–" + std::to_string(end.frame))});
       dips.push_back({start.frame, end.frame});
     }
     i = *found + 1;

@@ -33,12 +33,18 @@ std::uint32_t thumb_size(float points) {
 
 const Rgba& colour_property(const GatePaint& p, std::size_t index) {
   switch (index) {
-    case 0: return p.fill;
-    case 1: return p.border;
-    case 2: return p.text_color;
-    case 3: return p.shadow;
-    case 4: return p.gradient;
-    default: return p.outline;
+    case 0:
+      return p.fill;
+    case 1:
+      return p.border;
+    case 2:
+      return p.text_color;
+    case 3:
+      return p.shadow;
+    case 4:
+      return p.gradient;
+    default:
+      return p.outline;
   }
 }
 
@@ -73,8 +79,7 @@ struct Sheet {
   void set(std::uint32_t x, std::uint32_t y, const std::array<std::uint8_t, 3>& c) {
     std::copy(c.begin(), c.end(), pixel(x, y));
   }
-  void plot(std::uint32_t x0, const std::array<float, 3>& colour, float alpha, float px,
-            float py) {
+  void plot(std::uint32_t x0, const std::array<float, 3>& colour, float alpha, float px, float py) {
     auto to_u32 = [](float v) -> std::uint32_t {
       if (!(v > 0)) return 0;
       if (v >= 4294967295.0f) return UINT32_MAX;
@@ -173,7 +178,8 @@ RgbImage gate_contact_sheet(const GateRecording& recording, std::uint64_t g0,
     if (f == g0)
       for (std::uint32_t x = 0; x < tw; ++x) sheet.set(x0 + x, 0, kMarker);
     for (const GateNode& node : recording.nodes)
-      if (const GateSample* s = sample_at(node, f)) draw_outline(sheet, x0, *s, matches(node, filter));
+      if (const GateSample* s = sample_at(node, f))
+        draw_outline(sheet, x0, *s, matches(node, filter));
     if (rows.empty() || tw == 0) continue;
     for (const GateNode& node : recording.nodes) {
       if (!matches(node, filter)) continue;

@@ -47,8 +47,12 @@ std::uint64_t cell_count(float logical) {
 using Rgba = std::array<float, 4>;
 using Box = std::array<float, 4>;  // x0, y0, x1, y1
 
-Rgba rgba(const Vec4& v) { return {v.x, v.y, v.z, v.w}; }
-Box inset(const Box& b, float d) { return {b[0] + d, b[1] + d, b[2] - d, b[3] - d}; }
+Rgba rgba(const Vec4& v) {
+  return {v.x, v.y, v.z, v.w};
+}
+Box inset(const Box& b, float d) {
+  return {b[0] + d, b[1] + d, b[2] - d, b[3] - d};
+}
 
 struct CoverageShape {
   Box rect{};
@@ -144,7 +148,8 @@ void composite(RasterLayer& below, const RasterLayer& top) {
   }
 }
 
-std::vector<CoverageShape> coverage_shapes(const Instance& in, std::span<const GlyphKey> glyphs) {
+std::vector<CoverageShape> coverage_shapes(const Instance& in,
+                                           std::span<const RasterGlyphKey> glyphs) {
   const Box rect{in.rect.x, in.rect.y, in.rect.x + in.rect.z, in.rect.y + in.rect.w};
   const float kind = in.params.y;
   std::vector<CoverageShape> shapes;
@@ -168,10 +173,11 @@ std::vector<CoverageShape> coverage_shapes(const Instance& in, std::span<const G
       shapes.push_back(shape);
     }
   } else if (kind == 2) {
-    const GlyphKey key{(static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(in.uv.y)) << 32) |
-                           std::bit_cast<std::uint32_t>(in.uv.x),
-                       std::bit_cast<std::uint32_t>(in.params.z)};
-    const bool known = std::any_of(glyphs.begin(), glyphs.end(), [&](const GlyphKey& g) {
+    const RasterGlyphKey key{
+        (static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(in.uv.y)) << 32) |
+            std::bit_cast<std::uint32_t>(in.uv.x),
+        std::bit_cast<std::uint32_t>(in.params.z)};
+    const bool known = std::any_of(glyphs.begin(), glyphs.end(), [&](const RasterGlyphKey& g) {
       return g.uv_bits == key.uv_bits && g.params_z_bits == key.params_z_bits;
     });
     float dx = 0, dy = 0;
@@ -179,8 +185,8 @@ std::vector<CoverageShape> coverage_shapes(const Instance& in, std::span<const G
       dx = in.rect.z / in.uv.z;
       dy = in.rect.w / in.uv.w;
     }
-    shapes.push_back(
-        CoverageShape({rect[0] + dx, rect[1] + dy, rect[2] - dx, rect[3] - dy}, 0.35f, rgba(in.fill)));
+    shapes.push_back(CoverageShape({rect[0] + dx, rect[1] + dy, rect[2] - dx, rect[3] - dy}, 0.35f,
+                                   rgba(in.fill)));
   } else if (kind == 4) {
     if (in.params.x > 0)
       shapes.push_back(CoverageShape(rect, 1, rgba(in.border))
@@ -197,11 +203,10 @@ std::vector<CoverageShape> coverage_shapes(const Instance& in, std::span<const G
     shapes.push_back(CoverageShape(
         box, std::min(1.0f, 2 * w * (2 * w + length) / std::max(area, 0.001f)), rgba(in.fill)));
   } else if (kind == 6) {
-    shapes.push_back(CoverageShape({std::min({in.radii.x, in.radii.z, in.uv.x}),
-                                    std::min({in.radii.y, in.radii.w, in.uv.y}),
-                                    std::max({in.radii.x, in.radii.z, in.uv.x}),
-                                    std::max({in.radii.y, in.radii.w, in.uv.y})},
-                                   0.5f, rgba(in.fill)));
+    shapes.push_back(CoverageShape(
+        {std::min({in.radii.x, in.radii.z, in.uv.x}), std::min({in.radii.y, in.radii.w, in.uv.y}),
+         std::max({in.radii.x, in.radii.z, in.uv.x}), std::max({in.radii.y, in.radii.w, in.uv.y})},
+        0.5f, rgba(in.fill)));
   } else if (kind == 7) {
     const float a = in.fill.w;
     shapes.push_back(CoverageShape(rect, 1, {0.5f * a, 0.5f * a, 0.5f * a, a}));
@@ -237,10 +242,10 @@ std::uint8_t srgb_byte(float linear) {
   return static_cast<std::uint8_t>(std::clamp(std::round(encoded * 255), 0.0f, 255.0f));
 }
 
-FrameRaster rasterize_frame(std::span<const Instance> instances, std::span<const GlyphKey> glyphs,
-                            float logical_width, float logical_height, float scale) {
-  const Grid grid{cell_count(logical_width), cell_count(logical_height),
-                  kRasterCellPoints * scale};
+FrameRaster rasterize_frame(std::span<const Instance> instances,
+                            std::span<const RasterGlyphKey> glyphs, float logical_width,
+                            float logical_height, float scale) {
+  const Grid grid{cell_count(logical_width), cell_count(logical_height), kRasterCellPoints * scale};
   const std::size_t cells = grid.width * grid.height;
   constexpr float kInf = std::numeric_limits<float>::infinity();
   std::vector<RasterLayer> stack;

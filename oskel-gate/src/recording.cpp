@@ -5,19 +5,11 @@
 
 namespace oskel {
 
-std::vector<std::string_view> commit_reason_names(std::uint16_t reasons) {
-  static constexpr std::array<std::string_view, 10> kNames = {
-      "poll", "input", "layout", "read", "dirty", "relayout", "settle", "virtual", "route",
-      "instant"};
-  std::vector<std::string_view> names;
-  for (std::size_t bit = 0; bit < kNames.size(); ++bit)
-    if (reasons & (1u << bit)) names.push_back(kNames[bit]);
-  return names;
-}
-
 namespace {
 
-bool has_text(const std::optional<std::string>& text) { return text && !text->empty(); }
+bool has_text(const std::optional<std::string>& text) {
+  return text && !text->empty();
+}
 
 // Whether each snapshot shows content itself or through a descendant.
 std::vector<bool> shows_content(const std::vector<NodeSnapshot>& snapshots) {
@@ -99,16 +91,16 @@ void gate_record_frame(GateRecording& recording, const std::vector<NodeSnapshot>
     if (!node.first_text && has_text(s.text)) node.first_text = *s.text;
     record_texts(node, s, frame);
 
-    node.samples.push_back(GateSample{
-        .frame = frame,
-        .rect = s.rect,
-        .visible_rect = s.visible_rect,
-        .translation = s.translation,
-        .opacity = s.opacity,
-        .scale = s.scale,
-        .loop_phase = s.loop_phase ? static_cast<float>(*s.loop_phase)
-                                   : std::numeric_limits<float>::quiet_NaN(),
-        .flags = sample_flags(s, shows[i])});
+    node.samples.push_back(GateSample{.frame = frame,
+                                      .rect = s.rect,
+                                      .visible_rect = s.visible_rect,
+                                      .translation = s.translation,
+                                      .opacity = s.opacity,
+                                      .scale = s.scale,
+                                      .loop_phase = s.loop_phase
+                                                        ? static_cast<float>(*s.loop_phase)
+                                                        : std::numeric_limits<float>::quiet_NaN(),
+                                      .flags = sample_flags(s, shows[i])});
 
     node.paints.resize(node.samples.size() - 1);  // new entries carry no paint
     const auto found = paints.find(PaintKey{s.path, s.exiting});

@@ -41,12 +41,18 @@ std::string hex_byte(std::uint8_t b) {
 // The paint property's colour by table index 0..5.
 const Rgba& colour_property(const GatePaint& p, std::size_t index) {
   switch (index) {
-    case 0: return p.fill;
-    case 1: return p.border;
-    case 2: return p.text_color;
-    case 3: return p.shadow;
-    case 4: return p.gradient;
-    default: return p.outline;
+    case 0:
+      return p.fill;
+    case 1:
+      return p.border;
+    case 2:
+      return p.text_color;
+    case 3:
+      return p.shadow;
+    case 4:
+      return p.gradient;
+    default:
+      return p.outline;
   }
 }
 
@@ -106,8 +112,7 @@ std::vector<std::string_view> split_fields(std::string_view text) {
 // The fields after a matching scope, or nothing.
 std::optional<std::vector<std::string_view>> evidence_fields(std::string_view value,
                                                              std::string_view scope) {
-  if (!kiv::is_valid_utf8(value) || value.find('|') == std::string_view::npos)
-    return std::nullopt;
+  if (!kiv::is_valid_utf8(value) || value.find('|') == std::string_view::npos) return std::nullopt;
   const auto [given, rest] = split_once(value);
   if (!given.empty() && given != scope) return std::nullopt;
   return split_fields(rest);

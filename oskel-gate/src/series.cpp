@@ -153,9 +153,8 @@ std::vector<SeriesHit> check_series(const std::vector<SeriesSample>& samples,
     if (u * n1 < params.flash_min || u * n2 < params.flash_min) continue;
     if (!(dot > 0.7f * n1 * n2)) continue;
     if (claimed[b_first]) continue;
-    if (std::any_of(hits.begin(), hits.end(), [&](const SeriesHit& h) {
-          return h.frame == a_first || h.frame == b_first;
-        }))
+    if (std::any_of(hits.begin(), hits.end(),
+                    [&](const SeriesHit& h) { return h.frame == a_first || h.frame == b_first; }))
       continue;
     hits.push_back({"changes-twice", b_first, a_first - 1, b_last, n1 + n2});
   }

@@ -21,9 +21,8 @@ TEST(MountKinds, VanishIsJudgedByTheOpacityItLeftAt) {
     float opacity;
     std::vector<std::string> expected;
   };
-  for (const Case& c : std::vector<Case>{{0.3f, {"cut-exit@10"}},
-                                         {0.05f, {}},
-                                         {0.9f, {"pop-out@10"}}}) {
+  for (const Case& c :
+       std::vector<Case>{{0.3f, {"cut-exit@10"}}, {0.05f, {}}, {0.9f, {"pop-out@10"}}}) {
     GateRecording rec = recording(20);
     resting_node(rec, "root/card", 0, 10, kCard, c.opacity);
     EXPECT_EQ(kinds_at(motion_gate_check_all(rec)), c.expected) << c.opacity;
@@ -97,8 +96,7 @@ TEST(TrackKinds, PassingTheRestIsOvershoot) {
   for (const float x : {106.0f, 103.0f, 100.0f}) xs.push_back(x);
   const auto findings = motion_gate_check_all(moving_x(xs));
   ASSERT_THAT(kinds_at(findings), ElementsAre("overshoot@2"));
-  EXPECT_EQ(findings[0].message,
-            "x 0.0 → 100.0 passes its rest by 10.0 pt (10%) over frames 2–27");
+  EXPECT_EQ(findings[0].message, "x 0.0 → 100.0 passes its rest by 10.0 pt (10%) over frames 2–27");
 }
 
 TEST(TrackKinds, ASuddenChangeOfSpeedIsJerk) {
@@ -142,9 +140,8 @@ TEST(TrackKinds, TextSwapsAreJudgedButCountersAndTypingAreNot) {
     std::string before, after;
     bool reported;
   };
-  for (const Case& c : std::vector<Case>{{"Save", "Saved", false},
-                                         {"3 notes", "12 notes", false},
-                                         {"Inbox", "Archive", true}}) {
+  for (const Case& c : std::vector<Case>{
+           {"Save", "Saved", false}, {"3 notes", "12 notes", false}, {"Inbox", "Archive", true}}) {
     GateRecording rec = recording(30);
     const std::uint64_t n = resting_node(rec, "root/title", 0, 30, kCard);
     rec.nodes[n].texts = {{0, c.before}, {10, c.after}};
@@ -210,7 +207,7 @@ TEST(SettleKinds, AScrollThatRerunsTheViewOftenIsScrollCommit) {
     GateRecording rec = recording(40);
     for (std::uint64_t f = 5; f < 5 + c.length; ++f) rec.frame_reasons[f].scrolling = true;
     for (std::uint64_t k = 0; k < c.commits; ++k)
-      rec.frame_reasons[8 + k].reasons = static_cast<std::uint16_t>(CommitReason::input);
+      rec.frame_reasons[8 + k].reasons.add(CommitReason::input);
     const auto findings = motion_gate_check_all(rec);
     EXPECT_EQ(findings.size(), c.reported ? 1u : 0u) << c.length << " " << c.commits;
     if (c.reported) {
@@ -231,8 +228,8 @@ GateRecording kicking(std::uint64_t gap) {
   const std::uint64_t n = add_node(rec, "root/track/thumb");
   float x = 0;
   for (std::uint64_t f = 0; f < frames; ++f) {
-    const bool moves = f == 2 || (f >= k1 && f + 5 <= k2) || (f >= k2 && f + 5 <= k3) ||
-                       (f >= k3 && f <= k3 + 5);
+    const bool moves =
+        f == 2 || (f >= k1 && f + 5 <= k2) || (f >= k2 && f + 5 <= k3) || (f >= k3 && f <= k3 + 5);
     if (moves) x += 1;
     add_sample(rec, n, f, {x, 10, 40, 40});
   }
@@ -303,9 +300,9 @@ TEST(PaintKinds, DeclaredIntentSilencesTheKind) {
 
 TEST(CheckPass, FindingsAtOneFrameComeOutByKind) {
   GateRecording rec = recording(30);
-  resting_node(rec, "root/a", 0, 10, kCard, 0.9f);               // pop-out@10
-  resting_node(rec, "root/b", 0, 10, {0, 100, 100, 40}, 0.3f);   // cut-exit@10
-  resting_node(rec, "root/c", 10, 30, {0, 200, 100, 40});        // pop-in@10
+  resting_node(rec, "root/a", 0, 10, kCard, 0.9f);              // pop-out@10
+  resting_node(rec, "root/b", 0, 10, {0, 100, 100, 40}, 0.3f);  // cut-exit@10
+  resting_node(rec, "root/c", 10, 30, {0, 200, 100, 40});       // pop-in@10
   EXPECT_THAT(kinds_at(motion_gate_check_all(rec)),
               ElementsAre("cut-exit@10", "pop-in@10", "pop-out@10"));
 }

@@ -53,8 +53,8 @@ TEST(ContactSheet, MarksTheFrameAndOutlinesElements) {
 TEST(ContactSheet, ThumbnailsComeFromTheRasters) {
   GateRecording rec = recording(1);
   const Instance white = Instance::rounded_rect({0, 0, 1600, 1200}, {}, {1, 1, 1, 1});
-  rec.rasters.push_back(std::make_shared<FrameRaster>(
-      rasterize_frame(std::span(&white, 1), {}, 800, 600, 2)));
+  rec.rasters.push_back(
+      std::make_shared<FrameRaster>(rasterize_frame(std::span(&white, 1), {}, 800, 600, 2)));
   const RgbImage sheet = gate_contact_sheet(rec, 0, "");
   EXPECT_EQ(pixel(sheet, 50, 50), (std::array<std::uint8_t, 3>{255, 255, 255}));
 }

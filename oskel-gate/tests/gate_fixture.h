@@ -47,9 +47,8 @@ inline GateSample& add_sample(GateRecording& rec, std::uint64_t node, std::uint6
 }
 
 // A node that holds `rect` over frames [from, to).
-inline std::uint64_t resting_node(GateRecording& rec, const std::string& path,
-                                  std::uint64_t from, std::uint64_t to, Rect4 rect,
-                                  float opacity = 1) {
+inline std::uint64_t resting_node(GateRecording& rec, const std::string& path, std::uint64_t from,
+                                  std::uint64_t to, Rect4 rect, float opacity = 1) {
   const std::uint64_t n = add_node(rec, path);
   for (std::uint64_t f = from; f < to; ++f) add_sample(rec, n, f, rect, opacity);
   return n;

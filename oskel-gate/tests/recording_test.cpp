@@ -103,11 +103,5 @@ TEST(GateRecordingFold, RastersLandAtTheirFrame) {
   EXPECT_EQ(raster.use_count(), 2);
 }
 
-TEST(GateRecordingFold, CommitReasonsAreNamedInBitOrder) {
-  EXPECT_THAT(commit_reason_names(0x0203 | 0x8000),
-              ::testing::ElementsAre("poll", "input", "instant"));
-  EXPECT_TRUE(commit_reason_names(0).empty());
-}
-
 }  // namespace
 }  // namespace oskel

@@ -19,10 +19,10 @@ TEST(GateReport, LinesPadKindPathAndFrameWithoutCutting) {
   const GateFinding short_one{.path = "list/row", .message = "m", .kind = "pop-in", .frame = 12};
   EXPECT_EQ(gate_report_line(short_one),
             "pop-in           list/row                                     @12   m\n");
-  const GateFinding long_one{.path = "é", .message = "m", .kind = "appear-then-jump",
-                             .frame = 12345};
-  EXPECT_EQ(gate_report_line(long_one), "appear-then-jump é" + std::string(43, ' ') +
-                                            " @12345 m\n");
+  const GateFinding long_one{
+      .path = "é", .message = "m", .kind = "appear-then-jump", .frame = 12345};
+  EXPECT_EQ(gate_report_line(long_one),
+            "appear-then-jump é" + std::string(43, ' ') + " @12345 m\n");
 }
 
 TEST(GateReport, APassingRunLeavesAnEmptyReport) {

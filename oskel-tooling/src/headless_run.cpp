@@ -20,6 +20,7 @@
 #include "oskel-tooling/frame_outputs.h"
 #include "oskel-tooling/frame_plan.h"
 #include "oskel-tooling/frame_recorder.h"
+#include "oskel-tooling/gate_run.h"
 #include "oskel-tooling/motion_trace.h"
 #include "oskel-tooling/offscreen_target.h"
 #include "oskel-tooling/otlp_export.h"
@@ -196,6 +197,8 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
                       });
   }
   ScriptReplay replay(script, {width, height}, scale);
+  std::optional<GateRun> gate =
+      GateRun::from_environment(script, {width, height}, plan->fps, scale);
   if (options.pointer) replay.keep_ripples();
   const auto first_input = std::find_if(script.begin(), script.end(), [](const ScriptEvent& e) {
     return e.kind != ScriptEventKind::mark;
@@ -210,6 +213,7 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
   bool wants_frame = true;
   for (std::uint64_t i = 0; i <= plan->last_frame; ++i) {
     const auto frame_start = Clock::now();
+    if (gate) gate->before_frame(static_cast<double>(i) * plan->step);
     replay.apply_due(static_cast<double>(i) * plan->step, runtime);
     run_closures();
     runtime.set_frame_instant(
@@ -275,6 +279,7 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
       readback.copy_frame(*encoder, target->texture(), flags);
     }
     target->submit(std::move(encoder));
+    if (gate) gate->after_frame(runtime);
     if (wanted) readback.submitted();
     const double frame_ms = ms_since(frame_start);
     timings.add_frame(i, frame_ms, window_drew);
@@ -310,6 +315,7 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
                  shortest_decimal(plan->fps).c_str());
 
   outputs.write_strip();
+  if (gate) gate->finish();
 
   RunFigures figures{.fps = plan->fps,
                      .instances = runtime.paint_list().instances.size(),

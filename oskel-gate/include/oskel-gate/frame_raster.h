@@ -26,13 +26,14 @@ struct FrameRaster {
 };
 
 // A glyph instance the runner can size: its uv.x/uv.y bits and params.z bits.
-struct GlyphKey {
+struct RasterGlyphKey {
   std::uint64_t uv_bits = 0;
   std::uint32_t params_z_bits = 0;
 };
 
-FrameRaster rasterize_frame(std::span<const Instance> instances, std::span<const GlyphKey> glyphs,
-                            float logical_width, float logical_height, float scale);
+FrameRaster rasterize_frame(std::span<const Instance> instances,
+                            std::span<const RasterGlyphKey> glyphs, float logical_width,
+                            float logical_height, float scale);
 
 // Linear sRGB of one cell, alpha 1, channels limited to 0..1.
 std::array<float, 4> raster_cell_rgba(const FrameRaster& raster, std::uint64_t index);

@@ -16,26 +16,12 @@
 #include <vector>
 
 #include "oskel-gate/frame_raster.h"
+#include "oskel-runtime/commit_input.h"
 
 namespace oskel {
 
-using Rgba = std::array<float, 4>;  // linear
+using Rgba = std::array<float, 4>;   // linear
 using Rect4 = std::array<float, 4>;  // x, y, width, height in points
-
-// Bits of a frame's commit reasons, as the commit driver assembles them.
-enum class CommitReason : std::uint16_t {
-  poll = 1u << 0,
-  input = 1u << 1,
-  layout = 1u << 2,
-  read = 1u << 3,
-  dirty = 1u << 4,
-  relayout = 1u << 5,
-  settle = 1u << 6,
-  virtual_ = 1u << 7,
-  route = 1u << 8,
-  instant = 1u << 9,
-};
-std::vector<std::string_view> commit_reason_names(std::uint16_t reasons);
 
 // Flag bits of a sample.
 namespace sample_flag {
@@ -98,8 +84,8 @@ struct GateMark {
 };
 
 struct FrameReasons {
-  bool scrolling = false;
-  std::uint16_t reasons = 0;
+  bool scrolling = false;  // a scroll of the window is in motion
+  CommitWhy reasons;       // only bits 0 to 3 are kept
 };
 
 struct MaskedRect {

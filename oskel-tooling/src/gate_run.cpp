@@ -1,0 +1,113 @@
+#include "oskel-tooling/gate_run.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "crypto/siphash.h"
+#include "oskel-gate/checks.h"
+#include "oskel-gate/report.h"
+#include "oskel-tooling/exit_with_message.h"
+#include "oskel-tooling/trace_elements.h"
+
+namespace oskel {
+
+namespace {
+
+Rgba rgba(const Color& c) { return {c.r, c.g, c.b, c.a}; }
+
+std::uint64_t paint_list_key(std::span<const Instance> instances) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(instances.data());
+  return kiv::crypto::siphash13({}, kiv::crypto::ByteView(bytes, instances.size_bytes()));
+}
+
+}  // namespace
+
+std::optional<GateRun> GateRun::from_environment(std::span<const ScriptEvent> script,
+                                                 std::array<float, 2> viewport, double fps,
+                                                 float scale) {
+  const char* path = std::getenv("OSKEL_MOTION_GATE");
+  if (!path) return std::nullopt;
+  GateRun run(path, script, scale);
+  run.m_recording.viewport = viewport;
+  run.m_recording.fps = fps;
+  return run;
+}
+
+void GateRun::before_frame(double time) {
+  // The same due test the replay uses, so each applied event gets a mark.
+  while (m_next_event < m_script.size() && m_script[m_next_event].time <= time + 1e-9) {
+    if (m_script[m_next_event].kind != ScriptEventKind::mark)
+      m_recording.marks.push_back({m_recording.frame_count, "script"});
+    ++m_next_event;
+  }
+}
+
+GateFrameInput gate_frame_input(const WindowRuntimeCore& runtime) {
+  GateFrameInput input;
+  const std::vector<TraceElement> elements = collect_trace_elements(runtime);
+  input.snapshots.reserve(elements.size());
+  std::vector<float> opacity(elements.size(), 1);
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    const TraceElement& e = elements[i];
+    // What the user sees fades with every ancestor.
+    opacity[i] = e.opacity * (e.parent ? opacity[*e.parent] : 1.0f);
+    NodeSnapshot s;
+    s.loop_phase = e.loop_phase;
+    if (e.parent) s.parent = *e.parent;
+    s.path = e.path;
+    s.text = e.text ? e.text : e.label;
+    s.role = e.role;
+    s.rect = e.target;
+    s.visible_rect = e.rect;
+    s.translation = {e.rect[0] - e.target[0], e.rect[1] - e.target[1]};
+    s.fill = rgba(e.fill);
+    s.opacity = opacity[i];
+    s.scale = e.scale;
+    s.focusable = e.focusable;
+    s.exiting = e.exiting;
+    input.snapshots.push_back(std::move(s));
+
+    PaintSnapshot paint;
+    paint.paint.fill = rgba(e.fill);
+    if (e.color) paint.paint.text_color = rgba(*e.color);
+    paint.paint.blur = e.blur;
+    if (e.node_index && *e.node_index < runtime.nodes.size()) {
+      const Appearance& look = runtime.nodes[*e.node_index].appearance;
+      paint.paint.border = rgba(look.border_color);
+      paint.paint.border_width = look.border_width;
+      paint.paint.radius = look.shape[0];
+    }
+    paint.paint.z_order = static_cast<std::uint32_t>(i);  // tree order is paint order
+    input.paints.emplace(PaintKey{e.path, e.exiting}, paint);
+  }
+  return input;
+}
+
+void GateRun::after_frame(WindowFrames& frames) {
+  m_recording.frame_reasons.push_back({});
+  m_recording.instant.push_back(0);
+  GateFrameInput input;
+  if (const WindowRuntimeCore* core = frames.runtime_core()) input = gate_frame_input(*core);
+  gate_record_frame(m_recording, input.snapshots, input.paints);
+  // An unchanged paint list shares the last raster, so still stretches cost
+  // one.
+  const std::span<const Instance> instances = frames.paint_list().instances;
+  const std::uint64_t key = paint_list_key(instances);
+  if (!m_recording.last_raster || key != m_recording.last_raster_key) {
+    m_recording.last_raster = std::make_shared<const FrameRaster>(rasterize_frame(
+        instances, {}, m_recording.viewport[0], m_recording.viewport[1], m_scale));
+    m_recording.last_raster_key = key;
+  }
+  gate_record_raster(m_recording, m_recording.last_raster);
+  m_recording.masked_rects.resize(m_recording.frame_count);
+}
+
+void GateRun::finish() {
+  if (auto evidence = motion_gate_report("", m_recording, m_report_path); !evidence)
+    exit_with_message(evidence.error().message);
+  const std::vector<GateFinding> findings = motion_gate_check_all(m_recording);
+  if (auto written = write_gate_report(m_report_path, findings); !written)
+    exit_with_message(written.error().message);
+}
+
+}  // namespace oskel

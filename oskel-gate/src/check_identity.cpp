@@ -61,9 +61,31 @@ std::string first_chars(std::string_view text, std::size_t count) {
   return std::string(text.substr(0, i));
 }
 
+// Nodes that are ever seen leaving, themselves or through an ancestor;
+// parents come before their children in the node table.
+std::vector<bool> ever_leaving(const GateRecording& rec) {
+  std::vector<bool> leaving(rec.nodes.size(), false);
+  for (std::uint64_t n = 0; n < rec.nodes.size(); ++n) {
+    const auto& samples = rec.nodes[n].samples;
+    leaving[n] = std::any_of(samples.begin(), samples.end(), [](const GateSample& s) {
+      return (s.flags & sample_flag::exiting) != 0;
+    });
+  }
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (std::uint64_t n = 0; n < rec.nodes.size(); ++n) {
+      const auto& parent = rec.nodes[n].parent;
+      if (!leaving[n] && parent && leaving[*parent]) changed = leaving[n] = true;
+    }
+  }
+  return leaving;
+}
+
 void remounts(const CheckContext& ctx, std::vector<GateFinding>& findings) {
   const auto& nodes = ctx.rec.nodes;
+  const std::vector<bool> may_leave = ever_leaving(ctx.rec);
   for (std::uint64_t l = 0; l < nodes.size(); ++l) {
+    if (!may_leave[l]) continue;
     const auto& samples = nodes[l].samples;
     for (std::size_t i = 1; i < samples.size(); ++i) {
       const std::uint64_t u = samples[i - 1].frame;

@@ -150,6 +150,11 @@ std::vector<std::optional<std::size_t>> painted_frames(const CheckContext& ctx,
   return painted;
 }
 
+bool ever_painted(const GateNode& node) {
+  return std::any_of(node.paints.begin(), node.paints.end(),
+                     [](const GatePaint& p) { return p.present(); });
+}
+
 bool same_weights(const GatePaint& a, const GatePaint& b) {
   return a.fill_weights[0] == b.fill_weights[0] && a.fill_weights[1] == b.fill_weights[1];
 }
@@ -165,7 +170,7 @@ void check_paint_series(const CheckContext& ctx, std::vector<CheckCandidate>& ca
                             .still = 0.04f};
   for (std::uint64_t n = 0; n < ctx.rec.nodes.size(); ++n) {
     const GateNode& node = ctx.rec.nodes[n];
-    if (ctx.looping.contains(n) || node.paints.empty()) continue;
+    if (ctx.looping.contains(n) || !ever_painted(node)) continue;
     const auto painted = painted_frames(ctx, node);
     auto paint_of = [&](std::uint64_t g) -> const GatePaint* {
       return g < painted.size() && painted[g] ? &node.paints[*painted[g]] : nullptr;
@@ -237,9 +242,11 @@ struct ZEntry {
   Rect4 rect;
 };
 
-std::vector<std::optional<ZEntry>> z_entries(const CheckContext& ctx, std::uint64_t f) {
+std::vector<std::optional<ZEntry>> z_entries(const CheckContext& ctx,
+                                             const std::vector<std::uint64_t>& painted,
+                                             std::uint64_t f) {
   std::vector<std::optional<ZEntry>> entries(ctx.rec.nodes.size());
-  for (std::uint64_t n = 0; n < ctx.rec.nodes.size(); ++n) {
+  for (const std::uint64_t n : painted) {
     const GateNode& node = ctx.rec.nodes[n];
     const GateSample* s = sample_at(node, f);
     const GatePaint* p = paint_at(node, f);
@@ -265,8 +272,12 @@ void check_z_order(const CheckContext& ctx, std::vector<CheckCandidate>& candida
   const std::uint64_t W = ctx.short_window + 1;
   std::set<std::pair<std::uint64_t, std::uint64_t>> reported;
   const auto& nodes = ctx.rec.nodes;
+  std::vector<std::uint64_t> painted;
+  for (std::uint64_t n = 0; n < nodes.size(); ++n)
+    if (ever_painted(nodes[n])) painted.push_back(n);
+  if (painted.size() < 2) return;
   for (std::uint64_t f = 1; f < ctx.frame_count(); ++f) {
-    const auto A = z_entries(ctx, f - 1), B = z_entries(ctx, f);
+    const auto A = z_entries(ctx, painted, f - 1), B = z_entries(ctx, painted, f);
     for (std::uint64_t e = 0; e < B.size(); ++e) {
       if (!B[e] || !A[e]) continue;
       for (std::uint64_t e2 = e + 1; e2 < B.size(); ++e2) {

@@ -121,6 +121,20 @@ void gate_record_raster(GateRecording& recording, std::shared_ptr<const FrameRas
   recording.rasters.push_back(std::move(raster));
 }
 
+std::shared_ptr<const FrameRaster> gate_frame_raster(GateRecording& recording,
+                                                     std::span<const Instance> instances,
+                                                     float scale) {
+  const std::string_view bytes(reinterpret_cast<const char*>(instances.data()),
+                               instances.size_bytes());
+  const std::uint64_t key = std::hash<std::string_view>{}(bytes);
+  if (!recording.last_raster || key != recording.last_raster_key) {
+    recording.last_raster = std::make_shared<const FrameRaster>(
+        rasterize_frame(instances, {}, recording.viewport[0], recording.viewport[1], scale));
+    recording.last_raster_key = key;
+  }
+  return recording.last_raster;
+}
+
 std::optional<std::size_t> sample_index_at(const GateNode& node, std::uint64_t frame) {
   const auto it =
       std::lower_bound(node.samples.begin(), node.samples.end(), frame,

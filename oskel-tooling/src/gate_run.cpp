@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "crypto/siphash.h"
 #include "oskel-gate/checks.h"
 #include "oskel-gate/report.h"
 #include "oskel-tooling/exit_with_message.h"
@@ -13,11 +12,8 @@ namespace oskel {
 
 namespace {
 
-Rgba rgba(const Color& c) { return {c.r, c.g, c.b, c.a}; }
-
-std::uint64_t paint_list_key(std::span<const Instance> instances) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(instances.data());
-  return kiv::crypto::siphash13({}, kiv::crypto::ByteView(bytes, instances.size_bytes()));
+Rgba rgba(const Color& c) {
+  return {c.r, c.g, c.b, c.a};
 }
 
 }  // namespace
@@ -89,16 +85,8 @@ void GateRun::after_frame(WindowFrames& frames) {
   GateFrameInput input;
   if (const WindowRuntimeCore* core = frames.runtime_core()) input = gate_frame_input(*core);
   gate_record_frame(m_recording, input.snapshots, input.paints);
-  // An unchanged paint list shares the last raster, so still stretches cost
-  // one.
-  const std::span<const Instance> instances = frames.paint_list().instances;
-  const std::uint64_t key = paint_list_key(instances);
-  if (!m_recording.last_raster || key != m_recording.last_raster_key) {
-    m_recording.last_raster = std::make_shared<const FrameRaster>(rasterize_frame(
-        instances, {}, m_recording.viewport[0], m_recording.viewport[1], m_scale));
-    m_recording.last_raster_key = key;
-  }
-  gate_record_raster(m_recording, m_recording.last_raster);
+  gate_record_raster(m_recording,
+                     gate_frame_raster(m_recording, frames.paint_list().instances, m_scale));
   m_recording.masked_rects.resize(m_recording.frame_count);
 }
 

@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -150,6 +151,12 @@ void gate_record_frame(GateRecording& recording, const std::vector<NodeSnapshot>
 
 // Files the current frame's raster at index frame_count − 1.
 void gate_record_raster(GateRecording& recording, std::shared_ptr<const FrameRaster> raster);
+
+// The raster of the frame's paint list; a list identical to the last one
+// rasterised shares that raster instead of building another.
+std::shared_ptr<const FrameRaster> gate_frame_raster(GateRecording& recording,
+                                                     std::span<const Instance> instances,
+                                                     float scale);
 
 // Index of the sample of `node` at `frame`, by binary search.
 std::optional<std::size_t> sample_index_at(const GateNode& node, std::uint64_t frame);

@@ -45,6 +45,8 @@ constexpr PlaygroundPalette kDark{{{
 
 }  // namespace
 
-PlaygroundPalette playground_palette(bool dark) { return dark ? kDark : kLight; }
+PlaygroundPalette playground_palette(bool dark) {
+  return dark ? kDark : kLight;
+}
 
 }  // namespace oskel

@@ -23,7 +23,8 @@ float side_limit(float sidebar, float w) {
 
 std::pair<float, float> fit_panel_widths(float sidebar, float side, float w) {
   const float side_fitted = std::min(side_limit(kSidebarMin, w), std::max(kSideMin, side));
-  const float sidebar_fitted = std::min(sidebar_limit(side_fitted, w), std::max(kSidebarMin, sidebar));
+  const float sidebar_fitted =
+      std::min(sidebar_limit(side_fitted, w), std::max(kSidebarMin, sidebar));
   return {sidebar_fitted, side_fitted};
 }
 
@@ -37,7 +38,7 @@ void drag_panel_edge(PanelWidths& widths, PanelEdge edge, float w, DragPhase pha
   const auto [sidebar, side] = fit_panel_widths(widths.sidebar, widths.side, w);
   float& stored = edge == PanelEdge::sidebar ? widths.sidebar : widths.side;
   switch (phase) {
-    case DragPhase::start:
+    case DragPhase::down:
       storage = edge == PanelEdge::sidebar ? sidebar : side;
       return;
     case DragPhase::move:
@@ -47,7 +48,7 @@ void drag_panel_edge(PanelWidths& widths, PanelEdge edge, float w, DragPhase pha
       else
         stored = std::round(std::min(side_limit(sidebar, w), std::max(kSideMin, storage - dx)));
       return;
-    case DragPhase::end:
+    case DragPhase::up:
       if (cancelled) {
         stored = storage;
         return;

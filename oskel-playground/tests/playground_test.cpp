@@ -28,24 +28,23 @@ TEST(PanelWidths, StoredWidthsFitTheWindow) {
 
 TEST(PanelWidths, DraggingAnEdgeRoundsClampsAndSavesAtTheEnd) {
   std::vector<std::pair<float, float>> saved;
-  PanelWidths widths{.sidebar = 200, .side = 264, .saver = [&](float a, float b) {
-                       saved.emplace_back(a, b);
-                     }};
+  PanelWidths widths{
+      .sidebar = 200, .side = 264, .saver = [&](float a, float b) { saved.emplace_back(a, b); }};
   float storage = 0;
-  drag_panel_edge(widths, PanelEdge::sidebar, 1000, DragPhase::start, 0, false, storage);
+  drag_panel_edge(widths, PanelEdge::sidebar, 1000, DragPhase::down, 0, false, storage);
   drag_panel_edge(widths, PanelEdge::sidebar, 1000, DragPhase::move, 37.4f, false, storage);
   EXPECT_EQ(widths.sidebar, 237);
   drag_panel_edge(widths, PanelEdge::sidebar, 1000, DragPhase::move, 37.5f, false, storage);
   EXPECT_EQ(widths.sidebar, 238);
   EXPECT_TRUE(saved.empty());
-  drag_panel_edge(widths, PanelEdge::sidebar, 1000, DragPhase::end, 37.5f, false, storage);
+  drag_panel_edge(widths, PanelEdge::sidebar, 1000, DragPhase::up, 37.5f, false, storage);
   EXPECT_EQ(saved, (std::vector<std::pair<float, float>>{{238, 264}}));
 
   // The side column sits on the right: dragging right shrinks it to 180.
-  drag_panel_edge(widths, PanelEdge::side, 1000, DragPhase::start, 0, false, storage);
+  drag_panel_edge(widths, PanelEdge::side, 1000, DragPhase::down, 0, false, storage);
   drag_panel_edge(widths, PanelEdge::side, 1000, DragPhase::move, 500, false, storage);
   EXPECT_EQ(widths.side, 180);
-  drag_panel_edge(widths, PanelEdge::side, 1000, DragPhase::end, 500, true, storage);
+  drag_panel_edge(widths, PanelEdge::side, 1000, DragPhase::up, 500, true, storage);
   EXPECT_EQ(widths.side, 264);  // a cancelled drag puts the start width back
   EXPECT_EQ(saved.size(), 1u);
 }
@@ -108,10 +107,10 @@ TEST(SideTexts, TitlesSplitTheEntryName) {
     EntryKind kind;
     std::string group, line;
   };
-  for (const Case& c : std::vector<Case>{{"Panels/Voice/Notch", EntryKind::scene,
-                                          "Panels \u203a Voice", "Notch"},
-                                         {"Notch", EntryKind::scene, "Scenes", "Notch"},
-                                         {"Notch", EntryKind::story, "Pages", "Notch"}}) {
+  for (const Case& c :
+       std::vector<Case>{{"Panels/Voice/Notch", EntryKind::scene, "Panels \u203a Voice", "Notch"},
+                         {"Notch", EntryKind::scene, "Scenes", "Notch"},
+                         {"Notch", EntryKind::story, "Pages", "Notch"}}) {
     const EntryTitle title = entry_title(c.name, c.kind);
     EXPECT_EQ(title.group, c.group) << c.name;
     EXPECT_EQ(title.name, c.line) << c.name;
@@ -126,9 +125,9 @@ TEST(SideTexts, HintsSayWhatTheKeysDoWhereTheFocusIs) {
             "↑↓\u00a0controls" + sep + "1\u20139\u00a0variants" + sep + "Esc\u00a0stories");
   EXPECT_EQ(key_hint(FocusRegion::side, 1, true),
             "↑↓\u00a0controls" + sep + "1\u00a0variant" + sep + "Esc\u00a0stories");
-  EXPECT_EQ(key_hint(FocusRegion::browser, 0, false),
-            "↑↓\u00a0stories" + sep + "←→\u00a0groups" + sep + "/\u00a0filter" + sep +
-                "Esc\u00a0back");
+  EXPECT_EQ(
+      key_hint(FocusRegion::browser, 0, false),
+      "↑↓\u00a0stories" + sep + "←→\u00a0groups" + sep + "/\u00a0filter" + sep + "Esc\u00a0back");
   EXPECT_EQ(closed_bar_hint(3, "Ctrl+Shift+P"), "3 stories · Ctrl+Shift+P");
   EXPECT_EQ(closed_bar_hint(1, std::nullopt), "1 story");
   EXPECT_EQ(closed_bar_hint(0, std::nullopt), "");

@@ -24,6 +24,7 @@
 #include "oskel-tooling/motion_trace.h"
 #include "oskel-tooling/offscreen_target.h"
 #include "oskel-tooling/otlp_export.h"
+#include "oskel-tooling/playground_run.h"
 #include "oskel-tooling/readback.h"
 #include "oskel-tooling/run_app.h"
 #include "oskel-tooling/run_reports.h"
@@ -137,6 +138,17 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
   WindowFrames& runtime = **frames;
   auto* elements = dynamic_cast<RuntimeFramesBase*>(&runtime);
   if (options.tree && !elements) exit_with_message("--tree: this window draws no element tree");
+  if (options.playground && elements) {
+    auto playground = playground_state_for(spec, *options.playground);
+    if (!playground) exit_with_message(playground.error().message);
+    // The entry named on the command line is the scene the stage starts in.
+    if (*options.playground && playground->current < spec.scenes.size())
+      spec.scenes[playground->current].apply(runtime);
+    // --snap takes the story's stage unless the whole window is asked for.
+    if (options.snap && !options.whole_window && !options.crop_key)
+      options.crop_key = "playground-stage-" + std::to_string(playground->open_generation);
+    install_playground(*elements, std::move(*playground));
+  }
   runtime.window_resized(scale, width, height);
   // Where the window stands on the scripted displays before any place
   // request; views that read their screen position see it from frame 0.

@@ -5,6 +5,8 @@
 #include <functional>
 #include <utility>
 
+#include "oskel-runtime/input_record.h"
+
 namespace oskel {
 
 inline constexpr float kDefaultSidebarWidth = 200;
@@ -25,12 +27,10 @@ std::pair<float, float> fit_panel_widths(float sidebar, float side, float window
 // The stage's width between the fitted columns and their two dividers.
 float free_stage_width(const PanelWidths& widths, float window_width);
 
-enum class DragPhase { start, move, end };
-
 enum class PanelEdge { sidebar, side };
 
-// One drag event on an edge. `storage` keeps the width the drag started
-// from; `dx` is the distance from the drag's start point.
+// One drag event on an edge (down starts it, up ends it). `storage` keeps the width the drag
+// started from; `dx` is the distance from the drag's start point.
 void drag_panel_edge(PanelWidths& widths, PanelEdge edge, float window_width, DragPhase phase,
                      float dx, bool cancelled, float& storage);
 // A double-click: back to the default width, saved at once.

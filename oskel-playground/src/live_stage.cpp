@@ -26,17 +26,18 @@ Element sidebar(const PlaygroundState& state, const PlaygroundPalette& palette, 
   for (std::size_t i = 0; i < state.entries.size(); ++i) {
     const bool current = i == state.current;
     const EntryTitle title = entry_title(state.entries[i].name, state.entries[i].kind);
-    Element row = Element()
-                      .row()
-                      .key("playground-row-" + std::to_string(i))
-                      .fill_width()
-                      .height(26)
-                      .padding_x(8)
-                      .align_items(AlignKeyword::center)
-                      .corner_radius(6)
-                      .child(text(title.name, 13, current ? 600 : 400,
-                                  palette[current ? PlaygroundColour::text : PlaygroundColour::muted])
-                                 .truncate());
+    Element row =
+        Element()
+            .row()
+            .key("playground-row-" + std::to_string(i))
+            .fill_width()
+            .height(26)
+            .padding_x(8)
+            .align_items(AlignKeyword::center)
+            .corner_radius(6)
+            .child(text(title.name, 13, current ? 600 : 400,
+                        palette[current ? PlaygroundColour::text : PlaygroundColour::muted])
+                       .truncate());
     if (current) row = std::move(row).background(palette.selection(dark));
     list = std::move(list).child(std::move(row));
   }
@@ -58,7 +59,8 @@ Element keycap_of(const PlaygroundPalette& palette, const std::string& shown) {
 
 Element side_column(const PlaygroundState& state, const PlaygroundPalette& palette, float width,
                     float height) {
-  Element column = Element().column().key("playground-side").size(width, height).padding(12).gap(12);
+  Element column =
+      Element().column().key("playground-side").size(width, height).padding(12).gap(12);
   if (state.current < state.entries.size()) {
     const PlaygroundEntry& entry = state.entries[state.current];
     const EntryTitle title = entry_title(entry.name, entry.kind);
@@ -146,11 +148,13 @@ Element playground_live_stage(const PlaygroundState& state, Element stage, bool 
                  .key("playground-sidebar-edge")
                  .absolute(sidebar_width - 3, 0, std::nullopt, std::nullopt)
                  .size(7, height)
+                 .cursor(CursorKind::ColResize)
                  .tooltip(kEdgeTip))
       .child(Element()
                  .key("playground-side-edge")
                  .absolute(width - side_width - 4, 0, std::nullopt, std::nullopt)
                  .size(7, height)
+                 .cursor(CursorKind::ColResize)
                  .tooltip(kEdgeTip));
 }
 

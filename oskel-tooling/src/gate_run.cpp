@@ -80,10 +80,20 @@ GateFrameInput gate_frame_input(const WindowRuntimeCore& runtime) {
 }
 
 void GateRun::after_frame(WindowFrames& frames) {
-  m_recording.frame_reasons.push_back({});
-  m_recording.instant.push_back(0);
+  FrameReasons reasons;
   GateFrameInput input;
-  if (const WindowRuntimeCore* core = frames.runtime_core()) input = gate_frame_input(*core);
+  if (const WindowRuntimeCore* core = frames.runtime_core()) {
+    input = gate_frame_input(*core);
+    reasons.scrolling = core->wake_reasons.has(WakeReason::scroll);
+    // Only a frame that ran the view has commit reasons of its own.
+    if (core->frame.commit_count != m_commits_seen) {
+      m_commits_seen = core->frame.commit_count;
+      reasons.reasons = core->frame.commit_reasons;
+    }
+  }
+  m_recording.instant.push_back(reasons.reasons.has(CommitReason::instant) ? 1 : 0);
+  reasons.reasons.bits &= 0x000f;  // poll, input, layout and read
+  m_recording.frame_reasons.push_back(reasons);
   gate_record_frame(m_recording, input.snapshots, input.paints);
   gate_record_raster(m_recording,
                      gate_frame_raster(m_recording, frames.paint_list().instances, m_scale));

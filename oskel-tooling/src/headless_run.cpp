@@ -141,9 +141,9 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
   if (options.playground && elements) {
     auto playground = playground_state_for(spec, *options.playground);
     if (!playground) exit_with_message(playground.error().message);
-    // The entry named on the command line is the scene the stage starts in.
-    if (*options.playground && playground->current < spec.scenes.size())
-      spec.scenes[playground->current].apply(runtime);
+    // The stage runs the current entry's scene: the one named on the
+    // command line, else the first.
+    if (playground->current < spec.scenes.size()) spec.scenes[playground->current].apply(runtime);
     // --snap takes the story's stage unless the whole window is asked for.
     if (options.snap && !options.whole_window && !options.crop_key)
       options.crop_key = "playground-stage-" + std::to_string(playground->open_generation);

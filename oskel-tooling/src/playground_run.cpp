@@ -23,8 +23,8 @@ kiv::Result<PlaygroundState> playground_state_for(const WindowSpec& spec,
   for (const PlaygroundEntry& entry : state.entries)
     known += (known.empty() ? "" : ", ") + entry.name;
   return kiv::fail(kiv::ErrorKind::invalid_input,
-                   "--playground: no story or scene \"" + *name + "\" (there are: " +
-                       (known.empty() ? "none" : known) + ")");
+                   "--playground: no story or scene \"" + *name +
+                       "\" (there are: " + (known.empty() ? "none" : known) + ")");
 }
 
 void install_playground(RuntimeFramesBase& frames, PlaygroundState state) {

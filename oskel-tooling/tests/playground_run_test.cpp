@@ -57,9 +57,8 @@ std::optional<std::array<std::uint32_t, 3>> png_size_and_first_pixel(
   image.format = PNG_FORMAT_RGBA;
   std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
   if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return std::nullopt;
-  return std::array<std::uint32_t, 3>{image.width, image.height,
-                                      (std::uint32_t{pixels[0]} << 16) | (pixels[1] << 8) |
-                                          pixels[2]};
+  return std::array<std::uint32_t, 3>{
+      image.width, image.height, (std::uint32_t{pixels[0]} << 16) | (pixels[1] << 8) | pixels[2]};
 }
 
 TEST_F(PlaygroundRun, ANamedSceneOpensOnTheStageAndTheSnapTakesTheStage) {
@@ -79,6 +78,19 @@ TEST_F(PlaygroundRun, ANamedSceneOpensOnTheStageAndTheSnapTakesTheStage) {
   for (const char* key : {"playground", "playground-stage-0", "playground-title",
                           "playground-trigger-r", "playground-sidebar-edge", "card"})
     EXPECT_THAT(tree, ::testing::HasSubstr(std::string("\"key\": \"") + key + "\"")) << key;
+}
+
+TEST_F(PlaygroundRun, WithoutANameTheFirstSceneIsOnTheStage) {
+  WindowSpec spec = card_window();
+  std::swap(spec.scenes[0], spec.scenes[1]);  // red first
+  ToolingOptions options;
+  options.playground = std::optional<std::string>();
+  options.snap = (folder.path() / "stage.png").string();
+  options.scale = 1;
+  run_headless(std::move(spec), options);
+  const auto stage = png_size_and_first_pixel(*options.snap);
+  ASSERT_TRUE(stage);
+  EXPECT_EQ((*stage)[2], 0xff0000u);
 }
 
 TEST_F(PlaygroundRun, StoredWidthsAreClampedAndUnknownNamesListTheEntries) {

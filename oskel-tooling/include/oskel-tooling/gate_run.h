@@ -39,6 +39,7 @@ class GateRun {
   std::string m_report_path;
   std::span<const ScriptEvent> m_script;
   std::size_t m_next_event = 0;
+  std::uint64_t m_commits_seen = 0;
   float m_scale;
   GateRecording m_recording;
 };

@@ -270,6 +270,120 @@ TEST(IdentityKinds, ASecondElementUnderOneKeyIsTwice) {
   EXPECT_THAT(kinds_at(motion_gate_check_all(rec)), ElementsAre("twice@4"));
 }
 
+TEST(TrackKinds, OpacityThatHalvesInOneFrameIsFadeSnap) {
+  for (const auto& [after, reported] :
+       std::vector<std::pair<float, bool>>{{0.4f, true}, {0.6f, false}}) {
+    GateRecording rec = recording(40);
+    const std::uint64_t n = add_node(rec, "root/banner");
+    for (std::uint64_t f = 0; f < 40; ++f) add_sample(rec, n, f, kCard, f < 10 ? 1.0f : after);
+    const auto findings = motion_gate_check_all(rec);
+    EXPECT_EQ(kinds_at(findings),
+              reported ? std::vector<std::string>{"fade-snap@10"} : std::vector<std::string>{})
+        << after;
+    if (reported) {
+      EXPECT_EQ(findings[0].message, "opacity 1.00 → 0.40 in one frame");
+    }
+  }
+}
+
+TEST(TrackKinds, WobblesAndOutAndBackAreJudgedButAPlainMoveIsNot) {
+  struct Case {
+    std::vector<float> xs;
+    std::vector<std::string> expected;
+    std::string message;
+  };
+  std::vector<float> plain;
+  for (float x = 3; x <= 30; x += 3) plain.push_back(x);
+  for (const Case& c : std::vector<Case>{
+           {{3, 0, 3, 0}, {"jiggle@2"}, "x reverses 3× over 3.0 pt (0.0 → 0.0) over frames 2–6"},
+           {{2.5f, 5, 2.5f, 0},
+            {"reversal@2"},
+            "x goes 5.0 pt out from 0.0 and back over frames 2–6"},
+           {plain, {}, ""}}) {
+    const auto findings = motion_gate_check_all(moving_x(c.xs, 60));
+    EXPECT_EQ(kinds_at(findings), c.expected) << c.message;
+    if (!findings.empty()) {
+      EXPECT_EQ(findings[0].message, c.message);
+    }
+  }
+}
+
+TEST(IdentityKinds, ARowRebuiltInsteadOfMovedIsRemount) {
+  for (const std::string text : {"Buy groceries", "  Milk  "}) {
+    GateRecording rec = recording(40);
+    const std::uint64_t old_row = add_node(rec, "root/list/row1");
+    for (std::uint64_t f = 0; f < 12; ++f)
+      add_sample(rec, old_row, f, kCard).flags |= f == 11 ? sample_flag::exiting : 0;
+    rec.nodes[old_row].texts = {{0, text}};
+    const std::uint64_t new_row = add_node(rec, "root/list/row2");
+    for (std::uint64_t f = 11; f < 40; ++f) add_sample(rec, new_row, f, {10, 60, 100, 40});
+    rec.nodes[new_row].texts = {{11, text}};
+    std::vector<GateFinding> remounts;
+    for (const GateFinding& f : motion_gate_check_all(rec))
+      if (f.kind == "remount") remounts.push_back(f);
+    if (text.size() < 10) {
+      EXPECT_THAT(remounts, IsEmpty());  // under 8 bytes once trimmed
+      continue;
+    }
+    ASSERT_EQ(remounts.size(), 1u);
+    EXPECT_EQ(remounts[0].frame, 11u);
+    EXPECT_EQ(remounts[0].message, "\"Buy groceries\" leaves as a copy mounts at list/row2");
+  }
+}
+
+TEST(IdentityKinds, AViewThatLosesItsEndWithoutInputIsUnpinned) {
+  for (const bool tapped : {false, true}) {
+    GateRecording rec = recording(40);
+    const Rect4 view{0, 0, 300, 200};
+    const std::uint64_t chat = resting_node(rec, "root/chat", 0, 40, view);
+    const std::uint64_t content = add_node(rec, "root/chat/content", chat);
+    for (std::uint64_t f = 0; f < 40; ++f) {
+      GateSample& s = add_sample(rec, content, f, {0, -100, 300, f < 20 ? 300.0f : 340.0f});
+      s.visible_rect = view;
+    }
+    if (tapped) rec.marks.push_back({20, "script"});  // the tap that added the message
+    const auto findings = motion_gate_check_all(rec);
+    if (tapped) {
+      EXPECT_THAT(kinds_at(findings), IsEmpty());
+      continue;
+    }
+    ASSERT_THAT(kinds_at(findings), ElementsAre("unpinned@20"));
+    EXPECT_EQ(findings[0].message, "its end, pinned at frame 19, is 40.0 pt below the viewport");
+  }
+}
+
+TEST(IdentityKinds, ACardThatComesToRestUnderItsClipLandsUnseen) {
+  for (const bool hidden : {true, false}) {
+    GateRecording rec = recording(60);
+    const std::uint64_t card = add_node(rec, "root/tray/card");
+    for (std::uint64_t f = 0; f < 60; ++f) {
+      const float x = 10.0f * static_cast<float>(std::min<std::uint64_t>(f, 10));
+      GateSample& s = add_sample(rec, card, f, {x, 10, 50, 50});
+      if (hidden && f > 10) s.visible_rect = {x, 10, 0, 0};
+    }
+    EXPECT_EQ(kinds_at(motion_gate_check_all(rec)),
+              hidden ? std::vector<std::string>{"lands-unseen@11"} : std::vector<std::string>{});
+  }
+}
+
+TEST(PaintKinds, CardsThatSwapPaintOrderAndBackFlash) {
+  GateRecording rec = recording(40);
+  const std::uint64_t a = resting_node(rec, "root/card-a", 0, 40, {0, 0, 100, 100});
+  const std::uint64_t b = resting_node(rec, "root/card-b", 0, 40, {50, 50, 100, 100});
+  for (const std::uint64_t n : {a, b})
+    for (std::size_t i = 0; i < 40; ++i) {
+      GatePaint& p = rec.nodes[n].paints[i];
+      p.image_tag = ImageTag::none;
+      p.fill = {0.5f, 0.5f, 0.5f, 1};
+      p.z_order = n == b ? 2 : (i == 10 || i == 11) ? 3 : 1;
+    }
+  const auto findings = motion_gate_check_all(rec);
+  ASSERT_THAT(kinds_at(findings), ElementsAre("flash@10"));
+  EXPECT_EQ(findings[0].path, "root/card-a");
+  EXPECT_EQ(findings[0].message,
+            "z-order: paints over root/card-b in one frame, and back at frame 12");
+}
+
 TEST(PaintKinds, AFillThatSwitchesInOneFrameSnapsUnlessTheFrameIsInstant) {
   for (const bool instant : {false, true}) {
     GateRecording rec = recording(40);

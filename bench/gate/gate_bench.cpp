@@ -35,8 +35,8 @@ GateRecording busy_recording(std::uint64_t frames, std::uint64_t rows) {
         cell.parent = parent;
         cell.path = row.path + "/cell" + std::to_string(c);
         cell.text = "cell " + std::to_string(c);
-        cell.rect = cell.visible_rect = {row.rect[0] + 100.0f * static_cast<float>(c), row.rect[1],
-                                         90, 16};
+        cell.rect =
+            cell.visible_rect = {row.rect[0] + 100.0f * static_cast<float>(c), row.rect[1], 90, 16};
         snapshots.push_back(cell);
       }
     }
@@ -55,10 +55,12 @@ BENCHMARK(CheckPass600Frames500Nodes)->Unit(benchmark::kMillisecond);
 
 std::vector<Instance> paint_list(std::size_t count) {
   std::vector<Instance> list;
-  for (std::size_t i = 0; i < count; ++i)
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t column = i % 40, row = i / 40;  // 40 boxes a row
     list.push_back(Instance::rounded_rect(
-        {static_cast<float>(i % 40) * 60, static_cast<float>(i / 40) * 40, 50, 30}, {},
+        {static_cast<float>(column) * 60, static_cast<float>(row) * 40, 50, 30}, {},
         {0.3f, 0.3f, 0.3f, 1}));
+  }
   return list;
 }
 

@@ -15,10 +15,12 @@ Element text_button_look(const Palette& palette, std::string_view key, std::stri
   if (raised) fill = palette.dark ? Color{1, 1, 1, 0.1f} : palette.background;
   // The shadow is always there, so raising a button animates its values
   // instead of adding a record.
-  const BoxShadow shadow =
-      raised ? BoxShadow{.x = 0, .y = 0.5f, .blur = 1, .spread = 0, .color = {0, 0, 0, 0.2f},
-                         .inset = false}
-             : BoxShadow{};
+  BoxShadow shadow;
+  if (raised) {
+    shadow.y = 0.5f;
+    shadow.blur = 1;
+    shadow.color = {0, 0, 0, 0.2f};
+  }
   const Color ink = raised ? palette.text : palette.muted;
   return Element()
       .kind_name("button")

@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "base/utf8.h"
+#include "kiv_unicode/case_mapping.h"
+#include "kiv_unicode/code_points.h"
+#include "kiv_unicode/properties.h"
 
 namespace oskel {
 
@@ -90,6 +93,49 @@ std::string closed_bar_hint(std::size_t entries, std::optional<std::string_view>
     text += part;
   }
   return text;
+}
+
+std::string story_slug(std::string_view name) {
+  std::string slug;
+  bool gap = false;
+  for (const char32_t c : kiv::unicode::to_code_points(name)) {
+    if (!kiv::unicode::is_alphanumeric(c)) {
+      gap = !slug.empty();
+      continue;
+    }
+    if (gap) slug += '-';
+    gap = false;
+    slug += kiv::unicode::to_lower(kiv::unicode::to_utf8(std::u32string(1, c)));
+  }
+  return slug;
+}
+
+namespace {
+
+bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+std::string_view last_part(std::string_view name) {
+  const std::size_t slash = name.rfind('/');
+  return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
+
+}  // namespace
+
+std::optional<std::size_t> find_entry(const std::vector<std::string>& names,
+                                      std::string_view name) {
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (names[i] == name || last_part(names[i]) == name) return i;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (ascii_equal_ignoring_case(names[i], name) ||
+        ascii_equal_ignoring_case(last_part(names[i]), name))
+      return i;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (story_slug(names[i]) == name) return i;
+  return std::nullopt;
 }
 
 void apply_loaded_widths(PanelWidths& widths, float sidebar, float side) {

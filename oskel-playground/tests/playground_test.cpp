@@ -133,5 +133,25 @@ TEST(SideTexts, HintsSayWhatTheKeysDoWhereTheFocusIs) {
   EXPECT_EQ(closed_bar_hint(0, std::nullopt), "");
 }
 
+TEST(SideTexts, EntriesAreFoundByPathSegmentCaseOrSlug) {
+  EXPECT_EQ(story_slug("Button Group / Primary"), "button-group-primary");
+  EXPECT_EQ(story_slug("--Hello--"), "hello");
+  EXPECT_EQ(story_slug(""), "");
+  EXPECT_EQ(story_slug("Ärger Über"), "ärger-über");
+  const std::vector<std::string> names = {"Panels/Voice", "Button Group/Primary", "buttons",
+                                          "Buttons"};
+  struct Case {
+    std::string name;
+    std::optional<std::size_t> found;
+  };
+  for (const Case& c : std::vector<Case>{{"Panels/Voice", 0},
+                                         {"Voice", 0},
+                                         {"Buttons", 3},  // exact beats case-blind
+                                         {"VOICE", 0},
+                                         {"button-group-primary", 1},
+                                         {"nosuch", std::nullopt}})
+    EXPECT_EQ(find_entry(names, c.name), c.found) << c.name;
+}
+
 }  // namespace
 }  // namespace oskel

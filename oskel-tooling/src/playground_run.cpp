@@ -14,11 +14,12 @@ kiv::Result<PlaygroundState> playground_state_for(const WindowSpec& spec,
   const auto [sidebar, side] = playground_prefs_load(spec.title);
   apply_loaded_widths(state.widths, sidebar, side);
   if (!name) return state;
-  for (std::size_t i = 0; i < state.entries.size(); ++i)
-    if (state.entries[i].name == *name) {
-      state.current = i;
-      return state;
-    }
+  std::vector<std::string> names;
+  for (const PlaygroundEntry& entry : state.entries) names.push_back(entry.name);
+  if (const auto found = find_entry(names, *name)) {
+    state.current = *found;
+    return state;
+  }
   std::string known;
   for (const PlaygroundEntry& entry : state.entries)
     known += (known.empty() ? "" : ", ") + entry.name;

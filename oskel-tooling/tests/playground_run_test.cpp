@@ -101,6 +101,7 @@ TEST_F(PlaygroundRun, StoredWidthsAreClampedAndUnknownNamesListTheEntries) {
   EXPECT_EQ(state->widths.sidebar, 520);
   EXPECT_EQ(state->widths.side, 264);
   EXPECT_EQ(state->current, 0u);
+  EXPECT_EQ(playground_state_for(card_window(), std::string("RED"))->current, 1u);
   const auto unknown = playground_state_for(card_window(), std::string("nosuch"));
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error().message,

@@ -47,6 +47,14 @@ std::string key_hint(FocusRegion region, std::size_t variants, bool side_has_foc
 // playground, joined with " · ".
 std::string closed_bar_hint(std::size_t entries, std::optional<std::string_view> chord_label);
 
+// The matching form of an entry name: letters and digits lower-cased, every
+// run of anything else one "-", never leading or trailing.
+std::string story_slug(std::string_view name);
+
+// The first entry whose full name or last "/" segment is `name` exactly,
+// else ignoring ASCII case, else whose full name's slug is `name`.
+std::optional<std::size_t> find_entry(const std::vector<std::string>& names, std::string_view name);
+
 // Widths loaded from preferences: only positive finite values count; each
 // is clamped to its column's limits and rounded to a whole point.
 void apply_loaded_widths(PanelWidths& widths, float sidebar, float side);

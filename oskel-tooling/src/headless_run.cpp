@@ -139,7 +139,7 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
   auto* elements = dynamic_cast<RuntimeFramesBase*>(&runtime);
   if (options.tree && !elements) exit_with_message("--tree: this window draws no element tree");
   if (options.playground && elements) {
-    auto playground = playground_state_for(spec, *options.playground);
+    auto playground = playground_state_for(spec, *options.playground, options.variant);
     if (!playground) exit_with_message(playground.error().message);
     // The stage runs the current entry's scene: the one named on the
     // command line, else the first.

@@ -7,12 +7,18 @@
 namespace oskel {
 
 kiv::Result<PlaygroundState> playground_state_for(const WindowSpec& spec,
-                                                  const std::optional<std::string>& name) {
+                                                  const std::optional<std::string>& name,
+                                                  const std::optional<std::string>& variant) {
   PlaygroundState state;
   for (const WindowScene& scene : spec.scenes)
     state.entries.push_back({scene.name, EntryKind::scene});
   const auto [sidebar, side] = playground_prefs_load(spec.title);
   apply_loaded_widths(state.widths, sidebar, side);
+  // Scenes have no variants: a run that ignored the one asked for would
+  // show something else than asked.
+  if (variant)
+    return kiv::fail(kiv::ErrorKind::invalid_input,
+                     "--variant " + *variant + ": the window's scenes have no variants");
   if (!name) return state;
   std::vector<std::string> names;
   for (const PlaygroundEntry& entry : state.entries) names.push_back(entry.name);

@@ -106,6 +106,9 @@ TEST_F(PlaygroundRun, StoredWidthsAreClampedAndUnknownNamesListTheEntries) {
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error().message,
             "--playground: no story or scene \"nosuch\" (there are: Cards/blue, Cards/red)");
+  const auto variant = playground_state_for(card_window(), std::string("red"), std::string("2"));
+  ASSERT_FALSE(variant);
+  EXPECT_EQ(variant.error().message, "--variant 2: the window's scenes have no variants");
 }
 
 }  // namespace

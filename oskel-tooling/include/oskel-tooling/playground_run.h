@@ -14,9 +14,10 @@
 namespace oskel {
 
 // The entries of a window and the one a name asks for; an unknown name is
-// an error that names the entries there are.
+// an error that names the entries there are, and so is any variant.
 kiv::Result<PlaygroundState> playground_state_for(const WindowSpec& spec,
-                                                  const std::optional<std::string>& name);
+                                                  const std::optional<std::string>& name,
+                                                  const std::optional<std::string>& variant = {});
 
 // Wraps the window's view so every commit builds the playground around it.
 void install_playground(RuntimeFramesBase& frames, PlaygroundState state);

@@ -20,9 +20,11 @@
 #include "oskel-tooling/frame_outputs.h"
 #include "oskel-tooling/frame_plan.h"
 #include "oskel-tooling/frame_recorder.h"
+#include "oskel-tooling/gate_run.h"
 #include "oskel-tooling/motion_trace.h"
 #include "oskel-tooling/offscreen_target.h"
 #include "oskel-tooling/otlp_export.h"
+#include "oskel-tooling/playground_run.h"
 #include "oskel-tooling/readback.h"
 #include "oskel-tooling/run_app.h"
 #include "oskel-tooling/run_reports.h"
@@ -136,6 +138,17 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
   WindowFrames& runtime = **frames;
   auto* elements = dynamic_cast<RuntimeFramesBase*>(&runtime);
   if (options.tree && !elements) exit_with_message("--tree: this window draws no element tree");
+  if (options.playground && elements) {
+    auto playground = playground_state_for(spec, *options.playground, options.variant);
+    if (!playground) exit_with_message(playground.error().message);
+    // The stage runs the current entry's scene: the one named on the
+    // command line, else the first.
+    if (playground->current < spec.scenes.size()) spec.scenes[playground->current].apply(runtime);
+    // --snap takes the story's stage unless the whole window is asked for.
+    if (options.snap && !options.whole_window && !options.crop_key)
+      options.crop_key = "playground-stage-" + std::to_string(playground->open_generation);
+    install_playground(*elements, std::move(*playground));
+  }
   runtime.window_resized(scale, width, height);
   // Where the window stands on the scripted displays before any place
   // request; views that read their screen position see it from frame 0.
@@ -196,6 +209,8 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
                       });
   }
   ScriptReplay replay(script, {width, height}, scale);
+  std::optional<GateRun> gate =
+      GateRun::from_environment(script, {width, height}, plan->fps, scale);
   if (options.pointer) replay.keep_ripples();
   const auto first_input = std::find_if(script.begin(), script.end(), [](const ScriptEvent& e) {
     return e.kind != ScriptEventKind::mark;
@@ -210,6 +225,7 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
   bool wants_frame = true;
   for (std::uint64_t i = 0; i <= plan->last_frame; ++i) {
     const auto frame_start = Clock::now();
+    if (gate) gate->before_frame(static_cast<double>(i) * plan->step);
     replay.apply_due(static_cast<double>(i) * plan->step, runtime);
     run_closures();
     runtime.set_frame_instant(
@@ -275,6 +291,7 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
       readback.copy_frame(*encoder, target->texture(), flags);
     }
     target->submit(std::move(encoder));
+    if (gate) gate->after_frame(runtime);
     if (wanted) readback.submitted();
     const double frame_ms = ms_since(frame_start);
     timings.add_frame(i, frame_ms, window_drew);
@@ -310,6 +327,7 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
                  shortest_decimal(plan->fps).c_str());
 
   outputs.write_strip();
+  if (gate) gate->finish();
 
   RunFigures figures{.fps = plan->fps,
                      .instances = runtime.paint_list().instances.size(),

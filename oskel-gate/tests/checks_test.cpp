@@ -1,0 +1,442 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "gate_fixture.h"
+#include "oskel-gate/checks.h"
+
+namespace oskel {
+namespace {
+
+using namespace oskel::testing;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+constexpr Rect4 kCard{10, 10, 100, 40};
+
+// A node seen at `opacity` in frames 0..9 and gone from frame 10 on.
+TEST(MountKinds, VanishIsJudgedByTheOpacityItLeftAt) {
+  struct Case {
+    float opacity;
+    std::vector<std::string> expected;
+  };
+  for (const Case& c :
+       std::vector<Case>{{0.3f, {"cut-exit@10"}}, {0.05f, {}}, {0.9f, {"pop-out@10"}}}) {
+    GateRecording rec = recording(20);
+    resting_node(rec, "root/card", 0, 10, kCard, c.opacity);
+    EXPECT_EQ(kinds_at(motion_gate_check_all(rec)), c.expected) << c.opacity;
+  }
+}
+
+TEST(MountKinds, CutExitAndPopOutSayWhereTheyLeft) {
+  GateRecording rec = recording(20);
+  resting_node(rec, "root/card", 0, 10, kCard, 0.3f);
+  resting_node(rec, "root/panel", 0, 10, {0, 100, 200, 50}, 0.9f);
+  const auto findings = motion_gate_check_all(rec);
+  ASSERT_EQ(findings.size(), 2u);
+  EXPECT_EQ(findings[0].message, "unmounted at opacity 0.30 before its fade reached 0");
+  EXPECT_EQ(findings[1].message, "unmounted at opacity 0.90, 200×50 at (0,100)");
+}
+
+TEST(MountKinds, VanishAndReturnInPlaceIsFlicker) {
+  GateRecording rec = recording(40);
+  const std::uint64_t n = resting_node(rec, "root/card", 0, 10, kCard);
+  for (std::uint64_t f = 14; f < 40; ++f) add_sample(rec, n, f, kCard);
+  const auto findings = motion_gate_check_all(rec);
+  // Coming back at full opacity is a mount of its own.
+  ASSERT_THAT(kinds_at(findings), ElementsAre("flicker@10", "pop-in@14"));
+  EXPECT_EQ(findings[0].message,
+            "vanished at opacity 1.00 and came back 4 frames later at the same place");
+}
+
+TEST(MountKinds, AMoveRightAfterMountingIsAppearThenJump) {
+  struct Case {
+    float move;
+    std::string kind;
+  };
+  for (const Case& c : std::vector<Case>{{3, "appear-then-jump"}, {1.5f, "pop-in"}}) {
+    GateRecording rec = recording(30);
+    const std::uint64_t n = add_node(rec, "root/toast");
+    add_sample(rec, n, 5, kCard);
+    for (std::uint64_t f = 6; f < 30; ++f)
+      add_sample(rec, n, f, {kCard[0] + c.move, kCard[1], kCard[2], kCard[3]});
+    const auto findings = motion_gate_check_all(rec);
+    ASSERT_FALSE(findings.empty()) << c.move;
+    EXPECT_EQ(findings[0].kind, c.kind);
+    EXPECT_EQ(findings[0].frame, 5u);
+    EXPECT_TRUE(findings[0].message.starts_with(
+        "mounted at opacity 1.00, 100×40 at (10,10) with no transition"));
+  }
+}
+
+TEST(MountKinds, OnlyTheTopmostNodeOfANewSubtreeIsJudged) {
+  GateRecording rec = recording(20);
+  const std::uint64_t parent = resting_node(rec, "root/dialog", 5, 20, {0, 0, 300, 200});
+  const std::uint64_t child = add_node(rec, "root/dialog/button", parent);
+  for (std::uint64_t f = 5; f < 20; ++f) add_sample(rec, child, f, {10, 10, 80, 30});
+  EXPECT_THAT(kinds_at(motion_gate_check_all(rec)), ElementsAre("pop-in@5"));
+}
+
+// x over frames: `rest` frames at 0, then the listed positions, then rest.
+GateRecording moving_x(const std::vector<float>& positions, std::uint64_t frames = 120) {
+  GateRecording rec = recording(frames);
+  const std::uint64_t n = add_node(rec, "root/list/card");
+  float x = 0;
+  for (std::uint64_t f = 0; f < frames; ++f) {
+    if (f >= 3 && f - 3 < positions.size()) x = positions[f - 3];
+    add_sample(rec, n, f, {x, 10, 100, 40});
+  }
+  return rec;
+}
+
+TEST(TrackKinds, PassingTheRestIsOvershoot) {
+  std::vector<float> xs;
+  for (float x = 5; x <= 110; x += 5) xs.push_back(x);
+  for (const float x : {106.0f, 103.0f, 100.0f}) xs.push_back(x);
+  const auto findings = motion_gate_check_all(moving_x(xs));
+  ASSERT_THAT(kinds_at(findings), ElementsAre("overshoot@2"));
+  EXPECT_EQ(findings[0].message, "x 0.0 → 100.0 passes its rest by 10.0 pt (10%) over frames 2–27");
+}
+
+TEST(TrackKinds, ASuddenChangeOfSpeedIsJerk) {
+  const auto findings = motion_gate_check_all(moving_x({5, 10, 15, 20, 40, 60, 80, 100}));
+  ASSERT_FALSE(findings.empty());
+  EXPECT_EQ(kinds_at(findings)[0], "jerk@7");
+  EXPECT_EQ(findings[0].message, "x step +5.0 → +20.0 pt/frame (300 → 1200 pt/s)");
+}
+
+TEST(TrackKinds, AJerkThatFollowsTheParentIsTheParents) {
+  GateRecording rec = recording(60);
+  const std::uint64_t parent = add_node(rec, "root/list");
+  const std::uint64_t child = add_node(rec, "root/list/card", parent);
+  const std::vector<float> xs = {0, 0, 0, 5, 10, 15, 20, 40, 60, 80, 100};
+  for (std::uint64_t f = 0; f < 60; ++f) {
+    const float x = xs[std::min<std::size_t>(f, xs.size() - 1)];
+    add_sample(rec, parent, f, {x, 0, 300, 300});
+    add_sample(rec, child, f, {x + 10, 10, 100, 40});
+  }
+  const auto findings = motion_gate_check_all(rec);
+  ASSERT_FALSE(findings.empty());
+  for (const GateFinding& f : findings) EXPECT_EQ(f.path, "root/list") << f.kind;
+}
+
+TEST(TrackKinds, ATeleportBetweenRestsIsJump) {
+  const auto findings = motion_gate_check_all(moving_x({40}));
+  EXPECT_THAT(kinds_at(findings), ElementsAre("jump@3"));
+  EXPECT_EQ(findings[0].message, "x 0.0 → 40.0 (+40.0 pt) in one frame");
+}
+
+TEST(TrackKinds, AnOpacityDipThatRecoversIsFlicker) {
+  GateRecording rec = recording(60);
+  const std::uint64_t n = add_node(rec, "root/badge");
+  for (std::uint64_t f = 0; f < 60; ++f)
+    add_sample(rec, n, f, kCard, f == 10 ? 0.7f : f == 11 ? 0.5f : f == 12 ? 0.7f : 1.0f);
+  EXPECT_THAT(kinds_at(motion_gate_check_all(rec)), ElementsAre("flicker@11"));
+}
+
+TEST(TrackKinds, TextSwapsAreJudgedButCountersAndTypingAreNot) {
+  struct Case {
+    std::string before, after;
+    bool reported;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"Save", "Saved", false}, {"3 notes", "12 notes", false}, {"Inbox", "Archive", true}}) {
+    GateRecording rec = recording(30);
+    const std::uint64_t n = resting_node(rec, "root/title", 0, 30, kCard);
+    rec.nodes[n].texts = {{0, c.before}, {10, c.after}};
+    EXPECT_EQ(kinds_at(motion_gate_check_all(rec)),
+              c.reported ? std::vector<std::string>{"text-swap@10"} : std::vector<std::string>{})
+        << c.after;
+  }
+}
+
+TEST(SettleKinds, StillMovingAtTheEndNeverSettles) {
+  struct Case {
+    float speed;
+    bool reported;
+  };
+  for (const Case& c : std::vector<Case>{{0.1f, true}, {0.04f, false}}) {
+    GateRecording rec = recording(120);
+    const std::uint64_t parent = add_node(rec, "root/sheet");
+    const std::uint64_t child = add_node(rec, "root/sheet/row", parent);
+    for (std::uint64_t f = 0; f < 120; ++f) {
+      const float y = 100 + c.speed * static_cast<float>(f);
+      add_sample(rec, parent, f, {0, y, 400, 200});
+      add_sample(rec, child, f, {0, y + 10, 400, 30});
+    }
+    const auto findings = motion_gate_check_all(rec);
+    if (!c.reported) {
+      EXPECT_THAT(findings, IsEmpty());
+      continue;
+    }
+    ASSERT_THAT(kinds_at(findings), ElementsAre("never-settles@90"));
+    EXPECT_EQ(findings[0].path, "root/sheet");
+    EXPECT_EQ(findings[0].message, "still moving 0.10 pt/frame in the last 0.5 s");
+  }
+}
+
+TEST(SettleKinds, InputInTheLastSecondLeavesNoTimeToSettle) {
+  GateRecording rec = recording(120);
+  const std::uint64_t n = add_node(rec, "root/sheet");
+  for (std::uint64_t f = 0; f < 120; ++f)
+    add_sample(rec, n, f, {0, 100 + 0.1f * static_cast<float>(f), 400, 200});
+  rec.marks.push_back({70, "script"});
+  EXPECT_THAT(motion_gate_check_all(rec), IsEmpty());
+}
+
+TEST(SettleKinds, ASkippedLoopPhaseIsLoopJump) {
+  GateRecording rec = recording(60);
+  const std::uint64_t n = add_node(rec, "root/spinner");
+  float phase = 0;
+  for (std::uint64_t f = 0; f < 60; ++f) {
+    phase = std::fmod(phase + (f == 30 ? 0.10f : 0.02f), 1.0f);
+    add_sample(rec, n, f, {10, 10, 20, 20}).loop_phase = phase;
+  }
+  const auto findings = motion_gate_check_all(rec);
+  ASSERT_THAT(kinds_at(findings), ElementsAre("loop-jump@30"));
+  EXPECT_EQ(findings[0].message, "phase stepped 0.100 where it steps 0.020 a frame");
+}
+
+TEST(SettleKinds, AScrollThatRerunsTheViewOftenIsScrollCommit) {
+  struct Case {
+    std::uint64_t length, commits;
+    bool reported;
+  };
+  for (const Case& c : std::vector<Case>{{20, 5, false}, {20, 6, true}, {30, 6, false}}) {
+    GateRecording rec = recording(40);
+    for (std::uint64_t f = 5; f < 5 + c.length; ++f) rec.frame_reasons[f].scrolling = true;
+    for (std::uint64_t k = 0; k < c.commits; ++k)
+      rec.frame_reasons[8 + k].reasons.add(CommitReason::input);
+    const auto findings = motion_gate_check_all(rec);
+    EXPECT_EQ(findings.size(), c.reported ? 1u : 0u) << c.length << " " << c.commits;
+    if (c.reported) {
+      EXPECT_EQ(gate_report_line(findings[0]),
+                "scroll-commit    frame                                        @8    ran the "
+                "view on 6 of the 20 frames of a scroll (input): the debug build's `oskel:` "
+                "warning names the site\n");
+    }
+  }
+}
+
+// x moves right, rests four frames and sets off again, three times: the
+// set-offs (kicks) are at 10, 10 + gap / 2 and 10 + gap.
+GateRecording kicking(std::uint64_t gap) {
+  const std::uint64_t k1 = 10, k2 = 10 + gap / 2, k3 = 10 + gap;
+  const std::uint64_t frames = k3 + 80;
+  GateRecording rec = recording(frames);
+  const std::uint64_t n = add_node(rec, "root/track/thumb");
+  float x = 0;
+  for (std::uint64_t f = 0; f < frames; ++f) {
+    const bool moves =
+        f == 2 || (f >= k1 && f + 5 <= k2) || (f >= k2 && f + 5 <= k3) || (f >= k3 && f <= k3 + 5);
+    if (moves) x += 1;
+    add_sample(rec, n, f, {x, 10, 40, 40});
+  }
+  return rec;
+}
+
+TEST(StopStart, ThreeKicksWithinTwoSecondsAreReported) {
+  struct Case {
+    std::uint64_t gap;
+    bool reported;
+  };
+  for (const Case& c : std::vector<Case>{{120, true}, {121, false}}) {
+    std::vector<GateFinding> kicks;
+    for (const GateFinding& f : motion_gate_check_all(kicking(c.gap)))
+      if (f.kind == "stop-start") kicks.push_back(f);
+    if (!c.reported) {
+      EXPECT_THAT(kicks, IsEmpty()) << c.gap;
+      continue;
+    }
+    ASSERT_EQ(kicks.size(), 1u) << c.gap;
+    EXPECT_EQ(kicks[0].frame, 10u);
+    EXPECT_EQ(kicks[0].message, "x rests and sets off again 3 times in 2 s");
+  }
+}
+
+TEST(StopStart, ScriptedInputDuringTheBurstExcusesIt) {
+  GateRecording rec = kicking(120);
+  rec.marks.push_back({50, "script"});
+  for (const GateFinding& f : motion_gate_check_all(rec)) EXPECT_NE(f.kind, "stop-start");
+}
+
+TEST(IdentityKinds, ASecondElementUnderOneKeyIsTwice) {
+  GateRecording rec = recording(10);
+  resting_node(rec, "root/list", 0, 10, {0, 0, 300, 300});
+  resting_node(rec, "root/list/row#dup1", 0, 10, kCard);
+  // Folded away to nothing until frame 4.
+  for (std::size_t i = 0; i < 4; ++i) rec.nodes.back().samples[i].visible_rect[2] = 0;
+  EXPECT_THAT(kinds_at(motion_gate_check_all(rec)), ElementsAre("twice@4"));
+}
+
+TEST(TrackKinds, OpacityThatHalvesInOneFrameIsFadeSnap) {
+  for (const auto& [after, reported] :
+       std::vector<std::pair<float, bool>>{{0.4f, true}, {0.6f, false}}) {
+    GateRecording rec = recording(40);
+    const std::uint64_t n = add_node(rec, "root/banner");
+    for (std::uint64_t f = 0; f < 40; ++f) add_sample(rec, n, f, kCard, f < 10 ? 1.0f : after);
+    const auto findings = motion_gate_check_all(rec);
+    EXPECT_EQ(kinds_at(findings),
+              reported ? std::vector<std::string>{"fade-snap@10"} : std::vector<std::string>{})
+        << after;
+    if (reported) {
+      EXPECT_EQ(findings[0].message, "opacity 1.00 → 0.40 in one frame");
+    }
+  }
+}
+
+TEST(TrackKinds, WobblesAndOutAndBackAreJudgedButAPlainMoveIsNot) {
+  struct Case {
+    std::vector<float> xs;
+    std::vector<std::string> expected;
+    std::string message;
+  };
+  std::vector<float> plain;
+  for (float x = 3; x <= 30; x += 3) plain.push_back(x);
+  for (const Case& c : std::vector<Case>{
+           {{3, 0, 3, 0}, {"jiggle@2"}, "x reverses 3× over 3.0 pt (0.0 → 0.0) over frames 2–6"},
+           {{2.5f, 5, 2.5f, 0},
+            {"reversal@2"},
+            "x goes 5.0 pt out from 0.0 and back over frames 2–6"},
+           {plain, {}, ""}}) {
+    const auto findings = motion_gate_check_all(moving_x(c.xs, 60));
+    EXPECT_EQ(kinds_at(findings), c.expected) << c.message;
+    if (!findings.empty()) {
+      EXPECT_EQ(findings[0].message, c.message);
+    }
+  }
+}
+
+TEST(IdentityKinds, ARowRebuiltInsteadOfMovedIsRemount) {
+  for (const std::string text : {"Buy groceries", "  Milk  "}) {
+    GateRecording rec = recording(40);
+    const std::uint64_t old_row = add_node(rec, "root/list/row1");
+    for (std::uint64_t f = 0; f < 12; ++f)
+      add_sample(rec, old_row, f, kCard).flags |= f == 11 ? sample_flag::exiting : 0;
+    rec.nodes[old_row].texts = {{0, text}};
+    const std::uint64_t new_row = add_node(rec, "root/list/row2");
+    for (std::uint64_t f = 11; f < 40; ++f) add_sample(rec, new_row, f, {10, 60, 100, 40});
+    rec.nodes[new_row].texts = {{11, text}};
+    std::vector<GateFinding> remounts;
+    for (const GateFinding& f : motion_gate_check_all(rec))
+      if (f.kind == "remount") remounts.push_back(f);
+    if (text.size() < 10) {
+      EXPECT_THAT(remounts, IsEmpty());  // under 8 bytes once trimmed
+      continue;
+    }
+    ASSERT_EQ(remounts.size(), 1u);
+    EXPECT_EQ(remounts[0].frame, 11u);
+    EXPECT_EQ(remounts[0].message, "\"Buy groceries\" leaves as a copy mounts at list/row2");
+  }
+}
+
+TEST(IdentityKinds, AViewThatLosesItsEndWithoutInputIsUnpinned) {
+  for (const bool tapped : {false, true}) {
+    GateRecording rec = recording(40);
+    const Rect4 view{0, 0, 300, 200};
+    const std::uint64_t chat = resting_node(rec, "root/chat", 0, 40, view);
+    const std::uint64_t content = add_node(rec, "root/chat/content", chat);
+    for (std::uint64_t f = 0; f < 40; ++f) {
+      GateSample& s = add_sample(rec, content, f, {0, -100, 300, f < 20 ? 300.0f : 340.0f});
+      s.visible_rect = view;
+    }
+    if (tapped) rec.marks.push_back({20, "script"});  // the tap that added the message
+    const auto findings = motion_gate_check_all(rec);
+    if (tapped) {
+      EXPECT_THAT(kinds_at(findings), IsEmpty());
+      continue;
+    }
+    ASSERT_THAT(kinds_at(findings), ElementsAre("unpinned@20"));
+    EXPECT_EQ(findings[0].message, "its end, pinned at frame 19, is 40.0 pt below the viewport");
+  }
+}
+
+TEST(IdentityKinds, ACardThatComesToRestUnderItsClipLandsUnseen) {
+  for (const bool hidden : {true, false}) {
+    GateRecording rec = recording(60);
+    const std::uint64_t card = add_node(rec, "root/tray/card");
+    for (std::uint64_t f = 0; f < 60; ++f) {
+      const float x = 10.0f * static_cast<float>(std::min<std::uint64_t>(f, 10));
+      GateSample& s = add_sample(rec, card, f, {x, 10, 50, 50});
+      if (hidden && f > 10) s.visible_rect = {x, 10, 0, 0};
+    }
+    EXPECT_EQ(kinds_at(motion_gate_check_all(rec)),
+              hidden ? std::vector<std::string>{"lands-unseen@11"} : std::vector<std::string>{});
+  }
+}
+
+TEST(PaintKinds, CardsThatSwapPaintOrderAndBackFlash) {
+  GateRecording rec = recording(40);
+  const std::uint64_t a = resting_node(rec, "root/card-a", 0, 40, {0, 0, 100, 100});
+  const std::uint64_t b = resting_node(rec, "root/card-b", 0, 40, {50, 50, 100, 100});
+  for (const std::uint64_t n : {a, b})
+    for (std::size_t i = 0; i < 40; ++i) {
+      GatePaint& p = rec.nodes[n].paints[i];
+      p.image_tag = ImageTag::none;
+      p.fill = {0.5f, 0.5f, 0.5f, 1};
+      p.z_order = n == b ? 2 : (i == 10 || i == 11) ? 3 : 1;
+    }
+  const auto findings = motion_gate_check_all(rec);
+  ASSERT_THAT(kinds_at(findings), ElementsAre("flash@10"));
+  EXPECT_EQ(findings[0].path, "root/card-a");
+  EXPECT_EQ(findings[0].message,
+            "z-order: paints over root/card-b in one frame, and back at frame 12");
+}
+
+TEST(PaintKinds, AFillThatSwitchesInOneFrameSnapsUnlessTheFrameIsInstant) {
+  for (const bool instant : {false, true}) {
+    GateRecording rec = recording(40);
+    const std::uint64_t n = resting_node(rec, "root/button", 0, 40, kCard);
+    for (std::size_t i = 0; i < rec.nodes[n].paints.size(); ++i) {
+      GatePaint& p = rec.nodes[n].paints[i];
+      p.image_tag = ImageTag::none;
+      p.fill = i < 20 ? Rgba{1, 0, 0, 1} : Rgba{0, 0, 1, 1};
+    }
+    rec.instant[20] = instant;
+    const auto findings = motion_gate_check_all(rec);
+    if (instant) {
+      EXPECT_THAT(findings, IsEmpty());
+      continue;
+    }
+    ASSERT_THAT(kinds_at(findings), ElementsAre("snap@20"));
+    EXPECT_EQ(findings[0].message, "fill #ff0000ff → #0000ffff in one frame");
+  }
+}
+
+TEST(PaintKinds, DeclaredIntentSilencesTheKind) {
+  GateRecording rec = recording(20);
+  resting_node(rec, "root/card", 0, 10, kCard, 0.9f);
+  rec.nodes[0].paints[9].image_tag = ImageTag::none;
+  rec.nodes[0].paints[9].intent = 32;  // pop-out is meant
+  EXPECT_THAT(motion_gate_check_all(rec), IsEmpty());
+}
+
+TEST(CheckPass, FindingsAtOneFrameComeOutByKind) {
+  GateRecording rec = recording(30);
+  resting_node(rec, "root/a", 0, 10, kCard, 0.9f);              // pop-out@10
+  resting_node(rec, "root/b", 0, 10, {0, 100, 100, 40}, 0.3f);  // cut-exit@10
+  resting_node(rec, "root/c", 10, 30, {0, 200, 100, 40});       // pop-in@10
+  EXPECT_THAT(kinds_at(motion_gate_check_all(rec)),
+              ElementsAre("cut-exit@10", "pop-in@10", "pop-out@10"));
+}
+
+TEST(CheckPass, ShortPathKeepsTheLastTwoKeyedSegments) {
+  struct Case {
+    std::string path, expected;
+  };
+  for (const Case& c : std::vector<Case>{{"root/list/#3/row/#0", "list/#3/row/#0"},
+                                         {"#0/#1", "#0/#1"},
+                                         {"window", "window"},
+                                         {"#0/card", "card"},
+                                         {"a/b/c", "b/c"}})
+    EXPECT_EQ(short_path(c.path), c.expected) << c.path;
+}
+
+TEST(CheckPass, AnEmptyRecordingFindsNothing) {
+  EXPECT_THAT(motion_gate_check_all(recording(0)), IsEmpty());
+  EXPECT_THAT(motion_gate_check_all(recording(10, 0)), IsEmpty());
+}
+
+}  // namespace
+}  // namespace oskel

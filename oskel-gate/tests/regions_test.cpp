@@ -1,0 +1,64 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "gate_fixture.h"
+#include "oskel-gate/checks.h"
+
+namespace oskel {
+namespace {
+
+using namespace oskel::testing;
+
+// A 48 × 24 point window whose left 24 × 12 points turn from black to white
+// at frame 10 and stay white: two cells snap.
+GateRecording snapping_pixels() {
+  GateRecording rec = recording(30);
+  rec.viewport = {48, 24};
+  const Instance white = Instance::rounded_rect({0, 0, 24, 12}, {}, {1, 1, 1, 1});
+  const auto black = std::make_shared<const FrameRaster>(rasterize_frame({}, {}, 48, 24, 1));
+  const auto lit =
+      std::make_shared<const FrameRaster>(rasterize_frame(std::span(&white, 1), {}, 48, 24, 1));
+  for (std::uint64_t f = 0; f < 30; ++f) rec.rasters.push_back(f < 10 ? black : lit);
+  return rec;
+}
+
+TEST(RegionChecks, PixelsThatSnapWithoutAnElementAreReported) {
+  const auto findings = motion_gate_check_all(snapping_pixels());
+  ASSERT_THAT(kinds_at(findings), ::testing::ElementsAre("snap@10"));
+  EXPECT_EQ(findings[0].path, "window (pixels)");
+  EXPECT_EQ(findings[0].message,
+            "2 cells (24×12 pt at 0,0) #000000ff → #ffffffff over frames 9–10");
+}
+
+TEST(RegionChecks, AnExplainedChangeIsNotReported) {
+  {
+    GateRecording rec = snapping_pixels();
+    rec.instant[10] = 1;
+    EXPECT_TRUE(motion_gate_check_all(rec).empty()) << "an instant frame";
+  }
+  {
+    GateRecording rec = snapping_pixels();
+    rec.marks.push_back({9, "script"});
+    EXPECT_TRUE(motion_gate_check_all(rec).empty()) << "scripted input";
+  }
+  {
+    // An element mounts over the cells in that frame: its own pop-in covers
+    // the pixels, and the moved bit drops them.
+    GateRecording rec = snapping_pixels();
+    const std::uint64_t n = resting_node(rec, "root/badge", 10, 30, {0, 0, 24, 12});
+    for (GatePaint& p : rec.nodes[n].paints) {
+      p.image_tag = ImageTag::none;
+      p.fill = {1, 1, 1, 1};
+    }
+    EXPECT_THAT(kinds_at(motion_gate_check_all(rec)), ::testing::ElementsAre("pop-in@10"));
+  }
+  {
+    // A frame without a raster: no region findings at all.
+    GateRecording rec = snapping_pixels();
+    rec.rasters[3] = nullptr;
+    EXPECT_TRUE(motion_gate_check_all(rec).empty()) << "a missing raster";
+  }
+}
+
+}  // namespace
+}  // namespace oskel

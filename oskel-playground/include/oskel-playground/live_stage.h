@@ -1,0 +1,34 @@
+#pragma once
+// The open playground around a window's own view: the entry list on the
+// left, the live stage in the middle and the side column on the right,
+// separated by hairlines, with the two resize edges on top.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "oskel-playground/panel_widths.h"
+#include "oskel-playground/side_texts.h"
+#include "oskel/view.h"
+
+namespace oskel {
+
+struct PlaygroundEntry {
+  std::string name;  // "Group/Sub/Name"
+  EntryKind kind = EntryKind::scene;
+};
+
+struct PlaygroundState {
+  std::vector<PlaygroundEntry> entries;
+  std::size_t current = 0;  // past the end: no entry
+  std::uint64_t open_generation = 0;
+  FocusRegion focus = FocusRegion::browser;
+  PanelWidths widths;
+};
+
+// The window's tree while the playground is open; `stage` is the entry's
+// view, built against its own state.
+Element playground_live_stage(const PlaygroundState& state, Element stage, bool dark, float width,
+                              float height);
+
+}  // namespace oskel

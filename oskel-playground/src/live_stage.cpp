@@ -1,0 +1,161 @@
+#include "oskel-playground/live_stage.h"
+
+#include <algorithm>
+
+#include "base/utf8.h"
+#include "oskel-playground/palette.h"
+
+namespace oskel {
+
+namespace {
+
+constexpr std::string_view kNoContent =
+    "Add scenes to AppSpec::scenes, or stories to the playground";
+
+Element text(std::string_view words, float size, float weight, Color colour) {
+  return text_element_from_string(std::string(words)).font_size(size).weight(weight).color(colour);
+}
+
+Element divider(const PlaygroundPalette& palette, float height) {
+  return Element().row().size(1, height).background(palette[PlaygroundColour::hairline]);
+}
+
+Element sidebar(const PlaygroundState& state, const PlaygroundPalette& palette, bool dark,
+                float width, float height) {
+  Element list = Element().column().key("playground-sidebar").size(width, height).padding(8).gap(2);
+  for (std::size_t i = 0; i < state.entries.size(); ++i) {
+    const bool current = i == state.current;
+    const EntryTitle title = entry_title(state.entries[i].name, state.entries[i].kind);
+    Element row =
+        Element()
+            .row()
+            .key("playground-row-" + std::to_string(i))
+            .fill_width()
+            .height(26)
+            .padding_x(8)
+            .align_items(AlignKeyword::center)
+            .corner_radius(6)
+            .child(text(title.name, 13, current ? 600 : 400,
+                        palette[current ? PlaygroundColour::text : PlaygroundColour::muted])
+                       .truncate());
+    if (current) row = std::move(row).background(palette.selection(dark));
+    list = std::move(list).child(std::move(row));
+  }
+  return list;
+}
+
+Element keycap_of(const PlaygroundPalette& palette, const std::string& shown) {
+  return Element()
+      .kind_name("cap")
+      .row()
+      .height(20)
+      .min_width(22)
+      .padding_x(6)
+      .centred()
+      .corner_radius(4)
+      .background(palette[PlaygroundColour::selection_light])
+      .child(text(shown, 12, 500, palette[PlaygroundColour::text]));
+}
+
+Element side_column(const PlaygroundState& state, const PlaygroundPalette& palette, float width,
+                    float height) {
+  Element column =
+      Element().column().key("playground-side").size(width, height).padding(12).gap(12);
+  if (state.current < state.entries.size()) {
+    const PlaygroundEntry& entry = state.entries[state.current];
+    const EntryTitle title = entry_title(entry.name, entry.kind);
+    column = std::move(column).child(
+        Element()
+            .column()
+            .key("playground-title")
+            .padding_x(4)
+            .gap(2)
+            .child(text(title.group, 11.5f, 600, palette[PlaygroundColour::muted]).truncate())
+            .child(text(title.name, 13, 600, palette[PlaygroundColour::text]).truncate()));
+  }
+  // Scenes have no triggers of their own: replay is always offered.
+  Element triggers = Element()
+                         .column()
+                         .key("playground-triggers")
+                         .fill_width()
+                         .padding(4)
+                         .gap(2)
+                         .corner_radius(12)
+                         .background(palette[PlaygroundColour::surface])
+                         .stroke(palette[PlaygroundColour::box_border], 1, 0);
+  for (const PlaygroundTrigger& trigger : replay_first({})) {
+    std::string key = "playground-trigger-";
+    kiv::append_utf8(key, trigger.key);
+    triggers = std::move(triggers).child(
+        Element()
+            .kind_name("button")
+            .key(key)
+            .label(trigger.label)
+            .row()
+            .fill_width()
+            .height(28)
+            .padding_x(4)
+            .gap(8)
+            .align_items(AlignKeyword::center)
+            .corner_radius(8)
+            .child(keycap_of(palette, key_label(trigger.key)))
+            .child(text(trigger.label, 13, 400, palette[PlaygroundColour::text]).truncate()));
+  }
+  return std::move(column)
+      .child(std::move(triggers))
+      .child(Element().grow(1).shrink(1))
+      .child(text(key_hint(state.focus, 0, true), 11.5f, 600, palette[PlaygroundColour::muted])
+                 .key("playground-hint")
+                 .padding_x(4)
+                 .wrap());
+}
+
+}  // namespace
+
+Element playground_live_stage(const PlaygroundState& state, Element stage, bool dark, float width,
+                              float height) {
+  const PlaygroundPalette palette = playground_palette(dark);
+  const auto [sidebar_width, side_width] =
+      fit_panel_widths(state.widths.sidebar, state.widths.side, width);
+  const float free = std::max(width - sidebar_width - side_width - 2, 0.0f);
+  if (state.current >= state.entries.size())
+    stage = Element().column().centred().child(
+        text(kNoContent, 13, 400, palette[PlaygroundColour::muted]));
+  Element frame = Element()
+                      .row()
+                      .key("playground-stage-" + std::to_string(state.open_generation))
+                      .size(free, height)
+                      .child(std::move(stage).size(free, height));
+  Element stage_area = Element()
+                           .column()
+                           .size(free, height)
+                           .background(palette[PlaygroundColour::background])
+                           .centred()
+                           .corner_radius(0)
+                           .child(std::move(frame));
+  constexpr std::string_view kEdgeTip = "Drag to resize; double-click for the default width";
+  return Element()
+      .row()
+      .key("playground")
+      .size(width, height)
+      .background(palette[PlaygroundColour::background])
+      .child(sidebar(state, palette, dark, sidebar_width, height))
+      .child(divider(palette, height))
+      .child(std::move(stage_area))
+      .child(divider(palette, height))
+      .child(side_column(state, palette, side_width, height))
+      .child(Element()
+                 .key("playground-sidebar-edge")
+                 .absolute(sidebar_width - 3, 0, std::nullopt, std::nullopt)
+                 .size(7, height)
+                 .cursor(CursorKind::ColResize)
+                 .tooltip(kEdgeTip))
+      .child(Element()
+                 .key("playground-side-edge")
+                 .absolute(width - side_width - 4, 0, std::nullopt, std::nullopt)
+                 .size(7, height)
+                 .cursor(CursorKind::ColResize)
+                 .tooltip(kEdgeTip));
+}
+
+}  // namespace oskel

@@ -1,0 +1,69 @@
+#include "oskel-playground/panel_widths.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace oskel {
+
+namespace {
+
+constexpr float kSidebarMin = 150, kSidebarMax = 520;
+constexpr float kSideMin = 180, kSideMax = 560;
+constexpr float kStageMin = 200;
+constexpr float kDividers = 2;
+
+float sidebar_limit(float side, float w) {
+  return std::clamp(w - side - kStageMin - kDividers, kSidebarMin, kSidebarMax);
+}
+float side_limit(float sidebar, float w) {
+  return std::clamp(w - sidebar - kStageMin - kDividers, kSideMin, kSideMax);
+}
+
+}  // namespace
+
+std::pair<float, float> fit_panel_widths(float sidebar, float side, float w) {
+  const float side_fitted = std::min(side_limit(kSidebarMin, w), std::max(kSideMin, side));
+  const float sidebar_fitted =
+      std::min(sidebar_limit(side_fitted, w), std::max(kSidebarMin, sidebar));
+  return {sidebar_fitted, side_fitted};
+}
+
+float free_stage_width(const PanelWidths& widths, float w) {
+  const auto [sidebar, side] = fit_panel_widths(widths.sidebar, widths.side, w);
+  return std::max(w - sidebar - side - kDividers, 0.0f);
+}
+
+void drag_panel_edge(PanelWidths& widths, PanelEdge edge, float w, DragPhase phase, float dx,
+                     bool cancelled, float& storage) {
+  const auto [sidebar, side] = fit_panel_widths(widths.sidebar, widths.side, w);
+  float& stored = edge == PanelEdge::sidebar ? widths.sidebar : widths.side;
+  switch (phase) {
+    case DragPhase::down:
+      storage = edge == PanelEdge::sidebar ? sidebar : side;
+      return;
+    case DragPhase::move:
+      // Dragging left widens the side column, which sits on the right.
+      if (edge == PanelEdge::sidebar)
+        stored = std::round(std::min(sidebar_limit(side, w), std::max(kSidebarMin, storage + dx)));
+      else
+        stored = std::round(std::min(side_limit(sidebar, w), std::max(kSideMin, storage - dx)));
+      return;
+    case DragPhase::up:
+      if (cancelled) {
+        stored = storage;
+        return;
+      }
+      if (widths.saver) widths.saver(widths.sidebar, widths.side);
+      return;
+  }
+}
+
+void reset_panel_edge(PanelWidths& widths, PanelEdge edge) {
+  if (edge == PanelEdge::sidebar)
+    widths.sidebar = kDefaultSidebarWidth;
+  else
+    widths.side = kDefaultSideWidth;
+  if (widths.saver) widths.saver(widths.sidebar, widths.side);
+}
+
+}  // namespace oskel

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "oskel-playground/palette.h"
+#include "oskel-playground/panel_widths.h"
+#include "oskel-playground/side_texts.h"
+
+namespace oskel {
+namespace {
+
+TEST(PanelWidths, StoredWidthsFitTheWindow) {
+  struct Case {
+    float sidebar, side, window;
+    float fitted_sidebar, fitted_side, stage;
+  };
+  for (const Case& c : std::vector<Case>{{200, 264, 1000, 200, 264, 534},
+                                         {300, 400, 600, 150, 248, 200},
+                                         {200, 264, 300, 150, 180, 0},
+                                         {10, 1000, 2000, 150, 560, 1288}}) {
+    EXPECT_EQ(fit_panel_widths(c.sidebar, c.side, c.window),
+              std::pair(c.fitted_sidebar, c.fitted_side))
+        << c.window;
+    PanelWidths widths{.sidebar = c.sidebar, .side = c.side, .saver = nullptr};
+    EXPECT_EQ(free_stage_width(widths, c.window), c.stage) << c.window;
+  }
+}
+
+TEST(PanelWidths, DraggingAnEdgeRoundsClampsAndSavesAtTheEnd) {
+  std::vector<std::pair<float, float>> saved;
+  PanelWidths widths{
+      .sidebar = 200, .side = 264, .saver = [&](float a, float b) { saved.emplace_back(a, b); }};
+  float storage = 0;
+  drag_panel_edge(widths, PanelEdge::sidebar, 1000, DragPhase::down, 0, false, storage);
+  drag_panel_edge(widths, PanelEdge::sidebar, 1000, DragPhase::move, 37.4f, false, storage);
+  EXPECT_EQ(widths.sidebar, 237);
+  drag_panel_edge(widths, PanelEdge::sidebar, 1000, DragPhase::move, 37.5f, false, storage);
+  EXPECT_EQ(widths.sidebar, 238);
+  EXPECT_TRUE(saved.empty());
+  drag_panel_edge(widths, PanelEdge::sidebar, 1000, DragPhase::up, 37.5f, false, storage);
+  EXPECT_EQ(saved, (std::vector<std::pair<float, float>>{{238, 264}}));
+
+  // The side column sits on the right: dragging right shrinks it to 180.
+  drag_panel_edge(widths, PanelEdge::side, 1000, DragPhase::down, 0, false, storage);
+  drag_panel_edge(widths, PanelEdge::side, 1000, DragPhase::move, 500, false, storage);
+  EXPECT_EQ(widths.side, 180);
+  drag_panel_edge(widths, PanelEdge::side, 1000, DragPhase::up, 500, true, storage);
+  EXPECT_EQ(widths.side, 264);  // a cancelled drag puts the start width back
+  EXPECT_EQ(saved.size(), 1u);
+}
+
+TEST(PanelWidths, DoubleClickRestoresTheDefaultAndSaves) {
+  std::pair<float, float> saved{};
+  PanelWidths widths{.sidebar = 250, .side = 400, .saver = [&](float a, float b) {
+                       saved = {a, b};
+                     }};
+  reset_panel_edge(widths, PanelEdge::side);
+  EXPECT_EQ(saved, std::pair(250.0f, 264.0f));
+  PanelWidths unsaved{.sidebar = 250, .side = 400, .saver = nullptr};
+  reset_panel_edge(unsaved, PanelEdge::sidebar);
+  EXPECT_EQ(unsaved.sidebar, 200);
+}
+
+TEST(PanelWidths, LoadedWidthsAreClampedRoundedOrIgnored) {
+  struct Case {
+    float loaded, expected;
+  };
+  for (const Case& c : std::vector<Case>{{1000, 520},
+                                         {149.6f, 150},
+                                         {300.5f, 301},
+                                         {0, 200},
+                                         {-5, 200},
+                                         {INFINITY, 200},
+                                         {NAN, 200}}) {
+    PanelWidths widths;
+    apply_loaded_widths(widths, c.loaded, 300);
+    EXPECT_EQ(widths.sidebar, c.expected) << c.loaded;
+    EXPECT_EQ(widths.side, 300);
+  }
+}
+
+TEST(PlaygroundPalette, KeepsTheExactValues) {
+  const PlaygroundPalette dark = playground_palette(true), light = playground_palette(false);
+  EXPECT_EQ(dark[9].r, 0.955671728f);
+  EXPECT_EQ(dark[9].g, 0.955671668f);
+  EXPECT_EQ(dark[9].b, 0.955671608f);
+  EXPECT_NE(dark[9].r, dark[9].b);
+  EXPECT_EQ(light[PlaygroundColour::surface].b, std::nextafter(1.0f, 0.0f));
+  EXPECT_EQ(&light.selection(false), &light[6]);
+  EXPECT_EQ(dark.selection(true).a, 0.0850000009f);
+}
+
+TEST(SideTexts, TriggersListReplayFirst) {
+  using T = PlaygroundTrigger;
+  EXPECT_EQ(replay_first({{U'x', "Expand"}, {U'r', "Restart"}}),
+            (std::vector<T>{{U'r', "Restart"}, {U'x', "Expand"}}));
+  EXPECT_EQ(replay_first({}), (std::vector<T>{{U'r', "Replay"}}));
+  EXPECT_EQ(key_label(U'r'), "R");
+  EXPECT_EQ(key_label(U' '), "Space");
+  EXPECT_EQ(key_label(U'7'), "7");
+  EXPECT_EQ(key_label(U'é'), "é");
+}
+
+TEST(SideTexts, TitlesSplitTheEntryName) {
+  struct Case {
+    std::string name;
+    EntryKind kind;
+    std::string group, line;
+  };
+  for (const Case& c :
+       std::vector<Case>{{"Panels/Voice/Notch", EntryKind::scene, "Panels \u203a Voice", "Notch"},
+                         {"Notch", EntryKind::scene, "Scenes", "Notch"},
+                         {"Notch", EntryKind::story, "Pages", "Notch"}}) {
+    const EntryTitle title = entry_title(c.name, c.kind);
+    EXPECT_EQ(title.group, c.group) << c.name;
+    EXPECT_EQ(title.name, c.line) << c.name;
+  }
+}
+
+TEST(SideTexts, HintsSayWhatTheKeysDoWhereTheFocusIs) {
+  const std::string sep = "\u00a0\u00b7 ";
+  EXPECT_EQ(key_hint(FocusRegion::stage, 3, true),
+            "Keys go to the story" + sep + "Esc\u00a0stories");
+  EXPECT_EQ(key_hint(FocusRegion::side, 12, true),
+            "↑↓\u00a0controls" + sep + "1\u20139\u00a0variants" + sep + "Esc\u00a0stories");
+  EXPECT_EQ(key_hint(FocusRegion::side, 1, true),
+            "↑↓\u00a0controls" + sep + "1\u00a0variant" + sep + "Esc\u00a0stories");
+  EXPECT_EQ(
+      key_hint(FocusRegion::browser, 0, false),
+      "↑↓\u00a0stories" + sep + "←→\u00a0groups" + sep + "/\u00a0filter" + sep + "Esc\u00a0back");
+  EXPECT_EQ(closed_bar_hint(3, "Ctrl+Shift+P"), "3 stories · Ctrl+Shift+P");
+  EXPECT_EQ(closed_bar_hint(1, std::nullopt), "1 story");
+  EXPECT_EQ(closed_bar_hint(0, std::nullopt), "");
+}
+
+TEST(SideTexts, EntriesAreFoundByPathSegmentCaseOrSlug) {
+  EXPECT_EQ(story_slug("Button Group / Primary"), "button-group-primary");
+  EXPECT_EQ(story_slug("--Hello--"), "hello");
+  EXPECT_EQ(story_slug(""), "");
+  EXPECT_EQ(story_slug("Ärger Über"), "ärger-über");
+  const std::vector<std::string> names = {"Panels/Voice", "Button Group/Primary", "buttons",
+                                          "Buttons"};
+  struct Case {
+    std::string name;
+    std::optional<std::size_t> found;
+  };
+  for (const Case& c : std::vector<Case>{{"Panels/Voice", 0},
+                                         {"Voice", 0},
+                                         {"Buttons", 3},  // exact beats case-blind
+                                         {"VOICE", 0},
+                                         {"button-group-primary", 1},
+                                         {"nosuch", std::nullopt}})
+    EXPECT_EQ(find_entry(names, c.name), c.found) << c.name;
+}
+
+}  // namespace
+}  // namespace oskel

@@ -1,0 +1,54 @@
+#pragma once
+// The motion gate inside a headless run: with OSKEL_MOTION_GATE set to a
+// report path, every frame is folded into a recording (elements, paint,
+// a colour raster, the scripted input applied before it); at the end the
+// evidence and the report are written. Findings never change the exit
+// status; a file that cannot be written ends the run with status 2.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "oskel-app/window_frames.h"
+#include "oskel-gate/recording.h"
+#include "oskel-tooling/script_events.h"
+
+namespace oskel {
+
+class GateRun {
+ public:
+  // Present only when OSKEL_MOTION_GATE is set.
+  static std::optional<GateRun> from_environment(std::span<const ScriptEvent> script,
+                                                 std::array<float, 2> viewport, double fps,
+                                                 float scale);
+
+  // Scripted input applied up to `time` (the frame about to run).
+  void before_frame(double time);
+  // What the frame just painted showed.
+  void after_frame(WindowFrames& frames);
+  // Writes the evidence and the report; exits with status 2 when it cannot.
+  void finish();
+
+  const GateRecording& recording() const { return m_recording; }
+
+ private:
+  GateRun(std::string report_path, std::span<const ScriptEvent> script, float scale)
+      : m_report_path(std::move(report_path)), m_script(script), m_scale(scale) {}
+
+  std::string m_report_path;
+  std::span<const ScriptEvent> m_script;
+  std::size_t m_next_event = 0;
+  std::uint64_t m_commits_seen = 0;
+  float m_scale;
+  GateRecording m_recording;
+};
+
+// The window's elements and paint as the gate records them.
+struct GateFrameInput {
+  std::vector<NodeSnapshot> snapshots;
+  PaintMap paints;
+};
+GateFrameInput gate_frame_input(const WindowRuntimeCore& runtime);
+
+}  // namespace oskel

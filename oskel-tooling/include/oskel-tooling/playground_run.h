@@ -1,0 +1,25 @@
+#pragma once
+// The playground run mode: with --playground the chosen window shows the
+// playground around its own view, its scenes listed as entries; a name
+// after the flag opens that scene. The column widths come from the
+// framework's preferences.
+
+#include <optional>
+#include <string>
+
+#include "oskel-app/runtime_frames.h"
+#include "oskel-app/window_spec.h"
+#include "oskel-playground/live_stage.h"
+
+namespace oskel {
+
+// The entries of a window and the one a name asks for; an unknown name is
+// an error that names the entries there are, and so is any variant.
+kiv::Result<PlaygroundState> playground_state_for(const WindowSpec& spec,
+                                                  const std::optional<std::string>& name,
+                                                  const std::optional<std::string>& variant = {});
+
+// Wraps the window's view so every commit builds the playground around it.
+void install_playground(RuntimeFramesBase& frames, PlaygroundState state);
+
+}  // namespace oskel

@@ -1,0 +1,94 @@
+// The motion gate in a headless run: OSKEL_MOTION_GATE names the report,
+// which is empty when nothing looks broken and holds one line per finding
+// otherwise.
+
+#include "oskel-tooling/gate_run.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "oskel-tooling/headless_run.h"
+#include "testkit_scoped_env/scoped_env.h"
+#include "testkit_temp_folder/temp_folder.h"
+
+namespace oskel {
+namespace {
+
+using kiv::testkit::ScopedEnv;
+
+// A grey card on black; with `flash` set, a white block shows for frames 40
+// and 41 only, with no element to explain it.
+bool g_flash = false;
+PaintList card_frames(const FrameLayoutInput& input) {
+  PaintList list;
+  const float s = input.scale;
+  list.instances.push_back(
+      Instance::rounded_rect({24 * s, 48 * s, 48 * s, 24 * s}, {}, {0.2f, 0.2f, 0.2f, 1}));
+  const long frame = std::lround(input.time * 60);
+  if (g_flash && (frame == 40 || frame == 41))
+    list.instances.push_back(
+        Instance::rounded_rect({12 * s, 12 * s, 36 * s, 24 * s}, {}, {1, 1, 1, 1}));
+  return list;
+}
+
+WindowSpec card_window(bool flash) {
+  WindowSpec spec;
+  spec.default_size = {120, 96};
+  spec.make_frames = [flash] {
+    g_flash = flash;
+    return std::make_unique<FixedFrames>(&card_frames, std::array<float, 4>{0, 0, 0, 1}, true);
+  };
+  return spec;
+}
+
+class GateRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
+    if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
+    setenv("LP_NUM_THREADS", "2", 0);
+  }
+  std::string run(bool flash) {
+    ToolingOptions options;
+    options.snap = (folder.path() / "snap.png").string();
+    options.at = 1.5;
+    options.scale = 1;
+    const std::string report = (folder.path() / "gate.txt").string();
+    ScopedEnv gate("OSKEL_MOTION_GATE", report.c_str());
+    ScopedEnv dump("MOTION_GATE_DUMP", nullptr);
+    ScopedEnv sheet("MOTION_GATE_SHEET", "|40");
+    run_headless(card_window(flash), options);
+    EXPECT_TRUE(std::filesystem::exists(report + ".sheet.png"));
+    return kiv::testkit::read_file(report);
+  }
+  kiv::testkit::TempFolder folder;
+};
+
+TEST_F(GateRunTest, AStillWindowPasses) {
+  EXPECT_EQ(run(false), "");
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "gate.txt"));
+}
+
+TEST_F(GateRunTest, PixelsThatFlashWithNoElementAreReported) {
+  EXPECT_EQ(run(true),
+            "flash            window (pixels)                              @40   6 cells (36×24 "
+            "pt at 12,12) #000000ff → #ffffffff → #000000ff over frames 39–43\n");
+}
+
+TEST_F(GateRunTest, AReportThatCannotBeWrittenEndsTheRun) {
+  ToolingOptions options;
+  options.snap = (folder.path() / "snap.png").string();
+  const std::string report = (folder.path() / "missing" / "gate.txt").string();
+  EXPECT_EXIT(
+      {
+        ScopedEnv gate("OSKEL_MOTION_GATE", report.c_str());
+        run_headless(card_window(false), options);
+      },
+      ::testing::ExitedWithCode(2), "gate.txt: No such file or directory");
+}
+
+}  // namespace
+}  // namespace oskel

@@ -1,0 +1,115 @@
+// The playground run mode: --playground shows the chosen window inside the
+// playground, its scenes listed as entries, and --snap takes the stage.
+
+#include "oskel-tooling/playground_run.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <filesystem>
+
+#include "oskel-tooling/headless_run.h"
+#include "oskel/constructors.h"
+#include "testkit_scoped_env/scoped_env.h"
+#include "testkit_temp_folder/temp_folder.h"
+
+namespace oskel {
+namespace {
+
+struct Card {
+  bool red = false;
+};
+
+Element card_view(Cx&, const Card& card, WindowAppearance) {
+  return Element().key("card").fill().background(card.red ? Color{1, 0, 0, 1} : Color{0, 0, 1, 1});
+}
+
+WindowSpec card_window() {
+  WindowSpec spec;
+  spec.title = "Cards";
+  spec.default_size = {900, 300};
+  spec.make_frames = [] { return make_runtime_frames<Card>("Inter", Card{}, &card_view); };
+  spec.scenes.push_back({"Cards/blue", [](WindowFrames&) {}});
+  spec.scenes.push_back({"Cards/red", [](WindowFrames& frames) {
+                           dynamic_cast<RuntimeFrames<Card>&>(frames).state().red = true;
+                           frames.mark_dirty();
+                         }});
+  return spec;
+}
+
+class PlaygroundRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
+    if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
+    setenv("LP_NUM_THREADS", "2", 0);
+  }
+  kiv::testkit::TempFolder folder;
+  kiv::testkit::ScopedEnv prefs{"OSKEL_PREFS_DIR", folder.path().c_str()};
+};
+
+std::optional<std::array<std::uint32_t, 3>> png_size_and_first_pixel(
+    const std::filesystem::path& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return std::nullopt;
+  return std::array<std::uint32_t, 3>{
+      image.width, image.height, (std::uint32_t{pixels[0]} << 16) | (pixels[1] << 8) | pixels[2]};
+}
+
+TEST_F(PlaygroundRun, ANamedSceneOpensOnTheStageAndTheSnapTakesTheStage) {
+  ToolingOptions options;
+  options.playground = std::optional<std::string>("Cards/red");
+  options.snap = (folder.path() / "stage.png").string();
+  options.tree = (folder.path() / "tree.json").string();
+  options.scale = 1;
+  run_headless(card_window(), options);
+  // 900 points less the two columns (200 and 264) and two hairlines.
+  const auto stage = png_size_and_first_pixel(*options.snap);
+  ASSERT_TRUE(stage);
+  EXPECT_EQ((*stage)[0], 434u);
+  EXPECT_EQ((*stage)[1], 300u);
+  EXPECT_EQ((*stage)[2], 0xff0000u);
+  const std::string tree = kiv::testkit::read_file(*options.tree);
+  for (const char* key : {"playground", "playground-stage-0", "playground-title",
+                          "playground-trigger-r", "playground-sidebar-edge", "card"})
+    EXPECT_THAT(tree, ::testing::HasSubstr(std::string("\"key\": \"") + key + "\"")) << key;
+}
+
+TEST_F(PlaygroundRun, WithoutANameTheFirstSceneIsOnTheStage) {
+  WindowSpec spec = card_window();
+  std::swap(spec.scenes[0], spec.scenes[1]);  // red first
+  ToolingOptions options;
+  options.playground = std::optional<std::string>();
+  options.snap = (folder.path() / "stage.png").string();
+  options.scale = 1;
+  run_headless(std::move(spec), options);
+  const auto stage = png_size_and_first_pixel(*options.snap);
+  ASSERT_TRUE(stage);
+  EXPECT_EQ((*stage)[2], 0xff0000u);
+}
+
+TEST_F(PlaygroundRun, StoredWidthsAreClampedAndUnknownNamesListTheEntries) {
+  kiv::testkit::write_file(folder.path() / "Cards" / "prefs.json",
+                           R"({"playground_sidebar_w": 1000, "playground_side_w": "wide"})");
+  const auto state = playground_state_for(card_window(), std::nullopt);
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->widths.sidebar, 520);
+  EXPECT_EQ(state->widths.side, 264);
+  EXPECT_EQ(state->current, 0u);
+  EXPECT_EQ(playground_state_for(card_window(), std::string("RED"))->current, 1u);
+  const auto unknown = playground_state_for(card_window(), std::string("nosuch"));
+  ASSERT_FALSE(unknown);
+  EXPECT_EQ(unknown.error().message,
+            "--playground: no story or scene \"nosuch\" (there are: Cards/blue, Cards/red)");
+  const auto variant = playground_state_for(card_window(), std::string("red"), std::string("2"));
+  ASSERT_FALSE(variant);
+  EXPECT_EQ(variant.error().message, "--variant 2: the window's scenes have no variants");
+}
+
+}  // namespace
+}  // namespace oskel

@@ -357,7 +357,8 @@ kiv::Result<void> route_script_event(VirtualDesktop& desktop, const DisplayList&
     return {};
   }
   if (is_keyboard(event.kind)) {
-    if (desktop.key && desktop.focused) desktop.windows[*desktop.key]->input(std::move(event), 0, 0);
+    if (desktop.key && desktop.focused)
+      desktop.windows[*desktop.key]->input(std::move(event), 0, 0);
     return {};
   }
   route_pointer(desktop, std::move(event), point, last_press);

@@ -169,8 +169,8 @@ TEST(VirtualDesktop, PressOnBackdropDropsKeysUntilAWindowIsPressed) {
   EXPECT_TRUE(d.desktop.focused);
   EXPECT_EQ(d.desktop.key, 0u);
   EXPECT_EQ(d.desktop.stack.back(), 0u);
-  EXPECT_EQ(d.window(0).log,
-            (std::vector<std::string>{"focus 1", input_line(WindowInputKind::pointer_press, 10, 20)}));
+  EXPECT_EQ(d.window(0).log, (std::vector<std::string>{
+                                 "focus 1", input_line(WindowInputKind::pointer_press, 10, 20)}));
   EXPECT_TRUE(d.window(1).log.empty()) << "it had already been told it lost focus";
   ASSERT_TRUE(d.key_event());
   EXPECT_EQ(d.window(0).log.back(), input_line(WindowInputKind::key, 0, 0));
@@ -185,7 +185,8 @@ TEST(VirtualDesktop, ADragStaysWithThePressedWindowUntilRelease) {
   ASSERT_TRUE(d.pointer(WindowInputKind::pointer_press, {10, 10}));
   d.clear_logs();
   ASSERT_TRUE(d.pointer(WindowInputKind::pointer_move, {250, 10}));
-  EXPECT_EQ(d.window(0).log, std::vector<std::string>{input_line(WindowInputKind::pointer_move, 250, 10)});
+  EXPECT_EQ(d.window(0).log,
+            std::vector<std::string>{input_line(WindowInputKind::pointer_move, 250, 10)});
   EXPECT_EQ(d.desktop.hover, 0u);
   ASSERT_TRUE(d.pointer(WindowInputKind::pointer_release, {250, 10}));
   EXPECT_EQ(d.desktop.press, std::nullopt);
@@ -218,7 +219,8 @@ TEST(VirtualDesktop, EventTargetsResolveToOutputPoints) {
   EXPECT_EQ(b.log.back(), input_line(WindowInputKind::wheel, 30, 40));
 
   b.element.reset();
-  const auto missing = d.send(ElementTarget{"gone"}, WindowInput{WindowInputKind::pointer_press, {}});
+  const auto missing =
+      d.send(ElementTarget{"gone"}, WindowInput{WindowInputKind::pointer_press, {}});
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().message, "script: no element with key gone in a visible window");
 }

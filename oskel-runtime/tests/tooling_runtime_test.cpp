@@ -12,7 +12,8 @@ TEST(ToolingRuntime, ScaleIsStoredButTextNeverLaysOutBelowOne) {
     float scale, text_scale;
   };
   for (const Case c : {Case{0.5f, 1.0f}, Case{2.0f, 2.0f}}) {
-    const WindowRuntimeCore core = window_runtime_core_new(kNoKeyCorner, 2, true, 300, 200, c.scale);
+    const WindowRuntimeCore core =
+        window_runtime_core_new(kNoKeyCorner, 2, true, 300, 200, c.scale);
     EXPECT_EQ(core.device_scale, c.scale);
     EXPECT_EQ(core.text_scale, c.text_scale);
     EXPECT_EQ(core.viewport_size, (std::array<float, 2>{300, 200}));
@@ -58,8 +59,7 @@ TEST(InputEcho, LabelsMergeTypingAndCountRepeats) {
   using Labels = std::vector<std::string>;
   EXPECT_EQ(labels(typed({{"a", 0.0}, {"b", 0.4}, {"c", 0.8}}, CaptionKind::text), 1.0),
             Labels{"abc"});
-  EXPECT_EQ(labels(typed({{"a", 0.0}, {"b", 1.2}}, CaptionKind::text), 1.3),
-            (Labels{"a", "b"}));
+  EXPECT_EQ(labels(typed({{"a", 0.0}, {"b", 1.2}}, CaptionKind::text), 1.3), (Labels{"a", "b"}));
   EXPECT_EQ(labels(typed({{"⌫", 0.0}, {"⌫", 0.3}, {"⌫", 0.6}}, CaptionKind::key), 0.7),
             Labels{"⌫ ×3"});
   EXPECT_EQ(labels(typed({{" ", 0.0}}, CaptionKind::text), 0.1), Labels{"␣"});

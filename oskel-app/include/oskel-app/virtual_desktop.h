@@ -80,8 +80,8 @@ struct FileDragEvent {
   FileDragStep step = FileDragStep::hover;
   std::vector<std::string> paths;
 };
-using DesktopEvent = std::variant<FocusEvent, ReopenEvent, MenuEvent, PopupAnswer,
-                                  FileDialogAnswer, ShortcutEvent, FileDragEvent, WindowInput>;
+using DesktopEvent = std::variant<FocusEvent, ReopenEvent, MenuEvent, PopupAnswer, FileDialogAnswer,
+                                  ShortcutEvent, FileDragEvent, WindowInput>;
 
 struct ScriptedEvent {
   EventTarget target;
@@ -90,7 +90,7 @@ struct ScriptedEvent {
 
 // Applies one scripted event. The error's text is the run's closing message.
 kiv::Result<void> route_script_event(VirtualDesktop& desktop, const DisplayList& displays,
-                                     ScriptedEvent event,
-                                     double time, std::array<float, 2>& last_press);
+                                     ScriptedEvent event, double time,
+                                     std::array<float, 2>& last_press);
 
 }  // namespace oskel

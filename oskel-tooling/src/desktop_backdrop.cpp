@@ -51,7 +51,9 @@ std::vector<Taps> filter_taps(std::uint32_t in, std::uint32_t out) {
   return taps;
 }
 
-std::uint8_t to_byte(float v) { return static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0f, 255.0f)); }
+std::uint8_t to_byte(float v) {
+  return static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0f, 255.0f));
+}
 
 }  // namespace
 
@@ -78,8 +80,7 @@ Rgba8 resize_catmull_rom(const Rgba8& image, std::uint32_t width, std::uint32_t 
       for (int c = 0; c < 4; ++c) {
         float sum = 0;
         for (std::size_t k = 0; k < rows[y].weights.size(); ++k)
-          sum += rows[y].weights[k] *
-                 image.pixels[((rows[y].first + k) * image.width + x) * 4 + c];
+          sum += rows[y].weights[k] * image.pixels[((rows[y].first + k) * image.width + x) * 4 + c];
         tall[(std::size_t{y} * image.width + x) * 4 + c] = sum;
       }
   const std::vector<Taps> columns = filter_taps(image.width, width);
@@ -125,10 +126,10 @@ kiv::Result<Rgba8> prepare_backdrop(const std::string& path, std::uint32_t W, st
   const std::uint32_t iw = png.width, ih = png.height;
   if (std::max(iw, ih) > kMaxBackdropSide) {
     png_image_free(&png);
-    return failed(kiv::ErrorKind::invalid_input,
-                  std::to_string(iw) + "x" + std::to_string(ih) +
-                      " pixels; a backdrop is at most " + std::to_string(kMaxBackdropSide) +
-                      " pixels a side");
+    return failed(kiv::ErrorKind::invalid_input, std::to_string(iw) + "x" + std::to_string(ih) +
+                                                     " pixels; a backdrop is at most " +
+                                                     std::to_string(kMaxBackdropSide) +
+                                                     " pixels a side");
   }
   png.format = PNG_FORMAT_RGBA;
   Rgba8 image{iw, ih, {}};
@@ -143,7 +144,8 @@ kiv::Result<Rgba8> prepare_backdrop(const std::string& path, std::uint32_t W, st
     return failed(kiv::ErrorKind::invalid_input, png.message);
 
   const CropRect crop = backdrop_crop(iw, ih, W, H);
-  Rgba8 cut{crop.width, crop.height, std::vector<std::uint8_t>(std::size_t{crop.width} * crop.height * 4)};
+  Rgba8 cut{crop.width, crop.height,
+            std::vector<std::uint8_t>(std::size_t{crop.width} * crop.height * 4)};
   for (std::uint32_t y = 0; y < crop.height; ++y)
     std::memcpy(&cut.pixels[std::size_t{y} * crop.width * 4],
                 &image.pixels[(std::size_t{crop.y + y} * iw + crop.x) * 4],

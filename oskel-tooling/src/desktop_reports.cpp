@@ -74,8 +74,8 @@ std::string desktop_summary_line(const DesktopSummary& summary) {
 
 std::string output_size_message(float width, float height, float scale, std::uint32_t max) {
   return "--desktop: the output, " + shortest_decimal(width) + "x" + shortest_decimal(height) +
-         " points at --scale " + shortest_decimal(scale) + ", must be 1 to " +
-         std::to_string(max) + " pixels a side";
+         " points at --scale " + shortest_decimal(scale) + ", must be 1 to " + std::to_string(max) +
+         " pixels a side";
 }
 
 std::string window_size_message(std::string_view key, std::uint32_t width, std::uint32_t height,

@@ -65,7 +65,8 @@ TEST(DesktopBackdrop, FilesAreCheckedBeforeTheirPixelsAreRead) {
   // A backdrop of the output's size comes back pixel for pixel, made opaque.
   const auto exact = folder.path() / "exact.png";
   std::vector<std::uint8_t> pixels;
-  for (int i = 0; i < 6; ++i) pixels.insert(pixels.end(), {static_cast<std::uint8_t>(i * 40), 50, 60, 255});
+  for (int i = 0; i < 6; ++i)
+    pixels.insert(pixels.end(), {static_cast<std::uint8_t>(i * 40), 50, 60, 255});
   pixels[3] = 0;
   ASSERT_TRUE(write_png_file(exact, 3, 2, pixels));
   const auto backdrop = prepare_backdrop(exact, 3, 2);

@@ -49,12 +49,17 @@ TEST(DesktopReports, DumpedFramesAreNamedFromTheFirstFrame) {
   ToolingOptions options;
   options.out = "frames";
   options.every = 2;
-  const FramePlan plan{.fps = 30, .step = 1.0 / 30, .start_frame = 10, .frame_count = 5,
-                       .at_frame = 20, .last_frame = 20};
+  const FramePlan plan{.fps = 30,
+                       .step = 1.0 / 30,
+                       .start_frame = 10,
+                       .frame_count = 5,
+                       .at_frame = 20,
+                       .last_frame = 20};
   std::vector<std::string> names;
   for (std::uint64_t k = 0; k <= plan.last_frame; ++k)
     if (output_flags(plan, options, k).dump) names.push_back(frame_file_name(k - plan.start_frame));
-  EXPECT_EQ(names, (std::vector<std::string>{"frame_0000.png", "frame_0002.png", "frame_0004.png"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"frame_0000.png", "frame_0002.png", "frame_0004.png"}));
 }
 
 TEST(DesktopReports, ListingScenesOnADesktopIsRefused) {
@@ -68,8 +73,7 @@ TEST(DesktopReports, ListingScenesOnADesktopIsRefused) {
     spawners.push_back(make_spawner(std::move(slot)));
     return spawners;
   };
-  EXPECT_EXIT(run_app(one_window, options, {}),
-              ::testing::ExitedWithCode(2),
+  EXPECT_EXIT(run_app(one_window, options, {}), ::testing::ExitedWithCode(2),
               "--list-scenes lists one window's scenes; drop --desktop");
 }
 

@@ -173,7 +173,7 @@ WindowInput file_drag_input(uint32_t phase, std::array<float, 2> at,
   drop.phase.phase = phase;
   drop.phase.position = at;
   drop.phase.items = std::move(paths);
-  WindowInput event{WindowInputKind::file_drag, {}};
+  WindowInput event{WindowInputKind::file_drag, {}, nullptr};
   event.record.payload = std::move(drop);
   return event;
 }

@@ -25,7 +25,9 @@ TEST(RepeatingTimer, FiresAtOnceWhenAskedAndStopsWithoutWaitingOutTheInterval) {
 
 TEST(RepeatingTimer, AStoppedFirstDelayNeverFires) {
   std::atomic<int> count{0};
-  { RepeatingTimer timer(hours(4), hours(4), [&] { ++count; }); }
+  {
+    RepeatingTimer timer(hours(4), hours(4), [&] { ++count; });
+  }
   EXPECT_EQ(count.load(), 0);
 }
 

@@ -97,9 +97,11 @@ struct Desktop {
                               last_press);
   }
   kiv::Result<void> pointer(WindowInputKind kind, std::array<float, 2> at) {
-    return send(at, WindowInput{kind, {}});
+    return send(at, WindowInput{kind, {}, nullptr});
   }
-  kiv::Result<void> key_event() { return send(NoTarget{}, WindowInput{WindowInputKind::key, {}}); }
+  kiv::Result<void> key_event() {
+    return send(NoTarget{}, WindowInput{WindowInputKind::key, {}, nullptr});
+  }
 };
 
 std::string input_line(WindowInputKind kind, int x, int y) {
@@ -206,21 +208,23 @@ TEST(VirtualDesktop, EventTargetsResolveToOutputPoints) {
   desktop_initial_state(d.desktop);
   b.element = std::array<float, 2>{5, 6};
   d.clear_logs();
-  ASSERT_TRUE(d.send(ElementTarget{"ok"}, WindowInput{WindowInputKind::pointer_press, {}}));
+  ASSERT_TRUE(
+      d.send(ElementTarget{"ok"}, WindowInput{WindowInputKind::pointer_press, {}, nullptr}));
   EXPECT_EQ(b.log.back(), input_line(WindowInputKind::pointer_press, 5, 6));
   EXPECT_EQ(d.last_press, (std::array<float, 2>{205, 56}));
 
   // Without a position: the last press plus the offset.
-  ASSERT_TRUE(d.send(NoTarget{{10, 1}}, WindowInput{WindowInputKind::pointer_release, {}}));
+  ASSERT_TRUE(
+      d.send(NoTarget{{10, 1}}, WindowInput{WindowInputKind::pointer_release, {}, nullptr}));
   EXPECT_EQ(b.log.back(), input_line(WindowInputKind::pointer_release, 15, 7));
   // A wheel without a position lands on the hover window's held move.
   b.held = std::array<float, 2>{30, 40};
-  ASSERT_TRUE(d.send(NoTarget{}, WindowInput{WindowInputKind::wheel, {}}));
+  ASSERT_TRUE(d.send(NoTarget{}, WindowInput{WindowInputKind::wheel, {}, nullptr}));
   EXPECT_EQ(b.log.back(), input_line(WindowInputKind::wheel, 30, 40));
 
   b.element.reset();
   const auto missing =
-      d.send(ElementTarget{"gone"}, WindowInput{WindowInputKind::pointer_press, {}});
+      d.send(ElementTarget{"gone"}, WindowInput{WindowInputKind::pointer_press, {}, nullptr});
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().message, "script: no element with key gone in a visible window");
 }

@@ -57,8 +57,8 @@ std::uint8_t to_byte(float v) {
 
 }  // namespace
 
-CropRect backdrop_crop(std::uint32_t iw, std::uint32_t ih, std::uint32_t W, std::uint32_t H) {
-  CropRect crop{0, 0, iw, ih};
+BackdropCrop backdrop_crop(std::uint32_t iw, std::uint32_t ih, std::uint32_t W, std::uint32_t H) {
+  BackdropCrop crop{0, 0, iw, ih};
   if (std::uint64_t{iw} * H <= std::uint64_t{ih} * W) {
     const double h = std::round(static_cast<double>(H) * iw / W);
     crop.height = static_cast<std::uint32_t>(std::clamp(h, 1.0, static_cast<double>(ih)));
@@ -143,7 +143,7 @@ kiv::Result<Rgba8> prepare_backdrop(const std::string& path, std::uint32_t W, st
   if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr))
     return failed(kiv::ErrorKind::invalid_input, png.message);
 
-  const CropRect crop = backdrop_crop(iw, ih, W, H);
+  const BackdropCrop crop = backdrop_crop(iw, ih, W, H);
   Rgba8 cut{crop.width, crop.height,
             std::vector<std::uint8_t>(std::size_t{crop.width} * crop.height * 4)};
   for (std::uint32_t y = 0; y < crop.height; ++y)

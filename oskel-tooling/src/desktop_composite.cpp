@@ -19,12 +19,14 @@ namespace {
 
 constexpr gpu::TextureFormat kColour = gpu::TextureFormat::Rgba8UnormSrgb;
 constexpr gpu::TextureFormat kMask = gpu::TextureFormat::R16Float;
-constexpr float kKeyShadow = 14, kShadow = 6;             // sigma in points
-constexpr float kKeyOffset = 14, kOffset = 5;             // points down
+constexpr float kKeyShadow = 14, kShadow = 6;  // sigma in points
+constexpr float kKeyOffset = 14, kOffset = 5;  // points down
 constexpr float kKeyOpacity = 0.5f, kOpacity = 0.32f;
 constexpr float kDown = 4;  // window pixels per mask texel, each way
 
-float round_away(float v) { return std::round(v); }
+float round_away(float v) {
+  return std::round(v);
+}
 
 }  // namespace
 
@@ -86,9 +88,9 @@ DesktopComposite::DesktopComposite(std::shared_ptr<gpu::Device> device, const Rg
   m_blur_y = pipeline(full, false, k_desktop_blur_frag, true, kMask, false);
 
   const std::uint32_t w = std::max(backdrop.width, 1u), h = std::max(backdrop.height, 1u);
-  auto texture = m_device->create_texture(
-      {"desktop backdrop", w, h, 1, kColour,
-       gpu::TextureUsage::CopyDst | gpu::TextureUsage::TextureBinding});
+  auto texture =
+      m_device->create_texture({"desktop backdrop", w, h, 1, kColour,
+                                gpu::TextureUsage::CopyDst | gpu::TextureUsage::TextureBinding});
   if (backdrop.pixels.size() == std::size_t{w} * h * 4)
     m_device->queue().write_texture({texture, 0, 0, 0}, std::as_bytes(std::span(backdrop.pixels)),
                                     w * 4, w, h);
@@ -97,11 +99,11 @@ DesktopComposite::DesktopComposite(std::shared_ptr<gpu::Device> device, const Rg
       {"desktop window", 64, gpu::BufferUsage::Uniform | gpu::BufferUsage::CopyDst, false});
   const std::array<float, 16> zeros{};
   m_device->queue().write_buffer(zero, 0, std::as_bytes(std::span(zeros)));
-  m_backdrop_group = m_device->create_bind_group(
-      "desktop", m_layout,
-      {{0, zero, 0, 0, nullptr, nullptr},
-       {1, nullptr, 0, 0, texture->create_view(), nullptr},
-       {2, nullptr, 0, 0, nullptr, m_sampler}});
+  m_backdrop_group =
+      m_device->create_bind_group("desktop", m_layout,
+                                  {{0, zero, 0, 0, nullptr, nullptr},
+                                   {1, nullptr, 0, 0, texture->create_view(), nullptr},
+                                   {2, nullptr, 0, 0, nullptr, m_sampler}});
 }
 
 DesktopWindowGpu& DesktopComposite::window(std::size_t index, std::uint32_t width,
@@ -155,9 +157,8 @@ void DesktopComposite::encode(gpu::CommandEncoder& encoder,
   auto full_pass = [&](const std::shared_ptr<gpu::Texture>& target,
                        const std::shared_ptr<gpu::RenderPipeline>& pipeline,
                        const std::shared_ptr<gpu::BindGroup>& group) {
-    gpu::RenderPass& pass =
-        encoder.begin_render_pass({"desktop", target->create_view(), gpu::LoadOp::Clear,
-                                   {0, 0, 0, 0}, std::nullopt});
+    gpu::RenderPass& pass = encoder.begin_render_pass(
+        {"desktop", target->create_view(), gpu::LoadOp::Clear, {0, 0, 0, 0}, std::nullopt});
     pass.set_pipeline(pipeline);
     pass.set_bind_group(0, group);
     pass.draw(3);

@@ -11,7 +11,7 @@ namespace {
 TEST(DesktopBackdrop, CropKeepsTheCentreAtTheOutputsAspect) {
   struct Case {
     std::uint32_t iw, ih, W, H;
-    CropRect crop;
+    BackdropCrop crop;
   };
   const Case cases[] = {
       {1280, 800, 1280, 800, {0, 0, 1280, 800}},  // already the output

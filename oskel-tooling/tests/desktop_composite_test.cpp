@@ -50,9 +50,9 @@ class DesktopCompositeGpu : public ::testing::Test {
   // One frame of the composite, read back as RGBA.
   std::vector<std::uint8_t> draw(DesktopComposite& composite, std::uint32_t w, std::uint32_t h,
                                  const std::vector<CompositeDraw>& draws) {
-    auto output = device->create_texture(
-        {"output", w, h, 1, gpu::TextureFormat::Rgba8UnormSrgb,
-         gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::CopySrc});
+    auto output =
+        device->create_texture({"output", w, h, 1, gpu::TextureFormat::Rgba8UnormSrgb,
+                                gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::CopySrc});
     Readback readback(device, w, h);
     auto encoder = device->create_command_encoder("frame");
     composite.encode(*encoder, output->create_view(), draws);

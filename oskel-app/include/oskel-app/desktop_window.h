@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,11 +50,14 @@ enum class WindowInputKind : uint8_t {
   file_drag,
 };
 
-// One input event for `DesktopWindow::input`; the record is what the
-// window's runtime receives.
+struct ScriptEvent;
+
+// One input event for `DesktopWindow::input`: a scripted event replayed as
+// it was written, or a record the desktop made itself (file drags).
 struct WindowInput {
   WindowInputKind kind = WindowInputKind::pointer_move;
   InputRecord record;
+  std::shared_ptr<const ScriptEvent> script;
 };
 
 enum class Tone : uint8_t { none, dark, light };

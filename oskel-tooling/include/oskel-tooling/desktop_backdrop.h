@@ -18,13 +18,13 @@ struct Rgba8 {
   std::vector<std::uint8_t> pixels;  // width × height × 4
 };
 
-struct CropRect {
+struct BackdropCrop {
   std::uint32_t x = 0, y = 0, width = 0, height = 0;
-  bool operator==(const CropRect&) const = default;
+  bool operator==(const BackdropCrop&) const = default;
 };
 
 // The centred part of an iw × ih image with the aspect ratio of W × H.
-CropRect backdrop_crop(std::uint32_t iw, std::uint32_t ih, std::uint32_t W, std::uint32_t H);
+BackdropCrop backdrop_crop(std::uint32_t iw, std::uint32_t ih, std::uint32_t W, std::uint32_t H);
 
 // Separable Catmull-Rom resampling of straight 8-bit RGBA.
 Rgba8 resize_catmull_rom(const Rgba8& image, std::uint32_t width, std::uint32_t height);

@@ -103,8 +103,8 @@ std::optional<ScriptedEvent> desktop_event(const ScriptEvent& event) {
   else if (const auto* point = std::get_if<TargetPoint>(&event.target))
     out.target = std::array<float, 2>{point->x, point->y};
   else
-    out.target = NoTarget{{std::get<TargetOffset>(event.target).dx,
-                           std::get<TargetOffset>(event.target).dy}};
+    out.target = NoTarget{
+        {std::get<TargetOffset>(event.target).dx, std::get<TargetOffset>(event.target).dy}};
   switch (event.kind) {
     case Kind::mark:
     case Kind::resize:
@@ -178,8 +178,8 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
   const float scale = options.scale.value_or(2.0f);
 
   DisplayList displays = script_placement(options, script_json ? &*script_json : nullptr);
-  const bool scripted_displays = script_json && script_json->is_object() &&
-                                 script_json->contains("displays");
+  const bool scripted_displays =
+      script_json && script_json->is_object() && script_json->contains("displays");
   if (!scripted_displays && !options.size) {
     // One display the size of the backdrop's pixels.
     if (const auto size = backdrop_size(backdrop_path))
@@ -206,8 +206,8 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
   for (std::size_t i = 0; i < spawners.size(); ++i) {
     const std::string key(spawners[i]->key());
     WindowSpec spec = spawners[i]->take_spec();
-    auto frames = init_window_frames(
-        spec, i == selected ? options.scene : std::optional<std::string>{});
+    auto frames =
+        init_window_frames(spec, i == selected ? options.scene : std::optional<std::string>{});
     if (!frames) exit_with_message(frames.error().message);
     auto window = std::make_unique<VirtualWindow>(key, std::move(spec), std::move(*frames), scale);
     window->place(displays);
@@ -241,9 +241,9 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
     if (auto started = recorder.start_video(*options.video, plan->fps); !started)
       exit_with_message(started.error().message);
   }
-  auto output = device->create_texture(
-      {"desktop output", W, H, 1, gpu::TextureFormat::Rgba8UnormSrgb,
-       gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::CopySrc});
+  auto output =
+      device->create_texture({"desktop output", W, H, 1, gpu::TextureFormat::Rgba8UnormSrgb,
+                              gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::CopySrc});
   const auto output_view = output->create_view();
   Readback readback(device, W, H);
   const std::vector<PixelRect> crops = crop_rects_to_pixels(options.crops, scale);
@@ -271,9 +271,8 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
         !routed)
       exit_with_message(routed.error().message);
   };
-  const auto first_input = std::find_if(script.begin(), script.end(), [](const ScriptEvent& e) {
-    return e.kind != Kind::mark;
-  });
+  const auto first_input = std::find_if(script.begin(), script.end(),
+                                        [](const ScriptEvent& e) { return e.kind != Kind::mark; });
   if (first_input != script.end() && first_input->time <= 1e-9) {
     // Input at time 0 may name elements: every window lays out first.
     route_desktop_requests(desktop, displays, 0);
@@ -311,8 +310,7 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
       const FrameRect frame = window.frame();
       const std::uint32_t w = std::max(to_pixels(frame.width, scale), 1u);
       const std::uint32_t h = std::max(to_pixels(frame.height, scale), 1u);
-      if (w > max || h > max)
-        exit_with_message(window_size_message(window.key(), w, h, max));
+      if (w > max || h > max) exit_with_message(window_size_message(window.key(), w, h, max));
       const DesktopWindowGpu& target = composite.window(index, w, h, scale);
       window.render(device, target);
       const std::array<float, 2> at = snapped_origin(desktop, index);
@@ -366,8 +364,8 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
   const double mean =
       cpu_ms.empty() ? 0 : std::accumulate(cpu_ms.begin(), cpu_ms.end(), 0.0) / cpu_ms.size();
   std::fprintf(stderr, "%s\n",
-               desktop_summary_line({desktop.windows.size(), plan->last_frame + 1, wall_seconds,
-                                     gpu_init_ms, mean})
+               desktop_summary_line(
+                   {desktop.windows.size(), plan->last_frame + 1, wall_seconds, gpu_init_ms, mean})
                    .c_str());
 }
 

@@ -26,8 +26,8 @@ constexpr float kDecoratedRadius = 10;
 
 }  // namespace
 
-VirtualWindow::VirtualWindow(std::string key, WindowSpec spec,
-                             std::unique_ptr<WindowFrames> frames, float scale)
+VirtualWindow::VirtualWindow(std::string key, WindowSpec spec, std::unique_ptr<WindowFrames> frames,
+                             float scale)
     : m_key(std::move(key)),
       m_spec(std::move(spec)),
       m_frames(std::move(frames)),

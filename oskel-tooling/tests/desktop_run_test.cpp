@@ -153,7 +153,8 @@ TEST_F(DesktopRun, FramesAreDumpedFromTheStartAtTheirStep) {
   for (const auto& entry : std::filesystem::directory_iterator(*options.out))
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"frame_0000.png", "frame_0002.png", "frame_0004.png"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"frame_0000.png", "frame_0002.png", "frame_0004.png"}));
 }
 
 TEST_F(DesktopRun, BadSetupsStopWithAMessage) {

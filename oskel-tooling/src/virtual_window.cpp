@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "oskel-app/desktop_file_drag.h"
 #include "oskel-app/displays.h"
 #include "oskel-runtime/file_dialogs.h"
 #include "oskel-runtime/layout_read.h"
-#include "oskel-runtime/pointer_input.h"
 #include "oskel-runtime/popup_menu.h"
 #include "oskel-runtime/window_focus.h"
 #include "oskel-tooling/desktop_reports.h"
@@ -133,18 +133,12 @@ void VirtualWindow::input(WindowInput event, float x, float y) {
     return;
   }
   WindowRuntimeCore* core = m_frames->runtime_core();
-  const auto* drop = std::get_if<input::DropFiles>(&event.record.payload);
+  auto* drop = std::get_if<input::DropFiles>(&event.record.payload);
   if (!core || !drop) return;
-  using P = PointerInput::Kind;
-  PointerInput pointer;
-  pointer.kind = drop->phase.phase == 0   ? P::files_hovered
-                 : drop->phase.phase == 2 ? P::files_dropped
-                                          : P::files_cancelled;
-  pointer.x = x;
-  pointer.y = y;
-  pointer.items = drop->phase.items;
-  handle_pointer_input(*core, pointer);
-  core->needs_frame = true;
+  const FileDragStep step = drop->phase.phase == 0   ? FileDragStep::hover
+                            : drop->phase.phase == 2 ? FileDragStep::drop
+                                                     : FileDragStep::cancel;
+  window_file_drag(*core, step, std::move(drop->phase.items), {x, y});
 }
 
 std::optional<std::array<float, 2>> VirtualWindow::link_target(std::string_view element) {

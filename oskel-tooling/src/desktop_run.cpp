@@ -20,6 +20,7 @@
 #include "oskel-tooling/frame_outputs.h"
 #include "oskel-tooling/frame_plan.h"
 #include "oskel-tooling/frame_recorder.h"
+#include "oskel-tooling/pointer_ripples.h"
 #include "oskel-tooling/readback.h"
 #include "oskel-tooling/run_app.h"
 #include "oskel-tooling/script_placement.h"
@@ -264,12 +265,19 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
   std::vector<ScriptedEvent> due;
   std::size_t next_event = 0;
   std::array<float, 2> last_press{0, 0};
+  // "--pointer": a ripple where each primary press landed, drawn over the
+  // composite by a renderer of its own.
+  std::vector<PointerRipple> ripples;
+  std::unique_ptr<Renderer> overlay;
+  if (options.pointer)
+    overlay = Renderer::create(device, gpu::TextureFormat::Rgba8UnormSrgb, false);
   auto route_event = [&](const ScriptEvent& event, double t) {
     auto scripted = desktop_event(event);
     if (!scripted) return;
     if (auto routed = route_script_event(desktop, displays, std::move(*scripted), t, last_press);
         !routed)
       exit_with_message(routed.error().message);
+    if (overlay && event.kind == Kind::down) ripples.push_back({event.time, last_press});
   };
   const auto first_input = std::find_if(script.begin(), script.end(),
                                         [](const ScriptEvent& e) { return e.kind != Kind::mark; });
@@ -321,6 +329,11 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
     }
     auto encoder = device->create_command_encoder("desktop");
     composite.encode(*encoder, output_view, draws);
+    if (overlay) {
+      const std::vector<Instance> marks = ripple_instances(ripples, t, scale);
+      overlay->render_layers({}, marks, W, H);
+      overlay->encode_frame_pass(*encoder, output_view, gpu::LoadOp::Load, {});
+    }
 
     const FrameOutputFlags flags = output_flags(*plan, options, k);
     const bool first_pixels = k == 0 && options.first_pixels;
@@ -329,7 +342,10 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
       outputs.write(readback.make_room());
       readback.copy_frame(*encoder, output, flags);
     }
-    device->queue().submit(encoder->finish());
+    if (overlay)
+      overlay->submit_frame(std::move(encoder));
+    else
+      device->queue().submit(encoder->finish());
     if (wanted) readback.submitted();
     cpu_ms.push_back(ms_since(frame_start));
 

@@ -157,6 +157,27 @@ TEST_F(DesktopRun, FramesAreDumpedFromTheStartAtTheirStep) {
             (std::vector<std::string>{"frame_0000.png", "frame_0002.png", "frame_0004.png"}));
 }
 
+TEST_F(DesktopRun, PointerRipplesMarkPressesOnTheOutput) {
+  ToolingOptions options = options_with_script(R"([{"type": "click", "x": 160, "y": 100}])");
+  options.pointer = true;
+  options.at = 0.1;
+  options.snap = (folder.path() / "ripple.png").string();
+  auto setup = [](const std::vector<kiv::window::MonitorInfo>&) {
+    std::vector<std::unique_ptr<WindowSpawner>> spawners;
+    spawners.push_back(button_window("only", 10, 10));
+    return spawners;
+  };
+  run_app(setup, options);
+  const auto snap = read_png(*options.snap);
+  ASSERT_TRUE(snap);
+  bool marked = false;
+  for (std::uint32_t y = 80; y < 120; ++y)
+    for (std::uint32_t x = 140; x < 170; ++x)
+      marked = marked || snap->at(x, y) != std::array<int, 4>{128, 128, 128, 255};
+  EXPECT_TRUE(marked) << "a ring around the press";
+  EXPECT_EQ(snap->at(195, 5), (std::array<int, 4>{128, 128, 128, 255}));
+}
+
 TEST_F(DesktopRun, BadSetupsStopWithAMessage) {
   auto setup = [](const std::vector<kiv::window::MonitorInfo>&) {
     std::vector<std::unique_ptr<WindowSpawner>> spawners;

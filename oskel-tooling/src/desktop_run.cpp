@@ -20,6 +20,7 @@
 #include "oskel-tooling/frame_outputs.h"
 #include "oskel-tooling/frame_plan.h"
 #include "oskel-tooling/frame_recorder.h"
+#include "oskel-tooling/motion_trace.h"
 #include "oskel-tooling/pointer_ripples.h"
 #include "oskel-tooling/readback.h"
 #include "oskel-tooling/run_app.h"
@@ -140,7 +141,6 @@ std::optional<ScriptedEvent> desktop_event(const ScriptEvent& event) {
 
 std::string desktop_refusal(std::span<const ScriptEvent> events, const ToolingOptions& options) {
   if (options.keys) return "--keys: keycaps are not drawn by desktop runs yet";
-  if (options.trace) return "--trace is not written by desktop runs yet";
   if (options.crop_key) return "--crop KEY is not available with --desktop";
   for (const ScriptEvent& event : events) {
     switch (event.kind) {
@@ -217,8 +217,18 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
   }
   spawners.clear();
   if (desktop.windows.empty()) exit_with_message("the app created no windows");
-  if (options.tree && !dynamic_cast<RuntimeFramesBase*>(&windows[selected]->frames()))
-    exit_with_message("--tree: this window draws no element tree");
+  auto* described = dynamic_cast<RuntimeFramesBase*>(&windows[selected]->frames());
+  if (options.tree && !described) exit_with_message("--tree: this window draws no element tree");
+  if (options.trace && !described) exit_with_message("--trace: this window draws no element tree");
+  std::optional<MotionTraceWriter> trace;
+  if (options.trace) {
+    const FrameRect frame = windows[selected]->frame();
+    auto opened =
+        open_motion_trace(*options.trace, "virtual", frame.width, frame.height, plan->fps, scale);
+    if (!opened) exit_with_message(opened.error().message);
+    trace.emplace(std::move(*opened));
+    trace->trace_all = options.trace_all;
+  }
   desktop_initial_state(desktop);
 
   const auto gpu_start = Clock::now();
@@ -348,6 +358,7 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
       device->queue().submit(encoder->finish());
     if (wanted) readback.submitted();
     cpu_ms.push_back(ms_since(frame_start));
+    if (trace) write_motion_trace(*trace, *described, FrameHints{}, t * 1000, cpu_ms.back());
 
     if (first_pixels) {
       std::vector<ReadbackFrame> first = readback.finish();
@@ -361,13 +372,13 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
       outputs.write(readback.ready_frames());
     }
     if (k == plan->at_frame && options.tree) {
-      auto& frames = dynamic_cast<RuntimeFramesBase&>(windows[selected]->frames());
-      kiv::json::Json tree = window_tree_dump(frames, t, windows[selected]->placed());
+      kiv::json::Json tree = window_tree_dump(*described, t, windows[selected]->placed());
       tree["windows"] = desktop_windows_json(desktop);
       write_tree(*options.tree, tree);
     }
   }
   const double wall_seconds = ms_since(loop_start) / 1000;
+  if (trace) finish_motion_trace(*trace);
   outputs.write(readback.finish());
   auto finished = recorder.finish();
   if (!finished) exit_with_message(finished.error().message);

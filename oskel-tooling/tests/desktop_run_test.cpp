@@ -99,6 +99,7 @@ TEST_F(DesktopRun, ClicksReachTheWindowUnderThePointAndTheKeyWindowTakesKeyedTar
           {"type": "click", "x": 30, "y": 30, "t": 0.2}])");
   options.snap = (folder.path() / "snap.png").string();
   options.tree = (folder.path() / "tree.json").string();
+  options.trace = (folder.path() / "trace.jsonl").string();
   options.duration = 1.0;
   options.first_pixels = true;
   options.window = "right";
@@ -134,6 +135,13 @@ TEST_F(DesktopRun, ClicksReachTheWindowUnderThePointAndTheKeyWindowTakesKeyedTar
   EXPECT_EQ(windows[0]["focused"], true) << "the press made it the key window";
   EXPECT_EQ(windows[1]["focused"], false);
   EXPECT_EQ(windows[2]["visible"], false);
+
+  // The trace follows the chosen window: a header, then one line a frame.
+  std::ifstream trace_file(options.trace.value());
+  std::string line;
+  std::size_t lines = 0;
+  while (std::getline(trace_file, line)) ++lines;
+  EXPECT_EQ(lines, 1u + 30u);  // one second at 30 fps
 }
 
 TEST_F(DesktopRun, FramesAreDumpedFromTheStartAtTheirStep) {

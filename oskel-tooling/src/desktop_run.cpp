@@ -146,6 +146,8 @@ std::string desktop_refusal(std::span<const ScriptEvent> events, const ToolingOp
     switch (event.kind) {
       case Kind::shortcut:
         return "script: \"shortcut\" events cannot be replayed on a desktop yet";
+      case Kind::menu:
+        return "script: \"menu\" events cannot be replayed on a desktop yet";
       case Kind::resize:
         return "script: resize events cannot be replayed on a desktop yet";
       case Kind::magnify:

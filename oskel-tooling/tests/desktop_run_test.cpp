@@ -195,6 +195,9 @@ TEST_F(DesktopRun, BadSetupsStopWithAMessage) {
   ToolingOptions missing = options_with_script(R"([{"type": "click", "key": "nowhere"}])");
   EXPECT_EXIT(run_app(setup, missing), ::testing::ExitedWithCode(2),
               "script: no element with key nowhere in a visible window");
+  ToolingOptions menu = options_with_script(R"([{"menu": "quit"}])");
+  EXPECT_EXIT(run_app(setup, menu), ::testing::ExitedWithCode(2),
+              "script: \"menu\" events cannot be replayed on a desktop yet");
   ToolingOptions empty = options_with_script("[]");
   empty.size = std::pair<float, float>{0, 100};
   EXPECT_EXIT(run_app(setup, empty), ::testing::ExitedWithCode(2),

@@ -6,14 +6,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
-#include "oskel-app/window_frames.h"
 #include "oskel-app/spawner.h"
+#include "oskel-app/window_frames.h"
 #include "oskel-tooling/png_file.h"
 #include "oskel-tooling/run_app.h"
 

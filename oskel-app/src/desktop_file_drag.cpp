@@ -4,8 +4,8 @@
 
 namespace oskel {
 
-void window_file_drag(WindowRuntimeCore& runtime, FileDragStep step,
-                      std::vector<std::string> paths, std::array<float, 2> at) {
+void window_file_drag(WindowRuntimeCore& runtime, FileDragStep step, std::vector<std::string> paths,
+                      std::array<float, 2> at) {
   FileDragState& drag = runtime.pointer.file_drag;
   switch (step) {
     case FileDragStep::hover:

@@ -14,7 +14,7 @@ namespace oskel {
 
 // Hover and drop queue their paths at `at` (window points); a cancel
 // queues a record only while a drag is under way.
-void window_file_drag(WindowRuntimeCore& runtime, FileDragStep step,
-                      std::vector<std::string> paths, std::array<float, 2> at);
+void window_file_drag(WindowRuntimeCore& runtime, FileDragStep step, std::vector<std::string> paths,
+                      std::array<float, 2> at);
 
 }  // namespace oskel

@@ -37,8 +37,10 @@ Element button_view(Cx&, const Button& state, WindowAppearance) {
 }
 
 std::unique_ptr<WindowSpawner> button_window(std::string key, std::int32_t x, std::int32_t y,
-                                             bool visible = true) {
+                                             bool visible = true,
+                                             std::shared_ptr<WindowAppHandle>* app = nullptr) {
   WindowSlot slot;
+  if (app) *app = slot.spec.app;
   slot.key = std::move(key);
   slot.spec.default_size = {80, 60};
   slot.spec.options.position = kiv::window::PhysicalPosition{x, y};
@@ -184,6 +186,33 @@ TEST_F(DesktopRun, PointerRipplesMarkPressesOnTheOutput) {
       marked = marked || snap->at(x, y) != std::array<int, 4>{128, 128, 128, 255};
   EXPECT_TRUE(marked) << "a ring around the press";
   EXPECT_EQ(snap->at(195, 5), (std::array<int, 4>{128, 128, 128, 255}));
+}
+
+TEST_F(DesktopRun, WindowsShowAndPlaceThemselvesThroughTheirRequests) {
+  ToolingOptions options = options_with_script("[]");
+  options.tree = (folder.path() / "tree.json").string();
+  auto setup = [](const std::vector<kiv::window::MonitorInfo>&) {
+    std::vector<std::unique_ptr<WindowSpawner>> spawners;
+    std::shared_ptr<WindowAppHandle> moved, shown;
+    spawners.push_back(button_window("moved", 10, 10, true, &moved));
+    spawners.push_back(button_window("shown", 60, 30, false, &shown));
+    moved->place(Placement{PrimaryOutput{}, std::nullopt, ExplicitPlacement{20, 30, 80, 60}});
+    shown->activate();
+    return spawners;
+  };
+  testing::internal::CaptureStdout();
+  run_app(setup, options);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "oskel-placed {\"t\":0.0,\"window\":\"moved\",\"display\":1,"
+            "\"frame\":[20.0,30.0,80.0,60.0]}\n");
+  std::ifstream file(options.tree.value());
+  const auto tree = nlohmann::json::parse(file);
+  EXPECT_EQ(tree["placed"]["window"], "moved") << "the chosen window's placement";
+  const auto& windows = tree["windows"];
+  EXPECT_EQ(windows[0]["frame"], nlohmann::json::parse("[20.0, 30.0, 80.0, 60.0]"));
+  EXPECT_EQ(windows[1]["visible"], true);
+  EXPECT_EQ(windows[1]["focused"], true) << "activation made it the key window";
+  EXPECT_EQ(windows[0]["focused"], false);
 }
 
 TEST_F(DesktopRun, BadSetupsStopWithAMessage) {

@@ -29,7 +29,7 @@ struct DesktopAnswer {
 // Which windows the reopen event may show.
 struct LifecycleFlags {
   bool closed = false;
-  bool excluded = false;    // the specification keeps it out of reopen
+  bool excluded = false;    // its WindowSpec keeps it out of reopen
   bool preferred = false;   // shown by reopen when no other was hidden
   uint64_t hide_stamp = 0;  // 0: never hidden
 };

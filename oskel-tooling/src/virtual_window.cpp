@@ -34,9 +34,6 @@ VirtualWindow::VirtualWindow(std::string key, WindowSpec spec, std::unique_ptr<W
       m_scale(scale),
       m_replay({}, {0, 0}, scale) {
   m_size = {m_spec.default_size.width, m_spec.default_size.height};
-  if (const auto& physical = m_spec.options.physical_size)
-    m_size = {static_cast<float>(physical->width / scale),
-              static_cast<float>(physical->height / scale)};
   m_visible = m_spec.show_at_start && m_spec.options.visible;
   m_frames->window_resized(scale, m_size[0], m_size[1]);
   m_frames->set_visible(m_visible);
@@ -53,6 +50,13 @@ float VirtualWindow::corner_radius() const {
 void VirtualWindow::place(const DisplayList& displays) {
   const Display& display = display_at_point(displays, m_spec.options.position);
   const DisplayFrame& f = display.frame;
+  // A size in physical pixels is the display's, at its own scale.
+  if (const auto& physical = m_spec.options.physical_size) {
+    const double scale = display.scale > 0 ? display.scale : 1;
+    m_size = {static_cast<float>(physical->width / scale),
+              static_cast<float>(physical->height / scale)};
+    m_frames->window_resized(m_scale, m_size[0], m_size[1]);
+  }
   if (const auto& position = m_spec.options.position) {
     const double scale = display.scale > 0 ? display.scale : 1;
     m_position = {static_cast<float>(f.x + (position->x - f.x * scale) / scale),

@@ -215,6 +215,37 @@ TEST_F(DesktopRun, WindowsShowAndPlaceThemselvesThroughTheirRequests) {
   EXPECT_EQ(windows[0]["focused"], false);
 }
 
+TEST_F(DesktopRun, PhysicalSizesAreTheDisplaysPixelsAndUnplacedWindowsAreCentred) {
+  ToolingOptions options = options_with_script(
+      R"({"displays": [{"frame": [0, 0, 200, 120], "scale": 2, "primary": true}],
+          "events": []})");
+  options.tree = (folder.path() / "tree.json").string();
+  auto setup = [](const std::vector<kiv::window::MonitorInfo>&) {
+    std::vector<std::unique_ptr<WindowSpawner>> spawners;
+    WindowSlot slot;
+    slot.key = "sized";
+    slot.spec.default_size = {101, 60};
+    slot.spec.make_frames = [] {
+      return make_runtime_frames<Button>("Inter", Button{}, &button_view);
+    };
+    spawners.push_back(make_spawner(std::move(slot)));
+    WindowSlot physical;
+    physical.key = "physical";
+    physical.spec.options.physical_size = kiv::window::PhysicalSize{80, 60};
+    physical.spec.make_frames = [] {
+      return make_runtime_frames<Button>("Inter", Button{}, &button_view);
+    };
+    spawners.push_back(make_spawner(std::move(physical)));
+    return spawners;
+  };
+  run_app(setup, options);
+  std::ifstream file(options.tree.value());
+  const auto windows = nlohmann::json::parse(file)["windows"];
+  // (200 − 101) ÷ 2 = 49.5 rounds away from zero.
+  EXPECT_EQ(windows[0]["frame"], nlohmann::json::parse("[50.0, 30.0, 101.0, 60.0]"));
+  EXPECT_EQ(windows[1]["frame"], nlohmann::json::parse("[80.0, 45.0, 40.0, 30.0]"));
+}
+
 TEST_F(DesktopRun, BadSetupsStopWithAMessage) {
   auto setup = [](const std::vector<kiv::window::MonitorInfo>&) {
     std::vector<std::unique_ptr<WindowSpawner>> spawners;

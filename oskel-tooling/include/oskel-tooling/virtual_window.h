@@ -20,8 +20,7 @@ namespace oskel {
 
 class VirtualWindow final : public DesktopWindow {
  public:
-  // The window at its spec's size (or the options' physical size at
-  // `scale`), not yet placed.
+  // The window at its spec's size, not yet placed.
   VirtualWindow(std::string key, WindowSpec spec, std::unique_ptr<WindowFrames> frames,
                 float scale);
 
@@ -55,7 +54,8 @@ class VirtualWindow final : public DesktopWindow {
   Tone background_tone() const override { return Tone::none; }
 
   // Places the window on the displays at its requested position, else
-  // centred on the primary display.
+  // centred on the primary display; a physical size is divided by the
+  // scale of the display it lands on.
   void place(const DisplayList& displays);
   // Draws the window's paint list into its desktop texture.
   void render(const std::shared_ptr<kiv::gpu::Device>& device, const DesktopWindowGpu& target);

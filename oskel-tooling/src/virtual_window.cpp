@@ -123,8 +123,14 @@ void VirtualWindow::tick(double elapsed) {
   m_frames->set_frame_instant(Instant{} + std::chrono::duration_cast<Instant::duration>(
                                               std::chrono::duration<double>(m_time)));
   m_frames->frame_tick(0, elapsed);
-  // Pop-up menus open at once and wait for the script's answer.
-  if (WindowRuntimeCore* core = m_frames->runtime_core()) open_pending_popups(*core);
+  // Pop-up menus open at once and wait for the script's answer; a hidden
+  // window cannot show one, so its requests are cancelled.
+  if (WindowRuntimeCore* core = m_frames->runtime_core()) {
+    if (m_visible)
+      open_pending_popups(*core);
+    else
+      drain_popup_requests(*core);
+  }
 }
 
 void VirtualWindow::set_focus(bool focused) {

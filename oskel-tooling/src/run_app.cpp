@@ -9,6 +9,7 @@
 
 #include "base/debug_quote.h"
 #include "oskel-app/displays.h"
+#include "oskel-tooling/desktop_run.h"
 #include "oskel-tooling/exit_with_message.h"
 #include "oskel-tooling/headless_run.h"
 #include "oskel-tooling/script_placement.h"
@@ -65,7 +66,10 @@ std::optional<std::string> run_app_headless(std::vector<std::unique_ptr<WindowSp
   } else if (spawners.empty()) {
     exit_with_message("the app created no windows");
   }
-  if (options.desktop) exit_with_message("--desktop is not available in this build");
+  if (options.desktop) {
+    run_desktop(std::move(spawners), chosen, std::move(options));
+    return std::nullopt;
+  }
 
   std::unique_ptr<WindowSpawner> spawner = std::move(spawners[chosen]);
   spawners.clear();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "nlohmann/json.hpp"
+#include "oskel-tooling/desktop_reports.h"
 
 namespace oskel {
 
@@ -12,7 +13,7 @@ nlohmann::ordered_json placement_report(double time, std::uint32_t display,
   nlohmann::ordered_json json;
   json["t"] = number(time);
   json["display"] = display;
-  json["frame"] = {number(frame.x), number(frame.y), number(frame.width), number(frame.height)};
+  json["frame"] = frame_json(frame);
   return json;
 }
 

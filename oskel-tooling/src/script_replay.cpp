@@ -123,7 +123,14 @@ void ScriptReplay::apply(const ScriptEvent& event, WindowFrames& frames) {
     const auto& offset = std::get<TargetOffset>(event.target);
     at = {m_last_press[0] + offset.dx, m_last_press[1] + offset.dy};
   }
+  deliver(event, at, frames);
+}
 
+void ScriptReplay::deliver(const ScriptEvent& event, std::array<float, 2> at,
+                           WindowFrames& frames) {
+  WindowRuntimeCore* core = frames.runtime_core();
+  if (!core) exit_with_message("script: this window takes no input");
+  WindowRuntimeCore& runtime = *core;
   using P = PointerInput::Kind;
   const PointerButton left{PointerButtonKind::left, 0}, right{PointerButtonKind::right, 0};
   switch (event.kind) {

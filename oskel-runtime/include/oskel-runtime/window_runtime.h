@@ -19,6 +19,7 @@
 #include "oskel-render/image_atlas.h"
 #include "oskel-runtime/commit_input.h"
 #include "oskel-runtime/frame_state.h"
+#include "oskel-runtime/input_echo.h"
 #include "oskel-runtime/input_record.h"
 #include "oskel-runtime/key_index.h"
 #include "oskel-runtime/key_state.h"
@@ -217,7 +218,13 @@ struct WindowRuntimeCore {
 
   // The tooling's overlay runtime.
   uint8_t keys_corner = 0;
-  uint8_t keys_theme = 2;
+  uint8_t keys_theme = 2;                     // 0 light, 1 dark, 2 the frame's own appearance
+  std::optional<KeyCaptionLog> key_captions;  // absent: no key echo
+  std::optional<std::vector<PressMark>> pointer_ripples;  // absent: no press marks
+  // What the overlay showed last frame.
+  std::vector<EchoItem> echo_items;
+  std::vector<PressMark> mark_items;
+  uint8_t echo_appearance = 0;
 };
 
 // Members go in reverse order, so declaring the framework part first

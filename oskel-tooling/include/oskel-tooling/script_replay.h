@@ -30,6 +30,10 @@ class ScriptReplay {
   // Script errors (a key no element has) end the program with status 2.
   void apply_due(double time, WindowFrames& frames);
 
+  // One event at a point already resolved (window points), as a desktop
+  // run delivers it after choosing the window.
+  void deliver(const ScriptEvent& event, std::array<float, 2> at, WindowFrames& frames);
+
   // "--pointer": primary presses are kept as ripples from now on.
   void keep_ripples() { m_keep_ripples = true; }
   const std::vector<PointerRipple>& ripples() const { return m_ripples; }

@@ -1,0 +1,29 @@
+#include "oskel-app/desktop_file_drag.h"
+
+#include "oskel-runtime/drop_targets.h"
+
+namespace oskel {
+
+void window_file_drag(WindowRuntimeCore& runtime, FileDragStep step, std::vector<std::string> paths,
+                      std::array<float, 2> at) {
+  FileDragState& drag = runtime.pointer.file_drag;
+  switch (step) {
+    case FileDragStep::hover:
+      file_drag_moved(runtime, at, std::move(paths));
+      break;
+    case FileDragStep::drop:
+      drag.position.reset();
+      drag.items.clear();
+      drag.current_target.reset();
+      file_dropped(runtime, at, std::move(paths));
+      break;
+    case FileDragStep::cancel:
+      // A drag that already ended (dropped, or never began) has nothing
+      // left to cancel.
+      if (drag.in_progress) file_drag_left(runtime);
+      break;
+  }
+  runtime.needs_frame = true;
+}
+
+}  // namespace oskel

@@ -1,0 +1,86 @@
+#pragma once
+// One window of the application on the tooling's virtual desktop: its
+// runtime without an OS window, its visibility and placement kept here, its
+// scripted input replayed through the same runtime entries a headless run
+// uses, and its frames rendered into the texture the desktop composites.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "json/json.h"
+#include "oskel-app/desktop_window.h"
+#include "oskel-app/spawner.h"
+#include "oskel-app/window_spec.h"
+#include "oskel-render/renderer.h"
+#include "oskel-tooling/desktop_composite.h"
+#include "oskel-tooling/script_replay.h"
+
+namespace oskel {
+
+class VirtualWindow final : public DesktopWindow {
+ public:
+  // The window at its spec's size, not yet placed.
+  VirtualWindow(std::string key, WindowSpec spec, std::unique_ptr<WindowFrames> frames,
+                float scale);
+
+  std::string_view key() const override { return m_key; }
+  FrameRect frame() const override;
+  bool is_visible() const override { return m_visible; }
+  bool refuses_focus() const override { return m_spec.options.click_through; }
+  bool is_on_top() const override { return m_spec.options.always_on_top; }
+  float corner_radius() const override;
+  bool has_shadow() const override { return true; }
+
+  DesktopAnswer run_requests(const DisplayList& displays, double time) override;
+  bool has_pending() const override { return m_spec.app->has_pending(); }
+  bool needs_frame() const override { return m_frames->has_pending_work(); }
+  void tick(double elapsed) override;
+  void set_focus(bool focused) override;
+  void input(WindowInput event, float x, float y) override;
+  void reset_clicks() override {}
+  std::optional<std::array<float, 2>> link_target(std::string_view element) override;
+  std::optional<std::array<float, 2>> held_pointer_move() const override { return std::nullopt; }
+  kiv::Result<bool> shortcut_pressed(uint8_t, uint8_t) override { return false; }
+  LifecycleFlags lifecycle_flags() const override;
+  bool reopen(bool) override { return false; }
+  bool show() override;
+  bool has_menu_item(std::string_view) const override { return false; }
+  kiv::Result<void> run_menu_command(std::string_view) override { return {}; }
+  bool has_popup_menu() const override;
+  kiv::Result<void> answer_popup_menu(std::optional<std::string> item) override;
+  bool has_file_dialog() const override;
+  kiv::Result<void> answer_file_dialog(std::vector<std::string> paths) override;
+  Tone background_tone() const override { return Tone::none; }
+
+  // Places the window on the displays at its requested position, else
+  // centred on the primary display; a physical size is divided by the
+  // scale of the display it lands on.
+  void place(const DisplayList& displays);
+  // Draws the window's paint list into its desktop texture.
+  void render(const std::shared_ptr<kiv::gpu::Device>& device, const DesktopWindowGpu& target);
+
+  WindowFrames& frames() { return *m_frames; }
+  const std::optional<kiv::json::Json>& placed() const { return m_placed; }
+
+ private:
+  void apply_placement(const DisplayList& displays, const Placement& placement, double time);
+  void hide();
+  void close();
+
+  std::string m_key;
+  WindowSpec m_spec;
+  std::unique_ptr<WindowFrames> m_frames;
+  float m_scale;
+  std::array<float, 2> m_position{};
+  std::array<float, 2> m_size{};
+  bool m_visible = false;
+  bool m_closed = false;
+  std::uint64_t m_hide_stamp = 0;
+  double m_time = 0;
+  ScriptReplay m_replay;
+  std::unique_ptr<Renderer> m_renderer;
+  std::optional<kiv::json::Json> m_placed;
+};
+
+}  // namespace oskel

@@ -1,0 +1,401 @@
+#include "oskel-tooling/desktop_run.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <numeric>
+
+#include "oskel-app/gpu_context.h"
+#include "oskel-render/gpu_choice.h"
+#include "oskel-tooling/crop_strip.h"
+#include "oskel-tooling/decimal_text.h"
+#include "oskel-tooling/desktop_backdrop.h"
+#include "oskel-tooling/desktop_composite.h"
+#include "oskel-tooling/desktop_reports.h"
+#include "oskel-tooling/exit_with_message.h"
+#include "oskel-tooling/frame_outputs.h"
+#include "oskel-tooling/frame_plan.h"
+#include "oskel-tooling/frame_recorder.h"
+#include "oskel-tooling/motion_trace.h"
+#include "oskel-tooling/pointer_ripples.h"
+#include "oskel-tooling/readback.h"
+#include "oskel-tooling/run_app.h"
+#include "oskel-tooling/script_placement.h"
+#include "oskel-tooling/tree_dump.h"
+#include "oskel-tooling/virtual_window.h"
+
+namespace oskel {
+
+namespace gpu = kiv::gpu;
+
+namespace {
+
+using Kind = ScriptEventKind;
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+WindowInputKind input_kind(Kind kind) {
+  switch (kind) {
+    case Kind::move:
+      return WindowInputKind::pointer_move;
+    case Kind::down:
+    case Kind::button_down:
+      return WindowInputKind::pointer_press;
+    case Kind::secondary_down:
+      return WindowInputKind::secondary_press;
+    case Kind::up:
+    case Kind::secondary_up:
+    case Kind::button_up:
+      return WindowInputKind::pointer_release;
+    case Kind::wheel:
+      return WindowInputKind::wheel;
+    case Kind::scroll_step:
+    case Kind::fling:
+      return WindowInputKind::gesture;
+    case Kind::key_state:
+      return WindowInputKind::modifiers;
+    case Kind::paste:
+      return WindowInputKind::transfer;
+    default:
+      return WindowInputKind::key;
+  }
+}
+
+// The size of the backdrop's pixels, from its header.
+std::optional<std::array<std::uint32_t, 2>> backdrop_size(const std::string& path) {
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) return std::nullopt;
+  const std::array<std::uint32_t, 2> size{png.width, png.height};
+  png_image_free(&png);
+  return size;
+}
+
+std::uint32_t to_pixels(float points, float scale) {
+  const float pixels = std::round(points * scale);
+  if (!(pixels > 0)) return 0;
+  if (pixels >= 4294967295.0f) return UINT32_MAX;
+  return static_cast<std::uint32_t>(pixels);
+}
+
+void write_tree(const std::string& path, const kiv::json::Json& tree) {
+  const std::string text = kiv::json::dump_json(tree, 2) + "\n";
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  if (!file) exit_with_message(path + ": " + std::strerror(errno));
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  const int write_error = errno;
+  if (std::fclose(file) != 0 || !written)
+    exit_with_message(path + ": " + std::strerror(written ? errno : write_error));
+}
+
+}  // namespace
+
+std::optional<ScriptedEvent> desktop_event(const ScriptEvent& event) {
+  ScriptedEvent out;
+  if (const auto* key = std::get_if<TargetKey>(&event.target))
+    out.target = ElementTarget{key->key};
+  else if (const auto* point = std::get_if<TargetPoint>(&event.target))
+    out.target = std::array<float, 2>{point->x, point->y};
+  else
+    out.target = NoTarget{
+        {std::get<TargetOffset>(event.target).dx, std::get<TargetOffset>(event.target).dy}};
+  switch (event.kind) {
+    case Kind::mark:
+    case Kind::resize:
+      return std::nullopt;
+    case Kind::focus:
+      out.event = FocusEvent{event.focused};
+      break;
+    case Kind::reopen:
+      out.event = ReopenEvent{};
+      break;
+    case Kind::menu:
+      out.event = MenuEvent{event.text.value_or("")};
+      break;
+    case Kind::menu_answer:
+      out.event = PopupAnswer{event.text};
+      break;
+    case Kind::file_dialog_answer:
+      out.event = FileDialogAnswer{event.text};
+      break;
+    case Kind::file_drag:
+      out.event = FileDragEvent{event.file_phase == FileDragPhase::over   ? FileDragStep::hover
+                                : event.file_phase == FileDragPhase::drop ? FileDragStep::drop
+                                                                          : FileDragStep::cancel,
+                                event.paths};
+      break;
+    default:
+      out.event = WindowInput{input_kind(event.kind), {}, std::make_shared<ScriptEvent>(event)};
+      break;
+  }
+  return out;
+}
+
+std::string desktop_refusal(std::span<const ScriptEvent> events, const ToolingOptions& options) {
+  if (options.keys) return "--keys: keycaps are not drawn by desktop runs yet";
+  if (options.crop_key) return "--crop KEY is not available with --desktop";
+  for (const ScriptEvent& event : events) {
+    switch (event.kind) {
+      case Kind::shortcut:
+        return "script: \"shortcut\" events cannot be replayed on a desktop yet";
+      case Kind::menu:
+        return "script: \"menu\" events cannot be replayed on a desktop yet";
+      case Kind::resize:
+        return "script: resize events cannot be replayed on a desktop yet";
+      case Kind::magnify:
+      case Kind::rotate:
+      case Kind::smart_magnify:
+        return "script: magnify and rotate gestures cannot be replayed on a desktop yet";
+      case Kind::paste:
+        if (event.paste && event.paste->image)
+          return "script: pasted images cannot be replayed on a desktop yet";
+        break;
+      default:
+        break;
+    }
+  }
+  return {};
+}
+
+void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size_t selected,
+                 ToolingOptions options) {
+  const auto run_start = Clock::now();
+  const std::string backdrop_path = *options.desktop;
+  if (options.list_scenes) exit_with_message(std::string(kListScenesWithDesktop));
+  const auto script_json = read_script_file(options);
+  std::vector<ScriptEvent> script;
+  if (script_json) script = load_script_events(*script_json);
+  if (const std::string refused = desktop_refusal(script, options); !refused.empty())
+    exit_with_message(refused);
+  auto plan = plan_frames(options, timeline(script));
+  if (!plan) exit_with_message(plan.error().message);
+  if (!options.every) options.every = 1;
+  const float scale = options.scale.value_or(2.0f);
+
+  DisplayList displays = script_placement(options, script_json ? &*script_json : nullptr);
+  const bool scripted_displays =
+      script_json && script_json->is_object() && script_json->contains("displays");
+  if (!scripted_displays && !options.size) {
+    // One display the size of the backdrop's pixels.
+    if (const auto size = backdrop_size(backdrop_path))
+      displays.displays.front().frame = {0, 0, (*size)[0] / static_cast<double>(scale),
+                                         (*size)[1] / static_cast<double>(scale)};
+  }
+  const Display* primary = &displays.displays.front();
+  for (const Display& d : displays.displays)
+    if (d.primary) {
+      primary = &d;
+      break;
+    }
+  const std::array<float, 2> origin{static_cast<float>(primary->frame.x),
+                                    static_cast<float>(primary->frame.y)};
+  const float out_w = options.size ? options.size->first : static_cast<float>(primary->frame.width);
+  const float out_h =
+      options.size ? options.size->second : static_cast<float>(primary->frame.height);
+
+  VirtualDesktop desktop;
+  desktop.origin = origin;
+  desktop.scale = scale;
+  desktop.selected = selected;
+  std::vector<VirtualWindow*> windows;
+  for (std::size_t i = 0; i < spawners.size(); ++i) {
+    const std::string key(spawners[i]->key());
+    WindowSpec spec = spawners[i]->take_spec();
+    auto frames =
+        init_window_frames(spec, i == selected ? options.scene : std::optional<std::string>{});
+    if (!frames) exit_with_message(frames.error().message);
+    auto window = std::make_unique<VirtualWindow>(key, std::move(spec), std::move(*frames), scale);
+    window->place(displays);
+    windows.push_back(window.get());
+    desktop.windows.push_back(std::move(window));
+  }
+  spawners.clear();
+  if (desktop.windows.empty()) exit_with_message("the app created no windows");
+  auto* described = dynamic_cast<RuntimeFramesBase*>(&windows[selected]->frames());
+  if (options.tree && !described) exit_with_message("--tree: this window draws no element tree");
+  if (options.trace && !described) exit_with_message("--trace: this window draws no element tree");
+  std::optional<MotionTraceWriter> trace;
+  if (options.trace) {
+    const FrameRect frame = windows[selected]->frame();
+    auto opened =
+        open_motion_trace(*options.trace, "virtual", frame.width, frame.height, plan->fps, scale);
+    if (!opened) exit_with_message(opened.error().message);
+    trace.emplace(std::move(*opened));
+    trace->trace_all = options.trace_all;
+  }
+  desktop_initial_state(desktop);
+
+  const auto gpu_start = Clock::now();
+  auto instance = make_gpu_instance();
+  if (!instance) exit_with_message("GPU: " + instance.error().message);
+  auto choice = choose_gpu(**instance, nullptr, {}, false);
+  if (!choice) exit_with_message("GPU: " + choice.error().message);
+  std::shared_ptr<gpu::Device> device = choice->device;
+  const std::uint32_t max = device->limits().max_texture_dimension_2d;
+  const std::uint32_t W = to_pixels(out_w, scale), H = to_pixels(out_h, scale);
+  if (W < 1 || H < 1 || W > max || H > max)
+    exit_with_message(output_size_message(out_w, out_h, scale, max));
+  if (auto bytes = output_byte_size(W, H); !bytes) exit_with_message(bytes.error().message);
+  auto backdrop = prepare_backdrop(backdrop_path, W, H);
+  if (!backdrop) exit_with_message(backdrop.error().message);
+  DesktopComposite composite(device, *backdrop);
+  backdrop = Rgba8{};
+
+  FrameRecorder recorder(W, H);
+  if (options.video) {
+    if (auto started = recorder.start_video(*options.video, plan->fps); !started)
+      exit_with_message(started.error().message);
+  }
+  auto output =
+      device->create_texture({"desktop output", W, H, 1, gpu::TextureFormat::Rgba8UnormSrgb,
+                              gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::CopySrc});
+  const auto output_view = output->create_view();
+  Readback readback(device, W, H);
+  const std::vector<PixelRect> crops = crop_rects_to_pixels(options.crops, scale);
+  FrameOutputs outputs{.options = options,
+                       .plan = *plan,
+                       .recorder = recorder,
+                       .crops = crops,
+                       .gap = static_cast<std::uint32_t>(std::min(4.0 * scale, 4294967295.0)),
+                       .width = W,
+                       .height = H,
+                       .video_frames = 0,
+                       .strip_cells = {},
+                       .snap_crop = std::nullopt,
+                       .marks = std::nullopt,
+                       .scale = scale};
+  const double gpu_init_ms = ms_since(gpu_start);
+
+  std::vector<ScriptedEvent> due;
+  std::size_t next_event = 0;
+  std::array<float, 2> last_press{0, 0};
+  // "--pointer": a ripple where each primary press landed, drawn over the
+  // composite by a renderer of its own.
+  std::vector<PointerRipple> ripples;
+  std::unique_ptr<Renderer> overlay;
+  if (options.pointer)
+    overlay = Renderer::create(device, gpu::TextureFormat::Rgba8UnormSrgb, false);
+  auto route_event = [&](const ScriptEvent& event, double t) {
+    auto scripted = desktop_event(event);
+    if (!scripted) return;
+    if (auto routed = route_script_event(desktop, displays, std::move(*scripted), t, last_press);
+        !routed)
+      exit_with_message(routed.error().message);
+    if (overlay && event.kind == Kind::down) ripples.push_back({event.time, last_press});
+  };
+  const auto first_input = std::find_if(script.begin(), script.end(),
+                                        [](const ScriptEvent& e) { return e.kind != Kind::mark; });
+  if (first_input != script.end() && first_input->time <= 1e-9) {
+    // Input at time 0 may name elements: every window lays out first.
+    route_desktop_requests(desktop, displays, 0);
+    for (auto& window : desktop.windows) window->tick(0);
+    route_desktop_requests(desktop, displays, 0);
+  }
+
+  std::vector<double> cpu_ms;
+  const auto loop_start = Clock::now();
+  for (std::uint64_t k = 0; k <= plan->last_frame; ++k) {
+    const auto frame_start = Clock::now();
+    const double t = static_cast<double>(k) * plan->step;
+    while (next_event < script.size() && script[next_event].time <= t + 1e-9)
+      route_event(script[next_event++], t);
+    route_desktop_requests(desktop, displays, t);
+    const double interval = k == 0 ? 0 : plan->step;
+    for (auto& window : desktop.windows) window->tick(interval);
+    route_desktop_requests(desktop, displays, t);
+    for (int round = 0; round < 8; ++round) {
+      bool ticked = false;
+      for (auto& window : desktop.windows) {
+        if (window->is_visible() && window->needs_frame()) {
+          window->tick(0);
+          ticked = true;
+        }
+      }
+      route_desktop_requests(desktop, displays, t);
+      if (!ticked) break;
+    }
+
+    std::vector<CompositeDraw> draws;
+    for (std::size_t index : desktop.stack) {
+      VirtualWindow& window = *windows[index];
+      if (!window.is_visible()) continue;
+      const FrameRect frame = window.frame();
+      const std::uint32_t w = std::max(to_pixels(frame.width, scale), 1u);
+      const std::uint32_t h = std::max(to_pixels(frame.height, scale), 1u);
+      if (w > max || h > max) exit_with_message(window_size_message(window.key(), w, h, max));
+      const DesktopWindowGpu& target = composite.window(index, w, h, scale);
+      window.render(device, target);
+      const std::array<float, 2> at = snapped_origin(desktop, index);
+      const bool key = desktop.focused && desktop.key == index;
+      composite.write_uniform(index,
+                              window_uniform({at, w, h, window.corner_radius(), key}, W, H, scale));
+      draws.push_back({index, window.has_shadow()});
+    }
+    auto encoder = device->create_command_encoder("desktop");
+    composite.encode(*encoder, output_view, draws);
+    if (overlay) {
+      const std::vector<Instance> marks = ripple_instances(ripples, t, scale);
+      overlay->render_layers({}, marks, W, H);
+      overlay->encode_frame_pass(*encoder, output_view, gpu::LoadOp::Load, {});
+    }
+
+    const FrameOutputFlags flags = output_flags(*plan, options, k);
+    const bool first_pixels = k == 0 && options.first_pixels;
+    const bool wanted = flags.dump || flags.snap || flags.video || first_pixels;
+    if (wanted) {
+      outputs.write(readback.make_room());
+      readback.copy_frame(*encoder, output, flags);
+    }
+    if (overlay)
+      overlay->submit_frame(std::move(encoder));
+    else
+      device->queue().submit(encoder->finish());
+    if (wanted) readback.submitted();
+    cpu_ms.push_back(ms_since(frame_start));
+    if (trace) write_motion_trace(*trace, *described, FrameHints{}, t * 1000, cpu_ms.back());
+
+    if (first_pixels) {
+      std::vector<ReadbackFrame> first = readback.finish();
+      DesktopFirstPixels report{ms_since(run_start), gpu_init_ms, cpu_ms.front(),
+                                first.empty() ? 0 : first.back().pixels.size()};
+      std::printf("%s\n", desktop_first_pixels_line(report).c_str());
+      std::fflush(stdout);
+      outputs.write(std::move(first));
+    } else if (wanted) {
+      device->poll(false);
+      outputs.write(readback.ready_frames());
+    }
+    if (k == plan->at_frame && options.tree) {
+      kiv::json::Json tree = window_tree_dump(*described, t, windows[selected]->placed());
+      tree["windows"] = desktop_windows_json(desktop);
+      write_tree(*options.tree, tree);
+    }
+  }
+  const double wall_seconds = ms_since(loop_start) / 1000;
+  if (trace) finish_motion_trace(*trace);
+  outputs.write(readback.finish());
+  auto finished = recorder.finish();
+  if (!finished) exit_with_message(finished.error().message);
+  if (*finished)
+    std::fprintf(stderr, "oskel: wrote %s (%llu frames at %s fps)\n", (*finished)->c_str(),
+                 static_cast<unsigned long long>(outputs.video_frames),
+                 shortest_decimal(plan->fps).c_str());
+  device->poll(true);
+  outputs.write_strip();
+  const double mean =
+      cpu_ms.empty() ? 0 : std::accumulate(cpu_ms.begin(), cpu_ms.end(), 0.0) / cpu_ms.size();
+  std::fprintf(stderr, "%s\n",
+               desktop_summary_line(
+                   {desktop.windows.size(), plan->last_frame + 1, wall_seconds, gpu_init_ms, mean})
+                   .c_str());
+}
+
+}  // namespace oskel

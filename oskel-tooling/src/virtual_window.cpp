@@ -1,0 +1,244 @@
+#include "oskel-tooling/virtual_window.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+
+#include "oskel-app/desktop_file_drag.h"
+#include "oskel-app/displays.h"
+#include "oskel-runtime/file_dialogs.h"
+#include "oskel-runtime/layout_read.h"
+#include "oskel-runtime/popup_menu.h"
+#include "oskel-runtime/window_focus.h"
+#include "oskel-tooling/desktop_reports.h"
+#include "oskel-tooling/trace_elements.h"
+
+namespace oskel {
+
+namespace gpu = kiv::gpu;
+
+namespace {
+
+// Hide stamps are unique across windows: reopen shows the latest one.
+std::atomic<std::uint64_t> g_hide_stamps{0};
+
+constexpr float kDecoratedRadius = 10;
+
+}  // namespace
+
+VirtualWindow::VirtualWindow(std::string key, WindowSpec spec, std::unique_ptr<WindowFrames> frames,
+                             float scale)
+    : m_key(std::move(key)),
+      m_spec(std::move(spec)),
+      m_frames(std::move(frames)),
+      m_scale(scale),
+      m_replay({}, {0, 0}, scale) {
+  m_size = {m_spec.default_size.width, m_spec.default_size.height};
+  m_visible = m_spec.show_at_start && m_spec.options.visible;
+  m_frames->window_resized(scale, m_size[0], m_size[1]);
+  m_frames->set_visible(m_visible);
+}
+
+FrameRect VirtualWindow::frame() const {
+  return {m_position[0], m_position[1], m_size[0], m_size[1]};
+}
+
+float VirtualWindow::corner_radius() const {
+  return m_spec.options.transparent || m_spec.options.undecorated ? 0 : kDecoratedRadius;
+}
+
+void VirtualWindow::place(const DisplayList& displays) {
+  const Display& display = display_at_point(displays, m_spec.options.position);
+  const DisplayFrame& f = display.frame;
+  // A size in physical pixels is the display's, at its own scale.
+  if (const auto& physical = m_spec.options.physical_size) {
+    const double scale = display.scale > 0 ? display.scale : 1;
+    m_size = {static_cast<float>(physical->width / scale),
+              static_cast<float>(physical->height / scale)};
+    m_frames->window_resized(m_scale, m_size[0], m_size[1]);
+  }
+  if (const auto& position = m_spec.options.position) {
+    const double scale = display.scale > 0 ? display.scale : 1;
+    m_position = {static_cast<float>(f.x + (position->x - f.x * scale) / scale),
+                  static_cast<float>(f.y + (position->y - f.y * scale) / scale)};
+  } else {
+    m_position = {static_cast<float>(f.x + std::round((f.width - m_size[0]) / 2)),
+                  static_cast<float>(f.y + std::round((f.height - m_size[1]) / 2))};
+  }
+  if (WindowRuntimeCore* core = m_frames->runtime_core())
+    set_window_origin(*core, m_position[0], m_position[1]);
+}
+
+void VirtualWindow::apply_placement(const DisplayList& displays, const Placement& placement,
+                                    double time) {
+  const PlacedFrame placed = place_on_displays(displays, placement, m_size[0], m_size[1]);
+  m_placed = desktop_placement_report(time, m_key, placed.display, placed.frame);
+  std::printf("%s\n", desktop_placement_line(*m_placed).c_str());
+  std::fflush(stdout);
+  m_position = {placed.frame.x, placed.frame.y};
+  if (WindowRuntimeCore* core = m_frames->runtime_core())
+    set_window_origin(*core, m_position[0], m_position[1]);
+  if (placed.frame.width != m_size[0] || placed.frame.height != m_size[1]) {
+    m_size = {placed.frame.width, placed.frame.height};
+    m_frames->window_resized(m_scale, m_size[0], m_size[1]);
+  }
+}
+
+DesktopAnswer VirtualWindow::run_requests(const DisplayList& displays, double time) {
+  DesktopAnswer answer;
+  for (auto& closure : m_spec.app->take_closures()) {
+    WindowRequests requests = window_requests_new();
+    closure(*m_frames, requests);
+    merge_window_requests(m_frames->pending_requests(), std::move(requests));
+  }
+  auto pending = m_spec.app->take_requests();
+  if (pending.placement) apply_placement(displays, *pending.placement, time);
+  if (pending.visibility) {
+    switch (*pending.visibility) {
+      case VisibilityRequest::activate:
+        if (!m_closed && show()) answer.raise = answer.activate = true;
+        break;
+      case VisibilityRequest::show:
+        if (!m_closed && show()) {
+          answer.raise = true;
+          answer.activate = answer.activate || m_spec.activate_on_show;
+        }
+        break;
+      case VisibilityRequest::hide:
+        hide();
+        break;
+      case VisibilityRequest::close:
+        close();
+        break;
+    }
+  }
+  if (pending.raise && m_visible) answer.raise = true;
+  // Handlers that closed or quit the window.
+  if (m_frames->take_close_marker() != CloseMarker::none) close();
+  return answer;
+}
+
+void VirtualWindow::tick(double elapsed) {
+  m_time += elapsed;
+  m_frames->set_frame_instant(Instant{} + std::chrono::duration_cast<Instant::duration>(
+                                              std::chrono::duration<double>(m_time)));
+  m_frames->frame_tick(0, elapsed);
+  // Pop-up menus open at once and wait for the script's answer; a hidden
+  // window cannot show one, so its requests are cancelled.
+  if (WindowRuntimeCore* core = m_frames->runtime_core()) {
+    if (m_visible)
+      open_pending_popups(*core);
+    else
+      drain_popup_requests(*core);
+  }
+}
+
+void VirtualWindow::set_focus(bool focused) {
+  if (WindowRuntimeCore* core = m_frames->runtime_core()) window_focus_changed(*core, focused);
+}
+
+void VirtualWindow::input(WindowInput event, float x, float y) {
+  if (event.script) {
+    m_replay.deliver(*event.script, {x, y}, *m_frames);
+    return;
+  }
+  WindowRuntimeCore* core = m_frames->runtime_core();
+  auto* drop = std::get_if<input::DropFiles>(&event.record.payload);
+  if (!core || !drop) return;
+  const FileDragStep step = drop->phase.phase == 0   ? FileDragStep::hover
+                            : drop->phase.phase == 2 ? FileDragStep::drop
+                                                     : FileDragStep::cancel;
+  window_file_drag(*core, step, std::move(drop->phase.items), {x, y});
+}
+
+std::optional<std::array<float, 2>> VirtualWindow::link_target(std::string_view element) {
+  const WindowRuntimeCore* core = m_frames->runtime_core();
+  if (!core) return std::nullopt;
+  const bool by_path = element.find('/') != std::string_view::npos;
+  for (const TraceElement& e : collect_trace_elements(*core)) {
+    if (e.exiting) continue;
+    const bool matches = by_path ? e.path == element || e.path.ends_with("/" + std::string(element))
+                                 : e.key == element;
+    if (matches) return std::array<float, 2>{e.rect[0] + e.rect[2] / 2, e.rect[1] + e.rect[3] / 2};
+  }
+  return std::nullopt;
+}
+
+LifecycleFlags VirtualWindow::lifecycle_flags() const {
+  return {m_closed, false, m_spec.show_at_start, m_hide_stamp};
+}
+
+bool VirtualWindow::show() {
+  if (m_closed) return false;
+  if (m_visible) return true;
+  if (!m_spec.activate_on_show) m_frames->mark_dirty();
+  m_visible = true;
+  m_frames->set_visible(true);
+  return true;
+}
+
+void VirtualWindow::hide() {
+  if (!m_visible) return;
+  m_hide_stamp = g_hide_stamps.fetch_add(1) + 1;
+  if (WindowRuntimeCore* core = m_frames->runtime_core()) {
+    drain_popup_requests(*core);
+    drain_file_dialog_requests(*core);
+  }
+  m_visible = false;
+  m_frames->set_visible(false);
+}
+
+void VirtualWindow::close() {
+  if (!m_visible && m_spec.hide_on_close) return;
+  hide();
+  if (m_spec.hide_on_close) return;
+  if (WindowRuntimeCore* core = m_frames->runtime_core()) {
+    drain_popup_requests(*core);
+    drain_file_dialog_requests(*core);
+  }
+  m_closed = true;
+}
+
+bool VirtualWindow::has_popup_menu() const {
+  const WindowRuntimeCore* core = m_frames->runtime_core();
+  return core && core->hub.popups.popup_open;
+}
+
+kiv::Result<void> VirtualWindow::answer_popup_menu(std::optional<std::string> item) {
+  WindowRuntimeCore* core = m_frames->runtime_core();
+  if (!core) return kiv::fail(kiv::ErrorKind::invalid_input, "this window takes no input");
+  const std::string id = item.value_or("");
+  if (const auto error = popup_menu_result(*core, std::move(item)))
+    return kiv::fail(kiv::ErrorKind::invalid_input, popup_menu_error_text(*error, id));
+  core->needs_frame = true;
+  return {};
+}
+
+bool VirtualWindow::has_file_dialog() const {
+  const WindowRuntimeCore* core = m_frames->runtime_core();
+  return core && core->hub.pending_dialog.has_value();
+}
+
+kiv::Result<void> VirtualWindow::answer_file_dialog(std::vector<std::string> paths) {
+  WindowRuntimeCore* core = m_frames->runtime_core();
+  if (!core) return kiv::fail(kiv::ErrorKind::invalid_input, "no file dialog is open");
+  std::optional<std::string> path;
+  if (!paths.empty()) path = std::move(paths.front());
+  if (const auto error = oskel::answer_file_dialog(*core, std::move(path)))
+    return kiv::fail(kiv::ErrorKind::invalid_input, *error);
+  core->needs_frame = true;
+  return {};
+}
+
+void VirtualWindow::render(const std::shared_ptr<gpu::Device>& device,
+                           const DesktopWindowGpu& target) {
+  if (!m_renderer) m_renderer = Renderer::create(device, gpu::TextureFormat::Rgba8UnormSrgb, false);
+  if (WindowRuntimeCore* core = m_frames->runtime_core()) m_renderer->upload_images(core->images);
+  const auto pages = m_frames->glyph_pages();
+  m_renderer->render_layers(pages, m_frames->paint_list().instances, target.width, target.height);
+  auto encoder = device->create_command_encoder("desktop window");
+  m_renderer->render_frame(*encoder, target.view, m_frames->clear_color());
+  m_renderer->submit_frame(std::move(encoder));
+}
+
+}  // namespace oskel

@@ -1,0 +1,269 @@
+// Several windows on one virtual desktop: scripted clicks land in the
+// window under the point (or the one holding a keyed element), the snapshot
+// shows every visible window over the backdrop, and the tree dump lists
+// every window with the focused one marked.
+
+#include "oskel-tooling/desktop_run.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <fstream>
+
+#include "json/json.h"
+#include "oskel-app/runtime_frames.h"
+#include "oskel-tooling/png_file.h"
+#include "oskel-tooling/run_app.h"
+#include "oskel/constructors.h"
+#include "testkit_temp_folder/temp_folder.h"
+
+namespace oskel {
+namespace {
+
+struct Button {
+  int presses = 0;
+};
+
+// A black window whose one button turns green once pressed.
+Element button_view(Cx&, const Button& state, WindowAppearance) {
+  const Color button = state.presses ? Color{0, 1, 0, 1} : Color{0.3f, 0.3f, 0.3f, 1};
+  return Element()
+      .key("root")
+      .fill()
+      .padding(10)
+      .background(Color{0, 0, 0, 1})
+      .child(Element().key("add").size(40, 20).background(button).on_press<Button>(
+          [](Button& b, HandlerContext&, Point) { ++b.presses; }));
+}
+
+std::unique_ptr<WindowSpawner> button_window(std::string key, std::int32_t x, std::int32_t y,
+                                             bool visible = true,
+                                             std::shared_ptr<WindowAppHandle>* app = nullptr) {
+  WindowSlot slot;
+  if (app) *app = slot.spec.app;
+  slot.key = std::move(key);
+  slot.spec.default_size = {80, 60};
+  slot.spec.options.position = kiv::window::PhysicalPosition{x, y};
+  slot.spec.show_at_start = visible;
+  slot.spec.make_frames = [] {
+    return make_runtime_frames<Button>("Inter", Button{}, &button_view);
+  };
+  return make_spawner(std::move(slot));
+}
+
+struct Png {
+  std::uint32_t width = 0, height = 0;
+  std::vector<std::uint8_t> rgba;
+  std::array<int, 4> at(std::uint32_t x, std::uint32_t y) const {
+    const std::size_t i = (std::size_t{y} * width + x) * 4;
+    return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
+  }
+};
+
+std::optional<Png> read_png(const std::filesystem::path& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
+  image.format = PNG_FORMAT_RGBA;
+  Png png{image.width, image.height, std::vector<std::uint8_t>(PNG_IMAGE_SIZE(image))};
+  if (!png_image_finish_read(&image, nullptr, png.rgba.data(), 0, nullptr)) return std::nullopt;
+  return png;
+}
+
+class DesktopRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
+    if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
+    setenv("LP_NUM_THREADS", "2", 0);
+    backdrop = folder.path() / "backdrop.png";
+    std::vector<std::uint8_t> grey;
+    for (int i = 0; i < 200 * 120; ++i) grey.insert(grey.end(), {128, 128, 128, 255});
+    ASSERT_TRUE(write_png_file(backdrop, 200, 120, grey));
+  }
+
+  ToolingOptions options_with_script(const std::string& script) {
+    ToolingOptions options;
+    options.desktop = backdrop.string();
+    options.scale = 1;
+    options.fps = 30;
+    options.script = folder.write("script.json", script).string();
+    return options;
+  }
+
+  kiv::testkit::TempFolder folder;
+  std::filesystem::path backdrop;
+};
+
+TEST_F(DesktopRun, ClicksReachTheWindowUnderThePointAndTheKeyWindowTakesKeyedTargets) {
+  ToolingOptions options = options_with_script(
+      R"([{"type": "click", "key": "add", "t": 0.1},
+          {"type": "click", "x": 30, "y": 30, "t": 0.2}])");
+  options.snap = (folder.path() / "snap.png").string();
+  options.tree = (folder.path() / "tree.json").string();
+  options.trace = (folder.path() / "trace.jsonl").string();
+  options.duration = 1.0;
+  options.first_pixels = true;
+  options.window = "right";
+  auto setup = [](const std::vector<kiv::window::MonitorInfo>&) {
+    std::vector<std::unique_ptr<WindowSpawner>> spawners;
+    spawners.push_back(button_window("left", 10, 10));
+    spawners.push_back(button_window("right", 110, 40));
+    spawners.push_back(button_window("hidden", 60, 30, false));
+    return spawners;
+  };
+  testing::internal::CaptureStdout();
+  run_app(setup, options);
+  const std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(out.starts_with("oskel-first-pixels {\"headless_ms\":")) << out;
+  EXPECT_NE(out.find(",\"pixel_bytes\":96000}\n"), std::string::npos) << out;
+
+  const auto snap = read_png(options.snap.value());
+  ASSERT_TRUE(snap);
+  ASSERT_EQ(snap->width, 200u);
+  // Both buttons were pressed: the right one through its key (the right
+  // window was the key window), the left one by the point.
+  EXPECT_EQ(snap->at(40, 30), (std::array<int, 4>{0, 255, 0, 255}));
+  EXPECT_EQ(snap->at(140, 60), (std::array<int, 4>{0, 255, 0, 255}));
+  EXPECT_EQ(snap->at(5, 115), (std::array<int, 4>{128, 128, 128, 255})) << "the backdrop";
+  EXPECT_EQ(snap->at(85, 50), (std::array<int, 4>{0, 0, 0, 255})) << "left window's body";
+
+  std::ifstream file(options.tree.value());
+  const auto tree = nlohmann::json::parse(file);
+  const auto& windows = tree["windows"];
+  ASSERT_EQ(windows.size(), 3u);
+  EXPECT_EQ(windows[0]["key"], "left");
+  EXPECT_EQ(windows[0]["frame"], nlohmann::json::parse("[10.0, 10.0, 80.0, 60.0]"));
+  EXPECT_EQ(windows[0]["focused"], true) << "the press made it the key window";
+  EXPECT_EQ(windows[1]["focused"], false);
+  EXPECT_EQ(windows[2]["visible"], false);
+
+  // The trace follows the chosen window: a header, then one line a frame.
+  std::ifstream trace_file(options.trace.value());
+  std::string line;
+  std::size_t lines = 0;
+  while (std::getline(trace_file, line)) ++lines;
+  EXPECT_EQ(lines, 1u + 30u);  // one second at 30 fps
+}
+
+TEST_F(DesktopRun, FramesAreDumpedFromTheStartAtTheirStep) {
+  ToolingOptions options = options_with_script("[]");
+  options.out = (folder.path() / "frames").string();
+  std::filesystem::create_directory(*options.out);
+  options.start = 10.0 / 30;
+  options.frames = 5;
+  options.every = 2;
+  auto setup = [](const std::vector<kiv::window::MonitorInfo>&) {
+    std::vector<std::unique_ptr<WindowSpawner>> spawners;
+    spawners.push_back(button_window("only", 10, 10));
+    return spawners;
+  };
+  run_app(setup, options);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(*options.out))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"frame_0000.png", "frame_0002.png", "frame_0004.png"}));
+}
+
+TEST_F(DesktopRun, PointerRipplesMarkPressesOnTheOutput) {
+  ToolingOptions options = options_with_script(R"([{"type": "click", "x": 160, "y": 100}])");
+  options.pointer = true;
+  options.at = 0.1;
+  options.snap = (folder.path() / "ripple.png").string();
+  auto setup = [](const std::vector<kiv::window::MonitorInfo>&) {
+    std::vector<std::unique_ptr<WindowSpawner>> spawners;
+    spawners.push_back(button_window("only", 10, 10));
+    return spawners;
+  };
+  run_app(setup, options);
+  const auto snap = read_png(*options.snap);
+  ASSERT_TRUE(snap);
+  bool marked = false;
+  for (std::uint32_t y = 80; y < 120; ++y)
+    for (std::uint32_t x = 140; x < 170; ++x)
+      marked = marked || snap->at(x, y) != std::array<int, 4>{128, 128, 128, 255};
+  EXPECT_TRUE(marked) << "a ring around the press";
+  EXPECT_EQ(snap->at(195, 5), (std::array<int, 4>{128, 128, 128, 255}));
+}
+
+TEST_F(DesktopRun, WindowsShowAndPlaceThemselvesThroughTheirRequests) {
+  ToolingOptions options = options_with_script("[]");
+  options.tree = (folder.path() / "tree.json").string();
+  auto setup = [](const std::vector<kiv::window::MonitorInfo>&) {
+    std::vector<std::unique_ptr<WindowSpawner>> spawners;
+    std::shared_ptr<WindowAppHandle> moved, shown;
+    spawners.push_back(button_window("moved", 10, 10, true, &moved));
+    spawners.push_back(button_window("shown", 60, 30, false, &shown));
+    moved->place(Placement{PrimaryOutput{}, std::nullopt, ExplicitPlacement{20, 30, 80, 60}});
+    shown->activate();
+    return spawners;
+  };
+  testing::internal::CaptureStdout();
+  run_app(setup, options);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "oskel-placed {\"t\":0.0,\"window\":\"moved\",\"display\":1,"
+            "\"frame\":[20.0,30.0,80.0,60.0]}\n");
+  std::ifstream file(options.tree.value());
+  const auto tree = nlohmann::json::parse(file);
+  EXPECT_EQ(tree["placed"]["window"], "moved") << "the chosen window's placement";
+  const auto& windows = tree["windows"];
+  EXPECT_EQ(windows[0]["frame"], nlohmann::json::parse("[20.0, 30.0, 80.0, 60.0]"));
+  EXPECT_EQ(windows[1]["visible"], true);
+  EXPECT_EQ(windows[1]["focused"], true) << "activation made it the key window";
+  EXPECT_EQ(windows[0]["focused"], false);
+}
+
+TEST_F(DesktopRun, PhysicalSizesAreTheDisplaysPixelsAndUnplacedWindowsAreCentred) {
+  ToolingOptions options = options_with_script(
+      R"({"displays": [{"frame": [0, 0, 200, 120], "scale": 2, "primary": true}],
+          "events": []})");
+  options.tree = (folder.path() / "tree.json").string();
+  auto setup = [](const std::vector<kiv::window::MonitorInfo>&) {
+    std::vector<std::unique_ptr<WindowSpawner>> spawners;
+    WindowSlot slot;
+    slot.key = "sized";
+    slot.spec.default_size = {101, 60};
+    slot.spec.make_frames = [] {
+      return make_runtime_frames<Button>("Inter", Button{}, &button_view);
+    };
+    spawners.push_back(make_spawner(std::move(slot)));
+    WindowSlot physical;
+    physical.key = "physical";
+    physical.spec.options.physical_size = kiv::window::PhysicalSize{80, 60};
+    physical.spec.make_frames = [] {
+      return make_runtime_frames<Button>("Inter", Button{}, &button_view);
+    };
+    spawners.push_back(make_spawner(std::move(physical)));
+    return spawners;
+  };
+  run_app(setup, options);
+  std::ifstream file(options.tree.value());
+  const auto windows = nlohmann::json::parse(file)["windows"];
+  // (200 − 101) ÷ 2 = 49.5 rounds away from zero.
+  EXPECT_EQ(windows[0]["frame"], nlohmann::json::parse("[50.0, 30.0, 101.0, 60.0]"));
+  EXPECT_EQ(windows[1]["frame"], nlohmann::json::parse("[80.0, 45.0, 40.0, 30.0]"));
+}
+
+TEST_F(DesktopRun, BadSetupsStopWithAMessage) {
+  auto setup = [](const std::vector<kiv::window::MonitorInfo>&) {
+    std::vector<std::unique_ptr<WindowSpawner>> spawners;
+    spawners.push_back(button_window("only", 10, 10));
+    return spawners;
+  };
+  ToolingOptions missing = options_with_script(R"([{"type": "click", "key": "nowhere"}])");
+  EXPECT_EXIT(run_app(setup, missing), ::testing::ExitedWithCode(2),
+              "script: no element with key nowhere in a visible window");
+  ToolingOptions menu = options_with_script(R"([{"menu": "quit"}])");
+  EXPECT_EXIT(run_app(setup, menu), ::testing::ExitedWithCode(2),
+              "script: \"menu\" events cannot be replayed on a desktop yet");
+  ToolingOptions empty = options_with_script("[]");
+  empty.size = std::pair<float, float>{0, 100};
+  EXPECT_EXIT(run_app(setup, empty), ::testing::ExitedWithCode(2),
+              "--desktop: the output, 0x100 points at --scale 1, must be 1 to [0-9]+ pixels a "
+              "side");
+}
+
+}  // namespace
+}  // namespace oskel

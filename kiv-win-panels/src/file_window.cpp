@@ -83,7 +83,8 @@ Written save_note_body(FileWindowState& state, const std::string& id, const std:
   if (!vault.cache) return {};
   auto listed = core::vault_list_notes(vault);
   if (!listed) return {};
-  auto found = std::ranges::find_if(*listed, [&](const core::NoteRef& r) { return r->note.id == id; });
+  auto found =
+      std::ranges::find_if(*listed, [&](const core::NoteRef& r) { return r->note.id == id; });
   if (found == listed->end()) return {};
   core::NoteRecord record = **found;
   // Front matter changes (a pin, a reminder) are not a conflict: only a
@@ -202,9 +203,10 @@ SaveOutcome file_window_save(FileWindowState& state, FileClock::time_point now) 
   if (written.conflict_copy) {
     // The other program's version stays; the editor shows it, ours is in
     // the copy the toast names.
-    show_toast(state,
-               translate(state, "editor.cantSave") + " · " + written.conflict_copy->filename().string(),
-               now + kCantSaveToastLife);
+    show_toast(
+        state,
+        translate(state, "editor.cantSave") + " · " + written.conflict_copy->filename().string(),
+        now + kCantSaveToastLife);
     if (state.target.kind == FileTarget::Kind::note) file_window_reload_list(state);
     state.saved_text.clear();
     state.known.reset();

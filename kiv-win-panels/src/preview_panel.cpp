@@ -22,7 +22,8 @@ Result<std::vector<std::uint8_t>> read_bytes(const fs::path& path) {
   std::error_code error;
   const auto size = fs::file_size(path, error);
   if (error) return fail(ErrorKind::io, path.string() + ": " + error.message());
-  if (size > kMaxImageFileBytes) return fail(ErrorKind::invalid_input, path.string() + ": too large");
+  if (size > kMaxImageFileBytes)
+    return fail(ErrorKind::invalid_input, path.string() + ": too large");
   std::ifstream in(path, std::ios::binary);
   if (!in) return fail(ErrorKind::io, path.string() + ": cannot be opened");
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
@@ -57,8 +58,8 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> header_size(const fs::pat
       continue;
     }
     const std::uint32_t length = big_endian(&head[at + 2], 2);
-    const bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-                     marker != 0xCC;
+    const bool sof =
+        marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
     if (sof) return std::pair{big_endian(&head[at + 7], 2), big_endian(&head[at + 5], 2)};
     if (length < 2) return std::nullopt;
     at += 2 + length;
@@ -96,8 +97,8 @@ bool has_current(const PreviewState& state) {
 
 }  // namespace
 
-std::pair<std::uint32_t, std::uint32_t> reduced_size(std::uint32_t w, std::uint32_t h,
-                                                     FitMode mode, std::uint32_t limit) {
+std::pair<std::uint32_t, std::uint32_t> reduced_size(std::uint32_t w, std::uint32_t h, FitMode mode,
+                                                     std::uint32_t limit) {
   w = std::max(w, 1u);
   h = std::max(h, 1u);
   const double side = mode == FitMode::fit ? std::max(w, h) : std::min(w, h);
@@ -120,7 +121,8 @@ oskel::RgbaImage box_reduce(const oskel::RgbaImage& image, std::uint32_t width,
       const double x0 = x * sx, x1 = (x + 1) * sx;
       // Colour weighted by alpha, so transparent pixels do not darken edges.
       double sums[4] = {0, 0, 0, 0}, area = 0;
-      for (auto yy = static_cast<std::uint32_t>(y0); yy < std::min<double>(y1, image.height); ++yy) {
+      for (auto yy = static_cast<std::uint32_t>(y0); yy < std::min<double>(y1, image.height);
+           ++yy) {
         const double wy = std::min<double>(yy + 1, y1) - std::max<double>(yy, y0);
         for (auto xx = static_cast<std::uint32_t>(x0); xx < std::min<double>(x1, image.width);
              ++xx) {
@@ -167,7 +169,8 @@ void preview_reload(PreviewState& state) {
   state.current_size = {0, 0};
   if (!has_current(state) || !state.host) return;
   PreviewJob job{state.paths[state.index], state.generation, {}, state.list_generation};
-  if (state.thumbs.size() != state.paths.size() && state.paths.size() >= 2) job.thumbs = state.paths;
+  if (state.thumbs.size() != state.paths.size() && state.paths.size() >= 2)
+    job.thumbs = state.paths;
   state.host->start_load(std::move(job));
 }
 
@@ -292,9 +295,9 @@ std::string preview_title(const PreviewState& state) {
   std::string title;
   const std::size_t count = state.paths.size();
   if (count > 1)
-    title = i18n::i18n_translate(language(state), "preview.count",
-                                 {{"count", std::to_string(count)},
-                                  {"index", std::to_string(state.index + 1)}});
+    title = i18n::i18n_translate(
+        language(state), "preview.count",
+        {{"count", std::to_string(count)}, {"index", std::to_string(state.index + 1)}});
   else
     title = text(state, "preview.title");
   if (has_current(state))

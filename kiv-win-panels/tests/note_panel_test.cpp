@@ -30,7 +30,8 @@ struct NotePanel : ::testing::Test {
   NotePanelState state = note_panel_init(host);
   NoteClock::time_point t0 = NoteClock::now();
 
-  void open(std::optional<os::WindowIdentity> context = os::WindowIdentity{"gedit", "gedit", 42, 7}) {
+  void open(std::optional<os::WindowIdentity> context = os::WindowIdentity{"gedit", "gedit", 42,
+                                                                           7}) {
     note_panel_reset(state, std::move(context), t0);
     state.focused = true;
   }

@@ -49,9 +49,12 @@ TEST(PreviewSizes, ShownImagesFitAndThumbnailsFillWithoutEnlarging) {
     FitMode mode;
     std::uint32_t limit, out_w, out_h;
   } cases[] = {
-      {4000, 3000, FitMode::fit, 2560, 2560, 1920}, {4000, 3000, FitMode::fill, 80, 107, 80},
-      {100, 50, FitMode::fit, 2560, 100, 50},       {100, 50, FitMode::fill, 80, 100, 50},
-      {0, 0, FitMode::fit, 2560, 1, 1},              {10000, 1, FitMode::fit, 2560, 2560, 1},
+      {4000, 3000, FitMode::fit, 2560, 2560, 1920},
+      {4000, 3000, FitMode::fill, 80, 107, 80},
+      {100, 50, FitMode::fit, 2560, 100, 50},
+      {100, 50, FitMode::fill, 80, 100, 50},
+      {0, 0, FitMode::fit, 2560, 1, 1},
+      {10000, 1, FitMode::fit, 2560, 2560, 1},
   };
   for (const auto& c : cases)
     EXPECT_EQ(reduced_size(c.w, c.h, c.mode, c.limit), (std::pair{c.out_w, c.out_h}))
@@ -142,8 +145,7 @@ TEST_F(Preview, KeysCopyAnnotateAndClose) {
   EXPECT_EQ(state.annotate_slot->path, three[1]);
   EXPECT_TRUE(preview_key(state, PreviewKey::other, "c", true));
   EXPECT_TRUE(preview_key(state, PreviewKey::other, " ", false));
-  EXPECT_EQ(host->calls,
-            (std::vector<std::string>{"annotate", "image", "toast Copied", "close"}));
+  EXPECT_EQ(host->calls, (std::vector<std::string>{"annotate", "image", "toast Copied", "close"}));
 
   host->calls.clear();
   host->image_clipboard_works = false;
@@ -151,9 +153,9 @@ TEST_F(Preview, KeysCopyAnnotateAndClose) {
   const fs::path jpg = folder.write("photo.jpg", "x");
   preview_set_images(state, {jpg}, 0);
   preview_copy(state);
-  EXPECT_EQ(host->calls, (std::vector<std::string>{"image", "text " + three[1].string(),
-                                                   "toast Copied path", "text " + jpg.string(),
-                                                   "toast Copied path"}));
+  EXPECT_EQ(host->calls,
+            (std::vector<std::string>{"image", "text " + three[1].string(), "toast Copied path",
+                                      "text " + jpg.string(), "toast Copied path"}));
   preview_close(state);
   host->calls.clear();
   preview_annotate(state);

@@ -11,8 +11,8 @@ namespace {
 // Timers wait until the test fires them.
 struct FakeHost : ReminderPanelHost {
   std::vector<std::string> calls;
-  std::vector<std::pair<std::chrono::milliseconds,
-                        std::move_only_function<void(ReminderPanelState&)>>>
+  std::vector<
+      std::pair<std::chrono::milliseconds, std::move_only_function<void(ReminderPanelState&)>>>
       timers;
   void open_note(const std::string& id) override { calls.push_back("open " + id); }
   void mark_done(const std::string& id) override { calls.push_back("done " + id); }

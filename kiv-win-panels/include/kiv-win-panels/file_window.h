@@ -80,9 +80,10 @@ struct FileWindowState {
   float sidebar_width = kSidebarDefaultWidth;
   bool source_mode = false;
   bool sidebar_open = false;
-  // Read back from the last layout: the window's content and the list card.
-  std::optional<std::pair<float, float>> root_size;
-  std::optional<float> list_width;
+  // Read back from the last layout (the view records them): the window's
+  // content and the list card.
+  mutable std::optional<std::pair<float, float>> root_size;
+  mutable std::optional<float> list_width;
 };
 
 FileWindowState file_window_initial_state(std::shared_ptr<FileWindowHost> host);
@@ -129,8 +130,8 @@ struct SidebarResize {
   float width = 0, height = 0;
   bool animate = false;
 };
-std::optional<SidebarResize> file_window_toggle_sidebar(FileWindowState& state, bool snappy,
-                                                        FileClock::time_point now = FileClock::now());
+std::optional<SidebarResize> file_window_toggle_sidebar(
+    FileWindowState& state, bool snappy, FileClock::time_point now = FileClock::now());
 enum class DragPhase : std::uint8_t { start, move, end };
 void file_window_divider_drag(FileWindowState& state, DragPhase phase, float translation);
 

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,6 +62,8 @@ struct NotePanelState {
   bool failed = false;
   // The trimmed text handed over while `saving`.
   std::string sent_text;
+  // The logical height of the display the panel opens on (900 without one).
+  std::function<float()> reference_height;
 };
 
 NotePanelState note_panel_init(std::shared_ptr<NotePanelHost> host);

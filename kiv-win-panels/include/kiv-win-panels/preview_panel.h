@@ -35,8 +35,8 @@ enum class FitMode : std::uint8_t {
 Result<oskel::RgbaImage> decode_image_file(const std::filesystem::path& path, FitMode mode,
                                            std::uint32_t limit);
 // The size `decode_image_file` reduces a w × h image to.
-std::pair<std::uint32_t, std::uint32_t> reduced_size(std::uint32_t w, std::uint32_t h,
-                                                     FitMode mode, std::uint32_t limit);
+std::pair<std::uint32_t, std::uint32_t> reduced_size(std::uint32_t w, std::uint32_t h, FitMode mode,
+                                                     std::uint32_t limit);
 // Area-averaging reduction of straight-alpha RGBA to `width` × `height`.
 oskel::RgbaImage box_reduce(const oskel::RgbaImage& image, std::uint32_t width,
                             std::uint32_t height);

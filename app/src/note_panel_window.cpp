@@ -204,6 +204,20 @@ oskel::WindowSlot note_panel_slot(HostSender host) {
         });
     NoteFrames* raw = frames.get();
     frames->core().keys.window_key_handler = oskel::KeyHandler(&note_panel_key);
+    // An opening asks for the field to have the keyboard focus: once the
+    // field is laid out, the framework is asked to focus it.
+    frames->core().frame.tick = [raw](oskel::WindowRuntimeCore& core, oskel::WindowRequests&,
+                                      double) {
+      NotePanelState& state = raw->state();
+      if (!state.focus_requested) return false;
+      for (const auto& node : core.nodes) {
+        if (node.taken || !(node.path == "field" || node.path.ends_with("/field"))) continue;
+        oskel::push_input_record(core.pending_input, oskel::input::FocusKey{node.path});
+        state.focus_requested = false;
+        return true;
+      }
+      return false;
+    };
     frames->core().hub.focus_hook = [raw](oskel::WindowRuntimeCore&, bool focused,
                                           oskel::WindowRequests&) {
       panels::note_panel_focus_changed(raw->state(), focused);

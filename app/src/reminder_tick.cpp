@@ -22,7 +22,8 @@ void reminder_tick(AppState& state) {
   notes.reserve(listed->size());
   for (const core::NoteRef& note : *listed) notes.push_back(*note);
   const auto now = std::chrono::system_clock::now();
-  const auto due = core::due_reminders(notes, std::chrono::time_point_cast<std::chrono::nanoseconds>(now));
+  const auto due =
+      core::due_reminders(notes, std::chrono::time_point_cast<std::chrono::nanoseconds>(now));
   if (due.empty()) return;
   for (const core::NoteRecord& note : due) {
     // Shown once: a reminder whose mark cannot be written is not shown, so

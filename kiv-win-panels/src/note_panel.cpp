@@ -31,6 +31,7 @@ void note_panel_reset(NotePanelState& state, std::optional<os::WindowIdentity> c
   fresh.focused = true;
   oskel::edit_set_selection(fresh, fresh.text.size(), fresh.text.size());
   state.editor = std::move(fresh);
+  state.focus_requested = true;
   state.grace_until = now + kNoteFocusGrace;
 }
 

@@ -60,6 +60,8 @@ struct NotePanelState {
   bool focused = false;
   bool saving = false;
   bool failed = false;
+  // Set by an opening: the window puts the keyboard focus into the field.
+  bool focus_requested = false;
   // The trimmed text handed over while `saving`.
   std::string sent_text;
   // The logical height of the display the panel opens on (900 without one).

@@ -14,6 +14,7 @@
 #include "kiv-ui/element_style.h"
 #include "kiv-ui/md_edit_view.h"
 #include "kiv-ui/md_input.h"
+#include "kiv-ui/md_spans.h"
 #include "kiv-ui/palette.h"
 #include "kiv-ui/surfaces.h"
 #include "kiv-ui/text_utilities.h"
@@ -35,7 +36,12 @@ using FileFrames = oskel::RuntimeFrames<FileWindowState>;
 
 class FileWindowHostImpl final : public panels::FileWindowHost {
  public:
-  explicit FileWindowHostImpl(HostSender host) : m_host(std::move(host)) {}
+  FileWindowHostImpl(HostSender host, std::shared_ptr<oskel::WindowHandle> window)
+      : m_host(std::move(host)), m_window(std::move(window)) {}
+  bool snappy() { return m_host.model && m_host.model->lock()->settings.motion == "snappy"; }
+  void resize_window(float width, float height, bool animate) override {
+    if (m_window) m_window->send(oskel::ResizeRequest{std::array{width, height}, animate, false});
+  }
   core::Vault vault() override {
     if (!m_host.model) return {};
     return m_host.model->lock()->vault;
@@ -52,10 +58,10 @@ class FileWindowHostImpl final : public panels::FileWindowHost {
   void open_link(const std::string& target) override {
     std::thread([target] { (void)shell::open_path(target); }).detach();
   }
-  const HostSender& sender() const { return m_host; }
 
  private:
   HostSender m_host;
+  std::shared_ptr<oskel::WindowHandle> m_window;
 };
 
 void request_wake(oskel::WindowRequests& requests, panels::FileClock::duration after) {
@@ -122,6 +128,12 @@ bool editor_keys(FileWindowState& state, const oskel::KeyInput& key) {
   }
 }
 
+// The "motion" setting "snappy" resizes without animation.
+bool snappy_motion(const FileWindowState& state) {
+  auto* host = dynamic_cast<FileWindowHostImpl*>(state.host.get());
+  return host && host->snappy();
+}
+
 bool window_keys(const oskel::StateAccess& access, const oskel::KeyInput& key) {
   FileWindowState& state = oskel::resolve_state<FileWindowState>(access);
   if (key.value.kind != oskel::KeyKind::command) return false;
@@ -130,14 +142,7 @@ bool window_keys(const oskel::StateAccess& access, const oskel::KeyInput& key) {
     return true;
   }
   if (key.value.character == '0') {
-    if (auto resize = panels::file_window_toggle_sidebar(state, false);
-        resize && access.context && access.context->requests) {
-      oskel::WindowSizeRequest size;
-      size.width = resize->width;
-      size.height = resize->height;
-      size.animate = resize->animate;
-      access.context->requests->size = size;
-    }
+    panels::file_window_toggle_sidebar(state, snappy_motion(state));
     return true;
   }
   return false;
@@ -357,6 +362,7 @@ Element editor_card(const FileWindowState& state, const ui::Palette& palette,
           .child(Element()
                      .kind_name("button")
                      .fill_width()
+                     .grow(1)  // a press anywhere below the text reaches it too
                      .padding_x(16)
                      .padding_top(10)
                      .padding_bottom(24)
@@ -441,6 +447,56 @@ Element editor_card(const FileWindowState& state, const ui::Palette& palette,
   return card;
 }
 
+// Under the caret when it stands in a link of the focused editor with no
+// selection: the link's file name or host, and a button that opens it.
+std::optional<Element> link_bubble(oskel::Cx& cx, const FileWindowState& state,
+                                   const ui::Palette& palette, float weight) {
+  // The framework keeps the window's caret only in the focused field, so a
+  // caret inside "memo" is the editor's focus.
+  const auto caret = oskel::caret_within(cx, "memo");
+  if (!caret || !state.root_size || state.editor.caret != state.editor.anchor) return std::nullopt;
+  auto link = ui::md_link_at(state.editor.text, state.editor.caret);
+  if (!link) return std::nullopt;
+  const panels::LinkLabel label = panels::link_bubble_label(link->target);
+  const float left = panels::link_bubble_left((*caret)[0], state.root_size->first);
+  const float top = (*caret)[1] + (*caret)[3] + 6;
+  return Element()
+      .key("link-bubble")
+      .kind_name("button")
+      .row()
+      .absolute(left, top, std::nullopt, std::nullopt)
+      .height(30)
+      .max_width(220)
+      .padding_left(8)
+      .padding_right(3)
+      .gap(6)
+      .radius(9)
+      .align_items(AlignKeyword::center)
+      .background(palette.surface)
+      .border(palette.border, 1)
+      .drop_shadow(oskel::Color{0, 0, 0, 0.18f}, 4, 12)
+      .child(Element().size(14, 14).centred().child(
+          ui::text_line(label.file ? "▤" : "◍", 12, 500, 14, palette.muted)))
+      .child(ui::text_line(label.text, 12, weight, 16, palette.text)
+                 .single_line()
+                 .truncate()
+                 .shrink(1)
+                 .min_width(0))
+      .child(Element()
+                 .key("link-open")
+                 .kind_name("button")
+                 .size(24, 24)
+                 .radius(6)
+                 .centred()
+                 .cursor(oskel::CursorKind::Pointer)
+                 .child(ui::text_line("↗", 12, 500, 14, palette.muted))
+                 .on_press<FileWindowState>(
+                     [target = link->target](FileWindowState& s, HandlerContext&, oskel::Point) {
+                       if (s.host) s.host->open_link(target);
+                     }))
+      .on_press<FileWindowState>([](FileWindowState&, HandlerContext&, oskel::Point) {});
+}
+
 Element file_window_view(oskel::Cx& cx, const FileWindowState& state, const HostSender& host,
                          oskel::WindowAppearance appearance) {
   const bool dark = appearance == oskel::WindowAppearance::dark;
@@ -489,7 +545,10 @@ Element file_window_view(oskel::Cx& cx, const FileWindowState& state, const Host
     panes = std::move(panes).child(std::move(reveal));
   }
   panes = std::move(panes).child(editor_card(state, palette, language, weight));
-  return ui::backdrop_gradient(palette).key("root").fill().child(std::move(panes));
+  Element root = ui::backdrop_gradient(palette).key("root").fill().child(std::move(panes));
+  if (auto bubble = link_bubble(cx, state, palette, weight))
+    root = std::move(root).child(std::move(*bubble));
+  return root;
 }
 
 }  // namespace
@@ -507,9 +566,9 @@ oskel::WindowSlot file_window_slot(HostSender host) {
   slot.spec.keeps_app_running = false;
   slot.options.visible = false;
   slot.handle = std::make_shared<oskel::WindowHandle>();
-  slot.spec.make_frames = [host]() -> std::unique_ptr<oskel::WindowFrames> {
+  slot.spec.make_frames = [host, window = slot.handle]() -> std::unique_ptr<oskel::WindowFrames> {
     FileWindowState state =
-        panels::file_window_initial_state(std::make_shared<FileWindowHostImpl>(host));
+        panels::file_window_initial_state(std::make_shared<FileWindowHostImpl>(host, window));
     auto frames = oskel::make_runtime_frames<FileWindowState>(
         "Inter", std::move(state),
         [host](oskel::Cx& cx, const FileWindowState& s, oskel::WindowAppearance appearance) {
@@ -517,10 +576,19 @@ oskel::WindowSlot file_window_slot(HostSender host) {
         });
     FileFrames* raw = frames.get();
     frames->core().keys.window_key_handler = oskel::KeyHandler(&window_keys);
-    frames->core().frame.tick = [raw](oskel::WindowRuntimeCore&, oskel::WindowRequests& requests,
-                                      double) {
-      panels::FileTick tick = panels::file_window_tick(raw->state());
+    frames->core().frame.tick = [raw](oskel::WindowRuntimeCore& core,
+                                      oskel::WindowRequests& requests, double) {
+      FileWindowState& state = raw->state();
+      panels::FileTick tick = panels::file_window_tick(state);
       for (auto after : tick.wake_after) request_wake(requests, after);
+      if (state.focus_requested) {
+        state.focus_requested = false;
+        for (const auto& node : core.nodes)
+          if (!node.taken && (node.path == "memo" || node.path.ends_with("/memo"))) {
+            oskel::push_input_record(core.pending_input, oskel::input::FocusKey{node.path});
+            return true;
+          }
+      }
       return tick.changed;
     };
     // Leaving the window saves; coming back takes over outside changes.

@@ -30,12 +30,6 @@ using oskel::HandlerContext;
 using panels::NotePanelState;
 using NoteFrames = oskel::RuntimeFrames<NotePanelState>;
 
-// The OS window, once created: its display gives the panel's offset.
-struct WindowCell {
-  std::mutex mutex;
-  std::weak_ptr<window::Window> window;
-};
-
 class NotePanelWindowHost final : public panels::NotePanelHost {
  public:
   NotePanelWindowHost(HostSender host, std::shared_ptr<oskel::WindowAppHandle> self)
@@ -154,12 +148,8 @@ oskel::WindowScene note_scene(std::string name, void (*apply)(NotePanelState&)) 
 
 // The reference height of the panel's offset: the logical height of the
 // display the window is on, 900 until one is known.
-float reference_height(const std::shared_ptr<WindowCell>& cell) {
-  std::shared_ptr<window::Window> window;
-  {
-    std::lock_guard lock(cell->mutex);
-    window = cell->window.lock();
-  }
+float reference_height(const std::shared_ptr<oskel::WindowHandle>& handle) {
+  const std::shared_ptr<window::Window> window = handle->window();
   if (!window) return 900;
   const auto monitor = window->current_monitor();
   if (!monitor || monitor->size.height == 0) return 900;
@@ -188,13 +178,9 @@ oskel::WindowSlot note_panel_slot(HostSender host) {
   slot.spec.keeps_app_running = false;
   slot.options.visible = false;
   slot.handle = std::make_shared<oskel::WindowHandle>();
-  auto cell = std::make_shared<WindowCell>();
-  slot.on_created = [cell](const std::shared_ptr<window::Window>& window) {
-    std::lock_guard lock(cell->mutex);
-    cell->window = window;
-  };
   std::shared_ptr<oskel::WindowAppHandle> self = slot.spec.app;
-  slot.spec.make_frames = [host, self, cell]() -> std::unique_ptr<oskel::WindowFrames> {
+  slot.spec.make_frames = [host, self,
+                           window = slot.handle]() -> std::unique_ptr<oskel::WindowFrames> {
     NotePanelState state =
         panels::note_panel_init(std::make_shared<NotePanelWindowHost>(host, self));
     auto frames = oskel::make_runtime_frames<NotePanelState>(
@@ -223,7 +209,7 @@ oskel::WindowSlot note_panel_slot(HostSender host) {
       panels::note_panel_focus_changed(raw->state(), focused);
     };
     // The offset follows the display the panel opens on.
-    raw->state().reference_height = [cell] { return reference_height(cell); };
+    raw->state().reference_height = [window] { return reference_height(window); };
     return frames;
   };
   slot.spec.scenes = {note_scene("empty", panels::note_panel_scene_empty),

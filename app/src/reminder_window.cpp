@@ -37,8 +37,9 @@ void post_to_reminder(
 
 class ReminderWindowHost final : public panels::ReminderPanelHost {
  public:
-  ReminderWindowHost(HostSender host, std::shared_ptr<oskel::WindowAppHandle> self)
-      : m_host(std::move(host)), m_self(std::move(self)) {}
+  ReminderWindowHost(HostSender host, std::shared_ptr<oskel::WindowAppHandle> self,
+                     std::shared_ptr<oskel::WindowHandle> window)
+      : m_host(std::move(host)), m_self(std::move(self)), m_window(std::move(window)) {}
 
   void open_note(const std::string& id) override {
     send_host_message(m_host, {HostMessageKind::open_note, 0, id});
@@ -47,12 +48,7 @@ class ReminderWindowHost final : public panels::ReminderPanelHost {
     send_host_message(m_host, {HostMessageKind::complete_note, 0, id});
   }
   void show_window(float width, float height) override {
-    post_to_reminder(m_self, [width, height](ReminderPanelState&, oskel::WindowRequests& requests) {
-      oskel::WindowSizeRequest size;
-      size.width = width;
-      size.height = height;
-      requests.size = size;
-    });
+    if (m_window) m_window->send(oskel::ResizeRequest{std::array{width, height}, false, false});
     m_self->place(oskel::make_placement(
         oskel::OutputUnderPointer{},
         oskel::AnchoredPlacement{oskel::HorizontalAnchor::centre, false, 0, 0}));
@@ -72,6 +68,7 @@ class ReminderWindowHost final : public panels::ReminderPanelHost {
  private:
   HostSender m_host;
   std::shared_ptr<oskel::WindowAppHandle> m_self;
+  std::shared_ptr<oskel::WindowHandle> m_window;
 };
 
 struct ViewSettings {
@@ -231,9 +228,10 @@ oskel::WindowSlot reminder_panel_slot(HostSender host) {
   slot.options.visible = false;
   slot.handle = std::make_shared<oskel::WindowHandle>();
   std::shared_ptr<oskel::WindowAppHandle> self = slot.spec.app;
-  slot.spec.make_frames = [host, self]() -> std::unique_ptr<oskel::WindowFrames> {
+  slot.spec.make_frames = [host, self,
+                           window = slot.handle]() -> std::unique_ptr<oskel::WindowFrames> {
     ReminderPanelState state =
-        panels::reminder_panel_init(std::make_shared<ReminderWindowHost>(host, self));
+        panels::reminder_panel_init(std::make_shared<ReminderWindowHost>(host, self, window));
     return oskel::make_runtime_frames<ReminderPanelState>(
         "Inter", std::move(state),
         [host](oskel::Cx& cx, const ReminderPanelState& s, oskel::WindowAppearance) {

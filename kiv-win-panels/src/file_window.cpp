@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,7 @@
 #include "kiv-core/format.h"
 #include "kiv-core/ids.h"
 #include "kiv-i18n/translate.h"
+#include "kiv-ui/text_utilities.h"
 #include "kiv_unicode/properties.h"
 #include "kiv_unicode/trim.h"
 
@@ -330,6 +332,7 @@ std::optional<SidebarResize> file_window_toggle_sidebar(FileWindowState& state, 
     state.pinned_editor_width = (opening ? w : w - kDividerWidth - d) - 14;
     state.toggle_width = d;
   }
+  if (state.host) state.host->resize_window(resize.width, resize.height, resize.animate);
   return resize;
 }
 
@@ -362,6 +365,36 @@ std::string file_window_title(const FileWindowState& state) {
       break;
   }
   return "";
+}
+
+LinkLabel link_bubble_label(std::string_view target) {
+  if (auto local = ui::file_url_to_path(target)) {
+    const fs::path path{*local};
+    const fs::path name = path.filename();
+    const bool ordinary = !name.empty() && name != "." && name != "..";
+    return {ordinary ? name.string() : *local, true};
+  }
+  for (std::string_view scheme : {"https://", "http://"}) {
+    if (!target.starts_with(scheme)) continue;
+    std::string_view host = target.substr(scheme.size());
+    host = host.substr(0, host.find_first_of("/?#"));
+    if (const auto at = host.rfind('@'); at != std::string_view::npos) host.remove_prefix(at + 1);
+    host = host.substr(0, host.find(':'));
+    std::string lowered(host);
+    std::ranges::transform(lowered, lowered.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const bool valid = !lowered.empty() && lowered.size() <= 253 && lowered.front() != '.' &&
+                       std::ranges::all_of(lowered, [](unsigned char c) {
+                         return std::isalnum(c) || c == '-' || c == '.';
+                       });
+    if (valid) return {lowered, false};
+    break;
+  }
+  return {std::string(target), false};
+}
+
+float link_bubble_left(float caret_x, float root_width) {
+  return std::min(std::max(8.0f, caret_x - 12), std::max(8.0f, root_width - 228));
 }
 
 }  // namespace kiv::panels

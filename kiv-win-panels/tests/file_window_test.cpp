@@ -25,6 +25,10 @@ struct FakeHost : FileWindowHost {
   void add_note(core::NewNote note) override { added.push_back(std::move(note)); }
   void reveal(const fs::path&) override {}
   void open_link(const std::string&) override {}
+  std::vector<std::pair<float, bool>> resizes;  // width, animated
+  void resize_window(float width, float, bool animate) override {
+    resizes.emplace_back(width, animate);
+  }
 };
 
 // Another program's write: new bytes and a modification time that surely
@@ -207,6 +211,7 @@ TEST_F(FileWindow, SidebarToggleAndDividerFollowTheMeasuredSizes) {
   EXPECT_FLOAT_EQ(closed->width, 1054 - 7 - 280);
   EXPECT_TRUE(closed->animate);
   EXPECT_EQ(state.sidebar_anim_end, t0 + 420ms);
+  EXPECT_EQ(host->resizes, (std::vector<std::pair<float, bool>>{{1054, false}, {767, true}}));
 
   state.root_size = std::pair{600.0f, 600.0f};
   const std::pair<float, float> drags[] = {{50, 299}, {-500, 200}};  // (translation, width)
@@ -230,6 +235,27 @@ TEST_F(FileWindow, AddToKivSavesFirstAndSkipsABlankText) {
   edit(" \n", t0);
   file_window_add_to_kiv(state, t0);
   EXPECT_EQ(host->added.size(), 1u);
+}
+
+TEST(FileWindowLinkBubble, ShowsAFileNameAHostOrTheTarget) {
+  const std::pair<const char*, LinkLabel> cases[] = {
+      {"https://Ann:pw@Maps.Example.com:8080/a?b=c#d", {"maps.example.com", false}},
+      {"http://example.org", {"example.org", false}},
+      {"https://.hidden.example/", {"https://.hidden.example/", false}},
+      {"https://exa_mple.com/", {"https://exa_mple.com/", false}},
+      {"https://", {"https://", false}},
+      {"file:///home/ann/notes/plan.md", {"plan.md", true}},
+      {"file://localhost/tmp/x.txt", {"x.txt", true}},
+      {"mailto:ann@example.com", {"mailto:ann@example.com", false}},
+  };
+  for (const auto& [target, label] : cases) EXPECT_EQ(link_bubble_label(target), label) << target;
+  EXPECT_EQ(link_bubble_label("https://" + std::string(254, 'a')).text,
+            "https://" + std::string(254, 'a'));
+  // The bubble's left edge stays 8 points inside even a narrow window.
+  EXPECT_FLOAT_EQ(link_bubble_left(100, 747), 88);
+  EXPECT_FLOAT_EQ(link_bubble_left(700, 747), 519);
+  EXPECT_FLOAT_EQ(link_bubble_left(100, 230), 8);
+  EXPECT_FLOAT_EQ(link_bubble_left(2, 747), 8);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -59,6 +60,8 @@ class FileWindowHost {
   virtual void add_note(core::NewNote note) = 0;
   virtual void reveal(const std::filesystem::path& path) = 0;
   virtual void open_link(const std::string& target) = 0;
+  // A new inner size of the window, in points.
+  virtual void resize_window(float width, float height, bool animate) = 0;
 };
 
 struct FileWindowState {
@@ -80,6 +83,8 @@ struct FileWindowState {
   float sidebar_width = kSidebarDefaultWidth;
   bool source_mode = false;
   bool sidebar_open = false;
+  // A press beside the text asks for the keyboard focus in the editor.
+  bool focus_requested = false;
   // Read back from the last layout (the view records them): the window's
   // content and the list card.
   mutable std::optional<std::pair<float, float>> root_size;
@@ -124,8 +129,9 @@ void file_window_add_to_kiv(FileWindowState& state, FileClock::time_point now = 
 std::string file_window_copy(FileWindowState& state, FileClock::time_point now = FileClock::now());
 void file_window_reveal(FileWindowState& state);
 
-// The sidebar toggle: the new window size, none when the window's size is
-// not known yet or `snappy` skips nothing (see the caller).
+// The sidebar toggle: the window widens or narrows by the sidebar and its
+// divider (asked of the host, and given back); nothing happens before the
+// window's size is known. `snappy` resizes without animation.
 struct SidebarResize {
   float width = 0, height = 0;
   bool animate = false;
@@ -137,6 +143,19 @@ void file_window_divider_drag(FileWindowState& state, DragPhase phase, float tra
 
 // The editor's title: the note's title, the file's name, or empty.
 std::string file_window_title(const FileWindowState& state);
+
+// What the bubble over a link in the editor shows: a local file's name (or
+// its whole path when it has no name), a web link's host, or the target
+// itself.
+struct LinkLabel {
+  std::string text;
+  bool file = false;
+  bool operator==(const LinkLabel&) const = default;
+};
+LinkLabel link_bubble_label(std::string_view target);
+// The bubble's left edge: 12 points left of the caret, kept 8 points inside
+// a root `root_width` wide for a bubble of at most 220.
+float link_bubble_left(float caret_x, float root_width);
 
 // The conflict copy for `target`: "<stem> (conflict N)<extension>" in the
 // same folder, N the first number not taken.

@@ -42,6 +42,7 @@ class PanelWindowsTest : public ::testing::Test {
   core::Vault vault = *core::open_vault(folder.path() / "vault");
   TestWindow<panels::NotePanelState> note{note_panel_slot(HostSender{})};
   TestWindow<panels::FileWindowState> file{file_window_slot(HostSender{})};
+  TestWindow<panels::ReminderPanelState> reminder{reminder_panel_slot(HostSender{})};
   oskel::WindowRequests requests;
 
   AppState app_state() {
@@ -51,6 +52,7 @@ class PanelWindowsTest : public ::testing::Test {
     environment.services.emplace();
     environment.services->note_panel = note.link();
     environment.services->file_window = file.link();
+    environment.services->reminder_panel = reminder.link();
     return make_app_state(std::move(environment));
   }
   static core::NewNote quick_note(std::string body) {
@@ -107,6 +109,30 @@ TEST_F(PanelWindowsTest, AFileOutsideTheVaultOpensInTheFileWindowByItsRealPath) 
   // A missing file opens nothing.
   open_note_file(state, folder.path() / "missing.md");
   EXPECT_TRUE(file.slot.spec.app->take_closures().empty());
+}
+
+TEST_F(PanelWindowsTest, ADueReminderIsShownOnceAndMarkedInItsFile) {
+  core::NewNote due = quick_note("Call the bank\nabout the card");
+  due.due = "2020-01-01T09:00:00.000Z";
+  core::NewNote later = quick_note("Renew the passport");
+  later.due = "2999-01-01T09:00:00.000Z";
+  ASSERT_TRUE(core::create_note(vault, due));
+  ASSERT_TRUE(core::create_note(vault, later));
+  AppState state = app_state();
+
+  reminder_tick(state);
+  reminder.run_posted();
+  ASSERT_EQ(reminder.state().queue.size(), 1u);
+  EXPECT_EQ(reminder.state().queue[0].title, "Call the bank");
+  auto listed = core::vault_list_notes(vault);
+  ASSERT_TRUE(listed);
+  for (const auto& note : *listed)
+    EXPECT_EQ(note->note.reminded, note->body.starts_with("Call") ? note->note.due : "");
+
+  // The next check finds it shown already.
+  reminder_tick(state);
+  reminder.run_posted();
+  EXPECT_EQ(reminder.state().queue.size(), 1u);
 }
 
 }  // namespace

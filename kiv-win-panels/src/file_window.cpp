@@ -25,6 +25,11 @@ namespace fs = std::filesystem;
 namespace {
 
 std::optional<std::string> read_utf8_file(const fs::path& path) {
+  // The vault's own limit: a bigger file is not opened for editing (and so
+  // is never written over either).
+  std::error_code error;
+  if (const auto size = fs::file_size(path, error); error || size > core::kMaxNoteFileBytes)
+    return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

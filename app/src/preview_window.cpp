@@ -230,8 +230,9 @@ Element preview_view(oskel::Cx& cx, const PreviewState& state, const HostSender&
               .radius(6)
               .cursor(oskel::CursorKind::Pointer)
               .opacity(selected ? 1.0f : 0.55f)
-              .stroke(selected ? palette.accent : palette.border, selected ? 2.0f : 1.0f,
-                      selected ? 2.0f : 0.0f)
+              // A stroke draws nothing on a plain group; the outline shows
+              // which image is open.
+              .border(selected ? palette.accent : palette.border, selected ? 2.0f : 1.0f)
               .child(Element().size(56, 40).radius(6).image(oskel::pixels_content(state.thumbs[i])))
               .on_press<PreviewState>([i](PreviewState& s, HandlerContext&, oskel::Point) {
                 panels::preview_select(s, i);

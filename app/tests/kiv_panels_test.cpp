@@ -1,6 +1,8 @@
-// The quick-note panel in the running program on a private Xvfb: a second
-// `kiv --note` opens it, typed text and Enter put a note into the vault,
-// and a text left by Escape is still there when the panel opens again.
+// The panels in the running program on a private Xvfb: a second
+// `kiv --note` opens the quick note, typed text and Enter put a note into
+// the vault, and a text left by Escape is still there when the panel opens
+// again; a Markdown file outside the vault opens in the file window, where
+// typing is saved to the file, keeping its permissions.
 
 #include <gmock/gmock.h>
 
@@ -71,14 +73,13 @@ struct QuickNote {
   }
 };
 
-TEST(KivQuickNote, EnterSavesTheNoteAndEscapeKeepsTheTextForNextTime) {
+// A home with an empty vault, its settings named by KIV_SETTINGS, and the
+// software Vulkan driver.
+std::filesystem::path prepare_home(const kiv::testkit::TempFolder& home) {
   const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
   if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
   setenv("LP_NUM_THREADS", "2", 0);
   unsetenv("WAYLAND_DISPLAY");
-  auto server = kiv::testkit::XvfbServer::start("1280x800x24");
-  ASSERT_TRUE(server) << server.error().message;
-  kiv::testkit::TempFolder home;
   setenv("HOME", home.path().c_str(), 1);
   setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
   unsetenv("XDG_DATA_HOME");
@@ -88,6 +89,14 @@ TEST(KivQuickNote, EnterSavesTheNoteAndEscapeKeepsTheTextForNextTime) {
   std::filesystem::create_directories(vault);
   const auto settings = home.write("settings.json", "{\"vaultPath\":\"" + vault.string() + "\"}");
   setenv("KIV_SETTINGS", settings.c_str(), 1);
+  return vault;
+}
+
+TEST(KivQuickNote, EnterSavesTheNoteAndEscapeKeepsTheTextForNextTime) {
+  auto server = kiv::testkit::XvfbServer::start("1280x800x24");
+  ASSERT_TRUE(server) << server.error().message;
+  kiv::testkit::TempFolder home;
+  const auto vault = prepare_home(home);
 
   auto kiv = kiv::ChildProcess::spawn({kKiv, {}});
   ASSERT_TRUE(kiv) << kiv.error().message;
@@ -117,6 +126,48 @@ TEST(KivQuickNote, EnterSavesTheNoteAndEscapeKeepsTheTextForNextTime) {
   const auto status = kiv->wait_for(std::chrono::seconds(30));
   ASSERT_TRUE(status);
   EXPECT_TRUE(status->success());
+  unsetenv("KIV_SETTINGS");
+}
+
+TEST(KivFileWindow, TypingIsSavedToTheFileKeepingItsPermissions) {
+  auto server = kiv::testkit::XvfbServer::start("1280x800x24");
+  ASSERT_TRUE(server) << server.error().message;
+  kiv::testkit::TempFolder home;
+  prepare_home(home);
+  const auto file = home.write("docs/plan.md", "# Plan\n", 0600);
+
+  auto kiv = kiv::ChildProcess::spawn({kKiv, {file.string()}});
+  ASSERT_TRUE(kiv) << kiv.error().message;
+  // The main window and the file window carry the same title; the file
+  // window is the one 747 points wide.
+  std::string window;
+  ASSERT_TRUE(eventually([&] {
+    auto found =
+        run_x11_tool(server->display(), "xdotool", {"search", "--onlyvisible", "--name", "^Kiv$"});
+    if (!found) return false;
+    std::istringstream ids(*found);
+    for (std::string id; std::getline(ids, id);) {
+      auto shown = kiv::testkit::capture_window(server->display(),
+                                                static_cast<std::uint32_t>(std::stoul(id)));
+      if (shown && shown->width == 747) window = id;
+    }
+    return !window.empty();
+  }));
+  ASSERT_TRUE(run_x11_tool(server->display(), "xdotool", {"windowfocus", "--sync", window}));
+  // A press below the text puts the caret in the editor.
+  ASSERT_TRUE(run_x11_tool(server->display(), "xdotool",
+                           {"mousemove", "--window", window, "300", "400", "click", "1"}));
+  ASSERT_TRUE(run_x11_tool(server->display(), "xdotool", {"type", "--delay", "20", "Pack light"}));
+  EXPECT_TRUE(eventually([&] {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str() == "# Plan\nPack light";
+  }));
+  EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+  kiv->kill_and_wait();
   unsetenv("KIV_SETTINGS");
 }
 

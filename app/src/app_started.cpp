@@ -9,6 +9,7 @@
 #include "kiv-app/grants.h"
 #include "kiv-app/main_post.h"
 #include "kiv-app/note_links.h"
+#include "kiv-app/panel_windows.h"
 #include "kiv-os/ocr.h"
 #include "kiv-speech/dictation/service_backends.h"
 #include "kiv-speech/dictation/tag_suggestions.h"
@@ -97,6 +98,7 @@ void on_app_started(AppState& state) {
     state.services->pending_links.clear();
     for (const std::string& link : links) open_note_link(state, link);
   }
+  if (state.services) start_reminder_ticker(state.app);
 }
 
 }  // namespace kiv::app

@@ -2,14 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "base/log.h"
 #include "kiv-app/app_actions.h"
 #include "kiv-app/app_started.h"
 #include "kiv-app/app_tray.h"
 #include "kiv-app/capture_commands.h"
+#include "kiv-app/draw_window.h"
 #include "kiv-app/main_tick.h"
 #include "kiv-app/main_window_view.h"
+#include "kiv-app/note_actions.h"
+#include "kiv-app/note_links.h"
+#include "kiv-app/panel_windows.h"
 #include "kiv-app/quit.h"
 #include "kiv-app/settings_window_link.h"
 #include "kiv-core/paths.h"
@@ -43,6 +49,20 @@ void apply_zoom(double old_zoom, double new_zoom, oskel::WindowRequests& request
   resize.width = static_cast<float>(std::round(size->first * ratio));
   resize.height = static_cast<float>(std::round(size->second * ratio));
   requests.size = resize;
+}
+
+// The preview's annotate action: its image in the annotate window, or a
+// region capture when it chose none.
+void annotate_from_preview(AppState& state) {
+  if (!state.services) return;
+  AppServices& services = *state.services;
+  std::optional<std::filesystem::path> path;
+  if (services.preview_annotate) path = preview_annotate_path(*services.preview_annotate);
+  if (!path) return run_launch_command(state, LaunchCommand{LaunchKind::annotate, 0});
+  std::ifstream in(*path, std::ios::binary);
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
+  if (!in.bad() && !bytes.empty()) open_annotate_window(services.annotate_window, std::move(bytes));
 }
 
 }  // namespace
@@ -165,6 +185,15 @@ void on_host_message(AppState& state, HostMessage message, oskel::WindowRequests
       break;
     case HostMessageKind::app_action:
       if (message.code == 1) open_settings(state);
+      if (message.code == 7) annotate_from_preview(state);
+      break;
+    case HostMessageKind::open_note:
+      if (auto* id = std::get_if<std::string>(&message.payload))
+        open_note_link(state, "kiv://open/" + *id);
+      break;
+    case HostMessageKind::complete_note:
+      if (auto* id = std::get_if<std::string>(&message.payload))
+        set_note_flag(state, {*id}, NoteFlag::done, true, requests);
       break;
     case HostMessageKind::show_settings:
       if (auto* section = std::get_if<std::string>(&message.payload))

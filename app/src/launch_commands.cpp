@@ -10,7 +10,9 @@
 #include "kiv-app/main_post.h"
 #include "kiv-app/main_tick.h"
 #include "kiv-app/note_links.h"
+#include "kiv-app/panel_windows.h"
 #include "kiv-app/region_window.h"
+#include "kiv-core/format.h"
 #include "kiv-i18n/translate.h"
 #include "kiv-os/capture_jobs.h"
 #include "oskel/edit_model.h"
@@ -160,7 +162,7 @@ void run_launch_command(AppState& state, LaunchCommand command) {
     case LaunchKind::capture:
       return start_selection_capture(state);
     case LaunchKind::quick_note:
-      return show_window(services.note_panel);
+      return open_note_panel(services.note_panel, foreign_active_window());
     case LaunchKind::draw:
       return open_draw_window(services.draw_window);
     case LaunchKind::annotate:
@@ -187,6 +189,10 @@ void add_note(AppState& state, core::NewNote note, oskel::WindowRequests& reques
   }
   auto created = state.vault.cache ? core::create_note(state.vault, note)
                                    : Result<core::NoteRecord>(fail(ErrorKind::io, "no vault"));
+  // The quick-note panel waits for this answer: it closes only on a saved
+  // note and keeps the text otherwise.
+  if (note.source == "note" && state.services)
+    report_note_saved(state.services->note_panel, static_cast<bool>(created));
   if (!created) {
     reload_notes(state);
     show_toast(state, i18n::i18n_translate(state.language, "toast.failed"), requests);
@@ -204,14 +210,27 @@ void add_note(AppState& state, core::NewNote note, oskel::WindowRequests& reques
 void on_capture_finished(AppState& state, os::CaptureOutcome outcome,
                          oskel::WindowRequests& requests) {
   auto* captured = std::get_if<os::SelectionCapture>(&outcome);
-  if (!captured) return;  // nothing selected, or another capture was reading
+  const bool notify = state.settings.notify && state.services;
+  if (!captured) {
+    // Nothing selected, or another capture was reading.
+    if (notify && std::holds_alternative<os::NothingSelected>(outcome))
+      show_reminder_notice(state.services->reminder_panel,
+                           i18n::i18n_translate(state.language, "capture.nothingBody"),
+                           panels::NoticeKind::nothing_selected);
+    return;
+  }
   core::NewNote note;
   note.body = std::move(captured->text);
   note.source = std::move(captured->context.app);
   note.page = std::move(captured->context.title);
   for (auto& path : captured->image_paths) note.images.emplace_back(core::AttachmentFile{path});
   note.image_offsets = std::move(captured->image_anchors);
+  const std::string title = core::note_title(note.body);
+  const auto selected_before = state.selected_id;
   add_note(state, std::move(note), requests);
+  // A new note is selected once it is in the vault.
+  if (notify && state.selected_id && state.selected_id != selected_before)
+    show_reminder_notice(state.services->reminder_panel, title, panels::NoticeKind::added);
 }
 
 }  // namespace kiv::app

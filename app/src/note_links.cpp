@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "kiv-app/app_actions.h"
+#include "kiv-app/panel_windows.h"
 #include "kiv-core/note.h"
 #include "kiv-core/vault_updates.h"
 #include "kiv-os/deep_link.h"
@@ -45,7 +46,13 @@ void open_note_file(AppState& state, const std::filesystem::path& path) {
   const auto file = std::filesystem::canonical(path, error);
   if (error) return;
   const auto root = std::filesystem::canonical(state.vault.root, error);
-  if (error || file.parent_path() != root || !file.has_filename()) return;
+  if (error) return;
+  if (file.parent_path() != root || !file.has_filename()) {
+    // Opening is the job here: a file outside the vault goes to the file
+    // window, under its canonical path.
+    if (state.services) open_file_window(state.services->file_window, file.string(), 0);
+    return;
+  }
   std::ifstream stream(file, std::ios::binary);
   std::ostringstream text;
   text << stream.rdbuf();

@@ -14,6 +14,7 @@
 #include "kiv-app/build_identity.h"
 #include "kiv-app/main_post.h"
 #include "kiv-app/note_links.h"
+#include "kiv-app/panel_windows.h"
 #include "kiv-app/quit.h"
 #include "kiv-app/settings_window_link.h"
 #include "kiv-app/single_instance.h"
@@ -130,6 +131,7 @@ int run_kiv(std::vector<std::string> arguments, oskel::ToolingOptions options,
   others[2] =
       region_window_slot(HostSender{model, app}, WindowLink{others[1].spec.app, others[1].handle});
   install_settings_window(others, settings, HostSender{model, app});
+  auto preview_annotate = install_panel_windows(others, HostSender{model, app});
 
   AppServices services;
   services.guard = std::move(guard);
@@ -137,6 +139,7 @@ int run_kiv(std::vector<std::string> arguments, oskel::ToolingOptions options,
   services.speech = make_speech_service(settings);
   services.shared_settings = HostSender{model, app};
   link_other_windows(services, others);
+  services.preview_annotate = std::move(preview_annotate);
   const bool onboard =
       std::getenv("KIV_ONBOARD") && std::string_view(std::getenv("KIV_ONBOARD")) == "1";
   services.start_window = !tooling && (onboard || settings.onboarded_build.empty())

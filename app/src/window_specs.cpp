@@ -119,7 +119,7 @@ std::vector<oskel::WindowSlot> other_window_slots() {
   slots.push_back(pending_window_slot("voice", {420, 120}));
   slots.push_back(pending_window_slot("note", {420, 220}));
   slots.push_back(pending_window_slot("preview", {640, 480}));
-  slots.push_back(pending_window_slot("reminder", {420, 220}));
+  slots.push_back(pending_window_slot("remind", {389, 84}));
   slots.push_back(pending_window_slot("settings", {794, 574}));
   slots.push_back(pending_window_slot("file", {747, 600}, oskel::LogicalSize{320, 320}));
   return slots;

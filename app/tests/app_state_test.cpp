@@ -128,7 +128,7 @@ TEST(WindowSpecs, ZoomScalesTheMainWindowsDefaultSize) {
   for (const auto& other : kiv::app::other_window_slots()) keys.push_back(other.key);
   EXPECT_EQ(keys,
             (std::vector<std::string>{"draw", "annotate", "region", "welcome", "screen", "voice",
-                                      "note", "preview", "reminder", "settings", "file"}));
+                                      "note", "preview", "remind", "settings", "file"}));
 }
 
 TEST(WindowSpecs, FontSettingChoosesTheFamilyExactly) {

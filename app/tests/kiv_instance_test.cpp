@@ -53,8 +53,8 @@ std::optional<unsigned char> launch_raw(const std::filesystem::path& socket,
   return answer;
 }
 
-std::size_t kiv_window_count(const std::string& display) {
-  auto found = run_x11_tool(display, "xdotool", {"search", "--name", "^Kiv$"});
+std::size_t kiv_window_count(const std::string& display, const std::string& name) {
+  auto found = run_x11_tool(display, "xdotool", {"search", "--name", name});
   if (!found) return 0;
   std::size_t count = 0;
   for (char c : *found) count += c == '\n';
@@ -97,9 +97,10 @@ TEST(KivInstance, ASecondLaunchForwardsToTheRunningKivAndEnds) {
   EXPECT_TRUE(second.status.exited && second.status.code == 0) << second.stderr_bytes;
   EXPECT_EQ(second.stdout_bytes, "");
   EXPECT_EQ(second.stderr_bytes, "");
-  for (int attempt = 0; attempt < 1500 && kiv_window_count(server->display()) < 2; ++attempt)
+  const std::string panel = "^Quick Note$";
+  for (int attempt = 0; attempt < 1500 && kiv_window_count(server->display(), panel) < 1; ++attempt)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(kiv_window_count(server->display()), 2u);
+  EXPECT_EQ(kiv_window_count(server->display(), panel), 1u);
 
   ASSERT_TRUE(kiv::testkit::send_delete_window(server->display(), id));
   const auto ended = kiv->wait_for(std::chrono::seconds(30));

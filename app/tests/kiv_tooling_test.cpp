@@ -157,7 +157,7 @@ TEST_F(KivTooling, ListsItsWindowsOnStandardOutput) {
   const KivRun run = kiv({"--list-windows"});
   EXPECT_EQ(run.code(), 0) << run.result.stderr_bytes;
   EXPECT_EQ(run.result.stdout_bytes,
-            "inbox\ndraw\nannotate\nregion\nwelcome\nscreen\nvoice\nnote\npreview\nreminder\n"
+            "inbox\ndraw\nannotate\nregion\nwelcome\nscreen\nvoice\nnote\npreview\nremind\n"
             "settings\nfile\n");
 }
 

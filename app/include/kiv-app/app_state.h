@@ -31,6 +31,10 @@
 #include "oskel-app/window_spec.h"
 #include "oskel/edit_model.h"
 
+namespace kiv::panels {
+struct AnnotateSlot;
+}  // namespace kiv::panels
+
 namespace kiv::app {
 
 using Instant = std::chrono::steady_clock::time_point;
@@ -100,6 +104,8 @@ struct AppServices {
   WindowLink draw_window, annotate_window, region_window, onboarding_window, permission_window,
       voice_window, note_panel, preview_panel, reminder_panel, settings_window, file_window;
   std::shared_ptr<VoicePanelLink> voice_panel;
+  // Where the preview panel leaves the image its annotate action chose.
+  std::shared_ptr<panels::AnnotateSlot> preview_annotate;
   std::shared_ptr<VoiceStatus> voice_status = std::make_shared<VoiceStatus>();
   std::shared_ptr<UpdateState> updates;
   std::shared_ptr<os::KeyHub> key_hub;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <regex>
 #include <vector>
 
@@ -121,6 +122,37 @@ TEST(SweepTempFiles, DeletesOnlyStaleTempFilesOfTheFolderItself) {
   for (const auto& e : entries) EXPECT_EQ(fs::exists(vault / e.name), !e.swept) << e.name;
   EXPECT_TRUE(fs::exists(vault / ".d.0123456789abcdef.tmp"));
   sweep_temp_files(vault / "no-such-folder");  // says nothing, does nothing
+}
+
+// A private file stays private: its bits carry over, and the temporary
+// file is never wider than 0600 (the umask is 0 so a plain create would be
+// 0666); a new file is 0600.
+TEST(WriteFileAtomicKeepingMode, KeepsTheTargetsBitsAndNeverWidensThem) {
+  TempFolder folder;
+  const struct {
+    const char* name;
+    std::optional<::mode_t> before;
+    ::mode_t after;
+  } cases[] = {
+      {"private.md", 0600, 0600}, {"shared.md", 0644, 0644}, {"new.md", std::nullopt, 0600}};
+  ::mode_t old_mask = ::umask(0);
+  for (const auto& c : cases) {
+    fs::path target = folder.path() / c.name;
+    if (c.before) {
+      testkit::write_file(target, "old");
+      ::chmod(target.c_str(), *c.before);
+    }
+    auto stamp = write_file_atomic_keeping_mode(target, "new");
+    ASSERT_TRUE(stamp) << c.name;
+    struct stat status;
+    ASSERT_EQ(::stat(target.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, c.after) << c.name;
+    EXPECT_EQ(stamp->size, 3u);
+    EXPECT_EQ(testkit::read_file(target), "new");
+  }
+  ::umask(old_mask);
+  EXPECT_EQ(names_in(folder.path()),
+            (std::vector<std::string>{"new.md", "private.md", "shared.md"}));
 }
 
 }  // namespace

@@ -31,6 +31,13 @@ Result<void> write_file_atomic(const std::filesystem::path& target, std::string_
 Result<FileStamp> write_file_atomic_stamped(const std::filesystem::path& target,
                                             std::string_view bytes);
 
+// The same for a file someone may keep private: the temporary file is
+// created 0600 and given the target's permission bits before the rename,
+// so the contents are never readable by more users than before; a new
+// file stays 0600.
+Result<FileStamp> write_file_atomic_keeping_mode(const std::filesystem::path& target,
+                                                 std::string_view bytes);
+
 // Deletes temporary files older than kTempFileMaxAge directly in `folder`
 // (not in subfolders) whose names have the shape temp_file_path gives.
 // Reports nothing: whatever cannot be read or deleted is left alone.

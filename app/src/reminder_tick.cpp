@@ -1,0 +1,48 @@
+// Due reminders: every 30 s the UI thread looks for notes whose reminder
+// time has come, marks each one shown in its file and puts it on the
+// reminder panel.
+
+#include <chrono>
+#include <thread>
+
+#include "kiv-app/app_actions.h"
+#include "kiv-app/main_post.h"
+#include "kiv-app/panel_windows.h"
+#include "kiv-core/format.h"
+#include "kiv-core/reminders.h"
+#include "kiv-core/vault_updates.h"
+
+namespace kiv::app {
+
+void reminder_tick(AppState& state) {
+  if (!state.services || !state.vault.cache) return;
+  auto listed = core::vault_list_notes(state.vault);
+  if (!listed) return;
+  std::vector<core::NoteRecord> notes;
+  notes.reserve(listed->size());
+  for (const core::NoteRef& note : *listed) notes.push_back(*note);
+  const auto now = std::chrono::system_clock::now();
+  const auto due =
+      core::due_reminders(notes, std::chrono::time_point_cast<std::chrono::nanoseconds>(now));
+  if (due.empty()) return;
+  for (const core::NoteRecord& note : due) {
+    // Shown once: a reminder whose mark cannot be written is not shown, so
+    // it does not come back every 30 s.
+    auto marked = core::mark_reminded(state.vault, note.note.id, now);
+    if (!marked || !*marked) continue;
+    push_reminder(state.services->reminder_panel, note.note.id, core::note_title(note.body));
+  }
+  reload_notes(state);
+}
+
+void start_reminder_ticker(const std::shared_ptr<oskel::WindowAppHandle>& app) {
+  if (!app) return;
+  std::thread([app] {
+    for (;;) {
+      post_to_main(app, [](AppState& state, oskel::WindowRequests&) { reminder_tick(state); });
+      std::this_thread::sleep_for(std::chrono::seconds(30));
+    }
+  }).detach();
+}
+
+}  // namespace kiv::app

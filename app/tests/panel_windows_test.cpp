@@ -1,0 +1,139 @@
+// The quick-note panel and the file window as the application drives them:
+// through their window handles, over a real vault folder.
+
+#include "kiv-app/panel_windows.h"
+
+#include <gtest/gtest.h>
+
+#include "kiv-app/capture_commands.h"
+#include "kiv-app/note_links.h"
+#include "kiv-win-panels/file_window.h"
+#include "kiv-win-panels/note_panel.h"
+#include "oskel-app/runtime_frames.h"
+#include "testkit_scoped_env/scoped_env.h"
+#include "testkit_temp_folder/temp_folder.h"
+
+namespace kiv::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A window built from its slot, whose posted work the test runs.
+template <class State>
+struct TestWindow {
+  oskel::WindowSlot slot;
+  std::unique_ptr<oskel::WindowFrames> frames = slot.spec.make_frames();
+
+  WindowLink link() const { return {slot.spec.app, slot.handle}; }
+  State& state() { return dynamic_cast<oskel::RuntimeFrames<State>&>(*frames).state(); }
+  void run_posted() {
+    for (auto& closure : slot.spec.app->take_closures()) {
+      oskel::WindowRequests requests;
+      closure(*frames, requests);
+    }
+  }
+};
+
+class PanelWindowsTest : public ::testing::Test {
+ protected:
+  testkit::TempFolder folder;
+  testkit::ScopedEnv config{"XDG_CONFIG_HOME", folder.path().c_str()};
+  testkit::ScopedEnv settings_file{"KIV_SETTINGS", nullptr};
+  core::Vault vault = *core::open_vault(folder.path() / "vault");
+  TestWindow<panels::NotePanelState> note{note_panel_slot(HostSender{})};
+  TestWindow<panels::FileWindowState> file{file_window_slot(HostSender{})};
+  TestWindow<panels::ReminderPanelState> reminder{reminder_panel_slot(HostSender{})};
+  oskel::WindowRequests requests;
+
+  AppState app_state() {
+    AppStateEnvironment environment;
+    environment.tooling = true;
+    environment.vault = vault;
+    environment.services.emplace();
+    environment.services->note_panel = note.link();
+    environment.services->file_window = file.link();
+    environment.services->reminder_panel = reminder.link();
+    return make_app_state(std::move(environment));
+  }
+  static core::NewNote quick_note(std::string body) {
+    core::NewNote made;
+    made.body = std::move(body);
+    made.source = "note";
+    return made;
+  }
+};
+
+TEST_F(PanelWindowsTest, AQuickNoteClosesThePanelOnlyOnceItIsInTheVault) {
+  AppState state = app_state();
+  open_note_panel(note.link(), std::nullopt);
+  note.run_posted();
+  ASSERT_TRUE(note.state().open);
+  note.state().editor = oskel::edit_model_from_str("Buy milk");
+  panels::note_panel_submit(note.state());
+
+  add_note(state, quick_note("Buy milk"), requests);
+  note.run_posted();
+  EXPECT_FALSE(note.state().open);
+  auto listed = core::vault_list_notes(vault);
+  ASSERT_TRUE(listed);
+  ASSERT_EQ(listed->size(), 1u);
+  EXPECT_EQ((*listed)[0]->body, "Buy milk");
+  EXPECT_EQ((*listed)[0]->note.source, "note");
+}
+
+TEST_F(PanelWindowsTest, AFailedVaultWriteKeepsTheQuickNotesTextAndSaysSo) {
+  AppState state = app_state();
+  open_note_panel(note.link(), std::nullopt);
+  note.run_posted();
+  note.state().editor = oskel::edit_model_from_str("Call the bank");
+  panels::note_panel_submit(note.state());
+  // The vault's folder became a file: nothing can be written there.
+  fs::remove_all(vault.root);
+  testkit::write_file(vault.root, "not a folder");
+
+  add_note(state, quick_note("Call the bank"), requests);
+  note.run_posted();
+  EXPECT_TRUE(note.state().open);
+  EXPECT_TRUE(note.state().failed);
+  EXPECT_EQ(note.state().editor.text, "Call the bank");
+}
+
+TEST_F(PanelWindowsTest, AFileOutsideTheVaultOpensInTheFileWindowByItsRealPath) {
+  AppState state = app_state();
+  const fs::path real = folder.write("elsewhere/plan.md", "# Plan");
+  fs::create_directory_symlink(real.parent_path(), folder.path() / "link");
+  open_note_file(state, folder.path() / "link" / "plan.md");
+  file.run_posted();
+  EXPECT_EQ(file.state().target, panels::FileTarget::of_path(fs::canonical(real)));
+  EXPECT_EQ(file.state().editor.text, "# Plan");
+  // A missing file opens nothing.
+  open_note_file(state, folder.path() / "missing.md");
+  EXPECT_TRUE(file.slot.spec.app->take_closures().empty());
+}
+
+TEST_F(PanelWindowsTest, ADueReminderIsShownOnceAndMarkedInItsFile) {
+  core::NewNote due = quick_note("Call the bank\nabout the card");
+  due.due = "2020-01-01T09:00:00.000Z";
+  core::NewNote later = quick_note("Renew the passport");
+  later.due = "2999-01-01T09:00:00.000Z";
+  ASSERT_TRUE(core::create_note(vault, due));
+  ASSERT_TRUE(core::create_note(vault, later));
+  AppState state = app_state();
+
+  reminder_tick(state);
+  reminder.run_posted();
+  ASSERT_EQ(reminder.state().queue.size(), 1u);
+  EXPECT_EQ(reminder.state().queue[0].title, "Call the bank");
+  auto listed = core::vault_list_notes(vault);
+  ASSERT_TRUE(listed);
+  for (const auto& note : *listed)
+    EXPECT_EQ(note->note.reminded, note->body.starts_with("Call") ? note->note.due : "");
+
+  // The next check finds it shown already.
+  reminder_tick(state);
+  reminder.run_posted();
+  EXPECT_EQ(reminder.state().queue.size(), 1u);
+}
+
+}  // namespace
+}  // namespace kiv::app

@@ -1,0 +1,405 @@
+#include "kiv-win-panels/file_window.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "base/utf8.h"
+#include "files/atomic_write.h"
+#include "kiv-core/format.h"
+#include "kiv-core/ids.h"
+#include "kiv-i18n/translate.h"
+#include "kiv-ui/text_utilities.h"
+#include "kiv_unicode/properties.h"
+#include "kiv_unicode/trim.h"
+
+namespace kiv::panels {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<std::string> read_utf8_file(const fs::path& path) {
+  // The vault's own limit: a bigger file is not opened for editing (and so
+  // is never written over either).
+  std::error_code error;
+  if (const auto size = fs::file_size(path, error); error || size > core::kMaxNoteFileBytes)
+    return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad() || !is_valid_utf8(bytes)) return std::nullopt;
+  return bytes;
+}
+
+// Two looks at a file tell the same version when time and size agree.
+bool same_version(const files::FileStamp& a, const files::FileStamp& b) {
+  return a.modified_seconds == b.modified_seconds &&
+         a.modified_nanoseconds == b.modified_nanoseconds && a.size == b.size;
+}
+
+std::string translate(const FileWindowState& state, std::string_view key) {
+  return i18n::i18n_translate(state.host ? state.host->language() : i18n::kEnglish, key);
+}
+
+void show_toast(FileWindowState& state, std::string text, FileClock::time_point until) {
+  state.toast = FileToast{std::move(text), until};
+}
+
+std::optional<core::NoteRecord> listed_note(const std::vector<core::NoteRecord>& notes,
+                                            const std::string& id) {
+  auto found = std::ranges::find(notes, id, [](const core::NoteRecord& r) { return r.note.id; });
+  if (found == notes.end()) return std::nullopt;
+  return *found;
+}
+
+// Someone else changed the file since we last saw it: its time or size
+// moved and its text is no longer what we read or wrote. A file that exists
+// but was never read (not text, say) counts as changed too.
+bool changed_outside(const FileWindowState& state, const fs::path& path) {
+  const auto now = files::file_stamp(path);
+  if (!now) return false;  // gone: the save writes it anew
+  if (state.known && same_version(*state.known, *now)) return false;
+  const auto disk_text = read_utf8_file(path);
+  return !disk_text || *disk_text != state.saved_text;
+}
+
+struct Written {
+  bool ok = false;
+  std::optional<fs::path> conflict_copy;
+};
+
+Written save_path(FileWindowState& state, const fs::path& path, const std::string& text) {
+  if (changed_outside(state, path)) {
+    const fs::path copy = conflict_copy_path(path);
+    if (!files::write_file_atomic_keeping_mode(copy, text)) return {};
+    return {true, copy};
+  }
+  auto stamp = files::write_file_atomic_keeping_mode(path, text);
+  return {static_cast<bool>(stamp), std::nullopt};
+}
+
+Written save_note_body(FileWindowState& state, const std::string& id, const std::string& text) {
+  if (!state.host) return {};
+  const core::Vault vault = state.host->vault();
+  if (!vault.cache) return {};
+  auto listed = core::vault_list_notes(vault);
+  if (!listed) return {};
+  auto found =
+      std::ranges::find_if(*listed, [&](const core::NoteRef& r) { return r->note.id == id; });
+  if (found == listed->end()) return {};
+  core::NoteRecord record = **found;
+  // Front matter changes (a pin, a reminder) are not a conflict: only a
+  // body someone else rewrote is.
+  const auto stamp = files::file_stamp(vault.root / record.file_name);
+  const bool moved = stamp && (!state.known || !same_version(*state.known, *stamp));
+  if (moved && record.body != state.saved_text) {
+    core::NewNote copy;
+    copy.body = text;
+    copy.section = record.note.section;
+    auto created = core::create_note(vault, copy);
+    if (!created) return {};
+    return {true, vault.root / created->file_name};
+  }
+  record.body = text;
+  record.note.updated = core::now_timestamp();
+  if (!core::save_note(vault, record)) return {};
+  return {true, std::nullopt};
+}
+
+std::optional<files::FileStamp> current_stamp(const FileWindowState& state) {
+  auto path = file_window_path(state);
+  if (!path) return std::nullopt;
+  return files::file_stamp(*path);
+}
+
+}  // namespace
+
+FileWindowState file_window_initial_state(std::shared_ptr<FileWindowHost> host) {
+  FileWindowState state;
+  state.host = std::move(host);
+  return state;
+}
+
+fs::path conflict_copy_path(const fs::path& target) {
+  const std::string stem = target.stem().string();
+  const std::string extension = target.extension().string();
+  for (unsigned n = 1;; ++n) {
+    fs::path candidate =
+        target.parent_path() / (stem + " (conflict " + std::to_string(n) + ")" + extension);
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(candidate, error)) || n == UINT_MAX) return candidate;
+  }
+}
+
+std::optional<fs::path> file_window_path(const FileWindowState& state) {
+  switch (state.target.kind) {
+    case FileTarget::Kind::path:
+      return state.target.path;
+    case FileTarget::Kind::note: {
+      if (!state.host) return std::nullopt;
+      auto record = listed_note(state.notes, state.target.note_id);
+      if (!record) return std::nullopt;
+      return state.host->vault().root / record->file_name;
+    }
+    case FileTarget::Kind::none:
+      break;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> file_window_read_text(const FileWindowState& state) {
+  auto path = file_window_path(state);
+  if (!path) return std::nullopt;
+  auto text = read_utf8_file(*path);
+  if (!text || state.target.kind == FileTarget::Kind::path) return text;
+  if (!path->has_filename()) return std::nullopt;
+  auto record = core::parse_note_file(path->filename().string(), *text);
+  if (!record) return std::nullopt;
+  return std::move(record->body);
+}
+
+void file_window_reload(FileWindowState& state) {
+  if (state.pending_since) return;
+  auto text = file_window_read_text(state);
+  if (!text) return;
+  state.known = current_stamp(state);
+  if (*text == state.saved_text) return;
+  const bool focused = state.editor.focused;
+  state.editor = oskel::edit_model_from_str(*text);
+  state.editor.focused = focused;
+  state.saved_text = std::move(*text);
+}
+
+void file_window_reload_list(FileWindowState& state) {
+  state.notes.clear();
+  if (!state.host) return;
+  const core::Vault vault = state.host->vault();
+  if (!vault.cache) return;
+  auto listed = core::vault_list_notes(vault);
+  if (!listed) return;
+  for (const core::NoteRef& record : *listed)
+    if (!record->note.archived) state.notes.push_back(*record);
+}
+
+SaveOutcome file_window_save(FileWindowState& state, FileClock::time_point now) {
+  if (!state.pending_since) return SaveOutcome::nothing;
+  state.pending_since.reset();
+  const std::string text = state.editor.text;
+  Written written;
+  switch (state.target.kind) {
+    case FileTarget::Kind::path:
+      written = save_path(state, state.target.path, text);
+      break;
+    case FileTarget::Kind::note:
+      written = save_note_body(state, state.target.note_id, text);
+      break;
+    case FileTarget::Kind::none:
+      return SaveOutcome::saved;
+  }
+  if (!written.ok) {
+    state.pending_since = now;
+    show_toast(state, translate(state, "editor.cantSave"), now + kCantSaveToastLife);
+    return SaveOutcome::failed;
+  }
+  if (written.conflict_copy) {
+    // The other program's version stays; the editor shows it, ours is in
+    // the copy the toast names.
+    show_toast(
+        state,
+        translate(state, "editor.cantSave") + " · " + written.conflict_copy->filename().string(),
+        now + kCantSaveToastLife);
+    if (state.target.kind == FileTarget::Kind::note) file_window_reload_list(state);
+    state.saved_text.clear();
+    state.known.reset();
+    file_window_reload(state);
+    return SaveOutcome::conflict;
+  }
+  state.saved_text = file_window_read_text(state).value_or(text);
+  state.known = current_stamp(state);
+  return SaveOutcome::saved;
+}
+
+void file_window_open_target(FileWindowState& state, FileTarget target) {
+  state.pending_since.reset();
+  state.target = std::move(target);
+  state.editor = oskel::EditModel{};
+  state.saved_text.clear();
+  state.known.reset();
+  file_window_reload(state);
+}
+
+void file_window_open_file_message(FileWindowState& state, const std::string& path,
+                                   std::uint8_t flags) {
+  file_window_save(state);
+  if (flags & 1) {
+    state.sidebar_open = true;
+    file_window_reload_list(state);
+  }
+  fs::path chosen = path;
+  if (path.find('\0') == std::string::npos) {
+    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+      chosen = resolved;
+      ::free(resolved);
+    }
+  }
+  file_window_open_target(state, FileTarget::of_path(std::move(chosen)));
+}
+
+void file_window_open_note(FileWindowState& state, const std::string& id) {
+  file_window_save(state);
+  // A note opens only from a current listing, so its file is known.
+  if (!listed_note(state.notes, id)) file_window_reload_list(state);
+  file_window_open_target(state, FileTarget::of_note(id));
+}
+
+void file_window_text_changed(FileWindowState& state, FileClock::time_point now) {
+  state.pending_since = now;
+}
+
+FileTick file_window_tick(FileWindowState& state, FileClock::time_point now) {
+  FileTick tick;
+  if (state.sidebar_anim_end) {
+    if (now < *state.sidebar_anim_end) {
+      tick.wake_after.push_back(*state.sidebar_anim_end - now);
+    } else {
+      state.sidebar_anim_end.reset();
+      tick.changed = true;
+    }
+  }
+  if (state.pending_since) {
+    const auto deadline = *state.pending_since + kFileSaveDelay;
+    if (now < deadline) {
+      tick.wake_after.push_back(deadline - now);
+    } else {
+      file_window_save(state, now);
+      tick.changed = true;
+    }
+  }
+  if (state.toast) {
+    if (now >= state.toast->until) {
+      state.toast.reset();
+      tick.changed = true;
+    } else {
+      tick.wake_after.push_back(state.toast->until - now);
+    }
+  }
+  if (state.target.kind == FileTarget::Kind::none || state.pending_since) return tick;
+  const auto stamp = current_stamp(state);
+  if (!stamp) {
+    if (state.known) {
+      file_window_reload(state);
+      tick.changed = true;
+    }
+  } else if (!state.known || !same_version(*state.known, *stamp)) {
+    file_window_reload(state);
+    tick.changed = true;
+  }
+  tick.wake_after.push_back(kFilePollInterval);
+  return tick;
+}
+
+void file_window_add_to_kiv(FileWindowState& state, FileClock::time_point now) {
+  file_window_save(state, now);
+  const std::string_view trimmed = unicode::trim(state.editor.text, unicode::is_white_space);
+  if (trimmed.empty()) return;
+  core::NewNote note;
+  note.body = std::string(trimmed);
+  if (state.host) state.host->add_note(std::move(note));
+  show_toast(state, translate(state, "toast.added"), now + kFileToastLife);
+}
+
+std::string file_window_copy(FileWindowState& state, FileClock::time_point now) {
+  show_toast(state, translate(state, "toast.copied"), now + kFileToastLife);
+  return state.editor.text;
+}
+
+void file_window_reveal(FileWindowState& state) {
+  if (auto path = file_window_path(state); path && state.host) state.host->reveal(*path);
+}
+
+std::optional<SidebarResize> file_window_toggle_sidebar(FileWindowState& state, bool snappy,
+                                                        FileClock::time_point now) {
+  if (!state.root_size) return std::nullopt;
+  const auto [w, h] = *state.root_size;
+  const float d = state.sidebar_open && state.list_width ? *state.list_width : state.sidebar_width;
+  state.sidebar_open = !state.sidebar_open;
+  if (state.sidebar_open) file_window_reload_list(state);
+  const bool opening = state.sidebar_open;
+  SidebarResize resize{opening ? w + kDividerWidth + d : w - kDividerWidth - d, h, !snappy};
+  if (!snappy) {
+    state.sidebar_anim_end = now + std::chrono::milliseconds(420);
+    state.pinned_editor_width = (opening ? w : w - kDividerWidth - d) - 14;
+    state.toggle_width = d;
+  }
+  if (state.host) state.host->resize_window(resize.width, resize.height, resize.animate);
+  return resize;
+}
+
+void file_window_divider_drag(FileWindowState& state, DragPhase phase, float translation) {
+  if (phase == DragPhase::start) {
+    state.dragging = true;
+    state.drag_start_width = state.list_width.value_or(state.sidebar_width);
+  }
+  if (!state.dragging) return;
+  if (phase != DragPhase::start) {
+    float width = state.drag_start_width + translation;
+    if (state.root_size) width = std::min(width, state.root_size->first - 280 - 21);
+    state.sidebar_width = std::max(width, 200.0f);
+  }
+  if (phase == DragPhase::end) state.dragging = false;
+}
+
+std::string file_window_title(const FileWindowState& state) {
+  switch (state.target.kind) {
+    case FileTarget::Kind::note:
+      if (auto record = listed_note(state.notes, state.target.note_id))
+        return core::note_title(record->body);
+      return "";
+    case FileTarget::Kind::path: {
+      const fs::path name = state.target.path.filename();
+      if (name.empty() || name == "." || name == "..") return "";
+      return decode_utf8_lossy(name.string());
+    }
+    case FileTarget::Kind::none:
+      break;
+  }
+  return "";
+}
+
+LinkLabel link_bubble_label(std::string_view target) {
+  if (auto local = ui::file_url_to_path(target)) {
+    const fs::path path{*local};
+    const fs::path name = path.filename();
+    const bool ordinary = !name.empty() && name != "." && name != "..";
+    return {ordinary ? name.string() : *local, true};
+  }
+  for (std::string_view scheme : {"https://", "http://"}) {
+    if (!target.starts_with(scheme)) continue;
+    std::string_view host = target.substr(scheme.size());
+    host = host.substr(0, host.find_first_of("/?#"));
+    if (const auto at = host.rfind('@'); at != std::string_view::npos) host.remove_prefix(at + 1);
+    host = host.substr(0, host.find(':'));
+    std::string lowered(host);
+    std::ranges::transform(lowered, lowered.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const bool valid = !lowered.empty() && lowered.size() <= 253 && lowered.front() != '.' &&
+                       std::ranges::all_of(lowered, [](unsigned char c) {
+                         return std::isalnum(c) || c == '-' || c == '.';
+                       });
+    if (valid) return {lowered, false};
+    break;
+  }
+  return {std::string(target), false};
+}
+
+float link_bubble_left(float caret_x, float root_width) {
+  return std::min(std::max(8.0f, caret_x - 12), std::max(8.0f, root_width - 228));
+}
+
+}  // namespace kiv::panels

@@ -1,0 +1,262 @@
+#include "kiv-win-panels/file_window.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "testkit_temp_folder/temp_folder.h"
+
+namespace kiv::panels {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testkit::read_file;
+using testkit::TempFolder;
+
+struct FakeHost : FileWindowHost {
+  core::Vault the_vault;
+  std::vector<core::NewNote> added;
+  core::Vault vault() override { return the_vault; }
+  i18n::UiLanguage language() override { return i18n::kEnglish; }
+  void add_note(core::NewNote note) override { added.push_back(std::move(note)); }
+  void reveal(const fs::path&) override {}
+  void open_link(const std::string&) override {}
+  std::vector<std::pair<float, bool>> resizes;  // width, animated
+  void resize_window(float width, float, bool animate) override {
+    resizes.emplace_back(width, animate);
+  }
+};
+
+// Another program's write: new bytes and a modification time that surely
+// differs from the one the window saw.
+void write_outside(const fs::path& path, std::string_view text) {
+  const auto before = fs::last_write_time(path);
+  testkit::write_file(path, text);
+  fs::last_write_time(path, before + 2s);
+}
+
+struct FileWindow : ::testing::Test {
+  TempFolder folder;
+  std::shared_ptr<FakeHost> host = std::make_shared<FakeHost>();
+  FileWindowState state = file_window_initial_state(host);
+  FileClock::time_point t0 = FileClock::now();
+
+  void edit(std::string text, FileClock::time_point when) {
+    state.editor = oskel::edit_model_from_str(text);
+    file_window_text_changed(state, when);
+  }
+};
+
+TEST_F(FileWindow, TypingSavesOnceSixTenthsOfASecondAfterTheLastKey) {
+  const fs::path file = folder.write("plan.md", "old");
+  file_window_open_file_message(state, file.string(), 0);
+  EXPECT_EQ(state.editor.text, "old");
+  edit("new", t0);
+  edit("newer", t0 + 300ms);
+  FileTick tick = file_window_tick(state, t0 + 899ms);
+  EXPECT_EQ(read_file(file), "old");
+  ASSERT_FALSE(tick.wake_after.empty());
+  EXPECT_EQ(tick.wake_after.front(), 1ms);
+  tick = file_window_tick(state, t0 + 900ms);
+  EXPECT_TRUE(tick.changed);
+  EXPECT_EQ(read_file(file), "newer");
+  EXPECT_FALSE(state.pending_since);
+  // The next look finds its own write known and reloads nothing.
+  EXPECT_FALSE(file_window_tick(state, t0 + 2s).changed);
+}
+
+TEST_F(FileWindow, AnOutsideEditWhileAnEditWaitsIsKeptAndOursGoesToAConflictCopy) {
+  const fs::path file = folder.write("plan.md", "shared start");
+  file_window_open_file_message(state, file.string(), 0);
+  edit("our edit", t0);
+  write_outside(file, "their edit");
+  EXPECT_EQ(file_window_save(state, t0 + 1s), SaveOutcome::conflict);
+  EXPECT_EQ(read_file(file), "their edit");
+  EXPECT_EQ(read_file(folder.path() / "plan (conflict 1).md"), "our edit");
+  EXPECT_EQ(state.editor.text, "their edit");
+  ASSERT_TRUE(state.toast);
+  EXPECT_NE(state.toast->text.find("plan (conflict 1).md"), std::string::npos);
+  // A second conflict takes the next free name.
+  edit("ours again", t0 + 2s);
+  write_outside(file, "theirs again");
+  EXPECT_EQ(file_window_save(state, t0 + 3s), SaveOutcome::conflict);
+  EXPECT_EQ(read_file(folder.path() / "plan (conflict 2).md"), "ours again");
+}
+
+TEST_F(FileWindow, ATouchedFileWithTheSameTextIsNoConflict) {
+  const fs::path file = folder.write("plan.md", "same");
+  file_window_open_file_message(state, file.string(), 0);
+  edit("ours", t0);
+  write_outside(file, "same");
+  EXPECT_EQ(file_window_save(state, t0 + 1s), SaveOutcome::saved);
+  EXPECT_EQ(read_file(file), "ours");
+}
+
+TEST_F(FileWindow, ACleanEditorTakesOverOutsideChangesAndKeepsItsCaretForTheSameText) {
+  const fs::path file = folder.write("plan.md", "one two");
+  file_window_open_file_message(state, file.string(), 0);
+  oskel::edit_set_selection(state.editor, 3, 3);
+  write_outside(file, "one two");
+  EXPECT_TRUE(file_window_tick(state, t0).changed);
+  EXPECT_EQ(state.editor.caret, 3u);
+  write_outside(file, "three");
+  file_window_tick(state, t0);
+  EXPECT_EQ(state.editor.text, "three");
+}
+
+TEST_F(FileWindow, APrivateFileStaysPrivateAfterASave) {
+  const fs::path file = folder.write("diary.md", "secret", 0600);
+  file_window_open_file_message(state, file.string(), 0);
+  edit("more secret", t0);
+  ASSERT_EQ(file_window_save(state, t0), SaveOutcome::saved);
+  struct stat status;
+  ASSERT_EQ(::stat(file.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+}
+
+TEST_F(FileWindow, AFailedSaveKeepsTheTextSaysSoAndRetries) {
+  const fs::path file = folder.write("sub/plan.md", "old");
+  file_window_open_file_message(state, file.string(), 0);
+  edit("precious", t0);
+  fs::remove_all(folder.path() / "sub");
+  testkit::write_file(folder.path() / "sub", "a file where the folder was");
+  EXPECT_EQ(file_window_save(state, t0), SaveOutcome::failed);
+  EXPECT_EQ(state.editor.text, "precious");
+  ASSERT_TRUE(state.toast);
+  EXPECT_EQ(state.toast->text, "Can't save this file");
+  EXPECT_EQ(state.pending_since, t0);
+  // Nothing is left behind, and the retry writes once the folder is back.
+  fs::remove(folder.path() / "sub");
+  fs::create_directory(folder.path() / "sub");
+  file_window_tick(state, t0 + 600ms);
+  EXPECT_EQ(read_file(file), "precious");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder.path() / "sub"))
+    names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"plan.md"});
+}
+
+TEST_F(FileWindow, AFileThatIsNotTextIsNeverOverwritten) {
+  const fs::path file = folder.write("photo.md", std::string("\xFF\xD8\xFF\x00", 4));
+  file_window_open_file_message(state, file.string(), 0);
+  EXPECT_TRUE(state.editor.text.empty());
+  edit("typed", t0);
+  EXPECT_EQ(file_window_save(state, t0), SaveOutcome::conflict);
+  EXPECT_EQ(read_file(file), std::string("\xFF\xD8\xFF\x00", 4));
+  EXPECT_EQ(read_file(folder.path() / "photo (conflict 1).md"), "typed");
+}
+
+struct VaultFileWindow : FileWindow {
+  core::NoteRecord note;
+  void SetUp() override {
+    auto vault = core::open_vault(folder.path());
+    ASSERT_TRUE(vault);
+    host->the_vault = *vault;
+    core::NewNote fresh;
+    fresh.body = "vault body";
+    auto created = core::create_note(*vault, fresh);
+    ASSERT_TRUE(created);
+    note = *created;
+    file_window_open_note(state, note.note.id);
+    ASSERT_EQ(state.editor.text, "vault body");
+  }
+  core::NoteRecord stored() { return *core::find_note(host->the_vault, note.note.id); }
+};
+
+TEST_F(VaultFileWindow, SavesTheBodyAndKeepsAnOutsideFrontMatterChange) {
+  core::NoteRecord pinned = stored();
+  pinned.note.pin = true;
+  ASSERT_TRUE(core::save_note(host->the_vault, pinned));
+  fs::last_write_time(folder.path() / note.file_name,
+                      fs::last_write_time(folder.path() / note.file_name) + 2s);
+  edit("edited body", t0);
+  EXPECT_EQ(file_window_save(state, t0), SaveOutcome::saved);
+  EXPECT_EQ(stored().body, "edited body");
+  EXPECT_TRUE(stored().note.pin);
+}
+
+TEST_F(VaultFileWindow, AnOutsideBodyChangeKeepsBothAsTwoNotes) {
+  core::NoteRecord theirs = stored();
+  theirs.body = "their body";
+  ASSERT_TRUE(core::save_note(host->the_vault, theirs));
+  fs::last_write_time(folder.path() / note.file_name,
+                      fs::last_write_time(folder.path() / note.file_name) + 2s);
+  edit("our body", t0);
+  EXPECT_EQ(file_window_save(state, t0), SaveOutcome::conflict);
+  EXPECT_EQ(stored().body, "their body");
+  EXPECT_EQ(state.editor.text, "their body");
+  auto listed = core::vault_list_notes(host->the_vault);
+  ASSERT_TRUE(listed);
+  std::vector<std::string> bodies;
+  for (const auto& record : *listed) bodies.push_back(record->body);
+  std::ranges::sort(bodies);
+  EXPECT_EQ(bodies, (std::vector<std::string>{"our body", "their body"}));
+}
+
+TEST_F(FileWindow, SidebarToggleAndDividerFollowTheMeasuredSizes) {
+  EXPECT_FALSE(file_window_toggle_sidebar(state, true));  // nothing measured yet
+  state.root_size = std::pair{747.0f, 600.0f};
+  auto opened = file_window_toggle_sidebar(state, true);
+  ASSERT_TRUE(opened);
+  EXPECT_FLOAT_EQ(opened->width, 747 + 7 + 300);
+  EXPECT_TRUE(state.sidebar_open);
+  state.root_size = std::pair{1054.0f, 600.0f};
+  state.list_width = 280;
+  auto closed = file_window_toggle_sidebar(state, false, t0);
+  ASSERT_TRUE(closed);
+  EXPECT_FLOAT_EQ(closed->width, 1054 - 7 - 280);
+  EXPECT_TRUE(closed->animate);
+  EXPECT_EQ(state.sidebar_anim_end, t0 + 420ms);
+  EXPECT_EQ(host->resizes, (std::vector<std::pair<float, bool>>{{1054, false}, {767, true}}));
+
+  state.root_size = std::pair{600.0f, 600.0f};
+  const std::pair<float, float> drags[] = {{50, 299}, {-500, 200}};  // (translation, width)
+  for (auto [translation, width] : drags) {
+    file_window_divider_drag(state, DragPhase::start, 0);
+    file_window_divider_drag(state, DragPhase::move, translation);
+    file_window_divider_drag(state, DragPhase::end, translation);
+    EXPECT_FLOAT_EQ(state.sidebar_width, width) << translation;
+    EXPECT_FALSE(state.dragging);
+  }
+}
+
+TEST_F(FileWindow, AddToKivSavesFirstAndSkipsABlankText) {
+  const fs::path file = folder.write("plan.md", "old");
+  file_window_open_file_message(state, file.string(), 0);
+  edit("  keep this  ", t0);
+  file_window_add_to_kiv(state, t0);
+  EXPECT_EQ(read_file(file), "  keep this  ");
+  ASSERT_EQ(host->added.size(), 1u);
+  EXPECT_EQ(host->added[0].body, "keep this");
+  edit(" \n", t0);
+  file_window_add_to_kiv(state, t0);
+  EXPECT_EQ(host->added.size(), 1u);
+}
+
+TEST(FileWindowLinkBubble, ShowsAFileNameAHostOrTheTarget) {
+  const std::pair<const char*, LinkLabel> cases[] = {
+      {"https://Ann:pw@Maps.Example.com:8080/a?b=c#d", {"maps.example.com", false}},
+      {"http://example.org", {"example.org", false}},
+      {"https://.hidden.example/", {"https://.hidden.example/", false}},
+      {"https://exa_mple.com/", {"https://exa_mple.com/", false}},
+      {"https://", {"https://", false}},
+      {"file:///home/ann/notes/plan.md", {"plan.md", true}},
+      {"file://localhost/tmp/x.txt", {"x.txt", true}},
+      {"mailto:ann@example.com", {"mailto:ann@example.com", false}},
+  };
+  for (const auto& [target, label] : cases) EXPECT_EQ(link_bubble_label(target), label) << target;
+  EXPECT_EQ(link_bubble_label("https://" + std::string(254, 'a')).text,
+            "https://" + std::string(254, 'a'));
+  // The bubble's left edge stays 8 points inside even a narrow window.
+  EXPECT_FLOAT_EQ(link_bubble_left(100, 747), 88);
+  EXPECT_FLOAT_EQ(link_bubble_left(700, 747), 519);
+  EXPECT_FLOAT_EQ(link_bubble_left(100, 230), 8);
+  EXPECT_FLOAT_EQ(link_bubble_left(2, 747), 8);
+}
+
+}  // namespace
+}  // namespace kiv::panels

@@ -9,6 +9,7 @@
 #include "kiv-app/grants.h"
 #include "kiv-app/main_post.h"
 #include "kiv-app/note_links.h"
+#include "kiv-app/setup_windows_link.h"
 #include "kiv-os/ocr.h"
 #include "kiv-speech/dictation/service_backends.h"
 #include "kiv-speech/dictation/tag_suggestions.h"
@@ -87,6 +88,10 @@ void refresh_capture_keys(AppState& state) {
 
 void on_app_started(AppState& state) {
   if (state.services && state.services->started) return;
+  if (state.services && state.services->start_window == StartWindow::onboarding) {
+    if (state.app) state.app->hide();
+    show_onboarding_window(state);
+  }
   start_app_vault_jobs(state);
   refresh_grants(state);
   refresh_capture_keys(state);

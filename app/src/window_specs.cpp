@@ -114,8 +114,8 @@ std::vector<oskel::WindowSlot> other_window_slots() {
   region.spec.scenes = {{"idle", [](oskel::WindowFrames&) {}},
                         {"drag", [](oskel::WindowFrames&) {}}};
   slots.push_back(std::move(region));
-  slots.push_back(pending_window_slot("welcome", {640, 560}));
-  slots.push_back(pending_window_slot("screen", {394, 110}));
+  slots.push_back(pending_window_slot("onboarding", {494, 594}));
+  slots.push_back(pending_window_slot("grant", {394, 110}));
   slots.push_back(pending_window_slot("voice", {420, 120}));
   slots.push_back(pending_window_slot("note", {420, 220}));
   slots.push_back(pending_window_slot("preview", {640, 480}));

@@ -127,7 +127,7 @@ TEST(WindowSpecs, ZoomScalesTheMainWindowsDefaultSize) {
   std::vector<std::string> keys;
   for (const auto& other : kiv::app::other_window_slots()) keys.push_back(other.key);
   EXPECT_EQ(keys,
-            (std::vector<std::string>{"draw", "annotate", "region", "welcome", "screen", "voice",
+            (std::vector<std::string>{"draw", "annotate", "region", "onboarding", "grant", "voice",
                                       "note", "preview", "reminder", "settings", "file"}));
 }
 

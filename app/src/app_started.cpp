@@ -4,6 +4,7 @@
 
 #include "app-jobs/start_vault_jobs.h"
 #include "kiv-app/app_tray.h"
+#include "kiv-app/app_updates.h"
 #include "kiv-app/background_results.h"
 #include "kiv-app/build_identity.h"
 #include "kiv-app/grants.h"
@@ -92,6 +93,7 @@ void on_app_started(AppState& state) {
     if (state.app) state.app->hide();
     show_onboarding_window(state);
   }
+  start_updates(state);
   start_app_vault_jobs(state);
   refresh_grants(state);
   refresh_capture_keys(state);

@@ -1,6 +1,7 @@
 #include "kiv-app/setup_windows_link.h"
 
 #include "kiv-app/host_messages.h"
+#include "kiv-app/update_dialog.h"
 #include "kiv-speech/dictation/service_backends.h"
 #include "kiv-speech/dictation/speech_choice.h"
 #include "kiv-speech/local/local_speech.h"
@@ -104,6 +105,10 @@ void install_setup_windows(std::vector<oskel::WindowSlot>& slots, const HostSend
     if (slot.key == "onboarding") {
       oskel::WindowSlot made = setup::onboarding_window_slot(
           {host.model, setup_sink(host, tooling), setup_host, slot.spec.app});
+      made.handle = slot.handle;
+      slot = std::move(made);
+    } else if (slot.key == "update") {
+      oskel::WindowSlot made = update_dialog_slot(host.model, slot.spec.app);
       made.handle = slot.handle;
       slot = std::move(made);
     } else if (slot.key == "grant") {

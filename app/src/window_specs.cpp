@@ -122,6 +122,7 @@ std::vector<oskel::WindowSlot> other_window_slots() {
   slots.push_back(pending_window_slot("reminder", {420, 220}));
   slots.push_back(pending_window_slot("settings", {794, 574}));
   slots.push_back(pending_window_slot("file", {747, 600}, oskel::LogicalSize{320, 320}));
+  slots.push_back(pending_window_slot("update", {440, 300}));
   return slots;
 }
 
@@ -130,7 +131,7 @@ void link_other_windows(AppServices& services, const std::vector<oskel::WindowSl
       &services.draw_window,       &services.annotate_window,   &services.region_window,
       &services.onboarding_window, &services.permission_window, &services.voice_window,
       &services.note_panel,        &services.preview_panel,     &services.reminder_panel,
-      &services.settings_window,   &services.file_window};
+      &services.settings_window,   &services.file_window,       &services.update_window};
   for (std::size_t i = 0; i < slots.size() && i < std::size(links); ++i)
     *links[i] = WindowLink{slots[i].spec.app, slots[i].handle};
 }

@@ -158,7 +158,7 @@ TEST_F(KivTooling, ListsItsWindowsOnStandardOutput) {
   EXPECT_EQ(run.code(), 0) << run.result.stderr_bytes;
   EXPECT_EQ(run.result.stdout_bytes,
             "inbox\ndraw\nannotate\nregion\nonboarding\ngrant\nvoice\nnote\npreview\nreminder\n"
-            "settings\nfile\n");
+            "settings\nfile\nupdate\n");
 }
 
 TEST_F(KivTooling, OnboardingScenesShowTheirStepsAtAFixedSize) {

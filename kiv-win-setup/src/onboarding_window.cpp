@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "kiv-win-setup/hide_aware_frames.h"
 #include "kiv-win-setup/onboard_machine.h"
 #include "kiv-win-setup/onboarding_view.h"
 #include "kiv-win-setup/setup_tasks.h"
@@ -14,36 +15,9 @@ namespace {
 
 constexpr oskel::LogicalSize kOnboardingSize{494, 594};
 
-// The window's frames: a runtime over `OnboardState` that also hears when
-// the desktop closes (hides) the window while the onboarding still runs.
-class OnboardFrames final : public oskel::RuntimeFramesBase {
- public:
-  explicit OnboardFrames(OnboardState state)
-      : m_runtime{oskel::window_runtime_core_make({}, "system-ui, Inter", "ui-monospace", 0, 0, 1),
-                  std::move(state)} {
-    m_runtime.core.frame.view = [this](oskel::Cx&) {
-      return onboarding_view(m_runtime.app, appearance() == oskel::WindowAppearance::dark);
-    };
-    oskel::bind_app_state(m_runtime);
-    m_runtime.core.dirty = 1;
-  }
-  OnboardFrames(const OnboardFrames&) = delete;
-  OnboardFrames& operator=(const OnboardFrames&) = delete;
-
-  oskel::WindowRuntimeCore& core() override { return m_runtime.core; }
-  const oskel::WindowRuntimeCore& core() const override { return m_runtime.core; }
-  OnboardState& state() { return m_runtime.app; }
-
-  void set_visible(bool visible) override {
-    RuntimeFramesBase::set_visible(visible);
-    if (m_visible && !visible) onboard_close_requested(m_runtime.app);
-    m_visible = visible;
-  }
-
- private:
-  oskel::WindowRuntime<OnboardState> m_runtime;
-  bool m_visible = false;
-};
+// The desktop closing (hiding) the window while the onboarding runs ends
+// it as skipped.
+using OnboardFrames = HideAwareFrames<OnboardState>;
 
 template <class F>
 void post_to_onboarding(oskel::WindowAppHandle& app, F apply) {
@@ -105,7 +79,10 @@ oskel::WindowSlot onboarding_window_slot(OnboardingWindowSetup setup) {
       if (auto app = weak.lock()) app->hide();
     };
     reset_onboarding(state);
-    auto frames = std::make_unique<OnboardFrames>(std::move(state));
+    auto frames = std::make_unique<OnboardFrames>(
+        "system-ui, Inter", std::move(state),
+        [](const OnboardState& s, bool dark) { return onboarding_view(s, dark); },
+        [](OnboardState& s) { onboard_close_requested(s); });
     OnboardFrames* raw = frames.get();
     frames->core().frame.tick = [raw](oskel::WindowRuntimeCore&, oskel::WindowRequests& requests,
                                       double) {

@@ -42,7 +42,7 @@ struct Playback;
 struct TranscriptionJob;
 struct SummaryJob;
 struct ImagePool;
-struct UpdateState;
+struct UpdateServices;
 struct ThumbnailCaches;
 struct VoicePanelLink;
 
@@ -98,10 +98,11 @@ struct AppServices {
   std::vector<std::string> pending_links;
   HostSender shared_settings;
   WindowLink draw_window, annotate_window, region_window, onboarding_window, permission_window,
-      voice_window, note_panel, preview_panel, reminder_panel, settings_window, file_window;
+      voice_window, note_panel, preview_panel, reminder_panel, settings_window, file_window,
+      update_window;
   std::shared_ptr<VoicePanelLink> voice_panel;
   std::shared_ptr<VoiceStatus> voice_status = std::make_shared<VoiceStatus>();
-  std::shared_ptr<UpdateState> updates;
+  std::shared_ptr<UpdateServices> updates;
   std::shared_ptr<os::KeyHub> key_hub;
   bool started = false;
   StartWindow start_window = StartWindow::main;

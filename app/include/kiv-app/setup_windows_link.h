@@ -12,7 +12,8 @@
 
 namespace kiv::app {
 
-// Replaces the slots keyed "onboarding" and "grant". A tooling run gets a
+// Replaces the slots keyed "onboarding", "grant" and "update" (the update
+// questions' window). A tooling run gets a
 // host that reads nothing from the desktop and commits nothing, so scenes
 // draw the same everywhere and never touch the user's settings.
 void install_setup_windows(std::vector<oskel::WindowSlot>& slots, const HostSender& host,

@@ -2,12 +2,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "base/app_identity.h"
 #include "base/log.h"
 #include "kiv-account/install.h"
 #include "kiv-account/install_detect.h"
 #include "kiv-account/update_download.h"
+#include "kiv-account/update_schedule.h"
 #include "kiv-app/app_state.h"
 #include "kiv-app/main_post.h"
 #include "kiv-app/quit.h"
@@ -111,6 +113,46 @@ UpdateServices::~UpdateServices() {
   auto_check.reset();
 }
 
+account::UpdateOutcome run_update_action(account::Updater& updater, UpdateAction action) {
+  return account::run_update_exclusively(updater, [&updater, action]() -> account::UpdateOutcome {
+    switch (action) {
+      case UpdateAction::check:
+      case UpdateAction::retry:
+        return account::check_for_update(updater, account::CheckMode::from_settings);
+      case UpdateAction::download:
+        return account::download_update(updater, true);
+      case UpdateAction::install:
+        return account::install_and_restart(updater);
+    }
+    return account::outcome::Nothing{};
+  });
+}
+
+namespace {
+
+// What an update step's outcome asks of the application.
+std::function<void(const account::UpdateOutcome&)> outcome_handler(
+    std::shared_ptr<oskel::WindowAppHandle> app) {
+  return [app](const account::UpdateOutcome& outcome) {
+    if (const auto* page = std::get_if<account::outcome::OpenPage>(&outcome)) {
+      // Only web pages: the address is handed to the desktop's opener.
+      if (page->url.starts_with("https://")) (void)shell::open_path(page->url);
+    } else if (std::holds_alternative<account::outcome::QuitForRestart>(outcome)) {
+      post_to_main(
+          app, [](AppState& main, oskel::WindowRequests& requests) { quit_app(main, requests); });
+    }
+  };
+}
+
+}  // namespace
+
+void start_update_action(AppState& state, UpdateAction action) {
+  if (!state.services || !state.services->updates || !state.services->updates->updater) return;
+  std::thread([updates = state.services->updates, action, handle = outcome_handler(state.app)] {
+    handle(run_update_action(*updates->updater, action));
+  }).detach();
+}
+
 void start_updates(AppState& state) {
   if (!state.services || state.services->updates) return;
   AppServices& services = *state.services;
@@ -135,17 +177,8 @@ void start_updates(AppState& state) {
       });
   updates->updater =
       std::make_unique<account::Updater>(account::make_update_config(kVersion), *updates->host);
-  updates->auto_check = std::make_unique<account::AutoCheck>(
-      *updates->updater, [app = state.app](const account::UpdateOutcome& outcome) {
-        if (const auto* page = std::get_if<account::outcome::OpenPage>(&outcome)) {
-          // Only web pages: the address is handed to the desktop's opener.
-          if (page->url.starts_with("https://")) (void)shell::open_path(page->url);
-        } else if (std::holds_alternative<account::outcome::QuitForRestart>(outcome)) {
-          post_to_main(app, [](AppState& main, oskel::WindowRequests& requests) {
-            quit_app(main, requests);
-          });
-        }
-      });
+  updates->auto_check =
+      std::make_unique<account::AutoCheck>(*updates->updater, outcome_handler(state.app));
   services.updates = std::move(updates);
 }
 

@@ -110,3 +110,26 @@ TEST(UpdateDialog, AnswersFulfilTheQuestionOnceAndHide) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UpdateActions, AnUnpackagedBuildSaysSoWhenCheckedFromSettings) {
+  Asker asker;
+  AppUpdateHost host(model_with(true), asker.fn(), {});
+  kiv::account::UpdateConfig config;
+  config.packaged = false;
+  config.current_version = "2.3.3";
+  kiv::account::Updater updater(config, host);
+  const auto outcome = kiv::app::run_update_action(updater, kiv::app::UpdateAction::check);
+  EXPECT_TRUE(std::holds_alternative<kiv::account::outcome::Nothing>(outcome));
+  const auto state = kiv::account::current_update_state(updater);
+  ASSERT_TRUE(std::holds_alternative<kiv::account::state::Failed>(state));
+  // While another step runs, an action does nothing.
+  updater.busy = true;
+  EXPECT_TRUE(std::holds_alternative<kiv::account::outcome::Nothing>(
+      kiv::app::run_update_action(updater, kiv::app::UpdateAction::retry)));
+  updater.busy = false;
+  EXPECT_TRUE(asker.asked.empty());
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 // the previous run's update (its install result, its work folders).
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <future>
 #include <memory>
@@ -64,11 +65,20 @@ struct UpdateServices {
   ~UpdateServices();
 };
 
+// The settings window's update button, by its action: check, download,
+// install and restart, or try again.
+enum class UpdateAction : std::uint8_t { check = 0, download = 1, install = 2, retry = 3 };
+// Runs the action unless another update step runs (then nothing happens).
+account::UpdateOutcome run_update_action(account::Updater& updater, UpdateAction action);
+
 struct AppState;
 // At start (not in tooling runs): clears earlier work folders, reports the
 // previous run's install when it failed, builds the updater and starts the
 // periodic check whose outcomes open the download page or quit for the
 // restart.
 void start_updates(AppState& state);
+// The settings window's hook: runs the action on a thread of its own; its
+// outcome opens the download page or quits for the restart.
+void start_update_action(AppState& state, UpdateAction action);
 
 }  // namespace kiv::app

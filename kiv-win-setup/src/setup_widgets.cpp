@@ -226,9 +226,16 @@ Element microphone_row(const OnboardState& state, core::PermissionKind kind,
           .min_width(0)
           .child(ui::text_line(title ? *title : onboard_text(state, "grant.microphone.title"), 13,
                                weight, 19.5f, p.text));
+  // Without a capture device there is nothing to allow: say what to do.
+  // Allow then looks again.
+  const std::string shown_detail = detail ? *detail
+                                   : row && !row->granted
+                                       ? onboard_text(state, "grant.microphone.none")
+                                   : row ? row->detail
+                                         : std::string();
   if (row && !compact)
     column = std::move(column).child(
-        ui::text_line(detail ? *detail : row->detail, 11.5f, weight, 15.8125f, p.muted).wrap());
+        ui::text_line(shown_detail, 11.5f, weight, 15.8125f, p.muted).wrap());
   Element trailing;
   if (row && row->granted) {
     trailing = onboarding_success_note(onboard_text(state, "common.allowed"), p);

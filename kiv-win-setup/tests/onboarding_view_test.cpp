@@ -6,6 +6,7 @@
 #include "fake_setup_host.h"
 #include "kiv-win-setup/onboard_machine.h"
 #include "kiv-win-setup/onboarding_view.h"
+#include "kiv-win-setup/setup_tasks.h"
 #include "kiv-win-setup/setup_widgets.h"
 #include "oskel/edit_binding.h"
 
@@ -129,7 +130,15 @@ TEST(OnboardingView, TheTryBoxAsksForWhatIsMissing) {
   kiv::setup::refresh_permissions(h.state);
   items = shown(kiv::setup::dictate_step_view(h.state, kPalette));
   EXPECT_TRUE(has(items, "allow-microphone"));
+  EXPECT_TRUE(has(items, "No microphone found. Connect one to dictate."));
   EXPECT_TRUE(has(items, "Allow both to try it here."));
+  // Allow looks again: a microphone plugged in since turns the row allowed.
+  h.host->status.microphone = "granted";
+  kiv::setup::start_request_permission_task(h.state, kiv::core::PermissionKind::microphone);
+  h.drain();
+  EXPECT_TRUE(has(shown(kiv::setup::dictate_step_view(h.state, kPalette)), "Allowed"));
+  h.host->status.microphone = "no capture device";
+  kiv::setup::refresh_permissions(h.state);
 
   // Dictation on the fn key (or with no chord) speaks of fn.
   h.host->status.microphone = "granted";

@@ -30,7 +30,9 @@ double modified_millis(const std::filesystem::path& executable) {
   if (::stat(executable.c_str(), &status) != 0) return 0;
   const auto& time = status.st_mtim;
   if (time.tv_sec < 0 || time.tv_nsec < 0 || time.tv_nsec >= 1'000'000'000) return 0;
-  return static_cast<double>(time.tv_sec) * 1000.0 + static_cast<double>(time.tv_nsec / 1'000'000);
+  // Whole milliseconds of the nanoseconds, as the stamp counts them.
+  const long millis = time.tv_nsec / 1'000'000;
+  return static_cast<double>(time.tv_sec) * 1000.0 + static_cast<double>(millis);
 }
 
 class DesktopSetupHost final : public SetupHost {

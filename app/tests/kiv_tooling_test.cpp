@@ -223,6 +223,20 @@ TEST_F(KivTooling, ThePermissionWindowIsSmallAndNamesThePermission) {
   EXPECT_THAT(dump, ::testing::HasSubstr("Kiv may need a restart."));
 }
 
+TEST_F(KivTooling, TheUpdateWindowShowsReleaseNotesAsPlainText) {
+  const auto out = home.path() / "update.png";
+  const auto tree = home.path() / "update.json";
+  const KivRun run = kiv(
+      {"--window", "update", "--scene", "offer", "--snap", out.string(), "--tree", tree.string()});
+  ASSERT_EQ(run.code(), 0) << run.result.stderr_bytes;
+  const Pixels shot = read_png(out);
+  EXPECT_EQ(shot.width, 880u);
+  EXPECT_EQ(shot.height, 600u);
+  const std::string dump = kiv::testkit::read_file(tree);
+  EXPECT_THAT(dump, ::testing::HasSubstr("<b>Notes</b>"));
+  EXPECT_THAT(dump, ::testing::HasSubstr(R"("update-confirm")"));
+}
+
 TEST_F(KivTooling, RefusalsEndWithStatusTwoAndOneLine) {
   const std::string snap = (home.path() / "x.png").string();
   const struct {

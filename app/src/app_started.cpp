@@ -4,12 +4,14 @@
 
 #include "app-jobs/start_vault_jobs.h"
 #include "kiv-app/app_tray.h"
+#include "kiv-app/app_updates.h"
 #include "kiv-app/background_results.h"
 #include "kiv-app/build_identity.h"
 #include "kiv-app/grants.h"
 #include "kiv-app/main_post.h"
 #include "kiv-app/note_links.h"
 #include "kiv-app/panel_windows.h"
+#include "kiv-app/setup_windows_link.h"
 #include "kiv-os/ocr.h"
 #include "kiv-speech/dictation/service_backends.h"
 #include "kiv-speech/dictation/tag_suggestions.h"
@@ -88,6 +90,11 @@ void refresh_capture_keys(AppState& state) {
 
 void on_app_started(AppState& state) {
   if (state.services && state.services->started) return;
+  if (state.services && state.services->start_window == StartWindow::onboarding) {
+    if (state.app) state.app->hide();
+    show_onboarding_window(state);
+  }
+  start_updates(state);
   start_app_vault_jobs(state);
   refresh_grants(state);
   refresh_capture_keys(state);

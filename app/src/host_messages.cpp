@@ -18,6 +18,7 @@
 #include "kiv-app/panel_windows.h"
 #include "kiv-app/quit.h"
 #include "kiv-app/settings_window_link.h"
+#include "kiv-app/setup_windows_link.h"
 #include "kiv-core/paths.h"
 #include "kiv-core/trash.h"
 #include "kiv-speech/local/local_speech.h"
@@ -184,8 +185,10 @@ void on_host_message(AppState& state, HostMessage message, oskel::WindowRequests
         apply_settings_change(state, std::move(*settings), requests);
       break;
     case HostMessageKind::app_action:
-      if (message.code == 1) open_settings(state);
-      if (message.code == 7) annotate_from_preview(state);
+      if (message.code == kShowSettingsAction) open_settings(state);
+      if (message.code == kShowMainWindowAction && state.app) state.app->activate();
+      if (message.code == kShowOnboardingAction) show_onboarding_window(state);
+      if (message.code == kAnnotateFromPreviewAction) annotate_from_preview(state);
       break;
     case HostMessageKind::open_note:
       if (auto* id = std::get_if<std::string>(&message.payload))
@@ -224,6 +227,7 @@ void on_host_message(AppState& state, HostMessage message, oskel::WindowRequests
     case HostMessageKind::replay_onboarding:
       state.settings.onboard_step.clear();
       persist_settings(state);
+      show_onboarding_window(state);
       break;
     case HostMessageKind::onboarding_ended:
       if (state.services && message.code <= 1)
@@ -241,6 +245,7 @@ void on_host_message(AppState& state, HostMessage message, oskel::WindowRequests
       break;
   }
   publish_settings(state);
+  nudge_onboarding_window(state);
 }
 
 }  // namespace kiv::app

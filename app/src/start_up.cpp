@@ -17,6 +17,7 @@
 #include "kiv-app/panel_windows.h"
 #include "kiv-app/quit.h"
 #include "kiv-app/settings_window_link.h"
+#include "kiv-app/setup_windows_link.h"
 #include "kiv-app/single_instance.h"
 #include "kiv-app/window_specs.h"
 #include "kiv-core/paths.h"
@@ -137,6 +138,7 @@ int run_kiv(std::vector<std::string> arguments, oskel::ToolingOptions options,
   services.guard = std::move(guard);
   services.analytics = analytics;
   services.speech = make_speech_service(settings);
+  install_setup_windows(others, HostSender{model, app}, services.speech, tooling);
   services.shared_settings = HostSender{model, app};
   link_other_windows(services, others);
   services.preview_annotate = std::move(preview_annotate);
@@ -145,6 +147,11 @@ int run_kiv(std::vector<std::string> arguments, oskel::ToolingOptions options,
   services.start_window = !tooling && (onboard || settings.onboarded_build.empty())
                               ? StartWindow::onboarding
                               : StartWindow::main;
+  // The onboarding comes first: the main window waits hidden until it ends.
+  if (services.start_window == StartWindow::onboarding) {
+    main.spec.show_at_start = false;
+    main.spec.activate_on_start = false;
+  }
   if (!tooling)
     for (const std::string& argument : arguments)
       if (os::parse_deep_link(argument)) services.pending_links.push_back(argument);

@@ -114,14 +114,15 @@ std::vector<oskel::WindowSlot> other_window_slots() {
   region.spec.scenes = {{"idle", [](oskel::WindowFrames&) {}},
                         {"drag", [](oskel::WindowFrames&) {}}};
   slots.push_back(std::move(region));
-  slots.push_back(pending_window_slot("welcome", {640, 560}));
-  slots.push_back(pending_window_slot("screen", {394, 110}));
+  slots.push_back(pending_window_slot("onboarding", {494, 594}));
+  slots.push_back(pending_window_slot("grant", {394, 110}));
   slots.push_back(pending_window_slot("voice", {420, 120}));
   slots.push_back(pending_window_slot("note", {420, 220}));
   slots.push_back(pending_window_slot("preview", {640, 480}));
   slots.push_back(pending_window_slot("remind", {389, 84}));
   slots.push_back(pending_window_slot("settings", {794, 574}));
   slots.push_back(pending_window_slot("file", {747, 600}, oskel::LogicalSize{320, 320}));
+  slots.push_back(pending_window_slot("update", {440, 300}));
   return slots;
 }
 
@@ -130,7 +131,7 @@ void link_other_windows(AppServices& services, const std::vector<oskel::WindowSl
       &services.draw_window,       &services.annotate_window,   &services.region_window,
       &services.onboarding_window, &services.permission_window, &services.voice_window,
       &services.note_panel,        &services.preview_panel,     &services.reminder_panel,
-      &services.settings_window,   &services.file_window};
+      &services.settings_window,   &services.file_window,       &services.update_window};
   for (std::size_t i = 0; i < slots.size() && i < std::size(links); ++i)
     *links[i] = WindowLink{slots[i].spec.app, slots[i].handle};
 }

@@ -49,6 +49,8 @@ TEST(KivDraw, AStrokeSavedWithControlEnterBecomesANoteWithItsPng) {
   kiv::testkit::TempFolder home;
   setenv("HOME", home.path().c_str(), 1);
   setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
+  // Past the onboarding, so the first start opens the main window.
+  home.write("config/Kiv/settings.json", R"({"onboardedBuild":"1"})");
   const std::string display = server->display();
 
   auto kiv = kiv::ChildProcess::spawn({kKiv, {}});

@@ -70,6 +70,8 @@ TEST(KivInstance, ASecondLaunchForwardsToTheRunningKivAndEnds) {
   setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
   const auto config = home.path() / "config" / "Kiv";
   const auto socket = config / "kiv.sock";
+  // Past the onboarding, so the first start opens the main window.
+  home.write("config/Kiv/settings.json", R"({"onboardedBuild":"1"})");
 
   auto kiv = kiv::ChildProcess::spawn({kKiv, {}});
   ASSERT_TRUE(kiv) << kiv.error().message;
@@ -144,7 +146,7 @@ TEST(KivStartUp, TheZoomSettingScalesTheMainWindow) {
   kiv::testkit::TempFolder home;
   setenv("HOME", home.path().c_str(), 1);
   setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
-  home.write("config/Kiv/settings.json", R"({"zoom":1.5})");
+  home.write("config/Kiv/settings.json", R"({"zoom":1.5,"onboardedBuild":"1"})");
   auto kiv = kiv::ChildProcess::spawn({kKiv, {}});
   ASSERT_TRUE(kiv) << kiv.error().message;
   auto found = run_x11_tool(server->display(), "xdotool", {"search", "--sync", "--name", "^Kiv$"});

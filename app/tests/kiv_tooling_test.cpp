@@ -157,8 +157,84 @@ TEST_F(KivTooling, ListsItsWindowsOnStandardOutput) {
   const KivRun run = kiv({"--list-windows"});
   EXPECT_EQ(run.code(), 0) << run.result.stderr_bytes;
   EXPECT_EQ(run.result.stdout_bytes,
-            "inbox\ndraw\nannotate\nregion\nwelcome\nscreen\nvoice\nnote\npreview\nremind\n"
-            "settings\nfile\n");
+            "inbox\ndraw\nannotate\nregion\nonboarding\ngrant\nvoice\nnote\npreview\nremind\n"
+            "settings\nfile\nupdate\n");
+}
+
+TEST_F(KivTooling, OnboardingScenesShowTheirStepsAtAFixedSize) {
+  const KivRun list = kiv({"--window", "onboarding", "--list-scenes"});
+  ASSERT_EQ(list.code(), 0) << list.result.stderr_bytes;
+  EXPECT_EQ(list.result.stdout_bytes,
+            "welcome\ncapture\ndictate\ndictate-resumed\npreferences\ndone\nresume\n");
+  const struct {
+    const char* scene;
+    const char* body;
+    const char* shown;
+  } cases[] = {
+      {"welcome", "step-welcome", "Save selected text"},
+      {"capture", "step-capture", "The meeting moved to Thursday."},
+      {"dictate", "step-dictate", "Lets Kiv hear you while you dictate."},
+      {"preferences", "step-preferences", "scheme-system"},
+      {"done", "step-done", "Open inbox"},
+      {"resume", "step-resume", "Not now"},
+  };
+  for (const auto& c : cases) {
+    const auto out = home.path() / (std::string("onboarding-") + c.scene + ".png");
+    const auto tree = home.path() / (std::string("onboarding-") + c.scene + ".json");
+    const KivRun run = kiv({"--window", "onboarding", "--scene", c.scene, "--snap", out.string(),
+                            "--tree", tree.string()});
+    ASSERT_EQ(run.code(), 0) << c.scene << run.result.stderr_bytes;
+    const Pixels shot = read_png(out);
+    // 494 × 594 points at scale 2.
+    EXPECT_EQ(shot.width, 988u) << c.scene;
+    EXPECT_EQ(shot.height, 1188u) << c.scene;
+    const std::string dump = kiv::testkit::read_file(tree);
+    EXPECT_THAT(dump, ::testing::HasSubstr(std::string("\"") + c.body + "\"")) << c.scene;
+    EXPECT_THAT(dump, ::testing::HasSubstr(c.shown)) << c.scene;
+  }
+  // A tooling run never writes the user's settings, though steps store
+  // the step they reach.
+  EXPECT_FALSE(std::filesystem::exists(home.path() / ".config/Kiv/settings.json"));
+}
+
+TEST_F(KivTooling, TheOnboardingsPrimaryButtonMovesToTheNextStep) {
+  home.write("script.json", R"([{"type": "click", "key": "primary"}])");
+  const auto tree = home.path() / "tree.json";
+  const KivRun run =
+      kiv({"--window", "onboarding", "--scene", "welcome", "--script",
+           (home.path() / "script.json").string(), "--at", "1", "--tree", tree.string()});
+  ASSERT_EQ(run.code(), 0) << run.result.stderr_bytes;
+  const std::string dump = kiv::testkit::read_file(tree);
+  EXPECT_THAT(dump, ::testing::HasSubstr(R"("step-capture")"));
+}
+
+TEST_F(KivTooling, ThePermissionWindowIsSmallAndNamesThePermission) {
+  const auto out = home.path() / "grant.png";
+  const auto tree = home.path() / "grant.json";
+  const KivRun run = kiv({"--window", "grant", "--scene", "screen-dragged", "--snap", out.string(),
+                          "--tree", tree.string()});
+  ASSERT_EQ(run.code(), 0) << run.result.stderr_bytes;
+  const Pixels shot = read_png(out);
+  EXPECT_EQ(shot.width, 788u);
+  EXPECT_EQ(shot.height, 220u);
+  const std::string dump = kiv::testkit::read_file(tree);
+  EXPECT_THAT(dump,
+              ::testing::HasSubstr("Allow Screen Recording for Kiv in your desktop settings"));
+  EXPECT_THAT(dump, ::testing::HasSubstr("Kiv may need a restart."));
+}
+
+TEST_F(KivTooling, TheUpdateWindowShowsReleaseNotesAsPlainText) {
+  const auto out = home.path() / "update.png";
+  const auto tree = home.path() / "update.json";
+  const KivRun run = kiv(
+      {"--window", "update", "--scene", "offer", "--snap", out.string(), "--tree", tree.string()});
+  ASSERT_EQ(run.code(), 0) << run.result.stderr_bytes;
+  const Pixels shot = read_png(out);
+  EXPECT_EQ(shot.width, 880u);
+  EXPECT_EQ(shot.height, 600u);
+  const std::string dump = kiv::testkit::read_file(tree);
+  EXPECT_THAT(dump, ::testing::HasSubstr("<b>Notes</b>"));
+  EXPECT_THAT(dump, ::testing::HasSubstr(R"("update-confirm")"));
 }
 
 TEST_F(KivTooling, RefusalsEndWithStatusTwoAndOneLine) {

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <sstream>
 #include <thread>
 
 #include <unistd.h>
@@ -68,6 +70,8 @@ TEST(KivWindow, OpensResizesAndEndsWithStatusZeroWhenClosed) {
   setenv("HOME", home.path().c_str(), 1);
   unsetenv("XDG_CONFIG_HOME");
   unsetenv("XDG_DATA_HOME");
+  // Past the onboarding, so the first start opens the main window.
+  home.write(".config/Kiv/settings.json", R"({"onboardedBuild":"1"})");
   setenv("DESKTOP_STARTUP_ID", "kiv-test-launch", 1);
   // The software driver keeps allocations past exit that LeakSanitizer
   // cannot attribute in a program that does not pin it; the program's own
@@ -126,6 +130,82 @@ TEST(KivWindow, OpensResizesAndEndsWithStatusZeroWhenClosed) {
   // A normal exit takes the ready file away.
   EXPECT_FALSE(std::filesystem::exists(ready_file));
   EXPECT_TRUE(std::filesystem::is_empty(ready_dir));
+}
+
+// The visible window named Kiv whose picture is `width` × `height`.
+std::optional<std::string> visible_window_sized(const std::string& display, uint32_t width,
+                                                uint32_t height) {
+  auto found = run_x11_tool(display, "xdotool", {"search", "--onlyvisible", "--name", "^Kiv$"});
+  if (!found) return std::nullopt;
+  std::istringstream ids(*found);
+  for (std::string id; std::getline(ids, id);) {
+    if (id.empty()) continue;
+    auto captured = capture_window(display, static_cast<uint32_t>(std::stoul(id)));
+    if (captured && captured->width == width && captured->height == height) return id;
+  }
+  return std::nullopt;
+}
+
+TEST(KivWindow, AFirstStartWalksThroughTheOnboardingIntoTheMainWindow) {
+  const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
+  if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
+  setenv("LP_NUM_THREADS", "2", 0);
+  unsetenv("WAYLAND_DISPLAY");
+  auto server = kiv::testkit::XvfbServer::start("1280x800x24");
+  ASSERT_TRUE(server) << server.error().message;
+  const std::string display = server->display();
+  kiv::testkit::TempFolder home;
+  setenv("HOME", home.path().c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
+  unsetenv("XDG_DATA_HOME");
+  unsetenv("KIV_ONBOARD");
+  setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+
+  auto kiv = kiv::ChildProcess::spawn({std::string(KIV_BUILD_DIR) + "/app/kiv", {}});
+  ASSERT_TRUE(kiv) << kiv.error().message;
+  // No onboarding finished yet: the onboarding opens in place of the main
+  // window.
+  std::optional<std::string> onboarding;
+  ASSERT_TRUE(eventually([&] {
+    onboarding = visible_window_sized(display, 494, 594);
+    return onboarding.has_value();
+  }));
+  EXPECT_FALSE(visible_window_sized(display, 360, 600).has_value());
+
+  // Enter continues: welcome, capture, dictation (skipped when no microphone
+  // is there), preferences, then the last step opens the inbox.
+  ASSERT_TRUE(run_x11_tool(display, "xdotool", {"windowfocus", "--sync", *onboarding}));
+  const auto settings_file = home.path() / "config" / "Kiv" / "settings.json";
+  for (const char* step : {"capture", "dictate", "preferences", "done"}) {
+    ASSERT_TRUE(run_x11_tool(display, "xdotool", {"key", "--window", *onboarding, "Return"}));
+    EXPECT_TRUE(eventually([&] {
+      return kiv::testkit::read_file(settings_file)
+                 .find(std::string("\"onboardStep\": \"") + step) != std::string::npos;
+    })) << step;
+  }
+  ASSERT_TRUE(run_x11_tool(display, "xdotool", {"key", "--window", *onboarding, "Return"}));
+  std::optional<std::string> main;
+  EXPECT_TRUE(eventually([&] {
+    main = visible_window_sized(display, 360, 600);
+    return main.has_value();
+  }));
+  EXPECT_TRUE(eventually([&] { return !visible_window_sized(display, 494, 594).has_value(); }));
+  EXPECT_TRUE(eventually([&] {
+    return kiv::testkit::read_file(settings_file).find("\"onboardedBuild\": \"2.3.3+") !=
+           std::string::npos;
+  }));
+  EXPECT_THAT(kiv::testkit::read_file(settings_file),
+              ::testing::HasSubstr("\"onboardStep\": \"\""));
+  // Start at login was left on, so finishing turned it on.
+  EXPECT_TRUE(eventually([&] {
+    return std::filesystem::exists(home.path() / "config" / "autostart" / "kiv.desktop");
+  }));
+
+  ASSERT_TRUE(main);
+  ASSERT_TRUE(kiv::testkit::send_delete_window(display, static_cast<uint32_t>(std::stoul(*main))));
+  const auto status = kiv->wait_for(std::chrono::seconds(30));
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(status->success());
 }
 
 }  // namespace

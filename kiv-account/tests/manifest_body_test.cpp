@@ -82,3 +82,13 @@ TEST(ManifestBody, EachFaultKeepsItsOwnText) {
 
 }  // namespace
 }  // namespace kiv::account
+
+namespace {
+
+TEST(ManifestBody, ARejectedManifestCarriesOnlyItsReason) {
+  using kiv::account::NetError;
+  EXPECT_EQ(kiv::account::rejected_manifest_outcome("version").error(), (NetError{"", "version"}));
+  EXPECT_EQ(kiv::account::rejected_manifest_outcome("").error(), (NetError{"", ""}));
+}
+
+}  // namespace

@@ -46,7 +46,7 @@ struct Playback;
 struct TranscriptionJob;
 struct SummaryJob;
 struct ImagePool;
-struct UpdateState;
+struct UpdateServices;
 struct ThumbnailCaches;
 struct VoicePanelLink;
 
@@ -102,12 +102,13 @@ struct AppServices {
   std::vector<std::string> pending_links;
   HostSender shared_settings;
   WindowLink draw_window, annotate_window, region_window, onboarding_window, permission_window,
-      voice_window, note_panel, preview_panel, reminder_panel, settings_window, file_window;
+      voice_window, note_panel, preview_panel, reminder_panel, settings_window, file_window,
+      update_window;
   std::shared_ptr<VoicePanelLink> voice_panel;
   // Where the preview panel leaves the image its annotate action chose.
   std::shared_ptr<panels::AnnotateSlot> preview_annotate;
   std::shared_ptr<VoiceStatus> voice_status = std::make_shared<VoiceStatus>();
-  std::shared_ptr<UpdateState> updates;
+  std::shared_ptr<UpdateServices> updates;
   std::shared_ptr<os::KeyHub> key_hub;
   bool started = false;
   StartWindow start_window = StartWindow::main;

@@ -28,6 +28,12 @@ enum class HostMessageKind : std::uint8_t {
   quit = 12,
 };
 
+// Application action (kind 1) codes other windows send.
+inline constexpr std::uint8_t kShowSettingsAction = 1;
+inline constexpr std::uint8_t kShowMainWindowAction = 2;
+inline constexpr std::uint8_t kShowOnboardingAction = 3;
+inline constexpr std::uint8_t kAnnotateFromPreviewAction = 7;
+
 struct HostMessage {
   HostMessageKind kind = HostMessageKind::app_action;
   std::uint8_t code = 0;

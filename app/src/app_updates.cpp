@@ -1,0 +1,185 @@
+#include "kiv-app/app_updates.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "base/app_identity.h"
+#include "base/log.h"
+#include "kiv-account/install.h"
+#include "kiv-account/install_detect.h"
+#include "kiv-account/update_download.h"
+#include "kiv-account/update_schedule.h"
+#include "kiv-app/app_state.h"
+#include "kiv-app/main_post.h"
+#include "kiv-app/quit.h"
+#include "kiv-i18n/translate.h"
+#include "kiv-shell/desktop_open.h"
+#include "kiv-shell/notification.h"
+
+namespace kiv::app {
+
+namespace {
+
+std::string trimmed(std::string text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return "";
+  const auto last = text.find_last_not_of(" \t\r\n");
+  return text.substr(first, last - first + 1);
+}
+
+i18n::UiLanguage language_of(const ui::SharedAppModel& model) {
+  return model ? model->lock()->language : i18n::kEnglish;
+}
+
+}  // namespace
+
+AppUpdateHost::AppUpdateHost(ui::SharedAppModel model, AskUpdate ask,
+                             std::function<void()> state_changed)
+    : m_model(std::move(model)), m_ask(std::move(ask)), m_state_changed(std::move(state_changed)) {}
+
+std::string AppUpdateHost::update_text(std::string_view key,
+                                       std::optional<std::string> version) const {
+  const i18n::UiLanguage language = language_of(m_model);
+  if (version)
+    return i18n::i18n_translate(language, key, {{"product", "Kiv"}, {"version", *version}});
+  return i18n::i18n_translate(language, key, {{"product", "Kiv"}});
+}
+
+std::string AppUpdateHost::message_text(const account::AccountText& message) const {
+  const i18n::UiLanguage language = language_of(m_model);
+  if (const auto* text = std::get_if<account::AccountText::Text>(&message.value)) {
+    if (auto key = i18n::message_translation_key(text->text))
+      return i18n::i18n_translate(language, *key);
+    return text->text;
+  }
+  const auto& key = std::get<account::AccountText::Key>(message.value);
+  std::vector<i18n::Arg> args;
+  for (const auto& [name, value] : key.params) args.emplace_back(name, value);
+  return i18n::i18n_translate(language, key.key, std::span<const i18n::Arg>(args));
+}
+
+void AppUpdateHost::state_changed(const account::UpdateState&) {
+  if (m_state_changed) m_state_changed();
+}
+
+bool AppUpdateHost::ask(UpdateQuestion question) {
+  if (m_cancelled || !m_ask) return false;
+  std::future<bool> answer = m_ask(std::move(question));
+  // Checked now and then, so cancelling lets the update thread go.
+  while (answer.wait_for(std::chrono::milliseconds(200)) != std::future_status::ready)
+    if (m_cancelled) return false;
+  try {
+    return answer.get();
+  } catch (const std::future_error&) {
+    return false;  // the window went away unanswered
+  }
+}
+
+bool AppUpdateHost::offer_update(const std::string& version, const account::AccountText& notes) {
+  return ask({update_text("update.title"), update_text("update.available", version),
+              message_text(notes), update_text("update.download"), update_text("update.later")});
+}
+
+bool AppUpdateHost::offer_install(const std::string& version) {
+  return ask({update_text("update.readyTitle"), update_text("update.ready", version), "",
+              update_text("update.install"), update_text("update.later")});
+}
+
+bool AppUpdateHost::auto_check_enabled() {
+  return m_model && m_model->lock()->settings.check_updates;
+}
+
+void AppUpdateHost::show_update_alert(const std::string& title, const std::string& body) {
+  const std::string text = trimmed(message_text(account::account_text(title)) + "\n\n" +
+                                   message_text(account::account_text(body)));
+  (void)ask({"Kiv", text, "", "", i18n::i18n_translate(language_of(m_model), "common.ok")});
+}
+
+void AppUpdateHost::notify_installing() {
+  shell::show_notification(update_text("update.noticeTitle"), update_text("update.noticeBody"));
+}
+
+void AppUpdateHost::host_log(const std::string& line) {
+  std::fputs((line + "\n").c_str(), stderr);
+}
+
+void AppUpdateHost::cancel_questions() {
+  m_cancelled = true;
+}
+
+UpdateServices::~UpdateServices() {
+  if (host) host->cancel_questions();
+  auto_check.reset();
+}
+
+account::UpdateOutcome run_update_action(account::Updater& updater, UpdateAction action) {
+  return account::run_update_exclusively(updater, [&updater, action]() -> account::UpdateOutcome {
+    switch (action) {
+      case UpdateAction::check:
+      case UpdateAction::retry:
+        return account::check_for_update(updater, account::CheckMode::from_settings);
+      case UpdateAction::download:
+        return account::download_update(updater, true);
+      case UpdateAction::install:
+        return account::install_and_restart(updater);
+    }
+    return account::outcome::Nothing{};
+  });
+}
+
+namespace {
+
+// What an update step's outcome asks of the application.
+std::function<void(const account::UpdateOutcome&)> outcome_handler(
+    std::shared_ptr<oskel::WindowAppHandle> app) {
+  return [app](const account::UpdateOutcome& outcome) {
+    if (const auto* page = std::get_if<account::outcome::OpenPage>(&outcome)) {
+      // Only web pages: the address is handed to the desktop's opener.
+      if (page->url.starts_with("https://")) (void)shell::open_path(page->url);
+    } else if (std::holds_alternative<account::outcome::QuitForRestart>(outcome)) {
+      post_to_main(
+          app, [](AppState& main, oskel::WindowRequests& requests) { quit_app(main, requests); });
+    }
+  };
+}
+
+}  // namespace
+
+void start_update_action(AppState& state, UpdateAction action) {
+  if (!state.services || !state.services->updates || !state.services->updates->updater) return;
+  std::thread([updates = state.services->updates, action, handle = outcome_handler(state.app)] {
+    handle(run_update_action(*updates->updater, action));
+  }).detach();
+}
+
+void start_updates(AppState& state) {
+  if (!state.services || state.services->updates) return;
+  AppServices& services = *state.services;
+  // Nothing of an earlier run's download outlives it.
+  account::clear_update_work_folders();
+  if (auto result = account::take_install_result(); result && !result->installed) {
+    log_line(kKivLogPrefix, result->text);
+    shell::show_notification("Kiv", result->text);
+  }
+  auto updates = std::make_shared<UpdateServices>();
+  std::weak_ptr<oskel::WindowAppHandle> dialog = services.update_window.app;
+  updates->host = std::make_unique<AppUpdateHost>(
+      services.shared_settings.model,
+      [dialog](UpdateQuestion question) {
+        if (auto app = dialog.lock()) return ask_in_update_dialog(*app, std::move(question));
+        std::promise<bool> none;
+        none.set_value(false);
+        return none.get_future();
+      },
+      [settings = std::weak_ptr(services.settings_window.app)] {
+        if (auto app = settings.lock()) app->request_frame();
+      });
+  updates->updater =
+      std::make_unique<account::Updater>(account::make_update_config(kVersion), *updates->host);
+  updates->auto_check =
+      std::make_unique<account::AutoCheck>(*updates->updater, outcome_handler(state.app));
+  services.updates = std::move(updates);
+}
+
+}  // namespace kiv::app

@@ -1,0 +1,135 @@
+// The update host's questions, texts and settings, and the update window's
+// answers, without the updater's network side.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "kiv-app/app_updates.h"
+
+namespace {
+
+using kiv::app::AppUpdateHost;
+using kiv::app::UpdateQuestion;
+
+kiv::ui::SharedAppModel model_with(bool check_updates) {
+  kiv::core::Settings settings;
+  settings.check_updates = check_updates;
+  return std::make_shared<kiv::ui::AppModel>(
+      kiv::ui::AppModelFields{settings, {}, 0, 0, kiv::i18n::kEnglish});
+}
+
+// Answers every question with `answer` and keeps what was asked.
+struct Asker {
+  std::vector<UpdateQuestion> asked;
+  bool answer = false;
+  kiv::app::AskUpdate fn() {
+    return [this](UpdateQuestion question) {
+      asked.push_back(std::move(question));
+      std::promise<bool> reply;
+      reply.set_value(answer);
+      return reply.get_future();
+    };
+  }
+};
+
+TEST(AppUpdateHost, QuestionsUseTheCatalogueAndShowNotesAsTheyAre) {
+  Asker asker;
+  AppUpdateHost host(model_with(true), asker.fn(), {});
+  asker.answer = true;
+  EXPECT_TRUE(host.offer_update("2.4.0", kiv::account::account_text("<b>bold</b> & more")));
+  asker.answer = false;
+  EXPECT_FALSE(host.offer_update("2.4.0", kiv::account::account_text("")));
+  EXPECT_FALSE(host.offer_install("2.4.0"));
+  ASSERT_EQ(asker.asked.size(), 3u);
+  EXPECT_EQ(asker.asked[0], (UpdateQuestion{"Update Kiv", "Kiv 2.4.0 is available",
+                                            "<b>bold</b> & more", "Download", "Later"}));
+  EXPECT_EQ(asker.asked[1].body, "");
+  EXPECT_EQ(asker.asked[2],
+            (UpdateQuestion{"Update Kiv", "Kiv 2.4.0 is ready", "", "Install & restart", "Later"}));
+}
+
+TEST(AppUpdateHost, AlertsAreOneButtonMessagesInTheInterfaceLanguage) {
+  Asker asker;
+  AppUpdateHost host(model_with(true), asker.fn(), {});
+  host.show_update_alert("  ",
+                         "The download was larger than the release manifest. Kiv did not change.");
+  ASSERT_EQ(asker.asked.size(), 1u);
+  EXPECT_EQ(asker.asked[0].text,
+            "The download was larger than the release manifest. Kiv did not change.");
+  EXPECT_EQ(asker.asked[0].confirm, "");
+  EXPECT_EQ(asker.asked[0].later, "OK");
+  EXPECT_EQ(host.message_text(kiv::account::account_text_key(
+                "update.available", {{"product", "Kiv"}, {"version", "3"}})),
+            "Kiv 3 is available");
+}
+
+TEST(AppUpdateHost, TheCheckSettingIsReadEachTime) {
+  const auto model = model_with(false);
+  AppUpdateHost host(model, {}, {});
+  EXPECT_FALSE(host.auto_check_enabled());
+  model->lock()->settings.check_updates = true;
+  EXPECT_TRUE(host.auto_check_enabled());
+  EXPECT_FALSE(host.prompts_muted());
+}
+
+TEST(AppUpdateHost, AnUnansweredQuestionLetsGoWhenCancelledOrDropped) {
+  auto pending = std::make_shared<std::promise<bool>>();
+  AppUpdateHost host(model_with(true), [pending](UpdateQuestion) { return pending->get_future(); },
+                     {});
+  bool answered = true;
+  std::thread asking([&] { answered = host.offer_install("2.4.0"); });
+  host.cancel_questions();
+  asking.join();
+  EXPECT_FALSE(answered);
+
+  // A window that goes away without answering.
+  AppUpdateHost dropped(model_with(true),
+                        [](UpdateQuestion) {
+                          std::promise<bool> gone;
+                          return gone.get_future();
+                        },
+                        {});
+  EXPECT_FALSE(dropped.offer_install("2.4.0"));
+}
+
+TEST(UpdateDialog, AnswersFulfilTheQuestionOnceAndHide) {
+  kiv::app::UpdateDialogState state;
+  int hides = 0;
+  state.hide = [&] { ++hides; };
+  state.question = UpdateQuestion{"t", "x", "", "Download", "Later"};
+  state.answer = std::make_shared<std::promise<bool>>();
+  auto future = state.answer->get_future();
+  kiv::app::answer_update_question(state, true);
+  EXPECT_TRUE(future.get());
+  EXPECT_FALSE(state.question);
+  EXPECT_EQ(hides, 1);
+  // Nothing left to answer: only hides again.
+  kiv::app::answer_update_question(state, false);
+  EXPECT_EQ(hides, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UpdateActions, AnUnpackagedBuildSaysSoWhenCheckedFromSettings) {
+  Asker asker;
+  AppUpdateHost host(model_with(true), asker.fn(), {});
+  kiv::account::UpdateConfig config;
+  config.packaged = false;
+  config.current_version = "2.3.3";
+  kiv::account::Updater updater(config, host);
+  const auto outcome = kiv::app::run_update_action(updater, kiv::app::UpdateAction::check);
+  EXPECT_TRUE(std::holds_alternative<kiv::account::outcome::Nothing>(outcome));
+  const auto state = kiv::account::current_update_state(updater);
+  ASSERT_TRUE(std::holds_alternative<kiv::account::state::Failed>(state));
+  // While another step runs, an action does nothing.
+  updater.busy = true;
+  EXPECT_TRUE(std::holds_alternative<kiv::account::outcome::Nothing>(
+      kiv::app::run_update_action(updater, kiv::app::UpdateAction::retry)));
+  updater.busy = false;
+  EXPECT_TRUE(asker.asked.empty());
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "base/app_identity.h"
+#include "base/child_process.h"
+#include "base/utf8.h"
+#include "kiv-core/onboarding.h"
+#include "kiv-os/recording_apps.h"
+#include "kiv-shell/autostart.h"
+#include "kiv-shell/desktop_open.h"
+#include "kiv-win-setup/setup_host.h"
+
+namespace kiv::setup {
+
+namespace {
+
+std::optional<std::filesystem::path> running_executable() {
+  std::error_code error;
+  auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return std::nullopt;
+  return path;
+}
+
+double modified_millis(const std::filesystem::path& executable) {
+  struct stat status {};
+  if (::stat(executable.c_str(), &status) != 0) return 0;
+  const auto& time = status.st_mtim;
+  if (time.tv_sec < 0 || time.tv_nsec < 0 || time.tv_nsec >= 1'000'000'000) return 0;
+  // Whole milliseconds of the nanoseconds, as the stamp counts them.
+  const long millis = time.tv_nsec / 1'000'000;
+  return static_cast<double>(time.tv_sec) * 1000.0 + static_cast<double>(millis);
+}
+
+class DesktopSetupHost final : public SetupHost {
+ public:
+  explicit DesktopSetupHost(DesktopHostParts parts) : m_parts(std::move(parts)) {}
+
+  void spawn_task(std::function<void()> task) override { std::thread(std::move(task)).detach(); }
+
+  core::PermissionStatus permission_status(bool screen_asked) override {
+    if (m_parts.permissions) return m_parts.permissions(screen_asked);
+    return core::PermissionStatus{.microphone = "granted",
+                                  .screen = "granted",
+                                  .accessibility = true,
+                                  .input_monitoring = true,
+                                  .screen_asked = screen_asked};
+  }
+
+  // The desktop has no prompt Kiv could raise for these.
+  bool request_permission(core::PermissionKind, bool) override { return false; }
+
+  std::optional<std::uint8_t> query_fn_usage() override { return std::nullopt; }
+
+  std::vector<ConflictApp> list_recording_apps() override {
+    std::vector<ConflictApp> apps;
+    if (m_parts.quiet) return apps;
+    for (const os::RecordingApp& app : os::recording_apps())
+      apps.push_back(ConflictApp{app.executable, app.name});
+    return apps;
+  }
+
+  LoginItemState login_item_state() override {
+    if (m_parts.quiet) return LoginItemState::off;
+    return shell::autostart_enabled(shell::autostart_entry_path()) == shell::AutostartState::on
+               ? LoginItemState::on
+               : LoginItemState::off;
+  }
+
+  void set_login_item(bool on) override {
+    if (!m_parts.quiet) (void)shell::set_autostart(on);
+  }
+
+  // The openers wait for their program; the UI thread must not.
+  void open_url(const std::string& url) override {
+    std::thread([url] { (void)shell::open_path(url); }).detach();
+  }
+  void open_folder(const std::string& path) override {
+    std::thread([path] { (void)shell::open_path(path); }).detach();
+  }
+
+  void restart() override {
+    const auto executable = running_executable();
+    if (!executable) return;
+    // A folder cannot be started on Linux, so the program itself is
+    // relaunched even when it sits inside a "*.app" folder.
+    SpawnOptions options;
+    options.program = "/bin/sh";
+    options.arguments = restart_arguments(static_cast<int>(::getpid()), *executable);
+    options.stdin_mode = StdioMode::null;
+    options.stdout_mode = StdioMode::inherit;
+    options.stderr_mode = StdioMode::inherit;
+    if (auto child = ChildProcess::spawn(options)) child->detach();
+  }
+
+  std::string build_identity() override {
+    const char* variable = std::getenv("KIV_BUILD");
+    const std::string_view kiv_build = variable && is_valid_utf8(variable) ? variable : "";
+    const auto executable = running_executable();
+    return core::build_stamp(kiv_build, kVersion, executable ? modified_millis(*executable) : 0);
+  }
+
+  bool onboarding_forced() override { return onboarding_forced_by(std::getenv("KIV_ONBOARD")); }
+
+  std::optional<std::filesystem::path> app_bundle_path() override {
+    const auto executable = running_executable();
+    if (!executable) return std::nullopt;
+    return bundle_folder_of(*executable);
+  }
+
+  bool is_dev_build() override { return false; }
+
+  std::optional<EngineProbe> probe_engine(const core::Settings& settings) override {
+    if (!m_parts.speech.probe) return std::nullopt;
+    return m_parts.speech.probe(settings);
+  }
+
+  ModelDownloadStatus download_model(const core::Settings& settings,
+                                     DownloadProgressCallback progress) override {
+    if (!m_parts.speech.download) {
+      ModelDownloadStatus failed;
+      failed.phase = DownloadPhase::failed;
+      return failed;
+    }
+    return m_parts.speech.download(settings, std::move(progress));
+  }
+
+  void cancel_model_download(const core::Settings& settings) override {
+    if (m_parts.speech.cancel) m_parts.speech.cancel(settings);
+  }
+
+ private:
+  DesktopHostParts m_parts;
+};
+
+}  // namespace
+
+std::shared_ptr<SetupHost> make_desktop_setup_host(DesktopHostParts parts) {
+  return std::make_shared<DesktopSetupHost>(std::move(parts));
+}
+
+bool onboarding_forced_by(const char* value) {
+  return value && std::strcmp(value, "1") == 0;
+}
+
+std::optional<std::filesystem::path> bundle_folder_of(const std::filesystem::path& executable) {
+  for (std::filesystem::path path = executable; !path.empty(); path = path.parent_path()) {
+    const std::string name = path.filename().string();
+    const std::size_t dot = name.rfind('.');
+    if (name != ".." && dot != std::string::npos && dot > 0 && dot + 4 == name.size()) {
+      std::string extension = name.substr(dot + 1);
+      for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+      if (extension == "app") return path;
+    }
+    if (path == path.parent_path()) break;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> restart_arguments(int pid, const std::filesystem::path& target) {
+  // Outside values travel as positional arguments, never inside the script.
+  return {"-c", "while kill -0 $0 2>/dev/null; do sleep 0.2; done; \"$1\" &", std::to_string(pid),
+          target.string()};
+}
+
+}  // namespace kiv::setup

@@ -1,0 +1,113 @@
+#include "kiv-win-setup/onboarding_window.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "kiv-win-setup/hide_aware_frames.h"
+#include "kiv-win-setup/onboard_machine.h"
+#include "kiv-win-setup/onboarding_view.h"
+#include "kiv-win-setup/setup_tasks.h"
+#include "oskel-app/runtime_frames.h"
+
+namespace kiv::setup {
+
+namespace {
+
+constexpr oskel::LogicalSize kOnboardingSize{494, 594};
+
+// The desktop closing (hiding) the window while the onboarding runs ends
+// it as skipped.
+using OnboardFrames = HideAwareFrames<OnboardState>;
+
+template <class F>
+void post_to_onboarding(oskel::WindowAppHandle& app, F apply) {
+  app.post([apply = std::move(apply)](oskel::WindowFrames& frames, oskel::WindowRequests&) mutable {
+    auto* onboarding = dynamic_cast<OnboardFrames*>(&frames);
+    if (!onboarding) return false;
+    apply(onboarding->state());
+    onboarding->mark_dirty();
+    return true;
+  });
+}
+
+oskel::WindowScene scene(std::string_view name) {
+  return {std::string(name), [name = std::string(name)](oskel::WindowFrames& frames) {
+            if (auto* onboarding = dynamic_cast<OnboardFrames*>(&frames)) {
+              apply_onboard_scene(onboarding->state(), name);
+              onboarding->mark_dirty();
+            }
+          }};
+}
+
+bool text_field_focused(const OnboardState& state) {
+  return state.try_text.focused;
+}
+
+}  // namespace
+
+oskel::WindowSlot onboarding_window_slot(OnboardingWindowSetup setup) {
+  oskel::WindowSlot slot;
+  slot.key = "onboarding";
+  slot.spec.title = "Kiv";
+  slot.spec.default_size = kOnboardingSize;
+  slot.spec.show_at_start = false;
+  slot.spec.activate_on_start = false;
+  slot.spec.hide_on_close = true;
+  slot.spec.close_needs_shown = true;
+  slot.spec.keeps_app_running = false;
+  slot.options.min_size = kOnboardingSize;
+  slot.options.max_size = kOnboardingSize;
+  slot.options.resizable = false;
+  slot.options.visible = false;
+  slot.spec.options = slot.options;
+  if (setup.app) slot.spec.app = setup.app;
+  slot.spec.make_frames =
+      [setup = std::move(setup),
+       weak = std::weak_ptr(slot.spec.app)]() -> std::unique_ptr<oskel::WindowFrames> {
+    if (!setup.host) {
+      std::fputs("internal error: entered unreachable code: state comes from init\n", stderr);
+      std::abort();
+    }
+    OnboardState state;
+    state.shared_model = setup.model;
+    state.host_sink = setup.sink;
+    state.host = setup.host;
+    state.post = [weak](std::function<void(OnboardState&)> apply) {
+      if (auto app = weak.lock()) post_to_onboarding(*app, std::move(apply));
+    };
+    state.hide = [weak] {
+      if (auto app = weak.lock()) app->hide();
+    };
+    reset_onboarding(state);
+    auto frames = std::make_unique<OnboardFrames>(
+        "system-ui, Inter", std::move(state),
+        [](const OnboardState& s, bool dark) { return onboarding_view(s, dark); },
+        [](OnboardState& s) { onboard_close_requested(s); });
+    OnboardFrames* raw = frames.get();
+    frames->core().frame.tick = [raw](oskel::WindowRuntimeCore&, oskel::WindowRequests& requests,
+                                      double) {
+      requests.wake_after.push_back({1, 0});
+      return onboard_tick(raw->state(), Clock::now());
+    };
+    frames->core().keys.window_key_handler =
+        oskel::KeyHandler([](const oskel::StateAccess& access, const oskel::KeyInput& key) {
+          auto& state = oskel::resolve_state<OnboardState>(access);
+          return onboard_key(state, key, text_field_focused(state));
+        });
+    return frames;
+  };
+  for (std::string_view name : onboard_scene_names()) slot.spec.scenes.push_back(scene(name));
+  slot.handle = std::make_shared<oskel::WindowHandle>();
+  return slot;
+}
+
+void show_onboarding(oskel::WindowAppHandle& app) {
+  post_to_onboarding(app, [](OnboardState& state) { reset_onboarding(state); });
+  app.activate();
+}
+
+void post_reload_settings(oskel::WindowAppHandle& app) {
+  post_to_onboarding(app, [](OnboardState& state) { reload_settings_copy(state); });
+}
+
+}  // namespace kiv::setup

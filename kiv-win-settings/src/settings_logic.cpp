@@ -338,7 +338,7 @@ bool settings_key_handler(SettingsWindowState& state, const oskel::KeyInput& key
     }
   }
   if (key.value.kind == KeyKind::escape && state.pending_large_download) {
-    state.pending_large_download = false;
+    state.pending_large_download.reset();
     return true;
   }
   if (key.value.kind == KeyKind::escape && state.language_menu) {

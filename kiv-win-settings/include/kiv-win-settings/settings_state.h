@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,8 @@
 #include "kiv-core/settings.h"
 #include "kiv-core/settings_search.h"
 #include "kiv-i18n/ui_language.h"
+#include "kiv-speech/local/local_model.h"
+#include "kiv-speech/local/model_store.h"
 #include "oskel/edit_model.h"
 
 namespace oskel {
@@ -49,6 +52,40 @@ struct SettingsPageInfo {
 const std::array<SettingsPageInfo, kSettingsPageCount>& settings_page_table();
 
 struct SettingsWindowState;
+struct SettingsHost;  // settings_jobs.h
+
+// Work that must not block the UI thread hands back the step that applies
+// its result to the window; the runner either calls both at once or runs the
+// job on a worker and posts the step back.
+using SettingsUiStep = std::function<void(SettingsWindowState&)>;
+using SettingsJob = std::function<SettingsUiStep()>;
+using SettingsJobRunner = std::function<void(SettingsJob)>;
+
+// The message under a provider's credential form.
+struct ProviderMessage {
+  std::string text;    // translated
+  std::string detail;  // from the provider check
+  bool is_error = false;
+  bool operator==(const ProviderMessage&) const = default;
+};
+
+// The two steps the voice page shows one at a time.
+enum class VoiceStep : std::uint8_t { cleanup = 0, transcribe = 1 };
+
+// A local model download as the rows last saw it.
+struct LocalDownload {
+  std::uint64_t received = 0;
+  speech::ModelFileState state = speech::ModelFileState::absent;
+  // The download could not even start (the id is in no catalogue).
+  bool failed = false;
+  bool operator==(const LocalDownload&) const = default;
+};
+
+// A large download waiting for the user to confirm it.
+struct PendingDownload {
+  std::string model_id;
+  bool use_when_done = false;
+};
 
 // Start at login as the autostart entry on disk says.
 enum class LoginItemState : std::uint8_t { unknown = 0, on = 1, off = 2, unavailable = 3 };
@@ -110,8 +147,30 @@ struct SettingsWindowState {
   std::function<void(SettingsWindowState&)> refresh_permissions;
 
   // The dialogs Escape closes before the menu and the window.
-  bool pending_large_download = false;
+  std::optional<PendingDownload> pending_large_download;
   bool language_menu = false;
+
+  // The application's side (speech service) and how jobs leave the UI
+  // thread; without a runner they run inline.
+  std::shared_ptr<const SettingsHost> host;
+  SettingsJobRunner job_runner;
+
+  // Text fields of the pages by key ("cred-<provider>-<field>",
+  // "deploy-<provider>"); secret ones are in secure entry and wiped.
+  std::map<std::string, oskel::EditModel, std::less<>> field_models;
+  std::map<std::string, ProviderMessage, std::less<>> provider_messages;
+  std::optional<std::string> provider_under_test;
+  VoiceStep voice_step = VoiceStep::transcribe;
+  std::optional<std::string> expanded_provider;
+
+  // Local models: the catalogue the page lists (the built-in one when
+  // null), their downloads and the one to use once it is on disk.
+  const std::vector<speech::LocalModel>* local_catalogue = nullptr;
+  std::map<std::string, LocalDownload, std::less<>> downloads;
+  std::optional<std::string> use_when_ready;
+  std::optional<std::vector<std::string>> spoken_override;
+  std::string speech_language;
+  std::optional<Clock::time_point> next_download_poll;
 };
 
 // A fresh state over a copy of the live settings.

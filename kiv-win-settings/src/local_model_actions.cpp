@@ -15,8 +15,7 @@ namespace kiv::settings_window {
 namespace {
 
 bool under_way(speech::ModelFileState state) {
-  return state == speech::ModelFileState::downloading ||
-         state == speech::ModelFileState::verifying;
+  return state == speech::ModelFileState::downloading || state == speech::ModelFileState::verifying;
 }
 
 // The service's download registry, when it has local speech.
@@ -146,18 +145,17 @@ void confirm_large_download(SettingsWindowState& state) {
 }
 
 void cancel_local_download(SettingsWindowState& state, std::string_view model_id) {
-  registry_job(state, std::string(model_id),
-               [](const std::shared_ptr<speech::ModelDownloads>& downloads,
-                  const speech::LocalModel& model) {
-                 speech::cancel_model_download(*downloads, model);
-               });
+  registry_job(
+      state, std::string(model_id),
+      [](const std::shared_ptr<speech::ModelDownloads>& downloads,
+         const speech::LocalModel& model) { speech::cancel_model_download(*downloads, model); });
 }
 
 void delete_local_model(SettingsWindowState& state, std::string_view model_id) {
   run_settings_job(state, [host = state.host, id = std::string(model_id)]() -> SettingsUiStep {
     if (const auto service = host_speech_service(host); service && service->local)
-      if (const speech::LocalModel* model = speech::find_local_model(
-              registry_catalogue(*service->local->downloads), id))
+      if (const speech::LocalModel* model =
+              speech::find_local_model(registry_catalogue(*service->local->downloads), id))
         (void)speech::delete_local_model(*service->local, *model);
     return [](SettingsWindowState& state) { refresh_download_states(state); };
   });
@@ -179,8 +177,8 @@ void apply_download_states(SettingsWindowState& state,
                            const std::vector<speech::LocalModelStateEntry>& entries) {
   std::optional<std::string> switch_to;
   if (state.use_when_ready) {
-    const auto awaited = std::ranges::find(entries, *state.use_when_ready,
-                                           &speech::LocalModelStateEntry::model_id);
+    const auto awaited =
+        std::ranges::find(entries, *state.use_when_ready, &speech::LocalModelStateEntry::model_id);
     if (awaited != entries.end() && !under_way(awaited->state)) {
       if (awaited->state == speech::ModelFileState::present) switch_to = awaited->model_id;
       state.use_when_ready.reset();

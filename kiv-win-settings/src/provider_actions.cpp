@@ -110,30 +110,32 @@ void save_credentials(SettingsWindowState& state, std::string_view provider_id) 
   for (const auto& [key, model] : state.field_models)
     if (key.starts_with(prefix))
       typed.push_back({key.substr(prefix.size()), SecretString(model.text)});
-  run_settings_job(state, [host = state.host, id = std::string(provider_id),
-                           typed = std::move(typed)]() -> SettingsUiStep {
-    const std::optional<speech::SpeechService> service = host_speech_service(host);
-    const bool saved = service && store_checked(*service, id, typed);
-    return [id, saved](SettingsWindowState& state) { apply_credentials_saved(state, id, saved); };
-  });
+  run_settings_job(state,
+                   [host = state.host, id = std::string(provider_id),
+                    typed = std::move(typed)]() -> SettingsUiStep {
+                     const std::optional<speech::SpeechService> service = host_speech_service(host);
+                     const bool saved = service && store_checked(*service, id, typed);
+                     return [id, saved](SettingsWindowState& state) {
+                       apply_credentials_saved(state, id, saved);
+                     };
+                   });
 }
 
-void apply_credentials_saved(SettingsWindowState& state, std::string_view provider_id,
-                             bool saved) {
+void apply_credentials_saved(SettingsWindowState& state, std::string_view provider_id, bool saved) {
   state.provider_messages.insert_or_assign(
       std::string(provider_id),
-      ProviderMessage{i18n::i18n_translate(state.ui_language,
-                                           saved ? "voiceAi.saved" : "voiceAi.saveFailed"),
-                      "", !saved});
+      ProviderMessage{
+          i18n::i18n_translate(state.ui_language, saved ? "voiceAi.saved" : "voiceAi.saveFailed"),
+          "", !saved});
   // A failed save keeps the typed texts so they can be corrected.
   if (saved) clear_provider_fields(state, provider_id);
 }
 
 std::string_view test_outcome_key(std::uint8_t kind) {
   static constexpr std::array<std::string_view, 9> keys = {
-      "voiceAi.test.failed",      "voiceAi.test.noKey",       "voiceAi.test.notRunning",
-      "voiceAi.testOk",           "voiceAi.test.rejected",    "voiceAi.test.timeout",
-      "voiceAi.test.unavailable", "voiceAi.test.unknown",     "voiceAi.test.unreachable"};
+      "voiceAi.test.failed",      "voiceAi.test.noKey",    "voiceAi.test.notRunning",
+      "voiceAi.testOk",           "voiceAi.test.rejected", "voiceAi.test.timeout",
+      "voiceAi.test.unavailable", "voiceAi.test.unknown",  "voiceAi.test.unreachable"};
   return kind < keys.size() ? keys[kind] : "voiceAi.status.error";
 }
 
@@ -142,13 +144,15 @@ void test_credentials(SettingsWindowState& state, std::string_view provider_id) 
   if (const auto message = state.provider_messages.find(provider_id);
       message != state.provider_messages.end())
     state.provider_messages.erase(message);
-  run_settings_job(state, [host = state.host, id = std::string(provider_id),
-                           prefs = speech_prefs(state.settings)]() -> SettingsUiStep {
-    std::optional<speech::ProviderTest> result;
-    if (const std::optional<speech::SpeechService> service = host_speech_service(host))
-      result = speech::test_provider(*service, id, prefs);
-    return [id, result](SettingsWindowState& state) { apply_test_result(state, id, result); };
-  });
+  run_settings_job(
+      state,
+      [host = state.host, id = std::string(provider_id),
+       prefs = speech_prefs(state.settings)]() -> SettingsUiStep {
+        std::optional<speech::ProviderTest> result;
+        if (const std::optional<speech::SpeechService> service = host_speech_service(host))
+          result = speech::test_provider(*service, id, prefs);
+        return [id, result](SettingsWindowState& state) { apply_test_result(state, id, result); };
+      });
 }
 
 void apply_test_result(SettingsWindowState& state, std::string_view provider_id,
@@ -188,8 +192,7 @@ std::string current_model(const SettingsWindowState& state, VoiceStep step,
                           std::string_view provider_id) {
   const speech::SpeechModelChoices models(state.settings.speech_models.begin(),
                                           state.settings.speech_models.end());
-  return speech::selected_model(models, speech::provider_catalog(), speech_step(step),
-                                provider_id);
+  return speech::selected_model(models, speech::provider_catalog(), speech_step(step), provider_id);
 }
 
 void choose_voice_provider(SettingsWindowState& state, std::string_view provider_id) {
@@ -220,8 +223,7 @@ void choose_voice_model(SettingsWindowState& state, VoiceStep step, std::string_
   commit_settings(state, std::move(edited));
 }
 
-oskel::EditModel& deployment_field_model(SettingsWindowState& state,
-                                         std::string_view provider_id) {
+oskel::EditModel& deployment_field_model(SettingsWindowState& state, std::string_view provider_id) {
   const std::string key = std::string(kDeployPrefix) + std::string(provider_id);
   auto found = state.field_models.find(key);
   if (found == state.field_models.end())
@@ -233,12 +235,10 @@ oskel::EditModel& deployment_field_model(SettingsWindowState& state,
 }
 
 void commit_deployment(SettingsWindowState& state, VoiceStep step, std::string_view provider_id) {
-  const auto found =
-      state.field_models.find(std::string(kDeployPrefix) + std::string(provider_id));
-  const std::string_view text =
-      found == state.field_models.end()
-          ? std::string_view{}
-          : unicode::trim(found->second.text, &unicode::is_white_space);
+  const auto found = state.field_models.find(std::string(kDeployPrefix) + std::string(provider_id));
+  const std::string_view text = found == state.field_models.end()
+                                    ? std::string_view{}
+                                    : unicode::trim(found->second.text, &unicode::is_white_space);
   if (!speech::is_valid_deployment_name(text)) return;
   if (text == current_model(state, step, provider_id)) return;
   choose_voice_model(state, step, provider_id, text);

@@ -6,6 +6,7 @@
 
 #include "kiv-i18n/translate.h"
 #include "kiv-shell/autostart.h"
+#include "kiv-win-settings/local_model_actions.h"
 #include "kiv-win-settings/permission_probe.h"
 #include "kiv-win-settings/settings_logic.h"
 #include "kiv-win-settings/settings_view.h"
@@ -95,6 +96,14 @@ oskel::WindowSlot settings_window_slot(const core::Settings& settings, SettingsW
     // with honest rows.
     apply_permissions(state, probe_now(state.settings.screen_asked));
     state.refresh_permissions = permission_refresher(app);
+    state.host = setup.host;
+    state.job_runner = threaded_job_runner([app](SettingsUiStep step) {
+      if (const auto handle = app.lock())
+        post_to_settings(*handle,
+                         [step = std::move(step)](SettingsFrames& frames, oskel::WindowRequests&) {
+                           step(frames.state());
+                         });
+    });
     state.login_item =
         shell::running_executable().empty()
             ? LoginItemState::unavailable
@@ -104,7 +113,9 @@ oskel::WindowSlot settings_window_slot(const core::Settings& settings, SettingsW
     SettingsFrames* raw = frames.get();
     frames->core().frame.tick = [raw](oskel::WindowRuntimeCore&, oskel::WindowRequests& requests,
                                       double) {
-      return settings_tick(raw->state(), Clock::now(), requests);
+      const Clock::time_point now = Clock::now();
+      poll_downloads_tick(raw->state(), now, requests);
+      return settings_tick(raw->state(), now, requests);
     };
     frames->core().keys.window_key_handler =
         oskel::KeyHandler([](const oskel::StateAccess& access, const oskel::KeyInput& key) {

@@ -41,9 +41,8 @@ LocalModel model_of(std::string id, std::uint64_t size, std::vector<std::string>
 class LocalModelPage : public ::testing::Test {
  protected:
   LocalModelPage() {
-    state = new_settings_state({}, [this](std::unique_ptr<core::Settings> edited) {
-      sent->messages.push_back(*edited);
-    });
+    state = new_settings_state(
+        {}, [this](std::unique_ptr<core::Settings> edited) { sent->messages.push_back(*edited); });
     state.local_catalogue = &catalogue;
   }
   std::vector<LocalModel> catalogue = {
@@ -81,7 +80,8 @@ TEST_F(LocalModelPage, ADownloadNothingCanStartShowsAsFailedNotDownloading) {
   request_model_download(state, "owner/small", true);
   request_model_download(state, "nobody/unknown", false);
   for (std::string_view id : {"owner/small", "nobody/unknown"})
-    EXPECT_EQ(state.downloads.at(std::string(id)), (LocalDownload{0, ModelFileState::absent, true})) << id;
+    EXPECT_EQ(state.downloads.at(std::string(id)), (LocalDownload{0, ModelFileState::absent, true}))
+        << id;
   EXPECT_FALSE(state.use_when_ready);
   oskel::WindowRequests requests;
   poll_downloads_tick(state, Clock::now(), requests);

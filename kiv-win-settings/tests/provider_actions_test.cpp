@@ -28,8 +28,8 @@ SettingsWindowState state_with(std::shared_ptr<Sent> sent, core::Settings settin
 
 void type(SettingsWindowState& state, std::string_view provider, std::string_view field,
           std::string_view text) {
-  oskel::EditModel& model = credential_field_model(state, credential_field_key(provider, field),
-                                                   field == "apiKey");
+  oskel::EditModel& model =
+      credential_field_model(state, credential_field_key(provider, field), field == "apiKey");
   model.text = text;
 }
 
@@ -50,8 +50,8 @@ class CredentialFormTest : public ::testing::Test {
   std::string lookup(std::string_view provider_id) {
     const std::string account = speech::secret_account(*speech::key_file_path(store, provider_id));
     return bus
-        .secret_tool({"lookup", "service", store.service_name, "username", account, "target",
-                      "default"})
+        .secret_tool(
+            {"lookup", "service", store.service_name, "username", account, "target", "default"})
         .stdout_bytes;
   }
 
@@ -106,9 +106,9 @@ TEST_F(CredentialFormTest, KeysOutsideEightTo4096PrintableBytesAreRefused) {
     bool saved;
   };
   const std::vector<Case> cases = {
-      {std::string(7, 'k'), false},       {std::string(8, '!'), true},
-      {std::string(4096, '~'), true},     {std::string(4097, 'k'), false},
-      {"sk-with space-inside", false},    {"sk-caf\xc3\xa9-12345678", false},
+      {std::string(7, 'k'), false},    {std::string(8, '!'), true},
+      {std::string(4096, '~'), true},  {std::string(4097, 'k'), false},
+      {"sk-with space-inside", false}, {"sk-caf\xc3\xa9-12345678", false},
       {"sk-\x7f-12345678", false},
   };
   for (const Case& c : cases) {

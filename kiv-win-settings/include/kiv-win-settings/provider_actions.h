@@ -57,8 +57,7 @@ void choose_voice_model(SettingsWindowState& state, VoiceStep step, std::string_
                         std::string_view model_id);
 
 // "deploy-<provider>", seeded with the current model on first use.
-oskel::EditModel& deployment_field_model(SettingsWindowState& state,
-                                         std::string_view provider_id);
+oskel::EditModel& deployment_field_model(SettingsWindowState& state, std::string_view provider_id);
 // Stores the trimmed deployment name when it keeps the rule and differs
 // from the current model; anything else changes nothing.
 void commit_deployment(SettingsWindowState& state, VoiceStep step, std::string_view provider_id);

@@ -97,6 +97,8 @@ oskel::WindowSlot settings_window_slot(const core::Settings& settings, SettingsW
     apply_permissions(state, probe_now(state.settings.screen_asked));
     state.refresh_permissions = permission_refresher(app);
     state.host = setup.host;
+    // The voice page opens on the chosen transcription provider's details.
+    state.expanded_provider = state.settings.transcribe_provider;
     state.job_runner = threaded_job_runner([app](SettingsUiStep step) {
       if (const auto handle = app.lock())
         post_to_settings(*handle,

@@ -8,6 +8,7 @@
 
 #include "kiv-win-settings/settings_logic.h"
 #include "kiv-win-settings/settings_window_slot.h"
+#include "oskel-app/runtime_frames.h"
 #include "oskel-tooling/headless_run.h"
 #include "testkit_temp_folder/temp_folder.h"
 
@@ -60,11 +61,21 @@ class SettingsSnapshot : public ::testing::Test {
     setenv("LP_NUM_THREADS", "2", 0);
   }
 
-  Png snap(const std::string& scene, core::Settings settings = {}) {
+  // `prepare`, when given, is a scene of its own that shapes the state.
+  Png snap(const std::string& scene, core::Settings settings = {},
+           std::function<void(SettingsWindowState&)> prepare = {}) {
     SettingsWindowSetup setup;
     setup.live_settings = [settings] { return settings; };
     setup.host_sink = [](std::unique_ptr<core::Settings>) {};
     oskel::WindowSlot slot = settings_window_slot(settings, std::move(setup));
+    if (prepare)
+      slot.spec.scenes.push_back({scene, [prepare](oskel::WindowFrames& frames) {
+                                    using Frames = oskel::RuntimeFrames<SettingsWindowState>;
+                                    if (auto* settings = dynamic_cast<Frames*>(&frames)) {
+                                      prepare(settings->state());
+                                      settings->mark_dirty();
+                                    }
+                                  }});
     oskel::ToolingOptions options;
     const auto path = folder.path() / (scene + ".png");
     options.snap = path.string();
@@ -127,6 +138,31 @@ TEST_F(SettingsSnapshot, EveryScenePutsItsPageInTheSidebarAndHost) {
     EXPECT_TRUE(differs(general, other, 50, 108, 200, 130)) << scene.name;
     EXPECT_TRUE(differs(general, other, 240, 10, 400, 40)) << scene.name;
   }
+}
+
+TEST_F(SettingsSnapshot, VoicePageOpensTheChosenProvidersFormAndTheLargeDownloadDialog) {
+  core::Settings openai;
+  openai.transcribe_provider = "openai";
+  const Png automatic = snap("voice");
+  const Png form = snap("voice", openai);
+  // The form opens under the OpenAI row and pushes the rows below it down.
+  EXPECT_TRUE(differs(automatic, form, 500, 560, 780, 700));
+
+  static const std::vector<speech::LocalModel> catalogue = [] {
+    speech::LocalModel large;
+    large.id = "owner/large";
+    large.name = "Large model";
+    large.size = 3'500'000'000;
+    return std::vector{large};
+  }();
+  const Png dialog = snap("voice-dialog", {}, [](SettingsWindowState& state) {
+    state.page = SettingsPage::voice;
+    state.local_catalogue = &catalogue;
+    state.pending_large_download = PendingDownload{"owner/large", true};
+  });
+  // The scrim darkens the whole window, the sidebar too.
+  const auto sidebar = automatic.at(60, 700), dimmed = dialog.at(60, 700);
+  EXPECT_LT(dimmed[0] + dimmed[1] + dimmed[2], sidebar[0] + sidebar[1] + sidebar[2]);
 }
 
 }  // namespace

@@ -9,13 +9,13 @@
 #include "kiv-speech/dictation/speech_choice.h"
 #include "kiv-speech/providers/credential_checks.h"
 #include "kiv-ui/element_style.h"
-#include "oskel/edit_binding.h"
 #include "kiv-win-settings/local_model_actions.h"
 #include "kiv-win-settings/provider_actions.h"
 #include "kiv-win-settings/settings_logic.h"
 #include "kiv-win-settings/settings_view.h"
 #include "kiv_unicode/properties.h"
 #include "kiv_unicode/trim.h"
+#include "oskel/edit_binding.h"
 
 namespace kiv::settings_window {
 
@@ -88,12 +88,11 @@ Element step_tabs(const SettingsWindowState& state, const SettingsView& view) {
     tabs = std::move(tabs).child(
         setting_button(view, current ? "step-current" : "step-other", t(state, key),
                        current ? ButtonLook::primary : ButtonLook::secondary)
-            .on_press<SettingsWindowState>(
-                [step](SettingsWindowState& s, HandlerContext&, Point) {
-                  if (s.voice_step == step) return;
-                  s.voice_step = step;
-                  s.expanded_provider.reset();
-                }));
+            .on_press<SettingsWindowState>([step](SettingsWindowState& s, HandlerContext&, Point) {
+              if (s.voice_step == step) return;
+              s.voice_step = step;
+              s.expanded_provider.reset();
+            }));
   }
   return std::move(tabs).padding_bottom(16);
 }
@@ -111,15 +110,15 @@ Element provider_details(const SettingsWindowState& state, const SettingsView& v
                                   ? current_model(state, state.voice_step, id)
                                   : found->second.text;
     // Until the field is used it shows the current model as its hint.
-    Element field = text_field(state, view, key, typed, false,
-                               oskel::edit_accessor<SettingsWindowState>(
-                                   [id](SettingsWindowState& s) -> oskel::EditModel& {
-                                     return deployment_field_model(s, id);
-                                   }),
-                               oskel::edit_notify<SettingsWindowState>(
-                                   [id](SettingsWindowState& s, HandlerContext&) {
-                                     commit_deployment(s, s.voice_step, id);
-                                   }));
+    Element field = text_field(
+        state, view, key, typed, false,
+        oskel::edit_accessor<SettingsWindowState>(
+            [id](SettingsWindowState& s) -> oskel::EditModel& {
+              return deployment_field_model(s, id);
+            }),
+        oskel::edit_notify<SettingsWindowState>([id](SettingsWindowState& s, HandlerContext&) {
+          commit_deployment(s, s.voice_step, id);
+        }));
     details = std::move(details).child(
         ui::text_line(t(state, "voiceAi.deployment"), 12, 500, 18, p.text));
     details = std::move(details).child(std::move(field));
@@ -134,8 +133,8 @@ Element provider_details(const SettingsWindowState& state, const SettingsView& v
     const std::string name(speech::credential_key_name(field.key));
     const bool secret = field.key == speech::CredentialKey::ApiKey || field.secret;
     const std::string key = credential_field_key(id, name);
-    details = std::move(details).child(
-        ui::text_line(t(state, field.label_key), 12, 500, 18, p.text));
+    details =
+        std::move(details).child(ui::text_line(t(state, field.label_key), 12, 500, 18, p.text));
     details = std::move(details).child(
         text_field(state, view, key, t(state, field.label_key), secret,
                    oskel::edit_accessor<SettingsWindowState>(
@@ -149,23 +148,17 @@ Element provider_details(const SettingsWindowState& state, const SettingsView& v
           .row()
           .gap(6)
           .child(setting_button(view, "save-" + id, t(state, "voiceAi.save"), ButtonLook::primary)
-                     .on_press<SettingsWindowState>(
-                         [id](SettingsWindowState& s, HandlerContext&, Point) {
-                           save_credentials(s, id);
-                         }))
+                     .on_press<SettingsWindowState>([id](SettingsWindowState& s, HandlerContext&,
+                                                         Point) { save_credentials(s, id); }))
           .child(setting_button(view, "test-" + id,
                                 t(state, testing ? "voiceAi.testing" : "voiceAi.test"),
                                 ButtonLook::secondary)
-                     .on_press<SettingsWindowState>(
-                         [id](SettingsWindowState& s, HandlerContext&, Point) {
-                           test_credentials(s, id);
-                         }))
+                     .on_press<SettingsWindowState>([id](SettingsWindowState& s, HandlerContext&,
+                                                         Point) { test_credentials(s, id); }))
           .child(setting_button(view, "forget-" + id, t(state, "voiceAi.forget"),
                                 ButtonLook::secondary)
-                     .on_press<SettingsWindowState>(
-                         [id](SettingsWindowState& s, HandlerContext&, Point) {
-                           forget_credentials(s, id);
-                         }));
+                     .on_press<SettingsWindowState>([id](SettingsWindowState& s, HandlerContext&,
+                                                         Point) { forget_credentials(s, id); }));
   details = std::move(details).child(std::move(buttons));
   if (const auto message = state.provider_messages.find(id);
       message != state.provider_messages.end()) {
@@ -201,10 +194,8 @@ Element provider_entry(const SettingsWindowState& state, const SettingsView& vie
                      .child(std::move(dot))
                      .child(ui::flex_fill(ui::text_line(provider_name(state, provider), 13,
                                                         view.weight, 16, p.text)))
-                     .on_press<SettingsWindowState>(
-                         [id](SettingsWindowState& s, HandlerContext&, Point) {
-                           choose_voice_provider(s, id);
-                         });
+                     .on_press<SettingsWindowState>([id](SettingsWindowState& s, HandlerContext&,
+                                                         Point) { choose_voice_provider(s, id); });
   Element entry = Element().column().child(std::move(line));
   if (selected && state.expanded_provider == id)
     entry = std::move(entry).child(provider_details(state, view, provider));
@@ -236,8 +227,8 @@ Element provider_groups(const SettingsWindowState& state, const SettingsView& vi
         rows.push_back(provider_entry(state, view, *provider, provider->id == shown));
     if (!rows.empty())
       list = std::move(list).child(setting_row_wide(
-          view, t(state, local ? "voiceAi.group.local.win" : "voiceAi.group.cloud"),
-          std::nullopt, false, std::move(rows)));
+          view, t(state, local ? "voiceAi.group.local.win" : "voiceAi.group.cloud"), std::nullopt,
+          false, std::move(rows)));
   }
   return list;
 }
@@ -255,24 +246,24 @@ std::vector<Element> model_controls(const SettingsWindowState& state, const Sett
   const ui::Palette& p = view.palette;
   const std::string id = model.id;
   const auto record = state.downloads.find(id);
-  const LocalDownload download =
-      record == state.downloads.end() ? LocalDownload{} : record->second;
+  const LocalDownload download = record == state.downloads.end() ? LocalDownload{} : record->second;
   std::vector<Element> controls;
   switch (download.state) {
     case speech::ModelFileState::downloading: {
       const double percent =
-          model.size == 0 ? 0
-                          : std::min(100.0, std::round(100.0 * static_cast<double>(download.received) /
-                                                       static_cast<double>(model.size)));
-      controls.push_back(ui::text_line(
-          t(state, "localModels.downloading", {{"percent", std::to_string(static_cast<int>(percent))}}),
-          11.5f, view.weight, 17.25f, p.muted));
-      controls.push_back(setting_button(view, "cancel-" + id, "×", ButtonLook::secondary)
-                             .label(t(state, "localModels.cancel"))
-                             .on_press<SettingsWindowState>(
-                                 [id](SettingsWindowState& s, HandlerContext&, Point) {
-                                   cancel_local_download(s, id);
-                                 }));
+          model.size == 0
+              ? 0
+              : std::min(100.0, std::round(100.0 * static_cast<double>(download.received) /
+                                           static_cast<double>(model.size)));
+      controls.push_back(ui::text_line(t(state, "localModels.downloading",
+                                         {{"percent", std::to_string(static_cast<int>(percent))}}),
+                                       11.5f, view.weight, 17.25f, p.muted));
+      controls.push_back(
+          setting_button(view, "cancel-" + id, "×", ButtonLook::secondary)
+              .label(t(state, "localModels.cancel"))
+              .on_press<SettingsWindowState>([id](SettingsWindowState& s, HandlerContext&, Point) {
+                cancel_local_download(s, id);
+              }));
       return controls;
     }
     case speech::ModelFileState::verifying:
@@ -285,19 +276,16 @@ std::vector<Element> model_controls(const SettingsWindowState& state, const Sett
             ui::text_line(t(state, "localModels.inUse"), 11.5f, 500, 17.25f, p.accent));
       } else {
         controls.push_back(
-            setting_button(view, "pick-use-" + id, t(state, "localModels.use"),
-                           ButtonLook::primary)
-                .on_press<SettingsWindowState>(
-                    [id](SettingsWindowState& s, HandlerContext&, Point) {
-                      use_local_model(s, id);
-                    }));
+            setting_button(view, "pick-use-" + id, t(state, "localModels.use"), ButtonLook::primary)
+                .on_press<SettingsWindowState>([id](SettingsWindowState& s, HandlerContext&,
+                                                    Point) { use_local_model(s, id); }));
       }
-      controls.push_back(setting_button(view, "delete-" + id, t(state, "localModels.delete"),
-                                        ButtonLook::secondary)
-                             .on_press<SettingsWindowState>(
-                                 [id](SettingsWindowState& s, HandlerContext&, Point) {
-                                   delete_local_model(s, id);
-                                 }));
+      controls.push_back(
+          setting_button(view, "delete-" + id, t(state, "localModels.delete"),
+                         ButtonLook::secondary)
+              .on_press<SettingsWindowState>([id](SettingsWindowState& s, HandlerContext&, Point) {
+                delete_local_model(s, id);
+              }));
       return controls;
     case speech::ModelFileState::absent:
       break;
@@ -305,12 +293,12 @@ std::vector<Element> model_controls(const SettingsWindowState& state, const Sett
   if (download.failed)
     controls.push_back(
         ui::text_line(t(state, "voiceAi.status.error"), 11.5f, 500, 17.25f, kErrorRed));
-  controls.push_back(setting_button(view, "download-" + id, t(state, "localModels.download"),
-                                    ButtonLook::secondary)
-                         .on_press<SettingsWindowState>(
-                             [id](SettingsWindowState& s, HandlerContext&, Point) {
-                               request_model_download(s, id, false);
-                             }));
+  controls.push_back(
+      setting_button(view, "download-" + id, t(state, "localModels.download"),
+                     ButtonLook::secondary)
+          .on_press<SettingsWindowState>([id](SettingsWindowState& s, HandlerContext&, Point) {
+            request_model_download(s, id, false);
+          }));
   return controls;
 }
 
@@ -363,8 +351,8 @@ Element voice_page(const SettingsWindowState& state, const SettingsView& view) {
                                           }));
     std::vector<Element> rows;
     rows.push_back(setting_row_finish(std::move(row), state, view));
-    page = std::move(page).child(setting_row_wide(view, std::nullopt, std::nullopt, false,
-                                                  std::move(rows)));
+    page = std::move(page).child(
+        setting_row_wide(view, std::nullopt, std::nullopt, false, std::move(rows)));
   }
   page = std::move(page).child(provider_groups(state, view));
   if (state.voice_step == VoiceStep::transcribe)
@@ -398,29 +386,24 @@ Element large_download_dialog(const SettingsWindowState& state, const SettingsVi
           .background(with_alpha(p.fill, 0.5f))
           .child(setting_button(view, "large-no", t(state, "localModels.notNow"),
                                 ButtonLook::secondary)
-                     .on_press<SettingsWindowState>(
-                         [](SettingsWindowState& s, HandlerContext&, Point) {
-                           dismiss_large_download(s);
-                         }))
+                     .on_press<SettingsWindowState>([](SettingsWindowState& s, HandlerContext&,
+                                                       Point) { dismiss_large_download(s); }))
           .child(setting_button(view, "large-yes", t(state, "localModels.download"),
                                 ButtonLook::primary)
-                     .on_press<SettingsWindowState>(
-                         [](SettingsWindowState& s, HandlerContext&, Point) {
-                           confirm_large_download(s);
-                         }));
-  Element panel = ui::width_fraction(Element().key("large-download").kind_name("dialog"), 1)
-                      .column()
-                      .label(title)
-                      .max_width(384)
-                      .radius(12)
-                      .background(p.surface)
-                      .shadow({.x = 0, .y = 0, .blur = 0, .spread = 1,
-                               .color = with_alpha(p.text, 0.1f)})
-                      .child(std::move(text))
-                      .child(ui::width_fraction(Element(), 1).height(1).background(p.border))
-                      .child(std::move(footer))
-                      .on_press<SettingsWindowState>(
-                          [](SettingsWindowState&, HandlerContext&, Point) {});
+                     .on_press<SettingsWindowState>([](SettingsWindowState& s, HandlerContext&,
+                                                       Point) { confirm_large_download(s); }));
+  Element panel =
+      ui::width_fraction(Element().key("large-download").kind_name("dialog"), 1)
+          .column()
+          .label(title)
+          .max_width(384)
+          .radius(12)
+          .background(p.surface)
+          .shadow({.x = 0, .y = 0, .blur = 0, .spread = 1, .color = with_alpha(p.text, 0.1f)})
+          .child(std::move(text))
+          .child(ui::width_fraction(Element(), 1).height(1).background(p.border))
+          .child(std::move(footer))
+          .on_press<SettingsWindowState>([](SettingsWindowState&, HandlerContext&, Point) {});
   return Element()
       .key("local-scrim")
       .fill()
@@ -428,9 +411,8 @@ Element large_download_dialog(const SettingsWindowState& state, const SettingsVi
       .centred()
       .background(oskel::Color{0, 0, 0, 0.35f})
       .child(std::move(panel))
-      .on_press<SettingsWindowState>([](SettingsWindowState& s, HandlerContext&, Point) {
-        dismiss_large_download(s);
-      });
+      .on_press<SettingsWindowState>(
+          [](SettingsWindowState& s, HandlerContext&, Point) { dismiss_large_download(s); });
 }
 
 }  // namespace kiv::settings_window

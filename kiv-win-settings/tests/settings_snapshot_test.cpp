@@ -20,7 +20,7 @@ struct Png {
   std::vector<std::uint8_t> rgba;
   std::array<int, 3> at(std::uint32_t x, std::uint32_t y) const {
     const std::size_t i = (std::size_t{y} * width + x) * 4;
-    return {rgba[i], rgba[i + 1], rgba[i + 2]};
+    return {rgba.at(i), rgba.at(i + 1), rgba.at(i + 2)};
   }
 };
 
@@ -146,7 +146,7 @@ TEST_F(SettingsSnapshot, VoicePageOpensTheChosenProvidersFormAndTheLargeDownload
   const Png automatic = snap("voice");
   const Png form = snap("voice", openai);
   // The form opens under the OpenAI row and pushes the rows below it down.
-  EXPECT_TRUE(differs(automatic, form, 500, 560, 780, 700));
+  EXPECT_TRUE(differs(automatic, form, 260, 340, 760, 470));
 
   static const std::vector<speech::LocalModel> catalogue = [] {
     speech::LocalModel large;
@@ -161,7 +161,7 @@ TEST_F(SettingsSnapshot, VoicePageOpensTheChosenProvidersFormAndTheLargeDownload
     state.pending_large_download = PendingDownload{"owner/large", true};
   });
   // The scrim darkens the whole window, the sidebar too.
-  const auto sidebar = automatic.at(60, 700), dimmed = dialog.at(60, 700);
+  const auto sidebar = automatic.at(60, 500), dimmed = dialog.at(60, 500);
   EXPECT_LT(dimmed[0] + dimmed[1] + dimmed[2], sidebar[0] + sidebar[1] + sidebar[2]);
 }
 

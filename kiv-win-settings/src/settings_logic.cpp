@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "kiv-keys/chord_text.h"
+#include "kiv-win-settings/capture_recording.h"
 
 namespace kiv::settings_window {
 
@@ -20,8 +21,42 @@ void ask_close(oskel::WindowRequests& requests) {
     requests.dismissal = oskel::WindowDismissal::close;
 }
 
-// The key as the binding table writes it ("Escape", "ArrowUp", "f"), with
-// the primary modifier as Mod; none for keys no chord can hold.
+bool menu_key(SettingsWindowState& state, const oskel::KeyInput& key,
+              oskel::WindowRequests& requests) {
+  SettingsMenu& menu = *state.settings_menu;
+  switch (key.value.kind) {
+    case oskel::KeyKind::enter: {
+      std::optional<std::string> value;
+      if (menu.highlighted < menu.items.size()) value = menu.items[menu.highlighted].value;
+      std::shared_ptr<SettingsMenuAction> action = menu.on_select;
+      state.settings_menu.reset();
+      if (value && action && *action) (*action)(state, *value, requests);
+      return true;
+    }
+    case oskel::KeyKind::up:
+    case oskel::KeyKind::down: {
+      std::vector<std::size_t> selectable;
+      for (std::size_t i = 0; i < menu.items.size(); ++i)
+        if (menu.items[i].enabled && !menu.items[i].heading) selectable.push_back(i);
+      if (selectable.empty()) return false;
+      const std::size_t n = selectable.size();
+      std::size_t p = 0;
+      for (std::size_t i = 0; i < n; ++i)
+        if (selectable[i] == menu.highlighted) p = i;
+      p = key.value.kind == oskel::KeyKind::up ? (p + n - 1) % n : (p + 1) % n;
+      menu.highlighted = selectable[p];
+      return true;
+    }
+    case oskel::KeyKind::escape:
+      state.settings_menu.reset();
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 std::optional<keys::BindingKeyEvent> binding_event(const oskel::KeyInput& key) {
   using oskel::KeyKind;
   keys::BindingKeyEvent event;
@@ -86,42 +121,6 @@ std::optional<keys::BindingKeyEvent> binding_event(const oskel::KeyInput& key) {
   event.alt = key.modifiers.alt != 0;
   return event;
 }
-
-bool menu_key(SettingsWindowState& state, const oskel::KeyInput& key,
-              oskel::WindowRequests& requests) {
-  SettingsMenu& menu = *state.settings_menu;
-  switch (key.value.kind) {
-    case oskel::KeyKind::enter: {
-      std::optional<std::string> value;
-      if (menu.highlighted < menu.items.size()) value = menu.items[menu.highlighted].value;
-      std::shared_ptr<SettingsMenuAction> action = menu.on_select;
-      state.settings_menu.reset();
-      if (value && action && *action) (*action)(state, *value, requests);
-      return true;
-    }
-    case oskel::KeyKind::up:
-    case oskel::KeyKind::down: {
-      std::vector<std::size_t> selectable;
-      for (std::size_t i = 0; i < menu.items.size(); ++i)
-        if (menu.items[i].enabled && !menu.items[i].heading) selectable.push_back(i);
-      if (selectable.empty()) return false;
-      const std::size_t n = selectable.size();
-      std::size_t p = 0;
-      for (std::size_t i = 0; i < n; ++i)
-        if (selectable[i] == menu.highlighted) p = i;
-      p = key.value.kind == oskel::KeyKind::up ? (p + n - 1) % n : (p + 1) % n;
-      menu.highlighted = selectable[p];
-      return true;
-    }
-    case oskel::KeyKind::escape:
-      state.settings_menu.reset();
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
 
 const std::array<SettingsPageInfo, kSettingsPageCount>& settings_page_table() {
   static const std::array<SettingsPageInfo, kSettingsPageCount> table = {{
@@ -317,6 +316,7 @@ void select_settings_page(SettingsWindowState& state, SettingsPage page,
 bool settings_key_handler(SettingsWindowState& state, const oskel::KeyInput& key,
                           oskel::WindowRequests& requests) {
   using oskel::KeyKind;
+  if (recording_key(state, key, Clock::now())) return true;
   if (key.value.kind == KeyKind::modifier) return false;
   if (state.settings_menu) return menu_key(state, key, requests);
 

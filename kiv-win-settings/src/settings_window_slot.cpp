@@ -6,6 +6,7 @@
 
 #include "kiv-i18n/translate.h"
 #include "kiv-shell/autostart.h"
+#include "kiv-win-settings/capture_recording.h"
 #include "kiv-win-settings/local_model_actions.h"
 #include "kiv-win-settings/permission_probe.h"
 #include "kiv-win-settings/settings_logic.h"
@@ -97,6 +98,7 @@ oskel::WindowSlot settings_window_slot(const core::Settings& settings, SettingsW
     apply_permissions(state, probe_now(state.settings.screen_asked));
     state.refresh_permissions = permission_refresher(app);
     state.host = setup.host;
+    state.portal_shortcuts = current_display_kind() == DisplayKind::wayland;
     // The voice page opens on the chosen transcription provider's details.
     state.expanded_provider = state.settings.transcribe_provider;
     state.job_runner = threaded_job_runner([app](SettingsUiStep step) {
@@ -117,7 +119,8 @@ oskel::WindowSlot settings_window_slot(const core::Settings& settings, SettingsW
                                       double) {
       const Clock::time_point now = Clock::now();
       poll_downloads_tick(raw->state(), now, requests);
-      return settings_tick(raw->state(), now, requests);
+      const bool stored = recording_tick(raw->state(), now, requests);
+      return settings_tick(raw->state(), now, requests) || stored;
     };
     frames->core().keys.window_key_handler =
         oskel::KeyHandler([](const oskel::StateAccess& access, const oskel::KeyInput& key) {

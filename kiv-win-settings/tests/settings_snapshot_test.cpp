@@ -165,5 +165,18 @@ TEST_F(SettingsSnapshot, VoicePageOpensTheChosenProvidersFormAndTheLargeDownload
   EXPECT_LT(dimmed[0] + dimmed[1] + dimmed[2], sidebar[0] + sidebar[1] + sidebar[2]);
 }
 
+TEST_F(SettingsSnapshot, CapturePageSaysWhatTheDesktopCanBindOnWayland) {
+  const Png x11 = snap("capture", {}, [](SettingsWindowState& state) {
+    state.page = SettingsPage::capture;
+    state.portal_shortcuts = false;
+  });
+  const Png wayland = snap("capture-wayland", {}, [](SettingsWindowState& state) {
+    state.page = SettingsPage::capture;
+    state.portal_shortcuts = true;
+  });
+  // The note sits under the lede and pushes the first section down.
+  EXPECT_TRUE(differs(x11, wayland, 250, 100, 760, 160));
+}
+
 }  // namespace
 }  // namespace kiv::settings_window

@@ -18,6 +18,9 @@
 #include "kiv-core/settings.h"
 #include "kiv-core/settings_search.h"
 #include "kiv-i18n/ui_language.h"
+#include "kiv-keys/capture_slots.h"
+#include "kiv-keys/chord_recorder.h"
+#include "kiv-keys/key_bindings.h"
 #include "kiv-speech/local/local_model.h"
 #include "kiv-speech/local/model_store.h"
 #include "oskel/edit_model.h"
@@ -81,6 +84,12 @@ struct LocalDownload {
   bool operator==(const LocalDownload&) const = default;
 };
 
+// A capture shortcut being recorded.
+struct CaptureRecording {
+  keys::CaptureSlot slot = keys::kCaptureSlot;
+  keys::ChordRecorder recorder;
+};
+
 // A large download waiting for the user to confirm it.
 struct PendingDownload {
   std::string model_id;
@@ -139,6 +148,11 @@ struct SettingsWindowState {
   Clock::time_point highlight_until{};
 
   std::optional<RowNotice> row_notice;
+  // At most one recording at a time: a capture shortcut or an in-app key.
+  std::optional<CaptureRecording> capture_recording;
+  std::optional<keys::KeyBindingAction> recording_action;
+  // Set on Wayland, where the desktop portal binds the capture shortcuts.
+  bool portal_shortcuts = false;
   std::optional<SettingsMenu> settings_menu;
   LoginItemState login_item = LoginItemState::unknown;
   // The privacy page's rows, from the last permission probe.

@@ -35,12 +35,12 @@ constexpr std::array<ShortcutRowInfo, 5> kShortcutRows = {{
 }};
 
 constexpr std::array<keys::KeyBindingAction, 13> kInAppRows = {
-    keys::KeyBindingAction::focus_next, keys::KeyBindingAction::focus_prev,
+    keys::KeyBindingAction::focus_next,  keys::KeyBindingAction::focus_prev,
     keys::KeyBindingAction::extend_next, keys::KeyBindingAction::extend_prev,
-    keys::KeyBindingAction::open,       keys::KeyBindingAction::dismiss,
-    keys::KeyBindingAction::archive,    keys::KeyBindingAction::delete_note,
+    keys::KeyBindingAction::open,        keys::KeyBindingAction::dismiss,
+    keys::KeyBindingAction::archive,     keys::KeyBindingAction::delete_note,
     keys::KeyBindingAction::toggle_view, keys::KeyBindingAction::compose,
-    keys::KeyBindingAction::undo,       keys::KeyBindingAction::cheatsheet,
+    keys::KeyBindingAction::undo,        keys::KeyBindingAction::cheatsheet,
     keys::KeyBindingAction::send};
 
 std::string t(const SettingsWindowState& state, std::string_view key,
@@ -103,8 +103,9 @@ Element well(const SettingsView& view, std::string key, std::string label, bool 
                        .label(label)
                        .child(std::move(content));
   if (recording)
-    button = std::move(button).background(with_alpha(p.accent, 0.1f)).shadow(
-        {.x = 0, .y = 0, .blur = 0, .spread = 1.5f, .color = p.accent});
+    button = std::move(button)
+                 .background(with_alpha(p.accent, 0.1f))
+                 .shadow({.x = 0, .y = 0, .blur = 0, .spread = 1.5f, .color = p.accent});
   return button;
 }
 
@@ -119,11 +120,11 @@ Element chord_field(const SettingsWindowState& state, const SettingsView& view,
   if (recording) {
     const keys::ChordRecorder& recorder = state.capture_recording->recorder;
     if (recorder.recorded.empty())
-      content = well_text(t(state, recorder.cleared ? "capture.off" : "capture.pressKeys"), view,
-                          true);
+      content =
+          well_text(t(state, recorder.cleared ? "capture.off" : "capture.pressKeys"), view, true);
     else
-      content = ui::keycap_hint(keys::capture_chords_label(recorder.recorded, state.ui_language),
-                                p, p.accent, 12);
+      content = ui::keycap_hint(keys::capture_chords_label(recorder.recorded, state.ui_language), p,
+                                p.accent, 12);
   } else if (chord.empty()) {
     content = well_text(t(state, "capture.off"), view, false);
   } else if (presets && keys::is_modifier_double_tap(chord)) {
@@ -146,24 +147,23 @@ Element chord_field(const SettingsWindowState& state, const SettingsView& view,
       const std::string word = preset.word;
       const bool active = chord == keys::ChordList{word, word};
       const std::string short_label = modifier_text(word, true);
-      Element button =
-          Element()
-              .key("preset-" + word)
-              .kind_name("button")
-              .row()
-              .height(28)
-              .padding_x(6)
-              .radius(6)
-              .align_items(AlignKeyword::center)
-              .press_scale(0.96f)
-              .cursor(oskel::CursorKind::Pointer)
-              .label(t(state, "capture.preset", {{"key", modifier_text(word, false)}}))
-              .child(ui::text_line(short_label + " " + short_label, 12, view.weight, 18,
-                                   active ? p.text : p.muted))
-              .on_press<SettingsWindowState>(
-                  [word](SettingsWindowState& s, HandlerContext&, Point) {
-                    capture_preset_press(s, word, Clock::now());
-                  });
+      Element button = Element()
+                           .key("preset-" + word)
+                           .kind_name("button")
+                           .row()
+                           .height(28)
+                           .padding_x(6)
+                           .radius(6)
+                           .align_items(AlignKeyword::center)
+                           .press_scale(0.96f)
+                           .cursor(oskel::CursorKind::Pointer)
+                           .label(t(state, "capture.preset", {{"key", modifier_text(word, false)}}))
+                           .child(ui::text_line(short_label + " " + short_label, 12, view.weight,
+                                                18, active ? p.text : p.muted))
+                           .on_press<SettingsWindowState>(
+                               [word](SettingsWindowState& s, HandlerContext&, Point) {
+                                 capture_preset_press(s, word, Clock::now());
+                               });
       if (active)
         button = std::move(button)
                      .background(p.background)
@@ -188,13 +188,13 @@ Element chord_field(const SettingsWindowState& state, const SettingsView& view,
                       .opacity(chord.empty() ? 0.0f : 1.0f)
                       .child(ui::text_line("×", 12, 400, 12, p.muted));
   if (!chord.empty())
-    clear = std::move(clear)
-                .press_scale(0.96f)
-                .cursor(oskel::CursorKind::Pointer)
-                .on_press<SettingsWindowState>(
-                    [slot](SettingsWindowState& s, HandlerContext&, Point) {
-                      capture_clear_press(s, slot, Clock::now());
-                    });
+    clear =
+        std::move(clear)
+            .press_scale(0.96f)
+            .cursor(oskel::CursorKind::Pointer)
+            .on_press<SettingsWindowState>([slot](SettingsWindowState& s, HandlerContext&, Point) {
+              capture_clear_press(s, slot, Clock::now());
+            });
   return std::move(field).child(std::move(clear));
 }
 
@@ -214,7 +214,8 @@ Element shortcut_row(const SettingsWindowState& state, const SettingsView& view,
   const std::string key(capture_row_table()[info.slot].id);
   SettingRow row = setting_row(key, label, view);
   row.hint = hint_or_notice(state, view, key, row_hint(state, info.slot, info.hint_key));
-  row.controls.push_back(chord_field(state, view, info.slot, label, info.slot == keys::kCaptureSlot));
+  row.controls.push_back(
+      chord_field(state, view, info.slot, label, info.slot == keys::kCaptureSlot));
   return setting_row_finish(std::move(row), state, view);
 }
 
@@ -224,26 +225,32 @@ Element voice_edit_row(const SettingsWindowState& state, const SettingsView& vie
                             row_hint(state, keys::kEditSlot, "settings.voiceEditHint"));
   const std::string_view current =
       voice_edit_value(core::capture_slots(state.settings)[keys::kEditSlot]);
-  Element choice = Element().key("voice-edit-keys").row().gap(2).padding(2).radius(8).background(
-      view.palette.fill);
+  Element choice = Element()
+                       .key("voice-edit-keys")
+                       .row()
+                       .gap(2)
+                       .padding(2)
+                       .radius(8)
+                       .background(view.palette.fill);
   for (const std::string value : {"off", "Option", "Control", "Command"}) {
     const bool on = value == current;
-    const std::string label = value == "off" ? t(state, "capture.off") : modifier_text(value, false);
-    Element option = Element()
-                         .key("voice-edit-" + value)
-                         .kind_name("radio")
-                         .row()
-                         .height(24)
-                         .padding_x(8)
-                         .radius(6)
-                         .align_items(AlignKeyword::center)
-                         .cursor(oskel::CursorKind::Pointer)
-                         .child(ui::text_line(label, 12, on ? 500.0f : view.weight, 18,
-                                              on ? view.palette.text : view.palette.muted))
-                         .on_press<SettingsWindowState>(
-                             [value](SettingsWindowState& s, HandlerContext&, Point) {
-                               set_voice_edit_modifier(s, value, Clock::now());
-                             });
+    const std::string label =
+        value == "off" ? t(state, "capture.off") : modifier_text(value, false);
+    Element option =
+        Element()
+            .key("voice-edit-" + value)
+            .kind_name("radio")
+            .row()
+            .height(24)
+            .padding_x(8)
+            .radius(6)
+            .align_items(AlignKeyword::center)
+            .cursor(oskel::CursorKind::Pointer)
+            .child(ui::text_line(label, 12, on ? 500.0f : view.weight, 18,
+                                 on ? view.palette.text : view.palette.muted))
+            .on_press<SettingsWindowState>([value](SettingsWindowState& s, HandlerContext&, Point) {
+              set_voice_edit_modifier(s, value, Clock::now());
+            });
     if (on) option = std::move(option).background(view.palette.background);
     choice = std::move(choice).child(std::move(option));
   }
@@ -340,16 +347,14 @@ Element capture_page(const SettingsWindowState& state, const SettingsView& view)
                       .cursor(oskel::CursorKind::Pointer)
                       .label(t(state, "settings.resetAll"))
                       .child(ui::text_line(t(state, "settings.resetAll"), 12, 500, 16, p.text))
-                      .on_press<SettingsWindowState>(
-                          [](SettingsWindowState& s, HandlerContext&, Point) {
-                            reset_key_bindings(s);
-                          });
+                      .on_press<SettingsWindowState>([](SettingsWindowState& s, HandlerContext&,
+                                                        Point) { reset_key_bindings(s); });
 
   return std::move(page)
       .child(setting_row_wide(view, t(state, "settings.fromAnyApp"), std::nullopt, false,
                               std::move(any_app)))
-      .child(setting_row_wide(view, t(state, "settings.quick"), std::nullopt, false,
-                              std::move(quick)))
+      .child(
+          setting_row_wide(view, t(state, "settings.quick"), std::nullopt, false, std::move(quick)))
       .child(setting_row_wide(view, t(state, "settings.dictate"), std::nullopt, false,
                               std::move(dictate)))
       .child(setting_row_wide(view, t(state, "settings.inboxKeys"), std::move(reset), false,

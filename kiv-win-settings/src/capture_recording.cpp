@@ -26,8 +26,8 @@ std::string capture_chord_text(std::string_view recorded) {
     std::size_t plus = recorded.find('+', start);
     // A trailing "+" is the plus key itself.
     if (plus == start && plus + 1 == recorded.size()) plus = std::string_view::npos;
-    const std::string_view part =
-        recorded.substr(start, plus == std::string_view::npos ? std::string_view::npos : plus - start);
+    const std::string_view part = recorded.substr(
+        start, plus == std::string_view::npos ? std::string_view::npos : plus - start);
     const auto word = keys::canonical_modifier_word(part);
     const auto at = word ? std::ranges::find(kOrder, *word) : kOrder.end();
     if (at != kOrder.end())
@@ -99,8 +99,7 @@ void record_action_key(SettingsWindowState& state, keys::KeyBindingAction action
 
 }  // namespace
 
-void capture_well_press(SettingsWindowState& state, keys::CaptureSlot slot,
-                        Clock::time_point now) {
+void capture_well_press(SettingsWindowState& state, keys::CaptureSlot slot, Clock::time_point now) {
   std::optional<CaptureRecording> taken = std::exchange(state.capture_recording, {});
   if (!taken || taken->slot != slot) {
     CaptureRecording recording;
@@ -123,8 +122,8 @@ void capture_clear_press(SettingsWindowState& state, keys::CaptureSlot slot,
 void capture_preset_press(SettingsWindowState& state, std::string_view modifier,
                           Clock::time_point now) {
   state.capture_recording.reset();
-  assign_capture_chord(state, keys::kCaptureSlot,
-                       {std::string(modifier), std::string(modifier)}, now);
+  assign_capture_chord(state, keys::kCaptureSlot, {std::string(modifier), std::string(modifier)},
+                       now);
 }
 
 std::string_view voice_edit_value(const keys::ChordList& chord) {
@@ -166,9 +165,9 @@ bool recording_key(SettingsWindowState& state, const oskel::KeyInput& key, Clock
   if (key.value.kind == oskel::KeyKind::modifier) {
     const std::string_view name = modifier_key_name(key.value.modifier);
     if (name.empty()) return true;
-    event = keys::BindingKeyEvent{std::string(name), key.modifiers.shift != 0,
-                                  key.modifiers.logo != 0, key.modifiers.alt != 0,
-                                  key.modifiers.ctrl != 0};
+    event =
+        keys::BindingKeyEvent{std::string(name), key.modifiers.shift != 0, key.modifiers.logo != 0,
+                              key.modifiers.alt != 0, key.modifiers.ctrl != 0};
     if (state.capture_recording) {
       keys::ChordRecorder& recorder = state.capture_recording->recorder;
       if (key.value.pressed)
@@ -204,10 +203,9 @@ bool recording_tick(SettingsWindowState& state, Clock::time_point now,
   if (recorder.pending) {
     const auto nanos =
         std::chrono::duration_cast<std::chrono::nanoseconds>(recorder.commit_at - now).count();
-    requests.wake_after.push_back({static_cast<std::uint64_t>(std::max<long long>(nanos, 0)) /
-                                       1'000'000'000,
-                                   static_cast<std::uint32_t>(std::max<long long>(nanos, 0) %
-                                                              1'000'000'000)});
+    requests.wake_after.push_back(
+        {static_cast<std::uint64_t>(std::max<long long>(nanos, 0)) / 1'000'000'000,
+         static_cast<std::uint32_t>(std::max<long long>(nanos, 0) % 1'000'000'000)});
   }
   return false;
 }

@@ -22,6 +22,8 @@ Element page_body(const SettingsWindowState& state, const SettingsView& view) {
       return general_page(state, view);
     case SettingsPage::menubar:
       return menu_bar_page(state, view);
+    case SettingsPage::appearance:
+      return appearance_page(state, view);
     case SettingsPage::capture:
       return capture_page(state, view);
     case SettingsPage::voice:

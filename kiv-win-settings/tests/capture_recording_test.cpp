@@ -20,9 +20,8 @@ struct Sent {
 class CaptureRecording : public ::testing::Test {
  protected:
   CaptureRecording() {
-    state = new_settings_state({}, [this](std::unique_ptr<core::Settings> edited) {
-      sent->messages.push_back(*edited);
-    });
+    state = new_settings_state(
+        {}, [this](std::unique_ptr<core::Settings> edited) { sent->messages.push_back(*edited); });
   }
   ChordList slot(keys::CaptureSlot s) const { return core::capture_slots(state.settings)[s]; }
   void press(oskel::KeyInput key) { EXPECT_TRUE(recording_key(state, key, now)); }
@@ -118,9 +117,10 @@ TEST_F(CaptureRecording, PresetsClearAndTheVoiceEditModifier) {
     ChordList chord;
     std::string_view value;
   };
-  for (const Case& c : {Case{{"Control", "Control"}, "Control"}, Case{{"Option", "Option"}, "Option"},
-                        Case{{"Shift", "Shift"}, "off"}, Case{{"Option", "Control"}, "off"},
-                        Case{{"Control"}, "off"}, Case{{}, "off"}})
+  for (const Case& c :
+       {Case{{"Control", "Control"}, "Control"}, Case{{"Option", "Option"}, "Option"},
+        Case{{"Shift", "Shift"}, "off"}, Case{{"Option", "Control"}, "off"},
+        Case{{"Control"}, "off"}, Case{{}, "off"}})
     EXPECT_EQ(voice_edit_value(c.chord), c.value) << c.chord.size();
   set_voice_edit_modifier(state, "Command", now);
   EXPECT_EQ(slot(keys::kEditSlot), (ChordList{"Command", "Command"}));
@@ -157,9 +157,9 @@ TEST(PortalShortcuts, OnlyOneKeyWithModifiersCanBeBound) {
     ChordList chord;
     bool bindable;
   };
-  for (const Case& c : {Case{{"Control+Option+V"}, true}, Case{{"Shift", "Shift"}, false},
-                        Case{{"Control+K", "Control+S"}, false}, Case{{"Control+Command"}, false},
-                        Case{{}, false}})
+  for (const Case& c :
+       {Case{{"Control+Option+V"}, true}, Case{{"Shift", "Shift"}, false},
+        Case{{"Control+K", "Control+S"}, false}, Case{{"Control+Command"}, false}, Case{{}, false}})
     EXPECT_EQ(portal_can_bind(c.chord), c.bindable) << (c.chord.empty() ? "" : c.chord[0]);
 }
 

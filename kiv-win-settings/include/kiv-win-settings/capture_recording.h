@@ -14,10 +14,8 @@ namespace kiv::settings_window {
 
 // Starts recording the slot (dropping any other recording), or, pressed
 // again, stores what was recorded when it makes a chord.
-void capture_well_press(SettingsWindowState& state, keys::CaptureSlot slot,
-                        Clock::time_point now);
-void capture_clear_press(SettingsWindowState& state, keys::CaptureSlot slot,
-                         Clock::time_point now);
+void capture_well_press(SettingsWindowState& state, keys::CaptureSlot slot, Clock::time_point now);
+void capture_clear_press(SettingsWindowState& state, keys::CaptureSlot slot, Clock::time_point now);
 // A double tap of `modifier` ("Shift", "Option", "Control", "Command") for
 // the selection shortcut.
 void capture_preset_press(SettingsWindowState& state, std::string_view modifier,

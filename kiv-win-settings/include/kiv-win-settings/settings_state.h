@@ -148,6 +148,8 @@ struct SettingsWindowState {
   Clock::time_point highlight_until{};
 
   std::optional<RowNotice> row_notice;
+  // The size slider's value while it is dragged.
+  std::optional<double> pending_size;
   // At most one recording at a time: a capture shortcut or an in-app key.
   std::optional<CaptureRecording> capture_recording;
   std::optional<keys::KeyBindingAction> recording_action;

@@ -48,13 +48,12 @@ double slider_value_at(const SliderSpec& spec, float x, float width) {
 std::string contrast_text(double contrast) {
   // Truncated and saturating, then doubled: 50 reads 100%.
   const double truncated = std::trunc(contrast);
-  const long long whole =
-      std::isnan(truncated) ? 0
-      : truncated >= static_cast<double>(std::numeric_limits<int>::max())
-          ? std::numeric_limits<int>::max()
-      : truncated <= static_cast<double>(std::numeric_limits<int>::min())
-          ? std::numeric_limits<int>::min()
-          : static_cast<long long>(truncated);
+  const long long whole = std::isnan(truncated) ? 0
+                          : truncated >= static_cast<double>(std::numeric_limits<int>::max())
+                              ? std::numeric_limits<int>::max()
+                          : truncated <= static_cast<double>(std::numeric_limits<int>::min())
+                              ? std::numeric_limits<int>::min()
+                              : static_cast<long long>(truncated);
   return std::to_string(2 * whole) + "%";
 }
 

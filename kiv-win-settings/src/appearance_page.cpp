@@ -72,8 +72,10 @@ Element miniature(const ui::Palette& tile, std::string key) {
                  .background(tile.surface)
                  .child(bar(60, tile.text))
                  .child(bar(30, tile.muted)))
-      .child(Element().row().justify_content(AlignKeyword::end).child(
-          Element().size(10, 10).radius(5).background(tile.accent)));
+      .child(Element()
+                 .row()
+                 .justify_content(AlignKeyword::end)
+                 .child(Element().size(10, 10).radius(5).background(tile.accent)));
 }
 
 Element scheme_tiles(const SettingsWindowState& state, const SettingsView& view) {
@@ -84,8 +86,8 @@ Element scheme_tiles(const SettingsWindowState& state, const SettingsView& view)
     row = std::move(row).background(with_alpha(p.accent, 0.1f)).radius(16);
   for (const std::string_view value : kSchemes) {
     const bool dark = value == "dark";
-    const ui::Palette tile = ui::palette_by_theme_name(dark ? s.dark_theme : s.light_theme,
-                                                       s.accent, dark, static_cast<float>(s.contrast));
+    const ui::Palette tile = ui::palette_by_theme_name(
+        dark ? s.dark_theme : s.light_theme, s.accent, dark, static_cast<float>(s.contrast));
     const bool chosen = s.scheme == value;
     const std::string v(value);
     Element button =
@@ -121,15 +123,15 @@ Element mode_orb(const SettingsWindowState& state, const SettingsView& view, std
   const bool dimmed = (s.scheme == "dark" && !dark) || (s.scheme == "light" && dark);
   const ui::Palette tile =
       ui::palette_by_theme_name(name, s.accent, dark, static_cast<float>(s.contrast));
-  Element badge = Element()
-                      .size(16, 16)
-                      .radius(8)
-                      .centred()
-                      .background(selected ? p.accent : p.background)
-                      .shadow(ring(1, p.border))
-                      .absolute(std::nullopt, std::nullopt, -4.0f, -4.0f)
-                      .child(ui::text_line(dark ? "☾" : "☀", 10, 500, 10,
-                                           selected ? p.on_accent : p.muted));
+  Element badge =
+      Element()
+          .size(16, 16)
+          .radius(8)
+          .centred()
+          .background(selected ? p.accent : p.background)
+          .shadow(ring(1, p.border))
+          .absolute(std::nullopt, std::nullopt, -4.0f, -4.0f)
+          .child(ui::text_line(dark ? "☾" : "☀", 10, 500, 10, selected ? p.on_accent : p.muted));
   Element orb = Element()
                     .key(std::string("orb-") + (dark ? "dark-" : "light-") + name)
                     .kind_name("button")
@@ -168,29 +170,28 @@ Element theme_grid(const SettingsWindowState& state, const SettingsView& view) {
       const std::string name(kThemes[i]);
       const std::string label = t(state, "theme." + name);
       const bool in_use = s.light_theme == name || s.dark_theme == name;
-      Element cell =
-          ui::flex_fill(Element().key("theme-" + name).kind_name("button").column())
-              .radius(12)
-              .padding(10)
-              .gap(8)
-              .align_items(AlignKeyword::center)
-              .cursor(oskel::CursorKind::Pointer)
-              .label(t(state, "settings.themeForBoth", {{"name", label}}))
-              .child(Element()
-                         .row()
-                         .gap(10)
-                         .child(mode_orb(state, view, name, label, false))
-                         .child(mode_orb(state, view, name, label, true)))
-              .child(ui::text_line(label, 12.5f, in_use ? 500.0f : 400.0f, 18.75f,
-                                   in_use ? p.text : with_alpha(p.text, 0.8f))
-                         .single_line()
-                         .truncate())
-              .on_press<SettingsWindowState>([name](SettingsWindowState& st, HandlerContext&,
-                                                    Point) {
-                core::Settings edited = st.settings;
-                set_theme_for_modes(edited, name, true, true);
-                commit_settings(st, std::move(edited));
-              });
+      Element cell = ui::flex_fill(Element().key("theme-" + name).kind_name("button").column())
+                         .radius(12)
+                         .padding(10)
+                         .gap(8)
+                         .align_items(AlignKeyword::center)
+                         .cursor(oskel::CursorKind::Pointer)
+                         .label(t(state, "settings.themeForBoth", {{"name", label}}))
+                         .child(Element()
+                                    .row()
+                                    .gap(10)
+                                    .child(mode_orb(state, view, name, label, false))
+                                    .child(mode_orb(state, view, name, label, true)))
+                         .child(ui::text_line(label, 12.5f, in_use ? 500.0f : 400.0f, 18.75f,
+                                              in_use ? p.text : with_alpha(p.text, 0.8f))
+                                    .single_line()
+                                    .truncate())
+                         .on_press<SettingsWindowState>(
+                             [name](SettingsWindowState& st, HandlerContext&, Point) {
+                               core::Settings edited = st.settings;
+                               set_theme_for_modes(edited, name, true, true);
+                               commit_settings(st, std::move(edited));
+                             });
       cell = in_use ? std::move(cell).shadow(ring(3, p.accent)).shadow(ring(1, p.surface))
                     : std::move(cell).shadow(ring(1, p.border));
       line = std::move(line).child(std::move(cell));
@@ -241,8 +242,8 @@ using SliderSet = void (*)(SettingsWindowState&, double value, bool released);
 Element slider(const SettingsView& view, std::string key, const SliderSpec& spec, double value,
                SliderSet set) {
   const ui::Palette& p = view.palette;
-  const float fraction =
-      static_cast<float>(std::clamp((value - spec.minimum) / (spec.maximum - spec.minimum), 0.0, 1.0));
+  const float fraction = static_cast<float>(
+      std::clamp((value - spec.minimum) / (spec.maximum - spec.minimum), 0.0, 1.0));
   const auto handler = [spec, set](bool released) {
     return [spec, set, released](SettingsWindowState& st, HandlerContext&, Point at) {
       set(st, slider_value_at(spec, at.x, kSliderWidth), released);
@@ -285,12 +286,9 @@ Element slider_row(const SettingsWindowState& state, const SettingsView& view, s
   if (std::abs(value - spec.fallback) > 1e-9)
     row.controls.push_back(
         setting_button(view, key + "-reset", t(state, "action.reset"), ButtonLook::secondary)
-            .on_press<SettingsWindowState>(
-                [set, spec](SettingsWindowState& st, HandlerContext&, Point) {
-                  set(st, spec.fallback, true);
-                }));
-  row.controls.push_back(
-      ui::text_line(value_text, 12, 500, 18, view.palette.muted).min_width(40));
+            .on_press<SettingsWindowState>([set, spec](SettingsWindowState& st, HandlerContext&,
+                                                       Point) { set(st, spec.fallback, true); }));
+  row.controls.push_back(ui::text_line(value_text, 12, 500, 18, view.palette.muted).min_width(40));
   row.controls.push_back(slider(view, key + "-slider", spec, value, set));
   return setting_row_finish(std::move(row), state, view);
 }
@@ -310,23 +308,23 @@ Element choice_row(const SettingsWindowState& state, const SettingsView& view,
   const std::string anchor = std::string(choice.key) + "-select";
   row.controls.push_back(
       setting_combobox(view, anchor, shown, labels)
-          .on_press<SettingsWindowState>(
-              [anchor, choice](SettingsWindowState& st, HandlerContext&, Point) {
-                std::vector<SettingsMenuItem> items;
-                for (const std::string_view value : choice.values)
-                  items.push_back({std::string(value),
-                                   i18n::i18n_translate(st.ui_language, std::string(choice.prefix) +
-                                                                            std::string(value)),
-                                   true, false});
-                open_settings_menu(st, anchor, std::move(items), st.settings.*choice.member,
-                                   [member = choice.member](SettingsWindowState& s,
-                                                           const std::string& value,
-                                                           oskel::WindowRequests&) {
-                                     core::Settings edited = s.settings;
-                                     edited.*member = value;
-                                     commit_settings(s, std::move(edited));
-                                   });
-              }));
+          .on_press<SettingsWindowState>([anchor, choice](SettingsWindowState& st, HandlerContext&,
+                                                          Point) {
+            std::vector<SettingsMenuItem> items;
+            for (const std::string_view value : choice.values)
+              items.push_back({std::string(value),
+                               i18n::i18n_translate(
+                                   st.ui_language, std::string(choice.prefix) + std::string(value)),
+                               true, false});
+            open_settings_menu(
+                st, anchor, std::move(items), st.settings.*choice.member,
+                [member = choice.member](SettingsWindowState& s, const std::string& value,
+                                         oskel::WindowRequests&) {
+                  core::Settings edited = s.settings;
+                  edited.*member = value;
+                  commit_settings(s, std::move(edited));
+                });
+          }));
   return setting_row_finish(std::move(row), state, view);
 }
 
@@ -370,12 +368,24 @@ Element appearance_page(const SettingsWindowState& state, const SettingsView& vi
   rows.push_back(slider_row(state, view, "zoom", "settings.size", "settings.sizeHint", kSizeSlider,
                             size, size_text(size), &set_size));
   const std::array<ChoiceRow, 4> choices = {{
-      {"font", "settings.font", "settings.fontHint", &core::Settings::font, "font.",
+      {"font",
+       "settings.font",
+       "settings.fontHint",
+       &core::Settings::font,
+       "font.",
        {"geist", "system", "serif", "news", "mono"}},
       {"weight", "settings.weight", "", &core::Settings::weight, "weight.", {"regular", "medium"}},
-      {"density", "settings.density", "settings.densityHint", &core::Settings::density,
-       "density.", {"comfortable", "compact"}},
-      {"motion", "settings.motion", "settings.motionHint", &core::Settings::motion, "motion.",
+      {"density",
+       "settings.density",
+       "settings.densityHint",
+       &core::Settings::density,
+       "density.",
+       {"comfortable", "compact"}},
+      {"motion",
+       "settings.motion",
+       "settings.motionHint",
+       &core::Settings::motion,
+       "motion.",
        {"snappy", "balanced", "smooth"}},
   }};
   for (const ChoiceRow& choice : choices) rows.push_back(choice_row(state, view, choice));
@@ -400,8 +410,8 @@ Element appearance_page(const SettingsWindowState& state, const SettingsView& vi
       .column()
       .child(setting_row_wide(view, t(state, "settings.colorScheme"), std::nullopt, true,
                               std::move(scheme)))
-      .child(setting_row_wide(view, t(state, "settings.themes"), std::nullopt, true,
-                              std::move(theme)))
+      .child(
+          setting_row_wide(view, t(state, "settings.themes"), std::nullopt, true, std::move(theme)))
       .child(setting_row_wide(view, t(state, "settings.interface"), std::nullopt, false,
                               std::move(rows)));
 }

@@ -370,6 +370,7 @@ bool settings_tick(SettingsWindowState& state, Clock::time_point now,
   };
   watch(state.saved_until);
   watch(state.save_failed_until);
+  watch(state.copied_until);
   if (state.row_notice) {
     std::optional<Clock::time_point> until = state.row_notice->until;
     watch(until);

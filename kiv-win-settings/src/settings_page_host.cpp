@@ -24,6 +24,8 @@ Element page_body(const SettingsWindowState& state, const SettingsView& view) {
       return menu_bar_page(state, view);
     case SettingsPage::appearance:
       return appearance_page(state, view);
+    case SettingsPage::vault:
+      return vault_page(state, view);
     case SettingsPage::capture:
       return capture_page(state, view);
     case SettingsPage::voice:

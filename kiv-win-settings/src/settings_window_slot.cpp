@@ -101,13 +101,17 @@ oskel::WindowSlot settings_window_slot(const core::Settings& settings, SettingsW
     state.portal_shortcuts = current_display_kind() == DisplayKind::wayland;
     // The voice page opens on the chosen transcription provider's details.
     state.expanded_provider = state.settings.transcribe_provider;
-    state.job_runner = threaded_job_runner([app](SettingsUiStep step) {
+    state.post_to_window = [app](SettingsUiStep step) {
       if (const auto handle = app.lock())
         post_to_settings(*handle,
                          [step = std::move(step)](SettingsFrames& frames, oskel::WindowRequests&) {
                            step(frames.state());
                          });
-    });
+    };
+    state.job_runner = threaded_job_runner(state.post_to_window);
+    // Two small reads of the home folder, so the vault page opens knowing them.
+    state.skill_status = core::agent_skill_status();
+    state.cli_link = shell::cli_link_status(shell::cli_link_info());
     state.login_item =
         shell::running_executable().empty()
             ? LoginItemState::unavailable

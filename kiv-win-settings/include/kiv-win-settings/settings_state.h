@@ -17,10 +17,12 @@
 #include "kiv-core/onboarding.h"
 #include "kiv-core/settings.h"
 #include "kiv-core/settings_search.h"
+#include "kiv-core/skill.h"
 #include "kiv-i18n/ui_language.h"
 #include "kiv-keys/capture_slots.h"
 #include "kiv-keys/chord_recorder.h"
 #include "kiv-keys/key_bindings.h"
+#include "kiv-shell/cli_link.h"
 #include "kiv-speech/local/local_model.h"
 #include "kiv-speech/local/model_store.h"
 #include "oskel/edit_model.h"
@@ -148,6 +150,13 @@ struct SettingsWindowState {
   Clock::time_point highlight_until{};
 
   std::optional<RowNotice> row_notice;
+  // The vault page: the agent skill file and the terminal link as last read,
+  // a link change under way, and the copy button that shows "Copied".
+  std::optional<core::AgentSkillStatus> skill_status;
+  std::optional<shell::CliLinkStatus> cli_link;
+  bool cli_busy = false;
+  std::string copied_kind;
+  std::optional<Clock::time_point> copied_until;
   // The size slider's value while it is dragged.
   std::optional<double> pending_size;
   // At most one recording at a time: a capture shortcut or an in-app key.
@@ -170,6 +179,8 @@ struct SettingsWindowState {
   // thread; without a runner they run inline.
   std::shared_ptr<const SettingsHost> host;
   SettingsJobRunner job_runner;
+  // Runs a step on the UI thread later (answers of dialogs); none in tests.
+  std::function<void(SettingsUiStep)> post_to_window;
 
   // Text fields of the pages by key ("cred-<provider>-<field>",
   // "deploy-<provider>"); secret ones are in secure entry and wiped.

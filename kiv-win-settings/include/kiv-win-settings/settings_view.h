@@ -24,6 +24,7 @@ void language_pick(SettingsWindowState& state, std::string_view value);
 oskel::Element general_page(const SettingsWindowState& state, const SettingsView& view);
 oskel::Element menu_bar_page(const SettingsWindowState& state, const SettingsView& view);
 oskel::Element appearance_page(const SettingsWindowState& state, const SettingsView& view);
+oskel::Element vault_page(const SettingsWindowState& state, const SettingsView& view);
 oskel::Element capture_page(const SettingsWindowState& state, const SettingsView& view);
 oskel::Element voice_page(const SettingsWindowState& state, const SettingsView& view);
 // The confirmation over the whole window while a large download waits;

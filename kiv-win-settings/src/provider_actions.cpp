@@ -223,6 +223,33 @@ void choose_voice_model(SettingsWindowState& state, VoiceStep step, std::string_
   commit_settings(state, std::move(edited));
 }
 
+std::vector<core::VoiceOptionRow> voice_search_rows(i18n::UiLanguage language) {
+  std::vector<core::VoiceOptionRow> rows;
+  for (const auto& [tab, step] : {std::pair{"transcribe", speech::Step::transcription},
+                                  std::pair{"cleanup", speech::Step::cleanup}})
+    for (const speech::ProviderInfo* provider :
+         speech::providers_for_step(speech::provider_catalog(), step)) {
+      if (provider->unavailable) continue;
+      const std::string name =
+          provider->name_key ? i18n::i18n_translate(language, *provider->name_key) : provider->name;
+      rows.push_back({tab, provider->id, name, name + " " + provider->id});
+    }
+  return rows;
+}
+
+void open_voice_search_hit(SettingsWindowState& state, std::string_view id) {
+  for (const auto& [prefix, step] :
+       {std::pair{std::string_view("speech-transcribe-"), VoiceStep::transcribe},
+        std::pair{std::string_view("speech-cleanup-"), VoiceStep::cleanup}})
+    if (id.starts_with(prefix)) {
+      state.voice_step = step;
+      // Rows of the page itself ("speech-cleanup-clean") name no provider.
+      if (speech::find_provider(id.substr(prefix.size())))
+        state.expanded_provider = std::string(id.substr(prefix.size()));
+      return;
+    }
+}
+
 oskel::EditModel& deployment_field_model(SettingsWindowState& state, std::string_view provider_id) {
   const std::string key = std::string(kDeployPrefix) + std::string(provider_id);
   auto found = state.field_models.find(key);

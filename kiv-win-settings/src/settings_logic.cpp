@@ -4,6 +4,7 @@
 
 #include "kiv-keys/chord_text.h"
 #include "kiv-win-settings/capture_recording.h"
+#include "kiv-win-settings/provider_actions.h"
 
 namespace kiv::settings_window {
 
@@ -154,7 +155,7 @@ SettingsWindowState new_settings_state(core::Settings settings, SettingsSink hos
   state.host_sink = std::move(host_sink);
   state.ui_language = i18n::resolve_ui_language(settings.locale);
   state.settings = std::move(settings);
-  state.search_index = core::settings_search_entries({});
+  state.search_index = core::settings_search_entries(voice_search_rows(state.ui_language));
   return state;
 }
 
@@ -256,6 +257,7 @@ void jump_to_search_hit(SettingsWindowState& state, SettingsPage page, std::stri
   if (page != state.page) requests.instant = true;
   state.page = page;
   state.settings_menu.reset();
+  open_voice_search_hit(state, id);
   highlight_section(state, id, requests, now);
 }
 

@@ -50,8 +50,8 @@ void change_vault(SettingsWindowState& state, oskel::WindowRequests& requests) {
                                                 oskel::WindowRequests&) {
     if (post) post([result](SettingsWindowState& s) { vault_folder_chosen(s, result); });
   };
-  requests.file_dialogs.push_back(std::make_shared<std::optional<oskel::FileDialogCall>>(
-      std::move(call)));
+  requests.file_dialogs.push_back(
+      std::make_shared<std::optional<oskel::FileDialogCall>>(std::move(call)));
 }
 
 void vault_folder_chosen(SettingsWindowState& state, const oskel::FileDialogResult& result) {

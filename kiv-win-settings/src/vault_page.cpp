@@ -37,13 +37,13 @@ Element copy_button(const SettingsWindowState& state, const SettingsView& view,
                     std::string_view kind, const std::string& label) {
   const bool copied = state.copied_until && state.copied_kind == kind;
   const std::string k(kind);
-  Element button = setting_button(view, "copy-" + k, copied ? t(state, "settings.copied") : label,
-                                  ButtonLook::secondary)
-                       .min_width(96)
-                       .on_press<SettingsWindowState>(
-                           [k](SettingsWindowState& s, HandlerContext& cx, Point) {
-                             if (cx.requests) copy_press(s, k, *cx.requests, Clock::now());
-                           });
+  Element button =
+      setting_button(view, "copy-" + k, copied ? t(state, "settings.copied") : label,
+                     ButtonLook::secondary)
+          .min_width(96)
+          .on_press<SettingsWindowState>([k](SettingsWindowState& s, HandlerContext& cx, Point) {
+            if (cx.requests) copy_press(s, k, *cx.requests, Clock::now());
+          });
   return button;
 }
 
@@ -52,10 +52,9 @@ Element skill_row(const SettingsWindowState& state, const SettingsView& view) {
   const bool installed = state.skill_status && state.skill_status->installed;
   const bool stale = installed && state.skill_status->outdated;
   SettingRow row = setting_row("skill", t(state, "settings.skill"), view);
-  row = installed ? setting_row_place(std::move(row), view, shown_path(state.skill_status->path),
-                                      true)
-                  : setting_row_place(std::move(row), view, t(state, "settings.skillDetail"),
-                                      false);
+  row = installed
+            ? setting_row_place(std::move(row), view, shown_path(state.skill_status->path), true)
+            : setting_row_place(std::move(row), view, t(state, "settings.skillDetail"), false);
   const bool current = installed && !stale;
   const oskel::Color colour = current ? p.accent : p.muted;
   const std::string status = t(state, !installed ? "settings.skillMissing"
@@ -75,7 +74,8 @@ Element skill_row(const SettingsWindowState& state, const SettingsView& view) {
           .child(ui::text_line(status, 11, 500, 16.5f, colour)));
   if (!current)
     row.controls.push_back(
-        setting_button(view, "install-skill", t(state, installed ? "common.update" : "common.install"),
+        setting_button(view, "install-skill",
+                       t(state, installed ? "common.update" : "common.install"),
                        ButtonLook::primary)
             .on_press<SettingsWindowState>(
                 [](SettingsWindowState& s, HandlerContext&, Point) { install_skill(s); }));
@@ -117,8 +117,8 @@ Element cli_link_row(const SettingsWindowState& state, const SettingsView& view)
           [](SettingsWindowState& s, HandlerContext&, Point) { change_cli_link(s, false); });
     row.controls.push_back(disabled(std::move(button), state.cli_busy));
   } else {
-    const bool enabled = link && link->has_target && !state.cli_busy &&
-                         link->state != shell::CliLinkState::blocked;
+    const bool enabled =
+        link && link->has_target && !state.cli_busy && link->state != shell::CliLinkState::blocked;
     Element button =
         setting_button(view, "cli-link", t(state, "settings.cliLinkAdd"), ButtonLook::primary);
     if (enabled)

@@ -8,6 +8,7 @@
 
 #include "kiv-speech/catalog_state/credential_store.h"
 #include "kiv-win-settings/settings_jobs.h"
+#include "kiv-win-settings/settings_logic.h"
 #include "testkit_secret_service/secret_service_bus.h"
 #include "testkit_temp_folder/temp_folder.h"
 
@@ -235,6 +236,26 @@ TEST(VoiceProviderChoice, ProviderModelDetailsAndDeploymentNames) {
   deployment_field_model(state, "azure").text = " " + std::string(64, 'd');
   commit_deployment(state, VoiceStep::cleanup, "azure");
   EXPECT_EQ(sent->messages.size(), count);
+}
+
+TEST(VoiceProviderSearch, ProvidersAreFoundAndAHitOpensTheirStepAndDetails) {
+  auto sent = std::make_shared<Sent>();
+  SettingsWindowState state = state_with(sent);
+  state.search.text = "deepgram";
+  const std::vector<core::SettingsSearchEntry> hits = current_search_results(state);
+  ASSERT_FALSE(hits.empty());
+  EXPECT_EQ(hits[0].id, "speech-transcribe-deepgram");
+  EXPECT_EQ(hits[0].page, static_cast<int>(SettingsPage::voice));
+
+  state.voice_step = VoiceStep::cleanup;
+  oskel::WindowRequests requests;
+  jump_to_search_hit(state, SettingsPage::voice, hits[0].id, requests, Clock::now());
+  EXPECT_EQ(state.page, SettingsPage::voice);
+  EXPECT_EQ(state.voice_step, VoiceStep::transcribe);
+  EXPECT_EQ(state.expanded_provider, "deepgram");
+  jump_to_search_hit(state, SettingsPage::voice, "speech-cleanup-clean", requests, Clock::now());
+  EXPECT_EQ(state.voice_step, VoiceStep::cleanup);
+  EXPECT_EQ(state.expanded_provider, "deepgram");
 }
 
 }  // namespace

@@ -34,8 +34,7 @@ TEST(VaultPaths, HomeAndOtherUsersFoldersShortenToTilde) {
                         Case{"/home/ada/Notes/Kiv", "/home/ada", "~/Notes/Kiv"},
                         Case{"/home/adam/Kiv", "/home/ada", "/home/adam/Kiv"},
                         Case{"/Users/bob/Kiv", "/home/ada", "~/Kiv"},
-                        Case{"/Users//Kiv", "", "/Users//Kiv"},
-                        Case{"/srv/Kiv", "", "/srv/Kiv"}})
+                        Case{"/Users//Kiv", "", "/Users//Kiv"}, Case{"/srv/Kiv", "", "/srv/Kiv"}})
     EXPECT_EQ(tilde_path(c.path, c.home), c.shown) << c.path;
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kiv-speech/dictation/service_backends.h"
 #include "kiv-win-settings/settings_state.h"
@@ -55,6 +56,11 @@ void choose_voice_provider(SettingsWindowState& state, std::string_view provider
 void toggle_provider_details(SettingsWindowState& state, std::string_view provider_id);
 void choose_voice_model(SettingsWindowState& state, VoiceStep step, std::string_view provider_id,
                         std::string_view model_id);
+
+// One search row per provider and step it serves, named as the page names it.
+std::vector<core::VoiceOptionRow> voice_search_rows(i18n::UiLanguage language);
+// A search hit "speech-<step>-<provider>": that step, the provider's details.
+void open_voice_search_hit(SettingsWindowState& state, std::string_view id);
 
 // "deploy-<provider>", seeded with the current model on first use.
 oskel::EditModel& deployment_field_model(SettingsWindowState& state, std::string_view provider_id);

@@ -9,6 +9,7 @@
 #include "kiv-speech/catalog_state/credential_store.h"
 #include "kiv-speech/dictation/speech_choice.h"
 #include "kiv-speech/providers/credential_checks.h"
+#include "kiv-win-settings/local_model_actions.h"
 #include "kiv-win-settings/settings_jobs.h"
 #include "kiv-win-settings/settings_logic.h"
 #include "kiv_unicode/properties.h"
@@ -128,7 +129,23 @@ void apply_credentials_saved(SettingsWindowState& state, std::string_view provid
           i18n::i18n_translate(state.ui_language, saved ? "voiceAi.saved" : "voiceAi.saveFailed"),
           "", !saved});
   // A failed save keeps the typed texts so they can be corrected.
-  if (saved) clear_provider_fields(state, provider_id);
+  if (!saved) return;
+  clear_provider_fields(state, provider_id);
+  refresh_provider_statuses(state);
+}
+
+void refresh_provider_statuses(SettingsWindowState& state) {
+  run_settings_job(state, [host = state.host]() -> SettingsUiStep {
+    std::vector<std::pair<std::string, speech::ProviderReadiness>> statuses;
+    if (const std::optional<speech::SpeechService> service = host_speech_service(host))
+      statuses = speech::provider_readiness_overview(*service);
+    return [statuses = std::move(statuses)](SettingsWindowState& state) {
+      // Without a service nothing is known: the rows show no badge.
+      state.provider_statuses.clear();
+      for (const auto& [id, readiness] : statuses) state.provider_statuses.emplace(id, readiness);
+    };
+  });
+  refresh_download_states(state);
 }
 
 std::string_view test_outcome_key(std::uint8_t kind) {
@@ -180,6 +197,7 @@ void forget_credentials(SettingsWindowState& state, std::string_view provider_id
       if (const auto message = state.provider_messages.find(id);
           message != state.provider_messages.end())
         state.provider_messages.erase(message);
+      refresh_provider_statuses(state);
     };
   });
 }

@@ -9,6 +9,7 @@
 #include "kiv-win-settings/capture_recording.h"
 #include "kiv-win-settings/local_model_actions.h"
 #include "kiv-win-settings/permission_probe.h"
+#include "kiv-win-settings/provider_actions.h"
 #include "kiv-win-settings/settings_logic.h"
 #include "kiv-win-settings/settings_view.h"
 #include "oskel-app/runtime_frames.h"
@@ -147,6 +148,7 @@ void show_settings_at(oskel::WindowAppHandle& app, std::optional<std::string> se
     // closed (or never opened) since the last show.
     if (!frames.core().frame.active) settings_closed(frames.state());
     if (frames.state().refresh_permissions) frames.state().refresh_permissions(frames.state());
+    refresh_provider_statuses(frames.state());
     apply_show_request(frames.state(), std::move(section), requests);
   });
   app.activate();

@@ -127,7 +127,13 @@ Element provider_details(const SettingsWindowState& state, const SettingsView& v
       details = std::move(details).child(
           small_text(t(state, "voiceAi.deploymentInvalid"), view, kErrorRed));
   }
-  if (provider.is_local) return details;
+  const auto check_again = [&] {
+    return setting_button(view, "check-" + id, t(state, "voiceAi.checkAgain"),
+                          ButtonLook::secondary)
+        .on_press<SettingsWindowState>(
+            [](SettingsWindowState& s, HandlerContext&, Point) { refresh_provider_statuses(s); });
+  };
+  if (provider.is_local) return std::move(details).child(Element().row().child(check_again()));
 
   for (const speech::CredentialField& field : speech::credential_fields(provider)) {
     const std::string name(speech::credential_key_name(field.key));
@@ -158,7 +164,8 @@ Element provider_details(const SettingsWindowState& state, const SettingsView& v
           .child(setting_button(view, "forget-" + id, t(state, "voiceAi.forget"),
                                 ButtonLook::secondary)
                      .on_press<SettingsWindowState>([id](SettingsWindowState& s, HandlerContext&,
-                                                         Point) { forget_credentials(s, id); }));
+                                                         Point) { forget_credentials(s, id); }))
+          .child(check_again());
   details = std::move(details).child(std::move(buttons));
   if (const auto message = state.provider_messages.find(id);
       message != state.provider_messages.end()) {
@@ -169,6 +176,18 @@ Element provider_details(const SettingsWindowState& state, const SettingsView& v
             .key("message-" + id));
   }
   return std::move(details).child(small_text(t(state, "voiceAi.keychain"), view, p.muted));
+}
+
+// The provider's readiness from the last refresh; nothing until one came.
+Element status_badge(const SettingsWindowState& state, const SettingsView& view,
+                     const std::string& id) {
+  const auto found = state.provider_statuses.find(id);
+  if (found == state.provider_statuses.end()) return Element();
+  const bool ready = found->second.state == speech::ReadinessState::Ready;
+  return ui::text_line(
+             t(state, speech::readiness_badge_key(static_cast<std::uint8_t>(found->second.state))),
+             11, 500, 16.5f, ready ? view.palette.accent : view.palette.muted)
+      .key("status-" + id);
 }
 
 Element provider_entry(const SettingsWindowState& state, const SettingsView& view,
@@ -194,6 +213,7 @@ Element provider_entry(const SettingsWindowState& state, const SettingsView& vie
                      .child(std::move(dot))
                      .child(ui::flex_fill(ui::text_line(provider_name(state, provider), 13,
                                                         view.weight, 16, p.text)))
+                     .child(status_badge(state, view, id))
                      .on_press<SettingsWindowState>([id](SettingsWindowState& s, HandlerContext&,
                                                          Point) { choose_voice_provider(s, id); });
   Element entry = Element().column().child(std::move(line));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "kiv-speech/catalog_state/credential_store.h"
+#include "kiv-speech/local/speech_service.h"
 #include "kiv-win-settings/settings_jobs.h"
 #include "kiv-win-settings/settings_logic.h"
 #include "testkit_secret_service/secret_service_bus.h"
@@ -38,9 +39,21 @@ class CredentialFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(bus.ready()) << bus.error();
-    speech::SpeechService service;
-    service.credentials = speech::default_credential_store(folder.path() / "Kiv");
-    service.credentials.bus_address = bus.address();
+    speech::SpeechServiceConfig config;
+    config.companion_folder = folder.path() / "companion";
+    config.models_folder = folder.path() / "Kiv" / "models";
+    config.config_folder = folder.path() / "Kiv";
+    config.temporary_folder = folder.path();
+    config.credentials = speech::default_credential_store(folder.path() / "Kiv");
+    config.credentials.bus_address = bus.address();
+    // Nothing here may reach a real host.
+    config.model_host = "http://127.0.0.1:9";
+    config.gateway_models_address = "http://127.0.0.1:9/v1/models";
+    speech::ProviderHosts hosts;
+    for (const auto& [id, origin] : speech::default_provider_hosts())
+      hosts.emplace(id, "http://127.0.0.1:9");
+    config.provider_hosts = hosts;
+    const speech::SpeechService service = speech::new_speech_service(config);
     store = service.credentials;
     auto host = std::make_shared<SettingsHost>();
     host->speech_service = [service] { return std::optional(service); };
@@ -82,19 +95,22 @@ TEST_F(CredentialFormTest, SaveStoresTheTrimmedKeyInTheKeyringAndForgetRemovesIt
   save_credentials(state, "openai");
   EXPECT_EQ(state.provider_messages.at("openai"), (ProviderMessage{"Saved", "", false}));
   EXPECT_EQ(lookup("openai"), "sk-test-12345678");
+  EXPECT_EQ(state.provider_statuses.at("openai").state, speech::ReadinessState::Ready);
   EXPECT_EQ(read_credential_field(state, "openai", "apiKey"), "");
   EXPECT_TRUE(sent->messages.empty());  // keys never go to the settings file
 
-  // A test now gets past the key: this service has no network client.
+  // A test now gets past the key to the provider's host, which is closed.
   test_credentials(state, "openai");
   EXPECT_FALSE(state.provider_under_test);
-  EXPECT_EQ(state.provider_messages.at("openai"),
-            (ProviderMessage{"The test call failed.", "No network client", true}));
+  EXPECT_EQ(state.provider_messages.at("openai").text,
+            "Kiv couldn't reach the provider. Check the address and your connection.");
+  EXPECT_TRUE(state.provider_messages.at("openai").is_error);
 
   type(state, "openai", "apiKey", "half-typed");
   forget_credentials(state, "openai");
   EXPECT_EQ(lookup("openai"), "");
   EXPECT_FALSE(state.provider_messages.contains("openai"));
+  EXPECT_EQ(state.provider_statuses.at("openai").state, speech::ReadinessState::NeedsKey);
   EXPECT_EQ(read_credential_field(state, "openai", "apiKey"), "");
 
   test_credentials(state, "openai");

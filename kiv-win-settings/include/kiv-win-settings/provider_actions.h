@@ -34,6 +34,10 @@ void save_credentials(SettingsWindowState& state, std::string_view provider_id);
 void test_credentials(SettingsWindowState& state, std::string_view provider_id);
 void forget_credentials(SettingsWindowState& state, std::string_view provider_id);
 
+// Reads every provider's readiness and the local downloads again (after a
+// Save or Forget, "Check again", and each time the window is shown).
+void refresh_provider_statuses(SettingsWindowState& state);
+
 // The UI-thread halves of Save and Test.
 void apply_credentials_saved(SettingsWindowState& state, std::string_view provider_id, bool saved);
 void apply_test_result(SettingsWindowState& state, std::string_view provider_id,

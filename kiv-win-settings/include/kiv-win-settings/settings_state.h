@@ -23,6 +23,7 @@
 #include "kiv-keys/chord_recorder.h"
 #include "kiv-keys/key_bindings.h"
 #include "kiv-shell/cli_link.h"
+#include "kiv-speech/catalog_state/readiness.h"
 #include "kiv-speech/local/local_model.h"
 #include "kiv-speech/local/model_store.h"
 #include "oskel/edit_model.h"
@@ -187,6 +188,8 @@ struct SettingsWindowState {
   std::map<std::string, oskel::EditModel, std::less<>> field_models;
   std::map<std::string, ProviderMessage, std::less<>> provider_messages;
   std::optional<std::string> provider_under_test;
+  // Each provider's readiness from the last status refresh.
+  std::map<std::string, speech::ProviderReadiness, std::less<>> provider_statuses;
   VoiceStep voice_step = VoiceStep::transcribe;
   std::optional<std::string> expanded_provider;
 

@@ -13,6 +13,7 @@
 #include "kiv-win-settings/provider_actions.h"
 #include "kiv-win-settings/settings_logic.h"
 #include "kiv-win-settings/settings_view.h"
+#include "kiv-win-settings/voice_text_actions.h"
 #include "kiv_unicode/properties.h"
 #include "kiv_unicode/trim.h"
 #include "oskel/edit_binding.h"
@@ -42,9 +43,11 @@ std::string provider_name(const SettingsWindowState& state, const speech::Provid
 // until the field is first used.
 Element text_field(const SettingsWindowState& state, const SettingsView& view,
                    const std::string& key, std::string_view placeholder, bool secret,
-                   oskel::EditAccessor accessor, oskel::EditNotify submit = {}) {
+                   oskel::EditAccessor accessor, oskel::EditNotify submit = {},
+                   std::string_view initial = {}) {
   const ui::Palette& p = view.palette;
-  oskel::EditModel shown;
+  // What the field's model will start from once it is first used.
+  oskel::EditModel shown = oskel::edit_model_from_str(secret ? std::string_view{} : initial);
   if (secret) oskel::edit_set_secure(shown, true);
   const auto found = state.field_models.find(key);
   const oskel::EditModel& model = found == state.field_models.end() ? shown : found->second;
@@ -109,16 +112,16 @@ Element provider_details(const SettingsWindowState& state, const SettingsView& v
     const std::string typed = found == state.field_models.end()
                                   ? current_model(state, state.voice_step, id)
                                   : found->second.text;
-    // Until the field is used it shows the current model as its hint.
     Element field = text_field(
-        state, view, key, typed, false,
+        state, view, key, t(state, "voiceAi.deployment"), false,
         oskel::edit_accessor<SettingsWindowState>(
             [id](SettingsWindowState& s) -> oskel::EditModel& {
               return deployment_field_model(s, id);
             }),
         oskel::edit_notify<SettingsWindowState>([id](SettingsWindowState& s, HandlerContext&) {
           commit_deployment(s, s.voice_step, id);
-        }));
+        }),
+        typed);
     details = std::move(details).child(
         ui::text_line(t(state, "voiceAi.deployment"), 12, 500, 18, p.text));
     details = std::move(details).child(std::move(field));
@@ -347,6 +350,41 @@ Element local_models(const SettingsWindowState& state, const SettingsView& view)
                           false, std::move(rows));
 }
 
+Element vocabulary_card(const SettingsWindowState& state, const SettingsView& view) {
+  std::vector<Element> rows;
+  {
+    SettingRow row = setting_row("dictionary", t(state, "voiceAi.dictionary"), view);
+    row = setting_row_place(std::move(row), view, t(state, "voiceAi.dictionaryHint"), false);
+    row.controls.push_back(text_field(
+        state, view, "dictionary", t(state, "voiceAi.dictionaryPlaceholder"), false,
+        oskel::edit_accessor<SettingsWindowState>(
+            [](SettingsWindowState& s) -> oskel::EditModel& { return dictionary_model(s); }),
+        oskel::edit_notify<SettingsWindowState>(
+            [](SettingsWindowState& s, HandlerContext&) { dictionary_submit(s); }),
+        state.settings.dictionary));
+    rows.push_back(setting_row_finish(std::move(row), state, view));
+  }
+  {
+    SettingRow row = setting_row("snippets", t(state, "voiceAi.snippets"), view);
+    row = setting_row_place(std::move(row), view, t(state, "voiceAi.snippetsHint"), false);
+    row.controls.push_back(text_field(
+        state, view, "snippets", t(state, "voiceAi.snippetsPlaceholder"), false,
+        oskel::edit_accessor<SettingsWindowState>(
+            [](SettingsWindowState& s) -> oskel::EditModel& { return snippets_model(s); }),
+        {}, state.settings.snippets));
+    Element save =
+        setting_button(view, "save-snippets", t(state, "action.save"), ButtonLook::primary);
+    if (snippets_changed(state))
+      save = std::move(save).on_press<SettingsWindowState>(
+          [](SettingsWindowState& s, HandlerContext&, Point) { save_snippets(s); });
+    else
+      save = std::move(save).opacity(0.5f);
+    row.controls.push_back(std::move(save));
+    rows.push_back(setting_row_finish(std::move(row), state, view));
+  }
+  return setting_row_wide(view, std::nullopt, std::nullopt, false, std::move(rows));
+}
+
 }  // namespace
 
 Element voice_page(const SettingsWindowState& state, const SettingsView& view) {
@@ -375,8 +413,10 @@ Element voice_page(const SettingsWindowState& state, const SettingsView& view) {
         setting_row_wide(view, std::nullopt, std::nullopt, false, std::move(rows)));
   }
   page = std::move(page).child(provider_groups(state, view));
-  if (state.voice_step == VoiceStep::transcribe)
+  if (state.voice_step == VoiceStep::transcribe) {
     page = std::move(page).child(local_models(state, view));
+    page = std::move(page).child(vocabulary_card(state, view));
+  }
   return page;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "kiv-i18n/names.h"
 #include "kiv-i18n/translate.h"
 #include "kiv-speech/catalog_state/model_labels.h"
 #include "kiv-speech/dictation/speech_choice.h"
@@ -325,6 +326,54 @@ std::vector<Element> model_controls(const SettingsWindowState& state, const Sett
   return controls;
 }
 
+// The languages the user speaks, each removable, and a menu to add one.
+Element spoken_row(const SettingsWindowState& state, const SettingsView& view) {
+  const ui::Palette& p = view.palette;
+  Element chips = Element().row().gap(6).align_items(AlignKeyword::center);
+  for (const std::string& code : spoken_languages(state)) {
+    const std::string name = i18n::language_display_name(code, state.ui_language);
+    chips = std::move(chips).child(
+        Element()
+            .key("spoken-" + code)
+            .row()
+            .height(24)
+            .padding_x(8)
+            .gap(4)
+            .radius(999)
+            .align_items(AlignKeyword::center)
+            .background(p.fill)
+            .child(ui::text_line(name, 12, 500, 18, p.text))
+            .child(Element()
+                       .key("spoken-remove-" + code)
+                       .kind_name("button")
+                       .size(16, 16)
+                       .radius(8)
+                       .centred()
+                       .cursor(oskel::CursorKind::Pointer)
+                       .label(t(state, "localModels.removeLanguage", {{"language", name}}))
+                       .child(ui::text_line("×", 12, 400, 12, p.muted))
+                       .on_press<SettingsWindowState>(
+                           [code](SettingsWindowState& s, HandlerContext&, Point) {
+                             remove_spoken_language(s, code);
+                           })));
+  }
+  chips = std::move(chips).child(
+      setting_button(view, "spoken-add", "+", ButtonLook::secondary)
+          .label(t(state, "localModels.addLanguage"))
+          .on_press<SettingsWindowState>([](SettingsWindowState& s, HandlerContext&, Point) {
+            std::vector<SettingsMenuItem> items;
+            for (const std::string& code : speech::local_model_languages())
+              items.push_back(
+                  {code, i18n::language_display_name(code, s.ui_language), true, false});
+            open_settings_menu(s, "spoken-add", std::move(items), "",
+                               [](SettingsWindowState& st, const std::string& code,
+                                  oskel::WindowRequests&) { add_spoken_language(st, code); });
+          }));
+  SettingRow row = setting_row("spoken", t(state, "localModels.youSpeak"), view);
+  row.below = std::move(chips).padding_top(8);
+  return setting_row_finish(std::move(row), state, view);
+}
+
 Element local_models(const SettingsWindowState& state, const SettingsView& view) {
   const speech::SpeechModelChoices choices(state.settings.speech_models.begin(),
                                            state.settings.speech_models.end());
@@ -343,11 +392,9 @@ Element local_models(const SettingsWindowState& state, const SettingsView& view)
     row.controls = model_controls(state, view, model, in_use);
     rows.push_back(setting_row_finish(std::move(row), state, view));
   }
-  std::string spoken;
-  for (const std::string& code : spoken_languages(state))
-    spoken += (spoken.empty() ? "" : ", ") + code;
-  return setting_row_wide(view, t(state, "localModels.youSpeak") + ": " + spoken, std::nullopt,
-                          false, std::move(rows));
+  rows.insert(rows.begin(), spoken_row(state, view));
+  return setting_row_wide(view, t(state, "voiceAi.group.local.win"), std::nullopt, false,
+                          std::move(rows));
 }
 
 Element vocabulary_card(const SettingsWindowState& state, const SettingsView& view) {

@@ -382,11 +382,14 @@ Element local_models(const SettingsWindowState& state, const SettingsView& view)
   std::vector<Element> rows;
   for (const speech::LocalModel& model : page_catalogue(state)) {
     const bool in_use = local_chosen && current && current->id == model.id;
-    std::string meta = size_text(state, model.size);
-    if (!model.languages.empty())
-      meta += std::string(speech::kDetailSeparator) +
-              t(state, "localModels.languageCount",
-                {{"count", std::to_string(model.languages.size())}});
+    speech::ModelOption option;
+    option.size_bytes = model.size;
+    option.languages = model.languages;
+    const std::string_view code = state.ui_language < i18n::kUiLanguageCount
+                                      ? i18n::kUiLanguageCodes[state.ui_language]
+                                      : "en";
+    const std::string meta =
+        speech::model_meta_text(option, code, i18n::translator(state.ui_language));
     SettingRow row = setting_row("model-" + model.id, model.name, view);
     row = setting_row_place(std::move(row), view, meta, true);
     row.controls = model_controls(state, view, model, in_use);

@@ -9,7 +9,6 @@ namespace {
 
 using oskel::AlignKeyword;
 using oskel::Element;
-using oskel::with_alpha;
 
 // A page whose builder is not there yet shows its title alone.
 Element empty_page() {

@@ -19,7 +19,6 @@ namespace kiv::settings_window {
 namespace {
 
 using speech::LocalModel;
-using speech::LocalModelStateEntry;
 using speech::ModelFileState;
 
 struct Sent {

@@ -279,6 +279,9 @@ std::vector<Element> model_controls(const SettingsWindowState& state, const Sett
               ? 0
               : std::min(100.0, std::round(100.0 * static_cast<double>(download.received) /
                                            static_cast<double>(model.size)));
+      if (state.use_when_ready == id)
+        controls.push_back(ui::text_line(t(state, "localModels.switchesWhenReady"), 11.5f,
+                                         view.weight, 17.25f, p.muted));
       controls.push_back(ui::text_line(t(state, "localModels.downloading",
                                          {{"percent", std::to_string(static_cast<int>(percent))}}),
                                        11.5f, view.weight, 17.25f, p.muted));

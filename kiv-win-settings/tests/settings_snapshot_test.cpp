@@ -81,6 +81,7 @@ class SettingsSnapshot : public ::testing::Test {
     options.snap = path.string();
     options.scale = 1;
     options.scene = scene;
+    options.size = size;
     oskel::run_headless(std::move(slot.spec), options);
     // Kept for looking at: KIV_SETTINGS_SNAPS names a folder to copy into.
     if (const char* keep = std::getenv("KIV_SETTINGS_SNAPS"))
@@ -90,6 +91,8 @@ class SettingsSnapshot : public ::testing::Test {
   }
 
   kiv::testkit::TempFolder folder;
+  // A taller window shows what lies below the fold.
+  std::optional<std::pair<float, float>> size;
 };
 
 TEST_F(SettingsSnapshot, GeneralPageAtTheDefaultSize) {
@@ -176,6 +179,38 @@ TEST_F(SettingsSnapshot, CapturePageSaysWhatTheDesktopCanBindOnWayland) {
   });
   // The note sits under the lede and pushes the first section down.
   EXPECT_TRUE(differs(x11, wayland, 250, 100, 760, 160));
+}
+
+TEST_F(SettingsSnapshot, LocalModelRowsShowTheirDownloads) {
+  static const std::vector<speech::LocalModel> catalogue = [] {
+    std::vector<speech::LocalModel> models(3);
+    for (std::size_t i = 0; i < models.size(); ++i) {
+      models[i].id = "owner/model-" + std::to_string(i);
+      models[i].name = "Model " + std::to_string(i);
+      models[i].size = 400'000'000;
+      models[i].languages = {"en"};
+    }
+    return models;
+  }();
+  size = std::pair{794.0f, 1400.0f};
+  const auto prepare = [](bool downloading) {
+    return [downloading](SettingsWindowState& state) {
+      state.page = SettingsPage::voice;
+      state.local_catalogue = &catalogue;
+      if (!downloading) return;
+      state.downloads["owner/model-0"] =
+          LocalDownload{200'000'000, speech::ModelFileState::downloading, false};
+      state.use_when_ready = "owner/model-0";
+      state.downloads["owner/model-1"] = LocalDownload{0, speech::ModelFileState::present, false};
+      state.downloads["owner/model-2"] = LocalDownload{0, speech::ModelFileState::absent, true};
+    };
+  };
+  const Png idle = snap("voice-idle", {}, prepare(false));
+  const Png busy = snap("voice-downloads", {}, prepare(true));
+  ASSERT_EQ(busy.height, 1400u);
+  // The rows' controls change; the providers above them do not.
+  EXPECT_FALSE(differs(idle, busy, 250, 100, 760, 800));
+  EXPECT_TRUE(differs(idle, busy, 250, 1000, 760, 1250));
 }
 
 }  // namespace

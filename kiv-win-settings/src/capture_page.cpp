@@ -65,15 +65,15 @@ std::string modifier_text(std::string_view name, bool short_form) {
   return std::string(name);
 }
 
-Element notice_text(std::string_view text) {
-  return ui::text_line(text, 11.5f, 500, 15.8125f, ui::color_from_code(0xd97a1e)).wrap();
+Element notice_text(std::string_view text, const SettingsView& view) {
+  return ui::text_line(text, 11.5f, 500, 15.8125f, view.palette.accent).wrap();
 }
 
 // The row's notice when one is addressed to it, else its hint.
 Element hint_or_notice(const SettingsWindowState& state, const SettingsView& view,
                        std::string_view row_key, std::string_view hint) {
   if (state.row_notice && state.row_notice->row_id == row_key)
-    return notice_text(state.row_notice->message).key("notice-" + std::string(row_key));
+    return notice_text(state.row_notice->message, view).key("notice-" + std::string(row_key));
   return ui::text_line(hint, 11.5f, view.weight, 15.8125f, view.palette.muted).wrap();
 }
 
@@ -275,7 +275,7 @@ Element in_app_row(const SettingsWindowState& state, const SettingsView& view,
   }
   SettingRow row = setting_row(key, label, view);
   if (state.row_notice && state.row_notice->row_id == key)
-    row.hint = notice_text(state.row_notice->message);
+    row.hint = notice_text(state.row_notice->message, view);
   row.controls.push_back(
       well(view, "well-" + key, t(state, "capture.recordFor", {{"name", label}}), recording,
            std::move(content))
@@ -297,7 +297,7 @@ Element capture_page(const SettingsWindowState& state, const SettingsView& view)
           .margin_top(-4)
           .padding_bottom(20));
   if (state.portal_shortcuts)
-    page = std::move(page).child(notice_text(t(state, "settings.portalChords"))
+    page = std::move(page).child(notice_text(t(state, "settings.portalChords"), view)
                                      .key("portal-chords")
                                      .max_width(520)
                                      .padding_bottom(20));

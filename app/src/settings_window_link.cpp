@@ -3,12 +3,17 @@
 #include <cmath>
 
 #include "kiv-app/host_messages.h"
+#include "kiv-win-settings/settings_jobs.h"
 #include "kiv-win-settings/settings_window_slot.h"
 
 namespace kiv::app {
 
 void install_settings_window(std::vector<oskel::WindowSlot>& slots, const core::Settings& settings,
-                             const HostSender& host) {
+                             const HostSender& host, std::optional<speech::SpeechService> speech) {
+  auto settings_host = std::make_shared<settings_window::SettingsHost>();
+  // Copies of the service share its parts, so every caller reaches the same
+  // keyring, downloads and catalogue.
+  settings_host->speech_service = [speech = std::move(speech)] { return speech; };
   for (oskel::WindowSlot& slot : slots) {
     if (slot.key != "settings") continue;
     settings_window::SettingsWindowSetup setup;
@@ -21,6 +26,7 @@ void install_settings_window(std::vector<oskel::WindowSlot>& slots, const core::
       send_host_message(host,
                         HostMessage{HostMessageKind::settings_changed, 0, std::move(*edited)});
     };
+    setup.host = settings_host;
     // The application already holds the window's two handles.
     setup.app = slot.spec.app;
     oskel::WindowSlot made = settings_window::settings_window_slot(settings, std::move(setup));

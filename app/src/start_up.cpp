@@ -131,13 +131,13 @@ int run_kiv(std::vector<std::string> arguments, oskel::ToolingOptions options,
   others[1] = draw_window_slot(HostSender{model, app}, DrawWindowMode::annotate);
   others[2] =
       region_window_slot(HostSender{model, app}, WindowLink{others[1].spec.app, others[1].handle});
-  install_settings_window(others, settings, HostSender{model, app});
+  AppServices services;
+  services.speech = make_speech_service(settings);
+  install_settings_window(others, settings, HostSender{model, app}, services.speech);
   auto preview_annotate = install_panel_windows(others, HostSender{model, app});
 
-  AppServices services;
   services.guard = std::move(guard);
   services.analytics = analytics;
-  services.speech = make_speech_service(settings);
   install_setup_windows(others, HostSender{model, app}, services.speech, tooling);
   services.shared_settings = HostSender{model, app};
   link_other_windows(services, others);

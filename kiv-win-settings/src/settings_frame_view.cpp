@@ -296,6 +296,8 @@ Element settings_frame_view(oskel::Cx& cx, const SettingsWindowState& state,
       Element().key("window").fill().background(view.palette.background).child(std::move(frame));
   const oskel::LayoutAnswer size = oskel::read_layout_size(cx, "window");
   if (size.known) window_size_slot() = std::pair{size.rect[2], size.rect[3]};
+  if (state.pending_large_download)
+    window = std::move(window).child(large_download_dialog(state, view));
   if (state.settings_menu)
     window = std::move(window).child(menu_layer(*state.settings_menu, view, cx));
   return window;

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "kiv-keys/chord_text.h"
+#include "kiv-win-settings/capture_recording.h"
+#include "kiv-win-settings/provider_actions.h"
 
 namespace kiv::settings_window {
 
@@ -20,8 +22,42 @@ void ask_close(oskel::WindowRequests& requests) {
     requests.dismissal = oskel::WindowDismissal::close;
 }
 
-// The key as the binding table writes it ("Escape", "ArrowUp", "f"), with
-// the primary modifier as Mod; none for keys no chord can hold.
+bool menu_key(SettingsWindowState& state, const oskel::KeyInput& key,
+              oskel::WindowRequests& requests) {
+  SettingsMenu& menu = *state.settings_menu;
+  switch (key.value.kind) {
+    case oskel::KeyKind::enter: {
+      std::optional<std::string> value;
+      if (menu.highlighted < menu.items.size()) value = menu.items[menu.highlighted].value;
+      std::shared_ptr<SettingsMenuAction> action = menu.on_select;
+      state.settings_menu.reset();
+      if (value && action && *action) (*action)(state, *value, requests);
+      return true;
+    }
+    case oskel::KeyKind::up:
+    case oskel::KeyKind::down: {
+      std::vector<std::size_t> selectable;
+      for (std::size_t i = 0; i < menu.items.size(); ++i)
+        if (menu.items[i].enabled && !menu.items[i].heading) selectable.push_back(i);
+      if (selectable.empty()) return false;
+      const std::size_t n = selectable.size();
+      std::size_t p = 0;
+      for (std::size_t i = 0; i < n; ++i)
+        if (selectable[i] == menu.highlighted) p = i;
+      p = key.value.kind == oskel::KeyKind::up ? (p + n - 1) % n : (p + 1) % n;
+      menu.highlighted = selectable[p];
+      return true;
+    }
+    case oskel::KeyKind::escape:
+      state.settings_menu.reset();
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 std::optional<keys::BindingKeyEvent> binding_event(const oskel::KeyInput& key) {
   using oskel::KeyKind;
   keys::BindingKeyEvent event;
@@ -87,42 +123,6 @@ std::optional<keys::BindingKeyEvent> binding_event(const oskel::KeyInput& key) {
   return event;
 }
 
-bool menu_key(SettingsWindowState& state, const oskel::KeyInput& key,
-              oskel::WindowRequests& requests) {
-  SettingsMenu& menu = *state.settings_menu;
-  switch (key.value.kind) {
-    case oskel::KeyKind::enter: {
-      std::optional<std::string> value;
-      if (menu.highlighted < menu.items.size()) value = menu.items[menu.highlighted].value;
-      std::shared_ptr<SettingsMenuAction> action = menu.on_select;
-      state.settings_menu.reset();
-      if (value && action && *action) (*action)(state, *value, requests);
-      return true;
-    }
-    case oskel::KeyKind::up:
-    case oskel::KeyKind::down: {
-      std::vector<std::size_t> selectable;
-      for (std::size_t i = 0; i < menu.items.size(); ++i)
-        if (menu.items[i].enabled && !menu.items[i].heading) selectable.push_back(i);
-      if (selectable.empty()) return false;
-      const std::size_t n = selectable.size();
-      std::size_t p = 0;
-      for (std::size_t i = 0; i < n; ++i)
-        if (selectable[i] == menu.highlighted) p = i;
-      p = key.value.kind == oskel::KeyKind::up ? (p + n - 1) % n : (p + 1) % n;
-      menu.highlighted = selectable[p];
-      return true;
-    }
-    case oskel::KeyKind::escape:
-      state.settings_menu.reset();
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
-
 const std::array<SettingsPageInfo, kSettingsPageCount>& settings_page_table() {
   static const std::array<SettingsPageInfo, kSettingsPageCount> table = {{
       {SettingsPage::general, "general", "settings.page.general", "settings.group.app", 0x8a8a8f},
@@ -155,7 +155,7 @@ SettingsWindowState new_settings_state(core::Settings settings, SettingsSink hos
   state.host_sink = std::move(host_sink);
   state.ui_language = i18n::resolve_ui_language(settings.locale);
   state.settings = std::move(settings);
-  state.search_index = core::settings_search_entries({});
+  state.search_index = core::settings_search_entries(voice_search_rows(state.ui_language));
   return state;
 }
 
@@ -257,6 +257,7 @@ void jump_to_search_hit(SettingsWindowState& state, SettingsPage page, std::stri
   if (page != state.page) requests.instant = true;
   state.page = page;
   state.settings_menu.reset();
+  open_voice_search_hit(state, id);
   highlight_section(state, id, requests, now);
 }
 
@@ -317,6 +318,7 @@ void select_settings_page(SettingsWindowState& state, SettingsPage page,
 bool settings_key_handler(SettingsWindowState& state, const oskel::KeyInput& key,
                           oskel::WindowRequests& requests) {
   using oskel::KeyKind;
+  if (recording_key(state, key, Clock::now())) return true;
   if (key.value.kind == KeyKind::modifier) return false;
   if (state.settings_menu) return menu_key(state, key, requests);
 
@@ -338,7 +340,7 @@ bool settings_key_handler(SettingsWindowState& state, const oskel::KeyInput& key
     }
   }
   if (key.value.kind == KeyKind::escape && state.pending_large_download) {
-    state.pending_large_download = false;
+    state.pending_large_download.reset();
     return true;
   }
   if (key.value.kind == KeyKind::escape && state.language_menu) {
@@ -370,6 +372,7 @@ bool settings_tick(SettingsWindowState& state, Clock::time_point now,
   };
   watch(state.saved_until);
   watch(state.save_failed_until);
+  watch(state.copied_until);
   if (state.row_notice) {
     std::optional<Clock::time_point> until = state.row_notice->until;
     watch(until);

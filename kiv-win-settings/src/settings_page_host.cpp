@@ -9,7 +9,6 @@ namespace {
 
 using oskel::AlignKeyword;
 using oskel::Element;
-using oskel::with_alpha;
 
 // A page whose builder is not there yet shows its title alone.
 Element empty_page() {
@@ -22,6 +21,14 @@ Element page_body(const SettingsWindowState& state, const SettingsView& view) {
       return general_page(state, view);
     case SettingsPage::menubar:
       return menu_bar_page(state, view);
+    case SettingsPage::appearance:
+      return appearance_page(state, view);
+    case SettingsPage::vault:
+      return vault_page(state, view);
+    case SettingsPage::capture:
+      return capture_page(state, view);
+    case SettingsPage::voice:
+      return voice_page(state, view);
     case SettingsPage::privacy:
       return privacy_page(state, view);
     default:

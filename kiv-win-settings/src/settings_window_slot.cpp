@@ -6,7 +6,10 @@
 
 #include "kiv-i18n/translate.h"
 #include "kiv-shell/autostart.h"
+#include "kiv-win-settings/capture_recording.h"
+#include "kiv-win-settings/local_model_actions.h"
 #include "kiv-win-settings/permission_probe.h"
+#include "kiv-win-settings/provider_actions.h"
 #include "kiv-win-settings/settings_logic.h"
 #include "kiv-win-settings/settings_view.h"
 #include "oskel-app/runtime_frames.h"
@@ -95,6 +98,21 @@ oskel::WindowSlot settings_window_slot(const core::Settings& settings, SettingsW
     // with honest rows.
     apply_permissions(state, probe_now(state.settings.screen_asked));
     state.refresh_permissions = permission_refresher(app);
+    state.host = setup.host;
+    state.portal_shortcuts = current_display_kind() == DisplayKind::wayland;
+    // The voice page opens on the chosen transcription provider's details.
+    state.expanded_provider = state.settings.transcribe_provider;
+    state.post_to_window = [app](SettingsUiStep step) {
+      if (const auto handle = app.lock())
+        post_to_settings(*handle,
+                         [step = std::move(step)](SettingsFrames& frames, oskel::WindowRequests&) {
+                           step(frames.state());
+                         });
+    };
+    state.job_runner = threaded_job_runner(state.post_to_window);
+    // Two small reads of the home folder, so the vault page opens knowing them.
+    state.skill_status = core::agent_skill_status();
+    state.cli_link = shell::cli_link_status(shell::cli_link_info());
     state.login_item =
         shell::running_executable().empty()
             ? LoginItemState::unavailable
@@ -104,7 +122,10 @@ oskel::WindowSlot settings_window_slot(const core::Settings& settings, SettingsW
     SettingsFrames* raw = frames.get();
     frames->core().frame.tick = [raw](oskel::WindowRuntimeCore&, oskel::WindowRequests& requests,
                                       double) {
-      return settings_tick(raw->state(), Clock::now(), requests);
+      const Clock::time_point now = Clock::now();
+      poll_downloads_tick(raw->state(), now, requests);
+      const bool stored = recording_tick(raw->state(), now, requests);
+      return settings_tick(raw->state(), now, requests) || stored;
     };
     frames->core().keys.window_key_handler =
         oskel::KeyHandler([](const oskel::StateAccess& access, const oskel::KeyInput& key) {
@@ -127,6 +148,7 @@ void show_settings_at(oskel::WindowAppHandle& app, std::optional<std::string> se
     // closed (or never opened) since the last show.
     if (!frames.core().frame.active) settings_closed(frames.state());
     if (frames.state().refresh_permissions) frames.state().refresh_permissions(frames.state());
+    refresh_provider_statuses(frames.state());
     apply_show_request(frames.state(), std::move(section), requests);
   });
   app.activate();

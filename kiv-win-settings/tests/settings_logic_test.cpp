@@ -180,7 +180,7 @@ TEST(SettingsTick, FirstTickHandsTheFontsOverThenQuiet) {
 TEST(SettingsKeys, EscapeClosesDialogThenMenuThenWindow) {
   auto sent = std::make_shared<Sent>();
   SettingsWindowState state = state_with(sent);
-  state.pending_large_download = true;
+  state.pending_large_download = PendingDownload{"model", false};
   state.language_menu = true;
   const oskel::KeyInput escape = key(oskel::KeyKind::escape);
 

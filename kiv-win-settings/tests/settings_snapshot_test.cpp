@@ -8,6 +8,7 @@
 
 #include "kiv-win-settings/settings_logic.h"
 #include "kiv-win-settings/settings_window_slot.h"
+#include "oskel-app/runtime_frames.h"
 #include "oskel-tooling/headless_run.h"
 #include "testkit_temp_folder/temp_folder.h"
 
@@ -19,7 +20,7 @@ struct Png {
   std::vector<std::uint8_t> rgba;
   std::array<int, 3> at(std::uint32_t x, std::uint32_t y) const {
     const std::size_t i = (std::size_t{y} * width + x) * 4;
-    return {rgba[i], rgba[i + 1], rgba[i + 2]};
+    return {rgba.at(i), rgba.at(i + 1), rgba.at(i + 2)};
   }
 };
 
@@ -60,16 +61,27 @@ class SettingsSnapshot : public ::testing::Test {
     setenv("LP_NUM_THREADS", "2", 0);
   }
 
-  Png snap(const std::string& scene, core::Settings settings = {}) {
+  // `prepare`, when given, is a scene of its own that shapes the state.
+  Png snap(const std::string& scene, core::Settings settings = {},
+           std::function<void(SettingsWindowState&)> prepare = {}) {
     SettingsWindowSetup setup;
     setup.live_settings = [settings] { return settings; };
     setup.host_sink = [](std::unique_ptr<core::Settings>) {};
     oskel::WindowSlot slot = settings_window_slot(settings, std::move(setup));
+    if (prepare)
+      slot.spec.scenes.push_back({scene, [prepare](oskel::WindowFrames& frames) {
+                                    using Frames = oskel::RuntimeFrames<SettingsWindowState>;
+                                    if (auto* settings = dynamic_cast<Frames*>(&frames)) {
+                                      prepare(settings->state());
+                                      settings->mark_dirty();
+                                    }
+                                  }});
     oskel::ToolingOptions options;
     const auto path = folder.path() / (scene + ".png");
     options.snap = path.string();
     options.scale = 1;
     options.scene = scene;
+    options.size = size;
     oskel::run_headless(std::move(slot.spec), options);
     // Kept for looking at: KIV_SETTINGS_SNAPS names a folder to copy into.
     if (const char* keep = std::getenv("KIV_SETTINGS_SNAPS"))
@@ -79,6 +91,8 @@ class SettingsSnapshot : public ::testing::Test {
   }
 
   kiv::testkit::TempFolder folder;
+  // A taller window shows what lies below the fold.
+  std::optional<std::pair<float, float>> size;
 };
 
 TEST_F(SettingsSnapshot, GeneralPageAtTheDefaultSize) {
@@ -127,6 +141,76 @@ TEST_F(SettingsSnapshot, EveryScenePutsItsPageInTheSidebarAndHost) {
     EXPECT_TRUE(differs(general, other, 50, 108, 200, 130)) << scene.name;
     EXPECT_TRUE(differs(general, other, 240, 10, 400, 40)) << scene.name;
   }
+}
+
+TEST_F(SettingsSnapshot, VoicePageOpensTheChosenProvidersFormAndTheLargeDownloadDialog) {
+  core::Settings openai;
+  openai.transcribe_provider = "openai";
+  const Png automatic = snap("voice");
+  const Png form = snap("voice", openai);
+  // The form opens under the OpenAI row and pushes the rows below it down.
+  EXPECT_TRUE(differs(automatic, form, 260, 340, 760, 470));
+
+  static const std::vector<speech::LocalModel> catalogue = [] {
+    speech::LocalModel large;
+    large.id = "owner/large";
+    large.name = "Large model";
+    large.size = 3'500'000'000;
+    return std::vector{large};
+  }();
+  const Png dialog = snap("voice-dialog", {}, [](SettingsWindowState& state) {
+    state.page = SettingsPage::voice;
+    state.local_catalogue = &catalogue;
+    state.pending_large_download = PendingDownload{"owner/large", true};
+  });
+  // The scrim darkens the whole window, the sidebar too.
+  const auto sidebar = automatic.at(60, 500), dimmed = dialog.at(60, 500);
+  EXPECT_LT(dimmed[0] + dimmed[1] + dimmed[2], sidebar[0] + sidebar[1] + sidebar[2]);
+}
+
+TEST_F(SettingsSnapshot, CapturePageSaysWhatTheDesktopCanBindOnWayland) {
+  const Png x11 = snap("capture", {}, [](SettingsWindowState& state) {
+    state.page = SettingsPage::capture;
+    state.portal_shortcuts = false;
+  });
+  const Png wayland = snap("capture-wayland", {}, [](SettingsWindowState& state) {
+    state.page = SettingsPage::capture;
+    state.portal_shortcuts = true;
+  });
+  // The note sits under the lede and pushes the first section down.
+  EXPECT_TRUE(differs(x11, wayland, 250, 100, 760, 160));
+}
+
+TEST_F(SettingsSnapshot, LocalModelRowsShowTheirDownloads) {
+  static const std::vector<speech::LocalModel> catalogue = [] {
+    std::vector<speech::LocalModel> models(3);
+    for (std::size_t i = 0; i < models.size(); ++i) {
+      models[i].id = "owner/model-" + std::to_string(i);
+      models[i].name = "Model " + std::to_string(i);
+      models[i].size = 400'000'000;
+      models[i].languages = {"en"};
+    }
+    return models;
+  }();
+  size = std::pair{794.0f, 1400.0f};
+  const auto prepare = [](bool downloading) {
+    return [downloading](SettingsWindowState& state) {
+      state.page = SettingsPage::voice;
+      state.local_catalogue = &catalogue;
+      if (!downloading) return;
+      state.downloads["owner/model-0"] =
+          LocalDownload{200'000'000, speech::ModelFileState::downloading, false};
+      state.use_when_ready = "owner/model-0";
+      state.downloads["owner/model-1"] = LocalDownload{0, speech::ModelFileState::present, false};
+      state.downloads["owner/model-2"] = LocalDownload{0, speech::ModelFileState::absent, true};
+    };
+  };
+  const Png idle = snap("voice-idle", {}, prepare(false));
+  const Png busy = snap("voice-downloads", {}, prepare(true));
+  ASSERT_EQ(busy.height, 1400u);
+  // The rows' controls change; the providers above them do not.
+  EXPECT_FALSE(differs(idle, busy, 250, 100, 760, 800));
+  EXPECT_TRUE(differs(idle, busy, 250, 1000, 760, 1250));
 }
 
 }  // namespace

@@ -11,8 +11,9 @@
 namespace kiv::app {
 
 // Replaces the slot keyed "settings" in `slots` with the settings window.
+// `speech` is the application's speech service, which the voice pages use.
 void install_settings_window(std::vector<oskel::WindowSlot>& slots, const core::Settings& settings,
-                             const HostSender& host);
+                             const HostSender& host, std::optional<speech::SpeechService> speech);
 
 // After the main application applied a committed copy: tells the settings
 // window whether it was saved, and follows a zoom change.

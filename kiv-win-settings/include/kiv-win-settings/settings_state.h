@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,7 +17,15 @@
 #include "kiv-core/onboarding.h"
 #include "kiv-core/settings.h"
 #include "kiv-core/settings_search.h"
+#include "kiv-core/skill.h"
 #include "kiv-i18n/ui_language.h"
+#include "kiv-keys/capture_slots.h"
+#include "kiv-keys/chord_recorder.h"
+#include "kiv-keys/key_bindings.h"
+#include "kiv-shell/cli_link.h"
+#include "kiv-speech/catalog_state/readiness.h"
+#include "kiv-speech/local/local_model.h"
+#include "kiv-speech/local/model_store.h"
 #include "oskel/edit_model.h"
 
 namespace oskel {
@@ -49,6 +58,46 @@ struct SettingsPageInfo {
 const std::array<SettingsPageInfo, kSettingsPageCount>& settings_page_table();
 
 struct SettingsWindowState;
+struct SettingsHost;  // settings_jobs.h
+
+// Work that must not block the UI thread hands back the step that applies
+// its result to the window; the runner either calls both at once or runs the
+// job on a worker and posts the step back.
+using SettingsUiStep = std::function<void(SettingsWindowState&)>;
+using SettingsJob = std::function<SettingsUiStep()>;
+using SettingsJobRunner = std::function<void(SettingsJob)>;
+
+// The message under a provider's credential form.
+struct ProviderMessage {
+  std::string text;    // translated
+  std::string detail;  // from the provider check
+  bool is_error = false;
+  bool operator==(const ProviderMessage&) const = default;
+};
+
+// The two steps the voice page shows one at a time.
+enum class VoiceStep : std::uint8_t { cleanup = 0, transcribe = 1 };
+
+// A local model download as the rows last saw it.
+struct LocalDownload {
+  std::uint64_t received = 0;
+  speech::ModelFileState state = speech::ModelFileState::absent;
+  // The download could not even start (the id is in no catalogue).
+  bool failed = false;
+  bool operator==(const LocalDownload&) const = default;
+};
+
+// A capture shortcut being recorded.
+struct CaptureRecording {
+  keys::CaptureSlot slot = keys::kCaptureSlot;
+  keys::ChordRecorder recorder;
+};
+
+// A large download waiting for the user to confirm it.
+struct PendingDownload {
+  std::string model_id;
+  bool use_when_done = false;
+};
 
 // Start at login as the autostart entry on disk says.
 enum class LoginItemState : std::uint8_t { unknown = 0, on = 1, off = 2, unavailable = 3 };
@@ -102,6 +151,20 @@ struct SettingsWindowState {
   Clock::time_point highlight_until{};
 
   std::optional<RowNotice> row_notice;
+  // The vault page: the agent skill file and the terminal link as last read,
+  // a link change under way, and the copy button that shows "Copied".
+  std::optional<core::AgentSkillStatus> skill_status;
+  std::optional<shell::CliLinkStatus> cli_link;
+  bool cli_busy = false;
+  std::string copied_kind;
+  std::optional<Clock::time_point> copied_until;
+  // The size slider's value while it is dragged.
+  std::optional<double> pending_size;
+  // At most one recording at a time: a capture shortcut or an in-app key.
+  std::optional<CaptureRecording> capture_recording;
+  std::optional<keys::KeyBindingAction> recording_action;
+  // Set on Wayland, where the desktop portal binds the capture shortcuts.
+  bool portal_shortcuts = false;
   std::optional<SettingsMenu> settings_menu;
   LoginItemState login_item = LoginItemState::unknown;
   // The privacy page's rows, from the last permission probe.
@@ -110,8 +173,34 @@ struct SettingsWindowState {
   std::function<void(SettingsWindowState&)> refresh_permissions;
 
   // The dialogs Escape closes before the menu and the window.
-  bool pending_large_download = false;
+  std::optional<PendingDownload> pending_large_download;
   bool language_menu = false;
+
+  // The application's side (speech service) and how jobs leave the UI
+  // thread; without a runner they run inline.
+  std::shared_ptr<const SettingsHost> host;
+  SettingsJobRunner job_runner;
+  // Runs a step on the UI thread later (answers of dialogs); none in tests.
+  std::function<void(SettingsUiStep)> post_to_window;
+
+  // Text fields of the pages by key ("cred-<provider>-<field>",
+  // "deploy-<provider>"); secret ones are in secure entry and wiped.
+  std::map<std::string, oskel::EditModel, std::less<>> field_models;
+  std::map<std::string, ProviderMessage, std::less<>> provider_messages;
+  std::optional<std::string> provider_under_test;
+  // Each provider's readiness from the last status refresh.
+  std::map<std::string, speech::ProviderReadiness, std::less<>> provider_statuses;
+  VoiceStep voice_step = VoiceStep::transcribe;
+  std::optional<std::string> expanded_provider;
+
+  // Local models: the catalogue the page lists (the built-in one when
+  // null), their downloads and the one to use once it is on disk.
+  const std::vector<speech::LocalModel>* local_catalogue = nullptr;
+  std::map<std::string, LocalDownload, std::less<>> downloads;
+  std::optional<std::string> use_when_ready;
+  std::optional<std::vector<std::string>> spoken_override;
+  std::string speech_language;
+  std::optional<Clock::time_point> next_download_poll;
 };
 
 // A fresh state over a copy of the live settings.

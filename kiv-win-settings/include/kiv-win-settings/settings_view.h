@@ -23,6 +23,13 @@ void login_switch_press(SettingsWindowState& state, bool was_on);
 void language_pick(SettingsWindowState& state, std::string_view value);
 oskel::Element general_page(const SettingsWindowState& state, const SettingsView& view);
 oskel::Element menu_bar_page(const SettingsWindowState& state, const SettingsView& view);
+oskel::Element appearance_page(const SettingsWindowState& state, const SettingsView& view);
+oskel::Element vault_page(const SettingsWindowState& state, const SettingsView& view);
+oskel::Element capture_page(const SettingsWindowState& state, const SettingsView& view);
+oskel::Element voice_page(const SettingsWindowState& state, const SettingsView& view);
+// The confirmation over the whole window while a large download waits;
+// nothing otherwise.
+oskel::Element large_download_dialog(const SettingsWindowState& state, const SettingsView& view);
 oskel::Element privacy_page(const SettingsWindowState& state, const SettingsView& view);
 
 // The window's size at the last commit that knew it (UI thread).

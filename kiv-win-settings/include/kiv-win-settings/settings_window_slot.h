@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "kiv-win-settings/settings_jobs.h"
 #include "kiv-win-settings/settings_state.h"
 #include "oskel-app/spawner.h"
 #include "oskel-app/window_spec.h"
@@ -16,6 +17,9 @@ struct SettingsWindowSetup {
   // The live settings when the window's state is made.
   std::function<core::Settings()> live_settings;
   SettingsSink host_sink;
+  // The application's side of the voice pages; none leaves them without a
+  // speech service.
+  std::shared_ptr<const SettingsHost> host;
   // The handle the application posts into the window with; a new one when
   // absent.
   std::shared_ptr<oskel::WindowAppHandle> app;

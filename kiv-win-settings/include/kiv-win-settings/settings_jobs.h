@@ -1,0 +1,34 @@
+#pragma once
+// What the settings window asks of the application (its speech service) and
+// the one way its slow work runs: off the UI thread when the window has a
+// runner, with the result applied back on the UI thread.
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "kiv-speech/local/speech_service.h"
+#include "kiv-win-settings/settings_state.h"
+#include "oskel-app/spawner.h"
+
+namespace kiv::settings_window {
+
+struct SettingsHost {
+  // A copy of the application's speech service; none when it has none.
+  // Called from worker threads.
+  std::function<std::optional<speech::SpeechService>()> speech_service;
+};
+
+// The host's speech service, or none without a host.
+std::optional<speech::SpeechService> host_speech_service(
+    const std::shared_ptr<const SettingsHost>& host);
+
+// Runs `job`, then the step it returns on `state`: at once without a
+// runner, otherwise as the runner schedules them.
+void run_settings_job(SettingsWindowState& state, SettingsJob job);
+
+// A runner that starts each job on a detached thread and hands its step to
+// `post`, which must run it on the UI thread.
+SettingsJobRunner threaded_job_runner(std::function<void(SettingsUiStep)> post);
+
+}  // namespace kiv::settings_window

@@ -1,0 +1,33 @@
+#include "kiv-win-settings/settings_jobs.h"
+
+#include <thread>
+
+namespace kiv::settings_window {
+
+std::optional<speech::SpeechService> host_speech_service(
+    const std::shared_ptr<const SettingsHost>& host) {
+  if (!host || !host->speech_service) return std::nullopt;
+  return host->speech_service();
+}
+
+void run_settings_job(SettingsWindowState& state, SettingsJob job) {
+  if (!job) return;
+  if (state.job_runner) {
+    state.job_runner(std::move(job));
+    return;
+  }
+  if (SettingsUiStep step = job()) step(state);
+}
+
+SettingsJobRunner threaded_job_runner(std::function<void(SettingsUiStep)> post) {
+  return [post = std::move(post)](SettingsJob job) {
+    // A thread that cannot start throws std::system_error, which ends the
+    // program: the work must not be silently dropped.
+    std::thread([post, job = std::move(job)] {
+      SettingsUiStep step = job();
+      if (step && post) post(std::move(step));
+    }).detach();
+  };
+}
+
+}  // namespace kiv::settings_window

@@ -1,0 +1,104 @@
+#include "kiv-win-settings/vault_actions.h"
+
+#include "base/utf8.h"
+#include "json/json.h"
+#include "kiv-shell/desktop_open.h"
+#include "kiv-win-settings/settings_jobs.h"
+#include "kiv-win-settings/settings_logic.h"
+
+namespace kiv::settings_window {
+
+std::string tilde_path(std::string_view path, std::string_view home) {
+  constexpr std::string_view kUsers = "/Users/";
+  if (path.starts_with(kUsers)) {
+    const std::size_t slash = path.find('/', kUsers.size());
+    if (slash != std::string_view::npos && slash > kUsers.size())
+      return "~" + std::string(path.substr(slash));
+  }
+  if (!home.empty() && path.starts_with(home)) {
+    const std::string_view rest = path.substr(home.size());
+    if (rest.empty() || rest.front() == '/' || rest.front() == '\\') return "~" + std::string(rest);
+  }
+  return std::string(path);
+}
+
+std::string mcp_config(std::string_view command) {
+  json::Json kiv = json::Json::object();
+  kiv["args"] = json::Json::array({"mcp"});
+  kiv["command"] = std::string(command);
+  json::Json servers = json::Json::object();
+  servers["kiv"] = std::move(kiv);
+  json::Json document = json::Json::object();
+  document["mcpServers"] = std::move(servers);
+  return json::dump_json(document, 2);
+}
+
+void reveal_vault(SettingsWindowState& state) {
+  run_settings_job(state, [path = state.settings.vault_path]() -> SettingsUiStep {
+    (void)shell::reveal_in_file_manager(path);
+    return [](SettingsWindowState&) {};
+  });
+}
+
+void change_vault(SettingsWindowState& state, oskel::WindowRequests& requests) {
+  oskel::FileDialogCall call;
+  call.request.kind = oskel::FileDialogKind::folder;
+  call.request.directory = state.settings.vault_path;
+  // The answer comes back on the UI thread with the window's state: the
+  // callback reaches it through the slot's post.
+  call.callback = [post = state.post_to_window](const oskel::FileDialogResult& result,
+                                                oskel::WindowRequests&) {
+    if (post) post([result](SettingsWindowState& s) { vault_folder_chosen(s, result); });
+  };
+  requests.file_dialogs.push_back(
+      std::make_shared<std::optional<oskel::FileDialogCall>>(std::move(call)));
+}
+
+void vault_folder_chosen(SettingsWindowState& state, const oskel::FileDialogResult& result) {
+  if (result.outcome != oskel::FileDialogOutcome::chosen) return;
+  std::string path = decode_utf8_lossy(result.path);
+  if (path.empty() || path == state.settings.vault_path) return;
+  core::Settings edited = state.settings;
+  edited.vault_path = std::move(path);
+  commit_settings(state, std::move(edited));
+}
+
+void install_skill(SettingsWindowState& state) {
+  run_settings_job(state, []() -> SettingsUiStep {
+    const Result<core::AgentSkillStatus> written = core::install_agent_skill();
+    // A failed write shows what the disk now says.
+    core::AgentSkillStatus status = written ? *written : core::agent_skill_status();
+    return [status](SettingsWindowState& s) { s.skill_status = status; };
+  });
+}
+
+void change_cli_link(SettingsWindowState& state, bool add) {
+  state.cli_busy = true;
+  run_settings_job(state, [add]() -> SettingsUiStep {
+    const shell::CliLink cli = shell::cli_link_info();
+    const Result<shell::CliLinkStatus> changed =
+        add ? shell::install_cli_link(cli) : shell::uninstall_cli_link(cli);
+    shell::CliLinkStatus status = changed ? *changed : shell::cli_link_status(cli);
+    return [status](SettingsWindowState& s) {
+      s.cli_link = status;
+      s.cli_busy = false;
+    };
+  });
+}
+
+void copy_press(SettingsWindowState& state, std::string_view kind, oskel::WindowRequests& requests,
+                Clock::time_point now) {
+  std::string text = core::cli_command();
+  if (kind == "mcp") {
+    const bool linked = state.cli_link && state.cli_link->state == shell::CliLinkState::installed;
+    text = mcp_config(linked ? state.cli_link->link.string() : text);
+  }
+  oskel::ClipboardContent content;
+  content.text.assign(text);
+  requests.clipboard_write = std::move(content);
+  state.copied_kind = std::string(kind);
+  state.copied_until = now + kCopiedLife;
+  settings_tick(state, now, requests);
+}
+
+}  // namespace kiv::settings_window

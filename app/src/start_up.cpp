@@ -17,6 +17,7 @@
 #include "kiv-app/quit.h"
 #include "kiv-app/settings_window_link.h"
 #include "kiv-app/single_instance.h"
+#include "kiv-app/voice_panel_window.h"
 #include "kiv-app/window_specs.h"
 #include "kiv-core/paths.h"
 #include "kiv-os/deep_link.h"
@@ -136,6 +137,9 @@ int run_kiv(std::vector<std::string> arguments, oskel::ToolingOptions options,
   services.analytics = analytics;
   services.speech = make_speech_service(settings);
   services.shared_settings = HostSender{model, app};
+  VoicePanelSlot voice = voice_panel_slot(HostSender{model, app}, voice_services(services.speech));
+  others[5] = std::move(voice.slot);
+  services.voice_panel = voice.link;
   link_other_windows(services, others);
   const bool onboard =
       std::getenv("KIV_ONBOARD") && std::string_view(std::getenv("KIV_ONBOARD")) == "1";

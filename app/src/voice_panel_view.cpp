@@ -150,12 +150,12 @@ oskel::VectorShape circle_check_icon(float size, Color color) {
   const float w = size * 0.05f;
   const oskel::Point p0{size * 0.33f, size * 0.52f}, p1{size * 0.45f, size * 0.64f},
       p2{size * 0.68f, size * 0.38f};
-  shape.paths.push_back({{{p0.x - w, p0.y + w}, {p0.x + w, p0.y - w}, {p1.x, p1.y - 2 * w},
-                          {p1.x, p1.y + 2 * w}},
-                         color});
-  shape.paths.push_back({{{p1.x, p1.y - 2 * w}, {p2.x - w, p2.y - w}, {p2.x + w, p2.y + w},
-                          {p1.x, p1.y + 2 * w}},
-                         color});
+  shape.paths.push_back(
+      {{{p0.x - w, p0.y + w}, {p0.x + w, p0.y - w}, {p1.x, p1.y - 2 * w}, {p1.x, p1.y + 2 * w}},
+       color});
+  shape.paths.push_back(
+      {{{p1.x, p1.y - 2 * w}, {p2.x - w, p2.y - w}, {p2.x + w, p2.y + w}, {p1.x, p1.y + 2 * w}},
+       color});
   return shape;
 }
 
@@ -198,8 +198,8 @@ Element notch_icon_button(std::string_view key, oskel::VectorShape icon, bool pr
                      1, 1, 1, 1);
 }
 
-Element discard_button(const ui::Palette& palette, i18n::UiLanguage language,
-                       std::string_view key, std::string_view label_key) {
+Element discard_button(const ui::Palette& palette, i18n::UiLanguage language, std::string_view key,
+                       std::string_view label_key) {
   return on_panel_press(notch_icon_button(key, cross_icon(14, palette.text), false,
                                           i18n::i18n_translate(language, label_key), palette),
                         [](VoiceWindowState& state) {
@@ -232,8 +232,7 @@ std::string problem_text(const panels::VoicePanelState& panel, const ViewSetting
     return speech::model_needed_text(choices, code, i18n::translator(language));
   }
   if (status.empty()) return i18n::i18n_translate(language, "voice.transcribeFailed");
-  if (auto key = i18n::message_translation_key(status))
-    return i18n::i18n_translate(language, *key);
+  if (auto key = i18n::message_translation_key(status)) return i18n::i18n_translate(language, *key);
   return status;
 }
 
@@ -285,13 +284,9 @@ float bar_height(float level) {
 Element level_meter(const panels::VoicePanelState& panel, const ui::Palette& palette) {
   const bool recording = panel.phase() == VoicePhase::Recording;
   const Color color = recording ? palette.accent : with_alpha(palette.muted, 0.35f);
-  Element meter = ui::flex_fill(Element()
-                                    .key("wave")
-                                    .row()
-                                    .height(28)
-                                    .min_width(0)
-                                    .gap(1)
-                                    .align_items(oskel::AlignKeyword::center));
+  Element meter =
+      ui::flex_fill(Element().key("wave").row().height(28).min_width(0).gap(1).align_items(
+          oskel::AlignKeyword::center));
   for (float level : panel.levels())
     meter = std::move(meter).child(
         ui::flex_fill(Element().height(bar_height(level)).radius(99).background(color)));
@@ -310,9 +305,8 @@ Element side_text(const panels::VoicePanelState& panel, const ViewSettings& read
   if (panel.mode() != panels::VoiceMode::VoiceNote)
     return ui::text_line("Esc", 11, read.weight, 16.5f, palette.muted).key("side");
   const bool timer = panel.phase() != VoicePhase::Working;
-  Element text =
-      ui::text_line(timer ? elapsed_text(panel.elapsed_seconds()) : std::string(), 11,
-                    read.weight, 16.5f, palette.muted);
+  Element text = ui::text_line(timer ? elapsed_text(panel.elapsed_seconds()) : std::string(), 11,
+                               read.weight, 16.5f, palette.muted);
   if (text.text) {
     oskel::TextStyle style = text.text->style;
     style.feature_text = "\"tnum\" 1";
@@ -329,12 +323,8 @@ Element side_text(const panels::VoicePanelState& panel, const ViewSettings& read
 Element main_row(Element pill, const panels::VoicePanelState& panel, const ViewSettings& read,
                  const ui::Palette& palette) {
   const bool recording = panel.phase() == VoicePhase::Recording;
-  pill = std::move(pill).child(
-      Element()
-          .key("dot")
-          .size(6, 6)
-          .radius(3)
-          .background(recording ? palette.accent : with_alpha(palette.muted, 0.4f)));
+  pill = std::move(pill).child(Element().key("dot").size(6, 6).radius(3).background(
+      recording ? palette.accent : with_alpha(palette.muted, 0.4f)));
   if (panel.phase() == VoicePhase::Working)
     pill = std::move(pill).child(
         ui::flex_fill(ui::text_line(panel.status(), 12, read.weight, 18, palette.muted)
@@ -392,7 +382,8 @@ struct SceneSample {
 
 std::string sample_status(const SceneSample& sample, i18n::UiLanguage language) {
   const std::string_view name = sample.name;
-  if (name == "downloading") return i18n::i18n_translate(language, "voice.model", {{"percent", 42}});
+  if (name == "downloading")
+    return i18n::i18n_translate(language, "voice.model", {{"percent", 42}});
   if (name == "notice")
     return i18n::i18n_translate(language, "voice.copiedNotice") + " \u00B7 $0.0012";
   if (sample.literal || !*sample.status) return sample.status;
@@ -463,15 +454,10 @@ Element voice_panel_view(oskel::Cx&, const VoiceWindowState& state,
       height = look.housing->second + 52;
     }
     if (!std::isnan(look.width)) width = std::max(width, look.width);
-    Element pill = ui::width_fraction(Element()
-                                          .key("pill")
-                                          .row()
-                                          .height(52)
-                                          .gap(6)
-                                          .padding_x(14)
-                                          .padding_bottom(4)
-                                          .align_items(oskel::AlignKeyword::center),
-                                      1);
+    Element pill = ui::width_fraction(
+        Element().key("pill").row().height(52).gap(6).padding_x(14).padding_bottom(4).align_items(
+            oskel::AlignKeyword::center),
+        1);
     Element content = ui::height_fraction(
         ui::width_fraction(Element()
                                .column()
@@ -481,7 +467,8 @@ Element voice_panel_view(oskel::Cx&, const VoiceWindowState& state,
         1);
     return notch_frame(look.content_shown, look.housing, std::move(content), width, height);
   }
-  ui::Palette palette = ui::settings_palette(read.settings, appearance == oskel::WindowAppearance::dark);
+  ui::Palette palette =
+      ui::settings_palette(read.settings, appearance == oskel::WindowAppearance::dark);
   Element pill = Element()
                      .key("pill")
                      .row()

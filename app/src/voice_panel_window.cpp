@@ -89,9 +89,15 @@ speech::StatusCallback status_callback(std::function<void(const panels::Dictatio
       [to = std::move(to)](const speech::DictationStatus& status) { to(panel_status(status)); });
 }
 
+// Plain decimals for the amounts a note shows ("0.0002"), exponents only
+// for the far ends.
 std::string cost_number(double value) {
-  char buffer[64];
-  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  char buffer[400];
+  const double size = std::fabs(value);
+  const bool plain = size >= 1e-6 && size < 1e15;
+  const auto [end, error] =
+      plain ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed)
+            : std::to_chars(buffer, buffer + sizeof buffer, value);
   return error == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 
@@ -158,7 +164,8 @@ class AppVoiceHost : public panels::VoicePanelHost {
     const panels::VoiceMode mode = m_panel->mode();
     const speech::DictationPrefs settings = prefs(mode == panels::VoiceMode::VoiceEdit);
     std::vector<speech::Snippet> snippets;
-    if (m_sender.model) snippets = speech::parse_snippets(m_sender.model->lock()->settings.snippets);
+    if (m_sender.model)
+      snippets = speech::parse_snippets(m_sender.model->lock()->settings.snippets);
     panels::DictationJobIo io = job_io(settings, std::move(snippets));
     std::thread([post = post(), io = std::move(io), samples = m_panel->samples(),
                  cancel = std::move(cancel), take, mode] {
@@ -205,12 +212,14 @@ class AppVoiceHost : public panels::VoicePanelHost {
           [post, take, lang](const speech::DownloadProgress& progress) {
             if (progress.kind != speech::ProgressKind::downloading || progress.total == 0) return;
             std::string text = panels::status_text(
-                {panels::DictationStatusKind::Downloading, "", progress.done, progress.total}, lang);
+                {panels::DictationStatusKind::Downloading, "", progress.done, progress.total},
+                lang);
             post([take, text = std::move(text)](panels::VoicePanelState& state) mutable {
               state.on_download_progress(take, std::move(text));
             });
           });
-      const speech::DownloadProgress end = speech::download_speech_model(downloads, *model, listener);
+      const speech::DownloadProgress end =
+          speech::download_speech_model(downloads, *model, listener);
       const bool ready = end.kind == speech::ProgressKind::ready;
       post([take, ready, text = end.text](panels::VoicePanelState& state) mutable {
         state.on_download_result(take, ready, std::move(text));
@@ -244,8 +253,8 @@ class AppVoiceHost : public panels::VoicePanelHost {
         result.text = speech::speech_error_message(speech::SpeechError::message(kNoSpeechEngine));
         return result;
       }
-      speech::DictationOutcome outcome =
-          speech::run_dictation_job(*backends, settings, recording, status_callback(status), cancel);
+      speech::DictationOutcome outcome = speech::run_dictation_job(*backends, settings, recording,
+                                                                   status_callback(status), cancel);
       switch (outcome.kind) {
         case speech::DictationOutcome::Kind::nothing:
           result.kind = panels::DictationResult::Kind::cancelled;
@@ -269,10 +278,9 @@ class AppVoiceHost : public panels::VoicePanelHost {
       return insert ? insert(text) : panels::VoiceInsertResult(panels::CopiedOnly{});
     };
     io.edit.read_selection = m_services.read_selection;
-    io.edit.edit_text = [backends, settings](const std::string& selection,
-                                             const std::string& instruction,
-                                             const speech::CancelToken& cancel)
-        -> Result<std::string> {
+    io.edit.edit_text = [backends, settings](
+                            const std::string& selection, const std::string& instruction,
+                            const speech::CancelToken& cancel) -> Result<std::string> {
       if (!backends)
         return fail(ErrorKind::unsupported,
                     speech::speech_error_message(speech::SpeechError::message(kNoSpeechEngine)));
@@ -331,8 +339,7 @@ VoicePanelSlot voice_panel_slot(HostSender host, VoiceServices services) {
   VoicePanelSlot voice;
   oskel::WindowSlot& slot = voice.slot;
   slot.key = "voice";
-  slot.spec.title =
-      host.model ? ui::ui_text(*host.model, "window.voice") : std::string("Voice");
+  slot.spec.title = host.model ? ui::ui_text(*host.model, "window.voice") : std::string("Voice");
   slot.spec.default_size = {280, 52};
   slot.spec.show_at_start = false;
   slot.spec.activate_on_start = false;
@@ -389,8 +396,8 @@ VoicePanelSlot voice_panel_slot(HostSender host, VoiceServices services) {
           return voice_panel_key(oskel::resolve_state<VoiceWindowState>(access), key);
         });
     // The content is revealed once a frame has been drawn at the new size.
-    frames->core().frame.tick = [handle = taken->link->handle](
-                                    oskel::WindowRuntimeCore&, oskel::WindowRequests&, double) {
+    frames->core().frame.tick = [handle = taken->link->handle](oskel::WindowRuntimeCore&,
+                                                               oskel::WindowRequests&, double) {
       handle->reveal_hook();
       return false;
     };

@@ -19,6 +19,7 @@
 #include "kiv-win-panels/dictation_job.h"
 #include "kiv-win-panels/voice_panel_handle.h"
 #include "kiv-win-panels/voice_take_threads.h"
+#include "oskel-app/spawner.h"
 #include "oskel-app/window_spec.h"
 #include "oskel-runtime/view_context.h"
 #include "oskel/key_input.h"

@@ -1,0 +1,258 @@
+// The voice panel's window: the cost mapping of a voice note, its scenes,
+// and one dictation end to end — the test microphone (espeak-ng speech
+// through ALSA) recorded by the panel, a loopback transcription provider
+// that answers as the real one does, and the text pasted into a focused
+// X window on a private X server.
+
+#include "kiv-app/voice_panel_window.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+#include "audio/audio_input.h"
+#include "json/json.h"
+#include "kiv-speech/providers/http_transport.h"
+#include "kiv-speech/providers/provider_catalog.h"
+#include "kiv-win-panels/voice_recorder.h"
+#include "oskel-app/runtime_frames.h"
+#include "testkit/http_server.h"
+#include "testkit_alsa/alsa_test_config.h"
+#include "testkit_scoped_env/scoped_env.h"
+#include "testkit_temp_folder/temp_folder.h"
+#include "x11_testkit/xvfb.h"
+
+namespace kiv::app {
+namespace {
+
+using panels::VoicePhase;
+
+std::string scalar(const yaml::Node& mapping, std::string_view key) {
+  for (const yaml::MapEntry& entry : mapping.entries)
+    if (entry.key.text == key) return entry.value.is_scalar() ? entry.value.text : "<mapping>";
+  return "<none>";
+}
+
+std::vector<std::string> keys_of(const yaml::Node& mapping) {
+  std::vector<std::string> keys;
+  for (const yaml::MapEntry& entry : mapping.entries) keys.push_back(entry.key.text);
+  return keys;
+}
+
+TEST(VoiceNoteCost, TotalsAndStepsAsTheNoteStoresThem) {
+  struct Case {
+    double total;
+    std::string text;  // the scalar as written
+    bool is_null;
+  };
+  const std::vector<Case> cases = {
+      {0.0, "0", false},
+      {3.0, "3", false},
+      {0.0012, "0.0012", false},
+      {std::numeric_limits<double>::quiet_NaN(), "", true},
+      {std::numeric_limits<double>::infinity(), "", true},
+      {1e300, "1e+300", false},
+  };
+  for (const Case& c : cases) {
+    speech::DictationFigures figures;
+    figures.cost = c.total;
+    const yaml::Node cost = voice_note_cost(figures);
+    ASSERT_EQ(keys_of(cost), std::vector<std::string>{"total"});
+    const yaml::Node& total = cost.entries[0].value;
+    if (c.is_null) {
+      EXPECT_EQ(total, yaml::Node::null()) << c.total;
+    } else {
+      EXPECT_EQ(total.text, c.text);
+      EXPECT_EQ(total, yaml::Node::plain(c.text));
+    }
+  }
+  // Only the steps with figures, transcription first; each "cost" then "model".
+  speech::DictationFigures both;
+  both.cost = 0.0012;
+  both.cleanup = speech::StepCost{"gpt-4o-mini", 0.0002};
+  both.transcription = speech::StepCost{"whisper-1", 0.001};
+  const yaml::Node cost = voice_note_cost(both);
+  EXPECT_EQ(keys_of(cost), (std::vector<std::string>{"total", "transcription", "cleanup"}));
+  EXPECT_EQ(keys_of(cost.entries[1].value), (std::vector<std::string>{"cost", "model"}));
+  EXPECT_EQ(scalar(cost.entries[1].value, "model"), "whisper-1");
+  EXPECT_EQ(scalar(cost.entries[2].value, "cost"), "0.0002");
+  speech::DictationFigures transcribed_only;
+  transcribed_only.transcription = speech::StepCost{"Local models", 0};
+  EXPECT_EQ(keys_of(voice_note_cost(transcribed_only)),
+            (std::vector<std::string>{"total", "transcription"}));
+}
+
+TEST(VoiceDictationPrefs, AVoiceEditNeverCleansItsInstruction) {
+  core::Settings settings;
+  settings.clean_transcripts = true;
+  settings.transcribe_provider = "openai";
+  settings.speech_models = {{"transcribe:openai", "whisper-1"}};
+  settings.locale = "de";
+  EXPECT_TRUE(dictation_prefs(settings, false).clean_transcripts);
+  const speech::DictationPrefs edit = dictation_prefs(settings, true);
+  EXPECT_FALSE(edit.clean_transcripts);
+  EXPECT_EQ(edit.transcribe_provider, "openai");
+  EXPECT_EQ(edit.language, "de");
+  EXPECT_EQ(edit.speech_models.at("transcribe:openai"), "whisper-1");
+}
+
+TEST(VoicePanelScenes, SixteenSampleStatesInTheirOrder) {
+  std::vector<std::string> names;
+  for (const oskel::WindowScene& scene : voice_panel_scenes()) names.push_back(scene.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"notch-dictating", "notch-transcribing",
+                                             "notch-error", "notch-rest", "asking", "recording",
+                                             "dictating", "transcribing", "cleaning", "downloading",
+                                             "cost", "model-needed", "error", "denied", "failed",
+                                             "notice"}));
+}
+
+// A focused window that pastes the clipboard when Control+v arrives, as a
+// text field would.
+class PastingWindow {
+ public:
+  PastingWindow() {
+    m_connection = xcb_connect(nullptr, nullptr);
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+    m_window = xcb_generate_id(m_connection);
+    const std::uint32_t events = XCB_EVENT_MASK_KEY_PRESS;
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 200, 100, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK,
+                      &events);
+    xcb_map_window(m_connection, m_window);
+    xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, m_window, XCB_CURRENT_TIME);
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+  }
+  ~PastingWindow() { xcb_disconnect(m_connection); }
+  PastingWindow(const PastingWindow&) = delete;
+  PastingWindow& operator=(const PastingWindow&) = delete;
+
+  // Reads the key presses that arrived; a v with Control held pastes.
+  void poll(const std::string& display) {
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+      if ((event->response_type & 0x7F) == XCB_KEY_PRESS) {
+        const auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
+        if (keysym(key->detail) == 0x76 && (key->state & XCB_MOD_MASK_CONTROL)) {
+          auto pasted =
+              testkit::run_x11_tool(display, "xclip", {"-selection", "clipboard", "-o"});
+          text += pasted ? *pasted : "<" + pasted.error().message + ">";
+        }
+      }
+      std::free(event);
+    }
+  }
+
+  std::string text;
+
+ private:
+  xcb_keysym_t keysym(xcb_keycode_t keycode) {
+    auto* reply = xcb_get_keyboard_mapping_reply(
+        m_connection, xcb_get_keyboard_mapping(m_connection, keycode, 1), nullptr);
+    const xcb_keysym_t value = reply ? xcb_get_keyboard_mapping_keysyms(reply)[0] : 0;
+    std::free(reply);
+    return value;
+  }
+
+  xcb_connection_t* m_connection = nullptr;
+  xcb_window_t m_window = 0;
+};
+
+// Every provider at the loopback server, with an OpenAI key.
+speech::SpeechBackends loopback_backends(const std::string& origin) {
+  speech::ProviderHosts hosts;
+  for (const auto& [id, host] : speech::default_provider_hosts()) hosts[id] = origin;
+  speech::SpeechBackends backends;
+  backends.transport = speech::new_http_transport();
+  backends.providers = std::make_shared<const std::vector<speech::ProviderInfo>>(
+      speech::build_provider_catalog(hosts));
+  backends.load_credentials =
+      [](std::string_view id) -> std::optional<speech::Credentials> {
+    if (id != "openai") return std::nullopt;
+    speech::Credentials list;
+    list.push_back({"apiKey", SecretString(std::string("sk-test-1234"))});
+    return list;
+  };
+  backends.environment_languages = std::vector<std::string>{"en-US"};
+  return backends;
+}
+
+TEST(VoicePanelEndToEnd, ADictationIsHeardTranscribedAndPastedIntoTheFocusedWindow) {
+  testkit::ScopedEnv wayland{"WAYLAND_DISPLAY", nullptr};
+  testkit::ScopedEnv session{"XDG_SESSION_TYPE", "x11"};
+  auto server = testkit::XvfbServer::start();
+  ASSERT_TRUE(server) << server.error().message;
+
+  testkit::TempFolder folder;
+  const std::string sentence = "buy milk and eggs tomorrow";
+  auto speech = testkit::make_speech_raw(folder.path(), "speech", sentence);
+  ASSERT_TRUE(speech) << speech.error().message;
+  testkit::AlsaTestConfig alsa(folder.path(),
+                               {{"default", "Test Microphone", testkit::TestPcm::Kind::file,
+                                 *speech}});
+  testkit::HttpServer provider([&](const testkit::RecordedRequest& request) {
+    if (request.target.starts_with("/v1/audio/transcriptions"))
+      return testkit::ScriptedReply{200,
+                                    {{"Content-Type", "application/json"}},
+                                    json::dump_json(json::Json{{"text", sentence}})};
+    return testkit::ScriptedReply{404, {}, "no route"};
+  });
+  std::string origin = provider.url("/");
+  origin.pop_back();
+
+  core::Settings settings;
+  settings.transcribe_provider = "openai";
+  settings.cleanup_provider = "";
+  settings.clean_transcripts = false;
+  settings.locale = "en";
+  auto model = std::make_shared<ui::AppModel>(ui::AppModelFields{settings, {}, 0, 0, 0});
+  auto main = std::make_shared<oskel::WindowAppHandle>();
+  VoiceServices services = voice_services(std::nullopt);
+  services.speech = loopback_backends(origin);
+  VoicePanelSlot voice = voice_panel_slot(HostSender{model, main}, std::move(services));
+  std::unique_ptr<oskel::WindowFrames> frames = voice.slot.spec.make_frames();
+  auto& state = dynamic_cast<oskel::RuntimeFrames<VoiceWindowState>&>(*frames).state();
+
+  PastingWindow window;
+  // The framework's loop for this window: posted closures run here, in order.
+  const auto pump_until = [&](const std::function<bool()>& done) {
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    while (!done() && std::chrono::steady_clock::now() < guard) {
+      auto closures = voice.slot.spec.app->take_closures();
+      for (auto& closure : closures) {
+        oskel::WindowRequests requests;
+        closure(*frames, requests);
+      }
+      window.poll(server->display());
+      if (closures.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+  };
+
+  post_voice_start(*voice.link, panels::VoiceMode::Dictate);
+  ASSERT_TRUE(pump_until([&] { return state.panel->phase() != VoicePhase::Asking; }));
+  ASSERT_EQ(state.panel->phase(), VoicePhase::Recording) << state.panel->status();
+  EXPECT_EQ(voice.link->flags->active.load(), 1);
+  EXPECT_EQ(voice.link->flags->mode_plus_one.load(), 2);
+  // The test microphone ends by itself once its file is read; a finish
+  // from the main application meanwhile is the same finish.
+  post_voice_finish(*voice.link);
+  ASSERT_TRUE(pump_until([&] { return voice.link->flags->active.load() == 0 || !window.text.empty(); }));
+  ASSERT_TRUE(pump_until([&] { return !window.text.empty() && voice.link->flags->active.load() == 0; }))
+      << "phase " << static_cast<int>(state.panel->phase()) << ": " << state.panel->status();
+  EXPECT_EQ(window.text, sentence);
+
+  // The provider got the recording as a WAV upload.
+  const auto requests = provider.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_NE(requests[0].body.find("RIFF"), std::string::npos);
+  EXPECT_EQ(requests[0].header("authorization"), "Bearer sk-test-1234");
+  // The main application heard of the dictation (for its recent list).
+  EXPECT_EQ(main->take_closures().size(), 1u);
+}
+
+}  // namespace
+}  // namespace kiv::app

@@ -104,11 +104,11 @@ TEST(VoiceDictationPrefs, AVoiceEditNeverCleansItsInstruction) {
 TEST(VoicePanelScenes, SixteenSampleStatesInTheirOrder) {
   std::vector<std::string> names;
   for (const oskel::WindowScene& scene : voice_panel_scenes()) names.push_back(scene.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"notch-dictating", "notch-transcribing",
-                                             "notch-error", "notch-rest", "asking", "recording",
-                                             "dictating", "transcribing", "cleaning", "downloading",
-                                             "cost", "model-needed", "error", "denied", "failed",
-                                             "notice"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"notch-dictating", "notch-transcribing", "notch-error",
+                                      "notch-rest", "asking", "recording", "dictating",
+                                      "transcribing", "cleaning", "downloading", "cost",
+                                      "model-needed", "error", "denied", "failed", "notice"}));
 }
 
 // A focused window that pastes the clipboard when Control+v arrives, as a
@@ -137,8 +137,7 @@ class PastingWindow {
       if ((event->response_type & 0x7F) == XCB_KEY_PRESS) {
         const auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
         if (keysym(key->detail) == 0x76 && (key->state & XCB_MOD_MASK_CONTROL)) {
-          auto pasted =
-              testkit::run_x11_tool(display, "xclip", {"-selection", "clipboard", "-o"});
+          auto pasted = testkit::run_x11_tool(display, "xclip", {"-selection", "clipboard", "-o"});
           text += pasted ? *pasted : "<" + pasted.error().message + ">";
         }
       }
@@ -169,8 +168,7 @@ speech::SpeechBackends loopback_backends(const std::string& origin) {
   backends.transport = speech::new_http_transport();
   backends.providers = std::make_shared<const std::vector<speech::ProviderInfo>>(
       speech::build_provider_catalog(hosts));
-  backends.load_credentials =
-      [](std::string_view id) -> std::optional<speech::Credentials> {
+  backends.load_credentials = [](std::string_view id) -> std::optional<speech::Credentials> {
     if (id != "openai") return std::nullopt;
     speech::Credentials list;
     list.push_back({"apiKey", SecretString(std::string("sk-test-1234"))});
@@ -190,9 +188,8 @@ TEST(VoicePanelEndToEnd, ADictationIsHeardTranscribedAndPastedIntoTheFocusedWind
   const std::string sentence = "buy milk and eggs tomorrow";
   auto speech = testkit::make_speech_raw(folder.path(), "speech", sentence);
   ASSERT_TRUE(speech) << speech.error().message;
-  testkit::AlsaTestConfig alsa(folder.path(),
-                               {{"default", "Test Microphone", testkit::TestPcm::Kind::file,
-                                 *speech}});
+  testkit::AlsaTestConfig alsa(
+      folder.path(), {{"default", "Test Microphone", testkit::TestPcm::Kind::file, *speech}});
   testkit::HttpServer provider([&](const testkit::RecordedRequest& request) {
     if (request.target.starts_with("/v1/audio/transcriptions"))
       return testkit::ScriptedReply{200,
@@ -240,9 +237,12 @@ TEST(VoicePanelEndToEnd, ADictationIsHeardTranscribedAndPastedIntoTheFocusedWind
   // The test microphone ends by itself once its file is read; a finish
   // from the main application meanwhile is the same finish.
   post_voice_finish(*voice.link);
-  ASSERT_TRUE(pump_until([&] { return voice.link->flags->active.load() == 0 || !window.text.empty(); }));
-  ASSERT_TRUE(pump_until([&] { return !window.text.empty() && voice.link->flags->active.load() == 0; }))
-      << "phase " << static_cast<int>(state.panel->phase()) << ": " << state.panel->status();
+  ASSERT_TRUE(
+      pump_until([&] { return voice.link->flags->active.load() == 0 || !window.text.empty(); }));
+  ASSERT_TRUE(pump_until([&] {
+    return !window.text.empty() && voice.link->flags->active.load() == 0;
+  })) << "phase "
+      << static_cast<int>(state.panel->phase()) << ": " << state.panel->status();
   EXPECT_EQ(window.text, sentence);
 
   // The provider got the recording as a WAV upload.

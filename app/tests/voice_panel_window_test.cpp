@@ -12,11 +12,14 @@
 
 #include <chrono>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <thread>
 
 #include "audio/audio_input.h"
 #include "json/json.h"
+#include "kiv-app/main_window_view.h"
 #include "kiv-speech/providers/http_transport.h"
 #include "kiv-speech/providers/provider_catalog.h"
 #include "kiv-win-panels/voice_recorder.h"
@@ -178,44 +181,39 @@ speech::SpeechBackends loopback_backends(const std::string& origin) {
   return backends;
 }
 
-TEST(VoicePanelEndToEnd, ADictationIsHeardTranscribedAndPastedIntoTheFocusedWindow) {
-  testkit::ScopedEnv wayland{"WAYLAND_DISPLAY", nullptr};
-  testkit::ScopedEnv session{"XDG_SESSION_TYPE", "x11"};
-  auto server = testkit::XvfbServer::start();
-  ASSERT_TRUE(server) << server.error().message;
+// The test microphone, a loopback transcription provider, a focused window
+// that pastes, and the voice panel with this thread as its event loop.
+class VoicePanelEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto started = testkit::XvfbServer::start();
+    ASSERT_TRUE(started) << started.error().message;
+    server.emplace(std::move(*started));
+    auto speech = testkit::make_speech_raw(folder.path(), "speech", kSentence);
+    ASSERT_TRUE(speech) << speech.error().message;
+    alsa.emplace(folder.path(),
+                 std::vector<testkit::TestPcm>{
+                     {"default", "Test Microphone", testkit::TestPcm::Kind::file, *speech}});
+    std::string origin = provider.url("/");
+    origin.pop_back();
 
-  testkit::TempFolder folder;
-  const std::string sentence = "buy milk and eggs tomorrow";
-  auto speech = testkit::make_speech_raw(folder.path(), "speech", sentence);
-  ASSERT_TRUE(speech) << speech.error().message;
-  testkit::AlsaTestConfig alsa(
-      folder.path(), {{"default", "Test Microphone", testkit::TestPcm::Kind::file, *speech}});
-  testkit::HttpServer provider([&](const testkit::RecordedRequest& request) {
-    if (request.target.starts_with("/v1/audio/transcriptions"))
-      return testkit::ScriptedReply{200,
-                                    {{"Content-Type", "application/json"}},
-                                    json::dump_json(json::Json{{"text", sentence}})};
-    return testkit::ScriptedReply{404, {}, "no route"};
-  });
-  std::string origin = provider.url("/");
-  origin.pop_back();
+    core::Settings settings;
+    settings.transcribe_provider = "openai";
+    settings.cleanup_provider = "";
+    settings.clean_transcripts = false;
+    settings.locale = "en";
+    model = std::make_shared<ui::AppModel>(ui::AppModelFields{settings, {}, 0, 0, 0});
+    VoiceServices services = voice_services(std::nullopt);
+    services.speech = loopback_backends(origin);
+    voice = voice_panel_slot(HostSender{model, main}, std::move(services));
+    frames = voice.slot.spec.make_frames();
+    state = &dynamic_cast<oskel::RuntimeFrames<VoiceWindowState>&>(*frames).state();
+    window.emplace();
+  }
 
-  core::Settings settings;
-  settings.transcribe_provider = "openai";
-  settings.cleanup_provider = "";
-  settings.clean_transcripts = false;
-  settings.locale = "en";
-  auto model = std::make_shared<ui::AppModel>(ui::AppModelFields{settings, {}, 0, 0, 0});
-  auto main = std::make_shared<oskel::WindowAppHandle>();
-  VoiceServices services = voice_services(std::nullopt);
-  services.speech = loopback_backends(origin);
-  VoicePanelSlot voice = voice_panel_slot(HostSender{model, main}, std::move(services));
-  std::unique_ptr<oskel::WindowFrames> frames = voice.slot.spec.make_frames();
-  auto& state = dynamic_cast<oskel::RuntimeFrames<VoiceWindowState>&>(*frames).state();
-
-  PastingWindow window;
-  // The framework's loop for this window: posted closures run here, in order.
-  const auto pump_until = [&](const std::function<bool()>& done) {
+  // Runs the panel's posted closures, in order, until `done` (or a guard of
+  // three minutes against a hang).
+  bool pump_until(const std::function<bool()>& done) {
     const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(3);
     while (!done() && std::chrono::steady_clock::now() < guard) {
       auto closures = voice.slot.spec.app->take_closures();
@@ -223,28 +221,54 @@ TEST(VoicePanelEndToEnd, ADictationIsHeardTranscribedAndPastedIntoTheFocusedWind
         oskel::WindowRequests requests;
         closure(*frames, requests);
       }
-      window.poll(server->display());
+      window->poll(server->display());
       if (closures.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return done();
-  };
+  }
 
-  post_voice_start(*voice.link, panels::VoiceMode::Dictate);
-  ASSERT_TRUE(pump_until([&] { return state.panel->phase() != VoicePhase::Asking; }));
-  ASSERT_EQ(state.panel->phase(), VoicePhase::Recording) << state.panel->status();
-  EXPECT_EQ(voice.link->flags->active.load(), 1);
-  EXPECT_EQ(voice.link->flags->mode_plus_one.load(), 2);
-  // The test microphone ends by itself once its file is read; a finish
-  // from the main application meanwhile is the same finish.
-  post_voice_finish(*voice.link);
-  ASSERT_TRUE(
-      pump_until([&] { return voice.link->flags->active.load() == 0 || !window.text.empty(); }));
-  ASSERT_TRUE(pump_until([&] {
-    return !window.text.empty() && voice.link->flags->active.load() == 0;
-  })) << "phase "
-      << static_cast<int>(state.panel->phase()) << ": " << state.panel->status();
-  EXPECT_EQ(window.text, sentence);
+  // Starts a take in `mode`, waits for the recording, finishes it and waits
+  // until the take has ended.
+  void take(panels::VoiceMode mode) {
+    post_voice_start(*voice.link, mode);
+    ASSERT_TRUE(pump_until([&] { return state->panel->phase() != VoicePhase::Asking; }));
+    ASSERT_EQ(state->panel->phase(), VoicePhase::Recording) << state->panel->status();
+    EXPECT_EQ(voice.link->flags->active.load(), 1);
+    EXPECT_EQ(voice.link->flags->mode_plus_one.load(), static_cast<int>(mode) + 1);
+    // The test microphone ends by itself once its file is read; a finish
+    // from the main application meanwhile is the same finish.
+    post_voice_finish(*voice.link);
+    ASSERT_TRUE(pump_until([&] {
+      return voice.link->flags->active.load() == 0 &&
+             (mode != panels::VoiceMode::Dictate || !window->text.empty());
+    })) << "phase "
+        << static_cast<int>(state->panel->phase()) << ": " << state->panel->status();
+  }
 
+  static constexpr const char* kSentence = "buy milk and eggs tomorrow";
+  testkit::ScopedEnv wayland{"WAYLAND_DISPLAY", nullptr};
+  testkit::ScopedEnv session{"XDG_SESSION_TYPE", "x11"};
+  std::optional<testkit::XvfbServer> server;
+  testkit::TempFolder folder;
+  std::optional<testkit::AlsaTestConfig> alsa;
+  testkit::HttpServer provider{[](const testkit::RecordedRequest& request) {
+    if (request.target.starts_with("/v1/audio/transcriptions"))
+      return testkit::ScriptedReply{200,
+                                    {{"Content-Type", "application/json"}},
+                                    json::dump_json(json::Json{{"text", kSentence}})};
+    return testkit::ScriptedReply{404, {}, "no route"};
+  }};
+  ui::SharedAppModel model;
+  std::shared_ptr<oskel::WindowAppHandle> main = std::make_shared<oskel::WindowAppHandle>();
+  VoicePanelSlot voice;
+  std::unique_ptr<oskel::WindowFrames> frames;
+  VoiceWindowState* state = nullptr;
+  std::optional<PastingWindow> window;
+};
+
+TEST_F(VoicePanelEndToEnd, ADictationIsHeardTranscribedAndPastedIntoTheFocusedWindow) {
+  take(panels::VoiceMode::Dictate);
+  EXPECT_EQ(window->text, kSentence);
   // The provider got the recording as a WAV upload.
   const auto requests = provider.requests();
   ASSERT_EQ(requests.size(), 1u);
@@ -252,6 +276,34 @@ TEST(VoicePanelEndToEnd, ADictationIsHeardTranscribedAndPastedIntoTheFocusedWind
   EXPECT_EQ(requests[0].header("authorization"), "Bearer sk-test-1234");
   // The main application heard of the dictation (for its recent list).
   EXPECT_EQ(main->take_closures().size(), 1u);
+}
+
+TEST_F(VoicePanelEndToEnd, AVoiceNoteLandsInTheVaultWithItsTranscriptAndCost) {
+  take(panels::VoiceMode::VoiceNote);
+  EXPECT_TRUE(window->text.empty());
+  // The main application creates the note it was handed.
+  auto vault = core::open_vault(folder.path() / "vault");
+  ASSERT_TRUE(vault);
+  AppStateEnvironment environment;
+  environment.tooling = true;
+  environment.vault = *vault;
+  AppState app = make_app_state(std::move(environment));
+  auto main_frames =
+      oskel::make_runtime_frames<AppState>("Inter", std::move(app), &main_window_view);
+  auto closures = main->take_closures();
+  ASSERT_EQ(closures.size(), 1u);
+  oskel::WindowRequests requests;
+  closures[0](*main_frames, requests);
+  const auto& notes = main_frames->state().notes;
+  ASSERT_EQ(notes.size(), 1u);
+  ASSERT_TRUE(notes[0]);
+  EXPECT_EQ(notes[0]->body, kSentence);
+  EXPECT_EQ(notes[0]->note.source, "voice");
+  EXPECT_EQ(notes[0]->note.transcript, kSentence);
+  std::ifstream file(folder.path() / "vault" / notes[0]->file_name);
+  const std::string written((std::istreambuf_iterator<char>(file)), {});
+  EXPECT_NE(written.find("total: 0"), std::string::npos) << written;
+  EXPECT_NE(written.find("transcription:"), std::string::npos) << written;
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "audio/audio_input.h"
 #include "json/json.h"
 #include "kiv-app/main_window_view.h"
+#include "kiv-app/note_links.h"
 #include "kiv-speech/providers/http_transport.h"
 #include "kiv-speech/providers/provider_catalog.h"
 #include "kiv-win-panels/voice_recorder.h"
@@ -112,6 +113,62 @@ TEST(VoicePanelScenes, SixteenSampleStatesInTheirOrder) {
                                       "notch-rest", "asking", "recording", "dictating",
                                       "transcribing", "cleaning", "downloading", "cost",
                                       "model-needed", "error", "denied", "failed", "notice"}));
+}
+
+// The launch commands reach the panel through its posts, choosing by the
+// panel's own flags. Without a microphone every take fails at once, which
+// leaves the panel showing a settled failure.
+TEST(VoiceLaunchCommands, StartRestartFinishAndCancelReachThePanel) {
+  VoicePanelSlot voice = voice_panel_slot(HostSender{}, VoiceServices{});
+  std::unique_ptr<oskel::WindowFrames> frames = voice.slot.spec.make_frames();
+  panels::VoicePanelState& panel =
+      *dynamic_cast<oskel::RuntimeFrames<VoiceWindowState>&>(*frames).state().panel;
+  AppState state;
+  state.services.emplace();
+  state.services->voice_panel = voice.link;
+  const auto run = [&](LaunchKind kind, std::uint8_t phase) {
+    run_launch_command(state, LaunchCommand{kind, phase});
+    while (true) {
+      auto closures = voice.slot.spec.app->take_closures();
+      if (closures.empty()) break;
+      for (auto& closure : closures) {
+        oskel::WindowRequests requests;
+        closure(*frames, requests);
+      }
+    }
+  };
+  const panels::VoiceSharedFlags& flags = *voice.link->flags;
+
+  run(LaunchKind::dictate, 0);
+  EXPECT_EQ(panel.mode(), panels::VoiceMode::Dictate);
+  EXPECT_EQ(panel.phase(), VoicePhase::Failed);
+  EXPECT_EQ(flags.settled.load(), 1);
+  const std::uint64_t first = panel.take();
+
+  // A start over a settled take restarts: the old one ends, a new one begins.
+  run(LaunchKind::dictate, 0);
+  EXPECT_EQ(panel.take(), first + 2);
+  EXPECT_EQ(flags.active.load(), 1);
+
+  // A finish of a take that shows its failure dismisses it.
+  run(LaunchKind::dictate, 1);
+  EXPECT_EQ(flags.active.load(), 0);
+  EXPECT_EQ(panel.take(), first + 3);
+
+  // Without an open take, finish and cancel send nothing; cancel-voice
+  // (Escape from the capture keys) is sent whatever the panel shows.
+  run(LaunchKind::voice_note, 1);
+  run(LaunchKind::voice_note, 2);
+  EXPECT_EQ(panel.take(), first + 3);
+  run(LaunchKind::cancel_voice, 0);
+  EXPECT_EQ(panel.take(), first + 4);
+
+  // A voice note toggled while one is open finishes it.
+  run(LaunchKind::voice_note, 3);
+  EXPECT_EQ(panel.mode(), panels::VoiceMode::VoiceNote);
+  EXPECT_EQ(flags.mode_plus_one.load(), 1);
+  run(LaunchKind::voice_note, 3);
+  EXPECT_EQ(flags.active.load(), 0);
 }
 
 // A focused window that pastes the clipboard when Control+v arrives, as a

@@ -242,10 +242,19 @@ speech::SpeechBackends loopback_backends(const std::string& origin) {
 // that pastes, and the voice panel with this thread as its event loop.
 class VoicePanelEndToEnd : public ::testing::Test {
  protected:
-  void SetUp() override {
+  // One X server for the suite: the clipboard's connection lives as long
+  // as the process, as it does in the program.
+  static void SetUpTestSuite() {
     auto started = testkit::XvfbServer::start();
-    ASSERT_TRUE(started) << started.error().message;
-    server.emplace(std::move(*started));
+    if (started) server = new testkit::XvfbServer(std::move(*started));
+  }
+  static void TearDownTestSuite() {
+    delete server;
+    server = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(server) << "no X server";
     auto speech = testkit::make_speech_raw(folder.path(), "speech", kSentence);
     ASSERT_TRUE(speech) << speech.error().message;
     alsa.emplace(folder.path(),
@@ -256,7 +265,8 @@ class VoicePanelEndToEnd : public ::testing::Test {
 
     core::Settings settings;
     settings.transcribe_provider = "openai";
-    settings.cleanup_provider = "";
+    // The clean-up model is asked only by a voice edit.
+    settings.cleanup_provider = "openai";
     settings.clean_transcripts = false;
     settings.locale = "en";
     model = std::make_shared<ui::AppModel>(ui::AppModelFields{settings, {}, 0, 0, 0});
@@ -295,17 +305,22 @@ class VoicePanelEndToEnd : public ::testing::Test {
     // The test microphone ends by itself once its file is read; a finish
     // from the main application meanwhile is the same finish.
     post_voice_finish(*voice.link);
+    // Done when the take has ended (and its text arrived), or shows a
+    // failure that waits for the user.
     ASSERT_TRUE(pump_until([&] {
-      return voice.link->flags->active.load() == 0 &&
-             (mode != panels::VoiceMode::Dictate || !window->text.empty());
-    })) << "phase "
-        << static_cast<int>(state->panel->phase()) << ": " << state->panel->status();
+      return voice.link->flags->settled.load() == 1 ||
+             (voice.link->flags->active.load() == 0 &&
+              (mode == panels::VoiceMode::VoiceNote || !window->text.empty()));
+    }));
+    ASSERT_EQ(voice.link->flags->active.load(), 0)
+        << "phase " << static_cast<int>(state->panel->phase()) << ": " << state->panel->status();
   }
 
   static constexpr const char* kSentence = "buy milk and eggs tomorrow";
+  static constexpr const char* kEdited = "Sure: <result>\nBuy oat milk tomorrow\n</result>";
   testkit::ScopedEnv wayland{"WAYLAND_DISPLAY", nullptr};
   testkit::ScopedEnv session{"XDG_SESSION_TYPE", "x11"};
-  std::optional<testkit::XvfbServer> server;
+  static inline testkit::XvfbServer* server = nullptr;
   testkit::TempFolder folder;
   std::optional<testkit::AlsaTestConfig> alsa;
   testkit::HttpServer provider{[](const testkit::RecordedRequest& request) {
@@ -313,6 +328,12 @@ class VoicePanelEndToEnd : public ::testing::Test {
       return testkit::ScriptedReply{200,
                                     {{"Content-Type", "application/json"}},
                                     json::dump_json(json::Json{{"text", kSentence}})};
+    if (request.target.starts_with("/v1/chat/completions")) {
+      const json::Json reply = {
+          {"choices", json::Json::array({{{"message", {{"content", kEdited}}}}})}};
+      return testkit::ScriptedReply{
+          200, {{"Content-Type", "application/json"}}, json::dump_json(reply)};
+    }
     return testkit::ScriptedReply{404, {}, "no route"};
   }};
   ui::SharedAppModel model;
@@ -333,6 +354,23 @@ TEST_F(VoicePanelEndToEnd, ADictationIsHeardTranscribedAndPastedIntoTheFocusedWi
   EXPECT_EQ(requests[0].header("authorization"), "Bearer sk-test-1234");
   // The main application heard of the dictation (for its recent list).
   EXPECT_EQ(main->take_closures().size(), 1u);
+}
+
+TEST_F(VoicePanelEndToEnd, AVoiceEditTypesTheModelsRewriteOverTheSelection) {
+  auto selected = testkit::run_x11_tool(server->display(), "sh",
+                                        {"-c", "printf 'buy milk' | xclip -selection primary"});
+  ASSERT_TRUE(selected) << selected.error().message;
+  take(panels::VoiceMode::VoiceEdit);
+  EXPECT_EQ(window->text, "Buy oat milk tomorrow");
+  // The spoken instruction and the selection went to the model, untrimmed.
+  std::vector<testkit::RecordedRequest> chats;
+  for (const auto& request : provider.requests())
+    if (request.target.starts_with("/v1/chat/completions")) chats.push_back(request);
+  ASSERT_EQ(chats.size(), 1u);
+  EXPECT_NE(chats[0].body.find(kSentence), std::string::npos);
+  EXPECT_NE(chats[0].body.find("buy milk"), std::string::npos);
+  // An edit is no dictation: nothing for the recent list.
+  EXPECT_TRUE(main->take_closures().empty());
 }
 
 TEST_F(VoicePanelEndToEnd, AVoiceNoteLandsInTheVaultWithItsTranscriptAndCost) {

@@ -476,8 +476,7 @@ Element voice_panel_view(oskel::Cx&, const VoiceWindowState& state,
                      .gap(6)
                      .padding_x(8)
                      .align_items(oskel::AlignKeyword::center)
-                     .background(palette.background)
-                     .radius(26);
+                     .background(palette.background);
   return body(std::move(pill), panel, read, palette);
 }
 

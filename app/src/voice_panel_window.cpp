@@ -348,11 +348,13 @@ VoicePanelSlot voice_panel_slot(HostSender host, VoiceServices services) {
   slot.spec.close_needs_shown = true;
   slot.spec.keeps_app_running = false;
   // A small floating window over other programs: no frame, above the
-  // rest, see-through around the notch and the pill.
+  // rest. It stays opaque: a see-through window draws nothing on an X
+  // server without a compositor, and the notch is black at the display's
+  // edge anyway.
   slot.options.min_size = oskel::LogicalSize{0, 0};
   slot.options.visible = false;
   slot.options.undecorated = true;
-  slot.options.transparent = true;
+  slot.options.transparent = false;
   slot.options.always_on_top = true;
   slot.options.resizable = false;
   slot.spec.options = slot.options;

@@ -38,18 +38,20 @@ constexpr const char* kNoSpeechEngine = "Speech engine is missing";
 // The voice window as the panel's handle sees it: posts reach the panel
 // state through the framework's queue; size, place and visibility go
 // through the window's handles, from any thread.
-class FrameworkVoiceWindow : public panels::VoiceWindow {
+class FrameworkVoiceWindow : public panels::VoiceWindow,
+                             public std::enable_shared_from_this<FrameworkVoiceWindow> {
  public:
   FrameworkVoiceWindow(std::shared_ptr<oskel::WindowAppHandle> app,
                        std::shared_ptr<oskel::WindowHandle> window)
       : m_app(std::move(app)), m_window(std::move(window)) {}
 
   void post(std::move_only_function<void(panels::VoicePanelState&)> callback) override {
-    m_app->post([callback = std::move(callback)](oskel::WindowFrames& frames,
-                                                 oskel::WindowRequests&) mutable {
+    m_app->post([callback = std::move(callback), weak = weak_from_this()](
+                    oskel::WindowFrames& frames, oskel::WindowRequests&) mutable {
       auto* voice = dynamic_cast<VoiceFrames*>(&frames);
       if (!voice || !voice->state().panel) return false;
       callback(*voice->state().panel);
+      if (auto self = weak.lock()) self->flush();
       return true;
     });
   }
@@ -70,13 +72,30 @@ class FrameworkVoiceWindow : public panels::VoiceWindow {
     anchored.h_anchor = oskel::HorizontalAnchor::centre;
     anchored.from_bottom = !expanded;
     anchored.v_offset = expanded ? 0.0f : 56.0f;
-    m_app->place(oskel::make_placement(oskel::OutputUnderPointer{}, anchored));
+    m_placement = oskel::make_placement(oskel::OutputUnderPointer{}, anchored);
   }
-  void show_inactive() override { m_app->show(); }
+  void show_inactive() override { m_show = true; }
+
+  // The show step's placement and show go out on the loop's next turn,
+  // after the resize it asked for: the window is then created, or anchored,
+  // at its new size.
+  void flush() {
+    if (!m_placement && !m_show) return;
+    m_app->post([app = m_app, placement = std::exchange(m_placement, std::nullopt),
+                 show = std::exchange(m_show, false)](oskel::WindowFrames&,
+                                                      oskel::WindowRequests&) mutable {
+      if (placement) app->place(std::move(*placement));
+      if (show) app->show();
+      return false;
+    });
+  }
 
  private:
   std::shared_ptr<oskel::WindowAppHandle> m_app;
   std::shared_ptr<oskel::WindowHandle> m_window;
+  // Set by the show step on the UI thread, sent by `flush` right after it.
+  std::optional<oskel::Placement> m_placement;
+  bool m_show = false;
 };
 
 panels::DictationStatus panel_status(const speech::DictationStatus& status) {

@@ -139,10 +139,27 @@ TEST(VoiceLaunchCommands, StartRestartFinishAndCancelReachThePanel) {
   };
   const panels::VoiceSharedFlags& flags = *voice.link->flags;
 
+  // Where the window goes: the notch at the top edge of the display under
+  // the pointer, the pill 56 points above its bottom edge; shown without
+  // taking the focus.
+  const auto shown_at = [&](bool from_bottom, float offset) {
+    auto pending = voice.slot.spec.app->take_requests();
+    EXPECT_EQ(pending.visibility, oskel::VisibilityRequest::show);
+    ASSERT_TRUE(pending.placement);
+    EXPECT_TRUE(std::holds_alternative<oskel::OutputUnderPointer>(pending.placement->selector));
+    const auto* anchored = std::get_if<oskel::AnchoredPlacement>(&pending.placement->mode);
+    ASSERT_TRUE(anchored);
+    EXPECT_EQ(anchored->h_anchor, oskel::HorizontalAnchor::centre);
+    EXPECT_EQ(anchored->from_bottom, from_bottom);
+    EXPECT_EQ(anchored->v_offset, offset);
+  };
+
   run(LaunchKind::dictate, 0);
   EXPECT_EQ(panel.mode(), panels::VoiceMode::Dictate);
   EXPECT_EQ(panel.phase(), VoicePhase::Failed);
   EXPECT_EQ(flags.settled.load(), 1);
+  EXPECT_TRUE(panel.look().expanded);
+  shown_at(false, 0);
   const std::uint64_t first = panel.take();
 
   // A start over a settled take restarts: the old one ends, a new one begins.
@@ -167,6 +184,8 @@ TEST(VoiceLaunchCommands, StartRestartFinishAndCancelReachThePanel) {
   run(LaunchKind::voice_note, 3);
   EXPECT_EQ(panel.mode(), panels::VoiceMode::VoiceNote);
   EXPECT_EQ(flags.mode_plus_one.load(), 1);
+  EXPECT_FALSE(panel.look().expanded);
+  shown_at(true, 56);
   run(LaunchKind::voice_note, 3);
   EXPECT_EQ(flags.active.load(), 0);
 }

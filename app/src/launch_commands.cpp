@@ -13,6 +13,7 @@
 #include "kiv-app/panel_windows.h"
 #include "kiv-app/region_window.h"
 #include "kiv-core/format.h"
+#include "kiv-app/voice_panel_window.h"
 #include "kiv-i18n/translate.h"
 #include "kiv-os/capture_jobs.h"
 #include "oskel/edit_model.h"
@@ -32,10 +33,23 @@ void show_window(const WindowLink& link) {
   if (link.app) link.app->activate();
 }
 
+// The voice panel's flags, read once each; all clear without a panel.
+struct VoiceFlags {
+  bool active = false;
+  bool settled = false;
+  std::uint8_t mode_plus_one = 0;
+};
+
+VoiceFlags voice_flags(const AppServices& services) {
+  if (!services.voice_panel || !services.voice_panel->flags) return {};
+  const panels::VoiceSharedFlags& flags = *services.voice_panel->flags;
+  return {flags.active.load() != 0, flags.settled.load() != 0, flags.mode_plus_one.load()};
+}
+
 // Kinds 1 to 5 count as a capture used; voice only when it starts one.
 void track_capture(AppState& state, LaunchCommand command) {
   const auto phase = command.launch_phase();
-  const bool voice_active = state.services->voice_status->active.load() != 0;
+  const bool voice_active = voice_flags(*state.services).active;
   const char* type = nullptr;
   switch (command.kind) {
     case LaunchKind::quick_note:
@@ -89,7 +103,7 @@ void start_screenshot(AppState& state) {
 
 void cancel_voice(AppState& state) {
   AppServices& services = *state.services;
-  if (services.voice_window.app) services.voice_window.app->hide();
+  if (services.voice_panel) post_voice_cancel(*services.voice_panel);
   if (services.key_hub) {
     services.key_hub->set_voice_active(false);
     services.key_hub->release_holds();
@@ -123,22 +137,32 @@ VoiceAction voice_action(VoiceMode mode, std::uint8_t phase, bool active, bool p
 void toggle_voice_capture(AppState& state, VoiceMode mode, std::uint8_t phase) {
   if (!state.services) return;
   AppServices& services = *state.services;
-  const VoiceStatus& status = *services.voice_status;
-  const VoiceAction action = voice_action(mode, phase, status.active.load() != 0,
-                                          status.processing.load() != 0, status.mode.load() == 2);
+  // A panel that shows a final state (settled) is one a new start replaces.
+  const VoiceFlags flags = voice_flags(services);
+  const VoiceAction action =
+      voice_action(mode, phase, flags.active, flags.settled, flags.mode_plus_one == 2);
   if (action == VoiceAction::ignore) return;
-  // The voice window shows itself for a capture and goes away when it ends.
-  switch (action) {
-    case VoiceAction::start:
-    case VoiceAction::restart:
-      show_window(services.voice_window);
-      break;
-    case VoiceAction::finish:
-    case VoiceAction::cancel:
-      if (services.voice_window.app) services.voice_window.app->hide();
-      break;
-    default:
-      break;
+  // The panel shows itself for a take and hides when the take ends.
+  if (services.voice_panel) {
+    const VoicePanelLink& panel = *services.voice_panel;
+    const auto panel_mode = static_cast<panels::VoiceMode>(mode);
+    switch (action) {
+      case VoiceAction::restart:
+        post_voice_cancel(panel);
+        post_voice_start(panel, panel_mode);
+        break;
+      case VoiceAction::start:
+        post_voice_start(panel, panel_mode);
+        break;
+      case VoiceAction::finish:
+        post_voice_finish(panel);
+        break;
+      case VoiceAction::cancel:
+        post_voice_cancel(panel);
+        break;
+      default:
+        break;
+    }
   }
   if (services.key_hub) {
     const bool started = action == VoiceAction::start || action == VoiceAction::restart;

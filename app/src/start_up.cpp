@@ -19,6 +19,7 @@
 #include "kiv-app/settings_window_link.h"
 #include "kiv-app/setup_windows_link.h"
 #include "kiv-app/single_instance.h"
+#include "kiv-app/voice_panel_window.h"
 #include "kiv-app/window_specs.h"
 #include "kiv-core/paths.h"
 #include "kiv-os/deep_link.h"
@@ -140,6 +141,9 @@ int run_kiv(std::vector<std::string> arguments, oskel::ToolingOptions options,
   services.analytics = analytics;
   install_setup_windows(others, HostSender{model, app}, services.speech, tooling);
   services.shared_settings = HostSender{model, app};
+  VoicePanelSlot voice = voice_panel_slot(HostSender{model, app}, voice_services(services.speech));
+  others[5] = std::move(voice.slot);
+  services.voice_panel = voice.link;
   link_other_windows(services, others);
   services.preview_annotate = std::move(preview_annotate);
   const bool onboard =

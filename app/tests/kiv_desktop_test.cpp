@@ -164,12 +164,12 @@ TEST_F(KivDesktop, TheTrayListsOutsideEditsAndItsQuitEndsKivWithStatusZero) {
 
 // Each launch flag forwarded to the running Kiv opens its own window: the
 // drawing (titled "Draw"), the region window with a screenshot of this X server, the voice
-// window.
+// panel (titled "Voice").
 TEST_F(KivDesktop, LaunchFlagsOpenTheirWindows) {
   start_kiv();
   const auto shown = [&] {
     auto found = run_x11_tool(server->display(), "xdotool",
-                              {"search", "--onlyvisible", "--name", "^(Kiv|Draw|Annotate)$"});
+                              {"search", "--onlyvisible", "--name", "^(Kiv|Draw|Annotate|Voice)$"});
     return found ? std::count(found->begin(), found->end(), '\n') : 0;
   };
   ASSERT_TRUE(eventually([&] { return shown() == 1; }));

@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "base/run_child_process.h"
 #include "testkit_temp_folder/temp_folder.h"
@@ -138,6 +139,28 @@ TEST_F(KivTooling, SnapshotsTheSettingsWindowAtEachScene) {
     ASSERT_EQ(shot.height, 1148u) << scene;
     EXPECT_TRUE(near_colour(shot.at(1200, 40), 0xf9f6f2)) << scene;  // the page's title bar
     EXPECT_TRUE(near_colour(shot.at(60, 238), 0x8a8a8f)) << scene;   // the general page's tile
+  }
+}
+
+// Every sample state of the voice panel draws: the notch scenes on black
+// (the notch is dark whatever the theme), the pill on its theme's paper.
+TEST_F(KivTooling, SnapshotsTheVoicePanelAtEachScene) {
+  const KivRun listed = kiv({"--window", "voice", "--list-scenes"});
+  ASSERT_EQ(listed.code(), 0) << listed.result.stderr_bytes;
+  std::vector<std::string> scenes;
+  std::istringstream lines(listed.result.stdout_bytes);
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty()) scenes.push_back(line);
+  ASSERT_EQ(scenes.size(), 16u) << listed.result.stdout_bytes;
+  for (const std::string& scene : scenes) {
+    const auto out = home.path() / ("voice-" + scene + ".png");
+    const KivRun run = kiv({"--window", "voice", "--scene", scene, "--snap", out.string()});
+    ASSERT_EQ(run.code(), 0) << scene << run.result.stderr_bytes;
+    const Pixels shot = read_png(out);
+    ASSERT_EQ(shot.width, 560u) << scene;
+    ASSERT_EQ(shot.height, 104u) << scene;
+    const bool black = near_colour(shot.at(2, 2), 0x000000);
+    EXPECT_EQ(black, scene.starts_with("notch-")) << scene;
   }
 }
 

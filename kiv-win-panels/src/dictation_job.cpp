@@ -39,8 +39,9 @@ void run_dictation_thread(const VoicePost& post, const DictationJobIo& io,
   }
   std::string text = io.expand_snippets ? io.expand_snippets(result.text) : result.text;
   if (mode == VoiceMode::VoiceNote) {
-    post([take, text = std::move(text)](VoicePanelState& state) mutable {
-      state.on_note_result(take, std::move(text));
+    post([take, text = std::move(text),
+          facts = std::move(result.facts)](VoicePanelState& state) mutable {
+      state.on_note_result(take, std::move(text), facts);
     });
     return;
   }
@@ -55,8 +56,9 @@ void run_dictation_thread(const VoicePost& post, const DictationJobIo& io,
   VoiceInsertResult inserted = io.insert_text(text);
   if (speech::cancel_token_is_cancelled(cancel)) return;
   post([take, text = std::move(text), cost = std::move(result.total_cost),
-        inserted = std::move(inserted)](VoicePanelState& state) mutable {
-    state.on_dictation_result(take, text, cost, std::move(inserted));
+        inserted = std::move(inserted),
+        facts = std::move(result.facts)](VoicePanelState& state) mutable {
+    state.on_dictation_result(take, text, cost, std::move(inserted), facts);
   });
 }
 

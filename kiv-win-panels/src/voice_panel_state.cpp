@@ -214,9 +214,10 @@ void VoicePanelState::on_ended(std::uint64_t take) {
   if (current(take)) end_take();
 }
 
-void VoicePanelState::on_note_result(std::uint64_t take, std::string text) {
+void VoicePanelState::on_note_result(std::uint64_t take, std::string text,
+                                     const VoiceNoteFacts& facts) {
   if (!current(take)) return;
-  m_host.hand_over_voice_note(std::move(text));
+  m_host.hand_over_voice_note(std::move(text), facts);
   end_take();
 }
 
@@ -235,11 +236,11 @@ void VoicePanelState::show_copied_notice(const std::optional<std::string>& total
 
 void VoicePanelState::on_dictation_result(std::uint64_t take, const std::string& final_text,
                                           const std::optional<std::string>& total_cost,
-                                          VoiceInsertResult result) {
+                                          VoiceInsertResult result, const VoiceNoteFacts& facts) {
   if (!current(take)) return;
   const bool has_text = !blank(final_text);
   if (has_text) m_host.send_recent_dictation(final_text);
-  if (has_text && m_host.keep_dictations()) m_host.hand_over_voice_note(final_text);
+  if (has_text && m_host.keep_dictations()) m_host.hand_over_voice_note(final_text, facts);
   if (std::holds_alternative<NothingInserted>(result)) {
     end_take();
   } else if (std::holds_alternative<Inserted>(result)) {
@@ -255,6 +256,33 @@ void VoicePanelState::on_dictation_result(std::uint64_t take, const std::string&
   } else {
     show_error(std::get<InsertFailed>(std::move(result)).text);
   }
+}
+
+void VoicePanelState::on_download_progress(std::uint64_t take, std::string text) {
+  if (current(take)) m_status = std::move(text);
+}
+
+void VoicePanelState::on_download_result(std::uint64_t take, bool in_place, std::string text) {
+  if (!current(take)) return;
+  if (in_place) return start_dictation_job();
+  show_error(std::move(text));
+}
+
+void VoicePanelState::primary_action() {
+  if (m_phase == VoicePhase::Denied) return m_host.open_settings_pane(SettingsPane::microphone);
+  if (m_samples && m_phase == VoicePhase::Error) {
+    bool model_needed = m_status == kSpeechModelNeeded;
+    if (auto key = i18n::message_translation_key(kSpeechModelNeeded))
+      model_needed = model_needed || m_status == i18n::i18n_translate(m_host.language(), *key);
+    if (!model_needed) return start_dictation_job();
+    m_phase = VoicePhase::Working;
+    m_status = i18n::i18n_translate(m_host.language(), "voice.downloading");
+    m_flags->active.exchange(1);
+    m_flags->settled.exchange(0);
+    m_flags->mode_plus_one.exchange(static_cast<std::uint8_t>(m_mode) + 1);
+    return m_host.start_model_download(m_take);
+  }
+  start_take(m_mode);
 }
 
 }  // namespace kiv::panels

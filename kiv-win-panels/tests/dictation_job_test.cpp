@@ -19,7 +19,13 @@ struct JobHost : VoicePanelHost {
   void start_dictation_job(std::uint64_t, speech::CancelToken) override {}
   void send_recent_dictation(std::string) override {}
   bool keep_dictations() override { return false; }
-  void hand_over_voice_note(std::string text) override { notes.push_back(std::move(text)); }
+  void hand_over_voice_note(std::string text, const VoiceNoteFacts&) override {
+    notes.push_back(std::move(text));
+  }
+  void open_settings_pane(SettingsPane pane) override { panes.push_back(pane); }
+  void start_model_download(std::uint64_t take) override { downloads.push_back(take); }
+  std::vector<SettingsPane> panes;
+  std::vector<std::uint64_t> downloads;
   i18n::UiLanguage language() override { return i18n::UiLanguage{}; }
 };
 

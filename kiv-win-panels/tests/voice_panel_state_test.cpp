@@ -35,7 +35,13 @@ struct RecordingHost : VoicePanelHost {
   void start_dictation_job(std::uint64_t, speech::CancelToken) override { calls.push_back("job"); }
   void send_recent_dictation(std::string text) override { calls.push_back("recent " + text); }
   bool keep_dictations() override { return keep; }
-  void hand_over_voice_note(std::string text) override { notes.push_back(std::move(text)); }
+  void hand_over_voice_note(std::string text, const VoiceNoteFacts&) override {
+    notes.push_back(std::move(text));
+  }
+  void open_settings_pane(SettingsPane pane) override { panes.push_back(pane); }
+  void start_model_download(std::uint64_t take) override { downloads.push_back(take); }
+  std::vector<SettingsPane> panes;
+  std::vector<std::uint64_t> downloads;
   i18n::UiLanguage language() override { return i18n::UiLanguage{}; }
 };
 
@@ -152,6 +158,55 @@ TEST_F(VoicePanelTest, LevelsStopMovingOnceFinishing) {
   std::array<float, kLevelBars> quiet{};
   state.on_levels(take, quiet, std::chrono::steady_clock::now());
   EXPECT_EQ(state.levels()[0], 0.5f);
+}
+
+TEST_F(VoicePanelTest, ThePrimaryActionDoesWhatTheTakeOffers) {
+  // Refused recording: only the microphone settings, the phase stays.
+  state.start_take(VoiceMode::Dictate);
+  state.on_denied(state.take());
+  state.primary_action();
+  EXPECT_EQ(host.panes, std::vector<SettingsPane>{SettingsPane::microphone});
+  EXPECT_EQ(state.phase(), VoicePhase::Denied);
+
+  // A missing model with kept samples: a download for this take, which then
+  // dictates the same samples; a failed download shows its text.
+  const auto take = recording_take();
+  state.finish_take();
+  state.on_samples(take, std::make_shared<const std::string>("RIFF"));
+  state.on_failed(take, std::string(kSpeechModelNeeded));
+  host.calls.clear();
+  state.primary_action();
+  EXPECT_EQ(host.downloads, std::vector<std::uint64_t>{take});
+  EXPECT_EQ(state.phase(), VoicePhase::Working);
+  EXPECT_EQ(flags->settled.load(), 0);
+  state.on_download_progress(take, "Speech model 33%");
+  EXPECT_EQ(state.status(), "Speech model 33%");
+  state.on_download_result(take, false, "Could not download the speech model");
+  EXPECT_EQ(state.phase(), VoicePhase::Error);
+  EXPECT_EQ(flags->settled.load(), 1);
+  state.on_download_result(take, true, "");
+  EXPECT_EQ(host.calls.back(), "job");
+
+  // Any other error reruns the job on the kept samples, without recording.
+  state.on_failed(take, "network down");
+  host.calls.clear();
+  state.primary_action();
+  EXPECT_EQ(host.calls, std::vector<std::string>{"job"});
+  EXPECT_EQ(host.downloads.size(), 1u);
+
+  // A download result after the take ended changes nothing.
+  state.end_take();
+  state.on_download_result(take, true, "");
+  EXPECT_EQ(host.calls.back(), "hide");
+
+  // No samples yet: a new take in the same mode.
+  state.start_take(VoiceMode::VoiceEdit);
+  const auto before = state.take();
+  state.on_failed(before, "odd");
+  state.primary_action();
+  EXPECT_EQ(state.take(), before + 1);
+  EXPECT_EQ(state.mode(), VoiceMode::VoiceEdit);
+  EXPECT_EQ(state.phase(), VoicePhase::Asking);
 }
 
 TEST_F(VoicePanelTest, StatusTexts) {

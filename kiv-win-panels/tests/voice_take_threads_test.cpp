@@ -43,7 +43,9 @@ struct NullHost : VoicePanelHost {
   void start_dictation_job(std::uint64_t, speech::CancelToken) override { ++jobs; }
   void send_recent_dictation(std::string) override {}
   bool keep_dictations() override { return false; }
-  void hand_over_voice_note(std::string) override {}
+  void hand_over_voice_note(std::string, const VoiceNoteFacts&) override {}
+  void open_settings_pane(SettingsPane) override {}
+  void start_model_download(std::uint64_t) override {}
   i18n::UiLanguage language() override { return i18n::UiLanguage{}; }
 };
 

@@ -19,7 +19,6 @@
 #include "kiv-account/analytics.h"
 #include "kiv-app/launch_command.h"
 #include "kiv-app/single_instance.h"
-#include "kiv-app/voice_status.h"
 #include "kiv-core/settings.h"
 #include "kiv-core/vault.h"
 #include "kiv-i18n/ui_language.h"
@@ -104,10 +103,10 @@ struct AppServices {
   WindowLink draw_window, annotate_window, region_window, onboarding_window, permission_window,
       voice_window, note_panel, preview_panel, reminder_panel, settings_window, file_window,
       update_window;
+  // The voice panel's handle and the flags it keeps current.
   std::shared_ptr<VoicePanelLink> voice_panel;
   // Where the preview panel leaves the image its annotate action chose.
   std::shared_ptr<panels::AnnotateSlot> preview_annotate;
-  std::shared_ptr<VoiceStatus> voice_status = std::make_shared<VoiceStatus>();
   std::shared_ptr<UpdateServices> updates;
   std::shared_ptr<os::KeyHub> key_hub;
   bool started = false;

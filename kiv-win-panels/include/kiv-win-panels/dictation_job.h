@@ -21,6 +21,7 @@ struct DictationResult {
   Kind kind = Kind::done;
   std::string text;                       // the final text, or the user's error text
   std::optional<std::string> total_cost;  // none when free
+  VoiceNoteFacts facts{};
 };
 
 struct DictationJobIo {

@@ -23,7 +23,6 @@ VoiceInsertResult type_text(std::string_view text);
 // The selected text of the focused program; none when nothing is selected.
 Result<std::optional<std::string>> read_selection();
 
-enum class SettingsPane : std::uint8_t { access = 0, input = 1, microphone = 2, screen = 3 };
 // This desktop has no such panes: says so on standard error.
 void open_settings_pane(SettingsPane pane);
 

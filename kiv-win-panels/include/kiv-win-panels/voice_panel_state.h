@@ -19,6 +19,7 @@
 
 #include "kiv-i18n/ui_language.h"
 #include "kiv-speech/cancel.h"
+#include "kiv-speech/dictation/dictation_cost.h"
 
 namespace kiv::panels {
 
@@ -94,6 +95,18 @@ struct DictationStatus {
 };
 std::string status_text(const DictationStatus& status, i18n::UiLanguage language);
 
+// What a voice note keeps of the speech work besides its text.
+struct VoiceNoteFacts {
+  std::string transcript;
+  speech::DictationFigures figures;
+};
+
+// The settings panes the panel's buttons ask for.
+enum class SettingsPane : std::uint8_t { access = 0, input = 1, microphone = 2, screen = 3 };
+
+// The text of an error that stands for a missing local speech model.
+inline constexpr std::string_view kSpeechModelNeeded = "speech-model-needed";
+
 // How the panel's window looks, changed by the show, reveal and hide steps.
 struct VoicePanelLook {
   float width = kPanelWidth;
@@ -101,6 +114,15 @@ struct VoicePanelLook {
   bool content_shown = false;
   // A cut-out in the display's top edge the expanded notch covers.
   std::optional<std::pair<float, float>> housing;
+};
+
+// A state to show without a take, for the window's sample scenes.
+struct VoicePanelSample {
+  VoicePhase phase = VoicePhase::Asking;
+  VoiceMode mode = VoiceMode::VoiceNote;
+  std::string status;
+  std::optional<std::array<float, kLevelBars>> levels;
+  std::uint64_t elapsed_seconds = 0;
 };
 
 class VoicePanelHost {
@@ -120,8 +142,12 @@ class VoicePanelHost {
   virtual void start_dictation_job(std::uint64_t take, speech::CancelToken cancel) = 0;
   virtual void send_recent_dictation(std::string text) = 0;
   virtual bool keep_dictations() = 0;
-  virtual void hand_over_voice_note(std::string text) = 0;
+  virtual void hand_over_voice_note(std::string text, const VoiceNoteFacts& facts) = 0;
   virtual i18n::UiLanguage language() = 0;
+  virtual void open_settings_pane(SettingsPane pane) = 0;
+  // Downloads the selected speech model for `take`; its progress and result
+  // come back as `on_download_progress` and `on_download_result`.
+  virtual void start_model_download(std::uint64_t take) = 0;
 };
 
 class VoicePanelState {
@@ -153,10 +179,27 @@ class VoicePanelState {
   void on_editing(std::uint64_t take);
   void on_edit_result(std::uint64_t take, VoiceInsertResult result);
   void on_ended(std::uint64_t take);
-  void on_note_result(std::uint64_t take, std::string text);
+  void on_note_result(std::uint64_t take, std::string text, const VoiceNoteFacts& facts = {});
   void on_dictation_result(std::uint64_t take, const std::string& final_text,
-                           const std::optional<std::string>& total_cost, VoiceInsertResult result);
+                           const std::optional<std::string>& total_cost, VoiceInsertResult result,
+                           const VoiceNoteFacts& facts = {});
+  void on_download_progress(std::uint64_t take, std::string text);
+  // `in_place` when the model is ready; otherwise `text` says what failed.
+  void on_download_result(std::uint64_t take, bool in_place, std::string text);
+
+  // The panel's primary button: the microphone settings when recording was
+  // refused, a model download or the dictation again after an error with
+  // kept samples, a new take otherwise.
+  void primary_action();
   void on_delayed_end(std::uint64_t take);
+
+  void show_sample(VoicePanelSample sample) {
+    m_phase = sample.phase;
+    m_mode = sample.mode;
+    m_status = std::move(sample.status);
+    if (sample.levels) m_levels = *sample.levels;
+    m_elapsed = sample.elapsed_seconds;
+  }
 
   // Runs the dictation job again on the kept samples (after an error, or
   // once a speech model is in place).

@@ -1,0 +1,104 @@
+#pragma once
+// The voice panel's window: the framework side of kiv-win-panels' take
+// logic. It owns the panel state, the window behind the panel's handle
+// (posting, sizing, placing, showing without focus), the host through which
+// a take reaches the speech service, the microphone, the desktop and the
+// main application, and the view (a pill for voice notes, a notch at the
+// top of the display for dictation, voice edit and the copied notice).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "kiv-app/app_state.h"
+#include "kiv-speech/dictation/dictation_cost.h"
+#include "kiv-speech/dictation/speech_backends.h"
+#include "kiv-speech/local/speech_service.h"
+#include "kiv-win-panels/dictation_job.h"
+#include "kiv-win-panels/voice_panel_handle.h"
+#include "kiv-win-panels/voice_take_threads.h"
+#include "oskel-app/spawner.h"
+#include "oskel-app/window_spec.h"
+#include "oskel-runtime/view_context.h"
+#include "oskel/key_input.h"
+#include "yaml/node.h"
+
+namespace kiv::app {
+
+// What the panel's take threads and dictation job use: the microphone, the
+// speech work and where text goes out. `voice_services` fills it with the
+// real ones; tests replace single members.
+struct VoiceServices {
+  std::shared_ptr<panels::VoiceRecorder> recorder;
+  // Warms the local engine and downloads its model; none without one.
+  std::optional<speech::SpeechService> service;
+  // None: dictation fails with the speech layer's "no engine" text.
+  std::optional<speech::SpeechBackends> speech;
+  std::function<panels::WindowContext()> active_window;
+  std::function<panels::VoiceInsertResult(std::string_view)> insert_text;
+  std::function<panels::VoiceInsertResult(std::string_view)> type_text;
+  std::function<Result<std::optional<std::string>>()> read_selection;
+  std::function<void(panels::SettingsPane)> open_settings_pane;
+};
+
+// The microphone of the default ALSA input, the speech service's backends
+// and kiv-os' text insertion.
+VoiceServices voice_services(const std::optional<speech::SpeechService>& speech);
+
+// The speech settings a dictation reads, copied from the app model.
+speech::DictationPrefs dictation_prefs(const core::Settings& settings, bool voice_edit);
+
+// The cost mapping of a voice note: "total", then "transcription" and
+// "cleanup" (each "cost" and "model") when the step has figures. A cost
+// that is not finite is null, a whole number below 2^53 an integer.
+yaml::Node voice_note_cost(const speech::DictationFigures& figures);
+
+class AppVoiceHost;
+
+// The voice window's state in the framework.
+struct VoiceWindowState {
+  std::shared_ptr<AppVoiceHost> host;
+  std::shared_ptr<panels::VoicePanelState> panel;
+  ui::SharedAppModel model;
+};
+
+// What the main application keeps to reach the panel.
+struct VoicePanelLink {
+  std::shared_ptr<panels::VoicePanelHandle> handle;
+  std::shared_ptr<panels::VoiceSharedFlags> flags;
+};
+
+struct VoicePanelSlot {
+  oskel::WindowSlot slot;
+  std::shared_ptr<VoicePanelLink> link;
+};
+
+// The voice window ("voice"): 280 by 52, hidden until a take shows it.
+VoicePanelSlot voice_panel_slot(HostSender host, VoiceServices services);
+
+// The sixteen sample states `--scene` opens, from "notch-dictating" to
+// "notice".
+std::vector<oskel::WindowScene> voice_panel_scenes();
+
+oskel::Element voice_panel_view(oskel::Cx& cx, const VoiceWindowState& state,
+                                oskel::WindowAppearance appearance);
+
+// Escape ends the take and hides the panel; other keys are not ours.
+bool voice_panel_key(VoiceWindowState& state, const oskel::KeyInput& key);
+
+// The panel's button that does what the take's state offers: the
+// microphone settings, a model download, the dictation again, or a new take.
+void voice_primary_action(VoiceWindowState& state);
+
+// The desktop's settings pane (this desktop has none: a line on standard
+// error).
+void voice_open_settings(VoiceWindowState& state, panels::SettingsPane pane);
+
+// The three commands of the main application, posted to the panel.
+void post_voice_start(const VoicePanelLink& link, panels::VoiceMode mode);
+void post_voice_finish(const VoicePanelLink& link);
+void post_voice_cancel(const VoicePanelLink& link);
+
+}  // namespace kiv::app

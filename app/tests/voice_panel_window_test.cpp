@@ -1,0 +1,424 @@
+// The voice panel's window: the cost mapping of a voice note, its scenes,
+// and one dictation end to end — the test microphone (espeak-ng speech
+// through ALSA) recorded by the panel, a loopback transcription provider
+// that answers as the real one does, and the text pasted into a focused
+// X window on a private X server.
+
+#include "kiv-app/voice_panel_window.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <thread>
+
+#include "audio/audio_input.h"
+#include "json/json.h"
+#include "kiv-app/main_window_view.h"
+#include "kiv-app/note_links.h"
+#include "kiv-speech/providers/http_transport.h"
+#include "kiv-speech/providers/provider_catalog.h"
+#include "kiv-win-panels/voice_recorder.h"
+#include "oskel-app/runtime_frames.h"
+#include "testkit/http_server.h"
+#include "testkit_alsa/alsa_test_config.h"
+#include "testkit_scoped_env/scoped_env.h"
+#include "testkit_temp_folder/temp_folder.h"
+#include "x11_testkit/xvfb.h"
+
+namespace kiv::app {
+namespace {
+
+using panels::VoicePhase;
+
+std::string scalar(const yaml::Node& mapping, std::string_view key) {
+  for (const yaml::MapEntry& entry : mapping.entries)
+    if (entry.key.text == key) return entry.value.is_scalar() ? entry.value.text : "<mapping>";
+  return "<none>";
+}
+
+std::vector<std::string> keys_of(const yaml::Node& mapping) {
+  std::vector<std::string> keys;
+  for (const yaml::MapEntry& entry : mapping.entries) keys.push_back(entry.key.text);
+  return keys;
+}
+
+TEST(VoiceNoteCost, TotalsAndStepsAsTheNoteStoresThem) {
+  struct Case {
+    double total;
+    std::string text;  // the scalar as written
+    bool is_null;
+  };
+  const std::vector<Case> cases = {
+      {0.0, "0", false},
+      {3.0, "3", false},
+      {0.0012, "0.0012", false},
+      {std::numeric_limits<double>::quiet_NaN(), "", true},
+      {std::numeric_limits<double>::infinity(), "", true},
+      {1e300, "1e+300", false},
+  };
+  for (const Case& c : cases) {
+    speech::DictationFigures figures;
+    figures.cost = c.total;
+    const yaml::Node cost = voice_note_cost(figures);
+    ASSERT_EQ(keys_of(cost), std::vector<std::string>{"total"});
+    const yaml::Node& total = cost.entries[0].value;
+    if (c.is_null) {
+      EXPECT_EQ(total, yaml::Node::null()) << c.total;
+    } else {
+      EXPECT_EQ(total.text, c.text);
+      EXPECT_EQ(total, yaml::Node::plain(c.text));
+    }
+  }
+  // Only the steps with figures, transcription first; each "cost" then "model".
+  speech::DictationFigures both;
+  both.cost = 0.0012;
+  both.cleanup = speech::StepCost{"gpt-4o-mini", 0.0002};
+  both.transcription = speech::StepCost{"whisper-1", 0.001};
+  const yaml::Node cost = voice_note_cost(both);
+  EXPECT_EQ(keys_of(cost), (std::vector<std::string>{"total", "transcription", "cleanup"}));
+  EXPECT_EQ(keys_of(cost.entries[1].value), (std::vector<std::string>{"cost", "model"}));
+  EXPECT_EQ(scalar(cost.entries[1].value, "model"), "whisper-1");
+  EXPECT_EQ(scalar(cost.entries[2].value, "cost"), "0.0002");
+  speech::DictationFigures transcribed_only;
+  transcribed_only.transcription = speech::StepCost{"Local models", 0};
+  EXPECT_EQ(keys_of(voice_note_cost(transcribed_only)),
+            (std::vector<std::string>{"total", "transcription"}));
+}
+
+TEST(VoiceDictationPrefs, AVoiceEditNeverCleansItsInstruction) {
+  core::Settings settings;
+  settings.clean_transcripts = true;
+  settings.transcribe_provider = "openai";
+  settings.speech_models = {{"transcribe:openai", "whisper-1"}};
+  settings.locale = "de";
+  EXPECT_TRUE(dictation_prefs(settings, false).clean_transcripts);
+  const speech::DictationPrefs edit = dictation_prefs(settings, true);
+  EXPECT_FALSE(edit.clean_transcripts);
+  EXPECT_EQ(edit.transcribe_provider, "openai");
+  EXPECT_EQ(edit.language, "de");
+  EXPECT_EQ(edit.speech_models.at("transcribe:openai"), "whisper-1");
+}
+
+TEST(VoicePanelScenes, SixteenSampleStatesInTheirOrder) {
+  std::vector<std::string> names;
+  for (const oskel::WindowScene& scene : voice_panel_scenes()) names.push_back(scene.name);
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"notch-dictating", "notch-transcribing", "notch-error",
+                                      "notch-rest", "asking", "recording", "dictating",
+                                      "transcribing", "cleaning", "downloading", "cost",
+                                      "model-needed", "error", "denied", "failed", "notice"}));
+}
+
+// The launch commands reach the panel through its posts, choosing by the
+// panel's own flags. Without a microphone every take fails at once, which
+// leaves the panel showing a settled failure.
+TEST(VoiceLaunchCommands, StartRestartFinishAndCancelReachThePanel) {
+  VoicePanelSlot voice = voice_panel_slot(HostSender{}, VoiceServices{});
+  std::unique_ptr<oskel::WindowFrames> frames = voice.slot.spec.make_frames();
+  panels::VoicePanelState& panel =
+      *dynamic_cast<oskel::RuntimeFrames<VoiceWindowState>&>(*frames).state().panel;
+  AppState state;
+  state.services.emplace();
+  state.services->voice_panel = voice.link;
+  const auto run = [&](LaunchKind kind, std::uint8_t phase) {
+    run_launch_command(state, LaunchCommand{kind, phase});
+    while (true) {
+      auto closures = voice.slot.spec.app->take_closures();
+      if (closures.empty()) break;
+      for (auto& closure : closures) {
+        oskel::WindowRequests requests;
+        closure(*frames, requests);
+      }
+    }
+  };
+  const panels::VoiceSharedFlags& flags = *voice.link->flags;
+
+  // Where the window goes: the notch at the top edge of the display under
+  // the pointer, the pill 56 points above its bottom edge; shown without
+  // taking the focus.
+  const auto shown_at = [&](bool from_bottom, float offset) {
+    auto pending = voice.slot.spec.app->take_requests();
+    EXPECT_EQ(pending.visibility, oskel::VisibilityRequest::show);
+    ASSERT_TRUE(pending.placement);
+    EXPECT_TRUE(std::holds_alternative<oskel::OutputUnderPointer>(pending.placement->selector));
+    const auto* anchored = std::get_if<oskel::AnchoredPlacement>(&pending.placement->mode);
+    ASSERT_TRUE(anchored);
+    EXPECT_EQ(anchored->h_anchor, oskel::HorizontalAnchor::centre);
+    EXPECT_EQ(anchored->from_bottom, from_bottom);
+    EXPECT_EQ(anchored->v_offset, offset);
+  };
+
+  run(LaunchKind::dictate, 0);
+  EXPECT_EQ(panel.mode(), panels::VoiceMode::Dictate);
+  EXPECT_EQ(panel.phase(), VoicePhase::Failed);
+  EXPECT_EQ(flags.settled.load(), 1);
+  EXPECT_TRUE(panel.look().expanded);
+  shown_at(false, 0);
+  const std::uint64_t first = panel.take();
+
+  // A start over a settled take restarts: the old one ends, a new one begins.
+  run(LaunchKind::dictate, 0);
+  EXPECT_EQ(panel.take(), first + 2);
+  EXPECT_EQ(flags.active.load(), 1);
+
+  // A finish of a take that shows its failure dismisses it.
+  run(LaunchKind::dictate, 1);
+  EXPECT_EQ(flags.active.load(), 0);
+  EXPECT_EQ(panel.take(), first + 3);
+
+  // Without an open take, finish and cancel send nothing; cancel-voice
+  // (Escape from the capture keys) is sent whatever the panel shows.
+  run(LaunchKind::voice_note, 1);
+  run(LaunchKind::voice_note, 2);
+  EXPECT_EQ(panel.take(), first + 3);
+  run(LaunchKind::cancel_voice, 0);
+  EXPECT_EQ(panel.take(), first + 4);
+
+  // A voice note toggled while one is open finishes it.
+  run(LaunchKind::voice_note, 3);
+  EXPECT_EQ(panel.mode(), panels::VoiceMode::VoiceNote);
+  EXPECT_EQ(flags.mode_plus_one.load(), 1);
+  EXPECT_FALSE(panel.look().expanded);
+  shown_at(true, 56);
+  run(LaunchKind::voice_note, 3);
+  EXPECT_EQ(flags.active.load(), 0);
+}
+
+// A focused window that pastes the clipboard when Control+v arrives, as a
+// text field would.
+class PastingWindow {
+ public:
+  PastingWindow() {
+    m_connection = xcb_connect(nullptr, nullptr);
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+    m_window = xcb_generate_id(m_connection);
+    const std::uint32_t events = XCB_EVENT_MASK_KEY_PRESS;
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 200, 100, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK,
+                      &events);
+    xcb_map_window(m_connection, m_window);
+    xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, m_window, XCB_CURRENT_TIME);
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+  }
+  ~PastingWindow() { xcb_disconnect(m_connection); }
+  PastingWindow(const PastingWindow&) = delete;
+  PastingWindow& operator=(const PastingWindow&) = delete;
+
+  // Reads the key presses that arrived; a v with Control held pastes.
+  void poll(const std::string& display) {
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+      if ((event->response_type & 0x7F) == XCB_KEY_PRESS) {
+        const auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
+        if (keysym(key->detail) == 0x76 && (key->state & XCB_MOD_MASK_CONTROL)) {
+          auto pasted = testkit::run_x11_tool(display, "xclip", {"-selection", "clipboard", "-o"});
+          text += pasted ? *pasted : "<" + pasted.error().message + ">";
+        }
+      }
+      std::free(event);
+    }
+  }
+
+  std::string text;
+
+ private:
+  xcb_keysym_t keysym(xcb_keycode_t keycode) {
+    auto* reply = xcb_get_keyboard_mapping_reply(
+        m_connection, xcb_get_keyboard_mapping(m_connection, keycode, 1), nullptr);
+    const xcb_keysym_t value = reply ? xcb_get_keyboard_mapping_keysyms(reply)[0] : 0;
+    std::free(reply);
+    return value;
+  }
+
+  xcb_connection_t* m_connection = nullptr;
+  xcb_window_t m_window = 0;
+};
+
+// Every provider at the loopback server, with an OpenAI key.
+speech::SpeechBackends loopback_backends(const std::string& origin) {
+  speech::ProviderHosts hosts;
+  for (const auto& [id, host] : speech::default_provider_hosts()) hosts[id] = origin;
+  speech::SpeechBackends backends;
+  backends.transport = speech::new_http_transport();
+  backends.providers = std::make_shared<const std::vector<speech::ProviderInfo>>(
+      speech::build_provider_catalog(hosts));
+  backends.load_credentials = [](std::string_view id) -> std::optional<speech::Credentials> {
+    if (id != "openai") return std::nullopt;
+    speech::Credentials list;
+    list.push_back({"apiKey", SecretString(std::string("sk-test-1234"))});
+    return list;
+  };
+  backends.environment_languages = std::vector<std::string>{"en-US"};
+  return backends;
+}
+
+// The test microphone, a loopback transcription provider, a focused window
+// that pastes, and the voice panel with this thread as its event loop.
+class VoicePanelEndToEnd : public ::testing::Test {
+ protected:
+  // One X server for the suite: the clipboard's connection lives as long
+  // as the process, as it does in the program.
+  static void SetUpTestSuite() {
+    auto started = testkit::XvfbServer::start();
+    if (started) server = new testkit::XvfbServer(std::move(*started));
+  }
+  static void TearDownTestSuite() {
+    delete server;
+    server = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(server) << "no X server";
+    auto speech = testkit::make_speech_raw(folder.path(), "speech", kSentence);
+    ASSERT_TRUE(speech) << speech.error().message;
+    alsa.emplace(folder.path(),
+                 std::vector<testkit::TestPcm>{
+                     {"default", "Test Microphone", testkit::TestPcm::Kind::file, *speech}});
+    std::string origin = provider.url("/");
+    origin.pop_back();
+
+    core::Settings settings;
+    settings.transcribe_provider = "openai";
+    // The clean-up model is asked only by a voice edit.
+    settings.cleanup_provider = "openai";
+    settings.clean_transcripts = false;
+    settings.locale = "en";
+    model = std::make_shared<ui::AppModel>(ui::AppModelFields{settings, {}, 0, 0, 0});
+    VoiceServices services = voice_services(std::nullopt);
+    services.speech = loopback_backends(origin);
+    voice = voice_panel_slot(HostSender{model, main}, std::move(services));
+    frames = voice.slot.spec.make_frames();
+    state = &dynamic_cast<oskel::RuntimeFrames<VoiceWindowState>&>(*frames).state();
+    window.emplace();
+  }
+
+  // Runs the panel's posted closures, in order, until `done` (or a guard of
+  // three minutes against a hang).
+  bool pump_until(const std::function<bool()>& done) {
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    while (!done() && std::chrono::steady_clock::now() < guard) {
+      auto closures = voice.slot.spec.app->take_closures();
+      for (auto& closure : closures) {
+        oskel::WindowRequests requests;
+        closure(*frames, requests);
+      }
+      window->poll(server->display());
+      if (closures.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+  }
+
+  // Starts a take in `mode`, waits for the recording, finishes it and waits
+  // until the take has ended.
+  void take(panels::VoiceMode mode) {
+    post_voice_start(*voice.link, mode);
+    ASSERT_TRUE(pump_until([&] { return state->panel->phase() != VoicePhase::Asking; }));
+    ASSERT_EQ(state->panel->phase(), VoicePhase::Recording) << state->panel->status();
+    EXPECT_EQ(voice.link->flags->active.load(), 1);
+    EXPECT_EQ(voice.link->flags->mode_plus_one.load(), static_cast<int>(mode) + 1);
+    // The test microphone ends by itself once its file is read; a finish
+    // from the main application meanwhile is the same finish.
+    post_voice_finish(*voice.link);
+    // Done when the take has ended (and its text arrived), or shows a
+    // failure that waits for the user.
+    ASSERT_TRUE(pump_until([&] {
+      return voice.link->flags->settled.load() == 1 ||
+             (voice.link->flags->active.load() == 0 &&
+              (mode == panels::VoiceMode::VoiceNote || !window->text.empty()));
+    }));
+    ASSERT_EQ(voice.link->flags->active.load(), 0)
+        << "phase " << static_cast<int>(state->panel->phase()) << ": " << state->panel->status();
+  }
+
+  static constexpr const char* kSentence = "buy milk and eggs tomorrow";
+  static constexpr const char* kEdited = "Sure: <result>\nBuy oat milk tomorrow\n</result>";
+  testkit::ScopedEnv wayland{"WAYLAND_DISPLAY", nullptr};
+  testkit::ScopedEnv session{"XDG_SESSION_TYPE", "x11"};
+  static inline testkit::XvfbServer* server = nullptr;
+  testkit::TempFolder folder;
+  std::optional<testkit::AlsaTestConfig> alsa;
+  testkit::HttpServer provider{[](const testkit::RecordedRequest& request) {
+    if (request.target.starts_with("/v1/audio/transcriptions"))
+      return testkit::ScriptedReply{200,
+                                    {{"Content-Type", "application/json"}},
+                                    json::dump_json(json::Json{{"text", kSentence}})};
+    if (request.target.starts_with("/v1/chat/completions")) {
+      const json::Json reply = {
+          {"choices", json::Json::array({{{"message", {{"content", kEdited}}}}})}};
+      return testkit::ScriptedReply{
+          200, {{"Content-Type", "application/json"}}, json::dump_json(reply)};
+    }
+    return testkit::ScriptedReply{404, {}, "no route"};
+  }};
+  ui::SharedAppModel model;
+  std::shared_ptr<oskel::WindowAppHandle> main = std::make_shared<oskel::WindowAppHandle>();
+  VoicePanelSlot voice;
+  std::unique_ptr<oskel::WindowFrames> frames;
+  VoiceWindowState* state = nullptr;
+  std::optional<PastingWindow> window;
+};
+
+TEST_F(VoicePanelEndToEnd, ADictationIsHeardTranscribedAndPastedIntoTheFocusedWindow) {
+  take(panels::VoiceMode::Dictate);
+  EXPECT_EQ(window->text, kSentence);
+  // The provider got the recording as a WAV upload.
+  const auto requests = provider.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_NE(requests[0].body.find("RIFF"), std::string::npos);
+  EXPECT_EQ(requests[0].header("authorization"), "Bearer sk-test-1234");
+  // The main application heard of the dictation (for its recent list).
+  EXPECT_EQ(main->take_closures().size(), 1u);
+}
+
+TEST_F(VoicePanelEndToEnd, AVoiceEditTypesTheModelsRewriteOverTheSelection) {
+  auto selected = testkit::run_x11_tool(server->display(), "sh",
+                                        {"-c", "printf 'buy milk' | xclip -selection primary"});
+  ASSERT_TRUE(selected) << selected.error().message;
+  take(panels::VoiceMode::VoiceEdit);
+  EXPECT_EQ(window->text, "Buy oat milk tomorrow");
+  // The spoken instruction and the selection went to the model, untrimmed.
+  std::vector<testkit::RecordedRequest> chats;
+  for (const auto& request : provider.requests())
+    if (request.target.starts_with("/v1/chat/completions")) chats.push_back(request);
+  ASSERT_EQ(chats.size(), 1u);
+  EXPECT_NE(chats[0].body.find(kSentence), std::string::npos);
+  EXPECT_NE(chats[0].body.find("buy milk"), std::string::npos);
+  // An edit is no dictation: nothing for the recent list.
+  EXPECT_TRUE(main->take_closures().empty());
+}
+
+TEST_F(VoicePanelEndToEnd, AVoiceNoteLandsInTheVaultWithItsTranscriptAndCost) {
+  take(panels::VoiceMode::VoiceNote);
+  EXPECT_TRUE(window->text.empty());
+  // The main application creates the note it was handed.
+  auto vault = core::open_vault(folder.path() / "vault");
+  ASSERT_TRUE(vault);
+  AppStateEnvironment environment;
+  environment.tooling = true;
+  environment.vault = *vault;
+  AppState app = make_app_state(std::move(environment));
+  auto main_frames =
+      oskel::make_runtime_frames<AppState>("Inter", std::move(app), &main_window_view);
+  auto closures = main->take_closures();
+  ASSERT_EQ(closures.size(), 1u);
+  oskel::WindowRequests requests;
+  closures[0](*main_frames, requests);
+  const auto& notes = main_frames->state().notes;
+  ASSERT_EQ(notes.size(), 1u);
+  ASSERT_TRUE(notes[0]);
+  EXPECT_EQ(notes[0]->body, kSentence);
+  EXPECT_EQ(notes[0]->note.source, "voice");
+  EXPECT_EQ(notes[0]->note.transcript, kSentence);
+  std::ifstream file(folder.path() / "vault" / notes[0]->file_name);
+  const std::string written((std::istreambuf_iterator<char>(file)), {});
+  EXPECT_NE(written.find("total: 0"), std::string::npos) << written;
+  EXPECT_NE(written.find("transcription:"), std::string::npos) << written;
+}
+
+}  // namespace
+}  // namespace kiv::app

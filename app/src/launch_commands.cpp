@@ -29,10 +29,6 @@ void show_toast(AppState& state, std::string text, oskel::WindowRequests& reques
   request_frame_after(requests, kToastLife);
 }
 
-void show_window(const WindowLink& link) {
-  if (link.app) link.app->activate();
-}
-
 // The voice panel's flags, read once each; all clear without a panel.
 struct VoiceFlags {
   bool active = false;

@@ -10,6 +10,11 @@
 //
 // libdecor's Wayland title bars draw text: fontconfig and D-Bus (its settings
 // lookup) keep process-wide caches that are never freed.
+//
+// OpenSSL gives each thread that uses it an error state, freed when that
+// thread ends. A download thread may still be winding down when a test's
+// process exits; libcrypto has no frame pointers, so the report stops at
+// CRYPTO_zalloc and can name nothing of ours either way.
 
 #include <dlfcn.h>
 
@@ -20,7 +25,8 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libLLVM\n"
          "leak:libVkLayer_khronos_validation.so\n"
          "leak:libfontconfig.so\n"
-         "leak:libdbus-1.so\n";
+         "leak:libdbus-1.so\n"
+         "leak:CRYPTO_zalloc\n";
 }
 
 namespace {

@@ -1,0 +1,370 @@
+// Growth rows under a scroll viewport, through real frames on the virtual
+// clock: follower steps, landings, collapses, the animated scroll range, the
+// tail a viewport springs back to, compensation, and the painted offset of a
+// viewport pinned to its end.
+
+#include "oskel-runtime/growth_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "hub_fixture.h"
+#include "oskel-runtime/bottom_pinning.h"
+#include "oskel-runtime/frame.h"
+#include "oskel-runtime/scroll_lookup.h"
+#include "oskel-runtime/scroll_motion.h"
+#include "oskel-runtime/wheel_routing.h"
+
+namespace oskel {
+namespace {
+
+// A 400 pt viewport over a growth stack of `rows` rows of 40 pt; every row
+// has a follower resting at its laid-out 40 pt.
+struct GrowthFixture : HubFixture {
+  explicit GrowthFixture(bool pinned = false, int rows = 20) : rows(rows) {
+    core().frame.view = [pinned, rows](Cx&) {
+      Element stack = Element().key("stack").width(300).column().growth(GrowthSpec{});
+      for (int i = 0; i < rows; ++i) {
+        stack = std::move(stack).child(Element().key("row" + std::to_string(i)).size(300, 40));
+      }
+      Element list = Element().key("list").width(300).height(400).column();
+      list = pinned ? std::move(list).scroll_pinned_to_end() : std::move(list).scroll();
+      return Element().key("root").fill().child(std::move(list).child(std::move(stack)));
+    };
+    core().dirty = 1;
+    frame();
+    GrowthState& g = state();
+    for (int i = 0; i < rows; ++i) {
+      const NodeId id = row_id(i);
+      g.member_rows.push_back(id);
+      ScrollFollower& f = core().scroll.growth.followers[id];
+      f.value = f.goal = 40;
+    }
+  }
+  void frame(double dt = 1.0 / 60) { frame_tick(core(), 0, dt); }
+  uint32_t index(const std::string& key) { return *find_live_node_by_key(core(), key); }
+  NodeId row_id(int i) { return core().nodes[index("row" + std::to_string(i))].node_id; }
+  GrowthState& state() { return core().scroll.growth.states[core().nodes[index("stack")].node_id]; }
+  ScrollFollower& follower(int i) { return core().scroll.growth.followers[row_id(i)]; }
+  ViewportScroll& scroll() { return viewport_scroll_entry(core(), index("list")); }
+  // Runs frames until the rows rest (at most ten seconds).
+  void settle() {
+    for (int i = 0; i < 600 && step_scroll_followers(core(), 1.0f / 60); ++i) {
+    }
+  }
+  int rows;
+};
+
+TEST(GrowthRows, FollowerStepsCarryTheRemainderAndDropBeyondOneSecond) {
+  struct Case {
+    float dt;
+    float remainder;
+    uint32_t steps;
+    float left;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (const Case c : {Case{1.0f / 60, 0, 4, 0}, Case{0.01f, 0, 2, 1.0f / 600},
+                       Case{2, 0, 240, 0}, Case{-1, 0, 0, 0}, Case{nan, 0.002f, 0, 0},
+                       Case{0.001f, 0.0035f, 1, 0.0003333f}}) {
+    float remainder = c.remainder;
+    EXPECT_EQ(growth_follower_steps(c.dt, remainder), c.steps) << c.dt;
+    EXPECT_NEAR(remainder, c.left, 1e-5) << c.dt;
+  }
+}
+
+TEST(GrowthRows, AWindowWithoutGrowthElementsKeepsItsRemainder) {
+  HubFixture f;
+  f.core().scroll.growth.remainder = 0.002f;
+  EXPECT_FALSE(step_scroll_followers(f.core(), 1.0f / 100));
+  EXPECT_EQ(f.core().scroll.growth.remainder, 0.002f);
+}
+
+TEST(GrowthRows, TheScrollRangeFollowsTheAnimatedRows) {
+  GrowthFixture f;
+  const uint32_t list = f.index("list");
+  EXPECT_DOUBLE_EQ(vertical_scroll_range(f.core(), list), 400);
+  // Lead, base and spacing count; a row without a follower does not.
+  GrowthState& g = f.state();
+  g.lead = 8;
+  g.base = 2;
+  g.spacing = 4;
+  f.follower(19).value = 10;
+  f.core().scroll.growth.followers.erase(f.row_id(18));
+  // 18 rows of 40, one of 10, 18 gaps of 4, lead 8, base 2.
+  EXPECT_DOUBLE_EQ(*stacked_rows_extent(f.core(), f.index("stack")), 720 + 10 + 72 + 10);
+  EXPECT_DOUBLE_EQ(vertical_scroll_range(f.core(), list), 812 - 400);
+  EXPECT_FALSE(stacked_rows_extent(f.core(), f.index("row0")));
+}
+
+TEST(GrowthRows, ARowGrowsTowardsItsNewSizeAndCountsOnlyGrowth) {
+  GrowthFixture f;
+  scalar_spring_retarget(f.follower(19), 80);
+  scalar_spring_retarget(f.follower(0), 20);
+  EXPECT_TRUE(step_scroll_followers(f.core(), 1.0f / 60));
+  EXPECT_TRUE(f.state().growing);
+  EXPECT_TRUE(f.state().busy);
+  const float first = f.follower(19).value;
+  EXPECT_GT(first, 40);
+  EXPECT_LT(first, 80);
+  f.settle();
+  EXPECT_NEAR(f.follower(19).value, 80, 1.0 / 128);
+  EXPECT_NEAR(f.follower(0).value, 20, 1.0 / 128);
+  EXPECT_FALSE(f.state().growing);
+  EXPECT_FALSE(f.state().busy);
+  // The shrinking row adds nothing to what scrolling has to absorb.
+  EXPECT_NEAR(f.state().consumed_growth, 40, 0.02);
+}
+
+TEST(GrowthRows, PendingRetargetsWaitForTheirTime) {
+  GrowthFixture f;
+  GrowthState& g = f.state();
+  g.pending_retargets[f.row_id(3)] = 100;
+  g.retarget_time = f.core().frame.frame_clock + 10;
+  step_scroll_followers(f.core(), 1.0f / 60);
+  EXPECT_EQ(f.follower(3).goal, 40);
+  EXPECT_TRUE(g.growing);  // a waiting retarget counts as growth to come
+  g.retarget_time = f.core().frame.frame_clock - 1;
+  step_scroll_followers(f.core(), 1.0f / 60);
+  EXPECT_EQ(f.follower(3).goal, 100);
+  EXPECT_TRUE(g.pending_retargets.empty());
+}
+
+TEST(GrowthRows, ADueCollapseShrinksTheRowAwayAndDropsItsFollower) {
+  for (const bool instant : {false, true}) {
+    GrowthFixture f;
+    f.core().scroll.growth.instant = instant;
+    GrowthState& g = f.state();
+    g.scheduled_collapses[f.row_id(5)] = f.core().frame.frame_clock;  // due
+    g.scheduled_collapses[f.row_id(6)] = f.core().frame.frame_clock + 100;  // not yet
+    step_scroll_followers(f.core(), 1.0f / 60);
+    if (!instant) {
+      EXPECT_TRUE(f.core().scroll.growth.followers.contains(f.row_id(5)));
+      EXPECT_LT(f.follower(5).value, 40);
+      f.settle();
+    }
+    EXPECT_FALSE(f.core().scroll.growth.followers.contains(f.row_id(5))) << instant;
+    EXPECT_FALSE(g.scheduled_collapses.contains(f.row_id(5)));
+    EXPECT_EQ(f.follower(6).value, 40);
+    EXPECT_TRUE(g.scheduled_collapses.contains(f.row_id(6)));
+  }
+}
+
+TEST(GrowthRows, ALandingMovesAnUnpinnedViewportButNotAPinnedOne) {
+  for (const bool pinned : {false, true}) {
+    GrowthFixture f(pinned);
+    ViewportScroll& s = f.scroll();
+    s.pinned_to_end = false;
+    s.y = 100;
+    s.y_max = 110;
+    if (pinned) {
+      s.pinned_to_end = true;
+      s.y = 400;
+      s.y_max = 400;
+    }
+    ScrollRequest request;
+    request.target = "row10";
+    request.viewport = f.core().nodes[f.index("list")].path;
+    request.distance = 50;
+    f.core().scroll.requests.push_back(request);
+    f.follower(2).carry_total = 30;
+    step_scroll_followers(f.core(), 1.0f / 60);
+    EXPECT_EQ(f.follower(2).carry_total, 0);
+    if (pinned) {
+      EXPECT_EQ(s.y, 400);
+      EXPECT_EQ(f.core().scroll.requests[0].distance, 50);
+    } else {
+      EXPECT_EQ(s.y, 130);
+      EXPECT_EQ(s.y_max, 130);
+      // The request aims below the row, so it is not shortened; one at or
+      // above the row is.
+      EXPECT_EQ(f.core().scroll.requests[0].distance, 50);
+      f.core().scroll.requests[0].target = "row1";
+      f.follower(2).carry_total = 30;
+      step_scroll_followers(f.core(), 1.0f / 60);
+      EXPECT_EQ(f.core().scroll.requests[0].distance, 20);
+    }
+  }
+}
+
+TEST(GrowthRows, ReorderOffsetsAreReadOnlyForRowsOfAGrowthElement) {
+  GrowthFixture f;
+  const NodeList& nodes = f.core().nodes;
+  f.state().reorder_offsets[f.row_id(4)] = -48;
+  EXPECT_EQ(row_reorder_offset(f.core(), nodes, f.index("row4")), -48);
+  EXPECT_EQ(row_reorder_offset(f.core(), nodes, f.index("row5")), 0);
+  EXPECT_EQ(row_reorder_offset(f.core(), nodes, 0), 0);                  // the root
+  EXPECT_EQ(row_reorder_offset(f.core(), nodes, f.index("stack")), 0);  // parent is no growth element
+  EXPECT_THROW(row_reorder_offset(f.core(), nodes, static_cast<uint32_t>(nodes.size())),
+               std::out_of_range);
+}
+
+TEST(GrowthRows, EndChildIsTheGrowthChildElseTheLowestChildLaterOnTies) {
+  GrowthFixture f;
+  EXPECT_EQ(end_child(f.core(), f.index("list")), f.index("stack"));
+  EXPECT_EQ(growth_child(f.core(), f.index("list")), f.index("stack"));
+  // Rows of equal bottoms side by side: the later one ends the content.
+  HubFixture h;
+  h.core().frame.view = [](Cx&) {
+    return Element().key("root").fill().child(
+        Element().key("list").size(300, 100).row().scroll().child(Element().key("a").size(100, 300))
+            .child(Element().key("b").size(100, 300)).child(Element().key("c").size(100, 200)));
+  };
+  h.core().dirty = 1;
+  frame_tick(h.core(), 0, 1.0 / 60);
+  const uint32_t list = *find_live_node_by_key(h.core(), "list");
+  EXPECT_EQ(end_child(h.core(), list), find_live_node_by_key(h.core(), "b"));
+  EXPECT_FALSE(growth_child(h.core(), list));
+  EXPECT_EQ(nearest_vertical_viewport(h.core(), "c"), list);
+  EXPECT_FALSE(nearest_vertical_viewport(h.core(), "root"));
+}
+
+TEST(GrowthScroll, AViewportBelowTheLaidOutEndSpringsBackWhileRowsMove) {
+  GrowthFixture f;
+  // The last row shrinks from 80 to its laid-out 40: the animated range is
+  // 440 while the laid-out content ends at 400.
+  f.follower(19).value = 80;
+  ViewportScroll& s = f.scroll();
+  s.y = 430;
+  f.frame();
+  EXPECT_TRUE(s.tail_return);
+  EXPECT_TRUE(s.spring_y_running);
+  EXPECT_FALSE(s.custom_spring);
+  EXPECT_EQ(s.goal_y, 400);
+  EXPECT_LT(s.y, 430);
+  for (int i = 0; i < 120; ++i) f.frame();
+  EXPECT_DOUBLE_EQ(s.y, 400);
+  EXPECT_FALSE(s.spring_y_running);
+
+  // A fling while the rows move is the user's: no spring takes it back.
+  GrowthFixture g;
+  g.follower(19).value = 80;
+  g.scroll().y = 430;
+  g.scroll().momentum_y = 50;
+  g.frame();
+  EXPECT_FALSE(g.scroll().tail_return);
+  EXPECT_TRUE(g.scroll().stack_moving);
+}
+
+TEST(GrowthScroll, PinningWaitsAtTheLaidOutEndWhileRowsMove) {
+  struct Case {
+    bool rows_move;
+    bool pinned;
+    double from;
+    double to;
+    bool pinned_after;
+  };
+  // With rows moving the laid-out end (400) lies 40 above the animated end.
+  for (const Case c : {Case{true, true, 400, 400, true}, Case{false, true, 400, 400, true},
+                       Case{true, true, 420, 440, true}, Case{true, false, 439.8, 439.8, false},
+                       Case{false, false, 399.8, 399.8, true}}) {
+    GrowthFixture f(true);
+    if (c.rows_move) f.follower(19).value = 80;
+    step_scroll_followers(f.core(), 1.0f / 240);
+    ViewportScroll& s = f.scroll();
+    s.pinned_to_end = c.pinned;
+    s.y = c.from;
+    step_scroll_motion(f.core(), 0);
+    EXPECT_NEAR(s.y, c.to, 0.2) << c.rows_move << " " << c.from;  // the rows moved one step
+    EXPECT_EQ(s.pinned_to_end, c.pinned_after) << c.rows_move << " " << c.from;
+    EXPECT_EQ(s.tail.has_value(), c.rows_move);
+  }
+}
+
+TEST(GrowthScroll, ARequestOnItsWayKeepsAGrowingViewportUnpinned) {
+  GrowthFixture f(true);
+  scalar_spring_retarget(f.follower(19), 80);
+  step_scroll_followers(f.core(), 1.0f / 240);
+  ASSERT_TRUE(f.state().growing);
+  ViewportScroll& s = f.scroll();
+  s.pinned_to_end = false;
+  s.y = 400;
+  ScrollRequest request;
+  request.target = "row3";
+  request.viewport = f.core().nodes[f.index("list")].path;
+  f.core().scroll.requests.push_back(request);
+  step_scroll_motion(f.core(), 0);
+  EXPECT_FALSE(s.pinned_to_end);
+  f.core().scroll.requests.clear();
+  step_scroll_motion(f.core(), 0);
+  EXPECT_TRUE(s.pinned_to_end);
+}
+
+TEST(GrowthScroll, CompensationTakesOffGrowthAndEasesOutOnlyAfterAPause) {
+  GrowthFixture f(true);
+  ViewportScroll& s = f.scroll();
+  s.pinned_to_end = true;
+  s.compensation_follower.value = 30;
+  GrowthState& g = f.state();
+  const auto step = [&] {
+    f.core().scroll.elapsed = 1.0f / 60;
+    return step_scroll_motion(f.core(), 1.0f / 60);
+  };
+  g.growing = true;
+  g.consumed_growth = 10;
+  EXPECT_TRUE(step());
+  EXPECT_FLOAT_EQ(s.compensation(), 20);
+  EXPECT_EQ(g.consumed_growth, 0);
+  // Growth has paused, but not for long enough yet.
+  g.growing = false;
+  f.core().frame.frame_clock += 0.1;
+  step();
+  EXPECT_FLOAT_EQ(s.compensation(), 20);
+  f.core().frame.frame_clock += 0.05;
+  step();
+  EXPECT_LT(s.compensation(), 20);
+  int frames = 0;
+  while (step() && frames < 600) ++frames;
+  EXPECT_EQ(s.compensation(), 0);
+  EXPECT_LT(frames, 600);
+  // Growth never drives it below 0.
+  s.compensation_follower.value = 5;
+  g.growing = true;
+  g.consumed_growth = 50;
+  step();
+  EXPECT_EQ(s.compensation(), 0);
+}
+
+TEST(GrowthScroll, CompensationNeedsAGrowthEndChildAndNoSuppression) {
+  for (const int variant : {0, 1}) {
+    GrowthFixture f(true);
+    ViewportScroll& s = f.scroll();
+    s.pinned_to_end = true;
+    s.compensation_follower.value = 30;
+    if (variant == 0) f.core().scroll.growth.suppress = true;
+    if (variant == 1) f.core().scroll.growth.states.clear();
+    f.core().scroll.elapsed = 1.0f / 60;
+    step_scroll_motion(f.core(), 1.0f / 60);
+    EXPECT_EQ(s.compensation(), 0) << variant;
+  }
+}
+
+TEST(BottomPinning, APinnedViewportPaintsAtTheDrawnEndOfItsContent) {
+  struct Case {
+    int rows;
+    bool pinned;
+    std::optional<double> tail;
+    double bottom_shift;  // how far the viewport's drawn bottom lies below its laid-out one
+    std::optional<double> painted;
+  };
+  for (const Case& c : {Case{20, true, {}, 0, 400}, Case{20, false, {}, 0, {}},
+                        Case{20, true, 380, 0, 380}, Case{20, true, {}, 10, 390},
+                        Case{5, true, {}, 0, {}}, Case{5, true, {}, -250, 50}}) {
+    GrowthFixture f(true, c.rows);
+    ViewportScroll& s = f.scroll();
+    step_scroll_motion(f.core(), 0);
+    s.pinned_to_end = c.pinned;
+    s.tail = c.tail;
+    if (c.tail) s.y = *c.tail;
+    const uint32_t list = f.index("list");
+    const double bottom = f.core().nodes[list].window_rect[3] + c.bottom_shift;
+    ASSERT_TRUE(child_scene_shift(f.core(), list, f.index("stack"), bottom));
+    EXPECT_EQ(apply_bottom_pinning(f.core(), list, bottom), c.painted)
+        << c.rows << " " << c.pinned << " " << c.bottom_shift;
+  }
+}
+
+}  // namespace
+}  // namespace oskel

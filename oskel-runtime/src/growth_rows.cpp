@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_set>
 
 #include "oskel-motion/scene.h"
 #include "oskel-runtime/scroll_lookup.h"
@@ -134,12 +135,12 @@ std::optional<uint32_t> end_child(const WindowRuntimeCore& runtime, uint32_t vie
   std::optional<uint32_t> best;
   double best_bottom = 0;
   direct_children(runtime, viewport, [&](uint32_t c) {
-    const double bottom = (double{runtime.nodes[c].window_rect[1]} - top) +
-                          child_scroll_extent(runtime, c);
+    const double bottom =
+        (double{runtime.nodes[c].window_rect[1]} - top) + child_scroll_extent(runtime, c);
     // A total order on doubles: NaN sorts above everything, like the
     // content it cannot place; the later child wins ties.
-    const bool later_wins = !best || std::isnan(bottom) ||
-                            (!std::isnan(best_bottom) && bottom >= best_bottom);
+    const bool later_wins =
+        !best || std::isnan(bottom) || (!std::isnan(best_bottom) && bottom >= best_bottom);
     if (later_wins) {
       best = c;
       best_bottom = bottom;
@@ -215,6 +216,65 @@ bool step_scroll_followers(WindowRuntimeCore& runtime, float dt) {
 
   for (const Landing& landing : landings) apply_landing(runtime, landing);
   return any_moved;
+}
+
+}  // namespace oskel
+
+namespace oskel {
+
+void sync_growth_rows(WindowRuntimeCore& runtime, bool instant) {
+  GrowthRows& growth = runtime.scroll.growth;
+  growth.instant = instant;
+  NodeList& nodes = runtime.nodes;
+  const size_t live = std::min<size_t>(runtime.live_node_count, nodes.size());
+  std::unordered_set<NodeId> elements;
+  std::unordered_set<NodeId> rows;
+  for (size_t i = 0; i < live; ++i) {
+    RetainedNode& node = nodes[i];
+    if (node.taken || !node.rare_or_empty().growth) continue;
+    elements.insert(node.node_id);
+    const bool fresh = !growth.states.contains(node.node_id);
+    GrowthState& g = growth.states[node.node_id];
+    g.member_rows.clear();
+    // Lead, gaps and base come from where the layout put the rows.
+    float first_top = node.window_rect[3];
+    float last_bottom = node.window_rect[3];
+    double heights = 0;
+    for (size_t c = i + 1; c < live; ++c) {
+      const auto parent = nodes[c].parent;
+      if (!parent || *parent < i) break;
+      if (*parent != i || nodes[c].taken) continue;
+      const auto& r = nodes[c].window_rect;
+      const float height = r[3] - r[1];
+      if (g.member_rows.empty()) first_top = r[1];
+      last_bottom = r[3];
+      heights += height;
+      g.member_rows.push_back(nodes[c].node_id);
+      rows.insert(nodes[c].node_id);
+      auto [it, added] = growth.followers.try_emplace(nodes[c].node_id);
+      ScrollFollower& f = it->second;
+      // Rows of a stack seen for the first time show at their size; rows
+      // that join a stack later grow in from nothing.
+      if (added && (fresh || instant)) {
+        f.value = f.goal = height;
+      } else if (instant) {
+        f = ScrollFollower{};
+        f.value = f.goal = height;
+      } else if (std::fabs(f.goal - height) > 1e-4f) {
+        scalar_spring_retarget(f, height);
+      }
+    }
+    const size_t count = g.member_rows.size();
+    g.lead = first_top - node.window_rect[1];
+    g.base = node.window_rect[3] - last_bottom;
+    g.spacing = count > 1 ? static_cast<float>(((last_bottom - first_top) - heights) /
+                                               static_cast<double>(count - 1))
+                          : 0.0f;
+    node.growth_shrink_reference = g.base;
+  }
+  std::erase_if(growth.states, [&](const auto& s) { return !elements.contains(s.first); });
+  std::erase_if(growth.followers, [&](const auto& f) { return !rows.contains(f.first); });
+  if (growth.states.empty()) growth.remainder = 0;
 }
 
 }  // namespace oskel

@@ -77,8 +77,8 @@ GrowthTail growth_tail_step(WindowRuntimeCore& runtime, uint32_t index, Viewport
       s.goal_y.reset();
       s.tail_return = false;
     }
-  } else if (stack_busy && !blocked && !s.spring_y_running && !s.pinned_to_end &&
-             s.y <= *range && s.y - tail > 0.5) {
+  } else if (stack_busy && !blocked && !s.spring_y_running && !s.pinned_to_end && s.y <= *range &&
+             s.y - tail > 0.5) {
     s.spring_y_running = true;
     s.spring_y_velocity = 0;
     s.goal_y = tail;
@@ -98,10 +98,10 @@ bool step_scroll_compensation(WindowRuntimeCore& runtime, uint32_t index, Viewpo
   }
   const RetainedNode& v = runtime.nodes[index];
   const auto child = end_child(runtime, index);
-  const GrowthSpec* spec =
-      child ? (runtime.nodes[*child].rare_or_empty().growth ? &*runtime.nodes[*child].rare_or_empty().growth
-                                                           : nullptr)
-            : nullptr;
+  const GrowthSpec* spec = child ? (runtime.nodes[*child].rare_or_empty().growth
+                                        ? &*runtime.nodes[*child].rare_or_empty().growth
+                                        : nullptr)
+                                 : nullptr;
   GrowthState* g = spec ? growth_state_of(runtime, *child) : nullptr;
   const auto frame = scene_frame(runtime, v.node_id);
   if (!g || spec->mode == 2 || !frame || runtime.scroll.growth.suppress) {
@@ -118,8 +118,8 @@ bool step_scroll_compensation(WindowRuntimeCore& runtime, uint32_t index, Viewpo
   // Rows the growth element lost are not painted any more: its laid-out
   // bottom overstates the content by what it shrank since it was measured.
   const float shrink = std::max(0.0f, g->base - c.growth_shrink_reference);
-  const auto child_frame = live_scene_child(runtime, *child) ? scene_frame(runtime, c.node_id)
-                                                             : std::nullopt;
+  const auto child_frame =
+      live_scene_child(runtime, *child) ? scene_frame(runtime, c.node_id) : std::nullopt;
   const float child_top = child_frame ? child_frame->first : top;
   const float child_bottom = child_top + (c.window_rect[3] - c.window_rect[1] - shrink);
   const float gap = v.window_rect[3] - (c.window_rect[3] - shrink);

@@ -21,8 +21,8 @@
 namespace oskel {
 namespace {
 
-// A 400 pt viewport over a growth stack of `rows` rows of 40 pt; every row
-// has a follower resting at its laid-out 40 pt.
+// A 400 pt viewport over a growth stack of `rows` rows of 40 pt; the first
+// commit gives every row a follower resting at its laid-out 40 pt.
 struct GrowthFixture : HubFixture {
   explicit GrowthFixture(bool pinned = false, int rows = 20) : rows(rows) {
     core().frame.view = [pinned, rows](Cx&) {
@@ -36,13 +36,6 @@ struct GrowthFixture : HubFixture {
     };
     core().dirty = 1;
     frame();
-    GrowthState& g = state();
-    for (int i = 0; i < rows; ++i) {
-      const NodeId id = row_id(i);
-      g.member_rows.push_back(id);
-      ScrollFollower& f = core().scroll.growth.followers[id];
-      f.value = f.goal = 40;
-    }
   }
   void frame(double dt = 1.0 / 60) { frame_tick(core(), 0, dt); }
   uint32_t index(const std::string& key) { return *find_live_node_by_key(core(), key); }
@@ -66,9 +59,9 @@ TEST(GrowthRows, FollowerStepsCarryTheRemainderAndDropBeyondOneSecond) {
     float left;
   };
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  for (const Case c : {Case{1.0f / 60, 0, 4, 0}, Case{0.01f, 0, 2, 1.0f / 600},
-                       Case{2, 0, 240, 0}, Case{-1, 0, 0, 0}, Case{nan, 0.002f, 0, 0},
-                       Case{0.001f, 0.0035f, 1, 0.0003333f}}) {
+  for (const Case c :
+       {Case{1.0f / 60, 0, 4, 0}, Case{0.01f, 0, 2, 1.0f / 600}, Case{2, 0, 240, 0},
+        Case{-1, 0, 0, 0}, Case{nan, 0.002f, 0, 0}, Case{0.001f, 0.0035f, 1, 0.0003333f}}) {
     float remainder = c.remainder;
     EXPECT_EQ(growth_follower_steps(c.dt, remainder), c.steps) << c.dt;
     EXPECT_NEAR(remainder, c.left, 1e-5) << c.dt;
@@ -137,7 +130,7 @@ TEST(GrowthRows, ADueCollapseShrinksTheRowAwayAndDropsItsFollower) {
     GrowthFixture f;
     f.core().scroll.growth.instant = instant;
     GrowthState& g = f.state();
-    g.scheduled_collapses[f.row_id(5)] = f.core().frame.frame_clock;  // due
+    g.scheduled_collapses[f.row_id(5)] = f.core().frame.frame_clock;        // due
     g.scheduled_collapses[f.row_id(6)] = f.core().frame.frame_clock + 100;  // not yet
     step_scroll_followers(f.core(), 1.0f / 60);
     if (!instant) {
@@ -195,8 +188,9 @@ TEST(GrowthRows, ReorderOffsetsAreReadOnlyForRowsOfAGrowthElement) {
   f.state().reorder_offsets[f.row_id(4)] = -48;
   EXPECT_EQ(row_reorder_offset(f.core(), nodes, f.index("row4")), -48);
   EXPECT_EQ(row_reorder_offset(f.core(), nodes, f.index("row5")), 0);
-  EXPECT_EQ(row_reorder_offset(f.core(), nodes, 0), 0);                  // the root
-  EXPECT_EQ(row_reorder_offset(f.core(), nodes, f.index("stack")), 0);  // parent is no growth element
+  EXPECT_EQ(row_reorder_offset(f.core(), nodes, 0), 0);  // the root
+  EXPECT_EQ(row_reorder_offset(f.core(), nodes, f.index("stack")),
+            0);  // parent is no growth element
   EXPECT_THROW(row_reorder_offset(f.core(), nodes, static_cast<uint32_t>(nodes.size())),
                std::out_of_range);
 }
@@ -208,9 +202,14 @@ TEST(GrowthRows, EndChildIsTheGrowthChildElseTheLowestChildLaterOnTies) {
   // Rows of equal bottoms side by side: the later one ends the content.
   HubFixture h;
   h.core().frame.view = [](Cx&) {
-    return Element().key("root").fill().child(
-        Element().key("list").size(300, 100).row().scroll().child(Element().key("a").size(100, 300))
-            .child(Element().key("b").size(100, 300)).child(Element().key("c").size(100, 200)));
+    return Element().key("root").fill().child(Element()
+                                                  .key("list")
+                                                  .size(300, 100)
+                                                  .row()
+                                                  .scroll()
+                                                  .child(Element().key("a").size(100, 300))
+                                                  .child(Element().key("b").size(100, 300))
+                                                  .child(Element().key("c").size(100, 200)));
   };
   h.core().dirty = 1;
   frame_tick(h.core(), 0, 1.0 / 60);
@@ -219,6 +218,83 @@ TEST(GrowthRows, EndChildIsTheGrowthChildElseTheLowestChildLaterOnTies) {
   EXPECT_FALSE(growth_child(h.core(), list));
   EXPECT_EQ(nearest_vertical_viewport(h.core(), "c"), list);
   EXPECT_FALSE(nearest_vertical_viewport(h.core(), "root"));
+}
+
+// A pinned list whose rows a test resizes, adds and removes between commits.
+struct LiveRows : HubFixture {
+  std::vector<float> heights = std::vector<float>(12, 40.0f);
+  LiveRows() {
+    core().frame.view = [this](Cx&) {
+      Element stack = Element().key("stack").width(300).column().gap(4).padding(8).growth({});
+      for (size_t i = 0; i < heights.size(); ++i) {
+        stack =
+            std::move(stack).child(Element().key("row" + std::to_string(i)).size(300, heights[i]));
+      }
+      return Element().key("root").fill().child(
+          Element().key("list").width(300).height(400).column().scroll_pinned_to_end().child(
+              std::move(stack)));
+    };
+    core().dirty = 1;
+    frame();
+    viewport_scroll_entry(core(), list()).pinned_to_end = true;
+    frame();
+  }
+  void frame() { frame_tick(core(), 0, 1.0 / 60); }
+  void recommit() {
+    core().dirty = 1;
+    frame();
+  }
+  uint32_t list() { return *find_live_node_by_key(core(), "list"); }
+  ViewportScroll& scroll() { return viewport_scroll_entry(core(), list()); }
+};
+
+TEST(GrowthScroll, APinnedListFollowsItsRowsAsTheyGrowInsteadOfJumping) {
+  LiveRows f;
+  // 12 rows of 40, 11 gaps of 4, padding 8 above and below: 540 in 400.
+  EXPECT_DOUBLE_EQ(f.scroll().y, 140);
+  const GrowthState& g = f.core().scroll.growth.states.begin()->second;
+  EXPECT_FLOAT_EQ(g.lead, 8);
+  EXPECT_FLOAT_EQ(g.base, 8);
+  EXPECT_FLOAT_EQ(g.spacing, 4);
+
+  f.heights.back() = 120;  // the last row grows by 80
+  f.recommit();
+  const double first = f.scroll().y;
+  EXPECT_GT(first, 140);
+  EXPECT_LT(first, 210);
+  double last = first;
+  for (int i = 0; i < 120; ++i) {
+    f.frame();
+    EXPECT_GE(f.scroll().y, last);  // it only ever moves on towards the end
+    last = f.scroll().y;
+  }
+  EXPECT_NEAR(f.scroll().y, 220, 0.01);
+  EXPECT_TRUE(f.scroll().pinned_to_end);
+
+  // A row that joins grows in from nothing; one that leaves takes its
+  // follower with it.
+  f.heights.push_back(60);
+  f.recommit();
+  EXPECT_LT(f.scroll().y, 280);
+  for (int i = 0; i < 120; ++i) f.frame();
+  EXPECT_NEAR(f.scroll().y, 284, 0.01);
+  f.heights.resize(5);
+  f.recommit();
+  EXPECT_EQ(f.core().scroll.growth.followers.size(), 5u);
+}
+
+TEST(GrowthScroll, AnInstantCommitShowsRowsAtTheirSizeAndAGoneStackLeavesNoState) {
+  LiveRows f;
+  f.heights.back() = 120;
+  WindowRequests requests;
+  requests.instant = true;
+  run_commit(f.core(), f.core().frame.view, requests);
+  step_scroll_motion(f.core(), 0);
+  EXPECT_DOUBLE_EQ(f.scroll().y, 220);
+  f.core().frame.view = [](Cx&) { return Element().key("root").fill(); };
+  f.recommit();
+  EXPECT_TRUE(f.core().scroll.growth.states.empty());
+  EXPECT_TRUE(f.core().scroll.growth.followers.empty());
 }
 
 TEST(GrowthScroll, AViewportBelowTheLaidOutEndSpringsBackWhileRowsMove) {
@@ -349,9 +425,9 @@ TEST(BottomPinning, APinnedViewportPaintsAtTheDrawnEndOfItsContent) {
     double bottom_shift;  // how far the viewport's drawn bottom lies below its laid-out one
     std::optional<double> painted;
   };
-  for (const Case& c : {Case{20, true, {}, 0, 400}, Case{20, false, {}, 0, {}},
-                        Case{20, true, 380, 0, 380}, Case{20, true, {}, 10, 390},
-                        Case{5, true, {}, 0, {}}, Case{5, true, {}, -250, 50}}) {
+  for (const Case& c :
+       {Case{20, true, {}, 0, 400}, Case{20, false, {}, 0, {}}, Case{20, true, 380, 0, 380},
+        Case{20, true, {}, 10, 390}, Case{5, true, {}, 0, {}}, Case{5, true, {}, -250, 50}}) {
     GrowthFixture f(true, c.rows);
     ViewportScroll& s = f.scroll();
     step_scroll_motion(f.core(), 0);

@@ -21,6 +21,12 @@ void scroll_follow_step(ScrollFollower& follower, const GrowthSpec& spec, bool l
 // and time that is negative or not a number counts as none.
 uint32_t growth_follower_steps(float dt, float& remainder);
 
+// After a commit: each growth element's rows, lead, gaps and base as laid
+// out, a follower for every row (a row joining a stack grows in from 0), and
+// new goals for rows whose size changed. With `instant` every row shows at
+// its size at once. States and followers of elements and rows that left go.
+void sync_growth_rows(WindowRuntimeCore& runtime, bool instant);
+
 // Advances every row follower by `dt` seconds (plus what earlier calls left
 // short of a whole step, at most one second); true while any row moves.
 // Rows that land move unpinned viewports above them by what landed.
@@ -46,7 +52,8 @@ void direct_children(const WindowRuntimeCore& runtime, uint32_t index, F&& f) {
   for (size_t c = size_t{index} + 1; c < nodes.size(); ++c) {
     const auto parent = nodes[c].parent;
     if (!parent || *parent < index) break;
-    if (*parent == index && !nodes[c].taken && live_scene_child(runtime, static_cast<uint32_t>(c))) {
+    if (*parent == index && !nodes[c].taken &&
+        live_scene_child(runtime, static_cast<uint32_t>(c))) {
       f(static_cast<uint32_t>(c));
     }
   }

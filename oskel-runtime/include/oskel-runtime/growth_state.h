@@ -38,10 +38,10 @@ struct GrowthState {
 };
 
 struct GrowthRows {
-  std::unordered_map<NodeId, GrowthState> states;  // by growth element
+  std::unordered_map<NodeId, GrowthState> states;        // by growth element
   std::unordered_map<NodeId, ScrollFollower> followers;  // by row
-  float remainder = 0;  // seconds short of a whole follower step
-  bool instant = false;   // due collapses happen at once
+  float remainder = 0;                                   // seconds short of a whole follower step
+  bool instant = false;                                  // due collapses happen at once
   bool suppress = false;  // growth neither starts tail returns nor compensates
 };
 

@@ -313,7 +313,7 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   if (!report.removed.empty() && prune_leaving_nodes(runtime)) build_exit_mask(runtime);
   rebuild_exit_cache(runtime);
   if (step_scroll_followers(runtime, static_cast<float>(scaled))) wake.add(WakeReason::growth);
-  runtime.scroll.elapsed += static_cast<float>(scaled);
+  runtime.scroll.elapsed = static_cast<float>(scaled);
   if (step_scroll_motion(runtime, static_cast<float>(scaled))) wake.add(WakeReason::scroll);
   apply_scroll_requests(runtime);
   // Scrolling may have brought a virtual list near rows it has not realised.

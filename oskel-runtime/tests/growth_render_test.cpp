@@ -32,8 +32,11 @@ TEST(GrowthRender, APinnedListPaintsTheAnimatedEndOfAGrowingRow) {
     }
     stack = std::move(stack).child(
         Element().key("last").size(160, last_height).background(kRed).radius(6));
-    return Element().key("root").fill().background(Color{0.95f, 0.95f, 0.95f, 1}).child(
-        Element().key("list").size(160, 120).column().scroll_pinned_to_end().child(
+    return Element()
+        .key("root")
+        .fill()
+        .background(Color{0.95f, 0.95f, 0.95f, 1})
+        .child(Element().key("list").size(160, 120).column().scroll_pinned_to_end().child(
             std::move(stack)));
   };
   f.window.dirty = 1;

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "hub_fixture.h"
+#include "oskel-motion/scene.h"
 #include "oskel-runtime/bottom_pinning.h"
 #include "oskel-runtime/frame.h"
 #include "oskel-runtime/scroll_lookup.h"
@@ -401,6 +402,35 @@ TEST(GrowthScroll, CompensationTakesOffGrowthAndEasesOutOnlyAfterAPause) {
   g.consumed_growth = 50;
   step();
   EXPECT_EQ(s.compensation(), 0);
+}
+
+TEST(GrowthScroll, CompensationKeepsContentStillWhileTheViewportFrameMoves) {
+  struct Case {
+    float top;     // how far the drawn frame's top moved down
+    float bottom;  // how far its bottom moved down
+    bool enabled;
+    float compensation;
+  };
+  for (const Case c : {Case{0, 20, true, 20}, Case{5, 20, true, 15}, Case{0, -20, true, 0},
+                       Case{-10, 0, true, 0}, Case{0, 20, false, 0}}) {
+    GrowthFixture f(true);
+    ViewportScroll& s = f.scroll();
+    s.pinned_to_end = true;
+    s.compensation_enabled = c.enabled;
+    f.state().growing = true;  // holds the compensation where the frames put it
+    const auto scene = scene_node_index(f.core().motion, f.core().nodes[f.index("list")].node_id);
+    ASSERT_TRUE(scene);
+    auto& rect = f.core().motion.scene.nodes[*scene].composed->rect;
+    const auto step = [&] {
+      f.core().scroll.elapsed = 1.0f / 60;
+      step_scroll_motion(f.core(), 1.0f / 60);
+    };
+    step();  // remembers where the frame is
+    rect[1] += c.top;
+    rect[3] += c.bottom - c.top;
+    step();
+    EXPECT_FLOAT_EQ(s.compensation(), c.compensation) << c.top << " " << c.bottom;
+  }
 }
 
 TEST(GrowthScroll, CompensationNeedsAGrowthEndChildAndNoSuppression) {

@@ -35,11 +35,18 @@ std::optional<double> apply_bottom_pinning(const WindowRuntimeCore& runtime, uin
   if (!shift) return std::nullopt;
 
   // The content's laid-out bottom, less what growth elements lost since
-  // their rows were measured.
+  // their rows were measured. The first child counts even before it has a
+  // scene node; later ones only while they show.
+  const NodeList& nodes = runtime.nodes;
   bool any = false;
   double content_bottom = -INFINITY;
-  direct_children(runtime, viewport, [&](uint32_t c) {
-    const RetainedNode& child = runtime.nodes[c];
+  for (size_t c = size_t{viewport} + 1; c < nodes.size(); ++c) {
+    const RetainedNode& child = nodes[c];
+    if (!child.parent || *child.parent < viewport) break;
+    if (*child.parent != viewport || child.taken) continue;
+    const bool first = !any;
+    any = true;
+    if (!first && !live_scene_child(runtime, static_cast<uint32_t>(c))) continue;
     float shrink = 0;
     if (child.rare_or_empty().growth) {
       const auto g = runtime.scroll.growth.states.find(child.node_id);
@@ -47,9 +54,8 @@ std::optional<double> apply_bottom_pinning(const WindowRuntimeCore& runtime, uin
         shrink = std::max(0.0f, g->second.base - child.growth_shrink_reference);
       }
     }
-    any = true;
     content_bottom = std::fmax(content_bottom, double{child.window_rect[3]} - shrink);
-  });
+  }
   if (!any) return std::nullopt;
 
   const double d = *shift;

@@ -233,7 +233,10 @@ void sync_growth_rows(WindowRuntimeCore& runtime, bool instant) {
     RetainedNode& node = nodes[i];
     if (node.taken || !node.rare_or_empty().growth) continue;
     elements.insert(node.node_id);
-    const bool fresh = !growth.states.contains(node.node_id);
+    // A virtual stack realises rows as they scroll into view: those are not
+    // new content and show at their size.
+    const bool fresh =
+        !growth.states.contains(node.node_id) || runtime.virtual_lists.contains(node.path);
     GrowthState& g = growth.states[node.node_id];
     g.member_rows.clear();
     // Lead, gaps and base come from where the layout put the rows.
@@ -254,7 +257,7 @@ void sync_growth_rows(WindowRuntimeCore& runtime, bool instant) {
       auto [it, added] = growth.followers.try_emplace(nodes[c].node_id);
       ScrollFollower& f = it->second;
       // Rows of a stack seen for the first time show at their size; rows
-      // that join a stack later grow in from nothing.
+      // that join a plain stack later grow in from nothing.
       if (added && (fresh || instant)) {
         f.value = f.goal = height;
       } else if (instant) {

@@ -298,6 +298,36 @@ TEST(GrowthScroll, AnInstantCommitShowsRowsAtTheirSizeAndAGoneStackLeavesNoState
   EXPECT_TRUE(f.core().scroll.growth.followers.empty());
 }
 
+TEST(GrowthScroll, RowsAVirtualListRealisesWhileScrollingShowAtTheirSize) {
+  HubFixture f;
+  f.core().frame.view = [](Cx&) {
+    VirtualRowSource source;
+    source.count = 2000;
+    source.key = [](size_t i) { return "n" + std::to_string(i); };
+    source.build = [](size_t) { return Element().height(40).fill_width(); };
+    source.version = 1;
+    return Element().key("root").fill().child(
+        Element().key("view").width(300).height(400).column().scroll().child(
+            Element().key("list").column().fill_width().growth({}).virtual_rows(40, source)));
+  };
+  f.core().dirty = 1;
+  frame_tick(f.core(), 0, 1.0 / 60);
+  route_wheel(f.core(), 10, 10, 0, -4000);
+  const uint32_t view = *find_live_node_by_key(f.core(), "view");
+  double last = 0;
+  for (int i = 0; i < 600; ++i) {
+    frame_tick(f.core(), 0, 1.0 / 60);
+    const ViewportScroll& s = viewport_scroll_entry(f.core(), view);
+    ASSERT_GE(s.y, last) << i;  // never pulled back by rows growing in
+    EXPECT_EQ(s.y_max, 2000 * 40 - 400);
+    last = s.y;
+  }
+  EXPECT_NEAR(last, 4000, 1e-3);
+  for (const auto& [row, follower] : f.core().scroll.growth.followers) {
+    EXPECT_EQ(follower.value, 40);
+  }
+}
+
 TEST(GrowthScroll, AViewportBelowTheLaidOutEndSpringsBackWhileRowsMove) {
   GrowthFixture f;
   // The last row shrinks from 80 to its laid-out 40: the animated range is

@@ -22,7 +22,8 @@ void scroll_follow_step(ScrollFollower& follower, const GrowthSpec& spec, bool l
 uint32_t growth_follower_steps(float dt, float& remainder);
 
 // After a commit: each growth element's rows, lead, gaps and base as laid
-// out, a follower for every row (a row joining a stack grows in from 0), and
+// out, a follower for every row (a row joining a stack that is not virtual
+// grows in from 0), and
 // new goals for rows whose size changed. With `instant` every row shows at
 // its size at once. States and followers of elements and rows that left go.
 void sync_growth_rows(WindowRuntimeCore& runtime, bool instant);

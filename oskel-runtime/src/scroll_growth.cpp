@@ -50,6 +50,8 @@ bool viewport_has_pending_request(const WindowRuntimeCore& runtime, uint32_t vie
 GrowthTail growth_tail_step(WindowRuntimeCore& runtime, uint32_t index, ViewportScroll& s,
                             std::optional<double> range) {
   GrowthTail out;
+  // Most windows have no growth elements: skip the walk over the children.
+  if (runtime.scroll.growth.states.empty()) return out;
   const auto child = growth_child(runtime, index);
   GrowthState* g = child ? growth_state_of(runtime, *child) : nullptr;
   const bool requested = viewport_has_pending_request(runtime, index);

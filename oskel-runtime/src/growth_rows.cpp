@@ -248,7 +248,10 @@ void sync_growth_rows(WindowRuntimeCore& runtime, bool instant) {
       if (!parent || *parent < i) break;
       if (*parent != i || nodes[c].taken) continue;
       const auto& r = nodes[c].window_rect;
-      const float height = r[3] - r[1];
+      // A row the layout could not size must not make the stack's extent,
+      // and with it every scroll range above, not a number for good.
+      const float measured = r[3] - r[1];
+      const float height = std::isfinite(measured) ? std::max(measured, 0.0f) : 0.0f;
       if (g.member_rows.empty()) first_top = r[1];
       last_bottom = r[3];
       heights += height;

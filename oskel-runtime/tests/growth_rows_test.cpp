@@ -112,6 +112,18 @@ TEST(GrowthRows, ARowGrowsTowardsItsNewSizeAndCountsOnlyGrowth) {
   EXPECT_NEAR(f.state().consumed_growth, 40, 0.02);
 }
 
+TEST(GrowthRows, ARowWithoutAUsableSizeCountsAsEmpty) {
+  GrowthFixture f;
+  f.core().nodes[f.index("row3")].window_rect[3] = std::numeric_limits<float>::quiet_NaN();
+  f.core().nodes[f.index("row4")].window_rect[3] = -1000;
+  sync_growth_rows(f.core(), false);
+  EXPECT_EQ(f.follower(3).goal, 0);
+  EXPECT_EQ(f.follower(4).goal, 0);
+  f.settle();
+  // The stack still spans its laid-out 800: what the rows lack shows as gaps.
+  EXPECT_NEAR(*stacked_rows_extent(f.core(), f.index("stack")), 800, 0.02);
+}
+
 TEST(GrowthRows, PendingRetargetsWaitForTheirTime) {
   GrowthFixture f;
   GrowthState& g = f.state();

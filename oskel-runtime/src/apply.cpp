@@ -7,6 +7,7 @@
 #include "oskel-runtime/commit_motion.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/focus.h"
+#include "oskel-runtime/growth_rows.h"
 #include "oskel-runtime/leaving_nodes.h"
 #include "oskel-runtime/memo_reuse.h"
 #include "oskel-runtime/tree_index.h"
@@ -111,6 +112,7 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
   fit_to_content(runtime);
   ++runtime.tree_generation;
   drop_gone_virtual_lists(runtime);
+  sync_growth_rows(runtime, first || requests.instant);
   repair_focus(runtime);
   // Focus repair sees the live tree only; the leaving nodes follow it.
   append_leaving_nodes(runtime, old);

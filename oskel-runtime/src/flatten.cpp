@@ -50,7 +50,8 @@ Rc<NodeRare> rare_of(const Element& e, const Appearance& appearance) {
   const bool aspect = extras && extras->aspect_ratio > 0;
   const bool scrolls = extras && extras->scroll_mode != ScrollMode::none;
   const bool sticky = extras && extras->sticky;
-  if (!anchored && !aspect && !scrolls && !sticky && !e.flight_match && !e.label_text &&
+  const bool grows = extras && extras->growth;
+  if (!anchored && !aspect && !scrolls && !sticky && !grows && !e.flight_match && !e.label_text &&
       !e.presence_spec) {
     return {};
   }
@@ -64,6 +65,7 @@ Rc<NodeRare> rare_of(const Element& e, const Appearance& appearance) {
     rare.sticky_inset = extras->sticky->inset;
     rare.sticky_to_bottom = extras->sticky->to_bottom;
   }
+  if (grows) rare.growth = extras->growth;
   if (anchored) rare.anchor = extras->anchor;
   if (e.flight_match) {
     rare.flight_id = e.flight_match->id;

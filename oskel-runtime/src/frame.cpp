@@ -10,6 +10,7 @@
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/frame_scrolling.h"
+#include "oskel-runtime/growth_rows.h"
 #include "oskel-runtime/hover.h"
 #include "oskel-runtime/input_dispatch.h"
 #include "oskel-runtime/layout_read.h"
@@ -311,6 +312,8 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   // Leaving nodes whose exit has played go before anything reads the list.
   if (!report.removed.empty() && prune_leaving_nodes(runtime)) build_exit_mask(runtime);
   rebuild_exit_cache(runtime);
+  if (step_scroll_followers(runtime, static_cast<float>(scaled))) wake.add(WakeReason::growth);
+  runtime.scroll.elapsed = static_cast<float>(scaled);
   if (step_scroll_motion(runtime, static_cast<float>(scaled))) wake.add(WakeReason::scroll);
   apply_scroll_requests(runtime);
   // Scrolling may have brought a virtual list near rows it has not realised.

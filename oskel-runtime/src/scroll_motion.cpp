@@ -6,6 +6,8 @@
 #include "oskel-motion/scene.h"
 #include "oskel-motion/spring.h"
 #include "oskel-runtime/exit_mask.h"
+#include "oskel-runtime/growth_rows.h"
+#include "oskel-runtime/scroll_growth.h"
 
 namespace oskel {
 namespace {
@@ -13,24 +15,6 @@ namespace {
 constexpr float kDefaultDuration = 0.32f;
 constexpr float kSettleDisplacement = 0.1f;
 constexpr float kSettleVelocity = 4.0f;
-
-bool live_child(const WindowRuntimeCore& runtime, uint32_t child) {
-  const auto scene = scene_node_index(runtime.motion, runtime.nodes[child].node_id);
-  return scene && runtime.motion.scene.nodes[*scene].phase != kExiting;
-}
-
-// Calls f(child index) for each direct child of `index` still shown.
-template <class F>
-void for_direct_children(const WindowRuntimeCore& runtime, uint32_t index, F&& f) {
-  const NodeList& nodes = runtime.nodes;
-  for (size_t c = size_t{index} + 1; c < nodes.size(); ++c) {
-    const auto parent = nodes[c].parent;
-    if (!parent || *parent < index) break;
-    if (*parent == index && !nodes[c].taken && live_child(runtime, static_cast<uint32_t>(c))) {
-      f(static_cast<uint32_t>(c));
-    }
-  }
-}
 
 struct SpringStep {
   double offset;
@@ -90,9 +74,9 @@ double vertical_scroll_range(const WindowRuntimeCore& runtime, uint32_t index) {
   const RetainedNode& v = runtime.nodes[index];
   bool any = false;
   double bottom = -INFINITY;
-  for_direct_children(runtime, index, [&](uint32_t c) {
-    const auto& r = runtime.nodes[c].window_rect;
-    const double b = (double{r[1]} - v.window_rect[1]) + (double{r[3]} - r[1]);
+  direct_children(runtime, index, [&](uint32_t c) {
+    const double b = (double{runtime.nodes[c].window_rect[1]} - v.window_rect[1]) +
+                     child_scroll_extent(runtime, c);
     any = true;
     if (!std::isnan(b)) bottom = std::max(bottom, b);
   });
@@ -103,7 +87,7 @@ double vertical_scroll_range(const WindowRuntimeCore& runtime, uint32_t index) {
 double horizontal_scroll_extent(const WindowRuntimeCore& runtime, uint32_t index) {
   const RetainedNode& v = runtime.nodes[index];
   double right = -INFINITY;
-  for_direct_children(runtime, index, [&](uint32_t c) {
+  direct_children(runtime, index, [&](uint32_t c) {
     const double r = runtime.nodes[c].window_rect[2];
     if (!std::isnan(r)) right = std::max(right, r);
   });
@@ -114,7 +98,10 @@ double horizontal_scroll_extent(const WindowRuntimeCore& runtime, uint32_t index
 bool step_scroll_motion(WindowRuntimeCore& runtime, float dt) {
   bool moving = false;
   auto& viewports = runtime.scroll.viewports;
-  if (viewports.empty()) return false;
+  if (viewports.empty()) {
+    runtime.scroll.elapsed = 0;
+    return false;
+  }
   for (size_t i = 0; i < runtime.nodes.size(); ++i) {
     const RetainedNode& node = runtime.nodes[i];
     const NodeRare& rare = node.rare_or_empty();
@@ -142,13 +129,18 @@ bool step_scroll_motion(WindowRuntimeCore& runtime, float dt) {
 
     const bool vertical = rare.scroll_axes != ScrollAxes::horizontal;
     const double range = vertical ? vertical_scroll_range(runtime, index) : 0.0;
+    const GrowthTail growth =
+        growth_tail_step(runtime, index, s, vertical ? std::optional{range} : std::nullopt);
+    const std::optional<double>& tail = growth.tail;
     s.recently_moved =
         s.offset_changed || std::fabs(s.momentum_y) > 1 || std::fabs(s.momentum_x) > 1;
     s.offset_changed = false;
     s.y_max = std::max(0.0, range);
     const bool pin_mode = rare.scroll_mode == ScrollMode::pinned;
     if (s.pinned_to_end && pin_mode) {
-      s.y = s.y_max;
+      // While rows still animate, a pinned viewport at the laid-out end of
+      // its content waits there instead of running ahead of the rows.
+      s.y = tail && s.y <= *tail + 1e-6 ? std::min(s.y_max, *tail) : s.y_max;
       s.momentum_y = 0;
       s.exact_y = false;
       s.spring_y_running = false;
@@ -170,11 +162,19 @@ bool step_scroll_motion(WindowRuntimeCore& runtime, float dt) {
       moving = fling_step(s.y, s.momentum_y, s.exact_y, s.y_max, dt) || moving;
     }
     s.y = clamp_offset(s.y, s.y_max);
-    if (pin_mode && at_end(s.y, s.y_max) && !(std::fabs(s.momentum_y) > 1)) {
+    // A growth tail well above the end pins only at the very end, so that a
+    // viewport resting on the tail does not pin while rows grow below it.
+    const bool tail_above = tail && *tail < s.y_max - 0.5;
+    const bool reached = tail_above ? s.y >= s.y_max - 0.001 : at_end(s.y, s.y_max);
+    if (pin_mode && reached && !growth.hold_pin && !(std::fabs(s.momentum_y) > 1)) {
       s.pinned_to_end = true;
     }
-    s.tail.reset();
+    s.tail = tail;
+    if (runtime.scroll.elapsed > 0 && vertical) {
+      moving = step_scroll_compensation(runtime, index, s, runtime.scroll.elapsed) || moving;
+    }
   }
+  runtime.scroll.elapsed = 0;
   return moving;
 }
 

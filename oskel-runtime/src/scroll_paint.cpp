@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "oskel-runtime/bottom_pinning.h"
 #include "oskel-runtime/scroll_motion.h"
 #include "oskel-runtime/window_runtime.h"
 
@@ -75,7 +76,12 @@ void scroll_viewport_paint_state(const WindowRuntimeCore& runtime, uint32_t inde
     state.scroll[0] += scroll_paint_offset(static_cast<float>(found->second.x), 0, scale);
   }
   if (scrolled && down) {
-    state.scroll[1] += scroll_paint_offset(static_cast<float>(found->second.y), 0, scale);
+    // A pinned viewport follows its end child where it is drawn now, and a
+    // compensating one stays still while its own frame moves.
+    const double bottom = (double{rect.y} + rect.w) / scale;
+    const double y = apply_bottom_pinning(runtime, index, bottom).value_or(found->second.y) +
+                     found->second.compensation();
+    state.scroll[1] += scroll_paint_offset(static_cast<float>(y), 0, scale);
   }
 
   const float fade_size = node.appearance.extras ? node.appearance.extras->edge_fade : 0.0f;

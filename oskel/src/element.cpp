@@ -534,6 +534,15 @@ Element&& Element::sticky(StickyEdge edge, float inset, bool to_bottom) && {
   return std::move(*this);
 }
 
+Element&& Element::growth(GrowthSpec spec) && {
+  // The follow spring is evaluated every frame; a bad one must not stop the
+  // program there, long after the view that made it.
+  if (!std::isfinite(spec.duration) || !(spec.duration > 0)) spec.duration = GrowthSpec{}.duration;
+  if (!(std::fabs(spec.bounce) < 1)) spec.bounce = 0;
+  extras_of(*this).growth = spec;
+  return std::move(*this);
+}
+
 Element&& Element::virtualize(float estimated_row_height) && {
   const float estimate =
       std::isfinite(estimated_row_height) ? std::max(estimated_row_height, 0.0f) : 0.0f;

@@ -94,7 +94,7 @@ bool extras_equal(const ElementExtras& a, const ElementExtras& b) {
          a.image_fit == b.image_fit && a.anchor == b.anchor && a.aspect_ratio == b.aspect_ratio &&
          a.scroll_mode == b.scroll_mode && a.scroll_axes == b.scroll_axes &&
          a.edge_fade == b.edge_fade && a.scroll_anchoring == b.scroll_anchoring &&
-         a.sticky == b.sticky;
+         a.sticky == b.sticky && a.growth == b.growth;
 }
 
 bool props_equal(const ElementProps& a, const ElementProps& b) {

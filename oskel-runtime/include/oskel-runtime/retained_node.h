@@ -74,6 +74,7 @@ struct NodeRare {
   uint8_t sticky_edge = 255;  // the edge a sticky node sticks to; 255 = not sticky
   float sticky_inset = 0;
   bool sticky_to_bottom = false;
+  std::optional<GrowthSpec> growth;
 };
 
 const NodeRare& node_rare_empty();
@@ -126,6 +127,9 @@ struct RetainedNode {
   uint32_t layout_index = 0;
   float scale = 1.0f;
   float motion_rate = 1.0f;
+  // A growth element's base when its rows were last measured: what the base
+  // lost since then is content that no longer paints below it.
+  float growth_shrink_reference = 0;
   uint8_t quick_springs = 0;
   uint8_t no_animation = 0;
   uint8_t grow_only = 0;

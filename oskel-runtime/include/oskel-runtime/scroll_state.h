@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "oskel-runtime/growth_state.h"
 #include "oskel-runtime/node_id_map.h"
 #include "oskel-runtime/virtual_list.h"
 
@@ -46,7 +47,18 @@ struct ViewportScroll {
   bool tail_return = false;
   bool stack_moving = false;
   bool compensation_enabled = false;
-  float compensation = 0;
+  // A pinned viewport whose own frame animates, or whose growth rows grew,
+  // paints this much further down; it eases back to 0 once growth pauses.
+  ScrollFollower compensation_follower;
+  double compensation_stamp = 0;
+  bool compensation_has_prev = false;
+  float prev_frame_top = 0;
+  float prev_frame_bottom = 0;
+  float compensation_time = 0;
+  bool compensation_running = false;
+  bool compensation_changed = false;
+  bool frame_settling = false;
+  float compensation() const { return compensation_follower.value; }
   bool touched = false;
   uint8_t dirty = 0;  // 2: an offset changed this frame
 
@@ -98,6 +110,7 @@ struct WindowScroll {
   float elapsed = 0;            // scaled seconds since the previous paint
   uint32_t layout_pass = 1;     // the commit's layout pass, from 1
   uint64_t row_stamp = 0;       // counts commits; rows new in a commit take it
+  GrowthRows growth;
 };
 
 }  // namespace oskel

@@ -241,6 +241,9 @@ struct Element {
   // Stays `inset` points from an edge of its scroll viewport while it
   // scrolls, never leaving its parent's padded box.
   Element&& sticky(StickyEdge edge, float inset, bool to_bottom = false) &&;
+  // Its rows' extents follow their measured sizes smoothly, so the content
+  // below them and a scroll viewport pinned to its end slide instead of jump.
+  Element&& growth(GrowthSpec spec) &&;
   // A virtual stack whose keyed children are its rows; rows not measured
   // yet count `estimated_row_height` points. The direct child of a vertical
   // scroll viewport.

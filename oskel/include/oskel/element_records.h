@@ -213,6 +213,16 @@ struct StickySpec {
 enum class ScrollMode : uint8_t { plain = 0, pinned = 1, none = 2 };
 enum class ScrollAxes : uint8_t { vertical = 0, horizontal = 1, both = 2 };
 
+// A growth element: its rows' extents follow their measured sizes on a
+// spring of `duration` seconds and `bounce` instead of jumping. `mode` 2
+// keeps a pinned viewport above it from compensating its own frame motion.
+struct GrowthSpec {
+  float duration = 0.3f;
+  float bounce = 0;
+  uint8_t mode = 0;
+  bool operator==(const GrowthSpec&) const = default;
+};
+
 struct ElementExtras {
   std::vector<BoxShadow> shadows;
   uint32_t rounded_shape = 0;  // 0 none, 1 rounded rectangle
@@ -246,6 +256,7 @@ struct ElementExtras {
   // content above it changes.
   bool scroll_anchoring = false;
   std::optional<StickySpec> sticky;
+  std::optional<GrowthSpec> growth;
 };
 
 // The pointer shapes an element can ask for. The windowing layer maps the

@@ -2,7 +2,9 @@
 
 #include <limits>
 
+#include "kiv-app/detail_pane.h"
 #include "kiv-app/note_list_view.h"
+#include "kiv-app/palette_overlay.h"
 #include "kiv-ui/element_style.h"
 #include "kiv-ui/surfaces.h"
 
@@ -63,10 +65,19 @@ Element main_window_view(oskel::Cx& cx, const AppState& state, oskel::WindowAppe
   Element panes = ui::flex_fill(ui::width_fraction(Element().key("panes").row(), 1));
   oskel::layout_set_size(panes.style, oskel::kMinHeight, 0.0f);
   panes = std::move(panes).child(list_pane(state, palette));
-  root = std::move(root).child(std::move(panes));
-
   const oskel::LayoutAnswer window = oskel::read_layout_size(cx, "root");
   if (window.known) last_window_size_slot() = std::pair{window.rect[2], window.rect[3]};
+  // The open note sits beside the list.
+  if (const core::NoteRecord* note = detail_note(state)) {
+    const bool narrow = window.known && window.rect[2] / 2 < 360;
+    panes =
+        std::move(panes).gap(7).padding(7).child(note_detail_view(state, *note, narrow, palette));
+  }
+  root = std::move(root).child(std::move(panes));
+  // The palette lies over everything else.
+  if (state.palette)
+    root = std::move(root).child(palette_overlay(
+        state, palette, window.known ? std::optional<float>(window.rect[3]) : std::nullopt));
   return root;
 }
 

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "kiv-app/note_editing.h"
 #include "kiv-core/trash.h"
 
 namespace kiv::app {
@@ -60,6 +61,7 @@ void start_quit_fallback(std::chrono::milliseconds wait) {
 
 void quit_app(AppState& state, oskel::WindowRequests& requests) {
   start_quit_fallback(std::chrono::seconds(15));
+  save_edited_note(state);
   if (state.vault.cache) (void)core::empty_vault_trash(state.vault);
   if (state.services) account::flush_analytics(state.services->analytics, kFlushLimit);
   requests.dismissal = oskel::WindowDismissal::quit;

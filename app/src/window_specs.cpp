@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "kiv-app/host_messages.h"
+#include "kiv-app/inbox_keys.h"
 #include "kiv-app/main_tick.h"
 #include "kiv-app/main_window_view.h"
 #include "kiv-app/note_links.h"
@@ -93,9 +94,11 @@ oskel::WindowSlot main_window_slot(
     environment->reset();
     auto frames = oskel::make_runtime_frames<AppState>(family, std::move(state), &main_window_view);
     MainFrames* raw = frames.get();
-    frames->core().frame.tick = [raw](oskel::WindowRuntimeCore&, oskel::WindowRequests& requests,
-                                      double) {
-      return main_window_tick(raw->state(), requests, std::chrono::steady_clock::now());
+    frames->core().keys.window_key_handler = oskel::KeyHandler(&main_window_key);
+    frames->core().frame.tick = [raw](oskel::WindowRuntimeCore& core,
+                                      oskel::WindowRequests& requests, double) {
+      const bool focused = apply_focus_request(core, raw->state());
+      return main_window_tick(raw->state(), requests, std::chrono::steady_clock::now()) || focused;
     };
     return frames;
   };

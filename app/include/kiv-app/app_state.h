@@ -31,6 +31,10 @@
 #include "oskel-app/window_spec.h"
 #include "oskel/edit_model.h"
 
+namespace kiv::shell {
+class AgentTargetCache;
+}
+
 namespace kiv::app {
 
 using Instant = std::chrono::steady_clock::time_point;
@@ -103,6 +107,8 @@ struct AppServices {
   std::shared_ptr<VoiceStatus> voice_status = std::make_shared<VoiceStatus>();
   std::shared_ptr<UpdateState> updates;
   std::shared_ptr<os::KeyHub> key_hub;
+  // The installed coding-agent apps, refreshed off the UI thread.
+  std::shared_ptr<shell::AgentTargetCache> agent_targets;
   bool started = false;
   StartWindow start_window = StartWindow::main;
 };
@@ -132,6 +138,9 @@ struct AppState {
   std::optional<float> width_override;
   std::optional<Instant> width_override_until;
   std::optional<Instant> redraw_at;
+  // The key of an element that asks for keyboard focus once it is built.
+  std::optional<std::string> focus_request;
+  std::uint8_t focus_request_misses = 0;
 
   // Notes and selection.
   std::vector<core::NoteRef> notes;

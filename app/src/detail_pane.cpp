@@ -36,21 +36,21 @@ using Press = void (*)(AppState&, oskel::WindowRequests&);
 
 Element toolbar_button(std::string_view key, std::string label, std::string_view text,
                        const ui::Palette& palette, bool active, Press press) {
-  Element button = Element()
-                       .key(key)
-                       .row()
-                       .height(24)
-                       .padding_x(8)
-                       .radius(12)
-                       .centred()
-                       .cursor(CursorKind::Pointer)
-                       .label(label)
-                       .border(palette.border, 1)
-                       .background(active ? palette.accent : palette.background)
-                       .child(ui::text_line(text, 12, 500, 16,
-                                           active ? palette.on_accent : palette.text)
-                                  .single_line()
-                                  .truncate());
+  Element button =
+      Element()
+          .key(key)
+          .row()
+          .height(24)
+          .padding_x(8)
+          .radius(12)
+          .centred()
+          .cursor(CursorKind::Pointer)
+          .label(label)
+          .border(palette.border, 1)
+          .background(active ? palette.accent : palette.background)
+          .child(ui::text_line(text, 12, 500, 16, active ? palette.on_accent : palette.text)
+                     .single_line()
+                     .truncate());
   return std::move(button).on_press<AppState>([press](AppState& s, HandlerContext& cx, Point) {
     oskel::WindowRequests scratch;
     press(s, cx.requests ? *cx.requests : scratch);
@@ -72,10 +72,9 @@ Element toolbar(const AppState& state, const core::NoteRecord& note, bool narrow
   const std::vector<core::AgentTarget> agents = cached_agent_targets(state);
   const std::optional<core::AgentTarget> target =
       core::preferred_agent_target(agents, state.settings.send_target);
-  const std::string send =
-      target ? i18n::i18n_translate(state.language, "palette.sendTo",
-                                    {{"name", std::string(target->name)}})
-             : text("editor.sendToAi");
+  const std::string send = target ? i18n::i18n_translate(state.language, "palette.sendTo",
+                                                         {{"name", std::string(target->name)}})
+                                  : text("editor.sendToAi");
   const auto chord = state.settings.shortcuts.find("send");
   const std::string send_chord =
       chord == state.settings.shortcuts.end() ? "" : keys::chord_display_label(chord->second);
@@ -89,23 +88,20 @@ Element toolbar(const AppState& state, const core::NoteRecord& note, bool narrow
                     .gap(6)
                     .align_items(AlignKeyword::center);
   row = std::move(row)
-            .child(toolbar_button("done", done, done, palette, false,
-                                  [](AppState& s, oskel::WindowRequests& r) {
-                                    flag_press(s, NoteFlag::done, r);
-                                  }))
-            .child(toolbar_button("pin", pin, pin, palette, note.note.pin,
-                                  [](AppState& s, oskel::WindowRequests& r) {
-                                    flag_press(s, NoteFlag::pin, r);
-                                  }))
+            .child(toolbar_button(
+                "done", done, done, palette, false,
+                [](AppState& s, oskel::WindowRequests& r) { flag_press(s, NoteFlag::done, r); }))
+            .child(toolbar_button(
+                "pin", pin, pin, palette, note.note.pin,
+                [](AppState& s, oskel::WindowRequests& r) { flag_press(s, NoteFlag::pin, r); }))
             .child(toolbar_button("archive-kiv", archive + " · E", archive, palette, false,
                                   [](AppState& s, oskel::WindowRequests& r) {
                                     flag_press(s, NoteFlag::archived, r);
                                   }))
             .child(Element().width(1).height(16).background(palette.border))
-            .child(toolbar_button("copy", text("action.copy"), text("action.copy"), palette, false,
-                                  [](AppState& s, oskel::WindowRequests& r) {
-                                    copy_selection(s, r);
-                                  }))
+            .child(
+                toolbar_button("copy", text("action.copy"), text("action.copy"), palette, false,
+                               [](AppState& s, oskel::WindowRequests& r) { copy_selection(s, r); }))
             .child(ui::flex_fill(Element()))
             .child(toolbar_button("send-ai", send_label, narrow ? "→" : send, palette, false,
                                   [](AppState& s, oskel::WindowRequests& r) {
@@ -198,19 +194,20 @@ Element memo_area(const AppState& state, const ui::Palette& palette) {
 
 Element mode_button(std::string_view key, std::string label, bool selected, std::uint8_t value,
                     const ui::Palette& palette) {
-  Element button = Element()
-                       .key(key)
-                       .row()
-                       .height(20)
-                       .padding_x(8)
-                       .radius(6)
-                       .centred()
-                       .cursor(CursorKind::Pointer)
-                       .child(ui::text_line(label, 11, 500, 15,
-                                           selected ? palette.text : palette.muted));
+  Element button =
+      Element()
+          .key(key)
+          .row()
+          .height(20)
+          .padding_x(8)
+          .radius(6)
+          .centred()
+          .cursor(CursorKind::Pointer)
+          .child(ui::text_line(label, 11, 500, 15, selected ? palette.text : palette.muted));
   if (selected)
-    button = std::move(button).background(palette.background).drop_shadow(
-        with_alpha(Color{0, 0, 0, 1}, 0.08f), 1, 2);
+    button = std::move(button)
+                 .background(palette.background)
+                 .drop_shadow(with_alpha(Color{0, 0, 0, 1}, 0.08f), 1, 2);
   return std::move(button).on_press<AppState>(
       [value](AppState& s, HandlerContext&, Point) { set_editor_mode(s, value); });
 }
@@ -220,10 +217,9 @@ Element footer(const AppState& state, const core::NoteRecord& note, const ui::Pa
   const bool saved = !state.dirty_since;
   const Color dot = saved ? oklch(0.72f, 0.17f, 2.6179938f) : oklch(0.78f, 0.15f, 1.3089969f);
   const std::size_t words = ui::count_words(state.note_editor.text);
-  const std::string count =
-      words == 1 ? i18n::i18n_translate(state.language, "editor.word")
-                 : i18n::i18n_translate(state.language, "editor.words",
-                                        {{"n", std::to_string(words)}});
+  const std::string count = words == 1 ? i18n::i18n_translate(state.language, "editor.word")
+                                       : i18n::i18n_translate(state.language, "editor.words",
+                                                              {{"n", std::to_string(words)}});
   oskel::TextStyle mono;
   mono.family.kind = oskel::FamilyKind::Monospace;
   mono.font_size = 11;
@@ -245,9 +241,9 @@ Element footer(const AppState& state, const core::NoteRecord& note, const ui::Pa
           .gap(8)
           .align_items(AlignKeyword::center)
           .child(Element().size(6, 6).radius(3).background(dot))
-          .child(ui::text_line(i18n::i18n_translate(state.language,
-                                                    saved ? "settings.saved" : "editor.unsaved"),
-                               11, weight, 15, palette.muted))
+          .child(ui::text_line(
+              i18n::i18n_translate(state.language, saved ? "settings.saved" : "editor.unsaved"), 11,
+              weight, 15, palette.muted))
           .child(std::move(path))
           .child(ui::flex_fill(Element()))
           .child(ui::text_line(count, 11, weight, 15, palette.muted))
@@ -266,8 +262,8 @@ Element footer(const AppState& state, const core::NoteRecord& note, const ui::Pa
   return Element()
       .column()
       .fill_width()
-      .child(Element().height(1).fill_width().background(
-          Color{0, 0, 0, palette.dark ? 0.5f : 0.08f}))
+      .child(
+          Element().height(1).fill_width().background(Color{0, 0, 0, palette.dark ? 0.5f : 0.08f}))
       .child(std::move(row));
 }
 
@@ -299,8 +295,8 @@ Element note_detail_view(const AppState& state, const core::NoteRecord& note, bo
                      .min_width(280);
   return std::move(card)
       .child(toolbar(state, note, narrow, palette))
-      .child(Element().height(1).fill_width().background(
-          Color{0, 0, 0, palette.dark ? 0.5f : 0.08f}))
+      .child(
+          Element().height(1).fill_width().background(Color{0, 0, 0, palette.dark ? 0.5f : 0.08f}))
       .child(memo_area(state, palette))
       .child(footer(state, note, palette));
 }

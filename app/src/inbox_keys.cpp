@@ -24,7 +24,8 @@ namespace {
 using A = keys::KeyBindingAction;
 
 std::string chord_of(const AppState& state, A action) {
-  const auto found = state.settings.shortcuts.find(std::string(keys::key_binding_info(action).name));
+  const auto found =
+      state.settings.shortcuts.find(std::string(keys::key_binding_info(action).name));
   return found == state.settings.shortcuts.end() ? std::string() : found->second;
 }
 

@@ -14,8 +14,7 @@ namespace {
 // Moves a byte offset back to the start of the character it falls in.
 std::size_t char_floor(std::string_view text, std::size_t at) {
   at = std::min(at, text.size());
-  while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
-    --at;
+  while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
   return at;
 }
 
@@ -55,10 +54,9 @@ void save_edited_note(AppState& state) {
   auto reread = core::parse_note_file(after.file_name, core::note_file_text(after));
   state.saved_body = reread ? reread->body : text;
   const std::string label = i18n::i18n_translate(state.language, "toast.edited");
-  const bool same_run = state.undo && state.undo->label == label &&
-                        state.undo->previous.size() == 1 &&
-                        state.undo->previous.front().note.id == before.note.id &&
-                        state.undo->trashed.empty();
+  const bool same_run =
+      state.undo && state.undo->label == label && state.undo->previous.size() == 1 &&
+      state.undo->previous.front().note.id == before.note.id && state.undo->trashed.empty();
   if (!same_run) state.undo = std::make_shared<Undo>(Undo{label, {std::move(before)}, {}, {}});
   reload_notes(state);
 }
@@ -79,8 +77,7 @@ bool tick_edited_note(AppState& state, oskel::WindowRequests& requests, Instant 
   return true;
 }
 
-bool note_editor_key(AppState& state, const oskel::KeyInput& key,
-                     oskel::WindowRequests& requests) {
+bool note_editor_key(AppState& state, const oskel::KeyInput& key, oskel::WindowRequests& requests) {
   oskel::EditModel& model = state.note_editor;
   const auto [start, end] = oskel::selection_byte_range(model);
   const oskel::KeyModifiers& m = key.modifiers;

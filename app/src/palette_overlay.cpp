@@ -67,12 +67,12 @@ Element query_bar(const AppState& state, const ui::Palette& palette, float weigh
           .color(palette.text)
           .hint(i18n::i18n_translate(state.language, "palette.placeholder"))
           .edits<AppState>(query_lens)
-          .on_change<AppState>([](AppState& s, HandlerContext&) { palette_state_of(s).selected = 0; })
-          .on_field_key(oskel::on_key_state<AppState>(
-              [](AppState& s, const oskel::KeyInput& key) {
-                oskel::WindowRequests scratch;
-                return palette_key(s, key, scratch);
-              }));
+          .on_change<AppState>(
+              [](AppState& s, HandlerContext&) { palette_state_of(s).selected = 0; })
+          .on_field_key(oskel::on_key_state<AppState>([](AppState& s, const oskel::KeyInput& key) {
+            oskel::WindowRequests scratch;
+            return palette_key(s, key, scratch);
+          }));
   if (box.edit_binding) box.edit_binding->hint_color = palette.muted;
   Element bar = Element()
                     .row()
@@ -89,7 +89,8 @@ Element query_bar(const AppState& state, const ui::Palette& palette, float weigh
 
 Element row_element(const PaletteRow& row, std::size_t index, bool highlighted,
                     const ui::Palette& palette, float weight) {
-  Element title = ui::text_line(row.entry.title, 14, weight, 20, palette.text).single_line().truncate();
+  Element title =
+      ui::text_line(row.entry.title, 14, weight, 20, palette.text).single_line().truncate();
   title = ui::flex_fill(std::move(title)).min_width(0);
   Element element = Element()
                         .key("palette-" + row.entry.id)
@@ -118,22 +119,12 @@ Element row_element(const PaletteRow& row, std::size_t index, bool highlighted,
 
 Element palette_list(const AppState& state, const ui::Palette& palette, float weight) {
   const PaletteView view = palette_view(state);
-  Element list = Element()
-                     .key("palette-list")
-                     .column()
-                     .padding(4)
-                     .fill_width()
-                     .min_height(0)
-                     .scroll();
+  Element list =
+      Element().key("palette-list").column().padding(4).fill_width().min_height(0).scroll();
   oskel::layout_set_size(list.style, oskel::kMaxHeight, 288.0f);
   if (view.rows.empty()) {
-    return std::move(list).child(
-        Element()
-            .fill_width()
-            .padding_y(24)
-            .centred()
-            .child(ui::text_line(i18n::i18n_translate(state.language, "palette.empty"), 14,
-                                 weight, 20, palette.text)));
+    return std::move(list).child(Element().fill_width().padding_y(24).centred().child(ui::text_line(
+        i18n::i18n_translate(state.language, "palette.empty"), 14, weight, 20, palette.text)));
   }
   const std::string* group = nullptr;
   for (std::size_t i = 0; i < view.rows.size(); ++i) {

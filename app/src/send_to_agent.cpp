@@ -78,10 +78,10 @@ void merge_records(AppState& state, const std::vector<core::NoteRecord>& notes,
   reload_notes(state);
   state.selected_id.reset();
   select_note(state, (*merged)->note.id);
-  set_undo(state,
-           Undo{i18n::i18n_translate(state.language, "toast.merged"), notes,
-                {(*merged)->note.id}, {}},
-           requests);
+  set_undo(
+      state,
+      Undo{i18n::i18n_translate(state.language, "toast.merged"), notes, {(*merged)->note.id}, {}},
+      requests);
 }
 
 void send_to_agent(AppState& state, std::string_view agent_id, oskel::WindowRequests& requests) {

@@ -67,7 +67,8 @@ TEST_F(NoteEditingTest, AnEditIsWrittenOnlyAfterAPauseAndKeepsOneUndoStep) {
   ASSERT_FALSE(requests.wake_after.empty());
   EXPECT_EQ(requests.wake_after.back().nanos, 600'000'000u);
 
-  EXPECT_FALSE(kiv::app::tick_edited_note(state, requests, edited + std::chrono::milliseconds(599)));
+  EXPECT_FALSE(
+      kiv::app::tick_edited_note(state, requests, edited + std::chrono::milliseconds(599)));
   EXPECT_EQ(on_disk(id).body, "Buy milk");
   EXPECT_TRUE(kiv::app::tick_edited_note(state, requests, edited + std::chrono::milliseconds(600)));
   EXPECT_EQ(on_disk(id).body, "Buy milk and eggs");
@@ -148,7 +149,8 @@ TEST_F(NoteEditingTest, AFailedWriteKeepsTheTextSaysSoAndTriesAgain) {
   ASSERT_TRUE(state.dirty_since);  // the tick tries again
 
   std::filesystem::remove(file);
-  EXPECT_TRUE(kiv::app::tick_edited_note(state, requests, *state.dirty_since + std::chrono::seconds(1)));
+  EXPECT_TRUE(
+      kiv::app::tick_edited_note(state, requests, *state.dirty_since + std::chrono::seconds(1)));
   EXPECT_EQ(on_disk(id).body, "draft more");
 }
 

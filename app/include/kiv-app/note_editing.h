@@ -30,8 +30,7 @@ bool tick_edited_note(AppState& state, oskel::WindowRequests& requests, Instant 
 // The note editor's keys (Enter continues lists, Mod+Enter toggles a task,
 // Tab indents, Mod+B/I/E and Mod+Shift+X wrap, Mod+S saves, Escape saves and
 // leaves). True when the key was taken.
-bool note_editor_key(AppState& state, const oskel::KeyInput& key,
-                     oskel::WindowRequests& requests);
+bool note_editor_key(AppState& state, const oskel::KeyInput& key, oskel::WindowRequests& requests);
 
 // The detail pane's close button: the pending edit is saved, then the note
 // is let go.

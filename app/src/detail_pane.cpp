@@ -5,6 +5,7 @@
 
 #include "kiv-app/agent_cache.h"
 #include "kiv-app/app_actions.h"
+#include "kiv-app/inbox_keys.h"
 #include "kiv-app/main_window_view.h"
 #include "kiv-app/note_actions.h"
 #include "kiv-app/note_editing.h"
@@ -151,26 +152,22 @@ Element memo_area(const AppState& state, const ui::Palette& palette) {
   std::vector<oskel::StyleRun> runs;
   for (oskel::StyleRun& run : ui::md_edit_view(model.text, palette, options).runs)
     if (run.start < run.end) runs.push_back(std::move(run));
-  Element box =
-      oskel::text_box_element(model, style)
-          .key("memo")
-          .fill_width()
-          .wrap()
-          .color(palette.text)
-          .hint(i18n::i18n_translate(state.language, "memo.placeholder"))
-          .style_runs(std::move(runs))
-          .edits<AppState>(memo_lens)
-          .on_change<AppState>([](AppState& s, HandlerContext& cx) {
-            oskel::WindowRequests scratch;
-            note_editor_changed(s, cx.requests ? *cx.requests : scratch);
-          })
-          .on_submit<AppState>([](AppState& s, HandlerContext&) {
-            oskel::edit_replace_selection(s.note_editor, "\n");
-          })
-          .on_field_key(oskel::on_key_state<AppState>([](AppState& s, const oskel::KeyInput& key) {
-            oskel::WindowRequests scratch;
-            return note_editor_key(s, key, scratch);
-          }));
+  Element box = oskel::text_box_element(model, style)
+                    .key("memo")
+                    .fill_width()
+                    .wrap()
+                    .color(palette.text)
+                    .hint(i18n::i18n_translate(state.language, "memo.placeholder"))
+                    .style_runs(std::move(runs))
+                    .edits<AppState>(memo_lens)
+                    .on_change<AppState>([](AppState& s, HandlerContext& cx) {
+                      oskel::WindowRequests scratch;
+                      note_editor_changed(s, cx.requests ? *cx.requests : scratch);
+                    })
+                    .on_submit<AppState>([](AppState& s, HandlerContext&) {
+                      oskel::edit_replace_selection(s.note_editor, "\n");
+                    })
+                    .on_field_key(app_key_handler(&note_editor_key));
   if (box.edit_binding) {
     box.edit_binding->hint_color = palette.muted;
     box.edit_binding->caret_color = palette.accent;
@@ -270,9 +267,14 @@ Element footer(const AppState& state, const core::NoteRecord& note, const ui::Pa
 }  // namespace
 
 const core::NoteRecord* detail_note(const AppState& state) {
-  if (!state.selected_id || state.marked_ids.size() >= 2) return nullptr;
+  std::optional<std::string> id;
+  if (state.selected_id && state.marked_ids.size() < 2)
+    id = state.selected_id;
+  else if (state.collapse_at)
+    id = state.last_detail_id;  // shown while the window shrinks back
+  if (!id) return nullptr;
   for (const core::NoteRef& note : state.notes)
-    if (note && note->note.id == *state.selected_id) return note.get();
+    if (note && note->note.id == *id) return note.get();
   return nullptr;
 }
 
@@ -292,7 +294,7 @@ Element note_detail_view(const AppState& state, const core::NoteRecord& note, bo
   Element card = ui::flex_fill(ui::height_fraction(ui::card_surface(palette), 1))
                      .key("editor")
                      .column()
-                     .min_width(280);
+                     .min_width(state.expand_at ? 390 : 280);
   return std::move(card)
       .child(toolbar(state, note, narrow, palette))
       .child(

@@ -227,13 +227,15 @@ bool handle_inbox_key(AppState& state, const oskel::KeyInput& key,
   if (!event || event->key.empty()) return false;
   const std::optional<A> action = keys::binding_action_for_event(state.settings.shortcuts, *event);
   if (!action) return false;
-  const bool focused = focused_key.has_value() || state.note_editor.focused;
+  // The editor counts as focused by its flag (a press on its area) or by
+  // holding the window's focus.
+  const bool editing = state.note_editor.focused || focused_key == "memo";
+  const bool focused = focused_key.has_value() || editing;
   if (focused && *action != A::dismiss &&
       !keys::binding_works_in_text_fields(chord_of(state, *action)))
     return false;
-  if (*action == A::undo && state.note_editor.focused) return false;
-  const bool busy = state.note_editor.focused || state.palette || focused_key.has_value() ||
-                    state.cheatsheet_open;
+  if (*action == A::undo && editing) return false;
+  const bool busy = editing || state.palette || focused_key.has_value() || state.cheatsheet_open;
   if (list_action(*action) && busy) return false;
   run_action(state, *action, focused_key, requests);
   return true;
@@ -246,6 +248,15 @@ bool main_window_key(const oskel::StateAccess& access, const oskel::KeyInput& ke
   oskel::WindowRequests& requests =
       access.context && access.context->requests ? *access.context->requests : scratch;
   return handle_inbox_key(state, key, requests.focused_item_key, requests);
+}
+
+oskel::KeyHandler app_key_handler(AppKeyAction action) {
+  return oskel::KeyHandler([action](const oskel::StateAccess& access, const oskel::KeyInput& key) {
+    AppState& state = oskel::resolve_state<AppState>(access);
+    oskel::WindowRequests scratch;
+    return action(state, key,
+                  access.context && access.context->requests ? *access.context->requests : scratch);
+  });
 }
 
 void run_palette_command(AppState& state, std::string_view id, oskel::WindowRequests& requests) {

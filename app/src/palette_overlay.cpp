@@ -60,19 +60,15 @@ Element query_bar(const AppState& state, const ui::Palette& palette, float weigh
   style.font_size = 14;
   style.weight = weight;
   style.line_height = 20;
-  Element box =
-      ui::flex_fill(oskel::text_box_element(state.palette->query, style))
-          .key("palette-query")
-          .single_line()
-          .color(palette.text)
-          .hint(i18n::i18n_translate(state.language, "palette.placeholder"))
-          .edits<AppState>(query_lens)
-          .on_change<AppState>(
-              [](AppState& s, HandlerContext&) { palette_state_of(s).selected = 0; })
-          .on_field_key(oskel::on_key_state<AppState>([](AppState& s, const oskel::KeyInput& key) {
-            oskel::WindowRequests scratch;
-            return palette_key(s, key, scratch);
-          }));
+  Element box = ui::flex_fill(oskel::text_box_element(state.palette->query, style))
+                    .key("palette-query")
+                    .single_line()
+                    .color(palette.text)
+                    .hint(i18n::i18n_translate(state.language, "palette.placeholder"))
+                    .edits<AppState>(query_lens)
+                    .on_change<AppState>(
+                        [](AppState& s, HandlerContext&) { palette_state_of(s).selected = 0; })
+                    .on_field_key(app_key_handler(&palette_key));
   if (box.edit_binding) box.edit_binding->hint_color = palette.muted;
   Element bar = Element()
                     .row()

@@ -9,6 +9,7 @@
 #include "kiv-app/main_tick.h"
 #include "kiv-app/main_window_view.h"
 #include "kiv-app/note_links.h"
+#include "kiv-app/pane_widening.h"
 #include "kiv-ui/window_list.h"
 #include "oskel-app/runtime_frames.h"
 
@@ -85,19 +86,28 @@ oskel::WindowSlot main_window_slot(
   slot.spec.options = slot.options;
   slot.handle = std::make_shared<oskel::WindowHandle>();
   const std::string family = font_family_for(settings.font);
-  slot.spec.make_frames = [environment, family]() -> std::unique_ptr<oskel::WindowFrames> {
+  slot.spec.make_frames = [environment, family,
+                           handle = slot.handle]() -> std::unique_ptr<oskel::WindowFrames> {
     if (!*environment) {
       std::fputs("internal error: entered unreachable code: state comes from init\n", stderr);
       std::abort();
     }
     AppState state = make_app_state(std::move(**environment));
+    state.main_window = handle;
     environment->reset();
     auto frames = oskel::make_runtime_frames<AppState>(family, std::move(state), &main_window_view);
     MainFrames* raw = frames.get();
     frames->core().keys.window_key_handler = oskel::KeyHandler(&main_window_key);
+    // Every commit first widens or narrows the window for the detail pane.
+    frames->core().frame.view = [raw, view = std::move(frames->core().frame.view)](oskel::Cx& cx) {
+      run_widening_step(raw->state(), std::chrono::steady_clock::now());
+      return view(cx);
+    };
     frames->core().frame.tick = [raw](oskel::WindowRuntimeCore& core,
                                       oskel::WindowRequests& requests, double) {
       const bool focused = apply_focus_request(core, raw->state());
+      // The element asking for focus comes with the next commit.
+      if (raw->state().focus_request) request_frame_after(requests, std::chrono::milliseconds(16));
       return main_window_tick(raw->state(), requests, std::chrono::steady_clock::now()) || focused;
     };
     return frames;

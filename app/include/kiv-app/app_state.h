@@ -137,6 +137,15 @@ struct AppState {
   std::optional<std::string> drop_target;
   std::optional<float> width_override;
   std::optional<Instant> width_override_until;
+  // The detail pane's widening: the width to return to, when the widening
+  // or the shrinking completes, the note shown while shrinking, and the
+  // divider's drag.
+  std::optional<float> collapsed_width;
+  std::optional<Instant> expand_at;
+  std::optional<Instant> collapse_at;
+  std::optional<std::string> last_detail_id;
+  bool divider_drag_active = false;
+  float divider_drag_start = 0;
   std::optional<Instant> redraw_at;
   // The key of an element that asks for keyboard focus once it is built.
   std::optional<std::string> focus_request;
@@ -173,6 +182,8 @@ struct AppState {
   core::Vault vault;
   core::Settings settings;
   std::shared_ptr<oskel::WindowAppHandle> app;
+  // The main window itself, for size requests from any thread.
+  std::shared_ptr<oskel::WindowHandle> main_window;
   i18n::UiLanguage language = i18n::kEnglish;
   Instant grants_checked_at;
   std::shared_ptr<VaultJobsHandle> vault_watcher;

@@ -30,6 +30,11 @@ bool handle_inbox_key(AppState& state, const oskel::KeyInput& key,
 // element took.
 bool main_window_key(const oskel::StateAccess& access, const oskel::KeyInput& key);
 
+// A text field's key handler over the application state, with the
+// window's requests of the key.
+using AppKeyAction = bool (*)(AppState&, const oskel::KeyInput&, oskel::WindowRequests&);
+oskel::KeyHandler app_key_handler(AppKeyAction action);
+
 // Closes the palette, then runs the entry with this id; unknown ids do
 // nothing more.
 void run_palette_command(AppState& state, std::string_view id, oskel::WindowRequests& requests);

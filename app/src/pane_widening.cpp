@@ -1,13 +1,13 @@
 #include "kiv-app/pane_widening.h"
 
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <fstream>
-#include <sstream>
-#include <vector>
 #include <limits>
+#include <sstream>
 #include <thread>
+#include <vector>
 
 #include "files/atomic_write.h"
 #include "kiv-app/main_post.h"
@@ -109,7 +109,8 @@ WideningOutcome widening_step(AppState& state, std::optional<std::pair<float, fl
   } else if (state.collapsed_width && !state.collapse_at) {
     state.collapse_at = now + kCollapseTime;
     outcome.file = CollapsedFileChange{std::nullopt};
-    outcome.resize = PaneResize{*state.collapsed_width, height, std::chrono::milliseconds(0), snappy};
+    outcome.resize =
+        PaneResize{*state.collapsed_width, height, std::chrono::milliseconds(0), snappy};
   }
   return outcome;
 }

@@ -8,8 +8,11 @@
 #include "kiv-app/inbox_keys.h"
 #include "kiv-app/main_tick.h"
 #include "kiv-app/main_window_view.h"
+#include "kiv-app/note_actions.h"
 #include "kiv-app/note_links.h"
+#include "kiv-app/palette_overlay.h"
 #include "kiv-app/pane_widening.h"
+#include "kiv-app/visible_rows.h"
 #include "kiv-ui/window_list.h"
 #include "oskel-app/runtime_frames.h"
 
@@ -63,9 +66,23 @@ void scene_cheatsheet(AppState& state) {
 void scene_fn_conflict(AppState& state) {
   state.conflict_apps = {{"com.electron.wispr-flow", "Wispr Flow"}};
 }
-// The palette and the note editor are built with their own parts; until
-// then their scenes show the window as it starts.
-void scene_unchanged(AppState&) {}
+void scene_palette(AppState& state) {
+  toggle_palette(state);
+}
+// The first listed note open in the editor; with "editor-caret" the editor
+// holds the caret at the end of the text.
+void scene_editor(AppState& state) {
+  const std::vector<std::string> shown = visible_note_ids(visible_rows(state));
+  if (!shown.empty()) select_note(state, shown.front());
+}
+void scene_editor_caret(AppState& state) {
+  scene_editor(state);
+  if (!state.selected_id) return;
+  const auto end = state.note_editor.text.size();
+  oskel::edit_set_selection(state.note_editor, end, end);
+  state.note_editor.focused = true;
+  state.focus_request = "memo";
+}
 
 }  // namespace
 
@@ -113,9 +130,9 @@ oskel::WindowSlot main_window_slot(
     return frames;
   };
   slot.spec.scenes = {
-      main_scene("cheatsheet", scene_cheatsheet), main_scene("palette", scene_unchanged),
-      main_scene("fn-conflict", scene_fn_conflict), main_scene("editor-caret", scene_unchanged),
-      main_scene("editor", scene_unchanged)};
+      main_scene("cheatsheet", scene_cheatsheet), main_scene("palette", scene_palette),
+      main_scene("fn-conflict", scene_fn_conflict), main_scene("editor-caret", scene_editor_caret),
+      main_scene("editor", scene_editor)};
   return slot;
 }
 

@@ -126,7 +126,8 @@ TEST_F(PaneWideningTest, TheNarrowSizeComesBackOnceAtTheNextStart) {
                {"400.5\n640 9", std::pair{400.5f, 640.0f}},
                {"400", std::nullopt},
                {"", std::nullopt}};
-  for (const auto& c : cases) EXPECT_EQ(kiv::app::collapsed_size_from_text(c.text), c.size) << c.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(kiv::app::collapsed_size_from_text(c.text), c.size) << c.text;
 
   std::filesystem::create_directory(folder.path() / "Kiv");
   folder.write("Kiv/inbox-collapsed", "400 640");

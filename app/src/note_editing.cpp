@@ -126,6 +126,23 @@ bool note_editor_key(AppState& state, const oskel::KeyInput& key, oskel::WindowR
   }
 }
 
+void load_selected_into_editor(AppState& state) {
+  if (!state.selected_id) return;
+  const core::NoteRecord* found = nullptr;
+  for (const core::NoteRef& note : state.notes)
+    if (note && note->note.id == *state.selected_id) found = note.get();
+  if (!found) return;
+  const std::string body = found->body;
+  if (body == state.note_editor.text || (body == state.saved_body && state.note_editor.focused)) {
+    state.saved_body = body;
+    return;
+  }
+  const bool focused = state.note_editor.focused;
+  state.note_editor = oskel::edit_model_from_str(body);
+  state.note_editor.focused = focused;
+  state.saved_body = body;
+}
+
 void close_open_note(AppState& state) {
   save_edited_note(state);
   state.section_picker_open = 0;

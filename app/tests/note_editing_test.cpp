@@ -154,6 +154,28 @@ TEST_F(NoteEditingTest, AFailedWriteKeepsTheTextSaysSoAndTriesAgain) {
   EXPECT_EQ(on_disk(id).body, "draft more");
 }
 
+TEST_F(NoteEditingTest, AnOutsideChangeShowsInTheEditorUnlessTypingIsPending) {
+  AppState state = state_with({"first"});
+  const std::string id = id_of(state, "first");
+  kiv::app::select_note(state, id);
+  auto write_outside = [&](std::string body) {
+    kiv::core::NoteRecord record = on_disk(id);
+    record.body = std::move(body);
+    ASSERT_TRUE(kiv::core::save_note(vault, record));
+  };
+  write_outside("changed elsewhere");
+  kiv::app::reload_notes(state);
+  EXPECT_EQ(state.note_editor.text, "changed elsewhere");
+
+  // Typing in flight is not replaced, and its save wins.
+  type(state, " and here");
+  write_outside("changed again");
+  kiv::app::reload_notes(state);
+  EXPECT_EQ(state.note_editor.text, "changed elsewhere and here");
+  kiv::app::save_edited_note(state);
+  EXPECT_EQ(on_disk(id).body, "changed elsewhere and here");
+}
+
 TEST_F(NoteEditingTest, EditorKeysContinueListsToggleTasksAndWrap) {
   AppState state = state_with({"x"});
   kiv::app::select_note(state, id_of(state, "x"));

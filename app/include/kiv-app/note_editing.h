@@ -32,6 +32,11 @@ bool tick_edited_note(AppState& state, oskel::WindowRequests& requests, Instant 
 // leaves). True when the key was taken.
 bool note_editor_key(AppState& state, const oskel::KeyInput& key, oskel::WindowRequests& requests);
 
+// Brings the selected note's body into the editor after the list was read
+// again (an outside edit shows up), unless the editor already holds it or
+// holds newer typing of the last saved text.
+void load_selected_into_editor(AppState& state);
+
 // The detail pane's close button: the pending edit is saved, then the note
 // is let go.
 void close_open_note(AppState& state);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "kiv-app/cheat_sheet.h"
 #include "kiv-app/detail_pane.h"
 #include "kiv-app/note_list_view.h"
 #include "kiv-app/palette_overlay.h"
@@ -112,6 +113,9 @@ Element main_window_view(oskel::Cx& cx, const AppState& state, oskel::WindowAppe
                 .child(ui::height_fraction(divider(zoom), 1))
                 .child(note_detail_view(state, *note, narrow, palette));
   root = std::move(root).child(std::move(panes));
+  if (state.cheatsheet_open)
+    root = std::move(root).child(cheat_sheet_overlay(
+        state, palette, window.known ? std::optional<float>(window.rect[3]) : std::nullopt));
   // The palette lies over everything else.
   if (state.palette)
     root = std::move(root).child(palette_overlay(

@@ -153,7 +153,7 @@ TEST_F(KivTooling, AClickOnTheComposerFocusesItAndTypingLandsThere) {
   EXPECT_THAT(dump, ::testing::HasSubstr(R"("text": "Call mum")"));
 }
 
-TEST_F(KivTooling, ThePaletteAndEditorScenesShowTheirElements) {
+TEST_F(KivTooling, ThePaletteEditorAndCheatSheetScenesShowTheirElements) {
   const auto vault = home.path() / "vault";
   home.write("vault/2026-12-17-abc123.md",
              "---\nid: abc123\ncreated: \"2026-12-17T10:00:00.000Z\"\n---\n- buy milk\n");
@@ -164,6 +164,7 @@ TEST_F(KivTooling, ThePaletteAndEditorScenesShowTheirElements) {
   } cases[] = {
       {"palette", {"palette-backdrop", "palette-query", "palette-settings", "palette-kiv:abc123"}},
       {"editor", {"editor-toolbar", "memo", "editor-footer", "mode-source"}},
+      {"cheatsheet", {"cheatsheet-backdrop", "cheatsheet"}},
   };
   for (const auto& c : cases) {
     const auto tree = home.path() / (std::string(c.scene) + ".json");
@@ -172,6 +173,9 @@ TEST_F(KivTooling, ThePaletteAndEditorScenesShowTheirElements) {
     const std::string dump = kiv::testkit::read_file(tree);
     for (const std::string& key : c.keys)
       EXPECT_THAT(dump, ::testing::HasSubstr("\"key\": \"" + key + "\"")) << c.scene;
+    if (std::string_view(c.scene) == "cheatsheet") {
+      EXPECT_THAT(dump, ::testing::HasSubstr("Switch Inbox / Archive"));
+    }
   }
 }
 

@@ -69,14 +69,15 @@ Element cheat_sheet_overlay(const AppState& state, const ui::Palette& palette,
   const float weight = text_weight(settings);
   auto text = [&](std::string_view key) { return i18n::i18n_translate(state.language, key); };
 
-  Element anywhere = Element().column().child(section_title(palette, text("cheat.anywhere"), weight));
+  Element anywhere =
+      Element().column().child(section_title(palette, text("cheat.anywhere"), weight));
   if (settings.fn_dictate)
     anywhere = std::move(anywhere).child(
         cheat_row(palette, text("cheat.dictate"), text("cheat.holdFn"), weight));
   if (!settings.dictate_capture.empty())
-    anywhere = std::move(anywhere).child(cheat_row(
-        palette, text("cheat.dictate"), capture_hold_label(settings.dictate_capture, state.language),
-        weight));
+    anywhere = std::move(anywhere).child(
+        cheat_row(palette, text("cheat.dictate"),
+                  capture_hold_label(settings.dictate_capture, state.language), weight));
   if (!settings.annotate_out.empty())
     anywhere = std::move(anywhere).child(
         cheat_row(palette, text("cheat.annotate"),
@@ -106,7 +107,8 @@ Element cheat_sheet_overlay(const AppState& state, const ui::Palette& palette,
                        .padding_bottom(8)
                        .child(ui::text_line(text("cheat.title"), 13, 500, 19.5f, palette.text))
                        .child(ui::keycap_hint("Esc", palette, palette.muted, 18));
-  Element content = Element().column().padding(12).child(std::move(header)).child(std::move(groups));
+  Element content =
+      Element().column().padding(12).child(std::move(header)).child(std::move(groups));
   Element scroll = Element().column().fill_width().min_height(0).scroll().child(std::move(content));
   oskel::layout_set_size(scroll.style, oskel::kMaxHeight,
                          window_height ? *window_height - 58 : 542.0f);

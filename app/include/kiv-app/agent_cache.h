@@ -10,7 +10,12 @@
 
 namespace kiv::app {
 
-// Empty without services (tests and tooling runs never look for agents).
+// Starts the cache (its first detection runs off the UI thread); a finished
+// detection asks the main window for a frame. Nothing without services.
+void start_agent_detection(AppState& state);
+
+// Empty before the cache is started (tests and tooling runs never look
+// for agents).
 std::vector<core::AgentTarget> cached_agent_targets(const AppState& state);
 
 }  // namespace kiv::app

@@ -47,6 +47,7 @@ AppState make_app_state(AppStateEnvironment environment) {
   state.settings = std::move(environment.settings);
   state.app = std::move(environment.app);
   state.language = environment.language;
+  state.tooling = environment.tooling;
   reload_notes(state);
   return state;
 }

@@ -122,7 +122,7 @@ void run_widening_step(AppState& state, Instant now) {
   else if (!state.collapse_at)
     state.last_detail_id.reset();
   if (!state.app) return;
-  if (outcome.file) write_collapsed_file(*outcome.file);
+  if (outcome.file && !state.tooling) write_collapsed_file(*outcome.file);
   if (!outcome.resize) return;
   std::thread([app = state.app, window = state.main_window, resize = *outcome.resize] {
     std::this_thread::sleep_for(resize.delay);
@@ -174,7 +174,7 @@ void divider_drag(AppState& state, int phase, float dx, float zoom,
   state.collapsed_width = std::max(capped, lower);
   if (phase == 2) {
     state.divider_drag_active = false;
-    if (state.app && window)
+    if (state.app && !state.tooling && window)
       write_collapsed_file(CollapsedFileChange{std::pair{*state.collapsed_width, window->second}});
   }
 }

@@ -173,6 +173,8 @@ TEST_F(KivTooling, ThePaletteEditorAndCheatSheetScenesShowTheirElements) {
     const std::string dump = kiv::testkit::read_file(tree);
     for (const std::string& key : c.keys)
       EXPECT_THAT(dump, ::testing::HasSubstr("\"key\": \"" + key + "\"")) << c.scene;
+    // A tooling run leaves the configuration folder as it was.
+    EXPECT_FALSE(std::filesystem::exists(home.path() / ".config/Kiv/inbox-collapsed"));
     if (std::string_view(c.scene) == "cheatsheet") {
       EXPECT_THAT(dump, ::testing::HasSubstr("Switch Inbox / Archive"));
     }

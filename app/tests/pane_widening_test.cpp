@@ -95,6 +95,7 @@ TEST_F(PaneWideningTest, DividerStaysWithinTheBoundsAndTheFileKeepsTheNarrowSize
   AppState state = state_with_notes(1);
   kiv::app::select_note(state, state.notes[0]->note.id);
   state.app = std::make_shared<oskel::WindowAppHandle>();
+  state.tooling = false;  // the program as a user runs it writes the file
   std::filesystem::create_directory(folder.path() / "Kiv");
   kiv::app::widening_step(state, window, t0);
   const std::pair<float, float> wide{797, 700};

@@ -184,6 +184,8 @@ struct AppState {
   std::shared_ptr<oskel::WindowAppHandle> app;
   // The main window itself, for size requests from any thread.
   std::shared_ptr<oskel::WindowHandle> main_window;
+  // A headless tooling run: nothing is written to the configuration folder.
+  bool tooling = false;
   i18n::UiLanguage language = i18n::kEnglish;
   Instant grants_checked_at;
   std::shared_ptr<VaultJobsHandle> vault_watcher;

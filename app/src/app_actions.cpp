@@ -1,5 +1,6 @@
 #include "kiv-app/app_actions.h"
 
+#include "kiv-app/note_editing.h"
 #include "kiv-win-settings/settings_window_slot.h"
 
 namespace kiv::app {
@@ -33,6 +34,7 @@ void set_editor_mode(AppState& state, std::uint8_t mode) {
 }
 
 void list_change_reset(AppState& state) {
+  save_edited_note(state);
   state.section_picker_open = 0;
   state.section_picker_find = 0;
   state.selected_id.reset();

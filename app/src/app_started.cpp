@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app-jobs/start_vault_jobs.h"
+#include "kiv-app/agent_cache.h"
 #include "kiv-app/app_tray.h"
 #include "kiv-app/app_updates.h"
 #include "kiv-app/background_results.h"
@@ -100,6 +101,7 @@ void on_app_started(AppState& state) {
   refresh_capture_keys(state);
   if (state.services) state.services->started = true;
   refresh_tray(state);
+  start_agent_detection(state);
   if (state.services) {
     const std::vector<std::string> links = std::move(state.services->pending_links);
     state.services->pending_links.clear();

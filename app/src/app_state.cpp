@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "kiv-app/note_editing.h"
 #include "kiv-core/paths.h"
 
 namespace kiv::app {
@@ -23,7 +24,11 @@ std::vector<std::string> folded_section_lines(std::string_view text) {
 void reload_notes(AppState& state) {
   if (!state.vault.cache) return;
   auto listed = core::vault_list_notes(state.vault);
-  if (listed) state.notes = std::move(*listed);
+  if (!listed) return;
+  state.notes = std::move(*listed);
+  // An outside change of the open note shows in its editor; typing not
+  // yet saved is kept and wins at its save.
+  if (!state.dirty_since) load_selected_into_editor(state);
 }
 
 AppState make_app_state(AppStateEnvironment environment) {
@@ -42,6 +47,7 @@ AppState make_app_state(AppStateEnvironment environment) {
   state.settings = std::move(environment.settings);
   state.app = std::move(environment.app);
   state.language = environment.language;
+  state.tooling = environment.tooling;
   reload_notes(state);
   return state;
 }

@@ -1,6 +1,8 @@
 #include "kiv-app/main_tick.h"
 
 #include "kiv-app/grants.h"
+#include "kiv-app/note_editing.h"
+#include "kiv-app/pane_widening.h"
 
 namespace kiv::app {
 
@@ -12,7 +14,8 @@ void request_frame_after(oskel::WindowRequests& requests, std::chrono::nanosecon
 }
 
 bool main_window_tick(AppState& state, oskel::WindowRequests& requests, Instant now) {
-  bool changed = false;
+  bool changed = tick_edited_note(state, requests, now);
+  changed = tick_widening(state, requests, now) || changed;
   if (state.redraw_at) {
     if (now < *state.redraw_at) {
       request_frame_after(requests, *state.redraw_at - now);

@@ -1,8 +1,13 @@
 #include "kiv-app/main_window_view.h"
 
+#include <cmath>
 #include <limits>
 
+#include "kiv-app/cheat_sheet.h"
+#include "kiv-app/detail_pane.h"
 #include "kiv-app/note_list_view.h"
+#include "kiv-app/palette_overlay.h"
+#include "kiv-app/pane_widening.h"
 #include "kiv-ui/element_style.h"
 #include "kiv-ui/surfaces.h"
 
@@ -11,6 +16,8 @@ namespace kiv::app {
 namespace {
 
 using oskel::Element;
+using oskel::HandlerContext;
+using oskel::Point;
 
 // The main window's last known size, for the next commit and for the
 // handlers that resize the window. One per UI thread.
@@ -19,7 +26,7 @@ std::optional<std::pair<float, float>>& last_window_size_slot() {
   return slot;
 }
 
-Element list_pane(const AppState& state, const ui::Palette& palette) {
+Element list_pane_body(const AppState& state, const ui::Palette& palette) {
   Element pane = ui::width_fraction(ui::height_fraction(ui::card_surface(palette), 1), 1)
                      .key("list-pane")
                      .min_width(0)
@@ -34,7 +41,36 @@ Element list_pane(const AppState& state, const ui::Palette& palette) {
              .child(note_list_view(state, palette))
              .child(composer_view(state, palette))
              .child(status_row(state, palette));
-  return ui::flex_fill(std::move(pane));
+  return pane;
+}
+
+// The list pane's width beside an open note; the narrow flag of the detail
+// pane. Without a remembered narrow width the list fills the row.
+std::pair<Element, bool> list_pane(const AppState& state, const ui::Palette& palette,
+                                   float available) {
+  Element pane = list_pane_body(state, palette);
+  if (!state.collapsed_width) return {ui::flex_fill(std::move(pane)), false};
+  const float z = std::max(static_cast<float>(state.settings.zoom), 0.1f);
+  const float s = *state.collapsed_width / z - 14;
+  pane = std::move(pane).width(s).shrink(1);
+  if (state.expand_at || state.collapse_at) return {std::move(pane).min_width(s), false};
+  const float room = std::isnan(available - 280) ? s : std::min(s, available - 280);
+  return {std::move(pane).min_width(260), available - std::max(room, 260.0f) < 360};
+}
+
+Element divider(float zoom) {
+  return Element()
+      .key("divider")
+      .width(7)
+      .cursor(oskel::CursorKind::ColResize)
+      .on<AppState>(&oskel::ElementProps::on_drag, [zoom](AppState& s, HandlerContext& cx, Point) {
+        if (!cx.requests || !cx.requests->drag) return;
+        const oskel::DragData& drag = *cx.requests->drag;
+        const int phase = drag.phase == oskel::DragPhase::down   ? 0
+                          : drag.phase == oskel::DragPhase::move ? 1
+                                                                 : 2;
+        divider_drag(s, phase, drag.delta_x, zoom, last_main_window_size());
+      });
 }
 
 }  // namespace
@@ -60,13 +96,30 @@ Element main_window_view(oskel::Cx& cx, const AppState& state, oskel::WindowAppe
   if (settings.motion != "smooth" && settings.motion != "snappy")
     root = std::move(root).spring_transition(0.2f, 0.0f);
 
+  const oskel::LayoutAnswer window = oskel::read_layout_size(cx, "root");
+  const std::optional<std::pair<float, float>> last = last_window_size_slot();
+  const float zoom = std::max(static_cast<float>(settings.zoom), 0.1f);
+  const float available = window.known ? window.rect[2] / zoom - 21
+                          : last       ? last->first / zoom - 21
+                                       : std::numeric_limits<float>::max();
   Element panes = ui::flex_fill(ui::width_fraction(Element().key("panes").row(), 1));
   oskel::layout_set_size(panes.style, oskel::kMinHeight, 0.0f);
-  panes = std::move(panes).child(list_pane(state, palette));
-  root = std::move(root).child(std::move(panes));
-
-  const oskel::LayoutAnswer window = oskel::read_layout_size(cx, "root");
+  auto [list, narrow] = list_pane(state, palette, available);
+  panes = std::move(panes).child(std::move(list));
   if (window.known) last_window_size_slot() = std::pair{window.rect[2], window.rect[3]};
+  // The open note sits beside the list, behind the divider.
+  if (const core::NoteRecord* note = detail_note(state))
+    panes = std::move(panes)
+                .child(ui::height_fraction(divider(zoom), 1))
+                .child(note_detail_view(state, *note, narrow, palette));
+  root = std::move(root).child(std::move(panes));
+  if (state.cheatsheet_open)
+    root = std::move(root).child(cheat_sheet_overlay(
+        state, palette, window.known ? std::optional<float>(window.rect[3]) : std::nullopt));
+  // The palette lies over everything else.
+  if (state.palette)
+    root = std::move(root).child(palette_overlay(
+        state, palette, window.known ? std::optional<float>(window.rect[3]) : std::nullopt));
   return root;
 }
 

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "kiv-app/note_editing.h"
 #include "kiv-app/toasts.h"
 #include "kiv-app/visible_rows.h"
 #include "kiv-core/ids.h"
@@ -84,6 +85,8 @@ std::vector<core::NoteRecord> selected_note_records(const AppState& state) {
 
 void select_note(AppState& state, const std::string& id) {
   if (state.selected_id == id) return;
+  // The note being left keeps what was typed into it.
+  save_edited_note(state);
   state.section_picker_open = 0;
   state.section_picker_find = 0;
   state.note_display_toggle = 0;

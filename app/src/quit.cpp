@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "kiv-app/panel_windows.h"
+#include "kiv-app/note_editing.h"
 #include "kiv-core/trash.h"
 
 namespace kiv::app {
@@ -61,6 +62,7 @@ void start_quit_fallback(std::chrono::milliseconds wait) {
 
 void quit_app(AppState& state, oskel::WindowRequests& requests) {
   start_quit_fallback(std::chrono::seconds(15));
+  save_edited_note(state);
   if (state.vault.cache) (void)core::empty_vault_trash(state.vault);
   if (state.services) save_file_window(state.services->file_window);
   if (state.services) account::flush_analytics(state.services->analytics, kFlushLimit);

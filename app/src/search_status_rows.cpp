@@ -1,5 +1,6 @@
 #include "kiv-app/app_actions.h"
 #include "kiv-app/main_window_view.h"
+#include "kiv-app/palette_overlay.h"
 #include "kiv-i18n/translate.h"
 #include "kiv-keys/chord_text.h"
 #include "kiv-ui/element_style.h"
@@ -65,7 +66,8 @@ Element search_row(const AppState& state, const ui::Palette& palette) {
           .radius(9.6f)
           .centred()
           .cursor(CursorKind::Pointer)
-          .child(ui::keycap_hint(keys::chord_display_label("Mod+K"), palette, palette.muted, 18));
+          .child(ui::keycap_hint(keys::chord_display_label("Mod+K"), palette, palette.muted, 18))
+          .on_press<AppState>([](AppState& s, HandlerContext&, Point) { toggle_palette(s); });
   Element settings_button =
       square_icon_button("settings", palette, 28)
           .on_press<AppState>([](AppState& s, HandlerContext&, Point) { open_settings(s); });

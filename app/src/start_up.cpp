@@ -15,6 +15,7 @@
 #include "kiv-app/main_post.h"
 #include "kiv-app/note_links.h"
 #include "kiv-app/panel_windows.h"
+#include "kiv-app/pane_widening.h"
 #include "kiv-app/quit.h"
 #include "kiv-app/settings_window_link.h"
 #include "kiv-app/setup_windows_link.h"
@@ -166,7 +167,10 @@ int run_kiv(std::vector<std::string> arguments, oskel::ToolingOptions options,
   if (!tooling) {
     // The desktop side starts first, so the flags below find the capture
     // keys and the tray in place.
-    post_to_main(app, [](AppState& state, oskel::WindowRequests&) { on_app_started(state); });
+    post_to_main(app, [](AppState& state, oskel::WindowRequests&) {
+      restore_collapsed_size(state);
+      on_app_started(state);
+    });
     // Launch flags of this first start run like those of a later launch;
     // files given on the command line open once the window exists.
     const auto commands = launch_flag_commands(arguments);

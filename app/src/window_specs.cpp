@@ -5,9 +5,14 @@
 #include <cstdlib>
 
 #include "kiv-app/host_messages.h"
+#include "kiv-app/inbox_keys.h"
 #include "kiv-app/main_tick.h"
 #include "kiv-app/main_window_view.h"
+#include "kiv-app/note_actions.h"
 #include "kiv-app/note_links.h"
+#include "kiv-app/palette_overlay.h"
+#include "kiv-app/pane_widening.h"
+#include "kiv-app/visible_rows.h"
 #include "kiv-ui/window_list.h"
 #include "oskel-app/runtime_frames.h"
 
@@ -61,9 +66,23 @@ void scene_cheatsheet(AppState& state) {
 void scene_fn_conflict(AppState& state) {
   state.conflict_apps = {{"com.electron.wispr-flow", "Wispr Flow"}};
 }
-// The palette and the note editor are built with their own parts; until
-// then their scenes show the window as it starts.
-void scene_unchanged(AppState&) {}
+void scene_palette(AppState& state) {
+  toggle_palette(state);
+}
+// The first listed note open in the editor; with "editor-caret" the editor
+// holds the caret at the end of the text.
+void scene_editor(AppState& state) {
+  const std::vector<std::string> shown = visible_note_ids(visible_rows(state));
+  if (!shown.empty()) select_note(state, shown.front());
+}
+void scene_editor_caret(AppState& state) {
+  scene_editor(state);
+  if (!state.selected_id) return;
+  const auto end = state.note_editor.text.size();
+  oskel::edit_set_selection(state.note_editor, end, end);
+  state.note_editor.focused = true;
+  state.focus_request = "memo";
+}
 
 }  // namespace
 
@@ -84,25 +103,36 @@ oskel::WindowSlot main_window_slot(
   slot.spec.options = slot.options;
   slot.handle = std::make_shared<oskel::WindowHandle>();
   const std::string family = font_family_for(settings.font);
-  slot.spec.make_frames = [environment, family]() -> std::unique_ptr<oskel::WindowFrames> {
+  slot.spec.make_frames = [environment, family,
+                           handle = slot.handle]() -> std::unique_ptr<oskel::WindowFrames> {
     if (!*environment) {
       std::fputs("internal error: entered unreachable code: state comes from init\n", stderr);
       std::abort();
     }
     AppState state = make_app_state(std::move(**environment));
+    state.main_window = handle;
     environment->reset();
     auto frames = oskel::make_runtime_frames<AppState>(family, std::move(state), &main_window_view);
     MainFrames* raw = frames.get();
-    frames->core().frame.tick = [raw](oskel::WindowRuntimeCore&, oskel::WindowRequests& requests,
-                                      double) {
-      return main_window_tick(raw->state(), requests, std::chrono::steady_clock::now());
+    frames->core().keys.window_key_handler = oskel::KeyHandler(&main_window_key);
+    // Every commit first widens or narrows the window for the detail pane.
+    frames->core().frame.view = [raw, view = std::move(frames->core().frame.view)](oskel::Cx& cx) {
+      run_widening_step(raw->state(), std::chrono::steady_clock::now());
+      return view(cx);
+    };
+    frames->core().frame.tick = [raw](oskel::WindowRuntimeCore& core,
+                                      oskel::WindowRequests& requests, double) {
+      const bool focused = apply_focus_request(core, raw->state());
+      // The element asking for focus comes with the next commit.
+      if (raw->state().focus_request) request_frame_after(requests, std::chrono::milliseconds(16));
+      return main_window_tick(raw->state(), requests, std::chrono::steady_clock::now()) || focused;
     };
     return frames;
   };
   slot.spec.scenes = {
-      main_scene("cheatsheet", scene_cheatsheet), main_scene("palette", scene_unchanged),
-      main_scene("fn-conflict", scene_fn_conflict), main_scene("editor-caret", scene_unchanged),
-      main_scene("editor", scene_unchanged)};
+      main_scene("cheatsheet", scene_cheatsheet), main_scene("palette", scene_palette),
+      main_scene("fn-conflict", scene_fn_conflict), main_scene("editor-caret", scene_editor_caret),
+      main_scene("editor", scene_editor)};
   return slot;
 }
 

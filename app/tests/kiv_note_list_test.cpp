@@ -94,4 +94,78 @@ TEST(KivNoteList, ListsTheVaultAndMarksANoteDoneFromItsCard) {
   EXPECT_TRUE(status->success());
 }
 
+TEST(KivNoteList, ClickingANoteWidensTheWindowToItsEditorAndTypingIsSaved) {
+  const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
+  if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
+  setenv("LP_NUM_THREADS", "2", 0);
+  unsetenv("WAYLAND_DISPLAY");
+  auto server = kiv::testkit::XvfbServer::start("1280x800x24");
+  ASSERT_TRUE(server) << server.error().message;
+  kiv::testkit::TempFolder home;
+  setenv("HOME", home.path().c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
+  unsetenv("XDG_DATA_HOME");
+  setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+  const auto vault = home.path() / "vault";
+  home.write("vault/2026-12-17-abc123.md",
+             "---\nid: abc123\ncreated: \"2026-12-17T10:00:00.000Z\"\n---\nShopping\n");
+  const auto settings = home.write("settings.json", "{\"vaultPath\":\"" + vault.string() + "\"}");
+  setenv("KIV_SETTINGS", settings.c_str(), 1);
+
+  auto kiv = kiv::ChildProcess::spawn({std::string(KIV_BUILD_DIR) + "/app/kiv", {}});
+  unsetenv("KIV_SETTINGS");
+  ASSERT_TRUE(kiv) << kiv.error().message;
+  auto found = run_x11_tool(server->display(), "xdotool", {"search", "--sync", "--name", "^Kiv$"});
+  ASSERT_TRUE(found) << found.error().message;
+  const uint32_t id = static_cast<uint32_t>(std::stoul(*found));
+  auto width_is = [&](std::uint32_t width) {
+    return eventually([&] {
+      auto shown = kiv::testkit::capture_window(server->display(), id);
+      return shown && shown->width == width && shown->height == 600;
+    });
+  };
+  ASSERT_TRUE(width_is(360));
+
+  // A press on the card's title opens the note: the window grows by the
+  // detail pane and remembers its narrow size.
+  ASSERT_TRUE(run_x11_tool(server->display(), "xdotool",
+                           {"mousemove", "--window", *found, "200", "97", "click", "1"}));
+  ASSERT_TRUE(width_is(757));
+  EXPECT_EQ(kiv::testkit::read_file(home.path() / "config/Kiv/inbox-collapsed"), "360 600");
+
+  // Typing into the editor reaches the note file after a pause.
+  ASSERT_TRUE(run_x11_tool(server->display(), "xdotool",
+                           {"mousemove", "--window", *found, "420", "66", "click", "1"}));
+  ASSERT_TRUE(run_x11_tool(server->display(), "xdotool", {"key", "ctrl+End"}));
+  ASSERT_TRUE(run_x11_tool(server->display(), "xdotool", {"type", " and eggs"}));
+  EXPECT_TRUE(eventually([&] { return notes_containing(vault, "Shopping and eggs") == 1; }));
+  if (auto shown = kiv::testkit::capture_window(server->display(), id))
+    write_png("kiv_note_editor.png", *shown);
+
+  // Escape leaves the editor, a second Escape closes the note: the window
+  // returns to its narrow size and the file is gone.
+  // (Paced like a person: two presses in one frame would both reach the
+  // editor.)
+  ASSERT_TRUE(
+      run_x11_tool(server->display(), "xdotool", {"key", "--delay", "400", "Escape", "Escape"}));
+  EXPECT_TRUE(width_is(360));
+  EXPECT_FALSE(std::filesystem::exists(home.path() / "config/Kiv/inbox-collapsed"));
+
+  // Mod+K opens the palette; typing filters it and Enter opens the note.
+  // (Without a window manager the window gets the keyboard focus, and with
+  // it the modifier state, only when asked.)
+  ASSERT_TRUE(run_x11_tool(server->display(), "xdotool", {"windowfocus", "--sync", *found}));
+  ASSERT_TRUE(run_x11_tool(server->display(), "xdotool",
+                           {"key", "ctrl+k", "sleep", "0.5", "type", "--delay", "60", "shopping"}));
+  if (auto shown = kiv::testkit::capture_window(server->display(), id))
+    write_png("kiv_palette.png", *shown);
+  ASSERT_TRUE(run_x11_tool(server->display(), "xdotool", {"sleep", "0.3", "key", "Return"}));
+  EXPECT_TRUE(width_is(757));
+
+  ASSERT_TRUE(kiv::testkit::send_delete_window(server->display(), id));
+  const auto status = kiv->wait_for(std::chrono::seconds(30));
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(status->success());
+}
+
 }  // namespace

@@ -176,6 +176,34 @@ TEST_F(KivTooling, AClickOnTheComposerFocusesItAndTypingLandsThere) {
   EXPECT_THAT(dump, ::testing::HasSubstr(R"("text": "Call mum")"));
 }
 
+TEST_F(KivTooling, ThePaletteEditorAndCheatSheetScenesShowTheirElements) {
+  const auto vault = home.path() / "vault";
+  home.write("vault/2026-12-17-abc123.md",
+             "---\nid: abc123\ncreated: \"2026-12-17T10:00:00.000Z\"\n---\n- buy milk\n");
+  home.write(".config/Kiv/settings.json", "{\"vaultPath\":\"" + vault.string() + "\"}");
+  const struct {
+    const char* scene;
+    std::vector<std::string> keys;
+  } cases[] = {
+      {"palette", {"palette-backdrop", "palette-query", "palette-settings", "palette-kiv:abc123"}},
+      {"editor", {"editor-toolbar", "memo", "editor-footer", "mode-source"}},
+      {"cheatsheet", {"cheatsheet-backdrop", "cheatsheet"}},
+  };
+  for (const auto& c : cases) {
+    const auto tree = home.path() / (std::string(c.scene) + ".json");
+    const KivRun run = kiv({"--scene", c.scene, "--tree", tree.string()});
+    ASSERT_EQ(run.code(), 0) << c.scene << run.result.stderr_bytes;
+    const std::string dump = kiv::testkit::read_file(tree);
+    for (const std::string& key : c.keys)
+      EXPECT_THAT(dump, ::testing::HasSubstr("\"key\": \"" + key + "\"")) << c.scene;
+    // A tooling run leaves the configuration folder as it was.
+    EXPECT_FALSE(std::filesystem::exists(home.path() / ".config/Kiv/inbox-collapsed"));
+    if (std::string_view(c.scene) == "cheatsheet") {
+      EXPECT_THAT(dump, ::testing::HasSubstr("Switch Inbox / Archive"));
+    }
+  }
+}
+
 TEST_F(KivTooling, ListsItsWindowsOnStandardOutput) {
   const KivRun run = kiv({"--list-windows"});
   EXPECT_EQ(run.code(), 0) << run.result.stderr_bytes;

@@ -33,6 +33,9 @@
 namespace kiv::panels {
 struct AnnotateSlot;
 }  // namespace kiv::panels
+namespace kiv::shell {
+class AgentTargetCache;
+}
 
 namespace kiv::app {
 
@@ -109,6 +112,8 @@ struct AppServices {
   std::shared_ptr<panels::AnnotateSlot> preview_annotate;
   std::shared_ptr<UpdateServices> updates;
   std::shared_ptr<os::KeyHub> key_hub;
+  // The installed coding-agent apps, refreshed off the UI thread.
+  std::shared_ptr<shell::AgentTargetCache> agent_targets;
   bool started = false;
   StartWindow start_window = StartWindow::main;
 };
@@ -137,7 +142,19 @@ struct AppState {
   std::optional<std::string> drop_target;
   std::optional<float> width_override;
   std::optional<Instant> width_override_until;
+  // The detail pane's widening: the width to return to, when the widening
+  // or the shrinking completes, the note shown while shrinking, and the
+  // divider's drag.
+  std::optional<float> collapsed_width;
+  std::optional<Instant> expand_at;
+  std::optional<Instant> collapse_at;
+  std::optional<std::string> last_detail_id;
+  bool divider_drag_active = false;
+  float divider_drag_start = 0;
   std::optional<Instant> redraw_at;
+  // The key of an element that asks for keyboard focus once it is built.
+  std::optional<std::string> focus_request;
+  std::uint8_t focus_request_misses = 0;
 
   // Notes and selection.
   std::vector<core::NoteRef> notes;
@@ -170,6 +187,10 @@ struct AppState {
   core::Vault vault;
   core::Settings settings;
   std::shared_ptr<oskel::WindowAppHandle> app;
+  // The main window itself, for size requests from any thread.
+  std::shared_ptr<oskel::WindowHandle> main_window;
+  // A headless tooling run: nothing is written to the configuration folder.
+  bool tooling = false;
   i18n::UiLanguage language = i18n::kEnglish;
   Instant grants_checked_at;
   std::shared_ptr<VaultJobsHandle> vault_watcher;

@@ -1,0 +1,306 @@
+#include "kiv-app/detail_pane.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "kiv-app/agent_cache.h"
+#include "kiv-app/app_actions.h"
+#include "kiv-app/inbox_keys.h"
+#include "kiv-app/main_window_view.h"
+#include "kiv-app/note_actions.h"
+#include "kiv-app/note_editing.h"
+#include "kiv-app/send_to_agent.h"
+#include "kiv-core/agent_targets.h"
+#include "kiv-i18n/translate.h"
+#include "kiv-keys/chord_text.h"
+#include "kiv-ui/element_style.h"
+#include "kiv-ui/md_edit_view.h"
+#include "kiv-ui/surfaces.h"
+#include "kiv-ui/text_utilities.h"
+#include "oskel/constructors.h"
+#include "oskel/edit_binding.h"
+#include "oskel/edit_splice.h"
+
+namespace kiv::app {
+
+namespace {
+
+using oskel::AlignKeyword;
+using oskel::Color;
+using oskel::CursorKind;
+using oskel::Element;
+using oskel::HandlerContext;
+using oskel::Point;
+using oskel::with_alpha;
+
+using Press = void (*)(AppState&, oskel::WindowRequests&);
+
+Element toolbar_button(std::string_view key, std::string label, std::string_view text,
+                       const ui::Palette& palette, bool active, Press press) {
+  Element button =
+      Element()
+          .key(key)
+          .row()
+          .height(24)
+          .padding_x(8)
+          .radius(12)
+          .centred()
+          .cursor(CursorKind::Pointer)
+          .label(label)
+          .border(palette.border, 1)
+          .background(active ? palette.accent : palette.background)
+          .child(ui::text_line(text, 12, 500, 16, active ? palette.on_accent : palette.text)
+                     .single_line()
+                     .truncate());
+  return std::move(button).on_press<AppState>([press](AppState& s, HandlerContext& cx, Point) {
+    oskel::WindowRequests scratch;
+    press(s, cx.requests ? *cx.requests : scratch);
+  });
+}
+
+void flag_press(AppState& state, NoteFlag flag, oskel::WindowRequests& requests) {
+  // A pending edit is written first so the flag change keeps it.
+  save_edited_note(state);
+  toggle_selected_flag(state, flag, requests);
+}
+
+Element toolbar(const AppState& state, const core::NoteRecord& note, bool narrow,
+                const ui::Palette& palette) {
+  auto text = [&](std::string_view key) { return i18n::i18n_translate(state.language, key); };
+  const std::string done = text(note.note.done ? "action.reopen" : "action.done");
+  const std::string pin = text(note.note.pin ? "action.unpin" : "action.pin");
+  const std::string archive = text(note.note.archived ? "action.restore" : "action.archive");
+  const std::vector<core::AgentTarget> agents = cached_agent_targets(state);
+  const std::optional<core::AgentTarget> target =
+      core::preferred_agent_target(agents, state.settings.send_target);
+  const std::string send = target ? i18n::i18n_translate(state.language, "palette.sendTo",
+                                                         {{"name", std::string(target->name)}})
+                                  : text("editor.sendToAi");
+  const auto chord = state.settings.shortcuts.find("send");
+  const std::string send_chord =
+      chord == state.settings.shortcuts.end() ? "" : keys::chord_display_label(chord->second);
+  const std::string send_label = send_chord.empty() ? send : send + " · " + send_chord;
+
+  Element row = Element()
+                    .key("editor-toolbar")
+                    .row()
+                    .height(38)
+                    .padding_x(8)
+                    .gap(6)
+                    .align_items(AlignKeyword::center);
+  row = std::move(row)
+            .child(toolbar_button(
+                "done", done, done, palette, false,
+                [](AppState& s, oskel::WindowRequests& r) { flag_press(s, NoteFlag::done, r); }))
+            .child(toolbar_button(
+                "pin", pin, pin, palette, note.note.pin,
+                [](AppState& s, oskel::WindowRequests& r) { flag_press(s, NoteFlag::pin, r); }))
+            .child(toolbar_button("archive-kiv", archive + " · E", archive, palette, false,
+                                  [](AppState& s, oskel::WindowRequests& r) {
+                                    flag_press(s, NoteFlag::archived, r);
+                                  }))
+            .child(Element().width(1).height(16).background(palette.border))
+            .child(
+                toolbar_button("copy", text("action.copy"), text("action.copy"), palette, false,
+                               [](AppState& s, oskel::WindowRequests& r) { copy_selection(s, r); }))
+            .child(ui::flex_fill(Element()))
+            .child(toolbar_button("send-ai", send_label, narrow ? "→" : send, palette, false,
+                                  [](AppState& s, oskel::WindowRequests& r) {
+                                    send_to_preferred_agent(s, r, false);
+                                  })
+                       .shrink(1)
+                       .min_width(0))
+            .child(toolbar_button("close", text("action.close") + " · Esc", "×", palette, false,
+                                  [](AppState& s, oskel::WindowRequests&) { close_open_note(s); }));
+  return row;
+}
+
+oskel::EditModel& memo_lens(AppState& state) {
+  return state.note_editor;
+}
+
+// OKLCH to linear sRGB, each channel clamped.
+Color oklch(float l, float c, float h) {
+  const float a = c * std::cos(h), b = c * std::sin(h);
+  const float l_ = l + 0.3963377774f * a + 0.2158037573f * b;
+  const float m_ = l - 0.1055613458f * a - 0.0638541728f * b;
+  const float s_ = l - 0.0894841775f * a - 1.2914855480f * b;
+  const float L = l_ * l_ * l_, M = m_ * m_ * m_, S = s_ * s_ * s_;
+  auto clamp = [](float v) { return std::min(std::max(v, 0.0f), 1.0f); };
+  return {clamp(4.0767416621f * L - 3.3077115913f * M + 0.2309699292f * S),
+          clamp(-1.2684380046f * L + 2.6097574011f * M - 0.3413193965f * S),
+          clamp(-0.0041960863f * L - 0.7034186147f * M + 1.7076147010f * S), 1.0f};
+}
+
+Element memo_area(const AppState& state, const ui::Palette& palette) {
+  const bool source = state.editor_mode == 1;
+  oskel::TextStyle style;
+  style.font_size = source ? 12.5f : 14.0f;
+  style.line_height = source ? 20.0f : 21.0f;
+  style.weight = text_weight(state.settings);
+  if (source) style.family.kind = oskel::FamilyKind::Monospace;
+  const oskel::EditModel& model = state.note_editor;
+  ui::MdViewOptions options;
+  options.base_font_size = 14;
+  options.source_mode = source;
+  if (model.focused) {
+    const auto [start, end] = oskel::selection_byte_range(model);
+    options.selection_known = true;
+    options.selection_start = start;
+    options.selection_end = end;
+  }
+  std::vector<oskel::StyleRun> runs;
+  for (oskel::StyleRun& run : ui::md_edit_view(model.text, palette, options).runs)
+    if (run.start < run.end) runs.push_back(std::move(run));
+  Element box = oskel::text_box_element(model, style)
+                    .key("memo")
+                    .fill_width()
+                    .wrap()
+                    .color(palette.text)
+                    .hint(i18n::i18n_translate(state.language, "memo.placeholder"))
+                    .style_runs(std::move(runs))
+                    .edits<AppState>(memo_lens)
+                    .on_change<AppState>([](AppState& s, HandlerContext& cx) {
+                      oskel::WindowRequests scratch;
+                      note_editor_changed(s, cx.requests ? *cx.requests : scratch);
+                    })
+                    .on_submit<AppState>([](AppState& s, HandlerContext&) {
+                      oskel::edit_replace_selection(s.note_editor, "\n");
+                    })
+                    .on_field_key(app_key_handler(&note_editor_key));
+  if (box.edit_binding) {
+    box.edit_binding->hint_color = palette.muted;
+    box.edit_binding->caret_color = palette.accent;
+    box.edit_binding->edit_colors.selection = with_alpha(palette.accent, 0.25f);
+  }
+  return ui::flex_fill(Element().key("editor-scroll").fill_width().min_height(0).scroll())
+      .cursor(CursorKind::Text)
+      .on_press<AppState>([](AppState& s, HandlerContext&, Point) {
+        s.note_editor.focused = true;
+        s.focus_request = "memo";
+      })
+      .child(Element()
+                 .column()
+                 .fill_width()
+                 .padding_left(16)
+                 .padding_right(16)
+                 .padding_top(10)
+                 .padding_bottom(24)
+                 .child(std::move(box)));
+}
+
+Element mode_button(std::string_view key, std::string label, bool selected, std::uint8_t value,
+                    const ui::Palette& palette) {
+  Element button =
+      Element()
+          .key(key)
+          .row()
+          .height(20)
+          .padding_x(8)
+          .radius(6)
+          .centred()
+          .cursor(CursorKind::Pointer)
+          .child(ui::text_line(label, 11, 500, 15, selected ? palette.text : palette.muted));
+  if (selected)
+    button = std::move(button)
+                 .background(palette.background)
+                 .drop_shadow(with_alpha(Color{0, 0, 0, 1}, 0.08f), 1, 2);
+  return std::move(button).on_press<AppState>(
+      [value](AppState& s, HandlerContext&, Point) { set_editor_mode(s, value); });
+}
+
+Element footer(const AppState& state, const core::NoteRecord& note, const ui::Palette& palette) {
+  const float weight = text_weight(state.settings);
+  const bool saved = !state.dirty_since;
+  const Color dot = saved ? oklch(0.72f, 0.17f, 2.6179938f) : oklch(0.78f, 0.15f, 1.3089969f);
+  const std::size_t words = ui::count_words(state.note_editor.text);
+  const std::string count = words == 1 ? i18n::i18n_translate(state.language, "editor.word")
+                                       : i18n::i18n_translate(state.language, "editor.words",
+                                                              {{"n", std::to_string(words)}});
+  oskel::TextStyle mono;
+  mono.family.kind = oskel::FamilyKind::Monospace;
+  mono.font_size = 11;
+  mono.weight = weight;
+  mono.line_height = 15;
+  Element path = oskel::text_element(home_relative_path_text(state.vault.root / note.file_name))
+                     .font(mono)
+                     .color(with_alpha(palette.muted, palette.muted.a * 0.8f))
+                     .single_line()
+                     .truncate()
+                     .shrink(1)
+                     .min_width(0);
+  Element row =
+      Element()
+          .key("editor-footer")
+          .row()
+          .height(30)
+          .padding_x(12)
+          .gap(8)
+          .align_items(AlignKeyword::center)
+          .child(Element().size(6, 6).radius(3).background(dot))
+          .child(ui::text_line(
+              i18n::i18n_translate(state.language, saved ? "settings.saved" : "editor.unsaved"), 11,
+              weight, 15, palette.muted))
+          .child(std::move(path))
+          .child(ui::flex_fill(Element()))
+          .child(ui::text_line(count, 11, weight, 15, palette.muted))
+          .child(Element()
+                     .key("mode")
+                     .row()
+                     .padding(2)
+                     .radius(8)
+                     .background(palette.fill)
+                     .child(mode_button("mode-live",
+                                        i18n::i18n_translate(state.language, "editor.live"),
+                                        state.editor_mode == 0, 0, palette))
+                     .child(mode_button("mode-source",
+                                        i18n::i18n_translate(state.language, "editor.source"),
+                                        state.editor_mode == 1, 1, palette)));
+  return Element()
+      .column()
+      .fill_width()
+      .child(
+          Element().height(1).fill_width().background(Color{0, 0, 0, palette.dark ? 0.5f : 0.08f}))
+      .child(std::move(row));
+}
+
+}  // namespace
+
+const core::NoteRecord* detail_note(const AppState& state) {
+  std::optional<std::string> id;
+  if (state.selected_id && state.marked_ids.size() < 2)
+    id = state.selected_id;
+  else if (state.collapse_at)
+    id = state.last_detail_id;  // shown while the window shrinks back
+  if (!id) return nullptr;
+  for (const core::NoteRef& note : state.notes)
+    if (note && note->note.id == *id) return note.get();
+  return nullptr;
+}
+
+std::string home_relative_path_text(const std::filesystem::path& path) {
+  const char* home = std::getenv("HOME");
+  const std::string text = path.string();
+  if (home && *home) {
+    std::string prefix = home;
+    if (!prefix.ends_with('/')) prefix += '/';
+    if (text.starts_with(prefix)) return "~/" + text.substr(prefix.size());
+  }
+  return text;
+}
+
+Element note_detail_view(const AppState& state, const core::NoteRecord& note, bool narrow,
+                         const ui::Palette& palette) {
+  Element card = ui::flex_fill(ui::height_fraction(ui::card_surface(palette), 1))
+                     .key("editor")
+                     .column()
+                     .min_width(state.expand_at ? 390 : 280);
+  return std::move(card)
+      .child(toolbar(state, note, narrow, palette))
+      .child(
+          Element().height(1).fill_width().background(Color{0, 0, 0, palette.dark ? 0.5f : 0.08f}))
+      .child(memo_area(state, palette))
+      .child(footer(state, note, palette));
+}
+
+}  // namespace kiv::app

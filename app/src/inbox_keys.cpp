@@ -1,0 +1,327 @@
+#include "kiv-app/inbox_keys.h"
+
+#include <array>
+#include <filesystem>
+
+#include "kiv-app/app_actions.h"
+#include "kiv-app/draw_window.h"
+#include "kiv-app/note_actions.h"
+#include "kiv-app/note_editing.h"
+#include "kiv-app/note_links.h"
+#include "kiv-app/palette_overlay.h"
+#include "kiv-app/send_to_agent.h"
+#include "kiv-app/toasts.h"
+#include "kiv-app/visible_rows.h"
+#include "kiv-keys/key_bindings.h"
+#include "oskel-platform/open_url.h"
+#include "oskel-runtime/focus.h"
+#include "oskel/edit_model.h"
+
+namespace kiv::app {
+
+namespace {
+
+using A = keys::KeyBindingAction;
+
+std::string chord_of(const AppState& state, A action) {
+  const auto found =
+      state.settings.shortcuts.find(std::string(keys::key_binding_info(action).name));
+  return found == state.settings.shortcuts.end() ? std::string() : found->second;
+}
+
+// Actions that move the list or its notes, and so are kept from firing
+// while the user types somewhere.
+bool list_action(A action) {
+  switch (action) {
+    case A::cheatsheet:
+    case A::compose:
+    case A::dismiss:
+    case A::palette:
+    case A::search:
+    case A::settings:
+    case A::toggle_view:
+    case A::undo:
+      return false;
+    default:
+      return true;
+  }
+}
+
+void leave_note(AppState& state) {
+  save_edited_note(state);
+  state.rename_editor.reset();
+  state.pending_focus = 0;
+  state.section_picker_open = 0;
+  state.section_picker_find = 0;
+  state.selected_id.reset();
+  state.note_editor.focused = false;
+}
+
+// Escape undoes the innermost thing first.
+void dismiss(AppState& state, const std::optional<std::string>& focused_key,
+             oskel::WindowRequests& requests) {
+  if (focused_key == "search") {
+    if (!state.search_field.text.empty())
+      oskel::edit_model_clear(state.search_field);
+    else
+      requests.blur = true;
+    return;
+  }
+  if (state.note_editor.focused) {
+    save_edited_note(state);
+    state.note_editor.focused = false;
+    requests.blur = true;
+    return;
+  }
+  if (focused_key && !(*focused_key == "section-chip" && !state.palette)) {
+    requests.blur = true;
+    return;
+  }
+  if (!focused_key && state.palette) {
+    requests.blur = true;
+    return;
+  }
+  if (state.rename_editor) {
+    state.rename_editor.reset();
+    state.pending_focus = 0;
+  } else if (state.cheatsheet_open) {
+    state.cheatsheet_open = false;
+  } else if (!state.marked_ids.empty()) {
+    state.marked_ids.clear();
+  } else {
+    close_open_note(state);
+  }
+}
+
+void run_action(AppState& state, A action, const std::optional<std::string>& focused_key,
+                oskel::WindowRequests& requests) {
+  switch (action) {
+    case A::cheatsheet:
+      state.rename_editor.reset();
+      state.pending_focus = 0;
+      state.cheatsheet_open = !state.cheatsheet_open;
+      return;
+    case A::compose:
+      close_palette(state);
+      state.cheatsheet_open = false;
+      state.show_archive = false;
+      leave_note(state);
+      state.marked_ids.clear();
+      if (state.renaming_section) {
+        state.renaming_section.reset();
+        oskel::edit_model_clear(state.composer);
+      }
+      state.focus_request = "composer";
+      return;
+    case A::dismiss:
+      dismiss(state, focused_key, requests);
+      return;
+    case A::palette:
+      toggle_palette(state);
+      return;
+    case A::search:
+      state.focus_request = "search";
+      return;
+    case A::settings:
+      if (state.services) open_settings(state);
+      return;
+    case A::toggle_view:
+      state.show_archive = !state.show_archive;
+      leave_note(state);
+      return;
+    case A::edit:
+      if (state.selected_id) {
+        state.note_editor.focused = true;
+        state.focus_request = "memo";
+      }
+      return;
+    case A::open:
+      if (!state.selected_id) move_focus(state, 1, false);
+      return;
+    case A::send:
+      send_to_preferred_agent(state, requests, true);
+      return;
+    case A::delete_note:
+      run_list_action(state, action, requests);
+      return;
+    default:
+      // The rest act on the selected notes: the open note's pending edit
+      // is written first so the action sees it.
+      save_edited_note(state);
+      run_list_action(state, action, requests);
+      return;
+  }
+}
+
+}  // namespace
+
+std::optional<keys::BindingKeyEvent> binding_key_event(const oskel::KeyInput& key) {
+  using oskel::KeyKind;
+  keys::BindingKeyEvent event;
+  switch (key.value.kind) {
+    case KeyKind::enter:
+      event.key = "Enter";
+      break;
+    case KeyKind::backspace:
+      event.key = "Backspace";
+      break;
+    case KeyKind::delete_forward:
+      event.key = "Delete";
+      break;
+    case KeyKind::left:
+      event.key = "ArrowLeft";
+      break;
+    case KeyKind::right:
+      event.key = "ArrowRight";
+      break;
+    case KeyKind::up:
+      event.key = "ArrowUp";
+      break;
+    case KeyKind::down:
+      event.key = "ArrowDown";
+      break;
+    case KeyKind::home:
+      event.key = "Home";
+      break;
+    case KeyKind::end:
+      event.key = "End";
+      break;
+    case KeyKind::page_up:
+      event.key = "PageUp";
+      break;
+    case KeyKind::page_down:
+      event.key = "PageDown";
+      break;
+    case KeyKind::escape:
+      event.key = "Escape";
+      break;
+    case KeyKind::tab:
+      event.key = "Tab";
+      break;
+    case KeyKind::function:
+      event.key = "F" + std::to_string(key.value.number);
+      break;
+    case KeyKind::text:
+      event.key = std::string(key.value.text.reveal());
+      break;
+    case KeyKind::command: {
+      const char32_t c = key.value.character;
+      if (c >= 0x80) return std::nullopt;
+      event.key = std::string(1, static_cast<char>(c));
+      break;
+    }
+    case KeyKind::context_menu:
+    case KeyKind::modifier:
+      return std::nullopt;
+  }
+  event.shift = key.modifiers.shift != 0;
+  event.mod = key.modifiers.cmd != 0;
+  event.alt = key.modifiers.alt != 0;
+  return event;
+}
+
+bool handle_inbox_key(AppState& state, const oskel::KeyInput& key,
+                      const std::optional<std::string>& focused_key,
+                      oskel::WindowRequests& requests) {
+  const std::optional<keys::BindingKeyEvent> event = binding_key_event(key);
+  if (!event || event->key.empty()) return false;
+  const std::optional<A> action = keys::binding_action_for_event(state.settings.shortcuts, *event);
+  if (!action) return false;
+  // The editor counts as focused by its flag (a press on its area) or by
+  // holding the window's focus.
+  const bool editing = state.note_editor.focused || focused_key == "memo";
+  const bool focused = focused_key.has_value() || editing;
+  if (focused && *action != A::dismiss &&
+      !keys::binding_works_in_text_fields(chord_of(state, *action)))
+    return false;
+  if (*action == A::undo && editing) return false;
+  const bool busy = editing || state.palette || focused_key.has_value() || state.cheatsheet_open;
+  if (list_action(*action) && busy) return false;
+  run_action(state, *action, focused_key, requests);
+  return true;
+}
+
+bool main_window_key(const oskel::StateAccess& access, const oskel::KeyInput& key) {
+  AppState& state = oskel::resolve_state<AppState>(access);
+  if (key.value.kind == oskel::KeyKind::modifier) return false;
+  oskel::WindowRequests scratch;
+  oskel::WindowRequests& requests =
+      access.context && access.context->requests ? *access.context->requests : scratch;
+  return handle_inbox_key(state, key, requests.focused_item_key, requests);
+}
+
+oskel::KeyHandler app_key_handler(AppKeyAction action) {
+  return oskel::KeyHandler([action](const oskel::StateAccess& access, const oskel::KeyInput& key) {
+    AppState& state = oskel::resolve_state<AppState>(access);
+    oskel::WindowRequests scratch;
+    return action(state, key,
+                  access.context && access.context->requests ? *access.context->requests : scratch);
+  });
+}
+
+void run_palette_command(AppState& state, std::string_view id, oskel::WindowRequests& requests) {
+  close_palette(state);
+  if (id == "undo") {
+    undo_last(state, requests);
+  } else if (id == "draw") {
+    if (state.services) open_draw_window(state.services->draw_window);
+  } else if (id == "voice") {
+    run_launch_command(state, {os::LaunchKind::voice_note, 3});
+  } else if (id == "dictate") {
+    run_launch_command(state, {os::LaunchKind::dictate, 3});
+  } else if (id == "annotate") {
+    run_launch_command(state, {os::LaunchKind::annotate, 3});
+  } else if (id == "merge") {
+    save_edited_note(state);
+    merge_records(state, selected_note_records(state), std::nullopt, requests);
+  } else if (id == "copy-list") {
+    copy_notes(state, selected_note_records(state), CopyForm::list, requests);
+  } else if (id == "copy-prompt") {
+    copy_notes(state, selected_note_records(state), CopyForm::prompt, requests);
+  } else if (id == "settings") {
+    if (state.services) open_settings(state);
+  } else if (id == "open-vault") {
+    // The vault folder is the program's own; a failure is not reported.
+    const std::array<std::filesystem::path, 1> roots = {state.vault.root};
+    (void)oskel::open_url(state.vault.root.string(), roots);
+  } else if (id == "cheatsheet") {
+    state.cheatsheet_open = true;
+  } else if (id == "select-all") {
+    state.marked_ids = visible_note_ids(visible_rows(state));
+  } else if (id.starts_with("send:")) {
+    send_to_agent(state, id.substr(5), requests);
+  } else if (id.starts_with("kiv:")) {
+    const std::string note_id(id.substr(4));
+    bool archived = false;
+    for (const core::NoteRef& note : state.notes)
+      if (note && note->note.id == note_id) {
+        archived = note->note.archived;
+        break;
+      }
+    state.show_archive = archived;
+    oskel::edit_model_clear(state.search_field);
+    select_note(state, note_id);
+  }
+}
+
+bool apply_focus_request(oskel::WindowRuntimeCore& runtime, AppState& state) {
+  if (!state.focus_request) return false;
+  for (const oskel::RetainedNode& node : runtime.nodes) {
+    if (node.taken || node.key != state.focus_request) continue;
+    oskel::focus_element(runtime, node.path);
+    runtime.dirty = 1;
+    state.focus_request.reset();
+    state.focus_request_misses = 0;
+    return true;
+  }
+  // The element may come with the next commit; one that never comes is
+  // forgotten rather than taking focus much later.
+  if (++state.focus_request_misses > 2) {
+    state.focus_request.reset();
+    state.focus_request_misses = 0;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace kiv::app

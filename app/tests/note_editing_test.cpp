@@ -1,0 +1,221 @@
+// Editing the open note over a real vault: the timed save, the saves that
+// run before other actions so nothing typed is lost, a failing write, and
+// the editor's Markdown keys.
+
+#include "kiv-app/note_editing.h"
+
+#include <gmock/gmock.h>
+
+#include "kiv-app/inbox_keys.h"
+#include "kiv-app/note_actions.h"
+#include "kiv-app/toasts.h"
+#include "kiv-core/vault_updates.h"
+#include "oskel/edit_splice.h"
+#include "testkit_scoped_env/scoped_env.h"
+#include "testkit_temp_folder/temp_folder.h"
+
+namespace {
+
+using kiv::app::AppState;
+using oskel::KeyInput;
+using oskel::KeyKind;
+using oskel::KeyValue;
+
+class NoteEditingTest : public ::testing::Test {
+ protected:
+  kiv::testkit::TempFolder folder;
+  kiv::testkit::ScopedEnv config{"XDG_CONFIG_HOME", folder.path().c_str()};
+  kiv::testkit::ScopedEnv settings_file{"KIV_SETTINGS", nullptr};
+  kiv::core::Vault vault = *kiv::core::open_vault(folder.path() / "vault");
+  oskel::WindowRequests requests;
+
+  AppState state_with(const std::vector<std::string>& bodies) {
+    for (const std::string& body : bodies) {
+      kiv::core::NewNote note;
+      note.body = body;
+      EXPECT_TRUE(kiv::core::create_note(vault, note));
+    }
+    kiv::app::AppStateEnvironment environment;
+    environment.tooling = true;
+    environment.vault = vault;
+    return kiv::app::make_app_state(std::move(environment));
+  }
+
+  std::string id_of(const AppState& state, std::string_view body) {
+    for (const auto& note : state.notes)
+      if (note->body == body) return note->note.id;
+    return "<missing>";
+  }
+  kiv::core::NoteRecord on_disk(const std::string& id) { return *kiv::core::find_note(vault, id); }
+
+  // Types at the end of the editor as the text box would, with its change
+  // notification.
+  void type(AppState& state, std::string_view text) {
+    const auto end = state.note_editor.text.size();
+    oskel::edit_set_selection(state.note_editor, end, end);
+    oskel::edit_replace_selection(state.note_editor, text);
+    kiv::app::note_editor_changed(state, requests);
+  }
+};
+
+TEST_F(NoteEditingTest, AnEditIsWrittenOnlyAfterAPauseAndKeepsOneUndoStep) {
+  AppState state = state_with({"Buy milk"});
+  const std::string id = id_of(state, "Buy milk");
+  kiv::app::select_note(state, id);
+  type(state, " and eggs");
+  const kiv::app::Instant edited = *state.dirty_since;
+  ASSERT_FALSE(requests.wake_after.empty());
+  EXPECT_EQ(requests.wake_after.back().nanos, 600'000'000u);
+
+  EXPECT_FALSE(
+      kiv::app::tick_edited_note(state, requests, edited + std::chrono::milliseconds(599)));
+  EXPECT_EQ(on_disk(id).body, "Buy milk");
+  EXPECT_TRUE(kiv::app::tick_edited_note(state, requests, edited + std::chrono::milliseconds(600)));
+  EXPECT_EQ(on_disk(id).body, "Buy milk and eggs");
+  EXPECT_FALSE(state.dirty_since);
+  EXPECT_FALSE(state.toast);  // saving shows nothing
+
+  // A second save of the same note shares the undo step, which brings back
+  // the note as it was before the first.
+  type(state, " and bread");
+  kiv::app::save_edited_note(state);
+  EXPECT_EQ(on_disk(id).body, "Buy milk and eggs and bread");
+  ASSERT_TRUE(state.undo);
+  ASSERT_EQ(state.undo->previous.size(), 1u);
+  EXPECT_EQ(state.undo->previous[0].body, "Buy milk");
+  kiv::app::undo_last(state, requests);
+  EXPECT_EQ(on_disk(id).body, "Buy milk");
+}
+
+TEST_F(NoteEditingTest, ActionsAndLeavingTheNoteWriteThePendingEditFirst) {
+  AppState state = state_with({"alpha", "beta"});
+  const std::string alpha = id_of(state, "alpha"), beta = id_of(state, "beta");
+  const struct {
+    const char* what;
+    std::function<void(AppState&)> act;
+    std::function<void(const kiv::core::NoteRecord&)> check;
+  } cases[] = {
+      {"another note opened", [&](AppState& s) { kiv::app::select_note(s, beta); }, {}},
+      {"archive key",
+       [&](AppState& s) {
+         KeyInput e{KeyValue::typed("e"), {}};
+         EXPECT_TRUE(kiv::app::handle_inbox_key(s, e, std::nullopt, requests));
+       },
+       [](const kiv::core::NoteRecord& r) { EXPECT_TRUE(r.note.archived); }},
+      {"close button", [](AppState& s) { kiv::app::close_open_note(s); }, {}},
+      {"escape in the editor",
+       [&](AppState& s) {
+         s.note_editor.focused = true;
+         EXPECT_TRUE(kiv::app::note_editor_key(s, {KeyValue::of(KeyKind::escape), {}}, requests));
+         EXPECT_FALSE(s.note_editor.focused);
+       },
+       {}},
+  };
+  int round = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    state.show_archive = false;
+    kiv::app::reload_notes(state);
+    state.selected_id.reset();
+    kiv::app::select_note(state, alpha);
+    const std::string added = " +" + std::to_string(++round);
+    const std::string expected = on_disk(alpha).body + added;
+    type(state, added);
+    c.act(state);
+    const kiv::core::NoteRecord saved = on_disk(alpha);
+    EXPECT_EQ(saved.body, expected);
+    if (c.check) c.check(saved);
+    if (saved.note.archived) {
+      kiv::core::NoteRecord back = saved;
+      back.note.archived = false;
+      ASSERT_TRUE(kiv::core::save_note(vault, back));
+    }
+  }
+}
+
+TEST_F(NoteEditingTest, AFailedWriteKeepsTheTextSaysSoAndTriesAgain) {
+  AppState state = state_with({"draft"});
+  const std::string id = id_of(state, "draft");
+  kiv::app::select_note(state, id);
+  // A folder where the note file was: the write cannot replace it.
+  const auto file = vault.root / state.notes[0]->file_name;
+  std::filesystem::remove(file);
+  std::filesystem::create_directory(file);
+  type(state, " more");
+  kiv::app::save_edited_note(state);
+  EXPECT_EQ(state.note_editor.text, "draft more");
+  ASSERT_TRUE(state.toast);
+  EXPECT_EQ(state.toast->text, "Can't save this file");
+  ASSERT_TRUE(state.dirty_since);  // the tick tries again
+
+  std::filesystem::remove(file);
+  EXPECT_TRUE(
+      kiv::app::tick_edited_note(state, requests, *state.dirty_since + std::chrono::seconds(1)));
+  EXPECT_EQ(on_disk(id).body, "draft more");
+}
+
+TEST_F(NoteEditingTest, AnOutsideChangeShowsInTheEditorUnlessTypingIsPending) {
+  AppState state = state_with({"first"});
+  const std::string id = id_of(state, "first");
+  kiv::app::select_note(state, id);
+  auto write_outside = [&](std::string body) {
+    kiv::core::NoteRecord record = on_disk(id);
+    record.body = std::move(body);
+    ASSERT_TRUE(kiv::core::save_note(vault, record));
+  };
+  write_outside("changed elsewhere");
+  kiv::app::reload_notes(state);
+  EXPECT_EQ(state.note_editor.text, "changed elsewhere");
+
+  // Typing in flight is not replaced, and its save wins.
+  type(state, " and here");
+  write_outside("changed again");
+  kiv::app::reload_notes(state);
+  EXPECT_EQ(state.note_editor.text, "changed elsewhere and here");
+  kiv::app::save_edited_note(state);
+  EXPECT_EQ(on_disk(id).body, "changed elsewhere and here");
+}
+
+TEST_F(NoteEditingTest, EditorKeysContinueListsToggleTasksAndWrap) {
+  AppState state = state_with({"x"});
+  kiv::app::select_note(state, id_of(state, "x"));
+  auto press = [&](KeyInput key, std::string text, std::size_t from, std::size_t to) {
+    state.note_editor.text = std::move(text);
+    oskel::edit_set_selection(state.note_editor, from, to);
+    return kiv::app::note_editor_key(state, key, requests);
+  };
+  KeyInput enter{KeyValue::of(KeyKind::enter), {}};
+  KeyInput mod_enter = enter;
+  mod_enter.modifiers.cmd = mod_enter.modifiers.ctrl = 1;
+  KeyInput shift_enter = enter;
+  shift_enter.modifiers.shift = 1;
+  KeyInput tab{KeyValue::of(KeyKind::tab), {}};
+  KeyInput mod_b{KeyValue::command_key('b'), {}};
+  mod_b.modifiers.cmd = mod_b.modifiers.ctrl = 1;
+
+  EXPECT_TRUE(press(enter, "- buy milk", 10, 10));
+  EXPECT_EQ(state.note_editor.text, "- buy milk\n- ");
+  EXPECT_EQ(state.note_editor.caret, 13u);
+  EXPECT_TRUE(state.dirty_since);
+
+  EXPECT_TRUE(press(mod_enter, "- [ ] x", 7, 7));
+  EXPECT_EQ(state.note_editor.text, "- [x] x");
+
+  // Plain text: Enter is the field's own; Shift+Enter never the editor's.
+  EXPECT_FALSE(press(enter, "plain", 5, 5));
+  EXPECT_FALSE(press(shift_enter, "- item", 6, 6));
+
+  // Tab indents a list item; Shift+Tab with nothing to outdent changes
+  // nothing but still stays in the editor (focus does not move on).
+  EXPECT_TRUE(press(tab, "- item", 6, 6));
+  EXPECT_EQ(state.note_editor.text, "    - item");
+  KeyInput shift_tab = tab;
+  shift_tab.modifiers.shift = 1;
+  EXPECT_TRUE(press(shift_tab, "plain", 2, 2));
+  EXPECT_EQ(state.note_editor.text, "plain");
+
+  EXPECT_TRUE(press(mod_b, "a word b", 2, 6));
+  EXPECT_EQ(state.note_editor.text, "a **word** b");
+}
+
+}  // namespace

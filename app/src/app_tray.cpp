@@ -4,8 +4,10 @@
 
 #include "kiv-app/app_actions.h"
 #include "kiv-app/main_post.h"
+#include "kiv-app/note_editing.h"
 #include "kiv-app/note_links.h"
 #include "kiv-app/quit.h"
+#include "kiv-app/send_to_agent.h"
 #include "kiv-shell/router.h"
 #include "kiv-shell/tray_commands.h"
 #include "oskel-platform/open_url.h"
@@ -34,6 +36,15 @@ shell::TrayCommandHandlers tray_handlers(AppState& state, oskel::WindowRequests&
   handlers.open_note = [&state](const std::string& id) {
     show_main(state);
     open_note_link(state, "kiv://open/" + id);
+  };
+  handlers.copy_note = [&state, &requests](const std::string& id) {
+    if (!state.vault.cache) return;
+    save_edited_note(state);
+    if (auto record = core::find_note(state.vault, id))
+      copy_text_with_toast(state, record->body, requests);
+  };
+  handlers.copy_dictation = [&state, &requests](const std::string& text) {
+    copy_text_with_toast(state, text, requests);
   };
   handlers.mark_done = [&state](const std::string& id) {
     set_note_flag(state, id, &core::Note::done);

@@ -86,7 +86,8 @@ class PreviewWindowHost final : public panels::PreviewHost {
     std::thread([path] { (void)shell::reveal_in_file_manager(path); }).detach();
   }
   void annotate() override {
-    send_host_message(m_host, {HostMessageKind::app_action, kAnnotateFromPreviewAction, std::monostate{}});
+    send_host_message(m_host,
+                      {HostMessageKind::app_action, kAnnotateFromPreviewAction, std::monostate{}});
   }
   i18n::UiLanguage language() override {
     return m_host.model ? m_host.model->lock()->language : i18n::kEnglish;

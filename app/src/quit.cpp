@@ -7,8 +7,8 @@
 #include <mutex>
 #include <thread>
 
-#include "kiv-app/panel_windows.h"
 #include "kiv-app/note_editing.h"
+#include "kiv-app/panel_windows.h"
 #include "kiv-core/trash.h"
 
 namespace kiv::app {

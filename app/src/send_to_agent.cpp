@@ -57,7 +57,11 @@ void copy_selection(AppState& state, oskel::WindowRequests& requests) {
     return;
   }
   if (records.empty()) return;
-  copy_text(requests, records.front().body);
+  copy_text_with_toast(state, records.front().body, requests);
+}
+
+void copy_text_with_toast(AppState& state, std::string text, oskel::WindowRequests& requests) {
+  copy_text(requests, std::move(text));
   show_toast_key(state, "toast.copied", requests);
 }
 

@@ -126,9 +126,9 @@ TEST(WindowSpecs, ZoomScalesTheMainWindowsDefaultSize) {
                                               "editor-caret", "editor"}));
   std::vector<std::string> keys;
   for (const auto& other : kiv::app::other_window_slots()) keys.push_back(other.key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"draw", "annotate", "region", "onboarding", "grant",
-                                            "voice", "note", "preview", "remind", "settings",
-                                            "file", "update"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"draw", "annotate", "region", "onboarding", "grant", "voice",
+                                      "note", "preview", "remind", "settings", "file", "update"}));
 }
 
 TEST(WindowSpecs, FontSettingChoosesTheFamilyExactly) {

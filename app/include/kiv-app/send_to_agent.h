@@ -20,6 +20,9 @@ void copy_notes(AppState& state, const std::vector<core::NoteRecord>& notes, Cop
                 oskel::WindowRequests& requests);
 // The "copy" key: the selected note's body, or a list of two or more.
 void copy_selection(AppState& state, oskel::WindowRequests& requests);
+// One text onto the clipboard, with the "Copied" toast (the tray's note and
+// recent-dictation items).
+void copy_text_with_toast(AppState& state, std::string text, oskel::WindowRequests& requests);
 
 // One new note from two or more notes (the sources archived), selected,
 // with one undo step.

@@ -15,8 +15,7 @@ void place(Instance& record, const BoxFillContext& box) {
 }
 
 Vec4 stop_fill(const GradientStop& stop, const BoxFillContext& box) {
-  return gradient_stop_colour(linear_color(stop.color), box.opacity, box.encode_srgb,
-                              std::nullopt);
+  return gradient_stop_colour(linear_color(stop.color), box.opacity, box.encode_srgb, std::nullopt);
 }
 
 // A top-to-bottom or bottom-to-top angle, within a hair.
@@ -60,14 +59,12 @@ void paint_gradient(PaintList& list, const Gradient& g, const BoxFillContext& bo
 
   // Two stops at the box's top and bottom edges are one plain record.
   if (n == 2 && g.stops[0].offset == 0 && g.stops[1].offset == 1 && g.kind != kGradientRadial) {
-    const std::optional<bool> down = g.kind == kGradientVertical
-                                         ? std::optional<bool>{true}
-                                         : vertical_downwards(g.geometry[0]);
+    const std::optional<bool> down =
+        g.kind == kGradientVertical ? std::optional<bool>{true} : vertical_downwards(g.geometry[0]);
     if (down) {
       const Vec4 first = stop_fill(g.stops[0], box), last = stop_fill(g.stops[1], box);
-      Instance record =
-          Instance::vertical_gradient(box.rect, box.radii, *down ? first : last,
-                                      *down ? last : first);
+      Instance record = Instance::vertical_gradient(box.rect, box.radii, *down ? first : last,
+                                                    *down ? last : first);
       place(record, box);
       list.instances.push_back(record);
       return;
@@ -105,8 +102,8 @@ void paint_stroke(PaintList& list, const Stroke& stroke, const BoxFillContext& b
     return r < 0 ? -std::max(-r + out, 0.0f) : std::max(r + out, 0.0f);
   };
   const Vec4 radii{grow(box.radii.x), grow(box.radii.y), grow(box.radii.z), grow(box.radii.w)};
-  Instance record =
-      Instance::rounded_rect(rect, radii, Vec4{}, colour, std::min(width, std::min(rect.z, rect.w) / 2));
+  Instance record = Instance::rounded_rect(rect, radii, Vec4{}, colour,
+                                           std::min(width, std::min(rect.z, rect.w) / 2));
   place(record, box);
   push_ring_banded(list, record);
 }

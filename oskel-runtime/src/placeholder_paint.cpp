@@ -12,9 +12,8 @@ namespace oskel {
 bool shows_placeholder(const RetainedNode& node) {
   if (!node.edit_binding || !node.text || node.edit_binding->hint.empty()) return false;
   if (!node.text->text.empty()) return false;
-  const bool composing =
-      node.edit ? node.edit->composition.has_value()
-                : node.edit_binding->snapshot.composition.has_value();
+  const bool composing = node.edit ? node.edit->composition.has_value()
+                                   : node.edit_binding->snapshot.composition.has_value();
   return !composing;
 }
 

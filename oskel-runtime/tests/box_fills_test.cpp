@@ -20,8 +20,8 @@ const Color kRed{1, 0, 0, 1};
 const Color kBlue{0, 0, 1, 1};
 
 Gradient gradient(std::vector<GradientStop> stops, uint32_t kind, std::array<float, 4> values) {
-  auto g = normalize_gradient_stops(stops, GradientGeometry{kind, {values[0], values[1], values[2],
-                                                                   values[3]}});
+  auto g = normalize_gradient_stops(
+      stops, GradientGeometry{kind, {values[0], values[1], values[2], values[3]}});
   EXPECT_TRUE(g.has_value());
   return *g;
 }
@@ -47,8 +47,8 @@ TEST(BoxFills, GradientRecordsByKindAndStops) {
   const Case cases[] = {
       {"plain vertical", gradient({{0, kRed}, {1, kBlue}}, kGradientVertical, {}), 1,
        InstanceKind::vertical_gradient, red, blue},
-      {"half turn runs down", gradient({{0, kRed}, {1, kBlue}}, kGradientLinear, {kPi, 0, 0, 0}),
-       1, InstanceKind::vertical_gradient, red, blue},
+      {"half turn runs down", gradient({{0, kRed}, {1, kBlue}}, kGradientLinear, {kPi, 0, 0, 0}), 1,
+       InstanceKind::vertical_gradient, red, blue},
       {"no turn runs up", gradient({{0, kRed}, {1, kBlue}}, kGradientLinear, {0, 0, 0, 0}), 1,
        InstanceKind::vertical_gradient, blue, red},
       {"quarter turn spans the width",
@@ -60,11 +60,17 @@ TEST(BoxFills, GradientRecordsByKindAndStops) {
       {"radial in points", gradient({{0, kRed}, {1, kBlue}}, kGradientRadial, {5, 6, 40, 30}), 1,
        InstanceKind::stop_gradient, red, Vec4{10, 12, 80, 60}},
       {"no radius draws nothing",
-       gradient({{0, kRed}, {1, kBlue}}, kGradientRadial, {5, 6, 0, 30}), 0,
-       InstanceKind::stop_gradient, {}, {}},
+       gradient({{0, kRed}, {1, kBlue}}, kGradientRadial, {5, 6, 0, 30}),
+       0,
+       InstanceKind::stop_gradient,
+       {},
+       {}},
       {"transparent draws nothing",
-       gradient({{0, Color{1, 0, 0, 0}}, {1, Color{0, 0, 1, 0}}}, kGradientVertical, {}), 0,
-       InstanceKind::stop_gradient, {}, {}},
+       gradient({{0, Color{1, 0, 0, 0}}, {1, Color{0, 0, 1, 0}}}, kGradientVertical, {}),
+       0,
+       InstanceKind::stop_gradient,
+       {},
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -134,8 +140,8 @@ TEST(BoxFills, StrokeIsARingMovedOutByItsOffset) {
       EXPECT_FLOAT_EQ(r.radii.x, c.radius);
     }
   }
-  for (const Stroke& none : {Stroke{kRed, 0, 0}, Stroke{Color{1, 0, 0, 0}, 1, 0},
-                             Stroke{kRed, 1, -200}}) {
+  for (const Stroke& none :
+       {Stroke{kRed, 0, 0}, Stroke{Color{1, 0, 0, 0}, 1, 0}, Stroke{kRed, 1, -200}}) {
     PaintList list;
     paint_stroke(list, none, box_at_scale(1));
     EXPECT_TRUE(list.instances.empty());

@@ -11,10 +11,10 @@
 namespace oskel {
 
 struct BoxFillContext {
-  Vec4 rect;                // x, y, w, h
-  Vec4 radii;               // a negative radius is a continuous corner
-  float pixel_scale = 1;    // device pixels per point of the element
-  float opacity = 1;        // the walk's accumulated opacity
+  Vec4 rect;                 // x, y, w, h
+  Vec4 radii;                // a negative radius is a continuous corner
+  float pixel_scale = 1;     // device pixels per point of the element
+  float opacity = 1;         // the walk's accumulated opacity
   bool encode_srgb = false;  // the window's colour output flag
   ClipInput clip;
 };

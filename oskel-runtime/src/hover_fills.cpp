@@ -22,8 +22,8 @@ bool node_hit(const WindowRuntimeCore& runtime, uint32_t index, float x, float y
 
 // `key` is `ancestor` or lies below it.
 bool at_or_below(const std::string& key, const std::string& ancestor) {
-  return key == ancestor || (key.size() > ancestor.size() && key.starts_with(ancestor) &&
-                             key[ancestor.size()] == '/');
+  return key == ancestor ||
+         (key.size() > ancestor.size() && key.starts_with(ancestor) && key[ancestor.size()] == '/');
 }
 
 float level_of(const MotionWorld& world, NodeId id, PropId prop, bool* tracked = nullptr) {
@@ -38,7 +38,9 @@ Rgba over(const Rgba& bottom, const Color& srgb, float strength) {
   const float k = std::clamp(strength, 0.0f, 1.0f) * c.a;
   if (!(k > 0)) return bottom;
   const float a = k + bottom[3] * (1 - k);
-  const auto mix = [&](float top, float under) { return (top * k + under * bottom[3] * (1 - k)) / a; };
+  const auto mix = [&](float top, float under) {
+    return (top * k + under * bottom[3] * (1 - k)) / a;
+  };
   return {mix(c.r, bottom[0]), mix(c.g, bottom[1]), mix(c.b, bottom[2]), a};
 }
 
@@ -58,9 +60,9 @@ bool update_hover_fills(WindowRuntimeCore& runtime) {
     if (node.taken || !scene_node_index(world, node.node_id)) continue;
     const bool live = !is_in_exiting_subtree(runtime, i);
     const bool enabled = live && node_accepts_input(runtime, i);
-    const bool hit = enabled && runtime.pointer_position &&
-                     node_hit(runtime, i, (*runtime.pointer_position)[0],
-                              (*runtime.pointer_position)[1]);
+    const bool hit =
+        enabled && runtime.pointer_position &&
+        node_hit(runtime, i, (*runtime.pointer_position)[0], (*runtime.pointer_position)[1]);
     if (!live) continue;
     if (hover_fill) {
       // While something is held only it and its ancestors show hover.
@@ -83,8 +85,7 @@ bool update_hover_fills(WindowRuntimeCore& runtime) {
       }
     }
     if (press_fill) {
-      const bool pressed =
-          enabled && held && *held == node.path && (p.capture_pressed || hit);
+      const bool pressed = enabled && held && *held == node.path && (p.capture_pressed || hit);
       bool tracked = false;
       const float now = level_of(world, node.node_id, prop::kPressLevel, &tracked);
       const float target = pressed ? 1.0f : 0.0f;
@@ -101,8 +102,10 @@ bool update_hover_fills(WindowRuntimeCore& runtime) {
 Rgba hover_fills_over(const MotionWorld& world, NodeId id, const Appearance& a,
                       const Rgba& background) {
   Rgba out = background;
-  if (a.state_color_a.a > 0) out = over(out, a.state_color_a, level_of(world, id, prop::kHoverLevel));
-  if (a.state_color_b.a > 0) out = over(out, a.state_color_b, level_of(world, id, prop::kPressLevel));
+  if (a.state_color_a.a > 0)
+    out = over(out, a.state_color_a, level_of(world, id, prop::kHoverLevel));
+  if (a.state_color_b.a > 0)
+    out = over(out, a.state_color_b, level_of(world, id, prop::kPressLevel));
   return out;
 }
 

@@ -12,6 +12,7 @@
 #include "oskel-runtime/frame_scrolling.h"
 #include "oskel-runtime/growth_rows.h"
 #include "oskel-runtime/hover.h"
+#include "oskel-runtime/hover_fills.h"
 #include "oskel-runtime/input_dispatch.h"
 #include "oskel-runtime/layout_read.h"
 #include "oskel-runtime/leaving_nodes.h"
@@ -322,6 +323,7 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   const bool painted = build_paint(runtime);
   if (refresh_virtual_windows(runtime)) wake.add(WakeReason::virtual_fill);
   paint_hover_step(runtime, report.busy);
+  if (update_hover_fills(runtime)) wake.add(WakeReason::tracks);
   // Layout callbacks; after four frames of reads alone the rectangles are
   // recorded without queueing records.
   const bool settled = f.read_streak > 3;

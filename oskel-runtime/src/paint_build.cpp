@@ -7,15 +7,18 @@
 #include "oskel-motion/props.h"
 #include "oskel-motion/scene.h"
 #include "oskel-runtime/anchor_paint.h"
+#include "oskel-runtime/box_fills.h"
 #include "oskel-runtime/box_shadow.h"
 #include "oskel-runtime/ellipsis_remap.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/focus_ring.h"
 #include "oskel-runtime/hit_regions.h"
+#include "oskel-runtime/hover_fills.h"
 #include "oskel-runtime/paint_builders.h"
 #include "oskel-runtime/paint_color.h"
 #include "oskel-runtime/paint_motion.h"
 #include "oskel-runtime/pixels_content.h"
+#include "oskel-runtime/placeholder_paint.h"
 #include "oskel-runtime/scroll_paint.h"
 #include "oskel-runtime/selection_paint.h"
 #include "oskel-runtime/shape_paint.h"
@@ -148,6 +151,26 @@ void paint_text(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& box, 
     if (auto record = text_glyph_instance(quad, fill, clip))
       paint.list.instances.push_back(*record);
   }
+  // Strikethrough bars cross the glyphs.
+  for (size_t i = under; i < paint.boxes.size(); ++i) {
+    if (auto r = text_box_instance(paint.boxes[i], opacity, paint.encode_srgb, clip)) {
+      paint.list.instances.push_back(*r);
+    }
+  }
+}
+
+void paint_placeholder_of(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& box,
+                          float opacity, const ClipInput& clip) {
+  const RetainedNode& node = runtime.nodes[index];
+  if (!shows_placeholder(node)) return;
+  const float scale = runtime.device_scale * box.zoom;
+  PlaceholderPaint p;
+  p.origin = {box.rect.x + node.insets[0] * scale, box.rect.y + node.insets[1] * scale};
+  p.scale = scale;
+  p.opacity = opacity;
+  p.encode_srgb = runtime.paint.encode_srgb;
+  p.clip = clip;
+  paint_placeholder(runtime.paint.list, *runtime.text, runtime.paint.quads, node, p);
 }
 
 }  // namespace
@@ -225,20 +248,24 @@ bool build_paint(WindowRuntimeCore& runtime) {
     const float radius_scale = scale * box.zoom;
     box.radii = {motion->radius[0] * radius_scale, motion->radius[1] * radius_scale,
                  motion->radius[2] * radius_scale, motion->radius[3] * radius_scale};
-    box.fill = to_color(animated_color_or(
-        world, node.node_id, prop::kFill,
-        {srgb_decode(a.fill.r), srgb_decode(a.fill.g), srgb_decode(a.fill.b), a.fill.a}));
+    box.fill =
+        to_color(hover_fills_over(world, node.node_id, a,
+                                  animated_color_or(world, node.node_id, prop::kFill,
+                                                    {srgb_decode(a.fill.r), srgb_decode(a.fill.g),
+                                                     srgb_decode(a.fill.b), a.fill.a})));
     box.border = linear_color(a.border_color);
     box.border_width = a.border_width * node.scale * scale * box.zoom;
     box.has_text = node.text && node.text_layout && !node.text_layout->lines.empty();
-    if (a.extras) {
-      box.shadows = &a.extras->shadows;
-      for (const BoxShadow& s : a.extras->shadows) box.visible_shadows += s.color.a > 0;
+    const ElementExtras* extras = a.extras ? &*a.extras : nullptr;
+    if (extras) {
+      box.shadows = &extras->shadows;
+      for (const BoxShadow& s : extras->shadows) box.visible_shadows += s.color.a > 0;
     }
 
     // A subtree whose parts overlap is composed first, then faded as one.
-    int things =
-        int{box.shows_background() || box.shows_border()} + int{box.has_text} + box.visible_shadows;
+    int things = int{box.shows_background() || box.shows_border()} + int{box.has_text} +
+                 box.visible_shadows + int{extras && extras->gradient.has_value()} +
+                 int{extras && extras->stroke.has_value()};
     // Children follow at once in paint order (leaving ones too).
     if (k + 1 < n) {
       const uint32_t next =
@@ -277,6 +304,9 @@ bool build_paint(WindowRuntimeCore& runtime) {
     };
     shadows(false);
     paint_box(paint, box, record_opacity, clip);
+    const BoxFillContext fills{box.rect,       box.radii,         node.scale * scale * box.zoom,
+                               record_opacity, paint.encode_srgb, clip};
+    if (extras && extras->gradient) paint_gradient(paint.list, *extras->gradient, fills);
     shadows(true);
     if (a.extras && a.extras->shape_content) {
       ShapePlacement at = shape_content_placement(*a.extras->shape_content, box.rect, scale);
@@ -294,16 +324,19 @@ bool build_paint(WindowRuntimeCore& runtime) {
         paint.list.instances.push_back(*image);
       }
     }
+    if (extras && extras->stroke) paint_stroke(paint.list, *extras->stroke, fills);
     if (const auto ring = node_ring_style(runtime, index, ring_target)) {
       if (auto record = focus_ring_instance(box.rect, box.radii, *ring, scale, record_opacity,
                                             paint.encode_srgb, clip.clip, clip.fade)) {
         paint.list.instances.push_back(*record);
       }
     }
-    if (box.has_text) {
+    if (box.has_text || shows_placeholder(node)) {
       const float fade = runtime.text_flights.empty() ? 1.0f : text_flight_fade(runtime, node.path);
+      // The hint is no part of the text a flight carries away.
+      if (fade >= 1) paint_placeholder_of(runtime, index, box, record_opacity, clip);
       paint.text_ranges[index][0] = static_cast<uint32_t>(paint.list.instances.size());
-      if (fade > 0) paint_text(runtime, index, box, record_opacity * fade, clip);
+      if (box.has_text && fade > 0) paint_text(runtime, index, box, record_opacity * fade, clip);
       paint.text_ranges[index][1] = static_cast<uint32_t>(paint.list.instances.size());
     }
     if (alpha > 0.001f && node_is_interactive(node) && !is_in_exiting_subtree(runtime, index) &&

@@ -140,6 +140,14 @@ struct GradientStop {
   bool operator==(const GradientStop&) const = default;
 };
 
+// Gradient kinds. Vertical runs top to bottom. Linear takes its angle from
+// the first geometry value: 0 runs bottom to top, a quarter turn left to
+// right, a half turn top to bottom. Radial takes centre x, y and radii x, y
+// in points from the box's top-left.
+inline constexpr uint32_t kGradientVertical = 0;
+inline constexpr uint32_t kGradientLinear = 1;
+inline constexpr uint32_t kGradientRadial = 2;
+
 // 2 to 8 stops sorted by offset; kind 1 with pi/2 first turns it a quarter turn.
 struct Gradient {
   static constexpr size_t kMaxStops = 8;

@@ -1,0 +1,29 @@
+#pragma once
+// The hint an empty text box shows in its hint colour, until the first
+// character (or an input-method composition) arrives.
+
+#include <array>
+#include <vector>
+
+#include "oskel-render/instance.h"
+#include "oskel-runtime/retained_node.h"
+#include "oskel-runtime/text_paint.h"
+
+namespace oskel {
+
+// A text box whose text is empty, with a hint and no composition.
+bool shows_placeholder(const RetainedNode& node);
+
+struct PlaceholderPaint {
+  std::array<float, 2> origin{};  // where the box's text starts, device pixels
+  float scale = 1;                // device pixels per point of the text
+  float opacity = 1;
+  bool encode_srgb = false;
+  ClipInput clip;
+};
+
+// Appends the hint's glyphs; nothing unless `shows_placeholder`.
+void paint_placeholder(PaintList& list, TextSystem& ts, std::vector<GlyphQuad>& quads,
+                       const RetainedNode& node, const PlaceholderPaint& p);
+
+}  // namespace oskel

@@ -1,0 +1,43 @@
+#include "oskel-runtime/placeholder_paint.h"
+
+#include <limits>
+
+#include "oskel-runtime/paint_color.h"
+#include "oskel-text/cached_layout.h"
+#include "oskel-text/prepared_runs.h"
+#include "oskel/edit_binding.h"
+
+namespace oskel {
+
+bool shows_placeholder(const RetainedNode& node) {
+  if (!node.edit_binding || !node.text || node.edit_binding->hint.empty()) return false;
+  if (!node.text->text.empty()) return false;
+  const bool composing = node.edit ? node.edit->composition.has_value()
+                                   : node.edit_binding->snapshot.composition.has_value();
+  return !composing;
+}
+
+void paint_placeholder(PaintList& list, TextSystem& ts, std::vector<GlyphQuad>& quads,
+                       const RetainedNode& node, const PlaceholderPaint& p) {
+  if (!shows_placeholder(node) || !(p.opacity > 0)) return;
+  const EditBinding& binding = *node.edit_binding;
+  TextLayoutRequest request;
+  request.text = binding.hint;
+  request.style = node.text->style;
+  request.scale = p.scale;
+  const TextLayout layout = cached_text_layout(ts, request);
+  if (!layout || layout->lines.empty()) return;
+  const Color colour = linear_color(binding.hint_color);
+  const Vec4 fill = output_color(colour, p.opacity, p.encode_srgb);
+  if (!(fill.w > 0)) return;
+  text_run_luminance_levels(ts.luminance_levels, colour, {});
+  quads.clear();
+  // Every line: a hint is short and the clip records cut what lies outside.
+  emit_layout_glyphs(ts, *layout, p.origin, false, quads, 1, std::numeric_limits<float>::lowest(),
+                     std::numeric_limits<float>::max());
+  for (const GlyphQuad& quad : quads) {
+    if (auto record = text_glyph_instance(quad, fill, p.clip)) list.instances.push_back(*record);
+  }
+}
+
+}  // namespace oskel

@@ -24,6 +24,16 @@ struct MenuState {
   bool dark = true;
 };
 
+// "Ctrl+C": the chord as a menu shows it beside an item.
+std::string accelerator_label(KeyChord chord) {
+  std::string out;
+  for (const std::string& part : shortcut_label_parts(chord)) {
+    if (!out.empty()) out += '+';
+    out += part;
+  }
+  return out;
+}
+
 std::string row_key(std::size_t row) {
   return "row-" + std::to_string(row);
 }
@@ -64,6 +74,9 @@ Element menu_view(Cx&, const MenuState& state, WindowAppearance) {
                        .child(std::move(mark))
                        .child(text_element(title).single_line().grow(1).color(
                            lit ? Color{1, 1, 1, 1} : (enabled ? text : faint)));
+    if (item && item->accelerator)
+      line = std::move(line).child(text_element(accelerator_label(*item->accelerator))
+                                       .color(lit ? Color{1, 1, 1, 1} : faint));
     if (!item)
       line = std::move(line).child(text_element(">").color(lit ? Color{1, 1, 1, 1} : faint));
     if (lit) line = std::move(line).background(accent);

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdio>
 
+#include "oskel-runtime/caret.h"
 #include "oskel-runtime/commit_budget.h"
 #include "oskel-runtime/flatten.h"
 #include "oskel-runtime/layout_pass.h"
@@ -208,6 +209,11 @@ void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& reques
   }
   runtime.scroll.layout_pass = 1;
   apply_commit(runtime, std::move(input), requests);
+  // A view that reads the caret back is built again where the caret now is.
+  if (find_caret(runtime) && runtime.caret_check) {
+    runtime.dirty = 1;
+    runtime.needs_frame = true;
+  }
 
   if (!t_budget) return;
   const Clock::time_point now = Clock::now();

@@ -51,6 +51,13 @@ uint64_t FieldLayout::offset_at_point(float x, float y) const {
   return offset_at(line, x);
 }
 
+FieldLayout::CaretSpot FieldLayout::caret_at(uint64_t offset) const {
+  if (m_layout.lines.empty()) return {};
+  const size_t line = line_of(offset);
+  const LineMetrics& m = m_layout.lines[line].metrics;
+  return {x_of(line, offset), m.top, m.bottom};
+}
+
 std::optional<uint64_t> FieldLayout::vertical_move(uint64_t offset, bool down) const {
   if (m_layout.lines.empty()) return std::nullopt;
   const size_t line = line_of(offset);

@@ -20,6 +20,12 @@ class FieldLayout final : public EditLayout {
   // left: the line under y (the last one below the text), then the nearest
   // cluster edge on it.
   uint64_t offset_at_point(float x, float y) const;
+  // Where a caret before `offset` stands: its x and its line's top and
+  // bottom, in layout units; all 0 without lines.
+  struct CaretSpot {
+    float x = 0, top = 0, bottom = 0;
+  };
+  CaretSpot caret_at(uint64_t offset) const;
 
  private:
   size_t line_of(uint64_t offset) const;

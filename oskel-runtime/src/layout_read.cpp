@@ -5,6 +5,7 @@
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/commit_text.h"
 #include "oskel-runtime/key_index.h"
+#include "oskel-runtime/selection_geometry.h"
 
 namespace oskel {
 
@@ -33,7 +34,8 @@ std::array<float, 4> node_view_rect(const NodeList& nodes, uint32_t index) {
 
 LayoutAnswer read_node_rect(WindowRuntimeCore& runtime, const NodeList& nodes, bool use_index,
                             std::string_view key) {
-  if (key == kSelectionKey) return {};
+  // The selection is read from the tree the window shows.
+  if (key == kSelectionKey) return selection_read_answer(runtime);
   if (key.starts_with(kWindowPrefix)) key.remove_prefix(kWindowPrefix.size());
   const auto found = use_index ? key_index_lookup(runtime.key_index, nodes, key)
                                : find_node_by_key_path(nodes, key);

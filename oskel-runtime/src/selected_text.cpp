@@ -33,6 +33,49 @@ void append_capped(JoinedText& out, std::string_view piece) {
   out.truncated = true;
 }
 
+bool within(const WindowRuntimeCore& runtime, uint32_t node, uint32_t ancestor) {
+  std::optional<uint32_t> up = node;
+  while (up && *up > ancestor) up = runtime.nodes[*up].parent;
+  return up == ancestor;
+}
+
+// The nearest element at or above `first` that has a copy handler and
+// holds `last` too.
+std::optional<uint32_t> copy_handler_over(const WindowRuntimeCore& runtime, uint32_t first,
+                                          uint32_t last) {
+  for (std::optional<uint32_t> up = first; up; up = runtime.nodes[*up].parent) {
+    const RetainedNode& n = runtime.nodes[*up];
+    if (n.props && n.props->on_copy && within(runtime, last, *up)) return up;
+  }
+  return std::nullopt;
+}
+
+// What the handler on `holder` sees: every text of the holder that the
+// selection could reach, selected or not, with paths relative to it.
+TextSelection handler_selection(const WindowRuntimeCore& runtime, uint32_t holder,
+                                const std::vector<SelectedRange>& ranges, std::string joined) {
+  TextSelection out;
+  out.text = std::move(joined);
+  const uint32_t first = ranges.front().node;
+  const auto root = selection_root_of(runtime, first);
+  const uint32_t count =
+      std::min<uint32_t>(static_cast<uint32_t>(runtime.nodes.size()), runtime.live_node_count);
+  for (uint32_t i = holder; i < count && within(runtime, i, holder); ++i) {
+    if (root ? !selectable_in_root(runtime, i, root) : i != first) continue;
+    const auto range = std::find_if(ranges.begin(), ranges.end(),
+                                    [&](const SelectedRange& r) { return r.node == i; });
+    const uint64_t start = range == ranges.end() ? 0 : range->start;
+    const uint64_t end = range == ranges.end() ? 0 : range->end;
+    out.fragments.push_back(collect_selected_text(runtime, i, start, end, true, holder));
+  }
+  const auto anchor = resolve_selection_anchor(runtime);
+  const auto focus = anchor ? resolve_selection_focus(runtime, *anchor) : std::nullopt;
+  const SelectionState& s = runtime.selection.state;
+  out.backward = anchor && focus &&
+                 (*focus < *anchor || (*focus == *anchor && s.focus_offset < s.anchor_offset));
+  return out;
+}
+
 }  // namespace
 
 std::optional<uint32_t> resolve_selection_anchor(const WindowRuntimeCore& runtime) {
@@ -158,6 +201,12 @@ std::optional<CopiedText> copy_selection_text(WindowRuntimeCore& runtime) {
   const std::vector<SelectedRange> ranges = selected_ranges(runtime);
   if (ranges.empty()) return std::nullopt;
   JoinedText joined = join_fragment_texts(runtime, ranges);
+  if (const auto holder = copy_handler_over(runtime, ranges.front().node, ranges.back().node)) {
+    TextSelection selection = handler_selection(runtime, *holder, ranges, joined.text);
+    selection.truncated = joined.truncated;
+    if (auto own = runtime.nodes[*holder].props->on_copy(selection))
+      return CopiedText{std::move(*own), false};
+  }
   if (joined.text.empty()) return std::nullopt;
   if (joined.truncated)
     std::fprintf(stderr, "oskel: the copied selection was cut to its first %zu bytes\n",

@@ -36,6 +36,20 @@ std::vector<std::array<float, 4>> selection_highlight_rects(const WindowRuntimeC
   return out;
 }
 
+LayoutAnswer selection_read_answer(const WindowRuntimeCore& runtime) {
+  const auto rects = selection_highlight_rects(runtime);
+  if (rects.empty()) return {};
+  float left = rects[0][0], top = rects[0][1];
+  float right = left + rects[0][2], bottom = top + rects[0][3];
+  for (const auto& r : rects) {
+    left = std::min(left, r[0]);
+    top = std::min(top, r[1]);
+    right = std::max(right, r[0] + r[2]);
+    bottom = std::max(bottom, r[1] + r[3]);
+  }
+  return LayoutAnswer{true, {left, top, right - left, bottom - top}};
+}
+
 std::vector<KeyedRange> selected_key_ranges(const WindowRuntimeCore& runtime) {
   std::vector<KeyedRange> out;
   for (const SelectedRange& r : selected_ranges(runtime))

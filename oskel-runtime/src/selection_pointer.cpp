@@ -261,8 +261,9 @@ void open_selection_menu(WindowRuntimeCore& runtime, uint32_t node, float x, flo
   if (runtime.hub.trace.trace_on)
     trace_input_line(runtime.hub.trace, "selection menu " + runtime.nodes[node].path);
   PopupMenu menu;
-  menu.items.push_back({PopupMenuItem::Item{"copy", runtime.selection.copy_label, std::nullopt,
-                                            copied.has_value()}});
+  PopupMenuItem::Item copy{"copy", runtime.selection.copy_label, std::nullopt, copied.has_value()};
+  if (const auto chord = parse_key_name("ctrl+c")) copy.accelerator = *chord;
+  menu.items.push_back({std::move(copy)});
   // The text is taken now: "Copy" chosen later copies what was selected
   // when the menu opened.
   std::shared_ptr<std::string> text =

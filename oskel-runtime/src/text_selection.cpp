@@ -154,6 +154,26 @@ std::pair<uint64_t, uint64_t> unit_range_at(const WindowRuntimeCore& runtime, ui
   return range;
 }
 
+std::optional<std::string_view> source_text_slice(const CopySource& source, uint64_t start,
+                                                  uint64_t end) {
+  const std::string_view text = source.text;
+  const auto& pairs = source.offsets;
+  uint64_t from = text.size(), to = text.size();
+  if (!pairs.empty()) {
+    // The last pair at or before the start; the first pair when none is.
+    auto after_start = std::upper_bound(pairs.begin(), pairs.end(), start,
+                                        [](uint64_t v, const auto& p) { return v < p.second; });
+    from = after_start == pairs.begin() ? pairs.front().first : std::prev(after_start)->first;
+    // The first pair at or after the end; the source's end when none is.
+    auto at_end = std::lower_bound(pairs.begin(), pairs.end(), end,
+                                   [](const auto& p, uint64_t v) { return p.second < v; });
+    to = at_end == pairs.end() ? text.size() : at_end->first;
+  }
+  if (from > to || to > text.size()) return std::nullopt;
+  if (!on_char_boundary(text, from) || !on_char_boundary(text, to)) return std::nullopt;
+  return text.substr(from, to - from);
+}
+
 std::optional<std::string> node_text_between(const ElementText& text, uint64_t start,
                                              uint64_t end) {
   if (text.secure) return std::nullopt;
@@ -162,7 +182,13 @@ std::optional<std::string> node_text_between(const ElementText& text, uint64_t s
   std::string out;
   auto append = [&](uint64_t from, uint64_t to) {
     if (!on_char_boundary(shown, from) || !on_char_boundary(shown, to)) return false;
-    out.append(shown.substr(from, to - from));
+    if (!text.copy_source) {
+      out.append(shown.substr(from, to - from));
+      return true;
+    }
+    const auto slice = source_text_slice(*text.copy_source, from, to);
+    if (!slice) return false;
+    out.append(*slice);
     return true;
   };
   uint64_t at = start;

@@ -416,6 +416,96 @@ TEST(SelectedText, ControlKeysSelectAllAndCopy) {
   EXPECT_EQ(write->text.reveal(), "alpha\nbeta");
 }
 
+TEST(CopiedText, SourceSlicesFollowTheOffsetTable) {
+  // "Anna" is shown for the source's "@[user:7]"; the rest is the same text.
+  const CopySource pill{"@[user:7] says hi", {{0, 0}, {9, 4}, {10, 5}, {14, 9}, {17, 12}}};
+  struct Case {
+    uint64_t start, end;
+    std::optional<std::string_view> slice;
+  };
+  const Case cases[] = {
+      {0, 4, "@[user:7]"},
+      {5, 9, "says"},
+      {0, 12, "@[user:7] says hi"},
+      {2, 7, "@[user:7] says"},  // inside pairs: out to the pairs around
+      {12, 40, ""},              // past the last pair: the source's end
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(source_text_slice(pill, c.start, c.end), c.slice) << c.start << ".." << c.end;
+  // No table: the source's end both ways.
+  EXPECT_EQ(source_text_slice(CopySource{"abc", {}}, 0, 2), std::string_view{});
+  // A table that maps backwards or past the source, or into a character.
+  EXPECT_EQ(source_text_slice(CopySource{"abc", {{2, 0}, {1, 3}}}, 0, 3), std::nullopt);
+  EXPECT_EQ(source_text_slice(CopySource{"abc", {{0, 0}, {9, 3}}}, 0, 3), std::nullopt);
+  EXPECT_EQ(source_text_slice(CopySource{"\xC3\xA9x", {{1, 0}, {3, 1}}}, 0, 1), std::nullopt);
+
+  SelectionFixture f;
+  f.show([&pill](Cx&) {
+    return root("r").child(text("a", "Anna says hi").copy_source(pill)).child(text("b", "plain"));
+  });
+  ASSERT_TRUE(select_all(f.core()));
+  EXPECT_EQ(f.selected(), "@[user:7] says hi\nplain");
+  EXPECT_EQ(copy_selection_text(f.core())->text, "@[user:7] says hi\nplain");
+}
+
+TEST(CopiedText, TheElementHoldingBothEndsDecides) {
+  std::vector<TextSelection> seen;
+  std::optional<std::string> answer;
+  auto view = [&](Cx&) {
+    auto record = [&seen, &answer](const TextSelection& s) {
+      seen.push_back(s);
+      return answer;
+    };
+    auto refuse = [](const TextSelection&) -> std::optional<std::string> { return "inner"; };
+    return root("r")
+        .on_copy(record)
+        .child(Element()
+                   .key("inner")
+                   .column()
+                   .on_copy(refuse)
+                   .child(text("a", "alpha"))
+                   .child(text("c", "gamma")))
+        .child(text("b", "beta"))
+        .child(text("d", "delta"));
+  };
+  SelectionFixture f;
+  f.show(view);
+  // From "ha" of alpha to "be" of beta.
+  SelectionState& s = f.core().selection.state;
+  s.anchor_path = f.core().nodes[*f.index_of("a")].path;
+  s.anchor_text = "alpha";
+  s.anchor_offset = 3;
+  s.focus = std::pair{f.core().nodes[*f.index_of("b")].path, std::string("beta")};
+  s.focus_offset = 2;
+  s.unit_range = {3, 3};
+
+  answer = "mine";
+  EXPECT_EQ(copy_selection_text(f.core())->text, "mine");
+  ASSERT_EQ(seen.size(), 1u);  // the inner handler holds only the anchor
+  const TextSelection& got = seen[0];
+  EXPECT_EQ(got.text, "ha\ngamma\nbe");
+  EXPECT_FALSE(got.backward);
+  struct Want {
+    std::string_view path, text;
+    uint64_t start, end;
+  };
+  const Want want[] = {
+      {"inner/a", "ha", 3, 5}, {"inner/c", "gamma", 0, 5}, {"b", "be", 0, 2}, {"d", "", 0, 0}};
+  ASSERT_EQ(got.fragments.size(), std::size(want));
+  for (size_t i = 0; i < std::size(want); ++i) {
+    EXPECT_EQ(got.fragments[i].path, want[i].path);
+    EXPECT_EQ(got.fragments[i].text, want[i].text);
+    EXPECT_EQ(got.fragments[i].start, want[i].start);
+    EXPECT_EQ(got.fragments[i].end, want[i].end);
+  }
+  // A handler that answers nothing keeps the joined text.
+  answer.reset();
+  EXPECT_EQ(copy_selection_text(f.core())->text, "ha\ngamma\nbe");
+  // Inside the inner element only, the inner handler is the nearer one.
+  s.focus = std::pair{f.core().nodes[*f.index_of("c")].path, std::string("gamma")};
+  EXPECT_EQ(copy_selection_text(f.core())->text, "inner");
+}
+
 TEST(SelectedText, ServedFromTheCacheUntilSomethingChanges) {
   SelectionFixture f;
   f.show(two_texts);
@@ -453,6 +543,7 @@ std::optional<std::string> secondary_click(SelectionFixture& f, std::array<float
   const auto& item = std::get<PopupMenuItem::Item>(request.menu.items.at(0).value);
   EXPECT_EQ(item.id, "copy");
   EXPECT_EQ(item.title, f.core().selection.copy_label);
+  EXPECT_EQ(item.accelerator, parse_key_name("ctrl+c").value());
   WindowRequests requests;
   request.callback(id, requests);
   return requests.clipboard_write ? std::string(requests.clipboard_write->text.reveal())

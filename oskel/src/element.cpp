@@ -441,6 +441,16 @@ Element&& Element::selection_root(bool on) && {
   return std::move(*this);
 }
 
+Element&& Element::copy_source(CopySource source) && {
+  if (text) element_text_make_mut(text).copy_source = std::move(source);
+  return std::move(*this);
+}
+
+Element&& Element::on_copy(CopyHandler handler) && {
+  props_of(*this).on_copy = std::move(handler);
+  return std::move(*this);
+}
+
 Element&& Element::live_text(std::shared_ptr<TextCell> cell,
                              std::shared_ptr<LiveSignal> signal) && {
   if (!text) text = make_rc<ElementText>();

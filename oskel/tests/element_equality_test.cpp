@@ -64,6 +64,15 @@ TEST(ElementEquality, RebuiltTreesAreEqualAndEveryChangeIsSeen) {
   }
 }
 
+TEST(ElementEquality, SelectionPropsAreSeen) {
+  // Both sides carry props, so only the fields themselves can tell them apart.
+  auto base = [] { return card("a").selection_root(false); };
+  EXPECT_TRUE(element_equal(base(), base()));
+  EXPECT_FALSE(element_equal(base(), card("a").selection_root(true)));
+  auto copy = [](const TextSelection&) -> std::optional<std::string> { return "x"; };
+  EXPECT_FALSE(element_equal(base(), base().on_copy(copy)));
+}
+
 TEST(ElementEquality, StylesCompareBytesWhenCompactAndMeaningOtherwise) {
   // Compact records compare bit for bit: a NaN width equals its own bits.
   EXPECT_TRUE(element_equal(Element().width(kNaN), Element().width(kNaN)));

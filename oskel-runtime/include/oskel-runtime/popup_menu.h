@@ -13,6 +13,8 @@
 #include <variant>
 #include <vector>
 
+#include "oskel/key_chord.h"
+
 namespace oskel {
 
 struct WindowRequests;
@@ -27,6 +29,8 @@ struct PopupMenuItem {
     std::optional<std::string> symbol;
     bool enabled = true;
     bool checked = false;
+    // The chord shown beside the title; the menu never presses it itself.
+    std::optional<KeyChord> accelerator{};
   };
   struct Separator {};
   struct Submenu {

@@ -22,6 +22,10 @@ void range_rects(const WindowRuntimeCore& runtime, uint32_t node, uint64_t start
 // The rectangles of the whole selection, in order.
 std::vector<std::array<float, 4>> selection_highlight_rects(const WindowRuntimeCore& runtime);
 
+// What a layout read of the selection answers: the box around its
+// rectangles (x, y, w, h), unknown while nothing is selected.
+LayoutAnswer selection_read_answer(const WindowRuntimeCore& runtime);
+
 struct KeyedRange {
   std::string path;
   uint64_t start = 0, end = 0;

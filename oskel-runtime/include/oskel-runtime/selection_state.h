@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "oskel/selection_value.h"
 #include "oskel/text_units.h"
 
 namespace oskel {
@@ -39,24 +40,6 @@ struct SelectionState {
 
 // No selection: the ends go, the rest stays (it means nothing without them).
 void clear_selection_state(SelectionState& state);
-
-// The selected piece of one text node.
-struct SelectionFragment {
-  std::string path;
-  std::string text;  // the copied form; empty when it cannot be taken
-  std::optional<std::string> key;
-  uint64_t start = 0, end = 0;
-  uint64_t length = 0;  // of the node's text
-  bool whole = false;   // covers all of the text that is not skipped
-};
-
-// The selection as handlers and paint read it; shared, never copied.
-struct TextSelection {
-  std::vector<SelectionFragment> fragments;  // tree order
-  std::string text;                          // joined
-  bool backward = false;                     // the focus lies before the anchor
-  bool truncated = false;                    // the joined text was cut at its cap
-};
 
 // The last built selection and what it was built from.
 struct SelectionCache {

@@ -43,6 +43,11 @@ std::optional<uint64_t> node_offset_at_point(const WindowRuntimeCore& runtime, u
 std::pair<uint64_t, uint64_t> unit_range_at(const WindowRuntimeCore& runtime, uint32_t node,
                                             uint64_t offset, SelectionUnit unit);
 
+// The source bytes that shown bytes [start, end) were made from; none when
+// the mapped slice runs backwards, past the source or off its characters.
+std::optional<std::string_view> source_text_slice(const CopySource& source, uint64_t start,
+                                                  uint64_t end);
+
 // The copied text of the shown bytes [start, end), skipped ranges left out;
 // nothing for secure text or offsets off character boundaries.
 std::optional<std::string> node_text_between(const ElementText& text, uint64_t start, uint64_t end);

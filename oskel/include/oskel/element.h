@@ -187,6 +187,15 @@ struct Element {
   Element&& skip_ranges(std::vector<std::pair<uint32_t, uint32_t>> ranges) &&;
   // A selection started inside this element stays inside it.
   Element&& selection_root(bool on = true) &&;
+  // Copying takes slices of `source` instead of the shown text.
+  Element&& copy_source(CopySource source) &&;
+  // The element decides what a copy of a selection inside it puts on the
+  // clipboard; returning none keeps the joined text.
+  Element&& on_copy(CopyHandler handler) &&;
+  template <class F>
+  Element&& on_copy(F f) && {
+    return std::move(*this).on_copy(CopyHandler(std::move(f)));
+  }
   Element&& live_text(std::shared_ptr<TextCell> cell, std::shared_ptr<LiveSignal> signal) &&;
 
   // --- text boxes

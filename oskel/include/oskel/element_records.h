@@ -20,6 +20,7 @@
 #include "oskel/live_signal.h"
 #include "oskel/pointer_records.h"
 #include "oskel/rc.h"
+#include "oskel/selection_value.h"
 #include "oskel/text_records.h"
 
 namespace oskel {
@@ -90,6 +91,7 @@ struct ElementTextFields {
   // ranges of the shown text) are passed over by selection and copying.
   bool selectable = false;
   std::vector<std::pair<uint32_t, uint32_t>> skip_ranges;
+  std::optional<CopySource> copy_source;
   bool char_wrap = false;
   uint8_t layout_mode = 0;  // bit 0 set: a line may break between any two clusters
   uint8_t align = 0;        // 0 start, 1 centre, 2 end
@@ -335,6 +337,8 @@ struct ElementProps {
   uint8_t modal_setting = 2;
   // The element bounds a text selection: one selection never leaves it.
   bool selection_root = false;
+  // Replaces the copied text of a selection lying inside the element.
+  CopyHandler on_copy;
 
   bool modal() const { return modal_setting != 2; }
 };

@@ -1,0 +1,84 @@
+// Selecting text with a real pointer and copying it with a real keyboard
+// (xdotool through XTEST on a private Xvfb): another program reads the
+// selected text from the desktop clipboard.
+
+#include <gtest/gtest.h>
+
+#include "window_test_support.h"
+#include "x11_testkit/window_tools.h"
+#include "x11_testkit/xvfb.h"
+
+namespace oskel {
+namespace {
+
+using kiv::testkit::run_x11_tool;
+using kiv::testkit::send_delete_window;
+using kiv::testkit::XvfbServer;
+
+struct Page {};
+
+std::unique_ptr<WindowFrames> page_frames() {
+  auto view = [](Cx&, const Page&, WindowAppearance) {
+    auto line = [](std::string_view key, std::string_view text) {
+      return text_element(text).key(key).selectable().height(30);
+    };
+    return Element()
+        .key("root")
+        .fill()
+        .column()
+        .selection_root()
+        .child(line("first", "hello world"))
+        .child(line("second", "second line"));
+  };
+  return make_runtime_frames<Page>("Inter", Page{}, view);
+}
+
+class SelectionCopy : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::use_software_gpu();
+    auto server = XvfbServer::start("1280x800x24");
+    ASSERT_TRUE(server) << server.error().message;
+    m_server.emplace(std::move(*server));
+    unsetenv("WAYLAND_DISPLAY");
+  }
+
+  void tool(const std::vector<std::string>& arguments) {
+    auto output = run_x11_tool(m_server->display(), "xdotool", arguments);
+    EXPECT_TRUE(output) << (output ? "" : output.error().message);
+  }
+  std::string clipboard_text() {
+    auto out = run_x11_tool(m_server->display(), "xclip", {"-o", "-selection", "clipboard"});
+    return out ? *out : "";
+  }
+
+  std::optional<XvfbServer> m_server;
+};
+
+TEST_F(SelectionCopy, ADragAndControlCPutTheTextOnTheClipboard) {
+  test::ProbeWindow probe{.key = "page", .title = "Page", .size = {320, 120}};
+  probe.make_frames = [] { return page_frames(); };
+  std::string copied;
+  std::jthread driver([&] {
+    auto found = run_x11_tool(m_server->display(), "xdotool",
+                              {"search", "--sync", "--onlyvisible", "--name", "^Page$"});
+    ASSERT_TRUE(found);
+    const std::string id = std::to_string(std::stoul(*found));
+    tool({"windowfocus", "--sync", id});
+    // From the start of the first line to past the end of the second.
+    tool({"mousemove", "--window", id,          "1",        "15", "mousedown", "1",
+          "sleep",     "0.1",      "mousemove", "--window", id,   "120",       "30",
+          "sleep",     "0.1",      "mousemove", "--window", id,   "300",       "45",
+          "sleep",     "0.1",      "mouseup",   "1"});
+    tool({"key", "--delay", "20", "ctrl+c"});
+    test::eventually([&] { return clipboard_text() == "hello world\nsecond line"; });
+    copied = clipboard_text();
+    EXPECT_TRUE(send_delete_window(m_server->display(), static_cast<uint32_t>(std::stoul(id))));
+  });
+  EXPECT_EQ(run_event_loop(test::probe_setup({probe}), {}), std::nullopt);
+  driver.join();
+  EXPECT_EQ(copied, "hello world\nsecond line");
+}
+
+}  // namespace
+}  // namespace oskel

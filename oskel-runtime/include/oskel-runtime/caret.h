@@ -1,0 +1,24 @@
+#pragma once
+// Where the focused text box's caret stands in the window, and the window's
+// record of it: views read it back, and the input method is placed by it.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "oskel-runtime/window_runtime.h"
+
+namespace oskel {
+
+// The caret of a focused edit node (x, y, width 1.5, height; window points),
+// a single-line field's overflow scrolled so the caret stays visible; none
+// for a node that is not a focused edit with text and layout.
+std::optional<std::array<float, 4>> caret_rect(const WindowRuntimeCore& runtime,
+                                               const NodeList& nodes, uint32_t node);
+
+// Stores the caret of the first focused edit in `nodes` (the window's own
+// when none are given) in `runtime.caret`; true when it changed, appeared
+// or went away.
+bool find_caret(WindowRuntimeCore& runtime, const NodeList* nodes = nullptr);
+
+}  // namespace oskel

@@ -1,0 +1,92 @@
+#include "oskel-runtime/caret.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "field_layout.h"
+#include "oskel-runtime/selection_geometry.h"
+#include "oskel/edit_binding.h"
+
+namespace oskel {
+namespace {
+
+// An edit the keyboard is in: its model says so, or the window's focus is on it.
+bool shows_caret(const WindowRuntimeCore& runtime, const RetainedNode& n) {
+  if (n.edit && n.edit->focused) return true;
+  return (n.edit || n.edit_binding) && runtime.focused_path && *runtime.focused_path == n.path;
+}
+
+// The node's edit as a model: its own, or the one its text box binding
+// last showed.
+EditModel edit_of(const RetainedNode& n) {
+  if (n.edit) return *n.edit;
+  const EditStateSnapshot& shown = n.edit_binding->snapshot;
+  EditModel model;
+  model.text = shown.text;
+  model.anchor = shown.anchor;
+  model.caret = shown.caret;
+  model.composition = shown.composition;
+  model.secure = shown.secure;
+  model.revealed = shown.revealed;
+  model.line_mode =
+      static_cast<uint8_t>(shown.single_line ? EditLineMode::single_line : EditLineMode::automatic);
+  return model;
+}
+
+}  // namespace
+
+std::optional<std::array<float, 4>> caret_rect(const WindowRuntimeCore& runtime,
+                                               const NodeList& nodes, uint32_t node) {
+  const RetainedNode& n = nodes.at(node);
+  if (!shows_caret(runtime, n) || !n.text || !n.text_layout) return std::nullopt;
+  const EditModel model = edit_of(n);
+  const ElementText& text = *n.text;
+  const Layout& layout = *n.text_layout;
+  const float d = runtime.device_scale > 0 ? runtime.device_scale : 1.0f;
+  const std::array<float, 4>& rect = n.window_rect;  // left, top, right, bottom
+  const FieldLayout field(layout, text.text);
+  const FieldLayout::CaretSpot spot = field.caret_at(caret_display_offset(model, text.text.size()));
+  float x = rect[0] + n.insets[0];
+  if (static_cast<EditLineMode>(model.line_mode) == EditLineMode::single_line) {
+    // Overflowing text scrolls so the caret stays inside the visible width,
+    // keeping a caret's width clear at the right edge. The text shows
+    // between the paddings, so they are not part of that width.
+    const float visible = (rect[2] - rect[0] - n.insets[0] - n.insets[2]) * d;
+    const float clear = std::round(1.5f * d);
+    const float stored = 0;  // the field's kept scroll; none is kept between frames yet
+    float scroll = spot.x - stored > visible - clear ? spot.x - visible + clear : stored;
+    scroll = std::min(scroll, spot.x);
+    scroll = std::min(std::max(0.0f, scroll), std::max(0.0f, layout.width + clear - visible));
+    x -= scroll / d;
+  }
+  float height = 0;
+  if (spot.bottom > spot.top)
+    height = (spot.bottom - spot.top) / d;
+  else if (text.style.line_height > 0)
+    height = text.style.line_height;
+  else
+    height = 1.25f * text.style.font_size;
+  return std::array<float, 4>{spot.x / d + x, spot.top / d + rect[1] + n.insets[1], 1.5f, height};
+}
+
+bool find_caret(WindowRuntimeCore& runtime, const NodeList* nodes) {
+  const NodeList& list = nodes ? *nodes : runtime.nodes;
+  const uint32_t count =
+      nodes ? static_cast<uint32_t>(list.size())
+            : std::min<uint32_t>(static_cast<uint32_t>(list.size()), runtime.live_node_count);
+  for (uint32_t i = 0; i < count; ++i) {
+    const RetainedNode& n = list[i];
+    if (n.taken || !shows_caret(runtime, n)) continue;
+    const auto rect = caret_rect(runtime, list, i);
+    if (!rect) break;
+    if (runtime.caret && runtime.caret->path == n.path && runtime.caret->rect == *rect)
+      return false;
+    runtime.caret = CaretRecord{n.path, *rect};
+    return true;
+  }
+  if (!runtime.caret) return false;
+  runtime.caret.reset();
+  return true;
+}
+
+}  // namespace oskel

@@ -1,0 +1,113 @@
+// The focused field's caret rectangle and the window's record of it, over
+// real laid-out text.
+
+#include "oskel-runtime/caret.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "oskel-runtime/commit.h"
+#include "oskel-runtime/focus.h"
+#include "oskel/constructors.h"
+#include "oskel/edit_binding.h"
+
+namespace oskel {
+namespace {
+
+struct Fields {
+  EditModel field = edit_model_from_str("hello");
+};
+
+struct CaretFixture {
+  WindowRuntime<Fields> window{window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1),
+                               Fields{}};
+  float width = 300;
+  bool single_line = false;
+  CaretFixture() { bind_app_state(window); }
+  WindowRuntimeCore& core() { return window.core; }
+  EditModel& field() { return window.app.field; }
+  void commit() {
+    WindowRequests requests;
+    const float w = width;
+    const bool single = single_line;
+    std::function<Element(Cx&)> view = [w, single, this](Cx&) {
+      Element box = text_box_element(field(), TextStyle{});
+      box = std::move(box).key("field").size(w, 40).padding(4);
+      if (single) box = std::move(box).single_line();
+      return Element().padding(10).child(
+          std::move(box).edits<Fields>([](Fields& s) -> EditModel& { return s.field; }));
+    };
+    run_commit(window.core, view, requests);
+  }
+  uint32_t field_node() {
+    for (uint32_t i = 0; i < core().nodes.size(); ++i)
+      if (core().nodes[i].key && *core().nodes[i].key == "field") return i;
+    ADD_FAILURE() << "no field";
+    return 0;
+  }
+  void focus() { focus_element(core(), core().nodes[field_node()].path); }
+  std::optional<std::array<float, 4>> caret() {
+    return caret_rect(core(), core().nodes, field_node());
+  }
+};
+
+TEST(Caret, FollowsTheCaretOfTheFocusedFieldOnly) {
+  CaretFixture f;
+  f.commit();
+  EXPECT_EQ(f.caret(), std::nullopt);  // not focused
+  EXPECT_FALSE(find_caret(f.core()));  // nothing stored, nothing shown
+  f.focus();
+  f.field().caret = f.field().anchor = 0;
+  f.commit();
+  const RetainedNode& box = f.core().nodes[f.field_node()];
+  const auto start = f.caret();
+  ASSERT_TRUE(start);
+  EXPECT_FLOAT_EQ((*start)[0], box.window_rect[0] + box.insets[0]);
+  EXPECT_FLOAT_EQ((*start)[2], 1.5f);
+  EXPECT_GT((*start)[3], 0);
+  EXPECT_GE((*start)[1], box.window_rect[1]);
+  ASSERT_TRUE(f.core().caret);  // the commit stored it
+  EXPECT_EQ(f.core().caret->path, box.path);
+  EXPECT_EQ(f.core().caret->rect, *start);
+  EXPECT_FALSE(find_caret(f.core()));  // unchanged
+
+  f.field().caret = f.field().anchor = 5;
+  f.commit();
+  const auto end = f.caret();
+  ASSERT_TRUE(end);
+  EXPECT_GT((*end)[0], (*start)[0]);
+  EXPECT_FLOAT_EQ((*end)[1], (*start)[1]);
+  EXPECT_EQ(f.core().caret->rect, *end);
+
+  f.core().focused_path.reset();
+  EXPECT_TRUE(find_caret(f.core()));  // gone: cleared once
+  EXPECT_FALSE(f.core().caret);
+  EXPECT_FALSE(find_caret(f.core()));
+}
+
+TEST(Caret, ASingleLineFieldScrollsItsCaretIntoView) {
+  CaretFixture f;
+  f.width = 80;
+  f.single_line = true;
+  f.field() = edit_model_from_str(std::string(60, 'w'));
+  f.commit();
+  f.focus();
+  const RetainedNode& box = f.core().nodes[f.field_node()];
+  const float left = box.window_rect[0];
+  const float right = box.window_rect[2];
+  for (uint64_t at : {uint64_t{0}, uint64_t{30}, uint64_t{60}}) {
+    f.field().caret = f.field().anchor = at;
+    f.commit();
+    const auto rect = f.caret();
+    ASSERT_TRUE(rect) << at;
+    EXPECT_GE((*rect)[0], left) << at;
+    EXPECT_LE((*rect)[0] + (*rect)[2], right - box.insets[2] + 0.01f) << at;
+    if (at == 0) {
+      EXPECT_FLOAT_EQ((*rect)[0], left + box.insets[0]);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace oskel

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kiv-account/update_state.h"
 #include "kiv-core/onboarding.h"
 #include "kiv-core/settings.h"
 #include "kiv-core/settings_search.h"
@@ -167,6 +168,8 @@ struct SettingsWindowState {
   bool portal_shortcuts = false;
   std::optional<SettingsMenu> settings_menu;
   LoginItemState login_item = LoginItemState::unknown;
+  // The updater's state as the application last posted it.
+  account::UpdateState update_state{account::state::Idle{}};
   // The privacy page's rows, from the last permission probe.
   std::vector<core::PermissionRow> permission_rows;
   // Probes again and fills `permission_rows` when done (UI thread).

@@ -39,8 +39,7 @@ std::optional<UpdateButton> button_of(const account::UpdateState& update) {
 
 int download_percent(std::uint64_t done, std::uint64_t total) {
   if (total == 0) return 0;
-  const double percent =
-      std::floor(static_cast<double>(done) / static_cast<double>(total) * 100.0);
+  const double percent = std::floor(static_cast<double>(done) / static_cast<double>(total) * 100.0);
   return percent >= 100 ? 100 : static_cast<int>(percent);
 }
 

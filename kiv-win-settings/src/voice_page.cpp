@@ -11,6 +11,7 @@
 #include "kiv-speech/providers/credential_checks.h"
 #include "kiv-ui/element_style.h"
 #include "kiv-win-settings/local_model_actions.h"
+#include "kiv-win-settings/local_model_list.h"
 #include "kiv-win-settings/provider_actions.h"
 #include "kiv-win-settings/settings_logic.h"
 #include "kiv-win-settings/settings_view.h"
@@ -377,13 +378,74 @@ Element spoken_row(const SettingsWindowState& state, const SettingsView& view) {
   return setting_row_finish(std::move(row), state, view);
 }
 
+// The whole catalogue's order and the on-disk-only switch.
+Element local_list_toolbar(const SettingsWindowState& state, const SettingsView& view) {
+  const std::vector<std::string>& languages = state.list_languages;
+  const std::string accuracy_language = i18n::language_display_name(
+      languages.empty() ? std::string("en") : languages.front(), state.ui_language);
+  const auto sort_items = [](const SettingsWindowState& s, const std::string& language) {
+    std::vector<SettingsMenuItem> items;
+    for (const std::string_view value : kLocalSortValues) {
+      const std::string label = value == "recommended" ? t(s, "localModels.recommended")
+                                : value == "size"      ? t(s, "localModels.sortSize")
+                                : value == "speed"
+                                    ? t(s, "localModels.sortSpeed")
+                                    : t(s, "localModels.sortAccuracy", {{"language", language}});
+      items.push_back({std::string(value), label, true, false});
+    }
+    return items;
+  };
+  const std::vector<SettingsMenuItem> items = sort_items(state, accuracy_language);
+  std::vector<std::string> labels;
+  std::string shown;
+  for (const SettingsMenuItem& item : items) {
+    labels.push_back(item.label);
+    if (item.value == local_sort_value(state.local_sort)) shown = item.label;
+  }
+  Element sort =
+      setting_combobox(view, "pick-sort", shown, labels)
+          .on_press<SettingsWindowState>([sort_items, accuracy_language](SettingsWindowState& s,
+                                                                         HandlerContext&, Point) {
+            open_settings_menu(
+                s, "pick-sort", sort_items(s, accuracy_language), local_sort_value(s.local_sort),
+                [](SettingsWindowState& st, const std::string& value, oskel::WindowRequests&) {
+                  st.local_sort = local_sort_from_value(value);
+                });
+          });
+  const ui::Palette& p = view.palette;
+  return Element()
+      .key("local-toolbar")
+      .row()
+      .gap(10)
+      .padding(10)
+      .align_items(AlignKeyword::center)
+      .child(ui::text_line(t(state, "localModels.sortBy"), 11.5f, view.weight, 17.25f, p.text))
+      .child(std::move(sort))
+      .child(setting_switch(
+          view, "pick-downloaded", state.local_downloaded_only, false,
+          [](SettingsWindowState& s, bool was_on) { s.local_downloaded_only = !was_on; }))
+      .child(ui::text_line(t(state, "localModels.downloadedOnly"), 11.5f, view.weight, 17.25f,
+                           p.text));
+}
+
+Element browse_row(const SettingsWindowState& state, const SettingsView& view) {
+  const std::string label = state.show_all_models ? t(state, "localModels.hideAll")
+                                                  : t(state, "localModels.browseAll",
+                                                      {{"count", page_catalogue(state).size()}});
+  return Element().row().padding(10).child(
+      setting_button(view, "local-browse", label, ButtonLook::secondary)
+          .on_press<SettingsWindowState>(
+              [](SettingsWindowState& s, HandlerContext&, Point) { browse_all_press(s); }));
+}
+
 Element local_models(const SettingsWindowState& state, const SettingsView& view) {
   const speech::SpeechModelChoices choices(state.settings.speech_models.begin(),
                                            state.settings.speech_models.end());
   const speech::LocalModel* current = speech::selected_local_model(choices);
   const bool local_chosen = state.settings.transcribe_provider == "local";
   std::vector<Element> rows;
-  for (const speech::LocalModel& model : page_catalogue(state)) {
+  for (const speech::LocalModel* listed : listed_local_models(state)) {
+    const speech::LocalModel& model = *listed;
     const bool in_use = local_chosen && current && current->id == model.id;
     speech::ModelOption option;
     option.size_bytes = model.size;
@@ -398,7 +460,15 @@ Element local_models(const SettingsWindowState& state, const SettingsView& view)
     row.controls = model_controls(state, view, model, in_use);
     rows.push_back(setting_row_finish(std::move(row), state, view));
   }
+  if (rows.empty())
+    rows.push_back(ui::text_line(t(state, "localModels.noModels"), 11.5f, view.weight, 15.8125f,
+                                 view.palette.muted)
+                       .wrap()
+                       .padding_x(12)
+                       .padding_y(8));
+  if (state.show_all_models) rows.insert(rows.begin(), local_list_toolbar(state, view));
   rows.insert(rows.begin(), spoken_row(state, view));
+  rows.push_back(browse_row(state, view));
   return setting_row_wide(view, t(state, "voiceAi.group.local.win"), std::nullopt, false,
                           std::move(rows));
 }

@@ -51,7 +51,12 @@ TEST(UpdateRowLook, EachStateHasItsTextButtonAndProgress) {
       {st::Downloading{"2.0.0", 50, 200}, "", std::nullopt, false, check, false, 25},
       {st::Verifying{"2.0.0"}, "", std::nullopt, false, check, false, {}},
       {st::Ready{"2.0.0"}, "", "update.install", true, install, false, {}},
-      {st::Failed{"The server said no"}, "The server said no", "common.retry", false, retry, false,
+      {st::Failed{"The server said no"},
+       "The server said no",
+       "common.retry",
+       false,
+       retry,
+       false,
        {}},
   };
   for (const RowCase& c : cases) {
@@ -171,11 +176,11 @@ TEST(GeneralPage, LoginSwitchShowsTheEntryAndDimsWhenItCannotBeWritten) {
     bool usable;
     std::string_view hint_key;
   };
-  for (const Case& c : std::vector<Case>{{LoginItemState::unknown, false, true, "settings.loginHint"},
-                                         {LoginItemState::on, true, true, "settings.loginHint"},
-                                         {LoginItemState::off, false, true, "settings.loginHint"},
-                                         {LoginItemState::unavailable, false, false,
-                                          "settings.loginNeeds"}}) {
+  for (const Case& c :
+       std::vector<Case>{{LoginItemState::unknown, false, true, "settings.loginHint"},
+                         {LoginItemState::on, true, true, "settings.loginHint"},
+                         {LoginItemState::off, false, true, "settings.loginHint"},
+                         {LoginItemState::unavailable, false, false, "settings.loginNeeds"}}) {
     SCOPED_TRACE(static_cast<int>(c.login));
     SettingsWindowState state = new_settings_state({}, {});
     state.login_item = c.login;

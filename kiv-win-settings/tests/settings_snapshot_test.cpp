@@ -211,6 +211,12 @@ TEST_F(SettingsSnapshot, LocalModelRowsShowTheirDownloads) {
   // The rows' controls change; the providers above them do not.
   EXPECT_FALSE(differs(idle, busy, 250, 100, 760, 800));
   EXPECT_TRUE(differs(idle, busy, 250, 1000, 760, 1250));
+  const Png browsing = snap("voice-browse", {}, [&](SettingsWindowState& state) {
+    prepare(true)(state);
+    state.show_all_models = true;
+    state.local_sort = speech::LocalModelSort::size;
+  });
+  EXPECT_TRUE(differs(busy, browsing, 250, 900, 760, 1250));
 }
 
 TEST_F(SettingsSnapshot, UpdatesRowDrawsTheDownloadShare) {

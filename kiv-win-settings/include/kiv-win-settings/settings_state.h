@@ -26,6 +26,7 @@
 #include "kiv-shell/cli_link.h"
 #include "kiv-speech/catalog_state/readiness.h"
 #include "kiv-speech/local/local_model.h"
+#include "kiv-speech/local/model_list.h"
 #include "kiv-speech/local/model_store.h"
 #include "oskel/edit_model.h"
 
@@ -204,6 +205,12 @@ struct SettingsWindowState {
   std::optional<std::vector<std::string>> spoken_override;
   std::string speech_language;
   std::optional<Clock::time_point> next_download_poll;
+  // Browsing the whole catalogue: its languages, order and the on-disk-only
+  // switch live as long as the window.
+  bool show_all_models = false;
+  std::vector<std::string> list_languages;
+  speech::LocalModelSort local_sort = speech::LocalModelSort::recommended;
+  bool local_downloaded_only = false;
 };
 
 // A fresh state over a copy of the live settings.

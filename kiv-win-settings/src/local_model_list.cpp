@@ -53,6 +53,9 @@ std::vector<const speech::LocalModel*> listed_local_models(const SettingsWindowS
     speech::LocalModelQuery query;
     query.selected_model_id = current ? current->id : std::string();
     query.languages = state.list_languages;
+    if (const auto search = state.field_models.find(kLocalSearchKey);
+        search != state.field_models.end())
+      query.search_text = search->second.text;
     query.download_states = state.downloads.empty() ? nullptr : &files;
     query.sort = state.local_sort;
     // Before the first states arrive nothing counts as on disk.
@@ -63,7 +66,8 @@ std::vector<const speech::LocalModel*> listed_local_models(const SettingsWindowS
   // The suggestions first, fastest to most accurate, then whatever is on
   // disk or on its way.
   std::vector<const speech::LocalModel*> listed;
-  const speech::ModelTiers tiers = speech::suggest_local_models(spoken_languages(state), &catalogue);
+  const speech::ModelTiers tiers =
+      speech::suggest_local_models(spoken_languages(state), &catalogue);
   add_once(listed, tiers.fast);
   add_once(listed, tiers.balanced);
   add_once(listed, tiers.accurate);

@@ -413,19 +413,30 @@ Element local_list_toolbar(const SettingsWindowState& state, const SettingsView&
                 });
           });
   const ui::Palette& p = view.palette;
+  Element search = text_field(
+      state, view, std::string(kLocalSearchKey), t(state, "localModels.searchModels"), false,
+      oskel::edit_accessor<SettingsWindowState>([](SettingsWindowState& s) -> oskel::EditModel& {
+        return s.field_models[std::string(kLocalSearchKey)];
+      }));
+  Element order =
+      Element()
+          .row()
+          .gap(10)
+          .align_items(AlignKeyword::center)
+          .child(ui::text_line(t(state, "localModels.sortBy"), 11.5f, view.weight, 17.25f, p.text))
+          .child(std::move(sort))
+          .child(setting_switch(
+              view, "pick-downloaded", state.local_downloaded_only, false,
+              [](SettingsWindowState& s, bool was_on) { s.local_downloaded_only = !was_on; }))
+          .child(ui::text_line(t(state, "localModels.downloadedOnly"), 11.5f, view.weight, 17.25f,
+                               p.text));
   return Element()
       .key("local-toolbar")
-      .row()
-      .gap(10)
+      .column()
+      .gap(6)
       .padding(10)
-      .align_items(AlignKeyword::center)
-      .child(ui::text_line(t(state, "localModels.sortBy"), 11.5f, view.weight, 17.25f, p.text))
-      .child(std::move(sort))
-      .child(setting_switch(
-          view, "pick-downloaded", state.local_downloaded_only, false,
-          [](SettingsWindowState& s, bool was_on) { s.local_downloaded_only = !was_on; }))
-      .child(ui::text_line(t(state, "localModels.downloadedOnly"), 11.5f, view.weight, 17.25f,
-                           p.text));
+      .child(std::move(search))
+      .child(std::move(order));
 }
 
 Element browse_row(const SettingsWindowState& state, const SettingsView& view) {

@@ -61,7 +61,8 @@ TEST(LocalModelList, BrowsingStartsFromTheSpokenLanguagesAndHidesAgain) {
   browse_all_press(state);
   EXPECT_TRUE(state.show_all_models);
   EXPECT_EQ(state.list_languages, (std::vector<std::string>{"en", "de"}));
-  EXPECT_EQ(names(listed_local_models(state)), (std::vector<std::string>{"small-multi", "mid-multi"}));
+  EXPECT_EQ(names(listed_local_models(state)),
+            (std::vector<std::string>{"small-multi", "mid-multi"}));
   browse_all_press(state);
   EXPECT_FALSE(state.show_all_models);
 }
@@ -91,6 +92,13 @@ TEST(LocalModelList, BrowsingSortsAndNarrowsToTheModelsOnDisk) {
   state.downloads["owner/mid-de"] = {0, speech::ModelFileState::present, false};
   state.downloads["owner/big-en"] = {10, speech::ModelFileState::downloading, false};
   EXPECT_EQ(names(listed_local_models(state)), std::vector<std::string>{"mid-de"});
+  // The search looks at names and descriptions, trimmed and in any case.
+  state.local_downloaded_only = false;
+  state.field_models[std::string(kLocalSearchKey)] = oskel::edit_model_from_str("  MID-  ");
+  EXPECT_EQ(names(listed_local_models(state)), (std::vector<std::string>{"mid-de", "mid-multi"}));
+  state.field_models[std::string(kLocalSearchKey)] = oskel::edit_model_from_str("owner/");
+  EXPECT_TRUE(listed_local_models(state).empty());
+  state.field_models.clear();
   // A downloaded model leads the recommended one under "recommended".
   state.local_downloaded_only = false;
   state.local_sort = speech::LocalModelSort::recommended;

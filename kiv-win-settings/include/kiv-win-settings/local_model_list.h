@@ -12,6 +12,9 @@
 
 namespace kiv::settings_window {
 
+// The search field over the whole catalogue, in `field_models`.
+inline constexpr std::string_view kLocalSearchKey = "pick-search";
+
 // The sort menu's value texts, in the menu's order.
 inline constexpr std::string_view kLocalSortValues[] = {"recommended", "size", "accuracy", "speed"};
 std::string_view local_sort_value(speech::LocalModelSort sort);

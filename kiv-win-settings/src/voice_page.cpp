@@ -15,6 +15,7 @@
 #include "kiv-win-settings/provider_actions.h"
 #include "kiv-win-settings/settings_logic.h"
 #include "kiv-win-settings/settings_view.h"
+#include "kiv-win-settings/voice_chain.h"
 #include "kiv-win-settings/voice_text_actions.h"
 #include "kiv_unicode/properties.h"
 #include "kiv_unicode/trim.h"
@@ -255,7 +256,68 @@ Element provider_groups(const SettingsWindowState& state, const SettingsView& vi
           view, t(state, local ? "voiceAi.group.local.win" : "voiceAi.group.cloud"), std::nullopt,
           false, std::move(rows)));
   }
-  return list;
+  std::vector<const speech::ProviderInfo*> soon;
+  for (const speech::ProviderInfo* provider :
+       speech::providers_for_step(speech::provider_catalog(), step))
+    if (provider->unavailable) soon.push_back(provider);
+  if (soon.empty()) return list;
+  const std::string header = std::string(state.soon_expanded ? "\u25BE " : "\u25B8 ") +
+                             t(state, "voiceAi.group.soon") + " (" + std::to_string(soon.size()) +
+                             ")";
+  list = std::move(list).child(
+      Element()
+          .key("voice-soon")
+          .kind_name("button")
+          .row()
+          .padding_x(4)
+          .margin_top(12)
+          .padding_bottom(8)
+          .cursor(oskel::CursorKind::Pointer)
+          .child(ui::text_line(header, 12, 600, 18, with_alpha(view.palette.text, 0.85f)))
+          .on_press<SettingsWindowState>(
+              [](SettingsWindowState& s, HandlerContext&, Point) { soon_toggle_press(s); }));
+  if (!state.soon_expanded) return list;
+  std::vector<Element> rows;
+  for (const speech::ProviderInfo* provider : soon)
+    rows.push_back(provider_entry(state, view, *provider, provider->id == shown));
+  return std::move(list).child(
+      setting_row_wide(view, std::nullopt, std::nullopt, false, std::move(rows)));
+}
+
+// The providers dictation tries in order, then what happens when all fail.
+Element chain_card(const SettingsWindowState& state, const SettingsView& view) {
+  const ui::Palette& p = view.palette;
+  const std::string title = t(state, "voiceAi.chain");
+  Element line = Element()
+                     .key("voice-chain")
+                     .kind_name("list")
+                     .label(title)
+                     .row()
+                     .gap(6)
+                     .padding(12)
+                     .align_items(AlignKeyword::center);
+  const auto pill = [&](std::string text) {
+    return Element()
+        .row()
+        .padding_x(8)
+        .height(22)
+        .radius(999)
+        .align_items(AlignKeyword::center)
+        .background(p.fill)
+        .border(p.border, 1)
+        .child(ui::text_line(text, 11.5f, view.weight, 17.25f, p.muted));
+  };
+  for (const std::string& id : voice_step_chain(state.settings, state.voice_step)) {
+    const speech::ProviderInfo* provider = speech::find_provider(id);
+    line = std::move(line)
+               .child(pill(provider ? provider_name(state, *provider) : id))
+               .child(ui::text_line("\u2192", 11.5f, view.weight, 17.25f, p.muted));
+  }
+  line = std::move(line).child(pill(t(
+      state, state.voice_step == VoiceStep::transcribe ? "voiceAi.end.error" : "voiceAi.end.raw")));
+  std::vector<Element> rows;
+  rows.push_back(std::move(line));
+  return setting_row_wide(view, title, std::nullopt, false, std::move(rows));
 }
 
 std::string size_text(const SettingsWindowState& state, std::uint64_t bytes) {
@@ -547,6 +609,8 @@ Element voice_page(const SettingsWindowState& state, const SettingsView& view) {
         setting_row_wide(view, std::nullopt, std::nullopt, false, std::move(rows)));
   }
   page = std::move(page).child(provider_groups(state, view));
+  if (state.voice_step == VoiceStep::transcribe || state.settings.clean_transcripts)
+    page = std::move(page).child(chain_card(state, view));
   if (state.voice_step == VoiceStep::transcribe) {
     page = std::move(page).child(local_models(state, view));
     page = std::move(page).child(vocabulary_card(state, view));

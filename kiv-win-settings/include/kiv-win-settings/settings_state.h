@@ -196,6 +196,8 @@ struct SettingsWindowState {
   std::map<std::string, speech::ProviderReadiness, std::less<>> provider_statuses;
   VoiceStep voice_step = VoiceStep::transcribe;
   std::optional<std::string> expanded_provider;
+  // The coming-soon providers are folded away until asked for.
+  bool soon_expanded = false;
 
   // Local models: the catalogue the page lists (the built-in one when
   // null), their downloads and the one to use once it is on disk.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kiv-speech/providers/provider_catalog.h"
+#include "kiv-win-settings/settings_logic.h"
 
 namespace kiv::settings_window {
 
@@ -31,6 +32,22 @@ std::vector<std::string> voice_step_chain(const core::Settings& settings, VoiceS
         std::find(chain.begin(), chain.end(), id) == chain.end())
       chain.push_back(std::move(id));
   return chain;
+}
+
+bool tag_suggestions_available(const SettingsWindowState& state) {
+  const std::string& id = state.settings.cleanup_provider;
+  const speech::ProviderInfo* provider = speech::find_provider(id);
+  if (!provider || !provider->cleanup || provider->base_url.empty() || !provider->is_local)
+    return false;
+  const auto status = state.provider_statuses.find(id);
+  return status != state.provider_statuses.end() &&
+         status->second.state == speech::ReadinessState::Ready;
+}
+
+void suggest_tags_press(SettingsWindowState& state, bool was_on) {
+  core::Settings edited = state.settings;
+  edited.suggest_tags = !was_on;
+  commit_settings(state, std::move(edited));
 }
 
 void soon_toggle_press(SettingsWindowState& state) {

@@ -284,6 +284,22 @@ Element provider_groups(const SettingsWindowState& state, const SettingsView& vi
       setting_row_wide(view, std::nullopt, std::nullopt, false, std::move(rows)));
 }
 
+// A user can always turn suggestions off, even when they cannot run now.
+Element tag_suggestion_card(const SettingsWindowState& state, const SettingsView& view) {
+  const bool available = tag_suggestions_available(state);
+  const bool on = state.settings.suggest_tags;
+  std::string hint = t(state, "voiceAi.suggestTagsHint.win");
+  if (!available) hint += " " + t(state, "voiceAi.suggestTagsNeedsLocal");
+  SettingRow row = setting_row("suggest-tags", t(state, "voiceAi.suggestTags"), view);
+  row = setting_row_place(std::move(row), view, hint, false);
+  row.controls.push_back(
+      setting_switch(view, "suggest-tags-switch", on, !(available || on), &suggest_tags_press)
+          .label(t(state, "voiceAi.suggestTags")));
+  std::vector<Element> rows;
+  rows.push_back(setting_row_finish(std::move(row), state, view));
+  return setting_row_wide(view, std::nullopt, std::nullopt, false, std::move(rows));
+}
+
 // The providers dictation tries in order, then what happens when all fail.
 Element chain_card(const SettingsWindowState& state, const SettingsView& view) {
   const ui::Palette& p = view.palette;
@@ -615,7 +631,7 @@ Element voice_page(const SettingsWindowState& state, const SettingsView& view) {
     page = std::move(page).child(local_models(state, view));
     page = std::move(page).child(vocabulary_card(state, view));
   }
-  return page;
+  return std::move(page).child(tag_suggestion_card(state, view));
 }
 
 Element large_download_dialog(const SettingsWindowState& state, const SettingsView& view) {

@@ -32,6 +32,30 @@ TEST(VoiceChain, ChosenProviderThenLocalWithoutRepeatsOrAutomatic) {
   }
 }
 
+TEST(TagSuggestions, NeedALocalCleanupServerThatIsReady) {
+  SettingsWindowState state = new_settings_state({}, [](std::unique_ptr<core::Settings>) {});
+  struct Case {
+    std::string provider;
+    std::optional<speech::ReadinessState> status;
+    bool available;
+  };
+  for (const Case& c : std::vector<Case>{{"ollama", speech::ReadinessState::Ready, true},
+                                         {"ollama", std::nullopt, false},
+                                         {"openai", speech::ReadinessState::Ready, false},
+                                         {"duzazareru", speech::ReadinessState::Ready, false},
+                                         {"", std::nullopt, false}}) {
+    SCOPED_TRACE(c.provider);
+    state.settings.cleanup_provider = c.provider;
+    state.provider_statuses.clear();
+    if (c.status) state.provider_statuses[c.provider] = {*c.status, ""};
+    EXPECT_EQ(tag_suggestions_available(state), c.available);
+  }
+  suggest_tags_press(state, false);
+  EXPECT_TRUE(state.settings.suggest_tags);
+  suggest_tags_press(state, true);
+  EXPECT_FALSE(state.settings.suggest_tags);
+}
+
 TEST(VoiceChain, SoonGroupFoldsAndUnfolds) {
   SettingsWindowState state = new_settings_state({}, {});
   EXPECT_FALSE(state.soon_expanded);

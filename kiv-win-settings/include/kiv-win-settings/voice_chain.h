@@ -14,6 +14,12 @@ namespace kiv::settings_window {
 // same test, else nothing. No repeats; "auto" and "apple-speech" never.
 std::vector<std::string> voice_step_chain(const core::Settings& settings, VoiceStep step);
 
+// Tag suggestions need the clean-up provider to be a local server that
+// offers clean-up and answered ready at the last status refresh.
+bool tag_suggestions_available(const SettingsWindowState& state);
+// The switch: clone, flip "suggestTags", commit.
+void suggest_tags_press(SettingsWindowState& state, bool was_on);
+
 // The coming-soon providers' fold.
 void soon_toggle_press(SettingsWindowState& state);
 

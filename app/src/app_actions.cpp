@@ -1,5 +1,6 @@
 #include "kiv-app/app_actions.h"
 
+#include "kiv-app/app_updates.h"
 #include "kiv-app/note_editing.h"
 #include "kiv-win-settings/settings_window_slot.h"
 
@@ -7,9 +8,14 @@ namespace kiv::app {
 
 void show_settings_at(AppState& state, std::optional<std::string_view> section) {
   if (!state.services) return;
-  if (const auto& settings = state.services->settings_window.app)
-    settings_window::show_settings_at(
-        *settings, section ? std::optional<std::string>(*section) : std::nullopt);
+  const auto& settings = state.services->settings_window.app;
+  if (!settings) return;
+  // The window hears of later update states as they happen; this is the one
+  // it opens with.
+  if (const auto& updates = state.services->updates; updates && updates->updater)
+    settings_window::post_update_state(*settings, account::current_update_state(*updates->updater));
+  settings_window::show_settings_at(*settings,
+                                    section ? std::optional<std::string>(*section) : std::nullopt);
 }
 
 void open_key_settings(AppState& state) {

@@ -16,6 +16,7 @@
 #include "kiv-i18n/translate.h"
 #include "kiv-shell/desktop_open.h"
 #include "kiv-shell/notification.h"
+#include "kiv-win-settings/settings_window_slot.h"
 
 namespace kiv::app {
 
@@ -35,7 +36,7 @@ i18n::UiLanguage language_of(const ui::SharedAppModel& model) {
 }  // namespace
 
 AppUpdateHost::AppUpdateHost(ui::SharedAppModel model, AskUpdate ask,
-                             std::function<void()> state_changed)
+                             std::function<void(const account::UpdateState&)> state_changed)
     : m_model(std::move(model)), m_ask(std::move(ask)), m_state_changed(std::move(state_changed)) {}
 
 std::string AppUpdateHost::update_text(std::string_view key,
@@ -59,8 +60,8 @@ std::string AppUpdateHost::message_text(const account::AccountText& message) con
   return i18n::i18n_translate(language, key.key, std::span<const i18n::Arg>(args));
 }
 
-void AppUpdateHost::state_changed(const account::UpdateState&) {
-  if (m_state_changed) m_state_changed();
+void AppUpdateHost::state_changed(const account::UpdateState& state) {
+  if (m_state_changed) m_state_changed(state);
 }
 
 bool AppUpdateHost::ask(UpdateQuestion question) {
@@ -172,8 +173,8 @@ void start_updates(AppState& state) {
         none.set_value(false);
         return none.get_future();
       },
-      [settings = std::weak_ptr(services.settings_window.app)] {
-        if (auto app = settings.lock()) app->request_frame();
+      [settings = std::weak_ptr(services.settings_window.app)](const account::UpdateState& now) {
+        if (auto app = settings.lock()) settings_window::post_update_state(*app, now);
       });
   updates->updater =
       std::make_unique<account::Updater>(account::make_update_config(kVersion), *updates->host);

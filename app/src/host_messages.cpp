@@ -9,6 +9,7 @@
 #include "kiv-app/app_actions.h"
 #include "kiv-app/app_started.h"
 #include "kiv-app/app_tray.h"
+#include "kiv-app/app_updates.h"
 #include "kiv-app/capture_commands.h"
 #include "kiv-app/draw_window.h"
 #include "kiv-app/main_tick.h"
@@ -239,6 +240,10 @@ void on_host_message(AppState& state, HostMessage message, oskel::WindowRequests
     case HostMessageKind::quit:
       quit_app(state, requests);
       return;
+    case HostMessageKind::update_action:
+      if (message.code <= static_cast<std::uint8_t>(UpdateAction::retry))
+        start_update_action(state, static_cast<UpdateAction>(message.code));
+      break;
     default:
       // Notes added, opened or completed from other windows are handled
       // by the note actions once they exist.

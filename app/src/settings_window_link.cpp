@@ -14,6 +14,12 @@ void install_settings_window(std::vector<oskel::WindowSlot>& slots, const core::
   // Copies of the service share its parts, so every caller reaches the same
   // keyring, downloads and catalogue.
   settings_host->speech_service = [speech = std::move(speech)] { return speech; };
+  settings_host->replay_setup = [host] {
+    send_host_message(host, HostMessage{HostMessageKind::replay_onboarding, 0, {}});
+  };
+  settings_host->update_action = [host](std::uint8_t action) {
+    send_host_message(host, HostMessage{HostMessageKind::update_action, action, {}});
+  };
   for (oskel::WindowSlot& slot : slots) {
     if (slot.key != "settings") continue;
     settings_window::SettingsWindowSetup setup;

@@ -3,6 +3,8 @@
 #include "kiv-i18n/translate.h"
 #include "kiv-shell/autostart.h"
 #include "kiv-ui/element_style.h"
+#include "kiv-win-settings/general_actions.h"
+#include "kiv-win-settings/settings_jobs.h"
 #include "kiv-win-settings/settings_logic.h"
 #include "kiv-win-settings/settings_view.h"
 
@@ -70,10 +72,69 @@ std::vector<Element> one(Element element) {
   return list;
 }
 
+// A ring standing for the work under way while the updater checks.
+Element checking_icon(const SettingsWindowState& state, const SettingsView& view) {
+  return Element()
+      .key("update-checking")
+      .size(14, 14)
+      .radius(7)
+      .border(view.palette.muted, 2)
+      .label(i18n::i18n_translate(state.ui_language, "update.checkingLabel"));
+}
+
+// The fill and the rest share the track's width by growth, so the fill takes
+// `percent` of it at any width.
+Element progress_bar(const SettingsView& view, int percent) {
+  return Element()
+      .key("update-progress")
+      .row()
+      .fill_width()
+      .height(4)
+      .margin_top(8)
+      .radius(2)
+      .background(view.palette.fill)
+      .child(Element()
+                 .key("update-progress-fill")
+                 .height(4)
+                 .radius(2)
+                 .grow(static_cast<float>(percent))
+                 .background(view.palette.accent))
+      .child(
+          Element().key("update-progress-rest").height(4).grow(static_cast<float>(100 - percent)));
+}
+
+Element update_row(const SettingsWindowState& state, const SettingsView& view) {
+  const i18n::UiLanguage language = state.ui_language;
+  const UpdateRowLook look = update_row_look(state.update_state, language);
+  SettingRow built =
+      setting_row("updates", i18n::i18n_translate(language, "settings.updates"), view);
+  built = setting_row_place(std::move(built), view, look.hint, false);
+  if (look.checking) built.controls.push_back(checking_icon(state, view));
+  if (look.button) {
+    const UpdateButtonAction action = look.button->action;
+    built.controls.push_back(
+        setting_button(view, "update-action",
+                       i18n::i18n_translate(language, look.button->label_key),
+                       look.button->primary ? ButtonLook::primary : ButtonLook::secondary)
+            .on_press<SettingsWindowState>(
+                [action](SettingsWindowState& s, oskel::HandlerContext&, oskel::Point) {
+                  update_action_press(s, action);
+                }));
+  }
+  if (look.percent) built.below = progress_bar(view, *look.percent);
+  return setting_row_finish(std::move(built), state, view);
+}
+
 }  // namespace
 
+// The switch moves at once; the entry is written off the UI thread and the
+// switch then shows what is on disk.
 void login_switch_press(SettingsWindowState& state, bool was_on) {
-  state.login_item = static_cast<LoginItemState>(shell::set_autostart(!was_on));
+  state.login_item = was_on ? LoginItemState::off : LoginItemState::on;
+  run_settings_job(state, [want = !was_on]() -> SettingsUiStep {
+    const auto written = static_cast<LoginItemState>(shell::set_autostart(want));
+    return [written](SettingsWindowState& s) { s.login_item = written; };
+  });
 }
 
 void language_pick(SettingsWindowState& state, std::string_view value) {
@@ -83,8 +144,6 @@ void language_pick(SettingsWindowState& state, std::string_view value) {
   commit_settings(state, std::move(edited));
 }
 
-// The setup replay and the update action have no host to run them in this
-// window yet: they are drawn disabled rather than doing nothing when pressed.
 Element general_page(const SettingsWindowState& state, const SettingsView& view) {
   const i18n::UiLanguage language = state.ui_language;
   const core::Settings& settings = state.settings;
@@ -109,16 +168,20 @@ Element general_page(const SettingsWindowState& state, const SettingsView& view)
               });
 
   std::vector<Element> startup;
-  startup.push_back(row(
-      state, view, "login", "settings.login", "settings.loginHint",
-      one(setting_switch(view, "login-switch", false, true, [](SettingsWindowState&, bool) {}))));
+  const bool login_unavailable = state.login_item == LoginItemState::unavailable;
+  startup.push_back(
+      row(state, view, "login", "settings.login",
+          login_unavailable ? "settings.loginNeeds" : "settings.loginHint",
+          one(setting_switch(view, "login-switch", state.login_item == LoginItemState::on,
+                             login_unavailable, &login_switch_press))));
   startup.push_back(
       row(state, view, "language", "settings.language", "", one(std::move(combobox))));
   startup.push_back(row(
       state, view, "setup", "settings.replay", "settings.replayHint",
       one(setting_button(view, "replay", i18n::i18n_translate(language, "settings.replayAction"),
                          ButtonLook::secondary)
-              .opacity(0.5f))));
+              .on_press<SettingsWindowState>([](SettingsWindowState& s, oskel::HandlerContext&,
+                                                oskel::Point) { replay_setup_press(s); }))));
 
   std::vector<Element> inbox;
   inbox.push_back(row(state, view, "show-done", "settings.showDoneLabel", "settings.showDoneDetail",
@@ -129,11 +192,7 @@ Element general_page(const SettingsWindowState& state, const SettingsView& view)
                                          &toggle_setting<&core::Settings::notify>))));
 
   std::vector<Element> updates;
-  updates.push_back(
-      row(state, view, "updates", "settings.updates", "update.from",
-          one(setting_button(view, "update-action", i18n::i18n_translate(language, "update.check"),
-                             ButtonLook::secondary)
-                  .opacity(0.5f))));
+  updates.push_back(update_row(state, view));
   updates.push_back(
       row(state, view, "auto-update", "update.auto", "settings.autoUpdateHint",
           one(setting_switch(view, "auto-update-switch", settings.check_updates, false,

@@ -162,6 +162,13 @@ void post_save_result(oskel::WindowAppHandle& app, bool saved, core::Settings ke
   });
 }
 
+void post_update_state(oskel::WindowAppHandle& app, account::UpdateState update) {
+  post_to_settings(
+      app, [update = std::move(update)](SettingsFrames& frames, oskel::WindowRequests&) mutable {
+        frames.state().update_state = std::move(update);
+      });
+}
+
 void post_zoom_resize(oskel::WindowAppHandle& app, double old_zoom, double new_zoom) {
   if (!(old_zoom > 0)) return;
   post_to_settings(app,

@@ -11,9 +11,11 @@
 #include "kiv-speech/providers/credential_checks.h"
 #include "kiv-ui/element_style.h"
 #include "kiv-win-settings/local_model_actions.h"
+#include "kiv-win-settings/local_model_list.h"
 #include "kiv-win-settings/provider_actions.h"
 #include "kiv-win-settings/settings_logic.h"
 #include "kiv-win-settings/settings_view.h"
+#include "kiv-win-settings/voice_chain.h"
 #include "kiv-win-settings/voice_text_actions.h"
 #include "kiv_unicode/properties.h"
 #include "kiv_unicode/trim.h"
@@ -254,7 +256,84 @@ Element provider_groups(const SettingsWindowState& state, const SettingsView& vi
           view, t(state, local ? "voiceAi.group.local.win" : "voiceAi.group.cloud"), std::nullopt,
           false, std::move(rows)));
   }
-  return list;
+  std::vector<const speech::ProviderInfo*> soon;
+  for (const speech::ProviderInfo* provider :
+       speech::providers_for_step(speech::provider_catalog(), step))
+    if (provider->unavailable) soon.push_back(provider);
+  if (soon.empty()) return list;
+  const std::string header = std::string(state.soon_expanded ? "\u25BE " : "\u25B8 ") +
+                             t(state, "voiceAi.group.soon") + " (" + std::to_string(soon.size()) +
+                             ")";
+  list = std::move(list).child(
+      Element()
+          .key("voice-soon")
+          .kind_name("button")
+          .row()
+          .padding_x(4)
+          .margin_top(12)
+          .padding_bottom(8)
+          .cursor(oskel::CursorKind::Pointer)
+          .child(ui::text_line(header, 12, 600, 18, with_alpha(view.palette.text, 0.85f)))
+          .on_press<SettingsWindowState>(
+              [](SettingsWindowState& s, HandlerContext&, Point) { soon_toggle_press(s); }));
+  if (!state.soon_expanded) return list;
+  std::vector<Element> rows;
+  for (const speech::ProviderInfo* provider : soon)
+    rows.push_back(provider_entry(state, view, *provider, provider->id == shown));
+  return std::move(list).child(
+      setting_row_wide(view, std::nullopt, std::nullopt, false, std::move(rows)));
+}
+
+// A user can always turn suggestions off, even when they cannot run now.
+Element tag_suggestion_card(const SettingsWindowState& state, const SettingsView& view) {
+  const bool available = tag_suggestions_available(state);
+  const bool on = state.settings.suggest_tags;
+  std::string hint = t(state, "voiceAi.suggestTagsHint.win");
+  if (!available) hint += " " + t(state, "voiceAi.suggestTagsNeedsLocal");
+  SettingRow row = setting_row("suggest-tags", t(state, "voiceAi.suggestTags"), view);
+  row = setting_row_place(std::move(row), view, hint, false);
+  row.controls.push_back(
+      setting_switch(view, "suggest-tags-switch", on, !(available || on), &suggest_tags_press)
+          .label(t(state, "voiceAi.suggestTags")));
+  std::vector<Element> rows;
+  rows.push_back(setting_row_finish(std::move(row), state, view));
+  return setting_row_wide(view, std::nullopt, std::nullopt, false, std::move(rows));
+}
+
+// The providers dictation tries in order, then what happens when all fail.
+Element chain_card(const SettingsWindowState& state, const SettingsView& view) {
+  const ui::Palette& p = view.palette;
+  const std::string title = t(state, "voiceAi.chain");
+  Element line = Element()
+                     .key("voice-chain")
+                     .kind_name("list")
+                     .label(title)
+                     .row()
+                     .gap(6)
+                     .padding(12)
+                     .align_items(AlignKeyword::center);
+  const auto pill = [&](std::string text) {
+    return Element()
+        .row()
+        .padding_x(8)
+        .height(22)
+        .radius(999)
+        .align_items(AlignKeyword::center)
+        .background(p.fill)
+        .border(p.border, 1)
+        .child(ui::text_line(text, 11.5f, view.weight, 17.25f, p.muted));
+  };
+  for (const std::string& id : voice_step_chain(state.settings, state.voice_step)) {
+    const speech::ProviderInfo* provider = speech::find_provider(id);
+    line = std::move(line)
+               .child(pill(provider ? provider_name(state, *provider) : id))
+               .child(ui::text_line("\u2192", 11.5f, view.weight, 17.25f, p.muted));
+  }
+  line = std::move(line).child(pill(t(
+      state, state.voice_step == VoiceStep::transcribe ? "voiceAi.end.error" : "voiceAi.end.raw")));
+  std::vector<Element> rows;
+  rows.push_back(std::move(line));
+  return setting_row_wide(view, title, std::nullopt, false, std::move(rows));
 }
 
 std::string size_text(const SettingsWindowState& state, std::uint64_t bytes) {
@@ -377,13 +456,85 @@ Element spoken_row(const SettingsWindowState& state, const SettingsView& view) {
   return setting_row_finish(std::move(row), state, view);
 }
 
+// The whole catalogue's order and the on-disk-only switch.
+Element local_list_toolbar(const SettingsWindowState& state, const SettingsView& view) {
+  const std::vector<std::string>& languages = state.list_languages;
+  const std::string accuracy_language = i18n::language_display_name(
+      languages.empty() ? std::string("en") : languages.front(), state.ui_language);
+  const auto sort_items = [](const SettingsWindowState& s, const std::string& language) {
+    std::vector<SettingsMenuItem> items;
+    for (const std::string_view value : kLocalSortValues) {
+      const std::string label = value == "recommended" ? t(s, "localModels.recommended")
+                                : value == "size"      ? t(s, "localModels.sortSize")
+                                : value == "speed"
+                                    ? t(s, "localModels.sortSpeed")
+                                    : t(s, "localModels.sortAccuracy", {{"language", language}});
+      items.push_back({std::string(value), label, true, false});
+    }
+    return items;
+  };
+  const std::vector<SettingsMenuItem> items = sort_items(state, accuracy_language);
+  std::vector<std::string> labels;
+  std::string shown;
+  for (const SettingsMenuItem& item : items) {
+    labels.push_back(item.label);
+    if (item.value == local_sort_value(state.local_sort)) shown = item.label;
+  }
+  Element sort =
+      setting_combobox(view, "pick-sort", shown, labels)
+          .on_press<SettingsWindowState>([sort_items, accuracy_language](SettingsWindowState& s,
+                                                                         HandlerContext&, Point) {
+            open_settings_menu(
+                s, "pick-sort", sort_items(s, accuracy_language), local_sort_value(s.local_sort),
+                [](SettingsWindowState& st, const std::string& value, oskel::WindowRequests&) {
+                  st.local_sort = local_sort_from_value(value);
+                });
+          });
+  const ui::Palette& p = view.palette;
+  Element search = text_field(
+      state, view, std::string(kLocalSearchKey), t(state, "localModels.searchModels"), false,
+      oskel::edit_accessor<SettingsWindowState>([](SettingsWindowState& s) -> oskel::EditModel& {
+        return s.field_models[std::string(kLocalSearchKey)];
+      }));
+  Element order =
+      Element()
+          .row()
+          .gap(10)
+          .align_items(AlignKeyword::center)
+          .child(ui::text_line(t(state, "localModels.sortBy"), 11.5f, view.weight, 17.25f, p.text))
+          .child(std::move(sort))
+          .child(setting_switch(
+              view, "pick-downloaded", state.local_downloaded_only, false,
+              [](SettingsWindowState& s, bool was_on) { s.local_downloaded_only = !was_on; }))
+          .child(ui::text_line(t(state, "localModels.downloadedOnly"), 11.5f, view.weight, 17.25f,
+                               p.text));
+  return Element()
+      .key("local-toolbar")
+      .column()
+      .gap(6)
+      .padding(10)
+      .child(std::move(search))
+      .child(std::move(order));
+}
+
+Element browse_row(const SettingsWindowState& state, const SettingsView& view) {
+  const std::string label = state.show_all_models ? t(state, "localModels.hideAll")
+                                                  : t(state, "localModels.browseAll",
+                                                      {{"count", page_catalogue(state).size()}});
+  return Element().row().padding(10).child(
+      setting_button(view, "local-browse", label, ButtonLook::secondary)
+          .on_press<SettingsWindowState>(
+              [](SettingsWindowState& s, HandlerContext&, Point) { browse_all_press(s); }));
+}
+
 Element local_models(const SettingsWindowState& state, const SettingsView& view) {
   const speech::SpeechModelChoices choices(state.settings.speech_models.begin(),
                                            state.settings.speech_models.end());
   const speech::LocalModel* current = speech::selected_local_model(choices);
   const bool local_chosen = state.settings.transcribe_provider == "local";
   std::vector<Element> rows;
-  for (const speech::LocalModel& model : page_catalogue(state)) {
+  for (const speech::LocalModel* listed : listed_local_models(state)) {
+    const speech::LocalModel& model = *listed;
     const bool in_use = local_chosen && current && current->id == model.id;
     speech::ModelOption option;
     option.size_bytes = model.size;
@@ -398,7 +549,15 @@ Element local_models(const SettingsWindowState& state, const SettingsView& view)
     row.controls = model_controls(state, view, model, in_use);
     rows.push_back(setting_row_finish(std::move(row), state, view));
   }
+  if (rows.empty())
+    rows.push_back(ui::text_line(t(state, "localModels.noModels"), 11.5f, view.weight, 15.8125f,
+                                 view.palette.muted)
+                       .wrap()
+                       .padding_x(12)
+                       .padding_y(8));
+  if (state.show_all_models) rows.insert(rows.begin(), local_list_toolbar(state, view));
   rows.insert(rows.begin(), spoken_row(state, view));
+  rows.push_back(browse_row(state, view));
   return setting_row_wide(view, t(state, "voiceAi.group.local.win"), std::nullopt, false,
                           std::move(rows));
 }
@@ -466,11 +625,13 @@ Element voice_page(const SettingsWindowState& state, const SettingsView& view) {
         setting_row_wide(view, std::nullopt, std::nullopt, false, std::move(rows)));
   }
   page = std::move(page).child(provider_groups(state, view));
+  if (state.voice_step == VoiceStep::transcribe || state.settings.clean_transcripts)
+    page = std::move(page).child(chain_card(state, view));
   if (state.voice_step == VoiceStep::transcribe) {
     page = std::move(page).child(local_models(state, view));
     page = std::move(page).child(vocabulary_card(state, view));
   }
-  return page;
+  return std::move(page).child(tag_suggestion_card(state, view));
 }
 
 Element large_download_dialog(const SettingsWindowState& state, const SettingsView& view) {

@@ -211,6 +211,27 @@ TEST_F(SettingsSnapshot, LocalModelRowsShowTheirDownloads) {
   // The rows' controls change; the providers above them do not.
   EXPECT_FALSE(differs(idle, busy, 250, 100, 760, 800));
   EXPECT_TRUE(differs(idle, busy, 250, 1000, 760, 1250));
+  const Png browsing = snap("voice-browse", {}, [&](SettingsWindowState& state) {
+    prepare(true)(state);
+    state.show_all_models = true;
+    state.local_sort = speech::LocalModelSort::size;
+  });
+  EXPECT_TRUE(differs(busy, browsing, 250, 900, 760, 1250));
+}
+
+TEST_F(SettingsSnapshot, UpdatesRowDrawsTheDownloadShare) {
+  size = std::pair{794.0f, 900.0f};
+  const auto downloading = [](std::uint64_t done) {
+    return [done](SettingsWindowState& state) {
+      state.update_state = account::state::Downloading{"2.0.0", done, 100};
+    };
+  };
+  const Png quarter = snap("general-quarter", {}, downloading(25));
+  const Png most = snap("general-most", {}, downloading(90));
+  ASSERT_EQ(most.height, 900u);
+  // Only the bar's fill differs between the two shares.
+  EXPECT_FALSE(differs(quarter, most, 250, 0, 760, 500));
+  EXPECT_TRUE(differs(quarter, most, 250, 500, 760, 900));
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ using AskUpdate = std::function<std::future<bool>(UpdateQuestion)>;
 
 class AppUpdateHost final : public account::UpdateHost {
  public:
-  AppUpdateHost(ui::SharedAppModel model, AskUpdate ask, std::function<void()> state_changed);
+  AppUpdateHost(ui::SharedAppModel model, AskUpdate ask,
+                std::function<void(const account::UpdateState&)> state_changed);
 
   void state_changed(const account::UpdateState& state) override;
   bool offer_update(const std::string& version, const account::AccountText& notes) override;
@@ -49,7 +50,7 @@ class AppUpdateHost final : public account::UpdateHost {
 
   ui::SharedAppModel m_model;
   AskUpdate m_ask;
-  std::function<void()> m_state_changed;
+  std::function<void(const account::UpdateState&)> m_state_changed;
   std::atomic<bool> m_cancelled{false};
 };
 

@@ -3,6 +3,7 @@
 // the one way its slow work runs: off the UI thread when the window has a
 // runner, with the result applied back on the UI thread.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,6 +18,12 @@ struct SettingsHost {
   // A copy of the application's speech service; none when it has none.
   // Called from worker threads.
   std::function<std::optional<speech::SpeechService>()> speech_service;
+  // Asks the application to show the setup again (UI thread, returns at once).
+  std::function<void()> replay_setup;
+  // Hands an update action (check, download, install, retry) to the
+  // application, which runs it on a thread of its own (UI thread, returns at
+  // once).
+  std::function<void(std::uint8_t action)> update_action;
 };
 
 // The host's speech service, or none without a host.

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kiv-account/update_state.h"
 #include "kiv-core/onboarding.h"
 #include "kiv-core/settings.h"
 #include "kiv-core/settings_search.h"
@@ -25,6 +26,7 @@
 #include "kiv-shell/cli_link.h"
 #include "kiv-speech/catalog_state/readiness.h"
 #include "kiv-speech/local/local_model.h"
+#include "kiv-speech/local/model_list.h"
 #include "kiv-speech/local/model_store.h"
 #include "oskel/edit_model.h"
 
@@ -167,6 +169,8 @@ struct SettingsWindowState {
   bool portal_shortcuts = false;
   std::optional<SettingsMenu> settings_menu;
   LoginItemState login_item = LoginItemState::unknown;
+  // The updater's state as the application last posted it.
+  account::UpdateState update_state{account::state::Idle{}};
   // The privacy page's rows, from the last permission probe.
   std::vector<core::PermissionRow> permission_rows;
   // Probes again and fills `permission_rows` when done (UI thread).
@@ -192,6 +196,8 @@ struct SettingsWindowState {
   std::map<std::string, speech::ProviderReadiness, std::less<>> provider_statuses;
   VoiceStep voice_step = VoiceStep::transcribe;
   std::optional<std::string> expanded_provider;
+  // The coming-soon providers are folded away until asked for.
+  bool soon_expanded = false;
 
   // Local models: the catalogue the page lists (the built-in one when
   // null), their downloads and the one to use once it is on disk.
@@ -201,6 +207,12 @@ struct SettingsWindowState {
   std::optional<std::vector<std::string>> spoken_override;
   std::string speech_language;
   std::optional<Clock::time_point> next_download_poll;
+  // Browsing the whole catalogue: its languages, order and the on-disk-only
+  // switch live as long as the window.
+  bool show_all_models = false;
+  std::vector<std::string> list_languages;
+  speech::LocalModelSort local_sort = speech::LocalModelSort::recommended;
+  bool local_downloaded_only = false;
 };
 
 // A fresh state over a copy of the live settings.

@@ -35,6 +35,9 @@ void show_settings_at(oskel::WindowAppHandle& app, std::optional<std::string> se
 // The outcome of saving a committed copy; `kept` is what the application
 // went back to after a failure.
 void post_save_result(oskel::WindowAppHandle& app, bool saved, core::Settings kept);
+// The updater's state for the general page's updates row; the application
+// posts every change.
+void post_update_state(oskel::WindowAppHandle& app, account::UpdateState update);
 // Follows a zoom change while the window is open and has a known size.
 void post_zoom_resize(oskel::WindowAppHandle& app, double old_zoom, double new_zoom);
 

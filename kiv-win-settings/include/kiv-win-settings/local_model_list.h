@@ -1,0 +1,31 @@
+#pragma once
+// Which local models the voice page lists: the suggestions for the spoken
+// languages and the models on disk, or, while the user browses all of them,
+// the whole catalogue narrowed to the list's languages and the downloaded
+// ones and put in the chosen order.
+
+#include <string_view>
+#include <vector>
+
+#include "kiv-speech/local/model_list.h"
+#include "kiv-win-settings/settings_state.h"
+
+namespace kiv::settings_window {
+
+// The search field over the whole catalogue, in `field_models`.
+inline constexpr std::string_view kLocalSearchKey = "pick-search";
+
+// The sort menu's value texts, in the menu's order.
+inline constexpr std::string_view kLocalSortValues[] = {"recommended", "size", "accuracy", "speed"};
+std::string_view local_sort_value(speech::LocalModelSort sort);
+// "accuracy", "speed" and "size" pick those; any other text "recommended".
+speech::LocalModelSort local_sort_from_value(std::string_view value);
+
+// The browse button: shows or hides the whole catalogue; showing it starts
+// from the languages the user speaks.
+void browse_all_press(SettingsWindowState& state);
+
+// The models the page lists now, in order.
+std::vector<const speech::LocalModel*> listed_local_models(const SettingsWindowState& state);
+
+}  // namespace kiv::settings_window

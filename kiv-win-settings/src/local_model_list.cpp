@@ -1,0 +1,84 @@
+#include "kiv-win-settings/local_model_list.h"
+
+#include <algorithm>
+#include <map>
+
+#include "kiv-win-settings/local_model_actions.h"
+
+namespace kiv::settings_window {
+
+namespace {
+
+void add_once(std::vector<const speech::LocalModel*>& list, const speech::LocalModel* model) {
+  if (model && std::find(list.begin(), list.end(), model) == list.end()) list.push_back(model);
+}
+
+}  // namespace
+
+std::string_view local_sort_value(speech::LocalModelSort sort) {
+  switch (sort) {
+    case speech::LocalModelSort::accuracy:
+      return "accuracy";
+    case speech::LocalModelSort::size:
+      return "size";
+    case speech::LocalModelSort::speed:
+      return "speed";
+    case speech::LocalModelSort::recommended:
+      break;
+  }
+  return "recommended";
+}
+
+speech::LocalModelSort local_sort_from_value(std::string_view value) {
+  if (value == "accuracy") return speech::LocalModelSort::accuracy;
+  if (value == "speed") return speech::LocalModelSort::speed;
+  if (value == "size") return speech::LocalModelSort::size;
+  return speech::LocalModelSort::recommended;
+}
+
+void browse_all_press(SettingsWindowState& state) {
+  state.show_all_models = !state.show_all_models;
+  if (state.show_all_models) state.list_languages = spoken_languages(state);
+}
+
+std::vector<const speech::LocalModel*> listed_local_models(const SettingsWindowState& state) {
+  const std::vector<speech::LocalModel>& catalogue = page_catalogue(state);
+  std::map<std::string, speech::ModelFileState> files;
+  for (const auto& [id, download] : state.downloads) files[id] = download.state;
+  const speech::SpeechModelChoices choices(state.settings.speech_models.begin(),
+                                           state.settings.speech_models.end());
+  const speech::LocalModel* current = speech::selected_local_model(choices);
+
+  if (state.show_all_models) {
+    speech::LocalModelQuery query;
+    query.selected_model_id = current ? current->id : std::string();
+    query.languages = state.list_languages;
+    if (const auto search = state.field_models.find(kLocalSearchKey);
+        search != state.field_models.end())
+      query.search_text = search->second.text;
+    query.download_states = state.downloads.empty() ? nullptr : &files;
+    query.sort = state.local_sort;
+    // Before the first states arrive nothing counts as on disk.
+    query.downloaded_only = state.local_downloaded_only;
+    return speech::list_local_models(query, &catalogue);
+  }
+
+  // The suggestions first, fastest to most accurate, then whatever is on
+  // disk or on its way.
+  std::vector<const speech::LocalModel*> listed;
+  const speech::ModelTiers tiers =
+      speech::suggest_local_models(spoken_languages(state), &catalogue);
+  add_once(listed, tiers.fast);
+  add_once(listed, tiers.balanced);
+  add_once(listed, tiers.accurate);
+  // A download that could not start stays in view with its error.
+  for (const speech::LocalModel& model : catalogue) {
+    const auto found = state.downloads.find(model.id);
+    if (found != state.downloads.end() &&
+        (found->second.state != speech::ModelFileState::absent || found->second.failed))
+      add_once(listed, &model);
+  }
+  return listed;
+}
+
+}  // namespace kiv::settings_window

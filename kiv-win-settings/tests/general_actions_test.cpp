@@ -1,0 +1,200 @@
+// The general page's setup and update rows: what each updater state shows,
+// the progress share, and that the buttons reach the application's hooks.
+
+#include "kiv-win-settings/general_actions.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "kiv-i18n/translate.h"
+#include "kiv-ui/palette.h"
+#include "kiv-win-settings/settings_jobs.h"
+#include "kiv-win-settings/settings_view.h"
+
+namespace kiv::settings_window {
+namespace {
+
+namespace st = account::state;
+using enum UpdateButtonAction;
+
+const oskel::Element* find_key(const oskel::Element& element, std::string_view key) {
+  if (element.key_text && *element.key_text == key) return &element;
+  for (const oskel::Element& child : element.children)
+    if (const oskel::Element* found = find_key(child, key)) return found;
+  return nullptr;
+}
+
+bool has_text(const oskel::Element& element, const std::string& wanted) {
+  if (element.text && element.text->text == wanted) return true;
+  for (const oskel::Element& child : element.children)
+    if (has_text(child, wanted)) return true;
+  return false;
+}
+
+struct RowCase {
+  account::UpdateState update;
+  std::string hint;
+  std::optional<std::string_view> label_key;
+  bool primary;
+  UpdateButtonAction action;
+  bool checking;
+  std::optional<int> percent;
+};
+
+TEST(UpdateRowLook, EachStateHasItsTextButtonAndProgress) {
+  const std::vector<RowCase> cases = {
+      {st::Idle{}, "", "update.check", false, check, false, {}},
+      {st::Checking{}, "", std::nullopt, false, check, true, {}},
+      {st::Available{"2.0.0"}, "", "update.download", true, download, false, {}},
+      {st::Downloading{"2.0.0", 50, 200}, "", std::nullopt, false, check, false, 25},
+      {st::Verifying{"2.0.0"}, "", std::nullopt, false, check, false, {}},
+      {st::Ready{"2.0.0"}, "", "update.install", true, install, false, {}},
+      {st::Failed{"The server said no"},
+       "The server said no",
+       "common.retry",
+       false,
+       retry,
+       false,
+       {}},
+  };
+  for (const RowCase& c : cases) {
+    const UpdateRowLook look = update_row_look(c.update, i18n::kEnglish);
+    SCOPED_TRACE(look.hint);
+    EXPECT_FALSE(look.hint.empty());
+    EXPECT_EQ(look.hint.find('{'), std::string::npos) << "placeholders filled";
+    if (!c.hint.empty() && c.update.index() == 7) {
+      EXPECT_EQ(look.hint, c.hint);
+    }
+    ASSERT_EQ(look.button.has_value(), c.label_key.has_value());
+    if (look.button) {
+      EXPECT_EQ(look.button->label_key, *c.label_key);
+      EXPECT_EQ(look.button->primary, c.primary);
+      EXPECT_EQ(look.button->action, c.action);
+    }
+    EXPECT_EQ(look.checking, c.checking);
+    EXPECT_EQ(look.percent, c.percent);
+  }
+  // An earlier check offers another one and names the version and time.
+  const UpdateRowLook current = update_row_look(st::UpToDate{"1.4.0", 0}, i18n::kEnglish);
+  ASSERT_TRUE(current.button);
+  EXPECT_EQ(current.button->action, check);
+  EXPECT_NE(current.hint.find("Kiv"), std::string::npos);
+  // The available version is named in the status.
+  EXPECT_NE(update_row_look(st::Available{"2.0.0"}, i18n::kEnglish).hint.find("2.0.0"),
+            std::string::npos);
+}
+
+TEST(UpdateRowLook, KnownFailuresAreTranslatedOthersShownAsTheyAre) {
+  const i18n::UiLanguage german = i18n::ui_language_from_code("de");
+  const std::string known = "Couldn't check for updates";
+  EXPECT_EQ(update_row_look(st::Failed{known}, german).hint,
+            i18n::i18n_translate(german, "update.checkFailed"));
+  EXPECT_NE(update_row_look(st::Failed{known}, german).hint, known);
+  EXPECT_EQ(update_row_look(st::Failed{"Disk full at /tmp"}, german).hint, "Disk full at /tmp");
+}
+
+TEST(DownloadPercent, FloorsAndStaysWithinTheTrack) {
+  struct Case {
+    std::uint64_t done, total;
+    int percent;
+  };
+  for (const Case& c : std::vector<Case>{
+           {0, 0, 0}, {5, 0, 0}, {1, 3, 33}, {999, 1000, 99}, {1000, 1000, 100}, {150, 100, 100}})
+    EXPECT_EQ(download_percent(c.done, c.total), c.percent) << c.done << "/" << c.total;
+}
+
+struct Calls {
+  int replays = 0;
+  std::vector<std::uint8_t> actions;
+};
+
+SettingsWindowState state_with_host(const std::shared_ptr<Calls>& calls) {
+  auto host = std::make_shared<SettingsHost>();
+  host->replay_setup = [calls] { ++calls->replays; };
+  host->update_action = [calls](std::uint8_t action) { calls->actions.push_back(action); };
+  SettingsWindowState state = new_settings_state({}, [](std::unique_ptr<core::Settings>) {});
+  state.host = host;
+  return state;
+}
+
+TEST(GeneralPresses, ReachTheApplicationAndLeaveTheSettingsAlone) {
+  auto calls = std::make_shared<Calls>();
+  SettingsWindowState state = state_with_host(calls);
+  const core::Settings before = state.settings;
+  replay_setup_press(state);
+  update_action_press(state, download);
+  update_action_press(state, retry);
+  EXPECT_EQ(calls->replays, 1);
+  EXPECT_EQ(calls->actions, (std::vector<std::uint8_t>{1, 3}));
+  EXPECT_EQ(state.settings, before);
+  // The row waits for the application's states; nothing is set meanwhile.
+  EXPECT_TRUE(std::holds_alternative<st::Idle>(state.update_state));
+
+  // Without the application's hooks a press does nothing.
+  SettingsWindowState bare = new_settings_state({}, [](std::unique_ptr<core::Settings>) {});
+  replay_setup_press(bare);
+  update_action_press(bare, check);
+}
+
+TEST(GeneralPage, UpdatesRowFollowsTheUpdaterState) {
+  auto calls = std::make_shared<Calls>();
+  SettingsWindowState state = state_with_host(calls);
+  const SettingsView view;
+
+  state.update_state = st::Checking{};
+  oskel::Element page = general_page(state, view);
+  EXPECT_TRUE(find_key(page, "update-checking"));
+  EXPECT_FALSE(find_key(page, "update-action"));
+  EXPECT_FALSE(find_key(page, "update-progress"));
+
+  state.update_state = st::Downloading{"2.0.0", 1, 4};
+  page = general_page(state, view);
+  EXPECT_FALSE(find_key(page, "update-action"));
+  EXPECT_FALSE(find_key(page, "update-checking"));
+  EXPECT_TRUE(find_key(page, "update-progress-fill"));
+
+  state.update_state = st::Ready{"2.0.0"};
+  page = general_page(state, view);
+  const oskel::Element* button = find_key(page, "update-action");
+  ASSERT_TRUE(button);
+  EXPECT_TRUE(button->callbacks);
+  EXPECT_FALSE(find_key(page, "update-progress"));
+  const oskel::Element* replay = find_key(page, "replay");
+  ASSERT_TRUE(replay);
+  EXPECT_TRUE(replay->callbacks);
+  EXPECT_EQ(replay->opacity_value, 1.0f);
+}
+
+TEST(GeneralPage, LoginSwitchShowsTheEntryAndDimsWhenItCannotBeWritten) {
+  SettingsView view;
+  view.palette = ui::palette_by_theme_name("paper", "amber", false, 50);
+  struct Case {
+    LoginItemState login;
+    bool on;
+    bool usable;
+    std::string_view hint_key;
+  };
+  for (const Case& c :
+       std::vector<Case>{{LoginItemState::unknown, false, true, "settings.loginHint"},
+                         {LoginItemState::on, true, true, "settings.loginHint"},
+                         {LoginItemState::off, false, true, "settings.loginHint"},
+                         {LoginItemState::unavailable, false, false, "settings.loginNeeds"}}) {
+    SCOPED_TRACE(static_cast<int>(c.login));
+    SettingsWindowState state = new_settings_state({}, {});
+    state.login_item = c.login;
+    const oskel::Element page = general_page(state, view);
+    const oskel::Element* track = find_key(page, "login-switch");
+    ASSERT_TRUE(track);
+    EXPECT_EQ(static_cast<bool>(track->callbacks), c.usable);
+    EXPECT_EQ(track->opacity_value, c.usable ? 1.0f : 0.5f);
+    const oskel::Element* row = find_key(page, "row-login");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(track->background_color == view.palette.accent, c.on);
+    EXPECT_TRUE(has_text(*row, i18n::i18n_translate(i18n::kEnglish, c.hint_key)));
+  }
+}
+
+}  // namespace
+}  // namespace kiv::settings_window

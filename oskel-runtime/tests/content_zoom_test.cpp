@@ -7,6 +7,7 @@
 
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/pointer_input.h"
+#include "oskel-runtime/popup_menu.h"
 #include "pointer_fixture.h"
 
 namespace oskel {
@@ -125,6 +126,19 @@ TEST(ContentZoom, TheViewSeesTheZoomItsReadsWereLaidOutAt) {
   EXPECT_EQ(seen, 1.0f);
   EXPECT_EQ(f.core().viewport_size, (std::array<float, 2>{800, 600}));
   EXPECT_EQ(f.core().device_scale, 1.0f);
+}
+
+TEST(ContentZoom, APopUpMenuOpensBelowItsAnchorInWindowPoints) {
+  PointerFixture f;
+  f.show([](Cx& cx) { return zoomed_view(cx, 1.25f); });
+  const PopupMenu menu{{{PopupMenuItem::Item{"a", "Title", std::nullopt, true, false}}}, {}};
+  f.core().hub.popups.requests.push_back({menu, std::string("far"), {}});
+  const auto placed = open_popup_menu(f.core());
+  ASSERT_TRUE(placed);
+  // The anchor spans content x 500..600 and y 0..50.
+  EXPECT_NEAR(placed->x, 625, 0.05);
+  EXPECT_NEAR(placed->y, 62.5, 0.05);
+  EXPECT_NEAR(placed->min_width, 125, 0.05);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "kiv-app/note_list_view.h"
 #include "kiv-app/palette_overlay.h"
 #include "kiv-app/pane_widening.h"
+#include "kiv-ui/content_zoom.h"
 #include "kiv-ui/element_style.h"
 #include "kiv-ui/surfaces.h"
 
@@ -96,7 +97,13 @@ Element main_window_view(oskel::Cx& cx, const AppState& state, oskel::WindowAppe
   if (settings.motion != "smooth" && settings.motion != "snappy")
     root = std::move(root).spring_transition(0.2f, 0.0f);
 
-  const oskel::LayoutAnswer window = oskel::read_layout_size(cx, "root");
+  // The root fills the window in content points; its size in window points
+  // is that times the zoom it was laid out at.
+  oskel::LayoutAnswer window = oskel::read_layout_size(cx, "root");
+  const float content_height = window.rect[3];
+  window.rect[2] *= cx.content_zoom;
+  window.rect[3] *= cx.content_zoom;
+  cx.content_zoom = ui::window_content_zoom(settings.zoom);
   const std::optional<std::pair<float, float>> last = last_window_size_slot();
   const float zoom = std::max(static_cast<float>(settings.zoom), 0.1f);
   const float available = window.known ? window.rect[2] / zoom - 21
@@ -115,11 +122,11 @@ Element main_window_view(oskel::Cx& cx, const AppState& state, oskel::WindowAppe
   root = std::move(root).child(std::move(panes));
   if (state.cheatsheet_open)
     root = std::move(root).child(cheat_sheet_overlay(
-        state, palette, window.known ? std::optional<float>(window.rect[3]) : std::nullopt));
+        state, palette, window.known ? std::optional<float>(content_height) : std::nullopt));
   // The palette lies over everything else.
   if (state.palette)
     root = std::move(root).child(palette_overlay(
-        state, palette, window.known ? std::optional<float>(window.rect[3]) : std::nullopt));
+        state, palette, window.known ? std::optional<float>(content_height) : std::nullopt));
   return root;
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "kiv-app/press_handlers.h"
 #include "testkit_scoped_env/scoped_env.h"
@@ -65,6 +66,31 @@ TEST(MainWindowView, TheFrameHasItsPanesHeaderRowsAndStatus) {
   const Element* inbox = find_key(root, "inbox");
   EXPECT_EQ(inbox->kind, "button");
   EXPECT_EQ(text_of(*inbox), "Inbox");
+}
+
+TEST(MainWindowView, TheZoomSettingScalesTheContentAndTheSizeRecordStaysInWindowPoints) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double setting;
+    float zoom;
+  } cases[] = {{1.0, 1}, {1.3, 1.3f}, {0.8, 0.8f}, {1.0000001, 1}, {inf, 1}, {0, 1}, {-1, 1}};
+  for (const auto& c : cases) {
+    AppState state;
+    state.settings.zoom = c.setting;
+    oskel::Cx cx;
+    kiv::app::main_window_view(cx, state, oskel::WindowAppearance::light);
+    EXPECT_EQ(cx.content_zoom, c.zoom) << c.setting;
+  }
+  // The root was laid out at 360 × 600 content points under a zoom of 1.25:
+  // the window is 450 × 750 window points, which resizes and the widening
+  // of the window work in.
+  AppState state;
+  state.settings.zoom = 1.25;
+  oskel::Cx cx;
+  cx.content_zoom = 1.25f;
+  cx.read_answers.emplace("root", oskel::LayoutAnswer{true, {0, 0, 360, 600}});
+  kiv::app::main_window_view(cx, state, oskel::WindowAppearance::light);
+  EXPECT_EQ(kiv::app::last_main_window_size(), (std::pair<float, float>{450, 750}));
 }
 
 TEST(MainWindowView, BannersAppearInOrderAndOnlyWhenTheyApply) {

@@ -1,5 +1,6 @@
 #include "kiv-i18n/translate.h"
 #include "kiv-keys/chord_text.h"
+#include "kiv-ui/content_zoom.h"
 #include "kiv-ui/element_style.h"
 #include "kiv-ui/keycaps.h"
 #include "kiv-ui/surfaces.h"
@@ -294,8 +295,12 @@ Element settings_frame_view(oskel::Cx& cx, const SettingsWindowState& state,
 
   Element window =
       Element().key("window").fill().background(view.palette.background).child(std::move(frame));
+  // The last size in window points: the content size times the zoom it was
+  // laid out at; the whole content then follows the zoom setting.
   const oskel::LayoutAnswer size = oskel::read_layout_size(cx, "window");
-  if (size.known) window_size_slot() = std::pair{size.rect[2], size.rect[3]};
+  if (size.known)
+    window_size_slot() = std::pair{size.rect[2] * cx.content_zoom, size.rect[3] * cx.content_zoom};
+  cx.content_zoom = ui::window_content_zoom(settings.zoom);
   if (state.pending_large_download)
     window = std::move(window).child(large_download_dialog(state, view));
   if (state.settings_menu)

@@ -5,6 +5,7 @@
 
 #include "oskel-app/key_record.h"
 #include "oskel-app/pacing.h"
+#include "oskel-runtime/content_zoom.h"
 #include "oskel-runtime/frame.h"
 #include "oskel-runtime/frame_render.h"
 #include "oskel-runtime/key_dispatch.h"
@@ -14,21 +15,7 @@
 namespace oskel {
 
 bool RuntimeFramesBase::window_resized(float scale, float width, float height) {
-  scale = std::isnan(scale) ? 1.0f : std::max(scale, 1.0f);
-  WindowRuntimeCore& runtime = core();
-  if (scale == runtime.device_scale && width == runtime.viewport_size[0] &&
-      height == runtime.viewport_size[1]) {
-    return false;
-  }
-  runtime.device_scale = scale;
-  runtime.text_scale = scale;
-  runtime.viewport_size = {width, height};
-  // The view may read the window's size, so it is built again.
-  runtime.dirty = 1;
-  // Content follows the window's edges as they move, without springs.
-  runtime.requests.skip_motion = true;
-  runtime.needs_frame = true;
-  return true;
+  return apply_host_window_size(core(), width, height, scale);
 }
 
 bool RuntimeFramesBase::frame_tick(double rest, double step) {
@@ -168,7 +155,7 @@ bool RuntimeFramesBase::set_appearance(WindowAppearance appearance) {
 }
 
 void RuntimeFramesBase::pointer_moved(float x, float y) {
-  core().pointer_position = std::array<float, 2>{x, y};
+  core().pointer_position = content_point(core(), x, y);
 }
 
 void RuntimeFramesBase::wheel(double dx, double dy, bool lines) {

@@ -73,6 +73,37 @@ TEST(RuntimeFrames, PaintsTheViewWithTextAndLaysItOutAgainWhenResized) {
   EXPECT_FALSE(frames->window_resized(std::nanf(""), 400, 300));
 }
 
+Element zoomed_label_view(Cx& cx, const Label& label, WindowAppearance appearance) {
+  cx.content_zoom = 2;
+  return label_view(cx, label, appearance);
+}
+
+TEST(RuntimeFrames, AContentZoomDrawsGlyphsRasterisedAtTheZoomedSize) {
+  auto plain = make_runtime_frames<Label>("Inter", Label{"Kiv"}, &label_view);
+  plain->window_resized(1, 400, 300);
+  plain->frame_tick(0, 1.0 / 120);
+  const Vec4 normal = first_glyph(plain->paint_list());
+
+  auto zoomed = make_runtime_frames<Label>("Inter", Label{"Kiv"}, &zoomed_label_view);
+  zoomed->window_resized(1, 400, 300);
+  zoomed->frame_tick(0, 1.0 / 120);
+  zoomed->frame_tick(0, 1.0 / 120);
+  // The window keeps its size; its content is 200 × 150 points at scale 2.
+  EXPECT_EQ(zoomed->core().viewport_size, (std::array<float, 2>{200, 150}));
+  const Vec4 large = first_glyph(zoomed->paint_list());
+  EXPECT_NEAR(large.w, 2 * normal.w, 2.0f);
+  EXPECT_NEAR(large.z, 2 * normal.z, 2.0f);
+  // Still centred in the window.
+  EXPECT_NEAR(large.x + large.z / 2, normal.x + normal.z / 2, 12.0f);
+  // The host's pointer positions are window points.
+  zoomed->pointer_moved(100, 60);
+  EXPECT_EQ(zoomed->core().pointer_position, (std::array<float, 2>{50, 30}));
+  // A resize keeps the zoom.
+  EXPECT_TRUE(zoomed->window_resized(2, 600, 300));
+  EXPECT_EQ(zoomed->core().viewport_size, (std::array<float, 2>{300, 150}));
+  EXPECT_EQ(zoomed->core().device_scale, 4.0f);
+}
+
 TEST(RuntimeFrames, AnAnimatingWindowWantsFramesButHasNoWork) {
   auto frames = make_runtime_frames<Label>("Inter", Label{"a"}, &label_view);
   frames->window_resized(1, 100, 100);

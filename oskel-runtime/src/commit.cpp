@@ -5,6 +5,7 @@
 
 #include "oskel-runtime/caret.h"
 #include "oskel-runtime/commit_budget.h"
+#include "oskel-runtime/content_zoom.h"
 #include "oskel-runtime/flatten.h"
 #include "oskel-runtime/layout_pass.h"
 #include "oskel-runtime/layout_read.h"
@@ -85,6 +86,7 @@ CommitInput build_commit_input(WindowRuntimeCore& runtime, ViewRef view) {
   Cx cx;
   cx.caret = runtime.caret;
   cx.scale = runtime.device_scale;
+  cx.content_zoom = runtime.content_zoom;
   if (!runtime.read_answers.empty()) cx.read_answers = runtime.read_answers;
   cx.time_scale = runtime.time_scale;
   cx.reduce_motion_default = cx.reduce_motion = runtime.reduce_motion ? 1 : 0;
@@ -102,6 +104,8 @@ CommitInput build_commit_input(WindowRuntimeCore& runtime, ViewRef view) {
     } abandon{opened};
     Element built = view(cx);
     abandon.armed = false;
+    // A new zoom takes effect for the layout of this very build.
+    set_content_zoom(runtime, cx.content_zoom);
     MemoScopeResult scope = memo_scope_end();
     runtime.commit_record = std::move(scope.record);
     // Reused regions did not read again: their reads count as this build's.

@@ -1,5 +1,6 @@
 #include "oskel-runtime/pointer_input.h"
 
+#include "oskel-runtime/content_zoom.h"
 #include "oskel-runtime/drop_targets.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/hit_test.h"
@@ -41,8 +42,16 @@ std::optional<uint32_t> cursor_target(const WindowRuntimeCore& runtime, float x,
 
 }  // namespace
 
-bool handle_pointer_input(WindowRuntimeCore& runtime, const PointerInput& event) {
+bool handle_pointer_input(WindowRuntimeCore& runtime, const PointerInput& window_event) {
   using Kind = PointerInput::Kind;
+  PointerInput zoomed;
+  if (runtime.content_zoom != 1.0f) {
+    zoomed = window_event;
+    const auto at = content_point(runtime, window_event.x, window_event.y);
+    zoomed.x = at[0];
+    zoomed.y = at[1];
+  }
+  const PointerInput& event = runtime.content_zoom != 1.0f ? zoomed : window_event;
   switch (event.kind) {
     case Kind::moved:
       pointer_moved(runtime, event.x, event.y);

@@ -128,6 +128,10 @@ std::optional<PopupPlacement> open_popup_menu(WindowRuntimeCore& runtime) {
     placement.y = (*rect)[1];
     placement.highlight_id = request.menu.selected;
   }
+  // The host places the menu in window points; the tree is in content points.
+  placement.x *= runtime.content_zoom;
+  placement.y *= runtime.content_zoom;
+  placement.min_width *= runtime.content_zoom;
   trace_input_line(runtime.hub.trace, "popup-menu:open");
   return placement;
 }

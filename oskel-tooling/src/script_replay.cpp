@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "oskel-runtime/content_zoom.h"
 #include "oskel-runtime/file_dialogs.h"
 #include "oskel-runtime/key_dispatch.h"
 #include "oskel-runtime/pointer_input.h"
@@ -112,13 +113,17 @@ void ScriptReplay::apply(const ScriptEvent& event, WindowFrames& frames) {
   if (!core) exit_with_message("script: this window takes no input");
   WindowRuntimeCore& runtime = *core;
 
+  // Script positions are window points; the tree's are content points.
+  const auto to_window = [&](std::array<float, 2> p) {
+    return std::array<float, 2>{p[0] * runtime.content_zoom, p[1] * runtime.content_zoom};
+  };
   std::array<float, 2> at{0, 0};
   if (const auto* key = std::get_if<TargetKey>(&event.target)) {
-    at = element_centre(runtime, key->key);
+    at = to_window(element_centre(runtime, key->key));
   } else if (const auto* point = std::get_if<TargetPoint>(&event.target)) {
     at = {point->x, point->y};
   } else if (at_pointer(event.kind)) {
-    at = runtime.pointer_position.value_or(std::array<float, 2>{0, 0});
+    at = to_window(runtime.pointer_position.value_or(std::array<float, 2>{0, 0}));
   } else {
     const auto& offset = std::get<TargetOffset>(event.target);
     at = {m_last_press[0] + offset.dx, m_last_press[1] + offset.dy};
@@ -132,6 +137,8 @@ void ScriptReplay::deliver(const ScriptEvent& event, std::array<float, 2> at,
   if (!core) exit_with_message("script: this window takes no input");
   WindowRuntimeCore& runtime = *core;
   using P = PointerInput::Kind;
+  // Where the routes below that take content points find the pointer.
+  const std::array<float, 2> inner = content_point(runtime, at[0], at[1]);
   const PointerButton left{PointerButtonKind::left, 0}, right{PointerButtonKind::right, 0};
   switch (event.kind) {
     case Kind::focus:
@@ -209,16 +216,16 @@ void ScriptReplay::deliver(const ScriptEvent& event, std::array<float, 2> at,
     }
     case Kind::wheel:
       // Script deltas are points; a precise wheel reports pixels.
-      host_wheel(runtime, at[0], at[1],
+      host_wheel(runtime, inner[0], inner[1],
                  HostWheel{event.precise ? event.x * m_scale : event.x,
                            event.precise ? event.y * m_scale : event.y, !event.precise,
                            event.modifiers.shift});
       break;
     case Kind::scroll_step:
-      route_gesture_input(runtime, at[0], at[1], event.x, event.y);
+      route_gesture_input(runtime, inner[0], inner[1], event.x, event.y);
       break;
     case Kind::fling:
-      route_wheel(runtime, at[0], at[1], event.x, event.y);
+      route_wheel(runtime, inner[0], inner[1], event.x, event.y);
       break;
     case Kind::file_drag: {
       const P kind = event.file_phase == FileDragPhase::over   ? P::files_hovered

@@ -291,5 +291,57 @@ TEST(ScriptReplay, WheelAndScrollStepsMoveTheViewportUnderThePointer) {
   }
 }
 
+// The same views drawn at twice their size.
+Element zoomed_form_view(Cx& cx, const Form& form, WindowAppearance appearance) {
+  cx.content_zoom = 2;
+  return form_view(cx, form, appearance);
+}
+Element zoomed_list_view(Cx& cx, const List& list, WindowAppearance appearance) {
+  cx.content_zoom = 2;
+  return list_view(cx, list, appearance);
+}
+
+TEST(ScriptReplay, PositionsAreWindowPointsInAZoomedWindow) {
+  auto frames = make_runtime_frames<Form>("Inter", Form{}, &zoomed_form_view);
+  frames->window_resized(1, 320, 240);
+  frames->frame_tick(0, 0);
+  frames->frame_tick(0, 0);
+  WindowRuntimeCore& core = frames->core();
+  ASSERT_EQ(core.viewport_size, (std::array<float, 2>{160, 120}));
+  // A move to a key ends at the element's centre in content points.
+  const auto move = events(R"([{"type": "move", "key": "add"}])");
+  ScriptReplay moving(move, {320, 240}, 1);
+  moving.apply_due(0, *frames);
+  EXPECT_EQ(core.pointer_position, (std::array<float, 2>{40, 25}));
+  // "add" covers content points 10..70 × 10..40: window points 20..140 × 20..80.
+  const auto clicks = events(R"([{"type": "tap", "key": "add"},
+                                 {"type": "down", "x": 130, "y": 70, "t": 0.5}, {"type": "up", "t": 0.6},
+                                 {"type": "down", "x": 150, "y": 70, "t": 1}, {"type": "up", "t": 1.1}])");
+  ScriptReplay replay(clicks, {320, 240}, 1);
+  const struct {
+    double t;
+    const char* count;
+  } steps[] = {{0.2, "1"}, {0.7, "2"}, {1.2, "2"}};
+  for (const auto& step : steps) {
+    replay.apply_due(step.t, *frames);
+    frames->frame_tick(0, 0.1);
+    EXPECT_EQ(element_text(core, "count"), step.count) << step.t;
+  }
+
+  // A wheel at window x 310 is over the 300-point-wide list (content x 155);
+  // 50 window points of travel move the content by 25 content points.
+  auto list = make_runtime_frames<List>("Inter", List{}, &zoomed_list_view);
+  list->window_resized(1, 800, 600);
+  list->frame_tick(0, 0);
+  list->frame_tick(0, 0);
+  const auto wheel = events(R"([{"type": "wheel", "x": 310, "y": 10, "dy": -50}])");
+  ScriptReplay scroll(wheel, {800, 600}, 1);
+  for (int i = 0; i < 300; ++i) {
+    scroll.apply_due(i / 60.0, *list);
+    list->frame_tick(0, 1.0 / 60);
+  }
+  EXPECT_NEAR(list_offset(list->core()), 25, 1e-3);
+}
+
 }  // namespace
 }  // namespace oskel

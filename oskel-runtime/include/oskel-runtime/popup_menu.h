@@ -71,7 +71,7 @@ struct PopupQueue {
 
 // Where an opened menu shows: over its anchor with the current choice
 // highlighted (when `selected` names a top-level item), else below it; at
-// least as wide as the anchor.
+// least as wide as the anchor. In window points (content_zoom.h).
 struct PopupPlacement {
   float x = 0, y = 0;
   float min_width = 0;

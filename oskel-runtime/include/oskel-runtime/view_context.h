@@ -34,6 +34,10 @@ struct Cx {
   uint8_t reduce_motion_default = 0;
   uint8_t reduce_motion = 0;
   uint8_t caret_check = 0;
+  // The window's content zoom (content_zoom.h): the one the last layout and
+  // its read answers used; a view that sets it changes the zoom from this
+  // build's layout on.
+  float content_zoom = 1.0f;
 };
 
 // Adds a read unless the same key is already read the same way.

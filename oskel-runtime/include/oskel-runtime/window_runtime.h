@@ -93,6 +93,13 @@ struct CaretRecord {
   std::array<float, 4> rect{};
 };
 
+// The window size (points) and scale factor the host last reported.
+struct HostWindowValues {
+  float scale = 0;  // 0 until the host reports
+  std::array<float, 2> size{};
+  bool known() const { return scale > 0; }
+};
+
 struct WindowRuntimeCore {
   // Text, layout and motion.
   std::unique_ptr<TextSystem> text;
@@ -185,6 +192,10 @@ struct WindowRuntimeCore {
   // Window values.
   float device_scale = 1.0f;
   std::array<float, 2> viewport_size{};  // points
+  // The content zoom and the host's own size and scale it is applied to
+  // (content_zoom.h); device_scale and viewport_size hold the zoomed values.
+  float content_zoom = 1.0f;
+  HostWindowValues host_window;
   uint8_t fit_to_content = 0;
   std::optional<float> fit_height;
   WindowResize resize;

@@ -98,7 +98,10 @@ TEST_F(KivTooling, SnapshotOfTheMainWindowShowsThePaperPalette) {
   ASSERT_EQ(shot.width, 720u);
   ASSERT_EQ(shot.height, 1200u);
   EXPECT_TRUE(near_colour(shot.at(360, 600), 0xf9f6f2));  // the list pane
-  EXPECT_TRUE(near_colour(shot.at(7, 600), 0xe1dfdd));    // the backdrop around it
+  // The backdrop around it runs from light at the top to its last grey at
+  // the bottom.
+  EXPECT_TRUE(near_colour(shot.at(7, 600), 0xe9e7e5));
+  EXPECT_TRUE(near_colour(shot.at(7, 1192), 0xe1dfdd));
   EXPECT_TRUE(near_colour(shot.at(34, 118), 0x7a756d));   // the search field's edge
   EXPECT_TRUE(near_colour(shot.at(468, 52), 0x934800));   // the selected Inbox pill
   EXPECT_TRUE(near_colour(shot.at(620, 40), 0xf1ece4));   // the Archive pill

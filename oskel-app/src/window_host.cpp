@@ -436,6 +436,7 @@ void WindowHost::settle_window(win::EventLoop& loop) {
   // Handlers may keep leaving close markers; a few passes, then the next
   // settling goes on.
   for (int pass = 0; pass < 8; ++pass) {
+    take_size_request();
     if (m_content_resize && !m_closed && !loop.exiting()) apply_content_resize(loop);
     const CloseMarker marker = m_runtime->take_close_marker();
     if (marker == CloseMarker::none) return;

@@ -78,6 +78,8 @@ class WindowHost final : public AnyHost {
   void place_window(kiv::window::EventLoop& loop);
   void merge_content_resize(const ResizeRequest& request);
   void apply_content_resize(kiv::window::EventLoop& loop);
+  // Moves the size handlers asked for into the pending content resize.
+  void take_size_request();
   void draw(kiv::window::EventLoop& loop);
   // Keys and modifiers go to the runtime's key input; losing focus clears them.
   void keyboard_input(kiv::window::KeyEvent& event);

@@ -46,8 +46,7 @@ TEST(HandlerSizeRequests, ResizeTheRealWindow) {
   };
 
   std::jthread driver([&] {
-    auto found =
-        run_x11_tool(display, "xdotool", {"search", "--sync", "--name", "^Sized$"});
+    auto found = run_x11_tool(display, "xdotool", {"search", "--sync", "--name", "^Sized$"});
     ASSERT_TRUE(found) << found.error().message;
     const std::string id = std::to_string(std::stoul(*found));
     std::string geometry;

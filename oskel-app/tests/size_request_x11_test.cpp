@@ -87,5 +87,38 @@ TEST(HandlerSizeRequests, ResizeTheRealWindow) {
   EXPECT_EQ(run_event_loop(test::probe_setup({probe}), {}), std::nullopt);
 }
 
+// A placed bar resized through its handle before its first show appears
+// where its placement puts a window of the new size.
+TEST(HandlerSizeRequests, APlacedWindowResizedBeforeItsFirstShowKeepsItsPlace) {
+  test::use_software_gpu();
+  auto server = XvfbServer::start("1280x800x24");
+  ASSERT_TRUE(server) << server.error().message;
+  unsetenv("WAYLAND_DISPLAY");
+  const std::string display = server->display();
+  test::ProbeWindow bar{.key = "bar",
+                        .title = "Bar",
+                        .size = {400, 84},
+                        .options = {.min_size = LogicalSize{100, 50}}};
+  bar.app->place({OutputUnderPointer{}, kiv::window::PhysicalPosition{10, 10},
+                  AnchoredPlacement{HorizontalAnchor::centre, true, 56, 0}});
+  bar.handle->send({{{600, 200}}, false, false});
+  std::jthread driver([&] {
+    auto found = run_x11_tool(display, "xdotool", {"search", "--sync", "--name", "^Bar$"});
+    ASSERT_TRUE(found) << found.error().message;
+    const std::string id = std::to_string(std::stoul(*found));
+    std::string geometry;
+    // Centred: (1280 - 600) / 2; 56 above the bottom: 800 - 200 - 56.
+    EXPECT_TRUE(test::eventually([&] {
+      auto info = run_x11_tool(display, "xwininfo", {"-id", id});
+      geometry = info ? *info : "";
+      return geometry.find("Absolute upper-left X:  340\n") != std::string::npos &&
+             geometry.find("Absolute upper-left Y:  544\n") != std::string::npos &&
+             geometry.find("Width: 600\n") != std::string::npos;
+    })) << geometry;
+    ASSERT_TRUE(send_delete_window(display, static_cast<uint32_t>(std::stoul(id))));
+  });
+  EXPECT_EQ(run_event_loop(test::probe_setup({bar}), {}), std::nullopt);
+}
+
 }  // namespace
 }  // namespace oskel

@@ -32,13 +32,11 @@ struct FieldFixture {
   void commit() {
     std::function<Element(Cx&)> view = [this](Cx&) {
       Element root = Element().key("root").column().fill();
-      root = std::move(root).child(field(app().a, "a", [](Fields& f) -> EditModel& {
-        return f.a;
-      }));
+      root =
+          std::move(root).child(field(app().a, "a", [](Fields& f) -> EditModel& { return f.a; }));
       if (app().show_b)
-        root = std::move(root).child(field(app().b, "b", [](Fields& f) -> EditModel& {
-          return f.b;
-        }));
+        root =
+            std::move(root).child(field(app().b, "b", [](Fields& f) -> EditModel& { return f.b; }));
       root = std::move(root).child(Element().key("button").size(40, 20).focusable());
       return root;
     };
@@ -64,12 +62,13 @@ TEST(FieldFocus, FocusingWritesEveryBoundModelsFlag) {
   struct Case {
     const char* target;  // "" clears focus
     bool a, b;
-  } cases[] = {{"a", true, false}, {"b", false, true}, {"button", false, false}, {"", false, false}};
+  } cases[] = {
+      {"a", true, false}, {"b", false, true}, {"button", false, false}, {"", false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
     const std::string path = f.path_of(c.target);
-    const bool changed = focus_element(f.core(), *c.target ? std::optional<std::string_view>(path)
-                                                           : std::nullopt);
+    const bool changed =
+        focus_element(f.core(), *c.target ? std::optional<std::string_view>(path) : std::nullopt);
     EXPECT_EQ(f.app().a.focused, c.a);
     EXPECT_EQ(f.app().b.focused, c.b);
     // A model that changed has the view built again.

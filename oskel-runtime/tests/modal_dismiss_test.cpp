@@ -31,12 +31,12 @@ struct DialogFixture {
       if (app().open) {
         Element dialog = Element().key("dialog").size(300, 200).child(
             Element().key("ok").size(40, 20).focusable());
-        dialog = app().dismissable ? std::move(dialog).on_dismiss<Dialogs>(
-                                         [](Dialogs& d, HandlerContext&) {
-                                           d.dismissed += 1;
-                                           d.open = false;
-                                         })
-                                   : std::move(dialog).modal();
+        dialog = app().dismissable
+                     ? std::move(dialog).on_dismiss<Dialogs>([](Dialogs& d, HandlerContext&) {
+                         d.dismissed += 1;
+                         d.open = false;
+                       })
+                     : std::move(dialog).modal();
         root = std::move(root).child(std::move(dialog));
       }
       return root;
@@ -51,8 +51,7 @@ struct DialogFixture {
   }
   bool escape(bool repeat = false) {
     WindowRequests requests;
-    return handle_key_input(core(), KeyInput{KeyValue::of(KeyKind::escape), {}}, repeat,
-                            requests);
+    return handle_key_input(core(), KeyInput{KeyValue::of(KeyKind::escape), {}}, repeat, requests);
   }
 };
 

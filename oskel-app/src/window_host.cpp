@@ -436,6 +436,7 @@ void WindowHost::settle_window(win::EventLoop& loop) {
   // Handlers may keep leaving close markers; a few passes, then the next
   // settling goes on.
   for (int pass = 0; pass < 8; ++pass) {
+    take_size_request();
     if (m_content_resize && !m_closed && !loop.exiting()) apply_content_resize(loop);
     const CloseMarker marker = m_runtime->take_close_marker();
     if (marker == CloseMarker::none) return;
@@ -448,7 +449,7 @@ void WindowHost::settle_window(win::EventLoop& loop) {
   }
 }
 
-void WindowHost::place_window(win::EventLoop& loop) {
+void WindowHost::place_window(win::EventLoop& loop, std::optional<LogicalSize> size) {
   // Wayland compositors place windows themselves.
   if (!m_placement || !m_window || loop.backend() == win::Backend::wayland) return;
   const auto output = choose_output(loop.monitors(), *m_placement);
@@ -456,8 +457,9 @@ void WindowHost::place_window(win::EventLoop& loop) {
   const double scale = output->scale_factor;
   const float width = static_cast<float>(output->size.width / scale);
   const float height = static_cast<float>(output->size.height / scale);
-  const FrameRect frame = placement_frame(m_placement->mode, width, height, m_logical_size.width,
-                                          m_logical_size.height);
+  const LogicalSize window = size.value_or(m_logical_size);
+  const FrameRect frame =
+      placement_frame(m_placement->mode, width, height, window.width, window.height);
   m_window->window->request_inner_size(win::LogicalSize{frame.width, frame.height});
   m_window->window->set_outer_position(placed_position(output->position, scale, frame));
 }
@@ -489,6 +491,9 @@ void WindowHost::apply_content_resize(win::EventLoop& loop) {
   const auto monitor = window.current_monitor();
   const auto outer = window.outer_position();
   if (size) window.request_inner_size(win::LogicalSize{size->width, size->height});
+  // A placed window not shown yet is placed for its new size, so that its
+  // first show is where the placement puts it.
+  if (size && m_placement && !m_window->shown) return place_window(loop, size);
   if (window.backend() == win::Backend::wayland || !monitor || !outer) return;
   const ContentResizeGeometry geometry{
       monitor->position,   monitor->size,       *outer,

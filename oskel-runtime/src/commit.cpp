@@ -1,5 +1,7 @@
 #include "oskel-runtime/commit.h"
 
+#include "field_focus.h"
+
 #include <bit>
 #include <cstdio>
 
@@ -190,6 +192,7 @@ void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& reques
   }
   ++accounting.count;
   runtime.focus_at_commit_start = runtime.focused_path;
+  runtime.fields_focused_at_commit_start = fields_holding_focus(runtime.nodes);
 
   // A relayout lays the tree out again without the view, unless it must be
   // built (a reset, or nothing to relay).

@@ -2,19 +2,23 @@
 
 #include <algorithm>
 
+#include "field_focus.h"
+#include "modal_dismiss.h"
 #include "oskel-motion/stop.h"
 #include "oskel-runtime/element_path.h"
+#include "oskel-runtime/focus_order.h"
 
 namespace oskel {
 
 bool focus_element(WindowRuntimeCore& runtime, std::optional<std::string_view> path) {
   if (!path) {
     runtime.focused_path.reset();
-    return false;
+  } else {
+    runtime.focused_path = std::string(*path);
+    runtime.last_focused_path = runtime.focused_path;
   }
-  runtime.focused_path = std::string(*path);
-  runtime.last_focused_path = runtime.focused_path;
-  return false;
+  // Every field's model says whether it holds focus, also when focus stays.
+  return write_field_focus(runtime, runtime.focused_path);
 }
 
 std::optional<uint32_t> node_by_key(const NodeList& nodes, std::string_view path) {
@@ -76,7 +80,7 @@ void keep_focus_in_trap(WindowRuntimeCore& runtime) {
     runtime.interaction_keys = {};
   }
   if (runtime.focused_path && inside_trap(runtime, runtime.focused_path)) return;
-  const std::vector<uint32_t> candidates = focus_candidates(runtime);
+  const std::vector<uint32_t> candidates = focus_order(runtime);
   if (!candidates.empty()) {
     focus_element(runtime, runtime.nodes[candidates.front()].path);
   } else {
@@ -87,6 +91,8 @@ void keep_focus_in_trap(WindowRuntimeCore& runtime) {
 }  // namespace
 
 void repair_focus(WindowRuntimeCore& runtime) {
+  claim_field_focus(runtime);
+  track_modal_scope(runtime);
   unwind_scopes(runtime);
   keep_focus_in_trap(runtime);
 }

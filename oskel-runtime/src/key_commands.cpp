@@ -7,6 +7,7 @@
 
 #include "key_steps.h"
 #include "kiv_unicode/case_mapping.h"
+#include "modal_dismiss.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/focus_order.h"
 #include "oskel-runtime/input_trace.h"
@@ -208,6 +209,7 @@ bool key_commands_before_edit(WindowRuntimeCore& runtime, const KeyInput& key, b
                               bool focus_was_visible, WindowRequests& requests) {
   const KeyKind kind = key.value.kind;
   if (kind == KeyKind::tab) return tab_traversal(runtime, key, requests);
+  if (kind == KeyKind::escape && dismiss_modal_scope(runtime, repeat, requests)) return true;
   const auto focused = focused_focusable(runtime);
   if (!focused) return false;
   if (key.modifiers.shift && (kind != KeyKind::text || is_blank(key.value.text.reveal())))

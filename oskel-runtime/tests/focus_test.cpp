@@ -12,10 +12,15 @@ namespace {
 
 struct Dialog {
   bool shown = true;
+  bool traps = false;  // the dialog has a dismiss handler: its scope traps focus
   Element operator()(Cx&) {
     Element root = Element().key("root").child(Element().key("field"));
-    if (shown) root = std::move(root).child(Element().key("dialog").child(Element().key("ok")));
-    return root;
+    if (!shown) return root;
+    Element dialog = Element().key("dialog").child(Element().key("ok"));
+    if (traps)
+      dialog = std::move(dialog).on_dismiss(
+          EventHandler([](const StateAccess&, HandlerContext&, Point) { return true; }));
+    return std::move(root).child(std::move(dialog));
   }
 };
 
@@ -54,11 +59,12 @@ TEST(FocusRepair, AClosedScopeLeavesFocusThatLivesElsewhere) {
 TEST(FocusRepair, ATrapOpensOnceAndHoldsTheFocus) {
   CommitFixture f;
   Dialog view;
+  view.shown = false;
   f.commit([&](Cx& cx) { return view(cx); });
   f.window.focused_path = "root/field";
-  f.window.focus_trap = 2;  // root/dialog
-  f.window.trap_mask = {0, 0, 1, 1};
+  view.shown = view.traps = true;
   f.commit();
+  EXPECT_EQ(f.window.focus_trap, 2u);  // root/dialog
   ASSERT_EQ(f.window.focus_scopes.size(), 1u);
   EXPECT_EQ(f.window.focus_scopes[0].scope_path, "root/dialog");
   EXPECT_EQ(f.window.focus_scopes[0].restore_key, "root/field");
@@ -68,7 +74,6 @@ TEST(FocusRepair, ATrapOpensOnceAndHoldsTheFocus) {
   EXPECT_EQ(f.window.focus_scopes.size(), 1u);
   EXPECT_EQ(f.window.focused_path, "root/dialog/ok");
   // The dialog closes: focus goes back.
-  f.window.focus_trap.reset();
   view.shown = false;
   f.commit();
   EXPECT_EQ(f.window.focused_path, "root/field");

@@ -45,6 +45,7 @@ EditStateSnapshot edit_state_snapshot(const EditModel& model) {
   s.secure = model.secure;
   s.revealed = model.revealed;
   s.single_line = model.line_mode == 1;
+  s.focused = model.focused;
   return s;
 }
 

@@ -688,6 +688,13 @@ Element&& Element::modal() && {
   return std::move(*this);
 }
 
+Element&& Element::on_dismiss(EventHandler handler) && {
+  ElementProps& props = props_of(*this);
+  props.on_dismiss = std::move(handler);
+  props.modal_setting = 0;
+  return std::move(*this);
+}
+
 Element&& Element::cursor(CursorValue value) && {
   props_of(*this).cursor = value;
   return std::move(*this);

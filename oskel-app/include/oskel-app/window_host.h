@@ -75,9 +75,12 @@ class WindowHost final : public AnyHost {
   void settle_window(kiv::window::EventLoop& loop);
   void create_window(kiv::window::EventLoop& loop, std::optional<std::string> token, bool active);
   void show_now();
-  void place_window(kiv::window::EventLoop& loop);
+  // Places the window by its placement, for `size` when given (else its own).
+  void place_window(kiv::window::EventLoop& loop, std::optional<LogicalSize> size = std::nullopt);
   void merge_content_resize(const ResizeRequest& request);
   void apply_content_resize(kiv::window::EventLoop& loop);
+  // Moves the size handlers asked for into the pending content resize.
+  void take_size_request();
   void draw(kiv::window::EventLoop& loop);
   // Keys and modifiers go to the runtime's key input; losing focus clears them.
   void keyboard_input(kiv::window::KeyEvent& event);

@@ -176,6 +176,7 @@ struct WindowRuntimeCore {
   std::optional<std::string> focused_path;
   std::optional<std::string> focus_at_commit_start;
   std::optional<std::string> last_focused_path;
+  std::vector<std::string> fields_focused_at_commit_start;  // text fields holding focus
   std::vector<FocusScopeEntry> focus_scopes;
   std::optional<uint32_t> focus_trap;     // the scope node of the active focus trap
   std::vector<uint8_t> trap_mask;         // one byte per node: 1 inside the trap

@@ -166,6 +166,7 @@ struct EditStateSnapshot {
   bool secure = false;
   bool revealed = false;
   bool single_line = false;
+  bool focused = false;  // the model held keyboard focus
 };
 
 EditStateSnapshot edit_state_snapshot(const EditModel& model);

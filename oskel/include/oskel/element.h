@@ -287,6 +287,13 @@ struct Element {
   // Input goes only to this element, what follows it and what is anchored
   // to it while it is shown (a dialog, a pop-over).
   Element&& modal() &&;
+  // Modal, and Escape while its scope is active calls f(state, context).
+  template <class S, class F>
+  Element&& on_dismiss(F f) && {
+    return std::move(*this).on_dismiss(
+        on_state<S>([f = std::move(f)](S& state, HandlerContext& cx, Point) { f(state, cx); }));
+  }
+  Element&& on_dismiss(EventHandler handler) &&;
   Element&& press_scale(float s) &&;
   Element&& hover_delay(uint64_t in_seconds, uint32_t in_nanos, uint64_t out_seconds,
                         uint32_t out_nanos) &&;

@@ -330,6 +330,8 @@ struct ElementProps {
   std::optional<float> drag_threshold;  // distance that starts a drag out; 8 when unset
   Rc<CanvasHandlers> canvas;
   Rc<DropTarget> drop_target;
+  // Escape while the element's modal scope is active (having one makes it modal).
+  EventHandler on_dismiss;
 
   // While a modal element is shown, input reaches only it, what follows it
   // in the tree and what is anchored to it. Stored as a choice byte whose

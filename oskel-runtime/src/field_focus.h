@@ -1,0 +1,28 @@
+#pragma once
+// Text fields and keyboard focus in step: a field's edit model says whether
+// it holds focus. Focusing writes that flag into every bound model, and a
+// model whose flag the application newly set asks for focus at the next
+// commit.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "oskel-runtime/window_runtime.h"
+
+namespace oskel {
+
+// Sets the focused flag of every bound model: on for the field at `path`,
+// off for the others (a field losing focus loses its composition, wiped).
+// True when some model changed; the view is then built again.
+bool write_field_focus(WindowRuntimeCore& runtime, const std::optional<std::string>& path);
+
+// The paths of the fields in `nodes` whose model held focus when built.
+std::vector<std::string> fields_holding_focus(const NodeList& nodes);
+
+// After a commit: a field whose model newly asks for focus takes it, and
+// focus on an element that is gone moves to a field holding focus or
+// clears; then every field's flag is written against the new tree.
+void claim_field_focus(WindowRuntimeCore& runtime);
+
+}  // namespace oskel

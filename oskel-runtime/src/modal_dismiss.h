@@ -1,0 +1,19 @@
+#pragma once
+// Escape closes the modal scope that is open: the element that opened it
+// decides how (its dismiss handler).
+
+#include "oskel-runtime/window_requests.h"
+#include "oskel-runtime/window_runtime.h"
+
+namespace oskel {
+
+// True when a modal scope whose element has a dismiss handler is active:
+// the key is taken (a repeat does nothing else), focus is cleared and the
+// handler runs with `requests`.
+bool dismiss_modal_scope(WindowRuntimeCore& runtime, bool repeat, WindowRequests& requests);
+
+// After a commit, on the live tree: the last element with a dismiss handler
+// traps focus in its scope (itself and every later node); none clears the trap.
+void track_modal_scope(WindowRuntimeCore& runtime);
+
+}  // namespace oskel

@@ -1,0 +1,91 @@
+// Escape closes the open modal scope through its element's dismiss handler,
+// and focus goes back to where it was before the scope opened.
+
+#include <gtest/gtest.h>
+
+#include "oskel-runtime/commit.h"
+#include "oskel-runtime/focus.h"
+#include "oskel-runtime/key_dispatch.h"
+#include "oskel/constructors.h"
+
+namespace oskel {
+namespace {
+
+struct Dialogs {
+  bool open = true;
+  bool dismissable = true;
+  int dismissed = 0;
+};
+
+struct DialogFixture {
+  WindowRuntime<Dialogs> window{window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1),
+                                Dialogs{}};
+  DialogFixture() { bind_app_state(window); }
+  WindowRuntimeCore& core() { return window.core; }
+  Dialogs& app() { return window.app; }
+
+  void commit() {
+    std::function<Element(Cx&)> view = [this](Cx&) {
+      Element root = Element().key("root").column().fill();
+      root = std::move(root).child(Element().key("behind").size(40, 20).focusable());
+      if (app().open) {
+        Element dialog = Element().key("dialog").size(300, 200).child(
+            Element().key("ok").size(40, 20).focusable());
+        dialog = app().dismissable
+                     ? std::move(dialog).on_dismiss<Dialogs>([](Dialogs& d, HandlerContext&) {
+                         d.dismissed += 1;
+                         d.open = false;
+                       })
+                     : std::move(dialog).modal();
+        root = std::move(root).child(std::move(dialog));
+      }
+      return root;
+    };
+    WindowRequests requests;
+    run_commit(core(), view, requests);
+  }
+  std::string path_of(std::string_view key) {
+    for (const RetainedNode& n : core().nodes)
+      if (n.key && *n.key == key) return n.path;
+    return {};
+  }
+  bool escape(bool repeat = false) {
+    WindowRequests requests;
+    return handle_key_input(core(), KeyInput{KeyValue::of(KeyKind::escape), {}}, repeat, requests);
+  }
+};
+
+TEST(ModalDismiss, EscapeCallsTheScopesHandlerOnceAndFocusReturns) {
+  DialogFixture f;
+  f.app().open = false;
+  f.commit();
+  focus_element(f.core(), f.path_of("behind"));
+  f.app().open = true;
+  f.commit();
+  // Opening the scope moves focus to its first stop.
+  EXPECT_EQ(f.core().focused_path, f.path_of("ok"));
+
+  // A held key repeats: taken, but the dialog is dismissed only once.
+  EXPECT_TRUE(f.escape());
+  EXPECT_TRUE(f.escape(true));
+  EXPECT_EQ(f.app().dismissed, 1);
+  EXPECT_FALSE(f.core().focused_path);
+  f.commit();
+  // The scope closed; focus is back on what held it before the dialog.
+  EXPECT_EQ(f.core().focused_path, f.path_of("behind"));
+  // With no scope open, Escape is not taken here.
+  EXPECT_FALSE(f.escape());
+  EXPECT_EQ(f.app().dismissed, 1);
+}
+
+TEST(ModalDismiss, AModalElementWithoutAHandlerLeavesEscapeAlone) {
+  DialogFixture f;
+  f.app().dismissable = false;
+  f.commit();
+  focus_element(f.core(), f.path_of("ok"));
+  EXPECT_FALSE(f.escape());
+  EXPECT_EQ(f.core().focused_path, f.path_of("ok"));
+}
+
+}  // namespace
+}  // namespace oskel

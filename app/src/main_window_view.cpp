@@ -5,9 +5,11 @@
 
 #include "kiv-app/cheat_sheet.h"
 #include "kiv-app/detail_pane.h"
+#include "kiv-app/links_tags_row.h"
 #include "kiv-app/note_list_view.h"
 #include "kiv-app/palette_overlay.h"
 #include "kiv-app/pane_widening.h"
+#include "kiv-app/section_picker.h"
 #include "kiv-ui/element_style.h"
 #include "kiv-ui/surfaces.h"
 
@@ -87,6 +89,23 @@ std::optional<std::pair<float, float>> last_main_window_size() {
   return last_window_size_slot();
 }
 
+namespace {
+
+// The section picker at its chip, in the window's points.
+std::optional<Element> note_overlays(oskel::Cx& cx, const AppState& state,
+                                     const ui::Palette& palette, const oskel::LayoutAnswer& window,
+                                     float zoom) {
+  if (!state.section_picker_open) return std::nullopt;
+  const oskel::LayoutAnswer chip = oskel::read_layout(cx, "section-chip");
+  if (!chip.known || !window.known) return std::nullopt;
+  return section_picker_layer(state, palette,
+                              std::array<float, 4>{chip.rect[0] / zoom, chip.rect[1] / zoom,
+                                                   chip.rect[2] / zoom, chip.rect[3] / zoom},
+                              std::array<float, 2>{window.rect[2] / zoom, window.rect[3] / zoom});
+}
+
+}  // namespace
+
 Element main_window_view(oskel::Cx& cx, const AppState& state, oskel::WindowAppearance appearance) {
   const core::Settings& settings = state.settings;
   const ui::Palette palette = main_palette(settings, appearance == oskel::WindowAppearance::dark);
@@ -116,6 +135,8 @@ Element main_window_view(oskel::Cx& cx, const AppState& state, oskel::WindowAppe
   if (state.cheatsheet_open)
     root = std::move(root).child(cheat_sheet_overlay(
         state, palette, window.known ? std::optional<float>(window.rect[3]) : std::nullopt));
+  root = std::move(root).push_child(note_overlays(cx, state, palette, window, zoom));
+  if (auto card = origin_card(state, palette)) root = std::move(root).child(std::move(*card));
   // The palette lies over everything else.
   if (state.palette)
     root = std::move(root).child(palette_overlay(

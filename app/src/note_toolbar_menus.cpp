@@ -1,5 +1,6 @@
 #include "kiv-app/note_toolbar_menus.h"
 
+#include "kiv-app/bulk_bar.h"
 #include "kiv-app/main_post.h"
 #include "kiv-app/note_editing.h"
 #include "kiv-app/send_to_agent.h"
@@ -118,6 +119,16 @@ void open_send_menu(AppState& state, oskel::WindowRequests& requests) {
   queue_menu(state, std::move(menu), "send-ai-more", requests,
              [](AppState& s, const std::string& id, oskel::WindowRequests& r) {
                send_to_agent(s, id, r);
+             });
+}
+
+void open_bulk_copy_menu(AppState& state, oskel::WindowRequests& requests) {
+  oskel::PopupMenu menu;
+  menu.items.push_back(item("list", i18n::i18n_translate(state.language, "drov.asList")));
+  menu.items.push_back(item("prompt", i18n::i18n_translate(state.language, "drov.asPrompt")));
+  queue_menu(state, std::move(menu), "bulk-more", requests,
+             [](AppState& s, const std::string& id, oskel::WindowRequests& r) {
+               on_bulk_copy_chosen(s, id, r);
              });
 }
 

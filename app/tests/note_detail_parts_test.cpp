@@ -7,11 +7,13 @@
 
 #include <filesystem>
 
+#include "kiv-app/bulk_bar.h"
 #include "kiv-app/image_strip.h"
 #include "kiv-app/links_tags_row.h"
 #include "kiv-app/note_actions.h"
 #include "kiv-app/note_editing.h"
 #include "kiv-app/note_toolbar_menus.h"
+#include "kiv-app/section_menu.h"
 #include "kiv-app/section_picker.h"
 #include "kiv-app/toasts.h"
 #include "kiv-core/rfc3339.h"
@@ -279,6 +281,90 @@ TEST_F(NoteDetailPartsTest, ReminderMenuAndChoices) {
   EXPECT_EQ(with.back(), "remind:clear");
   kiv::app::on_reminder_chosen(state, "remind:clear", requests);
   EXPECT_TRUE(on_disk(id).note.due.empty());
+}
+
+std::vector<std::string> menu_ids(const oskel::PopupMenu& menu) {
+  std::vector<std::string> out;
+  for (const auto& item : menu.items)
+    if (auto* entry = std::get_if<oskel::PopupMenuItem::Item>(&item.value))
+      out.push_back(entry->id);
+  return out;
+}
+std::string menu_title(const oskel::PopupMenu& menu, std::string_view id) {
+  for (const auto& item : menu.items)
+    if (auto* entry = std::get_if<oskel::PopupMenuItem::Item>(&item.value);
+        entry && entry->id == id)
+      return entry->title;
+  return "<absent>";
+}
+
+TEST_F(NoteDetailPartsTest, SectionMenuActsOnTheSectionInTheShownView) {
+  AppState state = state_with({{"one", "Work"}, {"two", "Work"}, {"away", "Work"}, {"else", ""}});
+  const std::string one = id_of(state, "one"), two = id_of(state, "two"),
+                    away = id_of(state, "away");
+  change_note(state, away, [](kiv::core::Note& n) { n.archived = true; });
+  change_note(state, one, [](kiv::core::Note& n) { n.done = true; });
+
+  auto inbox = kiv::app::section_menu_snapshot(state, "Work");
+  EXPECT_EQ(inbox.notes.size(), 2u);  // the archived note is in the other view
+  auto menu = kiv::app::section_menu(inbox, state.language);
+  EXPECT_EQ(menu_ids(menu),
+            (std::vector<std::string>{"use", "rename", "select", "copy-list", "copy-prompt", "done",
+                                      "archive", "merge", "dissolve"}));
+  EXPECT_EQ(menu_title(menu, "done"), "Mark Section as Done");
+  kiv::app::on_section_menu_choice(state, inbox, "done", requests);
+  EXPECT_TRUE(on_disk(two).note.done);
+  EXPECT_EQ(menu_title(kiv::app::section_menu(kiv::app::section_menu_snapshot(state, "Work"),
+                                              state.language),
+                       "done"),
+            "Reopen Section");
+
+  // In the archive view the one archived note: restore, and no merge.
+  state.show_archive = true;
+  auto archive = kiv::app::section_menu_snapshot(state, "Work");
+  menu = kiv::app::section_menu(archive, state.language);
+  EXPECT_EQ(menu_title(menu, "archive"), "Restore Section");
+  EXPECT_EQ(menu_title(menu, "merge"), "<absent>");
+  kiv::app::on_section_menu_choice(state, archive, "use", requests);
+  EXPECT_FALSE(state.show_archive);
+  EXPECT_EQ(state.section_field.text, "Work");
+
+  // Removing the section keeps its notes, archived ones too, and empties
+  // the composer's section; a pending memo edit is kept.
+  type_in_memo(state, " more");
+  kiv::app::on_section_menu_choice(state, inbox, "dissolve", requests);
+  for (const std::string& id : {one, two, away}) EXPECT_EQ(on_disk(id).note.section, "") << id;
+  EXPECT_TRUE(state.section_field.text.empty());
+  EXPECT_EQ(on_disk(one).body, "one more");
+}
+
+TEST_F(NoteDetailPartsTest, SectionMenuRenameAndSelect) {
+  AppState state = state_with({{"first", "Home"}, {"second", "Home"}});
+  auto snapshot = kiv::app::section_menu_snapshot(state, "Home");
+  kiv::app::on_section_menu_choice(state, snapshot, "select", requests);
+  EXPECT_EQ(state.marked_ids.size(), 2u);
+  kiv::app::on_section_menu_choice(state, snapshot, "rename", requests);
+  EXPECT_FALSE(state.selected_id);
+  EXPECT_EQ(state.renaming_section, "Home");
+  EXPECT_EQ(state.composer.text, "Home");
+  EXPECT_EQ(state.composer.caret, 4u);
+}
+
+TEST_F(NoteDetailPartsTest, BulkCopyAsListMatchesTheCopyButtonAndPromptSaysSo) {
+  AppState state = state_with({{"alpha", ""}, {"beta", ""}});
+  state.marked_ids = {id_of(state, "alpha"), id_of(state, "beta")};
+  kiv::app::on_bulk_copy_chosen(state, "list", requests);
+  ASSERT_TRUE(requests.clipboard_write);
+  const std::string list(requests.clipboard_write->text.reveal());
+  EXPECT_THAT(list, ::testing::HasSubstr("- alpha"));
+  EXPECT_THAT(list, ::testing::HasSubstr("- beta"));
+  kiv::app::on_bulk_copy_chosen(state, "prompt", requests);
+  EXPECT_THAT(std::string(requests.clipboard_write->text.reveal()),
+              ::testing::HasSubstr("\n\n---\n\n"));
+  EXPECT_EQ(state.toast->text, "Copied as prompt");
+  requests.clipboard_write.reset();
+  kiv::app::on_bulk_copy_chosen(state, "other", requests);
+  EXPECT_FALSE(requests.clipboard_write);
 }
 
 }  // namespace

@@ -29,4 +29,7 @@ void open_reminder_menu(AppState& state, oskel::WindowRequests& requests);
 // "toast.sendNone" when there are none.
 void open_send_menu(AppState& state, oskel::WindowRequests& requests);
 
+// The bulk bar's copy menu at "bulk-more": "As list", "As prompt".
+void open_bulk_copy_menu(AppState& state, oskel::WindowRequests& requests);
+
 }  // namespace kiv::app

@@ -75,7 +75,7 @@ std::optional<Element> annotate_button(const AppState& state, const core::NoteRe
                                        const ui::Palette& palette) {
   if (note.note.images.empty()) return std::nullopt;
   const std::string label = i18n::i18n_translate(state.language, "action.annotate");
-  return std::move(toolbar_button("annotate", label, label, palette, false, nullptr))
+  return std::move(toolbar_button("annotate", label, "✎", palette, false, nullptr))
       .on_press<AppState>([id = note.note.id](AppState& s, HandlerContext&, Point) {
         for (const core::NoteRef& n : s.notes) {
           if (!n || n->note.id != id || n->note.images.empty()) continue;
@@ -102,7 +102,7 @@ std::optional<Element> remind_button(const AppState& state, const core::NoteReco
       .centred()
       .cursor(CursorKind::Pointer)
       .label(label)
-      .child(ui::text_line("🔔", 14, 500, 18, due ? palette.accent : palette.text))
+      .child(ui::text_line("◷", 14, 500, 18, due ? palette.accent : palette.text))
       .on_press<AppState>([](AppState& s, HandlerContext& cx, Point) {
         oskel::WindowRequests scratch;
         open_reminder_menu(s, cx.requests ? *cx.requests : scratch);

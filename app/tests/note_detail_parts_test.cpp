@@ -15,6 +15,7 @@
 #include "kiv-app/note_toolbar_menus.h"
 #include "kiv-app/section_menu.h"
 #include "kiv-app/section_picker.h"
+#include "kiv-app/selection_menu.h"
 #include "kiv-app/toasts.h"
 #include "kiv-core/rfc3339.h"
 #include "oskel-tooling/png_file.h"
@@ -365,6 +366,48 @@ TEST_F(NoteDetailPartsTest, BulkCopyAsListMatchesTheCopyButtonAndPromptSaysSo) {
   requests.clipboard_write.reset();
   kiv::app::on_bulk_copy_chosen(state, "other", requests);
   EXPECT_FALSE(requests.clipboard_write);
+}
+
+std::vector<std::string> submenu_ids(const oskel::PopupMenu& menu, std::string_view title) {
+  for (const auto& item : menu.items)
+    if (auto* sub = std::get_if<oskel::PopupMenuItem::Submenu>(&item.value);
+        sub && sub->title == title)
+      return menu_ids(*sub->menu);
+  return {"<absent>"};
+}
+
+TEST_F(NoteDetailPartsTest, SelectionMenuSingleAndMultiModes) {
+  AppState state = state_with({{"a", "Work"}, {"b", ""}, {"c", ""}});
+  const std::string a = id_of(state, "a"), b = id_of(state, "b"), c = id_of(state, "c");
+
+  // Single: the pressed note opens; its own labels, reminders and edit.
+  auto single = kiv::app::selection_menu(state, b, {});
+  EXPECT_EQ(state.selected_id, b);
+  EXPECT_EQ(menu_ids(single), (std::vector<std::string>{"copy", "reveal", "mark", "done", "pin",
+                                                        "archive", "delete", "edit"}));
+  EXPECT_EQ(menu_title(single, "done"), "Mark as Done");
+  EXPECT_EQ(submenu_ids(single, "Move to Section"),
+            (std::vector<std::string>{"section:", "section:Work"}));
+  EXPECT_NE(submenu_ids(single, "Remind Me"), std::vector<std::string>{"<absent>"});
+
+  // Multi: two marked notes, the pressed one among them; labels for all.
+  state.marked_ids = {b, c};
+  kiv::core::AgentTarget agent;
+  agent.id = "claude";
+  agent.name = "Claude";
+  auto multi = kiv::app::selection_menu(state, c, {agent});
+  EXPECT_EQ(state.selected_id, b);  // not reopened
+  EXPECT_EQ(menu_title(multi, "copy-list"), "Copy Selected as List");
+  EXPECT_EQ(menu_title(multi, "merge"), "Merge Selected");
+  EXPECT_EQ(menu_title(multi, "done"), "Mark Selected as Done");
+  EXPECT_EQ(submenu_ids(multi, "Send to"), std::vector<std::string>{"send:claude"});
+  EXPECT_EQ(menu_title(multi, "edit"), "<absent>");
+  kiv::app::on_selection_menu_choice(state, c, "section:Work", requests);
+  EXPECT_EQ(on_disk(b).note.section, "Work");
+  EXPECT_EQ(on_disk(c).note.section, "Work");
+  EXPECT_EQ(on_disk(a).note.section, "Work");
+  kiv::app::on_selection_menu_choice(state, c, "mark", requests);
+  EXPECT_EQ(state.marked_ids, std::vector<std::string>{b});
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "kiv-app/bulk_bar.h"
+#include "kiv-app/card_drop.h"
 #include "kiv-app/image_strip.h"
 #include "kiv-app/links_tags_row.h"
 #include "kiv-app/note_actions.h"
@@ -408,6 +409,22 @@ TEST_F(NoteDetailPartsTest, SelectionMenuSingleAndMultiModes) {
   EXPECT_EQ(on_disk(a).note.section, "Work");
   kiv::app::on_selection_menu_choice(state, c, "mark", requests);
   EXPECT_EQ(state.marked_ids, std::vector<std::string>{b});
+}
+
+TEST_F(NoteDetailPartsTest, TheCardRefusesOnlyFilesAlreadyInTheAttachments) {
+  const fs::path inside = write_png("x.png", 2, 2);
+  const fs::path outside = folder.path() / "outside.png";
+  fs::copy_file(inside, outside);
+  fs::create_directory_symlink(vault.root / "attachments", folder.path() / "link");
+  const std::pair<fs::path, bool> cases[] = {
+      {inside, false},
+      {folder.path() / "link/x.png", false},  // a symbolic link into the folder
+      {vault.root / "attachments/../attachments/x.png", false},
+      {outside, true},
+      {folder.path() / "missing.png", true},  // unresolvable: offered
+  };
+  for (const auto& [path, offered] : cases)
+    EXPECT_EQ(kiv::app::path_outside_folder(path, vault.root / "attachments"), offered) << path;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "kiv-app/image_strip.h"
 #include "kiv-app/note_editing.h"
 #include "kiv-core/paths.h"
 
@@ -42,6 +43,7 @@ AppState make_app_state(AppStateEnvironment environment) {
     }
   }
   state.grants_checked_at = std::chrono::steady_clock::now();
+  state.thumbnails = std::make_shared<ThumbnailCaches>();
   state.services = std::move(environment.services);
   state.vault = std::move(environment.vault);
   state.settings = std::move(environment.settings);

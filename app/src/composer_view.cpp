@@ -1,3 +1,4 @@
+#include "kiv-app/bulk_bar.h"
 #include "kiv-app/host_messages.h"
 #include "kiv-app/main_window_view.h"
 #include "kiv-app/note_actions.h"
@@ -132,6 +133,8 @@ Element composer_view(const AppState& state, const ui::Palette& palette) {
   if (state.marked_ids.empty())
     card = std::move(card).child(
         Element().column().padding_y(4).min_height(44).padding_x(4).child(std::move(box)));
+  else
+    card = std::move(card).child(bulk_action_bar(state, palette));
   card = std::move(card).child(std::move(toolbar));
 
   return Element()

@@ -5,12 +5,18 @@
 
 #include "kiv-app/agent_cache.h"
 #include "kiv-app/app_actions.h"
+#include "kiv-app/card_drop.h"
+#include "kiv-app/image_strip.h"
 #include "kiv-app/inbox_keys.h"
+#include "kiv-app/links_tags_row.h"
 #include "kiv-app/main_window_view.h"
 #include "kiv-app/note_actions.h"
 #include "kiv-app/note_editing.h"
+#include "kiv-app/note_toolbar_menus.h"
 #include "kiv-app/send_to_agent.h"
 #include "kiv-core/agent_targets.h"
+#include "kiv-core/attachments.h"
+#include "kiv-core/reminders.h"
 #include "kiv-i18n/translate.h"
 #include "kiv-keys/chord_text.h"
 #include "kiv-ui/element_style.h"
@@ -52,6 +58,7 @@ Element toolbar_button(std::string_view key, std::string label, std::string_view
           .child(ui::text_line(text, 12, 500, 16, active ? palette.on_accent : palette.text)
                      .single_line()
                      .truncate());
+  if (!press) return button;
   return std::move(button).on_press<AppState>([press](AppState& s, HandlerContext& cx, Point) {
     oskel::WindowRequests scratch;
     press(s, cx.requests ? *cx.requests : scratch);
@@ -62,6 +69,45 @@ void flag_press(AppState& state, NoteFlag flag, oskel::WindowRequests& requests)
   // A pending edit is written first so the flag change keeps it.
   save_edited_note(state);
   toggle_selected_flag(state, flag, requests);
+}
+
+// Draws over the note's first image; only for a note with images.
+std::optional<Element> annotate_button(const AppState& state, const core::NoteRecord& note,
+                                       const ui::Palette& palette) {
+  if (note.note.images.empty()) return std::nullopt;
+  const std::string label = i18n::i18n_translate(state.language, "action.annotate");
+  return std::move(toolbar_button("annotate", label, "✎", palette, false, nullptr))
+      .on_press<AppState>([id = note.note.id](AppState& s, HandlerContext&, Point) {
+        for (const core::NoteRef& n : s.notes) {
+          if (!n || n->note.id != id || n->note.images.empty()) continue;
+          if (auto path = core::resolve_attachment_path(s.vault.root, n->note.images.front()))
+            open_annotate_image(s, id, *path);
+          return;
+        }
+      });
+}
+
+// The reminder's menu; the bell shows the due time when there is one.
+std::optional<Element> remind_button(const AppState& state, const core::NoteRecord& note,
+                                     const ui::Palette& palette) {
+  if (note.note.done || note.note.archived) return std::nullopt;
+  const bool due = !note.note.due.empty();
+  const std::string label =
+      due ? core::due_text(note, core::Instant(std::chrono::system_clock::now()), state.language)
+          : i18n::i18n_translate(state.language, "remind.menu");
+  return Element()
+      .key("remind")
+      .size(28, 28)
+      .radius(9.6f)
+      .second_fill(palette.fill)
+      .centred()
+      .cursor(CursorKind::Pointer)
+      .label(label)
+      .child(ui::text_line("◷", 14, 500, 18, due ? palette.accent : palette.text))
+      .on_press<AppState>([](AppState& s, HandlerContext& cx, Point) {
+        oskel::WindowRequests scratch;
+        open_reminder_menu(s, cx.requests ? *cx.requests : scratch);
+      });
 }
 
 Element toolbar(const AppState& state, const core::NoteRecord& note, bool narrow,
@@ -99,17 +145,25 @@ Element toolbar(const AppState& state, const core::NoteRecord& note, bool narrow
                                   [](AppState& s, oskel::WindowRequests& r) {
                                     flag_press(s, NoteFlag::archived, r);
                                   }))
+            .push_child(annotate_button(state, note, palette))
             .child(Element().width(1).height(16).background(palette.border))
             .child(
                 toolbar_button("copy", text("action.copy"), text("action.copy"), palette, false,
                                [](AppState& s, oskel::WindowRequests& r) { copy_selection(s, r); }))
             .child(ui::flex_fill(Element()))
+            .push_child(remind_button(state, note, palette))
             .child(toolbar_button("send-ai", send_label, narrow ? "→" : send, palette, false,
                                   [](AppState& s, oskel::WindowRequests& r) {
                                     send_to_preferred_agent(s, r, false);
                                   })
                        .shrink(1)
                        .min_width(0))
+            .child(ui::margins(
+                toolbar_button("send-ai-more", text("drov.sendTo"), "⌄", palette, false,
+                               [](AppState& s, oskel::WindowRequests& r) { open_send_menu(s, r); })
+                    .width(22)
+                    .padding_x(0),
+                -1, std::nullopt, std::nullopt, std::nullopt))
             .child(toolbar_button("close", text("action.close") + " · Esc", "×", palette, false,
                                   [](AppState& s, oskel::WindowRequests&) { close_open_note(s); }));
   return row;
@@ -295,12 +349,22 @@ Element note_detail_view(const AppState& state, const core::NoteRecord& note, bo
                      .key("editor")
                      .column()
                      .min_width(state.expand_at ? 390 : 280);
-  return std::move(card)
-      .child(toolbar(state, note, narrow, palette))
-      .child(
-          Element().height(1).fill_width().background(Color{0, 0, 0, palette.dark ? 0.5f : 0.08f}))
-      .child(memo_area(state, palette))
-      .child(footer(state, note, palette));
+  attach_card_drop_target(card, state.vault.root);
+  const bool hovered = state.drop_target == "well";
+  if (hovered) card = std::move(card).border(palette.accent, 1);
+  card = std::move(card)
+             .child(toolbar(state, note, narrow, palette))
+             .child(Element().height(1).fill_width().background(
+                 Color{0, 0, 0, palette.dark ? 0.5f : 0.08f}))
+             .child(links_tags_row(state, note, palette))
+             .child(note_has_images(state.vault, note) ? image_strip_view(state, note, palette)
+                                                       : Element())
+             .child(memo_area(state, palette))
+             .child(footer(state, note, palette));
+  if (hovered)
+    card = std::move(card).child(
+        drop_hint_pill(i18n::i18n_translate(state.language, "drop.addToKiv"), palette));
+  return card;
 }
 
 }  // namespace kiv::app

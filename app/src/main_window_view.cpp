@@ -5,9 +5,11 @@
 
 #include "kiv-app/cheat_sheet.h"
 #include "kiv-app/detail_pane.h"
+#include "kiv-app/links_tags_row.h"
 #include "kiv-app/note_list_view.h"
 #include "kiv-app/palette_overlay.h"
 #include "kiv-app/pane_widening.h"
+#include "kiv-app/section_picker.h"
 #include "kiv-ui/content_zoom.h"
 #include "kiv-ui/element_style.h"
 #include "kiv-ui/surfaces.h"
@@ -88,6 +90,21 @@ std::optional<std::pair<float, float>> last_main_window_size() {
   return last_window_size_slot();
 }
 
+namespace {
+
+// The section picker at its chip; layout reads and the root's size are in
+// content points, as the picker is laid out.
+std::optional<Element> note_overlays(oskel::Cx& cx, const AppState& state,
+                                     const ui::Palette& palette, bool window_known,
+                                     std::array<float, 2> content_size) {
+  if (!state.section_picker_open) return std::nullopt;
+  const oskel::LayoutAnswer chip = oskel::read_layout(cx, "section-chip");
+  if (!chip.known || !window_known) return std::nullopt;
+  return section_picker_layer(state, palette, chip.rect, content_size);
+}
+
+}  // namespace
+
 Element main_window_view(oskel::Cx& cx, const AppState& state, oskel::WindowAppearance appearance) {
   const core::Settings& settings = state.settings;
   const ui::Palette palette = main_palette(settings, appearance == oskel::WindowAppearance::dark);
@@ -100,6 +117,7 @@ Element main_window_view(oskel::Cx& cx, const AppState& state, oskel::WindowAppe
   // The root fills the window in content points; its size in window points
   // is that times the zoom it was laid out at.
   oskel::LayoutAnswer window = oskel::read_layout_size(cx, "root");
+  const float content_width = window.rect[2];
   const float content_height = window.rect[3];
   window.rect[2] *= cx.content_zoom;
   window.rect[3] *= cx.content_zoom;
@@ -123,6 +141,9 @@ Element main_window_view(oskel::Cx& cx, const AppState& state, oskel::WindowAppe
   if (state.cheatsheet_open)
     root = std::move(root).child(cheat_sheet_overlay(
         state, palette, window.known ? std::optional<float>(content_height) : std::nullopt));
+  root = std::move(root).push_child(
+      note_overlays(cx, state, palette, window.known, {content_width, content_height}));
+  if (auto card = origin_card(state, palette)) root = std::move(root).child(std::move(*card));
   // The palette lies over everything else.
   if (state.palette)
     root = std::move(root).child(palette_overlay(

@@ -3,6 +3,7 @@
 #include "kiv-app/main_window_view.h"
 #include "kiv-app/note_actions.h"
 #include "kiv-app/note_list_view.h"
+#include "kiv-app/selection_menu.h"
 #include "kiv-core/format.h"
 #include "kiv-core/reminders.h"
 #include "kiv-i18n/translate.h"
@@ -130,7 +131,12 @@ Element note_card(const AppState& state, const core::NoteRecord& record,
         select_with_modifiers(s, id, held[3] != 0 || held[1] != 0, held[0] != 0);
       })
       .on<AppState>(&oskel::ElementProps::on_double_press,
-                    [id](AppState& s, HandlerContext&, Point) { select_note(s, id); });
+                    [id](AppState& s, HandlerContext&, Point) { select_note(s, id); })
+      .on<AppState>(&oskel::ElementProps::on_secondary_press, [id](AppState& s, HandlerContext& cx,
+                                                                   Point at) {
+        oskel::WindowRequests scratch;
+        show_selection_menu(s, id, {at.x, at.y}, cx.requests ? *cx.requests : scratch);
+      });
 }
 
 }  // namespace kiv::app

@@ -149,6 +149,7 @@ void close_open_note(AppState& state) {
   state.section_picker_find = 0;
   state.selected_id.reset();
   state.note_editor.focused = false;
+  state.origin_hovered = false;
 }
 
 }  // namespace kiv::app

@@ -5,6 +5,7 @@
 #include "files/atomic_write.h"
 #include "kiv-app/main_window_view.h"
 #include "kiv-app/note_actions.h"
+#include "kiv-app/section_menu.h"
 #include "kiv-core/list_selection.h"
 #include "kiv-core/paths.h"
 #include "kiv-i18n/translate.h"
@@ -85,7 +86,12 @@ Element section_header(const AppState& state, const VisibleRow& row, const ui::P
       ui::flex_fill(Element().height(1).min_width(16).background(palette.border)));
   return std::move(header)
       .on_press<AppState>([name](AppState& s, HandlerContext&, Point) { use_section(s, name); })
-      .on<AppState>(&oskel::ElementProps::on_double_press, fold);
+      .on<AppState>(&oskel::ElementProps::on_double_press, fold)
+      .on<AppState>(&oskel::ElementProps::on_secondary_press, [name](AppState& s,
+                                                                     HandlerContext& cx, Point at) {
+        oskel::WindowRequests scratch;
+        show_section_menu(s, name, {at.x, at.y}, cx.requests ? *cx.requests : scratch);
+      });
 }
 
 Element hint_row(std::string_view chord, std::string_view label, const ui::Palette& palette,

@@ -133,9 +133,10 @@ TEST(KivNoteList, ClickingANoteWidensTheWindowToItsEditorAndTypingIsSaved) {
   ASSERT_TRUE(width_is(757));
   EXPECT_EQ(kiv::testkit::read_file(home.path() / "config/Kiv/inbox-collapsed"), "360 600");
 
-  // Typing into the editor reaches the note file after a pause.
+  // Typing into the editor (a press on its text, below the tags row) reaches
+  // the note file after a pause.
   ASSERT_TRUE(run_x11_tool(server->display(), "xdotool",
-                           {"mousemove", "--window", *found, "420", "66", "click", "1"}));
+                           {"mousemove", "--window", *found, "420", "103", "click", "1"}));
   ASSERT_TRUE(run_x11_tool(server->display(), "xdotool", {"key", "ctrl+End"}));
   ASSERT_TRUE(run_x11_tool(server->display(), "xdotool", {"type", " and eggs"}));
   EXPECT_TRUE(eventually([&] { return notes_containing(vault, "Shopping and eggs") == 1; }));

@@ -102,9 +102,9 @@ TEST_F(KivTooling, SnapshotOfTheMainWindowShowsThePaperPalette) {
   // the bottom.
   EXPECT_TRUE(near_colour(shot.at(7, 600), 0xe9e7e5));
   EXPECT_TRUE(near_colour(shot.at(7, 1192), 0xe1dfdd));
-  EXPECT_TRUE(near_colour(shot.at(34, 118), 0x7a756d));   // the search field's edge
-  EXPECT_TRUE(near_colour(shot.at(468, 52), 0x934800));   // the selected Inbox pill
-  EXPECT_TRUE(near_colour(shot.at(620, 40), 0xf1ece4));   // the Archive pill
+  EXPECT_TRUE(near_colour(shot.at(34, 118), 0x7a756d));  // the search field's edge
+  EXPECT_TRUE(near_colour(shot.at(468, 52), 0x934800));  // the selected Inbox pill
+  EXPECT_TRUE(near_colour(shot.at(620, 40), 0xf1ece4));  // the Archive pill
   // The darkest pixels of the title and of the status text are their ink.
   auto darkest = [&](std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1) {
     std::array<int, 3> best{255, 255, 255};

@@ -136,6 +136,14 @@ struct AppState {
   std::uint8_t editor_mode = 0;  // 0 live view, 1 source view
   std::uint8_t section_picker_open = 0;
   std::uint8_t section_picker_find = 0;
+  // The section picker (open while `section_picker_open`): its find field
+  // and highlighted row; the detail pane's tag field; the pointer over the
+  // note's origin label or its card.
+  oskel::EditModel section_find;
+  std::optional<std::size_t> picker_highlight;
+  oskel::EditModel tag_field;
+  bool origin_hovered = false;
+  bool origin_card_hovered = false;
   std::uint8_t note_display_toggle = 0;
   std::optional<std::string> renaming_section;
   std::optional<std::string> mark_anchor;

@@ -1,0 +1,71 @@
+#pragma once
+// The open note's pictures in the detail pane: a strip of 56-point tiles
+// (the front matter's images with annotate and remove buttons, then the
+// images its body links to) ending in an add button; a small "Add images"
+// pill when nothing can be shown. A tile opens the preview panel.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kiv-app/app_state.h"
+#include "kiv-core/note.h"
+#include "kiv-ui/palette.h"
+#include "oskel-render/pixels.h"
+#include "oskel-runtime/window_requests.h"
+#include "oskel/element.h"
+
+namespace kiv::app {
+
+// Thumbnails made once per file and kept for the session; a file that does
+// not decode is remembered as broken.
+struct Thumbnail {
+  oskel::Pixels pixels;
+  std::uint32_t width = 0, height = 0;
+};
+struct ThumbnailCaches {
+  std::map<std::filesystem::path, std::optional<Thumbnail>> made;
+};
+
+// A front-matter image that resolves inside the attachments folder: its
+// place in the strip, its index in the note's list and its file.
+struct StripImage {
+  std::size_t position = 0;
+  std::size_t index = 0;
+  std::filesystem::path path;
+};
+
+// w × 56 / max(h, 1), kept within 28 … 240.
+float image_tile_width(std::uint32_t width, std::uint32_t height);
+
+std::vector<StripImage> resolved_strip_images(const core::Vault& vault, const core::Note& note);
+// The existing local image files the body links to, in body order.
+std::vector<std::filesystem::path> linked_image_files(const core::Vault& vault,
+                                                      const core::NoteRecord& note);
+// Whether the pane shows the strip at all.
+bool note_has_images(const core::Vault& vault, const core::NoteRecord& note);
+
+oskel::Element image_strip_view(const AppState& state, const core::NoteRecord& note,
+                                const ui::Palette& palette);
+
+// Drops every entry equal to `entry` from the note's images, undoably.
+void remove_note_image(AppState& state, const std::string& note_id, const std::string& entry,
+                       oskel::WindowRequests& requests);
+// Shows the note's resolved images in the preview panel, from `position`.
+void open_note_images(AppState& state, const std::string& note_id, std::size_t position);
+// Sends the file to the annotate window, the result going into the note.
+void open_annotate_image(AppState& state, const std::string& note_id,
+                         const std::filesystem::path& path);
+
+// Asks for image files; each chosen one is stored and added to the open note.
+void add_images_pressed(AppState& state, oskel::WindowRequests& requests);
+// Adds the image file to the note, undoably; false when it could not.
+bool add_image_to_note(AppState& state, const std::string& note_id,
+                       const std::filesystem::path& file, oskel::WindowRequests& requests);
+// Opens a body-linked image with the desktop's default application.
+void open_linked_image(AppState& state, const std::filesystem::path& path);
+
+}  // namespace kiv::app

@@ -1,0 +1,126 @@
+#include "kiv-app/bulk_bar.h"
+
+#include <algorithm>
+
+#include "kiv-app/note_actions.h"
+#include "kiv-app/note_editing.h"
+#include "kiv-app/note_toolbar_menus.h"
+#include "kiv-app/send_to_agent.h"
+#include "kiv-i18n/translate.h"
+#include "kiv-ui/element_style.h"
+#include "oskel/constructors.h"
+
+namespace kiv::app {
+
+namespace {
+
+using oskel::CursorKind;
+using oskel::Element;
+using oskel::HandlerContext;
+using oskel::Point;
+
+using Press = void (*)(AppState&, oskel::WindowRequests&);
+
+Element pill_button(std::string_view key, const std::string& label, const ui::Palette& palette) {
+  return Element()
+      .key(key)
+      .height(24)
+      .padding_x(8)
+      .radius(9.6f)
+      .centred()
+      .second_fill(palette.fill)
+      .cursor(CursorKind::Pointer)
+      .label(label)
+      .child(ui::text_line(label, 12, 500, 16, palette.text));
+}
+
+Element pressing(Element element, Press press) {
+  return std::move(element).on_press<AppState>([press](AppState& s, HandlerContext& cx, Point) {
+    oskel::WindowRequests scratch;
+    // A pending memo edit is written before the notes change.
+    save_edited_note(s);
+    press(s, cx.requests ? *cx.requests : scratch);
+  });
+}
+
+}  // namespace
+
+void on_bulk_copy_chosen(AppState& state, std::string_view id, oskel::WindowRequests& requests) {
+  if (id == "list")
+    copy_notes(state, selected_note_records(state), CopyForm::list, requests);
+  else if (id == "prompt")
+    copy_notes(state, selected_note_records(state), CopyForm::prompt, requests);
+}
+
+Element bulk_action_bar(const AppState& state, const ui::Palette& palette) {
+  auto text = [&](std::string_view key) { return i18n::i18n_translate(state.language, key); };
+  const std::vector<core::NoteRecord> records = selected_note_records(state);
+  const bool all_done = std::ranges::all_of(records, [](auto& r) { return r.note.done; });
+  const bool all_archived = std::ranges::all_of(records, [](auto& r) { return r.note.archived; });
+
+  Element merge = pill_button("bulk-merge", text("menu.merge"), palette);
+  if (records.size() >= 2)
+    merge = pressing(std::move(merge), [](AppState& s, oskel::WindowRequests& r) {
+      merge_records(s, selected_note_records(s), std::nullopt, r);
+    });
+  else
+    merge = std::move(merge).opacity(0.5f);
+
+  Element first =
+      Element()
+          .row()
+          .gap(2)
+          .align_items(oskel::AlignKeyword::center)
+          .child(pressing(
+              pill_button("bulk-done", text(all_done ? "action.reopen" : "action.done"), palette),
+              [](AppState& s, oskel::WindowRequests& r) {
+                toggle_selected_flag(s, NoteFlag::done, r);
+              }))
+          .child(pressing(
+              pill_button("bulk-archive", text(all_archived ? "action.restore" : "action.archive"),
+                          palette),
+              [](AppState& s, oskel::WindowRequests& r) {
+                toggle_selected_flag(s, NoteFlag::archived, r);
+              }))
+          .child(std::move(merge))
+          .child(
+              pressing(pill_button("bulk-delete", text("action.delete"), palette),
+                       [](AppState& s, oskel::WindowRequests& r) { delete_selected_notes(s, r); }));
+  Element more = pressing(Element()
+                              .key("bulk-more")
+                              .size(24, 24)
+                              .radius(9.6f)
+                              .centred()
+                              .second_fill(palette.fill)
+                              .cursor(CursorKind::Pointer)
+                              .child(ui::text_line("⌄", 12, 500, 16, palette.text)),
+                          [](AppState& s, oskel::WindowRequests& r) { open_bulk_copy_menu(s, r); });
+  Element second =
+      Element()
+          .row()
+          .gap(2)
+          .align_items(oskel::AlignKeyword::center)
+          .child(Element()
+                     .row()
+                     .align_items(oskel::AlignKeyword::center)
+                     .child(pressing(pill_button("bulk-copy", text("action.copy"), palette),
+                                     [](AppState& s, oskel::WindowRequests& r) {
+                                       on_bulk_copy_chosen(s, "list", r);
+                                     }))
+                     .child(std::move(more)))
+          .child(ui::flex_fill(Element()))
+          .child(pressing(pill_button("bulk-clear", text("action.clear"), palette),
+                          [](AppState& s, oskel::WindowRequests&) { s.marked_ids.clear(); }));
+  return Element()
+      .key("bulk-bar")
+      .column()
+      .fill_width()
+      .min_height(44)
+      .padding_x(2)
+      .gap(2)
+      .justify_content(oskel::AlignKeyword::center)
+      .child(std::move(first))
+      .child(std::move(second));
+}
+
+}  // namespace kiv::app

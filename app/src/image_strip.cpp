@@ -1,0 +1,313 @@
+#include "kiv-app/image_strip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <system_error>
+
+#include "base/file_read.h"
+#include "kiv-app/draw_window.h"
+#include "kiv-app/main_post.h"
+#include "kiv-app/note_editing.h"
+#include "kiv-app/panel_windows.h"
+#include "kiv-app/toasts.h"
+#include "kiv-core/attachments.h"
+#include "kiv-i18n/translate.h"
+#include "kiv-shell/desktop_open.h"
+#include "kiv-ui/element_style.h"
+#include "kiv-ui/md_spans.h"
+#include "kiv-win-panels/preview_panel.h"
+#include "kiv_unicode/properties.h"
+#include "kiv_unicode/trim.h"
+#include "oskel-runtime/pixels_content.h"
+#include "oskel/constructors.h"
+
+namespace kiv::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using oskel::Color;
+using oskel::CursorKind;
+using oskel::Element;
+using oskel::HandlerContext;
+using oskel::Point;
+
+constexpr float kTile = 56;
+constexpr float kTileRadius = 9.6f;
+// Twice the tile height, so the thumbnail stays sharp at a scale of 2.
+constexpr std::uint32_t kThumbSide = 112;
+
+const core::NoteRecord* find_open_note(const AppState& state, const std::string& id) {
+  for (const core::NoteRef& note : state.notes)
+    if (note && note->note.id == id) return note.get();
+  return nullptr;
+}
+
+std::optional<Thumbnail> make_thumbnail(const fs::path& path) {
+  auto image = panels::decode_image_file(path, panels::FitMode::fill, kThumbSide);
+  if (!image) return std::nullopt;
+  Thumbnail thumb;
+  thumb.width = image->width;
+  thumb.height = image->height;
+  thumb.pixels = oskel::pixels_new();
+  oskel::pixels_set_rgba(thumb.pixels, image->width, image->height, std::move(image->bytes));
+  return thumb;
+}
+
+// The cached thumbnail (made on first sight); none for a broken file.
+std::optional<Thumbnail> note_thumbnail(const AppState& state, const fs::path& path) {
+  if (!state.thumbnails) return make_thumbnail(path);
+  auto& made = state.thumbnails->made;
+  auto found = made.find(path);
+  if (found == made.end()) found = made.emplace(path, make_thumbnail(path)).first;
+  return found->second;
+}
+
+Color stroke_colour(const ui::Palette& palette) {
+  return palette.dark ? Color{1, 1, 1, 0.1f} : Color{0, 0, 0, 0.1f};
+}
+
+template <class F>
+Element pressable(Element element, F action) {
+  return std::move(element).on_press<AppState>(
+      [action = std::move(action)](AppState& s, HandlerContext& cx, Point) {
+        oskel::WindowRequests scratch;
+        action(s, cx.requests ? *cx.requests : scratch);
+      });
+}
+
+Element image_corner_button(const ui::Palette& palette, std::string key, std::string_view glyph,
+                            std::string label) {
+  return Element()
+      .key(key)
+      .size(16, 16)
+      .radius(8)
+      .background(palette.fill)
+      .second_fill(palette.border)
+      .centred()
+      .cursor(CursorKind::Pointer)
+      .label(std::move(label))
+      .child(ui::text_line(glyph, 10, 500, 12, palette.text));
+}
+
+Element image_tile(const Thumbnail& thumb, float width, const ui::Palette& palette) {
+  return Element()
+      .size(width, kTile)
+      .radius(kTileRadius)
+      .image_fit(oskel::pixels_content(thumb.pixels), 1)
+      .stroke(stroke_colour(palette), 1, 0)
+      .cursor(CursorKind::Pointer);
+}
+
+std::string text(const AppState& state, std::string_view key) {
+  return i18n::i18n_translate(state.language, key);
+}
+
+}  // namespace
+
+float image_tile_width(std::uint32_t width, std::uint32_t height) {
+  const float w = static_cast<float>(width) * kTile / static_cast<float>(std::max(height, 1u));
+  return std::clamp(w, 28.0f, 240.0f);
+}
+
+std::vector<StripImage> resolved_strip_images(const core::Vault& vault, const core::Note& note) {
+  std::vector<StripImage> out;
+  for (std::size_t i = 0; i < note.images.size(); ++i)
+    if (auto path = core::resolve_attachment_path(vault.root, note.images[i]))
+      out.push_back({out.size(), i, std::move(*path)});
+  return out;
+}
+
+std::vector<fs::path> linked_image_files(const core::Vault& vault, const core::NoteRecord& note) {
+  std::vector<fs::path> out;
+  for (const ui::MdLink& link : ui::md_image_refs(note.body)) {
+    std::string_view target = link.target;
+    if (target.empty() || target.find("://") != std::string_view::npos) continue;
+    const fs::path path = fs::path(target).is_absolute() ? fs::path(target) : vault.root / target;
+    std::error_code error;
+    if (fs::is_regular_file(path, error)) out.push_back(path);
+  }
+  return out;
+}
+
+bool note_has_images(const core::Vault& vault, const core::NoteRecord& note) {
+  return !note.note.images.empty() || !linked_image_files(vault, note).empty();
+}
+
+Element image_strip_view(const AppState& state, const core::NoteRecord& note,
+                         const ui::Palette& palette) {
+  const float top = unicode::trim(note.body, unicode::is_white_space).empty() ? 8 : 0;
+  const std::vector<StripImage> images = resolved_strip_images(state.vault, note.note);
+  const std::vector<fs::path> linked = linked_image_files(state.vault, note);
+  Element outer = Element()
+                      .column()
+                      .fill_width()
+                      .padding_left(10)
+                      .padding_right(10)
+                      .padding_top(top)
+                      .padding_bottom(6);
+
+  auto add_button = [&](Element button) {
+    return pressable(
+        std::move(button).radius(kTileRadius).second_fill(palette.fill).cursor(CursorKind::Pointer),
+        [](AppState& s, oskel::WindowRequests& r) { add_images_pressed(s, r); });
+  };
+  if (images.empty() && linked.empty()) {
+    return std::move(outer).child(
+        add_button(Element()
+                       .key("add-images")
+                       .row()
+                       .height(28)
+                       .padding_x(6)
+                       .gap(4)
+                       .align_items(oskel::AlignKeyword::center))
+            .child(ui::text_line("+", 12, 500, 16, palette.muted))
+            .child(ui::text_line(text(state, "image.add"), 12, 500, 16, palette.muted)));
+  }
+
+  Element strip =
+      Element().key("image-strip").row().gap(6).fill_width().scroll(oskel::ScrollAxes::horizontal);
+  const std::string id = note.note.id;
+  for (const StripImage& image : images) {
+    const std::string k = std::to_string(image.position);
+    const std::string entry = note.note.images[image.index];
+    const std::optional<Thumbnail> thumb = note_thumbnail(state, image.path);
+    Element remove = pressable(
+        image_corner_button(palette, "image-remove-" + k, "×", text(state, "image.remove"))
+            .absolute(std::nullopt, 2, 2, std::nullopt),
+        [id, entry](AppState& s, oskel::WindowRequests& r) { remove_note_image(s, id, entry, r); });
+    if (!thumb) {
+      strip = std::move(strip).child(
+          Element()
+              .key("image-" + k)
+              .size(kTile, kTile)
+              .child(Element()
+                         .size(kTile, kTile)
+                         .radius(kTileRadius)
+                         .background(palette.fill)
+                         .centred()
+                         .child(ui::text_line("?", 16, 500, 20, palette.muted)))
+              .child(std::move(remove)));
+      continue;
+    }
+    const float width = image_tile_width(thumb->width, thumb->height);
+    const std::size_t position = image.position;
+    Element tile = pressable(
+        image_tile(*thumb, width, palette).label(text(state, "image.open")),
+        [id, position](AppState& s, oskel::WindowRequests&) { open_note_images(s, id, position); });
+    const fs::path path = image.path;
+    Element annotate = pressable(
+        image_corner_button(palette, "image-annotate-" + k, "✎", text(state, "image.annotate"))
+            .absolute(2, std::nullopt, std::nullopt, 2),
+        [id, path](AppState& s, oskel::WindowRequests&) { open_annotate_image(s, id, path); });
+    strip = std::move(strip).child(Element()
+                                       .key("image-" + k)
+                                       .size(width, kTile)
+                                       .child(std::move(tile))
+                                       .child(std::move(annotate))
+                                       .child(std::move(remove)));
+  }
+  for (std::size_t j = 0; j < linked.size(); ++j) {
+    const std::optional<Thumbnail> thumb = note_thumbnail(state, linked[j]);
+    if (!thumb) continue;
+    const fs::path path = linked[j];
+    strip = std::move(strip).child(
+        pressable(image_tile(*thumb, image_tile_width(thumb->width, thumb->height), palette)
+                      .key("text-image-" + std::to_string(j))
+                      .label(path.string()),
+                  [path](AppState& s, oskel::WindowRequests&) { open_linked_image(s, path); }));
+  }
+  strip = std::move(strip).child(
+      add_button(
+          Element().key("image-add").size(40, kTile).centred().label(text(state, "image.add")))
+          .child(ui::text_line("+", 14, 500, 18, palette.text)));
+  return std::move(outer).child(std::move(strip));
+}
+
+void remove_note_image(AppState& state, const std::string& note_id, const std::string& entry,
+                       oskel::WindowRequests& requests) {
+  save_edited_note(state);
+  const core::NoteRecord* note = find_open_note(state, note_id);
+  if (!note) return;
+  core::NoteRecord changed = *note;
+  std::erase(changed.note.images, entry);
+  Undo undo{text(state, "toast.images"), {*note}, {}, {}};
+  if (!core::touch_and_save_note(state.vault, changed)) {
+    restore_after_failure(state, {}, requests);
+    return;
+  }
+  reload_notes(state);
+  set_undo(state, std::move(undo), requests);
+}
+
+void open_note_images(AppState& state, const std::string& note_id, std::size_t position) {
+  const core::NoteRecord* note = find_open_note(state, note_id);
+  if (!note || !state.services) return;
+  std::vector<fs::path> paths;
+  for (StripImage& image : resolved_strip_images(state.vault, note->note))
+    paths.push_back(std::move(image.path));
+  if (position >= paths.size()) return;
+  open_preview(state.services->preview_panel, std::move(paths), position);
+}
+
+void open_annotate_image(AppState& state, const std::string& note_id, const fs::path& path) {
+  if (!state.services) return;
+  auto bytes = read_regular_file(path);
+  if (!bytes) return;
+  open_annotate_into_note(state.services->annotate_window,
+                          std::vector<std::uint8_t>(bytes->begin(), bytes->end()), note_id);
+}
+
+void add_images_pressed(AppState& state, oskel::WindowRequests& requests) {
+  if (!state.selected_id) return;
+  oskel::FileDialogCall call;
+  call.request.title = text(state, "image.add");
+  call.request.filters.push_back(
+      {"Images", {"png", "jpg", "jpeg", "gif", "webp", "heic", "bmp", "tif", "tiff"}});
+  call.request.kind = oskel::FileDialogKind::open;
+  // The note is captured now: the dialog may outlive a change of the open note.
+  call.callback = [app = state.app, id = *state.selected_id](const oskel::FileDialogResult& result,
+                                                             oskel::WindowRequests&) {
+    if (result.outcome != oskel::FileDialogOutcome::chosen) return;
+    post_to_main(app, [id, path = fs::path(result.path)](AppState& s, oskel::WindowRequests& r) {
+      if (add_image_to_note(s, id, path, r)) show_toast_key(s, "toast.addedImages", r);
+    });
+  };
+  requests.file_dialogs.push_back(
+      std::make_shared<std::optional<oskel::FileDialogCall>>(std::move(call)));
+}
+
+bool add_image_to_note(AppState& state, const std::string& note_id, const fs::path& file,
+                       oskel::WindowRequests& requests) {
+  save_edited_note(state);
+  const core::NoteRecord* note = find_open_note(state, note_id);
+  if (!note) return false;
+  auto bytes = read_regular_file(file);
+  if (!bytes) return false;
+  std::optional<std::string> stored = core::store_attachment(
+      state.vault.root, note_id, core::AttachmentBytes{file.filename().string(), std::move(*bytes)},
+      false);
+  if (!stored) {
+    show_toast_key(state, "toast.failed", requests);
+    return false;
+  }
+  core::NoteRecord changed = *note;
+  changed.note.images.push_back(std::move(*stored));
+  Undo undo{text(state, "toast.images"), {*note}, {}, {}};
+  if (!core::touch_and_save_note(state.vault, changed)) {
+    restore_after_failure(state, {}, requests);
+    return false;
+  }
+  reload_notes(state);
+  // The toast of the caller replaces the undo hint; the undo stays.
+  set_undo(state, std::move(undo), requests);
+  return true;
+}
+
+void open_linked_image(AppState&, const fs::path& path) {
+  // Nothing visible happens when no application opens the file.
+  (void)shell::open_path(path.string());
+}
+
+}  // namespace kiv::app

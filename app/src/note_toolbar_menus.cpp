@@ -1,0 +1,135 @@
+#include "kiv-app/note_toolbar_menus.h"
+
+#include "kiv-app/bulk_bar.h"
+#include "kiv-app/main_post.h"
+#include "kiv-app/note_editing.h"
+#include "kiv-app/send_to_agent.h"
+#include "kiv-app/toasts.h"
+#include "kiv-core/reminders.h"
+#include "kiv-core/trash.h"
+#include "kiv-core/vault.h"
+#include "kiv-i18n/translate.h"
+#include "kiv-shell/agent_detection.h"
+
+namespace kiv::app {
+
+namespace {
+
+constexpr std::string_view kRemindPrefix = "remind:";
+
+const core::NoteRecord* open_note(const AppState& state) {
+  if (!state.selected_id) return nullptr;
+  for (const core::NoteRef& note : state.notes)
+    if (note && note->note.id == *state.selected_id) return note.get();
+  return nullptr;
+}
+
+oskel::PopupMenuItem item(std::string id, std::string title) {
+  return {oskel::PopupMenuItem::Item{std::move(id), std::move(title), std::nullopt, true, false}};
+}
+
+// The menu's choice comes back with the window's requests only; the state
+// is reached through the application's handle.
+template <class F>
+void queue_menu(const AppState& state, oskel::PopupMenu menu, std::string anchor,
+                oskel::WindowRequests& requests, F chosen) {
+  oskel::PopupMenuRequest request;
+  request.menu = std::move(menu);
+  request.anchor = std::move(anchor);
+  request.callback = [app = state.app, chosen = std::move(chosen)](std::optional<std::string> id,
+                                                                   oskel::WindowRequests&) {
+    if (!id) return;
+    post_to_main(app, [chosen, id = std::move(*id)](AppState& s, oskel::WindowRequests& r) {
+      chosen(s, id, r);
+    });
+  };
+  requests.popup_menus.push_back(
+      std::make_shared<std::optional<oskel::PopupMenuRequest>>(std::move(request)));
+}
+
+}  // namespace
+
+oskel::PopupMenu reminder_menu(const core::NoteRecord& note, core::Instant now,
+                               i18n::UiLanguage language) {
+  oskel::PopupMenu menu;
+  for (const auto& [choice, key] : {std::pair{"hour", "remind.hour"},
+                                    {"evening", "remind.evening"},
+                                    {"tomorrow", "remind.tomorrow"},
+                                    {"week", "remind.week"}})
+    if (core::reminder_time(choice, now))
+      menu.items.push_back(
+          item(std::string(kRemindPrefix) + choice, i18n::i18n_translate(language, key)));
+  if (!note.note.due.empty()) {
+    menu.items.push_back({oskel::PopupMenuItem::Separator{}});
+    menu.items.push_back(item("remind:clear", i18n::i18n_translate(language, "remind.clear")));
+  }
+  return menu;
+}
+
+void set_reminder(AppState& state, std::string_view choice, oskel::WindowRequests& requests) {
+  std::string due;
+  if (choice != "clear") {
+    const std::optional<core::Instant> when =
+        core::reminder_time(choice, core::Instant(std::chrono::system_clock::now()));
+    if (!when) return;
+    due = core::utc_timestamp_text(*when);
+  }
+  save_edited_note(state);
+  const core::NoteRecord* note = open_note(state);
+  if (!note) return;
+  const core::NoteRecord previous = *note;
+  core::NoteRecord changed = *note;
+  changed.note.due = due;
+  changed.note.reminded.clear();
+  if (!core::touch_and_save_note(state.vault, changed)) {
+    restore_after_failure(state, {}, requests);
+    return;
+  }
+  reload_notes(state);
+  if (state.undo && !state.undo->trashed.empty()) (void)core::empty_vault_trash(state.vault);
+  state.undo = std::make_shared<Undo>(
+      Undo{i18n::i18n_translate(state.language, "toast.edited"), {previous}, {}, {}});
+}
+
+void on_reminder_chosen(AppState& state, std::string_view id, oskel::WindowRequests& requests) {
+  if (id.size() <= kRemindPrefix.size() || !id.starts_with(kRemindPrefix)) return;
+  set_reminder(state, id.substr(kRemindPrefix.size()), requests);
+}
+
+void open_reminder_menu(AppState& state, oskel::WindowRequests& requests) {
+  const core::NoteRecord* note = open_note(state);
+  if (!note) return;
+  queue_menu(state,
+             reminder_menu(*note, core::Instant(std::chrono::system_clock::now()), state.language),
+             "remind", requests, [](AppState& s, const std::string& id, oskel::WindowRequests& r) {
+               on_reminder_chosen(s, id, r);
+             });
+}
+
+void open_send_menu(AppState& state, oskel::WindowRequests& requests) {
+  const std::vector<core::AgentTarget> agents =
+      state.services ? shell::detect_agent_targets() : std::vector<core::AgentTarget>{};
+  if (agents.empty()) {
+    show_toast_key(state, "toast.sendNone", requests);
+    return;
+  }
+  oskel::PopupMenu menu;
+  for (const core::AgentTarget& agent : agents)
+    menu.items.push_back(item(std::string(agent.id), std::string(agent.name)));
+  queue_menu(state, std::move(menu), "send-ai-more", requests,
+             [](AppState& s, const std::string& id, oskel::WindowRequests& r) {
+               send_to_agent(s, id, r);
+             });
+}
+
+void open_bulk_copy_menu(AppState& state, oskel::WindowRequests& requests) {
+  oskel::PopupMenu menu;
+  menu.items.push_back(item("list", i18n::i18n_translate(state.language, "drov.asList")));
+  menu.items.push_back(item("prompt", i18n::i18n_translate(state.language, "drov.asPrompt")));
+  queue_menu(state, std::move(menu), "bulk-more", requests,
+             [](AppState& s, const std::string& id, oskel::WindowRequests& r) {
+               on_bulk_copy_chosen(s, id, r);
+             });
+}
+
+}  // namespace kiv::app

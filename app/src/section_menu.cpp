@@ -1,0 +1,123 @@
+#include "kiv-app/section_menu.h"
+
+#include <algorithm>
+
+#include "kiv-app/main_post.h"
+#include "kiv-app/note_actions.h"
+#include "kiv-app/note_editing.h"
+#include "kiv-app/send_to_agent.h"
+#include "kiv-i18n/translate.h"
+#include "kiv_unicode/properties.h"
+#include "kiv_unicode/trim.h"
+#include "oskel/edit_model.h"
+
+namespace kiv::app {
+
+namespace {
+
+oskel::PopupMenuItem item(std::string id, std::string title) {
+  return {oskel::PopupMenuItem::Item{std::move(id), std::move(title), std::nullopt, true, false}};
+}
+
+std::vector<std::string> ids_of(const std::vector<core::NoteRecord>& notes) {
+  std::vector<std::string> ids;
+  for (const core::NoteRecord& note : notes) ids.push_back(note.note.id);
+  return ids;
+}
+
+void dissolve_section(AppState& state, const std::string& name, oskel::WindowRequests& requests) {
+  std::vector<core::NoteRecord> records;
+  for (const core::NoteRef& note : state.notes)
+    if (note && note->note.section == name) records.push_back(*note);
+  if (!move_notes_to_section(state, records, "", "toast.removedSection", requests)) return;
+  if (unicode::trim(state.section_field.text, unicode::is_white_space) == name)
+    oskel::edit_model_clear(state.section_field);
+}
+
+}  // namespace
+
+SectionMenuSnapshot section_menu_snapshot(const AppState& state, const std::string& name) {
+  SectionMenuSnapshot snapshot{name, {}, false, false};
+  for (const core::NoteRef& note : state.notes)
+    if (note && note->note.section == name && note->note.archived == state.show_archive)
+      snapshot.notes.push_back(*note);
+  const bool any = !snapshot.notes.empty();
+  snapshot.all_done =
+      any && std::ranges::all_of(snapshot.notes, [](auto& r) { return r.note.done; });
+  snapshot.all_archived =
+      any && std::ranges::all_of(snapshot.notes, [](auto& r) { return r.note.archived; });
+  return snapshot;
+}
+
+oskel::PopupMenu section_menu(const SectionMenuSnapshot& snapshot, i18n::UiLanguage language) {
+  auto text = [&](std::string_view key) { return i18n::i18n_translate(language, key); };
+  const oskel::PopupMenuItem separator{oskel::PopupMenuItem::Separator{}};
+  oskel::PopupMenu menu;
+  menu.items = {
+      item("use", text("drov.captureHere")),
+      item("rename", text("drov.renameSection")),
+      item("select", text("drov.selectSection")),
+      separator,
+      item("copy-list", text("drov.copySectionList")),
+      item("copy-prompt", text("drov.copySectionPrompt")),
+      separator,
+      item("done", text(snapshot.all_done ? "drov.reopenSection" : "drov.markSectionDone")),
+      item("archive", text(snapshot.all_archived ? "drov.restoreSection" : "drov.archiveSection"))};
+  if (snapshot.notes.size() >= 2) menu.items.push_back(item("merge", text("drov.mergeSection")));
+  menu.items.push_back(separator);
+  menu.items.push_back(item("dissolve", text("drov.removeSection")));
+  return menu;
+}
+
+void on_section_menu_choice(AppState& state, const SectionMenuSnapshot& snapshot,
+                            std::string_view id, oskel::WindowRequests& requests) {
+  const std::string& name = snapshot.name;
+  if (id == "use") {
+    use_section(state, name);
+  } else if (id == "rename") {
+    use_section(state, name);
+    close_open_note(state);
+    state.renaming_section = name;
+    state.composer = oskel::edit_model_from_str(name);
+    oskel::edit_set_selection(state.composer, name.size(), name.size());
+    state.focus_request = "composer";
+  } else if (id == "select") {
+    state.marked_ids = ids_of(snapshot.notes);
+    if (!snapshot.notes.empty()) select_note(state, snapshot.notes.front().note.id);
+  } else if (id == "copy-list" || id == "copy-prompt") {
+    copy_notes(state, snapshot.notes, id == "copy-list" ? CopyForm::list : CopyForm::prompt,
+               requests);
+  } else if (id == "done") {
+    save_edited_note(state);
+    set_note_flag(state, ids_of(snapshot.notes), NoteFlag::done, !snapshot.all_done, requests);
+  } else if (id == "archive") {
+    save_edited_note(state);
+    set_note_flag(state, ids_of(snapshot.notes), NoteFlag::archived, !snapshot.all_archived,
+                  requests);
+  } else if (id == "merge") {
+    save_edited_note(state);
+    merge_records(state, snapshot.notes, std::nullopt, requests);
+  } else if (id == "dissolve") {
+    save_edited_note(state);
+    dissolve_section(state, name, requests);
+  }
+}
+
+void show_section_menu(AppState& state, const std::string& name, std::array<float, 2> at,
+                       oskel::WindowRequests& requests) {
+  SectionMenuSnapshot snapshot = section_menu_snapshot(state, name);
+  oskel::PopupMenuRequest request;
+  request.menu = section_menu(snapshot, state.language);
+  request.anchor = at;
+  request.callback = [app = state.app, snapshot = std::move(snapshot)](
+                         std::optional<std::string> id, oskel::WindowRequests&) {
+    if (!id) return;
+    post_to_main(app, [snapshot, id = std::move(*id)](AppState& s, oskel::WindowRequests& r) {
+      on_section_menu_choice(s, snapshot, id, r);
+    });
+  };
+  requests.popup_menus.push_back(
+      std::make_shared<std::optional<oskel::PopupMenuRequest>>(std::move(request)));
+}
+
+}  // namespace kiv::app

@@ -1,0 +1,430 @@
+// The detail pane's rows beyond the editor, over a real vault: the section
+// picker's list, keys and placement; tags typed, removed and adopted; the
+// image strip's tiles and removal; the reminder menu. Every edit is checked
+// in the note file, and a pending memo edit must survive each of them.
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+
+#include "kiv-app/bulk_bar.h"
+#include "kiv-app/card_drop.h"
+#include "kiv-app/image_strip.h"
+#include "kiv-app/links_tags_row.h"
+#include "kiv-app/note_actions.h"
+#include "kiv-app/note_editing.h"
+#include "kiv-app/note_toolbar_menus.h"
+#include "kiv-app/section_menu.h"
+#include "kiv-app/section_picker.h"
+#include "kiv-app/selection_menu.h"
+#include "kiv-app/toasts.h"
+#include "kiv-core/rfc3339.h"
+#include "oskel-tooling/png_file.h"
+#include "oskel/edit_splice.h"
+#include "testkit_scoped_env/scoped_env.h"
+#include "testkit_temp_folder/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kiv::app::AppState;
+using kiv::app::PickerEntry;
+using oskel::KeyInput;
+using oskel::KeyKind;
+
+class NoteDetailPartsTest : public ::testing::Test {
+ protected:
+  kiv::testkit::TempFolder folder;
+  kiv::testkit::ScopedEnv config{"XDG_CONFIG_HOME", folder.path().c_str()};
+  kiv::testkit::ScopedEnv settings_file{"KIV_SETTINGS", nullptr};
+  kiv::core::Vault vault = *kiv::core::open_vault(folder.path() / "vault");
+  oskel::WindowRequests requests;
+
+  // One note per (body, section), the first opened.
+  AppState state_with(const std::vector<std::pair<std::string, std::string>>& notes) {
+    for (const auto& [body, section] : notes) {
+      kiv::core::NewNote note;
+      note.body = body;
+      note.section = section;
+      EXPECT_TRUE(kiv::core::create_note(vault, note));
+    }
+    kiv::app::AppStateEnvironment environment;
+    environment.tooling = true;
+    environment.vault = vault;
+    AppState state = kiv::app::make_app_state(std::move(environment));
+    kiv::app::select_note(state, id_of(state, notes.front().first));
+    return state;
+  }
+  std::string id_of(const AppState& state, std::string_view body) {
+    for (const auto& note : state.notes)
+      if (note->body == body) return note->note.id;
+    return "<missing>";
+  }
+  kiv::core::NoteRecord on_disk(const std::string& id) { return *kiv::core::find_note(vault, id); }
+  // Rewrites the note's front matter as a test fixture.
+  void change_note(AppState& state, const std::string& id,
+                   const std::function<void(kiv::core::Note&)>& change) {
+    kiv::core::NoteRecord record = on_disk(id);
+    change(record.note);
+    ASSERT_TRUE(kiv::core::save_note(vault, record));
+    kiv::app::reload_notes(state);
+  }
+  void type_in_memo(AppState& state, std::string_view text) {
+    const auto end = state.note_editor.text.size();
+    oskel::edit_set_selection(state.note_editor, end, end);
+    oskel::edit_replace_selection(state.note_editor, text);
+    kiv::app::note_editor_changed(state, requests);
+  }
+  bool key(AppState& state, KeyKind kind) {
+    KeyInput input;
+    input.value.kind = kind;
+    return kiv::app::section_find_key(state, input, requests);
+  }
+  fs::path write_png(const std::string& name, std::uint32_t w, std::uint32_t h) {
+    const fs::path path = vault.root / "attachments" / name;
+    fs::create_directories(path.parent_path());
+    std::vector<std::uint8_t> pixels(std::size_t{w} * h * 4, 200);
+    EXPECT_TRUE(oskel::write_png_file(path, w, h, pixels));
+    return path;
+  }
+};
+
+TEST(PickerEntries, CreateRowMatchesAndInbox) {
+  const std::vector<std::string> known{"Work", "home"};
+  struct Case {
+    std::string query;
+    std::vector<PickerEntry> entries;
+  } cases[] = {
+      {" WORK ", {{"Work", false}, {}}},  // resolves to the known spelling: no create row
+      {"", {{"Work", false}, {"home", false}, {}}},
+      {"o", {{"o", true}, {"Work", false}, {"home", false}, {}}},
+      {"Garden", {{"Garden", true}, {}}},
+      {"INBOX", {{}}},  // the inbox is never created
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(kiv::app::picker_entries(known, c.query), c.entries) << "query " << c.query;
+}
+
+TEST(PickerPlace, StaysInsideTheWindowAndFlipsAboveLowChips) {
+  const auto narrow = kiv::app::picker_place({150, 40, 60, 24}, 200, 600);
+  EXPECT_EQ(narrow.width, 180);
+  EXPECT_EQ(narrow.left, 10);
+  EXPECT_EQ(narrow.top, 68);
+  const auto low = kiv::app::picker_place({20, 300, 60, 24}, 400, 500);
+  EXPECT_EQ(low.left, 20);
+  EXPECT_FALSE(low.top);
+  EXPECT_EQ(low.bottom, 204);
+}
+
+TEST_F(NoteDetailPartsTest, PickerKeysMoveTheHighlightAndFileTheNote) {
+  AppState state = state_with({{"open", ""}, {"other", "Work"}});
+  const std::string id = id_of(state, "open");
+  EXPECT_FALSE(key(state, KeyKind::down));  // closed: the key is the field's
+  kiv::app::toggle_section_picker(state);
+  EXPECT_TRUE(key(state, KeyKind::up));
+  EXPECT_EQ(state.picker_highlight, 0u);
+  for (int i = 0; i < 5; ++i) key(state, KeyKind::down);
+  EXPECT_EQ(state.picker_highlight, 1u);  // Work, inbox: stays on the inbox
+
+  // A new name with no highlight creates the section, keeping typed memo text.
+  type_in_memo(state, ", edited");
+  state.picker_highlight.reset();
+  state.section_find = oskel::edit_model_from_str("  Garden ");
+  EXPECT_TRUE(key(state, KeyKind::enter));
+  EXPECT_FALSE(state.section_picker_open);
+  EXPECT_EQ(on_disk(id).note.section, "Garden");
+  EXPECT_EQ(on_disk(id).body, "open, edited");
+  ASSERT_TRUE(state.undo);
+  EXPECT_EQ(state.undo->label, "Filed");
+
+  // Enter on an empty query only closes; filing into the same section
+  // changes nothing and shows nothing.
+  kiv::app::toggle_section_picker(state);
+  EXPECT_TRUE(key(state, KeyKind::enter));
+  EXPECT_FALSE(state.section_picker_open);
+  state.toast.reset();
+  const std::string updated = on_disk(id).note.updated;
+  kiv::app::file_note_into_section(state, "Garden", requests);
+  EXPECT_EQ(on_disk(id).note.updated, updated);
+  EXPECT_FALSE(state.toast);
+  // "inbox" in any case files into the inbox.
+  kiv::app::toggle_section_picker(state);
+  state.section_find = oskel::edit_model_from_str("Inbox");
+  key(state, KeyKind::enter);
+  EXPECT_EQ(on_disk(id).note.section, "");
+}
+
+TEST(TypedTag, TrimsThenDropsLeadingNumberSigns) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"  ##work ", "work"}, {"# work", " work"}, {"###", ""}, {"   ", ""}, {"a#b", "a#b"}};
+  for (const auto& [typed, tag] : cases) EXPECT_EQ(kiv::app::typed_tag(typed), tag) << typed;
+}
+
+TEST_F(NoteDetailPartsTest, TagEditsAreSavedWithUndoAndKeepTheMemo) {
+  AppState state = state_with({{"tagged", ""}});
+  const std::string id = id_of(state, "tagged");
+  type_in_memo(state, " and typed");
+  state.tag_field = oskel::edit_model_from_str(" ##work ");
+  kiv::app::add_typed_tag(state, requests);
+  EXPECT_TRUE(state.tag_field.text.empty());
+  EXPECT_EQ(on_disk(id).note.tags, std::vector<std::string>{"work"});
+  EXPECT_EQ(on_disk(id).body, "tagged and typed");
+  EXPECT_FALSE(state.toast);
+
+  // A duplicate adds nothing but still records the edit.
+  state.undo.reset();
+  state.tag_field = oskel::edit_model_from_str("work");
+  kiv::app::add_typed_tag(state, requests);
+  EXPECT_EQ(on_disk(id).note.tags, std::vector<std::string>{"work"});
+  ASSERT_TRUE(state.undo);
+  EXPECT_EQ(state.undo->label, "Edited");
+  // Only number signs add nothing but empty the field.
+  state.tag_field = oskel::edit_model_from_str("##");
+  kiv::app::add_typed_tag(state, requests);
+  EXPECT_TRUE(state.tag_field.text.empty());
+
+  change_note(state, id, [](kiv::core::Note& n) { n.suggested_tags = {"idea", "x", "idea"}; });
+  kiv::app::adopt_suggested_tag(state, "idea", requests);
+  EXPECT_EQ(on_disk(id).note.tags, (std::vector<std::string>{"work", "idea"}));
+  EXPECT_EQ(on_disk(id).note.suggested_tags, std::vector<std::string>{"x"});
+  kiv::app::dismiss_suggested_tags(state, requests);
+  kiv::app::remove_tag(state, "work", requests);
+  EXPECT_EQ(on_disk(id).note.tags, std::vector<std::string>{"idea"});
+  EXPECT_TRUE(on_disk(id).note.suggested_tags.empty());
+
+  // Undo puts back the note as it was before the last edit.
+  kiv::app::undo_last(state, requests);
+  EXPECT_EQ(on_disk(id).note.tags, (std::vector<std::string>{"work", "idea"}));
+}
+
+TEST_F(NoteDetailPartsTest, AFailedTagSaveSaysSoAndRecordsNoUndo) {
+  AppState state = state_with({{"doomed", ""}});
+  const fs::path file = vault.root / state.notes.front()->file_name;
+  fs::remove(file);
+  fs::create_directory(file);  // a folder where the note was: the write fails
+  state.tag_field = oskel::edit_model_from_str("x");
+  kiv::app::add_typed_tag(state, requests);
+  ASSERT_TRUE(state.toast);
+  EXPECT_EQ(state.toast->text, "That did not work. Nothing changed.");
+  EXPECT_FALSE(state.undo);
+}
+
+TEST(ImageTileWidth, FollowsTheAspectWithinLimits) {
+  const std::tuple<std::uint32_t, std::uint32_t, float> cases[] = {
+      {1000, 10, 240}, {10, 1000, 28}, {300, 200, 84}, {10, 0, 240}, {56, 56, 56}};
+  for (const auto& [w, h, width] : cases)
+    EXPECT_FLOAT_EQ(kiv::app::image_tile_width(w, h), width) << w << "x" << h;
+}
+
+TEST_F(NoteDetailPartsTest, StripResolvesListedImagesAndRemovesEveryCopy) {
+  AppState state = state_with({{"pictures", ""}});
+  const std::string id = id_of(state, "pictures");
+  write_png("a.png", 30, 20);
+  change_note(state, id, [](kiv::core::Note& n) {
+    n.images = {"attachments/missing.png", "attachments/a.png", "attachments/a.png",
+                "../outside.png"};
+  });
+  const auto images = kiv::app::resolved_strip_images(vault, state.notes.front()->note);
+  ASSERT_EQ(images.size(), 2u);
+  EXPECT_EQ(images[0].position, 0u);
+  EXPECT_EQ(images[0].index, 1u);
+  EXPECT_EQ(images[1].index, 2u);
+
+  type_in_memo(state, " kept");
+  kiv::app::remove_note_image(state, id, "attachments/a.png", requests);
+  EXPECT_EQ(on_disk(id).note.images,
+            (std::vector<std::string>{"attachments/missing.png", "../outside.png"}));
+  EXPECT_EQ(on_disk(id).body, "pictures kept");
+  ASSERT_TRUE(state.toast);
+  EXPECT_EQ(state.toast->text, "Updated images. Ctrl+Z to undo");
+}
+
+TEST_F(NoteDetailPartsTest, BodyLinkedImagesCountAsImages) {
+  AppState state = state_with(
+      {{"see ![shot](attachments/b.png) and ![web](https://x/y.png)", ""}, {"plain", ""}});
+  write_png("b.png", 10, 10);
+  auto record = [&](std::string_view prefix) -> const kiv::core::NoteRecord& {
+    for (const auto& note : state.notes)
+      if (note->body.starts_with(prefix)) return *note;
+    return *state.notes.front();
+  };
+  EXPECT_EQ(kiv::app::linked_image_files(vault, record("see")),
+            std::vector<fs::path>{vault.root / "attachments/b.png"});
+  EXPECT_TRUE(kiv::app::note_has_images(vault, record("see")));
+  EXPECT_FALSE(kiv::app::note_has_images(vault, record("plain")));
+}
+
+TEST_F(NoteDetailPartsTest, ReminderMenuAndChoices) {
+  AppState state = state_with({{"remind me", ""}});
+  const std::string id = id_of(state, "remind me");
+  // The evening preset depends on the hour; the others always have a time.
+  const auto now = kiv::core::Instant(std::chrono::system_clock::now());
+  auto ids = [](const oskel::PopupMenu& menu) {
+    std::vector<std::string> out;
+    for (const auto& item : menu.items)
+      if (auto* entry = std::get_if<oskel::PopupMenuItem::Item>(&item.value))
+        out.push_back(entry->id);
+      else
+        out.push_back("-");
+    return out;
+  };
+  const auto without = ids(kiv::app::reminder_menu(*state.notes.front(), now, state.language));
+  EXPECT_THAT(without, ::testing::IsSupersetOf({"remind:hour", "remind:tomorrow", "remind:week"}));
+  EXPECT_THAT(without, ::testing::Not(::testing::Contains("remind:clear")));
+
+  kiv::app::on_reminder_chosen(state, "remind:", requests);  // too short: nothing
+  kiv::app::on_reminder_chosen(state, "other:hour", requests);
+  EXPECT_TRUE(on_disk(id).note.due.empty());
+  kiv::app::on_reminder_chosen(state, "remind:hour", requests);
+  EXPECT_FALSE(on_disk(id).note.due.empty());
+  const auto with = ids(kiv::app::reminder_menu(*state.notes.front(), now, state.language));
+  ASSERT_GE(with.size(), 2u);
+  EXPECT_EQ(with[with.size() - 2], "-");
+  EXPECT_EQ(with.back(), "remind:clear");
+  kiv::app::on_reminder_chosen(state, "remind:clear", requests);
+  EXPECT_TRUE(on_disk(id).note.due.empty());
+}
+
+std::vector<std::string> menu_ids(const oskel::PopupMenu& menu) {
+  std::vector<std::string> out;
+  for (const auto& item : menu.items)
+    if (auto* entry = std::get_if<oskel::PopupMenuItem::Item>(&item.value))
+      out.push_back(entry->id);
+  return out;
+}
+std::string menu_title(const oskel::PopupMenu& menu, std::string_view id) {
+  for (const auto& item : menu.items)
+    if (auto* entry = std::get_if<oskel::PopupMenuItem::Item>(&item.value);
+        entry && entry->id == id)
+      return entry->title;
+  return "<absent>";
+}
+
+TEST_F(NoteDetailPartsTest, SectionMenuActsOnTheSectionInTheShownView) {
+  AppState state = state_with({{"one", "Work"}, {"two", "Work"}, {"away", "Work"}, {"else", ""}});
+  const std::string one = id_of(state, "one"), two = id_of(state, "two"),
+                    away = id_of(state, "away");
+  change_note(state, away, [](kiv::core::Note& n) { n.archived = true; });
+  change_note(state, one, [](kiv::core::Note& n) { n.done = true; });
+
+  auto inbox = kiv::app::section_menu_snapshot(state, "Work");
+  EXPECT_EQ(inbox.notes.size(), 2u);  // the archived note is in the other view
+  auto menu = kiv::app::section_menu(inbox, state.language);
+  EXPECT_EQ(menu_ids(menu),
+            (std::vector<std::string>{"use", "rename", "select", "copy-list", "copy-prompt", "done",
+                                      "archive", "merge", "dissolve"}));
+  EXPECT_EQ(menu_title(menu, "done"), "Mark Section as Done");
+  kiv::app::on_section_menu_choice(state, inbox, "done", requests);
+  EXPECT_TRUE(on_disk(two).note.done);
+  EXPECT_EQ(menu_title(kiv::app::section_menu(kiv::app::section_menu_snapshot(state, "Work"),
+                                              state.language),
+                       "done"),
+            "Reopen Section");
+
+  // In the archive view the one archived note: restore, and no merge.
+  state.show_archive = true;
+  auto archive = kiv::app::section_menu_snapshot(state, "Work");
+  menu = kiv::app::section_menu(archive, state.language);
+  EXPECT_EQ(menu_title(menu, "archive"), "Restore Section");
+  EXPECT_EQ(menu_title(menu, "merge"), "<absent>");
+  kiv::app::on_section_menu_choice(state, archive, "use", requests);
+  EXPECT_FALSE(state.show_archive);
+  EXPECT_EQ(state.section_field.text, "Work");
+
+  // Removing the section keeps its notes, archived ones too, and empties
+  // the composer's section; a pending memo edit is kept.
+  type_in_memo(state, " more");
+  kiv::app::on_section_menu_choice(state, inbox, "dissolve", requests);
+  for (const std::string& id : {one, two, away}) EXPECT_EQ(on_disk(id).note.section, "") << id;
+  EXPECT_TRUE(state.section_field.text.empty());
+  EXPECT_EQ(on_disk(one).body, "one more");
+}
+
+TEST_F(NoteDetailPartsTest, SectionMenuRenameAndSelect) {
+  AppState state = state_with({{"first", "Home"}, {"second", "Home"}});
+  auto snapshot = kiv::app::section_menu_snapshot(state, "Home");
+  kiv::app::on_section_menu_choice(state, snapshot, "select", requests);
+  EXPECT_EQ(state.marked_ids.size(), 2u);
+  kiv::app::on_section_menu_choice(state, snapshot, "rename", requests);
+  EXPECT_FALSE(state.selected_id);
+  EXPECT_EQ(state.renaming_section, "Home");
+  EXPECT_EQ(state.composer.text, "Home");
+  EXPECT_EQ(state.composer.caret, 4u);
+}
+
+TEST_F(NoteDetailPartsTest, BulkCopyAsListMatchesTheCopyButtonAndPromptSaysSo) {
+  AppState state = state_with({{"alpha", ""}, {"beta", ""}});
+  state.marked_ids = {id_of(state, "alpha"), id_of(state, "beta")};
+  kiv::app::on_bulk_copy_chosen(state, "list", requests);
+  ASSERT_TRUE(requests.clipboard_write);
+  const std::string list(requests.clipboard_write->text.reveal());
+  EXPECT_THAT(list, ::testing::HasSubstr("- alpha"));
+  EXPECT_THAT(list, ::testing::HasSubstr("- beta"));
+  kiv::app::on_bulk_copy_chosen(state, "prompt", requests);
+  EXPECT_THAT(std::string(requests.clipboard_write->text.reveal()),
+              ::testing::HasSubstr("\n\n---\n\n"));
+  EXPECT_EQ(state.toast->text, "Copied as prompt");
+  requests.clipboard_write.reset();
+  kiv::app::on_bulk_copy_chosen(state, "other", requests);
+  EXPECT_FALSE(requests.clipboard_write);
+}
+
+std::vector<std::string> submenu_ids(const oskel::PopupMenu& menu, std::string_view title) {
+  for (const auto& item : menu.items)
+    if (auto* sub = std::get_if<oskel::PopupMenuItem::Submenu>(&item.value);
+        sub && sub->title == title)
+      return menu_ids(*sub->menu);
+  return {"<absent>"};
+}
+
+TEST_F(NoteDetailPartsTest, SelectionMenuSingleAndMultiModes) {
+  AppState state = state_with({{"a", "Work"}, {"b", ""}, {"c", ""}});
+  const std::string a = id_of(state, "a"), b = id_of(state, "b"), c = id_of(state, "c");
+
+  // Single: the pressed note opens; its own labels, reminders and edit.
+  auto single = kiv::app::selection_menu(state, b, {});
+  EXPECT_EQ(state.selected_id, b);
+  EXPECT_EQ(menu_ids(single), (std::vector<std::string>{"copy", "reveal", "mark", "done", "pin",
+                                                        "archive", "delete", "edit"}));
+  EXPECT_EQ(menu_title(single, "done"), "Mark as Done");
+  EXPECT_EQ(submenu_ids(single, "Move to Section"),
+            (std::vector<std::string>{"section:", "section:Work"}));
+  EXPECT_NE(submenu_ids(single, "Remind Me"), std::vector<std::string>{"<absent>"});
+
+  // Multi: two marked notes, the pressed one among them; labels for all.
+  state.marked_ids = {b, c};
+  kiv::core::AgentTarget agent;
+  agent.id = "claude";
+  agent.name = "Claude";
+  auto multi = kiv::app::selection_menu(state, c, {agent});
+  EXPECT_EQ(state.selected_id, b);  // not reopened
+  EXPECT_EQ(menu_title(multi, "copy-list"), "Copy Selected as List");
+  EXPECT_EQ(menu_title(multi, "merge"), "Merge Selected");
+  EXPECT_EQ(menu_title(multi, "done"), "Mark Selected as Done");
+  EXPECT_EQ(submenu_ids(multi, "Send to"), std::vector<std::string>{"send:claude"});
+  EXPECT_EQ(menu_title(multi, "edit"), "<absent>");
+  kiv::app::on_selection_menu_choice(state, c, "section:Work", requests);
+  EXPECT_EQ(on_disk(b).note.section, "Work");
+  EXPECT_EQ(on_disk(c).note.section, "Work");
+  EXPECT_EQ(on_disk(a).note.section, "Work");
+  kiv::app::on_selection_menu_choice(state, c, "mark", requests);
+  EXPECT_EQ(state.marked_ids, std::vector<std::string>{b});
+}
+
+TEST_F(NoteDetailPartsTest, TheCardRefusesOnlyFilesAlreadyInTheAttachments) {
+  const fs::path inside = write_png("x.png", 2, 2);
+  const fs::path outside = folder.path() / "outside.png";
+  fs::copy_file(inside, outside);
+  fs::create_directory_symlink(vault.root / "attachments", folder.path() / "link");
+  const std::pair<fs::path, bool> cases[] = {
+      {inside, false},
+      {folder.path() / "link/x.png", false},  // a symbolic link into the folder
+      {vault.root / "attachments/../attachments/x.png", false},
+      {outside, true},
+      {folder.path() / "missing.png", true},  // unresolvable: offered
+  };
+  for (const auto& [path, offered] : cases)
+    EXPECT_EQ(kiv::app::path_outside_folder(path, vault.root / "attachments"), offered) << path;
+}
+
+}  // namespace

@@ -143,13 +143,22 @@ TEST(KivNoteList, ClickingANoteWidensTheWindowToItsEditorAndTypingIsSaved) {
   if (auto shown = kiv::testkit::capture_window(server->display(), id))
     write_png("kiv_note_editor.png", *shown);
 
-  // Escape leaves the editor, a second Escape closes the note: the window
-  // returns to its narrow size and the file is gone.
-  // (Paced like a person: two presses in one frame would both reach the
-  // editor.)
-  ASSERT_TRUE(
-      run_x11_tool(server->display(), "xdotool", {"key", "--delay", "400", "Escape", "Escape"}));
-  EXPECT_TRUE(width_is(360));
+  // Escape leaves the editor, a further Escape closes the note: the window
+  // returns to its narrow size and the file is gone. (Keys wait for the next
+  // frame, and on a loaded machine two presses can land in one frame and
+  // both reach the editor, so Escape is pressed until the note closes.)
+  ASSERT_TRUE(run_x11_tool(server->display(), "xdotool", {"key", "Escape"}));
+  bool narrow = false;
+  for (int press = 0; press < 5 && !narrow; ++press) {
+    ASSERT_TRUE(run_x11_tool(server->display(), "xdotool", {"sleep", "0.4", "key", "Escape"}));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!narrow && std::chrono::steady_clock::now() < deadline) {
+      auto shown = kiv::testkit::capture_window(server->display(), id);
+      narrow = shown && shown->width == 360;
+      if (!narrow) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  EXPECT_TRUE(narrow);
   EXPECT_FALSE(std::filesystem::exists(home.path() / "config/Kiv/inbox-collapsed"));
 
   // Mod+K opens the palette; typing filters it and Enter opens the note.

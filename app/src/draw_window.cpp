@@ -1,7 +1,9 @@
 #include "kiv-app/draw_window.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <utility>
 
 #include "kiv-app/host_messages.h"
@@ -10,6 +12,7 @@
 #include "kiv-draw/render.h"
 #include "kiv-draw/view.h"
 #include "kiv-i18n/translate.h"
+#include "kiv-os/clipboard_paste.h"
 #include "kiv-ui/text_utilities.h"
 #include "kiv-ui/window_list.h"
 #include "oskel-app/runtime_frames.h"
@@ -151,11 +154,36 @@ bool run_draw_action(DrawWindowState& state, draw::DrawKeyOutcome action,
       draw::close_drawing(state.model);
       return true;
     }
-    case draw::DrawKeyOutcome::copy_image:
-      // The window's requests carry no image for the clipboard yet; the copy
-      // keeps everything as it was rather than report a copy that did not
-      // happen.
+    case draw::DrawKeyOutcome::copy_image: {
+      const std::vector<std::uint8_t> png = draw::render_png(doc);
+      if (png.empty()) return true;
+      // A failed copy keeps the label as it was rather than report a copy
+      // that did not happen.
+      if (auto copied = os::copy_image_to_clipboard(png); !copied) {
+        std::fprintf(stderr, "kiv: couldn't copy the drawing: %s\n",
+                     copied.error().message.c_str());
+        return true;
+      }
+      if (doc.annotate) {
+        if (requests.dismissal == oskel::WindowDismissal::none)
+          requests.dismissal = oskel::WindowDismissal::hide;
+        return true;
+      }
+      doc.labels.copy = ui_text_of(state.host, "toast.copied");
+      if (state.self) {
+        std::thread([self = state.self] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1400));
+          self->post([](oskel::WindowFrames& frames, oskel::WindowRequests&) {
+            auto* window = dynamic_cast<DrawFrames*>(&frames);
+            if (!window) return false;
+            window->state().model.doc.labels.copy = "Copy";
+            frames.mark_dirty();
+            return true;
+          });
+        }).detach();
+      }
       return true;
+    }
     default:
       return true;
   }

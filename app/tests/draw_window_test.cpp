@@ -8,6 +8,9 @@
 #include "kiv-draw/pointer.h"
 #include "kiv-draw/view.h"
 #include "oskel-render/clipboard_snapshot.h"
+#include "testkit_scoped_env/scoped_env.h"
+#include "window/clipboard.h"
+#include "x11_testkit/xvfb.h"
 
 namespace kiv::app {
 namespace {
@@ -88,6 +91,34 @@ TEST(DrawWindowActions, UnhandledGoesOnAndAQuitIsNotWeakened) {
   requests.dismissal = oskel::WindowDismissal::quit;
   EXPECT_TRUE(run_draw_action(state, draw::DrawKeyOutcome::close, requests));
   EXPECT_EQ(requests.dismissal, oskel::WindowDismissal::quit);
+}
+
+TEST(DrawWindowActions, CopyPutsThePictureOnTheClipboardThenSaysSoOrHides) {
+  testkit::ScopedEnv no_wayland{"WAYLAND_DISPLAY", nullptr};
+  auto server = testkit::XvfbServer::start();
+  ASSERT_TRUE(server) << server.error().message;
+
+  DrawWindowState state;
+  stroke_across_the_middle(state.model.doc);
+  oskel::WindowRequests requests;
+  EXPECT_TRUE(run_draw_action(state, draw::DrawKeyOutcome::copy_image, requests));
+  EXPECT_EQ(requests.dismissal, oskel::WindowDismissal::none);
+  EXPECT_EQ(state.model.doc.labels.copy, "Copied");
+  auto reader = window::SystemClipboard::open();
+  ASSERT_TRUE(reader) << reader.error().message;
+  auto png = (*reader)->read_png();
+  ASSERT_TRUE(png) << png.error().message;
+  auto pixels = oskel::decode_png(*png);
+  ASSERT_TRUE(pixels);
+  EXPECT_GT(pixels->width, 0u);
+
+  // An annotation copied is done with: the window hides.
+  DrawWindowState annotating;
+  draw::annotate_image(annotating.model, screenshot_png(1280, 800), false);
+  stroke_across_the_middle(annotating.model.doc);
+  oskel::WindowRequests hide;
+  EXPECT_TRUE(run_draw_action(annotating, draw::DrawKeyOutcome::copy_image, hide));
+  EXPECT_EQ(hide.dismissal, oskel::WindowDismissal::hide);
 }
 
 TEST(DrawWindowKeys, FrameworkKeysMapOntoTheDrawingsKeys) {

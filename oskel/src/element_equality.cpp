@@ -107,7 +107,8 @@ bool props_equal(const ElementProps& a, const ElementProps& b) {
          a.on_drag.same_as(b.on_drag) && a.on_drag_start.same_as(b.on_drag_start) &&
          a.on_drag_end.same_as(b.on_drag_end) && a.drag_out.same_as(b.drag_out) &&
          a.drag_threshold == b.drag_threshold && a.canvas.same_as(b.canvas) &&
-         a.drop_target.same_as(b.drop_target) && a.selection_root == b.selection_root &&
+         a.drop_target.same_as(b.drop_target) && a.on_dismiss.same_as(b.on_dismiss) &&
+         a.modal_setting == b.modal_setting && a.selection_root == b.selection_root &&
          a.on_copy.same_as(b.on_copy);
 }
 

@@ -64,13 +64,16 @@ TEST(ElementEquality, RebuiltTreesAreEqualAndEveryChangeIsSeen) {
   }
 }
 
-TEST(ElementEquality, SelectionPropsAreSeen) {
+TEST(ElementEquality, SelectionAndModalPropsAreSeen) {
   // Both sides carry props, so only the fields themselves can tell them apart.
   auto base = [] { return card("a").selection_root(false); };
   EXPECT_TRUE(element_equal(base(), base()));
   EXPECT_FALSE(element_equal(base(), card("a").selection_root(true)));
   auto copy = [](const TextSelection&) -> std::optional<std::string> { return "x"; };
   EXPECT_FALSE(element_equal(base(), base().on_copy(copy)));
+  // A dialog turned modal, or given its dismissal, is not the element it was.
+  EXPECT_FALSE(element_equal(base(), base().modal()));
+  EXPECT_FALSE(element_equal(base(), base().on_dismiss(EventHandler{})));
 }
 
 TEST(ElementEquality, StylesCompareBytesWhenCompactAndMeaningOtherwise) {

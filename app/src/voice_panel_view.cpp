@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kiv-app/main_window_view.h"
+#include "kiv-app/notch_surface.h"
 #include "kiv-app/voice_panel_window.h"
 #include "kiv-i18n/translate.h"
 #include "kiv-speech/catalog_state/model_labels.h"
@@ -43,83 +44,6 @@ ViewSettings read_settings(const VoiceWindowState& state) {
   read.settings = model->settings;
   read.weight = text_weight(model->settings);
   return read;
-}
-
-// Always dark, on black.
-ui::Palette notch_palette(const core::Settings& settings) {
-  ui::Palette palette = ui::palette_by_theme_name(settings.dark_theme, settings.accent, true,
-                                                  static_cast<float>(settings.contrast));
-  palette.background = kBlack;
-  return palette;
-}
-
-// The small black curve that blends the notch into the display's top edge.
-Element notch_flare(bool left) {
-  oskel::VectorShape shape;
-  shape.frame[2] = 6;
-  shape.frame[3] = 6;
-  std::vector<oskel::Point> points;
-  // The quadratic curve from the top corner down to the bottom, flattened.
-  const oskel::Point start = left ? oskel::Point{6, 0} : oskel::Point{0, 0};
-  const oskel::Point control = left ? oskel::Point{0, 0} : oskel::Point{6, 0};
-  const oskel::Point end = left ? oskel::Point{0, 6} : oskel::Point{6, 6};
-  constexpr int kSteps = 12;
-  for (int i = 0; i <= kSteps; ++i) {
-    const float t = static_cast<float>(i) / kSteps, u = 1 - t;
-    points.push_back({u * u * start.x + 2 * u * t * control.x + t * t * end.x,
-                      u * u * start.y + 2 * u * t * control.y + t * t * end.y});
-  }
-  const float outside = left ? -1.0f : 7.0f;
-  points.push_back({outside, 6});
-  points.push_back({outside, 0});
-  // The glyph's own box: what lies outside it is the body's edge.
-  for (oskel::Point& p : points) p.x = std::clamp(p.x, 0.0f, 6.0f);
-  shape.paths.push_back({std::move(points), kBlack});
-  return Element().key(left ? "flare-left" : "flare-right").size(6, 6).shape_content(shape);
-}
-
-struct NotchBody {
-  float width, height;
-};
-
-NotchBody notch_body_size(bool expanded, const std::optional<std::pair<float, float>>& housing,
-                          float width, float height) {
-  if (expanded) return {width, height};
-  if (housing) {
-    const auto [hw, hh] = *housing;
-    return {std::isnan(width) || width > hw ? hw : width, std::max(hh - 1, 0.0f)};
-  }
-  return {std::min(width, 185.0f), 0};
-}
-
-Element notch_frame(bool expanded, const std::optional<std::pair<float, float>>& housing,
-                    Element content, float width, float height) {
-  const NotchBody body = notch_body_size(expanded, housing, width, height);
-  const float radius = expanded ? 18.0f : 10.0f;
-  Element inner = Element()
-                      .key("notch-inner")
-                      .size(width, height)
-                      .opacity(expanded ? 1.0f : 0.0f)
-                      .child(std::move(content));
-  Element notch_body = Element()
-                           .key("notch-body")
-                           .size(body.width, body.height)
-                           .background(kBlack)
-                           .radius(oskel::CornerRadii{0, 0, radius, radius})
-                           .column()
-                           .align_items(oskel::AlignKeyword::center)
-                           .child(std::move(inner));
-  return ui::height_fraction(ui::width_fraction(Element()
-                                                    .key("notch")
-                                                    .row()
-                                                    .align_items(oskel::AlignKeyword::start)
-                                                    .justify_content(oskel::AlignKeyword::center)
-                                                    .spring_transition(0.3f, 0.15f)
-                                                    .child(notch_flare(true))
-                                                    .child(std::move(notch_body))
-                                                    .child(notch_flare(false)),
-                                                1),
-                             1);
 }
 
 // Two crossing strokes.

@@ -50,7 +50,7 @@ Element note_row(const NoteRow& note, int index) {
       .background(kPalette[note.pinned ? 10 : 0])
       .cursor(CursorKind::Pointer)
       .on_press<AppState>([index](AppState& s, HandlerContext&, Point) { s.opened = index; })
-      .child(icon_element(IconHandle{note.pinned ? 2u : 1u}, 14).color(kPalette[4]))
+      .child(icon_element(note.pinned ? "lucide-pin" : "lucide-file", 14).color(kPalette[4]))
       .child(text_element(note.title).truncate().color(kPalette[3]))
       .child(Element().grow(1))
       .child(text_element(note.when).color(kPalette[5]));

@@ -14,6 +14,7 @@
 #include "oskel-runtime/focus_ring.h"
 #include "oskel-runtime/hit_regions.h"
 #include "oskel-runtime/hover_fills.h"
+#include "oskel-runtime/icon_paint.h"
 #include "oskel-runtime/paint_builders.h"
 #include "oskel-runtime/paint_color.h"
 #include "oskel-runtime/paint_motion.h"
@@ -173,6 +174,32 @@ void paint_placeholder_of(WindowRuntimeCore& runtime, uint32_t index, const Node
   paint_placeholder(runtime.paint.list, *runtime.text, runtime.paint.quads, node, p);
 }
 
+void paint_icon_of(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& box, float opacity,
+                   const ClipInput& clip) {
+  const RetainedNode& node = runtime.nodes[index];
+  const ElementExtras& extras = *node.appearance.extras;
+  const MotionWorld& world = runtime.motion;
+  const float scale = runtime.device_scale * box.zoom;
+  IconPaint p;
+  p.box = {box.rect.x, box.rect.y, box.rect.x + box.rect.z, box.rect.y + box.rect.w};
+  p.content = {p.box.x + node.insets[0] * scale, p.box.y + node.insets[1] * scale,
+               p.box.z - node.insets[2] * scale, p.box.w - node.insets[3] * scale};
+  p.scale = box.zoom;
+  const Color tint = linear_color(extras.icon_tint);
+  p.color = to_color(animated_color_or(world, node.node_id, prop::kContentColor,
+                                       {tint.r, tint.g, tint.b, tint.a}));
+  p.opacity = opacity;
+  p.encode_srgb = runtime.paint.encode_srgb;
+  p.turn = extras.icon_turn;
+  if (const auto slot = motion_find_track(world.store, node.node_id, prop::kIconTurn);
+      slot && world.store.lane_count[*slot] > 0) {
+    p.turn = world.store.current[world.store.first_lane[*slot]];
+  }
+  p.clip = clip;
+  if (auto record = icon_instance(*runtime.text, *extras.icon->icon, p))
+    runtime.paint.list.instances.push_back(*record);
+}
+
 }  // namespace
 
 bool build_paint(WindowRuntimeCore& runtime) {
@@ -265,7 +292,8 @@ bool build_paint(WindowRuntimeCore& runtime) {
     // A subtree whose parts overlap is composed first, then faded as one.
     int things = int{box.shows_background() || box.shows_border()} + int{box.has_text} +
                  box.visible_shadows + int{extras && extras->gradient.has_value()} +
-                 int{extras && extras->stroke.has_value()};
+                 int{extras && extras->stroke.has_value()} +
+                 int{extras && extras->icon.has_value()};
     // Children follow at once in paint order (leaving ones too).
     if (k + 1 < n) {
       const uint32_t next =
@@ -324,6 +352,8 @@ bool build_paint(WindowRuntimeCore& runtime) {
         paint.list.instances.push_back(*image);
       }
     }
+    if (extras && extras->icon && extras->icon->icon)
+      paint_icon_of(runtime, index, box, record_opacity, clip);
     if (extras && extras->stroke) paint_stroke(paint.list, *extras->stroke, fills);
     if (const auto ring = node_ring_style(runtime, index, ring_target)) {
       if (auto record = focus_ring_instance(box.rect, box.radii, *ring, scale, record_opacity,

@@ -6,6 +6,7 @@
 #include "oskel-text/icon.h"
 #include "oskel-text/svg_path.h"
 #include "oskel-text/text_system.h"
+#include "oskel/icon_set.h"
 
 namespace oskel {
 namespace {
@@ -191,6 +192,33 @@ TEST_F(IconTest, IconsMatchTheGolden) {
         sheet.bytes[(y + 4) * sheet.width + i * 40 + 4 + x] = c[y * 32 + x];
   }
   EXPECT_LE(test::golden_difference("icons-32px.png", sheet), 2);
+}
+
+// The built-in set: every icon draws at small sizes and keeps clear of the
+// square's edge, so centred icons never look cut. The sheet is written next to
+// the build for people to look at.
+TEST_F(IconTest, BuiltinIconsDrawInsideTheirSquare) {
+  const auto icons = builtin_icons();
+  constexpr uint32_t kCell = 28, kSize = 24;
+  test::GreyImage sheet{uint32_t(icons.size()) * kCell, kCell,
+                        std::vector<uint8_t>(icons.size() * kCell * kCell, 0)};
+  for (size_t i = 0; i < icons.size(); ++i) {
+    const Icon& icon = icons[i];
+    const auto c = rasterize_icon(ts->glyph_scaler, icon, kSize);
+    uint32_t covered = 0, edge = 0;
+    for (uint32_t y = 0; y < kSize; ++y)
+      for (uint32_t x = 0; x < kSize; ++x) {
+        const uint8_t v = at(c, kSize, x, y);
+        covered += v > 128;
+        if (x == 0 || y == 0 || x == kSize - 1 || y == kSize - 1)
+          edge = std::max<uint32_t>(edge, v);
+        sheet.bytes[(y + 2) * sheet.width + i * kCell + 2 + x] = v;
+      }
+    EXPECT_GT(covered, 12u) << icon.name;
+    EXPECT_LT(edge, 100u) << icon.name;
+    EXPECT_TRUE(icon_atlas_entry(*ts, icon, 12, 0)) << icon.name;
+  }
+  test::write_grey_png(std::string(KIV_BUILD_DIR) + "/builtin-icons-24px.png", sheet);
 }
 
 }  // namespace

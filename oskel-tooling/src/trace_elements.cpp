@@ -53,6 +53,11 @@ std::vector<TraceElement> collect_trace_elements(const WindowRuntimeCore& runtim
     // A secret never leaves the process through a tooling file.
     if (node.text && !e.secure && !node.text->text.empty()) e.text = node.text->text;
     if (node.text) e.color = node.text->color;
+    if (const ElementExtras* x = node.appearance.extras ? &*node.appearance.extras : nullptr;
+        x && x->icon && x->icon->icon) {
+      e.icon = std::string(x->icon->icon->name);
+      e.color = x->icon_tint;
+    }
     e.fill = node.appearance.fill;
     e.focused = runtime.focused_path == node.path;
     e.focus_visible = e.focused && runtime.focus_visible;

@@ -53,6 +53,7 @@ Json element_json(const TraceElement& e) {
   if (e.key) o["key"] = *e.key;
   if (e.label) o["label"] = *e.label;
   if (e.text) o["text"] = *e.text;
+  if (e.icon) o["icon"] = *e.icon;
   if (e.color) o["color"] = color_hex(*e.color);
   if (e.help) o["help"] = *e.help;
   if (e.selected) o["selected"] = *e.selected;

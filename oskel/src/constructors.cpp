@@ -1,9 +1,13 @@
 #include "oskel/constructors.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <vector>
+
+#include "base/log.h"
+#include "oskel/icon_set.h"
 
 namespace oskel {
 
@@ -24,10 +28,21 @@ Element icon_element(IconHandle icon, float size) {
   Element e = Element().size(size, size);
   e.kind = "icon";
   ElementExtras extras = clone_element_extras(default_extras());
-  extras.icon = icon;
+  if (icon.icon) extras.icon = icon;
   extras.icon_tint = kWhite;
   e.extras = make_rc<ElementExtras>(std::move(extras));
   return e;
+}
+
+Element icon_element(std::string_view name, float size) {
+  const Icon* icon = find_icon(name);
+  // A misspelt name is a programming slip: said once, then drawn as nothing.
+  static std::atomic<bool> warned{false};
+  if (!icon && !warned.exchange(true)) {
+    kiv::log_line(kiv::kOskelLogPrefix,
+                  "no built-in icon named \"" + std::string(name) + "\"; it draws nothing");
+  }
+  return icon_element(IconHandle{icon}, size);
 }
 
 Element image_element(VectorShape shape) {

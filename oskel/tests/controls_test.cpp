@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "oskel/icon_set.h"
 #include "oskel/input_overlay.h"
 #include "oskel/view.h"
 
@@ -59,7 +60,7 @@ TEST(Controls, KeyLabels) {
 TEST(Controls, IconButtonColoursByActivity) {
   auto p = palette();
   EventHandler h([](const StateAccess&, HandlerContext&, Point) { return true; });
-  Element idle = icon_button(p, "play", IconHandle{3}, "Play", false, 1, h);
+  Element idle = icon_button(p, "play", IconHandle{find_icon("lucide-play")}, "Play", false, 1, h);
   EXPECT_EQ(idle.kind, "button");
   EXPECT_EQ(idle.background_color, kTransparent);
   EXPECT_EQ(idle.second_fill_color, p[10]);
@@ -71,7 +72,7 @@ TEST(Controls, IconButtonColoursByActivity) {
   const ExpandedStyle idle_style = layout_style_expand(idle.style);
   EXPECT_EQ(idle_style.align_items.keyword, AlignKeyword::center);
   EXPECT_EQ(idle_style.justify_content.keyword, AlignKeyword::center);
-  Element active = icon_button(p, "play", IconHandle{3}, "Play", true, 1, h);
+  Element active = icon_button(p, "play", IconHandle{find_icon("lucide-play")}, "Play", true, 1, h);
   EXPECT_EQ(active.background_color, p[7]);
   EXPECT_EQ(active.second_fill_color, p[7]);
   EXPECT_EQ(active.children[0].extras->icon_tint, p[3]);

@@ -64,7 +64,7 @@ TEST(Element, ATreeReadsLikeTheView) {
             .align_items(AlignKeyword::center)
             .radius(6)
             .cursor(CursorKind::Pointer)
-            .push_child(note.pinned ? std::optional(icon_element(IconHandle{7}, 12)) : std::nullopt)
+            .push_child(note.pinned ? std::optional(icon_element("lucide-pin", 12)) : std::nullopt)
             .child(text_element(note.title).truncate().color(palette[3])));
   }
   ASSERT_EQ(list.children.size(), 2u);

@@ -29,6 +29,7 @@ inline constexpr PropId kScroll = 9;
 inline constexpr PropId kPresence = 10;
 inline constexpr PropId kTravel = 11;
 inline constexpr PropId kFillColor = 64;
+inline constexpr PropId kContentColor = 66;  // text colour or icon tint
 inline constexpr PropId kShadowColor0 = 69;
 inline constexpr PropId kHoverLevel = 73;  // 0 .. 1: how far a hover fill shows
 inline constexpr PropId kPressLevel = 74;  // 0 .. 1: how far a press fill shows

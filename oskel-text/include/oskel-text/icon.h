@@ -12,17 +12,11 @@
 
 #include "oskel-text/glyph_atlas.h"
 #include "oskel-text/glyph_scaler.h"
+#include "oskel/icon_record.h"
 
 namespace oskel {
 
 struct TextSystem;
-
-// Static, identified by its address.
-struct Icon {
-  std::string_view name;
-  std::string_view markup;  // SVG elements without the enclosing svg element
-  float view_size = 24;     // width and height of the view box
-};
 
 struct IconEntry {
   uint64_t word = 0;            // the caller's, unchanged

@@ -36,8 +36,9 @@ struct TraceElement {
   std::optional<std::uint32_t> level;
   std::optional<bool> expanded;
   bool item_selected = false;
-  std::optional<Color> color;  // the text colour, linear
-  Color fill;                  // linear
+  std::optional<Color> color;       // the text colour or icon tint, linear
+  std::optional<std::string> icon;  // the built-in icon's name
+  Color fill;                       // linear
   bool focusable = false, focused = false, focus_visible = false, inert = false;
   bool exiting = false, drag_out = false;
   float hover = 0, press = 0;

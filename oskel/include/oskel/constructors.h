@@ -17,6 +17,9 @@ Element text_element(std::string_view text);
 Element text_element_from_string(std::string text);
 // Kind "icon": s × s points, tinted white until .color() says otherwise.
 Element icon_element(IconHandle icon, float size);
+// The built-in icon of that name (icon_set.h); an unknown name is said once
+// on standard error and gives an icon element that draws nothing.
+Element icon_element(std::string_view name, float size);
 // Kind "image": the shape painted as the element's content.
 Element image_element(VectorShape shape);
 

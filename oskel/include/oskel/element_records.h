@@ -17,6 +17,7 @@
 #include "base/secret_string.h"
 #include "oskel/geometry.h"
 #include "oskel/handlers.h"
+#include "oskel/icon_record.h"
 #include "oskel/live_signal.h"
 #include "oskel/pointer_records.h"
 #include "oskel/rc.h"
@@ -160,9 +161,9 @@ struct Gradient {
   bool operator==(const Gradient&) const = default;
 };
 
-// A built-in vector icon of the text subsystem's icon set.
+// A built-in vector icon (see icon_set.h); none draws nothing.
 struct IconHandle {
-  uint32_t id = 0;
+  const Icon* icon = nullptr;
   bool operator==(const IconHandle&) const = default;
 };
 

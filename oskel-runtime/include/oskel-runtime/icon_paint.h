@@ -1,0 +1,34 @@
+#pragma once
+// An icon element's content: its icon rasterised at the drawn pixel size into
+// the glyph atlas and painted as one tinted coverage quad, centred in the
+// node's box. Whole-pixel placements at the atlas size fetch texels one to
+// one; anything else (a turn, a scale, a fractional place) samples them
+// filtered with a texel of margin.
+
+#include <optional>
+
+#include "oskel-render/instance.h"
+#include "oskel-runtime/text_paint.h"
+#include "oskel/geometry.h"
+#include "oskel/icon_record.h"
+
+namespace oskel {
+
+struct TextSystem;
+
+struct IconPaint {
+  Vec4 box;              // x0, y0, x1, y1 in device pixels
+  Vec4 content;          // the box inside its padding, same form
+  float scale = 1;       // the node's visual scale (1 = none)
+  Color color;           // linear, straight alpha
+  float opacity = 1;
+  bool encode_srgb = false;
+  float turn = 0;  // radians, about the square's centre
+  ClipInput clip;
+};
+
+// The icon's quad, or none when it has no room, draws nothing at that size or
+// the atlas is full this frame.
+std::optional<Instance> icon_instance(TextSystem& ts, const Icon& icon, const IconPaint& p);
+
+}  // namespace oskel

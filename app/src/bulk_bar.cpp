@@ -86,15 +86,16 @@ Element bulk_action_bar(const AppState& state, const ui::Palette& palette) {
           .child(
               pressing(pill_button("bulk-delete", text("action.delete"), palette),
                        [](AppState& s, oskel::WindowRequests& r) { delete_selected_notes(s, r); }));
-  Element more = pressing(Element()
-                              .key("bulk-more")
-                              .size(24, 24)
-                              .radius(9.6f)
-                              .centred()
-                              .second_fill(palette.fill)
-                              .cursor(CursorKind::Pointer)
-                              .child(ui::text_line("⌄", 12, 500, 16, palette.text)),
-                          [](AppState& s, oskel::WindowRequests& r) { open_bulk_copy_menu(s, r); });
+  Element more =
+      pressing(Element()
+                   .key("bulk-more")
+                   .size(24, 24)
+                   .radius(9.6f)
+                   .centred()
+                   .second_fill(palette.fill)
+                   .cursor(CursorKind::Pointer)
+                   .child(oskel::icon_element("lucide-chevron-down", 12).color(palette.text)),
+               [](AppState& s, oskel::WindowRequests& r) { open_bulk_copy_menu(s, r); });
   Element second =
       Element()
           .row()

@@ -48,7 +48,7 @@ oskel::EditModel& section_lens(AppState& state) {
 std::optional<Element> section_button(const AppState& state, const ui::Palette& palette) {
   const std::string_view section = unicode::trim(state.section_field.text, unicode::is_white_space);
   if (state.renaming_section)
-    return square_icon_button("cancel-rename", palette, 28)
+    return square_icon_button("cancel-rename", "lucide-x", palette, 28, 14)
         .label(i18n::i18n_translate(state.language, "section.cancelRename"))
         .on_press<AppState>([](AppState& s, HandlerContext&, Point) {
           if (!s.renaming_section) return;
@@ -56,7 +56,7 @@ std::optional<Element> section_button(const AppState& state, const ui::Palette& 
           oskel::edit_model_clear(s.composer);
         });
   if (section.empty()) return std::nullopt;
-  return square_icon_button("leave-section", palette, 28)
+  return square_icon_button("leave-section", "lucide-x", palette, 28, 14)
       .label(i18n::i18n_translate(state.language, "section.leave"))
       .on_press<AppState>(
           [](AppState& s, HandlerContext&, Point) { oskel::edit_model_clear(s.section_field); });

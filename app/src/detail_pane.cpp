@@ -41,29 +41,59 @@ using oskel::with_alpha;
 
 using Press = void (*)(AppState&, oskel::WindowRequests&);
 
-Element toolbar_button(std::string_view key, std::string label, std::string_view text,
-                       const ui::Palette& palette, bool active, Press press) {
-  Element button =
-      Element()
-          .key(key)
-          .row()
-          .height(24)
-          .padding_x(8)
-          .radius(12)
-          .centred()
-          .cursor(CursorKind::Pointer)
-          .label(label)
-          .border(palette.border, 1)
-          .background(active ? palette.accent : palette.background)
-          .child(ui::text_line(text, 12, 500, 16, active ? palette.on_accent : palette.text)
-                     .single_line()
-                     .truncate());
-  if (!press) return button;
+Element with_press(Element button, Press press) {
   return std::move(button).on_press<AppState>([press](AppState& s, HandlerContext& cx, Point) {
     oskel::WindowRequests scratch;
     press(s, cx.requests ? *cx.requests : scratch);
   });
 }
+
+// The look the split and single text buttons of the row share.
+Element text_button(std::string_view key, std::string label, const ui::Palette& palette,
+                    oskel::CornerRadii radii) {
+  return Element()
+      .key(key)
+      .row()
+      .height(24)
+      .padding_x(8)
+      .radius(radii)
+      .centred()
+      .cursor(CursorKind::Pointer)
+      .label(label)
+      .border(palette.border, 1)
+      .background(palette.dark ? with_alpha(palette.border, 0.3f) : palette.background)
+      .second_fill(palette.fill);
+}
+
+}  // namespace
+
+Element segment_icon_button(std::string_view key, std::string_view icon, bool active,
+                            oskel::CornerRadii radii, const ui::Palette& palette) {
+  Element segment = Element().key(key).row().size(24, 24).gap(4).centred().radius(radii).cursor(
+      CursorKind::Pointer);
+  segment = active ? std::move(segment)
+                         .background(palette.accent)
+                         .second_fill(with_alpha(palette.accent, 0.8f))
+                   : std::move(segment).second_fill(palette.fill);
+  return std::move(segment).child(
+      oskel::icon_element(icon, 12).color(active ? palette.on_accent : palette.text));
+}
+
+Element labelled_icon_button(std::string_view key, std::string label, std::string_view icon,
+                             const ui::Palette& palette) {
+  return Element()
+      .key(key)
+      .kind_name("button")
+      .size(28, 28)
+      .radius(9.6f)
+      .second_fill(palette.fill)
+      .centred()
+      .cursor(CursorKind::Pointer)
+      .label(label)
+      .child(oskel::icon_element(icon, 14).color(palette.text));
+}
+
+namespace {
 
 void flag_press(AppState& state, NoteFlag flag, oskel::WindowRequests& requests) {
   // A pending edit is written first so the flag change keeps it.
@@ -76,7 +106,8 @@ std::optional<Element> annotate_button(const AppState& state, const core::NoteRe
                                        const ui::Palette& palette) {
   if (note.note.images.empty()) return std::nullopt;
   const std::string label = i18n::i18n_translate(state.language, "action.annotate");
-  return std::move(toolbar_button("annotate", label, "✎", palette, false, nullptr))
+  return segment_icon_button("annotate", "lucide-pen-line", false, {0, 12, 12, 0}, palette)
+      .label(label)
       .on_press<AppState>([id = note.note.id](AppState& s, HandlerContext&, Point) {
         for (const core::NoteRef& n : s.notes) {
           if (!n || n->note.id != id || n->note.images.empty()) continue;
@@ -103,7 +134,7 @@ std::optional<Element> remind_button(const AppState& state, const core::NoteReco
       .centred()
       .cursor(CursorKind::Pointer)
       .label(label)
-      .child(ui::text_line("◷", 14, 500, 18, due ? palette.accent : palette.text))
+      .child(oskel::icon_element("lucide-bell", 14).color(due ? palette.accent : palette.text))
       .on_press<AppState>([](AppState& s, HandlerContext& cx, Point) {
         oskel::WindowRequests scratch;
         open_reminder_menu(s, cx.requests ? *cx.requests : scratch);
@@ -134,38 +165,65 @@ Element toolbar(const AppState& state, const core::NoteRecord& note, bool narrow
                     .padding_x(8)
                     .gap(6)
                     .align_items(AlignKeyword::center);
-  row = std::move(row)
-            .child(toolbar_button(
-                "done", done, done, palette, false,
-                [](AppState& s, oskel::WindowRequests& r) { flag_press(s, NoteFlag::done, r); }))
-            .child(toolbar_button(
-                "pin", pin, pin, palette, note.note.pin,
-                [](AppState& s, oskel::WindowRequests& r) { flag_press(s, NoteFlag::pin, r); }))
-            .child(toolbar_button("archive-kiv", archive + " · E", archive, palette, false,
-                                  [](AppState& s, oskel::WindowRequests& r) {
-                                    flag_press(s, NoteFlag::archived, r);
-                                  }))
-            .push_child(annotate_button(state, note, palette))
-            .child(Element().width(1).height(16).background(palette.border))
-            .child(
-                toolbar_button("copy", text("action.copy"), text("action.copy"), palette, false,
-                               [](AppState& s, oskel::WindowRequests& r) { copy_selection(s, r); }))
-            .child(ui::flex_fill(Element()))
-            .push_child(remind_button(state, note, palette))
-            .child(toolbar_button("send-ai", send_label, narrow ? "→" : send, palette, false,
-                                  [](AppState& s, oskel::WindowRequests& r) {
-                                    send_to_preferred_agent(s, r, false);
-                                  })
-                       .shrink(1)
-                       .min_width(0))
-            .child(ui::margins(
-                toolbar_button("send-ai-more", text("drov.sendTo"), "⌄", palette, false,
-                               [](AppState& s, oskel::WindowRequests& r) { open_send_menu(s, r); })
-                    .width(22)
-                    .padding_x(0),
-                -1, std::nullopt, std::nullopt, std::nullopt))
-            .child(toolbar_button("close", text("action.close") + " · Esc", "×", palette, false,
-                                  [](AppState& s, oskel::WindowRequests&) { close_open_note(s); }));
+  const bool annotates = !note.note.images.empty();
+  Element segments =
+      Element()
+          .row()
+          .child(with_press(
+              segment_icon_button("done",
+                                  note.note.done ? "lucide-rotate-ccw" : "lucide-circle-check",
+                                  false, {12, 0, 0, 12}, palette)
+                  .label(done),
+              [](AppState& s, oskel::WindowRequests& r) { flag_press(s, NoteFlag::done, r); }))
+          .child(with_press(
+              segment_icon_button("pin", note.note.pin ? "lucide-pin-off" : "lucide-pin",
+                                  note.note.pin, {}, palette)
+                  .label(pin),
+              [](AppState& s, oskel::WindowRequests& r) { flag_press(s, NoteFlag::pin, r); }))
+          .child(with_press(
+              segment_icon_button(
+                  "archive-kiv", note.note.archived ? "lucide-archive-restore" : "lucide-archive",
+                  false, annotates ? oskel::CornerRadii{} : oskel::CornerRadii{0, 12, 12, 0},
+                  palette)
+                  .label(archive + " · E"),
+              [](AppState& s, oskel::WindowRequests& r) { flag_press(s, NoteFlag::archived, r); }))
+          .push_child(annotate_button(state, note, palette));
+  Element send_button = text_button("send-ai", send_label, palette, {12, 0, 0, 12})
+                            .gap(5)
+                            .min_width(0)
+                            .shrink(1)
+                            .child(oskel::icon_element("lucide-send", 12).color(palette.text));
+  if (!narrow)
+    send_button = std::move(send_button)
+                      .child(ui::text_line(send, 12, 500, 16, palette.text)
+                                 .single_line()
+                                 .truncate()
+                                 .shrink(1)
+                                 .min_width(0));
+  row =
+      std::move(row)
+          .child(std::move(segments))
+          .child(Element().width(1).height(16).background(palette.border))
+          .child(with_press(text_button("copy", text("action.copy"), palette, {12, 0, 0, 12})
+                                .gap(4)
+                                .child(oskel::icon_element("lucide-copy", 12).color(palette.text)),
+                            [](AppState& s, oskel::WindowRequests& r) { copy_selection(s, r); }))
+          .child(ui::flex_fill(Element()))
+          .push_child(remind_button(state, note, palette))
+          .child(with_press(
+              std::move(send_button),
+              [](AppState& s, oskel::WindowRequests& r) { send_to_preferred_agent(s, r, false); }))
+          .child(ui::margins(
+              with_press(
+                  text_button("send-ai-more", text("drov.sendTo"), palette, {0, 12, 12, 0})
+                      .width(22)
+                      .padding_x(0)
+                      .child(oskel::icon_element("lucide-chevron-down", 12).color(palette.text)),
+                  [](AppState& s, oskel::WindowRequests& r) { open_send_menu(s, r); }),
+              -1, std::nullopt, std::nullopt, std::nullopt))
+          .child(with_press(
+              labelled_icon_button("close", text("action.close") + " · Esc", "lucide-x", palette),
+              [](AppState& s, oskel::WindowRequests&) { close_open_note(s); }));
   return row;
 }
 

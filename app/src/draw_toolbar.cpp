@@ -24,6 +24,9 @@ using oskel::HandlerContext;
 using oskel::Point;
 
 constexpr const char* kToolLetters[9] = {"V", "H", "P", "E", "L", "A", "R", "O", "T"};
+constexpr const char* kToolIcons[9] = {
+    "lucide-mouse-pointer-2", "lucide-hand",   "lucide-pencil", "lucide-eraser", "lucide-minus",
+    "lucide-arrow-up-right",  "lucide-square", "lucide-circle", "lucide-type"};
 constexpr const char* kInkNames[6] = {"ink", "red", "amber", "green", "blue", "violet"};
 
 oskel::Color ink_color(draw::InkColor ink, bool dark) {
@@ -53,8 +56,8 @@ Element divider(const ui::Palette& palette) {
   return Element().size(1, 16).margin_x(2).background(palette.surface);
 }
 
-Element letter(std::string_view text, oskel::Color color) {
-  return oskel::text_element(text).font_size(11).weight(500).color(color);
+Element icon(std::string_view name, oskel::Color color) {
+  return oskel::icon_element(name, 12).color(color);
 }
 
 Element action_button(std::string key, std::string_view label, std::string_view hint, bool enabled,
@@ -132,11 +135,10 @@ Element draw_header_view(const draw::DrawDoc& doc, const ui::Palette& palette) {
     const auto tool = static_cast<draw::DrawTool>(t);
     if (tool == draw::DrawTool::hand && doc.annotate) continue;
     const bool active = doc.tool == tool;
-    Element button =
-        small_button(std::string("tool-") + kToolLetters[t],
-                     letter(kToolLetters[t], active ? palette.background : palette.text),
-                     labels.tools[t] + "  " + kToolLetters[t])
-            .on_press(on_doc([tool](draw::DrawDoc& d) { choose_draw_tool(d, tool); }));
+    Element button = small_button(std::string("tool-") + kToolLetters[t],
+                                  icon(kToolIcons[t], active ? palette.background : palette.text),
+                                  labels.tools[t] + "  " + kToolLetters[t])
+                         .on_press(on_doc([tool](draw::DrawDoc& d) { choose_draw_tool(d, tool); }));
     if (active) button = std::move(button).background(palette.text);
     toolbar = std::move(toolbar).child(std::move(button));
   }
@@ -177,11 +179,12 @@ Element draw_header_view(const draw::DrawDoc& doc, const ui::Palette& palette) {
     toolbar = std::move(toolbar).child(std::move(button));
   }
   toolbar = std::move(toolbar).child(divider(palette));
-  Element undo = small_button("undo", letter("\u21b6", palette.text), labels.undo + "  Ctrl Z");
+  Element undo =
+      small_button("undo", icon("lucide-undo-2", palette.text), labels.undo + "  Ctrl Z");
   undo = undo_available(doc) ? std::move(undo).on_press(on_doc(&draw::draw_undo))
                              : std::move(undo).opacity(0.4f);
   Element redo =
-      small_button("redo", letter("\u21b7", palette.text), labels.redo + "  Ctrl \u21e7 Z");
+      small_button("redo", icon("lucide-redo-2", palette.text), labels.redo + "  Ctrl \u21e7 Z");
   redo = !doc.redo.empty() ? std::move(redo).on_press(on_doc(&draw::draw_redo))
                            : std::move(redo).opacity(0.4f);
   toolbar = std::move(toolbar).child(std::move(undo)).child(std::move(redo));

@@ -133,14 +133,15 @@ Element zoom_bar(const draw::DrawDoc& doc, const ui::Palette& palette) {
       .background(oskel::with_alpha(palette.surface, 0.92f))
       .radius(12)
       .shadow({0, 0, 0, 1, hairline, false})
-      .child(bar_button("zoom-out", bar_text("\u2212", 12, palette), palette,
-                        draw::zoom_out_enabled(doc), doc.labels.zoom_out,
+      .child(bar_button("zoom-out", oskel::icon_element("lucide-zoom-out", 12).color(palette.text),
+                        palette, draw::zoom_out_enabled(doc), doc.labels.zoom_out,
                         [](draw::DrawDoc& d) { draw::zoom_by(d, 0.86956525f); }))
       .child(bar_button("zoom-reset",
                         bar_text(draw::zoom_percent_text(doc.zoom), 11, palette).padding_x(4),
                         palette, true, doc.labels.reset_zoom, &draw::zoom_reset))
-      .child(bar_button("zoom-in", bar_text("+", 12, palette), palette, draw::zoom_in_enabled(doc),
-                        doc.labels.zoom_in, [](draw::DrawDoc& d) { draw::zoom_by(d, 1.15f); }));
+      .child(bar_button("zoom-in", oskel::icon_element("lucide-zoom-in", 12).color(palette.text),
+                        palette, draw::zoom_in_enabled(doc), doc.labels.zoom_in,
+                        [](draw::DrawDoc& d) { draw::zoom_by(d, 1.15f); }));
 }
 
 Element offer_row(const draw::DrawDoc& doc, const ui::Palette& palette) {

@@ -20,6 +20,7 @@
 #include "kiv-ui/text_utilities.h"
 #include "kiv-win-panels/file_window.h"
 #include "oskel-app/runtime_frames.h"
+#include "oskel/constructors.h"
 #include "oskel/edit_binding.h"
 #include "oskel/edit_splice.h"
 
@@ -158,19 +159,6 @@ std::string home_short(const std::filesystem::path& path) {
   return text;
 }
 
-Element icon_button(const ui::Palette& palette, std::string_view key, std::string_view glyph,
-                    std::string label) {
-  return Element()
-      .key(key)
-      .kind_name("button")
-      .label(label)
-      .size(28, 28)
-      .radius(9.6f)
-      .centred()
-      .cursor(oskel::CursorKind::Pointer)
-      .child(ui::text_line(glyph, 14, 500, 16, palette.text));
-}
-
 oskel::Color oklch(float l, float c, float hue_degrees) {
   const float h = hue_degrees * std::numbers::pi_v<float> / 180;
   const float a = c * std::cos(h), b = c * std::sin(h);
@@ -251,8 +239,9 @@ Element editor_card(const FileWindowState& state, const ui::Palette& palette,
           .padding_right(8)
           .gap(6)
           .align_items(AlignKeyword::center)
-          .child(icon_button(palette, "sidebar", "☰",
-                             i18n::i18n_translate(language, "editor.kivs") + " · Ctrl+0")
+          .child(labelled_icon_button("sidebar",
+                                      i18n::i18n_translate(language, "editor.kivs") + " · Ctrl+0",
+                                      "lucide-panel-left", palette)
                      .on_press<FileWindowState>(
                          [](FileWindowState& s, HandlerContext& cx, oskel::Point) {
                            if (auto resize = panels::file_window_toggle_sidebar(s, false);
@@ -284,23 +273,24 @@ Element editor_card(const FileWindowState& state, const ui::Palette& palette,
             .on_press<FileWindowState>([](FileWindowState& s, HandlerContext&, oskel::Point) {
               panels::file_window_add_to_kiv(s);
             }));
-  toolbar =
-      std::move(toolbar)
-          .child(icon_button(palette, "copy", "⧉", i18n::i18n_translate(language, "action.copy"))
-                     .on_press<FileWindowState>(
-                         [](FileWindowState& s, HandlerContext& cx, oskel::Point) {
-                           std::string text = panels::file_window_copy(s);
-                           if (!cx.requests) return;
-                           oskel::ClipboardContent content;
-                           content.text.assign(text);
-                           cx.requests->clipboard_write = std::move(content);
-                         }))
-          .child(
-              icon_button(palette, "reveal", "⌂",
-                          i18n::i18n_translate(language, "settings.showInFinder"))
-                  .on_press<FileWindowState>([](FileWindowState& s, HandlerContext&, oskel::Point) {
-                    panels::file_window_reveal(s);
-                  }));
+  toolbar = std::move(toolbar)
+                .child(labelled_icon_button("copy", i18n::i18n_translate(language, "action.copy"),
+                                            "lucide-copy", palette)
+                           .on_press<FileWindowState>(
+                               [](FileWindowState& s, HandlerContext& cx, oskel::Point) {
+                                 std::string text = panels::file_window_copy(s);
+                                 if (!cx.requests) return;
+                                 oskel::ClipboardContent content;
+                                 content.text.assign(text);
+                                 cx.requests->clipboard_write = std::move(content);
+                               }))
+                .child(labelled_icon_button("reveal",
+                                            i18n::i18n_translate(language, "settings.showInFinder"),
+                                            "lucide-folder-open", palette)
+                           .on_press<FileWindowState>(
+                               [](FileWindowState& s, HandlerContext&, oskel::Point) {
+                                 panels::file_window_reveal(s);
+                               }));
 
   Element file_line = ui::width_fraction(Element().row().padding_x(12).padding_y(6).gap(8), 1);
   if (is_path) {
@@ -476,7 +466,8 @@ std::optional<Element> link_bubble(oskel::Cx& cx, const FileWindowState& state,
       .border(palette.border, 1)
       .drop_shadow(oskel::Color{0, 0, 0, 0.18f}, 4, 12)
       .child(Element().size(14, 14).centred().child(
-          ui::text_line(label.file ? "▤" : "◍", 12, 500, 14, palette.muted)))
+          oskel::icon_element(label.file ? "lucide-file" : "lucide-globe", 12)
+              .color(palette.muted)))
       .child(ui::text_line(label.text, 12, weight, 16, palette.text)
                  .single_line()
                  .truncate()
@@ -489,7 +480,8 @@ std::optional<Element> link_bubble(oskel::Cx& cx, const FileWindowState& state,
                  .radius(6)
                  .centred()
                  .cursor(oskel::CursorKind::Pointer)
-                 .child(ui::text_line("↗", 12, 500, 14, palette.muted))
+                 .second_fill(palette.fill)
+                 .child(oskel::icon_element("lucide-external-link", 12).color(palette.muted))
                  .on_press<FileWindowState>(
                      [target = link->target](FileWindowState& s, HandlerContext&, oskel::Point) {
                        if (s.host) s.host->open_link(target);

@@ -77,7 +77,7 @@ Element pressable(Element element, F action) {
       });
 }
 
-Element image_corner_button(const ui::Palette& palette, std::string key, std::string_view glyph,
+Element image_corner_button(const ui::Palette& palette, std::string key, std::string_view icon,
                             std::string label) {
   return Element()
       .key(key)
@@ -88,7 +88,7 @@ Element image_corner_button(const ui::Palette& palette, std::string key, std::st
       .centred()
       .cursor(CursorKind::Pointer)
       .label(std::move(label))
-      .child(ui::text_line(glyph, 10, 500, 12, palette.text));
+      .child(oskel::icon_element(icon, 10).color(palette.text));
 }
 
 Element image_tile(const Thumbnail& thumb, float width, const ui::Palette& palette) {
@@ -162,7 +162,7 @@ Element image_strip_view(const AppState& state, const core::NoteRecord& note,
                        .padding_x(6)
                        .gap(4)
                        .align_items(oskel::AlignKeyword::center))
-            .child(ui::text_line("+", 12, 500, 16, palette.muted))
+            .child(oskel::icon_element("lucide-image-plus", 12).color(palette.muted))
             .child(ui::text_line(text(state, "image.add"), 12, 500, 16, palette.muted)));
   }
 
@@ -174,7 +174,7 @@ Element image_strip_view(const AppState& state, const core::NoteRecord& note,
     const std::string entry = note.note.images[image.index];
     const std::optional<Thumbnail> thumb = note_thumbnail(state, image.path);
     Element remove = pressable(
-        image_corner_button(palette, "image-remove-" + k, "×", text(state, "image.remove"))
+        image_corner_button(palette, "image-remove-" + k, "lucide-x", text(state, "image.remove"))
             .absolute(std::nullopt, 2, 2, std::nullopt),
         [id, entry](AppState& s, oskel::WindowRequests& r) { remove_note_image(s, id, entry, r); });
     if (!thumb) {
@@ -187,7 +187,7 @@ Element image_strip_view(const AppState& state, const core::NoteRecord& note,
                          .radius(kTileRadius)
                          .background(palette.fill)
                          .centred()
-                         .child(ui::text_line("?", 16, 500, 20, palette.muted)))
+                         .child(oskel::icon_element("lucide-image-off", 16).color(palette.muted)))
               .child(std::move(remove)));
       continue;
     }
@@ -198,7 +198,8 @@ Element image_strip_view(const AppState& state, const core::NoteRecord& note,
         [id, position](AppState& s, oskel::WindowRequests&) { open_note_images(s, id, position); });
     const fs::path path = image.path;
     Element annotate = pressable(
-        image_corner_button(palette, "image-annotate-" + k, "✎", text(state, "image.annotate"))
+        image_corner_button(palette, "image-annotate-" + k, "lucide-pencil",
+                            text(state, "image.annotate"))
             .absolute(2, std::nullopt, std::nullopt, 2),
         [id, path](AppState& s, oskel::WindowRequests&) { open_annotate_image(s, id, path); });
     strip = std::move(strip).child(Element()
@@ -221,7 +222,7 @@ Element image_strip_view(const AppState& state, const core::NoteRecord& note,
   strip = std::move(strip).child(
       add_button(
           Element().key("image-add").size(40, kTile).centred().label(text(state, "image.add")))
-          .child(ui::text_line("+", 14, 500, 18, palette.text)));
+          .child(oskel::icon_element("lucide-image-plus", 14).color(palette.text)));
   return std::move(outer).child(std::move(strip));
 }
 

@@ -18,17 +18,6 @@ using oskel::Element;
 using oskel::HandlerContext;
 using oskel::Point;
 
-// The "x" of a close button, two crossed bars.
-oskel::VectorShape cross_shape(float size, Color color) {
-  const float a = size * 0.25f, b = size * 0.75f, w = size * 0.06f;
-  oskel::VectorShape shape;
-  shape.frame[2] = size;
-  shape.frame[3] = size;
-  shape.paths.push_back({{{a - w, a + w}, {a + w, a - w}, {b + w, b - w}, {b - w, b + w}}, color});
-  shape.paths.push_back({{{b - w, a - w}, {b + w, a + w}, {a + w, b + w}, {a - w, b - w}}, color});
-  return shape;
-}
-
 void show_inbox(AppState& state, HandlerContext&, Point) {
   state.show_archive = false;
   list_change_reset(state);
@@ -95,7 +84,8 @@ Element banner_row(const ui::Palette& palette, std::string_view message, std::st
   return ui::margins(std::move(banner), 10, 10, std::nullopt, 6);
 }
 
-Element square_icon_button(std::string_view key, const ui::Palette& palette, float size) {
+Element square_icon_button(std::string_view key, std::string_view icon, const ui::Palette& palette,
+                           float size, float icon_size) {
   return Element()
       .key(key)
       .row()
@@ -103,7 +93,7 @@ Element square_icon_button(std::string_view key, const ui::Palette& palette, flo
       .radius(9.6f)
       .centred()
       .cursor(CursorKind::Pointer)
-      .child(oskel::image_element(cross_shape(size / 2, palette.text)).size(size / 2, size / 2));
+      .child(oskel::icon_element(icon, icon_size).color(palette.text));
 }
 
 Element main_header(const AppState& state, const ui::Palette& palette) {
@@ -155,8 +145,8 @@ std::vector<Element> main_banners(const AppState& state, const ui::Palette& pale
         i18n::i18n_translate(language, "fnConflict.app", {{"name", conflict->display_name}}),
         text("status.openSettings"), "fn", open_dictate_settings, weight);
     Element dismiss =
-        ui::margins(square_icon_button("banner-fn-dismiss", palette, 24), std::nullopt, -4,
-                    std::nullopt, std::nullopt)
+        ui::margins(square_icon_button("banner-fn-dismiss", "lucide-x", palette, 24, 12),
+                    std::nullopt, -4, std::nullopt, std::nullopt)
             .label(text("action.close"))
             .on_press<AppState>([id = conflict->app_id](AppState& s, HandlerContext&, Point) {
               auto& dismissed = s.settings.fn_conflict_dismissed;

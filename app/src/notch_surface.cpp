@@ -102,8 +102,8 @@ Element notch_text_button(std::string_view key, std::string_view label,
                      1, 1, 1, 1);
 }
 
-Element notch_glyph_button(std::string_view key, std::string_view glyph, bool primary,
-                           std::string_view label, const ui::Palette& palette) {
+Element notch_icon_button(std::string_view key, std::string_view icon, bool primary,
+                          std::string_view label, const ui::Palette& palette) {
   return ui::margins(
       Element()
           .key(key)
@@ -115,7 +115,7 @@ Element notch_glyph_button(std::string_view key, std::string_view glyph, bool pr
           .background(primary ? palette.accent : oskel::kTransparent)
           .press_scale(0.96f)
           .cursor(oskel::CursorKind::Pointer)
-          .child(ui::text_line(glyph, 13, 500, 14, primary ? palette.on_accent : palette.text)),
+          .child(oskel::icon_element(icon, 14).color(primary ? palette.on_accent : palette.text)),
       1, 1, 1, 1);
 }
 

@@ -11,6 +11,7 @@
 #include "kiv-ui/surfaces.h"
 #include "kiv_unicode/properties.h"
 #include "kiv_unicode/trim.h"
+#include "oskel/constructors.h"
 
 namespace kiv::app {
 
@@ -27,15 +28,11 @@ bool contains(const std::vector<std::string>& ids, const std::string& id) {
   return std::ranges::find(ids, id) != ids.end();
 }
 
-// Done: a filled dot in a ring; pinned: a filled ring; otherwise an empty
-// ring.
+// Done: a checked circle; pinned: a pin; otherwise an empty ring.
 Element mark_glyph(const core::Note& note, const ui::Palette& palette) {
-  Element ring = Element().size(14, 14).radius(7).centred().border(
-      note.done || note.pin ? palette.muted : with_alpha(palette.muted, 0.8f), 1);
-  if (note.done)
-    return std::move(ring).child(Element().size(8, 8).radius(4).background(palette.muted));
-  if (note.pin) return std::move(ring).background(with_alpha(palette.muted, 0.5f));
-  return ring;
+  if (note.done) return oskel::icon_element("lucide-circle-check", 14).color(palette.muted);
+  if (note.pin) return oskel::icon_element("lucide-pin", 14).color(palette.muted);
+  return Element().size(14, 14).radius(7).border(with_alpha(palette.muted, 0.8f), 1);
 }
 
 std::string facts_text(const core::NoteRecord& record, i18n::UiLanguage language) {
@@ -114,7 +111,7 @@ Element note_card(const AppState& state, const core::NoteRecord& record,
                                 .child(std::move(facts)));
   if (record.note.images.empty() && !record.note.audio.empty())
     card = std::move(card).child(
-        Element().margin_top(2).child(ui::text_line("\u25cf", 10, 400, 14, palette.muted)));
+        Element().margin_top(2).child(oskel::icon_element("lucide-mic", 14).color(palette.muted)));
 
   if (marked) {
     card = std::move(card).background(with_alpha(palette.accent, 0.15f)).border(palette.accent, 1);

@@ -14,6 +14,7 @@
 #include "kiv-ui/keycaps.h"
 #include "kiv_unicode/properties.h"
 #include "kiv_unicode/trim.h"
+#include "oskel/constructors.h"
 
 namespace kiv::app {
 
@@ -27,7 +28,8 @@ using oskel::Point;
 
 // Chevron of the fold button: pointing right while folded, down otherwise.
 Element chevron(bool folded, oskel::Color color) {
-  return ui::text_line(folded ? "\u203a" : "\u2304", 12, 500, 12, color);
+  return oskel::icon_element(folded ? "lucide-chevron-right" : "lucide-chevron-down", 12)
+      .color(color);
 }
 
 Element section_header(const AppState& state, const VisibleRow& row, const ui::Palette& palette) {
@@ -54,6 +56,7 @@ Element section_header(const AppState& state, const VisibleRow& row, const ui::P
               .size(16, 16)
               .radius(4)
               .centred()
+              .second_fill(palette.fill)
               .cursor(CursorKind::Pointer)
               .label(i18n::i18n_translate(language, folded ? "section.expand" : "section.collapse"))
               .child(chevron(folded, palette.muted)),

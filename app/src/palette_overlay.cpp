@@ -11,6 +11,7 @@
 #include "kiv-ui/keycaps.h"
 #include "kiv-ui/palette_ranking.h"
 #include "oskel-layout/layout_style.h"
+#include "oskel/constructors.h"
 #include "oskel/edit_binding.h"
 
 namespace kiv::app {
@@ -79,6 +80,8 @@ Element query_bar(const AppState& state, const ui::Palette& palette, float weigh
                     .align_items(AlignKeyword::center)
                     .background(with_alpha(palette.border, 0.3f))
                     .border(with_alpha(palette.border, 0.3f), 1)
+                    .child(oskel::icon_element("lucide-search", 16)
+                               .color(with_alpha(palette.text, palette.text.a * 0.5f)))
                     .child(std::move(box));
   return Element().column().padding_x(4).padding_top(4).child(std::move(bar));
 }

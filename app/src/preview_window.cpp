@@ -18,6 +18,7 @@
 #include "kiv-ui/surfaces.h"
 #include "oskel-app/runtime_frames.h"
 #include "oskel-runtime/pixels_content.h"
+#include "oskel/constructors.h"
 
 namespace kiv::app {
 
@@ -104,7 +105,7 @@ Element on_preview_press(Element element, F body) {
       [body](PreviewState& state, HandlerContext&, oskel::Point) { body(state); });
 }
 
-Element toolbar_button(const ui::Palette& palette, std::string_view key, std::string_view glyph,
+Element toolbar_button(const ui::Palette& palette, std::string_view key, std::string_view icon,
                        std::string label) {
   return Element()
       .key(key)
@@ -114,7 +115,7 @@ Element toolbar_button(const ui::Palette& palette, std::string_view key, std::st
       .radius(9.6f)
       .centred()
       .cursor(oskel::CursorKind::Pointer)
-      .child(ui::text_line(glyph, 14, 500, 16, palette.text));
+      .child(oskel::icon_element(icon, 14).color(palette.text));
 }
 
 Element side_strip(const ui::Palette& palette, bool previous, std::string label) {
@@ -127,7 +128,8 @@ Element side_strip(const ui::Palette& palette, bool previous, std::string label)
           .background(oskel::Color{palette.surface.r, palette.surface.g, palette.surface.b, 0.92f})
           .border(palette.border, 1)
           .drop_shadow(oskel::Color{0, 0, 0, 0.12f}, 2, 8)
-          .child(ui::text_line(previous ? "‹" : "›", 18, 500, 18, palette.text));
+          .child(oskel::icon_element(previous ? "lucide-chevron-left" : "lucide-chevron-right", 16)
+                     .color(palette.text));
   Element column = ui::width_fraction(
       ui::height_fraction(Element().column().justify_content(AlignKeyword::center), 1), 1);
   column = previous ? std::move(column).padding_left(20).align_items(AlignKeyword::start)
@@ -189,17 +191,18 @@ Element preview_view(oskel::Cx& cx, const PreviewState& state, const HostSender&
             .row()
             .gap(2)
             .absolute(std::nullopt, 5, 6, std::nullopt)
-            .child(
-                on_preview_press(toolbar_button(palette, "copy", "⧉", copy), panels::preview_copy))
+            .child(on_preview_press(toolbar_button(palette, "copy", "lucide-copy", copy),
+                                    panels::preview_copy))
             .child(on_preview_press(
-                toolbar_button(palette, "reveal", "⌂",
+                toolbar_button(palette, "reveal", "lucide-folder-open",
                                i18n::i18n_translate(language, "palette.openVault")),
                 panels::preview_reveal))
-            .child(on_preview_press(
-                toolbar_button(palette, "open", "↗", i18n::i18n_translate(language, "image.open")),
-                panels::preview_open))
-            .child(on_preview_press(toolbar_button(palette, "annotate", "✎", annotate),
-                                    panels::preview_annotate)));
+            .child(on_preview_press(toolbar_button(palette, "open", "lucide-external-link",
+                                                   i18n::i18n_translate(language, "image.open")),
+                                    panels::preview_open))
+            .child(
+                on_preview_press(toolbar_button(palette, "annotate", "lucide-pen-line", annotate),
+                                 panels::preview_annotate)));
   }
 
   Element stage = ui::flex_fill(ui::width_fraction(
@@ -208,8 +211,11 @@ Element preview_view(oskel::Cx& cx, const PreviewState& state, const HostSender&
     std::string text = i18n::i18n_translate(language, "audio.missing");
     for (auto at = text.find("Recording"); at != std::string::npos; at = text.find("Recording", at))
       text.replace(at, 9, "Image");
-    stage =
-        std::move(stage).centred().gap(6).child(ui::text_line(text, 12, weight, 16, palette.muted));
+    stage = std::move(stage)
+                .centred()
+                .gap(6)
+                .child(oskel::icon_element("lucide-image-off", 24).color(palette.muted))
+                .child(ui::text_line(text, 12, weight, 16, palette.muted));
   } else if (state.current) {
     stage = std::move(stage).child(fitted_image(cx, state));
   }

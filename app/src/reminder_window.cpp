@@ -12,6 +12,7 @@
 #include "kiv-ui/element_style.h"
 #include "oskel-app/displays.h"
 #include "oskel-app/runtime_frames.h"
+#include "oskel/constructors.h"
 
 namespace kiv::app {
 
@@ -82,26 +83,6 @@ ViewSettings read_settings(const HostSender& host) {
   return {model->settings, model->language};
 }
 
-// A 12-point bell: the dome and its rim, and the clapper below.
-Element bell_icon(oskel::Color color) {
-  oskel::VectorShape shape;
-  shape.frame[2] = shape.frame[3] = 12;
-  shape.paths.push_back({{{6, 1.2f},
-                          {7.9f, 1.9f},
-                          {9, 3.6f},
-                          {9.2f, 6.2f},
-                          {9.8f, 8},
-                          {10.9f, 9.1f},
-                          {1.1f, 9.1f},
-                          {2.2f, 8},
-                          {2.8f, 6.2f},
-                          {3, 3.6f},
-                          {4.1f, 1.9f}},
-                         color});
-  shape.paths.push_back({{{4.8f, 9.9f}, {7.2f, 9.9f}, {6.8f, 11}, {5.2f, 11}}, color});
-  return Element().size(12, 12).shape_content(std::move(shape));
-}
-
 Element strip_title(Element icon, std::string_view text, oskel::Color color) {
   return Element()
       .row()
@@ -123,7 +104,7 @@ Element reminder_content(const ReminderPanelState& state, const ui::Palette& pal
             .padding_x(14)
             .align_items(AlignKeyword::center)
             .justify_content(AlignKeyword::space_between)
-            .child(strip_title(bell_icon(palette.accent),
+            .child(strip_title(oskel::icon_element("lucide-bell", 12).color(palette.accent),
                                i18n::i18n_translate(language, "remind.title"), palette.accent))
             .child(ui::text_line(panels::reminder_more_text(state), 11, 500, 16.5f, palette.muted)
                        .key("more")),
@@ -155,8 +136,8 @@ Element reminder_content(const ReminderPanelState& state, const ui::Palette& pal
                 notch_text_button("done", i18n::i18n_translate(language, "action.done"), palette)
                     .on_press<ReminderPanelState>([](ReminderPanelState& s, oskel::HandlerContext&,
                                                      oskel::Point) { panels::reminder_done(s); }))
-            .child(notch_glyph_button("dismiss", "✕", false,
-                                      i18n::i18n_translate(language, "voice.dismiss"), palette)
+            .child(notch_icon_button("dismiss", "lucide-x", false,
+                                     i18n::i18n_translate(language, "voice.dismiss"), palette)
                        .on_press<ReminderPanelState>(
                            [](ReminderPanelState& s, oskel::HandlerContext&, oskel::Point) {
                              panels::reminder_dismiss(s);
@@ -175,7 +156,7 @@ Element reminder_content(const ReminderPanelState& state, const ui::Palette& pal
             .padding_x(14)
             .align_items(AlignKeyword::center)
             .child(strip_title(
-                ui::text_line(added ? "✓" : "✕", 12, 600, 16.5f, color),
+                oskel::icon_element(added ? "lucide-check" : "lucide-x", 12).color(color),
                 i18n::i18n_translate(language, added ? "toast.added" : "capture.nothingTitle"),
                 color)),
         1);

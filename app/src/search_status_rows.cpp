@@ -5,6 +5,7 @@
 #include "kiv-keys/chord_text.h"
 #include "kiv-ui/element_style.h"
 #include "kiv-ui/keycaps.h"
+#include "oskel/constructors.h"
 #include "oskel/edit_binding.h"
 
 namespace kiv::app {
@@ -48,10 +49,11 @@ Element search_row(const AppState& state, const ui::Palette& palette) {
           .align_items(AlignKeyword::center)
           .background(palette.dark ? with_alpha(palette.border, 0.3f) : oskel::kTransparent)
           .border(focused ? palette.accent : palette.border, 1)
+          .child(oskel::icon_element("lucide-search", 14).color(palette.muted))
           .child(std::move(box));
   if (focused) field = std::move(field).focus_ring(with_alpha(palette.accent, 0.5f), 3, 0);
   if (!state.search_field.text.empty())
-    field = std::move(field).child(square_icon_button("search-clear", palette, 24)
+    field = std::move(field).child(square_icon_button("search-clear", "lucide-x", palette, 24, 12)
                                        .on_press<AppState>([](AppState& s, HandlerContext&, Point) {
                                          oskel::edit_model_clear(s.search_field);
                                        }));
@@ -69,7 +71,7 @@ Element search_row(const AppState& state, const ui::Palette& palette) {
           .child(ui::keycap_hint(keys::chord_display_label("Mod+K"), palette, palette.muted, 18))
           .on_press<AppState>([](AppState& s, HandlerContext&, Point) { toggle_palette(s); });
   Element settings_button =
-      square_icon_button("settings", palette, 28)
+      square_icon_button("settings", "lucide-settings", palette, 28, 14)
           .on_press<AppState>([](AppState& s, HandlerContext&, Point) { open_settings(s); });
   return Element()
       .key("search-row")

@@ -46,43 +46,6 @@ ViewSettings read_settings(const VoiceWindowState& state) {
   return read;
 }
 
-// Two crossing strokes.
-oskel::VectorShape cross_icon(float size, Color color) {
-  const float a = size * 0.27f, b = size * 0.73f, w = size * 0.06f;
-  oskel::VectorShape shape;
-  shape.frame[2] = shape.frame[3] = size;
-  shape.paths.push_back({{{a - w, a + w}, {a + w, a - w}, {b + w, b - w}, {b - w, b + w}}, color});
-  shape.paths.push_back({{{b - w, a - w}, {b + w, a + w}, {a + w, b + w}, {a - w, b - w}}, color});
-  return shape;
-}
-
-// A ring with a check mark inside.
-oskel::VectorShape circle_check_icon(float size, Color color) {
-  oskel::VectorShape shape;
-  shape.frame[2] = shape.frame[3] = size;
-  const float c = size / 2, outer = size * 0.42f, inner = size * 0.33f;
-  constexpr int kSegments = 24;
-  for (int i = 0; i < kSegments; ++i) {
-    const float a0 = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / kSegments;
-    const float a1 = 2 * std::numbers::pi_v<float> * static_cast<float>(i + 1) / kSegments;
-    shape.paths.push_back({{{c + outer * std::cos(a0), c + outer * std::sin(a0)},
-                            {c + outer * std::cos(a1), c + outer * std::sin(a1)},
-                            {c + inner * std::cos(a1), c + inner * std::sin(a1)},
-                            {c + inner * std::cos(a0), c + inner * std::sin(a0)}},
-                           color});
-  }
-  const float w = size * 0.05f;
-  const oskel::Point p0{size * 0.33f, size * 0.52f}, p1{size * 0.45f, size * 0.64f},
-      p2{size * 0.68f, size * 0.38f};
-  shape.paths.push_back(
-      {{{p0.x - w, p0.y + w}, {p0.x + w, p0.y - w}, {p1.x, p1.y - 2 * w}, {p1.x, p1.y + 2 * w}},
-       color});
-  shape.paths.push_back(
-      {{{p1.x, p1.y - 2 * w}, {p2.x - w, p2.y - w}, {p2.x + w, p2.y + w}, {p1.x, p1.y + 2 * w}},
-       color});
-  return shape;
-}
-
 template <class F>
 Element on_panel_press(Element element, F body) {
   return std::move(element).on_press<VoiceWindowState>(
@@ -105,30 +68,13 @@ Element notch_text_button(std::string_view key, std::string_view label,
                      1, 1, 1, 1);
 }
 
-Element notch_icon_button(std::string_view key, oskel::VectorShape icon, bool primary,
-                          std::string_view label, const ui::Palette& palette) {
-  (void)primary;
-  return ui::margins(Element()
-                         .key(key)
-                         .kind_name("button")
-                         .label(label)
-                         .size(22, 22)
-                         .radius(8.6f)
-                         .centred()
-                         .background(primary ? palette.accent : oskel::kTransparent)
-                         .press_scale(0.96f)
-                         .cursor(oskel::CursorKind::Pointer)
-                         .child(Element().size(14, 14).shape_content(std::move(icon))),
-                     1, 1, 1, 1);
-}
-
 Element discard_button(const ui::Palette& palette, i18n::UiLanguage language, std::string_view key,
                        std::string_view label_key) {
-  return on_panel_press(notch_icon_button(key, cross_icon(14, palette.text), false,
-                                          i18n::i18n_translate(language, label_key), palette),
-                        [](VoiceWindowState& state) {
-                          if (state.panel) state.panel->end_take();
-                        });
+  return on_panel_press(
+      notch_icon_button(key, "lucide-x", false, i18n::i18n_translate(language, label_key), palette),
+      [](VoiceWindowState& state) {
+        if (state.panel) state.panel->end_take();
+      });
 }
 
 Element message_line(std::string_view text, float weight, const ui::Palette& palette) {
@@ -263,7 +209,7 @@ Element main_row(Element pill, const panels::VoicePanelState& panel, const ViewS
              .child(discard_button(palette, read.language, "discard", "voice.discard"));
   if (recording)
     pill = std::move(pill).child(on_panel_press(
-        notch_icon_button("save", circle_check_icon(14, palette.on_accent), true,
+        notch_icon_button("save", "lucide-circle-check", true,
                           i18n::i18n_translate(read.language, "voice.save"), palette),
         [](VoiceWindowState& state) {
           if (state.panel) state.panel->finish_take();

@@ -9,6 +9,7 @@
 #include "kiv-win-settings/appearance_actions.h"
 #include "kiv-win-settings/settings_logic.h"
 #include "kiv-win-settings/settings_view.h"
+#include "oskel/constructors.h"
 
 namespace kiv::settings_window {
 
@@ -123,15 +124,15 @@ Element mode_orb(const SettingsWindowState& state, const SettingsView& view, std
   const bool dimmed = (s.scheme == "dark" && !dark) || (s.scheme == "light" && dark);
   const ui::Palette tile =
       ui::palette_by_theme_name(name, s.accent, dark, static_cast<float>(s.contrast));
-  Element badge =
-      Element()
-          .size(16, 16)
-          .radius(8)
-          .centred()
-          .background(selected ? p.accent : p.background)
-          .shadow(ring(1, p.border))
-          .absolute(std::nullopt, std::nullopt, -4.0f, -4.0f)
-          .child(ui::text_line(dark ? "☾" : "☀", 10, 500, 10, selected ? p.on_accent : p.muted));
+  Element badge = Element()
+                      .size(16, 16)
+                      .radius(8)
+                      .centred()
+                      .background(selected ? p.accent : p.background)
+                      .shadow(ring(1, p.border))
+                      .absolute(std::nullopt, std::nullopt, -4.0f, -4.0f)
+                      .child(oskel::icon_element(dark ? "lucide-moon-2.2" : "lucide-sun-2.2", 10)
+                                 .color(selected ? p.on_accent : p.muted));
   Element orb = Element()
                     .key(std::string("orb-") + (dark ? "dark-" : "light-") + name)
                     .kind_name("button")
@@ -285,7 +286,7 @@ Element slider_row(const SettingsWindowState& state, const SettingsView& view, s
   row = setting_row_place(std::move(row), view, t(state, hint_key), false);
   if (std::abs(value - spec.fallback) > 1e-9)
     row.controls.push_back(
-        setting_button(view, key + "-reset", t(state, "action.reset"), ButtonLook::secondary)
+        setting_icon_button(view, key + "-reset", "lucide-rotate-ccw", t(state, "action.reset"))
             .on_press<SettingsWindowState>([set, spec](SettingsWindowState& st, HandlerContext&,
                                                        Point) { set(st, spec.fallback, true); }));
   row.controls.push_back(ui::text_line(value_text, 12, 500, 18, view.palette.muted).min_width(40));

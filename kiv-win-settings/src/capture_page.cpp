@@ -10,6 +10,7 @@
 #include "kiv-win-settings/capture_recording.h"
 #include "kiv-win-settings/settings_logic.h"
 #include "kiv-win-settings/settings_view.h"
+#include "oskel/constructors.h"
 
 namespace kiv::settings_window {
 
@@ -186,7 +187,7 @@ Element chord_field(const SettingsWindowState& state, const SettingsView& view,
                       .centred()
                       .label(t(state, "capture.clearFor", {{"name", name}}))
                       .opacity(chord.empty() ? 0.0f : 1.0f)
-                      .child(ui::text_line("×", 12, 400, 12, p.muted));
+                      .child(oskel::icon_element("lucide-x", 12).color(p.muted));
   if (!chord.empty())
     clear =
         std::move(clear)

@@ -7,6 +7,7 @@
 #include "kiv-win-settings/settings_jobs.h"
 #include "kiv-win-settings/settings_logic.h"
 #include "kiv-win-settings/settings_view.h"
+#include "oskel/constructors.h"
 
 namespace kiv::settings_window {
 
@@ -72,13 +73,11 @@ std::vector<Element> one(Element element) {
   return list;
 }
 
-// A ring standing for the work under way while the updater checks.
+// The busy mark while the updater checks.
 Element checking_icon(const SettingsWindowState& state, const SettingsView& view) {
-  return Element()
+  return oskel::icon_element("lucide-loader-circle", 14)
       .key("update-checking")
-      .size(14, 14)
-      .radius(7)
-      .border(view.palette.muted, 2)
+      .color(view.palette.muted)
       .label(i18n::i18n_translate(state.ui_language, "update.checkingLabel"));
 }
 

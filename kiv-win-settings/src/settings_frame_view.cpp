@@ -6,6 +6,7 @@
 #include "kiv-ui/surfaces.h"
 #include "kiv-win-settings/settings_logic.h"
 #include "kiv-win-settings/settings_view.h"
+#include "oskel/constructors.h"
 #include "oskel/edit_binding.h"
 
 namespace kiv::settings_window {
@@ -30,7 +31,9 @@ Element page_tile(const SettingsPageInfo& info) {
       .size(20, 20)
       .radius(5)
       .background(ui::color_from_code(info.tile))
-      .shadow({.spread = 0.5f, .color = with_alpha(kBlack, 0.12f), .inset = true});
+      .shadow({.spread = 0.5f, .color = with_alpha(kBlack, 0.12f), .inset = true})
+      .centred()
+      .child(oskel::icon_element(info.icon, 12).color(oskel::kWhite));
 }
 
 Element page_row(const SettingsWindowState& state, const SettingsView& view,
@@ -87,7 +90,8 @@ Element search_box(const SettingsWindowState& state, const SettingsView& view) {
                     .radius(7)
                     .background(with_alpha(p.background, 0.8f))
                     .border(state.search.focused ? p.accent : with_alpha(p.border, 0.8f), 1)
-                    .child(ui::text_line("⌕", 14, 400, 14, p.muted)
+                    .child(oskel::icon_element("lucide-search", 14)
+                               .color(p.muted)
                                .absolute(8.0f, std::nullopt, std::nullopt, std::nullopt))
                     .child(std::move(field));
   if (state.search.focused) box = std::move(box).focus_ring(with_alpha(p.accent, 0.5f), 3, 0);
@@ -101,7 +105,7 @@ Element search_box(const SettingsWindowState& state, const SettingsView& view) {
             .label(i18n::i18n_translate(state.ui_language, "action.clear"))
             .cursor(oskel::CursorKind::Pointer)
             .absolute(std::nullopt, std::nullopt, 4.0f, std::nullopt)
-            .child(ui::text_line("×", 12, 400, 12, p.muted))
+            .child(oskel::icon_element("lucide-x-2.2", 12).color(p.muted))
             .on_press<SettingsWindowState>([](SettingsWindowState& s, HandlerContext&, Point) {
               oskel::edit_model_clear(s.search);
               s.search.focused = true;

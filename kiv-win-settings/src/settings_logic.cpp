@@ -125,14 +125,20 @@ std::optional<keys::BindingKeyEvent> binding_event(const oskel::KeyInput& key) {
 
 const std::array<SettingsPageInfo, kSettingsPageCount>& settings_page_table() {
   static const std::array<SettingsPageInfo, kSettingsPageCount> table = {{
-      {SettingsPage::general, "general", "settings.page.general", "settings.group.app", 0x8a8a8f},
-      {SettingsPage::capture, "capture", "settings.capture", "settings.group.app", 0xe07a10},
-      {SettingsPage::voice, "voice", "settings.page.voice", "settings.group.app", 0x7c4ddb},
+      {SettingsPage::general, "general", "settings.page.general", "settings.group.app", 0x8a8a8f,
+       "lucide-sliders-horizontal-2.2"},
+      {SettingsPage::capture, "capture", "settings.capture", "settings.group.app", 0xe07a10,
+       "lucide-keyboard-2.2"},
+      {SettingsPage::voice, "voice", "settings.page.voice", "settings.group.app", 0x7c4ddb,
+       "lucide-mic-2.2"},
       {SettingsPage::appearance, "appearance", "settings.appearance", "settings.group.look",
-       0x2f6fe4},
-      {SettingsPage::menubar, "menubar", "settings.page.menubar", "settings.group.look", 0x13998a},
-      {SettingsPage::vault, "vault", "settings.page.vault", "settings.group.data", 0x5d8a1c},
-      {SettingsPage::privacy, "privacy", "settings.page.privacy", "settings.group.data", 0x2a8bd0},
+       0x2f6fe4, "lucide-palette-2.2"},
+      {SettingsPage::menubar, "menubar", "settings.page.menubar", "settings.group.look", 0x13998a,
+       "lucide-app-window-2.2"},
+      {SettingsPage::vault, "vault", "settings.page.vault", "settings.group.data", 0x5d8a1c,
+       "lucide-folder-open-2.2"},
+      {SettingsPage::privacy, "privacy", "settings.page.privacy", "settings.group.data", 0x2a8bd0,
+       "lucide-shield-2.2"},
   }};
   return table;
 }

@@ -2,6 +2,7 @@
 #include "kiv-ui/element_style.h"
 #include "kiv-ui/surfaces.h"
 #include "kiv-win-settings/settings_view.h"
+#include "oskel/constructors.h"
 
 namespace kiv::settings_window {
 
@@ -53,7 +54,7 @@ Element header(const SettingsWindowState& state, const SettingsView& view) {
           .gap(4)
           .align_items(AlignKeyword::center)
           .opacity(state.saved_until ? 1.0f : 0.0f)
-          .child(ui::text_line("✓", 14, 600, 14, p.accent))
+          .child(oskel::icon_element("lucide-check-2.4", 14).color(p.accent))
           .child(ui::text_line(i18n::i18n_translate(state.ui_language, "settings.saved"), 11.5f,
                                view.weight, 17.25f, p.muted));
   Element bar = Element()

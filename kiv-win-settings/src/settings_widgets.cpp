@@ -1,6 +1,7 @@
 #include "kiv-win-settings/settings_widgets.h"
 
 #include "kiv-ui/element_style.h"
+#include "oskel/constructors.h"
 
 namespace kiv::settings_window {
 
@@ -127,28 +128,42 @@ Element setting_switch(const SettingsView& view, std::string key, bool on, bool 
 }
 
 Element setting_button(const SettingsView& view, std::string key, std::string_view label,
-                       ButtonLook look) {
+                       ButtonLook look, std::string_view icon) {
   const ui::Palette& p = view.palette;
   const bool primary = look == ButtonLook::primary;
-  Element button =
-      Element()
-          .key(key)
-          .kind_name("button")
-          .row()
-          .height(28)
-          .radius(9.6f)
-          .padding_x(10)
-          .gap(4)
-          .align_items(AlignKeyword::center)
-          .press_scale(0.96f)
-          .focusable()
-          .focus_ring(with_alpha(p.accent, 0.5f), 3, 0)
-          .cursor(oskel::CursorKind::Pointer)
-          .background(primary ? p.accent : p.background)
-          .child(ui::text_line(label, 12.8f, 500, 19.2f, primary ? p.on_accent : p.text)
-                     .single_line());
+  Element button = Element()
+                       .key(key)
+                       .kind_name("button")
+                       .row()
+                       .height(28)
+                       .radius(9.6f)
+                       .padding_x(10)
+                       .gap(4)
+                       .align_items(AlignKeyword::center)
+                       .press_scale(0.96f)
+                       .focusable()
+                       .focus_ring(with_alpha(p.accent, 0.5f), 3, 0)
+                       .cursor(oskel::CursorKind::Pointer)
+                       .background(primary ? p.accent : p.background);
+  const oskel::Color ink = primary ? p.on_accent : p.text;
+  if (!icon.empty()) button = std::move(button).child(oskel::icon_element(icon, 14).color(ink));
+  button = std::move(button).child(ui::text_line(label, 12.8f, 500, 19.2f, ink).single_line());
   if (!primary) button = std::move(button).border(p.border, 1);
   return button;
+}
+
+Element setting_icon_button(const SettingsView& view, std::string key, std::string_view icon,
+                            std::string_view label) {
+  return Element()
+      .key(key)
+      .kind_name("button")
+      .size(24, 24)
+      .radius(9.6f)
+      .centred()
+      .press_scale(0.96f)
+      .cursor(oskel::CursorKind::Pointer)
+      .label(label)
+      .child(oskel::icon_element(icon, 12).color(view.palette.muted));
 }
 
 Element setting_combobox(const SettingsView& view, std::string key, std::string_view shown,
@@ -177,7 +192,8 @@ Element setting_combobox(const SettingsView& view, std::string key, std::string_
       .cursor(oskel::CursorKind::Pointer)
       .child(ui::text_line(shown, 12.5f, view.weight, 18.75f, p.text).single_line().truncate())
       .child(std::move(sizer))
-      .child(ui::text_line("⌄", 12, 400, 12, p.muted)
+      .child(oskel::icon_element("lucide-chevrons-up-down", 12)
+                 .color(p.muted)
                  .absolute(std::nullopt, 7.0f, 8.0f, std::nullopt));
 }
 

@@ -39,7 +39,7 @@ Element copy_button(const SettingsWindowState& state, const SettingsView& view,
   const std::string k(kind);
   Element button =
       setting_button(view, "copy-" + k, copied ? t(state, "settings.copied") : label,
-                     ButtonLook::secondary)
+                     ButtonLook::secondary, copied ? "lucide-check" : "lucide-copy")
           .min_width(96)
           .on_press<SettingsWindowState>([k](SettingsWindowState& s, HandlerContext& cx, Point) {
             if (cx.requests) copy_press(s, k, *cx.requests, Clock::now());
@@ -138,7 +138,8 @@ Element vault_page(const SettingsWindowState& state, const SettingsView& view) {
     SettingRow row = setting_row("vault", t(state, "settings.vault"), view);
     row = setting_row_place(std::move(row), view, shown_path(state.settings.vault_path), true);
     row.controls.push_back(
-        setting_button(view, "show-vault", t(state, "settings.showInFinder"), ButtonLook::secondary)
+        setting_button(view, "show-vault", t(state, "settings.showInFinder"), ButtonLook::secondary,
+                       "lucide-folder")
             .on_press<SettingsWindowState>(
                 [](SettingsWindowState& s, HandlerContext&, Point) { reveal_vault(s); }));
     row.controls.push_back(

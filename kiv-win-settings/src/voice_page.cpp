@@ -19,6 +19,7 @@
 #include "kiv-win-settings/voice_text_actions.h"
 #include "kiv_unicode/properties.h"
 #include "kiv_unicode/trim.h"
+#include "oskel/constructors.h"
 #include "oskel/edit_binding.h"
 
 namespace kiv::settings_window {
@@ -365,8 +366,7 @@ std::vector<Element> model_controls(const SettingsWindowState& state, const Sett
                                          {{"percent", std::to_string(static_cast<int>(percent))}}),
                                        11.5f, view.weight, 17.25f, p.muted));
       controls.push_back(
-          setting_button(view, "cancel-" + id, "×", ButtonLook::secondary)
-              .label(t(state, "localModels.cancel"))
+          setting_icon_button(view, "cancel-" + id, "lucide-x", t(state, "localModels.cancel"))
               .on_press<SettingsWindowState>([id](SettingsWindowState& s, HandlerContext&, Point) {
                 cancel_local_download(s, id);
               }));
@@ -379,7 +379,12 @@ std::vector<Element> model_controls(const SettingsWindowState& state, const Sett
     case speech::ModelFileState::present:
       if (in_use) {
         controls.push_back(
-            ui::text_line(t(state, "localModels.inUse"), 11.5f, 500, 17.25f, p.accent));
+            Element()
+                .row()
+                .gap(4)
+                .align_items(AlignKeyword::center)
+                .child(oskel::icon_element("lucide-check", 14).color(p.accent))
+                .child(ui::text_line(t(state, "localModels.inUse"), 11.5f, 500, 17.25f, p.accent)));
       } else {
         controls.push_back(
             setting_button(view, "pick-use-" + id, t(state, "localModels.use"), ButtonLook::primary)
@@ -401,7 +406,7 @@ std::vector<Element> model_controls(const SettingsWindowState& state, const Sett
         ui::text_line(t(state, "voiceAi.status.error"), 11.5f, 500, 17.25f, kErrorRed));
   controls.push_back(
       setting_button(view, "download-" + id, t(state, "localModels.download"),
-                     ButtonLook::secondary)
+                     ButtonLook::secondary, "lucide-download")
           .on_press<SettingsWindowState>([id](SettingsWindowState& s, HandlerContext&, Point) {
             request_model_download(s, id, false);
           }));
@@ -433,15 +438,15 @@ Element spoken_row(const SettingsWindowState& state, const SettingsView& view) {
                        .centred()
                        .cursor(oskel::CursorKind::Pointer)
                        .label(t(state, "localModels.removeLanguage", {{"language", name}}))
-                       .child(ui::text_line("×", 12, 400, 12, p.muted))
+                       .child(oskel::icon_element("lucide-x", 12).color(p.muted))
                        .on_press<SettingsWindowState>(
                            [code](SettingsWindowState& s, HandlerContext&, Point) {
                              remove_spoken_language(s, code);
                            })));
   }
   chips = std::move(chips).child(
-      setting_button(view, "spoken-add", "+", ButtonLook::secondary)
-          .label(t(state, "localModels.addLanguage"))
+      setting_icon_button(view, "spoken-add", "lucide-plus", t(state, "localModels.addLanguage"))
+          .radius(999)
           .on_press<SettingsWindowState>([](SettingsWindowState& s, HandlerContext&, Point) {
             std::vector<SettingsMenuItem> items;
             for (const std::string& code : speech::local_model_languages())
@@ -663,7 +668,7 @@ Element large_download_dialog(const SettingsWindowState& state, const SettingsVi
                      .on_press<SettingsWindowState>([](SettingsWindowState& s, HandlerContext&,
                                                        Point) { dismiss_large_download(s); }))
           .child(setting_button(view, "large-yes", t(state, "localModels.download"),
-                                ButtonLook::primary)
+                                ButtonLook::primary, "lucide-download")
                      .on_press<SettingsWindowState>([](SettingsWindowState& s, HandlerContext&,
                                                        Point) { confirm_large_download(s); }));
   Element panel =

@@ -99,10 +99,12 @@ TEST_F(SettingsSnapshot, GeneralPageAtTheDefaultSize) {
   const Png png = snap("general");
   ASSERT_EQ(png.width, 794u);
   ASSERT_EQ(png.height, 574u);
-  // The sidebar's first tile is the general page's grey.
-  EXPECT_TRUE(near(png.at(30, 119), 0x8a8a8f, 6));
-  // The capture tile's orange two rows down.
-  EXPECT_TRUE(near(png.at(30, 148), 0xe07a10, 6));
+  // The sidebar's first tile is the general page's grey (probed inside its
+  // corner, clear of the white icon in its middle).
+  EXPECT_TRUE(near(png.at(24, 113), 0x8a8a8f, 6));
+  // The capture tile's orange two rows down, with its white keyboard icon.
+  EXPECT_TRUE(near(png.at(24, 142), 0xe07a10, 6));
+  EXPECT_TRUE(near(png.at(26, 146), 0xffffff, 8));  // the keyboard's left edge
 }
 
 TEST_F(SettingsSnapshot, PrivacyPageShowsUsageDataAndPermissionCards) {

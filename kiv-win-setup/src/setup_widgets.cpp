@@ -10,6 +10,7 @@
 #include "kiv-win-setup/scheme_preview.h"
 #include "kiv-win-setup/setup_tasks.h"
 #include "kiv-win-setup/setup_text.h"
+#include "oskel/constructors.h"
 
 namespace kiv::setup {
 
@@ -109,23 +110,11 @@ Element onboarding_switch(std::string key, bool on, bool disabled, const ui::Pal
 }
 
 Element check_icon(float size, oskel::Color color) {
-  const std::string svg =
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" "
-      "fill=\"none\" stroke=\"" +
-      palette_hex(color) +
-      "\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\">"
-      "<path d=\"M20 6 9 17l-5-5\"/></svg>";
-  return named_svg_picture("lucide-check", svg, size, size);
+  return oskel::icon_element("lucide-check", size).color(color);
 }
 
 Element close_icon(float size, oskel::Color color) {
-  const std::string svg =
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" "
-      "fill=\"none\" stroke=\"" +
-      palette_hex(color) +
-      "\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\">"
-      "<path d=\"M18 6 6 18\"/><path d=\"m6 6 12 12\"/></svg>";
-  return named_svg_picture("lucide-x", svg, size, size);
+  return oskel::icon_element("lucide-x", size).color(color);
 }
 
 Element onboarding_success_note(std::string_view text, const ui::Palette& p) {

@@ -28,12 +28,8 @@ TEST(IconRender, StrokesLandInTheTintWhereTheDrawingPutsThem) {
     SCOPED_TRACE(testing::Message() << "scale " << c.scale << " turn " << c.turn);
     CommitFixture f(40, 40, c.scale);
     f.window.frame.view = [turn = c.turn](Cx&) {
-      return Element()
-          .key("root")
-          .fill()
-          .background(kWhite)
-          .padding(10)
-          .child(icon_element("lucide-minus", 20).key("bar").color(Color{1, 0, 0, 1}).icon_turn(turn));
+      return Element().key("root").fill().background(kWhite).padding(10).child(
+          icon_element("lucide-minus", 20).key("bar").color(Color{1, 0, 0, 1}).icon_turn(turn));
     };
     f.window.pending_input.push_back({input::WindowFocus{true}, {}});
     frame_tick(f.window, 0, 1.0 / 120);
@@ -52,9 +48,9 @@ TEST(IconRender, StrokesLandInTheTintWhereTheDrawingPutsThem) {
 
     test::GpuWindow gpu(uint32_t(40 * c.scale), uint32_t(40 * c.scale));
     const test::RgbaImage image = gpu.draw(f.window);
-    test::write_rgba_png("icon_render_" + std::to_string(int(c.scale)) +
-                             (c.turn == 0 ? "" : "_turned") + ".png",
-                         image);
+    test::write_rgba_png(
+        "icon_render_" + std::to_string(int(c.scale)) + (c.turn == 0 ? "" : "_turned") + ".png",
+        image);
     const auto px = [&](float x, float y) {
       const size_t i = (size_t(y * c.scale) * image.width + size_t(x * c.scale)) * 4;
       return std::array<int, 3>{image.bytes[i], image.bytes[i + 1], image.bytes[i + 2]};

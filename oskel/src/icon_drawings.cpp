@@ -14,10 +14,9 @@ constexpr E kAppWindow[] = {R"(rect x="2.5" y="4.5" width="19" height="15" rx="2
 constexpr E kArchive[] = {R"(rect x="3" y="4" width="18" height="4.5" rx="1")",
                           R"(path d="M5 8.5v9.5a2 2 0 0 0 2 2h10a2 2 0 0 0 2-2V8.5")",
                           R"(path d="M10 12.5h4")"};
-constexpr E kArchiveRestore[] = {R"(rect x="3" y="4" width="18" height="4.5" rx="1")",
-                                 R"(path d="M5 8.5v9.5a2 2 0 0 0 2 2h2")",
-                                 R"(path d="M19 8.5v9.5a2 2 0 0 1-2 2h-2")",
-                                 R"(path d="M12 20.5v-8M9 15.5l3-3 3 3")"};
+constexpr E kArchiveRestore[] = {
+    R"(rect x="3" y="4" width="18" height="4.5" rx="1")", R"(path d="M5 8.5v9.5a2 2 0 0 0 2 2h2")",
+    R"(path d="M19 8.5v9.5a2 2 0 0 1-2 2h-2")", R"(path d="M12 20.5v-8M9 15.5l3-3 3 3")"};
 constexpr E kArrowUpRight[] = {R"(path d="M6.5 17.5l11-11")", R"(path d="M8 6.5h9.5V16")"};
 constexpr E kBell[] = {R"(path d="M6 16.5V11a6 6 0 0 1 12 0v5.5l1.5 1.5h-15z")",
                        R"(path d="M10 20.5a2.3 2.3 0 0 0 4 0")"};
@@ -51,14 +50,14 @@ constexpr E kFolderOpen[] = {
 constexpr E kGlobe[] = {
     R"(circle cx="12" cy="12" r="9")", R"(path d="M3 12h18")",
     R"(path d="M12 3c-2.5 2.5-3.8 5.5-3.8 9s1.3 6.5 3.8 9c2.5-2.5 3.8-5.5 3.8-9S14.5 5.5 12 3z")"};
-constexpr E kHand[] = {R"(path d="M8 13.5V6a1.5 1.5 0 0 1 3 0v5")",
-                       R"(path d="M11 10.5V4.5a1.5 1.5 0 0 1 3 0v6")",
-                       R"(path d="M14 10.5V6a1.5 1.5 0 0 1 3 0v5.5")",
-                       R"(path d="M17 10a1.5 1.5 0 0 1 3 0v4a7 7 0 0 1-7 7h-1.2a6.5 6.5 0 0 1-5-2.4L4.3 15.9a1.6 1.6 0 0 1 2.4-2.1L8 15.2")"};
-constexpr E kImageOff[] = {R"(path d="M3.5 3.5l17 17")",
-                           R"(path d="M20.5 16.5V6a2 2 0 0 0-2-2H8")",
-                           R"(path d="M4.3 4.6A2 2 0 0 0 3.5 6.2V18a2 2 0 0 0 2 2h12.3a2 2 0 0 0 1.4-.6")",
-                           R"(path d="M3.5 16l4.5-4.5 3 3")", R"(path d="M14.5 11.5l1.5-1.5 4.5 4.5")"};
+constexpr E kHand[] = {
+    R"(path d="M8 13.5V6a1.5 1.5 0 0 1 3 0v5")", R"(path d="M11 10.5V4.5a1.5 1.5 0 0 1 3 0v6")",
+    R"(path d="M14 10.5V6a1.5 1.5 0 0 1 3 0v5.5")",
+    R"(path d="M17 10a1.5 1.5 0 0 1 3 0v4a7 7 0 0 1-7 7h-1.2a6.5 6.5 0 0 1-5-2.4L4.3 15.9a1.6 1.6 0 0 1 2.4-2.1L8 15.2")"};
+constexpr E kImageOff[] = {
+    R"(path d="M3.5 3.5l17 17")", R"(path d="M20.5 16.5V6a2 2 0 0 0-2-2H8")",
+    R"(path d="M4.3 4.6A2 2 0 0 0 3.5 6.2V18a2 2 0 0 0 2 2h12.3a2 2 0 0 0 1.4-.6")",
+    R"(path d="M3.5 16l4.5-4.5 3 3")", R"(path d="M14.5 11.5l1.5-1.5 4.5 4.5")"};
 constexpr E kImagePlus[] = {
     R"(path d="M20.5 12.5v6a2 2 0 0 1-2 2h-13a2 2 0 0 1-2-2v-13a2 2 0 0 1 2-2h6.5")",
     R"(path d="M3.5 16.5l4.5-4.5 8 8")", R"(circle cx="9" cy="8.5" r="1.5")",
@@ -84,11 +83,9 @@ constexpr E kPenLine[] = {R"(path d="M15.2 4.2a2.3 2.3 0 0 1 3.3 3.3L8.3 17.7 4 
                           R"(path d="M12.5 21h8")"};
 constexpr E kPencil[] = {R"(path d="M16.5 3.8a2.4 2.4 0 0 1 3.4 3.4L8.5 18.6 4 20l1.4-4.5z")",
                          R"(path d="M14.5 5.8l3.4 3.4")"};
-constexpr E kPin[] = {R"(path d="M8.5 3.5h7")",
-                      R"(path d="M10 3.5v5.2L7 12v2h10v-2l-3-3.3V3.5")",
+constexpr E kPin[] = {R"(path d="M8.5 3.5h7")", R"(path d="M10 3.5v5.2L7 12v2h10v-2l-3-3.3V3.5")",
                       R"(path d="M12 14v6.5")"};
-constexpr E kPinOff[] = {R"(path d="M8.5 3.5h7")",
-                         R"(path d="M14 8.7V3.5M10 3.5v2")",
+constexpr E kPinOff[] = {R"(path d="M8.5 3.5h7")", R"(path d="M14 8.7V3.5M10 3.5v2")",
                          R"(path d="M10 9.5L7 12v2h7.5")", R"(path d="M12 14v6.5")",
                          R"(path d="M3.5 3.5l17 17")"};
 constexpr E kPlay[] = {
@@ -103,15 +100,15 @@ constexpr E kSend[] = {R"(path d="M20.5 3.5L3.5 10.5l7 3 3 7z")", R"(path d="M20
 constexpr E kSettings[] = {
     R"(path d="M9.74 5.17L10.09 2.59 13.91 2.59 14.26 5.17 15.23 5.57 17.3 4 20 6.7 18.43 8.77 18.83 9.74 21.41 10.09 21.41 13.91 18.83 14.26 18.43 15.23 20 17.3 17.3 20 15.23 18.43 14.26 18.83 13.91 21.41 10.09 21.41 9.74 18.83 8.77 18.43 6.7 20 4 17.3 5.57 15.23 5.17 14.26 2.59 13.91 2.59 10.09 5.17 9.74 5.57 8.77 4 6.7 6.7 4 8.77 5.57z")",
     R"(circle cx="12" cy="12" r="3")"};
-constexpr E kShield[] = {R"(path d="M12 3l7.5 3v5.5c0 4.5-3.2 7.8-7.5 9.5-4.3-1.7-7.5-5-7.5-9.5V6z")"};
-constexpr E kSlidersHorizontal[] = {R"(path d="M3.5 7h9M16.5 7h4")",
-                                    R"(path d="M3.5 17h4M11.5 17h9")",
-                                    R"(circle cx="14.5" cy="7" r="2")",
-                                    R"(circle cx="9.5" cy="17" r="2")"};
+constexpr E kShield[] = {
+    R"(path d="M12 3l7.5 3v5.5c0 4.5-3.2 7.8-7.5 9.5-4.3-1.7-7.5-5-7.5-9.5V6z")"};
+constexpr E kSlidersHorizontal[] = {
+    R"(path d="M3.5 7h9M16.5 7h4")", R"(path d="M3.5 17h4M11.5 17h9")",
+    R"(circle cx="14.5" cy="7" r="2")", R"(circle cx="9.5" cy="17" r="2")"};
 constexpr E kSquare[] = {R"(rect x="4" y="4" width="16" height="16" rx="2.5")"};
-constexpr E kSun[] = {R"(circle cx="12" cy="12" r="4")",
-                      R"(path d="M12 2.5v2M12 19.5v2M2.5 12h2M19.5 12h2")",
-                      R"(path d="M5.3 5.3l1.4 1.4M17.3 17.3l1.4 1.4M5.3 18.7l1.4-1.4M17.3 6.7l1.4-1.4")"};
+constexpr E kSun[] = {
+    R"(circle cx="12" cy="12" r="4")", R"(path d="M12 2.5v2M12 19.5v2M2.5 12h2M19.5 12h2")",
+    R"(path d="M5.3 5.3l1.4 1.4M17.3 17.3l1.4 1.4M5.3 18.7l1.4-1.4M17.3 6.7l1.4-1.4")"};
 constexpr E kTrash[] = {R"(path d="M4 6.5h16")",
                         R"(path d="M9 6.5V5a1.5 1.5 0 0 1 1.5-1.5h3A1.5 1.5 0 0 1 15 5v1.5")",
                         R"(path d="M6 6.5l.9 12.2a2 2 0 0 0 2 1.8h6.2a2 2 0 0 0 2-1.8L18 6.5")",

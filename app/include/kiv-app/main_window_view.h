@@ -32,7 +32,15 @@ oskel::Element segment_toggle(const ui::Palette& palette, std::string_view label
 oskel::Element banner_row(const ui::Palette& palette, std::string_view message,
                           std::string_view button, std::string_view short_key, AppAction action,
                           float weight);
-oskel::Element square_icon_button(std::string_view key, const ui::Palette& palette, float size);
+// An s × s button holding the named icon at size i in the text colour.
+oskel::Element square_icon_button(std::string_view key, std::string_view icon,
+                                  const ui::Palette& palette, float size, float icon_size);
+// One 24 × 24 segment of an icon segmented control, accent-filled while active.
+oskel::Element segment_icon_button(std::string_view key, std::string_view icon, bool active,
+                                   oskel::CornerRadii radii, const ui::Palette& palette);
+// A 28 × 28 button holding a 14-point icon, with its accessible label.
+oskel::Element labelled_icon_button(std::string_view key, std::string label, std::string_view icon,
+                                    const ui::Palette& palette);
 
 oskel::Element main_header(const AppState& state, const ui::Palette& palette);
 // The banners that apply, in the order key, grants, fn, capture.

@@ -29,8 +29,8 @@ oskel::Element notch_frame(bool expanded, const std::optional<std::pair<float, f
                            oskel::Element content, float width, float height);
 oskel::Element notch_text_button(std::string_view key, std::string_view label,
                                  const ui::Palette& palette);
-// A square button showing `glyph` as its icon.
-oskel::Element notch_glyph_button(std::string_view key, std::string_view glyph, bool primary,
-                                  std::string_view label, const ui::Palette& palette);
+// A square button showing the named built-in icon.
+oskel::Element notch_icon_button(std::string_view key, std::string_view icon, bool primary,
+                                 std::string_view label, const ui::Palette& palette);
 
 }  // namespace kiv::app

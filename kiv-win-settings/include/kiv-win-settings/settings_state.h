@@ -55,7 +55,8 @@ struct SettingsPageInfo {
   std::string_view id;
   std::string_view title_key;
   std::string_view group_key;
-  std::uint32_t tile;  // sRGB 0xRRGGBB
+  std::uint32_t tile;     // sRGB 0xRRGGBB
+  std::string_view icon;  // the built-in icon on the tile
 };
 const std::array<SettingsPageInfo, kSettingsPageCount>& settings_page_table();
 

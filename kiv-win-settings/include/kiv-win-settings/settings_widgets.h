@@ -50,8 +50,13 @@ oskel::Element setting_switch(const SettingsView& view, std::string key, bool on
                               SwitchToggle toggle);
 
 enum class ButtonLook : std::uint8_t { primary, secondary };
+// With an icon, a 14-point icon in the label's colour leads the label.
 oskel::Element setting_button(const SettingsView& view, std::string key, std::string_view label,
-                              ButtonLook look);
+                              ButtonLook look, std::string_view icon = {});
+// A 24 × 24 button holding a 12-point icon in the muted colour; the label is
+// its accessible name.
+oskel::Element setting_icon_button(const SettingsView& view, std::string key, std::string_view icon,
+                                   std::string_view label);
 
 // A dropdown box showing `shown`, as wide as the widest of `labels`.
 oskel::Element setting_combobox(const SettingsView& view, std::string key, std::string_view shown,

@@ -17,10 +17,10 @@ namespace oskel {
 struct TextSystem;
 
 struct IconPaint {
-  Vec4 box;              // x0, y0, x1, y1 in device pixels
-  Vec4 content;          // the box inside its padding, same form
-  float scale = 1;       // the node's visual scale (1 = none)
-  Color color;           // linear, straight alpha
+  Vec4 box;         // x0, y0, x1, y1 in device pixels
+  Vec4 content;     // the box inside its padding, same form
+  float scale = 1;  // the node's visual scale (1 = none)
+  Color color;      // linear, straight alpha
   float opacity = 1;
   bool encode_srgb = false;
   float turn = 0;  // radians, about the square's centre

@@ -32,7 +32,8 @@ Element page_view(Cx&, const Page&, WindowAppearance) {
                  .size(60, 30)
                  .opacity(0.3f)
                  .background(Color{1, 1, 1, 1})
-                 .child(text_element("hi").label("greeting")));
+                 .child(text_element("hi").label("greeting")))
+      .child(icon_element("lucide-x", 12).key("close").color(Color{1, 0, 0, 1}));
 }
 
 WindowSpec page_window() {
@@ -94,7 +95,7 @@ TEST_F(TreeDump, SnapshotWithTreeWritesTheElementsInNodeOrder) {
   EXPECT_EQ(doc["scale"], 2.0);
 
   const Json& elements = doc["elements"];
-  ASSERT_EQ(elements.size(), 3u);
+  ASSERT_EQ(elements.size(), 4u);
   EXPECT_EQ(elements[0]["path"], "root");
   EXPECT_EQ(elements[0]["rect"], Json::parse("[0.0, 0.0, 120.0, 80.0]"));
   EXPECT_EQ(elements[0]["fill"], "#000000ff");
@@ -112,6 +113,12 @@ TEST_F(TreeDump, SnapshotWithTreeWritesTheElementsInNodeOrder) {
   EXPECT_EQ(label["text"], "hi");
   EXPECT_EQ(label["label"], "greeting");
   EXPECT_TRUE(label.contains("color"));
+  // An icon says which one and its tint.
+  const Json& icon = elements[3];
+  EXPECT_EQ(icon["role"], "icon");
+  EXPECT_EQ(icon["icon"], "lucide-x");
+  EXPECT_EQ(icon["color"], "#ff0000ff");
+  EXPECT_FALSE(faded.contains("icon"));
 
   // The front menu, anchored at a point and open (headless runs open menus
   // at once for a script to answer), with one more behind it.

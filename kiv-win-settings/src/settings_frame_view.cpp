@@ -139,17 +139,24 @@ Element menu_layer(const SettingsMenu& menu, const SettingsView& view, oskel::Cx
       continue;
     }
     const bool lit = i == menu.highlighted;
+    const bool chosen = !item.heading && item.value == menu.current;
+    const oskel::Color ink = lit ? p.on_accent : p.text;
     Element row =
         Element()
             .key("menu-" + std::to_string(i))
             .row()
             .height(24)
             .padding_x(8)
+            .gap(8)
             .align_items(AlignKeyword::center)
             .radius(5)
-            .child(ui::text_line(item.label, 12.5f, view.weight, 18.75f, lit ? p.on_accent : p.text)
+            .child(ui::text_line(item.label, 12.5f, chosen ? 500 : view.weight, 18.75f, ink)
                        .single_line()
                        .truncate());
+    if (chosen)
+      row = std::move(row)
+                .child(ui::flex_fill(Element()))
+                .child(oskel::icon_element("lucide-check", 14).color(ink));
     if (lit) row = std::move(row).background(p.accent);
     if (!item.enabled) {
       row = std::move(row).opacity(0.5f);

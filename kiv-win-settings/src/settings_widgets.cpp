@@ -206,9 +206,9 @@ void open_settings_menu(SettingsWindowState& state, std::string anchor,
       highlighted = i;
       break;
     }
-  state.settings_menu =
-      SettingsMenu{std::move(anchor), std::move(items),
-                   std::make_shared<SettingsMenuAction>(std::move(on_select)), highlighted};
+  state.settings_menu = SettingsMenu{std::move(anchor), std::move(items),
+                                     std::make_shared<SettingsMenuAction>(std::move(on_select)),
+                                     highlighted, std::string(current)};
 }
 
 }  // namespace kiv::settings_window

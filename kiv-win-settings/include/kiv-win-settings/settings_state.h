@@ -127,6 +127,7 @@ struct SettingsMenu {
   std::vector<SettingsMenuItem> items;
   std::shared_ptr<SettingsMenuAction> on_select;
   std::size_t highlighted = 0;
+  std::string current;  // the chosen value, checked in the list
 };
 
 // Where an edited copy of the settings goes: the application applies and

@@ -1,0 +1,62 @@
+// An icon's quad: whole-pixel icons at their atlas size fetch texels one to
+// one; fractional places, turns and scales sample them filtered with a texel
+// of margin, and far-off scales rasterise at scale 1.
+
+#include "oskel-runtime/icon_paint.h"
+
+#include <gtest/gtest.h>
+
+#include "oskel-text/text_system.h"
+#include "oskel/icon_set.h"
+
+namespace oskel {
+namespace {
+
+struct Case {
+  const char* name;
+  Vec4 box;  // x0, y0, x1, y1
+  float scale;
+  float turn;
+  bool filtered;
+  float raster;  // the atlas size the icon was drawn at
+  Vec4 rect;
+};
+
+TEST(IconPaint, PlacementAndFiltering) {
+  const std::unique_ptr<TextSystem> ts = text_system_new({}, "Inter", "Inter");
+  const Icon& icon = *find_icon("lucide-x");
+  const Case cases[] = {
+      {"whole pixels", {10, 10, 34, 34}, 1, 0, false, 24, {10, 10, 24, 24}},
+      {"centred in a wide box", {0, 0, 40, 20}, 1, 0, false, 20, {10, 0, 20, 20}},
+      {"half-pixel place", {10.5f, 10, 34.5f, 34}, 1, 0, true, 24, {9.5f, 9, 26, 26}},
+      {"turned", {10, 10, 34, 34}, 1, 0.5f, true, 24, {9, 9, 26, 26}},
+      // Beyond 4× the icon rasterises at scale 1 and the quad stretches it.
+      {"far-off scale", {0, 0, 100, 100}, 5, 0, true, 20, {-5, -5, 110, 110}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IconPaint p;
+    p.box = c.box;
+    p.content = c.box;
+    p.scale = c.scale;
+    p.turn = c.turn;
+    p.color = {1, 0, 0, 1};
+    const std::optional<Instance> r = icon_instance(*ts, icon, p);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->kind(), InstanceKind::glyph);
+    EXPECT_EQ(r->params.x, c.turn);
+    EXPECT_EQ(r->rect.x, c.rect.x);
+    EXPECT_EQ(r->rect.y, c.rect.y);
+    EXPECT_EQ(r->rect.z, c.rect.z);
+    EXPECT_EQ(r->rect.w, c.rect.w);
+    EXPECT_EQ(r->uv.z, c.filtered ? c.raster + 2 : 0);
+    EXPECT_EQ(r->fill.x, 1);  // premultiplied red
+    EXPECT_EQ(r->fill.w, 1);
+  }
+  IconPaint empty;
+  empty.box = empty.content = {5, 5, 5, 30};
+  EXPECT_FALSE(icon_instance(*ts, icon, empty)) << "no room";
+}
+
+}  // namespace
+}  // namespace oskel

@@ -392,8 +392,9 @@ std::vector<Element> model_controls(const SettingsWindowState& state, const Sett
                                                     Point) { use_local_model(s, id); }));
       }
       controls.push_back(
-          setting_button(view, "delete-" + id, t(state, "localModels.delete"),
-                         ButtonLook::secondary)
+          setting_icon_button(view, "delete-" + id, "lucide-trash-2",
+                              t(state, "localModels.delete") + " " + model.name)
+              .tooltip(t(state, "localModels.delete"))
               .on_press<SettingsWindowState>([id](SettingsWindowState& s, HandlerContext&, Point) {
                 delete_local_model(s, id);
               }));

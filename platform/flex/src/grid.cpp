@@ -875,8 +875,18 @@ void size_grid_columns(Grid& g, std::vector<GridItem>& items, const LayoutInput&
   float inner_w = g.col_gap * static_cast<float>(g.cols.empty() ? 0 : g.cols.size() - 1);
   for (const Track& t : g.cols) inner_w += t.base;
   const AvailableSpace limit = input.available_space.width.minus(box.margin_horizontal() + pb_w);
-  float clamped = nonneg(clamp_opt(inner_w + pb_w, box.min_size.width, box.max_size.width) - pb_w);
-  if (limit.is_definite() && clamped > limit.value) clamped = std::max(nonneg(limit.value), 0.0f);
+  // Fit-content: the max-content width, but no wider than the space there
+  // is unless the min-content width needs more; then the min and max.
+  float fit = inner_w;
+  if (limit.is_definite() && fit > limit.value) {
+    std::vector<Track> probe = g.cols;
+    size_tracks({&probe, g.col_gap, AvailableSpace::min_content(), stretch_cols}, items, true,
+                width_of);
+    float min_w = g.col_gap * static_cast<float>(probe.empty() ? 0 : probe.size() - 1);
+    for (const Track& t : probe) min_w += t.base;
+    fit = std::max(nonneg(limit.value), std::min(min_w, inner_w));
+  }
+  float clamped = nonneg(clamp_opt(fit + pb_w, box.min_size.width, box.max_size.width) - pb_w);
   // Percentage columns and gaps likewise resolve against the width found.
   const bool percent_cols = has_percent_tracks(g.cols) || g.style->gap.width.unit == Unit::percent;
   if (clamped != inner_w || percent_cols) {

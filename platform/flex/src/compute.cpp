@@ -350,7 +350,21 @@ Size<float> layout_absolute_child(LayoutTree& tree, const Style& style, const Bo
     if (!to_start && at < lo) at = lo;
     return at;
   };
-  if (justify && left && right && !auto_x)
+  // In a grid, a box that overflows the area its insets leave moves back
+  // inside its containing block, onto its start edge when it is too big for
+  // it; one that fits between its insets stays put.
+  auto keep_in_grid_area = [](float at, float lo, float hi, float size, float margins, float room,
+                              Alignment a) {
+    if (a.modifier == AlignModifier::unsafe || size + margins <= room) return at;
+    return std::max(lo, std::min(at, hi - size));
+  };
+  const bool grid = style.display == Display::grid;
+  if (grid && justify && left && right && !auto_x) {
+    const float room = nonneg(area_w - *left - *right);
+    x = keep_in_grid_area(
+        edges.left + *left + m.left + align_offset(*justify, room - size.width - m.left - m.right),
+        edges.left, edges.right, size.width, m.left + m.right, room, *justify);
+  } else if (justify && left && right && !auto_x)
     x = keep_inside(
         edges.left + *left + m.left +
             align_offset(*justify, nonneg(area_w - *left - *right) - size.width - m.left - m.right),
@@ -371,7 +385,12 @@ Size<float> layout_absolute_child(LayoutTree& tree, const Style& style, const Bo
       x += flex_static_offset(style, cs, true, inner - size.width - m.left - m.right);
     }
   }
-  if (align && top && bottom && !auto_y)
+  if (grid && align && top && bottom && !auto_y) {
+    const float room = nonneg(area_h - *top - *bottom);
+    y = keep_in_grid_area(
+        edges.top + *top + m.top + align_offset(*align, room - size.height - m.top - m.bottom),
+        edges.top, edges.bottom, size.height, m.top + m.bottom, room, *align);
+  } else if (align && top && bottom && !auto_y)
     y = keep_inside(
         edges.top + *top + m.top +
             align_offset(*align, nonneg(area_h - *top - *bottom) - size.height - m.top - m.bottom),

@@ -1148,8 +1148,13 @@ Size<float> lay_out_grid_absolute_children(Grid& g, NodeId node, const std::vect
         absolute_lines(cs.grid_row, g.explicit_row_count, g.row_names), row_shift, g.row_removed,
         g.rows, g.row_pos, box.border.top, size.height - box.border.bottom);
     AbsoluteChild slot{c, Rect<float>{x0, x1, y0, y1}, Point<float>{x0, y0}, {}, {}};
-    slot.justify = cs.justify_self.value_or(g.style->justify_items);
-    slot.align = cs.align_self.value_or(g.style->align_items);
+    // Between two insets an absolutely positioned box takes no alignment
+    // from its parent's justify-items or align-items (auto is normal there);
+    // in its area it does.
+    const bool x_insets = !cs.inset.left.is_auto() && !cs.inset.right.is_auto();
+    const bool y_insets = !cs.inset.top.is_auto() && !cs.inset.bottom.is_auto();
+    slot.justify = x_insets ? cs.justify_self : cs.justify_self.value_or(g.style->justify_items);
+    slot.align = y_insets ? cs.align_self : cs.align_self.value_or(g.style->align_items);
     slots.push_back(slot);
   }
   return layout_absolute_children(*g.tree, node, *g.style, box, size, slots);

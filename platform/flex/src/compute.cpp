@@ -30,7 +30,9 @@ LayoutOutput compute_node_layout(LayoutTree& tree, NodeId node, const LayoutInpu
   const Display display = tree.display(node);
   if (display == Display::none || input.run_mode == RunMode::hidden_layout)
     return compute_hidden_layout(tree, node);
-  if (tree.child_count(node) == 0) return compute_leaf_layout(tree, node, input, resolved);
+  // An empty grid still has tracks that give it a size.
+  if (tree.child_count(node) == 0 && (display != Display::grid || tree.is_measured(node)))
+    return compute_leaf_layout(tree, node, input, resolved);
   switch (display) {
     case Display::flex:
       return compute_flexbox_layout(tree, node, input, resolved);

@@ -489,8 +489,11 @@ void size_tracks_to_fit_single_span_items(TrackSizing& s) {
   for (GridItem& it : s.items) {
     if (s.span_of(it) != 1 || s.crosses_flex(it)) continue;
     Track& tr = s.t[static_cast<std::size_t>(s.start_of(it))];
-    if (!is_intrinsic_min(tr.fn.min) && tr.fn.max.kind != Kind::auto_ &&
-        tr.fn.max.kind != Kind::min_content && tr.fn.max.kind != Kind::max_content)
+    // A percentage of an unknown size is auto.
+    const bool auto_max =
+        tr.fn.max.kind == Kind::auto_ || (tr.fn.max.kind == Kind::percent && !s.fixed(tr.fn.max));
+    if (!is_intrinsic_min(tr.fn.min) && !auto_max && tr.fn.max.kind != Kind::min_content &&
+        tr.fn.max.kind != Kind::max_content)
       continue;
     const auto [mn, mx] = s.contribution(it);
     if (tr.fn.min.kind == Kind::max_content)
@@ -499,7 +502,7 @@ void size_tracks_to_fit_single_span_items(TrackSizing& s) {
       tr.base = std::max(tr.base, mn);
     if (tr.fn.max.kind == Kind::min_content)
       tr.limit = std::isinf(tr.limit) ? mn : std::max(tr.limit, mn);
-    else if (tr.fn.max.kind == Kind::max_content || tr.fn.max.kind == Kind::auto_)
+    else if (tr.fn.max.kind == Kind::max_content || auto_max)
       tr.limit = std::isinf(tr.limit) ? mx : std::max(tr.limit, mx);
     if (tr.limit < tr.base) tr.limit = tr.base;
   }
@@ -974,8 +977,12 @@ void size_grid_rows(Grid& g, std::vector<GridItem>& items) {
   const Box& box = *g.box;
   const float pb_h = box.pb_vertical();
   set_baseline_shims(g, items);
+  // An item of auto height with a min-height asks the rows for no more than
+  // that as its minimum, whatever its content.
   const Contribution height_of = [&](GridItem& it) {
     auto [lo, hi] = item_height_contribution(*g.tree, it);
+    if (!styled_size(it.box).height && it.box.min_size.height)
+      lo = std::max(*it.box.min_size.height, it.box.pb_vertical()) + it.box.margin_vertical();
     return std::pair{lo + it.baseline_shim, hi + it.baseline_shim};
   };
   const bool stretch_rows = normalized(g.style->align_content).keyword == AlignKeyword::stretch;

@@ -402,8 +402,14 @@ struct AxisSizing {
   bool stretch_auto;
 };
 
-// Item contributions along one axis: (min-content, max-content) outer sizes.
-using Contribution = std::function<std::pair<float, float>(GridItem&)>;
+// An item's outer sizes along one axis as the tracks it spans see them. Its
+// minimum is what it asks of a track of automatic minimum in a definite
+// space: its min size when its size is auto and that is set, else its
+// min-content size.
+struct ItemContribution {
+  float minimum = 0, min_content = 0, max_content = 0;
+};
+using Contribution = std::function<ItemContribution(GridItem&)>;
 
 float spanned(const std::vector<Track>& t, int start, int span, float gap, bool use_base = true) {
   float s = gap * static_cast<float>(span - 1);
@@ -461,6 +467,12 @@ struct TrackSizing {
     if (b.kind == Kind::percent && space) return nonneg(percent_of(b.value, *space));
     return std::nullopt;
   }
+  // Columns sized under a min- or max-content constraint ask for an item's
+  // min-content width even where its min-width is smaller; rows of an
+  // unknown height are under no such constraint.
+  float minimum(const ItemContribution& c) const {
+    return space || !columns ? c.minimum : c.min_content;
+  }
   float gaps() const { return gap * static_cast<float>(t.empty() ? 0 : t.size() - 1); }
   float base_sum() const {
     float s = gaps();
@@ -495,11 +507,14 @@ void size_tracks_to_fit_single_span_items(TrackSizing& s) {
     if (!is_intrinsic_min(tr.fn.min) && !auto_max && tr.fn.max.kind != Kind::min_content &&
         tr.fn.max.kind != Kind::max_content)
       continue;
-    const auto [mn, mx] = s.contribution(it);
+    const ItemContribution c = s.contribution(it);
+    const float mn = c.min_content, mx = c.max_content;
     if (tr.fn.min.kind == Kind::max_content)
       tr.base = std::max(tr.base, mx);
-    else if (is_intrinsic_min(tr.fn.min) && !s.fixed(tr.fn.min))
+    else if (tr.fn.min.kind == Kind::min_content)
       tr.base = std::max(tr.base, mn);
+    else if (is_intrinsic_min(tr.fn.min) && !s.fixed(tr.fn.min))
+      tr.base = std::max(tr.base, s.minimum(c));
     if (tr.fn.max.kind == Kind::min_content)
       tr.limit = std::isinf(tr.limit) ? mn : std::max(tr.limit, mn);
     else if (tr.fn.max.kind == Kind::max_content || auto_max)
@@ -522,7 +537,8 @@ void accommodate_spanning_items(TrackSizing& s) {
     GridItem& it = *itp;
     const int first = s.start_of(it), span = s.span_of(it);
     const bool flex = s.crosses_flex(it);
-    const auto [mn, mx] = s.contribution(it);
+    const ItemContribution c = s.contribution(it);
+    const float mn = s.minimum(c), mx = c.max_content;
     std::vector<Track*> grow_base, grow_limit;
     for (int i = first; i < first + span; ++i) {
       Track& tr = s.t[static_cast<std::size_t>(i)];
@@ -627,7 +643,7 @@ float find_max_content_fr_size(const TrackSizing& s) {
       else
         fixed_part += tr.base;
     }
-    fr = std::max(fr, (s.contribution(it).second - fixed_part) / std::max(factors, 1.0f));
+    fr = std::max(fr, (s.contribution(it).max_content - fixed_part) / std::max(factors, 1.0f));
   }
   return fr;
 }
@@ -862,7 +878,11 @@ void size_grid_columns(Grid& g, std::vector<GridItem>& items, const LayoutInput&
       it.max_w = compute_child_layout(*g.tree, it.node, hi).size.width + m;
       it.have_widths = true;
     }
-    return std::pair{it.min_w, it.max_w};
+    float minimum = it.min_w;
+    if (!styled_size(it.box).width && it.box.min_size.width)
+      minimum =
+          std::max(*it.box.min_size.width, it.box.pb_horizontal()) + it.box.margin_horizontal();
+    return ItemContribution{minimum, it.min_w, it.max_w};
   };
   const bool stretch_cols = normalized(g.style->justify_content).keyword == AlignKeyword::stretch;
   const AvailableSpace col_space =
@@ -977,13 +997,13 @@ void size_grid_rows(Grid& g, std::vector<GridItem>& items) {
   const Box& box = *g.box;
   const float pb_h = box.pb_vertical();
   set_baseline_shims(g, items);
-  // An item of auto height with a min-height asks the rows for no more than
-  // that as its minimum, whatever its content.
   const Contribution height_of = [&](GridItem& it) {
     auto [lo, hi] = item_height_contribution(*g.tree, it);
+    float minimum = lo;
     if (!styled_size(it.box).height && it.box.min_size.height)
-      lo = std::max(*it.box.min_size.height, it.box.pb_vertical()) + it.box.margin_vertical();
-    return std::pair{lo + it.baseline_shim, hi + it.baseline_shim};
+      minimum = std::max(*it.box.min_size.height, it.box.pb_vertical()) + it.box.margin_vertical();
+    return ItemContribution{minimum + it.baseline_shim, lo + it.baseline_shim,
+                            hi + it.baseline_shim};
   };
   const bool stretch_rows = normalized(g.style->align_content).keyword == AlignKeyword::stretch;
   const AvailableSpace row_space = g.inner_known.height

@@ -404,8 +404,9 @@ struct AxisSizing {
 
 // An item's outer sizes along one axis as the tracks it spans see them. Its
 // minimum is what it asks of a track of automatic minimum in a definite
-// space: its min size when its size is auto and that is set, else its
-// min-content size.
+// space: its min size (a percentage of the unknown area counting as 0) when
+// its size is auto or a percentage and that is set, else its min-content
+// size.
 struct ItemContribution {
   float minimum = 0, min_content = 0, max_content = 0;
 };
@@ -879,9 +880,9 @@ void size_grid_columns(Grid& g, std::vector<GridItem>& items, const LayoutInput&
       it.have_widths = true;
     }
     float minimum = it.min_w;
-    if (!styled_size(it.box).width && it.box.min_size.width)
-      minimum =
-          std::max(*it.box.min_size.width, it.box.pb_horizontal()) + it.box.margin_horizontal();
+    if (!styled_size(it.box).width && !g.tree->style(it.node, g.cscratch).min_size.width.is_auto())
+      minimum = std::max(it.box.min_size.width.value_or(0.0f), it.box.pb_horizontal()) +
+                it.box.margin_horizontal();
     return ItemContribution{minimum, it.min_w, it.max_w};
   };
   const bool stretch_cols = normalized(g.style->justify_content).keyword == AlignKeyword::stretch;
@@ -1000,8 +1001,10 @@ void size_grid_rows(Grid& g, std::vector<GridItem>& items) {
   const Contribution height_of = [&](GridItem& it) {
     auto [lo, hi] = item_height_contribution(*g.tree, it);
     float minimum = lo;
-    if (!styled_size(it.box).height && it.box.min_size.height)
-      minimum = std::max(*it.box.min_size.height, it.box.pb_vertical()) + it.box.margin_vertical();
+    if (!styled_size(it.box).height &&
+        !g.tree->style(it.node, g.cscratch).min_size.height.is_auto())
+      minimum = std::max(it.box.min_size.height.value_or(0.0f), it.box.pb_vertical()) +
+                it.box.margin_vertical();
     return ItemContribution{minimum + it.baseline_shim, lo + it.baseline_shim,
                             hi + it.baseline_shim};
   };

@@ -409,6 +409,10 @@ struct AxisSizing {
 // size.
 struct ItemContribution {
   float minimum = 0, min_content = 0, max_content = 0;
+  // With its size and min size auto, an item spanning a flexible track and
+  // others has no content-based minimum: it asks for its margins, padding
+  // and border alone.
+  std::optional<float> bare;
 };
 using Contribution = std::function<ItemContribution(GridItem&)>;
 
@@ -539,7 +543,7 @@ void accommodate_spanning_items(TrackSizing& s) {
     const int first = s.start_of(it), span = s.span_of(it);
     const bool flex = s.crosses_flex(it);
     const ItemContribution c = s.contribution(it);
-    const float mn = s.minimum(c), mx = c.max_content;
+    const float mn = flex && span > 1 && c.bare ? *c.bare : s.minimum(c), mx = c.max_content;
     std::vector<Track*> grow_base, grow_limit;
     for (int i = first; i < first + span; ++i) {
       Track& tr = s.t[static_cast<std::size_t>(i)];
@@ -879,11 +883,17 @@ void size_grid_columns(Grid& g, std::vector<GridItem>& items, const LayoutInput&
       it.max_w = compute_child_layout(*g.tree, it.node, hi).size.width + m;
       it.have_widths = true;
     }
-    float minimum = it.min_w;
-    if (!styled_size(it.box).width && !g.tree->style(it.node, g.cscratch).min_size.width.is_auto())
-      minimum = std::max(it.box.min_size.width.value_or(0.0f), it.box.pb_horizontal()) +
-                it.box.margin_horizontal();
-    return ItemContribution{minimum, it.min_w, it.max_w};
+    const float bare = it.box.pb_horizontal() + it.box.margin_horizontal();
+    if (!g.tree->style(it.node, g.cscratch).min_size.width.is_auto()) {
+      const float minimum =
+          styled_size(it.box).width
+              ? it.min_w
+              : std::max(it.box.min_size.width.value_or(0.0f), it.box.pb_horizontal()) +
+                    it.box.margin_horizontal();
+      return ItemContribution{minimum, it.min_w, it.max_w, std::nullopt};
+    }
+    if (styled_size(it.box).width) return ItemContribution{it.min_w, it.min_w, it.max_w, {}};
+    return ItemContribution{it.min_w, it.min_w, it.max_w, bare};
   };
   const bool stretch_cols = normalized(g.style->justify_content).keyword == AlignKeyword::stretch;
   const AvailableSpace col_space =
@@ -1000,13 +1010,16 @@ void size_grid_rows(Grid& g, std::vector<GridItem>& items) {
   set_baseline_shims(g, items);
   const Contribution height_of = [&](GridItem& it) {
     auto [lo, hi] = item_height_contribution(*g.tree, it);
-    float minimum = lo;
-    if (!styled_size(it.box).height &&
-        !g.tree->style(it.node, g.cscratch).min_size.height.is_auto())
-      minimum = std::max(it.box.min_size.height.value_or(0.0f), it.box.pb_vertical()) +
-                it.box.margin_vertical();
-    return ItemContribution{minimum + it.baseline_shim, lo + it.baseline_shim,
-                            hi + it.baseline_shim};
+    const float shim = it.baseline_shim;
+    if (!g.tree->style(it.node, g.cscratch).min_size.height.is_auto()) {
+      const float minimum =
+          styled_size(it.box).height
+              ? lo
+              : std::max(it.box.min_size.height.value_or(0.0f), it.box.pb_vertical()) +
+                    it.box.margin_vertical();
+      return ItemContribution{minimum + shim, lo + shim, hi + shim, std::nullopt};
+    }
+    return ItemContribution{lo + shim, lo + shim, hi + shim, std::nullopt};
   };
   const bool stretch_rows = normalized(g.style->align_content).keyword == AlignKeyword::stretch;
   const AvailableSpace row_space = g.inner_known.height

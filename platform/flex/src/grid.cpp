@@ -1171,6 +1171,9 @@ std::pair<float, float> absolute_area_edges(std::pair<std::optional<int>, std::o
     e.second =
         *f > 0 ? pos[static_cast<std::size_t>(*f - 1)] + t[static_cast<std::size_t>(*f - 1)].base
                : pos[0];
+  // A line past the padding edge it is paired with leaves an empty area
+  // at that line.
+  if (e.second < e.first) e.second = e.first;
   return e;
 }
 

@@ -528,48 +528,92 @@ void size_tracks_to_fit_single_span_items(TrackSizing& s) {
   }
 }
 
-// Increase sizes to accommodate items spanning several tracks, smaller
-// spans first, and then items crossing flexible tracks.
+// Increase sizes to accommodate items spanning several tracks, a group of
+// equal spans at a time, smaller spans first, and then all items crossing
+// flexible tracks together. Within a group every item sees the tracks as
+// they were before it; each track takes the largest increase any asks.
 void accommodate_spanning_items(TrackSizing& s) {
   std::vector<GridItem*> spanning;
   for (GridItem& it : s.items)
     if (s.span_of(it) > 1 || s.crosses_flex(it)) spanning.push_back(&it);
-  std::stable_sort(spanning.begin(), spanning.end(), [&](GridItem* a, GridItem* b) {
-    return std::pair(s.crosses_flex(*a), s.span_of(*a)) <
-           std::pair(s.crosses_flex(*b), s.span_of(*b));
-  });
-  for (GridItem* itp : spanning) {
-    GridItem& it = *itp;
-    const int first = s.start_of(it), span = s.span_of(it);
-    const bool flex = s.crosses_flex(it);
-    const ItemContribution c = s.contribution(it);
-    const float mn = flex && span > 1 && c.bare ? *c.bare : s.minimum(c), mx = c.max_content;
-    std::vector<Track*> grow_base, grow_limit;
-    for (int i = first; i < first + span; ++i) {
-      Track& tr = s.t[static_cast<std::size_t>(i)];
-      if (flex ? (tr.flexible() && is_intrinsic_min(tr.fn.min) && !s.fixed(tr.fn.min))
-               : (is_intrinsic_min(tr.fn.min) && !s.fixed(tr.fn.min)))
-        grow_base.push_back(&tr);
-      if (!flex && !tr.flexible() && !s.fixed(tr.fn.max)) grow_limit.push_back(&tr);
-    }
-    const float need_base = mn - spanned(s.t, first, span, s.gap);
-    if (need_base > 0 && !grow_base.empty()) grow_bases(grow_base, need_base);
-    if (!flex && !grow_limit.empty()) {
-      float have = s.gap * static_cast<float>(span - 1);
+  auto group_of = [&](const GridItem* it) {
+    return s.crosses_flex(*it) ? std::pair(true, 0) : std::pair(false, s.span_of(*it));
+  };
+  std::stable_sort(spanning.begin(), spanning.end(),
+                   [&](GridItem* a, GridItem* b) { return group_of(a) < group_of(b); });
+  const std::size_t n = s.t.size();
+  std::vector<float> base_to(n), limit_to(n);
+  for (std::size_t g0 = 0; g0 < spanning.size();) {
+    std::size_t g1 = g0;
+    while (g1 < spanning.size() && group_of(spanning[g1]) == group_of(spanning[g0])) ++g1;
+    const bool flex = group_of(spanning[g0]).first;
+    // Base sizes: each item's minimum shared among the tracks it may grow.
+    for (std::size_t i = 0; i < n; ++i) base_to[i] = s.t[i].base;
+    for (std::size_t k = g0; k < g1; ++k) {
+      GridItem& it = *spanning[k];
+      const int first = s.start_of(it), span = s.span_of(it);
+      const ItemContribution c = s.contribution(it);
+      const float mn = flex && span > 1 && c.bare ? *c.bare : s.minimum(c);
+      std::vector<Track> grown;
+      std::vector<std::size_t> at;
       for (int i = first; i < first + span; ++i) {
         const Track& tr = s.t[static_cast<std::size_t>(i)];
-        have += std::isinf(tr.limit) ? tr.base : tr.limit;
+        if ((!flex || tr.flexible()) && is_intrinsic_min(tr.fn.min) && !s.fixed(tr.fn.min)) {
+          grown.push_back(tr);
+          at.push_back(static_cast<std::size_t>(i));
+        }
       }
-      const float need = mx - have;
-      for (Track* tr : grow_limit) {
-        if (std::isinf(tr->limit)) tr->limit = tr->base;
-        if (need > 0) tr->limit += need / static_cast<float>(grow_limit.size());
+      const float need = mn - spanned(s.t, first, span, s.gap);
+      if (need <= 0 || grown.empty()) continue;
+      if (flex) {
+        // Flexible tracks share by their flex factors.
+        float factors = 0;
+        for (const Track& tr : grown) factors += tr.factor();
+        for (Track& tr : grown)
+          tr.base +=
+              factors > 0 ? need * tr.factor() / factors : need / static_cast<float>(grown.size());
+      } else {
+        std::vector<Track*> ptrs;
+        for (Track& tr : grown) ptrs.push_back(&tr);
+        grow_bases(ptrs, need);
+      }
+      for (std::size_t j = 0; j < at.size(); ++j)
+        base_to[at[j]] = std::max(base_to[at[j]], grown[j].base);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      s.t[i].base = base_to[i];
+      if (!std::isinf(s.t[i].limit) && s.t[i].limit < s.t[i].base) s.t[i].limit = s.t[i].base;
+    }
+    if (!flex) {
+      // Growth limits: each item's max-content size shared among the tracks
+      // of intrinsic maximum it spans.
+      for (std::size_t i = 0; i < n; ++i) limit_to[i] = s.t[i].limit;
+      for (std::size_t k = g0; k < g1; ++k) {
+        GridItem& it = *spanning[k];
+        const int first = s.start_of(it), span = s.span_of(it);
+        std::vector<std::size_t> grow_limit;
+        float have = s.gap * static_cast<float>(span - 1);
+        for (int i = first; i < first + span; ++i) {
+          const Track& tr = s.t[static_cast<std::size_t>(i)];
+          if (!tr.flexible() && !s.fixed(tr.fn.max))
+            grow_limit.push_back(static_cast<std::size_t>(i));
+          have += std::isinf(tr.limit) ? tr.base : tr.limit;
+        }
+        if (grow_limit.empty()) continue;
+        const float need = s.contribution(it).max_content - have;
+        for (std::size_t i : grow_limit) {
+          const Track& tr = s.t[i];
+          const float from = std::isinf(tr.limit) ? tr.base : tr.limit;
+          const float to = from + (need > 0 ? need / static_cast<float>(grow_limit.size()) : 0.0f);
+          limit_to[i] = std::isinf(limit_to[i]) ? to : std::max(limit_to[i], to);
+        }
+      }
+      for (std::size_t i = 0; i < n; ++i) {
+        s.t[i].limit = limit_to[i];
+        if (!std::isinf(s.t[i].limit) && s.t[i].limit < s.t[i].base) s.t[i].limit = s.t[i].base;
       }
     }
-    for (int i = first; i < first + span; ++i) {
-      Track& tr = s.t[static_cast<std::size_t>(i)];
-      if (!std::isinf(tr.limit) && tr.limit < tr.base) tr.limit = tr.base;
-    }
+    g0 = g1;
   }
 }
 

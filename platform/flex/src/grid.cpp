@@ -854,6 +854,17 @@ void collect_grid_items(NodeId node, Grid& g, std::vector<GridItem>& items,
         it.col_place = cs.grid_column;
         it.justify = normalized(cs.justify_self.value_or(style.justify_items));
         it.align = normalized(cs.align_self.value_or(style.align_items));
+        // In a grid sized by its own styles, an item sized by a percentage of
+        // its area shares no baseline on that axis: it aligns at the start.
+        auto percent = [](Length a, Length b, Length c) {
+          return a.unit == Unit::percent || b.unit == Unit::percent || c.unit == Unit::percent;
+        };
+        if (it.justify.keyword == AlignKeyword::baseline && styled_size(*g.box).width &&
+            percent(cs.size.width, cs.min_size.width, cs.max_size.width))
+          it.justify.keyword = AlignKeyword::start;
+        if (it.align.keyword == AlignKeyword::baseline && styled_size(*g.box).height &&
+            percent(cs.size.height, cs.min_size.height, cs.max_size.height))
+          it.align.keyword = AlignKeyword::start;
         items.push_back(it);
       },
       [&](NodeId child, const Style&) { absolute.push_back(child); });
@@ -1152,6 +1163,18 @@ Size<float> lay_out_grid_items(Grid& g, std::vector<GridItem>& items, LayoutOutp
       float& a = row_ascent[static_cast<std::size_t>(items[i].row)];
       a = std::max(a, ascent(items[i], placed[i]));
     }
+  // Items justified by baseline in one column line up the left edges of
+  // their borders (a box's baseline across is its border's start edge).
+  auto column_baseline_aligned = [](const GridItem& it) {
+    return it.justify.keyword == AlignKeyword::baseline && it.col_span == 1 &&
+           !it.box.margin_auto.left && !it.box.margin_auto.right;
+  };
+  std::vector<float> col_ascent(g.cols.size(), -kInf);
+  for (const GridItem& it : items)
+    if (column_baseline_aligned(it)) {
+      float& a = col_ascent[static_cast<std::size_t>(it.col)];
+      a = std::max(a, it.box.margin.left);
+    }
 
   Size<float> content{};
   for (std::size_t idx = 0; idx < items.size(); ++idx) {
@@ -1166,11 +1189,13 @@ Size<float> lay_out_grid_items(Grid& g, std::vector<GridItem>& items, LayoutOutp
       if (auto1) return start + m0;
       return start + m0 + align_offset(a, free);
     };
-    const float x = place(p.ax, p.aw, it.size.width, b.margin.left, b.margin.right,
-                          b.margin_auto.left, b.margin_auto.right, it.justify);
+    float x = place(p.ax, p.aw, it.size.width, b.margin.left, b.margin.right, b.margin_auto.left,
+                    b.margin_auto.right, it.justify);
     float y = place(p.ay, p.ah, p.co.size.height, b.margin.top, b.margin.bottom, b.margin_auto.top,
                     b.margin_auto.bottom, it.align);
     if (baseline_aligned(it)) y += row_ascent[static_cast<std::size_t>(it.row)] - ascent(it, p);
+    if (column_baseline_aligned(it))
+      x += col_ascent[static_cast<std::size_t>(it.col)] - b.margin.left;
     tree.set_unrounded_layout(it.node, make_layout(b, x + p.rel.x, y + p.rel.y, p.co.size));
     if (idx == 0) out.first_baselines.y = y + p.co.first_baselines.y.value_or(p.co.size.height);
     content.width = std::max(content.width, x + p.co.size.width + b.margin.right);

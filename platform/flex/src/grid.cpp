@@ -1008,11 +1008,12 @@ void resolve_item_widths(Grid& g, std::vector<GridItem>& items) {
       it.size.width = std::max(clamp_opt(room, it.box.min_size.width, it.box.max_size.width),
                                it.box.pb_horizontal());
     } else {
+      // The space offered holds the item's margins: the item takes them off.
       it.size.width =
           compute_child_layout(
               *g.tree, it.node,
               size_request({std::nullopt, styled.height}, it.parent,
-                           {AvailableSpace::definite(room), AvailableSpace::max_content()},
+                           {AvailableSpace::definite(area), AvailableSpace::max_content()},
                            RequestedAxis::horizontal))
               .size.width;
     }

@@ -352,20 +352,22 @@ Size<float> layout_absolute_child(LayoutTree& tree, const Style& style, const Bo
     if (!to_start && at < lo) at = lo;
     return at;
   };
-  // In a grid, a box that overflows the area its insets leave moves back
-  // inside its containing block, onto its start edge when it is too big for
-  // it; one that fits between its insets stays put.
-  auto keep_in_grid_area = [](float at, float lo, float hi, float size, float margins, float room,
-                              Alignment a) {
-    if (a.modifier == AlignModifier::unsafe || size + margins <= room) return at;
-    return std::max(lo, std::min(at, hi - size));
+  // In a grid, a box whose margin box overflows the room its insets leave
+  // moves back inside the grid's padding box, onto its start edge when it
+  // is too big for it; one that fits between its insets stays put.
+  auto keep_in_grid = [](float at, float lo, float hi, float size, float m0, float m1, float room,
+                         Alignment a) {
+    if (a.modifier == AlignModifier::unsafe || size + m0 + m1 <= room) return at;
+    if (size + m0 + m1 > hi - lo) return lo + m0;
+    return std::clamp(at, lo + m0, hi - m1 - size);
   };
   const bool grid = style.display == Display::grid;
   if (grid && justify && left && right && !auto_x) {
     const float room = nonneg(area_w - *left - *right);
-    x = keep_in_grid_area(
+    x = keep_in_grid(
         edges.left + *left + m.left + align_offset(*justify, room - size.width - m.left - m.right),
-        edges.left, edges.right, size.width, m.left + m.right, room, *justify);
+        box.border.left, container_size.width - box.border.right, size.width, m.left, m.right, room,
+        *justify);
   } else if (justify && left && right && !auto_x)
     x = keep_inside(
         edges.left + *left + m.left +
@@ -389,9 +391,10 @@ Size<float> layout_absolute_child(LayoutTree& tree, const Style& style, const Bo
   }
   if (grid && align && top && bottom && !auto_y) {
     const float room = nonneg(area_h - *top - *bottom);
-    y = keep_in_grid_area(
+    y = keep_in_grid(
         edges.top + *top + m.top + align_offset(*align, room - size.height - m.top - m.bottom),
-        edges.top, edges.bottom, size.height, m.top + m.bottom, room, *align);
+        box.border.top, container_size.height - box.border.bottom, size.height, m.top, m.bottom,
+        room, *align);
   } else if (align && top && bottom && !auto_y)
     y = keep_inside(
         edges.top + *top + m.top +

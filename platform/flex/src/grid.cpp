@@ -1075,7 +1075,9 @@ void size_grid_rows(Grid& g, std::vector<GridItem>& items) {
                     it.box.margin_vertical();
       return ItemContribution{minimum + shim, lo + shim, hi + shim, std::nullopt};
     }
-    return ItemContribution{lo + shim, lo + shim, hi + shim, std::nullopt};
+    if (styled_size(it.box).height) return ItemContribution{lo + shim, lo + shim, hi + shim, {}};
+    return ItemContribution{lo + shim, lo + shim, hi + shim,
+                            it.box.pb_vertical() + it.box.margin_vertical() + shim};
   };
   const bool stretch_rows = normalized(g.style->align_content).keyword == AlignKeyword::stretch;
   const AvailableSpace row_space = g.inner_known.height

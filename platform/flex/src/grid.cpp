@@ -911,6 +911,10 @@ void place_items_in_grid(Grid& g, std::vector<GridItem>& items) {
 // The track sizing algorithm for the columns, from the items' min- and
 // max-content widths; an unknown width follows the tracks, within the
 // container's min and max and the space there is.
+bool has_flexible_tracks(const std::vector<Track>& tracks) {
+  return std::any_of(tracks.begin(), tracks.end(), [](const Track& t) { return t.flexible(); });
+}
+
 bool has_percent_tracks(const std::vector<Track>& tracks) {
   for (const Track& t : tracks)
     if (t.fn.min.kind == Kind::percent || t.fn.max.kind == Kind::percent) return true;
@@ -1093,9 +1097,10 @@ void size_grid_rows(Grid& g, std::vector<GridItem>& items) {
   const float clamped =
       nonneg(clamp_opt(inner_h + pb_h, box.min_size.height, box.max_size.height) - pb_h);
   // Percentage rows and gaps counted as auto (and zero) for the height;
-  // found, they resolve against it and the rows are sized again.
+  // found, they resolve against it and the rows are sized again. So are
+  // flexible rows, which share the height found by their factors.
   const bool percent_rows = has_percent_tracks(g.rows) || g.style->gap.height.unit == Unit::percent;
-  if (clamped != inner_h || percent_rows) {
+  if (clamped != inner_h || percent_rows || has_flexible_tracks(g.rows)) {
     inner_h = clamped;
     g.row_gap = nonneg(resolve_or_zero(g.style->gap.height, inner_h));
     size_tracks({&g.rows, g.row_gap, AvailableSpace::definite(inner_h), stretch_rows}, items, false,

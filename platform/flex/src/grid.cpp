@@ -425,27 +425,33 @@ float spanned(const std::vector<Track>& t, int start, int span, float gap, bool 
 
 // Shares extra space among base sizes equally, first only up to each
 // track's growth limit, then past it for tracks whose maximum is intrinsic.
+// As Chromium shares it: the tracks that can grow least first (of equals
+// the last first), each taking its share in 1/64 px steps of what the ones
+// before it left.
 void grow_bases(std::vector<Track*>& tracks, float extra) {
-  for (int guard = 0; extra > 1e-4f && guard < 64; ++guard) {
-    std::vector<Track*> open;
-    for (Track* t : tracks)
-      if (t->base < t->limit) open.push_back(t);
-    if (open.empty()) break;
-    const float share = extra / static_cast<float>(open.size());
-    for (Track* t : open) {
-      const float add = std::min(share, t->limit - t->base);
-      t->base += add;
-      extra -= add;
-    }
+  std::vector<Track*> order(tracks.rbegin(), tracks.rend());
+  std::stable_sort(order.begin(), order.end(), [](const Track* a, const Track* b) {
+    return a->limit - a->base < b->limit - b->base;
+  });
+  for (std::size_t k = 0; k < order.size() && extra > 0; ++k) {
+    Track* t = order[k];
+    const float add = std::min(share_of(extra, static_cast<float>(order.size() - k)),
+                               std::max(t->limit - t->base, 0.0f));
+    t->base += add;
+    extra -= add;
   }
-  if (extra <= 1e-4f) return;
+  if (extra <= 0) return;
   std::vector<Track*> past;
-  for (Track* t : tracks)
-    if (t->fn.max.kind == Kind::auto_ || t->fn.max.kind == Kind::min_content ||
-        t->fn.max.kind == Kind::max_content)
-      past.push_back(t);
-  if (past.empty()) past = tracks;
-  for (Track* t : past) t->base += extra / static_cast<float>(past.size());
+  for (auto it = tracks.rbegin(); it != tracks.rend(); ++it)
+    if ((*it)->fn.max.kind == Kind::auto_ || (*it)->fn.max.kind == Kind::min_content ||
+        (*it)->fn.max.kind == Kind::max_content)
+      past.push_back(*it);
+  if (past.empty()) past.assign(tracks.rbegin(), tracks.rend());
+  for (std::size_t k = 0; k < past.size(); ++k) {
+    const float add = share_of(extra, static_cast<float>(past.size() - k));
+    past[k]->base += add;
+    extra -= add;
+  }
 }
 
 // One run of the track sizing algorithm along one axis, and what its steps
@@ -630,18 +636,23 @@ void resolve_intrinsic_track_sizes(TrackSizing& s) {
 // or all the way under a max-content constraint.
 void maximize_tracks(TrackSizing& s) {
   if (s.space) {
+    // As Chromium distributes it: the tracks that can grow least first
+    // (and of equals the last first), each taking its equal share in 1/64 px
+    // steps of what the ones before it left.
     float free = *s.space - s.base_sum();
-    for (int guard = 0; free > 1e-4f && guard < 64; ++guard) {
-      std::vector<Track*> open;
-      for (Track& tr : s.t)
-        if (!tr.flexible() && tr.limit > tr.base) open.push_back(&tr);
-      if (open.empty()) break;
-      const float share = free / static_cast<float>(open.size());
-      for (Track* tr : open) {
-        const float add = std::min(share, tr->limit - tr->base);
-        tr->base += add;
-        free -= add;
-      }
+    if (free <= 0) return;
+    std::vector<Track*> open;
+    for (auto it = s.t.rbegin(); it != s.t.rend(); ++it)
+      if (!it->flexible() && it->limit > it->base) open.push_back(&*it);
+    std::stable_sort(open.begin(), open.end(), [](const Track* a, const Track* b) {
+      return a->limit - a->base < b->limit - b->base;
+    });
+    for (std::size_t k = 0; k < open.size(); ++k) {
+      Track* tr = open[k];
+      const float add =
+          std::min(share_of(free, static_cast<float>(open.size() - k)), tr->limit - tr->base);
+      tr->base += add;
+      free -= add;
     }
   } else if (s.space_kind.kind == AvailableSpace::Kind::max_content) {
     for (Track& tr : s.t)

@@ -40,6 +40,7 @@ struct GridItem {
   float min_w = 0, max_w = 0;  // content contributions, filled when needed
   bool have_widths = false;
   float baseline_shim = 0;  // space above an item aligned by baseline, for its row's size
+  bool percent_width = false, percent_height = false;  // sized by a percentage of its area
 };
 
 // A template with its repeats written out. An automatic repeat repeats as
@@ -865,20 +866,40 @@ void collect_grid_items(NodeId node, Grid& g, std::vector<GridItem>& items,
         it.col_place = cs.grid_column;
         it.justify = normalized(cs.justify_self.value_or(style.justify_items));
         it.align = normalized(cs.align_self.value_or(style.align_items));
-        // In a grid sized by its own styles, an item sized by a percentage of
-        // its area shares no baseline on that axis: it aligns at the start.
         auto percent = [](Length a, Length b, Length c) {
           return a.unit == Unit::percent || b.unit == Unit::percent || c.unit == Unit::percent;
         };
-        if (it.justify.keyword == AlignKeyword::baseline && styled_size(*g.box).width &&
-            percent(cs.size.width, cs.min_size.width, cs.max_size.width))
-          it.justify.keyword = AlignKeyword::start;
-        if (it.align.keyword == AlignKeyword::baseline && styled_size(*g.box).height &&
-            percent(cs.size.height, cs.min_size.height, cs.max_size.height))
-          it.align.keyword = AlignKeyword::start;
+        it.percent_width = percent(cs.size.width, cs.min_size.width, cs.max_size.width);
+        it.percent_height = percent(cs.size.height, cs.min_size.height, cs.max_size.height);
         items.push_back(it);
       },
       [&](NodeId child, const Style&) { absolute.push_back(child); });
+}
+
+// In a grid sized by its own styles, an item sized by a percentage of an
+// area whose tracks depend on their content shares no baseline on that
+// axis: it aligns at the start.
+void drop_cyclic_baselines(const Grid& g, std::vector<GridItem>& items) {
+  auto content_sized = [](const std::vector<Track>& t, int start, int span) {
+    for (int i = start; i < start + span; ++i) {
+      const TrackSize& f = t[static_cast<std::size_t>(i)].fn;
+      if (f.min.kind == Kind::auto_ || f.min.kind == Kind::min_content ||
+          f.min.kind == Kind::max_content || f.max.kind == Kind::auto_ ||
+          f.max.kind == Kind::min_content || f.max.kind == Kind::max_content ||
+          f.max.kind == Kind::fr)
+        return true;
+    }
+    return false;
+  };
+  const OptSize styled = styled_size(*g.box);
+  for (GridItem& it : items) {
+    if (it.justify.keyword == AlignKeyword::baseline && it.percent_width && styled.width &&
+        content_sized(g.cols, it.col, it.col_span))
+      it.justify.keyword = AlignKeyword::start;
+    if (it.align.keyword == AlignKeyword::baseline && it.percent_height && styled.height &&
+        content_sized(g.rows, it.row, it.row_span))
+      it.align.keyword = AlignKeyword::start;
+  }
 }
 
 // How far placed items before line 1 shifted the tracks, per axis.
@@ -1310,6 +1331,7 @@ LayoutOutput grid_steps(LayoutTree& tree, NodeId node, const LayoutInput& input,
   std::vector<NodeId> absolute;
   collect_grid_items(node, g, items, absolute);
   place_items_in_grid(g, items);
+  drop_cyclic_baselines(g, items);
 
   // Columns first; each item's width follows from its columns, and the rows
   // from the items' heights then.

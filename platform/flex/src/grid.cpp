@@ -560,7 +560,9 @@ void accommodate_spanning_items(TrackSizing& s) {
       GridItem& it = *spanning[k];
       const int first = s.start_of(it), span = s.span_of(it);
       const ItemContribution c = s.contribution(it);
-      const float mn = flex && span > 1 && c.bare ? *c.bare : s.minimum(c);
+      // Items crossing flexible tracks ask for their minimum whatever the
+      // constraint the grid is sized under.
+      const float mn = !flex ? s.minimum(c) : span > 1 && c.bare ? *c.bare : c.minimum;
       std::vector<Track> grown;
       std::vector<std::size_t> at;
       for (int i = first; i < first + span; ++i) {

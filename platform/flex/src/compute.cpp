@@ -285,11 +285,13 @@ Size<float> layout_absolute_child(LayoutTree& tree, const Style& style, const Bo
     if (top && bottom) align = flex_inset_alignment(cs.align_self, known.height);
   }
   // An aligned box takes its content's size instead of filling the insets.
+  // The room between the insets is never negative; negative margins then
+  // widen the box past it.
   if (!known.width && left && right && !justify)
-    known.width = clamp_opt(nonneg(area_w - *left - *right - cb.margin_horizontal()),
+    known.width = clamp_opt(nonneg(nonneg(area_w - *left - *right) - cb.margin_horizontal()),
                             cb.min_size.width, cb.max_size.width);
   if (!known.height && top && bottom && !align)
-    known.height = clamp_opt(nonneg(area_h - *top - *bottom - cb.margin_vertical()),
+    known.height = clamp_opt(nonneg(nonneg(area_h - *top - *bottom) - cb.margin_vertical()),
                              cb.min_size.height, cb.max_size.height);
   known = apply_aspect_ratio(known, cb.aspect_ratio);
   const Size<AvailableSpace> avail{

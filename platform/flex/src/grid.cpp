@@ -609,11 +609,17 @@ void accommodate_spanning_items(TrackSizing& s) {
           have += std::isinf(tr.limit) ? tr.base : tr.limit;
         }
         if (grow_limit.empty()) continue;
+        // Tracks without a limit yet grow for the item (from their base
+        // size), and only when there are none do the limits others set.
         const float need = s.contribution(it).max_content - have;
+        std::size_t open = 0;
+        for (std::size_t i : grow_limit) open += std::isinf(s.t[i].limit) ? 1 : 0;
         for (std::size_t i : grow_limit) {
           const Track& tr = s.t[i];
+          if (open > 0 && !std::isinf(tr.limit)) continue;
           const float from = std::isinf(tr.limit) ? tr.base : tr.limit;
-          const float to = from + (need > 0 ? need / static_cast<float>(grow_limit.size()) : 0.0f);
+          const float n = static_cast<float>(open > 0 ? open : grow_limit.size());
+          const float to = from + (need > 0 ? need / n : 0.0f);
           limit_to[i] = std::isinf(limit_to[i]) ? to : std::max(limit_to[i], to);
         }
       }

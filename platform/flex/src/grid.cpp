@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <vector>
 
 #include "alignment.h"
@@ -1211,17 +1212,18 @@ Size<float> lay_out_grid_items(Grid& g, std::vector<GridItem>& items, LayoutOutp
       float& a = row_ascent[static_cast<std::size_t>(items[i].row)];
       a = std::max(a, ascent(items[i], placed[i]));
     }
-  // Items justified by baseline in one column line up the left edges of
-  // their borders (a box's baseline across is its border's start edge).
+  // Items justified by baseline that span the same columns line up the
+  // left edges of their borders (a box's baseline across is its border's
+  // start edge).
   auto column_baseline_aligned = [](const GridItem& it) {
-    return it.justify.keyword == AlignKeyword::baseline && it.col_span == 1 &&
-           !it.box.margin_auto.left && !it.box.margin_auto.right;
+    return it.justify.keyword == AlignKeyword::baseline && !it.box.margin_auto.left &&
+           !it.box.margin_auto.right;
   };
-  std::vector<float> col_ascent(g.cols.size(), -kInf);
+  std::map<std::pair<int, int>, float> col_ascent;  // by first column and span
   for (const GridItem& it : items)
     if (column_baseline_aligned(it)) {
-      float& a = col_ascent[static_cast<std::size_t>(it.col)];
-      a = std::max(a, it.box.margin.left);
+      auto [at, fresh] = col_ascent.try_emplace({it.col, it.col_span}, it.box.margin.left);
+      if (!fresh) at->second = std::max(at->second, it.box.margin.left);
     }
 
   Size<float> content{};
@@ -1242,8 +1244,7 @@ Size<float> lay_out_grid_items(Grid& g, std::vector<GridItem>& items, LayoutOutp
     float y = place(p.ay, p.ah, p.co.size.height, b.margin.top, b.margin.bottom, b.margin_auto.top,
                     b.margin_auto.bottom, it.align);
     if (baseline_aligned(it)) y += row_ascent[static_cast<std::size_t>(it.row)] - ascent(it, p);
-    if (column_baseline_aligned(it))
-      x += col_ascent[static_cast<std::size_t>(it.col)] - b.margin.left;
+    if (column_baseline_aligned(it)) x += col_ascent[{it.col, it.col_span}] - b.margin.left;
     tree.set_unrounded_layout(it.node, make_layout(b, x + p.rel.x, y + p.rel.y, p.co.size));
     if (idx == 0) out.first_baselines.y = y + p.co.first_baselines.y.value_or(p.co.size.height);
     content.width = std::max(content.width, x + p.co.size.width + b.margin.right);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <tuple>
 #include <vector>
 
 #include "alignment.h"
@@ -1226,6 +1227,22 @@ Size<float> lay_out_grid_items(Grid& g, std::vector<GridItem>& items, LayoutOutp
       if (!fresh) at->second = std::max(at->second, it.box.margin.left);
     }
 
+  // The grid's first baseline comes from its first row with items: the
+  // baseline its items share when some align by it, else that of the item
+  // in the row's first column.
+  std::size_t baseline_item = items.size();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (baseline_item == items.size()) {
+      baseline_item = i;
+      continue;
+    }
+    const GridItem& a = items[i];
+    const GridItem& b = items[baseline_item];
+    const bool a_shares = baseline_aligned(a), b_shares = baseline_aligned(b);
+    if (std::tuple(a.row, !a_shares, a.col) < std::tuple(b.row, !b_shares, b.col))
+      baseline_item = i;
+  }
+
   Size<float> content{};
   for (std::size_t idx = 0; idx < items.size(); ++idx) {
     const GridItem& it = items[idx];
@@ -1246,7 +1263,8 @@ Size<float> lay_out_grid_items(Grid& g, std::vector<GridItem>& items, LayoutOutp
     if (baseline_aligned(it)) y += row_ascent[static_cast<std::size_t>(it.row)] - ascent(it, p);
     if (column_baseline_aligned(it)) x += col_ascent[{it.col, it.col_span}] - b.margin.left;
     tree.set_unrounded_layout(it.node, make_layout(b, x + p.rel.x, y + p.rel.y, p.co.size));
-    if (idx == 0) out.first_baselines.y = y + p.co.first_baselines.y.value_or(p.co.size.height);
+    if (idx == baseline_item)
+      out.first_baselines.y = y + p.co.first_baselines.y.value_or(p.co.size.height);
     content.width = std::max(content.width, x + p.co.size.width + b.margin.right);
     content.height = std::max(content.height, y + p.co.size.height + b.margin.bottom);
   }

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <map>
 #include <tuple>
 #include <vector>
 
@@ -886,9 +885,10 @@ void collect_grid_items(NodeId node, Grid& g, std::vector<GridItem>& items,
       [&](NodeId child, const Style&) { absolute.push_back(child); });
 }
 
-// In a grid sized by its own styles, an item sized by a percentage of an
-// area whose tracks depend on their content shares no baseline on that
-// axis: it aligns at the start.
+// An item sized by a percentage of an area whose tracks depend on their
+// content shares no baseline on that axis, and aligns at the start, when
+// the grid's size there is known (its width) or set by its styles (its
+// height), as Chromium decides.
 void drop_cyclic_baselines(const Grid& g, std::vector<GridItem>& items) {
   auto content_sized = [](const std::vector<Track>& t, int start, int span) {
     for (int i = start; i < start + span; ++i) {
@@ -901,12 +901,13 @@ void drop_cyclic_baselines(const Grid& g, std::vector<GridItem>& items) {
     }
     return false;
   };
-  const OptSize styled = styled_size(*g.box);
+  const bool known_width = g.inner_known.width.has_value();
+  const bool styled_height = styled_size(*g.box).height.has_value();
   for (GridItem& it : items) {
-    if (it.justify.keyword == AlignKeyword::baseline && it.percent_width && styled.width &&
+    if (it.justify.keyword == AlignKeyword::baseline && it.percent_width && known_width &&
         content_sized(g.cols, it.col, it.col_span))
       it.justify.keyword = AlignKeyword::start;
-    if (it.align.keyword == AlignKeyword::baseline && it.percent_height && styled.height &&
+    if (it.align.keyword == AlignKeyword::baseline && it.percent_height && styled_height &&
         content_sized(g.rows, it.row, it.row_span))
       it.align.keyword = AlignKeyword::start;
   }
@@ -1213,18 +1214,18 @@ Size<float> lay_out_grid_items(Grid& g, std::vector<GridItem>& items, LayoutOutp
       float& a = row_ascent[static_cast<std::size_t>(items[i].row)];
       a = std::max(a, ascent(items[i], placed[i]));
     }
-  // Items justified by baseline that span the same columns line up the
-  // left edges of their borders (a box's baseline across is its border's
-  // start edge).
+  // Items justified by baseline that start in one column line up the left
+  // edges of their borders (a box's baseline across is its border's start
+  // edge).
   auto column_baseline_aligned = [](const GridItem& it) {
     return it.justify.keyword == AlignKeyword::baseline && !it.box.margin_auto.left &&
            !it.box.margin_auto.right;
   };
-  std::map<std::pair<int, int>, float> col_ascent;  // by first column and span
+  std::vector<float> col_ascent(g.cols.size(), -kInf);
   for (const GridItem& it : items)
     if (column_baseline_aligned(it)) {
-      auto [at, fresh] = col_ascent.try_emplace({it.col, it.col_span}, it.box.margin.left);
-      if (!fresh) at->second = std::max(at->second, it.box.margin.left);
+      float& a = col_ascent[static_cast<std::size_t>(it.col)];
+      a = std::max(a, it.box.margin.left);
     }
 
   // The grid's first baseline comes from its first row with items: the
@@ -1261,7 +1262,8 @@ Size<float> lay_out_grid_items(Grid& g, std::vector<GridItem>& items, LayoutOutp
     float y = place(p.ay, p.ah, p.co.size.height, b.margin.top, b.margin.bottom, b.margin_auto.top,
                     b.margin_auto.bottom, it.align);
     if (baseline_aligned(it)) y += row_ascent[static_cast<std::size_t>(it.row)] - ascent(it, p);
-    if (column_baseline_aligned(it)) x += col_ascent[{it.col, it.col_span}] - b.margin.left;
+    if (column_baseline_aligned(it))
+      x += col_ascent[static_cast<std::size_t>(it.col)] - b.margin.left;
     tree.set_unrounded_layout(it.node, make_layout(b, x + p.rel.x, y + p.rel.y, p.co.size));
     if (idx == baseline_item)
       out.first_baselines.y = y + p.co.first_baselines.y.value_or(p.co.size.height);

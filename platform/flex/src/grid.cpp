@@ -1291,24 +1291,32 @@ void record_grid_info(const Grid& g, NodeId node) {
 std::pair<float, float> absolute_area_edges(std::pair<std::optional<int>, std::optional<int>> lines,
                                             int shift, const std::vector<int>& removed,
                                             const std::vector<Track>& t,
-                                            const std::vector<float>& pos, float lo, float hi) {
+                                            const std::vector<float>& pos, float lo, float hi,
+                                            float content_start) {
   const int n = static_cast<int>(t.size());
   auto place = [&](std::optional<int> l) -> std::optional<int> {
     if (!l) return std::nullopt;
     int k = *l + shift;
     if (!removed.empty() && k >= 0 && k < static_cast<int>(removed.size()))
       k -= removed[static_cast<std::size_t>(k)];
-    if (k < 0 || k > n || n == 0) return std::nullopt;
+    if (k < 0 || k > n) return std::nullopt;
     return k;
   };
+  // A line opens the track after it and closes the one before it; a grid
+  // without tracks still has its first line, at its content's start.
+  auto opening = [&](int k) {
+    if (n == 0) return content_start;
+    return k < n ? pos[static_cast<std::size_t>(k)]
+                 : pos[static_cast<std::size_t>(n - 1)] + t.back().base;
+  };
+  auto closing = [&](int k) {
+    if (n == 0) return content_start;
+    return k > 0 ? pos[static_cast<std::size_t>(k - 1)] + t[static_cast<std::size_t>(k - 1)].base
+                 : pos[0];
+  };
   std::pair<float, float> e{lo, hi};
-  if (const auto s = place(lines.first))
-    e.first = *s < n ? pos[static_cast<std::size_t>(*s)]
-                     : pos[static_cast<std::size_t>(n - 1)] + t.back().base;
-  if (const auto f = place(lines.second))
-    e.second =
-        *f > 0 ? pos[static_cast<std::size_t>(*f - 1)] + t[static_cast<std::size_t>(*f - 1)].base
-               : pos[0];
+  if (const auto s = place(lines.first)) e.first = opening(*s);
+  if (const auto f = place(lines.second)) e.second = closing(*f);
   // A line past the padding edge it is paired with leaves an empty area
   // at that line.
   if (e.second < e.first) e.second = e.first;
@@ -1325,12 +1333,14 @@ Size<float> lay_out_grid_absolute_children(Grid& g, NodeId node, const std::vect
   slots.reserve(absolute.size());
   for (NodeId c : absolute) {
     const Style& cs = g.tree->style(c, g.cscratch);
-    const auto [x0, x1] = absolute_area_edges(
-        absolute_lines(cs.grid_column, g.explicit_col_count, g.col_names), col_shift, g.col_removed,
-        g.cols, g.col_pos, box.border.left, size.width - box.border.right);
-    const auto [y0, y1] = absolute_area_edges(
-        absolute_lines(cs.grid_row, g.explicit_row_count, g.row_names), row_shift, g.row_removed,
-        g.rows, g.row_pos, box.border.top, size.height - box.border.bottom);
+    const auto [x0, x1] =
+        absolute_area_edges(absolute_lines(cs.grid_column, g.explicit_col_count, g.col_names),
+                            col_shift, g.col_removed, g.cols, g.col_pos, box.border.left,
+                            size.width - box.border.right, box.border.left + box.padding.left);
+    const auto [y0, y1] =
+        absolute_area_edges(absolute_lines(cs.grid_row, g.explicit_row_count, g.row_names),
+                            row_shift, g.row_removed, g.rows, g.row_pos, box.border.top,
+                            size.height - box.border.bottom, box.border.top + box.padding.top);
     AbsoluteChild slot{c, Rect<float>{x0, x1, y0, y1}, Point<float>{x0, y0}, {}, {}};
     // Between two insets an absolutely positioned box takes no alignment
     // from its parent's justify-items or align-items (auto is normal there);

@@ -646,23 +646,61 @@ void resolve_intrinsic_track_sizes(TrackSizing& s) {
 // or all the way under a max-content constraint.
 void maximize_tracks(TrackSizing& s) {
   if (s.space) {
-    // As Chromium distributes it: the tracks that can grow least first
-    // (and of equals the last first), each taking its equal share in 1/64 px
-    // steps of what the ones before it left.
     float free = *s.space - s.base_sum();
     if (free <= 0) return;
-    std::vector<Track*> open;
-    for (auto it = s.t.rbegin(); it != s.t.rend(); ++it)
-      if (!it->flexible() && it->limit > it->base) open.push_back(&*it);
-    std::stable_sort(open.begin(), open.end(), [](const Track* a, const Track* b) {
-      return a->limit - a->base < b->limit - b->base;
-    });
-    for (std::size_t k = 0; k < open.size(); ++k) {
-      Track* tr = open[k];
-      const float add =
-          std::min(share_of(free, static_cast<float>(open.size() - k)), tr->limit - tr->base);
-      tr->base += add;
+    // As Chromium distributes it: tracks go in runs of like tracks that no
+    // item starts or ends inside; the runs that can grow least come first,
+    // each taking its tracks' equal shares in 1/64 px steps of what the
+    // ones before it left.
+    const int n = static_cast<int>(s.t.size());
+    std::vector<bool> cut(static_cast<std::size_t>(n) + 1, false);
+    cut.front() = cut.back() = true;
+    for (const GridItem& it : s.items) {
+      cut[static_cast<std::size_t>(std::clamp(s.start_of(it), 0, n))] = true;
+      cut[static_cast<std::size_t>(std::clamp(s.start_of(it) + s.span_of(it), 0, n))] = true;
+    }
+    for (int i = 1; i < n; ++i)
+      if (!(s.t[static_cast<std::size_t>(i)].fn == s.t[static_cast<std::size_t>(i - 1)].fn))
+        cut[static_cast<std::size_t>(i)] = true;
+    struct Run {
+      int first, count;
+      float room;
+    };
+    std::vector<Run> runs;
+    int open_tracks = 0;
+    for (int i = 0; i < n;) {
+      int j = i + 1;
+      while (!cut[static_cast<std::size_t>(j)]) ++j;
+      Run r{i, 0, 0};
+      for (int k = i; k < j; ++k) {
+        const Track& tr = s.t[static_cast<std::size_t>(k)];
+        if (tr.flexible() || tr.limit <= tr.base) continue;
+        ++r.count;
+        r.room += tr.limit - tr.base;
+      }
+      r.count = r.count == j - i ? r.count : 0;  // a run grows whole or not at all
+      if (r.count > 0) {
+        runs.push_back(r);
+        open_tracks += r.count;
+      }
+      i = j;
+    }
+    std::stable_sort(runs.begin(), runs.end(),
+                     [](const Run& a, const Run& b) { return a.room < b.room; });
+    for (const Run& r : runs) {
+      const float add = std::min(
+          share_of(free * static_cast<float>(r.count), static_cast<float>(open_tracks)), r.room);
+      open_tracks -= r.count;
       free -= add;
+      // The run's tracks split what it took in equal steps.
+      float left = add;
+      for (int k = 0; k < r.count; ++k) {
+        Track& tr = s.t[static_cast<std::size_t>(r.first + k)];
+        const float part =
+            std::min(share_of(left, static_cast<float>(r.count - k)), tr.limit - tr.base);
+        tr.base += part;
+        left -= part;
+      }
     }
   } else if (s.space_kind.kind == AvailableSpace::Kind::max_content) {
     for (Track& tr : s.t)

@@ -427,11 +427,10 @@ float spanned(const std::vector<Track>& t, int start, int span, float gap, bool 
 
 // Shares extra space among base sizes equally, first only up to each
 // track's growth limit, then past it for tracks whose maximum is intrinsic.
-// As Chromium shares it: the tracks that can grow least first (of equals
-// the last first), each taking its share in 1/64 px steps of what the ones
-// before it left.
+// As Chromium shares it: the tracks that can grow least first, each taking
+// its share in 1/64 px steps of what the ones before it left.
 void grow_bases(std::vector<Track*>& tracks, float extra) {
-  std::vector<Track*> order(tracks.rbegin(), tracks.rend());
+  std::vector<Track*> order(tracks.begin(), tracks.end());
   std::stable_sort(order.begin(), order.end(), [](const Track* a, const Track* b) {
     return a->limit - a->base < b->limit - b->base;
   });
@@ -444,11 +443,11 @@ void grow_bases(std::vector<Track*>& tracks, float extra) {
   }
   if (extra <= 0) return;
   std::vector<Track*> past;
-  for (auto it = tracks.rbegin(); it != tracks.rend(); ++it)
-    if ((*it)->fn.max.kind == Kind::auto_ || (*it)->fn.max.kind == Kind::min_content ||
-        (*it)->fn.max.kind == Kind::max_content)
-      past.push_back(*it);
-  if (past.empty()) past.assign(tracks.rbegin(), tracks.rend());
+  for (Track* t : tracks)
+    if (t->fn.max.kind == Kind::auto_ || t->fn.max.kind == Kind::min_content ||
+        t->fn.max.kind == Kind::max_content)
+      past.push_back(t);
+  if (past.empty()) past = tracks;
   for (std::size_t k = 0; k < past.size(); ++k) {
     const float add = share_of(extra, static_cast<float>(past.size() - k));
     past[k]->base += add;

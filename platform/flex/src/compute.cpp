@@ -247,12 +247,12 @@ bool not_positional(std::optional<Alignment> a) {
   return a && (a->keyword == AlignKeyword::stretch || a->keyword == AlignKeyword::baseline);
 }
 
-// The self-alignment of an absolutely positioned child of a flex container
-// between its two insets on one axis: flex-start and flex-end are start and
-// end there (it is no flex item), and a box told to stretch that cannot
-// (its size is set) is aligned at the start.
-std::optional<Alignment> flex_inset_alignment(std::optional<Alignment> self,
-                                              std::optional<float> size) {
+// The self-alignment of an absolutely positioned child of a flex or grid
+// container between its two insets on one axis: in a flex container
+// flex-start and flex-end are start and end there (it is no flex item), and
+// a box told to stretch that cannot (its size is set) is aligned at the
+// start.
+std::optional<Alignment> inset_alignment(std::optional<Alignment> self, std::optional<float> size) {
   if (self && self->keyword == AlignKeyword::stretch && size)
     return Alignment{AlignKeyword::start, self->modifier};
   return placing_alignment(self);
@@ -281,8 +281,11 @@ Size<float> layout_absolute_child(LayoutTree& tree, const Style& style, const Bo
   if (style.display == Display::flex) {
     // A flex container's own alignment places the box only through its
     // static position; its self-alignment acts between two insets.
-    if (left && right) justify = flex_inset_alignment(cs.justify_self, known.width);
-    if (top && bottom) align = flex_inset_alignment(cs.align_self, known.height);
+    if (left && right) justify = inset_alignment(cs.justify_self, known.width);
+    if (top && bottom) align = inset_alignment(cs.align_self, known.height);
+  } else if (style.display == Display::grid) {
+    if (left && right) justify = inset_alignment(slot.justify, known.width);
+    if (top && bottom) align = inset_alignment(slot.align, known.height);
   }
   // An aligned box takes its content's size instead of filling the insets.
   // The room between the insets is never negative; negative margins then

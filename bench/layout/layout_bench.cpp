@@ -4,6 +4,9 @@
 // layout store does. Cold clears every cache first; warm repeats an unchanged layout; one-leaf
 // changes one title and lays out again.
 //
+// GridCold lays out a board of note cards in grids that fit as many 160 pt
+// columns as the width allows, in the engine's own tree.
+//
 // Wall-clock times on a shared machine are noisy; instruction counts are not:
 //   valgrind --tool=callgrind --toggle-collect='kiv::flex::compute_root_layout(*'
 //     bench_layout --benchmark_filter=BM_LayoutCold/10000 --benchmark_min_time=2
@@ -13,9 +16,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "flex/layout.h"
+#include "flex/tree.h"
 #include "oskel-layout/layout_style.h"
 #include "oskel-layout/node_cache.h"
 
@@ -240,6 +246,73 @@ void BM_CardsRelayoutOneLeaf(benchmark::State& state) {
   state.counters["nodes"] = static_cast<double>(b.tree.nodes.size());
 }
 
+// About `nodes` nodes of note cards in grid sections: a column of sections,
+// each a grid of auto-filled minmax(160pt, 1fr) columns with 12 pt gaps,
+// holding cards as in build_cards (six nodes a card).
+struct GridBoard {
+  fx::Tree tree;
+  fx::NodeId root = 0;
+};
+
+GridBoard build_grid_cards(int nodes) {
+  GridBoard b;
+  fx::Tree& t = b.tree;
+  const int sections = 20;
+  const int cards_per_section = std::max(1, (nodes - 1 - sections) / (6 * sections));
+  fx::Style column;
+  column.flex_direction = fx::FlexDirection::column;
+  fx::Style section;
+  section.display = fx::Display::grid;
+  section.grid_template_columns = {fx::TrackListEntry::auto_fill({fx::TrackSize::minmax(
+      {fx::TrackBreadth::Kind::points, 160}, {fx::TrackBreadth::Kind::fr, 1})})};
+  section.gap = {fx::Length::pt(12), fx::Length::pt(12)};
+  fx::Style card = column;
+  card.padding.top = card.padding.bottom = fx::Length::pt(8);
+  card.gap = {fx::Length::pt(4), fx::Length::pt(4)};
+  fx::Style footer;
+  footer.justify_content = {fx::AlignKeyword::space_between, {}};
+  auto text = [&t](int chars) {
+    return t.add_measured({}, [chars](fx::OptSize known, fx::Size<fx::AvailableSpace> avail) {
+      const float natural = 7.0f * static_cast<float>(chars);
+      float width = natural;
+      if (known.width)
+        width = *known.width;
+      else if (avail.width.is_definite())
+        width = std::min(natural, avail.width.value);
+      else if (avail.width.kind == fx::AvailableSpace::Kind::min_content)
+        width = 7.0f;
+      const float lines = std::max(1.0f, std::ceil(natural / std::max(7.0f, width)));
+      return fx::Measured{{width, known.height.value_or(16.0f * lines)}, 12.0f};
+    });
+  };
+  std::vector<fx::NodeId> section_ids;
+  for (int s = 0; s < sections; ++s) {
+    std::vector<fx::NodeId> cards;
+    for (int c = 0; c < cards_per_section; ++c) {
+      const fx::NodeId title = text(10 + (c * 5 + s) % 30);
+      const fx::NodeId body = text(40 + (c * 11 + s) % 120);
+      const fx::NodeId foot = t.add(footer, {text(10), text(4 + c % 6)});
+      cards.push_back(t.add(card, {title, body, foot}));
+    }
+    section_ids.push_back(t.add(section, std::move(cards)));
+  }
+  b.root = t.add(column, std::move(section_ids));
+  return b;
+}
+
+void BM_GridCold(benchmark::State& state) {
+  GridBoard b = build_grid_cards(static_cast<int>(state.range(0)));
+  const fx::Size<fx::AvailableSpace> wide{fx::AvailableSpace::definite(1200),
+                                          fx::AvailableSpace::max_content()};
+  for (auto _ : state) {
+    for (fx::NodeId n = 0; n < b.tree.size(); ++n) b.tree.cache_clear(n);
+    b.tree.compute(b.root, wide);
+    benchmark::DoNotOptimize(b.tree.layout(b.root).height);
+  }
+  state.counters["nodes"] = static_cast<double>(b.tree.size());
+}
+
+BENCHMARK(BM_GridCold)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CardsCold)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CardsRelayoutOneLeaf)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LayoutCold)->Arg(5000)->Arg(10000)->Unit(benchmark::kMicrosecond);

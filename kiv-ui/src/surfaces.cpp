@@ -55,14 +55,14 @@ Element backdrop_gradient(const Palette& palette) {
                      .padding(7)
                      .gap(7);
   if (auto gradient = oskel::normalize_gradient_stops(
-          stops, GradientGeometry{kLinearGradient, {std::numbers::pi_v<float>, 0, 0, 0}}))
+          stops, GradientGeometry{oskel::kGradientLinear, {std::numbers::pi_v<float>, 0, 0, 0}}))
     base = std::move(base).gradient(*gradient);
 
   const GradientStop glow_stops[] = {{0.0f, Color{1, 1, 1, dark ? 0.05f : 0.35f}},
                                      {1.0f, Color{1, 1, 1, 0}}};
   Element glow = Element().kind_name("group").absolute(0, 0, 0, 0);
   if (auto gradient = oskel::normalize_gradient_stops(
-          glow_stops, GradientGeometry{kRadialGradient, {0, 0, 420, 260}}))
+          glow_stops, GradientGeometry{oskel::kGradientRadial, {0, 0, 420, 260}}))
     glow = std::move(glow).gradient(*gradient);
   return std::move(base).child(std::move(glow));
 }
@@ -77,7 +77,7 @@ Element fade_gradient(Element element, const Palette& palette) {
   const GradientStop stops[] = {{0.0f, Color{accent.r, accent.g, accent.b, 0.16f}},
                                 {1.0f, Color{accent.r, accent.g, accent.b, 0.0f}}};
   auto gradient = oskel::normalize_gradient_stops(
-      stops, GradientGeometry{kLinearGradient, {std::numbers::pi_v<float> / 2, 0, 0, 0}});
+      stops, GradientGeometry{oskel::kGradientLinear, {std::numbers::pi_v<float> / 2, 0, 0, 0}});
   if (!gradient) return element;
   return std::move(element).gradient(*gradient);
 }

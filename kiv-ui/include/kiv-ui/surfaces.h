@@ -23,8 +23,4 @@ oskel::Element panel_backdrop(const Palette& palette, oskel::Element content);
 // The element with a quarter-turn wash from the accent at 16% to nothing.
 oskel::Element fade_gradient(oskel::Element element, const Palette& palette);
 
-// The gradient kinds of the element model as these surfaces use them.
-inline constexpr std::uint32_t kLinearGradient = 1;  // values[0]: the angle
-inline constexpr std::uint32_t kRadialGradient = 2;  // values: centre x, y, radii x, y
-
 }  // namespace kiv::ui

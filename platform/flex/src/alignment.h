@@ -47,7 +47,8 @@ struct Distribution {
   float between = 0;  // added between neighbours
 };
 
-// Free space spread by the alignment keywords, in exact shares.
+// Free space spread by the alignment keywords (grid tracks), each share
+// cut to whole 1/64 px steps as Chromium's fixed-point division cuts it.
 inline Distribution distribute(Alignment a, float free, std::size_t n) {
   if (a.modifier == AlignModifier::safe && free < 0) return {};
   const float count = static_cast<float>(n);
@@ -56,17 +57,17 @@ inline Distribution distribute(Alignment a, float free, std::size_t n) {
     case AlignKeyword::flex_end:
       return {free, 0};
     case AlignKeyword::center:
-      return {free / 2, 0};
+      return {share_of(free, 2), 0};
     case AlignKeyword::space_between:
-      if (n > 1 && free > 0) return {0, free / (count - 1)};
+      if (n > 1 && free > 0) return {0, share_of(free, count - 1)};
       return {};
     // Spreading falls back to safe centring: overflow goes past the end.
     case AlignKeyword::space_around:
-      if (n > 0 && free > 0) return {free / count / 2, free / count};
-      return {free > 0 ? free / 2 : 0.0f, 0};
+      if (n > 0 && free > 0) return {share_of(free, 2 * count), share_of(free, count)};
+      return {free > 0 ? share_of(free, 2) : 0.0f, 0};
     case AlignKeyword::space_evenly:
-      if (n > 0 && free > 0) return {free / (count + 1), free / (count + 1)};
-      return {free > 0 ? free / 2 : 0.0f, 0};
+      if (n > 0 && free > 0) return {share_of(free, count + 1), share_of(free, count + 1)};
+      return {free > 0 ? share_of(free, 2) : 0.0f, 0};
     default:
       return {};
   }

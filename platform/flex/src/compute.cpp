@@ -30,7 +30,9 @@ LayoutOutput compute_node_layout(LayoutTree& tree, NodeId node, const LayoutInpu
   const Display display = tree.display(node);
   if (display == Display::none || input.run_mode == RunMode::hidden_layout)
     return compute_hidden_layout(tree, node);
-  if (tree.child_count(node) == 0) return compute_leaf_layout(tree, node, input, resolved);
+  // An empty grid still has tracks that give it a size.
+  if (tree.child_count(node) == 0 && (display != Display::grid || tree.is_measured(node)))
+    return compute_leaf_layout(tree, node, input, resolved);
   switch (display) {
     case Display::flex:
       return compute_flexbox_layout(tree, node, input, resolved);
@@ -245,12 +247,12 @@ bool not_positional(std::optional<Alignment> a) {
   return a && (a->keyword == AlignKeyword::stretch || a->keyword == AlignKeyword::baseline);
 }
 
-// The self-alignment of an absolutely positioned child of a flex container
-// between its two insets on one axis: flex-start and flex-end are start and
-// end there (it is no flex item), and a box told to stretch that cannot
-// (its size is set) is aligned at the start.
-std::optional<Alignment> flex_inset_alignment(std::optional<Alignment> self,
-                                              std::optional<float> size) {
+// The self-alignment of an absolutely positioned child of a flex or grid
+// container between its two insets on one axis: in a flex container
+// flex-start and flex-end are start and end there (it is no flex item), and
+// a box told to stretch that cannot (its size is set) is aligned at the
+// start.
+std::optional<Alignment> inset_alignment(std::optional<Alignment> self, std::optional<float> size) {
   if (self && self->keyword == AlignKeyword::stretch && size)
     return Alignment{AlignKeyword::start, self->modifier};
   return placing_alignment(self);
@@ -279,15 +281,20 @@ Size<float> layout_absolute_child(LayoutTree& tree, const Style& style, const Bo
   if (style.display == Display::flex) {
     // A flex container's own alignment places the box only through its
     // static position; its self-alignment acts between two insets.
-    if (left && right) justify = flex_inset_alignment(cs.justify_self, known.width);
-    if (top && bottom) align = flex_inset_alignment(cs.align_self, known.height);
+    if (left && right) justify = inset_alignment(cs.justify_self, known.width);
+    if (top && bottom) align = inset_alignment(cs.align_self, known.height);
+  } else if (style.display == Display::grid) {
+    if (left && right) justify = inset_alignment(slot.justify, known.width);
+    if (top && bottom) align = inset_alignment(slot.align, known.height);
   }
   // An aligned box takes its content's size instead of filling the insets.
+  // The room between the insets is never negative; negative margins then
+  // widen the box past it.
   if (!known.width && left && right && !justify)
-    known.width = clamp_opt(nonneg(area_w - *left - *right - cb.margin_horizontal()),
+    known.width = clamp_opt(nonneg(nonneg(area_w - *left - *right) - cb.margin_horizontal()),
                             cb.min_size.width, cb.max_size.width);
   if (!known.height && top && bottom && !align)
-    known.height = clamp_opt(nonneg(area_h - *top - *bottom - cb.margin_vertical()),
+    known.height = clamp_opt(nonneg(nonneg(area_h - *top - *bottom) - cb.margin_vertical()),
                              cb.min_size.height, cb.max_size.height);
   known = apply_aspect_ratio(known, cb.aspect_ratio);
   const Size<AvailableSpace> avail{
@@ -350,7 +357,23 @@ Size<float> layout_absolute_child(LayoutTree& tree, const Style& style, const Bo
     if (!to_start && at < lo) at = lo;
     return at;
   };
-  if (justify && left && right && !auto_x)
+  // In a grid, a box whose margin box overflows the room its insets leave
+  // moves back inside the grid's padding box, onto its start edge when it
+  // is too big for it; one that fits between its insets stays put.
+  auto keep_in_grid = [](float at, float lo, float hi, float size, float m0, float m1, float room,
+                         Alignment a) {
+    if (a.modifier == AlignModifier::unsafe || size + m0 + m1 <= room) return at;
+    if (size + m0 + m1 > hi - lo) return lo + m0;
+    return std::clamp(at, lo + m0, hi - m1 - size);
+  };
+  const bool grid = style.display == Display::grid;
+  if (grid && justify && left && right && !auto_x) {
+    const float room = nonneg(area_w - *left - *right);
+    x = keep_in_grid(
+        edges.left + *left + m.left + align_offset(*justify, room - size.width - m.left - m.right),
+        box.border.left, container_size.width - box.border.right, size.width, m.left, m.right, room,
+        *justify);
+  } else if (justify && left && right && !auto_x)
     x = keep_inside(
         edges.left + *left + m.left +
             align_offset(*justify, nonneg(area_w - *left - *right) - size.width - m.left - m.right),
@@ -371,7 +394,13 @@ Size<float> layout_absolute_child(LayoutTree& tree, const Style& style, const Bo
       x += flex_static_offset(style, cs, true, inner - size.width - m.left - m.right);
     }
   }
-  if (align && top && bottom && !auto_y)
+  if (grid && align && top && bottom && !auto_y) {
+    const float room = nonneg(area_h - *top - *bottom);
+    y = keep_in_grid(
+        edges.top + *top + m.top + align_offset(*align, room - size.height - m.top - m.bottom),
+        box.border.top, container_size.height - box.border.bottom, size.height, m.top, m.bottom,
+        room, *align);
+  } else if (align && top && bottom && !auto_y)
     y = keep_inside(
         edges.top + *top + m.top +
             align_offset(*align, nonneg(area_h - *top - *bottom) - size.height - m.top - m.bottom),

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <tuple>
 #include <vector>
 
 #include "alignment.h"
@@ -40,6 +41,7 @@ struct GridItem {
   float min_w = 0, max_w = 0;  // content contributions, filled when needed
   bool have_widths = false;
   float baseline_shim = 0;  // space above an item aligned by baseline, for its row's size
+  bool percent_width = false, percent_height = false;  // sized by a percentage of its area
 };
 
 // A template with its repeats written out. An automatic repeat repeats as
@@ -402,8 +404,19 @@ struct AxisSizing {
   bool stretch_auto;
 };
 
-// Item contributions along one axis: (min-content, max-content) outer sizes.
-using Contribution = std::function<std::pair<float, float>(GridItem&)>;
+// An item's outer sizes along one axis as the tracks it spans see them. Its
+// minimum is what it asks of a track of automatic minimum in a definite
+// space: its min size (a percentage of the unknown area counting as 0) when
+// its size is auto or a percentage and that is set, else its min-content
+// size.
+struct ItemContribution {
+  float minimum = 0, min_content = 0, max_content = 0;
+  // With its size and min size auto, an item spanning a flexible track and
+  // others has no content-based minimum: it asks for its margins, padding
+  // and border alone.
+  std::optional<float> bare;
+};
+using Contribution = std::function<ItemContribution(GridItem&)>;
 
 float spanned(const std::vector<Track>& t, int start, int span, float gap, bool use_base = true) {
   float s = gap * static_cast<float>(span - 1);
@@ -414,27 +427,32 @@ float spanned(const std::vector<Track>& t, int start, int span, float gap, bool 
 
 // Shares extra space among base sizes equally, first only up to each
 // track's growth limit, then past it for tracks whose maximum is intrinsic.
+// As Chromium shares it: the tracks that can grow least first, each taking
+// its share in 1/64 px steps of what the ones before it left.
 void grow_bases(std::vector<Track*>& tracks, float extra) {
-  for (int guard = 0; extra > 1e-4f && guard < 64; ++guard) {
-    std::vector<Track*> open;
-    for (Track* t : tracks)
-      if (t->base < t->limit) open.push_back(t);
-    if (open.empty()) break;
-    const float share = extra / static_cast<float>(open.size());
-    for (Track* t : open) {
-      const float add = std::min(share, t->limit - t->base);
-      t->base += add;
-      extra -= add;
-    }
+  std::vector<Track*> order(tracks.begin(), tracks.end());
+  std::stable_sort(order.begin(), order.end(), [](const Track* a, const Track* b) {
+    return a->limit - a->base < b->limit - b->base;
+  });
+  for (std::size_t k = 0; k < order.size() && extra > 0; ++k) {
+    Track* t = order[k];
+    const float add = std::min(share_of(extra, static_cast<float>(order.size() - k)),
+                               std::max(t->limit - t->base, 0.0f));
+    t->base += add;
+    extra -= add;
   }
-  if (extra <= 1e-4f) return;
+  if (extra <= 0) return;
   std::vector<Track*> past;
   for (Track* t : tracks)
     if (t->fn.max.kind == Kind::auto_ || t->fn.max.kind == Kind::min_content ||
         t->fn.max.kind == Kind::max_content)
       past.push_back(t);
   if (past.empty()) past = tracks;
-  for (Track* t : past) t->base += extra / static_cast<float>(past.size());
+  for (std::size_t k = 0; k < past.size(); ++k) {
+    const float add = share_of(extra, static_cast<float>(past.size() - k));
+    past[k]->base += add;
+    extra -= add;
+  }
 }
 
 // One run of the track sizing algorithm along one axis, and what its steps
@@ -460,6 +478,12 @@ struct TrackSizing {
     if (b.kind == Kind::points) return nonneg(b.value);
     if (b.kind == Kind::percent && space) return nonneg(percent_of(b.value, *space));
     return std::nullopt;
+  }
+  // Columns sized under a min- or max-content constraint ask for an item's
+  // min-content width even where its min-width is smaller; rows of an
+  // unknown height are under no such constraint.
+  float minimum(const ItemContribution& c) const {
+    return space || !columns ? c.minimum : c.min_content;
   }
   float gaps() const { return gap * static_cast<float>(t.empty() ? 0 : t.size() - 1); }
   float base_sum() const {
@@ -489,63 +513,122 @@ void size_tracks_to_fit_single_span_items(TrackSizing& s) {
   for (GridItem& it : s.items) {
     if (s.span_of(it) != 1 || s.crosses_flex(it)) continue;
     Track& tr = s.t[static_cast<std::size_t>(s.start_of(it))];
-    if (!is_intrinsic_min(tr.fn.min) && tr.fn.max.kind != Kind::auto_ &&
-        tr.fn.max.kind != Kind::min_content && tr.fn.max.kind != Kind::max_content)
+    // A percentage of an unknown size is auto.
+    const bool auto_max =
+        tr.fn.max.kind == Kind::auto_ || (tr.fn.max.kind == Kind::percent && !s.fixed(tr.fn.max));
+    if (!is_intrinsic_min(tr.fn.min) && !auto_max && tr.fn.max.kind != Kind::min_content &&
+        tr.fn.max.kind != Kind::max_content)
       continue;
-    const auto [mn, mx] = s.contribution(it);
+    const ItemContribution c = s.contribution(it);
+    const float mn = c.min_content, mx = c.max_content;
     if (tr.fn.min.kind == Kind::max_content)
       tr.base = std::max(tr.base, mx);
-    else if (is_intrinsic_min(tr.fn.min) && !s.fixed(tr.fn.min))
+    else if (tr.fn.min.kind == Kind::min_content)
       tr.base = std::max(tr.base, mn);
+    else if (is_intrinsic_min(tr.fn.min) && !s.fixed(tr.fn.min))
+      tr.base = std::max(tr.base, s.minimum(c));
     if (tr.fn.max.kind == Kind::min_content)
       tr.limit = std::isinf(tr.limit) ? mn : std::max(tr.limit, mn);
-    else if (tr.fn.max.kind == Kind::max_content || tr.fn.max.kind == Kind::auto_)
+    else if (tr.fn.max.kind == Kind::max_content || auto_max)
       tr.limit = std::isinf(tr.limit) ? mx : std::max(tr.limit, mx);
     if (tr.limit < tr.base) tr.limit = tr.base;
   }
 }
 
-// Increase sizes to accommodate items spanning several tracks, smaller
-// spans first, and then items crossing flexible tracks.
+// Increase sizes to accommodate items spanning several tracks, a group of
+// equal spans at a time, smaller spans first, and then all items crossing
+// flexible tracks together. Within a group every item sees the tracks as
+// they were before it; each track takes the largest increase any asks.
 void accommodate_spanning_items(TrackSizing& s) {
   std::vector<GridItem*> spanning;
   for (GridItem& it : s.items)
     if (s.span_of(it) > 1 || s.crosses_flex(it)) spanning.push_back(&it);
-  std::stable_sort(spanning.begin(), spanning.end(), [&](GridItem* a, GridItem* b) {
-    return std::pair(s.crosses_flex(*a), s.span_of(*a)) <
-           std::pair(s.crosses_flex(*b), s.span_of(*b));
-  });
-  for (GridItem* itp : spanning) {
-    GridItem& it = *itp;
-    const int first = s.start_of(it), span = s.span_of(it);
-    const bool flex = s.crosses_flex(it);
-    const auto [mn, mx] = s.contribution(it);
-    std::vector<Track*> grow_base, grow_limit;
-    for (int i = first; i < first + span; ++i) {
-      Track& tr = s.t[static_cast<std::size_t>(i)];
-      if (flex ? (tr.flexible() && is_intrinsic_min(tr.fn.min) && !s.fixed(tr.fn.min))
-               : (is_intrinsic_min(tr.fn.min) && !s.fixed(tr.fn.min)))
-        grow_base.push_back(&tr);
-      if (!flex && !tr.flexible() && !s.fixed(tr.fn.max)) grow_limit.push_back(&tr);
-    }
-    const float need_base = mn - spanned(s.t, first, span, s.gap);
-    if (need_base > 0 && !grow_base.empty()) grow_bases(grow_base, need_base);
-    if (!flex && !grow_limit.empty()) {
-      float have = s.gap * static_cast<float>(span - 1);
+  auto group_of = [&](const GridItem* it) {
+    return s.crosses_flex(*it) ? std::pair(true, 0) : std::pair(false, s.span_of(*it));
+  };
+  std::stable_sort(spanning.begin(), spanning.end(),
+                   [&](GridItem* a, GridItem* b) { return group_of(a) < group_of(b); });
+  const std::size_t n = s.t.size();
+  std::vector<float> base_to(n), limit_to(n);
+  for (std::size_t g0 = 0; g0 < spanning.size();) {
+    std::size_t g1 = g0;
+    while (g1 < spanning.size() && group_of(spanning[g1]) == group_of(spanning[g0])) ++g1;
+    const bool flex = group_of(spanning[g0]).first;
+    // Base sizes: each item's minimum shared among the tracks it may grow.
+    for (std::size_t i = 0; i < n; ++i) base_to[i] = s.t[i].base;
+    for (std::size_t k = g0; k < g1; ++k) {
+      GridItem& it = *spanning[k];
+      const int first = s.start_of(it), span = s.span_of(it);
+      const ItemContribution c = s.contribution(it);
+      // Items crossing flexible tracks ask for their minimum whatever the
+      // constraint the grid is sized under.
+      const float mn = !flex ? s.minimum(c) : span > 1 && c.bare ? *c.bare : c.minimum;
+      std::vector<Track> grown;
+      std::vector<std::size_t> at;
       for (int i = first; i < first + span; ++i) {
         const Track& tr = s.t[static_cast<std::size_t>(i)];
-        have += std::isinf(tr.limit) ? tr.base : tr.limit;
+        if ((!flex || tr.flexible()) && is_intrinsic_min(tr.fn.min) && !s.fixed(tr.fn.min)) {
+          grown.push_back(tr);
+          at.push_back(static_cast<std::size_t>(i));
+        }
       }
-      const float need = mx - have;
-      for (Track* tr : grow_limit) {
-        if (std::isinf(tr->limit)) tr->limit = tr->base;
-        if (need > 0) tr->limit += need / static_cast<float>(grow_limit.size());
+      const float need = mn - spanned(s.t, first, span, s.gap);
+      if (need <= 0 || grown.empty()) continue;
+      if (flex) {
+        // Flexible tracks share by their flex factors.
+        float factors = 0;
+        for (const Track& tr : grown) factors += tr.factor();
+        for (Track& tr : grown)
+          tr.base +=
+              factors > 0 ? need * tr.factor() / factors : need / static_cast<float>(grown.size());
+      } else {
+        std::vector<Track*> ptrs;
+        for (Track& tr : grown) ptrs.push_back(&tr);
+        grow_bases(ptrs, need);
+      }
+      for (std::size_t j = 0; j < at.size(); ++j)
+        base_to[at[j]] = std::max(base_to[at[j]], grown[j].base);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      s.t[i].base = base_to[i];
+      if (!std::isinf(s.t[i].limit) && s.t[i].limit < s.t[i].base) s.t[i].limit = s.t[i].base;
+    }
+    if (!flex) {
+      // Growth limits: each item's max-content size shared among the tracks
+      // of intrinsic maximum it spans.
+      for (std::size_t i = 0; i < n; ++i) limit_to[i] = s.t[i].limit;
+      for (std::size_t k = g0; k < g1; ++k) {
+        GridItem& it = *spanning[k];
+        const int first = s.start_of(it), span = s.span_of(it);
+        std::vector<std::size_t> grow_limit;
+        float have = s.gap * static_cast<float>(span - 1);
+        for (int i = first; i < first + span; ++i) {
+          const Track& tr = s.t[static_cast<std::size_t>(i)];
+          if (!tr.flexible() && !s.fixed(tr.fn.max))
+            grow_limit.push_back(static_cast<std::size_t>(i));
+          have += std::isinf(tr.limit) ? tr.base : tr.limit;
+        }
+        if (grow_limit.empty()) continue;
+        // Tracks without a limit yet grow for the item (from their base
+        // size), and only when there are none do the limits others set.
+        const float need = s.contribution(it).max_content - have;
+        std::size_t open = 0;
+        for (std::size_t i : grow_limit) open += std::isinf(s.t[i].limit) ? 1 : 0;
+        for (std::size_t i : grow_limit) {
+          const Track& tr = s.t[i];
+          if (open > 0 && !std::isinf(tr.limit)) continue;
+          const float from = std::isinf(tr.limit) ? tr.base : tr.limit;
+          const float n = static_cast<float>(open > 0 ? open : grow_limit.size());
+          const float to = from + (need > 0 ? need / n : 0.0f);
+          limit_to[i] = std::isinf(limit_to[i]) ? to : std::max(limit_to[i], to);
+        }
+      }
+      for (std::size_t i = 0; i < n; ++i) {
+        s.t[i].limit = limit_to[i];
+        if (!std::isinf(s.t[i].limit) && s.t[i].limit < s.t[i].base) s.t[i].limit = s.t[i].base;
       }
     }
-    for (int i = first; i < first + span; ++i) {
-      Track& tr = s.t[static_cast<std::size_t>(i)];
-      if (!std::isinf(tr.limit) && tr.limit < tr.base) tr.limit = tr.base;
-    }
+    g0 = g1;
   }
 }
 
@@ -563,16 +646,59 @@ void resolve_intrinsic_track_sizes(TrackSizing& s) {
 void maximize_tracks(TrackSizing& s) {
   if (s.space) {
     float free = *s.space - s.base_sum();
-    for (int guard = 0; free > 1e-4f && guard < 64; ++guard) {
-      std::vector<Track*> open;
-      for (Track& tr : s.t)
-        if (!tr.flexible() && tr.limit > tr.base) open.push_back(&tr);
-      if (open.empty()) break;
-      const float share = free / static_cast<float>(open.size());
-      for (Track* tr : open) {
-        const float add = std::min(share, tr->limit - tr->base);
-        tr->base += add;
-        free -= add;
+    if (free <= 0) return;
+    // As Chromium distributes it: tracks go in runs of like tracks that no
+    // item starts or ends inside; the runs that can grow least come first,
+    // each taking its tracks' equal shares in 1/64 px steps of what the
+    // ones before it left.
+    const int n = static_cast<int>(s.t.size());
+    std::vector<bool> cut(static_cast<std::size_t>(n) + 1, false);
+    cut.front() = cut.back() = true;
+    for (const GridItem& it : s.items) {
+      cut[static_cast<std::size_t>(std::clamp(s.start_of(it), 0, n))] = true;
+      cut[static_cast<std::size_t>(std::clamp(s.start_of(it) + s.span_of(it), 0, n))] = true;
+    }
+    for (int i = 1; i < n; ++i)
+      if (!(s.t[static_cast<std::size_t>(i)].fn == s.t[static_cast<std::size_t>(i - 1)].fn))
+        cut[static_cast<std::size_t>(i)] = true;
+    struct Run {
+      int first, count;
+      float room;
+    };
+    std::vector<Run> runs;
+    int open_tracks = 0;
+    for (int i = 0; i < n;) {
+      int j = i + 1;
+      while (!cut[static_cast<std::size_t>(j)]) ++j;
+      Run r{i, 0, 0};
+      for (int k = i; k < j; ++k) {
+        const Track& tr = s.t[static_cast<std::size_t>(k)];
+        if (tr.flexible() || tr.limit <= tr.base) continue;
+        ++r.count;
+        r.room += tr.limit - tr.base;
+      }
+      r.count = r.count == j - i ? r.count : 0;  // a run grows whole or not at all
+      if (r.count > 0) {
+        runs.push_back(r);
+        open_tracks += r.count;
+      }
+      i = j;
+    }
+    std::stable_sort(runs.begin(), runs.end(),
+                     [](const Run& a, const Run& b) { return a.room < b.room; });
+    for (const Run& r : runs) {
+      const float add = std::min(
+          share_of(free * static_cast<float>(r.count), static_cast<float>(open_tracks)), r.room);
+      open_tracks -= r.count;
+      free -= add;
+      // The run's tracks split what it took in equal steps.
+      float left = add;
+      for (int k = 0; k < r.count; ++k) {
+        Track& tr = s.t[static_cast<std::size_t>(r.first + k)];
+        const float part =
+            std::min(share_of(left, static_cast<float>(r.count - k)), tr.limit - tr.base);
+        tr.base += part;
+        left -= part;
       }
     }
   } else if (s.space_kind.kind == AvailableSpace::Kind::max_content) {
@@ -624,7 +750,7 @@ float find_max_content_fr_size(const TrackSizing& s) {
       else
         fixed_part += tr.base;
     }
-    fr = std::max(fr, (s.contribution(it).second - fixed_part) / std::max(factors, 1.0f));
+    fr = std::max(fr, (s.contribution(it).max_content - fixed_part) / std::max(factors, 1.0f));
   }
   return fr;
 }
@@ -786,9 +912,42 @@ void collect_grid_items(NodeId node, Grid& g, std::vector<GridItem>& items,
         it.col_place = cs.grid_column;
         it.justify = normalized(cs.justify_self.value_or(style.justify_items));
         it.align = normalized(cs.align_self.value_or(style.align_items));
+        auto percent = [](Length a, Length b, Length c) {
+          return a.unit == Unit::percent || b.unit == Unit::percent || c.unit == Unit::percent;
+        };
+        it.percent_width = percent(cs.size.width, cs.min_size.width, cs.max_size.width);
+        it.percent_height = percent(cs.size.height, cs.min_size.height, cs.max_size.height);
         items.push_back(it);
       },
       [&](NodeId child, const Style&) { absolute.push_back(child); });
+}
+
+// An item sized by a percentage of an area whose tracks depend on their
+// content shares no baseline on that axis, and aligns at the start, when
+// the grid's size there is known (its width) or set by its styles (its
+// height), as Chromium decides.
+void drop_cyclic_baselines(const Grid& g, std::vector<GridItem>& items) {
+  auto content_sized = [](const std::vector<Track>& t, int start, int span) {
+    for (int i = start; i < start + span; ++i) {
+      const TrackSize& f = t[static_cast<std::size_t>(i)].fn;
+      if (f.min.kind == Kind::auto_ || f.min.kind == Kind::min_content ||
+          f.min.kind == Kind::max_content || f.max.kind == Kind::auto_ ||
+          f.max.kind == Kind::min_content || f.max.kind == Kind::max_content ||
+          f.max.kind == Kind::fr)
+        return true;
+    }
+    return false;
+  };
+  const bool known_width = g.inner_known.width.has_value();
+  const bool styled_height = styled_size(*g.box).height.has_value();
+  for (GridItem& it : items) {
+    if (it.justify.keyword == AlignKeyword::baseline && it.percent_width && known_width &&
+        content_sized(g.cols, it.col, it.col_span))
+      it.justify.keyword = AlignKeyword::start;
+    if (it.align.keyword == AlignKeyword::baseline && it.percent_height && styled_height &&
+        content_sized(g.rows, it.row, it.row_span))
+      it.align.keyword = AlignKeyword::start;
+  }
 }
 
 // How far placed items before line 1 shifted the tracks, per axis.
@@ -832,6 +991,10 @@ void place_items_in_grid(Grid& g, std::vector<GridItem>& items) {
 // The track sizing algorithm for the columns, from the items' min- and
 // max-content widths; an unknown width follows the tracks, within the
 // container's min and max and the space there is.
+bool has_flexible_tracks(const std::vector<Track>& tracks) {
+  return std::any_of(tracks.begin(), tracks.end(), [](const Track& t) { return t.flexible(); });
+}
+
 bool has_percent_tracks(const std::vector<Track>& tracks) {
   for (const Track& t : tracks)
     if (t.fn.min.kind == Kind::percent || t.fn.max.kind == Kind::percent) return true;
@@ -859,7 +1022,17 @@ void size_grid_columns(Grid& g, std::vector<GridItem>& items, const LayoutInput&
       it.max_w = compute_child_layout(*g.tree, it.node, hi).size.width + m;
       it.have_widths = true;
     }
-    return std::pair{it.min_w, it.max_w};
+    const float bare = it.box.pb_horizontal() + it.box.margin_horizontal();
+    if (!g.tree->style(it.node, g.cscratch).min_size.width.is_auto()) {
+      const float minimum =
+          styled_size(it.box).width
+              ? it.min_w
+              : std::max(it.box.min_size.width.value_or(0.0f), it.box.pb_horizontal()) +
+                    it.box.margin_horizontal();
+      return ItemContribution{minimum, it.min_w, it.max_w, std::nullopt};
+    }
+    if (styled_size(it.box).width) return ItemContribution{it.min_w, it.min_w, it.max_w, {}};
+    return ItemContribution{it.min_w, it.min_w, it.max_w, bare};
   };
   const bool stretch_cols = normalized(g.style->justify_content).keyword == AlignKeyword::stretch;
   const AvailableSpace col_space =
@@ -875,8 +1048,18 @@ void size_grid_columns(Grid& g, std::vector<GridItem>& items, const LayoutInput&
   float inner_w = g.col_gap * static_cast<float>(g.cols.empty() ? 0 : g.cols.size() - 1);
   for (const Track& t : g.cols) inner_w += t.base;
   const AvailableSpace limit = input.available_space.width.minus(box.margin_horizontal() + pb_w);
-  float clamped = nonneg(clamp_opt(inner_w + pb_w, box.min_size.width, box.max_size.width) - pb_w);
-  if (limit.is_definite() && clamped > limit.value) clamped = std::max(nonneg(limit.value), 0.0f);
+  // Fit-content: the max-content width, but no wider than the space there
+  // is unless the min-content width needs more; then the min and max.
+  float fit = inner_w;
+  if (limit.is_definite() && fit > limit.value) {
+    std::vector<Track> probe = g.cols;
+    size_tracks({&probe, g.col_gap, AvailableSpace::min_content(), stretch_cols}, items, true,
+                width_of);
+    float min_w = g.col_gap * static_cast<float>(probe.empty() ? 0 : probe.size() - 1);
+    for (const Track& t : probe) min_w += t.base;
+    fit = std::max(nonneg(limit.value), std::min(min_w, inner_w));
+  }
+  float clamped = nonneg(clamp_opt(fit + pb_w, box.min_size.width, box.max_size.width) - pb_w);
   // Percentage columns and gaps likewise resolve against the width found.
   const bool percent_cols = has_percent_tracks(g.cols) || g.style->gap.width.unit == Unit::percent;
   if (clamped != inner_w || percent_cols) {
@@ -909,11 +1092,12 @@ void resolve_item_widths(Grid& g, std::vector<GridItem>& items) {
       it.size.width = std::max(clamp_opt(room, it.box.min_size.width, it.box.max_size.width),
                                it.box.pb_horizontal());
     } else {
+      // The space offered holds the item's margins: the item takes them off.
       it.size.width =
           compute_child_layout(
               *g.tree, it.node,
               size_request({std::nullopt, styled.height}, it.parent,
-                           {AvailableSpace::definite(room), AvailableSpace::max_content()},
+                           {AvailableSpace::definite(area), AvailableSpace::max_content()},
                            RequestedAxis::horizontal))
               .size.width;
     }
@@ -966,7 +1150,18 @@ void size_grid_rows(Grid& g, std::vector<GridItem>& items) {
   set_baseline_shims(g, items);
   const Contribution height_of = [&](GridItem& it) {
     auto [lo, hi] = item_height_contribution(*g.tree, it);
-    return std::pair{lo + it.baseline_shim, hi + it.baseline_shim};
+    const float shim = it.baseline_shim;
+    if (!g.tree->style(it.node, g.cscratch).min_size.height.is_auto()) {
+      const float minimum =
+          styled_size(it.box).height
+              ? lo
+              : std::max(it.box.min_size.height.value_or(0.0f), it.box.pb_vertical()) +
+                    it.box.margin_vertical();
+      return ItemContribution{minimum + shim, lo + shim, hi + shim, std::nullopt};
+    }
+    if (styled_size(it.box).height) return ItemContribution{lo + shim, lo + shim, hi + shim, {}};
+    return ItemContribution{lo + shim, lo + shim, hi + shim,
+                            it.box.pb_vertical() + it.box.margin_vertical() + shim};
   };
   const bool stretch_rows = normalized(g.style->align_content).keyword == AlignKeyword::stretch;
   const AvailableSpace row_space = g.inner_known.height
@@ -982,9 +1177,10 @@ void size_grid_rows(Grid& g, std::vector<GridItem>& items) {
   const float clamped =
       nonneg(clamp_opt(inner_h + pb_h, box.min_size.height, box.max_size.height) - pb_h);
   // Percentage rows and gaps counted as auto (and zero) for the height;
-  // found, they resolve against it and the rows are sized again.
+  // found, they resolve against it and the rows are sized again. So are
+  // flexible rows, which share the height found by their factors.
   const bool percent_rows = has_percent_tracks(g.rows) || g.style->gap.height.unit == Unit::percent;
-  if (clamped != inner_h || percent_rows) {
+  if (clamped != inner_h || percent_rows || has_flexible_tracks(g.rows)) {
     inner_h = clamped;
     g.row_gap = nonneg(resolve_or_zero(g.style->gap.height, inner_h));
     size_tracks({&g.rows, g.row_gap, AvailableSpace::definite(inner_h), stretch_rows}, items, false,
@@ -1055,6 +1251,35 @@ Size<float> lay_out_grid_items(Grid& g, std::vector<GridItem>& items, LayoutOutp
       float& a = row_ascent[static_cast<std::size_t>(items[i].row)];
       a = std::max(a, ascent(items[i], placed[i]));
     }
+  // Items justified by baseline that start in one column line up the left
+  // edges of their borders (a box's baseline across is its border's start
+  // edge).
+  auto column_baseline_aligned = [](const GridItem& it) {
+    return it.justify.keyword == AlignKeyword::baseline && !it.box.margin_auto.left &&
+           !it.box.margin_auto.right;
+  };
+  std::vector<float> col_ascent(g.cols.size(), -kInf);
+  for (const GridItem& it : items)
+    if (column_baseline_aligned(it)) {
+      float& a = col_ascent[static_cast<std::size_t>(it.col)];
+      a = std::max(a, it.box.margin.left);
+    }
+
+  // The grid's first baseline comes from its first row with items: the
+  // baseline its items share when some align by it, else that of the item
+  // in the row's first column.
+  std::size_t baseline_item = items.size();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (baseline_item == items.size()) {
+      baseline_item = i;
+      continue;
+    }
+    const GridItem& a = items[i];
+    const GridItem& b = items[baseline_item];
+    const bool a_shares = baseline_aligned(a), b_shares = baseline_aligned(b);
+    if (std::tuple(a.row, !a_shares, a.col) < std::tuple(b.row, !b_shares, b.col))
+      baseline_item = i;
+  }
 
   Size<float> content{};
   for (std::size_t idx = 0; idx < items.size(); ++idx) {
@@ -1069,13 +1294,16 @@ Size<float> lay_out_grid_items(Grid& g, std::vector<GridItem>& items, LayoutOutp
       if (auto1) return start + m0;
       return start + m0 + align_offset(a, free);
     };
-    const float x = place(p.ax, p.aw, it.size.width, b.margin.left, b.margin.right,
-                          b.margin_auto.left, b.margin_auto.right, it.justify);
+    float x = place(p.ax, p.aw, it.size.width, b.margin.left, b.margin.right, b.margin_auto.left,
+                    b.margin_auto.right, it.justify);
     float y = place(p.ay, p.ah, p.co.size.height, b.margin.top, b.margin.bottom, b.margin_auto.top,
                     b.margin_auto.bottom, it.align);
     if (baseline_aligned(it)) y += row_ascent[static_cast<std::size_t>(it.row)] - ascent(it, p);
+    if (column_baseline_aligned(it))
+      x += col_ascent[static_cast<std::size_t>(it.col)] - b.margin.left;
     tree.set_unrounded_layout(it.node, make_layout(b, x + p.rel.x, y + p.rel.y, p.co.size));
-    if (idx == 0) out.first_baselines.y = y + p.co.first_baselines.y.value_or(p.co.size.height);
+    if (idx == baseline_item)
+      out.first_baselines.y = y + p.co.first_baselines.y.value_or(p.co.size.height);
     content.width = std::max(content.width, x + p.co.size.width + b.margin.right);
     content.height = std::max(content.height, y + p.co.size.height + b.margin.bottom);
   }
@@ -1100,24 +1328,35 @@ void record_grid_info(const Grid& g, NodeId node) {
 std::pair<float, float> absolute_area_edges(std::pair<std::optional<int>, std::optional<int>> lines,
                                             int shift, const std::vector<int>& removed,
                                             const std::vector<Track>& t,
-                                            const std::vector<float>& pos, float lo, float hi) {
+                                            const std::vector<float>& pos, float lo, float hi,
+                                            float content_start) {
   const int n = static_cast<int>(t.size());
   auto place = [&](std::optional<int> l) -> std::optional<int> {
     if (!l) return std::nullopt;
     int k = *l + shift;
     if (!removed.empty() && k >= 0 && k < static_cast<int>(removed.size()))
       k -= removed[static_cast<std::size_t>(k)];
-    if (k < 0 || k > n || n == 0) return std::nullopt;
+    if (k < 0 || k > n) return std::nullopt;
     return k;
   };
+  // A line opens the track after it and closes the one before it; a grid
+  // without tracks still has its first line, at its content's start.
+  auto opening = [&](int k) {
+    if (n == 0) return content_start;
+    return k < n ? pos[static_cast<std::size_t>(k)]
+                 : pos[static_cast<std::size_t>(n - 1)] + t.back().base;
+  };
+  auto closing = [&](int k) {
+    if (n == 0) return content_start;
+    return k > 0 ? pos[static_cast<std::size_t>(k - 1)] + t[static_cast<std::size_t>(k - 1)].base
+                 : pos[0];
+  };
   std::pair<float, float> e{lo, hi};
-  if (const auto s = place(lines.first))
-    e.first = *s < n ? pos[static_cast<std::size_t>(*s)]
-                     : pos[static_cast<std::size_t>(n - 1)] + t.back().base;
-  if (const auto f = place(lines.second))
-    e.second =
-        *f > 0 ? pos[static_cast<std::size_t>(*f - 1)] + t[static_cast<std::size_t>(*f - 1)].base
-               : pos[0];
+  if (const auto s = place(lines.first)) e.first = opening(*s);
+  if (const auto f = place(lines.second)) e.second = closing(*f);
+  // A line past the padding edge it is paired with leaves an empty area
+  // at that line.
+  if (e.second < e.first) e.second = e.first;
   return e;
 }
 
@@ -1131,15 +1370,22 @@ Size<float> lay_out_grid_absolute_children(Grid& g, NodeId node, const std::vect
   slots.reserve(absolute.size());
   for (NodeId c : absolute) {
     const Style& cs = g.tree->style(c, g.cscratch);
-    const auto [x0, x1] = absolute_area_edges(
-        absolute_lines(cs.grid_column, g.explicit_col_count, g.col_names), col_shift, g.col_removed,
-        g.cols, g.col_pos, box.border.left, size.width - box.border.right);
-    const auto [y0, y1] = absolute_area_edges(
-        absolute_lines(cs.grid_row, g.explicit_row_count, g.row_names), row_shift, g.row_removed,
-        g.rows, g.row_pos, box.border.top, size.height - box.border.bottom);
+    const auto [x0, x1] =
+        absolute_area_edges(absolute_lines(cs.grid_column, g.explicit_col_count, g.col_names),
+                            col_shift, g.col_removed, g.cols, g.col_pos, box.border.left,
+                            size.width - box.border.right, box.border.left + box.padding.left);
+    const auto [y0, y1] =
+        absolute_area_edges(absolute_lines(cs.grid_row, g.explicit_row_count, g.row_names),
+                            row_shift, g.row_removed, g.rows, g.row_pos, box.border.top,
+                            size.height - box.border.bottom, box.border.top + box.padding.top);
     AbsoluteChild slot{c, Rect<float>{x0, x1, y0, y1}, Point<float>{x0, y0}, {}, {}};
-    slot.justify = cs.justify_self.value_or(g.style->justify_items);
-    slot.align = cs.align_self.value_or(g.style->align_items);
+    // Between two insets an absolutely positioned box takes no alignment
+    // from its parent's justify-items or align-items (auto is normal there);
+    // in its area it does.
+    const bool x_insets = !cs.inset.left.is_auto() && !cs.inset.right.is_auto();
+    const bool y_insets = !cs.inset.top.is_auto() && !cs.inset.bottom.is_auto();
+    slot.justify = x_insets ? cs.justify_self : cs.justify_self.value_or(g.style->justify_items);
+    slot.align = y_insets ? cs.align_self : cs.align_self.value_or(g.style->align_items);
     slots.push_back(slot);
   }
   return layout_absolute_children(*g.tree, node, *g.style, box, size, slots);
@@ -1161,6 +1407,7 @@ LayoutOutput grid_steps(LayoutTree& tree, NodeId node, const LayoutInput& input,
   std::vector<NodeId> absolute;
   collect_grid_items(node, g, items, absolute);
   place_items_in_grid(g, items);
+  drop_cyclic_baselines(g, items);
 
   // Columns first; each item's width follows from its columns, and the rows
   // from the items' heights then.

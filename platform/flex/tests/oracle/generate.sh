@@ -12,7 +12,7 @@
 # --random first writes COUNT seeded random trees (random_trees.py; KIND is
 # flex, the default, block or grid) as random_SEED_<i>.html (flex) or
 # random_KIND_SEED_<i>.html into DIR (the fixtures by default), then lays
-# out those. Six Chromiums run at once.
+# out those. Four Chromiums run at once.
 set -euo pipefail
 here=$(dirname "$(readlink -f "$0")")
 data=$(readlink -f "$here/../data/oracle")
@@ -61,4 +61,4 @@ lay_out() {
 }
 export -f lay_out
 export here work
-printf '%s\0' "${fixtures[@]}" | xargs -0 -n1 -P6 bash -c 'lay_out "$0"'
+printf '%s\0' "${fixtures[@]}" | xargs -0 -n1 -P4 bash -c 'lay_out "$0"'

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,17 @@ struct SelectionPress {
   uint8_t clicks = 0;
 };
 
+// Where an end inside a virtual-list row lies, so that it is found again
+// while the row is unrealised or after rows moved.
+struct RowIdentity {
+  std::string list_path;
+  std::string row_key;
+  std::string in_row_path;  // below the row element; empty for the row itself
+  uint64_t row_index = 0;
+  uint64_t offset = 0;
+  bool operator==(const RowIdentity&) const = default;
+};
+
 struct SelectionState {
   std::string anchor_text;                 // the anchor's text when the anchor was set
   std::optional<std::string> anchor_path;  // absent: nothing selected
@@ -30,6 +42,13 @@ struct SelectionState {
   std::optional<std::pair<std::string, std::string>> focus;
   std::optional<SelectionPress> last_press;
   std::optional<std::string> scope_path;  // the root the last selection lived in
+  std::optional<RowIdentity> anchor_row;  // set when the anchor lies in a virtual-list row
+  std::optional<RowIdentity> focus_row;
+  // Content hashes of the realised rows wholly inside the selection, and a
+  // fingerprint of the texts between its ends: a commit that changes either
+  // ends the selection.
+  std::unordered_map<std::string, uint64_t> selected_row_keys;
+  uint64_t selection_signature = 0;
   uint64_t anchor_offset = 0;
   uint64_t focus_offset = 0;
   std::pair<uint64_t, uint64_t> unit_range{};  // the pressed unit in the anchor's text

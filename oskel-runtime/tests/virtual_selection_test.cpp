@@ -12,6 +12,7 @@
 #include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/select_all.h"
 #include "oskel-runtime/selected_text.h"
+#include "oskel-runtime/selection_requests.h"
 #include "oskel-runtime/text_selection.h"
 #include "oskel-runtime/virtual_fragments.h"
 #include "oskel-runtime/virtual_list.h"
@@ -294,6 +295,52 @@ TEST(VirtualSelection, AppendCappedCutsBeforeAPartialCharacterAndNeverSplitsASep
     EXPECT_EQ(append_capped(text, c.separator, c.piece, c.cap), c.cut) << c.after;
     EXPECT_EQ(text, c.after);
   }
+}
+
+TEST(VirtualSelectionRequests, ARangeInAnUnrealisedRowKeepsTheRow) {
+  RowsFixture f(1000);
+  f.core().selection.pending_request = SelectRangeRequest{"root/view/list/r700/name", 1, 3};
+  f.frame();
+  const SelectionState& s = f.core().selection.state;
+  ASSERT_TRUE(s.anchor_row);
+  EXPECT_EQ(s.anchor_row->row_key, "r700");
+  EXPECT_EQ(f.list().kept_row_keys, std::vector<std::string>{"r700"});
+  EXPECT_FALSE(f.list().kept_row_texts.empty());
+  f.rebuild();  // the kept row's texts survive the next commit
+  EXPECT_EQ(f.copied(), "ow");
+  apply_selection_request(f.core(), ClearSelectionRequest{});
+  EXPECT_FALSE(s.anchor_path);
+  EXPECT_TRUE(f.list().kept_row_keys.empty());
+  EXPECT_TRUE(f.list().kept_row_texts.empty());
+}
+
+TEST(VirtualSelectionRequests, RangesAreClampedToCharactersOfTheText) {
+  struct Case {
+    uint64_t start, end;
+    std::string copied;
+  };
+  const Case cases[] = {
+      {4, 2, "<none>"},  // an end before the start: empty at the start
+      {2, 99, "é x"},    // past the end: to the end
+      {1, 3, "o"},       // inside the é: back to its first byte
+  };
+  for (const Case& c : cases) {
+    RowsFixture f(10);
+    f.rows.names[2] = "Zoé x";
+    f.rebuild();
+    apply_selection_request(f.core(), SelectRangeRequest{"root/view/list/r2/name", c.start, c.end});
+    EXPECT_EQ(f.copied(), c.copied) << c.start << ".." << c.end;
+  }
+}
+
+TEST(VirtualSelectionRequests, SelectAllOfAListReachesItsLastUnrealisedRow) {
+  RowsFixture f(1000);
+  apply_selection_request(f.core(), SelectAllRequest{"list"});
+  EXPECT_EQ(f.core().selection.state.focus_row->row_key, "r999");
+  EXPECT_EQ(f.copied(), rows_text(0, 999, f.rows));
+  // A key that names nothing changes nothing.
+  apply_selection_request(f.core(), SelectAllRequest{"nosuch"});
+  EXPECT_EQ(f.copied(), rows_text(0, 999, f.rows));
 }
 
 TEST(VirtualSelection, PointsCompareRowByRowWhereTheListStands) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "oskel/selection_value.h"
@@ -70,8 +71,23 @@ struct SelectionCache {
   std::shared_ptr<const TextSelection> result;
 };
 
+// A change of the selection asked for by the window's code: bytes
+// [start, end) of the text `key` names, every text under the element it
+// names, or nothing selected.
+struct SelectRangeRequest {
+  std::string key;
+  uint64_t start = 0, end = 0;
+};
+struct SelectAllRequest {
+  std::string key;
+};
+struct ClearSelectionRequest {};
+using SelectionRequest = std::variant<SelectRangeRequest, SelectAllRequest, ClearSelectionRequest>;
+
 struct WindowSelection {
   SelectionState state;
+  // Applied before the frame's commit and again after it.
+  std::optional<SelectionRequest> pending_request;
   std::optional<SelectionCache> cache;
   // The last copy was cut at the text cap; the application may say so.
   bool last_copy_truncated = false;

@@ -219,7 +219,11 @@ std::optional<CopiedText> copy_through_rows(WindowRuntimeCore& runtime) {
     if (auto own = runtime.nodes[*holder].props->on_copy(selection))
       return CopiedText{std::move(*own), false};
   }
-  if (rows->truncated) report_cut(rows->text);
+  if (rows->rows_cut)
+    std::fprintf(stderr, "oskel: the copied selection stopped after %zu rows that were not shown\n",
+                 kSelectionRowCap);
+  else if (rows->truncated)
+    report_cut(rows->text);
   return CopiedText{std::move(rows->text), rows->truncated};
 }
 

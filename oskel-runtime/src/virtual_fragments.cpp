@@ -258,6 +258,7 @@ std::optional<VirtualFragments> virtual_selection_fragments(const WindowRuntimeC
       }
       if (e.built_rows >= kSelectionRowCap || e.out.text.size() >= kSelectionTextCap) {
         e.out.truncated = true;
+        e.out.rows_cut = e.built_rows >= kSelectionRowCap;
         e.stop = true;
         break;
       }

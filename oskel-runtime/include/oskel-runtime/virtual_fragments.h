@@ -23,6 +23,7 @@ struct VirtualFragments {
   std::string text;
   bool backward = false;
   bool truncated = false;  // a limit ended the walk before the selection's end
+  bool rows_cut = false;   // that limit was the number of rows built
 };
 
 // With `relative_to`, fragment paths are relative to that node's path.

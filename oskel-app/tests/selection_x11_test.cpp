@@ -33,6 +33,23 @@ std::unique_ptr<WindowFrames> page_frames() {
   return make_runtime_frames<Page>("Inter", Page{}, view);
 }
 
+// A thousand rows of which only those near the viewport are realised.
+std::unique_ptr<WindowFrames> list_frames() {
+  auto view = [](Cx&, const Page&, WindowAppearance) {
+    VirtualRowSource rows;
+    rows.count = 1000;
+    rows.key = [](size_t i) { return "r" + std::to_string(i); };
+    rows.build = [](size_t i) {
+      return text_element("Row " + std::to_string(i)).key("name").selectable().height(30);
+    };
+    rows.version = 1;
+    return Element().key("root").fill().column().selection_root().child(
+        Element().key("view").fill().column().scroll().child(
+            Element().key("list").column().fill_width().virtual_rows(30, std::move(rows))));
+  };
+  return make_runtime_frames<Page>("Inter", Page{}, view);
+}
+
 class SelectionCopy : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -78,6 +95,31 @@ TEST_F(SelectionCopy, ADragAndControlCPutTheTextOnTheClipboard) {
   EXPECT_EQ(run_event_loop(test::probe_setup({probe}), {}), std::nullopt);
   driver.join();
   EXPECT_EQ(copied, "hello world\nsecond line");
+}
+
+TEST_F(SelectionCopy, SelectAllAndControlCCopyRowsThatWereNeverShown) {
+  test::ProbeWindow probe{.key = "list", .title = "List", .size = {320, 200}};
+  probe.make_frames = [] { return list_frames(); };
+  std::string expected;
+  for (int i = 0; i < 1000; ++i) expected += (i ? "\nRow " : "Row ") + std::to_string(i);
+  std::string copied;
+  std::jthread driver([&] {
+    auto found = run_x11_tool(m_server->display(), "xdotool",
+                              {"search", "--sync", "--onlyvisible", "--name", "^List$"});
+    ASSERT_TRUE(found);
+    const std::string id = std::to_string(std::stoul(*found));
+    tool({"windowfocus", "--sync", id});
+    // A click on the first row, then select all and copy.
+    tool({"mousemove", "--window", id, "10", "15", "click", "1", "sleep", "0.2"});
+    tool({"key", "--delay", "50", "ctrl+a", "ctrl+c"});
+    test::eventually([&] { return clipboard_text() == expected; });
+    copied = clipboard_text();
+    EXPECT_TRUE(send_delete_window(m_server->display(), static_cast<uint32_t>(std::stoul(id))));
+  });
+  EXPECT_EQ(run_event_loop(test::probe_setup({probe}), {}), std::nullopt);
+  driver.join();
+  EXPECT_EQ(copied.size(), expected.size());
+  EXPECT_TRUE(copied == expected);
 }
 
 }  // namespace

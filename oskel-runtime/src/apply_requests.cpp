@@ -138,6 +138,9 @@ void apply_handler_requests(WindowRuntimeCore& runtime, WindowRequests& requests
     hub.pending_write = std::move(requests.clipboard_write);
     requests.clipboard_write.reset();
   }
+  // The frame applies a selection change at its fixed points.
+  if (requests.selection) runtime.selection.pending_request = std::move(requests.selection);
+  requests.selection.reset();
   // 7. Paste into what has focus now.
   if (requests.paste) {
     requests.paste = false;

@@ -12,6 +12,7 @@
 #include "oskel-runtime/layout_pass.h"
 #include "oskel-runtime/layout_read.h"
 #include "oskel-runtime/sibling_keys.h"
+#include "oskel-runtime/virtual_selection.h"
 #include "oskel-runtime/virtual_stack_walk.h"
 #include "oskel/memo.h"
 
@@ -216,6 +217,8 @@ void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& reques
   }
   runtime.scroll.layout_pass = 1;
   apply_commit(runtime, std::move(input), requests);
+  // The selection's texts may have moved, changed or gone.
+  repair_selection_after_commit(runtime);
   // A view that reads the caret back is built again where the caret now is.
   if (find_caret(runtime) && runtime.caret_check) {
     runtime.dirty = 1;

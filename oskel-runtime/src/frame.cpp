@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "oskel-motion/scene.h"
 #include "oskel-motion/store.h"
@@ -20,6 +21,7 @@
 #include "oskel-runtime/scroll_anchoring.h"
 #include "oskel-runtime/scroll_motion.h"
 #include "oskel-runtime/selected_text.h"
+#include "oskel-runtime/selection_requests.h"
 #include "oskel-runtime/text_flights.h"
 #include "oskel-runtime/virtual_list.h"
 
@@ -77,6 +79,9 @@ void run_main_commit(WindowRuntimeCore& runtime, WindowRequests& requests, Commi
   // What each anchoring viewport shows at its top stays there.
   queue_scroll_anchors(runtime, capture_scroll_anchors(runtime));
   if (f.view) run_commit(runtime, f.view, requests);
+  // A selection asked for during the commit takes effect right after it.
+  if (requests.selection) runtime.selection.pending_request = std::exchange(requests.selection, {});
+  apply_pending_selection_request(runtime);
   f.commit_reasons = {};
   f.commit_count += 1;
 }
@@ -110,6 +115,7 @@ void dispatch_and_commit(WindowRuntimeCore& runtime, WindowRequests& requests, b
   // links, dialogs, title ...) is carried out before the commit decision,
   // which sees what that marked dirty.
   apply_handler_requests(runtime, requests);
+  apply_pending_selection_request(runtime);
   // Timer requests become wake times, each time once.
   for (const WakeAfter& wake : requests.wake_after) {
     const double t = static_cast<double>(wake.seconds) + wake.nanos / 1e9 + f.wall_time;

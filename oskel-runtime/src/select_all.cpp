@@ -2,6 +2,7 @@
 
 #include "oskel-runtime/hit_test.h"
 #include "oskel-runtime/input_trace.h"
+#include "oskel-runtime/select_through_rows.h"
 #include "oskel-runtime/selected_text.h"
 #include "oskel-runtime/text_selection.h"
 
@@ -53,30 +54,23 @@ std::optional<uint32_t> scope_node(const WindowRuntimeCore& runtime) {
 bool select_all(WindowRuntimeCore& runtime) {
   const auto m = scope_node(runtime);
   if (!m) return false;
-  uint32_t first = *m, last = *m;
-  if (is_root(runtime, *m)) {
-    const std::vector<uint32_t> texts = selectable_nodes_in_root(runtime, *m);
-    if (texts.empty()) return false;
-    first = texts.front();
-    last = texts.back();
-  } else if (!plain_selectable(runtime, *m)) {
-    return false;
+  const std::string scope = runtime.nodes[*m].path;
+  if (const auto ends = virtual_selection_collect(runtime, *m)) {
+    store_selection_points(runtime, ends->first, ends->second);
+  } else {
+    uint32_t first = *m, last = *m;
+    if (is_root(runtime, *m)) {
+      const std::vector<uint32_t> texts = selectable_nodes_in_root(runtime, *m);
+      if (texts.empty()) return false;
+      first = texts.front();
+      last = texts.back();
+    } else if (!plain_selectable(runtime, *m)) {
+      return false;
+    }
+    store_selection_points(runtime, SelectionPoint::at_node(first), SelectionPoint::at_node(last));
   }
-  SelectionState& s = runtime.selection.state;
-  s.anchor_path = runtime.nodes[first].path;
-  s.anchor_text = runtime.nodes[first].text->text;
-  s.anchor_offset = 0;
-  if (first != last)
-    s.focus = std::pair{runtime.nodes[last].path, runtime.nodes[last].text->text};
-  else
-    s.focus.reset();
-  s.focus_offset = node_text_len(runtime, last);
-  s.unit_range = {0, 0};
-  s.unit = SelectionUnit::character;
-  s.dragging = false;
-  s.scope_path = runtime.nodes[*m].path;
-  if (runtime.hub.trace.trace_on)
-    trace_input_line(runtime.hub.trace, "select all " + runtime.nodes[*m].path);
+  runtime.selection.state.scope_path = scope;
+  if (runtime.hub.trace.trace_on) trace_input_line(runtime.hub.trace, "select all " + scope);
   return true;
 }
 

@@ -4,20 +4,14 @@
 #include <cstdio>
 
 #include "oskel-runtime/text_selection.h"
+#include "oskel-runtime/virtual_fragments.h"
+#include "oskel-runtime/virtual_selection.h"
 
 namespace oskel {
 namespace {
 
 bool on_char_boundary(std::string_view text, uint64_t at) {
   return at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
-}
-
-// Whether `current` still begins with `stored`'s first `length` bytes.
-bool text_agrees(std::string_view stored, std::string_view current, uint64_t length) {
-  if (length == 0) return current.starts_with(stored);
-  if (length > stored.size() || length > current.size()) return false;
-  if (!on_char_boundary(stored, length) || !on_char_boundary(current, length)) return false;
-  return stored.substr(0, length) == current.substr(0, length);
 }
 
 void append_capped(JoinedText& out, std::string_view piece) {
@@ -68,69 +62,66 @@ TextSelection handler_selection(const WindowRuntimeCore& runtime, uint32_t holde
     const uint64_t end = range == ranges.end() ? 0 : range->end;
     out.fragments.push_back(collect_selected_text(runtime, i, start, end, true, holder));
   }
-  const auto anchor = resolve_selection_anchor(runtime);
-  const auto focus = anchor ? resolve_selection_focus(runtime, *anchor) : std::nullopt;
-  const SelectionState& s = runtime.selection.state;
-  out.backward = anchor && focus &&
-                 (*focus < *anchor || (*focus == *anchor && s.focus_offset < s.anchor_offset));
+  out.backward = virtual_selection_is_backward(runtime);
   return out;
 }
 
 }  // namespace
 
 std::optional<uint32_t> resolve_selection_anchor(const WindowRuntimeCore& runtime) {
-  const SelectionState& s = runtime.selection.state;
-  if (!s.anchor_path) return std::nullopt;
-  const auto node = live_node_index_by_key(runtime, *s.anchor_path);
-  if (!node || !node_is_selectable(runtime.nodes[*node])) return std::nullopt;
-  const std::string_view current = runtime.nodes[*node].text->text;
-  uint64_t length = std::max(s.anchor_offset, s.unit_range.second);
-  if (!s.focus) {
-    length = std::max(length, s.focus_offset);
-  } else if (const auto focus = live_node_index_by_key(runtime, s.focus->first);
-             focus && *focus > *node) {
-    length = s.anchor_text.size();
-  }
-  if (!text_agrees(s.anchor_text, current, length)) return std::nullopt;
-  return node;
+  const SelectionPoint anchor = resolve_anchor_point(runtime);
+  if (!anchor.is_node()) return std::nullopt;
+  return anchor.node();
 }
 
 std::optional<uint32_t> resolve_selection_focus(const WindowRuntimeCore& runtime, uint32_t anchor) {
-  const SelectionState& s = runtime.selection.state;
-  if (!s.focus) return anchor;
-  const auto node = live_node_index_by_key(runtime, s.focus->first);
-  if (!node || !node_is_selectable(runtime.nodes[*node])) return std::nullopt;
-  return node;
+  const SelectionPoint focus = resolve_focus_point(runtime, SelectionPoint::at_node(anchor));
+  if (!focus.is_node()) return std::nullopt;
+  return focus.node();
 }
 
 std::vector<SelectedRange> selected_ranges(const WindowRuntimeCore& runtime) {
   std::vector<SelectedRange> out;
   const SelectionState& s = runtime.selection.state;
-  const auto anchor = resolve_selection_anchor(runtime);
-  if (!anchor) return out;
-  const auto focus = resolve_selection_focus(runtime, *anchor);
-  if (!focus) return out;
-  if (*anchor == *focus) {
+  const SelectionPoint anchor = resolve_anchor_point(runtime);
+  const SelectionPoint focus = resolve_focus_point(runtime, anchor);
+  if (!anchor.valid() || !focus.valid()) return out;
+  if (anchor == focus) {
+    if (!anchor.is_node()) return out;
     const uint64_t lo = std::min(s.anchor_offset, s.focus_offset);
     const uint64_t hi = std::max(s.anchor_offset, s.focus_offset);
-    if (lo < hi && hi <= node_text_len(runtime, *anchor))
-      out.push_back({*anchor, static_cast<uint32_t>(lo), static_cast<uint32_t>(hi)});
+    if (lo < hi && hi <= node_text_len(runtime, anchor.node()))
+      out.push_back({anchor.node(), static_cast<uint32_t>(lo), static_cast<uint32_t>(hi)});
     return out;
   }
-  const bool forward = *anchor < *focus;
-  const uint32_t first = forward ? *anchor : *focus;
-  const uint32_t last = forward ? *focus : *anchor;
+  const PointOrderKey ka = selection_point_order_key(runtime, anchor);
+  const PointOrderKey kf = selection_point_order_key(runtime, focus);
+  const bool forward = ka < kf;
+  const SelectionPoint first = forward ? anchor : focus;
+  const SelectionPoint last = forward ? focus : anchor;
+  const PointOrderKey first_key = forward ? ka : kf;
+  const PointOrderKey last_key = forward ? kf : ka;
   const uint64_t first_offset = forward ? s.anchor_offset : s.focus_offset;
   const uint64_t last_offset = forward ? s.focus_offset : s.anchor_offset;
-  // Across nodes only texts of the start's root count; a text without a
-  // root is never selected together with others.
-  const auto root = selection_root_of(runtime, first);
+  // Across texts only those of the anchor's root count; a text without a
+  // root is never selected together with others. An end in a row that is
+  // not realised has no node: the realised texts up to it are selected.
+  const auto root_path = selection_root_of_point(runtime, anchor);
+  if (!root_path) return out;
+  const auto root = live_node_index_by_key(runtime, *root_path);
   if (!root) return out;
-  for (uint32_t i = first; i <= last; ++i) {
+  uint32_t from = *root + 1, to = static_cast<uint32_t>(runtime.nodes.size());
+  if (first.is_node()) from = first.node();
+  if (last.is_node()) to = last.node() + 1;
+  for (uint32_t i = from; i < to && i < runtime.nodes.size(); ++i) {
     if (!selectable_in_root(runtime, i, root)) continue;
+    if (!(first.is_node() && last.is_node())) {
+      const PointOrderKey k = selection_point_order_key(runtime, SelectionPoint::at_node(i));
+      if (k < first_key || last_key < k) continue;
+    }
     const uint64_t length = node_text_len(runtime, i);
-    const uint64_t lo = i == first ? std::min(first_offset, length) : 0;
-    const uint64_t hi = i == last ? std::min(last_offset, length) : length;
+    const uint64_t lo = first == SelectionPoint::at_node(i) ? std::min(first_offset, length) : 0;
+    const uint64_t hi = last == SelectionPoint::at_node(i) ? std::min(last_offset, length) : length;
     if (lo < hi) out.push_back({i, static_cast<uint32_t>(lo), static_cast<uint32_t>(hi)});
   }
   return out;
@@ -177,6 +168,18 @@ std::shared_ptr<const TextSelection> current_selection(WindowRuntimeCore& runtim
   SelectionCache built{s.anchor_path,   std::move(focus_path), runtime.commit_serial,
                        s.anchor_offset, s.focus_offset,        s.dragging,
                        nullptr};
+  if (selection_in_virtual_rows(runtime)) {
+    if (auto rows = virtual_selection_fragments(runtime)) {
+      auto selection = std::make_shared<TextSelection>();
+      selection->fragments = std::move(rows->fragments);
+      selection->text = std::move(rows->text);
+      selection->backward = rows->backward;
+      selection->truncated = rows->truncated;
+      built.result = std::move(selection);
+    }
+    cache = std::move(built);
+    return cache->result;
+  }
   const std::vector<SelectedRange> ranges = selected_ranges(runtime);
   if (!ranges.empty()) {
     auto selection = std::make_shared<TextSelection>();
@@ -186,18 +189,48 @@ std::shared_ptr<const TextSelection> current_selection(WindowRuntimeCore& runtim
     JoinedText joined = join_fragment_texts(runtime, ranges);
     selection->text = std::move(joined.text);
     selection->truncated = joined.truncated;
-    const auto anchor = resolve_selection_anchor(runtime);
-    const auto focus = anchor ? resolve_selection_focus(runtime, *anchor) : std::nullopt;
-    selection->backward =
-        anchor && focus &&
-        (*focus < *anchor || (*focus == *anchor && s.focus_offset < s.anchor_offset));
+    selection->backward = virtual_selection_is_backward(runtime);
     built.result = std::move(selection);
   }
   cache = std::move(built);
   return cache->result;
 }
 
+namespace {
+
+void report_cut(const std::string& text) {
+  std::fprintf(stderr, "oskel: the copied selection was cut to its first %zu bytes\n", text.size());
+}
+
+// A selection through rows that are not realised: the handler nearest above
+// the selection's root decides, as over realised texts.
+std::optional<CopiedText> copy_through_rows(WindowRuntimeCore& runtime) {
+  std::optional<uint32_t> holder;
+  const SelectionPoint anchor = resolve_anchor_point(runtime);
+  if (const auto root_path = selection_root_of_point(runtime, anchor)) {
+    if (const auto root = live_node_index_by_key(runtime, *root_path))
+      holder = copy_handler_over(runtime, *root, *root);
+  }
+  auto rows = virtual_selection_fragments(runtime, holder);
+  if (!rows) return std::nullopt;
+  if (holder) {
+    TextSelection selection{std::move(rows->fragments), rows->text, rows->backward,
+                            rows->truncated};
+    if (auto own = runtime.nodes[*holder].props->on_copy(selection))
+      return CopiedText{std::move(*own), false};
+  }
+  if (rows->rows_cut)
+    std::fprintf(stderr, "oskel: the copied selection stopped after %zu rows that were not shown\n",
+                 kSelectionRowCap);
+  else if (rows->truncated)
+    report_cut(rows->text);
+  return CopiedText{std::move(rows->text), rows->truncated};
+}
+
+}  // namespace
+
 std::optional<CopiedText> copy_selection_text(WindowRuntimeCore& runtime) {
+  if (selection_in_virtual_rows(runtime)) return copy_through_rows(runtime);
   const std::vector<SelectedRange> ranges = selected_ranges(runtime);
   if (ranges.empty()) return std::nullopt;
   JoinedText joined = join_fragment_texts(runtime, ranges);
@@ -208,9 +241,7 @@ std::optional<CopiedText> copy_selection_text(WindowRuntimeCore& runtime) {
       return CopiedText{std::move(*own), false};
   }
   if (joined.text.empty()) return std::nullopt;
-  if (joined.truncated)
-    std::fprintf(stderr, "oskel: the copied selection was cut to its first %zu bytes\n",
-                 joined.text.size());
+  if (joined.truncated) report_cut(joined.text);
   return CopiedText{std::move(joined.text), joined.truncated};
 }
 

@@ -8,6 +8,7 @@
 #include "oskel-runtime/popup_menu.h"
 #include "oskel-runtime/selected_text.h"
 #include "oskel-runtime/text_selection.h"
+#include "oskel-runtime/virtual_selection.h"
 
 namespace oskel {
 namespace {
@@ -64,8 +65,13 @@ struct Candidate {
   uint64_t offset = 0;
 };
 
-std::optional<Candidate> focus_candidate(const WindowRuntimeCore& runtime, uint32_t anchor,
-                                         uint32_t root, float x, float y) {
+bool after_point(const WindowRuntimeCore& runtime, uint32_t node, const PointOrderKey& anchor) {
+  return anchor < selection_point_order_key(runtime, SelectionPoint::at_node(node));
+}
+
+std::optional<Candidate> focus_candidate(const WindowRuntimeCore& runtime,
+                                         const PointOrderKey& anchor, uint32_t root, float x,
+                                         float y) {
   std::vector<TextRect> rects;
   for (uint32_t n : selectable_nodes_in_root(runtime, root)) {
     const auto r = node_shown_rect(runtime, n);
@@ -103,7 +109,8 @@ std::optional<Candidate> focus_candidate(const WindowRuntimeCore& runtime, uint3
     for (size_t i = l.first; i < l.end; ++i) n = std::min(n, rects[i].node);
     return Candidate{n, 0};
   };
-  if (above && below) return first_of(*below).node > anchor ? last_of(*above) : first_of(*below);
+  if (above && below)
+    return after_point(runtime, first_of(*below).node, anchor) ? last_of(*above) : first_of(*below);
   if (above) return last_of(*above);
   if (below) return first_of(*below);
   return std::nullopt;
@@ -119,9 +126,17 @@ void start_selection(WindowRuntimeCore& runtime, uint32_t node, uint64_t offset,
   s.anchor_path = n.path;
   s.anchor_text = n.text->text;
   s.focus.reset();
+  s.anchor_row.reset();
+  s.focus_row.reset();
   s.dragging = true;
   const auto root = selection_root_of(runtime, node);
   s.scope_path = runtime.nodes[root.value_or(node)].path;
+  rebuild_selected_keys(runtime);
+}
+
+void clear_selection(WindowRuntimeCore& runtime) {
+  clear_selection_state(runtime.selection.state);
+  update_virtual_selection(runtime);
 }
 
 }  // namespace
@@ -145,30 +160,32 @@ bool selection_press(WindowRuntimeCore& runtime, float x, float y, double now,
   // A press on an element of its own (a button over the text) is not a
   // selection press, nor is a press on nothing selectable.
   if (!text || (target && *target != *text && !(*target < *text))) {
-    clear_selection_state(s);
+    clear_selection(runtime);
     return false;
   }
   const auto offset = node_offset_at_point(runtime, *text, x, y);
   if (!offset) {
-    clear_selection_state(s);
+    clear_selection(runtime);
     return false;
   }
   const uint8_t clicks =
       count_clicks(s, runtime.nodes[*text].path, now, x, y, runtime.double_press_interval);
   s.shift_held = runtime.modifiers[0] != 0;
   if (s.shift_held && clicks == 1) {
-    if (const auto anchor = resolve_selection_anchor(runtime);
-        anchor && (*anchor == *text ||
-                   (selection_root_of(runtime, *anchor) &&
-                    selection_root_of(runtime, *anchor) == selection_root_of(runtime, *text)))) {
+    const SelectionPoint anchor = resolve_anchor_point(runtime);
+    const SelectionPoint pressed = SelectionPoint::at_node(*text);
+    const auto root = selection_root_of_point(runtime, anchor);
+    if (anchor.valid() &&
+        (anchor == pressed || (root && root == selection_root_of_point(runtime, pressed)))) {
       s.unit = SelectionUnit::character;
       s.unit_range = {s.anchor_offset, s.anchor_offset};
       s.focus_offset = *offset;
-      if (*anchor == *text)
+      if (anchor == pressed)
         s.focus.reset();
       else
         s.focus = std::pair{runtime.nodes[*text].path, runtime.nodes[*text].text->text};
       s.dragging = true;
+      rebuild_selected_keys(runtime);
       return true;
     }
   }
@@ -179,23 +196,28 @@ bool selection_press(WindowRuntimeCore& runtime, float x, float y, double now,
 void selection_drag(WindowRuntimeCore& runtime, float x, float y) {
   SelectionState& s = runtime.selection.state;
   if (!s.dragging) return;
-  const auto anchor = resolve_selection_anchor(runtime);
-  if (!anchor) {
-    clear_selection_state(s);
+  // The anchor may lie in a row that scrolled out of the realised window.
+  const SelectionPoint anchor = resolve_anchor_point(runtime);
+  if (!anchor.valid()) {
+    clear_selection(runtime);
     return;
   }
+  const PointOrderKey anchor_key = selection_point_order_key(runtime, anchor);
   std::optional<Candidate> candidate;
-  if (const auto root = selection_root_of(runtime, *anchor)) {
-    candidate = focus_candidate(runtime, *anchor, *root, x, y);
-  } else if (const auto offset = node_offset_at_point(runtime, *anchor, x, y)) {
-    candidate = Candidate{*anchor, *offset};
+  if (const auto root_path = selection_root_of_point(runtime, anchor)) {
+    if (const auto root = live_node_index_by_key(runtime, *root_path))
+      candidate = focus_candidate(runtime, anchor_key, *root, x, y);
+  } else if (anchor.is_node()) {
+    if (const auto offset = node_offset_at_point(runtime, anchor.node(), x, y))
+      candidate = Candidate{anchor.node(), *offset};
   }
   if (!candidate) return;
   const auto [n, o] = *candidate;
+  const bool on_anchor = anchor == SelectionPoint::at_node(n);
   const auto u = unit_range_at(runtime, n, o, s.unit);
   uint64_t anchor_offset = 0, focus_offset = 0;
-  if (n != *anchor) {
-    const bool after = n > *anchor;
+  if (!on_anchor) {
+    const bool after = after_point(runtime, n, anchor_key);
     anchor_offset = after ? s.unit_range.first : s.unit_range.second;
     focus_offset = after ? u.second : u.first;
   } else if (u.first < s.unit_range.first) {
@@ -206,15 +228,16 @@ void selection_drag(WindowRuntimeCore& runtime, float x, float y) {
     focus_offset = std::max(s.unit_range.second, u.second);
   }
   const RetainedNode& node = runtime.nodes[n];
-  const bool same_focus = n == *anchor ? !s.focus : (s.focus && s.focus->first == node.path);
+  const bool same_focus = on_anchor ? !s.focus : (s.focus && s.focus->first == node.path);
   if (same_focus && s.anchor_offset == anchor_offset && s.focus_offset == focus_offset) return;
   s.anchor_offset = anchor_offset;
   s.focus_offset = focus_offset;
-  if (n == *anchor) {
+  if (on_anchor) {
     s.focus.reset();
   } else if (!same_focus) {
     s.focus = std::pair{node.path, node.text->text};
   }
+  rebuild_selected_keys(runtime);
 }
 
 void selection_release(WindowRuntimeCore& runtime) {
@@ -249,12 +272,15 @@ void open_selection_menu(WindowRuntimeCore& runtime, uint32_t node, float x, flo
       s.anchor_text = n.text->text;
       s.anchor_path = n.path;
       s.focus.reset();
+      s.anchor_row.reset();
+      s.focus_row.reset();
       s.last_press.reset();
       s.anchor_offset = start;
       s.focus_offset = end;
       s.unit_range = {start, end};
       s.dragging = false;
       s.unit = SelectionUnit::word;
+      rebuild_selected_keys(runtime);
     }
   }
   std::optional<CopiedText> copied = copy_selection_text(runtime);

@@ -13,21 +13,6 @@ bool on_char_boundary(std::string_view text, uint64_t at) {
   return at == text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
 }
 
-// The keyed segments of a path, in order.
-std::vector<std::string_view> keyed_segments(std::string_view path) {
-  std::vector<std::string_view> out;
-  size_t at = 0;
-  while (at <= path.size()) {
-    const size_t slash = path.find('/', at);
-    const size_t end = slash == std::string_view::npos ? path.size() : slash;
-    const std::string_view seg = path.substr(at, end - at);
-    if (!seg.empty() && seg.front() != '#') out.push_back(seg);
-    if (slash == std::string_view::npos) break;
-    at = slash + 1;
-  }
-  return out;
-}
-
 // Node's line of the layout under a vertical position (device pixels).
 size_t line_at(const Layout& layout, float y) {
   for (size_t l = 0; l < layout.lines.size(); ++l)
@@ -52,6 +37,20 @@ uint64_t offset_in_line(const Layout& layout, const Line& line, std::string_view
 }
 
 }  // namespace
+
+std::vector<std::string_view> keyed_segments(std::string_view path) {
+  std::vector<std::string_view> out;
+  size_t at = 0;
+  while (true) {
+    const size_t slash = path.find('/', at);
+    const size_t end = slash == std::string_view::npos ? path.size() : slash;
+    const std::string_view seg = path.substr(at, end - at);
+    if (!seg.starts_with('#')) out.push_back(seg);
+    if (slash == std::string_view::npos) break;
+    at = slash + 1;
+  }
+  return out;
+}
 
 uint64_t node_text_len(const WindowRuntimeCore& runtime, uint32_t node) {
   const RetainedNode& n = runtime.nodes.at(node);
@@ -203,6 +202,19 @@ std::optional<std::string> node_text_between(const ElementText& text, uint64_t s
   return out;
 }
 
+bool covers_whole_text(const ElementText* text, uint64_t length, uint64_t start, uint64_t end) {
+  uint64_t first = 0, last = length;
+  if (text) {
+    const auto& skips = text->skip_ranges;
+    for (const auto& [a, b] : skips)
+      if (a <= first && first < b) first = std::min<uint64_t>(b, length);
+    for (auto it = skips.rbegin(); it != skips.rend(); ++it)
+      if (it->first < last && last <= it->second) last = std::max<uint64_t>(it->first, first);
+    if (first >= last) first = 0, last = length;
+  }
+  return start <= first && end >= last && length > 0 && start < end;
+}
+
 SelectionFragment collect_selected_text(const WindowRuntimeCore& runtime, uint32_t node,
                                         uint64_t start, uint64_t end, bool relative,
                                         uint32_t root) {
@@ -223,16 +235,7 @@ SelectionFragment collect_selected_text(const WindowRuntimeCore& runtime, uint32
   f.start = start;
   f.end = end;
   f.length = node_text_len(runtime, node);
-  uint64_t first = 0, last = f.length;
-  if (n.text) {
-    const auto& skips = n.text->skip_ranges;
-    for (const auto& [a, b] : skips)
-      if (a <= first && first < b) first = std::min<uint64_t>(b, f.length);
-    for (auto it = skips.rbegin(); it != skips.rend(); ++it)
-      if (it->first < last && last <= it->second) last = std::max<uint64_t>(it->first, first);
-    if (first >= last) first = 0, last = f.length;
-  }
-  f.whole = start <= first && end >= last && f.length > 0 && start < end;
+  f.whole = covers_whole_text(n.text ? &*n.text : nullptr, f.length, start, end);
   return f;
 }
 
@@ -261,6 +264,9 @@ bool same_key_scope(std::string_view a, std::string_view b) {
 void clear_selection_state(SelectionState& state) {
   state.anchor_path.reset();
   state.focus.reset();
+  state.anchor_row.reset();
+  state.focus_row.reset();
+  state.selected_row_keys.clear();
   state.dragging = false;
 }
 

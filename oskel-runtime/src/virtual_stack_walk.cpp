@@ -7,6 +7,7 @@
 
 #include "oskel-motion/stop.h"
 #include "oskel-runtime/element_path.h"
+#include "oskel-runtime/kept_rows.h"
 #include "oskel-runtime/node_lookup.h"
 #include "oskel-runtime/scroll_motion.h"
 #include "oskel-runtime/virtual_list.h"
@@ -65,7 +66,8 @@ float viewport_height_of(WindowRuntimeCore& runtime, const std::string& viewport
 }
 
 void prepare_stack(Walk& walk, Element& stack, const std::string& path,
-                   const std::string& viewport_path, ScrollMode parent_kind, float parent_height) {
+                   const std::string& viewport_path, ScrollMode parent_kind, float parent_height,
+                   const std::optional<std::string>& root_path) {
   WindowRuntimeCore& runtime = walk.runtime;
   if (parent_kind == ScrollMode::none) {
     misuse_stop("virtual stack must be the direct child of a scroll viewport");
@@ -99,6 +101,8 @@ void prepare_stack(Walk& walk, Element& stack, const std::string& path,
     state.offsets_stale = true;
   }
   state.live_source = source != nullptr;
+  state.row_source = spec.rows;
+  state.root_path = root_path;
   state.visible_rows = spec.visible_rows;
   float s = std::max(0.0f, static_cast<float>(scroll ? scroll->y : 0.0) - state.list_top);
 
@@ -187,11 +191,13 @@ void prepare_stack(Walk& walk, Element& stack, const std::string& path,
   } else {
     for (size_t i = state.first; i < state.last; ++i) rows.push_back(std::move(stack.children[i]));
   }
+  park_and_keep_rows(state, path, std::move(stack.children));
   stack.children = std::move(rows);
 }
 
 void visit(Walk& walk, Element& e, const std::string& parent_path, uint64_t index,
-           const std::string* viewport_path, ScrollMode parent_kind, float height) {
+           const std::string* viewport_path, ScrollMode parent_kind, float height,
+           const std::optional<std::string>& root_path) {
   const std::string path = child_path(parent_path, e.key_text, index);
   if (e.shared_children) {
     // A memoised child list is shared with its cache: rows are chosen in a
@@ -206,9 +212,11 @@ void visit(Walk& walk, Element& e, const std::string& parent_path, uint64_t inde
   }
   const kiv::flex::Style engine = layout_style_expand(e.style);
   const float own = points_or(engine.size.height, height);
+  const std::optional<std::string> own_root =
+      e.props && e.props->selection_root ? std::optional<std::string>(path) : std::nullopt;
   if (e.virtual_stack) {
     prepare_stack(walk, e, path, viewport_path ? *viewport_path : std::string(), parent_kind,
-                  height);
+                  height, own_root ? own_root : root_path);
   }
   const ScrollMode kind = scroll_mode_of(e);
   const float child_height =
@@ -216,7 +224,7 @@ void visit(Walk& walk, Element& e, const std::string& parent_path, uint64_t inde
   for (size_t i = 0; i < e.children.size(); ++i) {
     Element& child = e.children[i];
     if (!child.subtree_flag) continue;
-    visit(walk, child, path, i, &path, kind, child_height);
+    visit(walk, child, path, i, &path, kind, child_height, own_root ? own_root : root_path);
   }
 }
 
@@ -236,7 +244,8 @@ void prepare_virtual_stacks(WindowRuntimeCore& runtime, Element& root) {
   if (!any_flagged(root)) return;
   Walk walk{runtime, runtime.scroll.layout_pass >= 2, runtime.scroll.layout_pass >= kLastLayoutPass,
             runtime.scroll.row_stamp};
-  visit(walk, root, std::string(), 0, nullptr, ScrollMode::none, runtime.viewport_size[1]);
+  visit(walk, root, std::string(), 0, nullptr, ScrollMode::none, runtime.viewport_size[1],
+        std::nullopt);
 }
 
 bool virtual_rows_measure(WindowRuntimeCore& runtime, const NodeList& nodes) {

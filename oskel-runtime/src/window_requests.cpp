@@ -89,6 +89,7 @@ void merge_window_requests(WindowRequests& dst, WindowRequests src) {
     dst.forget_sensitive_copy = true;
   }
   replace_when_present(dst.clipboard_write, src.clipboard_write);
+  replace_when_present(dst.selection, src.selection);
   if (src.host_option && (!dst.host_option || (*src.host_option && !*dst.host_option))) {
     dst.host_option = src.host_option;
   }

@@ -287,6 +287,21 @@ TEST(TextSelection, WordUnitIsTrimmedOfSkippedBytes) {
   EXPECT_EQ(whole.text, "name rest");
 }
 
+TEST(TextSelection, KeyedSegmentsSkipPositionsAndKeepEmptySegments) {
+  using Segments = std::vector<std::string_view>;
+  struct Case {
+    const char* path;
+    Segments segments;
+  };
+  const Case cases[] = {
+      {"a/#2/b", {"a", "b"}},
+      {"/a/b/", {"", "a", "b", ""}},
+      {"#0", {}},
+      {"", {""}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(keyed_segments(c.path), c.segments) << c.path;
+}
+
 TEST(TextSelection, KeyPathsMatchAcrossUnkeyedSegments) {
   struct Case {
     const char* a;

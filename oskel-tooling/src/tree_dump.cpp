@@ -6,6 +6,7 @@
 #include "oskel-platform/file_dialog.h"
 #include "oskel-tooling/trace_elements.h"
 #include "oskel/color_hex.h"
+#include "oskel/key_chord.h"
 
 namespace oskel {
 
@@ -80,6 +81,7 @@ Json popup_item_json(const PopupMenuItem& item) {
     o["title"] = plain->title;
     o["enabled"] = plain->enabled;
     o["checked"] = plain->checked;
+    if (plain->accelerator) o["keyEquivalent"] = format_key_chord(*plain->accelerator);
     if (plain->symbol) o["symbol"] = *plain->symbol;
   } else if (const auto* sub = std::get_if<PopupMenuItem::Submenu>(&item.value)) {
     o["submenu"] = sub->title;

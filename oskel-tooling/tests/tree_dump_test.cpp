@@ -12,6 +12,7 @@
 #include "oskel-app/runtime_frames.h"
 #include "oskel-tooling/headless_run.h"
 #include "oskel/constructors.h"
+#include "oskel/key_chord.h"
 #include "testkit_temp_folder/temp_folder.h"
 
 namespace oskel {
@@ -45,6 +46,12 @@ WindowSpec page_window() {
     PopupMenu menu;
     menu.items.push_back({PopupMenuItem::Item{
         .id = "copy", .title = "Copy", .symbol = {}, .enabled = true, .checked = false}});
+    menu.items.push_back({PopupMenuItem::Item{.id = "all",
+                                              .title = "Select All",
+                                              .symbol = {},
+                                              .enabled = true,
+                                              .checked = false,
+                                              .accelerator = *parse_key_name("ctrl+a")}});
     menu.items.push_back({PopupMenuItem::Separator{}});
     menu.selected = "copy";
     popups.requests.push_back({menu, std::array<float, 2>{4, 5}, nullptr});
@@ -124,6 +131,8 @@ TEST_F(TreeDump, SnapshotWithTreeWritesTheElementsInNodeOrder) {
   // at once for a script to answer), with one more behind it.
   EXPECT_EQ(doc["popupMenu"],
             Json::parse(R"({"items":[{"id":"copy","title":"Copy","enabled":true,"checked":false},
+                                     {"id":"all","title":"Select All","enabled":true,
+                                      "checked":false,"keyEquivalent":"ctrl+a"},
                                      {"separator":true}],
                             "selected":"copy","open":true,"anchor":{"x":4.0,"y":5.0},
                             "queued":1})"));

@@ -427,7 +427,15 @@ Element&& Element::truncate_fade() && {
 }
 
 Element&& Element::selectable(bool on) && {
-  if (text) element_text_make_mut(text).selectable = on;
+  if (!text || edit_binding) return std::move(*this);
+  element_text_make_mut(text).selectable = on;
+  if (!on) return std::move(*this);
+  // Selectable text shows the I-beam unless the element chose a cursor; a
+  // pointing hand over a text with links gives way to it too (the links
+  // keep the hand themselves).
+  const CursorValue cursor = props ? props->cursor : CursorValue::none();
+  if (cursor.is_none() || (cursor == CursorKind::Pointer && !text->links.empty()))
+    props_of(*this).cursor = CursorKind::Text;
   return std::move(*this);
 }
 

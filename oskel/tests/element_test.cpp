@@ -421,3 +421,51 @@ TEST(ScrollBoxLines, IsSizedInTheChildsTextLines) {
 
 }  // namespace
 }  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST(Element, SelectableTextTakesTheIBeamUnlessItChoseACursor) {
+  struct Case {
+    const char* name;
+    std::optional<CursorKind> cursor;
+    bool links;
+    std::optional<CursorKind> expected;
+  };
+  const Case cases[] = {
+      {"no cursor", std::nullopt, false, CursorKind::Text},
+      {"the arrow chosen", CursorKind::Default, false, CursorKind::Default},
+      {"a hand without links", CursorKind::Pointer, false, CursorKind::Pointer},
+      {"a hand over linked text", CursorKind::Pointer, true, CursorKind::Text},
+      {"a grab", CursorKind::Grab, true, CursorKind::Grab},
+  };
+  for (const Case& c : cases) {
+    Element e = text_element("see the docs");
+    if (c.cursor) e = std::move(e).cursor(*c.cursor);
+    if (c.links)
+      element_text_make_mut(e.text).links.push_back(TextSpan{"https://a.b", {}, "link", 8, 12});
+    e = std::move(e).selectable();
+    EXPECT_TRUE(e.text->selectable) << c.name;
+    ASSERT_TRUE(e.props) << c.name;
+    EXPECT_EQ(e.props->cursor.kind(), c.expected) << c.name;
+  }
+  // Switching off leaves the cursor alone.
+  Element off = text_element("x").selectable().selectable(false);
+  EXPECT_FALSE(off.text->selectable);
+  EXPECT_EQ(off.props->cursor.kind(), CursorKind::Text);
+}
+
+TEST(Element, SelectableLeavesElementsWithoutPlainTextUnchanged) {
+  Element group = Element().selectable();
+  EXPECT_FALSE(group.text);
+  EXPECT_FALSE(group.props);
+  Element box = text_box_element(EditModel{}, TextStyle{});
+  const CursorValue before = box.props ? box.props->cursor : CursorValue::none();
+  const bool was_selectable = box.text && box.text->selectable;
+  box = std::move(box).selectable();
+  EXPECT_EQ(box.text && box.text->selectable, was_selectable);
+  EXPECT_EQ(box.props ? box.props->cursor : CursorValue::none(), before);
+}
+
+}  // namespace
+}  // namespace oskel

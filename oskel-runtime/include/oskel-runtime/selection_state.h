@@ -7,7 +7,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "oskel/selection_value.h"
@@ -23,6 +25,17 @@ struct SelectionPress {
   uint8_t clicks = 0;
 };
 
+// Where an end inside a virtual-list row lies, so that it is found again
+// while the row is unrealised or after rows moved.
+struct RowIdentity {
+  std::string list_path;
+  std::string row_key;
+  std::string in_row_path;  // below the row element; empty for the row itself
+  uint64_t row_index = 0;
+  uint64_t offset = 0;
+  bool operator==(const RowIdentity&) const = default;
+};
+
 struct SelectionState {
   std::string anchor_text;                 // the anchor's text when the anchor was set
   std::optional<std::string> anchor_path;  // absent: nothing selected
@@ -30,6 +43,13 @@ struct SelectionState {
   std::optional<std::pair<std::string, std::string>> focus;
   std::optional<SelectionPress> last_press;
   std::optional<std::string> scope_path;  // the root the last selection lived in
+  std::optional<RowIdentity> anchor_row;  // set when the anchor lies in a virtual-list row
+  std::optional<RowIdentity> focus_row;
+  // Content hashes of the realised rows wholly inside the selection, and a
+  // fingerprint of the texts between its ends: a commit that changes either
+  // ends the selection.
+  std::unordered_map<std::string, uint64_t> selected_row_keys;
+  uint64_t selection_signature = 0;
   uint64_t anchor_offset = 0;
   uint64_t focus_offset = 0;
   std::pair<uint64_t, uint64_t> unit_range{};  // the pressed unit in the anchor's text
@@ -51,8 +71,23 @@ struct SelectionCache {
   std::shared_ptr<const TextSelection> result;
 };
 
+// A change of the selection asked for by the window's code: bytes
+// [start, end) of the text `key` names, every text under the element it
+// names, or nothing selected.
+struct SelectRangeRequest {
+  std::string key;
+  uint64_t start = 0, end = 0;
+};
+struct SelectAllRequest {
+  std::string key;
+};
+struct ClearSelectionRequest {};
+using SelectionRequest = std::variant<SelectRangeRequest, SelectAllRequest, ClearSelectionRequest>;
+
 struct WindowSelection {
   SelectionState state;
+  // Applied before the frame's commit and again after it.
+  std::optional<SelectionRequest> pending_request;
   std::optional<SelectionCache> cache;
   // The last copy was cut at the text cap; the application may say so.
   bool last_copy_truncated = false;

@@ -52,10 +52,18 @@ std::optional<std::string_view> source_text_slice(const CopySource& source, uint
 // nothing for secure text or offsets off character boundaries.
 std::optional<std::string> node_text_between(const ElementText& text, uint64_t start, uint64_t end);
 
+// Whether [start, end) covers all of a text of `length` bytes that is not
+// skipped.
+bool covers_whole_text(const ElementText* text, uint64_t length, uint64_t start, uint64_t end);
+
 // The fragment of node's selected bytes; with `relative`, its path is given
 // relative to `root`'s.
 SelectionFragment collect_selected_text(const WindowRuntimeCore& runtime, uint32_t node,
                                         uint64_t start, uint64_t end, bool relative, uint32_t root);
+
+// The segments of a path between its slashes, empty ones included, less
+// those that stand for a position among siblings ("#2").
+std::vector<std::string_view> keyed_segments(std::string_view path);
 
 // Key paths split after their last keyed segment: head and the unkeyed tail.
 std::optional<std::pair<std::string_view, std::string_view>> split_key_path(std::string_view path);

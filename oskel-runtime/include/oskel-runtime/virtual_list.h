@@ -10,6 +10,7 @@
 // less the list's top inside the viewport's content.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -17,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "oskel-runtime/virtual_row_text.h"
+#include "oskel/element.h"
 #include "oskel/virtual_stack.h"
 
 namespace oskel {
@@ -59,6 +62,16 @@ struct VirtualListState {
   bool rows_overlap = false;
   bool live_source = false;
   bool offsets_stale = false;
+  // Rows a selection runs through, kept readable while unrealised: their
+  // keys, and the selectable texts of those outside the window.
+  std::vector<std::string> kept_row_keys;
+  std::vector<VirtualRowText> kept_row_texts;
+  // What builds a row outside the commit: the row source, or the child rows
+  // the last commit left unrealised (those inside `parked_window` are gone).
+  std::shared_ptr<const VirtualRowSource> row_source;
+  std::vector<Element> parked_rows;
+  std::pair<size_t, size_t> parked_window{};
+  std::optional<std::string> root_path;  // the selection root the list lies in
 };
 
 // The prefix sums, rebuilt first when stale.

@@ -16,6 +16,7 @@
 
 #include "oskel-runtime/input_record.h"
 #include "oskel-runtime/popup_menu.h"
+#include "oskel-runtime/selection_state.h"
 #include "oskel/pointer_records.h"
 
 namespace oskel {
@@ -151,6 +152,7 @@ struct WindowRequests {
 
   // Single values.
   std::optional<ClipboardContent> clipboard_write;
+  std::optional<SelectionRequest> selection;
   std::optional<std::string> title;
   std::optional<std::pair<std::string, std::string>> font_config;
   std::optional<std::array<float, 2>> pointer_context;

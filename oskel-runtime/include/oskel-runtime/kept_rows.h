@@ -1,0 +1,30 @@
+#pragma once
+// Rows of a virtual list read without being realised: built again through
+// the list's row source, or taken from the child rows the last commit left
+// out, and walked into their selectable texts. Rows a selection ends in are
+// kept: their texts stay in the list's state while they are off screen.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "oskel-runtime/virtual_list.h"
+#include "oskel-runtime/window_runtime.h"
+
+namespace oskel {
+
+// Appends the texts of row `index` of the list at `list_path`; nothing when
+// the list or the row is unknown.
+void live_list_row(const WindowRuntimeCore& runtime, const std::string& list_path, size_t index,
+                   std::vector<VirtualRowText>& out);
+
+// Makes an unrealised row's texts part of the list's kept rows (built once).
+void virtual_list_keep_row(WindowRuntimeCore& runtime, const std::string& list_path, size_t index);
+
+// The commit's step once a list's window is chosen: parks the child rows it
+// leaves out, and rebuilds the texts of kept rows outside the window from
+// this commit's elements, so they follow edits made while unrealised.
+void park_and_keep_rows(VirtualListState& state, const std::string& list_path,
+                        std::vector<Element>&& children);
+
+}  // namespace oskel

@@ -1,0 +1,14 @@
+#pragma once
+// Selection changes the window's code asks for: a byte range of one text,
+// every text under an element, or none. A key may name a text in a row
+// that is not realised; such rows are searched and kept.
+
+#include "oskel-runtime/window_runtime.h"
+
+namespace oskel {
+
+void apply_selection_request(WindowRuntimeCore& runtime, const SelectionRequest& request);
+// Applies and drops the pending request, if any.
+void apply_pending_selection_request(WindowRuntimeCore& runtime);
+
+}  // namespace oskel

@@ -1,0 +1,75 @@
+#include "oskel-runtime/kept_rows.h"
+
+#include <algorithm>
+
+#include "oskel/element.h"
+
+namespace oskel {
+namespace {
+
+// Row `index` as elements, built or parked; calls `use` with it.
+template <class F>
+void with_row(const VirtualListState& state, size_t index, F use) {
+  if (index >= state.keys.size()) return;
+  if (state.row_source) {
+    if (index >= state.row_source->count) return;
+    Element row = state.row_source->build(index);
+    row.key_text = state.keys[index];
+    use(static_cast<const Element&>(row));
+    return;
+  }
+  const auto [first, last] = state.parked_window;
+  if (index >= state.parked_rows.size() || (first <= index && index < last)) return;
+  use(state.parked_rows[index]);
+}
+
+void texts_of_row(const VirtualListState& state, const std::string& list_path, size_t index,
+                  std::vector<VirtualRowText>& out) {
+  with_row(state, index, [&](const Element& row) {
+    append_row_texts(row, list_path, state.keys[index], index, state.root_path, out);
+  });
+}
+
+}  // namespace
+
+void live_list_row(const WindowRuntimeCore& runtime, const std::string& list_path, size_t index,
+                   std::vector<VirtualRowText>& out) {
+  const auto at = runtime.virtual_lists.find(list_path);
+  if (at == runtime.virtual_lists.end()) return;
+  texts_of_row(at->second, list_path, index, out);
+}
+
+void virtual_list_keep_row(WindowRuntimeCore& runtime, const std::string& list_path, size_t index) {
+  const auto at = runtime.virtual_lists.find(list_path);
+  if (at == runtime.virtual_lists.end()) return;
+  VirtualListState& state = at->second;
+  if (index >= state.keys.size() || (state.first <= index && index < state.last)) return;
+  const std::string& key = state.keys[index];
+  const bool built = std::any_of(state.kept_row_texts.begin(), state.kept_row_texts.end(),
+                                 [&](const VirtualRowText& r) { return r.row_key == key; });
+  if (!built) texts_of_row(state, list_path, index, state.kept_row_texts);
+  if (std::find(state.kept_row_keys.begin(), state.kept_row_keys.end(), key) ==
+      state.kept_row_keys.end())
+    state.kept_row_keys.push_back(key);
+}
+
+void park_and_keep_rows(VirtualListState& state, const std::string& list_path,
+                        std::vector<Element>&& children) {
+  state.parked_rows = std::move(children);
+  state.parked_window = {state.first, state.last};
+  if (state.kept_row_keys.empty()) {
+    state.kept_row_texts.clear();
+    return;
+  }
+  std::vector<VirtualRowText> texts;
+  for (const std::string& key : state.kept_row_keys) {
+    const auto row = state.row_map.find(key);
+    if (row == state.row_map.end()) continue;
+    const size_t index = row->second.index;
+    if (state.first <= index && index < state.last) continue;
+    texts_of_row(state, list_path, index, texts);
+  }
+  state.kept_row_texts = std::move(texts);
+}
+
+}  // namespace oskel

@@ -1,0 +1,72 @@
+#include "oskel-runtime/virtual_row_text.h"
+
+#include "oskel-layout/layout_style.h"
+#include "oskel-runtime/element_path.h"
+#include "oskel/element.h"
+
+namespace oskel {
+namespace {
+
+struct RowWalk {
+  const std::string& list_path;
+  const std::string& row_key;
+  uint64_t row_index;
+  std::vector<VirtualRowText>& out;
+  uint64_t ordinal = 0;
+  bool pending_same_line = false;
+};
+
+bool lays_out_in_a_row(const Element& e) {
+  const kiv::flex::Style engine = layout_style_expand(e.style);
+  return engine.display == kiv::flex::Display::flex &&
+         (engine.flex_direction == kiv::flex::FlexDirection::row ||
+          engine.flex_direction == kiv::flex::FlexDirection::row_reverse);
+}
+
+void walk(RowWalk& w, const Element& e, const std::string& in_row, const std::string& path,
+          const std::optional<std::string>& root) {
+  const bool selectable = e.text && e.text->selectable && !e.text->secure && !e.edit_binding;
+  if (selectable) {
+    VirtualRowText r;
+    r.text = e.text;
+    r.list_path = w.list_path;
+    r.row_key = w.row_key;
+    r.in_row_path = in_row;
+    r.path = path;
+    r.element_key = e.key_text;
+    r.root_path = root;
+    r.row_index = w.row_index;
+    r.ordinal = w.ordinal++;
+    r.same_line = w.pending_same_line;
+    w.pending_same_line = false;
+    w.out.push_back(std::move(r));
+  }
+  // Texts below a selection root belong to it.
+  const std::optional<std::string>& below =
+      e.props && e.props->selection_root ? std::optional<std::string>(path) : root;
+  const bool in_a_row = lays_out_in_a_row(e);
+  uint64_t index = 0;
+  auto child = [&](const Element& c) {
+    // The first text of a later child of a row begins on the same line.
+    const bool saved = w.pending_same_line;
+    if (in_a_row && index > 0) w.pending_same_line = true;
+    const size_t before = w.out.size();
+    walk(w, c, child_path(in_row, c.key_text, index), child_path(path, c.key_text, index), below);
+    if (w.out.size() == before) w.pending_same_line = saved;
+    ++index;
+  };
+  if (e.shared_children)
+    for (const Element& c : *e.shared_children) child(c);
+  for (const Element& c : e.children) child(c);
+}
+
+}  // namespace
+
+void append_row_texts(const Element& row, const std::string& list_path, const std::string& row_key,
+                      uint64_t row_index, const std::optional<std::string>& root_path,
+                      std::vector<VirtualRowText>& out) {
+  RowWalk w{list_path, row_key, row_index, out};
+  walk(w, row, std::string(), child_path(list_path, row_key, 0), root_path);
+}
+
+}  // namespace oskel

@@ -1,0 +1,375 @@
+// The main window's background work as the program runs it: thumbnails
+// from the "kiv-thumbs" thread, summaries of long notes and voice notes made
+// from audio files, against a loopback model provider.
+
+#include <gmock/gmock.h>
+
+#include <fstream>
+
+#include "kiv-app/background_notes.h"
+#include "kiv-app/inbox_keys.h"
+#include "kiv-app/main_window_view.h"
+#include "kiv-app/note_actions.h"
+#include "kiv-app/note_editing.h"
+#include "kiv-app/thumbnail_cache.h"
+#include "kiv-app/toasts.h"
+#include "kiv-core/trash.h"
+#include "kiv-core/vault_updates.h"
+#include "kiv-speech/local/speech_service.h"
+#include "oskel-app/runtime_frames.h"
+#include "oskel-tooling/png_file.h"
+#include "json/json.h"
+#include "testkit/http_server.h"
+#include "testkit_alsa/alsa_test_config.h"
+#include "testkit_scoped_env/scoped_env.h"
+#include "testkit_temp_folder/temp_folder.h"
+
+namespace kiv::app {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+// A main window's state inside its frames, so that closures posted by the
+// worker threads run against it as they do in the program.
+class BackgroundJobs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto opened = core::open_vault(folder.path() / "vault");
+    ASSERT_TRUE(opened);
+    vault = *opened;
+  }
+
+  // The state over the vault; with services when `speech` is given.
+  void start(std::optional<speech::SpeechService> speech = std::nullopt) {
+    AppStateEnvironment environment;
+    environment.tooling = true;
+    environment.vault = vault;
+    environment.app = app;
+    environment.settings.cleanup_provider = "openai";
+    environment.settings.transcribe_provider = "openai";
+    environment.settings.clean_transcripts = false;
+    environment.settings.locale = "en";
+    if (speech) {
+      environment.services.emplace();
+      environment.services->speech = std::move(speech);
+    }
+    frames = oskel::make_runtime_frames<AppState>("Inter", make_app_state(std::move(environment)),
+                                                  &main_window_view);
+  }
+  AppState& state() { return frames->state(); }
+
+  // Runs posted closures until `done` holds (a guard of two minutes keeps a
+  // hang from blocking the suite; it is no time limit on the work).
+  bool pump_until(const std::function<bool()>& done) {
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!done() && std::chrono::steady_clock::now() < guard) {
+      auto closures = app->take_closures();
+      for (auto& closure : closures) closure(*frames, requests);
+      if (closures.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+  }
+
+  fs::path write_png(const std::string& name, std::uint32_t w, std::uint32_t h) {
+    const fs::path path = vault.root / "attachments" / name;
+    fs::create_directories(path.parent_path());
+    EXPECT_TRUE(oskel::write_png_file(path, w, h, std::vector<std::uint8_t>(w * h * 4, 90)));
+    return path;
+  }
+
+  std::string add(const std::string& body, std::vector<std::string> images = {}) {
+    auto created = core::create_text_note(vault, body, "");
+    EXPECT_TRUE(created);
+    if (!images.empty()) {
+      created->note.images = std::move(images);
+      EXPECT_TRUE(core::save_note(vault, *created));
+    }
+    return created->note.id;
+  }
+
+  const core::NoteRecord* note(const std::string& id) {
+    for (const core::NoteRef& n : state().notes)
+      if (n && n->note.id == id) return n.get();
+    return nullptr;
+  }
+
+  // A speech service whose providers all live at the loopback server, with
+  // an OpenAI key in a key file.
+  speech::SpeechService loopback_speech(const testkit::HttpServer& server) {
+    std::string origin = server.url("/");
+    origin.pop_back();
+    speech::SpeechServiceConfig config;
+    config.companion_folder = folder.path() / "bin";
+    config.models_folder = folder.path() / "models";
+    config.config_folder = folder.path() / "speech";
+    config.temporary_folder = folder.path() / "speech";
+    config.credentials = speech::default_credential_store(config.config_folder);
+    config.credentials.mode = speech::StoreMode::NoSecureStore;
+    config.gateway_models_address = server.url("/v1/models");
+    speech::ProviderHosts hosts;
+    for (const auto& [id, host] : speech::default_provider_hosts()) hosts[id] = origin;
+    config.provider_hosts = hosts;
+    fs::create_directories(config.config_folder / "keys");
+    std::ofstream(config.config_folder / "keys" / "openai") << "KIVSEAL1\nsk-test-1234";
+    return speech::new_speech_service(config);
+  }
+
+  testkit::TempFolder folder;
+  testkit::ScopedEnv config_home{"XDG_CONFIG_HOME", (folder.path() / "config").c_str()};
+  testkit::ScopedEnv tmpdir{"TMPDIR", folder.path().c_str()};
+  core::Vault vault;
+  std::shared_ptr<oskel::WindowAppHandle> app = std::make_shared<oskel::WindowAppHandle>();
+  std::unique_ptr<oskel::RuntimeFrames<AppState>> frames;
+  oskel::WindowRequests requests;
+};
+
+TEST_F(BackgroundJobs, ThumbnailsArriveFromTheThreadAtTwiceTheirSize) {
+  const fs::path wide = write_png("wide.png", 400, 200);
+  folder.write("vault/attachments/text.png", "not a picture");
+  const fs::path broken = vault.root / "attachments" / "text.png";
+  start();
+  ASSERT_TRUE(state().image_pool);
+
+  // The first asks go to the thread; asking again meanwhile sends nothing.
+  EXPECT_FALSE(thumbnail_for(state(), wide, 28));
+  EXPECT_FALSE(thumbnail_for(state(), wide.parent_path() / "." / "wide.png", 28));
+  EXPECT_FALSE(thumbnail_for(state(), broken, 28));
+  int answers = 0;
+  ASSERT_TRUE(pump_until([&] {
+    answers = 0;
+    if (thumbnail_for(state(), wide, 28)) ++answers;
+    if (thumbnail_failed(state(), broken)) ++answers;
+    return answers == 2;
+  }));
+  auto image = thumbnail_for(state(), wide, 28);
+  ASSERT_TRUE(image);
+  ASSERT_TRUE((*image)->wait());
+  // Shorter side at twice the asked size.
+  EXPECT_EQ(thumbnail_pixel_size(*image), (std::pair<std::uint32_t, std::uint32_t>{112, 56}));
+  // A file that failed is not asked for again, at any size.
+  EXPECT_FALSE(thumbnail_for(state(), broken, 56));
+  EXPECT_TRUE(thumbnail_failed(state(), broken));
+}
+
+TEST_F(BackgroundJobs, TheNoteListKeepsOnlyThumbnailsItStillShowsAndSiteIcons) {
+  const fs::path kept = write_png("kept.png", 10, 10);
+  const fs::path dropped = write_png("dropped.png", 10, 10);
+  const std::string keeper = add("with a picture", {"attachments/kept.png"});
+  const std::string loser = add("another", {"attachments/dropped.png"});
+  start();
+  const fs::path icon = favicon_folder() / "example.com.ico";
+  for (const fs::path& path : {kept, dropped, icon, fs::path(kDockIconPath)})
+    apply_thumbnail(state(), {path, 14}, {1, 1, {1, 2, 3, 4}});
+  ASSERT_EQ(state().thumbnails->cache.size(), 4u);
+
+  // The selected note goes; its pending edit mark goes with it.
+  state().selected_id = loser;
+  state().dirty_since = std::chrono::steady_clock::now();
+  ASSERT_TRUE(core::trash_note(vault, *note(loser)));
+  reload_notes(state());
+  EXPECT_FALSE(state().selected_id);
+  EXPECT_FALSE(state().dirty_since);
+  EXPECT_TRUE(note(keeper));
+  EXPECT_EQ(state().thumbnails->cache.size(), 3u);
+  EXPECT_TRUE(thumbnail_for(state(), kept, 14));
+  EXPECT_FALSE(thumbnail_for(state(), dropped, 14));
+  EXPECT_TRUE(thumbnail_for(state(), icon, 14));
+  EXPECT_TRUE(thumbnail_for(state(), kDockIconPath, 14));
+}
+
+TEST_F(BackgroundJobs, InlineImagesAreLocalImageFilesOnceEach) {
+  testkit::ScopedEnv home{"HOME", folder.path().c_str()};
+  write_png("own.png", 4, 4);
+  write_png("a b.png", 4, 4);
+  fs::create_directories(folder.path() / "pics");
+  ASSERT_TRUE(oskel::write_png_file(folder.path() / "pics" / "home.png", 2, 2,
+                                    std::vector<std::uint8_t>(16, 1)));
+  folder.write("vault/notes.txt", "text");
+  const fs::path attachments = fs::canonical(vault.root / "attachments");
+  struct Case {
+    std::string body;
+    std::vector<fs::path> expected;
+  };
+  const std::vector<Case> cases = {
+      {"![web](https://example.com/a.png)", {}},
+      {"[spaced](file://" + attachments.string() + "/a%20b.png)", {attachments / "a b.png"}},
+      {"![relative](attachments/a%20b.png)", {attachments / "a b.png"}},
+      {"![home](~/pics/home.png)", {fs::canonical(folder.path() / "pics" / "home.png")}},
+      {"![own](attachments/own.png) ![twice](attachments/a%20b.png) "
+       "![again](attachments/a%20b.png)",
+       {attachments / "a b.png"}},
+      {"[text](notes.txt) ![missing](attachments/none.png)", {}},
+  };
+  for (const Case& c : cases) {
+    core::NoteRecord record;
+    record.body = c.body;
+    record.note.images = {"attachments/own.png"};
+    EXPECT_EQ(inline_image_paths(vault, record), c.expected) << c.body;
+  }
+}
+
+class Summaries : public BackgroundJobs {
+ protected:
+  testkit::HttpServer provider{[this](const testkit::RecordedRequest& request) {
+    if (!request.target.starts_with("/v1/chat/completions"))
+      return testkit::ScriptedReply{404, {}, "no route"};
+    if (fail) return testkit::ScriptedReply{500, {}, "model down"};
+    const json::Json reply = {
+        {"choices", json::Json::array({{{"message", {{"content", "- Point one\n- Point two"}}}}})}};
+    return testkit::ScriptedReply{
+        200, {{"Content-Type", "application/json"}}, json::dump_json(reply)};
+  }};
+  std::atomic<bool> fail = false;
+};
+
+TEST_F(Summaries, ALongNoteGetsOneSummaryBlockAndUndoTakesItBack) {
+  const std::string text(1000, 'x');
+  const std::string body = "## Summary\n\nold points\n\n---\n\n  " + text + "  ";
+  const std::string id = add(body);
+  const std::string short_id = add(std::string(999, 'y'));
+  start(loopback_speech(provider));
+
+  // 999 bytes: nothing starts, nothing is said.
+  select_note(state(), short_id);
+  run_palette_command(state(), "summarize", requests);
+  EXPECT_FALSE(state().summary_job);
+  EXPECT_FALSE(state().toast);
+
+  select_note(state(), id);
+  run_palette_command(state(), "summarize", requests);
+  ASSERT_TRUE(state().summary_job);
+  ASSERT_TRUE(state().toast);
+  EXPECT_EQ(state().toast->text, "Summarizing…");
+  // A second ask while one runs does nothing.
+  const auto job = state().summary_job;
+  summarize_selected_note(state(), requests);
+  EXPECT_EQ(state().summary_job, job);
+
+  ASSERT_TRUE(pump_until([&] { return !state().summary_job; }));
+  ASSERT_TRUE(note(id));
+  const std::string summarized = note(id)->body;
+  EXPECT_THAT(summarized, StartsWith("## Summary\n\n"));
+  EXPECT_THAT(summarized, HasSubstr("Point one"));
+  EXPECT_THAT(summarized, HasSubstr("\n\n---\n\n" + text));
+  EXPECT_EQ(summarized.find("old points"), std::string::npos);
+  ASSERT_EQ(provider.requests().size(), 1u);
+  // The old summary block was not sent to the model.
+  EXPECT_EQ(provider.requests()[0].body.find("old points"), std::string::npos);
+  ASSERT_TRUE(state().toast);
+  EXPECT_EQ(state().toast->text, "Summarized. Ctrl+Z to undo");
+
+  undo_last(state(), requests);
+  EXPECT_EQ(note(id)->body, body);
+}
+
+TEST_F(Summaries, AModelFailureLeavesTheNoteAndSaysSo) {
+  fail = true;
+  const std::string body(1200, 'z');
+  const std::string id = add(body);
+  start(loopback_speech(provider));
+  select_note(state(), id);
+  summarize_selected_note(state(), requests);
+  ASSERT_TRUE(pump_until([&] { return !state().summary_job; }));
+  EXPECT_EQ(note(id)->body, body);
+  ASSERT_TRUE(state().toast);
+  EXPECT_EQ(state().toast->text, "Could not summarize. Check the cleanup model in Settings.");
+}
+
+TEST_F(Summaries, StoppingTakesTheJobAndItsToastAway) {
+  const std::string id = add(std::string(1500, 'q'));
+  start(loopback_speech(provider));
+  select_note(state(), id);
+  summarize_selected_note(state(), requests);
+  ASSERT_TRUE(state().summary_job);
+  const speech::CancelToken token = state().summary_job->cancel;
+  run_palette_command(state(), "stop-summarizing", requests);
+  EXPECT_FALSE(state().summary_job);
+  EXPECT_FALSE(state().toast);
+  EXPECT_TRUE(speech::cancel_token_is_cancelled(token));
+}
+
+class FileTranscriptions : public BackgroundJobs {
+ protected:
+  testkit::HttpServer provider{[](const testkit::RecordedRequest& request) {
+    if (request.target.starts_with("/v1/audio/transcriptions"))
+      return testkit::ScriptedReply{200,
+                                    {{"Content-Type", "application/json"}},
+                                    json::dump_json(json::Json{{"text", "buy oat milk"}})};
+    return testkit::ScriptedReply{404, {}, "no route"};
+  }};
+
+  // Files the job left in the temporary folder.
+  std::vector<std::string> leftovers() {
+    std::vector<std::string> out;
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+      if (entry.path().filename().string().starts_with("kiv-file-"))
+        out.push_back(entry.path().filename().string());
+    return out;
+  }
+};
+
+TEST_F(FileTranscriptions, SpokenAudioBecomesAVoiceNoteWithTranscriptAndCost) {
+  const fs::path recording = folder.path() / "memo.wav";
+  ASSERT_TRUE(testkit::run_program({"espeak-ng", "-w", recording.string(), "buy oat milk"}));
+  start(loopback_speech(provider));
+  transcribe_file(state(), recording, requests);
+  ASSERT_TRUE(state().transcription_job);
+  ASSERT_TRUE(state().toast);
+  EXPECT_EQ(state().toast->text, "Transcribing memo.wav…");
+  // One file at a time.
+  const auto job = state().transcription_job;
+  transcribe_file(state(), recording, requests);
+  EXPECT_EQ(state().transcription_job, job);
+
+  ASSERT_TRUE(pump_until([&] { return !state().transcription_job; }));
+  ASSERT_EQ(state().notes.size(), 1u);
+  const core::NoteRecord& made = *state().notes[0];
+  EXPECT_EQ(made.body, "buy oat milk");
+  EXPECT_EQ(made.note.source, "voice");
+  EXPECT_EQ(made.note.page, "memo.wav");
+  EXPECT_EQ(made.note.transcript, "buy oat milk");
+  std::ifstream file(vault.root / made.file_name);
+  const std::string written((std::istreambuf_iterator<char>(file)), {});
+  EXPECT_THAT(written, HasSubstr("cost:"));
+  EXPECT_THAT(written, HasSubstr("transcription:"));
+  EXPECT_TRUE(leftovers().empty());
+  const auto requests_seen = provider.requests();
+  ASSERT_EQ(requests_seen.size(), 1u);
+  EXPECT_THAT(requests_seen[0].body, HasSubstr("RIFF"));
+}
+
+TEST_F(FileTranscriptions, AFileThatIsNoAudioGivesAToastAndNoNote) {
+  folder.write("broken.mp3", "this is not audio at all");
+  start(loopback_speech(provider));
+  run_palette_command(state(), "transcribe-file", requests);
+  // The palette asks for the file first.
+  ASSERT_EQ(requests.file_dialogs.size(), 1u);
+  transcribe_file(state(), folder.path() / "broken.mp3", requests);
+  ASSERT_TRUE(pump_until([&] { return !state().transcription_job; }));
+  EXPECT_TRUE(state().notes.empty());
+  ASSERT_TRUE(state().toast);
+  EXPECT_EQ(state().toast->text, "Could not transcribe broken.mp3");
+  EXPECT_TRUE(leftovers().empty());
+  EXPECT_TRUE(provider.requests().empty());
+}
+
+TEST_F(FileTranscriptions, StoppingForgetsTheJobAndLetsANewOneStart) {
+  const fs::path recording = folder.path() / "memo.wav";
+  ASSERT_TRUE(testkit::run_program({"espeak-ng", "-w", recording.string(), "hello"}));
+  start(loopback_speech(provider));
+  transcribe_file(state(), recording, requests);
+  ASSERT_TRUE(state().transcription_job);
+  const speech::CancelToken token = state().transcription_job->cancel;
+  run_palette_command(state(), "stop-transcribing", requests);
+  EXPECT_FALSE(state().transcription_job);
+  EXPECT_FALSE(state().toast);
+  EXPECT_TRUE(speech::cancel_token_is_cancelled(token));
+  transcribe_file(state(), recording, requests);
+  EXPECT_TRUE(state().transcription_job);
+  ASSERT_TRUE(pump_until([&] { return !state().transcription_job; }));
+}
+
+}  // namespace
+}  // namespace kiv::app

@@ -66,22 +66,21 @@ void summarize_selected_note(AppState& state, oskel::WindowRequests& requests) {
                             std::string_view body, const speech::CancelToken& token) {
     return speech::summarize_note(backends, prefs, body, token);
   };
-  start_worker([summarize = std::move(summarize), text = std::move(*text),
-                id = note->note.id, cancel, app = state.app]() mutable {
-    summaries_thread(summarize, std::move(text), std::move(id), cancel,
-                     [&app](SummaryOutcome outcome) {
-                       post_to_main(app, [outcome = std::move(outcome)](
-                                             AppState& s, oskel::WindowRequests& r) mutable {
-                         on_summary_finished(s, std::move(outcome), r);
-                       });
-                     });
+  start_worker([summarize = std::move(summarize), text = std::move(*text), id = note->note.id,
+                cancel, app = state.app]() mutable {
+    summaries_thread(
+        summarize, std::move(text), std::move(id), cancel, [&app](SummaryOutcome outcome) {
+          post_to_main(
+              app, [outcome = std::move(outcome)](AppState& s, oskel::WindowRequests& r) mutable {
+                on_summary_finished(s, std::move(outcome), r);
+              });
+        });
   });
   show_progress_toast(state, i18n::i18n_translate(state.language, "toast.summarizing"), requests);
   state.summary_job = std::make_shared<SummaryJob>(SummaryJob{note->note.id, cancel});
 }
 
-void on_summary_finished(AppState& state, SummaryOutcome outcome,
-                         oskel::WindowRequests& requests) {
+void on_summary_finished(AppState& state, SummaryOutcome outcome, oskel::WindowRequests& requests) {
   state.summary_job.reset();
   state.toast.reset();
   if (outcome.error) {
@@ -128,10 +127,10 @@ void transcribe_file(AppState& state, const std::filesystem::path& file,
     FileTranscriptionOutcome outcome = transcribe_audio_file(file, piece, cancel);
     // A stopped job reports nothing: a new one may already be running.
     if (speech::cancel_token_is_cancelled(cancel)) return;
-    post_to_main(app, [outcome = std::move(outcome), name](AppState& s,
-                                                           oskel::WindowRequests& r) mutable {
-      on_file_transcribed(s, std::move(outcome), name, r);
-    });
+    post_to_main(
+        app, [outcome = std::move(outcome), name](AppState& s, oskel::WindowRequests& r) mutable {
+          on_file_transcribed(s, std::move(outcome), name, r);
+        });
   });
   show_progress_toast(state, translated(state, "toast.transcribing", name), requests);
   state.transcription_job = std::make_shared<TranscriptionJob>(TranscriptionJob{name, cancel});
@@ -172,16 +171,13 @@ void choose_file_to_transcribe(AppState& state, oskel::WindowRequests& requests)
   oskel::FileDialogCall call;
   call.request.title = i18n::i18n_translate(state.language, "palette.transcribeFile");
   call.request.filters.push_back({"Audio",
-                                  {"mp3", "m4a", "wav", "aac", "flac", "ogg", "opus", "webm",
-                                   "mp4", "mov", "mkv", "caf", "aiff"}});
+                                  {"mp3", "m4a", "wav", "aac", "flac", "ogg", "opus", "webm", "mp4",
+                                   "mov", "mkv", "caf", "aiff"}});
   call.request.kind = oskel::FileDialogKind::open;
-  call.callback = [app = state.app](const oskel::FileDialogResult& result,
-                                    oskel::WindowRequests&) {
+  call.callback = [app = state.app](const oskel::FileDialogResult& result, oskel::WindowRequests&) {
     if (result.outcome != oskel::FileDialogOutcome::chosen) return;
-    post_to_main(app, [path = std::filesystem::path(result.path)](AppState& s,
-                                                                  oskel::WindowRequests& r) {
-      transcribe_file(s, path, r);
-    });
+    post_to_main(app, [path = std::filesystem::path(result.path)](
+                          AppState& s, oskel::WindowRequests& r) { transcribe_file(s, path, r); });
   };
   requests.file_dialogs.push_back(
       std::make_shared<std::optional<oskel::FileDialogCall>>(std::move(call)));

@@ -59,8 +59,8 @@ std::optional<fs::path> link_target_path(std::string_view target) {
   // Decoded as the path of an empty host; the slash put in front of a
   // relative target comes off again.
   const bool absolute = target.starts_with('/');
-  auto path = ui::file_url_to_path(std::string(absolute ? "file://" : "file:///") +
-                                   std::string(target));
+  auto path =
+      ui::file_url_to_path(std::string(absolute ? "file://" : "file:///") + std::string(target));
   if (!path) return std::nullopt;
   return fs::path(absolute ? *path : path->substr(1));
 }
@@ -74,11 +74,14 @@ void attach_image_pool(AppState& state) {
   });
 }
 
+SendThumbnailRequest thumbnail_request_sender(const AppState& state) {
+  return [app = state.app](const ThumbnailKey& key) { send_to_thumbnail_thread(app, key); };
+}
+
 std::optional<ImageRef> thumbnail_for(const AppState& state, const fs::path& path, float size) {
   if (!state.thumbnails) return std::nullopt;
-  return state.thumbnails->cache.thumbnail_for(
-      path, size, pool_of(state),
-      [&state](const ThumbnailKey& key) { send_to_thumbnail_thread(state.app, key); });
+  return state.thumbnails->cache.thumbnail_for(path, size, pool_of(state),
+                                               thumbnail_request_sender(state));
 }
 
 bool thumbnail_failed(const AppState& state, const fs::path& path) {
@@ -96,13 +99,18 @@ bool mark_thumbnail_failed(AppState& state, const ThumbnailKey& key) {
 }
 
 std::optional<std::pair<std::uint32_t, std::uint32_t>> thumbnail_pixel_size(const ImageRef& image) {
-  if (!image) return std::nullopt;
-  const auto size = oskel::pixels_size(image->pixels());
-  if (size.first == 0 || size.second == 0) return std::nullopt;
-  return size;
+  // The result is set before the pixels take its levels: asking the result
+  // gives the same answer to every caller, whichever it sees first.
+  const auto result = image ? image->result() : std::nullopt;
+  if (!result || !*result || !**result || (**result)->empty()) return std::nullopt;
+  const oskel::PixelLevel& full = (**result)->front();
+  if (full.width == 0 || full.height == 0) return std::nullopt;
+  return std::pair{full.width, full.height};
 }
 
-fs::path favicon_folder() { return core::config_dir() / "favicons"; }
+fs::path favicon_folder() {
+  return core::config_dir() / "favicons";
+}
 
 void set_note_list(AppState& state, std::vector<core::NoteRef> notes) {
   state.notes = std::move(notes);

@@ -6,9 +6,11 @@
 
 #include <fstream>
 
+#include "json/json.h"
 #include "kiv-app/background_notes.h"
 #include "kiv-app/inbox_keys.h"
 #include "kiv-app/main_window_view.h"
+#include "kiv-app/memo_link_bubble.h"
 #include "kiv-app/note_actions.h"
 #include "kiv-app/note_editing.h"
 #include "kiv-app/thumbnail_cache.h"
@@ -18,7 +20,6 @@
 #include "kiv-speech/local/speech_service.h"
 #include "oskel-app/runtime_frames.h"
 #include "oskel-tooling/png_file.h"
-#include "json/json.h"
 #include "testkit/http_server.h"
 #include "testkit_alsa/alsa_test_config.h"
 #include "testkit_scoped_env/scoped_env.h"
@@ -208,6 +209,71 @@ TEST_F(BackgroundJobs, InlineImagesAreLocalImageFilesOnceEach) {
     record.note.images = {"attachments/own.png"};
     EXPECT_EQ(inline_image_paths(vault, record), c.expected) << c.body;
   }
+}
+
+const oskel::Element* find_key(const oskel::Element& element, std::string_view key) {
+  if (element.key_text && *element.key_text == key) return &element;
+  for (const oskel::Element& child : element.children)
+    if (const oskel::Element* found = find_key(child, key)) return found;
+  return nullptr;
+}
+
+std::string text_of(const oskel::Element& element) {
+  if (element.text) return element.text->text;
+  for (const oskel::Element& child : element.children)
+    if (auto text = text_of(child); !text.empty()) return text;
+  return "";
+}
+
+TEST_F(BackgroundJobs, TheLinkBubbleShowsTheHostOrFileNameUnderTheCaret) {
+  start();
+  const ui::Palette palette = ui::palette_by_theme_name("paper", "amber", false, 50);
+  struct Case {
+    std::string text;
+    std::size_t caret, anchor;
+    bool focused;
+    float caret_x, root_width;
+    std::optional<std::string> label;
+    float left = 0;
+  };
+  const std::string web = "see https://Me@Example.COM:8080/a?b and more";
+  const std::vector<Case> cases = {
+      {web, 10, 10, true, 100, 600, "example.com", 88},
+      {web, 10, 12, true, 100, 600, std::nullopt},  // a selection
+      {web, 10, 10, false, 100, 600, std::nullopt},
+      {web, 40, 40, true, 100, 600, std::nullopt},  // outside the link
+      {"[d](file:///tmp/some/dir/)", 5, 5, true, 2, 600, "dir", 8},
+      {web, 10, 10, true, 590, 600, "example.com", 372},  // near the right edge
+      {web, 10, 10, true, 100, 100, "example.com", 8},
+  };
+  for (const Case& c : cases) {
+    state().note_editor = oskel::edit_model_from_str(c.text);
+    oskel::edit_set_selection(state().note_editor, c.anchor, c.caret);
+    state().note_editor.focused = c.focused;
+    oskel::Cx cx;
+    cx.caret = oskel::CaretRecord{"root/panes/detail/memo", {c.caret_x, 50, 2, 20}};
+    auto bubble = memo_link_bubble(cx, state(), palette, c.root_width);
+    ASSERT_EQ(bubble.has_value(), c.label.has_value()) << c.text << " at " << c.caret;
+    if (!bubble) continue;
+    ASSERT_EQ(bubble->children.size(), 3u);  // icon, label, open button
+    EXPECT_EQ(text_of(bubble->children[1]), *c.label);
+    EXPECT_NE(find_key(*bubble, "link-open"), nullptr);
+    oskel::ExpandedStyle scratch;
+    EXPECT_EQ(oskel::layout_style_read(bubble->style, scratch).inset.left.value, c.left)
+        << c.text << " at x " << c.caret_x;
+  }
+}
+
+TEST_F(BackgroundJobs, AStoredSiteIconIsShownThroughTheThumbnailCache) {
+  start();
+  fs::create_directories(favicon_folder());
+  ASSERT_TRUE(oskel::write_png_file(favicon_folder() / "example.org.ico", 16, 16,
+                                    std::vector<std::uint8_t>(16 * 16 * 4, 200)));
+  EXPECT_FALSE(favicon_for(state(), "example.org"));
+  ASSERT_TRUE(pump_until([&] { return favicon_for(state(), "example.org").has_value(); }));
+  // No stored icon: nothing, and (in a tooling run) no fetch either.
+  EXPECT_FALSE(favicon_for(state(), "example.net"));
+  EXPECT_FALSE(fs::exists(favicon_folder() / "example.net.ico"));
 }
 
 class Summaries : public BackgroundJobs {

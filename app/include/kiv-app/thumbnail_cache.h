@@ -34,6 +34,10 @@ void attach_image_pool(AppState& state);
 // then under way unless the file failed before or no pool exists).
 std::optional<ImageRef> thumbnail_for(const AppState& state, const std::filesystem::path& path,
                                       float size);
+// Hands a request to the thumbnail thread, whose answer comes back to this
+// state's window.
+SendThumbnailRequest thumbnail_request_sender(const AppState& state);
+
 // Whether the file could not be made into a thumbnail (the view then shows
 // its broken placeholder rather than a waiting one).
 bool thumbnail_failed(const AppState& state, const std::filesystem::path& path);

@@ -73,15 +73,15 @@ std::optional<Element> memo_link_bubble(oskel::Cx& cx, const AppState& state,
   if (!label.file)
     if (const std::optional<std::string> host = url_host(link->target))
       if (auto image = favicon_for(state, *host); image && thumbnail_pixel_size(*image))
-        icon = Element().size(14, 14).radius(3).image_fit(
-            oskel::pixels_content((*image)->pixels()), 1);
+        icon = Element().size(14, 14).radius(3).image_fit(oskel::pixels_content((*image)->pixels()),
+                                                          1);
 
   return Element()
       .key("link-bubble")
       .kind_name("button")
       .row()
-      .absolute(panels::link_bubble_left((*caret)[0], *root_width),
-                (*caret)[1] + (*caret)[3] + 6, std::nullopt, std::nullopt)
+      .absolute(panels::link_bubble_left((*caret)[0], *root_width), (*caret)[1] + (*caret)[3] + 6,
+                std::nullopt, std::nullopt)
       .height(30)
       .max_width(220)
       .padding_left(8)

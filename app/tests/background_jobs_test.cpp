@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "app-jobs/playback.h"
 #include "json/json.h"
 #include "kiv-app/background_notes.h"
 #include "kiv-app/inbox_keys.h"
@@ -13,6 +14,7 @@
 #include "kiv-app/memo_link_bubble.h"
 #include "kiv-app/note_actions.h"
 #include "kiv-app/note_editing.h"
+#include "kiv-app/recordings_view.h"
 #include "kiv-app/thumbnail_cache.h"
 #include "kiv-app/toasts.h"
 #include "kiv-core/trash.h"
@@ -88,6 +90,14 @@ class BackgroundJobs : public ::testing::Test {
       EXPECT_TRUE(core::save_note(vault, *created));
     }
     return created->note.id;
+  }
+
+  std::optional<core::NoteRecord> note_of_disk(const std::string& id) {
+    auto listed = core::vault_list_notes(vault);
+    if (!listed) return std::nullopt;
+    for (const core::NoteRef& n : *listed)
+      if (n && n->note.id == id) return *n;
+    return std::nullopt;
   }
 
   const core::NoteRecord* note(const std::string& id) {
@@ -274,6 +284,99 @@ TEST_F(BackgroundJobs, AStoredSiteIconIsShownThroughTheThumbnailCache) {
   // No stored icon: nothing, and (in a tooling run) no fetch either.
   EXPECT_FALSE(favicon_for(state(), "example.net"));
   EXPECT_FALSE(fs::exists(favicon_folder() / "example.net.ico"));
+}
+
+// A short 16-bit mono WAV of `samples` ramps.
+std::string short_wav(std::uint32_t samples) {
+  const auto le = [](std::uint32_t v, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out += char((v >> (8 * i)) & 0xff);
+    return out;
+  };
+  std::string data;
+  for (std::uint32_t i = 0; i < samples; ++i) data += le(std::uint16_t(i * 37), 2);
+  return "RIFF" + le(36 + data.size(), 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) +
+         le(16000, 4) + le(32000, 4) + le(2, 2) + le(16, 2) + "data" + le(data.size(), 4) + data;
+}
+
+TEST_F(BackgroundJobs, RecordingRowsAndTheTranscriptSection) {
+  folder.write("vault/attachments/a.wav", short_wav(160));
+  const std::string id = add("Buy milk.");
+  auto record = *note_of_disk(id);
+  record.note.audio = {"attachments/a.wav", "attachments/gone.wav"};
+  record.note.transcript = "  buy milk um tomorrow ";
+  ASSERT_TRUE(core::save_note(vault, record));
+  start();
+  const ui::Palette palette = ui::palette_by_theme_name("paper", "amber", false, 50);
+
+  const oskel::Element rows = recordings_view(state(), *note(id), palette);
+  ASSERT_EQ(rows.children.size(), 2u);
+  const oskel::Element* found = find_key(rows, "audio-attachments/a.wav");
+  const oskel::Element* missing = find_key(rows, "audio-attachments/gone.wav");
+  ASSERT_TRUE(found && missing);
+  EXPECT_TRUE(found->props && found->props->on_press);
+  EXPECT_FALSE(missing->props && missing->props->on_press);
+  EXPECT_EQ(text_of(rows.children[1].children.at(1)), "Recording not found in the vault");
+
+  // Folded at first; the header opens and closes it.
+  oskel::Element section = transcript_view(state(), *note(id), palette);
+  ASSERT_NE(find_key(section, "transcript"), nullptr);
+  EXPECT_EQ(text_of(*find_key(section, "transcript")), "▸");
+  EXPECT_EQ(find_key(section, "transcript-text"), nullptr);
+  on_transcript_toggle(state());
+  section = transcript_view(state(), *note(id), palette);
+  EXPECT_EQ(text_of(*find_key(section, "transcript")), "▾");
+  ASSERT_NE(find_key(section, "transcript-text"), nullptr);
+  EXPECT_EQ(text_of(*find_key(section, "transcript-text")), "buy milk um tomorrow");
+
+  // Nothing new to say, nothing shown.
+  for (const char* transcript : {"", "  \n", "\nBuy milk.  "}) {
+    core::NoteRecord same = *note(id);
+    same.note.transcript = transcript;
+    EXPECT_EQ(find_key(transcript_view(state(), same, palette), "transcript"), nullptr)
+        << transcript;
+  }
+}
+
+TEST_F(BackgroundJobs, OneRecordingPlaysAtATime) {
+  testkit::AlsaTestConfig alsa(folder.path(), {{.id = "default",
+                                                .description = "Test Speakers",
+                                                .infile = "/dev/zero",
+                                                .outfile = folder.path() / "played.raw"}});
+  // Long enough to be playing while the test presses: a minute of audio.
+  folder.write("vault/attachments/long.wav", short_wav(16000 * 60));
+  folder.write("vault/attachments/short.wav", short_wav(160));
+  const std::string id = add("voice");
+  const std::string other = add("other");
+  auto record = *note_of_disk(id);
+  record.note.audio = {"attachments/long.wav", "attachments/short.wav"};
+  ASSERT_TRUE(core::save_note(vault, record));
+  start();
+  select_note(state(), id);
+  const auto playing = [&] {
+    return state().playback ? state().playback->playing_audio : std::nullopt;
+  };
+
+  on_play_pressed(state(), "attachments/long.wav");
+  EXPECT_EQ(playing(), "attachments/long.wav");
+  // Pressing the playing one stops it for good.
+  on_play_pressed(state(), "attachments/long.wav");
+  EXPECT_EQ(playing(), std::nullopt);
+  // Another one stops the playing one and starts itself.
+  on_play_pressed(state(), "attachments/long.wav");
+  on_play_pressed(state(), "attachments/short.wav");
+  EXPECT_EQ(playing(), "attachments/short.wav");
+  // It ends by itself; the tick notices and the button says Play again.
+  bool ended = false;
+  ASSERT_TRUE(pump_until([&] { return ended = ended || tick_playback(state(), requests); }));
+  EXPECT_EQ(playing(), std::nullopt);
+
+  // Opening another note stops what plays; a missing file starts nothing.
+  on_play_pressed(state(), "attachments/long.wav");
+  select_note(state(), other);
+  EXPECT_EQ(playing(), std::nullopt);
+  on_play_pressed(state(), "attachments/none.wav");
+  EXPECT_EQ(playing(), std::nullopt);
 }
 
 class Summaries : public BackgroundJobs {

@@ -29,8 +29,7 @@ Element play_icon(bool playing, const ui::Palette& palette) {
   return ui::text_line(playing ? "❚❚" : "▶", 12, 500, 14, palette.text);
 }
 
-Element recording_row(const AppState& state, const std::string& entry,
-                      const ui::Palette& palette) {
+Element recording_row(const AppState& state, const std::string& entry, const ui::Palette& palette) {
   const bool playing = is_playing(state, entry);
   const bool found = core::resolve_attachment_path(state.vault.root, entry).has_value();
   Element button =
@@ -41,13 +40,9 @@ Element recording_row(const AppState& state, const std::string& entry,
           .centred()
           .label(i18n::i18n_translate(state.language, playing ? "action.pause" : "action.play"))
           .child(play_icon(playing, palette));
-  Element row = Element()
-                    .row()
-                    .padding_left(10)
-                    .padding_right(10)
-                    .padding_bottom(4)
-                    .gap(8)
-                    .align_items(oskel::AlignKeyword::center);
+  Element row =
+      Element().row().padding_left(10).padding_right(10).padding_bottom(4).gap(8).align_items(
+          oskel::AlignKeyword::center);
   if (found) {
     button = std::move(button)
                  .kind_name("button")
@@ -105,8 +100,8 @@ Element transcript_view(const AppState& state, const core::NoteRecord& note,
                         .child(std::move(header));
   if (open)
     section = std::move(section).child(
-        ui::text_line(std::string(unicode::trim(note.note.transcript, unicode::is_white_space)),
-                      12, weight, 16, palette.muted)
+        ui::text_line(std::string(unicode::trim(note.note.transcript, unicode::is_white_space)), 12,
+                      weight, 16, palette.muted)
             .key("transcript-text")
             .wrap()
             .margin_top(4));
@@ -115,8 +110,9 @@ Element transcript_view(const AppState& state, const core::NoteRecord& note,
 
 void on_play_pressed(AppState& state, const std::string& entry) {
   if (!state.playback) state.playback = std::make_shared<Playback>();
-  press_play(*state.playback, entry, core::resolve_attachment_path(state.vault.root, entry),
-             [](const std::string& path) { return os::play_audio_file(path); }, std::cerr);
+  press_play(
+      *state.playback, entry, core::resolve_attachment_path(state.vault.root, entry),
+      [](const std::string& path) { return os::play_audio_file(path); }, std::cerr);
 }
 
 void on_transcript_toggle(AppState& state) {

@@ -13,6 +13,7 @@
 #include "kiv-app/main_window_view.h"
 #include "kiv-app/memo_link_bubble.h"
 #include "kiv-app/note_actions.h"
+#include "kiv-app/note_card_thumbnail.h"
 #include "kiv-app/note_editing.h"
 #include "kiv-app/recordings_view.h"
 #include "kiv-app/thumbnail_cache.h"
@@ -284,6 +285,33 @@ TEST_F(BackgroundJobs, AStoredSiteIconIsShownThroughTheThumbnailCache) {
   // No stored icon: nothing, and (in a tooling run) no fetch either.
   EXPECT_FALSE(favicon_for(state(), "example.net"));
   EXPECT_FALSE(fs::exists(favicon_folder() / "example.net.ico"));
+}
+
+TEST_F(BackgroundJobs, NoteCardsShowTheirFirstImageWithACount) {
+  write_png("first.png", 60, 30);
+  write_png("second.png", 10, 10);
+  const std::string three =
+      add("three", {"attachments/first.png", "attachments/second.png", "attachments/x.png"});
+  const std::string one = add("one", {"attachments/first.png"});
+  const std::string lost = add("lost", {"attachments/none.png"});
+  start();
+  const ui::Palette palette = ui::palette_by_theme_name("paper", "amber", true, 50);
+
+  // Until the thread answers, an empty box holds the place.
+  oskel::Element card = note_card_thumbnail(state(), *note(three), palette);
+  ASSERT_EQ(card.children.size(), 2u);
+  EXPECT_TRUE(card.children[0].children.empty());
+  EXPECT_EQ(text_of(*find_key(card, "image-count")), "3");
+  ASSERT_TRUE(pump_until([&] {
+    return thumbnail_pixel_size(
+               thumbnail_for(state(), vault.root / "attachments/first.png", 28).value_or(nullptr))
+        .has_value();
+  }));
+  card = note_card_thumbnail(state(), *note(three), palette);
+  EXPECT_TRUE(card.children[0].extras && card.children[0].extras->content);
+  // One image: no badge. An image that is not there: the placeholder.
+  EXPECT_EQ(find_key(note_card_thumbnail(state(), *note(one), palette), "image-count"), nullptr);
+  EXPECT_EQ(text_of(note_card_thumbnail(state(), *note(lost), palette)), "?");
 }
 
 // A short 16-bit mono WAV of `samples` ramps.

@@ -156,17 +156,28 @@ Element image_strip_view(const AppState& state, const core::NoteRecord& note,
         image_corner_button(palette, "image-remove-" + k, "×", text(state, "image.remove"))
             .absolute(std::nullopt, 2, 2, std::nullopt),
         [id, entry](AppState& s, oskel::WindowRequests& r) { remove_note_image(s, id, entry, r); });
+    if (!thumb && !thumbnail_failed(state, image.path)) {
+      // Still on its way: a blank tile holds the place.
+      strip = std::move(strip).child(
+          Element()
+              .key("image-" + k)
+              .size(kTile, kTile)
+              .child(Element().size(kTile, kTile).radius(kTileRadius).background(palette.fill))
+              .child(std::move(remove)));
+      continue;
+    }
     if (!thumb) {
-      // A waiting tile is blank; a broken one says so.
-      Element placeholder =
-          Element().size(kTile, kTile).radius(kTileRadius).background(palette.fill).centred();
-      if (thumbnail_failed(state, image.path))
-        placeholder = std::move(placeholder).child(ui::text_line("?", 16, 500, 20, palette.muted));
-      strip = std::move(strip).child(Element()
-                                         .key("image-" + k)
-                                         .size(kTile, kTile)
-                                         .child(std::move(placeholder))
-                                         .child(std::move(remove)));
+      strip = std::move(strip).child(
+          Element()
+              .key("image-" + k)
+              .size(kTile, kTile)
+              .child(Element()
+                         .size(kTile, kTile)
+                         .radius(kTileRadius)
+                         .background(palette.fill)
+                         .centred()
+                         .child(ui::text_line("?", 16, 500, 20, palette.muted)))
+              .child(std::move(remove)));
       continue;
     }
     const float width = tile_width(*thumb);

@@ -22,8 +22,7 @@ Element broken_image_icon(const ui::Palette& palette) {
   return ui::text_line("?", 12, 500, 14, palette.muted);
 }
 
-Element content(const AppState& state, const core::NoteRecord& record,
-                const ui::Palette& palette) {
+Element content(const AppState& state, const core::NoteRecord& record, const ui::Palette& palette) {
   const auto path = core::resolve_attachment_path(state.vault.root, record.note.images.front());
   if (!path || thumbnail_failed(state, *path))
     return Element()

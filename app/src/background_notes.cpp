@@ -53,9 +53,14 @@ std::string translated(const AppState& state, std::string_view key, const std::s
 }  // namespace
 
 void summarize_selected_note(AppState& state, oskel::WindowRequests& requests) {
+  if (!state.selected_id) return save_edited_note(state);
+  summarize_note(state, *state.selected_id, requests);
+}
+
+void summarize_note(AppState& state, const std::string& id, oskel::WindowRequests& requests) {
   save_edited_note(state);
-  if (!state.services || !state.services->speech || !state.selected_id) return;
-  const core::NoteRecord* note = find_note(state, *state.selected_id);
+  if (!state.services || !state.services->speech) return;
+  const core::NoteRecord* note = find_note(state, id);
   if (!note || state.summary_job) return;
   std::optional<std::string> text = summary_source(note->body);
   if (!text) return;

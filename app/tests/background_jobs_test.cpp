@@ -16,6 +16,7 @@
 #include "kiv-app/note_card_thumbnail.h"
 #include "kiv-app/note_editing.h"
 #include "kiv-app/recordings_view.h"
+#include "kiv-app/selection_menu.h"
 #include "kiv-app/thumbnail_cache.h"
 #include "kiv-app/toasts.h"
 #include "kiv-core/trash.h"
@@ -459,6 +460,28 @@ TEST_F(Summaries, ALongNoteGetsOneSummaryBlockAndUndoTakesItBack) {
 
   undo_last(state(), requests);
   EXPECT_EQ(note(id)->body, body);
+}
+
+TEST_F(Summaries, TheCardMenuSummarizesThePressedLongNote) {
+  const std::string long_id = add(std::string(1100, 'w'));
+  const std::string short_id = add("short");
+  start(loopback_speech(provider));
+  const auto ids = [&](const std::string& id) {
+    std::vector<std::string> out;
+    for (const auto& item : selection_menu(state(), id, {}).items)
+      if (const auto* plain = std::get_if<oskel::PopupMenuItem::Item>(&item.value))
+        out.push_back(plain->id);
+    return out;
+  };
+  EXPECT_THAT(ids(short_id), ::testing::Not(::testing::Contains("summarize")));
+  EXPECT_THAT(ids(long_id), ::testing::Contains("summarize"));
+  on_selection_menu_choice(state(), long_id, "summarize", requests);
+  ASSERT_TRUE(state().summary_job);
+  EXPECT_EQ(state().summary_job->note_id, long_id);
+  // Not offered while a summary is being made.
+  EXPECT_THAT(ids(long_id), ::testing::Not(::testing::Contains("summarize")));
+  ASSERT_TRUE(pump_until([&] { return !state().summary_job; }));
+  EXPECT_THAT(note(long_id)->body, StartsWith("## Summary\n\n"));
 }
 
 TEST_F(Summaries, AModelFailureLeavesTheNoteAndSaysSo) {

@@ -26,6 +26,8 @@ struct TranscriptionJob {
 };
 
 void summarize_selected_note(AppState& state, oskel::WindowRequests& requests);
+// The same for the note with `id` (the card menu's pressed note).
+void summarize_note(AppState& state, const std::string& id, oskel::WindowRequests& requests);
 void on_summary_finished(AppState& state, SummaryOutcome outcome, oskel::WindowRequests& requests);
 // Cancels the running summary and takes its toast down.
 void stop_summarizing(AppState& state);

@@ -1,10 +1,14 @@
 #include "kiv-app/background_notes.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "base/utf8.h"
 #include "kiv-app/capture_commands.h"
@@ -21,6 +25,10 @@
 namespace kiv::app {
 
 namespace {
+
+// What the file dialog offers and a drop on the card transcribes.
+constexpr std::array<std::string_view, 13> kRecordingExtensions = {
+    "mp3", "m4a", "wav", "aac", "flac", "ogg", "opus", "webm", "mp4", "mov", "mkv", "caf", "aiff"};
 
 // A progress toast stays until its job's result replaces it.
 constexpr std::chrono::seconds kProgressToast{86'400};
@@ -169,6 +177,15 @@ void stop_transcribing(AppState& state) {
   speech::cancel_token_cancel(state.transcription_job->cancel);
   state.transcription_job.reset();
   state.toast.reset();
+}
+
+bool is_recording_file(const std::filesystem::path& file) {
+  std::string extension = file.extension().string();
+  if (extension.empty()) return false;
+  extension.erase(0, 1);
+  std::ranges::transform(extension, extension.begin(),
+                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return std::ranges::find(kRecordingExtensions, extension) != kRecordingExtensions.end();
 }
 
 void choose_file_to_transcribe(AppState& state, oskel::WindowRequests& requests) {

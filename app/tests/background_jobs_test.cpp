@@ -9,6 +9,7 @@
 #include "app-jobs/playback.h"
 #include "json/json.h"
 #include "kiv-app/background_notes.h"
+#include "kiv-app/card_drop.h"
 #include "kiv-app/inbox_keys.h"
 #include "kiv-app/main_window_view.h"
 #include "kiv-app/memo_link_bubble.h"
@@ -558,6 +559,34 @@ TEST_F(FileTranscriptions, SpokenAudioBecomesAVoiceNoteWithTranscriptAndCost) {
   const auto requests_seen = provider.requests();
   ASSERT_EQ(requests_seen.size(), 1u);
   EXPECT_THAT(requests_seen[0].body, HasSubstr("RIFF"));
+}
+
+TEST(RecordingFiles, AreKnownByTheirExtension) {
+  for (const char* name : {"a.mp3", "b.M4A", "c.wav", "d.webm", "e.mov"})
+    EXPECT_TRUE(is_recording_file(name)) << name;
+  for (const char* name : {"a.png", "b.txt", "mp3", "c.", "noext"})
+    EXPECT_FALSE(is_recording_file(name)) << name;
+}
+
+TEST_F(FileTranscriptions, ARecordingDroppedOnTheOpenNoteBecomesAVoiceNote) {
+  const fs::path recording = folder.path() / "dropped.wav";
+  ASSERT_TRUE(testkit::run_program({"espeak-ng", "-w", recording.string(), "buy oat milk"}));
+  const std::string open = add("the open note");
+  start(loopback_speech(provider));
+  select_note(state(), open);
+  oskel::Element card;
+  attach_card_drop_target(card, vault.root);
+  ASSERT_TRUE(card.props && card.props->drop_target);
+  oskel::HandlerContext context;
+  context.requests = &requests;
+  oskel::StateAccess access;
+  access.primary = oskel::state_ref(state());
+  access.context = &context;
+  card.props->drop_target->on_drop_files(access, context, {recording.string()});
+  ASSERT_TRUE(state().transcription_job);
+  EXPECT_EQ(state().transcription_job->file_name, "dropped.wav");
+  ASSERT_TRUE(pump_until([&] { return !state().transcription_job; }));
+  ASSERT_EQ(state().notes.size(), 2u);
 }
 
 TEST_F(FileTranscriptions, AFileThatIsNoAudioGivesAToastAndNoNote) {

@@ -38,6 +38,8 @@ void on_file_transcribed(AppState& state, FileTranscriptionOutcome outcome,
                          const std::string& file_name, oskel::WindowRequests& requests);
 // Cancels the running transcription and takes its toast down.
 void stop_transcribing(AppState& state);
+// Whether the file's name says audio or video the job can transcribe.
+bool is_recording_file(const std::filesystem::path& file);
 // Asks for an audio or video file and transcribes the chosen one.
 void choose_file_to_transcribe(AppState& state, oskel::WindowRequests& requests);
 

@@ -177,6 +177,8 @@ TEST_F(BackgroundJobs, TheNoteListKeepsOnlyThumbnailsItStillShowsAndSiteIcons) {
   for (const fs::path& path : {kept, dropped, icon, fs::path(kDockIconPath)})
     apply_thumbnail(state(), {path, 14}, {1, 1, {1, 2, 3, 4}});
   ASSERT_EQ(state().thumbnails->cache.size(), 4u);
+  // Equal pixels of equal size are one image, whatever file they came from.
+  EXPECT_EQ(*thumbnail_for(state(), kept, 14), *thumbnail_for(state(), icon, 14));
 
   // The selected note goes; its pending edit mark goes with it.
   state().selected_id = loser;

@@ -3,8 +3,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "kiv-app/image_strip.h"
 #include "kiv-app/note_editing.h"
+#include "kiv-app/thumbnail_cache.h"
 #include "kiv-core/paths.h"
 
 namespace kiv::app {
@@ -26,10 +26,9 @@ void reload_notes(AppState& state) {
   if (!state.vault.cache) return;
   auto listed = core::vault_list_notes(state.vault);
   if (!listed) return;
-  state.notes = std::move(*listed);
   // An outside change of the open note shows in its editor; typing not
   // yet saved is kept and wins at its save.
-  if (!state.dirty_since) load_selected_into_editor(state);
+  set_note_list(state, std::move(*listed));
 }
 
 AppState make_app_state(AppStateEnvironment environment) {
@@ -50,6 +49,7 @@ AppState make_app_state(AppStateEnvironment environment) {
   state.app = std::move(environment.app);
   state.language = environment.language;
   state.tooling = environment.tooling;
+  if (state.app) attach_image_pool(state);
   reload_notes(state);
   return state;
 }

@@ -1,6 +1,7 @@
 #include "kiv-app/background_results.h"
 
 #include "kiv-app/main_tick.h"
+#include "kiv-app/thumbnail_cache.h"
 
 namespace kiv::app {
 
@@ -10,7 +11,7 @@ void on_vault_listing(AppState& state, const std::filesystem::path& root,
   const bool same =
       root == state.vault.root || std::filesystem::equivalent(root, state.vault.root, error);
   if (!same) return;
-  state.notes = std::move(notes);
+  set_note_list(state, std::move(notes));
 }
 
 void on_grants_refreshed(AppState& state, GrantsResult result) {

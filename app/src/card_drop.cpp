@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "kiv-app/background_notes.h"
 #include "kiv-app/image_strip.h"
 #include "kiv-app/toasts.h"
 #include "kiv-ui/element_style.h"
@@ -59,8 +60,12 @@ void attach_card_drop_target(oskel::Element& card, const fs::path& vault_root) {
         oskel::WindowRequests& requests = cx.requests ? *cx.requests : scratch;
         const std::string id = *state.selected_id;
         bool added = false;
-        for (const std::string& item : items)
-          if (is_image_file(item)) added = add_image_to_note(state, id, item, requests) || added;
+        for (const std::string& item : items) {
+          if (is_image_file(item))
+            added = add_image_to_note(state, id, item, requests) || added;
+          else if (is_recording_file(item))
+            transcribe_file(state, item, requests);
+        }
         if (added) show_toast_key(state, "toast.addedImages", requests);
       });
   if (!card.props)

@@ -13,6 +13,7 @@
 #include "kiv-app/note_actions.h"
 #include "kiv-app/note_editing.h"
 #include "kiv-app/note_toolbar_menus.h"
+#include "kiv-app/recordings_view.h"
 #include "kiv-app/send_to_agent.h"
 #include "kiv-core/agent_targets.h"
 #include "kiv-core/attachments.h"
@@ -415,6 +416,8 @@ Element note_detail_view(const AppState& state, const core::NoteRecord& note, bo
              .child(Element().height(1).fill_width().background(
                  Color{0, 0, 0, palette.dark ? 0.5f : 0.08f}))
              .child(links_tags_row(state, note, palette))
+             .child(recordings_view(state, note, palette))
+             .child(transcript_view(state, note, palette))
              .child(note_has_images(state.vault, note) ? image_strip_view(state, note, palette)
                                                        : Element())
              .child(memo_area(state, palette))

@@ -9,6 +9,7 @@
 #include "kiv-app/main_post.h"
 #include "kiv-app/note_editing.h"
 #include "kiv-app/panel_windows.h"
+#include "kiv-app/thumbnail_cache.h"
 #include "kiv-app/toasts.h"
 #include "kiv-core/attachments.h"
 #include "kiv-i18n/translate.h"
@@ -35,8 +36,6 @@ using oskel::Point;
 
 constexpr float kTile = 56;
 constexpr float kTileRadius = 9.6f;
-// Twice the tile height, so the thumbnail stays sharp at a scale of 2.
-constexpr std::uint32_t kThumbSide = 112;
 
 const core::NoteRecord* find_open_note(const AppState& state, const std::string& id) {
   for (const core::NoteRef& note : state.notes)
@@ -44,24 +43,16 @@ const core::NoteRecord* find_open_note(const AppState& state, const std::string&
   return nullptr;
 }
 
-std::optional<Thumbnail> make_thumbnail(const fs::path& path) {
-  auto image = panels::decode_image_file(path, panels::FitMode::fill, kThumbSide);
-  if (!image) return std::nullopt;
-  Thumbnail thumb;
-  thumb.width = image->width;
-  thumb.height = image->height;
-  thumb.pixels = oskel::pixels_new();
-  oskel::pixels_set_rgba(thumb.pixels, image->width, image->height, std::move(image->bytes));
-  return thumb;
+// The strip's tiles ask at their height.
+std::optional<ImageRef> strip_thumbnail(const AppState& state, const fs::path& path) {
+  auto image = thumbnail_for(state, path, kTile);
+  if (!image || !thumbnail_pixel_size(*image)) return std::nullopt;
+  return image;
 }
 
-// The cached thumbnail (made on first sight); none for a broken file.
-std::optional<Thumbnail> note_thumbnail(const AppState& state, const fs::path& path) {
-  if (!state.thumbnails) return make_thumbnail(path);
-  auto& made = state.thumbnails->made;
-  auto found = made.find(path);
-  if (found == made.end()) found = made.emplace(path, make_thumbnail(path)).first;
-  return found->second;
+float tile_width(const ImageRef& thumb) {
+  const auto [width, height] = *thumbnail_pixel_size(thumb);
+  return image_tile_width(width, height);
 }
 
 Color stroke_colour(const ui::Palette& palette) {
@@ -91,11 +82,11 @@ Element image_corner_button(const ui::Palette& palette, std::string key, std::st
       .child(oskel::icon_element(icon, 10).color(palette.text));
 }
 
-Element image_tile(const Thumbnail& thumb, float width, const ui::Palette& palette) {
+Element image_tile(const ImageRef& thumb, float width, const ui::Palette& palette) {
   return Element()
       .size(width, kTile)
       .radius(kTileRadius)
-      .image_fit(oskel::pixels_content(thumb.pixels), 1)
+      .image_fit(oskel::pixels_content(thumb->pixels()), 1)
       .stroke(stroke_colour(palette), 1, 0)
       .cursor(CursorKind::Pointer);
 }
@@ -119,27 +110,15 @@ std::vector<StripImage> resolved_strip_images(const core::Vault& vault, const co
   return out;
 }
 
-std::vector<fs::path> linked_image_files(const core::Vault& vault, const core::NoteRecord& note) {
-  std::vector<fs::path> out;
-  for (const ui::MdLink& link : ui::md_image_refs(note.body)) {
-    std::string_view target = link.target;
-    if (target.empty() || target.find("://") != std::string_view::npos) continue;
-    const fs::path path = fs::path(target).is_absolute() ? fs::path(target) : vault.root / target;
-    std::error_code error;
-    if (fs::is_regular_file(path, error)) out.push_back(path);
-  }
-  return out;
-}
-
 bool note_has_images(const core::Vault& vault, const core::NoteRecord& note) {
-  return !note.note.images.empty() || !linked_image_files(vault, note).empty();
+  return !note.note.images.empty() || !inline_image_paths(vault, note).empty();
 }
 
 Element image_strip_view(const AppState& state, const core::NoteRecord& note,
                          const ui::Palette& palette) {
   const float top = unicode::trim(note.body, unicode::is_white_space).empty() ? 8 : 0;
   const std::vector<StripImage> images = resolved_strip_images(state.vault, note.note);
-  const std::vector<fs::path> linked = linked_image_files(state.vault, note);
+  const std::vector<fs::path> linked = inline_image_paths(state.vault, note);
   Element outer = Element()
                       .column()
                       .fill_width()
@@ -172,11 +151,21 @@ Element image_strip_view(const AppState& state, const core::NoteRecord& note,
   for (const StripImage& image : images) {
     const std::string k = std::to_string(image.position);
     const std::string entry = note.note.images[image.index];
-    const std::optional<Thumbnail> thumb = note_thumbnail(state, image.path);
+    const std::optional<ImageRef> thumb = strip_thumbnail(state, image.path);
     Element remove = pressable(
         image_corner_button(palette, "image-remove-" + k, "lucide-x", text(state, "image.remove"))
             .absolute(std::nullopt, 2, 2, std::nullopt),
         [id, entry](AppState& s, oskel::WindowRequests& r) { remove_note_image(s, id, entry, r); });
+    if (!thumb && !thumbnail_failed(state, image.path)) {
+      // Still on its way: a blank tile holds the place.
+      strip = std::move(strip).child(
+          Element()
+              .key("image-" + k)
+              .size(kTile, kTile)
+              .child(Element().size(kTile, kTile).radius(kTileRadius).background(palette.fill))
+              .child(std::move(remove)));
+      continue;
+    }
     if (!thumb) {
       strip = std::move(strip).child(
           Element()
@@ -191,7 +180,7 @@ Element image_strip_view(const AppState& state, const core::NoteRecord& note,
               .child(std::move(remove)));
       continue;
     }
-    const float width = image_tile_width(thumb->width, thumb->height);
+    const float width = tile_width(*thumb);
     const std::size_t position = image.position;
     Element tile = pressable(
         image_tile(*thumb, width, palette).label(text(state, "image.open")),
@@ -210,11 +199,11 @@ Element image_strip_view(const AppState& state, const core::NoteRecord& note,
                                        .child(std::move(remove)));
   }
   for (std::size_t j = 0; j < linked.size(); ++j) {
-    const std::optional<Thumbnail> thumb = note_thumbnail(state, linked[j]);
+    const std::optional<ImageRef> thumb = strip_thumbnail(state, linked[j]);
     if (!thumb) continue;
     const fs::path path = linked[j];
     strip = std::move(strip).child(
-        pressable(image_tile(*thumb, image_tile_width(thumb->width, thumb->height), palette)
+        pressable(image_tile(*thumb, tile_width(*thumb), palette)
                       .key("text-image-" + std::to_string(j))
                       .label(path.string()),
                   [path](AppState& s, oskel::WindowRequests&) { open_linked_image(s, path); }));

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "kiv-app/app_actions.h"
+#include "kiv-app/background_notes.h"
 #include "kiv-app/draw_window.h"
 #include "kiv-app/note_actions.h"
 #include "kiv-app/note_editing.h"
@@ -284,6 +285,14 @@ void run_palette_command(AppState& state, std::string_view id, oskel::WindowRequ
     // The vault folder is the program's own; a failure is not reported.
     const std::array<std::filesystem::path, 1> roots = {state.vault.root};
     (void)oskel::open_url(state.vault.root.string(), roots);
+  } else if (id == "summarize") {
+    summarize_selected_note(state, requests);
+  } else if (id == "stop-summarizing") {
+    stop_summarizing(state);
+  } else if (id == "transcribe-file") {
+    choose_file_to_transcribe(state, requests);
+  } else if (id == "stop-transcribing") {
+    stop_transcribing(state);
   } else if (id == "cheatsheet") {
     state.cheatsheet_open = true;
   } else if (id == "select-all") {

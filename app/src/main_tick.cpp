@@ -3,6 +3,7 @@
 #include "kiv-app/grants.h"
 #include "kiv-app/note_editing.h"
 #include "kiv-app/pane_widening.h"
+#include "kiv-app/recordings_view.h"
 
 namespace kiv::app {
 
@@ -16,6 +17,7 @@ void request_frame_after(oskel::WindowRequests& requests, std::chrono::nanosecon
 bool main_window_tick(AppState& state, oskel::WindowRequests& requests, Instant now) {
   bool changed = tick_edited_note(state, requests, now);
   changed = tick_widening(state, requests, now) || changed;
+  changed = tick_playback(state, requests) || changed;
   if (state.redraw_at) {
     if (now < *state.redraw_at) {
       request_frame_after(requests, *state.redraw_at - now);

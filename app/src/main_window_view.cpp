@@ -6,6 +6,7 @@
 #include "kiv-app/cheat_sheet.h"
 #include "kiv-app/detail_pane.h"
 #include "kiv-app/links_tags_row.h"
+#include "kiv-app/memo_link_bubble.h"
 #include "kiv-app/note_list_view.h"
 #include "kiv-app/palette_overlay.h"
 #include "kiv-app/pane_widening.h"
@@ -138,6 +139,9 @@ Element main_window_view(oskel::Cx& cx, const AppState& state, oskel::WindowAppe
                 .child(ui::height_fraction(divider(zoom), 1))
                 .child(note_detail_view(state, *note, narrow, palette));
   root = std::move(root).child(std::move(panes));
+  if (auto bubble = memo_link_bubble(
+          cx, state, palette, window.known ? std::optional<float>(content_width) : std::nullopt))
+    root = std::move(root).child(std::move(*bubble));
   if (state.cheatsheet_open)
     root = std::move(root).child(cheat_sheet_overlay(
         state, palette, window.known ? std::optional<float>(content_height) : std::nullopt));

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "kiv-app/note_editing.h"
+#include "kiv-app/recordings_view.h"
 #include "kiv-app/toasts.h"
 #include "kiv-app/visible_rows.h"
 #include "kiv-core/ids.h"
@@ -90,6 +91,7 @@ void select_note(AppState& state, const std::string& id) {
   state.section_picker_open = 0;
   state.section_picker_find = 0;
   state.note_display_toggle = 0;
+  stop_note_playback(state);
   state.selected_id = id;
   for (const core::NoteRef& note : state.notes)
     if (note && note->note.id == id) std::erase(state.folded_sections, note->note.section);

@@ -2,6 +2,7 @@
 
 #include "kiv-app/main_window_view.h"
 #include "kiv-app/note_actions.h"
+#include "kiv-app/note_card_thumbnail.h"
 #include "kiv-app/note_list_view.h"
 #include "kiv-app/selection_menu.h"
 #include "kiv-core/format.h"
@@ -109,6 +110,8 @@ Element note_card(const AppState& state, const core::NoteRecord& record,
                      .child(ui::flex_fill(Element().column().min_width(0))
                                 .child(std::move(title_text))
                                 .child(std::move(facts)));
+  if (!record.note.images.empty())
+    card = std::move(card).child(note_card_thumbnail(state, record, palette));
   if (record.note.images.empty() && !record.note.audio.empty())
     card = std::move(card).child(
         Element().margin_top(2).child(oskel::icon_element("lucide-mic", 14).color(palette.muted)));

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
+#include "app-jobs/summary_job.h"
 #include "kiv-core/format.h"
 #include "kiv-i18n/translate.h"
 #include "kiv-keys/chord_text.h"
 #include "kiv_unicode/case_mapping.h"
-#include "kiv_unicode/properties.h"
-#include "kiv_unicode/trim.h"
 
 namespace kiv::app {
 namespace {
@@ -80,8 +79,8 @@ class RowBuilder {
     if (!m_inputs.open_note_id) return false;
     for (const core::NoteRef& note : m_inputs.notes) {
       if (!note || note->note.id != *m_inputs.open_note_id) continue;
-      const std::string rest = core::split_summary(note->body).rest;
-      return unicode::trim(rest, unicode::is_white_space).size() >= kSummaryMinBytes;
+      // The same measure the summary job applies.
+      return summary_source(note->body).has_value();
     }
     return false;
   }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app-jobs/summary_job.h"
+#include "kiv-app/background_notes.h"
 #include "kiv-app/main_post.h"
 #include "kiv-app/note_actions.h"
 #include "kiv-app/note_editing.h"
@@ -64,6 +66,8 @@ oskel::PopupMenu selection_menu(AppState& state, const std::string& id,
               {item("copy-path", text("drov.copyPath")),
                item("copy-prompt", text(multi ? "drov.selectedPrompt" : "drov.asPrompt"))}));
   if (!multi) menu.items.push_back(item("reveal", text("settings.showInFinder")));
+  if (!multi && !state.summary_job && summary_source(note.body))
+    menu.items.push_back(item("summarize", text("drov.summarize")));
   if (!agents.empty()) {
     std::vector<oskel::PopupMenuItem> targets;
     for (const core::AgentTarget& agent : agents)
@@ -121,6 +125,8 @@ void on_selection_menu_choice(AppState& state, const std::string& id, std::strin
   } else if (choice == "reveal") {
     if (const core::NoteRecord* note = find(state, id))
       (void)shell::reveal_in_file_manager(state.vault.root / note->file_name);
+  } else if (choice == "summarize") {
+    summarize_note(state, id, requests);
   } else if (choice.starts_with("send:")) {
     send_to_agent(state, choice.substr(5), requests);
   } else if (choice == "mark" || choice == "select-to") {

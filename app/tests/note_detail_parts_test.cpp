@@ -17,6 +17,7 @@
 #include "kiv-app/section_menu.h"
 #include "kiv-app/section_picker.h"
 #include "kiv-app/selection_menu.h"
+#include "kiv-app/thumbnail_cache.h"
 #include "kiv-app/toasts.h"
 #include "kiv-core/rfc3339.h"
 #include "oskel-tooling/png_file.h"
@@ -248,7 +249,7 @@ TEST_F(NoteDetailPartsTest, BodyLinkedImagesCountAsImages) {
       if (note->body.starts_with(prefix)) return *note;
     return *state.notes.front();
   };
-  EXPECT_EQ(kiv::app::linked_image_files(vault, record("see")),
+  EXPECT_EQ(kiv::app::inline_image_paths(vault, record("see")),
             std::vector<fs::path>{vault.root / "attachments/b.png"});
   EXPECT_TRUE(kiv::app::note_has_images(vault, record("see")));
   EXPECT_FALSE(kiv::app::note_has_images(vault, record("plain")));

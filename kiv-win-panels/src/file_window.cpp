@@ -374,7 +374,9 @@ std::string file_window_title(const FileWindowState& state) {
 
 LinkLabel link_bubble_label(std::string_view target) {
   if (auto local = ui::file_url_to_path(target)) {
-    const fs::path path{*local};
+    fs::path path{*local};
+    // A folder written with its trailing slash is named by its last part.
+    if (!path.has_filename()) path = path.parent_path();
     const fs::path name = path.filename();
     const bool ordinary = !name.empty() && name != "." && name != "..";
     return {ordinary ? name.string() : *local, true};

@@ -246,6 +246,8 @@ TEST(FileWindowLinkBubble, ShowsAFileNameAHostOrTheTarget) {
       {"https://", {"https://", false}},
       {"file:///home/ann/notes/plan.md", {"plan.md", true}},
       {"file://localhost/tmp/x.txt", {"x.txt", true}},
+      {"file:///tmp/some/dir/", {"dir", true}},
+      {"file:///", {"/", true}},
       {"mailto:ann@example.com", {"mailto:ann@example.com", false}},
   };
   for (const auto& [target, label] : cases) EXPECT_EQ(link_bubble_label(target), label) << target;

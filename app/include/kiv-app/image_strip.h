@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,21 +13,10 @@
 #include "kiv-app/app_state.h"
 #include "kiv-core/note.h"
 #include "kiv-ui/palette.h"
-#include "oskel-render/pixels.h"
 #include "oskel-runtime/window_requests.h"
 #include "oskel/element.h"
 
 namespace kiv::app {
-
-// Thumbnails made once per file and kept for the session; a file that does
-// not decode is remembered as broken.
-struct Thumbnail {
-  oskel::Pixels pixels;
-  std::uint32_t width = 0, height = 0;
-};
-struct ThumbnailCaches {
-  std::map<std::filesystem::path, std::optional<Thumbnail>> made;
-};
 
 // A front-matter image that resolves inside the attachments folder: its
 // place in the strip, its index in the note's list and its file.
@@ -42,9 +30,6 @@ struct StripImage {
 float image_tile_width(std::uint32_t width, std::uint32_t height);
 
 std::vector<StripImage> resolved_strip_images(const core::Vault& vault, const core::Note& note);
-// The existing local image files the body links to, in body order.
-std::vector<std::filesystem::path> linked_image_files(const core::Vault& vault,
-                                                      const core::NoteRecord& note);
 // Whether the pane shows the strip at all.
 bool note_has_images(const core::Vault& vault, const core::NoteRecord& note);
 

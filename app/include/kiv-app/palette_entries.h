@@ -50,8 +50,4 @@ std::optional<std::size_t> palette_move_selection(std::span<const PaletteRow> en
                                                   std::span<const std::size_t> rows,
                                                   std::size_t selected, PaletteMove move);
 
-// A body worth summarising: at least this many bytes once its summary block
-// is split off and it is trimmed.
-inline constexpr std::size_t kSummaryMinBytes = 1000;
-
 }  // namespace kiv::app

@@ -34,8 +34,7 @@ std::optional<ImageRef> ThumbnailCache::thumbnail_for(const std::filesystem::pat
                                                       const SendThumbnailRequest& send) {
   ThumbnailKey key{path, thumbnail_size(size)};
   if (auto found = m_thumbnails.find(key); found != m_thumbnails.end()) return found->second;
-  for (const auto& failed : m_failed)
-    if (paths_equal(failed, path)) return std::nullopt;
+  if (failed(path)) return std::nullopt;
   if (!pool || !m_pending.insert(key).second) return std::nullopt;
   send(key);
   return std::nullopt;
@@ -51,6 +50,11 @@ bool ThumbnailCache::apply_thumbnail(const ThumbnailKey& key, ThumbnailImage ima
   else
     m_thumbnails.emplace(key, std::move(handle));
   return true;
+}
+
+bool ThumbnailCache::failed(const std::filesystem::path& path) const {
+  return std::ranges::any_of(m_failed,
+                             [&](const std::filesystem::path& p) { return paths_equal(p, path); });
 }
 
 bool ThumbnailCache::mark_thumbnail_failed(const ThumbnailKey& key) {

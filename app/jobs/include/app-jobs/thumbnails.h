@@ -65,6 +65,9 @@ class ThumbnailCache {
   void keep_only(const std::vector<std::filesystem::path>& live,
                  const std::filesystem::path& favicon_folder);
 
+  // Whether the thread could not make a thumbnail of the file.
+  bool failed(const std::filesystem::path& path) const;
+
   std::size_t size() const { return m_thumbnails.size(); }
 
  private:

@@ -1,0 +1,114 @@
+#include "kiv-app/memo_link_bubble.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "app-jobs/favicons.h"
+#include "kiv-app/main_post.h"
+#include "kiv-app/main_window_view.h"
+#include "kiv-app/press_handlers.h"
+#include "kiv-app/thumbnail_cache.h"
+#include "kiv-ui/element_style.h"
+#include "kiv-ui/md_spans.h"
+#include "kiv-win-panels/file_window.h"
+#include "oskel-runtime/pixels_content.h"
+
+namespace kiv::app {
+
+namespace {
+
+using oskel::Element;
+
+// Hosts are fetched at most once per run of the program, whatever the
+// outcome, from every window that asks.
+Favicons& process_favicons() {
+  static Favicons favicons;
+  return favicons;
+}
+
+// The generic icons of a link: "lucide-file" for files, "lucide-globe" for
+// web links.
+Element link_kind_icon(bool file, const ui::Palette& palette) {
+  return Element().size(14, 14).centred().child(
+      ui::text_line(file ? "▤" : "◍", 12, 500, 14, palette.muted));
+}
+
+// "lucide-external-link".
+Element open_link_icon(const ui::Palette& palette) {
+  return ui::text_line("↗", 12, 500, 14, palette.muted);
+}
+
+}  // namespace
+
+std::optional<ImageRef> favicon_for(const AppState& state, std::string_view host) {
+  if (!state.thumbnails) return std::nullopt;
+  // A tooling run writes nothing to the configuration folder and fetches
+  // nothing: it shows what is there.
+  if (state.tooling) {
+    const std::filesystem::path file = favicon_folder() / (std::string(host) + ".ico");
+    std::error_code error;
+    if (std::filesystem::file_size(file, error) == 0 || error) return std::nullopt;
+    return thumbnail_for(state, file, 14);
+  }
+  oskel::ImageCache* pool = state.image_pool ? &state.image_pool->cache : nullptr;
+  // Only the UI thread reads the folder; the fetches get their file paths.
+  Favicons& favicons = process_favicons();
+  favicons.folder = favicon_folder();
+  return app::favicon_for(
+      favicons, state.thumbnails->cache, host, pool, thumbnail_request_sender(state),
+      [app = state.app] { post_to_main(app, [](AppState&, oskel::WindowRequests&) {}); });
+}
+
+std::optional<Element> memo_link_bubble(oskel::Cx& cx, const AppState& state,
+                                        const ui::Palette& palette,
+                                        std::optional<float> root_width) {
+  const oskel::EditModel& memo = state.note_editor;
+  const auto caret = oskel::caret_within(cx, "memo");
+  if (!caret || !root_width || !memo.focused || memo.caret != memo.anchor) return std::nullopt;
+  const std::optional<ui::MdLink> link = ui::md_link_at(memo.text, memo.caret);
+  if (!link) return std::nullopt;
+  const panels::LinkLabel label = panels::link_bubble_label(link->target);
+
+  Element icon = link_kind_icon(label.file, palette);
+  if (!label.file)
+    if (const std::optional<std::string> host = url_host(link->target))
+      if (auto image = favicon_for(state, *host); image && thumbnail_pixel_size(*image))
+        icon = Element().size(14, 14).radius(3).image_fit(oskel::pixels_content((*image)->pixels()),
+                                                          1);
+
+  return Element()
+      .key("link-bubble")
+      .kind_name("button")
+      .row()
+      .absolute(panels::link_bubble_left((*caret)[0], *root_width), (*caret)[1] + (*caret)[3] + 6,
+                std::nullopt, std::nullopt)
+      .height(30)
+      .max_width(220)
+      .padding_left(8)
+      .padding_right(3)
+      .gap(6)
+      .radius(9)
+      .align_items(oskel::AlignKeyword::center)
+      .background(palette.surface)
+      .border(palette.border, 1)
+      .drop_shadow(oskel::Color{0, 0, 0, 0.18f}, 4, 12)
+      .on_press(swallow_press())
+      .child(std::move(icon))
+      .child(ui::text_line(label.text, 12, text_weight(state.settings), 16, palette.text)
+                 .single_line()
+                 .truncate()
+                 .shrink(1)
+                 .min_width(0))
+      .child(Element()
+                 .key("link-open")
+                 .kind_name("button")
+                 .size(24, 24)
+                 .radius(6)
+                 .centred()
+                 .second_fill(palette.fill)
+                 .cursor(oskel::CursorKind::Pointer)
+                 .child(open_link_icon(palette))
+                 .on_press(open_link_press(link->target)));
+}
+
+}  // namespace kiv::app

@@ -1,0 +1,186 @@
+#include "kiv-app/thumbnail_cache.h"
+
+#include <algorithm>
+#include <iterator>
+#include <system_error>
+
+#include "kiv-app/app_tray.h"
+#include "kiv-app/main_post.h"
+#include "kiv-app/note_editing.h"
+#include "kiv-core/attachments.h"
+#include "kiv-core/media.h"
+#include "kiv-core/paths.h"
+#include "kiv-ui/md_spans.h"
+#include "kiv-ui/text_utilities.h"
+
+namespace kiv::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+oskel::ImageCache* pool_of(const AppState& state) {
+  return state.image_pool ? &state.image_pool->cache : nullptr;
+}
+
+// The thread answers on the UI thread of the window that asked.
+void send_to_thumbnail_thread(const std::shared_ptr<oskel::WindowAppHandle>& app,
+                              const ThumbnailKey& key) {
+  ThumbnailAnswer answer = [app](ThumbnailKey done, Result<ThumbnailImage> image) {
+    post_to_main(app, [done = std::move(done), image = std::move(image)](
+                          AppState& state, oskel::WindowRequests&) mutable {
+      if (image)
+        apply_thumbnail(state, done, std::move(*image));
+      else
+        mark_thumbnail_failed(state, done);
+    });
+  };
+  // A thread that is gone drops the request; its key stays pending.
+  (void)thumbnail_sender().send(ThumbnailRequest{key, std::move(answer)});
+}
+
+std::optional<fs::path> canonical_file(const fs::path& path) {
+  std::error_code error;
+  fs::path resolved = fs::canonical(path, error);
+  if (error) return std::nullopt;
+  return resolved;
+}
+
+// The path a link target names: a file URL, or a plain path whose percent
+// escapes are decoded as a file URL's would be. Relative paths and "~" stay
+// relative here.
+std::optional<fs::path> link_target_path(std::string_view target) {
+  if (target.find("://") != std::string_view::npos) {
+    if (!target.starts_with("file://")) return std::nullopt;
+    auto path = ui::file_url_to_path(target);
+    if (!path) return std::nullopt;
+    return fs::path(*path);
+  }
+  // Decoded as the path of an empty host; the slash put in front of a
+  // relative target comes off again.
+  const bool absolute = target.starts_with('/');
+  auto path =
+      ui::file_url_to_path(std::string(absolute ? "file://" : "file:///") + std::string(target));
+  if (!path) return std::nullopt;
+  return fs::path(absolute ? *path : path->substr(1));
+}
+
+}  // namespace
+
+void attach_image_pool(AppState& state) {
+  std::weak_ptr<oskel::WindowAppHandle> app = state.app;
+  state.image_pool = std::make_shared<ImagePool>([app] {
+    if (auto handle = app.lock()) handle->request_frame();
+  });
+}
+
+SendThumbnailRequest thumbnail_request_sender(const AppState& state) {
+  return [app = state.app](const ThumbnailKey& key) { send_to_thumbnail_thread(app, key); };
+}
+
+std::optional<ImageRef> thumbnail_for(const AppState& state, const fs::path& path, float size) {
+  if (!state.thumbnails) return std::nullopt;
+  return state.thumbnails->cache.thumbnail_for(path, size, pool_of(state),
+                                               thumbnail_request_sender(state));
+}
+
+bool thumbnail_failed(const AppState& state, const fs::path& path) {
+  return state.thumbnails && state.thumbnails->cache.failed(path);
+}
+
+bool apply_thumbnail(AppState& state, const ThumbnailKey& key, ThumbnailImage image) {
+  if (!state.thumbnails) return true;
+  return state.thumbnails->cache.apply_thumbnail(key, std::move(image), pool_of(state));
+}
+
+bool mark_thumbnail_failed(AppState& state, const ThumbnailKey& key) {
+  if (!state.thumbnails) return true;
+  return state.thumbnails->cache.mark_thumbnail_failed(key);
+}
+
+std::optional<std::pair<std::uint32_t, std::uint32_t>> thumbnail_pixel_size(const ImageRef& image) {
+  // The result is set before the pixels take its levels: asking the result
+  // gives the same answer to every caller, whichever it sees first.
+  const auto result = image ? image->result() : std::nullopt;
+  if (!result || !*result || !**result || (**result)->empty()) return std::nullopt;
+  const oskel::PixelLevel& full = (**result)->front();
+  if (full.width == 0 || full.height == 0) return std::nullopt;
+  return std::pair{full.width, full.height};
+}
+
+fs::path favicon_folder() {
+  return core::config_dir() / "favicons";
+}
+
+void set_note_list(AppState& state, std::vector<core::NoteRef> notes) {
+  state.notes = std::move(notes);
+  // The tray is the start hook's to create; afterwards it follows the list.
+  if (state.services && state.services->started) refresh_tray(state);
+
+  std::vector<fs::path> live;
+  const core::NoteRecord* selected = nullptr;
+  if (state.selected_id)
+    for (const core::NoteRef& note : state.notes)
+      if (note && note->note.id == *state.selected_id) {
+        selected = note.get();
+        break;
+      }
+  if (selected) live = inline_image_paths(state, *selected);
+  for (const core::NoteRef& note : state.notes) {
+    if (!note) continue;
+    for (const std::string& entry : note->note.images)
+      if (auto path = core::resolve_attachment_path(state.vault.root, entry))
+        live.push_back(std::move(*path));
+  }
+  for (const std::string& image : state.composer_images) live.emplace_back(image);
+  if (state.thumbnails) state.thumbnails->cache.keep_only(live, favicon_folder());
+
+  if (state.selected_id && !selected) {
+    state.selected_id.reset();
+    state.dirty_since.reset();
+  } else if (selected && !state.dirty_since) {
+    load_selected_into_editor(state);
+  }
+}
+
+std::vector<fs::path> inline_image_paths(const AppState& state, const core::NoteRecord& note) {
+  return inline_image_paths(state.vault, note);
+}
+
+std::vector<fs::path> inline_image_paths(const core::Vault& vault, const core::NoteRecord& note) {
+  // Attachments are compared in the form the strip shows them: resolved in
+  // the vault's attachments folder.
+  std::vector<fs::path> own;
+  for (const std::string& entry : note.note.images)
+    if (auto path = core::resolve_attachment_path(vault.root, entry))
+      if (auto resolved = canonical_file(*path)) own.push_back(std::move(*resolved));
+
+  // Pictures shown in the text count as much as links to picture files.
+  std::vector<ui::MdLink> links = ui::markdown_links(note.body);
+  std::ranges::copy(ui::md_image_refs(note.body), std::back_inserter(links));
+  std::ranges::stable_sort(links, {}, &ui::MdLink::start);
+  std::vector<fs::path> out;
+  for (const ui::MdLink& link : links) {
+    std::optional<fs::path> path = link_target_path(link.target);
+    if (!path || path->empty()) continue;
+    fs::path full;
+    if (*path->begin() == "~") {
+      full = core::home_dir();
+      for (auto part = std::next(path->begin()); part != path->end(); ++part) full /= *part;
+    } else {
+      full = path->is_absolute() ? *path : vault.root / *path;
+    }
+    std::optional<fs::path> resolved = canonical_file(full);
+    if (!resolved) continue;
+    std::error_code error;
+    if (!fs::is_regular_file(*resolved, error) ||
+        !core::is_image_file(resolved->filename().string()))
+      continue;
+    const auto same = [&](const fs::path& p) { return paths_equal(p, *resolved); };
+    if (std::ranges::any_of(own, same) || std::ranges::any_of(out, same)) continue;
+    out.push_back(std::move(*resolved));
+  }
+  return out;
+}
+
+}  // namespace kiv::app

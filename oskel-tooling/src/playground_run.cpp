@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "oskel-playground/playground_keys.h"
 #include "oskel-tooling/prefs.h"
 
 namespace oskel {
@@ -47,6 +48,10 @@ void install_playground(RuntimeFramesBase& frames, PlaygroundState state) {
     return playground_live_stage(*shared, std::move(stage),
                                  frames.appearance() == WindowAppearance::dark,
                                  core.viewport_size[0], core.viewport_size[1]);
+  };
+  // Keys reach the playground first: the list, the zones, the triggers.
+  core.playground_keys = [shared, &core](const KeyInput& key, bool repeat, WindowRequests&) {
+    return offer_playground_key(*shared, core, key, repeat);
   };
   core.dirty = 1;
 }

@@ -93,6 +93,22 @@ TEST_F(PlaygroundRun, WithoutANameTheFirstSceneIsOnTheStage) {
   EXPECT_EQ((*stage)[2], 0xff0000u);
 }
 
+TEST_F(PlaygroundRun, KeysReachThePlaygroundBeforeTheWindow) {
+  const auto script =
+      folder.write("keys.json", R"([{"type": "key", "name": "Tab", "shift": true}])");
+  ToolingOptions options;
+  options.playground = std::optional<std::string>();
+  options.script = script.string();
+  options.at = 0.2;
+  options.tree = (folder.path() / "tree.json").string();
+  options.snap = (folder.path() / "whole.png").string();
+  options.whole_window = true;
+  options.scale = 1;
+  run_headless(card_window(), options);
+  // Shift+Tab in the story list moves the keyboard to the stage.
+  EXPECT_THAT(kiv::testkit::read_file(*options.tree), ::testing::HasSubstr("Keys go to the story"));
+}
+
 TEST_F(PlaygroundRun, StoredWidthsAreClampedAndUnknownNamesListTheEntries) {
   kiv::testkit::write_file(folder.path() / "Cards" / "prefs.json",
                            R"({"playground_sidebar_w": 1000, "playground_side_w": "wide"})");

@@ -28,6 +28,7 @@
 #include "oskel-tooling/readback.h"
 #include "oskel-tooling/run_app.h"
 #include "oskel-tooling/script_placement.h"
+#include "oskel-tooling/trace_elements.h"
 #include "oskel-tooling/tree_dump.h"
 #include "oskel-tooling/virtual_window.h"
 
@@ -102,6 +103,26 @@ void write_tree(const std::string& path, const kiv::json::Json& tree) {
     exit_with_message(path + ": " + std::strerror(written ? errno : write_error));
 }
 
+// The pixels of the element of the chosen window whose key or path is
+// `key`, where that window stands on the desktop.
+PixelRect desktop_snapshot_crop(const VirtualDesktop& desktop, std::size_t selected,
+                                const std::string& key, float scale, std::uint32_t width,
+                                std::uint32_t height) {
+  auto* window = dynamic_cast<VirtualWindow*>(desktop.windows[selected].get());
+  const WindowRuntimeCore* core = window ? window->frames().runtime_core() : nullptr;
+  const std::vector<TraceElement> elements =
+      core ? collect_trace_elements(*core) : std::vector<TraceElement>{};
+  const std::array<float, 2> at = snapped_origin(desktop, selected);
+  for (const TraceElement& e : elements) {
+    if (e.hidden || (e.key != key && e.path != key)) continue;
+    const auto rect = element_crop_rect(
+        {at[0] + e.rect[0], at[1] + e.rect[1], e.rect[2], e.rect[3]}, scale, width, height);
+    if (!rect) exit_with_message("--crop " + key + ": the element is empty or outside the frame");
+    return *rect;
+  }
+  exit_with_message("--crop " + key + ": no element has that key or path");
+}
+
 }  // namespace
 
 std::optional<ScriptedEvent> desktop_event(const ScriptEvent& event) {
@@ -148,8 +169,7 @@ std::optional<ScriptedEvent> desktop_event(const ScriptEvent& event) {
   return out;
 }
 
-std::string desktop_refusal(std::span<const ScriptEvent> events, const ToolingOptions& options) {
-  if (options.crop_key) return "--crop KEY is not available with --desktop";
+std::string desktop_refusal(std::span<const ScriptEvent> events) {
   for (const ScriptEvent& event : events) {
     switch (event.kind) {
       case Kind::resize:
@@ -173,7 +193,7 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
   const auto script_json = read_script_file(options);
   std::vector<ScriptEvent> script;
   if (script_json) script = load_script_events(*script_json);
-  if (const std::string refused = desktop_refusal(script, options); !refused.empty())
+  if (const std::string refused = desktop_refusal(script); !refused.empty())
     exit_with_message(refused);
   auto plan = plan_frames(options, timeline(script));
   if (!plan) exit_with_message(plan.error().message);
@@ -378,6 +398,8 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
     }
 
     const FrameOutputFlags flags = output_flags(*plan, options, k);
+    if (flags.snap && options.crop_key)
+      outputs.snap_crop = desktop_snapshot_crop(desktop, selected, *options.crop_key, scale, W, H);
     const bool first_pixels = k == 0 && options.first_pixels;
     const bool wanted = flags.dump || flags.snap || flags.video || first_pixels;
     if (wanted) {

@@ -112,8 +112,10 @@ std::vector<std::unique_ptr<WindowSpawner>> playground_spawners(
   auto state = playground_state_for(slot.spec, *options.playground, options.variant);
   if (!state) exit_with_message(state.error().message);
   // The playground is what the run is for: it shows at once, whatever the
-  // window would do at a normal start.
+  // window would do at a normal start, and closing it ends the run.
   slot.spec.show_at_start = true;
+  slot.spec.hide_on_close = false;
+  slot.spec.keeps_app_running = true;
   slot.spec.options.visible = true;
   slot.options = slot.spec.options;
   slot.spec.make_frames = [make = std::move(slot.spec.make_frames), scenes = slot.spec.scenes,

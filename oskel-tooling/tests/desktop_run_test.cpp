@@ -311,6 +311,32 @@ TEST_F(DesktopRun, KeycapsAreDrawnOverTheDesktop) {
   EXPECT_EQ(changed(0, 70), 0);
 }
 
+TEST_F(DesktopRun, ACropByKeyTakesTheElementWhereItsWindowStands) {
+  auto setup = [](const std::vector<kiv::window::MonitorInfo>&) {
+    std::vector<std::unique_ptr<WindowSpawner>> spawners;
+    spawners.push_back(button_window("left", 10, 10));
+    spawners.push_back(button_window("right", 110, 40));
+    return spawners;
+  };
+  ToolingOptions options =
+      options_with_script(R"([{"type": "click", "x": 140, "y": 60, "t": 0.1}])");
+  options.snap = (folder.path() / "button.png").string();
+  options.crop_key = "add";
+  options.window = "right";
+  options.at = 0.5;
+  run_app(setup, options);
+  const auto snap = read_png(*options.snap);
+  ASSERT_TRUE(snap);
+  EXPECT_EQ(snap->width, 40u);
+  EXPECT_EQ(snap->height, 20u);
+  // The right window's button, pressed: green from edge to edge (the
+  // composite's filtering leaves a little of the neighbours in the edges).
+  for (const auto& [x, y] : {std::pair{0u, 0u}, std::pair{39u, 19u}, std::pair{20u, 10u}}) {
+    EXPECT_GT(snap->at(x, y)[1], 240) << x << "," << y;
+    EXPECT_LT(snap->at(x, y)[0], 16) << x << "," << y;
+  }
+}
+
 TEST_F(DesktopRun, BadSetupsStopWithAMessage) {
   auto setup = [](const std::vector<kiv::window::MonitorInfo>&) {
     std::vector<std::unique_ptr<WindowSpawner>> spawners;

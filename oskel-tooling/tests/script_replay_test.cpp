@@ -416,11 +416,46 @@ TEST(ScriptReplay, AReleaseDuringADragOutIsItsDropNotARelease) {
   // The press became a drag out of the window (as the runtime starts one).
   core.pointer.active_drag_out = "root/add";
   core.pointer.capture.reset();
+  const auto dragged = [&core] {
+    for (const TraceElement& e : collect_trace_elements(core))
+      if (e.drag_out) return e.key.value_or(e.path);
+    return std::string();
+  };
+  EXPECT_EQ(dragged(), "add");
   replay.apply_due(0.1, *frames);
   frames->frame_tick(0, 0.1);
   EXPECT_EQ(replay.drag_out_drop(), (std::array<float, 2>{400, 300}));
   EXPECT_FALSE(core.pointer.active_drag_out);
   EXPECT_EQ(element_text(core, "count"), "0");  // no click
+  EXPECT_EQ(dragged(), "");
+}
+
+struct Hot {};
+Element hot_view(Cx&, const Hot&, WindowAppearance) {
+  return Element().key("root").fill().child(
+      Element()
+          .key("hot")
+          .size(50, 50)
+          .second_fill(Color{1, 1, 1, 0.2f})
+          .on_press<Hot>([](Hot&, HandlerContext&, Point) {}));
+}
+
+TEST(ScriptReplay, TheTreeShowsHowFarAHoverFillShows) {
+  auto frames = make_runtime_frames<Hot>("Inter", Hot{}, &hot_view);
+  frames->window_resized(1, 100, 100);
+  frames->frame_tick(0, 0);
+  const auto hover = [&] {
+    for (const TraceElement& e : collect_trace_elements(frames->core()))
+      if (e.key == "hot") return e.hover;
+    return -1.0f;
+  };
+  EXPECT_EQ(hover(), 0);
+  const auto over = events(R"([{"type": "move", "x": 20, "y": 20}])");
+  ScriptReplay replay(over, {100, 100}, 1);
+  replay.apply_due(0, *frames);
+  frames->frame_tick(0, 1.0 / 60);
+  frames->frame_tick(0, 1.0 / 60);
+  EXPECT_EQ(hover(), 1);
 }
 
 struct Canvas {

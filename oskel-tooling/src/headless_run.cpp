@@ -14,6 +14,7 @@
 
 #include "oskel-app/window_clipboard.h"
 #include "oskel-platform/clipboard_store.h"
+#include "oskel-playground/playground_keys.h"
 #include "oskel-runtime/layout_read.h"
 #include "oskel-runtime/popup_menu.h"
 #include "oskel-tooling/chrome_check.h"
@@ -73,6 +74,14 @@ PixelRect snapshot_crop(const RuntimeFramesBase* window, const std::string& key,
     return *rect;
   }
   exit_with_message("--crop " + key + ": no element has that key or path");
+}
+
+// The key of the playground's stage as the window shows it now.
+std::string stage_key(const RuntimeFramesBase* window) {
+  if (window)
+    for (const TraceElement& e : collect_trace_elements(window->core()))
+      if (e.key && is_stage_key(*e.key)) return *e.key;
+  exit_with_message("--snap: the playground shows no stage");
 }
 
 // The given position through the primary display's scale and origin, else
@@ -157,6 +166,7 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
   WindowFrames& runtime = **frames;
   auto* elements = dynamic_cast<RuntimeFramesBase*>(&runtime);
   if (options.tree && !elements) exit_with_message("--tree: this window draws no element tree");
+  bool stage_snap = false;
   if (options.playground && elements) {
     auto playground = playground_state_for(spec, *options.playground, options.variant);
     if (!playground) exit_with_message(playground.error().message);
@@ -164,9 +174,8 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
     // command line, else the first.
     if (playground->current < spec.scenes.size()) spec.scenes[playground->current].apply(runtime);
     // --snap takes the story's stage unless the whole window is asked for.
-    if (options.snap && !options.whole_window && !options.crop_key)
-      options.crop_key = "playground-stage-" + std::to_string(playground->open_generation);
-    install_playground(*elements, std::move(*playground));
+    if (options.snap && !options.whole_window && !options.crop_key) stage_snap = true;
+    install_playground(*elements, std::move(*playground), spec.scenes);
   }
   runtime.window_resized(scale, width, height);
   // Where the window stands on the scripted displays before any place
@@ -289,6 +298,9 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
       std::printf("oskel-placed %s\n", last_placement->dump().c_str());
       std::fflush(stdout);
     }
+    if (i == plan->at_frame && options.snap && stage_snap)
+      // The stage's key changes with every entry the keys open.
+      options.crop_key = stage_key(elements);
     if (i == plan->at_frame && options.snap && options.crop_key)
       outputs.snap_crop =
           snapshot_crop(elements, *options.crop_key, scale, outputs.width, outputs.height);

@@ -123,7 +123,7 @@ std::vector<std::unique_ptr<WindowSpawner>> playground_spawners(
     std::unique_ptr<WindowFrames> frames = make();
     if (auto* elements = dynamic_cast<RuntimeFramesBase*>(frames.get())) {
       if (state.current < scenes.size()) scenes[state.current].apply(*frames);
-      install_playground(*elements, state);
+      install_playground(*elements, state, scenes);
     }
     return frames;
   };

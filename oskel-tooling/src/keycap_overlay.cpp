@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/utf8.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/paint_color.h"
 #include "oskel-runtime/text_paint.h"
@@ -23,26 +24,6 @@ constexpr float kCapPadding = 11;
 constexpr float kCapGap = 6;
 constexpr float kCapRadius = 7;
 constexpr float kFontSize = 15;
-
-std::string utf8(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-  return out;
-}
 
 std::string upper_ascii(std::string text) {
   for (char& c : text)
@@ -126,8 +107,12 @@ std::string keycap_key_symbol(const KeyValue& key) {
       return "≣";
     case KeyKind::function:
       return "F" + std::to_string(key.number);
-    case KeyKind::command:
-      return key.character == U' ' ? "␣" : upper_ascii(utf8(key.character));
+    case KeyKind::command: {
+      if (key.character == U' ') return "␣";
+      std::string text;
+      kiv::append_utf8(text, key.character);
+      return upper_ascii(std::move(text));
+    }
     case KeyKind::text: {
       const std::string_view text = key.text.reveal();
       return text == " " ? "␣" : std::string(text);

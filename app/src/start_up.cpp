@@ -83,7 +83,8 @@ speech::SpeechService make_speech_service(const core::Settings& settings) {
 }  // namespace
 
 bool is_tooling_run(const oskel::ToolingOptions& options) {
-  return oskel::tooling_requested(options) || options.native;
+  // The playground on screen is a developer's run too.
+  return oskel::tooling_requested(options) || options.native || options.playground.has_value();
 }
 
 int run_kiv(std::vector<std::string> arguments, oskel::ToolingOptions options,

@@ -223,6 +223,7 @@ bool handle_key_input(WindowRuntimeCore& runtime, const KeyInput& key, bool repe
     return window_handler(runtime, key, requests);
   }
   requests.key_repeat = repeat;
+  if (runtime.playground_keys && runtime.playground_keys(key, repeat, requests)) return true;
   const bool focus_was_visible = runtime.focus_visible;
   const bool command_held = key.modifiers.any_command();
   if (!command_held && is_navigation(key.value.kind)) runtime.focus_visible = true;

@@ -11,6 +11,8 @@
 
 #include "oskel-app/gpu_context.h"
 #include "oskel-render/gpu_choice.h"
+#include "oskel-runtime/frame_render.h"
+#include "oskel-runtime/tooling_runtime.h"
 #include "oskel-tooling/crop_strip.h"
 #include "oskel-tooling/decimal_text.h"
 #include "oskel-tooling/desktop_backdrop.h"
@@ -20,11 +22,13 @@
 #include "oskel-tooling/frame_outputs.h"
 #include "oskel-tooling/frame_plan.h"
 #include "oskel-tooling/frame_recorder.h"
+#include "oskel-tooling/keycap_overlay.h"
 #include "oskel-tooling/motion_trace.h"
 #include "oskel-tooling/pointer_ripples.h"
 #include "oskel-tooling/readback.h"
 #include "oskel-tooling/run_app.h"
 #include "oskel-tooling/script_placement.h"
+#include "oskel-tooling/trace_elements.h"
 #include "oskel-tooling/tree_dump.h"
 #include "oskel-tooling/virtual_window.h"
 
@@ -58,6 +62,9 @@ WindowInputKind input_kind(Kind kind) {
       return WindowInputKind::wheel;
     case Kind::scroll_step:
     case Kind::fling:
+    case Kind::magnify:
+    case Kind::rotate:
+    case Kind::smart_magnify:
       return WindowInputKind::gesture;
     case Kind::key_state:
       return WindowInputKind::modifiers;
@@ -96,6 +103,26 @@ void write_tree(const std::string& path, const kiv::json::Json& tree) {
     exit_with_message(path + ": " + std::strerror(written ? errno : write_error));
 }
 
+// The pixels of the element of the chosen window whose key or path is
+// `key`, where that window stands on the desktop.
+PixelRect desktop_snapshot_crop(const VirtualDesktop& desktop, std::size_t selected,
+                                const std::string& key, float scale, std::uint32_t width,
+                                std::uint32_t height) {
+  auto* window = dynamic_cast<VirtualWindow*>(desktop.windows[selected].get());
+  const WindowRuntimeCore* core = window ? window->frames().runtime_core() : nullptr;
+  const std::vector<TraceElement> elements =
+      core ? collect_trace_elements(*core) : std::vector<TraceElement>{};
+  const std::array<float, 2> at = snapped_origin(desktop, selected);
+  for (const TraceElement& e : elements) {
+    if (e.hidden || (e.key != key && e.path != key)) continue;
+    const auto rect = element_crop_rect(
+        {at[0] + e.rect[0], at[1] + e.rect[1], e.rect[2], e.rect[3]}, scale, width, height);
+    if (!rect) exit_with_message("--crop " + key + ": the element is empty or outside the frame");
+    return *rect;
+  }
+  exit_with_message("--crop " + key + ": no element has that key or path");
+}
+
 }  // namespace
 
 std::optional<ScriptedEvent> desktop_event(const ScriptEvent& event) {
@@ -120,6 +147,9 @@ std::optional<ScriptedEvent> desktop_event(const ScriptEvent& event) {
     case Kind::menu:
       out.event = MenuEvent{event.text.value_or("")};
       break;
+    case Kind::shortcut:
+      out.event = ShortcutEvent{event.chord.key, event.chord.modifiers};
+      break;
     case Kind::menu_answer:
       out.event = PopupAnswer{event.text};
       break;
@@ -139,21 +169,11 @@ std::optional<ScriptedEvent> desktop_event(const ScriptEvent& event) {
   return out;
 }
 
-std::string desktop_refusal(std::span<const ScriptEvent> events, const ToolingOptions& options) {
-  if (options.keys) return "--keys: keycaps are not drawn by desktop runs yet";
-  if (options.crop_key) return "--crop KEY is not available with --desktop";
+std::string desktop_refusal(std::span<const ScriptEvent> events) {
   for (const ScriptEvent& event : events) {
     switch (event.kind) {
-      case Kind::shortcut:
-        return "script: \"shortcut\" events cannot be replayed on a desktop yet";
-      case Kind::menu:
-        return "script: \"menu\" events cannot be replayed on a desktop yet";
       case Kind::resize:
         return "script: resize events cannot be replayed on a desktop yet";
-      case Kind::magnify:
-      case Kind::rotate:
-      case Kind::smart_magnify:
-        return "script: magnify and rotate gestures cannot be replayed on a desktop yet";
       case Kind::paste:
         if (event.paste && event.paste->image)
           return "script: pasted images cannot be replayed on a desktop yet";
@@ -173,7 +193,7 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
   const auto script_json = read_script_file(options);
   std::vector<ScriptEvent> script;
   if (script_json) script = load_script_events(*script_json);
-  if (const std::string refused = desktop_refusal(script, options); !refused.empty())
+  if (const std::string refused = desktop_refusal(script); !refused.empty())
     exit_with_message(refused);
   auto plan = plan_frames(options, timeline(script));
   if (!plan) exit_with_message(plan.error().message);
@@ -281,9 +301,24 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
   // composite by a renderer of its own.
   std::vector<PointerRipple> ripples;
   std::unique_ptr<Renderer> overlay;
-  if (options.pointer)
+  if (options.pointer || options.keys)
     overlay = Renderer::create(device, gpu::TextureFormat::Rgba8UnormSrgb, false);
+  // "--keys": the framework's own runtime keeps the captions and lays out
+  // their text.
+  std::optional<WindowRuntimeCore> echo;
+  if (options.keys)
+    echo.emplace(window_runtime_core_new(static_cast<std::uint8_t>(*options.keys),
+                                         static_cast<std::uint8_t>(options.keys_theme), false,
+                                         out_w, out_h, scale));
   auto route_event = [&](const ScriptEvent& event, double t) {
+    if (echo && echo->key_captions) {
+      // Typing into a secure field of the key window is captioned as bullets.
+      WindowRuntimeCore* focused = desktop.focused && desktop.key && *desktop.key < windows.size()
+                                       ? windows[*desktop.key]->frames().runtime_core()
+                                       : nullptr;
+      if (auto entry = keycap_entry(event, focused && focus_is_secure(*focused)))
+        push_key_caption(*echo->key_captions, std::move(entry->text), entry->kind, event.time);
+    }
     auto scripted = desktop_event(event);
     if (!scripted) return;
     if (auto routed = route_script_event(desktop, displays, std::move(*scripted), t, last_press);
@@ -342,12 +377,29 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
     auto encoder = device->create_command_encoder("desktop");
     composite.encode(*encoder, output_view, draws);
     if (overlay) {
-      const std::vector<Instance> marks = ripple_instances(ripples, t, scale);
-      overlay->render_layers({}, marks, W, H);
+      std::vector<Instance> marks = ripple_instances(ripples, t, scale);
+      std::vector<GlyphPageUpload> pages;
+      if (echo && echo->key_captions) {
+        const std::vector<EchoItem> items = echo_items_at(*echo->key_captions, t);
+        const bool dark = options.keys_theme == KeysTheme::automatic
+                              ? options.theme != "light"
+                              : options.keys_theme == KeysTheme::dark;
+        const std::vector<Instance> caps = keycap_instances(*echo->text, items,
+                                                            {.corner = *options.keys,
+                                                             .dark = dark,
+                                                             .viewport = {out_w, out_h},
+                                                             .scale = scale,
+                                                             .encode_srgb = false});
+        marks.insert(marks.end(), caps.begin(), caps.end());
+        pages = glyph_page_uploads(*echo->text);
+      }
+      overlay->render_layers(pages, marks, W, H);
       overlay->encode_frame_pass(*encoder, output_view, gpu::LoadOp::Load, {});
     }
 
     const FrameOutputFlags flags = output_flags(*plan, options, k);
+    if (flags.snap && options.crop_key)
+      outputs.snap_crop = desktop_snapshot_crop(desktop, selected, *options.crop_key, scale, W, H);
     const bool first_pixels = k == 0 && options.first_pixels;
     const bool wanted = flags.dump || flags.snap || flags.video || first_pixels;
     if (wanted) {

@@ -7,11 +7,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <vector>
 
 #include "oskel-app/window_clipboard.h"
 #include "oskel-platform/clipboard_store.h"
+#include "oskel-playground/playground_keys.h"
 #include "oskel-runtime/layout_read.h"
 #include "oskel-runtime/popup_menu.h"
 #include "oskel-tooling/chrome_check.h"
@@ -21,6 +24,7 @@
 #include "oskel-tooling/frame_plan.h"
 #include "oskel-tooling/frame_recorder.h"
 #include "oskel-tooling/gate_run.h"
+#include "oskel-tooling/keycap_overlay.h"
 #include "oskel-tooling/motion_trace.h"
 #include "oskel-tooling/offscreen_target.h"
 #include "oskel-tooling/otlp_export.h"
@@ -72,6 +76,14 @@ PixelRect snapshot_crop(const RuntimeFramesBase* window, const std::string& key,
   exit_with_message("--crop " + key + ": no element has that key or path");
 }
 
+// The key of the playground's stage as the window shows it now.
+std::string stage_key(const RuntimeFramesBase* window) {
+  if (window)
+    for (const TraceElement& e : collect_trace_elements(window->core()))
+      if (e.key && is_stage_key(*e.key)) return *e.key;
+  exit_with_message("--snap: the playground shows no stage");
+}
+
 // The given position through the primary display's scale and origin, else
 // centred on the primary display.
 std::array<float, 2> initial_origin(const DisplayList& displays,
@@ -91,6 +103,24 @@ std::array<float, 2> initial_origin(const DisplayList& displays,
           static_cast<float>(f.y + std::round((f.height - height) / 2))};
 }
 
+// Work the shortcut service hands to the UI thread, run with the frame's
+// posted closures.
+class PostedWork {
+ public:
+  void post(std::function<void()> work) {
+    std::lock_guard lock(m_mutex);
+    m_work.push_back(std::move(work));
+  }
+  std::vector<std::function<void()>> take() {
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_work, {});
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::vector<std::function<void()>> m_work;
+};
+
 }  // namespace
 
 void run_headless(WindowSpec spec, ToolingOptions options) {
@@ -109,8 +139,6 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
   const auto script_json = read_script_file(options);
   if (script_json) script = load_script_events(*script_json);
   const DisplayList displays = script_placement(options, script_json ? &*script_json : nullptr);
-  // Frames without the keycaps asked for would pass for ones with them.
-  if (options.keys) exit_with_message("--keys: keycaps are not drawn by headless runs yet");
   // A run that dropped part of the script would write frames that lie.
   if (const std::string refused = unreplayable_event(script); !refused.empty())
     exit_with_message(refused);
@@ -138,6 +166,7 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
   WindowFrames& runtime = **frames;
   auto* elements = dynamic_cast<RuntimeFramesBase*>(&runtime);
   if (options.tree && !elements) exit_with_message("--tree: this window draws no element tree");
+  bool stage_snap = false;
   if (options.playground && elements) {
     auto playground = playground_state_for(spec, *options.playground, options.variant);
     if (!playground) exit_with_message(playground.error().message);
@@ -145,9 +174,8 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
     // command line, else the first.
     if (playground->current < spec.scenes.size()) spec.scenes[playground->current].apply(runtime);
     // --snap takes the story's stage unless the whole window is asked for.
-    if (options.snap && !options.whole_window && !options.crop_key)
-      options.crop_key = "playground-stage-" + std::to_string(playground->open_generation);
-    install_playground(*elements, std::move(*playground));
+    if (options.snap && !options.whole_window && !options.crop_key) stage_snap = true;
+    install_playground(*elements, std::move(*playground), spec.scenes);
   }
   runtime.window_resized(scale, width, height);
   // Where the window stands on the scripted displays before any place
@@ -189,9 +217,19 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
     trace->trace_all = options.trace_all;
   }
   std::optional<kiv::json::Json> last_placement;
+  // Chords the script presses reach the application's registered shortcut
+  // handlers; what they post runs with the frame's other posted work.
+  std::shared_ptr<ShortcutService> shortcuts =
+      spec.shortcuts ? spec.shortcuts : std::make_shared<ShortcutService>();
+  auto shortcut_work = std::make_shared<PostedWork>();
+  const ShortcutAttachment shortcut_attachment = shortcuts->attach(
+      std::make_shared<const std::function<void(std::function<void()>)>>(
+          [shortcut_work](std::function<void()> work) { shortcut_work->post(std::move(work)); }),
+      std::make_shared<const std::function<void()>>([] {}), true, false);
   // Work posted from other threads lands at the start of a frame, as on
   // screen.
   auto run_closures = [&] {
+    for (auto& work : shortcut_work->take()) work();
     for (auto& closure : spec.app->take_closures()) {
       WindowRequests requests = window_requests_new();
       closure(runtime, requests);
@@ -209,6 +247,11 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
                       });
   }
   ScriptReplay replay(script, {width, height}, scale);
+  replay.set_app({spec.reopen, spec.menu_items, spec.menu_command, shortcuts.get()});
+  if (options.keys) replay.keep_keycaps();
+  // Dark caps unless the window or, for a see-through one, the run's
+  // appearance is light.
+  const bool dark_run = options.theme != "light";
   std::optional<GateRun> gate =
       GateRun::from_environment(script, {width, height}, plan->fps, scale);
   if (options.pointer) replay.keep_ripples();
@@ -255,6 +298,9 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
       std::printf("oskel-placed %s\n", last_placement->dump().c_str());
       std::fflush(stdout);
     }
+    if (i == plan->at_frame && options.snap && stage_snap)
+      // The stage's key changes with every entry the keys open.
+      options.crop_key = stage_key(elements);
     if (i == plan->at_frame && options.snap && options.crop_key)
       outputs.snap_crop =
           snapshot_crop(elements, *options.crop_key, scale, outputs.width, outputs.height);
@@ -269,17 +315,32 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
           window_tree_dump(*elements, static_cast<double>(i) * plan->step, last_placement));
     if (WindowRuntimeCore* core = runtime.runtime_core())
       target->renderer().upload_images(core->images);
+    // The caps lay their glyphs out first, so this frame's pages hold them.
+    std::vector<Instance> keycaps;
+    if (KeyCaptionLog* log = replay.keycaps(); log && elements) {
+      const std::vector<EchoItem> items = echo_items_at(*log, static_cast<double>(i) * plan->step);
+      const bool dark = options.keys_theme == KeysTheme::automatic
+                            ? keycaps_dark(runtime.clear_color(), dark_run)
+                            : options.keys_theme == KeysTheme::dark;
+      keycaps = keycap_instances(*elements->core().text, items,
+                                 {.corner = *options.keys,
+                                  .dark = dark,
+                                  .viewport = replay.size(),
+                                  .scale = scale,
+                                  .encode_srgb = elements->core().paint.encode_srgb});
+    }
     auto pages = runtime.glyph_pages();
     std::span<const Instance> instances = runtime.paint_list().instances;
-    std::vector<Instance> with_ripples;
-    if (options.pointer) {
-      const std::vector<Instance> ripples =
-          ripple_instances(replay.ripples(), static_cast<double>(i) * plan->step, scale);
-      if (!ripples.empty()) {
-        with_ripples.assign(instances.begin(), instances.end());
-        with_ripples.insert(with_ripples.end(), ripples.begin(), ripples.end());
-        instances = with_ripples;
-      }
+    // The overlays go over the window's own records.
+    std::vector<Instance> overlaid;
+    std::vector<Instance> ripples;
+    if (options.pointer)
+      ripples = ripple_instances(replay.ripples(), static_cast<double>(i) * plan->step, scale);
+    if (!ripples.empty() || !keycaps.empty()) {
+      overlaid.assign(instances.begin(), instances.end());
+      overlaid.insert(overlaid.end(), ripples.begin(), ripples.end());
+      overlaid.insert(overlaid.end(), keycaps.begin(), keycaps.end());
+      instances = overlaid;
     }
     auto encoder = target->encode(pages, instances, runtime.clear_color());
     // Only frames some output wants are copied back; every frame is drawn.

@@ -1,7 +1,10 @@
 #include "oskel-tooling/playground_run.h"
 
+#include <algorithm>
 #include <memory>
+#include <variant>
 
+#include "oskel-playground/playground_keys.h"
 #include "oskel-tooling/prefs.h"
 
 namespace oskel {
@@ -34,7 +37,42 @@ kiv::Result<PlaygroundState> playground_state_for(const WindowSpec& spec,
                        "\" (there are: " + (known.empty() ? "none" : known) + ")");
 }
 
-void install_playground(RuntimeFramesBase& frames, PlaygroundState state) {
+namespace {
+
+// What the keys asked of the playground: another scene, a replay, a folder.
+void run_playground_command(PlaygroundState& state, RuntimeFramesBase& frames,
+                            const std::vector<WindowScene>& scenes) {
+  if (!state.pending_command) return;
+  const PlaygroundCommand command = *std::exchange(state.pending_command, std::nullopt);
+  const auto open = [&](std::size_t entry) {
+    state.current = entry;
+    state.selected_folder.reset();
+    ++state.open_generation;
+    if (entry < scenes.size()) scenes[entry].apply(frames);
+  };
+  if (const auto* select = std::get_if<SelectStory>(&command)) {
+    if (select->story < state.entries.size() &&
+        (select->story != state.current || state.selected_folder))
+      open(select->story);
+  } else if (std::holds_alternative<Replay>(command)) {
+    if (state.current < state.entries.size()) open(state.current);
+  } else if (const auto* folder = std::get_if<SelectFolder>(&command)) {
+    state.selected_folder = folder->folder;
+  } else if (const auto* change = std::get_if<SetFolderOpen>(&command)) {
+    auto& closed = state.collapsed;
+    const auto at = std::find(closed.begin(), closed.end(), change->folder);
+    const bool close = change->mode == FolderOpen::close ||
+                       (change->mode == FolderOpen::toggle && at == closed.end());
+    if (close && at == closed.end()) closed.push_back(change->folder);
+    if (!close && at != closed.end()) closed.erase(at);
+  }
+  frames.mark_dirty();
+}
+
+}  // namespace
+
+void install_playground(RuntimeFramesBase& frames, PlaygroundState state,
+                        std::vector<WindowScene> scenes) {
   WindowRuntimeCore& core = frames.core();
   auto own = std::make_shared<std::function<Element(Cx&)>>(std::move(core.frame.view));
   auto shared = std::make_shared<PlaygroundState>(std::move(state));
@@ -47,6 +85,13 @@ void install_playground(RuntimeFramesBase& frames, PlaygroundState state) {
     return playground_live_stage(*shared, std::move(stage),
                                  frames.appearance() == WindowAppearance::dark,
                                  core.viewport_size[0], core.viewport_size[1]);
+  };
+  // Keys reach the playground first: the list, the zones, the triggers.
+  core.playground_keys = [shared, &core, &frames, scenes = std::move(scenes)](
+                             const KeyInput& key, bool repeat, WindowRequests&) {
+    const bool taken = offer_playground_key(*shared, core, key, repeat);
+    run_playground_command(*shared, frames, scenes);
+    return taken;
   };
   core.dirty = 1;
 }

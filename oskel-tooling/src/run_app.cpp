@@ -12,6 +12,7 @@
 #include "oskel-tooling/desktop_run.h"
 #include "oskel-tooling/exit_with_message.h"
 #include "oskel-tooling/headless_run.h"
+#include "oskel-tooling/playground_run.h"
 #include "oskel-tooling/script_placement.h"
 
 namespace oskel {
@@ -90,10 +91,58 @@ std::optional<std::string> run_app_headless(std::vector<std::unique_ptr<WindowSp
   return std::nullopt;
 }
 
+// The window `--window` names (else the first) alone, shown inside the
+// playground on screen: its runtime gets the playground when it is built.
+std::vector<std::unique_ptr<WindowSpawner>> playground_spawners(
+    std::vector<std::unique_ptr<WindowSpawner>> spawners, const ToolingOptions& options) {
+  spawners = flatten_spawners(std::move(spawners));
+  check_keys_or_exit(spawners);
+  if (spawners.empty()) exit_with_message("the app created no windows");
+  std::size_t chosen = 0;
+  if (options.window) {
+    chosen = spawners.size();
+    for (std::size_t i = 0; i < spawners.size() && chosen == spawners.size(); ++i)
+      if (spawners[i]->key() == *options.window) chosen = i;
+    if (chosen == spawners.size())
+      exit_with_message("no window " + kiv::debug_quoted(*options.window) + "; use --list-windows");
+  }
+  WindowSlot slot;
+  slot.key = std::string(spawners[chosen]->key());
+  slot.spec = spawners[chosen]->take_spec();
+  auto state = playground_state_for(slot.spec, *options.playground, options.variant);
+  if (!state) exit_with_message(state.error().message);
+  // The playground is what the run is for: it shows at once, whatever the
+  // window would do at a normal start, and closing it ends the run.
+  slot.spec.show_at_start = true;
+  slot.spec.hide_on_close = false;
+  slot.spec.keeps_app_running = true;
+  slot.spec.options.visible = true;
+  slot.options = slot.spec.options;
+  slot.spec.make_frames = [make = std::move(slot.spec.make_frames), scenes = slot.spec.scenes,
+                           state = std::move(*state)]() {
+    std::unique_ptr<WindowFrames> frames = make();
+    if (auto* elements = dynamic_cast<RuntimeFramesBase*>(frames.get())) {
+      if (state.current < scenes.size()) scenes[state.current].apply(*frames);
+      install_playground(*elements, state, scenes);
+    }
+    return frames;
+  };
+  std::vector<std::unique_ptr<WindowSpawner>> only;
+  only.push_back(make_spawner(std::move(slot)));
+  return only;
+}
+
 }  // namespace
 
 std::optional<std::string> run_app(AppSetup setup, ToolingOptions options,
                                    kiv::window::LaunchTokens launch_tokens) {
+  if (!tooling_requested(options) && options.playground) {
+    auto in_playground = [setup = std::move(setup),
+                          options](const std::vector<kiv::window::MonitorInfo>& monitors) mutable {
+      return playground_spawners(setup(monitors), options);
+    };
+    return run_event_loop(std::move(in_playground), std::move(options), std::move(launch_tokens));
+  }
   if (!tooling_requested(options))
     return run_event_loop(std::move(setup), std::move(options), std::move(launch_tokens));
   const auto script = read_script_file(options);

@@ -177,8 +177,11 @@ KeyModifiers key_modifier_bytes(const ScriptModifiers& m) {
   return {bit(m.shift), bit(m.cmd), bit(m.alt), bit(m.ctrl), bit(m.logo)};
 }
 
-constexpr const char* kChordsRefused =
-    "script: global shortcuts cannot be replayed in a headless run yet";
+// A global shortcut press: it goes to the shortcut service, never to a
+// window's key handling.
+void shortcut_event(Expansion& out, const std::string& chord_text, double t) {
+  out.push(t, ScriptEventKind::shortcut).chord = parse_chord(chord_text);
+}
 
 void key_event(Expansion& out, const json& event, double t, bool press) {
   const ScriptModifiers modifiers = read_modifiers(event);
@@ -306,8 +309,10 @@ void parse_event(Expansion& out, const json& event) {
     physical_key(out, event, *chord, t);
     return;
   }
-  if (event.contains("shortcut") && event["shortcut"].is_string())
-    exit_with_message(kChordsRefused);
+  if (const auto chord = text(event, "shortcut")) {
+    shortcut_event(out, *chord, t);
+    return;
+  }
   if (const auto paste = event.find("paste"); paste != event.end() && !paste->is_null()) {
     const json source = paste->is_string() ? json{{"text", *paste}} : *paste;
     out.push(t, ScriptEventKind::paste).paste = paste_payload_from_json(source);
@@ -319,7 +324,12 @@ void parse_event(Expansion& out, const json& event) {
     return;
   }
   const std::string type = text(event, "type").value_or("tap");
-  if (type == "shortcut") exit_with_message(kChordsRefused);
+  if (type == "shortcut") {
+    const auto chord = text(event, "chord");
+    if (!chord) exit_with_message("a \"shortcut\" event needs a \"chord\", like \"cmd+space\"");
+    shortcut_event(out, *chord, t);
+    return;
+  }
 
   const ScriptTarget target = read_target(event);
   const Button button = read_button(event);

@@ -4,14 +4,17 @@
 #include <optional>
 #include <vector>
 
+#include "oskel-platform/shortcut_error.h"
 #include "oskel-runtime/content_zoom.h"
 #include "oskel-runtime/file_dialogs.h"
+#include "oskel-runtime/gestures.h"
 #include "oskel-runtime/key_dispatch.h"
 #include "oskel-runtime/pointer_input.h"
 #include "oskel-runtime/popup_menu.h"
 #include "oskel-runtime/wheel_routing.h"
 #include "oskel-runtime/window_focus.h"
 #include "oskel-tooling/exit_with_message.h"
+#include "oskel-tooling/keycap_overlay.h"
 #include "oskel-tooling/trace_elements.h"
 #include "oskel/html_sanitize.h"
 
@@ -75,18 +78,10 @@ PointerButton other_button(std::uint16_t number) {
 std::string unreplayable_event(std::span<const ScriptEvent> events) {
   for (const ScriptEvent& event : events) {
     switch (event.kind) {
-      case Kind::reopen:
-        return "script: \"reopen\" events cannot be replayed in a headless run yet";
-      case Kind::menu:
-        return "script: \"menu\" events cannot be replayed in a headless run yet";
       case Kind::paste:
         if (event.paste && event.paste->image)
           return "script: pasted images cannot be replayed in a headless run yet";
         break;
-      case Kind::magnify:
-      case Kind::rotate:
-      case Kind::smart_magnify:
-        return "script: magnify and rotate gestures cannot be replayed in a headless run yet";
       default:
         break;
     }
@@ -101,6 +96,11 @@ void ScriptReplay::apply_due(double time, WindowFrames& frames) {
 
 void ScriptReplay::apply(const ScriptEvent& event, WindowFrames& frames) {
   if (event.kind == Kind::mark) return;
+  if (event.kind == Kind::reopen || event.kind == Kind::menu || event.kind == Kind::shortcut) {
+    app_event(event, frames);
+    caption(event, frames);
+    return;
+  }
   if (event.kind == Kind::resize) {
     // A resize's first record (no change yet) takes the size it starts from.
     if (event.x == 0 && event.y == 0) m_resize_base = m_size;
@@ -161,6 +161,18 @@ void ScriptReplay::deliver(const ScriptEvent& event, std::array<float, 2> at,
       break;
     }
     case Kind::up:
+      if (runtime.pointer.active_drag_out) {
+        // The drag left the window: the release is its drop somewhere else,
+        // not a release over the window. Linux desktops refuse drags of
+        // our content to other programs, so it ends cancelled, as on screen.
+        m_drag_out_drop = at;
+        runtime.pointer.drag_out_request.reset();
+        runtime.hub.finished_drag_outs->push_back(
+            {*std::exchange(runtime.pointer.active_drag_out, std::nullopt),
+             DragOutcome::cancelled});
+        break;
+      }
+      [[fallthrough]];
     case Kind::secondary_up:
     case Kind::button_up: {
       const PointerButton button = event.kind == Kind::up             ? left
@@ -236,11 +248,63 @@ void ScriptReplay::deliver(const ScriptEvent& event, std::array<float, 2> at,
       handle_pointer_input(runtime, input);
       break;
     }
+    case Kind::magnify:
+      queue_pinch(runtime, event.x, inner[0], inner[1], static_cast<uint32_t>(event.phase));
+      break;
+    case Kind::rotate:
+      queue_rotation(runtime, event.x, inner[0], inner[1], static_cast<uint32_t>(event.phase));
+      break;
+    case Kind::smart_magnify:
+      queue_double_tap(runtime, inner[0], inner[1]);
+      break;
     default:
-      // Refused before the run starts (`unreplayable_event`).
+      // Application events are not the window's (`app_event`); the rest
+      // are refused before the run starts (`unreplayable_event`).
       break;
   }
   runtime.needs_frame = true;
+  caption(event, frames);
+}
+
+void ScriptReplay::app_event(const ScriptEvent& event, WindowFrames& frames) {
+  switch (event.kind) {
+    case Kind::reopen: {
+      if (!m_app.reopen) return;  // an application without the hook ignores it
+      WindowRequests requests = window_requests_new();
+      m_app.reopen(frames, requests, true);  // the run's window is on screen
+      merge_window_requests(frames.pending_requests(), std::move(requests));
+      break;
+    }
+    case Kind::menu: {
+      const std::string id = event.text.value_or("");
+      WindowRequests requests = window_requests_new();
+      if (!m_app.menu ||
+          std::find(m_app.menu_items.begin(), m_app.menu_items.end(), id) == m_app.menu_items.end())
+        exit_with_message("script menu: the application has no menu item \"" + id + "\"");
+      m_app.menu(frames, requests, id);
+      merge_window_requests(frames.pending_requests(), std::move(requests));
+      break;
+    }
+    case Kind::shortcut: {
+      if (!m_app.shortcuts)
+        exit_with_message("script shortcut: " +
+                          shortcut_error_display({ShortcutErrorKind::app_not_running, {}}));
+      if (auto pressed = m_app.shortcuts->dispatch_shortcut_press(event.chord); !pressed)
+        exit_with_message("script shortcut: " + shortcut_error_display(pressed.error()));
+      break;
+    }
+    default:
+      break;
+  }
+  if (WindowRuntimeCore* core = frames.runtime_core()) core->needs_frame = true;
+}
+
+void ScriptReplay::caption(const ScriptEvent& event, WindowFrames& frames) {
+  if (!m_keycaps) return;
+  const WindowRuntimeCore* core = frames.runtime_core();
+  const bool secure = core && focus_is_secure(*core);
+  if (auto entry = keycap_entry(event, secure))
+    push_key_caption(*m_keycaps, std::move(entry->text), entry->kind, event.time);
 }
 
 }  // namespace oskel

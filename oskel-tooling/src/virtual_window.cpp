@@ -1,11 +1,13 @@
 #include "oskel-tooling/virtual_window.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
 
 #include "oskel-app/desktop_file_drag.h"
 #include "oskel-app/displays.h"
+#include "oskel-platform/shortcut_error.h"
 #include "oskel-runtime/file_dialogs.h"
 #include "oskel-runtime/layout_read.h"
 #include "oskel-runtime/popup_menu.h"
@@ -37,6 +39,47 @@ VirtualWindow::VirtualWindow(std::string key, WindowSpec spec, std::unique_ptr<W
   m_visible = m_spec.show_at_start && m_spec.options.visible;
   m_frames->window_resized(scale, m_size[0], m_size[1]);
   m_frames->set_visible(m_visible);
+  if (m_spec.shortcuts)
+    m_shortcuts.emplace(m_spec.shortcuts->attach(
+        std::make_shared<const std::function<void(std::function<void()>)>>(
+            [this](std::function<void()> work) { m_shortcut_work.push_back(std::move(work)); }),
+        std::make_shared<const std::function<void()>>([] {}), true, false));
+}
+
+bool VirtualWindow::reopen(bool some_visible) {
+  if (m_closed || !m_spec.reopen) return false;
+  WindowRequests requests = window_requests_new();
+  const bool handled = m_spec.reopen(*m_frames, requests, some_visible);
+  merge_window_requests(m_frames->pending_requests(), std::move(requests));
+  return handled;
+}
+
+bool VirtualWindow::has_menu_item(std::string_view id) const {
+  return !m_closed && m_spec.menu_command &&
+         std::find(m_spec.menu_items.begin(), m_spec.menu_items.end(), id) !=
+             m_spec.menu_items.end();
+}
+
+kiv::Result<void> VirtualWindow::run_menu_command(std::string_view id) {
+  if (!has_menu_item(id))
+    return kiv::fail(kiv::ErrorKind::not_found,
+                     "the application has no menu item \"" + std::string(id) + "\"");
+  WindowRequests requests = window_requests_new();
+  m_spec.menu_command(*m_frames, requests, std::string(id));
+  merge_window_requests(m_frames->pending_requests(), std::move(requests));
+  return {};
+}
+
+kiv::Result<bool> VirtualWindow::shortcut_pressed(uint8_t key, uint8_t modifiers) {
+  if (!m_shortcuts) return false;
+  auto pressed = m_spec.shortcuts->dispatch_shortcut_press(KeyChord{key, modifiers});
+  if (!pressed) {
+    // A chord this window's application never registered is not its own.
+    if (pressed.error().kind == ShortcutErrorKind::not_registered) return false;
+    return kiv::fail(kiv::ErrorKind::invalid_input, shortcut_error_display(pressed.error()));
+  }
+  for (auto& work : std::exchange(m_shortcut_work, {})) work();
+  return true;
 }
 
 FrameRect VirtualWindow::frame() const {

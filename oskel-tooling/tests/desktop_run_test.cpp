@@ -246,6 +246,97 @@ TEST_F(DesktopRun, PhysicalSizesAreTheDisplaysPixelsAndUnplacedWindowsAreCentred
   EXPECT_EQ(windows[1]["frame"], nlohmann::json::parse("[80.0, 45.0, 40.0, 30.0]"));
 }
 
+TEST_F(DesktopRun, MenusShortcutsAndReopenReachTheApplication) {
+  auto heard = std::make_shared<std::vector<std::string>>();
+  auto setup = [heard](const std::vector<kiv::window::MonitorInfo>&) {
+    WindowSlot slot;
+    slot.key = "app";
+    slot.spec.default_size = {80, 60};
+    slot.spec.make_frames = [] {
+      return make_runtime_frames<Button>("Inter", Button{}, &button_view);
+    };
+    slot.spec.menu_items = {"about"};
+    slot.spec.menu_command = [heard](WindowFrames&, WindowRequests&, const std::string& id) {
+      heard->push_back("menu " + id);
+    };
+    slot.spec.reopen = [heard](WindowFrames&, WindowRequests&, bool visible) {
+      heard->push_back(visible ? "reopen, shown" : "reopen");
+      return true;
+    };
+    slot.spec.shortcuts = std::make_shared<ShortcutService>();
+    slot.spec.shortcuts->add_pending(
+        std::expected<KeyChord, ShortcutError>(*parse_key_name("ctrl+alt+d")),
+        std::make_shared<const std::function<void(const std::optional<std::string>&)>>(
+            [heard](const std::optional<std::string>&) { heard->push_back("shortcut"); }));
+    std::vector<std::unique_ptr<WindowSpawner>> spawners;
+    spawners.push_back(make_spawner(std::move(slot)));
+    return spawners;
+  };
+  ToolingOptions options = options_with_script(
+      R"([{"menu": "about", "t": 0.1}, {"menu": "nosuch", "t": 0.1},
+          {"shortcut": "ctrl+alt+d", "t": 0.2}, {"shortcut": "ctrl+alt+j", "t": 0.2},
+          {"reopen": true, "t": 0.3}])");
+  options.duration = 0.5;
+  options.snap = (folder.path() / "snap.png").string();
+  run_app(setup, options);
+  EXPECT_EQ(*heard, (std::vector<std::string>{"menu about", "shortcut", "reopen, shown"}));
+}
+
+TEST_F(DesktopRun, KeycapsAreDrawnOverTheDesktop) {
+  auto setup = [](const std::vector<kiv::window::MonitorInfo>&) {
+    std::vector<std::unique_ptr<WindowSpawner>> spawners;
+    spawners.push_back(button_window("only", 110, 10));
+    return spawners;
+  };
+  const auto snap = [&](const std::string& name, bool keys) {
+    ToolingOptions options = options_with_script(
+        R"([{"type": "key", "name": "k", "cmd": true, "t": 0.1},
+            {"type": "type", "text": "hi", "t": 0.2}])");
+    options.snap = (folder.path() / name).string();
+    options.at = 0.5;
+    if (keys) options.keys = KeysCorner::bottom_left;
+    run_app(setup, options);
+    return read_png(*options.snap);
+  };
+  const auto plain = snap("plain.png", false);
+  const auto caps = snap("caps.png", true);
+  ASSERT_TRUE(plain && caps);
+  const auto changed = [&](std::uint32_t y0, std::uint32_t y1) {
+    int count = 0;
+    for (std::uint32_t y = y0; y < y1; ++y)
+      for (std::uint32_t x = 0; x < 100; ++x) count += plain->at(x, y) != caps->at(x, y);
+    return count;
+  };
+  EXPECT_GT(changed(74, 104), 300);
+  EXPECT_EQ(changed(0, 70), 0);
+}
+
+TEST_F(DesktopRun, ACropByKeyTakesTheElementWhereItsWindowStands) {
+  auto setup = [](const std::vector<kiv::window::MonitorInfo>&) {
+    std::vector<std::unique_ptr<WindowSpawner>> spawners;
+    spawners.push_back(button_window("left", 10, 10));
+    spawners.push_back(button_window("right", 110, 40));
+    return spawners;
+  };
+  ToolingOptions options =
+      options_with_script(R"([{"type": "click", "x": 140, "y": 60, "t": 0.1}])");
+  options.snap = (folder.path() / "button.png").string();
+  options.crop_key = "add";
+  options.window = "right";
+  options.at = 0.5;
+  run_app(setup, options);
+  const auto snap = read_png(*options.snap);
+  ASSERT_TRUE(snap);
+  EXPECT_EQ(snap->width, 40u);
+  EXPECT_EQ(snap->height, 20u);
+  // The right window's button, pressed: green from edge to edge (the
+  // composite's filtering leaves a little of the neighbours in the edges).
+  for (const auto& [x, y] : {std::pair{0u, 0u}, std::pair{39u, 19u}, std::pair{20u, 10u}}) {
+    EXPECT_GT(snap->at(x, y)[1], 240) << x << "," << y;
+    EXPECT_LT(snap->at(x, y)[0], 16) << x << "," << y;
+  }
+}
+
 TEST_F(DesktopRun, BadSetupsStopWithAMessage) {
   auto setup = [](const std::vector<kiv::window::MonitorInfo>&) {
     std::vector<std::unique_ptr<WindowSpawner>> spawners;
@@ -255,9 +346,9 @@ TEST_F(DesktopRun, BadSetupsStopWithAMessage) {
   ToolingOptions missing = options_with_script(R"([{"type": "click", "key": "nowhere"}])");
   EXPECT_EXIT(run_app(setup, missing), ::testing::ExitedWithCode(2),
               "script: no element with key nowhere in a visible window");
-  ToolingOptions menu = options_with_script(R"([{"menu": "quit"}])");
-  EXPECT_EXIT(run_app(setup, menu), ::testing::ExitedWithCode(2),
-              "script: \"menu\" events cannot be replayed on a desktop yet");
+  ToolingOptions resize = options_with_script(R"([{"type": "resize", "dw": 10, "dh": 0}])");
+  EXPECT_EXIT(run_app(setup, resize), ::testing::ExitedWithCode(2),
+              "script: resize events cannot be replayed on a desktop yet");
   ToolingOptions empty = options_with_script("[]");
   empty.size = std::pair<float, float>{0, 100};
   EXPECT_EXIT(run_app(setup, empty), ::testing::ExitedWithCode(2),

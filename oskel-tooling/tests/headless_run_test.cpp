@@ -172,8 +172,9 @@ TEST_F(HeadlessRun, ScriptMarksNameTheSnapshotTime) {
   EXPECT_EQ(png->at(7, 1)[0], 255);
 
   std::ofstream(script) << R"([{"type": "menu", "menu": "quit"}])";
+  options.at_mark.reset();
   EXPECT_EXIT(run_headless(square_window(), options), ::testing::ExitedWithCode(2),
-              "script: \"menu\" events cannot be replayed in a headless run yet");
+              "script menu: the application has no menu item \"quit\"");
 }
 
 }  // namespace

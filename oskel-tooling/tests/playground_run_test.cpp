@@ -93,6 +93,38 @@ TEST_F(PlaygroundRun, WithoutANameTheFirstSceneIsOnTheStage) {
   EXPECT_EQ((*stage)[2], 0xff0000u);
 }
 
+TEST_F(PlaygroundRun, KeysReachThePlaygroundBeforeTheWindow) {
+  const auto script =
+      folder.write("keys.json", R"([{"type": "key", "name": "Tab", "shift": true}])");
+  ToolingOptions options;
+  options.playground = std::optional<std::string>();
+  options.script = script.string();
+  options.at = 0.2;
+  options.tree = (folder.path() / "tree.json").string();
+  options.snap = (folder.path() / "whole.png").string();
+  options.whole_window = true;
+  options.scale = 1;
+  run_headless(card_window(), options);
+  // Shift+Tab in the story list moves the keyboard to the stage.
+  EXPECT_THAT(kiv::testkit::read_file(*options.tree), ::testing::HasSubstr("Keys go to the story"));
+}
+
+TEST_F(PlaygroundRun, KeysOpenTheNextSceneOnTheStage) {
+  // j moves to the next story: the red card replaces the blue one.
+  const auto script = folder.write("next.json", R"([{"type": "key", "name": "j", "t": 0.1}])");
+  ToolingOptions options;
+  options.playground = std::optional<std::string>();
+  options.script = script.string();
+  options.at = 1.5;  // the card's colour has settled
+  options.snap = (folder.path() / "next.png").string();
+  options.scale = 1;
+  run_headless(card_window(), options);
+  const auto stage = png_size_and_first_pixel(*options.snap);
+  ASSERT_TRUE(stage);
+  EXPECT_EQ((*stage)[0], 434u);
+  EXPECT_EQ((*stage)[2], 0xff0000u);
+}
+
 TEST_F(PlaygroundRun, StoredWidthsAreClampedAndUnknownNamesListTheEntries) {
   kiv::testkit::write_file(folder.path() / "Cards" / "prefs.json",
                            R"({"playground_sidebar_w": 1000, "playground_side_w": "wide"})");

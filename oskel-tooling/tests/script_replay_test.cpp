@@ -14,6 +14,7 @@
 #include "oskel-runtime/popup_menu.h"
 #include "oskel-tooling/headless_run.h"
 #include "oskel-tooling/trace_elements.h"
+#include "oskel/canvas_input.h"
 #include "oskel/constructors.h"
 #include "oskel/edit_binding.h"
 #include "testkit_temp_folder/temp_folder.h"
@@ -341,6 +342,146 @@ TEST(ScriptReplay, PositionsAreWindowPointsInAZoomedWindow) {
     list->frame_tick(0, 1.0 / 60);
   }
   EXPECT_NEAR(list_offset(list->core()), 25, 1e-3);
+}
+
+TEST(ScriptReplay, ApplicationEventsReachTheApplicationNotTheWindow) {
+  auto frames = make_runtime_frames<Form>("Inter", Form{}, &form_view);
+  frames->window_resized(1, 160, 120);
+  frames->frame_tick(0, 0);
+  std::vector<std::string> heard;
+  ShortcutService shortcuts;
+  // The service hands presses to the UI thread: here, a list run after.
+  std::vector<std::function<void()>> posted;
+  const ShortcutAttachment attached = shortcuts.attach(
+      std::make_shared<const std::function<void(std::function<void()>)>>(
+          [&posted](std::function<void()> work) { posted.push_back(std::move(work)); }),
+      std::make_shared<const std::function<void()>>([] {}), true, false);
+  ASSERT_TRUE(shortcuts.register_shortcut(
+      {*parse_key_name("ctrl+alt+k")},
+      std::make_shared<const std::function<void(const std::optional<std::string>&)>>(
+          [&heard](const std::optional<std::string>&) { heard.push_back("shortcut"); })));
+  ReplayApp app{.reopen =
+                    [&heard](WindowFrames&, WindowRequests&, bool visible) {
+                      heard.push_back(visible ? "reopen while shown" : "reopen");
+                      return true;
+                    },
+                .menu_items = {"about"},
+                .menu = [&heard](WindowFrames&, WindowRequests&,
+                                 const std::string& id) { heard.push_back("menu " + id); },
+                .shortcuts = &shortcuts};
+  const auto script = events(R"([{"reopen": true}, {"menu": "about"},
+                                 {"shortcut": "ctrl+alt+k", "t": 0.1}])");
+  ScriptReplay replay(script, {160, 120}, 1);
+  replay.set_app(app);
+  replay.keep_keycaps();
+  replay.apply_due(1, *frames);
+  for (auto& work : std::exchange(posted, {})) work();
+  EXPECT_EQ(heard, (std::vector<std::string>{"reopen while shown", "menu about", "shortcut"}));
+  ASSERT_EQ(replay.keycaps()->captions.size(), 1u);
+  EXPECT_EQ(replay.keycaps()->captions[0].text, "⌃⌥K");
+  EXPECT_TRUE(frames->core().pending_input.empty());  // the window heard no key
+
+  const struct {
+    const char* script;
+    bool with_app;
+    const char* message;
+  } refused[] = {
+      {R"([{"menu": "quit"}])", true, "script menu: the application has no menu item \"quit\""},
+      {R"([{"menu": "about"}])", false, "script menu: the application has no menu item \"about\""},
+      {R"([{"shortcut": "ctrl+alt+j"}])", true, "script shortcut: unknown shortcut registration"},
+      {R"([{"shortcut": "ctrl+alt+k"}])", false,
+       "script shortcut: the shortcut's app is not running"},
+  };
+  for (const auto& c : refused) {
+    const auto bad = events(c.script);
+    ScriptReplay late(bad, {160, 120}, 1);
+    if (c.with_app) late.set_app(app);
+    EXPECT_EXIT(late.apply_due(0, *frames), ::testing::ExitedWithCode(2), c.message) << c.script;
+  }
+  // Without a reopen hook a reopen does nothing.
+  const auto reopen = events(R"([{"reopen": true}])");
+  ScriptReplay plain(reopen, {160, 120}, 1);
+  plain.apply_due(0, *frames);
+}
+
+TEST(ScriptReplay, AReleaseDuringADragOutIsItsDropNotARelease) {
+  auto frames = make_runtime_frames<Form>("Inter", Form{}, &form_view);
+  frames->window_resized(1, 160, 120);
+  frames->frame_tick(0, 0);
+  WindowRuntimeCore& core = frames->core();
+  const auto script = events(R"([{"type": "down", "x": 30, "y": 20},
+                                 {"type": "up", "x": 400, "y": 300, "t": 0.1}])");
+  ScriptReplay replay(script, {160, 120}, 1);
+  replay.apply_due(0, *frames);
+  // The press became a drag out of the window (as the runtime starts one).
+  core.pointer.active_drag_out = "root/add";
+  core.pointer.capture.reset();
+  const auto dragged = [&core] {
+    for (const TraceElement& e : collect_trace_elements(core))
+      if (e.drag_out) return e.key.value_or(e.path);
+    return std::string();
+  };
+  EXPECT_EQ(dragged(), "add");
+  replay.apply_due(0.1, *frames);
+  frames->frame_tick(0, 0.1);
+  EXPECT_EQ(replay.drag_out_drop(), (std::array<float, 2>{400, 300}));
+  EXPECT_FALSE(core.pointer.active_drag_out);
+  EXPECT_EQ(element_text(core, "count"), "0");  // no click
+  EXPECT_EQ(dragged(), "");
+}
+
+struct Hot {};
+Element hot_view(Cx&, const Hot&, WindowAppearance) {
+  return Element().key("root").fill().child(
+      Element()
+          .key("hot")
+          .size(50, 50)
+          .second_fill(Color{1, 1, 1, 0.2f})
+          .on_press<Hot>([](Hot&, HandlerContext&, Point) {}));
+}
+
+TEST(ScriptReplay, TheTreeShowsHowFarAHoverFillShows) {
+  auto frames = make_runtime_frames<Hot>("Inter", Hot{}, &hot_view);
+  frames->window_resized(1, 100, 100);
+  frames->frame_tick(0, 0);
+  const auto hover = [&] {
+    for (const TraceElement& e : collect_trace_elements(frames->core()))
+      if (e.key == "hot") return e.hover;
+    return -1.0f;
+  };
+  EXPECT_EQ(hover(), 0);
+  const auto over = events(R"([{"type": "move", "x": 20, "y": 20}])");
+  ScriptReplay replay(over, {100, 100}, 1);
+  replay.apply_due(0, *frames);
+  frames->frame_tick(0, 1.0 / 60);
+  frames->frame_tick(0, 1.0 / 60);
+  EXPECT_EQ(hover(), 1);
+}
+
+struct Canvas {
+  CanvasView view;
+};
+
+Element canvas_view(Cx&, const Canvas&, WindowAppearance) {
+  Element canvas = Element().key("canvas").size(200, 100);
+  attach_canvas_input<Canvas>(canvas, [](Canvas& c) -> CanvasView& { return c.view; });
+  return Element().key("root").fill().child(std::move(canvas));
+}
+
+TEST(ScriptReplay, MagnifyGesturesZoomTheCanvasUnderThePointer) {
+  auto frames = make_runtime_frames<Canvas>("Inter", Canvas{}, &canvas_view);
+  frames->window_resized(1, 200, 100);
+  frames->frame_tick(0, 0);
+  const auto script = events(R"([{"type": "move", "x": 100, "y": 50},
+      {"type": "magnify", "delta": 0.5, "phase": "began", "t": 0.1},
+      {"type": "magnify", "delta": 0.5, "phase": "ended", "t": 0.2}])");
+  ScriptReplay replay(script, {200, 100}, 1);
+  replay.apply_due(0.1, *frames);
+  frames->frame_tick(0, 0.1);
+  EXPECT_NEAR(frames->state().view.zoom, 1.5f, 1e-4);
+  replay.apply_due(0.2, *frames);
+  frames->frame_tick(0, 0.1);
+  EXPECT_NEAR(frames->state().view.zoom, 2.25f, 1e-4);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "oskel-app/window_frames.h"
 #include "oskel-app/window_handle.h"
 #include "oskel-app/window_options.h"
+#include "oskel-platform/shortcut_service.h"
 #include "window/window.h"
 
 namespace oskel {
@@ -59,6 +60,16 @@ struct WindowSpec {
   // Handles a URL the operating system hands the program (none on Linux
   // desktops today; see incoming_urls.h).
   std::function<void(WindowFrames& runtime, const std::string& url)> url_handler;
+  // The answer to a reopen (the program started again while it runs), with
+  // whether some window of it is visible; true when it handled the reopen.
+  std::function<bool(WindowFrames& runtime, WindowRequests& requests, bool some_visible)> reopen;
+  // The application menu's item ids, and what choosing one does.
+  std::vector<std::string> menu_items;
+  std::function<void(WindowFrames& runtime, WindowRequests& requests, const std::string& id)>
+      menu_command;
+  // Where the application registers its global shortcuts, if it has any; a
+  // headless run presses scripted chords on it.
+  std::shared_ptr<ShortcutService> shortcuts;
   // Builds the window's runtime as the host sees it (the frame side).
   std::function<std::unique_ptr<WindowFrames>()> make_frames;
   // In the order `--list-scenes` prints them.

@@ -4,9 +4,11 @@
 // separated by hairlines, with the two resize edges on top.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "oskel-playground/key_commands.h"
 #include "oskel-playground/panel_widths.h"
 #include "oskel-playground/side_texts.h"
 #include "oskel/view.h"
@@ -24,6 +26,12 @@ struct PlaygroundState {
   std::uint64_t open_generation = 0;
   FocusRegion focus = FocusRegion::browser;
   PanelWidths widths;
+  std::optional<std::string> selected_folder;  // a folder row is selected instead
+  std::vector<std::string> collapsed;          // folders the user closed
+  // The focused element as the keys last saw it.
+  std::optional<std::string> last_focused;
+  // What the keys asked of the playground, for its next commit.
+  std::optional<PlaygroundCommand> pending_command;
 };
 
 // The window's tree while the playground is open; `stage` is the entry's

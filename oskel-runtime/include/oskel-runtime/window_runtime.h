@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -237,6 +238,10 @@ struct WindowRuntimeCore {
   std::vector<EchoItem> echo_items;
   std::vector<PressMark> mark_items;
   uint8_t echo_appearance = 0;
+
+  // The playground shown around the window's view sees every key first;
+  // true when it took the key.
+  std::function<bool(const KeyInput& key, bool repeat, WindowRequests& requests)> playground_keys;
 };
 
 // Members go in reverse order, so declaring the framework part first

@@ -19,7 +19,10 @@ kiv::Result<PlaygroundState> playground_state_for(const WindowSpec& spec,
                                                   const std::optional<std::string>& name,
                                                   const std::optional<std::string>& variant = {});
 
-// Wraps the window's view so every commit builds the playground around it.
-void install_playground(RuntimeFramesBase& frames, PlaygroundState state);
+// Wraps the window's view so every commit builds the playground around it,
+// and gives the playground the window's keys first. Choosing another scene
+// or replaying one applies that scene (of `scenes`) to the window's state.
+void install_playground(RuntimeFramesBase& frames, PlaygroundState state,
+                        std::vector<WindowScene> scenes);
 
 }  // namespace oskel

@@ -14,6 +14,7 @@
 
 #include "nlohmann/json.hpp"
 #include "oskel-tooling/frame_plan.h"
+#include "oskel/key_chord.h"
 #include "oskel/key_input.h"
 #include "oskel/pointer_records.h"
 
@@ -104,6 +105,7 @@ struct ScriptEvent {
   // pressed, repeat, key code), as `KeySignal` reads it.
   std::uint64_t word = 0;
   std::optional<char32_t> base;  // key with code: the key's unmodified character
+  KeyChord chord;                // shortcut
 };
 
 // The script's top level (an array, or an object with "events") to records.

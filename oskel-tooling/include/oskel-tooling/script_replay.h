@@ -6,19 +6,35 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "oskel-app/window_frames.h"
+#include "oskel-platform/shortcut_service.h"
+#include "oskel-text/key_caption_log.h"
 #include "oskel-tooling/pointer_ripples.h"
 #include "oskel-tooling/script_events.h"
 
 namespace oskel {
 
-// The first event of the list that a headless run cannot replay yet, as a
-// message for the refusal; empty when every event can be replayed.
+// The first event of the list that a headless run cannot replay yet (a
+// pasted image: a paste carries text and HTML only), as a message for the
+// refusal; empty when every event can be replayed.
 std::string unreplayable_event(std::span<const ScriptEvent> events);
+
+// What the application offers beyond its window: the reopen hook, its menu
+// items and the global shortcut service scripted chords are pressed on.
+struct ReplayApp {
+  // Runs the application's reopen; none: the application has no hook.
+  std::function<bool(WindowFrames&, WindowRequests&, bool some_visible)> reopen;
+  // The application menu's item ids and what choosing one does.
+  std::vector<std::string> menu_items;
+  std::function<void(WindowFrames&, WindowRequests&, const std::string& id)> menu;
+  ShortcutService* shortcuts = nullptr;
+};
 
 class ScriptReplay {
  public:
@@ -38,11 +54,22 @@ class ScriptReplay {
   void keep_ripples() { m_keep_ripples = true; }
   const std::vector<PointerRipple>& ripples() const { return m_ripples; }
 
+  // "--keys": key presses, chords and typing are captioned from now on.
+  void keep_keycaps() { m_keycaps.emplace(); }
+  KeyCaptionLog* keycaps() { return m_keycaps ? &*m_keycaps : nullptr; }
+
+  void set_app(ReplayApp app) { m_app = std::move(app); }
+
+  // Where the last drag out of the window was dropped, if one was.
+  std::optional<std::array<float, 2>> drag_out_drop() const { return m_drag_out_drop; }
+
   // The viewport after the scripted resizes so far.
   std::array<float, 2> size() const { return m_size; }
 
  private:
   void apply(const ScriptEvent& event, WindowFrames& frames);
+  void app_event(const ScriptEvent& event, WindowFrames& frames);
+  void caption(const ScriptEvent& event, WindowFrames& frames);
 
   std::span<const ScriptEvent> m_events;
   std::size_t m_next = 0;
@@ -51,6 +78,9 @@ class ScriptReplay {
   float m_scale;
   bool m_keep_ripples = false;
   std::vector<PointerRipple> m_ripples;
+  std::optional<KeyCaptionLog> m_keycaps;
+  ReplayApp m_app;
+  std::optional<std::array<float, 2>> m_drag_out_drop;
 };
 
 }  // namespace oskel

@@ -41,12 +41,12 @@ class VirtualWindow final : public DesktopWindow {
   void reset_clicks() override {}
   std::optional<std::array<float, 2>> link_target(std::string_view element) override;
   std::optional<std::array<float, 2>> held_pointer_move() const override { return std::nullopt; }
-  kiv::Result<bool> shortcut_pressed(uint8_t, uint8_t) override { return false; }
+  kiv::Result<bool> shortcut_pressed(uint8_t key, uint8_t modifiers) override;
   LifecycleFlags lifecycle_flags() const override;
-  bool reopen(bool) override { return false; }
+  bool reopen(bool some_visible) override;
   bool show() override;
-  bool has_menu_item(std::string_view) const override { return false; }
-  kiv::Result<void> run_menu_command(std::string_view) override { return {}; }
+  bool has_menu_item(std::string_view id) const override;
+  kiv::Result<void> run_menu_command(std::string_view id) override;
   bool has_popup_menu() const override;
   kiv::Result<void> answer_popup_menu(std::optional<std::string> item) override;
   bool has_file_dialog() const override;
@@ -79,6 +79,10 @@ class VirtualWindow final : public DesktopWindow {
   std::uint64_t m_hide_stamp = 0;
   double m_time = 0;
   ScriptReplay m_replay;
+  // The spec's shortcut service, attached without a backend: scripted
+  // chords are pressed on it, and the work it posts runs after the press.
+  std::vector<std::function<void()>> m_shortcut_work;
+  std::optional<ShortcutAttachment> m_shortcuts;
   std::unique_ptr<Renderer> m_renderer;
   std::optional<kiv::json::Json> m_placed;
 };

@@ -1,0 +1,38 @@
+#pragma once
+// The playground's keys in a window: each key the window's dispatch offers
+// is read against the open playground (its rows, its current entry's
+// triggers) and what it asks is done: a command waits for the playground's
+// next commit, the keyboard moves between the list, the stage and the side
+// column.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "oskel-playground/key_commands.h"
+#include "oskel-playground/live_stage.h"
+#include "oskel-runtime/window_runtime.h"
+
+namespace oskel {
+
+// Whether an element key marks the stage: "playground-stage-" and a
+// number that fits in 32 bits (an optional "+", then digits).
+bool is_stage_key(std::string_view key);
+
+// Where the keyboard is, from the focused element: inside the element keyed
+// "playground-side" the side column, inside the stage the stage, else the
+// list. Recomputed only when the focused element changed.
+void playground_track_focus(PlaygroundState& state, const WindowRuntimeCore& runtime);
+
+// The paths of the side column's elements that can take focus, in order.
+std::vector<std::string> playground_side_focus_keys(const WindowRuntimeCore& runtime);
+
+// What the keys read of an open playground.
+PlaygroundKeyState playground_key_state(const PlaygroundState& state);
+
+// Offers the key to the playground; true when it took the key. A replay or
+// trigger from an auto-repeated key is dropped.
+bool offer_playground_key(PlaygroundState& state, WindowRuntimeCore& runtime, const KeyInput& key,
+                          bool repeat);
+
+}  // namespace oskel

@@ -1,0 +1,151 @@
+#include "oskel-playground/playground_keys.h"
+
+#include <algorithm>
+
+#include "oskel-playground/tree_rows.h"
+#include "oskel-runtime/focus.h"
+
+namespace oskel {
+
+namespace {
+
+constexpr std::string_view kStagePrefix = "playground-stage-";
+constexpr std::string_view kSideKey = "playground-side";
+constexpr std::string_view kFilterKey = "playground-filter";
+
+// Whether the node or one of its ancestors has a key `matches` accepts.
+template <class Match>
+bool within(const NodeList& nodes, std::uint32_t index, Match matches) {
+  for (std::optional<std::uint32_t> i = index; i; i = nodes[*i].parent)
+    if (nodes[*i].key && matches(*nodes[*i].key)) return true;
+  return false;
+}
+
+bool is_side_key(std::string_view key) {
+  return key == kSideKey;
+}
+
+std::optional<std::string> filter_path(const NodeList& nodes) {
+  for (const RetainedNode& node : nodes)
+    if (node.key == kFilterKey) return node.path;
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool is_stage_key(std::string_view key) {
+  if (!key.starts_with(kStagePrefix)) return false;
+  std::string_view number = key.substr(kStagePrefix.size());
+  if (number.starts_with('+')) number.remove_prefix(1);
+  if (number.empty()) return false;
+  std::uint64_t value = 0;
+  for (const char c : number) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value > 0xFFFFFFFFu) return false;
+  }
+  return true;
+}
+
+void playground_track_focus(PlaygroundState& state, const WindowRuntimeCore& runtime) {
+  const std::optional<std::string>& focused = runtime.focused_path;
+  if (focused == state.last_focused) return;
+  state.last_focused = focused;
+  if (!focused) return;
+  const auto index = node_by_key(runtime.nodes, *focused);
+  if (!index) return;
+  state.focus = within(runtime.nodes, *index, is_side_key)    ? FocusRegion::side
+                : within(runtime.nodes, *index, is_stage_key) ? FocusRegion::stage
+                                                              : FocusRegion::browser;
+}
+
+std::vector<std::string> playground_side_focus_keys(const WindowRuntimeCore& runtime) {
+  std::vector<std::uint32_t> candidates = focus_candidates(runtime);
+  std::sort(candidates.begin(), candidates.end());  // tree order
+  std::vector<std::string> paths;
+  for (const std::uint32_t index : candidates)
+    if (within(runtime.nodes, index, is_side_key)) paths.push_back(runtime.nodes[index].path);
+  return paths;
+}
+
+PlaygroundKeyState playground_key_state(const PlaygroundState& state) {
+  PlaygroundKeyState keys;
+  keys.open = true;
+  keys.zone = state.focus;
+  keys.current = state.current;
+  keys.selected_folder = state.selected_folder;
+  keys.collapsed = state.collapsed;
+  for (const PlaygroundEntry& entry : state.entries) {
+    keys.names.push_back(entry.name);
+    if (entry.kind == EntryKind::scene) ++keys.scene_count;
+  }
+  keys.rows = playground_tree_rows(state.entries, state.collapsed);
+  // A scene replays; a page has no triggers of its own yet.
+  if (state.current < state.entries.size() && state.entries[state.current].kind == EntryKind::scene)
+    keys.triggers = replay_first({});
+  return keys;
+}
+
+bool offer_playground_key(PlaygroundState& state, WindowRuntimeCore& runtime, const KeyInput& key,
+                          bool repeat) {
+  using Kind = PlaygroundKeyResult::Kind;
+  playground_track_focus(state, runtime);
+  const PlaygroundKeyResult result = playground_key_commands(playground_key_state(state), key);
+  const auto zone = [&](FocusRegion region, bool clear_focus) {
+    if (clear_focus) focus_element(runtime, std::nullopt);
+    if (state.focus != region) runtime.dirty = 1;
+    state.focus = region;
+    state.last_focused = runtime.focused_path;
+    return true;
+  };
+  const auto focus = [&](const std::string& path) {
+    focus_element(runtime, path);
+    runtime.dirty = 1;
+  };
+  switch (result.kind) {
+    case Kind::pass:
+      return false;
+    case Kind::consumed:
+      return true;
+    case Kind::command: {
+      const bool fires = std::holds_alternative<Replay>(*result.command) ||
+                         std::holds_alternative<FireTrigger>(*result.command);
+      if (repeat && fires) return true;
+      state.pending_command = *result.command;
+      runtime.dirty = 1;
+      return true;
+    }
+    case Kind::enter_stage:
+      return zone(FocusRegion::stage, true);
+    case Kind::leave_side:
+      return zone(FocusRegion::browser, true);
+    case Kind::enter_side: {
+      const std::vector<std::string> side = playground_side_focus_keys(runtime);
+      if (!side.empty()) focus(side.front());
+      return zone(FocusRegion::side, false);
+    }
+    case Kind::step_side: {
+      const std::vector<std::string> side = playground_side_focus_keys(runtime);
+      if (side.empty()) return true;
+      const auto n = static_cast<std::ptrdiff_t>(side.size());
+      const auto at = runtime.focused_path
+                          ? std::find(side.begin(), side.end(), *runtime.focused_path)
+                          : side.end();
+      const std::ptrdiff_t next = at == side.end()
+                                      ? (result.step < 0 ? n - 1 : 0)
+                                      : ((at - side.begin() + result.step) % n + n) % n;
+      focus(side[static_cast<std::size_t>(next)]);
+      state.last_focused = runtime.focused_path;
+      return true;
+    }
+    case Kind::focus_filter:
+      if (const auto path = filter_path(runtime.nodes)) {
+        focus(*path);
+        return zone(FocusRegion::browser, false);
+      }
+      return false;  // no filter field: the key goes on
+  }
+  return false;
+}
+
+}  // namespace oskel

@@ -1,0 +1,205 @@
+// The playground's keys: what each zone makes of a key, on a small tree of
+// scenes and pages with folders.
+
+#include "oskel-playground/key_commands.h"
+
+#include <gtest/gtest.h>
+
+#include "oskel-playground/playground_keys.h"
+#include "oskel-playground/tree_rows.h"
+
+namespace oskel {
+namespace {
+
+using R = PlaygroundKeyResult;
+using K = PlaygroundKeyResult::Kind;
+using Row = PlaygroundTreeRow;
+
+Row folder(std::string path, std::size_t depth) {
+  return {Row::Kind::folder, std::move(path), 0, depth};
+}
+Row story(std::size_t index, std::size_t depth) {
+  return {Row::Kind::story, {}, index, depth};
+}
+
+// Scenes Home and Settings/General; pages Forms/Buttons/Primary and
+// Forms/Buttons/Secondary and About; a closed folder "Zed" at the end.
+PlaygroundKeyState tree() {
+  PlaygroundKeyState s;
+  s.open = true;
+  s.names = {"Home", "Settings/General", "Forms/Buttons/Primary", "Forms/Buttons/Secondary",
+             "About"};
+  s.scene_count = 2;
+  s.rows = {folder("Scenes", 0), story(0, 1),        folder("Settings", 0),
+            story(1, 1),         folder("Forms", 0), folder("Forms/Buttons", 1),
+            story(2, 2),         story(3, 2),        folder("Pages", 0),
+            story(4, 1),         folder("Zed", 0)};
+  s.collapsed = {"Zed"};
+  s.triggers = {{U'r', "Replay"}, {U'x', "Explode"}};
+  s.variant_count = 2;
+  return s;
+}
+
+KeyInput text(const char* t, bool shift = false) {
+  KeyInput key{KeyValue::typed(t), {}};
+  key.modifiers.shift = shift;
+  return key;
+}
+KeyInput named(KeyKind kind, KeyModifiers m = {}) {
+  return {KeyValue::of(kind), m};
+}
+constexpr KeyModifiers kShift{1, 0, 0, 0, 0}, kCtrl{0, 0, 0, 1, 0}, kAlt{0, 0, 1, 0, 0},
+    kSuper{0, 0, 0, 0, 1};
+
+R cmd(PlaygroundCommand c) {
+  return {K::command, std::move(c), 0};
+}
+R plain(K kind) {
+  return {kind, std::nullopt, 0};
+}
+
+TEST(PlaygroundKeys, GatesAndTheSideColumn) {
+  PlaygroundKeyState s = tree();
+  EXPECT_EQ(playground_key_commands(s, named(KeyKind::tab, kAlt)), plain(K::pass));
+  EXPECT_EQ(playground_key_commands(s, named(KeyKind::tab, kSuper)), plain(K::pass));
+  s.zone = FocusRegion::stage;
+  EXPECT_EQ(playground_key_commands(s, named(KeyKind::tab)), plain(K::pass));
+  s.zone = FocusRegion::browser;
+  s.open = false;
+  EXPECT_EQ(playground_key_commands(s, text("r")), plain(K::pass));
+
+  s = tree();
+  s.zone = FocusRegion::side;
+  const struct {
+    KeyInput key;
+    std::size_t variants;
+    R result;
+  } side[] = {
+      {named(KeyKind::escape), 2, plain(K::leave_side)},
+      {named(KeyKind::tab, kShift), 2, plain(K::leave_side)},
+      {named(KeyKind::left, kCtrl), 2, plain(K::leave_side)},
+      {named(KeyKind::up), 2, {K::step_side, std::nullopt, -1}},
+      {named(KeyKind::down), 2, {K::step_side, std::nullopt, 1}},
+      {named(KeyKind::down, kCtrl), 2, plain(K::pass)},
+      {text("3"), 2, plain(K::pass)},  // no variant 3 and no trigger "3"
+      {text("3"), 3, cmd(ChooseVariant{2})},
+      {text("1"), 3, cmd(ChooseVariant{0})},
+      {text(" "), 3, plain(K::pass)},
+      {text("X", true), 3, cmd(FireTrigger{U'x'})},
+      {text("r"), 0, cmd(Replay{})},
+  };
+  for (const auto& c : side) {
+    s.variant_count = c.variants;
+    EXPECT_EQ(playground_key_commands(s, c.key), c.result)
+        << static_cast<int>(c.key.value.kind) << " " << c.key.value.text.reveal();
+  }
+}
+
+TEST(PlaygroundKeys, TheStoryList) {
+  const auto with = [](auto change) {
+    PlaygroundKeyState s = tree();
+    change(s);
+    return s;
+  };
+  const auto on_story = [&](std::size_t i) { return with([i](auto& s) { s.current = i; }); };
+  const auto on_folder = [&](std::string f) {
+    return with([f](auto& s) { s.selected_folder = f; });
+  };
+  const struct {
+    const char* what;
+    PlaygroundKeyState state;
+    KeyInput key;
+    R result;
+  } cases[] = {
+      {"shift+r replays", on_story(0), text("R", true), cmd(Replay{})},
+      {"a page without triggers passes r", with([](auto& s) { s.triggers.clear(); }), text("r"),
+       plain(K::pass)},
+      {"slash", on_story(0), text("/"), plain(K::focus_filter)},
+      {"tab", on_story(0), named(KeyKind::tab), plain(K::enter_side)},
+      {"shift+tab", on_story(0), named(KeyKind::tab, kShift), plain(K::enter_stage)},
+      {"up to the filter", with([](auto& s) { s.filter = " prim "; }), named(KeyKind::up),
+       plain(K::focus_filter)},
+      {"up from the first row wraps", on_folder("Scenes"), named(KeyKind::up),
+       cmd(SelectFolder{"Zed"})},
+      {"up", on_story(1), named(KeyKind::up), cmd(SelectFolder{"Settings"})},
+      {"down", on_story(0), named(KeyKind::down), cmd(SelectFolder{"Settings"})},
+      {"ctrl+up", on_story(3), named(KeyKind::up, kCtrl), cmd(SelectStory{0})},
+      {"ctrl+down past folders", on_story(0), named(KeyKind::down, kCtrl), cmd(SelectStory{4})},
+      {"ctrl+other passes", on_story(0), named(KeyKind::left, kCtrl), plain(K::pass)},
+      {"j skips folders", on_story(0), text("j"), cmd(SelectStory{1})},
+      {"j wraps to the first story", on_story(4), text("j"), cmd(SelectStory{0})},
+      {"k wraps back", on_story(0), text("k"), cmd(SelectStory{4})},
+      {"k from a folder", on_folder("Forms"), text("k"), cmd(SelectStory{1})},
+      {"enter on a story", on_story(2), named(KeyKind::enter), plain(K::consumed)},
+      {"enter on a folder", on_folder("Forms"), named(KeyKind::enter),
+       cmd(SetFolderOpen{"Forms", FolderOpen::toggle})},
+      {"escape passes", on_story(0), named(KeyKind::escape), plain(K::pass)},
+      {"left to a scene's folder", on_story(0), named(KeyKind::left), cmd(SelectFolder{"Scenes"})},
+      {"left to a page's folder", on_story(3), named(KeyKind::left),
+       cmd(SelectFolder{"Forms/Buttons"})},
+      {"left closes an open folder", on_folder("Scenes"), named(KeyKind::left),
+       cmd(SetFolderOpen{"Scenes", FolderOpen::close})},
+      {"left on a closed top folder", on_folder("Zed"), named(KeyKind::left), plain(K::consumed)},
+      {"left while filtering goes up", with([](auto& s) {
+         s.selected_folder = "Forms/Buttons";
+         s.filter = "b";
+       }),
+       named(KeyKind::left), cmd(SelectFolder{"Forms"})},
+      {"right on a story", on_story(0), named(KeyKind::right), plain(K::enter_side)},
+      {"shift+right on a story", on_story(0), named(KeyKind::right, kShift), plain(K::consumed)},
+      {"right opens a closed folder", on_folder("Zed"), named(KeyKind::right),
+       cmd(SetFolderOpen{"Zed", FolderOpen::open})},
+      {"right while filtering: nothing is closed", with([](auto& s) {
+         s.selected_folder = "Zed";
+         s.filter = "z";
+       }),
+       named(KeyKind::right), plain(K::consumed)},
+      {"right into a folder's first row", on_folder("Forms"), named(KeyKind::right),
+       cmd(SelectFolder{"Forms/Buttons"})},
+      {"right before a top folder", with([](auto& s) {
+         s.selected_folder = "Settings";
+         s.rows.erase(s.rows.begin() + 3);
+       }),
+       named(KeyKind::right), plain(K::consumed)},
+      {"no story rows: arrows consumed", with([](auto& s) { s.rows = {folder("Zed", 0)}; }),
+       named(KeyKind::down), plain(K::consumed)},
+      {"no story rows: letters pass", with([](auto& s) { s.rows = {folder("Zed", 0)}; }), text("q"),
+       plain(K::pass)},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(playground_key_commands(c.state, c.key), c.result) << c.what;
+}
+
+TEST(PlaygroundKeys, RowsFollowTheNamesFoldersAndClosedFolders) {
+  const std::vector<PlaygroundEntry> entries{{"Home", EntryKind::scene},
+                                             {"Settings/General", EntryKind::scene},
+                                             {"Forms/Buttons/Primary", EntryKind::story},
+                                             {"Forms/Buttons/Secondary", EntryKind::story},
+                                             {"About", EntryKind::story}};
+  const auto shown = [](const std::vector<Row>& rows) {
+    std::vector<std::string> out;
+    for (const Row& r : rows)
+      out.push_back(std::to_string(r.depth) + " " +
+                    (r.kind == Row::Kind::folder ? r.folder : "#" + std::to_string(r.story)));
+    return out;
+  };
+  using List = std::vector<std::string>;
+  EXPECT_EQ(shown(playground_tree_rows(entries, {"Forms/Buttons"})),
+            (List{"0 Scenes", "1 #0", "0 Settings", "1 #1", "0 Forms", "1 Forms/Buttons", "0 Pages",
+                  "1 #4"}));
+  EXPECT_EQ(shown(playground_tree_rows(entries, {"Forms"})),
+            (List{"0 Scenes", "1 #0", "0 Settings", "1 #1", "0 Forms", "0 Pages", "1 #4"}));
+  EXPECT_EQ(entry_folders(entries[2]), (List{"Forms", "Forms/Buttons"}));
+}
+
+TEST(PlaygroundKeys, StageKeysCarryA32BitNumber) {
+  for (const char* key :
+       {"playground-stage-2", "playground-stage-+7", "playground-stage-4294967295"})
+    EXPECT_TRUE(is_stage_key(key)) << key;
+  for (const char* key : {"playground-stage-", "playground-stage-+", "playground-stage--1",
+                          "playground-stage-x", "playground-stage-4294967296", "playground-side"})
+    EXPECT_FALSE(is_stage_key(key)) << key;
+}
+
+}  // namespace
+}  // namespace oskel

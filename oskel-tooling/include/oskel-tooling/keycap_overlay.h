@@ -1,0 +1,68 @@
+#pragma once
+// "--keys": the keys, chords and text a script pressed lately, drawn as caps
+// in a corner over every frame, so a snapshot or recording shows what was
+// typed. The captions go through the runtime's caption log (typing grows one
+// caption, a repeated key counts); what is shown at a time is its echo items.
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "oskel-app/tooling_options.h"
+#include "oskel-render/instance.h"
+#include "oskel-runtime/input_echo.h"
+#include "oskel-runtime/window_runtime.h"
+#include "oskel-text/text_system.h"
+#include "oskel-tooling/script_events.h"
+#include "oskel/key_chord.h"
+#include "oskel/key_input.h"
+
+namespace oskel {
+
+// "⌃" for cmd or ctrl (one for both), "⌥" alt, "⇧" shift, "⌘" logo.
+std::string keycap_modifier_symbols(const ScriptModifiers& held);
+
+// A logical key's symbol: "↩", "⌫", "F5", the character or text ("␣" for
+// a lone space)…; empty for a modifier key.
+std::string keycap_key_symbol(const KeyValue& key);
+
+// The caption a physical chord shows: its modifier symbols and the key's
+// name from the shortcut key table ("⌃⇧K", "⌃Space").
+std::string keycap_chord_caption(KeyChord chord);
+
+// What the overlay records for one replayed event, if anything: key presses
+// and chords as key captions, typed characters as text (bullets in a
+// secure field). Releases, modifier-only records and the rest give none.
+struct KeycapEntry {
+  std::string text;
+  CaptionKind kind = CaptionKind::key;
+};
+std::optional<KeycapEntry> keycap_entry(const ScriptEvent& event, bool secure_focus);
+
+// Whether the window's focused element holds secure text (what is typed
+// there is captioned as bullets).
+bool focus_is_secure(const WindowRuntimeCore& runtime);
+
+// Where the caps sit and how they look.
+struct KeycapLook {
+  KeysCorner corner = KeysCorner::bottom_left;
+  bool dark = true;                 // dark caps with light text
+  std::array<float, 2> viewport{};  // points
+  float scale = 1;                  // device pixels per point
+  bool encode_srgb = false;
+};
+
+// The caps of `items`, oldest first, as instances in device pixels; their
+// glyphs are laid out with the window's own text system, so they reach the
+// atlas pages the frame uploads next.
+std::vector<Instance> keycap_instances(TextSystem& ts, std::span<const EchoItem> items,
+                                       const KeycapLook& look);
+
+// Dark caps for a window whose opaque background is dark: Rec. 709 luma
+// below 0.25 on a background with alpha above 0.5; otherwise the run's
+// appearance decides.
+bool keycaps_dark(const std::array<float, 4>& background, bool dark_appearance);
+
+}  // namespace oskel

@@ -1,0 +1,237 @@
+#include "oskel-tooling/keycap_overlay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "base/utf8.h"
+#include "oskel-runtime/focus.h"
+#include "oskel-runtime/paint_color.h"
+#include "oskel-runtime/text_paint.h"
+#include "oskel-text/cached_layout.h"
+#include "oskel-text/prepared_runs.h"
+
+namespace oskel {
+
+namespace {
+
+using Kind = ScriptEventKind;
+
+// Cap geometry in points.
+constexpr float kMargin = 16;
+constexpr float kCapHeight = 30;
+constexpr float kCapPadding = 11;
+constexpr float kCapGap = 6;
+constexpr float kCapRadius = 7;
+constexpr float kFontSize = 15;
+
+std::string upper_ascii(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+bool known_key_code(std::uint8_t code) {
+  const auto keys = shortcut_keys();
+  return std::any_of(keys.begin(), keys.end(),
+                     [code](const ShortcutKey& key) { return key.code == code; });
+}
+
+// A physical key code's symbol: the arrows and editing keys as the logical
+// keys show them, function keys and letters upper-cased, the rest by name.
+std::string physical_key_symbol(std::uint8_t code) {
+  const std::string name(shortcut_key_name(code));
+  static constexpr std::pair<std::string_view, std::string_view> kSymbols[] = {
+      {"enter", "↩"},     {"backspace", "⌫"},   {"delete", "⌦"},       {"left", "←"},
+      {"right", "→"},     {"up", "↑"},          {"down", "↓"},         {"home", "↖"},
+      {"end", "↘"},       {"pageup", "⇞"},      {"pagedown", "⇟"},     {"escape", "⎋"},
+      {"tab", "⇥"},       {"space", "␣"},       {"minus", "-"},        {"equal", "="},
+      {"comma", ","},     {"period", "."},      {"slash", "/"},        {"semicolon", ";"},
+      {"quote", "'"},     {"bracketleft", "["}, {"bracketright", "]"}, {"backslash", "\\"},
+      {"backquote", "`"}, {"insert", "Ins"}};
+  for (const auto& [key, symbol] : kSymbols)
+    if (name == key) return std::string(symbol);
+  return upper_ascii(name);
+}
+
+ScriptModifiers chord_modifiers(KeyChord chord) {
+  const bool ctrl = chord.has(ChordModifier::ctrl);
+  return {chord.has(ChordModifier::shift), ctrl, chord.has(ChordModifier::alt), ctrl,
+          chord.has(ChordModifier::super)};
+}
+
+ScriptModifiers word_modifiers(const KeyModifiers& m) {
+  return {m.shift != 0, m.cmd != 0, m.alt != 0, m.ctrl != 0, m.logo != 0};
+}
+
+}  // namespace
+
+std::string keycap_modifier_symbols(const ScriptModifiers& held) {
+  std::string out;
+  if (held.cmd || held.ctrl) out += "⌃";
+  if (held.alt) out += "⌥";
+  if (held.shift) out += "⇧";
+  if (held.logo) out += "⌘";
+  return out;
+}
+
+std::string keycap_key_symbol(const KeyValue& key) {
+  switch (key.kind) {
+    case KeyKind::enter:
+      return "↩";
+    case KeyKind::backspace:
+      return "⌫";
+    case KeyKind::delete_forward:
+      return "⌦";
+    case KeyKind::left:
+      return "←";
+    case KeyKind::right:
+      return "→";
+    case KeyKind::up:
+      return "↑";
+    case KeyKind::down:
+      return "↓";
+    case KeyKind::home:
+      return "↖";
+    case KeyKind::end:
+      return "↘";
+    case KeyKind::page_up:
+      return "⇞";
+    case KeyKind::page_down:
+      return "⇟";
+    case KeyKind::escape:
+      return "⎋";
+    case KeyKind::tab:
+      return "⇥";
+    case KeyKind::context_menu:
+      return "≣";
+    case KeyKind::function:
+      return "F" + std::to_string(key.number);
+    case KeyKind::command: {
+      if (key.character == U' ') return "␣";
+      std::string text;
+      kiv::append_utf8(text, key.character);
+      return upper_ascii(std::move(text));
+    }
+    case KeyKind::text: {
+      const std::string_view text = key.text.reveal();
+      return text == " " ? "␣" : std::string(text);
+    }
+    case KeyKind::modifier:
+      return {};
+  }
+  return {};
+}
+
+std::string keycap_chord_caption(KeyChord chord) {
+  return keycap_modifier_symbols(chord_modifiers(chord)) + physical_key_symbol(chord.key);
+}
+
+std::optional<KeycapEntry> keycap_entry(const ScriptEvent& event, bool secure_focus) {
+  switch (event.kind) {
+    case Kind::shortcut:
+      return KeycapEntry{keycap_chord_caption(event.chord), CaptionKind::key};
+    case Kind::key_state: {
+      const KeySignal signal{event.word};
+      if (!signal.pressed() || !known_key_code(signal.code())) return std::nullopt;
+      return KeycapEntry{keycap_modifier_symbols(word_modifiers(signal.modifiers())) +
+                             physical_key_symbol(signal.code()),
+                         CaptionKind::key};
+    }
+    case Kind::key:
+    case Kind::key_with_code: {
+      if (!event.key) return std::nullopt;
+      if (event.kind == Kind::key_with_code && !KeySignal{event.word}.pressed())
+        return std::nullopt;
+      const KeyValue& key = *event.key;
+      const ScriptModifiers& m = event.modifiers;
+      // A character typed with at most Shift held is text: typing grows one
+      // caption, and a secure field's characters show as bullets.
+      if (key.kind == KeyKind::text && !(m.cmd || m.ctrl || m.alt || m.logo))
+        return KeycapEntry{std::string(key.text.reveal()),
+                           secure_focus ? CaptionKind::secure_text : CaptionKind::text};
+      std::string symbol = keycap_key_symbol(key);
+      if (symbol.empty()) return std::nullopt;
+      return KeycapEntry{keycap_modifier_symbols(m) + symbol, CaptionKind::key};
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+bool focus_is_secure(const WindowRuntimeCore& runtime) {
+  if (!runtime.focused_path) return false;
+  const auto index = node_by_key(runtime.nodes, *runtime.focused_path);
+  if (!index) return false;
+  const RetainedNode& node = runtime.nodes[*index];
+  return (node.text && node.text->secure) || (node.edit && node.edit->secure);
+}
+
+bool keycaps_dark(const std::array<float, 4>& background, bool dark_appearance) {
+  if (!(background[3] > 0.5f)) return dark_appearance;
+  return 0.2126f * background[0] + 0.7152f * background[1] + 0.0722f * background[2] < 0.25f;
+}
+
+std::vector<Instance> keycap_instances(TextSystem& ts, std::span<const EchoItem> items,
+                                       const KeycapLook& look) {
+  std::vector<Instance> out;
+  if (items.empty()) return out;
+  const float s = look.scale;
+  // Dark caps on a dark window read as part of it; light text on them.
+  const Color cap = look.dark ? Color{0.04f, 0.04f, 0.045f, 0.9f} : Color{1, 1, 1, 0.94f};
+  const Color edge = look.dark ? Color{1, 1, 1, 0.16f} : Color{0, 0, 0, 0.14f};
+  const Color ink = look.dark ? Color{0.95f, 0.95f, 0.95f, 1} : Color{0.06f, 0.06f, 0.07f, 1};
+  const Vec4 cap_fill = output_color(cap, 1, look.encode_srgb);
+  const Vec4 edge_fill = output_color(edge, 1, look.encode_srgb);
+  const Vec4 ink_fill = output_color(ink, 1, look.encode_srgb);
+
+  TextStyle style;
+  style.font_size = kFontSize;
+  style.weight = 600;
+  struct Cap {
+    TextLayout layout;
+    float width = 0;  // device pixels
+  };
+  std::vector<Cap> caps;
+  float row = 0;
+  for (const EchoItem& item : items) {
+    TextLayoutRequest request;
+    request.text = item.label;
+    request.style = style;
+    request.scale = s;
+    TextLayout layout = cached_text_layout(ts, request);
+    const float text_width = layout ? layout->width : 0;
+    const float width = std::max(std::round(text_width + 2 * kCapPadding * s), kCapHeight * s);
+    row += (caps.empty() ? 0 : kCapGap * s) + width;
+    caps.push_back({std::move(layout), width});
+  }
+  const float height = kCapHeight * s, margin = kMargin * s;
+  const float view_w = look.viewport[0] * s, view_h = look.viewport[1] * s;
+  const auto corner = static_cast<std::uint8_t>(look.corner);
+  const bool top = corner >= static_cast<std::uint8_t>(KeysCorner::top_left);
+  const std::uint8_t column = corner % 3;  // 0 left, 1 centre, 2 right
+  float x = column == 0 ? margin : column == 1 ? (view_w - row) / 2 : view_w - margin - row;
+  x = std::round(x);
+  const float y = std::round(top ? margin : view_h - margin - height);
+
+  std::vector<GlyphQuad> quads;
+  text_run_luminance_levels(ts.luminance_levels, ink, {});
+  for (const Cap& c : caps) {
+    const float r = kCapRadius * s;
+    out.push_back(Instance::rounded_rect({x, y, c.width, height}, {r, r, r, r}, cap_fill, edge_fill,
+                                         std::max(1.0f, s / 2)));
+    if (c.layout && !c.layout->lines.empty()) {
+      const std::array<float, 2> origin{std::round(x + (c.width - c.layout->width) / 2),
+                                        std::round(y + (height - c.layout->height) / 2)};
+      quads.clear();
+      emit_layout_glyphs(ts, *c.layout, origin, false, quads, 1,
+                         std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max());
+      for (const GlyphQuad& quad : quads)
+        if (auto glyph = text_glyph_instance(quad, ink_fill, ClipInput{})) out.push_back(*glyph);
+    }
+    x += c.width + kCapGap * s;
+  }
+  return out;
+}
+
+}  // namespace oskel

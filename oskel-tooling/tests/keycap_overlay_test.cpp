@@ -1,0 +1,150 @@
+// "--keys": which replayed events become captions, what they read, and the
+// caps drawn over a headless run's frames while the captions are young.
+
+#include "oskel-tooling/keycap_overlay.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <fstream>
+
+#include "oskel-app/runtime_frames.h"
+#include "oskel-tooling/headless_run.h"
+#include "oskel/constructors.h"
+#include "testkit_temp_folder/temp_folder.h"
+
+namespace oskel {
+namespace {
+
+std::vector<ScriptEvent> events(const char* script) {
+  return load_script_events(nlohmann::json::parse(script));
+}
+
+// The captions the script's records give, in order; "-" for none.
+std::vector<std::string> captions(const char* script, bool secure = false) {
+  std::vector<std::string> out;
+  for (const ScriptEvent& e : events(script)) {
+    const auto entry = keycap_entry(e, secure);
+    out.push_back(!entry                                    ? "-"
+                  : entry->kind == CaptionKind::text        ? "text:" + entry->text
+                  : entry->kind == CaptionKind::secure_text ? "secure:" + entry->text
+                                                            : entry->text);
+  }
+  return out;
+}
+
+TEST(KeycapCaptions, KeysChordsAndTyping) {
+  using List = std::vector<std::string>;
+  EXPECT_EQ(captions(R"([{"type": "key", "name": "Enter"}, {"type": "key", "name": "Escape"},
+                          {"type": "key", "name": "PageDown"}, {"type": "key", "name": "F12"},
+                          {"type": "key", "name": "ContextMenu"},
+                          {"type": "key-up", "name": "Enter"}])"),
+            (List{"↩", "⎋", "⇟", "F12", "≣", "-"}));
+  // One "⌃" for cmd, ctrl or both, then alt, shift and logo.
+  EXPECT_EQ(captions(R"([{"type": "key", "name": "k", "cmd": true, "shift": true},
+                          {"type": "key", "name": "Left", "ctrl": true, "cmd": true, "alt": true},
+                          {"type": "key", "name": "Tab", "logo": true, "shift": true},
+                          {"type": "key", "name": "x", "ctrl": true}])"),
+            (List{"⌃⇧K", "⌃⌥←", "⇧⌘⇥", "⌃x"}));
+  // Typed characters are text (a lone space too); a secure field's are
+  // recorded as such, never shown.
+  EXPECT_EQ(captions(R"([{"type": "type", "text": "a b"}])"), (List{"text:a", "text: ", "text:b"}));
+  EXPECT_EQ(captions(R"([{"type": "type", "text": "pw"}])", true), (List{"secure:p", "secure:w"}));
+  // A key with a code shows once: the release record that follows is none.
+  EXPECT_EQ(captions(R"([{"type": "key", "name": "Backspace", "code": "backspace"}])"),
+            (List{"⌫", "-"}));
+  // Physical chords show the press only; global shortcuts show their chord.
+  EXPECT_EQ(captions(R"([{"physical": "ctrl+shift+k"}, {"shortcut": "ctrl+alt+space"},
+                          {"type": "shortcut", "chord": "f5"}])"),
+            (List{"⌃⇧K", "-", "-", "⌃⌥␣", "F5"}));
+  EXPECT_EQ(captions(R"([{"type": "click", "x": 1, "y": 2}])"), (List{"-", "-", "-"}));
+}
+
+TEST(KeycapCaptions, CapsAreDarkOnDarkOpaqueWindows) {
+  EXPECT_TRUE(keycaps_dark({0.1f, 0.1f, 0.1f, 1}, false));
+  EXPECT_FALSE(keycaps_dark({0.9f, 0.9f, 0.9f, 1}, true));
+  // A see-through window follows the run's appearance.
+  EXPECT_TRUE(keycaps_dark({0.9f, 0.9f, 0.9f, 0.5f}, true));
+  EXPECT_FALSE(keycaps_dark({0.1f, 0.1f, 0.1f, 0.2f}, false));
+}
+
+struct Empty {};
+Element grey_view(Cx&, const Empty&, WindowAppearance) {
+  return Element().key("root").fill().background(Color{0.5f, 0.5f, 0.5f, 1});
+}
+
+struct Png {
+  std::uint32_t width = 0, height = 0;
+  std::vector<std::uint8_t> rgba;
+  std::array<int, 4> at(std::uint32_t x, std::uint32_t y) const {
+    const std::size_t i = (std::size_t{y} * width + x) * 4;
+    return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
+  }
+};
+
+std::optional<Png> read_png(const std::filesystem::path& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
+  image.format = PNG_FORMAT_RGBA;
+  Png png{image.width, image.height, std::vector<std::uint8_t>(PNG_IMAGE_SIZE(image))};
+  if (!png_image_finish_read(&image, nullptr, png.rgba.data(), 0, nullptr)) return std::nullopt;
+  return png;
+}
+
+class KeycapRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
+    if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
+    setenv("LP_NUM_THREADS", "2", 0);
+  }
+  std::optional<Png> run(const std::string& name, double at, std::optional<KeysCorner> corner,
+                         KeysTheme theme = KeysTheme::automatic) {
+    const auto script = folder.path() / "keys.json";
+    std::ofstream(script) << R"([{"type": "key", "name": "k", "cmd": true, "t": 0.1},
+                                 {"type": "type", "text": "hello", "t": 0.2}])";
+    ToolingOptions options;
+    options.script = script.string();
+    options.snap = (folder.path() / (name + ".png")).string();
+    options.at = at;
+    options.scale = 1;
+    options.keys = corner;
+    options.keys_theme = theme;
+    WindowSpec spec;
+    spec.default_size = {240, 120};
+    spec.make_frames = [] { return make_runtime_frames<Empty>("Inter", Empty{}, &grey_view); };
+    run_headless(std::move(spec), options);
+    return read_png(*options.snap);
+  }
+  kiv::testkit::TempFolder folder;
+};
+
+// Pixels of the row band [y0, y1) that differ from the plain frame.
+int changed(const Png& a, const Png& b, std::uint32_t y0, std::uint32_t y1) {
+  int count = 0;
+  for (std::uint32_t y = y0; y < y1; ++y)
+    for (std::uint32_t x = 0; x < a.width; ++x) count += a.at(x, y) != b.at(x, y);
+  return count;
+}
+
+TEST_F(KeycapRun, CapsShowInTheCornerWhileYoungThenGo) {
+  const auto plain = run("plain", 0.5, std::nullopt);
+  const auto bottom = run("bottom", 0.5, KeysCorner::bottom_left, KeysTheme::dark);
+  const auto top = run("top", 0.5, KeysCorner::top_right, KeysTheme::light);
+  const auto late = run("late", 2.0, KeysCorner::bottom_left);
+  ASSERT_TRUE(plain && bottom && top && late);
+  // Bottom-left: two caps ("⌃K", then the typing) 16 points from the edges.
+  EXPECT_GT(changed(*bottom, *plain, 74, 104), 500);
+  EXPECT_EQ(changed(*bottom, *plain, 0, 70), 0);
+  EXPECT_EQ(bottom->at(10, 90), plain->at(10, 90));        // the margin
+  EXPECT_LT(bottom->at(22, 76)[0], plain->at(22, 76)[0]);  // a dark cap
+  // Top-right, light caps: lighter than the window.
+  EXPECT_EQ(changed(*top, *plain, 50, 120), 0);
+  EXPECT_GT(top->at(230 - 16, 22)[0], plain->at(230 - 16, 22)[0]);
+  // Captions leave 1.5 s after their last key.
+  EXPECT_EQ(late->rgba, plain->rgba);
+}
+
+}  // namespace
+}  // namespace oskel

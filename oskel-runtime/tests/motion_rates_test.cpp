@@ -54,8 +54,8 @@ TEST(MotionRates, TheStoreClampsWhatARateAsksFor) {
     float rate;
     float group_rate;
   };
-  for (const Case c : {Case{std::nanf(""), 1.0f}, Case{-3.0f, 0.0f}, Case{0.0f, 0.0f},
-                       Case{2.0f, 2.0f}}) {
+  for (const Case c :
+       {Case{std::nanf(""), 1.0f}, Case{-3.0f, 0.0f}, Case{0.0f, 0.0f}, Case{2.0f, 2.0f}}) {
     CommitFixture f;
     f.commit([&](Cx&) { return Element().key("root").fill().child(sized("a", 10, 10)); });
     f.commit([&](Cx&) {

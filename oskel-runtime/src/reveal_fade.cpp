@@ -39,9 +39,9 @@ bool reveal_upkeep(WindowRuntimeCore& runtime) {
   for (auto& [node, reveal] : runtime.word_reveals) {
     if (reveal.pending.empty()) continue;
     const double now = reveal_clock(runtime, node);
-    const bool all_in = std::all_of(reveal.pending.begin(), reveal.pending.end(), [&](const auto& w) {
-      return double{reveal.duration} <= now - w.second;
-    });
+    const bool all_in =
+        std::all_of(reveal.pending.begin(), reveal.pending.end(),
+                    [&](const auto& w) { return double{reveal.duration} <= now - w.second; });
     if (all_in) {
       reveal.pending.clear();
     } else {

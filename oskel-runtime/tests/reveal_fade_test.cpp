@@ -20,13 +20,13 @@ TEST(RevealFade, EachByteTakesTheAlphaOfTheWordItBelongsTo) {
     float alpha;
   };
   const Case cases[] = {
-      {0, 0.0, 0.5f, 1.0f},      // before the first word: already shown
-      {4, 1.0, 0.5f, 0.0f},      // a word at its arrival
-      {7, 1.25, 0.5f, 0.875f},   // half way: 1 - 0.5³
-      {9, 1.25, 0.5f, 0.0f},     // the next word has not arrived
-      {12, 9.0, 0.5f, 1.0f},     // long arrived
-      {4, 0.99, 0.0f, 0.0f},     // no duration: hidden until it arrives,
-      {4, 1.0, 0.0f, 1.0f},      // then shown at once
+      {0, 0.0, 0.5f, 1.0f},     // before the first word: already shown
+      {4, 1.0, 0.5f, 0.0f},     // a word at its arrival
+      {7, 1.25, 0.5f, 0.875f},  // half way: 1 - 0.5³
+      {9, 1.25, 0.5f, 0.0f},    // the next word has not arrived
+      {12, 9.0, 0.5f, 1.0f},    // long arrived
+      {4, 0.99, 0.0f, 0.0f},    // no duration: hidden until it arrives,
+      {4, 1.0, 0.0f, 1.0f},     // then shown at once
       {9, 1.0, -1.0f, 0.0f},
   };
   for (const Case& c : cases) {

@@ -118,7 +118,8 @@ void native_menu_set_items(AppHandle<Args...>& app, std::vector<NativeMenuItem<A
 template <class... Args>
 std::expected<std::size_t, NativeMenuError> native_menu_find(const NativeMenu<Args...>& menu,
                                                              std::string_view text) {
-  if (!menu.attached) return std::unexpected(NativeMenuError{NativeMenuErrorKind::app_not_running, {}});
+  if (!menu.attached)
+    return std::unexpected(NativeMenuError{NativeMenuErrorKind::app_not_running, {}});
   std::optional<std::size_t> found;
   for (std::size_t i = 0; i < menu.items.size() && !found; ++i) {
     if (!menu.items[i].separator && menu.items[i].id == text) found = i;
@@ -161,7 +162,7 @@ std::expected<void, NativeMenuError> native_menu_activate(
   app->post([weak = std::move(weak), id = std::move(id), generation](Args&... args) {
     const auto handle = weak.lock();
     if (!handle) return false;
-    void (*action)(Args&...) = nullptr;
+    void (*action)(Args & ...) = nullptr;
     {
       PoisonMutex::Guard lock(handle->menu_lock());
       const NativeMenu<Args...>& menu = handle->menu();

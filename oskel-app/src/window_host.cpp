@@ -226,6 +226,7 @@ bool WindowHost::step(win::EventLoop& loop) {
       m_first_frame_poll_at = t + kFirstFramePoll;
     }
   }
+  if (m_menu) native_menu_sync(*m_menu);
   clipboard_turn();
   sync_shown();
   return false;

@@ -35,8 +35,8 @@ TEST(NativeMenuDesktop, AWindowReportsEachVersionOnceAndDetachesWhenItCloses) {
     return probe.app->menu().errors.size();
   };
   std::jthread driver([&] {
-    const auto found = kiv::testkit::run_x11_tool(display, "xdotool",
-                                                  {"search", "--sync", "--name", "^Menu$"});
+    const auto found =
+        kiv::testkit::run_x11_tool(display, "xdotool", {"search", "--sync", "--name", "^Menu$"});
     ASSERT_TRUE(found) << found.error().message;
     EXPECT_EQ(error_count(), 1u);
     // A new version is reported after the host's next turn; the same one is not.
@@ -44,8 +44,8 @@ TEST(NativeMenuDesktop, AWindowReportsEachVersionOnceAndDetachesWhenItCloses) {
     probe.app->post([](WindowFrames&, WindowRequests&) { return false; });
     EXPECT_TRUE(test::eventually([&] { return error_count() == 2; }));
     probe.app->post([](WindowFrames&, WindowRequests&) { return false; });
-    ASSERT_TRUE(kiv::testkit::send_delete_window(
-        display, static_cast<uint32_t>(std::stoul(*found))));
+    ASSERT_TRUE(
+        kiv::testkit::send_delete_window(display, static_cast<uint32_t>(std::stoul(*found))));
   });
   EXPECT_EQ(run_event_loop(test::probe_setup({probe}), {}), std::nullopt);
   driver.join();

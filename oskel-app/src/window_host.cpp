@@ -57,6 +57,7 @@ WindowHost::WindowHost(HostSetup setup, std::unique_ptr<WindowFrames> runtime, O
   if (m_runtime->runtime_core()) {
     m_clipboard.emplace(window_wake_callbacks(m_context.proxy, m_context.index).wake);
   }
+  if (m_setup.spec.app) m_menu.emplace(native_menu_attach(m_setup.spec.app, false));
 }
 
 WindowHost::~WindowHost() {
@@ -225,6 +226,7 @@ bool WindowHost::step(win::EventLoop& loop) {
       m_first_frame_poll_at = t + kFirstFramePoll;
     }
   }
+  if (m_menu) native_menu_sync(*m_menu);
   clipboard_turn();
   sync_shown();
   return false;
@@ -324,6 +326,7 @@ void WindowHost::runner_piece(win::EventLoop& loop, bool from_wake) {
     needs_frame |= changed || window_requests_have_content(requests);
     merge_window_requests(m_runtime->pending_requests(), std::move(requests));
   }
+  if (m_menu) native_menu_sync(*m_menu);  // the closures may have changed the menu
   if (m_clipboard && core && m_clipboard->deliver(*core)) needs_frame = true;
   auto requests = m_setup.spec.app->take_requests();
   if (!needs_frame) {

@@ -10,6 +10,7 @@
 #include "oskel-runtime/growth_rows.h"
 #include "oskel-runtime/leaving_nodes.h"
 #include "oskel-runtime/memo_reuse.h"
+#include "oskel-runtime/motion_rates.h"
 #include "oskel-runtime/tree_index.h"
 #include "oskel-text/text_layout_cache.h"
 
@@ -91,8 +92,12 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
   runtime.commit_serial_copy = ++runtime.commit_serial;
   if (requests.instant && !first) runtime.commit_why.add(CommitReason::instant);
 
-  apply_commit_motion(
-      runtime, {runtime.nodes, input.nodes, input.reuse_runs, requests, first || requests.instant});
+  std::vector<float>& rates = runtime.commit_scratch.rates;
+  rates.clear();
+  const bool rates_handed = motion_rates_wanted(runtime, input.nodes);
+  if (rates_handed) apply_motion_rates(runtime, input.nodes, rates, false);
+  apply_commit_motion(runtime, {runtime.nodes, input.nodes, input.reuse_runs, requests,
+                                first || requests.instant, rates_handed});
   summarize(runtime, input.nodes);
 
   // Swap: the new list goes in, the old one's storage is kept for the next build.
@@ -116,6 +121,11 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
   repair_focus(runtime);
   // Focus repair sees the live tree only; the leaving nodes follow it.
   append_leaving_nodes(runtime, old);
+  if (rates_handed) {
+    // Leaving nodes keep running at their rate under their new parents.
+    apply_motion_rates(runtime, runtime.nodes, rates, true);
+    note_rates_in_use(runtime, rates);
+  }
   old.clear();
   runtime.spare_nodes = std::move(old);
   refresh_paint_order(runtime);

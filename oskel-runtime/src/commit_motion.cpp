@@ -161,6 +161,11 @@ bool parent_moved(const Pass& pass, const RetainedNode& node) {
   return node.parent && *node.parent < pass.moved.size() && pass.moved[*node.parent];
 }
 
+bool frame_running(const MotionWorld& world, uint32_t index) {
+  const auto slot = scene_live_slot(world, index, prop::kFrame);
+  return slot && motion_track_active(world.store, *slot);
+}
+
 void set_scalar(MotionWorld& world, NodeId id, PropId prop, uint8_t kind, float value, bool snap,
                 const SpringSpec& spring) {
   const auto index = scene_node_index(world, id);
@@ -184,7 +189,10 @@ void node_word_reveal(Pass& pass, const RetainedNode& node, bool had_scene, bool
   const bool from_nothing = !had_scene && !late_snap && !node.no_appear;
   if (created && !from_nothing) reveal.revealed = text.text.size();
   const bool all = late_snap || (!had_scene && node.no_appear);
-  word_reveal_update(reveal, text.text, pass.runtime.frame.frame_clock, duration, motion_off, all);
+  const double now = pass.in.rates_handed
+                         ? motion_node_clock(pass.runtime.motion.store, node.node_id)
+                         : pass.runtime.frame.frame_clock;
+  word_reveal_update(reveal, text.text, now, duration, motion_off, all);
 }
 
 // The unchanged node: shown, nothing running, and the scene holds exactly
@@ -239,7 +247,10 @@ void node_motion(Pass& pass, uint32_t i) {
       requests.transition_override
           ? SpringSpec{requests.transition_override->first, requests.transition_override->second}
           : node.transition;
-  const SpringSpec color = node.transition;
+  const SpringSpec color = requests.color_spring_override
+                               ? SpringSpec{requests.color_spring_override->first,
+                                            requests.color_spring_override->second}
+                               : node.transition;
   const float half_color = std::fmax(0.5f * color.duration, 0.1f);
   check_spring(half_color, color.bounce);
 
@@ -283,12 +294,17 @@ void node_motion(Pass& pass, uint32_t i) {
     flight = nullptr;
   }
 
-  // Frame.
+  // Frame. A settling commit moves on only the frames that are moving.
   const bool unseen_snap = unseen && !has_flight_id && !flight;
+  const bool frame_held =
+      requests.settle_frames && !find_flight(runtime.flights, id) && !frame_running(world, index);
   FrameTransition pair = frame_transition_instant();
-  if (!unseen_snap && !layout_snap) {
+  if (!unseen_snap && !layout_snap && !frame_held) {
+    const Transition record = requests.presence_override
+                                  ? *requests.presence_override
+                                  : presence_transition(motion.duration, motion.bounce);
     pair =
-        node_frame_transition(motion, node.quick_springs, requests.transition_override.has_value());
+        node_frame_transition(record, node.quick_springs, requests.transition_override.has_value());
   }
   if (flight) {
     if (flight->rect != node.rect || parent_moved(pass, node)) {
@@ -545,11 +561,19 @@ float flight_landing_tolerance(float window_scale) {
 
 FrameTransition node_frame_transition(const SpringSpec& spring, bool quick_springs,
                                       bool overridden) {
-  FrameTransition t = frame_transition_spring(spring.duration, spring.bounce);
-  if (quick_springs && !overridden && t.horizontal.transition.kind == TransitionKind::spring) {
-    const float quick = spring.duration * 0.78f;
-    check_spring(quick, spring.bounce);
-    t.horizontal.transition = transition_spring(quick, spring.bounce);
+  return node_frame_transition(presence_transition(spring.duration, spring.bounce), quick_springs,
+                               overridden);
+}
+
+FrameTransition node_frame_transition(const Transition& record, bool quick_springs,
+                                      bool overridden) {
+  FrameTransition t;
+  t.horizontal.transition = record;
+  t.vertical.transition = record;
+  if (quick_springs && !overridden && record.kind == TransitionKind::spring) {
+    const float quick = record.p0 * 0.78f;
+    check_spring(quick, record.p1);
+    t.horizontal.transition = transition_spring(quick, record.p1);
   }
   return t;
 }

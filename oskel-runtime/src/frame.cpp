@@ -18,6 +18,7 @@
 #include "oskel-runtime/layout_read.h"
 #include "oskel-runtime/leaving_nodes.h"
 #include "oskel-runtime/paint_build.h"
+#include "oskel-runtime/reveal_fade.h"
 #include "oskel-runtime/scroll_anchoring.h"
 #include "oskel-runtime/scroll_motion.h"
 #include "oskel-runtime/selected_text.h"
@@ -327,6 +328,7 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   if (scroll_settle_pass(runtime)) wake.add(WakeReason::virtual_fill);
   publish_selected_ranges(runtime);
   const bool painted = build_paint(runtime);
+  if (reveal_upkeep(runtime)) wake.add(WakeReason::reveal);
   if (refresh_virtual_windows(runtime)) wake.add(WakeReason::virtual_fill);
   paint_hover_step(runtime, report.busy);
   if (update_hover_fills(runtime)) wake.add(WakeReason::tracks);

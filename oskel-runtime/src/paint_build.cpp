@@ -20,6 +20,7 @@
 #include "oskel-runtime/paint_motion.h"
 #include "oskel-runtime/pixels_content.h"
 #include "oskel-runtime/placeholder_paint.h"
+#include "oskel-runtime/reveal_fade.h"
 #include "oskel-runtime/scroll_paint.h"
 #include "oskel-runtime/selection_paint.h"
 #include "oskel-runtime/shape_paint.h"
@@ -141,13 +142,17 @@ void paint_text(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& box, 
   // Only lines inside the clip are emitted.
   const float top = clip.clip.y - origin[1];
   const float bottom = clip.clip.w - origin[1];
-  emit_layout_glyphs(ts, layout, origin, false, paint.quads, 1, top, bottom);
+  // Words still revealing need each glyph's byte offset.
+  const std::optional<RevealFade> reveal = node_reveal_fade(runtime, node);
+  emit_layout_glyphs(ts, layout, origin, reveal.has_value(), paint.quads, 1, top, bottom);
   const Vec4 plain = output_color(colour, opacity, paint.encode_srgb);
   for (const GlyphQuad& quad : paint.quads) {
-    Vec4 fill = plain;
+    const float alpha = reveal ? reveal_alpha(*reveal, quad.tag) : 1.0f;
+    if (!(alpha > 0)) continue;
+    Vec4 fill = alpha == 1.0f ? plain : output_color(colour, opacity * alpha, paint.encode_srgb);
     const uint32_t run = quad.style_index;
     if (run > 0 && run <= runs.size() && runs[run - 1].color) {
-      fill = output_color(linear_color(*runs[run - 1].color), opacity, paint.encode_srgb);
+      fill = output_color(linear_color(*runs[run - 1].color), opacity * alpha, paint.encode_srgb);
     }
     if (auto record = text_glyph_instance(quad, fill, clip))
       paint.list.instances.push_back(*record);

@@ -104,9 +104,12 @@ void merge_window_requests(WindowRequests& dst, WindowRequests src) {
     dst.pointer_context_words = src.pointer_context_words;
   }
   replace_when_present(dst.transition_override, src.transition_override);
+  replace_when_present(dst.color_spring_override, src.color_spring_override);
+  replace_when_present(dst.presence_override, src.presence_override);
   dst.instant |= src.instant;
   dst.reset |= src.reset;
   dst.skip_motion |= src.skip_motion;
+  dst.settle_frames |= src.settle_frames;
 }
 
 bool window_requests_have_content(const WindowRequests& r) {

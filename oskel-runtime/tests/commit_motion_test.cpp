@@ -337,6 +337,83 @@ TEST(CommitMotion, ReducedMotionStartsNoFlightButKeepsTheMatchedList) {
   EXPECT_EQ(f.window.matched_ids[0].node, f.node("root/b").node_id);
 }
 
+TEST(CommitMotion, SettlingMovesOnlyTheFramesThatAreMoving) {
+  CommitFixture f;
+  float a_width = 100, b_width = 100;
+  f.commit([&](Cx&) {
+    return Element()
+        .key("root")
+        .fill()
+        .column()
+        .child(sized("a", a_width, 10))
+        .child(sized("b", b_width, 10));
+  });
+  const NodeId a = f.node("root/a").node_id;
+  const NodeId b = f.node("root/b").node_id;
+  a_width = 200;
+  f.commit();
+  advance(f, 0.05);
+  const float a_early = frame_now(f, a)[2];
+  ASSERT_LT(a_early, 200.0f);
+
+  f.requests.settle_frames = true;
+  a_width = 300;
+  b_width = 300;
+  f.commit();
+  advance(f, 0.05);                                 // no time passes
+  EXPECT_EQ(frame_now(f, b)[2], 300.0f);            // was at rest: jumps
+  EXPECT_NEAR(frame_now(f, a)[2], a_early, 0.01f);  // was moving: keeps going
+  advance(f, 2.0);
+  EXPECT_EQ(frame_now(f, a)[2], 300.0f);
+}
+
+TEST(CommitMotion, APresenceOverrideMovesEveryFrameWithItsTransition) {
+  struct Case {
+    Transition transition;
+    float at_half_second;  // the width 0.5 s after a change from 100 to 200
+  };
+  for (const Case& c : {Case{transition_instant(), 200.0f}, Case{transition_spring(4.0f, 0), -1}}) {
+    CommitFixture f;
+    float width = 100;
+    f.commit([&](Cx&) { return Element().key("root").fill().child(sized("a", width, 10)); });
+    const NodeId a = f.node("root/a").node_id;
+    f.requests.presence_override = c.transition;
+    width = 200;
+    f.commit();
+    advance(f, 0.5);
+    if (c.at_half_second > 0) {
+      EXPECT_EQ(frame_now(f, a)[2], c.at_half_second);
+    } else {
+      EXPECT_LT(frame_now(f, a)[2], 190.0f);  // its own 0.3 s spring would be there
+    }
+    advance(f, 10.0);
+    EXPECT_EQ(frame_now(f, a)[2], 200.0f);
+  }
+}
+
+TEST(CommitMotion, AColourSpringOverrideTimesColoursOnly) {
+  CommitFixture f;
+  Color fill = kRed;
+  float width = 100;
+  f.commit([&](Cx&) {
+    return Element().key("root").fill().child(sized("a", width, 10).background(fill));
+  });
+  const NodeId a = f.node("root/a").node_id;
+  f.requests.color_spring_override = std::pair{4.0f, 0.0f};
+  fill = kBlue;
+  width = 200;
+  f.commit();
+  advance(f, 1.0);
+  EXPECT_EQ(frame_now(f, a)[2], 200.0f);
+  EXPECT_LT((*sample_color_track(f.window.motion, a, prop::kFill))[2], 0.9f);
+  advance(f, 20.0);
+  EXPECT_NEAR((*sample_color_track(f.window.motion, a, prop::kFill))[2], 1.0f, 1e-3f);
+
+  f.requests.color_spring_override = std::pair{0.3f, 1.5f};
+  fill = kRed;
+  EXPECT_DEATH(f.commit(), "spring bounce must be in \\(-1, 1\\)");
+}
+
 TEST(WordReveal, WordsAreSpacedByHowManyWait) {
   for (const int words : {10, 30}) {
     WordReveal reveal;

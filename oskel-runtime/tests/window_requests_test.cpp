@@ -25,6 +25,23 @@ TEST(WindowRequests, MergingAppendsListsReplacesValuesAndOrsFlags) {
   EXPECT_TRUE(window_requests_have_content(a));
 }
 
+// A later batch's spring replaces an earlier one only when it names one; the
+// settle flag, once asked for, stays.
+TEST(WindowRequests, CommitMotionFieldsMergeAsValuesAndFlags) {
+  WindowRequests a = window_requests_new();
+  a.color_spring_override = std::pair{0.2f, 0.0f};
+  a.presence_override = transition_instant();
+  a.settle_frames = true;
+  WindowRequests b = window_requests_new();
+  b.presence_override = transition_spring(0.5f, 0.1f);
+  merge_window_requests(a, std::move(b));
+  EXPECT_EQ(a.color_spring_override, (std::pair{0.2f, 0.0f}));
+  ASSERT_TRUE(a.presence_override);
+  EXPECT_EQ(a.presence_override->kind, TransitionKind::spring);
+  EXPECT_FLOAT_EQ(a.presence_override->p0, 0.5f);
+  EXPECT_TRUE(a.settle_frames);
+}
+
 TEST(WindowRequests, TextInputStateMergesByTag) {
   WindowRequests dst;
   WindowRequests src;

@@ -42,6 +42,7 @@ Element Element::clone() const {
   e.border_width = border_width;
   e.opacity_value = opacity_value;
   e.second_factor = second_factor;
+  e.motion_rate_value = motion_rate_value;
   e.kind = kind;
   e.callbacks = callbacks;
   e.props = props;
@@ -784,6 +785,11 @@ Element&& Element::on_key_release(KeyHandler handler) && {
 
 Element&& Element::presence(PresenceSpec spec) && {
   presence_spec = std::make_unique<PresenceSpec>(spec);
+  return std::move(*this);
+}
+
+Element&& Element::motion_rate(float rate) && {
+  motion_rate_value = rate;
   return std::move(*this);
 }
 

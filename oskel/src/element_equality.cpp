@@ -1,6 +1,8 @@
 #include "oskel/element_equality.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "oskel/edit_binding.h"
 
@@ -119,11 +121,14 @@ bool element_equal(const Element& a, const Element& b) {
          a.border_color == b.border_color && a.second_fill_color == b.second_fill_color &&
          a.further_paint_color == b.further_paint_color && a.radii == b.radii &&
          a.border_width == b.border_width && a.opacity_value == b.opacity_value &&
-         a.second_factor == b.second_factor && a.secure == b.secure &&
-         a.subtree_flag == b.subtree_flag && a.tooltip_flag == b.tooltip_flag &&
-         a.virtual_stack == b.virtual_stack && a.layout_transition == b.layout_transition &&
-         element_style_equal(a.style, b.style) && same_record(a.text, b.text) &&
-         same_record(a.callbacks, b.callbacks) && shared_equal(a.extras, b.extras, extras_equal) &&
+         a.second_factor == b.second_factor &&
+         std::bit_cast<uint32_t>(a.motion_rate_value) ==
+             std::bit_cast<uint32_t>(b.motion_rate_value) &&
+         a.secure == b.secure && a.subtree_flag == b.subtree_flag &&
+         a.tooltip_flag == b.tooltip_flag && a.virtual_stack == b.virtual_stack &&
+         a.layout_transition == b.layout_transition && element_style_equal(a.style, b.style) &&
+         same_record(a.text, b.text) && same_record(a.callbacks, b.callbacks) &&
+         shared_equal(a.extras, b.extras, extras_equal) &&
          shared_equal(a.props, b.props, props_equal) &&
          optional_record_equal(a.presence_spec, b.presence_spec, presence_equal) &&
          optional_record_equal(a.flight_match, b.flight_match, matched_id_equal) &&

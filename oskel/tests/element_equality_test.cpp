@@ -33,6 +33,9 @@ Element card(std::string_view title) {
 // however deep it sits.
 TEST(ElementEquality, RebuiltTreesAreEqualAndEveryChangeIsSeen) {
   EXPECT_TRUE(element_equal(card("a"), card("a")));
+  // A rate that is not a number still equals itself, or the tree would never settle.
+  EXPECT_TRUE(
+      element_equal(card("a").motion_rate(std::nanf("")), card("a").motion_rate(std::nanf(""))));
   struct Case {
     const char* name;
     std::function<Element(Element)> change;
@@ -51,6 +54,7 @@ TEST(ElementEquality, RebuiltTreesAreEqualAndEveryChangeIsSeen) {
          return std::move(e).drop_shadow({0, 0, 0, 0.3f}, 2, 6);
        }},
       {"presence", [](Element e) { return std::move(e).presence(PresenceSpec{}); }},
+      {"motion rate", [](Element e) { return std::move(e).motion_rate(0.5f); }},
       {"child added", [](Element e) { return std::move(e).child(Element()); }},
       {"deep style",
        [](Element e) {

@@ -4,8 +4,9 @@
 // the event loop; the window's host drains the handle on the UI thread and
 // runs the closures against the window's state.
 //
-// Two locks, never held together: the pending lock guards the pending
-// record, the waker lock the waker. The waker is called with no lock held,
+// Three locks, never held together: the pending lock guards the pending
+// record, the waker lock the waker, the menu lock the menu bar model
+// (native_menu.h). The waker is called with no lock held,
 // so a waker may itself post; closures run outside every lock.
 
 #include <atomic>
@@ -19,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "oskel-app/native_menu_model.h"
 #include "oskel-app/placement.h"
 
 namespace oskel {
@@ -128,6 +130,10 @@ class AppHandle {
     if (waker) (*waker)();
   }
 
+  // The application's menu bar; read or change it only under `menu_lock()`.
+  PoisonMutex& menu_lock() { return m_menu_lock; }
+  NativeMenu<Args...>& menu() { return m_menu; }
+
   // UI thread: the queued closures; the other pending fields stay.
   std::vector<Closure> take_closures() {
     PoisonMutex::Guard lock(m_pending_lock);
@@ -169,6 +175,8 @@ class AppHandle {
   PoisonMutex m_waker_lock;
   Waker m_waker;
   std::atomic<bool> m_shown{false};
+  PoisonMutex m_menu_lock;
+  NativeMenu<Args...> m_menu;
 };
 
 }  // namespace oskel

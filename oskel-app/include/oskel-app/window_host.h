@@ -10,6 +10,7 @@
 
 #include "oskel-app/any_host.h"
 #include "oskel-app/incoming_urls.h"
+#include "oskel-app/native_menu.h"
 #include "oskel-app/pacing.h"
 #include "oskel-app/pointer_bridge.h"
 #include "oskel-app/popup_host.h"
@@ -112,6 +113,7 @@ class WindowHost final : public AnyHost {
   PointerBridge m_pointer;
   std::unique_ptr<PopupHost> m_popup;          // the open menu's window
   std::optional<WindowClipboard> m_clipboard;  // windows with an element runtime
+  std::optional<NativeMenuHandle<WindowFrames, WindowRequests>> m_menu;
 
   std::optional<Placement> m_placement;
   // A size the application asked for, applied by the next settling.

@@ -34,6 +34,10 @@ float flight_landing_tolerance(float window_scale);
 // overrides the transition. A spring of exactly (1e-6 s, 0) is instant.
 FrameTransition node_frame_transition(const SpringSpec& spring, bool quick_springs,
                                       bool overridden);
+// The same for a transition record of any kind (the commit's presence
+// override); only a spring is shortened.
+FrameTransition node_frame_transition(const Transition& record, bool quick_springs,
+                                      bool overridden);
 
 // The default look of a node without a presence spec of its own: it fades
 // in over 0.3 s and out over 0.24 s.
@@ -54,6 +58,8 @@ struct CommitMotionInput {
   std::span<const ReusedRange> reuse_runs;
   const WindowRequests& requests;
   bool instant = false;  // the first commit, or the requests ask for it
+  // Motion rates went to the store this commit: times follow the node's clock.
+  bool rates_handed = false;
 };
 
 // The motion stages of a commit, run before the new list is installed.

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "oskel-motion/curve.h"
 #include "oskel-runtime/input_record.h"
 #include "oskel-runtime/popup_menu.h"
 #include "oskel-runtime/selection_state.h"
@@ -186,9 +187,15 @@ struct WindowRequests {
 
   // What the commit reads (apply entry).
   std::optional<std::pair<float, float>> transition_override;  // duration, bounce
+  // Replaces every node's spring for its colours only.
+  std::optional<std::pair<float, float>> color_spring_override;  // duration, bounce
+  // Moves every node's frame with this transition instead of its spring.
+  std::optional<Transition> presence_override;
   bool instant = false;
   bool reset = false;
   bool skip_motion = false;
+  // Frames already animating keep going to their new place; the others jump.
+  bool settle_frames = false;
 
   // The button of the press or drag an on_press or on_drag handler runs for.
   PointerButton pointer_button() const {

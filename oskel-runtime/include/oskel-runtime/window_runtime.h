@@ -52,6 +52,7 @@ struct CommitScratch {
   std::vector<uint8_t> mask_b;
   std::vector<uint32_t> indices;
   std::vector<NodeId> ids;
+  std::vector<float> rates;  // the motion rate of every node, as handed to the store
 };
 
 // Where the last commit left a memoised subtree in its node list.
@@ -166,6 +167,8 @@ struct WindowRuntimeCore {
   std::vector<TextFlight> text_flights;
   std::unordered_map<NodeId, WordReveal> word_reveals;
   std::unordered_map<NodeId, LoopTrack> loops;  // one per looping node
+  // Some node ran at a motion rate other than 1 after the last commit.
+  uint8_t rates_in_use = 0;
   // Present when the window collects commit warnings (tooling, tests).
   std::optional<std::vector<std::string>> commit_warnings;
 

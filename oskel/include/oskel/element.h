@@ -90,6 +90,7 @@ struct Element {
   float border_width = 0;
   float opacity_value = 1.0f;
   float second_factor = 1.0f;
+  float motion_rate_value = 1.0f;
   std::string_view kind = "group";
   Rc<ElementCallbacks> callbacks;
   Rc<ElementProps> props;
@@ -313,6 +314,9 @@ struct Element {
   // --- motion and live values
   Element&& presence(PresenceSpec spec) &&;
   Element&& spring_transition(float duration, float bounce) &&;
+  // How fast the element's motion runs against the window's clock (1 is
+  // normal, 0.5 half speed, 0 paused); it multiplies down the subtree.
+  Element&& motion_rate(float rate) &&;
   Element&& matched_id(std::string_view id, std::optional<SpringSpec> flight_spring = {}) &&;
   Element&& live(LiveBinding binding) &&;
 };

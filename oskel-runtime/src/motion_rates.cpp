@@ -1,0 +1,44 @@
+#include "oskel-runtime/motion_rates.h"
+
+#include <algorithm>
+
+#include "oskel-motion/loop.h"
+
+namespace oskel {
+
+bool motion_rates_wanted(const WindowRuntimeCore& runtime, const NodeList& nodes) {
+  return runtime.rates_in_use != 0 ||
+         std::any_of(nodes.begin(), nodes.end(),
+                     [](const RetainedNode& n) { return n.motion_rate != 1.0f; });
+}
+
+void apply_motion_rates(WindowRuntimeCore& runtime, const NodeList& nodes,
+                        std::vector<float>& rates, bool only_known) {
+  MotionWorld& world = runtime.motion;
+  for (std::size_t i = rates.size(); i < nodes.size(); ++i) {
+    const RetainedNode& node = nodes[i];
+    float rate = node.motion_rate;
+    if (node.parent && *node.parent < i) rate *= rates[*node.parent];
+    rates.push_back(rate);
+    if (only_known && !scene_node_index(world, node.node_id)) continue;
+
+    const double before = motion_node_clock(world.store, node.node_id);
+    motion_set_node_rate(world.store, node.node_id, rate);
+    const double shift = motion_node_clock(world.store, node.node_id) - before;
+    if (shift == 0.0) continue;  // a NaN difference counts as a change
+    if (const auto reveal = runtime.word_reveals.find(node.node_id);
+        reveal != runtime.word_reveals.end()) {
+      for (auto& [offset, start] : reveal->second.pending) start += shift;
+    }
+    if (const auto loop = runtime.loops.find(node.node_id); loop != runtime.loops.end()) {
+      loop_track_shift(loop->second, shift);
+    }
+  }
+}
+
+void note_rates_in_use(WindowRuntimeCore& runtime, const std::vector<float>& rates) {
+  runtime.rates_in_use =
+      std::any_of(rates.begin(), rates.end(), [](float r) { return r != 1.0f; }) ? 1 : 0;
+}
+
+}  // namespace oskel

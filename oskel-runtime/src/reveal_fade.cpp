@@ -1,0 +1,54 @@
+#include "oskel-runtime/reveal_fade.h"
+
+#include <algorithm>
+
+namespace oskel {
+
+namespace {
+
+double reveal_clock(const WindowRuntimeCore& runtime, NodeId node) {
+  return runtime.rates_in_use ? motion_node_clock(runtime.motion.store, node)
+                              : runtime.frame.frame_clock;
+}
+
+}  // namespace
+
+std::optional<RevealFade> node_reveal_fade(const WindowRuntimeCore& runtime,
+                                           const RetainedNode& node) {
+  if (!node.text || node.text->word_reveal_duration < 0) return std::nullopt;
+  const auto found = runtime.word_reveals.find(node.node_id);
+  if (found == runtime.word_reveals.end() || found->second.pending.empty()) return std::nullopt;
+  const WordReveal& reveal = found->second;
+  return RevealFade{reveal.pending, reveal_clock(runtime, node.node_id), reveal.duration};
+}
+
+float reveal_alpha(const RevealFade& fade, uint32_t index) {
+  const auto after = std::upper_bound(
+      fade.arrivals.begin(), fade.arrivals.end(), index,
+      [](uint32_t i, const std::pair<uint32_t, double>& arrival) { return i < arrival.first; });
+  if (after == fade.arrivals.begin()) return 1.0f;
+  const double arrival = std::prev(after)->second;
+  if (!(fade.duration > 0)) return arrival <= fade.now ? 1.0f : 0.0f;
+  const double u = std::clamp((fade.now - arrival) / fade.duration, 0.0, 1.0);
+  const double rest = 1.0 - u;
+  return static_cast<float>(1.0 - rest * rest * rest);
+}
+
+bool reveal_upkeep(WindowRuntimeCore& runtime) {
+  bool waiting = false;
+  for (auto& [node, reveal] : runtime.word_reveals) {
+    if (reveal.pending.empty()) continue;
+    const double now = reveal_clock(runtime, node);
+    const bool all_in =
+        std::all_of(reveal.pending.begin(), reveal.pending.end(),
+                    [&](const auto& w) { return double{reveal.duration} <= now - w.second; });
+    if (all_in) {
+      reveal.pending.clear();
+    } else {
+      waiting = true;
+    }
+  }
+  return waiting;
+}
+
+}  // namespace oskel

@@ -11,6 +11,7 @@
 #include "kiv-ui/element_style.h"
 #include "kiv-ui/md_spans.h"
 #include "kiv-win-panels/file_window.h"
+#include "oskel/constructors.h"
 #include "oskel-runtime/pixels_content.h"
 
 namespace kiv::app {
@@ -26,16 +27,13 @@ Favicons& process_favicons() {
   return favicons;
 }
 
-// The generic icons of a link: "lucide-file" for files, "lucide-globe" for
-// web links.
 Element link_kind_icon(bool file, const ui::Palette& palette) {
   return Element().size(14, 14).centred().child(
-      ui::text_line(file ? "▤" : "◍", 12, 500, 14, palette.muted));
+      oskel::icon_element(file ? "lucide-file" : "lucide-globe", 12).color(palette.muted));
 }
 
-// "lucide-external-link".
 Element open_link_icon(const ui::Palette& palette) {
-  return ui::text_line("↗", 12, 500, 14, palette.muted);
+  return oskel::icon_element("lucide-external-link", 12).color(palette.muted);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "kiv-app/thumbnail_cache.h"
 #include "kiv-core/attachments.h"
 #include "kiv-ui/element_style.h"
+#include "oskel/constructors.h"
 #include "oskel-runtime/pixels_content.h"
 
 namespace kiv::app {
@@ -17,9 +18,8 @@ using oskel::Element;
 
 constexpr float kSide = 28;
 
-// "lucide-image-off" on the placeholder tile.
 Element broken_image_icon(const ui::Palette& palette) {
-  return ui::text_line("?", 12, 500, 14, palette.muted);
+  return oskel::icon_element("lucide-image-off", 14).color(palette.muted);
 }
 
 Element content(const AppState& state, const core::NoteRecord& record, const ui::Palette& palette) {

@@ -11,6 +11,7 @@
 #include "kiv-ui/element_style.h"
 #include "kiv_unicode/properties.h"
 #include "kiv_unicode/trim.h"
+#include "oskel/constructors.h"
 
 namespace kiv::app {
 
@@ -24,9 +25,8 @@ bool is_playing(const AppState& state, const std::string& entry) {
   return state.playback && state.playback->playing_audio == entry;
 }
 
-// "lucide-pause" while playing, else "lucide-play".
 Element play_icon(bool playing, const ui::Palette& palette) {
-  return ui::text_line(playing ? "❚❚" : "▶", 12, 500, 14, palette.text);
+  return oskel::icon_element(playing ? "lucide-pause" : "lucide-play", 12).color(palette.text);
 }
 
 Element recording_row(const AppState& state, const std::string& entry, const ui::Palette& palette) {

@@ -16,8 +16,11 @@ oskel::Element program_icon(float size, float radius) {
       oskel::pixels_set_rgba(decoded, image->width, image->height, std::move(image->bytes));
     pixels = std::move(decoded);
   }
-  return oskel::Element().key("program-icon").size(size, size).radius(radius).image(
-      oskel::pixels_content(*pixels));
+  return oskel::Element()
+      .key("program-icon")
+      .size(size, size)
+      .radius(radius)
+      .image(oskel::pixels_content(*pixels));
 }
 
 }  // namespace kiv::icon

@@ -45,7 +45,8 @@ kiv::Result<Channel> channel(std::uint32_t mask) {
   const int shift = std::countr_zero(mask);
   const std::uint32_t bits = mask >> shift;
   // Only one run of set bits makes sense as a channel.
-  if ((bits & (bits + 1)) != 0) return std::unexpected(bmp_error("a channel mask is not contiguous"));
+  if ((bits & (bits + 1)) != 0)
+    return std::unexpected(bmp_error("a channel mask is not contiguous"));
   return Channel{mask, shift, std::uint64_t(bits)};
 }
 
@@ -64,9 +65,8 @@ kiv::Result<Layout> read_layout(std::span<const std::uint8_t> dib, bool icon) {
   l.header_size = le32(dib.data());
   if (l.header_size == 12)
     return std::unexpected(bmp_error("the old 12-byte header is not supported"));
-  if (l.header_size < 40 || l.header_size > 124 ||
-      (l.header_size != 40 && l.header_size != 52 && l.header_size != 56 &&
-       l.header_size != 108 && l.header_size != 124))
+  if (l.header_size != 40 && l.header_size != 52 && l.header_size != 56 && l.header_size != 108 &&
+      l.header_size != 124)
     return std::unexpected(bmp_error("unknown header size " + std::to_string(l.header_size)));
   if (dib.size() < l.header_size) return std::unexpected(bmp_error("the header is truncated"));
   const auto width = std::int32_t(le32(dib.data() + 4));
@@ -92,15 +92,15 @@ kiv::Result<Layout> read_layout(std::span<const std::uint8_t> dib, bool icon) {
     case 8:
     case 24:
       if (l.compression != kBiRgb)
-        return std::unexpected(bmp_error("compression " + std::to_string(l.compression) +
-                                         " is not supported"));
+        return std::unexpected(
+            bmp_error("compression " + std::to_string(l.compression) + " is not supported"));
       break;
     case 16:
     case 32:
       if (l.compression != kBiRgb && l.compression != kBiBitfields &&
           l.compression != kBiAlphaBitfields)
-        return std::unexpected(bmp_error("compression " + std::to_string(l.compression) +
-                                         " is not supported"));
+        return std::unexpected(
+            bmp_error("compression " + std::to_string(l.compression) + " is not supported"));
       break;
     default:
       return std::unexpected(bmp_error(std::to_string(l.bits) + " bits a pixel is not supported"));
@@ -160,9 +160,11 @@ kiv::Result<RgbaImage> decode_dib(std::span<const std::uint8_t> dib,
     return std::unexpected(bmp_error("the pixel data is truncated"));
   const std::uint64_t mask_at = at + stride * l.height;
   const std::uint64_t mask_stride = row_bytes(l.width, 1);
-  const bool has_mask = icon && mask_at <= dib.size() && mask_stride * l.height <= dib.size() - mask_at;
+  const bool has_mask =
+      icon && mask_at <= dib.size() && mask_stride * l.height <= dib.size() - mask_at;
   // Without alpha of its own an icon is shaped by its mask alone.
-  if (icon && !masks[3] && !has_mask) return std::unexpected(bmp_error("the icon mask is truncated"));
+  if (icon && !masks[3] && !has_mask)
+    return std::unexpected(bmp_error("the icon mask is truncated"));
 
   RgbaImage out{l.width, l.height, std::vector<std::uint8_t>(std::size_t(l.width) * l.height * 4)};
   bool any_alpha = false;
@@ -173,8 +175,7 @@ kiv::Result<RgbaImage> decode_dib(std::span<const std::uint8_t> dib,
     for (std::uint32_t x = 0; x < l.width; ++x, dst += 4) {
       if (l.bits <= 8) {
         const std::uint32_t bit = x * l.bits;
-        const std::uint32_t index =
-            (row[bit / 8] >> (8 - l.bits - bit % 8)) & ((1u << l.bits) - 1);
+        const std::uint32_t index = (row[bit / 8] >> (8 - l.bits - bit % 8)) & ((1u << l.bits) - 1);
         if (index >= palette.size() / 4)
           return std::unexpected(bmp_error("a pixel names a colour past the palette"));
         dst[0] = palette[index * 4 + 2], dst[1] = palette[index * 4 + 1];
@@ -210,7 +211,8 @@ kiv::Result<RgbaImage> decode_bmp(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < 14 || bytes[0] != 'B' || bytes[1] != 'M')
     return std::unexpected(bmp_error("the file header is truncated"));
   const std::uint32_t offset = le32(bytes.data() + 10);
-  if (offset < 14 + 40) return std::unexpected(bmp_error("the pixel data offset is inside the header"));
+  if (offset < 14 + 40)
+    return std::unexpected(bmp_error("the pixel data offset is inside the header"));
   return decode_dib(bytes.subspan(14), std::uint64_t(offset) - 14, false);
 }
 

@@ -89,7 +89,9 @@ std::vector<BitmapCase> bitmap_cases() {
       // 3 × 2, bottom-up: the stored first row is the lower one; rows pad
       // from 9 to 12 bytes.
       {"24-bit bottom-up",
-       {.width = 3, .height = 2, .rows = {{0, 0, 255, 0, 255, 0, 255, 0, 0}, {1, 2, 3, 4, 5, 6, 7, 8, 9}}},
+       {.width = 3,
+        .height = 2,
+        .rows = {{0, 0, 255, 0, 255, 0, 255, 0, 0}, {1, 2, 3, 4, 5, 6, 7, 8, 9}}},
        3,
        2,
        {3, 2, 1, 255, 6, 5, 4, 255, 9, 8, 7, 255, 255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255}},
@@ -99,24 +101,35 @@ std::vector<BitmapCase> bitmap_cases() {
        2,
        {30, 20, 10, 255, 60, 50, 40, 255}},
       {"8-bit palette of three",
-       {.width = 3, .height = 1, .bits = 8, .palette = grey_red_blue, .colours_used = 3,
+       {.width = 3,
+        .height = 1,
+        .bits = 8,
+        .palette = grey_red_blue,
+        .colours_used = 3,
         .rows = {{2, 1, 0}}},
        3,
        1,
        {0, 0, 255, 255, 255, 0, 0, 255, 128, 128, 128, 255}},
       {"4-bit, odd width",
-       {.width = 3, .height = 1, .bits = 4, .palette = grey_red_blue, .colours_used = 3,
+       {.width = 3,
+        .height = 1,
+        .bits = 4,
+        .palette = grey_red_blue,
+        .colours_used = 3,
         .rows = {{0x12, 0x00}}},
        3,
        1,
        {255, 0, 0, 255, 0, 0, 255, 255, 128, 128, 128, 255}},
       {"1-bit across a byte",
-       {.width = 9, .height = 1, .bits = 1, .palette = {0, 0, 0, 0, 255, 255, 255, 0},
+       {.width = 9,
+        .height = 1,
+        .bits = 1,
+        .palette = {0, 0, 0, 0, 255, 255, 255, 0},
         .rows = {{0b10000001, 0b10000000}}},
        9,
        1,
-       {255, 255, 255, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0,   0,   0,   255,
-        0,   0,   0,   255, 0, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255}},
+       {255, 255, 255, 255, 0, 0,   0, 255, 0, 0,   0,   255, 0,   0,   0,   255, 0,   0,
+        0,   255, 0,   0,   0, 255, 0, 0,   0, 255, 255, 255, 255, 255, 255, 255, 255, 255}},
       // The fourth byte of a plain 32-bit pixel is not alpha.
       {"32-bit plain",
        {.width = 1, .height = 1, .bits = 32, .rows = {{1, 2, 3, 0}}},
@@ -124,14 +137,22 @@ std::vector<BitmapCase> bitmap_cases() {
        1,
        {3, 2, 1, 255}},
       {"32-bit masks with alpha in a V4 header",
-       {.width = 2, .height = 1, .bits = 32, .compression = 3, .header = 108,
+       {.width = 2,
+        .height = 1,
+        .bits = 32,
+        .compression = 3,
+        .header = 108,
         .masks = {0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000},
         .rows = {{10, 20, 30, 128, 40, 50, 60, 0}}},
        2,
        1,
        {10, 20, 30, 128, 40, 50, 60, 0}},
       {"16-bit 5-6-5 masks",
-       {.width = 2, .height = 1, .bits = 16, .compression = 3, .masks = {0xF800, 0x07E0, 0x001F},
+       {.width = 2,
+        .height = 1,
+        .bits = 16,
+        .compression = 3,
+        .masks = {0xF800, 0x07E0, 0x001F},
         .rows = {{0x00, 0xF8, 0xE0, 0x07}}},
        2,
        1,
@@ -158,13 +179,21 @@ TEST(DecodeBitmap, DamagedFilesFailWithTheirReason) {
   const Dib ok{.width = 2, .height = 2, .rows = {{1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6}}};
   auto cut = bmp_file(ok);
   cut.resize(cut.size() - 1);
-  Dib bad_index{.width = 1, .height = 1, .bits = 8, .palette = {0, 0, 0, 0}, .colours_used = 1,
+  Dib bad_index{.width = 1,
+                .height = 1,
+                .bits = 8,
+                .palette = {0, 0, 0, 0},
+                .colours_used = 1,
                 .rows = {{5}}};
   Dib wide = ok;
   wide.width = 9000;
   Dib rle = ok;
   rle.compression = 1;
-  Dib holes{.width = 1, .height = 1, .bits = 16, .compression = 3, .masks = {0xF00F, 0x0F0, 0},
+  Dib holes{.width = 1,
+            .height = 1,
+            .bits = 16,
+            .compression = 3,
+            .masks = {0xF00F, 0x0F0, 0},
             .rows = {{0, 0}}};
   Dib lowest = ok;
   lowest.height = std::numeric_limits<std::int32_t>::min();
@@ -246,8 +275,7 @@ TEST(DecodeIcon, TheLargestEntryIsReadWithItsTransparency) {
   // 32-bit entries carry alpha; all-zero alpha falls back to the mask.
   const auto alpha = icon_dib(
       {.width = 2, .height = 1, .bits = 32, .rows = {{1, 2, 3, 77, 4, 5, 6, 255}}}, {{0xC0}});
-  EXPECT_EQ(decode_raster(ico_file({{2, 1, 32, alpha}}))->bytes,
-            (Rgba{3, 2, 1, 77, 6, 5, 4, 255}));
+  EXPECT_EQ(decode_raster(ico_file({{2, 1, 32, alpha}}))->bytes, (Rgba{3, 2, 1, 77, 6, 5, 4, 255}));
   const auto no_alpha =
       icon_dib({.width = 2, .height = 1, .bits = 32, .rows = {{1, 2, 3, 0, 4, 5, 6, 0}}}, {{0x80}});
   EXPECT_EQ(decode_raster(ico_file({{2, 1, 32, no_alpha}}))->bytes,
@@ -262,8 +290,8 @@ TEST(DecodeIcon, DamagedIconsFailWithTheirReason) {
   const auto small = icon_dib({.width = 2, .height = 1, .rows = {{1, 2, 3, 4, 5, 6}}}, {{0x40}});
   auto past_end = ico_file({{2, 1, 24, small}});
   past_end.resize(past_end.size() - 1);
-  const auto no_mask = ico_file(
-      {{2, 1, 24, icon_dib({.width = 2, .height = 1, .rows = {{1, 2, 3, 4, 5, 6}}}, {})}});
+  const auto no_mask =
+      ico_file({{2, 1, 24, icon_dib({.width = 2, .height = 1, .rows = {{1, 2, 3, 4, 5, 6}}}, {})}});
   auto short_directory = ico_file({{2, 1, 24, small}});
   short_directory.resize(20);
   const struct {

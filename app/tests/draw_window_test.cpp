@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "kiv-app/draw_toolbar.h"
 #include "kiv-app/draw_window.h"
 #include "kiv-draw/pointer.h"
 #include "kiv-draw/view.h"
+#include "oskel-app/runtime_frames.h"
+#include "oskel-app/spawner.h"
 #include "oskel-render/clipboard_snapshot.h"
 #include "testkit_scoped_env/scoped_env.h"
 #include "window/clipboard.h"
@@ -173,6 +178,64 @@ TEST(DrawToolbar, ToolButtonsKeepTheHandOutOfAnnotationsAndClearTheSelection) {
   EXPECT_TRUE(doc.selection.empty());
   EXPECT_EQ(doc.tool, draw::DrawTool::pen);
   EXPECT_EQ(doc.revision, revision + 2);
+}
+
+// The window as the program builds it, and the work queued on its handle run
+// as the loop would.
+struct BuiltDrawWindow {
+  oskel::WindowSlot slot = draw_window_slot(HostSender{}, DrawWindowMode::draw);
+  std::unique_ptr<oskel::WindowFrames> frames = slot.spec.make_frames();
+
+  DrawWindowState& state() {
+    return dynamic_cast<oskel::RuntimeFrames<DrawWindowState>&>(*frames).state();
+  }
+  WindowLink link() { return {slot.spec.app, slot.handle}; }
+  void run_posted() {
+    oskel::WindowRequests requests;
+    for (auto& closure : slot.spec.app->take_all().queue) closure(*frames, requests);
+  }
+};
+
+TEST(DrawWindowClose, AWindowManagerCloseStartsAFreshDrawing) {
+  BuiltDrawWindow window;
+  stroke_across_the_middle(window.state().model.doc);
+  window.state().model.target_note = "abc123";
+  ASSERT_FALSE(window.state().model.doc.items.empty());
+  ASSERT_TRUE(window.slot.spec.on_close);
+  window.slot.spec.on_close(*window.frames);
+  EXPECT_TRUE(window.state().model.doc.items.empty());
+  EXPECT_FALSE(window.state().model.target_note);
+}
+
+TEST(DrawWindowOpen, AFreshStartOffersTheCopiedPicture) {
+  testkit::ScopedEnv no_wayland{"WAYLAND_DISPLAY", nullptr};
+  auto server = testkit::XvfbServer::start();
+  ASSERT_TRUE(server) << server.error().message;
+  auto owner = window::SystemClipboard::open();
+  ASSERT_TRUE(owner) << owner.error().message;
+  window::ClipboardOffer copied;
+  copied.png = screenshot_png(64, 48);
+  ASSERT_TRUE((*owner)->write(std::move(copied)));
+
+  BuiltDrawWindow window;
+  open_draw_window(window.link());
+  window.run_posted();  // the start; the clipboard is read on a thread
+  ASSERT_FALSE(window.state().model.doc.offered);
+  for (int i = 0; i < 6000 && !window.slot.spec.app->has_pending(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  window.run_posted();
+  ASSERT_TRUE(window.state().model.doc.offered);
+  // Offered only: the drawing has no picture until "Use".
+  EXPECT_FALSE(window.state().model.doc.underlay);
+
+  // A drawing that now serves a note takes no offer.
+  BuiltDrawWindow for_note;
+  for_note.state().model.target_note = "abc123";
+  offer_clipboard_picture(for_note.slot.spec.app);
+  for (int i = 0; i < 6000 && !for_note.slot.spec.app->has_pending(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  for_note.run_posted();
+  EXPECT_FALSE(for_note.state().model.doc.offered);
 }
 
 }  // namespace

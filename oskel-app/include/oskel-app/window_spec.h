@@ -59,6 +59,10 @@ struct WindowSpec {
   // Handles a URL the operating system hands the program (none on Linux
   // desktops today; see incoming_urls.h).
   std::function<void(WindowFrames& runtime, const std::string& url)> url_handler;
+  // Runs when a close (the window manager's or a handler's) hides or ends
+  // the window; not for a window already hidden, nor (on the desktop) when
+  // the program quits.
+  std::function<void(WindowFrames& runtime)> on_close;
   // Builds the window's runtime as the host sees it (the frame side).
   std::function<std::unique_ptr<WindowFrames>()> make_frames;
   // In the order `--list-scenes` prints them.

@@ -95,6 +95,8 @@ void choose_draw_tool(draw::DrawDoc& doc, draw::DrawTool tool) {
 Element draw_header_view(const draw::DrawDoc& doc, const ui::Palette& palette) {
   const bool dark = palette.dark;
   const draw::DrawLabels& labels = doc.labels;
+  // The hover background of every button that is not the active one.
+  const oskel::Color hover = oskel::with_alpha(palette.text, 0.1f);
 
   Element title =
       Element()
@@ -138,6 +140,7 @@ Element draw_header_view(const draw::DrawDoc& doc, const ui::Palette& palette) {
                      labels.tools[t] + "  " + kToolLetters[t])
             .on_press(on_doc([tool](draw::DrawDoc& d) { choose_draw_tool(d, tool); }));
     if (active) button = std::move(button).background(palette.text);
+    if (!active) button = std::move(button).second_fill(hover);
     toolbar = std::move(toolbar).child(std::move(button));
   }
   toolbar = std::move(toolbar).child(divider(palette));
@@ -158,6 +161,7 @@ Element draw_header_view(const draw::DrawDoc& doc, const ui::Palette& palette) {
                             .child(std::move(disc)));
     toolbar = std::move(toolbar).child(
         small_button(std::string("color-") + kInkNames[c], std::move(disc), kInkNames[c])
+            .second_fill(hover)
             .on_press(on_doc([ink](draw::DrawDoc& d) { draw::set_style(d, ink, std::nullopt); })));
   }
   toolbar = std::move(toolbar).child(divider(palette));
@@ -174,6 +178,7 @@ Element draw_header_view(const draw::DrawDoc& doc, const ui::Palette& palette) {
             .on_press(on_doc([size](draw::DrawDoc& d) { draw::set_style(d, std::nullopt, size); }));
     if (doc.size == size)
       button = std::move(button).background(oskel::with_alpha(palette.text, 0.1f));
+    if (doc.size != size) button = std::move(button).second_fill(hover);
     toolbar = std::move(toolbar).child(std::move(button));
   }
   toolbar = std::move(toolbar).child(divider(palette));
@@ -184,6 +189,8 @@ Element draw_header_view(const draw::DrawDoc& doc, const ui::Palette& palette) {
       small_button("redo", letter("\u21b7", palette.text), labels.redo + "  Ctrl \u21e7 Z");
   redo = !doc.redo.empty() ? std::move(redo).on_press(on_doc(&draw::draw_redo))
                            : std::move(redo).opacity(0.4f);
+  if (undo_available(doc)) undo = std::move(undo).second_fill(hover);
+  if (!doc.redo.empty()) redo = std::move(redo).second_fill(hover);
   toolbar = std::move(toolbar).child(std::move(undo)).child(std::move(redo));
 
   const bool has_items = !doc.items.empty();

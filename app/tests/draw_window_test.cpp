@@ -180,6 +180,41 @@ TEST(DrawToolbar, ToolButtonsKeepTheHandOutOfAnnotationsAndClearTheSelection) {
   EXPECT_EQ(doc.revision, revision + 2);
 }
 
+const oskel::Element* find_key(const oskel::Element& element, std::string_view key) {
+  if (element.key_text && *element.key_text == key) return &element;
+  for (const oskel::Element& child : element.children)
+    if (const oskel::Element* found = find_key(child, key)) return found;
+  return nullptr;
+}
+
+TEST(DrawToolbar, ButtonsThatCanBeChosenShowAHoverBackground) {
+  draw::DrawDoc doc = draw::draw_new_doc(false);
+  doc.tool = draw::DrawTool::pen;
+  doc.size = draw::InkSize{1};
+  ui::Palette palette;
+  palette.text = {0.9f, 0.9f, 0.9f, 1};
+  const oskel::Element header = draw_header_view(doc, palette);
+  const struct {
+    const char* key;
+    bool hover;
+  } cases[] = {
+      {"tool-V", true},    {"tool-P", false},  // the active tool has its own fill
+      {"color-red", true}, {"size-1", true},
+      {"size-2", false},   {"undo", false},  // nothing to undo yet
+      {"redo", false},
+  };
+  for (const auto& c : cases) {
+    const oskel::Element* button = find_key(header, c.key);
+    ASSERT_NE(button, nullptr) << c.key;
+    const oskel::Color fill = button->second_fill_color;
+    EXPECT_EQ(fill.a > 0, c.hover) << c.key;
+    if (c.hover) {
+      EXPECT_FLOAT_EQ(fill.a, 0.1f) << c.key;
+      EXPECT_FLOAT_EQ(fill.r, 0.9f) << c.key;
+    }
+  }
+}
+
 // The window as the program builds it, and the work queued on its handle run
 // as the loop would.
 struct BuiltDrawWindow {

@@ -14,6 +14,8 @@
 #include "kiv-app/region_window.h"
 #include "kiv-app/voice_panel_window.h"
 #include "kiv-core/format.h"
+#include "kiv-core/paths.h"
+#include "kiv-core/settings.h"
 #include "kiv-i18n/translate.h"
 #include "kiv-os/capture_jobs.h"
 #include "oskel/edit_model.h"
@@ -94,6 +96,15 @@ void start_screenshot(AppState& state) {
   if (!state.settings.screen_asked) {
     state.settings.screen_asked = true;
     persist_settings(state);
+    // The save above keeps the flag as the file has it (the setup flow
+    // writes it there itself), so it is written to the file here: asked
+    // once per settings file, not once per run.
+    const auto path = core::settings_path();
+    core::LoadedSettings stored = core::load_settings(path);
+    if (!stored.settings.screen_asked) {
+      stored.settings.screen_asked = true;
+      (void)core::save_settings(stored.settings, path, stored.damaged);
+    }
     publish_settings(state);
   }
   os::start_screenshot_job([region = services.region_window,

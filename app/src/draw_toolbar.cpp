@@ -10,6 +10,7 @@
 #include "kiv-draw/doc.h"
 #include "kiv-draw/ink.h"
 #include "kiv-draw/selection.h"
+#include "kiv-ui/keycaps.h"
 #include "oskel-motion/color.h"
 #include "oskel-runtime/pixels_content.h"
 #include "oskel/constructors.h"
@@ -57,20 +58,20 @@ Element letter(std::string_view text, oskel::Color color) {
   return oskel::text_element(text).font_size(11).weight(500).color(color);
 }
 
+// The label, then the hint as key caps, one per word.
 Element action_button(std::string key, std::string_view label, std::string_view hint, bool enabled,
-                      oskel::Color text, oskel::Color hint_color, std::optional<oskel::Color> fill,
-                      draw::DrawKeyOutcome request) {
-  Element button =
-      Element()
-          .key(key)
-          .row()
-          .height(24)
-          .padding_x(8)
-          .gap(6)
-          .radius(8)
-          .align_items(flex::AlignKeyword::center)
-          .child(oskel::text_element(label).font_size(12).weight(500).color(text))
-          .child(oskel::text_element(hint).font_size(10).weight(400).color(hint_color));
+                      const ui::Palette& palette, oskel::Color text, oskel::Color hint_color,
+                      std::optional<oskel::Color> fill, draw::DrawKeyOutcome request) {
+  Element button = Element()
+                       .key(key)
+                       .row()
+                       .height(24)
+                       .padding_x(8)
+                       .gap(6)
+                       .radius(8)
+                       .align_items(flex::AlignKeyword::center)
+                       .child(oskel::text_element(label).font_size(12).weight(500).color(text))
+                       .child(ui::keycap_hint(hint, palette, hint_color, 16));
   if (fill) button = std::move(button).background(*fill);
   if (!enabled) return std::move(button).opacity(0.5f);
   return std::move(button)
@@ -194,16 +195,19 @@ Element draw_header_view(const draw::DrawDoc& doc, const ui::Palette& palette) {
   toolbar = std::move(toolbar).child(std::move(undo)).child(std::move(redo));
 
   const bool has_items = !doc.items.empty();
+  // The Save button's caps sit on the accent: tinted with its text colour.
+  ui::Palette on_accent = palette;
+  on_accent.fill = oskel::with_alpha(palette.on_accent, 0.12f);
   Element actions =
       Element()
           .row()
           .min_width(112)
           .gap(4)
           .justify_content(flex::AlignKeyword::end)
-          .child(action_button("copy", labels.copy, "Ctrl C", has_items, palette.text,
+          .child(action_button("copy", labels.copy, "Ctrl C", has_items, palette, palette.text,
                                palette.muted, std::nullopt, draw::DrawKeyOutcome::copy_image))
           .child(action_button("save", doc.annotate ? labels.save_to_inbox : labels.save_to_note,
-                               "Ctrl \u21b5", has_items, palette.on_accent,
+                               "Ctrl \u21b5", has_items, on_accent, palette.on_accent,
                                oskel::with_alpha(palette.on_accent, 0.7f), palette.accent,
                                draw::DrawKeyOutcome::save_to_note));
 

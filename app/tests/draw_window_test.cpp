@@ -215,6 +215,18 @@ TEST(DrawToolbar, ButtonsThatCanBeChosenShowAHoverBackground) {
   }
 }
 
+TEST(DrawToolbar, CopyAndSaveShowTheirKeysAsCaps) {
+  draw::DrawDoc doc = draw::draw_new_doc(false);
+  const oskel::Element header = draw_header_view(doc, ui::Palette{});
+  for (const char* key : {"copy", "save"}) {
+    const oskel::Element* button = find_key(header, key);
+    ASSERT_NE(button, nullptr) << key;
+    ASSERT_EQ(button->children.size(), 2u) << key;
+    // "Ctrl C" and "Ctrl ↵": two caps.
+    EXPECT_EQ(button->children[1].children.size(), 2u) << key;
+  }
+}
+
 // The window as the program builds it, and the work queued on its handle run
 // as the loop would.
 struct BuiltDrawWindow {

@@ -165,9 +165,10 @@ bool run_draw_action(DrawWindowState& state, draw::DrawKeyOutcome action,
                      copied.error().message.c_str());
         return true;
       }
+      // An annotation copied is done with: the window closes, and its close
+      // hook starts a fresh drawing.
       if (doc.annotate) {
-        if (requests.dismissal == oskel::WindowDismissal::none)
-          requests.dismissal = oskel::WindowDismissal::hide;
+        close_window(requests);
         return true;
       }
       doc.labels.copy = ui_text_of(state.host, "toast.copied");

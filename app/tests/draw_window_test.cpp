@@ -117,13 +117,13 @@ TEST(DrawWindowActions, CopyPutsThePictureOnTheClipboardThenSaysSoOrHides) {
   ASSERT_TRUE(pixels);
   EXPECT_GT(pixels->width, 0u);
 
-  // An annotation copied is done with: the window hides.
+  // An annotation copied is done with: the window closes.
   DrawWindowState annotating;
   draw::annotate_image(annotating.model, screenshot_png(1280, 800), false);
   stroke_across_the_middle(annotating.model.doc);
-  oskel::WindowRequests hide;
-  EXPECT_TRUE(run_draw_action(annotating, draw::DrawKeyOutcome::copy_image, hide));
-  EXPECT_EQ(hide.dismissal, oskel::WindowDismissal::hide);
+  oskel::WindowRequests closing;
+  EXPECT_TRUE(run_draw_action(annotating, draw::DrawKeyOutcome::copy_image, closing));
+  EXPECT_EQ(closing.dismissal, oskel::WindowDismissal::close);
 }
 
 TEST(DrawWindowKeys, FrameworkKeysMapOntoTheDrawingsKeys) {

@@ -12,7 +12,9 @@
 #include "kiv-app/main_post.h"
 #include "kiv-app/note_links.h"
 #include "kiv-app/panel_windows.h"
+#include "kiv-app/quit.h"
 #include "kiv-app/setup_windows_link.h"
+#include "kiv-app/start_housekeeping.h"
 #include "kiv-os/ocr.h"
 #include "kiv-speech/dictation/service_backends.h"
 #include "kiv-speech/dictation/tag_suggestions.h"
@@ -95,7 +97,14 @@ void on_app_started(AppState& state) {
     if (state.app) state.app->hide();
     show_onboarding_window(state);
   }
+  if (state.services)
+    (void)set_quit_hook([app = state.app] {
+      post_to_main(
+          app, [](AppState& main, oskel::WindowRequests& requests) { quit_app(main, requests); });
+    });
   start_updates(state);
+  start_housekeeping(state.vault, state.settings,
+                     state.services ? state.services->speech : std::nullopt);
   start_app_vault_jobs(state);
   refresh_grants(state);
   refresh_capture_keys(state);

@@ -10,6 +10,7 @@
 #include "kiv-account/install_detect.h"
 #include "kiv-account/update_download.h"
 #include "kiv-account/update_schedule.h"
+#include "kiv-app/app_actions.h"
 #include "kiv-app/app_state.h"
 #include "kiv-app/main_post.h"
 #include "kiv-app/quit.h"
@@ -36,8 +37,12 @@ i18n::UiLanguage language_of(const ui::SharedAppModel& model) {
 }  // namespace
 
 AppUpdateHost::AppUpdateHost(ui::SharedAppModel model, AskUpdate ask,
-                             std::function<void(const account::UpdateState&)> state_changed)
-    : m_model(std::move(model)), m_ask(std::move(ask)), m_state_changed(std::move(state_changed)) {}
+                             std::function<void(const account::UpdateState&)> state_changed,
+                             std::function<void()> open_settings)
+    : m_model(std::move(model)),
+      m_ask(std::move(ask)),
+      m_state_changed(std::move(state_changed)),
+      m_open_settings(std::move(open_settings)) {}
 
 std::string AppUpdateHost::update_text(std::string_view key,
                                        std::optional<std::string> version) const {
@@ -105,6 +110,10 @@ void AppUpdateHost::host_log(const std::string& line) {
   std::fputs((line + "\n").c_str(), stderr);
 }
 
+void AppUpdateHost::open_update_settings() {
+  if (m_open_settings) m_open_settings();
+}
+
 void AppUpdateHost::cancel_questions() {
   m_cancelled = true;
 }
@@ -132,25 +141,22 @@ account::UpdateOutcome run_update_action(account::Updater& updater, UpdateAction
 namespace {
 
 // What an update step's outcome asks of the application.
-std::function<void(const account::UpdateOutcome&)> outcome_handler(
-    std::shared_ptr<oskel::WindowAppHandle> app) {
-  return [app](const account::UpdateOutcome& outcome) {
-    if (const auto* page = std::get_if<account::outcome::OpenPage>(&outcome)) {
-      // Only web pages: the address is handed to the desktop's opener.
-      if (page->url.starts_with("https://")) (void)shell::open_path(page->url);
-    } else if (std::holds_alternative<account::outcome::QuitForRestart>(outcome)) {
-      post_to_main(
-          app, [](AppState& main, oskel::WindowRequests& requests) { quit_app(main, requests); });
-    }
-  };
+// The restart script waits for this process to end: the quit hook ends it.
+void handle_outcome(const account::UpdateOutcome& outcome) {
+  if (const auto* page = std::get_if<account::outcome::OpenPage>(&outcome)) {
+    // Only web pages: the address is handed to the desktop's opener.
+    if (page->url.starts_with("https://")) (void)shell::open_path(page->url);
+  } else if (std::holds_alternative<account::outcome::QuitForRestart>(outcome)) {
+    (void)request_quit();
+  }
 }
 
 }  // namespace
 
 void start_update_action(AppState& state, UpdateAction action) {
   if (!state.services || !state.services->updates || !state.services->updates->updater) return;
-  std::thread([updates = state.services->updates, action, handle = outcome_handler(state.app)] {
-    handle(run_update_action(*updates->updater, action));
+  std::thread([updates = state.services->updates, action] {
+    handle_outcome(run_update_action(*updates->updater, action));
   }).detach();
 }
 
@@ -175,11 +181,16 @@ void start_updates(AppState& state) {
       },
       [settings = std::weak_ptr(services.settings_window.app)](const account::UpdateState& now) {
         if (auto app = settings.lock()) settings_window::post_update_state(*app, now);
+      },
+      // Through the main window, which hands the settings window the current
+      // update state before showing it.
+      [app = state.app] {
+        post_to_main(
+            app, [](AppState& main, oskel::WindowRequests&) { show_settings_at(main, "updates"); });
       });
   updates->updater =
       std::make_unique<account::Updater>(account::make_update_config(kVersion), *updates->host);
-  updates->auto_check =
-      std::make_unique<account::AutoCheck>(*updates->updater, outcome_handler(state.app));
+  updates->auto_check = std::make_unique<account::AutoCheck>(*updates->updater, handle_outcome);
   services.updates = std::move(updates);
 }
 

@@ -10,6 +10,7 @@
 #include "kiv-draw/doc.h"
 #include "kiv-draw/ink.h"
 #include "kiv-draw/selection.h"
+#include "kiv-ui/keycaps.h"
 #include "oskel-motion/color.h"
 #include "oskel-runtime/pixels_content.h"
 #include "oskel/constructors.h"
@@ -60,20 +61,20 @@ Element icon(std::string_view name, oskel::Color color) {
   return oskel::icon_element(name, 12).color(color);
 }
 
+// The label, then the hint as key caps, one per word.
 Element action_button(std::string key, std::string_view label, std::string_view hint, bool enabled,
-                      oskel::Color text, oskel::Color hint_color, std::optional<oskel::Color> fill,
-                      draw::DrawKeyOutcome request) {
-  Element button =
-      Element()
-          .key(key)
-          .row()
-          .height(24)
-          .padding_x(8)
-          .gap(6)
-          .radius(8)
-          .align_items(flex::AlignKeyword::center)
-          .child(oskel::text_element(label).font_size(12).weight(500).color(text))
-          .child(oskel::text_element(hint).font_size(10).weight(400).color(hint_color));
+                      const ui::Palette& palette, oskel::Color text, oskel::Color hint_color,
+                      std::optional<oskel::Color> fill, draw::DrawKeyOutcome request) {
+  Element button = Element()
+                       .key(key)
+                       .row()
+                       .height(24)
+                       .padding_x(8)
+                       .gap(6)
+                       .radius(8)
+                       .align_items(flex::AlignKeyword::center)
+                       .child(oskel::text_element(label).font_size(12).weight(500).color(text))
+                       .child(ui::keycap_hint(hint, palette, hint_color, 16));
   if (fill) button = std::move(button).background(*fill);
   if (!enabled) return std::move(button).opacity(0.5f);
   return std::move(button)
@@ -98,6 +99,8 @@ void choose_draw_tool(draw::DrawDoc& doc, draw::DrawTool tool) {
 Element draw_header_view(const draw::DrawDoc& doc, const ui::Palette& palette) {
   const bool dark = palette.dark;
   const draw::DrawLabels& labels = doc.labels;
+  // The hover background of every button that is not the active one.
+  const oskel::Color hover = oskel::with_alpha(palette.text, 0.1f);
 
   Element title =
       Element()
@@ -140,6 +143,7 @@ Element draw_header_view(const draw::DrawDoc& doc, const ui::Palette& palette) {
                                   labels.tools[t] + "  " + kToolLetters[t])
                          .on_press(on_doc([tool](draw::DrawDoc& d) { choose_draw_tool(d, tool); }));
     if (active) button = std::move(button).background(palette.text);
+    if (!active) button = std::move(button).second_fill(hover);
     toolbar = std::move(toolbar).child(std::move(button));
   }
   toolbar = std::move(toolbar).child(divider(palette));
@@ -160,6 +164,7 @@ Element draw_header_view(const draw::DrawDoc& doc, const ui::Palette& palette) {
                             .child(std::move(disc)));
     toolbar = std::move(toolbar).child(
         small_button(std::string("color-") + kInkNames[c], std::move(disc), kInkNames[c])
+            .second_fill(hover)
             .on_press(on_doc([ink](draw::DrawDoc& d) { draw::set_style(d, ink, std::nullopt); })));
   }
   toolbar = std::move(toolbar).child(divider(palette));
@@ -176,6 +181,7 @@ Element draw_header_view(const draw::DrawDoc& doc, const ui::Palette& palette) {
             .on_press(on_doc([size](draw::DrawDoc& d) { draw::set_style(d, std::nullopt, size); }));
     if (doc.size == size)
       button = std::move(button).background(oskel::with_alpha(palette.text, 0.1f));
+    if (doc.size != size) button = std::move(button).second_fill(hover);
     toolbar = std::move(toolbar).child(std::move(button));
   }
   toolbar = std::move(toolbar).child(divider(palette));
@@ -187,19 +193,24 @@ Element draw_header_view(const draw::DrawDoc& doc, const ui::Palette& palette) {
       small_button("redo", icon("lucide-redo-2", palette.text), labels.redo + "  Ctrl \u21e7 Z");
   redo = !doc.redo.empty() ? std::move(redo).on_press(on_doc(&draw::draw_redo))
                            : std::move(redo).opacity(0.4f);
+  if (undo_available(doc)) undo = std::move(undo).second_fill(hover);
+  if (!doc.redo.empty()) redo = std::move(redo).second_fill(hover);
   toolbar = std::move(toolbar).child(std::move(undo)).child(std::move(redo));
 
   const bool has_items = !doc.items.empty();
+  // The Save button's caps sit on the accent: tinted with its text colour.
+  ui::Palette on_accent = palette;
+  on_accent.fill = oskel::with_alpha(palette.on_accent, 0.12f);
   Element actions =
       Element()
           .row()
           .min_width(112)
           .gap(4)
           .justify_content(flex::AlignKeyword::end)
-          .child(action_button("copy", labels.copy, "Ctrl C", has_items, palette.text,
+          .child(action_button("copy", labels.copy, "Ctrl C", has_items, palette, palette.text,
                                palette.muted, std::nullopt, draw::DrawKeyOutcome::copy_image))
           .child(action_button("save", doc.annotate ? labels.save_to_inbox : labels.save_to_note,
-                               "Ctrl \u21b5", has_items, palette.on_accent,
+                               "Ctrl \u21b5", has_items, on_accent, palette.on_accent,
                                oskel::with_alpha(palette.on_accent, 0.7f), palette.accent,
                                draw::DrawKeyOutcome::save_to_note));
 

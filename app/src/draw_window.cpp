@@ -18,6 +18,7 @@
 #include "oskel-app/runtime_frames.h"
 #include "oskel-app/spawner.h"
 #include "oskel/state_access.h"
+#include "window/clipboard.h"
 
 namespace kiv::app {
 
@@ -164,9 +165,10 @@ bool run_draw_action(DrawWindowState& state, draw::DrawKeyOutcome action,
                      copied.error().message.c_str());
         return true;
       }
+      // An annotation copied is done with: the window closes, and its close
+      // hook starts a fresh drawing.
       if (doc.annotate) {
-        if (requests.dismissal == oskel::WindowDismissal::none)
-          requests.dismissal = oskel::WindowDismissal::hide;
+        close_window(requests);
         return true;
       }
       doc.labels.copy = ui_text_of(state.host, "toast.copied");
@@ -189,10 +191,29 @@ bool run_draw_action(DrawWindowState& state, draw::DrawKeyOutcome action,
   }
 }
 
+void offer_clipboard_picture(std::shared_ptr<oskel::WindowAppHandle> window) {
+  if (!window) return;
+  // The clipboard's owner may be slow to answer: read off the UI thread.
+  std::thread([window = std::move(window)] {
+    auto clipboard = window::SystemClipboard::open();
+    if (!clipboard) return;
+    auto png = (*clipboard)->read_png();
+    if (!png || png->empty()) return;
+    window->post([png = std::move(*png)](oskel::WindowFrames& frames, oskel::WindowRequests&) {
+      auto* draw_frames = dynamic_cast<DrawFrames*>(&frames);
+      if (!draw_frames) return false;
+      draw::offer_clipboard_image(draw_frames->state().model, png);
+      frames.mark_dirty();
+      return true;
+    });
+  }).detach();
+}
+
 void open_draw_window(const WindowLink& link) {
   const bool fresh = !link.app || !link.app->is_shown();
-  post_to_draw_window(link, [fresh](DrawWindowState& state, oskel::WindowFrames&) {
-    draw::start_drawing(state.model, fresh);
+  post_to_draw_window(link, [fresh, app = link.app](DrawWindowState& state, oskel::WindowFrames&) {
+    // A blank start offers the picture the user may have just copied.
+    if (draw::start_drawing(state.model, fresh)) offer_clipboard_picture(app);
   });
 }
 
@@ -235,6 +256,14 @@ oskel::WindowSlot draw_window_slot(HostSender host, DrawWindowMode mode) {
       ui::register_window(handle, "draw", on_top);
     };
   }
+  // However the window closes (its Close action or the window manager), a
+  // finished drawing is not kept.
+  slot.spec.on_close = [](oskel::WindowFrames& frames) {
+    if (auto* window = dynamic_cast<DrawFrames*>(&frames)) {
+      draw::close_drawing(window->state().model);
+      frames.mark_dirty();
+    }
+  };
   std::shared_ptr<oskel::WindowAppHandle> self = slot.spec.app;
   slot.spec.make_frames = [host, self]() -> std::unique_ptr<oskel::WindowFrames> {
     DrawWindowState state;

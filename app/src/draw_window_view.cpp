@@ -108,8 +108,8 @@ Element bar_button(std::string key, Element content, const ui::Palette& palette,
       Element().key(key).height(24).min_width(24).radius(8).centred().label(label).child(
           std::move(content));
   if (!enabled) return std::move(button).opacity(0.4f);
-  (void)palette;
   return std::move(button)
+      .second_fill(oskel::with_alpha(palette.text, 0.1f))  // the hover colour
       .cursor(oskel::CursorKind::Pointer)
       .on_press(oskel::on_state<State>(
           [action](State& state, HandlerContext&, Point) { action(state.model.doc); }));

@@ -14,6 +14,8 @@
 #include "kiv-app/region_window.h"
 #include "kiv-app/voice_panel_window.h"
 #include "kiv-core/format.h"
+#include "kiv-core/paths.h"
+#include "kiv-core/settings.h"
 #include "kiv-i18n/translate.h"
 #include "kiv-os/capture_jobs.h"
 #include "oskel/edit_model.h"
@@ -40,6 +42,12 @@ VoiceFlags voice_flags(const AppServices& services) {
   if (!services.voice_panel || !services.voice_panel->flags) return {};
   const panels::VoiceSharedFlags& flags = *services.voice_panel->flags;
   return {flags.active.load() != 0, flags.settled.load() != 0, flags.mode_plus_one.load()};
+}
+
+// The notch's notices are on, and no take fills the voice panel they would
+// cover.
+bool notices_shown(const AppState& state) {
+  return state.settings.notify && state.services && !voice_flags(*state.services).active;
 }
 
 // Kinds 1 to 5 count as a capture used; voice only when it starts one.
@@ -88,6 +96,15 @@ void start_screenshot(AppState& state) {
   if (!state.settings.screen_asked) {
     state.settings.screen_asked = true;
     persist_settings(state);
+    // The save above keeps the flag as the file has it (the setup flow
+    // writes it there itself), so it is written to the file here: asked
+    // once per settings file, not once per run.
+    const auto path = core::settings_path();
+    core::LoadedSettings stored = core::load_settings(path);
+    if (!stored.settings.screen_asked) {
+      stored.settings.screen_asked = true;
+      (void)core::save_settings(stored.settings, path, stored.damaged);
+    }
     publish_settings(state);
   }
   os::start_screenshot_job([region = services.region_window,
@@ -223,6 +240,9 @@ void add_note(AppState& state, core::NewNote note, oskel::WindowRequests& reques
   reload_notes(state);
   list_change_reset(state);
   state.selected_id = created->note.id;
+  if (notices_shown(state))
+    show_reminder_notice(state.services->reminder_panel, core::note_title(created->body),
+                         panels::NoticeKind::added);
   show_toast(state, i18n::i18n_translate(state.language, "toast.added"), requests);
   refresh_tray(state);
 }
@@ -230,10 +250,9 @@ void add_note(AppState& state, core::NewNote note, oskel::WindowRequests& reques
 void on_capture_finished(AppState& state, os::CaptureOutcome outcome,
                          oskel::WindowRequests& requests) {
   auto* captured = std::get_if<os::SelectionCapture>(&outcome);
-  const bool notify = state.settings.notify && state.services;
   if (!captured) {
     // Nothing selected, or another capture was reading.
-    if (notify && std::holds_alternative<os::NothingSelected>(outcome))
+    if (notices_shown(state) && std::holds_alternative<os::NothingSelected>(outcome))
       show_reminder_notice(state.services->reminder_panel,
                            i18n::i18n_translate(state.language, "capture.nothingBody"),
                            panels::NoticeKind::nothing_selected);
@@ -245,12 +264,7 @@ void on_capture_finished(AppState& state, os::CaptureOutcome outcome,
   note.page = std::move(captured->context.title);
   for (auto& path : captured->image_paths) note.images.emplace_back(core::AttachmentFile{path});
   note.image_offsets = std::move(captured->image_anchors);
-  const std::string title = core::note_title(note.body);
-  const auto selected_before = state.selected_id;
   add_note(state, std::move(note), requests);
-  // A new note is selected once it is in the vault.
-  if (notify && state.selected_id && state.selected_id != selected_before)
-    show_reminder_notice(state.services->reminder_panel, title, panels::NoticeKind::added);
 }
 
 }  // namespace kiv::app

@@ -4,6 +4,7 @@
 #include "kiv-app/main_window_view.h"
 #include "kiv-core/paths.h"
 #include "kiv-i18n/translate.h"
+#include "kiv-icon/program_icon.h"
 #include "kiv-ui/element_style.h"
 #include "oskel/constructors.h"
 
@@ -99,16 +100,20 @@ Element square_icon_button(std::string_view key, std::string_view icon, const ui
 Element main_header(const AppState& state, const ui::Palette& palette) {
   const float weight = text_weight(state.settings);
   const Color icon_edge = palette.dark ? Color{1, 1, 1, 0.1f} : Color{0, 0, 0, 0.1f};
-  Element title =
-      ui::flex_fill(ui::height_fraction(Element().row(), 1))
-          .padding_left(12)
-          .gap(6)
-          .align_items(AlignKeyword::center)
-          .child(Element().key("app-icon").size(16, 16).radius(4.5f).border(icon_edge, 1))
-          .child(ui::flex_fill(ui::text_line("Kiv", 13, 500, 19.5f, palette.text))
-                     .min_width(0)
-                     .single_line()
-                     .truncate());
+  Element title = ui::flex_fill(ui::height_fraction(Element().row(), 1))
+                      .padding_left(12)
+                      .gap(6)
+                      .align_items(AlignKeyword::center)
+                      .child(Element()
+                                 .key("app-icon")
+                                 .size(16, 16)
+                                 .radius(4.5f)
+                                 .border(icon_edge, 1)
+                                 .child(icon::program_icon(16, 4.5f)))
+                      .child(ui::flex_fill(ui::text_line("Kiv", 13, 500, 19.5f, palette.text))
+                                 .min_width(0)
+                                 .single_line()
+                                 .truncate());
   const i18n::UiLanguage language = state.language;
   Element inbox = segment_toggle(palette, i18n::i18n_translate(language, "common.inbox"), "inbox",
                                  !state.show_archive, weight)

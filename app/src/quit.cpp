@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "kiv-app/app_updates.h"
 #include "kiv-app/note_editing.h"
 #include "kiv-app/panel_windows.h"
 #include "kiv-core/trash.h"
@@ -26,6 +27,10 @@ std::atomic<ExitContext*> g_exit_context{nullptr};
 std::atomic<bool> g_exit_hook_ran{false};
 
 constexpr auto kFlushLimit = std::chrono::seconds(2);
+
+// Filled once by the start hook and kept for the rest of the process.
+std::mutex g_quit_hook_mutex;
+std::function<void()> g_quit_hook;
 
 }  // namespace
 
@@ -50,6 +55,24 @@ bool install_exit_hook(ui::SharedAppModel model, account::AnalyticsClient analyt
   return true;
 }
 
+bool set_quit_hook(std::function<void()> hook) {
+  std::lock_guard lock(g_quit_hook_mutex);
+  if (g_quit_hook || !hook) return false;
+  g_quit_hook = std::move(hook);
+  return true;
+}
+
+bool request_quit() {
+  std::function<void()> hook;
+  {
+    std::lock_guard lock(g_quit_hook_mutex);
+    hook = g_quit_hook;
+  }
+  if (!hook) return false;
+  hook();
+  return true;
+}
+
 void start_quit_fallback(std::chrono::milliseconds wait) {
   std::thread fallback([wait] {
     std::this_thread::sleep_for(wait);
@@ -64,7 +87,13 @@ void quit_app(AppState& state, oskel::WindowRequests& requests) {
   start_quit_fallback(std::chrono::seconds(15));
   save_edited_note(state);
   if (state.vault.cache) (void)core::empty_vault_trash(state.vault);
-  if (state.services) save_file_window(state.services->file_window);
+  if (state.services) {
+    // An update question left open would hold its update thread until the
+    // fallback ends the process.
+    if (state.services->updates && state.services->updates->host)
+      state.services->updates->host->cancel_questions();
+    save_file_window(state.services->file_window);
+  }
   if (state.services) account::flush_analytics(state.services->analytics, kFlushLimit);
   requests.dismissal = oskel::WindowDismissal::quit;
 }

@@ -8,6 +8,7 @@
 
 #include "kiv-app/draw_window.h"
 #include "kiv-ui/text_utilities.h"
+#include "oskel-app/displays.h"
 #include "oskel-app/runtime_frames.h"
 #include "oskel-app/spawner.h"
 #include "oskel-render/clipboard_snapshot.h"
@@ -222,6 +223,9 @@ void open_region_window(const WindowLink& link, std::vector<std::uint8_t> png) {
     frames.mark_dirty();
     return true;
   });
+  // The screenshot is of the monitor under the pointer: the window covers
+  // that one, so window points map linearly onto its pixels.
+  link.app->place(oskel::make_placement(oskel::OutputUnderPointer{}, oskel::CoverPlacement{}));
   link.app->activate();
 }
 
@@ -247,6 +251,13 @@ oskel::WindowSlot region_window_slot(HostSender host, WindowLink annotate) {
                                                                 &region_window_view);
     frames->core().keys.window_key_handler = oskel::KeyHandler(&region_key);
     return frames;
+  };
+  // A close from the window manager drops the screenshot, as Escape does.
+  slot.spec.on_close = [](oskel::WindowFrames& frames) {
+    if (auto* region = dynamic_cast<RegionFrames*>(&frames)) {
+      reset_region(region->state());
+      frames.mark_dirty();
+    }
   };
   slot.spec.scenes = {region_scene("idle", false), region_scene("drag", true)};
   return slot;

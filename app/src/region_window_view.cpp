@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <string>
 
+#include "kiv-app/main_window_view.h"
 #include "kiv-app/region_window.h"
 #include "kiv-ui/text_utilities.h"
+#include "kiv-ui/window_list.h"
 #include "oskel-runtime/pixels_content.h"
 #include "oskel/constructors.h"
 
@@ -26,6 +28,12 @@ Element dim(std::string key, float x, float y, float width, float height) {
       .absolute(x, y, std::nullopt, std::nullopt)
       .size(std::max(width, 0.0f), std::max(height, 0.0f))
       .background(kDim);
+}
+
+// The user's text weight: 500 when the "weight" setting is "medium".
+float hint_weight(const RegionWindowState& state) {
+  if (!state.host.model) return 400;
+  return text_weight(ui::lock_app_model(*state.host.model)->settings);
 }
 
 std::string hint_text(const RegionWindowState& state) {
@@ -63,7 +71,7 @@ Element region_window_view(oskel::Cx& cx, const RegionWindowState& state, oskel:
                        .centred()
                        .child(oskel::text_element_from_string(hint_text(state))
                                   .font_size(13)
-                                  .weight(400)
+                                  .weight(hint_weight(state))
                                   .color(kWhite));
     return std::move(root)
         .child(Element().key("dim-all").absolute(0, 0, 0, 0).background(kDim))

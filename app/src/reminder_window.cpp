@@ -213,11 +213,18 @@ oskel::WindowSlot reminder_panel_slot(HostSender host) {
                            window = slot.handle]() -> std::unique_ptr<oskel::WindowFrames> {
     ReminderPanelState state =
         panels::reminder_panel_init(std::make_shared<ReminderWindowHost>(host, self, window));
-    return oskel::make_runtime_frames<ReminderPanelState>(
+    auto frames = oskel::make_runtime_frames<ReminderPanelState>(
         "Inter", std::move(state),
         [host](oskel::Cx& cx, const ReminderPanelState& s, oskel::WindowAppearance) {
           return reminder_panel_view(cx, s, host);
         });
+    // A frame of the shown window reveals the notch's content; the timer
+    // only stands in when no frame comes.
+    frames->core().frame.tick = [panel = frames.get()](oskel::WindowRuntimeCore&,
+                                                       oskel::WindowRequests&, double) {
+      return panels::reminder_reveal_hook(panel->state());
+    };
+    return frames;
   };
   for (const char* name : {"one", "three", "no-housing", "captured", "rest"})
     slot.spec.scenes.push_back(reminder_scene(name));

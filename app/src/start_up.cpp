@@ -12,6 +12,7 @@
 #include "kiv-app/app_started.h"
 #include "kiv-app/app_state.h"
 #include "kiv-app/build_identity.h"
+#include "kiv-app/incoming_content.h"
 #include "kiv-app/main_post.h"
 #include "kiv-app/note_links.h"
 #include "kiv-app/pane_widening.h"
@@ -172,6 +173,7 @@ int run_kiv(std::vector<std::string> arguments, oskel::ToolingOptions options,
       restore_collapsed_size(state);
       on_app_started(state);
     });
+    route_incoming_content(app);
     // Launch flags of this first start run like those of a later launch;
     // files given on the command line open once the window exists.
     const auto commands = launch_flag_commands(arguments);

@@ -7,6 +7,7 @@
 #include "kiv-app/host_messages.h"
 #include "kiv-app/inbox_keys.h"
 #include "kiv-app/main_tick.h"
+#include "kiv-app/main_window_hooks.h"
 #include "kiv-app/main_window_view.h"
 #include "kiv-app/note_actions.h"
 #include "kiv-app/note_links.h"
@@ -127,7 +128,17 @@ oskel::WindowSlot main_window_slot(
       if (raw->state().focus_request) request_frame_after(requests, std::chrono::milliseconds(16));
       return main_window_tick(raw->state(), requests, std::chrono::steady_clock::now()) || focused;
     };
+    frames->core().hub.focus_hook = [raw](oskel::WindowRuntimeCore&, bool focused,
+                                          oskel::WindowRequests&) {
+      main_focus_changed(raw->state(), focused);
+    };
     return frames;
+  };
+  slot.spec.url_handler = [](oskel::WindowFrames& frames, const std::string& url) {
+    if (auto* main = dynamic_cast<MainFrames*>(&frames)) {
+      main_open_url(main->state(), url);
+      main->mark_dirty();
+    }
   };
   slot.spec.scenes = {
       main_scene("cheatsheet", scene_cheatsheet), main_scene("palette", scene_palette),

@@ -93,6 +93,16 @@ TEST(AppUpdateHost, AnUnansweredQuestionLetsGoWhenCancelledOrDropped) {
   EXPECT_FALSE(dropped.offer_install("2.4.0"));
 }
 
+TEST(AppUpdateHost, OpeningTheUpdateSettingsIsAskedOfTheApplicationWhenItCan) {
+  int opened = 0;
+  AppUpdateHost host(model_with(true), {}, {}, [&opened] { ++opened; });
+  host.open_update_settings();
+  EXPECT_EQ(opened, 1);
+  // Without a way to the settings window the request does nothing.
+  AppUpdateHost alone(model_with(true), {}, {});
+  alone.open_update_settings();
+}
+
 TEST(UpdateDialog, AnswersFulfilTheQuestionOnceAndHide) {
   kiv::app::UpdateDialogState state;
   int hides = 0;

@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "kiv-app/draw_toolbar.h"
 #include "kiv-app/draw_window.h"
 #include "kiv-draw/pointer.h"
 #include "kiv-draw/view.h"
+#include "oskel-app/runtime_frames.h"
+#include "oskel-app/spawner.h"
 #include "oskel-render/clipboard_snapshot.h"
 #include "testkit_scoped_env/scoped_env.h"
 #include "window/clipboard.h"
@@ -112,13 +117,13 @@ TEST(DrawWindowActions, CopyPutsThePictureOnTheClipboardThenSaysSoOrHides) {
   ASSERT_TRUE(pixels);
   EXPECT_GT(pixels->width, 0u);
 
-  // An annotation copied is done with: the window hides.
+  // An annotation copied is done with: the window closes.
   DrawWindowState annotating;
   draw::annotate_image(annotating.model, screenshot_png(1280, 800), false);
   stroke_across_the_middle(annotating.model.doc);
-  oskel::WindowRequests hide;
-  EXPECT_TRUE(run_draw_action(annotating, draw::DrawKeyOutcome::copy_image, hide));
-  EXPECT_EQ(hide.dismissal, oskel::WindowDismissal::hide);
+  oskel::WindowRequests closing;
+  EXPECT_TRUE(run_draw_action(annotating, draw::DrawKeyOutcome::copy_image, closing));
+  EXPECT_EQ(closing.dismissal, oskel::WindowDismissal::close);
 }
 
 TEST(DrawWindowKeys, FrameworkKeysMapOntoTheDrawingsKeys) {
@@ -173,6 +178,111 @@ TEST(DrawToolbar, ToolButtonsKeepTheHandOutOfAnnotationsAndClearTheSelection) {
   EXPECT_TRUE(doc.selection.empty());
   EXPECT_EQ(doc.tool, draw::DrawTool::pen);
   EXPECT_EQ(doc.revision, revision + 2);
+}
+
+const oskel::Element* find_key(const oskel::Element& element, std::string_view key) {
+  if (element.key_text && *element.key_text == key) return &element;
+  for (const oskel::Element& child : element.children)
+    if (const oskel::Element* found = find_key(child, key)) return found;
+  return nullptr;
+}
+
+TEST(DrawToolbar, ButtonsThatCanBeChosenShowAHoverBackground) {
+  draw::DrawDoc doc = draw::draw_new_doc(false);
+  doc.tool = draw::DrawTool::pen;
+  doc.size = draw::InkSize{1};
+  ui::Palette palette;
+  palette.text = {0.9f, 0.9f, 0.9f, 1};
+  const oskel::Element header = draw_header_view(doc, palette);
+  const struct {
+    const char* key;
+    bool hover;
+  } cases[] = {
+      {"tool-V", true},    {"tool-P", false},  // the active tool has its own fill
+      {"color-red", true}, {"size-1", true},
+      {"size-2", false},   {"undo", false},  // nothing to undo yet
+      {"redo", false},
+  };
+  for (const auto& c : cases) {
+    const oskel::Element* button = find_key(header, c.key);
+    ASSERT_NE(button, nullptr) << c.key;
+    const oskel::Color fill = button->second_fill_color;
+    EXPECT_EQ(fill.a > 0, c.hover) << c.key;
+    if (c.hover) {
+      EXPECT_FLOAT_EQ(fill.a, 0.1f) << c.key;
+      EXPECT_FLOAT_EQ(fill.r, 0.9f) << c.key;
+    }
+  }
+}
+
+TEST(DrawToolbar, CopyAndSaveShowTheirKeysAsCaps) {
+  draw::DrawDoc doc = draw::draw_new_doc(false);
+  const oskel::Element header = draw_header_view(doc, ui::Palette{});
+  for (const char* key : {"copy", "save"}) {
+    const oskel::Element* button = find_key(header, key);
+    ASSERT_NE(button, nullptr) << key;
+    ASSERT_EQ(button->children.size(), 2u) << key;
+    // "Ctrl C" and "Ctrl ↵": two caps.
+    EXPECT_EQ(button->children[1].children.size(), 2u) << key;
+  }
+}
+
+// The window as the program builds it, and the work queued on its handle run
+// as the loop would.
+struct BuiltDrawWindow {
+  oskel::WindowSlot slot = draw_window_slot(HostSender{}, DrawWindowMode::draw);
+  std::unique_ptr<oskel::WindowFrames> frames = slot.spec.make_frames();
+
+  DrawWindowState& state() {
+    return dynamic_cast<oskel::RuntimeFrames<DrawWindowState>&>(*frames).state();
+  }
+  WindowLink link() { return {slot.spec.app, slot.handle}; }
+  void run_posted() {
+    oskel::WindowRequests requests;
+    for (auto& closure : slot.spec.app->take_all().queue) closure(*frames, requests);
+  }
+};
+
+TEST(DrawWindowClose, AWindowManagerCloseStartsAFreshDrawing) {
+  BuiltDrawWindow window;
+  stroke_across_the_middle(window.state().model.doc);
+  window.state().model.target_note = "abc123";
+  ASSERT_FALSE(window.state().model.doc.items.empty());
+  ASSERT_TRUE(window.slot.spec.on_close);
+  window.slot.spec.on_close(*window.frames);
+  EXPECT_TRUE(window.state().model.doc.items.empty());
+  EXPECT_FALSE(window.state().model.target_note);
+}
+
+TEST(DrawWindowOpen, AFreshStartOffersTheCopiedPicture) {
+  testkit::ScopedEnv no_wayland{"WAYLAND_DISPLAY", nullptr};
+  auto server = testkit::XvfbServer::start();
+  ASSERT_TRUE(server) << server.error().message;
+  auto owner = window::SystemClipboard::open();
+  ASSERT_TRUE(owner) << owner.error().message;
+  window::ClipboardOffer copied;
+  copied.png = screenshot_png(64, 48);
+  ASSERT_TRUE((*owner)->write(std::move(copied)));
+
+  BuiltDrawWindow window;
+  open_draw_window(window.link());
+  window.run_posted();  // the start; the clipboard is read on a thread
+  ASSERT_FALSE(window.state().model.doc.offered);
+  for (int i = 0; i < 6000 && !window.slot.spec.app->has_pending(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  window.run_posted();
+  ASSERT_TRUE(window.state().model.doc.offered);
+  // Offered only: the drawing has no picture until "Use".
+  EXPECT_FALSE(window.state().model.doc.underlay);
+
+  // A drawing that now serves a note takes no offer.
+  BuiltDrawWindow for_note;
+  for_note.state().model.target_note = "abc123";
+  offer_clipboard_picture(for_note.slot.spec.app);
+  for (int i = 0; i < 6000 && !for_note.slot.spec.app->has_pending(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  for_note.run_posted();
+  EXPECT_FALSE(for_note.state().model.doc.offered);
 }
 
 }  // namespace

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "kiv-app/capture_commands.h"
 #include "kiv-app/grants.h"
+#include "kiv-app/note_links.h"
+#include "kiv-core/settings.h"
+#include "testkit_scoped_env/scoped_env.h"
+#include "testkit_temp_folder/temp_folder.h"
 
 namespace kiv::app {
 namespace {
@@ -39,6 +45,27 @@ TEST(VoiceAction, EachModeAndPhaseAgainstTheVoiceWindowStatus) {
   for (const Case& c : cases)
     EXPECT_EQ(voice_action(c.mode, c.phase, c.active, c.processing, c.dictating), c.want)
         << int(c.mode) << "/" << int(c.phase) << " " << c.active << c.processing << c.dictating;
+}
+
+TEST(Screenshots, TheFirstAnnotateRequestRecordsThatTheScreenWasAsked) {
+  testkit::TempFolder folder;
+  const auto path = folder.path() / "settings.json";
+  testkit::ScopedEnv settings_file{"KIV_SETTINGS", path.c_str()};
+  // No display: the screenshot itself fails quietly.
+  testkit::ScopedEnv no_display{"DISPLAY", nullptr};
+  testkit::ScopedEnv no_wayland{"WAYLAND_DISPLAY", nullptr};
+  AppStateEnvironment environment;
+  environment.tooling = true;
+  environment.services.emplace();
+  AppState state = make_app_state(std::move(environment));
+
+  run_launch_command(state, {os::LaunchKind::annotate, 3});
+  EXPECT_TRUE(state.settings.screen_asked);
+  EXPECT_TRUE(core::load_settings(path).settings.screen_asked);
+  // Later requests do not save again.
+  std::filesystem::remove(path);
+  run_launch_command(state, {os::LaunchKind::annotate, 3});
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST(Grants, BannerByCountAndConflictsOncePerProgram) {

@@ -7,8 +7,10 @@
 
 #include "kiv-app/capture_commands.h"
 #include "kiv-app/note_links.h"
+#include "kiv-app/voice_panel_window.h"
 #include "kiv-win-panels/file_window.h"
 #include "kiv-win-panels/note_panel.h"
+#include "kiv-win-panels/voice_panel_state.h"
 #include "oskel-app/runtime_frames.h"
 #include "testkit_scoped_env/scoped_env.h"
 #include "testkit_temp_folder/temp_folder.h"
@@ -133,6 +135,39 @@ TEST_F(PanelWindowsTest, ADueReminderIsShownOnceAndMarkedInItsFile) {
   reminder_tick(state);
   reminder.run_posted();
   EXPECT_EQ(reminder.state().queue.size(), 1u);
+}
+
+// The notch says what a capture did unless the notices are off or a take
+// fills the voice panel; its content shows with the window's first frame.
+TEST_F(PanelWindowsTest, NoticesWaitForNoTakeAndShowWithTheFirstFrame) {
+  AppState state = app_state();
+  auto flags = std::make_shared<panels::VoiceSharedFlags>();
+  state.services->voice_panel = std::make_shared<VoicePanelLink>(VoicePanelLink{nullptr, flags});
+  auto& core =
+      dynamic_cast<oskel::RuntimeFrames<panels::ReminderPanelState>&>(*reminder.frames).core();
+  const auto notice_after = [&](auto act) {
+    reminder.state().notice.reset();
+    act();
+    reminder.run_posted();
+    return reminder.state().notice;
+  };
+  const auto add = [&] { add_note(state, quick_note("Call the bank\nabout the card"), requests); };
+  const auto nothing = [&] { on_capture_finished(state, os::NothingSelected{}, requests); };
+
+  state.settings.notify = false;
+  EXPECT_FALSE(notice_after(add));
+  state.settings.notify = true;
+  flags->active = 1;
+  EXPECT_FALSE(notice_after(add));
+  EXPECT_FALSE(notice_after(nothing));
+  flags->active = 0;
+  EXPECT_EQ(notice_after(add), "Call the bank");
+  EXPECT_EQ(notice_after(nothing), "Select some text first, then try again.");
+
+  EXPECT_FALSE(reminder.state().shown);
+  EXPECT_TRUE(core.frame.tick(core, requests, 0));
+  EXPECT_TRUE(reminder.state().shown);
+  EXPECT_FALSE(core.frame.tick(core, requests, 0));
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "kiv-app/region_window.h"
+#include "oskel-app/runtime_frames.h"
+#include "oskel-app/spawner.h"
 #include "oskel-render/clipboard_snapshot.h"
 
 namespace kiv::app {
@@ -79,6 +81,42 @@ TEST(RegionCrop, TheCutIsEncodedAndTheWholeImageIsTheCapturedBytes) {
   EXPECT_EQ(decoded->rgba[0], 60);  // column 10
 
   EXPECT_FALSE(crop_png({1, 2, 3}, {0, 0, 1, 1}));
+}
+
+struct BuiltRegionWindow {
+  oskel::WindowSlot slot = region_window_slot(HostSender{}, WindowLink{});
+  std::unique_ptr<oskel::WindowFrames> frames = slot.spec.make_frames();
+
+  RegionWindowState& state() {
+    return dynamic_cast<oskel::RuntimeFrames<RegionWindowState>&>(*frames).state();
+  }
+};
+
+TEST(RegionWindow, AWindowManagerCloseDropsTheScreenshot) {
+  BuiltRegionWindow window;
+  ASSERT_TRUE(oskel::apply_start_scene(window.slot.spec.scenes, *window.frames, "drag"));
+  ASSERT_TRUE(window.state().screenshot);
+  ASSERT_TRUE(window.state().selecting);
+  window.slot.spec.on_close(*window.frames);
+  EXPECT_FALSE(window.state().screenshot);
+  EXPECT_FALSE(window.state().shot_image);
+  EXPECT_FALSE(window.state().selecting);
+}
+
+TEST(RegionWindow, AScreenshotCoversTheMonitorUnderThePointer) {
+  BuiltRegionWindow window;
+  oskel::ClipboardPixels pixels{40, 30, std::vector<std::uint8_t>(40 * 30 * 4, 200)};
+  open_region_window({window.slot.spec.app, window.slot.handle}, *oskel::encode_png(pixels));
+  auto pending = window.slot.spec.app->take_all();
+  ASSERT_TRUE(pending.placement);
+  EXPECT_TRUE(std::holds_alternative<oskel::OutputUnderPointer>(pending.placement->selector));
+  EXPECT_TRUE(std::holds_alternative<oskel::CoverPlacement>(pending.placement->mode));
+  EXPECT_EQ(pending.visibility, oskel::VisibilityRequest::activate);
+  // The picture reaches the window first.
+  ASSERT_EQ(pending.queue.size(), 1u);
+  oskel::WindowRequests requests;
+  pending.queue.front()(*window.frames, requests);
+  EXPECT_EQ(window.state().shot_width, 40u);
 }
 
 }  // namespace

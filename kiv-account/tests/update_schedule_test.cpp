@@ -31,6 +31,7 @@ struct CountingHost : UpdateHost {
   void show_update_alert(const std::string&, const std::string&) override {}
   void notify_installing() override {}
   void host_log(const std::string&) override {}
+  void open_update_settings() override {}
 };
 
 UpdateConfig unreachable_host() {

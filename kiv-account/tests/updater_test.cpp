@@ -45,6 +45,7 @@ struct RecordingHost : UpdateHost {
   }
   void notify_installing() override {}
   void host_log(const std::string& line) override { log.push_back(line); }
+  void open_update_settings() override {}
 };
 
 // An update host on loopback serving latest.json and the fixture package.

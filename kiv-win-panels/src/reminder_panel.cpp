@@ -68,8 +68,10 @@ void reminder_notice_expired(ReminderPanelState& state, std::uint64_t token) {
   reminder_hide_if_idle(state);
 }
 
-void reminder_reveal_hook(ReminderPanelState& state) {
-  if (state.reveal_pending->exchange(false)) reminder_reveal(state);
+bool reminder_reveal_hook(ReminderPanelState& state) {
+  if (!state.reveal_pending->exchange(false)) return false;
+  reminder_reveal(state);
+  return true;
 }
 
 void reminder_reveal(ReminderPanelState& state) {

@@ -1,6 +1,7 @@
 #include <array>
 #include <cstdio>
 
+#include "kiv-icon/program_icon.h"
 #include "kiv-ui/element_style.h"
 #include "kiv-ui/surfaces.h"
 #include "kiv-win-setup/named_images.h"
@@ -53,20 +54,17 @@ std::string vault_path_text(const core::Settings& settings) {
 }
 
 Element app_icon_tile(const ui::Palette& p, float size, float radius, float shadow_alpha) {
-  // The program's mark: a raised tile with the first letter.
   return Element()
       .key("app-icon")
       .size(size, size)
       .radius(radius)
-      .background(p.accent)
+      .background(p.background)
       .shadow({.x = 0,
                .y = 1,
                .blur = 2,
                .spread = 0,
                .color = oskel::with_alpha(oskel::Color{0, 0, 0, 1}, shadow_alpha)})
-      .align_items(AlignKeyword::center)
-      .justify_content(AlignKeyword::center)
-      .child(ui::text_line("K", size * 0.55f, 600, size * 0.7f, p.on_accent));
+      .child(icon::program_icon(size, radius));
 }
 
 void on_vault_folder_chosen(OnboardState& state, const oskel::FileDialogResult& result) {

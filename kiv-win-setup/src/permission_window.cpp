@@ -1,6 +1,7 @@
 #include "kiv-win-setup/permission_window.h"
 
 #include "kiv-i18n/translate.h"
+#include "kiv-icon/program_icon.h"
 #include "kiv-ui/element_style.h"
 #include "kiv-ui/surfaces.h"
 #include "kiv-win-setup/onboarding_view.h"
@@ -61,15 +62,14 @@ Element app_tile(const ui::Palette& p) {
       .key("grant-tile")
       .size(48, 48)
       .radius(11)
-      .background(p.fill)
+      .background(p.background)
       .shadow({.x = 0,
                .y = 1,
                .blur = 2,
                .spread = 0,
                .color = oskel::with_alpha(oskel::Color{0, 0, 0, 1}, 0.16f)})
-      .align_items(AlignKeyword::center)
-      .justify_content(AlignKeyword::center)
-      .child(ui::text_line("K", 26, 600, 32, p.accent))
+      .child(icon::program_icon(48, 11))
+      // Nothing to drag on this desktop: the tile stays dimmed.
       .opacity(0.6f);
 }
 

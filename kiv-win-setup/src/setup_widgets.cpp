@@ -61,16 +61,24 @@ Element onboarding_button(std::string key, std::string_view label, ButtonStyle s
   oskel::Color fill = oskel::kTransparent;
   oskel::Color text = p.text;
   std::optional<oskel::Color> border;
+  // The hover fill is laid over the button's own fill, so each is the
+  // layer that turns that fill into the style's hover colour on the window.
+  oskel::Color hover = oskel::kTransparent;
   switch (style) {
     case ButtonStyle::accent:
+      // The accent at 0.8 over the window: a fifth of the window over it.
       fill = p.accent;
       text = p.on_accent;
+      hover = with_alpha(p.background, 0.2f);
       break;
     case ButtonStyle::outlined:
       fill = p.dark ? with_alpha(p.border, 0.3f) : p.background;
       border = p.border;
+      // Dark: from the border at 0.3 to the border at 0.5.
+      hover = p.dark ? with_alpha(p.border, 0.2f / 0.7f) : p.fill;
       break;
     case ButtonStyle::plain:
+      hover = p.dark ? with_alpha(p.fill, 0.5f) : p.fill;
       break;
   }
   Element button = Element()
@@ -89,7 +97,7 @@ Element onboarding_button(std::string key, std::string_view label, ButtonStyle s
     button = std::move(button).child(
         ui::text_line(label, m.text_size, 500, m.line_height, text).single_line());
   if (disabled) return std::move(button).opacity(0.5f);
-  return focus_look(std::move(button).press_scale(0.96f), p);
+  return focus_look(std::move(button).press_scale(0.96f).second_fill(hover), p);
 }
 
 Element onboarding_switch(std::string key, bool on, bool disabled, const ui::Palette& p) {

@@ -189,3 +189,46 @@ TEST(OnboardingView, KeycapsSkipEmptyPieces) {
 }
 
 }  // namespace
+
+namespace {
+
+// `top` laid over an opaque `bottom`.
+oskel::Color over(oskel::Color bottom, oskel::Color top) {
+  auto mix = [&](float t, float b) { return t * top.a + b * (1 - top.a); };
+  return {mix(top.r, bottom.r), mix(top.g, bottom.g), mix(top.b, bottom.b), 1};
+}
+
+// The button's hover fill laid over its own fill shows the style's hover
+// colour on the window; a disabled button has none.
+TEST(OnboardingButton, HoveringShowsTheStylesHoverColourOnTheWindow) {
+  using kiv::setup::ButtonStyle;
+  using oskel::with_alpha;
+  for (const bool dark : {false, true}) {
+    const kiv::ui::Palette p = kiv::setup::onboard_palette({}, dark);
+    const struct {
+      ButtonStyle style;
+      oskel::Color hover;
+    } cases[] = {
+        {ButtonStyle::accent, with_alpha(p.accent, 0.8f)},
+        {ButtonStyle::outlined, dark ? with_alpha(p.border, 0.5f) : p.fill},
+        {ButtonStyle::plain, dark ? with_alpha(p.fill, 0.5f) : p.fill},
+    };
+    for (const auto& c : cases) {
+      const oskel::Element button = kiv::setup::onboarding_button(
+          "b", "Go", c.style, kiv::setup::ButtonSize::small, false, p);
+      const oskel::Color shown =
+          over(over(p.background, button.background_color), button.second_fill_color);
+      const oskel::Color wanted = over(p.background, c.hover);
+      EXPECT_NEAR(shown.r, wanted.r, 1e-4f) << dark << int(c.style);
+      EXPECT_NEAR(shown.g, wanted.g, 1e-4f) << dark << int(c.style);
+      EXPECT_NEAR(shown.b, wanted.b, 1e-4f) << dark << int(c.style);
+      EXPECT_GT(button.second_fill_color.a, 0) << dark << int(c.style);
+      EXPECT_EQ(
+          kiv::setup::onboarding_button("b", "Go", c.style, kiv::setup::ButtonSize::small, true, p)
+              .second_fill_color.a,
+          0);
+    }
+  }
+}
+
+}  // namespace

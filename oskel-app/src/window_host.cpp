@@ -426,6 +426,7 @@ void WindowHost::close_window(win::EventLoop& loop) {
     loop.exit();
     return;
   }
+  if (m_setup.spec.on_close) m_setup.spec.on_close(*m_runtime);
   if (m_setup.spec.hide_on_close) {
     hide();
     return;

@@ -159,6 +159,8 @@ struct ProbeWindow {
   std::shared_ptr<WindowHandle> handle = std::make_shared<WindowHandle>();
   // Frames other than the counting double's.
   std::function<std::unique_ptr<WindowFrames>()> make_frames = {};
+  bool hide_on_close = false;
+  std::function<void(WindowFrames&)> on_close = {};
 };
 
 inline std::unique_ptr<WindowSpawner> probe_spawner(const ProbeWindow& probe) {
@@ -174,6 +176,10 @@ inline std::unique_ptr<WindowSpawner> probe_spawner(const ProbeWindow& probe) {
     record->window = window;
   };
   slot.spec.make_frames = probe.make_frames;
+  slot.spec.hide_on_close = probe.hide_on_close;
+  // A window that only hides does not keep the program running.
+  slot.spec.keeps_app_running = !probe.hide_on_close;
+  slot.spec.on_close = probe.on_close;
   if (!slot.spec.make_frames) {
     slot.spec.make_frames = [record = probe.record, animating = probe.animating] {
       return std::make_unique<CountingFrames>(record, animating);

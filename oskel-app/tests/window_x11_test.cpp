@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <regex>
 
 #include "testkit_temp_folder/temp_folder.h"
@@ -221,6 +222,31 @@ TEST_F(X11Windows, APostedChangeIsDrawnByTheRuntimeWindow) {
     ASSERT_TRUE(send_delete_window(display(), id));
   });
   EXPECT_EQ(result, std::nullopt);
+}
+
+// A close from the window manager reaches the window's close hook, whether
+// the close hides the window or ends it.
+TEST_F(X11Windows, AWindowManagerCloseRunsTheCloseHook) {
+  auto hidden_closes = std::make_shared<std::atomic<int>>(0);
+  auto ended_closes = std::make_shared<std::atomic<int>>(0);
+  ProbeWindow keeper{.key = "keeper", .title = "Keeper"};
+  keeper.on_close = [ended_closes](WindowFrames&) { ++*ended_closes; };
+  ProbeWindow hideable{.key = "hideable", .title = "Hideable"};
+  hideable.hide_on_close = true;
+  hideable.on_close = [hidden_closes](WindowFrames&) { ++*hidden_closes; };
+  auto result = run({keeper, hideable}, [&] {
+    const uint32_t id = window_id("Hideable");
+    ASSERT_NE(id, 0u);
+    EXPECT_TRUE(eventually([&] { return viewable(id); }));
+    ASSERT_TRUE(send_delete_window(display(), id));
+    EXPECT_TRUE(eventually([&] { return !viewable(id); }));
+    EXPECT_EQ(hidden_closes->load(), 1);
+    EXPECT_EQ(ended_closes->load(), 0);
+    ASSERT_TRUE(send_delete_window(display(), window_id("Keeper")));
+  });
+  EXPECT_EQ(result, std::nullopt);
+  EXPECT_EQ(ended_closes->load(), 1);
+  EXPECT_EQ(hidden_closes->load(), 1);
 }
 
 // "program specified minimum size: 420 by 400" and the like.

@@ -49,6 +49,10 @@ kiv::Result<RgbaImage> decode_raster(std::span<const std::uint8_t> bytes) {
       return decode_jpeg(bytes);
     case RasterFormat::webp:
       return decode_webp(bytes);
+    case RasterFormat::bmp:
+      return decode_bmp(bytes);
+    case RasterFormat::ico:
+      return decode_ico(bytes);
     case RasterFormat::unknown:
       break;
   }

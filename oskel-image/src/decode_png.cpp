@@ -15,6 +15,9 @@ RasterFormat sniff_raster(std::span<const std::uint8_t> b) {
   if (b.size() >= 12 && std::memcmp(b.data(), "RIFF", 4) == 0 &&
       std::memcmp(b.data() + 8, "WEBP", 4) == 0)
     return RasterFormat::webp;
+  if (b.size() >= 2 && b[0] == 'B' && b[1] == 'M') return RasterFormat::bmp;
+  if (b.size() >= 6 && b[0] == 0 && b[1] == 0 && b[2] == 1 && b[3] == 0 && (b[4] | b[5]) != 0)
+    return RasterFormat::ico;
   return RasterFormat::unknown;
 }
 

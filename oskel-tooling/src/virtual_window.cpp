@@ -233,6 +233,7 @@ void VirtualWindow::hide() {
 
 void VirtualWindow::close() {
   if (!m_visible && m_spec.hide_on_close) return;
+  if (m_spec.on_close) m_spec.on_close(*m_frames);
   hide();
   if (m_spec.hide_on_close) return;
   if (WindowRuntimeCore* core = m_frames->runtime_core()) {

@@ -24,8 +24,11 @@ using AskUpdate = std::function<std::future<bool>(UpdateQuestion)>;
 
 class AppUpdateHost final : public account::UpdateHost {
  public:
+  // `open_settings` shows the settings window at its updates section; none
+  // leaves that request unanswered.
   AppUpdateHost(ui::SharedAppModel model, AskUpdate ask,
-                std::function<void(const account::UpdateState&)> state_changed);
+                std::function<void(const account::UpdateState&)> state_changed,
+                std::function<void()> open_settings = {});
 
   void state_changed(const account::UpdateState& state) override;
   bool offer_update(const std::string& version, const account::AccountText& notes) override;
@@ -35,6 +38,7 @@ class AppUpdateHost final : public account::UpdateHost {
   void show_update_alert(const std::string& title, const std::string& body) override;
   void notify_installing() override;
   void host_log(const std::string& line) override;
+  void open_update_settings() override;
 
   // Unanswered questions count as "later" from now on, so update threads
   // never wait on a window that is going away.
@@ -51,6 +55,7 @@ class AppUpdateHost final : public account::UpdateHost {
   ui::SharedAppModel m_model;
   AskUpdate m_ask;
   std::function<void(const account::UpdateState&)> m_state_changed;
+  std::function<void()> m_open_settings;
   std::atomic<bool> m_cancelled{false};
 };
 

@@ -53,6 +53,9 @@ bool run_draw_action(DrawWindowState& state, draw::DrawKeyOutcome action,
 // The opening operations, queued on the window's handle from any thread;
 // each then shows and focuses the window.
 void open_draw_window(const WindowLink& link);
+// Reads the clipboard on a thread of its own; a picture there is queued on
+// the window as its offer (dropped when the drawing now serves a note).
+void offer_clipboard_picture(std::shared_ptr<oskel::WindowAppHandle> window);
 void open_annotate_window(const WindowLink& link, std::vector<std::uint8_t> png);
 void open_annotate_into_note(const WindowLink& link, std::vector<std::uint8_t> bytes,
                              std::string note_id);

@@ -4,6 +4,7 @@
 // flushes the usage events however the process ends.
 
 #include <chrono>
+#include <functional>
 
 #include "kiv-account/analytics.h"
 #include "kiv-app/app_state.h"
@@ -15,6 +16,13 @@ namespace kiv::app {
 // Saves what is pending and ends the event loop; the process ends at the
 // latest 15 s later whatever hangs meanwhile.
 void quit_app(AppState& state, oskel::WindowRequests& requests);
+
+// The process-wide quit hook: how code without the main window's handle
+// asks the application to quit. The first hook stored stays; a later one is
+// dropped (false).
+bool set_quit_hook(std::function<void()> hook);
+// Runs the stored hook; false, and the request dropped, before there is one.
+bool request_quit();
 
 // Starts "kiv-quit-fallback", which ends the process with status 0 after
 // `wait` through quick_exit: the exit hook still runs (registered for

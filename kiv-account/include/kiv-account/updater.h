@@ -36,6 +36,8 @@ class UpdateHost {
   virtual void show_update_alert(const std::string& title, const std::string& body) = 0;
   virtual void notify_installing() = 0;
   virtual void host_log(const std::string& line) = 0;
+  // Shows the settings window at its updates section, once it exists.
+  virtual void open_update_settings() = 0;
 };
 
 enum class CheckMode { background, from_settings };

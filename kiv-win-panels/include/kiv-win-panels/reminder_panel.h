@@ -68,8 +68,8 @@ ReminderPanelState reminder_panel_init(std::shared_ptr<ReminderPanelHost> host);
 void reminder_add(ReminderPanelState& state, std::string note_id, std::string title);
 void reminder_notice(ReminderPanelState& state, std::string text, NoticeKind kind);
 void reminder_notice_expired(ReminderPanelState& state, std::uint64_t token);
-// The window was shown or resized.
-void reminder_reveal_hook(ReminderPanelState& state);
+// The window was shown or resized; true when this revealed the content.
+bool reminder_reveal_hook(ReminderPanelState& state);
 void reminder_reveal(ReminderPanelState& state);
 void reminder_hide_step(ReminderPanelState& state);
 void reminder_open(ReminderPanelState& state);

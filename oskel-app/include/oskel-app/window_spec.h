@@ -70,6 +70,10 @@ struct WindowSpec {
   // Where the application registers its global shortcuts, if it has any; a
   // headless run presses scripted chords on it.
   std::shared_ptr<ShortcutService> shortcuts;
+  // Runs when a close (the window manager's or a handler's) hides or ends
+  // the window; not for a window already hidden, nor (on the desktop) when
+  // the program quits.
+  std::function<void(WindowFrames& runtime)> on_close;
   // Builds the window's runtime as the host sees it (the frame side).
   std::function<std::unique_ptr<WindowFrames>()> make_frames;
   // In the order `--list-scenes` prints them.

@@ -1,8 +1,8 @@
 #pragma once
 // Encoded image files to levels: SVG (by content), Apple ICNS containers
-// (their largest PNG), PNG, JPEG (Exif orientation applied) and WebP, the
-// format told by its signature. Decoders run with limits of 8192 pixels a
-// side and 256 MiB of decoded pixels, checked before any pixel is decoded.
+// (their largest PNG), PNG, JPEG (Exif orientation applied), WebP, BMP and
+// ICO (its largest image), the format told by its signature. Decoders run with limits of 8192
+// pixels a side and 256 MiB of decoded pixels, checked before any pixel is decoded.
 
 #include <cstdint>
 #include <span>

@@ -110,27 +110,32 @@ PortalResult<PortalResponse> portal_request(BusLoop& loop, sdbus::IProxy& proxy,
   // Subscribed before the call: the match names the portal's bus name as
   // sender, the expected path, the interface and the member.
   std::optional<PortalResult<PortalResponse>> response;
-  std::unique_ptr<sdbus::IProxy> request;
-  try {
-    request = sdbus::createProxy(loop.connection(), kPortalBusName, path);
-    request->registerSignalHandler(kPortalRequestInterface, "Response", [&](sdbus::Signal& s) {
-      if (response) return;
-      try {
-        PortalResponse r;
-        s >> r.code >> r.results;
-        response = std::move(r);
-      } catch (const sdbus::Error& e) {
-        response = std::unexpected(from_exception(e));
-      }
-    });
-    request->finishRegistration();
-  } catch (const sdbus::Error& e) {
-    return std::unexpected(from_exception(e));
-  }
+  auto subscribe = [&](const std::string& at) -> PortalResult<std::unique_ptr<sdbus::IProxy>> {
+    try {
+      auto request = sdbus::createProxy(loop.connection(), kPortalBusName, at);
+      request->registerSignalHandler(kPortalRequestInterface, "Response", [&](sdbus::Signal& s) {
+        if (response) return;
+        try {
+          PortalResponse r;
+          s >> r.code >> r.results;
+          response = std::move(r);
+        } catch (const sdbus::Error& e) {
+          response = std::unexpected(from_exception(e));
+        }
+      });
+      request->finishRegistration();
+      return request;
+    } catch (const sdbus::Error& e) {
+      return std::unexpected(from_exception(e));
+    }
+  };
+  auto request = subscribe(path);
+  if (!request) return std::unexpected(request.error());
+  std::string handle_path = path;
 
   const Deadline deadline = std::chrono::steady_clock::now() + limit;
   auto fail_and_close = [&](PortalError error) -> PortalResult<PortalResponse> {
-    close_request(loop, path);
+    close_request(loop, handle_path);
     return std::unexpected(std::move(error));
   };
   PortalResult<sdbus::MethodReply> reply = [&]() -> PortalResult<sdbus::MethodReply> {
@@ -146,15 +151,21 @@ PortalResult<PortalResponse> portal_request(BusLoop& loop, sdbus::IProxy& proxy,
   try {
     sdbus::ObjectPath handle;
     *reply >> handle;
-    if (handle != path)
-      return fail_and_close({PortalFailure::backend, "portal returned an unexpected request path"});
+    handle_path = handle;
   } catch (const sdbus::Error& e) {
     return fail_and_close(from_exception(e));
+  }
+  // An older portal names the request itself: the answer comes on the
+  // handle it returned, so listen there instead.
+  if (handle_path != path) {
+    auto moved = subscribe(handle_path);
+    if (!moved) return fail_and_close(moved.error());
+    *request = std::move(*moved);
   }
   if (!loop.run_until([&] { return response.has_value(); }, deadline))
     return fail_and_close({PortalFailure::backend, "portal request timed out"});
   if (!*response) return fail_and_close(response->error());
-  if ((*response)->code != 0) close_request(loop, path);
+  if ((*response)->code != 0) close_request(loop, handle_path);
   return std::move(**response);
 }
 

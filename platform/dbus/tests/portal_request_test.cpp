@@ -114,6 +114,23 @@ TEST_F(PortalBus, RefusalsCloseTheRequest) {
   }
 }
 
+TEST_F(PortalBus, AnAnswerOnAnotherHandleIsHeardThere) {
+  // An older portal returns a request path of its own making.
+  const std::string moved = std::string(kPortalObjectPath) + "/request/elsewhere/oskel_7_create";
+  for (unsigned code : {0u, 1u}) {
+    start_portal("moved:" + std::to_string(code));
+    auto loop = open();
+    auto response = create_session(*loop);
+    ASSERT_TRUE(response) << response.error().text;
+    EXPECT_EQ(response->code, code);
+    EXPECT_EQ(response->results.at("echo").get<std::string>(), "oskel_7_create");
+    if (code != 0) {
+      EXPECT_EQ(line(), "closed " + moved);
+    }
+    portal->kill_and_wait();
+  }
+}
+
 TEST_F(PortalBus, OnlyThePortalCanAnswer) {
   // Another peer sends a success on the request path first; it is not heard.
   start_portal("spoof");
@@ -124,15 +141,7 @@ TEST_F(PortalBus, OnlyThePortalCanAnswer) {
 }
 
 TEST_F(PortalBus, FailuresAfterTheCallClose) {
-  start_portal("wrong-path");
   auto loop = open();
-  auto wrong = create_session(*loop);
-  ASSERT_FALSE(wrong);
-  EXPECT_EQ(wrong.error(),
-            (PortalError{PortalFailure::backend, "portal returned an unexpected request path"}));
-  EXPECT_EQ(line(), "closed " + expected_path(*loop));
-  portal->kill_and_wait();
-
   start_portal("silent");
   auto silent = create_session(*loop, std::chrono::milliseconds(300));
   ASSERT_FALSE(silent);

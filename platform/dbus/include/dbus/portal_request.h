@@ -3,8 +3,9 @@
 // object path at once and the answer comes later as that object's "Response"
 // signal. The expected path is known before the call (our unique name and a
 // handle token), so the signal is subscribed first and no early answer is
-// lost. Only signals sent by the portal's own bus name count: no other peer
-// on the session bus can fake an answer.
+// lost; a portal that returns another path (older ones do) is then listened
+// to there. Only signals sent by the portal's own bus name count: no other
+// peer on the session bus can fake an answer.
 
 #include <sdbus-c++/IProxy.h>
 #include <sdbus-c++/Message.h>

@@ -6,7 +6,9 @@ with the answer chosen by the first argument:
   respond:N    Response code N from the expected request path (results echo the options)
   early:N      the Response is sent before the method reply
   spoof        another connection sends code 0 first; then the portal sends 1
-  wrong-path   the reply names another request path
+  moved:N      the reply names another request path, and Response code N
+               comes from there, repeated until it is closed (the client
+               subscribes there only after the reply)
   silent       no Response at all
   error:NAME   an error reply named NAME
 Prints "ready" once the name is owned, and one line per Close call it sees.
@@ -34,7 +36,16 @@ class Request(dbus.service.Object):
 
     @dbus.service.method(REQUEST, in_signature="", out_signature="")
     def Close(self):
+        self.closed = True
         print("closed " + self._object_path, flush=True)
+
+    closed = False
+
+    def repeat(self, code, results):
+        if self.closed:
+            return False
+        self.Response(dbus.UInt32(code), results)
+        return True
 
 
 class Portal(dbus.service.Object):
@@ -58,7 +69,9 @@ class Portal(dbus.service.Object):
             rogue.send_message(message)
             rogue.flush()
             GLib.timeout_add(200, lambda: request.Response(dbus.UInt32(1), results) and False)
-        elif mode == "wrong-path":
+        elif mode.startswith("moved:"):
+            moved = Request(bus, PATH + "/request/elsewhere/" + token)
+            GLib.timeout_add(50, moved.repeat, int(mode[6:]), results)
             return dbus.ObjectPath(PATH + "/request/elsewhere/" + token)
         return dbus.ObjectPath(path)
 

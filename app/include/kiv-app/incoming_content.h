@@ -1,0 +1,21 @@
+#pragma once
+// Content handed to the running program from outside reaches the main
+// window through the process-wide content router.
+
+#include <memory>
+
+#include "kiv-app/app_state.h"
+#include "kiv-shell/incoming_content.h"
+#include "oskel-runtime/window_requests.h"
+
+namespace kiv::app {
+
+// UI thread: a text becomes a new note.
+void on_incoming_content(AppState& state, shell::IncomingContent content,
+                         oskel::WindowRequests& requests);
+
+// Makes the main window the router's receiver: each content is posted to
+// the UI thread, the ones that waited first.
+void route_incoming_content(const std::shared_ptr<oskel::WindowAppHandle>& app);
+
+}  // namespace kiv::app

@@ -1,0 +1,32 @@
+#include "kiv-app/incoming_content.h"
+
+#include <cstdio>
+
+#include "kiv-app/capture_commands.h"
+#include "kiv-app/main_post.h"
+
+namespace kiv::app {
+
+void on_incoming_content(AppState& state, shell::IncomingContent content,
+                         oskel::WindowRequests& requests) {
+  if (auto* text = std::get_if<shell::IncomingText>(&content)) {
+    core::NewNote note;
+    note.body = std::move(text->text);
+    add_note(state, std::move(note), requests);
+    return;
+  }
+  // Attaching files is the drop action's, which this program does not have
+  // yet: say so rather than lose them silently.
+  std::fputs("kiv: files handed to Kiv are not taken yet\n", stderr);
+}
+
+void route_incoming_content(const std::shared_ptr<oskel::WindowAppHandle>& app) {
+  shell::router_register([app](shell::IncomingContent content) {
+    post_to_main(app, [content = std::move(content)](AppState& state,
+                                                     oskel::WindowRequests& requests) mutable {
+      on_incoming_content(state, std::move(content), requests);
+    });
+  });
+}
+
+}  // namespace kiv::app

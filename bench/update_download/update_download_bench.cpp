@@ -53,6 +53,7 @@ struct SilentHost : UpdateHost {
   void show_update_alert(const std::string&, const std::string&) override {}
   void notify_installing() override {}
   void host_log(const std::string&) override {}
+  void open_update_settings() override {}
 };
 
 void BM_StreamA200MegabytePackage(benchmark::State& bench) {

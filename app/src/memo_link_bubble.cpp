@@ -11,8 +11,8 @@
 #include "kiv-ui/element_style.h"
 #include "kiv-ui/md_spans.h"
 #include "kiv-win-panels/file_window.h"
-#include "oskel/constructors.h"
 #include "oskel-runtime/pixels_content.h"
+#include "oskel/constructors.h"
 
 namespace kiv::app {
 

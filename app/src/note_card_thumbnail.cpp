@@ -6,8 +6,8 @@
 #include "kiv-app/thumbnail_cache.h"
 #include "kiv-core/attachments.h"
 #include "kiv-ui/element_style.h"
-#include "oskel/constructors.h"
 #include "oskel-runtime/pixels_content.h"
+#include "oskel/constructors.h"
 
 namespace kiv::app {
 

@@ -240,6 +240,15 @@ std::string text_of(const oskel::Element& element) {
   return "";
 }
 
+// The name of the first icon in the element's subtree.
+std::string icon_of(const oskel::Element& element) {
+  if (element.extras && element.extras->icon && element.extras->icon->icon)
+    return std::string(element.extras->icon->icon->name);
+  for (const oskel::Element& child : element.children)
+    if (auto name = icon_of(child); !name.empty()) return name;
+  return "";
+}
+
 TEST_F(BackgroundJobs, TheLinkBubbleShowsTheHostOrFileNameUnderTheCaret) {
   start();
   const ui::Palette palette = ui::palette_by_theme_name("paper", "amber", false, 50);
@@ -315,7 +324,7 @@ TEST_F(BackgroundJobs, NoteCardsShowTheirFirstImageWithACount) {
   EXPECT_TRUE(card.children[0].extras && card.children[0].extras->content);
   // One image: no badge. An image that is not there: the placeholder.
   EXPECT_EQ(find_key(note_card_thumbnail(state(), *note(one), palette), "image-count"), nullptr);
-  EXPECT_EQ(text_of(note_card_thumbnail(state(), *note(lost), palette)), "?");
+  EXPECT_EQ(icon_of(note_card_thumbnail(state(), *note(lost), palette)), "lucide-image-off");
 }
 
 // A short 16-bit mono WAV of `samples` ramps.

@@ -193,8 +193,11 @@ Element side_text(const panels::VoicePanelState& panel, const ViewSettings& read
 Element main_row(Element pill, const panels::VoicePanelState& panel, const ViewSettings& read,
                  const ui::Palette& palette) {
   const bool recording = panel.phase() == VoicePhase::Recording;
-  pill = std::move(pill).child(Element().key("dot").size(6, 6).radius(3).background(
-      recording ? palette.accent : with_alpha(palette.muted, 0.4f)));
+  Element dot = Element().key("dot").size(6, 6).radius(3).background(
+      recording ? palette.accent : with_alpha(palette.muted, 0.4f));
+  // While recording the dot breathes: half to full opacity and back every 2 s.
+  if (recording) dot = std::move(dot).loop(oskel::LoopSpec{oskel::Oscillate{0.5f, 1.0f}, 2.0, 0.0});
+  pill = std::move(pill).child(std::move(dot));
   if (panel.phase() == VoicePhase::Working)
     pill = std::move(pill).child(
         ui::flex_fill(ui::text_line(panel.status(), 12, read.weight, 18, palette.muted)

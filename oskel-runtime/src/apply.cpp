@@ -5,6 +5,7 @@
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/commit_budget.h"
 #include "oskel-runtime/commit_motion.h"
+#include "oskel-runtime/element_loops.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/growth_rows.h"
@@ -126,6 +127,7 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
     apply_motion_rates(runtime, runtime.nodes, rates, true);
     note_rates_in_use(runtime, rates);
   }
+  sync_element_loops(runtime);
   old.clear();
   runtime.spare_nodes = std::move(old);
   refresh_paint_order(runtime);

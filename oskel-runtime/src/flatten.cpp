@@ -292,6 +292,7 @@ FlattenResult flatten_impl(std::conditional_t<Owned, Element&, const Element&> e
     node.rare = rare_of(element, node.appearance);
     node.transition = spring;
     node.motion_rate = element.motion_rate_value;
+    node.loop = element.loop_spec;
     node.mode = inherited.mode;
     if (inherited.parent) {
       const RetainedNode& parent = nodes[*inherited.parent];

@@ -9,6 +9,7 @@
 #include "oskel-motion/store.h"
 #include "oskel-runtime/apply_requests.h"
 #include "oskel-runtime/commit.h"
+#include "oskel-runtime/element_loops.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/frame_scrolling.h"
 #include "oskel-runtime/growth_rows.h"
@@ -329,6 +330,7 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   publish_selected_ranges(runtime);
   const bool painted = build_paint(runtime);
   if (reveal_upkeep(runtime)) wake.add(WakeReason::reveal);
+  if (element_loops_running(runtime)) wake.add(WakeReason::loop);
   if (refresh_virtual_windows(runtime)) wake.add(WakeReason::virtual_fill);
   paint_hover_step(runtime, report.busy);
   if (update_hover_fills(runtime)) wake.add(WakeReason::tracks);

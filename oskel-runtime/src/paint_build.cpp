@@ -9,6 +9,7 @@
 #include "oskel-runtime/anchor_paint.h"
 #include "oskel-runtime/box_fills.h"
 #include "oskel-runtime/box_shadow.h"
+#include "oskel-runtime/element_loops.h"
 #include "oskel-runtime/ellipsis_remap.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/focus_ring.h"
@@ -258,7 +259,9 @@ bool build_paint(WindowRuntimeCore& runtime) {
       state.scroll[0] -= shift[0] * scale;
       state.scroll[1] -= shift[1] * scale;
     }
-    const float own = motion->opacity;
+    const float own = runtime.loops.empty()
+                          ? motion->opacity
+                          : motion->opacity * loop_opacity_factor(runtime, node.node_id);
     state.zoom = motion->zoom;
     // Scrolled content paints where its viewports moved it; the motion scene
     // knows only layout places.

@@ -43,6 +43,7 @@ Element Element::clone() const {
   e.opacity_value = opacity_value;
   e.second_factor = second_factor;
   e.motion_rate_value = motion_rate_value;
+  e.loop_spec = loop_spec;
   e.kind = kind;
   e.callbacks = callbacks;
   e.props = props;
@@ -790,6 +791,11 @@ Element&& Element::presence(PresenceSpec spec) && {
 
 Element&& Element::motion_rate(float rate) && {
   motion_rate_value = rate;
+  return std::move(*this);
+}
+
+Element&& Element::loop(LoopSpec spec) && {
+  loop_spec = std::make_shared<const LoopSpec>(std::move(spec));
   return std::move(*this);
 }
 

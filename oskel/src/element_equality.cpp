@@ -9,6 +9,12 @@
 namespace oskel {
 namespace {
 
+bool same_loop(const std::shared_ptr<const LoopSpec>& a, const std::shared_ptr<const LoopSpec>& b) {
+  if (a == b) return true;
+  if (!a || !b) return false;
+  return a->variant == b->variant && a->period == b->period && a->delay == b->delay;
+}
+
 // Rc slots: the same record, or equal by the rule.
 template <class T, class RecordEqual>
 bool shared_equal(const Rc<T>& a, const Rc<T>& b, RecordEqual&& record_equal) {
@@ -124,11 +130,11 @@ bool element_equal(const Element& a, const Element& b) {
          a.second_factor == b.second_factor &&
          std::bit_cast<uint32_t>(a.motion_rate_value) ==
              std::bit_cast<uint32_t>(b.motion_rate_value) &&
-         a.secure == b.secure && a.subtree_flag == b.subtree_flag &&
-         a.tooltip_flag == b.tooltip_flag && a.virtual_stack == b.virtual_stack &&
-         a.layout_transition == b.layout_transition && element_style_equal(a.style, b.style) &&
-         same_record(a.text, b.text) && same_record(a.callbacks, b.callbacks) &&
-         shared_equal(a.extras, b.extras, extras_equal) &&
+         same_loop(a.loop_spec, b.loop_spec) && a.secure == b.secure &&
+         a.subtree_flag == b.subtree_flag && a.tooltip_flag == b.tooltip_flag &&
+         a.virtual_stack == b.virtual_stack && a.layout_transition == b.layout_transition &&
+         element_style_equal(a.style, b.style) && same_record(a.text, b.text) &&
+         same_record(a.callbacks, b.callbacks) && shared_equal(a.extras, b.extras, extras_equal) &&
          shared_equal(a.props, b.props, props_equal) &&
          optional_record_equal(a.presence_spec, b.presence_spec, presence_equal) &&
          optional_record_equal(a.flight_match, b.flight_match, matched_id_equal) &&

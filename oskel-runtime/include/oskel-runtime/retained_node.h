@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "oskel-motion/loop.h"
 #include "oskel-motion/store.h"
 #include "oskel-text/text_system.h"
 #include "oskel/edit_model.h"
@@ -127,6 +128,7 @@ struct RetainedNode {
   uint32_t layout_index = 0;
   float scale = 1.0f;
   float motion_rate = 1.0f;
+  std::shared_ptr<const LoopSpec> loop;  // the element's repeating motion
   // A growth element's base when its rows were last measured: what the base
   // lost since then is content that no longer paints below it.
   float growth_shrink_reference = 0;

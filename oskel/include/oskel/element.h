@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "oskel-layout/layout_style.h"
+#include "oskel-motion/loop.h"
 #include "oskel/element_records.h"
 #include "oskel/geometry.h"
 #include "oskel/handlers.h"
@@ -91,6 +92,7 @@ struct Element {
   float opacity_value = 1.0f;
   float second_factor = 1.0f;
   float motion_rate_value = 1.0f;
+  std::shared_ptr<const LoopSpec> loop_spec;  // a repeating motion, when asked for
   std::string_view kind = "group";
   Rc<ElementCallbacks> callbacks;
   Rc<ElementProps> props;
@@ -317,6 +319,10 @@ struct Element {
   // How fast the element's motion runs against the window's clock (1 is
   // normal, 0.5 half speed, 0 paused); it multiplies down the subtree.
   Element&& motion_rate(float rate) &&;
+  // A repeating motion for as long as views keep asking for it; a view built
+  // again with an equal loop keeps the running one going. A pulse
+  // (`Oscillate`) multiplies the element's opacity.
+  Element&& loop(LoopSpec spec) &&;
   Element&& matched_id(std::string_view id, std::optional<SpringSpec> flight_spring = {}) &&;
   Element&& live(LiveBinding binding) &&;
 };

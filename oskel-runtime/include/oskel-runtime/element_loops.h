@@ -1,0 +1,21 @@
+#pragma once
+// Elements' repeating motions: one loop track per node whose element asks
+// for a loop, kept from commit to commit and sampled by the paint.
+
+#include "oskel-runtime/window_runtime.h"
+
+namespace oskel {
+
+// After a commit: starts tracks for nodes that newly ask for a loop, updates
+// those whose loop changed (an equal loop keeps running) and drops the
+// tracks of nodes that no longer ask.
+void sync_element_loops(WindowRuntimeCore& runtime);
+
+// The factor a node's pulse puts on its opacity at the frame's time; 1 for a
+// node without one.
+float loop_opacity_factor(const WindowRuntimeCore& runtime, NodeId node);
+
+// Whether any loop is running, so the window keeps drawing frames.
+bool element_loops_running(const WindowRuntimeCore& runtime);
+
+}  // namespace oskel

@@ -1,0 +1,69 @@
+// Elements' repeating motions on a virtual clock: a pulse runs from one
+// value to the other and back each period, survives rebuilds that ask for
+// the same loop, and stops when views no longer ask for it.
+
+#include <gtest/gtest.h>
+
+#include "commit_fixture.h"
+#include "oskel-runtime/element_loops.h"
+
+namespace oskel {
+namespace {
+
+LoopSpec pulse(double period = 2.0) { return LoopSpec{Oscillate{0.5f, 1.0f}, period, 0.0}; }
+
+float factor_at(CommitFixture& f, double t) {
+  f.window.frame.frame_clock = t;
+  return loop_opacity_factor(f.window, f.node("root/dot").node_id);
+}
+
+TEST(ElementLoops, APulseRisesOverHalfItsPeriodAndFallsBackOverTheOther) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    return Element().key("root").fill().child(Element().key("dot").size(6, 6).loop(pulse()));
+  });
+  ASSERT_EQ(f.window.loops.size(), 1u);
+  EXPECT_TRUE(element_loops_running(f.window));
+  struct Case {
+    double t;
+    float factor;
+  };
+  for (const Case c : {Case{0.0, 0.5f}, Case{0.5, 0.75f}, Case{1.0, 1.0f}, Case{1.5, 0.75f},
+                       Case{2.0, 0.5f}, Case{3.0, 1.0f}})
+    EXPECT_NEAR(factor_at(f, c.t), c.factor, 1e-3) << "at " << c.t;
+}
+
+TEST(ElementLoops, AnEqualLoopKeepsRunningAndADroppedOneStops) {
+  CommitFixture f;
+  bool looping = true;
+  double period = 2.0;
+  f.commit([&](Cx&) {
+    Element dot = Element().key("dot").size(6, 6);
+    if (looping) dot = std::move(dot).loop(pulse(period));
+    return Element().key("root").fill().child(std::move(dot));
+  });
+  f.window.frame.frame_clock = 1.0;
+  f.commit();  // the same loop again: no restart at the new time
+  EXPECT_NEAR(factor_at(f, 1.0), 1.0f, 1e-3);
+  period = 4.0;
+  f.commit();  // a changed loop goes on from the phase it reached
+  EXPECT_NEAR(factor_at(f, 1.0), 1.0f, 1e-3);
+  looping = false;
+  f.commit();
+  EXPECT_TRUE(f.window.loops.empty());
+  EXPECT_FALSE(element_loops_running(f.window));
+  EXPECT_EQ(factor_at(f, 1.5), 1.0f);
+}
+
+TEST(ElementLoops, UnderReducedMotionAPulseRestsAtItsFirstValue) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    return Element().key("root").fill().child(Element().key("dot").size(6, 6).loop(pulse()));
+  });
+  f.window.motion.scene.reduced_motion = true;
+  EXPECT_EQ(factor_at(f, 1.0), 0.5f);
+  EXPECT_FALSE(element_loops_running(f.window));
+}
+
+}  // namespace
+}  // namespace oskel

@@ -96,6 +96,7 @@ Element notch_text_button(std::string_view key, std::string_view label,
                          .radius(8.6f)
                          .centred()
                          .background(palette.accent)
+                         .second_fill(oskel::with_alpha(palette.accent, 0.8f))
                          .press_scale(0.96f)
                          .cursor(oskel::CursorKind::Pointer)
                          .child(ui::text_line(label, 12, 500, 16, palette.on_accent)),
@@ -113,6 +114,9 @@ Element notch_icon_button(std::string_view key, std::string_view icon, bool prim
           .radius(8.6f)
           .centred()
           .background(primary ? palette.accent : oskel::kTransparent)
+          .second_fill(primary        ? oskel::with_alpha(palette.accent, 0.8f)
+                       : palette.dark ? oskel::with_alpha(palette.fill, 0.5f)
+                                      : palette.fill)
           .press_scale(0.96f)
           .cursor(oskel::CursorKind::Pointer)
           .child(oskel::icon_element(icon, 14).color(primary ? palette.on_accent : palette.text)),

@@ -85,6 +85,10 @@ void run_main_commit(WindowRuntimeCore& runtime, WindowRequests& requests, Commi
 void dispatch_and_commit(WindowRuntimeCore& runtime, WindowRequests& requests, bool& dirty,
                          CommitWhy& reason_bits) {
   FrameState& f = runtime.frame;
+  if (std::exchange(f.input_commit_pending, false)) {
+    dirty = true;
+    reason_bits.add(CommitReason::input);
+  }
   for (InputRecord& record : take_pending_input(runtime)) {
     const InputTime saved = current_input_time();
     set_current_input_time(record.stamp);

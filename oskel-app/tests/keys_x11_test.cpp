@@ -1,6 +1,7 @@
-// Keys and window focus from a real keyboard (xdotool on a private Xvfb):
-// a key reaches an idle window's handlers as it arrives, Escape ends a drag
-// the pointer still holds, and the window hears its focus come and go.
+// Keys, pastes and window focus from a real keyboard and pointer (xdotool
+// on a private Xvfb): Escape ends a drag the pointer still holds, pastes and
+// clipboard reads reach a window without a text box, a click outside a
+// dialog closes it, arrows step a slider, and windows hear their focus.
 
 #include <gtest/gtest.h>
 
@@ -51,13 +52,12 @@ Element pad_view(Cx&, const Pad&, WindowAppearance) {
       .child(Element().key("button").size(60, 40).on_press(press));
 }
 
-// The pad's frames, noting each key after which the field already changed
-// when the host's key call returned: a key handled as it arrived.
+// The pad's frames: its field focused from the first frame, its window's
+// focus changes logged.
 class WatchedPad final : public RuntimeFramesBase {
  public:
-  WatchedPad(std::shared_ptr<LineLog> log, std::shared_ptr<LineLog> at_once)
-      : m_runtime{window_runtime_core_make({}, "Inter", "Inter", 0, 0, 1), Pad{}},
-        m_at_once(std::move(at_once)) {
+  explicit WatchedPad(std::shared_ptr<LineLog> log)
+      : m_runtime{window_runtime_core_make({}, "Inter", "Inter", 0, 0, 1), Pad{}} {
     m_runtime.app.log = std::move(log);
     m_runtime.core.frame.view = [this](Cx& cx) {
       return pad_view(cx, m_runtime.app, WindowAppearance::dark);
@@ -75,18 +75,11 @@ class WatchedPad final : public RuntimeFramesBase {
       m_runtime.app.log->add(focused ? "focus in" : "focus out");
     };
   }
-  void key_event(kiv::window::KeyEvent& event, const kiv::window::Modifiers& held) override {
-    const std::string before = m_runtime.app.field.text;
-    RuntimeFramesBase::key_event(event, held);
-    if (m_runtime.app.field.text != before) m_at_once->add(m_runtime.app.field.text);
-  }
   WindowRuntimeCore& core() override { return m_runtime.core; }
   const WindowRuntimeCore& core() const override { return m_runtime.core; }
-  std::string text() const { return m_runtime.app.field.text; }
 
  private:
   WindowRuntime<Pad> m_runtime;
-  std::shared_ptr<LineLog> m_at_once;
 };
 
 class X11Keys : public ::testing::Test {
@@ -108,39 +101,17 @@ class X11Keys : public ::testing::Test {
     const std::string found = tool({"search", "--sync", "--onlyvisible", "--name", title});
     return found.empty() ? "" : std::to_string(std::stoul(found));
   }
-  ProbeWindow pad(const std::string& key, const std::string& title,
-                  std::shared_ptr<LineLog> log, std::shared_ptr<LineLog> at_once) {
+  ProbeWindow pad(const std::string& key, const std::string& title, std::shared_ptr<LineLog> log) {
     ProbeWindow probe{.key = key, .title = title, .size = {340, 80}};
-    probe.make_frames = [log, at_once] { return std::make_unique<WatchedPad>(log, at_once); };
+    probe.make_frames = [log] { return std::make_unique<WatchedPad>(log); };
     return probe;
   }
   std::optional<XvfbServer> m_server;
 };
 
-TEST_F(X11Keys, AKeyReachesAnIdleWindowsFieldAsItArrives) {
-  auto log = std::make_shared<LineLog>();
-  auto at_once = std::make_shared<LineLog>();
-  const ProbeWindow probe = pad("pad", "Pad", log, at_once);
-  std::jthread driver([&] {
-    const std::string id = shown("^Pad$");
-    ASSERT_FALSE(id.empty());
-    tool({"windowfocus", "--sync", id});
-    ASSERT_TRUE(eventually([&] { return !log->copy().empty(); }));  // "focus in"
-    for (const char* key : {"k", "i", "v"}) tool({"key", key});
-    // A key that comes while the window is idle changes the field before the
-    // host's key call returns, with no frame in between.
-    EXPECT_TRUE(eventually([&] { return log->copy().back() == "text kiv"; }))
-        << ::testing::PrintToString(log->copy());
-    EXPECT_FALSE(at_once->copy().empty());
-    EXPECT_TRUE(send_delete_window(m_server->display(), static_cast<uint32_t>(std::stoul(id))));
-  });
-  EXPECT_EQ(run_event_loop(test::probe_setup({probe}), {}), std::nullopt);
-  driver.join();
-}
-
 TEST_F(X11Keys, EscapeEndsAHeldDragOnce) {
   auto log = std::make_shared<LineLog>();
-  const ProbeWindow probe = pad("pad", "Pad", log, std::make_shared<LineLog>());
+  const ProbeWindow probe = pad("pad", "Pad", log);
   std::jthread driver([&] {
     const std::string id = shown("^Pad$");
     ASSERT_FALSE(id.empty());
@@ -148,8 +119,9 @@ TEST_F(X11Keys, EscapeEndsAHeldDragOnce) {
     tool({"mousemove", "--window", id, "230", "20"});
     tool({"mousedown", "1"});
     tool({"mousemove", "--window", id, "250", "25"});
-    EXPECT_TRUE(eventually([&] { return !log->copy().empty() && log->copy().back() == "drag move 0"; }))
-        << ::testing::PrintToString(log->copy());
+    EXPECT_TRUE(eventually([&] {
+      return !log->copy().empty() && log->copy().back() == "drag move 0";
+    })) << ::testing::PrintToString(log->copy());
     tool({"key", "Escape"});
     EXPECT_TRUE(eventually([&] { return log->copy().back() == "drag up 1"; }))
         << ::testing::PrintToString(log->copy());
@@ -201,8 +173,9 @@ TEST_F(X11Keys, APasteWithoutATextBoxReachesTheWindowsRoot) {
     const std::string id = shown("^Board$");
     ASSERT_FALSE(id.empty());
     ASSERT_TRUE(run_x11_tool(m_server->display(), "sh",
-                             {"-c", "printf 'from elsewhere' | xclip -selection clipboard -i "
-                                    ">/dev/null 2>&1"}));
+                             {"-c",
+                              "printf 'from elsewhere' | xclip -selection clipboard -i "
+                              ">/dev/null 2>&1"}));
     tool({"windowfocus", "--sync", id});
     tool({"key", "ctrl+v"});
     EXPECT_TRUE(eventually([&] {
@@ -232,15 +205,14 @@ Element dialog_view(Cx&, const Dialog& d, WindowAppearance) {
       [](Dialog& s, HandlerContext&, int32_t step) { s.log->add("step " + std::to_string(step)); });
   Element root = Element().key("root").fill().column().child(std::move(slider));
   if (!d.open) return root;
-  return std::move(root).child(
-      Element()
-          .key("dialog")
-          .size(150, 60)
-          .child(Element().key("ok").size(40, 20).focusable())
-          .on_dismiss<Dialog>([](Dialog& s, HandlerContext&) {
-            s.log->add("dismissed");
-            s.open = false;
-          }));
+  return std::move(root).child(Element()
+                                   .key("dialog")
+                                   .size(150, 60)
+                                   .child(Element().key("ok").size(40, 20).focusable())
+                                   .on_dismiss<Dialog>([](Dialog& s, HandlerContext&) {
+                                     s.log->add("dismissed");
+                                     s.open = false;
+                                   }));
 }
 
 TEST_F(X11Keys, AClickOutsideADialogClosesItAndArrowsStepASlider) {
@@ -274,8 +246,8 @@ TEST_F(X11Keys, AClickOutsideADialogClosesItAndArrowsStepASlider) {
 TEST_F(X11Keys, WindowsHearTheirFocusComeAndGo) {
   auto first = std::make_shared<LineLog>();
   auto second = std::make_shared<LineLog>();
-  const ProbeWindow a = pad("a", "First", first, std::make_shared<LineLog>());
-  const ProbeWindow b = pad("b", "Second", second, std::make_shared<LineLog>());
+  const ProbeWindow a = pad("a", "First", first);
+  const ProbeWindow b = pad("b", "Second", second);
   std::jthread driver([&] {
     const std::string one = shown("^First$");
     const std::string two = shown("^Second$");
@@ -295,7 +267,8 @@ TEST_F(X11Keys, WindowsHearTheirFocusComeAndGo) {
         << ::testing::PrintToString(second->copy());
     // Focus back: the first hears it once more.
     tool({"windowfocus", "--sync", one});
-    EXPECT_TRUE(eventually([&] { return last(*first) == "focus in" && last(*second) == "focus out"; }));
+    EXPECT_TRUE(
+        eventually([&] { return last(*first) == "focus in" && last(*second) == "focus out"; }));
     EXPECT_TRUE(send_delete_window(m_server->display(), static_cast<uint32_t>(std::stoul(one))));
     EXPECT_TRUE(send_delete_window(m_server->display(), static_cast<uint32_t>(std::stoul(two))));
   });

@@ -17,6 +17,7 @@
 #include "oskel-runtime/layout_read.h"
 #include "oskel-runtime/leaving_nodes.h"
 #include "oskel-runtime/paint_build.h"
+#include "oskel-runtime/point_queries.h"
 #include "oskel-runtime/scroll_anchoring.h"
 #include "oskel-runtime/scroll_motion.h"
 #include "oskel-runtime/selected_text.h"
@@ -110,6 +111,7 @@ void dispatch_and_commit(WindowRuntimeCore& runtime, WindowRequests& requests, b
     }
     set_current_input_time(saved);
   }
+  answer_point_queries(runtime, requests);
   // What the handlers asked of the window and its services (clipboard,
   // links, dialogs, title ...) is carried out before the commit decision,
   // which sees what that marked dirty.

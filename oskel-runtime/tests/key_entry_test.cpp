@@ -40,8 +40,8 @@ struct EntryFixture {
     };
     core().keys.window_key_handler = on_key_state<Pad>([](Pad& p, const KeyInput& k) {
       p.calls.push_back("window " + std::string(k.value.kind == KeyKind::text
-                                                     ? k.value.text.reveal()
-                                                     : key_value_name(k.value)));
+                                                    ? k.value.text.reveal()
+                                                    : key_value_name(k.value)));
       return true;
     });
     core().dirty = 1;

@@ -36,8 +36,11 @@ struct PasteFixture {
           c.calls.push_back("field " + std::string(p.text));
           return c.field_takes;
         });
-      Element root = Element().key("root").fill().child(std::move(box)).child(
-          Element().key("button").size(40, 20).focusable());
+      Element root = Element()
+                         .key("root")
+                         .fill()
+                         .child(std::move(box))
+                         .child(Element().key("button").size(40, 20).focusable());
       if (root_handler)
         root = std::move(root).on_paste<Clip>([](Clip& c, HandlerContext&, const PastedContent& p) {
           c.calls.push_back("window " + std::string(p.text) + (p.html ? " +html" : ""));
@@ -58,10 +61,10 @@ struct PasteFixture {
     return std::nullopt;
   }
   bool paste(std::optional<std::optional<std::string>> captured) {
-    InputRecord record{input::Paste{ClipboardContent{kiv::SecretString("clip"),
-                                                     std::string("<p>clip</p>"), {}},
-                                    std::move(captured)},
-                       {}};
+    InputRecord record{
+        input::Paste{ClipboardContent{kiv::SecretString("clip"), std::string("<p>clip</p>"), {}},
+                     std::move(captured)},
+        {}};
     return apply_input_record(core(), record, frame);
   }
 };
@@ -78,11 +81,29 @@ TEST(Paste, TheFocusedFieldOrTheWindowRootTakesIt) {
   const Case cases[] = {
       {"a field inserts", false, false, true, "field", true, "clip", {}},
       {"its handler takes it first", true, true, true, "field", true, "", {"field clip"}},
-      {"a declining handler lets the field insert", true, false, false, "field", true, "clip",
+      {"a declining handler lets the field insert",
+       true,
+       false,
+       false,
+       "field",
+       true,
+       "clip",
        {"field clip"}},
-      {"nothing focused: the root's handler", false, false, true, nullptr, true, "",
+      {"nothing focused: the root's handler",
+       false,
+       false,
+       true,
+       nullptr,
+       true,
+       "",
        {"window clip +html"}},
-      {"a button focused: the root's handler", false, false, true, "button", true, "",
+      {"a button focused: the root's handler",
+       false,
+       false,
+       true,
+       "button",
+       true,
+       "",
        {"window clip +html"}},
       {"nobody takes it", false, false, false, nullptr, false, "", {}},
   };

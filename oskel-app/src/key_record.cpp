@@ -1,6 +1,7 @@
 #include "oskel-app/key_record.h"
 
 #include "oskel-runtime/key_dispatch.h"
+#include "oskel-runtime/key_entry.h"
 
 namespace oskel {
 
@@ -125,8 +126,8 @@ void deliver_window_key(WindowRuntimeCore& runtime, win::KeyEvent& event,
     // A release: its signal keeps the modifier state; the release itself
     // takes the one road of release records.
     if (event.physical_key)
-      handle_key_signal(runtime, KeySignal::key(modifiers, false, false,
-                                                static_cast<uint8_t>(*event.physical_key)));
+      key_signal_entry(runtime, KeySignal::key(modifiers, false, false,
+                                               static_cast<uint8_t>(*event.physical_key)));
     if (key) queue_key_release(runtime, std::move(*key));
     return;
   }

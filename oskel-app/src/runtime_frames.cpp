@@ -9,6 +9,7 @@
 #include "oskel-runtime/frame.h"
 #include "oskel-runtime/frame_render.h"
 #include "oskel-runtime/key_dispatch.h"
+#include "oskel-runtime/key_entry.h"
 #include "oskel-runtime/paint_build.h"
 #include "oskel-runtime/wheel_routing.h"
 
@@ -36,9 +37,10 @@ bool RuntimeFramesBase::has_pending_work() const {
   // Work is a state change, input or requests; a window that only wants
   // frames to animate has none (it is shown at once and paced by ticks).
   const WindowRuntimeCore& runtime = core();
-  return runtime.dirty != 0 || runtime.relayout != 0 || !runtime.pending_input.empty() ||
-         window_requests_have_content(runtime.requests) || !runtime.requests.wake_after.empty() ||
-         !runtime.requests.links.empty() || runtime.resize.kind == 1;
+  return runtime.dirty != 0 || runtime.relayout != 0 || runtime.frame.input_commit_pending ||
+         !runtime.pending_input.empty() || window_requests_have_content(runtime.requests) ||
+         !runtime.requests.wake_after.empty() || !runtime.requests.links.empty() ||
+         runtime.resize.kind == 1;
 }
 
 const PaintList& RuntimeFramesBase::paint_list() const {
@@ -67,7 +69,7 @@ void RuntimeFramesBase::key_event(kiv::window::KeyEvent& event,
 }
 
 void RuntimeFramesBase::modifiers_changed(const kiv::window::Modifiers& held) {
-  handle_key_signal(core(), KeySignal::modifiers_changed(key_modifiers(held)));
+  key_signal_entry(core(), KeySignal::modifiers_changed(key_modifiers(held)));
 }
 
 void RuntimeFramesBase::keyboard_cleared() {

@@ -98,7 +98,10 @@ bool WindowClipboard::deliver(WindowRuntimeCore& runtime) {
       push_input_record(runtime.pending_input,
                         input::ClipboardReply{std::move(content), callback->id});
     } else {
-      push_input_record(runtime.pending_input, input::Paste{std::move(content)});
+      const std::string& key = std::get<FocusedTarget>(reply->target).key;
+      std::optional<std::string> focus;
+      if (!key.empty()) focus = key;
+      push_input_record(runtime.pending_input, input::Paste{std::move(content), std::move(focus)});
     }
     queued = true;
   }

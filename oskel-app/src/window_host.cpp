@@ -15,6 +15,7 @@
 #include "oskel-render/gpu_choice.h"
 #include "oskel-render/pass.h"
 #include "oskel-runtime/apply_requests.h"
+#include "oskel-runtime/window_focus.h"
 
 namespace oskel {
 
@@ -182,12 +183,7 @@ void WindowHost::window_event(win::EventLoop& loop, win::WindowId id, win::Windo
                    m_runtime->ime_event(e);
                    request_redraw();
                  },
-                 [&](const win::Focused& e) {
-                   if (!e.focused) {
-                     m_held = {};
-                     m_runtime->keyboard_cleared();
-                   }
-                 },
+                 [&](const win::Focused& e) { focus_changed(e.focused); },
                  [&](const win::ThemeChanged&) {
                    if (update_appearance()) request_redraw();
                  },
@@ -196,6 +192,18 @@ void WindowHost::window_event(win::EventLoop& loop, win::WindowId id, win::Windo
              event);
   if (m_window) settle_window(loop);
   sync_shown();
+}
+
+void WindowHost::focus_changed(bool focused) {
+  if (!focused) m_held = {};
+  if (WindowRuntimeCore* core = m_runtime->runtime_core()) {
+    // The runtime hears the change itself: its focus hook, the keyboard
+    // state dropped, hover and held presses ended on a loss.
+    window_focus_changed(*core, focused);
+  } else if (!focused) {
+    m_runtime->keyboard_cleared();
+  }
+  if (m_runtime->has_pending_work()) request_redraw();
 }
 
 void WindowHost::keyboard_input(win::KeyEvent& event) {

@@ -75,7 +75,7 @@ void queue_clipboard_requests(WindowRuntimeCore& runtime) {
     hub.pending_write.reset();
   }
   if (hub.paste_target) {
-    hub.clipboard_outbox.push_back({Kind::read_focused, std::nullopt, hub.paste_target, 0});
+    hub.clipboard_outbox.push_back({Kind::read_focused, std::nullopt, *hub.paste_target, 0});
     hub.paste_target.reset();
   }
   for (uint64_t id : hub.reads_to_request) {
@@ -144,7 +144,7 @@ void apply_handler_requests(WindowRuntimeCore& runtime, WindowRequests& requests
   // 7. Paste into what has focus now.
   if (requests.paste) {
     requests.paste = false;
-    hub.paste_target = runtime.focused_path;
+    hub.paste_target.emplace(runtime.focused_path);
   }
   // 8. Read callbacks.
   for (auto& cell : requests.clipboard_reads) {

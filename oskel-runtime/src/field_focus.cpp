@@ -20,6 +20,19 @@ bool holds_focus(const RetainedNode& node) {
   return is_bound_field(node) && node.edit_binding->snapshot.focused;
 }
 
+// Focus stays on an element that is still shown and can hold it: a
+// focusable element or a field holding focus. An element that became hidden
+// (opacity or size 0) or stopped taking focus lets it go.
+bool keeps_focus(const WindowRuntimeCore& runtime, const std::string& path) {
+  const auto index = live_node_by_path(runtime, path);
+  if (!index) return false;
+  const RetainedNode& node = runtime.nodes[*index];
+  for (auto up = node.parent; up; up = runtime.nodes[*up].parent)
+    if (!(runtime.nodes[*up].appearance.opacity > 0)) return false;
+  const bool shown = node.appearance.opacity > 0 && node.rect[2] > 0 && node.rect[3] > 0;
+  return shown && (node_is_focusable(node) || holds_focus(node));
+}
+
 }  // namespace
 
 bool write_field_focus(WindowRuntimeCore& runtime, const std::optional<std::string>& path) {
@@ -69,7 +82,7 @@ void claim_field_focus(WindowRuntimeCore& runtime) {
   if (auto claim = visible_field(true)) {
     // Only a new request counts: a flag kept set does not take focus back.
     target = std::move(claim);
-  } else if (target && !live_node_by_path(runtime, *target)) {
+  } else if (target && !keeps_focus(runtime, *target)) {
     target = visible_field(false);
   }
   if (target != runtime.focused_path) {

@@ -19,6 +19,7 @@
 #include "oskel-runtime/layout_read.h"
 #include "oskel-runtime/leaving_nodes.h"
 #include "oskel-runtime/paint_build.h"
+#include "oskel-runtime/point_queries.h"
 #include "oskel-runtime/reveal_fade.h"
 #include "oskel-runtime/scroll_anchoring.h"
 #include "oskel-runtime/scroll_motion.h"
@@ -92,6 +93,10 @@ void run_main_commit(WindowRuntimeCore& runtime, WindowRequests& requests, Commi
 void dispatch_and_commit(WindowRuntimeCore& runtime, WindowRequests& requests, bool& dirty,
                          CommitWhy& reason_bits) {
   FrameState& f = runtime.frame;
+  if (std::exchange(f.input_commit_pending, false)) {
+    dirty = true;
+    reason_bits.add(CommitReason::input);
+  }
   for (InputRecord& record : take_pending_input(runtime)) {
     const InputTime saved = current_input_time();
     set_current_input_time(record.stamp);
@@ -113,6 +118,7 @@ void dispatch_and_commit(WindowRuntimeCore& runtime, WindowRequests& requests, b
     }
     set_current_input_time(saved);
   }
+  answer_point_queries(runtime, requests);
   // What the handlers asked of the window and its services (clipboard,
   // links, dialogs, title ...) is carried out before the commit decision,
   // which sees what that marked dirty.

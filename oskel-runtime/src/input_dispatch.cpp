@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "modal_dismiss.h"
 #include "oskel-runtime/drop_targets.h"
 #include "oskel-runtime/file_dialogs.h"
 #include "oskel-runtime/focus.h"
@@ -141,6 +142,22 @@ bool dispatch_hover_change(WindowRuntimeCore& runtime, const input::HoverChange&
   return finish(runtime, outcome, std::move(requests), frame, true);
 }
 
+// The answer to a clipboard read a handler asked for: the read's callback
+// runs once; an answer nobody waits for is dropped.
+bool apply_clipboard_reply(WindowRuntimeCore& runtime, input::ClipboardReply& reply) {
+  auto& reads = runtime.hub.read_callbacks;
+  const auto at = std::find_if(reads.begin(), reads.end(),
+                               [&](const auto& entry) { return entry.first == reply.reply_id; });
+  if (at == reads.end()) {
+    reply.content.text.clear();
+    return false;
+  }
+  std::function<void(ClipboardContent)> callback = std::move(at->second);
+  reads.erase(at);
+  callback(std::move(reply.content));
+  return true;
+}
+
 }  // namespace
 
 std::vector<InputRecord> take_pending_input(WindowRuntimeCore& runtime) {
@@ -252,6 +269,10 @@ bool apply_input_record(WindowRuntimeCore& runtime, InputRecord& record, WindowR
             return true;
           }
           return std::exchange(runtime.pointer_focus, false);
+        } else if constexpr (std::is_same_v<T, input::ClipboardReply>) {
+          return apply_clipboard_reply(runtime, r);
+        } else if constexpr (std::is_same_v<T, input::Dismiss>) {
+          return apply_dismiss_record(runtime, r.key, frame);
         } else if constexpr (std::is_same_v<T, input::ClearFocus>) {
           if (runtime.focused_path) focus_element(runtime, std::nullopt);
           return false;

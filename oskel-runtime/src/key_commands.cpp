@@ -140,6 +140,9 @@ bool group_keys(WindowRuntimeCore& runtime, uint32_t focused, uint32_t group, co
 }
 
 bool owns_arrow_keys(const WindowRuntimeCore& runtime, uint32_t index) {
+  // A value control takes the arrows for its value.
+  if (const auto& cb = runtime.nodes[index].callbacks; cb && (cb->focus_value || cb->on_step))
+    return true;
   const auto group = focus_group_of(runtime.nodes, index);
   return group && kind_is(runtime.nodes[*group], {"list", "tree", "grid", "menu", "listbox"});
 }
@@ -162,6 +165,46 @@ bool context_menu_key(WindowRuntimeCore& runtime, uint32_t focused, WindowReques
     return true;
   }
   return false;
+}
+
+// A value control's keys; none when the key is not one of them (or the
+// element is no value control), false when it ends the built-in commands.
+std::optional<bool> value_step(WindowRuntimeCore& runtime, const RetainedNode& node, KeyKind kind,
+                               WindowRequests& requests) {
+  if (!node.callbacks || !node.callbacks->on_step) return std::nullopt;
+  int32_t step = 0;
+  switch (kind) {
+    case KeyKind::left:
+    case KeyKind::down:
+      step = -1;
+      break;
+    case KeyKind::right:
+    case KeyKind::up:
+      step = 1;
+      break;
+    case KeyKind::page_up:
+      step = 10;
+      break;
+    case KeyKind::page_down:
+      step = -10;
+      break;
+    case KeyKind::home:
+    case KeyKind::end: {
+      if (!node.callbacks->on_home_end) return false;
+      EndHandler held = node.callbacks->on_home_end;
+      HandlerContext cx{&requests};
+      StateAccess access{runtime.hub.app_state, {}, {}, &cx};
+      held(access, cx, kind == KeyKind::end);
+      return true;
+    }
+    default:
+      return std::nullopt;
+  }
+  StepHandler held = node.callbacks->on_step;
+  HandlerContext cx{&requests};
+  StateAccess access{runtime.hub.app_state, {}, {}, &cx};
+  held(access, cx, step);
+  return true;
 }
 
 }  // namespace
@@ -215,6 +258,7 @@ bool key_commands_before_edit(WindowRuntimeCore& runtime, const KeyInput& key, b
   if (key.modifiers.shift && (kind != KeyKind::text || is_blank(key.value.text.reveal())))
     return false;
   const RetainedNode& node = runtime.nodes[*focused];
+  if (const auto stepped = value_step(runtime, node, kind, requests)) return *stepped;
   if (node.edit_binding) return false;
   if (const auto group = focus_group_of(runtime.nodes, *focused))
     if (group_keys(runtime, *focused, *group, key, repeat, requests)) return true;

@@ -6,6 +6,8 @@
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/focus_order.h"
 #include "oskel-runtime/input_trace.h"
+#include "oskel-runtime/key_entry.h"
+#include "oskel-runtime/pointer_routing.h"
 #include "oskel/edit_binding.h"
 
 namespace oskel {
@@ -137,6 +139,7 @@ std::optional<std::string> focused_item_key(const WindowRuntimeCore& runtime) {
 
 void handle_key_event(WindowRuntimeCore& runtime, KeySignal signal, std::optional<KeyInput> key,
                       uint32_t character, std::optional<kiv::SecretString> text) {
+  if (escape_ends_pointer_press(runtime, signal)) return;
   input::KeyEvent record;
   record.text = std::move(text);
   record.key = std::move(key);
@@ -147,6 +150,7 @@ void handle_key_event(WindowRuntimeCore& runtime, KeySignal signal, std::optiona
 }
 
 void handle_key_signal(WindowRuntimeCore& runtime, KeySignal signal) {
+  if (escape_ends_pointer_press(runtime, signal)) return;
   input::KeyEvent record;
   record.signal = signal;
   push_input_record(runtime.pending_input, std::move(record));
@@ -154,12 +158,17 @@ void handle_key_signal(WindowRuntimeCore& runtime, KeySignal signal) {
 }
 
 void queue_key_input(WindowRuntimeCore& runtime, KeyInput key, uint8_t stage) {
+  if (key.value.kind == KeyKind::escape && finish_pending_press(runtime)) {
+    runtime.needs_frame = true;
+    return;
+  }
   push_input_record(runtime.pending_input, input::QueuedKey{std::move(key), 0, stage});
   runtime.needs_frame = true;
 }
 
 bool queue_key_release(WindowRuntimeCore& runtime, KeyInput key) {
-  const bool busy = !runtime.pending_input.empty() || runtime.dirty;
+  const bool busy =
+      !runtime.pending_input.empty() || runtime.dirty || runtime.frame.input_commit_pending;
   if (!busy && !key_release_handlers_present(runtime)) return false;
   // An idle window decides at once; a busy one in order with the presses
   // queued before it.
@@ -246,10 +255,10 @@ bool handle_key_input(WindowRuntimeCore& runtime, const KeyInput& key, bool repe
       requests.dispatch_flag = false;
     }
   }
-  // Control+V in a text box asks the clipboard; the content comes back as a
-  // paste record.
-  if (field && key.value.kind == KeyKind::command && key.value.character == U'v' &&
-      key.modifiers.cmd && !key.modifiers.alt && !key.modifiers.logo) {
+  // Control+V in a text box, or over a window that takes pastes, asks the
+  // clipboard; the content comes back as a paste record.
+  if (key.value.kind == KeyKind::command && key.value.character == U'v' && key.modifiers.cmd &&
+      !key.modifiers.alt && !key.modifiers.logo && has_paste_target(runtime)) {
     if (!repeat) requests.paste = true;
     return true;
   }

@@ -4,6 +4,7 @@
 
 #include "key_steps.h"
 #include "oskel-runtime/focus.h"
+#include "oskel-runtime/focus_order.h"
 
 namespace oskel {
 
@@ -16,6 +17,20 @@ bool dismiss_modal_scope(WindowRuntimeCore& runtime, bool repeat, WindowRequests
   const EventHandler dismiss = scope.props->on_dismiss;
   focus_element(runtime, std::nullopt);
   call_press_handler(runtime, dismiss, {}, requests);
+  return true;
+}
+
+bool apply_dismiss_record(WindowRuntimeCore& runtime, const std::string& key,
+                          WindowRequests& frame) {
+  const auto index = live_node_by_path(runtime, key);
+  if (!index) return false;
+  const RetainedNode& node = runtime.nodes[*index];
+  if (!node.props || !node.props->on_dismiss) return false;
+  const EventHandler dismiss = node.props->on_dismiss;
+  focus_element(runtime, std::nullopt);
+  WindowRequests requests = window_requests_new(runtime);
+  call_press_handler(runtime, dismiss, {}, requests);
+  merge_window_requests(frame, std::move(requests));
   return true;
 }
 

@@ -12,6 +12,12 @@ namespace oskel {
 // handler runs with `requests`.
 bool dismiss_modal_scope(WindowRuntimeCore& runtime, bool repeat, WindowRequests& requests);
 
+// A Dismiss record: the element keyed so (a modal scope's root a press
+// outside it asked to close) loses the focus and its dismiss handler runs.
+// False when the element is gone or has no handler; focus then stays.
+bool apply_dismiss_record(WindowRuntimeCore& runtime, const std::string& key,
+                          WindowRequests& frame);
+
 // After a commit, on the live tree: the last element with a dismiss handler
 // traps focus in its scope (itself and every later node); none clears the trap.
 void track_modal_scope(WindowRuntimeCore& runtime);

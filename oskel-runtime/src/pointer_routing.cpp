@@ -161,8 +161,15 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
   const double now = runtime_now(runtime);
   selection_press(runtime, x, y, now, target);
   // Inside a modal scope a press elsewhere reaches nothing (hit testing
-  // already skips what lies outside the scope).
-  if (!target && runtime.focus_trap) return;
+  // already skips what lies outside the scope); a root that can be
+  // dismissed is asked to close.
+  if (!target && runtime.focus_trap) {
+    const uint32_t root = *runtime.focus_trap;
+    if (root < runtime.nodes.size() && runtime.nodes[root].props &&
+        runtime.nodes[root].props->on_dismiss)
+      queue(runtime, input::Dismiss{runtime.nodes[root].path});
+    return;
+  }
   if (!target) {
     background_press(runtime, now, x, y);
     return;

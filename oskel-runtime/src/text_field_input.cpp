@@ -58,7 +58,54 @@ EditImeEvent ime_event_of(input::KeyEdit& record) {
   return event;
 }
 
+// The element whose paste handler takes pastes while no text box has focus:
+// the open modal scope's root, else the window's root.
+std::optional<uint32_t> paste_root(const WindowRuntimeCore& runtime) {
+  const uint32_t root = runtime.focus_trap.value_or(0);
+  if (root >= runtime.nodes.size() || runtime.nodes[root].taken) return std::nullopt;
+  return root;
+}
+
+bool apply_paste(WindowRuntimeCore& runtime, input::Paste& paste, WindowRequests& requests) {
+  // Pasted where the user no longer is: dropped.
+  if (paste.captured_focus && *paste.captured_focus != runtime.focused_path) return false;
+  const ClipboardContent& content = paste.content;
+  const PastedContent offered{content.text.reveal(), content.html ? &*content.html : nullptr};
+  if (const auto field = focused_text_field(runtime)) {
+    std::shared_ptr<const EditBinding> binding = runtime.nodes[*field].edit_binding;
+    if (binding->on_paste) {
+      HandlerContext cx{&requests};
+      StateAccess access{runtime.hub.app_state, {}, {}, &cx};
+      PasteHandler held = binding->on_paste;
+      if (held(access, cx, offered)) return true;
+      requests.dispatch_flag = false;
+    }
+    const bool edited = edit_focused(runtime, requests, [&](EditModel& model) {
+      if (content.html && model.rich && !model.secure)
+        edit_paste(model, *content.html, content.text.reveal(), false);
+      else if (!content.text.empty() || !content.html)
+        edit_insert_text(model, content.text.reveal());
+    });
+    if (edited && runtime.hub.trace.active()) trace_input_line(runtime.hub.trace, "paste field");
+    return edited;
+  }
+  const auto root = paste_root(runtime);
+  if (!root || !runtime.nodes[*root].props || !runtime.nodes[*root].props->on_paste) return false;
+  PasteHandler held = runtime.nodes[*root].props->on_paste;
+  HandlerContext cx{&requests};
+  StateAccess access{runtime.hub.app_state, {}, {}, &cx};
+  if (!held(access, cx, offered)) return false;
+  if (runtime.hub.trace.active()) trace_input_line(runtime.hub.trace, "paste window");
+  return true;
+}
+
 }  // namespace
+
+bool has_paste_target(const WindowRuntimeCore& runtime) {
+  if (focused_text_field(runtime)) return true;
+  const auto root = paste_root(runtime);
+  return root && runtime.nodes[*root].props && runtime.nodes[*root].props->on_paste;
+}
 
 bool apply_text_input_record(WindowRuntimeCore& runtime, InputRecord& record,
                              WindowRequests& frame) {
@@ -73,14 +120,7 @@ bool apply_text_input_record(WindowRuntimeCore& runtime, InputRecord& record,
     edit->event.text.clear();
     if (handled && carries_text) runtime.keys.swallow_next = true;
   } else if (auto* paste = std::get_if<input::Paste>(&record.payload)) {
-    const ClipboardContent& content = paste->content;
-    handled = edit_focused(runtime, requests, [&](EditModel& model) {
-      if (content.html && model.rich && !model.secure)
-        edit_paste(model, *content.html, content.text.reveal(), false);
-      else if (!content.text.empty() || !content.html)
-        edit_insert_text(model, content.text.reveal());
-    });
-    if (handled && runtime.hub.trace.active()) trace_input_line(runtime.hub.trace, "paste field");
+    handled = apply_paste(runtime, *paste, requests);
     paste->content.text.clear();
   }
   merge_window_requests(frame, std::move(requests));

@@ -27,7 +27,9 @@ void window_focus_changed(WindowRuntimeCore& runtime, bool focused) {
     if (!hub.focus_loss_handled) {
       hub.focus_loss_handled = true;
       runtime.modifiers = {};
-      push_input_record(runtime.pending_input, input::KeyEvent{});  // the keyboard reset
+      input::KeyEvent reset;  // every key up: releases and the key pair forgotten
+      reset.signal = KeySignal::cleared();
+      push_input_record(runtime.pending_input, std::move(reset));
     }
     // Everything hovered hears that the pointer left, in hover order.
     std::vector<std::string> hovered = std::move(hub.hovered_keys);

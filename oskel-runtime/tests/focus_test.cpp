@@ -14,9 +14,9 @@ struct Dialog {
   bool shown = true;
   bool traps = false;  // the dialog has a dismiss handler: its scope traps focus
   Element operator()(Cx&) {
-    Element root = Element().key("root").child(Element().key("field"));
+    Element root = Element().key("root").child(Element().key("field").size(40, 20).focusable());
     if (!shown) return root;
-    Element dialog = Element().key("dialog").child(Element().key("ok"));
+    Element dialog = Element().key("dialog").child(Element().key("ok").size(40, 20).focusable());
     if (traps)
       dialog = std::move(dialog).on_dismiss(
           EventHandler([](const StateAccess&, HandlerContext&, Point) { return true; }));
@@ -68,8 +68,7 @@ TEST(FocusRepair, ATrapOpensOnceAndHoldsTheFocus) {
   ASSERT_EQ(f.window.focus_scopes.size(), 1u);
   EXPECT_EQ(f.window.focus_scopes[0].scope_path, "root/dialog");
   EXPECT_EQ(f.window.focus_scopes[0].restore_key, "root/field");
-  EXPECT_EQ(f.window.focused_path, "root/dialog");  // no candidate: the scope node itself
-  f.window.focused_path = "root/dialog/ok";
+  EXPECT_EQ(f.window.focused_path, "root/dialog/ok");  // its first Tab stop
   f.commit();
   EXPECT_EQ(f.window.focus_scopes.size(), 1u);
   EXPECT_EQ(f.window.focused_path, "root/dialog/ok");
@@ -77,6 +76,39 @@ TEST(FocusRepair, ATrapOpensOnceAndHoldsTheFocus) {
   view.shown = false;
   f.commit();
   EXPECT_EQ(f.window.focused_path, "root/field");
+}
+
+// Focus stays only on an element that is shown and still takes focus.
+TEST(FocusRepair, FocusLeavesAnElementThatIsHiddenOrNoLongerTakesIt) {
+  struct Case {
+    const char* name;
+    bool focusable;
+    float opacity;
+    float width;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"shown and focusable", true, 1, 40, true},
+      {"no longer focusable", false, 1, 40, false},
+      {"transparent", true, 0, 40, false},
+      {"no width", true, 1, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommitFixture f;
+    bool changed = false;
+    f.commit([&](Cx&) {
+      Element button = Element().key("button").size(40, 20).focusable();
+      if (changed)
+        button =
+            Element().key("button").size(c.width, 20).opacity(c.opacity).focusable(c.focusable);
+      return Element().key("root").child(std::move(button));
+    });
+    f.window.focused_path = "root/button";
+    changed = true;
+    f.commit();
+    EXPECT_EQ(f.window.focused_path.has_value(), c.kept);
+  }
 }
 
 }  // namespace

@@ -321,6 +321,43 @@ TEST(KeyDispatch, AModifierKeyAloneReachesTheWindowsKeyHandler) {
   EXPECT_EQ(f.core().modifiers, (std::array<uint8_t, 5>{}));
 }
 
+TEST(KeyDispatch, ValueControlsStepWithArrowsPagesAndEnds) {
+  for (bool ends : {true, false}) {
+    SCOPED_TRACE(ends);
+    KeyFixture f;
+    f.commit([ends](Cx&) {
+      Element slider = Element().key("slider").size(200, 20).focusable().on_step<KeyState_>(
+          [](KeyState_& s, HandlerContext&, int32_t step) {
+            s.calls.push_back("step " + std::to_string(step));
+          });
+      if (ends)
+        slider = std::move(slider).on_home_end<KeyState_>(
+            [](KeyState_& s, HandlerContext&, bool to_end) {
+              s.calls.push_back(to_end ? "end" : "start");
+            });
+      return Element().child(std::move(slider));
+    });
+    f.core().keys.window_key_handler = on_key_state<KeyState_>([](KeyState_& s, const KeyInput& k) {
+      s.calls.push_back("window " + std::string(key_value_name(k.value)));
+      return true;
+    });
+    f.focus("slider");
+    for (KeyKind kind : {KeyKind::left, KeyKind::right, KeyKind::up, KeyKind::down,
+                         KeyKind::page_up, KeyKind::page_down, KeyKind::home, KeyKind::end})
+      f.press(named(kind));
+    f.press(named(KeyKind::right, {.shift = 1}));  // shifted: not a step
+    f.apply();
+    std::vector<std::string> want{"step -1", "step 1", "step 1", "step -1", "step 10", "step -10"};
+    if (ends) {
+      want.insert(want.end(), {"start", "end"});
+    } else {
+      want.insert(want.end(), {"window Home", "window End"});
+    }
+    want.push_back("window Right");
+    EXPECT_EQ(f.app().calls, want);
+  }
+}
+
 TEST(FocusOrder, GroupsGiveOneStopAndHiddenContainersNone) {
   KeyFixture f;
   auto member = [](const char* k, bool is_default = false) {

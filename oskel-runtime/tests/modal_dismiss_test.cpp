@@ -5,7 +5,10 @@
 
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/focus.h"
+#include "oskel-runtime/input_dispatch.h"
 #include "oskel-runtime/key_dispatch.h"
+#include "oskel-runtime/paint_build.h"
+#include "oskel-runtime/pointer_routing.h"
 #include "oskel/constructors.h"
 
 namespace oskel {
@@ -85,6 +88,40 @@ TEST(ModalDismiss, AModalElementWithoutAHandlerLeavesEscapeAlone) {
   focus_element(f.core(), f.path_of("ok"));
   EXPECT_FALSE(f.escape());
   EXPECT_EQ(f.core().focused_path, f.path_of("ok"));
+}
+
+// A press outside the open scope asks its element to close; one inside it
+// does not.
+TEST(ModalDismiss, APressOutsideTheScopeDismissesIt) {
+  DialogFixture f;
+  f.commit();
+  build_paint(f.core());
+  ASSERT_EQ(f.core().focused_path, f.path_of("ok"));
+  const auto dismissals = [&] {
+    int n = 0;
+    for (const InputRecord& r : f.core().pending_input) n += r.kind() == InputKind::dismiss;
+    return n;
+  };
+  pointer_press(f.core(), 100, 100);  // inside the dialog, below "behind"
+  pointer_release_entry(f.core(), 100, 100);
+  EXPECT_EQ(dismissals(), 0);
+  f.core().pending_input.clear();
+
+  pointer_press(f.core(), 10, 10);  // on "behind", outside the scope
+  pointer_release_entry(f.core(), 10, 10);
+  EXPECT_EQ(dismissals(), 1);
+  WindowRequests frame;
+  for (InputRecord& r : take_pending_input(f.core())) apply_input_record(f.core(), r, frame);
+  EXPECT_EQ(f.app().dismissed, 1);
+  EXPECT_FALSE(f.core().focused_path);
+
+  // The dialog gone, a Dismiss for it does nothing, focus stays.
+  f.commit();
+  focus_element(f.core(), f.path_of("behind"));
+  InputRecord late{input::Dismiss{"root/dialog"}, {}};
+  EXPECT_FALSE(apply_input_record(f.core(), late, frame));
+  EXPECT_EQ(f.core().focused_path, f.path_of("behind"));
+  EXPECT_EQ(f.app().dismissed, 1);
 }
 
 }  // namespace

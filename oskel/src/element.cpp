@@ -495,6 +495,15 @@ Element&& Element::on_field_key(KeyHandler handler) && {
   return std::move(*this);
 }
 
+Element&& Element::on_paste(PasteHandler handler) && {
+  if (edit_binding) {
+    edit_binding->on_paste = std::move(handler);
+  } else {
+    props_of(*this).on_paste = std::move(handler);
+  }
+  return std::move(*this);
+}
+
 // --- extras
 
 Element&& Element::shadow(BoxShadow s) && {
@@ -764,6 +773,16 @@ Element&& Element::focusable(bool on) && {
 
 Element&& Element::tab_index(int32_t index) && {
   callbacks_of(*this).tab_index = index;
+  return std::move(*this);
+}
+
+Element&& Element::on_step(StepHandler handler) && {
+  callbacks_of(*this).on_step = std::move(handler);
+  return std::move(*this);
+}
+
+Element&& Element::on_home_end(EndHandler handler) && {
+  callbacks_of(*this).on_home_end = std::move(handler);
   return std::move(*this);
 }
 

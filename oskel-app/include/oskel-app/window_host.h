@@ -85,6 +85,7 @@ class WindowHost final : public AnyHost {
   void draw(kiv::window::EventLoop& loop);
   // Keys and modifiers go to the runtime's key input; losing focus clears them.
   void keyboard_input(kiv::window::KeyEvent& event);
+  void focus_changed(bool focused);
   void modifiers_changed(const kiv::window::Modifiers& held);
   void run_runtime_wake(Instant now);
   // True when the window's appearance changed.

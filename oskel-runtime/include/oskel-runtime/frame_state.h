@@ -70,6 +70,8 @@ struct FrameState {
   std::shared_ptr<std::atomic<uint8_t>> live_flag;
 
   bool settle_requested = false;
+  // A key handled between frames: the next frame commits for input.
+  bool input_commit_pending = false;
   bool settling = false;
   bool hold_motion = false;
   bool held_motion = false;

@@ -218,6 +218,10 @@ struct KeyEdit {
 };
 struct Paste {
   ClipboardContent content;
+  // The focus the paste was asked under (its inner none: nothing focused);
+  // a paste that arrives after focus moved is dropped. None when nothing was
+  // captured (scripted pastes).
+  std::optional<std::optional<std::string>> captured_focus = std::nullopt;
 };
 struct ClipboardReply {
   ClipboardContent content;

@@ -39,6 +39,9 @@ bool apply_text_input_record(WindowRuntimeCore& runtime, InputRecord& record,
 bool dispatch_key_release(WindowRuntimeCore& runtime, const KeyInput& key,
                           WindowRequests& requests);
 
+// Whether Control+V has somewhere to paste: a focused text box, or a paste
+// handler on the window's root (the open modal scope's, while one is open).
+bool has_paste_target(const WindowRuntimeCore& runtime);
 // The focused node when it is a text box bound to an edit model.
 std::optional<uint32_t> focused_text_field(const WindowRuntimeCore& runtime);
 // Whether the focused text field shows an input-method composition.

@@ -43,7 +43,7 @@ struct QueuedClipboardRequest {
   enum class Kind : uint8_t { clear, write, read_focused, read_callback };
   Kind kind = Kind::clear;
   std::optional<ClipboardContent> content;  // for write
-  std::optional<std::string> target;        // for read_focused
+  std::optional<std::string> target;        // for read_focused: the focus it was asked under
   uint64_t read_id = 0;                     // for read_callback
 };
 
@@ -85,7 +85,9 @@ struct WindowHub {
 
   // Clipboard state, turned into `clipboard_outbox` at the end of each apply.
   std::optional<ClipboardContent> pending_write;
-  std::optional<std::string> paste_target;
+  // A paste asked for, with the focus it was asked under (none: nothing
+  // focused, for the window's own paste handler).
+  std::optional<std::optional<std::string>> paste_target;
   bool clear_clipboard = false;
   uint64_t next_read_id = 0;
   std::vector<std::pair<uint64_t, std::function<void(ClipboardContent)>>> read_callbacks;

@@ -40,6 +40,7 @@ struct EditBinding {
   EditNotify on_submit;
   EditNotify on_change;
   KeyHandler on_key;
+  PasteHandler on_paste;  // offered a paste before the field inserts it
   bool single_line = false;
   bool transient_changes = false;  // edits leave the frame's state-change flag clear
 };

@@ -221,6 +221,14 @@ struct Element {
   }
   Element&& on_change(EditNotify handler) &&;
   Element&& on_field_key(KeyHandler handler) &&;
+  // A paste: a text box's is offered it before inserting; on the window's
+  // root it takes pastes while no text box has focus. f(S&, cx, content)
+  // returns true when it took the paste.
+  template <class S, class F>
+  Element&& on_paste(F f) && {
+    return std::move(*this).on_paste(oskel::paste_handler<S>(std::move(f)));
+  }
+  Element&& on_paste(PasteHandler handler) &&;
 
   // --- extras
   Element&& shadow(BoxShadow s) &&;
@@ -312,6 +320,19 @@ struct Element {
   // Offered keys while it or a descendant has focus, innermost first.
   Element&& on_key(KeyHandler handler) &&;
   Element&& on_key_release(KeyHandler handler) &&;
+  // A value control (a slider): while it has focus, Left and Down step its
+  // value by -1, Right and Up by +1, Page Up by +10, Page Down by -10;
+  // f(S&, cx, step). Home and End jump to its ends: g(S&, cx, to_end).
+  template <class S, class F>
+  Element&& on_step(F f) && {
+    return std::move(*this).on_step(oskel::step_handler<S>(std::move(f)));
+  }
+  Element&& on_step(StepHandler handler) &&;
+  template <class S, class F>
+  Element&& on_home_end(F f) && {
+    return std::move(*this).on_home_end(oskel::end_handler<S>(std::move(f)));
+  }
+  Element&& on_home_end(EndHandler handler) &&;
 
   // --- motion and live values
   Element&& presence(PresenceSpec spec) &&;

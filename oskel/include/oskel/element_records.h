@@ -342,6 +342,9 @@ struct ElementProps {
   bool selection_root = false;
   // Replaces the copied text of a selection lying inside the element.
   CopyHandler on_copy;
+  // On the window's root (or a modal scope's): a paste with no text box
+  // focused.
+  PasteHandler on_paste;
 
   bool modal() const { return modal_setting != 2; }
 };
@@ -387,6 +390,9 @@ struct ElementCallbacks {
   int32_t tab_index = 0;
   std::optional<FocusRing> focus_ring;
   std::optional<std::array<float, 4>> focus_value;
+  // A value control's arrow, page, Home and End keys while it has focus.
+  StepHandler on_step;
+  EndHandler on_home_end;
   uint32_t word = 0;
   FocusFlags focus_flags;
 };

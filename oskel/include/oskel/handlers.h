@@ -4,6 +4,9 @@
 // store. A wrapper resolves the state, calls the application's handler with the
 // remaining arguments and returns its result; it adds nothing else.
 
+#include <cstdint>
+#include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -22,6 +25,18 @@ using KeyHandler = Callback<bool(const StateAccess&, const KeyInput&)>;
 using EditAccessor = Callback<EditModel&(const StateAccess&)>;
 // A text box's submit and change notifications.
 using EditNotify = Callback<void(const StateAccess&, HandlerContext&)>;
+// What a paste brings: the clipboard's text, and its HTML when it had some.
+struct PastedContent {
+  std::string_view text;
+  const std::string* html = nullptr;
+};
+// A paste offered to a text box before it edits, or to the window's root;
+// true takes it.
+using PasteHandler = Callback<bool(const StateAccess&, HandlerContext&, const PastedContent&)>;
+// A value control's keys: a step (-10, -1, +1, +10) and a jump to an end
+// (true: the end, false: the start).
+using StepHandler = Callback<void(const StateAccess&, HandlerContext&, int32_t)>;
+using EndHandler = Callback<void(const StateAccess&, HandlerContext&, bool)>;
 // A value the framework takes over (a drag-out payload, for example).
 template <class V>
 using ValueProvider = Callback<V(const StateAccess&)>;
@@ -61,6 +76,27 @@ template <class S, class F>
 EditNotify edit_notify(F f) {
   return EditNotify([f = std::move(f)](const StateAccess& access, HandlerContext& cx) {
     f(resolve_state<S>(access), cx);
+  });
+}
+
+template <class S, class F>
+PasteHandler paste_handler(F f) {
+  return PasteHandler([f = std::move(f)](const StateAccess& access, HandlerContext& cx,
+                                         const PastedContent& content) -> bool {
+    return f(resolve_state<S>(access), cx, content);
+  });
+}
+
+template <class S, class F>
+StepHandler step_handler(F f) {
+  return StepHandler([f = std::move(f)](const StateAccess& access, HandlerContext& cx,
+                                        int32_t step) { f(resolve_state<S>(access), cx, step); });
+}
+
+template <class S, class F>
+EndHandler end_handler(F f) {
+  return EndHandler([f = std::move(f)](const StateAccess& access, HandlerContext& cx, bool to_end) {
+    f(resolve_state<S>(access), cx, to_end);
   });
 }
 

@@ -1,0 +1,280 @@
+// Keys, pastes and window focus from a real keyboard and pointer (xdotool
+// on a private Xvfb): Escape ends a drag the pointer still holds, pastes and
+// clipboard reads reach a window without a text box, a click outside a
+// dialog closes it, arrows step a slider, and windows hear their focus.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "oskel-app/runtime_frames.h"
+#include "oskel-runtime/focus.h"
+#include "oskel-runtime/window_requests.h"
+#include "oskel/edit_binding.h"
+#include "window_test_support.h"
+#include "x11_testkit/window_tools.h"
+#include "x11_testkit/xvfb.h"
+
+namespace oskel {
+namespace {
+
+using kiv::testkit::run_x11_tool;
+using kiv::testkit::send_delete_window;
+using kiv::testkit::XvfbServer;
+using test::eventually;
+using test::LineLog;
+using test::ProbeWindow;
+
+struct Pad {
+  EditModel field = edit_model_from_str("");
+  std::shared_ptr<LineLog> log;
+};
+
+Element pad_view(Cx&, const Pad&, WindowAppearance) {
+  Element box = text_box_element(edit_model_from_str(""), TextStyle{});
+  box = std::move(box).key("field").size(200, 40);
+  box = std::move(box).edits<Pad>([](Pad& p) -> EditModel& { return p.field; });
+  box = std::move(box).on_change<Pad>(
+      [](Pad& p, HandlerContext&) { p.log->add("text " + p.field.text); });
+  const auto drag = on_state<Pad>([](Pad& p, HandlerContext& cx, Point) {
+    static constexpr const char* kPhase[] = {"down", "move", "up"};
+    const DragData& d = *cx.requests->drag;
+    p.log->add(std::string("drag ") + kPhase[static_cast<int>(d.phase)] + " " +
+               std::to_string(d.ended_without_release));
+  });
+  const auto press = on_state<Pad>([](Pad& p, HandlerContext&, Point) { p.log->add("press"); });
+  return Element()
+      .key("root")
+      .fill()
+      .row()
+      .child(std::move(box))
+      .child(Element().key("handle").size(60, 40).on(&ElementProps::on_drag, drag))
+      .child(Element().key("button").size(60, 40).on_press(press));
+}
+
+// The pad's frames: its field focused from the first frame, its window's
+// focus changes logged.
+class WatchedPad final : public RuntimeFramesBase {
+ public:
+  explicit WatchedPad(std::shared_ptr<LineLog> log)
+      : m_runtime{window_runtime_core_make({}, "Inter", "Inter", 0, 0, 1), Pad{}} {
+    m_runtime.app.log = std::move(log);
+    m_runtime.core.frame.view = [this](Cx& cx) {
+      return pad_view(cx, m_runtime.app, WindowAppearance::dark);
+    };
+    bind_app_state(m_runtime);
+    m_runtime.core.dirty = 1;
+    // The field has focus from the first frame on.
+    m_runtime.core.frame.tick = [](WindowRuntimeCore& runtime, WindowRequests&, double) {
+      if (!runtime.focused_path)
+        for (const RetainedNode& node : runtime.nodes)
+          if (node.key && *node.key == "field") focus_element(runtime, node.path);
+      return false;
+    };
+    m_runtime.core.hub.focus_hook = [this](WindowRuntimeCore&, bool focused, WindowRequests&) {
+      m_runtime.app.log->add(focused ? "focus in" : "focus out");
+    };
+  }
+  WindowRuntimeCore& core() override { return m_runtime.core; }
+  const WindowRuntimeCore& core() const override { return m_runtime.core; }
+
+ private:
+  WindowRuntime<Pad> m_runtime;
+};
+
+class X11Keys : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::use_software_gpu();
+    auto server = XvfbServer::start("1280x800x24");
+    ASSERT_TRUE(server) << server.error().message;
+    m_server.emplace(std::move(*server));
+    unsetenv("WAYLAND_DISPLAY");
+  }
+  std::string tool(const std::vector<std::string>& arguments) {
+    auto output = run_x11_tool(m_server->display(), "xdotool", arguments);
+    EXPECT_TRUE(output) << (output ? "" : output.error().message);
+    return output ? *output : "";
+  }
+  // The id of the shown window with this title.
+  std::string shown(const std::string& title) {
+    const std::string found = tool({"search", "--sync", "--onlyvisible", "--name", title});
+    return found.empty() ? "" : std::to_string(std::stoul(found));
+  }
+  ProbeWindow pad(const std::string& key, const std::string& title, std::shared_ptr<LineLog> log) {
+    ProbeWindow probe{.key = key, .title = title, .size = {340, 80}};
+    probe.make_frames = [log] { return std::make_unique<WatchedPad>(log); };
+    return probe;
+  }
+  std::optional<XvfbServer> m_server;
+};
+
+TEST_F(X11Keys, EscapeEndsAHeldDragOnce) {
+  auto log = std::make_shared<LineLog>();
+  const ProbeWindow probe = pad("pad", "Pad", log);
+  std::jthread driver([&] {
+    const std::string id = shown("^Pad$");
+    ASSERT_FALSE(id.empty());
+    tool({"windowfocus", "--sync", id});
+    tool({"mousemove", "--window", id, "230", "20"});
+    tool({"mousedown", "1"});
+    tool({"mousemove", "--window", id, "250", "25"});
+    EXPECT_TRUE(eventually([&] {
+      return !log->copy().empty() && log->copy().back() == "drag move 0";
+    })) << ::testing::PrintToString(log->copy());
+    tool({"key", "Escape"});
+    EXPECT_TRUE(eventually([&] { return log->copy().back() == "drag up 1"; }))
+        << ::testing::PrintToString(log->copy());
+    // The release that follows ends nothing more; a click afterwards is an
+    // ordinary press.
+    tool({"mouseup", "1"});
+    tool({"mousemove", "--window", id, "290", "20"});
+    tool({"click", "1"});
+    EXPECT_TRUE(eventually([&] { return log->copy().back() == "press"; }));
+    const auto lines = log->copy();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "drag up 1"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "drag up 0"), 0);
+    EXPECT_TRUE(send_delete_window(m_server->display(), static_cast<uint32_t>(std::stoul(id))));
+  });
+  EXPECT_EQ(run_event_loop(test::probe_setup({probe}), {}), std::nullopt);
+  driver.join();
+}
+
+struct Board {
+  std::shared_ptr<LineLog> log;
+};
+
+// Control+V over a window without a text box reaches its root's paste
+// handler with what another program put on the clipboard; a button that
+// reads the clipboard hears the same.
+TEST_F(X11Keys, APasteWithoutATextBoxReachesTheWindowsRoot) {
+  auto log = std::make_shared<LineLog>();
+  ProbeWindow probe{.key = "board", .title = "Board", .size = {200, 100}};
+  probe.make_frames = [log] {
+    return make_runtime_frames<Board>("Inter", Board{log}, [](Cx&, const Board&, WindowAppearance) {
+      return Element()
+          .key("root")
+          .fill()
+          .child(Element().key("button").size(60, 40).focusable().on_press(
+              on_state<Board>([](Board& b, HandlerContext& cx, Point) {
+                cx.requests->clipboard_reads.push_back(
+                    std::make_shared<std::optional<std::function<void(ClipboardContent)>>>(
+                        [log = b.log](ClipboardContent c) {
+                          log->add("read " + std::string(c.text.reveal()));
+                        }));
+              })))
+          .on_paste<Board>([](Board& b, HandlerContext&, const PastedContent& content) {
+            b.log->add("pasted " + std::string(content.text));
+            return true;
+          });
+    });
+  };
+  std::jthread driver([&] {
+    const std::string id = shown("^Board$");
+    ASSERT_FALSE(id.empty());
+    ASSERT_TRUE(run_x11_tool(m_server->display(), "sh",
+                             {"-c",
+                              "printf 'from elsewhere' | xclip -selection clipboard -i "
+                              ">/dev/null 2>&1"}));
+    tool({"windowfocus", "--sync", id});
+    tool({"key", "ctrl+v"});
+    EXPECT_TRUE(eventually([&] {
+      return log->copy() == std::vector<std::string>{"pasted from elsewhere"};
+    })) << ::testing::PrintToString(log->copy());
+    tool({"mousemove", "--window", id, "20", "20"});
+    tool({"click", "1"});
+    EXPECT_TRUE(eventually([&] {
+      return log->copy() ==
+             std::vector<std::string>{"pasted from elsewhere", "read from elsewhere"};
+    })) << ::testing::PrintToString(log->copy());
+    EXPECT_TRUE(send_delete_window(m_server->display(), static_cast<uint32_t>(std::stoul(id))));
+  });
+  EXPECT_EQ(run_event_loop(test::probe_setup({probe}), {}), std::nullopt);
+  driver.join();
+}
+
+// A dialog over a slider: the dialog's first Tab stop has focus; a click
+// outside the dialog closes it, and then the arrows step the slider.
+struct Dialog {
+  std::shared_ptr<LineLog> log;
+  bool open = true;
+};
+
+Element dialog_view(Cx&, const Dialog& d, WindowAppearance) {
+  Element slider = Element().key("slider").size(100, 30).focusable().on_step<Dialog>(
+      [](Dialog& s, HandlerContext&, int32_t step) { s.log->add("step " + std::to_string(step)); });
+  Element root = Element().key("root").fill().column().child(std::move(slider));
+  if (!d.open) return root;
+  return std::move(root).child(Element()
+                                   .key("dialog")
+                                   .size(150, 60)
+                                   .child(Element().key("ok").size(40, 20).focusable())
+                                   .on_dismiss<Dialog>([](Dialog& s, HandlerContext&) {
+                                     s.log->add("dismissed");
+                                     s.open = false;
+                                   }));
+}
+
+TEST_F(X11Keys, AClickOutsideADialogClosesItAndArrowsStepASlider) {
+  auto log = std::make_shared<LineLog>();
+  ProbeWindow probe{.key = "dialog", .title = "Dialog", .size = {240, 160}};
+  probe.make_frames = [log] {
+    return make_runtime_frames<Dialog>("Inter", Dialog{log}, &dialog_view);
+  };
+  std::jthread driver([&] {
+    const std::string id = shown("^Dialog$");
+    ASSERT_FALSE(id.empty());
+    tool({"windowfocus", "--sync", id});
+    tool({"mousemove", "--window", id, "100", "50"});  // inside the dialog
+    tool({"click", "1"});
+    tool({"mousemove", "--window", id, "200", "150"});  // below it: outside
+    tool({"click", "1"});
+    EXPECT_TRUE(eventually([&] { return log->copy() == std::vector<std::string>{"dismissed"}; }))
+        << ::testing::PrintToString(log->copy());
+    tool({"mousemove", "--window", id, "20", "10"});  // on the slider: focus
+    tool({"click", "1"});
+    tool({"key", "Right", "Page_Down"});
+    EXPECT_TRUE(eventually([&] {
+      return log->copy() == std::vector<std::string>{"dismissed", "step 1", "step -10"};
+    })) << ::testing::PrintToString(log->copy());
+    EXPECT_TRUE(send_delete_window(m_server->display(), static_cast<uint32_t>(std::stoul(id))));
+  });
+  EXPECT_EQ(run_event_loop(test::probe_setup({probe}), {}), std::nullopt);
+  driver.join();
+}
+
+TEST_F(X11Keys, WindowsHearTheirFocusComeAndGo) {
+  auto first = std::make_shared<LineLog>();
+  auto second = std::make_shared<LineLog>();
+  const ProbeWindow a = pad("a", "First", first);
+  const ProbeWindow b = pad("b", "Second", second);
+  std::jthread driver([&] {
+    const std::string one = shown("^First$");
+    const std::string two = shown("^Second$");
+    ASSERT_FALSE(one.empty());
+    ASSERT_FALSE(two.empty());
+    const auto last = [](LineLog& log) {
+      const auto lines = log.copy();
+      return lines.empty() ? std::string() : lines.back();
+    };
+    tool({"windowfocus", "--sync", one});
+    EXPECT_TRUE(eventually([&] { return last(*first) == "focus in"; }))
+        << ::testing::PrintToString(first->copy());
+    tool({"windowfocus", "--sync", two});
+    EXPECT_TRUE(eventually([&] {
+      return last(*first) == "focus out" && last(*second) == "focus in";
+    })) << ::testing::PrintToString(first->copy())
+        << ::testing::PrintToString(second->copy());
+    // Focus back: the first hears it once more.
+    tool({"windowfocus", "--sync", one});
+    EXPECT_TRUE(
+        eventually([&] { return last(*first) == "focus in" && last(*second) == "focus out"; }));
+    EXPECT_TRUE(send_delete_window(m_server->display(), static_cast<uint32_t>(std::stoul(one))));
+    EXPECT_TRUE(send_delete_window(m_server->display(), static_cast<uint32_t>(std::stoul(two))));
+  });
+  EXPECT_EQ(run_event_loop(test::probe_setup({a, b}), {}), std::nullopt);
+  driver.join();
+}
+
+}  // namespace
+}  // namespace oskel

@@ -38,8 +38,8 @@ float loop_opacity_factor(const WindowRuntimeCore& runtime, NodeId node) {
   if (track == runtime.loops.end()) return 1.0f;
   if (!std::holds_alternative<Oscillate>(track->second.spec.variant)) return 1.0f;
   const double now = loop_clock(runtime, node);
-  return std::clamp(loop_sample(track->second, runtime.motion.scene.reduced_motion, now, now),
-                    0.0f, 1.0f);
+  return std::clamp(loop_sample(track->second, runtime.motion.scene.reduced_motion, now, now), 0.0f,
+                    1.0f);
 }
 
 bool element_loops_running(const WindowRuntimeCore& runtime) {

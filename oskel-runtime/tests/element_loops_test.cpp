@@ -10,7 +10,9 @@
 namespace oskel {
 namespace {
 
-LoopSpec pulse(double period = 2.0) { return LoopSpec{Oscillate{0.5f, 1.0f}, period, 0.0}; }
+LoopSpec pulse(double period = 2.0) {
+  return LoopSpec{Oscillate{0.5f, 1.0f}, period, 0.0};
+}
 
 float factor_at(CommitFixture& f, double t) {
   f.window.frame.frame_clock = t;

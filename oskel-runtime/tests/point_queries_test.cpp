@@ -56,8 +56,8 @@ TEST(PointQueries, EachQueryIsAnsweredOnceAndAWithdrawnOneIsSkipped) {
   f.show(board);
   f.core().dirty = 0;
   std::vector<std::string> answers;
-  using Answer = std::optional<std::function<void(std::optional<std::string>,
-                                                  std::optional<std::string>)>>;
+  using Answer =
+      std::optional<std::function<void(std::optional<std::string>, std::optional<std::string>)>>;
   const auto asking = [&] {
     return std::make_shared<Answer>(
         [&answers](std::optional<std::string> path, std::optional<std::string> key) {

@@ -13,8 +13,7 @@ namespace oskel {
 // The node under the query's point: inside the scope's subtree when the
 // query names one, an interactive node unless the query takes any; none
 // when the scope names nothing or no node is hit.
-std::optional<uint32_t> point_query_node(const WindowRuntimeCore& runtime,
-                                         const PointQuery& query);
+std::optional<uint32_t> point_query_node(const WindowRuntimeCore& runtime, const PointQuery& query);
 
 // Takes the record's queries and answers each (a withdrawn one is skipped);
 // an answered query marks the window dirty.

@@ -84,9 +84,15 @@ TEST_F(StartHousekeeping, TheGatewayListIsFetchedOnlyWhenAProviderUsesIt) {
   start_housekeeping(core::Vault{folder.path() / "none", nullptr}, settings, speech);
 
   ASSERT_EQ(asked->get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
-  const auto requests = server.requests();
-  ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].target, "/v1/models");
+  // Only the list itself counts: the speech service may ask the same host
+  // for other things on its own threads.
+  std::string targets;
+  int list_requests = 0;
+  for (const auto& request : server.requests()) {
+    targets += request.target + " ";
+    list_requests += request.target == "/v1/models";
+  }
+  EXPECT_EQ(list_requests, 1) << "requests: " << targets;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "kiv-app/host_messages.h"
+#include "kiv-app/link_bubble.h"
 #include "kiv-app/main_window_view.h"
 #include "kiv-app/panel_windows.h"
 #include "kiv-core/format.h"
@@ -450,42 +451,12 @@ std::optional<Element> link_bubble(oskel::Cx& cx, const FileWindowState& state,
   const panels::LinkLabel label = panels::link_bubble_label(link->target);
   const float left = panels::link_bubble_left((*caret)[0], state.root_size->first);
   const float top = (*caret)[1] + (*caret)[3] + 6;
-  return Element()
-      .key("link-bubble")
-      .kind_name("button")
-      .row()
-      .absolute(left, top, std::nullopt, std::nullopt)
-      .height(30)
-      .max_width(220)
-      .padding_left(8)
-      .padding_right(3)
-      .gap(6)
-      .radius(9)
-      .align_items(AlignKeyword::center)
-      .background(palette.surface)
-      .border(palette.border, 1)
-      .drop_shadow(oskel::Color{0, 0, 0, 0.18f}, 4, 12)
-      .child(Element().size(14, 14).centred().child(
-          oskel::icon_element(label.file ? "lucide-file" : "lucide-globe", 12)
-              .color(palette.muted)))
-      .child(ui::text_line(label.text, 12, weight, 16, palette.text)
-                 .single_line()
-                 .truncate()
-                 .shrink(1)
-                 .min_width(0))
-      .child(Element()
-                 .key("link-open")
-                 .kind_name("button")
-                 .size(24, 24)
-                 .radius(6)
-                 .centred()
-                 .cursor(oskel::CursorKind::Pointer)
-                 .second_fill(palette.fill)
-                 .child(oskel::icon_element("lucide-external-link", 12).color(palette.muted))
-                 .on_press<FileWindowState>(
-                     [target = link->target](FileWindowState& s, HandlerContext&, oskel::Point) {
-                       if (s.host) s.host->open_link(target);
-                     }))
+  Element open = link_open_button(palette).on_press<FileWindowState>(
+      [target = link->target](FileWindowState& s, HandlerContext&, oskel::Point) {
+        if (s.host) s.host->open_link(target);
+      });
+  return link_bubble_frame(palette, left, top, link_kind_icon(label.file, palette), label.text,
+                           weight, std::move(open))
       .on_press<FileWindowState>([](FileWindowState&, HandlerContext&, oskel::Point) {});
 }
 

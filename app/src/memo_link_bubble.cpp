@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app-jobs/favicons.h"
+#include "kiv-app/link_bubble.h"
 #include "kiv-app/main_post.h"
 #include "kiv-app/main_window_view.h"
 #include "kiv-app/press_handlers.h"
@@ -25,15 +26,6 @@ using oskel::Element;
 Favicons& process_favicons() {
   static Favicons favicons;
   return favicons;
-}
-
-Element link_kind_icon(bool file, const ui::Palette& palette) {
-  return Element().size(14, 14).centred().child(
-      oskel::icon_element(file ? "lucide-file" : "lucide-globe", 12).color(palette.muted));
-}
-
-Element open_link_icon(const ui::Palette& palette) {
-  return oskel::icon_element("lucide-external-link", 12).color(palette.muted);
 }
 
 }  // namespace
@@ -74,39 +66,11 @@ std::optional<Element> memo_link_bubble(oskel::Cx& cx, const AppState& state,
         icon = Element().size(14, 14).radius(3).image_fit(oskel::pixels_content((*image)->pixels()),
                                                           1);
 
-  return Element()
-      .key("link-bubble")
-      .kind_name("button")
-      .row()
-      .absolute(panels::link_bubble_left((*caret)[0], *root_width), (*caret)[1] + (*caret)[3] + 6,
-                std::nullopt, std::nullopt)
-      .height(30)
-      .max_width(220)
-      .padding_left(8)
-      .padding_right(3)
-      .gap(6)
-      .radius(9)
-      .align_items(oskel::AlignKeyword::center)
-      .background(palette.surface)
-      .border(palette.border, 1)
-      .drop_shadow(oskel::Color{0, 0, 0, 0.18f}, 4, 12)
-      .on_press(swallow_press())
-      .child(std::move(icon))
-      .child(ui::text_line(label.text, 12, text_weight(state.settings), 16, palette.text)
-                 .single_line()
-                 .truncate()
-                 .shrink(1)
-                 .min_width(0))
-      .child(Element()
-                 .key("link-open")
-                 .kind_name("button")
-                 .size(24, 24)
-                 .radius(6)
-                 .centred()
-                 .second_fill(palette.fill)
-                 .cursor(oskel::CursorKind::Pointer)
-                 .child(open_link_icon(palette))
-                 .on_press(open_link_press(link->target)));
+  return link_bubble_frame(palette, panels::link_bubble_left((*caret)[0], *root_width),
+                           (*caret)[1] + (*caret)[3] + 6, std::move(icon), label.text,
+                           text_weight(state.settings),
+                           link_open_button(palette).on_press(open_link_press(link->target)))
+      .on_press(swallow_press());
 }
 
 }  // namespace kiv::app

@@ -4,19 +4,9 @@
 #include <unordered_set>
 #include <variant>
 
-#include "oskel-motion/store.h"
+#include "oskel-runtime/motion_rates.h"
 
 namespace oskel {
-namespace {
-
-// A node under a motion rate runs on its own clock.
-double loop_clock(const WindowRuntimeCore& runtime, NodeId node) {
-  return runtime.rates_in_use ? motion_node_clock(runtime.motion.store, node)
-                              : runtime.frame.frame_clock;
-}
-
-}  // namespace
-
 void sync_element_loops(WindowRuntimeCore& runtime) {
   std::unordered_set<NodeId> asking;
   for (uint32_t i = 0; i < runtime.live_node_count && i < runtime.nodes.size(); ++i) {
@@ -25,7 +15,7 @@ void sync_element_loops(WindowRuntimeCore& runtime) {
     asking.insert(node.node_id);
     auto [track, inserted] = runtime.loops.try_emplace(node.node_id, loop_track_new());
     (void)inserted;
-    loop_start(track->second, *node.loop, loop_clock(runtime, node.node_id));
+    loop_start(track->second, *node.loop, node_motion_clock(runtime, node.node_id));
   }
   // Leaving nodes keep their loop while they fade out.
   for (uint32_t i = runtime.live_node_count; i < runtime.nodes.size(); ++i)
@@ -37,7 +27,7 @@ float loop_opacity_factor(const WindowRuntimeCore& runtime, NodeId node) {
   const auto track = runtime.loops.find(node);
   if (track == runtime.loops.end()) return 1.0f;
   if (!std::holds_alternative<Oscillate>(track->second.spec.variant)) return 1.0f;
-  const double now = loop_clock(runtime, node);
+  const double now = node_motion_clock(runtime, node);
   return std::clamp(loop_sample(track->second, runtime.motion.scene.reduced_motion, now, now), 0.0f,
                     1.0f);
 }

@@ -41,4 +41,9 @@ void note_rates_in_use(WindowRuntimeCore& runtime, const std::vector<float>& rat
       std::any_of(rates.begin(), rates.end(), [](float r) { return r != 1.0f; }) ? 1 : 0;
 }
 
+double node_motion_clock(const WindowRuntimeCore& runtime, NodeId node) {
+  return runtime.rates_in_use ? motion_node_clock(runtime.motion.store, node)
+                              : runtime.frame.frame_clock;
+}
+
 }  // namespace oskel

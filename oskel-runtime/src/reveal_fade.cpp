@@ -2,16 +2,9 @@
 
 #include <algorithm>
 
+#include "oskel-runtime/motion_rates.h"
+
 namespace oskel {
-
-namespace {
-
-double reveal_clock(const WindowRuntimeCore& runtime, NodeId node) {
-  return runtime.rates_in_use ? motion_node_clock(runtime.motion.store, node)
-                              : runtime.frame.frame_clock;
-}
-
-}  // namespace
 
 std::optional<RevealFade> node_reveal_fade(const WindowRuntimeCore& runtime,
                                            const RetainedNode& node) {
@@ -19,7 +12,7 @@ std::optional<RevealFade> node_reveal_fade(const WindowRuntimeCore& runtime,
   const auto found = runtime.word_reveals.find(node.node_id);
   if (found == runtime.word_reveals.end() || found->second.pending.empty()) return std::nullopt;
   const WordReveal& reveal = found->second;
-  return RevealFade{reveal.pending, reveal_clock(runtime, node.node_id), reveal.duration};
+  return RevealFade{reveal.pending, node_motion_clock(runtime, node.node_id), reveal.duration};
 }
 
 float reveal_alpha(const RevealFade& fade, uint32_t index) {
@@ -38,7 +31,7 @@ bool reveal_upkeep(WindowRuntimeCore& runtime) {
   bool waiting = false;
   for (auto& [node, reveal] : runtime.word_reveals) {
     if (reveal.pending.empty()) continue;
-    const double now = reveal_clock(runtime, node);
+    const double now = node_motion_clock(runtime, node);
     const bool all_in =
         std::all_of(reveal.pending.begin(), reveal.pending.end(),
                     [&](const auto& w) { return double{reveal.duration} <= now - w.second; });

@@ -22,6 +22,10 @@ bool motion_rates_wanted(const WindowRuntimeCore& runtime, const NodeList& nodes
 void apply_motion_rates(WindowRuntimeCore& runtime, const NodeList& nodes,
                         std::vector<float>& rates, bool only_known);
 
+// The time a node's motion stands at: its time group's clock while rates are
+// in use, the frame's clock otherwise.
+double node_motion_clock(const WindowRuntimeCore& runtime, NodeId node);
+
 // Remembers for the next commit whether any rate of `rates` is not 1.
 void note_rates_in_use(WindowRuntimeCore& runtime, const std::vector<float>& rates);
 

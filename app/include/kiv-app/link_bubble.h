@@ -18,7 +18,8 @@ oskel::Element link_open_button(const ui::Palette& palette);
 oskel::Element link_kind_icon(bool file, const ui::Palette& palette);
 
 // The bubble, key "link-bubble", placed at (left, top) in its parent.
-oskel::Element link_bubble_frame(const ui::Palette& palette, float left, float top, oskel::Element icon,
-                           std::string_view text, float weight, oskel::Element open_button);
+oskel::Element link_bubble_frame(const ui::Palette& palette, float left, float top,
+                                 oskel::Element icon, std::string_view text, float weight,
+                                 oskel::Element open_button);
 
 }  // namespace kiv::app

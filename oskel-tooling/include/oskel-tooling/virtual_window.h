@@ -20,7 +20,7 @@ namespace oskel {
 
 class VirtualWindow final : public DesktopWindow {
  public:
-  // The window at its spec's size, not yet placed.
+  // The window at the size its WindowSpec gives, not yet placed.
   VirtualWindow(std::string key, WindowSpec spec, std::unique_ptr<WindowFrames> frames,
                 float scale);
 
@@ -79,7 +79,7 @@ class VirtualWindow final : public DesktopWindow {
   std::uint64_t m_hide_stamp = 0;
   double m_time = 0;
   ScriptReplay m_replay;
-  // The spec's shortcut service, attached without a backend: scripted
+  // The shortcut service its WindowSpec names, attached without a backend: scripted
   // chords are pressed on it, and the work it posts runs after the press.
   std::vector<std::function<void()>> m_shortcut_work;
   std::optional<ShortcutAttachment> m_shortcuts;

@@ -32,6 +32,14 @@ float loop_opacity_factor(const WindowRuntimeCore& runtime, NodeId node) {
                     1.0f);
 }
 
+float loop_spin_angle(const WindowRuntimeCore& runtime, NodeId node) {
+  const auto track = runtime.loops.find(node);
+  if (track == runtime.loops.end()) return 0.0f;
+  if (!std::holds_alternative<Spin>(track->second.spec.variant)) return 0.0f;
+  const double now = node_motion_clock(runtime, node);
+  return loop_sample(track->second, runtime.motion.scene.reduced_motion, now, now);
+}
+
 bool element_loops_running(const WindowRuntimeCore& runtime) {
   // Under reduced motion a pulse rests at its first value: nothing moves.
   if (runtime.motion.scene.reduced_motion) return false;

@@ -52,7 +52,7 @@ Rc<NodeRare> rare_of(const Element& e, const Appearance& appearance) {
   const bool sticky = extras && extras->sticky;
   const bool grows = extras && extras->growth;
   if (!anchored && !aspect && !scrolls && !sticky && !grows && !e.flight_match && !e.label_text &&
-      !e.presence_spec) {
+      !e.tooltip_text && !e.presence_spec) {
     return {};
   }
   NodeRare rare;
@@ -72,6 +72,7 @@ Rc<NodeRare> rare_of(const Element& e, const Appearance& appearance) {
     rare.flight_spring = e.flight_match->flight_spring;
   }
   rare.label = e.label_text;
+  rare.tooltip = e.tooltip_text;
   if (e.presence_spec) rare.presence = *e.presence_spec;
   return Rc<NodeRare>::make(std::move(rare));
 }

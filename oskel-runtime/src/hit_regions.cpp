@@ -24,6 +24,7 @@ bool node_is_interactive(const RetainedNode& node) {
   if (node_handler_bits(node) != 0) return true;
   if (node.props && (node.props->drag_out || node.props->canvas)) return true;
   if (node.kind == "textbox") return true;
+  if (node.text && node.text->selectable) return true;
   // A modal element's own area belongs to it: a press there stays inside.
   if (node.props && node.props->modal()) return true;
   return node.callbacks && node.callbacks->focus_flags.focusable;

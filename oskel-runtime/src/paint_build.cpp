@@ -16,6 +16,8 @@
 #include "oskel-runtime/hit_regions.h"
 #include "oskel-runtime/hover_fills.h"
 #include "oskel-runtime/icon_paint.h"
+#include "oskel-runtime/input_help.h"
+#include "oskel-runtime/link_paint.h"
 #include "oskel-runtime/paint_builders.h"
 #include "oskel-runtime/paint_color.h"
 #include "oskel-runtime/paint_motion.h"
@@ -117,6 +119,13 @@ void paint_text(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& box, 
     p.clip = clip;
     paint_paragraph_decorations(paint.list, ts, paint.quads, text, layout, p);
   }
+  // Links the pointer is over or holds take their state's paints.
+  std::vector<LinkPaintOverride> overrides;
+  if (!paint.link_pieces.empty()) {
+    std::optional<std::pair<uint64_t, uint64_t>> cut;
+    if (node.text_truncated) cut = node.text_cut;
+    link_paint_overrides(text, node_link_states(runtime, node, paint.link_pieces), cut, overrides);
+  }
   const SelectionPaint selection{origin, runtime.device_scale, opacity, paint.encode_srgb, clip};
   paint_edit_selection(paint.list, node, selection);
   // Boxes under the glyphs: decorations, run backgrounds and underlines,
@@ -125,6 +134,7 @@ void paint_text(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& box, 
   const uint32_t shown = layout.text_length;
   paint_text_decorations(layout, text.decorations, shown, origin, scale, paint.boxes);
   paint_run_backgrounds_and_underlines(layout, runs, text.border_spans, scale, origin, paint.boxes);
+  link_override_boxes(overrides, paint.link_pieces, scale, paint.boxes);
   const std::vector<StrikeSpan> strikes =
       node.text_truncated
           ? ellipsis_remap_list(static_cast<uint32_t>(node.text_cut.first),
@@ -145,7 +155,8 @@ void paint_text(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& box, 
   const float bottom = clip.clip.w - origin[1];
   // Words still revealing need each glyph's byte offset.
   const std::optional<RevealFade> reveal = node_reveal_fade(runtime, node);
-  emit_layout_glyphs(ts, layout, origin, reveal.has_value(), paint.quads, 1, top, bottom);
+  const bool tagged = reveal.has_value() || !overrides.empty();
+  emit_layout_glyphs(ts, layout, origin, tagged, paint.quads, 1, top, bottom);
   const Vec4 plain = output_color(colour, opacity, paint.encode_srgb);
   for (const GlyphQuad& quad : paint.quads) {
     const float alpha = reveal ? reveal_alpha(*reveal, quad.tag) : 1.0f;
@@ -154,6 +165,10 @@ void paint_text(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& box, 
     const uint32_t run = quad.style_index;
     if (run > 0 && run <= runs.size() && runs[run - 1].color) {
       fill = output_color(linear_color(*runs[run - 1].color), opacity * alpha, paint.encode_srgb);
+    }
+    if (!overrides.empty()) {
+      if (const auto link = link_glyph_color(overrides, quad.tag))
+        fill = output_color(linear_color(*link), opacity * alpha, paint.encode_srgb);
     }
     if (auto record = text_glyph_instance(quad, fill, clip))
       paint.list.instances.push_back(*record);
@@ -201,6 +216,8 @@ void paint_icon_of(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& bo
       slot && world.store.lane_count[*slot] > 0) {
     p.turn = world.store.current[world.store.first_lane[*slot]];
   }
+  // A spinning icon turns on top of its own angle.
+  if (!runtime.loops.empty()) p.turn += loop_spin_angle(runtime, node.node_id);
   p.clip = clip;
   if (auto record = icon_instance(*runtime.text, *extras.icon->icon, p))
     runtime.paint.list.instances.push_back(*record);
@@ -218,6 +235,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
   paint.list.clear();
   paint.painted_ids.clear();
   paint.hit_regions.clear();
+  paint.link_regions.clear();
   paint.turns.clear();
   paint.scopes.clear();
   paint.states.assign(n, NodePaintState{});
@@ -311,6 +329,19 @@ bool build_paint(WindowRuntimeCore& runtime) {
     const float blur = std::max(motion->blur, 0.0f);  // points
     const float alpha = std::clamp(state.opacity * own, 0.0f, 1.0f);
     ClipInput clip{state.clip, state.fade, state.fade_rect};
+    // A turned node and its subtree are drawn upright into a layer that the
+    // compositor turns; inside, clips start over in the turned frame.
+    if (turn_angle_applies(motion->rotation)) {
+      const TurnState turn =
+          apply_turn_rotation(paint.turns, state.turn_index, true,
+                              {box.rect, motion->pivot, state.clip}, motion->rotation);
+      state.turn_index = turn.turn_index;
+      open_turned_layer(paint.list, paint.scopes, index, box.rect, motion->rotation, motion->pivot,
+                        clip);
+      state.clip = clip.clip;
+      state.fade = clip.fade;
+      state.fade_rect = clip.fade_rect;
+    }
     const Vec4 node_clip = state.clip;  // a layer scope below resets `clip`
     float record_opacity = alpha;
     if ((things >= 2 && alpha < 1) || blur > 0) {
@@ -369,6 +400,14 @@ bool build_paint(WindowRuntimeCore& runtime) {
         paint.list.instances.push_back(*record);
       }
     }
+    paint.link_pieces.clear();
+    if (box.has_text && !node.text->links.empty() && !node.text->secure) {
+      const float text_scale = scale * box.zoom;
+      link_pieces(
+          node,
+          {box.rect.x + node.insets[0] * text_scale, box.rect.y + node.insets[1] * text_scale},
+          paint.link_pieces);
+    }
     if (box.has_text || shows_placeholder(node)) {
       const float fade = runtime.text_flights.empty() ? 1.0f : text_flight_fade(runtime, node.path);
       // The hint is no part of the text a flight carries away.
@@ -386,6 +425,12 @@ bool build_paint(WindowRuntimeCore& runtime) {
       if (auto r = hit_rect(box.rect, node_clip, scale, node.scale, pivot)) {
         paint.hit_regions.push_back({*r, node.node_id, node_handler_bits(node)});
       }
+      for (const LinkPiece& piece : paint.link_pieces) {
+        const Vec4 rect{piece.rect.x, piece.rect.y, piece.rect.z - piece.rect.x,
+                        piece.rect.w - piece.rect.y};
+        if (auto r = hit_rect(rect, node_clip, scale))
+          paint.link_regions.push_back({node.node_id, piece.link, *r});
+      }
     }
 
     scroll_viewport_paint_state(runtime, index, box.rect, state);
@@ -396,6 +441,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
     signature = mix(signature, node.node_id);
   }
   while (!paint.scopes.empty()) close_scope(paint);
+  paint_input_help(runtime);
   paint.signature = signature;
   atlas_trim(runtime.images);
   return paint.snap.redraw;

@@ -116,6 +116,16 @@ std::pair<bool, size_t> push_effect_slot(PaintList& list, const EffectSpec& effe
   return {true, at};
 }
 
+void open_turned_layer(PaintList& list, std::vector<LayerScopeEntry>& scopes, uint32_t node,
+                       const Vec4& rect, float angle, std::array<float, 2> pivot, ClipInput& clip) {
+  Instance layer = Instance::layer_composite(rect, 1).turned(angle, pivot[0], pivot[1]);
+  layer.clip = clip.clip;
+  layer.fade = clip.words();
+  scopes.push_back({node, list.instances.size(), list.surfaces.size()});
+  list.instances.push_back(layer);
+  clip = ClipInput{};
+}
+
 Instance scale_instance_about(Instance record, std::array<float, 2> to, std::array<float, 2> from,
                               float factor) {
   if (factor == 1 && to == from) return record;

@@ -50,6 +50,9 @@ std::optional<PaintMotion> node_paint_motion(const MotionWorld& world, NodeId id
     zoom.shift = {pivot[0] - c.pivot[0] * zoom.scale, pivot[1] - c.pivot[1] * zoom.scale};
   }
   m.zoom = zoom;
+  m.rotation = c.rotation;
+  const auto pivot = zoom.map(c.pivot[0], c.pivot[1]);
+  m.pivot = {pivot[0] * scale, pivot[1] * scale};
   const auto lt = zoom.map(c.rect[0], c.rect[1]);
   m.rect = {lt[0] * scale, lt[1] * scale, c.rect[2] * zoom.scale * scale,
             c.rect[3] * zoom.scale * scale};

@@ -69,3 +69,27 @@ TEST(ElementLoops, UnderReducedMotionAPulseRestsAtItsFirstValue) {
 
 }  // namespace
 }  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST(ElementLoops, ASpinTurnsOnceAPeriodAndOnlyASpinTurns) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    return Element().key("root").fill().child(
+        Element().key("dot").size(6, 6).loop(LoopSpec{Spin{}, 2.0, 0.0}));
+  });
+  const NodeId dot = f.node("root/dot").node_id;
+  f.window.frame.frame_clock = 0.5;
+  EXPECT_NEAR(loop_spin_angle(f.window, dot), 3.14159265f / 2, 1e-4);
+  EXPECT_EQ(loop_spin_angle(f.window, f.node("root").node_id), 0.0f);
+  EXPECT_EQ(loop_opacity_factor(f.window, dot), 1.0f);
+  f.commit([](Cx&) {
+    return Element().key("root").fill().child(
+        Element().key("dot").size(6, 6).loop(LoopSpec{Oscillate{0.5f, 1.0f}, 2.0, 0.0}));
+  });
+  EXPECT_EQ(loop_spin_angle(f.window, dot), 0.0f);
+}
+
+}  // namespace
+}  // namespace oskel

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 #include "commit_fixture.h"
 #include "oskel-motion/color.h"
 #include "oskel-motion/props.h"
@@ -122,6 +124,42 @@ TEST(PaintBuild, LayerBlurIsInPixelsAndLimited) {
   EXPECT_EQ(list.instances[0].kind(), InstanceKind::layer_composite);
   EXPECT_EQ(list.instances[0].blur_sigma(), 64.0f);  // 80 px, limited
   EXPECT_EQ(list.instances[2].kind(), InstanceKind::scope_end);
+}
+
+TEST(PaintBuild, TurnedSubtreeIsDrawnIntoATurnedLayer) {
+  CommitFixture f(400, 300, 2);
+  f.commit([](Cx&) {
+    return Element().key("root").fill().child(
+        Element().key("card").size(100, 50).background(kWhite).child(
+            Element().key("dot").size(10, 10).background(kWhite)));
+  });
+  const float quarter = std::numbers::pi_v<float> / 2;
+  scene_set_scalar_now(f.window.motion, f.node("root/card").node_id, prop::kRotation,
+                       value_kind::kAngle, quarter);
+  build_paint(f.window);
+  const PaintList& list = f.window.paint.list;
+  const std::vector<InstanceKind> k = kinds(list);
+  ASSERT_EQ(k.size(), 4u);
+  EXPECT_EQ(k[0], InstanceKind::layer_composite);
+  EXPECT_EQ(k.back(), InstanceKind::scope_end);
+  const Instance& layer = list.instances[0];
+  EXPECT_TRUE(layer.is_turned());
+  EXPECT_EQ(layer.turn_angle(), quarter);
+  EXPECT_EQ(layer.rect, (Vec4{0, 0, 200, 100}));
+  EXPECT_EQ(layer.pivot_x(), 100.0f);  // the centre, device pixels
+  EXPECT_EQ(layer.pivot_y(), 50.0f);
+  // One turn, in effect for the card and its child.
+  ASSERT_EQ(f.window.paint.turns.size(), 1u);
+  const auto card = *f.window.id_to_index.find(f.node("root/card").node_id);
+  const auto dot = *f.window.id_to_index.find(f.node("root/card/dot").node_id);
+  EXPECT_EQ(f.window.paint.states[card].turn_index, 1u);
+  EXPECT_EQ(f.window.paint.states[dot].turn_index, 1u);
+  // An angle too small to see turns nothing.
+  scene_set_scalar_now(f.window.motion, f.node("root/card").node_id, prop::kRotation,
+                       value_kind::kAngle, 1e-7f);
+  build_paint(f.window);
+  EXPECT_TRUE(f.window.paint.turns.empty());
+  EXPECT_EQ(kinds(f.window.paint.list).size(), 2u);
 }
 
 TEST(PaintBuild, ColourOutputFollowsTheTarget) {

@@ -15,6 +15,10 @@ void sync_element_loops(WindowRuntimeCore& runtime);
 // node without one.
 float loop_opacity_factor(const WindowRuntimeCore& runtime, NodeId node);
 
+// The angle (radians) a spinning loop has turned a node's icon by at the
+// frame's time; 0 for a node without one.
+float loop_spin_angle(const WindowRuntimeCore& runtime, NodeId node);
+
 // Whether any loop is running, so the window keeps drawing frames.
 bool element_loops_running(const WindowRuntimeCore& runtime);
 

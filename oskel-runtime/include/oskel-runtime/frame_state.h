@@ -132,6 +132,8 @@ struct PaintFrame {
   std::vector<DecorationBox> boxes;
   std::vector<NodeId> painted_ids;
   std::vector<HitRegion> hit_regions;  // this frame's, in paint order
+  std::vector<LinkRegion> link_regions;
+  std::vector<LinkPiece> link_pieces;  // the links of the node being painted
   std::vector<Turn> turns;             // the turned nodes of this paint, in paint order
   PixelSnapState snap;
   ExitCache exit_cache;

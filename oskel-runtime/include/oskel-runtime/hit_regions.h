@@ -34,10 +34,26 @@ struct HitRegion {
   bool has(HandlerBit bit) const { return (handlers & static_cast<uint64_t>(bit)) != 0; }
 };
 
+// One laid-out piece of a link inside a node's text, as drawn this frame.
+struct LinkRegion {
+  NodeId node_id = 0;
+  uint32_t link = 0;            // the link's index in the text's links
+  std::array<float, 4> rect{};  // min x, min y, max x, max y; window points
+};
+
+// One laid-out piece of link `link` as the paint build lays it out:
+// x0, y0, x1, y1 in device pixels.
+struct LinkPiece {
+  uint32_t link = 0;
+  Vec4 rect;
+  float baseline = 0;  // of the piece's line
+};
+
 // The HandlerBit word of a node's pointer handlers (0 without any).
 uint64_t node_handler_bits(const RetainedNode& node);
 
-// A node with a pointer handler, a text box, or a node that takes focus.
+// A node with a pointer handler, a text box, selectable text, or a node
+// that takes focus.
 bool node_is_interactive(const RetainedNode& node);
 
 // The node's hit rectangle: `rect` (x, y, w, h, device pixels) in points,

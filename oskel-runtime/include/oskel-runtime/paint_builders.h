@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "oskel-render/instance.h"
+#include "oskel-runtime/frame_state.h"
 #include "oskel-runtime/text_paint.h"
 #include "oskel-runtime/turn.h"
 
@@ -54,6 +55,13 @@ struct EffectSpec {
 std::pair<bool, size_t> push_effect_slot(PaintList& list, const EffectSpec& effect,
                                          const Vec4& rect, const Vec4& radii, const ClipInput& clip,
                                          float scale, float opacity);
+
+// Opens the layer scope of a turned subtree: a composite that the renderer
+// turns by `angle` radians about `pivot` (device pixels), clipped by the
+// clip in force outside the turn. Inside it the subtree starts unclipped:
+// `clip` is reset.
+void open_turned_layer(PaintList& list, std::vector<LayerScopeEntry>& scopes, uint32_t node,
+                       const Vec4& rect, float angle, std::array<float, 2> pivot, ClipInput& clip);
 
 // Scales a built record about a point: `from` lands on `to`, sizes times
 // `factor`. A glyph keeps sampling the atlas footprint it had.

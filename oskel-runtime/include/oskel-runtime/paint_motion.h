@@ -22,6 +22,8 @@ struct PaintMotion {
   PaintZoom zoom;                 // for the node's descendants (and its own content)
   float opacity = 1;              // its own, with the presence fade
   float blur = 0;                 // points, with the presence blur
+  float rotation = 0;             // radians about `pivot`
+  std::array<float, 2> pivot{};   // device pixels
   int32_t phase = kShown;
 };
 

@@ -66,6 +66,7 @@ struct NodeRare {
   std::shared_ptr<const std::string> flight_id;
   std::optional<SpringSpec> flight_spring;
   std::optional<std::string> label;
+  std::optional<std::string> tooltip;  // the input help text
   bool image_ratio_computed = false;
   float image_ratio = 0;
   std::optional<PresenceSpec> presence;

@@ -21,6 +21,7 @@
 #include "oskel-runtime/commit_input.h"
 #include "oskel-runtime/frame_state.h"
 #include "oskel-runtime/input_echo.h"
+#include "oskel-runtime/input_help.h"
 #include "oskel-runtime/input_record.h"
 #include "oskel-runtime/key_index.h"
 #include "oskel-runtime/key_state.h"
@@ -192,6 +193,7 @@ struct WindowRuntimeCore {
   std::optional<CaretRecord> caret;
   std::optional<double> last_input_at;
   PointerState pointer;
+  InputHelpState input_help;
   WindowSelection selection;  // the text selection across elements
 
   // Window values.

@@ -64,12 +64,28 @@ struct StyleRun {
   bool operator==(const StyleRun&) const = default;
 };
 
+// How a link looks while the pointer is over it, while it is pressed or
+// while it has the keyboard focus; a paint left unset keeps the link's own
+// look (a pressed or focused link falls back to its hover paints). Element
+// colours (sRGB, straight alpha).
+struct LinkStyle {
+  std::optional<Color> color = std::nullopt;  // of the link's glyphs
+  std::optional<Color> background = std::nullopt;
+  std::optional<Color> underline = std::nullopt;
+  float underline_thickness = 1;                // points
+  std::optional<Color> outline = std::nullopt;  // a one-point ring around each piece of the link
+  bool operator==(const LinkStyle&) const = default;
+};
+
 // A named span over a byte range; links are named "link" and carry their target.
 struct TextSpan {
   std::string text;
   std::optional<std::string> key;
   std::string_view name;
   uint32_t start = 0, end = 0;
+  std::optional<LinkStyle> hover = std::nullopt;
+  std::optional<LinkStyle> pressed = std::nullopt;
+  std::optional<LinkStyle> focus = std::nullopt;
   bool operator==(const TextSpan&) const = default;
 };
 

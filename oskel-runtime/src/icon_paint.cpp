@@ -62,6 +62,8 @@ std::optional<Instance> icon_instance(TextSystem& ts, const Icon& icon, const Ic
                              entry->texel_x - 1, row - 1, 1, p.turn);
     record.uv.z = a + 2;
     record.uv.w = a + 2;
+    if (p.atlas_samples && a + 2 > 0)
+      p.atlas_samples->push_back({entry->texel_x - 1, row - 1, float(page)});
   }
   record.clip = p.clip.clip;
   record.fade = p.clip.words();

@@ -219,6 +219,7 @@ void paint_icon_of(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& bo
   // A spinning icon turns on top of its own angle.
   if (!runtime.loops.empty()) p.turn += loop_spin_angle(runtime, node.node_id);
   p.clip = clip;
+  if (runtime.paint.atlas_samples) p.atlas_samples = &*runtime.paint.atlas_samples;
   if (auto record = icon_instance(*runtime.text, *extras.icon->icon, p))
     runtime.paint.list.instances.push_back(*record);
 }
@@ -236,6 +237,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
   paint.painted_ids.clear();
   paint.hit_regions.clear();
   paint.link_regions.clear();
+  if (paint.atlas_samples) paint.atlas_samples->clear();
   paint.turns.clear();
   paint.scopes.clear();
   paint.states.assign(n, NodePaintState{});

@@ -41,8 +41,17 @@ TEST(IconPaint, PlacementAndFiltering) {
     p.scale = c.scale;
     p.turn = c.turn;
     p.color = {1, 0, 0, 1};
+    std::vector<std::array<float, 3>> samples;
+    p.atlas_samples = &samples;
     const std::optional<Instance> r = icon_instance(*ts, icon, p);
     ASSERT_TRUE(r);
+    // Only filtered quads log where they sample, from their margin texel.
+    ASSERT_EQ(samples.size(), c.filtered ? 1u : 0u);
+    if (c.filtered) {
+      EXPECT_EQ(samples[0][0], r->uv.x);
+      EXPECT_EQ(samples[0][1], r->uv.y);
+      EXPECT_EQ(samples[0][2], r->params.z);
+    }
     EXPECT_EQ(r->kind(), InstanceKind::glyph);
     EXPECT_EQ(r->params.x, c.turn);
     EXPECT_EQ(r->rect.x, c.rect.x);

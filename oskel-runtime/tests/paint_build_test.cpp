@@ -162,6 +162,22 @@ TEST(PaintBuild, TurnedSubtreeIsDrawnIntoATurnedLayer) {
   EXPECT_EQ(kinds(f.window.paint.list).size(), 2u);
 }
 
+TEST(PaintBuild, ASpinningIconTurnsWithItsLoop) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    return Element().key("root").fill().child(icon_element("lucide-minus", 20)
+                                                  .key("spin")
+                                                  .icon_turn(0.25f)
+                                                  .loop(LoopSpec{Spin{}, 2.0, 0.0}));
+  });
+  f.window.frame.frame_clock = 0.5;  // a quarter of the period
+  build_paint(f.window);
+  const auto& list = f.window.paint.list.instances;
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].kind(), InstanceKind::glyph);
+  EXPECT_NEAR(list[0].params.x, 0.25f + std::numbers::pi_v<float> / 2, 1e-4);
+}
+
 TEST(PaintBuild, ColourOutputFollowsTheTarget) {
   CommitFixture f;
   f.commit([](Cx&) {

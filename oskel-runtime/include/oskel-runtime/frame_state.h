@@ -134,7 +134,10 @@ struct PaintFrame {
   std::vector<HitRegion> hit_regions;  // this frame's, in paint order
   std::vector<LinkRegion> link_regions;
   std::vector<LinkPiece> link_pieces;  // the links of the node being painted
-  std::vector<Turn> turns;             // the turned nodes of this paint, in paint order
+  // Present while the window logs where filtered icons sample the glyph
+  // atlas (x, row, page), emptied by every build.
+  std::optional<std::vector<std::array<float, 3>>> atlas_samples;
+  std::vector<Turn> turns;  // the turned nodes of this paint, in paint order
   PixelSnapState snap;
   ExitCache exit_cache;
   uint64_t signature = 0;

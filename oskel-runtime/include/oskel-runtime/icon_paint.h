@@ -5,7 +5,9 @@
 // one; anything else (a turn, a scale, a fractional place) samples them
 // filtered with a texel of margin.
 
+#include <array>
 #include <optional>
+#include <vector>
 
 #include "oskel-render/instance.h"
 #include "oskel-runtime/text_paint.h"
@@ -25,6 +27,9 @@ struct IconPaint {
   bool encode_srgb = false;
   float turn = 0;  // radians, about the square's centre
   ClipInput clip;
+  // Where filtered quads sample the atlas (x, row, page of their first
+  // texel), when the window keeps that log.
+  std::vector<std::array<float, 3>>* atlas_samples = nullptr;
 };
 
 // The icon's quad, or none when it has no room, draws nothing at that size or

@@ -51,6 +51,18 @@ float row_text_trim(const NodeList& next, uint32_t row, float scale) {
   return 0;
 }
 
+// Whether the last frame painted node `id` of the list it was built from;
+// without paint records of that list, every node counts as painted.
+bool painted_last_frame(const WindowRuntimeCore& runtime, NodeId id) {
+  const NodeList& previous = runtime.nodes;
+  const std::vector<uint8_t>& painted = runtime.paint.painted;
+  if (painted.size() != previous.size()) return true;
+  for (uint32_t i = 0; i < previous.size(); ++i) {
+    if (previous[i].node_id == id) return painted[i] != 0;
+  }
+  return false;
+}
+
 struct StackTurn {
   WindowRuntimeCore& runtime;
   const NodeList& next;
@@ -116,8 +128,10 @@ void stack_pass(StackTurn& turn, uint32_t v, const VirtualListState& list) {
       if (at->second >= cursor) append_until(at->second + 1);
       continue;
     }
+    // A removed row folds away where it was, unless nobody saw it.
     const auto row = motion.rows.find(id);
-    if (row != motion.rows.end() && row->second.track.value > 0.01f && !drop_all) {
+    if (row != motion.rows.end() && row->second.track.value > 0.01f && !drop_all &&
+        painted_last_frame(runtime, id)) {
       if (!state.exit_deadlines.contains(id)) {
         state.exit_deadlines.emplace(id, turn.now + kRowFoldDelay);
         row->second.fold_start = row->second.track.value;

@@ -145,6 +145,16 @@ TEST(RowMotion, ARemovedRowFoldsAwayInPlaceAndIsDroppedOnceFolded) {
   EXPECT_FALSE(f.motion().rows.contains(b));
 }
 
+TEST(RowMotion, ARemovedRowTheLastFrameDidNotPaintGoesAtOnce) {
+  RowsFixture f;
+  const NodeId b = f.id("root/view/list/b");
+  f.core().paint.painted[*f.index("b")] = 0;
+  f.keys = {"a", "c"};
+  f.refresh();
+  EXPECT_EQ(f.stack().order.size(), 2u);
+  EXPECT_FALSE(f.motion().rows.contains(b));
+}
+
 TEST(RowMotion, RowsOfAScrolledUnpinnedListJumpButStillSlideWhenReordered) {
   RowsFixture f;
   f.pinned = false;

@@ -71,7 +71,17 @@ struct StackTurn {
   bool first;
   double now;
   float override_duration;
+  uint64_t row_stamp;  // the stamp rows new to a list take in this commit
 };
+
+// Whether a row's key joined the list in this commit: a row that only
+// entered the realised window shows at its extent.
+bool new_to_list(const VirtualListState& list, const RetainedNode& row, const StackTurn& turn) {
+  if (!row.key) return false;
+  const auto entry = list.row_map.find(*row.key);
+  return entry != list.row_map.end() && entry->second.index < list.stamps.size() &&
+         list.stamps[entry->second.index] >= turn.row_stamp;
+}
 
 void stack_pass(StackTurn& turn, uint32_t v, const VirtualListState& list) {
   WindowRuntimeCore& runtime = turn.runtime;
@@ -203,7 +213,7 @@ void stack_pass(StackTurn& turn, uint32_t v, const VirtualListState& list) {
 
     RowMotion& row = found != motion.rows.end() ? found->second : motion.rows[id];
     if (found == motion.rows.end()) {
-      const bool unfolds = !fresh && !no_anim && !node.no_appear;
+      const bool unfolds = !fresh && !no_anim && !node.no_appear && new_to_list(list, node, turn);
       jump(row, unfolds ? 0.0f : extent);
       if (unfolds && override_duration > 0) row.track.min_duration = 1.15f * override_duration;
     }
@@ -337,7 +347,8 @@ void apply_row_motion(WindowRuntimeCore& runtime, const NodeList& next,
                  instant,
                  first,
                  runtime.frame.frame_clock,
-                 requests.transition_override ? requests.transition_override->first : 0.0f};
+                 requests.transition_override ? requests.transition_override->first : 0.0f,
+                 runtime.scroll.row_stamp};
   std::unordered_set<NodeId> live;
   if (!runtime.virtual_lists.empty()) {
     for (uint32_t v = 0; v < next.size(); ++v) {

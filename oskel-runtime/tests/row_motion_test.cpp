@@ -128,6 +128,25 @@ TEST(RowMotion, ANewRowOfAPinnedListUnfoldsAndRowsBelowFollowIt) {
   EXPECT_EQ(f.core().paint.rects[*f.index("b")].y, 96);
 }
 
+TEST(RowMotion, RowsThatOnlyEnterTheRealisedWindowShowAtTheirExtent) {
+  // A long list that never scrolled: removing rows at its top brings rows
+  // below into the window; they are not new and do not unfold.
+  RowsFixture f;
+  f.pinned = false;
+  f.keys.clear();
+  for (int i = 0; i < 60; ++i) f.keys.push_back("r" + std::to_string(i));
+  f.refresh();
+  const size_t last = f.core().virtual_lists.at("root/view/list").last;
+  ASSERT_LT(last, 60u);
+  f.keys.erase(f.keys.begin(), f.keys.begin() + 5);
+  f.keys.push_back("fresh");
+  f.refresh();
+  const std::string entered = "r" + std::to_string(last);
+  ASSERT_TRUE(f.index(entered));
+  EXPECT_EQ(f.row(entered).track.value, 40);
+  EXPECT_FALSE(row_motion_moving(f.row(entered)));
+}
+
 TEST(RowMotion, ARemovedRowFoldsAwayInPlaceAndIsDroppedOnceFolded) {
   RowsFixture f;
   const NodeId b = f.id("root/view/list/b");

@@ -12,6 +12,7 @@
 #include "oskel-runtime/leaving_nodes.h"
 #include "oskel-runtime/memo_reuse.h"
 #include "oskel-runtime/motion_rates.h"
+#include "oskel-runtime/row_motion.h"
 #include "oskel-runtime/tree_index.h"
 #include "oskel-text/text_layout_cache.h"
 
@@ -54,7 +55,8 @@ void trim_path_ids(WindowRuntimeCore& runtime) {
   if (runtime.path_ids.size() <= runtime.id_to_index.size()) return;
   std::erase_if(runtime.path_ids, [&](const auto& entry) {
     return !runtime.id_to_index.contains(entry.second) &&
-           !runtime.scroll.viewports.contains(entry.second);
+           !runtime.scroll.viewports.contains(entry.second) &&
+           !runtime.scroll.row_motion.rows.contains(entry.second);
   });
 }
 
@@ -97,6 +99,7 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
   rates.clear();
   const bool rates_handed = motion_rates_wanted(runtime, input.nodes);
   if (rates_handed) apply_motion_rates(runtime, input.nodes, rates, false);
+  apply_row_motion(runtime, input.nodes, requests, first || requests.instant, first);
   apply_commit_motion(runtime, {runtime.nodes, input.nodes, input.reuse_runs, requests,
                                 first || requests.instant, rates_handed});
   summarize(runtime, input.nodes);

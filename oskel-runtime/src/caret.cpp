@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "field_layout.h"
+#include "oskel-runtime/row_motion.h"
 #include "oskel-runtime/selection_geometry.h"
 #include "oskel/edit_binding.h"
 
@@ -31,6 +32,17 @@ EditModel edit_of(const RetainedNode& n) {
   model.line_mode =
       static_cast<uint8_t>(shown.single_line ? EditLineMode::single_line : EditLineMode::automatic);
   return model;
+}
+
+// How far the virtual stacks around a node move it from its layout place
+// while their rows unfold, fold or change places.
+float row_motion_shift(const WindowRuntimeCore& runtime, const NodeList& nodes, uint32_t node) {
+  if (&nodes != &runtime.nodes || runtime.scroll.row_motion.stacks.empty()) return 0;
+  float shift = 0;
+  for (std::optional<uint32_t> at = node; at; at = nodes[*at].parent) {
+    if (const auto place = row_paint_place(runtime, *at)) shift += place->shift;
+  }
+  return shift;
 }
 
 }  // namespace
@@ -66,7 +78,8 @@ std::optional<std::array<float, 4>> caret_rect(const WindowRuntimeCore& runtime,
     height = text.style.line_height;
   else
     height = 1.25f * text.style.font_size;
-  return std::array<float, 4>{spot.x / d + x, spot.top / d + rect[1] + n.insets[1], 1.5f, height};
+  const float top = rect[1] + row_motion_shift(runtime, nodes, node) + n.insets[1];
+  return std::array<float, 4>{spot.x / d + x, spot.top / d + top, 1.5f, height};
 }
 
 bool find_caret(WindowRuntimeCore& runtime, const NodeList* nodes) {

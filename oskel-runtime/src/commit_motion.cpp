@@ -8,6 +8,7 @@
 #include "oskel-motion/props.h"
 #include "oskel-motion/stop.h"
 #include "oskel-runtime/color_transition.h"
+#include "oskel-runtime/growth_rows.h"
 #include "oskel-runtime/text_flights.h"
 
 namespace oskel {
@@ -237,7 +238,10 @@ void node_motion(Pass& pass, uint32_t i) {
   const bool exiting = had_scene && world.scene.nodes[*scene_index].phase == kExiting;
   const bool needs_presence = !had_scene || exiting;
   const bool unseen = i < pass.unseen.size() && pass.unseen[i];
-  if (had_scene && !exiting && at_rest_on(pass, node, world.scene.nodes[*scene_index])) {
+  const bool reordered = !runtime.scroll.row_motion.stacks.empty() &&
+                         row_reorder_offset(runtime, pass.in.next, i) != 0;
+  if (had_scene && !exiting && !reordered &&
+      at_rest_on(pass, node, world.scene.nodes[*scene_index])) {
     node.scene_rect = node.rect;
     return;
   }
@@ -298,8 +302,23 @@ void node_motion(Pass& pass, uint32_t i) {
   const bool unseen_snap = unseen && !has_flight_id && !flight;
   const bool frame_held =
       requests.settle_frames && !find_flight(runtime.flights, id) && !frame_running(world, index);
+  // A virtual stack and its rows slide: their vertical places follow the
+  // row extents the paint build animates, and a row that changed places
+  // moves from where it was through its offset.
+  const bool slides =
+      !runtime.virtual_lists.empty() && (runtime.virtual_lists.contains(node.path) ||
+                                         (parent && runtime.virtual_lists.contains(parent->path)));
+  float row_offset = 0;
   FrameTransition pair = frame_transition_instant();
-  if (!unseen_snap && !layout_snap && !frame_held) {
+  if (!unseen_snap && !frame_held && slides && !quiet && !requests.skip_motion) {
+    const Transition record = requests.presence_override
+                                  ? *requests.presence_override
+                                  : presence_transition(motion.duration, motion.bounce);
+    pair.horizontal =
+        node_frame_transition(record, node.quick_springs, requests.transition_override.has_value())
+            .horizontal;
+    if (!flight) row_offset = row_reorder_offset(runtime, pass.in.next, i);
+  } else if (!unseen_snap && !layout_snap && !frame_held) {
     const Transition record = requests.presence_override
                                   ? *requests.presence_override
                                   : presence_transition(motion.duration, motion.bounce);
@@ -353,11 +372,19 @@ void node_motion(Pass& pass, uint32_t i) {
   const auto [ox, oy] = node.appearance.offset;
   const auto offset = scene_offset_value(world, id);
   const bool offset_tracked = scene_has_track(world, index, prop::kOffset);
-  if (ox != 0 || oy != 0 || offset_tracked) {
+  if (ox != 0 || oy != 0 || offset_tracked || row_offset != 0) {
+    const Transition spring = presence_transition(motion.duration, motion.bounce);
     if (props_snap) {
       scene_set_offset_now(world, id, ox, oy);
+    } else if (row_offset != 0) {
+      // From where the row showed in the old order back to its own offset.
+      const std::array<float, 2> from = offset ? *offset : std::array<float, 2>{0, 0};
+      scene_set_offset_now(world, id, from[0], from[1] + row_offset);
+      scene_animate_offset(world, id, spring, ox, oy);
+      if (pass.moved.empty()) pass.moved.assign(pass.in.next.size(), 0);
+      pass.moved[i] = 1;
     } else if (!offset || (*offset)[0] != ox || (*offset)[1] != oy) {
-      scene_animate_offset(world, id, presence_transition(motion.duration, motion.bounce), ox, oy);
+      scene_animate_offset(world, id, spring, ox, oy);
     }
   }
 
@@ -470,6 +497,41 @@ void start_flights(Pass& pass) {
   }
 }
 
+// Where a flight that starts at a painted window point starts in the
+// scene, which knows layout places only: the viewports around the node
+// moved what was painted there, and a viewport inside the node shows its
+// content away from the node's corner.
+std::array<float, 2> flight_start(const WindowRuntimeCore& runtime, const NodeList& next,
+                                  uint32_t index, const std::array<float, 2>& point) {
+  const auto scroll_of = [&](const RetainedNode& node) {
+    const auto at = runtime.scroll.viewports.find(node.node_id);
+    return at == runtime.scroll.viewports.end()
+               ? std::array<float, 2>{0, 0}
+               : std::array<float, 2>{static_cast<float>(at->second.x),
+                                      static_cast<float>(at->second.y)};
+  };
+  const auto is_viewport = [](const RetainedNode& node) {
+    return node.rare_or_empty().scroll_mode != ScrollMode::none;
+  };
+  std::array<float, 2> from = point;
+  for (auto p = next[index].parent; p; p = next[*p].parent) {
+    if (!is_viewport(next[*p])) continue;
+    const auto moved = scroll_of(next[*p]);
+    from[0] += moved[0];
+    from[1] += moved[1];
+  }
+  const RetainedNode& destination = next[index];
+  for (uint32_t i = index; i < next.size(); ++i) {
+    if (i > index && (!next[i].parent || *next[i].parent < index)) break;
+    if (!is_viewport(next[i])) continue;
+    const auto moved = scroll_of(next[i]);
+    from[0] -= next[i].window_rect[0] - destination.window_rect[0] - moved[0];
+    from[1] -= next[i].window_rect[1] - destination.window_rect[1] - moved[1];
+    break;
+  }
+  return from;
+}
+
 // Requested flights: the node that now carries a path flies in from the
 // point where its content was, when it is new or coming back.
 void start_requested_flights(Pass& pass) {
@@ -491,15 +553,15 @@ void start_requested_flights(Pass& pass) {
     // A node that stays on screen does not fly.
     if (!pass.came_in[static_cast<size_t>(target - pass.in.next.begin())]) continue;
     const std::array<float, 4>& w = target->window_rect;
+    const auto index = static_cast<uint32_t>(target - pass.in.next.begin());
+    const std::array<float, 2> from = flight_start(runtime, pass.in.next, index, request.point);
     if (scene_node_index(pass.world, id)) {
-      scene_travel_from_rect(pass.world, id,
-                             {request.point[0], request.point[1], w[2] - w[0], w[3] - w[1]}, pair);
+      scene_travel_from_rect(pass.world, id, {from[0], from[1], w[2] - w[0], w[3] - w[1]}, pair);
     }
     drop_flights_of(runtime.flights, id);
     runtime.flights.push_back({id, target->rect});
 
     // The text comes in from the point, from nothing.
-    const auto index = static_cast<uint32_t>(target - pass.in.next.begin());
     if (const auto text = first_text_node(pass.in.next, index)) {
       const RetainedNode& shown = pass.in.next[*text];
       const std::array<float, 4> frame{request.point[0], request.point[1],

@@ -21,6 +21,7 @@
 #include "oskel-runtime/paint_build.h"
 #include "oskel-runtime/point_queries.h"
 #include "oskel-runtime/reveal_fade.h"
+#include "oskel-runtime/row_motion.h"
 #include "oskel-runtime/scroll_anchoring.h"
 #include "oskel-runtime/scroll_motion.h"
 #include "oskel-runtime/selected_text.h"
@@ -328,6 +329,7 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   if (!report.removed.empty() && prune_leaving_nodes(runtime)) build_exit_mask(runtime);
   rebuild_exit_cache(runtime);
   if (step_scroll_followers(runtime, static_cast<float>(scaled))) wake.add(WakeReason::growth);
+  if (step_row_motion(runtime, static_cast<float>(scaled))) wake.add(WakeReason::growth);
   runtime.scroll.elapsed = static_cast<float>(scaled);
   if (step_scroll_motion(runtime, static_cast<float>(scaled))) wake.add(WakeReason::scroll);
   apply_scroll_requests(runtime);

@@ -24,6 +24,7 @@
 #include "oskel-runtime/pixels_content.h"
 #include "oskel-runtime/placeholder_paint.h"
 #include "oskel-runtime/reveal_fade.h"
+#include "oskel-runtime/row_motion.h"
 #include "oskel-runtime/scroll_paint.h"
 #include "oskel-runtime/selection_paint.h"
 #include "oskel-runtime/shape_paint.h"
@@ -279,6 +280,10 @@ bool build_paint(WindowRuntimeCore& runtime) {
       state.scroll[0] -= shift[0] * scale;
       state.scroll[1] -= shift[1] * scale;
     }
+    // A row of a moving virtual stack paints at its animated place, cut to
+    // the extent it shows.
+    const std::optional<RowPlace> row_place = row_paint_place(runtime, index);
+    if (row_place) state.scroll[1] -= row_place->shift * scale;
     const float own = runtime.loops.empty()
                           ? motion->opacity
                           : motion->opacity * loop_opacity_factor(runtime, node.node_id);
@@ -300,6 +305,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
     NodeBox box;
     box.rect = {e.left, e.top, e.right - e.left, e.bottom - e.top};
     box.zoom = motion->zoom.scale;
+    if (row_place) state.clip.w = std::min(state.clip.w, box.rect.y + row_place->extent * scale);
     const float radius_scale = scale * box.zoom;
     box.radii = {motion->radius[0] * radius_scale, motion->radius[1] * radius_scale,
                  motion->radius[2] * radius_scale, motion->radius[3] * radius_scale};

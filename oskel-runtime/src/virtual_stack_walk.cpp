@@ -65,6 +65,22 @@ float viewport_height_of(WindowRuntimeCore& runtime, const std::string& viewport
   return std::isfinite(given) ? given : runtime.viewport_size[1];
 }
 
+// The key of the row holding the focused element, when it lies in the list
+// at `path`: the window reaches out for it, so that a field being edited
+// stays realised while the user scrolls a little away.
+std::optional<std::string> focused_row_key(const WindowRuntimeCore& runtime,
+                                           const std::string& path) {
+  if (!runtime.focused_path) return std::nullopt;
+  const std::string& focused = *runtime.focused_path;
+  if (focused.size() <= path.size() + 1 || !focused.starts_with(path) ||
+      focused[path.size()] != '/') {
+    return std::nullopt;
+  }
+  const size_t start = path.size() + 1;
+  const size_t end = focused.find('/', start);
+  return focused.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
 void prepare_stack(Walk& walk, Element& stack, const std::string& path,
                    const std::string& viewport_path, ScrollMode parent_kind, float parent_height,
                    const std::optional<std::string>& root_path) {
@@ -168,6 +184,9 @@ void prepare_stack(Walk& walk, Element& stack, const std::string& path,
   s += delta;
   if (!pinned && scroll && delta != 0) scroll->y = std::max(scroll->y + delta, 0.0);
   s = std::max(s, 0.0f);
+
+  state.window_keep_keys.clear();
+  if (const auto row = focused_row_key(runtime, path)) state.window_keep_keys.push_back(*row);
 
   if (unchanged && !walk.later_pass && !virtual_list_needs_fill(state, pinned, s)) {
     virtual_list_set_anchor(state, pinned, s);

@@ -24,6 +24,7 @@ struct CaretFixture {
                                Fields{}};
   float width = 300;
   bool single_line = false;
+  bool in_row = false;  // the field is a row of a virtual list
   CaretFixture() { bind_app_state(window); }
   WindowRuntimeCore& core() { return window.core; }
   EditModel& field() { return window.app.field; }
@@ -35,8 +36,13 @@ struct CaretFixture {
       Element box = text_box_element(field(), TextStyle{});
       box = std::move(box).key("field").size(w, 40).padding(4);
       if (single) box = std::move(box).single_line();
-      return Element().padding(10).child(
-          std::move(box).edits<Fields>([](Fields& s) -> EditModel& { return s.field; }));
+      box = std::move(box).edits<Fields>([](Fields& s) -> EditModel& { return s.field; });
+      if (in_row) {
+        box = Element().key("view").size(400, 300).column().scroll().child(
+            Element().key("list").column().fill_width().virtualize(40).child(
+                Element().key("row").fill_width().child(std::move(box))));
+      }
+      return Element().padding(10).child(std::move(box));
     };
     run_commit(window.core, view, requests);
   }
@@ -84,6 +90,28 @@ TEST(Caret, FollowsTheCaretOfTheFocusedFieldOnly) {
   EXPECT_TRUE(find_caret(f.core()));  // gone: cleared once
   EXPECT_FALSE(f.core().caret);
   EXPECT_FALSE(find_caret(f.core()));
+}
+
+TEST(Caret, AFieldInARowStillMovingWithItsListShowsItsCaretWhereTheRowPaints) {
+  CaretFixture f;
+  f.in_row = true;
+  f.commit();
+  f.focus();
+  f.commit();
+  const auto resting = f.caret();
+  ASSERT_TRUE(resting);
+  NodeId list = 0, row = 0;
+  for (const RetainedNode& n : f.core().nodes) {
+    if (n.key == std::optional<std::string>("list")) list = n.node_id;
+    if (n.key == std::optional<std::string>("row")) row = n.node_id;
+  }
+  // The row paints 12.5 points above its layout place while rows above it
+  // fold away.
+  f.core().scroll.row_motion.stacks[list].places[row] = RowPlace{-12.5f, 40};
+  const auto moving = f.caret();
+  ASSERT_TRUE(moving);
+  EXPECT_FLOAT_EQ((*moving)[1], (*resting)[1] - 12.5f);
+  EXPECT_FLOAT_EQ((*moving)[0], (*resting)[0]);
 }
 
 TEST(Caret, ASingleLineFieldScrollsItsCaretIntoView) {

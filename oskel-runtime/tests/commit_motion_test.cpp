@@ -303,6 +303,40 @@ TEST(CommitMotion, ARequestedFlightBringsANewNodeInFromAPointAndLeavesStayingOne
   EXPECT_FALSE(scene_travel_of(f.window.motion, f.node("root/stay").node_id));
 }
 
+TEST(CommitMotion, ARequestedFlightStartsWhereThePointWasPaintedInsideScrolledViewports) {
+  // The card lies in a viewport scrolled by 100 and holds a viewport of its
+  // own 12 points below its top.
+  CommitFixture f;
+  bool shown = false;
+  const auto view = [&](Cx&) {
+    Element card =
+        sized("card", 100, 100)
+            .column()
+            .padding_top(12)
+            .child(Element().key("inner").size(100, 50).scroll().child(sized("text", 100, 400)));
+    Element outer =
+        Element().key("outer").size(300, 300).column().scroll().child(sized("above", 300, 200));
+    if (shown) outer = std::move(outer).child(std::move(card));
+    outer = std::move(outer).child(sized("below", 300, 600));
+    return Element().key("root").fill().child(std::move(outer));
+  };
+  f.commit(view);
+  const NodeId outer = f.node("root/outer").node_id;
+  f.window.scroll.viewports[outer].node = outer;
+  f.window.scroll.viewports[outer].y = 100;
+  shown = true;
+  f.window.flight_requests = {{"root/outer/card", {40, 50}}};
+  f.commit();
+  const NodeId card = f.node("root/outer/card").node_id;
+  ASSERT_EQ(f.window.scroll.viewports.at(outer).y, 100);
+  const auto travel = scene_travel_of(f.window.motion, card);
+  ASSERT_TRUE(travel);
+  // The painted point lies 100 further down in layout places; the card's
+  // content starts 12 below its top, so the card starts 12 higher.
+  EXPECT_EQ(travel->dy, 50.0f + 100.0f - 12.0f - f.node("root/outer/card").window_rect[1]);
+  EXPECT_EQ(travel->dx, 40.0f - f.node("root/outer/card").window_rect[0]);
+}
+
 TEST(CommitMotion, DuplicateMatchedIdsWarnOncePerRepeatAndTheLastOneIsMatched) {
   for (const int copies : {2, 3}) {
     CommitFixture f;

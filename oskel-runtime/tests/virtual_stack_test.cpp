@@ -24,7 +24,7 @@ Element builder_view(const RowsState& rows) {
   source.count = rows.count;
   source.key = [](size_t i) { return "n" + std::to_string(i); };
   const float h = rows.row_height;
-  source.build = [h](size_t) { return Element().height(h).fill_width(); };
+  source.build = [h](size_t) { return Element().height(h).fill_width().focusable(); };
   source.version = rows.version;
   return Element().key("root").fill().child(
       Element().key("view").width(300).height(400).column().scroll().child(
@@ -80,6 +80,25 @@ TEST(VirtualStack, ScrollingRealisesTheRowsItReaches) {
       EXPECT_EQ(f.core().paint.rects[i].y, 0);
     }
   }
+}
+
+TEST(VirtualStack, TheWindowReachesOutForTheFocusedRow) {
+  // Scrolled to 2000 the window starts some rows above row 30, after
+  // row 25; a focused row 25 is pulled in.
+  for (const bool focused : {false, true}) {
+    StackFixture f;
+    if (focused) f.core().focused_path = "root/view/list/n25";
+    route_wheel(f.core(), 10, 10, 0, -2000);
+    for (int i = 0; i < 600; ++i) f.frame();
+    ASSERT_NEAR(f.scroll().y, 2000, 1e-3);
+    EXPECT_EQ(f.state().first <= 25u, focused) << f.state().first;
+  }
+  // Farther than two viewports above the window it is let go.
+  StackFixture f;
+  f.core().focused_path = "root/view/list/n3";
+  route_wheel(f.core(), 10, 10, 0, -2400);
+  for (int i = 0; i < 600; ++i) f.frame();
+  EXPECT_GT(f.state().first, 3u);
 }
 
 TEST(VirtualStack, RowsTallerThanTheirEstimateSettleWithoutMovingTheAnchor) {

@@ -37,8 +37,8 @@ bool step_scroll_followers(WindowRuntimeCore& runtime, float dt);
 // GrowthSpec and has a growth state.
 std::optional<double> stacked_rows_extent(const WindowRuntimeCore& runtime, uint32_t index);
 
-// The vertical displacement of a row moving in a reorder of its growth
-// element; 0 for any node that is not such a row.
+// The vertical displacement of a row moving in a reorder of its virtual
+// stack or growth element; 0 for any node that is not such a row.
 float row_reorder_offset(const WindowRuntimeCore& runtime, const NodeList& nodes, uint32_t index);
 
 // Whether the direct child `child` still shows: it has a scene node that is

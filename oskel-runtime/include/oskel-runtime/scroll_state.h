@@ -12,6 +12,7 @@
 
 #include "oskel-runtime/growth_state.h"
 #include "oskel-runtime/node_id_map.h"
+#include "oskel-runtime/row_motion_state.h"
 #include "oskel-runtime/virtual_list.h"
 
 namespace oskel {
@@ -111,6 +112,7 @@ struct WindowScroll {
   uint32_t layout_pass = 1;     // the commit's layout pass, from 1
   uint64_t row_stamp = 0;       // counts commits; rows new in a commit take it
   GrowthRows growth;
+  RowMotionState row_motion;  // virtual stacks' rows (row_motion.h)
 };
 
 }  // namespace oskel

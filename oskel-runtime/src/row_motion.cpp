@@ -1,0 +1,432 @@
+#include "oskel-runtime/row_motion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_set>
+
+#include "oskel-motion/stop.h"
+#include "oskel-runtime/growth_rows.h"
+#include "oskel-runtime/virtual_list.h"
+
+namespace oskel {
+namespace {
+
+constexpr float kSettled = 1.0f / 128.0f;
+constexpr float kNoChange = 1e-4f;
+
+// A jump: the row shows its extent at once, with nothing left to move.
+void jump(RowMotion& row, float extent) {
+  GrowthFollower& t = row.track;
+  t.value = t.goal = extent;
+  t.velocity = t.lag = t.elapsed = t.distance = t.carry_total = 0;
+  t.carry_active = t.hold_active = t.retarget_word = 0;
+  t.min_duration = 0;
+}
+
+ViewportScroll* viewport_scroll_of(WindowRuntimeCore& runtime, const std::string& path) {
+  const auto id = runtime.path_ids.find(path);
+  if (id == runtime.path_ids.end()) return nullptr;
+  const auto at = runtime.scroll.viewports.find(id->second);
+  return at == runtime.scroll.viewports.end() ? nullptr : &at->second;
+}
+
+// The trim of a growing row whose last text reveals word by word: the
+// subtree is searched from its last node back for a wrapping text.
+float row_text_trim(const NodeList& next, uint32_t row, float scale) {
+  uint32_t end = row + 1;
+  while (end < next.size() && next[end].parent && *next[end].parent >= row) ++end;
+  for (uint32_t i = end; i-- > row;) {
+    const RetainedNode& node = next[i];
+    if (!node.text || !node.text->wrap || node.text->word_reveal_duration < 0) continue;
+    if (!node.text_layout || node.text_layout->lines.empty()) return 0;
+    const Line& last = node.text_layout->lines.back();
+    const float content =
+        (node.window_rect[2] - node.window_rect[0] - node.insets[0] - node.insets[2]) * scale;
+    const float written = last.metrics.advance - last.metrics.trailing_whitespace;
+    const float fill = std::clamp(written / std::max(content, 1.0f), 0.0f, 1.0f);
+    return row_reveal_trim(fill, last.metrics.line_height / scale,
+                           node.text_layout->lines.size() == 1);
+  }
+  return 0;
+}
+
+// Whether the last frame painted node `id` of the list it was built from;
+// without paint records of that list, every node counts as painted.
+bool painted_last_frame(const WindowRuntimeCore& runtime, NodeId id) {
+  const NodeList& previous = runtime.nodes;
+  const std::vector<uint8_t>& painted = runtime.paint.painted;
+  if (painted.size() != previous.size()) return true;
+  for (uint32_t i = 0; i < previous.size(); ++i) {
+    if (previous[i].node_id == id) return painted[i] != 0;
+  }
+  return false;
+}
+
+struct StackTurn {
+  WindowRuntimeCore& runtime;
+  const NodeList& next;
+  const WindowRequests& requests;
+  bool instant;
+  bool first;
+  double now;
+  float override_duration;
+  uint64_t row_stamp;  // the stamp rows new to a list take in this commit
+};
+
+// Whether a row's key joined the list in this commit: a row that only
+// entered the realised window shows at its extent.
+bool new_to_list(const VirtualListState& list, const RetainedNode& row, const StackTurn& turn) {
+  if (!row.key) return false;
+  const auto entry = list.row_map.find(*row.key);
+  return entry != list.row_map.end() && entry->second.index < list.stamps.size() &&
+         list.stamps[entry->second.index] >= turn.row_stamp;
+}
+
+void stack_pass(StackTurn& turn, uint32_t v, const VirtualListState& list) {
+  WindowRuntimeCore& runtime = turn.runtime;
+  RowMotionState& motion = runtime.scroll.row_motion;
+  const NodeList& next = turn.next;
+  const RetainedNode& stack = next[v];
+  const bool reset = turn.requests.reset;
+  const bool motion_off = runtime.motion_off != 0;
+  const bool no_anim = turn.instant || stack.no_animation;
+
+  const bool request_hit =
+      std::any_of(runtime.scroll.requests.begin(), runtime.scroll.requests.end(),
+                  [&](const ScrollRequest& r) { return r.viewport == list.viewport_path; });
+  // Rows of a list in an unpinned viewport jump: its anchor holds the view.
+  ViewportScroll* scroll = viewport_scroll_of(runtime, list.viewport_path);
+  bool anchor_mode = scroll && !scroll->pinned_to_end;
+
+  std::vector<uint32_t> rows;
+  std::unordered_set<NodeId> current;
+  for (uint32_t c = v + 1; c < next.size(); ++c) {
+    const auto parent = next[c].parent;
+    if (!parent || *parent < v) break;
+    if (*parent != v) continue;
+    rows.push_back(c);
+    current.insert(next[c].node_id);
+  }
+
+  StackMotion state;
+  bool animate = false;
+  if (auto old = motion.stacks.extract(stack.node_id)) {
+    state = std::move(old.mapped());
+    animate = !reset;
+  }
+  const bool fresh = !animate;
+
+  // Merge: current rows in their new order, removed rows that still show
+  // next to the rows they were next to.
+  const bool drop_all = (list.rows_changed && !list.rows_overlap) || fresh || no_anim;
+  const std::vector<NodeId> previous_order = std::move(state.order);
+  std::vector<NodeId> merged;
+  merged.reserve(rows.size() + previous_order.size());
+  std::unordered_set<NodeId> in_merged;
+  size_t cursor = 0;
+  const auto append_until = [&](size_t end) {
+    for (; cursor < end; ++cursor) {
+      const NodeId id = next[rows[cursor]].node_id;
+      if (in_merged.insert(id).second) merged.push_back(id);
+    }
+  };
+  std::unordered_map<NodeId, size_t> new_position;
+  for (size_t i = 0; i < rows.size(); ++i) new_position.emplace(next[rows[i]].node_id, i);
+  for (const NodeId id : previous_order) {
+    if (const auto at = new_position.find(id); at != new_position.end()) {
+      if (at->second >= cursor) append_until(at->second + 1);
+      continue;
+    }
+    // A removed row folds away where it was, unless nobody saw it.
+    const auto row = motion.rows.find(id);
+    if (row != motion.rows.end() && row->second.track.value > 0.01f && !drop_all &&
+        painted_last_frame(runtime, id)) {
+      if (!state.exit_deadlines.contains(id)) {
+        state.exit_deadlines.emplace(id, turn.now + kRowFoldDelay);
+        row->second.fold_start = row->second.track.value;
+        row->second.track.min_duration = 0;
+        scalar_spring_retarget(row->second.track, 0);
+      }
+      if (in_merged.insert(id).second) merged.push_back(id);
+    } else {
+      if (row != motion.rows.end()) motion.rows.erase(row);
+      state.exit_deadlines.erase(id);
+      state.row_tops.erase(id);
+    }
+  }
+  append_until(rows.size());
+
+  // Window and width.
+  if (request_hit) {
+    for (const uint32_t r : rows) {
+      const auto row = motion.rows.find(next[r].node_id);
+      if ((row != motion.rows.end() && row_motion_moving(row->second)) ||
+          state.deferred.contains(next[r].node_id)) {
+        anchor_mode = false;
+        break;
+      }
+    }
+  }
+  const std::array<float, 2> window{runtime.viewport_size[0], runtime.viewport_size[1]};
+  const bool steady = !((animate && window != state.window_size) || no_anim);
+  state.window_size = window;
+  const float width = stack.rect[2];
+  if (!(anchor_mode || fresh || turn.first || reset || motion_off)) {
+    if (std::fabs(width - state.stack_width) > 0.25f) {
+      state.settle_until = {turn.now + 0.12, turn.now + 0.4};
+    }
+    std::erase_if(state.deferred, [&](const auto& d) { return !current.contains(d.first); });
+  } else {
+    state.settle_until = {0, 0};
+    state.deferred.clear();
+  }
+  state.stack_width = width;
+
+  // Geometry.
+  state.gap = list.gap;
+  const float top = stack.window_rect[1];
+  if (!rows.empty()) {
+    state.lead = next[rows.front()].window_rect[1] - top;
+    state.trail = stack.window_rect[3] - next[rows.back()].window_rect[3];
+  } else {
+    state.trail = stack.window_rect[3] - top - state.lead;
+  }
+
+  const float override_duration = turn.override_duration;
+  for (const uint32_t r : rows) {
+    const RetainedNode& node = next[r];
+    const NodeId id = node.node_id;
+    float extent = node.window_rect[3] - node.window_rect[1];
+    state.exit_deadlines.erase(id);
+    state.row_tops[id] = node.window_rect[1] - top;
+
+    const auto found = motion.rows.find(id);
+    const bool busy =
+        request_hit && ((found != motion.rows.end() && row_motion_moving(found->second)) ||
+                        state.deferred.contains(id));
+    const bool jumps_now = anchor_mode && !busy;
+
+    if (animate && node.grow_only && !motion_off && !turn.first && !reset && !jumps_now) {
+      extent = std::max(extent - row_text_trim(next, r, runtime.device_scale), 0.0f);
+    }
+
+    RowMotion& row = found != motion.rows.end() ? found->second : motion.rows[id];
+    if (found == motion.rows.end()) {
+      const bool unfolds = !fresh && !no_anim && !node.no_appear && new_to_list(list, node, turn);
+      jump(row, unfolds ? 0.0f : extent);
+      if (unfolds && override_duration > 0) row.track.min_duration = 1.15f * override_duration;
+    }
+    row.grow_only = node.grow_only;
+    row.fold_reveal = !node.grow_only && node.fold_reveal;
+    row.was_grow_only |= node.grow_only;
+    row.spring_duration = node.transition.duration;
+    row.spring_bounce = node.transition.bounce;
+    row.limit = std::numeric_limits<float>::infinity();
+
+    const auto jump_row = [&] {
+      jump(row, extent);
+      state.deferred.erase(id);
+      std::erase_if(state.row_holds, [&](const RowHold& h) { return h.row == id; });
+    };
+    if (node.grow_only || steady) {
+      if (fresh || turn.first || reset || jumps_now || motion_off) {
+        jump_row();
+        continue;
+      }
+      // A grow-only row does not shrink below what it shows once the
+      // settle window is over.
+      if (node.grow_only && !runtime.relayout && turn.now >= state.settle_until[1]) {
+        extent = std::max(extent, std::min(row.track.value, row.track.goal));
+      }
+    } else if (fresh || turn.first || reset || std::fabs(extent - row.track.goal) > kNoChange ||
+               motion_off || jumps_now) {
+      jump_row();
+      continue;
+    }
+    if (state.settle_until[0] > turn.now) {
+      state.deferred[id] = extent;
+      continue;
+    }
+    state.deferred.erase(id);
+    if (std::fabs(extent - row.track.goal) > kNoChange) {
+      row.track.min_duration = override_duration > 0 ? 1.15f * override_duration : 0.0f;
+    }
+    scalar_spring_retarget(row.track, extent);
+  }
+
+  // Flags.
+  state.growing = !state.deferred.empty();
+  state.moving = false;
+  for (const NodeId id : merged) {
+    const auto row = motion.rows.find(id);
+    if (row == motion.rows.end()) continue;
+    if (row->second.track.goal > row->second.track.value + kSettled) state.growing = true;
+    if (row_motion_moving(row->second)) state.moving = true;
+  }
+  state.moving = state.moving || state.growing;
+  std::erase_if(state.row_tops, [&](const auto& t) {
+    return !current.contains(t.first) && !state.exit_deadlines.contains(t.first);
+  });
+
+  // Reorder offsets: how far each row that stayed moved in the order, by
+  // the extents it and the rows around it show.
+  state.reorder_offsets.clear();
+  if (!(motion_off || fresh || no_anim || turn.requests.skip_motion) && previous_order != merged) {
+    std::unordered_map<NodeId, size_t> old_position;
+    for (size_t i = 0; i < previous_order.size(); ++i) old_position.emplace(previous_order[i], i);
+    std::vector<std::pair<size_t, NodeId>> stayed;
+    for (const NodeId id : merged) {
+      const auto old = old_position.find(id);
+      if (old != old_position.end() && motion.rows.contains(id))
+        stayed.push_back({old->second, id});
+    }
+    std::vector<std::pair<size_t, NodeId>> by_old = stayed;
+    std::sort(by_old.begin(), by_old.end());
+    std::unordered_map<NodeId, float> old_y;
+    float y = 0;
+    for (const auto& [position, id] : by_old) {
+      old_y[id] = y;
+      y += motion.rows.at(id).track.value + state.gap;
+    }
+    y = 0;
+    for (const auto& [position, id] : stayed) {
+      const auto old = old_y.find(id);
+      if (old == old_y.end()) misuse_stop("no entry found for key");
+      const float d = old->second - y;
+      if (std::fabs(d) > 1.0f / 64.0f) state.reorder_offsets[id] = d;
+      y += motion.rows.at(id).track.value + state.gap;
+    }
+  }
+  state.order = std::move(merged);
+  motion.stacks.insert_or_assign(stack.node_id, std::move(state));
+}
+
+// Where each row of a moving stack paints: rows follow one another by the
+// extents they show; a folding row takes its share of the gap with it.
+void place_rows(const RowMotionState& motion, StackMotion& state) {
+  state.places.clear();
+  if (!state.moving) return;
+  float y = state.lead;
+  for (const NodeId id : state.order) {
+    const auto row = motion.rows.find(id);
+    const auto top = state.row_tops.find(id);
+    if (row == motion.rows.end() || top == state.row_tops.end()) continue;
+    const float value = std::max(row->second.track.value, 0.0f);
+    const bool folding = state.exit_deadlines.contains(id);
+    const float share =
+        folding && row->second.fold_start > 0 ? std::min(value / row->second.fold_start, 1.0f) : 1;
+    const float shift = y - top->second;
+    if (std::fabs(shift) > 1e-4f || std::fabs(value - row->second.track.goal) > 1e-4f || folding) {
+      state.places[id] = RowPlace{shift, value};
+    }
+    y += value + state.gap * share;
+  }
+}
+
+}  // namespace
+
+bool row_motion_moving(const RowMotion& row) {
+  const GrowthFollower& t = row.track;
+  return std::fabs(t.value - t.goal) > kSettled || std::fabs(t.velocity) > 0.5f || t.lag > 0.01f;
+}
+
+float row_reveal_trim(float fill, float line_height, bool single_line) {
+  const float k = single_line ? 0.52f : 0.82f;
+  const float trim = (1.0f - fill) * line_height * k;
+  return std::round(trim * 64.0f) / 64.0f;
+}
+
+void apply_row_motion(WindowRuntimeCore& runtime, const NodeList& next,
+                      const WindowRequests& requests, bool instant, bool first) {
+  RowMotionState& motion = runtime.scroll.row_motion;
+  if (runtime.virtual_lists.empty() && motion.stacks.empty() && motion.rows.empty()) return;
+  StackTurn turn{runtime,
+                 next,
+                 requests,
+                 instant,
+                 first,
+                 runtime.frame.frame_clock,
+                 requests.transition_override ? requests.transition_override->first : 0.0f,
+                 runtime.scroll.row_stamp};
+  std::unordered_set<NodeId> live;
+  if (!runtime.virtual_lists.empty()) {
+    for (uint32_t v = 0; v < next.size(); ++v) {
+      const auto list = runtime.virtual_lists.find(next[v].path);
+      if (list == runtime.virtual_lists.end()) continue;
+      live.insert(next[v].node_id);
+      stack_pass(turn, v, list->second);
+    }
+  }
+  // A stack that left the tree takes its rows' motion with it, so that
+  // neither keeps the identities of nodes long gone.
+  for (auto it = motion.stacks.begin(); it != motion.stacks.end();) {
+    if (live.contains(it->first)) {
+      ++it;
+      continue;
+    }
+    for (const NodeId row : it->second.order) motion.rows.erase(row);
+    it = motion.stacks.erase(it);
+  }
+  if (motion.stacks.empty()) {
+    motion.rows.clear();
+    motion.remainder = 0;
+  }
+  for (auto& [id, state] : motion.stacks) place_rows(motion, state);
+}
+
+bool step_row_motion(WindowRuntimeCore& runtime, float dt) {
+  RowMotionState& motion = runtime.scroll.row_motion;
+  bool any = false;
+  for (const auto& [id, state] : motion.stacks) any = any || state.moving;
+  if (!any) {
+    motion.remainder = 0;
+    return false;
+  }
+  const uint32_t steps = growth_follower_steps(dt, motion.remainder);
+  bool moving = false;
+  for (auto& [id, state] : motion.stacks) {
+    if (!state.moving) continue;
+    // Extents held for a settle window go to their rows once it closes.
+    if (!state.deferred.empty() && runtime.frame.frame_clock >= state.settle_until[0]) {
+      for (const auto& [row, extent] : state.deferred) {
+        if (const auto r = motion.rows.find(row); r != motion.rows.end()) {
+          scalar_spring_retarget(r->second.track, extent);
+        }
+      }
+      state.deferred.clear();
+    }
+    state.moving = !state.deferred.empty();
+    state.growing = state.moving;
+    for (const NodeId row_id : state.order) {
+      const auto r = motion.rows.find(row_id);
+      if (r == motion.rows.end()) continue;
+      RowMotion& row = r->second;
+      for (uint32_t i = 0; i < steps && row_motion_moving(row); ++i) {
+        growth_follow_step(row.track, GrowthFollowConfig{}, false, row.spring_duration,
+                           row.spring_bounce);
+      }
+      row.track.carry_total = 0;
+      if (row.track.goal > row.track.value + kSettled) state.growing = true;
+      if (row_motion_moving(row)) state.moving = true;
+    }
+    state.moving = state.moving || state.growing;
+    moving = moving || state.moving;
+    place_rows(motion, state);
+  }
+  return moving;
+}
+
+std::optional<RowPlace> row_paint_place(const WindowRuntimeCore& runtime, uint32_t index) {
+  const RowMotionState& motion = runtime.scroll.row_motion;
+  if (motion.stacks.empty() || index >= runtime.nodes.size()) return std::nullopt;
+  const RetainedNode& node = runtime.nodes[index];
+  if (!node.parent) return std::nullopt;
+  const auto stack = motion.stacks.find(runtime.nodes[*node.parent].node_id);
+  if (stack == motion.stacks.end() || stack->second.places.empty()) return std::nullopt;
+  const auto place = stack->second.places.find(node.node_id);
+  if (place == stack->second.places.end()) return std::nullopt;
+  return place->second;
+}
+
+}  // namespace oskel

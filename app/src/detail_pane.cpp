@@ -11,6 +11,7 @@
 #include "kiv-app/links_tags_row.h"
 #include "kiv-app/main_window_view.h"
 #include "kiv-app/note_actions.h"
+#include "kiv-app/note_copy.h"
 #include "kiv-app/note_editing.h"
 #include "kiv-app/note_toolbar_menus.h"
 #include "kiv-app/recordings_view.h"
@@ -201,30 +202,31 @@ Element toolbar(const AppState& state, const core::NoteRecord& note, bool narrow
                                  .truncate()
                                  .shrink(1)
                                  .min_width(0));
-  row =
-      std::move(row)
-          .child(std::move(segments))
-          .child(Element().width(1).height(16).background(palette.border))
-          .child(with_press(text_button("copy", text("action.copy"), palette, {12, 0, 0, 12})
-                                .gap(4)
-                                .child(oskel::icon_element("lucide-copy", 12).color(palette.text)),
-                            [](AppState& s, oskel::WindowRequests& r) { copy_selection(s, r); }))
-          .child(ui::flex_fill(Element()))
-          .push_child(remind_button(state, note, palette))
-          .child(with_press(
-              std::move(send_button),
-              [](AppState& s, oskel::WindowRequests& r) { send_to_preferred_agent(s, r, false); }))
-          .child(ui::margins(
-              with_press(
-                  text_button("send-ai-more", text("drov.sendTo"), palette, {0, 12, 12, 0})
-                      .width(22)
-                      .padding_x(0)
-                      .child(oskel::icon_element("lucide-chevron-down", 12).color(palette.text)),
-                  [](AppState& s, oskel::WindowRequests& r) { open_send_menu(s, r); }),
-              -1, std::nullopt, std::nullopt, std::nullopt))
-          .child(with_press(
-              labelled_icon_button("close", text("action.close") + " · Esc", "lucide-x", palette),
-              [](AppState& s, oskel::WindowRequests&) { close_open_note(s); }));
+  row = std::move(row)
+            .child(std::move(segments))
+            .child(Element().width(1).height(16).background(palette.border))
+            .child(with_press(
+                text_button("copy", text("action.copy"), palette, {12, 0, 0, 12})
+                    .gap(4)
+                    .child(oskel::icon_element("lucide-copy", 12).color(palette.text)),
+                [](AppState& s, oskel::WindowRequests& r) { copy_selected_note(s, "text", r); }))
+            .child(ui::flex_fill(Element()))
+            .push_child(remind_button(state, note, palette))
+            .child(with_press(std::move(send_button),
+                              [](AppState& s, oskel::WindowRequests& r) {
+                                send_to_preferred_agent(s, r, false);
+                              }))
+            .child(ui::margins(
+                with_press(
+                    text_button("send-ai-more", text("drov.sendTo"), palette, {0, 12, 12, 0})
+                        .width(22)
+                        .padding_x(0)
+                        .child(oskel::icon_element("lucide-chevron-down", 12).color(palette.text)),
+                    [](AppState& s, oskel::WindowRequests& r) { open_send_menu(s, r); }),
+                -1, std::nullopt, std::nullopt, std::nullopt))
+            .child(with_press(
+                labelled_icon_button("close", text("action.close") + " · Esc", "lucide-x", palette),
+                [](AppState& s, oskel::WindowRequests&) { close_open_note(s); }));
   return row;
 }
 

@@ -19,6 +19,7 @@
 #include "kiv-win-panels/preview_panel.h"
 #include "kiv_unicode/properties.h"
 #include "kiv_unicode/trim.h"
+#include "oskel-layout/layout_style.h"
 #include "oskel-runtime/pixels_content.h"
 #include "oskel/constructors.h"
 
@@ -148,10 +149,20 @@ Element image_strip_view(const AppState& state, const core::NoteRecord& note,
   Element strip =
       Element().key("image-strip").row().gap(6).fill_width().scroll(oskel::ScrollAxes::horizontal);
   const std::string id = note.note.id;
+  std::vector<std::optional<ImageRef>> thumbs;
+  auto widths = std::make_shared<std::vector<float>>();
+  auto indexes = std::make_shared<std::vector<std::size_t>>();
+  for (const StripImage& image : images) {
+    thumbs.push_back(strip_thumbnail(state, image.path));
+    widths->push_back(thumbs.back() ? tile_width(*thumbs.back()) : kTile);
+    indexes->push_back(image.index);
+  }
+  const std::shared_ptr<const std::vector<float>> shared_widths = std::move(widths);
+  const std::shared_ptr<const std::vector<std::size_t>> shared_indexes = std::move(indexes);
   for (const StripImage& image : images) {
     const std::string k = std::to_string(image.position);
     const std::string entry = note.note.images[image.index];
-    const std::optional<ImageRef> thumb = strip_thumbnail(state, image.path);
+    const std::optional<ImageRef>& thumb = thumbs[image.position];
     Element remove = pressable(
         image_corner_button(palette, "image-remove-" + k, "lucide-x", text(state, "image.remove"))
             .absolute(std::nullopt, 2, 2, std::nullopt),
@@ -180,20 +191,31 @@ Element image_strip_view(const AppState& state, const core::NoteRecord& note,
               .child(std::move(remove)));
       continue;
     }
-    const float width = tile_width(*thumb);
-    const std::size_t position = image.position;
-    Element tile = pressable(
-        image_tile(*thumb, width, palette).label(text(state, "image.open")),
-        [id, position](AppState& s, oskel::WindowRequests&) { open_note_images(s, id, position); });
+    const float width = (*shared_widths)[image.position];
+    const TileDrag drag{id, shared_widths, shared_indexes, image.position, image.index};
+    Element tile = image_tile(*thumb, width, palette)
+                       .label(text(state, "image.open"))
+                       .on<AppState>(&oskel::ElementProps::on_drag,
+                                     [drag](AppState& s, HandlerContext& cx, Point) {
+                                       if (!cx.requests || !cx.requests->drag) return;
+                                       const oskel::DragData& d = *cx.requests->drag;
+                                       image_tile_drag(s, drag, d.phase, d.delta_x,
+                                                       d.ended_without_release != 0, *cx.requests);
+                                     });
     const fs::path path = image.path;
     Element annotate = pressable(
         image_corner_button(palette, "image-annotate-" + k, "lucide-pencil",
                             text(state, "image.annotate"))
             .absolute(2, std::nullopt, std::nullopt, 2),
         [id, path](AppState& s, oskel::WindowRequests&) { open_annotate_image(s, id, path); });
-    strip = std::move(strip).child(Element()
-                                       .key("image-" + k)
-                                       .size(width, kTile)
+    Element wrapper = Element().key("image-" + k).size(width, kTile);
+    if (state.strip_drag.dragging && state.strip_drag.index == image.position &&
+        std::isfinite(state.strip_drag.offset))
+      oskel::layout_style_set(wrapper.style, [&](auto& e) {
+        e.position = kiv::flex::Position::relative;
+        e.inset.left = kiv::flex::Length::pt(state.strip_drag.offset);
+      });
+    strip = std::move(strip).child(std::move(wrapper)
                                        .child(std::move(tile))
                                        .child(std::move(annotate))
                                        .child(std::move(remove)));
@@ -222,6 +244,61 @@ void remove_note_image(AppState& state, const std::string& note_id, const std::s
   if (!note) return;
   core::NoteRecord changed = *note;
   std::erase(changed.note.images, entry);
+  Undo undo{text(state, "toast.images"), {*note}, {}, {}};
+  if (!core::touch_and_save_note(state.vault, changed)) {
+    restore_after_failure(state, {}, requests);
+    return;
+  }
+  reload_notes(state);
+  set_undo(state, std::move(undo), requests);
+}
+
+std::size_t strip_drop_slot(const std::vector<float>& widths, std::size_t slot, float offset) {
+  if (slot >= widths.size()) return slot;
+  std::vector<float> centres;
+  float left = 0;
+  for (const float width : widths) {
+    centres.push_back(left + width / 2);
+    left += width + 6;
+  }
+  const float dragged = centres[slot] + offset;
+  std::size_t target = slot;
+  for (std::size_t i = 0; i < centres.size(); ++i) {
+    if (i > slot && dragged > centres[i]) target = i;
+    if (i < slot && i < target && centres[i] > dragged) target = i;
+  }
+  return target;
+}
+
+void image_tile_drag(AppState& state, const TileDrag& tile, oskel::DragPhase phase, float offset,
+                     bool cancelled, oskel::WindowRequests& requests) {
+  if (phase != oskel::DragPhase::up) {
+    state.strip_drag = {1, tile.position, phase == oskel::DragPhase::down ? 0 : offset};
+    return;
+  }
+  state.strip_drag = {};
+  if (cancelled) return;
+  if (std::fabs(offset) < 4) {
+    open_note_images(state, tile.note_id, tile.position);
+    return;
+  }
+  const std::size_t target = strip_drop_slot(*tile.widths, tile.position, offset);
+  if (target == tile.position || target >= tile.indexes->size()) return;
+  move_note_image(state, tile.note_id, tile.index, (*tile.indexes)[target], requests);
+}
+
+void move_note_image(AppState& state, const std::string& note_id, std::size_t from, std::size_t to,
+                     oskel::WindowRequests& requests) {
+  save_edited_note(state);
+  const core::NoteRecord* note = find_open_note(state, note_id);
+  if (!note) return;
+  std::vector<std::string> images = note->note.images;
+  if (from >= images.size() || to >= images.size()) return;
+  std::string moved = std::move(images[from]);
+  images.erase(images.begin() + static_cast<std::ptrdiff_t>(from));
+  images.insert(images.begin() + static_cast<std::ptrdiff_t>(to), std::move(moved));
+  core::NoteRecord changed = *note;
+  changed.note.images = std::move(images);
   Undo undo{text(state, "toast.images"), {*note}, {}, {}};
   if (!core::touch_and_save_note(state.vault, changed)) {
     restore_after_failure(state, {}, requests);

@@ -1,6 +1,7 @@
 #include "kiv-app/links_tags_row.h"
 
 #include "kiv-app/main_window_view.h"
+#include "kiv-app/note_cost.h"
 #include "kiv-app/note_editing.h"
 #include "kiv-app/section_picker.h"
 #include "kiv-app/toasts.h"
@@ -149,6 +150,9 @@ Element links_tags_row(const AppState& state, const core::NoteRecord& record,
   }
   meta = std::move(meta).child(
       line(core::relative_time_text(note.created, state.language), palette.muted));
+  if (const std::optional<speech::DictationFigures> cost = note_cost(note.extra))
+    meta = std::move(meta).child(line("· " + speech::format_cost(cost->cost), palette.muted)
+                                     .label(speech::cost_breakdown_text(*cost)));
 
   Element section = chip("section-chip");
   oskel::layout_set_size(section.style, oskel::kMaxWidth, 160.0f);

@@ -2,10 +2,11 @@
 
 #include "kiv-app/app_actions.h"
 #include "kiv-app/main_window_view.h"
+#include "kiv-app/thumbnail_cache.h"
 #include "kiv-core/paths.h"
 #include "kiv-i18n/translate.h"
-#include "kiv-icon/program_icon.h"
 #include "kiv-ui/element_style.h"
+#include "oskel-runtime/pixels_content.h"
 #include "oskel/constructors.h"
 
 namespace kiv::app {
@@ -100,16 +101,16 @@ Element square_icon_button(std::string_view key, std::string_view icon, const ui
 Element main_header(const AppState& state, const ui::Palette& palette) {
   const float weight = text_weight(state.settings);
   const Color icon_edge = palette.dark ? Color{1, 1, 1, 0.1f} : Color{0, 0, 0, 0.1f};
+  // Decoded by the image pool, never on this thread; the box stays empty
+  // until then and without a pool.
+  Element icon_box = Element().key("app-icon").size(16, 16).radius(4.5f).border(icon_edge, 1);
+  if (const std::optional<ImageRef> icon = dock_icon(state))
+    icon_box = std::move(icon_box).image(oskel::pixels_content((*icon)->pixels()));
   Element title = ui::flex_fill(ui::height_fraction(Element().row(), 1))
                       .padding_left(12)
                       .gap(6)
                       .align_items(AlignKeyword::center)
-                      .child(Element()
-                                 .key("app-icon")
-                                 .size(16, 16)
-                                 .radius(4.5f)
-                                 .border(icon_edge, 1)
-                                 .child(icon::program_icon(16, 4.5f)))
+                      .child(std::move(icon_box))
                       .child(ui::flex_fill(ui::text_line("Kiv", 13, 500, 19.5f, palette.text))
                                  .min_width(0)
                                  .single_line()

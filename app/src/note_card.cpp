@@ -3,6 +3,7 @@
 #include "kiv-app/main_window_view.h"
 #include "kiv-app/note_actions.h"
 #include "kiv-app/note_card_thumbnail.h"
+#include "kiv-app/note_cost.h"
 #include "kiv-app/note_list_view.h"
 #include "kiv-app/selection_menu.h"
 #include "kiv-core/format.h"
@@ -36,9 +37,12 @@ Element mark_glyph(const core::Note& note, const ui::Palette& palette) {
   return Element().size(14, 14).radius(7).border(with_alpha(palette.muted, 0.8f), 1);
 }
 
-std::string facts_text(const core::NoteRecord& record, i18n::UiLanguage language) {
+std::string facts_text(const core::NoteRecord& record,
+                       const std::optional<speech::DictationFigures>& cost,
+                       i18n::UiLanguage language) {
   std::vector<std::string> facts;
   facts.push_back(core::relative_time_text(record.note.created, language));
+  if (cost) facts.push_back(speech::format_cost(cost->cost));
   if (!record.note.tags.empty()) {
     std::string tags;
     for (const std::string& tag : record.note.tags) tags += (tags.empty() ? "" : " ") + tag;
@@ -78,10 +82,12 @@ Element note_card(const AppState& state, const core::NoteRecord& record,
     make_mut(title_text.text)
         .strike_spans.push_back({0, static_cast<std::uint32_t>(title.size()), {}});
 
-  Element facts = ui::text_line(facts_text(record, state.language), 11, weight,
+  const std::optional<speech::DictationFigures> cost = note_cost(record.note.extra);
+  Element facts = ui::text_line(facts_text(record, cost, state.language), 11, weight,
                                 compact ? 14.3f : 15.0f, palette.muted)
                       .single_line()
                       .truncate();
+  if (cost) facts = std::move(facts).label(speech::cost_breakdown_text(*cost));
   if (facts.text) {
     oskel::TextStyle style = facts.text->style;
     style.feature_text = "\"tnum\" 1";

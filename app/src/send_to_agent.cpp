@@ -4,6 +4,7 @@
 #include "kiv-app/host_messages.h"
 #include "kiv-app/main_tick.h"
 #include "kiv-app/note_actions.h"
+#include "kiv-app/note_copy.h"
 #include "kiv-app/note_editing.h"
 #include "kiv-app/toasts.h"
 #include "kiv-core/agent_targets.h"
@@ -56,8 +57,7 @@ void copy_selection(AppState& state, oskel::WindowRequests& requests) {
     copy_notes(state, records, CopyForm::list, requests);
     return;
   }
-  if (records.empty()) return;
-  copy_text_with_toast(state, records.front().body, requests);
+  copy_selected_note(state, "text", requests);
 }
 
 void copy_text_with_toast(AppState& state, std::string text, oskel::WindowRequests& requests) {

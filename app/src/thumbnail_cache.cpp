@@ -10,6 +10,7 @@
 #include "kiv-core/attachments.h"
 #include "kiv-core/media.h"
 #include "kiv-core/paths.h"
+#include "kiv-icon/program_icon.h"
 #include "kiv-ui/md_spans.h"
 #include "kiv-ui/text_utilities.h"
 
@@ -82,6 +83,11 @@ std::optional<ImageRef> thumbnail_for(const AppState& state, const fs::path& pat
   if (!state.thumbnails) return std::nullopt;
   return state.thumbnails->cache.thumbnail_for(path, size, pool_of(state),
                                                thumbnail_request_sender(state));
+}
+
+std::optional<ImageRef> dock_icon(const AppState& state) {
+  if (!state.thumbnails) return std::nullopt;
+  return state.thumbnails->cache.dock_icon(icon::program_icon_png(), pool_of(state));
 }
 
 bool thumbnail_failed(const AppState& state, const fs::path& path) {

@@ -12,6 +12,7 @@
 #include "kiv-app/image_strip.h"
 #include "kiv-app/links_tags_row.h"
 #include "kiv-app/note_actions.h"
+#include "kiv-app/note_cost.h"
 #include "kiv-app/note_editing.h"
 #include "kiv-app/note_toolbar_menus.h"
 #include "kiv-app/section_menu.h"
@@ -24,6 +25,7 @@
 #include "oskel/edit_splice.h"
 #include "testkit_scoped_env/scoped_env.h"
 #include "testkit_temp_folder/temp_folder.h"
+#include "yaml/parse.h"
 
 namespace {
 
@@ -210,6 +212,43 @@ TEST_F(NoteDetailPartsTest, AFailedTagSaveSaysSoAndRecordsNoUndo) {
   EXPECT_FALSE(state.undo);
 }
 
+// The meta row of the links and tags row, as texts with their labels.
+std::vector<std::pair<std::string, std::string>> meta_texts(const AppState& state,
+                                                            const std::string& id) {
+  const kiv::core::NoteRecord* record = nullptr;
+  for (const auto& note : state.notes)
+    if (note->note.id == id) record = note.get();
+  EXPECT_TRUE(record);
+  if (!record) return {};
+  const oskel::Element row = kiv::app::links_tags_row(state, *record, kiv::ui::Palette{});
+  std::vector<std::pair<std::string, std::string>> texts;
+  for (const oskel::Element& child : row.children.front().children)
+    texts.emplace_back(child.text ? child.text->text : "", child.label_text.value_or(""));
+  return texts;
+}
+
+TEST_F(NoteDetailPartsTest, TheMetaRowShowsTheCostOnlyWhenItReads) {
+  AppState state = state_with({{"dictated", ""}});
+  const std::string id = id_of(state, "dictated");
+  EXPECT_EQ(meta_texts(state, id).size(), 1u);  // the time alone
+
+  change_note(state, id, [](kiv::core::Note& note) {
+    note.extra["cost"] = kiv::yaml::parse_documents(
+                             "transcription: {model: whisper-1, cost: 0.0006}\n"
+                             "cleanup: {model: gpt-5-mini, cost: 0.0012}\n")
+                             ->front();
+  });
+  const auto texts = meta_texts(state, id);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[1].first, "· $0.0018");
+  EXPECT_EQ(texts[1].second, "Transcription whisper-1 $0.0006\nCleanup gpt-5-mini $0.0012");
+
+  change_note(state, id, [](kiv::core::Note& note) {
+    note.extra["cost"] = kiv::yaml::parse_documents("cleanup: {model: m, cost: lots}\n")->front();
+  });
+  EXPECT_EQ(meta_texts(state, id).size(), 1u);
+}
+
 TEST(ImageTileWidth, FollowsTheAspectWithinLimits) {
   const std::tuple<std::uint32_t, std::uint32_t, float> cases[] = {
       {1000, 10, 240}, {10, 1000, 28}, {300, 200, 84}, {10, 0, 240}, {56, 56, 56}};
@@ -238,6 +277,52 @@ TEST_F(NoteDetailPartsTest, StripResolvesListedImagesAndRemovesEveryCopy) {
   EXPECT_EQ(on_disk(id).body, "pictures kept");
   ASSERT_TRUE(state.toast);
   EXPECT_EQ(state.toast->text, "Updated images. Ctrl+Z to undo");
+}
+
+TEST(StripDropSlot, LandsOnTheFurthestCentrePassed) {
+  // Centres at 28, 90 and 162 (tiles 56, 56 and 76 wide, 6 apart).
+  const std::vector<float> widths{56, 56, 76};
+  const std::tuple<std::size_t, float, std::size_t> cases[] = {
+      {0, 61, 0},  {0, 63, 1},   {0, 140, 2}, {0, -500, 0}, {2, -71, 2},
+      {2, -73, 1}, {2, -140, 0}, {1, 0, 1},   {1, NAN, 1},  {5, 80, 5},
+  };
+  for (const auto& [slot, offset, target] : cases)
+    EXPECT_EQ(kiv::app::strip_drop_slot(widths, slot, offset), target) << slot << " " << offset;
+}
+
+TEST_F(NoteDetailPartsTest, DraggingATileReordersOrOpensButACancelDoesNeither) {
+  AppState state = state_with({{"pictures", ""}});
+  const std::string id = id_of(state, "pictures");
+  for (const char* name : {"a.png", "b.png", "c.png"}) write_png(name, 20, 20);
+  const std::vector<std::string> listed{"attachments/a.png", "attachments/gone.png",
+                                        "attachments/b.png", "attachments/c.png"};
+  change_note(state, id, [&](kiv::core::Note& n) { n.images = listed; });
+  // Slots 0, 1, 2 hold the images at indexes 0, 2, 3.
+  const kiv::app::TileDrag first{
+      id, std::make_shared<const std::vector<float>>(3, 56.0f),
+      std::make_shared<const std::vector<std::size_t>>(std::vector<std::size_t>{0, 2, 3}), 0, 0};
+  using oskel::DragPhase;
+  kiv::app::image_tile_drag(state, first, DragPhase::down, 0, false, requests);
+  kiv::app::image_tile_drag(state, first, DragPhase::move, 70, false, requests);
+  EXPECT_EQ(state.strip_drag.dragging, 1u);
+  EXPECT_EQ(state.strip_drag.offset, 70);
+
+  kiv::app::image_tile_drag(state, first, DragPhase::up, 200, true, requests);  // cancelled
+  EXPECT_EQ(state.strip_drag.dragging, 0u);
+  EXPECT_EQ(on_disk(id).note.images, listed);
+  kiv::app::image_tile_drag(state, first, DragPhase::up, 3, false, requests);  // a click
+  EXPECT_EQ(on_disk(id).note.images, listed);
+
+  type_in_memo(state, " kept");
+  kiv::app::image_tile_drag(state, first, DragPhase::up, 70, false, requests);
+  EXPECT_EQ(on_disk(id).note.images,
+            (std::vector<std::string>{"attachments/gone.png", "attachments/b.png",
+                                      "attachments/a.png", "attachments/c.png"}));
+  EXPECT_EQ(on_disk(id).body, "pictures kept");
+  ASSERT_TRUE(state.toast);
+  EXPECT_EQ(state.toast->text, "Updated images. Ctrl+Z to undo");
+  kiv::app::undo_last(state, requests);
+  EXPECT_EQ(on_disk(id).note.images, listed);
 }
 
 TEST_F(NoteDetailPartsTest, BodyLinkedImagesCountAsImages) {

@@ -4,6 +4,8 @@
 
 #include "base/utf8.h"
 #include "oskel-playground/palette.h"
+#include "oskel-runtime/window_requests.h"
+#include "oskel/handlers.h"
 
 namespace oskel {
 
@@ -14,6 +16,36 @@ constexpr std::string_view kNoContent =
 
 Element text(std::string_view words, float size, float weight, Color colour) {
   return text_element_from_string(std::string(words)).font_size(size).weight(weight).color(colour);
+}
+
+Element pressing(Element element, PlaygroundCommand command) {
+  return std::move(element).on_press<PlaygroundState>(
+      [command = std::move(command)](PlaygroundState& s, HandlerContext&, Point) {
+        s.pending_command = command;
+      });
+}
+
+// The edge between a column and the stage: dragged it resizes the column
+// within what the window `width` leaves, pressed twice it takes the
+// column's default width.
+Element resize_edge(std::string key, PanelEdge edge, float left, float width, float height) {
+  constexpr std::string_view kEdgeTip = "Drag to resize; double-click for the default width";
+  return Element()
+      .key(std::move(key))
+      .absolute(left, 0, std::nullopt, std::nullopt)
+      .size(7, height)
+      .cursor(CursorKind::ColResize)
+      .tooltip(kEdgeTip)
+      .on<PlaygroundState>(
+          &ElementProps::on_double_press,
+          [edge](PlaygroundState& s, HandlerContext&, Point) { reset_panel_edge(s.widths, edge); })
+      .on<PlaygroundState>(&ElementProps::on_drag,
+                           [edge, width](PlaygroundState& s, HandlerContext& cx, Point) {
+                             if (!cx.requests || !cx.requests->drag) return;
+                             const DragData& drag = *cx.requests->drag;
+                             drag_panel_edge(s.widths, edge, width, drag.phase, drag.delta_x,
+                                             drag.ended_without_release != 0, s.edge_drag_start);
+                           });
 }
 
 Element divider(const PlaygroundPalette& palette, float height) {
@@ -39,7 +71,7 @@ Element sidebar(const PlaygroundState& state, const PlaygroundPalette& palette, 
                         palette[current ? PlaygroundColour::text : PlaygroundColour::muted])
                        .truncate());
     if (current) row = std::move(row).background(palette.selection(dark));
-    list = std::move(list).child(std::move(row));
+    list = std::move(list).child(pressing(std::move(row), SelectStory{i}));
   }
   return list;
 }
@@ -86,7 +118,10 @@ Element side_column(const PlaygroundState& state, const PlaygroundPalette& palet
   for (const PlaygroundTrigger& trigger : replay_first({})) {
     std::string key = "playground-trigger-";
     kiv::append_utf8(key, trigger.key);
-    triggers = std::move(triggers).child(
+    PlaygroundCommand fire = trigger.key == kReplayKey
+                                 ? PlaygroundCommand{Replay{}}
+                                 : PlaygroundCommand{FireTrigger{trigger.key}};
+    triggers = std::move(triggers).child(pressing(
         Element()
             .kind_name("button")
             .key(key)
@@ -99,7 +134,8 @@ Element side_column(const PlaygroundState& state, const PlaygroundPalette& palet
             .align_items(AlignKeyword::center)
             .corner_radius(8)
             .child(keycap_of(palette, key_label(trigger.key)))
-            .child(text(trigger.label, 13, 400, palette[PlaygroundColour::text]).truncate()));
+            .child(text(trigger.label, 13, 400, palette[PlaygroundColour::text]).truncate()),
+        std::move(fire)));
   }
   return std::move(column)
       .child(std::move(triggers))
@@ -133,7 +169,6 @@ Element playground_live_stage(const PlaygroundState& state, Element stage, bool 
                            .centred()
                            .corner_radius(0)
                            .child(std::move(frame));
-  constexpr std::string_view kEdgeTip = "Drag to resize; double-click for the default width";
   return Element()
       .row()
       .key("playground")
@@ -144,18 +179,10 @@ Element playground_live_stage(const PlaygroundState& state, Element stage, bool 
       .child(std::move(stage_area))
       .child(divider(palette, height))
       .child(side_column(state, palette, side_width, height))
-      .child(Element()
-                 .key("playground-sidebar-edge")
-                 .absolute(sidebar_width - 3, 0, std::nullopt, std::nullopt)
-                 .size(7, height)
-                 .cursor(CursorKind::ColResize)
-                 .tooltip(kEdgeTip))
-      .child(Element()
-                 .key("playground-side-edge")
-                 .absolute(width - side_width - 4, 0, std::nullopt, std::nullopt)
-                 .size(7, height)
-                 .cursor(CursorKind::ColResize)
-                 .tooltip(kEdgeTip));
+      .child(resize_edge("playground-sidebar-edge", PanelEdge::sidebar, sidebar_width - 3, width,
+                         height))
+      .child(resize_edge("playground-side-edge", PanelEdge::side, width - side_width - 4, width,
+                         height));
 }
 
 }  // namespace oskel

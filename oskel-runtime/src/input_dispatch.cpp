@@ -49,7 +49,7 @@ Outcome call_handler(WindowRuntimeCore& runtime, const EventHandler& handler, Po
   if (!handler) return {};
   EventHandler held = handler;  // the handler may replace its own slot
   HandlerContext context{&requests};
-  StateAccess access{runtime.hub.app_state, {}, {point}, &context};
+  StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {point}, &context};
   const bool taken = held(access, context, point);
   return {true, !taken};
 }

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "oskel-playground/playground_keys.h"
+#include "oskel-tooling/playground_prefs.h"
 #include "oskel-tooling/prefs.h"
 
 namespace oskel {
@@ -17,6 +18,9 @@ kiv::Result<PlaygroundState> playground_state_for(const WindowSpec& spec,
     state.entries.push_back({scene.name, EntryKind::scene});
   const auto [sidebar, side] = playground_prefs_load(spec.title);
   apply_loaded_widths(state.widths, sidebar, side);
+  state.widths.saver = [app = spec.title](float sidebar_width, float side_width) {
+    playground_prefs_save(app, sidebar_width, side_width);
+  };
   // Scenes have no variants: a run that ignored the one asked for would
   // show something else than asked.
   if (variant)
@@ -76,7 +80,12 @@ void install_playground(RuntimeFramesBase& frames, PlaygroundState state,
   WindowRuntimeCore& core = frames.core();
   auto own = std::make_shared<std::function<Element(Cx&)>>(std::move(core.frame.view));
   auto shared = std::make_shared<PlaygroundState>(std::move(state));
-  core.frame.view = [own, shared, &core, &frames](Cx& cx) {
+  auto shared_scenes = std::make_shared<const std::vector<WindowScene>>(std::move(scenes));
+  // The stage's pointer handlers find the playground beside the window's state.
+  core.hub.secondary_state = state_ref(*shared);
+  core.frame.view = [own, shared, shared_scenes, &core, &frames](Cx& cx) {
+    // What a press asked for takes effect before the tree is built anew.
+    run_playground_command(*shared, frames, *shared_scenes);
     // The stage runs the window's own view under its own scope, so what it
     // reads of layout stays its own.
     Cx child = cx_snapshot(cx);
@@ -87,10 +96,10 @@ void install_playground(RuntimeFramesBase& frames, PlaygroundState state,
                                  core.viewport_size[0], core.viewport_size[1]);
   };
   // Keys reach the playground first: the list, the zones, the triggers.
-  core.playground_keys = [shared, &core, &frames, scenes = std::move(scenes)](
-                             const KeyInput& key, bool repeat, WindowRequests&) {
+  core.playground_keys = [shared, &core, &frames, shared_scenes](const KeyInput& key, bool repeat,
+                                                                 WindowRequests&) {
     const bool taken = offer_playground_key(*shared, core, key, repeat);
-    run_playground_command(*shared, frames, scenes);
+    run_playground_command(*shared, frames, *shared_scenes);
     return taken;
   };
   core.dirty = 1;

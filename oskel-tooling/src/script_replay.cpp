@@ -145,8 +145,9 @@ void ScriptReplay::deliver(const ScriptEvent& event, std::array<float, 2> at,
       window_focus_changed(runtime, event.focused);
       break;
     case Kind::move:
-      frames.pointer_moved(at[0], at[1]);
+      // The runtime first: it tells a drag's move by the position it had.
       handle_pointer_input(runtime, pointer_input(P::moved, at));
+      frames.pointer_moved(at[0], at[1]);
       break;
     case Kind::down:
     case Kind::secondary_down:

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "oskel-tooling/headless_run.h"
+#include "oskel-tooling/prefs.h"
 #include "oskel/constructors.h"
 #include "testkit_scoped_env/scoped_env.h"
 #include "testkit_temp_folder/temp_folder.h"
@@ -123,6 +124,35 @@ TEST_F(PlaygroundRun, KeysOpenTheNextSceneOnTheStage) {
   ASSERT_TRUE(stage);
   EXPECT_EQ((*stage)[0], 434u);
   EXPECT_EQ((*stage)[2], 0xff0000u);
+}
+
+TEST_F(PlaygroundRun, PressesOpenEntriesAndTheEdgesResizeAndKeepTheColumns) {
+  // A press on the second row opens the red card; dragging the side edge
+  // 100 points to the left widens the side column to 364.
+  const auto script = folder.write("pointer.json", R"([
+    {"type": "click", "key": "playground-row-1", "t": 0.1},
+    {"type": "drag", "key": "playground-side-edge", "dx": -100, "t": 0.4}
+  ])");
+  ToolingOptions options;
+  options.playground = std::optional<std::string>();
+  options.script = script.string();
+  options.at = 1.8;
+  options.snap = (folder.path() / "stage.png").string();
+  options.scale = 1;
+  run_headless(card_window(), options);
+  const auto stage = png_size_and_first_pixel(*options.snap);
+  ASSERT_TRUE(stage);
+  EXPECT_EQ((*stage)[0], 334u);
+  EXPECT_EQ((*stage)[2], 0xff0000u);
+  EXPECT_EQ(playground_prefs_load("Cards"), std::pair(200.0f, 364.0f));
+
+  // A double press puts the column back to its default width, kept too.
+  const auto reset = folder.write(
+      "reset.json", R"([{"type": "double-click", "key": "playground-side-edge", "t": 0.1}])");
+  options.script = reset.string();
+  run_headless(card_window(), options);
+  EXPECT_EQ((*png_size_and_first_pixel(*options.snap))[0], 434u);
+  EXPECT_EQ(playground_prefs_load("Cards"), std::pair(200.0f, 264.0f));
 }
 
 TEST_F(PlaygroundRun, StoredWidthsAreClampedAndUnknownNamesListTheEntries) {

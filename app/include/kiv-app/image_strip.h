@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,29 @@ bool note_has_images(const core::Vault& vault, const core::NoteRecord& note);
 
 oskel::Element image_strip_view(const AppState& state, const core::NoteRecord& note,
                                 const ui::Palette& palette);
+
+// The slot a tile lands in when dragged `offset` points from `slot`, with
+// the tiles `widths` wide and 6 points apart: the furthest slot to the right
+// whose centre the tile's centre passed, else the furthest to the left, else
+// its own.
+std::size_t strip_drop_slot(const std::vector<float>& widths, std::size_t slot, float offset);
+
+// What a front-matter tile's drag handler knows of the strip it was built in.
+struct TileDrag {
+  std::string note_id;
+  std::shared_ptr<const std::vector<float>> widths;         // by position
+  std::shared_ptr<const std::vector<std::size_t>> indexes;  // images index by position
+  std::size_t position = 0;
+  std::size_t index = 0;
+};
+// One step of a tile's drag: the tile follows the pointer; a release within
+// 4 points opens the preview there, a longer drag moves the image to the
+// slot it was dropped on. A cancelled drag does neither.
+void image_tile_drag(AppState& state, const TileDrag& tile, oskel::DragPhase phase, float offset,
+                     bool cancelled, oskel::WindowRequests& requests);
+// Moves the image at `from` to `to` in the note's list, undoably.
+void move_note_image(AppState& state, const std::string& note_id, std::size_t from, std::size_t to,
+                     oskel::WindowRequests& requests);
 
 // Drops every entry equal to `entry` from the note's images, undoably.
 void remove_note_image(AppState& state, const std::string& note_id, const std::string& entry,

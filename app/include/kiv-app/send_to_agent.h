@@ -18,7 +18,8 @@ enum class CopyForm { list, prompt };
 // "- title" lines, or the notes joined for an agent; nothing for no notes.
 void copy_notes(AppState& state, const std::vector<core::NoteRecord>& notes, CopyForm form,
                 oskel::WindowRequests& requests);
-// The "copy" key: the selected note's body, or a list of two or more.
+// The "copy" key: the selected note (its text, with its images in HTML), or
+// a list of two or more.
 void copy_selection(AppState& state, oskel::WindowRequests& requests);
 // One text onto the clipboard, with the "Copied" toast (the tray's note and
 // recent-dictation items).

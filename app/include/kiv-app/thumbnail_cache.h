@@ -34,6 +34,9 @@ void attach_image_pool(AppState& state);
 // then under way unless the file failed before or no pool exists).
 std::optional<ImageRef> thumbnail_for(const AppState& state, const std::filesystem::path& path,
                                       float size);
+// The program's icon for the main window's header, kept with the
+// thumbnails; nothing without an image pool.
+std::optional<ImageRef> dock_icon(const AppState& state);
 // Hands a request to the thumbnail thread, whose answer comes back to this
 // state's window.
 SendThumbnailRequest thumbnail_request_sender(const AppState& state);

@@ -52,6 +52,19 @@ bool ThumbnailCache::apply_thumbnail(const ThumbnailKey& key, ThumbnailImage ima
   return true;
 }
 
+std::optional<ImageRef> ThumbnailCache::dock_icon(std::span<const std::uint8_t> png,
+                                                  oskel::ImageCache* pool) {
+  if (!pool) return std::nullopt;
+  const ThumbnailKey key{kDockIconPath, 16};
+  auto found = m_thumbnails.find(key);
+  if (found == m_thumbnails.end())
+    found = m_thumbnails
+                .emplace(key, pool->load(std::make_shared<const std::vector<std::uint8_t>>(
+                                  png.begin(), png.end())))
+                .first;
+  return found->second;
+}
+
 bool ThumbnailCache::failed(const std::filesystem::path& path) const {
   return std::ranges::any_of(m_failed,
                              [&](const std::filesystem::path& p) { return paths_equal(p, path); });

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <future>
 
 #include "base/run_child_process.h"
@@ -52,6 +53,30 @@ TEST(Thumbnails, AsksOnceAndRemembersFailures) {
   cache.keep_only({}, "/fav");
   EXPECT_EQ(cache.size(), 2u);  // the favicon and the icon stay
   EXPECT_FALSE(cache.thumbnail_for("/a/b.png", 28, &pool, send));
+}
+
+TEST(Thumbnails, TheIconIsDecodedOnceByThePoolAndOutlivesTrims) {
+  const std::vector<std::uint8_t> png = [] {
+    testkit::TempFolder folder;
+    const fs::path path = folder.path() / "icon.png";
+    EXPECT_TRUE(run_child_process({"ffmpeg",
+                                   {"-v", "error", "-f", "lavfi", "-i", "color=c=red:s=6x4",
+                                    "-frames:v", "1", path.string()}})
+                    .status.success());
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), {});
+  }();
+  ThumbnailCache cache;
+  EXPECT_FALSE(cache.dock_icon(png, nullptr));
+  oskel::ImageCache pool([] {});
+  const auto icon = cache.dock_icon(png, &pool);
+  ASSERT_TRUE(icon);
+  EXPECT_EQ((*icon)->key(), oskel::encoded_image_key(png));
+  const auto levels = (*icon)->wait();
+  ASSERT_TRUE(levels && *levels && !(*levels)->empty());
+  EXPECT_EQ((*levels)->front().width, 6u);
+  cache.keep_only({}, "/fav");
+  EXPECT_EQ(cache.dock_icon(png, &pool), icon);  // the same handle, not decoded again
 }
 
 TEST(Thumbnails, ScalesTheShorterSideToTheTargetOnly) {

@@ -30,12 +30,18 @@ struct PlaygroundState {
   std::vector<std::string> collapsed;          // folders the user closed
   // The focused element as the keys last saw it.
   std::optional<std::string> last_focused;
-  // What the keys asked of the playground, for its next commit.
+  // What the keys and the pointer asked of the playground, for its next
+  // commit.
   std::optional<PlaygroundCommand> pending_command;
+  // The column width a drag of one of the edges started from.
+  float edge_drag_start = 0;
 };
 
 // The window's tree while the playground is open; `stage` is the entry's
-// view, built against its own state.
+// view, built against its own state. Its handlers act on the
+// `PlaygroundState`, which the window hands them beside its own state:
+// a row opens its entry, a trigger fires, the edges resize their columns
+// and a double press puts one back to its default width.
 Element playground_live_stage(const PlaygroundState& state, Element stage, bool dark, float width,
                               float height);
 

@@ -58,6 +58,9 @@ struct WindowHub {
 
   // The application state handlers receive (set by bind_app_state).
   StateRef app_state;
+  // A second state pointer handlers may ask for (the playground's, while it
+  // is open); null otherwise.
+  StateRef secondary_state;
   // Hover-change handlers of hovered elements that left the tree (also
   // those parked while their element is rebuilt): they still hear "left".
   std::vector<std::pair<std::string, EventHandler>> orphan_hover_handlers;

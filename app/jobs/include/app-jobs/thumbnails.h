@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -60,6 +61,9 @@ class ThumbnailCache {
   // The thread's answers, run on the UI thread; both return true (redraw).
   bool apply_thumbnail(const ThumbnailKey& key, ThumbnailImage image, oskel::ImageCache* pool);
   bool mark_thumbnail_failed(const ThumbnailKey& key);
+  // The application icon under (kDockIconPath, 16): `png` is handed to the
+  // pool on the first ask and decoded there. Nothing without a pool.
+  std::optional<ImageRef> dock_icon(std::span<const std::uint8_t> png, oskel::ImageCache* pool);
   // Drops every entry whose path is not live, except the application icon
   // and favicons (paths inside `favicon_folder`).
   void keep_only(const std::vector<std::filesystem::path>& live,

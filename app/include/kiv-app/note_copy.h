@@ -1,0 +1,34 @@
+#pragma once
+// One note onto the clipboard: its text (with an HTML form carrying its
+// images, and the picture itself for image notes), an "@" reference to its
+// file, or its file's path.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "kiv-app/app_state.h"
+#include "kiv-core/note.h"
+#include "oskel-platform/clipboard_records.h"
+#include "oskel-runtime/window_requests.h"
+
+namespace kiv::app {
+
+struct NoteCopy {
+  std::string text;
+  std::optional<std::string> html;  // only when the note has readable images
+  // The first image when it is a PNG within the clipboard's limits and the
+  // note is mostly that image (a placeholder body, or one naming an image).
+  std::optional<oskel::ClipboardImage> picture;
+};
+
+// What copying the note's text puts on the clipboard.
+NoteCopy note_copy_contents(const std::filesystem::path& vault_root,
+                            const core::NoteRecord& record);
+
+// The selected note in `format`: "at" ("@" and its file name), "path" (its
+// file's full path) or, for any other value, its text; with the format's
+// toast. Nothing without a selected note.
+void copy_selected_note(AppState& state, std::string_view format, oskel::WindowRequests& requests);
+
+}  // namespace kiv::app

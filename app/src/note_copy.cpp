@@ -1,0 +1,87 @@
+#include "kiv-app/note_copy.h"
+
+#include "base/file_read.h"
+#include "base/utf8.h"
+#include "kiv-app/toasts.h"
+#include "kiv-core/attachments.h"
+#include "kiv-core/clipboard_html.h"
+#include "kiv-core/format.h"
+#include "kiv-core/media.h"
+#include "kiv_unicode/properties.h"
+#include "kiv_unicode/trim.h"
+
+namespace kiv::app {
+
+namespace {
+
+// The note's images that resolve inside the attachments folder, name an
+// image type and can be read, in the note's order.
+std::vector<core::ClipboardImage> readable_images(const std::filesystem::path& vault_root,
+                                                  const core::Note& note) {
+  std::vector<core::ClipboardImage> images;
+  for (const std::string& name : note.images) {
+    const auto path = core::resolve_attachment_path(vault_root, name);
+    if (!path) continue;
+    std::string type = core::media_mime_type(path->filename().string());
+    if (!type.starts_with("image/")) continue;
+    Result<std::string> bytes = read_regular_file(*path);
+    if (!bytes) continue;
+    images.push_back({std::move(*bytes), std::move(type)});
+  }
+  return images;
+}
+
+bool is_image_like(std::string_view body) {
+  return core::is_placeholder_body(body) ||
+         core::image_extension(unicode::trim(body, unicode::is_white_space)).has_value();
+}
+
+void put_text(oskel::WindowRequests& requests, std::string text,
+              std::optional<std::string> html = std::nullopt) {
+  oskel::ClipboardContent content;
+  content.text.assign(text);
+  content.html = std::move(html);
+  requests.clipboard_write = std::move(content);
+}
+
+}  // namespace
+
+NoteCopy note_copy_contents(const std::filesystem::path& vault_root,
+                            const core::NoteRecord& record) {
+  NoteCopy copy{record.body, std::nullopt, std::nullopt};
+  const std::vector<core::ClipboardImage> images = readable_images(vault_root, record.note);
+  if (images.empty()) return copy;
+  copy.html = core::clipboard_html(record.body, images);
+  if (is_image_like(record.body)) {
+    const std::string& first = images.front().bytes;
+    copy.picture =
+        oskel::clipboard_image_from_png(std::vector<std::uint8_t>(first.begin(), first.end()));
+  }
+  return copy;
+}
+
+void copy_selected_note(AppState& state, std::string_view format, oskel::WindowRequests& requests) {
+  if (!state.selected_id) return;
+  const core::NoteRecord* record = nullptr;
+  for (const core::NoteRef& note : state.notes)
+    if (note && note->note.id == *state.selected_id) {
+      record = note.get();
+      break;
+    }
+  if (!record) return;
+  if (format == "at") {
+    put_text(requests, "@" + record->file_name);
+    show_toast_key(state, "toast.copiedAt", requests);
+  } else if (format == "path") {
+    put_text(requests, decode_utf8_lossy((state.vault.root / record->file_name).string()));
+    show_toast_key(state, "toast.copiedPath", requests);
+  } else {
+    // The request carries text and HTML; the picture stays with the note
+    // until the window's clipboard write can carry an image.
+    NoteCopy copy = note_copy_contents(state.vault.root, *record);
+    put_text(requests, std::move(copy.text), std::move(copy.html));
+    show_toast_key(state, "toast.copied", requests);
+  }
+}
+
+}  // namespace kiv::app

@@ -6,8 +6,11 @@
 
 #include <filesystem>
 
+#include "kiv-win-settings/provider_actions.h"
 #include "kiv-win-settings/settings_logic.h"
+#include "kiv-win-settings/settings_widgets.h"
 #include "kiv-win-settings/settings_window_slot.h"
+#include "kiv-win-settings/voice_models.h"
 #include "oskel-app/runtime_frames.h"
 #include "oskel-tooling/headless_run.h"
 #include "testkit_temp_folder/temp_folder.h"
@@ -238,6 +241,37 @@ TEST_F(SettingsSnapshot, TheLanguageFilterMenuOpensUnderItsButton) {
   EXPECT_TRUE(differs(closed, open, 320, 540, 560, 780));
   // Above the button nothing moves.
   EXPECT_FALSE(differs(closed, open, 250, 100, 760, 440));
+}
+
+TEST_F(SettingsSnapshot, TheModelPickerGroupsRecommendedModelsInItsPopup) {
+  size = std::pair{794.0f, 700.0f};
+  const auto cleanup = [](bool open) {
+    return [open](SettingsWindowState& state) {
+      state.page = SettingsPage::voice;
+      state.voice_step = VoiceStep::cleanup;
+      state.settings.cleanup_provider = "gateway";
+      state.expanded_provider = "gateway";
+      speech::ModelOption fast;
+      fast.id = "vendor/fast";
+      fast.name = "Fast";
+      fast.recommended = true;
+      speech::ModelOption other;
+      other.id = "vendor/other";
+      other.name = "Other";
+      state.model_lists["cleanup:gateway"] = {other, fast};
+      if (!open) return;
+      const std::string current = current_model(state, VoiceStep::cleanup, "gateway");
+      open_settings_menu(state, "model-cleanup-gateway",
+                         model_picker_items(state, state.model_lists["cleanup:gateway"], current),
+                         current,
+                         [](SettingsWindowState&, const std::string&, oskel::WindowRequests&) {});
+    };
+  };
+  const Png closed = snap("voice-cleanup", {}, cleanup(false));
+  const Png open = snap("voice-cleanup-menu", {}, cleanup(true));
+  // The popup hangs under the gateway's picker, over its details.
+  EXPECT_TRUE(differs(closed, open, 330, 560, 500, 690));
+  EXPECT_FALSE(differs(closed, open, 250, 100, 760, 480));
 }
 
 TEST_F(SettingsSnapshot, AnotherDictationProgramReplacesTheDictateHint) {

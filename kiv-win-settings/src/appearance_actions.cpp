@@ -40,7 +40,9 @@ void set_theme_for_modes(core::Settings& settings, std::string_view name, bool l
 }
 
 double slider_value_at(const SliderSpec& spec, float x, float width) {
-  const double fraction = width > 0 ? std::clamp(static_cast<double>(x) / width, 0.0, 1.0) : 0.0;
+  const double run = width - kSliderThumb;
+  const double fraction =
+      run > 0 ? std::clamp((static_cast<double>(x) - kSliderThumb / 2) / run, 0.0, 1.0) : 0.0;
   const double raw = spec.minimum + fraction * (spec.maximum - spec.minimum);
   const double steps = std::round((raw - spec.minimum) / spec.step);
   return std::clamp(spec.minimum + steps * spec.step, spec.minimum, spec.maximum);

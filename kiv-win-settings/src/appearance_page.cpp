@@ -351,30 +351,32 @@ Element slider(const SettingsView& view, std::string key, const SliderSpec& spec
       set(st, slider_value_at(spec, at.x, kSliderWidth), released);
     };
   };
+  const float track_top = (kSliderThumb - 4) / 2;
   return Element()
       .key(std::move(key))
       .kind_name("slider")
       .width(kSliderWidth)
-      .height(18)
+      .height(kSliderThumb)
       .cursor(oskel::CursorKind::Pointer)
       .child(Element()
                  .width(kSliderWidth)
                  .height(4)
                  .radius(2)
-                 .background(p.border)
-                 .absolute(0.0f, 7.0f, std::nullopt, std::nullopt))
+                 .background(with_alpha(p.text, 0.14f))
+                 .absolute(0.0f, track_top, std::nullopt, std::nullopt))
       .child(Element()
                  .width(kSliderWidth * fraction)
                  .height(4)
                  .radius(2)
                  .background(p.accent)
-                 .absolute(0.0f, 7.0f, std::nullopt, std::nullopt))
-      .child(Element()
-                 .size(14, 14)
-                 .radius(7)
-                 .background(p.background)
-                 .shadow(ring(1, p.border))
-                 .absolute(kSliderWidth * fraction - 7, 2.0f, std::nullopt, std::nullopt))
+                 .absolute(0.0f, track_top, std::nullopt, std::nullopt))
+      .child(
+          Element()
+              .size(kSliderThumb, kSliderThumb)
+              .radius(kSliderThumb / 2)
+              .background(p.dark ? p.text : p.background)
+              .drop_shadow(with_alpha(oskel::Color{0, 0, 0, 1}, 0.2f), 1, 3)
+              .absolute((kSliderWidth - kSliderThumb) * fraction, 0.0f, std::nullopt, std::nullopt))
       .focusable()
       .focus_ring(with_alpha(p.accent, 0.5f), 3, 0)
       // Keys move the value by whole steps and commit at once.
@@ -392,13 +394,22 @@ Element slider_row(const SettingsWindowState& state, const SettingsView& view, s
                    double value, const std::string& value_text, SliderSet set) {
   SettingRow row = setting_row(key, t(state, label_key), view);
   row = setting_row_place(std::move(row), view, t(state, hint_key), false);
+  Element text = ui::text_line(value_text, 11, 400, 16.5f, with_alpha(view.palette.text, 0.9f));
+  oskel::TextStyle figures = text.text ? text.text->style : oskel::TextStyle{};
+  figures.feature_text = "'tnum' 1";
+  row.controls.push_back(std::move(text).font(std::move(figures)));
+  // At its default the reset button keeps its place but shows nothing.
+  Element reset =
+      setting_icon_button(view, key + "-reset", "lucide-rotate-ccw", t(state, "action.reset"));
   if (std::abs(value - spec.fallback) > 1e-9)
-    row.controls.push_back(
-        setting_icon_button(view, key + "-reset", "lucide-rotate-ccw", t(state, "action.reset"))
-            .on_press<SettingsWindowState>([set, spec](SettingsWindowState& st, HandlerContext&,
-                                                       Point) { set(st, spec.fallback, true); }));
-  row.controls.push_back(ui::text_line(value_text, 12, 500, 18, view.palette.muted).min_width(40));
-  row.controls.push_back(slider(view, key + "-slider", spec, value, set));
+    reset = std::move(reset).on_press<SettingsWindowState>(
+        [set, spec](SettingsWindowState& st, HandlerContext&, Point) {
+          set(st, spec.fallback, true);
+        });
+  else
+    reset = std::move(reset).opacity(0);
+  row.controls.push_back(std::move(reset));
+  row.controls.push_back(slider(view, key + "-range", spec, value, set));
   return setting_row_finish(std::move(row), state, view);
 }
 

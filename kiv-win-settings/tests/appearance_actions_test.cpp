@@ -41,6 +41,12 @@ TEST(AppearanceSliders, ValuesSnapToStepsAndReadAsPercentages) {
   EXPECT_EQ(slider_value_at(kContrastSlider, kSliderWidth * 2, kSliderWidth), 100);
   EXPECT_EQ(slider_value_at(kContrastSlider, -5, kSliderWidth), 0);
   EXPECT_NEAR(slider_value_at(kSizeSlider, kSliderWidth * 4 / 7, kSliderWidth), 1.2, 1e-9);
+  // The thumb's centre runs from 8 to 120: beyond either end is the end.
+  EXPECT_EQ(slider_value_at(kContrastSlider, 8, kSliderWidth), 0);
+  EXPECT_EQ(slider_value_at(kContrastSlider, 7, kSliderWidth), 0);
+  EXPECT_EQ(slider_value_at(kContrastSlider, 120, kSliderWidth), 100);
+  EXPECT_EQ(slider_value_at(kContrastSlider, 126, kSliderWidth), 100);
+  EXPECT_NEAR(slider_value_at(kSizeSlider, 0, kSliderWidth), 0.8, 1e-9);
   for (const auto& [contrast, text] : {std::pair{0.0, "0%"}, std::pair{50.0, "100%"},
                                        std::pair{100.0, "200%"}, std::pair{33.9, "66%"}})
     EXPECT_EQ(contrast_text(contrast), text) << contrast;

@@ -24,9 +24,11 @@ struct SliderSpec {
 };
 inline constexpr SliderSpec kContrastSlider{0, 100, 1, 50};
 inline constexpr SliderSpec kSizeSlider{0.8, 1.5, 0.1, 1.0};
-inline constexpr float kSliderWidth = 160;
+inline constexpr float kSliderWidth = 128;
+inline constexpr float kSliderThumb = 16;
 
-// The value under `x` points along a slider `width` wide, on its steps.
+// The value under `x` points along a slider `width` wide, on its steps: the
+// thumb's centre runs from half a thumb in to half a thumb before the end.
 double slider_value_at(const SliderSpec& spec, float x, float width);
 // "100%" for contrast 50, "120%" for size 1.2.
 std::string contrast_text(double contrast);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "kiv-app/grants.h"
 #include "kiv-app/host_messages.h"
 #include "kiv-win-settings/settings_jobs.h"
 #include "kiv-win-settings/settings_window_slot.h"
@@ -19,6 +20,12 @@ void install_settings_window(std::vector<oskel::WindowSlot>& slots, const core::
   };
   settings_host->update_action = [host](std::uint8_t action) {
     send_host_message(host, HostMessage{HostMessageKind::update_action, action, {}});
+  };
+  settings_host->hold_key_conflicts = [] {
+    std::vector<std::string> names;
+    for (const ConflictApp& app : conflict_apps(os::recording_apps()))
+      names.push_back(app.display_name);
+    return names;
   };
   for (oskel::WindowSlot& slot : slots) {
     if (slot.key != "settings") continue;

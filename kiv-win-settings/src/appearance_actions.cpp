@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "kiv-win-settings/settings_logic.h"
 
@@ -39,10 +40,52 @@ void set_theme_for_modes(core::Settings& settings, std::string_view name, bool l
 }
 
 double slider_value_at(const SliderSpec& spec, float x, float width) {
-  const double fraction = width > 0 ? std::clamp(static_cast<double>(x) / width, 0.0, 1.0) : 0.0;
+  const double run = width - kSliderThumb;
+  const double fraction =
+      run > 0 ? std::clamp((static_cast<double>(x) - kSliderThumb / 2) / run, 0.0, 1.0) : 0.0;
   const double raw = spec.minimum + fraction * (spec.maximum - spec.minimum);
   const double steps = std::round((raw - spec.minimum) / spec.step);
   return std::clamp(spec.minimum + steps * spec.step, spec.minimum, spec.maximum);
+}
+
+double slider_stepped(const SliderSpec& spec, double value, int steps) {
+  const double raw = value + steps * spec.step;
+  const double snapped = std::round((raw - spec.minimum) / spec.step) * spec.step + spec.minimum;
+  return std::clamp(snapped, spec.minimum, spec.maximum);
+}
+
+void scheme_split_polygon(float width, float height, std::vector<oskel::FilledPath>& out,
+                          oskel::Color color, const std::array<float, 4>& rect, float radius) {
+  const auto [x, y, w, h] = rect;
+  float r = radius;
+  for (const float limit : {w / 2, h / 2})
+    if (!std::isnan(limit) && (std::isnan(r) || limit < r)) r = limit;
+  if (!(r > 0)) r = 0;
+  constexpr float kQuarter = std::numbers::pi_v<float> / 2;
+  const std::array<std::array<float, 3>, 4> corners = {{{x + w - r, y + r, -kQuarter},
+                                                        {x + w - r, y + h - r, 0},
+                                                        {x + r, y + h - r, kQuarter},
+                                                        {x + r, y + r, 2 * kQuarter}}};
+  std::vector<oskel::Point> outline;
+  for (const auto& [cx, cy, start] : corners)
+    for (int i = 0; i <= 8; ++i) {
+      const float angle = start + static_cast<float>(i) * std::numbers::pi_v<float> / 16;
+      outline.push_back({cx + r * std::cos(angle), cy + r * std::sin(angle)});
+    }
+  // Signed distance past the line along x: kept when not negative.
+  const auto side = [&](oskel::Point p) { return p.x - (0.62f - 0.24f * p.y / height) * width; };
+  std::vector<oskel::Point> kept;
+  for (std::size_t i = 0; i < outline.size(); ++i) {
+    const oskel::Point a = outline[i];
+    const oskel::Point b = outline[(i + 1) % outline.size()];
+    const float da = side(a), db = side(b);
+    if (da >= 0) kept.push_back(a);
+    if ((da >= 0) != (db >= 0)) {
+      const float t = da / (da - db);
+      kept.push_back({a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)});
+    }
+  }
+  if (kept.size() > 2) out.push_back({std::move(kept), color});
 }
 
 std::string contrast_text(double contrast) {

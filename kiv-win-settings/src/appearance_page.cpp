@@ -53,30 +53,119 @@ oskel::BoxShadow ring(float spread, oskel::Color colour) {
   return {.x = 0, .y = 0, .blur = 0, .spread = spread, .color = colour};
 }
 
+constexpr float kPreviewAspect = 1.6f;
+constexpr float kPreviewFullHeight = 103;
+
+// The search pill's and compose row's heights in a picture `height` tall:
+// what it lacks of the full height comes out of both, down to 6 and 10.
+std::pair<float, float> preview_shrunk(float height) {
+  const float e = std::max(0.0f, kPreviewFullHeight - height);
+  return {std::max(14 - 14 * e / 30, 6.0f), std::max(16 - 16 * e / 30, 10.0f)};
+}
+
+Element preview_bar(float fraction, oskel::Color colour) {
+  return ui::width_fraction(Element(), fraction)
+      .height(3)
+      .radius(1.5f)
+      .shrink(1)
+      .min_width(0)
+      .background(colour);
+}
+
+oskel::BoxShadow hairline(oskel::Color colour) {
+  return {.x = 0, .y = 0, .blur = 0, .spread = 1, .color = colour, .inset = true};
+}
+
 // A small picture of the main window in a theme's colours.
-Element miniature(const ui::Palette& tile, std::string key) {
-  const auto bar = [&](float width, oskel::Color colour) {
-    return Element().width(width).height(3).radius(1.5f).background(colour);
+Element miniature(const ui::Palette& tile, std::string key, float height) {
+  const auto [search_height, compose_height] = preview_shrunk(height);
+  const auto item = [&](bool selected, float first) {
+    Element made = Element()
+                       .column()
+                       .height(19)
+                       .padding_x(6)
+                       .padding_y(5)
+                       .gap(3)
+                       .radius(5)
+                       .child(preview_bar(first, tile.text))
+                       .child(preview_bar(0.36f, tile.muted));
+    if (selected) made = std::move(made).background(tile.surface).shadow(hairline(tile.border));
+    return made;
   };
   return ui::width_fraction(Element().key(std::move(key)).column(), 1)
-      .height(64)
+      .height(height)
       .radius(7)
-      .padding(8)
+      .padding(10)
       .gap(5)
       .background(tile.background)
-      .child(Element().row().height(10).radius(5).background(tile.surface).border(tile.border, 1))
-      .child(Element()
-                 .column()
-                 .gap(3)
-                 .padding(5)
-                 .radius(5)
-                 .background(tile.surface)
-                 .child(bar(60, tile.text))
-                 .child(bar(30, tile.muted)))
       .child(Element()
                  .row()
-                 .justify_content(AlignKeyword::end)
+                 .height(search_height)
+                 .radius(7)
+                 .padding_x(6)
+                 .gap(4)
+                 .align_items(AlignKeyword::center)
+                 .background(tile.surface)
+                 .shadow(hairline(tile.border))
+                 .child(Element().size(6, 6).radius(3).shadow(hairline(tile.muted)))
+                 .child(preview_bar(0.4f, tile.border)))
+      .child(item(true, 0.72f))
+      .child(item(false, 0.54f))
+      .child(ui::flex_fill(Element()))
+      .child(Element()
+                 .row()
+                 .height(compose_height)
+                 .radius(5)
+                 .padding_x(5)
+                 .align_items(AlignKeyword::center)
+                 .justify_content(AlignKeyword::space_between)
+                 .background(tile.surface)
+                 .shadow(hairline(tile.border))
+                 .child(preview_bar(0.38f, tile.border))
                  .child(Element().size(10, 10).radius(5).background(tile.accent)));
+}
+
+// The dark half of the system tile's picture: the picture's shapes in the
+// dark palette, each cut to the right of the slanted line.
+Element system_split(const ui::Palette& dark, float w, float h) {
+  const auto [s, c] = preview_shrunk(h);
+  const float e = std::max(0.0f, kPreviewFullHeight - h);
+  const float inner = w - 32;
+  const float compose = e == 0 ? h - 26 : s + 63;
+  struct Shape {
+    std::array<float, 4> rect;
+    float radius;
+    oskel::Color colour;
+  };
+  const Shape shapes[] = {
+      // A half point past the edges, so the light picture shows no rim.
+      {{-0.5f, -0.5f, w + 1, h + 1}, 7.5f, dark.background},
+      {{10, 10, w - 20, s}, s / 2, dark.border},
+      {{11, 11, w - 22, s - 2}, std::max(s / 2 - 1, 0.0f), dark.surface},
+      {{16, s / 2 + 7, 6, 6}, 3, dark.muted},
+      {{17, s / 2 + 8, 4, 4}, 2, dark.surface},
+      {{26, s / 2 + 8.5f, 0.4f * inner, 3}, 1.5f, dark.border},
+      {{10, s + 15, w - 20, 19}, 5, dark.border},
+      {{11, s + 16, w - 22, 17}, 4, dark.surface},
+      {{16, s + 20, 0.72f * inner, 3}, 1.5f, dark.text},
+      {{16, s + 26, 0.36f * inner, 3}, 1.5f, dark.muted},
+      {{16, s + 44, 0.54f * inner, 3}, 1.5f, dark.text},
+      {{16, s + 50, 0.36f * inner, 3}, 1.5f, dark.muted},
+      {{10, compose, w - 20, c}, 5, dark.border},
+      {{11, compose + 1, w - 22, c - 2}, 4, dark.surface},
+      {{16, compose + c / 2 - 1.5f, 0.38f * (w - 29), 3}, 1.5f, dark.border},
+      {{w - 23, compose + c / 2 - 5, 10, 10}, 5, dark.accent},
+  };
+  oskel::VectorShape picture;
+  picture.frame[2] = w;
+  picture.frame[3] = h;
+  for (const Shape& shape : shapes)
+    scheme_split_polygon(w, h, picture.paths, shape.colour, shape.rect, shape.radius);
+  return Element()
+      .key("scheme-system-split")
+      .size(w, h)
+      .absolute(0.0f, 0.0f, std::nullopt, std::nullopt)
+      .shape_content(std::move(picture));
 }
 
 Element scheme_tiles(const SettingsWindowState& state, const SettingsView& view) {
@@ -91,6 +180,18 @@ Element scheme_tiles(const SettingsWindowState& state, const SettingsView& view)
         dark ? s.dark_theme : s.light_theme, s.accent, dark, static_cast<float>(s.contrast));
     const bool chosen = s.scheme == value;
     const std::string v(value);
+    // The picture keeps the width it was given, 1.6 times its height.
+    const std::optional<std::pair<float, float>> measured =
+        value == "system" ? view.system_preview_size : std::nullopt;
+    const float height = view.system_preview_size ? view.system_preview_size->first / kPreviewAspect
+                                                  : kPreviewFullHeight;
+    Element picture = miniature(tile, "scheme-" + v + "-preview", height);
+    if (measured && measured->first > 0 && measured->second > 0) {
+      const ui::Palette dark_tile =
+          ui::palette_by_theme_name(s.dark_theme, s.accent, true, static_cast<float>(s.contrast));
+      picture =
+          std::move(picture).child(system_split(dark_tile, measured->first, measured->second));
+    }
     Element button =
         ui::flex_fill(Element().key("scheme-" + v).kind_name("button").column())
             .radius(12)
@@ -99,7 +200,7 @@ Element scheme_tiles(const SettingsWindowState& state, const SettingsView& view)
             .press_scale(0.96f)
             .cursor(oskel::CursorKind::Pointer)
             .label(t(state, "scheme." + v))
-            .child(miniature(tile, "scheme-" + v + "-preview"))
+            .child(std::move(picture))
             .child(ui::text_line(t(state, "scheme." + v), 12, chosen ? 500.0f : 400.0f, 18,
                                  chosen ? p.text : p.muted)
                        .single_line()
@@ -250,30 +351,39 @@ Element slider(const SettingsView& view, std::string key, const SliderSpec& spec
       set(st, slider_value_at(spec, at.x, kSliderWidth), released);
     };
   };
+  const float track_top = (kSliderThumb - 4) / 2;
   return Element()
       .key(std::move(key))
       .kind_name("slider")
       .width(kSliderWidth)
-      .height(18)
+      .height(kSliderThumb)
       .cursor(oskel::CursorKind::Pointer)
       .child(Element()
                  .width(kSliderWidth)
                  .height(4)
                  .radius(2)
-                 .background(p.border)
-                 .absolute(0.0f, 7.0f, std::nullopt, std::nullopt))
+                 .background(with_alpha(p.text, 0.14f))
+                 .absolute(0.0f, track_top, std::nullopt, std::nullopt))
       .child(Element()
                  .width(kSliderWidth * fraction)
                  .height(4)
                  .radius(2)
                  .background(p.accent)
-                 .absolute(0.0f, 7.0f, std::nullopt, std::nullopt))
-      .child(Element()
-                 .size(14, 14)
-                 .radius(7)
-                 .background(p.background)
-                 .shadow(ring(1, p.border))
-                 .absolute(kSliderWidth * fraction - 7, 2.0f, std::nullopt, std::nullopt))
+                 .absolute(0.0f, track_top, std::nullopt, std::nullopt))
+      .child(
+          Element()
+              .size(kSliderThumb, kSliderThumb)
+              .radius(kSliderThumb / 2)
+              .background(p.dark ? p.text : p.background)
+              .drop_shadow(with_alpha(oskel::Color{0, 0, 0, 1}, 0.2f), 1, 3)
+              .absolute((kSliderWidth - kSliderThumb) * fraction, 0.0f, std::nullopt, std::nullopt))
+      .focusable()
+      .focus_ring(with_alpha(p.accent, 0.5f), 3, 0)
+      // Keys move the value by whole steps and commit at once.
+      .on_step<SettingsWindowState>(
+          [spec, set, value](SettingsWindowState& st, HandlerContext&, std::int32_t steps) {
+            set(st, slider_stepped(spec, value, steps), true);
+          })
       .on<SettingsWindowState>(&oskel::ElementProps::on_drag, handler(false))
       .on<SettingsWindowState>(&oskel::ElementProps::on_drag_end, handler(true))
       .on_press<SettingsWindowState>(handler(true));
@@ -284,13 +394,22 @@ Element slider_row(const SettingsWindowState& state, const SettingsView& view, s
                    double value, const std::string& value_text, SliderSet set) {
   SettingRow row = setting_row(key, t(state, label_key), view);
   row = setting_row_place(std::move(row), view, t(state, hint_key), false);
+  Element text = ui::text_line(value_text, 11, 400, 16.5f, with_alpha(view.palette.text, 0.9f));
+  oskel::TextStyle figures = text.text ? text.text->style : oskel::TextStyle{};
+  figures.feature_text = "'tnum' 1";
+  row.controls.push_back(std::move(text).font(std::move(figures)));
+  // At its default the reset button keeps its place but shows nothing.
+  Element reset =
+      setting_icon_button(view, key + "-reset", "lucide-rotate-ccw", t(state, "action.reset"));
   if (std::abs(value - spec.fallback) > 1e-9)
-    row.controls.push_back(
-        setting_icon_button(view, key + "-reset", "lucide-rotate-ccw", t(state, "action.reset"))
-            .on_press<SettingsWindowState>([set, spec](SettingsWindowState& st, HandlerContext&,
-                                                       Point) { set(st, spec.fallback, true); }));
-  row.controls.push_back(ui::text_line(value_text, 12, 500, 18, view.palette.muted).min_width(40));
-  row.controls.push_back(slider(view, key + "-slider", spec, value, set));
+    reset = std::move(reset).on_press<SettingsWindowState>(
+        [set, spec](SettingsWindowState& st, HandlerContext&, Point) {
+          set(st, spec.fallback, true);
+        });
+  else
+    reset = std::move(reset).opacity(0);
+  row.controls.push_back(std::move(reset));
+  row.controls.push_back(slider(view, key + "-range", spec, value, set));
   return setting_row_finish(std::move(row), state, view);
 }
 
@@ -342,6 +461,88 @@ void set_size(SettingsWindowState& state, double value, bool released) {
     state.pending_size = value;
 }
 
+// The face the preview draws a font choice in.
+oskel::FamilySelector preview_family(std::string_view font) {
+  if (font == "geist") return {oskel::FamilyKind::Named, "Geist"};
+  if (font == "serif") return {oskel::FamilyKind::Named, "Iowan Old Style"};
+  if (font == "news") return {oskel::FamilyKind::Named, "Newsreader"};
+  if (font == "mono") return {oskel::FamilyKind::Monospace, ""};
+  return {};
+}
+
+// A small inbox drawn with the settings the page edits, at the size being
+// chosen (the window itself is already drawn at the stored one).
+Element live_preview(const SettingsWindowState& state, const SettingsView& view) {
+  const core::Settings& s = state.settings;
+  const double shown = state.pending_size.value_or(s.zoom);
+  const float b = 13 * static_cast<float>(s.zoom > 0 ? shown / s.zoom : 1.0);
+  const bool dark = view.palette.dark;
+  const ui::Palette p = ui::palette_by_theme_name(dark ? s.dark_theme : s.light_theme, s.accent,
+                                                  dark, static_cast<float>(s.contrast));
+  const bool compact = s.density == "compact";
+  const float weight = s.weight == "medium" ? 500.0f : 400.0f;
+  const oskel::FamilySelector family = preview_family(s.font);
+  const auto text = [&](std::string_view value, float size, float line, oskel::Color colour) {
+    Element made = ui::text_line(value, size, weight, line, colour).single_line().truncate();
+    oskel::TextStyle style = made.text ? made.text->style : oskel::TextStyle{};
+    style.family = family;
+    return std::move(made).font(std::move(style));
+  };
+  Element list = Element()
+                     .key("preview-inbox")
+                     .column()
+                     .gap(0.3f * b)
+                     .padding(0.6f * b)
+                     .radius(10)
+                     .background(p.background)
+                     .shadow(hairline(p.border))
+                     .child(Element()
+                                .row()
+                                .height(2.1f * b)
+                                .radius(999)
+                                .padding_x(0.8f * b)
+                                .align_items(AlignKeyword::center)
+                                .background(p.surface)
+                                .shadow(hairline(p.border))
+                                .child(text(t(state, "settings.preview.search"), 0.85f * b,
+                                            1.5f * 0.85f * b, p.muted)));
+  const std::array<std::pair<std::string_view, std::string_view>, 3> items = {
+      {{"settings.preview.one", "settings.preview.oneMeta"},
+       {"settings.preview.two", "settings.preview.twoMeta"},
+       {"settings.preview.three", "settings.preview.threeMeta"}}};
+  bool first = true;
+  for (const auto& [title, meta] : items) {
+    Element item = Element()
+                       .column()
+                       .padding_x(0.6f * b)
+                       .padding_y(compact ? 0.25f * b : 0.5f * b)
+                       .radius(0.5f * b)
+                       .child(text(t(state, title), b, 1.375f * b, p.text))
+                       .child(text(t(state, meta), 0.82f * b, 1.375f * 0.82f * b, p.muted));
+    if (first) item = std::move(item).background(p.surface).shadow(hairline(p.border));
+    first = false;
+    list = std::move(list).child(std::move(item));
+  }
+  list = std::move(list).child(
+      Element()
+          .row()
+          .min_height(compact ? 2.0f * b : 2.4f * b)
+          .gap(0.3f * b)
+          .padding_x(0.6f * b)
+          .align_items(AlignKeyword::center)
+          .child(Element()
+                     .size(1.6f * b, 1.6f * b)
+                     .radius(999)
+                     .centred()
+                     .background(p.accent)
+                     .child(text("+", 0.95f * b, 0.95f * b, p.on_accent)))
+          .child(text(t(state, "settings.preview.compose"), b, 1.5f * b, p.muted)));
+  return Element()
+      .key("row-preview")
+      .padding(12)
+      .child(ui::width_fraction(std::move(list), 1).max_width(400));
+}
+
 }  // namespace
 
 Element appearance_page(const SettingsWindowState& state, const SettingsView& view) {
@@ -364,6 +565,7 @@ Element appearance_page(const SettingsWindowState& state, const SettingsView& vi
 
   const double size = state.pending_size.value_or(s.zoom);
   std::vector<Element> rows;
+  rows.push_back(live_preview(state, view));
   rows.push_back(slider_row(state, view, "contrast", "settings.contrast", "settings.contrastHint",
                             kContrastSlider, s.contrast, contrast_text(s.contrast), &set_contrast));
   rows.push_back(slider_row(state, view, "zoom", "settings.size", "settings.sizeHint", kSizeSlider,

@@ -1,8 +1,13 @@
 #include "kiv-win-settings/local_model_list.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
+#include "kiv-i18n/names.h"
+#include "kiv-i18n/translate.h"
+#include "kiv-speech/catalog_state/model_labels.h"
+#include "kiv-speech/js_text.h"
 #include "kiv-win-settings/local_model_actions.h"
 
 namespace kiv::settings_window {
@@ -39,6 +44,47 @@ speech::LocalModelSort local_sort_from_value(std::string_view value) {
 void browse_all_press(SettingsWindowState& state) {
   state.show_all_models = !state.show_all_models;
   if (state.show_all_models) state.list_languages = spoken_languages(state);
+}
+
+int model_download_percent(std::uint64_t received, std::uint64_t size) {
+  if (size == 0) return 0;
+  const double percent =
+      std::min(100.0, std::round(static_cast<double>(received) / static_cast<double>(size) * 100));
+  return percent > 0 ? static_cast<int>(percent) : 0;
+}
+
+std::string local_model_facts(const SettingsWindowState& state, const speech::LocalModel& model) {
+  const std::string_view code =
+      state.ui_language < i18n::kUiLanguageCount ? i18n::kUiLanguageCodes[state.ui_language] : "en";
+  const auto number = [&](double value) {
+    return speech::format_localized_number(value, code, 0, 2);
+  };
+  std::vector<std::string> facts;
+  const std::string_view language = !state.list_languages.empty() ? state.list_languages.front()
+                                    : !model.languages.empty()    ? model.languages.front()
+                                                                  : std::string_view();
+  if (const speech::Accuracy* accuracy = speech::model_accuracy(model, language))
+    facts.push_back(i18n::i18n_translate(
+        state.ui_language, "localModels.accuracy",
+        {{"language", i18n::language_display_name(language, state.ui_language)},
+         {"grade", accuracy->grade},
+         {"percent", number(accuracy->error_percent)}}));
+  if (model.benchmark.seconds_per_30s)
+    facts.push_back(i18n::i18n_translate(state.ui_language, "localModels.speed",
+                                         {{"seconds", number(*model.benchmark.seconds_per_30s)}}));
+  if (model.languages.size() > 1)
+    facts.push_back(i18n::i18n_translate(state.ui_language, "localModels.languageCount",
+                                         {{"count", model.languages.size()}}));
+  speech::ModelOption size;
+  size.size_bytes = model.size;
+  facts.push_back(speech::model_meta_text(size, code, i18n::translator(state.ui_language)));
+  std::string joined;
+  for (const std::string& fact : facts) {
+    if (fact.empty()) continue;
+    if (!joined.empty()) joined += "   ";
+    joined += fact;
+  }
+  return joined;
 }
 
 std::vector<const speech::LocalModel*> listed_local_models(const SettingsWindowState& state) {

@@ -1,5 +1,6 @@
 #include "kiv-win-settings/provider_actions.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "kiv-win-settings/local_model_actions.h"
 #include "kiv-win-settings/settings_jobs.h"
 #include "kiv-win-settings/settings_logic.h"
+#include "kiv-win-settings/voice_models.h"
 #include "kiv_unicode/properties.h"
 #include "kiv_unicode/trim.h"
 
@@ -135,6 +137,8 @@ void apply_credentials_saved(SettingsWindowState& state, std::string_view provid
 }
 
 void refresh_provider_statuses(SettingsWindowState& state) {
+  // Every list is fetched again once the statuses are in.
+  state.model_loads.clear();
   run_settings_job(state, [host = state.host]() -> SettingsUiStep {
     std::vector<std::pair<std::string, speech::ProviderReadiness>> statuses;
     if (const std::optional<speech::SpeechService> service = host_speech_service(host))
@@ -143,6 +147,8 @@ void refresh_provider_statuses(SettingsWindowState& state) {
       // Without a service nothing is known: the rows show no badge.
       state.provider_statuses.clear();
       for (const auto& [id, readiness] : statuses) state.provider_statuses.emplace(id, readiness);
+      refresh_step_models(state);
+      refresh_speech_language(state);
     };
   });
   refresh_download_states(state);
@@ -202,6 +208,27 @@ void forget_credentials(SettingsWindowState& state, std::string_view provider_id
   });
 }
 
+std::optional<std::uint32_t> provider_color_code(std::string_view text) {
+  while (text.starts_with('#')) text.remove_prefix(1);
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    int digit = 0;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    else
+      return std::nullopt;
+    value = value * 16 + static_cast<std::uint64_t>(digit);
+    if (value > 0xFFFF'FFFFu) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
 std::string model_key(VoiceStep step, std::string_view provider_id) {
   return std::string(speech::step_text(speech_step(step))) + ":" + std::string(provider_id);
 }
@@ -223,8 +250,17 @@ void choose_voice_provider(SettingsWindowState& state, std::string_view provider
     edited.transcribe_provider = std::string(provider_id);
   else
     edited.cleanup_provider = std::string(provider_id);
+  // A provider without a model of its own gets the first one it offers.
+  if (current_model(state, state.voice_step, provider_id).empty()) {
+    const auto options = step_model_options(state, *speech::find_provider(provider_id));
+    const auto first = std::ranges::find_if(
+        options, [](const speech::ModelOption& option) { return !model_unavailable(option); });
+    if (first != options.end())
+      edited.speech_models.insert_or_assign(model_key(state.voice_step, provider_id), first->id);
+  }
   commit_settings(state, std::move(edited));
   state.expanded_provider = std::string(provider_id);
+  refresh_speech_language(state);
 }
 
 void toggle_provider_details(SettingsWindowState& state, std::string_view provider_id) {
@@ -260,7 +296,7 @@ void open_voice_search_hit(SettingsWindowState& state, std::string_view id) {
        {std::pair{std::string_view("speech-transcribe-"), VoiceStep::transcribe},
         std::pair{std::string_view("speech-cleanup-"), VoiceStep::cleanup}})
     if (id.starts_with(prefix)) {
-      state.voice_step = step;
+      select_voice_step(state, step == VoiceStep::cleanup ? "cleanup" : "transcribe");
       // Rows of the page itself ("speech-cleanup-clean") name no provider.
       if (speech::find_provider(id.substr(prefix.size())))
         state.expanded_provider = std::string(id.substr(prefix.size()));

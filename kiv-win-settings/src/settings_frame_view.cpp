@@ -294,6 +294,9 @@ Element settings_frame_view(oskel::Cx& cx, const SettingsWindowState& state,
   view.palette = ui::settings_palette(settings, appearance == oskel::WindowAppearance::dark);
   view.zoom = static_cast<float>(settings.zoom);
   view.weight = settings.weight == "medium" ? 500.0f : 400.0f;
+  if (const oskel::LayoutAnswer preview = oskel::read_layout_size(cx, "scheme-system-preview");
+      preview.known)
+    view.system_preview_size = std::pair{preview.rect[2], preview.rect[3]};
   cx.reduce_motion = settings.reduce_motion ? 1 : cx.reduce_motion_default;
 
   Element body = ui::flex_fill(ui::width_fraction(Element().row(), 1))
@@ -314,6 +317,8 @@ Element settings_frame_view(oskel::Cx& cx, const SettingsWindowState& state,
   cx.content_zoom = ui::window_content_zoom(settings.zoom);
   if (state.pending_large_download)
     window = std::move(window).child(large_download_dialog(state, view));
+  else if (state.language_menu)
+    window = std::move(window).child(language_menu_layer(state, view, cx));
   if (state.settings_menu)
     window = std::move(window).child(menu_layer(*state.settings_menu, view, cx));
   return window;

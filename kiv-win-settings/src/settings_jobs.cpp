@@ -19,6 +19,14 @@ void run_settings_job(SettingsWindowState& state, SettingsJob job) {
   if (SettingsUiStep step = job()) step(state);
 }
 
+void refresh_hold_conflicts(SettingsWindowState& state) {
+  run_settings_job(state, [host = state.host]() -> SettingsUiStep {
+    std::vector<std::string> names;
+    if (host && host->hold_key_conflicts) names = host->hold_key_conflicts();
+    return [names = std::move(names)](SettingsWindowState& state) { state.hold_conflicts = names; };
+  });
+}
+
 SettingsJobRunner threaded_job_runner(std::function<void(SettingsUiStep)> post) {
   return [post = std::move(post)](SettingsJob job) {
     // A thread that cannot start throws std::system_error, which ends the

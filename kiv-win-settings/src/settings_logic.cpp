@@ -4,6 +4,7 @@
 
 #include "kiv-keys/chord_text.h"
 #include "kiv-win-settings/capture_recording.h"
+#include "kiv-win-settings/language_menu.h"
 #include "kiv-win-settings/provider_actions.h"
 
 namespace kiv::settings_window {
@@ -350,7 +351,7 @@ bool settings_key_handler(SettingsWindowState& state, const oskel::KeyInput& key
     return true;
   }
   if (key.value.kind == KeyKind::escape && state.language_menu) {
-    state.language_menu = false;
+    close_language_menu(state);
     return true;
   }
   const auto dismiss = state.settings.shortcuts.find("dismiss");

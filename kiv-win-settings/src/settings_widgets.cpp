@@ -196,6 +196,54 @@ Element setting_combobox(const SettingsView& view, std::string key, std::string_
                  .color(p.muted)
                  .absolute(std::nullopt, 7.0f, 8.0f, std::nullopt));
 }
+Element setting_pill(const SettingsView& view, std::string_view text, oskel::Color ink,
+                     oskel::Color fill, oskel::Color border) {
+  return Element()
+      .row()
+      .padding_x(8)
+      .padding_y(2)
+      .radius(999)
+      .align_items(AlignKeyword::center)
+      .background(fill)
+      .border(border, 1)
+      .child(ui::text_line(text, 10.5f, view.weight, 15.75f, ink).single_line());
+}
+
+Element setting_text_field(const SettingsWindowState& state, const SettingsView& view,
+                           TextFieldSpec spec) {
+  const ui::Palette& p = view.palette;
+  oskel::EditModel shown =
+      oskel::edit_model_from_str(spec.secret ? std::string_view{} : spec.initial);
+  if (spec.secret) oskel::edit_set_secure(shown, true);
+  const auto found = state.field_models.find(spec.key);
+  const oskel::EditModel& model = found == state.field_models.end() ? shown : found->second;
+  oskel::TextStyle style;
+  style.font_size = 12;
+  style.weight = view.weight;
+  style.line_height = 18;
+  Element field = ui::flex_fill(oskel::text_box_element(model, style))
+                      .key(spec.key)
+                      .single_line()
+                      .color(p.text)
+                      .label(spec.placeholder)
+                      .hint(spec.placeholder)
+                      .edit_accessor(std::move(spec.accessor));
+  if (spec.submit) field = std::move(field).on_submit(std::move(spec.submit));
+  if (field.edit_binding) field.edit_binding->hint_color = p.muted;
+  Element box = Element()
+                    .key(spec.key + "-box")
+                    .row()
+                    .width(spec.width)
+                    .height(28)
+                    .padding_x(10)
+                    .radius(12)
+                    .align_items(AlignKeyword::center)
+                    .border(model.focused ? p.accent : p.border, 1)
+                    .child(std::move(field));
+  if (p.dark) box = std::move(box).background(with_alpha(p.border, 0.3f));
+  if (model.focused) box = std::move(box).focus_ring(with_alpha(p.accent, 0.5f), 3, 0);
+  return box;
+}
 
 void open_settings_menu(SettingsWindowState& state, std::string anchor,
                         std::vector<SettingsMenuItem> items, std::string_view current,

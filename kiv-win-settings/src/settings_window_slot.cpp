@@ -149,6 +149,7 @@ void show_settings_at(oskel::WindowAppHandle& app, std::optional<std::string> se
     if (!frames.core().frame.active) settings_closed(frames.state());
     if (frames.state().refresh_permissions) frames.state().refresh_permissions(frames.state());
     refresh_provider_statuses(frames.state());
+    refresh_hold_conflicts(frames.state());
     apply_show_request(frames.state(), std::move(section), requests);
   });
   app.activate();

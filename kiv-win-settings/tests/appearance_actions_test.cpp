@@ -41,6 +41,12 @@ TEST(AppearanceSliders, ValuesSnapToStepsAndReadAsPercentages) {
   EXPECT_EQ(slider_value_at(kContrastSlider, kSliderWidth * 2, kSliderWidth), 100);
   EXPECT_EQ(slider_value_at(kContrastSlider, -5, kSliderWidth), 0);
   EXPECT_NEAR(slider_value_at(kSizeSlider, kSliderWidth * 4 / 7, kSliderWidth), 1.2, 1e-9);
+  // The thumb's centre runs from 8 to 120: beyond either end is the end.
+  EXPECT_EQ(slider_value_at(kContrastSlider, 8, kSliderWidth), 0);
+  EXPECT_EQ(slider_value_at(kContrastSlider, 7, kSliderWidth), 0);
+  EXPECT_EQ(slider_value_at(kContrastSlider, 120, kSliderWidth), 100);
+  EXPECT_EQ(slider_value_at(kContrastSlider, 126, kSliderWidth), 100);
+  EXPECT_NEAR(slider_value_at(kSizeSlider, 0, kSliderWidth), 0.8, 1e-9);
   for (const auto& [contrast, text] : {std::pair{0.0, "0%"}, std::pair{50.0, "100%"},
                                        std::pair{100.0, "200%"}, std::pair{33.9, "66%"}})
     EXPECT_EQ(contrast_text(contrast), text) << contrast;
@@ -62,6 +68,38 @@ TEST(AppearanceSliders, SizeCommitsOnceOnReleaseAndOnlyWhenItChanges) {
   EXPECT_EQ(sent.size(), 1u);
   release_size(state, 9);  // held to the largest size
   EXPECT_NEAR(state.settings.zoom, 1.5, 1e-9);
+}
+
+TEST(AppearanceSliders, KeyStepsMoveWholeStepsAndStayInRange) {
+  EXPECT_NEAR(slider_stepped(kSizeSlider, 1.0, 1), 1.1, 1e-9);
+  EXPECT_NEAR(slider_stepped(kSizeSlider, 1.5, 1), 1.5, 1e-9);
+  EXPECT_NEAR(slider_stepped(kSizeSlider, 0.8, -3), 0.8, 1e-9);
+  EXPECT_NEAR(slider_stepped(kContrastSlider, 50, -10), 40, 1e-9);
+  EXPECT_NEAR(slider_stepped(kContrastSlider, 99.6, 1), 100, 1e-9);
+}
+
+TEST(SchemeSplit, KeepsOnlyThePartRightOfTheSlantedLine) {
+  const oskel::Color colour{0.1f, 0.2f, 0.3f, 1};
+  std::vector<oskel::FilledPath> out;
+  // The whole box: the line runs from x 62 at the top to x 38 at the bottom.
+  scheme_split_polygon(100, 100, out, colour, {0, 0, 100, 100}, 0);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].color, colour);
+  float left = 100;
+  for (const oskel::Point& point : out[0].points) {
+    EXPECT_GE(point.x + 1e-3f, (0.62f - 0.24f * point.y / 100) * 100) << point.x << "," << point.y;
+    left = std::min(left, point.x);
+  }
+  EXPECT_NEAR(left, 38, 1e-3);
+
+  // Wholly left of the line, or too small to keep three points: nothing.
+  scheme_split_polygon(100, 100, out, colour, {0, 0, 30, 100}, 4);
+  scheme_split_polygon(100, 100, out, colour, {10, 10, 0, 0}, 5);
+  EXPECT_EQ(out.size(), 1u);
+  // Wholly right: the rounded rectangle itself, 36 points.
+  scheme_split_polygon(100, 100, out, colour, {70, 10, 20, 20}, 4);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[1].points.size(), 36u);
 }
 
 }  // namespace

@@ -116,5 +116,33 @@ TEST(LocalModelList, DefaultListIsTheSuggestionsThenTheModelsOnDisk) {
   EXPECT_EQ(with_disk.size(), suggested.size() + 1);
 }
 
+TEST(LocalModelRow, DownloadPercentRoundsAndStopsAtAHundred) {
+  EXPECT_EQ(model_download_percent(365'678'784, 731'357'568), 50);
+  EXPECT_EQ(model_download_percent(5, 1000), 1);  // 0.5 rounds away from zero
+  EXPECT_EQ(model_download_percent(4, 1000), 0);
+  EXPECT_EQ(model_download_percent(2'000, 1'000), 100);
+  EXPECT_EQ(model_download_percent(10, 0), 0);
+}
+
+TEST(LocalModelRow, FactsNameAccuracySpeedLanguagesAndSize) {
+  SettingsWindowState state = page_state();
+  speech::LocalModel made = model("multi", 731'357'568, {"de", "en"}, 3.99);
+  made.benchmark.seconds_per_30s = 1.19;
+  EXPECT_EQ(local_model_facts(state, made),
+            "German: B (3.99% error)   Speed: 1.19 s / 30 s   2 languages   731 MB");
+
+  // The list's first language picks the accuracy; one without a figure,
+  // one language and no speed leave only the size.
+  state.list_languages = {"ru"};
+  made.languages = {"en"};
+  made.benchmark.seconds_per_30s = 7.3;
+  EXPECT_EQ(local_model_facts(state, made), "Speed: 7.3 s / 30 s   731 MB");
+  made.benchmark.seconds_per_30s.reset();
+  made.size = 1'500'000'000;
+  EXPECT_EQ(local_model_facts(state, made), "1.5 GB");
+  made.languages.assign(99, "xx");
+  EXPECT_EQ(local_model_facts(state, made), "99 languages   1.5 GB");
+}
+
 }  // namespace
 }  // namespace kiv::settings_window

@@ -269,9 +269,10 @@ TEST(VoiceProviderSearch, ProvidersAreFoundAndAHitOpensTheirStepAndDetails) {
   EXPECT_EQ(state.page, SettingsPage::voice);
   EXPECT_EQ(state.voice_step, VoiceStep::transcribe);
   EXPECT_EQ(state.expanded_provider, "deepgram");
+  // A change of step closes the details; a page row names no provider.
   jump_to_search_hit(state, SettingsPage::voice, "speech-cleanup-clean", requests, Clock::now());
   EXPECT_EQ(state.voice_step, VoiceStep::cleanup);
-  EXPECT_EQ(state.expanded_provider, "deepgram");
+  EXPECT_FALSE(state.expanded_provider);
 }
 
 }  // namespace

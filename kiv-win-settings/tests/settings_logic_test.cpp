@@ -181,7 +181,8 @@ TEST(SettingsKeys, EscapeClosesDialogThenMenuThenWindow) {
   auto sent = std::make_shared<Sent>();
   SettingsWindowState state = state_with(sent);
   state.pending_large_download = PendingDownload{"model", false};
-  state.language_menu = true;
+  state.language_menu = "filter";
+  state.language_search.text = "fr";
   const oskel::KeyInput escape = key(oskel::KeyKind::escape);
 
   oskel::WindowRequests requests;
@@ -192,6 +193,7 @@ TEST(SettingsKeys, EscapeClosesDialogThenMenuThenWindow) {
 
   EXPECT_TRUE(settings_key_handler(state, escape, requests));
   EXPECT_FALSE(state.language_menu);
+  EXPECT_EQ(state.language_search.text, "");
   EXPECT_EQ(requests.dismissal, oskel::WindowDismissal::none);
 
   EXPECT_TRUE(settings_key_handler(state, escape, requests));

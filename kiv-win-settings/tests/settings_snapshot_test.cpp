@@ -6,8 +6,11 @@
 
 #include <filesystem>
 
+#include "kiv-win-settings/provider_actions.h"
 #include "kiv-win-settings/settings_logic.h"
+#include "kiv-win-settings/settings_widgets.h"
 #include "kiv-win-settings/settings_window_slot.h"
+#include "kiv-win-settings/voice_models.h"
 #include "oskel-app/runtime_frames.h"
 #include "oskel-tooling/headless_run.h"
 #include "testkit_temp_folder/temp_folder.h"
@@ -199,6 +202,8 @@ TEST_F(SettingsSnapshot, LocalModelRowsShowTheirDownloads) {
     return [downloading](SettingsWindowState& state) {
       state.page = SettingsPage::voice;
       state.local_catalogue = &catalogue;
+      // The local provider's row holds its models.
+      state.settings.transcribe_provider = "local";
       if (!downloading) return;
       state.downloads["owner/model-0"] =
           LocalDownload{200'000'000, speech::ModelFileState::downloading, false};
@@ -211,14 +216,93 @@ TEST_F(SettingsSnapshot, LocalModelRowsShowTheirDownloads) {
   const Png busy = snap("voice-downloads", {}, prepare(true));
   ASSERT_EQ(busy.height, 1400u);
   // The rows' controls change; the providers above them do not.
-  EXPECT_FALSE(differs(idle, busy, 250, 100, 760, 800));
-  EXPECT_TRUE(differs(idle, busy, 250, 1000, 760, 1250));
+  EXPECT_FALSE(differs(idle, busy, 250, 100, 760, 440));
+  EXPECT_TRUE(differs(idle, busy, 250, 450, 760, 700));
   const Png browsing = snap("voice-browse", {}, [&](SettingsWindowState& state) {
     prepare(true)(state);
     state.show_all_models = true;
     state.local_sort = speech::LocalModelSort::size;
   });
-  EXPECT_TRUE(differs(busy, browsing, 250, 900, 760, 1250));
+  EXPECT_TRUE(differs(busy, browsing, 250, 450, 760, 1250));
+}
+
+TEST_F(SettingsSnapshot, TheLanguageFilterMenuOpensUnderItsButton) {
+  size = std::pair{794.0f, 1000.0f};
+  const auto browsing = [](std::optional<std::string_view> menu) {
+    return [menu](SettingsWindowState& state) {
+      state.page = SettingsPage::voice;
+      state.settings.transcribe_provider = "local";
+      state.show_all_models = true;
+      state.language_menu = menu;
+    };
+  };
+  const Png closed = snap("voice-list", {}, browsing(std::nullopt));
+  const Png open = snap("voice-list-menu", {}, browsing("filter"));
+  EXPECT_TRUE(differs(closed, open, 320, 540, 560, 780));
+  // Above the button nothing moves.
+  EXPECT_FALSE(differs(closed, open, 250, 100, 760, 440));
+}
+
+TEST_F(SettingsSnapshot, TheModelPickerGroupsRecommendedModelsInItsPopup) {
+  size = std::pair{794.0f, 700.0f};
+  const auto cleanup = [](bool open) {
+    return [open](SettingsWindowState& state) {
+      state.page = SettingsPage::voice;
+      state.voice_step = VoiceStep::cleanup;
+      state.settings.cleanup_provider = "gateway";
+      state.expanded_provider = "gateway";
+      speech::ModelOption fast;
+      fast.id = "vendor/fast";
+      fast.name = "Fast";
+      fast.recommended = true;
+      speech::ModelOption other;
+      other.id = "vendor/other";
+      other.name = "Other";
+      state.model_lists["cleanup:gateway"] = {other, fast};
+      if (!open) return;
+      const std::string current = current_model(state, VoiceStep::cleanup, "gateway");
+      open_settings_menu(state, "model-cleanup-gateway",
+                         model_picker_items(state, state.model_lists["cleanup:gateway"], current),
+                         current,
+                         [](SettingsWindowState&, const std::string&, oskel::WindowRequests&) {});
+    };
+  };
+  const Png closed = snap("voice-cleanup", {}, cleanup(false));
+  const Png open = snap("voice-cleanup-menu", {}, cleanup(true));
+  // The popup hangs under the gateway's picker, over its details.
+  EXPECT_TRUE(differs(closed, open, 330, 560, 500, 690));
+  EXPECT_FALSE(differs(closed, open, 250, 100, 760, 480));
+}
+
+TEST_F(SettingsSnapshot, AnotherDictationProgramReplacesTheDictateHint) {
+  size = std::pair{794.0f, 800.0f};
+  const auto capture = [](std::vector<std::string> conflicts) {
+    return [conflicts](SettingsWindowState& state) {
+      state.page = SettingsPage::capture;
+      state.hold_conflicts = conflicts;
+    };
+  };
+  const Png quiet = snap("capture-quiet", {}, capture({}));
+  const Png conflict = snap("capture-conflict", {}, capture({"Wispr Flow"}));
+  // Only the dictation section, at the bottom, changes.
+  EXPECT_FALSE(differs(quiet, conflict, 250, 60, 760, 520));
+  EXPECT_TRUE(differs(quiet, conflict, 250, 540, 760, 800));
+}
+
+TEST_F(SettingsSnapshot, TheSystemTileIsLightOnTheLeftAndDarkOnTheRight) {
+  core::Settings settings;
+  settings.light_theme = "paper";
+  settings.dark_theme = "midnight";
+  const Png png = snap("appearance", settings);
+  const auto brightness = [&](std::uint32_t x, std::uint32_t y) {
+    const auto pixel = png.at(x, y);
+    return pixel[0] + pixel[1] + pixel[2];
+  };
+  // Probed in the picture's margins, clear of its pills and bars: the left
+  // edge in Paper's light background, the right in Midnight's dark one.
+  EXPECT_GT(brightness(269, 150), brightness(405, 150) + 300);
+  // The light tile is light on both sides.
+  EXPECT_GT(brightness(574, 150), brightness(405, 150) + 300);
 }
 
 TEST_F(SettingsSnapshot, UpdatesRowDrawsTheDownloadShare) {

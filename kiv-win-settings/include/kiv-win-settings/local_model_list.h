@@ -4,6 +4,8 @@
 // the whole catalogue narrowed to the list's languages and the downloaded
 // ones and put in the chosen order.
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +26,15 @@ speech::LocalModelSort local_sort_from_value(std::string_view value);
 // The browse button: shows or hides the whole catalogue; showing it starts
 // from the languages the user speaks.
 void browse_all_press(SettingsWindowState& state);
+
+// A download's share of the model's size in whole percent, halves away
+// from zero, at most 100; 0 for a size of 0.
+int model_download_percent(std::uint64_t received, std::uint64_t size);
+
+// The row's facts, three spaces apart: accuracy for the list's first
+// language (else the model's), speed, the language count when above one,
+// and the size.
+std::string local_model_facts(const SettingsWindowState& state, const speech::LocalModel& model);
 
 // The models the page lists now, in order.
 std::vector<const speech::LocalModel*> listed_local_models(const SettingsWindowState& state);

@@ -47,6 +47,10 @@ void apply_test_result(SettingsWindowState& state, std::string_view provider_id,
 // kind the table does not know.
 std::string_view test_outcome_key(std::uint8_t kind);
 
+// A provider's mark colour "#rrggbb" as 0xRRGGBB: leading "#"s skipped,
+// one "+" allowed, hexadecimal digits that fit 32 bits; none otherwise.
+std::optional<std::uint32_t> provider_color_code(std::string_view text);
+
 // "transcribe:<provider>" or "cleanup:<provider>".
 std::string model_key(VoiceStep step, std::string_view provider_id);
 // The stored model for the step and provider when valid, else the

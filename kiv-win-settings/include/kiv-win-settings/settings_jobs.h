@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "kiv-speech/local/speech_service.h"
 #include "kiv-win-settings/settings_state.h"
@@ -24,11 +26,17 @@ struct SettingsHost {
   // application, which runs it on a thread of its own (UI thread, returns at
   // once).
   std::function<void(std::uint8_t action)> update_action;
+  // Display names of other programs seen dictating on a held key (called
+  // from worker threads).
+  std::function<std::vector<std::string>()> hold_key_conflicts;
 };
 
 // The host's speech service, or none without a host.
 std::optional<speech::SpeechService> host_speech_service(
     const std::shared_ptr<const SettingsHost>& host);
+
+// Reads the hold-key conflicts again.
+void refresh_hold_conflicts(SettingsWindowState& state);
 
 // Runs `job`, then the step it returns on `state`: at once without a
 // runner, otherwise as the runner schedules them.

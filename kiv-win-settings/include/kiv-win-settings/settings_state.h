@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "kiv-keys/chord_recorder.h"
 #include "kiv-keys/key_bindings.h"
 #include "kiv-shell/cli_link.h"
+#include "kiv-speech/catalog_state/model_options.h"
 #include "kiv-speech/catalog_state/readiness.h"
 #include "kiv-speech/local/local_model.h"
 #include "kiv-speech/local/model_list.h"
@@ -167,6 +169,8 @@ struct SettingsWindowState {
   // At most one recording at a time: a capture shortcut or an in-app key.
   std::optional<CaptureRecording> capture_recording;
   std::optional<keys::KeyBindingAction> recording_action;
+  // Other programs seen dictating on a held key, by display name.
+  std::vector<std::string> hold_conflicts;
   // Set on Wayland, where the desktop portal binds the capture shortcuts.
   bool portal_shortcuts = false;
   std::optional<SettingsMenu> settings_menu;
@@ -180,7 +184,10 @@ struct SettingsWindowState {
 
   // The dialogs Escape closes before the menu and the window.
   std::optional<PendingDownload> pending_large_download;
-  bool language_menu = false;
+  // The open language menu: "add" (a spoken language) or "filter" (the
+  // whole catalogue's languages); its search text.
+  std::optional<std::string_view> language_menu;
+  oskel::EditModel language_search;
 
   // The application's side (speech service) and how jobs leave the UI
   // thread; without a runner they run inline.
@@ -200,6 +207,13 @@ struct SettingsWindowState {
   std::optional<std::string> expanded_provider;
   // The coming-soon providers are folded away until asked for.
   bool soon_expanded = false;
+  // Model lists fetched per "<step>:<provider>", the keys whose fetch ran
+  // or runs, the gateway lists fetched again with the chosen models, and
+  // the order they are shown in.
+  std::map<std::string, std::vector<speech::ModelOption>, std::less<>> model_lists;
+  std::set<std::string, std::less<>> model_loads;
+  std::set<std::string, std::less<>> gateway_loads;
+  speech::ModelOrder model_sort = speech::ModelOrder::Default;
 
   // Local models: the catalogue the page lists (the built-in one when
   // null), their downloads and the one to use once it is on disk.

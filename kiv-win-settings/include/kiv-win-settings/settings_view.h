@@ -30,6 +30,10 @@ oskel::Element voice_page(const SettingsWindowState& state, const SettingsView& 
 // The confirmation over the whole window while a large download waits;
 // nothing otherwise.
 oskel::Element large_download_dialog(const SettingsWindowState& state, const SettingsView& view);
+// The open language menu under its button while no dialog waits; nothing
+// when its button was not laid out (another page is shown).
+oskel::Element language_menu_layer(const SettingsWindowState& state, const SettingsView& view,
+                                   oskel::Cx& cx);
 oskel::Element privacy_page(const SettingsWindowState& state, const SettingsView& view);
 
 // The window's size at the last commit that knew it (UI thread).

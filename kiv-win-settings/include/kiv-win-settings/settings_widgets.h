@@ -10,6 +10,7 @@
 
 #include "kiv-ui/palette.h"
 #include "kiv-win-settings/settings_state.h"
+#include "oskel/edit_binding.h"
 #include "oskel/element.h"
 
 namespace kiv::settings_window {
@@ -20,6 +21,8 @@ struct SettingsView {
   float zoom = 1;
   ui::Palette palette;
   float weight = 400;
+  // The system scheme tile's picture as the last layout measured it.
+  std::optional<std::pair<float, float>> system_preview_size;
 };
 
 struct SettingRow {
@@ -57,6 +60,25 @@ oskel::Element setting_button(const SettingsView& view, std::string key, std::st
 // its accessible name.
 oskel::Element setting_icon_button(const SettingsView& view, std::string key, std::string_view icon,
                                    std::string_view label);
+
+// A capsule holding a short text.
+oskel::Element setting_pill(const SettingsView& view, std::string_view text, oskel::Color ink,
+                            oskel::Color fill, oskel::Color border);
+
+// A one-line text box in a frame keyed `key` + "-box", over the model kept
+// under `key` in `field_models`; until the field is first used it shows
+// `initial` (nothing for a secret field).
+struct TextFieldSpec {
+  std::string key;
+  std::string placeholder;
+  bool secret = false;
+  oskel::EditAccessor accessor;
+  oskel::EditNotify submit = {};
+  std::string_view initial = {};
+  float width = 280;
+};
+oskel::Element setting_text_field(const SettingsWindowState& state, const SettingsView& view,
+                                  TextFieldSpec spec);
 
 // A dropdown box showing `shown`, as wide as the widest of `labels`.
 oskel::Element setting_combobox(const SettingsView& view, std::string key, std::string_view shown,

@@ -7,6 +7,7 @@
 #include "base/file_read.h"
 #include "kiv-app/draw_window.h"
 #include "kiv-app/main_post.h"
+#include "kiv-app/note_actions.h"
 #include "kiv-app/note_editing.h"
 #include "kiv-app/panel_windows.h"
 #include "kiv-app/thumbnail_cache.h"
@@ -148,6 +149,14 @@ Element image_strip_view(const AppState& state, const core::NoteRecord& note,
   Element strip =
       Element().key("image-strip").row().gap(6).fill_width().scroll(oskel::ScrollAxes::horizontal);
   const std::string id = note.note.id;
+  // The slots' widths and `images` indexes, shared by every tile's drag.
+  auto widths = std::make_shared<std::vector<float>>();
+  auto indexes = std::make_shared<std::vector<std::size_t>>();
+  for (const StripImage& image : images) {
+    const std::optional<ImageRef> thumb = strip_thumbnail(state, image.path);
+    widths->push_back(thumb ? tile_width(*thumb) : kTile);
+    indexes->push_back(image.index);
+  }
   for (const StripImage& image : images) {
     const std::string k = std::to_string(image.position);
     const std::string entry = note.note.images[image.index];
@@ -181,10 +190,15 @@ Element image_strip_view(const AppState& state, const core::NoteRecord& note,
       continue;
     }
     const float width = tile_width(*thumb);
-    const std::size_t position = image.position;
-    Element tile = pressable(
-        image_tile(*thumb, width, palette).label(text(state, "image.open")),
-        [id, position](AppState& s, oskel::WindowRequests&) { open_note_images(s, id, position); });
+    Element tile = image_tile(*thumb, width, palette)
+                       .label(text(state, "image.open"))
+                       .on<AppState>(&oskel::ElementProps::on_drag,
+                                     [id, widths, indexes, position = image.position](
+                                         AppState& s, HandlerContext& cx, Point) {
+                                       if (cx.requests && cx.requests->drag)
+                                         image_tile_drag(s, id, *widths, *indexes, position,
+                                                         *cx.requests->drag, *cx.requests);
+                                     });
     const fs::path path = image.path;
     Element annotate = pressable(
         image_corner_button(palette, "image-annotate-" + k, "lucide-pencil",
@@ -229,6 +243,65 @@ void remove_note_image(AppState& state, const std::string& note_id, const std::s
   }
   reload_notes(state);
   set_undo(state, std::move(undo), requests);
+}
+
+std::size_t image_drop_slot(const std::vector<float>& widths, std::size_t dragged, float offset) {
+  if (dragged >= widths.size()) return dragged;
+  std::vector<float> centres;
+  float left = 0;
+  for (const float width : widths) {
+    centres.push_back(left + width / 2);
+    left += width + 6;
+  }
+  const float centre = centres[dragged] + offset;
+  std::size_t target = dragged;
+  for (std::size_t i = 0; i < centres.size(); ++i) {
+    if (i > dragged && centre > centres[i]) target = i;
+    if (i < dragged && i < target && centres[i] > centre) target = i;
+  }
+  return target;
+}
+
+void image_tile_drag(AppState& state, const std::string& note_id, const std::vector<float>& widths,
+                     const std::vector<std::size_t>& indexes, std::size_t position,
+                     const oskel::DragData& drag, oskel::WindowRequests& requests) {
+  if (drag.phase != oskel::DragPhase::up) {
+    state.strip_drag = {1, position, drag.phase == oskel::DragPhase::down ? 0 : drag.delta_x};
+    return;
+  }
+  const float offset = state.strip_drag.dragging ? state.strip_drag.offset : drag.delta_x;
+  state.strip_drag = {};
+  if (drag.ended_without_release) return;
+  if (std::abs(offset) < 4 || !std::isfinite(offset)) {
+    open_note_images(state, note_id, position);
+    return;
+  }
+  const std::size_t target = image_drop_slot(widths, position, offset);
+  if (target == position || position >= indexes.size() || target >= indexes.size()) return;
+  move_note_image(state, note_id, indexes[position], indexes[target], requests);
+}
+
+void move_note_image(AppState& state, const std::string& note_id, std::size_t from, std::size_t to,
+                     oskel::WindowRequests& requests) {
+  select_note(state, note_id);
+  save_edited_note(state);
+  const core::NoteRecord* note = find_open_note(state, note_id);
+  if (!note || from >= note->note.images.size() || to >= note->note.images.size()) return;
+  core::NoteRecord changed = *note;
+  auto& images = changed.note.images;
+  std::string moved = std::move(images[from]);
+  images.erase(images.begin() + static_cast<std::ptrdiff_t>(from));
+  images.insert(images.begin() + static_cast<std::ptrdiff_t>(to), std::move(moved));
+  Undo undo{text(state, "toast.images"), {*note}, {}, {}};
+  if (!core::touch_and_save_note(state.vault, changed)) {
+    restore_after_failure(state, {}, requests);
+    return;
+  }
+  reload_notes(state);
+  state.undo = std::make_shared<Undo>(std::move(undo));
+  show_toast(state,
+             i18n::i18n_translate(state.language, "toast.undoHint", {{"label", state.undo->label}}),
+             requests);
 }
 
 void open_note_images(AppState& state, const std::string& note_id, std::size_t position) {

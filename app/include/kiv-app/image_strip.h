@@ -39,6 +39,19 @@ oskel::Element image_strip_view(const AppState& state, const core::NoteRecord& n
 // Drops every entry equal to `entry` from the note's images, undoably.
 void remove_note_image(AppState& state, const std::string& note_id, const std::string& entry,
                        oskel::WindowRequests& requests);
+// The slot a tile dragged by `offset` lands on: the furthest slot to the
+// right whose centre it passed, else the leftmost to the left, else its own
+// (slots 6 points apart).
+std::size_t image_drop_slot(const std::vector<float>& widths, std::size_t dragged, float offset);
+// A front-matter tile's drag: a short one opens the images from this tile,
+// a longer one moves the image to the slot it was dropped on.
+void image_tile_drag(AppState& state, const std::string& note_id, const std::vector<float>& widths,
+                     const std::vector<std::size_t>& indexes, std::size_t position,
+                     const oskel::DragData& drag, oskel::WindowRequests& requests);
+// Moves the note's image entry from one index of its list to another,
+// undoably.
+void move_note_image(AppState& state, const std::string& note_id, std::size_t from, std::size_t to,
+                     oskel::WindowRequests& requests);
 // Shows the note's resolved images in the preview panel, from `position`.
 void open_note_images(AppState& state, const std::string& note_id, std::size_t position);
 // Sends the file to the annotate window, the result going into the note.

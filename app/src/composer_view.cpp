@@ -1,12 +1,18 @@
+#include "kiv-app/attach_files.h"
 #include "kiv-app/bulk_bar.h"
+#include "kiv-app/composer_input.h"
 #include "kiv-app/host_messages.h"
 #include "kiv-app/main_window_view.h"
 #include "kiv-app/note_actions.h"
+#include "kiv-app/note_links.h"
 #include "kiv-app/note_list_view.h"
+#include "kiv-app/thumbnail_cache.h"
 #include "kiv-i18n/translate.h"
 #include "kiv-ui/element_style.h"
 #include "kiv_unicode/properties.h"
 #include "kiv_unicode/trim.h"
+#include "oskel-runtime/pixels_content.h"
+#include "oskel/constructors.h"
 #include "oskel/edit_binding.h"
 
 namespace kiv::app {
@@ -37,6 +43,67 @@ std::string composer_placeholder(const AppState& state) {
   if (!section.empty())
     return i18n::i18n_translate(language, "section.addTo", {{"name", std::string(section)}});
   return i18n::i18n_translate(language, "inbox.new");
+}
+
+bool on_composer_paste(AppState& state, HandlerContext&, const oskel::PastedContent& content) {
+  ComposerPaste paste{content.text, pasted_file_paths(content.text), std::nullopt};
+  // Image data of the clipboard goes into `paste.image` once the framework's
+  // paste record carries it.
+  return take_composer_paste(state, paste);
+}
+
+constexpr float kPendingTile = 40;
+
+template <class F>
+Element pressable(Element element, F action) {
+  return std::move(element).on_press<AppState>(
+      [action = std::move(action)](AppState& s, HandlerContext& cx, Point) {
+        oskel::WindowRequests scratch;
+        action(s, cx.requests ? *cx.requests : scratch);
+      });
+}
+
+// A tile for each pending file whose thumbnail is ready or failed (one still
+// being made waits), then their count from two on.
+Element attachment_strip(const AppState& state, const ui::Palette& palette) {
+  Element strip = Element().key("composer-attachments").row().gap(6);
+  if (!state.image_pool) return strip;
+  const float weight = text_weight(state.settings);
+  for (std::size_t n = 0; n < state.composer_images.size(); ++n) {
+    const std::filesystem::path path(state.composer_images[n]);
+    Element tile = Element()
+                       .key("pending-" + std::to_string(n))
+                       .size(kPendingTile, kPendingTile)
+                       .radius(9.6f)
+                       .cursor(CursorKind::Pointer)
+                       .label(i18n::i18n_translate(state.language, "image.remove"));
+    const std::optional<ImageRef> thumb = thumbnail_for(state, path, kPendingTile);
+    if (thumb && thumbnail_pixel_size(*thumb)) {
+      tile = std::move(tile)
+                 .image(oskel::pixels_content((*thumb)->pixels()))
+                 .border(Color{0, 0, 0, 0.1f}, 1);
+    } else if (thumbnail_failed(state, path)) {
+      tile = std::move(tile)
+                 .background(palette.fill)
+                 .centred()
+                 .child(oskel::icon_element("lucide-image-off", 14).color(palette.muted));
+    } else {
+      continue;
+    }
+    strip =
+        std::move(strip).child(pressable(std::move(tile), [n](AppState& s, oskel::WindowRequests&) {
+          if (n < s.composer_images.size())
+            s.composer_images.erase(s.composer_images.begin() + static_cast<std::ptrdiff_t>(n));
+        }));
+  }
+  if (state.composer_images.size() > 1)
+    strip = std::move(strip).child(
+        Element()
+            .height(kPendingTile)
+            .centred()
+            .child(ui::text_line(std::to_string(state.composer_images.size()), 11, weight, 16.5f,
+                                 palette.muted)));
+  return strip;
 }
 
 oskel::EditModel& section_lens(AppState& state) {
@@ -77,7 +144,8 @@ Element composer_view(const AppState& state, const ui::Palette& palette) {
                     .color(palette.text)
                     .hint(composer_placeholder(state))
                     .edits<AppState>(composer_lens)
-                    .on_submit<AppState>(on_composer_submit);
+                    .on_submit<AppState>(on_composer_submit)
+                    .on_paste<AppState>(on_composer_paste);
   if (box.edit_binding) box.edit_binding->hint_color = palette.muted;
 
   oskel::TextStyle section_style = style;
@@ -88,7 +156,10 @@ Element composer_view(const AppState& state, const ui::Palette& palette) {
                         .single_line()
                         .color(palette.text)
                         .hint(i18n::i18n_translate(state.language, "inbox.name"))
-                        .edits<AppState>(section_lens);
+                        .edits<AppState>(section_lens)
+                        .on_submit<AppState>([](AppState&, HandlerContext& cx) {
+                          if (cx.requests) cx.requests->blur = true;
+                        });
   if (section.edit_binding) section.edit_binding->hint_color = palette.muted;
   Element section_frame =
       ui::flex_fill(Element().key("composer-section-field").row())
@@ -112,6 +183,13 @@ Element composer_view(const AppState& state, const ui::Palette& palette) {
                     .on_press<AppState>(
                         [](AppState& s, HandlerContext& cx, Point) { on_composer_submit(s, cx); });
 
+  Element voice = pressable(square_icon_button("voice", "lucide-mic", palette, 28, 14),
+                            [](AppState& s, oskel::WindowRequests&) {
+                              run_launch_command(s, LaunchCommand{LaunchKind::voice_note, 3});
+                            });
+  Element attach = pressable(square_icon_button("attach", "lucide-image-plus", palette, 28, 14),
+                             [](AppState& s, oskel::WindowRequests& r) { open_attach_menu(s, r); });
+
   Element toolbar = Element()
                         .key("composer-tools")
                         .row()
@@ -119,6 +197,8 @@ Element composer_view(const AppState& state, const ui::Palette& palette) {
                         .align_items(AlignKeyword::center)
                         .child(std::move(section_frame))
                         .push_child(section_button(state, palette))
+                        .child(std::move(voice))
+                        .child(std::move(attach))
                         .child(std::move(add));
 
   Element card =
@@ -130,6 +210,8 @@ Element composer_view(const AppState& state, const ui::Palette& palette) {
           .padding(6)
           .gap(6)
           .border(state.drop_target == "composer" ? palette.accent : Color{0, 0, 0, 0.08f}, 1);
+  add_files_drop_target(card, state.vault.root, "composer");
+  card = std::move(card).child(attachment_strip(state, palette));
   if (state.marked_ids.empty())
     card = std::move(card).child(
         Element().column().padding_y(4).min_height(44).padding_x(4).child(std::move(box)));

@@ -6,6 +6,7 @@
 #include "kiv-app/app_actions.h"
 #include "kiv-app/background_notes.h"
 #include "kiv-app/draw_window.h"
+#include "kiv-app/image_strip.h"
 #include "kiv-app/note_actions.h"
 #include "kiv-app/note_editing.h"
 #include "kiv-app/note_links.h"
@@ -13,6 +14,7 @@
 #include "kiv-app/send_to_agent.h"
 #include "kiv-app/toasts.h"
 #include "kiv-app/visible_rows.h"
+#include "kiv-core/attachments.h"
 #include "kiv-keys/key_bindings.h"
 #include "oskel-platform/open_url.h"
 #include "oskel-runtime/focus.h"
@@ -94,6 +96,17 @@ void dismiss(AppState& state, const std::optional<std::string>& focused_key,
   }
 }
 
+// The selected note's first image goes to the annotate window.
+void annotate_first_image(AppState& state) {
+  if (!state.selected_id) return;
+  for (const core::NoteRef& note : state.notes) {
+    if (!note || note->note.id != *state.selected_id || note->note.images.empty()) continue;
+    if (auto path = core::resolve_attachment_path(state.vault.root, note->note.images.front()))
+      open_annotate_image(state, note->note.id, *path);
+    return;
+  }
+}
+
 void run_action(AppState& state, A action, const std::optional<std::string>& focused_key,
                 oskel::WindowRequests& requests) {
   switch (action) {
@@ -144,6 +157,13 @@ void run_action(AppState& state, A action, const std::optional<std::string>& foc
       return;
     case A::delete_note:
       run_list_action(state, action, requests);
+      return;
+    case A::copy:
+      save_edited_note(state);
+      copy_selection(state, requests);
+      return;
+    case A::annotate:
+      annotate_first_image(state);
       return;
     default:
       // The rest act on the selected notes: the open note's pending edit

@@ -1,7 +1,6 @@
 #include "kiv-app/incoming_content.h"
 
-#include <cstdio>
-
+#include "kiv-app/attach_files.h"
 #include "kiv-app/capture_commands.h"
 #include "kiv-app/main_post.h"
 
@@ -15,9 +14,8 @@ void on_incoming_content(AppState& state, shell::IncomingContent content,
     add_note(state, std::move(note), requests);
     return;
   }
-  // Attaching files is the drop action's, which this program does not have
-  // yet: say so rather than lose them silently.
-  std::fputs("kiv: files handed to Kiv are not taken yet\n", stderr);
+  auto& files = std::get<shell::IncomingFiles>(content);
+  attach_files(state, files.add ? "add" : "list", files.paths, requests);
 }
 
 void route_incoming_content(const std::shared_ptr<oskel::WindowAppHandle>& app) {

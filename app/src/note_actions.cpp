@@ -1,9 +1,8 @@
 #include "kiv-app/note_actions.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
+#include "kiv-app/attach_files.h"
 #include "kiv-app/note_editing.h"
 #include "kiv-app/recordings_view.h"
 #include "kiv-app/toasts.h"
@@ -51,16 +50,6 @@ std::string_view flag_label(NoteFlag flag, bool value) {
 
 std::string trimmed(std::string_view text) {
   return std::string(unicode::trim(text, unicode::is_white_space));
-}
-
-// The whole file, or nothing when it cannot be read.
-std::optional<std::string> read_whole(const std::filesystem::path& path) {
-  std::ifstream stream(path, std::ios::binary);
-  if (!stream) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << stream.rdbuf();
-  if (stream.bad()) return std::nullopt;
-  return std::move(bytes).str();
 }
 
 }  // namespace
@@ -284,14 +273,8 @@ void submit_composer(AppState& state, oskel::WindowRequests& requests) {
   }
   core::NewNote note;
   note.body = trimmed(state.composer.text);
-  for (const std::string& pending : state.composer_images) {
-    const std::filesystem::path path(pending);
-    const std::filesystem::path name = path.filename();
-    if (name.empty() || name == "." || name == "..") continue;
-    std::optional<std::string> bytes = read_whole(path);
-    if (!bytes) continue;
-    note.images.emplace_back(core::AttachmentBytes{name.string(), std::move(*bytes)});
-  }
+  for (const std::string& pending : state.composer_images)
+    if (auto item = read_image_item(pending)) note.images.emplace_back(std::move(*item));
   if (note.body.empty() && note.images.empty()) return;
   note.section = trimmed(state.section_field.text);
   if (!core::create_note(state.vault, note)) {

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "kiv-app/attach_files.h"
 #include "kiv-app/main_window_view.h"
 #include "kiv-app/note_actions.h"
 #include "kiv-app/note_card_thumbnail.h"
@@ -130,19 +131,23 @@ Element note_card(const AppState& state, const core::NoteRecord& record,
     card = std::move(card).background(with_alpha(palette.accent, 0.10f));
   }
 
-  return std::move(card)
-      .on_press<AppState>([id](AppState& s, HandlerContext& cx, Point) {
-        // Shift, Command, Alt, Control, Super.
-        const auto& held = cx.requests ? cx.requests->modifiers : std::array<std::uint8_t, 5>{};
-        select_with_modifiers(s, id, held[3] != 0 || held[1] != 0, held[0] != 0);
-      })
-      .on<AppState>(&oskel::ElementProps::on_double_press,
-                    [id](AppState& s, HandlerContext&, Point) { select_note(s, id); })
-      .on<AppState>(&oskel::ElementProps::on_secondary_press, [id](AppState& s, HandlerContext& cx,
-                                                                   Point at) {
-        oskel::WindowRequests scratch;
-        show_selection_menu(s, id, {at.x, at.y}, cx.requests ? *cx.requests : scratch);
-      });
+  card = std::move(card)
+             .on_press<AppState>([id](AppState& s, HandlerContext& cx, Point) {
+               // Shift, Command, Alt, Control, Super.
+               const auto& held =
+                   cx.requests ? cx.requests->modifiers : std::array<std::uint8_t, 5>{};
+               select_with_modifiers(s, id, held[3] != 0 || held[1] != 0, held[0] != 0);
+             })
+             .on<AppState>(&oskel::ElementProps::on_double_press,
+                           [id](AppState& s, HandlerContext&, Point) { select_note(s, id); })
+             .on<AppState>(
+                 &oskel::ElementProps::on_secondary_press,
+                 [id](AppState& s, HandlerContext& cx, Point at) {
+                   oskel::WindowRequests scratch;
+                   show_selection_menu(s, id, {at.x, at.y}, cx.requests ? *cx.requests : scratch);
+                 });
+  add_files_drop_target(card, state.vault.root, id);
+  return card;
 }
 
 }  // namespace kiv::app

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "files/atomic_write.h"
+#include "kiv-app/attach_files.h"
+#include "kiv-app/card_drop.h"
 #include "kiv-app/main_window_view.h"
 #include "kiv-app/note_actions.h"
 #include "kiv-app/section_menu.h"
@@ -169,12 +171,28 @@ std::string capture_hold_label(const keys::ChordList& chords, i18n::UiLanguage l
       {{"keys", keys::capture_chords_label(std::span(chords.data(), 1), language)}});
 }
 
+// The body is where files dropped outside any note become a new note.
+Element list_frame(const AppState& state, const ui::Palette& palette, Element rows) {
+  const bool hovered = state.drop_target == "list";
+  Element list = ui::flex_fill(Element().key("list").column().fill_width())
+                     .min_height(0)
+                     .child(std::move(rows));
+  if (hovered)
+    list = std::move(list)
+               .background(with_alpha(palette.accent, 0.05f))
+               .child(drop_hint_pill(i18n::i18n_translate(state.language, "drop.newKiv"), palette));
+  else
+    list = std::move(list).child(Element());
+  add_files_drop_target(list, state.vault.root, "list");
+  return list;
+}
+
 Element note_list_view(const AppState& state, const ui::Palette& palette) {
   const std::vector<VisibleRow> rows = visible_rows(state);
-  Element list = ui::flex_fill(Element().key("list").column().fill_width()).min_height(0);
   if (rows.empty())
-    return std::move(list).child(ui::flex_fill(Element().key("rows").column().fill_width().scroll())
-                                     .child(empty_state(state, palette)));
+    return list_frame(state, palette,
+                      ui::flex_fill(Element().key("rows").column().fill_width().scroll())
+                          .child(empty_state(state, palette)));
 
   // Only the rows in view are built and laid out: a vault of thousands of
   // notes costs what a screenful does.
@@ -191,9 +209,10 @@ Element note_list_view(const AppState& state, const ui::Palette& palette) {
       stack = std::move(stack).child(section_header(state, row, palette));
     }
   }
-  return std::move(list).child(ui::flex_fill(Element().key("rows").column().fill_width().scroll())
-                                   .padding_y(2)
-                                   .child(std::move(stack)));
+  return list_frame(state, palette,
+                    ui::flex_fill(Element().key("rows").column().fill_width().scroll())
+                        .padding_y(2)
+                        .child(std::move(stack)));
 }
 
 void toggle_section_fold(AppState& state, const std::string& name) {

@@ -1,6 +1,7 @@
 #include "kiv-app/selection_menu.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "app-jobs/summary_job.h"
 #include "kiv-app/background_notes.h"
@@ -12,6 +13,7 @@
 #include "kiv-app/toasts.h"
 #include "kiv-core/note_filter.h"
 #include "kiv-i18n/translate.h"
+#include "kiv-keys/key_bindings.h"
 #include "kiv-shell/agent_detection.h"
 #include "kiv-shell/desktop_open.h"
 #include "kiv_unicode/properties.h"
@@ -21,8 +23,27 @@ namespace kiv::app {
 
 namespace {
 
-oskel::PopupMenuItem item(std::string id, std::string title) {
-  return {oskel::PopupMenuItem::Item{std::move(id), std::move(title), std::nullopt, true, false}};
+oskel::PopupMenuItem item(std::string id, std::string title,
+                          std::optional<oskel::KeyChord> accelerator = std::nullopt) {
+  return {oskel::PopupMenuItem::Item{std::move(id), std::move(title), std::nullopt, true, false,
+                                     accelerator}};
+}
+
+// The action's in-app chord as the menu shows it beside an entry; none when
+// the action is unbound or its chord does not read as one.
+std::optional<oskel::KeyChord> accelerator(const AppState& state, keys::KeyBindingAction action) {
+  const auto found =
+      state.settings.shortcuts.find(std::string(keys::key_binding_info(action).name));
+  if (found == state.settings.shortcuts.end() || found->second.empty()) return std::nullopt;
+  std::string chord = found->second;
+  std::ranges::transform(chord, chord.begin(),
+                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (std::size_t at = chord.find("cmdorctrl"); at != std::string::npos;
+       at = chord.find("cmdorctrl", at))
+    chord.replace(at, 9, "cmd");
+  auto parsed = oskel::parse_key_name(chord);
+  if (!parsed) return std::nullopt;
+  return *parsed;
 }
 
 oskel::PopupMenuItem submenu(std::string title, std::vector<oskel::PopupMenuItem> items) {
@@ -60,10 +81,11 @@ oskel::PopupMenu selection_menu(AppState& state, const std::string& id,
     copy_label = text("action.copySelectedList");
   else if (!note.note.images.empty() && unicode::trim(note.body, unicode::is_white_space).empty())
     copy_label = text(note.note.images.size() == 1 ? "action.copyImage" : "action.copyImages");
-  menu.items.push_back(item(multi ? "copy-list" : "copy", copy_label));
+  using A = keys::KeyBindingAction;
+  menu.items.push_back(item(multi ? "copy-list" : "copy", copy_label, accelerator(state, A::copy)));
   menu.items.push_back(
       submenu(text("action.copyAs"),
-              {item("copy-path", text("drov.copyPath")),
+              {item("copy-ref", text("drov.atRef")), item("copy-path", text("drov.copyPath")),
                item("copy-prompt", text(multi ? "drov.selectedPrompt" : "drov.asPrompt"))}));
   if (!multi) menu.items.push_back(item("reveal", text("settings.showInFinder")));
   if (!multi && !state.summary_job && summary_source(note.body))
@@ -74,15 +96,18 @@ oskel::PopupMenu selection_menu(AppState& state, const std::string& id,
       targets.push_back(item("send:" + std::string(agent.id), std::string(agent.name)));
     menu.items.push_back(submenu(text("drov.sendTo"), std::move(targets)));
   }
-  menu.items.push_back(
-      item("mark", text(marked(state, id) ? "drov.removeSelection" : "drov.addSelection")));
+  menu.items.push_back(item("mark",
+                            text(marked(state, id) ? "drov.removeSelection" : "drov.addSelection"),
+                            accelerator(state, A::toggle_mark)));
   if (state.selected_id && *state.selected_id != id)
     menu.items.push_back(item("select-to", text("drov.selectTo")));
   const bool all_done = std::ranges::all_of(selected, [](auto& r) { return r.note.done; });
+  menu.items.push_back(item("done",
+                            text(multi ? (all_done ? "drov.reopenSelected" : "drov.doneSelected")
+                                       : (note.note.done ? "drov.markNotDone" : "drov.markDone")),
+                            accelerator(state, A::done)));
   menu.items.push_back(
-      item("done", text(multi ? (all_done ? "drov.reopenSelected" : "drov.doneSelected")
-                              : (note.note.done ? "drov.markNotDone" : "drov.markDone"))));
-  menu.items.push_back(item("pin", text(note.note.pin ? "action.unpin" : "action.pin")));
+      item("pin", text(note.note.pin ? "action.unpin" : "action.pin"), accelerator(state, A::pin)));
   if (!multi && !note.note.done && !note.note.archived)
     menu.items.push_back(
         submenu(text("remind.menu"),
@@ -96,12 +121,15 @@ oskel::PopupMenu selection_menu(AppState& state, const std::string& id,
   menu.items.push_back(submenu(text(multi ? "drov.moveSelected" : "drov.move"), sections));
   const bool any_open = std::ranges::any_of(selected, [](auto& r) { return !r.note.archived; });
   menu.items.push_back(
-      item("archive", text(multi ? (any_open ? "drov.archiveSelected" : "drov.restoreSelected")
-                                 : (note.note.archived ? "drov.moveToInbox" : "action.archive"))));
-  menu.items.push_back(item("delete", text(multi ? "action.deleteSelected" : "action.delete")));
+      item("archive",
+           text(multi ? (any_open ? "drov.archiveSelected" : "drov.restoreSelected")
+                      : (note.note.archived ? "drov.moveToInbox" : "action.archive")),
+           accelerator(state, A::archive)));
+  menu.items.push_back(item("delete", text(multi ? "action.deleteSelected" : "action.delete"),
+                            accelerator(state, A::delete_note)));
   if (!multi) {
     menu.items.push_back(separator);
-    menu.items.push_back(item("edit", text("action.edit")));
+    menu.items.push_back(item("edit", text("action.edit"), accelerator(state, A::edit)));
   }
   return menu;
 }
@@ -115,6 +143,13 @@ void on_selection_menu_choice(AppState& state, const std::string& id, std::strin
   } else if (choice == "copy-list" || choice == "copy-prompt") {
     copy_notes(state, selected_note_records(state),
                choice == "copy-list" ? CopyForm::list : CopyForm::prompt, requests);
+  } else if (choice == "copy-ref") {
+    if (const core::NoteRecord* note = find(state, id)) {
+      oskel::ClipboardContent content;
+      content.text.assign("@" + note->file_name);
+      requests.clipboard_write = std::move(content);
+      show_toast_key(state, "toast.copiedAt", requests);
+    }
   } else if (choice == "copy-path") {
     if (const core::NoteRecord* note = find(state, id)) {
       oskel::ClipboardContent content;

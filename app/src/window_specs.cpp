@@ -14,6 +14,7 @@
 #include "kiv-app/palette_overlay.h"
 #include "kiv-app/pane_widening.h"
 #include "kiv-app/visible_rows.h"
+#include "kiv-core/attachments.h"
 #include "kiv-ui/window_list.h"
 #include "oskel-app/runtime_frames.h"
 
@@ -85,6 +86,18 @@ void scene_editor_caret(AppState& state) {
   state.focus_request = "memo";
 }
 
+// The composer holding the listed notes' pictures as files for the next
+// note.
+void scene_composer_files(AppState& state) {
+  for (const core::NoteRef& note : state.notes)
+    for (const std::string& image : note->note.images)
+      if (auto path = core::resolve_attachment_path(state.vault.root, image))
+        state.composer_images.push_back(path->string());
+}
+void scene_drop_list(AppState& state) {
+  state.drop_target = "list";
+}
+
 }  // namespace
 
 oskel::LogicalSize main_window_default_size(double zoom) {
@@ -140,10 +153,13 @@ oskel::WindowSlot main_window_slot(
       main->mark_dirty();
     }
   };
-  slot.spec.scenes = {
-      main_scene("cheatsheet", scene_cheatsheet), main_scene("palette", scene_palette),
-      main_scene("fn-conflict", scene_fn_conflict), main_scene("editor-caret", scene_editor_caret),
-      main_scene("editor", scene_editor)};
+  slot.spec.scenes = {main_scene("cheatsheet", scene_cheatsheet),
+                      main_scene("palette", scene_palette),
+                      main_scene("fn-conflict", scene_fn_conflict),
+                      main_scene("editor-caret", scene_editor_caret),
+                      main_scene("editor", scene_editor),
+                      main_scene("composer-files", scene_composer_files),
+                      main_scene("drop-list", scene_drop_list)};
   return slot;
 }
 

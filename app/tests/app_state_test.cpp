@@ -122,8 +122,9 @@ TEST(WindowSpecs, ZoomScalesTheMainWindowsDefaultSize) {
   EXPECT_EQ(slot.options.min_size, (oskel::LogicalSize{272, 416}));
   std::vector<std::string> scenes;
   for (const auto& scene : slot.spec.scenes) scenes.push_back(scene.name);
-  EXPECT_EQ(scenes, (std::vector<std::string>{"cheatsheet", "palette", "fn-conflict",
-                                              "editor-caret", "editor"}));
+  EXPECT_EQ(scenes,
+            (std::vector<std::string>{"cheatsheet", "palette", "fn-conflict", "editor-caret",
+                                      "editor", "composer-files", "drop-list"}));
   std::vector<std::string> keys;
   for (const auto& other : kiv::app::other_window_slots()) keys.push_back(other.key);
   EXPECT_EQ(keys,

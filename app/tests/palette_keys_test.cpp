@@ -6,6 +6,7 @@
 
 #include "kiv-app/inbox_keys.h"
 #include "kiv-app/palette_overlay.h"
+#include "kiv-app/selection_menu.h"
 #include "kiv-app/toasts.h"
 #include "kiv-core/vault_updates.h"
 #include "testkit_scoped_env/scoped_env.h"
@@ -154,6 +155,44 @@ TEST_F(PaletteKeysTest, ListKeysWaitWhileTheUserTypesAndEscapeUndoesInnermostFir
 
   // Keys bound to nothing are left to the window.
   EXPECT_FALSE(kiv::app::handle_inbox_key(state, mod('q'), std::nullopt, requests));
+}
+
+TEST_F(PaletteKeysTest, TheCopyKeyCopiesAndTheCardMenuShowsTheBoundChords) {
+  AppState state = state_with({"milk"});
+  const std::string id = state.notes.front()->note.id;
+  state.settings.shortcuts["copy"] = "C";
+  state.settings.shortcuts["done"] = "CmdOrCtrl+D";
+  state.selected_id = id;
+  EXPECT_TRUE(
+      kiv::app::handle_inbox_key(state, {KeyValue::typed("C"), {}}, std::nullopt, requests));
+  ASSERT_TRUE(requests.clipboard_write);
+  EXPECT_EQ(requests.clipboard_write->text.reveal(), "milk");
+  // Bound but with nothing to annotate: used, nothing happens.
+  state.settings.shortcuts["annotate"] = "N";
+  EXPECT_TRUE(
+      kiv::app::handle_inbox_key(state, {KeyValue::typed("N"), {}}, std::nullopt, requests));
+
+  std::map<std::string, std::optional<oskel::KeyChord>> chords;
+  std::vector<std::string> copy_as;
+  for (const auto& entry : kiv::app::selection_menu(state, id, {}).items) {
+    if (const auto* item = std::get_if<oskel::PopupMenuItem::Item>(&entry.value))
+      chords[item->id] = item->accelerator;
+    if (const auto* sub = std::get_if<oskel::PopupMenuItem::Submenu>(&entry.value);
+        sub && sub->title == "Copy as")
+      for (const auto& inner : sub->menu->items)
+        copy_as.push_back(std::get<oskel::PopupMenuItem::Item>(inner.value).id);
+  }
+  EXPECT_EQ(chords["copy"], oskel::parse_key_name("c").value());
+  EXPECT_EQ(chords["done"], oskel::parse_key_name("cmd+d").value());
+  EXPECT_EQ(chords["archive"], oskel::parse_key_name("e").value());
+  EXPECT_EQ(chords["reveal"], std::nullopt);
+  EXPECT_THAT(copy_as, ::testing::ElementsAre("copy-ref", "copy-path", "copy-prompt"));
+
+  requests.clipboard_write.reset();
+  kiv::app::on_selection_menu_choice(state, id, "copy-ref", requests);
+  ASSERT_TRUE(requests.clipboard_write);
+  EXPECT_EQ(requests.clipboard_write->text.reveal(), "@" + state.notes.front()->file_name);
+  EXPECT_EQ(state.toast->text, "Copied @");
 }
 
 }  // namespace

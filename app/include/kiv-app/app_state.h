@@ -10,6 +10,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -172,6 +173,8 @@ struct AppState {
   std::optional<Instant> dirty_since;
   std::vector<std::string> folded_sections;
   std::vector<std::string> composer_images;
+  // This run's private folder for pasted image data, once made.
+  std::optional<std::filesystem::path> paste_folder;
 
   // Feedback.
   std::optional<Toast> toast;

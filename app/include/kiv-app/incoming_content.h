@@ -10,7 +10,8 @@
 
 namespace kiv::app {
 
-// UI thread: a text becomes a new note.
+// UI thread: a text becomes a new note; files become one too (a note file
+// handed to list is opened instead).
 void on_incoming_content(AppState& state, shell::IncomingContent content,
                          oskel::WindowRequests& requests);
 

@@ -14,7 +14,7 @@ namespace kiv::shell {
 
 struct IncomingFiles {
   std::vector<std::filesystem::path> paths;
-  bool add = false;  // added to the open note rather than listed
+  bool add = false;  // every file goes into the new note, note files too
   bool operator==(const IncomingFiles&) const = default;
 };
 struct IncomingText {

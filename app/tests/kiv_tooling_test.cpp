@@ -271,9 +271,11 @@ TEST_F(KivTooling, OnboardingScenesShowTheirStepsAtAFixedSize) {
 TEST_F(KivTooling, TheOnboardingsPrimaryButtonMovesToTheNextStep) {
   home.write("script.json", R"([{"type": "click", "key": "primary"}])");
   const auto tree = home.path() / "tree.json";
+  // The step changes a few frames after the click; every frame of this window
+  // costs the software renderer seconds, so the run stops soon after.
   const KivRun run =
       kiv({"--window", "onboarding", "--scene", "welcome", "--script",
-           (home.path() / "script.json").string(), "--at", "1", "--tree", tree.string()});
+           (home.path() / "script.json").string(), "--at", "0.1", "--tree", tree.string()});
   ASSERT_EQ(run.code(), 0) << run.result.stderr_bytes;
   const std::string dump = kiv::testkit::read_file(tree);
   EXPECT_THAT(dump, ::testing::HasSubstr(R"("step-capture")"));

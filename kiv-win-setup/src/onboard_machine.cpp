@@ -128,6 +128,9 @@ void refresh_permissions(OnboardState& state) {
 }
 
 void sync_onboard_step(OnboardState& state) {
+  // A finished walk-through keeps its end: a settings reload that arrives
+  // after it (posted before the window hid) must not save a step again.
+  if (state.finished) return;
   while (true) {
     if (!in_sequence(state)) return;
     if (state.mode != OnboardMode::full) break;

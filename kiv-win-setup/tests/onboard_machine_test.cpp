@@ -107,6 +107,10 @@ TEST(OnboardSteps, KeysMoveThroughTheStepsAndTheEndFinishesOnce) {
   EXPECT_EQ(h.state.settings.onboarded_build, h.host->identity);
   EXPECT_EQ(h.state.settings.onboard_step, "");
   EXPECT_EQ(h.commits->back().onboarded_build, h.host->identity);
+  // A settings reload that was on its way saves no step over the finished one.
+  const size_t commits = h.commits->size();
+  kiv::setup::reload_settings_copy(h.state);
+  EXPECT_EQ(h.commits->size(), commits);
   // The desktop closing the hidden window afterwards does nothing.
   kiv::setup::onboard_close_requested(h.state);
   EXPECT_EQ(h.endings->size(), 1u);

@@ -134,7 +134,8 @@ void deliver_window_key(WindowRuntimeCore& runtime, win::KeyEvent& event,
   if (event.physical_key) {
     const KeySignal signal =
         KeySignal::key(modifiers, true, event.repeat, static_cast<uint8_t>(*event.physical_key));
-    handle_key_event(runtime, signal, std::move(key), character, std::move(record.text));
+    // An idle window hands the key to its handlers now; a busy one queues it.
+    key_event_entry(runtime, signal, std::move(key), character, std::move(record.text));
     return;
   }
   if (!key) return;

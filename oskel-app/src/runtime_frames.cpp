@@ -160,10 +160,15 @@ void RuntimeFramesBase::pointer_moved(float x, float y) {
   core().pointer_position = content_point(core(), x, y);
 }
 
-void RuntimeFramesBase::wheel(double dx, double dy, bool lines) {
+void RuntimeFramesBase::wheel(const kiv::window::MouseWheel& wheel) {
+  using Phase = kiv::window::TouchPhase;
   WindowRuntimeCore& runtime = core();
   const auto at = runtime.pointer_position.value_or(std::array<float, 2>{0, 0});
-  host_wheel(runtime, at[0], at[1], HostWheel{dx, dy, lines, runtime.modifiers[0] != 0});
+  HostWheel step{wheel.dx, wheel.dy, wheel.unit == kiv::window::MouseWheel::Unit::lines};
+  step.shift = runtime.modifiers[0] != 0;
+  step.ctrl = runtime.modifiers[1] != 0;
+  step.phase = wheel.phase == Phase::started ? 0 : wheel.phase == Phase::moved ? 1 : 2;
+  host_wheel(runtime, at[0], at[1], step);
 }
 
 }  // namespace oskel

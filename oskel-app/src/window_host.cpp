@@ -130,6 +130,10 @@ void WindowHost::window_event(win::EventLoop& loop, win::WindowId id, win::Windo
     return;
   }
   if (!owns_window(id)) return;
+  // Work posted to the window before a key came goes first: an idle window
+  // hands the key to its handlers at once, and they must see that work done
+  // (a reload posted earlier must not land on what the key then changed).
+  if (std::holds_alternative<win::KeyboardInput>(event)) run_if_pending(loop);
   if (const auto* focus = std::get_if<win::Focused>(&event); m_popup && focus && !focus->focused) {
     // The menu belongs to the focused window: losing focus dismisses it.
     m_popup->cancel();
@@ -174,7 +178,7 @@ void WindowHost::window_event(win::EventLoop& loop, win::WindowId id, win::Windo
                                             static_cast<float>(e.y / scale));
                  },
                  [&](const win::MouseWheel& e) {
-                   m_runtime->wheel(e.dx, e.dy, e.unit == win::MouseWheel::Unit::lines);
+                   m_runtime->wheel(e);
                    request_redraw();
                  },
                  [&](win::KeyboardInput& e) { keyboard_input(e.event); },

@@ -1,5 +1,6 @@
 // Keys, pastes and window focus from a real keyboard and pointer (xdotool
-// on a private Xvfb): Escape ends a drag the pointer still holds, pastes and
+// on a private Xvfb): a key reaches an idle window's handlers as it arrives,
+// Escape ends a drag the pointer still holds, pastes and
 // clipboard reads reach a window without a text box, a click outside a
 // dialog closes it, arrows step a slider, and windows hear their focus.
 
@@ -53,11 +54,13 @@ Element pad_view(Cx&, const Pad&, WindowAppearance) {
 }
 
 // The pad's frames: its field focused from the first frame, its window's
-// focus changes logged.
+// focus changes logged, and each key noted after which the field already
+// changed when the host's key call returned: a key handled as it arrived.
 class WatchedPad final : public RuntimeFramesBase {
  public:
-  explicit WatchedPad(std::shared_ptr<LineLog> log)
-      : m_runtime{window_runtime_core_make({}, "Inter", "Inter", 0, 0, 1), Pad{}} {
+  WatchedPad(std::shared_ptr<LineLog> log, std::shared_ptr<LineLog> at_once)
+      : m_runtime{window_runtime_core_make({}, "Inter", "Inter", 0, 0, 1), Pad{}},
+        m_at_once(std::move(at_once)) {
     m_runtime.app.log = std::move(log);
     m_runtime.core.frame.view = [this](Cx& cx) {
       return pad_view(cx, m_runtime.app, WindowAppearance::dark);
@@ -75,11 +78,17 @@ class WatchedPad final : public RuntimeFramesBase {
       m_runtime.app.log->add(focused ? "focus in" : "focus out");
     };
   }
+  void key_event(kiv::window::KeyEvent& event, const kiv::window::Modifiers& held) override {
+    const std::string before = m_runtime.app.field.text;
+    RuntimeFramesBase::key_event(event, held);
+    if (m_runtime.app.field.text != before) m_at_once->add(m_runtime.app.field.text);
+  }
   WindowRuntimeCore& core() override { return m_runtime.core; }
   const WindowRuntimeCore& core() const override { return m_runtime.core; }
 
  private:
   WindowRuntime<Pad> m_runtime;
+  std::shared_ptr<LineLog> m_at_once;
 };
 
 class X11Keys : public ::testing::Test {
@@ -101,13 +110,35 @@ class X11Keys : public ::testing::Test {
     const std::string found = tool({"search", "--sync", "--onlyvisible", "--name", title});
     return found.empty() ? "" : std::to_string(std::stoul(found));
   }
-  ProbeWindow pad(const std::string& key, const std::string& title, std::shared_ptr<LineLog> log) {
+  ProbeWindow pad(const std::string& key, const std::string& title, std::shared_ptr<LineLog> log,
+                  std::shared_ptr<LineLog> at_once = std::make_shared<LineLog>()) {
     ProbeWindow probe{.key = key, .title = title, .size = {340, 80}};
-    probe.make_frames = [log] { return std::make_unique<WatchedPad>(log); };
+    probe.make_frames = [log, at_once] { return std::make_unique<WatchedPad>(log, at_once); };
     return probe;
   }
   std::optional<XvfbServer> m_server;
 };
+
+TEST_F(X11Keys, AKeyReachesAnIdleWindowsFieldAsItArrives) {
+  auto log = std::make_shared<LineLog>();
+  auto at_once = std::make_shared<LineLog>();
+  const ProbeWindow probe = pad("pad", "Pad", log, at_once);
+  std::jthread driver([&] {
+    const std::string id = shown("^Pad$");
+    ASSERT_FALSE(id.empty());
+    tool({"windowfocus", "--sync", id});
+    ASSERT_TRUE(eventually([&] { return !log->copy().empty(); }));  // "focus in"
+    for (const char* key : {"k", "i", "v"}) tool({"key", key});
+    // A key that comes while the window is idle changes the field before the
+    // host's key call returns, with no frame in between.
+    EXPECT_TRUE(eventually([&] { return log->copy().back() == "text kiv"; }))
+        << ::testing::PrintToString(log->copy());
+    EXPECT_FALSE(at_once->copy().empty());
+    EXPECT_TRUE(send_delete_window(m_server->display(), static_cast<uint32_t>(std::stoul(id))));
+  });
+  EXPECT_EQ(run_event_loop(test::probe_setup({probe}), {}), std::nullopt);
+  driver.join();
+}
 
 TEST_F(X11Keys, EscapeEndsAHeldDragOnce) {
   auto log = std::make_shared<LineLog>();

@@ -5,9 +5,7 @@
 
 namespace oskel {
 
-namespace {
-
-bool has_slot(const RetainedNode& node, GestureSlot slot) {
+bool has_canvas_slot(const RetainedNode& node, GestureSlot slot) {
   if (!node.props || !node.props->canvas) return false;
   const CanvasHandlers& c = *node.props->canvas;
   switch (slot) {
@@ -27,9 +25,7 @@ bool is_scroll_view(const RetainedNode& node) {
   return node.rare_or_empty().scroll_mode != ScrollMode::none;
 }
 
-// Where the walk up starts: the topmost hit node, or the topmost scroll
-// view under the point when the hit node lies outside it.
-std::optional<uint32_t> start_node(const WindowRuntimeCore& runtime, float x, float y) {
+std::optional<uint32_t> pointer_start_node(const WindowRuntimeCore& runtime, float x, float y) {
   std::optional<uint32_t> hit;
   const auto& regions = runtime.paint.hit_regions;
   for (auto it = regions.rbegin(); it != regions.rend() && !hit; ++it) {
@@ -50,6 +46,8 @@ std::optional<uint32_t> start_node(const WindowRuntimeCore& runtime, float x, fl
   return hit;
 }
 
+namespace {
+
 bool queue_gesture(WindowRuntimeCore& runtime, GestureSlot slot, GestureEvent event) {
   std::vector<std::string> candidates = gesture_candidates(runtime, event.x, event.y, slot);
   if (candidates.empty()) return false;
@@ -62,9 +60,9 @@ bool queue_gesture(WindowRuntimeCore& runtime, GestureSlot slot, GestureEvent ev
 std::vector<std::string> gesture_candidates(const WindowRuntimeCore& runtime, float x, float y,
                                             GestureSlot slot) {
   std::vector<std::string> keys;
-  for (auto i = start_node(runtime, x, y); i; i = runtime.nodes[*i].parent) {
+  for (auto i = pointer_start_node(runtime, x, y); i; i = runtime.nodes[*i].parent) {
     if (node_excluded(runtime, *i)) break;
-    if (has_slot(runtime.nodes[*i], slot)) keys.push_back(runtime.nodes[*i].path);
+    if (has_canvas_slot(runtime.nodes[*i], slot)) keys.push_back(runtime.nodes[*i].path);
   }
   return keys;
 }
@@ -95,7 +93,7 @@ bool dispatch_gesture(WindowRuntimeCore& runtime, const input::Gesture& record,
     for (uint32_t i = 0; i < runtime.nodes.size() && !found; ++i) {
       if (runtime.nodes[i].path == key && !node_excluded(runtime, i)) found = i;
     }
-    if (!found || !has_slot(runtime.nodes[*found], slot)) continue;
+    if (!found || !has_canvas_slot(runtime.nodes[*found], slot)) continue;
     const CanvasHandlers canvas = *runtime.nodes[*found].props->canvas;  // slots may be replaced
     const auto local = pointer_local_position(runtime, *found, e.x, e.y);
     HandlerContext context{&requests};

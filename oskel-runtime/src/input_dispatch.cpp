@@ -11,7 +11,7 @@
 #include "oskel-runtime/key_dispatch.h"
 #include "oskel-runtime/key_index.h"
 #include "oskel-runtime/virtual_list.h"
-#include "oskel-runtime/wheel_routing.h"
+#include "oskel-runtime/wheel_sequence.h"
 #include "text_pointer.h"
 
 namespace oskel {
@@ -279,7 +279,9 @@ bool apply_input_record(WindowRuntimeCore& runtime, InputRecord& record, WindowR
         } else if constexpr (std::is_same_v<T, input::VisibleRange>) {
           return apply_visible_range(runtime, r.key, r.first, r.second, frame);
         } else if constexpr (std::is_same_v<T, input::Wheel>) {
-          return apply_wheel_record(runtime, r);
+          WindowRequests requests = window_requests_new(runtime);
+          const bool taken = dispatch_wheel_record(runtime, r, requests);
+          return finish(runtime, {taken, false}, std::move(requests), frame, true);
         } else if constexpr (std::is_same_v<T, input::Gesture>) {
           WindowRequests requests = window_requests_new(runtime);
           const bool taken = dispatch_gesture(runtime, r, requests);

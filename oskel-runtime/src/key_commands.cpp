@@ -139,6 +139,8 @@ bool group_keys(WindowRuntimeCore& runtime, uint32_t focused, uint32_t group, co
   return true;
 }
 
+}  // namespace
+
 bool owns_arrow_keys(const WindowRuntimeCore& runtime, uint32_t index) {
   // A value control takes the arrows for its value.
   if (const auto& cb = runtime.nodes[index].callbacks; cb && (cb->focus_value || cb->on_step))
@@ -146,6 +148,8 @@ bool owns_arrow_keys(const WindowRuntimeCore& runtime, uint32_t index) {
   const auto group = focus_group_of(runtime.nodes, index);
   return group && kind_is(runtime.nodes[*group], {"list", "tree", "grid", "menu", "listbox"});
 }
+
+namespace {
 
 // The context-menu key: the secondary action of the focused element or its
 // nearest ancestor that has one, anchored at the element's bottom-left.

@@ -107,6 +107,12 @@ bool window_handler(WindowRuntimeCore& runtime, const KeyInput& key, WindowReque
   return false;
 }
 
+bool focused_owns_arrows(const WindowRuntimeCore& runtime) {
+  if (!runtime.focused_path) return false;
+  const auto index = live_node_by_path(runtime, *runtime.focused_path);
+  return index && owns_arrow_keys(runtime, *index);
+}
+
 }  // namespace
 
 std::optional<uint32_t> focused_text_field(const WindowRuntimeCore& runtime) {
@@ -245,7 +251,7 @@ bool handle_key_input(WindowRuntimeCore& runtime, const KeyInput& key, bool repe
 
   const auto field = focused_text_field(runtime);
   if (key.value.kind == KeyKind::enter && key.modifiers.none() && !field &&
-      activate_default(runtime, requests))
+      !focused_owns_arrows(runtime) && activate_default(runtime, requests))
     return true;
   if (!focused_at_start && window_handler(runtime, key, requests)) return true;
   if (field) {

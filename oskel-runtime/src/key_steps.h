@@ -23,6 +23,9 @@ bool key_commands_after_edit(WindowRuntimeCore& runtime, const KeyInput& key, bo
                              WindowRequests& requests);
 // The default button's press; true when one exists.
 bool activate_default(WindowRuntimeCore& runtime, WindowRequests& requests);
+// A value control, or a member of a list, tree, grid or menu: it takes the
+// arrows, and Enter stays with it rather than pressing the default button.
+bool owns_arrow_keys(const WindowRuntimeCore& runtime, uint32_t index);
 
 // Tab in a multi-line field on list or code lines goes to the field.
 bool text_field_tab(WindowRuntimeCore& runtime, const KeyInput& key, WindowRequests& requests);

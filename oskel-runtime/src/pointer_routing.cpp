@@ -6,6 +6,7 @@
 #include "oskel-runtime/hit_test.h"
 #include "oskel-runtime/hover.h"
 #include "oskel-runtime/selection_pointer.h"
+#include "oskel-runtime/wheel_sequence.h"
 
 namespace oskel {
 
@@ -370,6 +371,7 @@ void pointer_cancel(WindowRuntimeCore& runtime) {
 }
 
 void pointer_left(WindowRuntimeCore& runtime) {
+  end_wheel_sequence(runtime);
   PointerState& p = runtime.pointer;
   if (p.capture || p.secondary_press_key) {
     p.leave_pending = true;

@@ -7,6 +7,7 @@
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/scroll_motion.h"
+#include "oskel-runtime/wheel_sequence.h"
 
 namespace oskel {
 namespace {
@@ -78,7 +79,21 @@ void host_wheel(WindowRuntimeCore& runtime, float x, float y, const HostWheel& w
   double dx = wheel.dx * unit;
   double dy = wheel.dy * unit;
   if (wheel.shift && dy != 0 && dx == 0) std::swap(dx, dy);
-  route_wheel(runtime, x, y, static_cast<float>(dx), static_cast<float>(dy));
+  if (wheel.ctrl && magnify_from_wheel(runtime, x, y, static_cast<float>(dy))) {
+    runtime.needs_frame = true;
+    return;
+  }
+  ScrollEvent event;
+  event.delta_x = static_cast<float>(dx);
+  event.delta_y = static_cast<float>(dy);
+  event.x = x;
+  event.y = y;
+  event.phase = wheel.phase;
+  event.modifiers = runtime.modifiers;
+  event.modifiers[0] = wheel.shift ? 1 : 0;
+  event.modifiers[1] = wheel.ctrl ? 1 : 0;
+  event.pixel_delta = wheel.lines ? 0 : 1;
+  route_scroll_sequence(runtime, event);
 }
 
 void route_wheel(WindowRuntimeCore& runtime, float x, float y, float dx, float dy) {
@@ -138,9 +153,7 @@ void apply_wheel_scroll(WindowRuntimeCore& runtime, uint64_t sequence, float x, 
                         float dy) {
   if (dx == 0 && dy == 0) return;
   WheelAxisLock& lock = runtime.scroll.wheel;
-  if (sequence != lock.sequence) {
-    lock = WheelAxisLock{sequence, 2, std::nullopt, false};
-  }
+  reset_wheel_latch(lock, sequence);
   const float locked_delta = lock.axis == 1 ? dx : dy;
   if (lock.axis == 2 || (!lock.held && locked_delta == 0)) {
     lock.viewport.reset();
@@ -174,12 +187,6 @@ void apply_wheel_scroll(WindowRuntimeCore& runtime, uint64_t sequence, float x, 
   s.stop_x();
   s.offset_changed = true;
   trace_delta(runtime, "wheel-x ", dx);
-}
-
-bool apply_wheel_record(WindowRuntimeCore& runtime, const input::Wheel& record) {
-  const WheelPayload& p = record.payload;
-  apply_wheel_scroll(runtime, record.sequence, p.x, p.y, p.delta_x, p.delta_y);
-  return false;
 }
 
 }  // namespace oskel

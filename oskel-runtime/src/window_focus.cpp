@@ -2,6 +2,7 @@
 
 #include "oskel-runtime/apply_requests.h"
 #include "oskel-runtime/pointer_routing.h"
+#include "oskel-runtime/wheel_sequence.h"
 
 namespace oskel {
 
@@ -38,8 +39,10 @@ void window_focus_changed(WindowRuntimeCore& runtime, bool focused) {
     for (std::string& key : hovered) {
       push_input_record(runtime.pending_input, input::HoverChange{std::move(key), false});
     }
-    // A held press or drag ends with the focus.
+    // A held press or drag ends with the focus, and so does a wheel
+    // sequence.
     pointer_cancel(runtime);
+    end_wheel_sequence(runtime);
   }
   // Every loss: the pointer's held elements go.
   runtime.interaction_keys = {};

@@ -358,6 +358,36 @@ TEST(KeyDispatch, ValueControlsStepWithArrowsPagesAndEnds) {
   }
 }
 
+TEST(KeyDispatch, EnterPressesTheDefaultButtonUnlessTheFocusOwnsTheArrows) {
+  KeyFixture f;
+  f.commit([](Cx&) {
+    Element ok = Element().key("ok").size(40, 20).focusable().on_press<KeyState_>(
+        [](KeyState_& s, HandlerContext&, Point) { s.calls.push_back("ok"); });
+    callbacks_make_mut(ok.callbacks).focus_flags.is_default = true;
+    Element slider = Element().key("slider").size(200, 20).focusable().on_step<KeyState_>(
+        [](KeyState_& s, HandlerContext&, int32_t step) {
+          s.calls.push_back("step " + std::to_string(step));
+        });
+    Element list = Element().key("list").kind_name("list").focus_group().child(
+        Element().key("row").size(200, 20).focusable());
+    return Element()
+        .child(Element().key("plain").size(20, 20).focusable())
+        .child(std::move(slider))
+        .child(std::move(list))
+        .child(std::move(ok));
+  });
+  for (const char* focused : {"plain", "slider", "row"}) {
+    SCOPED_TRACE(focused);
+    f.focus(focused);
+    f.press(named(KeyKind::enter));
+    f.apply();
+    const bool owns_arrows = std::string_view(focused) != "plain";
+    EXPECT_EQ(f.app().calls,
+              owns_arrows ? std::vector<std::string>{} : std::vector<std::string>{"ok"});
+    f.app().calls.clear();
+  }
+}
+
 TEST(FocusOrder, GroupsGiveOneStopAndHiddenContainersNone) {
   KeyFixture f;
   auto member = [](const char* k, bool is_default = false) {

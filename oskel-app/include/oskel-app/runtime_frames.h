@@ -45,7 +45,7 @@ class RuntimeFramesBase : public WindowFrames {
   // A close or quit that the window's handlers asked for.
   CloseMarker take_close_marker() override;
   void pointer_moved(float x, float y) override;
-  void wheel(double dx, double dy, bool lines) override;
+  void wheel(const kiv::window::MouseWheel& wheel) override;
   WindowAppearance appearance() const { return m_appearance; }
 
   virtual WindowRuntimeCore& core() = 0;

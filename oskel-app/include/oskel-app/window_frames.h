@@ -74,10 +74,9 @@ class WindowFrames {
   // For the tooling's statistics: laid-out nodes and glyphs the text system holds.
   virtual std::uint64_t layout_node_count() const { return 0; }
   virtual std::uint64_t glyph_count() const { return 0; }
-  // The pointer's position in logical points, and a wheel step under it:
-  // `lines` notches of a wheel, else pixels.
+  // The pointer's position in logical points, and a wheel step under it.
   virtual void pointer_moved(float /*x*/, float /*y*/) {}
-  virtual void wheel(double /*dx*/, double /*dy*/, bool /*lines*/) {}
+  virtual void wheel(const kiv::window::MouseWheel& /*wheel*/) {}
   // The element runtime behind the frames, for the host's pointer input;
   // none for frames without one.
   virtual WindowRuntimeCore* runtime_core() { return nullptr; }

@@ -3,6 +3,7 @@
 // slots: the candidates under the pointer, queuing a Gesture record, and
 // offering the record to the candidates when the frame applies it.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,15 @@
 namespace oskel {
 
 enum class GestureSlot : uint8_t { scroll, pinch, rotation, double_tap };
+
+bool has_canvas_slot(const RetainedNode& node, GestureSlot slot);
+// A node that scrolls on some axis.
+bool is_scroll_view(const RetainedNode& node);
+
+// Where a walk up to the elements under (x, y) starts: the topmost hit
+// node, or the topmost scroll view under the point when the hit node lies
+// outside it.
+std::optional<uint32_t> pointer_start_node(const WindowRuntimeCore& runtime, float x, float y);
 
 // The elements from the one under (x, y) up to the root (stopping at one
 // that takes no input) whose canvas slots hold `slot`, innermost first.

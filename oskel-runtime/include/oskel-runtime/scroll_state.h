@@ -95,22 +95,35 @@ struct ScrollRequest {
 };
 
 // The wheel's decision for one wheel sequence: vertical (0), horizontal (1)
-// locked to one viewport, or undecided (2).
+// locked to one viewport, or undecided (2); and the element that took the
+// sequence, whose later steps go to it first.
 struct WheelAxisLock {
   uint64_t sequence = 0;
   uint8_t axis = 2;
   std::optional<NodeId> viewport;
   bool held = false;
+  std::optional<std::string> latched;
+};
+
+// Where the current wheel sequence stands. Times are on the frame clock.
+struct WheelSequence {
+  bool active = false;
+  double last_time = 0;
+  bool ended = false;
+  double end_time = 0;
+  bool began_with_phase = false;
+  bool continued = false;  // it went on after its end (momentum after the lift)
 };
 
 struct WindowScroll {
   std::unordered_map<NodeId, ViewportScroll> viewports;
   std::vector<ScrollRequest> requests;
   WheelAxisLock wheel;
-  uint64_t wheel_sequence = 0;  // for input without sequences of its own
-  float elapsed = 0;            // scaled seconds since the previous paint
-  uint32_t layout_pass = 1;     // the commit's layout pass, from 1
-  uint64_t row_stamp = 0;       // counts commits; rows new in a commit take it
+  uint64_t wheel_sequence = 0;  // the newest wheel sequence
+  WheelSequence sequence;
+  float elapsed = 0;         // scaled seconds since the previous paint
+  uint32_t layout_pass = 1;  // the commit's layout pass, from 1
+  uint64_t row_stamp = 0;    // counts commits; rows new in a commit take it
   GrowthRows growth;
   RowMotionState row_motion;  // virtual stacks' rows (row_motion.h)
 };

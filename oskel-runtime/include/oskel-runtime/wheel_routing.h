@@ -21,6 +21,8 @@ struct HostWheel {
   double dy = 0;
   bool lines = true;  // notches of a wheel; else physical pixels
   bool shift = false;
+  bool ctrl = false;
+  uint8_t phase = 1;  // 0 began, 1 changed, 2 ended
 };
 
 // One wheel line scrolls this many logical points.
@@ -28,7 +30,9 @@ inline constexpr float kWheelLinePoints = 40;
 
 // The host's wheel event at window point (x, y): lines become 40 points
 // each, pixels are divided by the scale factor; with Shift and no vertical
-// part the delta goes across. Then `route_wheel`.
+// part the delta goes across. With Control it zooms an element that takes
+// pinches; otherwise it is a step of a wheel sequence, which viewports
+// take as `route_wheel` does.
 void host_wheel(WindowRuntimeCore& runtime, float x, float y, const HostWheel& wheel);
 
 // Wheel input: across when |dx| > |dy| and a horizontal viewport is under
@@ -45,11 +49,6 @@ void scroll_by_delta(WindowRuntimeCore& runtime, float x, float y, float dy);
 // horizontal steps move the locked viewport's x offset at once.
 void apply_wheel_scroll(WindowRuntimeCore& runtime, uint64_t sequence, float x, float y, float dx,
                         float dy);
-
-// A queued wheel record of a wheel sequence: no element takes wheel
-// sequences yet, so it scrolls the viewport under the pointer. Never counts
-// as handled (scrolling reports its own change to the frame).
-bool apply_wheel_record(WindowRuntimeCore& runtime, const input::Wheel& record);
 
 // The topmost viewport under (x, y) that scrolls on the axis, not leaving,
 // by the rectangles and clips of the last paint.

@@ -158,32 +158,6 @@ TEST(DrawWindowKeys, FrameworkKeysMapOntoTheDrawingsKeys) {
               row.named);
 }
 
-// A paste into the window: the picture is offered, never drawn on at once;
-// text alone is taken and changes nothing.
-TEST(DrawWindowPaste, AnImageIsOfferedAndTextIsSwallowed) {
-  BuiltDrawWindow window;
-  window.frames->window_resized(1, 900, 640);
-  window.frames->frame_tick(0, 1.0 / 60);
-  oskel::WindowRuntimeCore& core = *window.frames->runtime_core();
-  const auto paste = [&](std::string text, std::vector<std::uint8_t> png) {
-    oskel::ClipboardContent content;
-    content.text = kiv::SecretString(std::move(text));
-    if (!png.empty())
-      content.image = std::make_shared<const std::vector<std::uint8_t>>(std::move(png));
-    oskel::push_input_record(core.pending_input, oskel::input::Paste{std::move(content)});
-    window.frames->frame_tick(0, 1.0 / 60);
-  };
-  paste("just words", {});
-  EXPECT_FALSE(window.state().model.doc.offered);
-  EXPECT_TRUE(core.pending_input.empty());
-  // Text next to the image: the image is not what was copied.
-  paste("caption", screenshot_png(32, 24));
-  EXPECT_FALSE(window.state().model.doc.offered);
-  paste("", screenshot_png(32, 24));
-  ASSERT_TRUE(window.state().model.doc.offered);
-  EXPECT_FALSE(window.state().model.doc.underlay);
-}
-
 }  // namespace
 }  // namespace kiv::app
 

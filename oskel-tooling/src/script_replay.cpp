@@ -210,9 +210,7 @@ void ScriptReplay::deliver(const ScriptEvent& event, std::array<float, 2> at,
       ClipboardContent content;
       content.text.assign(event.paste->text);
       if (event.paste->html) content.html = sanitize_html(*event.paste->html);
-      if (const auto& image = event.paste->image)
-        content.image = std::make_shared<const std::vector<uint8_t>>(image->bytes->begin(),
-                                                                     image->bytes->end());
+      if (event.paste->image) content.image = event.paste->image->png;
       push_input_record(runtime.pending_input, input::Paste{std::move(content)});
       break;
     }

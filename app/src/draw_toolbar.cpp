@@ -11,6 +11,7 @@
 #include "kiv-draw/ink.h"
 #include "kiv-draw/selection.h"
 #include "kiv-ui/keycaps.h"
+#include "kiv-ui/palette.h"
 #include "oskel-motion/color.h"
 #include "oskel-runtime/pixels_content.h"
 #include "oskel/constructors.h"
@@ -64,7 +65,8 @@ Element icon(std::string_view name, oskel::Color color) {
 // The label, then the hint as key caps, one per word.
 Element action_button(std::string key, std::string_view label, std::string_view hint, bool enabled,
                       const ui::Palette& palette, oskel::Color text, oskel::Color hint_color,
-                      std::optional<oskel::Color> fill, draw::DrawKeyOutcome request) {
+                      std::optional<oskel::Color> fill, std::optional<oskel::Color> hover,
+                      draw::DrawKeyOutcome request) {
   Element button = Element()
                        .key(key)
                        .row()
@@ -77,6 +79,7 @@ Element action_button(std::string key, std::string_view label, std::string_view 
                        .child(ui::keycap_hint(hint, palette, hint_color, 16));
   if (fill) button = std::move(button).background(*fill);
   if (!enabled) return std::move(button).opacity(0.5f);
+  if (hover) button = std::move(button).second_fill(*hover);
   return std::move(button)
       .cursor(oskel::CursorKind::Pointer)
       .on_press(on_doc([request](draw::DrawDoc& doc) { doc.pending_action = request; }));
@@ -208,10 +211,12 @@ Element draw_header_view(const draw::DrawDoc& doc, const ui::Palette& palette) {
           .gap(4)
           .justify_content(flex::AlignKeyword::end)
           .child(action_button("copy", labels.copy, "Ctrl C", has_items, palette, palette.text,
-                               palette.muted, std::nullopt, draw::DrawKeyOutcome::copy_image))
+                               palette.muted, std::nullopt, std::nullopt,
+                               draw::DrawKeyOutcome::copy_image))
           .child(action_button("save", doc.annotate ? labels.save_to_inbox : labels.save_to_note,
                                "Ctrl \u21b5", has_items, on_accent, palette.on_accent,
                                oskel::with_alpha(palette.on_accent, 0.7f), palette.accent,
+                               ui::accent_hover(palette, palette.background),
                                draw::DrawKeyOutcome::save_to_note));
 
   return Element()

@@ -155,6 +155,7 @@ Element offer_row(const draw::DrawDoc& doc, const ui::Palette& palette) {
                     .radius(8)
                     .centred()
                     .background(palette.accent)
+                    .second_fill(ui::accent_hover(palette, palette.surface))
                     .cursor(oskel::CursorKind::Pointer)
                     .child(bar_text(doc.labels.offer_use, 12, palette).color(palette.on_accent))
                     .on_press(oskel::on_state<State>([](State& state, HandlerContext&, Point) {
@@ -261,7 +262,14 @@ Element draw_window_view(oskel::Cx& cx, const DrawWindowState& state,
                      .column()
                      .child(ui::panel_backdrop(frame, std::move(draw_area)).fill());
   attach_drop_target(root);
-  return root;
+  // Pasted text never reaches another element of the window: the paste is
+  // taken whether or not it offered a picture.
+  return std::move(root).on_paste<State>(
+      [](State& state, HandlerContext&, const oskel::PastedContent& content) {
+        if (auto bytes = draw::pasted_image(content.files, content.text, content.image.get()))
+          draw::offer_image(state.model.doc, *bytes);
+        return true;
+      });
 }
 
 }  // namespace kiv::app

@@ -61,10 +61,15 @@ Element notch_frame(bool expanded, const std::optional<std::pair<float, float>>&
                     Element content, float width, float height) {
   const NotchBodySize body = notch_body_size(expanded, housing, width, height);
   const float radius = expanded ? 18.0f : 10.0f;
+  // The content fades in slowly as the body opens and out quickly as it closes.
+  const oskel::Transition fade =
+      expanded ? oskel::transition_tween(0.32f, oskel::easing_cubic_bezier(0.42f, 0, 1, 1))
+               : oskel::transition_tween(0.1f, oskel::easing_cubic_bezier(0, 0, 0.58f, 1));
   Element inner = Element()
                       .key("notch-inner")
                       .size(width, height)
                       .opacity(expanded ? 1.0f : 0.0f)
+                      .opacity_transition(fade)
                       .child(std::move(content));
   Element notch_body = Element()
                            .key("notch-body")
@@ -96,7 +101,7 @@ Element notch_text_button(std::string_view key, std::string_view label,
                          .radius(8.6f)
                          .centred()
                          .background(palette.accent)
-                         .second_fill(oskel::with_alpha(palette.accent, 0.8f))
+                         .second_fill(ui::accent_hover(palette, palette.background))
                          .press_scale(0.96f)
                          .cursor(oskel::CursorKind::Pointer)
                          .child(ui::text_line(label, 12, 500, 16, palette.on_accent)),
@@ -114,7 +119,7 @@ Element notch_icon_button(std::string_view key, std::string_view icon, bool prim
           .radius(8.6f)
           .centred()
           .background(primary ? palette.accent : oskel::kTransparent)
-          .second_fill(primary        ? oskel::with_alpha(palette.accent, 0.8f)
+          .second_fill(primary        ? ui::accent_hover(palette, palette.background)
                        : palette.dark ? oskel::with_alpha(palette.fill, 0.5f)
                                       : palette.fill)
           .press_scale(0.96f)

@@ -215,6 +215,19 @@ TEST(DrawToolbar, ButtonsThatCanBeChosenShowAHoverBackground) {
   }
 }
 
+TEST(DrawToolbar, SaveHasAHoverShadeOfItsOwnOverTheAccent) {
+  draw::DrawDoc doc = draw::draw_new_doc(false);
+  stroke_across_the_middle(doc);
+  ui::Palette palette = ui::palette_by_theme_name("paper", "amber", false, 50);
+  const oskel::Element header = draw_header_view(doc, palette);
+  const oskel::Element* save = find_key(header, "save");
+  ASSERT_NE(save, nullptr);
+  EXPECT_EQ(save->second_fill_color, ui::accent_hover(palette, palette.background));
+  EXPECT_NE(save->second_fill_color, palette.accent);
+  // Copy has no fill of its own and no hover shade.
+  EXPECT_EQ(find_key(header, "copy")->second_fill_color.a, 0);
+}
+
 TEST(DrawToolbar, CopyAndSaveShowTheirKeysAsCaps) {
   draw::DrawDoc doc = draw::draw_new_doc(false);
   const oskel::Element header = draw_header_view(doc, ui::Palette{});
@@ -283,6 +296,32 @@ TEST(DrawWindowOpen, AFreshStartOffersTheCopiedPicture) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   for_note.run_posted();
   EXPECT_FALSE(for_note.state().model.doc.offered);
+}
+
+// A paste into the window: the picture is offered, never drawn on at once;
+// text alone is taken and changes nothing.
+TEST(DrawWindowPaste, AnImageIsOfferedAndTextIsSwallowed) {
+  BuiltDrawWindow window;
+  window.frames->window_resized(1, 900, 640);
+  window.frames->frame_tick(0, 1.0 / 60);
+  oskel::WindowRuntimeCore& core = *window.frames->runtime_core();
+  const auto paste = [&](std::string text, std::vector<std::uint8_t> png) {
+    oskel::ClipboardContent content;
+    content.text = kiv::SecretString(std::move(text));
+    if (!png.empty())
+      content.image = std::make_shared<const std::vector<std::uint8_t>>(std::move(png));
+    oskel::push_input_record(core.pending_input, oskel::input::Paste{std::move(content)});
+    window.frames->frame_tick(0, 1.0 / 60);
+  };
+  paste("just words", {});
+  EXPECT_FALSE(window.state().model.doc.offered);
+  EXPECT_TRUE(core.pending_input.empty());
+  // Text next to the image: the image is not what was copied.
+  paste("caption", screenshot_png(32, 24));
+  EXPECT_FALSE(window.state().model.doc.offered);
+  paste("", screenshot_png(32, 24));
+  ASSERT_TRUE(window.state().model.doc.offered);
+  EXPECT_FALSE(window.state().model.doc.underlay);
 }
 
 }  // namespace

@@ -63,15 +63,16 @@ void close_drawing(DrawWindowModel& model) {
   model.target_note.reset();
 }
 
-std::optional<std::vector<std::uint8_t>> pasted_image(
-    std::span<const std::filesystem::path> paths, const std::string& text,
-    const std::optional<std::vector<std::uint8_t>>& image_data) {
-  for (const auto& path : paths) {
+std::optional<std::vector<std::uint8_t>> pasted_image(std::span<const std::string> paths,
+                                                      std::string_view text,
+                                                      const std::vector<std::uint8_t>* image_data) {
+  for (const std::string& name : paths) {
+    const std::filesystem::path path(name);
     if (!kiv::core::is_image_file(path.filename().string())) continue;
     if (auto bytes = read_whole(path)) return bytes;
     break;
   }
-  if (text.empty() && image_data) return image_data;
+  if (text.empty() && image_data) return *image_data;
   return std::nullopt;
 }
 

@@ -74,8 +74,12 @@ TEST(DrawWindowModel, PastesOfferTheFirstImagePathOrImageData) {
       {{}, "", data},
       {{text}, "x", std::nullopt},
   };
+  // Without image data an unreadable image path offers nothing.
+  const std::vector<std::string> gone = {missing.string()};
+  EXPECT_FALSE(pasted_image(gone, "", nullptr));
   for (const Case& c : cases) {
-    EXPECT_EQ(pasted_image(c.paths, c.text, data), c.offered) << c.paths.size() << c.text;
+    const std::vector<std::string> names(c.paths.begin(), c.paths.end());
+    EXPECT_EQ(pasted_image(names, c.text, &data), c.offered) << c.paths.size() << c.text;
   }
   EXPECT_TRUE(accepts_drop(a));
   EXPECT_FALSE(accepts_drop(text));

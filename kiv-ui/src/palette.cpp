@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "oskel-motion/color.h"
+
 namespace kiv::ui {
 
 namespace {
@@ -130,6 +132,15 @@ Palette settings_palette(const core::Settings& settings, bool system_dark) {
 Palette current_palette(AppModel& model, bool system_dark) {
   const auto locked = model.lock();
   return settings_palette(locked->settings, system_dark);
+}
+
+oskel::Color accent_hover(const Palette& palette, oskel::Color backdrop) {
+  // Mixed in linear light, as the renderer blends.
+  const auto mix = [](float over, float under) {
+    return oskel::srgb_encode(0.8f * oskel::srgb_decode(over) + 0.2f * oskel::srgb_decode(under));
+  };
+  const oskel::Color a = palette.accent;
+  return {mix(a.r, backdrop.r), mix(a.g, backdrop.g), mix(a.b, backdrop.b), 1};
 }
 
 }  // namespace kiv::ui

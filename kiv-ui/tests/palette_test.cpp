@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+#include "oskel-motion/color.h"
+
 namespace {
 
 using kiv::ui::palette_by_theme_name;
@@ -66,6 +68,21 @@ TEST(Palette, ChannelsConvertToLinearLight) {
   const auto palette = palette_by_theme_name("cobalt-less", "cobalt", true, 50);
   EXPECT_TRUE(palette.dark);
   EXPECT_EQ(palette.accent, (oskel::Color{0x8e / 255.0f, 0xb4 / 255.0f, 1.0f, 1.0f}));
+}
+
+TEST(Palette, TheAccentHoverIsEightyPercentAccentOverTheBackdrop) {
+  kiv::ui::Palette palette;
+  palette.accent = {0.8f, 0.4f, 0.1f, 1};
+  const auto light = [](float encoded) { return oskel::srgb_decode(encoded); };
+  const oskel::Color white{1, 1, 1, 1}, black{0, 0, 0, 1};
+  const oskel::Color over_white = kiv::ui::accent_hover(palette, white);
+  const oskel::Color over_black = kiv::ui::accent_hover(palette, black);
+  EXPECT_EQ(over_white.a, 1);
+  EXPECT_NEAR(light(over_white.g), 0.8f * light(0.4f) + 0.2f, 1e-5f);
+  EXPECT_NEAR(light(over_black.b), 0.8f * light(0.1f), 1e-5f);
+  // Laid over the accent it differs from it, unlike the accent at 80 %.
+  EXPECT_GT(over_white.b, palette.accent.b);
+  EXPECT_LT(over_black.r, palette.accent.r);
 }
 
 TEST(Palette, TheSchemeChoosesTheMode) {

@@ -18,6 +18,8 @@ ClipboardContents service_contents(ClipboardContent content) {
   ClipboardContents out;
   out.text = std::string(content.text.reveal());
   out.html = std::move(content.html);
+  out.files = std::move(content.files);
+  if (content.image) out.image = clipboard_image_from_png(*content.image);
   if (content.clear_after && std::isfinite(*content.clear_after)) {
     // Past a century the copy is as good as kept; the service's own deadline
     // arithmetic then stays in range.
@@ -28,23 +30,27 @@ ClipboardContents service_contents(ClipboardContent content) {
   return out;
 }
 
-// What a paste into the field at `path` asks for. A field takes HTML unless
-// it is secure (the paste itself decides whether the field uses it); a
-// target that is gone gets plain text.
+// What a paste asks for. A secure field takes plain text alone; a field
+// takes HTML (the paste itself decides whether the field uses it), and
+// everything when its own paste handler may want an image or files. With no
+// field the window's paste handler gets everything.
 ReadFlavour paste_flavour(const WindowRuntimeCore& runtime,
                           const std::optional<std::string>& path) {
-  if (!path) return ReadFlavour::TextOnly;
+  if (!path) return ReadFlavour::Everything;
   const std::optional<uint32_t> node = node_by_key(runtime.nodes, *path);
-  if (!node) return ReadFlavour::TextOnly;
+  if (!node) return ReadFlavour::Everything;
   const auto& binding = runtime.nodes[*node].edit_binding;
-  if (!binding || binding->snapshot.secure) return ReadFlavour::TextOnly;
-  return ReadFlavour::Rich;
+  if (!binding) return ReadFlavour::Everything;
+  if (binding->snapshot.secure) return ReadFlavour::TextOnly;
+  return binding->on_paste ? ReadFlavour::Everything : ReadFlavour::Rich;
 }
 
 ClipboardContent runtime_content(ClipboardContents contents) {
   ClipboardContent out;
   out.text = kiv::SecretString(std::move(contents.text));
   out.html = std::move(contents.html);
+  out.files = std::move(contents.files);
+  if (contents.image) out.image = std::move(contents.image->png);
   return out;
 }
 

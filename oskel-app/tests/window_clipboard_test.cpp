@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "oskel-runtime/commit.h"
 #include "oskel-runtime/window_runtime.h"
+#include "oskel/constructors.h"
+#include "oskel/edit_binding.h"
 
 namespace oskel {
 namespace {
@@ -36,8 +39,8 @@ TEST(WindowClipboard, RequestsLeaveInOrderAndAnswersBecomeRecords) {
   EXPECT_EQ(write.contents.clear_after, std::chrono::seconds(30));
   auto& paste = std::get<ClipboardRead>((*sent)[2]);
   EXPECT_EQ(std::get<FocusedTarget>(paste.target).key, "field");
-  // A field that is gone gets plain text.
-  EXPECT_EQ(std::get<FocusedTarget>(paste.target).flavour, ReadFlavour::TextOnly);
+  // No field by that key: the window's own paste handler may want an image.
+  EXPECT_EQ(std::get<FocusedTarget>(paste.target).flavour, ReadFlavour::Everything);
   auto& read = std::get<ClipboardRead>((*sent)[3]);
   EXPECT_EQ(std::get<CallbackTarget>(read.target).id, 7u);
 
@@ -46,6 +49,11 @@ TEST(WindowClipboard, RequestsLeaveInOrderAndAnswersBecomeRecords) {
   EXPECT_FALSE(clipboard.deliver(runtime));
   ClipboardContents pasted;
   pasted.text = "pasted";
+  pasted.files = {"/tmp/shot.png"};
+  const std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13,
+                                    'I',  'H', 'D', 'R', 0,    0,    0,    2,    0, 0, 0, 3};
+  pasted.image = clipboard_image_from_png(png);
+  ASSERT_TRUE(pasted.image);
   ASSERT_TRUE(paste.reply.send(ClipboardReply{paste.target, pasted}));
   ClipboardContents for_callback;
   for_callback.text = "read";
@@ -57,10 +65,65 @@ TEST(WindowClipboard, RequestsLeaveInOrderAndAnswersBecomeRecords) {
   const auto* as_paste = std::get_if<input::Paste>(&runtime.pending_input[0].payload);
   ASSERT_TRUE(as_paste);
   EXPECT_EQ(as_paste->content.text.reveal(), "pasted");
+  EXPECT_EQ(as_paste->content.files, pasted.files);
+  ASSERT_TRUE(as_paste->content.image);
+  EXPECT_EQ(*as_paste->content.image, png);
   const auto* reply = std::get_if<input::ClipboardReply>(&runtime.pending_input[1].payload);
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->reply_id, 7u);
   EXPECT_EQ(reply->content.text.reveal(), "read");
+}
+
+// A paste asks the clipboard for what its target can use: a secure field
+// plain text, a field HTML, and everything where a paste handler may take
+// an image or files.
+TEST(WindowClipboard, APasteAsksForWhatItsTargetCanTake) {
+  struct Fields {};
+  WindowRuntime<Fields> window{window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1), {}};
+  bind_app_state(window);
+  std::function<Element(Cx&)> view = [](Cx&) {
+    EditModel secret = edit_model_from_str("");
+    secret.secure = true;
+    const auto take = [](Fields&, HandlerContext&, const PastedContent&) { return false; };
+    return Element()
+        .key("root")
+        .fill()
+        .child(text_box_element(edit_model_from_str(""), TextStyle{}).key("plain"))
+        .child(text_box_element(secret, TextStyle{}).key("secret"))
+        .child(text_box_element(edit_model_from_str(""), TextStyle{})
+                   .key("composer")
+                   .on_paste<Fields>(take))
+        .child(Element().key("button").size(10, 10).focusable());
+  };
+  WindowRequests requests;
+  run_commit(window.core, view, requests);
+  const auto path = [&](std::string_view key) {
+    for (const RetainedNode& n : window.core.nodes)
+      if (n.key && *n.key == key) return n.path;
+    ADD_FAILURE() << key;
+    return std::string();
+  };
+  const struct {
+    std::optional<std::string> target;
+    ReadFlavour flavour;
+  } cases[] = {
+      {path("plain"), ReadFlavour::Rich},          {path("secret"), ReadFlavour::TextOnly},
+      {path("composer"), ReadFlavour::Everything}, {path("button"), ReadFlavour::Everything},
+      {std::nullopt, ReadFlavour::Everything},
+  };
+  std::vector<ClipboardRequest> sent;
+  WindowClipboard clipboard([] {}, [&](ClipboardRequest r) { sent.push_back(std::move(r)); });
+  for (const auto& c : cases) {
+    window.core.hub.clipboard_outbox.push_back(
+        {QueuedClipboardRequest::Kind::read_focused, std::nullopt, c.target, 0});
+  }
+  clipboard.flush(window.core);
+  ASSERT_EQ(sent.size(), std::size(cases));
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    EXPECT_EQ(std::get<FocusedTarget>(std::get<ClipboardRead>(sent[i]).target).flavour,
+              cases[i].flavour)
+        << cases[i].target.value_or("(nothing focused)");
+  }
 }
 
 }  // namespace

@@ -168,7 +168,7 @@ bool frame_running(const MotionWorld& world, uint32_t index) {
 }
 
 void set_scalar(MotionWorld& world, NodeId id, PropId prop, uint8_t kind, float value, bool snap,
-                const SpringSpec& spring) {
+                const Transition& transition) {
   const auto index = scene_node_index(world, id);
   if (!index) return;
   const float v[] = {value};
@@ -176,8 +176,7 @@ void set_scalar(MotionWorld& world, NodeId id, PropId prop, uint8_t kind, float 
   if (snap) {
     scene_set_scalar_now(world, id, prop, kind, value);
   } else {
-    scene_animate_scalar_with(world, id, prop, value,
-                              presence_transition(spring.duration, spring.bounce), kind);
+    scene_animate_scalar_with(world, id, prop, value, transition, kind);
   }
 }
 
@@ -362,8 +361,13 @@ void node_motion(Pass& pass, uint32_t i) {
       }
     }
   }
+  // An element may time its own opacity changes instead of following the spring.
+  const ElementExtras* extras = node.appearance.extras ? &*node.appearance.extras : nullptr;
+  const Transition opacity_change = extras && extras->opacity_transition
+                                        ? *extras->opacity_transition
+                                        : presence_transition(motion.duration, motion.bounce);
   set_scalar(world, id, prop::kOpacity, value_kind::kOpacity, node.appearance.opacity, snap_look,
-             motion);
+             opacity_change);
 
   if (parent_moved(pass, node)) pass.moved[i] = 1;
 

@@ -70,7 +70,8 @@ bool apply_paste(WindowRuntimeCore& runtime, input::Paste& paste, WindowRequests
   // Pasted where the user no longer is: dropped.
   if (paste.captured_focus && *paste.captured_focus != runtime.focused_path) return false;
   const ClipboardContent& content = paste.content;
-  const PastedContent offered{content.text.reveal(), content.html ? &*content.html : nullptr};
+  const PastedContent offered{content.text.reveal(), content.html ? &*content.html : nullptr,
+                              content.files, content.image};
   if (const auto field = focused_text_field(runtime)) {
     std::shared_ptr<const EditBinding> binding = runtime.nodes[*field].edit_binding;
     if (binding->on_paste) {
@@ -83,7 +84,8 @@ bool apply_paste(WindowRuntimeCore& runtime, input::Paste& paste, WindowRequests
     const bool edited = edit_focused(runtime, requests, [&](EditModel& model) {
       if (content.html && model.rich && !model.secure)
         edit_paste(model, *content.html, content.text.reveal(), false);
-      else if (!content.text.empty() || !content.html)
+      else if (!content.text.empty() || (!content.html && content.files.empty() && !content.image))
+        // An image or a file list alone is not text: the selection stays.
         edit_insert_text(model, content.text.reveal());
     });
     if (edited && runtime.hub.trace.active()) trace_input_line(runtime.hub.trace, "paste field");

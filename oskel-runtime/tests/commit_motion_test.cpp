@@ -98,6 +98,24 @@ TEST(CommitMotion, FramesAndOpacityAnimateWithTheNodeSpringAndSnapWhenAsked) {
   }
 }
 
+TEST(CommitMotion, ATimedOpacityFollowsItsCurveAndEndsOnTime) {
+  CommitFixture f;
+  float opacity = 0;
+  f.commit([&](Cx&) {
+    const Transition ease_in = transition_tween(0.32f, easing_cubic_bezier(0.42f, 0, 1, 1));
+    return Element().key("root").fill().child(
+        sized("a", 10, 10).opacity(opacity).opacity_transition(ease_in));
+  });
+  const NodeId a = f.node("root/a").node_id;
+  const auto now = [&] { return (*scene_prop_current(f.window.motion, a, prop::kOpacity))[0]; };
+  opacity = 1;
+  f.commit();
+  advance(f, 0.16);
+  EXPECT_NEAR(now(), 0.3153f, 0.005f);  // halfway along an ease-in
+  advance(f, 0.32);
+  EXPECT_FLOAT_EQ(now(), 1.0f);
+}
+
 TEST(CommitMotion, AChangedFillStartsAtTheOldLinearColourAndANewNodeGetsNoTrack) {
   CommitFixture f;
   Color fill = kRed;

@@ -151,6 +151,49 @@ TEST(Paste, ControlVAsksTheClipboardWhereAPasteCanLand) {
   }
 }
 
+// An image or a file list is not text: handlers see them, a field that
+// nobody's handler takes it for keeps its text and selection.
+TEST(Paste, AnImageOrFilesReachTheHandlersAndLeaveAFieldAlone) {
+  ClipboardContent content;
+  content.files = {"/tmp/a.png", "/tmp/b.txt"};
+  content.image = std::make_shared<const std::vector<uint8_t>>(std::vector<uint8_t>{1, 2, 3});
+  for (const char* focused : {"field", "button"}) {
+    SCOPED_TRACE(focused);
+    PasteFixture f(false, true);
+    f.window.app.field.text = "keep";
+    f.window.app.field.anchor = 0;
+    f.window.app.field.caret = 4;
+    f.window.app.calls.clear();
+    f.focus(focused);
+    InputRecord record{input::Paste{content, std::nullopt}, {}};
+    apply_input_record(f.core(), record, f.frame);
+    EXPECT_EQ(f.window.app.field.text, "keep");
+  }
+  // The window's handler gets the paths in order and the same image bytes.
+  struct Seen {
+    std::vector<std::string> files;
+    std::shared_ptr<const std::vector<uint8_t>> image;
+  };
+  auto seen = std::make_shared<Seen>();
+  WindowRuntime<Clip> window{window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1), Clip{}};
+  bind_app_state(window);
+  WindowRequests requests;
+  std::function<Element(Cx&)> view = [seen](Cx&) {
+    return Element().key("root").fill().on_paste<Clip>(
+        [seen](Clip&, HandlerContext&, const PastedContent& p) {
+          seen->files.assign(p.files.begin(), p.files.end());
+          seen->image = p.image;
+          return true;
+        });
+  };
+  run_commit(window.core, view, requests);
+  InputRecord record{input::Paste{content, std::nullopt}, {}};
+  WindowRequests frame;
+  EXPECT_TRUE(apply_input_record(window.core, record, frame));
+  EXPECT_EQ(seen->files, content.files);
+  EXPECT_EQ(seen->image, content.image);
+}
+
 // A handler's clipboard read hears its own answer once; an answer nobody
 // waits for is dropped.
 TEST(ClipboardReplies, EachReadHearsItsAnswerOnce) {

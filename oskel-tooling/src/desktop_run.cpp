@@ -174,10 +174,6 @@ std::string desktop_refusal(std::span<const ScriptEvent> events) {
     switch (event.kind) {
       case Kind::resize:
         return "script: resize events cannot be replayed on a desktop yet";
-      case Kind::paste:
-        if (event.paste && event.paste->image)
-          return "script: pasted images cannot be replayed on a desktop yet";
-        break;
       default:
         break;
     }

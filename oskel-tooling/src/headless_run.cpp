@@ -139,9 +139,6 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
   const auto script_json = read_script_file(options);
   if (script_json) script = load_script_events(*script_json);
   const DisplayList displays = script_placement(options, script_json ? &*script_json : nullptr);
-  // A run that dropped part of the script would write frames that lie.
-  if (const std::string refused = unreplayable_event(script); !refused.empty())
-    exit_with_message(refused);
   const std::vector<TimedEvent> events = timeline(script);
   auto plan = plan_frames(options, events);
   if (!plan) exit_with_message(plan.error().message);

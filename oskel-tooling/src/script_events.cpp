@@ -125,7 +125,8 @@ PastePayload paste_payload_from_json(const json& source) {
     std::ostringstream bytes;
     if (file) bytes << file.rdbuf();
     if (!file || file.bad()) exit_with_message("paste png " + *png + ": " + std::strerror(errno));
-    payload.image = clipboard_png_image(std::make_shared<const std::string>(bytes.str()));
+    const std::string read = bytes.str();
+    payload.image = clipboard_image_from_png(std::vector<std::uint8_t>(read.begin(), read.end()));
     if (!payload.image)
       exit_with_message("paste png " + *png + ": not a PNG, or over clipboard::MAX_IMAGE_BYTES");
   }
@@ -418,23 +419,6 @@ void parse_event(Expansion& out, const json& event) {
 }
 
 }  // namespace
-
-std::optional<ClipboardPng> clipboard_png_image(std::shared_ptr<const std::string> bytes) {
-  constexpr std::size_t kMaxImageBytes = 33554432;
-  static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  const std::string& b = *bytes;
-  if (b.size() < 24 || b.size() > kMaxImageBytes) return std::nullopt;
-  if (std::memcmp(b.data(), kSignature, 8) != 0 || b.compare(12, 4, "IHDR") != 0)
-    return std::nullopt;
-  auto big_endian = [&](std::size_t at) {
-    std::uint32_t v = 0;
-    for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
-    return v;
-  };
-  const std::uint32_t width = big_endian(16), height = big_endian(20);
-  if (width == 0 || height == 0 || std::uint64_t{width} * height > 67108864) return std::nullopt;
-  return ClipboardPng{std::move(bytes), width, height};
-}
 
 std::vector<ScriptEvent> parse_script_events(const json& events) {
   std::vector<ScriptEvent> out;

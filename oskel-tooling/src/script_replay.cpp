@@ -1,6 +1,7 @@
 #include "oskel-tooling/script_replay.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -74,20 +75,6 @@ PointerButton other_button(std::uint16_t number) {
 }
 
 }  // namespace
-
-std::string unreplayable_event(std::span<const ScriptEvent> events) {
-  for (const ScriptEvent& event : events) {
-    switch (event.kind) {
-      case Kind::paste:
-        if (event.paste && event.paste->image)
-          return "script: pasted images cannot be replayed in a headless run yet";
-        break;
-      default:
-        break;
-    }
-  }
-  return {};
-}
 
 void ScriptReplay::apply_due(double time, WindowFrames& frames) {
   while (m_next < m_events.size() && m_events[m_next].time <= time + 1e-9)
@@ -224,6 +211,7 @@ void ScriptReplay::deliver(const ScriptEvent& event, std::array<float, 2> at,
       ClipboardContent content;
       content.text.assign(event.paste->text);
       if (event.paste->html) content.html = sanitize_html(*event.paste->html);
+      if (event.paste->image) content.image = event.paste->image->png;
       push_input_record(runtime.pending_input, input::Paste{std::move(content)});
       break;
     }
@@ -259,8 +247,7 @@ void ScriptReplay::deliver(const ScriptEvent& event, std::array<float, 2> at,
       queue_double_tap(runtime, inner[0], inner[1]);
       break;
     default:
-      // Application events are not the window's (`app_event`); the rest
-      // are refused before the run starts (`unreplayable_event`).
+      // Application events are not the window's (`app_event`).
       break;
   }
   runtime.needs_frame = true;

@@ -105,11 +105,12 @@ TEST(ScriptEvents, FilesAndPastes) {
   EXPECT_EQ(typed[0].paste->text, "hi");
   EXPECT_EQ(kinds(parse(R"([{"paste": null}])")), (std::vector{Kind::move, Kind::down, Kind::up}));
 
-  std::string huge("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x27\x10\0\0\x27\x10", 24);
-  EXPECT_FALSE(clipboard_png_image(std::make_shared<const std::string>(huge)));
+  const std::string header("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x27\x10\0\0\x27\x10", 24);
+  std::vector<std::uint8_t> huge(header.begin(), header.end());
+  EXPECT_FALSE(clipboard_image_from_png(huge));
   huge[18] = 0;  // 16 × 10,000 pixels
   huge[19] = 16;
-  const auto small = clipboard_png_image(std::make_shared<const std::string>(huge));
+  const auto small = clipboard_image_from_png(huge);
   ASSERT_TRUE(small);
   EXPECT_EQ(small->width, 16u);
   EXPECT_EQ(small->height, 10000u);

@@ -24,6 +24,7 @@ namespace {
 
 struct Form {
   int presses = 0;
+  std::size_t pasted_image_bytes = 0;
   EditModel field = edit_model_from_str("");
 };
 
@@ -43,7 +44,12 @@ Element form_view(Cx&, const Form& form, WindowAppearance) {
       .child(Element().key("add").size(60, 30).background(button).on_press<Form>(
           [](Form& f, HandlerContext&, Point) { ++f.presses; }))
       .child(text_element_from_string(std::to_string(form.presses)).key("count"))
-      .child(std::move(field));
+      .child(std::move(field))
+      .child(text_element_from_string(std::to_string(form.pasted_image_bytes)).key("pasted"))
+      .on_paste<Form>([](Form& f, HandlerContext&, const PastedContent& content) {
+        if (content.image) f.pasted_image_bytes = content.image->size();
+        return true;
+      });
 }
 
 WindowSpec form_window() {
@@ -139,6 +145,17 @@ TEST_F(ScriptReplayRun, ACopyPastesBackThroughTheRunsOwnClipboard) {
     {"type": "key", "name": "v", "cmd": true, "ctrl": true, "t": 0.35}])",
                         0.5, "copy");
   EXPECT_EQ(element(tree, "field")["text"], "abab");
+}
+
+TEST_F(ScriptReplayRun, APastedImageReachesTheWindowsPasteHandler) {
+  // The clipboard's checks read the header alone.
+  const std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16) +
+                          std::string("\0\0\0\x02\0\0\0\x03", 8) + "tail";
+  const auto path = folder.path() / "clip.png";
+  std::ofstream(path, std::ios::binary) << png;
+  const auto tree =
+      run(R"([{"type": "paste", "png": ")" + path.string() + R"(", "t": 0.1}])", 0.3, "image");
+  EXPECT_EQ(element(tree, "pasted")["text"], std::to_string(png.size()));
 }
 
 TEST_F(ScriptReplayRun, PointerRipplesShowWherePressesLanded) {

@@ -823,6 +823,11 @@ Element&& Element::spring_transition(float duration, float bounce) && {
   return std::move(*this);
 }
 
+Element&& Element::opacity_transition(Transition transition) && {
+  extras_of(*this).opacity_transition = transition;
+  return std::move(*this);
+}
+
 Element&& Element::matched_id(std::string_view id, std::optional<SpringSpec> flight_spring) && {
   flight_match = std::make_unique<MatchedId>(
       MatchedId{std::make_shared<const std::string>(id), flight_spring});

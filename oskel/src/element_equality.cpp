@@ -102,7 +102,8 @@ bool extras_equal(const ElementExtras& a, const ElementExtras& b) {
          a.image_fit == b.image_fit && a.anchor == b.anchor && a.aspect_ratio == b.aspect_ratio &&
          a.scroll_mode == b.scroll_mode && a.scroll_axes == b.scroll_axes &&
          a.edge_fade == b.edge_fade && a.scroll_anchoring == b.scroll_anchoring &&
-         a.sticky == b.sticky && a.growth == b.growth;
+         a.sticky == b.sticky && a.growth == b.growth &&
+         a.opacity_transition == b.opacity_transition;
 }
 
 bool props_equal(const ElementProps& a, const ElementProps& b) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kiv-draw/doc.h"
@@ -41,9 +42,9 @@ void close_drawing(DrawWindowModel& model);
 
 // The bytes a paste offers: the first pasted path named as an image, read
 // whole; failing that, image data when the pasted text is empty.
-std::optional<std::vector<std::uint8_t>> pasted_image(
-    std::span<const std::filesystem::path> paths, const std::string& text,
-    const std::optional<std::vector<std::uint8_t>>& image_data);
+std::optional<std::vector<std::uint8_t>> pasted_image(std::span<const std::string> paths,
+                                                      std::string_view text,
+                                                      const std::vector<std::uint8_t>* image_data);
 // Whether a dropped path is taken (its name is an image file's).
 bool accepts_drop(const std::filesystem::path& path);
 // The bytes of a dropped image file; none when it cannot be read.

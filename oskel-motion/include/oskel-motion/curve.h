@@ -53,6 +53,8 @@ struct Transition {
   float p0 = 0;
   float p1 = 0;
   Easing easing;
+
+  bool operator==(const Transition&) const = default;
 };
 
 Transition transition_spring(float duration, float bounce);

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -76,12 +77,15 @@ struct KeyEditEvent {
   kiv::SecretString text;
   std::optional<std::pair<uint64_t, uint64_t>> cursor;
 };
-// Clipboard contents: the text (wiped when dropped), optional HTML, and for
-// a sensitive copy the seconds after which the clipboard is cleared.
+// Clipboard contents: the text (wiped when dropped), optional HTML, for a
+// sensitive copy the seconds after which the clipboard is cleared, the
+// listed file paths, and an image as PNG file bytes.
 struct ClipboardContent {
   kiv::SecretString text;
   std::optional<std::string> html;
   std::optional<double> clear_after;
+  std::vector<std::string> files = {};
+  std::shared_ptr<const std::vector<uint8_t>> image = {};
 };
 
 struct WheelPayload {

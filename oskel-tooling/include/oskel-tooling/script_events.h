@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "nlohmann/json.hpp"
+#include "oskel-platform/clipboard_records.h"
 #include "oskel-tooling/frame_plan.h"
 #include "oskel/key_chord.h"
 #include "oskel/key_input.h"
@@ -71,15 +72,10 @@ struct ScriptModifiers {
   bool operator==(const ScriptModifiers&) const = default;
 };
 
-struct ClipboardPng {
-  std::shared_ptr<const std::string> bytes;  // the file as it is
-  std::uint32_t width = 0, height = 0;
-};
-
 struct PastePayload {
   std::string text;
   std::optional<std::string> html, rtf;
-  std::optional<ClipboardPng> image;
+  std::optional<ClipboardImage> image;
 };
 
 struct ScriptEvent {
@@ -111,10 +107,6 @@ struct ScriptEvent {
 // The script's top level (an array, or an object with "events") to records.
 std::vector<ScriptEvent> load_script_events(const nlohmann::json& script);
 std::vector<ScriptEvent> parse_script_events(const nlohmann::json& events);
-
-// The PNG header check of the clipboard: signature, IHDR, a size of at most
-// 32 MiB and 67,108,864 pixels.
-std::optional<ClipboardPng> clipboard_png_image(std::shared_ptr<const std::string> bytes);
 
 // The records' times and marks, for the frame plan.
 std::vector<TimedEvent> timeline(std::span<const ScriptEvent> events);

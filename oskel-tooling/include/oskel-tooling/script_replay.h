@@ -20,11 +20,6 @@
 
 namespace oskel {
 
-// The first event of the list that a headless run cannot replay yet (a
-// pasted image: a paste carries text and HTML only), as a message for the
-// refusal; empty when every event can be replayed.
-std::string unreplayable_event(std::span<const ScriptEvent> events);
-
 // What the application offers beyond its window: the reopen hook, its menu
 // items and the global shortcut service scripted chords are pressed on.
 struct ReplayApp {

@@ -337,6 +337,9 @@ struct Element {
   // --- motion and live values
   Element&& presence(PresenceSpec spec) &&;
   Element&& spring_transition(float duration, float bounce) &&;
+  // Changes of the element's opacity play along `transition` (a tween on
+  // its own curve, say) instead of the spring.
+  Element&& opacity_transition(Transition transition) &&;
   // How fast the element's motion runs against the window's clock (1 is
   // normal, 0.5 half speed, 0 paused); it multiplies down the subtree.
   Element&& motion_rate(float rate) &&;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/secret_string.h"
+#include "oskel-motion/curve.h"
 #include "oskel/geometry.h"
 #include "oskel/handlers.h"
 #include "oskel/icon_record.h"
@@ -268,6 +269,8 @@ struct ElementExtras {
   bool scroll_anchoring = false;
   std::optional<StickySpec> sticky;
   std::optional<GrowthSpec> growth;
+  // How a change of opacity plays when it should not follow the spring.
+  std::optional<Transition> opacity_transition;
 };
 
 // The pointer shapes an element can ask for. The windowing layer maps the

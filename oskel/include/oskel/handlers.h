@@ -5,10 +5,13 @@
 // remaining arguments and returns its result; it adds nothing else.
 
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "oskel/callback.h"
 #include "oskel/state_access.h"
@@ -25,10 +28,13 @@ using KeyHandler = Callback<bool(const StateAccess&, const KeyInput&)>;
 using EditAccessor = Callback<EditModel&(const StateAccess&)>;
 // A text box's submit and change notifications.
 using EditNotify = Callback<void(const StateAccess&, HandlerContext&)>;
-// What a paste brings: the clipboard's text, and its HTML when it had some.
+// What a paste brings: the clipboard's text (possibly empty), its HTML when
+// it had some, the file paths it listed, and its image as PNG file bytes.
 struct PastedContent {
   std::string_view text;
   const std::string* html = nullptr;
+  std::span<const std::string> files;
+  std::shared_ptr<const std::vector<std::uint8_t>> image;
 };
 // A paste offered to a text box before it edits, or to the window's root;
 // true takes it.

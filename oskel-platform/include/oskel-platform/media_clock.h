@@ -1,0 +1,13 @@
+#pragma once
+// The media clock of the calling UI thread: the frame time in seconds that
+// players and recorders that follow it read. Each frame's step of the
+// players sets it; a window run restarts it from 0. None until then.
+
+#include <optional>
+
+namespace oskel {
+
+std::optional<double> media_clock();
+void set_media_clock(std::optional<double> seconds);
+
+}  // namespace oskel

@@ -47,8 +47,14 @@ std::string composer_placeholder(const AppState& state) {
 
 bool on_composer_paste(AppState& state, HandlerContext&, const oskel::PastedContent& content) {
   ComposerPaste paste{content.text, pasted_file_paths(content.text), std::nullopt};
-  // Image data of the clipboard goes into `paste.image` once the framework's
-  // paste record carries it.
+  // A file manager's copy lists its files; the text form only when it did not.
+  if (!content.files.empty()) {
+    paste.files.clear();
+    for (const std::string& file : content.files) paste.files.emplace_back(file);
+  }
+  if (content.image && !content.image->empty())
+    paste.image = std::string_view(reinterpret_cast<const char*>(content.image->data()),
+                                   content.image->size());
   return take_composer_paste(state, paste);
 }
 

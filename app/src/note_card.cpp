@@ -43,6 +43,8 @@ std::string facts_text(const core::NoteRecord& record,
                        i18n::UiLanguage language) {
   std::vector<std::string> facts;
   facts.push_back(core::relative_time_text(record.note.created, language));
+  facts.push_back(
+      core::due_text(record, core::Instant(std::chrono::system_clock::now()), language));
   if (cost) facts.push_back(speech::format_cost(cost->cost));
   if (!record.note.tags.empty()) {
     std::string tags;

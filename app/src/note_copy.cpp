@@ -37,10 +37,12 @@ bool is_image_like(std::string_view body) {
 }
 
 void put_text(oskel::WindowRequests& requests, std::string text,
-              std::optional<std::string> html = std::nullopt) {
+              std::optional<std::string> html = std::nullopt,
+              const std::optional<oskel::ClipboardImage>& picture = std::nullopt) {
   oskel::ClipboardContent content;
   content.text.assign(text);
   content.html = std::move(html);
+  if (picture) content.image = picture->png;
   requests.clipboard_write = std::move(content);
 }
 
@@ -76,10 +78,8 @@ void copy_selected_note(AppState& state, std::string_view format, oskel::WindowR
     put_text(requests, decode_utf8_lossy((state.vault.root / record->file_name).string()));
     show_toast_key(state, "toast.copiedPath", requests);
   } else {
-    // The request carries text and HTML; the picture stays with the note
-    // until the window's clipboard write can carry an image.
     NoteCopy copy = note_copy_contents(state.vault.root, *record);
-    put_text(requests, std::move(copy.text), std::move(copy.html));
+    put_text(requests, std::move(copy.text), std::move(copy.html), copy.picture);
     show_toast_key(state, "toast.copied", requests);
   }
 }

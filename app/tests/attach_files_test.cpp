@@ -303,7 +303,9 @@ TEST_F(AttachFilesTest, TheWindowsDropTargetsAndTheComposersPasteHookAttach) {
   const oskel::Element* box = find_key(root, "composer");
   ASSERT_TRUE(box && box->edit_binding && box->edit_binding->on_paste);
   const std::string text = image.string();
-  EXPECT_FALSE(box->edit_binding->on_paste(access, context, oskel::PastedContent{text}));
+  oskel::PastedContent pasted;
+  pasted.text = text;
+  EXPECT_FALSE(box->edit_binding->on_paste(access, context, pasted));
   EXPECT_EQ(state.composer_images.size(), 2u);
 }
 

@@ -14,12 +14,14 @@
 #include "kiv-app/note_actions.h"
 #include "kiv-app/note_cost.h"
 #include "kiv-app/note_editing.h"
+#include "kiv-app/note_list_view.h"
 #include "kiv-app/note_toolbar_menus.h"
 #include "kiv-app/section_menu.h"
 #include "kiv-app/section_picker.h"
 #include "kiv-app/selection_menu.h"
 #include "kiv-app/thumbnail_cache.h"
 #include "kiv-app/toasts.h"
+#include "kiv-core/reminders.h"
 #include "kiv-core/rfc3339.h"
 #include "oskel-tooling/png_file.h"
 #include "oskel/edit_splice.h"
@@ -247,6 +249,31 @@ TEST_F(NoteDetailPartsTest, TheMetaRowShowsTheCostOnlyWhenItReads) {
     note.extra["cost"] = kiv::yaml::parse_documents("cleanup: {model: m, cost: lots}\n")->front();
   });
   EXPECT_EQ(meta_texts(state, id).size(), 1u);
+}
+
+// Every text of an element tree, joined by newlines.
+std::string tree_texts(const oskel::Element& element) {
+  std::string out = element.text ? element.text->text + "\n" : "";
+  for (const oskel::Element& child : element.children) out += tree_texts(child);
+  return out;
+}
+
+TEST_F(NoteDetailPartsTest, TheCardsFactsNameADueTimeUntilTheNoteIsDone) {
+  AppState state = state_with({{"call the bank", ""}});
+  const std::string id = id_of(state, "call the bank");
+  const auto card_texts = [&] {
+    for (const auto& note : state.notes)
+      if (note->note.id == id) return tree_texts(kiv::app::note_card(state, *note, {}));
+    return std::string();
+  };
+  EXPECT_THAT(card_texts(), ::testing::Not(::testing::HasSubstr("Due ")));
+  const auto in_an_hour = std::chrono::system_clock::now() + std::chrono::hours(1);
+  change_note(state, id, [&](kiv::core::Note& note) {
+    note.due = kiv::core::utc_timestamp_text(kiv::core::Instant(in_an_hour));
+  });
+  EXPECT_THAT(card_texts(), ::testing::HasSubstr(" \u00b7 Due "));
+  change_note(state, id, [](kiv::core::Note& note) { note.done = true; });
+  EXPECT_THAT(card_texts(), ::testing::Not(::testing::HasSubstr("Due ")));
 }
 
 TEST(ImageTileWidth, FollowsTheAspectWithinLimits) {

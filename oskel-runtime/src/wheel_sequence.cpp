@@ -196,7 +196,9 @@ bool dispatch_wheel_record(WindowRuntimeCore& runtime, const input::Wheel& recor
 
 bool magnify_from_wheel(WindowRuntimeCore& runtime, float x, float y, float delta_y) {
   if (delta_y == 0) return false;
-  return queue_pinch(runtime, delta_y / -200.0f, x, y, 1);
+  // Our wheel's delta is positive when rolled away from the user (towards the
+  // start), and that direction zooms in, as on every desktop.
+  return queue_pinch(runtime, delta_y / 200.0f, x, y, 1);
 }
 
 void end_wheel_sequence(WindowRuntimeCore& runtime) {

@@ -175,7 +175,7 @@ TEST(WheelSequence, ControlWheelZoomsWhatTakesPinchesAndScrollsElsewhere) {
       list = std::move(list).child(Element().key("row" + std::to_string(i)).size(200, 40));
     return Element().row().child(std::move(picture)).child(std::move(list));
   });
-  HostWheel zoom_in{0, -20, false, false, true};  // 20 px towards the end, with Control
+  HostWheel zoom_in{0, 20, false, false, true};  // 20 px towards the start, with Control
   host_wheel(f.core(), 10, 10, zoom_in);
   EXPECT_EQ(f.apply_pending(), std::vector<bool>{true});
   EXPECT_EQ(f.app().calls, Strings{"pinch 0.100000"});

@@ -52,7 +52,7 @@ WheelOffer offer_wheel_to_element(WindowRuntimeCore& runtime, const std::string&
 bool dispatch_wheel_record(WindowRuntimeCore& runtime, const input::Wheel& record,
                            WindowRequests& requests);
 
-// Control and the wheel: a pinch of -dy/200 for the element under (x, y)
+// Control and the wheel: a pinch of dy/200 (rolling away zooms in) for the element under (x, y)
 // that takes pinches; false (nothing queued) when there is none.
 bool magnify_from_wheel(WindowRuntimeCore& runtime, float x, float y, float delta_y);
 

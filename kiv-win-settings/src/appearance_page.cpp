@@ -181,16 +181,18 @@ Element scheme_tiles(const SettingsWindowState& state, const SettingsView& view)
     const bool chosen = s.scheme == value;
     const std::string v(value);
     // The picture keeps the width it was given, 1.6 times its height.
-    const std::optional<std::pair<float, float>> measured =
-        value == "system" ? view.system_preview_size : std::nullopt;
+    // Plain floats rather than the optional pair: the optimiser cannot see
+    // that the pair is only read when present.
+    const bool measured = value == "system" && view.system_preview_size.has_value();
+    const float measured_width = measured ? view.system_preview_size->first : 0;
+    const float measured_height = measured ? view.system_preview_size->second : 0;
     const float height = view.system_preview_size ? view.system_preview_size->first / kPreviewAspect
                                                   : kPreviewFullHeight;
     Element picture = miniature(tile, "scheme-" + v + "-preview", height);
-    if (measured && measured->first > 0 && measured->second > 0) {
+    if (measured_width > 0 && measured_height > 0) {
       const ui::Palette dark_tile =
           ui::palette_by_theme_name(s.dark_theme, s.accent, true, static_cast<float>(s.contrast));
-      picture =
-          std::move(picture).child(system_split(dark_tile, measured->first, measured->second));
+      picture = std::move(picture).child(system_split(dark_tile, measured_width, measured_height));
     }
     Element button =
         ui::flex_fill(Element().key("scheme-" + v).kind_name("button").column())

@@ -1,3 +1,4 @@
+#include "kiv-app/app_press.h"
 #include "kiv-app/attach_files.h"
 #include "kiv-app/bulk_bar.h"
 #include "kiv-app/composer_input.h"
@@ -60,15 +61,6 @@ bool on_composer_paste(AppState& state, HandlerContext&, const oskel::PastedCont
 
 constexpr float kPendingTile = 40;
 
-template <class F>
-Element pressable(Element element, F action) {
-  return std::move(element).on_press<AppState>(
-      [action = std::move(action)](AppState& s, HandlerContext& cx, Point) {
-        oskel::WindowRequests scratch;
-        action(s, cx.requests ? *cx.requests : scratch);
-      });
-}
-
 // A tile for each pending file whose thumbnail is ready or failed (one still
 // being made waits), then their count from two on.
 Element attachment_strip(const AppState& state, const ui::Palette& palette) {
@@ -96,8 +88,8 @@ Element attachment_strip(const AppState& state, const ui::Palette& palette) {
     } else {
       continue;
     }
-    strip =
-        std::move(strip).child(pressable(std::move(tile), [n](AppState& s, oskel::WindowRequests&) {
+    strip = std::move(strip).child(
+        on_app_press(std::move(tile), [n](AppState& s, oskel::WindowRequests&) {
           if (n < s.composer_images.size())
             s.composer_images.erase(s.composer_images.begin() + static_cast<std::ptrdiff_t>(n));
         }));
@@ -189,12 +181,13 @@ Element composer_view(const AppState& state, const ui::Palette& palette) {
                     .on_press<AppState>(
                         [](AppState& s, HandlerContext& cx, Point) { on_composer_submit(s, cx); });
 
-  Element voice = pressable(square_icon_button("voice", "lucide-mic", palette, 28, 14),
-                            [](AppState& s, oskel::WindowRequests&) {
-                              run_launch_command(s, LaunchCommand{LaunchKind::voice_note, 3});
-                            });
-  Element attach = pressable(square_icon_button("attach", "lucide-image-plus", palette, 28, 14),
-                             [](AppState& s, oskel::WindowRequests& r) { open_attach_menu(s, r); });
+  Element voice = on_app_press(square_icon_button("voice", "lucide-mic", palette, 28, 14),
+                               [](AppState& s, oskel::WindowRequests&) {
+                                 run_launch_command(s, LaunchCommand{LaunchKind::voice_note, 3});
+                               });
+  Element attach =
+      on_app_press(square_icon_button("attach", "lucide-image-plus", palette, 28, 14),
+                   [](AppState& s, oskel::WindowRequests& r) { open_attach_menu(s, r); });
 
   Element toolbar = Element()
                         .key("composer-tools")

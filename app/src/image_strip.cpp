@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "base/file_read.h"
+#include "kiv-app/app_press.h"
 #include "kiv-app/draw_window.h"
 #include "kiv-app/main_post.h"
 #include "kiv-app/note_editing.h"
@@ -60,15 +61,6 @@ Color stroke_colour(const ui::Palette& palette) {
   return palette.dark ? Color{1, 1, 1, 0.1f} : Color{0, 0, 0, 0.1f};
 }
 
-template <class F>
-Element pressable(Element element, F action) {
-  return std::move(element).on_press<AppState>(
-      [action = std::move(action)](AppState& s, HandlerContext& cx, Point) {
-        oskel::WindowRequests scratch;
-        action(s, cx.requests ? *cx.requests : scratch);
-      });
-}
-
 Element image_corner_button(const ui::Palette& palette, std::string key, std::string_view icon,
                             std::string label) {
   return Element()
@@ -94,6 +86,20 @@ Element image_tile(const ImageRef& thumb, float width, const ui::Palette& palett
 
 std::string text(const AppState& state, std::string_view key) {
   return i18n::i18n_translate(state.language, key);
+}
+
+// Saves a change to a note's images as one undo step; a failed save puts the
+// notes back as they were.
+bool save_images_with_undo(AppState& state, const core::NoteRecord& before,
+                           core::NoteRecord changed, oskel::WindowRequests& requests) {
+  Undo undo{text(state, "toast.images"), {before}, {}, {}};
+  if (!core::touch_and_save_note(state.vault, changed)) {
+    restore_after_failure(state, {}, requests);
+    return false;
+  }
+  reload_notes(state);
+  set_undo(state, std::move(undo), requests);
+  return true;
 }
 
 }  // namespace
@@ -129,7 +135,7 @@ Element image_strip_view(const AppState& state, const core::NoteRecord& note,
                       .padding_bottom(6);
 
   auto add_button = [&](Element button) {
-    return pressable(
+    return on_app_press(
         std::move(button).radius(kTileRadius).second_fill(palette.fill).cursor(CursorKind::Pointer),
         [](AppState& s, oskel::WindowRequests& r) { add_images_pressed(s, r); });
   };
@@ -163,7 +169,7 @@ Element image_strip_view(const AppState& state, const core::NoteRecord& note,
     const std::string k = std::to_string(image.position);
     const std::string entry = note.note.images[image.index];
     const std::optional<ImageRef>& thumb = thumbs[image.position];
-    Element remove = pressable(
+    Element remove = on_app_press(
         image_corner_button(palette, "image-remove-" + k, "lucide-x", text(state, "image.remove"))
             .absolute(std::nullopt, 2, 2, std::nullopt),
         [id, entry](AppState& s, oskel::WindowRequests& r) { remove_note_image(s, id, entry, r); });
@@ -203,7 +209,7 @@ Element image_strip_view(const AppState& state, const core::NoteRecord& note,
                                                        d.ended_without_release != 0, *cx.requests);
                                      });
     const fs::path path = image.path;
-    Element annotate = pressable(
+    Element annotate = on_app_press(
         image_corner_button(palette, "image-annotate-" + k, "lucide-pencil",
                             text(state, "image.annotate"))
             .absolute(2, std::nullopt, std::nullopt, 2),
@@ -225,10 +231,10 @@ Element image_strip_view(const AppState& state, const core::NoteRecord& note,
     if (!thumb) continue;
     const fs::path path = linked[j];
     strip = std::move(strip).child(
-        pressable(image_tile(*thumb, tile_width(*thumb), palette)
-                      .key("text-image-" + std::to_string(j))
-                      .label(path.string()),
-                  [path](AppState& s, oskel::WindowRequests&) { open_linked_image(s, path); }));
+        on_app_press(image_tile(*thumb, tile_width(*thumb), palette)
+                         .key("text-image-" + std::to_string(j))
+                         .label(path.string()),
+                     [path](AppState& s, oskel::WindowRequests&) { open_linked_image(s, path); }));
   }
   strip = std::move(strip).child(
       add_button(
@@ -244,13 +250,7 @@ void remove_note_image(AppState& state, const std::string& note_id, const std::s
   if (!note) return;
   core::NoteRecord changed = *note;
   std::erase(changed.note.images, entry);
-  Undo undo{text(state, "toast.images"), {*note}, {}, {}};
-  if (!core::touch_and_save_note(state.vault, changed)) {
-    restore_after_failure(state, {}, requests);
-    return;
-  }
-  reload_notes(state);
-  set_undo(state, std::move(undo), requests);
+  save_images_with_undo(state, *note, std::move(changed), requests);
 }
 
 std::size_t strip_drop_slot(const std::vector<float>& widths, std::size_t slot, float offset) {
@@ -299,13 +299,7 @@ void move_note_image(AppState& state, const std::string& note_id, std::size_t fr
   images.insert(images.begin() + static_cast<std::ptrdiff_t>(to), std::move(moved));
   core::NoteRecord changed = *note;
   changed.note.images = std::move(images);
-  Undo undo{text(state, "toast.images"), {*note}, {}, {}};
-  if (!core::touch_and_save_note(state.vault, changed)) {
-    restore_after_failure(state, {}, requests);
-    return;
-  }
-  reload_notes(state);
-  set_undo(state, std::move(undo), requests);
+  save_images_with_undo(state, *note, std::move(changed), requests);
 }
 
 void open_note_images(AppState& state, const std::string& note_id, std::size_t position) {
@@ -361,15 +355,8 @@ bool add_image_to_note(AppState& state, const std::string& note_id, const fs::pa
   }
   core::NoteRecord changed = *note;
   changed.note.images.push_back(std::move(*stored));
-  Undo undo{text(state, "toast.images"), {*note}, {}, {}};
-  if (!core::touch_and_save_note(state.vault, changed)) {
-    restore_after_failure(state, {}, requests);
-    return false;
-  }
-  reload_notes(state);
   // The toast of the caller replaces the undo hint; the undo stays.
-  set_undo(state, std::move(undo), requests);
-  return true;
+  return save_images_with_undo(state, *note, std::move(changed), requests);
 }
 
 void open_linked_image(AppState&, const fs::path& path) {

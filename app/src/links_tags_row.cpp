@@ -1,5 +1,6 @@
 #include "kiv-app/links_tags_row.h"
 
+#include "kiv-app/app_press.h"
 #include "kiv-app/main_window_view.h"
 #include "kiv-app/note_cost.h"
 #include "kiv-app/note_editing.h"
@@ -60,15 +61,6 @@ void edit_open_note(AppState& state, F change, oskel::WindowRequests& requests) 
 
 void add_unique(std::vector<std::string>& list, const std::string& value) {
   if (std::ranges::find(list, value) == list.end()) list.push_back(value);
-}
-
-template <class F>
-Element with_press(Element element, F action) {
-  return std::move(element).on_press<AppState>(
-      [action = std::move(action)](AppState& s, HandlerContext& cx, Point) {
-        oskel::WindowRequests scratch;
-        action(s, cx.requests ? *cx.requests : scratch);
-      });
 }
 
 Element chip(std::string key) {
@@ -142,7 +134,7 @@ Element links_tags_row(const AppState& state, const core::NoteRecord& record,
       source = std::move(source).on_hover_change<AppState>(
           [](AppState& s, HandlerContext&, Point hovered) { s.origin_hovered = hovered.x > 0.5f; });
       if (is_web_address(note.url))
-        source = with_press(
+        source = on_app_press(
             std::move(source).cursor(CursorKind::Pointer),
             [url = note.url](AppState&, oskel::WindowRequests& r) { r.links.push_back({url}); });
     }
@@ -165,8 +157,8 @@ Element links_tags_row(const AppState& state, const core::NoteRecord& record,
                                    .truncate()
                                    .min_width(0)
                                    .shrink(1));
-  section = with_press(std::move(section),
-                       [](AppState& s, oskel::WindowRequests&) { toggle_section_picker(s); });
+  section = on_app_press(std::move(section),
+                         [](AppState& s, oskel::WindowRequests&) { toggle_section_picker(s); });
 
   Element row = Element()
                     .row()
@@ -181,7 +173,7 @@ Element links_tags_row(const AppState& state, const core::NoteRecord& record,
                           [](auto& engine) { engine.flex_wrap = kiv::flex::FlexWrap::wrap; });
   for (std::size_t i = 0; i < note.tags.size() && i < 4; ++i) {
     const std::string& tag = note.tags[i];
-    row = std::move(row).child(with_press(
+    row = std::move(row).child(on_app_press(
         chip("tag-" + tag)
             .background(palette.fill)
             .label(tag)
@@ -212,7 +204,7 @@ Element links_tags_row(const AppState& state, const core::NoteRecord& record,
   row = std::move(row).child(std::move(field));
 
   for (const std::string& tag : note.suggested_tags)
-    row = std::move(row).child(with_press(
+    row = std::move(row).child(on_app_press(
         chip("suggest-" + tag)
             .border(palette.border, 1)
             .label(tr("action.addTag"))
@@ -221,16 +213,16 @@ Element links_tags_row(const AppState& state, const core::NoteRecord& record,
         [tag](AppState& s, oskel::WindowRequests& r) { adopt_suggested_tag(s, tag, r); }));
   if (!note.suggested_tags.empty())
     row = std::move(row).child(
-        with_press(Element()
-                       .key("suggest-dismiss")
-                       .height(24)
-                       .padding_x(6)
-                       .radius(999)
-                       .centred()
-                       .cursor(CursorKind::Pointer)
-                       .label(tr("voice.dismiss"))
-                       .child(line("×", palette.muted)),
-                   [](AppState& s, oskel::WindowRequests& r) { dismiss_suggested_tags(s, r); }));
+        on_app_press(Element()
+                         .key("suggest-dismiss")
+                         .height(24)
+                         .padding_x(6)
+                         .radius(999)
+                         .centred()
+                         .cursor(CursorKind::Pointer)
+                         .label(tr("voice.dismiss"))
+                         .child(line("×", palette.muted)),
+                     [](AppState& s, oskel::WindowRequests& r) { dismiss_suggested_tags(s, r); }));
   return row;
 }
 
@@ -260,10 +252,10 @@ std::optional<Element> origin_card(const AppState& state, const ui::Palette& pal
   if (!note->note.url.empty()) {
     Element url = ui::text_line(note->note.url, 11, weight, 15, palette.muted).wrap();
     if (is_web_address(note->note.url))
-      url = with_press(std::move(url).cursor(CursorKind::Pointer),
-                       [link = note->note.url](AppState&, oskel::WindowRequests& r) {
-                         r.links.push_back({link});
-                       });
+      url = on_app_press(std::move(url).cursor(CursorKind::Pointer),
+                         [link = note->note.url](AppState&, oskel::WindowRequests& r) {
+                           r.links.push_back({link});
+                         });
     card = std::move(card).child(std::move(url));
   }
   return card;

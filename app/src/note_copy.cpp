@@ -62,26 +62,26 @@ NoteCopy note_copy_contents(const std::filesystem::path& vault_root,
   return copy;
 }
 
-void copy_selected_note(AppState& state, std::string_view format, oskel::WindowRequests& requests) {
-  if (!state.selected_id) return;
-  const core::NoteRecord* record = nullptr;
-  for (const core::NoteRef& note : state.notes)
-    if (note && note->note.id == *state.selected_id) {
-      record = note.get();
-      break;
-    }
-  if (!record) return;
+void copy_note(AppState& state, const core::NoteRecord& record, std::string_view format,
+               oskel::WindowRequests& requests) {
   if (format == "at") {
-    put_text(requests, "@" + record->file_name);
+    put_text(requests, "@" + record.file_name);
     show_toast_key(state, "toast.copiedAt", requests);
   } else if (format == "path") {
-    put_text(requests, decode_utf8_lossy((state.vault.root / record->file_name).string()));
+    put_text(requests, decode_utf8_lossy((state.vault.root / record.file_name).string()));
     show_toast_key(state, "toast.copiedPath", requests);
   } else {
-    NoteCopy copy = note_copy_contents(state.vault.root, *record);
+    NoteCopy copy = note_copy_contents(state.vault.root, record);
     put_text(requests, std::move(copy.text), std::move(copy.html), copy.picture);
     show_toast_key(state, "toast.copied", requests);
   }
+}
+
+void copy_selected_note(AppState& state, std::string_view format, oskel::WindowRequests& requests) {
+  if (!state.selected_id) return;
+  for (const core::NoteRef& note : state.notes)
+    if (note && note->note.id == *state.selected_id)
+      return copy_note(state, *note, format, requests);
 }
 
 }  // namespace kiv::app

@@ -7,6 +7,7 @@
 #include "kiv-app/background_notes.h"
 #include "kiv-app/main_post.h"
 #include "kiv-app/note_actions.h"
+#include "kiv-app/note_copy.h"
 #include "kiv-app/note_editing.h"
 #include "kiv-app/note_toolbar_menus.h"
 #include "kiv-app/send_to_agent.h"
@@ -143,20 +144,9 @@ void on_selection_menu_choice(AppState& state, const std::string& id, std::strin
   } else if (choice == "copy-list" || choice == "copy-prompt") {
     copy_notes(state, selected_note_records(state),
                choice == "copy-list" ? CopyForm::list : CopyForm::prompt, requests);
-  } else if (choice == "copy-ref") {
-    if (const core::NoteRecord* note = find(state, id)) {
-      oskel::ClipboardContent content;
-      content.text.assign("@" + note->file_name);
-      requests.clipboard_write = std::move(content);
-      show_toast_key(state, "toast.copiedAt", requests);
-    }
-  } else if (choice == "copy-path") {
-    if (const core::NoteRecord* note = find(state, id)) {
-      oskel::ClipboardContent content;
-      content.text.assign((state.vault.root / note->file_name).string());
-      requests.clipboard_write = std::move(content);
-      show_toast_key(state, "toast.copiedPath", requests);
-    }
+  } else if (choice == "copy-ref" || choice == "copy-path") {
+    if (const core::NoteRecord* note = find(state, id))
+      copy_note(state, *note, choice == "copy-ref" ? "at" : "path", requests);
   } else if (choice == "reveal") {
     if (const core::NoteRecord* note = find(state, id))
       (void)shell::reveal_in_file_manager(state.vault.root / note->file_name);

@@ -26,6 +26,11 @@ struct NoteCopy {
 NoteCopy note_copy_contents(const std::filesystem::path& vault_root,
                             const core::NoteRecord& record);
 
+// `record` in `format`: "at" ("@" and its file name), "path" (its file's
+// full path) or, for any other value, its text; with the format's toast.
+void copy_note(AppState& state, const core::NoteRecord& record, std::string_view format,
+               oskel::WindowRequests& requests);
+
 // The selected note in `format`: "at" ("@" and its file name), "path" (its
 // file's full path) or, for any other value, its text; with the format's
 // toast. Nothing without a selected note.

@@ -153,8 +153,9 @@ std::optional<uint32_t> hit_target_at(const WindowRuntimeCore& runtime, float x,
     if (excluded_or_missing(runtime, it->node_id, index)) continue;
     const RetainedNode& node = runtime.nodes[index];
     const bool scope_root = node.props && node.props->modal();
+    const bool move_area = node.props && node.props->window_move_area;
     if (node_has_pointer_slots(node) || node_edits_text(node) || node.kind == "textbox" ||
-        node_focusable(node) || scope_root) {
+        move_area || node_focusable(node) || scope_root) {
       return index;
     }
   }

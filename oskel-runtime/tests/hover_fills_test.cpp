@@ -13,20 +13,32 @@
 namespace oskel {
 namespace {
 
+Element pressable_button(Cx&) {
+  Element b = Element()
+                  .key("b")
+                  .size(80, 40)
+                  .second_fill(Color{1, 0, 0, 1})
+                  .on_press(HubFixture::logger("press"));
+  b.further_paint_color = Color{0, 0, 1, 1};
+  return Element().key("root").fill().child(std::move(b));
+}
+
 struct FillFixture : PointerFixture {
   double clock = 0;
-  FillFixture() {
-    core().frame.view = [](Cx&) {
-      Element b = Element()
-                      .key("b")
-                      .size(80, 40)
-                      .second_fill(Color{1, 0, 0, 1})
-                      .on_press(HubFixture::logger("press"));
-      b.further_paint_color = Color{0, 0, 1, 1};
-      return Element().key("root").fill().child(std::move(b));
-    };
+  explicit FillFixture(std::function<Element(Cx&)> view = pressable_button) {
+    core().frame.view = std::move(view);
     show(core().frame.view);
     tick(1.0 / 60);
+  }
+  void ticks(int n) {
+    for (int i = 0; i < n; ++i) tick(1.0 / 60);
+  }
+  // The width of the first rounded rectangle painted in `colour`.
+  std::optional<float> width_of(Vec4 colour) {
+    for (const Instance& i : core().paint.list.instances) {
+      if (i.kind() == InstanceKind::rounded_rect && i.fill == colour) return i.rect.z;
+    }
+    return std::nullopt;
   }
   void tick(double dt) {
     clock += dt;
@@ -73,6 +85,95 @@ TEST(HoverFills, PressFillLiesOverTheHoverFill) {
   pointer_release_entry(f.core(), 10, 10);
   for (int i = 0; i < 30; ++i) f.tick(1.0 / 60);
   EXPECT_EQ(*f.fill(), (Vec4{1, 0, 0, 1}));  // still hovered
+}
+
+TEST(HoverFills, AnElementWithoutHandlersStillShowsItsHover) {
+  FillFixture f([](Cx&) {
+    return Element().key("root").fill().child(
+        Element().key("plain").size(80, 40).second_fill(Color{1, 0, 0, 1}));
+  });
+  pointer_moved(f.core(), 10, 10);
+  f.ticks(2);
+  ASSERT_TRUE(f.fill());
+  EXPECT_EQ(*f.fill(), (Vec4{1, 0, 0, 1}));
+  // The right edge is outside.
+  pointer_moved(f.core(), 80, 10);
+  f.ticks(20);
+  EXPECT_FALSE(f.fill());
+}
+
+TEST(HoverFills, AHoverOwnerInsideTakesTheHoverFromItsCard) {
+  FillFixture f([](Cx&) {
+    return Element().key("root").fill().child(
+        Element()
+            .key("card")
+            .size(80, 40)
+            .second_fill(Color{1, 0, 0, 1})
+            .child(Element().key("owner").size(20, 20).hover_owner()));
+  });
+  pointer_moved(f.core(), 10, 10);  // over the owner
+  f.ticks(2);
+  EXPECT_FALSE(f.fill());
+  pointer_moved(f.core(), 50, 30);  // over the card only
+  f.ticks(2);
+  ASSERT_TRUE(f.fill());
+  EXPECT_EQ(*f.fill(), (Vec4{1, 0, 0, 1}));
+}
+
+TEST(HoverFills, AnElementsOwnHoverTransitionTimesItsFill) {
+  FillFixture f([](Cx&) {
+    return Element().key("root").fill().child(
+        Element()
+            .key("b")
+            .size(80, 40)
+            .second_fill(Color{1, 0, 0, 1})
+            .hover_transition(transition_tween(0.5f, Easing{}), transition_instant()));
+  });
+  pointer_moved(f.core(), 10, 10);
+  f.ticks(6);  // 0.1 s into a 0.5 s enter: part way in
+  ASSERT_TRUE(f.fill());
+  EXPECT_GT(f.fill()->w, 0.0f);
+  EXPECT_LT(f.fill()->w, 1.0f);
+  f.ticks(30);
+  EXPECT_EQ(*f.fill(), (Vec4{1, 0, 0, 1}));
+  pointer_moved(f.core(), 150, 80);  // the leave is instant
+  f.ticks(2);
+  EXPECT_FALSE(f.fill());
+}
+
+Element scaling_button(Cx&) {
+  return Element().key("root").fill().child(Element()
+                                                .key("b")
+                                                .size(80, 40)
+                                                .background(Color{0, 1, 0, 1})
+                                                .press_scale(0.5f)
+                                                .on_press(HubFixture::logger("press")));
+}
+
+TEST(PressScale, ShrinksWhilePressedAndSpringsBack) {
+  FillFixture f(scaling_button);
+  const Vec4 green{0, 1, 0, 1};
+  ASSERT_EQ(f.width_of(green), 80.0f);
+  pointer_moved(f.core(), 40, 20);
+  pointer_press(f.core(), 40, 20);
+  f.ticks(2);
+  const float early = f.width_of(green).value_or(0);
+  EXPECT_LT(early, 80.0f);
+  EXPECT_GT(early, 40.0f);
+  f.ticks(20);
+  EXPECT_NEAR(f.width_of(green).value_or(0), 40.0f, 0.5f);
+  pointer_release_entry(f.core(), 40, 20);
+  f.ticks(60);
+  EXPECT_NEAR(f.width_of(green).value_or(0), 80.0f, 0.5f);
+}
+
+TEST(PressScale, ReducedMotionKeepsTheSize) {
+  FillFixture f(scaling_button);
+  f.core().reduce_motion = true;
+  pointer_moved(f.core(), 40, 20);
+  pointer_press(f.core(), 40, 20);
+  f.ticks(20);
+  EXPECT_EQ(f.width_of(Vec4{0, 1, 0, 1}), 80.0f);
 }
 
 TEST(HoverFills, OverCompositesByStrength) {

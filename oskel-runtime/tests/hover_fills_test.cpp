@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "gpu_window.h"
 #include "oskel-motion/props.h"
 #include "oskel-runtime/frame.h"
 #include "oskel-runtime/pointer_routing.h"
 #include "pointer_fixture.h"
+#include "rgba_golden.h"
 
 namespace oskel {
 namespace {
@@ -174,6 +176,52 @@ TEST(PressScale, ReducedMotionKeepsTheSize) {
   pointer_press(f.core(), 40, 20);
   f.ticks(20);
   EXPECT_EQ(f.width_of(Vec4{0, 1, 0, 1}), 80.0f);
+}
+
+// Drawn on the software driver: a plain card shows its hover fill under the
+// pointer, and a pressed button has shrunk about its centre.
+TEST(PressScale, RenderShowsTheHoverAndTheShrunkButton) {
+  FillFixture f([](Cx&) {
+    return Element()
+        .key("root")
+        .fill()
+        .background(kWhite)
+        .padding(20)
+        .gap(20)
+        .row()
+        .child(Element().key("card").size(100, 60).second_fill(Color{0.9f, 0.2f, 0.2f, 1}))
+        .child(Element()
+                   .key("b")
+                   .size(100, 60)
+                   .background(Color{0.2f, 0.4f, 0.9f, 1})
+                   .press_scale(0.8f)
+                   .on_press(HubFixture::logger("press")));
+  });
+  test::GpuWindow gpu(300, 120);
+  test::RgbaImage image;
+  const auto px = [&](int x, int y) {
+    const size_t i = (size_t(y) * image.width + size_t(x)) * 4;
+    return std::array<int, 3>{image.bytes[i], image.bytes[i + 1], image.bytes[i + 2]};
+  };
+  pointer_moved(f.core(), 50, 50);
+  f.ticks(2);
+  image = gpu.draw(f.core());
+  test::write_rgba_png("hover_fill_render.png", image);
+  EXPECT_GT(px(50, 50)[0], 200);  // the card's hover fill
+  EXPECT_LT(px(50, 50)[1], 100);
+
+  pointer_moved(f.core(), 190, 50);
+  pointer_press(f.core(), 190, 50);
+  f.ticks(30);
+  image = gpu.draw(f.core());
+  test::write_rgba_png("press_scale_render.png", image);
+  EXPECT_EQ(px(50, 50), (std::array<int, 3>{255, 255, 255}));  // faded out
+  // The button (140..240 × 20..80) shrank to 0.8 about its centre (190, 50):
+  // 150..230 × 26..74.
+  EXPECT_EQ(px(145, 50), (std::array<int, 3>{255, 255, 255}));
+  EXPECT_GT(px(155, 50)[2], 200);
+  EXPECT_EQ(px(190, 23), (std::array<int, 3>{255, 255, 255}));
+  EXPECT_GT(px(190, 30)[2], 200);
 }
 
 TEST(HoverFills, OverCompositesByStrength) {

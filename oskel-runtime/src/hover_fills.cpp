@@ -26,6 +26,18 @@ float level_of(const MotionWorld& world, NodeId id, PropId prop, bool* tracked =
   return v ? (*v)[0] : 0.0f;
 }
 
+// A property's current value (its first lane) and whether it has a track;
+// `rest` when it has none. One track lookup.
+struct Level {
+  float value = 0;
+  bool tracked = false;
+};
+Level level_at(const MotionWorld& world, uint32_t scene_index, PropId prop, float rest) {
+  const auto slot = scene_live_slot(world, scene_index, prop);
+  if (!slot) return {rest, false};
+  return {world.store.current[world.store.first_lane[*slot]], true};
+}
+
 const ElementExtras* extras_of(const RetainedNode& node) {
   return node.appearance.extras ? node.appearance.extras.get() : nullptr;
 }
@@ -88,8 +100,8 @@ Rgba over(const Rgba& bottom, const Color& srgb, float strength) {
 bool update_hover_fills(WindowRuntimeCore& runtime) {
   MotionWorld& world = runtime.motion;
   const PointerState& p = runtime.pointer;
-  const std::optional<std::string> held =
-      p.capture ? std::optional<std::string>{p.capture->key} : std::nullopt;
+  // Read in place: a steady frame allocates nothing for hover.
+  const std::string* held = p.capture ? &p.capture->key : nullptr;
   std::optional<uint32_t> owner;
   bool owner_known = false;
   bool changed = false;
@@ -100,7 +112,8 @@ bool update_hover_fills(WindowRuntimeCore& runtime) {
     const bool hover_fill = a.state_color_a.a > 0, press_fill = a.state_color_b.a > 0;
     const bool press_scale = props && props->press_scale_on;
     if (!hover_fill && !press_fill && !press_scale) continue;
-    if (node.taken || !scene_node_index(world, node.node_id)) continue;
+    const auto scene_index = node.taken ? std::nullopt : scene_node_index(world, node.node_id);
+    if (!scene_index) continue;
     if (is_in_exiting_subtree(runtime, i)) continue;
     const bool enabled = enabled_for_input(runtime, i);
     const bool hit = enabled && hit_at_pointer(runtime, i);
@@ -119,8 +132,7 @@ bool update_hover_fills(WindowRuntimeCore& runtime) {
       const ElementExtras* extras = extras_of(node);
       const HoverTransition curve = extras && extras->hover_transition ? *extras->hover_transition
                                                                        : default_hover_transition();
-      bool tracked = false;
-      const float now = level_of(world, node.node_id, prop::kHoverLevel, &tracked);
+      const auto [now, tracked] = level_at(world, *scene_index, prop::kHoverLevel, 0);
       const float target = active ? 1.0f : 0.0f;
       // While hover is frozen by motion only disabled elements let go.
       const bool frozen = p.hover_frozen && enabled;
@@ -133,8 +145,7 @@ bool update_hover_fills(WindowRuntimeCore& runtime) {
       }
     }
     if (press_fill) {
-      bool tracked = false;
-      const float now = level_of(world, node.node_id, prop::kPressLevel, &tracked);
+      const auto [now, tracked] = level_at(world, *scene_index, prop::kPressLevel, 0);
       const float target = pressed ? 1.0f : 0.0f;
       if (now != target && (tracked || pressed)) {
         scene_animate_scalar(world, node.node_id, prop::kPressLevel, target,
@@ -144,10 +155,7 @@ bool update_hover_fills(WindowRuntimeCore& runtime) {
     }
     if (press_scale) {
       const float target = pressed && !runtime.reduce_motion ? props->press_scale : 1.0f;
-      const auto index = scene_node_index(world, node.node_id);
-      const bool tracked = scene_has_track(world, *index, prop::kPressScale);
-      const auto current = scene_prop_current(world, node.node_id, prop::kPressScale);
-      const float now = tracked && current ? (*current)[0] : 1.0f;
+      const auto [now, tracked] = level_at(world, *scene_index, prop::kPressScale, 1);
       if (now != target && (tracked || target != 1.0f)) {
         if (!tracked)
           scene_set_scalar_now(world, node.node_id, prop::kPressScale, value_kind::kScale, 1);

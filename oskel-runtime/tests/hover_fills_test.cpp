@@ -169,6 +169,22 @@ TEST(PressScale, ShrinksWhilePressedAndSpringsBack) {
   EXPECT_NEAR(f.width_of(green).value_or(0), 80.0f, 0.5f);
 }
 
+TEST(PressScale, APressNearTheEdgeStaysPressedAndClicks) {
+  FillFixture f(scaling_button);
+  // 2 points inside the right edge: outside the button once it has shrunk
+  // to half, yet still its press.
+  pointer_moved(f.core(), 78, 20);
+  pointer_press(f.core(), 78, 20);
+  f.ticks(30);
+  EXPECT_NEAR(f.width_of(Vec4{0, 1, 0, 1}).value_or(0), 40.0f, 0.5f);
+  pointer_moved(f.core(), 77, 21);  // a jitter of the hand
+  f.ticks(2);
+  EXPECT_NEAR(f.width_of(Vec4{0, 1, 0, 1}).value_or(0), 40.0f, 0.5f);
+  f.take();
+  pointer_release_entry(f.core(), 77, 21);
+  EXPECT_EQ(f.take(), (std::vector<std::string>{"press root/b"}));
+}
+
 TEST(PressScale, ReducedMotionKeepsTheSize) {
   FillFixture f(scaling_button);
   f.core().reduce_motion = true;

@@ -5,7 +5,9 @@
 // - BM_HitTest/10000 costs at most 12 times BM_HitTest/1000 (the walk is
 //   linear in the hit regions and stops at the first one that takes input);
 // - BM_HoverCandidates reports what one hover evaluation allocates (the
-//   hovered keys it copies).
+//   hovered keys it copies);
+// - counter allocs_per_run of BM_HoverVisuals: 0 (a steady frame's hover and
+//   press levels over every hover-filled, press-scaled node).
 
 #include <benchmark/benchmark.h>
 
@@ -15,7 +17,9 @@
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/hit_test.h"
 #include "oskel-runtime/hover.h"
+#include "oskel-runtime/hover_fills.h"
 #include "oskel-runtime/paint_build.h"
+#include "oskel-runtime/pointer_routing.h"
 #include "oskel/constructors.h"
 
 namespace {
@@ -26,18 +30,20 @@ struct State {};
 
 // `columns` columns of 99 cells in an 800 × 600 window, plus the columns
 // and the root.
-Element view(int columns) {
+Element view(int columns, bool visuals = false) {
   EventHandler press = on_state<State>([](State&, HandlerContext&, Point) {});
   Element root = Element().key("root").fill().row();
   const float width = 800.0f / static_cast<float>(columns);
   for (int c = 0; c < columns; ++c) {
     Element column = Element().key("c" + std::to_string(c)).width(width).column();
     for (int r = 0; r < 99; ++r) {
-      column = std::move(column).child(Element()
-                                           .key("n" + std::to_string(r))
-                                           .size(width, 6)
-                                           .on_press(press)
-                                           .on_hover_change(press));
+      Element cell = Element()
+                         .key("n" + std::to_string(r))
+                         .size(width, 6)
+                         .on_press(press)
+                         .on_hover_change(press);
+      if (visuals) cell = std::move(cell).second_fill(Color{1, 1, 1, 0.1f}).press_scale(0.96f);
+      column = std::move(column).child(std::move(cell));
     }
     root = std::move(root).child(std::move(column));
   }
@@ -47,10 +53,10 @@ Element view(int columns) {
 struct Window {
   WindowRuntime<State> rt{window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1), State{}};
 
-  explicit Window(int columns) {
+  explicit Window(int columns, bool visuals = false) {
     bind_app_state(rt);
     WindowRequests requests;
-    auto build = [columns](Cx&) { return view(columns); };
+    auto build = [columns, visuals](Cx&) { return view(columns, visuals); };
     run_commit(rt.core, build, requests);
     build_paint(rt.core);
   }
@@ -89,8 +95,25 @@ void BM_HoverCandidates(benchmark::State& state) {
       static_cast<double>(allocations) / static_cast<double>(runs ? runs : 1);
 }
 
+void BM_HoverVisuals(benchmark::State& state) {
+  Window w(static_cast<int>(state.range(0)) / 100, true);
+  // A press held on one cell: it shrinks, it and its column show hover.
+  pointer_press(w.rt.core, 400, 300);
+  update_hover_fills(w.rt.core);
+  uint64_t allocations = 0, runs = 0;
+  for (auto _ : state) {
+    const uint64_t before = kiv::bench::allocation_count();
+    benchmark::DoNotOptimize(update_hover_fills(w.rt.core));
+    allocations += kiv::bench::allocation_count() - before;
+    ++runs;
+  }
+  state.counters["allocs_per_run"] =
+      static_cast<double>(allocations) / static_cast<double>(runs ? runs : 1);
+}
+
 BENCHMARK(BM_HitTest)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HoverCandidates)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HoverVisuals)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -123,7 +123,9 @@ void PointerBridge::update_cursor(WindowRuntimeCore& runtime, win::Window& windo
                                   bool focused) {
   const CursorChoice choice = update_pointer_cursor(runtime, focused);
   WindowCursorTarget target(window);
-  set_window_cursor(m_cursor, target, ui_thread_cursor_cache(), Cursor{choice.kind, {}},
+  const auto hotspot = choice.image.hotspot();
+  set_window_cursor(m_cursor, target, ui_thread_cursor_cache(),
+                    Cursor{choice.kind, {choice.image.image_bytes(), hotspot[0], hotspot[1]}},
                     choice.inside, scale);
 }
 

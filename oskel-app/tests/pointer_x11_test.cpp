@@ -1,5 +1,6 @@
 // A real window on a private Xvfb, driven by xdotool: hover, clicks, a double
-// click and a drag reach the element handlers through the window host.
+// click and a drag reach the element handlers through the window host, and
+// presses on a move area ask the window manager to move and maximise.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 
 #include "window_test_support.h"
 #include "x11_testkit/window_tools.h"
+#include "x11_testkit/wm_stand_in.h"
 #include "x11_testkit/xvfb.h"
 
 namespace oskel {
@@ -14,6 +16,7 @@ namespace {
 
 using kiv::testkit::run_x11_tool;
 using kiv::testkit::send_delete_window;
+using kiv::testkit::WindowManagerStandIn;
 using kiv::testkit::XvfbServer;
 using test::eventually;
 using test::ProbeWindow;
@@ -126,6 +129,64 @@ TEST_F(X11Pointer, HoverClicksDoubleClickAndDragsReachTheHandlers) {
     tool({"mouseup", "1"});
     EXPECT_TRUE(eventually([&] { return seen->copy().back() == "drag-end 3"; }))
         << ::testing::PrintToString(seen->copy());
+    ASSERT_TRUE(send_delete_window(m_server->display(), static_cast<uint32_t>(std::stoul(id))));
+  });
+  const auto result = run_event_loop(test::probe_setup({probe}), {});
+  driver.join();
+  EXPECT_EQ(result, std::nullopt);
+}
+
+struct MoveAreaState {};
+
+// A title strip that moves the window, with a close button of its own.
+Element move_area_view(Cx&, const MoveAreaState&, WindowAppearance) {
+  return Element()
+      .column()
+      .child(Element()
+                 .key("title")
+                 .size(320, 30)
+                 .background(Color{0.3f, 0.3f, 0.3f, 1})
+                 .window_move_area()
+                 .child(Element().key("close").size(30, 30).on_press(EventHandler(
+                     [](const StateAccess&, HandlerContext&, Point) { return true; }))))
+      .child(Element().key("body").size(320, 200));
+}
+
+TEST_F(X11Pointer, MoveAreaAsksTheWindowManagerToMoveAndMaximise) {
+  auto manager = WindowManagerStandIn::start(m_server->display());
+  ASSERT_TRUE(manager) << manager.error().message;
+  ProbeWindow probe{.key = "mover", .title = "Mover", .size = {320, 240}};
+  probe.make_frames = [] {
+    return make_runtime_frames<MoveAreaState>("Inter", MoveAreaState{}, &move_area_view);
+  };
+  const auto requests = [&] {
+    auto all = manager->requests();
+    std::erase_if(all, [](const std::string& r) {
+      return !r.starts_with("_NET_WM_MOVERESIZE") && !r.starts_with("_NET_WM_STATE ");
+    });
+    return all;
+  };
+  std::jthread driver([&] {
+    const std::string found = tool({"search", "--sync", "--onlyvisible", "--name", "^Mover$"});
+    ASSERT_FALSE(found.empty());
+    const std::string id = std::to_string(std::stoul(found));
+    ASSERT_TRUE(eventually([&] {
+      return run_x11_tool(m_server->display(), "xwininfo", {"-id", id})
+                 .value_or("")
+                 .find("IsViewable") != std::string::npos;
+    }));
+    // The close button keeps its press; the strip beside it moves the
+    // window, and a second press there soon after maximises it.
+    tool({"mousemove", "--window", id, "10", "10"});
+    tool({"click", "1"});
+    tool({"mousemove", "--window", id, "150", "12"});
+    tool({"click", "--repeat", "2", "--delay", "80", "1"});
+    EXPECT_TRUE(eventually([&] { return requests().size() >= 2; }))
+        << ::testing::PrintToString(requests());
+    const auto seen = requests();
+    ASSERT_EQ(seen.size(), 2u) << ::testing::PrintToString(seen);
+    EXPECT_TRUE(seen[0].starts_with("_NET_WM_MOVERESIZE ") && seen[0].ends_with(" 8")) << seen[0];
+    EXPECT_TRUE(seen[1].starts_with("_NET_WM_STATE 1 ")) << seen[1];  // add maximised
     ASSERT_TRUE(send_delete_window(m_server->display(), static_cast<uint32_t>(std::stoul(id))));
   });
   const auto result = run_event_loop(test::probe_setup({probe}), {});

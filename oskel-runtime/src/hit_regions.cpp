@@ -22,7 +22,8 @@ uint64_t node_handler_bits(const RetainedNode& node) {
 
 bool node_is_interactive(const RetainedNode& node) {
   if (node_handler_bits(node) != 0) return true;
-  if (node.props && (node.props->drag_out || node.props->canvas)) return true;
+  if (node.props && (node.props->drag_out || node.props->canvas || node.props->window_move_area))
+    return true;
   if (node.kind == "textbox") return true;
   if (node.text && node.text->selectable) return true;
   // A modal element's own area belongs to it: a press there stays inside.

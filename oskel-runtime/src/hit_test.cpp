@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "oskel-motion/props.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/focus_order.h"
 
@@ -53,6 +54,24 @@ std::array<float, 4> painted_rect(const WindowRuntimeCore& runtime, uint32_t ind
     return {r.x / s, r.y / s, (r.x + r.z) / s, (r.y + r.w) / s};
   }
   return runtime.nodes[index].window_rect;
+}
+
+// A pressed element shrinks only to the eye: its hit area stays the size it
+// had, so a press near its edge does not flip between pressed and released
+// as the element shrinks away from the pointer and back.
+std::array<float, 4> without_press_scale(const WindowRuntimeCore& runtime, uint32_t index,
+                                         std::array<float, 4> r) {
+  const MotionWorld& world = runtime.motion;
+  const auto scene_index = scene_node_index(world, runtime.nodes[index].node_id);
+  if (!scene_index) return r;
+  const auto slot = scene_live_slot(world, *scene_index, prop::kPressScale);
+  if (!slot) return r;
+  const float s = world.store.current[world.store.first_lane[*slot]];
+  if (!(s > 0) || s == 1) return r;
+  // Scaling keeps the pivot at the same fraction of the box.
+  const auto& pivot = world.scene.nodes[*scene_index].pivot;
+  const float px = r[0] + (r[2] - r[0]) * pivot[0], py = r[1] + (r[3] - r[1]) * pivot[1];
+  return {px + (r[0] - px) / s, py + (r[1] - py) / s, px + (r[2] - px) / s, py + (r[3] - py) / s};
 }
 
 // The clip the node was painted with: its parent's clip for children.
@@ -111,7 +130,8 @@ bool hit_test_node(const WindowRuntimeCore& runtime, uint32_t index, float x, fl
     if (parent && turn_of(runtime, *parent) == turn) clip = parent_clip(runtime, index);
     return point_in_rect(q[0], q[1], intersect(painted_rect(runtime, index), clip));
   }
-  return point_in_rect(x, y, intersect(painted_rect(runtime, index), parent_clip(runtime, index)));
+  const auto rect = without_press_scale(runtime, index, painted_rect(runtime, index));
+  return point_in_rect(x, y, intersect(rect, parent_clip(runtime, index)));
 }
 
 bool rect_hit_in_node_space(const WindowRuntimeCore& runtime, NodeId id,
@@ -153,8 +173,9 @@ std::optional<uint32_t> hit_target_at(const WindowRuntimeCore& runtime, float x,
     if (excluded_or_missing(runtime, it->node_id, index)) continue;
     const RetainedNode& node = runtime.nodes[index];
     const bool scope_root = node.props && node.props->modal();
+    const bool move_area = node.props && node.props->window_move_area;
     if (node_has_pointer_slots(node) || node_edits_text(node) || node.kind == "textbox" ||
-        node_focusable(node) || scope_root) {
+        move_area || node_focusable(node) || scope_root) {
       return index;
     }
   }

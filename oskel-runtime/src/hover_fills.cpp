@@ -2,6 +2,7 @@
 
 #include "oskel-motion/props.h"
 #include "oskel-runtime/exit_mask.h"
+#include "oskel-runtime/hit_test.h"
 #include "oskel-runtime/paint_color.h"
 #include "oskel-runtime/window_runtime.h"
 
@@ -10,15 +11,7 @@ namespace {
 
 constexpr float kHoverLeave = 0.1f;
 constexpr float kPressIn = 0.1f, kPressOut = 0.25f;
-
-bool node_hit(const WindowRuntimeCore& runtime, uint32_t index, float x, float y) {
-  const NodeId id = runtime.nodes[index].node_id;
-  for (const HitRegion& r : runtime.paint.hit_regions) {
-    if (r.node_id == id && x >= r.rect[0] && x < r.rect[2] && y >= r.rect[1] && y < r.rect[3])
-      return true;
-  }
-  return false;
-}
+constexpr float kPressScaleIn = 0.1f, kPressScaleOut = 0.25f, kPressScaleBounce = 0.15f;
 
 // `key` is `ancestor` or lies below it.
 bool at_or_below(const std::string& key, const std::string& ancestor) {
@@ -31,6 +24,64 @@ float level_of(const MotionWorld& world, NodeId id, PropId prop, bool* tracked =
   if (tracked) *tracked = index && scene_has_track(world, *index, prop);
   const auto v = scene_prop_current(world, id, prop);
   return v ? (*v)[0] : 0.0f;
+}
+
+// A property's current value (its first lane) and whether it has a track;
+// `rest` when it has none. One track lookup.
+struct Level {
+  float value = 0;
+  bool tracked = false;
+};
+Level level_at(const MotionWorld& world, uint32_t scene_index, PropId prop, float rest) {
+  const auto slot = scene_live_slot(world, scene_index, prop);
+  if (!slot) return {rest, false};
+  return {world.store.current[world.store.first_lane[*slot]], true};
+}
+
+const ElementExtras* extras_of(const RetainedNode& node) {
+  return node.appearance.extras ? node.appearance.extras.get() : nullptr;
+}
+
+// The default hover: in at once, out over 0.1 s easing out.
+HoverTransition default_hover_transition() {
+  Easing ease;
+  ease.kind = EasingKind::cubic_bezier;
+  ease.x2 = 0.58f;
+  ease.y2 = 1;
+  return {transition_instant(), transition_tween(kHoverLeave, ease)};
+}
+
+bool enabled_for_input(const WindowRuntimeCore& runtime, uint32_t index) {
+  return node_accepts_input(runtime, index) && !node_excluded(runtime, index);
+}
+
+bool hit_at_pointer(const WindowRuntimeCore& runtime, uint32_t index) {
+  const auto& at = runtime.pointer_position;
+  return at && hit_test_node(runtime, index, (*at)[0], (*at)[1]);
+}
+
+// The innermost hover owner under the pointer: the longest key wins, the
+// later node on a tie.
+std::optional<uint32_t> hover_owner_at_pointer(const WindowRuntimeCore& runtime) {
+  if (!runtime.pointer_position) return std::nullopt;
+  std::optional<uint32_t> found;
+  for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
+    const RetainedNode& node = runtime.nodes[i];
+    const ElementExtras* extras = extras_of(node);
+    if (!extras || !extras->hover_owner || node.taken) continue;
+    if (!enabled_for_input(runtime, i) || !hit_at_pointer(runtime, i)) continue;
+    if (!found || node.path.size() >= runtime.nodes[*found].path.size()) found = i;
+  }
+  return found;
+}
+
+void head_for(MotionWorld& world, NodeId id, PropId prop, float target, const Transition& t,
+              uint8_t kind) {
+  if (t.kind == TransitionKind::instant) {
+    scene_set_scalar_now(world, id, prop, kind, target);
+  } else {
+    scene_animate_scalar_with(world, id, prop, target, t, kind);
+  }
 }
 
 Rgba over(const Rgba& bottom, const Color& srgb, float strength) {
@@ -49,49 +100,72 @@ Rgba over(const Rgba& bottom, const Color& srgb, float strength) {
 bool update_hover_fills(WindowRuntimeCore& runtime) {
   MotionWorld& world = runtime.motion;
   const PointerState& p = runtime.pointer;
-  const std::optional<std::string> held =
-      p.capture ? std::optional<std::string>{p.capture->key} : std::nullopt;
+  // Read in place: a steady frame allocates nothing for hover.
+  const std::string* held = p.capture ? &p.capture->key : nullptr;
+  std::optional<uint32_t> owner;
+  bool owner_known = false;
   bool changed = false;
   for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
     const RetainedNode& node = runtime.nodes[i];
     const Appearance& a = node.appearance;
+    const ElementProps* props = node.props ? node.props.get() : nullptr;
     const bool hover_fill = a.state_color_a.a > 0, press_fill = a.state_color_b.a > 0;
-    if (!hover_fill && !press_fill) continue;
-    if (node.taken || !scene_node_index(world, node.node_id)) continue;
-    const bool live = !is_in_exiting_subtree(runtime, i);
-    const bool enabled = live && node_accepts_input(runtime, i);
-    const bool hit =
-        enabled && runtime.pointer_position &&
-        node_hit(runtime, i, (*runtime.pointer_position)[0], (*runtime.pointer_position)[1]);
-    if (!live) continue;
+    const bool press_scale = props && props->press_scale_on;
+    if (!hover_fill && !press_fill && !press_scale) continue;
+    const auto scene_index = node.taken ? std::nullopt : scene_node_index(world, node.node_id);
+    if (!scene_index) continue;
+    if (is_in_exiting_subtree(runtime, i)) continue;
+    const bool enabled = enabled_for_input(runtime, i);
+    const bool hit = enabled && hit_at_pointer(runtime, i);
+    const bool pressed = enabled && held && *held == node.path && (p.capture_pressed || hit);
     if (hover_fill) {
-      // While something is held only it and its ancestors show hover.
-      const bool active = hit && (!held || at_or_below(*held, node.path));
-      bool tracked = false;
-      const float now = level_of(world, node.node_id, prop::kHoverLevel, &tracked);
+      if (!owner_known) {
+        owner = hover_owner_at_pointer(runtime);
+        owner_known = true;
+      }
+      // A hover owner inside the element takes the hover from it, and while
+      // something is held only it and its ancestors show hover.
+      bool active = hit || pressed;
+      if (active && owner && *owner != i && at_or_below(runtime.nodes[*owner].path, node.path))
+        active = false;
+      if (active && held && !at_or_below(*held, node.path)) active = false;
+      const ElementExtras* extras = extras_of(node);
+      const HoverTransition curve = extras && extras->hover_transition ? *extras->hover_transition
+                                                                       : default_hover_transition();
+      const auto [now, tracked] = level_at(world, *scene_index, prop::kHoverLevel, 0);
       const float target = active ? 1.0f : 0.0f;
-      if (now != target && (tracked || active)) {
-        if (active) {
-          scene_set_scalar_now(world, node.node_id, prop::kHoverLevel, value_kind::kOpacity, 1);
-        } else {
-          Easing ease;
-          ease.kind = EasingKind::cubic_bezier;
-          ease.x2 = 0.58f;
-          ease.y2 = 1;
-          scene_animate_scalar_with(world, node.node_id, prop::kHoverLevel, 0,
-                                    transition_tween(kHoverLeave, ease), value_kind::kOpacity);
-        }
+      // While hover is frozen by motion only disabled elements let go.
+      const bool frozen = p.hover_frozen && enabled;
+      if (now != target && (tracked || active) && !frozen) {
+        if (!tracked)
+          scene_set_scalar_now(world, node.node_id, prop::kHoverLevel, value_kind::kOpacity, 0);
+        head_for(world, node.node_id, prop::kHoverLevel, target, active ? curve.enter : curve.leave,
+                 value_kind::kOpacity);
         changed = true;
       }
     }
     if (press_fill) {
-      const bool pressed = enabled && held && *held == node.path && (p.capture_pressed || hit);
-      bool tracked = false;
-      const float now = level_of(world, node.node_id, prop::kPressLevel, &tracked);
+      const auto [now, tracked] = level_at(world, *scene_index, prop::kPressLevel, 0);
       const float target = pressed ? 1.0f : 0.0f;
       if (now != target && (tracked || pressed)) {
         scene_animate_scalar(world, node.node_id, prop::kPressLevel, target,
                              pressed ? kPressIn : kPressOut, 0, value_kind::kOpacity);
+        changed = true;
+      }
+    }
+    if (press_scale) {
+      const float target = pressed && !runtime.reduce_motion ? props->press_scale : 1.0f;
+      const auto [now, tracked] = level_at(world, *scene_index, prop::kPressScale, 1);
+      if (now != target && (tracked || target != 1.0f)) {
+        if (!tracked)
+          scene_set_scalar_now(world, node.node_id, prop::kPressScale, value_kind::kScale, 1);
+        if (target != 1.0f) {
+          scene_animate_scalar(world, node.node_id, prop::kPressScale, target, kPressScaleIn, 0,
+                               value_kind::kScale);
+        } else {
+          scene_animate_scalar(world, node.node_id, prop::kPressScale, 1.0f, kPressScaleOut,
+                               kPressScaleBounce, value_kind::kScale);
+        }
         changed = true;
       }
     }

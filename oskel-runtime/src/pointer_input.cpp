@@ -10,17 +10,17 @@ namespace oskel {
 
 namespace {
 
-std::optional<CursorKind> own_cursor(const RetainedNode& node) {
-  return node.props ? node.props->cursor.kind() : std::nullopt;
+const CursorValue* own_cursor(const RetainedNode& node) {
+  return node.props && !node.props->cursor.is_none() ? &node.props->cursor : nullptr;
 }
 
-CursorKind cursor_of(const WindowRuntimeCore& runtime, uint32_t index) {
+CursorValue cursor_of(const WindowRuntimeCore& runtime, uint32_t index) {
   const RetainedNode& node = runtime.nodes[index];
-  const auto own = own_cursor(node);
-  if (node_edits_text(node)) return own.value_or(CursorKind::Text);
+  const CursorValue* own = own_cursor(node);
+  if (node_edits_text(node)) return own ? *own : CursorValue(CursorKind::Text);
   if (node.kind == "textbox") return CursorKind::Text;
   for (std::optional<uint32_t> i = index; i; i = runtime.nodes[*i].parent) {
-    if (const auto kind = own_cursor(runtime.nodes[*i])) return *kind;
+    if (const CursorValue* set = own_cursor(runtime.nodes[*i])) return *set;
   }
   return CursorKind::Default;
 }
@@ -82,12 +82,14 @@ CursorChoice update_pointer_cursor(const WindowRuntimeCore& runtime, bool window
   const auto& at = runtime.pointer_position;
   if (!at || (*at)[0] < 0 || (*at)[1] < 0 || (*at)[0] >= runtime.viewport_size[0] ||
       (*at)[1] >= runtime.viewport_size[1]) {
-    return {CursorKind::Default, at.has_value()};
+    return {CursorKind::Default, at.has_value(), {}};
   }
   const auto target = cursor_target(runtime, (*at)[0], (*at)[1]);
-  CursorKind kind = target ? cursor_of(runtime, *target) : CursorKind::Default;
+  CursorValue cursor = target ? cursor_of(runtime, *target) : CursorKind::Default;
+  CursorKind kind = cursor.kind().value_or(CursorKind::Default);
   if (kind == CursorKind::Hidden && !window_focused) kind = CursorKind::Default;
-  return {kind, true};
+  if (kind != CursorKind::Image) return {kind, true, {}};
+  return {kind, true, std::move(cursor)};
 }
 
 }  // namespace oskel

@@ -69,6 +69,13 @@ input::Drag drag_up(const WindowRuntimeCore& runtime, uint32_t index, const Poin
   return {capture.key, p.capture_button, data};
 }
 
+// A move area takes the press only when no handler of its own wants it.
+bool takes_window_move(const RetainedNode& node) {
+  const ElementProps* p = props_of(node);
+  return p && p->window_move_area && !p->on_press && !p->on_double_press && !p->on_drag &&
+         !p->drag_out;
+}
+
 void clear_focus_if_any(WindowRuntimeCore& runtime) {
   if (runtime.focused_path) queue(runtime, input::ClearFocus{});
 }
@@ -177,6 +184,11 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
   }
   const RetainedNode& node = runtime.nodes[*target];
   std::optional<PendingClick> pending = std::exchange(p.pending_click, std::nullopt);
+  if (takes_window_move(node) && !edit) {
+    register_background_press(p.background, now, x, y, runtime.double_press_interval);
+    clear_focus_if_any(runtime);
+    return;
+  }
   p.press_position = {x, y};
   const uint32_t count =
       press_count(p.click_counter, node.path, now, x, y, runtime.double_press_interval);

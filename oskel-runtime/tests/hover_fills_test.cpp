@@ -5,28 +5,42 @@
 
 #include <gtest/gtest.h>
 
+#include "gpu_window.h"
 #include "oskel-motion/props.h"
 #include "oskel-runtime/frame.h"
 #include "oskel-runtime/pointer_routing.h"
 #include "pointer_fixture.h"
+#include "rgba_golden.h"
 
 namespace oskel {
 namespace {
 
+Element pressable_button(Cx&) {
+  Element b = Element()
+                  .key("b")
+                  .size(80, 40)
+                  .second_fill(Color{1, 0, 0, 1})
+                  .on_press(HubFixture::logger("press"));
+  b.further_paint_color = Color{0, 0, 1, 1};
+  return Element().key("root").fill().child(std::move(b));
+}
+
 struct FillFixture : PointerFixture {
   double clock = 0;
-  FillFixture() {
-    core().frame.view = [](Cx&) {
-      Element b = Element()
-                      .key("b")
-                      .size(80, 40)
-                      .second_fill(Color{1, 0, 0, 1})
-                      .on_press(HubFixture::logger("press"));
-      b.further_paint_color = Color{0, 0, 1, 1};
-      return Element().key("root").fill().child(std::move(b));
-    };
+  explicit FillFixture(std::function<Element(Cx&)> view = pressable_button) {
+    core().frame.view = std::move(view);
     show(core().frame.view);
     tick(1.0 / 60);
+  }
+  void ticks(int n) {
+    for (int i = 0; i < n; ++i) tick(1.0 / 60);
+  }
+  // The width of the first rounded rectangle painted in `colour`.
+  std::optional<float> width_of(Vec4 colour) {
+    for (const Instance& i : core().paint.list.instances) {
+      if (i.kind() == InstanceKind::rounded_rect && i.fill == colour) return i.rect.z;
+    }
+    return std::nullopt;
   }
   void tick(double dt) {
     clock += dt;
@@ -73,6 +87,157 @@ TEST(HoverFills, PressFillLiesOverTheHoverFill) {
   pointer_release_entry(f.core(), 10, 10);
   for (int i = 0; i < 30; ++i) f.tick(1.0 / 60);
   EXPECT_EQ(*f.fill(), (Vec4{1, 0, 0, 1}));  // still hovered
+}
+
+TEST(HoverFills, AnElementWithoutHandlersStillShowsItsHover) {
+  FillFixture f([](Cx&) {
+    return Element().key("root").fill().child(
+        Element().key("plain").size(80, 40).second_fill(Color{1, 0, 0, 1}));
+  });
+  pointer_moved(f.core(), 10, 10);
+  f.ticks(2);
+  ASSERT_TRUE(f.fill());
+  EXPECT_EQ(*f.fill(), (Vec4{1, 0, 0, 1}));
+  // The right edge is outside.
+  pointer_moved(f.core(), 80, 10);
+  f.ticks(20);
+  EXPECT_FALSE(f.fill());
+}
+
+TEST(HoverFills, AHoverOwnerInsideTakesTheHoverFromItsCard) {
+  FillFixture f([](Cx&) {
+    return Element().key("root").fill().child(
+        Element()
+            .key("card")
+            .size(80, 40)
+            .second_fill(Color{1, 0, 0, 1})
+            .child(Element().key("owner").size(20, 20).hover_owner()));
+  });
+  pointer_moved(f.core(), 10, 10);  // over the owner
+  f.ticks(2);
+  EXPECT_FALSE(f.fill());
+  pointer_moved(f.core(), 50, 30);  // over the card only
+  f.ticks(2);
+  ASSERT_TRUE(f.fill());
+  EXPECT_EQ(*f.fill(), (Vec4{1, 0, 0, 1}));
+}
+
+TEST(HoverFills, AnElementsOwnHoverTransitionTimesItsFill) {
+  FillFixture f([](Cx&) {
+    return Element().key("root").fill().child(
+        Element()
+            .key("b")
+            .size(80, 40)
+            .second_fill(Color{1, 0, 0, 1})
+            .hover_transition(transition_tween(0.5f, Easing{}), transition_instant()));
+  });
+  pointer_moved(f.core(), 10, 10);
+  f.ticks(6);  // 0.1 s into a 0.5 s enter: part way in
+  ASSERT_TRUE(f.fill());
+  EXPECT_GT(f.fill()->w, 0.0f);
+  EXPECT_LT(f.fill()->w, 1.0f);
+  f.ticks(30);
+  EXPECT_EQ(*f.fill(), (Vec4{1, 0, 0, 1}));
+  pointer_moved(f.core(), 150, 80);  // the leave is instant
+  f.ticks(2);
+  EXPECT_FALSE(f.fill());
+}
+
+Element scaling_button(Cx&) {
+  return Element().key("root").fill().child(Element()
+                                                .key("b")
+                                                .size(80, 40)
+                                                .background(Color{0, 1, 0, 1})
+                                                .press_scale(0.5f)
+                                                .on_press(HubFixture::logger("press")));
+}
+
+TEST(PressScale, ShrinksWhilePressedAndSpringsBack) {
+  FillFixture f(scaling_button);
+  const Vec4 green{0, 1, 0, 1};
+  ASSERT_EQ(f.width_of(green), 80.0f);
+  pointer_moved(f.core(), 40, 20);
+  pointer_press(f.core(), 40, 20);
+  f.ticks(2);
+  const float early = f.width_of(green).value_or(0);
+  EXPECT_LT(early, 80.0f);
+  EXPECT_GT(early, 40.0f);
+  f.ticks(20);
+  EXPECT_NEAR(f.width_of(green).value_or(0), 40.0f, 0.5f);
+  pointer_release_entry(f.core(), 40, 20);
+  f.ticks(60);
+  EXPECT_NEAR(f.width_of(green).value_or(0), 80.0f, 0.5f);
+}
+
+TEST(PressScale, APressNearTheEdgeStaysPressedAndClicks) {
+  FillFixture f(scaling_button);
+  // 2 points inside the right edge: outside the button once it has shrunk
+  // to half, yet still its press.
+  pointer_moved(f.core(), 78, 20);
+  pointer_press(f.core(), 78, 20);
+  f.ticks(30);
+  EXPECT_NEAR(f.width_of(Vec4{0, 1, 0, 1}).value_or(0), 40.0f, 0.5f);
+  pointer_moved(f.core(), 77, 21);  // a jitter of the hand
+  f.ticks(2);
+  EXPECT_NEAR(f.width_of(Vec4{0, 1, 0, 1}).value_or(0), 40.0f, 0.5f);
+  f.take();
+  pointer_release_entry(f.core(), 77, 21);
+  EXPECT_EQ(f.take(), (std::vector<std::string>{"press root/b"}));
+}
+
+TEST(PressScale, ReducedMotionKeepsTheSize) {
+  FillFixture f(scaling_button);
+  f.core().reduce_motion = true;
+  pointer_moved(f.core(), 40, 20);
+  pointer_press(f.core(), 40, 20);
+  f.ticks(20);
+  EXPECT_EQ(f.width_of(Vec4{0, 1, 0, 1}), 80.0f);
+}
+
+// Drawn on the software driver: a plain card shows its hover fill under the
+// pointer, and a pressed button has shrunk about its centre.
+TEST(PressScale, RenderShowsTheHoverAndTheShrunkButton) {
+  FillFixture f([](Cx&) {
+    return Element()
+        .key("root")
+        .fill()
+        .background(kWhite)
+        .padding(20)
+        .gap(20)
+        .row()
+        .child(Element().key("card").size(100, 60).second_fill(Color{0.9f, 0.2f, 0.2f, 1}))
+        .child(Element()
+                   .key("b")
+                   .size(100, 60)
+                   .background(Color{0.2f, 0.4f, 0.9f, 1})
+                   .press_scale(0.8f)
+                   .on_press(HubFixture::logger("press")));
+  });
+  test::GpuWindow gpu(300, 120);
+  test::RgbaImage image;
+  const auto px = [&](int x, int y) {
+    const size_t i = (size_t(y) * image.width + size_t(x)) * 4;
+    return std::array<int, 3>{image.bytes[i], image.bytes[i + 1], image.bytes[i + 2]};
+  };
+  pointer_moved(f.core(), 50, 50);
+  f.ticks(2);
+  image = gpu.draw(f.core());
+  test::write_rgba_png("hover_fill_render.png", image);
+  EXPECT_GT(px(50, 50)[0], 200);  // the card's hover fill
+  EXPECT_LT(px(50, 50)[1], 100);
+
+  pointer_moved(f.core(), 190, 50);
+  pointer_press(f.core(), 190, 50);
+  f.ticks(30);
+  image = gpu.draw(f.core());
+  test::write_rgba_png("press_scale_render.png", image);
+  EXPECT_EQ(px(50, 50), (std::array<int, 3>{255, 255, 255}));  // faded out
+  // The button (140..240 × 20..80) shrank to 0.8 about its centre (190, 50):
+  // 150..230 × 26..74.
+  EXPECT_EQ(px(145, 50), (std::array<int, 3>{255, 255, 255}));
+  EXPECT_GT(px(155, 50)[2], 200);
+  EXPECT_EQ(px(190, 23), (std::array<int, 3>{255, 255, 255}));
+  EXPECT_GT(px(190, 30)[2], 200);
 }
 
 TEST(HoverFills, OverCompositesByStrength) {

@@ -7,6 +7,7 @@
 
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/hit_test.h"
+#include "oskel-runtime/pointer_input.h"
 #include "oskel-runtime/window_focus.h"
 #include "oskel/canvas_input.h"
 #include "pointer_fixture.h"
@@ -78,6 +79,73 @@ TEST(BackgroundPress, TwoPressesOnTheMoveBandToggleMaximised) {
   f.at(1.6);
   f.click(300, 100);
   EXPECT_EQ(f.core().pointer.background.request, WindowMoveRequest::none);
+}
+
+TEST(BackgroundPress, MoveAreaElementMovesTheWindowUnlessItsChildTakesThePress) {
+  PointerFixture f;
+  f.show([](Cx&) {
+    return Element().child(Element().key("bar").size(300, 30).window_move_area().child(
+        Element().key("close").size(30, 30).on_press(noop())));
+  });
+  const auto request = [&] {
+    return std::exchange(f.core().pointer.background.request, WindowMoveRequest::none);
+  };
+  // Move, then toggle within 0.5 s and 4 units, then move again.
+  f.at(1.0);
+  f.click(100, 10);
+  EXPECT_EQ(request(), WindowMoveRequest::start_move);
+  f.at(1.4);
+  f.click(103, 13);
+  EXPECT_EQ(request(), WindowMoveRequest::toggle_maximized);
+  f.at(1.6);
+  f.click(103, 13);
+  EXPECT_EQ(request(), WindowMoveRequest::start_move);
+  // Too late or too far for a double press: each one moves.
+  f.at(2.2);
+  f.click(103, 13);
+  EXPECT_EQ(request(), WindowMoveRequest::start_move);
+  f.at(2.3);
+  f.click(110, 13);
+  EXPECT_EQ(request(), WindowMoveRequest::start_move);
+  // A button inside the bar keeps its press; the bar asks for nothing.
+  f.take();
+  f.at(3.0);
+  f.click(10, 10);
+  EXPECT_EQ(request(), WindowMoveRequest::none);
+  EXPECT_EQ(f.take(), (Strings{"press #0/bar/close"}));
+}
+
+TEST(PointerCursor, AnImageCursorReachesTheHostWithItsBytesAndHotspot) {
+  const auto bytes = std::make_shared<const std::vector<uint8_t>>(std::vector<uint8_t>{1, 2, 3});
+  PointerFixture f;
+  f.show([bytes](Cx&) {
+    return Element()
+        .row()
+        .child(Element()
+                   .key("pen")
+                   .size(100, 40)
+                   .cursor(CursorValue::image(bytes, 3, 4))
+                   .child(Element().key("tip").size(20, 20).on_press(noop())))
+        .child(Element().key("hand").size(100, 40).cursor(CursorKind::Pointer).on_press(noop()));
+  });
+  const auto at = [&](float x, float y) {
+    pointer_moved(f.core(), x, y);
+    return update_pointer_cursor(f.core(), true);
+  };
+  // The child sets none, so the image of its parent applies.
+  const CursorChoice pen = at(10, 10);
+  EXPECT_EQ(pen.kind, CursorKind::Image);
+  EXPECT_TRUE(pen.inside);
+  ASSERT_TRUE(pen.image.image_bytes());
+  EXPECT_EQ(*pen.image.image_bytes(), *bytes);
+  EXPECT_EQ(pen.image.hotspot(), (std::array<float, 2>{3, 4}));
+  const CursorChoice hand = at(150, 10);
+  EXPECT_EQ(hand.kind, CursorKind::Pointer);
+  EXPECT_FALSE(hand.image.image_bytes());
+  // Equal bytes in another buffer are the same cursor; another hotspot is not.
+  const auto copy = std::make_shared<const std::vector<uint8_t>>(*bytes);
+  EXPECT_EQ(CursorValue::image(bytes, 3, 4), CursorValue::image(copy, 3, 4));
+  EXPECT_FALSE(CursorValue::image(bytes, 3, 4) == CursorValue::image(copy, 3, 5));
 }
 
 TEST(PointerClicks, ClickSequencesByTimeAndDistance) {

@@ -734,6 +734,11 @@ Element&& Element::press_scale(float s) && {
   return std::move(*this);
 }
 
+Element&& Element::window_move_area(bool on) && {
+  if (on || props) props_of(*this).window_move_area = on;
+  return std::move(*this);
+}
+
 Element&& Element::hover_delay(uint64_t in_seconds, uint32_t in_nanos, uint64_t out_seconds,
                                uint32_t out_nanos) && {
   const float in = static_cast<float>(static_cast<double>(in_seconds) + in_nanos / 1e9);
@@ -825,6 +830,16 @@ Element&& Element::spring_transition(float duration, float bounce) && {
 
 Element&& Element::opacity_transition(Transition transition) && {
   extras_of(*this).opacity_transition = transition;
+  return std::move(*this);
+}
+
+Element&& Element::hover_transition(Transition enter, Transition leave) && {
+  extras_of(*this).hover_transition = HoverTransition{enter, leave};
+  return std::move(*this);
+}
+
+Element&& Element::hover_owner() && {
+  extras_of(*this).hover_owner = true;
   return std::move(*this);
 }
 

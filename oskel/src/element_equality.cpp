@@ -103,7 +103,8 @@ bool extras_equal(const ElementExtras& a, const ElementExtras& b) {
          a.scroll_mode == b.scroll_mode && a.scroll_axes == b.scroll_axes &&
          a.edge_fade == b.edge_fade && a.scroll_anchoring == b.scroll_anchoring &&
          a.sticky == b.sticky && a.growth == b.growth &&
-         a.opacity_transition == b.opacity_transition;
+         a.opacity_transition == b.opacity_transition && a.hover_owner == b.hover_owner &&
+         a.hover_transition == b.hover_transition;
 }
 
 bool props_equal(const ElementProps& a, const ElementProps& b) {
@@ -118,7 +119,7 @@ bool props_equal(const ElementProps& a, const ElementProps& b) {
          a.drag_threshold == b.drag_threshold && a.canvas.same_as(b.canvas) &&
          a.drop_target.same_as(b.drop_target) && a.on_dismiss.same_as(b.on_dismiss) &&
          a.modal_setting == b.modal_setting && a.selection_root == b.selection_root &&
-         a.on_copy.same_as(b.on_copy);
+         a.window_move_area == b.window_move_area && a.on_copy.same_as(b.on_copy);
 }
 
 bool element_equal(const Element& a, const Element& b) {

@@ -33,6 +33,7 @@ inline constexpr PropId kContentColor = 66;  // text colour or icon tint
 inline constexpr PropId kShadowColor0 = 69;
 inline constexpr PropId kHoverLevel = 73;  // 0 .. 1: how far a hover fill shows
 inline constexpr PropId kPressLevel = 74;  // 0 .. 1: how far a press fill shows
+inline constexpr PropId kPressScale = 79;  // the element's scale while pressed, rest 1
 inline constexpr PropId kIconTurn = 88;
 inline constexpr PropId kElementScale = 89;
 inline constexpr PropId kShadow0 = 90;

@@ -1,10 +1,16 @@
 #pragma once
-// Hover and press fills: an element's second fill shows over its background
-// while the pointer is over it, its further paint while it is pressed. Each
-// frame heads every such node's hover and press levels (motion properties)
+// Hover and press visuals: an element's second fill shows over its background
+// while the pointer is over it, its further paint while it is pressed, and an
+// element with a press scale shrinks while pressed. Each frame heads every
+// such node's hover level, press level and press scale (motion properties)
 // for where the pointer is; the paint build lays the fills over the
-// background by those levels. A hover fill shows at once and fades out over
-// 0.1 s; a press fill comes in over 0.1 s and goes over 0.25 s.
+// background by those levels and the scene scales the node. Hover needs no
+// handler: what counts is the node's painted shape under the pointer. A
+// hover fill shows at once and fades out over 0.1 s unless the element
+// gives its own hover transition; a hover owner inside an element takes the
+// hover from it. A press fill comes in over 0.1 s and goes over 0.25 s; the
+// press scale goes in over 0.1 s and springs back over 0.25 s (none with
+// reduced motion).
 
 #include "oskel-motion/color.h"
 #include "oskel-motion/scene.h"

@@ -33,6 +33,7 @@ bool handle_pointer_input(WindowRuntimeCore& runtime, const PointerInput& event)
 struct CursorChoice {
   CursorKind kind = CursorKind::Default;
   bool inside = false;  // the pointer position is known and inside the window
+  CursorValue image;    // the image and hotspot of an `Image` cursor
   bool operator==(const CursorChoice&) const = default;
 };
 

@@ -306,6 +306,9 @@ struct Element {
   }
   Element&& on_dismiss(EventHandler handler) &&;
   Element&& press_scale(float s) &&;
+  // Pressing it (where no handler of its own takes the press) moves the
+  // window, as a title bar does; a double press toggles maximised.
+  Element&& window_move_area(bool on = true) &&;
   Element&& hover_delay(uint64_t in_seconds, uint32_t in_nanos, uint64_t out_seconds,
                         uint32_t out_nanos) &&;
 
@@ -340,6 +343,10 @@ struct Element {
   // Changes of the element's opacity play along `transition` (a tween on
   // its own curve, say) instead of the spring.
   Element&& opacity_transition(Transition transition) &&;
+  // The hover fill comes in along `enter` and goes along `leave`.
+  Element&& hover_transition(Transition enter, Transition leave) &&;
+  // While the pointer is over it, enclosing elements show no hover.
+  Element&& hover_owner() &&;
   // How fast the element's motion runs against the window's clock (1 is
   // normal, 0.5 half speed, 0 paused); it multiplies down the subtree.
   Element&& motion_rate(float rate) &&;

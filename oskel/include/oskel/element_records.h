@@ -235,6 +235,12 @@ struct GrowthSpec {
   bool operator==(const GrowthSpec&) const = default;
 };
 
+struct HoverTransition {
+  Transition enter;
+  Transition leave;
+  bool operator==(const HoverTransition&) const = default;
+};
+
 struct ElementExtras {
   std::vector<BoxShadow> shadows;
   uint32_t rounded_shape = 0;  // 0 none, 1 rounded rectangle
@@ -271,6 +277,11 @@ struct ElementExtras {
   std::optional<GrowthSpec> growth;
   // How a change of opacity plays when it should not follow the spring.
   std::optional<Transition> opacity_transition;
+  // Enclosing elements show no hover while the pointer is over this one.
+  bool hover_owner = false;
+  // How the hover fill comes in and goes; without one it shows at once and
+  // fades out over 0.1 s.
+  std::optional<HoverTransition> hover_transition;
 };
 
 // The pointer shapes an element can ask for. The windowing layer maps the
@@ -292,26 +303,46 @@ enum class CursorKind : std::uint8_t {
 };
 
 // The element's cursor as its props record stores it: a tagged value of four
-// words, the kind (-1 when the element sets none) and three words reserved
-// for an image cursor's key. Made from a kind, read back as one.
+// words, the kind (-1 when the element sets none) and, for an image cursor,
+// the encoded image (any format the image decoders read, drawn at half its
+// pixel size in points) and its hotspot in points. Made from a kind, read
+// back as one.
 class CursorValue {
  public:
+  using ImageBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+
   constexpr CursorValue() = default;      // none: the parent's cursor applies
   constexpr CursorValue(CursorKind kind)  // NOLINT(google-explicit-constructor): reads as a kind
       : m_variant(static_cast<std::int64_t>(kind)) {}
+  static CursorValue image(ImageBytes bytes, float hotspot_x, float hotspot_y) {
+    CursorValue v(CursorKind::Image);
+    v.m_image = std::move(bytes);
+    v.m_hotspot = {hotspot_x, hotspot_y};
+    return v;
+  }
 
-  static constexpr CursorValue none() { return {}; }
-  constexpr bool is_none() const { return m_variant < 0; }
+  static CursorValue none() { return {}; }
+  bool is_none() const { return m_variant < 0; }
   // The kind, or nothing when the element sets none.
-  constexpr std::optional<CursorKind> kind() const {
+  std::optional<CursorKind> kind() const {
     if (is_none()) return std::nullopt;
     return static_cast<CursorKind>(m_variant);
   }
-  bool operator==(const CursorValue&) const = default;
+  const ImageBytes& image_bytes() const { return m_image; }
+  std::array<float, 2> hotspot() const { return m_hotspot; }
+  // Images are equal by content, hotspots bit for bit.
+  bool operator==(const CursorValue& other) const {
+    if (m_variant != other.m_variant) return false;
+    if (std::bit_cast<std::uint64_t>(m_hotspot) != std::bit_cast<std::uint64_t>(other.m_hotspot))
+      return false;
+    if (m_image == other.m_image) return true;
+    return m_image && other.m_image && *m_image == *other.m_image;
+  }
 
  private:
   std::int64_t m_variant = -1;
-  std::uint64_t m_payload[3] = {0, 0, 0};
+  ImageBytes m_image;
+  std::array<float, 2> m_hotspot{};
 };
 static_assert(sizeof(CursorValue) == 32);
 
@@ -336,6 +367,9 @@ struct ElementProps {
   Rc<DropTarget> drop_target;
   // Escape while the element's modal scope is active (having one makes it modal).
   EventHandler on_dismiss;
+  // A press on it that nothing else takes moves the window; two close ones
+  // toggle it maximised.
+  bool window_move_area = false;
 
   // While a modal element is shown, input reaches only it, what follows it
   // in the tree and what is anchored to it. Stored as a choice byte whose

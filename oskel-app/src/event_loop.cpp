@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "oskel-app/app_wake.h"
 #include "oskel-app/incoming_urls.h"
 #include "oskel-app/ready_file.h"
+#include "oskel-runtime/input_record.h"
 #include "window/event_loop.h"
 
 namespace oskel {
@@ -12,6 +14,33 @@ namespace oskel {
 namespace win = kiv::window;
 
 namespace {
+
+InputTime input_time_of(std::chrono::steady_clock::time_point instant) {
+  const auto since = instant.time_since_epoch();
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
+  return InputTime{
+      static_cast<std::uint64_t>(seconds.count()),
+      static_cast<std::uint32_t>(
+          std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count())};
+}
+
+// While the loop delivers an input event, input records take the moment it
+// arrived as their time; the earlier time comes back afterwards.
+class InputTimeScope {
+ public:
+  explicit InputTimeScope(bool input) : m_saved(current_input_time()), m_set(input) {
+    if (m_set) set_current_input_time(input_time_of(std::chrono::steady_clock::now()));
+  }
+  ~InputTimeScope() {
+    if (m_set) set_current_input_time(m_saved);
+  }
+  InputTimeScope(const InputTimeScope&) = delete;
+  InputTimeScope& operator=(const InputTimeScope&) = delete;
+
+ private:
+  InputTime m_saved;
+  bool m_set;
+};
 
 class LoopHandler final : public win::LoopHandler {
  public:
@@ -33,6 +62,7 @@ class LoopHandler final : public win::LoopHandler {
   void window_event(win::EventLoop& loop, win::WindowId id, win::WindowEventData& event) override {
     for (auto& host : m_hosts) {
       if (!host || !host->owns_window(id)) continue;
+      const InputTimeScope time(win::is_input_event(event));
       host->window_event(loop, id, event);
       break;
     }
@@ -40,8 +70,9 @@ class LoopHandler final : public win::LoopHandler {
   }
 
   void user_event(win::EventLoop& loop, win::UserEvent& event) override {
-    if (const WakeEvent* wake = event.as<WakeEvent>();
-        wake && wake->host < m_hosts.size() && m_hosts[wake->host]) {
+    const WakeEvent* wake = event.as<WakeEvent>();
+    if (wake && wake->kind == WakeKind::reopen) return reopen(loop);
+    if (wake && wake->host < m_hosts.size() && m_hosts[wake->host]) {
       m_hosts[wake->host]->message(loop, *wake);
     }
     settle(loop);
@@ -79,6 +110,7 @@ class LoopHandler final : public win::LoopHandler {
     std::optional<std::string> selected = m_options.window;
     if (!selected && !spawners.empty()) selected = std::string(spawners.front()->key());
     auto gpu = std::make_shared<GpuSlot>();
+    std::vector<std::unique_ptr<ExtraHost>> extra_hosts;
     m_hosts.clear();
     for (std::size_t i = 0; i < spawners.size(); ++i) {
       OpenContext context{m_proxy,
@@ -86,14 +118,61 @@ class LoopHandler final : public win::LoopHandler {
                           loop.backend() == win::Backend::wayland,
                           selected && *selected == spawners[i]->key(),
                           gpu,
-                          m_launch};
+                          m_launch,
+                          &extra_hosts};
       m_hosts.push_back(spawners[i]->open(m_options, std::move(context)));
     }
     for (auto& host : m_hosts)
       if (host) host->start(loop);
+    for (auto& extra : extra_hosts) {
+      const std::uint64_t index = m_hosts.size();
+      auto send = [proxy = m_proxy, index](WakeKind kind) {
+        return [proxy, index, kind] { (void)proxy.send_value(WakeEvent{kind, index, {}}); };
+      };
+      extra->attach_wakers(send(WakeKind::nudge), send(WakeKind::redraw));
+      extra->start(loop);
+      m_hosts.push_back(std::move(extra));
+    }
     IncomingUrls::process().close();
     settle(loop);
   }
+
+  std::vector<std::optional<WakeWindowState>> host_states() const {
+    std::vector<std::optional<WakeWindowState>> states;
+    for (const auto& host : m_hosts) {
+      if (!host) {
+        states.emplace_back();
+        continue;
+      }
+      const HostState s = host->window_state();
+      states.push_back(
+          WakeWindowState{s.open, s.visible, s.minimised, s.focus_stamp, s.keeps_app_running});
+    }
+    return states;
+  }
+
+  // The application was started again while it runs: a window's reopen hook
+  // may answer; else posted work runs and, with nothing on screen, one
+  // window is brought back.
+  void reopen(win::EventLoop& loop) {
+    bool any_visible = false;
+    for (const auto& state : host_states())
+      any_visible = any_visible || (state && state->visible && state->shown);
+    bool accepted = false;
+    for (auto& host : m_hosts)
+      if (host) accepted = host->offer_reopen(loop, any_visible) || accepted;
+    if (!accepted && !exiting(loop)) {
+      for (auto& host : m_hosts)
+        if (host) host->run_if_pending(loop);
+      if (!exiting(loop)) {
+        if (auto chosen = window_to_activate(host_states()); chosen && m_hosts[*chosen])
+          m_hosts[*chosen]->activate(loop);
+      }
+    }
+    settle(loop);
+  }
+
+  bool exiting(win::EventLoop& loop) const { return m_exit_requested || loop.exiting(); }
 
   // Retires closed hosts; ends the loop once no window keeps it running.
   void settle(win::EventLoop& loop) {

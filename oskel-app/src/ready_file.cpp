@@ -13,6 +13,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "base/utf8.h"
@@ -32,6 +33,7 @@ struct ReadyWriter {
   ReadyState state = ReadyState::untried;
   fs::path written;
   std::optional<std::chrono::steady_clock::time_point> loop_start;
+  bool launch_measured = false;
 };
 
 ReadyWriter& ready_writer() {
@@ -167,6 +169,18 @@ std::optional<double> process_age_seconds(std::string_view stat, std::string_vie
   if (!up_seconds || !std::isfinite(*up_seconds)) return std::nullopt;
   const double age = *up_seconds - static_cast<double>(*start_ticks) / ticks_per_second;
   return std::max(age, 0.0);
+}
+
+std::optional<std::string> launch_time_text(std::uint64_t ms) {
+  if (ms <= kSlowLaunchMs) return std::nullopt;
+  return "oskel: slow launch: the first frame came " + std::to_string(ms) + " ms after start";
+}
+
+void launch_time_warning() {
+  ReadyWriter& writer = ready_writer();
+  std::lock_guard guard(writer.lock);
+  if (std::exchange(writer.launch_measured, true)) return;
+  if (auto text = launch_time_text(ready_ms())) std::fprintf(stderr, "%s\n", text->c_str());
 }
 
 void note_event_loop_start() {

@@ -20,7 +20,10 @@ bool RuntimeFramesBase::window_resized(float scale, float width, float height) {
 }
 
 bool RuntimeFramesBase::frame_tick(double rest, double step) {
-  return oskel::frame_tick(core(), rest, step);
+  frame_profile_start(m_profile, step);
+  const bool another = oskel::frame_tick(core(), rest, step);
+  frame_profile_finish(m_profile, true, rest + step);
+  return another;
 }
 
 bool RuntimeFramesBase::wants_another_frame() const {

@@ -68,6 +68,10 @@ class Spawner final : public WindowSpawner {
     }
     if (options.size) setup.initial_size = {options.size->first, options.size->second};
     setup.tooling = std::move(options);
+    if (context.extra_hosts) {
+      for (auto& extra : m_slot.spec.extra_hosts) context.extra_hosts->push_back(std::move(extra));
+    }
+    m_slot.spec.extra_hosts.clear();
     setup.spec = std::move(m_slot.spec);
     auto app = setup.spec.app;
     auto host = std::make_unique<WindowHost>(std::move(setup), std::move(*frames), context);

@@ -1,5 +1,6 @@
 #include "oskel-app/surface_acquire.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace oskel {
@@ -35,6 +36,56 @@ std::expected<kiv::gpu::SurfaceTexture, AcquireFailure> acquire_surface_texture(
     }
     if (reconfigurations-- <= 0) return std::unexpected(AcquireFailure::outdated);
   }
+}
+
+std::optional<kiv::gpu::SurfaceConfiguration> surface_config_for(
+    const kiv::gpu::SurfaceCapabilities& caps, std::uint32_t width, std::uint32_t height,
+    bool linear) {
+  namespace gpu = kiv::gpu;
+  if (caps.formats.empty()) return std::nullopt;
+  gpu::SurfaceConfiguration config;
+  config.format = caps.formats.front();
+  for (gpu::TextureFormat format : caps.formats) {
+    if (gpu::format_is_srgb(format)) {
+      config.format = format;
+      break;
+    }
+  }
+  if (linear && gpu::format_is_srgb(config.format)) {
+    const gpu::TextureFormat plain = gpu::format_without_srgb(config.format);
+    if (std::ranges::find(caps.formats, plain) != caps.formats.end()) config.format = plain;
+  }
+  config.width = std::max(width, 1u);
+  config.height = std::max(height, 1u);
+  config.usage = gpu::TextureUsage::RenderAttachment;
+  if (caps.usages & gpu::TextureUsage::CopySrc) config.usage |= gpu::TextureUsage::CopySrc;
+  config.alpha_mode = gpu::CompositeAlphaMode::Opaque;
+  return config;
+}
+
+bool switch_surface_blend(SurfaceTarget& target, Renderer& renderer, bool linear) {
+  auto caps = target.gpu->adapter->surface_capabilities(*target.surface);
+  if (!caps || !target.gpu->adapter->can_present(*target.surface)) return false;
+  auto config = surface_config_for(*caps, target.config.width, target.config.height, linear);
+  if (!config) return false;
+  // The alpha mode is the window's choice (opaque or its transparent mode).
+  config->alpha_mode = target.config.alpha_mode;
+  if (config->format != target.config.format) {
+    target.config = *config;
+    if (auto configured = target.surface->configure(target.gpu->device, target.config);
+        !configured) {
+      std::fprintf(stderr, "oskel: could not reconfigure a surface for a blend switch: %s\n",
+                   configured.error().message.c_str());
+      return false;
+    }
+  }
+  const kiv::gpu::TextureFormat format = target.config.format;
+  renderer.add_format(format);
+  if (target.straight_alpha) {
+    target.straight_alpha =
+        straight_alpha_new(target.gpu->device, format, target.config.width, target.config.height);
+  }
+  return true;
 }
 
 }  // namespace oskel

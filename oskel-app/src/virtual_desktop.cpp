@@ -365,4 +365,12 @@ kiv::Result<void> route_script_event(VirtualDesktop& desktop, const DisplayList&
   return {};
 }
 
+std::vector<LifecycleFlags> collect_lifecycle_flags(
+    const std::vector<std::unique_ptr<DesktopWindow>>& windows) {
+  std::vector<LifecycleFlags> flags;
+  flags.reserve(windows.size());
+  for (const auto& window : windows) flags.push_back(window->lifecycle_flags());
+  return flags;
+}
+
 }  // namespace oskel

@@ -56,15 +56,25 @@ ClipboardContent runtime_content(ClipboardContents contents) {
 
 }  // namespace
 
-WindowClipboard::WindowClipboard(WakeCallback wake, Send send)
-    : WindowClipboard(std::move(wake), std::move(send), kiv::make_channel<ClipboardReply>()) {}
+PlatformReplies new_platform_replies() {
+  auto [sender, receiver] = kiv::make_channel<ClipboardReply>();
+  return {std::move(sender), std::move(receiver), [] {},
+          std::make_shared<std::atomic<bool>>(false)};
+}
 
-WindowClipboard::WindowClipboard(
-    WakeCallback wake, Send send,
-    std::pair<kiv::Sender<ClipboardReply>, kiv::Receiver<ClipboardReply>> channel)
+WindowClipboard::WindowClipboard(WakeCallback wake, Send send)
+    : WindowClipboard(
+          [&] {
+            PlatformReplies replies = new_platform_replies();
+            replies.waker = std::move(wake);
+            return replies;
+          }(),
+          std::move(send)) {}
+
+WindowClipboard::WindowClipboard(PlatformReplies replies, Send send)
     : m_send(std::move(send)),
-      m_client{std::move(channel.first), std::move(wake), nullptr},
-      m_replies(std::move(channel.second)) {
+      m_client{std::move(replies.sender), std::move(replies.waker), std::move(replies.flag)},
+      m_replies(std::move(replies.receiver)) {
   if (!m_send) m_send = [](ClipboardRequest request) { clipboard_send(std::move(request)); };
 }
 

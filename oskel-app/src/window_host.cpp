@@ -2,6 +2,8 @@
 
 #include "oskel-app/ready_file.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <variant>
@@ -17,6 +19,7 @@
 #include "oskel-render/gpu_choice.h"
 #include "oskel-render/pass.h"
 #include "oskel-runtime/apply_requests.h"
+#include "oskel-runtime/file_dialogs.h"
 #include "oskel-runtime/window_focus.h"
 
 namespace oskel {
@@ -34,6 +37,23 @@ void report(const std::string& line) {
   std::fprintf(stderr, "%s\n", line.c_str());
 }
 
+bool applies_while_hidden(const InputRecord& record) {
+  switch (record.kind()) {
+    case InputKind::window_focus:
+    case InputKind::key_event:
+    case InputKind::drop_files:
+    case InputKind::queued_key:
+    case InputKind::key_release:
+    case InputKind::file_dialog_answer:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Orders the moments windows of the process became active.
+std::atomic<std::uint64_t> g_focus_stamps{0};
+
 template <class... F>
 struct Overloaded : F... {
   using F::operator()...;
@@ -48,6 +68,7 @@ struct WindowHost::WindowState {
   gpu::SurfaceConfiguration config;
   win::PhysicalSize size;
   bool shown = false;
+  bool linear = false;  // the output its surface and renderer are set for
 };
 
 WindowHost::WindowHost(HostSetup setup, std::unique_ptr<WindowFrames> runtime, OpenContext context)
@@ -55,6 +76,7 @@ WindowHost::WindowHost(HostSetup setup, std::unique_ptr<WindowFrames> runtime, O
       m_runtime(std::move(runtime)),
       m_context(std::move(context)),
       m_stats(m_setup.key, std::make_shared<SharedSurfaceReport>(), now()) {
+  m_context.extra_hosts = nullptr;  // the start step's list, gone after it
   m_logical_size = m_setup.initial_size;
   m_runtime->window_resized(1.0f, m_logical_size.width, m_logical_size.height);
   if (m_runtime->runtime_core()) {
@@ -95,6 +117,7 @@ void WindowHost::message(win::EventLoop& loop, const WakeEvent& event) {
   if (!m_started) return;
   switch (event.kind) {
     case WakeKind::nudge:
+    case WakeKind::reopen:  // the loop's own; never addressed to a host
       break;
     case WakeKind::wake:
       runner_piece(loop, true);
@@ -202,6 +225,7 @@ void WindowHost::window_event(win::EventLoop& loop, win::WindowId id, win::Windo
 
 void WindowHost::focus_changed(bool focused) {
   if (!focused) m_held = {};
+  if (focused) m_focus_stamp = ++g_focus_stamps;
   if (WindowRuntimeCore* core = m_runtime->runtime_core()) {
     // The runtime hears the change itself: its focus hook, the keyboard
     // state dropped, hover and held presses ended on a loss.
@@ -238,6 +262,19 @@ bool WindowHost::step(win::EventLoop& loop) {
       show_now();
     } else {
       m_first_frame_poll_at = t + kFirstFramePoll;
+    }
+  }
+  if (!m_first_present_reported && m_first_present_due && now() >= *m_first_present_due)
+    report_first_present(true);
+  if (WindowRuntimeCore* core = m_runtime->runtime_core();
+      core && m_started && !m_closed && !(m_window && m_window->shown)) {
+    // A hidden window cannot show a dialog; input that may not wait for the
+    // window (focus, keys, drops, dialog answers) is applied now.
+    if (!m_show_pending) fail_hidden_file_dialog(*core);
+    if (!m_show_pending && std::ranges::any_of(core->pending_input, applies_while_hidden)) {
+      m_runtime->frame_tick(0, 0);
+      clipboard_turn();
+      settle_window(loop);
     }
   }
   if (m_menu) native_menu_sync(*m_menu);
@@ -291,7 +328,10 @@ void WindowHost::run_runtime_wake(Instant t) {
 
 std::optional<Instant> WindowHost::next_deadline() {
   std::optional<Instant> earliest = m_runtime->next_wake();
-  for (const auto& candidate : {m_first_frame_poll_at, m_frame_deadline, m_next_tick}) {
+  const std::optional<Instant> first_present_due =
+      m_first_present_reported ? std::nullopt : m_first_present_due;
+  for (const auto& candidate :
+       {m_first_frame_poll_at, m_frame_deadline, m_next_tick, first_present_due}) {
     if (candidate && (!earliest || *candidate < *earliest)) earliest = candidate;
   }
   return earliest;
@@ -303,8 +343,15 @@ void WindowHost::close() {
   m_closed = true;
 }
 
+void WindowHost::release_requests() {
+  m_popup.reset();
+  if (WindowRuntimeCore* core = m_runtime->runtime_core()) drain_popup_requests(*core);
+  drop_file_dialog();
+}
+
 HostState WindowHost::window_state() const {
   HostState state;
+  state.focus_stamp = m_focus_stamp;
   state.open = !m_closed;
   state.keeps_app_running = m_setup.keeps_app_running;
   if (m_window && m_window->shown) {
@@ -312,6 +359,20 @@ HostState WindowHost::window_state() const {
     state.visible = !state.minimised;
   }
   return state;
+}
+
+bool WindowHost::offer_reopen(win::EventLoop& loop, bool any_window_visible) {
+  if (!m_setup.spec.reopen || !m_started || m_closed) return false;
+  // The hook runs as posted work does, so its requests take the same path.
+  auto answer = std::make_shared<bool>(false);
+  m_setup.spec.app->post([answer, hook = m_setup.spec.reopen, any_window_visible](
+                             WindowFrames& runtime, WindowRequests& requests) {
+    *answer = hook(runtime, requests, any_window_visible);
+    return true;
+  });
+  runner_piece(loop, false);
+  sync_shown();
+  return *answer;
 }
 
 void WindowHost::run_if_pending(win::EventLoop& loop) {
@@ -342,6 +403,7 @@ void WindowHost::runner_piece(win::EventLoop& loop, bool from_wake) {
   }
   if (m_menu) native_menu_sync(*m_menu);  // the closures may have changed the menu
   if (m_clipboard && core && m_clipboard->deliver(*core)) needs_frame = true;
+  if (poll_file_dialog()) needs_frame = true;
   auto requests = m_setup.spec.app->take_requests();
   if (!needs_frame) {
     needs_frame = had_work || from_wake || requests.frame_requested ||
@@ -394,6 +456,7 @@ void WindowHost::show(win::EventLoop& loop, bool activate) {
     place_window(loop);
     m_show_pending = true;
     m_first_frame_deadline = now() + kFirstFrameWait;
+    if (!m_first_present_reported) m_first_present_due = now() + kFirstPresentDue;
     return;
   }
   place_window(loop);
@@ -415,6 +478,13 @@ void WindowHost::show_now() {
   write_ready_file();
 }
 
+void WindowHost::report_first_present(bool late) {
+  m_first_present_reported = true;
+  m_first_present_due.reset();
+  if (m_setup.spec.first_frame && m_window) m_setup.spec.first_frame(m_window->window, late);
+  launch_time_warning();
+}
+
 void WindowHost::hide() {
   if (!m_window) return;
   m_window->window->set_visible(false);
@@ -423,6 +493,7 @@ void WindowHost::hide() {
   m_next_tick.reset();
   m_frame_deadline.reset();
   m_runtime->set_visible(false);
+  drop_file_dialog();
   // A Wayland window cannot be hidden while mapped: it is dropped and made
   // again by the next show; the renderer stays.
   if (m_window->window->backend() == win::Backend::wayland) {
@@ -437,6 +508,7 @@ void WindowHost::close_window(win::EventLoop& loop) {
   if (!m_window->shown && m_setup.spec.hide_on_close) return;
   m_runtime->set_visible(false);
   if (marker == CloseMarker::quit) {
+    drop_file_dialog();
     loop.exit();
     return;
   }
@@ -445,6 +517,7 @@ void WindowHost::close_window(win::EventLoop& loop) {
     hide();
     return;
   }
+  drop_file_dialog();
   m_window->window->set_visible(false);
   m_window->shown = false;
   m_closed = true;
@@ -456,9 +529,18 @@ void WindowHost::settle_window(win::EventLoop& loop) {
   for (int pass = 0; pass < 8; ++pass) {
     take_size_request();
     if (m_content_resize && !m_closed && !loop.exiting()) apply_content_resize(loop);
+    // A dialog opens over a window on screen; a hidden one's request fails
+    // in the next step.
+    if (!m_closed && !loop.exiting() && m_window && m_window->shown) {
+      const win::Window& window = *m_window->window;
+      const std::uint32_t parent =
+          window.backend() == win::Backend::x11 ? window.x11_handles().window : 0;
+      if (start_file_dialog(parent)) request_redraw();
+    }
     const CloseMarker marker = m_runtime->take_close_marker();
     if (marker == CloseMarker::none) return;
     if (marker == CloseMarker::quit) {
+      drop_file_dialog();
       loop.exit();
       return;
     }
@@ -604,19 +686,8 @@ void WindowHost::create_window(win::EventLoop& loop, std::optional<std::string> 
     return failed("the GPU adapter can't present to this window");
 
   const win::PhysicalSize size = window->inner_size();
-  gpu::SurfaceConfiguration config;
-  config.format = caps->formats.front();
-  for (gpu::TextureFormat format : caps->formats) {
-    if (gpu::format_is_srgb(format)) {
-      config.format = format;
-      break;
-    }
-  }
-  config.width = std::max(size.width, 1u);
-  config.height = std::max(size.height, 1u);
-  config.usage = gpu::TextureUsage::RenderAttachment;
-  if (caps->usages & gpu::TextureUsage::CopySrc) config.usage |= gpu::TextureUsage::CopySrc;
-  config.alpha_mode = gpu::CompositeAlphaMode::Opaque;
+  const bool linear = m_runtime->linear_output();
+  gpu::SurfaceConfiguration config = *surface_config_for(*caps, size.width, size.height, linear);
   if (options.transparent) {
     if (auto mode = transparent_alpha_mode(*m_gpu->adapter, *surface)) {
       config.alpha_mode = *mode;
@@ -636,7 +707,8 @@ void WindowHost::create_window(win::EventLoop& loop, std::optional<std::string> 
   m_logical_size = {static_cast<float>(size.width / scale),
                     static_cast<float>(size.height / scale)};
   m_runtime->window_resized(static_cast<float>(scale), m_logical_size.width, m_logical_size.height);
-  m_window = std::make_unique<WindowState>(WindowState{window, surface, config, size, false});
+  m_window =
+      std::make_unique<WindowState>(WindowState{window, surface, config, size, false, linear});
   update_appearance();
   m_created_once = true;
   if (m_setup.handle) m_setup.handle->set_window(window);
@@ -686,6 +758,12 @@ void WindowHost::draw(win::EventLoop& loop) {
   if (m_frame_deadline && *m_frame_deadline > t && !m_first_frame_poll_at) return;
   m_stats.redraw(std::exchange(m_pacing_redraw, false), t);
   m_frame_deadline.reset();
+  if (const bool linear = m_runtime->linear_output(); linear != m_window->linear) {
+    SurfaceTarget target{m_gpu, m_window->surface, m_window->config, std::nullopt};
+    if (!switch_surface_blend(target, *m_renderer, linear)) return;
+    m_window->config = target.config;
+    m_window->linear = linear;
+  }
 
   auto texture = acquire_surface_texture(
       surface_ops(*m_window->surface, m_gpu->device, m_window->config), 1, m_stats, t);
@@ -743,6 +821,7 @@ void WindowHost::draw(win::EventLoop& loop) {
   }
   m_stats.present(now());
   m_first_frame_seen = true;
+  if (!m_first_present_reported) report_first_present(false);
 
   // An animating window draws again one 60 Hz frame after this one began:
   // every tick presents a new frame, and never more often than that.

@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "oskel-app/frame_clock.h"
+#include "oskel-app/frame_profile.h"
 #include "oskel-app/pacing.h"
 #include "oskel-app/surface_acquire.h"
 #include "oskel-app/surface_stats.h"
@@ -208,6 +209,68 @@ TEST(SurfaceAcquire, ARefusedConfigurationIsReported) {
   auto result = acquire_surface_texture(surface.ops(), 2, stats, kT0);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), AcquireFailure::refused);
+}
+
+// The surface's format for sRGB-encoded and for linear output.
+TEST(SurfaceConfig, FormatFollowsTheOutputAndWhatTheSurfaceOffers) {
+  using F = kiv::gpu::TextureFormat;
+  namespace U = kiv::gpu::TextureUsage;
+  struct Case {
+    std::vector<F> offered;
+    bool linear;
+    F chosen;
+  };
+  const Case cases[] = {
+      {{F::Bgra8Unorm, F::Bgra8UnormSrgb}, false, F::Bgra8UnormSrgb},
+      {{F::Bgra8Unorm, F::Bgra8UnormSrgb}, true, F::Bgra8Unorm},
+      // Without a plain twin the output stays sRGB-encoded.
+      {{F::Bgra8UnormSrgb}, true, F::Bgra8UnormSrgb},
+      {{F::Rgba8Unorm}, false, F::Rgba8Unorm},
+  };
+  for (const Case& c : cases) {
+    auto config =
+        surface_config_for({c.offered, {}, U::RenderAttachment | U::CopySrc}, 0, 48, c.linear);
+    ASSERT_TRUE(config);
+    EXPECT_EQ(config->format, c.chosen);
+    EXPECT_EQ(config->width, 1u);
+    EXPECT_EQ(config->height, 48u);
+    EXPECT_EQ(config->usage, U::RenderAttachment | U::CopySrc);
+  }
+  EXPECT_EQ(surface_config_for({{F::Bgra8Unorm}, {}, U::RenderAttachment}, 8, 8, false)->usage,
+            U::RenderAttachment);
+  EXPECT_FALSE(surface_config_for({}, 8, 8, false));
+}
+
+TEST(FrameProfile, EachFrameIsMeasuredFromItsStart) {
+  FrameProfile off;
+  frame_profile_start(off, 1);
+  EXPECT_FALSE(frame_profile_finish(off, true, 1));
+
+  FrameProfile profile;
+  profile.enabled = true;
+  EXPECT_FALSE(frame_profile_finish(profile, true, 0));  // nothing started
+  add_frame_phase(1, 2.0, 1.5);
+  frame_profile_start(profile, 0.25);
+  frame_profile_start(profile, 9);  // a frame already runs
+  volatile double spin = 0;
+  for (int i = 0; i < 200000; ++i) spin = spin + i;
+  auto first = frame_profile_finish(profile, true, 0.5);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->value, 0.25);
+  EXPECT_EQ(first->frame, 0.5);
+  EXPECT_GT(first->wall_ms, 0);
+  EXPECT_GT(first->cpu_ms, 0);
+  EXPECT_EQ(first->phases[1], std::make_pair(2.0, 1.5));
+  EXPECT_EQ(take_frame_phases()[1], std::make_pair(0.0, 0.0));  // taken at the start
+
+  // The next frame starts afresh; without CPU measuring it reads 0 CPU.
+  frame_profile_start(profile, 1);
+  auto second = frame_profile_finish(profile, false, 2);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->value, 1);
+  EXPECT_EQ(second->cpu_ms, 0);
+  EXPECT_GE(second->idle_cpu_ms, 0);
+  EXPECT_FALSE(profile.end);
 }
 
 }  // namespace

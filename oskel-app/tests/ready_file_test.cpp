@@ -33,5 +33,11 @@ TEST(ReadyFile, ProcessAgeFromProcFiles) {
   EXPECT_FALSE(process_age_seconds(stat, "1.0", 0));
 }
 
+TEST(ReadyFile, OnlyASlowLaunchIsReported) {
+  EXPECT_FALSE(launch_time_text(0));
+  EXPECT_FALSE(launch_time_text(kSlowLaunchMs));
+  EXPECT_EQ(launch_time_text(2500), "oskel: slow launch: the first frame came 2500 ms after start");
+}
+
 }  // namespace
 }  // namespace oskel

@@ -109,6 +109,18 @@ std::string input_line(WindowInputKind kind, int x, int y) {
          std::to_string(y);
 }
 
+TEST(VirtualDesktop, LifecycleFlagsAreCollectedInListOrder) {
+  EXPECT_TRUE(collect_lifecycle_flags({}).empty());
+  Desktop d;
+  d.add("a", {0, 0, 10, 10}).flags.hide_stamp = 2;
+  d.add("b", {0, 0, 10, 10}).flags.closed = true;
+  const auto flags = collect_lifecycle_flags(d.desktop.windows);
+  ASSERT_EQ(flags.size(), 2u);
+  EXPECT_EQ(flags[0].hide_stamp, 2u);
+  EXPECT_FALSE(flags[0].closed);
+  EXPECT_TRUE(flags[1].closed);
+}
+
 TEST(VirtualDesktop, RaiseKeepsOthersInOrderAndOnTopWindowsAbove) {
   // Both sizes: the stack sorts the same way with few and with many windows.
   for (size_t count : {5u, 25u}) {

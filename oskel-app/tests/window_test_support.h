@@ -161,6 +161,9 @@ struct ProbeWindow {
   std::function<std::unique_ptr<WindowFrames>()> make_frames = {};
   bool hide_on_close = false;
   std::function<void(WindowFrames&)> on_close = {};
+  std::function<bool(WindowFrames&, WindowRequests&, bool)> reopen = {};
+  std::function<void(const std::shared_ptr<kiv::window::Window>&, bool)> first_frame = {};
+  std::function<std::vector<std::unique_ptr<ExtraHost>>()> extra_hosts = {};
 };
 
 inline std::unique_ptr<WindowSpawner> probe_spawner(const ProbeWindow& probe) {
@@ -180,6 +183,9 @@ inline std::unique_ptr<WindowSpawner> probe_spawner(const ProbeWindow& probe) {
   // A window that only hides does not keep the program running.
   slot.spec.keeps_app_running = !probe.hide_on_close;
   slot.spec.on_close = probe.on_close;
+  slot.spec.reopen = probe.reopen;
+  slot.spec.first_frame = probe.first_frame;
+  if (probe.extra_hosts) slot.spec.extra_hosts = probe.extra_hosts();
   if (!slot.spec.make_frames) {
     slot.spec.make_frames = [record = probe.record, animating = probe.animating] {
       return std::make_unique<CountingFrames>(record, animating);
@@ -203,16 +209,16 @@ struct Rgba {
 };
 
 // A paint list rendered offscreen into the window surface's format (BGRA,
-// sRGB), as RGBA bytes.
-inline Rgba render_offscreen(const PaintList& list, const std::vector<GlyphPageUpload>& pages,
-                             std::array<float, 4> clear, std::uint32_t width,
-                             std::uint32_t height) {
+// sRGB unless told), as RGBA bytes.
+inline Rgba render_offscreen(
+    const PaintList& list, const std::vector<GlyphPageUpload>& pages, std::array<float, 4> clear,
+    std::uint32_t width, std::uint32_t height,
+    kiv::gpu::TextureFormat format = kiv::gpu::TextureFormat::Bgra8UnormSrgb) {
   auto instance = kiv::gpu::Instance::create({.validation = true});
   EXPECT_TRUE(instance);
   auto adapter = (*instance)->request_adapter(kiv::gpu::PowerPreference::LowPower);
   EXPECT_TRUE(adapter);
   auto device = *(*adapter)->request_device({"offscreen", {}, {}});
-  const auto format = kiv::gpu::TextureFormat::Bgra8UnormSrgb;
   auto renderer = Renderer::create(device, format, false);
   auto target = device->create_texture(
       {"target", width, height, 1, format,

@@ -143,6 +143,64 @@ TEST_F(X11Windows, ARuntimeWindowShowsItsTextExactlyAsRenderedOffscreen) {
 }
 
 // "--theme light" draws the view light.
+// Frames that write linear values once asked to.
+class LinearFrames final : public WindowFrames {
+ public:
+  LinearFrames() : m_inner(&test::probe_layout, test::kProbeClear) {}
+  bool window_resized(float scale, float width, float height) override {
+    return m_inner.window_resized(scale, width, height);
+  }
+  bool frame_tick(double rest, double step) override { return m_inner.frame_tick(rest, step); }
+  bool wants_another_frame() const override { return false; }
+  void set_frame_instant(Instant t) override { m_inner.set_frame_instant(t); }
+  bool has_pending_work() const override { return m_inner.has_pending_work(); }
+  const PaintList& paint_list() const override { return m_inner.paint_list(); }
+  std::array<float, 4> clear_color() const override { return m_inner.clear_color(); }
+  WindowRequests& pending_requests() override { return m_inner.pending_requests(); }
+  bool linear_output() const override { return linear; }
+
+  bool linear = false;
+
+ private:
+  FixedFrames m_inner;
+};
+
+// Switching to linear output and back: the window shows each time what the
+// renderer draws offscreen into a target of that kind.
+TEST_F(X11Windows, SwitchingToLinearOutputAndBackRedrawsInTheNewFormat) {
+  ProbeWindow probe{.key = "linear", .title = "Linear", .size = {320, 240}};
+  probe.make_frames = [] { return std::make_unique<LinearFrames>(); };
+  ::testing::internal::CaptureStderr();
+  auto result = run({probe}, [&] {
+    const uint32_t id = window_id("Linear");
+    ASSERT_NE(id, 0u);
+    const PaintList list = test::probe_layout({320, 240, 1, 0});
+    const auto shows = [&](kiv::gpu::TextureFormat format) {
+      const test::Rgba expected =
+          test::render_offscreen(list, {}, test::kProbeClear, 320, 240, format);
+      return eventually([&] {
+        auto captured = capture_window(display(), id);
+        return captured && captured->rgba == expected.bytes;
+      });
+    };
+    const auto set_linear = [&](bool linear) {
+      probe.app->post([linear](WindowFrames& frames, WindowRequests&) {
+        static_cast<LinearFrames&>(frames).linear = linear;
+        return true;
+      });
+    };
+    EXPECT_TRUE(shows(kiv::gpu::TextureFormat::Bgra8UnormSrgb));
+    set_linear(true);
+    EXPECT_TRUE(shows(kiv::gpu::TextureFormat::Bgra8Unorm));
+    set_linear(false);
+    EXPECT_TRUE(shows(kiv::gpu::TextureFormat::Bgra8UnormSrgb));
+    ASSERT_TRUE(send_delete_window(display(), id));
+  });
+  const std::string printed = ::testing::internal::GetCapturedStderr();
+  EXPECT_THAT(printed, ::testing::Not(::testing::HasSubstr("validation"))) << printed;
+  EXPECT_EQ(result, std::nullopt);
+}
+
 TEST_F(X11Windows, TheThemeOptionReachesTheView) {
   ProbeWindow probe{.key = "light", .title = "Light", .size = {320, 240}};
   probe.make_frames = [] { return test::text_card_frames(); };

@@ -70,10 +70,10 @@ bool system_is_dark(const std::shared_ptr<kiv::window::Window>& window,
   if (theme_text == "dark") return true;
   if (theme_text == "light") return false;
   if (const auto own = window->theme()) return *own == kiv::window::Theme::dark;
-  return system_theme(*window) != SystemTheme::light;
+  return system_theme_fallback(*window) != SystemTheme::light;
 }
 
-SystemTheme system_theme(const kiv::window::Window& window) {
+SystemTheme system_theme_fallback(const kiv::window::Window& window) {
   start_appearance_portal();
   const SystemTheme theme = theme_of_color_scheme(g_color_scheme.load());
   if (theme == SystemTheme::none) return theme;

@@ -4,6 +4,7 @@
 // event_loop.h).
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "oskel-app/wake_event.h"
@@ -42,6 +43,14 @@ class AnyHost {
   virtual bool offer_reopen(kiv::window::EventLoop& loop, bool any_window_visible) = 0;
   virtual void run_if_pending(kiv::window::EventLoop& loop) = 0;
   virtual void activate(kiv::window::EventLoop& loop) = 0;
+};
+
+// A host a window kind brings along beside its own window. Once the windows
+// are open the loop gives it the end of its list and two callbacks that wake
+// the loop for it (a nudge, a redraw), then starts it.
+class ExtraHost : public AnyHost {
+ public:
+  virtual void attach_wakers(std::function<void()> nudge, std::function<void()> redraw) = 0;
 };
 
 }  // namespace oskel

@@ -103,4 +103,8 @@ class DesktopWindow {
   virtual Tone background_tone() const = 0;
 };
 
+// Each window's lifecycle flags, in list order.
+std::vector<LifecycleFlags> collect_lifecycle_flags(
+    const std::vector<std::unique_ptr<DesktopWindow>>& windows);
+
 }  // namespace oskel

@@ -29,4 +29,12 @@ void note_event_loop_start();
 // Only the first call in the process does anything; every failure is silent.
 void write_ready_file();
 
+// A launch whose first frame came later than this is reported as slow.
+inline constexpr std::uint64_t kSlowLaunchMs = 1000;
+// "oskel: slow launch: the first frame came N ms after start" when slow.
+std::optional<std::string> launch_time_text(std::uint64_t ms);
+// Once per process, after a window's first frame (or when it is overdue):
+// the slow-launch line on stderr.
+void launch_time_warning();
+
 }  // namespace oskel

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "oskel-app/frame_profile.h"
 #include "oskel-app/window_frames.h"
 #include "oskel-runtime/view_context.h"
 #include "oskel-runtime/window_runtime.h"
@@ -47,12 +48,16 @@ class RuntimeFramesBase : public WindowFrames {
   void pointer_moved(float x, float y) override;
   void wheel(const kiv::window::MouseWheel& wheel) override;
   WindowAppearance appearance() const { return m_appearance; }
+  // Off unless the performance tooling turns it on; each frame tick is one
+  // profiled frame.
+  FrameProfile& frame_profile() { return m_profile; }
 
   virtual WindowRuntimeCore& core() = 0;
   virtual const WindowRuntimeCore& core() const = 0;
 
  private:
   WindowAppearance m_appearance = WindowAppearance::dark;
+  FrameProfile m_profile;
 };
 
 template <class State>

@@ -43,6 +43,9 @@ struct OpenContext {
   bool selected = false;
   std::shared_ptr<GpuSlot> gpu;
   std::shared_ptr<LaunchActivation> launch;
+  // Where the opened window's extra hosts go; the loop attaches them after
+  // every window is open.
+  std::vector<std::unique_ptr<ExtraHost>>* extra_hosts = nullptr;
 };
 
 class WindowSpawner {

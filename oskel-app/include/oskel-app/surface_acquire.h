@@ -7,8 +7,11 @@
 #include <functional>
 
 #include "gpu/gpu.h"
+#include "oskel-app/gpu_context.h"
 #include "oskel-app/pacing.h"
 #include "oskel-app/surface_stats.h"
+#include "oskel-render/renderer.h"
+#include "oskel-render/straight_alpha.h"
 
 namespace oskel {
 
@@ -26,5 +29,30 @@ SurfaceOps surface_ops(kiv::gpu::Surface& surface, const std::shared_ptr<kiv::gp
 // is never reconfigured.
 std::expected<kiv::gpu::SurfaceTexture, AcquireFailure> acquire_surface_texture(
     const SurfaceOps& surface, int reconfigurations, SurfaceStats& stats, Instant now);
+
+// A window surface's configuration for its size (each side at least 1):
+// the first sRGB format the surface offers (else its first), or for linear
+// output that format's plain twin when the surface offers it; render
+// attachment plus copy source when offered; opaque. Nothing when the
+// surface offers no format.
+std::optional<kiv::gpu::SurfaceConfiguration> surface_config_for(
+    const kiv::gpu::SurfaceCapabilities& caps, std::uint32_t width, std::uint32_t height,
+    bool linear);
+
+// What a window draws into, as its blend switch changes it.
+struct SurfaceTarget {
+  std::shared_ptr<GpuContext> gpu;
+  std::shared_ptr<kiv::gpu::Surface> surface;
+  kiv::gpu::SurfaceConfiguration config;  // as last applied
+  std::optional<StraightAlpha> straight_alpha;
+};
+
+// Switches a window between sRGB-encoded and linear output: the surface is
+// configured again only when its configuration changes, the renderer draws
+// in the surface's format, and a straight-alpha pass is rebuilt for it.
+// (Frames are drawn in the surface's own format: a surface without the plain
+// twin stays sRGB-encoded.)
+// False (with a line on stderr) when the window cannot draw this way.
+bool switch_surface_blend(SurfaceTarget& target, Renderer& renderer, bool linear);
 
 }  // namespace oskel

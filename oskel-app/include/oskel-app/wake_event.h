@@ -15,6 +15,7 @@ enum class WakeKind : std::uint8_t {
   redraw = 6,          // the runtime's live values changed
   always_on_top = 10,  // payload: the flag
   resize = 12,         // payload: a ResizeRequest
+  reopen = 13,         // the application was started again; names no host
 };
 
 // A new inner size (logical pixels) for a window, or only a re-centring.

@@ -48,6 +48,9 @@ class WindowFrames {
   virtual const PaintList& paint_list() const = 0;
   // The window's glyph atlas pages with their dirty rows (none without text).
   virtual std::vector<GlyphPageUpload> glyph_pages() { return {}; }
+  // Whether the window's frames are written as linear values rather than
+  // sRGB-encoded (the host switches its surface when this changes).
+  virtual bool linear_output() const { return false; }
   // The colour the frame's pass clears to (premultiplied linear RGBA).
   virtual std::array<float, 4> clear_color() const = 0;
   // The requests handlers and posted closures left for the next frame.

@@ -19,6 +19,7 @@
 #include "oskel-app/trace_writer.h"
 #include "oskel-app/window_clipboard.h"
 #include "oskel-app/window_spec.h"
+#include "oskel-platform/file_dialog.h"
 #include "oskel-render/renderer.h"
 
 namespace oskel {
@@ -52,10 +53,10 @@ class WindowHost final : public AnyHost {
   bool step(kiv::window::EventLoop& loop) override;
   bool is_closed() const override { return m_closed; }
   void close() override;
-  void release_requests() override {}
+  void release_requests() override;
   bool keeps_app_running() const override { return m_setup.keeps_app_running; }
   HostState window_state() const override;
-  bool offer_reopen(kiv::window::EventLoop&, bool) override { return false; }
+  bool offer_reopen(kiv::window::EventLoop& loop, bool any_window_visible) override;
   void run_if_pending(kiv::window::EventLoop& loop) override;
   void activate(kiv::window::EventLoop& loop) override;
 
@@ -76,6 +77,8 @@ class WindowHost final : public AnyHost {
   void settle_window(kiv::window::EventLoop& loop);
   void create_window(kiv::window::EventLoop& loop, std::optional<std::string> token, bool active);
   void show_now();
+  // The first-frame hook and the launch-time warning, once.
+  void report_first_present(bool late);
   // Places the window by its placement, for `size` when given (else its own).
   void place_window(kiv::window::EventLoop& loop, std::optional<LogicalSize> size = std::nullopt);
   void merge_content_resize(const ResizeRequest& request);
@@ -102,6 +105,12 @@ class WindowHost final : public AnyHost {
   // Answers the clipboard gave go to the runtime; what its handlers asked
   // goes to the clipboard service.
   void clipboard_turn();
+  // File dialogs (file_dialogs.cpp): starts the runtime's pending dialog
+  // when none runs (over the X11 window `parent`, 0 for none), hands a finished dialog's result to
+  // the runtime (true then), and drops the running one with the window.
+  bool start_file_dialog(std::uint32_t parent);
+  bool poll_file_dialog();
+  void drop_file_dialog();
 
   HostSetup m_setup;
   std::unique_ptr<WindowFrames> m_runtime;
@@ -115,6 +124,8 @@ class WindowHost final : public AnyHost {
   std::unique_ptr<PopupHost> m_popup;          // the open menu's window
   std::optional<WindowClipboard> m_clipboard;  // windows with an element runtime
   std::optional<NativeMenuHandle<WindowFrames, WindowRequests>> m_menu;
+  std::unique_ptr<FileDialogOperation> m_dialog;  // the running dialog
+  std::uint64_t m_dialog_id = 0;
 
   std::optional<Placement> m_placement;
   // A size the application asked for, applied by the next settling.
@@ -136,6 +147,9 @@ class WindowHost final : public AnyHost {
   bool m_show_pending = false;
   bool m_first_frame_seen = false;
   std::optional<Instant> m_first_frame_poll_at;
+  // A second after creation the first present counts as late.
+  std::optional<Instant> m_first_present_due;
+  bool m_first_present_reported = false;
   Instant m_first_frame_deadline{};
   // Pacing.
   bool m_frame_pending = false;
@@ -145,6 +159,8 @@ class WindowHost final : public AnyHost {
   std::optional<Instant> m_next_tick;  // an animating window's next frame
   Duration m_retry_backoff = kRetryBackoff;
   Instant m_previous_frame{};
+  // When the window last became the active one (larger is later).
+  std::optional<std::uint64_t> m_focus_stamp;
 };
 
 }  // namespace oskel

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "oskel-app/any_host.h"
 #include "oskel-app/app_handle.h"
 #include "oskel-app/window_frames.h"
 #include "oskel-app/window_handle.h"
@@ -74,8 +75,14 @@ struct WindowSpec {
   // the window; not for a window already hidden, nor (on the desktop) when
   // the program quits.
   std::function<void(WindowFrames& runtime)> on_close;
+  // Runs once, when the window's first frame is on screen, or late (the
+  // flag set) when none came within a second of the window's creation.
+  std::function<void(const std::shared_ptr<kiv::window::Window>& window, bool late)> first_frame;
   // Builds the window's runtime as the host sees it (the frame side).
   std::function<std::unique_ptr<WindowFrames>()> make_frames;
+  // Hosts that run beside the window on the loop (none of Kiv's windows
+  // has one).
+  std::vector<std::unique_ptr<ExtraHost>> extra_hosts;
   // In the order `--list-scenes` prints them.
   std::vector<WindowScene> scenes;
   std::shared_ptr<WindowAppHandle> app = std::make_shared<WindowAppHandle>();

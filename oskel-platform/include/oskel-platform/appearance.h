@@ -36,9 +36,9 @@ bool system_is_dark(const std::shared_ptr<kiv::window::Window>& window,
 // None when the window has a theme of its own or the desktop has no
 // preference. The first call starts the watcher and waits for it at most
 // 100 ms.
-SystemTheme system_theme(const kiv::window::Window& window);
+SystemTheme system_theme_fallback(const kiv::window::Window& window);
 
-// Once per process; see system_theme.
+// Once per process; see system_theme_fallback.
 void start_appearance_portal();
 // The watcher's body: setup (at most 10 s), a message on `started`, then
 // SettingChanged until the bus goes away.

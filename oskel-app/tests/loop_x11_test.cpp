@@ -1,0 +1,273 @@
+// The event loop with a real window on a private Xvfb: input records take
+// the moment their event arrived, extra hosts join the loop after the
+// windows, and a reopen of the application reaches the window's hook or
+// brings a hidden window back.
+
+#include <gmock/gmock.h>
+
+#include <ctime>
+
+#include "oskel-platform/appearance.h"
+#include "oskel-runtime/input_record.h"
+#include "window_test_support.h"
+#include "x11_testkit/window_tools.h"
+#include "x11_testkit/xvfb.h"
+
+namespace oskel {
+namespace {
+
+using kiv::testkit::run_x11_tool;
+using kiv::testkit::send_delete_window;
+using kiv::testkit::XvfbServer;
+using test::eventually;
+using test::ProbeWindow;
+
+InputTime monotonic_now() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return {static_cast<std::uint64_t>(t.tv_sec), static_cast<std::uint32_t>(t.tv_nsec)};
+}
+
+bool before(InputTime a, InputTime b) {
+  return a.seconds < b.seconds || (a.seconds == b.seconds && a.nanos <= b.nanos);
+}
+
+// What the UI thread's input time was when the pointer moved and when
+// frames ran.
+struct InputTimes {
+  std::mutex lock;
+  std::vector<InputTime> pointer;
+  std::vector<InputTime> frames;
+};
+
+class InputTimeFrames final : public WindowFrames {
+ public:
+  explicit InputTimeFrames(std::shared_ptr<InputTimes> times)
+      : m_inner(&test::probe_layout, test::kProbeClear), m_times(std::move(times)) {}
+  bool window_resized(float scale, float width, float height) override {
+    return m_inner.window_resized(scale, width, height);
+  }
+  bool frame_tick(double rest, double step) override {
+    {
+      std::lock_guard guard(m_times->lock);
+      m_times->frames.push_back(current_input_time());
+    }
+    return m_inner.frame_tick(rest, step);
+  }
+  bool wants_another_frame() const override { return false; }
+  void set_frame_instant(Instant t) override { m_inner.set_frame_instant(t); }
+  bool has_pending_work() const override { return m_inner.has_pending_work(); }
+  const PaintList& paint_list() const override { return m_inner.paint_list(); }
+  std::array<float, 4> clear_color() const override { return m_inner.clear_color(); }
+  WindowRequests& pending_requests() override { return m_inner.pending_requests(); }
+  void pointer_moved(float, float) override {
+    std::lock_guard guard(m_times->lock);
+    m_times->pointer.push_back(current_input_time());
+  }
+
+ private:
+  FixedFrames m_inner;
+  std::shared_ptr<InputTimes> m_times;
+};
+
+// An extra host that notes what the loop does with it; it keeps nothing
+// running, so the loop ends with the window.
+class NotingHost final : public ExtraHost {
+ public:
+  struct Wakers {
+    std::function<void()> nudge, redraw;
+    std::optional<kiv::window::EventProxy> proxy;
+    std::atomic<bool> ready = false;  // the fields above are set
+  };
+
+  NotingHost(std::shared_ptr<test::LineLog> log, std::shared_ptr<Wakers> wakers)
+      : m_log(std::move(log)), m_wakers(std::move(wakers)) {}
+
+  void attach_wakers(std::function<void()> nudge, std::function<void()> redraw) override {
+    m_log->add("attach");
+    m_wakers->nudge = std::move(nudge);
+    m_wakers->redraw = std::move(redraw);
+  }
+  void pace(kiv::window::EventLoop&, kiv::window::StartCause) override {}
+  std::optional<Instant> next_deadline() override { return std::nullopt; }
+  void start(kiv::window::EventLoop& loop) override {
+    m_log->add("start");
+    m_wakers->proxy.emplace(loop.proxy());
+    m_wakers->ready = true;
+  }
+  void message(kiv::window::EventLoop&, const WakeEvent& event) override {
+    m_log->add("message " + std::to_string(static_cast<int>(event.kind)));
+  }
+  bool owns_window(kiv::window::WindowId) const override { return false; }
+  void window_event(kiv::window::EventLoop&, kiv::window::WindowId,
+                    kiv::window::WindowEventData&) override {}
+  bool step(kiv::window::EventLoop&) override { return false; }
+  bool is_closed() const override { return false; }
+  void close() override { m_log->add("close"); }
+  void release_requests() override {}
+  bool keeps_app_running() const override { return false; }
+  HostState window_state() const override { return {}; }
+  bool offer_reopen(kiv::window::EventLoop&, bool) override {
+    m_log->add("offer reopen");
+    return false;
+  }
+  void run_if_pending(kiv::window::EventLoop&) override {}
+  void activate(kiv::window::EventLoop&) override { m_log->add("activate"); }
+
+ private:
+  std::shared_ptr<test::LineLog> m_log;
+  std::shared_ptr<Wakers> m_wakers;
+};
+
+class X11Loop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::use_software_gpu();
+    auto server = XvfbServer::start("1280x800x24");
+    ASSERT_TRUE(server) << server.error().message;
+    m_server.emplace(std::move(*server));
+    unsetenv("WAYLAND_DISPLAY");
+  }
+
+  std::string tool(const std::vector<std::string>& arguments, const std::string& program) {
+    auto output = run_x11_tool(m_server->display(), program, arguments);
+    EXPECT_TRUE(output) << (output ? "" : output.error().message);
+    return output ? *output : "";
+  }
+  uint32_t window_id(const std::string& title) {
+    const std::string found = tool({"search", "--sync", "--name", "^" + title + "$"}, "xdotool");
+    return found.empty() ? 0 : static_cast<uint32_t>(std::stoul(found));
+  }
+  bool viewable(uint32_t window) {
+    return tool({"-id", std::to_string(window)}, "xwininfo").find("IsViewable") !=
+           std::string::npos;
+  }
+
+  std::optional<XvfbServer> m_server;
+};
+
+TEST_F(X11Loop, InputRecordsTakeTheMomentTheirEventArrived) {
+  auto times = std::make_shared<InputTimes>();
+  ProbeWindow probe{.key = "input", .title = "Input", .size = {320, 240}};
+  probe.make_frames = [times] { return std::make_unique<InputTimeFrames>(times); };
+  InputTime sent{}, after{};
+  std::jthread driver([&] {
+    const uint32_t id = window_id("Input");
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(eventually([&] { return viewable(id); }));
+    sent = monotonic_now();
+    tool({"mousemove", "--window", std::to_string(id), "40", "50"}, "xdotool");
+    EXPECT_TRUE(eventually([&] {
+      std::lock_guard guard(times->lock);
+      return !times->pointer.empty();
+    }));
+    after = monotonic_now();
+    ASSERT_TRUE(send_delete_window(m_server->display(), id));
+  });
+  auto result = run_event_loop(test::probe_setup({probe}), {});
+  driver.join();
+  EXPECT_EQ(result, std::nullopt);
+  ASSERT_FALSE(times->pointer.empty());
+  for (const InputTime& stamp : times->pointer) {
+    ASSERT_FALSE(stamp.is_none());
+    EXPECT_TRUE(before(sent, stamp) && before(stamp, after));
+  }
+  // A redraw is no input event: frames see no arrival time, and none is
+  // left over from the pointer's.
+  ASSERT_FALSE(times->frames.empty());
+  for (const InputTime& stamp : times->frames) EXPECT_TRUE(stamp.is_none());
+  EXPECT_TRUE(current_input_time().is_none());
+}
+
+TEST_F(X11Loop, ExtraHostsJoinAfterTheWindowsAndReopenBringsAHiddenWindowBack) {
+  auto log = std::make_shared<test::LineLog>();
+  auto wakers = std::make_shared<NotingHost::Wakers>();
+  std::atomic<bool> answer = false;
+  ProbeWindow probe{.key = "reopen", .title = "Reopen", .size = {320, 240}};
+  probe.extra_hosts = [&] {
+    std::vector<std::unique_ptr<ExtraHost>> hosts;
+    hosts.push_back(std::make_unique<NotingHost>(log, wakers));
+    return hosts;
+  };
+  probe.reopen = [&](WindowFrames&, WindowRequests&, bool visible) {
+    log->add(std::string("hook ") + (visible ? "visible" : "hidden"));
+    return answer.load();
+  };
+  const auto reopen = [&] {
+    ASSERT_TRUE(wakers->proxy->send_value(WakeEvent{WakeKind::reopen, 99, {}}));
+  };
+  const auto logged = [&](const std::string& line) {
+    return eventually([&] {
+      const auto lines = log->copy();
+      return std::find(lines.begin(), lines.end(), line) != lines.end();
+    });
+  };
+  std::jthread driver([&] {
+    const uint32_t id = window_id("Reopen");
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(eventually([&] { return viewable(id); }));
+    ASSERT_TRUE(eventually([&] { return wakers->ready.load(); }));
+    wakers->nudge();
+    wakers->redraw();
+    EXPECT_TRUE(logged("message 6"));
+
+    // The hook answers: nothing else happens.
+    answer = true;
+    reopen();
+    EXPECT_TRUE(logged("hook visible"));
+
+    // Hidden, and the hook declines: the window is brought back.
+    answer = false;
+    probe.app->hide();
+    ASSERT_TRUE(eventually([&] { return !viewable(id); }));
+    reopen();
+    EXPECT_TRUE(logged("hook hidden"));
+    EXPECT_TRUE(eventually([&] { return viewable(id); }));
+    ASSERT_TRUE(send_delete_window(m_server->display(), id));
+  });
+  auto result = run_event_loop(test::probe_setup({probe}), {});
+  driver.join();
+  EXPECT_EQ(result, std::nullopt);
+  EXPECT_THAT(log->copy(),
+              ::testing::ElementsAre("attach", "start", "message 4", "message 6", "hook visible",
+                                     "offer reopen", "hook hidden", "offer reopen", "close"));
+}
+
+// The hook sees the window on screen, once; the desktop's colour scheme is
+// the fallback only for a window without a theme of its own.
+TEST_F(X11Loop, TheFirstFrameHookRunsOnceWithTheWindowOnScreen) {
+  auto log = std::make_shared<test::LineLog>();
+  ProbeWindow probe{.key = "first", .title = "First", .size = {320, 240}};
+  probe.first_frame = [log](const std::shared_ptr<kiv::window::Window>& window, bool late) {
+    log->add(std::string("first frame") + (late ? " late" : "") +
+             (window->is_visible() ? " visible" : " hidden"));
+    const auto theme = [&](std::uint32_t scheme) {
+      set_system_color_scheme(sdbus::Variant(scheme));
+      return static_cast<int>(system_theme_fallback(*window));
+    };
+    log->add("themes " + std::to_string(theme(0)) + std::to_string(theme(1)) +
+             std::to_string(theme(2)));
+    window->set_theme(kiv::window::Theme::light);
+    log->add("own theme " + std::to_string(theme(1)));
+    window->set_theme(std::nullopt);
+    theme(0);
+  };
+  std::jthread driver([&] {
+    const uint32_t id = window_id("First");
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(eventually([&] { return log->copy().size() == 3; }));
+    // More frames do not run it again.
+    tool({"windowsize", std::to_string(id), "400", "300"}, "xdotool");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(send_delete_window(m_server->display(), id));
+  });
+  auto result = run_event_loop(test::probe_setup({probe}), {});
+  driver.join();
+  EXPECT_EQ(result, std::nullopt);
+  // none, dark, light; a window with its own theme gets none.
+  EXPECT_THAT(log->copy(),
+              ::testing::ElementsAre("first frame visible", "themes 012", "own theme 0"));
+}
+
+}  // namespace
+}  // namespace oskel

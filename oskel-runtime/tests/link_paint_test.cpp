@@ -109,6 +109,44 @@ TEST(LinkPaint, PressedLinkFallsBackToItsHoverPaints) {
       0);
 }
 
+TEST(LinkPaint, TheCurrentLinkOfKeyboardFocusTakesItsFocusLookWhileTheRingShows) {
+  LinkFixture f(LinkStyle{.color = kRed});
+  f.window.focused_path = "root/t";
+  f.window.link_focus_mode = true;
+  f.window.current_link = 0;
+  const Vec4 red = output_color(kRed, 1, false);
+  // Without the focus ring the link keeps its own look.
+  build_paint(f.window);
+  EXPECT_EQ(count(f.glyph_fills(), red), 0);
+  // With it: no focus paints of its own, so the hover ones.
+  f.window.focus_visible = true;
+  build_paint(f.window);
+  EXPECT_EQ(count(f.glyph_fills(), red), 9);
+  // A current link past the text's links, or focus elsewhere, shows nothing.
+  f.window.current_link = 1;
+  build_paint(f.window);
+  EXPECT_EQ(count(f.glyph_fills(), red), 0);
+  f.window.current_link = 0;
+  f.window.focused_path = "root";
+  build_paint(f.window);
+  EXPECT_EQ(count(f.glyph_fills(), red), 0);
+}
+
+TEST(LinkPaint, AFocusedLinkWithoutPaintsIsOutlinedInItsTextColour) {
+  LinkFixture f(LinkStyle{});
+  f.window.focused_path = "root/t";
+  f.window.link_focus_mode = true;
+  f.window.focus_visible = true;
+  build_paint(f.window);
+  const Vec4 white = output_color(kWhite, 1, false);
+  const auto& list = f.window.paint.list.instances;
+  // One ring around the link's piece, drawn in the text's colour.
+  const auto rings = std::count_if(list.begin(), list.end(), [&](const Instance& i) {
+    return i.kind() == InstanceKind::rounded_rect && i.border == white && i.fill.w == 0;
+  });
+  EXPECT_EQ(rings, 1);
+}
+
 TEST(LinkPaint, OverridesPerState) {
   ElementText text;
   text.text = "one two three";

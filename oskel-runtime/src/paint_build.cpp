@@ -38,6 +38,7 @@ namespace oskel {
 namespace {
 
 constexpr float kMaxLayerBlur = 64;
+constexpr int kMaxBackdrops = 4;
 
 bool is_ancestor(const NodeList& nodes, uint32_t ancestor, uint32_t index) {
   for (std::optional<uint32_t> p = nodes[index].parent; p; p = nodes[*p].parent) {
@@ -279,6 +280,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
                    runtime.frame.frame_clock);
   uint64_t signature = 0xcbf29ce484222325ull;
   const std::optional<uint32_t> ring_target = focus_ring_target(runtime);
+  int backdrops = 0;
 
   for (size_t k = 0; k < n; ++k) {
     const uint32_t index =
@@ -383,6 +385,13 @@ bool build_paint(WindowRuntimeCore& runtime) {
       state.clip = clip.clip;
       state.fade = clip.fade;
       state.fade_rect = clip.fade_rect;
+    }
+    // Frosted glass: what the list holds so far shows through blurred. Each
+    // costs a copy of the target and its blur levels, so a frame has few.
+    if (extras && extras->backdrop_blur > 0 && alpha > 0.001f && backdrops < kMaxBackdrops) {
+      push_backdrop_record(paint.list, box.rect, box.radii, false, clip, std::nullopt,
+                           extras->backdrop_blur, scale, alpha);
+      ++backdrops;
     }
     const Vec4 node_clip = state.clip;  // a layer scope below resets `clip`
     float record_opacity = alpha;

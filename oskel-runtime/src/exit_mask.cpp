@@ -98,4 +98,32 @@ bool node_accepts_input(const WindowRuntimeCore& runtime, uint32_t index) {
   return mask.size() != runtime.nodes.size() || index >= mask.size() || mask[index] != 0;
 }
 
+std::vector<uint8_t> invisible_node_mask(const WindowRuntimeCore& runtime) {
+  constexpr float kUnseen = 1.0f / 512;
+  const NodeList& nodes = runtime.nodes;
+  std::vector<uint8_t> mask(nodes.size(), 0);
+  for (uint32_t i = 0; i < nodes.size(); ++i) {
+    const auto p = nodes[i].parent;
+    mask[i] = (p && *p < i && mask[*p]) || !(nodes[i].appearance.opacity >= kUnseen) ? 1 : 0;
+  }
+  return mask;
+}
+
+bool finish_unseen_exits(WindowRuntimeCore& runtime) {
+  MotionWorld& world = runtime.motion;
+  std::vector<uint8_t> mask;  // made once, when a leaving node needs it
+  bool removed = false;
+  for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
+    const NodeId id = runtime.nodes[i].node_id;
+    if (scene_presence_state(world, id).phase != kExiting) continue;
+    if (mask.empty()) mask = invisible_node_mask(runtime);
+    if (!mask[i]) continue;
+    if (const auto index = scene_node_index(world, id)) {
+      scene_remove_subtree(world, *index);
+      removed = true;
+    }
+  }
+  return removed;
+}
+
 }  // namespace oskel

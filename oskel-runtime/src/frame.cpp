@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "oskel-layout/layout_store.h"
 #include "oskel-motion/scene.h"
 #include "oskel-motion/store.h"
 #include "oskel-runtime/apply_requests.h"
@@ -28,6 +29,7 @@
 #include "oskel-runtime/selection_requests.h"
 #include "oskel-runtime/text_flights.h"
 #include "oskel-runtime/virtual_list.h"
+#include "oskel-text/text_system.h"
 
 namespace oskel {
 namespace {
@@ -223,6 +225,13 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
   bool live_changed = false;
   if (f.live_flag) live_changed = f.live_flag->exchange(0) != 0;
 
+  // New default font families: every text is measured and shaped again.
+  if (runtime.text && sync_text_defaults(*runtime.text)) {
+    layout_store_clear_dirty(runtime.layout);
+    runtime.dirty = 1;
+    runtime.relayout = 1;
+  }
+
   WindowRequests requests = std::move(runtime.requests);
   runtime.requests = window_requests_new();
   f.settling = false;
@@ -315,6 +324,7 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
 
   WakeReasons wake;
   std::optional<double> deadline;
+  if (!runtime.nodes.empty()) finish_unseen_exits(runtime);
   motion_store_step(runtime.motion.store);
   const SceneFrameReport report = scene_step(runtime.motion);
   if (report.busy) {
@@ -339,6 +349,7 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   const bool painted = build_paint(runtime);
   if (reveal_upkeep(runtime)) wake.add(WakeReason::reveal);
   if (element_loops_running(runtime)) wake.add(WakeReason::loop);
+  if (runtime.paint.scale_settle) wake.add(WakeReason::scale_settle);
   if (refresh_virtual_windows(runtime)) wake.add(WakeReason::virtual_fill);
   paint_hover_step(runtime, report.busy);
   if (update_hover_fills(runtime)) wake.add(WakeReason::tracks);

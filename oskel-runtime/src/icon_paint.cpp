@@ -17,14 +17,24 @@ bool near_integer(float v) {
   return std::abs(v - std::round(v)) <= kSnapEpsilon;
 }
 
-// A scale far outside what an icon is drawn at rasterises at 1 and stretches.
-float raster_scale(float scale) {
-  return scale > 4 || scale < 0.0625f ? 1.0f : scale;
+// The scale an icon is rasterised at; one far outside what an icon is drawn
+// at rasterises at 1 and stretches.
+float raster_scale(const IconPaint& p) {
+  if (p.unit_scale || p.scale_mode == 2) return 1.0f;
+  float r = p.scale;
+  if (p.scale_mode == 1) {
+    r = std::exp2(std::round(4 * std::log2(std::max(p.scale, 0.0001f))) / 4);
+    if (p.quantised) *p.quantised = true;
+  }
+  return r > 4 || r < 0.0625f ? 1.0f : r;
 }
 
-uint32_t raster_size(float side, float scale) {
-  const float r = raster_scale(scale);
-  const float size = std::round(side / std::max(scale / std::max(r, 0.0001f), 0.0001f));
+uint32_t raster_size(float side, float box_side, const IconPaint& p) {
+  const float r = raster_scale(p);
+  // Rounded modes rasterise the resting size at r; the others the drawn side.
+  const float size = p.scale_mode == 0 || p.unit_scale
+                         ? std::round(side / std::max(p.scale / std::max(r, 0.0001f), 0.0001f))
+                         : std::round(r * box_side / std::max(p.scale, 0.0001f));
   if (!(size >= 1)) return 1;
   return size >= float(std::numeric_limits<uint32_t>::max()) ? std::numeric_limits<uint32_t>::max()
                                                              : static_cast<uint32_t>(size);
@@ -37,12 +47,12 @@ std::optional<Instance> icon_instance(TextSystem& ts, const Icon& icon, const Ic
   const float c = std::min(p.content.z - p.content.x, p.content.w - p.content.y);
   // Near unit scale a whole-pixel icon keeps its whole-pixel box side.
   const float box_side = std::min(box_w, box_h);
-  const float weight = near_integer(box_side / std::max(p.scale, 0.0001f))
+  const float weight = !p.unit_scale && near_integer(box_side / std::max(p.scale, 0.0001f))
                            ? std::clamp(1 - 32 * std::abs(p.scale - 1), 0.0f, 1.0f)
                            : 0.0f;
   const float side = c + (box_side - c) * weight;
   if (!(side > 0.0001f)) return std::nullopt;
-  const uint32_t size = raster_size(side, p.scale);
+  const uint32_t size = raster_size(side, box_side, p);
   const float x = (p.box.x + p.box.z - side) / 2;
   const float y = (p.box.y + p.box.w - side) / 2;
 

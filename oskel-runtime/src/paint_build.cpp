@@ -21,6 +21,7 @@
 #include "oskel-runtime/paint_builders.h"
 #include "oskel-runtime/paint_color.h"
 #include "oskel-runtime/paint_motion.h"
+#include "oskel-runtime/pill_paint.h"
 #include "oskel-runtime/pixels_content.h"
 #include "oskel-runtime/placeholder_paint.h"
 #include "oskel-runtime/reveal_fade.h"
@@ -37,6 +38,7 @@ namespace oskel {
 namespace {
 
 constexpr float kMaxLayerBlur = 64;
+constexpr int kMaxBackdrops = 4;
 
 bool is_ancestor(const NodeList& nodes, uint32_t ancestor, uint32_t index) {
   for (std::optional<uint32_t> p = nodes[index].parent; p; p = nodes[*p].parent) {
@@ -132,6 +134,13 @@ void paint_text(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& box, 
   // Boxes under the glyphs: decorations, run backgrounds and underlines,
   // strikethrough bars.
   paint.boxes.clear();
+  paint.inline_icons.clear();
+  // A cut text is laid out without the room pills take, so it shows none.
+  if (!text.pills.empty() && !node.text_truncated) {
+    const std::vector<PillPaint> pills = pill_paints(text.pills, text.color, text.pill_color);
+    paint_span_pills(layout, pills, origin, text.color, paint.boxes, text.style.font_size, scale,
+                     paint.inline_icons);
+  }
   const uint32_t shown = layout.text_length;
   paint_text_decorations(layout, text.decorations, shown, origin, scale, paint.boxes);
   paint_run_backgrounds_and_underlines(layout, runs, text.border_spans, scale, origin, paint.boxes);
@@ -147,6 +156,17 @@ void paint_text(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& box, 
     if (auto r = text_box_instance(paint.boxes[i], opacity, paint.encode_srgb, clip)) {
       paint.list.instances.push_back(*r);
     }
+  }
+  for (const InlineIcon& icon : paint.inline_icons) {
+    IconPaint p;
+    p.box = {icon.x, icon.y, icon.x + float(icon.size), icon.y + float(icon.size)};
+    p.content = p.box;
+    p.color = linear_color(icon.color);
+    p.opacity = opacity;
+    p.encode_srgb = paint.encode_srgb;
+    p.clip = clip;
+    if (paint.atlas_samples) p.atlas_samples = &*paint.atlas_samples;
+    if (auto record = icon_instance(ts, *icon.icon, p)) paint.list.instances.push_back(*record);
   }
   paint_selection_highlight(paint.list, node, index, paint.selected, selection);
   text_run_luminance_levels(ts.luminance_levels, colour, runs);
@@ -196,8 +216,13 @@ void paint_placeholder_of(WindowRuntimeCore& runtime, uint32_t index, const Node
   paint_placeholder(runtime.paint.list, *runtime.text, runtime.paint.quads, node, p);
 }
 
+bool track_active(const MotionWorld& world, NodeId id, PropId prop) {
+  const auto slot = motion_find_track(world.store, id, prop);
+  return slot && motion_track_active(world.store, *slot);
+}
+
 void paint_icon_of(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& box, float opacity,
-                   const ClipInput& clip) {
+                   const ClipInput& clip, const NodePaintState& state) {
   const RetainedNode& node = runtime.nodes[index];
   const ElementExtras& extras = *node.appearance.extras;
   const MotionWorld& world = runtime.motion;
@@ -220,6 +245,11 @@ void paint_icon_of(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& bo
   // A spinning icon turns on top of its own angle.
   if (!runtime.loops.empty()) p.turn += loop_spin_angle(runtime, node.node_id);
   p.clip = clip;
+  if (box.zoom != 1) {
+    p.scale_mode = state.scaling ? 1 : 0;
+    p.unit_scale = state.presence_scaling && !state.scaling;
+    p.quantised = &runtime.paint.scale_settle;
+  }
   if (runtime.paint.atlas_samples) p.atlas_samples = &*runtime.paint.atlas_samples;
   if (auto record = icon_instance(*runtime.text, *extras.icon->icon, p))
     runtime.paint.list.instances.push_back(*record);
@@ -241,6 +271,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
   if (paint.atlas_samples) paint.atlas_samples->clear();
   paint.turns.clear();
   paint.scopes.clear();
+  paint.scale_settle = false;
   paint.states.assign(n, NodePaintState{});
   paint.painted.assign(n, 0);
   paint.rects.assign(n, Vec4{});
@@ -249,6 +280,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
                    runtime.frame.frame_clock);
   uint64_t signature = 0xcbf29ce484222325ull;
   const std::optional<uint32_t> ring_target = focus_ring_target(runtime);
+  int backdrops = 0;
 
   for (size_t k = 0; k < n; ++k) {
     const uint32_t index =
@@ -288,6 +320,10 @@ bool build_paint(WindowRuntimeCore& runtime) {
                           ? motion->opacity
                           : motion->opacity * loop_opacity_factor(runtime, node.node_id);
     state.zoom = motion->zoom;
+    state.scaling = state.scaling || track_active(world, node.node_id, prop::kScale) ||
+                    track_active(world, node.node_id, prop::kElementScale);
+    state.presence_scaling =
+        state.presence_scaling || track_active(world, node.node_id, prop::kPresence);
     // Scrolled content paints where its viewports moved it; the motion scene
     // knows only layout places.
     motion->rect.x -= state.scroll[0];
@@ -350,6 +386,13 @@ bool build_paint(WindowRuntimeCore& runtime) {
       state.fade = clip.fade;
       state.fade_rect = clip.fade_rect;
     }
+    // Frosted glass: what the list holds so far shows through blurred. Each
+    // costs a copy of the target and its blur levels, so a frame has few.
+    if (extras && extras->backdrop_blur > 0 && alpha > 0.001f && backdrops < kMaxBackdrops) {
+      push_backdrop_record(paint.list, box.rect, box.radii, false, clip, std::nullopt,
+                           extras->backdrop_blur, scale, alpha);
+      ++backdrops;
+    }
     const Vec4 node_clip = state.clip;  // a layer scope below resets `clip`
     float record_opacity = alpha;
     if ((things >= 2 && alpha < 1) || blur > 0) {
@@ -400,7 +443,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
       }
     }
     if (extras && extras->icon && extras->icon->icon)
-      paint_icon_of(runtime, index, box, record_opacity, clip);
+      paint_icon_of(runtime, index, box, record_opacity, clip, state);
     if (extras && extras->stroke) paint_stroke(paint.list, *extras->stroke, fills);
     if (const auto ring = node_ring_style(runtime, index, ring_target)) {
       if (auto record = focus_ring_instance(box.rect, box.radii, *ring, scale, record_opacity,

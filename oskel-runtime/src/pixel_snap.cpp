@@ -32,8 +32,9 @@ SnapEdges minus(const SnapEdges& r, std::array<float, 2> o) {
 // The centred-child rule on one axis: parent snapped edges (ps0, ps1) whole,
 // parent raw edges (pr0, pr1); returns nothing when it does not apply.
 std::optional<std::pair<float, float>> centred_axis(float lo, float hi, float o, float pr0,
-                                                    float pr1, float ps0, float ps1) {
-  if (std::floor(ps0) != ps0 || std::floor(ps1) != ps1) return std::nullopt;
+                                                    float pr1, float ps0, float ps1,
+                                                    bool relative) {
+  if (!relative && (std::floor(ps0) != ps0 || std::floor(ps1) != ps1)) return std::nullopt;
   const float before = (lo - o) - pr0;
   const float after = pr1 - (hi - o);
   if (!(std::fabs(before - after) < 1.0f / 16.0f)) return std::nullopt;
@@ -154,14 +155,15 @@ SnapEdges snap_rect_plain(const SnapEdges& rect, std::array<float, 2> offset,
                           const SnapRecord* parent, SnapRecord* out) {
   std::pair<float, float> x, y;
   std::optional<std::pair<float, float>> cx, cy;
+  const bool relative = parent && parent->present && parent->blending;
   if (parent && parent->present) {
     if (rect.right - rect.left >= 0.5f) {
       cx = centred_axis(rect.left, rect.right, offset[0], parent->raw.left, parent->raw.right,
-                        parent->snapped.left, parent->snapped.right);
+                        parent->snapped.left, parent->snapped.right, relative);
     }
     if (rect.bottom - rect.top >= 0.5f) {
       cy = centred_axis(rect.top, rect.bottom, offset[1], parent->raw.top, parent->raw.bottom,
-                        parent->snapped.top, parent->snapped.bottom);
+                        parent->snapped.top, parent->snapped.bottom, relative);
     }
   }
   x = cx ? *cx : snap_axis(rect.left, rect.right, offset[0]);
@@ -172,6 +174,8 @@ SnapEdges snap_rect_plain(const SnapEdges& rect, std::array<float, 2> offset,
     out->present = true;
     out->raw = minus(rect, offset);
     out->snapped = minus(snapped, rounded);
+    // Following a blending parent leaves this node between pixels too.
+    out->blending = relative && (cx || cy);
   }
   return snapped;
 }
@@ -180,6 +184,16 @@ SnapEdges snap_node_rect(PixelSnapState& state, const SnapEdges& current, const 
                          std::array<float, 2> offset, uint32_t motion_index,
                          const SnapRecord* parent, SnapRecord* out) {
   if (out) *out = {};
+  // Where a node between pixels is drawn, for its children to follow.
+  const auto blended = [&](const SnapEdges& drawn) {
+    if (out) {
+      out->present = true;
+      out->raw = minus(current, offset);
+      out->snapped = minus(drawn, {round_up(offset[0]), round_up(offset[1])});
+      out->blending = true;
+    }
+    return drawn;
+  };
   if (motion_index == 0) {
     const float h = snap_deviation(current, layout);
     if (h <= 0.0f) return current;
@@ -189,7 +203,7 @@ SnapEdges snap_node_rect(PixelSnapState& state, const SnapEdges& current, const 
       if (out) *out = record;
       return s;
     }
-    return lerp(current, s, h);
+    return blended(lerp(current, s, h));
   }
   if (motion_index > state.records.size()) render_stop("snap motion record out of range");
   const SnapMotionRecord& m = state.records[motion_index - 1];
@@ -235,8 +249,9 @@ SnapEdges snap_node_rect(PixelSnapState& state, const SnapEdges& current, const 
                 std::fabs(u.right - current.right), std::fabs(u.bottom - current.bottom)}) *
       (1.0f - g);
   if (left > 1.0f / 128.0f) state.redraw = true;
-  return {r.left + g * (u.left - current.left), r.top + g * (u.top - current.top),
-          r.right + g * (u.right - current.right), r.bottom + g * (u.bottom - current.bottom)};
+  return blended({r.left + g * (u.left - current.left), r.top + g * (u.top - current.top),
+                  r.right + g * (u.right - current.right),
+                  r.bottom + g * (u.bottom - current.bottom)});
 }
 
 }  // namespace oskel

@@ -12,6 +12,7 @@
 #include "oskel-motion/store.h"
 #include "oskel-runtime/apply_requests.h"
 #include "oskel-runtime/view_context.h"
+#include "oskel-text/text_system.h"
 #include "oskel/constructors.h"
 
 namespace oskel {
@@ -205,6 +206,24 @@ TEST(Frame, DelayedFadeSleepsUntilItsStartWithoutLiveValues) {
   EXPECT_TRUE(f.window.frame.wants_frames);
   ASSERT_EQ(f.window.paint.list.instances.size(), 1u);
   EXPECT_NEAR(f.window.paint.list.instances[0].fill.w, 0.5f, 0.05f);  // half way
+}
+
+TEST(Frame, NewThreadFontDefaultsRelayOutEveryText) {
+  FrameFixture f;
+  f.queue_focus();
+  frame_tick(f.window, 0, 1.0 / 120);
+  ASSERT_EQ(f.window.frame.commit_count, 1u);
+  set_text_defaults("DejaVu Sans", "DejaVu Sans Mono");
+  frame_tick(f.window, 0, 1.0 / 120);
+  EXPECT_EQ(f.window.text->default_family_list, "DejaVu Sans");
+  EXPECT_EQ(f.window.frame.commit_count, 2u);
+  EXPECT_TRUE(f.window.frame.seen_reasons.has(CommitReason::dirty));
+  EXPECT_TRUE(f.window.frame.seen_reasons.has(CommitReason::relayout));
+  // The same pair again changes nothing.
+  set_text_defaults("DejaVu Sans", "DejaVu Sans Mono");
+  frame_tick(f.window, 0, 1.0 / 120);
+  EXPECT_EQ(f.window.frame.commit_count, 2u);
+  set_text_defaults("Inter", "Inter");  // as the other tests expect
 }
 
 TEST(Frame, DriftResetsAboveOneThirtiethAndIsHeldBelowMinusOne) {

@@ -67,5 +67,41 @@ TEST(IconPaint, PlacementAndFiltering) {
   EXPECT_FALSE(icon_instance(*ts, icon, empty)) << "no room";
 }
 
+TEST(IconPaint, ScaleModesChooseTheRasterSize) {
+  const std::unique_ptr<TextSystem> ts = text_system_new({}, "Inter", "Inter");
+  const Icon& icon = *find_icon("lucide-x");
+  struct Mode {
+    const char* name;
+    uint8_t mode;
+    bool unit;
+    float raster;
+    bool quantised;
+  };
+  // A 24-point icon drawn at scale 1.9: 45.6 pixels.
+  const Mode modes[] = {
+      {"exact", 0, false, 46, false},
+      {"quarter octaves: 1.9 rounds to 2", 1, false, 48, true},
+      {"fixed at 1", 2, false, 24, false},
+      {"resting size while travelling", 0, true, 24, false},
+  };
+  for (const Mode& m : modes) {
+    SCOPED_TRACE(m.name);
+    IconPaint p;
+    p.box = p.content = {0, 0, 24 * 1.9f, 24 * 1.9f};
+    p.scale = 1.9f;
+    p.scale_mode = m.mode;
+    p.unit_scale = m.unit;
+    p.color = {1, 1, 1, 1};
+    bool quantised = false;
+    p.quantised = &quantised;
+    const std::optional<Instance> r = icon_instance(*ts, icon, p);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->uv.z, m.raster + 2);  // filtered: a texel of margin
+    EXPECT_EQ(quantised, m.quantised);
+    // Whatever it was rasterised at, the quad covers the drawn side.
+    EXPECT_NEAR(r->rect.z - 2 * (24 * 1.9f / m.raster), 24 * 1.9f, 1e-3);
+  }
+}
+
 }  // namespace
 }  // namespace oskel

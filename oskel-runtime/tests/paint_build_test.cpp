@@ -245,6 +245,7 @@ TEST(FrameSnapshot, UnchangedFrameMatchesAndAnyChangeDoesNot) {
 }  // namespace oskel
 
 #include "oskel-runtime/exit_mask.h"
+#include "oskel-runtime/frame.h"
 
 namespace oskel {
 namespace {
@@ -266,6 +267,39 @@ TEST(ExitMask, ExitingSubtreesWithAndWithoutTheCache) {
   f.window.paint.exit_cache.exiting.assign(4, 0);
   f.window.tree_generation += 1;
   EXPECT_TRUE(is_in_exiting_subtree(f.window, 3));
+}
+
+// A leaving node nobody can see finishes its exit at once; one that is seen
+// plays it out.
+TEST(ExitMask, UnseenExitsFinishAtOnce) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    return Element()
+        .key("root")
+        .fill()
+        .child(
+            Element().key("ghost").size(10, 10).opacity(0).child(Element().key("inner").size(5, 5)))
+        .child(Element().key("seen").size(10, 10));
+  });
+  build_paint(f.window);
+  MotionWorld& world = f.window.motion;
+  const NodeId ghost = f.node("root/ghost").node_id;
+  const NodeId inner = f.node("root/ghost/inner").node_id;
+  const NodeId seen = f.node("root/seen").node_id;
+  EXPECT_EQ(invisible_node_mask(f.window), (std::vector<uint8_t>{0, 1, 1, 0}));
+  // As a commit leaves them: after the live nodes, their exits running.
+  f.window.live_node_count = 1;
+  for (const NodeId id : {ghost, inner, seen})
+    world.scene.nodes[*scene_node_index(world, id)].phase = kExiting;
+  // The seen node still shows: it plays its exit out.
+  EXPECT_TRUE(finish_unseen_exits(f.window));
+  EXPECT_FALSE(scene_node_index(world, ghost));
+  EXPECT_FALSE(scene_node_index(world, inner));
+  EXPECT_TRUE(scene_node_index(world, seen));
+  // The frame prunes what left the scene.
+  paint_phase(f.window, 0);
+  EXPECT_EQ(f.window.nodes.size(), 2u);
+  EXPECT_FALSE(finish_unseen_exits(f.window));
 }
 
 // A modal dialog takes the input: what comes before it in the tree only

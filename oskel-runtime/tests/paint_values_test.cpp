@@ -44,6 +44,38 @@ TEST(PixelSnap, CentredChildKeepsEqualInsets) {
   EXPECT_EQ(c.top - p.top, p.bottom - c.bottom);
 }
 
+// While a parent blends onto its pixels, a child centred in it follows
+// where the parent is drawn, keeping equal insets all the way; when the
+// parent lands, the child is where plain snapping puts it.
+TEST(PixelSnap, ACentredChildFollowsItsBlendingParent) {
+  PixelSnapState state;
+  snap_frame_begin(state, {800, 600}, 0);
+  const SnapEdges layout{0.3f, 0, 20.3f, 20};
+  const SnapEdges child_layout{7.8f, 0, 12.8f, 20};  // 5 px, centred
+  for (const float away : {0.2f, 0.5f, 0.8f}) {
+    SCOPED_TRACE(away);
+    const SnapEdges at{layout.left + away, 0, layout.right + away, 20};
+    SnapRecord parent;
+    const SnapEdges p = snap_node_rect(state, at, layout, {0, 0}, 0, nullptr, &parent);
+    ASSERT_TRUE(parent.present);
+    EXPECT_TRUE(parent.blending);
+    const SnapEdges child{child_layout.left + away, 0, child_layout.right + away, 20};
+    SnapRecord record;
+    const SnapEdges c = snap_rect_plain(child, {0, 0}, &parent, &record);
+    EXPECT_FLOAT_EQ(c.left - p.left, p.right - c.right);
+    EXPECT_TRUE(record.blending);
+    EXPECT_NEAR(std::round(c.right - c.left), c.right - c.left, 1e-4);  // whole pixels wide
+  }
+  // At rest: the same as plain snapping against the snapped parent.
+  SnapRecord parent;
+  snap_node_rect(state, layout, layout, {0, 0}, 0, nullptr, &parent);
+  EXPECT_FALSE(parent.blending);
+  SnapRecord plain_parent;
+  snap_rect_plain(layout, {0, 0}, nullptr, &plain_parent);
+  EXPECT_EQ(snap_rect_plain(child_layout, {0, 0}, &parent, nullptr),
+            snap_rect_plain(child_layout, {0, 0}, &plain_parent, nullptr));
+}
+
 TEST(PixelSnap, DistanceFromLayoutWeakensSnapping) {
   PixelSnapState state;
   snap_frame_begin(state, {800, 600}, 0);

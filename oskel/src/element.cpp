@@ -654,6 +654,13 @@ Element&& Element::icon_turn(float angle) && {
   return std::move(*this);
 }
 
+Element&& Element::backdrop_blur(float radius) && {
+  const float r = std::isfinite(radius) && radius > 0 ? radius : 0;
+  if (r == 0 && !extras) return std::move(*this);
+  extras_of(*this).backdrop_blur = r;
+  return std::move(*this);
+}
+
 Element&& Element::enter_delay(float delay) && {
   extras_of(*this).enter_delay = std::isfinite(delay) && delay > 0 ? delay : 0;
   return std::move(*this);

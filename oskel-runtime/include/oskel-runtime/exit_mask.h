@@ -5,6 +5,7 @@
 // limits input to itself and what belongs to it.
 
 #include <cstdint>
+#include <vector>
 
 #include "oskel-runtime/window_runtime.h"
 
@@ -22,6 +23,15 @@ void rebuild_exit_cache(WindowRuntimeCore& runtime);
 // every node may take input; with one, the nodes from it on, and earlier
 // ones whose parent or anchor target may. Leaving nodes never may.
 void build_exit_mask(WindowRuntimeCore& runtime);
+
+// One byte per node: 1 when the node or an ancestor is drawn at an opacity
+// below 1/512 (nobody can see it), else 0.
+std::vector<uint8_t> invisible_node_mask(const WindowRuntimeCore& runtime);
+
+// Leaving nodes nobody can see finish their exit at once: an exiting node
+// that is invisible by the mask above leaves the scene with its subtree.
+// Returns whether any did.
+bool finish_unseen_exits(WindowRuntimeCore& runtime);
 
 // Whether node `index` may take input, by the last interactive mask (every
 // node may when the mask was not built for this list).

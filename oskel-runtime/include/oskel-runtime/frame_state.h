@@ -14,6 +14,7 @@
 #include "oskel-runtime/commit_input.h"
 #include "oskel-runtime/hit_regions.h"
 #include "oskel-runtime/paint_zoom.h"
+#include "oskel-runtime/pill_paint.h"
 #include "oskel-runtime/pixel_snap.h"
 #include "oskel-runtime/turn.h"
 #include "oskel-text/decorations.h"
@@ -95,6 +96,10 @@ struct NodePaintState {
   SnapRecord snap;
   uint32_t turn_index = 0;  // 1-based into PaintFrame::turns; 0: not turned
   PaintZoom zoom;           // presence and scale zoom of the subtree
+  // The subtree's zoom is animating: by its scale (icons rasterise in
+  // quarter octaves), or by an enter or exit (icons keep their resting size).
+  bool scaling = false;
+  bool presence_scaling = false;
 };
 
 struct LayerScopeEntry {
@@ -130,6 +135,7 @@ struct PaintFrame {
   std::vector<LayerScopeEntry> scopes;
   std::vector<GlyphQuad> quads;
   std::vector<DecorationBox> boxes;
+  std::vector<InlineIcon> inline_icons;  // the icons inside the node's pills
   std::vector<NodeId> painted_ids;
   std::vector<HitRegion> hit_regions;  // this frame's, in paint order
   std::vector<LinkRegion> link_regions;
@@ -141,7 +147,8 @@ struct PaintFrame {
   PixelSnapState snap;
   ExitCache exit_cache;
   uint64_t signature = 0;
-  bool encode_srgb = false;  // the target does not encode colours itself
+  bool scale_settle = false;  // an icon was rasterised at a rounded scale
+  bool encode_srgb = false;   // the target does not encode colours itself
 };
 
 }  // namespace oskel

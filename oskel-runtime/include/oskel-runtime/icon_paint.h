@@ -26,6 +26,13 @@ struct IconPaint {
   float opacity = 1;
   bool encode_srgb = false;
   float turn = 0;  // radians, about the square's centre
+  // How the raster size follows `scale`: 0 exactly, 1 in quarter octaves
+  // (a scale animation rasterises a few sizes, not every frame's), 2 not
+  // at all. `unit_scale` rasterises at the node's resting size and lets the
+  // quad stretch it, as for a node that travels.
+  uint8_t scale_mode = 0;
+  bool unit_scale = false;
+  bool* quantised = nullptr;  // set when mode 1 rounded the raster scale
   ClipInput clip;
   // Where filtered quads sample the atlas (x, row, page of their first
   // texel), when the window keeps that log.

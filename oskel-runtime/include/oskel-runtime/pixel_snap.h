@@ -29,10 +29,15 @@ struct SnapEdges {
 std::pair<float, float> snap_axis(float lo, float hi, float offset);
 
 // What a snapped node hands to its children (through their paint state).
+// A node still blending towards its pixels hands on where it is drawn (not
+// whole pixels): a child centred in it is then snapped relative to that, so
+// it keeps equal insets and moves with its parent instead of jumping when
+// the parent lands.
 struct SnapRecord {
   bool present = false;
   SnapEdges raw;      // relative to the node's offset
   SnapEdges snapped;  // relative to the rounded offset
+  bool blending = false;
 };
 
 // Where a node was snapped when it started to move, fading as it moves on:
@@ -92,7 +97,8 @@ float snap_settle_ramp(double since_stop, bool immediate);
 // Deviation strength from the largest edge difference between the two rects.
 float snap_deviation(const SnapEdges& current, const SnapEdges& layout);
 
-// Plain snapping of both axes, with the centred-child rule against `parent`.
+// Plain snapping of both axes, with the centred-child rule against `parent`
+// (relative to where it is drawn while it blends).
 SnapEdges snap_rect_plain(const SnapEdges& rect, std::array<float, 2> offset,
                           const SnapRecord* parent, SnapRecord* out);
 

@@ -240,6 +240,9 @@ struct Element {
   Element&& origin(float x, float y) &&;
   Element&& transform_origin(float x, float y) &&;
   Element&& icon_turn(float angle) &&;
+  // What lies behind the element shows through it blurred by `radius` points
+  // (frosted glass); 0 = none.
+  Element&& backdrop_blur(float radius) &&;
   Element&& enter_delay(float delay) &&;
   Element&& image(ContentBinding content) &&;
   Element&& image_fit(ContentBinding content, uint8_t fit) &&;

@@ -258,6 +258,7 @@ struct ElementExtras {
   std::optional<Point> origin;
   std::optional<Point> transform_origin;  // fractions of the box
   float icon_turn = 0;                    // radians
+  float backdrop_blur = 0;                // points; what lies behind shows blurred
   float enter_delay = 0;                  // seconds
   uint8_t layout_transition_flag = 0;
   uint8_t image_fit = kImageFitDefault;

@@ -5,6 +5,7 @@
 
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/focus_order.h"
+#include "oskel-runtime/kept_rows.h"
 #include "oskel/edit_binding.h"
 #include "oskel/state_access.h"
 
@@ -25,7 +26,8 @@ bool holds_focus(const RetainedNode& node) {
 // (opacity or size 0) or stopped taking focus lets it go.
 bool keeps_focus(const WindowRuntimeCore& runtime, const std::string& path) {
   const auto index = live_node_by_path(runtime, path);
-  if (!index) return false;
+  // A field whose row a virtual list left unrealised keeps focus.
+  if (!index) return carried_edit(runtime, path) != nullptr;
   const RetainedNode& node = runtime.nodes[*index];
   for (auto up = node.parent; up; up = runtime.nodes[*up].parent)
     if (!(runtime.nodes[*up].appearance.opacity > 0)) return false;
@@ -46,6 +48,13 @@ bool write_field_focus(WindowRuntimeCore& runtime, const std::optional<std::stri
     if (!is_bound_field(node)) continue;
     EditModel& model = node.edit_binding->accessor(access);
     models[&model] |= path && *path == node.path;
+  }
+  // Fields carried for rows outside their list's window are bound too.
+  for (const auto& [list_path, list] : runtime.virtual_lists) {
+    for (const auto& [field_path, binding] : list.carried_edits) {
+      if (live_node_by_path(runtime, field_path)) continue;
+      models[&binding->accessor(access)] |= path && *path == field_path;
+    }
   }
   bool changed = false;
   for (auto [model, focused] : models) {

@@ -9,6 +9,7 @@
 #include "oskel-motion/scene.h"
 #include "oskel-motion/store.h"
 #include "oskel-runtime/apply_requests.h"
+#include "oskel-runtime/caret.h"
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/element_loops.h"
 #include "oskel-runtime/exit_mask.h"
@@ -27,6 +28,7 @@
 #include "oskel-runtime/scroll_motion.h"
 #include "oskel-runtime/selected_text.h"
 #include "oskel-runtime/selection_requests.h"
+#include "oskel-runtime/text_flight_capture.h"
 #include "oskel-runtime/text_flights.h"
 #include "oskel-runtime/virtual_list.h"
 #include "oskel-text/text_system.h"
@@ -84,7 +86,10 @@ void run_main_commit(WindowRuntimeCore& runtime, WindowRequests& requests, Commi
   f.commit_reasons = reasons;
   // What each anchoring viewport shows at its top stays there.
   queue_scroll_anchors(runtime, capture_scroll_anchors(runtime));
+  // Texts asked to fly are taken where they show before the commit moves them.
+  capture_text_flights(runtime, requests);
   if (f.view) run_commit(runtime, f.view, requests);
+  land_text_flights(runtime, requests);
   // A selection asked for during the commit takes effect right after it.
   if (requests.selection) runtime.selection.pending_request = std::exchange(requests.selection, {});
   apply_pending_selection_request(runtime);
@@ -345,6 +350,7 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   apply_scroll_requests(runtime);
   // Scrolling may have brought a virtual list near rows it has not realised.
   if (scroll_settle_pass(runtime)) wake.add(WakeReason::virtual_fill);
+  track_caret(runtime);
   publish_selected_ranges(runtime);
   const bool painted = build_paint(runtime);
   if (reveal_upkeep(runtime)) wake.add(WakeReason::reveal);

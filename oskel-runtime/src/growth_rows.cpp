@@ -6,6 +6,8 @@
 #include <unordered_set>
 
 #include "oskel-motion/scene.h"
+#include "oskel-runtime/element_path.h"
+#include "oskel-runtime/focus_order.h"
 #include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/scroll_motion.h"
 
@@ -17,6 +19,11 @@ constexpr float kSettleGap = 1.0f / 128.0f;
 
 struct Landing {
   uint32_t element;
+  NodeId row;
+  float amount;
+};
+
+struct ExitShift {
   NodeId row;
   float amount;
 };
@@ -66,7 +73,69 @@ void apply_landing(WindowRuntimeCore& runtime, const Landing& landing) {
   }
 }
 
+// The rows whose stuck header a pending request holds: the header lies in
+// the row's subtree.
+void refresh_row_headers(WindowRuntimeCore& runtime) {
+  GrowthRows& growth = runtime.scroll.growth;
+  growth.row_headers.clear();
+  for (const ScrollRequest& r : runtime.scroll.requests) {
+    if (!r.stuck_header) continue;
+    for (const auto& [element, g] : growth.states) {
+      for (const NodeId row : g.member_rows) {
+        const auto index = runtime.id_to_index.find(row);
+        if (!index || *index >= runtime.nodes.size()) continue;
+        const std::string& path = runtime.nodes[*index].path;
+        if (*r.stuck_header == path || path_is_below(*r.stuck_header, path)) {
+          growth.row_headers.insert_or_assign(row, *r.stuck_header);
+        }
+      }
+    }
+  }
+}
+
+// A held header keeps its place over a row collapsing away: the requests
+// holding it reach further by what the row gave up.
+void apply_exit_shift(WindowRuntimeCore& runtime, const ExitShift& shift) {
+  const auto header = runtime.scroll.growth.row_headers.find(shift.row);
+  if (header == runtime.scroll.growth.row_headers.end()) return;
+  const auto node = live_node_by_path(runtime, header->second);
+  const float scale = node ? runtime.nodes[*node].scale : 1.0f;
+  for (ScrollRequest& request : runtime.scroll.requests) {
+    if (request.stuck_header == header->second) request.distance += shift.amount * scale;
+  }
+}
+
 }  // namespace
+
+bool step_row_slides(std::vector<RowSlide>& slides, NodeId row, const ScrollFollower& follower,
+                     const GrowthSpec& spec, uint32_t steps) {
+  const double omega = 2 * 3.141592653589793 / std::max(double{spec.duration}, 1e-3);
+  const double damping = 2 * omega * (1 - std::clamp(double{spec.bounce}, 0.0, 1.0));
+  bool moving = false;
+  for (RowSlide& slide : slides) {
+    if (slide.row != row || !slide.active) continue;
+    // The content slides within the row: a row that grew or shrank since
+    // scales the slide with it.
+    if (std::fabs(follower.value - slide.start) > 1.0f / 64) {
+      if (slide.start > 0) slide.offset *= follower.value / slide.start;
+      slide.start = follower.value;
+    }
+    double offset = slide.offset, velocity = slide.velocity;
+    for (uint32_t i = 0; i < steps; ++i) {
+      velocity += (-omega * omega * offset - damping * velocity) * kStep;
+      offset += velocity * kStep;
+    }
+    slide.offset = static_cast<float>(offset);
+    slide.velocity = static_cast<float>(velocity);
+    if (std::fabs(slide.offset) <= kSettleGap && std::fabs(slide.velocity) <= 0.5f) {
+      slide.offset = slide.velocity = 0;
+      slide.active = false;
+    } else {
+      moving = true;
+    }
+  }
+  return moving;
+}
 
 void scroll_follow_step(ScrollFollower& follower, const GrowthSpec& spec, bool last_row) {
   growth_follow_step(follower, GrowthFollowConfig{}, last_row, spec.duration, spec.bounce);
@@ -161,6 +230,8 @@ bool step_scroll_followers(WindowRuntimeCore& runtime, float dt) {
   const double clock = runtime.frame.frame_clock;
   bool any_moved = false;
   std::vector<Landing> landings;
+  std::vector<ExitShift> exits;
+  refresh_row_headers(runtime);
 
   for (auto& [element_id, g] : growth.states) {
     const auto element = runtime.id_to_index.find(element_id);
@@ -183,6 +254,7 @@ bool step_scroll_followers(WindowRuntimeCore& runtime, float dt) {
         } else {
           scalar_spring_retarget(f, 0);
         }
+        growth.exit_factors.try_emplace(row, 1.0f);
       }
       const float before = f.value;
       for (uint32_t i = 0; i < steps; ++i) {
@@ -199,27 +271,38 @@ bool step_scroll_followers(WindowRuntimeCore& runtime, float dt) {
       const float landed = f.carry_total;
       f.carry_total = 0;
       if (landed > 0) landings.push_back({*element, row, landed});
+      if (const auto exit = growth.exit_factors.find(row); exit != growth.exit_factors.end()) {
+        exits.push_back({row, (before - f.value) * exit->second});
+      }
       g.consumed_growth += std::max(0.0f, f.value - before);
       const bool settled = growth_follower_at_rest(f);
-      if (!settled || std::fabs(f.value - before) > 1e-5f) moved_any = true;
+      if (settled) growth.exit_factors.erase(row);
+      const bool sliding = step_row_slides(g.slides, row, f, *spec, steps);
+      if (!settled || sliding || std::fabs(f.value - before) > 1e-5f) moved_any = true;
       if (f.goal > f.value + kSettleGap) wants_growth = true;
     }
     // Rows that finished collapsing leave; the others keep showing.
     for (auto it = g.scheduled_collapses.begin(); it != g.scheduled_collapses.end();) {
       const auto f = growth.followers.find(it->first);
       if (f != growth.followers.end() && f->second.value <= 0.01f && f->second.goal <= 0) {
+        growth.exit_factors.erase(it->first);
         growth.followers.erase(f);
         it = g.scheduled_collapses.erase(it);
       } else {
         ++it;
       }
     }
+    std::erase_if(g.slides, [&](const RowSlide& slide) {
+      return std::find(g.member_rows.begin(), g.member_rows.end(), slide.row) ==
+             g.member_rows.end();
+    });
     g.growing = !g.pending_retargets.empty() || wants_growth;
     g.busy = moved_any;
     any_moved = any_moved || moved_any;
   }
 
   for (const Landing& landing : landings) apply_landing(runtime, landing);
+  for (const ExitShift& exit : exits) apply_exit_shift(runtime, exit);
   return any_moved;
 }
 
@@ -285,6 +368,7 @@ void sync_growth_rows(WindowRuntimeCore& runtime, bool instant) {
   }
   std::erase_if(growth.states, [&](const auto& s) { return !elements.contains(s.first); });
   std::erase_if(growth.followers, [&](const auto& f) { return !rows.contains(f.first); });
+  std::erase_if(growth.exit_factors, [&](const auto& f) { return !rows.contains(f.first); });
   if (growth.states.empty()) growth.remainder = 0;
 }
 

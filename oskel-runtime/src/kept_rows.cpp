@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "oskel-runtime/element_path.h"
+#include "oskel-runtime/focus_order.h"
+#include "oskel/edit_binding.h"
 #include "oskel/element.h"
 
 namespace oskel {
@@ -70,6 +73,48 @@ void park_and_keep_rows(VirtualListState& state, const std::string& list_path,
     texts_of_row(state, list_path, index, texts);
   }
   state.kept_row_texts = std::move(texts);
+}
+
+bool has_focused_edit(const Element& element) {
+  if (element.edit_binding && element.edit_binding->snapshot.focused) return true;
+  if (element.shared_children) {
+    for (const Element& c : *element.shared_children)
+      if (has_focused_edit(c)) return true;
+  }
+  for (const Element& c : element.children)
+    if (has_focused_edit(c)) return true;
+  return false;
+}
+
+void remount_input_element(
+    const Element& element, std::string_view parent_path, uint64_t index,
+    std::unordered_map<std::string, std::shared_ptr<const EditBinding>>& carried) {
+  if (!has_focused_edit(element)) return;
+  // Built like the paths flatten gives, so the carried field is found
+  // under the very path focus names.
+  const std::string path = child_path(parent_path, element.key_text, index);
+  if (element.edit_binding && element.edit_binding->snapshot.focused &&
+      element.edit_binding->accessor) {
+    carried.insert_or_assign(path, std::make_shared<const EditBinding>(*element.edit_binding));
+  }
+  uint64_t i = 0;
+  if (element.shared_children) {
+    for (const Element& c : *element.shared_children) remount_input_element(c, path, i++, carried);
+  }
+  for (const Element& c : element.children) remount_input_element(c, path, i++, carried);
+}
+
+const EditBinding* carried_edit(const WindowRuntimeCore& runtime, std::string_view path) {
+  for (const auto& [list_path, state] : runtime.virtual_lists) {
+    if (state.carried_edits.empty() || !path_is_below(path, list_path)) continue;
+    const auto at = state.carried_edits.find(std::string(path));
+    if (at == state.carried_edits.end()) continue;
+    // A path that names a node again is the node's: the carried copy is
+    // stale once the row is back in the tree.
+    if (live_node_by_path(runtime, path)) return nullptr;
+    return at->second.get();
+  }
+  return nullptr;
 }
 
 }  // namespace oskel

@@ -6,6 +6,7 @@
 #include "oskel-runtime/element_path.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/scroll_motion.h"
+#include "oskel-runtime/sticky.h"
 #include "oskel-runtime/virtual_list.h"
 #include "oskel-runtime/wheel_routing.h"
 
@@ -18,6 +19,7 @@ struct Place {
   uint32_t viewport = 0;
   float top = 0;  // the target's top below the viewport's content top
   float height = 0;
+  std::optional<uint32_t> node;  // none for an unrealised row
 };
 
 bool has_segment(std::string_view path, std::string_view name) {
@@ -61,7 +63,7 @@ std::optional<Place> find_place(WindowRuntimeCore& runtime, const RevealRequest&
     const auto viewport = enclosing(runtime, *node, false);
     if (!viewport) return std::nullopt;
     const auto& t = runtime.nodes[*node].window_rect;
-    return Place{*viewport, t[1] - runtime.nodes[*viewport].window_rect[1], t[3] - t[1]};
+    return Place{*viewport, t[1] - runtime.nodes[*viewport].window_rect[1], t[3] - t[1], node};
   }
   const std::string_view key = std::string_view(r.key).substr(r.key.rfind('/') + 1);
   for (auto& [path, list] : runtime.virtual_lists) {
@@ -74,7 +76,7 @@ std::optional<Place> find_place(WindowRuntimeCore& runtime, const RevealRequest&
     const size_t i = row->second.index;
     const float top = virtual_list_edge(list, i);
     const float bottom = o[i + 1] - list.gap;
-    return Place{*viewport, list.list_top + list.pad_top + top, bottom - top};
+    return Place{*viewport, list.list_top + list.pad_top + top, bottom - top, std::nullopt};
   }
   return std::nullopt;
 }
@@ -104,10 +106,19 @@ void attempt(WindowRuntimeCore& runtime, const RevealRequest& r, bool first, Att
   ViewportScroll& s = viewport_scroll_entry(runtime, place->viewport);
   const double h = double{v.window_rect[3]} - v.window_rect[1];
   s.y_max = std::max(0.0, vertical_scroll_range(runtime, place->viewport));
-  const double top = place->top;
-  const double span = place->height;
+  double top = place->top;
+  double span = place->height;
+  // The target lands below the headers stuck at the viewport's top, which
+  // would cover it otherwise; one inside a stuck header that shows whole
+  // stays where it is.
+  const StuckInset stuck =
+      place->node ? sticky_top_inset(runtime, place->viewport, *place->node) : StuckInset{};
+  top -= stuck.inset;
+  span += stuck.inset;
   double wanted;
-  if (r.center) {
+  if (!stuck.needs_scroll) {
+    wanted = s.y;
+  } else if (r.center) {
     wanted = std::max(0.0, top - std::max(0.0, (h - span) / 2));
   } else {
     const double lo = top, hi = span + top;

@@ -1,11 +1,13 @@
 #include "oskel-runtime/scroll_anchoring.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/element_path.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/scroll_motion.h"
+#include "oskel-runtime/sticky.h"
 #include "oskel-runtime/virtual_list.h"
 
 namespace oskel {
@@ -137,6 +139,21 @@ void queue_scroll_anchors(WindowRuntimeCore& runtime, const std::vector<std::str
         break;
       }
     }
+    // An anchor inside a header stuck at the top holds the header where it
+    // shows while the request is pending.
+    for (uint32_t f = *t; f != *d; f = *runtime.nodes[f].parent) {
+      const StickyPlace place = sticky_place_of(runtime, f);
+      if (place.sticky_edge != static_cast<uint8_t>(StickyEdge::top) ||
+          !(sticky_shift(runtime, f)[1] > 0)) {
+        if (!runtime.nodes[f].parent) break;
+        continue;
+      }
+      request.stuck_header = runtime.nodes[f].path;
+      request.header_offset =
+          (scrolled_top(runtime, f) + sticky_shift(runtime, f)[1] - scrolled_top(runtime, *d)) /
+          std::max(runtime.nodes[*d].scale, 0.0001f);
+      break;
+    }
     request.distance = scrolled_top(runtime, *t) - scrolled_top(runtime, *d);
     runtime.scroll.requests.push_back(std::move(request));
   }
@@ -191,9 +208,50 @@ void drain_scroll_requests(WindowRuntimeCore& runtime) {
   runtime.scroll.requests = std::move(requests);
 }
 
+std::optional<size_t> next_matching_keyed_entry(HeldRequestScan& scan) {
+  const auto& requests = scan.runtime.scroll.requests;
+  while (scan.index < requests.size()) {
+    const ScrollRequest& r = requests[scan.index++];
+    if (!r.stuck_header) continue;
+    if (std::find(scan.header_paths.begin(), scan.header_paths.end(), *r.stuck_header) ==
+        scan.header_paths.end()) {
+      continue;
+    }
+    const auto id = scan.runtime.path_ids.find(r.viewport);
+    if (id == scan.runtime.path_ids.end()) continue;
+    const auto s = scan.runtime.scroll.viewports.find(id->second);
+    if (s == scan.runtime.scroll.viewports.end() || !s->second.pinned_to_end) continue;
+    return scan.index - 1;
+  }
+  return std::nullopt;
+}
+
+void release_header_held_requests(WindowRuntimeCore& runtime,
+                                  const std::vector<std::string>& header_paths) {
+  if (header_paths.empty() || runtime.scroll.requests.empty()) return;
+  HeldRequestScan scan{runtime, header_paths};
+  std::vector<size_t> picked;
+  while (const auto i = next_matching_keyed_entry(scan)) picked.push_back(*i);
+  for (auto i = picked.rbegin(); i != picked.rend(); ++i) {
+    runtime.scroll.requests.erase(runtime.scroll.requests.begin() + static_cast<ptrdiff_t>(*i));
+  }
+}
+
 void apply_scroll_requests(WindowRuntimeCore& runtime) {
   auto& requests = runtime.scroll.requests;
   if (requests.empty()) return;
+  // A pinned viewport follows its content again: the headers its requests
+  // hold that are stuck this frame let go.
+  {
+    std::vector<std::string> stuck;
+    for (const ScrollRequest& r : requests) {
+      if (!r.stuck_header) continue;
+      const auto h = node_by_path(runtime, *r.stuck_header);
+      if (h && sticky_shift(runtime, *h)[1] != 0) stuck.push_back(*r.stuck_header);
+    }
+    release_header_held_requests(runtime, stuck);
+    if (requests.empty()) return;
+  }
   for (const ScrollRequest& r : requests) {
     const auto t = node_by_path(runtime, r.target);
     if (!t) continue;

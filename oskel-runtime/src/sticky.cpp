@@ -1,5 +1,6 @@
 #include "oskel-runtime/sticky.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -39,9 +40,22 @@ float finite_or_zero(float v) {
 
 }  // namespace
 
+StickyPlace sticky_place_of(const WindowRuntimeCore& runtime, uint32_t index) {
+  const RetainedNode& node = runtime.nodes[index];
+  // A pending request that keeps content in place holds the header it
+  // lies in where it was, at the top.
+  for (const ScrollRequest& r : runtime.scroll.requests) {
+    if (r.stuck_header && *r.stuck_header == node.path) {
+      return {static_cast<uint8_t>(StickyEdge::top), r.header_offset, false};
+    }
+  }
+  const NodeRare& rare = node.rare_or_empty();
+  return {rare.sticky_edge, rare.sticky_inset, rare.sticky_to_bottom != 0};
+}
+
 std::array<float, 2> sticky_shift(const WindowRuntimeCore& runtime, uint32_t index) {
   const RetainedNode& node = runtime.nodes[index];
-  const NodeRare& rare = node.rare_or_empty();
+  const StickyPlace rare = sticky_place_of(runtime, index);
   if (rare.sticky_edge == 255 || !node.parent) return {0, 0};
   const RetainedNode& parent = runtime.nodes[*node.parent];
   const auto& e = node.window_rect;
@@ -77,6 +91,60 @@ std::array<float, 2> sticky_shift(const WindowRuntimeCore& runtime, uint32_t ind
     shift = std::min(std::max((bottom - top) - g - lower, u - upper), 0.0f);
   }
   return {0, finite_or_zero(shift)};
+}
+
+namespace {
+
+// Whether node `index` is shifted now by sticking to a top or bottom edge.
+bool stuck_vertically(const WindowRuntimeCore& runtime, uint32_t index) {
+  const StickyPlace rare = sticky_place_of(runtime, index);
+  if (rare.sticky_edge == 255 || rare.sticky_edge == static_cast<uint8_t>(StickyEdge::left)) {
+    return false;
+  }
+  return sticky_shift(runtime, index)[1] != 0;
+}
+
+// The node's top and bottom in the window: its layout place less the
+// offsets of the viewports around it, moved by its own sticking and by
+// that of the nearest stuck ancestor.
+std::array<float, 2> shown_span(const WindowRuntimeCore& runtime, uint32_t index) {
+  const auto& r = runtime.nodes[index].window_rect;
+  double scrolled = 0;
+  float shift = sticky_shift(runtime, index)[1];
+  for (auto at = runtime.nodes[index].parent; at; at = runtime.nodes[*at].parent) {
+    if (const auto s = runtime.scroll.viewports.find(runtime.nodes[*at].node_id);
+        s != runtime.scroll.viewports.end()) {
+      scrolled += s->second.y;
+    }
+    if (shift == 0) shift = sticky_shift(runtime, *at)[1];
+  }
+  const float top = r[1] - static_cast<float>(scrolled) + shift;
+  return {top, top + (r[3] - r[1])};
+}
+
+}  // namespace
+
+StuckInset sticky_top_inset(const WindowRuntimeCore& runtime, uint32_t viewport, uint32_t target) {
+  const auto& v = runtime.nodes[viewport].window_rect;
+  const float a = v[1], b = v[3] - v[1];
+  // A target inside a stuck header moves with the header.
+  std::optional<uint32_t> holder;
+  for (std::optional<uint32_t> at = target; at && *at != viewport; at = runtime.nodes[*at].parent) {
+    if (!stuck_vertically(runtime, *at)) continue;
+    const auto [top, bottom] = shown_span(runtime, target);
+    if (top >= a - 0.5f && bottom <= a + b + 0.5f) return {false, bottom};
+    holder = *at;
+    break;
+  }
+  float inset = 0;
+  for (uint32_t k = 0; k < runtime.nodes.size(); ++k) {
+    if (k == holder || !runtime.nodes[k].parent || runtime.nodes[k].taken) continue;
+    if (!stuck_vertically(runtime, k) || !(sticky_shift(runtime, k)[1] > 0)) continue;
+    const auto around = enclosing(runtime, k, false);
+    if (!around || around->viewport != viewport) continue;
+    inset = std::max(inset, shown_span(runtime, k)[1] - a);
+  }
+  return {true, inset};
 }
 
 }  // namespace oskel

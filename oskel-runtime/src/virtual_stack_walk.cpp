@@ -81,6 +81,25 @@ std::optional<std::string> focused_row_key(const WindowRuntimeCore& runtime,
   return focused.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
+// A focused row the window left behind is built (or taken from the
+// children) only to carry its focused fields; it is never shown.
+void carry_focused_row(const Element& stack, const std::string& path, VirtualListState& state,
+                       const std::optional<std::string>& key) {
+  state.carried_edits.clear();
+  if (!key) return;
+  const auto row = state.row_map.find(*key);
+  if (row == state.row_map.end()) return;
+  const size_t index = row->second.index;
+  if (state.first <= index && index < state.last) return;
+  if (const VirtualRowSource* source = stack.virtual_stack->rows.get()) {
+    Element built = source->build(index);
+    built.key_text = *key;
+    remount_input_element(built, path, index, state.carried_edits);
+  } else if (index < stack.children.size()) {
+    remount_input_element(stack.children[index], path, index, state.carried_edits);
+  }
+}
+
 void prepare_stack(Walk& walk, Element& stack, const std::string& path,
                    const std::string& viewport_path, ScrollMode parent_kind, float parent_height,
                    const std::optional<std::string>& root_path) {
@@ -186,7 +205,8 @@ void prepare_stack(Walk& walk, Element& stack, const std::string& path,
   s = std::max(s, 0.0f);
 
   state.window_keep_keys.clear();
-  if (const auto row = focused_row_key(runtime, path)) state.window_keep_keys.push_back(*row);
+  const std::optional<std::string> focused_key = focused_row_key(runtime, path);
+  if (focused_key) state.window_keep_keys.push_back(*focused_key);
 
   if (unchanged && !walk.later_pass && !virtual_list_needs_fill(state, pinned, s)) {
     virtual_list_set_anchor(state, pinned, s);
@@ -197,6 +217,8 @@ void prepare_stack(Walk& walk, Element& stack, const std::string& path,
 
   layout_set_padding(stack.style, kPaddingTop, state.pad_top + state.top_space);
   layout_set_padding(stack.style, kPaddingBottom, state.pad_bottom + state.bottom_space);
+
+  carry_focused_row(stack, path, state, focused_key);
 
   // The stack's children become the rows of the window.
   std::vector<Element> rows;

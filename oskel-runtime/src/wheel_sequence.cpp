@@ -70,7 +70,7 @@ void reset_wheel_latch(WheelAxisLock& latch, uint64_t sequence) {
   latch.sequence = sequence;
 }
 
-void begin_scroll_phase(WindowRuntimeCore& runtime) {
+void wheel_gesture_start(WindowRuntimeCore& runtime) {
   WindowScroll& scroll = runtime.scroll;
   WheelSequence& q = scroll.sequence;
   const WheelAxisLock& latch = scroll.wheel;
@@ -107,7 +107,7 @@ std::vector<std::string> wheel_candidates(const WindowRuntimeCore& runtime, floa
 void route_scroll_sequence(WindowRuntimeCore& runtime, const ScrollEvent& e) {
   WindowScroll& scroll = runtime.scroll;
   WheelSequence& q = scroll.sequence;
-  if (e.phase == 0) begin_scroll_phase(runtime);
+  if (e.phase == 0) wheel_gesture_start(runtime);
   const bool still = e.delta_x == 0 && e.delta_y == 0;
   if (still && e.phase == 1) return;
   if (!still) {

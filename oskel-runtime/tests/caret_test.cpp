@@ -9,6 +9,8 @@
 
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/focus.h"
+#include "oskel-runtime/scroll_lookup.h"
+#include "oskel-runtime/wheel_routing.h"
 #include "oskel/constructors.h"
 #include "oskel/edit_binding.h"
 
@@ -24,7 +26,8 @@ struct CaretFixture {
                                Fields{}};
   float width = 300;
   bool single_line = false;
-  bool in_row = false;  // the field is a row of a virtual list
+  bool in_row = false;    // the field is a row of a virtual list
+  bool scrolled = false;  // the field sits in a tall scroll view
   CaretFixture() { bind_app_state(window); }
   WindowRuntimeCore& core() { return window.core; }
   EditModel& field() { return window.app.field; }
@@ -41,6 +44,16 @@ struct CaretFixture {
         box = Element().key("view").size(400, 300).column().scroll().child(
             Element().key("list").column().fill_width().virtualize(40).child(
                 Element().key("row").fill_width().child(std::move(box))));
+      }
+      if (scrolled) {
+        box = Element()
+                  .key("view")
+                  .size(400, 300)
+                  .column()
+                  .scroll()
+                  .child(Element().size(400, 100))
+                  .child(std::move(box))
+                  .child(Element().size(400, 900));
       }
       return Element().padding(10).child(std::move(box));
     };
@@ -135,6 +148,50 @@ TEST(Caret, ASingleLineFieldScrollsItsCaretIntoView) {
       EXPECT_FLOAT_EQ((*rect)[0], left + box.insets[0]);
     }
   }
+}
+
+TEST(Caret, TheCaretShowsWhereItsScrolledFieldShows) {
+  CaretFixture f;
+  f.scrolled = true;
+  f.commit();
+  f.focus();
+  f.commit();
+  const auto resting = f.caret();
+  ASSERT_TRUE(resting);
+  viewport_scroll_entry(f.core(), *find_live_node_by_key(f.core(), "view")).y = 60;
+  const auto moved = f.caret();
+  ASSERT_TRUE(moved);
+  EXPECT_FLOAT_EQ((*moved)[1], (*resting)[1] - 60);
+  EXPECT_FLOAT_EQ((*moved)[0], (*resting)[0]);
+  // The frame's step notes the new place while the field takes input.
+  ASSERT_TRUE(f.core().caret);
+  EXPECT_NE(f.core().caret->rect, *moved);
+  track_caret(f.core());
+  EXPECT_EQ(f.core().caret->rect, *moved);
+}
+
+TEST(Caret, ASingleLineFieldKeepsItsScrollWhileTheCaretMovesInsideIt) {
+  CaretFixture f;
+  f.width = 80;
+  f.single_line = true;
+  f.field() = edit_model_from_str(std::string(60, 'w'));
+  f.commit();
+  f.focus();
+  f.field().caret = f.field().anchor = 60;
+  f.commit();
+  const auto at_end = f.caret();
+  ASSERT_TRUE(at_end);
+  ASSERT_EQ(f.core().selection.field_scrolls.size(), 1u);
+  // Moving back by two characters moves the caret, not the text.
+  f.field().caret = f.field().anchor = 58;
+  f.commit();
+  const auto back = f.caret();
+  ASSERT_TRUE(back);
+  EXPECT_LT((*back)[0], (*at_end)[0] - 5);
+  // Focus gone: the field starts again from its text's start.
+  f.core().focused_path.reset();
+  find_caret(f.core());
+  EXPECT_TRUE(f.core().selection.field_scrolls.empty());
 }
 
 }  // namespace

@@ -158,6 +158,50 @@ TEST(GrowthRows, ADueCollapseShrinksTheRowAwayAndDropsItsFollower) {
   }
 }
 
+// A row collapsing away under a header that a pending request holds gives
+// the request the room the row gave up, so the header keeps its place.
+TEST(GrowthRows, ACollapsingRowMovesTheRequestsHoldingItsHeader) {
+  GrowthFixture f;
+  const std::string header = f.core().nodes[f.index("row5")].path;
+  const auto request = [&](std::string stuck) {
+    ScrollRequest r;
+    r.target = "row5";
+    r.viewport = f.core().nodes[f.index("list")].path;
+    r.stuck_header = std::move(stuck);
+    r.distance = 50;
+    return r;
+  };
+  f.core().scroll.requests = {request(header), request("elsewhere")};
+  f.core().scroll.growth.instant = false;
+  f.state().scheduled_collapses[f.row_id(5)] = f.core().frame.frame_clock;
+  step_scroll_followers(f.core(), 1.0f / 60);
+  const float shrunk = 40 - f.follower(5).value;
+  ASSERT_GT(shrunk, 0);
+  EXPECT_FLOAT_EQ(f.core().scroll.requests[0].distance, 50 + shrunk);
+  EXPECT_EQ(f.core().scroll.requests[1].distance, 50);
+  EXPECT_EQ(f.core().scroll.growth.row_headers.at(f.row_id(5)), header);
+  f.settle();
+  EXPECT_NEAR(f.core().scroll.requests[0].distance, 90, 0.02);
+  EXPECT_FALSE(f.core().scroll.growth.exit_factors.contains(f.row_id(5)));
+}
+
+TEST(GrowthRows, RowSlidesScaleWithTheirRowAndSettleOnTheSpring) {
+  ScrollFollower follower;
+  follower.value = 20;
+  std::vector<RowSlide> slides{{true, 40, 7, 20, 0}, {true, 40, 8, 20, 0}};
+  // The row halved since the slide began: so does the slide.
+  EXPECT_TRUE(step_row_slides(slides, 7, follower, GrowthSpec{}, 0));
+  EXPECT_EQ(slides[0].offset, 10);
+  EXPECT_EQ(slides[0].start, 20);
+  EXPECT_EQ(slides[1].offset, 20);  // another row's slide waits
+  // A quarter second of a 0.3 s spring is not enough; a second is.
+  EXPECT_TRUE(step_row_slides(slides, 7, follower, GrowthSpec{}, 60));
+  EXPECT_LT(std::fabs(slides[0].offset), 10);
+  EXPECT_FALSE(step_row_slides(slides, 7, follower, GrowthSpec{}, 240));
+  EXPECT_FALSE(slides[0].active);
+  EXPECT_EQ(slides[0].offset, 0);
+}
+
 TEST(GrowthRows, ALandingMovesAnUnpinnedViewportButNotAPinnedOne) {
   for (const bool pinned : {false, true}) {
     GrowthFixture f(pinned);

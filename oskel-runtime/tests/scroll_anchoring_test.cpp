@@ -10,6 +10,7 @@
 #include "oskel-runtime/element_path.h"
 #include "oskel-runtime/frame.h"
 #include "oskel-runtime/scroll_lookup.h"
+#include "oskel-runtime/sticky.h"
 #include "oskel-runtime/wheel_routing.h"
 
 namespace oskel {
@@ -115,6 +116,85 @@ TEST(ScrollAnchoring, ARequestForARowFarFromTheWindowRealisesItWithinFourCommits
   const auto row = find_live_node_by_key(f.core(), "n500");
   ASSERT_TRUE(row.has_value());
   EXPECT_NEAR(scrolled_top(f.core(), *row), 8, 1e-3);
+}
+
+// An anchor inside a header stuck at the top names the header and where it
+// shows; while the request is pending the header sticks at that offset.
+TEST(ScrollAnchoring, AnAnchorInAStuckHeaderHoldsTheHeader) {
+  HubFixture f;
+  f.core().frame.view = [](Cx&) {
+    Element list = Element().key("list").width(300).height(200).column().scroll();
+    list = std::move(list).child(Element()
+                                     .key("sec")
+                                     .column()
+                                     .child(Element()
+                                                .key("head")
+                                                .size(300, 30)
+                                                .sticky(StickyEdge::top, 10)
+                                                .child(Element().key("title").size(100, 20)))
+                                     .child(Element().key("body").size(300, 300)));
+    list = std::move(list).child(Element().key("after").size(300, 600));
+    return Element().key("root").fill().child(std::move(list));
+  };
+  f.core().dirty = 1;
+  frame_tick(f.core(), 0, 1.0 / 60);
+  viewport_scroll_entry(f.core(), *find_live_node_by_key(f.core(), "list")).y = 100;
+  frame_tick(f.core(), 0, 1.0 / 60);
+  const uint32_t head = *find_live_node_by_key(f.core(), "head");
+  EXPECT_EQ(sticky_shift(f.core(), head)[1], 110);
+  queue_scroll_anchors(f.core(), {"head/title"});
+  ASSERT_EQ(f.core().scroll.requests.size(), 1u);
+  ScrollRequest& r = f.core().scroll.requests[0];
+  EXPECT_EQ(r.stuck_header, std::optional<std::string>("root/list/sec/head"));
+  EXPECT_EQ(r.header_offset, 10);
+  r.header_offset = 25;
+  EXPECT_EQ(sticky_shift(f.core(), head)[1], 125);
+  f.core().scroll.requests.clear();
+  EXPECT_EQ(sticky_shift(f.core(), head)[1], 110);
+}
+
+TEST(ScrollAnchoring, PinnedViewportsReleaseTheHeadersTheirRequestsHold) {
+  HubFixture f;
+  WindowRuntimeCore& core = f.core();
+  core.path_ids["pinned"] = 7;
+  core.path_ids["loose"] = 8;
+  core.scroll.viewports[7].pinned_to_end = true;
+  core.scroll.viewports[8].pinned_to_end = false;
+  const auto request = [](const char* viewport, std::optional<std::string> header,
+                          const char* target) {
+    ScrollRequest r;
+    r.viewport = viewport;
+    r.stuck_header = std::move(header);
+    r.target = target;
+    return r;
+  };
+  const auto queue = [&] {
+    core.scroll.requests = {request("pinned", "h", "0"),    request("pinned", "h", "1"),
+                            request("loose", "h", "2"),     request("pinned", "h", "3"),
+                            request("gone", "h", "4"),      request("pinned", std::nullopt, "5"),
+                            request("pinned", "other", "6")};
+  };
+  const auto targets = [&] {
+    std::string out;
+    for (const ScrollRequest& r : core.scroll.requests) out += r.target;
+    return out;
+  };
+  struct Case {
+    std::vector<std::string> headers;
+    const char* left;
+  } cases[] = {{{}, "0123456"}, {{"h"}, "2456"}, {{"h", "other"}, "245"}, {{"x"}, "0123456"}};
+  for (const Case& c : cases) {
+    queue();
+    release_header_held_requests(core, c.headers);
+    EXPECT_EQ(targets(), c.left);
+  }
+  // The scan answers indices in increasing order, then none.
+  queue();
+  const std::vector<std::string> headers{"h"};
+  HeldRequestScan scan{core, headers};
+  std::vector<size_t> picked;
+  while (const auto i = next_matching_keyed_entry(scan)) picked.push_back(*i);
+  EXPECT_EQ(picked, (std::vector<size_t>{0, 1, 3}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "hub_fixture.h"
 #include "oskel-runtime/frame.h"
+#include "oskel-runtime/reveal.h"
 #include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/wheel_routing.h"
 
@@ -66,6 +67,47 @@ TEST(Sticky, AFooterStaysAtTheBottomAndNeverMovesDown) {
   viewport_scroll_entry(f.core(), *find_live_node_by_key(f.core(), "list")).y = 480;
   f.frame();
   EXPECT_EQ(f.painted_top("root/list/foot"), 180);  // its own place now
+}
+
+// Revealing an element brings it below the headers stuck at the top, not
+// under them; an element of a stuck header that shows needs no scrolling.
+TEST(Sticky, RevealLandsBelowStuckHeaders) {
+  struct Case {
+    const char* key;
+    double from;
+    double to;
+  } cases[] = {
+      {"a/body/r1", 100, 30},  // rows start at 30: r1 at 60..90 shows at 30..60
+      {"a/body/r9", 0, 130},   // below: its bottom at the viewport's bottom
+      {"a/head", 100, 100},    // stuck and shown whole
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    HubFixture f;
+    f.core().frame.view = [](Cx&) {
+      Element list = Element().key("list").width(300).height(200).column().scroll();
+      for (const char* name : {"a", "b"}) {
+        Element body = Element().key("body").column();
+        for (int i = 0; i < 10; ++i) {
+          body = std::move(body).child(Element().key("r" + std::to_string(i)).size(300, 30));
+        }
+        list = std::move(list).child(
+            Element()
+                .key(name)
+                .column()
+                .child(Element().key("head").size(300, 30).sticky(StickyEdge::top, 0))
+                .child(std::move(body)));
+      }
+      return Element().key("root").fill().child(std::move(list));
+    };
+    f.core().dirty = 1;
+    frame_tick(f.core(), 0, 1.0 / 60);
+    ViewportScroll& s = viewport_scroll_entry(f.core(), *find_live_node_by_key(f.core(), "list"));
+    s.y = c.from;
+    frame_tick(f.core(), 0, 1.0 / 60);
+    apply_reveal(f.core(), RevealRequest{c.key, std::nullopt, false, false}, true);
+    EXPECT_EQ(s.y, c.to);
+  }
 }
 
 }  // namespace

@@ -135,6 +135,39 @@ TEST(WheelSequence, PausesSplitSequencesAndLiftedFingersContinueIntoMomentum) {
   EXPECT_EQ(std::get<input::Wheel>(f.core().pending_input.back().payload).payload.continued, 0);
 }
 
+TEST(WheelSequence, AGestureStartContinuesOnlyAnUncontinuedEndJustBefore) {
+  // Started 30 ms after an end: one sequence, marked continued; 60 ms: two.
+  for (const auto& [gap, joined] : {std::pair{0.03, true}, std::pair{0.06, false}}) {
+    WheelFixture f;
+    f.at(1.0);
+    f.wheel(250, 10, -1, 0);
+    f.wheel(250, 10, 0, 2);
+    f.at(1.0 + gap);
+    f.wheel(250, 10, -5, 0);
+    const auto s = f.sequences();
+    EXPECT_EQ(s.front() == s.back(), joined) << gap;
+    EXPECT_EQ(std::get<input::Wheel>(f.core().pending_input.back().payload).payload.continued,
+              joined ? 1 : 0);
+  }
+  // A start right after a start, without an end between, begins anew; so
+  // does a start after the end of a continued sequence, however soon.
+  WheelFixture f;
+  f.at(1.0);
+  f.wheel(250, 10, -1, 0);
+  f.wheel(250, 10, -1, 0);
+  ASSERT_EQ(f.sequences().size(), 2u);
+  EXPECT_NE(f.sequences()[0], f.sequences()[1]);
+  f.wheel(250, 10, 0, 2);
+  f.at(1.02);
+  f.wheel(250, 10, -5, 0);  // continues
+  f.wheel(250, 10, 0, 2);
+  f.at(1.04);
+  f.wheel(250, 10, -5, 0);
+  const auto s = f.sequences();
+  EXPECT_EQ(s[s.size() - 3], s[s.size() - 2]);
+  EXPECT_NE(s[s.size() - 2], s.back());
+}
+
 TEST(WheelSequence, AVanishedElementLetsItsSequenceScroll) {
   PointerFixture f;
   bool with_canvas = true;

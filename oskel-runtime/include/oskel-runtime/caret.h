@@ -21,4 +21,9 @@ std::optional<std::array<float, 4>> caret_rect(const WindowRuntimeCore& runtime,
 // or went away.
 bool find_caret(WindowRuntimeCore& runtime, const NodeList* nodes = nullptr);
 
+// The frame's step while a text field takes the keyboard's input-method
+// text: the caret's record follows it as it scrolls or moves, and a view
+// that reads the caret is built again when it changed.
+void track_caret(WindowRuntimeCore& runtime);
+
 }  // namespace oskel

@@ -17,6 +17,17 @@ namespace oskel {
 // A row's animated extent: a value that follows the row's measured size.
 using ScrollFollower = GrowthFollower;
 
+// A row's content sliding back to its place: `offset` points from it,
+// moving at `velocity`; `start` is the row's extent when the slide was last
+// scaled to it.
+struct RowSlide {
+  bool active = false;
+  float start = 0;
+  NodeId row = 0;
+  float offset = 0;
+  float velocity = 0;
+};
+
 struct GrowthState {
   std::vector<NodeId> member_rows;  // stack order
   // Rows that start collapsing to 0 at a runtime-clock time.
@@ -35,6 +46,7 @@ struct GrowthState {
   bool busy = false;     // some row moved in the last step
   // The vertical displacement of rows moving in a reorder.
   std::unordered_map<NodeId, float> reorder_offsets;
+  std::vector<RowSlide> slides;
 };
 
 struct GrowthRows {
@@ -43,6 +55,11 @@ struct GrowthRows {
   float remainder = 0;                                   // seconds short of a whole follower step
   bool instant = false;                                  // due collapses happen at once
   bool suppress = false;  // growth neither starts tail returns nor compensates
+  // Rows collapsing away, with the factor by which their shrinking moves the
+  // pending requests that hold their header; cleared once a row rests.
+  std::unordered_map<NodeId, float> exit_factors;
+  // Per row, the path of the stuck header a pending request holds in it.
+  std::unordered_map<NodeId, std::string> row_headers;
 };
 
 }  // namespace oskel

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "oskel-runtime/virtual_list.h"
@@ -26,5 +27,20 @@ void virtual_list_keep_row(WindowRuntimeCore& runtime, const std::string& list_p
 // this commit's elements, so they follow edits made while unrealised.
 void park_and_keep_rows(VirtualListState& state, const std::string& list_path,
                         std::vector<Element>&& children);
+
+// Whether a text field in `element`'s subtree holds focus.
+bool has_focused_edit(const Element& element);
+
+// Carries the bindings of the focused text fields in `element` (child
+// `index` of `parent_path`) under their paths into `carried`; a later copy
+// of a path replaces the earlier one.
+void remount_input_element(
+    const Element& element, std::string_view parent_path, uint64_t index,
+    std::unordered_map<std::string, std::shared_ptr<const EditBinding>>& carried);
+
+// The binding some list carries for the field at `path`; none when the
+// field has a node in the tree (a realised field is its own record) or no
+// list carries it.
+const EditBinding* carried_edit(const WindowRuntimeCore& runtime, std::string_view path);
 
 }  // namespace oskel

@@ -6,6 +6,7 @@
 // reads. Requests name virtual rows too, so they resolve while a row is not
 // realised.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,20 @@ void drain_scroll_requests(WindowRuntimeCore& runtime);
 // settled (a pinned viewport keeps its request while the target is more
 // than half a point below its place).
 void apply_scroll_requests(WindowRuntimeCore& runtime);
+
+// Which pending requests hold one of `header_paths` in a viewport pinned to
+// its end: each call answers the next one's index, in increasing order.
+struct HeldRequestScan {
+  const WindowRuntimeCore& runtime;
+  const std::vector<std::string>& header_paths;
+  size_t index = 0;
+};
+std::optional<size_t> next_matching_keyed_entry(HeldRequestScan& scan);
+
+// Drops the requests `next_matching_keyed_entry` picks, keeping the order of
+// the others.
+void release_header_held_requests(WindowRuntimeCore& runtime,
+                                  const std::vector<std::string>& header_paths);
 
 // Drops every pending scroll request: key, press and gesture input take
 // over scrolling.

@@ -4,12 +4,14 @@
 // scroll requests, and the wheel's axis decision. Offsets are content points,
 // always within [0, max]; maxima are never negative.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "oskel-render/instance.h"
 #include "oskel-runtime/growth_state.h"
 #include "oskel-runtime/node_id_map.h"
 #include "oskel-runtime/row_motion_state.h"
@@ -115,6 +117,14 @@ struct WheelSequence {
   bool continued = false;  // it went on after its end (momentum after the lift)
 };
 
+// A text's look as it showed when a view asked for it to fly: its visible
+// glyphs (device pixels) and frame (points), waiting for the landing.
+struct CapturedText {
+  std::vector<Instance> glyphs;
+  std::array<float, 4> frame{};  // x, y, w, h
+  uint64_t frame_count = 0;      // the frame that took it
+};
+
 struct WindowScroll {
   std::unordered_map<NodeId, ViewportScroll> viewports;
   std::vector<ScrollRequest> requests;
@@ -125,7 +135,8 @@ struct WindowScroll {
   uint32_t layout_pass = 1;  // the commit's layout pass, from 1
   uint64_t row_stamp = 0;    // counts commits; rows new in a commit take it
   GrowthRows growth;
-  RowMotionState row_motion;  // virtual stacks' rows (row_motion.h)
+  RowMotionState row_motion;                 // virtual stacks' rows (row_motion.h)
+  std::vector<CapturedText> captured_texts;  // oldest first (text_flight_capture.h)
 };
 
 }  // namespace oskel

@@ -95,6 +95,10 @@ struct WindowSelection {
   std::optional<std::string> secondary_text;
   // The selection menu's one item; the application gives it in its language.
   std::string copy_label = "Copy";
+  // How far the focused single-line field's text is scrolled left (points),
+  // by the field's path: the caret stays put while it moves inside the
+  // visible width.
+  std::unordered_map<std::string, float> field_scrolls;
 };
 
 }  // namespace oskel

@@ -26,6 +26,7 @@ namespace oskel {
 
 struct WindowRuntimeCore;
 struct WindowRequests;
+struct EditBinding;
 
 struct VirtualRowEntry {
   bool measured = false;
@@ -72,6 +73,10 @@ struct VirtualListState {
   std::vector<Element> parked_rows;
   std::pair<size_t, size_t> parked_window{};
   std::optional<std::string> root_path;  // the selection root the list lies in
+  // The focused text fields of a row outside the window, by path: the
+  // field keeps focus and its unfinished composition while its row is
+  // unrealised. Filled again by every commit's walk.
+  std::unordered_map<std::string, std::shared_ptr<const EditBinding>> carried_edits;
 };
 
 // The prefix sums, rebuilt first when stale.

@@ -34,7 +34,7 @@ void route_scroll_sequence(WindowRuntimeCore& runtime, const ScrollEvent& event)
 
 // The phase-began step: the sequence goes on when it ended at most 0.05 s
 // ago (momentum after the fingers lift), else a new one starts.
-void begin_scroll_phase(WindowRuntimeCore& runtime);
+void wheel_gesture_start(WindowRuntimeCore& runtime);
 
 // The elements with a scroll slot from the one under (x, y) up to the
 // nearest scroll view, innermost first.

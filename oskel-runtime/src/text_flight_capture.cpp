@@ -1,0 +1,128 @@
+#include "oskel-runtime/text_flight_capture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "oskel-runtime/element_path.h"
+#include "oskel-runtime/exit_mask.h"
+#include "oskel-runtime/text_flights.h"
+#include "oskel-runtime/turn.h"
+
+namespace oskel {
+namespace {
+
+// The first live node the key names: by its path, or by a key path that
+// its keyed segments match.
+std::optional<uint32_t> named_node(const WindowRuntimeCore& runtime, const std::string& key) {
+  const uint32_t live =
+      std::min<uint32_t>(static_cast<uint32_t>(runtime.nodes.size()), runtime.live_node_count);
+  for (uint32_t i = 0; i < live; ++i) {
+    const RetainedNode& node = runtime.nodes[i];
+    if (node.taken) continue;
+    if (node.path != key && !key_path_matches(key, node.path, node.key)) continue;
+    if (is_in_exiting_subtree(runtime, i)) continue;
+    return i;
+  }
+  return std::nullopt;
+}
+
+std::optional<CapturedText> capture(const WindowRuntimeCore& runtime, uint32_t index) {
+  const RetainedNode& node = runtime.nodes[index];
+  if (!node.text || !node.text_layout || node.text->secure || node.text->text.empty()) {
+    return std::nullopt;
+  }
+  const PaintFrame& paint = runtime.paint;
+  if (index >= paint.text_ranges.size() || index >= paint.states.size()) return std::nullopt;
+  const auto frame = text_content_frame(runtime, index);
+  if (!frame) return std::nullopt;
+  const float scale = runtime.device_scale > 0 ? runtime.device_scale : 1.0f;
+  const Vec4 clip = node_turn_clip(index, paint.states, paint.turns);
+  if (!(clip.z - clip.x > 0)) return std::nullopt;
+  // What shows: the frame inside the clip and the window.
+  const float x0 = std::max({(*frame)[0], clip.x / scale, 0.0f});
+  const float y0 = std::max({(*frame)[1], clip.y / scale, 0.0f});
+  const float x1 = std::min({(*frame)[0] + (*frame)[2], clip.z / scale, runtime.viewport_size[0]});
+  const float y1 = std::min({(*frame)[1] + (*frame)[3], clip.w / scale, runtime.viewport_size[1]});
+  if (!(x1 > x0) || !(y1 > y0)) return std::nullopt;
+  CapturedText out;
+  out.frame = {x0, y0, x1 - x0, y1 - y0};
+  out.frame_count = runtime.frame.commit_count;
+  // Lines wholly outside the visible band stay behind.
+  const float top = y0 * scale, bottom = y1 * scale;
+  const auto [from, to] = paint.text_ranges[index];
+  for (uint32_t i = from; i < to && i < paint.list.instances.size(); ++i) {
+    const Instance& record = paint.list.instances[i];
+    if (record.kind() != InstanceKind::glyph) continue;
+    if (record.rect.y + record.rect.w <= top || record.rect.y >= bottom) continue;
+    out.glyphs.push_back(record);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::array<float, 4>> text_content_frame(const WindowRuntimeCore& runtime,
+                                                       uint32_t index) {
+  const RetainedNode& node = runtime.nodes[index];
+  const PaintFrame& paint = runtime.paint;
+  if (!node.text || !node.text_layout || index >= paint.painted.size() || !paint.painted[index]) {
+    return std::nullopt;
+  }
+  const Layout& layout = *node.text_layout;
+  const float s = runtime.device_scale > 0 ? runtime.device_scale : 1.0f;
+  const Vec4& r = paint.rects[index];  // device pixels
+  float first = std::numeric_limits<float>::max(), last = 0;
+  for (const Line& line : layout.lines) {
+    const float x = line.metrics.offset + line.metrics.align_offset;
+    first = std::min(first, x);
+    last = std::max(last, x + line.metrics.advance - line.metrics.trailing_whitespace);
+  }
+  if (layout.lines.empty()) {
+    first = 0;
+    last = layout.width;
+  }
+  const float left = r.x / s + node.insets[0];
+  const float right = (r.x + r.z) / s - node.insets[2];
+  const TextStyle& style = node.text->style;
+  const float line = (style.line_height > 0 ? style.line_height : style.font_size * 1.25f) * s;
+  const float h0 = std::ceil(std::max(layout.height, line));
+  const float x = first / s + left;
+  const float width = std::max(std::min((last - first) / s, right - x), 0.0f);
+  const float height = std::min(r.w / s - node.insets[1] - node.insets[3], h0 / s);
+  return std::array<float, 4>{x, r.y / s + node.insets[1], width, std::max(height, 0.0f)};
+}
+
+void capture_text_flights(WindowRuntimeCore& runtime, WindowRequests& requests) {
+  // A snapshot waits one frame for its landing.
+  std::erase_if(runtime.scroll.captured_texts, [&](const CapturedText& c) {
+    return c.frame_count + 1 < runtime.frame.commit_count;
+  });
+  for (const TextFlightRequest& request : requests.text_flights) {
+    const auto index = named_node(runtime, request.key);
+    if (!index) continue;
+    if (auto taken = capture(runtime, *index)) {
+      runtime.scroll.captured_texts.push_back(std::move(*taken));
+    }
+  }
+  requests.text_flights.clear();
+}
+
+void land_text_flights(WindowRuntimeCore& runtime, WindowRequests& requests) {
+  for (const TextFlightRequest& request : requests.aux_requests) {
+    if (runtime.scroll.captured_texts.empty()) break;
+    const auto index = named_node(runtime, request.key);
+    if (!index) continue;
+    const auto target = first_text_node(runtime.nodes, *index);
+    if (!target) continue;
+    CapturedText source = std::move(runtime.scroll.captured_texts.front());
+    runtime.scroll.captured_texts.erase(runtime.scroll.captured_texts.begin());
+    const RetainedNode& node = runtime.nodes[*target];
+    begin_text_flight(runtime, {node.node_id, node.path, {}, std::nullopt, source.frame});
+    runtime.text_flights.back().source_glyphs = std::move(source.glyphs);
+    runtime.needs_frame = true;
+  }
+  requests.aux_requests.clear();
+}
+
+}  // namespace oskel

@@ -74,7 +74,7 @@ TEST(RevealFade, NewWordsFadeInAfterTheTextThatWasThere) {
 // Boxes drawn under a span fade with the word the span starts at; a text
 // that opts out of the fade paints every word whole as soon as it is there.
 TEST(RevealFade, SpanBoxesFadeWithTheirFirstWordUnlessTheTextOptsOut) {
-  for (const bool opt_out : {false}) {
+  for (const bool opt_out : {false, true}) {
     SCOPED_TRACE(opt_out ? "opted out" : "fading");
     CommitFixture f;
     std::string words = "one two";
@@ -82,6 +82,7 @@ TEST(RevealFade, SpanBoxesFadeWithTheirFirstWordUnlessTheTextOptsOut) {
       Element t = text_element(words).key("t");
       ElementText& text = make_mut(t.text);
       text.word_reveal_duration = 0.3f;
+      text.no_reveal_fade = opt_out;
       const Color red{1, 0, 0, 1};
       text.decorations.push_back({false, {}, 0, red, 0, 3, 0});
       if (words.size() > 8) text.decorations.push_back({false, {}, 0, red, 8, 13, 0});

@@ -3,12 +3,14 @@
 // weight, density, motion, reduce motion).
 
 #include <array>
+#include <utility>
 
 #include "kiv-i18n/translate.h"
 #include "kiv-ui/element_style.h"
 #include "kiv-win-settings/appearance_actions.h"
 #include "kiv-win-settings/settings_logic.h"
 #include "kiv-win-settings/settings_view.h"
+#include "oskel-runtime/window_requests.h"
 #include "oskel/constructors.h"
 
 namespace kiv::settings_window {
@@ -348,10 +350,25 @@ Element slider(const SettingsView& view, std::string key, const SliderSpec& spec
   const ui::Palette& p = view.palette;
   const float fraction = static_cast<float>(
       std::clamp((value - spec.minimum) / (spec.maximum - spec.minimum), 0.0, 1.0));
-  const auto handler = [spec, set](bool released) {
-    return [spec, set, released](SettingsWindowState& st, HandlerContext&, Point at) {
-      set(st, slider_value_at(spec, at.x, kSliderWidth), released);
-    };
+  const auto press = [spec, set](SettingsWindowState& st, HandlerContext&, Point at) {
+    set(st, slider_value_at(spec, at.x, kSliderWidth), true);
+  };
+  const auto drag = [spec, set, value](SettingsWindowState& st, HandlerContext& cx, Point at) {
+    const oskel::DragData* gesture =
+        cx.requests && cx.requests->drag ? &*cx.requests->drag : nullptr;
+    const oskel::DragPhase phase = gesture ? gesture->phase : oskel::DragPhase::move;
+    if (phase == oskel::DragPhase::down) st.slider_drag_start = value;
+    if (phase != oskel::DragPhase::up) {
+      set(st, slider_value_at(spec, at.x, kSliderWidth), false);
+      return;
+    }
+    const std::optional<double> before = std::exchange(st.slider_drag_start, std::nullopt);
+    // Escape, or a drag the pointer never let go of, leaves the value as it was.
+    if (gesture->ended_without_release != 0) {
+      set(st, before.value_or(value), true);
+    } else {
+      set(st, slider_value_at(spec, at.x, kSliderWidth), true);
+    }
   };
   const float track_top = (kSliderThumb - 4) / 2;
   return Element()
@@ -386,9 +403,8 @@ Element slider(const SettingsView& view, std::string key, const SliderSpec& spec
           [spec, set, value](SettingsWindowState& st, HandlerContext&, std::int32_t steps) {
             set(st, slider_stepped(spec, value, steps), true);
           })
-      .on<SettingsWindowState>(&oskel::ElementProps::on_drag, handler(false))
-      .on<SettingsWindowState>(&oskel::ElementProps::on_drag_end, handler(true))
-      .on_press<SettingsWindowState>(handler(true));
+      .on<SettingsWindowState>(&oskel::ElementProps::on_drag, drag)
+      .on_press<SettingsWindowState>(press);
 }
 
 Element slider_row(const SettingsWindowState& state, const SettingsView& view, std::string key,

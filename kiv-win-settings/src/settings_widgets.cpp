@@ -144,7 +144,8 @@ Element setting_button(const SettingsView& view, std::string key, std::string_vi
                        .focusable()
                        .focus_ring(with_alpha(p.accent, 0.5f), 3, 0)
                        .cursor(oskel::CursorKind::Pointer)
-                       .background(primary ? p.accent : p.background);
+                       .background(primary ? p.accent : p.background)
+                       .second_fill(primary ? ui::accent_hover(p, p.background) : p.fill);
   const oskel::Color ink = primary ? p.on_accent : p.text;
   if (!icon.empty()) button = std::move(button).child(oskel::icon_element(icon, 14).color(ink));
   button = std::move(button).child(ui::text_line(label, 12.8f, 500, 19.2f, ink).single_line());
@@ -161,6 +162,7 @@ Element setting_icon_button(const SettingsView& view, std::string key, std::stri
       .radius(9.6f)
       .centred()
       .press_scale(0.96f)
+      .second_fill(view.palette.fill)
       .cursor(oskel::CursorKind::Pointer)
       .label(label)
       .child(oskel::icon_element(icon, 12).color(view.palette.muted));
@@ -185,6 +187,7 @@ Element setting_combobox(const SettingsView& view, std::string key, std::string_
       .justify_content(AlignKeyword::center)
       .radius(7)
       .background(p.background)
+      .second_fill(p.fill)
       .border(p.border, 1)
       .drop_shadow(with_alpha(kBlack, 0.03f), 1, 2)
       .focusable()

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "kiv-win-settings/settings_logic.h"
+#include "kiv-win-settings/settings_view.h"
+#include "oskel-runtime/window_requests.h"
+
 namespace kiv::settings_window {
 namespace {
 
@@ -76,6 +80,90 @@ TEST(AppearanceSliders, KeyStepsMoveWholeStepsAndStayInRange) {
   EXPECT_NEAR(slider_stepped(kSizeSlider, 0.8, -3), 0.8, 1e-9);
   EXPECT_NEAR(slider_stepped(kContrastSlider, 50, -10), 40, 1e-9);
   EXPECT_NEAR(slider_stepped(kContrastSlider, 99.6, 1), 100, 1e-9);
+}
+
+const oskel::Element* find_key(const oskel::Element& e, std::string_view key) {
+  if (e.key_text == key) return &e;
+  if (e.shared_children)
+    for (const oskel::Element& c : *e.shared_children)
+      if (const auto* found = find_key(c, key)) return found;
+  for (const oskel::Element& c : e.children)
+    if (const auto* found = find_key(c, key)) return found;
+  return nullptr;
+}
+
+// One pointer gesture on a slider of the page as built, through its own
+// drag handler: (phase, x, let go) per step.
+struct DragStep {
+  oskel::DragPhase phase;
+  float x;
+  bool released = true;
+};
+void drag(SettingsWindowState& state, std::string_view key, const std::vector<DragStep>& steps) {
+  const oskel::Element page = appearance_page(state, SettingsView{});
+  const oskel::Element* slider = find_key(page, key);
+  ASSERT_TRUE(slider && slider->props && slider->props->on_drag) << key;
+  const oskel::EventHandler handler = slider->props->on_drag;
+  for (const DragStep& step : steps) {
+    oskel::WindowRequests requests;
+    oskel::DragData data;
+    data.local_x = step.x;
+    data.phase = step.phase;
+    data.ended_without_release = step.released ? 0 : 1;
+    requests.drag = data;
+    oskel::HandlerContext context{&requests};
+    const oskel::Point at{step.x, 8};
+    oskel::StateAccess access{oskel::state_ref(state), {}, {at}, &context};
+    handler(access, context, at);
+  }
+}
+
+TEST(AppearanceSliders, ACancelledDragPutsBackTheValueItStartedFrom) {
+  using oskel::DragPhase;
+  struct Case {
+    const char* name;
+    const char* key;
+    std::vector<DragStep> steps;
+    double contrast, zoom;
+    size_t sends;
+  };
+  const std::vector<Case> cases = {
+      // Contrast commits on every move; a cancel commits the old value again.
+      {"contrast cancelled",
+       "contrast-range",
+       {{DragPhase::down, 8}, {DragPhase::move, 120}, {DragPhase::up, 120, false}},
+       50,
+       1,
+       3},
+      {"contrast let go",
+       "contrast-range",
+       {{DragPhase::down, 8}, {DragPhase::move, 120}, {DragPhase::up, 120}},
+       100,
+       1,
+       2},
+      // Size only previews while dragged: a cancel sends nothing.
+      {"size cancelled",
+       "zoom-range",
+       {{DragPhase::down, 0}, {DragPhase::move, 120}, {DragPhase::up, 120, false}},
+       50,
+       1,
+       0},
+      {"size let go", "zoom-range", {{DragPhase::down, 0}, {DragPhase::up, 0}}, 50, 0.8, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<core::Settings> sent;
+    SettingsWindowState state = new_settings_state(
+        {}, [&sent](std::unique_ptr<core::Settings> edited) { sent.push_back(*edited); });
+    state.settings.contrast = 50;
+    state.settings.zoom = 1;
+    drag(state, c.key, c.steps);
+    EXPECT_NEAR(state.settings.contrast, c.contrast, 1e-9);
+    EXPECT_NEAR(state.settings.zoom, c.zoom, 1e-9);
+    EXPECT_FALSE(state.pending_size);
+    EXPECT_FALSE(state.slider_drag_start);
+    EXPECT_EQ(sent.size(), c.sends);
+  }
 }
 
 TEST(SchemeSplit, KeepsOnlyThePartRightOfTheSlantedLine) {

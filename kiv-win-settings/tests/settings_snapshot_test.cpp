@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "kiv-win-settings/provider_actions.h"
 #include "kiv-win-settings/settings_logic.h"
@@ -85,6 +86,12 @@ class SettingsSnapshot : public ::testing::Test {
     options.scale = 1;
     options.scene = scene;
     options.size = size;
+    if (!script.empty()) {
+      const auto events = folder.path() / (scene + ".json");
+      std::ofstream(events) << script;
+      options.script = events.string();
+      options.at = 1.0;
+    }
     oskel::run_headless(std::move(slot.spec), options);
     // Kept for looking at: KIV_SETTINGS_SNAPS names a folder to copy into.
     if (const char* keep = std::getenv("KIV_SETTINGS_SNAPS"))
@@ -96,6 +103,9 @@ class SettingsSnapshot : public ::testing::Test {
   kiv::testkit::TempFolder folder;
   // A taller window shows what lies below the fold.
   std::optional<std::pair<float, float>> size;
+  // Input played into the run (the tooling's script text); the snap is then
+  // taken a second in, once it has had its effect.
+  std::string script;
 };
 
 TEST_F(SettingsSnapshot, GeneralPageAtTheDefaultSize) {
@@ -108,6 +118,24 @@ TEST_F(SettingsSnapshot, GeneralPageAtTheDefaultSize) {
   // The capture tile's orange two rows down, with its white keyboard icon.
   EXPECT_TRUE(near(png.at(24, 142), 0xe07a10, 6));
   EXPECT_TRUE(near(png.at(26, 146), 0xffffff, 8));  // the keyboard's left edge
+}
+
+// The language dropdown and the "Show setup again" button: each lightens
+// under the pointer, and only the one the pointer is over.
+TEST_F(SettingsSnapshot, ButtonsAndDropdownsLightenUnderThePointer) {
+  const Png plain = snap("general");
+  struct Box {
+    std::uint32_t x0, y0, x1, y1;
+  };
+  const Box dropdown{606, 192, 700, 212}, button{622, 242, 738, 260};
+  script = R"({"events": [{"type": "move", "key": "language-select", "t": 0.1}]})";
+  const Png over_dropdown = snap("general");
+  EXPECT_TRUE(differs(plain, over_dropdown, dropdown.x0, dropdown.y0, dropdown.x1, dropdown.y1));
+  EXPECT_FALSE(differs(plain, over_dropdown, button.x0, button.y0, button.x1, button.y1));
+  script = R"({"events": [{"type": "move", "key": "replay", "t": 0.1}]})";
+  const Png over_button = snap("general");
+  EXPECT_TRUE(differs(plain, over_button, button.x0, button.y0, button.x1, button.y1));
+  EXPECT_FALSE(differs(plain, over_button, dropdown.x0, dropdown.y0, dropdown.x1, dropdown.y1));
 }
 
 TEST_F(SettingsSnapshot, PrivacyPageShowsUsageDataAndPermissionCards) {

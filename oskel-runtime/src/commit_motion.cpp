@@ -156,7 +156,72 @@ struct Pass {
   std::vector<MatchCandidate> matched;
   PreviousIndex previous;
   std::vector<uint8_t> came_in;  // per node: new to the scene or coming back from its exit
+  // Per parent: how far its content moved in the scene; sized on first use.
+  std::vector<float> slides;
 };
+
+void mark_moved(Pass& pass, uint32_t i) {
+  if (pass.moved.empty()) pass.moved.assign(pass.in.next.size(), 0);
+  pass.moved[i] = 1;
+}
+
+constexpr float kSlideMin = 1.0f / 64.0f;
+
+// An entrance that looks like no entrance at all.
+bool neutral_entrance(const PresenceSpec& spec) {
+  const LookDescription& e = spec.enter;
+  return e.opacity == 1 && e.scale == 1 && e.pivot == std::array<float, 2>{0.5f, 0.5f} &&
+         e.offset == std::array<float, 4>{} && e.blur == 0 && e.level == 1 && (e.flags & 1) == 0 &&
+         e.reveal_edge == 255;
+}
+
+// The content slide of a row's content: when the first child of `parent`
+// moved in its layout, the content jumps to its new frames and slides from
+// where it showed. Inside a virtual stack whose row is still unfolding or
+// folding against the slide, the row's own motion carries the content and
+// the slide is held back.
+float content_slide(Pass& pass, uint32_t i, uint32_t parent, bool flying) {
+  const RetainedNode& node = pass.in.next[i];
+  if (i == parent + 1 && !flying) {
+    if (const auto current = scene_prop_current(pass.world, node.node_id, prop::kFrame)) {
+      const float delta = (*current)[1] - node.rect[1];
+      if (std::fabs(delta) > kSlideMin) {
+        if (pass.slides.empty()) pass.slides.assign(pass.in.next.size(), 0.0f);
+        pass.slides[parent] = delta;
+      }
+    }
+  }
+  float slide = parent < pass.slides.size() ? pass.slides[parent] : 0.0f;
+  if (!(std::fabs(slide) > kSlideMin) || flying) return slide;
+  RowMotionState& rows = pass.runtime.scroll.row_motion;
+  if (rows.rows.empty()) return slide;
+  // The stack around the node and the row on the way to it.
+  uint32_t row = parent;
+  for (auto up = pass.in.next[row].parent; up; up = pass.in.next[row].parent) {
+    if (pass.runtime.virtual_lists.contains(pass.in.next[*up].path)) break;
+    row = *up;
+  }
+  const auto stack_index = pass.in.next[row].parent;
+  if (!stack_index) return slide;
+  const auto motion = rows.rows.find(pass.in.next[row].node_id);
+  const auto stack = rows.stacks.find(pass.in.next[*stack_index].node_id);
+  if (motion == rows.rows.end() || stack == rows.stacks.end()) return slide;
+  std::vector<RowHold>& holds = stack->second.row_holds;
+  for (size_t k = 0; k < holds.size(); ++k) {
+    if (holds[k].node != node.node_id) continue;
+    slide += holds[k].slide;
+    holds[k] = holds.back();
+    holds.pop_back();
+    break;
+  }
+  const GrowthFollower& track = motion->second.track;
+  const float ahead = track.goal - track.value;
+  if (std::fabs(ahead) > kSlideMin && ahead * slide < 0) {
+    holds.push_back({node.node_id, pass.in.next[row].node_id, track.value, slide});
+    return 0.0f;
+  }
+  return slide;
+}
 
 bool parent_moved(const Pass& pass, const RetainedNode& node) {
   return node.parent && *node.parent < pass.moved.size() && pass.moved[*node.parent];
@@ -231,7 +296,10 @@ void node_motion(Pass& pass, uint32_t i) {
   const bool instant = pass.in.instant;
   const bool quiet = instant || node.no_animation;
   const bool parent_quiet = instant || (parent && parent->no_animation);
-  const bool layout_snap = instant || node.no_animation || requests.skip_motion;
+  // A row of a virtual stack and the content of one follow the row's motion.
+  const bool stack_child = node.mode == 1 || (parent && !runtime.virtual_lists.empty() &&
+                                              runtime.virtual_lists.contains(parent->path));
+  const bool layout_snap = instant || node.no_animation || requests.skip_motion || stack_child;
   const std::optional<uint32_t> scene_index = scene_node_index(world, id);
   const bool had_scene = scene_index.has_value();
   const bool exiting = had_scene && world.scene.nodes[*scene_index].phase == kExiting;
@@ -274,7 +342,11 @@ void node_motion(Pass& pass, uint32_t i) {
                     node.appearance.fill.a};
     request.spec = spec;
     request.opacity = node.appearance.opacity;
-    bool appear = !(parent_quiet || node.no_appear);
+    // Content of a stack row that enters without a look of its own shows
+    // at once: the row's unfolding is its entrance.
+    const bool plain = stack_child && (!rare.presence || neutral_entrance(*rare.presence)) &&
+                       !exiting && !runtime.motion_off;
+    bool appear = !(parent_quiet || node.no_appear || plain);
     if (unseen && !has_flight_id) appear = false;
     const float delay = node.appearance.extras ? node.appearance.extras->enter_delay : 0.0f;
     scene_insert(world, id, request, appear, delay);
@@ -324,6 +396,12 @@ void node_motion(Pass& pass, uint32_t i) {
     pair =
         node_frame_transition(record, node.quick_springs, requests.transition_override.has_value());
   }
+  float slide = 0;
+  if (!frame_held && node.mode == 1 && !slides && !quiet && !requests.skip_motion && !unseen_snap &&
+      node.parent) {
+    slide = content_slide(pass, i, *node.parent, flight != nullptr);
+    if (slide == 0) mark_moved(pass, i);
+  }
   if (flight) {
     if (flight->rect != node.rect || parent_moved(pass, node)) {
       flight->rect = node.rect;
@@ -338,8 +416,7 @@ void node_motion(Pass& pass, uint32_t i) {
     const bool animates_y = !start_spec_is_instant(pair.vertical);
     if (current && ((animates_x && (*current)[0] != node.rect[0]) ||
                     (animates_y && (*current)[1] != node.rect[1]))) {
-      if (pass.moved.empty()) pass.moved.assign(pass.in.next.size(), 0);
-      pass.moved[i] = 1;
+      mark_moved(pass, i);
     }
     if (!current || (*current)[0] != node.rect[0] || (*current)[1] != node.rect[1] ||
         (*current)[2] != node.rect[2] || (*current)[3] != node.rect[3] ||
@@ -376,17 +453,22 @@ void node_motion(Pass& pass, uint32_t i) {
   const auto [ox, oy] = node.appearance.offset;
   const auto offset = scene_offset_value(world, id);
   const bool offset_tracked = scene_has_track(world, index, prop::kOffset);
-  if (ox != 0 || oy != 0 || offset_tracked || row_offset != 0) {
+  if (ox != 0 || oy != 0 || offset_tracked || row_offset != 0 || slide != 0) {
     const Transition spring = presence_transition(motion.duration, motion.bounce);
     if (props_snap) {
       scene_set_offset_now(world, id, ox, oy);
+    } else if (slide != 0) {
+      // From where the content showed before its layout moved.
+      const std::array<float, 2> from = offset ? *offset : std::array<float, 2>{0, 0};
+      scene_set_offset_now(world, id, from[0], from[1] + slide);
+      scene_animate_offset(world, id, spring, ox, oy);
+      mark_moved(pass, i);
     } else if (row_offset != 0) {
       // From where the row showed in the old order back to its own offset.
       const std::array<float, 2> from = offset ? *offset : std::array<float, 2>{0, 0};
       scene_set_offset_now(world, id, from[0], from[1] + row_offset);
       scene_animate_offset(world, id, spring, ox, oy);
-      if (pass.moved.empty()) pass.moved.assign(pass.in.next.size(), 0);
-      pass.moved[i] = 1;
+      mark_moved(pass, i);
     } else if (!offset || (*offset)[0] != ox || (*offset)[1] != oy) {
       scene_animate_offset(world, id, spring, ox, oy);
     }
@@ -402,6 +484,31 @@ void node_motion(Pass& pass, uint32_t i) {
   if (node.text && node.text->word_reveal_duration >= 0) {
     node_word_reveal(pass, node, had_scene, late_snap);
   }
+}
+
+// The scene knows layout places only: a source inside scrolled viewports was
+// painted away from its place by their scrolling, and the destination will
+// be by that of its own. The flight starts where the source was painted.
+std::array<float, 2> flight_scroll_offset(const Pass& pass, const RetainedNode& source,
+                                          const RetainedNode& destination,
+                                          const std::unordered_map<NodeId, uint32_t>& previous) {
+  const std::vector<NodePaintState>& states = pass.runtime.paint.states;
+  if (states.size() != pass.in.previous.size()) return {0, 0};
+  const float scale = pass.runtime.device_scale;
+  const auto shift = [&](std::optional<uint32_t> index) {
+    if (!index || *index >= states.size()) return std::array<float, 2>{0, 0};
+    return std::array<float, 2>{-states[*index].scroll[0] / scale,
+                                -states[*index].scroll[1] / scale};
+  };
+  const std::array<float, 2> from = shift(source.parent);
+  std::optional<uint32_t> kept;
+  for (auto p = destination.parent; p && !kept; p = pass.in.next[*p].parent) {
+    if (const auto at = previous.find(pass.in.next[*p].node_id); at != previous.end()) {
+      kept = at->second;
+    }
+  }
+  const std::array<float, 2> to = shift(kept);
+  return {from[0] - to[0], from[1] - to[1]};
 }
 
 // Matched ids that moved to a node coming in make it fly from the old one.
@@ -471,7 +578,9 @@ void start_flights(Pass& pass) {
     const float old_opacity =
         live_opacity ? (*live_opacity)[0] : world.scene.nodes[*source_scene].opacity;
 
-    scene_apply_props(world, source, target, pair, 0.0f, 0.0f);
+    const std::array<float, 2> start =
+        flight_scroll_offset(pass, old_node, destination, previous_index);
+    scene_apply_props(world, source, target, pair, start[0], start[1]);
     const Rgba fill = linear(destination.appearance.fill);
     if (!(old_fill == fill)) {
       scene_set_color_now(world, target, prop::kFill, old_fill);
@@ -702,7 +811,8 @@ void apply_commit_motion(WindowRuntimeCore& runtime, const CommitMotionInput& in
             {},
             {},
             PreviousIndex(input.previous),
-            std::vector<uint8_t>(input.next.size(), 0)};
+            std::vector<uint8_t>(input.next.size(), 0),
+            {}};
   // Carried records (memo reuse) show what the scene shows already.
   std::vector<uint8_t>& carried = runtime.commit_scratch.mask_a;
   carried.assign(input.next.size(), 0);

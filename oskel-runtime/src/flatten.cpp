@@ -312,7 +312,10 @@ FlattenResult flatten_impl(std::conditional_t<Owned, Element&, const Element&> e
 
   FlattenInherited down;
   down.parent = index;
-  down.mode = inherited.mode;
+  // The content of a virtual stack's row slides with the row's motion
+  // instead of animating frame by frame.
+  down.mode = inherited.mode == 0 && inherited.stack_parent ? 1 : inherited.mode;
+  down.stack_parent = element.virtual_stack != nullptr;
   down.spring = spring;
   down.scale = inherited.scale;
   const kiv::flex::FlexDirection direction = style.direction();

@@ -158,6 +158,7 @@ void link_override_boxes(const std::vector<LinkPaintOverride>& overrides,
         box.height = h;
         box.fill = *s.background;
         box.corner_radius = 2 * scale;
+        box.first_byte = o.start;
         out.push_back(box);
       }
       if (s.underline) {
@@ -168,6 +169,7 @@ void link_override_boxes(const std::vector<LinkPaintOverride>& overrides,
         bar.width = w;
         bar.height = thick;
         bar.fill = *s.underline;
+        bar.first_byte = o.start;
         out.push_back(bar);
       }
       if (s.outline) {
@@ -181,6 +183,7 @@ void link_override_boxes(const std::vector<LinkPaintOverride>& overrides,
         ring.height = h;
         ring.fill = {0, 0, 0, 0};
         ring.corner_radius = 2 * scale;
+        ring.first_byte = o.start;
         out.push_back(ring);
       }
     }

@@ -48,6 +48,7 @@ MemoContext memo_context_of(const FlattenInherited& place, const NodeList& nodes
   context.transition = place.spring;
   context.scale = place.scale;
   context.mode = place.mode;
+  context.parent_virtual = place.stack_parent;
   if (place.parent) {
     const RetainedNode& parent = nodes[*place.parent];
     context.parent_no_animation = parent.no_animation;

@@ -151,9 +151,16 @@ void paint_text(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& box, 
                                 static_cast<uint32_t>(node.text_cut.second), text.strike_spans)
           : text.strike_spans;
   const size_t under = paint.boxes.size();
+  // Words still revealing need each glyph's byte offset; boxes fade with
+  // the word their span starts at.
+  const std::optional<RevealFade> reveal = node_reveal_fade(runtime, node);
+  const auto box_opacity = [&](const DecorationBox& box) {
+    return reveal ? opacity * reveal_alpha(*reveal, box.first_byte) : opacity;
+  };
   paint_strikethrough(layout, runs, strikes, scale, text.color, origin, paint.boxes);
   for (size_t i = 0; i < under; ++i) {
-    if (auto r = text_box_instance(paint.boxes[i], opacity, paint.encode_srgb, clip)) {
+    if (auto r = text_box_instance(paint.boxes[i], box_opacity(paint.boxes[i]), paint.encode_srgb,
+                                   clip)) {
       paint.list.instances.push_back(*r);
     }
   }
@@ -174,8 +181,6 @@ void paint_text(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& box, 
   // Only lines inside the clip are emitted.
   const float top = clip.clip.y - origin[1];
   const float bottom = clip.clip.w - origin[1];
-  // Words still revealing need each glyph's byte offset.
-  const std::optional<RevealFade> reveal = node_reveal_fade(runtime, node);
   const bool tagged = reveal.has_value() || !overrides.empty();
   emit_layout_glyphs(ts, layout, origin, tagged, paint.quads, 1, top, bottom);
   const Vec4 plain = output_color(colour, opacity, paint.encode_srgb);
@@ -196,7 +201,8 @@ void paint_text(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& box, 
   }
   // Strikethrough bars cross the glyphs.
   for (size_t i = under; i < paint.boxes.size(); ++i) {
-    if (auto r = text_box_instance(paint.boxes[i], opacity, paint.encode_srgb, clip)) {
+    if (auto r = text_box_instance(paint.boxes[i], box_opacity(paint.boxes[i]), paint.encode_srgb,
+                                   clip)) {
       paint.list.instances.push_back(*r);
     }
   }

@@ -8,7 +8,9 @@ namespace oskel {
 
 std::optional<RevealFade> node_reveal_fade(const WindowRuntimeCore& runtime,
                                            const RetainedNode& node) {
-  if (!node.text || node.text->word_reveal_duration < 0) return std::nullopt;
+  if (!node.text || node.text->word_reveal_duration < 0 || node.text->no_reveal_fade) {
+    return std::nullopt;
+  }
   const auto found = runtime.word_reveals.find(node.node_id);
   if (found == runtime.word_reveals.end() || found->second.pending.empty()) return std::nullopt;
   const WordReveal& reveal = found->second;

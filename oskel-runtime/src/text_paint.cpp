@@ -215,6 +215,7 @@ void paint_strikethrough(const Layout& layout, const std::vector<StyleRun>& runs
       box.width = piece.x1 - piece.x0;
       box.height = thickness;
       box.fill = colour;
+      box.first_byte = span.start;
       out.push_back(box);
     }
   }

@@ -355,6 +355,30 @@ TEST(CommitMotion, ARequestedFlightStartsWhereThePointWasPaintedInsideScrolledVi
   EXPECT_EQ(travel->dx, 40.0f - f.node("root/outer/card").window_rect[0]);
 }
 
+TEST(CommitMotion, AMatchedIdLeavingAScrolledViewportFliesFromWhereItWasPainted) {
+  CommitFixture f;
+  bool moved = false;
+  f.commit([&](Cx&) {
+    Element outer =
+        Element().key("outer").size(300, 300).column().scroll().child(sized("above", 300, 200));
+    if (!moved) outer = std::move(outer).child(sized("a", 10, 10).matched_id("card"));
+    outer = std::move(outer).child(sized("below", 300, 600));
+    Element root = Element().key("root").fill().column().child(std::move(outer));
+    if (moved) root = std::move(root).child(sized("b", 10, 10).matched_id("card"));
+    return root;
+  });
+  const NodeId outer = f.node("root/outer").node_id;
+  f.window.scroll.viewports[outer].node = outer;
+  f.window.scroll.viewports[outer].y = 100;
+  build_paint(f.window);  // a is painted 100 above its place
+  const float a_top = f.node("root/outer/a").window_rect[1];
+  moved = true;
+  f.commit();
+  const auto travel = scene_travel_of(f.window.motion, f.node("root/b").node_id);
+  ASSERT_TRUE(travel);
+  EXPECT_EQ(travel->dy, a_top - 100.0f - f.node("root/b").window_rect[1]);
+}
+
 TEST(CommitMotion, DuplicateMatchedIdsWarnOncePerRepeatAndTheLastOneIsMatched) {
   for (const int copies : {2, 3}) {
     CommitFixture f;

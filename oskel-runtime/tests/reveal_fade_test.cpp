@@ -71,5 +71,39 @@ TEST(RevealFade, NewWordsFadeInAfterTheTextThatWasThere) {
   EXPECT_TRUE(f.window.word_reveals.at(f.node("root/t").node_id).pending.empty());
 }
 
+// Boxes drawn under a span fade with the word the span starts at; a text
+// that opts out of the fade paints every word whole as soon as it is there.
+TEST(RevealFade, SpanBoxesFadeWithTheirFirstWordUnlessTheTextOptsOut) {
+  for (const bool opt_out : {false, true}) {
+    SCOPED_TRACE(opt_out ? "opted out" : "fading");
+    CommitFixture f;
+    std::string words = "one two";
+    f.commit([&](Cx&) {
+      Element t = text_element(words).key("t");
+      ElementText& text = make_mut(t.text);
+      text.word_reveal_duration = 0.3f;
+      text.no_reveal_fade = opt_out;
+      const Color red{1, 0, 0, 1};
+      text.decorations.push_back({false, {}, 0, red, 0, 3, 0});
+      if (words.size() > 8) text.decorations.push_back({false, {}, 0, red, 8, 13, 0});
+      return Element().key("root").fill().child(std::move(t));
+    });
+    words = "one two three";
+    f.commit();
+    f.window.frame.frame_clock = 0.15;
+    const std::vector<float> glyphs = glyph_alphas(f);
+    std::vector<float> boxes;
+    for (const Instance& i : f.window.paint.list.instances) {
+      if (i.kind() != InstanceKind::glyph && i.fill.x > 0 && i.fill.y == 0)
+        boxes.push_back(i.fill.w);
+    }
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_FLOAT_EQ(boxes[0], 1.0f);
+    EXPECT_FLOAT_EQ(boxes[1], opt_out ? 1.0f : 0.875f);
+    ASSERT_EQ(glyphs.size(), 11u);
+    EXPECT_FLOAT_EQ(glyphs.back(), opt_out ? 1.0f : 0.875f);
+  }
+}
+
 }  // namespace
 }  // namespace oskel

@@ -19,6 +19,9 @@ namespace {
 struct RowsFixture : HubFixture {
   std::vector<std::string> keys{"a", "b", "c"};
   std::map<std::string, float> heights;
+  // Rows named here hold one 20 pt box below this much padding; a row
+  // without a height of its own then grows with it.
+  std::map<std::string, float> pads;
   bool pinned = true;
   bool shown = true;
   float list_width = 300;
@@ -32,6 +35,14 @@ struct RowsFixture : HubFixture {
     Element list = Element().key("list").column().gap(8).width(list_width).virtualize(40);
     for (const std::string& k : keys) {
       const auto h = heights.find(k);
+      const auto pad = pads.find(k);
+      if (pad != pads.end()) {
+        Element row = Element().key(k).fill_width().column().padding_top(pad->second);
+        if (h != heights.end()) row = std::move(row).height(h->second);
+        list =
+            std::move(list).child(std::move(row).child(Element().key("x").height(20).fill_width()));
+        continue;
+      }
       list = std::move(list).child(
           Element().key(k).height(h == heights.end() ? 40.0f : h->second).fill_width());
     }
@@ -214,6 +225,69 @@ TEST(RowMotion, AStackThatLeavesTakesItsRowsMotionAlong) {
   f.refresh();
   EXPECT_TRUE(f.motion().stacks.empty());
   EXPECT_TRUE(f.motion().rows.empty());
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+// The content of a row whose layout moved inside the row jumps to its new
+// frame and slides from where it showed, unless the row itself is still
+// unfolding the other way: then the row's motion carries it.
+TEST(ContentSlide, RowContentSlidesFromWhereItShowedUnlessTheRowMovesAgainstIt) {
+  struct Case {
+    const char* name;
+    bool fixed_row;
+    float pad;
+    float offset;  // the content's offset right after the commit
+    bool held;
+  };
+  const Case cases[] = {
+      {"a fixed row", true, 10, -10, false},
+      {"a move of 1/64 pt", true, 1.0f / 64, 0, false},
+      {"a growing row", false, 10, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RowsFixture f;
+    f.pads["a"] = 0;
+    if (c.fixed_row) f.heights["a"] = 40;
+    f.refresh();
+    f.frames(30);
+    const NodeId x = f.id("root/view/list/a/x");
+    const auto mode = [&] {
+      for (const RetainedNode& n : f.core().nodes)
+        if (n.node_id == x) return n.mode;
+      return uint8_t{255};
+    };
+    EXPECT_EQ(mode(), 1);
+
+    f.pads["a"] = c.pad;
+    f.refresh();
+    // The frame is the new one at once.
+    const auto frame = scene_prop_current(f.core().motion, x, prop::kFrame);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ((*frame)[1], c.pad);
+    const auto offset = scene_offset_value(f.core().motion, x);
+    if (c.offset == 0) {
+      EXPECT_TRUE(!offset || (*offset)[1] == 0);
+    } else {
+      ASSERT_TRUE(offset);
+      EXPECT_LE((*offset)[1], c.offset / 2);  // on its way back from c.offset
+    }
+    const auto& holds = f.stack().row_holds;
+    EXPECT_EQ(holds.size(), c.held ? 1u : 0u);
+    if (c.held) {
+      EXPECT_EQ(holds[0].node, x);
+      EXPECT_EQ(holds[0].row, f.id("root/view/list/a"));
+      EXPECT_EQ(holds[0].slide, -10);
+    }
+    f.frames(60);
+    const auto settled = scene_offset_value(f.core().motion, x);
+    EXPECT_TRUE(!settled || (*settled)[1] == 0);
+  }
 }
 
 }  // namespace

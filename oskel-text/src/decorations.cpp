@@ -122,7 +122,7 @@ void paint_text_decorations(const Layout& layout, const std::vector<TextDecorati
         }
       }
       out.push_back({record.has_border, record.border_color, record.border_width * scale, x, top,
-                     width, height, record.fill, 4 * scale, e - 1});
+                     width, height, record.fill, 4 * scale, e - 1, record.start});
       last_box = out.size() - 1;
       last_line = r.line;
     }
@@ -170,6 +170,7 @@ void add_background(const Layout& layout, const LineItem& item, const StyleRun& 
   const float left = std::round(xs - pad), right = std::round(xs + item.advance + pad);
   const uint32_t end = std::min(item_text_range(layout, item).second, run.end);
   const uint32_t last = end == 0 ? 0 : end - 1;
+  box.first_byte = std::max(item_text_range(layout, item).first, run.start);
   if (cursor) {
     DecorationBox& p = out[*cursor];
     const bool joins = p.fill == *run.background && same_border(p, box) &&
@@ -196,7 +197,7 @@ void add_background(const Layout& layout, const LineItem& item, const StyleRun& 
   cursor = out.size() - 1;
 }
 
-void add_underline(const LineItem& item, const Color& colour, float line_end,
+void add_underline(const LineItem& item, uint32_t first_byte, const Color& colour, float line_end,
                    const BackgroundContext& cx, std::vector<DecorationBox>& out) {
   const float x0 = item.x, x1 = item.x + item.advance;
   // A bar that ends its line reaches the last glyph's pixel column.
@@ -207,6 +208,7 @@ void add_underline(const LineItem& item, const Color& colour, float line_end,
   bar.width = std::round(r + cx.origin[0]) - bar.x;
   bar.height = std::isnan(cx.scale) ? 1 : std::max(cx.scale, 1.0f);
   bar.fill = colour;
+  bar.first_byte = first_byte;
   out.push_back(bar);
 }
 
@@ -239,7 +241,8 @@ void paint_run_backgrounds_and_underlines(const Layout& layout, const std::vecto
       const StyleRun& run = runs[k - 1];
       if (run.background) add_background(layout, item, run, border_spans, cx, out, cursor);
       if (run.underline && run.underline->a > 0)
-        add_underline(item, *run.underline, line_end, cx, out);
+        add_underline(item, std::max(item_text_range(layout, item).first, run.start),
+                      *run.underline, line_end, cx, out);
     }
   }
 }

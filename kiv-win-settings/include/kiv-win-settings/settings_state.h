@@ -166,6 +166,9 @@ struct SettingsWindowState {
   std::optional<Clock::time_point> copied_until;
   // The size slider's value while it is dragged.
   std::optional<double> pending_size;
+  // What the slider being dragged held when the drag began: a cancelled
+  // drag puts it back.
+  std::optional<double> slider_drag_start;
   // At most one recording at a time: a capture shortcut or an in-app key.
   std::optional<CaptureRecording> capture_recording;
   std::optional<keys::KeyBindingAction> recording_action;

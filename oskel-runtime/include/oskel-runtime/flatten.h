@@ -39,6 +39,7 @@ struct FlattenInherited {
   std::optional<uint32_t> parent;
   uint64_t child_index = 0;
   uint8_t mode = 0;
+  bool stack_parent = false;  // the parent is a virtual stack: this node is one of its rows
   SpringSpec spring{0.3f, 0.0f};
   float scale = 1.0f;
   bool horizontal = true;  // the parent lays its children out along x

@@ -23,6 +23,7 @@ struct DecorationBox {
   Color fill;
   float corner_radius = 0;  // pixels
   uint32_t last_byte = 0;
+  uint32_t first_byte = 0;  // where the span it draws starts: a word reveal fades it from there
 };
 
 // One piece of a byte range on one line, layout pixels.

@@ -72,6 +72,9 @@ struct ElementTextFields {
   std::optional<LiveTextBinding> live_text;
   std::optional<Color> pill_color;  // default pill text colour
   float word_reveal_duration = -1.0f;
+  // The words of a revealing text keep their arrival times but paint whole
+  // at once, for a text that shows its own entrance.
+  bool no_reveal_fade = false;
 
   uint64_t max_lines = 0;  // line limit; 0 = none. Truncation clears it.
   // The element shows the grapheme segment of this source that starts at

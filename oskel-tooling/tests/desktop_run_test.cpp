@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "json/json.h"
+#include "oskel-app/native_menu.h"
 #include "oskel-app/runtime_frames.h"
 #include "oskel-tooling/png_file.h"
 #include "oskel-tooling/run_app.h"
@@ -255,10 +256,15 @@ TEST_F(DesktopRun, MenusShortcutsAndReopenReachTheApplication) {
     slot.spec.make_frames = [] {
       return make_runtime_frames<Button>("Inter", Button{}, &button_view);
     };
-    slot.spec.menu_items = {"about"};
-    slot.spec.menu_command = [heard](WindowFrames&, WindowRequests&, const std::string& id) {
-      heard->push_back("menu " + id);
+    // The item's own record is the press it adds to the window's button.
+    NativeMenuItem<WindowFrames, WindowRequests> about;
+    about.id = "about";
+    about.title = "About";
+    about.action = [](WindowFrames& window, WindowRequests&) {
+      ++dynamic_cast<RuntimeFrames<Button>&>(window).state().presses;
+      window.mark_dirty();
     };
+    native_menu_set_items(*slot.spec.app, {about});
     slot.spec.reopen = [heard](WindowFrames&, WindowRequests&, bool visible) {
       heard->push_back(visible ? "reopen, shown" : "reopen");
       return true;
@@ -278,8 +284,13 @@ TEST_F(DesktopRun, MenusShortcutsAndReopenReachTheApplication) {
           {"reopen": true, "t": 0.3}])");
   options.duration = 0.5;
   options.snap = (folder.path() / "snap.png").string();
+  options.crop_key = "add";
   run_app(setup, options);
-  EXPECT_EQ(*heard, (std::vector<std::string>{"menu about", "shortcut", "reopen, shown"}));
+  EXPECT_EQ(*heard, (std::vector<std::string>{"shortcut", "reopen, shown"}));
+  // The menu item pressed the button.
+  const auto snap = read_png(*options.snap);
+  ASSERT_TRUE(snap);
+  EXPECT_GT(snap->at(20, 10)[1], 240);
 }
 
 TEST_F(DesktopRun, KeycapsAreDrawnOverTheDesktop) {

@@ -10,6 +10,7 @@
 
 #include "json/json.h"
 #include "oskel-app/desktop_window.h"
+#include "oskel-app/native_menu.h"
 #include "oskel-app/spawner.h"
 #include "oskel-app/window_spec.h"
 #include "oskel-render/renderer.h"
@@ -70,6 +71,8 @@ class VirtualWindow final : public DesktopWindow {
 
   std::string m_key;
   WindowSpec m_spec;
+  // The application's menu, which scripts choose from; detached with the window.
+  std::optional<NativeMenuHandle<WindowFrames, WindowRequests>> m_menu;
   std::unique_ptr<WindowFrames> m_frames;
   float m_scale;
   std::array<float, 2> m_position{};

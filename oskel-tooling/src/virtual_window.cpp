@@ -56,6 +56,12 @@ bool VirtualWindow::reopen(bool some_visible) {
   return handled;
 }
 
+void VirtualWindow::resize_by(float dw, float dh) {
+  if (dw == 0 && dh == 0) m_resize_base = m_size;
+  m_size = {std::max(m_resize_base[0] + dw, 1.0f), std::max(m_resize_base[1] + dh, 1.0f)};
+  m_frames->window_resized(m_scale, m_size[0], m_size[1]);
+}
+
 bool VirtualWindow::has_menu_item(std::string_view id) const {
   if (m_closed) return false;
   PoisonMutex::Guard lock(m_spec.app->menu_lock());

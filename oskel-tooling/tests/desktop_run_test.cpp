@@ -216,6 +216,30 @@ TEST_F(DesktopRun, WindowsShowAndPlaceThemselvesThroughTheirRequests) {
   EXPECT_EQ(windows[0]["focused"], false);
 }
 
+TEST_F(DesktopRun, AScriptedResizeResizesTheKeyWindow) {
+  // Two resizes of the same window: each starts from where the last ended,
+  // and none goes below a point.
+  ToolingOptions options = options_with_script(
+      R"([{"type": "resize", "dw": 40, "dh": -20, "dur": 0.1, "t": 0.1},
+          {"type": "resize", "dw": -500, "dh": 5, "dur": 0.1, "t": 0.3}])");
+  options.tree = (folder.path() / "tree.json").string();
+  options.at = 0.2;
+  auto setup = [](const std::vector<kiv::window::MonitorInfo>&) {
+    std::vector<std::unique_ptr<WindowSpawner>> spawners;
+    spawners.push_back(button_window("only", 10, 10));
+    return spawners;
+  };
+  run_app(setup, options);
+  const auto frame = [&] {
+    std::ifstream file(options.tree.value());
+    return nlohmann::json::parse(file)["windows"][0]["frame"];
+  };
+  EXPECT_EQ(frame(), nlohmann::json::parse("[10.0, 10.0, 120.0, 40.0]"));
+  options.at = 0.45;
+  run_app(setup, options);
+  EXPECT_EQ(frame(), nlohmann::json::parse("[10.0, 10.0, 1.0, 45.0]"));
+}
+
 TEST_F(DesktopRun, PhysicalSizesAreTheDisplaysPixelsAndUnplacedWindowsAreCentred) {
   ToolingOptions options = options_with_script(
       R"({"displays": [{"frame": [0, 0, 200, 120], "scale": 2, "primary": true}],
@@ -357,9 +381,6 @@ TEST_F(DesktopRun, BadSetupsStopWithAMessage) {
   ToolingOptions missing = options_with_script(R"([{"type": "click", "key": "nowhere"}])");
   EXPECT_EXIT(run_app(setup, missing), ::testing::ExitedWithCode(2),
               "script: no element with key nowhere in a visible window");
-  ToolingOptions resize = options_with_script(R"([{"type": "resize", "dw": 10, "dh": 0}])");
-  EXPECT_EXIT(run_app(setup, resize), ::testing::ExitedWithCode(2),
-              "script: resize events cannot be replayed on a desktop yet");
   ToolingOptions empty = options_with_script("[]");
   empty.size = std::pair<float, float>{0, 100};
   EXPECT_EXIT(run_app(setup, empty), ::testing::ExitedWithCode(2),

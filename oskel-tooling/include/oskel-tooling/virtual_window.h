@@ -46,6 +46,7 @@ class VirtualWindow final : public DesktopWindow {
   LifecycleFlags lifecycle_flags() const override;
   bool reopen(bool some_visible) override;
   bool show() override;
+  void resize_by(float dw, float dh) override;
   bool has_menu_item(std::string_view id) const override;
   kiv::Result<void> run_menu_command(std::string_view id) override;
   bool has_popup_menu() const override;
@@ -77,6 +78,7 @@ class VirtualWindow final : public DesktopWindow {
   float m_scale;
   std::array<float, 2> m_position{};
   std::array<float, 2> m_size{};
+  std::array<float, 2> m_resize_base{};  // the size a scripted resize began at
   bool m_visible = false;
   bool m_closed = false;
   std::uint64_t m_hide_stamp = 0;

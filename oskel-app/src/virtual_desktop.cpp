@@ -315,6 +315,12 @@ kiv::Result<void> route_script_event(VirtualDesktop& desktop, const DisplayList&
     set_desktop_focus(desktop, focus->focused);
     return {};
   }
+  if (const auto* resize = std::get_if<ResizeEvent>(&scripted.event)) {
+    // The key window, else the top one, as a drag on its corner would.
+    const std::vector<size_t> order = key_then_stack(desktop, true);
+    if (!order.empty()) desktop.windows[order.front()]->resize_by(resize->dw, resize->dh);
+    return {};
+  }
   if (std::holds_alternative<ReopenEvent>(scripted.event)) {
     route_reopen(desktop, displays, time);
     return {};

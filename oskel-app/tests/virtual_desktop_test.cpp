@@ -64,6 +64,7 @@ struct FakeWindow final : DesktopWindow {
     visible = true;
     return true;
   }
+  void resize_by(float, float) override {}
   bool has_menu_item(std::string_view) const override { return false; }
   kiv::Result<void> run_menu_command(std::string_view) override { return {}; }
   bool has_popup_menu() const override { return popup; }

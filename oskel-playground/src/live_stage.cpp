@@ -4,6 +4,7 @@
 
 #include "base/utf8.h"
 #include "oskel-playground/palette.h"
+#include "oskel-playground/sidebar.h"
 #include "oskel-runtime/window_requests.h"
 #include "oskel/handlers.h"
 
@@ -21,7 +22,7 @@ Element text(std::string_view words, float size, float weight, Color colour) {
 Element pressing(Element element, PlaygroundCommand command) {
   return std::move(element).on_press<PlaygroundState>(
       [command = std::move(command)](PlaygroundState& s, HandlerContext&, Point) {
-        s.pending_command = command;
+        s.pending_commands.push_back(command);
       });
 }
 
@@ -50,30 +51,6 @@ Element resize_edge(std::string key, PanelEdge edge, float left, float width, fl
 
 Element divider(const PlaygroundPalette& palette, float height) {
   return Element().row().size(1, height).background(palette[PlaygroundColour::hairline]);
-}
-
-Element sidebar(const PlaygroundState& state, const PlaygroundPalette& palette, bool dark,
-                float width, float height) {
-  Element list = Element().column().key("playground-sidebar").size(width, height).padding(8).gap(2);
-  for (std::size_t i = 0; i < state.entries.size(); ++i) {
-    const bool current = i == state.current;
-    const EntryTitle title = entry_title(state.entries[i].name, state.entries[i].kind);
-    Element row =
-        Element()
-            .row()
-            .key("playground-row-" + std::to_string(i))
-            .fill_width()
-            .height(26)
-            .padding_x(8)
-            .align_items(AlignKeyword::center)
-            .corner_radius(6)
-            .child(text(title.name, 13, current ? 600 : 400,
-                        palette[current ? PlaygroundColour::text : PlaygroundColour::muted])
-                       .truncate());
-    if (current) row = std::move(row).background(palette.selection(dark));
-    list = std::move(list).child(pressing(std::move(row), SelectStory{i}));
-  }
-  return list;
 }
 
 Element keycap_of(const PlaygroundPalette& palette, const std::string& shown) {
@@ -148,33 +125,54 @@ Element side_column(const PlaygroundState& state, const PlaygroundPalette& palet
 
 }  // namespace
 
+bool playground_stage_dark(const PlaygroundState& state, bool window_dark) {
+  switch (state.theme) {
+    case StageTheme::light:
+      return false;
+    case StageTheme::dark:
+      return true;
+    case StageTheme::follow:
+      break;
+  }
+  return window_dark;
+}
+
 Element playground_live_stage(const PlaygroundState& state, Element stage, bool dark, float width,
                               float height) {
   const PlaygroundPalette palette = playground_palette(dark);
+  const PlaygroundPalette stage_palette = playground_palette(playground_stage_dark(state, dark));
   const auto [sidebar_width, side_width] =
       fit_panel_widths(state.widths.sidebar, state.widths.side, width);
   const float free = std::max(width - sidebar_width - side_width - 2, 0.0f);
   if (state.current >= state.entries.size())
     stage = Element().column().centred().child(
-        text(kNoContent, 13, 400, palette[PlaygroundColour::muted]));
+        text(kNoContent, 13, 400, stage_palette[PlaygroundColour::muted]));
+  // A preset size shows the stage at that size, outlined, inside the free
+  // space; without one the stage takes all of it.
+  const bool preset = state.stage_size > 0 && state.stage_size <= state.stage_sizes.size();
+  const float stage_width = preset ? state.stage_sizes[state.stage_size - 1].width : free;
+  const float stage_height = preset ? state.stage_sizes[state.stage_size - 1].height : height;
   Element frame = Element()
                       .row()
                       .key("playground-stage-" + std::to_string(state.open_generation))
-                      .size(free, height)
-                      .child(std::move(stage).size(free, height));
+                      .size(stage_width, stage_height)
+                      .child(std::move(stage).size(stage_width, stage_height));
+  if (preset) frame = std::move(frame).stroke(stage_palette[PlaygroundColour::hairline], 1, 0);
   Element stage_area = Element()
                            .column()
                            .size(free, height)
-                           .background(palette[PlaygroundColour::background])
+                           .background(stage_palette[PlaygroundColour::background])
                            .centred()
                            .corner_radius(0)
                            .child(std::move(frame));
+  // The system's blue: the window's own accent is the application's.
+  constexpr Color kAccent{0, 0.198069f, 1, 1};
   return Element()
       .row()
       .key("playground")
       .size(width, height)
       .background(palette[PlaygroundColour::background])
-      .child(sidebar(state, palette, dark, sidebar_width, height))
+      .child(playground_sidebar(state, palette, dark, kAccent, 0, sidebar_width, height))
       .child(divider(palette, height))
       .child(std::move(stage_area))
       .child(divider(palette, height))
@@ -183,6 +181,51 @@ Element playground_live_stage(const PlaygroundState& state, Element stage, bool 
                          height))
       .child(resize_edge("playground-side-edge", PanelEdge::side, width - side_width - 4, width,
                          height));
+}
+
+Element playground_closed(const PlaygroundState& state, Element own, bool dark, float width,
+                          float height) {
+  if (!state.closed_bar) return own;
+  const PlaygroundPalette palette = playground_palette(dark);
+  const std::size_t count = state.listed.size();
+  Element open = pressing(Element()
+                              .kind_name("button")
+                              .key("playground-open")
+                              .label("Open the playground")
+                              .row()
+                              .height(20)
+                              .margin_x(4)
+                              .padding_x(6)
+                              .gap(6)
+                              .align_items(AlignKeyword::center)
+                              .corner_radius(5)
+                              .background(kTransparent)
+                              .second_fill(palette[PlaygroundColour::hover])
+                              .further_color(palette[PlaygroundColour::pressed])
+                              .child(text("Playground", 12, 500, palette[PlaygroundColour::muted])),
+                          OpenPlayground{});
+  return Element()
+      .column()
+      .key("playground-closed")
+      .size(width, height)
+      .child(std::move(own).size(width, std::max(height - 26, 0.0f)))
+      .child(Element()
+                 .column()
+                 .fill_width()
+                 .height(26)
+                 .background(palette[PlaygroundColour::background])
+                 .child(Element().row().fill_width().height(1).background(
+                     palette[PlaygroundColour::hairline]))
+                 .child(Element()
+                            .row()
+                            .fill_width()
+                            .height(25)
+                            .align_items(AlignKeyword::center)
+                            .justify_content(AlignKeyword::space_between)
+                            .child(std::move(open))
+                            .child(text(closed_bar_hint(count, std::nullopt), 12, 500,
+                                        palette[PlaygroundColour::muted])
+                                       .padding_right(10))));
 }
 
 }  // namespace oskel

@@ -79,7 +79,8 @@ PlaygroundKeyState playground_key_state(const PlaygroundState& state) {
     keys.names.push_back(entry.name);
     if (entry.kind == EntryKind::scene) ++keys.scene_count;
   }
-  keys.rows = playground_tree_rows(state.entries, state.collapsed);
+  keys.filter = state.filter.text;
+  keys.rows = playground_state_rows(state);
   // A scene replays; a page has no triggers of its own yet.
   if (state.current < state.entries.size() && state.entries[state.current].kind == EntryKind::scene)
     keys.triggers = replay_first({});
@@ -90,6 +91,7 @@ bool offer_playground_key(PlaygroundState& state, WindowRuntimeCore& runtime, co
                           bool repeat) {
   using Kind = PlaygroundKeyResult::Kind;
   playground_track_focus(state, runtime);
+  if (!state.open) return false;
   const PlaygroundKeyResult result = playground_key_commands(playground_key_state(state), key);
   const auto zone = [&](FocusRegion region, bool clear_focus) {
     if (clear_focus) focus_element(runtime, std::nullopt);
@@ -111,7 +113,7 @@ bool offer_playground_key(PlaygroundState& state, WindowRuntimeCore& runtime, co
       const bool fires = std::holds_alternative<Replay>(*result.command) ||
                          std::holds_alternative<FireTrigger>(*result.command);
       if (repeat && fires) return true;
-      state.pending_command = *result.command;
+      state.pending_commands.push_back(*result.command);
       runtime.dirty = 1;
       return true;
     }

@@ -22,14 +22,6 @@ std::vector<PlaygroundTrigger> replay_first(std::vector<PlaygroundTrigger> trigg
   return triggers;
 }
 
-std::string key_label(char32_t key) {
-  if (key == U' ') return "Space";
-  if (key >= U'a' && key <= U'z') key = key - U'a' + U'A';
-  std::string out;
-  kiv::append_utf8(out, key);
-  return out;
-}
-
 EntryTitle entry_title(std::string_view name, EntryKind kind) {
   const std::size_t last = name.rfind('/');
   if (last == std::string_view::npos)

@@ -66,7 +66,7 @@ void notify_hover(WindowRuntimeCore& runtime, const std::string& key, bool accep
                      (entering ? "true" : "false") + ":" + key);
   if (entering) requests.drag_position = position_in(runtime, key, at);
   HandlerContext context{&requests};
-  StateAccess access{runtime.hub.app_state, {}, {Point{}}, &context};
+  StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {Point{}}, &context};
   handler(access, context, entering);
   requests.drag_position = {};
 }
@@ -112,7 +112,7 @@ bool handle_drag_move(WindowRuntimeCore& runtime, const std::vector<std::string>
   trace(runtime, "drop-move:" + target->first);
   requests.drag_position = position_in(runtime, target->first, at);
   HandlerContext context{&requests};
-  StateAccess access{runtime.hub.app_state, {}, {Point{}}, &context};
+  StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {Point{}}, &context};
   const DragPosition position = requests.drag_position;
   handler(access, context, position);
   requests.drag_position = {};
@@ -128,7 +128,7 @@ bool drop(WindowRuntimeCore& runtime, DropFilesPhase& record, WindowRequests& re
   const DropTarget target = *target_of(runtime.nodes[hit->index]);  // callbacks may rebuild it
   requests.drag_position = position_in(runtime, key, record.position);
   HandlerContext context{&requests};
-  StateAccess access{runtime.hub.app_state, {}, {Point{}}, &context};
+  StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {Point{}}, &context};
   bool called = false;
   if (!hit->accepted.empty() && target.on_drop_files) {
     trace(runtime, "drop-files:" + std::to_string(hit->accepted.size()) + ":" + key);

@@ -41,7 +41,7 @@ bool write_field_focus(WindowRuntimeCore& runtime, const std::optional<std::stri
   if (!runtime.hub.app_state) return false;
   WindowRequests scratch;
   HandlerContext cx{&scratch};
-  StateAccess access{runtime.hub.app_state, {}, {}, &cx};
+  StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
   // One model shown by two fields holds focus when either does.
   std::unordered_map<EditModel*, bool> models;
   for (const RetainedNode& node : runtime.nodes) {

@@ -97,7 +97,8 @@ bool dispatch_gesture(WindowRuntimeCore& runtime, const input::Gesture& record,
     const CanvasHandlers canvas = *runtime.nodes[*found].props->canvas;  // slots may be replaced
     const auto local = pointer_local_position(runtime, *found, e.x, e.y);
     HandlerContext context{&requests};
-    StateAccess access{runtime.hub.app_state, {}, {Point{local[0], local[1]}}, &context};
+    StateAccess access{
+        runtime.hub.app_state, runtime.hub.secondary_state, {Point{local[0], local[1]}}, &context};
     bool taken = false;
     if (slot == GestureSlot::double_tap) {
       taken = canvas.double_tap(access, context, Point{local[0], local[1]});

@@ -197,7 +197,7 @@ std::optional<bool> value_step(WindowRuntimeCore& runtime, const RetainedNode& n
       if (!node.callbacks->on_home_end) return false;
       EndHandler held = node.callbacks->on_home_end;
       HandlerContext cx{&requests};
-      StateAccess access{runtime.hub.app_state, {}, {}, &cx};
+      StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
       held(access, cx, kind == KeyKind::end);
       return true;
     }
@@ -206,7 +206,7 @@ std::optional<bool> value_step(WindowRuntimeCore& runtime, const RetainedNode& n
   }
   StepHandler held = node.callbacks->on_step;
   HandlerContext cx{&requests};
-  StateAccess access{runtime.hub.app_state, {}, {}, &cx};
+  StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
   held(access, cx, step);
   return true;
 }
@@ -217,7 +217,7 @@ bool call_key_handler(WindowRuntimeCore& runtime, const KeyHandler& handler, con
                       WindowRequests& requests) {
   KeyHandler held = handler;  // the handler may replace its own slot
   HandlerContext cx{&requests};
-  StateAccess access{runtime.hub.app_state, {}, {}, &cx};
+  StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
   access.event.key = &key;
   return held(access, key);
 }
@@ -226,7 +226,7 @@ bool call_press_handler(WindowRuntimeCore& runtime, const EventHandler& handler,
                         WindowRequests& requests) {
   EventHandler held = handler;
   HandlerContext cx{&requests};
-  StateAccess access{runtime.hub.app_state, {}, {point}, &cx};
+  StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {point}, &cx};
   return held(access, cx, point);
 }
 

@@ -129,7 +129,7 @@ bool composition_active(WindowRuntimeCore& runtime) {
   if (!field) return false;
   WindowRequests scratch;
   HandlerContext cx{&scratch};
-  StateAccess access{runtime.hub.app_state, {}, {}, &cx};
+  StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
   EditAccessor accessor = runtime.nodes[*field].edit_binding->accessor;
   return accessor(access).composition.has_value();
 }

@@ -102,7 +102,7 @@ void background_press(WindowRuntimeCore& runtime, double now, float x, float y) 
 void start_drag_out(WindowRuntimeCore& runtime, uint32_t index) {
   PointerState& p = runtime.pointer;
   const RetainedNode& node = runtime.nodes[index];
-  StateAccess access{runtime.hub.app_state, {}, {Point{}}, nullptr};
+  StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {Point{}}, nullptr};
   std::string payload = node.props->drag_out(access);
   const auto& r = node.window_rect;
   p.drag_out_request =

@@ -21,7 +21,7 @@ bool edit_focused(WindowRuntimeCore& runtime, WindowRequests& requests, F edit) 
   if (!field) return false;
   std::shared_ptr<const EditBinding> binding = runtime.nodes[*field].edit_binding;
   HandlerContext cx{&requests};
-  StateAccess access{runtime.hub.app_state, {}, {}, &cx};
+  StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
   EditModel& model = binding->accessor(access);
   model.line_mode = static_cast<uint8_t>(binding->single_line ? EditLineMode::single_line
                                                               : EditLineMode::multi_line);
@@ -76,7 +76,7 @@ bool apply_paste(WindowRuntimeCore& runtime, input::Paste& paste, WindowRequests
     std::shared_ptr<const EditBinding> binding = runtime.nodes[*field].edit_binding;
     if (binding->on_paste) {
       HandlerContext cx{&requests};
-      StateAccess access{runtime.hub.app_state, {}, {}, &cx};
+      StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
       PasteHandler held = binding->on_paste;
       if (held(access, cx, offered)) return true;
       requests.dispatch_flag = false;
@@ -95,7 +95,7 @@ bool apply_paste(WindowRuntimeCore& runtime, input::Paste& paste, WindowRequests
   if (!root || !runtime.nodes[*root].props || !runtime.nodes[*root].props->on_paste) return false;
   PasteHandler held = runtime.nodes[*root].props->on_paste;
   HandlerContext cx{&requests};
-  StateAccess access{runtime.hub.app_state, {}, {}, &cx};
+  StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
   if (!held(access, cx, offered)) return false;
   if (runtime.hub.trace.active()) trace_input_line(runtime.hub.trace, "paste window");
   return true;

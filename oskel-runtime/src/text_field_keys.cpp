@@ -57,7 +57,7 @@ void edit_with(WindowRuntimeCore& runtime, uint32_t field, const KeyInput& key,
   std::shared_ptr<const EditBinding> binding = runtime.nodes[field].edit_binding;
   const std::string focused = runtime.focused_path.value_or(std::string());
   HandlerContext cx{&requests};
-  StateAccess access{runtime.hub.app_state, {}, {}, &cx};
+  StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
   EditModel& model = binding->accessor(access);
   model.line_mode = static_cast<uint8_t>(binding->single_line ? EditLineMode::single_line
                                                               : EditLineMode::multi_line);
@@ -134,7 +134,7 @@ bool text_field_edit(WindowRuntimeCore& runtime, const KeyInput& key, WindowRequ
   if (!field) return false;
   // The model decides whether the formatting letters apply.
   HandlerContext cx{&requests};
-  StateAccess access{runtime.hub.app_state, {}, {}, &cx};
+  StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
   EditAccessor accessor = runtime.nodes[*field].edit_binding->accessor;
   if (!is_edited(key, accessor(access))) return false;
   edit_with(runtime, *field, key, requests);

@@ -22,7 +22,7 @@ bool apply_text_pointer(WindowRuntimeCore& runtime, const input::TextPointer& pr
     runtime.focus_visible = false;
   }
   HandlerContext cx{&frame};
-  StateAccess access{runtime.hub.app_state, {}, {}, &cx};
+  StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
   EditModel& model = binding->accessor(access);
   uint64_t display = 0;
   if (const TextLayout& laid = node.text_layout) {

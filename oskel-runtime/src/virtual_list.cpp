@@ -340,7 +340,7 @@ bool apply_visible_range(WindowRuntimeCore& runtime, const std::string& list_pat
   const VisibleRowsHandler handler = list->second.visible_rows;  // the call may replace it
   WindowRequests requests = window_requests_new(runtime);
   HandlerContext context{&requests};
-  StateAccess access{runtime.hub.app_state, {}, {}, &context};
+  StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &context};
   handler(access, context, first, last);
   merge_window_requests(frame, std::move(requests));
   return true;

@@ -161,7 +161,8 @@ WheelOffer offer_wheel_to_element(WindowRuntimeCore& runtime, const std::string&
   event.modifiers = p.modifiers;
   event.flags = static_cast<uint16_t>((p.continued ? 1 : 0) | (p.pixel_delta ? 2 : 0));
   HandlerContext context{&requests};
-  StateAccess access{runtime.hub.app_state, {}, {event.position}, &context};
+  StateAccess access{
+      runtime.hub.app_state, runtime.hub.secondary_state, {event.position}, &context};
   if (canvas.scroll(access, context, event)) return WheelOffer::consumed;
   requests.dispatch_flag = false;
   return WheelOffer::declined;

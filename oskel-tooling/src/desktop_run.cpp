@@ -136,8 +136,10 @@ std::optional<ScriptedEvent> desktop_event(const ScriptEvent& event) {
         {std::get<TargetOffset>(event.target).dx, std::get<TargetOffset>(event.target).dy}};
   switch (event.kind) {
     case Kind::mark:
-    case Kind::resize:
       return std::nullopt;
+    case Kind::resize:
+      out.event = ResizeEvent{event.x, event.y};
+      break;
     case Kind::focus:
       out.event = FocusEvent{event.focused};
       break;
@@ -169,18 +171,6 @@ std::optional<ScriptedEvent> desktop_event(const ScriptEvent& event) {
   return out;
 }
 
-std::string desktop_refusal(std::span<const ScriptEvent> events) {
-  for (const ScriptEvent& event : events) {
-    switch (event.kind) {
-      case Kind::resize:
-        return "script: resize events cannot be replayed on a desktop yet";
-      default:
-        break;
-    }
-  }
-  return {};
-}
-
 void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size_t selected,
                  ToolingOptions options) {
   const auto run_start = Clock::now();
@@ -189,8 +179,6 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
   const auto script_json = read_script_file(options);
   std::vector<ScriptEvent> script;
   if (script_json) script = load_script_events(*script_json);
-  if (const std::string refused = desktop_refusal(script); !refused.empty())
-    exit_with_message(refused);
   auto plan = plan_frames(options, timeline(script));
   if (!plan) exit_with_message(plan.error().message);
   if (!options.every) options.every = 1;

@@ -1,5 +1,7 @@
 #include "oskel-tooling/headless_run.h"
 
+#include "oskel-app/native_menu.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -167,9 +169,6 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
   if (options.playground && elements) {
     auto playground = playground_state_for(spec, *options.playground, options.variant);
     if (!playground) exit_with_message(playground.error().message);
-    // The stage runs the current entry's scene: the one named on the
-    // command line, else the first.
-    if (playground->current < spec.scenes.size()) spec.scenes[playground->current].apply(runtime);
     // --snap takes the story's stage unless the whole window is asked for.
     if (options.snap && !options.whole_window && !options.crop_key) stage_snap = true;
     install_playground(*elements, std::move(*playground), spec.scenes);
@@ -244,7 +243,9 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
                       });
   }
   ScriptReplay replay(script, {width, height}, scale);
-  replay.set_app({spec.reopen, spec.menu_items, spec.menu_command, shortcuts.get()});
+  // The application's menu answers the script as a menu bar would.
+  const auto menu = native_menu_attach(spec.app, true);
+  replay.set_app({spec.reopen, spec.app, shortcuts.get()});
   if (options.keys) replay.keep_keycaps();
   // Dark caps unless the window or, for a see-through one, the run's
   // appearance is light.

@@ -116,13 +116,18 @@ std::vector<std::unique_ptr<WindowSpawner>> playground_spawners(
   slot.spec.show_at_start = true;
   slot.spec.hide_on_close = false;
   slot.spec.keeps_app_running = true;
+  slot.spec.fixed_size = false;
+  slot.spec.default_size = playground_window_size(slot.spec.default_size, state->widths);
+  // An ordinary resizable window whatever the app's own window is: a panel's
+  // transparency, missing frame or fixed size would cut the columns off.
+  slot.spec.options =
+      WindowOptions{.position = slot.spec.options.position, .min_size = kPlaygroundMinimumSize};
   slot.spec.options.visible = true;
   slot.options = slot.spec.options;
   slot.spec.make_frames = [make = std::move(slot.spec.make_frames), scenes = slot.spec.scenes,
                            state = std::move(*state)]() {
     std::unique_ptr<WindowFrames> frames = make();
     if (auto* elements = dynamic_cast<RuntimeFramesBase*>(frames.get())) {
-      if (state.current < scenes.size()) scenes[state.current].apply(*frames);
       install_playground(*elements, state, scenes);
     }
     return frames;

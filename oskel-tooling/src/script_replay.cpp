@@ -1,5 +1,7 @@
 #include "oskel-tooling/script_replay.h"
 
+#include "oskel-app/native_menu.h"
+
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -264,13 +266,14 @@ void ScriptReplay::app_event(const ScriptEvent& event, WindowFrames& frames) {
       break;
     }
     case Kind::menu: {
+      // The item runs with the frame's other posted work.
       const std::string id = event.text.value_or("");
-      WindowRequests requests = window_requests_new();
-      if (!m_app.menu ||
-          std::find(m_app.menu_items.begin(), m_app.menu_items.end(), id) == m_app.menu_items.end())
-        exit_with_message("script menu: the application has no menu item \"" + id + "\"");
-      m_app.menu(frames, requests, id);
-      merge_window_requests(frames.pending_requests(), std::move(requests));
+      const auto activated = m_app.app
+                                 ? native_menu_activate(m_app.app, id)
+                                 : std::expected<void, NativeMenuError>(std::unexpected(
+                                       NativeMenuError{NativeMenuErrorKind::app_not_running, {}}));
+      if (!activated)
+        exit_with_message("script menu: " + native_menu_error_text(activated.error()));
       break;
     }
     case Kind::shortcut: {

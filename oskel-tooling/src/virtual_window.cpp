@@ -7,6 +7,7 @@
 
 #include "oskel-app/desktop_file_drag.h"
 #include "oskel-app/displays.h"
+#include "oskel-app/native_menu.h"
 #include "oskel-platform/shortcut_error.h"
 #include "oskel-runtime/file_dialogs.h"
 #include "oskel-runtime/layout_read.h"
@@ -39,6 +40,7 @@ VirtualWindow::VirtualWindow(std::string key, WindowSpec spec, std::unique_ptr<W
   m_visible = m_spec.show_at_start && m_spec.options.visible;
   m_frames->window_resized(scale, m_size[0], m_size[1]);
   m_frames->set_visible(m_visible);
+  m_menu.emplace(native_menu_attach(m_spec.app, true));
   if (m_spec.shortcuts)
     m_shortcuts.emplace(m_spec.shortcuts->attach(
         std::make_shared<const std::function<void(std::function<void()>)>>(
@@ -54,19 +56,22 @@ bool VirtualWindow::reopen(bool some_visible) {
   return handled;
 }
 
+void VirtualWindow::resize_by(float dw, float dh) {
+  if (dw == 0 && dh == 0) m_resize_base = m_size;
+  m_size = {std::max(m_resize_base[0] + dw, 1.0f), std::max(m_resize_base[1] + dh, 1.0f)};
+  m_frames->window_resized(m_scale, m_size[0], m_size[1]);
+}
+
 bool VirtualWindow::has_menu_item(std::string_view id) const {
-  return !m_closed && m_spec.menu_command &&
-         std::find(m_spec.menu_items.begin(), m_spec.menu_items.end(), id) !=
-             m_spec.menu_items.end();
+  if (m_closed) return false;
+  PoisonMutex::Guard lock(m_spec.app->menu_lock());
+  return native_menu_find(m_spec.app->menu(), id).has_value();
 }
 
 kiv::Result<void> VirtualWindow::run_menu_command(std::string_view id) {
-  if (!has_menu_item(id))
-    return kiv::fail(kiv::ErrorKind::not_found,
-                     "the application has no menu item \"" + std::string(id) + "\"");
-  WindowRequests requests = window_requests_new();
-  m_spec.menu_command(*m_frames, requests, std::string(id));
-  merge_window_requests(m_frames->pending_requests(), std::move(requests));
+  // The item runs with the window's other posted work.
+  if (auto activated = native_menu_activate(m_spec.app, id); !activated)
+    return kiv::fail(kiv::ErrorKind::not_found, native_menu_error_text(activated.error()));
   return {};
 }
 

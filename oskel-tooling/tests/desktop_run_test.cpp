@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "json/json.h"
+#include "oskel-app/native_menu.h"
 #include "oskel-app/runtime_frames.h"
 #include "oskel-tooling/png_file.h"
 #include "oskel-tooling/run_app.h"
@@ -215,6 +216,30 @@ TEST_F(DesktopRun, WindowsShowAndPlaceThemselvesThroughTheirRequests) {
   EXPECT_EQ(windows[0]["focused"], false);
 }
 
+TEST_F(DesktopRun, AScriptedResizeResizesTheKeyWindow) {
+  // Two resizes of the same window: each starts from where the last ended,
+  // and none goes below a point.
+  ToolingOptions options = options_with_script(
+      R"([{"type": "resize", "dw": 40, "dh": -20, "dur": 0.1, "t": 0.1},
+          {"type": "resize", "dw": -500, "dh": 5, "dur": 0.1, "t": 0.3}])");
+  options.tree = (folder.path() / "tree.json").string();
+  options.at = 0.2;
+  auto setup = [](const std::vector<kiv::window::MonitorInfo>&) {
+    std::vector<std::unique_ptr<WindowSpawner>> spawners;
+    spawners.push_back(button_window("only", 10, 10));
+    return spawners;
+  };
+  run_app(setup, options);
+  const auto frame = [&] {
+    std::ifstream file(options.tree.value());
+    return nlohmann::json::parse(file)["windows"][0]["frame"];
+  };
+  EXPECT_EQ(frame(), nlohmann::json::parse("[10.0, 10.0, 120.0, 40.0]"));
+  options.at = 0.45;
+  run_app(setup, options);
+  EXPECT_EQ(frame(), nlohmann::json::parse("[10.0, 10.0, 1.0, 45.0]"));
+}
+
 TEST_F(DesktopRun, PhysicalSizesAreTheDisplaysPixelsAndUnplacedWindowsAreCentred) {
   ToolingOptions options = options_with_script(
       R"({"displays": [{"frame": [0, 0, 200, 120], "scale": 2, "primary": true}],
@@ -255,10 +280,15 @@ TEST_F(DesktopRun, MenusShortcutsAndReopenReachTheApplication) {
     slot.spec.make_frames = [] {
       return make_runtime_frames<Button>("Inter", Button{}, &button_view);
     };
-    slot.spec.menu_items = {"about"};
-    slot.spec.menu_command = [heard](WindowFrames&, WindowRequests&, const std::string& id) {
-      heard->push_back("menu " + id);
+    // The item's own record is the press it adds to the window's button.
+    NativeMenuItem<WindowFrames, WindowRequests> about;
+    about.id = "about";
+    about.title = "About";
+    about.action = [](WindowFrames& window, WindowRequests&) {
+      ++dynamic_cast<RuntimeFrames<Button>&>(window).state().presses;
+      window.mark_dirty();
     };
+    native_menu_set_items(*slot.spec.app, {about});
     slot.spec.reopen = [heard](WindowFrames&, WindowRequests&, bool visible) {
       heard->push_back(visible ? "reopen, shown" : "reopen");
       return true;
@@ -278,8 +308,13 @@ TEST_F(DesktopRun, MenusShortcutsAndReopenReachTheApplication) {
           {"reopen": true, "t": 0.3}])");
   options.duration = 0.5;
   options.snap = (folder.path() / "snap.png").string();
+  options.crop_key = "add";
   run_app(setup, options);
-  EXPECT_EQ(*heard, (std::vector<std::string>{"menu about", "shortcut", "reopen, shown"}));
+  EXPECT_EQ(*heard, (std::vector<std::string>{"shortcut", "reopen, shown"}));
+  // The menu item pressed the button.
+  const auto snap = read_png(*options.snap);
+  ASSERT_TRUE(snap);
+  EXPECT_GT(snap->at(20, 10)[1], 240);
 }
 
 TEST_F(DesktopRun, KeycapsAreDrawnOverTheDesktop) {
@@ -346,9 +381,6 @@ TEST_F(DesktopRun, BadSetupsStopWithAMessage) {
   ToolingOptions missing = options_with_script(R"([{"type": "click", "key": "nowhere"}])");
   EXPECT_EXIT(run_app(setup, missing), ::testing::ExitedWithCode(2),
               "script: no element with key nowhere in a visible window");
-  ToolingOptions resize = options_with_script(R"([{"type": "resize", "dw": 10, "dh": 0}])");
-  EXPECT_EXIT(run_app(setup, resize), ::testing::ExitedWithCode(2),
-              "script: resize events cannot be replayed on a desktop yet");
   ToolingOptions empty = options_with_script("[]");
   empty.size = std::pair<float, float>{0, 100};
   EXPECT_EXIT(run_app(setup, empty), ::testing::ExitedWithCode(2),

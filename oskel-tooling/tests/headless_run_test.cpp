@@ -174,7 +174,7 @@ TEST_F(HeadlessRun, ScriptMarksNameTheSnapshotTime) {
   std::ofstream(script) << R"([{"type": "menu", "menu": "quit"}])";
   options.at_mark.reset();
   EXPECT_EXIT(run_headless(square_window(), options), ::testing::ExitedWithCode(2),
-              "script menu: the application has no menu item \"quit\"");
+              "script menu: unknown menu item: quit");
 }
 
 }  // namespace

@@ -130,7 +130,7 @@ TEST_F(PlaygroundRun, PressesOpenEntriesAndTheEdgesResizeAndKeepTheColumns) {
   // A press on the second row opens the red card; dragging the side edge
   // 100 points to the left widens the side column to 364.
   const auto script = folder.write("pointer.json", R"([
-    {"type": "click", "key": "playground-row-1", "t": 0.1},
+    {"type": "click", "key": "playground-item-1", "t": 0.1},
     {"type": "drag", "key": "playground-side-edge", "dx": -100, "t": 0.4}
   ])");
   ToolingOptions options;
@@ -153,6 +153,102 @@ TEST_F(PlaygroundRun, PressesOpenEntriesAndTheEdgesResizeAndKeepTheColumns) {
   run_headless(card_window(), options);
   EXPECT_EQ((*png_size_and_first_pixel(*options.snap))[0], 434u);
   EXPECT_EQ(playground_prefs_load("Cards"), std::pair(200.0f, 264.0f));
+}
+
+// Runs `script` in the playground and gives the stage's first pixel and the
+// element tree at 1.8 s.
+std::pair<std::uint32_t, std::string> run_script(const kiv::testkit::TempFolder& folder,
+                                                 const std::string& script, bool whole = false) {
+  ToolingOptions options;
+  options.playground = std::optional<std::string>();
+  options.script = folder.write("script.json", script).string();
+  options.at = 1.8;
+  options.snap = (folder.path() / "stage.png").string();
+  options.tree = (folder.path() / "tree.json").string();
+  options.whole_window = whole;
+  options.scale = 1;
+  run_headless(card_window(), options);
+  const auto stage = png_size_and_first_pixel(*options.snap);
+  return {stage ? (*stage)[2] : 0u, kiv::testkit::read_file(*options.tree)};
+}
+
+std::string keyed(const char* key) {
+  return std::string("\"key\": \"") + key + "\"";
+}
+
+TEST_F(PlaygroundRun, EachSceneOpensOnTheWindowsStateAsItWasBeforeAnyScene) {
+  // Red, then blue again: blue's scene changes nothing, so only a fresh
+  // state shows blue.
+  const auto [pixel, tree] = run_script(folder, R"([
+    {"type": "click", "key": "playground-item-1", "t": 0.1},
+    {"type": "click", "key": "playground-item-0", "t": 0.5}
+  ])");
+  EXPECT_EQ(pixel, 0x0000ffu);
+  EXPECT_THAT(tree, ::testing::HasSubstr(keyed("playground-stage-2")));
+}
+
+TEST_F(PlaygroundRun, TheSidebarListsGroupsFiltersAndFolds) {
+  const auto [pixel, tree] = run_script(folder, "[]");
+  for (const char* key :
+       {"playground-back", "playground-filter", "playground-list", "playground-group-0",
+        "playground-count-0", "playground-item-0", "playground-item-1", "playground-stage-controls",
+        "playground-reduce-motion", "playground-theme"})
+    EXPECT_THAT(tree, ::testing::HasSubstr(keyed(key))) << key;
+  EXPECT_THAT(tree, ::testing::Not(::testing::HasSubstr(keyed("playground-size"))));
+
+  // Typing in the filter leaves the matching entry alone in its group.
+  const auto [filtered_pixel, filtered] = run_script(folder, R"([
+    {"type": "click", "key": "playground-filter", "t": 0.1},
+    {"type": "type", "text": "RED", "t": 0.2}
+  ])");
+  EXPECT_THAT(filtered, ::testing::HasSubstr(keyed("playground-item-1")));
+  EXPECT_THAT(filtered, ::testing::Not(::testing::HasSubstr(keyed("playground-item-0"))));
+
+  // A press on the group row folds it: its entries go, its row stays.
+  const auto [folded_pixel, folded] =
+      run_script(folder, R"([{"type": "click", "key": "playground-group-0", "t": 0.1}])");
+  EXPECT_THAT(folded, ::testing::HasSubstr(keyed("playground-group-0")));
+  EXPECT_THAT(folded, ::testing::Not(::testing::HasSubstr(keyed("playground-item-1"))));
+  EXPECT_THAT(folded, ::testing::HasSubstr("Show Cards"));
+  (void)pixel;
+  (void)filtered_pixel;
+  (void)folded_pixel;
+}
+
+TEST_F(PlaygroundRun, BackShowsTheWindowWithABarThatOpensThePlaygroundAgain) {
+  const auto [closed_pixel, closed] = run_script(folder, R"([
+    {"type": "click", "key": "playground-item-1", "t": 0.1},
+    {"type": "click", "key": "playground-back", "t": 0.4}
+  ])",
+                                                 true);
+  EXPECT_THAT(closed, ::testing::HasSubstr(keyed("playground-closed")));
+  EXPECT_THAT(closed, ::testing::HasSubstr(keyed("playground-open")));
+  EXPECT_THAT(closed, ::testing::HasSubstr("2 stories"));
+  EXPECT_THAT(closed, ::testing::Not(::testing::HasSubstr(keyed("playground-list"))));
+  // The window's own state is as it was before the stage changed it.
+  EXPECT_EQ(closed_pixel, 0x0000ffu);
+
+  const auto [open_pixel, reopened] = run_script(folder, R"([
+    {"type": "click", "key": "playground-back", "t": 0.1},
+    {"type": "click", "key": "playground-open", "t": 0.4}
+  ])",
+                                                 true);
+  EXPECT_THAT(reopened, ::testing::HasSubstr(keyed("playground-list")));
+  (void)open_pixel;
+}
+
+TEST_F(PlaygroundRun, TheAppearanceButtonSwitchesTheStage) {
+  const auto [pixel, tree] =
+      run_script(folder, R"([{"type": "click", "key": "playground-theme", "t": 0.1}])");
+  // Headless windows start dark: one press makes the stage light.
+  EXPECT_THAT(tree, ::testing::HasSubstr("Light appearance"));
+  (void)pixel;
+}
+
+TEST_F(PlaygroundRun, APlaygroundWindowIsItsOwnSize) {
+  PanelWidths widths;
+  EXPECT_EQ(playground_window_size({360, 600}, widths), (LogicalSize{826, 600}));
+  EXPECT_EQ(playground_window_size({100, 110}, widths), (LogicalSize{566, 560}));
 }
 
 TEST_F(PlaygroundRun, StoredWidthsAreClampedAndUnknownNamesListTheEntries) {

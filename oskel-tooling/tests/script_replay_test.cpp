@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "json/json.h"
+#include "oskel-app/native_menu.h"
 #include "oskel-app/runtime_frames.h"
 #include "oskel-runtime/popup_menu.h"
 #include "oskel-tooling/headless_run.h"
@@ -382,10 +383,17 @@ TEST(ScriptReplay, ApplicationEventsReachTheApplicationNotTheWindow) {
                       heard.push_back(visible ? "reopen while shown" : "reopen");
                       return true;
                     },
-                .menu_items = {"about"},
-                .menu = [&heard](WindowFrames&, WindowRequests&,
-                                 const std::string& id) { heard.push_back("menu " + id); },
+                .app = std::make_shared<WindowAppHandle>(),
                 .shortcuts = &shortcuts};
+  // The menu's item counts presses of the form, as the window's own work.
+  const auto menu = native_menu_attach(app.app, true);
+  NativeMenuItem<WindowFrames, WindowRequests> about;
+  about.id = "about";
+  about.title = "About";
+  about.action = [](WindowFrames& window, WindowRequests&) {
+    ++dynamic_cast<RuntimeFrames<Form>&>(window).state().presses;
+  };
+  native_menu_set_items(*app.app, {about});
   const auto script = events(R"([{"reopen": true}, {"menu": "about"},
                                  {"shortcut": "ctrl+alt+k", "t": 0.1}])");
   ScriptReplay replay(script, {160, 120}, 1);
@@ -393,7 +401,13 @@ TEST(ScriptReplay, ApplicationEventsReachTheApplicationNotTheWindow) {
   replay.keep_keycaps();
   replay.apply_due(1, *frames);
   for (auto& work : std::exchange(posted, {})) work();
-  EXPECT_EQ(heard, (std::vector<std::string>{"reopen while shown", "menu about", "shortcut"}));
+  EXPECT_EQ(heard, (std::vector<std::string>{"reopen while shown", "shortcut"}));
+  EXPECT_EQ(frames->state().presses, 0);  // the item waits for the frame's posted work
+  for (auto& closure : app.app->take_closures()) {
+    WindowRequests requests = window_requests_new();
+    closure(*frames, requests);
+  }
+  EXPECT_EQ(frames->state().presses, 1);
   ASSERT_EQ(replay.keycaps()->captions.size(), 1u);
   EXPECT_EQ(replay.keycaps()->captions[0].text, "⌃⌥K");
   EXPECT_TRUE(frames->core().pending_input.empty());  // the window heard no key
@@ -403,8 +417,8 @@ TEST(ScriptReplay, ApplicationEventsReachTheApplicationNotTheWindow) {
     bool with_app;
     const char* message;
   } refused[] = {
-      {R"([{"menu": "quit"}])", true, "script menu: the application has no menu item \"quit\""},
-      {R"([{"menu": "about"}])", false, "script menu: the application has no menu item \"about\""},
+      {R"([{"menu": "quit"}])", true, "script menu: .*quit"},
+      {R"([{"menu": "about"}])", false, "script menu: .*not running"},
       {R"([{"shortcut": "ctrl+alt+j"}])", true, "script shortcut: unknown shortcut registration"},
       {R"([{"shortcut": "ctrl+alt+k"}])", false,
        "script shortcut: the shortcut's app is not running"},

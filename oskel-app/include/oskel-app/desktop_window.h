@@ -92,6 +92,8 @@ class DesktopWindow {
   // True when the window's reopen hook handled the event.
   virtual bool reopen(bool some_visible) = 0;
   virtual bool show() = 0;  // false for a closed window
+  // A scripted resize step (see `ResizeEvent`); never below 1 × 1 points.
+  virtual void resize_by(float dw, float dh) = 0;
   // False when the window's menu has no such item.
   virtual bool has_menu_item(std::string_view id) const = 0;
   virtual kiv::Result<void> run_menu_command(std::string_view id) = 0;

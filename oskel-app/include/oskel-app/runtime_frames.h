@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "oskel-app/frame_profile.h"
 #include "oskel-app/window_frames.h"
@@ -51,6 +52,9 @@ class RuntimeFramesBase : public WindowFrames {
   // Off unless the performance tooling turns it on; each frame tick is one
   // profiled frame.
   FrameProfile& frame_profile() { return m_profile; }
+  // Puts the window's state back as it is now, each time it is called; none
+  // when the state cannot be copied. The playground opens scenes fresh with it.
+  virtual std::function<void()> state_restorer() { return {}; }
 
   virtual WindowRuntimeCore& core() = 0;
   virtual const WindowRuntimeCore& core() const = 0;
@@ -79,6 +83,16 @@ class RuntimeFrames final : public RuntimeFramesBase {
   WindowRuntimeCore& core() override { return m_runtime.core; }
   const WindowRuntimeCore& core() const override { return m_runtime.core; }
   State& state() { return m_runtime.app; }
+  std::function<void()> state_restorer() override {
+    if constexpr (std::is_copy_assignable_v<State>) {
+      return [this, saved = std::make_shared<const State>(m_runtime.app)] {
+        m_runtime.app = *saved;
+        m_runtime.core.dirty = 1;
+      };
+    } else {
+      return {};
+    }
+  }
 
  private:
   WindowRuntime<State> m_runtime;

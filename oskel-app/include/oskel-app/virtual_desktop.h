@@ -80,8 +80,13 @@ struct FileDragEvent {
   FileDragStep step = FileDragStep::hover;
   std::vector<std::string> paths;
 };
+// One step of a scripted resize: the change from the size the resize began
+// at, which its first step (0, 0) takes.
+struct ResizeEvent {
+  float dw = 0, dh = 0;
+};
 using DesktopEvent = std::variant<FocusEvent, ReopenEvent, MenuEvent, PopupAnswer, FileDialogAnswer,
-                                  ShortcutEvent, FileDragEvent, WindowInput>;
+                                  ShortcutEvent, FileDragEvent, WindowInput, ResizeEvent>;
 
 struct ScriptedEvent {
   EventTarget target;

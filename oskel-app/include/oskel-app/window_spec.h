@@ -64,10 +64,6 @@ struct WindowSpec {
   // The answer to a reopen (the program started again while it runs), with
   // whether some window of it is visible; true when it handled the reopen.
   std::function<bool(WindowFrames& runtime, WindowRequests& requests, bool some_visible)> reopen;
-  // The application menu's item ids, and what choosing one does.
-  std::vector<std::string> menu_items;
-  std::function<void(WindowFrames& runtime, WindowRequests& requests, const std::string& id)>
-      menu_command;
   // Where the application registers its global shortcuts, if it has any; a
   // headless run presses scripted chords on it.
   std::shared_ptr<ShortcutService> shortcuts;

@@ -26,6 +26,7 @@ struct PlaygroundTreeRow {
   std::string folder;     // folder rows
   std::size_t story = 0;  // story rows
   std::size_t depth = 0;
+  std::size_t first = 0;  // folder rows: the first listed entry inside it
 };
 
 // What the keys read of the playground.
@@ -69,8 +70,31 @@ struct SetFolderOpen {
   FolderOpen mode = FolderOpen::toggle;
   bool operator==(const SetFolderOpen&) const = default;
 };
+// Hides the playground: the window shows its own view again.
+struct ClosePlayground {
+  bool operator==(const ClosePlayground&) const = default;
+};
+// Shows the playground at its current entry.
+struct OpenPlayground {
+  bool operator==(const OpenPlayground&) const = default;
+};
+enum class StageTheme : std::uint8_t { light = 0, dark = 1, follow = 2 };
+struct SetStageTheme {
+  StageTheme theme = StageTheme::follow;
+  bool operator==(const SetStageTheme&) const = default;
+};
+// 0 the whole free stage, n the n-th of the stage sizes.
+struct SetStageSize {
+  std::size_t index = 0;
+  bool operator==(const SetStageSize&) const = default;
+};
+struct SetReduceMotion {
+  bool on = false;
+  bool operator==(const SetReduceMotion&) const = default;
+};
 using PlaygroundCommand =
-    std::variant<SelectStory, Replay, ChooseVariant, FireTrigger, SelectFolder, SetFolderOpen>;
+    std::variant<SelectStory, Replay, ChooseVariant, FireTrigger, SelectFolder, SetFolderOpen,
+                 ClosePlayground, OpenPlayground, SetStageTheme, SetStageSize, SetReduceMotion>;
 
 // What the window does with the key: pass it on to its own handling, drop
 // it, hand the playground a command, or move the keyboard between zones.

@@ -11,6 +11,7 @@
 #include "oskel-playground/key_commands.h"
 #include "oskel-playground/panel_widths.h"
 #include "oskel-playground/side_texts.h"
+#include "oskel/edit_model.h"
 #include "oskel/view.h"
 
 namespace oskel {
@@ -20,8 +21,26 @@ struct PlaygroundEntry {
   EntryKind kind = EntryKind::scene;
 };
 
+// A size the stage can take instead of the whole free stage.
+struct StageSizePreset {
+  std::string name;
+  float width = 0;
+  float height = 0;
+};
+
 struct PlaygroundState {
   std::vector<PlaygroundEntry> entries;
+  // The entries in the list's order: each group's entries together.
+  std::vector<std::size_t> listed;
+  // Hidden, the window shows its own view; with `closed_bar` a bar at its
+  // foot offers to open the playground again.
+  bool open = true;
+  bool closed_bar = false;
+  EditModel filter;
+  StageTheme theme = StageTheme::follow;
+  std::vector<StageSizePreset> stage_sizes;
+  std::size_t stage_size = 0;  // 0 the whole free stage, n the n-th preset
+  bool reduce_motion = false;
   std::size_t current = 0;  // past the end: no entry
   std::uint64_t open_generation = 0;
   FocusRegion focus = FocusRegion::browser;
@@ -32,7 +51,7 @@ struct PlaygroundState {
   std::optional<std::string> last_focused;
   // What the keys and the pointer asked of the playground, for its next
   // commit.
-  std::optional<PlaygroundCommand> pending_command;
+  std::vector<PlaygroundCommand> pending_commands;
   // The column width a drag of one of the edges started from.
   float edge_drag_start = 0;
 };
@@ -42,7 +61,14 @@ struct PlaygroundState {
 // `PlaygroundState`, which the window hands them beside its own state:
 // a row opens its entry, a trigger fires, the edges resize their columns
 // and a double press puts one back to its default width.
+// `dark` is the window's appearance; `own` is the window's own view, shown
+// instead while the playground is hidden.
 Element playground_live_stage(const PlaygroundState& state, Element stage, bool dark, float width,
                               float height);
+Element playground_closed(const PlaygroundState& state, Element own, bool dark, float width,
+                          float height);
+
+// Whether the stage is drawn dark: the theme chosen, else the window's.
+bool playground_stage_dark(const PlaygroundState& state, bool window_dark);
 
 }  // namespace oskel

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "oskel-playground/panel_widths.h"
+#include "oskel/controls.h"  // key_label: "Space", upper-case letters
 
 namespace oskel {
 
@@ -24,10 +25,6 @@ inline constexpr char32_t kReplayKey = U'r';
 // The replay trigger goes first: the entry's own 'r' trigger keeps its
 // label, else "Replay" is added.
 std::vector<PlaygroundTrigger> replay_first(std::vector<PlaygroundTrigger> triggers);
-
-// "Space" for a space, upper case for a lower-case ASCII letter, else the
-// character itself.
-std::string key_label(char32_t key);
 
 enum class EntryKind { scene, story };
 

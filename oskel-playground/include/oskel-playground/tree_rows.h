@@ -1,10 +1,13 @@
 #pragma once
-// The story list as rows: the folders an entry's name puts it in ("/"
+// The story list as rows: the groups an entry's name puts it in ("/"
 // separates them; a name without one lies in "Scenes" or "Pages"), each
 // shown once before its first entry, and the entries under them. A closed
-// folder shows its row but nothing inside it.
+// group shows its row but nothing inside it; while a filter is typed every
+// group on the way to a matching entry is open.
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "oskel-playground/key_commands.h"
@@ -12,12 +15,46 @@
 
 namespace oskel {
 
-// The folder paths of an entry, from the top: Forms/Buttons/Primary lies in
+// The group paths of an entry, from the top: Forms/Buttons/Primary lies in
 // "Forms", then "Forms/Buttons".
 std::vector<std::string> entry_folders(const PlaygroundEntry& entry);
 
-// The rows of `entries`, taken in the order given (the listing order).
+// Whether every white-space separated word of the filter occurs in the
+// name, ignoring case; an empty or blank filter matches everything.
+bool playground_filter_match(std::string_view name, std::string_view filter);
+
+// The listing order of `indices` (registration order): each group's entries
+// kept together, in the order the groups first appear, except that the
+// top-level groups named in `order` come first, in that order.
+std::vector<std::size_t> playground_group_listing(const std::vector<PlaygroundEntry>& entries,
+                                                  const std::vector<std::size_t>& indices,
+                                                  const std::vector<std::string>& order);
+
+// The rows of the `listed` entries that pass the filter.
+std::vector<PlaygroundTreeRow> playground_tree_rows(const std::vector<PlaygroundEntry>& entries,
+                                                    const std::vector<std::size_t>& listed,
+                                                    const std::vector<std::string>& collapsed,
+                                                    std::string_view filter);
+// Every entry in the order given, without a filter.
 std::vector<PlaygroundTreeRow> playground_tree_rows(const std::vector<PlaygroundEntry>& entries,
                                                     const std::vector<std::string>& collapsed);
+
+// How many listed entries of the group (its subgroups included) pass the
+// filter.
+std::size_t playground_group_count(const std::vector<PlaygroundEntry>& entries,
+                                   const std::vector<std::size_t>& listed, std::string_view path,
+                                   std::string_view filter);
+
+// The filter text of the state, and the rows its sidebar shows.
+std::string playground_filter_text(const PlaygroundState& state);
+std::vector<PlaygroundTreeRow> playground_state_rows(const PlaygroundState& state);
+
+// Makes the entry visible: no group selected, every closed group holding it
+// opened. True when that opened any.
+bool playground_reveal_entry(PlaygroundState& state, std::size_t entry);
+
+// After a collapse hid the selected row, selects the top-most closed group
+// that holds it instead.
+void playground_repair_selection(PlaygroundState& state);
 
 }  // namespace oskel

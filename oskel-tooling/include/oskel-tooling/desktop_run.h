@@ -22,10 +22,6 @@ namespace oskel {
 // The scripted event as the desktop routes it; none for marks.
 std::optional<ScriptedEvent> desktop_event(const ScriptEvent& event);
 
-// The first event a desktop run cannot honour yet (a resize, a pasted
-// image), as the refusal's message; empty when there is none.
-std::string desktop_refusal(std::span<const ScriptEvent> events);
-
 // `selected` is the window "--window" chose (0 without it).
 void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size_t selected,
                  ToolingOptions options);

@@ -19,6 +19,11 @@ kiv::Result<PlaygroundState> playground_state_for(const WindowSpec& spec,
                                                   const std::optional<std::string>& name,
                                                   const std::optional<std::string>& variant = {});
 
+// A playground window is its own size: the window's stage between the two
+// columns, at least as tall as a comfortable list.
+inline constexpr LogicalSize kPlaygroundMinimumSize{532, 400};
+LogicalSize playground_window_size(LogicalSize stage, const PanelWidths& widths);
+
 // Wraps the window's view so every commit builds the playground around it,
 // and gives the playground the window's keys first. Choosing another scene
 // or replaying one applies that scene (of `scenes`) to the window's state.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "oskel-app/window_frames.h"
+#include "oskel-app/window_spec.h"
 #include "oskel-platform/shortcut_service.h"
 #include "oskel-text/key_caption_log.h"
 #include "oskel-tooling/pointer_ripples.h"
@@ -25,9 +26,8 @@ namespace oskel {
 struct ReplayApp {
   // Runs the application's reopen; none: the application has no hook.
   std::function<bool(WindowFrames&, WindowRequests&, bool some_visible)> reopen;
-  // The application menu's item ids and what choosing one does.
-  std::vector<std::string> menu_items;
-  std::function<void(WindowFrames&, WindowRequests&, const std::string& id)> menu;
+  // Its menu is chosen from through the handle, as a native menu bar would.
+  std::shared_ptr<WindowAppHandle> app;
   ShortcutService* shortcuts = nullptr;
 };
 

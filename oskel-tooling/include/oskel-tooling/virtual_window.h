@@ -10,6 +10,7 @@
 
 #include "json/json.h"
 #include "oskel-app/desktop_window.h"
+#include "oskel-app/native_menu.h"
 #include "oskel-app/spawner.h"
 #include "oskel-app/window_spec.h"
 #include "oskel-render/renderer.h"
@@ -45,6 +46,7 @@ class VirtualWindow final : public DesktopWindow {
   LifecycleFlags lifecycle_flags() const override;
   bool reopen(bool some_visible) override;
   bool show() override;
+  void resize_by(float dw, float dh) override;
   bool has_menu_item(std::string_view id) const override;
   kiv::Result<void> run_menu_command(std::string_view id) override;
   bool has_popup_menu() const override;
@@ -70,10 +72,13 @@ class VirtualWindow final : public DesktopWindow {
 
   std::string m_key;
   WindowSpec m_spec;
+  // The application's menu, which scripts choose from; detached with the window.
+  std::optional<NativeMenuHandle<WindowFrames, WindowRequests>> m_menu;
   std::unique_ptr<WindowFrames> m_frames;
   float m_scale;
   std::array<float, 2> m_position{};
   std::array<float, 2> m_size{};
+  std::array<float, 2> m_resize_base{};  // the size a scripted resize began at
   bool m_visible = false;
   bool m_closed = false;
   std::uint64_t m_hide_stamp = 0;

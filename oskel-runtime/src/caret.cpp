@@ -92,11 +92,14 @@ bool find_caret(WindowRuntimeCore& runtime, const NodeList* nodes) {
     if (n.taken || !shows_caret(runtime, n)) continue;
     const auto rect = caret_rect(runtime, list, i);
     if (!rect) break;
+    // The input method's candidate window follows the caret.
+    runtime.keys.text_input_area = *rect;
     if (runtime.caret && runtime.caret->path == n.path && runtime.caret->rect == *rect)
       return false;
     runtime.caret = CaretRecord{n.path, *rect};
     return true;
   }
+  runtime.keys.text_input_area.reset();
   if (!runtime.caret) return false;
   runtime.caret.reset();
   return true;

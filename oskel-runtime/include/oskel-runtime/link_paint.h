@@ -27,9 +27,9 @@ struct LinkStates {
   bool operator==(const LinkStates&) const = default;
 };
 
-// The node's link states this frame from the pointer: the link under the
-// pointer while the node is the hover target, pressed while a held press
-// on the node began on that same link. No link takes keyboard focus yet.
+// The node's link states this frame: the link under the pointer while the
+// node is the hover target, pressed while a held press on the node began on
+// that same link, and the keyboard's current link while rings show.
 LinkStates node_link_states(const WindowRuntimeCore& runtime, const RetainedNode& node,
                             const std::vector<LinkPiece>& pieces);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <variant>
@@ -220,7 +221,24 @@ void WindowHost::window_event(win::EventLoop& loop, win::WindowId id, win::Windo
              },
              event);
   if (m_window) settle_window(loop);
+  sync_input_method();
   sync_shown();
+}
+
+void WindowHost::sync_input_method() {
+  WindowRuntimeCore* core = m_runtime->runtime_core();
+  if (!core || !m_window) return;
+  const bool focused = core->hub.recorded_focus.value_or(false);
+  const InputMethodUpdate update = oskel::sync_input_method(*core, focused, m_input_method);
+  win::Window& window = *m_window->window;
+  for (bool allowed : update.allowed) window.set_ime_allowed(allowed);
+  if (!update.area) return;
+  const double scale = window.scale_factor();
+  const auto& [x, y, w, h] = *update.area;
+  window.set_ime_cursor_area(
+      {static_cast<int32_t>(std::lround(x * scale)), static_cast<int32_t>(std::lround(y * scale))},
+      {static_cast<uint32_t>(std::lround(std::max(w, 0.0f) * scale)),
+       static_cast<uint32_t>(std::lround(std::max(h, 0.0f) * scale))});
 }
 
 void WindowHost::focus_changed(bool focused) {

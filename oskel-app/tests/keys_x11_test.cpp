@@ -2,7 +2,8 @@
 // on a private Xvfb): a key reaches an idle window's handlers as it arrives,
 // Escape ends a drag the pointer still holds, pastes and
 // clipboard reads reach a window without a text box, a click outside a
-// dialog closes it, arrows step a slider, and windows hear their focus.
+// dialog closes it, arrows step a slider, windows hear their focus, and Tab
+// steps through the links of a text.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "oskel-app/runtime_frames.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/window_requests.h"
+#include "oskel/constructors.h"
 #include "oskel/edit_binding.h"
 #include "window_test_support.h"
 #include "x11_testkit/window_tools.h"
@@ -304,6 +306,49 @@ TEST_F(X11Keys, WindowsHearTheirFocusComeAndGo) {
     EXPECT_TRUE(send_delete_window(m_server->display(), static_cast<uint32_t>(std::stoul(two))));
   });
   EXPECT_EQ(run_event_loop(test::probe_setup({a, b}), {}), std::nullopt);
+  driver.join();
+}
+
+struct Linked {
+  std::shared_ptr<LineLog> log;
+};
+
+// A button, then a text with two links: Tab reaches the links one by one.
+Element linked_view(Cx&, const Linked&, WindowAppearance) {
+  Element text = text_element("See the manual or the FAQ").key("text").selectable().focusable();
+  auto& t = element_text_make_mut(text.text);
+  t.links.push_back(TextSpan{"manual", std::nullopt, "link", 8, 14});
+  t.links.push_back(TextSpan{"faq", std::nullopt, "link", 22, 25});
+  text = std::move(text).on_link<Linked>([](Linked& s, HandlerContext&, std::string_view target) {
+    s.log->add("open " + std::string(target));
+  });
+  return Element()
+      .key("root")
+      .fill()
+      .column()
+      .child(Element().key("button").size(60, 20).focusable())
+      .child(std::move(text));
+}
+
+TEST_F(X11Keys, TabReachesTheLinksOfATextAndEnterOpensOne) {
+  auto log = std::make_shared<LineLog>();
+  ProbeWindow probe{.key = "links", .title = "Links", .size = {240, 80}};
+  probe.make_frames = [log] {
+    return make_runtime_frames<Linked>("Inter", Linked{log}, &linked_view);
+  };
+  std::jthread driver([&] {
+    const std::string id = shown("^Links$");
+    ASSERT_FALSE(id.empty());
+    tool({"windowfocus", "--sync", id});
+    // The button, the first link, the second link: Enter opens the second;
+    // Shift+Tab goes back to the first and Space opens it.
+    tool({"key", "Tab", "Tab", "Tab", "Return", "shift+Tab", "space"});
+    EXPECT_TRUE(eventually([&] {
+      return log->copy() == std::vector<std::string>{"open faq", "open manual"};
+    })) << ::testing::PrintToString(log->copy());
+    EXPECT_TRUE(send_delete_window(m_server->display(), static_cast<uint32_t>(std::stoul(id))));
+  });
+  EXPECT_EQ(run_event_loop(test::probe_setup({probe}), {}), std::nullopt);
   driver.join();
 }
 

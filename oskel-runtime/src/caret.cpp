@@ -141,11 +141,14 @@ bool find_caret(WindowRuntimeCore& runtime, const NodeList* nodes) {
       scrolls.clear();
     }
     const std::array<float, 4>& rect = place->rect;
+    // The input method's candidate window follows the caret.
+    runtime.keys.text_input_area = rect;
     if (runtime.caret && runtime.caret->path == n.path && runtime.caret->rect == rect) return false;
     runtime.caret = CaretRecord{n.path, rect};
     return true;
   }
   runtime.selection.field_scrolls.clear();
+  runtime.keys.text_input_area.reset();
   if (!runtime.caret) return false;
   runtime.caret.reset();
   return true;

@@ -5,20 +5,74 @@
 #include "field_focus.h"
 #include "modal_dismiss.h"
 #include "oskel-motion/stop.h"
+#include "oskel-runtime/apply_requests.h"
 #include "oskel-runtime/element_path.h"
 #include "oskel-runtime/focus_order.h"
+#include "oskel-runtime/key_dispatch.h"
+#include "oskel-runtime/selected_text.h"
+#include "oskel-runtime/selection_state.h"
+#include "oskel-runtime/virtual_selection.h"
 
 namespace oskel {
 
+namespace {
+
+bool names_text_field(const WindowRuntimeCore& runtime, std::string_view path) {
+  const auto index = live_node_by_path(runtime, path);
+  return index && runtime.nodes[*index].edit_binding;
+}
+
+// Moving focus elsewhere drops a text selection outside the new focus when
+// the keyboard moved it, or when a text field takes it; a click on a plain
+// button keeps it.
+void drop_selection_for(WindowRuntimeCore& runtime, std::string_view path, bool visible) {
+  const auto anchor = resolve_selection_anchor(runtime);
+  if (!anchor || runtime.nodes[*anchor].path == path) return;
+  if (!visible && !names_text_field(runtime, path)) return;
+  clear_selection_state(runtime.selection.state);
+  update_virtual_selection(runtime);
+}
+
+// The element losing focus hears every key go up; true when it took that.
+bool release_keys_of(WindowRuntimeCore& runtime) {
+  KeyState& k = runtime.keys;
+  if (k.releasing_keys || !runtime.focused_path) return false;
+  WindowRequests requests = window_requests_new(runtime);
+  k.releasing_keys = true;
+  const bool taken = send_key_signal(runtime, KeySignal::cleared(), requests);
+  apply_handler_requests(runtime, requests);
+  k.releasing_keys = false;
+  merge_window_requests(runtime.requests, std::move(requests));
+  return taken;
+}
+
+}  // namespace
+
 bool focus_element(WindowRuntimeCore& runtime, std::optional<std::string_view> path) {
-  if (!path) {
-    runtime.focused_path.reset();
-  } else {
-    runtime.focused_path = std::string(*path);
-    runtime.last_focused_path = runtime.focused_path;
+  return focus_element(runtime, path, runtime.focus_visible);
+}
+
+bool focus_element(WindowRuntimeCore& runtime, std::optional<std::string_view> path, bool visible) {
+  const bool changes = runtime.focused_path.has_value() != path.has_value() ||
+                       (path && *runtime.focused_path != *path);
+  bool result = false;
+  if (changes) {
+    // The input method starts over at the new focus; link focus ends.
+    KeyState& k = runtime.keys;
+    k.text_input_area.reset();
+    k.input_method_resend = true;
+    k.link_focus = false;
+    if (path) drop_selection_for(runtime, *path, visible);
+    result = release_keys_of(runtime);
   }
   // Every field's model says whether it holds focus, also when focus stays.
-  return write_field_focus(runtime, runtime.focused_path);
+  std::optional<std::string> next;
+  if (path) next = std::string(*path);
+  result = write_field_focus(runtime, next) || result;
+  runtime.focused_path = std::move(next);
+  runtime.focus_visible = visible;
+  if (runtime.focused_path) runtime.last_focused_path = runtime.focused_path;
+  return result;
 }
 
 std::optional<uint32_t> node_by_key(const NodeList& nodes, std::string_view path) {

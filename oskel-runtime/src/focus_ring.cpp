@@ -4,6 +4,7 @@
 
 #include "oskel-motion/scene.h"
 #include "oskel-runtime/focus.h"
+#include "oskel-runtime/link_activation.h"
 #include "oskel-runtime/paint_color.h"
 #include "oskel-runtime/text_paint.h"
 
@@ -47,6 +48,8 @@ std::optional<uint32_t> focus_ring_target(const WindowRuntimeCore& runtime) {
   if (!node.callbacks) return std::nullopt;
   const FocusFlags& flags = node.callbacks->focus_flags;
   if (!flags.focusable || flags.no_focus_ring) return std::nullopt;
+  // The current link's own highlight shows the focus instead.
+  if (current_link_of(runtime, *index)) return std::nullopt;
   return index;
 }
 

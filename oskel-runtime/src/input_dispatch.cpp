@@ -10,6 +10,7 @@
 #include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/key_dispatch.h"
 #include "oskel-runtime/key_index.h"
+#include "oskel-runtime/link_activation.h"
 #include "oskel-runtime/virtual_list.h"
 #include "oskel-runtime/wheel_sequence.h"
 #include "text_pointer.h"
@@ -239,6 +240,14 @@ bool apply_input_record(WindowRuntimeCore& runtime, InputRecord& record, WindowR
           return dispatch_pointer(
               runtime, {&r.key, &P::on_secondary_press, {r.local_x, r.local_y}, "secondary press "},
               frame);
+        } else if constexpr (std::is_same_v<T, input::Link>) {
+          WindowRequests requests = window_requests_new(runtime);
+          const bool called = activate_link(runtime, r.key, r.link, requests);
+          return finish(runtime, {called, false}, std::move(requests), frame, false);
+        } else if constexpr (std::is_same_v<T, input::LinkSecondary>) {
+          WindowRequests requests = window_requests_new(runtime);
+          const bool called = activate_link_secondary(runtime, r.key, r.link, {r.x, r.y}, requests);
+          return finish(runtime, {called, false}, std::move(requests), frame, false);
         } else if constexpr (std::is_same_v<T, input::Drag>) {
           if (r.data.phase == DragPhase::down) runtime.hub.drag_carried = 0;
           r.data.carried = runtime.hub.drag_carried;
@@ -258,13 +267,11 @@ bool apply_input_record(WindowRuntimeCore& runtime, InputRecord& record, WindowR
         } else if constexpr (std::is_same_v<T, input::TextPointer>) {
           return apply_text_pointer(runtime, r, frame);
         } else if constexpr (std::is_same_v<T, input::FocusKey>) {
-          focus_element(runtime, r.key);
-          runtime.focus_visible = false;
+          focus_element(runtime, r.key, false);
           return true;
         } else if constexpr (std::is_same_v<T, input::PointerFocus>) {
           if (r.key) {
-            focus_element(runtime, *r.key);
-            runtime.focus_visible = false;
+            focus_element(runtime, *r.key, false);
             runtime.pointer_focus = true;
             return true;
           }

@@ -12,6 +12,7 @@
 #include "oskel-runtime/focus_order.h"
 #include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/key_dispatch.h"
+#include "oskel-runtime/link_activation.h"
 #include "oskel-runtime/select_all.h"
 #include "oskel-runtime/selected_text.h"
 #include "oskel/edit_binding.h"
@@ -37,15 +38,33 @@ bool is_blank(std::string_view text) {
 
 void focus_and_reveal(WindowRuntimeCore& runtime, uint32_t index, WindowRequests& requests) {
   const std::string path = runtime.nodes[index].path;
-  focus_element(runtime, path);
-  runtime.focus_visible = true;
+  focus_element(runtime, path, true);
   requests.reveals.push_back(RevealRequest{path, std::nullopt, 0, 0});
 }
 
+// Tab first steps through the links of focused text in link focus.
+bool step_links(WindowRuntimeCore& runtime, bool back) {
+  if (!runtime.focused_path || !runtime.keys.link_focus) return false;
+  const auto index = node_by_key(runtime.nodes, *runtime.focused_path);
+  if (!index) return false;
+  const uint32_t count = link_count(runtime.nodes[*index]);
+  KeyState& k = runtime.keys;
+  if (count == 0) return false;
+  if (back) {
+    if (k.current_link == 0) return false;
+    k.current_link = std::min(k.current_link, count) - 1;
+  } else {
+    if (k.current_link + 1 >= count) return false;
+    k.current_link += 1;
+  }
+  return true;
+}
+
 bool tab_traversal(WindowRuntimeCore& runtime, const KeyInput& key, WindowRequests& requests) {
+  const bool back = key.modifiers.shift;
+  if (step_links(runtime, back)) return true;
   const std::vector<uint32_t> order = focus_order(runtime);
   if (order.empty()) return runtime.focus_trap.has_value();
-  const bool back = key.modifiers.shift;
   size_t next = back ? order.size() - 1 : 0;
   if (runtime.focused_path) {
     auto at = std::find_if(order.begin(), order.end(), [&](uint32_t i) {
@@ -57,6 +76,10 @@ bool tab_traversal(WindowRuntimeCore& runtime, const KeyInput& key, WindowReques
     }
   }
   focus_and_reveal(runtime, order[next], requests);
+  // Text with links is entered at its first link, or its last going back.
+  const uint32_t links = link_count(runtime.nodes[order[next]]);
+  runtime.keys.link_focus = links > 0;
+  runtime.keys.current_link = back && links > 0 ? links - 1 : 0;
   return true;
 }
 
@@ -101,7 +124,7 @@ std::optional<size_t> typeahead_match(WindowRuntimeCore& runtime,
 
 // Arrows, Home, End and typed letters inside a focus group.
 bool group_keys(WindowRuntimeCore& runtime, uint32_t focused, uint32_t group, const KeyInput& key,
-                bool repeat, WindowRequests& requests) {
+                bool repeat, bool focus_was_visible, WindowRequests& requests) {
   const RetainedNode& g = runtime.nodes[group];
   const bool vertical = kind_is(g, {"menu", "list", "tree", "listbox"});
   const KeyKind kind = key.value.kind;
@@ -120,6 +143,12 @@ bool group_keys(WindowRuntimeCore& runtime, uint32_t focused, uint32_t group, co
       chosen = 0;
     else if (kind == KeyKind::end)
       chosen = n - 1;
+    else if (const RetainedNode& at_p = runtime.nodes[focused];
+             at_p.callbacks && at_p.callbacks->focus_value && !focus_was_visible &&
+             !runtime.pointer_focus)
+      // Focus that arrived unseen on a value member: the first arrow only
+      // settles on the group's chosen member.
+      chosen = direction > 0 || at_p.callbacks->focus_flags.group_default ? p : n - 1;
     else if (kind_is(g, {"list", "tree", "grid"}))
       chosen = direction < 0 ? (p == 0 ? 0 : p - 1) : std::min(p + 1, n - 1);
     else
@@ -142,6 +171,7 @@ bool group_keys(WindowRuntimeCore& runtime, uint32_t focused, uint32_t group, co
 }  // namespace
 
 bool owns_arrow_keys(const WindowRuntimeCore& runtime, uint32_t index) {
+  if (current_link_of(runtime, index)) return true;
   // A value control takes the arrows for its value.
   if (const auto& cb = runtime.nodes[index].callbacks; cb && (cb->focus_value || cb->on_step))
     return true;
@@ -155,6 +185,15 @@ namespace {
 // nearest ancestor that has one, anchored at the element's bottom-left.
 bool context_menu_key(WindowRuntimeCore& runtime, uint32_t focused, WindowRequests& requests) {
   const RetainedNode& node = runtime.nodes[focused];
+  // The current link's own secondary action opens under its first piece.
+  if (const auto link = current_link_of(runtime, focused); link && node.text->on_link_secondary) {
+    for (const LinkRegion& region : runtime.paint.link_regions) {
+      if (region.node_id != node.node_id || region.link != *link) continue;
+      const Point at{region.rect[0], region.rect[3]};
+      if (activate_link_secondary(runtime, node.path, *link, at, requests)) return true;
+      break;
+    }
+  }
   const Point anchor{node.window_rect[0], node.window_rect[3]};
   for (std::optional<uint32_t> i = focused; i; i = runtime.nodes[*i].parent) {
     if (runtime.focus_trap && (*i >= runtime.trap_mask.size() || !runtime.trap_mask[*i]))
@@ -265,7 +304,8 @@ bool key_commands_before_edit(WindowRuntimeCore& runtime, const KeyInput& key, b
   if (const auto stepped = value_step(runtime, node, kind, requests)) return *stepped;
   if (node.edit_binding) return false;
   if (const auto group = focus_group_of(runtime.nodes, *focused))
-    if (group_keys(runtime, *focused, *group, key, repeat, requests)) return true;
+    if (group_keys(runtime, *focused, *group, key, repeat, focus_was_visible, requests))
+      return true;
   if (node.kind == "combobox" && (kind == KeyKind::up || kind == KeyKind::down)) {
     if (!repeat)
       if (const EventHandler* press = press_handler(node))
@@ -275,8 +315,15 @@ bool key_commands_before_edit(WindowRuntimeCore& runtime, const KeyInput& key, b
   const bool space = kind == KeyKind::text && key.value.text.reveal() == " ";
   const bool enter = kind == KeyKind::enter && owns_arrow_keys(runtime, *focused);
   if (!space && !enter) return false;
-  (void)focus_was_visible;
+  // The first key on a value control that focus reached unseen only shows
+  // the focus.
+  if (node.callbacks && node.callbacks->focus_value && !focus_was_visible &&
+      !runtime.pointer_focus) {
+    runtime.focus_visible = false;
+    return true;
+  }
   if (repeat) return true;
+  if (activate_focused_link(runtime, *focused, requests)) return true;
   if (const EventHandler* press = press_handler(node))
     call_press_handler(runtime, *press, {}, requests);
   return true;

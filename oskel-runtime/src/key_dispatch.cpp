@@ -4,9 +4,11 @@
 
 #include "key_steps.h"
 #include "oskel-runtime/exit_mask.h"
+#include "oskel-runtime/focus.h"
 #include "oskel-runtime/focus_order.h"
 #include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/key_entry.h"
+#include "oskel-runtime/link_activation.h"
 #include "oskel-runtime/pointer_routing.h"
 #include "oskel/edit_binding.h"
 
@@ -125,6 +127,8 @@ std::optional<uint32_t> focused_text_field(const WindowRuntimeCore& runtime) {
 }
 
 bool composition_active(WindowRuntimeCore& runtime) {
+  // Without focus the window's own input-method hook may be composing.
+  if (!runtime.focused_path) return runtime.keys.input_method_hook && runtime.keys.hook_composition;
   const auto field = focused_text_field(runtime);
   if (!field) return false;
   WindowRequests scratch;
@@ -137,8 +141,11 @@ bool composition_active(WindowRuntimeCore& runtime) {
 std::optional<std::string> focused_item_key(const WindowRuntimeCore& runtime) {
   if (!runtime.focused_path) return std::nullopt;
   const std::string& path = *runtime.focused_path;
-  for (const RetainedNode& node : runtime.nodes)
-    if (!node.taken && node.path == path && node.key) return node.key;
+  if (const auto index = node_by_key(runtime.nodes, path)) {
+    const RetainedNode& node = runtime.nodes[*index];
+    if (const auto link = current_link_of(runtime, *index)) return node.text->links[*link].text;
+    if (node.key) return node.key;
+  }
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
@@ -193,18 +200,24 @@ bool apply_key_record(WindowRuntimeCore& runtime, InputRecord& record, WindowReq
   };
   if (auto* event = std::get_if<input::KeyEvent>(&record.payload)) {
     const KeySignal signal = event->signal;
+    // The focused element hears the raw signal first; modifier keys it
+    // took never reach key handlers as modifier-key presses.
+    WindowRequests signal_requests = window_requests_new(runtime);
+    const bool suppressed = send_key_signal(runtime, signal, signal_requests);
+    merge_window_requests(frame, std::move(signal_requests));
     if (signal.form() == KeySignal::Form::cleared) {
       store_modifiers(runtime, {});
       for (const KeyInput& modifier :
-           modifier_key_events(runtime.keys.modifier_keys, signal, false))
+           modifier_key_events(runtime.keys.modifier_keys, signal, suppressed))
         dispatch(modifier, false);
       runtime.keys.key_down_target.reset();
       runtime.keys.held_keys = 0;
-      return false;
+      return suppressed;
     }
     store_modifiers(runtime, signal.modifiers());
-    bool taken = false;
-    for (const KeyInput& modifier : modifier_key_events(runtime.keys.modifier_keys, signal, false))
+    bool taken = suppressed;
+    for (const KeyInput& modifier :
+         modifier_key_events(runtime.keys.modifier_keys, signal, suppressed))
       taken |= dispatch(modifier, false);
     // Releases travel as release records only, so a key value on a released
     // signal is never dispatched a second time here.
@@ -224,6 +237,18 @@ bool apply_key_record(WindowRuntimeCore& runtime, InputRecord& record, WindowReq
     return taken;
   }
   return false;
+}
+
+bool send_key_signal(WindowRuntimeCore& runtime, KeySignal signal, WindowRequests& requests) {
+  if (!runtime.focused_path) return false;
+  const auto index = live_node_by_path(runtime, *runtime.focused_path);
+  if (!index) return false;
+  const RetainedNode& node = runtime.nodes[*index];
+  if (!node.callbacks || !node.callbacks->on_key_signal) return false;
+  KeySignalHandler held = node.callbacks->on_key_signal;
+  HandlerContext cx{&requests};
+  StateAccess access{runtime.hub.app_state, {}, {}, &cx};
+  return held(access, cx, signal);
 }
 
 bool handle_key_input(WindowRuntimeCore& runtime, const KeyInput& key, bool repeat,

@@ -82,11 +82,11 @@ void link_pieces(const RetainedNode& node, std::array<float, 2> origin,
 LinkStates node_link_states(const WindowRuntimeCore& runtime, const RetainedNode& node,
                             const std::vector<LinkPiece>& pieces) {
   LinkStates states;
-  // The link Tab made current shows while the focus ring does.
-  if (runtime.link_focus_mode && runtime.focus_visible && runtime.focused_path == node.path &&
-      node.text && runtime.current_link < node.text->links.size()) {
-    states.focused = runtime.current_link;
-  }
+  // The keyboard's current link shows while focus rings do.
+  const KeyState& k = runtime.keys;
+  if (k.link_focus && runtime.focus_visible && runtime.focused_path == node.path && node.text &&
+      k.current_link < node.text->links.size())
+    states.focused = k.current_link;
   if (pieces.empty() || !runtime.pointer_position || runtime.hover_target != node.path)
     return states;
   const float scale = runtime.device_scale;

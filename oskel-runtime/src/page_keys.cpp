@@ -1,10 +1,13 @@
 // Page Up/Down, Home and End scroll what the user is looking at: the
-// viewport around the focused element, else the topmost one under the
-// pointer, else the first one in the window.
+// nearest viewport around the focused element that has somewhere to go,
+// else around the topmost one under the pointer, else the first such one in
+// the window.
 
 #include <string>
 
 #include "key_steps.h"
+#include "oskel-runtime/exit_mask.h"
+#include "oskel-runtime/focus.h"
 #include "oskel-runtime/frame_scrolling.h"
 #include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/scroll_motion.h"
@@ -19,22 +22,49 @@ bool contains(const std::array<float, 4>& rect, const std::array<float, 2>& poin
   return point[0] >= rect[0] && point[0] < rect[2] && point[1] >= rect[1] && point[1] < rect[3];
 }
 
+// A viewport the page keys can move: one with somewhere to go, not leaving,
+// inside the focus trap.
+bool can_scroll_by_keys(const WindowRuntimeCore& runtime, uint32_t index) {
+  if (!is_vertical_viewport(runtime.nodes[index]) || is_in_exiting_subtree(runtime, index))
+    return false;
+  if (runtime.focus_trap && (index >= runtime.trap_mask.size() || !runtime.trap_mask[index]))
+    return false;
+  return vertical_scroll_range(runtime, index) > 0.5;
+}
+
+std::optional<uint32_t> first_scrollable_up(const WindowRuntimeCore& runtime,
+                                            std::optional<uint32_t> from) {
+  for (std::optional<uint32_t> at = from; at; at = runtime.nodes[*at].parent)
+    if (can_scroll_by_keys(runtime, *at)) return at;
+  return std::nullopt;
+}
+
 std::optional<uint32_t> page_viewport(const WindowRuntimeCore& runtime) {
   const uint32_t live = std::min<uint32_t>(runtime.live_node_count, runtime.nodes.size());
-  if (const auto focused = focused_focusable(runtime)) {
-    for (std::optional<uint32_t> at = focused; at; at = runtime.nodes[*at].parent) {
-      if (is_vertical_viewport(runtime.nodes[*at])) return at;
+  if (runtime.focused_path) {
+    // The focused element, or the nearest of its ancestors that is still
+    // there when it has gone.
+    std::string_view path = *runtime.focused_path;
+    std::optional<uint32_t> node;
+    while (!(node = node_by_key(runtime.nodes, path))) {
+      const size_t slash = path.rfind('/');
+      if (slash == std::string_view::npos) break;
+      path = path.substr(0, slash);
     }
+    if (const auto found = first_scrollable_up(runtime, node)) return found;
   }
   if (runtime.pointer_position) {
     for (uint32_t i = live; i-- > 0;) {
       const RetainedNode& node = runtime.nodes[i];
-      if (is_vertical_viewport(node) && contains(node.window_rect, *runtime.pointer_position))
-        return i;
+      if (is_vertical_viewport(node) && !is_in_exiting_subtree(runtime, i) &&
+          contains(node.window_rect, *runtime.pointer_position)) {
+        if (const auto found = first_scrollable_up(runtime, i)) return found;
+        break;
+      }
     }
   }
   for (uint32_t i = 0; i < live; ++i) {
-    if (is_vertical_viewport(runtime.nodes[i])) return i;
+    if (can_scroll_by_keys(runtime, i)) return i;
   }
   return std::nullopt;
 }

@@ -36,6 +36,28 @@ bool edit_focused(WindowRuntimeCore& runtime, WindowRequests& requests, F edit) 
   return true;
 }
 
+// The window's hook takes what the input method sends while its own
+// composition runs, every switch on or off, and everything when no text
+// field has focus.
+bool ime_goes_to_hook(const WindowRuntimeCore& runtime, uint64_t sub_kind) {
+  if (runtime.keys.input_method_hook && runtime.keys.hook_composition) return true;
+  return sub_kind == 3 || sub_kind == 4 || !focused_text_field(runtime);
+}
+
+bool offer_to_hook(WindowRuntimeCore& runtime, const KeyEditEvent& event,
+                   WindowRequests& requests) {
+  KeyState& k = runtime.keys;
+  if (!k.input_method_hook) return false;
+  if (event.sub_kind <= 1) k.hook_composition = !event.text.reveal().empty();
+  if (event.sub_kind == 2) k.hook_composition = false;
+  InputMethodHook held = k.input_method_hook;  // the hook may replace itself
+  HandlerContext cx{&requests};
+  StateAccess access{runtime.hub.app_state, {}, {}, &cx};
+  if (held(access, event, requests)) return true;
+  requests.dispatch_flag = false;
+  return false;
+}
+
 EditImeEvent ime_event_of(input::KeyEdit& record) {
   EditImeEvent event;
   switch (record.event.sub_kind) {
@@ -114,11 +136,15 @@ bool apply_text_input_record(WindowRuntimeCore& runtime, InputRecord& record,
   WindowRequests requests = window_requests_new(runtime);
   bool handled = false;
   if (auto* edit = std::get_if<input::KeyEdit>(&record.payload)) {
-    EditImeEvent event = ime_event_of(*edit);
-    const bool carries_text = composition_active(runtime) || !event.text.empty();
-    handled =
-        edit_focused(runtime, requests, [&](EditModel& model) { edit_apply_ime(model, event); });
-    kiv::wipe_string(event.text);
+    const bool carries_text = composition_active(runtime) || !edit->event.text.reveal().empty();
+    if (ime_goes_to_hook(runtime, edit->event.sub_kind)) {
+      handled = offer_to_hook(runtime, edit->event, requests);
+    } else {
+      EditImeEvent event = ime_event_of(*edit);
+      handled =
+          edit_focused(runtime, requests, [&](EditModel& model) { edit_apply_ime(model, event); });
+      kiv::wipe_string(event.text);
+    }
     edit->event.text.clear();
     if (handled && carries_text) runtime.keys.swallow_next = true;
   } else if (auto* paste = std::get_if<input::Paste>(&record.payload)) {

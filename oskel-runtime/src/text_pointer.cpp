@@ -18,8 +18,7 @@ bool apply_text_pointer(WindowRuntimeCore& runtime, const input::TextPointer& pr
   const std::shared_ptr<const EditBinding> binding = node.edit_binding;
   if (!binding) return false;
   if (runtime.focused_path != press.key) {
-    focus_element(runtime, press.key);
-    runtime.focus_visible = false;
+    focus_element(runtime, press.key, false);
   }
   HandlerContext cx{&frame};
   StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "hub_fixture.h"
+#include "oskel-runtime/focus.h"
 #include "oskel-runtime/frame.h"
 #include "oskel-runtime/key_dispatch.h"
 #include "oskel-runtime/scroll_lookup.h"
@@ -68,6 +69,28 @@ TEST(FrameScrolling, PageKeysScrollTheViewportInView) {
     f.frame();
     EXPECT_EQ(f.scroll().y, c.to) << static_cast<int>(c.kind) << " from " << c.from;
   }
+}
+
+TEST(FrameScrolling, PageKeysPassOverAViewportWithNowhereToGo) {
+  PagesFixture f;
+  f.core().frame.view = [](Cx&) {
+    // The focused button sits in a small scroll box whose content fits.
+    Element inner = Element().key("inner").size(300, 100).scroll().child(
+        Element().key("button").size(50, 20).focusable());
+    Element list =
+        Element().key("list").width(300).height(400).column().scroll().child(std::move(inner));
+    for (int i = 0; i < 135; ++i)
+      list = std::move(list).child(Element().key("row" + std::to_string(i)).size(300, 40));
+    return Element().key("root").fill().child(std::move(list));
+  };
+  f.core().dirty = 1;
+  f.frame();
+  ASSERT_TRUE(node_by_key(f.core().nodes, "root/list/inner/button"));
+  focus_element(f.core(), "root/list/inner/button");
+  handle_key_event(f.core(), KeySignal::key({}, true, false, 1),
+                   KeyInput{KeyValue::of(KeyKind::page_down), {}}, 0xFFFFFFFF, std::nullopt);
+  f.frame();
+  EXPECT_EQ(f.scroll().y, 360);
 }
 
 TEST(FrameScrolling, ScrollToEndJumpsThenAnimatesTheLastTwoViewports) {

@@ -5,9 +5,14 @@
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/focus_order.h"
+#include "oskel-runtime/focus_ring.h"
 #include "oskel-runtime/input_dispatch.h"
+#include "oskel-runtime/input_method.h"
+#include "oskel-runtime/link_activation.h"
+#include "oskel-runtime/link_paint.h"
 #include "oskel-runtime/paint_build.h"
 #include "oskel-runtime/pointer_routing.h"
+#include "oskel-runtime/selection_requests.h"
 #include "oskel/constructors.h"
 #include "oskel/edit_binding.h"
 
@@ -476,6 +481,230 @@ TEST(TextInput, PasteGoesToTheFocusedField) {
   EXPECT_EQ(f.apply(), std::vector<bool>{true});
   EXPECT_EQ(f.app().field.text, "a bold");
   EXPECT_EQ(f.app().field.marks, (std::vector<EditMark>{EditMark{MarkKind::strong, {}, 2, 6}}));
+}
+
+// "See a, b and c": three links, each opening its target.
+Element three_links() {
+  Element e = text_element("See a, b and c").key("links").width(300).selectable().focusable();
+  auto& text = element_text_make_mut(e.text);
+  for (auto [start, target] : {std::pair{4u, "a"}, {7u, "b"}, {13u, "c"}})
+    text.links.push_back(TextSpan{target, std::nullopt, "link", start, start + 1});
+  e = std::move(e).on_link<KeyState_>([](KeyState_& s, HandlerContext&, std::string_view target) {
+    s.calls.push_back("open " + std::string(target));
+  });
+  return std::move(e).on_link_secondary(LinkSecondaryHandler(
+      [](const StateAccess& access, HandlerContext&, std::string_view target, Point at) {
+        resolve_state<KeyState_>(access).calls.push_back(
+            "menu " + std::string(target) + " " + std::to_string(static_cast<int>(at.x)) + "," +
+            std::to_string(static_cast<int>(at.y)));
+      }));
+}
+
+Element links_view() {
+  return Element()
+      .child(Element().key("before").size(50, 20).focusable())
+      .child(three_links())
+      .child(Element().key("after").size(50, 20).focusable());
+}
+
+TEST(LinkFocus, TabStepsThroughTheLinksOfFocusedText) {
+  KeyFixture f;
+  f.commit([](Cx&) { return links_view(); });
+  f.focus("before");
+  struct Step {
+    bool back;
+    const char* focused;
+    std::optional<uint32_t> link;
+  };
+  const std::vector<Step> steps = {{false, "links", 0}, {false, "links", 1},
+                                   {false, "links", 2}, {false, "after", std::nullopt},
+                                   {true, "links", 2},  {true, "links", 1},
+                                   {true, "links", 0},  {true, "before", std::nullopt}};
+  for (const Step& step : steps) {
+    f.press(named(KeyKind::tab, {.shift = step.back}));
+    EXPECT_EQ(f.apply(), std::vector<bool>{true});
+    EXPECT_EQ(f.core().focused_path, f.path_of(step.focused));
+    const auto index = node_by_key(f.core().nodes, *f.core().focused_path);
+    EXPECT_EQ(current_link_of(f.core(), *index), step.link) << step.focused;
+  }
+}
+
+TEST(LinkFocus, EnterAndSpaceOpenTheCurrentLinkAndTheMenuKeyItsMenu) {
+  KeyFixture f;
+  f.commit([](Cx&) { return links_view(); });
+  build_paint(f.core());
+  f.focus("before");
+  f.press(named(KeyKind::tab));
+  f.press(named(KeyKind::tab));
+  f.press(named(KeyKind::enter));
+  f.press(typed(" "));
+  f.press(typed(" "), true);  // held: once
+  EXPECT_EQ(f.apply(), (std::vector<bool>{true, true, true, true, true}));
+  EXPECT_EQ(f.app().calls, (std::vector<std::string>{"open b", "open b"}));
+  // The item the request record names is the link's target.
+  f.press(named(KeyKind::context_menu));
+  EXPECT_EQ(f.apply(), std::vector<bool>{true});
+  ASSERT_EQ(f.app().calls.size(), 3u);
+  EXPECT_TRUE(f.app().calls[2].starts_with("menu b ")) << f.app().calls[2];
+  EXPECT_EQ(focused_item_key(f.core()), "b");
+  // A click elsewhere ends the link focus: Enter then presses nothing.
+  f.focus("after");
+  EXPECT_FALSE(f.core().keys.link_focus);
+}
+
+TEST(LinkFocus, TheCurrentLinkIsPaintedFocusedInsteadOfTheRing) {
+  KeyFixture f;
+  f.core().focus_ring_palette = {Color{0, 0, 1, 1}};
+  f.commit([](Cx&) { return links_view(); });
+  f.focus("before");
+  f.press(named(KeyKind::tab));
+  f.apply();
+  build_paint(f.core());
+  const auto index = node_by_key(f.core().nodes, *f.core().focused_path);
+  ASSERT_TRUE(index);
+  EXPECT_FALSE(focus_ring_target(f.core()));
+  std::vector<LinkPiece> pieces;
+  link_pieces(f.core().nodes[*index], {0, 0}, pieces);
+  EXPECT_EQ(node_link_states(f.core(), f.core().nodes[*index], pieces).focused, 0u);
+  // Without visible focus the link shows nothing.
+  f.core().focus_visible = false;
+  EXPECT_FALSE(node_link_states(f.core(), f.core().nodes[*index], pieces).focused);
+}
+
+TEST(LinkFocus, ClickedLinksReachTheLinkHandlers) {
+  KeyFixture f;
+  f.core().hub.trace.trace_on = true;
+  f.commit([](Cx&) { return links_view(); });
+  const std::string path = f.path_of("links");
+  push_input_record(f.core().pending_input, input::Link{path, 2});
+  push_input_record(f.core().pending_input, input::Link{path, 3});  // no such link
+  push_input_record(f.core().pending_input, input::LinkSecondary{path, 0, 5, 6});
+  EXPECT_EQ(f.apply(), (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(f.app().calls, (std::vector<std::string>{"open c", "menu a 5,6"}));
+  const auto& log = f.core().hub.trace.trace_log;
+  EXPECT_NE(std::find(log.begin(), log.end(), "link " + path + " c"), log.end());
+}
+
+// An element that records the raw key signals it hears and takes those of
+// the Shift keys.
+Element signal_listener() {
+  return Element().key("pad").size(50, 20).focusable().on_key_signal(
+      KeySignalHandler([](const StateAccess& access, HandlerContext&, KeySignal signal) {
+        auto& calls = resolve_state<KeyState_>(access).calls;
+        if (signal.form() == KeySignal::Form::cleared) {
+          calls.push_back("cleared");
+          return false;
+        }
+        const bool shift =
+            signal.form() == KeySignal::Form::key && (signal.code() == 60 || signal.code() == 61);
+        return shift;
+      }));
+}
+
+TEST(KeySignals, ModifierKeysTheFocusedElementTakesNeverReachKeyHandlers) {
+  KeyFixture f;
+  f.commit([](Cx&) {
+    return Element().child(signal_listener()).child(Element().key("x").size(9, 9).focusable());
+  });
+  f.core().keys.modifier_keys.enabled = true;
+  f.core().keys.window_key_handler = on_key_state<KeyState_>([](KeyState_& s, const KeyInput& k) {
+    s.calls.push_back("Modifier " + std::to_string(k.value.modifier) +
+                      (k.value.pressed ? " down" : " up"));
+    return true;
+  });
+  f.focus("pad");
+  handle_key_signal(f.core(), KeySignal::key({.shift = 1}, true, false, 60));  // taken
+  handle_key_signal(f.core(), KeySignal::key({}, false, false, 60));
+  handle_key_signal(f.core(), KeySignal::key({.cmd = 1, .ctrl = 1}, true, false, 55));  // not
+  f.apply();
+  EXPECT_EQ(f.app().calls, std::vector<std::string>{"Modifier 2 down"});
+  // Focus moving away tells the element every key went up.
+  f.app().calls.clear();
+  f.focus("x");
+  EXPECT_EQ(f.app().calls, std::vector<std::string>{"cleared"});
+  f.focus("pad");
+  f.focus("pad");  // no move: nothing to tell
+  EXPECT_EQ(f.app().calls, std::vector<std::string>{"cleared"});
+}
+
+TEST(FocusMove, KeyboardMovesDropTheSelectionAndPointerMovesOnlyIntoFields) {
+  struct Case {
+    const char* to;
+    bool visible;
+    bool keeps_selection;
+  };
+  for (const Case c :
+       {Case{"button", false, true}, Case{"button", true, false}, Case{"field", false, false}}) {
+    SCOPED_TRACE(std::string(c.to) + (c.visible ? " visible" : ""));
+    KeyFixture f;
+    f.commit([](Cx&) {
+      return Element()
+          .child(text_element("some words").key("words").width(200).selectable())
+          .child(Element().key("button").size(50, 20).focusable())
+          .child(field_view());
+    });
+    build_paint(f.core());
+    apply_selection_request(f.core(), SelectRangeRequest{"words", 0, 4});
+    ASSERT_TRUE(f.core().selection.state.anchor_path);
+    f.core().keys.input_method_resend = false;
+    focus_element(f.core(), f.path_of(c.to), c.visible);
+    EXPECT_EQ(f.core().selection.state.anchor_path.has_value(), c.keeps_selection);
+    EXPECT_EQ(f.core().focus_visible, c.visible);
+    EXPECT_TRUE(f.core().keys.input_method_resend);
+    EXPECT_EQ(f.core().last_focused_path, f.path_of(c.to));
+  }
+}
+
+TEST(TextInput, WithoutAFocusedFieldTheWindowsHookTakesTheInputMethod) {
+  KeyFixture f;
+  f.commit([](Cx&) { return Element().child(field_view()); });
+  std::vector<std::string> heard;
+  f.core().keys.input_method_hook = [&](const StateAccess&, const KeyEditEvent& e,
+                                        WindowRequests&) {
+    heard.push_back(std::to_string(e.sub_kind) + ":" + std::string(e.text.reveal()));
+    return true;
+  };
+  push_input_record(f.core().pending_input, ime(3, ""));  // switched on: always the hook
+  push_input_record(f.core().pending_input, ime(0, "ka"));
+  EXPECT_EQ(f.apply(), (std::vector<bool>{true, true}));
+  EXPECT_TRUE(composition_active(f.core()));
+  f.press(named(KeyKind::enter));  // the composition's
+  EXPECT_EQ(f.apply(), std::vector<bool>{true});
+  // While the hook composes it keeps the events, also with a field focused.
+  f.focus("field");
+  push_input_record(f.core().pending_input, ime(2, "\u304b"));
+  push_input_record(f.core().pending_input, ime(2, "x"));
+  f.apply();
+  EXPECT_EQ(heard, (std::vector<std::string>{"3:", "0:ka", "2:\u304b"}));
+  EXPECT_EQ(f.app().field.text, "x");
+}
+
+TEST(InputMethod, OnOnlyForAFocusedWindowThatTakesTextAndResentAfterFocusMoves) {
+  KeyFixture f;
+  f.commit(
+      [](Cx&) { return Element().child(field_view()).child(field_view(false, true).key("pin")); });
+  InputMethodCache cache;
+  f.core().keys.input_method_resend = false;
+  // No field focused and no hook: nothing changes, nothing is sent.
+  EXPECT_TRUE(sync_input_method(f.core(), true, cache).allowed.empty());
+  f.focus("field");
+  f.core().keys.text_input_area = std::array<float, 4>{10, 20, 1.5f, 16};
+  InputMethodUpdate update = sync_input_method(f.core(), true, cache);
+  EXPECT_EQ(update.allowed, (std::vector<bool>{false, true}));
+  EXPECT_EQ(update.area, (std::array<float, 4>{10, 20, 1.5f, 16}));
+  EXPECT_TRUE(sync_input_method(f.core(), true, cache).allowed.empty());
+  EXPECT_EQ(sync_input_method(f.core(), false, cache).allowed, (std::vector<bool>{false, false}));
+  // A secure field never takes the input method.
+  f.focus("pin");
+  f.core().keys.text_input_area = std::array<float, 4>{10, 60, 1.5f, 16};
+  EXPECT_EQ(sync_input_method(f.core(), true, cache).allowed, (std::vector<bool>{false, false}));
+  EXPECT_TRUE(cache.secure);
+  // A window whose hook reads composed text takes it with nothing focused.
+  focus_element(f.core(), std::nullopt);
+  f.core().keys.input_method_hook = [](const StateAccess&, const KeyEditEvent&, WindowRequests&) {
+    return true;
+  };
+  EXPECT_EQ(sync_input_method(f.core(), true, cache).allowed, (std::vector<bool>{false, true}));
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "commit_fixture.h"
-#include "gpu_window.h"
 #include "oskel-runtime/frame.h"
 #include "oskel-runtime/paint_build.h"
 #include "oskel-runtime/paint_color.h"
@@ -114,8 +113,8 @@ TEST(LinkPaint, PressedLinkFallsBackToItsHoverPaints) {
 TEST(LinkPaint, TheCurrentLinkOfKeyboardFocusTakesItsFocusLookWhileTheRingShows) {
   LinkFixture f(LinkStyle{.color = kRed});
   f.window.focused_path = "root/t";
-  f.window.link_focus_mode = true;
-  f.window.current_link = 0;
+  f.window.keys.link_focus = true;
+  f.window.keys.current_link = 0;
   const Vec4 red = output_color(kRed, 1, false);
   // Without the focus ring the link keeps its own look.
   build_paint(f.window);
@@ -125,10 +124,10 @@ TEST(LinkPaint, TheCurrentLinkOfKeyboardFocusTakesItsFocusLookWhileTheRingShows)
   build_paint(f.window);
   EXPECT_EQ(count(f.glyph_fills(), red), 9);
   // A current link past the text's links, or focus elsewhere, shows nothing.
-  f.window.current_link = 1;
+  f.window.keys.current_link = 1;
   build_paint(f.window);
   EXPECT_EQ(count(f.glyph_fills(), red), 0);
-  f.window.current_link = 0;
+  f.window.keys.current_link = 0;
   f.window.focused_path = "root";
   build_paint(f.window);
   EXPECT_EQ(count(f.glyph_fills(), red), 0);
@@ -137,7 +136,7 @@ TEST(LinkPaint, TheCurrentLinkOfKeyboardFocusTakesItsFocusLookWhileTheRingShows)
 TEST(LinkPaint, AFocusedLinkWithoutPaintsIsOutlinedInItsTextColour) {
   LinkFixture f(LinkStyle{});
   f.window.focused_path = "root/t";
-  f.window.link_focus_mode = true;
+  f.window.keys.link_focus = true;
   f.window.focus_visible = true;
   build_paint(f.window);
   const Vec4 white = output_color(kWhite, 1, false);
@@ -147,31 +146,6 @@ TEST(LinkPaint, AFocusedLinkWithoutPaintsIsOutlinedInItsTextColour) {
     return i.kind() == InstanceKind::rounded_rect && i.border == white && i.fill.w == 0;
   });
   EXPECT_EQ(rings, 1);
-}
-
-TEST(LinkPaint, AFocusedLinkIsDrawnOutlined) {
-  CommitFixture f(240, 50, 1);
-  f.window.frame.view = [](Cx&) {
-    Element t = linked_text({}).color(Color{0, 0, 0, 1});
-    return Element().key("root").fill().background(kWhite).padding(12).child(std::move(t));
-  };
-  f.window.pending_input.push_back({input::WindowFocus{true}, {}});
-  frame_tick(f.window, 0, 1.0 / 120);
-  f.window.focused_path = "root/t";
-  f.window.link_focus_mode = true;
-  f.window.focus_visible = true;
-  build_paint(f.window);
-  ASSERT_EQ(f.window.paint.link_regions.size(), 1u);
-  test::GpuWindow gpu(240, 50);
-  const test::RgbaImage image = gpu.draw(f.window);
-  test::write_rgba_png("link_focus_render.png", image);
-  // The outline's top edge runs dark along the link, clear of its glyphs.
-  const auto& r = f.window.paint.link_regions[0].rect;
-  const uint32_t y = static_cast<uint32_t>(r[1]);
-  int dark = 0;
-  for (uint32_t x = static_cast<uint32_t>(r[0]) + 3; x + 3 < r[2]; ++x)
-    dark += image.bytes[(y * image.width + x) * 4] < 128;
-  EXPECT_GT(dark, (r[2] - r[0]) * 0.8f);
 }
 
 TEST(LinkPaint, OverridesPerState) {

@@ -813,6 +813,21 @@ Element&& Element::on_key_release(KeyHandler handler) && {
   return std::move(*this);
 }
 
+Element&& Element::on_key_signal(KeySignalHandler handler) && {
+  callbacks_of(*this).on_key_signal = std::move(handler);
+  return std::move(*this);
+}
+
+Element&& Element::on_link(LinkHandler handler) && {
+  if (text) element_text_make_mut(text).on_link = std::move(handler);
+  return std::move(*this);
+}
+
+Element&& Element::on_link_secondary(LinkSecondaryHandler handler) && {
+  if (text) element_text_make_mut(text).on_link_secondary = std::move(handler);
+  return std::move(*this);
+}
+
 // --- motion and live values
 
 Element&& Element::presence(PresenceSpec spec) && {

@@ -21,6 +21,7 @@
 #include "oskel-app/window_spec.h"
 #include "oskel-platform/file_dialog.h"
 #include "oskel-render/renderer.h"
+#include "oskel-runtime/input_method.h"
 
 namespace oskel {
 
@@ -96,6 +97,8 @@ class WindowHost final : public AnyHost {
   void resized(kiv::window::PhysicalSize size);
   void request_redraw();
   void sync_shown();
+  // The platform's input method on or off, and placed at the caret.
+  void sync_input_method();
   // Pop-up menus (popup_menus.cpp): shows the runtime's next queued menu in
   // a window of its own, and hands its answer back to the runtime. `shown`
   // is the OS window while it is shown.
@@ -121,6 +124,7 @@ class WindowHost final : public AnyHost {
   SurfaceStats m_stats;
   std::optional<TraceWriter> m_trace;  // with the tooling's --trace
   PointerBridge m_pointer;
+  InputMethodCache m_input_method;
   std::unique_ptr<PopupHost> m_popup;          // the open menu's window
   std::optional<WindowClipboard> m_clipboard;  // windows with an element runtime
   std::optional<NativeMenuHandle<WindowFrames, WindowRequests>> m_menu;

@@ -1,6 +1,5 @@
 #pragma once
-// The focus entry points the commit calls. The focus subsystem owns what
-// focusing does beyond recording the path; until then focusing records it.
+// Moving keyboard focus, and the focus repair the commit calls.
 
 #include <optional>
 #include <string_view>
@@ -9,8 +8,15 @@
 
 namespace oskel {
 
-// Moves keyboard focus to the node with this path, or clears it. Returns
-// whether the view must be built again.
+// Moves keyboard focus to the node with this path, or clears it, and sets
+// whether focus shows (rings show only after keyboard navigation). A real
+// move also ends link focus, drops a text selection the new focus leaves
+// behind (always for keyboard moves; for others only when a text field
+// takes focus), sends the element losing focus the cleared key signal, and
+// has the host re-send the input method's state. Every text field's model
+// learns whether it holds focus. True when the view must be built again.
+bool focus_element(WindowRuntimeCore& runtime, std::optional<std::string_view> path, bool visible);
+// The same, keeping whether focus shows.
 bool focus_element(WindowRuntimeCore& runtime, std::optional<std::string_view> path);
 
 // The live node with this path.

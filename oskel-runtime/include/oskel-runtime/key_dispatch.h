@@ -30,6 +30,9 @@ bool queue_key_release(WindowRuntimeCore& runtime, KeyInput key);
 // Frame side.
 // Applies a KeyEvent, QueuedKey or KeyRelease record; false for other kinds.
 bool apply_key_record(WindowRuntimeCore& runtime, InputRecord& record, WindowRequests& frame);
+// Offers a raw key signal to the focused element's key-signal handler; true
+// when it took the signal.
+bool send_key_signal(WindowRuntimeCore& runtime, KeySignal signal, WindowRequests& requests);
 // Dispatches one key press; true when something took it.
 bool handle_key_input(WindowRuntimeCore& runtime, const KeyInput& key, bool repeat,
                       WindowRequests& requests);

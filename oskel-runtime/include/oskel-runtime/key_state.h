@@ -3,7 +3,9 @@
 // typeahead buffer of focus groups, and the bookkeeping that hands every key
 // release to the element that had focus when the key went down.
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -11,6 +13,14 @@
 #include "oskel/handlers.h"
 
 namespace oskel {
+
+struct KeyEditEvent;
+struct WindowRequests;
+
+// A window's own receiver of input-method events when no text field takes
+// them (a window that reads composed text without one); true takes it.
+using InputMethodHook =
+    std::function<bool(const StateAccess&, const KeyEditEvent&, WindowRequests&)>;
 
 struct KeyState {
   // Offered keys with nothing focused first, else after the focused
@@ -22,6 +32,23 @@ struct KeyState {
 
   std::string typeahead;  // lower-cased
   double typeahead_at = -1e300;
+
+  // Keyboard focus on a link of the focused text: Tab steps through its
+  // links, Enter and Space activate the current one. Any focus change ends it.
+  bool link_focus = false;
+  uint32_t current_link = 0;
+
+  // The input method: the window's hook and whether it shows a composition;
+  // where the focused text field takes text (window points: x, y, width,
+  // height); and whether the host re-sends the input method's state (set
+  // when focus moves).
+  InputMethodHook input_method_hook;
+  bool hook_composition = false;
+  std::optional<std::array<float, 4>> text_input_area;
+  bool input_method_resend = false;
+  // Set while the element losing focus hears its keys go up, so a focus
+  // change its handler asks for does not tell it twice.
+  bool releasing_keys = false;
 
   // Release delivery: the focused key at the last counted press, presses not
   // yet released, and releases still to swallow after a composition took

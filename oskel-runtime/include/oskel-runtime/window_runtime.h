@@ -190,9 +190,6 @@ struct WindowRuntimeCore {
   std::array<std::optional<std::string>, 3> interaction_keys;  // the pointer's held keys
   bool focus_visible = false;
   bool pointer_focus = false;
-  // Keyboard link focus: one link of the focused text is the current item.
-  bool link_focus_mode = false;
-  uint32_t current_link = 0;
   std::optional<CaretRecord> caret;
   std::optional<double> last_input_at;
   PointerState pointer;

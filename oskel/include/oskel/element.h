@@ -200,6 +200,14 @@ struct Element {
     return std::move(*this).on_copy(CopyHandler(std::move(f)));
   }
   Element&& live_text(std::shared_ptr<TextCell> cell, std::shared_ptr<LiveSignal> signal) &&;
+  // A link of the text activated (clicked, or Enter or Space on the link
+  // that has keyboard focus): f(S&, cx, target).
+  Element&& on_link(LinkHandler handler) &&;
+  Element&& on_link_secondary(LinkSecondaryHandler handler) &&;
+  template <class S, class F>
+  Element&& on_link(F f) && {
+    return std::move(*this).on_link(oskel::link_handler<S>(std::move(f)));
+  }
 
   // --- text boxes
   Element&& hint(std::string_view text) &&;
@@ -326,6 +334,9 @@ struct Element {
   // Offered keys while it or a descendant has focus, innermost first.
   Element&& on_key(KeyHandler handler) &&;
   Element&& on_key_release(KeyHandler handler) &&;
+  // The raw key signals while it has focus, before any modifier key reaches
+  // key handlers; the cleared signal when it loses focus.
+  Element&& on_key_signal(KeySignalHandler handler) &&;
   // A value control (a slider): while it has focus, Left and Down step its
   // value by -1, Right and Up by +1, Page Up by +10, Page Down by -10;
   // f(S&, cx, step). Home and End jump to its ends: g(S&, cx, to_end).

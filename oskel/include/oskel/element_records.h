@@ -55,6 +55,10 @@ struct ElementTextFields {
   std::string text;
   std::vector<StyleRun> runs;
   std::vector<TextSpan> links;
+  // Called with the target of a link activated by a click or a key; the
+  // secondary one also with the window point it opens at.
+  LinkHandler on_link;
+  LinkSecondaryHandler on_link_secondary;
   std::vector<std::pair<uint32_t, uint32_t>> range_pairs;  // byte ranges
   std::vector<BorderSpan> border_spans;
   std::vector<StrikeSpan> strike_spans;
@@ -427,6 +431,7 @@ enum class KeySlot : uint8_t { key = 0, key_release = 1 };
 struct ElementCallbacks {
   std::optional<std::string> name;
   std::array<KeyHandler, 5> key_handlers;  // by KeySlot
+  KeySignalHandler on_key_signal;
   // Below 0 never a Tab stop; above 0 first, ascending; 0 after those.
   int32_t tab_index = 0;
   std::optional<FocusRing> focus_ring;

@@ -19,6 +19,7 @@
 namespace oskel {
 
 struct EditModel;
+struct KeySignal;
 
 // Pointer and hover slots. The flag says whether the handler took the event.
 using EventHandler = Callback<bool(const StateAccess&, HandlerContext&, Point)>;
@@ -43,6 +44,15 @@ using PasteHandler = Callback<bool(const StateAccess&, HandlerContext&, const Pa
 // (true: the end, false: the start).
 using StepHandler = Callback<void(const StateAccess&, HandlerContext&, int32_t)>;
 using EndHandler = Callback<void(const StateAccess&, HandlerContext&, bool)>;
+// A link in a text activated by a click or from the keyboard: its target;
+// a secondary activation also gets the window point it was asked at.
+using LinkHandler = Callback<void(const StateAccess&, HandlerContext&, std::string_view target)>;
+using LinkSecondaryHandler =
+    Callback<void(const StateAccess&, HandlerContext&, std::string_view target, Point at)>;
+// The raw key signal (modifier changes, presses and releases, a cleared
+// keyboard) offered to the focused element first; true keeps modifier keys
+// it took from reaching key handlers as modifier-key presses.
+using KeySignalHandler = Callback<bool(const StateAccess&, HandlerContext&, KeySignal)>;
 // A value the framework takes over (a drag-out payload, for example).
 template <class V>
 using ValueProvider = Callback<V(const StateAccess&)>;
@@ -104,6 +114,21 @@ EndHandler end_handler(F f) {
   return EndHandler([f = std::move(f)](const StateAccess& access, HandlerContext& cx, bool to_end) {
     f(resolve_state<S>(access), cx, to_end);
   });
+}
+
+template <class S, class F>
+LinkHandler link_handler(F f) {
+  return LinkHandler(
+      [f = std::move(f)](const StateAccess& access, HandlerContext& cx, std::string_view target) {
+        f(resolve_state<S>(access), cx, target);
+      });
+}
+
+template <class S, class F>
+LinkSecondaryHandler link_secondary_handler(F f) {
+  return LinkSecondaryHandler(
+      [f = std::move(f)](const StateAccess& access, HandlerContext& cx, std::string_view target,
+                         Point at) { f(resolve_state<S>(access), cx, target, at); });
 }
 
 template <class S, class V, class F>

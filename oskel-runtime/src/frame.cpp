@@ -222,6 +222,7 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
 
   bool live_changed = false;
   if (f.live_flag) live_changed = f.live_flag->exchange(0) != 0;
+  sync_text_settings(runtime);
 
   WindowRequests requests = std::move(runtime.requests);
   runtime.requests = window_requests_new();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "oskel-app/app_wake.h"
 #include "oskel-app/incoming_urls.h"
 #include "oskel-app/ready_file.h"
 #include "window/event_loop.h"
@@ -40,8 +41,10 @@ class LoopHandler final : public win::LoopHandler {
   }
 
   void user_event(win::EventLoop& loop, win::UserEvent& event) override {
-    if (const WakeEvent* wake = event.as<WakeEvent>();
-        wake && wake->host < m_hosts.size() && m_hosts[wake->host]) {
+    const WakeEvent* wake = event.as<WakeEvent>();
+    if (wake && wake->kind == WakeKind::app) {
+      if (!m_setup) route_app_wake(m_hosts, loop);
+    } else if (wake && wake->host < m_hosts.size() && m_hosts[wake->host]) {
       m_hosts[wake->host]->message(loop, *wake);
     }
     settle(loop);

@@ -1,6 +1,7 @@
 #include "oskel-app/app_wake.h"
 
 #include "oskel-app/wake_event.h"
+#include "oskel-app/window_host.h"
 
 namespace oskel {
 
@@ -23,6 +24,33 @@ std::optional<std::size_t> window_to_activate(
     if (windows[i] && windows[i]->visible && windows[i]->keeps_loop_alive) return i;
   }
   return std::nullopt;
+}
+
+WakeWindowState wake_window_state(const HostState& state) {
+  WakeWindowState out;
+  out.visible = state.open;
+  out.shown = state.open && state.visible;
+  out.minimized = state.minimised;
+  out.last_active = state.focus_stamp;
+  out.keeps_loop_alive = state.keeps_app_running;
+  return out;
+}
+
+void send_app_wake(const kiv::window::EventProxy& proxy) {
+  (void)proxy.send_value(WakeEvent{WakeKind::app, 0, {}});
+}
+
+bool WindowHost::offer_reopen(kiv::window::EventLoop& loop, bool any_window_visible) {
+  if (!m_setup.spec.reopen || !m_started || m_closed) return false;
+  // The hook runs as posted work, now, on this window's state.
+  auto answer = std::make_shared<bool>(false);
+  m_setup.spec.app->post([answer, hook = m_setup.spec.reopen, any_window_visible](
+                             WindowFrames& runtime, WindowRequests& requests) {
+    *answer = hook(runtime, requests, any_window_visible);
+    return true;
+  });
+  runner_piece(loop, false);
+  return *answer;
 }
 
 WindowWakeCallbacks window_wake_callbacks(kiv::window::EventProxy proxy, std::uint64_t window) {

@@ -71,8 +71,9 @@ class LoopHandler final : public win::LoopHandler {
 
   void user_event(win::EventLoop& loop, win::UserEvent& event) override {
     const WakeEvent* wake = event.as<WakeEvent>();
-    if (wake && wake->kind == WakeKind::reopen) return reopen(loop);
-    if (wake && wake->host < m_hosts.size() && m_hosts[wake->host]) {
+    if (wake && wake->kind == WakeKind::app) {
+      if (!m_setup) route_app_wake(m_hosts, loop);
+    } else if (wake && wake->host < m_hosts.size() && m_hosts[wake->host]) {
       m_hosts[wake->host]->message(loop, *wake);
     }
     settle(loop);
@@ -134,41 +135,6 @@ class LoopHandler final : public win::LoopHandler {
       m_hosts.push_back(std::move(extra));
     }
     IncomingUrls::process().close();
-    settle(loop);
-  }
-
-  std::vector<std::optional<WakeWindowState>> host_states() const {
-    std::vector<std::optional<WakeWindowState>> states;
-    for (const auto& host : m_hosts) {
-      if (!host) {
-        states.emplace_back();
-        continue;
-      }
-      const HostState s = host->window_state();
-      states.push_back(
-          WakeWindowState{s.open, s.visible, s.minimised, s.focus_stamp, s.keeps_app_running});
-    }
-    return states;
-  }
-
-  // The application was started again while it runs: a window's reopen hook
-  // may answer; else posted work runs and, with nothing on screen, one
-  // window is brought back.
-  void reopen(win::EventLoop& loop) {
-    bool any_visible = false;
-    for (const auto& state : host_states())
-      any_visible = any_visible || (state && state->visible && state->shown);
-    bool accepted = false;
-    for (auto& host : m_hosts)
-      if (host) accepted = host->offer_reopen(loop, any_visible) || accepted;
-    if (!accepted && !exiting(loop)) {
-      for (auto& host : m_hosts)
-        if (host) host->run_if_pending(loop);
-      if (!exiting(loop)) {
-        if (auto chosen = window_to_activate(host_states()); chosen && m_hosts[*chosen])
-          m_hosts[*chosen]->activate(loop);
-      }
-    }
     settle(loop);
   }
 

@@ -133,8 +133,8 @@ struct PopupHost::Parts {
 kiv::Result<std::unique_ptr<PopupHost>> PopupHost::open(win::EventLoop& loop,
                                                         const PopupOwner& owner, PopupMenu menu,
                                                         const PopupPlacement& placement) {
-  if (loop.backend() != win::Backend::x11 || !owner.window || !owner.gpu)
-    return kiv::fail(kiv::ErrorKind::unsupported, "pop-up menus need an X11 window");
+  if (!owner.window || !owner.gpu)
+    return kiv::fail(kiv::ErrorKind::unsupported, "pop-up menus need a window to hang from");
   auto parts = std::make_unique<Parts>();
   parts->gpu = owner.gpu;
   parts->scale = static_cast<float>(std::max(owner.window->scale_factor(), 1.0));
@@ -172,6 +172,12 @@ kiv::Result<std::unique_ptr<PopupHost>> PopupHost::open(win::EventLoop& loop,
   attributes.active = false;
   attributes.inner_size = win::LogicalSize{100, 100};
   attributes.position = parts->origin;
+  // Wayland places the menu itself, at the point of its owner.
+  if (loop.backend() == win::Backend::wayland) {
+    attributes.position.reset();
+    attributes.popup_parent = owner.window->id();
+    attributes.popup_anchor = win::LogicalPosition{placement.x, placement.y};
+  }
   auto created = loop.create_window(attributes);
   if (!created) return kiv::fail(created.error().kind, created.error().message);
   parts->window = std::move(*created);

@@ -37,7 +37,7 @@ void WindowHost::show_popup_menu(win::EventLoop& loop, const std::shared_ptr<win
         m_popup = std::move(*opened);
         break;
       }
-      // Without a menu window (Wayland) the menu is cancelled at once.
+      // Without a window to hang from the menu is cancelled at once.
       if (opened.error().kind != kiv::ErrorKind::unsupported)
         std::fprintf(stderr, "oskel: pop-up menu: %s\n", opened.error().message.c_str());
     }

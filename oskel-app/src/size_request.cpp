@@ -1,6 +1,6 @@
-// The size handlers ask for: their requests gather in the runtime's pending
-// size request, and the host's settling turns it into the window's pending
-// content resize, which the same settling applies.
+// The size handlers ask for, and the size a content-sized window's content
+// asks for: both gather in the runtime, and the host's settling turns them
+// into the window's pending content resize, which the same settling applies.
 
 #include "oskel-app/window_host.h"
 #include "oskel-runtime/window_runtime.h"
@@ -9,7 +9,18 @@ namespace oskel {
 
 void WindowHost::take_size_request() {
   WindowRuntimeCore* core = m_runtime->runtime_core();
-  if (!core || !core->hub.size) return;
+  if (!core) return;
+  if (core->resize.kind == 1) {
+    WindowResize& fit = core->resize;
+    fit.kind = 2;
+    PendingResize merged = m_content_resize.value_or(PendingResize{});
+    merged.size = LogicalSize{fit.width, fit.height};
+    merged.animate = fit.animated;
+    merged.transition.reset();
+    if (fit.animated) merged.transition = std::pair(fit.spring.duration, fit.spring.bounce);
+    m_content_resize = merged;
+  }
+  if (!core->hub.size) return;
   const WindowSizeRequest request = *std::exchange(core->hub.size, std::nullopt);
   // A request that only updates flags leaves the size where it is.
   if (request.kind != 1) return;

@@ -52,9 +52,6 @@ bool applies_while_hidden(const InputRecord& record) {
   }
 }
 
-// Orders the moments windows of the process became active.
-std::atomic<std::uint64_t> g_focus_stamps{0};
-
 template <class... F>
 struct Overloaded : F... {
   using F::operator()...;
@@ -118,7 +115,7 @@ void WindowHost::message(win::EventLoop& loop, const WakeEvent& event) {
   if (!m_started) return;
   switch (event.kind) {
     case WakeKind::nudge:
-    case WakeKind::reopen:  // the loop's own; never addressed to a host
+    case WakeKind::app:  // the loop routes it (app_wake.h)
       break;
     case WakeKind::wake:
       runner_piece(loop, true);
@@ -166,6 +163,12 @@ void WindowHost::window_event(win::EventLoop& loop, win::WindowId id, win::Windo
     finish_popup_menu();
   }
   if (!std::holds_alternative<win::RedrawRequested>(event)) m_pacing_redraw = false;
+  const bool input = std::holds_alternative<win::KeyboardInput>(event) ||
+                     std::holds_alternative<win::MouseInput>(event) ||
+                     std::holds_alternative<win::CursorMoved>(event) ||
+                     std::holds_alternative<win::MouseWheel>(event) ||
+                     std::holds_alternative<win::Ime>(event);
+  if (input && !m_frame_input) m_frame_input = now();
   if (WindowRuntimeCore* core = m_runtime->runtime_core(); core && m_window) {
     const float scale = static_cast<float>(m_window->window->scale_factor());
     if (m_pointer.event(*core, *m_window->window, event, scale)) request_redraw();
@@ -243,7 +246,10 @@ void WindowHost::sync_input_method() {
 
 void WindowHost::focus_changed(bool focused) {
   if (!focused) m_held = {};
-  if (focused) m_focus_stamp = ++g_focus_stamps;
+  if (focused) {
+    m_focus_stamp = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(now().time_since_epoch()).count());
+  }
   if (WindowRuntimeCore* core = m_runtime->runtime_core()) {
     // The runtime hears the change itself: its focus hook, the keyboard
     // state dropped, hover and held presses ended on a loss.
@@ -372,6 +378,7 @@ HostState WindowHost::window_state() const {
   state.focus_stamp = m_focus_stamp;
   state.open = !m_closed;
   state.keeps_app_running = m_setup.keeps_app_running;
+  state.focus_stamp = m_focus_stamp;
   if (m_window && m_window->shown) {
     state.minimised = m_window->window->is_minimized();
     state.visible = !state.minimised;
@@ -840,6 +847,14 @@ void WindowHost::draw(win::EventLoop& loop) {
   m_stats.present(now());
   m_first_frame_seen = true;
   if (!m_first_present_reported) report_first_present(false);
+  {
+    const auto monitor = m_window->window->current_monitor();
+    const double hz = monitor && monitor->refresh_rate_millihertz
+                          ? *monitor->refresh_rate_millihertz / 1000.0
+                          : 60.0;
+    notify_frame_presented(m_frame_observer, std::exchange(m_frame_input, std::nullopt), now(),
+                           1000.0 / hz);
+  }
 
   // An animating window draws again one 60 Hz frame after this one began:
   // every tick presents a new frame, and never more often than that.

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace oskel {
 namespace {
 
@@ -21,6 +25,97 @@ TEST(AppWake, WhichWindowComesBack) {
                 W{std::nullopt, hidden(), WakeWindowState{true, false, false, std::nullopt, true}}),
             2u);
   EXPECT_EQ(window_to_activate(W{closed, std::nullopt, hidden()}), std::nullopt);
+}
+
+struct FakeLoop {
+  bool exit_requested = false;
+  bool exiting() const { return exit_requested; }
+};
+
+// A host as the loop sees it, logging what the application wake asks of it.
+struct FakeHost {
+  std::string name;
+  HostState state;
+  bool takes_reopen = false;
+  std::vector<std::string>* log = nullptr;
+  bool* exit_on_run = nullptr;
+
+  HostState window_state() const { return state; }
+  bool offer_reopen(FakeLoop&, bool on_screen) {
+    log->push_back(name + " offered " + (on_screen ? "on screen" : "off screen"));
+    return takes_reopen;
+  }
+  void run_if_pending(FakeLoop&);
+  void activate(FakeLoop&) { log->push_back(name + " activated"); }
+};
+
+void FakeHost::run_if_pending(FakeLoop& loop) {
+  log->push_back(name + " runs");
+  if (exit_on_run && *exit_on_run) loop.exit_requested = true;
+}
+
+TEST(AppWake, TheLoopOffersRunsAndActivatesInThatOrder) {
+  std::vector<std::string> log;
+  auto host = [&](std::string name, HostState state) {
+    auto h = std::make_unique<FakeHost>();
+    h->name = std::move(name);
+    h->state = state;
+    h->log = &log;
+    return h;
+  };
+  FakeLoop loop;
+  const HostState minimised{std::nullopt, true, false, true, true};
+  const HostState hidden_recent{42, true, false, false, true};
+  const HostState hidden_old{7, true, false, false, true};
+
+  // Every window minimised: the first minimised one comes back.
+  std::vector<std::unique_ptr<FakeHost>> hosts;
+  hosts.push_back(host("a", hidden_old));
+  hosts.push_back(nullptr);  // a closed window keeps its slot
+  hosts.push_back(host("b", minimised));
+  hosts.push_back(host("c", minimised));
+  route_app_wake(hosts, loop);
+  EXPECT_EQ(log, (std::vector<std::string>{"a offered off screen", "b offered off screen",
+                                           "c offered off screen", "a runs", "b runs", "c runs",
+                                           "b activated"}));
+
+  // Every window hidden: the one used most recently.
+  log.clear();
+  hosts.clear();
+  hosts.push_back(host("old", hidden_old));
+  hosts.push_back(host("recent", hidden_recent));
+  route_app_wake(hosts, loop);
+  EXPECT_EQ(log.back(), "recent activated");
+
+  // A window on screen: nothing is activated; a host that takes the wake
+  // ends it before anything runs.
+  log.clear();
+  hosts.push_back(host("shown", HostState{1, true, true, false, true}));
+  route_app_wake(hosts, loop);
+  EXPECT_EQ(log.size(), 6u);
+  EXPECT_EQ(log[0], "old offered on screen");
+  log.clear();
+  hosts[1]->takes_reopen = true;
+  route_app_wake(hosts, loop);
+  EXPECT_EQ(log.size(), 3u);
+
+  // An exit requested while posted work runs: nothing is activated.
+  log.clear();
+  hosts.pop_back();
+  hosts[1]->takes_reopen = false;
+  bool exit_on_run = true;
+  hosts[0]->exit_on_run = &exit_on_run;
+  route_app_wake(hosts, loop);
+  EXPECT_EQ(log.back(), "recent runs");
+}
+
+TEST(AppWake, HostStatesMapOntoTheChoice) {
+  const WakeWindowState closed = wake_window_state(HostState{3, false, true, false, true});
+  EXPECT_FALSE(closed.visible);
+  EXPECT_FALSE(closed.shown);
+  const WakeWindowState shown = wake_window_state(HostState{3, true, true, false, false});
+  EXPECT_TRUE(shown.visible && shown.shown);
+  EXPECT_EQ(shown.last_active, 3u);
 }
 
 }  // namespace

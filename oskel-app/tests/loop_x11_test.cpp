@@ -194,7 +194,7 @@ TEST_F(X11Loop, ExtraHostsJoinAfterTheWindowsAndReopenBringsAHiddenWindowBack) {
     return answer.load();
   };
   const auto reopen = [&] {
-    ASSERT_TRUE(wakers->proxy->send_value(WakeEvent{WakeKind::reopen, 99, {}}));
+    ASSERT_TRUE(wakers->proxy->send_value(WakeEvent{WakeKind::app, 99, {}}));
   };
   const auto logged = [&](const std::string& line) {
     return eventually([&] {

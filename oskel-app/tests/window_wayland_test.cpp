@@ -113,5 +113,55 @@ TEST_F(WaylandWindows, ARuntimeWindowDrawsItsTextAtTheOutputScale) {
   EXPECT_EQ(result, std::nullopt);
 }
 
+struct MenuOwner {
+  std::shared_ptr<test::LineLog> answers;
+};
+
+Element menu_owner_view(Cx&, const MenuOwner&, WindowAppearance) {
+  return Element().key("area").fill().background(Color{0.2f, 0.25f, 0.3f, 1});
+}
+
+// Weston has no seat here, so the menu shows without a grab and nothing can
+// pick from it: it is answered with a cancellation when its owner closes.
+TEST_F(WaylandWindows, APopupMenuHangsFromItsOwnerAsAnXdgPopup) {
+  start();
+  auto answers = std::make_shared<test::LineLog>();
+  ProbeWindow probe{.key = "owner", .title = "Owner", .size = {320, 240}};
+  probe.make_frames = [answers] {
+    return make_runtime_frames<MenuOwner>("Inter", MenuOwner{answers}, &menu_owner_view);
+  };
+  auto result = run(probe, [&] {
+    EXPECT_TRUE(eventually([&] {
+      return std::ranges::count(buffer_sizes(), std::pair(320, 240)) > 0;
+    })) << m_server->log();
+    probe.app->post([answers](WindowFrames&, WindowRequests& requests) {
+      PopupMenu menu;
+      menu.items = {{PopupMenuItem::Item{"cut", "Cut", std::nullopt, true, false}},
+                    {PopupMenuItem::Item{"copy", "Copy", std::nullopt, true, false}}};
+      PopupMenuRequest request{std::move(menu), std::array<float, 2>{40, 30},
+                               [answers](std::optional<std::string> id, WindowRequests&) {
+                                 answers->add(id.value_or("cancel"));
+                               }};
+      requests.popup_menus.push_back(
+          std::make_shared<std::optional<PopupMenuRequest>>(std::move(request)));
+      return true;
+    });
+    // The menu is an xdg_popup of the owner, anchored where it was asked,
+    // and draws into buffers of its own size.
+    EXPECT_TRUE(eventually([&] {
+      const std::string log = m_server->log();
+      return log.find("get_popup(") != std::string::npos &&
+             std::ranges::any_of(buffer_sizes(), [](const auto& size) {
+               return size != std::pair(320, 240) && size.first >= 140 && size.second > 40;
+             });
+    })) << m_server->log();
+    EXPECT_THAT(m_server->log(), HasSubstr("set_anchor_rect(40, 30, 1, 1)"));
+    EXPECT_TRUE(answers->copy().empty());
+    probe.app->close();
+  });
+  EXPECT_EQ(result, std::nullopt);
+  EXPECT_EQ(answers->copy(), (std::vector<std::string>{"cancel"}));
+}
+
 }  // namespace
 }  // namespace oskel

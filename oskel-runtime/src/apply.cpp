@@ -36,7 +36,10 @@ void summarize(WindowRuntimeCore& runtime, const NodeList& next) {
   }
 }
 
-void fit_to_content(WindowRuntimeCore& runtime) {
+// A content-sized window follows its root's height: the host applies the
+// pending resize, springing to it unless motion is off or this commit is
+// not to move anything.
+void fit_to_content(WindowRuntimeCore& runtime, const WindowRequests& requests, bool first) {
   if (!runtime.fit_to_content || runtime.nodes.empty()) return;
   const float scale = runtime.device_scale;
   const float h = std::max(std::ceil(runtime.nodes[0].rect[3] * scale - 0.001f) / scale, 1.0f);
@@ -47,7 +50,13 @@ void fit_to_content(WindowRuntimeCore& runtime) {
   runtime.resize.kind = 1;
   runtime.resize.width = runtime.viewport_size[0];
   runtime.resize.height = h;
-  runtime.resize.animated = false;  // commit motion animates it later
+  runtime.resize.animated =
+      !(first || requests.instant || requests.skip_motion || runtime.motion_off);
+  runtime.resize.spring = {};
+  if (runtime.resize.animated) {
+    const auto [duration, bounce] = requests.transition_override.value_or(std::pair(0.3f, 0.0f));
+    runtime.resize.spring = {duration, bounce};
+  }
   if (was_none) runtime.resize.carried = 0;
 }
 
@@ -118,7 +127,7 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
   runtime.memo.entries_buffer = std::move(input.memo_entries);
   runtime.read_requests = std::move(input.keyed_entries);
 
-  fit_to_content(runtime);
+  fit_to_content(runtime, requests, first);
   ++runtime.tree_generation;
   drop_gone_virtual_lists(runtime);
   sync_growth_rows(runtime, first || requests.instant);

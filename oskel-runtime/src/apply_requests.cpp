@@ -4,6 +4,7 @@
 
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/input_trace.h"
+#include "oskel-text/text_system.h"
 
 namespace oskel {
 
@@ -102,6 +103,17 @@ void set_url_opener(WindowRuntimeCore& runtime, UrlOpener opener) {
   runtime.hub.url_opener = std::move(opener);
 }
 
+bool sync_text_settings(WindowRuntimeCore& runtime) {
+  if (!runtime.text || !sync_text_defaults(*runtime.text)) return false;
+  // Every measure and shaped layout was made with the old fonts.
+  runtime.text_layouts.entries.clear();
+  runtime.text_layouts.evicted.clear();
+  layout_store_clear_dirty(runtime.layout);
+  runtime.dirty = 1;
+  runtime.relayout = 1;
+  return true;
+}
+
 void apply_handler_requests(WindowRuntimeCore& runtime, WindowRequests& requests) {
   WindowHub& hub = runtime.hub;
   // 2. Dismissal: the stronger request wins.
@@ -173,15 +185,13 @@ void apply_handler_requests(WindowRuntimeCore& runtime, WindowRequests& requests
     }
     requests.glyph_mode.reset();
   }
-  // 12. Font configuration: a different pair is kept and the window lays
-  // its text out again.
+  // 12. Font configuration: the pair becomes the thread's text settings,
+  // which every window of the thread follows; this one at once.
   if (requests.font_config) {
-    if (requests.font_config != hub.font_config) {
-      hub.font_config = std::move(requests.font_config);
-      runtime.dirty = 1;
-      runtime.relayout = 1;
-    }
+    hub.font_config = std::move(requests.font_config);
     requests.font_config.reset();
+    set_text_defaults(hub.font_config->first, hub.font_config->second);
+    sync_text_settings(runtime);
   }
   // 13. Surface format.
   if (requests.linear_surface) {

@@ -1,5 +1,7 @@
 #include "oskel-runtime/content_zoom.h"
 
+#include "oskel-runtime/window_resize.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -34,6 +36,7 @@ float sanitize_content_zoom(float zoom) {
 
 bool apply_host_window_size(WindowRuntimeCore& runtime, float width, float height, float scale) {
   scale = std::isnan(scale) ? 1.0f : std::max(scale, 1.0f);
+  forget_fit_height_unless_asked(runtime, height / runtime.content_zoom);
   runtime.host_window = {scale, {width, height}};
   return apply(runtime);
 }

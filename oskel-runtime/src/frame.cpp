@@ -229,6 +229,7 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
 
   bool live_changed = false;
   if (f.live_flag) live_changed = f.live_flag->exchange(0) != 0;
+  sync_text_settings(runtime);
 
   // New default font families: every text is measured and shaped again.
   if (runtime.text && sync_text_defaults(*runtime.text)) {

@@ -1,6 +1,7 @@
 #include "oskel-runtime/input_dispatch.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "modal_dismiss.h"
 #include "oskel-runtime/drop_targets.h"
@@ -55,8 +56,7 @@ Outcome call_handler(WindowRuntimeCore& runtime, const EventHandler& handler, Po
   return {true, !taken};
 }
 
-const EventHandler* find_slot(WindowRuntimeCore& runtime, const std::string& key,
-                              EventHandler ElementProps::*slot) {
+const ElementProps* find_props(WindowRuntimeCore& runtime, const std::string& key) {
   // Records name their element by its path: the path map answers at once;
   // a key query that is not a whole path goes through the key index.
   std::optional<uint32_t> index;
@@ -75,8 +75,14 @@ const EventHandler* find_slot(WindowRuntimeCore& runtime, const std::string& key
   }
   if (!index) return nullptr;
   const RetainedNode& node = runtime.nodes[*index];
-  if (!node.props) return nullptr;
-  const EventHandler& handler = (*node.props).*slot;
+  return node.props ? &*node.props : nullptr;
+}
+
+const EventHandler* find_slot(WindowRuntimeCore& runtime, const std::string& key,
+                              EventHandler ElementProps::*slot) {
+  const ElementProps* props = find_props(runtime, key);
+  if (!props) return nullptr;
+  const EventHandler& handler = props->*slot;
   return handler ? &handler : nullptr;
 }
 
@@ -141,6 +147,47 @@ bool dispatch_hover_change(WindowRuntimeCore& runtime, const input::HoverChange&
   const Point flag{r.hovered ? 1.0f : 0.0f, 0};
   Outcome outcome = call_handler(runtime, *handler, flag, requests);
   return finish(runtime, outcome, std::move(requests), frame, true);
+}
+
+// The window's focus goes to its root element's handler.
+bool dispatch_window_focus(WindowRuntimeCore& runtime, bool focused, WindowRequests& frame) {
+  if (runtime.nodes.empty() || runtime.nodes[0].taken || !runtime.nodes[0].props) return false;
+  const EventHandler& handler = runtime.nodes[0].props->on_window_focus;
+  if (!handler) return false;
+  WindowRequests requests = window_requests_new(runtime);
+  Outcome outcome = call_handler(runtime, handler, {focused ? 1.0f : 0.0f, 0}, requests);
+  return finish(runtime, outcome, std::move(requests), frame, true);
+}
+
+// Read-back kinds that may ask things of the window: a rectangle, four
+// values the paint phase read.
+bool dispatch_read_back(WindowRuntimeCore& runtime, const std::string& key,
+                        ReadBackHandler ElementProps::*slot, const std::array<float, 4>& values,
+                        WindowRequests& frame) {
+  const ElementProps* props = find_props(runtime, key);
+  if (!props || !(props->*slot)) return false;
+  ReadBackHandler held = props->*slot;
+  WindowRequests requests = window_requests_new(runtime);
+  HandlerContext context{&requests};
+  StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &context};
+  held(access, context, values);
+  return finish(runtime, {true, false}, std::move(requests), frame, true);
+}
+
+// Read-back kinds that cannot ask anything: called without a request record.
+template <class Handler, class Value>
+bool dispatch_quiet(WindowRuntimeCore& runtime, const std::string& key, Handler ElementProps::*slot,
+                    const Value& value) {
+  const ElementProps* props = find_props(runtime, key);
+  if (!props || !(props->*slot)) return false;
+  Handler held = props->*slot;
+  StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, nullptr};
+  held(access, value);
+  return true;
+}
+
+std::array<float, 4> rect_values(const WindowRect& r) {
+  return {r.x, r.y, r.width, r.height};
 }
 
 // The answer to a clipboard read a handler asked for: the read's callback
@@ -218,13 +265,168 @@ bool input_record_needs_fresh_tree(InputKind kind) {
   }
 }
 
+namespace {
+
+struct ExportName {
+  const char* name;
+  uint8_t klass;  // 1 hover-like, 2 continuous, 3 discrete
+  enum class Target : uint8_t { key, candidates, focused, window } target;
+};
+
+std::optional<ExportName> export_name(InputKind kind) {
+  using T = ExportName::Target;
+  switch (kind) {
+    case InputKind::key_event:
+    case InputKind::queued_key:
+      return ExportName{"key", 3, T::focused};
+    case InputKind::key_edit:
+      return ExportName{"key_edit", 3, T::focused};
+    case InputKind::paste:
+      return ExportName{"paste", 3, T::focused};
+    case InputKind::dismiss:
+      return ExportName{"dismiss", 3, T::key};
+    case InputKind::pointer_move:
+      return ExportName{"on_pointer_move", 1, T::key};
+    case InputKind::hover:
+      return ExportName{"on_hover", 1, T::key};
+    case InputKind::hover_change:
+      return ExportName{"on_hover_change", 1, T::key};
+    case InputKind::press:
+      return ExportName{"on_press", 3, T::key};
+    case InputKind::double_press:
+      return ExportName{"on_double_press", 3, T::key};
+    case InputKind::link:
+      return ExportName{"on_link", 3, T::key};
+    case InputKind::link_secondary:
+      return ExportName{"on_link_secondary", 3, T::key};
+    case InputKind::secondary_press:
+      return ExportName{"on_secondary_press", 3, T::key};
+    case InputKind::drag:
+      return ExportName{"on_drag", 2, T::key};
+    case InputKind::drag_start:
+      return ExportName{"on_drag_start", 2, T::key};
+    case InputKind::drag_end:
+      return ExportName{"on_drag_end", 2, T::key};
+    case InputKind::drop_files:
+      return ExportName{"on_drop_files", 3, T::window};
+    case InputKind::wheel:
+      return ExportName{"on_wheel", 2, T::candidates};
+    case InputKind::gesture:
+      return ExportName{"gesture", 2, T::candidates};
+    default:
+      return std::nullopt;
+  }
+}
+
+const std::string* record_key(const InputRecord& record) {
+  return std::visit(
+      [](const auto& r) -> const std::string* {
+        using T = std::decay_t<decltype(r)>;
+        if constexpr (std::is_same_v<T, input::Wheel> || std::is_same_v<T, input::Gesture>) {
+          return r.candidates.empty() ? nullptr : &r.candidates.front();
+        } else if constexpr (requires { r.key; }) {
+          if constexpr (std::is_same_v<std::decay_t<decltype(r.key)>, std::string>) return &r.key;
+        }
+        return nullptr;
+      },
+      record.payload);
+}
+
+std::optional<uint32_t> live_node(const WindowRuntimeCore& runtime, const std::string& key) {
+  if (const auto id = runtime.path_ids.find(key); id != runtime.path_ids.end()) {
+    const auto at = runtime.id_to_index.find(id->second);
+    if (at && *at < runtime.nodes.size() && !runtime.nodes[*at].taken) return at;
+  }
+  return find_node_by_key_path(runtime.nodes, key);
+}
+
+InputTime monotonic_now() {
+  const auto t = std::chrono::steady_clock::now().time_since_epoch();
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(t);
+  return {static_cast<uint64_t>(seconds.count()),
+          static_cast<uint32_t>(std::chrono::nanoseconds(t - seconds).count())};
+}
+
+}  // namespace
+
+std::optional<InteractionSample> input_export_sample(const WindowRuntimeCore& runtime,
+                                                     const InputRecord& record) {
+  const auto exported = export_name(record.kind());
+  if (!exported) return std::nullopt;
+  InteractionSample sample;
+  sample.name = exported->name;
+  sample.klass = exported->klass;
+  std::optional<std::string> target;
+  using T = ExportName::Target;
+  if (exported->target == T::focused) {
+    target = runtime.focused_path;
+  } else if (exported->target != T::window) {
+    if (const std::string* key = record_key(record)) target = *key;
+  }
+  std::optional<uint32_t> node;
+  if (target) node = live_node(runtime, *target);
+  if (exported->target == T::focused && node && runtime.nodes[*node].edit_binding) {
+    sample.name = "key_edit";
+  }
+  // The surface: the first keyed element from the target up that covers at
+  // least half the window.
+  std::string surface;
+  const float least = std::max(0.5f * runtime.viewport_size[0] * runtime.viewport_size[1], 1.0f);
+  for (std::optional<uint32_t> at = node; at; at = runtime.nodes[*at].parent) {
+    const RetainedNode& n = runtime.nodes[*at];
+    if (n.key && n.rect[2] * n.rect[3] >= least) {
+      surface = n.path;
+      break;
+    }
+  }
+  std::string scope;
+  if (!runtime.focus_scopes.empty()) scope = runtime.focus_scopes.back().scope_path;
+  sample.description = "surface=" + surface + " scope=" + scope +
+                       " target=" + (target ? *target : std::string("window"));
+  return sample;
+}
+
 bool apply_input_record(WindowRuntimeCore& runtime, InputRecord& record, WindowRequests& frame) {
   if (export_state() == ExportState::undecided) perf_export_enabled(false);
+  std::optional<InteractionSample> span;
+  InputTime start;
+  if (export_state() == ExportState::on) {
+    span = input_export_sample(runtime, record);
+    if (span) start = monotonic_now();
+  }
+  const bool handled = dispatch_input_record(runtime, record, frame);
+  if (span && handled) {
+    const auto elapsed = std::chrono::steady_clock::now().time_since_epoch() -
+                         std::chrono::seconds(start.seconds) -
+                         std::chrono::nanoseconds(start.nanos);
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(elapsed);
+    interaction_record_sample(runtime.hub.interaction_recorder, std::move(*span),
+                              current_input_time(), start,
+                              static_cast<uint64_t>(std::max<int64_t>(seconds.count(), 0)),
+                              static_cast<uint32_t>(std::max<int64_t>(
+                                  std::chrono::nanoseconds(elapsed - seconds).count(), 0)));
+  }
+  return handled;
+}
+
+bool dispatch_input_record(WindowRuntimeCore& runtime, InputRecord& record, WindowRequests& frame) {
   using P = ElementProps;
   return std::visit(
       [&](auto& r) -> bool {
         using T = std::decay_t<decltype(r)>;
-        if constexpr (std::is_same_v<T, input::PointerMove>) {
+        if constexpr (std::is_same_v<T, input::WindowFocus>) {
+          return dispatch_window_focus(runtime, r.focused, frame);
+        } else if constexpr (std::is_same_v<T, input::ElementRect>) {
+          return dispatch_read_back(runtime, r.key, &P::on_rect, rect_values(r.rect), frame);
+        } else if constexpr (std::is_same_v<T, input::ElementOffsetRect>) {
+          return dispatch_quiet(runtime, r.key, &P::on_offset_rect, rect_values(r.rect));
+        } else if constexpr (std::is_same_v<T, input::PaintRead>) {
+          return dispatch_read_back(runtime, r.key, &P::on_paint_read, r.values, frame);
+        } else if constexpr (std::is_same_v<T, input::ScrollEndState>) {
+          return dispatch_quiet(runtime, r.key, &P::on_scroll_end, r.state);
+        } else if constexpr (std::is_same_v<T, input::ScrollAwayState>) {
+          return dispatch_quiet(runtime, r.key, &P::on_scroll_away, r.state);
+        } else if constexpr (std::is_same_v<T, input::PointerMove>) {
           return dispatch_pointer(runtime, {&r.key, &P::on_pointer_move, {r.local_x, r.local_y}},
                                   frame);
         } else if constexpr (std::is_same_v<T, input::Hover>) {

@@ -89,8 +89,10 @@ CommitInput settle_layout_reads(WindowRuntimeCore& runtime, CommitInput input, V
   return input;
 }
 
-bool node_has_layout_callback(const RetainedNode&, LayoutCallbackKind) {
-  return false;
+bool node_has_layout_callback(const RetainedNode& node, LayoutCallbackKind kind) {
+  if (!node.props) return false;
+  return kind == LayoutCallbackKind::window ? static_cast<bool>(node.props->on_rect)
+                                            : static_cast<bool>(node.props->on_offset_rect);
 }
 
 bool layout_read_pass(WindowRuntimeCore& runtime, bool quiet, LayoutCallbackKind kind) {

@@ -21,7 +21,11 @@ void window_focus_changed(WindowRuntimeCore& runtime, bool focused) {
       merge_window_requests(runtime.requests, std::move(requests));
       runtime.dirty = 1;
     }
-    if (runtime.commit_serial == 0 || runtime.dirty) {
+    // Only a root that listens hears the change; before the first commit,
+    // or with a commit pending, the root of the next tree may listen.
+    const bool root_listens =
+        !runtime.nodes.empty() && runtime.nodes[0].props && runtime.nodes[0].props->on_window_focus;
+    if (root_listens || runtime.commit_serial == 0 || runtime.dirty) {
       push_input_record(runtime.pending_input, input::WindowFocus{focused});
     }
     if (focused) return;

@@ -22,14 +22,17 @@ bool window_resized(WindowRuntimeCore& runtime, float width, float height, float
   return true;
 }
 
-void host_window_resized(WindowRuntimeCore& runtime, float width, float height, float scale) {
-  if (runtime.fit_to_content) {
-    const float asked = runtime.fit_height.value_or(runtime.viewport_size[1]);
-    if (std::fabs(asked - height) > 0.5f) {
-      runtime.fit_height.reset();
-      runtime.relayout = 1;
-    }
+void forget_fit_height_unless_asked(WindowRuntimeCore& runtime, float height) {
+  if (!runtime.fit_to_content) return;
+  const float asked = runtime.fit_height.value_or(runtime.viewport_size[1]);
+  if (std::fabs(asked - height) > 0.5f) {
+    runtime.fit_height.reset();
+    runtime.relayout = 1;
   }
+}
+
+void host_window_resized(WindowRuntimeCore& runtime, float width, float height, float scale) {
+  forget_fit_height_unless_asked(runtime, height);
   window_resized(runtime, width, height, scale);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "hub_fixture.h"
 #include "oskel-runtime/file_dialogs.h"
 
@@ -185,6 +187,46 @@ TEST(ApplyRequests, LinksAreRecordedHeadlessAndOpenedLive) {
   apply_handler_requests(w, live);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "oskel: open_url(https://c.example): no opener\n");
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST(ApplyRequests, AFontConfigurationReachesEveryWindowOfTheThread) {
+  // The settings belong to the thread: a thread of its own keeps them from
+  // the other tests.
+  std::thread([] {
+    HubFixture asking;
+    HubFixture other;
+    asking.commit([](Cx&) { return Element().child(text_element("Hello")); });
+    WindowRuntimeCore& w = asking.core();
+    w.dirty = 0;
+    w.relayout = 0;
+    WindowRequests requests = window_requests_new(w);
+    requests.font_config = std::pair<std::string, std::string>("DejaVu Sans", "DejaVu Sans Mono");
+    apply_handler_requests(w, requests);
+    EXPECT_FALSE(requests.font_config);
+    EXPECT_EQ(w.text->default_family_list, "DejaVu Sans");
+    EXPECT_EQ(w.text->monospace_family_list, "DejaVu Sans Mono");
+    EXPECT_TRUE(w.dirty && w.relayout);
+    EXPECT_TRUE(w.text_layouts.entries.empty());
+    EXPECT_FALSE(sync_text_settings(w));
+
+    // The other window follows on its next look, once.
+    EXPECT_TRUE(sync_text_settings(other.core()));
+    EXPECT_EQ(other.core().text->default_family_list, "DejaVu Sans");
+    EXPECT_FALSE(sync_text_settings(other.core()));
+
+    // The same pair again changes nothing anywhere.
+    w.dirty = 0;
+    requests.font_config = std::pair<std::string, std::string>("DejaVu Sans", "DejaVu Sans Mono");
+    apply_handler_requests(w, requests);
+    EXPECT_FALSE(w.dirty);
+    EXPECT_FALSE(sync_text_settings(other.core()));
+  }).join();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "hub_fixture.h"
 #include "oskel-runtime/frame.h"
 #include "oskel-runtime/input_trace.h"
+#include "oskel-runtime/layout_read.h"
 
 namespace oskel {
 namespace {
@@ -166,6 +167,100 @@ TEST(FrameInput, TheFrameDispatchesRecordsAndCommitsWhatTheyChanged) {
   EXPECT_EQ(f.app().calls, (std::vector<std::string>{"press 0"}));
   EXPECT_GT(builds, first);
   EXPECT_TRUE(f.core().frame.seen_reasons.has(CommitReason::input));
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST(InputDispatch, TheRootHearsTheWindowFocusAndMayDecline) {
+  HubFixture f;
+  auto root = [](TestState& s, HandlerContext& cx, bool focused) {
+    s.calls.push_back(focused ? "focus in" : "focus out");
+    cx.requests->title = focused ? "in" : "out";
+    return s.answer;
+  };
+  f.commit([&](Cx&) { return Element().on_window_focus<TestState>(root).child(Element()); });
+  push_input_record(f.core().pending_input, input::WindowFocus{true});
+  push_input_record(f.core().pending_input, input::WindowFocus{false});
+  EXPECT_EQ(f.apply_pending(), (std::vector<bool>{true, true}));
+  EXPECT_EQ(f.app().calls, (std::vector<std::string>{"focus in", "focus out"}));
+  EXPECT_EQ(f.frame_requests.title, "out");
+
+  // A declined change is counted and reports false.
+  f.app().answer = false;
+  push_input_record(f.core().pending_input, input::WindowFocus{true});
+  EXPECT_EQ(f.apply_pending(), (std::vector<bool>{false}));
+  EXPECT_EQ(f.core().hub.decline_counter, 1u);
+
+  // A root without the handler: nothing is called.
+  f.commit([&](Cx&) { return Element().child(Element()); });
+  push_input_record(f.core().pending_input, input::WindowFocus{true});
+  EXPECT_EQ(f.apply_pending(), (std::vector<bool>{false}));
+}
+
+TEST(InputDispatch, ReadBackKindsReachTheirElements) {
+  HubFixture f;
+  using Values = std::array<float, 4>;
+  auto values = [](std::string name, const Values& v) {
+    return name + " " + std::to_string(int(v[0])) + "," + std::to_string(int(v[3]));
+  };
+  auto rect = [&](TestState& s, HandlerContext&, const Values& v) {
+    s.calls.push_back(values("rect", v));
+  };
+  auto offset = [&](TestState& s, const Values& v) { s.calls.push_back(values("offset", v)); };
+  auto paint = [&](TestState& s, HandlerContext&, const Values& v) {
+    s.calls.push_back(values("paint", v));
+  };
+  auto flag = [](std::string name) {
+    return [name](TestState& s, bool on) { s.calls.push_back(name + (on ? " yes" : " no")); };
+  };
+  f.commit([&](Cx&) {
+    return Element().child(Element()
+                               .key("box")
+                               .size(100, 40)
+                               .on_rect<TestState>(rect)
+                               .on_offset_rect<TestState>(offset)
+                               .on_scroll_end<TestState>(flag("end"))
+                               .on_scroll_away<TestState>(flag("away"))
+                               .on_paint_read<TestState>(paint));
+  });
+  WindowRuntimeCore& w = f.core();
+  push_input_record(w.pending_input, input::ElementRect{"box", {5, 6, 100, 40}});
+  push_input_record(w.pending_input, input::ElementOffsetRect{"box", {7, 8, 100, 41}});
+  push_input_record(w.pending_input, input::ScrollEndState{"box", true});
+  push_input_record(w.pending_input, input::ScrollAwayState{"box", false});
+  push_input_record(w.pending_input, input::PaintRead{"box", {1, 2, 3, 4}, 0});
+  push_input_record(w.pending_input, input::ElementRect{"gone", {}});
+  EXPECT_EQ(f.apply_pending(), (std::vector<bool>{true, true, true, true, true, false}));
+  EXPECT_EQ(f.app().calls, (std::vector<std::string>{"rect 5,40", "offset 7,41", "end yes",
+                                                     "away no", "paint 1,4"}));
+}
+
+TEST(InputDispatch, TheLayoutPassReportsRectanglesOfListeningElements) {
+  HubFixture f;
+  std::vector<std::array<float, 4>> seen;
+  auto record = [&seen](TestState&, HandlerContext&, const std::array<float, 4>& r) {
+    seen.push_back(r);
+  };
+  f.commit([&](Cx&) {
+    return Element()
+        .child(Element().key("quiet").size(10, 10))
+        .child(Element().key("heard").size(100, 40).on_rect<TestState>(record));
+  });
+  WindowRuntimeCore& w = f.core();
+  EXPECT_TRUE(layout_read_pass(w, false, LayoutCallbackKind::window));
+  ASSERT_EQ(w.pending_input.size(), 1u);
+  EXPECT_EQ(std::get<input::ElementRect>(w.pending_input[0].payload).key.ends_with("heard"), true);
+  EXPECT_EQ(f.apply_pending(), (std::vector<bool>{true}));
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0][2], 100);
+  EXPECT_EQ(seen[0][3], 40);
+  // Unmoved: nothing more; nobody listens for the screen kind.
+  EXPECT_FALSE(layout_read_pass(w, false, LayoutCallbackKind::window));
+  EXPECT_FALSE(layout_read_pass(w, false, LayoutCallbackKind::screen));
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "hub_fixture.h"
+#include "oskel-runtime/input_dispatch.h"
+
 namespace oskel {
 namespace {
 
@@ -71,6 +74,38 @@ TEST(InteractionRecorder, SamplesAddUpUnderTheHighestClass) {
   EXPECT_EQ(recorder.earliest_time, (InputTime{9, 500}));
   EXPECT_EQ(recorder.dominant.name, "on_press");
   EXPECT_EQ(recorder.first_start_time, (InputTime{10, 0}));
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST(InteractionExport, SamplesNameTheSurfaceAroundTheirTarget) {
+  HubFixture f;
+  f.commit([](Cx&) {
+    return Element().child(Element().key("panel").size(800, 400).child(
+        Element().key("tiny").size(10, 10).on_press(HubFixture::logger("press"))));
+  });
+  WindowRuntimeCore& w = f.core();
+  const std::string tiny = w.nodes.back().path;
+  const auto hover = input_export_sample(w, InputRecord{input::Hover{tiny}, {}});
+  ASSERT_TRUE(hover);
+  EXPECT_EQ(hover->name, "on_hover");
+  EXPECT_EQ(hover->klass, 1);
+  EXPECT_EQ(hover->description, "surface=" + w.nodes[1].path + " scope= target=" + tiny);
+
+  const auto drag = input_export_sample(w, InputRecord{input::DragStart{tiny}, {}});
+  EXPECT_EQ(drag->klass, 2);
+  const auto wheel = input_export_sample(w, InputRecord{input::Wheel{}, {}});
+  EXPECT_EQ(wheel->name, "on_wheel");
+  EXPECT_EQ(wheel->description, "surface= scope= target=window");
+  const auto key = input_export_sample(w, InputRecord{input::QueuedKey{}, {}});
+  EXPECT_EQ(key->name, "key");
+  EXPECT_EQ(key->klass, 3);
+  EXPECT_FALSE(input_export_sample(w, InputRecord{input::WindowFocus{true}, {}}));
+  EXPECT_FALSE(input_export_sample(w, InputRecord{input::ElementRect{tiny, {}}, {}}));
 }
 
 }  // namespace

@@ -52,5 +52,30 @@ TEST(WindowFocus, ALossRunsTheHookOnceAndEndsHoverAndModifiers) {
   EXPECT_FALSE(w.hub.hover_suspended);
 }
 
+TEST(WindowFocus, TheRecordIsQueuedOnlyForARootThatListens) {
+  HubFixture f;
+  WindowRuntimeCore& w = f.core();
+  // Before the first commit the coming root may listen.
+  window_focus_changed(w, true);
+  EXPECT_EQ(kinds(w), (std::vector<InputKind>{InputKind::window_focus}));
+  w.pending_input.clear();
+
+  f.commit([](Cx&) { return Element().child(Element()); });
+  w.dirty = 0;
+  window_focus_changed(w, false);
+  EXPECT_EQ(kinds(w), (std::vector<InputKind>{InputKind::key_event}));
+  w.pending_input.clear();
+
+  f.commit([](Cx&) {
+    return Element().on_window_focus<TestState>(
+        [](TestState& s, HandlerContext&, bool in) { s.calls.push_back(in ? "in" : "out"); });
+  });
+  w.dirty = 0;
+  window_focus_changed(w, true);
+  EXPECT_EQ(kinds(w), (std::vector<InputKind>{InputKind::window_focus}));
+  EXPECT_EQ(f.apply_pending(), (std::vector<bool>{true}));
+  EXPECT_EQ(f.app().calls, (std::vector<std::string>{"in"}));
+}
+
 }  // namespace
 }  // namespace oskel

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "hub_fixture.h"
+#include "oskel-runtime/commit.h"
 
 namespace oskel {
 namespace {
@@ -32,6 +33,51 @@ TEST(WindowResize, AContentSizedWindowKeepsItsHeightWithinHalfAPoint) {
   host_window_resized(w, 800, 420, 1);
   EXPECT_FALSE(w.fit_height);
   EXPECT_TRUE(w.relayout);
+}
+
+TEST(WindowResize, AContentSizedWindowFollowsItsContentAndSpringsAfterTheFirstCommit) {
+  HubFixture f;
+  WindowRuntimeCore& w = f.core();
+  w.fit_to_content = 1;
+  float height = 200;
+  auto view = [&](Cx&) { return Element().child(Element().size(300, height)); };
+  WindowRequests requests;
+  run_commit(w, view, requests);
+  // The first commit sizes the window at once.
+  EXPECT_EQ(w.resize.kind, 1);
+  EXPECT_EQ(w.resize.width, 800);
+  EXPECT_EQ(w.resize.height, 200);
+  EXPECT_FALSE(w.resize.animated);
+
+  // Later growth springs, with the default spring or the one asked for;
+  // an instant commit and motion off do not.
+  w.resize.kind = 2;
+  struct Case {
+    float height;
+    std::optional<std::pair<float, float>> transition;
+    bool instant, motion_off, animated;
+    SpringSpec spring;
+  };
+  for (const Case& c : {Case{260, std::nullopt, false, false, true, {0.3f, 0}},
+                        Case{320, std::pair(0.5f, 0.2f), false, false, true, {0.5f, 0.2f}},
+                        Case{340, std::nullopt, true, false, false, {}},
+                        Case{360, std::nullopt, false, true, false, {}}}) {
+    height = c.height;
+    w.reduce_motion = c.motion_off;
+    WindowRequests r;
+    r.transition_override = c.transition;
+    r.instant = c.instant;
+    w.dirty = 1;
+    run_commit(w, view, r);
+    EXPECT_EQ(w.resize.kind, 1) << c.height;
+    EXPECT_EQ(w.resize.height, c.height);
+    EXPECT_EQ(w.resize.animated, c.animated) << c.height;
+    EXPECT_EQ(w.resize.spring, c.spring) << c.height;
+  }
+  // The same height again asks for nothing.
+  w.resize.kind = 2;
+  run_commit(w, view, requests);
+  EXPECT_EQ(w.resize.kind, 2);
 }
 
 }  // namespace

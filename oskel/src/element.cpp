@@ -709,6 +709,31 @@ Element&& Element::on_hover_change(EventHandler handler) && {
   return std::move(*this);
 }
 
+Element&& Element::on_rect(ReadBackHandler handler) && {
+  props_of(*this).on_rect = std::move(handler);
+  return std::move(*this);
+}
+
+Element&& Element::on_offset_rect(QuietReadBackHandler handler) && {
+  props_of(*this).on_offset_rect = std::move(handler);
+  return std::move(*this);
+}
+
+Element&& Element::on_scroll_end(StateFlagHandler handler) && {
+  props_of(*this).on_scroll_end = std::move(handler);
+  return std::move(*this);
+}
+
+Element&& Element::on_scroll_away(StateFlagHandler handler) && {
+  props_of(*this).on_scroll_away = std::move(handler);
+  return std::move(*this);
+}
+
+Element&& Element::on_paint_read(ReadBackHandler handler) && {
+  props_of(*this).on_paint_read = std::move(handler);
+  return std::move(*this);
+}
+
 Element&& Element::modal() && {
   props_of(*this).modal_setting = 0;
   return std::move(*this);

@@ -7,9 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "oskel-app/any_host.h"
 #include "window/event_loop.h"
 
 namespace oskel {
@@ -25,6 +27,46 @@ struct WakeWindowState {
 // Slots may be empty (closed windows keep their index).
 std::optional<std::size_t> window_to_activate(
     const std::vector<std::optional<WakeWindowState>>& windows);
+
+// What the loop compares of a host: open counts as visible (not closed),
+// on screen and not minimised as shown, the focus stamp as the last time
+// it was active.
+WakeWindowState wake_window_state(const HostState& state);
+
+// The application wake (work for the application rather than one window):
+// every host is offered it (`offer_reopen`, with whether a window is on
+// screen); when none takes it, hosts with posted work run it; and when no
+// window is on screen afterwards, the one `window_to_activate` picks is
+// activated. Nothing after an exit request. `Host` is `AnyHost` in the
+// loop; tests drive it with their own hosts and loop.
+template <class Host, class Loop>
+void route_app_wake(std::vector<std::unique_ptr<Host>>& hosts, Loop& loop) {
+  const auto states = [&hosts] {
+    std::vector<std::optional<WakeWindowState>> out;
+    for (const auto& host : hosts) {
+      if (host) {
+        out.push_back(wake_window_state(host->window_state()));
+      } else {
+        out.push_back(std::nullopt);
+      }
+    }
+    return out;
+  };
+  bool on_screen = false;
+  for (const auto& state : states()) on_screen = on_screen || (state && state->shown);
+  bool taken = false;
+  for (auto& host : hosts)
+    if (host) taken = host->offer_reopen(loop, on_screen) || taken;
+  if (taken || loop.exiting()) return;
+  for (auto& host : hosts)
+    if (host) host->run_if_pending(loop);
+  if (loop.exiting()) return;
+  if (const auto chosen = window_to_activate(states()); chosen && hosts[*chosen])
+    hosts[*chosen]->activate(loop);
+}
+
+// Sends the application wake; after the loop has ended it does nothing.
+void send_app_wake(const kiv::window::EventProxy& proxy);
 
 // The pair of callbacks a window's services use to bring the event loop
 // back to it: the first posts a wake (run posted work), the second a redraw.

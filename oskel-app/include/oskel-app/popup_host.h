@@ -1,6 +1,7 @@
 #pragma once
 // A pop-up menu on the desktop: its own borderless window, placed where the
-// owning window asked (kept on the owner's monitor) and drawn by the
+// owning window asked (kept on the owner's monitor, or on Wayland on the
+// screen by the compositor) and drawn by the
 // element runtime. While it is shown it holds the pointer and keyboard:
 // Up and Down move the highlight, Enter picks, Right and Left enter and
 // leave submenus, Escape or a press outside cancels. The owning window's
@@ -41,8 +42,9 @@ struct PopupOwner {
 
 class PopupHost {
  public:
-  // Creates and shows the menu's window; an error when the platform has no
-  // such window (Wayland) or the window or its surface cannot be made.
+  // Creates and shows the menu's window (on Wayland a pop-up the compositor
+  // places at the point of its owner); an error when the window or its
+  // surface cannot be made.
   static kiv::Result<std::unique_ptr<PopupHost>> open(kiv::window::EventLoop& loop,
                                                       const PopupOwner& owner, PopupMenu menu,
                                                       const PopupPlacement& placement);

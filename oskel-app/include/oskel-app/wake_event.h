@@ -1,6 +1,7 @@
 #pragma once
 // The event loop's user event: what other threads and the window handles
-// send the UI thread, addressed to one host by its index in the loop's list.
+// send the UI thread, addressed to one host by its index in the loop's list
+// (the application wake excepted).
 
 #include <array>
 #include <cstdint>
@@ -15,7 +16,7 @@ enum class WakeKind : std::uint8_t {
   redraw = 6,          // the runtime's live values changed
   always_on_top = 10,  // payload: the flag
   resize = 12,         // payload: a ResizeRequest
-  reopen = 13,         // the application was started again; names no host
+  app = 13,            // the application's, for no window in particular: the host index is unused
 };
 
 // A new inner size (logical pixels) for a window, or only a re-centring.

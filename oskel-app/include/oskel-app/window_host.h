@@ -9,6 +9,7 @@
 #include <string>
 
 #include "oskel-app/any_host.h"
+#include "oskel-app/frame_observer.h"
 #include "oskel-app/incoming_urls.h"
 #include "oskel-app/native_menu.h"
 #include "oskel-app/pacing.h"
@@ -60,6 +61,9 @@ class WindowHost final : public AnyHost {
   bool offer_reopen(kiv::window::EventLoop& loop, bool any_window_visible) override;
   void run_if_pending(kiv::window::EventLoop& loop) override;
   void activate(kiv::window::EventLoop& loop) override;
+
+  // The tooling's observer of this window's frames (frame_observer.h).
+  void set_frame_observer(FrameObserver observer) { m_frame_observer = std::move(observer); }
 
   // For tests and the tooling: what the host has built.
   const std::shared_ptr<kiv::window::Window>* os_window() const;
@@ -159,12 +163,15 @@ class WindowHost final : public AnyHost {
   bool m_frame_pending = false;
   bool m_pacing_redraw = false;
   kiv::window::Modifiers m_held;
+  FrameObserver m_frame_observer;
+  // When the first input of the frame being drawn arrived.
+  std::optional<Instant> m_frame_input;
+  // When the window last became the active one (monotonic nanoseconds).
+  std::optional<std::uint64_t> m_focus_stamp;
   std::optional<Instant> m_frame_deadline;
   std::optional<Instant> m_next_tick;  // an animating window's next frame
   Duration m_retry_backoff = kRetryBackoff;
   Instant m_previous_frame{};
-  // When the window last became the active one (larger is later).
-  std::optional<std::uint64_t> m_focus_stamp;
 };
 
 }  // namespace oskel

@@ -2,7 +2,7 @@
 // Applying what handlers, callbacks, posted closures and hooks asked for, in
 // one fixed order: dismissal, desktop messages, links, the clipboard (a
 // forget before a write), reads, pop-up menus, file dialogs, glyph mode,
-// surface format, blur, title, size, and last the clipboard messages for
+// font configuration, surface format, blur, title, size, and last the clipboard messages for
 // the service. The caller merges what is left into the window's pending
 // record.
 
@@ -16,6 +16,12 @@
 namespace oskel {
 
 void apply_handler_requests(WindowRuntimeCore& runtime, WindowRequests& requests);
+
+// Follows the thread's text settings (the font families a `font_config`
+// request installs): when they changed since this window last looked, its
+// text is measured and shaped anew and the window is built and laid out
+// again. True when that happened. Run by every frame.
+bool sync_text_settings(WindowRuntimeCore& runtime);
 
 // How the desktop host opens a link; an error text on failure.
 using UrlOpener = std::function<std::optional<std::string>(std::string_view url)>;

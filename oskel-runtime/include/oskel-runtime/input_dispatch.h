@@ -4,6 +4,7 @@
 // to the element handler its view attached, with a fresh request record
 // that is merged into the frame's record afterwards.
 
+#include <optional>
 #include <vector>
 
 #include "oskel-runtime/window_runtime.h"
@@ -25,7 +26,18 @@ bool input_record_needs_fresh_tree(InputKind kind);
 
 // Resolves the record's element, calls its handler and merges the handler's
 // requests into `frame`; true when handled. A handler that declines (answers
-// false) is counted and its pointer requests are dropped.
+// false) is counted and its pointer requests are dropped. While interaction
+// export is on, a handled record of an exported kind adds its handler's
+// time to the window's interaction recorder.
 bool apply_input_record(WindowRuntimeCore& runtime, InputRecord& record, WindowRequests& frame);
+
+// The same without the export measurement.
+bool dispatch_input_record(WindowRuntimeCore& runtime, InputRecord& record, WindowRequests& frame);
+
+// The export sample of a record about to be applied: its export name and
+// class, and where it happens (surface, scope, target). None for kinds that
+// are never exported.
+std::optional<InteractionSample> input_export_sample(const WindowRuntimeCore& runtime,
+                                                     const InputRecord& record);
 
 }  // namespace oskel

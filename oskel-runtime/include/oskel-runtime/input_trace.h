@@ -50,25 +50,6 @@ std::optional<ExportEndpoint> export_endpoint();
 // calls answer the first decision.
 bool perf_export_enabled(bool explicit_only);
 
-// One measured handler run: the two identifiers and export name that watch
-// it, and its class (1 hover-like, 2 continuous, 3 discrete).
-struct InteractionSample {
-  uint64_t first_id = 0, second_id = 0;
-  std::string name;
-  uint8_t klass = 0;
-};
-
-// The window's open interaction: when it started, the earliest input time
-// among its samples, the total handler time and the highest-class sample.
-struct InteractionRecorder {
-  std::vector<InteractionSample> watched;
-  bool open = false;
-  InputTime first_start_time;
-  InputTime earliest_time;
-  double handler_ms = 0;
-  InteractionSample dominant;
-};
-
 // Whether the sample's identifiers and name are watched.
 bool interaction_lookup(const InteractionRecorder& recorder, const InteractionSample& sample);
 

@@ -43,8 +43,8 @@ CommitInput settle_layout_reads(WindowRuntimeCore& runtime, CommitInput input, V
 // kind 1 with the window's screen origin added.
 enum class LayoutCallbackKind : uint8_t { window = 0, screen = 1 };
 
-// Whether the node's element asked for layout callbacks of this kind. The
-// element API has no such callback yet; until it does, none has.
+// Whether the node's element asked for layout callbacks of this kind
+// (`on_rect`, `on_offset_rect`).
 bool node_has_layout_callback(const RetainedNode& node, LayoutCallbackKind kind);
 
 // The frame's layout-callback pass: queues an ElementRect (window) or

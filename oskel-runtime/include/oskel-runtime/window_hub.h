@@ -33,6 +33,28 @@ struct InputTrace {
   bool active() const { return trace_on || recorder_events.has_value(); }
 };
 
+// One measured handler run: the two identifiers and export name that watch
+// it, and its class (1 hover-like, 2 continuous, 3 discrete).
+struct InteractionSample {
+  uint64_t first_id = 0, second_id = 0;
+  std::string name;
+  uint8_t klass = 0;
+  // Where it happened: the surface (the large keyed element around the
+  // target), the active focus scope and the target ("window" when none).
+  std::string description = {};
+};
+
+// The window's open interaction: when it started, the earliest input time
+// among its samples, the total handler time and the highest-class sample.
+struct InteractionRecorder {
+  std::vector<InteractionSample> watched;
+  bool open = false;
+  InputTime first_start_time;
+  InputTime earliest_time;
+  double handler_ms = 0;
+  InteractionSample dominant;
+};
+
 struct FinishedDragOut {
   std::string key;
   DragOutcome outcome = DragOutcome::cancelled;
@@ -49,6 +71,8 @@ struct QueuedClipboardRequest {
 
 struct WindowHub {
   InputTrace trace;
+  // Handler timings while interaction export is on.
+  InteractionRecorder interaction_recorder;
 
   // Drags out of the window that ended with a known outcome; whoever learns
   // the outcome appends here (UI thread), the next frame delivers them.

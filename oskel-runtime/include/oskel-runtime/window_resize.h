@@ -12,6 +12,12 @@ namespace oskel {
 // the height. The text scale is the scale, at least 1.
 bool window_resized(WindowRuntimeCore& runtime, float width, float height, float scale);
 
+// A content-sized window whose reported height (points) differs by more
+// than half a point from the height it asked for was resized by someone
+// else: it forgets that height and lays out again, so that its next commit
+// asks afresh.
+void forget_fit_height_unless_asked(WindowRuntimeCore& runtime, float height);
+
 // The host's entry: a content-sized window whose reported height differs
 // by more than half a point from the height it asked for forgets that
 // height and lays out again.

@@ -29,6 +29,7 @@
 #include "oskel-runtime/node_id_map.h"
 #include "oskel-runtime/pointer_state.h"
 #include "oskel-runtime/retained_node.h"
+#include "oskel-runtime/scale_offsets.h"
 #include "oskel-runtime/scroll_state.h"
 #include "oskel-runtime/selection_state.h"
 #include "oskel-runtime/wake_reasons.h"
@@ -109,6 +110,8 @@ struct WindowRuntimeCore {
   float text_scale = 1.0f;
   LayoutStore layout;
   MotionWorld motion;
+  // Nodes whose offset follows their scale (scale_offsets.h).
+  std::vector<ScaleOffsetRecord> scale_offsets;
   TextLayoutCache text_layouts;
   // Pixels of image elements, packed by the paint build, uploaded by the host.
   ImageAtlas images;

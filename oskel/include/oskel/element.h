@@ -299,6 +299,55 @@ struct Element {
     return std::move(*this).on_hover_change(on_state<S>(std::move(f)));
   }
   Element&& on_hover_change(EventHandler handler) &&;
+  // On the window's root: f(state, cx, focused) as the window gains or
+  // loses the keyboard focus.
+  template <class S, class F>
+  Element&& on_window_focus(F f) && {
+    return std::move(*this).on(
+        &ElementProps::on_window_focus,
+        EventHandler([f = std::move(f)](const StateAccess& access, HandlerContext& cx,
+                                        Point flag) -> bool {
+          if constexpr (std::is_void_v<std::invoke_result_t<const F&, S&, HandlerContext&, bool>>) {
+            f(resolve_state<S>(access), cx, flag.x != 0);
+            return true;
+          } else {
+            return f(resolve_state<S>(access), cx, flag.x != 0);
+          }
+        }));
+  }
+  // Read-back: f(state, cx, {x, y, width, height}) with the element's
+  // rectangle in the window; the offset form, f(state, rect), with the
+  // window's screen origin added. Each is heard when the rectangle first
+  // shows and whenever it has moved by more than half a point since.
+  template <class S, class F>
+  Element&& on_rect(F f) && {
+    return std::move(*this).on_rect(read_back_handler<S>(std::move(f)));
+  }
+  Element&& on_rect(ReadBackHandler handler) &&;
+  template <class S, class F>
+  Element&& on_offset_rect(F f) && {
+    return std::move(*this).on_offset_rect(quiet_read_back_handler<S>(std::move(f)));
+  }
+  Element&& on_offset_rect(QuietReadBackHandler handler) &&;
+  // A scroll viewport: f(state, at_end) as it reaches or leaves its end;
+  // f(state, away) as it moves farther from its end than its threshold or
+  // comes back.
+  template <class S, class F>
+  Element&& on_scroll_end(F f) && {
+    return std::move(*this).on_scroll_end(state_flag_handler<S>(std::move(f)));
+  }
+  Element&& on_scroll_end(StateFlagHandler handler) &&;
+  template <class S, class F>
+  Element&& on_scroll_away(F f) && {
+    return std::move(*this).on_scroll_away(state_flag_handler<S>(std::move(f)));
+  }
+  Element&& on_scroll_away(StateFlagHandler handler) &&;
+  // Four values the paint phase read back for the element.
+  template <class S, class F>
+  Element&& on_paint_read(F f) && {
+    return std::move(*this).on_paint_read(read_back_handler<S>(std::move(f)));
+  }
+  Element&& on_paint_read(ReadBackHandler handler) &&;
   // Any other pointer slot: .on<AppState>(&ElementProps::on_drag, handler).
   template <class S, class F>
   Element&& on(EventHandler ElementProps::*slot, F f) && {

@@ -390,6 +390,19 @@ struct ElementProps {
   // On the window's root (or a modal scope's): a paste with no text box
   // focused.
   PasteHandler on_paste;
+  // On the window's root: the window gained (x = 1) or lost (x = 0) the
+  // keyboard focus.
+  EventHandler on_window_focus;
+  // Read-back: the element's rectangle in the window, and with the window's
+  // screen origin added, each time it moved by more than half a point.
+  ReadBackHandler on_rect;
+  QuietReadBackHandler on_offset_rect;
+  // A scroll viewport reached or left its end; moved farther from its end
+  // than its threshold, or came back.
+  StateFlagHandler on_scroll_end;
+  StateFlagHandler on_scroll_away;
+  // Four values the paint phase read back for the element.
+  ReadBackHandler on_paint_read;
 
   bool modal() const { return modal_setting != 2; }
 };

@@ -4,6 +4,7 @@
 // store. A wrapper resolves the state, calls the application's handler with the
 // remaining arguments and returns its result; it adds nothing else.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -53,6 +54,15 @@ using LinkSecondaryHandler =
 // keyboard) offered to the focused element first; true keeps modifier keys
 // it took from reaching key handlers as modifier-key presses.
 using KeySignalHandler = Callback<bool(const StateAccess&, HandlerContext&, KeySignal)>;
+// What an element hears of its own layout and paint: a rectangle (x, y,
+// width, height) or four values the paint phase read back. The quiet kinds
+// run where a handler cannot ask anything of the window: they get no
+// request record.
+using ReadBackHandler =
+    Callback<void(const StateAccess&, HandlerContext&, const std::array<float, 4>&)>;
+using QuietReadBackHandler = Callback<void(const StateAccess&, const std::array<float, 4>&)>;
+// A scroll viewport's state that changed (at its end; moved away from it).
+using StateFlagHandler = Callback<void(const StateAccess&, bool)>;
 // A value the framework takes over (a drag-out payload, for example).
 template <class V>
 using ValueProvider = Callback<V(const StateAccess&)>;
@@ -135,6 +145,29 @@ template <class S, class V, class F>
 ValueProvider<V> value_provider(F f) {
   return ValueProvider<V>(
       [f = std::move(f)](const StateAccess& access) -> V { return f(resolve_state<S>(access)); });
+}
+
+template <class S, class F>
+ReadBackHandler read_back_handler(F f) {
+  return ReadBackHandler([f = std::move(f)](const StateAccess& access, HandlerContext& cx,
+                                            const std::array<float, 4>& values) {
+    f(resolve_state<S>(access), cx, values);
+  });
+}
+
+template <class S, class F>
+QuietReadBackHandler quiet_read_back_handler(F f) {
+  return QuietReadBackHandler(
+      [f = std::move(f)](const StateAccess& access, const std::array<float, 4>& values) {
+        f(resolve_state<S>(access), values);
+      });
+}
+
+template <class S, class F>
+StateFlagHandler state_flag_handler(F f) {
+  return StateFlagHandler([f = std::move(f)](const StateAccess& access, bool state) {
+    f(resolve_state<S>(access), state);
+  });
 }
 
 }  // namespace oskel

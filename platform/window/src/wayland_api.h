@@ -32,7 +32,7 @@ namespace kiv::window::detail {
   X(libdecor_frame_move) X(libdecor_frame_commit) X(libdecor_frame_set_minimized) \
   X(libdecor_frame_set_maximized) X(libdecor_frame_unset_maximized) X(libdecor_frame_map) \
   X(libdecor_state_new) X(libdecor_state_free) X(libdecor_configuration_get_content_size) \
-  X(libdecor_configuration_get_window_state)
+  X(libdecor_configuration_get_window_state) X(libdecor_frame_get_xdg_surface)
 // clang-format on
 
 KIV_LIBRARY_TABLE(WaylandCursorApi, KIV_WAYLAND_CURSOR_SYMBOLS)

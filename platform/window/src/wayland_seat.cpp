@@ -56,7 +56,9 @@ void keyboard_enter(void* data, wl_keyboard*, uint32_t, wl_surface* surface, wl_
 void keyboard_leave(void* data, wl_keyboard*, uint32_t, wl_surface*) {
   seat_of(data).keyboard_leave();
 }
-void keyboard_key(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state) {
+void keyboard_key(void* data, wl_keyboard*, uint32_t serial, uint32_t, uint32_t key,
+                  uint32_t state) {
+  if (state == WL_KEYBOARD_KEY_STATE_PRESSED) seat_of(data).note_key_serial(serial);
   seat_of(data).key(key, state == WL_KEYBOARD_KEY_STATE_PRESSED);
 }
 void keyboard_modifiers(void* data, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched,
@@ -339,6 +341,7 @@ void WaylandSeat::pointer_button(uint32_t serial, uint32_t button, bool pressed)
   if (pressed) {
     ++m_buttons_held;
     m_press_serial = serial;
+    m_last_press_serial = serial;
   } else if (m_buttons_held > 0 && --m_buttons_held == 0) {
     m_press_serial.reset();
   }

@@ -66,6 +66,9 @@ class WaylandSeat {
   void fire_repeats(Clock::time_point now);
   // The serial of the button press now held on the window, for moves.
   std::optional<uint32_t> press_serial_on(WindowId window) const;
+  // The serial of the seat's latest button or key press, for pop-up grabs.
+  std::optional<uint32_t> last_press_serial() const { return m_last_press_serial; }
+  void note_key_serial(uint32_t serial) { m_last_press_serial = serial; }
   // Shows the window's cursor when this seat's pointer is over it.
   void refresh_cursor(WindowId window);
 
@@ -99,6 +102,7 @@ class WaylandSeat {
   WindowId m_pointer_focus = 0;
   uint32_t m_enter_serial = 0;
   std::optional<uint32_t> m_press_serial;
+  std::optional<uint32_t> m_last_press_serial;
   int m_buttons_held = 0;
   Scroll m_scroll;
   bool m_scrolling = false;  // a finger or continuous scroll is under way

@@ -44,6 +44,15 @@ void toplevel_wm_capabilities(void*, xdg_toplevel*, wl_array*) {}
 const xdg_toplevel_listener kToplevelListener = {
     toplevel_configure, toplevel_close, toplevel_configure_bounds, toplevel_wm_capabilities};
 
+// The pop-up's place is the compositor's; the surface keeps the size it asked for.
+void popup_configure(void*, xdg_popup*, int32_t, int32_t, int32_t, int32_t) {}
+// Dismissed by the compositor (a press outside it): the menu is cancelled.
+void popup_done(void* data, xdg_popup*) {
+  window_of(data).close_requested();
+}
+void popup_repositioned(void*, xdg_popup*, uint32_t) {}
+const xdg_popup_listener kPopupListener = {popup_configure, popup_done, popup_repositioned};
+
 void decoration_configure(void*, zxdg_toplevel_decoration_v1*, uint32_t) {}
 const zxdg_toplevel_decoration_v1_listener kDecorationListener = {decoration_configure};
 
@@ -135,7 +144,9 @@ Result<std::shared_ptr<WaylandWindow>> WaylandWindow::create(std::shared_ptr<Way
   w.m_decorated = attributes.decorations;
   w.apply_scale_to_surface();
   s.windows[w.m_id] = &w;
-  if (s.decor_context())
+  if (attributes.popup && attributes.popup_parent)
+    KIV_TRY(w.make_xdg_popup(attributes));
+  else if (s.decor_context())
     w.make_decor_frame(attributes);
   else
     w.make_xdg_toplevel(attributes);
@@ -166,6 +177,60 @@ void WaylandWindow::make_xdg_toplevel(const WindowAttributes& attributes) {
   }
   apply_size_limits();
   wl_surface_commit(m_surface);
+}
+
+xdg_surface* WaylandWindow::xdg_surface_for_popups() const {
+  if (m_frame) return m_w->libs->decor->libdecor_frame_get_xdg_surface(m_frame);
+  return m_xdg_surface;
+}
+
+xdg_positioner* WaylandWindow::popup_positioner() const {
+  xdg_positioner* positioner = xdg_wm_base_create_positioner(m_w->wm_base);
+  xdg_positioner_set_size(positioner, std::max(1, to_int(m_logical.width)),
+                          std::max(1, to_int(m_logical.height)));
+  // The anchor may not leave the parent's window geometry.
+  LogicalSize parent{1, 1};
+  if (auto it = m_w->windows.find(m_popup_parent); it != m_w->windows.end())
+    parent = it->second->logical_size();
+  const int32_t x = std::min(to_int(m_popup_anchor.x), std::max(0, to_int(parent.width) - 1));
+  const int32_t y = std::min(to_int(m_popup_anchor.y), std::max(0, to_int(parent.height) - 1));
+  xdg_positioner_set_anchor_rect(positioner, x, y, 1, 1);
+  xdg_positioner_set_anchor(positioner, XDG_POSITIONER_ANCHOR_TOP_LEFT);
+  xdg_positioner_set_gravity(positioner, XDG_POSITIONER_GRAVITY_BOTTOM_RIGHT);
+  xdg_positioner_set_constraint_adjustment(positioner,
+                                           XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_X |
+                                               XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_Y |
+                                               XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_FLIP_X |
+                                               XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_FLIP_Y);
+  return positioner;
+}
+
+Result<void> WaylandWindow::make_xdg_popup(const WindowAttributes& attributes) {
+  WaylandShared& s = *m_w;
+  const auto parent = s.windows.find(*attributes.popup_parent);
+  if (parent == s.windows.end() || !parent->second->xdg_surface_for_popups())
+    return fail(ErrorKind::invalid_input, "the pop-up's parent window is gone");
+  m_popup_parent = *attributes.popup_parent;
+  m_popup_anchor = attributes.popup_anchor;
+  m_xdg_surface = xdg_wm_base_get_xdg_surface(s.wm_base, m_surface);
+  xdg_surface_add_listener(m_xdg_surface, &kXdgSurfaceListener, this);
+  xdg_positioner* positioner = popup_positioner();
+  m_popup =
+      xdg_surface_get_popup(m_xdg_surface, parent->second->xdg_surface_for_popups(), positioner);
+  xdg_positioner_destroy(positioner);
+  xdg_popup_add_listener(m_popup, &kPopupListener, this);
+  // The grab sends a press outside the menu to the compositor, which then
+  // dismisses it; it needs the serial of a recent press (the one that
+  // opened the menu). Without one the menu shows ungrabbed.
+  for (auto& seat : s.seats) {
+    if (!seat->seat()) continue;
+    if (auto serial = seat->last_press_serial()) {
+      xdg_popup_grab(m_popup, seat->seat(), *serial);
+      break;
+    }
+  }
+  wl_surface_commit(m_surface);
+  return {};
 }
 
 void WaylandWindow::make_decor_frame(const WindowAttributes& attributes) {
@@ -210,6 +275,7 @@ WaylandWindow::~WaylandWindow() {
   if (m_decoration) zxdg_toplevel_decoration_v1_destroy(m_decoration);
   if (m_frame) m_w->libs->decor->libdecor_frame_unref(m_frame);
   if (m_toplevel) xdg_toplevel_destroy(m_toplevel);
+  if (m_popup) xdg_popup_destroy(m_popup);
   if (m_xdg_surface) xdg_surface_destroy(m_xdg_surface);
   if (m_surface) wl_surface_destroy(m_surface);
   if (m_cursor_buffer) wl_buffer_destroy(m_cursor_buffer);
@@ -245,6 +311,7 @@ LogicalSize WaylandWindow::within_limits(LogicalSize size) const {
 }
 
 void WaylandWindow::apply_size_limits() {
+  if (m_popup) return;  // a pop-up has no toplevel to limit
   std::optional<LogicalSize> min = limit(m_min_size), max = limit(m_max_size);
   if (!m_resizable) min = max = m_logical;
   int32_t min_w = min ? to_int(min->width) : 0, min_h = min ? to_int(min->height) : 0;
@@ -285,6 +352,17 @@ void WaylandWindow::request_inner_size(const Size& size) {
     logical = *value;
   else
     logical = to_logical(std::get<PhysicalSize>(size), m_scale);
+  if (m_popup) {
+    // A pop-up takes the size it asks for, placed again for it.
+    set_logical_size(logical);
+    if (xdg_popup_get_version(m_popup) >= XDG_POPUP_REPOSITION_SINCE_VERSION) {
+      xdg_positioner* positioner = popup_positioner();
+      xdg_popup_reposition(m_popup, positioner, ++m_popup_token);
+      xdg_positioner_destroy(positioner);
+    }
+    m_w->flush();
+    return;
+  }
   // A tiled window keeps the size the compositor gave it.
   if (m_maximized || m_fullscreen) return;
   set_logical_size(within_limits(logical));
@@ -312,6 +390,7 @@ void WaylandWindow::set_resizable(bool resizable) {
 }
 
 void WaylandWindow::set_title(const std::string& title) {
+  if (m_popup) return;
   if (m_frame)
     m_w->libs->decor->libdecor_frame_set_title(m_frame, title.c_str());
   else
@@ -330,6 +409,7 @@ void WaylandWindow::set_decorations(bool decorations) {
 }
 
 void WaylandWindow::set_minimized(bool minimized) {
+  if (m_popup) return;
   // Wayland can only minimise; the user brings the window back.
   if (minimized && m_frame)
     m_w->libs->decor->libdecor_frame_set_minimized(m_frame);
@@ -339,6 +419,7 @@ void WaylandWindow::set_minimized(bool minimized) {
 }
 
 void WaylandWindow::set_maximized(bool maximized) {
+  if (m_popup) return;
   if (m_frame && maximized)
     m_w->libs->decor->libdecor_frame_set_maximized(m_frame);
   else if (m_frame)
@@ -423,6 +504,7 @@ Result<void> WaylandWindow::set_cursor_hittest(bool hittest) {
 }
 
 Result<void> WaylandWindow::drag_window() {
+  if (m_popup) return fail(ErrorKind::unsupported, "a pop-up menu cannot be moved");
   for (auto& seat : m_w->seats) {
     if (!seat->seat()) continue;
     if (auto serial = seat->press_serial_on(m_id)) {

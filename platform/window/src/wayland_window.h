@@ -1,7 +1,8 @@
 #pragma once
-// One Wayland window: a wl_surface with the xdg_toplevel role, its
-// decoration, scaling and activation objects, and the state the compositor's
-// configure events give it. Wayland has no hidden mapped windows: a window
+// One Wayland window: a wl_surface with the xdg_toplevel role (or the
+// xdg_popup role, for a pop-up menu over its parent), its decoration,
+// scaling and activation objects, and the state the compositor's configure
+// events give it. Wayland has no hidden mapped windows: a window
 // shows once a frame is presented to it, and `set_visible` only records the
 // wish (hide a window by dropping it). Positions are the compositor's
 // secret, so positions are none and moves do nothing.
@@ -86,6 +87,8 @@ class WaylandWindow final : public Window {
   void preferred_scale(uint32_t scale_120ths);
   void frame_done();
   void activation_token_done(xdg_activation_token_v1* token, const char* value);
+  // What pop-ups of this window hang from.
+  xdg_surface* xdg_surface_for_popups() const;
   // libdecor's side of a decorated window.
   void decor_configure(libdecor_configuration* configuration);
   void decor_commit() { wl_surface_commit(m_surface); }
@@ -105,6 +108,10 @@ class WaylandWindow final : public Window {
   void activate_with(const std::string& token);
   void make_xdg_toplevel(const WindowAttributes& attributes);
   void make_decor_frame(const WindowAttributes& attributes);
+  Result<void> make_xdg_popup(const WindowAttributes& attributes);
+  // Where the compositor puts the pop-up: its size, at its anchor point
+  // (kept inside the parent), sliding or flipping to stay on screen.
+  xdg_positioner* popup_positioner() const;
   // Applies a configure: the compositor's size (none: ours), and states.
   void configured_with(std::optional<LogicalSize> size, bool maximized, bool fullscreen,
                        bool activated);
@@ -116,6 +123,10 @@ class WaylandWindow final : public Window {
   wl_surface* m_surface = nullptr;
   xdg_surface* m_xdg_surface = nullptr;
   xdg_toplevel* m_toplevel = nullptr;
+  xdg_popup* m_popup = nullptr;  // instead of the toplevel, for a pop-up menu
+  WindowId m_popup_parent = 0;
+  LogicalPosition m_popup_anchor;
+  uint32_t m_popup_token = 0;
   libdecor_frame* m_frame = nullptr;  // instead of the two above, with libdecor
   zxdg_toplevel_decoration_v1* m_decoration = nullptr;
   wp_viewport* m_viewport = nullptr;

@@ -39,7 +39,14 @@ struct WindowAttributes {
   // A pop-up menu (X11): placed by the program, left alone by the window
   // manager, and holding the pointer and keyboard while shown, so that a
   // press anywhere else reaches it (as coordinates outside its bounds).
+  // On Wayland a pop-up needs its parent window: the compositor places it
+  // at `popup_anchor` (logical, from the parent's top-left corner), sliding
+  // or flipping it to stay on screen, and gives it the pointer and keyboard
+  // while the latest press or key of the seat allows; a press elsewhere
+  // closes it (`CloseRequested`).
   bool popup = false;
+  std::optional<WindowId> popup_parent;
+  LogicalPosition popup_anchor;
 };
 
 enum class CursorIcon : uint8_t {

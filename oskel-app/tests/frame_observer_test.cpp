@@ -1,0 +1,42 @@
+#include "oskel-app/frame_observer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace oskel {
+namespace {
+
+TEST(FrameObserver, PresentedFramesReportHowLateTheyWere) {
+  std::vector<FrameNotice> notices;
+  FrameObserver observer{[&](const FrameNotice& n) { notices.push_back(n); }};
+  const Instant start{std::chrono::milliseconds(1000)};
+  // Without an input time there is nothing to report.
+  notify_frame_presented(observer, std::nullopt, start, 16);
+  EXPECT_TRUE(notices.empty());
+  notify_frame_presented(observer, start, start + std::chrono::milliseconds(20), 16);
+  // Early, and an end before the start: never late.
+  notify_frame_presented(observer, start, start + std::chrono::milliseconds(5), 16);
+  notify_frame_presented(observer, start, start - std::chrono::milliseconds(5), 16);
+  notify_frame_observer_now(observer);
+  ASSERT_EQ(notices.size(), 4u);
+  EXPECT_EQ(notices[0].kind, 0);
+  EXPECT_EQ(notices[0].time, start);
+  EXPECT_DOUBLE_EQ(*notices[0].late_ms, 4);
+  EXPECT_DOUBLE_EQ(*notices[0].allowance_ms, 16);
+  EXPECT_DOUBLE_EQ(*notices[1].late_ms, 0);
+  EXPECT_DOUBLE_EQ(*notices[2].late_ms, 0);
+  EXPECT_EQ(notices[3].kind, 1);
+  EXPECT_FALSE(notices[3].allowance_ms);
+  EXPECT_EQ(notices[3].count, 3u);
+  EXPECT_EQ(observer.calls, 4u);
+
+  // No callable: nothing is counted.
+  FrameObserver none;
+  notify_frame_observer(none, 2, start);
+  notify_frame_observer_now(none);
+  EXPECT_EQ(none.calls, 0u);
+}
+
+}  // namespace
+}  // namespace oskel

@@ -1,7 +1,6 @@
 #include "oskel-app/app_wake.h"
 
 #include "oskel-app/wake_event.h"
-#include "oskel-app/window_host.h"
 
 namespace oskel {
 
@@ -38,19 +37,6 @@ WakeWindowState wake_window_state(const HostState& state) {
 
 void send_app_wake(const kiv::window::EventProxy& proxy) {
   (void)proxy.send_value(WakeEvent{WakeKind::app, 0, {}});
-}
-
-bool WindowHost::offer_reopen(kiv::window::EventLoop& loop, bool any_window_visible) {
-  if (!m_setup.spec.reopen || !m_started || m_closed) return false;
-  // The hook runs as posted work, now, on this window's state.
-  auto answer = std::make_shared<bool>(false);
-  m_setup.spec.app->post([answer, hook = m_setup.spec.reopen, any_window_visible](
-                             WindowFrames& runtime, WindowRequests& requests) {
-    *answer = hook(runtime, requests, any_window_visible);
-    return true;
-  });
-  runner_piece(loop, false);
-  return *answer;
 }
 
 WindowWakeCallbacks window_wake_callbacks(kiv::window::EventProxy proxy, std::uint64_t window) {

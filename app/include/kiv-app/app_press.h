@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "kiv-app/app_state.h"
+#include "oskel-runtime/window_requests.h"
 #include "oskel/element.h"
 #include "oskel/state_access.h"
-#include "oskel-runtime/window_requests.h"
 
 namespace kiv::app {
 

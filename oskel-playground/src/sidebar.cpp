@@ -78,24 +78,32 @@ struct Look {
   Color selection;
 };
 
+// A row of the story tree: a button indented by its depth whose pressed
+// look is the selection colour when it is the selected row.
+Element tree_row_frame(const Look& look, std::string key, std::string label, std::size_t depth,
+                       float height, bool selected) {
+  return Element()
+      .kind_name("button")
+      .key(std::move(key))
+      .label(std::move(label))
+      .row()
+      .fill_width()
+      .height(height)
+      .padding_left(static_cast<float>(depth) * 12 + 8)
+      .padding_right(8)
+      .align_items(AlignKeyword::center)
+      .radius(8)
+      .second_fill(selected ? look.selection : look.palette[PlaygroundColour::hover]);
+}
+
 Element entry_row(const PlaygroundState& state, const Look& look, const PlaygroundTreeRow& row) {
   const std::size_t e = row.story;
   const bool current = e == state.current;
   const bool selected = current && !state.selected_folder;
   const PlaygroundPalette& p = look.palette;
   Element element =
-      Element()
-          .kind_name("button")
-          .key("playground-item-" + std::to_string(e))
-          .label(after_last_slash(state.entries[e].name))
-          .row()
-          .fill_width()
-          .height(28)
-          .padding_left(static_cast<float>(row.depth) * 12 + 8)
-          .padding_right(8)
-          .align_items(AlignKeyword::center)
-          .radius(8)
-          .second_fill(selected ? look.selection : p[PlaygroundColour::hover])
+      tree_row_frame(look, "playground-item-" + std::to_string(e),
+                     after_last_slash(state.entries[e].name), row.depth, 28, selected)
           .child(entry_text(after_last_slash(state.entries[e].name),
                             p[current ? PlaygroundColour::text : PlaygroundColour::muted])
                      .single_line()
@@ -120,18 +128,7 @@ Element group_row(const PlaygroundState& state, const Look& look, const Playgrou
   count_key.replace(count_key.find("group"), 5, "count");
   const std::string name = after_last_slash(row.folder);
   Element element =
-      Element()
-          .kind_name("button")
-          .key(key)
-          .label((collapsed ? "Show " : "Hide ") + name)
-          .row()
-          .fill_width()
-          .height(24)
-          .padding_left(static_cast<float>(row.depth) * 12 + 8)
-          .padding_right(8)
-          .align_items(AlignKeyword::center)
-          .radius(8)
-          .second_fill(selected ? look.selection : p[PlaygroundColour::hover])
+      tree_row_frame(look, key, (collapsed ? "Show " : "Hide ") + name, row.depth, 24, selected)
           .child(Element().size(12, 24).centred().child(
               icon_element(playground_icon(collapsed ? "playground-chevron-right"
                                                      : "playground-chevron-down"),

@@ -1,6 +1,7 @@
 #include "oskel-playground/live_stage.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "base/utf8.h"
 #include "oskel-playground/palette.h"
@@ -17,13 +18,6 @@ constexpr std::string_view kNoContent =
 
 Element text(std::string_view words, float size, float weight, Color colour) {
   return text_element_from_string(std::string(words)).font_size(size).weight(weight).color(colour);
-}
-
-Element pressing(Element element, PlaygroundCommand command) {
-  return std::move(element).on_press<PlaygroundState>(
-      [command = std::move(command)](PlaygroundState& s, HandlerContext&, Point) {
-        s.pending_commands.push_back(command);
-      });
 }
 
 // The edge between a column and the stage: dragged it resizes the column
@@ -98,7 +92,7 @@ Element side_column(const PlaygroundState& state, const PlaygroundPalette& palet
     PlaygroundCommand fire = trigger.key == kReplayKey
                                  ? PlaygroundCommand{Replay{}}
                                  : PlaygroundCommand{FireTrigger{trigger.key}};
-    triggers = std::move(triggers).child(pressing(
+    triggers = std::move(triggers).child(queue_on_press(
         Element()
             .kind_name("button")
             .key(key)
@@ -124,6 +118,14 @@ Element side_column(const PlaygroundState& state, const PlaygroundPalette& palet
 }
 
 }  // namespace
+
+Element queue_on_press(Element element, PlaygroundCommand command) {
+  // Held by pointer: moving a variant of strings into the handler trips the
+  // optimised build's maybe-uninitialized check.
+  return std::move(element).on_press<PlaygroundState>(
+      [command = std::make_shared<const PlaygroundCommand>(std::move(command))](
+          PlaygroundState& s, HandlerContext&, Point) { s.pending_commands.push_back(*command); });
+}
 
 bool playground_stage_dark(const PlaygroundState& state, bool window_dark) {
   switch (state.theme) {
@@ -188,22 +190,23 @@ Element playground_closed(const PlaygroundState& state, Element own, bool dark, 
   if (!state.closed_bar) return own;
   const PlaygroundPalette palette = playground_palette(dark);
   const std::size_t count = state.listed.size();
-  Element open = pressing(Element()
-                              .kind_name("button")
-                              .key("playground-open")
-                              .label("Open the playground")
-                              .row()
-                              .height(20)
-                              .margin_x(4)
-                              .padding_x(6)
-                              .gap(6)
-                              .align_items(AlignKeyword::center)
-                              .corner_radius(5)
-                              .background(kTransparent)
-                              .second_fill(palette[PlaygroundColour::hover])
-                              .further_color(palette[PlaygroundColour::pressed])
-                              .child(text("Playground", 12, 500, palette[PlaygroundColour::muted])),
-                          OpenPlayground{});
+  Element open =
+      queue_on_press(Element()
+                         .kind_name("button")
+                         .key("playground-open")
+                         .label("Open the playground")
+                         .row()
+                         .height(20)
+                         .margin_x(4)
+                         .padding_x(6)
+                         .gap(6)
+                         .align_items(AlignKeyword::center)
+                         .corner_radius(5)
+                         .background(kTransparent)
+                         .second_fill(palette[PlaygroundColour::hover])
+                         .further_color(palette[PlaygroundColour::pressed])
+                         .child(text("Playground", 12, 500, palette[PlaygroundColour::muted])),
+                     OpenPlayground{});
   return Element()
       .column()
       .key("playground-closed")

@@ -51,13 +51,6 @@ Element spacer() {
   return Element().grow(1).shrink(1).width(0);
 }
 
-Element queue(Element element, PlaygroundCommand command) {
-  return std::move(element).on_press<PlaygroundState>(
-      [command = std::move(command)](PlaygroundState& s, HandlerContext&, Point) {
-        s.pending_commands.push_back(command);
-      });
-}
-
 Color mix(Color a, Color b, float t) {
   return {a.r + t * (b.r - a.r), a.g + t * (b.g - a.g), a.b + t * (b.b - a.b),
           a.a + t * (b.a - a.a)};
@@ -111,7 +104,7 @@ Element entry_row(const PlaygroundState& state, const Look& look, const Playgrou
                      .shrink(1)
                      .min_width(0));
   if (selected) element = std::move(element).background(look.selection);
-  return queue(std::move(element), SelectStory{e});
+  return queue_on_press(std::move(element), SelectStory{e});
 }
 
 Element group_row(const PlaygroundState& state, const Look& look, const PlaygroundTreeRow& row,
@@ -207,24 +200,24 @@ Element stage_controls(const PlaygroundState& state, const PlaygroundPalette& p,
     const std::string shown =
         i == 0 || i > state.stage_sizes.size() ? "Window" : state.stage_sizes[i - 1].name;
     row = std::move(row).child(
-        queue(Element()
-                  .kind_name("button")
-                  .key("playground-size")
-                  .label("Stage size")
-                  .row()
-                  .height(24)
-                  .padding_left(8)
-                  .padding_right(4)
-                  .gap(2)
-                  .align_items(AlignKeyword::center)
-                  .radius(6)
-                  .background(kTransparent)
-                  .second_fill(p[PlaygroundColour::hover])
-                  .further_color(p[PlaygroundColour::pressed])
-                  .child(label_text(shown, p[PlaygroundColour::text]))
-                  .child(icon_element(playground_icon("playground-chevron-down"), 16)
-                             .color(p[PlaygroundColour::muted])),
-              SetStageSize{(i + 1) % (state.stage_sizes.size() + 1)}));
+        queue_on_press(Element()
+                           .kind_name("button")
+                           .key("playground-size")
+                           .label("Stage size")
+                           .row()
+                           .height(24)
+                           .padding_left(8)
+                           .padding_right(4)
+                           .gap(2)
+                           .align_items(AlignKeyword::center)
+                           .radius(6)
+                           .background(kTransparent)
+                           .second_fill(p[PlaygroundColour::hover])
+                           .further_color(p[PlaygroundColour::pressed])
+                           .child(label_text(shown, p[PlaygroundColour::text]))
+                           .child(icon_element(playground_icon("playground-chevron-down"), 16)
+                                      .color(p[PlaygroundColour::muted])),
+                       SetStageSize{(i + 1) % (state.stage_sizes.size() + 1)}));
   }
   const Palette colours(p.colours);
   const std::size_t shade = dark ? 1 : 0;  // palette 6 or 7 while active
@@ -234,15 +227,16 @@ Element stage_controls(const PlaygroundState& state, const PlaygroundPalette& p,
       .child(icon_button(colours, "playground-reduce-motion", playground_icon("playground-motion"),
                          "Reduce Motion", state.reduce_motion, shade,
                          on_state<PlaygroundState>([](PlaygroundState& s, HandlerContext&, Point) {
-                           s.pending_commands.push_back(SetReduceMotion{!s.reduce_motion});
+                           s.pending_commands.emplace_back(std::in_place_type<SetReduceMotion>,
+                                                           !s.reduce_motion);
                          })))
       .child(icon_button(
           colours, "playground-theme",
           playground_icon(stage_dark ? "playground-moon" : "playground-sun"),
           stage_dark ? "Dark appearance" : "Light appearance", false, shade,
           on_state<PlaygroundState>([stage_dark](PlaygroundState& s, HandlerContext&, Point) {
-            s.pending_commands.push_back(
-                SetStageTheme{stage_dark ? StageTheme::light : StageTheme::dark});
+            s.pending_commands.emplace_back(std::in_place_type<SetStageTheme>,
+                                            stage_dark ? StageTheme::light : StageTheme::dark);
           })));
 }
 
@@ -270,7 +264,7 @@ Element playground_sidebar(const PlaygroundState& state, const PlaygroundPalette
                      .size(width, 38)
                      .padding_left(8)
                      .align_items(AlignKeyword::center)
-                     .child(queue(
+                     .child(queue_on_press(
                          Element()
                              .kind_name("button")
                              .key("playground-back")

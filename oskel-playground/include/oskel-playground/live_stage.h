@@ -63,6 +63,9 @@ struct PlaygroundState {
 // and a double press puts one back to its default width.
 // `dark` is the window's appearance; `own` is the window's own view, shown
 // instead while the playground is hidden.
+// A press on `element` queues `command` for the playground to carry out.
+Element queue_on_press(Element element, PlaygroundCommand command);
+
 Element playground_live_stage(const PlaygroundState& state, Element stage, bool dark, float width,
                               float height);
 Element playground_closed(const PlaygroundState& state, Element own, bool dark, float width,

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
-#include <thread>
 #include <vector>
 
+#include "app-jobs/delayed_request.h"
 #include "files/atomic_write.h"
 #include "kiv-app/main_post.h"
 #include "kiv-app/main_tick.h"
@@ -124,14 +124,15 @@ void run_widening_step(AppState& state, Instant now) {
   if (!state.app) return;
   if (outcome.file && !state.tooling) write_collapsed_file(*outcome.file);
   if (!outcome.resize) return;
-  std::thread([app = state.app, window = state.main_window, resize = *outcome.resize] {
-    std::this_thread::sleep_for(resize.delay);
-    if (window) window->send({std::array{resize.width, resize.height}, !resize.snappy});
-    // Frames for the length of the resize animation.
-    post_to_main(app, [](AppState&, oskel::WindowRequests& requests) {
-      request_frame_after(requests, kCollapseTime);
-    });
-  }).detach();
+  start_delayed_request(outcome.resize->delay,
+                        [app = state.app, window = state.main_window, resize = *outcome.resize] {
+                          if (window)
+                            window->send({std::array{resize.width, resize.height}, !resize.snappy});
+                          // Frames for the length of the resize animation.
+                          post_to_main(app, [](AppState&, oskel::WindowRequests& requests) {
+                            request_frame_after(requests, kCollapseTime);
+                          });
+                        });
 }
 
 bool tick_widening(AppState& state, oskel::WindowRequests& requests, Instant now) {

@@ -6,6 +6,8 @@
 #include "oskel-app/app_wake.h"
 #include "oskel-app/incoming_urls.h"
 #include "oskel-app/ready_file.h"
+#include "oskel-app/window_media.h"
+#include "oskel-platform/media_clock.h"
 #include "oskel-runtime/input_record.h"
 #include "window/event_loop.h"
 
@@ -174,6 +176,10 @@ class LoopHandler final : public win::LoopHandler {
 std::optional<std::string> run_event_loop(AppSetup setup, ToolingOptions options,
                                           win::LaunchTokens launch_tokens) {
   note_event_loop_start();
+  // Windows with no tooling option are a person's: audio players then keep
+  // to what is heard rather than to the frames.
+  if (options == ToolingOptions{}) mark_interactive_run();
+  restart_media_clock();
   auto created = win::EventLoop::create();
   if (!created) return created.error().message;
   auto& loop = **created;

@@ -14,9 +14,8 @@
 #include "oskel-app/drag_image.h"
 #include "oskel-app/frame_clock.h"
 #include "oskel-app/surface_acquire.h"
+#include "oskel-app/window_media.h"
 #include "oskel-platform/appearance.h"
-#include "oskel-platform/recorder.h"
-#include "oskel-platform/video_player.h"
 #include "oskel-render/gpu_choice.h"
 #include "oskel-render/pass.h"
 #include "oskel-runtime/apply_requests.h"
@@ -825,8 +824,7 @@ void WindowHost::draw(win::EventLoop& loop) {
   const FrameAdvance advance = advance_frame_clock(m_previous_frame, *m_runtime, t, false);
   // Media moves with the frames a person sees: recorders meter and finish,
   // audio players advance on the same clock.
-  tick_videos(std::chrono::duration<double>(t.time_since_epoch()).count(), true);
-  poll_recorders();
+  step_media_at(t);
   clipboard_turn();
   m_retry_backoff = kRetryBackoff;
   const PaintList& list = m_runtime->paint_list();

@@ -246,6 +246,7 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
   if (!runtime.clock_origin) {
     f.wall_time += dt;
     runtime.fallback_frame_time = f.wall_time;
+    if (f.media) f.media(f.wall_time);
     if (f.live_flag) live_changed = (f.live_flag->exchange(0) != 0) || live_changed;
   } else {
     f.wall_time = frame_clock_now(runtime);

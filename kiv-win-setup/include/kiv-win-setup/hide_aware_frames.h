@@ -26,6 +26,7 @@ class HideAwareFrames final : public oskel::RuntimeFramesBase {
       return m_view(m_runtime.app, appearance() == oskel::WindowAppearance::dark);
     };
     oskel::bind_app_state(m_runtime);
+    oskel::attach_window_media(m_runtime.core);
     m_runtime.core.dirty = 1;
   }
   HideAwareFrames(const HideAwareFrames&) = delete;

@@ -16,6 +16,7 @@
 
 #include "oskel-app/frame_profile.h"
 #include "oskel-app/window_frames.h"
+#include "oskel-app/window_media.h"
 #include "oskel-runtime/view_context.h"
 #include "oskel-runtime/window_runtime.h"
 
@@ -75,6 +76,7 @@ class RuntimeFrames final : public RuntimeFramesBase {
     // may refer to it.
     m_runtime.core.frame.view = [this](Cx& cx) { return m_view(cx, m_runtime.app, appearance()); };
     bind_app_state(m_runtime);  // handlers reach the state where it now lives
+    attach_window_media(m_runtime.core);
     m_runtime.core.dirty = 1;
   }
   RuntimeFrames(const RuntimeFrames&) = delete;

@@ -2,6 +2,10 @@
 // The media clock of the calling UI thread: the frame time in seconds that
 // players and recorders that follow it read. Each frame's step of the
 // players sets it; a window run restarts it from 0. None until then.
+//
+// The process is an interactive run once windows opened without any
+// tooling option; audio players then move only with what a person hears,
+// not with the frame driver.
 
 #include <optional>
 
@@ -9,5 +13,8 @@ namespace oskel {
 
 std::optional<double> media_clock();
 void set_media_clock(std::optional<double> seconds);
+
+void mark_interactive_run();
+bool interactive_run_marked();
 
 }  // namespace oskel

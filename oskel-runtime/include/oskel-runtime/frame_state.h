@@ -49,6 +49,10 @@ struct FrameState {
   std::function<Element(Cx&)> view;
   std::function<bool(WindowRuntimeCore&, WindowRequests&, double)> tick;
   std::function<bool(WindowRuntimeCore&, const InputRecord&, WindowRequests&)> dispatch;
+  // Under the virtual clock, called each frame with the new wall time so
+  // that players and recorders follow it. The runner that builds the window
+  // sets it; the runtime itself knows nothing of media.
+  std::function<void(double)> media;
 
   double wall_time = 0;
   double frame_clock = 0;

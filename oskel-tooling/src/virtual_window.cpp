@@ -202,6 +202,13 @@ void VirtualWindow::input(WindowInput event, float x, float y) {
   window_file_drag(*core, step, std::move(drop->phase.items), {x, y});
 }
 
+void VirtualWindow::reset_clicks() {
+  if (WindowRuntimeCore* core = m_frames->runtime_core()) {
+    core->pointer.click_counter = {};
+    core->pointer.pending_click.reset();
+  }
+}
+
 std::optional<std::array<float, 2>> VirtualWindow::link_target(std::string_view element) {
   const WindowRuntimeCore* core = m_frames->runtime_core();
   if (!core) return std::nullopt;

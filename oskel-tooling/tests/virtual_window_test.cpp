@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "oskel-app/runtime_frames.h"
+#include "oskel-runtime/pointer_routing.h"
 #include "oskel/constructors.h"
 
 namespace oskel {
@@ -19,7 +20,10 @@ struct Counter {
 
 Element counter_view(Cx&, const Counter& state, WindowAppearance) {
   return Element().key("root").fill().child(
-      Element().key("value-" + std::to_string(state.value)).size(20, 20));
+      Element()
+          .key("value-" + std::to_string(state.value))
+          .size(20, 20)
+          .on_press<Counter>([](Counter&, HandlerContext&, Point) {}));
 }
 
 struct Fixture {
@@ -94,6 +98,20 @@ TEST(VirtualWindow, AnActivationRaisesAndFocusesOnlyAVisibleWindow) {
   const DesktopAnswer answer = shown.window->run_requests(shown.displays, 0);
   EXPECT_TRUE(answer.raise);
   EXPECT_TRUE(answer.activate);
+}
+
+// Clicks count per window: once the pointer has been over another window,
+// a press here is a first press again.
+TEST(VirtualWindow, LeavingForAnotherWindowStartsTheClickCountAgain) {
+  Fixture f(true);
+  WindowRuntimeCore& core = *f.window->frames().runtime_core();
+  pointer_press(core, 10, 10);
+  pointer_release(core, 10, 10);
+  ASSERT_TRUE(core.pointer.click_counter.key);
+  f.window->reset_clicks();
+  EXPECT_FALSE(core.pointer.click_counter.key);
+  EXPECT_EQ(core.pointer.click_counter.count, 0u);
+  EXPECT_FALSE(core.pointer.pending_click);
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
-// Due reminders: every 30 s the UI thread looks for notes whose reminder
-// time has come, marks each one shown in its file and puts it on the
-// reminder panel.
+// Due reminders: at start and every 30 s the UI thread looks for notes
+// whose reminder time has come, marks each one shown in its file and puts
+// it on the reminder panel.
 
 #include <chrono>
-#include <thread>
+#include <memory>
 
 #include "kiv-app/app_actions.h"
 #include "kiv-app/main_post.h"
 #include "kiv-app/panel_windows.h"
+#include "kiv-app/voice_panel_window.h"
 #include "kiv-core/format.h"
 #include "kiv-core/reminders.h"
 #include "kiv-core/vault_updates.h"
@@ -16,6 +17,9 @@ namespace kiv::app {
 
 void reminder_tick(AppState& state) {
   if (!state.services || !state.vault.cache) return;
+  // A reminder never breaks into a take; a later check shows it.
+  const auto& voice = state.services->voice_panel;
+  if (voice && voice->flags && voice->flags->active.load() != 0) return;
   auto listed = core::vault_list_notes(state.vault);
   if (!listed) return;
   std::vector<core::NoteRecord> notes;
@@ -35,14 +39,15 @@ void reminder_tick(AppState& state) {
   reload_notes(state);
 }
 
-void start_reminder_ticker(const std::shared_ptr<oskel::WindowAppHandle>& app) {
-  if (!app) return;
-  std::thread([app] {
-    for (;;) {
-      post_to_main(app, [](AppState& state, oskel::WindowRequests&) { reminder_tick(state); });
-      std::this_thread::sleep_for(std::chrono::seconds(30));
-    }
-  }).detach();
+std::unique_ptr<oskel::RepeatingTimer> start_reminder_ticker(
+    const std::shared_ptr<oskel::WindowAppHandle>& app) {
+  if (!app) return nullptr;
+  return std::make_unique<oskel::RepeatingTimer>(
+      std::chrono::seconds(0), oskel::kReminderInterval,
+      [weak = std::weak_ptr<oskel::WindowAppHandle>(app)] {
+        if (auto main = weak.lock())
+          post_to_main(main, [](AppState& state, oskel::WindowRequests&) { reminder_tick(state); });
+      });
 }
 
 }  // namespace kiv::app

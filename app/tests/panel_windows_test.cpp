@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "kiv-app/capture_commands.h"
 #include "kiv-app/note_links.h"
 #include "kiv-app/voice_panel_window.h"
@@ -135,6 +137,46 @@ TEST_F(PanelWindowsTest, ADueReminderIsShownOnceAndMarkedInItsFile) {
   reminder_tick(state);
   reminder.run_posted();
   EXPECT_EQ(reminder.state().queue.size(), 1u);
+}
+
+TEST_F(PanelWindowsTest, NoReminderBreaksIntoAVoiceTake) {
+  core::NewNote due = quick_note("Call the bank");
+  due.due = "2020-01-01T09:00:00.000Z";
+  ASSERT_TRUE(core::create_note(vault, due));
+  AppState state = app_state();
+  auto flags = std::make_shared<panels::VoiceSharedFlags>();
+  state.services->voice_panel = std::make_shared<VoicePanelLink>(VoicePanelLink{nullptr, flags});
+  const auto reminded = [&] {
+    auto listed = core::vault_list_notes(vault);
+    return listed && !listed->empty() && !(*listed)[0]->note.reminded.empty();
+  };
+
+  flags->active = 1;
+  reminder_tick(state);
+  reminder.run_posted();
+  EXPECT_TRUE(reminder.state().queue.empty());
+  EXPECT_FALSE(reminded());
+
+  // The take over, the next check shows it.
+  flags->active = 0;
+  reminder_tick(state);
+  reminder.run_posted();
+  EXPECT_EQ(reminder.state().queue.size(), 1u);
+  EXPECT_TRUE(reminded());
+}
+
+// The ticker posts the check at once; dropping it ends its thread (the
+// timer's own tests show it never waits out the interval).
+TEST_F(PanelWindowsTest, TheReminderTickerPostsTheCheckAtOnce) {
+  auto app = std::make_shared<oskel::WindowAppHandle>();
+  auto timer = start_reminder_ticker(app);
+  ASSERT_TRUE(timer);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!app->has_pending() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(app->has_pending());
+  timer.reset();
+  EXPECT_FALSE(start_reminder_ticker(nullptr));
 }
 
 // The notch says what a capture did unless the notices are off or a take

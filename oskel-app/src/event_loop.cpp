@@ -8,6 +8,7 @@
 #include "oskel-app/ready_file.h"
 #include "oskel-app/window_media.h"
 #include "oskel-platform/media_clock.h"
+#include "oskel-platform/clipboard_service.h"
 #include "oskel-runtime/input_record.h"
 #include "window/event_loop.h"
 
@@ -101,6 +102,9 @@ class LoopHandler final : public win::LoopHandler {
       if (host) host->release_requests();
     for (auto& host : m_hosts) host.reset();
     m_hosts.clear();
+    // The worker gives up the clipboard (wiping a sensitive copy it still
+    // holds) while the program can still wait a moment for it.
+    clipboard_service_shutdown();
   }
 
  private:
@@ -187,6 +191,7 @@ std::optional<std::string> run_event_loop(AppSetup setup, ToolingOptions options
   loop.set_control_flow(win::ControlFlow::wait());
   LoopHandler handler(std::move(setup), std::move(options), std::move(launch_tokens), loop.proxy());
   auto ran = loop.run(handler);
+  clipboard_service_shutdown();  // also when the windowing layer failed
   if (!ran) return ran.error().message;
   return std::nullopt;
 }

@@ -46,6 +46,10 @@ bool RuntimeFramesBase::has_pending_work() const {
          runtime.resize.kind == 1;
 }
 
+bool RuntimeFramesBase::linear_output() const {
+  return core().hub.linear_surface;
+}
+
 const PaintList& RuntimeFramesBase::paint_list() const {
   return core().paint.list;
 }

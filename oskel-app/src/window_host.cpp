@@ -13,6 +13,7 @@
 #include "oskel-app/application_id.h"
 #include "oskel-app/drag_image.h"
 #include "oskel-app/frame_clock.h"
+#include "oskel-app/posted_closure.h"
 #include "oskel-app/surface_acquire.h"
 #include "oskel-app/window_media.h"
 #include "oskel-platform/appearance.h"
@@ -275,6 +276,10 @@ bool WindowHost::step(win::EventLoop& loop) {
     request_redraw();
   }
   show_popup_menu(loop, m_window && m_window->shown ? &m_window->window : nullptr);
+  // Another window of this thread installed new default fonts: this one
+  // lays its text out again too, though nothing asked it for a frame.
+  if (WindowRuntimeCore* core = m_runtime->runtime_core(); core && sync_text_settings(*core))
+    request_redraw();
   // First frame: it runs while the window is still hidden, and the window
   // is mapped only once a frame left no work behind (or after 2 s, so that
   // a window never stays invisible).
@@ -415,16 +420,8 @@ void WindowHost::runner_piece(win::EventLoop& loop, bool from_wake) {
   const bool had_work = m_runtime->has_pending_work();
   bool needs_frame = false;
   WindowRuntimeCore* core = m_runtime->runtime_core();
-  for (auto& closure : m_setup.spec.app->take_closures()) {
-    WindowRequests requests = window_requests_new();
-    const bool changed = closure(*m_runtime, requests);
-    if (changed) m_runtime->mark_dirty();
-    // What the closure asked of the window's services goes out now, as a
-    // handler's does; the rest waits for the next frame.
-    if (core) apply_handler_requests(*core, requests);
-    needs_frame |= changed || window_requests_have_content(requests);
-    merge_window_requests(m_runtime->pending_requests(), std::move(requests));
-  }
+  for (auto& closure : m_setup.spec.app->take_closures())
+    needs_frame |= run_posted_closure(*m_runtime, std::move(closure));
   if (m_menu) native_menu_sync(*m_menu);  // the closures may have changed the menu
   if (m_clipboard && core && m_clipboard->deliver(*core)) needs_frame = true;
   if (poll_file_dialog()) needs_frame = true;

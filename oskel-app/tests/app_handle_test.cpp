@@ -1,6 +1,7 @@
 // The handle other threads post to: posts are never lost, later visibility
 // requests replace earlier ones, and the two locks are never held together
-// (a waker may post again). Run once under ThreadSanitizer too.
+// (a waker may post again), and the menu's lock is never held while
+// posting. Run once under ThreadSanitizer too.
 
 #include <gmock/gmock.h>
 
@@ -8,6 +9,7 @@
 #include <thread>
 
 #include "oskel-app/app_handle.h"
+#include "oskel-app/native_menu.h"
 
 namespace oskel {
 namespace {
@@ -94,6 +96,56 @@ TEST(AppHandle, ManyThreadsPostWhileTheWakerPostsToo) {
   for (auto& closure : handle.take_closures()) closure(rest);
   EXPECT_GE(wakes, kThreads * kPosts);
   EXPECT_EQ(handle.take_requests().visibility, VisibilityRequest::activate);
+}
+
+void count_choice(State& s) {
+  s.seen.push_back(0);
+}
+
+// Other threads replace the menu and choose its item while the UI side runs
+// the chosen items; a waker that reads the menu would deadlock on a post made
+// under the menu lock.
+TEST(AppHandle, MenuChangesAndChoicesFromOtherThreadsMeetNoHeldLock) {
+  auto handle = std::make_shared<Handle>();
+  {
+    PoisonMutex::Guard lock(handle->menu_lock());
+    handle->menu().attached = true;
+  }
+  const auto items = [] {
+    NativeMenuItem<State> item;
+    item.id = "count";
+    item.title = "Count";
+    item.action = &count_choice;
+    return std::vector<NativeMenuItem<State>>{item};
+  };
+  native_menu_set_items(*handle, items());
+  std::atomic<std::uint64_t> generations_seen = 0;
+  handle->set_waker(std::make_shared<const std::function<void()>>([&] {
+    PoisonMutex::Guard lock(handle->menu_lock());
+    generations_seen = handle->menu().generation;
+  }));
+  constexpr int kChoices = 300;
+  std::atomic<int> refused = 0;
+  State state;
+  {
+    std::vector<std::jthread> threads;
+    threads.emplace_back([&] {
+      for (int i = 0; i < kChoices; ++i) native_menu_set_items(*handle, items());
+    });
+    for (int t = 0; t < 2; ++t) {
+      threads.emplace_back([&] {
+        for (int i = 0; i < kChoices; ++i)
+          if (!native_menu_activate(handle, "count")) ++refused;
+      });
+    }
+    for (int i = 0; i < 2000 && state.seen.size() < 10; ++i)
+      for (auto& closure : handle->take_closures()) closure(state);
+  }
+  for (auto& closure : handle->take_closures()) closure(state);
+  EXPECT_EQ(refused, 0);
+  // A choice made before the menu changed does not run.
+  EXPECT_LE(state.seen.size(), std::size_t{2 * kChoices});
+  EXPECT_GT(generations_seen, 0u);
 }
 
 }  // namespace

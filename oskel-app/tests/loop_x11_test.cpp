@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "oskel-platform/appearance.h"
+#include "oskel-platform/clipboard_service.h"
 #include "oskel-runtime/input_record.h"
 #include "window_test_support.h"
 #include "x11_testkit/window_tools.h"
@@ -231,6 +232,34 @@ TEST_F(X11Loop, ExtraHostsJoinAfterTheWindowsAndReopenBringsAHiddenWindowBack) {
   EXPECT_THAT(log->copy(),
               ::testing::ElementsAre("attach", "start", "message 4", "message 6", "hook visible",
                                      "offer reopen", "hook hidden", "offer reopen", "close"));
+}
+
+// The program's copy does not outlive its loop: the clipboard worker ends
+// with it and wipes a sensitive copy it still holds.
+TEST_F(X11Loop, TheClipboardIsLetGoWhenTheLoopEnds) {
+  ProbeWindow probe{.key = "copy", .title = "Copy", .size = {320, 240}};
+  auto job = std::make_shared<ClipboardWriteJob>();
+  const auto pasted = [&] {
+    auto out = run_x11_tool(m_server->display(), "xclip", {"-o", "-selection", "clipboard"});
+    return out ? *out : std::string();
+  };
+  std::jthread driver([&] {
+    const uint32_t id = window_id("Copy");
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(eventually([&] { return viewable(id); }));
+    ClipboardContents secret;
+    secret.text = "hunter2";
+    secret.clear_after = std::chrono::minutes(5);
+    clipboard_send(ClipboardWrite{std::move(secret), job, std::nullopt});
+    EXPECT_TRUE(eventually([&] { return pasted() == "hunter2"; }));
+    ASSERT_TRUE(send_delete_window(m_server->display(), id));
+  });
+  auto result = run_event_loop(test::probe_setup({probe}), {});
+  driver.join();
+  EXPECT_EQ(result, std::nullopt);
+  EXPECT_EQ(pasted(), "");
+  ASSERT_TRUE(job->outcome());
+  EXPECT_EQ(job->outcome()->kind, WriteOutcome::Kind::Cleared);
 }
 
 // The hook sees the window on screen, once; the desktop's colour scheme is

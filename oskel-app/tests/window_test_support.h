@@ -246,12 +246,13 @@ inline Rgba render_offscreen(std::uint32_t width, std::uint32_t height, float sc
 }
 
 // One frame of fresh runtime frames at this size, rendered offscreen.
-inline Rgba render_frames_offscreen(WindowFrames& frames, std::uint32_t width,
-                                    std::uint32_t height) {
+inline Rgba render_frames_offscreen(
+    WindowFrames& frames, std::uint32_t width, std::uint32_t height,
+    kiv::gpu::TextureFormat format = kiv::gpu::TextureFormat::Bgra8UnormSrgb) {
   frames.window_resized(1, static_cast<float>(width), static_cast<float>(height));
   frames.frame_tick(0, 1.0 / 120);
   return render_offscreen(frames.paint_list(), frames.glyph_pages(), frames.clear_color(), width,
-                          height);
+                          height, format);
 }
 
 // Writes the pixels as a PNG next to the test binary, to look at.

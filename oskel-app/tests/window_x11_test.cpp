@@ -8,6 +8,7 @@
 #include <atomic>
 #include <regex>
 
+#include "oskel-app/posted_closure.h"
 #include "testkit_temp_folder/temp_folder.h"
 #include "window_test_support.h"
 #include "x11_testkit/window_tools.h"
@@ -142,6 +143,48 @@ TEST_F(X11Windows, ARuntimeWindowShowsItsTextExactlyAsRenderedOffscreen) {
   EXPECT_EQ(probe.record->visible_at_first_frame, false);
 }
 
+// Fonts are the thread's: when one window installs new default families,
+// an idle window beside it draws its text again on its own.
+TEST_F(X11Windows, NewDefaultFontsFromOneWindowRedrawTheOthers) {
+  const auto counting_text_frames = [](std::shared_ptr<std::atomic<int>> ticks) {
+    return [ticks] {
+      auto frames = test::text_card_frames();
+      frames->core().frame.tick = [ticks](WindowRuntimeCore&, WindowRequests&, double) {
+        ++*ticks;
+        return false;
+      };
+      return std::unique_ptr<WindowFrames>(std::move(frames));
+    };
+  };
+  auto first_ticks = std::make_shared<std::atomic<int>>(0);
+  auto second_ticks = std::make_shared<std::atomic<int>>(0);
+  ProbeWindow first{.key = "first", .title = "First", .size = {320, 240}};
+  first.make_frames = counting_text_frames(first_ticks);
+  ProbeWindow second{.key = "second", .title = "Second", .size = {320, 240}};
+  second.make_frames = counting_text_frames(second_ticks);
+  auto result = run({first, second}, [&] {
+    const uint32_t first_id = window_id("First");
+    const uint32_t second_id = window_id("Second");
+    ASSERT_TRUE(eventually([&] { return viewable(first_id) && viewable(second_id); }));
+    // Both windows idle.
+    int before = -1;
+    ASSERT_TRUE(eventually([&] {
+      const int now = *second_ticks;
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      before = *second_ticks;
+      return now == before && now > 0;
+    }));
+    first.app->post([](WindowFrames&, WindowRequests& requests) {
+      requests.font_config = std::pair<std::string, std::string>("DejaVu Sans", "DejaVu Sans Mono");
+      return true;
+    });
+    EXPECT_TRUE(eventually([&] { return *second_ticks > before; }));
+    ASSERT_TRUE(send_delete_window(display(), first_id));
+    ASSERT_TRUE(send_delete_window(display(), second_id));
+  });
+  EXPECT_EQ(result, std::nullopt);
+}
+
 // "--theme light" draws the view light.
 // Frames that write linear values once asked to.
 class LinearFrames final : public WindowFrames {
@@ -194,6 +237,47 @@ TEST_F(X11Windows, SwitchingToLinearOutputAndBackRedrawsInTheNewFormat) {
     EXPECT_TRUE(shows(kiv::gpu::TextureFormat::Bgra8Unorm));
     set_linear(false);
     EXPECT_TRUE(shows(kiv::gpu::TextureFormat::Bgra8UnormSrgb));
+    ASSERT_TRUE(send_delete_window(display(), id));
+  });
+  const std::string printed = ::testing::internal::GetCapturedStderr();
+  EXPECT_THAT(printed, ::testing::Not(::testing::HasSubstr("validation"))) << printed;
+  EXPECT_EQ(result, std::nullopt);
+}
+
+// A view's `linear_surface` request switches its window's surface, and the
+// paint encodes the colours the surface no longer does: the window looks
+// as it did.
+TEST_F(X11Windows, AViewAskingForLinearOutputGetsItAndKeepsItsLook) {
+  ProbeWindow probe{.key = "linear", .title = "Linear", .size = {320, 240}};
+  probe.make_frames = [] { return test::text_card_frames(); };
+  const auto ask = [](WindowFrames&, WindowRequests& requests) {
+    requests.linear_surface = true;
+    return true;
+  };
+  ::testing::internal::CaptureStderr();
+  auto result = run({probe}, [&] {
+    const uint32_t id = window_id("Linear");
+    ASSERT_NE(id, 0u);
+    const auto shows = [&](const test::Rgba& expected, kiv::testkit::WindowPixels& shown) {
+      return eventually([&] {
+        auto captured = capture_window(display(), id);
+        if (captured) shown = std::move(*captured);
+        return captured && shown.rgba == expected.bytes;
+      });
+    };
+    kiv::testkit::WindowPixels before, after;
+    EXPECT_TRUE(shows(test::render_frames_offscreen(*test::text_card_frames(), 320, 240), before));
+    probe.app->post(ask);
+    auto linear = test::text_card_frames();
+    EXPECT_TRUE(run_posted_closure(*linear, ask));
+    EXPECT_TRUE(
+        shows(test::render_frames_offscreen(*linear, 320, 240, kiv::gpu::TextureFormat::Bgra8Unorm),
+              after));
+    // The window's background, away from the card, as before (to rounding).
+    const std::size_t corner = (5 * 320 + 5) * 4;
+    ASSERT_EQ(before.rgba.size(), after.rgba.size());
+    for (std::size_t c = 0; c < 3; ++c)
+      EXPECT_NEAR(before.rgba[corner + c], after.rgba[corner + c], 1) << c;
     ASSERT_TRUE(send_delete_window(display(), id));
   });
   const std::string printed = ::testing::internal::GetCapturedStderr();

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "base/log.h"
 #include "base/secret_string.h"
@@ -197,13 +199,28 @@ void ClipboardService::shutdown() {
 }
 
 namespace {
-std::atomic<ClipboardService*> s_service = nullptr;
+
+// The current service, made on first use. One that was shut down is kept
+// (another thread may still be sending to it) and a later use makes a new
+// one, on the display of that moment.
+struct ServiceSlot {
+  std::mutex mutex;
+  ClipboardService* current = nullptr;
+  std::vector<ClipboardService*> retired;
+};
+
+ServiceSlot& service_slot() {
+  static ServiceSlot* slot = new ServiceSlot;
+  return *slot;
 }
 
+}  // namespace
+
 ClipboardService& clipboard_service() {
-  static std::once_flag once;
-  std::call_once(once, [] { s_service = new ClipboardService(open_system_clipboard); });
-  return *s_service;
+  ServiceSlot& slot = service_slot();
+  std::lock_guard lock(slot.mutex);
+  if (!slot.current) slot.current = new ClipboardService(open_system_clipboard);
+  return *slot.current;
 }
 
 void clipboard_send(ClipboardRequest request) {
@@ -215,7 +232,14 @@ void send_clipboard_request(const ClipboardClient& client, ReadTarget target) {
 }
 
 void clipboard_service_shutdown() {
-  if (ClipboardService* service = s_service.load()) service->shutdown();
+  ServiceSlot& slot = service_slot();
+  ClipboardService* service = nullptr;
+  {
+    std::lock_guard lock(slot.mutex);
+    service = std::exchange(slot.current, nullptr);
+    if (service) slot.retired.push_back(service);
+  }
+  if (service) service->shutdown();
 }
 
 }  // namespace oskel

@@ -197,6 +197,8 @@ void apply_handler_requests(WindowRuntimeCore& runtime, WindowRequests& requests
   if (requests.linear_surface) {
     if (*requests.linear_surface != hub.linear_surface) {
       hub.linear_surface = *requests.linear_surface;
+      // A target without sRGB encoding gets colours the paint encodes.
+      runtime.paint.encode_srgb = hub.linear_surface;
       runtime.dirty = 1;
     }
     requests.linear_surface.reset();

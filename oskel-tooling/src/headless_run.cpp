@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "oskel-app/posted_closure.h"
 #include "oskel-app/window_clipboard.h"
 #include "oskel-platform/clipboard_store.h"
 #include "oskel-playground/playground_keys.h"
@@ -226,11 +227,7 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
   // screen.
   auto run_closures = [&] {
     for (auto& work : shortcut_work->take()) work();
-    for (auto& closure : spec.app->take_closures()) {
-      WindowRequests requests = window_requests_new();
-      closure(runtime, requests);
-      merge_window_requests(runtime.pending_requests(), std::move(requests));
-    }
+    for (auto& closure : spec.app->take_closures()) run_posted_closure(runtime, std::move(closure));
   };
   // A run without a desktop keeps its copies in a private store, so a
   // scripted copy can be pasted back.

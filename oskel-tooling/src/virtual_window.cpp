@@ -8,6 +8,7 @@
 #include "oskel-app/desktop_file_drag.h"
 #include "oskel-app/displays.h"
 #include "oskel-app/native_menu.h"
+#include "oskel-app/posted_closure.h"
 #include "oskel-platform/shortcut_error.h"
 #include "oskel-runtime/file_dialogs.h"
 #include "oskel-runtime/layout_read.h"
@@ -40,6 +41,7 @@ VirtualWindow::VirtualWindow(std::string key, WindowSpec spec, std::unique_ptr<W
   m_visible = m_spec.show_at_start && m_spec.options.visible;
   m_frames->window_resized(scale, m_size[0], m_size[1]);
   m_frames->set_visible(m_visible);
+  m_spec.app->set_shown(m_visible);
   m_menu.emplace(native_menu_attach(m_spec.app, true));
   if (m_spec.shortcuts)
     m_shortcuts.emplace(m_spec.shortcuts->attach(
@@ -134,10 +136,10 @@ void VirtualWindow::apply_placement(const DisplayList& displays, const Placement
 
 DesktopAnswer VirtualWindow::run_requests(const DisplayList& displays, double time) {
   DesktopAnswer answer;
+  if (m_menu) native_menu_sync(*m_menu);
   for (auto& closure : m_spec.app->take_closures()) {
-    WindowRequests requests = window_requests_new();
-    closure(*m_frames, requests);
-    merge_window_requests(m_frames->pending_requests(), std::move(requests));
+    run_posted_closure(*m_frames, std::move(closure));
+    if (m_menu) native_menu_sync(*m_menu);  // the closure may have changed the menu
   }
   auto pending = m_spec.app->take_requests();
   if (pending.placement) apply_placement(displays, *pending.placement, time);
@@ -160,7 +162,8 @@ DesktopAnswer VirtualWindow::run_requests(const DisplayList& displays, double ti
         break;
     }
   }
-  if (pending.raise && m_visible) answer.raise = true;
+  // An activation brings a visible window to the front with the keyboard.
+  if (pending.raise && m_visible) answer.raise = answer.activate = true;
   // Handlers that closed or quit the window.
   if (m_frames->take_close_marker() != CloseMarker::none) close();
   return answer;
@@ -199,6 +202,13 @@ void VirtualWindow::input(WindowInput event, float x, float y) {
   window_file_drag(*core, step, std::move(drop->phase.items), {x, y});
 }
 
+void VirtualWindow::reset_clicks() {
+  if (WindowRuntimeCore* core = m_frames->runtime_core()) {
+    core->pointer.click_counter = {};
+    core->pointer.pending_click.reset();
+  }
+}
+
 std::optional<std::array<float, 2>> VirtualWindow::link_target(std::string_view element) {
   const WindowRuntimeCore* core = m_frames->runtime_core();
   if (!core) return std::nullopt;
@@ -222,6 +232,7 @@ bool VirtualWindow::show() {
   if (!m_spec.activate_on_show) m_frames->mark_dirty();
   m_visible = true;
   m_frames->set_visible(true);
+  m_spec.app->set_shown(true);  // other threads ask whether the window is on screen
   return true;
 }
 
@@ -234,6 +245,7 @@ void VirtualWindow::hide() {
   }
   m_visible = false;
   m_frames->set_visible(false);
+  m_spec.app->set_shown(false);
 }
 
 void VirtualWindow::close() {

@@ -27,6 +27,7 @@
 #include "kiv-shell/tray.h"
 #include "kiv-speech/local/speech_service.h"
 #include "kiv-ui/app_model.h"
+#include "oskel-app/repeating_timer.h"
 #include "oskel-app/window_handle.h"
 #include "oskel-app/window_spec.h"
 #include "oskel/edit_model.h"
@@ -115,6 +116,8 @@ struct AppServices {
   std::shared_ptr<os::KeyHub> key_hub;
   // The installed coding-agent apps, refreshed off the UI thread.
   std::shared_ptr<shell::AgentTargetCache> agent_targets;
+  // Posts the due-reminder check; stops with the services.
+  std::unique_ptr<oskel::RepeatingTimer> reminder_timer;
   bool started = false;
   StartWindow start_window = StartWindow::main;
 };

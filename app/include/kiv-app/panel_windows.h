@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "kiv-os/active_window.h"
 #include "kiv-win-panels/preview_panel.h"
 #include "kiv-win-panels/reminder_panel.h"
+#include "oskel-app/repeating_timer.h"
 #include "oskel-app/spawner.h"
 #include "oskel-app/window_spec.h"
 
@@ -41,10 +43,12 @@ std::optional<os::WindowIdentity> foreign_active_window();
 
 void push_reminder(const WindowLink& link, std::string note_id, std::string title);
 // UI thread: the notes whose reminder has come are marked shown in their
-// files and put on the reminder panel; the ticker posts this every 30 s,
-// the first at once.
+// files and put on the reminder panel; nothing while a voice take runs.
 void reminder_tick(AppState& state);
-void start_reminder_ticker(const std::shared_ptr<oskel::WindowAppHandle>& app);
+// Posts `reminder_tick` to the main window at once and every 30 s until the
+// timer is dropped.
+std::unique_ptr<oskel::RepeatingTimer> start_reminder_ticker(
+    const std::shared_ptr<oskel::WindowAppHandle>& app);
 void show_reminder_notice(const WindowLink& link, std::string text, panels::NoticeKind kind);
 
 // Shows the images (an empty list closes the panel).

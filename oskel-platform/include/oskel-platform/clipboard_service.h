@@ -48,13 +48,14 @@ class ClipboardService {
   std::optional<kiv::Receiver<std::monostate>> m_done;  // the worker's last word
 };
 
-// The process-wide service over the system clipboard, made on first use.
+// The process-wide service over the system clipboard, made on first use
+// (again after a shutdown, for a later event loop of the same process).
 ClipboardService& clipboard_service();
 void clipboard_send(ClipboardRequest request);
 // A read for `target` answered to `client`.
 void send_clipboard_request(const ClipboardClient& client, ReadTarget target);
-// Called by the event loop when it ends; nothing when the service was
-// never made.
+// Called by the event loop when it ends: the service lets the clipboard go
+// (see `shutdown`); nothing when no service was made.
 void clipboard_service_shutdown();
 
 }  // namespace oskel

@@ -39,7 +39,8 @@ class VirtualWindow final : public DesktopWindow {
   void tick(double elapsed) override;
   void set_focus(bool focused) override;
   void input(WindowInput event, float x, float y) override;
-  void reset_clicks() override {}
+  // The pointer went to another window: a press back here starts a new count.
+  void reset_clicks() override;
   std::optional<std::array<float, 2>> link_target(std::string_view element) override;
   std::optional<std::array<float, 2>> held_pointer_move() const override { return std::nullopt; }
   kiv::Result<bool> shortcut_pressed(uint8_t key, uint8_t modifiers) override;

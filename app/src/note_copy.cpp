@@ -9,6 +9,7 @@
 #include "kiv-core/media.h"
 #include "kiv_unicode/properties.h"
 #include "kiv_unicode/trim.h"
+#include "oskel-runtime/rich_copy.h"
 
 namespace kiv::app {
 
@@ -42,7 +43,10 @@ void put_text(oskel::WindowRequests& requests, std::string text,
   oskel::ClipboardContent content;
   content.text.assign(text);
   content.html = std::move(html);
-  if (picture) content.image = picture->png;
+  if (picture) {
+    content = oskel::rich_copy_with_image(std::move(content), picture->png,
+                                          {picture->width, picture->height});
+  }
   requests.clipboard_write = std::move(content);
 }
 

@@ -15,6 +15,7 @@
 #include "kiv-app/pane_widening.h"
 #include "kiv-app/visible_rows.h"
 #include "kiv-core/attachments.h"
+#include "kiv-i18n/translate.h"
 #include "kiv-ui/window_list.h"
 #include "oskel-app/runtime_frames.h"
 
@@ -132,6 +133,8 @@ oskel::WindowSlot main_window_slot(
     // Every commit first widens or narrows the window for the detail pane.
     frames->core().frame.view = [raw, view = std::move(frames->core().frame.view)](oskel::Cx& cx) {
       run_widening_step(raw->state(), std::chrono::steady_clock::now());
+      // The menu over selected text speaks the window's language.
+      raw->core().selection.copy_label = i18n::i18n_translate(raw->state().language, "action.copy");
       return view(cx);
     };
     frames->core().frame.tick = [raw](oskel::WindowRuntimeCore& core,

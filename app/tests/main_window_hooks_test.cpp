@@ -14,7 +14,10 @@
 #include "kiv-app/note_editing.h"
 #include "kiv-app/window_specs.h"
 #include "kiv-core/vault_updates.h"
+#include "kiv-i18n/translate.h"
+#include "kiv-i18n/ui_language.h"
 #include "oskel-app/runtime_frames.h"
+#include "oskel-runtime/commit.h"
 #include "oskel-runtime/window_focus.h"
 #include "oskel/edit_splice.h"
 #include "testkit_scoped_env/scoped_env.h"
@@ -106,6 +109,16 @@ TEST_F(MainWindowHooks, TextHandedToTheProgramBecomesANote) {
   ASSERT_EQ(state.notes.size(), 1u);
   EXPECT_EQ(state.notes.front()->body, "Call the plumber");
   EXPECT_EQ(core::find_note(vault, state.notes.front()->note.id)->body, "Call the plumber");
+}
+
+TEST_F(MainWindowHooks, TheSelectionMenuCopiesInTheWindowsLanguage) {
+  AppState& state = open_window();
+  state.language = i18n::resolve_ui_language("ko");
+  oskel::WindowRuntimeCore& core = *frames->runtime_core();
+  oskel::WindowRequests requests;
+  oskel::run_commit(core, core.frame.view, requests);
+  EXPECT_EQ(core.selection.copy_label, i18n::i18n_translate(state.language, "action.copy"));
+  EXPECT_NE(core.selection.copy_label, "Copy");
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 //   allocations = 0);
 // - BM_ScrollFrame/rows: a frame that scrolls a builder-backed virtual list
 //   by a viewport, commit included, under 4 ms of CPU for 10,000 rows; the
-//   100,000-row list costs at most 3 times the 1,000-row one (counter
-//   built = rows built per frame);
+//   100,000-row list costs at most 3 times the 1,000-row one; only the
+//   rows entering the window are built (counter built = rows built per
+//   frame, about 16 for a 600 pt step of 40 pt rows);
 // - BM_FlingFrame: a frame of a fling inside the realised rows (no commit)
 //   spends under 0.5 ms on scrolling and painting.
 

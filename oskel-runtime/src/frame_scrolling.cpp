@@ -175,7 +175,9 @@ void scroll_tos(WindowRuntimeCore& runtime, std::vector<ScrollToRequest>& list) 
 bool scroll_settle_pass(WindowRuntimeCore& runtime) {
   if (!virtual_lists_need_rows(runtime) || !runtime.frame.view) return false;
   WindowRequests dropped;
+  runtime.scroll.reuse_rows = !runtime.dirty;
   run_commit(runtime, runtime.frame.view, dropped);
+  runtime.scroll.reuse_rows = false;
   step_scroll_motion(runtime, 0);
   return true;
 }

@@ -76,6 +76,9 @@ CommitInput settle_layout_reads(WindowRuntimeCore& runtime, CommitInput input, V
   for (int rebuilds = 0; resolve_layout_reads(runtime, input); ++rebuilds) {
     if (rebuilds == kMaxReadRebuilds) break;  // the third answer is not acted on
     commit_swap_nodes(runtime, std::move(input));
+    // The new answers may change any row.
+    runtime.scroll.reuse_rows = false;
+    for (auto& [path, list] : runtime.virtual_lists) list.mounted_rows.clear();
     input = build_commit_input(runtime, view);
     release_edited_text_layouts(runtime.nodes, input.nodes, runtime.id_to_index,
                                 runtime.text_layouts, input.reuse_runs);

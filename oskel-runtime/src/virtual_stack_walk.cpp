@@ -12,6 +12,7 @@
 #include "oskel-runtime/scroll_motion.h"
 #include "oskel-runtime/virtual_list.h"
 #include "oskel-runtime/virtual_row_keys.h"
+#include "oskel-runtime/virtual_row_reuse.h"
 
 namespace oskel {
 namespace {
@@ -224,12 +225,18 @@ void prepare_stack(Walk& walk, Element& stack, const std::string& path,
   std::vector<Element> rows;
   rows.reserve(state.last - state.first);
   if (source) {
+    // Rows built for the same view state can be taken again: after a
+    // commit that changed nothing but scrolling, or in a later pass.
+    const bool reuse = unchanged && state.mounted_scale == runtime.device_scale &&
+                       (runtime.scroll.reuse_rows || walk.later_pass);
+    std::unordered_map<std::string, MountedRow> previous = std::move(state.mounted_rows);
+    state.mounted_rows.clear();
+    state.mounted_scale = runtime.device_scale;
     for (size_t i = state.first; i < state.last; ++i) {
-      Element row = source->build(i);
-      row.key_text = state.keys[i];
-      rows.push_back(std::move(row));
+      rows.push_back(realise_source_row(*source, state, previous, i, reuse));
     }
   } else {
+    state.mounted_rows.clear();
     for (size_t i = state.first; i < state.last; ++i) rows.push_back(std::move(stack.children[i]));
   }
   park_and_keep_rows(state, path, std::move(stack.children));

@@ -167,4 +167,8 @@ void memo_abandon_reads() {
 
 }  // namespace detail
 
+Element memo_shared_form(Element built) {
+  return detail::shared_form(std::move(built));
+}
+
 }  // namespace oskel

@@ -79,13 +79,15 @@ struct KeyEditEvent {
 };
 // Clipboard contents: the text (wiped when dropped), optional HTML, for a
 // sensitive copy the seconds after which the clipboard is cleared, the
-// listed file paths, and an image as PNG file bytes.
+// listed file paths, and an image as PNG file bytes with the size its
+// header names (width, height).
 struct ClipboardContent {
   kiv::SecretString text;
   std::optional<std::string> html;
   std::optional<double> clear_after;
   std::vector<std::string> files = {};
   std::shared_ptr<const std::vector<uint8_t>> image = {};
+  std::array<uint32_t, 2> image_size = {};
 };
 
 struct WheelPayload {

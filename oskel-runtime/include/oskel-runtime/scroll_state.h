@@ -134,6 +134,9 @@ struct WindowScroll {
   float elapsed = 0;         // scaled seconds since the previous paint
   uint32_t layout_pass = 1;  // the commit's layout pass, from 1
   uint64_t row_stamp = 0;    // counts commits; rows new in a commit take it
+  // The commit only fills virtual lists after scrolling (the view's state is
+  // unchanged): rows realised last time are taken again, not built.
+  bool reuse_rows = false;
   GrowthRows growth;
   RowMotionState row_motion;                 // virtual stacks' rows (row_motion.h)
   std::vector<CapturedText> captured_texts;  // oldest first (text_flight_capture.h)

@@ -34,6 +34,11 @@ struct VirtualRowEntry {
   size_t index = 0;
 };
 
+struct MountedRow {
+  size_t index = 0;  // the row it was built as
+  Element element;   // in memo form (memo_shared_form)
+};
+
 struct VirtualAnchor {
   std::string key;
   float top = 0;
@@ -77,6 +82,11 @@ struct VirtualListState {
   // field keeps focus and its unfinished composition while its row is
   // unrealised. Filled again by every commit's walk.
   std::unordered_map<std::string, std::shared_ptr<const EditBinding>> carried_edits;
+  // The rows the last commit built from the row source, by key, in the form
+  // a copy of costs little and keeps the rows' nodes: a commit that only
+  // scrolls builds just the rows entering the window (virtual_row_reuse.h).
+  std::unordered_map<std::string, MountedRow> mounted_rows;
+  float mounted_scale = 0;
 };
 
 // The prefix sums, rebuilt first when stale.

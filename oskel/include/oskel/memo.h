@@ -98,6 +98,12 @@ void record_memo_read(MemoReadKind kind, std::string_view key, const MemoReadVal
 void memo_set_output_flag();
 size_t memo_scope_depth();
 
+// `built` in the form memo regions hand back (children in a shared list, a
+// fresh MemoMark), for a caller that keeps the element between builds
+// itself: a copy of it is cheap, and the commit takes over the previous
+// nodes of a copy it flattened last time.
+Element memo_shared_form(Element built);
+
 namespace detail {
 // An entry to reuse (inputs equal): its reads are replayed and its element
 // copied; null when the region has to be built.

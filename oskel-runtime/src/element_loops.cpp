@@ -4,9 +4,27 @@
 #include <unordered_set>
 #include <variant>
 
+#include "oskel-motion/scene.h"
 #include "oskel-runtime/motion_rates.h"
 
 namespace oskel {
+namespace {
+
+bool drifts(const LoopTrack& track) {
+  return std::holds_alternative<Drift>(track.spec.variant) ||
+         std::holds_alternative<EasedDrift>(track.spec.variant);
+}
+
+// A node whose drift stopped goes back to its own offset.
+void end_drift(WindowRuntimeCore& runtime, NodeId id) {
+  const auto index = runtime.id_to_index.find(id);
+  if (!index || *index >= runtime.nodes.size()) return;
+  const auto [x, y] = runtime.nodes[*index].appearance.offset;
+  if (scene_offset_value(runtime.motion, id)) scene_set_offset_now(runtime.motion, id, x, y);
+}
+
+}  // namespace
+
 void sync_element_loops(WindowRuntimeCore& runtime) {
   std::unordered_set<NodeId> asking;
   for (uint32_t i = 0; i < runtime.live_node_count && i < runtime.nodes.size(); ++i) {
@@ -14,13 +32,18 @@ void sync_element_loops(WindowRuntimeCore& runtime) {
     if (!node.loop) continue;
     asking.insert(node.node_id);
     auto [track, inserted] = runtime.loops.try_emplace(node.node_id, loop_track_new());
-    (void)inserted;
+    const bool drifted = !inserted && drifts(track->second);
     loop_start(track->second, *node.loop, node_motion_clock(runtime, node.node_id));
+    if (drifted && !drifts(track->second)) end_drift(runtime, node.node_id);
   }
   // Leaving nodes keep their loop while they fade out.
   for (uint32_t i = runtime.live_node_count; i < runtime.nodes.size(); ++i)
     asking.insert(runtime.nodes[i].node_id);
-  std::erase_if(runtime.loops, [&](const auto& entry) { return !asking.contains(entry.first); });
+  std::erase_if(runtime.loops, [&](const auto& entry) {
+    if (asking.contains(entry.first)) return false;
+    if (drifts(entry.second)) end_drift(runtime, entry.first);
+    return true;
+  });
 }
 
 float loop_opacity_factor(const WindowRuntimeCore& runtime, NodeId node) {
@@ -38,6 +61,23 @@ float loop_spin_angle(const WindowRuntimeCore& runtime, NodeId node) {
   if (!std::holds_alternative<Spin>(track->second.spec.variant)) return 0.0f;
   const double now = node_motion_clock(runtime, node);
   return loop_sample(track->second, runtime.motion.scene.reduced_motion, now, now);
+}
+
+void apply_loop_offsets(WindowRuntimeCore& runtime) {
+  for (const auto& [id, track] : runtime.loops) {
+    if (!std::holds_alternative<Drift>(track.spec.variant) &&
+        !std::holds_alternative<EasedDrift>(track.spec.variant))
+      continue;
+    const auto index = runtime.id_to_index.find(id);
+    if (!index || *index >= runtime.nodes.size()) continue;
+    const RetainedNode& node = runtime.nodes[*index];
+    const EasePoint f = loop_drift_offset(track, runtime.motion.scene.reduced_motion,
+                                          node_motion_clock(runtime, id));
+    const std::array<float, 2> target{f[0] * node.rect[2], f[1] * node.rect[3]};
+    const auto current = scene_offset_value(runtime.motion, id);
+    if (!current || *current != target)
+      scene_set_offset_now(runtime.motion, id, target[0], target[1]);
+  }
 }
 
 bool element_loops_running(const WindowRuntimeCore& runtime) {

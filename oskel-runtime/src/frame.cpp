@@ -27,6 +27,7 @@
 #include "oskel-runtime/scroll_anchoring.h"
 #include "oskel-runtime/scroll_motion.h"
 #include "oskel-runtime/selected_text.h"
+#include "oskel-runtime/selection_changes.h"
 #include "oskel-runtime/selection_requests.h"
 #include "oskel-runtime/text_flight_capture.h"
 #include "oskel-runtime/text_flights.h"
@@ -39,6 +40,7 @@ namespace {
 constexpr double kDeadlineSpacing = 0.016667;  // the literal minimum, not 1/60
 constexpr double kStallLimit = 1.0 / 30.0;
 constexpr uint32_t kMaxReadStreak = 3;
+constexpr uint32_t kMaxFillStreak = 12;
 
 // The earliest of the first wake time and the motion deadline's wall time.
 std::optional<double> next_deadline(const FrameState& f) {
@@ -127,6 +129,15 @@ void dispatch_and_commit(WindowRuntimeCore& runtime, WindowRequests& requests, b
     set_current_input_time(saved);
   }
   answer_point_queries(runtime, requests);
+  // Elements that listen to the selection hear what the records changed.
+  for (InputRecord& change : collect_selection_changes(runtime)) {
+    const bool handled = f.dispatch ? f.dispatch(runtime, change, requests)
+                                    : apply_input_record(runtime, change, requests);
+    if (handled) {
+      dirty = true;
+      reason_bits.add(CommitReason::input);
+    }
+  }
   // What the handlers asked of the window and its services (clipboard,
   // links, dialogs, title ...) is carried out before the commit decision,
   // which sees what that marked dirty.
@@ -305,6 +316,11 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
   dispatch_and_commit(runtime, requests, dirty, reason_bits);
   drain_scroll_requests(runtime);
   apply_frame_scrolling(runtime, requests);
+  // What the commit did to the selection reaches its listeners next frame.
+  for (InputRecord& change : collect_selection_changes(runtime)) {
+    change.stamp = current_input_time();
+    runtime.pending_input.push_back(std::move(change));
+  }
 
   // Paint.
   f.held_motion = f.hold_motion;
@@ -331,6 +347,7 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
 
   WakeReasons wake;
   std::optional<double> deadline;
+  if (!runtime.loops.empty()) apply_loop_offsets(runtime);
   if (!runtime.nodes.empty()) finish_unseen_exits(runtime);
   motion_store_step(runtime.motion.store);
   const SceneFrameReport report = scene_step(runtime.motion);
@@ -351,7 +368,13 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   if (step_scroll_motion(runtime, static_cast<float>(scaled))) wake.add(WakeReason::scroll);
   apply_scroll_requests(runtime);
   // Scrolling may have brought a virtual list near rows it has not realised.
-  if (scroll_settle_pass(runtime)) wake.add(WakeReason::virtual_fill);
+  // A list that keeps needing rows asks for at most twelve frames in a row.
+  if (scroll_settle_pass(runtime)) {
+    f.fill_streak += 1;
+    if (f.fill_streak <= kMaxFillStreak) wake.add(WakeReason::virtual_fill);
+  } else {
+    f.fill_streak = 0;
+  }
   track_caret(runtime);
   publish_selected_ranges(runtime);
   const bool painted = build_paint(runtime);

@@ -174,6 +174,22 @@ bool dispatch_read_back(WindowRuntimeCore& runtime, const std::string& key,
   return finish(runtime, {true, false}, std::move(requests), frame, true);
 }
 
+// An element hears its share of the selection; the shared selection is let
+// go with the record.
+bool dispatch_selection_change(WindowRuntimeCore& runtime, const input::SelectionChange& r,
+                               WindowRequests& frame) {
+  const ElementProps* props = find_props(runtime, r.key);
+  if (!props || !props->on_selection_change) return false;
+  SelectionHandler held = props->on_selection_change;
+  WindowRequests requests = window_requests_new(runtime);
+  HandlerContext context{&requests};
+  StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &context};
+  const SelectionChangeFields fields{r.selection, r.non_empty != 0, r.drag_selecting != 0};
+  const bool changed = held(access, context, fields);
+  finish(runtime, {true, false}, std::move(requests), frame, false);
+  return changed;
+}
+
 // Read-back kinds that cannot ask anything: called without a request record.
 template <class Handler, class Value>
 bool dispatch_quiet(WindowRuntimeCore& runtime, const std::string& key, Handler ElementProps::*slot,
@@ -422,6 +438,8 @@ bool dispatch_input_record(WindowRuntimeCore& runtime, InputRecord& record, Wind
           return dispatch_quiet(runtime, r.key, &P::on_offset_rect, rect_values(r.rect));
         } else if constexpr (std::is_same_v<T, input::PaintRead>) {
           return dispatch_read_back(runtime, r.key, &P::on_paint_read, r.values, frame);
+        } else if constexpr (std::is_same_v<T, input::SelectionChange>) {
+          return dispatch_selection_change(runtime, r, frame);
         } else if constexpr (std::is_same_v<T, input::ScrollEndState>) {
           return dispatch_quiet(runtime, r.key, &P::on_scroll_end, r.state);
         } else if constexpr (std::is_same_v<T, input::ScrollAwayState>) {

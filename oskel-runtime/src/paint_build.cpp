@@ -432,6 +432,13 @@ bool build_paint(WindowRuntimeCore& runtime) {
                                record_opacity, paint.encode_srgb, clip};
     if (extras && extras->gradient) paint_gradient(paint.list, *extras->gradient, fills);
     shadows(true);
+    if (extras && extras->effect_slot && record_opacity > 0.001f) {
+      const EffectSlot& e = *extras->effect_slot;
+      push_effect_slot(
+          paint.list,
+          {e.radius, {e.data[0], e.data[1], e.data[2], e.data[3]}, e.reads_backdrop, e.word},
+          box.rect, box.radii, clip, scale, record_opacity);
+    }
     if (a.extras && a.extras->shape_content) {
       ShapePlacement at = shape_content_placement(*a.extras->shape_content, box.rect, scale);
       at.opacity = record_opacity;

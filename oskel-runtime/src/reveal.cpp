@@ -1,11 +1,14 @@
 #include "oskel-runtime/reveal.h"
 
+#include "oskel-runtime/span_targets.h"
+
 #include <cmath>
 
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/element_path.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/scroll_motion.h"
+#include "oskel-runtime/span_targets.h"
 #include "oskel-runtime/sticky.h"
 #include "oskel-runtime/virtual_list.h"
 #include "oskel-runtime/wheel_routing.h"
@@ -64,6 +67,13 @@ std::optional<Place> find_place(WindowRuntimeCore& runtime, const RevealRequest&
     if (!viewport) return std::nullopt;
     const auto& t = runtime.nodes[*node].window_rect;
     return Place{*viewport, t[1] - runtime.nodes[*viewport].window_rect[1], t[3] - t[1], node};
+  }
+  // A key naming no element may name a keyed span inside a text.
+  if (const auto span = find_keyed_span(runtime, r.key)) {
+    if (const auto viewport = enclosing(runtime, span->node, false)) {
+      return Place{*viewport, span->top - runtime.nodes[*viewport].window_rect[1], span->height,
+                   span->node};
+    }
   }
   const std::string_view key = std::string_view(r.key).substr(r.key.rfind('/') + 1);
   for (auto& [path, list] : runtime.virtual_lists) {

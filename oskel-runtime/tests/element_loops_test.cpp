@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "commit_fixture.h"
+#include "oskel-motion/scene.h"
 #include "oskel-runtime/element_loops.h"
 
 namespace oskel {
@@ -89,6 +90,51 @@ TEST(ElementLoops, ASpinTurnsOnceAPeriodAndOnlyASpinTurns) {
         Element().key("dot").size(6, 6).loop(LoopSpec{Oscillate{0.5f, 1.0f}, 2.0, 0.0}));
   });
   EXPECT_EQ(loop_spin_angle(f.window, dot), 0.0f);
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+// A drift moves its node by fractions of the node's size; under reduced
+// motion it rests halfway.
+TEST(ElementLoops, ADriftMovesItsNodeByFractionsOfItsSize) {
+  CommitFixture f;
+  const LoopSpec drift{EasedDrift{easing_linear(), {0, 0}, {0.5f, -1}}, 2.0, 0.0};
+  f.commit([&](Cx&) {
+    return Element().key("root").fill().child(Element().key("dot").size(40, 10).loop(drift));
+  });
+  const NodeId dot = f.node("root/dot").node_id;
+  struct Case {
+    double t;
+    bool reduced;
+    std::array<float, 2> offset;
+  };
+  for (const Case c :
+       {Case{0.5, false, {5, -2.5f}}, Case{1.0, false, {10, -5}}, Case{0.5, true, {10, -5}}}) {
+    f.window.motion.scene.reduced_motion = c.reduced;
+    f.window.frame.frame_clock = c.t;
+    apply_loop_offsets(f.window);
+    const auto offset = scene_offset_value(f.window.motion, dot);
+    ASSERT_TRUE(offset) << c.t;
+    EXPECT_NEAR((*offset)[0], c.offset[0], 1e-4) << c.t;
+    EXPECT_NEAR((*offset)[1], c.offset[1], 1e-4) << c.t;
+  }
+  // A drift that stops (here: becomes a pulse, then no loop) leaves the node
+  // at its own offset.
+  for (const bool pulsing : {true, false}) {
+    f.commit([&](Cx&) {
+      Element dot = Element().key("dot").size(40, 10);
+      if (pulsing) dot = std::move(dot).loop(pulse());
+      return Element().key("root").fill().child(std::move(dot));
+    });
+    f.window.frame.frame_clock = 1.5;
+    apply_loop_offsets(f.window);
+    scene_step(f.window.motion);
+    EXPECT_EQ(scene_offset_value(f.window.motion, dot), (std::array<float, 2>{0, 0})) << pulsing;
+  }
 }
 
 }  // namespace

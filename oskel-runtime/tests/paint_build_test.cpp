@@ -111,6 +111,44 @@ TEST(PaintBuild, GlyphsTakeTheirRunColour) {
   EXPECT_EQ(f.window.text->luminance_levels, (std::vector<uint8_t>{4, 1}));
 }
 
+// An effect slot goes after the box's inset shadows, sized in pixels, and
+// below full opacity inside a group of its own.
+TEST(PaintBuild, AnEffectSlotFollowsTheBoxAtDeviceScale) {
+  struct Case {
+    float opacity;
+    std::vector<InstanceKind> kinds;
+  };
+  const Case cases[] = {
+      {1, {InstanceKind::rounded_rect, InstanceKind::inset_shadow, InstanceKind::effect_slot}},
+      {0.5f,
+       {InstanceKind::layer_composite, InstanceKind::rounded_rect, InstanceKind::inset_shadow,
+        InstanceKind::effect_slot, InstanceKind::scope_end}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.opacity);
+    CommitFixture f(400, 300, 2);
+    f.commit([&](Cx&) {
+      return Element().key("root").fill().child(
+          Element()
+              .key("box")
+              .size(40, 20)
+              .background(kWhite)
+              .shadow({0, 0, 4, 0, kBlack, true})
+              .opacity(c.opacity)
+              .effect_slot({3, {1, 2, 3, 4}, true, 0x00050007}));
+    });
+    build_paint(f.window);
+    const PaintList& list = f.window.paint.list;
+    ASSERT_EQ(kinds(list), c.kinds);
+    const auto slot = std::find_if(list.instances.begin(), list.instances.end(),
+                                   [](auto& i) { return i.kind() == InstanceKind::effect_slot; });
+    EXPECT_EQ(slot->rect, (Vec4{0, 0, 80, 40}));
+    EXPECT_EQ(slot->params, (Vec4{1, 12, 6, 2}));  // reads the backdrop; 3 points at scale 2
+    EXPECT_EQ(slot->border, (Vec4{7, 5, 0, 0}));   // the identifier's two halves
+    EXPECT_EQ(slot->uv, (Vec4{1, 2, 3, 4}));
+  }
+}
+
 TEST(PaintBuild, LayerBlurIsInPixelsAndLimited) {
   CommitFixture f(400, 300, 2);
   f.commit([](Cx&) {

@@ -9,6 +9,7 @@
 #include "oskel-runtime/frame.h"
 #include "oskel-runtime/reveal.h"
 #include "oskel-runtime/scroll_lookup.h"
+#include "oskel-runtime/span_targets.h"
 #include "oskel-runtime/wheel_routing.h"
 
 namespace oskel {
@@ -108,6 +109,39 @@ TEST(Sticky, RevealLandsBelowStuckHeaders) {
     apply_reveal(f.core(), RevealRequest{c.key, std::nullopt, false, false}, true);
     EXPECT_EQ(s.y, c.to);
   }
+}
+
+// A key that names no element may name a keyed link inside a text: the
+// viewport scrolls the least distance that shows the lines it covers.
+TEST(Reveal, AKeyedSpanInATextIsShownWhenNoElementHasTheKey) {
+  HubFixture f;
+  f.core().frame.view = [](Cx&) {
+    Element text = text_element("one\ntwo\nthree\nfour").key("text").width(300);
+    auto& fields = element_text_make_mut(text.text);
+    fields.links.push_back(TextSpan{"target", "anchor", "link", 8, 13});  // "three"
+    return Element().key("root").fill().child(Element()
+                                                  .key("list")
+                                                  .width(300)
+                                                  .height(200)
+                                                  .column()
+                                                  .scroll()
+                                                  .child(Element().key("spacer").size(300, 500))
+                                                  .child(std::move(text)));
+  };
+  f.core().dirty = 1;
+  frame_tick(f.core(), 0, 1.0 / 60);
+  const uint32_t list = *find_live_node_by_key(f.core(), "list");
+  ViewportScroll& s = viewport_scroll_entry(f.core(), list);
+  const auto span = find_keyed_span(f.core(), "doc/anchor");
+  ASSERT_TRUE(span);
+  EXPECT_EQ(f.core().nodes[span->node].key, std::optional<std::string>("text"));
+  const float top = span->top - f.core().nodes[list].window_rect[1];
+  ASSERT_GT(top, 500);
+  EXPECT_GT(span->height, 0);
+  apply_reveal(f.core(), RevealRequest{"nothing-has-this", std::nullopt, false, false}, true);
+  EXPECT_EQ(s.y, 0);
+  apply_reveal(f.core(), RevealRequest{"anchor", std::nullopt, false, false}, true);
+  EXPECT_NEAR(s.y, top + span->height - 200, 1e-3);
 }
 
 }  // namespace

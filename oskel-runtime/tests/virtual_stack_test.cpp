@@ -82,6 +82,28 @@ TEST(VirtualStack, ScrollingRealisesTheRowsItReaches) {
   }
 }
 
+// A list that needs rows at every frame (here its viewport jumps on each
+// tick) asks for frames twelve times in a row, then no more for its rows.
+TEST(VirtualStack, AListThatKeepsNeedingRowsAsksForTwelveFramesInARow) {
+  StackFixture f;
+  f.core().frame.tick = [&f](WindowRuntimeCore&, WindowRequests&, double) {
+    f.scroll().y += 2000;
+    return false;
+  };
+  std::vector<bool> asked;
+  for (int i = 0; i < 16; ++i) {
+    frame_tick(f.core(), 0, 1.0 / 60);
+    asked.push_back(f.core().wake_reasons.has(WakeReason::virtual_fill));
+  }
+  std::vector<bool> want(16, false);
+  std::fill(want.begin(), want.begin() + 12, true);
+  EXPECT_EQ(asked, want);
+  // Once the list has its rows the count starts over.
+  f.core().frame.tick = {};
+  frame_tick(f.core(), 0, 1.0 / 60);
+  EXPECT_EQ(f.core().frame.fill_streak, 0u);
+}
+
 TEST(VirtualStack, TheWindowReachesOutForTheFocusedRow) {
   // Scrolled to 2000 the window starts some rows above row 30, after
   // row 25; a focused row 25 is pulled in.

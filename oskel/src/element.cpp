@@ -661,6 +661,12 @@ Element&& Element::backdrop_blur(float radius) && {
   return std::move(*this);
 }
 
+Element&& Element::effect_slot(EffectSlot slot) && {
+  if (!std::isfinite(slot.radius) || slot.radius < 0) slot.radius = 0;
+  extras_of(*this).effect_slot = slot;
+  return std::move(*this);
+}
+
 Element&& Element::enter_delay(float delay) && {
   extras_of(*this).enter_delay = std::isfinite(delay) && delay > 0 ? delay : 0;
   return std::move(*this);
@@ -731,6 +737,11 @@ Element&& Element::on_scroll_away(StateFlagHandler handler) && {
 
 Element&& Element::on_paint_read(ReadBackHandler handler) && {
   props_of(*this).on_paint_read = std::move(handler);
+  return std::move(*this);
+}
+
+Element&& Element::on_selection_change(SelectionHandler handler) && {
+  props_of(*this).on_selection_change = std::move(handler);
   return std::move(*this);
 }
 

@@ -98,9 +98,9 @@ bool extras_equal(const ElementExtras& a, const ElementExtras& b) {
          a.dash_length == b.dash_length && a.gap_length == b.gap_length &&
          a.corner_radii == b.corner_radii && a.stroke == b.stroke && a.origin == b.origin &&
          a.transform_origin == b.transform_origin && a.icon_turn == b.icon_turn &&
-         a.backdrop_blur == b.backdrop_blur && a.enter_delay == b.enter_delay &&
-         a.layout_transition_flag == b.layout_transition_flag && a.image_fit == b.image_fit &&
-         a.anchor == b.anchor && a.aspect_ratio == b.aspect_ratio &&
+         a.backdrop_blur == b.backdrop_blur && a.effect_slot == b.effect_slot &&
+         a.enter_delay == b.enter_delay && a.layout_transition_flag == b.layout_transition_flag &&
+         a.image_fit == b.image_fit && a.anchor == b.anchor && a.aspect_ratio == b.aspect_ratio &&
          a.scroll_mode == b.scroll_mode && a.scroll_axes == b.scroll_axes &&
          a.edge_fade == b.edge_fade && a.scroll_anchoring == b.scroll_anchoring &&
          a.sticky == b.sticky && a.growth == b.growth &&
@@ -123,7 +123,8 @@ bool props_equal(const ElementProps& a, const ElementProps& b) {
          a.window_move_area == b.window_move_area && a.on_copy.same_as(b.on_copy) &&
          a.on_window_focus.same_as(b.on_window_focus) && a.on_rect.same_as(b.on_rect) &&
          a.on_offset_rect.same_as(b.on_offset_rect) && a.on_scroll_end.same_as(b.on_scroll_end) &&
-         a.on_scroll_away.same_as(b.on_scroll_away) && a.on_paint_read.same_as(b.on_paint_read);
+         a.on_scroll_away.same_as(b.on_scroll_away) && a.on_paint_read.same_as(b.on_paint_read) &&
+         a.on_selection_change.same_as(b.on_selection_change);
 }
 
 bool element_equal(const Element& a, const Element& b) {

@@ -19,6 +19,10 @@ float loop_opacity_factor(const WindowRuntimeCore& runtime, NodeId node);
 // frame's time; 0 for a node without one.
 float loop_spin_angle(const WindowRuntimeCore& runtime, NodeId node);
 
+// Drifting loops move their nodes: each one's offset is set to the drift's
+// fractions of the node's size at the frame's time.
+void apply_loop_offsets(WindowRuntimeCore& runtime);
+
 // Whether any loop is running, so the window keeps drawing frames.
 bool element_loops_running(const WindowRuntimeCore& runtime);
 

@@ -16,6 +16,7 @@
 #include "base/secret_string.h"
 #include "oskel/file_dialog_records.h"
 #include "oskel/key_input.h"
+#include "oskel/selection_value.h"
 
 namespace oskel {
 
@@ -139,6 +140,7 @@ struct HoverChange {
 };
 struct SelectionChange {
   std::string key;
+  std::shared_ptr<const TextSelection> selection;  // none: it no longer reaches the element
   uint8_t non_empty = 0;
   uint8_t drag_selecting = 0;
 };

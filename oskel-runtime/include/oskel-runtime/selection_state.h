@@ -84,6 +84,23 @@ struct SelectAllRequest {
 struct ClearSelectionRequest {};
 using SelectionRequest = std::variant<SelectRangeRequest, SelectAllRequest, ClearSelectionRequest>;
 
+// The stored selection as `collect_selection_changes` last saw it.
+struct SelectionChangeSnapshot {
+  std::optional<std::string> anchor_path;
+  std::optional<std::string> focus_path;
+  uint64_t anchor_offset = 0, focus_offset = 0;
+  uint64_t signature = 0;
+  bool dragging = false;
+  bool operator==(const SelectionChangeSnapshot&) const = default;
+};
+
+// What each element with a selection-change handler was last told, by path,
+// in tree order.
+struct SelectionChangeLog {
+  std::optional<SelectionChangeSnapshot> snapshot;
+  std::vector<std::pair<std::string, std::shared_ptr<const TextSelection>>> told;
+};
+
 struct WindowSelection {
   SelectionState state;
   // Applied before the frame's commit and again after it.
@@ -99,6 +116,7 @@ struct WindowSelection {
   // by the field's path: the caret stays put while it moves inside the
   // visible width.
   std::unordered_map<std::string, float> field_scrolls;
+  SelectionChangeLog changes;
 };
 
 }  // namespace oskel

@@ -251,6 +251,8 @@ struct Element {
   // What lies behind the element shows through it blurred by `radius` points
   // (frosted glass); 0 = none.
   Element&& backdrop_blur(float radius) &&;
+  // The element's box is handed to the window's effect painter.
+  Element&& effect_slot(EffectSlot slot) &&;
   Element&& enter_delay(float delay) &&;
   Element&& image(ContentBinding content) &&;
   Element&& image_fit(ContentBinding content, uint8_t fit) &&;
@@ -348,6 +350,13 @@ struct Element {
     return std::move(*this).on_paint_read(read_back_handler<S>(std::move(f)));
   }
   Element&& on_paint_read(ReadBackHandler handler) &&;
+  // The element's share of the text selection changed (it is on the way to
+  // a selected text, or no longer is): f(state, cx, fields) -> changed.
+  template <class S, class F>
+  Element&& on_selection_change(F f) && {
+    return std::move(*this).on_selection_change(selection_handler<S>(std::move(f)));
+  }
+  Element&& on_selection_change(SelectionHandler handler) &&;
   // Any other pointer slot: .on<AppState>(&ElementProps::on_drag, handler).
   template <class S, class F>
   Element&& on(EventHandler ElementProps::*slot, F f) && {

@@ -248,6 +248,17 @@ struct HoverTransition {
   bool operator==(const HoverTransition&) const = default;
 };
 
+// A place in the paint stream that an effect painter outside the framework
+// fills: its size parameter in points, four parameters handed to the painter,
+// whether it reads what lies behind it, and the effect's identifier.
+struct EffectSlot {
+  float radius = 0;
+  std::array<float, 4> data{};
+  bool reads_backdrop = false;
+  uint32_t word = 0;
+  bool operator==(const EffectSlot&) const = default;
+};
+
 struct ElementExtras {
   std::vector<BoxShadow> shadows;
   uint32_t rounded_shape = 0;  // 0 none, 1 rounded rectangle
@@ -266,7 +277,8 @@ struct ElementExtras {
   std::optional<Point> transform_origin;  // fractions of the box
   float icon_turn = 0;                    // radians
   float backdrop_blur = 0;                // points; what lies behind shows blurred
-  float enter_delay = 0;                  // seconds
+  std::optional<EffectSlot> effect_slot;
+  float enter_delay = 0;  // seconds
   uint8_t layout_transition_flag = 0;
   uint8_t image_fit = kImageFitDefault;
   std::optional<AnchorSpec> anchor;
@@ -403,6 +415,8 @@ struct ElementProps {
   StateFlagHandler on_scroll_away;
   // Four values the paint phase read back for the element.
   ReadBackHandler on_paint_read;
+  // Its share of the window's text selection changed.
+  SelectionHandler on_selection_change;
 
   bool modal() const { return modal_setting != 2; }
 };

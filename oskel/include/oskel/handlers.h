@@ -21,6 +21,7 @@ namespace oskel {
 
 struct EditModel;
 struct KeySignal;
+struct TextSelection;
 
 // Pointer and hover slots. The flag says whether the handler took the event.
 using EventHandler = Callback<bool(const StateAccess&, HandlerContext&, Point)>;
@@ -63,6 +64,16 @@ using ReadBackHandler =
 using QuietReadBackHandler = Callback<void(const StateAccess&, const std::array<float, 4>&)>;
 // A scroll viewport's state that changed (at its end; moved away from it).
 using StateFlagHandler = Callback<void(const StateAccess&, bool)>;
+// An element's share of the window's text selection changed: the whole
+// selection while it reaches into the element (none once it no longer does),
+// and whether a drag is still selecting. True: the state changed.
+struct SelectionChangeFields {
+  std::shared_ptr<const TextSelection> selection;
+  bool non_empty = false;
+  bool drag_selecting = false;
+};
+using SelectionHandler =
+    Callback<bool(const StateAccess&, HandlerContext&, const SelectionChangeFields&)>;
 // A value the framework takes over (a drag-out payload, for example).
 template <class V>
 using ValueProvider = Callback<V(const StateAccess&)>;
@@ -161,6 +172,14 @@ QuietReadBackHandler quiet_read_back_handler(F f) {
       [f = std::move(f)](const StateAccess& access, const std::array<float, 4>& values) {
         f(resolve_state<S>(access), values);
       });
+}
+
+template <class S, class F>
+SelectionHandler selection_handler(F f) {
+  return SelectionHandler([f = std::move(f)](const StateAccess& access, HandlerContext& cx,
+                                             const SelectionChangeFields& fields) -> bool {
+    return f(resolve_state<S>(access), cx, fields);
+  });
 }
 
 template <class S, class F>

@@ -21,6 +21,7 @@ struct SelectionFragment {
   uint64_t start = 0, end = 0;
   uint64_t length = 0;  // of the node's text
   bool whole = false;   // covers all of the text that is not skipped
+  bool operator==(const SelectionFragment&) const = default;
 };
 
 // The selection as handlers and paint read it; shared, never copied.

@@ -1,0 +1,42 @@
+#include "oskel-runtime/span_targets.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "oskel-runtime/exit_mask.h"
+
+namespace oskel {
+
+std::optional<SpanTarget> find_keyed_span(const WindowRuntimeCore& runtime, std::string_view key) {
+  const std::string_view last = key.substr(key.rfind('/') + 1);
+  const float d = runtime.device_scale > 0 ? runtime.device_scale : 1.0f;
+  for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
+    const RetainedNode& node = runtime.nodes[i];
+    if (node.taken || !node.text || node.text->secure || !node.text_layout) continue;
+    const TextSpan* span = nullptr;
+    for (const TextSpan& s : node.text->links) {
+      if (s.key && (*s.key == key || *s.key == last)) {
+        span = &s;
+        break;
+      }
+    }
+    if (!span || is_in_exiting_subtree(runtime, i)) continue;
+    // The lines the span's bytes lie on (an empty span: the line of its start).
+    float top = std::numeric_limits<float>::infinity();
+    float bottom = -top;
+    for (const Line& line : node.text_layout->lines) {
+      const bool holds = span->end > span->start
+                             ? line.text_start < span->end && line.text_end > span->start
+                             : line.text_start <= span->start && span->start <= line.text_end;
+      if (!holds) continue;
+      top = std::min(top, line.metrics.top);
+      bottom = std::max(bottom, line.metrics.bottom);
+    }
+    if (!(top <= bottom)) continue;
+    const float y = node.window_rect[1] + node.insets[1] + top / d;
+    return SpanTarget{i, y, std::max(bottom - top, 0.0f) / d};
+  }
+  return std::nullopt;
+}
+
+}  // namespace oskel

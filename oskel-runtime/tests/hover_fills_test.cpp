@@ -7,6 +7,8 @@
 
 #include "gpu_window.h"
 #include "oskel-motion/props.h"
+#include "oskel-runtime/focus.h"
+#include "oskel-runtime/focus_ring.h"
 #include "oskel-runtime/frame.h"
 #include "oskel-runtime/pointer_routing.h"
 #include "pointer_fixture.h"
@@ -140,6 +142,52 @@ TEST(HoverFills, AnElementsOwnHoverTransitionTimesItsFill) {
   EXPECT_EQ(*f.fill(), (Vec4{1, 0, 0, 1}));
   pointer_moved(f.core(), 150, 80);  // the leave is instant
   f.ticks(2);
+  EXPECT_FALSE(f.fill());
+}
+
+// Nobody sees the fade of an element drawn below 1/512 opacity: its level
+// drops at once instead of over 0.1 s.
+TEST(HoverFills, AnUnseenElementTakesItsLevelAtOnce) {
+  for (const float opacity : {1.0f, 0.001f}) {
+    SCOPED_TRACE(opacity);
+    FillFixture f([opacity](Cx&) {
+      return Element().key("root").fill().child(
+          Element().key("veil").size(80, 40).opacity(opacity).child(
+              Element().key("b").size(80, 40).second_fill(Color{1, 0, 0, 1})));
+    });
+    const auto level = [&] {
+      const RetainedNode& b = f.core().nodes[*node_by_key(f.core().nodes, "root/veil/b")];
+      return hover_fills_over(f.core().motion, b.node_id, b.appearance, {0, 0, 0, 0})[3];
+    };
+    pointer_moved(f.core(), 10, 10);
+    f.ticks(2);
+    EXPECT_EQ(level(), 1.0f);
+    pointer_moved(f.core(), 150, 80);
+    f.ticks(2);
+    if (opacity < 1) {
+      EXPECT_EQ(level(), 0.0f);
+    } else {
+      EXPECT_GT(level(), 0.0f);
+      EXPECT_LT(level(), 1.0f);
+    }
+  }
+}
+
+// A focus fill shows only while the element has focus, and stands in for
+// the keyboard focus ring.
+TEST(FocusFill, ShowsWhileFocusedAndNoRingIsDrawn) {
+  FillFixture f([](Cx&) {
+    return Element().key("root").fill().child(
+        Element().key("b").size(80, 40).focusable().focus_fill(Color{0, 1, 0, 1}));
+  });
+  EXPECT_FALSE(f.fill());
+  focus_element(f.core(), "root/b", true);
+  f.ticks(1);
+  ASSERT_TRUE(f.fill());
+  EXPECT_EQ(*f.fill(), (Vec4{0, 1, 0, 1}));
+  EXPECT_FALSE(focus_ring_target(f.core()));
+  focus_element(f.core(), std::nullopt, true);
+  f.ticks(1);
   EXPECT_FALSE(f.fill());
 }
 

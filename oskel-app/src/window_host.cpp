@@ -778,6 +778,8 @@ void WindowHost::draw(win::EventLoop& loop) {
   Instant t = now();
   if (m_frame_deadline && *m_frame_deadline > t && !m_first_frame_poll_at) return;
   m_stats.redraw(std::exchange(m_pacing_redraw, false), t);
+  // The redraw cleared the statistics' wake mark: the observer hears a turn.
+  notify_frame_observer_now(m_frame_observer);
   m_frame_deadline.reset();
   if (const bool linear = m_runtime->linear_output(); linear != m_window->linear) {
     SurfaceTarget target{m_gpu, m_window->surface, m_window->config, std::nullopt};

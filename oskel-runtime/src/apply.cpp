@@ -115,6 +115,7 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
 
   // Swap: the new list goes in, the old one's storage is kept for the next build.
   NodeList old = std::move(runtime.nodes);
+  const uint32_t old_live = runtime.live_node_count;
   runtime.nodes = std::move(input.nodes);
   runtime.live_node_count = static_cast<uint32_t>(runtime.nodes.size());
   commit_memo_table(runtime.memo, runtime.nodes, static_cast<uint32_t>(runtime.nodes.size()),
@@ -131,7 +132,7 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
   ++runtime.tree_generation;
   drop_gone_virtual_lists(runtime);
   sync_growth_rows(runtime, first || requests.instant);
-  repair_focus(runtime);
+  repair_focus(runtime, old, old_live);
   // Focus repair sees the live tree only; the leaving nodes follow it.
   append_leaving_nodes(runtime, old);
   if (rates_handed) {

@@ -74,7 +74,7 @@ std::vector<std::string> fields_holding_focus(const NodeList& nodes) {
   return paths;
 }
 
-void claim_field_focus(WindowRuntimeCore& runtime) {
+void claim_field_focus(WindowRuntimeCore& runtime, std::optional<std::string> handoff) {
   const std::vector<std::string>& before = runtime.fields_focused_at_commit_start;
   const auto visible_field = [&](bool only_new) -> std::optional<std::string> {
     for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
@@ -91,6 +91,8 @@ void claim_field_focus(WindowRuntimeCore& runtime) {
   if (auto claim = visible_field(true)) {
     // Only a new request counts: a flag kept set does not take focus back.
     target = std::move(claim);
+  } else if (handoff) {
+    target = std::move(handoff);
   } else if (target && !keeps_focus(runtime, *target)) {
     target = visible_field(false);
   }

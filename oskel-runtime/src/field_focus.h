@@ -20,9 +20,10 @@ bool write_field_focus(WindowRuntimeCore& runtime, const std::optional<std::stri
 // The paths of the fields in `nodes` whose model held focus when built.
 std::vector<std::string> fields_holding_focus(const NodeList& nodes);
 
-// After a commit: a field whose model newly asks for focus takes it, and
-// focus on an element that is gone moves to a field holding focus or
+// After a commit: a field whose model newly asks for focus takes it, else
+// focus goes to `handoff` (a gone element's successor) when there is one,
+// and focus on an element that is gone moves to a field holding focus or
 // clears; then every field's flag is written against the new tree.
-void claim_field_focus(WindowRuntimeCore& runtime);
+void claim_field_focus(WindowRuntimeCore& runtime, std::optional<std::string> handoff);
 
 }  // namespace oskel

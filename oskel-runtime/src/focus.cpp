@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "field_focus.h"
+#include "focus_handoff.h"
 #include "modal_dismiss.h"
 #include "oskel-motion/stop.h"
 #include "oskel-runtime/apply_requests.h"
@@ -62,6 +63,8 @@ bool focus_element(WindowRuntimeCore& runtime, std::optional<std::string_view> p
     k.text_input_area.reset();
     k.input_method_resend = true;
     k.link_focus = false;
+    // Focus is no longer the pointer's; a hover focus sets it again.
+    runtime.pointer_focus = false;
     if (path) drop_selection_for(runtime, *path, visible);
     result = release_keys_of(runtime);
   }
@@ -144,11 +147,12 @@ void keep_focus_in_trap(WindowRuntimeCore& runtime) {
 
 }  // namespace
 
-void repair_focus(WindowRuntimeCore& runtime) {
-  claim_field_focus(runtime);
+void repair_focus(WindowRuntimeCore& runtime, const NodeList& previous, uint32_t previous_live) {
+  claim_field_focus(runtime, focus_handoff_target(runtime, previous, previous_live));
   track_modal_scope(runtime);
   unwind_scopes(runtime);
   keep_focus_in_trap(runtime);
+  follow_group_default(runtime);
 }
 
 }  // namespace oskel

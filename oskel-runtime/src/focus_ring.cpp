@@ -47,7 +47,8 @@ std::optional<uint32_t> focus_ring_target(const WindowRuntimeCore& runtime) {
   // A node that takes no keyboard focus through navigation shows no ring.
   if (!node.callbacks) return std::nullopt;
   const FocusFlags& flags = node.callbacks->focus_flags;
-  if (!flags.focusable || flags.no_focus_ring) return std::nullopt;
+  // A focus fill shows the focus in place of the ring.
+  if (!flags.focusable || flags.no_focus_ring || node.callbacks->focus_fill) return std::nullopt;
   // The current link's own highlight shows the focus instead.
   if (current_link_of(runtime, *index)) return std::nullopt;
   return index;

@@ -6,6 +6,7 @@
 #include "oskel-motion/store.h"
 #include "oskel-runtime/element_path.h"
 #include "oskel-runtime/focus.h"
+#include "oskel-runtime/focus_order.h"
 #include "oskel-runtime/hit_test.h"
 
 namespace oskel {
@@ -97,6 +98,41 @@ void settle_delayed(WindowRuntimeCore& runtime, const std::string& key, double n
 bool contains_index(const WindowRuntimeCore& runtime, const std::string& key) {
   const auto index = node_by_key(runtime.nodes, key);
   return index && !node_excluded(runtime, *index) && node_in_motion(runtime, *index);
+}
+
+bool focus_move_pending(const WindowRuntimeCore& runtime) {
+  return std::any_of(runtime.pending_input.begin(), runtime.pending_input.end(),
+                     [](const InputRecord& r) {
+                       return std::holds_alternative<input::FocusKey>(r.payload) ||
+                              std::holds_alternative<input::PointerFocus>(r.payload);
+                     });
+}
+
+// The pointer gives focus to a focusable element with a focus fill it
+// moves onto, and takes back focus it gave when it moves onto nothing that
+// takes it. A focused text field keeps its focus, and so does focus a
+// click is about to give.
+void hover_focus(WindowRuntimeCore& runtime, std::optional<uint32_t> target) {
+  const auto give_back = [&] {
+    if (!runtime.pointer_focus || focus_move_pending(runtime)) return;
+    push_input_record(runtime.pending_input, input::PointerFocus{});
+    push_input_record(runtime.pending_input, input::ClearFocus{});
+  };
+  std::optional<uint32_t> at = target;
+  while (at) {
+    const RetainedNode& node = runtime.nodes[*at];
+    if (node.callbacks && node.callbacks->focus_flags.focusable) break;
+    at = node.parent;
+  }
+  if (!at || !runtime.nodes[*at].callbacks->focus_fill || !node_can_focus(runtime, *at))
+    return give_back();
+  if (runtime.focused_path) {
+    const auto focused = node_by_key(runtime.nodes, *runtime.focused_path);
+    if (focused && runtime.nodes[*focused].edit_binding) return give_back();
+  }
+  const std::string& path = runtime.nodes[*at].path;
+  if (runtime.pointer_focus && runtime.focused_path == path) return;
+  push_input_record(runtime.pending_input, input::PointerFocus{path});
 }
 
 }  // namespace
@@ -227,13 +263,14 @@ void update_pointer_hover(WindowRuntimeCore& runtime, float x, float y, bool mot
   }
   if (target) {
     const std::string& key = runtime.nodes[*target].path;
-    if (runtime.hover_target != key) {
-      runtime.hover_target = key;
-      push_input_record(runtime.pending_input, input::Hover{key});
-    }
+    if (runtime.hover_target == key) return;
+    runtime.hover_target = key;
+    push_input_record(runtime.pending_input, input::Hover{key});
   } else {
+    if (!runtime.hover_target) return;
     runtime.hover_target.reset();
   }
+  hover_focus(runtime, target);
 }
 
 void refresh_hover(WindowRuntimeCore& runtime) {

@@ -104,6 +104,8 @@ bool update_hover_fills(WindowRuntimeCore& runtime) {
   const std::string* held = p.capture ? &p.capture->key : nullptr;
   std::optional<uint32_t> owner;
   bool owner_known = false;
+  // Made on first need only: a steady frame changes no level.
+  std::optional<std::vector<uint8_t>> unseen;
   bool changed = false;
   for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
     const RetainedNode& node = runtime.nodes[i];
@@ -137,10 +139,17 @@ bool update_hover_fills(WindowRuntimeCore& runtime) {
       // While hover is frozen by motion only disabled elements let go.
       const bool frozen = p.hover_frozen && enabled;
       if (now != target && (tracked || active) && !frozen) {
-        if (!tracked)
-          scene_set_scalar_now(world, node.node_id, prop::kHoverLevel, value_kind::kOpacity, 0);
-        head_for(world, node.node_id, prop::kHoverLevel, target, active ? curve.enter : curve.leave,
-                 value_kind::kOpacity);
+        if (!unseen) unseen = invisible_node_mask(runtime);
+        if (i < unseen->size() && (*unseen)[i]) {
+          // Nobody sees it fade: it takes its level at once.
+          scene_set_scalar_now(world, node.node_id, prop::kHoverLevel, value_kind::kOpacity,
+                               target);
+        } else {
+          if (!tracked)
+            scene_set_scalar_now(world, node.node_id, prop::kHoverLevel, value_kind::kOpacity, 0);
+          head_for(world, node.node_id, prop::kHoverLevel, target,
+                   active ? curve.enter : curve.leave, value_kind::kOpacity);
+        }
         changed = true;
       }
     }
@@ -181,6 +190,13 @@ Rgba hover_fills_over(const MotionWorld& world, NodeId id, const Appearance& a,
   if (a.state_color_b.a > 0)
     out = over(out, a.state_color_b, level_of(world, id, prop::kPressLevel));
   return out;
+}
+
+Rgba focus_fill_over(const WindowRuntimeCore& runtime, const RetainedNode& node,
+                     const Rgba& background) {
+  if (!node.callbacks || !node.callbacks->focus_fill) return background;
+  if (runtime.focused_path != node.path) return background;
+  return over(background, *node.callbacks->focus_fill, 1);
 }
 
 }  // namespace oskel

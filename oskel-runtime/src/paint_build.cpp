@@ -351,11 +351,12 @@ bool build_paint(WindowRuntimeCore& runtime) {
     const float radius_scale = scale * box.zoom;
     box.radii = {motion->radius[0] * radius_scale, motion->radius[1] * radius_scale,
                  motion->radius[2] * radius_scale, motion->radius[3] * radius_scale};
-    box.fill =
-        to_color(hover_fills_over(world, node.node_id, a,
-                                  animated_color_or(world, node.node_id, prop::kFill,
-                                                    {srgb_decode(a.fill.r), srgb_decode(a.fill.g),
-                                                     srgb_decode(a.fill.b), a.fill.a})));
+    box.fill = to_color(focus_fill_over(
+        runtime, node,
+        hover_fills_over(world, node.node_id, a,
+                         animated_color_or(world, node.node_id, prop::kFill,
+                                           {srgb_decode(a.fill.r), srgb_decode(a.fill.g),
+                                            srgb_decode(a.fill.b), a.fill.a}))));
     box.border = linear_color(a.border_color);
     box.border_width = a.border_width * node.scale * scale * box.zoom;
     box.has_text = node.text && node.text_layout && !node.text_layout->lines.empty();

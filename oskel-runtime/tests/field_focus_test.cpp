@@ -6,6 +6,10 @@
 
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/focus.h"
+#include "oskel-runtime/hover.h"
+#include "oskel-runtime/input_dispatch.h"
+#include "oskel-runtime/paint_build.h"
+#include "oskel-runtime/pointer_routing.h"
 #include "oskel/constructors.h"
 #include "oskel/edit_binding.h"
 
@@ -37,7 +41,8 @@ struct FieldFixture {
       if (app().show_b)
         root =
             std::move(root).child(field(app().b, "b", [](Fields& f) -> EditModel& { return f.b; }));
-      root = std::move(root).child(Element().key("button").size(40, 20).focusable());
+      root = std::move(root).child(
+          Element().key("button").size(40, 20).focusable().focus_fill(Color{0, 0, 1, 0.2f}));
       return root;
     };
     WindowRequests requests;
@@ -122,6 +127,25 @@ TEST(FieldFocus, FocusOnAVanishedFieldClearsWhenNoFieldHoldsIt) {
   f.commit();
   EXPECT_EQ(f.focused_key(), "");
   EXPECT_FALSE(f.core().focused_path);
+}
+
+// The pointer passing over an element that takes hover focus leaves a
+// focused field alone, and takes focus when no field holds it.
+TEST(FieldFocus, HoverFocusLeavesAFocusedFieldAlone) {
+  for (const bool field_focused : {true, false}) {
+    SCOPED_TRACE(field_focused);
+    FieldFixture f;
+    f.commit();
+    build_paint(f.core());
+    if (field_focused) focus_element(f.core(), f.path_of("a"), false);
+    pointer_moved(f.core(), 10, 70);  // over the button
+    update_pointer_hover(f.core(), 10, 70, false);
+    for (InputRecord& r : take_pending_input(f.core())) {
+      WindowRequests requests;
+      apply_input_record(f.core(), r, requests);
+    }
+    EXPECT_EQ(f.focused_key(), field_focused ? "a" : "button");
+  }
 }
 
 }  // namespace

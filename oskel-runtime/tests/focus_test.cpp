@@ -113,3 +113,104 @@ TEST(FocusRepair, FocusLeavesAnElementThatIsHiddenOrNoLongerTakesIt) {
 
 }  // namespace
 }  // namespace oskel
+
+namespace oskel {
+namespace {
+
+// A list row that an editor replaces hands its focus to the editor: the
+// editor's selected member when it has one, else its first that can take
+// focus.
+TEST(FocusHandoff, AGoneElementHandsFocusIntoItsSuccessor) {
+  struct Case {
+    const char* name;
+    bool focus_cleared;      // focus was cleared, but last lay in the row
+    bool editor_has_option;  // the editor marks its second button selected
+    bool successor_named;
+    const char* expected;  // "" for no focus
+  };
+  const Case cases[] = {
+      {"first candidate", false, false, true, "root/editor/cancel"},
+      {"selected member first", false, true, true, "root/editor/save"},
+      {"last focus counts", true, false, true, "root/editor/cancel"},
+      {"no successor clears", false, false, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommitFixture f;
+    bool editing = false;
+    f.commit([&](Cx&) {
+      Element root = Element().key("root").child(Element().key("other").size(40, 20).focusable());
+      if (!editing) {
+        Element row = Element().key("row").size(40, 20).focusable();
+        if (c.successor_named) row = std::move(row).focus_successor("editor");
+        return std::move(root).child(std::move(row));
+      }
+      return std::move(root).child(
+          Element()
+              .key("editor")
+              .child(Element().key("cancel").size(40, 20).focusable())
+              .child(Element().key("save").size(40, 20).focusable().focus_option(
+                  c.editor_has_option)));
+    });
+    focus_element(f.window, "root/row");
+    if (c.focus_cleared) focus_element(f.window, std::nullopt);
+    editing = true;
+    f.commit();
+    EXPECT_EQ(f.window.focused_path.value_or(""), c.expected);
+  }
+}
+
+TEST(FocusHandoff, FocusElsewhereStaysAndASizelessMarkerSpeaksForItsParent) {
+  CommitFixture f;
+  bool marker = true;
+  f.commit([&](Cx&) {
+    Element panel = Element().key("panel").child(Element().key("a").size(40, 20).focusable());
+    if (marker)
+      panel = std::move(panel).child(Element().key("mark").size(0, 0).focus_successor("b"));
+    return Element()
+        .key("root")
+        .child(std::move(panel))
+        .child(Element().key("b").size(40, 20).focusable())
+        .child(Element().key("c").size(40, 20).focusable());
+  });
+  // Focus outside the marker's panel stays where it is.
+  focus_element(f.window, "root/c");
+  marker = false;
+  f.commit();
+  EXPECT_EQ(f.window.focused_path, "root/c");
+  // Inside the panel, the marker's leaving moves it to the successor.
+  marker = true;
+  f.commit();
+  focus_element(f.window, "root/panel/a");
+  marker = false;
+  f.commit();
+  EXPECT_EQ(f.window.focused_path, "root/b");
+}
+
+TEST(FocusHandoff, AGroupsFocusFollowsItsSelectedMember) {
+  CommitFixture f;
+  int selected = 0;
+  bool follows = true;
+  f.commit([&](Cx&) {
+    Element group = Element().key("tabs").focus_group().group_follows_default(follows);
+    for (int i = 0; i < 3; ++i)
+      group = std::move(group).child(Element()
+                                         .key("tab" + std::to_string(i))
+                                         .size(40, 20)
+                                         .focusable()
+                                         .focus_option(i == selected));
+    return Element().key("root").child(std::move(group));
+  });
+  focus_element(f.window, "root/tabs/tab0");
+  selected = 2;
+  f.commit();
+  EXPECT_EQ(f.window.focused_path, "root/tabs/tab2");
+  // Without the option focus stays on the member it is on.
+  follows = false;
+  selected = 1;
+  f.commit();
+  EXPECT_EQ(f.window.focused_path, "root/tabs/tab2");
+}
+
+}  // namespace
+}  // namespace oskel

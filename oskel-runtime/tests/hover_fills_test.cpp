@@ -7,7 +7,10 @@
 
 #include "gpu_window.h"
 #include "oskel-motion/props.h"
+#include "oskel-runtime/focus.h"
+#include "oskel-runtime/focus_ring.h"
 #include "oskel-runtime/frame.h"
+#include "oskel-runtime/hover.h"
 #include "oskel-runtime/pointer_routing.h"
 #include "pointer_fixture.h"
 #include "rgba_golden.h"
@@ -143,6 +146,52 @@ TEST(HoverFills, AnElementsOwnHoverTransitionTimesItsFill) {
   EXPECT_FALSE(f.fill());
 }
 
+// Nobody sees the fade of an element drawn below 1/512 opacity: its level
+// drops at once instead of over 0.1 s.
+TEST(HoverFills, AnUnseenElementTakesItsLevelAtOnce) {
+  for (const float opacity : {1.0f, 0.001f}) {
+    SCOPED_TRACE(opacity);
+    FillFixture f([opacity](Cx&) {
+      return Element().key("root").fill().child(
+          Element().key("veil").size(80, 40).opacity(opacity).child(
+              Element().key("b").size(80, 40).second_fill(Color{1, 0, 0, 1})));
+    });
+    const auto level = [&] {
+      const RetainedNode& b = f.core().nodes[*node_by_key(f.core().nodes, "root/veil/b")];
+      return hover_fills_over(f.core().motion, b.node_id, b.appearance, {0, 0, 0, 0})[3];
+    };
+    pointer_moved(f.core(), 10, 10);
+    f.ticks(2);
+    EXPECT_EQ(level(), 1.0f);
+    pointer_moved(f.core(), 150, 80);
+    f.ticks(2);
+    if (opacity < 1) {
+      EXPECT_EQ(level(), 0.0f);
+    } else {
+      EXPECT_GT(level(), 0.0f);
+      EXPECT_LT(level(), 1.0f);
+    }
+  }
+}
+
+// A focus fill shows only while the element has focus, and stands in for
+// the keyboard focus ring.
+TEST(FocusFill, ShowsWhileFocusedAndNoRingIsDrawn) {
+  FillFixture f([](Cx&) {
+    return Element().key("root").fill().child(
+        Element().key("b").size(80, 40).focusable().focus_fill(Color{0, 1, 0, 1}));
+  });
+  EXPECT_FALSE(f.fill());
+  focus_element(f.core(), "root/b", true);
+  f.ticks(1);
+  ASSERT_TRUE(f.fill());
+  EXPECT_EQ(*f.fill(), (Vec4{0, 1, 0, 1}));
+  EXPECT_FALSE(focus_ring_target(f.core()));
+  focus_element(f.core(), std::nullopt, true);
+  f.ticks(1);
+  EXPECT_FALSE(f.fill());
+}
+
 Element scaling_button(Cx&) {
   return Element().key("root").fill().child(Element()
                                                 .key("b")
@@ -238,6 +287,40 @@ TEST(PressScale, RenderShowsTheHoverAndTheShrunkButton) {
   EXPECT_GT(px(155, 50)[2], 200);
   EXPECT_EQ(px(190, 23), (std::array<int, 3>{255, 255, 255}));
   EXPECT_GT(px(190, 30)[2], 200);
+}
+
+TEST(FocusFill, RenderShowsTheFocusedRowsFillAndNoRing) {
+  FillFixture f([](Cx&) {
+    const auto row = [](std::string_view key) {
+      return Element().key(key).size(260, 40).focusable().focus_fill(Color{0.2f, 0.8f, 0.3f, 1});
+    };
+    return Element()
+        .key("root")
+        .fill()
+        .background(kWhite)
+        .padding(20)
+        .gap(10)
+        .column()
+        .child(row("a"))
+        .child(row("b"));
+  });
+  test::GpuWindow gpu(300, 130);
+  pointer_moved(f.core(), 100, 80);  // over row b (20..280 × 70..110)
+  update_pointer_hover(f.core(), 100, 80, false);
+  f.apply_pending();
+  f.core().focus_visible = true;  // a ring would show now, were there one
+  f.core().needs_frame = true;
+  f.ticks(2);
+  const test::RgbaImage image = gpu.draw(f.core());
+  test::write_rgba_png(testing::TempDir() + "focus_fill_render.png", image);
+  const auto px = [&](int x, int y) {
+    const size_t i = (size_t(y) * image.width + size_t(x)) * 4;
+    return std::array<int, 3>{image.bytes[i], image.bytes[i + 1], image.bytes[i + 2]};
+  };
+  EXPECT_EQ(px(100, 40), (std::array<int, 3>{255, 255, 255}));  // row a: not focused
+  EXPECT_GT(px(100, 90)[1], 180);                               // row b: green
+  EXPECT_LT(px(100, 90)[0], 100);
+  EXPECT_EQ(px(100, 66), (std::array<int, 3>{255, 255, 255}));  // no ring above it
 }
 
 TEST(HoverFills, OverCompositesByStrength) {

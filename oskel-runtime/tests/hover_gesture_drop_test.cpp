@@ -263,3 +263,58 @@ TEST(DropTargets, OutsideEveryTargetTheRootsTargetOrNothing) {
 
 }  // namespace
 }  // namespace oskel
+
+namespace oskel {
+namespace {
+
+// Rows with a focus fill take focus under the pointer and give it back on
+// empty space; focus given by a click stays.
+TEST(HoverFocus, RowsWithAFocusFillFollowThePointer) {
+  PointerFixture f;
+  f.show([](Cx&) {
+    const auto row = [](std::string_view key, bool fill) {
+      Element e = Element().key(key).size(200, 40).focusable().on_press(HubFixture::logger("p"));
+      if (fill) e = std::move(e).focus_fill(Color{0.2f, 0.4f, 1, 0.2f});
+      return e;
+    };
+    return Element()
+        .size(400, 400)
+        .column()
+        .child(row("a", true))
+        .child(row("b", true))
+        .child(row("plain", false));
+  });
+  const auto move_and_apply = [&](float x, float y) {
+    pointer_moved(f.core(), x, y);
+    update_pointer_hover(f.core(), x, y, false);  // the frame's hover step
+    std::vector<std::string> seen;
+    for (const InputRecord& r : f.core().pending_input) {
+      if (std::holds_alternative<input::PointerFocus>(r.payload))
+        seen.push_back(PointerFixture::describe(r));
+    }
+    f.apply_pending();
+    return seen;
+  };
+  EXPECT_EQ(move_and_apply(10, 10), Strings{"pointer-focus #0/a"});
+  EXPECT_EQ(f.core().focused_path, "#0/a");
+  EXPECT_FALSE(f.core().focus_visible);
+  EXPECT_EQ(move_and_apply(10, 50), Strings{"pointer-focus #0/b"});
+  EXPECT_EQ(f.core().focused_path, "#0/b");
+  // Staying on the row asks nothing more.
+  EXPECT_EQ(move_and_apply(20, 50), Strings{});
+  // A row without a fill does not take focus, and gives back the pointer's.
+  EXPECT_EQ(move_and_apply(10, 90), Strings{"pointer-focus -"});
+  EXPECT_FALSE(f.core().focused_path);
+  EXPECT_EQ(move_and_apply(10, 10), Strings{"pointer-focus #0/a"});
+  EXPECT_EQ(move_and_apply(10, 300), Strings{"pointer-focus -"});
+  EXPECT_FALSE(f.core().focused_path);
+
+  // Focus the user gave some other way stays when the pointer moves off.
+  focus_element(f.core(), "#0/plain", true);
+  EXPECT_EQ(move_and_apply(10, 90), Strings{});
+  EXPECT_EQ(move_and_apply(10, 300), Strings{});
+  EXPECT_EQ(f.core().focused_path, "#0/plain");
+}
+
+}  // namespace
+}  // namespace oskel

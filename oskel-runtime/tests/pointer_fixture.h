@@ -46,6 +46,8 @@ struct PointerFixture : HubFixture {
       return "drag-end " + p->key + " " + std::to_string(static_cast<int>(p->outcome));
     if (std::holds_alternative<input::ClearFocus>(r.payload)) return "clear-focus";
     if (const auto* p = std::get_if<input::FocusKey>(&r.payload)) return "focus " + p->key;
+    if (const auto* p = std::get_if<input::PointerFocus>(&r.payload))
+      return "pointer-focus " + p->key.value_or("-");
     if (const auto* p = std::get_if<input::SecondaryPress>(&r.payload))
       return "secondary " + p->key;
     if (const auto* p = std::get_if<input::PointerMove>(&r.payload)) return "move " + p->key;

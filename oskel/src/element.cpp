@@ -814,6 +814,11 @@ Element&& Element::focus_option(bool current) && {
   return std::move(*this);
 }
 
+Element&& Element::focus_fill(Color c) && {
+  callbacks_of(*this).focus_fill = c;
+  return std::move(*this);
+}
+
 Element&& Element::focusable(bool on) && {
   callbacks_of(*this).focus_flags.focusable = on;
   return std::move(*this);
@@ -836,6 +841,16 @@ Element&& Element::on_home_end(EndHandler handler) && {
 
 Element&& Element::focus_group() && {
   callbacks_of(*this).focus_flags.focus_group = true;
+  return std::move(*this);
+}
+
+Element&& Element::group_follows_default(bool on) && {
+  callbacks_of(*this).focus_flags.group_follows_default = on;
+  return std::move(*this);
+}
+
+Element&& Element::focus_successor(std::string key) && {
+  callbacks_of(*this).focus_successor = std::move(key);
   return std::move(*this);
 }
 

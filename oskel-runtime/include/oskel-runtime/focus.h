@@ -26,9 +26,12 @@ std::optional<uint32_t> node_by_key(const NodeList& nodes, std::string_view path
 // this in; until then there are none.
 std::vector<uint32_t> focus_candidates(const WindowRuntimeCore& runtime);
 
-// Focus repair after a commit: closes focus scopes whose element is gone,
-// giving focus back to what held it when the scope opened, and keeps focus
-// inside an active focus trap.
-void repair_focus(WindowRuntimeCore& runtime);
+// Focus repair after a commit, with the new nodes installed and the
+// previous ones (`previous_live` of them live) still at hand: a gone element
+// hands focus to its successor, a field newly asking for focus takes it,
+// focus on what is gone clears; focus scopes whose element is gone give
+// focus back to what held it when they opened, an active focus trap keeps
+// it inside, and a group's focus follows its selected member.
+void repair_focus(WindowRuntimeCore& runtime, const NodeList& previous, uint32_t previous_live);
 
 }  // namespace oskel

@@ -28,4 +28,8 @@ bool update_hover_fills(WindowRuntimeCore& runtime);
 Rgba hover_fills_over(const MotionWorld& world, NodeId id, const Appearance& a,
                       const Rgba& background);
 
+// `background` with the node's focus fill over it while it has focus.
+Rgba focus_fill_over(const WindowRuntimeCore& runtime, const RetainedNode& node,
+                     const Rgba& background);
+
 }  // namespace oskel

@@ -385,10 +385,19 @@ struct Element {
   Element&& focus_ring(Color c, float width, float offset) &&;
   Element&& no_focus_ring() &&;
   Element&& focus_option(bool current) &&;
+  // The colour it shows while focused; focusable, it takes focus under the
+  // pointer (and gives it back when the pointer leaves for nothing else).
+  Element&& focus_fill(Color c) &&;
   Element&& focusable(bool on = true) &&;
   Element&& tab_index(int32_t index) &&;
   // Its focusable descendants form one Tab stop; arrows move inside it.
   Element&& focus_group() &&;
+  // On a focus group: after each commit focus on another member moves to
+  // the member marked `focus_option(true)`; a text field keeps it.
+  Element&& group_follows_default(bool on = true) &&;
+  // When this element disappears while focus is inside it (or was last
+  // there), focus moves into the element keyed `key`.
+  Element&& focus_successor(std::string key) &&;
   // Offered keys while it or a descendant has focus, innermost first.
   Element&& on_key(KeyHandler handler) &&;
   Element&& on_key_release(KeyHandler handler) &&;

@@ -457,12 +457,18 @@ enum class KeySlot : uint8_t { key = 0, key_release = 1 };
 
 struct ElementCallbacks {
   std::optional<std::string> name;
+  // The own key of the element that takes focus when this one disappears
+  // while focus is inside it.
+  std::optional<std::string> focus_successor;
   std::array<KeyHandler, 5> key_handlers;  // by KeySlot
   KeySignalHandler on_key_signal;
   // Below 0 never a Tab stop; above 0 first, ascending; 0 after those.
   int32_t tab_index = 0;
   std::optional<FocusRing> focus_ring;
   std::optional<std::array<float, 4>> focus_value;
+  // Painted while the element is focused; a focusable element with one
+  // takes focus when the pointer moves onto it, and shows no default ring.
+  std::optional<Color> focus_fill;
   // A value control's arrow, page, Home and End keys while it has focus.
   StepHandler on_step;
   EndHandler on_home_end;

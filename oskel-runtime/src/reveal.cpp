@@ -1,7 +1,5 @@
 #include "oskel-runtime/reveal.h"
 
-#include "oskel-runtime/span_targets.h"
-
 #include <cmath>
 
 #include "oskel-runtime/commit.h"

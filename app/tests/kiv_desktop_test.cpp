@@ -281,12 +281,13 @@ TEST_F(KivDictation, HoldingControlSuperTypesWhatWasSaidIntoTheFocusedWindow) {
   start_kiv();
   kiv::testkit::PastingWindow window;
   // The key watch starts beside the window: press again until the panel
-  // answers the held keys.
+  // answers the held keys (given time enough that a slow panel is not
+  // taken for a watch that did not hear them).
   bool recording = false;
   for (int attempt = 0; attempt < 10 && !recording; ++attempt) {
     window.focus();
     ASSERT_TRUE(run_x11_tool(server->display(), "xdotool", {"keydown", "ctrl+super"}));
-    recording = eventually([&] { return voice_panel_shown(); }, std::chrono::seconds(3));
+    recording = eventually([&] { return voice_panel_shown(); }, std::chrono::seconds(8));
     if (!recording) {
       ASSERT_TRUE(run_x11_tool(server->display(), "xdotool", {"keyup", "ctrl+super"}));
     }

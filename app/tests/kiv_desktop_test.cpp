@@ -293,8 +293,15 @@ TEST_F(KivDictation, HoldingControlSuperTypesWhatWasSaidIntoTheFocusedWindow) {
     }
   }
   ASSERT_TRUE(recording);
-  // Held while the microphone speaks, then let go.
-  std::this_thread::sleep_for(std::chrono::seconds(3));
+  // Held while the microphone speaks, then let go. The test microphone
+  // ends by itself once its speech is read, and the text may then arrive
+  // while the keys are still down: the window reads its paste at once,
+  // before the clipboard is given back 0.5 s later.
+  const auto hold_until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (std::chrono::steady_clock::now() < hold_until) {
+    window.poll(server->display());
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   ASSERT_TRUE(run_x11_tool(server->display(), "xdotool", {"keyup", "ctrl+super"}));
 
   EXPECT_TRUE(eventually(

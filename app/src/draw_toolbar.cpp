@@ -10,10 +10,10 @@
 #include "kiv-draw/doc.h"
 #include "kiv-draw/ink.h"
 #include "kiv-draw/selection.h"
+#include "kiv-icon/program_icon.h"
 #include "kiv-ui/keycaps.h"
 #include "kiv-ui/palette.h"
 #include "oskel-motion/color.h"
-#include "oskel-runtime/pixels_content.h"
 #include "oskel/constructors.h"
 #include "oskel/handlers.h"
 
@@ -113,11 +113,8 @@ Element draw_header_view(const draw::DrawDoc& doc, const ui::Palette& palette) {
           .padding_left(80)
           .gap(6)
           .align_items(flex::AlignKeyword::center)
-          .child(Element()
-                     .size(16, 16)
-                     .radius(4.5f)
-                     .border(dark ? oskel::Color{1, 1, 1, 0.1f} : oskel::Color{0, 0, 0, 0.1f}, 1)
-                     .image(oskel::pixels_content(doc.icon)))
+          .child(icon::program_icon(16, 4.5f).border(
+              dark ? oskel::Color{1, 1, 1, 0.1f} : oskel::Color{0, 0, 0, 0.1f}, 1))
           .child(oskel::text_element((doc.annotate || doc.underlay) ? labels.title_annotate
                                                                     : labels.title_draw)
                      .font_size(13)

@@ -240,6 +240,17 @@ TEST(DrawToolbar, CopyAndSaveShowTheirKeysAsCaps) {
   }
 }
 
+TEST(DrawToolbar, TheTitleShowsTheProgramIconBesideItsName) {
+  for (const bool annotate : {false, true}) {
+    draw::DrawDoc doc = draw::draw_new_doc(annotate);
+    const oskel::Element header = draw_header_view(doc, ui::Palette{});
+    const oskel::Element& title = header.children.at(0);
+    ASSERT_EQ(title.children.size(), 2u);
+    // Not an empty frame: the icon the rest of the program shows.
+    EXPECT_EQ(title.children[0].key_text, "program-icon");
+  }
+}
+
 // The window as the program builds it, and the work queued on its handle run
 // as the loop would.
 struct BuiltDrawWindow {

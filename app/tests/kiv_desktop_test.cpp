@@ -1,8 +1,9 @@
 // The kiv program wired to the desktop, on a private Xvfb and a private
 // session bus: its tray icon (a dbusmock StatusNotifierWatcher stands in
 // for the panel, this test for the tray host), the note list following
-// outside edits of the vault, and the global capture keys turning the
-// selection into a note.
+// outside edits of the vault, the global capture keys turning the
+// selection into a note, and a held dictation key typing what the test
+// microphone said into the focused window.
 
 #include <gmock/gmock.h>
 
@@ -17,6 +18,10 @@
 #include "base/run_child_process.h"
 #include "kiv-core/vault.h"
 #include "kiv-core/vault_updates.h"
+#include "kiv-speech/catalog_state/credential_store.h"
+#include "pasting_window.h"
+#include "testkit/http_server.h"
+#include "testkit_alsa/alsa_test_config.h"
 #include "testkit_secret_service/secret_service_bus.h"
 #include "testkit_temp_folder/temp_folder.h"
 #include "x11_testkit/window_tools.h"
@@ -50,6 +55,9 @@ ChildProcess spawn_quiet(std::string program, std::vector<std::string> arguments
 // A home with settings naming the vault, a private X server and bus.
 class KivDesktop : public testing::Test {
  protected:
+  using Keyring = kiv::testkit::SecretServiceBus::Keyring;
+  explicit KivDesktop(Keyring keyring = Keyring::none) : bus{keyring} {}
+
   void SetUp() override {
     const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
     if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
@@ -129,7 +137,7 @@ class KivDesktop : public testing::Test {
   kiv::testkit::TempFolder home;
   std::filesystem::path vault;
   std::optional<kiv::testkit::XvfbServer> server;
-  kiv::testkit::SecretServiceBus bus{kiv::testkit::SecretServiceBus::Keyring::none};
+  kiv::testkit::SecretServiceBus bus;
   std::optional<ChildProcess> watcher;
   std::optional<ChildProcess> kiv;
 };
@@ -221,6 +229,92 @@ TEST_F(KivDesktop, AShiftDoubleTapCapturesTheSelectionAsAnInboxNote) {
   }
   EXPECT_TRUE(found);
   xclip.kill_and_wait();
+}
+
+// The user's own transcription server (the OpenAI-compatible provider, its
+// address and key in the keyring) at a loopback server, and the test
+// microphone saying one sentence.
+class KivDictation : public KivDesktop {
+ protected:
+  KivDictation() : KivDesktop(Keyring::unlocked) {}
+
+  void SetUp() override {
+    KivDesktop::SetUp();
+    if (HasFatalFailure()) return;
+    auto speech = kiv::testkit::make_speech_raw(home.path(), "speech", kSentence);
+    ASSERT_TRUE(speech) << speech.error().message;
+    alsa.emplace(home.path(),
+                 std::vector<kiv::testkit::TestPcm>{
+                     {"default", "Test Microphone", kiv::testkit::TestPcm::Kind::file, *speech}});
+    home.write("config/Kiv/settings.json",
+               R"({"vaultPath":")" + vault.string() +
+                   R"(","onboardedBuild":"1","transcribeProvider":"custom",)"
+                   R"("speechModels":{"transcribe:custom":"whisper-1"},"cleanTranscripts":false})");
+    const kiv::speech::CredentialStore store{.base_folder = home.path() / "config" / "Kiv",
+                                             .service_name = "app.kiv.notes.key",
+                                             .bus_address = bus.address()};
+    std::string base = provider.url("/v1");
+    ASSERT_TRUE(kiv::speech::save_credentials(
+        store, "custom",
+        {{"baseUrl", kiv::SecretString(std::move(base))},
+         {"apiKey", kiv::SecretString(std::string("sk-test-1234"))}}));
+  }
+
+  bool voice_panel_shown() {
+    return run_x11_tool(server->display(), "xdotool",
+                        {"search", "--onlyvisible", "--name", "^Voice$"})
+        .has_value();
+  }
+
+  static constexpr const char* kSentence = "buy milk and eggs tomorrow";
+  std::optional<kiv::testkit::AlsaTestConfig> alsa;
+  kiv::testkit::HttpServer provider{[](const kiv::testkit::RecordedRequest& request) {
+    if (request.target.starts_with("/v1/audio/transcriptions"))
+      return kiv::testkit::ScriptedReply{200,
+                                         {{"Content-Type", "application/json"}},
+                                         R"({"text":")" + std::string(kSentence) + R"("})"};
+    return kiv::testkit::ScriptedReply{404, {}, "no route"};
+  }};
+};
+
+TEST_F(KivDictation, HoldingControlSuperTypesWhatWasSaidIntoTheFocusedWindow) {
+  start_kiv();
+  kiv::testkit::PastingWindow window;
+  // The key watch starts beside the window: press again until the panel
+  // answers the held keys (given time enough that a slow panel is not
+  // taken for a watch that did not hear them).
+  bool recording = false;
+  for (int attempt = 0; attempt < 10 && !recording; ++attempt) {
+    window.focus();
+    ASSERT_TRUE(run_x11_tool(server->display(), "xdotool", {"keydown", "ctrl+super"}));
+    recording = eventually([&] { return voice_panel_shown(); }, std::chrono::seconds(8));
+    if (!recording) {
+      ASSERT_TRUE(run_x11_tool(server->display(), "xdotool", {"keyup", "ctrl+super"}));
+    }
+  }
+  ASSERT_TRUE(recording);
+  // Held while the microphone speaks, then let go. The test microphone
+  // ends by itself once its speech is read, and the text may then arrive
+  // while the keys are still down: the window reads its paste at once,
+  // before the clipboard is given back 0.5 s later.
+  const auto hold_until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (std::chrono::steady_clock::now() < hold_until) {
+    window.poll(server->display());
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(run_x11_tool(server->display(), "xdotool", {"keyup", "ctrl+super"}));
+
+  EXPECT_TRUE(eventually(
+      [&] {
+        window.poll(server->display());
+        return !window.text.empty();
+      },
+      std::chrono::seconds(60)));
+  EXPECT_EQ(window.text, kSentence);
+  const auto requests = provider.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_NE(requests[0].body.find("RIFF"), std::string::npos);
+  EXPECT_EQ(requests[0].header("authorization"), "Bearer sk-test-1234");
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <xcb/xcb.h>
 
 #include <chrono>
 #include <cmath>
@@ -25,6 +24,7 @@
 #include "kiv-speech/providers/provider_catalog.h"
 #include "kiv-win-panels/voice_recorder.h"
 #include "oskel-app/runtime_frames.h"
+#include "pasting_window.h"
 #include "testkit/http_server.h"
 #include "testkit_alsa/alsa_test_config.h"
 #include "testkit_scoped_env/scoped_env.h"
@@ -190,55 +190,6 @@ TEST(VoiceLaunchCommands, StartRestartFinishAndCancelReachThePanel) {
   EXPECT_EQ(flags.active.load(), 0);
 }
 
-// A focused window that pastes the clipboard when Control+v arrives, as a
-// text field would.
-class PastingWindow {
- public:
-  PastingWindow() {
-    m_connection = xcb_connect(nullptr, nullptr);
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-    m_window = xcb_generate_id(m_connection);
-    const std::uint32_t events = XCB_EVENT_MASK_KEY_PRESS;
-    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 200, 100, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK,
-                      &events);
-    xcb_map_window(m_connection, m_window);
-    xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, m_window, XCB_CURRENT_TIME);
-    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
-  }
-  ~PastingWindow() { xcb_disconnect(m_connection); }
-  PastingWindow(const PastingWindow&) = delete;
-  PastingWindow& operator=(const PastingWindow&) = delete;
-
-  // Reads the key presses that arrived; a v with Control held pastes.
-  void poll(const std::string& display) {
-    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
-      if ((event->response_type & 0x7F) == XCB_KEY_PRESS) {
-        const auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
-        if (keysym(key->detail) == 0x76 && (key->state & XCB_MOD_MASK_CONTROL)) {
-          auto pasted = testkit::run_x11_tool(display, "xclip", {"-selection", "clipboard", "-o"});
-          text += pasted ? *pasted : "<" + pasted.error().message + ">";
-        }
-      }
-      std::free(event);
-    }
-  }
-
-  std::string text;
-
- private:
-  xcb_keysym_t keysym(xcb_keycode_t keycode) {
-    auto* reply = xcb_get_keyboard_mapping_reply(
-        m_connection, xcb_get_keyboard_mapping(m_connection, keycode, 1), nullptr);
-    const xcb_keysym_t value = reply ? xcb_get_keyboard_mapping_keysyms(reply)[0] : 0;
-    std::free(reply);
-    return value;
-  }
-
-  xcb_connection_t* m_connection = nullptr;
-  xcb_window_t m_window = 0;
-};
-
 // Every provider at the loopback server, with an OpenAI key.
 speech::SpeechBackends loopback_backends(const std::string& origin) {
   speech::ProviderHosts hosts;
@@ -360,7 +311,7 @@ class VoicePanelEndToEnd : public ::testing::Test {
   VoicePanelSlot voice;
   std::unique_ptr<oskel::WindowFrames> frames;
   VoiceWindowState* state = nullptr;
-  std::optional<PastingWindow> window;
+  std::optional<testkit::PastingWindow> window;
 };
 
 TEST_F(VoicePanelEndToEnd, ADictationIsHeardTranscribedAndPastedIntoTheFocusedWindow) {

@@ -61,7 +61,6 @@ std::optional<RgbaImage> decode_image(const std::vector<std::uint8_t>& bytes) {
 
 DrawDoc draw_new_doc(bool annotate, const std::vector<std::uint8_t>* image_bytes) {
   DrawDoc doc;
-  doc.icon = oskel::pixels_new();
   doc.picture = oskel::pixels_new();
   doc.annotate = annotate;
   doc.color = annotate ? InkColor::red : InkColor::ink;

@@ -6,15 +6,19 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/child_process.h"
 #include "kiv-os/clipboard_paste.h"
 #include "kiv-os/display_session.h"
 #include "testkit_scoped_env/scoped_env.h"
 #include "testkit_temp_folder/temp_folder.h"
+#include "wayland_testkit/sway.h"
 #include "window/clipboard.h"
 #include "x11_testkit/xvfb.h"
 
@@ -249,6 +253,87 @@ TEST_F(WtypeTest, AFailingWtypeLeavesTheTextCopied) {
   ASSERT_TRUE(outcome);
   EXPECT_EQ(*outcome, InsertOutcome::Copied);
   EXPECT_EQ(xclip_text(), "words");
+}
+
+// A focused Wayland window under a private sway: wev, whose log of the
+// keys it gets is read back as the characters typed.
+class WevWindow {
+ public:
+  explicit WevWindow(std::filesystem::path log) : m_log(std::move(log)) {
+    // Line-buffered, so the log grows as keys arrive.
+    auto child = ChildProcess::spawn({"sh",
+                                      {"-c", "exec stdbuf -oL wev > '" + m_log.string() + "'"},
+                                      StdioMode::null,
+                                      StdioMode::null,
+                                      StdioMode::null});
+    EXPECT_TRUE(child) << child.error().message;
+    if (child) m_process.emplace(std::move(*child));
+  }
+  ~WevWindow() {
+    if (m_process) m_process->kill_and_wait();
+  }
+  WevWindow(const WevWindow&) = delete;
+  WevWindow& operator=(const WevWindow&) = delete;
+
+  // True once the window is on screen (wev logs its surface's configure).
+  bool shown() { return read().find("configure") != std::string::npos; }
+
+  // The characters of the pressed keys: wev writes a "(pressed)" line, then
+  // one "utf8: 'X'" line per key symbol.
+  std::string typed() {
+    std::istringstream lines(read());
+    std::string line;
+    std::string out;
+    bool pressed = false;
+    while (std::getline(lines, line)) {
+      if (line.find("(pressed)") != std::string::npos) {
+        pressed = true;
+        continue;
+      }
+      const auto at = line.find("utf8: '");
+      if (!pressed || at == std::string::npos) continue;
+      const std::string rest = line.substr(at + 7);
+      out += rest.substr(0, rest.rfind('\''));
+      pressed = false;
+    }
+    return out;
+  }
+
+ private:
+  std::string read() {
+    std::ifstream file(m_log);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  }
+  std::filesystem::path m_log;
+  std::optional<ChildProcess> m_process;
+};
+
+// The real wtype on a compositor without a remote-desktop portal.
+TEST(WtypeOnSway, TypesTheTextIntoTheFocusedWindow) {
+  testkit::ScopedEnv no_x11{"DISPLAY", nullptr};
+  testkit::ScopedEnv wayland{"WAYLAND_DISPLAY", nullptr};
+  testkit::ScopedEnv session{"XDG_SESSION_TYPE", "wayland"};
+  testkit::ScopedEnv no_bus{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"};
+  auto sway = testkit::SwayServer::start();
+  ASSERT_TRUE(sway) << sway.error().message;
+  testkit::TempFolder folder;
+  WevWindow window(folder.path() / "wev.log");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!window.shown() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(milliseconds(20));
+  ASSERT_TRUE(window.shown());
+
+  ASSERT_TRUE(is_wayland_session());
+  ASSERT_TRUE(text_insertion_backend());
+  auto outcome = spawn_text_insertion("h\u00e9llo w\u00f6rld", true);
+  ASSERT_TRUE(outcome) << outcome.error().message;
+  EXPECT_EQ(*outcome, InsertOutcome::Pasted);
+  std::string typed;
+  for (int attempt = 0; attempt < 100 && typed != "h\u00e9llo w\u00f6rld"; ++attempt) {
+    typed = window.typed();
+    std::this_thread::sleep_for(milliseconds(50));
+  }
+  EXPECT_EQ(typed, "h\u00e9llo w\u00f6rld");
 }
 
 }  // namespace

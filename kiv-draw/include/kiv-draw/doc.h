@@ -266,7 +266,6 @@ struct DrawDoc {
   // The cursor the hover test last chose; none in a new document.
   std::optional<oskel::CursorValue> hover;
   RenderCache render_cache;
-  oskel::Pixels icon;
   oskel::Pixels picture;  // what the view renderer fills
   std::uint64_t revision = 1;
   bool annotate = false;

@@ -142,15 +142,26 @@ Element empty_state(const AppState& state, const ui::Palette& palette) {
   auto text = [&](std::string value) {
     return ui::text_line(value, 13, weight, 17.875f, palette.muted).wrap();
   };
-  Element column =
-      Element().key("empty").column().fill_width().padding_x(16).padding_y(20).gap(4).align_items(
-          AlignKeyword::center);
+  // Each kind of empty state is its own element, so switching between them
+  // fades one out and the other in instead of reshaping one in a frame.
+  auto frame = [](std::string key) {
+    return Element()
+        .key(std::move(key))
+        .column()
+        .fill_width()
+        .padding_x(16)
+        .padding_y(20)
+        .gap(4)
+        .align_items(AlignKeyword::center);
+  };
   const std::string_view query = unicode::trim(state.search_field.text, unicode::is_white_space);
   if (!query.empty())
-    return std::move(column).child(
-        text(i18n::i18n_translate(language, "empty.search", {{"query", std::string(query)}})));
+    return frame("empty-search")
+        .child(
+            text(i18n::i18n_translate(language, "empty.search", {{"query", std::string(query)}})));
   if (state.show_archive)
-    return std::move(column).child(text(i18n::i18n_translate(language, "empty.archived")));
+    return frame("empty-archived").child(text(i18n::i18n_translate(language, "empty.archived")));
+  Element column = frame("empty-guide");
 
   const core::Settings& settings = state.settings;
   auto hint = [&](std::string chord, std::string_view key) {

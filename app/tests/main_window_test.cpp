@@ -214,6 +214,22 @@ TEST(MainWindowView, TheComposerScrollsBetweenOneAndSevenLines) {
   EXPECT_FLOAT_EQ(style.max_size.height.value, 7 * 19.5f);
 }
 
+TEST(MainWindowView, EachEmptyStateIsItsOwnElement) {
+  // Switching between them fades one out and the next in, never reshaping
+  // one element in a frame.
+  AppState state;
+  EXPECT_NE(find_key(view(state), "empty-guide"), nullptr);
+  state.show_archive = true;
+  const Element archived = view(state);
+  ASSERT_NE(find_key(archived, "empty-archived"), nullptr);
+  EXPECT_EQ(text_of(*find_key(archived, "empty-archived")), "No archived kivs");
+  EXPECT_EQ(find_key(archived, "empty-guide"), nullptr);
+  state.search_field.text = " milk ";
+  const Element searched = view(state);
+  ASSERT_NE(find_key(searched, "empty-search"), nullptr);
+  EXPECT_EQ(find_key(searched, "empty-archived"), nullptr);
+}
+
 TEST(MainWindowView, EnterInTheSectionFieldOnlyDropsTheFocus) {
   AppState state;
   state.section_field = oskel::edit_model_from_str("Errands");

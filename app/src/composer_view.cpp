@@ -176,6 +176,7 @@ Element composer_view(const AppState& state, const ui::Palette& palette) {
                     .radius(9.6f)
                     .centred()
                     .background(palette.accent)
+                    .second_fill(ui::accent_hover(palette, palette.surface))
                     .cursor(CursorKind::Pointer)
                     .child(ui::text_line("+", 16, 500, 16, palette.on_accent))
                     .on_press<AppState>(
@@ -212,8 +213,8 @@ Element composer_view(const AppState& state, const ui::Palette& palette) {
   add_files_drop_target(card, state.vault.root, "composer");
   card = std::move(card).child(attachment_strip(state, palette));
   if (state.marked_ids.empty())
-    card = std::move(card).child(
-        Element().column().padding_y(4).min_height(44).padding_x(4).child(std::move(box)));
+    card = std::move(card).child(Element().column().padding_y(4).min_height(44).padding_x(4).child(
+        oskel::scroll_box_lines(std::move(box), 1, 7)));
   else
     card = std::move(card).child(bulk_action_bar(state, palette));
   card = std::move(card).child(std::move(toolbar));

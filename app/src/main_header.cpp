@@ -94,6 +94,7 @@ Element square_icon_button(std::string_view key, std::string_view icon, const ui
       .size(size, size)
       .radius(9.6f)
       .centred()
+      .second_fill(palette.fill)
       .cursor(CursorKind::Pointer)
       .child(oskel::icon_element(icon, icon_size).color(palette.text));
 }

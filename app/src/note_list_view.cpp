@@ -7,6 +7,7 @@
 #include "kiv-app/card_drop.h"
 #include "kiv-app/main_window_view.h"
 #include "kiv-app/note_actions.h"
+#include "kiv-app/note_editing.h"
 #include "kiv-app/section_menu.h"
 #include "kiv-core/list_selection.h"
 #include "kiv-core/paths.h"
@@ -27,6 +28,18 @@ using oskel::CursorKind;
 using oskel::Element;
 using oskel::HandlerContext;
 using oskel::Point;
+
+// Under the "balanced" motion a note row fades quickly in and out and is
+// hidden once it has gone.
+constexpr oskel::PresenceSpec kBalancedRowPresence = [] {
+  oskel::PresenceSpec spec;
+  spec.enter_duration = 0.1f;
+  spec.exit_duration = 0.08f;
+  spec.enter.opacity = 0;
+  spec.exit.opacity = 0;
+  spec.exit_hidden = 1;
+  return spec;
+}();
 
 // Chevron of the fold button: pointing right while folded, down otherwise.
 Element chevron(bool folded, oskel::Color color) {
@@ -129,15 +142,26 @@ Element empty_state(const AppState& state, const ui::Palette& palette) {
   auto text = [&](std::string value) {
     return ui::text_line(value, 13, weight, 17.875f, palette.muted).wrap();
   };
-  Element column =
-      Element().key("empty").column().fill_width().padding_x(16).padding_y(20).gap(4).align_items(
-          AlignKeyword::center);
+  // Each kind of empty state is its own element, so switching between them
+  // fades one out and the other in instead of reshaping one in a frame.
+  auto frame = [](std::string key) {
+    return Element()
+        .key(std::move(key))
+        .column()
+        .fill_width()
+        .padding_x(16)
+        .padding_y(20)
+        .gap(4)
+        .align_items(AlignKeyword::center);
+  };
   const std::string_view query = unicode::trim(state.search_field.text, unicode::is_white_space);
   if (!query.empty())
-    return std::move(column).child(
-        text(i18n::i18n_translate(language, "empty.search", {{"query", std::string(query)}})));
+    return frame("empty-search")
+        .child(
+            text(i18n::i18n_translate(language, "empty.search", {{"query", std::string(query)}})));
   if (state.show_archive)
-    return std::move(column).child(text(i18n::i18n_translate(language, "empty.archived")));
+    return frame("empty-archived").child(text(i18n::i18n_translate(language, "empty.archived")));
+  Element column = frame("empty-guide");
 
   const core::Settings& settings = state.settings;
   auto hint = [&](std::string chord, std::string_view key) {
@@ -197,14 +221,17 @@ Element note_list_view(const AppState& state, const ui::Palette& palette) {
   // Only the rows in view are built and laid out: a vault of thousands of
   // notes costs what a screenful does.
   Element stack = Element().key("rows-stack").column().fill_width().virtualize(36);
+  const bool balanced = state.settings.motion == "balanced";
   for (const VisibleRow& row : rows) {
     if (row.kind == RowKind::note) {
-      stack = std::move(stack).child(Element()
-                                         .key("wrap-" + row.note->note.id)
-                                         .row()
-                                         .padding_x(10)
-                                         .padding_y(3)
-                                         .child(note_card(state, *row.note, palette)));
+      Element wrap = Element()
+                         .key("wrap-" + row.note->note.id)
+                         .row()
+                         .padding_x(10)
+                         .padding_y(3)
+                         .child(note_card(state, *row.note, palette));
+      if (balanced) wrap = std::move(wrap).presence(kBalancedRowPresence);
+      stack = std::move(stack).child(std::move(wrap));
     } else {
       stack = std::move(stack).child(section_header(state, row, palette));
     }
@@ -228,8 +255,11 @@ void toggle_section_fold(AppState& state, const std::string& name) {
     });
     if (state.selected_id)
       for (const core::NoteRef& note : state.notes)
-        if (note && note->note.id == *state.selected_id && note->note.section == name)
-          state.selected_id.reset();
+        if (note && note->note.id == *state.selected_id && note->note.section == name) {
+          // Saves typing not yet written, which would go with the note.
+          close_open_note(state);
+          break;
+        }
   }
   std::string text;
   for (const std::string& section : folded) text += section + "\n";

@@ -9,6 +9,8 @@
 #include <limits>
 
 #include "kiv-app/press_handlers.h"
+#include "oskel-layout/layout_style.h"
+#include "oskel/edit_binding.h"
 #include "testkit_scoped_env/scoped_env.h"
 #include "testkit_temp_folder/temp_folder.h"
 
@@ -167,6 +169,85 @@ TEST(MainWindowView, SearchClearAndStatusTexts) {
   EXPECT_EQ(text_of(*find_key(view(state), "status-left")), "1 selected");
   state.toast = kiv::app::Toast{"Added", std::chrono::steady_clock::now()};
   EXPECT_EQ(text_of(*find_key(view(state), "status-left")), "Added");
+}
+
+TEST(MainWindowView, NoteRowsFadeUnderBalancedMotionOnly) {
+  AppState state;
+  auto record = std::make_shared<kiv::core::NoteRecord>();
+  record->note.id = "n1";
+  record->body = "Buy milk";
+  state.notes = {kiv::core::NoteRef(record)};
+  const struct {
+    const char* motion;
+    bool fades;
+  } cases[] = {{"balanced", true}, {"Balanced", false}, {"smooth", false}, {"snappy", false}};
+  for (const auto& c : cases) {
+    state.settings.motion = c.motion;
+    const Element root = view(state);
+    const Element* row = find_key(root, "wrap-n1");
+    ASSERT_NE(row, nullptr) << c.motion;
+    ASSERT_EQ(row->presence_spec != nullptr, c.fades) << c.motion;
+    if (!c.fades) continue;
+    EXPECT_FLOAT_EQ(row->presence_spec->enter_duration, 0.1f);
+    EXPECT_FLOAT_EQ(row->presence_spec->exit_duration, 0.08f);
+    EXPECT_EQ(row->presence_spec->enter.opacity, 0);
+    EXPECT_EQ(row->presence_spec->exit.opacity, 0);
+    EXPECT_EQ(row->presence_spec->exit.scale, 1);
+    EXPECT_EQ(row->presence_spec->exit_hidden, 1);
+  }
+}
+
+TEST(MainWindowView, TheComposerScrollsBetweenOneAndSevenLines) {
+  AppState state;
+  const Element root = view(state);
+  const Element* area = find_key(root, "composer-card");
+  ASSERT_NE(area, nullptr);
+  const Element* box = find_key(*area, "composer");
+  ASSERT_NE(box, nullptr);
+  const Element* scroller = find_key(*area, "scroll");
+  ASSERT_NE(scroller, nullptr);
+  ASSERT_EQ(scroller->children.size(), 1u);
+  EXPECT_EQ(scroller->children[0].key_text, "composer");
+  // Lines of 19.5 points.
+  const auto style = oskel::layout_style_expand(scroller->style);
+  EXPECT_FLOAT_EQ(style.min_size.height.value, 19.5f);
+  EXPECT_FLOAT_EQ(style.max_size.height.value, 7 * 19.5f);
+}
+
+TEST(MainWindowView, EachEmptyStateIsItsOwnElement) {
+  // Switching between them fades one out and the next in, never reshaping
+  // one element in a frame.
+  AppState state;
+  EXPECT_NE(find_key(view(state), "empty-guide"), nullptr);
+  state.show_archive = true;
+  const Element archived = view(state);
+  ASSERT_NE(find_key(archived, "empty-archived"), nullptr);
+  EXPECT_EQ(text_of(*find_key(archived, "empty-archived")), "No archived kivs");
+  EXPECT_EQ(find_key(archived, "empty-guide"), nullptr);
+  state.search_field.text = " milk ";
+  const Element searched = view(state);
+  ASSERT_NE(find_key(searched, "empty-search"), nullptr);
+  EXPECT_EQ(find_key(searched, "empty-archived"), nullptr);
+}
+
+TEST(MainWindowView, EnterInTheSectionFieldOnlyDropsTheFocus) {
+  AppState state;
+  state.section_field = oskel::edit_model_from_str("Errands");
+  const Element root = view(state);
+  const Element* field = find_key(root, "composer-section");
+  ASSERT_TRUE(field && field->edit_binding && field->edit_binding->on_submit);
+  EXPECT_TRUE(field->edit_binding->single_line);
+  oskel::WindowRequests requests;
+  oskel::HandlerContext context;
+  context.requests = &requests;
+  oskel::StateAccess access;
+  access.primary = oskel::state_ref(state);
+  access.context = &context;
+  field->edit_binding->on_submit(access, context);
+  EXPECT_TRUE(requests.blur);
+  EXPECT_TRUE(state.notes.empty());
+  EXPECT_EQ(state.section_field.text, "Errands");
+  EXPECT_FALSE(state.toast);
 }
 
 TEST(PressHandlers, ActionsRunOnTheStateAndPressesOnLayersStop) {

@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+#include "kiv-app/note_list_view.h"
 #include "kiv-app/toasts.h"
 #include "kiv-app/visible_rows.h"
 #include "kiv-core/vault_updates.h"
@@ -91,6 +92,28 @@ TEST_F(NoteActionsTest, RowsGroupSectionsFoldOutsideSearchAndMarkTheComposerSect
   EXPECT_THAT(shown(state), ::testing::Not(::testing::Contains("loose")));
   state.show_archive = true;
   EXPECT_TRUE(kiv::app::visible_rows(state).empty());
+}
+
+TEST_F(NoteActionsTest, FoldingTheOpenNotesSectionSavesItsTypingAndClosesIt) {
+  AppState state = state_with({note("w1", "Work"), note("loose")});
+  const std::string id =
+      state.notes[0]->note.section == "Work" ? state.notes[0]->note.id : state.notes[1]->note.id;
+  state.selected_id = id;
+  state.note_editor = oskel::edit_model_from_str("w1 and more");
+  state.note_editor.focused = true;
+  state.dirty_since = std::chrono::steady_clock::now();
+
+  kiv::app::toggle_section_fold(state, "Work");
+  EXPECT_EQ(body_on_disk(id), "w1 and more");
+  EXPECT_FALSE(state.selected_id);
+  EXPECT_FALSE(state.note_editor.focused);
+  EXPECT_EQ(state.folded_sections, (std::vector<std::string>{"Work"}));
+
+  // Unfolding leaves whatever is open alone.
+  state.selected_id = id;
+  kiv::app::toggle_section_fold(state, "Work");
+  EXPECT_EQ(state.selected_id, id);
+  EXPECT_TRUE(state.folded_sections.empty());
 }
 
 TEST_F(NoteActionsTest, ComposerAddsTrimmedNotesAndIgnoresBlankText) {

@@ -12,6 +12,17 @@ float motion_value(const MotionWorld& world, NodeId id, PropId prop, float fallb
   return value ? (*value)[0] : fallback;
 }
 
+// The opacity the paint draws with: the composed one, which carries an
+// entering or leaving node's fade; the animated property before the scene
+// composed the node.
+float shown_opacity(const MotionWorld& world, NodeId id, float fallback) {
+  if (const auto index = scene_node_index(world, id)) {
+    const SceneNode& node = world.scene.nodes[*index];
+    if (node.composed) return node.composed->opacity;
+  }
+  return motion_value(world, id, prop::kOpacity, fallback);
+}
+
 bool holds_secure_text(const RetainedNode& node) {
   return (node.text && node.text->secure) || (node.edit && node.edit->secure);
 }
@@ -44,7 +55,7 @@ std::vector<TraceElement> collect_trace_elements(const WindowRuntimeCore& runtim
       e.rect[1] += (*offset)[1];
     }
     e.previous_rect = e.rect;
-    e.opacity = motion_value(runtime.motion, node.node_id, prop::kOpacity, node.appearance.opacity);
+    e.opacity = shown_opacity(runtime.motion, node.node_id, node.appearance.opacity);
     e.scale = motion_value(runtime.motion, node.node_id, prop::kScale, node.scale);
     e.blur = motion_value(runtime.motion, node.node_id, prop::kBlur, 0);
     e.turn = motion_value(runtime.motion, node.node_id, prop::kRotation, 0);

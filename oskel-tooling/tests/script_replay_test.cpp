@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 
 #include "json/json.h"
 #include "oskel-app/native_menu.h"
@@ -232,6 +234,43 @@ TEST(ScriptReplay, AppliesEventsDueByTheFrameTimeInOrder) {
   ScriptReplay lost(missing, {160, 120}, 1);
   EXPECT_EXIT(lost.apply_due(0, *frames), ::testing::ExitedWithCode(2),
               "script: no element with key nosuch");
+}
+
+struct Shelf {
+  bool hidden = false;
+};
+// A button and, until it is pressed, a card under it.
+Element shelf_view(Cx&, const Shelf& shelf, WindowAppearance) {
+  Element root = Element().key("root").fill().column().padding(10).gap(10).child(
+      Element()
+          .key("hide")
+          .size(60, 30)
+          .background(Color{0.3f, 0.3f, 0.3f, 1})
+          .on_press<Shelf>([](Shelf& s, HandlerContext&, Point) { s.hidden = true; }));
+  if (!shelf.hidden)
+    root = std::move(root).child(
+        Element().key("card").size(100, 40).background(Color{0.8f, 0.8f, 0.8f, 1}));
+  return root;
+}
+
+TEST(TraceElements, ALeavingElementShowsTheOpacityItFadesThrough) {
+  auto frames = make_runtime_frames<Shelf>("Inter", Shelf{}, &shelf_view);
+  frames->window_resized(1, 160, 120);
+  frames->frame_tick(0, 0);
+  const auto click = events(R"([{"type": "down", "x": 30, "y": 20}, {"type": "up", "t": 0.05}])");
+  ScriptReplay replay(click, {160, 120}, 1);
+  replay.apply_due(0.05, *frames);
+  frames->frame_tick(0, 0.05);
+  std::vector<float> seen;
+  for (const double t : {0.1, 0.15, 0.2}) {
+    frames->frame_tick(0, t);
+    for (const TraceElement& e : collect_trace_elements(frames->core()))
+      if (e.key == "card" && e.exiting) seen.push_back(e.opacity);
+  }
+  // The card fades out as it is drawn, not at the full opacity of its look.
+  ASSERT_FALSE(seen.empty());
+  EXPECT_LT(seen.back(), 0.9f);
+  EXPECT_TRUE(std::ranges::is_sorted(seen, std::greater<>()));
 }
 
 TEST(ScriptReplay, AnswersThePopUpMenuAndRefusesAnswersNothingAsked) {

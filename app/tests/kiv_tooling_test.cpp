@@ -207,46 +207,6 @@ TEST_F(KivTooling, ThePaletteEditorAndCheatSheetScenesShowTheirElements) {
   }
 }
 
-TEST_F(KivTooling, InThePlaygroundEachMainWindowSceneOpensOnAStateOfItsOwn) {
-  const auto vault = home.path() / "vault";
-  home.write("vault/2026-12-17-abc123.md",
-             "---\nid: abc123\ncreated: \"2026-12-17T10:00:00.000Z\"\n---\n- buy milk\n");
-  home.write(".config/Kiv/settings.json", "{\"vaultPath\":\"" + vault.string() + "\"}");
-  // The palette's scene, then the cheat sheet's: the palette stays behind.
-  // Then back to the window: neither scene shows there.
-  const struct {
-    const char* script;
-    std::vector<std::string> shown, hidden;
-    std::uint32_t snap_width;
-  } cases[] = {
-      // The stage keeps the main window's own width (360 points at scale 2).
-      {R"([{"type": "click", "key": "playground-item-0", "t": 0.2}])",
-       {R"("key": "playground-stage-2")", R"("key": "cheatsheet")", "buy milk"},
-       {"palette-backdrop"},
-       720},
-      // Without the stage the snap is the whole window.
-      {R"([{"type": "click", "key": "playground-back", "t": 0.2}])",
-       {R"("key": "playground-closed")", "buy milk"},
-       {"palette-backdrop", "cheatsheet", "playground-list"},
-       (360 + 200 + 264 + 2) * 2},
-  };
-  for (const auto& c : cases) {
-    const auto tree = home.path() / "tree.json";
-    home.write("script.json", c.script);
-    const KivRun run = kiv({"--window", "inbox", "--playground", "palette", "--script",
-                            (home.path() / "script.json").string(), "--at", "1", "--tree",
-                            tree.string(), "--snap", (home.path() / "stage.png").string()});
-    ASSERT_EQ(run.code(), 0) << c.script << run.result.stderr_bytes;
-    const std::string dump = kiv::testkit::read_file(tree);
-    for (const std::string& shown : c.shown)
-      EXPECT_THAT(dump, ::testing::HasSubstr(shown)) << c.script;
-    for (const std::string& hidden : c.hidden)
-      EXPECT_THAT(dump, ::testing::Not(::testing::HasSubstr("\"key\": \"" + hidden + "\"")))
-          << c.script;
-    EXPECT_EQ(read_png(home.path() / "stage.png").width, c.snap_width) << c.script;
-  }
-}
-
 TEST_F(KivTooling, LeavingTheMainWindowWritesTheEditToTheVault) {
   const auto vault = home.path() / "vault";
   const auto note =

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "kiv-app/note_editing.h"
 #include "kiv-app/thumbnail_cache.h"
@@ -52,6 +53,24 @@ AppState make_app_state(AppStateEnvironment environment) {
   if (state.app) attach_image_pool(state);
   reload_notes(state);
   return state;
+}
+
+AppState make_scene_state(AppState& own) {
+  // No handle yet: the scene shares the own state's picture threads instead
+  // of starting its own.
+  AppState scene =
+      make_app_state(AppStateEnvironment{std::exchange(own.services, std::nullopt), own.vault,
+                                         own.settings, nullptr, own.tooling, own.language});
+  scene.app = own.app;
+  scene.main_window = own.main_window;
+  scene.image_pool = own.image_pool;
+  scene.thumbnails = own.thumbnails;
+  scene.folded_sections = own.folded_sections;
+  return scene;
+}
+
+void return_scene_services(AppState& scene, AppState& own) {
+  own.services = std::exchange(scene.services, std::nullopt);
 }
 
 }  // namespace kiv::app

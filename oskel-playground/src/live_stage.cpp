@@ -60,13 +60,45 @@ Element keycap_of(const PlaygroundPalette& palette, const std::string& shown) {
       .child(text(shown, 12, 500, palette[PlaygroundColour::text]));
 }
 
-Element side_column(const PlaygroundState& state, const PlaygroundPalette& palette, float width,
-                    float height) {
+// A list box of the side column: the variants or the triggers.
+Element side_list(std::string key, const PlaygroundPalette& palette) {
+  return Element()
+      .column()
+      .key(std::move(key))
+      .fill_width()
+      .padding(4)
+      .gap(2)
+      .corner_radius(12)
+      .background(palette[PlaygroundColour::surface])
+      .stroke(palette[PlaygroundColour::box_border], 1, 0);
+}
+
+Element side_button(std::string key, const std::string& label, const PlaygroundPalette& palette,
+                    const std::string& cap, Color colour) {
+  return Element()
+      .kind_name("button")
+      .key(std::move(key))
+      .label(label)
+      .row()
+      .fill_width()
+      .height(28)
+      .padding_x(4)
+      .gap(8)
+      .align_items(AlignKeyword::center)
+      .corner_radius(8)
+      .focusable()
+      .child(keycap_of(palette, cap))
+      .child(text(label, 13, 400, colour).truncate());
+}
+
+Element side_column(const PlaygroundState& state, const PlaygroundPalette& palette, bool dark,
+                    float width, float height) {
   Element column =
       Element().column().key("playground-side").size(width, height).padding(12).gap(12);
-  if (state.current < state.entries.size()) {
-    const PlaygroundEntry& entry = state.entries[state.current];
-    const EntryTitle title = entry_title(entry.name, entry.kind);
+  const PlaygroundEntry* entry =
+      state.current < state.entries.size() ? &state.entries[state.current] : nullptr;
+  if (entry) {
+    const EntryTitle title = entry_title(entry->name, entry->kind);
     column = std::move(column).child(
         Element()
             .column()
@@ -76,42 +108,40 @@ Element side_column(const PlaygroundState& state, const PlaygroundPalette& palet
             .child(text(title.group, 11.5f, 600, palette[PlaygroundColour::muted]).truncate())
             .child(text(title.name, 13, 600, palette[PlaygroundColour::text]).truncate()));
   }
-  // Scenes have no triggers of their own: replay is always offered.
-  Element triggers = Element()
-                         .column()
-                         .key("playground-triggers")
-                         .fill_width()
-                         .padding(4)
-                         .gap(2)
-                         .corner_radius(12)
-                         .background(palette[PlaygroundColour::surface])
-                         .stroke(palette[PlaygroundColour::box_border], 1, 0);
-  for (const PlaygroundTrigger& trigger : replay_first({})) {
+  const std::size_t variant_count = entry ? entry->variants.size() : 0;
+  if (variant_count > 0) {
+    Element variants = side_list("playground-variants", palette);
+    for (std::size_t m = 0; m < std::min<std::size_t>(variant_count, 9); ++m) {
+      const bool selected = m == entry->selected_variant;
+      Element button =
+          side_button("playground-variant-" + std::to_string(m), entry->variants[m], palette,
+                      std::to_string(m + 1),
+                      palette[selected ? PlaygroundColour::text : PlaygroundColour::muted]);
+      if (selected) button = std::move(button).background(palette.selection(dark));
+      variants = std::move(variants).child(queue_on_press(std::move(button), ChooseVariant{m}));
+    }
+    column = std::move(column).child(std::move(variants));
+  }
+  // Every entry offers replay, first.
+  const std::vector<PlaygroundTrigger> listed =
+      replay_first(entry ? entry->triggers : std::vector<PlaygroundTrigger>{});
+  Element triggers = side_list("playground-triggers", palette);
+  for (const PlaygroundTrigger& trigger : listed) {
     std::string key = "playground-trigger-";
     kiv::append_utf8(key, trigger.key);
     PlaygroundCommand fire = trigger.key == kReplayKey
                                  ? PlaygroundCommand{Replay{}}
                                  : PlaygroundCommand{FireTrigger{trigger.key}};
-    triggers = std::move(triggers).child(queue_on_press(
-        Element()
-            .kind_name("button")
-            .key(key)
-            .label(trigger.label)
-            .row()
-            .fill_width()
-            .height(28)
-            .padding_x(4)
-            .gap(8)
-            .align_items(AlignKeyword::center)
-            .corner_radius(8)
-            .child(keycap_of(palette, key_label(trigger.key)))
-            .child(text(trigger.label, 13, 400, palette[PlaygroundColour::text]).truncate()),
-        std::move(fire)));
+    triggers = std::move(triggers).child(
+        queue_on_press(side_button(std::move(key), trigger.label, palette, key_label(trigger.key),
+                                   palette[PlaygroundColour::text]),
+                       std::move(fire)));
   }
   return std::move(column)
       .child(std::move(triggers))
       .child(Element().grow(1).shrink(1))
-      .child(text(key_hint(state.focus, 0, true), 11.5f, 600, palette[PlaygroundColour::muted])
+      .child(text(key_hint(state.focus, variant_count, true), 11.5f, 600,
+                  palette[PlaygroundColour::muted])
                  .key("playground-hint")
                  .padding_x(4)
                  .wrap());
@@ -178,7 +208,7 @@ Element playground_live_stage(const PlaygroundState& state, Element stage, bool 
       .child(divider(palette, height))
       .child(std::move(stage_area))
       .child(divider(palette, height))
-      .child(side_column(state, palette, side_width, height))
+      .child(side_column(state, palette, dark, side_width, height))
       .child(resize_edge("playground-sidebar-edge", PanelEdge::sidebar, sidebar_width - 3, width,
                          height))
       .child(resize_edge("playground-side-edge", PanelEdge::side, width - side_width - 4, width,

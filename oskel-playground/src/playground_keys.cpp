@@ -81,9 +81,12 @@ PlaygroundKeyState playground_key_state(const PlaygroundState& state) {
   }
   keys.filter = state.filter.text;
   keys.rows = playground_state_rows(state);
-  // A scene replays; a page has no triggers of its own yet.
-  if (state.current < state.entries.size() && state.entries[state.current].kind == EntryKind::scene)
-    keys.triggers = replay_first({});
+  // A scene replays first, then its own triggers; a page has none yet.
+  if (state.current < state.entries.size()) {
+    const PlaygroundEntry& entry = state.entries[state.current];
+    if (entry.kind == EntryKind::scene) keys.triggers = replay_first(entry.triggers);
+    keys.variant_count = entry.variants.size();
+  }
   return keys;
 }
 

@@ -103,6 +103,13 @@ Element entry_row(const PlaygroundState& state, const Look& look, const Playgrou
                      .truncate()
                      .shrink(1)
                      .min_width(0));
+  // An entry with triggers of its own shows that it can be set in motion.
+  if (!state.entries[e].triggers.empty())
+    element = std::move(element).child(spacer()).child(
+        Element()
+            .key("playground-motion-" + std::to_string(e))
+            .padding_left(6)
+            .child(icon_element(playground_icon("playground-motion"), 12).color(look.muted)));
   if (selected) element = std::move(element).background(look.selection);
   return queue_on_press(std::move(element), SelectStory{e});
 }

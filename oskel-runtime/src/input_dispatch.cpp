@@ -399,6 +399,7 @@ std::optional<InteractionSample> input_export_sample(const WindowRuntimeCore& ru
   if (!runtime.focus_scopes.empty()) scope = runtime.focus_scopes.back().scope_path;
   sample.description = "surface=" + surface + " scope=" + scope +
                        " target=" + (target ? *target : std::string("window"));
+  sample.target = std::move(target);
   return sample;
 }
 

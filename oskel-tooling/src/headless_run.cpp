@@ -27,6 +27,7 @@
 #include "oskel-tooling/frame_plan.h"
 #include "oskel-tooling/frame_recorder.h"
 #include "oskel-tooling/gate_run.h"
+#include "oskel-tooling/interaction_feed.h"
 #include "oskel-tooling/keycap_overlay.h"
 #include "oskel-tooling/motion_trace.h"
 #include "oskel-tooling/offscreen_target.h"
@@ -147,9 +148,20 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
   if (!plan) exit_with_message(plan.error().message);
   if (!options.every) options.every = 1;
 
+  // The playground's entries and widths come first: without --size its
+  // window is its own size, the window's stage between the two columns.
+  std::optional<PlaygroundState> playground;
+  if (options.playground) {
+    auto state = playground_state_for(spec, *options.playground, options.variant);
+    if (!state) exit_with_message(state.error().message);
+    playground = std::move(*state);
+  }
+  const LogicalSize window_size =
+      playground ? playground_window_size(spec.default_size, playground->widths)
+                 : spec.default_size;
   const float scale = options.scale.value_or(2.0f);
-  const float width = options.size ? options.size->first : spec.default_size.width;
-  const float height = options.size ? options.size->second : spec.default_size.height;
+  const float width = options.size ? options.size->first : window_size.width;
+  const float height = options.size ? options.size->second : window_size.height;
   const std::uint32_t pixel_width = pixels_from_points(width, scale);
   const std::uint32_t pixel_height = pixels_from_points(height, scale);
 
@@ -167,12 +179,10 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
   auto* elements = dynamic_cast<RuntimeFramesBase*>(&runtime);
   if (options.tree && !elements) exit_with_message("--tree: this window draws no element tree");
   bool stage_snap = false;
-  if (options.playground && elements) {
-    auto playground = playground_state_for(spec, *options.playground, options.variant);
-    if (!playground) exit_with_message(playground.error().message);
+  if (playground && elements) {
     // --snap takes the story's stage unless the whole window is asked for.
     if (options.snap && !options.whole_window && !options.crop_key) stage_snap = true;
-    install_playground(*elements, std::move(*playground), spec.scenes);
+    install_playground(*elements, std::move(*playground), playground_scenes(spec));
   }
   runtime.window_resized(scale, width, height);
   // Where the window stands on the scripted displays before any place
@@ -259,11 +269,14 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
     runtime.frame_tick(0, 0);
     if (elements) open_pending_popups(elements->core());
   }
+  // Slow interactions go to the trace collector while export is on.
+  InteractionFeed interactions(options.window.value_or(spec.title));
   const auto frames_start = Clock::now();
   bool wants_frame = true;
   for (std::uint64_t i = 0; i <= plan->last_frame; ++i) {
     const auto frame_start = Clock::now();
     if (gate) gate->before_frame(static_cast<double>(i) * plan->step);
+    interactions.frame_started();
     replay.apply_due(static_cast<double>(i) * plan->step, runtime);
     run_closures();
     runtime.set_frame_instant(
@@ -272,6 +285,7 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
     // Whether a window on screen would have drawn this frame.
     const bool window_drew = wants_frame || runtime.has_pending_work();
     wants_frame = runtime.frame_tick(0, i == 0 ? 0 : plan->step);
+    const auto update_ended = Clock::now();
     if (clipboard) {
       clipboard->flush(elements->core());
       if (clipboard->deliver(elements->core())) wants_frame = true;
@@ -347,6 +361,8 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
       readback.copy_frame(*encoder, target->texture(), flags);
     }
     target->submit(std::move(encoder));
+    if (WindowRuntimeCore* core = runtime.runtime_core())
+      interactions.frame_submitted(*core, update_ended, Clock::now());
     if (gate) gate->after_frame(runtime);
     if (wanted) readback.submitted();
     const double frame_ms = ms_since(frame_start);
@@ -373,6 +389,7 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
   }
   const double wall_seconds = ms_since(frames_start) / 1000;
   if (trace) finish_motion_trace(*trace);
+  interactions.finish();
   flush_interaction_export();
   outputs.write(readback.finish());
   auto finished = recorder.finish();

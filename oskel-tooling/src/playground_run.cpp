@@ -1,9 +1,12 @@
 #include "oskel-tooling/playground_run.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <variant>
 
+#include "base/debug_quote.h"
 #include "oskel-playground/playground_keys.h"
 #include "oskel-playground/tree_rows.h"
 #include "oskel-runtime/focus.h"
@@ -12,12 +15,78 @@
 
 namespace oskel {
 
+namespace {
+
+std::vector<std::string> scene_names(const WindowSpec& spec) {
+  std::vector<std::string> names;
+  for (const WindowScene& scene : spec.scenes) names.push_back(scene.name);
+  return names;
+}
+
+bool ascii_equal_folded(std::string_view a, std::string_view b) {
+  const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return fold(x) == fold(y); });
+}
+
+// A 1-based position: an optional '+' and decimal digits that fit 64 bits.
+std::optional<std::uint64_t> variant_number(std::string_view text) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+std::string joined(const std::vector<std::string>& texts) {
+  std::string out;
+  for (const std::string& text : texts) out += (out.empty() ? "" : ", ") + text;
+  return out;
+}
+
+}  // namespace
+
+kiv::Result<std::size_t> find_variant(const PlaygroundEntry& entry, std::string_view text) {
+  const std::vector<std::string>& variants = entry.variants;
+  if (variants.empty())
+    return kiv::fail(kiv::ErrorKind::invalid_input, entry.name + " has no variants");
+  if (const auto number = variant_number(text);
+      number && *number >= 1 && *number <= variants.size())
+    return static_cast<std::size_t>(*number - 1);
+  for (std::size_t i = 0; i < variants.size(); ++i)
+    if (variants[i] == text) return i;
+  for (std::size_t i = 0; i < variants.size(); ++i)
+    if (ascii_equal_folded(variants[i], text)) return i;
+  return kiv::fail(kiv::ErrorKind::invalid_input, "no variant " + std::string(text) + " of " +
+                                                      entry.name + "; it has: " + joined(variants));
+}
+
 kiv::Result<PlaygroundState> playground_state_for(const WindowSpec& spec,
                                                   const std::optional<std::string>& name,
                                                   const std::optional<std::string>& variant) {
   PlaygroundState state;
   for (const WindowScene& scene : spec.scenes)
-    state.entries.push_back({scene.name, EntryKind::scene});
+    state.entries.push_back({scene.name, EntryKind::scene, {}, {}, 0});
+  // Variants and triggers name their scene; one the window lacks is dropped.
+  const std::vector<std::string> names = scene_names(spec);
+  const auto scene_of = [&](const std::string& scene) {
+    const auto found = find_entry(names, scene);
+    if (!found)
+      std::fprintf(stderr,
+                   "oskel: the playground has a trigger, side column or stage for %s, which isn't "
+                   "one of AppSpec::scenes\n",
+                   kiv::debug_quoted(scene).c_str());
+    return found;
+  };
+  for (const SceneVariant& v : spec.scene_variants)
+    if (const auto at = scene_of(v.scene)) state.entries[*at].variants.push_back(v.name);
+  for (const SceneTrigger& t : spec.scene_triggers)
+    if (const auto at = scene_of(t.scene)) state.entries[*at].triggers.push_back({t.key, t.label});
   std::vector<std::size_t> registered(state.entries.size());
   for (std::size_t i = 0; i < registered.size(); ++i) registered[i] = i;
   state.listed = playground_group_listing(state.entries, registered, {});
@@ -28,28 +97,30 @@ kiv::Result<PlaygroundState> playground_state_for(const WindowSpec& spec,
   state.widths.saver = [app = spec.title](float sidebar_width, float side_width) {
     playground_prefs_save(app, sidebar_width, side_width);
   };
-  // Scenes have no variants: a run that ignored the one asked for would
-  // show something else than asked.
-  if (variant)
-    return kiv::fail(kiv::ErrorKind::invalid_input,
-                     "--variant " + *variant + ": the window's scenes have no variants");
   // The list's first entry opens when none is named.
-  if (!name) {
-    if (!state.listed.empty()) state.current = state.listed.front();
-    return state;
+  if (!state.listed.empty()) state.current = state.listed.front();
+  if (name) {
+    std::vector<std::string> listed;
+    for (const std::size_t i : state.listed) listed.push_back(state.entries[i].name);
+    const auto found = find_entry(listed, *name);
+    if (!found)
+      return kiv::fail(kiv::ErrorKind::invalid_input,
+                       "no story " + *name + " in the playground; it has: " + joined(listed));
+    state.current = state.listed[*found];
   }
-  std::vector<std::string> names;
-  for (const PlaygroundEntry& entry : state.entries) names.push_back(entry.name);
-  if (const auto found = find_entry(names, *name)) {
-    state.current = *found;
-    return state;
+  if (variant) {
+    if (state.current >= state.entries.size())
+      return kiv::fail(kiv::ErrorKind::invalid_input, "--variant needs an entry to choose it for");
+    PlaygroundEntry& entry = state.entries[state.current];
+    auto chosen = find_variant(entry, *variant);
+    if (!chosen) return std::unexpected(std::move(chosen).error());
+    entry.selected_variant = *chosen;
   }
-  std::string known;
-  for (const PlaygroundEntry& entry : state.entries)
-    known += (known.empty() ? "" : ", ") + entry.name;
-  return kiv::fail(kiv::ErrorKind::invalid_input,
-                   "--playground: no story or scene \"" + *name +
-                       "\" (there are: " + (known.empty() ? "none" : known) + ")");
+  return state;
+}
+
+PlaygroundScenes playground_scenes(const WindowSpec& spec) {
+  return {spec.scenes, spec.scene_variants, spec.scene_triggers};
 }
 
 LogicalSize playground_window_size(LogicalSize stage, const PanelWidths& widths) {
@@ -65,19 +136,59 @@ namespace {
 struct PlaygroundRunState {
   PlaygroundState state;
   std::vector<WindowScene> scenes;
-  // The window's state before any scene: each scene starts from it.
-  std::function<void()> restore;
+  // By entry, in the order the window gave them.
+  std::vector<std::vector<SceneVariant>> variants;
+  std::vector<std::vector<SceneTrigger>> triggers;
+  // Each scene starts on a state of its own, made from the window's state
+  // as it was before any scene; closing puts the window's own back.
+  RuntimeFramesBase::SceneStates states;
 };
 
-// Opens an entry afresh: its scene on the window's state as it was before
-// any scene, a new stage (the generation keys it) and its row in sight.
+PlaygroundRunState make_run_state(PlaygroundState state, PlaygroundScenes scenes,
+                                  RuntimeFramesBase::SceneStates states) {
+  PlaygroundRunState run{std::move(state), std::move(scenes.scenes), {}, {}, std::move(states)};
+  std::vector<std::string> names;
+  for (const WindowScene& scene : run.scenes) names.push_back(scene.name);
+  run.variants.resize(names.size());
+  run.triggers.resize(names.size());
+  // The same scenes as the entries' lists were made from (which warned of
+  // the others).
+  for (SceneVariant& variant : scenes.variants)
+    if (const auto at = find_entry(names, variant.scene))
+      run.variants[*at].push_back(std::move(variant));
+  for (SceneTrigger& trigger : scenes.triggers)
+    if (const auto at = find_entry(names, trigger.scene))
+      run.triggers[*at].push_back(std::move(trigger));
+  return run;
+}
+
+// The current scene's first trigger on `key`, fired on its state; nothing
+// while the playground is hidden.
+void fire_trigger(PlaygroundRunState& run, RuntimeFramesBase& frames, char32_t key) {
+  if (!run.state.open || run.state.current >= run.triggers.size()) return;
+  for (const SceneTrigger& trigger : run.triggers[run.state.current])
+    if (trigger.key == key) {
+      if (trigger.fire) trigger.fire(frames);
+      frames.mark_dirty();
+      return;
+    }
+}
+
+// Opens an entry afresh: its scene and chosen variant on a state of its
+// own, a new stage (the generation keys it) and its row in sight; then the
+// scene's own replay trigger runs.
 void open_entry(PlaygroundRunState& run, RuntimeFramesBase& frames, std::size_t entry) {
   PlaygroundState& state = run.state;
   state.current = entry;
   ++state.open_generation;
   playground_reveal_entry(state, entry);
-  if (run.restore) run.restore();
-  if (entry < run.scenes.size()) run.scenes[entry].apply(frames);
+  if (run.states.fresh) run.states.fresh();
+  if (entry >= run.scenes.size()) return;
+  run.scenes[entry].apply(frames);
+  const std::size_t chosen = state.entries[entry].selected_variant;
+  if (chosen < run.variants[entry].size() && run.variants[entry][chosen].apply)
+    run.variants[entry][chosen].apply(frames);
+  fire_trigger(run, frames, kReplayKey);
 }
 
 // What the keys and presses asked of the playground, in order.
@@ -92,6 +203,14 @@ void run_playground_commands(PlaygroundRunState& run, RuntimeFramesBase& frames)
         open_entry(run, frames, select->story);
     } else if (std::holds_alternative<Replay>(command)) {
       if (state.current < state.entries.size()) open_entry(run, frames, state.current);
+    } else if (const auto* variant = std::get_if<ChooseVariant>(&command)) {
+      if (state.current < state.entries.size() &&
+          variant->variant < state.entries[state.current].variants.size()) {
+        state.entries[state.current].selected_variant = variant->variant;
+        open_entry(run, frames, state.current);
+      }
+    } else if (const auto* trigger = std::get_if<FireTrigger>(&command)) {
+      fire_trigger(run, frames, trigger->key);
     } else if (const auto* folder = std::get_if<SelectFolder>(&command)) {
       state.selected_folder = folder->folder;
     } else if (const auto* change = std::get_if<SetFolderOpen>(&command)) {
@@ -108,8 +227,9 @@ void run_playground_commands(PlaygroundRunState& run, RuntimeFramesBase& frames)
       state.selected_folder.reset();
       state.focus = FocusRegion::browser;
       edit_model_clear(state.filter);
+      for (PlaygroundEntry& entry : state.entries) entry.selected_variant = 0;
       focus_element(frames.core(), std::nullopt);
-      if (run.restore) run.restore();
+      if (run.states.own) run.states.own();
     } else if (std::holds_alternative<OpenPlayground>(command)) {
       if (!state.open) {
         state.open = true;
@@ -129,13 +249,12 @@ void run_playground_commands(PlaygroundRunState& run, RuntimeFramesBase& frames)
 
 }  // namespace
 
-void install_playground(RuntimeFramesBase& frames, PlaygroundState state,
-                        std::vector<WindowScene> scenes) {
+void install_playground(RuntimeFramesBase& frames, PlaygroundState state, PlaygroundScenes scenes) {
   WindowRuntimeCore& core = frames.core();
   auto own = std::make_shared<std::function<Element(Cx&)>>(std::move(core.frame.view));
   auto run = std::make_shared<PlaygroundRunState>(
-      PlaygroundRunState{std::move(state), std::move(scenes), frames.state_restorer()});
-  if (run->state.current < run->scenes.size()) run->scenes[run->state.current].apply(frames);
+      make_run_state(std::move(state), std::move(scenes), frames.scene_states()));
+  if (run->state.current < run->state.entries.size()) open_entry(*run, frames, run->state.current);
   // The stage's pointer handlers find the playground beside the window's state.
   core.hub.secondary_state = state_ref(run->state);
   core.frame.view = [own, run, &core, &frames](Cx& cx) {

@@ -124,8 +124,8 @@ std::vector<std::unique_ptr<WindowSpawner>> playground_spawners(
       WindowOptions{.position = slot.spec.options.position, .min_size = kPlaygroundMinimumSize};
   slot.spec.options.visible = true;
   slot.options = slot.spec.options;
-  slot.spec.make_frames = [make = std::move(slot.spec.make_frames), scenes = slot.spec.scenes,
-                           state = std::move(*state)]() {
+  slot.spec.make_frames = [make = std::move(slot.spec.make_frames),
+                           scenes = playground_scenes(slot.spec), state = std::move(*state)]() {
     std::unique_ptr<WindowFrames> frames = make();
     if (auto* elements = dynamic_cast<RuntimeFramesBase*>(frames.get())) {
       install_playground(*elements, state, scenes);

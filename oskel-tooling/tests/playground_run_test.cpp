@@ -23,13 +23,19 @@ struct Card {
 };
 
 Element card_view(Cx&, const Card& card, WindowAppearance) {
-  return Element().key("card").fill().background(card.red ? Color{1, 0, 0, 1} : Color{0, 0, 1, 1});
+  return Element()
+      .key("card")
+      .fill()
+      .background(card.red ? Color{1, 0, 0, 1} : Color{0, 0, 1, 1})
+      .on_press<Card>([](Card& c, HandlerContext&, Point) { c.red = !c.red; });
 }
 
 WindowSpec card_window() {
   WindowSpec spec;
   spec.title = "Cards";
-  spec.default_size = {900, 300};
+  // In the playground the stage keeps this size between the two columns
+  // (200 and 264) and their hairlines: a 900 × 560 window.
+  spec.default_size = {434, 300};
   spec.make_frames = [] { return make_runtime_frames<Card>("Inter", Card{}, &card_view); };
   spec.scenes.push_back({"Cards/blue", [](WindowFrames&) {}});
   spec.scenes.push_back({"Cards/red", [](WindowFrames& frames) {
@@ -69,14 +75,15 @@ TEST_F(PlaygroundRun, ANamedSceneOpensOnTheStageAndTheSnapTakesTheStage) {
   options.tree = (folder.path() / "tree.json").string();
   options.scale = 1;
   run_headless(card_window(), options);
-  // 900 points less the two columns (200 and 264) and two hairlines.
+  // The window's own width, at least as tall as a comfortable list.
   const auto stage = png_size_and_first_pixel(*options.snap);
   ASSERT_TRUE(stage);
   EXPECT_EQ((*stage)[0], 434u);
-  EXPECT_EQ((*stage)[1], 300u);
+  EXPECT_EQ((*stage)[1], 560u);
   EXPECT_EQ((*stage)[2], 0xff0000u);
   const std::string tree = kiv::testkit::read_file(*options.tree);
-  for (const char* key : {"playground", "playground-stage-0", "playground-title",
+  // The launch's open is the stage's first.
+  for (const char* key : {"playground", "playground-stage-1", "playground-title",
                           "playground-trigger-r", "playground-sidebar-edge", "card"})
     EXPECT_THAT(tree, ::testing::HasSubstr(std::string("\"key\": \"") + key + "\"")) << key;
 }
@@ -151,7 +158,9 @@ TEST_F(PlaygroundRun, PressesOpenEntriesAndTheEdgesResizeAndKeepTheColumns) {
       "reset.json", R"([{"type": "double-click", "key": "playground-side-edge", "t": 0.1}])");
   options.script = reset.string();
   run_headless(card_window(), options);
-  EXPECT_EQ((*png_size_and_first_pixel(*options.snap))[0], 434u);
+  // This window opened around the kept widths (1000 wide); the side
+  // column's default leaves the stage 534.
+  EXPECT_EQ((*png_size_and_first_pixel(*options.snap))[0], 534u);
   EXPECT_EQ(playground_prefs_load("Cards"), std::pair(200.0f, 264.0f));
 }
 
@@ -184,7 +193,104 @@ TEST_F(PlaygroundRun, EachSceneOpensOnTheWindowsStateAsItWasBeforeAnyScene) {
     {"type": "click", "key": "playground-item-0", "t": 0.5}
   ])");
   EXPECT_EQ(pixel, 0x0000ffu);
-  EXPECT_THAT(tree, ::testing::HasSubstr(keyed("playground-stage-2")));
+  EXPECT_THAT(tree, ::testing::HasSubstr(keyed("playground-stage-3")));
+}
+
+// A window whose state owns something that cannot be copied, as a window
+// holding the program's services does: each scene gets a state of its own
+// that borrows the service, and gives it back when the scene ends.
+struct Desk {
+  std::unique_ptr<int> service;
+  bool own = false;
+  bool red = false;
+  int scenes_seen = 0;
+};
+
+Element desk_view(Cx&, const Desk& desk, WindowAppearance) {
+  const Color colour = desk.own   ? Color{0, 1, 0, 1}
+                       : desk.red ? Color{1, 0, 0, 1}
+                                  : Color{0, 0, 1, 1};
+  std::string key = desk.own ? "own-desk" : "scene-desk";
+  if (!desk.service) key += "-without-service";
+  return Element().key(std::move(key)).fill().background(colour);
+}
+
+WindowSpec desk_window() {
+  WindowSpec spec;
+  spec.title = "Desks";
+  spec.default_size = {434, 300};
+  spec.make_frames = [] {
+    auto frames = make_runtime_frames<Desk>("Inter", Desk{std::make_unique<int>(7), true, false, 0},
+                                            &desk_view);
+    frames->set_scene_state(
+        [](Desk& own) {
+          EXPECT_TRUE(own.own) << "scenes start from the window's own state";
+          return Desk{std::exchange(own.service, nullptr), false, false, 0};
+        },
+        [](Desk& scene, Desk& own) { own.service = std::move(scene.service); });
+    return frames;
+  };
+  auto desk = [](WindowFrames& frames) -> Desk& {
+    return dynamic_cast<RuntimeFrames<Desk>&>(frames).state();
+  };
+  spec.scenes.push_back({"Desks/blue", [desk](WindowFrames& frames) {
+                           EXPECT_FALSE(desk(frames).red) << "a scene opens on a fresh state";
+                           ++desk(frames).scenes_seen;
+                         }});
+  spec.scenes.push_back({"Desks/red", [desk](WindowFrames& frames) {
+                           EXPECT_EQ(desk(frames).scenes_seen, 0);
+                           desk(frames).red = true;
+                           frames.mark_dirty();
+                         }});
+  return spec;
+}
+
+TEST_F(PlaygroundRun, AStateThatCannotBeCopiedGivesEachSceneAFreshOneAndComesBackAfter) {
+  ToolingOptions options;
+  options.playground = std::optional<std::string>();
+  options.at = 1.8;
+  options.snap = (folder.path() / "stage.png").string();
+  options.tree = (folder.path() / "tree.json").string();
+  options.scale = 1;
+  options.script = folder
+                       .write("desks.json", R"([
+    {"type": "click", "key": "playground-item-1", "t": 0.1},
+    {"type": "click", "key": "playground-item-0", "t": 0.5}
+  ])")
+                       .string();
+  run_headless(desk_window(), options);
+  EXPECT_EQ((*png_size_and_first_pixel(*options.snap))[2], 0x0000ffu);
+  const std::string on_stage = kiv::testkit::read_file(*options.tree);
+  EXPECT_THAT(on_stage, ::testing::HasSubstr(keyed("scene-desk")));
+  EXPECT_THAT(on_stage, ::testing::Not(::testing::HasSubstr("own-desk")));
+
+  // Back: the window's own state, service and all, is what it shows.
+  options.script = folder
+                       .write("back.json", R"([
+    {"type": "click", "key": "playground-item-1", "t": 0.1},
+    {"type": "click", "key": "playground-back", "t": 0.4}
+  ])")
+                       .string();
+  options.whole_window = true;
+  run_headless(desk_window(), options);
+  EXPECT_EQ((*png_size_and_first_pixel(*options.snap))[2], 0x00ff00u);
+  const std::string own = kiv::testkit::read_file(*options.tree);
+  EXPECT_THAT(own, ::testing::HasSubstr(keyed("own-desk")));
+  EXPECT_THAT(own, ::testing::Not(::testing::HasSubstr("scene-desk")));
+}
+
+TEST_F(PlaygroundRun, AGivenSizeIsTheWholePlaygroundWindow) {
+  ToolingOptions options;
+  options.playground = std::optional<std::string>();
+  options.size = std::pair(600.0f, 300.0f);
+  options.snap = (folder.path() / "stage.png").string();
+  options.scale = 1;
+  run_headless(card_window(), options);
+  // The columns narrow (150 and 248) to leave the stage its least room.
+  const auto stage = png_size_and_first_pixel(*options.snap);
+  ASSERT_TRUE(stage);
+  EXPECT_EQ((*stage)[0], 200u);
+  EXPECT_EQ((*stage)[1], 300u);
 }
 
 TEST_F(PlaygroundRun, TheSidebarListsGroupsFiltersAndFolds) {
@@ -237,6 +343,20 @@ TEST_F(PlaygroundRun, BackShowsTheWindowWithABarThatOpensThePlaygroundAgain) {
   (void)open_pixel;
 }
 
+TEST_F(PlaygroundRun, WhatTheWindowItselfDidBetweenTwoVisitsIsKept) {
+  // Back, the window's own card turns red, the playground opens again (its
+  // scene starts from the red card) and closes: the window is still red.
+  const auto [pixel, tree] = run_script(folder, R"([
+    {"type": "click", "key": "playground-back", "t": 0.1},
+    {"type": "click", "key": "card", "t": 0.3},
+    {"type": "click", "key": "playground-open", "t": 0.5},
+    {"type": "click", "key": "playground-back", "t": 0.8}
+  ])",
+                                        true);
+  EXPECT_THAT(tree, ::testing::HasSubstr(keyed("playground-closed")));
+  EXPECT_EQ(pixel, 0xff0000u);
+}
+
 TEST_F(PlaygroundRun, TheAppearanceButtonSwitchesTheStage) {
   const auto [pixel, tree] =
       run_script(folder, R"([{"type": "click", "key": "playground-theme", "t": 0.1}])");
@@ -263,10 +383,138 @@ TEST_F(PlaygroundRun, StoredWidthsAreClampedAndUnknownNamesListTheEntries) {
   const auto unknown = playground_state_for(card_window(), std::string("nosuch"));
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error().message,
-            "--playground: no story or scene \"nosuch\" (there are: Cards/blue, Cards/red)");
-  const auto variant = playground_state_for(card_window(), std::string("red"), std::string("2"));
+            "no story nosuch in the playground; it has: Cards/blue, Cards/red");
+  const auto variant = playground_state_for(card_window(), std::string("red"), std::string("1"));
   ASSERT_FALSE(variant);
-  EXPECT_EQ(variant.error().message, "--variant 2: the window's scenes have no variants");
+  EXPECT_EQ(variant.error().message, "Cards/red has no variants");
+}
+
+// Cards whose red scene comes in shades; its triggers count presses.
+struct Shade {
+  float red = 0;  // 0 blue
+  int flashes = 0;
+  int replays = 0;
+};
+
+Element shade_view(Cx&, const Shade& shade, WindowAppearance) {
+  return Element()
+      .key("card")
+      .fill()
+      .background(shade.red > 0 ? Color{shade.red, 0, 0, 1} : Color{0, 0, 1, 1})
+      .child(Element().key("flashes-" + std::to_string(shade.flashes)))
+      .child(Element().key("replays-" + std::to_string(shade.replays)));
+}
+
+WindowSpec shade_window() {
+  WindowSpec spec;
+  spec.title = "Shades";
+  spec.default_size = {434, 300};
+  spec.make_frames = [] { return make_runtime_frames<Shade>("Inter", Shade{}, &shade_view); };
+  auto shade = [](WindowFrames& frames) -> Shade& {
+    frames.mark_dirty();
+    return dynamic_cast<RuntimeFrames<Shade>&>(frames).state();
+  };
+  spec.scenes = {{"Cards/blue", [](WindowFrames&) {}},
+                 {"Cards/red", [shade](WindowFrames& f) { shade(f).red = 1; }}};
+  spec.scene_variants = {{"red", "Bright", [shade](WindowFrames& f) { shade(f).red = 1; }},
+                         {"red", "Dim", [shade](WindowFrames& f) { shade(f).red = 0.5f; }},
+                         {"nosuch", "Lost", [](WindowFrames&) {}}};
+  spec.scene_triggers = {{"red", "Flash", U'x', [shade](WindowFrames& f) { ++shade(f).flashes; }},
+                         {"red", "Restart", U'r', [shade](WindowFrames& f) { ++shade(f).replays; }},
+                         {"red", "Second x", U'x', [](WindowFrames&) { FAIL(); }}};
+  return spec;
+}
+
+TEST_F(PlaygroundRun, VariantsAreChosenByNumberOrNameAndUnknownOnesListWhatThereIs) {
+  testing::internal::CaptureStderr();
+  const auto by_number =
+      playground_state_for(shade_window(), std::string("red"), std::string("+2"));
+  // A variant for a scene the window lacks is dropped, once, with a warning.
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "oskel: the playground has a trigger, side column or stage for \"nosuch\", which "
+            "isn't one of AppSpec::scenes\n");
+  ASSERT_TRUE(by_number);
+  EXPECT_EQ(by_number->entries[1].variants, (std::vector<std::string>{"Bright", "Dim"}));
+  EXPECT_EQ(by_number->entries[1].selected_variant, 1u);
+  EXPECT_EQ(by_number->entries[1].triggers.size(), 3u);
+  const struct {
+    const char* text;
+    std::optional<std::size_t> chosen;
+    const char* error;
+  } cases[] = {
+      {"1", 0, ""},
+      {"dim", 1, ""},
+      {"Dim", 1, ""},
+      {"0", std::nullopt, "no variant 0 of Cards/red; it has: Bright, Dim"},
+      {"3", std::nullopt, "no variant 3 of Cards/red; it has: Bright, Dim"},
+      {"-1", std::nullopt, "no variant -1 of Cards/red; it has: Bright, Dim"},
+      {"+", std::nullopt, "no variant + of Cards/red; it has: Bright, Dim"},
+  };
+  for (const auto& c : cases) {
+    testing::internal::CaptureStderr();
+    const auto state =
+        playground_state_for(shade_window(), std::string("red"), std::string(c.text));
+    testing::internal::GetCapturedStderr();
+    if (c.chosen) {
+      ASSERT_TRUE(state) << c.text;
+      EXPECT_EQ(state->entries[1].selected_variant, *c.chosen) << c.text;
+    } else {
+      ASSERT_FALSE(state) << c.text;
+      EXPECT_EQ(state.error().message, c.error);
+    }
+  }
+}
+
+TEST_F(PlaygroundRun, TheSideColumnListsVariantsAndTriggersAndTheirKeysWork) {
+  const auto run = [&](const std::string& script, const std::optional<std::string>& variant) {
+    ToolingOptions options;
+    options.playground = std::optional<std::string>("red");
+    options.variant = variant;
+    options.script = folder.write("script.json", script).string();
+    options.at = 1;
+    options.snap = (folder.path() / "stage.png").string();
+    options.tree = (folder.path() / "tree.json").string();
+    options.scale = 1;
+    testing::internal::CaptureStderr();
+    run_headless(shade_window(), options);
+    testing::internal::GetCapturedStderr();
+    return std::pair((*png_size_and_first_pixel(*options.snap))[2],
+                     kiv::testkit::read_file(*options.tree));
+  };
+  // Opening the scene ran its own replay trigger once; Dim came from --variant.
+  const auto [dim, tree] = run("[]", "Dim");
+  EXPECT_NEAR(static_cast<int>(dim >> 16), 0x80, 2);  // half red
+  for (const char* key : {"playground-variants", "playground-variant-0", "playground-variant-1",
+                          "playground-trigger-r", "playground-trigger-x", "playground-motion-1",
+                          "replays-1", "flashes-0"})
+    EXPECT_THAT(tree, ::testing::HasSubstr(keyed(key))) << key;
+  EXPECT_THAT(tree, ::testing::HasSubstr("Restart"));
+  EXPECT_THAT(tree, ::testing::Not(::testing::HasSubstr("\"Replay\"")));
+  EXPECT_THAT(tree, ::testing::Not(::testing::HasSubstr(keyed("playground-motion-0"))));
+
+  // The trigger's button fires the first trigger on x; the variant's button
+  // opens the scene again on that variant (replaying it: a fresh state).
+  const auto [bright, pressed] = run(R"([
+    {"type": "click", "key": "playground-trigger-x", "t": 0.1},
+    {"type": "click", "key": "playground-trigger-x", "t": 0.3}
+  ])",
+                                     std::nullopt);
+  EXPECT_EQ(bright, 0xff0000u);
+  EXPECT_THAT(pressed, ::testing::HasSubstr(keyed("flashes-2")));
+  const auto [chosen, replayed] = run(R"([
+    {"type": "click", "key": "playground-trigger-x", "t": 0.1},
+    {"type": "click", "key": "playground-variant-1", "t": 0.3}
+  ])",
+                                      std::nullopt);
+  EXPECT_NEAR(static_cast<int>(chosen >> 16), 0x80, 2);
+  EXPECT_THAT(replayed, ::testing::HasSubstr(keyed("flashes-0")));
+  EXPECT_THAT(replayed, ::testing::HasSubstr(keyed("replays-1")));
+
+  // From the story list the trigger's key fires it too.
+  const auto [keyed_pixel, by_key] =
+      run(R"([{"type": "key", "name": "x", "t": 0.1}])", std::nullopt);
+  EXPECT_THAT(by_key, ::testing::HasSubstr(keyed("flashes-1")));
+  (void)keyed_pixel;
 }
 
 }  // namespace

@@ -230,6 +230,12 @@ struct AppStateEnvironment {
 // (not in a tooling run) and lists the vault's notes.
 AppState make_app_state(AppStateEnvironment environment);
 
+// A state of its own for a playground scene of the main window: the same
+// vault, settings and handles, and the services lent by `own` until
+// `return_scene_services` gives them back.
+AppState make_scene_state(AppState& own);
+void return_scene_services(AppState& scene, AppState& own);
+
 // The lines of a "folded-sections" text, without their line endings (LF or
 // CR LF); a final line ending adds no empty entry.
 std::vector<std::string> folded_section_lines(std::string_view text);

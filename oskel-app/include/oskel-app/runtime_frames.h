@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -55,9 +56,15 @@ class RuntimeFramesBase : public WindowFrames {
   // Off unless the performance tooling turns it on; each frame tick is one
   // profiled frame.
   FrameProfile& frame_profile() { return m_profile; }
-  // Puts the window's state back as it is now, each time it is called; none
-  // when the state cannot be copied. The playground opens scenes fresh with it.
-  virtual std::function<void()> state_restorer() { return {}; }
+  // The playground's scenes each run on a state of their own: `fresh` puts
+  // a new one in place (made from the window's own state, which waits
+  // aside), `own` puts the window's own state back. Both empty when the
+  // state can neither be copied nor made anew (`set_scene_state`).
+  struct SceneStates {
+    std::function<void()> fresh;
+    std::function<void()> own;
+  };
+  virtual SceneStates scene_states() { return {}; }
 
   virtual WindowRuntimeCore& core() = 0;
   virtual const WindowRuntimeCore& core() const = 0;
@@ -87,20 +94,59 @@ class RuntimeFrames final : public RuntimeFramesBase {
   WindowRuntimeCore& core() override { return m_runtime.core; }
   const WindowRuntimeCore& core() const override { return m_runtime.core; }
   State& state() { return m_runtime.app; }
-  std::function<void()> state_restorer() override {
-    if constexpr (std::is_copy_assignable_v<State>) {
-      return [this, saved = std::make_shared<const State>(m_runtime.app)] {
-        m_runtime.app = *saved;
-        m_runtime.core.dirty = 1;
-      };
-    } else {
+  // How a scene's state is made from the window's own, for a state that
+  // cannot simply be copied (it owns services, threads or files): `make` may
+  // lend the scene parts of the own state, and `give_back` returns them when
+  // the scene ends.
+  void set_scene_state(std::function<State(State& own)> make,
+                       std::function<void(State& scene, State& own)> give_back = {}) {
+    m_scene_state = std::move(make);
+    m_scene_give_back = std::move(give_back);
+  }
+  SceneStates scene_states() override {
+    if constexpr (!std::is_move_constructible_v<State> || !std::is_move_assignable_v<State>) {
       return {};
+    } else {
+      return scenes_aside();
     }
   }
 
  private:
+  SceneStates scenes_aside() {
+    std::function<State(State&)> make = m_scene_state;
+    if constexpr (std::is_copy_constructible_v<State>) {
+      if (!make) make = [](State& own) { return own; };
+    }
+    if (!make) return {};
+    // The own state waits aside while scenes run, untouched by them, and
+    // comes back as it was; handlers keep reaching the state where it
+    // lives, which is the scene's.
+    auto aside = std::make_shared<std::optional<State>>();
+    auto end_scene = [this, aside] {
+      if (m_scene_give_back) m_scene_give_back(m_runtime.app, **aside);
+    };
+    auto fresh = [this, aside, end_scene, make] {
+      if (*aside)
+        end_scene();
+      else
+        aside->emplace(std::move(m_runtime.app));
+      m_runtime.app = make(**aside);
+      m_runtime.core.dirty = 1;
+    };
+    auto own = [this, aside, end_scene] {
+      if (!*aside) return;
+      end_scene();
+      m_runtime.app = std::move(**aside);
+      aside->reset();
+      m_runtime.core.dirty = 1;
+    };
+    return {std::move(fresh), std::move(own)};
+  }
+
   WindowRuntime<State> m_runtime;
   View m_view;
+  std::function<State(State&)> m_scene_state;
+  std::function<void(State&, State&)> m_scene_give_back;
 };
 
 // A window of `state` drawn by `view`, with text in the given default

@@ -31,6 +31,24 @@ struct WindowScene {
   std::function<void(WindowFrames& runtime)> apply;
 };
 
+// In the playground: a variant of the scene named `scene`, applied after
+// the scene itself; the side column lists a scene's variants in order.
+struct SceneVariant {
+  std::string scene;
+  std::string name;
+  std::function<void(WindowFrames& runtime)> apply;
+};
+
+// In the playground: a keyed action of the scene named `scene`, listed in
+// the side column and fired by its key. A trigger on "r" also runs each time
+// the scene opens.
+struct SceneTrigger {
+  std::string scene;
+  std::string label;
+  char32_t key = 0;
+  std::function<void(WindowFrames& runtime)> fire;
+};
+
 // The handle other threads post to. Closures get the window's frame side
 // (a `RuntimeFrames<State>` for a window with a view) and a fresh request
 // collector; one that returns true has changed the window's state.
@@ -81,6 +99,8 @@ struct WindowSpec {
   std::vector<std::unique_ptr<ExtraHost>> extra_hosts;
   // In the order `--list-scenes` prints them.
   std::vector<WindowScene> scenes;
+  std::vector<SceneVariant> scene_variants;
+  std::vector<SceneTrigger> scene_triggers;
   std::shared_ptr<WindowAppHandle> app = std::make_shared<WindowAppHandle>();
 };
 

@@ -19,6 +19,9 @@ namespace oskel {
 struct PlaygroundEntry {
   std::string name;  // "Group/Sub/Name"
   EntryKind kind = EntryKind::scene;
+  std::vector<std::string> variants = {};        // in order
+  std::vector<PlaygroundTrigger> triggers = {};  // as registered; replay goes first when shown
+  std::size_t selected_variant = 0;              // from 0; at or past the end: none
 };
 
 // A size the stage can take instead of the whole free stage.

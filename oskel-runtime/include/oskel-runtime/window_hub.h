@@ -42,6 +42,8 @@ struct InteractionSample {
   // Where it happened: the surface (the large keyed element around the
   // target), the active focus scope and the target ("window" when none).
   std::string description = {};
+  // The element path the input went to; none for the window itself.
+  std::optional<std::string> target = {};
 };
 
 // The window's open interaction: when it started, the earliest input time

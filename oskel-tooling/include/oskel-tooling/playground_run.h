@@ -13,11 +13,26 @@
 
 namespace oskel {
 
-// The entries of a window and the one a name asks for; an unknown name is
-// an error that names the entries there are, and so is any variant.
+// The entries of a window (its scenes with their variants and triggers)
+// and the one a name asks for, on the variant asked for: a number from 1 or
+// a variant's name. An unknown name or variant is an error that lists what
+// there is. Variants and triggers of a scene the window does not have are
+// dropped with a warning.
 kiv::Result<PlaygroundState> playground_state_for(const WindowSpec& spec,
                                                   const std::optional<std::string>& name,
                                                   const std::optional<std::string>& variant = {});
+
+// The variant of `entry` that `text` names, as `--variant` reads it.
+kiv::Result<std::size_t> find_variant(const PlaygroundEntry& entry, std::string_view text);
+
+// What the playground runs of a window: its scenes, their variants and
+// their triggers.
+struct PlaygroundScenes {
+  std::vector<WindowScene> scenes;
+  std::vector<SceneVariant> variants;
+  std::vector<SceneTrigger> triggers;
+};
+PlaygroundScenes playground_scenes(const WindowSpec& spec);
 
 // A playground window is its own size: the window's stage between the two
 // columns, at least as tall as a comfortable list.
@@ -26,8 +41,8 @@ LogicalSize playground_window_size(LogicalSize stage, const PanelWidths& widths)
 
 // Wraps the window's view so every commit builds the playground around it,
 // and gives the playground the window's keys first. Choosing another scene
-// or replaying one applies that scene (of `scenes`) to the window's state.
-void install_playground(RuntimeFramesBase& frames, PlaygroundState state,
-                        std::vector<WindowScene> scenes);
+// or replaying one applies that scene (and its chosen variant) to a fresh
+// state; a trigger's key or button fires it on the scene's state.
+void install_playground(RuntimeFramesBase& frames, PlaygroundState state, PlaygroundScenes scenes);
 
 }  // namespace oskel

@@ -1,0 +1,38 @@
+#pragma once
+// A headless run's interaction export. While export is on, the window's
+// handlers time each input into its recorder; once the frame that input led
+// to is submitted, the feed closes that interaction into the window's
+// rollup, reports it when it was slow, and sends the rollup at the end of
+// the run. With export off it does nothing.
+
+#include <string>
+
+#include "oskel-runtime/window_runtime.h"
+#include "oskel-tooling/interaction_attribution.h"
+#include "oskel-tooling/interaction_rollup.h"
+
+namespace oskel {
+
+class InteractionFeed {
+ public:
+  // `route` names the window in every report and rollup row.
+  explicit InteractionFeed(std::string route, ExportSink send = send_export_message);
+
+  // Before the frame's input is applied: the UI thread's CPU time so far.
+  void frame_started();
+  // After the frame's work went to the GPU; its update (handlers, view,
+  // layout, paint) ended at `update_ended`.
+  void frame_submitted(WindowRuntimeCore& core, MonoInstant update_ended, MonoInstant submitted);
+  // The run is over: the rollup gathered so far goes out.
+  void finish();
+
+ private:
+  std::string m_route;
+  ExportSink m_send;
+  InteractionHolder m_holder;
+  ReportNameTable m_names;
+  ReuseSpans m_spans;
+  double m_cpu_at_start_ms = 0;
+};
+
+}  // namespace oskel

@@ -1,0 +1,57 @@
+#include "oskel-tooling/interaction_feed.h"
+
+#include <utility>
+
+#include "oskel-app/frame_profile.h"
+#include "oskel-runtime/input_trace.h"
+
+namespace oskel {
+
+namespace {
+
+MonoInstant instant_of(InputTime time) {
+  return MonoInstant{std::chrono::seconds(time.seconds) + std::chrono::nanoseconds(time.nanos)};
+}
+
+}  // namespace
+
+InteractionFeed::InteractionFeed(std::string route, ExportSink send)
+    : m_route(std::move(route)), m_send(std::move(send)) {}
+
+void InteractionFeed::frame_started() {
+  if (export_state() == ExportState::on) m_cpu_at_start_ms = thread_cpu_ms();
+}
+
+void InteractionFeed::frame_submitted(WindowRuntimeCore& core, MonoInstant update_ended,
+                                      MonoInstant submitted) {
+  if (export_state() != ExportState::on) return;
+  InteractionRecorder& recorder = core.hub.interaction_recorder;
+  if (!recorder.open) return;
+  InteractionRecord record;
+  record.cpu_start_ms = m_cpu_at_start_ms;
+  record.cpu_ms = thread_cpu_ms() - m_cpu_at_start_ms;
+  record.input_at = instant_of(recorder.earliest_time);
+  record.work_started_at = instant_of(recorder.first_start_time);
+  record.update_ended_at = update_ended;
+  record.handler_ms = recorder.handler_ms;
+  record.route = m_names.intern(m_route);
+  record.control = control_report_name(m_names, recorder.dominant.target, std::nullopt);
+  record.action = recorder.dominant.name;
+  // The next input opens the next interaction; the watched names stay.
+  recorder.open = false;
+  recorder.first_start_time = InputTime{};
+  recorder.earliest_time = InputTime{};
+  recorder.handler_ms = 0;
+  recorder.dominant = {};
+  m_holder.record = std::move(record);
+  if (auto closed = finish_interaction_rollup(m_holder, submitted, std::nullopt))
+    export_interaction(std::move(*closed), core.nodes, m_spans, m_names, m_holder.rollup,
+                       MonoInstant::clock::now(), m_send);
+}
+
+void InteractionFeed::finish() {
+  if (export_state() != ExportState::on) return;
+  flush_interaction_rollup(m_holder.rollup, true, MonoInstant::clock::now(), m_send);
+}
+
+}  // namespace oskel

@@ -1,0 +1,104 @@
+// A headless run feeds interaction export: a scripted press that took longer
+// than the slow threshold reaches a collector on this machine as one
+// interaction span, and the run's end sends the rollup.
+
+#include "oskel-tooling/interaction_feed.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "json/json.h"
+#include "oskel-app/runtime_frames.h"
+#include "oskel-tooling/headless_run.h"
+#include "oskel/constructors.h"
+#include "testkit/http_server.h"
+#include "testkit_scoped_env/scoped_env.h"
+#include "testkit_temp_folder/temp_folder.h"
+
+namespace oskel {
+namespace {
+
+using kiv::json::Json;
+
+struct Counter {
+  int presses = 0;
+};
+
+Element counter_view(Cx&, const Counter& counter, WindowAppearance) {
+  return Element().key("root").fill().child(
+      Element()
+          .key("save")
+          .size(120, 40)
+          .background(counter.presses ? Color{1, 0, 0, 1} : Color{0, 0, 1, 1})
+          .on_press<Counter>([](Counter& c, HandlerContext&, Point) { ++c.presses; }));
+}
+
+// The attribute values of every span called `name`, by attribute key.
+std::vector<std::map<std::string, Json>> spans_named(
+    const std::vector<kiv::testkit::RecordedRequest>& requests, std::string_view name) {
+  std::vector<std::map<std::string, Json>> found;
+  for (const auto& request : requests) {
+    const auto body = kiv::json::parse_json(request.body);
+    if (!body) continue;
+    for (const Json& resource : (*body)["resourceSpans"])
+      for (const Json& scope : resource["scopeSpans"])
+        for (const Json& span : scope["spans"]) {
+          if (span["name"] != name) continue;
+          std::map<std::string, Json>& attributes = found.emplace_back();
+          for (const Json& attribute : span["attributes"])
+            attributes[attribute["key"].get<std::string>()] = attribute["value"];
+        }
+  }
+  return found;
+}
+
+TEST(InteractionFeed, AScriptedPressIsReportedAndTheRollupFollowsAtTheEnd) {
+  const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
+  if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
+  setenv("LP_NUM_THREADS", "2", 0);
+  kiv::testkit::HttpServer collector(
+      [](const kiv::testkit::RecordedRequest&) { return kiv::testkit::ScriptedReply{}; });
+  // Every interaction counts as slow, so the press is reported.
+  kiv::testkit::ScopedEnv perf{"OSKEL_PERF", "1"};
+  kiv::testkit::ScopedEnv endpoint{
+      "OTEL_EXPORTER_OTLP_ENDPOINT",
+      ("http://127.0.0.1:" + std::to_string(collector.port())).c_str()};
+  kiv::testkit::ScopedEnv slow{"OSKEL_PERF_SLOW_MS", "0.000001"};
+  kiv::testkit::TempFolder folder;
+
+  WindowSpec spec;
+  spec.title = "Counter";
+  spec.default_size = {300, 200};
+  spec.make_frames = [] { return make_runtime_frames<Counter>("Inter", Counter{}, &counter_view); };
+  ToolingOptions options;
+  options.window = "counter";
+  options.script =
+      folder.write("press.json", R"([{"type": "click", "key": "save", "t": 0.1}])").string();
+  options.at = 0.3;
+  options.tree = (folder.path() / "tree.json").string();
+  options.scale = 1;
+  run_headless(std::move(spec), options);
+
+  const auto requests = collector.requests();
+  auto interactions = spans_named(requests, "ui.interaction");
+  ASSERT_FALSE(interactions.empty());
+  bool pressed = false;
+  for (auto& attributes : interactions) {
+    EXPECT_EQ(attributes["oskel.route"]["stringValue"], "counter");
+    if (attributes["oskel.action"]["stringValue"] == "on_press") {
+      pressed = true;
+      EXPECT_THAT(attributes["oskel.control"]["stringValue"].get<std::string>(),
+                  ::testing::HasSubstr("save"));
+    }
+  }
+  EXPECT_TRUE(pressed);
+  auto rollups = spans_named(requests, "ui.rollup");
+  ASSERT_FALSE(rollups.empty());
+  EXPECT_EQ(rollups.back()["oskel.route"]["stringValue"], "counter");
+}
+
+}  // namespace
+}  // namespace oskel

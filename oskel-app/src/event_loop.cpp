@@ -7,8 +7,8 @@
 #include "oskel-app/incoming_urls.h"
 #include "oskel-app/ready_file.h"
 #include "oskel-app/window_media.h"
-#include "oskel-platform/media_clock.h"
 #include "oskel-platform/clipboard_service.h"
+#include "oskel-platform/media_clock.h"
 #include "oskel-runtime/input_record.h"
 #include "window/event_loop.h"
 

@@ -97,13 +97,22 @@ oskel::WindowSlot update_dialog_slot(ui::SharedAppModel model,
     state.hide = [weak] {
       if (auto app = weak.lock()) app->hide();
     };
-    return std::make_unique<UpdateFrames>(
+    auto frames = std::make_unique<UpdateFrames>(
         "Inter", std::move(state),
         [](const UpdateDialogState& s, bool dark) { return update_dialog_view(s, dark); },
         // Closed from the title bar: not confirmed.
         [](UpdateDialogState& s) {
           if (s.answer) answer_update_question(s, false);
         });
+    UpdateFrames* raw = frames.get();
+    // The menu over the release notes' selected text speaks the app's language.
+    frames->core().frame.view = [raw, view = std::move(frames->core().frame.view)](oskel::Cx& cx) {
+      const UpdateDialogState& s = raw->state();
+      raw->core().selection.copy_label =
+          i18n::i18n_translate(s.model ? s.model->lock()->language : i18n::kEnglish, "action.copy");
+      return view(cx);
+    };
+    return frames;
   };
   // What the questions look like, for the tooling.
   auto sample = [](UpdateQuestion question) {

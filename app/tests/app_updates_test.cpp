@@ -6,6 +6,10 @@
 #include <thread>
 
 #include "kiv-app/app_updates.h"
+#include "kiv-app/update_dialog.h"
+#include "kiv-i18n/translate.h"
+#include "kiv-i18n/ui_language.h"
+#include "oskel-runtime/commit.h"
 
 namespace {
 
@@ -117,6 +121,19 @@ TEST(UpdateDialog, AnswersFulfilTheQuestionOnceAndHide) {
   // Nothing left to answer: only hides again.
   kiv::app::answer_update_question(state, false);
   EXPECT_EQ(hides, 2);
+}
+
+TEST(UpdateDialog, TheMenuOverSelectedNotesSpeaksTheAppsLanguage) {
+  const kiv::i18n::UiLanguage german = kiv::i18n::resolve_ui_language("de");
+  auto model = std::make_shared<kiv::ui::AppModel>(
+      kiv::ui::AppModelFields{kiv::core::Settings{}, {}, 0, 0, german});
+  oskel::WindowSlot slot = kiv::app::update_dialog_slot(model, nullptr);
+  std::unique_ptr<oskel::WindowFrames> frames = slot.spec.make_frames();
+  oskel::WindowRuntimeCore& core = *frames->runtime_core();
+  oskel::WindowRequests requests;
+  oskel::run_commit(core, core.frame.view, requests);
+  EXPECT_EQ(core.selection.copy_label, kiv::i18n::i18n_translate(german, "action.copy"));
+  EXPECT_NE(core.selection.copy_label, "Copy");
 }
 
 }  // namespace

@@ -84,6 +84,11 @@ oskel::WindowSlot onboarding_window_slot(OnboardingWindowSetup setup) {
         [](const OnboardState& s, bool dark) { return onboarding_view(s, dark); },
         [](OnboardState& s) { onboard_close_requested(s); });
     OnboardFrames* raw = frames.get();
+    // The menu over the sample's selected text speaks the onboarding's language.
+    frames->core().frame.view = [raw, view = std::move(frames->core().frame.view)](oskel::Cx& cx) {
+      raw->core().selection.copy_label = onboard_text(raw->state(), "action.copy");
+      return view(cx);
+    };
     frames->core().frame.tick = [raw](oskel::WindowRuntimeCore&, oskel::WindowRequests& requests,
                                       double) {
       requests.wake_after.push_back({1, 0});

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "kiv-speech/catalog_state/credential_store.h"
 #include "kiv-speech/local/speech_service.h"
 #include "kiv-win-settings/settings_jobs.h"
@@ -67,6 +70,18 @@ class CredentialFormTest : public ::testing::Test {
         .secret_tool(
             {"lookup", "service", store.service_name, "username", account, "target", "default"})
         .stdout_bytes;
+  }
+
+  // The same once the item is expected: on a loaded machine secret-tool has
+  // been seen to miss an item written a moment earlier, so it asks a few
+  // times before giving the empty answer.
+  std::string lookup_stored(std::string_view provider_id) {
+    std::string found = lookup(provider_id);
+    for (int i = 0; found.empty() && i < 5; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      found = lookup(provider_id);
+    }
+    return found;
   }
 
   testkit::TempFolder folder;
@@ -132,7 +147,8 @@ TEST_F(CredentialFormTest, KeysOutsideEightTo4096PrintableBytesAreRefused) {
     type(state, "openai", "apiKey", c.key);
     save_credentials(state, "openai");
     EXPECT_EQ(!state.provider_messages.at("openai").is_error, c.saved) << c.key.size();
-    EXPECT_EQ(lookup("openai"), c.saved ? c.key : "") << c.key.size();
+    EXPECT_EQ(c.saved ? lookup_stored("openai") : lookup("openai"), c.saved ? c.key : "")
+        << c.key.size();
     forget_credentials(state, "openai");
   }
 }

@@ -45,8 +45,8 @@ void InteractionFeed::frame_submitted(WindowRuntimeCore& core, MonoInstant updat
   recorder.dominant = {};
   m_holder.record = std::move(record);
   if (auto closed = finish_interaction_rollup(m_holder, submitted, std::nullopt))
-    export_interaction(std::move(*closed), core.nodes, m_spans, m_names, m_holder.rollup,
-                       MonoInstant::clock::now(), m_send);
+    export_interaction(std::move(*closed), core.nodes, recorder.reuse_spans, m_names,
+                       m_holder.rollup, MonoInstant::clock::now(), m_send);
 }
 
 void InteractionFeed::finish() {

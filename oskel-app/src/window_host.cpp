@@ -81,9 +81,13 @@ WindowHost::WindowHost(HostSetup setup, std::unique_ptr<WindowFrames> runtime, O
     m_clipboard.emplace(window_wake_callbacks(m_context.proxy, m_context.index).wake);
   }
   if (m_setup.spec.app) m_menu.emplace(native_menu_attach(m_setup.spec.app, false));
+  if (m_context.interactions && m_runtime->runtime_core())
+    m_interactions = (*m_context.interactions)(m_setup.key);
+  m_context.interactions = nullptr;
 }
 
 WindowHost::~WindowHost() {
+  if (m_interactions) m_interactions->finish();
   if (m_setup.url_registration)
     m_setup.url_registration->registry->unregister(*m_setup.url_registration);
   // Menus still queued are answered with a cancellation as the window goes.
@@ -820,6 +824,7 @@ void WindowHost::draw(win::EventLoop& loop) {
     m_trace->flush();
   }
   update_appearance();
+  if (m_interactions) m_interactions->frame_started();
   const FrameAdvance advance = advance_frame_clock(m_previous_frame, *m_runtime, t, false);
   // Media moves with the frames a person sees: recorders meter and finish,
   // audio players advance on the same clock.
@@ -830,6 +835,7 @@ void WindowHost::draw(win::EventLoop& loop) {
   const std::uint32_t width = texture->texture->width();
   const std::uint32_t height = texture->texture->height();
   if (WindowRuntimeCore* core = m_runtime->runtime_core()) m_renderer->upload_images(core->images);
+  const Instant update_ended = now();
   m_renderer->render_layers(m_runtime->glyph_pages(), list.instances, width, height);
   auto encoder = m_gpu->device->create_command_encoder("frame");
   m_renderer->render_frame(*encoder, texture->texture->create_view(), m_runtime->clear_color());
@@ -842,6 +848,8 @@ void WindowHost::draw(win::EventLoop& loop) {
     return;
   }
   m_stats.present(now());
+  if (m_interactions)
+    m_interactions->finish_interaction_at_present(*m_runtime->runtime_core(), update_ended, now());
   m_first_frame_seen = true;
   if (!m_first_present_reported) report_first_present(false);
   {

@@ -362,7 +362,7 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
     }
     target->submit(std::move(encoder));
     if (WindowRuntimeCore* core = runtime.runtime_core())
-      interactions.frame_submitted(*core, update_ended, Clock::now());
+      interactions.finish_interaction_at_present(*core, update_ended, Clock::now());
     if (gate) gate->after_frame(runtime);
     if (wanted) readback.submitted();
     const double frame_ms = ms_since(frame_start);

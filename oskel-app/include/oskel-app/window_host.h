@@ -11,6 +11,7 @@
 #include "oskel-app/any_host.h"
 #include "oskel-app/frame_observer.h"
 #include "oskel-app/incoming_urls.h"
+#include "oskel-app/interaction_export.h"
 #include "oskel-app/native_menu.h"
 #include "oskel-app/pacing.h"
 #include "oskel-app/pointer_bridge.h"
@@ -164,6 +165,7 @@ class WindowHost final : public AnyHost {
   bool m_pacing_redraw = false;
   kiv::window::Modifiers m_held;
   FrameObserver m_frame_observer;
+  std::unique_ptr<InteractionExport> m_interactions;  // with the tooling's export
   // When the first input of the frame being drawn arrived.
   std::optional<Instant> m_frame_input;
   // When the window last became the active one (monotonic nanoseconds).

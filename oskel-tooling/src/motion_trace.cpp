@@ -299,6 +299,8 @@ void write_motion_trace(MotionTraceWriter& writer, RuntimeFramesBase& window,
     stored->second = values;
   }
   if (!retarget.empty()) line["retarget"] = std::move(retarget);
+  // A held press tells the reader that what moves now follows the pointer.
+  if (runtime.pointer.capture) line["k"] = 1;
   line["quality"] = quality_json(window, cpu_ms);
   if (!declarations.empty()) line["m"] = std::move(declarations);
   if (!states.empty()) line["e"] = std::move(states);

@@ -16,6 +16,7 @@
 #include "oskel-tooling/otlp_export.h"
 #include "oskel-tooling/playground_run.h"
 #include "oskel-tooling/script_placement.h"
+#include "oskel-tooling/window_trace.h"
 
 namespace oskel {
 
@@ -39,12 +40,12 @@ std::optional<nlohmann::json> read_script_file(const ToolingOptions& options) {
 
 namespace {
 
-// The windowed loop with each window's interaction export; what the export
-// still holds goes out before the program ends.
+// The windowed loop with each window's interaction export and motion
+// trace; what the export still holds goes out before the program ends.
 std::optional<std::string> run_windowed(AppSetup setup, ToolingOptions options,
                                         kiv::window::LaunchTokens launch_tokens) {
   auto result = run_event_loop(std::move(setup), std::move(options), std::move(launch_tokens),
-                               interaction_feed_maker());
+                               WindowHooks{interaction_feed_maker(), window_trace_maker()});
   flush_interaction_export();
   return result;
 }

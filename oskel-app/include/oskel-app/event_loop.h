@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "oskel-app/interaction_export.h"
 #include "oskel-app/spawner.h"
 #include "oskel-app/tooling_options.h"
+#include "oskel-app/window_hooks.h"
 #include "window/activation.h"
 #include "window/monitor.h"
 
@@ -24,10 +24,10 @@ using AppSetup = std::move_only_function<std::vector<std::unique_ptr<WindowSpawn
 
 // Runs the loop on the calling thread until it ends; an error text when the
 // windowing layer fails (no display, a second loop). `launch_tokens` are the
-// activation tokens main took from the environment; `interactions`, when
-// given, makes the interaction export of each window.
+// activation tokens main took from the environment; `hooks` are what the
+// tooling adds to each window.
 std::optional<std::string> run_event_loop(AppSetup setup, ToolingOptions options,
                                           kiv::window::LaunchTokens launch_tokens = {},
-                                          InteractionExportMaker interactions = {});
+                                          WindowHooks hooks = {});
 
 }  // namespace oskel

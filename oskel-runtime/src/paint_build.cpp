@@ -126,7 +126,20 @@ void open_cache_layer(PaintFrame& paint, CacheWalk& walk, uint32_t index, NodeId
   paint.scopes.push_back({index, paint.list.instances.size(), paint.list.surfaces.size(), true});
   walk.pending = PendingCache{r, paint.list.instances.size() + walk.elided_records};
   paint.list.instances.push_back(scope);
+  paint.cache_keys.push_back(r.key);
   ++paint.cache_stats.layers;
+}
+
+// Pictures of nodes that no longer ask for a layer are forgotten once there
+// are more of them than a window is likely to bring back.
+void forget_unused_layers(PaintFrame& paint) {
+  constexpr size_t kSpareEntries = 256;
+  LayerCache& cache = paint.layer_cache;
+  if (cache.entries.size() <= paint.cache_keys.size() + kSpareEntries) return;
+  std::sort(paint.cache_keys.begin(), paint.cache_keys.end());
+  std::erase_if(cache.entries, [&](const auto& e) {
+    return !std::binary_search(paint.cache_keys.begin(), paint.cache_keys.end(), e.first);
+  });
 }
 
 Color to_color(const Rgba& c) {
@@ -353,6 +366,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
   paint.states.assign(n, NodePaintState{});
   prepare_cache_frame(runtime, paint.cache_frame);
   paint.cache_stats = {};
+  paint.cache_keys.clear();
   ++paint.layer_cache.frame;
   CacheWalk cache_walk;
   paint.painted.assign(n, 0);
@@ -602,6 +616,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
     signature = mix(signature, node.node_id);
   }
   while (!paint.scopes.empty()) close_scope(paint, cache_walk);
+  forget_unused_layers(paint);
   paint_input_help(runtime);
   paint.signature = signature;
   atlas_trim(runtime.images);

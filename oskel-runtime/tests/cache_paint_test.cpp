@@ -159,6 +159,26 @@ TEST(CachePaint, AnElementWithoutTheFlagIsNeverCached) {
   EXPECT_FALSE(f.core().paint.cache_frame.any);
 }
 
+TEST(CachePaint, PicturesOfNodesGoneAreForgotten) {
+  const auto cards = [](int count) {
+    return [count](Cx&) {
+      Element root = Element().key("root").fill().row();
+      for (int i = 0; i < count; ++i) {
+        root = std::move(root).child(
+            Element().key("c" + std::to_string(i)).size(2, 2).background(kWhite).cache_root());
+      }
+      return root;
+    };
+  };
+  PointerFixture f;
+  f.show(cards(300));
+  EXPECT_EQ(f.core().paint.layer_cache.entries.size(), 300u);
+  f.show(cards(100));  // a few gone are kept in case they come back
+  EXPECT_EQ(f.core().paint.layer_cache.entries.size(), 300u);
+  f.show(cards(0));
+  EXPECT_TRUE(f.core().paint.layer_cache.entries.empty());
+}
+
 TEST(CachePaint, EnvironmentHashFollowsWindowState) {
   CachedCard f;
   const uint64_t base = paint_environment_hash(f.core());

@@ -158,6 +158,7 @@ struct PaintFrame {
   LayerCache layer_cache;
   CacheFrame cache_frame;
   CacheLayerStats cache_stats;
+  std::vector<uint64_t> cache_keys;  // the layers this frame opened
   uint64_t signature = 0;
   bool scale_settle = false;  // an icon was rasterised at a rounded scale
   bool encode_srgb = false;   // the target does not encode colours itself

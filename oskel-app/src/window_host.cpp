@@ -22,6 +22,7 @@
 #include "oskel-render/pass.h"
 #include "oskel-runtime/apply_requests.h"
 #include "oskel-runtime/file_dialogs.h"
+#include "oskel-runtime/frame_render.h"
 #include "oskel-runtime/window_focus.h"
 
 namespace oskel {
@@ -860,6 +861,7 @@ void WindowHost::draw(win::EventLoop& loop) {
   auto encoder = m_gpu->device->create_command_encoder("frame");
   m_renderer->render_frame(*encoder, texture->texture->create_view(), m_runtime->clear_color());
   m_renderer->submit_frame(std::move(encoder));
+  if (WindowRuntimeCore* core = m_runtime->runtime_core()) note_held_layers(*core, *m_renderer);
   m_window->window->pre_present_notify();
   if (auto presented = m_window->surface->present(*texture); !presented) {
     m_frame_deadline = next_frame_deadline(AcquireFailure::outdated, t, m_retry_backoff);

@@ -299,7 +299,11 @@ void install_stage_record(const std::shared_ptr<PlaygroundRunState>& run, Window
   PlaygroundStage& stage = *core.playground_stage;
   stage.slot.wants_ticks = [run] { return run->stories.live(run->state.current) != nullptr; };
   stage.slot.tick = [run, &stage](WindowRequests& requests, double time) {
-    return run->stories.tick(run->state.current, requests, stage.keys, time);
+    const std::size_t entry = run->state.current;
+    const bool changed = run->stories.tick(entry, requests, stage.keys, time);
+    // A story in motion asks for the next frame itself.
+    if (run->stories.animating(entry)) requests.wake_after.push_back({0, 16'666'667});
+    return changed;
   };
 }
 

@@ -11,6 +11,7 @@
 #include "oskel-playground/tree_rows.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-tooling/playground_prefs.h"
+#include "oskel-tooling/playground_triggers.h"
 #include "oskel-tooling/prefs.h"
 
 namespace oskel {
@@ -142,11 +143,18 @@ struct PlaygroundRunState {
   // Each scene starts on a state of its own, made from the window's state
   // as it was before any scene; closing puts the window's own back.
   RuntimeFramesBase::SceneStates states;
+  // One reference per trigger record; each firing takes another.
+  std::vector<std::vector<std::shared_ptr<const TriggerAction>>> actions;
+  // Firings of the current scene, for the window's next frame; dropped
+  // with the scene's state.
+  std::vector<TimedTrigger> queue;
+  // The window's frame time, as the last step that ran commands saw it.
+  double clock = 0;
 };
 
 PlaygroundRunState make_run_state(PlaygroundState state, PlaygroundScenes scenes,
                                   RuntimeFramesBase::SceneStates states) {
-  PlaygroundRunState run{std::move(state), std::move(scenes.scenes), {}, {}, std::move(states)};
+  PlaygroundRunState run{std::move(state), std::move(scenes.scenes), {}, {}, std::move(states), {}, {}, 0};
   std::vector<std::string> names;
   for (const WindowScene& scene : run.scenes) names.push_back(scene.name);
   run.variants.resize(names.size());
@@ -159,17 +167,22 @@ PlaygroundRunState make_run_state(PlaygroundState state, PlaygroundScenes scenes
   for (SceneTrigger& trigger : scenes.triggers)
     if (const auto at = find_entry(names, trigger.scene))
       run.triggers[*at].push_back(std::move(trigger));
+  run.actions.resize(names.size());
+  for (std::size_t i = 0; i < run.triggers.size(); ++i)
+    for (const SceneTrigger& trigger : run.triggers[i])
+      run.actions[i].push_back(std::make_shared<const TriggerAction>(trigger.fire));
   return run;
 }
 
-// The current scene's first trigger on `key`, fired on its state; nothing
-// while the playground is hidden.
+// Queues the current scene's first trigger on `key` for the next frame;
+// nothing while the playground is hidden.
 void fire_trigger(PlaygroundRunState& run, RuntimeFramesBase& frames, char32_t key) {
   if (!run.state.open || run.state.current >= run.triggers.size()) return;
-  for (const SceneTrigger& trigger : run.triggers[run.state.current])
-    if (trigger.key == key) {
-      if (trigger.fire) trigger.fire(frames);
-      frames.mark_dirty();
+  const std::vector<SceneTrigger>& triggers = run.triggers[run.state.current];
+  for (std::size_t i = 0; i < triggers.size(); ++i)
+    if (triggers[i].key == key) {
+      run.queue.push_back({run.clock, run.actions[run.state.current][i]});
+      request_frame_at(frames.core(), run.clock);
       return;
     }
 }
@@ -182,6 +195,7 @@ void open_entry(PlaygroundRunState& run, RuntimeFramesBase& frames, std::size_t 
   state.current = entry;
   ++state.open_generation;
   playground_reveal_entry(state, entry);
+  run.queue.clear();  // what the last scene fired never runs on the next
   if (run.states.fresh) run.states.fresh();
   if (entry >= run.scenes.size()) return;
   run.scenes[entry].apply(frames);
@@ -195,6 +209,7 @@ void open_entry(PlaygroundRunState& run, RuntimeFramesBase& frames, std::size_t 
 void run_playground_commands(PlaygroundRunState& run, RuntimeFramesBase& frames) {
   PlaygroundState& state = run.state;
   if (state.pending_commands.empty()) return;
+  run.clock = frames.core().frame.wall_time;
   const std::vector<PlaygroundCommand> commands = std::exchange(state.pending_commands, {});
   for (const PlaygroundCommand& command : commands) {
     if (const auto* select = std::get_if<SelectStory>(&command)) {
@@ -229,6 +244,7 @@ void run_playground_commands(PlaygroundRunState& run, RuntimeFramesBase& frames)
       edit_model_clear(state.filter);
       for (PlaygroundEntry& entry : state.entries) entry.selected_variant = 0;
       focus_element(frames.core(), std::nullopt);
+      run.queue.clear();
       if (run.states.own) run.states.own();
     } else if (std::holds_alternative<OpenPlayground>(command)) {
       if (!state.open) {
@@ -283,6 +299,14 @@ void install_playground(RuntimeFramesBase& frames, PlaygroundState state, Playgr
     }
     cx_merge(cx, std::move(child));
     return playground_live_stage(playground, std::move(stage), window_dark, width, height);
+  };
+  // Each frame first runs the scene's triggers that are due.
+  core.frame.tick = [run, &frames, tick = std::move(core.frame.tick)](
+                        WindowRuntimeCore& runtime, WindowRequests& requests, double now) {
+    const bool fired = run_due_triggers(run->queue, now, frames) > 0;
+    if (!run->queue.empty()) request_frame_at(runtime, now);
+    const bool ticked = tick && tick(runtime, requests, now);
+    return fired || ticked;
   };
   // Keys reach the playground first: the list, the zones, the triggers.
   core.playground_keys = [run, &core, &frames](const KeyInput& key, bool repeat, WindowRequests&) {

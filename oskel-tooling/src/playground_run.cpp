@@ -11,6 +11,7 @@
 #include "oskel-playground/tree_rows.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-tooling/playground_prefs.h"
+#include "oskel-tooling/playground_switch.h"
 #include "oskel-tooling/playground_triggers.h"
 #include "oskel-tooling/prefs.h"
 
@@ -154,7 +155,8 @@ struct PlaygroundRunState {
 
 PlaygroundRunState make_run_state(PlaygroundState state, PlaygroundScenes scenes,
                                   RuntimeFramesBase::SceneStates states) {
-  PlaygroundRunState run{std::move(state), std::move(scenes.scenes), {}, {}, std::move(states), {}, {}, 0};
+  PlaygroundRunState run{
+      std::move(state), std::move(scenes.scenes), {}, {}, std::move(states), {}, {}, 0};
   std::vector<std::string> names;
   for (const WindowScene& scene : run.scenes) names.push_back(scene.name);
   run.variants.resize(names.size());
@@ -260,6 +262,17 @@ void run_playground_commands(PlaygroundRunState& run, RuntimeFramesBase& frames)
     }
   }
   playground_repair_selection(state);
+  // Commands that change what the stage shows leave nothing of the old
+  // entry's pointer work or exits behind.
+  const auto switches = [](const PlaygroundCommand& command) {
+    return std::holds_alternative<SelectStory>(command) ||
+           std::holds_alternative<Replay>(command) ||
+           std::holds_alternative<ChooseVariant>(command) ||
+           std::holds_alternative<ClosePlayground>(command) ||
+           std::holds_alternative<OpenPlayground>(command);
+  };
+  if (std::any_of(commands.begin(), commands.end(), switches))
+    playground_entry_switched(frames.core());
   frames.mark_dirty();
 }
 

@@ -12,6 +12,8 @@
 #include "oskel-runtime/focus.h"
 #include "oskel-tooling/playground_prefs.h"
 #include "oskel-tooling/playground_stories.h"
+#include "oskel-tooling/playground_switch.h"
+#include "oskel-tooling/playground_triggers.h"
 #include "oskel-tooling/prefs.h"
 
 namespace oskel {
@@ -161,6 +163,13 @@ struct PlaygroundRunState {
   // Each scene starts on a state of its own, made from the window's state
   // as it was before any scene; closing puts the window's own back.
   RuntimeFramesBase::SceneStates states;
+  // One reference per trigger record; each firing takes another.
+  std::vector<std::vector<std::shared_ptr<const TriggerAction>>> actions;
+  // Firings of the current scene, for the window's next frame; dropped
+  // with the scene's state.
+  std::vector<TimedTrigger> queue;
+  // The window's frame time, as the last step that ran commands saw it.
+  double clock = 0;
 };
 
 PlaygroundRunState make_run_state(PlaygroundState state, PlaygroundScenes scenes,
@@ -190,11 +199,15 @@ PlaygroundRunState make_run_state(PlaygroundState state, PlaygroundScenes scenes
   for (SceneTrigger& trigger : scenes.triggers)
     if (const auto at = find_entry(names, trigger.scene))
       run.triggers[*at].push_back(std::move(trigger));
+  run.actions.resize(names.size());
+  for (std::size_t i = 0; i < run.triggers.size(); ++i)
+    for (const SceneTrigger& trigger : run.triggers[i])
+      run.actions[i].push_back(std::make_shared<const TriggerAction>(trigger.fire));
   return run;
 }
 
-// The current scene's first trigger on `key`, fired on its state; nothing
-// while the playground is hidden.
+// Queues the current scene's first trigger on `key` for the next frame;
+// nothing while the playground is hidden.
 void fire_trigger(PlaygroundRunState& run, RuntimeFramesBase& frames, char32_t key) {
   if (!run.state.open) return;
   if (run.stories.fire_trigger(run.state.current, key, frames.core().frame.wall_time)) {
@@ -202,10 +215,11 @@ void fire_trigger(PlaygroundRunState& run, RuntimeFramesBase& frames, char32_t k
     return;
   }
   if (run.state.current >= run.triggers.size()) return;
-  for (const SceneTrigger& trigger : run.triggers[run.state.current])
-    if (trigger.key == key) {
-      if (trigger.fire) trigger.fire(frames);
-      frames.mark_dirty();
+  const std::vector<SceneTrigger>& triggers = run.triggers[run.state.current];
+  for (std::size_t i = 0; i < triggers.size(); ++i)
+    if (triggers[i].key == key) {
+      run.queue.push_back({run.clock, run.actions[run.state.current][i]});
+      request_frame_at(frames.core(), run.clock);
       return;
     }
 }
@@ -219,6 +233,7 @@ void open_entry(PlaygroundRunState& run, RuntimeFramesBase& frames, std::size_t 
   state.current = entry;
   ++state.open_generation;
   playground_reveal_entry(state, entry);
+  run.queue.clear();  // what the last scene fired never runs on the next
   if (run.states.fresh) run.states.fresh();
   if (entry >= run.scenes.size()) {
     run.stories.open(state, entry, run.window_state, frames.core().frame.wall_time);
@@ -235,6 +250,7 @@ void open_entry(PlaygroundRunState& run, RuntimeFramesBase& frames, std::size_t 
 void run_playground_commands(PlaygroundRunState& run, RuntimeFramesBase& frames) {
   PlaygroundState& state = run.state;
   if (state.pending_commands.empty()) return;
+  run.clock = frames.core().frame.wall_time;
   const std::vector<PlaygroundCommand> commands = std::exchange(state.pending_commands, {});
   for (const PlaygroundCommand& command : commands) {
     if (const auto* select = std::get_if<SelectStory>(&command)) {
@@ -275,6 +291,7 @@ void run_playground_commands(PlaygroundRunState& run, RuntimeFramesBase& frames)
       for (PlaygroundEntry& entry : state.entries) entry.selected_variant = 0;
       run.stories.drop_all(state);
       focus_element(frames.core(), std::nullopt);
+      run.queue.clear();
       if (run.states.own) run.states.own();
     } else if (std::holds_alternative<OpenPlayground>(command)) {
       if (!state.open) {
@@ -290,6 +307,17 @@ void run_playground_commands(PlaygroundRunState& run, RuntimeFramesBase& frames)
     }
   }
   playground_repair_selection(state);
+  // Commands that change what the stage shows leave nothing of the old
+  // entry's pointer work or exits behind.
+  const auto switches = [](const PlaygroundCommand& command) {
+    return std::holds_alternative<SelectStory>(command) ||
+           std::holds_alternative<Replay>(command) ||
+           std::holds_alternative<ChooseVariant>(command) ||
+           std::holds_alternative<ClosePlayground>(command) ||
+           std::holds_alternative<OpenPlayground>(command);
+  };
+  if (std::any_of(commands.begin(), commands.end(), switches))
+    playground_entry_switched(frames.core());
   frames.mark_dirty();
 }
 
@@ -358,6 +386,14 @@ void install_playground(RuntimeFramesBase& frames, PlaygroundState state, Playgr
     cx_merge(cx, std::move(child));
     cx_merge(cx, std::move(controls));
     return playground_live_stage(playground, std::move(stage), window_dark, width, height);
+  };
+  // Each frame first runs the scene's triggers that are due.
+  core.frame.tick = [run, &frames, tick = std::move(core.frame.tick)](
+                        WindowRuntimeCore& runtime, WindowRequests& requests, double now) {
+    const bool fired = run_due_triggers(run->queue, now, frames) > 0;
+    if (!run->queue.empty()) request_frame_at(runtime, now);
+    const bool ticked = tick && tick(runtime, requests, now);
+    return fired || ticked;
   };
   // Keys reach the playground first: the list, the zones, the triggers.
   core.playground_keys = [run, &core, &frames](const KeyInput& key, bool repeat, WindowRequests&) {

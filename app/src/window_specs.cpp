@@ -13,7 +13,7 @@
 #include "kiv-app/note_links.h"
 #include "kiv-app/palette_overlay.h"
 #include "kiv-app/pane_widening.h"
-#include "kiv-app/playground_sizes.h"
+#include "kiv-app/playground_definition.h"
 #include "kiv-app/visible_rows.h"
 #include "kiv-core/attachments.h"
 #include "kiv-i18n/translate.h"
@@ -219,11 +219,12 @@ std::vector<std::unique_ptr<oskel::WindowSpawner>> spawn_windows(
     screen_width->store(*width);
   ui::register_window(main.handle, main.key, always_on_top);
   std::vector<std::unique_ptr<oskel::WindowSpawner>> spawners;
-  // Every window's playground offers the same stage sizes.
-  main.spec.stage_sizes = playground_stage_sizes();
+  // Every window's playground offers the same stage sizes and keeps its
+  // groups the same way.
+  add_playground_definition(main.spec);
   spawners.push_back(oskel::make_spawner(std::move(main)));
   for (oskel::WindowSlot& slot : others) {
-    slot.spec.stage_sizes = playground_stage_sizes();
+    add_playground_definition(slot.spec);
     spawners.push_back(oskel::make_spawner(std::move(slot)));
   }
   return spawners;

@@ -6,6 +6,7 @@
 #include "kiv_unicode/code_points.h"
 #include "kiv_unicode/properties.h"
 #include "kiv_unicode/trim.h"
+#include "oskel-playground/group_state.h"
 
 namespace oskel {
 
@@ -183,6 +184,7 @@ bool playground_reveal_entry(PlaygroundState& state, std::size_t entry) {
                      [&](const std::string& path) { return contains(paths, path); });
   if (removed == state.collapsed.end()) return false;
   state.collapsed.erase(removed, state.collapsed.end());
+  playground_save_groups(state);
   return true;
 }
 

@@ -168,6 +168,15 @@ void apply_handler_requests(WindowRuntimeCore& runtime, WindowRequests& requests
     hub.reads_to_request.push_back(id);
   }
   requests.clipboard_reads.clear();
+  // Playground messages wait for the playground's next commit.
+  if (!requests.playground_messages.empty()) {
+    if (runtime.playground_outbox) {
+      for (PlaygroundMessage& m : requests.playground_messages)
+        runtime.playground_outbox->push_back(std::move(m));
+      runtime.dirty = 1;
+    }
+    requests.playground_messages.clear();
+  }
   // 9. Pop-up menus join the back of the queue; nothing is shown here.
   for (auto& cell : requests.popup_menus) {
     if (!cell || !*cell) continue;

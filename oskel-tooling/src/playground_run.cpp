@@ -7,10 +7,13 @@
 #include <variant>
 
 #include "base/debug_quote.h"
+#include "oskel-playground/group_state.h"
 #include "oskel-playground/playground_keys.h"
 #include "oskel-playground/tree_rows.h"
 #include "oskel-runtime/focus.h"
+#include "oskel-runtime/playground_open.h"
 #include "oskel-tooling/playground_prefs.h"
+#include "oskel-tooling/playground_select.h"
 #include "oskel-tooling/playground_stories.h"
 #include "oskel-tooling/playground_switch.h"
 #include "oskel-tooling/playground_triggers.h"
@@ -103,9 +106,15 @@ kiv::Result<PlaygroundState> playground_state_for(const WindowSpec& spec,
          {},
          0,
          !story.has_object()});
-  std::vector<std::size_t> registered(state.entries.size());
-  for (std::size_t i = 0; i < registered.size(); ++i) registered[i] = i;
-  state.listed = playground_group_listing(state.entries, registered, {});
+  std::vector<std::size_t> registered;
+  for (std::size_t i = 0; i < state.entries.size(); ++i)
+    if (i >= spec.scenes.size() || !spec.scene_filter || spec.scene_filter(state.entries[i].name))
+      registered.push_back(i);
+  state.listed = playground_group_listing(state.entries, registered, spec.group_order);
+  state.groups_start_collapsed = spec.groups_start_collapsed;
+  if (state.groups_start_collapsed) state.collapsed = playground_story_groups(state);
+  state.group_loader = spec.group_loader;
+  state.group_saver = spec.group_saver;
   // "Back" leaves a way back in: the bar at the window's foot.
   state.closed_bar = true;
   const auto [sidebar, side] = playground_prefs_load(spec.title);
@@ -164,12 +173,17 @@ struct PlaygroundRunState {
   // as it was before any scene; closing puts the window's own back.
   RuntimeFramesBase::SceneStates states;
   // One reference per trigger record; each firing takes another.
-  std::vector<std::vector<std::shared_ptr<const TriggerAction>>> actions;
+  std::vector<std::vector<std::shared_ptr<const TriggerAction>>> actions = {};
   // Firings of the current scene, for the window's next frame; dropped
   // with the scene's state.
-  std::vector<TimedTrigger> queue;
+  std::vector<TimedTrigger> queue = {};
   // The window's frame time, as the last step that ran commands saw it.
   double clock = 0;
+  // The window's clock rate from before the playground showed, put back
+  // whenever the entry changes so no entry's rate outlives it.
+  float kept_rate = 1;
+  // Whether the window's frame ticks the scene's state.
+  bool window_ticks = false;
 };
 
 PlaygroundRunState make_run_state(PlaygroundState state, PlaygroundScenes scenes,
@@ -246,11 +260,36 @@ void open_entry(PlaygroundRunState& run, RuntimeFramesBase& frames, std::size_t 
   fire_trigger(run, frames, kReplayKey);
 }
 
+// Shows the playground at a named entry, its variant chosen first; a name
+// or variant that matches nothing is told and the open goes on.
+void open_at(PlaygroundRunState& run, RuntimeFramesBase& frames, const OpenPlaygroundAt& at) {
+  PlaygroundState& state = run.state;
+  if (auto chosen = select_story_variant(state, at.story, at.variant); !chosen)
+    std::fprintf(stderr, "oskel: Tx::open_playground_at: %s\n", chosen.error().message.c_str());
+  else if (*chosen)
+    run.stories.drop(state, **chosen);  // the next open builds it on that variant
+  const auto found = at.story ? find_listed_entry(state, *at.story) : std::nullopt;
+  if (state.open) {
+    if (found) open_entry(run, frames, *found);
+    return;
+  }
+  state.open = true;
+  if (const std::size_t entry = found.value_or(state.current); entry < state.entries.size())
+    open_entry(run, frames, entry);
+}
+
 // What the keys and presses asked of the playground, in order.
 void run_playground_commands(PlaygroundRunState& run, RuntimeFramesBase& frames) {
   PlaygroundState& state = run.state;
+  if (auto& outbox = frames.core().playground_outbox; outbox)
+    for (const PlaygroundMessage& message : std::exchange(*outbox, {}))
+      if (auto open = playground_open_request(message))
+        state.pending_commands.emplace_back(std::move(*open));
   if (state.pending_commands.empty()) return;
-  run.clock = frames.core().frame.wall_time;
+  WindowRuntimeCore& core = frames.core();
+  const bool was_open = state.open;
+  run.clock = core.frame.wall_time;
+  playground_load_groups(state);
   const std::vector<PlaygroundCommand> commands = std::exchange(state.pending_commands, {});
   for (const PlaygroundCommand& command : commands) {
     if (const auto* select = std::get_if<SelectStory>(&command)) {
@@ -275,13 +314,7 @@ void run_playground_commands(PlaygroundRunState& run, RuntimeFramesBase& frames)
     } else if (const auto* folder = std::get_if<SelectFolder>(&command)) {
       state.selected_folder = folder->folder;
     } else if (const auto* change = std::get_if<SetFolderOpen>(&command)) {
-      auto& closed = state.collapsed;
-      const auto at = std::find(closed.begin(), closed.end(), change->folder);
-      const bool close = change->mode == FolderOpen::close ||
-                         (change->mode == FolderOpen::toggle && at == closed.end());
-      if (close && at == closed.end()) closed.push_back(change->folder);
-      if (!close && at != closed.end()) closed.erase(at);
-      playground_repair_selection(state);
+      playground_set_group_state(state, change->folder, change->mode);
     } else if (std::holds_alternative<ClosePlayground>(command)) {
       // Back to the window as it was, its own state untouched by the stage.
       state.open = false;
@@ -298,6 +331,8 @@ void run_playground_commands(PlaygroundRunState& run, RuntimeFramesBase& frames)
         state.open = true;
         if (state.current < state.entries.size()) open_entry(run, frames, state.current);
       }
+    } else if (const auto* at = std::get_if<OpenPlaygroundAt>(&command)) {
+      open_at(run, frames, *at);
     } else if (const auto* theme = std::get_if<SetStageTheme>(&command)) {
       state.theme = theme->theme;
     } else if (const auto* size = std::get_if<SetStageSize>(&command)) {
@@ -314,10 +349,21 @@ void run_playground_commands(PlaygroundRunState& run, RuntimeFramesBase& frames)
            std::holds_alternative<Replay>(command) ||
            std::holds_alternative<ChooseVariant>(command) ||
            std::holds_alternative<ClosePlayground>(command) ||
-           std::holds_alternative<OpenPlayground>(command);
+           std::holds_alternative<OpenPlayground>(command) ||
+           std::holds_alternative<OpenPlaygroundAt>(command);
   };
-  if (std::any_of(commands.begin(), commands.end(), switches))
-    playground_entry_switched(frames.core());
+  if (std::any_of(commands.begin(), commands.end(), switches)) {
+    playground_entry_switched(core);
+    if (was_open)
+      core.time_scale = run.kept_rate;
+    else
+      run.kept_rate = core.time_scale;
+  }
+  // What moves on its own gets its first frame now.
+  const std::size_t entry = state.current;
+  if (state.open && (entry < run.scenes.size() ? run.window_ticks || !run.queue.empty()
+                                               : run.stories.animating(entry)))
+    request_frame_at(core, core.frame.wall_time);
   frames.mark_dirty();
 }
 
@@ -343,13 +389,19 @@ void install_playground(RuntimeFramesBase& frames, PlaygroundState state, Playgr
   auto run = std::make_shared<PlaygroundRunState>(
       make_run_state(std::move(state), std::move(scenes), frames.scene_states()));
   run->window_state = core.hub.app_state;
+  run->kept_rate = core.time_scale;
+  run->window_ticks = static_cast<bool>(core.frame.tick);
+  // The stored groups are in place before the first entry is revealed.
+  playground_load_groups(run->state);
   if (run->state.current < run->state.entries.size()) open_entry(*run, frames, run->state.current);
   // The stage's pointer handlers find the playground beside the window's state.
   core.hub.secondary_state = state_ref(run->state);
   install_stage_record(run, core);
+  core.playground_outbox.emplace();
   core.frame.view = [own, run, &core, &frames](Cx& cx) {
     // What a press asked for takes effect before the tree is built anew.
     run_playground_commands(*run, frames);
+    cx.time_scale = core.time_scale;  // the rate an entry change put back
     const PlaygroundState& playground = run->state;
     const std::size_t entry = playground.current;
     const StateRef story_state = playground.open ? run->stories.handler_state(entry) : StateRef{};

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/result.h"
@@ -126,6 +127,16 @@ struct WindowSpec {
   std::vector<PlaygroundStory> stories;
   // The sizes the stage controls offer besides the whole free stage.
   std::vector<StageSizePreset> stage_sizes;
+  // The top-level groups the story list puts first, in this order; the
+  // others follow as their first entries were registered.
+  std::vector<std::string> group_order;
+  // The scenes the playground lists and finds by name; all without one.
+  std::function<bool(std::string_view scene)> scene_filter;
+  // Every group starts closed; the saver then keeps the open ones.
+  bool groups_start_collapsed = false;
+  // Where the story list's group states are kept (none: nowhere).
+  std::function<std::vector<std::string>()> group_loader;
+  std::function<void(const std::vector<std::string>& groups)> group_saver;
   std::shared_ptr<WindowAppHandle> app = std::make_shared<WindowAppHandle>();
 };
 

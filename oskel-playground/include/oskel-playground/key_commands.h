@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "oskel-playground/side_texts.h"
+#include "oskel-runtime/playground_open.h"
 #include "oskel/key_input.h"
 
 namespace oskel {
@@ -92,9 +93,13 @@ struct SetReduceMotion {
   bool on = false;
   bool operator==(const SetReduceMotion&) const = default;
 };
+// A handler's `open_playground_at`: the variant chosen, then shown at the
+// story named.
+using OpenPlaygroundAt = PlaygroundOpenAt;
 using PlaygroundCommand =
     std::variant<SelectStory, Replay, ChooseVariant, FireTrigger, SelectFolder, SetFolderOpen,
-                 ClosePlayground, OpenPlayground, SetStageTheme, SetStageSize, SetReduceMotion>;
+                 ClosePlayground, OpenPlayground, OpenPlaygroundAt, SetStageTheme, SetStageSize,
+                 SetReduceMotion>;
 
 // What the window does with the key: pass it on to its own handling, drop
 // it, hand the playground a command, or move the keyboard between zones.

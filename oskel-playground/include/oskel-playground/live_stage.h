@@ -4,6 +4,7 @@
 // separated by hairlines, with the two resize edges on top.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -52,6 +53,13 @@ struct PlaygroundState {
   PanelWidths widths;
   std::optional<std::string> selected_folder;  // a folder row is selected instead
   std::vector<std::string> collapsed;          // folders the user closed
+  // With this set every group starts closed, and the saver keeps the open
+  // ones instead of the closed ones.
+  bool groups_start_collapsed = false;
+  // The application's storage of the groups: the loader runs once, before
+  // the first commands; the saver hears every change.
+  std::function<std::vector<std::string>()> group_loader;
+  std::function<void(const std::vector<std::string>&)> group_saver;
   // The focused element as the keys last saw it.
   std::optional<std::string> last_focused;
   // What the keys and the pointer asked of the playground, for its next

@@ -50,7 +50,7 @@ std::string playground_filter_text(const PlaygroundState& state);
 std::vector<PlaygroundTreeRow> playground_state_rows(const PlaygroundState& state);
 
 // Makes the entry visible: no group selected, every closed group holding it
-// opened. True when that opened any.
+// opened (the group saver hears of it). True when that opened any.
 bool playground_reveal_entry(PlaygroundState& state, std::size_t entry);
 
 // After a collapse hid the selected row, selects the top-most closed group

@@ -254,6 +254,9 @@ struct WindowRuntimeCore {
   // The playground's live stage, while the window shows one; the frame
   // runs it after the application's tick.
   std::unique_ptr<PlaygroundStage> playground_stage;
+  // What handlers asked of the playground, for its next commit; absent
+  // while the window has no playground (their messages are dropped then).
+  std::optional<std::vector<PlaygroundMessage>> playground_outbox;
 };
 
 // Members go in reverse order, so declaring the framework part first

@@ -3,12 +3,20 @@
 // is kept only while its width differs from the default by half a point or
 // more, so a file stays untouched while the defaults are in use.
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace oskel {
 
 // Stores both widths; write failures are silent (the running window keeps
 // its widths either way).
 void playground_prefs_save(std::string_view app_name, float sidebar, float side);
+
+// The story list's stored group paths ("playground_groups", a list of
+// texts; absent while there are none). Which groups they are (closed, or
+// open when groups start collapsed) is the playground's business.
+std::vector<std::string> playground_groups_load(std::string_view app_name);
+void playground_groups_save(std::string_view app_name, const std::vector<std::string>& groups);
 
 }  // namespace oskel

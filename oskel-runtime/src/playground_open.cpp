@@ -1,0 +1,31 @@
+#include "oskel-runtime/playground_open.h"
+
+#include <cstdint>
+
+namespace oskel {
+
+namespace {
+
+// The message's first byte is its kind; an open then carries whether a
+// variant follows, so an empty variant text still counts as given.
+constexpr std::uint8_t kOpenAt = 1;
+
+}  // namespace
+
+void open_playground_at(WindowRequests& requests, std::optional<std::string> story,
+                        std::optional<std::string> variant) {
+  PlaygroundMessage message{std::move(story),
+                            {kOpenAt, variant ? std::uint8_t{1} : std::uint8_t{0}}};
+  if (variant) message.bytes.insert(message.bytes.end(), variant->begin(), variant->end());
+  requests.playground_messages.push_back(std::move(message));
+}
+
+std::optional<PlaygroundOpenAt> playground_open_request(const PlaygroundMessage& message) {
+  const std::vector<std::uint8_t>& bytes = message.bytes;
+  if (bytes.size() < 2 || bytes[0] != kOpenAt || bytes[1] > 1) return std::nullopt;
+  PlaygroundOpenAt open{message.text, std::nullopt};
+  if (bytes[1] == 1) open.variant.emplace(bytes.begin() + 2, bytes.end());
+  return open;
+}
+
+}  // namespace oskel

@@ -80,7 +80,7 @@ TEST_F(PlaygroundOpen, AHandlerOpensThePlaygroundAtTheStoryAndVariantItNames) {
       {"no name", std::nullopt, std::nullopt, "blue", nullptr},
       {"not found", "nosuch", std::nullopt, "blue",
        "no story nosuch in the playground; it has: Cards/blue, Cards/red"},
-      {"bad variant", "red", "9", "red", "no variant 9 of Cards/red; it has: Bright, Dim"},
+      {"bad variant", "red", "9", "red-Bright", "no variant 9 of Cards/red; it has: Bright, Dim"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -11,6 +11,7 @@
 #include "oskel-app/posted_closure.h"
 #include "oskel-platform/shortcut_error.h"
 #include "oskel-runtime/file_dialogs.h"
+#include "oskel-runtime/frame_render.h"
 #include "oskel-runtime/layout_read.h"
 #include "oskel-runtime/popup_menu.h"
 #include "oskel-runtime/window_focus.h"
@@ -300,6 +301,7 @@ void VirtualWindow::render(const std::shared_ptr<gpu::Device>& device,
   auto encoder = device->create_command_encoder("desktop window");
   m_renderer->render_frame(*encoder, target.view, m_frames->clear_color());
   m_renderer->submit_frame(std::move(encoder));
+  if (WindowRuntimeCore* core = m_frames->runtime_core()) note_held_layers(*core, *m_renderer);
 }
 
 }  // namespace oskel

@@ -44,10 +44,12 @@ class GateRun {
   GateRecording m_recording;
 };
 
-// The window's elements and paint as the gate records them.
+// The window's elements and paint as the gate records them, and the text
+// glyphs of the paint list whose quads the raster may shrink to the ink.
 struct GateFrameInput {
   std::vector<NodeSnapshot> snapshots;
   PaintMap paints;
+  std::vector<RasterGlyphKey> glyphs;
 };
 GateFrameInput gate_frame_input(const WindowRuntimeCore& runtime);
 

@@ -107,6 +107,23 @@ std::vector<std::uint32_t> paint_ranks(const WindowRuntimeCore& runtime) {
   return rank;
 }
 
+// The help bubble is drawn by the runtime after its walk, over everything,
+// and shows at once by design: no element explains its pixels, so the
+// region check is told to leave it out. It is the last box of the build's
+// list, followed only by the glyphs of its text.
+std::optional<Rect4> help_bubble(const WindowRuntimeCore& runtime, float scale) {
+  if (!runtime.input_help.shown) return std::nullopt;
+  const auto& list = runtime.paint.list.instances;
+  for (std::size_t k = list.size(); k-- > 0;) {
+    const auto kind = list[k].kind();
+    if (kind == InstanceKind::glyph) continue;
+    if (kind != InstanceKind::rounded_rect) return std::nullopt;
+    const Vec4& r = list[k].rect;
+    return Rect4{r.x / scale, r.y / scale, r.z / scale, r.w / scale};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 GateFrameInput gate_frame_input(const WindowRuntimeCore& runtime) {
@@ -191,6 +208,7 @@ GateFrameInput gate_frame_input(const WindowRuntimeCore& runtime) {
            std::bit_cast<std::uint32_t>(glyph.params.z)});
     }
   }
+  input.masked = help_bubble(runtime, scale);
   return input;
 }
 

@@ -49,6 +49,7 @@ void GateRun::after_frame(WindowFrames& frames) {
   gate_record_raster(m_recording, gate_frame_raster(m_recording, frames.paint_list().instances,
                                                     input.glyphs, m_scale));
   m_recording.masked_rects.resize(m_recording.frame_count);
+  if (input.masked) m_recording.masked_rects.back() = {true, *input.masked};
 }
 
 void GateRun::finish() {

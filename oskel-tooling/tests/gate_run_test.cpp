@@ -119,6 +119,21 @@ TEST_F(GateRunTest, AnElementIsRecordedAsDrawnInsideItsAncestorsClips) {
                                    "40.0] op 1.000 sc 1.000 10000000"));
 }
 
+// The help bubble is painted after the walk, at once by design: the gate
+// leaves its rectangle out of the pixel checks, and nothing else.
+TEST(GateFrameInput, TheHelpBubbleIsTheFramesMaskedRect) {
+  WindowRuntimeCore core = window_runtime_core_make({}, "Inter", "Inter", 200, 100, 2);
+  auto& list = core.paint.list.instances;
+  list.push_back(Instance::rounded_rect({0, 0, 400, 200}, {}, {0, 0, 0, 1}));
+  EXPECT_FALSE(gate_frame_input(core).masked);
+  list.push_back(Instance::rounded_rect({20, 40, 120, 48}, {}, {0.2f, 0.2f, 0.2f, 1}));
+  list.push_back(Instance::glyph({34, 50, 10, 14}, {1, 1, 1, 1}, 0, 0, 0));
+  core.input_help.shown = true;
+  const auto masked = gate_frame_input(core).masked;
+  ASSERT_TRUE(masked);
+  EXPECT_EQ(*masked, (Rect4{10, 20, 60, 24}));
+}
+
 TEST_F(GateRunTest, AReportThatCannotBeWrittenEndsTheRun) {
   ToolingOptions options;
   options.snap = (folder.path() / "snap.png").string();

@@ -20,16 +20,22 @@ function(kiv_module target)
   endif()
 endfunction()
 
-# kiv_test_binary(<name> SOURCES <files>... DEPS <libs>...)
+# kiv_test_binary(<name> SOURCES <files>... DEPS <libs>... [TIMEOUT <seconds>])
 function(kiv_test_binary name)
-  cmake_parse_arguments(T "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     KIV_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
     KIV_BUILD_DIR="${CMAKE_BINARY_DIR}")
+  # TIMEOUT (seconds) bounds each test of a binary whose runs could hang.
+  set(timeout)
+  if(T_TIMEOUT)
+    set(timeout TIMEOUT ${T_TIMEOUT})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "KIV_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+                       PROPERTIES ENVIRONMENT "KIV_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+                                  ${timeout})
 endfunction()
 
 # kiv_bench(<name> SOURCES <files>... DEPS <libs>...)

@@ -13,6 +13,7 @@
 #include "kiv-app/note_links.h"
 #include "kiv-app/palette_overlay.h"
 #include "kiv-app/pane_widening.h"
+#include "kiv-app/playground_sizes.h"
 #include "kiv-app/visible_rows.h"
 #include "kiv-core/attachments.h"
 #include "kiv-i18n/translate.h"
@@ -218,8 +219,13 @@ std::vector<std::unique_ptr<oskel::WindowSpawner>> spawn_windows(
     screen_width->store(*width);
   ui::register_window(main.handle, main.key, always_on_top);
   std::vector<std::unique_ptr<oskel::WindowSpawner>> spawners;
+  // Every window's playground offers the same stage sizes.
+  main.spec.stage_sizes = playground_stage_sizes();
   spawners.push_back(oskel::make_spawner(std::move(main)));
-  for (oskel::WindowSlot& slot : others) spawners.push_back(oskel::make_spawner(std::move(slot)));
+  for (oskel::WindowSlot& slot : others) {
+    slot.spec.stage_sizes = playground_stage_sizes();
+    spawners.push_back(oskel::make_spawner(std::move(slot)));
+  }
   return spawners;
 }
 

@@ -14,6 +14,10 @@
 //   1,000 nodes slide to a new place, half of them fading, within the same
 //   1 ms paint budget plus the scene's step (counter moving = frames that
 //   still moved).
+// - BM_CachedCard/0 and /1: a card of 40 lines of text and 40 bars that asks
+//   for a cache layer, painted with its picture forgotten (0: built) and
+//   unchanged (1: its stored picture holds); repainting the unchanged card
+//   costs at most 10% of building it (counter elided = 1 for /1).
 
 #include <benchmark/benchmark.h>
 
@@ -110,6 +114,43 @@ void BM_PaintBuild1000(benchmark::State& state) {
   state.counters["records"] = static_cast<double>(runtime.paint.list.instances.size());
 }
 BENCHMARK(BM_PaintBuild1000)->Unit(benchmark::kMicrosecond);
+
+Element card_view() {
+  Element card = Element().key("card").width(360).padding(8).gap(2).column().radius(8).background(
+      {1, 1, 1, 1});
+  for (int i = 0; i < 40; ++i) {
+    card = std::move(card)
+               .child(text_element("Line " + std::to_string(i) + " of a card that stays the same")
+                          .key("t" + std::to_string(i))
+                          .font_size(10))
+               .child(Element()
+                          .key("b" + std::to_string(i))
+                          .size(200, 2)
+                          .background({0.2f, 0.4f, 0.6f, 1}));
+  }
+  return Element().key("root").fill().padding(20).child(std::move(card).cache_root());
+}
+
+void BM_CachedCard(benchmark::State& state) {
+  WindowRuntimeCore runtime = window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1);
+  runtime.frame.view = [](Cx&) { return card_view(); };
+  runtime.pending_input.push_back({input::WindowFocus{true}, {}});
+  frame_tick(runtime, 0, 1.0 / 120);
+  build_paint(runtime);
+  const bool unchanged = state.range(0) == 1;
+  for (auto _ : state) {
+    if (!unchanged) {
+      state.PauseTiming();
+      runtime.paint.layer_cache.entries.clear();
+      runtime.paint.layer_cache.fingerprints.clear();
+      state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(build_paint(runtime));
+  }
+  state.counters["elided"] = runtime.paint.cache_stats.elided;
+  state.counters["records"] = static_cast<double>(runtime.paint.list.instances.size());
+}
+BENCHMARK(BM_CachedCard)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameWithoutReason(benchmark::State& state) {
   WindowRuntimeCore& runtime = window().runtime;

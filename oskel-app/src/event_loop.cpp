@@ -48,11 +48,12 @@ class InputTimeScope {
 class LoopHandler final : public win::LoopHandler {
  public:
   LoopHandler(AppSetup setup, ToolingOptions options, win::LaunchTokens tokens,
-              win::EventProxy proxy)
+              win::EventProxy proxy, WindowHooks hooks)
       : m_options(std::move(options)),
         m_proxy(std::move(proxy)),
         m_setup(std::move(setup)),
-        m_launch(std::make_shared<LaunchActivation>(LaunchActivation{std::move(tokens)})) {}
+        m_launch(std::make_shared<LaunchActivation>(LaunchActivation{std::move(tokens)})),
+        m_hooks(std::move(hooks)) {}
 
   void new_iteration(win::EventLoop& loop, win::StartCause cause) override {
     for (auto& host : m_hosts)
@@ -126,7 +127,8 @@ class LoopHandler final : public win::LoopHandler {
                           selected && *selected == spawners[i]->key(),
                           gpu,
                           m_launch,
-                          &extra_hosts};
+                          &extra_hosts,
+                          &m_hooks};
       m_hosts.push_back(spawners[i]->open(m_options, std::move(context)));
     }
     for (auto& host : m_hosts)
@@ -171,6 +173,7 @@ class LoopHandler final : public win::LoopHandler {
   win::EventProxy m_proxy;
   std::optional<AppSetup> m_setup;
   std::shared_ptr<LaunchActivation> m_launch;
+  WindowHooks m_hooks;
   std::vector<std::unique_ptr<AnyHost>> m_hosts;
   bool m_exit_requested = false;
 };
@@ -178,7 +181,7 @@ class LoopHandler final : public win::LoopHandler {
 }  // namespace
 
 std::optional<std::string> run_event_loop(AppSetup setup, ToolingOptions options,
-                                          win::LaunchTokens launch_tokens) {
+                                          win::LaunchTokens launch_tokens, WindowHooks hooks) {
   note_event_loop_start();
   // Windows with no tooling option are a person's: audio players then keep
   // to what is heard rather than to the frames.
@@ -189,7 +192,8 @@ std::optional<std::string> run_event_loop(AppSetup setup, ToolingOptions options
   auto& loop = **created;
   IncomingUrls::process().install_receiver();
   loop.set_control_flow(win::ControlFlow::wait());
-  LoopHandler handler(std::move(setup), std::move(options), std::move(launch_tokens), loop.proxy());
+  LoopHandler handler(std::move(setup), std::move(options), std::move(launch_tokens), loop.proxy(),
+                      std::move(hooks));
   auto ran = loop.run(handler);
   clipboard_service_shutdown();  // also when the windowing layer failed
   if (!ran) return ran.error().message;

@@ -13,6 +13,7 @@
 #include "oskel-app/application_id.h"
 #include "oskel-app/drag_image.h"
 #include "oskel-app/frame_clock.h"
+#include "oskel-app/frame_profile.h"
 #include "oskel-app/posted_closure.h"
 #include "oskel-app/surface_acquire.h"
 #include "oskel-app/window_media.h"
@@ -21,6 +22,7 @@
 #include "oskel-render/pass.h"
 #include "oskel-runtime/apply_requests.h"
 #include "oskel-runtime/file_dialogs.h"
+#include "oskel-runtime/frame_render.h"
 #include "oskel-runtime/window_focus.h"
 
 namespace oskel {
@@ -81,9 +83,17 @@ WindowHost::WindowHost(HostSetup setup, std::unique_ptr<WindowFrames> runtime, O
     m_clipboard.emplace(window_wake_callbacks(m_context.proxy, m_context.index).wake);
   }
   if (m_setup.spec.app) m_menu.emplace(native_menu_attach(m_setup.spec.app, false));
+  if (m_context.hooks) {
+    if (m_context.hooks->interactions && m_runtime->runtime_core())
+      m_interactions = m_context.hooks->interactions(m_setup.key);
+    m_trace_maker = m_context.hooks->trace;
+  }
+  m_context.hooks = nullptr;
 }
 
 WindowHost::~WindowHost() {
+  if (m_interactions) m_interactions->finish();
+  m_frame_trace.reset();
   if (m_setup.url_registration)
     m_setup.url_registration->registry->unregister(*m_setup.url_registration);
   // Menus still queued are answered with a cancellation as the window goes.
@@ -772,6 +782,36 @@ void WindowHost::resized(win::PhysicalSize size) {
 
 // ---- Drawing ---------------------------------------------------------------
 
+void WindowHost::open_trace(Instant start) {
+  // The frame trace of a window run with --native --trace: the header names
+  // the wall clock and the display the window is on.
+  const auto monitor = m_window->window->current_monitor();
+  const double hz = monitor && monitor->refresh_rate_millihertz
+                        ? *monitor->refresh_rate_millihertz / 1000.0
+                        : 60.0;
+  const auto scale = static_cast<float>(m_window->window->scale_factor());
+  const std::string& path = *m_setup.tooling.trace;
+  m_trace_start = start;
+  if (m_trace_maker) {
+    auto opened = m_trace_maker(path, m_logical_size.width, m_logical_size.height, hz, scale,
+                                m_setup.tooling.trace_all);
+    if (!opened) {
+      report(opened.error().message);
+      std::exit(2);
+    }
+    m_frame_trace = std::move(*opened);
+    return;
+  }
+  auto opened =
+      TraceWriter::open(path, "wall", m_logical_size.width, m_logical_size.height, hz, scale);
+  if (!opened) {
+    report(opened.error().message);
+    std::exit(2);
+  }
+  m_trace.emplace(std::move(*opened));
+  m_trace->flush();
+}
+
 void WindowHost::draw(win::EventLoop& loop) {
   if (!m_renderer || !m_window || !m_window->shown || m_frame_pending) return;
   if (m_window->window->is_minimized()) return;
@@ -802,24 +842,10 @@ void WindowHost::draw(win::EventLoop& loop) {
     return;
   }
 
-  if (m_setup.tooling.trace && !m_trace) {
-    // The frame trace of a window run with --native --trace: the header
-    // names the wall clock and the display the window is on.
-    const auto monitor = m_window->window->current_monitor();
-    const double hz = monitor && monitor->refresh_rate_millihertz
-                          ? *monitor->refresh_rate_millihertz / 1000.0
-                          : 60.0;
-    auto opened = TraceWriter::open(*m_setup.tooling.trace, "wall", m_logical_size.width,
-                                    m_logical_size.height, hz,
-                                    static_cast<float>(m_window->window->scale_factor()));
-    if (!opened) {
-      report(opened.error().message);
-      std::exit(2);
-    }
-    m_trace.emplace(std::move(*opened));
-    m_trace->flush();
-  }
+  if (m_setup.tooling.trace && !m_trace && !m_frame_trace) open_trace(t);
   update_appearance();
+  if (m_interactions) m_interactions->frame_started();
+  const double cpu_at_start_ms = m_frame_trace ? thread_cpu_ms() : 0;
   const FrameAdvance advance = advance_frame_clock(m_previous_frame, *m_runtime, t, false);
   // Media moves with the frames a person sees: recorders meter and finish,
   // audio players advance on the same clock.
@@ -830,10 +856,12 @@ void WindowHost::draw(win::EventLoop& loop) {
   const std::uint32_t width = texture->texture->width();
   const std::uint32_t height = texture->texture->height();
   if (WindowRuntimeCore* core = m_runtime->runtime_core()) m_renderer->upload_images(core->images);
+  const Instant update_ended = now();
   m_renderer->render_layers(m_runtime->glyph_pages(), list.instances, width, height);
   auto encoder = m_gpu->device->create_command_encoder("frame");
   m_renderer->render_frame(*encoder, texture->texture->create_view(), m_runtime->clear_color());
   m_renderer->submit_frame(std::move(encoder));
+  if (WindowRuntimeCore* core = m_runtime->runtime_core()) note_held_layers(*core, *m_renderer);
   m_window->window->pre_present_notify();
   if (auto presented = m_window->surface->present(*texture); !presented) {
     m_frame_deadline = next_frame_deadline(AcquireFailure::outdated, t, m_retry_backoff);
@@ -842,6 +870,12 @@ void WindowHost::draw(win::EventLoop& loop) {
     return;
   }
   m_stats.present(now());
+  if (m_interactions)
+    m_interactions->finish_interaction_at_present(*m_runtime->runtime_core(), update_ended, now());
+  if (m_frame_trace) {
+    const double frame_ms = std::chrono::duration<double, std::milli>(t - m_trace_start).count();
+    m_frame_trace->frame_drawn(*m_runtime, frame_ms, thread_cpu_ms() - cpu_at_start_ms);
+  }
   m_first_frame_seen = true;
   if (!m_first_present_reported) report_first_present(false);
   {

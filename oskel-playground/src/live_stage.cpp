@@ -73,8 +73,14 @@ Element side_list(std::string key, const PlaygroundPalette& palette) {
       .stroke(palette[PlaygroundColour::box_border], 1, 0);
 }
 
+// The system's blue: the window's own accent is the application's.
+constexpr Color kAccent{0, 0.198069f, 1, 1};
+
 Element side_button(std::string key, const std::string& label, const PlaygroundPalette& palette,
                     const std::string& cap, Color colour) {
+  // Focus tints the button instead of ringing it.
+  Color focus = kAccent;
+  focus.a = 0.2f;
   return Element()
       .kind_name("button")
       .key(std::move(key))
@@ -87,12 +93,13 @@ Element side_button(std::string key, const std::string& label, const PlaygroundP
       .align_items(AlignKeyword::center)
       .corner_radius(8)
       .focusable()
+      .focus_fill(focus)
       .child(keycap_of(palette, cap))
       .child(text(label, 13, 400, colour).truncate());
 }
 
-Element side_column(const PlaygroundState& state, const PlaygroundPalette& palette, bool dark,
-                    float width, float height) {
+Element side_column(const PlaygroundState& state, StageContent& stage,
+                    const PlaygroundPalette& palette, bool dark, float width, float height) {
   Element column =
       Element().column().key("playground-side").size(width, height).padding(12).gap(12);
   const PlaygroundEntry* entry =
@@ -108,6 +115,15 @@ Element side_column(const PlaygroundState& state, const PlaygroundPalette& palet
             .child(text(title.group, 11.5f, 600, palette[PlaygroundColour::muted]).truncate())
             .child(text(title.name, 13, 600, palette[PlaygroundColour::text]).truncate()));
   }
+  const bool has_slot = stage.controls.has_value();
+  if (stage.controls) {
+    Element slot = Element()
+                       .key("playground-slot-" + std::to_string(state.current))
+                       .fill_width()
+                       .child(*std::move(stage.controls));
+    if (stage.controls_focusable) slot = std::move(slot).focusable().no_focus_ring();
+    column = std::move(column).child(std::move(slot));
+  }
   const std::size_t variant_count = entry ? entry->variants.size() : 0;
   if (variant_count > 0) {
     Element variants = side_list("playground-variants", palette);
@@ -122,9 +138,11 @@ Element side_column(const PlaygroundState& state, const PlaygroundPalette& palet
     }
     column = std::move(column).child(std::move(variants));
   }
-  // Every entry offers replay, first.
+  // Every entry but a plain view offers replay, first.
   const std::vector<PlaygroundTrigger> listed =
-      replay_first(entry ? entry->triggers : std::vector<PlaygroundTrigger>{});
+      entry && entry->plain
+          ? std::vector<PlaygroundTrigger>{}
+          : replay_first(entry ? entry->triggers : std::vector<PlaygroundTrigger>{});
   Element triggers = side_list("playground-triggers", palette);
   for (const PlaygroundTrigger& trigger : listed) {
     std::string key = "playground-trigger-";
@@ -137,10 +155,11 @@ Element side_column(const PlaygroundState& state, const PlaygroundPalette& palet
                                    palette[PlaygroundColour::text]),
                        std::move(fire)));
   }
+  if (!listed.empty()) column = std::move(column).child(std::move(triggers));
+  const bool focusables = variant_count > 0 || has_slot || !listed.empty();
   return std::move(column)
-      .child(std::move(triggers))
       .child(Element().grow(1).shrink(1))
-      .child(text(key_hint(state.focus, variant_count, true), 11.5f, 600,
+      .child(text(key_hint(state.focus, variant_count, focusables), 11.5f, 600,
                   palette[PlaygroundColour::muted])
                  .key("playground-hint")
                  .padding_x(4)
@@ -169,27 +188,66 @@ bool playground_stage_dark(const PlaygroundState& state, bool window_dark) {
   return window_dark;
 }
 
-Element playground_live_stage(const PlaygroundState& state, Element stage, bool dark, float width,
-                              float height) {
+StageSizeMode scene_stage_mode(const PlaygroundState& state, std::size_t entry) {
+  StageSizeMode mode = StageSizeMode::sized;
+  for (const auto& [scene, scene_mode] : state.scene_stages)
+    if (scene == entry) mode = scene_mode;
+  return mode;
+}
+
+StageFrame playground_stage_frame(const PlaygroundState& state,
+                                  const std::optional<StageSize>& preferred, StageSizeMode mode,
+                                  float free, float height) {
+  if (mode == StageSizeMode::fill) return {{free, height}, StageFrame::Outline::none};
+  if (preferred) return {*preferred, StageFrame::Outline::dashed};
+  const std::size_t i = state.stage_size;
+  if (i > 0 && i <= state.stage_sizes.size())
+    return {{state.stage_sizes[i - 1].width, state.stage_sizes[i - 1].height},
+            StageFrame::Outline::preset};
+  return {{free, height}, StageFrame::Outline::none};
+}
+
+Element playground_live_stage(const PlaygroundState& state, StageContent stage, bool dark,
+                              float width, float height) {
   const PlaygroundPalette palette = playground_palette(dark);
   const PlaygroundPalette stage_palette = playground_palette(playground_stage_dark(state, dark));
   const auto [sidebar_width, side_width] =
       fit_panel_widths(state.widths.sidebar, state.widths.side, width);
   const float free = std::max(width - sidebar_width - side_width - 2, 0.0f);
-  if (state.current >= state.entries.size())
-    stage = Element().column().centred().child(
-        text(kNoContent, 13, 400, stage_palette[PlaygroundColour::muted]));
-  // A preset size shows the stage at that size, outlined, inside the free
-  // space; without one the stage takes all of it.
-  const bool preset = state.stage_size > 0 && state.stage_size <= state.stage_sizes.size();
-  const float stage_width = preset ? state.stage_sizes[state.stage_size - 1].width : free;
-  const float stage_height = preset ? state.stage_sizes[state.stage_size - 1].height : height;
-  Element frame = Element()
-                      .row()
-                      .key("playground-stage-" + std::to_string(state.open_generation))
-                      .size(stage_width, stage_height)
-                      .child(std::move(stage).size(stage_width, stage_height));
-  if (preset) frame = std::move(frame).stroke(stage_palette[PlaygroundColour::hairline], 1, 0);
+  Element content = stage.content
+                        ? *std::move(stage.content)
+                        : Element().column().centred().child(
+                              text(kNoContent, 13, 400, stage_palette[PlaygroundColour::muted]));
+  const StageFrame placed =
+      playground_stage_frame(state, stage.preferred, stage.mode, free, height);
+  const auto [stage_width, stage_height] = placed.size;
+  const std::string frame_key = "playground-stage-" + std::to_string(state.open_generation);
+  // Padded, the content keeps a margin inside the size and takes the height
+  // it wants.
+  Element frame =
+      stage.mode == StageSizeMode::padded
+          ? Element()
+                .column()
+                .key(frame_key)
+                .size(stage_width, stage_height)
+                .child(Element()
+                           .key("playground-margin")
+                           .width(stage_width)
+                           .padding(24)
+                           .child(std::move(content).width(std::max(stage_width - 48, 0.0f))))
+          : Element()
+                .row()
+                .key(frame_key)
+                .size(stage_width, stage_height)
+                .child(std::move(content).size(stage_width, stage_height));
+  if (placed.outline == StageFrame::Outline::dashed) {
+    // A story's own size: its bounds, drawn quietly in the window's colours.
+    Color edge = palette[PlaygroundColour::muted];
+    edge.a = 0.35f;
+    frame = std::move(frame).border(edge, 1).dash(4, 3);
+  } else if (placed.outline == StageFrame::Outline::preset) {
+    frame = std::move(frame).stroke(stage_palette[PlaygroundColour::hairline], 1, 0);
+  }
   Element stage_area = Element()
                            .column()
                            .size(free, height)
@@ -197,8 +255,10 @@ Element playground_live_stage(const PlaygroundState& state, Element stage, bool 
                            .centred()
                            .corner_radius(0)
                            .child(std::move(frame));
-  // The system's blue: the window's own accent is the application's.
-  constexpr Color kAccent{0, 0.198069f, 1, 1};
+  if (state.focus == FocusRegion::stage)
+    stage_area =
+        std::move(stage_area)
+            .child(Element().key("playground-stage-ring").absolute(0, 0, 0, 0).border(kAccent, 2));
   return Element()
       .row()
       .key("playground")
@@ -208,7 +268,7 @@ Element playground_live_stage(const PlaygroundState& state, Element stage, bool 
       .child(divider(palette, height))
       .child(std::move(stage_area))
       .child(divider(palette, height))
-      .child(side_column(state, palette, dark, side_width, height))
+      .child(side_column(state, stage, palette, dark, side_width, height))
       .child(resize_edge("playground-sidebar-edge", PanelEdge::sidebar, sidebar_width - 3, width,
                          height))
       .child(resize_edge("playground-side-edge", PanelEdge::side, width - side_width - 4, width,

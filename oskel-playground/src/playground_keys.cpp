@@ -51,8 +51,10 @@ void playground_track_focus(PlaygroundState& state, const WindowRuntimeCore& run
   const std::optional<std::string>& focused = runtime.focused_path;
   if (focused == state.last_focused) return;
   state.last_focused = focused;
-  if (!focused) return;
-  const auto index = node_by_key(runtime.nodes, *focused);
+  const auto index = focused ? node_by_key(runtime.nodes, *focused) : std::nullopt;
+  state.controls_slot_focused = index && within(runtime.nodes, *index, [](std::string_view key) {
+                                  return key.starts_with("playground-slot-");
+                                });
   if (!index) return;
   state.focus = within(runtime.nodes, *index, is_side_key)    ? FocusRegion::side
                 : within(runtime.nodes, *index, is_stage_key) ? FocusRegion::stage
@@ -81,10 +83,10 @@ PlaygroundKeyState playground_key_state(const PlaygroundState& state) {
   }
   keys.filter = state.filter.text;
   keys.rows = playground_state_rows(state);
-  // A scene replays first, then its own triggers; a page has none yet.
+  // Replay first, then the entry's own triggers; a plain view has none.
   if (state.current < state.entries.size()) {
     const PlaygroundEntry& entry = state.entries[state.current];
-    if (entry.kind == EntryKind::scene) keys.triggers = replay_first(entry.triggers);
+    if (!entry.plain) keys.triggers = replay_first(entry.triggers);
     keys.variant_count = entry.variants.size();
   }
   return keys;

@@ -78,6 +78,14 @@ void drop_gone_virtual_lists(WindowRuntimeCore& runtime) {
   });
 }
 
+// While an interaction is open, its report needs to know which nodes its
+// commit carried over; a commit outside one leaves the last record alone.
+void record_reuse_spans(InteractionRecorder& recorder, const std::vector<ReusedRange>& runs) {
+  if (!recorder.open) return;
+  recorder.reuse_spans.clear();
+  for (const ReusedRange& run : runs) recorder.reuse_spans.emplace_back(run.new_start, run.count);
+}
+
 }  // namespace
 
 void commit_swap_nodes(WindowRuntimeCore& runtime, CommitInput input) {
@@ -120,6 +128,7 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
   runtime.live_node_count = static_cast<uint32_t>(runtime.nodes.size());
   commit_memo_table(runtime.memo, runtime.nodes, static_cast<uint32_t>(runtime.nodes.size()),
                     &input.memo_entries, input.reuse_runs);
+  record_reuse_spans(runtime.hub.interaction_recorder, input.reuse_runs);
   input.moved_paths.clear();
   runtime.memo.moved_buffer = std::move(input.moved_paths);
   input.reuse_runs.clear();

@@ -21,6 +21,7 @@
 #include "oskel-runtime/layout_read.h"
 #include "oskel-runtime/leaving_nodes.h"
 #include "oskel-runtime/paint_build.h"
+#include "oskel-runtime/playground_stage.h"
 #include "oskel-runtime/point_queries.h"
 #include "oskel-runtime/reveal_fade.h"
 #include "oskel-runtime/row_motion.h"
@@ -300,6 +301,10 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
       reason_bits.add(CommitReason::poll);
     }
     merge_window_requests(requests, std::move(tick_requests));
+  }
+  if (run_playground_stage(runtime, requests)) {
+    dirty = true;
+    reason_bits.add(CommitReason::poll);
   }
 
   // The first commit, once the host has told the window its focus.

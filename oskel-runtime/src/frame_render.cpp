@@ -1,5 +1,7 @@
 #include "oskel-runtime/frame_render.h"
 
+#include "oskel-runtime/window_runtime.h"
+
 namespace oskel {
 
 std::vector<GlyphPageUpload> glyph_page_uploads(TextSystem& text) {
@@ -9,6 +11,10 @@ std::vector<GlyphPageUpload> glyph_page_uploads(TextSystem& text) {
   out.push_back({atlas.main.pixels, &atlas.main.dirty_rows});
   for (AtlasPage& page : atlas.pages) out.push_back({page.pixels, &page.dirty_rows});
   return out;
+}
+
+void note_held_layers(WindowRuntimeCore& runtime, const Renderer& renderer) {
+  renderer.held_cache(runtime.paint.layer_cache.fingerprints);
 }
 
 }  // namespace oskel

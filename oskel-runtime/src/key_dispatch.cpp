@@ -1,6 +1,7 @@
 #include "oskel-runtime/key_dispatch.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "key_steps.h"
 #include "oskel-runtime/exit_mask.h"
@@ -227,7 +228,13 @@ bool apply_key_record(WindowRuntimeCore& runtime, InputRecord& record, WindowReq
   }
   if (auto* queued = std::get_if<input::QueuedKey>(&record.payload)) {
     if (queued->key.value.kind != KeyKind::modifier) note_key_press(runtime, queued->repeat);
-    return dispatch(queued->key, queued->repeat != 0);
+    if (!queued->stage) return dispatch(queued->key, queued->repeat != 0);
+    // What the story typed for itself goes to the stage: the playground's
+    // own keys (an "r" replays) must not take it.
+    auto playground_keys = std::exchange(runtime.playground_keys, {});
+    const bool taken = dispatch(queued->key, queued->repeat != 0);
+    runtime.playground_keys = std::move(playground_keys);
+    return taken;
   }
   if (auto* release = std::get_if<input::KeyRelease>(&record.payload)) {
     WindowRequests requests = window_requests_new(runtime);

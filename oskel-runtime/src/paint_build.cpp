@@ -1,6 +1,7 @@
 #include "oskel-runtime/paint_build.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "oskel-motion/color.h"
@@ -9,6 +10,8 @@
 #include "oskel-runtime/anchor_paint.h"
 #include "oskel-runtime/box_fills.h"
 #include "oskel-runtime/box_shadow.h"
+#include "oskel-runtime/cache_layer.h"
+#include "oskel-runtime/cache_paint.h"
 #include "oskel-runtime/element_loops.h"
 #include "oskel-runtime/ellipsis_remap.h"
 #include "oskel-runtime/exit_mask.h"
@@ -47,18 +50,100 @@ bool is_ancestor(const NodeList& nodes, uint32_t ancestor, uint32_t index) {
   return false;
 }
 
-void close_scope(PaintFrame& paint) {
+uint64_t mix(uint64_t h, uint64_t v) {
+  return (h ^ v) * 0x100000001b3ull + 0x9e3779b97f4a7c15ull;
+}
+
+// The cache layer being painted (or elided) while the walk is inside it.
+struct PendingCache {
+  CacheLayerRequest request;
+  uint64_t counter_at_open = 0;
+};
+
+struct CacheWalk {
+  std::optional<PendingCache> pending;
+  // Records elided subtrees stand for, so the running count goes on as if
+  // they had been painted.
+  uint64_t elided_records = 0;
+  bool eliding() const { return pending && pending->request.elided; }
+};
+
+void submit_pending_cache(PaintFrame& paint, CacheWalk& walk, const LayerScopeEntry& entry) {
+  const PendingCache p = *walk.pending;
+  walk.pending.reset();
+  const size_t before = paint.list.instances.size();
+  uint64_t counter = before + walk.elided_records;
+  walk.elided_records += submit_cache_layer(paint.layer_cache, paint.list, p.request,
+                                            entry.open_index, paint.layer_cache.current_mark,
+                                            counter, p.counter_at_open, entry.surfaces_at_open);
+  CacheLayerStats& stats = paint.cache_stats;
+  const size_t after = paint.list.instances.size();
+  if (p.request.elided) {
+    ++stats.elided;
+  } else if (after == entry.open_index + 2 && before > entry.open_index + 1) {
+    ++stats.reused;
+    walk.elided_records += before - entry.open_index - 1;
+  } else if (after > entry.open_index) {
+    ++stats.redrawn;
+  }
+}
+
+void close_scope(PaintFrame& paint, CacheWalk& walk) {
   const LayerScopeEntry entry = paint.scopes.back();
   paint.scopes.pop_back();
+  if (entry.cache) {
+    submit_pending_cache(paint, walk, entry);
+    return;
+  }
   close_layer_scope(paint.list, entry.open_index, entry.surfaces_at_open);
+}
+
+// Opens the cache layer of a static cache root, eliding its subtree when the
+// stored picture still holds and the renderer still has it.
+void open_cache_layer(PaintFrame& paint, CacheWalk& walk, uint32_t index, NodeId id,
+                      const Vec4& rect, float zoom, const ClipInput& clip) {
+  CacheLayerRequest r;
+  r.node = index;
+  r.key = cache_layer_key(id);
+  r.origin = {rect.x, rect.y};
+  r.extent = {static_cast<uint32_t>(std::lround(rect.z)),
+              static_cast<uint32_t>(std::lround(rect.w))};
+  r.scale = zoom;
+  r.mark = paint.layer_cache.current_mark;
+  r.stamp = mix(cache_layer_stamp(paint.cache_frame, index), std::bit_cast<uint32_t>(zoom));
+  const LayerCache& cache = paint.layer_cache;
+  if (const auto entry = cache.entries.find(r.key); entry != cache.entries.end()) {
+    const auto held = cache.fingerprints.find(r.key);
+    if (entry->second.stamp == r.stamp && held != cache.fingerprints.end() &&
+        held->second == entry->second.fingerprint) {
+      r.elided = true;
+      r.count = entry->second.count;
+    }
+  }
+  Instance scope = Instance::layer_composite(rect, 1);
+  scope.clip = clip.clip;
+  scope.fade = clip.words();
+  paint.scopes.push_back({index, paint.list.instances.size(), paint.list.surfaces.size(), true});
+  walk.pending = PendingCache{r, paint.list.instances.size() + walk.elided_records};
+  paint.list.instances.push_back(scope);
+  paint.cache_keys.push_back(r.key);
+  ++paint.cache_stats.layers;
+}
+
+// Pictures of nodes that no longer ask for a layer are forgotten once there
+// are more of them than a window is likely to bring back.
+void forget_unused_layers(PaintFrame& paint) {
+  constexpr size_t kSpareEntries = 256;
+  LayerCache& cache = paint.layer_cache;
+  if (cache.entries.size() <= paint.cache_keys.size() + kSpareEntries) return;
+  std::sort(paint.cache_keys.begin(), paint.cache_keys.end());
+  std::erase_if(cache.entries, [&](const auto& e) {
+    return !std::binary_search(paint.cache_keys.begin(), paint.cache_keys.end(), e.first);
+  });
 }
 
 Color to_color(const Rgba& c) {
   return {c[0], c[1], c[2], c[3]};
-}
-
-uint64_t mix(uint64_t h, uint64_t v) {
-  return (h ^ v) * 0x100000001b3ull + 0x9e3779b97f4a7c15ull;
 }
 
 struct NodeBox {
@@ -279,6 +364,11 @@ bool build_paint(WindowRuntimeCore& runtime) {
   paint.scopes.clear();
   paint.scale_settle = false;
   paint.states.assign(n, NodePaintState{});
+  prepare_cache_frame(runtime, paint.cache_frame);
+  paint.cache_stats = {};
+  paint.cache_keys.clear();
+  ++paint.layer_cache.frame;
+  CacheWalk cache_walk;
   paint.painted.assign(n, 0);
   paint.rects.assign(n, Vec4{});
   paint.text_ranges.assign(n, {0, 0});
@@ -294,7 +384,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
     if (index >= n) render_stop("paint order names a node outside the list");
     const RetainedNode& node = nodes[index];
     while (!paint.scopes.empty() && !is_ancestor(nodes, paint.scopes.back().node, index)) {
-      close_scope(paint);
+      close_scope(paint, cache_walk);
     }
     if (node.taken) continue;
     NodePaintState state = node.parent ? paint.states[*node.parent] : NodePaintState{};
@@ -302,6 +392,9 @@ bool build_paint(WindowRuntimeCore& runtime) {
     std::optional<PaintMotion> motion =
         node_paint_motion(world, node.node_id, node.window_rect, scale, state.zoom);
     if (!motion) continue;
+    // Inside an elided cache layer only what is not paint is produced: the
+    // node's place, state, hit and link regions.
+    bool emit = !cache_walk.eliding();
     // An anchored node follows its target where the target is drawn.
     if (const auto shift =
             anchor_paint_shift(runtime, index, {motion->rect.x / scale, motion->rect.y / scale});
@@ -387,15 +480,27 @@ bool build_paint(WindowRuntimeCore& runtime) {
           apply_turn_rotation(paint.turns, state.turn_index, true,
                               {box.rect, motion->pivot, state.clip}, motion->rotation);
       state.turn_index = turn.turn_index;
-      open_turned_layer(paint.list, paint.scopes, index, box.rect, motion->rotation, motion->pivot,
-                        clip);
+      if (emit) {
+        open_turned_layer(paint.list, paint.scopes, index, box.rect, motion->rotation,
+                          motion->pivot, clip);
+      } else {
+        clip = ClipInput{};
+      }
       state.clip = clip.clip;
       state.fade = clip.fade;
       state.fade_rect = clip.fade_rect;
     }
+    // A static subtree that asks for it paints into a layer kept across
+    // frames, or not at all while the kept picture holds.
+    if (emit && !cache_walk.pending && extras && extras->cache_root && paint.cache_frame.any &&
+        !paint.cache_frame.nodes.changing[index]) {
+      open_cache_layer(paint, cache_walk, index, node.node_id, box.rect, box.zoom, clip);
+      emit = !cache_walk.eliding();
+    }
     // Frosted glass: what the list holds so far shows through blurred. Each
     // costs a copy of the target and its blur levels, so a frame has few.
-    if (extras && extras->backdrop_blur > 0 && alpha > 0.001f && backdrops < kMaxBackdrops) {
+    if (emit && extras && extras->backdrop_blur > 0 && alpha > 0.001f &&
+        backdrops < kMaxBackdrops) {
       push_backdrop_record(paint.list, box.rect, box.radii, false, clip, std::nullopt,
                            extras->backdrop_blur, scale, alpha);
       ++backdrops;
@@ -403,12 +508,14 @@ bool build_paint(WindowRuntimeCore& runtime) {
     const Vec4 node_clip = state.clip;  // a layer scope below resets `clip`
     float record_opacity = alpha;
     if ((things >= 2 && alpha < 1) || blur > 0) {
-      Instance scope = Instance::layer_composite(box.rect, alpha, false,
-                                                 std::clamp(blur * scale, 0.0f, kMaxLayerBlur));
-      scope.clip = clip.clip;
-      scope.fade = clip.words();
-      paint.scopes.push_back({index, paint.list.instances.size(), paint.list.surfaces.size()});
-      paint.list.instances.push_back(scope);
+      if (emit) {
+        Instance scope = Instance::layer_composite(box.rect, alpha, false,
+                                                   std::clamp(blur * scale, 0.0f, kMaxLayerBlur));
+        scope.clip = clip.clip;
+        scope.fade = clip.words();
+        paint.scopes.push_back({index, paint.list.instances.size(), paint.list.surfaces.size()});
+        paint.list.instances.push_back(scope);
+      }
       clip = ClipInput{};
       state.clip = kUnboundedClip;
       state.fade = {};
@@ -417,52 +524,54 @@ bool build_paint(WindowRuntimeCore& runtime) {
     }
     state.opacity = record_opacity;
 
-    ShadowContext shadow{
-        box.rect,          box.radii, node.scale * scale, node.scale * scale, record_opacity,
-        paint.encode_srgb, clip,      box.fill.a >= 1};
-    const auto shadows = [&](bool inset) {
-      if (!box.shadows) return;
-      for (const BoxShadow& s : *box.shadows) {
-        if (!(s.color.a > 0) || s.inset != inset) continue;
-        inset ? push_inset_shadow(paint.list, s, shadow) : push_box_shadow(paint.list, s, shadow);
+    if (emit) {
+      ShadowContext shadow{
+          box.rect,          box.radii, node.scale * scale, node.scale * scale, record_opacity,
+          paint.encode_srgb, clip,      box.fill.a >= 1};
+      const auto shadows = [&](bool inset) {
+        if (!box.shadows) return;
+        for (const BoxShadow& s : *box.shadows) {
+          if (!(s.color.a > 0) || s.inset != inset) continue;
+          inset ? push_inset_shadow(paint.list, s, shadow) : push_box_shadow(paint.list, s, shadow);
+        }
+      };
+      shadows(false);
+      paint_box(paint, box, record_opacity, clip);
+      const BoxFillContext fills{box.rect,       box.radii,         node.scale * scale * box.zoom,
+                                 record_opacity, paint.encode_srgb, clip};
+      if (extras && extras->gradient) paint_gradient(paint.list, *extras->gradient, fills);
+      shadows(true);
+      if (extras && extras->effect_slot && record_opacity > 0.001f) {
+        const EffectSlot& e = *extras->effect_slot;
+        push_effect_slot(
+            paint.list,
+            {e.radius, {e.data[0], e.data[1], e.data[2], e.data[3]}, e.reads_backdrop, e.word},
+            box.rect, box.radii, clip, scale, record_opacity);
       }
-    };
-    shadows(false);
-    paint_box(paint, box, record_opacity, clip);
-    const BoxFillContext fills{box.rect,       box.radii,         node.scale * scale * box.zoom,
-                               record_opacity, paint.encode_srgb, clip};
-    if (extras && extras->gradient) paint_gradient(paint.list, *extras->gradient, fills);
-    shadows(true);
-    if (extras && extras->effect_slot && record_opacity > 0.001f) {
-      const EffectSlot& e = *extras->effect_slot;
-      push_effect_slot(
-          paint.list,
-          {e.radius, {e.data[0], e.data[1], e.data[2], e.data[3]}, e.reads_backdrop, e.word},
-          box.rect, box.radii, clip, scale, record_opacity);
-    }
-    if (a.extras && a.extras->shape_content) {
-      ShapePlacement at = shape_content_placement(*a.extras->shape_content, box.rect, scale);
-      at.opacity = record_opacity;
-      at.encode_srgb = paint.encode_srgb;
-      at.clip = clip.clip;
-      at.fade = clip.fade;
-      paint_shape_content(paint.list, *a.extras->shape_content, at);
-    }
-    if (a.extras && a.extras->content) {
-      if (auto image = pixels_instance(runtime.images, *a.extras->content, box.rect, box.radii,
-                                       record_opacity)) {
-        image->clip = clip.clip;
-        image->fade = clip.words();
-        paint.list.instances.push_back(*image);
+      if (a.extras && a.extras->shape_content) {
+        ShapePlacement at = shape_content_placement(*a.extras->shape_content, box.rect, scale);
+        at.opacity = record_opacity;
+        at.encode_srgb = paint.encode_srgb;
+        at.clip = clip.clip;
+        at.fade = clip.fade;
+        paint_shape_content(paint.list, *a.extras->shape_content, at);
       }
-    }
-    if (extras && extras->icon && extras->icon->icon)
-      paint_icon_of(runtime, index, box, record_opacity, clip, state);
-    if (extras && extras->stroke) paint_stroke(paint.list, *extras->stroke, fills);
-    if (const auto ring = node_ring_style(runtime, index, ring_target)) {
-      if (auto record = focus_ring_instance(box.rect, box.radii, *ring, scale, record_opacity,
-                                            paint.encode_srgb, clip.clip, clip.fade)) {
-        paint.list.instances.push_back(*record);
+      if (a.extras && a.extras->content) {
+        if (auto image = pixels_instance(runtime.images, *a.extras->content, box.rect, box.radii,
+                                         record_opacity)) {
+          image->clip = clip.clip;
+          image->fade = clip.words();
+          paint.list.instances.push_back(*image);
+        }
+      }
+      if (extras && extras->icon && extras->icon->icon)
+        paint_icon_of(runtime, index, box, record_opacity, clip, state);
+      if (extras && extras->stroke) paint_stroke(paint.list, *extras->stroke, fills);
+      if (const auto ring = node_ring_style(runtime, index, ring_target)) {
+        if (auto record = focus_ring_instance(box.rect, box.radii, *ring, scale, record_opacity,
+                                              paint.encode_srgb, clip.clip, clip.fade)) {
+          paint.list.instances.push_back(*record);
+        }
       }
     }
     paint.link_pieces.clear();
@@ -476,9 +585,10 @@ bool build_paint(WindowRuntimeCore& runtime) {
     if (box.has_text || shows_placeholder(node)) {
       const float fade = runtime.text_flights.empty() ? 1.0f : text_flight_fade(runtime, node.path);
       // The hint is no part of the text a flight carries away.
-      if (fade >= 1) paint_placeholder_of(runtime, index, box, record_opacity, clip);
+      if (emit && fade >= 1) paint_placeholder_of(runtime, index, box, record_opacity, clip);
       paint.text_ranges[index][0] = static_cast<uint32_t>(paint.list.instances.size());
-      if (box.has_text && fade > 0) paint_text(runtime, index, box, record_opacity * fade, clip);
+      if (emit && box.has_text && fade > 0)
+        paint_text(runtime, index, box, record_opacity * fade, clip);
       paint.text_ranges[index][1] = static_cast<uint32_t>(paint.list.instances.size());
     }
     if (alpha > 0.001f && node_is_interactive(node) && !is_in_exiting_subtree(runtime, index) &&
@@ -505,7 +615,8 @@ bool build_paint(WindowRuntimeCore& runtime) {
     paint.painted_ids.push_back(node.node_id);
     signature = mix(signature, node.node_id);
   }
-  while (!paint.scopes.empty()) close_scope(paint);
+  while (!paint.scopes.empty()) close_scope(paint, cache_walk);
+  forget_unused_layers(paint);
   paint_input_help(runtime);
   paint.signature = signature;
   atlas_trim(runtime.images);

@@ -52,6 +52,7 @@ struct GpuWindow {
     auto encoder = device->create_command_encoder("frame");
     renderer->render_frame(*encoder, target->create_view(), window_clear_color(window));
     renderer->submit_frame(std::move(encoder));
+    note_held_layers(window, *renderer);
     const auto bytes = gpu::read_texture(*device, target);
     RgbaImage image{w, h, std::vector<uint8_t>(bytes.size())};
     std::memcpy(image.bytes.data(), bytes.data(), bytes.size());

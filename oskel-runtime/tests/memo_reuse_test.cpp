@@ -67,6 +67,25 @@ TEST(MemoReuse, AChangedRegionIsBuiltAndTheOthersStillReused) {
   EXPECT_EQ(f.window.memo.table.size(), 3u);
 }
 
+TEST(MemoReuse, ACommitInsideAnOpenInteractionRecordsTheRunsItReused) {
+  CommitFixture f;
+  Rows rows;
+  f.commit([&](Cx& cx) { return rows(cx); });
+  ReuseSpans& spans = f.window.hub.interaction_recorder.reuse_spans;
+  // No interaction open: the commit leaves the record alone.
+  spans = {{99, 1}};
+  rows.titles[1] = "BETA";
+  f.commit([&](Cx& cx) { return rows(cx); });
+  EXPECT_EQ(spans, (ReuseSpans{{99, 1}}));
+
+  f.window.hub.interaction_recorder.open = true;
+  rows.titles[2] = "GAMMA";
+  f.commit([&](Cx& cx) { return rows(cx); });
+  // Root, list, then three rows of two nodes; the last row was rebuilt.
+  EXPECT_EQ(spans, (ReuseSpans{{2, 2}, {4, 2}}));
+  EXPECT_EQ(f.window.nodes[2].path, "root/list/row-0");
+}
+
 TEST(MemoReuse, ARegionUnderANewParentTakesTheIdsOfItsNewPaths) {
   CommitFixture f;
   Rows rows;

@@ -34,6 +34,7 @@
 #include "oskel-tooling/otlp_export.h"
 #include "oskel-tooling/playground_run.h"
 #include "oskel-tooling/readback.h"
+#include "oskel-tooling/repeated_frame.h"
 #include "oskel-tooling/run_app.h"
 #include "oskel-tooling/run_reports.h"
 #include "oskel-tooling/run_statistics.h"
@@ -198,6 +199,7 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
   timings.gpu_init_ms = ms_since(gpu_start);
 
   Readback readback(target->device(), target->width(), target->height());
+  RepeatedFrame repeated;
   const std::vector<PixelRect> crops = crop_rects_to_pixels(options.crops, scale);
   FrameOutputs outputs{.options = options,
                        .plan = *plan,
@@ -322,8 +324,11 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
       write_tree_file(
           *options.tree,
           window_tree_dump(*elements, static_cast<double>(i) * plan->step, last_placement));
-    if (WindowRuntimeCore* core = runtime.runtime_core())
+    bool new_image_pixels = false;
+    if (WindowRuntimeCore* core = runtime.runtime_core()) {
+      new_image_pixels = atlas_has_new_pixels(core->images);
       target->renderer().upload_images(core->images);
+    }
     // The caps lay their glyphs out first, so this frame's pages hold them.
     std::vector<Instance> keycaps;
     if (KeyCaptionLog* log = replay.keycaps(); log && elements) {
@@ -351,18 +356,23 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
       overlaid.insert(overlaid.end(), keycaps.begin(), keycaps.end());
       instances = overlaid;
     }
-    auto encoder = target->encode(pages, instances, runtime.clear_color());
-    // Only frames some output wants are copied back; every frame is drawn.
+    // Only frames some output wants are copied back; every frame is drawn,
+    // unless drawing it would leave the target as it is.
     const FrameOutputFlags flags = output_flags(*plan, options, i);
     const bool report_first_pixels = i == 0 && options.first_pixels;
     const bool wanted = flags.dump || flags.snap || flags.video || report_first_pixels;
-    if (wanted) {
-      outputs.write(readback.make_room());
-      readback.copy_frame(*encoder, target->texture(), flags);
+    const std::array<float, 4> clear = runtime.clear_color();
+    if (wanted || new_image_pixels || !repeated.repeats(pages, instances, clear)) {
+      auto encoder = target->encode(pages, instances, clear);
+      if (wanted) {
+        outputs.write(readback.make_room());
+        readback.copy_frame(*encoder, target->texture(), flags);
+      }
+      target->submit(std::move(encoder));
+      repeated.drawn(instances, clear);
     }
-    target->submit(std::move(encoder));
     if (WindowRuntimeCore* core = runtime.runtime_core())
-      interactions.frame_submitted(*core, update_ended, Clock::now());
+      interactions.finish_interaction_at_present(*core, update_ended, Clock::now());
     if (gate) gate->after_frame(runtime);
     if (wanted) readback.submitted();
     const double frame_ms = ms_since(frame_start);

@@ -19,11 +19,14 @@ InteractionFeed::InteractionFeed(std::string route, ExportSink send)
     : m_route(std::move(route)), m_send(std::move(send)) {}
 
 void InteractionFeed::frame_started() {
+  // A window's first input may come before anything else asked.
+  if (export_state() == ExportState::undecided) perf_export_enabled(false);
   if (export_state() == ExportState::on) m_cpu_at_start_ms = thread_cpu_ms();
 }
 
-void InteractionFeed::frame_submitted(WindowRuntimeCore& core, MonoInstant update_ended,
-                                      MonoInstant submitted) {
+void InteractionFeed::finish_interaction_at_present(WindowRuntimeCore& core,
+                                                    MonoInstant update_ended,
+                                                    MonoInstant submitted) {
   if (export_state() != ExportState::on) return;
   InteractionRecorder& recorder = core.hub.interaction_recorder;
   if (!recorder.open) return;
@@ -45,13 +48,19 @@ void InteractionFeed::frame_submitted(WindowRuntimeCore& core, MonoInstant updat
   recorder.dominant = {};
   m_holder.record = std::move(record);
   if (auto closed = finish_interaction_rollup(m_holder, submitted, std::nullopt))
-    export_interaction(std::move(*closed), core.nodes, m_spans, m_names, m_holder.rollup,
-                       MonoInstant::clock::now(), m_send);
+    export_interaction(std::move(*closed), core.nodes, recorder.reuse_spans, m_names,
+                       m_holder.rollup, MonoInstant::clock::now(), m_send);
 }
 
 void InteractionFeed::finish() {
   if (export_state() != ExportState::on) return;
   flush_interaction_rollup(m_holder.rollup, true, MonoInstant::clock::now(), m_send);
+}
+
+InteractionExportMaker interaction_feed_maker() {
+  return [](std::string route) -> std::unique_ptr<InteractionExport> {
+    return std::make_unique<InteractionFeed>(std::move(route));
+  };
 }
 
 }  // namespace oskel

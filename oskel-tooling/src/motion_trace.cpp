@@ -9,6 +9,7 @@
 #include "json/json.h"
 #include "oskel-motion/props.h"
 #include "oskel-tooling/decimal_text.h"
+#include "oskel-tooling/position_error.h"
 #include "oskel-tooling/trace_elements.h"
 #include "oskel-tooling/tree_dump.h"
 
@@ -113,16 +114,22 @@ void write_line(MotionTraceWriter& writer, std::string line, const FrameHints& h
     writer.sink.write_line(ready);
 }
 
-Json quality_json(const RuntimeFramesBase& window, double cpu_ms) {
-  const WindowRuntimeCore& runtime = window.core();
+Json quality_json(RuntimeFramesBase& window, double cpu_ms) {
+  WindowRuntimeCore& runtime = window.core();
   Json quality = Json::object();
   quality["cpu_ms"] = std::isfinite(cpu_ms) ? Json(cpu_ms) : Json(nullptr);
-  // The scene keeps no per-node target comparison or lane statistics for
-  // the trace, so these report nothing measured.
-  quality["scene_edges"] = 0;
-  quality["position_error_px"] = 0.0;
-  quality["retarget_lanes"] = 0;
-  quality["velocity_error_pt_s"] = 0.0;
+  const ScenePositionError error = scene_position_error(runtime.motion);
+  quality["scene_edges"] = error.edges;
+  quality["position_error_px"] =
+      std::isfinite(error.largest_px) ? Json(error.largest_px) : Json(nullptr);
+  // The store counts retargets only once asked to; the first line asks, so
+  // it and every later line report what happened since the line before.
+  std::optional<RetargetStats>& retargets = runtime.motion.store.retarget_stats;
+  const RetargetStats taken = retargets.value_or(RetargetStats{});
+  retargets = RetargetStats{};
+  quality["retarget_lanes"] = taken.count;
+  const double jump = static_cast<double>(taken.largest_jump);
+  quality["velocity_error_pt_s"] = std::isfinite(jump) ? Json(jump) : Json(nullptr);
   const bool animating = window.wants_another_frame();
   quality["animating"] = animating;
   Json why = Json::array();
@@ -160,7 +167,7 @@ std::vector<std::string> wake_reason_list(WakeReasons reasons) {
   return names;
 }
 
-void write_motion_trace(MotionTraceWriter& writer, const RuntimeFramesBase& window,
+void write_motion_trace(MotionTraceWriter& writer, RuntimeFramesBase& window,
                         const FrameHints& hints, double frame_ms, double cpu_ms) {
   const WindowRuntimeCore& runtime = window.core();
   const std::vector<TraceElement> elements = collect_trace_elements(runtime);
@@ -292,6 +299,8 @@ void write_motion_trace(MotionTraceWriter& writer, const RuntimeFramesBase& wind
     stored->second = values;
   }
   if (!retarget.empty()) line["retarget"] = std::move(retarget);
+  // A held press tells the reader that what moves now follows the pointer.
+  if (runtime.pointer.capture) line["k"] = 1;
   line["quality"] = quality_json(window, cpu_ms);
   if (!declarations.empty()) line["m"] = std::move(declarations);
   if (!states.empty()) line["e"] = std::move(states);

@@ -11,6 +11,9 @@
 #include "oskel-playground/tree_rows.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-tooling/playground_prefs.h"
+#include "oskel-tooling/playground_stories.h"
+#include "oskel-tooling/playground_switch.h"
+#include "oskel-tooling/playground_triggers.h"
 #include "oskel-tooling/prefs.h"
 
 namespace oskel {
@@ -87,6 +90,19 @@ kiv::Result<PlaygroundState> playground_state_for(const WindowSpec& spec,
     if (const auto at = scene_of(v.scene)) state.entries[*at].variants.push_back(v.name);
   for (const SceneTrigger& t : spec.scene_triggers)
     if (const auto at = scene_of(t.scene)) state.entries[*at].triggers.push_back({t.key, t.label});
+  for (const SceneControls& c : spec.scene_controls) scene_of(c.scene);
+  for (const SceneStage& stage : spec.scene_stages)
+    if (const auto at = scene_of(stage.scene)) state.scene_stages.emplace_back(*at, stage.mode);
+  state.stage_sizes = spec.stage_sizes;
+  // Stories follow the scenes; a story object names its own variants.
+  for (const PlaygroundStory& story : spec.stories)
+    state.entries.push_back(
+        {story.name,
+         EntryKind::story,
+         story.has_object() ? story.story->variants() : std::vector<std::string>{},
+         {},
+         0,
+         !story.has_object()});
   std::vector<std::size_t> registered(state.entries.size());
   for (std::size_t i = 0; i < registered.size(); ++i) registered[i] = i;
   state.listed = playground_group_listing(state.entries, registered, {});
@@ -120,7 +136,7 @@ kiv::Result<PlaygroundState> playground_state_for(const WindowSpec& spec,
 }
 
 PlaygroundScenes playground_scenes(const WindowSpec& spec) {
-  return {spec.scenes, spec.scene_variants, spec.scene_triggers};
+  return {spec.scenes, spec.scene_variants, spec.scene_triggers, spec.scene_controls, spec.stories};
 }
 
 LogicalSize playground_window_size(LogicalSize stage, const PanelWidths& widths) {
@@ -139,18 +155,42 @@ struct PlaygroundRunState {
   // By entry, in the order the window gave them.
   std::vector<std::vector<SceneVariant>> variants;
   std::vector<std::vector<SceneTrigger>> triggers;
+  std::vector<std::vector<SceneControls>> controls;
+  PlaygroundStories stories;
+  // The window's own state as handlers reach it; a story on the stage has
+  // them reach its own instead.
+  StateRef window_state;
   // Each scene starts on a state of its own, made from the window's state
   // as it was before any scene; closing puts the window's own back.
   RuntimeFramesBase::SceneStates states;
+  // One reference per trigger record; each firing takes another.
+  std::vector<std::vector<std::shared_ptr<const TriggerAction>>> actions;
+  // Firings of the current scene, for the window's next frame; dropped
+  // with the scene's state.
+  std::vector<TimedTrigger> queue;
+  // The window's frame time, as the last step that ran commands saw it.
+  double clock = 0;
 };
 
 PlaygroundRunState make_run_state(PlaygroundState state, PlaygroundScenes scenes,
                                   RuntimeFramesBase::SceneStates states) {
-  PlaygroundRunState run{std::move(state), std::move(scenes.scenes), {}, {}, std::move(states)};
+  const std::size_t scene_count = scenes.scenes.size();
+  PlaygroundRunState run{std::move(state),
+                         std::move(scenes.scenes),
+                         {},
+                         {},
+                         {},
+                         PlaygroundStories(std::move(scenes.stories), scene_count),
+                         {},
+                         std::move(states)};
   std::vector<std::string> names;
   for (const WindowScene& scene : run.scenes) names.push_back(scene.name);
   run.variants.resize(names.size());
   run.triggers.resize(names.size());
+  run.controls.resize(names.size());
+  for (SceneControls& controls : scenes.controls)
+    if (const auto at = find_entry(names, controls.scene))
+      run.controls[*at].push_back(std::move(controls));
   // The same scenes as the entries' lists were made from (which warned of
   // the others).
   for (SceneVariant& variant : scenes.variants)
@@ -159,17 +199,27 @@ PlaygroundRunState make_run_state(PlaygroundState state, PlaygroundScenes scenes
   for (SceneTrigger& trigger : scenes.triggers)
     if (const auto at = find_entry(names, trigger.scene))
       run.triggers[*at].push_back(std::move(trigger));
+  run.actions.resize(names.size());
+  for (std::size_t i = 0; i < run.triggers.size(); ++i)
+    for (const SceneTrigger& trigger : run.triggers[i])
+      run.actions[i].push_back(std::make_shared<const TriggerAction>(trigger.fire));
   return run;
 }
 
-// The current scene's first trigger on `key`, fired on its state; nothing
-// while the playground is hidden.
+// Queues the current scene's first trigger on `key` for the next frame;
+// nothing while the playground is hidden.
 void fire_trigger(PlaygroundRunState& run, RuntimeFramesBase& frames, char32_t key) {
-  if (!run.state.open || run.state.current >= run.triggers.size()) return;
-  for (const SceneTrigger& trigger : run.triggers[run.state.current])
-    if (trigger.key == key) {
-      if (trigger.fire) trigger.fire(frames);
-      frames.mark_dirty();
+  if (!run.state.open) return;
+  if (run.stories.fire_trigger(run.state.current, key, frames.core().frame.wall_time)) {
+    frames.mark_dirty();
+    return;
+  }
+  if (run.state.current >= run.triggers.size()) return;
+  const std::vector<SceneTrigger>& triggers = run.triggers[run.state.current];
+  for (std::size_t i = 0; i < triggers.size(); ++i)
+    if (triggers[i].key == key) {
+      run.queue.push_back({run.clock, run.actions[run.state.current][i]});
+      request_frame_at(frames.core(), run.clock);
       return;
     }
 }
@@ -179,11 +229,16 @@ void fire_trigger(PlaygroundRunState& run, RuntimeFramesBase& frames, char32_t k
 // scene's own replay trigger runs.
 void open_entry(PlaygroundRunState& run, RuntimeFramesBase& frames, std::size_t entry) {
   PlaygroundState& state = run.state;
+  run.stories.leave(state.current);
   state.current = entry;
   ++state.open_generation;
   playground_reveal_entry(state, entry);
+  run.queue.clear();  // what the last scene fired never runs on the next
   if (run.states.fresh) run.states.fresh();
-  if (entry >= run.scenes.size()) return;
+  if (entry >= run.scenes.size()) {
+    run.stories.open(state, entry, run.window_state, frames.core().frame.wall_time);
+    return;
+  }
   run.scenes[entry].apply(frames);
   const std::size_t chosen = state.entries[entry].selected_variant;
   if (chosen < run.variants[entry].size() && run.variants[entry][chosen].apply)
@@ -195,6 +250,7 @@ void open_entry(PlaygroundRunState& run, RuntimeFramesBase& frames, std::size_t 
 void run_playground_commands(PlaygroundRunState& run, RuntimeFramesBase& frames) {
   PlaygroundState& state = run.state;
   if (state.pending_commands.empty()) return;
+  run.clock = frames.core().frame.wall_time;
   const std::vector<PlaygroundCommand> commands = std::exchange(state.pending_commands, {});
   for (const PlaygroundCommand& command : commands) {
     if (const auto* select = std::get_if<SelectStory>(&command)) {
@@ -202,11 +258,16 @@ void run_playground_commands(PlaygroundRunState& run, RuntimeFramesBase& frames)
           (select->story != state.current || state.selected_folder))
         open_entry(run, frames, select->story);
     } else if (std::holds_alternative<Replay>(command)) {
-      if (state.current < state.entries.size()) open_entry(run, frames, state.current);
+      // A plain view has nothing to replay: its stage is not even remounted.
+      if (state.current < state.entries.size() && !state.entries[state.current].plain) {
+        run.stories.drop(state, state.current);
+        open_entry(run, frames, state.current);
+      }
     } else if (const auto* variant = std::get_if<ChooseVariant>(&command)) {
       if (state.current < state.entries.size() &&
           variant->variant < state.entries[state.current].variants.size()) {
         state.entries[state.current].selected_variant = variant->variant;
+        run.stories.drop(state, state.current);
         open_entry(run, frames, state.current);
       }
     } else if (const auto* trigger = std::get_if<FireTrigger>(&command)) {
@@ -228,7 +289,9 @@ void run_playground_commands(PlaygroundRunState& run, RuntimeFramesBase& frames)
       state.focus = FocusRegion::browser;
       edit_model_clear(state.filter);
       for (PlaygroundEntry& entry : state.entries) entry.selected_variant = 0;
+      run.stories.drop_all(state);
       focus_element(frames.core(), std::nullopt);
+      run.queue.clear();
       if (run.states.own) run.states.own();
     } else if (std::holds_alternative<OpenPlayground>(command)) {
       if (!state.open) {
@@ -244,7 +307,32 @@ void run_playground_commands(PlaygroundRunState& run, RuntimeFramesBase& frames)
     }
   }
   playground_repair_selection(state);
+  // Commands that change what the stage shows leave nothing of the old
+  // entry's pointer work or exits behind.
+  const auto switches = [](const PlaygroundCommand& command) {
+    return std::holds_alternative<SelectStory>(command) ||
+           std::holds_alternative<Replay>(command) ||
+           std::holds_alternative<ChooseVariant>(command) ||
+           std::holds_alternative<ClosePlayground>(command) ||
+           std::holds_alternative<OpenPlayground>(command);
+  };
+  if (std::any_of(commands.begin(), commands.end(), switches))
+    playground_entry_switched(frames.core());
   frames.mark_dirty();
+}
+
+// The frame ticks a story on the stage and queues the keys it types.
+void install_stage_record(const std::shared_ptr<PlaygroundRunState>& run, WindowRuntimeCore& core) {
+  core.playground_stage = std::make_unique<PlaygroundStage>();
+  PlaygroundStage& stage = *core.playground_stage;
+  stage.slot.wants_ticks = [run] { return run->stories.live(run->state.current) != nullptr; };
+  stage.slot.tick = [run, &stage](WindowRequests& requests, double time) {
+    const std::size_t entry = run->state.current;
+    const bool changed = run->stories.tick(entry, requests, stage.keys, time);
+    // A story in motion asks for the next frame itself.
+    if (run->stories.animating(entry)) requests.wake_after.push_back({0, 16'666'667});
+    return changed;
+  };
 }
 
 }  // namespace
@@ -254,13 +342,19 @@ void install_playground(RuntimeFramesBase& frames, PlaygroundState state, Playgr
   auto own = std::make_shared<std::function<Element(Cx&)>>(std::move(core.frame.view));
   auto run = std::make_shared<PlaygroundRunState>(
       make_run_state(std::move(state), std::move(scenes), frames.scene_states()));
+  run->window_state = core.hub.app_state;
   if (run->state.current < run->state.entries.size()) open_entry(*run, frames, run->state.current);
   // The stage's pointer handlers find the playground beside the window's state.
   core.hub.secondary_state = state_ref(run->state);
+  install_stage_record(run, core);
   core.frame.view = [own, run, &core, &frames](Cx& cx) {
     // What a press asked for takes effect before the tree is built anew.
     run_playground_commands(*run, frames);
     const PlaygroundState& playground = run->state;
+    const std::size_t entry = playground.current;
+    const StateRef story_state = playground.open ? run->stories.handler_state(entry) : StateRef{};
+    core.hub.app_state = story_state ? story_state : run->window_state;
+    core.playground_stage->live = playground.open && run->stories.live(entry);
     const bool window_dark = frames.appearance() == WindowAppearance::dark;
     const float width = core.viewport_size[0];
     const float height = core.viewport_size[1];
@@ -275,14 +369,31 @@ void install_playground(RuntimeFramesBase& frames, PlaygroundState state, Playgr
     const std::uint8_t dirty = core.dirty;
     const bool needs_frame = core.needs_frame;
     if (swap) frames.set_appearance(stage_dark ? WindowAppearance::dark : WindowAppearance::light);
-    Element stage = (*own)(child);
+    // The side column's controls get a scope of their own too.
+    Cx controls = cx_snapshot(cx);
+    StageContent stage =
+        run->stories.at(entry)
+            ? run->stories.stage(entry, run->window_state, playground.controls_slot_focused, child,
+                                 controls)
+        : entry < run->scenes.size()
+            ? scene_stage_content(playground, run->controls, entry, (*own)(child), frames, controls)
+            : StageContent{};
     if (swap) {
       frames.set_appearance(window_dark ? WindowAppearance::dark : WindowAppearance::light);
       core.dirty = dirty;
       core.needs_frame = needs_frame;
     }
     cx_merge(cx, std::move(child));
+    cx_merge(cx, std::move(controls));
     return playground_live_stage(playground, std::move(stage), window_dark, width, height);
+  };
+  // Each frame first runs the scene's triggers that are due.
+  core.frame.tick = [run, &frames, tick = std::move(core.frame.tick)](
+                        WindowRuntimeCore& runtime, WindowRequests& requests, double now) {
+    const bool fired = run_due_triggers(run->queue, now, frames) > 0;
+    if (!run->queue.empty()) request_frame_at(runtime, now);
+    const bool ticked = tick && tick(runtime, requests, now);
+    return fired || ticked;
   };
   // Keys reach the playground first: the list, the zones, the triggers.
   core.playground_keys = [run, &core, &frames](const KeyInput& key, bool repeat, WindowRequests&) {

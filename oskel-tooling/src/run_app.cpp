@@ -12,8 +12,11 @@
 #include "oskel-tooling/desktop_run.h"
 #include "oskel-tooling/exit_with_message.h"
 #include "oskel-tooling/headless_run.h"
+#include "oskel-tooling/interaction_feed.h"
+#include "oskel-tooling/otlp_export.h"
 #include "oskel-tooling/playground_run.h"
 #include "oskel-tooling/script_placement.h"
+#include "oskel-tooling/window_trace.h"
 
 namespace oskel {
 
@@ -36,6 +39,16 @@ std::optional<nlohmann::json> read_script_file(const ToolingOptions& options) {
 }
 
 namespace {
+
+// The windowed loop with each window's interaction export and motion
+// trace; what the export still holds goes out before the program ends.
+std::optional<std::string> run_windowed(AppSetup setup, ToolingOptions options,
+                                        kiv::window::LaunchTokens launch_tokens) {
+  auto result = run_event_loop(std::move(setup), std::move(options), std::move(launch_tokens),
+                               WindowHooks{interaction_feed_maker(), window_trace_maker()});
+  flush_interaction_export();
+  return result;
+}
 
 void check_keys_or_exit(const std::vector<std::unique_ptr<WindowSpawner>>& spawners) {
   std::set<std::string_view> seen;
@@ -85,7 +98,7 @@ std::optional<std::string> run_app_headless(std::vector<std::unique_ptr<WindowSp
       only.push_back(std::move(spawner));
       return only;
     };
-    return run_event_loop(std::move(setup), std::move(*own), std::move(launch_tokens));
+    return run_windowed(std::move(setup), std::move(*own), std::move(launch_tokens));
   }
   run_headless(spawner->take_spec(), std::move(*own));
   return std::nullopt;
@@ -146,10 +159,10 @@ std::optional<std::string> run_app(AppSetup setup, ToolingOptions options,
                           options](const std::vector<kiv::window::MonitorInfo>& monitors) mutable {
       return playground_spawners(setup(monitors), options);
     };
-    return run_event_loop(std::move(in_playground), std::move(options), std::move(launch_tokens));
+    return run_windowed(std::move(in_playground), std::move(options), std::move(launch_tokens));
   }
   if (!tooling_requested(options))
-    return run_event_loop(std::move(setup), std::move(options), std::move(launch_tokens));
+    return run_windowed(std::move(setup), std::move(options), std::move(launch_tokens));
   const auto script = read_script_file(options);
   const auto monitors = headless_monitors(script_placement(options, script ? &*script : nullptr));
   return run_app_headless(setup(monitors), std::move(options), std::move(launch_tokens));

@@ -14,6 +14,7 @@
 #include "oskel-app/runtime_frames.h"
 #include "oskel-tooling/headless_run.h"
 #include "oskel/constructors.h"
+#include "oskel/memo.h"
 #include "testkit/http_server.h"
 #include "testkit_scoped_env/scoped_env.h"
 #include "testkit_temp_folder/temp_folder.h"
@@ -27,13 +28,23 @@ struct Counter {
   int presses = 0;
 };
 
+// A press rebuilds the button; the memoised list beside it is carried over.
 Element counter_view(Cx&, const Counter& counter, WindowAppearance) {
-  return Element().key("root").fill().child(
-      Element()
-          .key("save")
-          .size(120, 40)
-          .background(counter.presses ? Color{1, 0, 0, 1} : Color{0, 0, 1, 1})
-          .on_press<Counter>([](Counter& c, HandlerContext&, Point) { ++c.presses; }));
+  Element list = memo("list", 0, [] {
+    Element rows = Element().key("list").size(100, 100);
+    for (int i = 0; i < 10; ++i)
+      rows = std::move(rows).child(Element().key("row-" + std::to_string(i)).size(100, 10));
+    return rows;
+  });
+  return Element()
+      .key("root")
+      .fill()
+      .child(Element()
+                 .key("save")
+                 .size(120, 40)
+                 .background(counter.presses ? Color{1, 0, 0, 1} : Color{0, 0, 1, 1})
+                 .on_press<Counter>([](Counter& c, HandlerContext&, Point) { ++c.presses; }))
+      .child(std::move(list));
 }
 
 // The attribute values of every span called `name`, by attribute key.
@@ -92,6 +103,15 @@ TEST(InteractionFeed, AScriptedPressIsReportedAndTheRollupFollowsAtTheEnd) {
       pressed = true;
       EXPECT_THAT(attributes["oskel.control"]["stringValue"].get<std::string>(),
                   ::testing::HasSubstr("save"));
+      // The list and its ten rows were reused; the root and the button
+      // are what the press rebuilt.
+      EXPECT_EQ(attributes["oskel.nodes"]["intValue"], "13");
+      EXPECT_EQ(attributes["oskel.reused_nodes"]["intValue"], "11");
+      EXPECT_THAT(attributes["oskel.rebuilt.0"]["stringValue"].get<std::string>(),
+                  ::testing::EndsWith("(2)"));
+      EXPECT_THAT(attributes["oskel.rebuilt.1"]["stringValue"].get<std::string>(),
+                  ::testing::AllOf(::testing::HasSubstr("save"), ::testing::EndsWith("(1)")));
+      EXPECT_FALSE(attributes.contains("oskel.rebuilt.2"));
     }
   }
   EXPECT_TRUE(pressed);

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "json/json.h"
+#include "oskel-runtime/pointer_routing.h"
 #include "oskel-tooling/headless_run.h"
 #include "oskel/constructors.h"
 #include "testkit_temp_folder/temp_folder.h"
@@ -19,10 +20,11 @@ using kiv::json::Json;
 
 struct Panel {
   bool show_box = true;
+  float inset = 10;
 };
 
 Element panel_view(Cx&, const Panel& panel, WindowAppearance) {
-  Element root = Element().key("root").fill().background(Color{0, 0, 0, 1}).padding(10);
+  Element root = Element().key("root").fill().background(Color{0, 0, 0, 1}).padding(panel.inset);
   if (panel.show_box)
     root = std::move(root).child(
         Element().key("box").size(40, 20).opacity(0.5f).child(text_element("x")));
@@ -129,6 +131,92 @@ TEST_F(MotionTraceTest, AnElementThatGoesAwayIsNamedOnceAndItsChannelsEnd) {
   EXPECT_EQ(keys_of(Json::parse(lines.back())), (std::vector<std::string>{"t", "n", "quality"}));
   EXPECT_EQ(intern_trace_path(*writer, "root"), 1u);
   EXPECT_EQ(intern_trace_path(*writer, "new"), 4u);
+}
+
+TEST_F(MotionTraceTest, AMoveRetargetedInFlightCountsItsLanesOnce) {
+  auto frames = make_runtime_frames<Panel>("Inter", Panel{}, &panel_view);
+  frames->window_resized(1, 100, 60);
+  const std::string path = (folder.path() / "t.jsonl").string();
+  auto writer = open_motion_trace(path, "virtual", 100, 60, 60, 1);
+  ASSERT_TRUE(writer);
+  double ms = 0;
+  auto frame = [&] {
+    frames->frame_tick(0, 1.0 / 60);
+    write_motion_trace(*writer, *frames, FrameHints{}, ms, 1);
+    ms += 1000.0 / 60;
+  };
+  auto move_to = [&](float inset) {
+    frames->state().inset = inset;
+    frames->mark_dirty();
+  };
+  frame();
+  move_to(30);
+  for (int i = 0; i < 4; ++i) frame();
+  // Turned back halfway: the spring carries its speed into the new target.
+  move_to(10);
+  for (int i = 0; i < 60; ++i) frame();
+  finish_motion_trace(*writer);
+
+  const auto lines = read_lines(path);
+  std::uint64_t lanes = 0;
+  int lines_with_retargets = 0;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const Json quality = Json::parse(lines[i])["quality"];
+    const auto count = quality["retarget_lanes"].get<std::uint64_t>();
+    if (count == 0) {
+      EXPECT_EQ(quality["velocity_error_pt_s"], 0.0) << lines[i];
+      continue;
+    }
+    ++lines_with_retargets;
+    lanes += count;
+    EXPECT_GT(quality["velocity_error_pt_s"].get<double>(), 0.0) << lines[i];
+  }
+  // Read and reset by each line: only the frame of the turn reports it.
+  EXPECT_EQ(lines_with_retargets, 1);
+  EXPECT_GE(lanes, 1u);
+  EXPECT_EQ(Json::parse(lines[1])["quality"]["retarget_lanes"], 0);
+}
+
+struct Pad {};
+
+Element pad_view(Cx&, const Pad&, WindowAppearance) {
+  return Element().key("root").fill().child(
+      Element().key("pad").size(60, 40).on_press<Pad>([](Pad&, HandlerContext&, Point) {}));
+}
+
+TEST_F(MotionTraceTest, LinesDrawnWhileAPressIsHeldSayK) {
+  auto frames = make_runtime_frames<Pad>("Inter", Pad{}, &pad_view);
+  frames->window_resized(1, 100, 60);
+  const std::string path = (folder.path() / "t.jsonl").string();
+  auto writer = open_motion_trace(path, "virtual", 100, 60, 60, 1);
+  ASSERT_TRUE(writer);
+  double ms = 0;
+  auto frame = [&] {
+    frames->frame_tick(0, 1.0 / 60);
+    write_motion_trace(*writer, *frames, FrameHints{}, ms, 1);
+    ms += 1000.0 / 60;
+  };
+  frame();
+  pointer_press(frames->core(), 10, 10);
+  frame();
+  frame();
+  pointer_release(frames->core(), 10, 10);
+  frame();
+  finish_motion_trace(*writer);
+
+  const auto lines = read_lines(path);
+  ASSERT_EQ(lines.size(), 5u);
+  std::vector<bool> held;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const Json line = Json::parse(lines[i]);
+    held.push_back(line.contains("k"));
+    if (!line.contains("k")) continue;
+    EXPECT_EQ(line["k"], 1);
+    const auto keys = keys_of(line);
+    EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.begin() + 4),
+              (std::vector<std::string>{"t", "n", "k", "quality"}));
+  }
+  EXPECT_EQ(held, (std::vector<bool>{false, true, true, false}));
 }
 
 TEST_F(MotionTraceTest, AnUnwritableTracePathEndsTheRun) {

@@ -667,6 +667,12 @@ Element&& Element::effect_slot(EffectSlot slot) && {
   return std::move(*this);
 }
 
+Element&& Element::cache_root(bool on) && {
+  if (!on && !extras) return std::move(*this);
+  extras_of(*this).cache_root = on;
+  return std::move(*this);
+}
+
 Element&& Element::enter_delay(float delay) && {
   extras_of(*this).enter_delay = std::isfinite(delay) && delay > 0 ? delay : 0;
   return std::move(*this);

@@ -99,8 +99,9 @@ bool extras_equal(const ElementExtras& a, const ElementExtras& b) {
          a.corner_radii == b.corner_radii && a.stroke == b.stroke && a.origin == b.origin &&
          a.transform_origin == b.transform_origin && a.icon_turn == b.icon_turn &&
          a.backdrop_blur == b.backdrop_blur && a.effect_slot == b.effect_slot &&
-         a.enter_delay == b.enter_delay && a.layout_transition_flag == b.layout_transition_flag &&
-         a.image_fit == b.image_fit && a.anchor == b.anchor && a.aspect_ratio == b.aspect_ratio &&
+         a.cache_root == b.cache_root && a.enter_delay == b.enter_delay &&
+         a.layout_transition_flag == b.layout_transition_flag && a.image_fit == b.image_fit &&
+         a.anchor == b.anchor && a.aspect_ratio == b.aspect_ratio &&
          a.scroll_mode == b.scroll_mode && a.scroll_axes == b.scroll_axes &&
          a.edge_fade == b.edge_fade && a.scroll_anchoring == b.scroll_anchoring &&
          a.sticky == b.sticky && a.growth == b.growth &&

@@ -12,6 +12,7 @@
 
 #include "oskel-app/spawner.h"
 #include "oskel-app/tooling_options.h"
+#include "oskel-app/window_hooks.h"
 #include "window/activation.h"
 #include "window/monitor.h"
 
@@ -23,8 +24,10 @@ using AppSetup = std::move_only_function<std::vector<std::unique_ptr<WindowSpawn
 
 // Runs the loop on the calling thread until it ends; an error text when the
 // windowing layer fails (no display, a second loop). `launch_tokens` are the
-// activation tokens main took from the environment.
+// activation tokens main took from the environment; `hooks` are what the
+// tooling adds to each window.
 std::optional<std::string> run_event_loop(AppSetup setup, ToolingOptions options,
-                                          kiv::window::LaunchTokens launch_tokens = {});
+                                          kiv::window::LaunchTokens launch_tokens = {},
+                                          WindowHooks hooks = {});
 
 }  // namespace oskel

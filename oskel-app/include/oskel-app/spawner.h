@@ -15,6 +15,7 @@
 #include "oskel-app/desktop_window.h"
 #include "oskel-app/gpu_context.h"
 #include "oskel-app/tooling_options.h"
+#include "oskel-app/window_hooks.h"
 #include "oskel-app/window_spec.h"
 #include "window/activation.h"
 #include "window/event_loop.h"
@@ -46,6 +47,8 @@ struct OpenContext {
   // Where the opened window's extra hosts go; the loop attaches them after
   // every window is open.
   std::vector<std::unique_ptr<ExtraHost>>* extra_hosts = nullptr;
+  // What the tooling adds to each window; none without the tooling.
+  const WindowHooks* hooks = nullptr;
 };
 
 class WindowSpawner {

@@ -19,6 +19,7 @@
 #include "oskel-app/surface_stats.h"
 #include "oskel-app/trace_writer.h"
 #include "oskel-app/window_clipboard.h"
+#include "oskel-app/window_hooks.h"
 #include "oskel-app/window_spec.h"
 #include "oskel-platform/file_dialog.h"
 #include "oskel-render/renderer.h"
@@ -98,6 +99,9 @@ class WindowHost final : public AnyHost {
   void run_runtime_wake(Instant now);
   // True when the window's appearance changed.
   bool update_appearance();
+  // Opens --trace: the tooling's motion trace, else a file with the
+  // header; frame times count from `start`, the first traced frame's.
+  void open_trace(Instant start);
   void resized(kiv::window::PhysicalSize size);
   void request_redraw();
   void sync_shown();
@@ -164,6 +168,10 @@ class WindowHost final : public AnyHost {
   bool m_pacing_redraw = false;
   kiv::window::Modifiers m_held;
   FrameObserver m_frame_observer;
+  std::unique_ptr<InteractionExport> m_interactions;  // with the tooling's export
+  FrameTraceMaker m_trace_maker;
+  std::unique_ptr<FrameTrace> m_frame_trace;  // --native --trace with the tooling
+  Instant m_trace_start{};
   // When the first input of the frame being drawn arrived.
   std::optional<Instant> m_frame_input;
   // When the window last became the active one (monotonic nanoseconds).

@@ -17,6 +17,7 @@
 #include "oskel-app/window_handle.h"
 #include "oskel-app/window_options.h"
 #include "oskel-platform/shortcut_service.h"
+#include "oskel-playground/story.h"
 #include "window/window.h"
 
 namespace oskel {
@@ -47,6 +48,24 @@ struct SceneTrigger {
   std::string label;
   char32_t key = 0;
   std::function<void(WindowFrames& runtime)> fire;
+};
+
+// In the playground: the side column's own controls for the scene named
+// `scene`, built on every commit from the scene's state. Only a focusable
+// slot is told whether the keyboard is inside it; it takes the keyboard as
+// a whole, without a ring of its own. A scene shows its first record's
+// controls.
+enum class SceneControlsKind : std::uint8_t { plain = 0, window_state = 1, focusable = 2 };
+struct SceneControls {
+  std::string scene;
+  SceneControlsKind kind = SceneControlsKind::plain;
+  std::function<Element(WindowFrames& runtime, Cx& cx, bool slot_focused)> build;
+};
+
+// In the playground: how the stage sizes the scene named `scene`.
+struct SceneStage {
+  std::string scene;
+  StageSizeMode mode = StageSizeMode::sized;
 };
 
 // The handle other threads post to. Closures get the window's frame side
@@ -101,6 +120,12 @@ struct WindowSpec {
   std::vector<WindowScene> scenes;
   std::vector<SceneVariant> scene_variants;
   std::vector<SceneTrigger> scene_triggers;
+  std::vector<SceneControls> scene_controls;
+  std::vector<SceneStage> scene_stages;
+  // Listed after the scenes, in this order.
+  std::vector<PlaygroundStory> stories;
+  // The sizes the stage controls offer besides the whole free stage.
+  std::vector<StageSizePreset> stage_sizes;
   std::shared_ptr<WindowAppHandle> app = std::make_shared<WindowAppHandle>();
 };
 

@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "oskel-playground/key_commands.h"
 #include "oskel-playground/panel_widths.h"
 #include "oskel-playground/side_texts.h"
+#include "oskel-playground/story.h"
 #include "oskel/edit_model.h"
 #include "oskel/view.h"
 
@@ -22,13 +24,8 @@ struct PlaygroundEntry {
   std::vector<std::string> variants = {};        // in order
   std::vector<PlaygroundTrigger> triggers = {};  // as registered; replay goes first when shown
   std::size_t selected_variant = 0;              // from 0; at or past the end: none
-};
-
-// A size the stage can take instead of the whole free stage.
-struct StageSizePreset {
-  std::string name;
-  float width = 0;
-  float height = 0;
+  // A story that is only a view: no live state, no triggers, not even replay.
+  bool plain = false;
 };
 
 struct PlaygroundState {
@@ -43,6 +40,11 @@ struct PlaygroundState {
   StageTheme theme = StageTheme::follow;
   std::vector<StageSizePreset> stage_sizes;
   std::size_t stage_size = 0;  // 0 the whole free stage, n the n-th preset
+  // How the stage sizes each scene that asks: (entry, mode), the last pair
+  // of an entry counting; other scenes are sized.
+  std::vector<std::pair<std::size_t, StageSizeMode>> scene_stages;
+  // While the keyboard focus is inside the side column's controls slot.
+  bool controls_slot_focused = false;
   bool reduce_motion = false;
   std::size_t current = 0;  // past the end: no entry
   std::uint64_t open_generation = 0;
@@ -69,8 +71,33 @@ struct PlaygroundState {
 // A press on `element` queues `command` for the playground to carry out.
 Element queue_on_press(Element element, PlaygroundCommand command);
 
-Element playground_live_stage(const PlaygroundState& state, Element stage, bool dark, float width,
-                              float height);
+// What the stage shows of the current entry, as the one running it built
+// it: no content shows the hint to add scenes or stories.
+struct StageContent {
+  std::optional<Element> content;
+  std::optional<StageSize> preferred;  // a story's own size: outlined dashed
+  StageSizeMode mode = StageSizeMode::sized;
+  std::optional<Element> controls;  // the side column's controls slot
+  bool controls_focusable = false;
+};
+
+// The stage frame's size and outline for a free stage of `free` × `height`:
+// fill takes all of it, else the preferred size, else the chosen preset.
+struct StageFrame {
+  enum class Outline : std::uint8_t { none, dashed, preset };
+  StageSize size;
+  Outline outline = Outline::none;
+  bool operator==(const StageFrame&) const = default;
+};
+StageFrame playground_stage_frame(const PlaygroundState& state,
+                                  const std::optional<StageSize>& preferred, StageSizeMode mode,
+                                  float free, float height);
+
+// The mode the scene table gives `entry`.
+StageSizeMode scene_stage_mode(const PlaygroundState& state, std::size_t entry);
+
+Element playground_live_stage(const PlaygroundState& state, StageContent stage, bool dark,
+                              float width, float height);
 Element playground_closed(const PlaygroundState& state, Element own, bool dark, float width,
                           float height);
 

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "oskel-render/instance.h"
+#include "oskel-runtime/cache_layer.h"
+#include "oskel-runtime/cache_paint.h"
 #include "oskel-runtime/commit_input.h"
 #include "oskel-runtime/hit_regions.h"
 #include "oskel-runtime/paint_zoom.h"
@@ -110,6 +112,7 @@ struct LayerScopeEntry {
   uint32_t node = 0;
   size_t open_index = 0;
   size_t surfaces_at_open = 0;
+  bool cache = false;  // the node's cache layer: closed by submitting it
 };
 
 // Per node: 1 when it or an ancestor is exiting; for one tree generation.
@@ -150,6 +153,12 @@ struct PaintFrame {
   std::vector<Turn> turns;  // the turned nodes of this paint, in paint order
   PixelSnapState snap;
   ExitCache exit_cache;
+  // Cache layers: the window's stored pictures, this frame's decisions and
+  // what they came to.
+  LayerCache layer_cache;
+  CacheFrame cache_frame;
+  CacheLayerStats cache_stats;
+  std::vector<uint64_t> cache_keys;  // the layers this frame opened
   uint64_t signature = 0;
   bool scale_settle = false;  // an icon was rasterised at a rounded scale
   bool encode_srgb = false;   // the target does not encode colours itself

@@ -5,8 +5,9 @@
 // hit region for pointer routing, with layer scopes where a subtree must be
 // composed before its opacity or blur applies. Device pixels.
 //
-// Scroll viewports, cached layers and images are not painted yet: every node
-// is treated as neither cached nor scrolled.
+// A static subtree that asks for a cache layer is painted into a layer the
+// renderer keeps; while its picture holds, the walk still places its nodes
+// and makes their hit and link regions but emits none of their records.
 
 #include <array>
 #include <optional>

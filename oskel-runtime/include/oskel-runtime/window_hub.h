@@ -46,6 +46,9 @@ struct InteractionSample {
   std::optional<std::string> target = {};
 };
 
+// (first node index, node count) runs of retained nodes a commit reused.
+using ReuseSpans = std::vector<std::pair<uint64_t, uint64_t>>;
+
 // The window's open interaction: when it started, the earliest input time
 // among its samples, the total handler time and the highest-class sample.
 struct InteractionRecorder {
@@ -55,6 +58,9 @@ struct InteractionRecorder {
   InputTime earliest_time;
   double handler_ms = 0;
   InteractionSample dominant;
+  // What the last commit of an open interaction reused unchanged, so its
+  // report can tell the rebuilt nodes apart; emptied when it is exported.
+  ReuseSpans reuse_spans;
 };
 
 struct FinishedDragOut {

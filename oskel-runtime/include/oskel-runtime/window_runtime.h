@@ -27,6 +27,7 @@
 #include "oskel-runtime/key_state.h"
 #include "oskel-runtime/motion_records.h"
 #include "oskel-runtime/node_id_map.h"
+#include "oskel-runtime/playground_stage.h"
 #include "oskel-runtime/pointer_state.h"
 #include "oskel-runtime/retained_node.h"
 #include "oskel-runtime/scale_offsets.h"
@@ -250,6 +251,9 @@ struct WindowRuntimeCore {
   // The playground shown around the window's view sees every key first;
   // true when it took the key.
   std::function<bool(const KeyInput& key, bool repeat, WindowRequests& requests)> playground_keys;
+  // The playground's live stage, while the window shows one; the frame
+  // runs it after the application's tick.
+  std::unique_ptr<PlaygroundStage> playground_stage;
 };
 
 // Members go in reverse order, so declaring the framework part first

@@ -11,12 +11,10 @@
 #include <vector>
 
 #include "oskel-runtime/retained_node.h"
+#include "oskel-runtime/window_hub.h"
 #include "oskel-tooling/otlp_export.h"
 
 namespace oskel {
-
-// (first node index, node count) runs the last commit reused unchanged.
-using ReuseSpans = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
 
 // The attributed nodes with their rebuilt counts, largest first, at most three.
 std::vector<std::pair<std::uint32_t, std::uint64_t>> rebuilt_attribution(const NodeList& nodes,

@@ -74,7 +74,9 @@ std::uint32_t intern_trace_path(MotionTraceWriter& writer, const std::string& pa
 std::vector<std::string> wake_reason_list(WakeReasons reasons);
 
 // Builds this frame's line and writes it (or queues it for its present time).
-void write_motion_trace(MotionTraceWriter& writer, const RuntimeFramesBase& window,
+// Takes the retarget statistics the window's motion store gathered since the
+// last line, switching them on at the first.
+void write_motion_trace(MotionTraceWriter& writer, RuntimeFramesBase& window,
                         const FrameHints& hints, double frame_ms, double cpu_ms);
 
 // Writes every queued line and flushes; with present times, also prints the

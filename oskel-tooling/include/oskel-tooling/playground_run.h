@@ -31,6 +31,8 @@ struct PlaygroundScenes {
   std::vector<WindowScene> scenes;
   std::vector<SceneVariant> variants;
   std::vector<SceneTrigger> triggers;
+  std::vector<SceneControls> controls;
+  std::vector<PlaygroundStory> stories;
 };
 PlaygroundScenes playground_scenes(const WindowSpec& spec);
 

@@ -253,6 +253,9 @@ struct Element {
   Element&& backdrop_blur(float radius) &&;
   // The element's box is handed to the window's effect painter.
   Element&& effect_slot(EffectSlot slot) &&;
+  // The element and its subtree are painted once into an offscreen layer and
+  // the picture is reused while nothing in it changes.
+  Element&& cache_root(bool on = true) &&;
   Element&& enter_delay(float delay) &&;
   Element&& image(ContentBinding content) &&;
   Element&& image_fit(ContentBinding content, uint8_t fit) &&;

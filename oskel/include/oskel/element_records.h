@@ -278,7 +278,8 @@ struct ElementExtras {
   float icon_turn = 0;                    // radians
   float backdrop_blur = 0;                // points; what lies behind shows blurred
   std::optional<EffectSlot> effect_slot;
-  float enter_delay = 0;  // seconds
+  bool cache_root = false;  // painted through a cache layer
+  float enter_delay = 0;    // seconds
   uint8_t layout_transition_flag = 0;
   uint8_t image_fit = kImageFitDefault;
   std::optional<AnchorSpec> anchor;

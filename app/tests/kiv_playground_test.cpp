@@ -1,0 +1,65 @@
+// The playground of the main window in a headless run: a press that opens
+// another scene, or goes back to the window, draws its frames and the run
+// ends with the snapshot and tree written.
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+
+#include "base/run_child_process.h"
+#include "testkit_temp_folder/temp_folder.h"
+
+namespace {
+
+class KivPlayground : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
+    if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
+    setenv("LP_NUM_THREADS", "2", 0);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("HOME", home.path().c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_DATA_HOME");
+    // The software driver keeps allocations past exit.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+  }
+
+  kiv::testkit::TempFolder home;
+};
+
+TEST_F(KivPlayground, APressThatChangesTheStageEndsTheRunWithItsOutputs) {
+  const struct {
+    const char* press;
+    std::vector<std::string> extra;
+    const char* shown;  // a key the tree holds afterwards
+  } cases[] = {
+      {"playground-item-0", {}, R"("key": "playground-stage-2")"},
+      // Back leaves no stage to take, so the snapshot is the whole window.
+      {"playground-back", {"--whole-window"}, R"("key": "playground-open")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.press);
+    const auto script = home.path() / "script.json";
+    home.write("script.json",
+               std::string(R"([{"type": "click", "key": ")") + c.press + R"(", "t": 0.05}])");
+    const auto snap = home.path() / "out.png";
+    const auto tree = home.path() / "tree.json";
+    std::filesystem::remove(snap);
+    std::vector<std::string> arguments{"--window", "inbox",         "--playground", "palette",
+                                       "--script", script.string(), "--at",         "0.2",
+                                       "--snap",   snap.string(),   "--tree",       tree.string()};
+    arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
+    const kiv::ChildRun run =
+        kiv::run_child_process({.program = std::string(KIV_BUILD_DIR) + "/app/kiv",
+                                .arguments = std::move(arguments),
+                                .time_limit = std::chrono::minutes(2)});
+    ASSERT_TRUE(run.status.exited) << run.message << run.stderr_bytes;
+    ASSERT_EQ(run.status.code, 0) << run.stderr_bytes;
+    EXPECT_TRUE(std::filesystem::exists(snap));
+    EXPECT_THAT(kiv::testkit::read_file(tree), ::testing::HasSubstr(c.shown));
+  }
+}
+
+}  // namespace

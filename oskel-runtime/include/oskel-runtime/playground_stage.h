@@ -1,0 +1,59 @@
+#pragma once
+// The playground's live stage as the window's frame drives it: each frame a
+// live stage runs its due timers and its tick (or, without a timer host, the
+// current slot's tick), and the keys its story typed are queued to the
+// window as stage keys.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "oskel-runtime/window_requests.h"
+#include "oskel/key_input.h"
+
+namespace oskel {
+
+struct WindowRuntimeCore;
+struct PlaygroundStageTimers;
+
+// One timed action of the stage, run once when the wall time reaches `due`.
+struct PlaygroundStageTimer {
+  double due = 0;
+  std::function<void(PlaygroundStageTimers& host, WindowRequests& requests, double due)> action;
+};
+
+// The timer host: timers in the order they were added, and a tick run after
+// them each frame (true when it changed something).
+struct PlaygroundStageTimers {
+  std::vector<PlaygroundStageTimer> timers;
+  std::function<bool(PlaygroundStageTimers& host, WindowRequests& requests, double time)> tick;
+};
+
+// What the stage runs without a timer host: the current entry's wish for
+// frames and its tick.
+struct PlaygroundStageSlot {
+  std::function<bool()> wants_ticks;
+  std::function<bool(WindowRequests& requests, double time)> tick;
+};
+
+struct PlaygroundStage {
+  bool live = false;
+  double clock = 0;  // the wall time of the frame that last ran the stage
+  std::optional<PlaygroundStageTimers> timer_host;
+  PlaygroundStageSlot slot;
+  // Keys the story typed for itself since the last frame, and how many the
+  // stage has queued so far.
+  std::vector<KeyInput> keys;
+  std::uint64_t key_count = 0;
+};
+
+// At most this many timers run in one frame; the rest wait for the next.
+inline constexpr std::size_t kStageTimersPerFrame = 64;
+
+// The frame's playground step: runs the window's live stage when it has work
+// and merges what it asked into `frame_requests`. True when the stage
+// changed (the frame commits for it).
+bool run_playground_stage(WindowRuntimeCore& runtime, WindowRequests& frame_requests);
+
+}  // namespace oskel

@@ -1,0 +1,204 @@
+#include "oskel-runtime/cache_paint.h"
+
+#include <bit>
+
+#include "oskel-motion/props.h"
+#include "oskel-motion/scene.h"
+#include "oskel-runtime/exit_mask.h"
+#include "oskel-runtime/reveal_fade.h"
+#include "oskel-runtime/row_motion.h"
+#include "oskel-runtime/window_runtime.h"
+
+namespace oskel {
+namespace {
+
+constexpr uint64_t kNoKey = 0x9e3779b97f4a7c15ull;
+
+uint64_t mix(uint64_t h, uint64_t v) {
+  return (std::rotl(h, 5) ^ v) * 0x517cc1b727220a95ull;
+}
+
+uint64_t bits(float v) {
+  return std::bit_cast<uint32_t>(v);
+}
+
+uint64_t text_hash(std::string_view s) {
+  return EnvHash().text(s).value();
+}
+
+void optional_key(EnvHash& h, const std::optional<std::string>& key) {
+  if (key) {
+    h.text(*key);
+  } else {
+    h.word(kNoKey);
+  }
+}
+
+bool scroll_moving(const ViewportScroll& s) {
+  return s.spring_y_running || s.spring_x_running || s.momentum_y != 0 || s.momentum_x != 0 ||
+         s.stack_moving || s.compensation_running || s.tail_return;
+}
+
+bool loop_running(const WindowRuntimeCore& runtime, NodeId id) {
+  const auto it = runtime.loops.find(id);
+  return it != runtime.loops.end() && !it->second.finished;
+}
+
+bool in_text_flight(const WindowRuntimeCore& runtime, const std::string& path) {
+  for (const TextFlight& f : runtime.text_flights) {
+    if (f.source_path == path || f.target_path == path) return true;
+  }
+  return false;
+}
+
+// Whether the node's picture may change this frame without a commit.
+bool node_changing(const WindowRuntimeCore& runtime, uint32_t index) {
+  const RetainedNode& node = runtime.nodes[index];
+  if (index >= runtime.live_node_count || node.taken) return true;
+  if (node_has_live_tracks(runtime.motion.store, node.node_id)) return true;
+  const NodeRare& rare = node.rare_or_empty();
+  if (rare.sticky_edge != 255 || rare.anchor) return true;
+  const ElementExtras* extras = node.appearance.extras.get();
+  if (extras &&
+      (extras->anchor || extras->content || extras->effect_slot || extras->backdrop_blur > 0)) {
+    return true;
+  }
+  if (node.loop && loop_running(runtime, node.node_id)) return true;
+  if (const auto it = runtime.scroll.viewports.find(node.node_id);
+      it != runtime.scroll.viewports.end() && scroll_moving(it->second)) {
+    return true;
+  }
+  if (const auto place = row_paint_place(runtime, index); place && place->shift != 0) return true;
+  if (node.text && node_reveal_fade(runtime, node)) return true;
+  if (!runtime.text_flights.empty() && in_text_flight(runtime, node.path)) return true;
+  if (is_in_exiting_subtree(runtime, index)) return true;
+  // A focused field blinks its caret; a link shows the pointer's state.
+  if (node.edit && runtime.focused_path == node.path) return true;
+  if (node.text && !node.text->links.empty() &&
+      (runtime.hover_target == node.path || runtime.focused_path == node.path)) {
+    return true;
+  }
+  return false;
+}
+
+// What the node itself paints, as far as a commit can change it. A cache
+// root's place is left out: the layer moves with its origin.
+uint64_t node_content_hash(const WindowRuntimeCore& runtime, uint32_t index, bool root) {
+  const RetainedNode& node = runtime.nodes[index];
+  const Appearance& a = node.appearance;
+  uint64_t h = mix(0x84222325cbf29ce4ull, node.node_id);
+  for (const Color& c : {a.fill, a.border_color, a.state_color_a, a.state_color_b}) {
+    h = mix(mix(mix(mix(h, bits(c.r)), bits(c.g)), bits(c.b)), bits(c.a));
+  }
+  for (const float v : a.shape) h = mix(h, bits(v));
+  for (const float v : {a.offset[0], a.offset[1], a.border_width, a.opacity, a.further_factor,
+                        a.prop5, a.prop4, node.scale}) {
+    h = mix(h, bits(v));
+  }
+  h = mix(h, a.word);
+  for (const uint8_t f : a.flags) h = mix(h, f);
+  // Shared records are never changed in place: a new record is a new look.
+  h = mix(h, reinterpret_cast<uintptr_t>(a.extras.get()));
+  h = mix(h, reinterpret_cast<uintptr_t>(node.text.get()));
+  h = mix(h, reinterpret_cast<uintptr_t>(node.text_layout.get()));
+  h = mix(mix(h, node.text_cut.first), node.text_cut.second);
+  const std::array<float, 4>& r = node.window_rect;
+  std::array<float, 2> at{};
+  if (!root && node.parent) {
+    const std::array<float, 4>& p = runtime.nodes[*node.parent].window_rect;
+    at = {r[0] - p[0], r[1] - p[1]};
+  }
+  for (const float v : {at[0], at[1], r[2] - r[0], r[3] - r[1]}) h = mix(h, bits(v));
+  for (const float v : node.insets) h = mix(h, bits(v));
+  if (node.edit) {
+    h = mix(h, text_hash(node.edit->text));
+    h = mix(mix(h, node.edit->caret), node.edit->anchor);
+  }
+  // Hover and press fills follow levels the pointer sets without a commit.
+  if (a.state_color_a.a > 0 || a.state_color_b.a > 0) {
+    for (const PropId prop : {prop::kHoverLevel, prop::kPressLevel}) {
+      if (const auto v = scene_prop_current(runtime.motion, node.node_id, prop))
+        h = mix(h, bits((*v)[0]));
+    }
+  }
+  if (node.callbacks && node.callbacks->focus_fill) h = mix(h, runtime.focused_path == node.path);
+  return h;
+}
+
+}  // namespace
+
+uint64_t paint_environment_hash(const WindowRuntimeCore& runtime) {
+  EnvHash h;
+  optional_key(h, runtime.hover_target);
+  for (const auto& key : runtime.interaction_keys) optional_key(h, key);
+  optional_key(h, runtime.focused_path);
+  h.byte(runtime.focus_visible).byte(runtime.pointer_focus);
+  h.byte(runtime.paint.encode_srgb).byte(runtime.accent_index).byte(runtime.motion_off);
+  h.byte(runtime.keys.link_focus).word(runtime.keys.current_link);
+  h.real(runtime.device_scale);
+  for (const SelectedRange& s : runtime.paint.selected) {
+    h.word(s.node).word(s.start).word(s.end);
+  }
+  uint64_t scrolls = 0;
+  for (const auto& [id, s] : runtime.scroll.viewports) {
+    scrolls += EnvHash()
+                   .word(id)
+                   .word(std::bit_cast<uint64_t>(s.x))
+                   .word(std::bit_cast<uint64_t>(s.y))
+                   .byte(s.pinned_to_end)
+                   .word(s.stack_moving)
+                   .value();
+  }
+  h.word(scrolls);
+  uint64_t fields = 0;
+  for (const auto& [key, offset] : runtime.selection.field_scrolls) {
+    fields += EnvHash().text(key).real(offset).value();
+  }
+  h.word(fields);
+  return h.value();
+}
+
+void prepare_cache_frame(const WindowRuntimeCore& runtime, CacheFrame& frame) {
+  const NodeList& nodes = runtime.nodes;
+  frame.any = false;
+  for (const RetainedNode& node : nodes) {
+    if (node.appearance.extras && node.appearance.extras->cache_root) {
+      frame.any = true;
+      break;
+    }
+  }
+  if (!frame.any) {
+    frame.nodes = {};
+    return;
+  }
+  frame.environment = paint_environment_hash(runtime);
+  std::vector<CandidateInput> inputs(nodes.size());
+  for (uint32_t i = 0; i < nodes.size(); ++i) {
+    const RetainedNode& node = nodes[i];
+    CandidateInput& in = inputs[i];
+    in.parent = node.parent;
+    in.cache_root = node.appearance.extras && node.appearance.extras->cache_root;
+    in.escape = node.appearance.top_layer();
+  }
+  // Only candidates are tested: the rest of the tree is painted directly.
+  std::vector<uint8_t> candidate(nodes.size(), 0);
+  for (uint32_t i = 0; i < nodes.size(); ++i) {
+    const auto& p = inputs[i].parent;
+    candidate[i] = inputs[i].cache_root || (p && *p < i && candidate[*p]);
+    if (!candidate[i]) continue;
+    inputs[i].changing = node_changing(runtime, i);
+    inputs[i].content_hash = node_content_hash(runtime, i, inputs[i].cache_root);
+  }
+  frame.nodes = cache_candidates(inputs);
+}
+
+uint64_t cache_layer_key(uint64_t node_id) {
+  const uint64_t k = mix(0x6a09e667f3bcc909ull, node_id);
+  return k == 0 ? 1 : k;
+}
+
+uint64_t cache_layer_stamp(const CacheFrame& frame, uint32_t index) {
+  return mix(frame.environment, frame.nodes.subtree_hash[index]);
+}
+
+}  // namespace oskel

@@ -1,0 +1,255 @@
+// Stories in the playground run: listed after the scenes and found by name,
+// a story object on a live state of its own (its handlers, triggers,
+// variants, controls and ticks reach it), a plain view with nothing to
+// replay, and the stage's size modes.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <filesystem>
+
+#include "oskel-tooling/headless_run.h"
+#include "oskel-tooling/playground_run.h"
+#include "oskel/constructors.h"
+#include "testkit_scoped_env/scoped_env.h"
+#include "testkit_temp_folder/temp_folder.h"
+
+namespace oskel {
+namespace {
+
+struct Card {
+  bool red = false;
+};
+
+Element card_view(Cx&, const Card& card, WindowAppearance) {
+  // As tall as it says: a padded stage leaves the content its own height.
+  return Element().key("card").fill_width().height(100).background(card.red ? Color{1, 0, 0, 1}
+                                                                            : Color{0, 0, 1, 1});
+}
+
+struct Badge {
+  std::size_t variant = 0;
+  int presses = 0;
+  int replays = 0;
+  int ticks = 0;
+};
+
+// A story with two variants, a trigger, controls and a size of its own.
+class BadgeStory final : public Story {
+ public:
+  explicit BadgeStory(StageSizeMode mode = StageSizeMode::sized) : m_mode(mode) {}
+  StoryLiveState make_state(StateRef own, std::size_t variant) override {
+    EXPECT_TRUE(own);
+    return std::make_shared<Badge>(Badge{variant});
+  }
+  StateRef handler_state(StoryLiveState& live) override { return state_ref(badge(live)); }
+  Element view(StoryLiveState& live, Cx&) override {
+    const Badge& b = badge(live);
+    return Element()
+        .key("badge")
+        .background(Color{0, 1, 0, 1})
+        .child(Element().key("presses-" + std::to_string(b.presses)))
+        .child(Element().key("replays-" + std::to_string(b.replays)))
+        .child(Element().key("variant-" + std::to_string(b.variant)))
+        .child(Element().key("ticks-" + std::to_string(b.ticks)))
+        .on_press<Badge>([](Badge& s, HandlerContext&, Point) { ++s.presses; });
+  }
+  std::optional<Element> controls(StoryLiveState&, bool, Cx&) override {
+    return Element().key("badge-controls").size(40, 20);
+  }
+  bool controls_focusable() const override { return true; }
+  bool tick(StoryLiveState& live, WindowRequests&, std::vector<KeyInput>&, double) override {
+    Badge& b = badge(live);
+    if (b.ticks >= 3) return false;
+    ++b.ticks;
+    return true;
+  }
+  void fire_trigger(StoryLiveState& live, char32_t key, double) override {
+    if (key == kReplayKey) ++badge(live).replays;
+    if (key == U'p') ++badge(live).presses;
+  }
+  std::vector<PlaygroundTrigger> triggers() const override { return {{U'p', "Poke"}}; }
+  std::vector<std::string> variants() const override { return {"Small", "Large"}; }
+  std::optional<StageSize> preferred_size() const override { return StageSize{120, 80}; }
+  StageSizeMode stage_size_mode() const override { return m_mode; }
+
+ private:
+  static Badge& badge(StoryLiveState& live) { return *static_cast<Badge*>(live.get()); }
+  StageSizeMode m_mode;
+};
+
+WindowSpec story_window() {
+  WindowSpec spec;
+  spec.title = "Stories";
+  spec.default_size = {434, 300};
+  spec.make_frames = [] { return make_runtime_frames<Card>("Inter", Card{}, &card_view); };
+  spec.scenes = {{"Cards/blue", [](WindowFrames&) {}},
+                 {"Cards/red", [](WindowFrames& frames) {
+                    dynamic_cast<RuntimeFrames<Card>&>(frames).state().red = true;
+                    frames.mark_dirty();
+                  }}};
+  spec.scene_stages = {{"red", StageSizeMode::fill}, {"red", StageSizeMode::padded}};
+  spec.scene_controls = {
+      {"red", SceneControlsKind::plain,
+       [](WindowFrames&, Cx&, bool) { return Element().key("red-controls").size(40, 20); }},
+      {"red", SceneControlsKind::focusable, [](WindowFrames&, Cx&, bool) {
+         ADD_FAILURE() << "only the first record's controls are built";
+         return Element();
+       }}};
+  spec.stage_sizes = {{"Phone", 200, 150}};
+  spec.stories = {
+      object_story("Badges/Badge", std::make_shared<BadgeStory>()),
+      object_story("Badges/Wide badge", std::make_shared<BadgeStory>(StageSizeMode::fill)),
+      plain_view_story("Swatch", [](StateRef own, Cx&) {
+        EXPECT_TRUE(own);
+        return Element().key("swatch").background(Color{1, 1, 0, 1});
+      })};
+  return spec;
+}
+
+struct Png {
+  std::uint32_t width = 0, height = 0;
+  std::vector<std::uint8_t> pixels;
+  std::uint32_t at(std::uint32_t x, std::uint32_t y) const {
+    const std::uint8_t* p = &pixels[(std::size_t{y} * width + x) * 4];
+    return (std::uint32_t{p[0]} << 16) | (p[1] << 8) | p[2];
+  }
+};
+
+Png read_png(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  Png png;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return png;
+  image.format = PNG_FORMAT_RGBA;
+  png.pixels.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, png.pixels.data(), 0, nullptr)) return {};
+  png.width = image.width;
+  png.height = image.height;
+  return png;
+}
+
+std::string keyed(const std::string& key) {
+  return "\"key\": \"" + key + "\"";
+}
+
+class PlaygroundStoriesRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
+    if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
+    setenv("LP_NUM_THREADS", "2", 0);
+  }
+  // The stage's snap and the tree, `at` seconds in.
+  std::pair<Png, std::string> run(const std::string& story, const std::string& script = "[]",
+                                  double at = 0.5) {
+    ToolingOptions options;
+    options.playground = story;
+    options.script = folder.write("script.json", script).string();
+    options.at = at;
+    options.snap = (folder.path() / "stage.png").string();
+    options.tree = (folder.path() / "tree.json").string();
+    options.scale = 1;
+    run_headless(story_window(), options);
+    return {read_png(*options.snap), kiv::testkit::read_file(*options.tree)};
+  }
+  kiv::testkit::TempFolder folder;
+  kiv::testkit::ScopedEnv prefs{"OSKEL_PREFS_DIR", folder.path().c_str()};
+};
+
+TEST_F(PlaygroundStoriesRun, StoriesFollowTheScenesAndAreFoundByNameWithTheirVariants) {
+  auto state = playground_state_for(story_window(), std::string("badge"), std::string("large"));
+  ASSERT_TRUE(state);
+  ASSERT_EQ(state->entries.size(), 5u);
+  EXPECT_EQ(state->current, 2u);
+  EXPECT_EQ(state->entries[2].kind, EntryKind::story);
+  EXPECT_EQ(state->entries[2].variants, (std::vector<std::string>{"Small", "Large"}));
+  EXPECT_EQ(state->entries[2].selected_variant, 1u);
+  EXPECT_FALSE(state->entries[2].plain);
+  EXPECT_TRUE(state->entries[4].plain);
+  // The scene table keeps every pair; the last one of a scene counts.
+  EXPECT_EQ(scene_stage_mode(*state, 1), StageSizeMode::padded);
+  EXPECT_EQ(scene_stage_mode(*state, 0), StageSizeMode::sized);
+  ASSERT_EQ(state->stage_sizes.size(), 1u);
+  EXPECT_EQ(state->stage_sizes[0].name, "Phone");
+
+  const auto plain = playground_state_for(story_window(), std::string("swatch"), std::string("1"));
+  ASSERT_FALSE(plain);
+  EXPECT_EQ(plain.error().message, "Swatch has no variants");
+  const auto missing = playground_state_for(story_window(), std::string("nosuch"));
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().message,
+            "no story nosuch in the playground; it has: Cards/blue, Cards/red, Badges/Badge, "
+            "Badges/Wide badge, Swatch");
+}
+
+TEST_F(PlaygroundStoriesRun, AStoryRunsOnItsOwnStateAtItsOwnSize) {
+  const auto [stage, tree] = run("badges-badge");
+  // Its preferred size, outlined; its view on the state it made.
+  EXPECT_EQ(stage.width, 120u);
+  EXPECT_EQ(stage.height, 80u);
+  EXPECT_EQ(stage.at(60, 40), 0x00ff00u);
+  for (const char* key :
+       {"badge", "replays-1", "presses-0", "variant-0", "ticks-3", "playground-slot-2",
+        "badge-controls", "playground-trigger-r", "playground-trigger-p", "playground-variant-1"})
+    EXPECT_THAT(tree, ::testing::HasSubstr(keyed(key))) << key;
+  EXPECT_THAT(tree, ::testing::HasSubstr("Poke"));
+}
+
+TEST_F(PlaygroundStoriesRun, PressesAndTriggersReachTheStorysStateAndReplayMakesItAnew) {
+  const auto [pressed, after_press] = run("Badge", R"([
+    {"type": "click", "key": "badge", "t": 0.1},
+    {"type": "click", "key": "playground-trigger-p", "t": 0.2}
+  ])");
+  EXPECT_THAT(after_press, ::testing::HasSubstr(keyed("presses-2")));
+  // A new variant makes the state again on it, and replays it once.
+  const auto [chosen, after_variant] = run("Badge", R"([
+    {"type": "click", "key": "badge", "t": 0.1},
+    {"type": "click", "key": "playground-variant-1", "t": 0.2}
+  ])");
+  for (const char* key : {"presses-0", "replays-1", "variant-1"})
+    EXPECT_THAT(after_variant, ::testing::HasSubstr(keyed(key))) << key;
+  // Away and back: the state was kept.
+  const auto [back, after_return] = run("Badge", R"([
+    {"type": "click", "key": "badge", "t": 0.1},
+    {"type": "key", "name": "j", "t": 0.2},
+    {"type": "key", "name": "k", "t": 0.3}
+  ])");
+  EXPECT_THAT(after_return, ::testing::HasSubstr(keyed("presses-1")));
+  EXPECT_THAT(after_return, ::testing::HasSubstr(keyed("replays-1")));
+}
+
+TEST_F(PlaygroundStoriesRun, APlainViewIsShownWithNothingToReplay) {
+  const auto [stage, tree] = run("Swatch", R"([{"type": "key", "name": "r", "t": 0.1}])");
+  EXPECT_EQ(stage.width, 434u);  // the whole free stage
+  EXPECT_EQ(stage.at(10, 10), 0xffff00u);
+  EXPECT_THAT(tree, ::testing::HasSubstr(keyed("swatch")));
+  // r replays nothing: the stage keeps its first key.
+  EXPECT_THAT(tree, ::testing::HasSubstr(keyed("playground-stage-1")));
+  for (const char* key : {"playground-triggers", "playground-variants", "playground-slot-4"})
+    EXPECT_THAT(tree, ::testing::Not(::testing::HasSubstr(keyed(key)))) << key;
+  EXPECT_THAT(tree, ::testing::Not(::testing::HasSubstr("Tab")));
+}
+
+TEST_F(PlaygroundStoriesRun, StageModesFillOrPadTheStage) {
+  // Fill takes the whole free stage whatever size the story asks for.
+  const auto [wide, wide_tree] = run("Wide badge");
+  EXPECT_EQ(wide.width, 434u);
+  EXPECT_EQ(wide.height, 560u);
+  EXPECT_EQ(wide.at(0, 0), 0x00ff00u);
+  // Padded, the scene keeps a 24-point margin inside the chosen size; its
+  // first controls record fills the slot.
+  const auto [padded, padded_tree] =
+      run("red", R"([{"type": "click", "key": "playground-size", "t": 0.1}])");
+  EXPECT_EQ(padded.width, 200u);
+  EXPECT_EQ(padded.height, 150u);
+  EXPECT_NE(padded.at(10, 10), 0xff0000u);
+  EXPECT_EQ(padded.at(30, 30), 0xff0000u);
+  EXPECT_THAT(padded_tree, ::testing::HasSubstr(keyed("playground-margin")));
+  EXPECT_THAT(padded_tree, ::testing::HasSubstr(keyed("playground-slot-1")));
+  EXPECT_THAT(padded_tree, ::testing::HasSubstr(keyed("red-controls")));
+}
+
+}  // namespace
+}  // namespace oskel

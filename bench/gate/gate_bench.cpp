@@ -79,7 +79,7 @@ void RasterRepeatedPaintList(benchmark::State& state) {
   rec.viewport = {1200, 800};
   for (auto _ : state) {
     gate_record_frame(rec, {}, {});
-    gate_record_raster(rec, gate_frame_raster(rec, list, 2));
+    gate_record_raster(rec, gate_frame_raster(rec, list, {}, 2));
   }
 }
 BENCHMARK(RasterRepeatedPaintList)->Unit(benchmark::kMicrosecond);

@@ -6,6 +6,7 @@
 
 #include "oskel-app/runtime_frames.h"
 #include "oskel-render/renderer.h"
+#include "oskel-runtime/frame_render.h"
 #include "oskel/constructors.h"
 
 namespace oskel {
@@ -265,6 +266,7 @@ void PopupHost::draw() {
   auto encoder = p.gpu->device->create_command_encoder("menu");
   p.renderer->render_frame(*encoder, texture->texture->create_view(), p.frames->clear_color());
   p.renderer->submit_frame(std::move(encoder));
+  note_held_layers(p.frames->core(), *p.renderer);
   p.window->pre_present_notify();
   if (!p.surface->present(*texture)) {
     (void)p.surface->configure(p.gpu->device, p.config);

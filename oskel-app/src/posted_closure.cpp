@@ -5,10 +5,11 @@
 namespace oskel {
 
 bool run_posted_closure(WindowFrames& frames, WindowAppHandle::Closure closure) {
-  WindowRequests requests = window_requests_new();
+  WindowRuntimeCore* core = frames.runtime_core();
+  WindowRequests requests = core ? window_requests_new(*core) : window_requests_new();
   const bool changed = closure(frames, requests);
   const bool frame_needed = changed || window_requests_have_content(requests);
-  if (WindowRuntimeCore* core = frames.runtime_core()) apply_handler_requests(*core, requests);
+  if (core) apply_handler_requests(*core, requests);
   merge_window_requests(frames.pending_requests(), std::move(requests));
   if (changed) frames.mark_dirty();
   return frame_needed;

@@ -155,6 +155,11 @@ CloseMarker RuntimeFramesBase::take_close_marker() {
   return CloseMarker::none;
 }
 
+bool RuntimeFramesBase::has_close_marker() const {
+  const WindowRuntimeCore& runtime = core();
+  return std::max(runtime.hub.dismissal, runtime.requests.dismissal) >= WindowDismissal::close;
+}
+
 bool RuntimeFramesBase::set_appearance(WindowAppearance appearance) {
   if (appearance == m_appearance) return false;
   m_appearance = appearance;

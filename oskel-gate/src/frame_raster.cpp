@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <set>
+#include <utility>
 
 namespace oskel {
 
@@ -148,8 +150,10 @@ void composite(RasterLayer& below, const RasterLayer& top) {
   }
 }
 
-std::vector<CoverageShape> coverage_shapes(const Instance& in,
-                                           std::span<const RasterGlyphKey> glyphs) {
+// The glyph keys of a frame, looked up once per glyph instance.
+using GlyphKeySet = std::set<std::pair<std::uint64_t, std::uint32_t>>;
+
+std::vector<CoverageShape> coverage_shapes(const Instance& in, const GlyphKeySet& glyphs) {
   const Box rect{in.rect.x, in.rect.y, in.rect.x + in.rect.z, in.rect.y + in.rect.w};
   const float kind = in.params.y;
   std::vector<CoverageShape> shapes;
@@ -177,9 +181,7 @@ std::vector<CoverageShape> coverage_shapes(const Instance& in,
         (static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(in.uv.y)) << 32) |
             std::bit_cast<std::uint32_t>(in.uv.x),
         std::bit_cast<std::uint32_t>(in.params.z)};
-    const bool known = std::any_of(glyphs.begin(), glyphs.end(), [&](const RasterGlyphKey& g) {
-      return g.uv_bits == key.uv_bits && g.params_z_bits == key.params_z_bits;
-    });
+    const bool known = glyphs.contains({key.uv_bits, key.params_z_bits});
     float dx = 0, dy = 0;
     if (known && in.uv.z > 2 && in.uv.w > 2) {
       dx = in.rect.z / in.uv.z;
@@ -248,6 +250,8 @@ FrameRaster rasterize_frame(std::span<const Instance> instances,
   const Grid grid{cell_count(logical_width), cell_count(logical_height), kRasterCellPoints * scale};
   const std::size_t cells = grid.width * grid.height;
   constexpr float kInf = std::numeric_limits<float>::infinity();
+  GlyphKeySet known;
+  for (const RasterGlyphKey& g : glyphs) known.insert({g.uv_bits, g.params_z_bits});
   std::vector<RasterLayer> stack;
   stack.push_back({std::vector<Rgba>(cells, Rgba{}), {-kInf, -kInf, kInf, kInf}, 1});
   for (const Instance& in : instances) {
@@ -272,7 +276,7 @@ FrameRaster rasterize_frame(std::span<const Instance> instances,
     }
     RasterLayer& layer = stack.back();
     const Box clip = clip_box(layer.clip, {in.clip.x, in.clip.y, in.clip.z, in.clip.w});
-    for (const CoverageShape& shape : coverage_shapes(in, glyphs))
+    for (const CoverageShape& shape : coverage_shapes(in, known))
       paint_shape(layer, grid, shape, clip);
   }
   while (stack.size() > 1) {

@@ -123,13 +123,14 @@ void gate_record_raster(GateRecording& recording, std::shared_ptr<const FrameRas
 
 std::shared_ptr<const FrameRaster> gate_frame_raster(GateRecording& recording,
                                                      std::span<const Instance> instances,
+                                                     std::span<const RasterGlyphKey> glyphs,
                                                      float scale) {
   const std::string_view bytes(reinterpret_cast<const char*>(instances.data()),
                                instances.size_bytes());
   const std::uint64_t key = std::hash<std::string_view>{}(bytes);
   if (!recording.last_raster || key != recording.last_raster_key) {
     recording.last_raster = std::make_shared<const FrameRaster>(
-        rasterize_frame(instances, {}, recording.viewport[0], recording.viewport[1], scale));
+        rasterize_frame(instances, glyphs, recording.viewport[0], recording.viewport[1], scale));
     recording.last_raster_key = key;
   }
   return recording.last_raster;

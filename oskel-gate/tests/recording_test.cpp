@@ -107,10 +107,10 @@ TEST(GateRecordingFold, ARepeatedPaintListSharesItsRaster) {
   GateRecording rec;
   rec.viewport = {24, 12};
   std::vector<Instance> list = {Instance::rounded_rect({0, 0, 12, 12}, {}, {1, 1, 1, 1})};
-  const auto first = gate_frame_raster(rec, list, 1);
-  EXPECT_EQ(gate_frame_raster(rec, list, 1), first);
+  const auto first = gate_frame_raster(rec, list, {}, 1);
+  EXPECT_EQ(gate_frame_raster(rec, list, {}, 1), first);
   list[0].fill.x = 0;
-  const auto changed = gate_frame_raster(rec, list, 1);
+  const auto changed = gate_frame_raster(rec, list, {}, 1);
   EXPECT_NE(changed, first);
   EXPECT_LT(changed->cells[0].l, first->cells[0].l);
 }

@@ -14,6 +14,7 @@
 #include "oskel-runtime/element_loops.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/frame_scrolling.h"
+#include "oskel-runtime/frame_traces.h"
 #include "oskel-runtime/growth_rows.h"
 #include "oskel-runtime/hover.h"
 #include "oskel-runtime/hover_fills.h"
@@ -295,7 +296,7 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
   bool dirty = false;
   CommitWhy reason_bits;
   if (f.tick && !f.pre_tick_hold) {
-    WindowRequests tick_requests = window_requests_new();
+    WindowRequests tick_requests = window_requests_new(runtime);
     if (f.tick(runtime, tick_requests, f.wall_time)) {
       dirty = true;
       reason_bits.add(CommitReason::poll);
@@ -326,6 +327,9 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
     change.stamp = current_input_time();
     runtime.pending_input.push_back(std::move(change));
   }
+
+  // What the frame's handlers traced reaches the trace log before the paint.
+  apply_frame_traces(runtime, requests);
 
   // Paint.
   f.held_motion = f.hold_motion;

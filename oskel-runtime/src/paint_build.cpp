@@ -1,8 +1,10 @@
 #include "oskel-runtime/paint_build.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
+#include <optional>
 
 #include "oskel-motion/color.h"
 #include "oskel-motion/props.h"
@@ -152,7 +154,9 @@ struct NodeBox {
   Color fill;              // linear, straight
   Color border;            // linear, straight
   float border_width = 0;  // pixels
-  float zoom = 1;          // the subtree's presence or scale zoom
+  // Dash and gap lengths in pixels; a dashed ring is its own record.
+  std::optional<std::array<float, 2>> dash;
+  float zoom = 1;  // the subtree's presence or scale zoom
   bool has_text = false;
   const std::vector<BoxShadow>* shadows = nullptr;
   int visible_shadows = 0;
@@ -166,6 +170,21 @@ void paint_box(PaintFrame& paint, const NodeBox& box, float opacity, const ClipI
   const bool ring = box.shows_border();
   const Vec4 border = ring ? output_color(box.border, opacity, paint.encode_srgb) : Vec4{};
   if (fill.w <= 0 && !(ring && border.w > 0)) return;
+  if (ring && box.dash) {
+    if (fill.w > 0) {
+      Instance background = Instance::rounded_rect(box.rect, box.radii, fill, Vec4{}, 0);
+      background.clip = clip.clip;
+      background.fade = clip.words();
+      paint.list.instances.push_back(background);
+    }
+    if (border.w <= 0.0005f) return;
+    Instance dashes = Instance::dashed_border(box.rect, box.radii, border, border, box.border_width,
+                                              (*box.dash)[0], (*box.dash)[1], 0);
+    dashes.clip = clip.clip;
+    dashes.fade = clip.words();
+    paint.list.instances.push_back(dashes);
+    return;
+  }
   Instance record =
       Instance::rounded_rect(box.rect, box.radii, fill, border, ring ? box.border_width : 0);
   record.clip = clip.clip;
@@ -457,6 +476,10 @@ bool build_paint(WindowRuntimeCore& runtime) {
     if (extras) {
       box.shadows = &extras->shadows;
       for (const BoxShadow& s : extras->shadows) box.visible_shadows += s.color.a > 0;
+      if (extras->dash) {
+        const float pixels = node.scale * scale * box.zoom;
+        box.dash = std::array{extras->dash_length * pixels, extras->gap_length * pixels};
+      }
     }
 
     // A subtree whose parts overlap is composed first, then faded as one.

@@ -55,6 +55,7 @@ WindowRequests window_requests_new() {
 WindowRequests window_requests_new(const WindowRuntimeCore& runtime) {
   WindowRequests requests = window_requests_new();
   requests.modifiers = runtime.modifiers;
+  if (runtime.hub.trace.active() || runtime.motion.recorder) requests.trace.emplace();
   return requests;
 }
 
@@ -74,6 +75,11 @@ void merge_window_requests(WindowRequests& dst, WindowRequests src) {
   append(dst.popup_menus, src.popup_menus);
   append(dst.file_dialogs, src.file_dialogs);
   append(dst.messages, src.messages);
+  if (src.trace) {
+    if (!dst.trace) dst.trace.emplace();
+    append(dst.trace->lines, src.trace->lines);
+    append(dst.trace->values, src.trace->values);
+  }
   dst.paste |= src.paste;
   dst.messages_sent |= src.messages_sent;
   dst.dismissal = std::max(dst.dismissal, src.dismissal);

@@ -249,6 +249,39 @@ TEST(PaintBuild, BordersAreRingsOfTheBackgroundRecordAtDeviceScale) {
   EXPECT_EQ(r.border, (Vec4{0, 0, 0, 1}));
 }
 
+// Dashes were once drawn as a solid ring: the background record carried the
+// border and the dash lengths were never read.
+TEST(PaintBuild, DashedBordersAreTheirOwnRecordAfterARinglessBackground) {
+  CommitFixture f(400, 300, 2);
+  f.commit([](Cx&) {
+    return Element()
+        .key("root")
+        .fill()
+        .child(Element()
+                   .key("filled")
+                   .size(40, 20)
+                   .radius(4)
+                   .border(kBlack, 1)
+                   .background(kWhite)
+                   .dash(3, 2))
+        .child(Element().key("bare").size(40, 20).border(kBlack, 1).dash(3, 2));
+  });
+  build_paint(f.window);
+  const std::vector<Instance>& list = f.window.paint.list.instances;
+  ASSERT_EQ(kinds(f.window.paint.list),
+            (std::vector{InstanceKind::rounded_rect, InstanceKind::dashed_border,
+                         InstanceKind::dashed_border}));
+  EXPECT_EQ(list[0].ring_width(), 0.0f);
+  EXPECT_EQ(list[0].fill, (Vec4{1, 1, 1, 1}));
+  for (const Instance& dashes : {list[1], list[2]}) {
+    EXPECT_EQ(dashes.ring_width(), 2.0f);
+    EXPECT_EQ(dashes.fill, (Vec4{0, 0, 0, 1}));
+    EXPECT_EQ(dashes.border, (Vec4{0, 0, 0, 1}));
+    EXPECT_EQ(dashes.uv, (Vec4{6, 4, 0, 0}));  // points at scale 2
+  }
+  EXPECT_EQ(list[1].radii, (Vec4{8, 8, 8, 8}));
+}
+
 }  // namespace
 }  // namespace oskel
 

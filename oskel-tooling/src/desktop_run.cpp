@@ -365,9 +365,14 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
       std::vector<GlyphPageUpload> pages;
       if (echo && echo->key_captions) {
         const std::vector<EchoItem> items = echo_items_at(*echo->key_captions, t);
-        const bool dark = options.keys_theme == KeysTheme::automatic
-                              ? options.theme != "light"
-                              : options.keys_theme == KeysTheme::dark;
+        // Captions follow the focused key window's background, else the theme.
+        const Tone tone = desktop.focused && desktop.key
+                              ? desktop.windows[*desktop.key]->background_tone()
+                              : Tone::none;
+        const bool dark = options.keys_theme != KeysTheme::automatic
+                              ? options.keys_theme == KeysTheme::dark
+                          : tone != Tone::none ? tone == Tone::dark
+                                               : options.theme != "light";
         const std::vector<Instance> caps = keycap_instances(*echo->text, items,
                                                             {.corner = *options.keys,
                                                              .dark = dark,

@@ -5,18 +5,10 @@
 
 #include "oskel-gate/checks.h"
 #include "oskel-gate/report.h"
+#include "oskel-runtime/window_runtime.h"
 #include "oskel-tooling/exit_with_message.h"
-#include "oskel-tooling/trace_elements.h"
 
 namespace oskel {
-
-namespace {
-
-Rgba rgba(const Color& c) {
-  return {c.r, c.g, c.b, c.a};
-}
-
-}  // namespace
 
 std::optional<GateRun> GateRun::from_environment(std::span<const ScriptEvent> script,
                                                  std::array<float, 2> viewport, double fps,
@@ -38,47 +30,6 @@ void GateRun::before_frame(double time) {
   }
 }
 
-GateFrameInput gate_frame_input(const WindowRuntimeCore& runtime) {
-  GateFrameInput input;
-  const std::vector<TraceElement> elements = collect_trace_elements(runtime);
-  input.snapshots.reserve(elements.size());
-  std::vector<float> opacity(elements.size(), 1);
-  for (std::size_t i = 0; i < elements.size(); ++i) {
-    const TraceElement& e = elements[i];
-    // What the user sees fades with every ancestor.
-    opacity[i] = e.opacity * (e.parent ? opacity[*e.parent] : 1.0f);
-    NodeSnapshot s;
-    s.loop_phase = e.loop_phase;
-    if (e.parent) s.parent = *e.parent;
-    s.path = e.path;
-    s.text = e.text ? e.text : e.label;
-    s.role = e.role;
-    s.rect = e.target;
-    s.visible_rect = e.rect;
-    s.translation = {e.rect[0] - e.target[0], e.rect[1] - e.target[1]};
-    s.fill = rgba(e.fill);
-    s.opacity = opacity[i];
-    s.scale = e.scale;
-    s.focusable = e.focusable;
-    s.exiting = e.exiting;
-    input.snapshots.push_back(std::move(s));
-
-    PaintSnapshot paint;
-    paint.paint.fill = rgba(e.fill);
-    if (e.color) paint.paint.text_color = rgba(*e.color);
-    paint.paint.blur = e.blur;
-    if (e.node_index && *e.node_index < runtime.nodes.size()) {
-      const Appearance& look = runtime.nodes[*e.node_index].appearance;
-      paint.paint.border = rgba(look.border_color);
-      paint.paint.border_width = look.border_width;
-      paint.paint.radius = look.shape[0];
-    }
-    paint.paint.z_order = static_cast<std::uint32_t>(i);  // tree order is paint order
-    input.paints.emplace(PaintKey{e.path, e.exiting}, paint);
-  }
-  return input;
-}
-
 void GateRun::after_frame(WindowFrames& frames) {
   FrameReasons reasons;
   GateFrameInput input;
@@ -95,9 +46,10 @@ void GateRun::after_frame(WindowFrames& frames) {
   reasons.reasons.bits &= 0x000f;  // poll, input, layout and read
   m_recording.frame_reasons.push_back(reasons);
   gate_record_frame(m_recording, input.snapshots, input.paints);
-  gate_record_raster(m_recording,
-                     gate_frame_raster(m_recording, frames.paint_list().instances, m_scale));
+  gate_record_raster(m_recording, gate_frame_raster(m_recording, frames.paint_list().instances,
+                                                    input.glyphs, m_scale));
   m_recording.masked_rects.resize(m_recording.frame_count);
+  if (input.masked) m_recording.masked_rects.back() = {true, *input.masked};
 }
 
 void GateRun::finish() {

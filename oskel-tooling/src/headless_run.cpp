@@ -18,6 +18,7 @@
 #include "oskel-app/window_clipboard.h"
 #include "oskel-platform/clipboard_store.h"
 #include "oskel-playground/playground_keys.h"
+#include "oskel-runtime/frame_render.h"
 #include "oskel-runtime/layout_read.h"
 #include "oskel-runtime/popup_menu.h"
 #include "oskel-tooling/chrome_check.h"
@@ -370,6 +371,9 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
       }
       target->submit(std::move(encoder));
       repeated.drawn(instances, clear);
+      // Cached layers the renderer could not keep must be painted again.
+      if (WindowRuntimeCore* core = runtime.runtime_core())
+        note_held_layers(*core, target->renderer());
     }
     if (WindowRuntimeCore* core = runtime.runtime_core())
       interactions.finish_interaction_at_present(*core, update_ended, Clock::now());

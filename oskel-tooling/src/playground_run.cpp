@@ -196,7 +196,10 @@ PlaygroundRunState make_run_state(PlaygroundState state, PlaygroundScenes scenes
                          {},
                          PlaygroundStories(std::move(scenes.stories), scene_count),
                          {},
-                         std::move(states)};
+                         std::move(states),
+                         {},
+                         {},
+                         0};
   std::vector<std::string> names;
   for (const WindowScene& scene : run.scenes) names.push_back(scene.name);
   run.variants.resize(names.size());

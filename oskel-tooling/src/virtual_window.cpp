@@ -9,9 +9,15 @@
 #include "oskel-app/displays.h"
 #include "oskel-app/native_menu.h"
 #include "oskel-app/posted_closure.h"
+#include "oskel-motion/color.h"
+#include "oskel-motion/props.h"
+#include "oskel-motion/scene.h"
 #include "oskel-platform/shortcut_error.h"
+#include "oskel-runtime/apply_requests.h"
 #include "oskel-runtime/file_dialogs.h"
+#include "oskel-runtime/frame_render.h"
 #include "oskel-runtime/layout_read.h"
+#include "oskel-runtime/pointer_routing.h"
 #include "oskel-runtime/popup_menu.h"
 #include "oskel-runtime/window_focus.h"
 #include "oskel-tooling/desktop_reports.h"
@@ -27,6 +33,7 @@ namespace {
 std::atomic<std::uint64_t> g_hide_stamps{0};
 
 constexpr float kDecoratedRadius = 10;
+constexpr int kPopupPasses = 8;
 
 }  // namespace
 
@@ -52,10 +59,27 @@ VirtualWindow::VirtualWindow(std::string key, WindowSpec spec, std::unique_ptr<W
 
 bool VirtualWindow::reopen(bool some_visible) {
   if (m_closed || !m_spec.reopen) return false;
-  WindowRequests requests = window_requests_new();
+  WindowRuntimeCore* core = m_frames->runtime_core();
+  WindowRequests requests = core ? window_requests_new(*core) : window_requests_new();
   const bool handled = m_spec.reopen(*m_frames, requests, some_visible);
+  if (core) apply_handler_requests(*core, requests);
   merge_window_requests(m_frames->pending_requests(), std::move(requests));
+  m_frames->mark_dirty();
   return handled;
+}
+
+Tone VirtualWindow::background_tone() const {
+  const WindowRuntimeCore* core = m_frames->runtime_core();
+  if (!core || core->transparent_background || core->nodes.empty()) return Tone::none;
+  const RetainedNode& root = core->nodes[0];
+  const Color& fill = root.appearance.fill;
+  const Rgba c =
+      animated_color_or(core->motion, root.node_id, prop::kFill,
+                        {srgb_decode(fill.r), srgb_decode(fill.g), srgb_decode(fill.b), fill.a});
+  // A see-through background takes the tone of whatever lies behind it.
+  if (!(c[3] > 0.5f)) return Tone::none;
+  const float luminance = 0.2126f * c[0] + 0.7152f * c[1] + 0.0722f * c[2];
+  return luminance < 0.25f ? Tone::dark : Tone::light;
 }
 
 void VirtualWindow::resize_by(float dw, float dh) {
@@ -164,9 +188,31 @@ DesktopAnswer VirtualWindow::run_requests(const DisplayList& displays, double ti
   }
   // An activation brings a visible window to the front with the keyboard.
   if (pending.raise && m_visible) answer.raise = answer.activate = true;
-  // Handlers that closed or quit the window.
-  if (m_frames->take_close_marker() != CloseMarker::none) close();
+  popup_passes();
   return answer;
+}
+
+bool VirtualWindow::has_pending() const {
+  return m_spec.app->has_pending() || m_frames->has_close_marker();
+}
+
+void VirtualWindow::popup_passes() {
+  WindowRuntimeCore* core = m_frames->runtime_core();
+  for (int pass = 0; pass < kPopupPasses; ++pass) {
+    // A quit is for a loop of OS windows to carry out; it closes nothing here.
+    if (m_frames->take_close_marker() == CloseMarker::close) close();
+    if (core) {
+      // Pop-up menus open at once and wait for the script's answer; a hidden
+      // window can show neither a menu nor a dialog.
+      if (m_visible) {
+        open_pending_popups(*core);
+      } else {
+        drain_popup_requests(*core);
+        fail_hidden_file_dialog(*core);
+      }
+    }
+    if (!m_frames->has_close_marker()) return;
+  }
 }
 
 void VirtualWindow::tick(double elapsed) {
@@ -174,14 +220,6 @@ void VirtualWindow::tick(double elapsed) {
   m_frames->set_frame_instant(Instant{} + std::chrono::duration_cast<Instant::duration>(
                                               std::chrono::duration<double>(m_time)));
   m_frames->frame_tick(0, elapsed);
-  // Pop-up menus open at once and wait for the script's answer; a hidden
-  // window cannot show one, so its requests are cancelled.
-  if (WindowRuntimeCore* core = m_frames->runtime_core()) {
-    if (m_visible)
-      open_pending_popups(*core);
-    else
-      drain_popup_requests(*core);
-  }
 }
 
 void VirtualWindow::set_focus(bool focused) {
@@ -189,11 +227,20 @@ void VirtualWindow::set_focus(bool focused) {
 }
 
 void VirtualWindow::input(WindowInput event, float x, float y) {
+  WindowRuntimeCore* core = m_frames->runtime_core();
+  if (event.kind == WindowInputKind::pointer_move) {
+    // The pointer is outside the window's hands while its content is
+    // dragged out: the move waits, and positionless input goes there.
+    if (core && core->pointer.active_drag_out) {
+      m_held_move = std::array<float, 2>{x, y};
+      return;
+    }
+    m_held_move.reset();
+  }
   if (event.script) {
     m_replay.deliver(*event.script, {x, y}, *m_frames);
     return;
   }
-  WindowRuntimeCore* core = m_frames->runtime_core();
   auto* drop = std::get_if<input::DropFiles>(&event.record.payload);
   if (!core || !drop) return;
   const FileDragStep step = drop->phase.phase == 0   ? FileDragStep::hover
@@ -242,6 +289,7 @@ void VirtualWindow::hide() {
   if (WindowRuntimeCore* core = m_frames->runtime_core()) {
     drain_popup_requests(*core);
     drain_file_dialog_requests(*core);
+    pointer_cancel(*core);
   }
   m_visible = false;
   m_frames->set_visible(false);
@@ -300,6 +348,7 @@ void VirtualWindow::render(const std::shared_ptr<gpu::Device>& device,
   auto encoder = device->create_command_encoder("desktop window");
   m_renderer->render_frame(*encoder, target.view, m_frames->clear_color());
   m_renderer->submit_frame(std::move(encoder));
+  if (WindowRuntimeCore* core = m_frames->runtime_core()) note_held_layers(*core, *m_renderer);
 }
 
 }  // namespace oskel

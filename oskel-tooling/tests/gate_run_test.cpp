@@ -10,7 +10,9 @@
 #include <cmath>
 #include <filesystem>
 
+#include "oskel-app/runtime_frames.h"
 #include "oskel-tooling/headless_run.h"
+#include "oskel/constructors.h"
 #include "testkit_scoped_env/scoped_env.h"
 #include "testkit_temp_folder/temp_folder.h"
 
@@ -41,6 +43,26 @@ WindowSpec card_window(bool flash) {
     g_flash = flash;
     return std::make_unique<FixedFrames>(&card_frames, std::array<float, 4>{0, 0, 0, 1}, true);
   };
+  return spec;
+}
+
+// A 40 pt scroll view over a 100 pt block: the block is drawn cut to the
+// view, however far it reaches below.
+struct Clipped {};
+Element clipped_view(Cx&, const Clipped&, WindowAppearance) {
+  return Element()
+      .key("root")
+      .fill()
+      .background(Color{0, 0, 0, 1})
+      .padding(10)
+      .child(Element().key("view").size(80, 40).scroll().child(
+          Element().key("block").size(60, 100).background(Color{1, 1, 1, 1})));
+}
+
+WindowSpec clipped_window() {
+  WindowSpec spec;
+  spec.default_size = {120, 96};
+  spec.make_frames = [] { return make_runtime_frames<Clipped>("Inter", Clipped{}, &clipped_view); };
   return spec;
 }
 
@@ -76,6 +98,40 @@ TEST_F(GateRunTest, PixelsThatFlashWithNoElementAreReported) {
   EXPECT_EQ(run(true),
             "flash            window (pixels)                              @40   6 cells (36×24 "
             "pt at 12,12) #000000ff → #ffffffff → #000000ff over frames 39–43\n");
+}
+
+TEST_F(GateRunTest, AnElementIsRecordedAsDrawnInsideItsAncestorsClips) {
+  ToolingOptions options;
+  options.snap = (folder.path() / "snap.png").string();
+  options.at = 0.1;
+  options.scale = 2;
+  const std::string report = (folder.path() / "gate.txt").string();
+  {
+    ScopedEnv gate("OSKEL_MOTION_GATE", report.c_str());
+    ScopedEnv dump("MOTION_GATE_DUMP", "|block|0|1");
+    ScopedEnv sheet("MOTION_GATE_SHEET", nullptr);
+    run_headless(clipped_window(), options);
+  }
+  const std::string text = kiv::testkit::read_file(report + ".dump");
+  // Laid out 100 pt tall, seen 40 pt tall; nothing moves it.
+  EXPECT_THAT(text,
+              ::testing::HasSubstr("[   10.0    10.0   60.0  100.0] vis [  10.0   10.0   60.0   "
+                                   "40.0] op 1.000 sc 1.000 10000000"));
+}
+
+// The help bubble is painted after the walk, at once by design: the gate
+// leaves its rectangle out of the pixel checks, and nothing else.
+TEST(GateFrameInput, TheHelpBubbleIsTheFramesMaskedRect) {
+  WindowRuntimeCore core = window_runtime_core_make({}, "Inter", "Inter", 200, 100, 2);
+  auto& list = core.paint.list.instances;
+  list.push_back(Instance::rounded_rect({0, 0, 400, 200}, {}, {0, 0, 0, 1}));
+  EXPECT_FALSE(gate_frame_input(core).masked);
+  list.push_back(Instance::rounded_rect({20, 40, 120, 48}, {}, {0.2f, 0.2f, 0.2f, 1}));
+  list.push_back(Instance::glyph({34, 50, 10, 14}, {1, 1, 1, 1}, 0, 0, 0));
+  core.input_help.shown = true;
+  const auto masked = gate_frame_input(core).masked;
+  ASSERT_TRUE(masked);
+  EXPECT_EQ(*masked, (Rect4{10, 20, 60, 24}));
 }
 
 TEST_F(GateRunTest, AReportThatCannotBeWrittenEndsTheRun) {

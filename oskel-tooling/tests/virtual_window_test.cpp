@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "oskel-app/runtime_frames.h"
+#include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/pointer_routing.h"
 #include "oskel/constructors.h"
 
@@ -26,24 +27,68 @@ Element counter_view(Cx&, const Counter& state, WindowAppearance) {
           .on_press<Counter>([](Counter&, HandlerContext&, Point) {}));
 }
 
+// A window whose one element closes it when pressed.
+Element closer_view(Cx&, const Counter&, WindowAppearance) {
+  return Element().key("root").fill().child(Element().key("close").size(20, 20).on_press<Counter>(
+      [](Counter&, HandlerContext& cx, Point) {
+        cx.requests->dismissal = WindowDismissal::close;
+      }));
+}
+
+// A window whose one element can be dragged out of it.
+Element drag_out_view(Cx&, const Counter&, WindowAppearance) {
+  ElementProps props = clone_element_props(default_props());
+  props.drag_out = DragOutProvider([](const StateAccess&) { return std::string("note.md"); });
+  Element source = Element().key("source").size(60, 60);
+  source.props = make_rc<ElementProps>(std::move(props));
+  return Element().key("root").fill().child(std::move(source));
+}
+
 struct Fixture {
   std::shared_ptr<WindowAppHandle> app;
   std::unique_ptr<VirtualWindow> window;
   DisplayList displays{{Display{{0, 0, 800, 600}, 1, 1, true}}, std::nullopt};
 
-  explicit Fixture(bool visible) {
+  explicit Fixture(bool visible, RuntimeFrames<Counter>::View view = &counter_view,
+                   std::function<void(WindowSpec&)> adjust = {}) {
     WindowSpec spec;
     spec.default_size = {100, 80};
     spec.show_at_start = visible;
+    if (adjust) adjust(spec);
     app = spec.app;
     window = std::make_unique<VirtualWindow>(
-        "counter", std::move(spec), make_runtime_frames<Counter>("Inter", Counter{}, &counter_view),
-        1.0f);
+        "counter", std::move(spec),
+        make_runtime_frames<Counter>("Inter", Counter{}, std::move(view)), 1.0f);
     window->place(displays);
     window->tick(0);
   }
   Counter& state() { return dynamic_cast<RuntimeFrames<Counter>&>(window->frames()).state(); }
+  WindowRuntimeCore& core() { return *window->frames().runtime_core(); }
+  // Work posted from another thread that only leaves requests.
+  void post_requests(std::function<void(WindowRequests&)> fill) {
+    app->post([fill = std::move(fill)](WindowFrames&, WindowRequests& requests) {
+      fill(requests);
+      return false;
+    });
+  }
+  void input(ScriptEventKind kind, WindowInputKind as, float x, float y) {
+    auto event = std::make_shared<ScriptEvent>();
+    event->kind = kind;
+    window->input(WindowInput{as, {}, std::move(event)}, x, y);
+  }
 };
+
+// A pop-up menu whose callback hears whether it was picked or cancelled.
+RequestCell<PopupMenuRequest> popup(PopupAnchor anchor, std::vector<std::string>& answers,
+                                    WindowDismissal on_answer = WindowDismissal::none) {
+  PopupMenu menu{{{PopupMenuItem::Item{"copy", "Copy", std::nullopt, true, false}}}, {}};
+  return std::make_shared<std::optional<PopupMenuRequest>>(PopupMenuRequest{
+      std::move(menu), std::move(anchor),
+      [&answers, on_answer](std::optional<std::string> id, WindowRequests& requests) {
+        answers.push_back(id.value_or("cancel"));
+        requests.dismissal = on_answer;
+      }});
+}
 
 TEST(VirtualWindow, APostedChangeIsDrawnAndWorkItPostsWaitsForTheNextRun) {
   Fixture f(true);
@@ -112,6 +157,161 @@ TEST(VirtualWindow, LeavingForAnotherWindowStartsTheClickCountAgain) {
   EXPECT_FALSE(core.pointer.click_counter.key);
   EXPECT_EQ(core.pointer.click_counter.count, 0u);
   EXPECT_FALSE(core.pointer.pending_click);
+}
+
+TEST(VirtualWindow, AHandlersCloseIsPendingUntilTheRequestsRun) {
+  Fixture f(true, &closer_view);
+  pointer_press(f.core(), 10, 10);
+  pointer_release_entry(f.core(), 10, 10);
+  f.window->tick(0);
+  EXPECT_FALSE(f.app->has_pending());
+  EXPECT_TRUE(f.window->has_pending());
+  f.window->run_requests(f.displays, 0);
+  EXPECT_FALSE(f.window->is_visible());
+  EXPECT_TRUE(f.window->lifecycle_flags().closed);
+  EXPECT_FALSE(f.window->has_pending());
+}
+
+TEST(VirtualWindow, AQuitClosesNothingOnTheDesktop) {
+  Fixture f(true);
+  f.post_requests([](WindowRequests& r) { r.dismissal = WindowDismissal::quit; });
+  f.window->run_requests(f.displays, 0);
+  EXPECT_TRUE(f.window->is_visible());
+  EXPECT_FALSE(f.window->lifecycle_flags().closed);
+  EXPECT_FALSE(f.window->has_pending());
+}
+
+// The close is carried out before the window's menus open: a window whose
+// handler asks for a menu and a close in one frame never shows the menu.
+TEST(VirtualWindow, AClosingWindowCancelsItsMenuWithoutOpeningIt) {
+  std::vector<std::string> answers;
+  Fixture f(true, [&answers](Cx&, const Counter&, WindowAppearance) {
+    return Element().key("root").fill().child(Element().key("menu").size(20, 20).on_press<Counter>(
+        [&answers](Counter&, HandlerContext& cx, Point) {
+          cx.requests->popup_menus.push_back(popup(std::array<float, 2>{5, 5}, answers));
+          cx.requests->dismissal = WindowDismissal::close;
+        }));
+  });
+  f.core().hub.trace.trace_on = true;
+  pointer_press(f.core(), 10, 10);
+  pointer_release_entry(f.core(), 10, 10);
+  f.window->tick(0);
+  f.window->run_requests(f.displays, 0);
+  EXPECT_TRUE(f.window->lifecycle_flags().closed);
+  EXPECT_FALSE(f.window->has_popup_menu());
+  EXPECT_EQ(answers, std::vector<std::string>{"cancel"});
+  EXPECT_EQ(f.core().hub.trace.trace_log,
+            (std::vector<std::string>{"press root/menu", "popup-menu:cancel"}));
+}
+
+TEST(VirtualWindow, AVisibleWindowsMenuOpensWithItsRequests) {
+  Fixture f(true);
+  std::vector<std::string> answers;
+  f.post_requests([&](WindowRequests& r) {
+    r.popup_menus.push_back(popup(std::array<float, 2>{5, 5}, answers));
+  });
+  f.window->run_requests(f.displays, 0);
+  EXPECT_TRUE(f.window->has_popup_menu());
+  ASSERT_TRUE(f.window->answer_popup_menu("copy"));
+  EXPECT_EQ(answers, std::vector<std::string>{"copy"});
+}
+
+// A menu that cannot open is cancelled in the first pass; the close its
+// callback asks for is carried out by the next pass of the same call.
+TEST(VirtualWindow, ACloseAskedForDuringAPassIsCarriedOutByTheNext) {
+  Fixture f(true);
+  std::vector<std::string> answers;
+  f.post_requests([&](WindowRequests& r) {
+    r.popup_menus.push_back(popup(std::string("nowhere"), answers, WindowDismissal::close));
+  });
+  f.window->run_requests(f.displays, 0);
+  EXPECT_EQ(answers, std::vector<std::string>{"cancel"});
+  EXPECT_TRUE(f.window->lifecycle_flags().closed);
+  EXPECT_FALSE(f.window->has_pending());
+}
+
+TEST(VirtualWindow, AWindowThatKeepsAskingToCloseStopsAfterEightPasses) {
+  int closes = 0;
+  Fixture f(true, &counter_view, [&closes](WindowSpec& spec) {
+    spec.on_close = [&closes](WindowFrames& frames) {
+      ++closes;
+      frames.runtime_core()->hub.dismissal = WindowDismissal::close;
+    };
+  });
+  f.post_requests([](WindowRequests& r) { r.dismissal = WindowDismissal::close; });
+  f.window->run_requests(f.displays, 0);
+  EXPECT_EQ(closes, 8);
+  EXPECT_TRUE(f.window->has_pending());  // the rest waits for the next call
+}
+
+TEST(VirtualWindow, AHiddenWindowRefusesItsFileDialog) {
+  Fixture f(false);
+  std::optional<FileDialogResult> answer;
+  f.post_requests([&answer](WindowRequests& r) {
+    r.file_dialogs.push_back(std::make_shared<std::optional<FileDialogCall>>(FileDialogCall{
+        {}, [&answer](const FileDialogResult& result, WindowRequests&) { answer = result; }}));
+  });
+  f.window->run_requests(f.displays, 0);
+  EXPECT_FALSE(f.window->has_file_dialog());
+  f.window->tick(0);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->outcome, FileDialogOutcome::failed);
+  EXPECT_EQ(answer->error, "cannot open a file dialog while the window is hidden");
+}
+
+// While content is dragged out of the window its moves are held back:
+// the runtime does not see them, and positionless input lands where the
+// pointer went. A move after the drop reaches the window again.
+TEST(VirtualWindow, MovesDuringADragOutAreHeldBack) {
+  Fixture f(true, &drag_out_view);
+  using K = ScriptEventKind;
+  using W = WindowInputKind;
+  f.input(K::down, W::pointer_press, 10, 10);
+  f.input(K::move, W::pointer_move, 30, 10);  // past the threshold: the drag-out starts
+  ASSERT_TRUE(f.core().pointer.active_drag_out);
+  EXPECT_EQ(f.window->held_pointer_move(), std::nullopt);
+  f.input(K::move, W::pointer_move, 50, 40);
+  EXPECT_EQ(f.window->held_pointer_move(), (std::array<float, 2>{50, 40}));
+  EXPECT_EQ(f.core().pointer_position, (std::array<float, 2>{30, 10}));
+  f.input(K::up, W::pointer_release, 90, 70);
+  EXPECT_FALSE(f.core().pointer.active_drag_out);
+  f.input(K::move, W::pointer_move, 70, 50);
+  EXPECT_EQ(f.window->held_pointer_move(), std::nullopt);
+  EXPECT_EQ(f.core().pointer_position, (std::array<float, 2>{70, 50}));
+}
+
+TEST(VirtualWindow, TheBackgroundToneFollowsTheRootsLuminance) {
+  struct Case {
+    Color background;
+    bool transparent;
+    Tone tone;
+  };
+  for (const Case& c : {Case{{0.1f, 0.1f, 0.12f, 1}, false, Tone::dark},
+                        Case{{0.95f, 0.95f, 0.9f, 1}, false, Tone::light},
+                        Case{{0.95f, 0.95f, 0.9f, 0.5f}, false, Tone::none},
+                        Case{{0.1f, 0.1f, 0.12f, 1}, true, Tone::none}}) {
+    Fixture f(true, [background = c.background](Cx&, const Counter&, WindowAppearance) {
+      return Element().key("root").fill().background(background);
+    });
+    f.core().transparent_background = c.transparent;
+    EXPECT_EQ(f.window->background_tone(), c.tone) << c.background.r << " " << c.background.a;
+  }
+}
+
+// The reopen hook's requests are applied as any handler's: a menu it asks
+// for is queued for the window at once.
+TEST(VirtualWindow, AReopensRequestsAreAppliedToTheWindow) {
+  std::vector<std::string> answers;
+  Fixture f(true, &counter_view, [&answers](WindowSpec& spec) {
+    spec.reopen = [&answers](WindowFrames&, WindowRequests& requests, bool) {
+      requests.popup_menus.push_back(popup(std::array<float, 2>{5, 5}, answers));
+      return true;
+    };
+  });
+  EXPECT_TRUE(f.window->reopen(true));
+  EXPECT_EQ(f.core().hub.popups.requests.size(), 1u);
+  f.window->run_requests(f.displays, 0);
+  EXPECT_TRUE(f.window->has_popup_menu());
 }
 
 }  // namespace

@@ -57,6 +57,8 @@ class WindowFrames {
   virtual WindowRequests& pending_requests() = 0;
   // Takes the close marker a handler left, leaving `none`.
   virtual CloseMarker take_close_marker() { return CloseMarker::none; }
+  // Whether a close or quit waits to be taken.
+  virtual bool has_close_marker() const { return false; }
   virtual void set_visible(bool /*visible*/) {}
   // Keyboard input: a key (its text is wiped), the held modifiers changing,
   // and the keyboard state lost with the window's focus.

@@ -156,6 +156,7 @@ void gate_record_raster(GateRecording& recording, std::shared_ptr<const FrameRas
 // rasterised shares that raster instead of building another.
 std::shared_ptr<const FrameRaster> gate_frame_raster(GateRecording& recording,
                                                      std::span<const Instance> instances,
+                                                     std::span<const RasterGlyphKey> glyphs,
                                                      float scale);
 
 // Index of the sample of `node` at `frame`, by binary search.

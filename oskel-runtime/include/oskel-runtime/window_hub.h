@@ -29,6 +29,9 @@ struct InputTrace {
   bool trace_on = false;
   std::vector<std::string> trace_log;
   std::optional<std::vector<std::string>> recorder_events;
+  // The channel values handlers traced in the latest frame, while the
+  // switch is on; the tooling's trace writer reads them after the frame.
+  std::vector<TraceValue> frame_values;
 
   bool active() const { return trace_on || recorder_events.has_value(); }
 };

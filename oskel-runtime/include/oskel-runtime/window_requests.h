@@ -120,6 +120,22 @@ struct TextInputState {
   std::array<uint8_t, 2> bytes{};
 };
 
+// One sample for a trace channel: its name, kind ("level", "phase" or
+// "position") and value.
+struct TraceValue {
+  std::string channel;
+  std::string kind;
+  float value = 0;
+  bool operator==(const TraceValue&) const = default;
+};
+
+// What handlers traced while the window records traces: the frame copies it
+// into the window's trace log and motion trace.
+struct RequestTrace {
+  std::vector<std::string> lines;
+  std::vector<TraceValue> values;
+};
+
 // Duration: seconds and nanoseconds.
 struct WakeAfter {
   uint64_t seconds = 0;
@@ -150,6 +166,9 @@ struct WindowRequests {
   std::vector<RequestCell<PopupMenuRequest>> popup_menus;
   std::vector<RequestCell<FileDialogCall>> file_dialogs;
   std::vector<std::string> messages;  // for the tooling's desktop model
+  // Present (and empty in a new record) only while the window records
+  // traces, so that nothing is built for a log no one reads (trace_line).
+  std::optional<RequestTrace> trace;
 
   // Single values.
   std::optional<ClipboardContent> clipboard_write;

@@ -44,10 +44,14 @@ class GateRun {
   GateRecording m_recording;
 };
 
-// The window's elements and paint as the gate records them.
+// The window's elements and paint as the gate records them, the text glyphs
+// of the paint list whose quads the raster may shrink to the ink, and the
+// part of the window that no element explains (the help bubble).
 struct GateFrameInput {
   std::vector<NodeSnapshot> snapshots;
   PaintMap paints;
+  std::vector<RasterGlyphKey> glyphs;
+  std::optional<Rect4> masked;
 };
 GateFrameInput gate_frame_input(const WindowRuntimeCore& runtime);
 

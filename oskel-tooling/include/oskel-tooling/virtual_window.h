@@ -34,7 +34,9 @@ class VirtualWindow final : public DesktopWindow {
   bool has_shadow() const override { return true; }
 
   DesktopAnswer run_requests(const DisplayList& displays, double time) override;
-  bool has_pending() const override { return m_spec.app->has_pending(); }
+  // Posted work, or a close a handler asked for that `run_requests` has
+  // not carried out yet.
+  bool has_pending() const override;
   bool needs_frame() const override { return m_frames->has_pending_work(); }
   void tick(double elapsed) override;
   void set_focus(bool focused) override;
@@ -42,7 +44,9 @@ class VirtualWindow final : public DesktopWindow {
   // The pointer went to another window: a press back here starts a new count.
   void reset_clicks() override;
   std::optional<std::array<float, 2>> link_target(std::string_view element) override;
-  std::optional<std::array<float, 2>> held_pointer_move() const override { return std::nullopt; }
+  // Where the pointer went while a drag out of the window held its moves
+  // back; until a move reaches the window again.
+  std::optional<std::array<float, 2>> held_pointer_move() const override { return m_held_move; }
   kiv::Result<bool> shortcut_pressed(uint8_t key, uint8_t modifiers) override;
   LifecycleFlags lifecycle_flags() const override;
   bool reopen(bool some_visible) override;
@@ -54,7 +58,9 @@ class VirtualWindow final : public DesktopWindow {
   kiv::Result<void> answer_popup_menu(std::optional<std::string> item) override;
   bool has_file_dialog() const override;
   kiv::Result<void> answer_file_dialog(std::vector<std::string> paths) override;
-  Tone background_tone() const override { return Tone::none; }
+  // Dark or light by the luminance of the root's background; none while it
+  // is see-through.
+  Tone background_tone() const override;
 
   // Places the window on the displays at its requested position, else
   // centred on the primary display; a physical size is divided by the
@@ -70,6 +76,9 @@ class VirtualWindow final : public DesktopWindow {
   void apply_placement(const DisplayList& displays, const Placement& placement, double time);
   void hide();
   void close();
+  // Closes asked for by handlers, and the pop-up menus and file dialog
+  // they left; a few passes, since each may ask for more.
+  void popup_passes();
 
   std::string m_key;
   WindowSpec m_spec;
@@ -91,6 +100,7 @@ class VirtualWindow final : public DesktopWindow {
   std::optional<ShortcutAttachment> m_shortcuts;
   std::unique_ptr<Renderer> m_renderer;
   std::optional<kiv::json::Json> m_placed;
+  std::optional<std::array<float, 2>> m_held_move;
 };
 
 }  // namespace oskel

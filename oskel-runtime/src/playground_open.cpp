@@ -1,6 +1,8 @@
 #include "oskel-runtime/playground_open.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace oskel {
 
@@ -14,10 +16,13 @@ constexpr std::uint8_t kOpenAt = 1;
 
 void open_playground_at(WindowRequests& requests, std::optional<std::string> story,
                         std::optional<std::string> variant) {
-  PlaygroundMessage message{std::move(story),
-                            {kOpenAt, variant ? std::uint8_t{1} : std::uint8_t{0}}};
-  if (variant) message.bytes.insert(message.bytes.end(), variant->begin(), variant->end());
-  requests.playground_messages.push_back(std::move(message));
+  std::vector<std::uint8_t> bytes(2 + (variant ? variant->size() : 0));
+  bytes[0] = kOpenAt;
+  bytes[1] = variant ? 1 : 0;
+  if (variant)
+    for (std::size_t i = 0; i < variant->size(); ++i)
+      bytes[2 + i] = static_cast<std::uint8_t>((*variant)[i]);
+  requests.playground_messages.push_back({std::move(story), std::move(bytes)});
 }
 
 std::optional<PlaygroundOpenAt> playground_open_request(const PlaygroundMessage& message) {

@@ -146,7 +146,8 @@ TEST_F(CredentialFormTest, KeysOutsideEightTo4096PrintableBytesAreRefused) {
   for (const Case& c : cases) {
     type(state, "openai", "apiKey", c.key);
     save_credentials(state, "openai");
-    EXPECT_EQ(!state.provider_messages.at("openai").is_error, c.saved) << c.key.size();
+    EXPECT_EQ(!state.provider_messages.at("openai").is_error, c.saved)
+        << c.key.size() << ": " << state.provider_messages.at("openai").text;
     EXPECT_EQ(c.saved ? lookup_stored("openai") : lookup("openai"), c.saved ? c.key : "")
         << c.key.size();
     forget_credentials(state, "openai");

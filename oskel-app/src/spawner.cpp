@@ -30,6 +30,7 @@ class Spawner final : public WindowSpawner {
   }
 
   WindowSpec take_spec() override { return std::move(m_slot.spec); }
+  std::shared_ptr<WindowHandle> take_handle() override { return std::move(m_slot.handle); }
 
   std::unique_ptr<DesktopWindow> build_window(const ToolingOptions&, bool, float) override {
     return nullptr;

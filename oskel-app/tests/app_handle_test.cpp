@@ -61,6 +61,12 @@ TEST(AppHandle, LaterVisibilityWinsAndFrameRequestsAreNotWork) {
   auto all = handle.take_all();
   EXPECT_TRUE(all.placement && all.raise);
   EXPECT_FALSE(handle.has_pending());
+  // A later position replaces an untaken one, and is work on its own.
+  handle.set_position({10, 20});
+  handle.set_position({-30, 40});
+  EXPECT_TRUE(handle.has_pending());
+  EXPECT_EQ(handle.take_requests().position, (kiv::window::PhysicalPosition{-30, 40}));
+  EXPECT_FALSE(handle.has_pending());
 }
 
 TEST(AppHandle, ManyThreadsPostWhileTheWakerPostsToo) {

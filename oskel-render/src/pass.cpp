@@ -252,7 +252,7 @@ void encode_frame_pass(RendererState& r, gpu::CommandEncoder& encoder,
   c.height = view->height();
   c.painter = painter;
   c.pass = &encoder.begin_render_pass({"frame", view, load, clear, timestamps});
-  draw_range(r, c, view->texture()->format(), 0, r.instance_count);
+  draw_range(r, c, view->format(), 0, r.instance_count);
   c.active().end();
 }
 

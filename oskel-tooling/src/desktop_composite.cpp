@@ -117,11 +117,14 @@ DesktopWindowGpu& DesktopComposite::window(std::size_t index, std::uint32_t widt
   g.width = width;
   g.height = height;
   g.reach = shadow_reach(scale);
-  g.texture = m_device->create_texture(
-      {"desktop window", width, height, 1, kColour,
-       gpu::TextureUsage::TextureBinding | gpu::TextureUsage::RenderAttachment |
-           gpu::TextureUsage::CopyDst | gpu::TextureUsage::CopySrc});
+  const std::uint32_t usage = gpu::TextureUsage::TextureBinding |
+                              gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::CopyDst |
+                              gpu::TextureUsage::CopySrc;
+  gpu::TextureDescriptor colour{"desktop window", width, height, 1, kColour, usage};
+  colour.view_formats = {gpu::format_without_srgb(kColour)};
+  g.texture = m_device->create_texture(colour);
   g.view = g.texture->create_view();
+  g.linear_view = g.texture->create_view_as(gpu::format_without_srgb(kColour));
   g.uniform = m_device->create_buffer(
       {"desktop window", 64, gpu::BufferUsage::Uniform | gpu::BufferUsage::CopyDst, false});
   const std::uint32_t mask_w = (width + 3) / 4 + 2 * g.reach;

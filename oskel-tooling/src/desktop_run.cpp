@@ -216,7 +216,8 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
     auto frames =
         init_window_frames(spec, i == selected ? options.scene : std::optional<std::string>{});
     if (!frames) exit_with_message(frames.error().message);
-    auto window = std::make_unique<VirtualWindow>(key, std::move(spec), std::move(*frames), scale);
+    auto window = std::make_unique<VirtualWindow>(key, std::move(spec), std::move(*frames), scale,
+                                                  spawners[i]->take_handle());
     window->place(displays);
     windows.push_back(window.get());
     desktop.windows.push_back(std::move(window));

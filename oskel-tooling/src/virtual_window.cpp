@@ -35,13 +35,25 @@ std::atomic<std::uint64_t> g_hide_stamps{0};
 constexpr float kDecoratedRadius = 10;
 constexpr int kPopupPasses = 8;
 
+// A point in physical pixels in desktop logical pixels, on the display that
+// holds it.
+std::array<float, 2> logical_point(const DisplayList& displays,
+                                   kiv::window::PhysicalPosition point) {
+  const Display& display = display_at_point(displays, point);
+  const DisplayFrame& f = display.frame;
+  const double scale = display.scale > 0 ? display.scale : 1;
+  return {static_cast<float>(f.x + (point.x - f.x * scale) / scale),
+          static_cast<float>(f.y + (point.y - f.y * scale) / scale)};
+}
+
 }  // namespace
 
 VirtualWindow::VirtualWindow(std::string key, WindowSpec spec, std::unique_ptr<WindowFrames> frames,
-                             float scale)
+                             float scale, std::shared_ptr<WindowHandle> handle)
     : m_key(std::move(key)),
       m_spec(std::move(spec)),
       m_frames(std::move(frames)),
+      m_handle(std::move(handle)),
       m_scale(scale),
       m_replay({}, {0, 0}, scale) {
   m_size = {m_spec.default_size.width, m_spec.default_size.height};
@@ -129,16 +141,20 @@ void VirtualWindow::place(const DisplayList& displays) {
     const double scale = display.scale > 0 ? display.scale : 1;
     m_size = {static_cast<float>(physical->width / scale),
               static_cast<float>(physical->height / scale)};
-    m_frames->window_resized(m_scale, m_size[0], m_size[1]);
   }
   if (const auto& position = m_spec.options.position) {
-    const double scale = display.scale > 0 ? display.scale : 1;
-    m_position = {static_cast<float>(f.x + (position->x - f.x * scale) / scale),
-                  static_cast<float>(f.y + (position->y - f.y * scale) / scale)};
+    m_position = logical_point(displays, *position);
   } else {
     m_position = {static_cast<float>(f.x + std::round((f.width - m_size[0]) / 2)),
                   static_cast<float>(f.y + std::round((f.height - m_size[1]) / 2))};
   }
+  // A window that follows its content's height and lands at another height
+  // forgets the height it asked for and lays out again.
+  m_frames->window_resized(m_scale, m_size[0], m_size[1]);
+  record_origin();
+}
+
+void VirtualWindow::record_origin() {
   if (WindowRuntimeCore* core = m_frames->runtime_core())
     set_window_origin(*core, m_position[0], m_position[1]);
 }
@@ -150,11 +166,30 @@ void VirtualWindow::apply_placement(const DisplayList& displays, const Placement
   std::printf("%s\n", desktop_placement_line(*m_placed).c_str());
   std::fflush(stdout);
   m_position = {placed.frame.x, placed.frame.y};
-  if (WindowRuntimeCore* core = m_frames->runtime_core())
-    set_window_origin(*core, m_position[0], m_position[1]);
+  record_origin();
   if (placed.frame.width != m_size[0] || placed.frame.height != m_size[1]) {
     m_size = {placed.frame.width, placed.frame.height};
     m_frames->window_resized(m_scale, m_size[0], m_size[1]);
+  }
+}
+
+void VirtualWindow::apply_visibility(VisibilityRequest request, DesktopAnswer& answer) {
+  switch (request) {
+    case VisibilityRequest::activate:
+      if (show()) answer.raise = answer.activate = true;
+      break;
+    case VisibilityRequest::show:
+      if (show()) {
+        answer.raise = true;
+        answer.activate = answer.activate || m_spec.activate_on_show;
+      }
+      break;
+    case VisibilityRequest::hide:
+      hide();
+      break;
+    case VisibilityRequest::close:
+      close();
+      break;
   }
 }
 
@@ -166,34 +201,25 @@ DesktopAnswer VirtualWindow::run_requests(const DisplayList& displays, double ti
     if (m_menu) native_menu_sync(*m_menu);  // the closure may have changed the menu
   }
   auto pending = m_spec.app->take_requests();
-  if (pending.placement) apply_placement(displays, *pending.placement, time);
-  if (pending.visibility) {
-    switch (*pending.visibility) {
-      case VisibilityRequest::activate:
-        if (!m_closed && show()) answer.raise = answer.activate = true;
-        break;
-      case VisibilityRequest::show:
-        if (!m_closed && show()) {
-          answer.raise = true;
-          answer.activate = answer.activate || m_spec.activate_on_show;
-        }
-        break;
-      case VisibilityRequest::hide:
-        hide();
-        break;
-      case VisibilityRequest::close:
-        close();
-        break;
-    }
+  if (pending.position) {
+    m_position = logical_point(displays, *pending.position);
+    record_origin();
   }
+  if (pending.placement) apply_placement(displays, *pending.placement, time);
+  if (pending.visibility) apply_visibility(*pending.visibility, answer);
   // An activation brings a visible window to the front with the keyboard.
   if (pending.raise && m_visible) answer.raise = answer.activate = true;
+  // What a window handle carries (resizes, the window level, wakes) is for
+  // an OS window: the desktop sizes its windows itself, orders them by their
+  // options, and has just run the posted work a wake asks for.
+  if (m_handle) m_handle->take_messages();
   popup_passes();
   return answer;
 }
 
 bool VirtualWindow::has_pending() const {
-  return m_spec.app->has_pending() || m_frames->has_close_marker();
+  return m_spec.app->has_pending() || m_frames->has_close_marker() ||
+         (m_handle && m_handle->has_queued());
 }
 
 void VirtualWindow::popup_passes() {
@@ -201,6 +227,11 @@ void VirtualWindow::popup_passes() {
   for (int pass = 0; pass < kPopupPasses; ++pass) {
     // A quit is for a loop of OS windows to carry out; it closes nothing here.
     if (m_frames->take_close_marker() == CloseMarker::close) close();
+    if (core && core->hub.dismissal == WindowDismissal::hide) {
+      // A handler asked only to hide the window: it stays open for a show.
+      core->hub.dismissal = WindowDismissal::none;
+      hide();
+    }
     if (core) {
       // Pop-up menus open at once and wait for the script's answer; a hidden
       // window can show neither a menu nor a dialog.
@@ -341,12 +372,23 @@ kiv::Result<void> VirtualWindow::answer_file_dialog(std::vector<std::string> pat
 
 void VirtualWindow::render(const std::shared_ptr<gpu::Device>& device,
                            const DesktopWindowGpu& target) {
-  if (!m_renderer) m_renderer = Renderer::create(device, gpu::TextureFormat::Rgba8UnormSrgb, false);
+  // A window that encodes its colours itself (OS windows then drop the sRGB
+  // surface format) draws into the plain view of the same texels; its clear
+  // colour comes encoded too.
+  const bool encoded = m_frames->linear_output() && target.linear_view;
+  const gpu::TextureFormat format =
+      encoded ? gpu::TextureFormat::Rgba8Unorm : gpu::TextureFormat::Rgba8UnormSrgb;
+  if (!m_renderer) {
+    m_renderer = Renderer::create(device, format, false);
+  } else {
+    m_renderer->add_format(format);
+  }
   if (WindowRuntimeCore* core = m_frames->runtime_core()) m_renderer->upload_images(core->images);
   const auto pages = m_frames->glyph_pages();
   m_renderer->render_layers(pages, m_frames->paint_list().instances, target.width, target.height);
   auto encoder = device->create_command_encoder("desktop window");
-  m_renderer->render_frame(*encoder, target.view, m_frames->clear_color());
+  m_renderer->render_frame(*encoder, encoded ? target.linear_view : target.view,
+                           m_frames->clear_color());
   m_renderer->submit_frame(std::move(encoder));
   if (WindowRuntimeCore* core = m_frames->runtime_core()) note_held_layers(*core, *m_renderer);
 }

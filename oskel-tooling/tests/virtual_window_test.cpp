@@ -50,7 +50,8 @@ struct Fixture {
   DisplayList displays{{Display{{0, 0, 800, 600}, 1, 1, true}}, std::nullopt};
 
   explicit Fixture(bool visible, RuntimeFrames<Counter>::View view = &counter_view,
-                   std::function<void(WindowSpec&)> adjust = {}) {
+                   std::function<void(WindowSpec&)> adjust = {},
+                   std::shared_ptr<WindowHandle> handle = nullptr) {
     WindowSpec spec;
     spec.default_size = {100, 80};
     spec.show_at_start = visible;
@@ -58,7 +59,7 @@ struct Fixture {
     app = spec.app;
     window = std::make_unique<VirtualWindow>(
         "counter", std::move(spec),
-        make_runtime_frames<Counter>("Inter", Counter{}, std::move(view)), 1.0f);
+        make_runtime_frames<Counter>("Inter", Counter{}, std::move(view)), 1.0f, std::move(handle));
     window->place(displays);
     window->tick(0);
   }
@@ -145,6 +146,155 @@ TEST(VirtualWindow, AnActivationRaisesAndFocusesOnlyAVisibleWindow) {
   EXPECT_TRUE(answer.activate);
 }
 
+TEST(VirtualWindow, ShowingAClosedOrAVisibleWindowChangesNothing) {
+  Fixture shown(true);
+  ASSERT_FALSE(shown.window->needs_frame());
+  EXPECT_TRUE(shown.window->show());
+  EXPECT_FALSE(shown.window->needs_frame()) << "no commit is forced";
+
+  Fixture closed(true);
+  closed.app->close();
+  closed.window->run_requests(closed.displays, 0);
+  closed.window->tick(0);
+  ASSERT_TRUE(closed.window->lifecycle_flags().closed);
+  EXPECT_FALSE(closed.window->show());
+  EXPECT_FALSE(closed.window->is_visible());
+  EXPECT_FALSE(closed.app->is_shown());
+  EXPECT_FALSE(closed.window->needs_frame());
+  for (auto request : {&WindowAppHandle::show, &WindowAppHandle::activate}) {
+    ((*closed.app).*request)();
+    const DesktopAnswer answer = closed.window->run_requests(closed.displays, 0);
+    EXPECT_FALSE(answer.raise);
+    EXPECT_FALSE(answer.activate);
+    EXPECT_FALSE(closed.window->is_visible());
+  }
+}
+
+TEST(VirtualWindow, AQueuedInputRecordAloneNeedsAFrame) {
+  Fixture f(true);
+  ASSERT_FALSE(f.window->needs_frame());
+  f.core().pending_input.push_back(InputRecord{});
+  EXPECT_TRUE(f.window->needs_frame());
+}
+
+TEST(VirtualWindow, OnlyADecoratedOpaqueWindowHasRoundCorners) {
+  struct Case {
+    bool transparent;
+    bool undecorated;
+    float radius;
+  };
+  for (const Case& c :
+       {Case{false, false, 10}, Case{true, false, 0}, Case{false, true, 0}, Case{true, true, 0}}) {
+    Fixture f(true, &counter_view, [&c](WindowSpec& spec) {
+      spec.options.transparent = c.transparent;
+      spec.options.undecorated = c.undecorated;
+    });
+    EXPECT_EQ(f.window->corner_radius(), c.radius) << c.transparent << c.undecorated;
+  }
+}
+
+// Requests sent to the window's handle ask an OS window to resize or change
+// its level; the desktop drops them, and they keep no work waiting.
+TEST(VirtualWindow, AHandlesRequestsArePendingUntilTheRequestsRun) {
+  auto handle = std::make_shared<WindowHandle>();
+  Fixture f(true, &counter_view, {}, handle);
+  ASSERT_FALSE(f.window->has_pending());
+  handle->send(ResizeRequest{std::array<float, 2>{300, 200}, false, true});
+  handle->set_always_on_top(true);
+  EXPECT_TRUE(f.window->has_pending());
+  f.window->run_requests(f.displays, 0);
+  EXPECT_FALSE(f.window->has_pending());
+  EXPECT_FALSE(handle->has_queued());
+  EXPECT_EQ(f.window->frame().width, 100);
+  EXPECT_FALSE(f.window->is_on_top());
+}
+
+// A position in physical pixels lands on the display whose pixels hold it,
+// at that display's scale; the runtime learns the window's new origin.
+TEST(VirtualWindow, APostedPositionMovesTheWindowOnTheDisplayThatHoldsIt) {
+  Fixture f(true);
+  const DisplayList displays{
+      {Display{{0, 0, 800, 600}, 1, 1, true}, Display{{800, 0, 640, 400}, 2, 2, false}},
+      std::nullopt};
+  f.app->set_position({1700, 61});
+  EXPECT_TRUE(f.window->has_pending());
+  f.window->run_requests(displays, 0);
+  EXPECT_EQ(f.window->frame(), (FrameRect{850, 30.5f, 100, 80}));
+  EXPECT_EQ(f.core().screen_origin, (std::array<float, 2>{850, 30.5f}));
+  f.app->set_position({-40, 10});  // on no display: the primary's scale
+  f.window->run_requests(displays, 0);
+  EXPECT_EQ(f.window->frame(), (FrameRect{-40, 10, 100, 80}));
+  EXPECT_FALSE(f.window->has_pending());
+}
+
+TEST(VirtualWindow, PlaceSizesAndPositionsTheWindowOnItsDisplay) {
+  struct Case {
+    const char* name;
+    Display display;
+    LogicalSize size;
+    std::optional<kiv::window::PhysicalSize> physical;
+    std::optional<kiv::window::PhysicalPosition> position;
+    FrameRect frame;
+  };
+  const Case cases[] = {
+      {"centred, 349.5 away from zero",
+       {{0, 0, 1000, 600}, 1, 1, true},
+       {301, 80},
+       {},
+       {},
+       {350, 260, 301, 80}},
+      {"centred left of the origin",
+       {{-1000, 0, 1000, 600}, 1, 1, true},
+       {301, 80},
+       {},
+       {},
+       {-650, 260, 301, 80}},
+      {"physical size at scale 2",
+       {{0, 0, 1000, 600}, 2, 1, true},
+       {100, 80},
+       kiv::window::PhysicalSize{800, 600},
+       {},
+       {300, 150, 400, 300}},
+      {"position at scale 2",
+       {{0, 0, 1000, 600}, 2, 1, true},
+       {100, 80},
+       {},
+       kiv::window::PhysicalPosition{101, 61},
+       {50.5f, 30.5f, 100, 80}},
+  };
+  for (const Case& c : cases) {
+    Fixture f(true, &counter_view, [&c](WindowSpec& spec) {
+      spec.default_size = c.size;
+      spec.options.physical_size = c.physical;
+      spec.options.position = c.position;
+    });
+    f.window->place(DisplayList{{c.display}, std::nullopt});
+    EXPECT_EQ(f.window->frame(), c.frame) << c.name;
+    EXPECT_EQ(f.core().viewport_size, (std::array<float, 2>{c.frame.width, c.frame.height}))
+        << c.name;
+    EXPECT_EQ(f.core().screen_origin, (std::array<float, 2>{c.frame.x, c.frame.y})) << c.name;
+  }
+}
+
+// A window that follows its content's height and is placed at a height it
+// did not ask for forgets the height and lays out again; half a point off
+// is still its own.
+TEST(VirtualWindow, PlacingAContentSizedWindowAtAnotherHeightLaysItOutAgain) {
+  struct Case {
+    float asked;
+    bool forgotten;
+  };
+  for (const Case& c : {Case{120, true}, Case{80.4f, false}}) {
+    Fixture f(true);
+    f.core().fit_to_content = 1;
+    f.core().fit_height = c.asked;
+    ASSERT_FALSE(f.window->needs_frame());
+    f.window->place(f.displays);
+    EXPECT_EQ(f.core().fit_height.has_value(), !c.forgotten) << c.asked;
+    EXPECT_EQ(f.window->needs_frame(), c.forgotten) << c.asked;
+  }
+}
+
 // Clicks count per window: once the pointer has been over another window,
 // a press here is a first press again.
 TEST(VirtualWindow, LeavingForAnotherWindowStartsTheClickCountAgain) {
@@ -170,6 +320,26 @@ TEST(VirtualWindow, AHandlersCloseIsPendingUntilTheRequestsRun) {
   EXPECT_FALSE(f.window->is_visible());
   EXPECT_TRUE(f.window->lifecycle_flags().closed);
   EXPECT_FALSE(f.window->has_pending());
+}
+
+// A handler's hide leaves the window open: it neither runs the close
+// callback nor refuses a later show.
+TEST(VirtualWindow, AHandlersHideHidesTheWindowWithoutClosingIt) {
+  int closes = 0;
+  Fixture f(true, &counter_view, [&closes](WindowSpec& spec) {
+    spec.on_close = [&closes](WindowFrames&) { ++closes; };
+  });
+  f.post_requests([](WindowRequests& r) { r.dismissal = WindowDismissal::hide; });
+  f.window->run_requests(f.displays, 0);
+  EXPECT_FALSE(f.window->is_visible());
+  EXPECT_FALSE(f.app->is_shown());
+  EXPECT_FALSE(f.window->lifecycle_flags().closed);
+  EXPECT_NE(f.window->lifecycle_flags().hide_stamp, 0u);
+  EXPECT_EQ(closes, 0);
+  EXPECT_EQ(f.core().hub.dismissal, WindowDismissal::none);
+  EXPECT_TRUE(f.window->show());
+  f.window->run_requests(f.displays, 0);
+  EXPECT_TRUE(f.window->is_visible()) << "the hide was carried out once";
 }
 
 TEST(VirtualWindow, AQuitClosesNothingOnTheDesktop) {

@@ -1,8 +1,8 @@
 #pragma once
 // The handle through which any thread hands work to one window kind: post a
-// one-shot closure or a visibility, placement or raise request, then wake
-// the event loop; the window's host drains the handle on the UI thread and
-// runs the closures against the window's state.
+// one-shot closure or a visibility, placement, position or raise request,
+// then wake the event loop; the window's host drains the handle on the UI
+// thread and runs the closures against the window's state.
 //
 // Three locks, never held together: the pending lock guards the pending
 // record, the waker lock the waker, the menu lock the menu bar model
@@ -71,6 +71,8 @@ class AppHandle {
     std::vector<Closure> queue;
     std::optional<VisibilityRequest> visibility;
     std::optional<Placement> placement;
+    // The window's outer top-left corner, in physical pixels.
+    std::optional<kiv::window::PhysicalPosition> position;
     bool raise = false;
     bool frame_requested = false;
   };
@@ -90,6 +92,13 @@ class AppHandle {
     {
       PoisonMutex::Guard lock(m_pending_lock);
       m_pending.placement = std::move(placement);
+    }
+    wake_event_loop();
+  }
+  void set_position(kiv::window::PhysicalPosition position) {
+    {
+      PoisonMutex::Guard lock(m_pending_lock);
+      m_pending.position = position;
     }
     wake_event_loop();
   }
@@ -145,6 +154,7 @@ class AppHandle {
     Pending taken;
     taken.visibility = std::exchange(m_pending.visibility, std::nullopt);
     taken.placement = std::exchange(m_pending.placement, std::nullopt);
+    taken.position = std::exchange(m_pending.position, std::nullopt);
     taken.raise = std::exchange(m_pending.raise, false);
     taken.frame_requested = std::exchange(m_pending.frame_requested, false);
     return taken;
@@ -158,7 +168,7 @@ class AppHandle {
   bool has_pending() {
     PoisonMutex::Guard lock(m_pending_lock);
     return !m_pending.queue.empty() || m_pending.visibility || m_pending.placement ||
-           m_pending.raise;
+           m_pending.position || m_pending.raise;
   }
 
  private:

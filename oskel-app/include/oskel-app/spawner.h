@@ -63,6 +63,8 @@ class WindowSpawner {
   // The window's `WindowSpec`, for a run that builds the window itself
   // (the headless tooling run).
   virtual WindowSpec take_spec() = 0;
+  // The handle application code kept to the window; none when it kept none.
+  virtual std::shared_ptr<WindowHandle> take_handle() = 0;
   virtual std::unique_ptr<DesktopWindow> build_window(const ToolingOptions& options, bool selected,
                                                       float scale) = 0;
   virtual std::unique_ptr<AnyHost> open(ToolingOptions options, OpenContext context) = 0;

@@ -51,6 +51,9 @@ struct DesktopWindowGpu {
   std::uint32_t reach = 0;  // P
   std::shared_ptr<kiv::gpu::Texture> texture;
   std::shared_ptr<kiv::gpu::TextureView> view;  // the window renders into it
+  // The same texels without sRGB encoding, for a window that encodes its
+  // colours itself.
+  std::shared_ptr<kiv::gpu::TextureView> linear_view;
   std::shared_ptr<kiv::gpu::Buffer> uniform;
   std::shared_ptr<kiv::gpu::Texture> mask_a, mask_b;
   std::shared_ptr<kiv::gpu::BindGroup> window_group, mask_a_group, mask_b_group;

@@ -21,9 +21,10 @@ namespace oskel {
 
 class VirtualWindow final : public DesktopWindow {
  public:
-  // The window at the size its WindowSpec gives, not yet placed.
-  VirtualWindow(std::string key, WindowSpec spec, std::unique_ptr<WindowFrames> frames,
-                float scale);
+  // The window at the size its WindowSpec gives, not yet placed; `handle`
+  // is the one application code kept to it, if any.
+  VirtualWindow(std::string key, WindowSpec spec, std::unique_ptr<WindowFrames> frames, float scale,
+                std::shared_ptr<WindowHandle> handle = nullptr);
 
   std::string_view key() const override { return m_key; }
   FrameRect frame() const override;
@@ -34,8 +35,8 @@ class VirtualWindow final : public DesktopWindow {
   bool has_shadow() const override { return true; }
 
   DesktopAnswer run_requests(const DisplayList& displays, double time) override;
-  // Posted work, or a close a handler asked for that `run_requests` has
-  // not carried out yet.
+  // Posted work, requests sent to its handle, or a close a handler asked
+  // for that `run_requests` has not carried out yet.
   bool has_pending() const override;
   bool needs_frame() const override { return m_frames->has_pending_work(); }
   void tick(double elapsed) override;
@@ -74,6 +75,10 @@ class VirtualWindow final : public DesktopWindow {
 
  private:
   void apply_placement(const DisplayList& displays, const Placement& placement, double time);
+  void apply_visibility(VisibilityRequest request, DesktopAnswer& answer);
+  // Tells the runtime where the window now is; a move reports the elements'
+  // screen rectangles again.
+  void record_origin();
   void hide();
   void close();
   // Closes asked for by handlers, and the pop-up menus and file dialog
@@ -85,6 +90,7 @@ class VirtualWindow final : public DesktopWindow {
   // The application's menu, which scripts choose from; detached with the window.
   std::optional<NativeMenuHandle<WindowFrames, WindowRequests>> m_menu;
   std::unique_ptr<WindowFrames> m_frames;
+  std::shared_ptr<WindowHandle> m_handle;
   float m_scale;
   std::array<float, 2> m_position{};
   std::array<float, 2> m_size{};

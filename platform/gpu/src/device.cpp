@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "device_core.h"
@@ -244,6 +247,7 @@ std::shared_ptr<Texture> Device::create_texture(const TextureDescriptor& d) {
   if (t.usage & TextureUsage::TextureBinding) info.usage |= VK_IMAGE_USAGE_SAMPLED_BIT;
   if (t.usage & TextureUsage::StorageBinding) info.usage |= VK_IMAGE_USAGE_STORAGE_BIT;
   if (t.usage & TextureUsage::RenderAttachment) info.usage |= VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
+  if (!t.view_formats.empty()) info.flags |= VK_IMAGE_CREATE_MUTABLE_FORMAT_BIT;
   info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
   check(vk.vkCreateImage(m_core->device, &info, nullptr, &texture->handle), "vkCreateImage");
   VkMemoryRequirements requirements{};
@@ -281,14 +285,31 @@ Texture::~Texture() {
 }
 
 std::shared_ptr<TextureView> Texture::create_view(std::uint32_t base_mip, std::uint32_t mip_count) {
+  return make_view(m_descriptor.format, base_mip, mip_count);
+}
+
+std::shared_ptr<TextureView> Texture::create_view_as(TextureFormat format) {
+  if (format != m_descriptor.format &&
+      std::find(m_descriptor.view_formats.begin(), m_descriptor.view_formats.end(), format) ==
+          m_descriptor.view_formats.end()) {
+    std::fprintf(stderr, "gpu: texture \"%s\" cannot be viewed in another format\n",
+                 m_descriptor.label.c_str());
+    std::abort();
+  }
+  return make_view(format, 0, 0);
+}
+
+std::shared_ptr<TextureView> Texture::make_view(TextureFormat format, std::uint32_t base_mip,
+                                                std::uint32_t mip_count) {
   auto view = std::shared_ptr<TextureView>(new TextureView());
   view->m_texture = shared_from_this();
   view->m_base_mip = base_mip;
+  view->m_format = format;
   if (mip_count == 0) mip_count = m_descriptor.mip_level_count - base_mip;
   VkImageViewCreateInfo info{VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO};
   info.image = handle;
   info.viewType = VK_IMAGE_VIEW_TYPE_2D;
-  info.format = to_vk_format(m_descriptor.format);
+  info.format = to_vk_format(format);
   info.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, base_mip, mip_count, 0, 1};
   check(m_core->vk().vkCreateImageView(m_core->device, &info, nullptr, &view->handle),
         "vkCreateImageView");

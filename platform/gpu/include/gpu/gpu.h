@@ -144,6 +144,9 @@ class TextureView {
   ~TextureView();
   const std::shared_ptr<Texture>& texture() const { return m_texture; }
   std::uint32_t base_mip() const { return m_base_mip; }
+  // The format the view reads and writes, the texture's own or one of its
+  // view formats.
+  TextureFormat format() const { return m_format; }
   std::uint32_t width() const;
   std::uint32_t height() const;
 
@@ -153,6 +156,7 @@ class TextureView {
   friend class Texture;
   std::shared_ptr<Texture> m_texture;
   std::uint32_t m_base_mip = 0;
+  TextureFormat m_format = TextureFormat::Rgba8Unorm;
 };
 
 class Texture : public std::enable_shared_from_this<Texture> {
@@ -165,10 +169,14 @@ class Texture : public std::enable_shared_from_this<Texture> {
   std::uint32_t usage() const { return m_descriptor.usage; }
   // A view of `mip_count` levels from `base_mip` (all remaining levels when 0).
   std::shared_ptr<TextureView> create_view(std::uint32_t base_mip = 0, std::uint32_t mip_count = 0);
+  // A view of every level as `format`, one of the descriptor's view formats.
+  std::shared_ptr<TextureView> create_view_as(TextureFormat format);
 
   VkImage handle = VK_NULL_HANDLE;
 
  private:
+  std::shared_ptr<TextureView> make_view(TextureFormat format, std::uint32_t base_mip,
+                                         std::uint32_t mip_count);
   friend class Device;
   friend class Surface;
   friend class TextureView;

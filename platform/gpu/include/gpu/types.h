@@ -106,6 +106,9 @@ struct TextureDescriptor {
   std::uint32_t mip_level_count = 1;
   TextureFormat format = TextureFormat::Rgba8Unorm;
   std::uint32_t usage = 0;
+  // Further formats the texture may be viewed as (the sRGB and the plain
+  // variant of one format).
+  std::vector<TextureFormat> view_formats{};
 };
 
 enum class FilterMode : std::uint8_t { Nearest, Linear };

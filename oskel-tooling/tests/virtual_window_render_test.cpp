@@ -1,0 +1,110 @@
+// A desktop window draws into its texture of the composite as an OS window
+// draws into its surface: a window that encodes its own colours writes
+// through the texture's plain view, so that both kinds of window leave the
+// same texels; a see-through window clears to nothing, and one that has
+// laid nothing out yet to opaque black.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "oskel-app/gpu_context.h"
+#include "oskel-app/runtime_frames.h"
+#include "oskel-render/gpu_choice.h"
+#include "oskel-tooling/desktop_composite.h"
+#include "oskel-tooling/readback.h"
+#include "oskel-tooling/virtual_window.h"
+#include "oskel/constructors.h"
+
+namespace oskel {
+namespace {
+
+namespace gpu = kiv::gpu;
+
+struct Plain {};
+
+class VirtualWindowRender : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
+    if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
+    setenv("LP_NUM_THREADS", "2", 0);
+    auto instance = make_gpu_instance();
+    ASSERT_TRUE(instance) << instance.error().message;
+    m_instance = *instance;
+    auto choice = choose_gpu(*m_instance, nullptr, {}, false);
+    ASSERT_TRUE(choice) << choice.error().message;
+    device = choice->device;
+  }
+
+  // The window's texel at its centre after one render.
+  std::array<int, 4> centre_texel(VirtualWindow& window) {
+    constexpr std::uint32_t kSide = 16;
+    Rgba8 backdrop{kSide, kSide, std::vector<std::uint8_t>(kSide * kSide * 4, 255)};
+    DesktopComposite composite(device, backdrop);
+    const DesktopWindowGpu& target = composite.window(0, kSide, kSide, 1);
+    window.render(device, target);
+    Readback readback(device, kSide, kSide);
+    auto encoder = device->create_command_encoder("read back");
+    readback.copy_frame(*encoder, target.texture, {});
+    device->queue().submit(encoder->finish());
+    readback.submitted();
+    const std::vector<std::uint8_t> p = readback.finish().at(0).pixels;
+    const std::size_t i = (std::size_t{kSide / 2} * kSide + kSide / 2) * 4;
+    return {p[i], p[i + 1], p[i + 2], p[i + 3]};
+  }
+
+  std::shared_ptr<gpu::Instance> m_instance;
+  std::shared_ptr<gpu::Device> device;
+};
+
+TEST_F(VirtualWindowRender, BothOutputEncodingsLeaveTheSameTexels) {
+  struct Case {
+    const char* name;
+    std::optional<Color> background;
+    bool transparent;
+    bool encodes_itself;
+    bool laid_out;
+    std::array<int, 4> texel;
+  };
+  const Color violet{0.5f, 0.25f, 0.75f, 1};
+  const Case cases[] = {
+      {"opaque root", violet, false, false, true, {128, 64, 191, 255}},
+      {"opaque root, encoded by the window", violet, false, true, true, {128, 64, 191, 255}},
+      {"see-through", std::nullopt, true, false, true, {0, 0, 0, 0}},
+      {"see-through, encoded by the window", std::nullopt, true, true, true, {0, 0, 0, 0}},
+      {"nothing laid out yet", violet, false, false, false, {0, 0, 0, 255}},
+  };
+  for (const Case& c : cases) {
+    WindowSpec spec;
+    spec.default_size = {16, 16};
+    auto app = spec.app;
+    auto frames = make_runtime_frames<Plain>(
+        "Inter", Plain{}, [background = c.background](Cx&, const Plain&, WindowAppearance) {
+          if (background) return Element().key("root").fill().background(*background);
+          return Element().key("root").fill();
+        });
+    VirtualWindow window("plain", std::move(spec), std::move(frames), 1.0f);
+    const DisplayList displays{{Display{{0, 0, 16, 16}, 1, 1, true}}, std::nullopt};
+    window.place(displays);
+    window.frames().runtime_core()->transparent_background = c.transparent;
+    if (c.encodes_itself) {
+      app->post([](WindowFrames&, WindowRequests& requests) {
+        requests.linear_surface = true;
+        return false;
+      });
+      window.run_requests(displays, 0);
+    }
+    if (c.laid_out) {
+      window.tick(0);
+      window.tick(0);
+    }
+    ASSERT_EQ(window.frames().linear_output(), c.encodes_itself) << c.name;
+    const std::array<int, 4> texel = centre_texel(window);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(texel[i], c.texel[i], 1) << c.name << " channel " << i;
+  }
+}
+
+}  // namespace
+}  // namespace oskel

@@ -155,6 +155,16 @@ CloseMarker RuntimeFramesBase::take_close_marker() {
   return CloseMarker::none;
 }
 
+bool RuntimeFramesBase::take_hide_request() {
+  WindowDismissal& dismissal = core().hub.dismissal;
+  WindowDismissal& posted = core().requests.dismissal;
+  dismissal = std::max(dismissal, posted);
+  posted = WindowDismissal::none;
+  if (dismissal != WindowDismissal::hide) return false;
+  dismissal = WindowDismissal::none;
+  return true;
+}
+
 bool RuntimeFramesBase::has_close_marker() const {
   const WindowRuntimeCore& runtime = core();
   return std::max(runtime.hub.dismissal, runtime.requests.dismissal) >= WindowDismissal::close;

@@ -439,7 +439,7 @@ void WindowHost::runner_piece(win::EventLoop& loop, bool from_wake) {
   if (!needs_frame) {
     needs_frame = had_work || from_wake || requests.frame_requested ||
                   requests.visibility.has_value() || requests.placement.has_value() ||
-                  requests.raise;
+                  requests.position.has_value() || requests.raise;
   }
   if (requests.placement) {
     // A placement replaces the options' position; it is applied before a
@@ -447,6 +447,14 @@ void WindowHost::runner_piece(win::EventLoop& loop, bool from_wake) {
     m_setup.options.position.reset();
     m_placement = std::move(requests.placement);
     place_window(loop);
+  }
+  if (requests.position) {
+    // The latest of a placement and a position wins; a window not made yet
+    // is created there. Wayland compositors place windows themselves.
+    m_placement.reset();
+    m_setup.options.position = *requests.position;
+    if (m_window && loop.backend() != win::Backend::wayland)
+      m_window->window->set_outer_position(*requests.position);
   }
   if (requests.visibility) run_visibility(loop, *requests.visibility);
   if (requests.raise && m_window && m_window->shown) {
@@ -569,7 +577,12 @@ void WindowHost::settle_window(win::EventLoop& loop) {
       if (start_file_dialog(parent)) request_redraw();
     }
     const CloseMarker marker = m_runtime->take_close_marker();
-    if (marker == CloseMarker::none) return;
+    if (marker == CloseMarker::none) {
+      // A handler that only hides its window (the region picker after a
+      // crop) keeps it open for the next show.
+      if (m_runtime->take_hide_request() && m_window && m_window->shown) hide();
+      return;
+    }
     if (marker == CloseMarker::quit) {
       drop_file_dialog();
       loop.exit();

@@ -391,6 +391,39 @@ TEST_F(X11Windows, AWindowManagerCloseRunsTheCloseHook) {
   EXPECT_EQ(hidden_closes->load(), 1);
 }
 
+// A handler that only hides its window (the region picker after a crop)
+// leaves it open: the next show brings it back, and a posted position moves
+// it there.
+TEST_F(X11Windows, AHandlersHideKeepsTheWindowForTheNextShowAndAPostedPositionMovesIt) {
+  auto closes = std::make_shared<std::atomic<int>>(0);
+  ProbeWindow probe{.key = "picker", .title = "Picker", .size = {300, 200}};
+  probe.make_frames = [] { return test::text_card_frames(); };
+  probe.on_close = [closes](WindowFrames&) { ++*closes; };
+  auto result = run({probe}, [&] {
+    const uint32_t id = window_id("Picker");
+    ASSERT_NE(id, 0u);
+    EXPECT_TRUE(eventually([&] { return viewable(id); }));
+    probe.app->post([](WindowFrames&, WindowRequests& requests) {
+      requests.dismissal = WindowDismissal::hide;
+      return true;
+    });
+    EXPECT_TRUE(eventually([&] { return !viewable(id); }));
+    EXPECT_EQ(closes->load(), 0);
+    probe.app->set_position(kiv::window::PhysicalPosition{120, 90});
+    probe.app->show();
+    std::string geometry;
+    EXPECT_TRUE(eventually([&] {
+      geometry = tool("xwininfo", {"-id", std::to_string(id)});
+      return geometry.find("IsViewable") != std::string::npos &&
+             geometry.find("Absolute upper-left X:  120") != std::string::npos &&
+             geometry.find("Absolute upper-left Y:  90") != std::string::npos;
+    })) << geometry;
+    ASSERT_TRUE(send_delete_window(display(), id));
+  });
+  EXPECT_EQ(result, std::nullopt);
+  EXPECT_EQ(closes->load(), 1);
+}
+
 // "program specified minimum size: 420 by 400" and the like.
 std::pair<std::string, std::string> size_hints(const std::string& xprop) {
   std::smatch min, max;

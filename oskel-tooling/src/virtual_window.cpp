@@ -227,11 +227,8 @@ void VirtualWindow::popup_passes() {
   for (int pass = 0; pass < kPopupPasses; ++pass) {
     // A quit is for a loop of OS windows to carry out; it closes nothing here.
     if (m_frames->take_close_marker() == CloseMarker::close) close();
-    if (core && core->hub.dismissal == WindowDismissal::hide) {
-      // A handler asked only to hide the window: it stays open for a show.
-      core->hub.dismissal = WindowDismissal::none;
-      hide();
-    }
+    // A handler asked only to hide the window: it stays open for a show.
+    if (m_frames->take_hide_request()) hide();
     if (core) {
       // Pop-up menus open at once and wait for the script's answer; a hidden
       // window can show neither a menu nor a dialog.

@@ -51,6 +51,7 @@ class RuntimeFramesBase : public WindowFrames {
   // A close or quit that the window's handlers asked for.
   CloseMarker take_close_marker() override;
   bool has_close_marker() const override;
+  bool take_hide_request() override;
   void pointer_moved(float x, float y) override;
   void wheel(const kiv::window::MouseWheel& wheel) override;
   WindowAppearance appearance() const { return m_appearance; }

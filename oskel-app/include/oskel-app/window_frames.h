@@ -59,6 +59,9 @@ class WindowFrames {
   virtual CloseMarker take_close_marker() { return CloseMarker::none; }
   // Whether a close or quit waits to be taken.
   virtual bool has_close_marker() const { return false; }
+  // Takes a handler's wish to hide the window without closing it (a close
+  // or quit, which wins over it, stays for `take_close_marker`).
+  virtual bool take_hide_request() { return false; }
   virtual void set_visible(bool /*visible*/) {}
   // Keyboard input: a key (its text is wiped), the held modifiers changing,
   // and the keyboard state lost with the window's focus.

@@ -16,6 +16,7 @@
 #include "kiv-app/setup_windows_link.h"
 #include "kiv-app/start_housekeeping.h"
 #include "kiv-os/ocr.h"
+#include "kiv-os/portal_shortcut_binding.h"
 #include "kiv-speech/dictation/service_backends.h"
 #include "kiv-speech/dictation/tag_suggestions.h"
 
@@ -80,15 +81,16 @@ void refresh_capture_keys(AppState& state) {
   const keys::CaptureSlots slots = core::capture_slots(state.settings);
   if (services.key_hub) {
     services.key_hub->refresh(slots, state.settings.fn_dictate);
-    return;
-  }
-  auto poster = std::make_shared<const std::function<void(LaunchCommand)>>(
-      [app = state.app](LaunchCommand command) {
-        post_to_main(app, [command](AppState& main, oskel::WindowRequests&) {
-          run_launch_command(main, command);
+  } else {
+    auto poster = std::make_shared<const std::function<void(LaunchCommand)>>(
+        [app = state.app](LaunchCommand command) {
+          post_to_main(app, [command](AppState& main, oskel::WindowRequests&) {
+            run_launch_command(main, command);
+          });
         });
-      });
-  services.key_hub = std::make_shared<os::KeyHub>(slots, state.settings.fn_dictate, poster);
+    services.key_hub = std::make_shared<os::KeyHub>(slots, state.settings.fn_dictate, poster);
+  }
+  os::bind_portal_shortcuts(*services.key_hub, services.shortcuts, slots);
 }
 
 void on_app_started(AppState& state) {

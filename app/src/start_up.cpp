@@ -136,6 +136,8 @@ int run_kiv(std::vector<std::string> arguments, oskel::ToolingOptions options,
   others[2] =
       region_window_slot(HostSender{model, app}, WindowLink{others[1].spec.app, others[1].handle});
   AppServices services;
+  services.shortcuts = std::make_shared<oskel::ShortcutService>();
+  main.spec.shortcuts = services.shortcuts;
   services.speech = make_speech_service(settings);
   install_settings_window(others, settings, HostSender{model, app}, services.speech);
   auto preview_annotate = install_panel_windows(others, HostSender{model, app});

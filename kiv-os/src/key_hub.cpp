@@ -1,5 +1,8 @@
 #include "kiv-os/key_hub.h"
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <system_error>
 
 namespace kiv::os {
@@ -16,19 +19,21 @@ KeyHub::KeyHub(const keys::CaptureSlots& slots, bool hold_to_dictate, LaunchPost
     // still carry the chords.
     (*listener)(KeyWatchEvent{KeyWatchStatus{KeyWatchStatus::could_not_start}});
   }
-  m_portal = std::make_unique<PortalCaptureKeys>(m_state, m_poster);
-  m_portal->bind_portal_shortcuts(slots);
 }
 
 KeyHub::~KeyHub() {
+  std::vector<Pass> passes;
+  {
+    std::lock_guard lock(m_passes_mutex);
+    passes = std::move(m_passes);
+  }
+  for (Pass& pass : passes) pass.thread.join();
   m_supervisor.reset();
   key_watch_shut_down(*m_watch);
-  m_portal.reset();
 }
 
 void KeyHub::refresh(const keys::CaptureSlots& slots, bool hold_to_dictate) {
   refresh_capture_keys(*m_state, *m_watch, slots, hold_to_dictate);
-  m_portal->bind_portal_shortcuts(slots);
 }
 
 void KeyHub::release_holds() {
@@ -38,6 +43,28 @@ void KeyHub::release_holds() {
 void KeyHub::set_voice_active(bool active) {
   std::lock_guard lock(m_state->mutex);
   m_state->voice_active = active;
+}
+
+void KeyHub::start_portal_pass(std::function<void()> pass) {
+  std::lock_guard lock(m_passes_mutex);
+  // Passes that have ended are let go here, so a long run of settings
+  // changes does not pile up threads.
+  std::erase_if(m_passes, [](Pass& old) {
+    if (!old.done->load()) return false;
+    old.thread.join();
+    return true;
+  });
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  try {
+    m_passes.push_back({std::thread([pass = std::move(pass), done] {
+                          pass();
+                          done->store(true);
+                        }),
+                        done});
+  } catch (const std::system_error&) {
+    std::fputs("failed to spawn thread\n", stderr);
+    std::abort();
+  }
 }
 
 }  // namespace kiv::os

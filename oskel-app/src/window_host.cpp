@@ -75,7 +75,10 @@ WindowHost::WindowHost(HostSetup setup, std::unique_ptr<WindowFrames> runtime, O
     : m_setup(std::move(setup)),
       m_runtime(std::move(runtime)),
       m_context(std::move(context)),
-      m_stats(m_setup.key, std::make_shared<SharedSurfaceReport>(), now()) {
+      m_stats(m_setup.key, std::make_shared<SharedSurfaceReport>(), now()),
+      m_shortcuts(attach_window_shortcuts(
+          m_setup.spec, window_wake_callbacks(m_context.proxy, m_context.index).wake,
+          m_context.wayland)) {
   m_context.extra_hosts = nullptr;  // the start step's list, gone after it
   m_logical_size = m_setup.initial_size;
   m_runtime->window_resized(1.0f, m_logical_size.width, m_logical_size.height);

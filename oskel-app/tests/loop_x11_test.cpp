@@ -1,7 +1,7 @@
 // The event loop with a real window on a private Xvfb: input records take
 // the moment their event arrived, extra hosts join the loop after the
-// windows, and a reopen of the application reaches the window's hook or
-// brings a hidden window back.
+// windows, a reopen of the application reaches the window's hook or brings
+// a hidden window back, and the window binds its global shortcuts.
 
 #include <gmock/gmock.h>
 
@@ -9,6 +9,7 @@
 
 #include "oskel-platform/appearance.h"
 #include "oskel-platform/clipboard_service.h"
+#include "oskel-platform/shortcut_service.h"
 #include "oskel-runtime/input_record.h"
 #include "window_test_support.h"
 #include "x11_testkit/window_tools.h"
@@ -296,6 +297,44 @@ TEST_F(X11Loop, TheFirstFrameHookRunsOnceWithTheWindowOnScreen) {
   // none, dark, light; a window with its own theme gets none.
   EXPECT_THAT(log->copy(),
               ::testing::ElementsAre("first frame visible", "themes 012", "own theme 0"));
+}
+
+// The window binds the application's shortcut service while it runs: a
+// chord registered from another thread gets a key grab, and its press runs
+// the callback on the loop's thread.
+TEST_F(X11Loop, TheWindowBindsTheGlobalShortcutsWhileItRuns) {
+  auto service = std::make_shared<ShortcutService>();
+  ProbeWindow probe{.key = "keys", .title = "Keys", .size = {320, 240}};
+  probe.shortcuts = service;
+  const std::thread::id loop_thread = std::this_thread::get_id();
+  std::atomic<int> presses = 0;
+  std::atomic<bool> off_the_loop = false;
+  auto callback = std::make_shared<const std::function<void(const std::optional<std::string>&)>>(
+      [&](const std::optional<std::string>&) {
+        if (std::this_thread::get_id() != loop_thread) off_the_loop = true;
+        ++presses;
+      });
+  const KeyChord chord = parse_key_name("ctrl+alt+k").value();
+  std::jthread driver([&] {
+    const uint32_t id = window_id("Keys");
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(eventually([&] { return viewable(id); }));
+    auto registered = service->register_shortcut(chord, callback);
+    ASSERT_TRUE(registered) << shortcut_error_display(registered.error());
+    EXPECT_TRUE(service->backend_running());
+    tool({"key", "ctrl+alt+k"}, "xdotool");
+    EXPECT_TRUE(eventually([&] { return presses.load() == 1; }));
+    ASSERT_TRUE(send_delete_window(m_server->display(), id));
+  });
+  auto result = run_event_loop(test::probe_setup({probe}), {});
+  driver.join();
+  EXPECT_EQ(result, std::nullopt);
+  EXPECT_EQ(presses.load(), 1);
+  EXPECT_FALSE(off_the_loop.load());
+  // The binding went with the window.
+  EXPECT_FALSE(service->backend_running());
+  EXPECT_EQ(service->register_shortcut(chord, callback).error().kind,
+            ShortcutErrorKind::app_not_running);
 }
 
 }  // namespace

@@ -164,6 +164,7 @@ struct ProbeWindow {
   std::function<bool(WindowFrames&, WindowRequests&, bool)> reopen = {};
   std::function<void(const std::shared_ptr<kiv::window::Window>&, bool)> first_frame = {};
   std::function<std::vector<std::unique_ptr<ExtraHost>>()> extra_hosts = {};
+  std::shared_ptr<ShortcutService> shortcuts = {};
 };
 
 inline std::unique_ptr<WindowSpawner> probe_spawner(const ProbeWindow& probe) {
@@ -186,6 +187,7 @@ inline std::unique_ptr<WindowSpawner> probe_spawner(const ProbeWindow& probe) {
   slot.spec.reopen = probe.reopen;
   slot.spec.first_frame = probe.first_frame;
   if (probe.extra_hosts) slot.spec.extra_hosts = probe.extra_hosts();
+  slot.spec.shortcuts = probe.shortcuts;
   if (!slot.spec.make_frames) {
     slot.spec.make_frames = [record = probe.record, animating = probe.animating] {
       return std::make_unique<CountingFrames>(record, animating);

@@ -1,12 +1,17 @@
 // Windows on a private headless Weston, drawn by lavapipe through Mesa's
 // Wayland presentation, read back from the compositor's protocol log.
 // Weston has no input devices here: the test closes windows through their
-// AppHandle as the application would.
+// AppHandle as the application would, and global shortcuts are pressed
+// through a desktop portal on a private bus.
 
 #include <gmock/gmock.h>
 
 #include <regex>
 
+#include "dbus/bus_loop.h"
+#include "dbus/portal_request.h"
+#include "oskel-platform/shortcut_service.h"
+#include "testkit_desktop_portal/desktop_portal.h"
 #include "wayland_testkit/weston.h"
 #include "window/activation.h"
 #include "window_test_support.h"
@@ -161,6 +166,72 @@ TEST_F(WaylandWindows, APopupMenuHangsFromItsOwnerAsAnXdgPopup) {
   });
   EXPECT_EQ(result, std::nullopt);
   EXPECT_EQ(answers->copy(), (std::vector<std::string>{"cancel"}));
+}
+
+constexpr const char* kPortalBackend = "org.freedesktop.impl.portal.Test";
+
+// The session of the fake portal backend's last BindShortcuts, or "".
+std::string bound_session(kiv::dbus::BusLoop& loop) {
+  auto reply = kiv::dbus::portal_call(
+      loop, kPortalBackend, kiv::dbus::kPortalObjectPath, "org.freedesktop.DBus.Mock",
+      "GetMethodCalls", [](sdbus::MethodCall& call) { call << std::string("BindShortcuts"); },
+      std::chrono::seconds(10));
+  if (!reply) return "";
+  std::vector<sdbus::Struct<std::uint64_t, std::vector<sdbus::Variant>>> calls;
+  *reply >> calls;
+  if (calls.empty()) return "";
+  return calls.back().get<1>().at(1).get<sdbus::ObjectPath>();
+}
+
+bool emit_activated(kiv::dbus::BusLoop& loop, const std::string& session, const std::string& id) {
+  auto reply = kiv::dbus::portal_call(
+      loop, kPortalBackend, kiv::dbus::kPortalObjectPath, "org.freedesktop.DBus.Mock", "EmitSignal",
+      [&](sdbus::MethodCall& call) {
+        call << std::string("org.freedesktop.impl.portal.GlobalShortcuts")
+             << std::string("Activated") << std::string("osta{sv}")
+             << std::vector<sdbus::Variant>{
+                    sdbus::Variant(sdbus::ObjectPath(session)), sdbus::Variant(id),
+                    sdbus::Variant(std::uint64_t(1)),
+                    sdbus::Variant(std::map<std::string, sdbus::Variant>{})};
+      },
+      std::chrono::seconds(10));
+  return reply.has_value();
+}
+
+// On a Wayland connection the window binds the application's shortcuts
+// through the desktop portal, and the portal's activation runs the
+// callback on the loop's thread.
+TEST_F(WaylandWindows, GlobalShortcutsGoThroughTheDesktopPortal) {
+  start();
+  kiv::testkit::DesktopPortal portal({.scheme = 0, .response = 0, .bound = true});
+  ASSERT_EQ(portal.error(), "");
+  auto service = std::make_shared<ShortcutService>();
+  ProbeWindow probe{.key = "probe", .title = "Probe", .size = {320, 240}};
+  probe.shortcuts = service;
+  const std::thread::id loop_thread = std::this_thread::get_id();
+  std::atomic<int> presses = 0;
+  std::atomic<bool> off_the_loop = false;
+  auto callback = std::make_shared<const std::function<void(const std::optional<std::string>&)>>(
+      [&](const std::optional<std::string>&) {
+        if (std::this_thread::get_id() != loop_thread) off_the_loop = true;
+        ++presses;
+      });
+  auto result = run(probe, [&] {
+    EXPECT_TRUE(eventually([&] { return probe.record->frames >= 1; }));
+    auto registered = service->register_shortcut(parse_key_name("ctrl+alt+k").value(), callback);
+    auto loop = kiv::dbus::BusLoop::open_session();
+    EXPECT_TRUE(registered) << shortcut_error_display(registered.error());
+    EXPECT_TRUE(loop);
+    if (registered && loop) {
+      EXPECT_TRUE(emit_activated(**loop, bound_session(**loop), std::to_string(*registered)));
+      EXPECT_TRUE(eventually([&] { return presses.load() == 1; }));
+    }
+    probe.app->close();
+  });
+  EXPECT_EQ(result, std::nullopt);
+  EXPECT_EQ(presses.load(), 1);
+  EXPECT_FALSE(off_the_loop.load());
+  EXPECT_FALSE(service->backend_running());
 }
 
 }  // namespace

@@ -14,7 +14,9 @@ void on_app_started(AppState& state);
 void start_app_vault_jobs(AppState& state);
 
 // The capture keys from the settings: a new hub the first time, the
-// existing one rebuilt after a settings change. Nothing without services.
+// existing one rebuilt after a settings change; on Wayland the chords are
+// bound again through the main window's shortcut service. Nothing without
+// services.
 void refresh_capture_keys(AppState& state);
 
 }  // namespace kiv::app

@@ -114,6 +114,9 @@ struct AppServices {
   std::shared_ptr<panels::AnnotateSlot> preview_annotate;
   std::shared_ptr<UpdateServices> updates;
   std::shared_ptr<os::KeyHub> key_hub;
+  // The main window's global shortcut service; on Wayland the capture
+  // chords are bound through it.
+  std::shared_ptr<oskel::ShortcutService> shortcuts;
   // The installed coding-agent apps, refreshed off the UI thread.
   std::shared_ptr<shell::AgentTargetCache> agent_targets;
   // Posts the due-reminder check; stops with the services.

@@ -47,8 +47,6 @@ struct CaptureKeyState {
   bool hold_to_dictate = false;  // the "fnDictate" setting
   bool voice_active = false;     // a voice capture started by a key runs (Escape cancels)
   bool portal_bound = false;     // portal shortcuts carry the chords
-  // The portal reports releases (Deactivated): its activations are presses.
-  bool portal_releases_seen = false;
   TimerStarter start_timer = sleeping_thread_timer();
   // Programs recording when the hold key went down.
   std::shared_ptr<RecordingBaseline> recorders = std::make_shared<RecordingBaseline>();

@@ -1,24 +1,30 @@
 #pragma once
 // Everything the global capture keys need, started once with the
 // application: the shared capture-key state, the X11 raw key watch with its
-// supervising thread, and on Wayland the portal shortcuts. Launch commands
-// reach the application through its poster.
+// supervising thread, and what the portal shortcut passes share (the ids
+// they bound, their threads). Launch commands reach the application through
+// its poster.
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "kiv-keys/capture_slots.h"
 #include "kiv-os/capture_key_router.h"
 #include "kiv-os/key_watch.h"
-#include "kiv-os/portal_capture_keys.h"
 
 namespace kiv::os {
 
 class KeyHub {
  public:
-  // Builds the state from the capture slots and the hold-key setting, starts
-  // "kiv-capture-poll" and binds the portal shortcuts (Wayland only).
+  // Builds the state from the capture slots and the hold-key setting and
+  // starts "kiv-capture-poll".
   KeyHub(const keys::CaptureSlots& slots, bool hold_to_dictate, LaunchPoster poster);
-  // Stops the key watch and closes the portal sessions.
+  // Waits for the portal binding passes still running, then stops the key
+  // watch.
   ~KeyHub();
   KeyHub(const KeyHub&) = delete;
   KeyHub& operator=(const KeyHub&) = delete;
@@ -30,13 +36,30 @@ class KeyHub {
   void set_voice_active(bool active);
 
   const std::shared_ptr<CaptureKeyState>& state() const { return m_state; }
+  const LaunchPoster& poster() const { return m_poster; }
+
+  // The shortcut ids the last portal pass bound. The lock is held for a
+  // whole pass, so two passes never interleave.
+  std::mutex& portal_lock() { return m_portal_mutex; }
+  std::vector<std::uint32_t>& portal_ids() { return m_portal_ids; }
+  // Runs one portal pass on a thread of its own, waited for by the
+  // destructor. A thread that cannot start ends the program.
+  void start_portal_pass(std::function<void()> pass);
 
  private:
+  struct Pass {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+
   std::shared_ptr<CaptureKeyState> m_state;
   LaunchPoster m_poster;
   std::shared_ptr<KeyWatch> m_watch;
   std::unique_ptr<KeyWatchSupervisor> m_supervisor;
-  std::unique_ptr<PortalCaptureKeys> m_portal;
+  std::mutex m_portal_mutex;
+  std::vector<std::uint32_t> m_portal_ids;
+  std::mutex m_passes_mutex;
+  std::vector<Pass> m_passes;
 };
 
 }  // namespace kiv::os

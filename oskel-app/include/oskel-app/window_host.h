@@ -20,6 +20,7 @@
 #include "oskel-app/trace_writer.h"
 #include "oskel-app/window_clipboard.h"
 #include "oskel-app/window_hooks.h"
+#include "oskel-app/window_shortcuts.h"
 #include "oskel-app/window_spec.h"
 #include "oskel-platform/file_dialog.h"
 #include "oskel-render/renderer.h"
@@ -180,6 +181,9 @@ class WindowHost final : public AnyHost {
   std::optional<Instant> m_next_tick;  // an animating window's next frame
   Duration m_retry_backoff = kRetryBackoff;
   Instant m_previous_frame{};
+  // The application's global shortcuts, bound while the host lives; last,
+  // so it goes before the spec that holds the service.
+  std::optional<ShortcutAttachment> m_shortcuts;
 };
 
 }  // namespace oskel

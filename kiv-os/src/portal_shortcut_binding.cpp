@@ -1,0 +1,82 @@
+#include "kiv-os/portal_shortcut_binding.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <variant>
+
+#include "kiv-os/display_session.h"
+#include "oskel-platform/shortcut_service.h"
+#include "oskel/key_chord.h"
+
+namespace kiv::os {
+
+std::vector<PortalShortcutEntry> portal_shortcut_list(const keys::CaptureSlots& slots) {
+  constexpr keys::CaptureSlot kOrder[] = {keys::kCaptureSlot,  keys::kNoteSlot,  keys::kDrawSlot,
+                                          keys::kAnnotateSlot, keys::kVoiceSlot, keys::kDictateSlot,
+                                          keys::kEditSlot};
+  std::vector<PortalShortcutEntry> list;
+  for (keys::CaptureSlot slot : kOrder) {
+    const keys::ChordList& chords = slots[slot];
+    if (chords.size() != 1) continue;
+    const auto steps = keys::capture_key_steps(chords);
+    if (!steps || steps->size() != 1) continue;
+    const auto* key = std::get_if<keys::KeyStep>(&steps->front());
+    if (!key) continue;
+    if (std::any_of(list.begin(), list.end(),
+                    [&](const PortalShortcutEntry& entry) { return entry.text == chords[0]; }))
+      continue;
+    list.push_back({chords[0], key->key_code, key->modifier_flags});
+  }
+  return list;
+}
+
+void portal_shortcut_fired(const std::shared_ptr<CaptureKeyState>& state,
+                           const LaunchPoster& poster, std::uint64_t flags,
+                           std::uint16_t key_code) {
+  on_capture_key(state, poster, {flags, key_code, keys::CaptureKeyKind::key_down});
+  on_capture_key(state, poster, {flags, key_code, keys::CaptureKeyKind::key_up});
+}
+
+void bind_portal_shortcuts(KeyHub& hub, std::shared_ptr<oskel::ShortcutService> service,
+                           const keys::CaptureSlots& slots) {
+  if (!is_wayland_session() || !service) return;
+  hub.start_portal_pass([list = portal_shortcut_list(slots), &hub, service = std::move(service)] {
+    portal_shortcuts_thread(list, hub, *service);
+  });
+}
+
+void portal_shortcuts_thread(const std::vector<PortalShortcutEntry>& list, KeyHub& hub,
+                             oskel::ShortcutService& service) {
+  std::size_t bound = 0;
+  {
+    std::lock_guard lock(hub.portal_lock());
+    std::vector<std::uint32_t>& ids = hub.portal_ids();
+    // An id the service no longer knows is gone anyway; the result does not
+    // change what this pass binds.
+    for (std::uint32_t id : std::exchange(ids, {})) (void)service.unregister(id);
+    for (const PortalShortcutEntry& entry : list) {
+      auto chord = oskel::parse_key_name(entry.text);
+      if (!chord) continue;
+      auto fired = std::make_shared<const std::function<void(const std::optional<std::string>&)>>(
+          [state = hub.state(), poster = hub.poster(), flags = entry.flags,
+           key_code = entry.key_code](const std::optional<std::string>&) {
+            portal_shortcut_fired(state, poster, flags, key_code);
+          });
+      auto registered = service.register_shortcut(*chord, std::move(fired));
+      if (registered) {
+        ids.push_back(*registered);
+      } else {
+        std::fprintf(stderr, "kiv: the shortcut portal didn't take %s: %s\n", entry.text.c_str(),
+                     oskel::shortcut_error_display(registered.error()).c_str());
+      }
+    }
+    bound = ids.size();
+  }
+  {
+    std::lock_guard lock(hub.state()->mutex);
+    hub.state()->portal_bound = bound > 0;
+  }
+  if (bound > 0) (*hub.poster())(LaunchCommand{LaunchKind::key_status, 0});
+}
+
+}  // namespace kiv::os

@@ -1,0 +1,21 @@
+#pragma once
+// How an on-screen window binds its application's global shortcut service:
+// a press that the back end reports on its own thread becomes posted work
+// of the window's app handle, so the shortcut's callback runs on the UI
+// thread. The back end is the desktop portal on a Wayland connection and
+// key grabs on X11.
+
+#include <functional>
+#include <optional>
+
+#include "oskel-app/window_spec.h"
+#include "oskel-platform/shortcut_service.h"
+
+namespace oskel {
+
+// None when the window has no service. `wake` brings the loop to the
+// window's posted work. The attachment must not outlive the spec's service.
+std::optional<ShortcutAttachment> attach_window_shortcuts(const WindowSpec& spec,
+                                                          std::function<void()> wake, bool wayland);
+
+}  // namespace oskel

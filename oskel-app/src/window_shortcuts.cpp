@@ -1,0 +1,24 @@
+#include "oskel-app/window_shortcuts.h"
+
+namespace oskel {
+
+std::optional<ShortcutAttachment> attach_window_shortcuts(const WindowSpec& spec,
+                                                          std::function<void()> wake,
+                                                          bool wayland) {
+  if (!spec.shortcuts || !spec.app) return std::nullopt;
+  auto post = std::make_shared<const std::function<void(std::function<void()>)>>(
+      [app = std::weak_ptr<WindowAppHandle>(spec.app)](std::function<void()> work) {
+        auto handle = app.lock();
+        if (!handle) return;
+        // The callback sees no window state; what it changes it posts.
+        handle->post([work = std::move(work)](WindowFrames&, WindowRequests&) {
+          work();
+          return false;
+        });
+      });
+  return std::optional<ShortcutAttachment>(spec.shortcuts->attach(
+      std::move(post), std::make_shared<const std::function<void()>>(std::move(wake)), false,
+      wayland));
+}
+
+}  // namespace oskel

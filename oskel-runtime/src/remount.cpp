@@ -15,6 +15,7 @@
 #include "oskel-runtime/kept_rows.h"
 #include "oskel-runtime/layout_pass.h"
 #include "oskel-runtime/node_lookup.h"
+#include "oskel-runtime/sibling_keys.h"
 #include "oskel-runtime/virtual_row_reuse.h"
 #include "oskel-runtime/virtual_stack_walk.h"
 
@@ -114,6 +115,7 @@ bool build_rows(WindowRuntimeCore& runtime, Plan& plan) {
     }
     Element row = realise_source_row(source, state, previous, i, true);
     if (needs_full_commit(row)) return false;
+    check_sibling_keys(row, *plan.path, plan.rows.size());
     plan.rows.emplace_back(std::move(row));
   }
   park_and_keep_rows(state, *plan.path, {});
@@ -129,34 +131,54 @@ struct Splice {
   std::vector<ReusedRange>& runs;
 };
 
-// Moves the records [start, end) to the end of the new list as one run; the
-// old slots become tombstones that keep what an undo needs.
-void move_node_range(Splice& splice, uint32_t start, uint32_t end) {
-  const auto base = static_cast<uint32_t>(splice.nodes.size());
-  for (uint32_t i = start; i < end; ++i) {
-    RetainedNode& old = splice.current[i];
-    RetainedNode record = std::move(old);
-    make_tombstone(old);
-    const auto at = static_cast<uint32_t>(splice.nodes.size());
-    splice.remap[i] = at;
-    if (record.parent) {
-      if (*record.parent >= splice.remap.size() || splice.remap[*record.parent] == kNotMoved) {
-        misuse_stop("remount: a node moved before its parent");
-      }
-      record.parent = splice.remap[*record.parent];
+// What the layout and the apply pass fill in anew on a carried record.
+void clear_per_commit(RetainedNode& record) {
+  record.text_fit.reset();
+  record.rect = {};
+  record.window_rect = {};
+  record.insets = {};
+  record.prop89_active = 0;
+  record.prop94_returning = 0;
+  record.no_appear = 0;
+}
+
+// Carries record `i` to the end of the new list: moved, leaving a tombstone
+// that keeps what an undo needs, or copied when it owns an edit model (the
+// model stays with the window's list, as apply expects).
+void carry_record(Splice& splice, uint32_t i) {
+  RetainedNode& old = splice.current[i];
+  const bool copy = static_cast<bool>(old.edit);
+  RetainedNode record = copy ? copy_retained_node(old) : std::move(old);
+  if (!copy) make_tombstone(old);
+  const auto at = static_cast<uint32_t>(splice.nodes.size());
+  splice.remap[i] = at;
+  if (record.parent) {
+    if (*record.parent >= splice.remap.size() || splice.remap[*record.parent] == kNotMoved) {
+      misuse_stop("remount: a node carried before its parent");
     }
-    // What the layout and the apply pass fill in anew.
-    record.text_fit.reset();
-    record.rect = {};
-    record.window_rect = {};
-    record.insets = {};
-    record.prop89_active = 0;
-    record.prop94_returning = 0;
-    record.no_appear = 0;
-    layout_store_keep(splice.store, record.layout_index, at);
-    splice.nodes.push_back(std::move(record));
+    record.parent = splice.remap[*record.parent];
   }
-  if (end > start) splice.runs.push_back(ReusedRange{base, start, end - start, 1, 1});
+  clear_per_commit(record);
+  splice.nodes.push_back(std::move(record));
+  // A run is either moved or copied whole: an undo swaps moved records back.
+  const auto moved = static_cast<uint8_t>(!copy);
+  if (!splice.runs.empty()) {
+    ReusedRange& last = splice.runs.back();
+    if (last.moved == moved && last.previous_start + last.count == i &&
+        last.new_start + last.count == at) {
+      ++last.count;
+      return;
+    }
+  }
+  splice.runs.push_back(ReusedRange{at, i, 1, 1, moved});
+}
+
+// Carries the records [start, end) over with their layout nodes.
+void move_node_range(Splice& splice, uint32_t start, uint32_t end) {
+  for (uint32_t i = start; i < end; ++i) {
+    carry_record(splice, i);
+    layout_store_keep(splice.store, splice.nodes.back().layout_index, splice.remap[i]);
+  }
 }
 
 // The list node with its rows: moved rows keep their nodes, built rows are
@@ -164,22 +186,8 @@ void move_node_range(Splice& splice, uint32_t start, uint32_t end) {
 void splice_list(WindowRuntimeCore& runtime, Splice& splice, Plan& plan, CommitInput& input) {
   const uint32_t list_old = plan.list_node;
   const auto list_new = static_cast<uint32_t>(splice.nodes.size());
-  {
-    RetainedNode& old = splice.current[list_old];
-    RetainedNode record = std::move(old);
-    make_tombstone(old);
-    splice.remap[list_old] = list_new;
-    if (record.parent) record.parent = splice.remap.at(*record.parent);
-    record.text_fit.reset();
-    record.rect = {};
-    record.window_rect = {};
-    record.insets = {};
-    record.prop89_active = 0;
-    record.prop94_returning = 0;
-    record.no_appear = 0;
-    splice.nodes.push_back(std::move(record));
-    splice.runs.push_back(ReusedRange{list_new, list_old, 1, 1, 1});
-  }
+  // Its layout node is claimed below, with the new rows as its children.
+  carry_record(splice, list_old);
   const RetainedNode& list = splice.nodes[list_new];
   const uint32_t list_layout = list.layout_index;
   const NodeId list_id = list.node_id;

@@ -8,17 +8,21 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <set>
 #include <sstream>
 
 #include "hub_fixture.h"
+#include "oskel-runtime/focus.h"
 #include "oskel-runtime/focus_order.h"
 #include "oskel-runtime/frame.h"
+#include "oskel-runtime/kept_rows.h"
 #include "oskel-runtime/remount.h"
 #include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/virtual_list.h"
 #include "oskel-runtime/wheel_routing.h"
 #include "oskel/constructors.h"
+#include "oskel/edit_binding.h"
 
 namespace oskel {
 namespace {
@@ -46,6 +50,13 @@ struct RemountFixture : HubFixture {
     built.push_back(spec.key + "/" + std::to_string(i));
     Element label = text_element_from_string("row " + std::to_string(i)).key("label");
     Element r = Element().height(spec.height).fill_width().child(std::move(label));
+    // Some rows repeat a key among their children: renamed alike however
+    // the row is committed.
+    if (i % 7 == 0) {
+      r = std::move(r)
+              .child(Element().key("mark").size(4, 4))
+              .child(Element().key("mark").size(4, 4));
+    }
     if (nested_from && i >= *nested_from) {
       VirtualRowSource inner;
       inner.count = 3;
@@ -236,6 +247,81 @@ TEST(Remount, ACommitThatKeepsTheWindowBuildsNothing) {
   EXPECT_EQ(f.views, 0);
   EXPECT_TRUE(f.built.empty());
   EXPECT_EQ(f.tree(), before);
+}
+
+struct Fields {
+  std::deque<EditModel> fields;
+  EditModel search = edit_model_from_str("find");
+  Fields() {
+    for (int i = 0; i < 200; ++i) fields.push_back(edit_model_from_str("row " + std::to_string(i)));
+  }
+};
+
+TEST(Remount, AFocusedFieldScrolledOutOfTheWindowIsCarried) {
+  WindowRuntime<Fields> window{window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1),
+                               Fields{}};
+  bind_app_state(window);
+  WindowRuntimeCore& core = window.core;
+  int views = 0;
+  std::function<Element(Cx&)> view = [&](Cx&) {
+    ++views;
+    VirtualRowSource source;
+    source.count = 200;
+    source.key = [](size_t i) { return "r" + std::to_string(i); };
+    source.build = [&window](size_t i) {
+      Element field = text_box_element(window.app.fields[i], TextStyle{})
+                          .key("field")
+                          .size(200, 30)
+                          .edits<Fields>([i](Fields& n) -> EditModel& { return n.fields[i]; });
+      return Element().height(40).fill_width().child(std::move(field));
+    };
+    source.version = 1;
+    // A field outside the list is carried over with the rest of the tree.
+    Element search = text_box_element(window.app.search, TextStyle{})
+                         .key("search")
+                         .size(200, 30)
+                         .edits<Fields>([](Fields& n) -> EditModel& { return n.search; });
+    return Element()
+        .key("root")
+        .fill()
+        .child(std::move(search))
+        .child(Element().key("view").width(300).height(400).column().scroll().child(
+            Element().key("list").column().fill_width().virtual_rows(40, std::move(source))));
+  };
+  auto search_text = [&] {
+    const auto at = live_node_by_path(core, "root/search");
+    const RetainedNode* node = at ? &core.nodes[*at] : nullptr;
+    return node && node->edit_binding ? node->edit_binding->snapshot.text : std::string("<none>");
+  };
+  auto commit = [&](bool scroll_only) {
+    core.scroll.reuse_rows = scroll_only;
+    WindowRequests requests;
+    run_commit(core, view, requests);
+    core.scroll.reuse_rows = false;
+  };
+  commit(false);
+  const std::string path = "root/view/list/r2/field";
+  focus_element(core, path);
+  window.app.fields[2].composition = EditComposition{"ni", std::nullopt};
+  commit(false);
+  ASSERT_TRUE(window.app.fields[2].focused);
+
+  viewport_scroll_entry(core, *find_live_node_by_key(core, "view")).y = 6000;
+  views = 0;
+  commit(true);
+  EXPECT_EQ(views, 0);
+  EXPECT_FALSE(live_node_by_path(core, path));
+  EXPECT_EQ(core.focused_path, path);
+  EXPECT_TRUE(window.app.fields[2].composition.has_value());
+  ASSERT_NE(carried_edit(core, path), nullptr);
+
+  viewport_scroll_entry(core, *find_live_node_by_key(core, "view")).y = 0;
+  commit(true);
+  EXPECT_EQ(views, 0);
+  EXPECT_TRUE(live_node_by_path(core, path));
+  EXPECT_EQ(core.focused_path, path);
+  EXPECT_EQ(carried_edit(core, path), nullptr);
+  EXPECT_EQ(search_text(), "find");
 }
 
 TEST(Remount, AChangedViewOrScaleIsNotRemounted) {

@@ -23,6 +23,7 @@
 #include "oskel-runtime/wheel_routing.h"
 #include "oskel/constructors.h"
 #include "oskel/edit_binding.h"
+#include "oskel/memo.h"
 
 namespace oskel {
 namespace {
@@ -38,6 +39,7 @@ struct ListSpec {
 struct RemountFixture : HubFixture {
   std::vector<ListSpec> lists;
   int views = 0;
+  int side_builds = 0;
   std::vector<std::string> built;
   std::optional<size_t> nested_from;  // rows from here on hold a list of their own
 
@@ -70,7 +72,14 @@ struct RemountFixture : HubFixture {
   }
   Element view() {
     ++views;
-    Element root = Element().key("root").fill().row();
+    // A memoised panel beside the lists: its nodes are carried by the
+    // remount and taken over again by the next view build.
+    Element side = memo("side", 1, [this] {
+      ++side_builds;
+      return Element().key("side").width(120).column().child(
+          text_element_from_string("notes").key("title"));
+    });
+    Element root = Element().key("root").fill().row().child(std::move(side));
     for (const ListSpec& spec : lists) {
       VirtualRowSource source;
       source.count = spec.rows;
@@ -148,6 +157,7 @@ TEST(Remount, ScrollingMatchesAFullCommitAndBuildsOnlyEnteringRows) {
     const std::string remounted = f.tree();
     EXPECT_EQ(remounted, f.full_tree());
   }
+  EXPECT_EQ(f.side_builds, 1);
 }
 
 TEST(Remount, TwoListsAreSplicedInNodeOrder) {

@@ -73,8 +73,8 @@ struct Plan {
   std::vector<std::optional<Element>> rows;
 };
 
-// Chooses the list's new window as the first layout pass of a view build
-// would, and says which rows must be built.
+// Finds the rows mounted under the list node and chooses the list's new
+// window as the first layout pass of a view build would.
 void plan_rows(WindowRuntimeCore& runtime, Plan& plan, uint32_t viewport_node) {
   VirtualListState& state = *plan.state;
   const NodeList& nodes = runtime.nodes;

@@ -11,6 +11,7 @@
 #include "oskel-runtime/flatten.h"
 #include "oskel-runtime/layout_pass.h"
 #include "oskel-runtime/layout_read.h"
+#include "oskel-runtime/remount.h"
 #include "oskel-runtime/sibling_keys.h"
 #include "oskel-runtime/virtual_selection.h"
 #include "oskel-runtime/virtual_stack_walk.h"
@@ -18,9 +19,7 @@
 
 namespace oskel {
 
-namespace {
-
-LayoutCx layout_cx_of(WindowRuntimeCore& runtime) {
+LayoutCx commit_layout_cx(WindowRuntimeCore& runtime) {
   LayoutCx lcx;
   lcx.window_width = runtime.viewport_size[0];
   lcx.window_height = runtime.viewport_size[1];
@@ -34,13 +33,10 @@ LayoutCx layout_cx_of(WindowRuntimeCore& runtime) {
   return lcx;
 }
 
-// Nodes whose layout a relayout cannot redo without their elements.
-bool layout_bound(const RetainedNode& node) {
+bool node_layout_bound(const RetainedNode& node) {
   const NodeRare& rare = node.rare_or_empty();
   return rare.aspect_box || (rare.anchor && rare.anchor->fit) || rare.image_ratio_computed;
 }
-
-}  // namespace
 
 std::optional<CommitInput> relayout_commit_input(WindowRuntimeCore& runtime) {
   if (runtime.commit_serial == 0 || runtime.nodes.empty() ||
@@ -52,7 +48,7 @@ std::optional<CommitInput> relayout_commit_input(WindowRuntimeCore& runtime) {
   const uint32_t n = std::min<uint32_t>(runtime.live_node_count, runtime.nodes.size());
   if (n == 0) return std::nullopt;
   for (uint32_t i = 0; i < n; ++i) {
-    if (runtime.nodes[i].taken || layout_bound(runtime.nodes[i])) return std::nullopt;
+    if (runtime.nodes[i].taken || node_layout_bound(runtime.nodes[i])) return std::nullopt;
   }
   CommitInput input;
   input.layout = std::move(runtime.layout);
@@ -80,7 +76,7 @@ std::optional<CommitInput> relayout_commit_input(WindowRuntimeCore& runtime) {
   input.time_scale = runtime.time_scale;
   input.reduce_motion = runtime.motion_off;
   input.caret_check = runtime.caret_check;
-  LayoutCx lcx = layout_cx_of(runtime);
+  LayoutCx lcx = commit_layout_cx(runtime);
   run_layout(lcx, input.layout, input.nodes[0].layout_index, input.nodes);
   return input;
 }
@@ -155,7 +151,7 @@ CommitInput build_commit_input(WindowRuntimeCore& runtime, ViewRef view) {
       flatten_elements(std::move(root), root_values, path, input.layout, input.nodes, fc);
   layout_store_free_unused(input.layout);
 
-  LayoutCx lcx = layout_cx_of(runtime);
+  LayoutCx lcx = commit_layout_cx(runtime);
   run_layout(lcx, input.layout, flat.layout_index, input.nodes);
 
   input.keyed_entries = std::move(cx.read_requests);
@@ -201,15 +197,30 @@ void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& reques
   if (runtime.relayout && runtime.may_skip_view && !runtime.dirty && !requests.reset) {
     relaid = relayout_commit_input(runtime);
   }
-  // The rebuilds of the settle loop see the answers of the build before them.
-  if (!relaid) refresh_layout_reads(runtime);
   runtime.scroll.row_stamp += 1;
   runtime.scroll.layout_pass = 1;
-  CommitInput input = settle_layout_reads(
-      runtime, relaid ? std::move(*relaid) : build_commit_input(runtime, view), view);
+  // A commit that only scrolls builds just the rows entering the lists'
+  // windows; when the rows it laid out still miss a viewport, the view build
+  // that follows counts it as its first layout pass.
+  std::optional<CommitInput> remounted;
+  if (!relaid && remount_possible(runtime, requests)) {
+    RemountResult remount_result = remount(runtime);
+    if (remount_result.outcome == RemountOutcome::success) {
+      remounted = std::move(remount_result.input);
+    } else if (remount_result.outcome == RemountOutcome::refill) {
+      runtime.scroll.layout_pass = 2;
+    }
+  }
+  const bool built = !relaid && !remounted;
+  // The rebuilds of the settle loop see the answers of the build before them.
+  if (built) refresh_layout_reads(runtime);
+  CommitInput input = relaid      ? std::move(*relaid)
+                      : remounted ? std::move(*remounted)
+                                  : build_commit_input(runtime, view);
+  input = settle_layout_reads(runtime, std::move(input), view);
   // Rows are measured only by laying them out, and their heights can move a
   // list's window: lay out again while a list's rows miss its viewport.
-  while (!relaid && runtime.scroll.layout_pass < kLastLayoutPass &&
+  while (built && runtime.scroll.layout_pass < kLastLayoutPass &&
          virtual_rows_measure(runtime, input.nodes)) {
     return_commit_input(runtime, std::move(input));
     runtime.scroll.layout_pass += 1;

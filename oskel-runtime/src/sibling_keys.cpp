@@ -135,11 +135,16 @@ bool fix(Element& element, std::string& path) {
 }  // namespace
 
 bool check_sibling_keys(Element& root) {
+  return check_sibling_keys(root, {}, 0);
+}
+
+bool check_sibling_keys(Element& element, std::string_view parent_path, uint64_t index) {
   std::string& path = scratch().path;
-  path.clear();
+  path.assign(parent_path);
   append_path_segment(
-      path, root.key_text ? std::optional<std::string_view>(*root.key_text) : std::nullopt, 0);
-  return fix(root, path);
+      path, element.key_text ? std::optional<std::string_view>(*element.key_text) : std::nullopt,
+      index);
+  return fix(element, path);
 }
 
 }  // namespace oskel

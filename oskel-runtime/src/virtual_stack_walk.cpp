@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <span>
 #include <unordered_set>
 
 #include "oskel-motion/stop.h"
@@ -42,9 +43,11 @@ struct Walk {
   uint64_t stamp;
 };
 
-// The viewport's record and whether it is pinned to its end.
-std::pair<ViewportScroll*, bool> viewport_of(WindowRuntimeCore& runtime,
-                                             const std::string& viewport_path, ScrollMode kind) {
+}  // namespace
+
+std::pair<ViewportScroll*, bool> virtual_list_viewport(WindowRuntimeCore& runtime,
+                                                       const std::string& viewport_path,
+                                                       ScrollMode kind) {
   const auto id = runtime.path_ids.find(viewport_path);
   ViewportScroll* scroll = nullptr;
   if (id != runtime.path_ids.end()) {
@@ -56,6 +59,8 @@ std::pair<ViewportScroll*, bool> viewport_of(WindowRuntimeCore& runtime,
   return {scroll, pinned && kind == ScrollMode::pinned};
 }
 
+namespace {
+
 float viewport_height_of(WindowRuntimeCore& runtime, const std::string& viewport_path,
                          float given) {
   if (const auto index =
@@ -66,9 +71,8 @@ float viewport_height_of(WindowRuntimeCore& runtime, const std::string& viewport
   return std::isfinite(given) ? given : runtime.viewport_size[1];
 }
 
-// The key of the row holding the focused element, when it lies in the list
-// at `path`: the window reaches out for it, so that a field being edited
-// stays realised while the user scrolls a little away.
+}  // namespace
+
 std::optional<std::string> focused_row_key(const WindowRuntimeCore& runtime,
                                            const std::string& path) {
   if (!runtime.focused_path) return std::nullopt;
@@ -82,9 +86,8 @@ std::optional<std::string> focused_row_key(const WindowRuntimeCore& runtime,
   return focused.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-// A focused row the window left behind is built (or taken from the
-// children) only to carry its focused fields; it is never shown.
-void carry_focused_row(const Element& stack, const std::string& path, VirtualListState& state,
+void carry_focused_row(const VirtualRowSource* source, std::span<const Element> children,
+                       const std::string& path, VirtualListState& state,
                        const std::optional<std::string>& key) {
   state.carried_edits.clear();
   if (!key) return;
@@ -92,14 +95,46 @@ void carry_focused_row(const Element& stack, const std::string& path, VirtualLis
   if (row == state.row_map.end()) return;
   const size_t index = row->second.index;
   if (state.first <= index && index < state.last) return;
-  if (const VirtualRowSource* source = stack.virtual_stack->rows.get()) {
+  if (source) {
     Element built = source->build(index);
     built.key_text = *key;
     remount_input_element(built, path, index, state.carried_edits);
-  } else if (index < stack.children.size()) {
-    remount_input_element(stack.children[index], path, index, state.carried_edits);
+  } else if (index < children.size()) {
+    remount_input_element(children[index], path, index, state.carried_edits);
   }
 }
+
+float place_list_window(WindowRuntimeCore& runtime, VirtualListState& state,
+                        const std::string& path, ViewportScroll* scroll, bool pinned,
+                        std::optional<VirtualAnchor> anchor, float s, bool keep_window,
+                        bool last_pass) {
+  state.anchor = std::move(anchor);
+  const float delta = virtual_list_anchor_shift(state);
+  s += delta;
+  if (!pinned && scroll && delta != 0) scroll->y = std::max(scroll->y + delta, 0.0);
+  s = std::max(s, 0.0f);
+
+  state.window_keep_keys.clear();
+  if (std::optional<std::string> focused = focused_row_key(runtime, path)) {
+    state.window_keep_keys.push_back(std::move(*focused));
+  }
+  if (keep_window && !virtual_list_needs_fill(state, pinned, s)) {
+    virtual_list_set_anchor(state, pinned, s);
+  } else {
+    virtual_list_update_window(state, pinned, nullptr, s);
+  }
+  if (last_pass && virtual_list_needs_fill(state, pinned, s)) report_unsettled(path);
+  return s;
+}
+
+std::optional<VirtualAnchor> virtual_list_anchor_at(VirtualListState& state, bool pinned, float s) {
+  if (pinned) return std::nullopt;
+  const size_t g = virtual_list_rows_above(state, s);
+  if (g >= state.keys.size()) return std::nullopt;
+  return VirtualAnchor{state.keys[g], state.pad_top + virtual_list_row_offsets(state)[g]};
+}
+
+namespace {
 
 void prepare_stack(Walk& walk, Element& stack, const std::string& path,
                    const std::string& viewport_path, ScrollMode parent_kind, float parent_height,
@@ -113,7 +148,7 @@ void prepare_stack(Walk& walk, Element& stack, const std::string& path,
   if (source && !stack.children.empty()) {
     misuse_stop("`.virtual_rows(..)` at " + path + " builds its own rows; it takes no children");
   }
-  auto [scroll, pinned] = viewport_of(runtime, viewport_path, parent_kind);
+  auto [scroll, pinned] = virtual_list_viewport(runtime, viewport_path, parent_kind);
   VirtualListState& state = runtime.virtual_lists[path];
   virtual_list_set_estimated_height(state, spec.estimated_row_height);
   state.viewport_path = viewport_path;
@@ -176,12 +211,7 @@ void prepare_stack(Walk& walk, Element& stack, const std::string& path,
 
   std::optional<VirtualAnchor> anchor;
   if (unchanged) {
-    if (!pinned) {
-      const size_t g = virtual_list_rows_above(state, s);
-      if (g < state.keys.size()) {
-        anchor = VirtualAnchor{state.keys[g], state.pad_top + virtual_list_row_offsets(state)[g]};
-      }
-    }
+    anchor = virtual_list_anchor_at(state, pinned, s);
   } else {
     const std::vector<DuplicateKey> duplicates = find_duplicate_keys(keys);
     for (const DuplicateKey& d : duplicates) {
@@ -199,27 +229,13 @@ void prepare_stack(Walk& walk, Element& stack, const std::string& path,
     const bool keep = !known && !pinned;
     anchor = virtual_list_build_rows(state, std::move(keys), walk.stamp, keep, s);
   }
-  state.anchor = anchor;
-  const float delta = virtual_list_anchor_shift(state);
-  s += delta;
-  if (!pinned && scroll && delta != 0) scroll->y = std::max(scroll->y + delta, 0.0);
-  s = std::max(s, 0.0f);
-
-  state.window_keep_keys.clear();
-  const std::optional<std::string> focused_key = focused_row_key(runtime, path);
-  if (focused_key) state.window_keep_keys.push_back(*focused_key);
-
-  if (unchanged && !walk.later_pass && !virtual_list_needs_fill(state, pinned, s)) {
-    virtual_list_set_anchor(state, pinned, s);
-  } else {
-    virtual_list_update_window(state, pinned, nullptr, s);
-  }
-  if (walk.last_pass && virtual_list_needs_fill(state, pinned, s)) report_unsettled(path);
+  s = place_list_window(runtime, state, path, scroll, pinned, std::move(anchor), s,
+                        unchanged && !walk.later_pass, walk.last_pass);
 
   layout_set_padding(stack.style, kPaddingTop, state.pad_top + state.top_space);
   layout_set_padding(stack.style, kPaddingBottom, state.pad_bottom + state.bottom_space);
 
-  carry_focused_row(stack, path, state, focused_key);
+  carry_focused_row(source, stack.children, path, state, focused_row_key(runtime, path));
 
   // The stack's children become the rows of the window.
   std::vector<Element> rows;

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "oskel-runtime/commit_input.h"
+#include "oskel-runtime/layout_pass.h"
 #include "oskel-runtime/layout_read.h"
 #include "oskel-runtime/view_context.h"
 #include "oskel-runtime/window_requests.h"
@@ -27,6 +28,13 @@ void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& reques
 // the tree cannot be relaid alone (nothing committed yet, the scale changed,
 // nodes that need a fresh build); then the commit builds the view.
 std::optional<CommitInput> relayout_commit_input(WindowRuntimeCore& runtime);
+
+// The layout context of the window's commits.
+LayoutCx commit_layout_cx(WindowRuntimeCore& runtime);
+
+// Whether a node's layout needs its element again (an aspect box, a fitted
+// anchor, an image ratio): such a tree is never laid out without the view.
+bool node_layout_bound(const RetainedNode& node);
 
 // The view build: runs the view, checks sibling keys, flattens and lays out.
 CommitInput build_commit_input(WindowRuntimeCore& runtime, ViewRef view);

@@ -10,6 +10,10 @@
 // lays out again.
 
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
 
 #include "oskel-runtime/window_runtime.h"
 #include "oskel/element.h"
@@ -26,5 +30,38 @@ void prepare_virtual_stacks(WindowRuntimeCore& runtime, Element& root);
 // (the pass's fresh nodes), shifts unpinned offsets by their anchor's
 // movement; true when another layout pass is needed.
 bool virtual_rows_measure(WindowRuntimeCore& runtime, const NodeList& nodes);
+
+// The scroll record of a list's viewport (none before it has one) and
+// whether the list is pinned to its end: only a viewport of `kind` pinned
+// that is still at its end is.
+std::pair<ViewportScroll*, bool> virtual_list_viewport(WindowRuntimeCore& runtime,
+                                                       const std::string& viewport_path,
+                                                       ScrollMode kind);
+
+// The key of the row holding the focused element, when it lies in the list
+// at `path`: the window reaches out for it, so that a field being edited
+// stays realised while the user scrolls a little away.
+std::optional<std::string> focused_row_key(const WindowRuntimeCore& runtime,
+                                           const std::string& path);
+
+// The row at list position `s` with its top, which keeps its place on the
+// screen while rows above it change height; none for a pinned list or past
+// the last row.
+std::optional<VirtualAnchor> virtual_list_anchor_at(VirtualListState& state, bool pinned, float s);
+
+// Takes `anchor`, moves an unpinned viewport by the anchor's shift and
+// chooses the rows to realise: with `keep_window` the rows of the last
+// commit while they still fill the viewport. Returns the list position after
+// the shift.
+float place_list_window(WindowRuntimeCore& runtime, VirtualListState& state,
+                        const std::string& path, ViewportScroll* scroll, bool pinned,
+                        std::optional<VirtualAnchor> anchor, float s, bool keep_window,
+                        bool last_pass);
+
+// A focused row the window left behind is built (or taken from the
+// children) only to carry its focused fields; it is never shown.
+void carry_focused_row(const VirtualRowSource* source, std::span<const Element> children,
+                       const std::string& path, VirtualListState& state,
+                       const std::optional<std::string>& key);
 
 }  // namespace oskel

@@ -1,0 +1,366 @@
+#include "oskel-runtime/remount.h"
+
+#include <algorithm>
+#include <bit>
+#include <limits>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "oskel-motion/stop.h"
+#include "oskel-runtime/commit.h"
+#include "oskel-runtime/commit_budget.h"
+#include "oskel-runtime/flatten.h"
+#include "oskel-runtime/kept_rows.h"
+#include "oskel-runtime/layout_pass.h"
+#include "oskel-runtime/node_lookup.h"
+#include "oskel-runtime/sibling_keys.h"
+#include "oskel-runtime/virtual_row_reuse.h"
+#include "oskel-runtime/virtual_stack_walk.h"
+
+namespace oskel {
+
+namespace {
+
+constexpr uint32_t kNotMoved = std::numeric_limits<uint32_t>::max();
+
+// The index of the node at `path` among the first `count` nodes, found the
+// way the commit finds it (path to NodeId to index, with the same path).
+std::optional<uint32_t> live_index(const WindowRuntimeCore& runtime, const std::string& path,
+                                   uint32_t count) {
+  const auto id = runtime.path_ids.find(path);
+  if (id == runtime.path_ids.end()) return std::nullopt;
+  const auto index = runtime.id_to_index.find(id->second);
+  if (!index || *index >= count) return std::nullopt;
+  const RetainedNode& node = runtime.nodes[*index];
+  if (node.taken || node.node_id != id->second || node.path != path) return std::nullopt;
+  return *index;
+}
+
+uint32_t live_count(const WindowRuntimeCore& runtime) {
+  return std::min<uint32_t>(runtime.live_node_count, static_cast<uint32_t>(runtime.nodes.size()));
+}
+
+// The end of the subtree of node `i`: the first following node that has no
+// parent or whose parent lies before `i`.
+uint32_t subtree_end(const NodeList& nodes, uint32_t i, uint32_t count) {
+  uint32_t end = i + 1;
+  while (end < count && nodes[end].parent && *nodes[end].parent >= i) ++end;
+  return end;
+}
+
+bool needs_full_commit(const Element& row) {
+  if (row.subtree_flag) return true;
+  if (row.shared_children) {
+    for (const Element& c : *row.shared_children) {
+      if (c.subtree_flag) return true;
+    }
+  }
+  return false;
+}
+
+// One virtual list's share of the remount.
+struct Plan {
+  const std::string* path = nullptr;
+  VirtualListState* state = nullptr;
+  uint32_t list_node = 0;
+  uint32_t end = 0;  // the first node after the list node's subtree
+  // The node ranges of the rows mounted before, by key.
+  std::unordered_map<std::string, std::pair<uint32_t, uint32_t>> mounted;
+  // For each row of the new window: the element built for it, or none when
+  // its mounted nodes move over.
+  std::vector<std::optional<Element>> rows;
+};
+
+// Finds the rows mounted under the list node and chooses the list's new
+// window as the first layout pass of a view build would.
+void plan_rows(WindowRuntimeCore& runtime, Plan& plan, uint32_t viewport_node) {
+  VirtualListState& state = *plan.state;
+  const NodeList& nodes = runtime.nodes;
+  for (uint32_t i = plan.list_node + 1; i < plan.end; ++i) {
+    if (nodes[i].parent != plan.list_node) continue;
+    const uint32_t end = subtree_end(nodes, i, plan.end);
+    if (nodes[i].key) plan.mounted.insert_or_assign(*nodes[i].key, std::pair(i, end));
+    i = end - 1;
+  }
+  const RetainedNode& viewport = nodes[viewport_node];
+  const ScrollMode kind = viewport.rare_or_empty().scroll_mode;
+  if (kind == ScrollMode::none) misuse_stop("a virtual list's viewport does not scroll");
+  auto [scroll, pinned] = virtual_list_viewport(runtime, state.viewport_path, kind);
+  state.viewport_height = viewport.window_rect[3] - viewport.window_rect[1];
+  float s = std::max(0.0f, static_cast<float>(scroll ? scroll->y : 0.0) - state.list_top);
+  place_list_window(runtime, state, *plan.path, scroll, pinned,
+                    virtual_list_anchor_at(state, pinned, s), s, true, false);
+}
+
+// Builds the rows entering the window (and the focused row outside it);
+// false when one of them needs a full commit.
+bool build_rows(WindowRuntimeCore& runtime, Plan& plan) {
+  VirtualListState& state = *plan.state;
+  const VirtualRowSource& source = *state.row_source;
+  carry_focused_row(&source, {}, *plan.path, state, focused_row_key(runtime, *plan.path));
+  std::unordered_map<std::string, MountedRow> previous = std::move(state.mounted_rows);
+  state.mounted_rows.clear();
+  state.mounted_scale = runtime.device_scale;
+  plan.rows.reserve(state.last - state.first);
+  for (size_t i = state.first; i < state.last; ++i) {
+    const std::string& key = state.keys[i];
+    const auto kept = previous.find(key);
+    if (kept != previous.end() && kept->second.index == i && plan.mounted.contains(key)) {
+      state.mounted_rows.insert_or_assign(key, std::move(kept->second));
+      previous.erase(kept);
+      plan.rows.emplace_back();
+      continue;
+    }
+    Element row = realise_source_row(source, state, previous, i, true);
+    if (needs_full_commit(row)) return false;
+    check_sibling_keys(row, *plan.path, plan.rows.size());
+    plan.rows.emplace_back(std::move(row));
+  }
+  park_and_keep_rows(state, *plan.path, {});
+  return true;
+}
+
+// What one splice writes, lent to its steps.
+struct Splice {
+  NodeList& current;
+  NodeList& nodes;
+  LayoutStore& store;
+  std::vector<uint32_t>& remap;
+  std::vector<ReusedRange>& runs;
+};
+
+// What the layout and the apply pass fill in anew on a carried record.
+void clear_per_commit(RetainedNode& record) {
+  record.text_fit.reset();
+  record.rect = {};
+  record.window_rect = {};
+  record.insets = {};
+  record.prop89_active = 0;
+  record.prop94_returning = 0;
+  record.no_appear = 0;
+}
+
+// Carries record `i` to the end of the new list: moved, leaving a tombstone
+// that keeps what an undo needs, or copied when it owns an edit model (the
+// model stays with the window's list, as apply expects).
+void carry_record(Splice& splice, uint32_t i) {
+  RetainedNode& old = splice.current[i];
+  const bool copy = static_cast<bool>(old.edit);
+  RetainedNode record = copy ? copy_retained_node(old) : std::move(old);
+  if (!copy) make_tombstone(old);
+  const auto at = static_cast<uint32_t>(splice.nodes.size());
+  splice.remap[i] = at;
+  if (record.parent) {
+    if (*record.parent >= splice.remap.size() || splice.remap[*record.parent] == kNotMoved) {
+      misuse_stop("remount: a node carried before its parent");
+    }
+    record.parent = splice.remap[*record.parent];
+  }
+  clear_per_commit(record);
+  splice.nodes.push_back(std::move(record));
+  // A run is either moved or copied whole: an undo swaps moved records back.
+  const auto moved = static_cast<uint8_t>(!copy);
+  if (!splice.runs.empty()) {
+    ReusedRange& last = splice.runs.back();
+    if (last.moved == moved && last.previous_start + last.count == i &&
+        last.new_start + last.count == at) {
+      ++last.count;
+      return;
+    }
+  }
+  splice.runs.push_back(ReusedRange{at, i, 1, 1, moved});
+}
+
+// Carries the records [start, end) over with their layout nodes.
+void move_node_range(Splice& splice, uint32_t start, uint32_t end) {
+  for (uint32_t i = start; i < end; ++i) {
+    carry_record(splice, i);
+    layout_store_keep(splice.store, splice.nodes.back().layout_index, splice.remap[i]);
+  }
+}
+
+// The list node with its rows: moved rows keep their nodes, built rows are
+// flattened below it; its layout node takes the new rows and spacers.
+void splice_list(WindowRuntimeCore& runtime, Splice& splice, Plan& plan, CommitInput& input) {
+  const uint32_t list_old = plan.list_node;
+  const auto list_new = static_cast<uint32_t>(splice.nodes.size());
+  // Its layout node is claimed below, with the new rows as its children.
+  carry_record(splice, list_old);
+  const RetainedNode& list = splice.nodes[list_new];
+  const uint32_t list_layout = list.layout_index;
+  const NodeId list_id = list.node_id;
+  // The spacers stand in for the rows outside the new window.
+  LayoutStyle style = splice.store.nodes[list_layout].style;
+  layout_set_padding(style, kPaddingTop, plan.state->pad_top + plan.state->top_space);
+  layout_set_padding(style, kPaddingBottom, plan.state->pad_bottom + plan.state->bottom_space);
+  const kiv::flex::FlexDirection direction = style.direction();
+
+  FlattenInherited row_place;
+  row_place.parent = list_new;
+  row_place.mode = list.mode;
+  row_place.stack_parent = true;
+  row_place.spring = list.transition;
+  row_place.scale = runtime.device_scale;
+  row_place.horizontal = direction == kiv::flex::FlexDirection::row ||
+                         direction == kiv::flex::FlexDirection::row_reverse;
+
+  FlattenContext fc;
+  std::vector<std::pair<uint32_t, uint32_t>> moved_paths;
+  fc.memo_entries = &input.memo_entries;
+  fc.reused_ranges = &input.reuse_runs;
+  fc.moved_paths = &moved_paths;
+  fc.previous = &splice.current;
+  fc.id_to_previous = &runtime.id_to_index;
+  fc.path_ids = &runtime.path_ids;
+  fc.id_counter = &runtime.id_counter;
+  fc.reuse_limit = 0;  // the previous nodes of built rows are never taken over
+
+  std::string& path = runtime.memo.path_buffer;
+  path.assign(*plan.path);
+  path.reserve(path.size() + 128);
+  const size_t mark = splice.store.child_stack.size();
+  bool rows_changed = false;
+  VirtualListState& state = *plan.state;
+  for (size_t i = 0; i < plan.rows.size(); ++i) {
+    std::optional<Element>& built = plan.rows[i];
+    if (built) {
+      row_place.child_index = i;
+      const FlattenResult r =
+          flatten_elements(std::move(*built), row_place, path, splice.store, splice.nodes, fc);
+      splice.store.child_stack.push_back(r.layout_index);
+      rows_changed |= r.changed;
+      continue;
+    }
+    const auto range = plan.mounted.find(state.keys[state.first + i]);
+    if (range == plan.mounted.end()) misuse_stop("no entry found for key");
+    const auto root = static_cast<uint32_t>(splice.nodes.size());
+    move_node_range(splice, range->second.first, range->second.second);
+    splice.store.child_stack.push_back(splice.nodes[root].layout_index);
+  }
+  path.clear();
+
+  MeasureRequest measure;
+  const LayoutNode& old_layout = splice.store.nodes[list_layout];
+  measure.measured = old_layout.measured();
+  measure.identity = old_layout.measure_context;
+  const UpsertResult upsert = layout_store_upsert(splice.store, list_id, list_new, std::move(style),
+                                                  measure, mark, rows_changed);
+  splice.nodes[list_new].layout_index = upsert.index;
+  if (upsert.dirty) layout_store_mark_dirty_with_ancestors(splice.store, splice.nodes, list_new);
+}
+
+}  // namespace
+
+bool remount_possible(const WindowRuntimeCore& runtime, const WindowRequests& requests) {
+  if (!runtime.scroll.reuse_rows || runtime.dirty || runtime.relayout || requests.reset ||
+      runtime.commit_serial == 0 || runtime.playground_stage || runtime.virtual_lists.empty() ||
+      !runtime.read_requests.empty() || !runtime.read_answers.empty() ||
+      std::bit_cast<uint32_t>(runtime.device_scale) !=
+          std::bit_cast<uint32_t>(runtime.built_scale)) {
+    return false;
+  }
+  const uint32_t n = live_count(runtime);
+  if (n == 0) return false;
+  for (const auto& [path, state] : runtime.virtual_lists) {
+    if (!state.row_source || !state.live_source || state.row_source->count != state.keys.size() ||
+        std::bit_cast<uint32_t>(state.mounted_scale) !=
+            std::bit_cast<uint32_t>(runtime.device_scale)) {
+      return false;
+    }
+    if (!live_index(runtime, path, n) || !live_index(runtime, state.viewport_path, n)) {
+      return false;
+    }
+    for (const auto& [other, unused] : runtime.virtual_lists) {
+      if (other.size() > path.size() && other.starts_with(path) && other[path.size()] == '/') {
+        return false;
+      }
+    }
+  }
+  for (uint32_t i = 0; i < n; ++i) {
+    if (runtime.nodes[i].taken || node_layout_bound(runtime.nodes[i])) return false;
+  }
+  return true;
+}
+
+RemountResult remount(WindowRuntimeCore& runtime) {
+  const uint32_t n = live_count(runtime);
+  std::vector<Plan> plans;
+  plans.reserve(runtime.virtual_lists.size());
+  for (auto& [path, state] : runtime.virtual_lists) {
+    const auto list = live_index(runtime, path, n);
+    const auto viewport = live_index(runtime, state.viewport_path, n);
+    if (!list || !viewport) misuse_stop("no entry found for key");
+    Plan plan;
+    plan.path = &path;
+    plan.state = &state;
+    plan.list_node = *list;
+    plan.end = subtree_end(runtime.nodes, *list, n);
+    plan_rows(runtime, plan, *viewport);
+    plans.push_back(std::move(plan));
+  }
+  // The walk meets the lists in node order, whatever the map's order.
+  std::sort(plans.begin(), plans.end(),
+            [](const Plan& a, const Plan& b) { return a.list_node < b.list_node; });
+
+  {
+    PhaseTimer timer(CommitPhase::view);
+    for (Plan& plan : plans) {
+      if (!build_rows(runtime, plan)) return {RemountOutcome::rebuild, std::nullopt};
+    }
+  }
+
+  CommitInput input;
+  input.layout = std::move(runtime.layout);
+  runtime.layout = layout_store_new(0);
+  layout_store_begin_pass(input.layout);
+  input.nodes = std::move(runtime.spare_nodes);
+  input.nodes.clear();
+  input.nodes.reserve(std::max<size_t>(32, n));
+  input.moved_paths = std::move(runtime.memo.moved_buffer);
+  input.moved_paths.clear();
+  input.reuse_runs = std::move(runtime.memo.ranges_buffer);
+  input.reuse_runs.clear();
+  input.memo_entries = std::move(runtime.memo.entries_buffer);
+  input.memo_entries.clear();
+
+  // A list and its ancestors move one by one; every other subtree as a run.
+  std::vector<uint8_t> dirty(n, 0);
+  for (const Plan& plan : plans) {
+    for (std::optional<uint32_t> at = plan.list_node; at && !dirty[*at];
+         at = runtime.nodes[*at].parent) {
+      dirty[*at] = 1;
+    }
+  }
+  std::vector<uint32_t> remap(n, kNotMoved);
+  Splice splice{runtime.nodes, input.nodes, input.layout, remap, input.reuse_runs};
+  size_t next = 0;
+  for (uint32_t w = 0; w < n;) {
+    if (next < plans.size() && plans[next].list_node == w) {
+      splice_list(runtime, splice, plans[next], input);
+      w = plans[next].end;
+      ++next;
+      continue;
+    }
+    const uint32_t end = dirty[w] ? w + 1 : subtree_end(runtime.nodes, w, n);
+    move_node_range(splice, w, end);
+    w = end;
+  }
+  layout_store_free_unused(input.layout);
+  if (input.nodes.empty()) misuse_stop("remount: an empty node list");
+
+  LayoutCx lcx = commit_layout_cx(runtime);
+  run_layout(lcx, input.layout, input.nodes[0].layout_index, input.nodes);
+  input.keyed_entries = runtime.read_requests;
+  input.time_scale = runtime.time_scale;
+  input.reduce_motion = runtime.motion_off;
+  input.caret_check = runtime.caret_check;
+  if (virtual_rows_measure(runtime, input.nodes)) {
+    commit_swap_nodes(runtime, std::move(input));
+    return {RemountOutcome::refill, std::nullopt};
+  }
+  return {RemountOutcome::success, std::move(input)};
+}
+
+}  // namespace oskel

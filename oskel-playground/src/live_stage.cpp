@@ -98,6 +98,14 @@ Element side_button(std::string key, const std::string& label, const PlaygroundP
       .child(text(label, 13, 400, colour).truncate());
 }
 
+// A line of the entry's title, keyed by its words: opening another entry
+// fades the old words out and the new ones in, while a line that reads the
+// same (the group of two scenes) stays as it is.
+Element title_line(std::string key, std::string_view words, float size, Color colour) {
+  key += words;
+  return text(words, size, 600, colour).key(key).truncate();
+}
+
 Element side_column(const PlaygroundState& state, StageContent& stage,
                     const PlaygroundPalette& palette, bool dark, float width, float height) {
   Element column =
@@ -106,14 +114,15 @@ Element side_column(const PlaygroundState& state, StageContent& stage,
       state.current < state.entries.size() ? &state.entries[state.current] : nullptr;
   if (entry) {
     const EntryTitle title = entry_title(entry->name, entry->kind);
-    column = std::move(column).child(
-        Element()
-            .column()
-            .key("playground-title")
-            .padding_x(4)
-            .gap(2)
-            .child(text(title.group, 11.5f, 600, palette[PlaygroundColour::muted]).truncate())
-            .child(text(title.name, 13, 600, palette[PlaygroundColour::text]).truncate()));
+    column = std::move(column).child(Element()
+                                         .column()
+                                         .key("playground-title")
+                                         .padding_x(4)
+                                         .gap(2)
+                                         .child(title_line("playground-title-group-", title.group,
+                                                           11.5f, palette[PlaygroundColour::muted]))
+                                         .child(title_line("playground-title-name-", title.name, 13,
+                                                           palette[PlaygroundColour::text])));
   }
   const bool has_slot = stage.controls.has_value();
   if (stage.controls) {

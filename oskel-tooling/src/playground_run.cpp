@@ -440,7 +440,7 @@ void install_playground(RuntimeFramesBase& frames, PlaygroundState state, Playgr
     }
     cx_merge(cx, std::move(child));
     cx_merge(cx, std::move(controls));
-    return playground_live_stage(playground, std::move(stage), window_dark, width, height);
+    return playground_live_stage(playground, std::move(stage), window_dark, width, height, cx);
   };
   // Each frame first runs the scene's triggers that are due.
   core.frame.tick = [run, &frames, tick = std::move(core.frame.tick)](

@@ -431,7 +431,9 @@ void install_playground(RuntimeFramesBase& frames, PlaygroundState state, Playgr
             ? run->stories.stage(entry, run->window_state, playground.controls_slot_focused, child,
                                  controls)
         : entry < run->scenes.size()
-            ? scene_stage_content(playground, run->controls, entry, (*own)(child), frames, controls)
+            ? scene_stage_content(
+                  playground, run->controls, entry, (*own)(child), frames, controls,
+                  run->states.own_state ? run->states.own_state() : run->window_state)
             : StageContent{};
     if (swap) {
       frames.set_appearance(window_dark ? WindowAppearance::dark : WindowAppearance::light);

@@ -93,9 +93,13 @@ Element onboarding_button(std::string key, std::string_view label, ButtonStyle s
                        .background(fill);
   if (size == ButtonSize::square) button = std::move(button).width(m.height);
   if (border) button = std::move(button).border(*border, 1);
+  // The label is keyed by its words: when a step changes them ("Continue"
+  // to "Open inbox") the old label fades out while the new one fades in,
+  // instead of the glyphs being replaced in one frame.
   if (!label.empty())
-    button = std::move(button).child(
-        ui::text_line(label, m.text_size, 500, m.line_height, text).single_line());
+    button = std::move(button).child(ui::text_line(label, m.text_size, 500, m.line_height, text)
+                                         .key("label-" + std::string(label))
+                                         .single_line());
   if (disabled) return std::move(button).opacity(0.5f);
   return focus_look(std::move(button).press_scale(0.96f).second_fill(hover), p);
 }

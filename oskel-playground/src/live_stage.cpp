@@ -73,13 +73,10 @@ Element side_list(std::string key, const PlaygroundPalette& palette) {
       .stroke(palette[PlaygroundColour::box_border], 1, 0);
 }
 
-// The system's blue: the window's own accent is the application's.
-constexpr Color kAccent{0, 0.198069f, 1, 1};
-
 Element side_button(std::string key, const std::string& label, const PlaygroundPalette& palette,
-                    const std::string& cap, Color colour) {
+                    const std::string& cap, Color colour, Color accent) {
   // Focus tints the button instead of ringing it.
-  Color focus = kAccent;
+  Color focus = accent;
   focus.a = 0.2f;
   return Element()
       .kind_name("button")
@@ -98,22 +95,32 @@ Element side_button(std::string key, const std::string& label, const PlaygroundP
       .child(text(label, 13, 400, colour).truncate());
 }
 
+// A line of the entry's title, keyed by its words: opening another entry
+// fades the old words out and the new ones in, while a line that reads the
+// same (the group of two scenes) stays as it is.
+Element title_line(std::string key, std::string_view words, float size, Color colour) {
+  key += words;
+  return text(words, size, 600, colour).key(key).truncate();
+}
+
 Element side_column(const PlaygroundState& state, StageContent& stage,
-                    const PlaygroundPalette& palette, bool dark, float width, float height) {
+                    const PlaygroundPalette& palette, bool dark, Color accent, float width,
+                    float height) {
   Element column =
       Element().column().key("playground-side").size(width, height).padding(12).gap(12);
   const PlaygroundEntry* entry =
       state.current < state.entries.size() ? &state.entries[state.current] : nullptr;
   if (entry) {
     const EntryTitle title = entry_title(entry->name, entry->kind);
-    column = std::move(column).child(
-        Element()
-            .column()
-            .key("playground-title")
-            .padding_x(4)
-            .gap(2)
-            .child(text(title.group, 11.5f, 600, palette[PlaygroundColour::muted]).truncate())
-            .child(text(title.name, 13, 600, palette[PlaygroundColour::text]).truncate()));
+    column = std::move(column).child(Element()
+                                         .column()
+                                         .key("playground-title")
+                                         .padding_x(4)
+                                         .gap(2)
+                                         .child(title_line("playground-title-group-", title.group,
+                                                           11.5f, palette[PlaygroundColour::muted]))
+                                         .child(title_line("playground-title-name-", title.name, 13,
+                                                           palette[PlaygroundColour::text])));
   }
   const bool has_slot = stage.controls.has_value();
   if (stage.controls) {
@@ -132,7 +139,7 @@ Element side_column(const PlaygroundState& state, StageContent& stage,
       Element button =
           side_button("playground-variant-" + std::to_string(m), entry->variants[m], palette,
                       std::to_string(m + 1),
-                      palette[selected ? PlaygroundColour::text : PlaygroundColour::muted]);
+                      palette[selected ? PlaygroundColour::text : PlaygroundColour::muted], accent);
       if (selected) button = std::move(button).background(palette.selection(dark));
       variants = std::move(variants).child(queue_on_press(std::move(button), ChooseVariant{m}));
     }
@@ -152,7 +159,7 @@ Element side_column(const PlaygroundState& state, StageContent& stage,
                                  : PlaygroundCommand{FireTrigger{trigger.key}};
     triggers = std::move(triggers).child(
         queue_on_press(side_button(std::move(key), trigger.label, palette, key_label(trigger.key),
-                                   palette[PlaygroundColour::text]),
+                                   palette[PlaygroundColour::text], accent),
                        std::move(fire)));
   }
   if (!listed.empty()) column = std::move(column).child(std::move(triggers));
@@ -208,7 +215,8 @@ StageFrame playground_stage_frame(const PlaygroundState& state,
 }
 
 Element playground_live_stage(const PlaygroundState& state, StageContent stage, bool dark,
-                              float width, float height) {
+                              float width, float height, const Cx& cx) {
+  const Color accent = cx.accent[dark ? 1 : 0];
   const PlaygroundPalette palette = playground_palette(dark);
   const PlaygroundPalette stage_palette = playground_palette(playground_stage_dark(state, dark));
   const auto [sidebar_width, side_width] =
@@ -256,19 +264,21 @@ Element playground_live_stage(const PlaygroundState& state, StageContent stage, 
                            .corner_radius(0)
                            .child(std::move(frame));
   if (state.focus == FocusRegion::stage)
-    stage_area =
-        std::move(stage_area)
-            .child(Element().key("playground-stage-ring").absolute(0, 0, 0, 0).border(kAccent, 2));
+    stage_area = std::move(stage_area)
+                     .child(Element()
+                                .key("playground-stage-ring")
+                                .absolute(0, 0, 0, 0)
+                                .border(cx.focus_ring[dark ? 1 : 0], 2));
   return Element()
       .row()
       .key("playground")
       .size(width, height)
       .background(palette[PlaygroundColour::background])
-      .child(playground_sidebar(state, palette, dark, kAccent, 0, sidebar_width, height))
+      .child(playground_sidebar(state, palette, dark, accent, 0, sidebar_width, height))
       .child(divider(palette, height))
       .child(std::move(stage_area))
       .child(divider(palette, height))
-      .child(side_column(state, stage, palette, dark, side_width, height))
+      .child(side_column(state, stage, palette, dark, accent, side_width, height))
       .child(resize_edge("playground-sidebar-edge", PanelEdge::sidebar, sidebar_width - 3, width,
                          height))
       .child(resize_edge("playground-side-edge", PanelEdge::side, width - side_width - 4, width,

@@ -431,7 +431,9 @@ void install_playground(RuntimeFramesBase& frames, PlaygroundState state, Playgr
             ? run->stories.stage(entry, run->window_state, playground.controls_slot_focused, child,
                                  controls)
         : entry < run->scenes.size()
-            ? scene_stage_content(playground, run->controls, entry, (*own)(child), frames, controls)
+            ? scene_stage_content(
+                  playground, run->controls, entry, (*own)(child), frames, controls,
+                  run->states.own_state ? run->states.own_state() : run->window_state)
             : StageContent{};
     if (swap) {
       frames.set_appearance(window_dark ? WindowAppearance::dark : WindowAppearance::light);
@@ -440,7 +442,7 @@ void install_playground(RuntimeFramesBase& frames, PlaygroundState state, Playgr
     }
     cx_merge(cx, std::move(child));
     cx_merge(cx, std::move(controls));
-    return playground_live_stage(playground, std::move(stage), window_dark, width, height);
+    return playground_live_stage(playground, std::move(stage), window_dark, width, height, cx);
   };
   // Each frame first runs the scene's triggers that are due.
   core.frame.tick = [run, &frames, tick = std::move(core.frame.tick)](

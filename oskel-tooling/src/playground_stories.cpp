@@ -90,7 +90,7 @@ bool PlaygroundStories::animating(std::size_t entry) {
 StageContent scene_stage_content(const PlaygroundState& state,
                                  const std::vector<std::vector<SceneControls>>& controls,
                                  std::size_t entry, Element view, WindowFrames& frames,
-                                 Cx& controls_cx) {
+                                 Cx& controls_cx, StateRef own) {
   StageContent stage;
   stage.content = std::move(view);
   stage.mode = scene_stage_mode(state, entry);
@@ -103,7 +103,8 @@ StageContent scene_stage_content(const PlaygroundState& state,
   if (first.build)
     stage.controls =
         first.build(frames, controls_cx,
-                    first.kind == SceneControlsKind::focusable && state.controls_slot_focused);
+                    first.kind == SceneControlsKind::focusable && state.controls_slot_focused,
+                    first.kind == SceneControlsKind::window_state ? own : StateRef{});
   stage.controls_focusable = stage.controls && focusable;
   return stage;
 }

@@ -91,9 +91,16 @@ WindowSpec story_window() {
                   }}};
   spec.scene_stages = {{"red", StageSizeMode::fill}, {"red", StageSizeMode::padded}};
   spec.scene_controls = {
-      {"red", SceneControlsKind::plain,
-       [](WindowFrames&, Cx&, bool) { return Element().key("red-controls").size(40, 20); }},
-      {"red", SceneControlsKind::focusable, [](WindowFrames&, Cx&, bool) {
+      // Window-state controls see the window's own state beside the scene's.
+      {"red", SceneControlsKind::window_state,
+       [](WindowFrames& frames, Cx&, bool, StateRef own) {
+         EXPECT_TRUE(dynamic_cast<RuntimeFrames<Card>&>(frames).state().red);
+         const bool card = own && own.identity(own.object) == type_ident<Card>();
+         EXPECT_TRUE(card);
+         EXPECT_FALSE(card && static_cast<const Card*>(own.object)->red);
+         return Element().key("red-controls").size(40, 20);
+       }},
+      {"red", SceneControlsKind::focusable, [](WindowFrames&, Cx&, bool, StateRef) {
          ADD_FAILURE() << "only the first record's controls are built";
          return Element();
        }}};

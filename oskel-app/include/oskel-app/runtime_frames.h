@@ -60,11 +60,14 @@ class RuntimeFramesBase : public WindowFrames {
   FrameProfile& frame_profile() { return m_profile; }
   // The playground's scenes each run on a state of their own: `fresh` puts
   // a new one in place (made from the window's own state, which waits
-  // aside), `own` puts the window's own state back. Both empty when the
-  // state can neither be copied nor made anew (`set_scene_state`).
+  // aside), `own` puts the window's own state back, and `own_state` is
+  // where the window's own state is now (aside, or in place while no scene
+  // runs). All empty when the state can neither be copied nor made anew
+  // (`set_scene_state`).
   struct SceneStates {
     std::function<void()> fresh;
     std::function<void()> own;
+    std::function<StateRef()> own_state;
   };
   virtual SceneStates scene_states() { return {}; }
 
@@ -142,7 +145,10 @@ class RuntimeFrames final : public RuntimeFramesBase {
       aside->reset();
       m_runtime.core.dirty = 1;
     };
-    return {std::move(fresh), std::move(own)};
+    auto own_state = [this, aside] {
+      return *aside ? state_ref(**aside) : state_ref(m_runtime.app);
+    };
+    return {std::move(fresh), std::move(own), std::move(own_state)};
   }
 
   WindowRuntime<State> m_runtime;

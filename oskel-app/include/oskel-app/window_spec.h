@@ -54,13 +54,14 @@ struct SceneTrigger {
 // In the playground: the side column's own controls for the scene named
 // `scene`, built on every commit from the scene's state. Only a focusable
 // slot is told whether the keyboard is inside it; it takes the keyboard as
-// a whole, without a ring of its own. A scene shows its first record's
-// controls.
+// a whole, without a ring of its own. Only window-state controls are handed
+// the window's own state (as it waits aside while the scene runs); the
+// others get none. A scene shows its first record's controls.
 enum class SceneControlsKind : std::uint8_t { plain = 0, window_state = 1, focusable = 2 };
 struct SceneControls {
   std::string scene;
   SceneControlsKind kind = SceneControlsKind::plain;
-  std::function<Element(WindowFrames& runtime, Cx& cx, bool slot_focused)> build;
+  std::function<Element(WindowFrames& runtime, Cx& cx, bool slot_focused, StateRef own)> build;
 };
 
 // In the playground: how the stage sizes the scene named `scene`.

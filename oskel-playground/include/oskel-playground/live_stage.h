@@ -104,8 +104,10 @@ StageFrame playground_stage_frame(const PlaygroundState& state,
 // The mode the scene table gives `entry`.
 StageSizeMode scene_stage_mode(const PlaygroundState& state, std::size_t entry);
 
+// The accent and the stage's focus ring are the context's colours for the
+// window's look, `dark`.
 Element playground_live_stage(const PlaygroundState& state, StageContent stage, bool dark,
-                              float width, float height);
+                              float width, float height, const Cx& cx);
 Element playground_closed(const PlaygroundState& state, Element own, bool dark, float width,
                           float height);
 

@@ -23,6 +23,9 @@
 
 namespace oskel {
 
+// The system's blue, for windows whose application names no accent.
+inline constexpr Color kSystemAccent{0, 0.198069f, 1, 1};
+
 struct Cx {
   std::optional<CaretRecord> caret;
   float scale = 1.0f;
@@ -38,6 +41,10 @@ struct Cx {
   // its read answers used; a view that sets it changes the zoom from this
   // build's layout on.
   float content_zoom = 1.0f;
+  // The accent and the keyboard focus ring in a light (0) and a dark (1)
+  // look; a view takes the one for the appearance it draws in.
+  std::array<Color, 2> accent{kSystemAccent, kSystemAccent};
+  std::array<Color, 2> focus_ring{kSystemAccent, kSystemAccent};
 };
 
 // Adds a read unless the same key is already read the same way.

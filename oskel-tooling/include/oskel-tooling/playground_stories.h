@@ -53,10 +53,11 @@ class PlaygroundStories {
 };
 
 // What a scene's stage is: the window's view (built by the caller) with the
-// scene's stage mode and its first controls record's slot.
+// scene's stage mode and its first controls record's slot; `own` is the
+// window's own state, for controls that ask for it.
 StageContent scene_stage_content(const PlaygroundState& state,
                                  const std::vector<std::vector<SceneControls>>& controls,
                                  std::size_t entry, Element view, WindowFrames& frames,
-                                 Cx& controls_cx);
+                                 Cx& controls_cx, StateRef own);
 
 }  // namespace oskel

@@ -1,0 +1,81 @@
+// The side column under the motion gate: opening another entry in a
+// headless run changes the title's words without a finding against it.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "oskel-app/runtime_frames.h"
+#include "oskel-tooling/headless_run.h"
+#include "oskel/constructors.h"
+#include "testkit_scoped_env/scoped_env.h"
+#include "testkit_temp_folder/temp_folder.h"
+
+namespace oskel {
+namespace {
+
+using kiv::testkit::ScopedEnv;
+
+struct Swatch {
+  Color colour{0, 0, 1, 1};
+};
+
+Element swatch_view(Cx&, const Swatch& s, WindowAppearance) {
+  return Element().key("swatch").size(60, 40).background(s.colour);
+}
+
+// Two scenes whose names differ in both title lines.
+WindowSpec swatch_window() {
+  WindowSpec spec;
+  spec.title = "Swatches";
+  spec.default_size = {900, 400};
+  spec.make_frames = [] { return make_runtime_frames<Swatch>("Inter", Swatch{}, &swatch_view); };
+  const auto paint = [](Color colour) {
+    return [colour](WindowFrames& frames) {
+      dynamic_cast<RuntimeFrames<Swatch>&>(frames).state().colour = colour;
+      frames.mark_dirty();
+    };
+  };
+  spec.scenes = {{"Cards/Blue swatch", paint({0, 0, 1, 1})},
+                 {"Panels/Red swatch", paint({1, 0, 0, 1})}};
+  return spec;
+}
+
+class SideTitleMotion : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
+    if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
+    setenv("LP_NUM_THREADS", "2", 0);
+  }
+  kiv::testkit::TempFolder folder;
+  ScopedEnv prefs{"OSKEL_PREFS_DIR", folder.path().c_str()};
+};
+
+TEST_F(SideTitleMotion, OpeningAnotherEntryFadesTheTitlesWords) {
+  ToolingOptions options;
+  options.playground = std::optional<std::string>("Cards/Blue swatch");
+  options.script =
+      folder.write("script.json", R"([{"type": "click", "key": "playground-item-1", "t": 0.3}])")
+          .string();
+  options.at = 1.2;
+  options.snap = (folder.path() / "snap.png").string();
+  options.tree = (folder.path() / "tree.json").string();
+  options.scale = 1;
+  const std::string report = (folder.path() / "gate.txt").string();
+  {
+    ScopedEnv gate("OSKEL_MOTION_GATE", report.c_str());
+    ScopedEnv dump("MOTION_GATE_DUMP", nullptr);
+    ScopedEnv sheet("MOTION_GATE_SHEET", nullptr);
+    run_headless(swatch_window(), options);
+  }
+  // The press did open the other entry.
+  EXPECT_THAT(kiv::testkit::read_file(*options.tree),
+              ::testing::HasSubstr(R"("text": "Red swatch")"));
+  const std::string found = kiv::testkit::read_file(report);
+  EXPECT_THAT(found, ::testing::Not(::testing::HasSubstr("playground-title"))) << found;
+}
+
+}  // namespace
+}  // namespace oskel

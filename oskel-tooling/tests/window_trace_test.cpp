@@ -150,6 +150,7 @@ TEST(WindowTracePresents, LinesCarryTheTimesTheSourceReports) {
   const auto maker = window_trace_maker([&] { return std::make_unique<ScriptedSource>(&news); });
   auto frames = make_runtime_frames<Moving>("Inter", Moving{}, &moving_view);
   frames->window_resized(1, 100, 60);
+  ::testing::internal::CaptureStderr();
   {
     auto trace = maker(path, 100, 60, 60, 1, false);
     ASSERT_TRUE(trace);
@@ -170,6 +171,10 @@ TEST(WindowTracePresents, LinesCarryTheTimesTheSourceReports) {
     // Frame 4 has no time yet; the window's end writes it without one.
     (*trace)->wait_present_times();
   }
+  // The end of the trace reads the file back for the present summary.
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "present: 4 frames, 3 presented, 0 skipped at 60 Hz; interval p50 16.67 p95 16.67 max "
+            "16.67 ms; 0 bunched (<2 ms), 0 missed (>25.00 ms); lag none\n");
   const std::vector<std::string> lines = read_lines(path);
   ASSERT_EQ(lines.size(), 5u);
   std::vector<Json> parsed;

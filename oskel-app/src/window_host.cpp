@@ -816,6 +816,7 @@ void WindowHost::open_trace(Instant start) {
       std::exit(2);
     }
     m_frame_trace = std::move(*opened);
+    m_frame_trace->attach_pacing(m_stats.shared());
     return;
   }
   auto opened =
@@ -826,6 +827,18 @@ void WindowHost::open_trace(Instant start) {
   }
   m_trace.emplace(std::move(*opened));
   m_trace->flush();
+}
+
+bool WindowHost::frame_limit_reached() {
+  const ToolingOptions& tooling = m_setup.tooling;
+  if (!tooling.native || !tooling.frames || ++m_frames_presented < *tooling.frames) return false;
+  if (m_frame_trace) m_frame_trace->wait_present_times();
+  drop_file_dialog();
+  m_runtime->set_visible(false);
+  m_window->window->set_visible(false);
+  m_window->shown = false;
+  m_closed = true;
+  return true;
 }
 
 void WindowHost::draw(win::EventLoop& loop) {
@@ -892,6 +905,7 @@ void WindowHost::draw(win::EventLoop& loop) {
     const double frame_ms = std::chrono::duration<double, std::milli>(t - m_trace_start).count();
     m_frame_trace->frame_drawn(*m_runtime, frame_ms, thread_cpu_ms() - cpu_at_start_ms);
   }
+  if (frame_limit_reached()) return;
   m_first_frame_seen = true;
   if (!m_first_present_reported) report_first_present(false);
   {

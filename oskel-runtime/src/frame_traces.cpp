@@ -18,7 +18,7 @@ void trace_value(WindowRequests& requests, std::string channel, std::string kind
 }
 
 void frame_trace_value(InputTrace& trace, TraceValue value) {
-  if (trace.trace_on) trace.frame_values.push_back(std::move(value));
+  if (trace.active()) trace.frame_values.push_back(std::move(value));
 }
 
 void apply_frame_traces(WindowRuntimeCore& runtime, WindowRequests& requests) {
@@ -30,6 +30,7 @@ void apply_frame_traces(WindowRuntimeCore& runtime, WindowRequests& requests) {
   std::optional<MotionRecorder>& recorder = runtime.motion.recorder;
   for (std::string& line : trace.lines) {
     if (log.trace_on) push_bounded_line(log.trace_log, line);
+    if (log.recorder_events) log.recorder_events->push_back(line);
     if (recorder) recorder->notes.push_back(std::move(line));
   }
   for (TraceValue& value : trace.values) {

@@ -91,6 +91,8 @@ void draw_bubble(WindowRuntimeCore& runtime, uint32_t index, const std::string& 
   box.clip = kUnboundedClip;
   box.fade = ClipInput{}.words();
   paint.list.instances.push_back(box);
+  runtime.input_help.drawn =
+      InputHelpState::Drawn{help, {rect.x / scale, rect.y / scale, rect.z / scale, rect.w / scale}};
 
   const ClipInput clip;
   const std::array<float, 2> origin{rect.x + kPadX * scale, rect.y + kPadY * scale};
@@ -144,6 +146,7 @@ std::array<float, 2> input_help_position(const std::array<float, 4>& anchor,
 
 void paint_input_help(WindowRuntimeCore& runtime) {
   InputHelpState& help = runtime.input_help;
+  help.drawn.reset();
   if (!help.enabled) return;
   const std::optional<uint32_t> target =
       pointer_inside(runtime) && !runtime.pointer.capture ? help_target(runtime) : std::nullopt;

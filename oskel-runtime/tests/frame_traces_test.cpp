@@ -53,6 +53,19 @@ TEST(FrameTraces, HandlerLinesAndValuesReachTheLogAfterTheInputLines) {
   EXPECT_EQ(w.core().hub.trace.trace_log.back(), "tick");
 }
 
+// The tooling's event list gets the same lines without the log's bound, and
+// the sink keeps the values for the tooling's trace writer.
+TEST(FrameTraces, TheToolingEventListTakesTheLinesAndTheSinkTheValues) {
+  TracingWindow w(false);
+  w.core().hub.trace.recorder_events.emplace();
+  w.press_save();
+  EXPECT_EQ(*w.core().hub.trace.recorder_events,
+            (std::vector<std::string>{"press root/save", "tick", "saved", "done"}));
+  EXPECT_TRUE(w.core().hub.trace.trace_log.empty());
+  EXPECT_EQ(w.core().hub.trace.frame_values,
+            (std::vector<TraceValue>{{"sidebar.width", "position", 240.5f}}));
+}
+
 // The lines become the events of the frame's motion trace line, in order.
 TEST(FrameTraces, TheMotionRecorderWritesThemWithTheFrame) {
   TracingWindow w(false);

@@ -51,6 +51,13 @@ TEST(InputHelp, ShowsOnlyOnceTheDelayHasPassedAndAsksForThatFrame) {
   EXPECT_EQ(box.rect.y, 26.0f);
   EXPECT_EQ(box.rect.w, std::ceil(box.rect.w));
   for (size_t i = 1; i < bubble.size(); ++i) EXPECT_EQ(bubble[i].kind(), InstanceKind::glyph);
+  // The tooling reads what was drawn, in points.
+  const float scale = f.window.device_scale;
+  ASSERT_TRUE(f.window.input_help.drawn);
+  EXPECT_EQ(f.window.input_help.drawn->text, "Copy the note");
+  EXPECT_EQ(f.window.input_help.drawn->rect,
+            (std::array<float, 4>{box.rect.x / scale, box.rect.y / scale, box.rect.z / scale,
+                                  box.rect.w / scale}));
 }
 
 TEST(InputHelp, GoesAwayWithThePointerOrAPressAndStartsOver) {
@@ -59,6 +66,7 @@ TEST(InputHelp, GoesAwayWithThePointerOrAPressAndStartsOver) {
   ASSERT_FALSE(f.bubble_at(1).empty());
   f.window.pointer_position = std::array<float, 2>{900, 10};  // outside the window
   EXPECT_TRUE(f.bubble_at(1.1).empty());
+  EXPECT_FALSE(f.window.input_help.drawn);
   f.window.pointer_position = std::array<float, 2>{10, 10};
   EXPECT_TRUE(f.bubble_at(1.2).empty());  // the delay runs again
   EXPECT_FALSE(f.bubble_at(1.7).empty());

@@ -225,6 +225,8 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
     if (!opened) exit_with_message(opened.error().message);
     trace.emplace(std::move(*opened));
     trace->trace_all = options.trace_all;
+    // Input from the first frame on reaches the trace's events.
+    if (elements) start_trace_events(elements->core());
   }
   std::optional<kiv::json::Json> last_placement;
   // Chords the script presses reach the application's registered shortcut

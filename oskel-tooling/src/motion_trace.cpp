@@ -5,9 +5,13 @@
 #include <cstdio>
 #include <fstream>
 #include <limits>
+#include <tuple>
 
 #include "json/json.h"
 #include "oskel-motion/props.h"
+#include "oskel-motion/store.h"
+#include "oskel-runtime/cache_paint.h"
+#include "oskel-runtime/window_runtime.h"
 #include "oskel-tooling/decimal_text.h"
 #include "oskel-tooling/position_error.h"
 #include "oskel-tooling/trace_elements.h"
@@ -45,13 +49,14 @@ std::vector<bool> inert_leaves(const NodeList& nodes) {
   return inert;
 }
 
-std::uint32_t flags_word(const TraceElement& e, bool moved, bool inert_leaf,
+std::uint32_t flags_word(const TraceElement& e, bool moved, bool inert_leaf, bool full_frame,
                          const WindowRuntimeCore& runtime) {
   std::uint32_t flags = (e.moving || e.status_b) ? 1u : 0u;
   flags += static_cast<std::uint32_t>(e.status_c) * 4u;
   if (moved) flags |= 8u;
   if (inert_leaf) flags |= 64u;
   std::uint32_t high = e.motion_bits;
+  if (full_frame) high |= 0x33u;
   if (runtime.reduce_motion) high |= 3u;
   high |= e.status_b ? 0x22u : 0x20u * e.status_a;
   return flags + high * 256u;
@@ -114,6 +119,33 @@ void write_line(MotionTraceWriter& writer, std::string line, const FrameHints& h
     writer.sink.write_line(ready);
 }
 
+// The motion tracks the frame's step sampled, as [element, property, kind]:
+// the element's id once it has one, else its path (the node's number when
+// it has no retained node), sorted and without repeats.
+Json sampled_tracks_json(const MotionTraceWriter& writer, const WindowRuntimeCore& runtime) {
+  const MotionStore& store = runtime.motion.store;
+  if (store.changed.empty()) return Json::array();
+  std::unordered_map<NodeId, const std::string*> paths;
+  for (const RetainedNode& node : runtime.nodes)
+    if (node.node_id != 0) paths.try_emplace(node.node_id, &node.path);
+  std::vector<std::tuple<std::string, std::string, std::uint8_t>> tracks;
+  for (const TrackHandle& handle : store.changed) {
+    if (!motion_handle_live(store, handle)) continue;
+    const TrackRecord& track = store.tracks[handle.slot];
+    const auto path = paths.find(track.node);
+    tracks.emplace_back(path != paths.end() ? *path->second : std::to_string(track.node),
+                        std::string(prop_trace_name(track.prop)), track.value_kind);
+  }
+  std::sort(tracks.begin(), tracks.end());
+  tracks.erase(std::unique(tracks.begin(), tracks.end()), tracks.end());
+  Json list = Json::array();
+  for (const auto& [path, property, kind] : tracks) {
+    const auto id = writer.ids.find(path);
+    list.push_back({id != writer.ids.end() ? Json(id->second) : Json(path), property, kind});
+  }
+  return list;
+}
+
 Json quality_json(RuntimeFramesBase& window, double cpu_ms) {
   WindowRuntimeCore& runtime = window.core();
   Json quality = Json::object();
@@ -167,11 +199,22 @@ std::vector<std::string> wake_reason_list(WakeReasons reasons) {
   return names;
 }
 
+void start_trace_events(WindowRuntimeCore& runtime) {
+  if (!runtime.hub.trace.recorder_events) runtime.hub.trace.recorder_events.emplace();
+}
+
+bool frame_drawn_in_full(const WindowRuntimeCore& runtime) {
+  const CacheLayerStats& stats = runtime.paint.cache_stats;
+  return runtime.paint.cache_frame.any && stats.layers > 0 && stats.elided == 0 &&
+         stats.reused == 0;
+}
+
 void write_motion_trace(MotionTraceWriter& writer, RuntimeFramesBase& window,
                         const FrameHints& hints, double frame_ms, double cpu_ms) {
-  const WindowRuntimeCore& runtime = window.core();
+  WindowRuntimeCore& runtime = window.core();
   const std::vector<TraceElement> elements = collect_trace_elements(runtime);
   const std::vector<bool> inert = inert_leaves(runtime.nodes);
+  const bool full_frame = frame_drawn_in_full(runtime);
 
   Json declarations = Json::array(), states = Json::array(), scrolls = Json::array();
   std::set<std::uint32_t> seen;
@@ -209,7 +252,7 @@ void write_motion_trace(MotionTraceWriter& writer, RuntimeFramesBase& window,
 
     const bool moved = moved_rect(e);
     const bool inert_leaf = e.node_index && inert[*e.node_index];
-    const std::uint32_t flags = flags_word(e, moved, inert_leaf, runtime);
+    const std::uint32_t flags = flags_word(e, moved, inert_leaf, full_frame, runtime);
 
     const std::array<std::int64_t, 2> scroll{quantise(e.scroll[0] * 100.0),
                                              quantise(e.scroll[1] * 100.0)};
@@ -247,7 +290,7 @@ void write_motion_trace(MotionTraceWriter& writer, RuntimeFramesBase& window,
     }
   }
 
-  Json gone = Json::array();
+  Json gone = Json::array(), removed = Json::array();
   for (auto it = writer.last_state.begin(); it != writer.last_state.end();) {
     const std::uint32_t id = it->first;
     if (seen.contains(id)) {
@@ -261,6 +304,10 @@ void write_motion_trace(MotionTraceWriter& writer, RuntimeFramesBase& window,
       writer.channel_names.erase(names);
     }
     gone.push_back(id);
+    if (full_frame) {
+      const auto& v = it->second.values;
+      removed.push_back({id, v[0] / 100.0, v[1] / 100.0, v[2] / 100.0, v[3] / 100.0, 20, 0});
+    }
     it = writer.last_state.erase(it);
   }
 
@@ -302,10 +349,24 @@ void write_motion_trace(MotionTraceWriter& writer, RuntimeFramesBase& window,
   // A held press tells the reader that what moves now follows the pointer.
   if (runtime.pointer.capture) line["k"] = 1;
   line["quality"] = quality_json(window, cpu_ms);
+  if (Json tracks = sampled_tracks_json(writer, runtime); !tracks.empty())
+    line["tk"] = std::move(tracks);
+  // The list stays started: the next frame's events gather in it.
+  start_trace_events(runtime);
+  if (std::vector<std::string>& events = *runtime.hub.trace.recorder_events; !events.empty()) {
+    Json ev = Json::array();
+    for (std::string& text : events) ev.push_back(std::move(text));
+    events.clear();
+    line["ev"] = std::move(ev);
+  }
   if (!declarations.empty()) line["m"] = std::move(declarations);
   if (!states.empty()) line["e"] = std::move(states);
   if (!gone.empty()) line["g"] = std::move(gone);
   if (!scrolls.empty()) line["sc"] = std::move(scrolls);
+  if (!removed.empty()) line["ai"] = std::move(removed);
+  // What the frame's handlers traced joins the elements' own channels.
+  for (const TraceValue& value : runtime.hub.trace.frame_values)
+    trace_channel(writer.channels, value.channel, value.kind, value.value);
 
   std::string text = kiv::json::dump_json(line);
   text.pop_back();  // the closing brace; channels and times follow
@@ -315,6 +376,10 @@ void write_motion_trace(MotionTraceWriter& writer, RuntimeFramesBase& window,
 }
 
 void finish_motion_trace(MotionTraceWriter& writer) {
+  if (writer.pacing) {
+    std::fprintf(stderr, "oskel: frames %s\n", writer.pacing().c_str());
+    if (writer.app_summary) std::fprintf(stderr, "oskel: app %s\n", writer.app_summary().c_str());
+  }
   if (!writer.present) {
     writer.sink.flush();
     return;

@@ -138,6 +138,12 @@ Json dump_element_tree(const RuntimeFramesBase& window, double seconds) {
   if (runtime.hub.pending_dialog)
     doc["fileDialog"] = file_dialog_request_json(*runtime.hub.pending_dialog);
   if (runtime.window_title) doc["title"] = *runtime.window_title;
+  if (const auto& bubble = runtime.input_help.drawn) {
+    Json tooltip = Json::object();
+    tooltip["text"] = bubble->text;
+    tooltip["rect"] = rect_json(bubble->rect);
+    doc["tooltip"] = std::move(tooltip);
+  }
   return doc;
 }
 

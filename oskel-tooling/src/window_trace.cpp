@@ -1,6 +1,9 @@
 #include "oskel-tooling/window_trace.h"
 
+#include <chrono>
+
 #include "oskel-app/runtime_frames.h"
+#include "oskel-app/surface_stats.h"
 #include "oskel-tooling/motion_trace.h"
 
 namespace oskel {
@@ -9,28 +12,75 @@ namespace {
 
 class WindowMotionTrace final : public FrameTrace {
  public:
-  explicit WindowMotionTrace(MotionTraceWriter writer) : m_writer(std::move(writer)) {}
+  WindowMotionTrace(MotionTraceWriter writer, const PresentSourceMaker& presents)
+      : m_writer(std::move(writer)) {
+    if (!presents) return;
+    std::unique_ptr<PresentSource> source = presents();
+    if (!source) return;
+    m_writer.present.emplace();
+    m_writer.present->origin = std::chrono::steady_clock::now();
+    m_writer.present->source = std::move(source);
+  }
   ~WindowMotionTrace() override { finish_motion_trace(m_writer); }
 
   void frame_drawn(WindowFrames& frames, double frame_ms, double cpu_ms) override {
     // A window that draws no element tree has nothing to trace.
-    if (auto* elements = dynamic_cast<RuntimeFramesBase*>(&frames))
-      write_motion_trace(m_writer, *elements, FrameHints{}, frame_ms, cpu_ms);
+    auto* elements = dynamic_cast<RuntimeFramesBase*>(&frames);
+    if (!elements) return;
+    // A frame follows the one before it without a gap while the window
+    // animates; after an idle stretch its interval means nothing.
+    const FrameHints hints{
+        .target_ms = std::nullopt,
+        .present_id = m_writer.present ? std::optional(++m_presented) : std::nullopt,
+        .continuous = m_animating};
+    write_motion_trace(m_writer, *elements, hints, frame_ms, cpu_ms);
+    m_animating = elements->wants_another_frame();
+  }
+
+  void attach_pacing(std::shared_ptr<SharedSurfaceReport> pacing) override {
+    m_writer.pacing = [pacing = std::move(pacing)] {
+      return pacing_summary_text(surface_stats_snapshot(*pacing, std::chrono::steady_clock::now()));
+    };
+  }
+
+  void wait_present_times() override {
+    if (!m_writer.present) return;
+    for (const std::string& line :
+         drain_present_times(*m_writer.present, std::chrono::milliseconds(150)))
+      m_writer.sink.write_line(line);
+    m_writer.sink.flush();
   }
 
  private:
   MotionTraceWriter m_writer;
+  std::uint64_t m_presented = 0;
+  bool m_animating = false;
 };
 
 }  // namespace
 
-FrameTraceMaker window_trace_maker() {
-  return [](const std::string& path, float width, float height, double hz, float scale,
-            bool trace_all) -> kiv::Result<std::unique_ptr<FrameTrace>> {
+std::string pacing_summary_text(const SurfaceReport& report) {
+  auto total = [&](StatCounter c) {
+    return std::to_string(report.totals[static_cast<std::size_t>(c)]);
+  };
+  const std::uint64_t failed =
+      report.totals[static_cast<std::size_t>(StatCounter::failed_occluded)] +
+      report.totals[static_cast<std::size_t>(StatCounter::failed_timeout)] +
+      report.totals[static_cast<std::size_t>(StatCounter::failed_outdated)];
+  return total(StatCounter::redraws) + " redraws (" + total(StatCounter::unpaced_redraws) +
+         " unpaced), " + total(StatCounter::presents) + " presents, " + std::to_string(failed) +
+         " failed acquires, " + total(StatCounter::skipped) +
+         " skipped; pacing: " + pacing_text(report.pacing.tag);
+}
+
+FrameTraceMaker window_trace_maker(PresentSourceMaker presents) {
+  return [presents = std::move(presents)](
+             const std::string& path, float width, float height, double hz, float scale,
+             bool trace_all) -> kiv::Result<std::unique_ptr<FrameTrace>> {
     auto opened = open_motion_trace(path, "wall", width, height, hz, scale);
     if (!opened) return std::unexpected(opened.error());
     opened->trace_all = trace_all;
-    return std::make_unique<WindowMotionTrace>(std::move(*opened));
+    return std::make_unique<WindowMotionTrace>(std::move(*opened), presents);
   };
 }
 

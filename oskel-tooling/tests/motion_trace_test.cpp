@@ -8,10 +8,12 @@
 #include <fstream>
 
 #include "json/json.h"
+#include "oskel-runtime/frame_traces.h"
 #include "oskel-runtime/pointer_routing.h"
 #include "oskel-tooling/headless_run.h"
 #include "oskel/constructors.h"
 #include "testkit_temp_folder/temp_folder.h"
+#include "trace_lines.h"
 
 namespace oskel {
 namespace {
@@ -31,19 +33,6 @@ Element panel_view(Cx&, const Panel& panel, WindowAppearance) {
   return root;
 }
 
-std::vector<std::string> read_lines(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::vector<std::string> keys_of(const Json& object) {
-  std::vector<std::string> keys;
-  for (const auto& [key, value] : object.items()) keys.push_back(key);
-  return keys;
-}
-
 class MotionTraceTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -52,6 +41,29 @@ class MotionTraceTest : public ::testing::Test {
     setenv("LP_NUM_THREADS", "2", 0);
   }
   kiv::testkit::TempFolder folder;
+};
+
+// A window at scale 1 and its trace, one 60 Hz frame per `frame()`.
+template <class State>
+struct TracedFrames {
+  TracedFrames(std::unique_ptr<RuntimeFrames<State>> made, const std::string& trace_path)
+      : frames(std::move(made)), path(trace_path) {
+    frames->window_resized(1, 100, 60);
+    writer.emplace(*open_motion_trace(path, "virtual", 100, 60, 60, 1));
+  }
+  void frame() {
+    frames->frame_tick(0, 1.0 / 60);
+    write_motion_trace(*writer, *frames, FrameHints{}, ms, 1);
+    ms += 1000.0 / 60;
+  }
+  std::vector<std::string> finish() {
+    finish_motion_trace(*writer);
+    return read_lines(path);
+  }
+  std::unique_ptr<RuntimeFrames<State>> frames;
+  std::string path;
+  std::optional<MotionTraceWriter> writer;
+  double ms = 0;
 };
 
 TEST_F(MotionTraceTest, HeadlessTraceDeclaresOnceAndThenWritesOnlyChanges) {
@@ -181,7 +193,10 @@ struct Pad {};
 
 Element pad_view(Cx&, const Pad&, WindowAppearance) {
   return Element().key("root").fill().child(
-      Element().key("pad").size(60, 40).on_press<Pad>([](Pad&, HandlerContext&, Point) {}));
+      Element().key("pad").size(60, 40).on_press<Pad>([](Pad&, HandlerContext& cx, Point) {
+        trace_line(*cx.requests, "pad pressed");
+        trace_value(*cx.requests, "pad.level", "level", 0.5f);
+      }));
 }
 
 TEST_F(MotionTraceTest, LinesDrawnWhileAPressIsHeldSayK) {
@@ -219,6 +234,89 @@ TEST_F(MotionTraceTest, LinesDrawnWhileAPressIsHeldSayK) {
   EXPECT_EQ(held, (std::vector<bool>{false, true, true, false}));
 }
 
+TEST_F(MotionTraceTest, TheFramesEventsAndHandlerValuesJoinItsLine) {
+  TracedFrames<Pad> t(make_runtime_frames<Pad>("Inter", Pad{}, &pad_view),
+                      (folder.path() / "t.jsonl").string());
+  t.frame();
+  pointer_press(t.frames->core(), 10, 10);
+  pointer_release(t.frames->core(), 10, 10);
+  t.frame();
+  t.frame();
+  const auto lines = t.finish();
+  ASSERT_EQ(lines.size(), 4u);
+  // The input's own line, then the handler's; its value opens a channel
+  // after the elements' four.
+  const Json pressed = Json::parse(lines[2]);
+  EXPECT_EQ(keys_of(pressed), (std::vector<std::string>{"t", "n", "quality", "ev", "cm", "c"}));
+  EXPECT_EQ(pressed["ev"], Json::parse(R"(["press root/pad","pad pressed"])"));
+  EXPECT_NE(lines[2].find(R"("cm":[{"id":5,"name":"pad.level","kind":"level"}],"c":[[5,0.5]]})"),
+            std::string::npos)
+      << lines[2];
+  // Taken by the line that wrote them; an unchanged value is not repeated.
+  EXPECT_EQ(keys_of(Json::parse(lines[3])), (std::vector<std::string>{"t", "n", "quality"}));
+}
+
+TEST_F(MotionTraceTest, TheTracksAFrameSampledAreListedByElement) {
+  TracedFrames<Panel> t(make_runtime_frames<Panel>("Inter", Panel{}, &panel_view),
+                        (folder.path() / "t.jsonl").string());
+  t.frame();
+  t.frames->state().inset = 30;
+  t.frames->mark_dirty();
+  t.frame();
+  t.frame();
+  const auto lines = t.finish();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_FALSE(Json::parse(lines[1]).contains("tk"));
+  for (std::size_t i = 2; i < lines.size(); ++i) {
+    const Json line = Json::parse(lines[i]);
+    // The box's frame track, named by the box's id.
+    EXPECT_EQ(line["tk"], Json::parse(R"([[2,"frame",0]])")) << lines[i];
+  }
+  EXPECT_EQ(keys_of(Json::parse(lines[2])),
+            (std::vector<std::string>{"t", "n", "retarget", "quality", "tk", "e"}));
+}
+
+// Painted through a cached layer: a frame that redraws the layer is drawn
+// in full, one that keeps its picture is not.
+Element cached_view(Cx&, const Panel& panel, WindowAppearance) {
+  Element root = Element().key("root").fill().cache_root().padding(panel.inset);
+  if (panel.show_box)
+    root = std::move(root).child(Element().key("box").size(40, 20).background(Color{1, 1, 1, 1}));
+  return root;
+}
+
+TEST_F(MotionTraceTest, AnElementGoneInAFullFrameIsAlsoNamedInAi) {
+  TracedFrames<Panel> t(make_runtime_frames<Panel>("Inter", Panel{}, &cached_view),
+                        (folder.path() / "t.jsonl").string());
+  t.frame();
+  t.frame();
+  t.frames->state().show_box = false;
+  t.frames->mark_dirty();
+  for (int i = 0; i < 30; ++i) t.frame();
+  const auto lines = t.finish();
+  constexpr int kFull = 0x33 * 256;
+  const Json first = Json::parse(lines[1]);
+  EXPECT_EQ(first["e"][0][7], kFull);
+  EXPECT_EQ(Json::parse(lines[2])["e"][0][7], 0);  // the kept picture
+  int gone = 0;
+  for (std::size_t i = 3; i < lines.size(); ++i) {
+    const Json line = Json::parse(lines[i]);
+    if (!line.contains("g")) {
+      EXPECT_FALSE(line.contains("ai")) << lines[i];
+      continue;
+    }
+    ++gone;
+    EXPECT_EQ(keys_of(line), (std::vector<std::string>{"t", "n", "quality", "e", "g", "ai", "cg"}));
+    EXPECT_EQ(line["g"], Json::parse("[2]"));
+    // The box's last rectangle, with the two constants as integers.
+    EXPECT_NE(lines[i].find(R"("ai":[[2,10.0,10.0,40.0,20.0,20,0]])"), std::string::npos)
+        << lines[i];
+    EXPECT_EQ(line["e"],
+              Json::parse("[[1,0.0,0.0,100.0,60.0,1.0,0.0," + std::to_string(kFull) + "]]"));
+  }
+  EXPECT_EQ(gone, 1);
+}
+
 TEST_F(MotionTraceTest, AnUnwritableTracePathEndsTheRun) {
   WindowSpec spec;
   spec.make_frames = [] { return make_runtime_frames<Panel>("Inter", Panel{}, &panel_view); };
@@ -234,16 +332,6 @@ TEST(WakeReasonList, NamesTheSetBitsLowestFirst) {
   EXPECT_EQ(wake_reason_list(WakeReasons{0b1000000101 | 0xfc00}),
             (std::vector<std::string>{"tracks", "scroll", "virtual-fill"}));
 }
-
-// Hands out the presentations a test scripted.
-struct ScriptedSource : PresentSource {
-  std::vector<PresentedFrame>* script;
-  explicit ScriptedSource(std::vector<PresentedFrame>* s) : script(s) {}
-  void collect(std::vector<PresentedFrame>& out) override {
-    out.insert(out.end(), script->begin(), script->end());
-    script->clear();
-  }
-};
 
 TEST(PresentTimes, LinesGetTheirTimesInFrameOrder) {
   std::vector<PresentedFrame> news;

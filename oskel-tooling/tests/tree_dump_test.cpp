@@ -33,6 +33,8 @@ Element page_view(Cx&, const Page&, WindowAppearance) {
                  .size(60, 30)
                  .opacity(0.3f)
                  .background(Color{1, 1, 1, 1})
+                 .tooltip("Thirty percent")
+                 .on_press<Page>([](Page&, HandlerContext&, Point) {})
                  .child(text_element("hi").label("greeting")))
       .child(icon_element("lucide-x", 12).key("close").color(Color{1, 0, 0, 1}));
 }
@@ -136,6 +138,26 @@ TEST_F(TreeDump, SnapshotWithTreeWritesTheElementsInNodeOrder) {
                                      {"separator":true}],
                             "selected":"copy","open":true,"anchor":{"x":4.0,"y":5.0},
                             "queued":1})"));
+}
+
+// The help bubble shows once the pointer has rested on the element; the
+// dump says what it reads and where it was drawn.
+TEST_F(TreeDump, TheShownTooltipHasItsTextAndRectangle) {
+  auto frames = make_runtime_frames<Page>("Inter", Page{}, &page_view);
+  frames->window_resized(1, 120, 80);
+  frames->frame_tick(0, 1.0 / 60);
+  EXPECT_FALSE(dump_element_tree(*frames, 0).contains("tooltip"));
+  frames->pointer_moved(20, 20);
+  for (int i = 0; i < 40; ++i) frames->frame_tick(0, 1.0 / 60);
+  const Json doc = dump_element_tree(*frames, 0.7);
+  ASSERT_TRUE(doc.contains("tooltip"));
+  const Json& tooltip = doc["tooltip"];
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : tooltip.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"text", "rect"}));
+  EXPECT_EQ(tooltip["text"], "Thirty percent");
+  // Below the 60 x 30 box, 6 points down, kept 4 points from the left.
+  EXPECT_EQ(tooltip["rect"], Json::parse("[4.0, 46.0, 95.0, 24.0]"));
 }
 
 TEST_F(TreeDump, SnapshotCutToAnElementByKeyOrPath) {

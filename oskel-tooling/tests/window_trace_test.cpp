@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "json/json.h"
@@ -15,6 +16,7 @@
 #include "oskel-tooling/run_app.h"
 #include "oskel/constructors.h"
 #include "testkit_temp_folder/temp_folder.h"
+#include "trace_lines.h"
 #include "x11_testkit/window_tools.h"
 #include "x11_testkit/xvfb.h"
 
@@ -41,29 +43,36 @@ bool eventually(F condition) {
   return condition();
 }
 
-TEST(WindowTrace, ANativeWindowWritesItsFramesUnderAWallClockHeader) {
-  const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
-  if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
-  setenv("LP_NUM_THREADS", "2", 0);
-  auto server = kiv::testkit::XvfbServer::start("1024x768x24");
-  ASSERT_TRUE(server) << server.error().message;
-  unsetenv("WAYLAND_DISPLAY");
+std::vector<std::unique_ptr<WindowSpawner>> plain_window(
+    const std::vector<kiv::window::MonitorInfo>&) {
+  WindowSlot slot;
+  slot.key = "plain";
+  slot.spec.title = "Plain";
+  slot.spec.default_size = {300, 200};
+  slot.options = WindowOptions{.min_size = LogicalSize{100, 100}};
+  slot.spec.make_frames = [] { return make_runtime_frames<Plain>("Inter", Plain{}, &plain_view); };
+  std::vector<std::unique_ptr<WindowSpawner>> spawners;
+  spawners.push_back(make_spawner(std::move(slot)));
+  return spawners;
+}
+
+class WindowTrace : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
+    if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
+    setenv("LP_NUM_THREADS", "2", 0);
+    auto started = kiv::testkit::XvfbServer::start("1024x768x24");
+    ASSERT_TRUE(started) << started.error().message;
+    server.emplace(std::move(*started));
+    unsetenv("WAYLAND_DISPLAY");
+  }
+  std::optional<kiv::testkit::XvfbServer> server;
   kiv::testkit::TempFolder folder;
   const std::string path = (folder.path() / "trace" / "t.jsonl").string();
+};
 
-  auto setup = [](const std::vector<kiv::window::MonitorInfo>&) {
-    WindowSlot slot;
-    slot.key = "plain";
-    slot.spec.title = "Plain";
-    slot.spec.default_size = {300, 200};
-    slot.options = WindowOptions{.min_size = LogicalSize{100, 100}};
-    slot.spec.make_frames = [] {
-      return make_runtime_frames<Plain>("Inter", Plain{}, &plain_view);
-    };
-    std::vector<std::unique_ptr<WindowSpawner>> spawners;
-    spawners.push_back(make_spawner(std::move(slot)));
-    return spawners;
-  };
+TEST_F(WindowTrace, ANativeWindowWritesItsFramesUnderAWallClockHeader) {
   std::jthread driver([&] {
     auto found = run_x11_tool(server->display(), "xdotool",
                               {"search", "--sync", "--onlyvisible", "--name", "^Plain$"});
@@ -80,13 +89,11 @@ TEST(WindowTrace, ANativeWindowWritesItsFramesUnderAWallClockHeader) {
   ToolingOptions options;
   options.native = true;
   options.trace = path;
-  const auto result = run_app(std::move(setup), options);
+  const auto result = run_app(plain_window, options);
   driver.join();
   EXPECT_EQ(result, std::nullopt);
 
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  const std::vector<std::string> lines = read_lines(path);
   ASSERT_GE(lines.size(), 2u);
   const Json header = Json::parse(lines[0]);
   EXPECT_EQ(header["clock"], "wall");
@@ -104,6 +111,80 @@ TEST(WindowTrace, ANativeWindowWritesItsFramesUnderAWallClockHeader) {
     EXPECT_GT(line["t"].get<double>(), last);
     last = line["t"].get<double>();
   }
+}
+
+// --frames ends a native run by itself; the end of the trace sums up the
+// window's pacing.
+TEST_F(WindowTrace, ANativeRunStopsAfterItsFramesAndSumsUpItsPacing) {
+  ToolingOptions options;
+  options.native = true;
+  options.trace = path;
+  options.frames = 1;
+  ::testing::internal::CaptureStderr();
+  const auto result = run_app(plain_window, options);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(result, std::nullopt);
+  EXPECT_EQ(read_lines(path).size(), 2u);
+  EXPECT_NE(err.find("oskel: frames 1 redraws (0 unpaced), 1 presents, 0 failed acquires, "
+                     "0 skipped; pacing: "),
+            std::string::npos)
+      << err;
+  // Without present times there is no present summary.
+  EXPECT_EQ(err.find("present: "), std::string::npos) << err;
+}
+
+struct Moving {
+  float x = 0;
+};
+
+Element moving_view(Cx&, const Moving& state, WindowAppearance) {
+  return Element().key("root").fill().padding(state.x).child(Element().key("box").size(20, 20));
+}
+
+// A window whose host reports presentation times: each line waits for its
+// frame's time, and frames drawn back to back get their interval.
+TEST(WindowTracePresents, LinesCarryTheTimesTheSourceReports) {
+  kiv::testkit::TempFolder folder;
+  const std::string path = (folder.path() / "t.jsonl").string();
+  std::vector<PresentedFrame> news;
+  const auto maker = window_trace_maker([&] { return std::make_unique<ScriptedSource>(&news); });
+  auto frames = make_runtime_frames<Moving>("Inter", Moving{}, &moving_view);
+  frames->window_resized(1, 100, 60);
+  ::testing::internal::CaptureStderr();
+  {
+    auto trace = maker(path, 100, 60, 60, 1, false);
+    ASSERT_TRUE(trace);
+    const auto start = std::chrono::steady_clock::now();
+    auto draw = [&](double ms) {
+      frames->frame_tick(0, 1.0 / 60);
+      (*trace)->frame_drawn(*frames, ms, 1);
+    };
+    draw(0);
+    frames->state().x = 20;
+    frames->mark_dirty();
+    draw(16);  // follows an idle frame: no interval
+    news.push_back({1, start + std::chrono::milliseconds(100)});
+    news.push_back({2, start + std::chrono::microseconds(116667)});
+    draw(33);  // the move animates: this one follows frame 2 back to back
+    news.push_back({3, start + std::chrono::microseconds(133334)});
+    draw(50);
+    // Frame 4 has no time yet; the window's end writes it without one.
+    (*trace)->wait_present_times();
+  }
+  // The end of the trace reads the file back for the present summary.
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "present: 4 frames, 3 presented, 0 skipped at 60 Hz; interval p50 16.67 p95 16.67 max "
+            "16.67 ms; 0 bunched (<2 ms), 0 missed (>25.00 ms); lag none\n");
+  const std::vector<std::string> lines = read_lines(path);
+  ASSERT_EQ(lines.size(), 5u);
+  std::vector<Json> parsed;
+  for (std::size_t i = 1; i < lines.size(); ++i) parsed.push_back(Json::parse(lines[i]));
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(parsed[i]["present_ms"].is_number()) << lines[i + 1];
+  EXPECT_FALSE(parsed[0].contains("present_dt_ms"));
+  EXPECT_FALSE(parsed[1].contains("present_dt_ms"));
+  EXPECT_EQ(parsed[2]["present_dt_ms"], 16.667);
+  EXPECT_FALSE(parsed[3].contains("present_ms"));
+  EXPECT_EQ(keys_of(parsed[2]).back(), "present_dt_ms");
 }
 
 }  // namespace

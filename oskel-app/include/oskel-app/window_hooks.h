@@ -13,6 +13,7 @@
 namespace oskel {
 
 class WindowFrames;
+struct SharedSurfaceReport;
 
 class FrameTrace {
  public:
@@ -20,6 +21,11 @@ class FrameTrace {
   // After a frame was presented: `frame_ms` since the trace began, `cpu_ms`
   // the UI thread's time for the frame.
   virtual void frame_drawn(WindowFrames& frames, double frame_ms, double cpu_ms) = 0;
+  // The window's pacing counters, summed up when the trace ends.
+  virtual void attach_pacing(std::shared_ptr<SharedSurfaceReport> pacing) = 0;
+  // Before the window closes: the lines still waiting for their present
+  // times get them, or go without after a short wait.
+  virtual void wait_present_times() = 0;
 };
 
 // Creates the trace file and writes its header; an error names the path.

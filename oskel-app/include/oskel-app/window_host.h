@@ -103,6 +103,8 @@ class WindowHost final : public AnyHost {
   // Opens --trace: the tooling's motion trace, else a file with the
   // header; frame times count from `start`, the first traced frame's.
   void open_trace(Instant start);
+  // --native --frames N: the window closes after its Nth presented frame.
+  bool frame_limit_reached();
   void resized(kiv::window::PhysicalSize size);
   void request_redraw();
   void sync_shown();
@@ -173,6 +175,7 @@ class WindowHost final : public AnyHost {
   FrameTraceMaker m_trace_maker;
   std::unique_ptr<FrameTrace> m_frame_trace;  // --native --trace with the tooling
   Instant m_trace_start{};
+  std::uint64_t m_frames_presented = 0;  // for the tooling's --frames limit
   // When the first input of the frame being drawn arrived.
   std::optional<Instant> m_frame_input;
   // When the window last became the active one (monotonic nanoseconds).

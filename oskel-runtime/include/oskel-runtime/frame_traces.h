@@ -22,13 +22,14 @@ void trace_line(WindowRequests& requests, std::string line);
 // the value reaches the motion trace.
 void trace_value(WindowRequests& requests, std::string channel, std::string kind, float value);
 
-// Records a value in the window's trace sink while its trace log is on.
+// Records a value in the window's trace sink while its trace log is on or
+// the tooling records the window's events.
 void frame_trace_value(InputTrace& trace, TraceValue value);
 
-// The frame's trace step: the record's lines go to the trace log (bounded)
-// and the motion recorder's notes, its values to the trace sink and the
-// motion recorder's channels, each only while that one is on. The sink
-// keeps this frame's values alone.
+// The frame's trace step: the record's lines go to the trace log (bounded),
+// the tooling's event list and the motion recorder's notes, its values to
+// the trace sink and the motion recorder's channels, each only while that
+// one is on. The sink keeps this frame's values alone.
 void apply_frame_traces(WindowRuntimeCore& runtime, WindowRequests& requests);
 
 }  // namespace oskel

@@ -26,6 +26,13 @@ struct InputHelpState {
   double since = 0;                   // wall time the target was taken
   bool shown = false;
   std::optional<double> pending;  // the wake time asked for the bubble
+  // The bubble the latest paint build drew: its text and its rectangle (x,
+  // y, width, height in points), for the tooling's tree dump.
+  struct Drawn {
+    std::string text;
+    std::array<float, 4> rect{};
+  };
+  std::optional<Drawn> drawn;
 };
 
 // Whether the bubble is drawn dark: forced appearance first, then the root's

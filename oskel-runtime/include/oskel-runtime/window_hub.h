@@ -30,7 +30,7 @@ struct InputTrace {
   std::vector<std::string> trace_log;
   std::optional<std::vector<std::string>> recorder_events;
   // The channel values handlers traced in the latest frame, while the
-  // switch is on; the tooling's trace writer reads them after the frame.
+  // trace is active; the tooling's trace writer reads them after the frame.
   std::vector<TraceValue> frame_values;
 
   bool active() const { return trace_on || recorder_events.has_value(); }

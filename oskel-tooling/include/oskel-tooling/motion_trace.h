@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -61,6 +62,10 @@ struct MotionTraceWriter {
   std::unordered_map<std::uint32_t, std::pair<std::string, std::string>> channel_names;
   std::unordered_map<std::uint32_t, std::array<std::int64_t, 7>> node_values;
   bool trace_all = false;
+  // A live window's pacing summary and the application's own, printed when
+  // the trace ends.
+  std::function<std::string()> pacing;
+  std::function<std::string()> app_summary;
 };
 
 // Creates the file (and missing parent folders) and writes the header.
@@ -73,14 +78,23 @@ std::uint32_t intern_trace_path(MotionTraceWriter& writer, const std::string& pa
 // The names of the set wake-reason bits, lowest first.
 std::vector<std::string> wake_reason_list(WakeReasons reasons);
 
+// Starts the window's tooling event list, so that the input lines and the
+// handlers' trace lines of its frames reach the trace as events.
+void start_trace_events(WindowRuntimeCore& runtime);
+
 // Builds this frame's line and writes it (or queues it for its present time).
 // Takes the retarget statistics the window's motion store gathered since the
-// last line, switching them on at the first.
+// last line, switching them on at the first, and the frame's events.
 void write_motion_trace(MotionTraceWriter& writer, RuntimeFramesBase& window,
                         const FrameHints& hints, double frame_ms, double cpu_ms);
 
-// Writes every queued line and flushes; with present times, also prints the
-// present summary on standard error.
+// Whether the paint build drew this frame in full: the window paints through
+// cached layers and reused none of them.
+bool frame_drawn_in_full(const WindowRuntimeCore& runtime);
+
+// Writes every queued line and flushes; prints the pacing and application
+// summaries when attached and, with present times, the present summary on
+// standard error.
 void finish_motion_trace(MotionTraceWriter& writer);
 
 }  // namespace oskel

@@ -2,7 +2,8 @@
 // The element tree document (`--tree`): every element of the window with its
 // rectangle, animated paint values, focus state, accessibility texts and
 // interaction state, plus window-wide settings, the queued pop-up menu, the
-// open file dialog and the title. Keys keep the order they are written in.
+// open file dialog, the title and the help bubble on show. Keys keep the
+// order they are written in.
 
 #include <optional>
 

@@ -7,6 +7,7 @@
 
 #include "oskel-runtime/caret.h"
 #include "oskel-runtime/commit_budget.h"
+#include "oskel-runtime/commit_carry.h"
 #include "oskel-runtime/content_zoom.h"
 #include "oskel-runtime/flatten.h"
 #include "oskel-runtime/layout_pass.h"
@@ -118,18 +119,7 @@ CommitInput build_commit_input(WindowRuntimeCore& runtime, ViewRef view) {
   prepare_virtual_stacks(runtime, root);
   check_sibling_keys(root);
 
-  CommitInput input;
-  input.layout = std::move(runtime.layout);
-  runtime.layout = layout_store_new(0);
-  layout_store_begin_pass(input.layout);
-  input.nodes = std::move(runtime.spare_nodes);
-  input.nodes.clear();
-  input.moved_paths = std::move(runtime.memo.moved_buffer);
-  input.moved_paths.clear();
-  input.reuse_runs = std::move(runtime.memo.ranges_buffer);
-  input.reuse_runs.clear();
-  input.memo_entries = std::move(runtime.memo.entries_buffer);
-  input.memo_entries.clear();
+  CommitInput input = begin_commit_input(runtime);
 
   FlattenContext fc;
   fc.memo_entries = &input.memo_entries;

@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "oskel-motion/stop.h"
+#include "oskel-runtime/commit_carry.h"
 #include "oskel-runtime/element_path.h"
 #include "oskel/element_equality.h"
 
@@ -20,13 +21,7 @@ void settle_carried(RetainedNode& record, uint32_t i, uint32_t start, uint32_t b
   } else if (record.parent) {
     record.parent = base + (*record.parent - start);
   }
-  record.text_fit.reset();
-  record.rect = {};
-  record.window_rect = {};
-  record.insets = {};
-  record.prop89_active = 0;
-  record.prop94_returning = 0;
-  record.no_appear = 0;
+  clear_per_commit_fields(record);
 }
 
 bool curves_match(const Rc<TransitionCurves>& stored, const Rc<TransitionCurves>& place) {

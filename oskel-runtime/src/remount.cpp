@@ -11,6 +11,7 @@
 #include "oskel-motion/stop.h"
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/commit_budget.h"
+#include "oskel-runtime/commit_carry.h"
 #include "oskel-runtime/flatten.h"
 #include "oskel-runtime/kept_rows.h"
 #include "oskel-runtime/layout_pass.h"
@@ -131,17 +132,6 @@ struct Splice {
   std::vector<ReusedRange>& runs;
 };
 
-// What the layout and the apply pass fill in anew on a carried record.
-void clear_per_commit(RetainedNode& record) {
-  record.text_fit.reset();
-  record.rect = {};
-  record.window_rect = {};
-  record.insets = {};
-  record.prop89_active = 0;
-  record.prop94_returning = 0;
-  record.no_appear = 0;
-}
-
 // Carries record `i` to the end of the new list: moved, leaving a tombstone
 // that keeps what an undo needs, or copied when it owns an edit model (the
 // model stays with the window's list, as apply expects).
@@ -158,7 +148,7 @@ void carry_record(Splice& splice, uint32_t i) {
     }
     record.parent = splice.remap[*record.parent];
   }
-  clear_per_commit(record);
+  clear_per_commit_fields(record);
   splice.nodes.push_back(std::move(record));
   // A run is either moved or copied whole: an undo swaps moved records back.
   const auto moved = static_cast<uint8_t>(!copy);
@@ -311,19 +301,8 @@ RemountResult remount(WindowRuntimeCore& runtime) {
     }
   }
 
-  CommitInput input;
-  input.layout = std::move(runtime.layout);
-  runtime.layout = layout_store_new(0);
-  layout_store_begin_pass(input.layout);
-  input.nodes = std::move(runtime.spare_nodes);
-  input.nodes.clear();
+  CommitInput input = begin_commit_input(runtime);
   input.nodes.reserve(std::max<size_t>(32, n));
-  input.moved_paths = std::move(runtime.memo.moved_buffer);
-  input.moved_paths.clear();
-  input.reuse_runs = std::move(runtime.memo.ranges_buffer);
-  input.reuse_runs.clear();
-  input.memo_entries = std::move(runtime.memo.entries_buffer);
-  input.memo_entries.clear();
 
   // A list and its ancestors move one by one; every other subtree as a run.
   std::vector<uint8_t> dirty(n, 0);

@@ -278,6 +278,18 @@ class WevWindow {
   // True once the window is on screen (wev logs its surface's configure).
   bool shown() { return read().find("configure") != std::string::npos; }
 
+  // True once the keyboard has entered the window: keys sent before that
+  // go nowhere, and a loaded machine can map the window well before it.
+  bool focused() {
+    std::istringstream lines(read());
+    std::string line;
+    while (std::getline(lines, line)) {
+      if (line.find("wl_keyboard") != std::string::npos && line.find("enter") != std::string::npos)
+        return true;
+    }
+    return false;
+  }
+
   // The characters of the pressed keys: wev writes a "(pressed)" line, then
   // one "utf8: 'X'" line per key symbol.
   std::string typed() {
@@ -299,6 +311,8 @@ class WevWindow {
     return out;
   }
 
+  std::string log_text() { return read(); }
+
  private:
   std::string read() {
     std::ifstream file(m_log);
@@ -317,11 +331,18 @@ TEST(WtypeOnSway, TypesTheTextIntoTheFocusedWindow) {
   auto sway = testkit::SwayServer::start();
   ASSERT_TRUE(sway) << sway.error().message;
   testkit::TempFolder folder;
+  // A headless compositor has no keyboard until a virtual one joins the
+  // seat, and keys typed while the window is still being given the
+  // keyboard are lost; an idle wtype holds one there for the whole test.
+  auto keyboard = ChildProcess::spawn(
+      {"wtype", {"-s", "60000"}, StdioMode::null, StdioMode::null, StdioMode::null});
+  ASSERT_TRUE(keyboard) << keyboard.error().message;
   WevWindow window(folder.path() / "wev.log");
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!window.shown() && std::chrono::steady_clock::now() < deadline)
+  while (!(window.shown() && window.focused()) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(milliseconds(20));
   ASSERT_TRUE(window.shown());
+  ASSERT_TRUE(window.focused()) << window.log_text();
 
   ASSERT_TRUE(is_wayland_session());
   ASSERT_TRUE(text_insertion_backend());
@@ -334,6 +355,7 @@ TEST(WtypeOnSway, TypesTheTextIntoTheFocusedWindow) {
     std::this_thread::sleep_for(milliseconds(50));
   }
   EXPECT_EQ(typed, "h\u00e9llo w\u00f6rld");
+  keyboard->kill_and_wait();
 }
 
 }  // namespace

@@ -185,7 +185,7 @@ class WindowHost final : public AnyHost {
   Duration m_retry_backoff = kRetryBackoff;
   Instant m_previous_frame{};
   // The application's global shortcuts, bound while the host lives; last,
-  // so it goes before the spec that holds the service.
+  // so it goes before the window setup that holds the service.
   std::optional<ShortcutAttachment> m_shortcuts;
 };
 

@@ -21,9 +21,15 @@ function(kiv_module target)
 endfunction()
 
 # kiv_test_binary(<name> SOURCES <files>... DEPS <libs>... [TIMEOUT <seconds>])
+# With KIV_TESTS off the binary stays a target (modules add to it) but is
+# built only on request and not registered with CTest.
 function(kiv_test_binary name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
+  set(outside_all)
+  if(NOT KIV_TESTS)
+    set(outside_all EXCLUDE_FROM_ALL)
+  endif()
+  add_executable(${name} ${outside_all} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     KIV_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
@@ -32,6 +38,9 @@ function(kiv_test_binary name)
   set(timeout)
   if(T_TIMEOUT)
     set(timeout TIMEOUT ${T_TIMEOUT})
+  endif()
+  if(NOT KIV_TESTS)
+    return()
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "KIV_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data"

@@ -6,6 +6,7 @@
 
 #include "kiv-i18n/translate.h"
 #include "kiv-keys/chord_text.h"
+#include "kiv-keys/key_input_event.h"
 #include "kiv-win-settings/capture_chords.h"
 #include "kiv-win-settings/settings_logic.h"
 
@@ -177,7 +178,7 @@ bool recording_key(SettingsWindowState& state, const oskel::KeyInput& key, Clock
     }
     return true;
   }
-  event = binding_event(key);
+  event = keys::binding_key_event(key);
   if (!event) return true;  // nothing a chord can hold; still not for the window
   if (state.recording_action) {
     record_action_key(state, *state.recording_action, *event, now);

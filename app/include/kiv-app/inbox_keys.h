@@ -16,10 +16,6 @@
 
 namespace kiv::app {
 
-// The key as the binding table writes it ("Escape", "ArrowUp", "k"), the
-// primary modifier as Mod; none for keys no chord holds.
-std::optional<keys::BindingKeyEvent> binding_key_event(const oskel::KeyInput& key);
-
 // Runs the in-app shortcut the key is bound to. `focused_key` is the key of
 // the element holding keyboard focus. False leaves the key to the window.
 bool handle_inbox_key(AppState& state, const oskel::KeyInput& key,

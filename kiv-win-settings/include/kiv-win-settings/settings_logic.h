@@ -67,10 +67,6 @@ bool search_field_keys(SettingsWindowState& state, const oskel::KeyInput& key,
 void select_settings_page(SettingsWindowState& state, SettingsPage page,
                           oskel::WindowRequests& requests);
 
-// A key as the binding and chord code reads it: Ctrl is "mod"; none for keys
-// no chord can hold.
-std::optional<keys::BindingKeyEvent> binding_event(const oskel::KeyInput& key);
-
 // The window's keys while nothing is recorded: the menu, page shortcuts,
 // Mod+F, Mod+W, Escape for open dialogs and the "dismiss" binding. Answers
 // whether the key was taken.

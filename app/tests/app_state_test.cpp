@@ -160,12 +160,11 @@ TEST(BuildIdentity, TrimsKivBuildElseStampsTheExecutable) {
     EXPECT_EQ(kiv::app::build_identity(), "nightly-7");
   }
   ScopedEnv build("KIV_BUILD", "   ");
-  const auto executable = kiv::app::executable_path();
+  const auto executable = kiv::running_executable();
   ASSERT_TRUE(executable);
-  const auto seconds =
-      static_cast<long long>(kiv::app::executable_modified_millis(*executable) / 1000);
+  const auto seconds = static_cast<long long>(kiv::modified_millis(*executable) / 1000);
   EXPECT_EQ(kiv::app::build_identity(), "2.3.3+" + std::to_string(seconds));
-  EXPECT_EQ(kiv::app::executable_modified_millis("/nonexistent/kiv"), 0.0);
+  EXPECT_EQ(kiv::modified_millis("/nonexistent/kiv"), 0.0);
 }
 
 TEST(BuildIdentity, FindsTheBundleAroundTheExecutable) {

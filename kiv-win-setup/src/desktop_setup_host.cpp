@@ -1,4 +1,3 @@
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -7,6 +6,7 @@
 
 #include "base/app_identity.h"
 #include "base/child_process.h"
+#include "base/running_executable.h"
 #include "base/utf8.h"
 #include "kiv-core/onboarding.h"
 #include "kiv-os/recording_apps.h"
@@ -17,23 +17,6 @@
 namespace kiv::setup {
 
 namespace {
-
-std::optional<std::filesystem::path> running_executable() {
-  std::error_code error;
-  auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return std::nullopt;
-  return path;
-}
-
-double modified_millis(const std::filesystem::path& executable) {
-  struct stat status {};
-  if (::stat(executable.c_str(), &status) != 0) return 0;
-  const auto& time = status.st_mtim;
-  if (time.tv_sec < 0 || time.tv_nsec < 0 || time.tv_nsec >= 1'000'000'000) return 0;
-  // Whole milliseconds of the nanoseconds, as the stamp counts them.
-  const long millis = time.tv_nsec / 1'000'000;
-  return static_cast<double>(time.tv_sec) * 1000.0 + static_cast<double>(millis);
-}
 
 class DesktopSetupHost final : public SetupHost {
  public:

@@ -8,13 +8,6 @@
 
 namespace kiv::app {
 
-// The running executable's path; none when the system cannot tell.
-std::optional<std::filesystem::path> executable_path();
-
-// The executable's modification time in milliseconds since the epoch; 0
-// when it cannot be read or lies before the epoch.
-double executable_modified_millis(const std::filesystem::path& executable);
-
 // KIV_BUILD trimmed when not empty, else "2.3.3+<seconds of the
 // executable's modification time>", else "2.3.3".
 std::string build_identity();

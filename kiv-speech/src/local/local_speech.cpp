@@ -5,19 +5,13 @@
 
 #include <cstdlib>
 
+#include "base/running_executable.h"
 #include "kiv-speech/local/model_receipt.h"
 
 namespace kiv::speech {
 namespace {
 
 constexpr const char* kWorkerName = "kiv-transcribe";
-
-std::optional<std::filesystem::path> executable_path() {
-  std::error_code error;
-  std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return std::nullopt;
-  return path;
-}
 
 // A regular file, following symbolic links.
 bool is_file_or_link_to_one(const std::filesystem::path& path) {
@@ -28,7 +22,7 @@ bool is_file_or_link_to_one(const std::filesystem::path& path) {
 }  // namespace
 
 std::optional<std::filesystem::path> env_path_override(const char* name) {
-  std::optional<std::filesystem::path> self = executable_path();
+  std::optional<std::filesystem::path> self = running_executable();
   if (!self) return std::nullopt;
   if (self->string().find(".app/Contents/") != std::string::npos) return std::nullopt;
   const char* value = std::getenv(name);
@@ -40,7 +34,7 @@ std::filesystem::path find_worker_program(const std::filesystem::path& companion
   if (auto path = env_path_override("KIV_TRANSCRIBE_HELPER")) return *path;
   std::filesystem::path beside_companion = companion_folder / kWorkerName;
   if (is_file_or_link_to_one(beside_companion)) return beside_companion;
-  if (auto self = executable_path()) {
+  if (auto self = running_executable()) {
     std::filesystem::path beside_self = self->parent_path() / kWorkerName;
     if (is_file_or_link_to_one(beside_self)) return beside_self;
   }

@@ -11,23 +11,6 @@ namespace oskel {
 
 namespace {
 
-const Rgba& colour_row(const GatePaint& p, std::size_t row) {
-  switch (row) {
-    case 0:
-      return p.fill;
-    case 1:
-      return p.border;
-    case 2:
-      return p.text_color;
-    case 3:
-      return p.shadow;
-    case 4:
-      return p.gradient;
-    default:
-      return p.outline;
-  }
-}
-
 std::array<float, 6> colour_value(const Rgba& c) {
   constexpr float k1 = 0.206f, k2 = 0.03f, k3 = (1 + k1) / (1 + k2);
   std::array<float, 6> out{};
@@ -53,33 +36,35 @@ float area_weight(float area) {
 }  // namespace
 
 std::array<float, 6> paint_property_value(const GatePaint& p, std::size_t row) {
-  switch (row) {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-    case 5:
-      return colour_value(colour_row(p, row));
-    case 4: {
+  using P = PaintProperty;
+  const PaintProperty property = paint_property_at(row);
+  switch (property) {
+    case P::fill:
+    case P::border:
+    case P::text_color:
+    case P::shadow:
+    case P::outline:
+      return colour_value(paint_colour(p, property));
+    case P::gradient: {
       const auto a = colour_value(p.gradient), b = colour_value(p.gradient_end);
       std::array<float, 6> mean{};
       for (int k = 0; k < 6; ++k) mean[k] = (a[k] + b[k]) / 2;
       return mean;
     }
-    case 6:
+    case P::radius:
       return {p.radius / 3, 0, 0, 0, 0, 0};
-    case 7:
+    case P::border_width:
       return {p.border_width, 0, 0, 0, 0, 0};
-    case 8:
+    case P::blur:
       return {p.blur * 0.5f, 0, 0, 0, 0, 0};
-    case 9:
+    case P::backdrop_blur:
       return {p.backdrop_blur * 0.25f, 0, 0, 0, 0, 0};
-    case 10:
+    case P::shadow_blur:
       return {p.shadow_blur * 0.25f, 0, 0, 0, 0, 0};
-    case 11:
+    case P::effect:
       if (!p.effect_present) return {};
       return {p.effect[0] * 2, p.effect[1] * 2, p.effect[2] * 2, p.effect[3] * 2, 0, 2};
-    default: {
+    case P::image: {
       if (p.image_tag != ImageTag::present) return {};
       // Distinct images land far apart; the same image always at one place.
       std::uint64_t s = (31 * p.image_id[0] + p.image_id[1]) ^ 0x9E3779B97F4A7C15ull;
@@ -92,37 +77,41 @@ std::array<float, 6> paint_property_value(const GatePaint& p, std::size_t row) {
       return out;
     }
   }
+  return {};
 }
 
 float paint_property_weight(const GatePaint& p, std::size_t row, const Rect4& visible_rect) {
+  using P = PaintProperty;
   const float w = std::max(visible_rect[2], 0.0f), h = std::max(visible_rect[3], 0.0f);
-  switch (row) {
-    case 0:
-    case 4:
+  switch (paint_property_at(row)) {
+    case P::fill:
+    case P::gradient:
       return area_weight(w * h);
-    case 2:
+    case P::text_color:
       return area_weight(0.4f * w * h);
-    case 3:
+    case P::shadow:
       return area_weight(0.5f * w * h);
-    case 1:
+    case P::border:
       return area_weight(6 * std::min(w * h, std::max(p.border_width, 1.0f) * 2 * (w + h)));
-    case 5:
+    case P::outline:
       return area_weight(6 * std::min(w * h, 4 * (w + h)));
-    case 6:
+    case P::radius:
       return (p.fill[3] > 0.02f || (p.border[3] > 0.02f && p.border_width > 0) ||
               p.gradient[3] > 0.02f || p.backdrop_blur > 0)
                  ? 1.0f
                  : 0.0f;
-    case 7:
+    case P::border_width:
       return p.border[3] > 0.05f ? 1.0f : 0.0f;
-    case 8:
-    case 9:
+    case P::blur:
+    case P::backdrop_blur:
       return 1.0f;
-    case 10:
+    case P::shadow_blur:
       return p.shadow[3] > 0.05f ? 1.0f : 0.0f;
-    default:
-      return w * h >= 16 ? 1.0f : 0.0f;
+    case P::effect:
+    case P::image:
+      break;
   }
+  return w * h >= 16 ? 1.0f : 0.0f;
 }
 
 namespace {

@@ -31,23 +31,6 @@ std::uint32_t thumb_size(float points) {
   return static_cast<std::uint32_t>(v);
 }
 
-const Rgba& colour_property(const GatePaint& p, std::size_t index) {
-  switch (index) {
-    case 0:
-      return p.fill;
-    case 1:
-      return p.border;
-    case 2:
-      return p.text_color;
-    case 3:
-      return p.shadow;
-    case 4:
-      return p.gradient;
-    default:
-      return p.outline;
-  }
-}
-
 bool matches(const GateNode& node, std::string_view filter) {
   return !filter.empty() && node.path.find(filter) != std::string::npos;
 }
@@ -56,12 +39,12 @@ std::vector<std::size_t> sheet_swatch_rows(const GateRecording& recording, std::
                                            const std::vector<std::uint64_t>& frames) {
   std::vector<std::size_t> rows;
   if (filter.empty()) return rows;
-  for (std::size_t d = 0; d < 6; ++d) {
+  for (std::size_t d = 0; d < kPaintColourCount; ++d) {
     const bool shown = std::any_of(recording.nodes.begin(), recording.nodes.end(), [&](auto& n) {
       if (!matches(n, filter)) return false;
       return std::any_of(frames.begin(), frames.end(), [&](std::uint64_t f) {
         const GatePaint* paint = paint_at(n, f);
-        return paint && colour_property(*paint, d)[3] > 0.02f;
+        return paint && paint_colour(*paint, paint_property_at(d))[3] > 0.02f;
       });
     });
     if (shown) rows.push_back(d);
@@ -130,7 +113,7 @@ void draw_swatches(Sheet& sheet, std::uint32_t x0, const GatePaint& paint,
                    const std::vector<std::size_t>& rows) {
   const std::uint32_t width = std::min(sheet.tw, 80u);
   for (std::size_t k = 0; k < rows.size(); ++k) {
-    const Rgba& c = colour_property(paint, rows[k]);
+    const Rgba& c = paint_colour(paint, paint_property_at(rows[k]));
     for (std::uint32_t t = 0; t < kSwatchHeight; ++t)
       for (std::uint32_t x = 0; x < width; ++x) {
         const float checker = ((t / 5 + x / 5) % 2 == 1) ? 1.0f : 0.0f;

@@ -155,73 +155,98 @@ using GlyphKeySet = std::set<std::pair<std::uint64_t, std::uint32_t>>;
 
 std::vector<CoverageShape> coverage_shapes(const Instance& in, const GlyphKeySet& glyphs) {
   const Box rect{in.rect.x, in.rect.y, in.rect.x + in.rect.z, in.rect.y + in.rect.w};
-  const float kind = in.params.y;
   std::vector<CoverageShape> shapes;
-  if (kind == 0) {
-    shapes.push_back(CoverageShape(rect, 1, rgba(in.fill)));
-    if (in.params.x > 0)
-      shapes.push_back(CoverageShape(rect, 1, rgba(in.border)).with_hole(inset(rect, in.params.x)));
-  } else if (kind == 1) {
-    const float s = std::max(in.params.z, 0.5f);
-    for (const float d : {s, 0.0f, -s}) {
-      CoverageShape shape(inset(rect, d), 1.0f / 3, rgba(in.fill));
-      if (in.uv.z > 0)
-        shape.hole = Box{rect[0] + in.uv.x, rect[1] + in.uv.y, rect[0] + in.uv.x + in.uv.z,
-                         rect[1] + in.uv.y + in.uv.w};
-      if (in.uv.z < 0) {
-        shape.rect[0] = std::max(shape.rect[0], rect[0] + in.uv.x);
-        shape.rect[1] = std::max(shape.rect[1], rect[1] + in.uv.y);
-        shape.rect[2] = std::min(shape.rect[2], rect[0] - in.uv.z);
-        shape.rect[3] = std::min(shape.rect[3], rect[1] + in.uv.w);
+  const std::optional<InstanceKind> kind = in.kind();
+  if (!kind) return shapes;
+  switch (*kind) {
+    case InstanceKind::rounded_rect:
+      shapes.push_back(CoverageShape(rect, 1, rgba(in.fill)));
+      if (in.ring_width() > 0)
+        shapes.push_back(
+            CoverageShape(rect, 1, rgba(in.border)).with_hole(inset(rect, in.ring_width())));
+      break;
+    case InstanceKind::shadow: {
+      const float s = std::max(in.sigma(), 0.5f);
+      for (const float d : {s, 0.0f, -s}) {
+        CoverageShape shape(inset(rect, d), 1.0f / 3, rgba(in.fill));
+        if (in.uv.z > 0)
+          shape.hole = Box{rect[0] + in.uv.x, rect[1] + in.uv.y, rect[0] + in.uv.x + in.uv.z,
+                           rect[1] + in.uv.y + in.uv.w};
+        if (in.uv.z < 0) {
+          shape.rect[0] = std::max(shape.rect[0], rect[0] + in.uv.x);
+          shape.rect[1] = std::max(shape.rect[1], rect[1] + in.uv.y);
+          shape.rect[2] = std::min(shape.rect[2], rect[0] - in.uv.z);
+          shape.rect[3] = std::min(shape.rect[3], rect[1] + in.uv.w);
+        }
+        shapes.push_back(shape);
       }
-      shapes.push_back(shape);
+      break;
     }
-  } else if (kind == 2) {
-    const RasterGlyphKey key{
-        (static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(in.uv.y)) << 32) |
-            std::bit_cast<std::uint32_t>(in.uv.x),
-        std::bit_cast<std::uint32_t>(in.params.z)};
-    const bool known = glyphs.contains({key.uv_bits, key.params_z_bits});
-    float dx = 0, dy = 0;
-    if (known && in.uv.z > 2 && in.uv.w > 2) {
-      dx = in.rect.z / in.uv.z;
-      dy = in.rect.w / in.uv.w;
+    case InstanceKind::glyph: {
+      const RasterGlyphKey key{
+          (static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(in.uv.y)) << 32) |
+              std::bit_cast<std::uint32_t>(in.uv.x),
+          std::bit_cast<std::uint32_t>(in.params.z)};
+      const bool known = glyphs.contains({key.uv_bits, key.params_z_bits});
+      float dx = 0, dy = 0;
+      if (known && in.uv.z > 2 && in.uv.w > 2) {
+        dx = in.rect.z / in.uv.z;
+        dy = in.rect.w / in.uv.w;
+      }
+      shapes.push_back(CoverageShape({rect[0] + dx, rect[1] + dy, rect[2] - dx, rect[3] - dy},
+                                     0.35f, rgba(in.fill)));
+      break;
     }
-    shapes.push_back(CoverageShape({rect[0] + dx, rect[1] + dy, rect[2] - dx, rect[3] - dy}, 0.35f,
-                                   rgba(in.fill)));
-  } else if (kind == 4) {
-    if (in.params.x > 0)
-      shapes.push_back(CoverageShape(rect, 1, rgba(in.border))
-                           .with_hole(inset(rect, in.params.x))
-                           .with_bottom(rgba(in.uv)));
-    else
-      shapes.push_back(CoverageShape(rect, 1, rgba(in.fill)).with_bottom(rgba(in.uv)));
-  } else if (kind == 5) {
-    const float w = in.params.x;
-    const Box box{std::min(in.radii.x, in.radii.z) - w, std::min(in.radii.y, in.radii.w) - w,
-                  std::max(in.radii.x, in.radii.z) + w, std::max(in.radii.y, in.radii.w) + w};
-    const float length = std::hypot(in.radii.z - in.radii.x, in.radii.w - in.radii.y);
-    const float area = (box[2] - box[0]) * (box[3] - box[1]);
-    shapes.push_back(CoverageShape(
-        box, std::min(1.0f, 2 * w * (2 * w + length) / std::max(area, 0.001f)), rgba(in.fill)));
-  } else if (kind == 6) {
-    shapes.push_back(CoverageShape(
-        {std::min({in.radii.x, in.radii.z, in.uv.x}), std::min({in.radii.y, in.radii.w, in.uv.y}),
-         std::max({in.radii.x, in.radii.z, in.uv.x}), std::max({in.radii.y, in.radii.w, in.uv.y})},
-        0.5f, rgba(in.fill)));
-  } else if (kind == 7) {
-    const float a = in.fill.w;
-    shapes.push_back(CoverageShape(rect, 1, {0.5f * a, 0.5f * a, 0.5f * a, a}));
-  } else if (kind == 10) {
-    shapes.push_back(CoverageShape(rect, 0.5f, rgba(in.fill))
-                         .with_hole(inset(rect, in.params.x))
-                         .with_bottom(rgba(in.border)));
-  } else if (kind == 11) {
-    const Rgba mean{(in.fill.x + in.border.x) / 2, (in.fill.y + in.border.y) / 2,
-                    (in.fill.z + in.border.z) / 2, (in.fill.w + in.border.w) / 2};
-    const float weight =
-        std::min(1.0f, std::fabs(std::fmod(in.params.w, 2.0f) - std::fmod(in.params.x, 2.0f)));
-    shapes.push_back(CoverageShape(rect, weight, mean));
+    case InstanceKind::vertical_gradient:
+      if (in.ring_width() > 0)
+        shapes.push_back(CoverageShape(rect, 1, rgba(in.border))
+                             .with_hole(inset(rect, in.ring_width()))
+                             .with_bottom(rgba(in.uv)));
+      else
+        shapes.push_back(CoverageShape(rect, 1, rgba(in.fill)).with_bottom(rgba(in.uv)));
+      break;
+    case InstanceKind::stroke_segment: {
+      const float w = in.params.x;
+      const Box box{std::min(in.radii.x, in.radii.z) - w, std::min(in.radii.y, in.radii.w) - w,
+                    std::max(in.radii.x, in.radii.z) + w, std::max(in.radii.y, in.radii.w) + w};
+      const float length = std::hypot(in.radii.z - in.radii.x, in.radii.w - in.radii.y);
+      const float area = (box[2] - box[0]) * (box[3] - box[1]);
+      shapes.push_back(CoverageShape(
+          box, std::min(1.0f, 2 * w * (2 * w + length) / std::max(area, 0.001f)), rgba(in.fill)));
+      break;
+    }
+    case InstanceKind::triangle:
+      shapes.push_back(CoverageShape(
+          {std::min({in.radii.x, in.radii.z, in.uv.x}), std::min({in.radii.y, in.radii.w, in.uv.y}),
+           std::max({in.radii.x, in.radii.z, in.uv.x}),
+           std::max({in.radii.y, in.radii.w, in.uv.y})},
+          0.5f, rgba(in.fill)));
+      break;
+    case InstanceKind::image: {
+      const float a = in.opacity();
+      shapes.push_back(CoverageShape(rect, 1, {0.5f * a, 0.5f * a, 0.5f * a, a}));
+      break;
+    }
+    case InstanceKind::dashed_border:
+      shapes.push_back(CoverageShape(rect, 0.5f, rgba(in.fill))
+                           .with_hole(inset(rect, in.ring_width()))
+                           .with_bottom(rgba(in.border)));
+      break;
+    case InstanceKind::stop_gradient: {
+      const Rgba mean{(in.fill.x + in.border.x) / 2, (in.fill.y + in.border.y) / 2,
+                      (in.fill.z + in.border.z) / 2, (in.fill.w + in.border.w) / 2};
+      const float weight =
+          std::min(1.0f, std::fabs(std::fmod(in.params.w, 2.0f) - std::fmod(in.params.x, 2.0f)));
+      shapes.push_back(CoverageShape(rect, weight, mean));
+      break;
+    }
+    // Insets, effects, backdrops and scope records leave no coverage of their own.
+    case InstanceKind::inset_shadow:
+    case InstanceKind::layer_composite:
+    case InstanceKind::scope_end:
+    case InstanceKind::effect_slot:
+    case InstanceKind::backdrop_blur:
+      break;
   }
   return shapes;
 }
@@ -255,8 +280,8 @@ FrameRaster rasterize_frame(std::span<const Instance> instances,
   std::vector<RasterLayer> stack;
   stack.push_back({std::vector<Rgba>(cells, Rgba{}), {-kInf, -kInf, kInf, kInf}, 1});
   for (const Instance& in : instances) {
-    const float kind = in.params.y;
-    if (kind == 8) {
+    const std::optional<InstanceKind> kind = in.kind();
+    if (kind == InstanceKind::layer_composite) {
       const Box& parent = stack.back().clip;
       auto tighter = [](float mine, float theirs, bool larger) {
         if (std::isnan(mine)) return theirs;
@@ -264,10 +289,11 @@ FrameRaster rasterize_frame(std::span<const Instance> instances,
       };
       const Box clip{tighter(in.clip.x, parent[0], true), tighter(in.clip.y, parent[1], true),
                      tighter(in.clip.z, parent[2], false), tighter(in.clip.w, parent[3], false)};
-      stack.push_back({std::vector<Rgba>(cells, Rgba{}), clip, std::clamp(in.fill.w, 0.0f, 1.0f)});
+      stack.push_back(
+          {std::vector<Rgba>(cells, Rgba{}), clip, std::clamp(in.opacity(), 0.0f, 1.0f)});
       continue;
     }
-    if (kind == 9) {
+    if (kind == InstanceKind::scope_end) {
       if (stack.size() < 2) continue;
       RasterLayer top = std::move(stack.back());
       stack.pop_back();

@@ -5,6 +5,23 @@
 
 namespace oskel {
 
+const Rgba& paint_colour(const GatePaint& p, PaintProperty property) {
+  switch (property) {
+    case PaintProperty::fill:
+      return p.fill;
+    case PaintProperty::border:
+      return p.border;
+    case PaintProperty::text_color:
+      return p.text_color;
+    case PaintProperty::shadow:
+      return p.shadow;
+    case PaintProperty::gradient:
+      return p.gradient;
+    default:
+      return p.outline;
+  }
+}
+
 namespace {
 
 bool has_text(const std::optional<std::string>& text) {

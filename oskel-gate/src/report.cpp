@@ -38,24 +38,6 @@ std::string hex_byte(std::uint8_t b) {
   return {kDigits[b >> 4], kDigits[b & 15]};
 }
 
-// The paint property's colour by table index 0..5.
-const Rgba& colour_property(const GatePaint& p, std::size_t index) {
-  switch (index) {
-    case 0:
-      return p.fill;
-    case 1:
-      return p.border;
-    case 2:
-      return p.text_color;
-    case 3:
-      return p.shadow;
-    case 4:
-      return p.gradient;
-    default:
-      return p.outline;
-  }
-}
-
 std::string binary_text(std::uint8_t flags) {
   std::string bits;
   for (int bit = 7; bit >= 0; --bit)
@@ -143,8 +125,8 @@ std::string colour_text(const Rgba& c) {
 }
 
 std::string paint_property_text(const GatePaint& p, std::string_view name) {
-  for (std::size_t i = 0; i < 6; ++i)
-    if (name == kPaintProperties[i]) return colour_text(colour_property(p, i));
+  for (std::size_t i = 0; i < kPaintColourCount; ++i)
+    if (name == kPaintProperties[i]) return colour_text(paint_colour(p, paint_property_at(i)));
   if (name == "radius") return fixed_text(p.radius, 1);
   if (name == "border-width") return fixed_text(p.border_width, 1);
   if (name == "blur") return fixed_text(p.blur, 1);

@@ -64,6 +64,34 @@ struct GatePaint {
   bool present() const { return image_tag != ImageTag::no_paint; }
 };
 
+// A painted look's properties, in the order of the report's rows
+// (kPaintProperties); the first six are colours.
+enum class PaintProperty : std::uint8_t {
+  fill,
+  border,
+  text_color,
+  shadow,
+  gradient,
+  outline,
+  radius,
+  border_width,
+  blur,
+  backdrop_blur,
+  shadow_blur,
+  effect,
+  image,
+};
+inline constexpr std::size_t kPaintColourCount = 6;
+inline constexpr std::size_t kPaintPropertyCount = 13;
+
+// The paint property of a report row.
+inline PaintProperty paint_property_at(std::size_t row) {
+  return row < kPaintPropertyCount ? static_cast<PaintProperty>(row) : PaintProperty::image;
+}
+
+// The colour of a colour property; outline for any other.
+const Rgba& paint_colour(const GatePaint& paint, PaintProperty property);
+
 struct GateTextChange {
   std::uint64_t frame = 0;
   std::string text;

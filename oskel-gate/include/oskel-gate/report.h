@@ -26,7 +26,7 @@ std::string gate_report_line(const GateFinding& finding);
 std::string gate_report_text(const std::vector<GateFinding>& findings);
 
 // The paint property table, in dump and swatch order.
-inline constexpr std::array<std::string_view, 13> kPaintProperties = {
+inline constexpr std::array<std::string_view, kPaintPropertyCount> kPaintProperties = {
     "fill",         "border", "text-color",    "shadow",      "gradient", "outline", "radius",
     "border-width", "blur",   "backdrop-blur", "shadow-blur", "effect",   "image"};
 std::string paint_property_text(const GatePaint& paint, std::string_view name);

@@ -2,6 +2,7 @@
 
 #include "base/utf8.h"
 #include "oskel/constructors.h"
+#include "oskel/control_colours.h"
 
 namespace oskel {
 
@@ -19,16 +20,18 @@ Element sized_text(std::string_view text, float size, float weight, Color color)
 
 Element icon_button(Palette palette, std::string_view key, IconHandle icon, std::string_view label,
                     bool active, size_t accent, EventHandler on_press) {
+  using C = ControlColour;
   Element e = Element().key(key).size(24, 24).centred();
   if (active) {
-    e = std::move(e).background(palette[6 + accent]).second_fill(palette[6 + accent]);
+    const Color& fill = accent_colour(palette, accent);
+    e = std::move(e).background(fill).second_fill(fill);
   } else {
-    e = std::move(e).background(kTransparent).second_fill(palette[10]);
+    e = std::move(e).background(kTransparent).second_fill(control_colour(palette, C::hover));
   }
   return std::move(e)
-      .further_color(palette[11])
+      .further_color(control_colour(palette, C::pressed))
       .radius(6)
-      .child(icon_element(icon, 16).color(active ? palette[3] : palette[4]))
+      .child(icon_element(icon, 16).color(control_colour(palette, active ? C::text : C::muted)))
       .kind_name("button")
       .label(label)
       .tooltip(label)
@@ -43,8 +46,8 @@ Element keycap(Palette palette, std::string_view shown) {
       .padding_x(6)
       .radius(4)
       .centred()
-      .background(palette[6])
-      .child(sized_text(shown, 12, 500, palette[3]));
+      .background(control_colour(palette, ControlColour::keycap))
+      .child(sized_text(shown, 12, 500, control_colour(palette, ControlColour::text)));
 }
 
 std::string key_label(char32_t c) {
@@ -65,14 +68,15 @@ std::string shortcut_label(std::span<const std::string> parts) {
 }
 
 Element draw_separator(Palette palette) {
-  return Element().size(1, 16).margin_x(2).background(palette[2]);
+  return Element().size(1, 16).margin_x(2).background(
+      control_colour(palette, ControlColour::separator));
 }
 
 Element draw_icon_button(std::string key, Palette palette, bool selected, bool enabled) {
   Element e = Element().size(24, 24).radius(8).centred();
   e.key_text = std::move(key);
-  e = selected ? std::move(e).background(palette[3])
-               : std::move(e).second_fill(with_alpha(palette[3], 0.1f));
+  const Color& text = control_colour(palette, ControlColour::text);
+  e = selected ? std::move(e).background(text) : std::move(e).second_fill(with_alpha(text, 0.1f));
   if (enabled) return std::move(e).cursor(CursorKind::Default);
   return std::move(e).opacity(0.4f);
 }

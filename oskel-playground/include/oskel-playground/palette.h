@@ -27,7 +27,9 @@ struct PlaygroundPalette {
   const Color& operator[](PlaygroundColour c) const { return colours[static_cast<std::size_t>(c)]; }
   const Color& operator[](std::size_t n) const { return colours[n]; }
   // The selection colour of a light (false) or dark (true) appearance.
-  const Color& selection(bool dark) const { return colours[dark ? 7 : 6]; }
+  const Color& selection(bool dark) const {
+    return (*this)[dark ? PlaygroundColour::selection_dark : PlaygroundColour::selection_light];
+  }
 };
 
 PlaygroundPalette playground_palette(bool dark);

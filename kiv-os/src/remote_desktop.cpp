@@ -11,6 +11,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "base/pipe_write.h"
 #include "base/unique_fd.h"
 #include "base/utf8.h"
 #include "dbus/portal_request.h"
@@ -106,16 +107,7 @@ bool write_remote_desktop_token(const std::string& token) {
   if (!file) return false;
   // An older file may have been made with wider permissions.
   if (::fchmod(file.get(), 0600) != 0) return false;
-  std::string_view rest(token);
-  while (!rest.empty()) {
-    const ssize_t written = ::write(file.get(), rest.data(), rest.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    rest.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
+  return write_all(file.get(), token).has_value();
 }
 
 bool remote_desktop_keyboard_available() {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <thread>
 
+#include "base/pipe_write.h"
 #include "base/unique_fd.h"
 #include "kiv-os/desktop_portal.h"
 #include "kiv-os/display_session.h"
@@ -59,16 +60,10 @@ std::expected<std::filesystem::path, std::string> write_new_file(
       temporary_folder() / ("drov-region-" + std::to_string(wall_clock_ms()) + ".png");
   UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!file) return std::unexpected(std::string(std::strerror(errno)));
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t step = ::write(file.get(), bytes.data() + written, bytes.size() - written);
-    if (step < 0 && errno == EINTR) continue;
-    if (step <= 0) {
-      const std::string why = std::strerror(errno);
-      ::unlink(path.c_str());
-      return std::unexpected(why);
-    }
-    written += static_cast<std::size_t>(step);
+  const std::string_view contents(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (auto written = write_all(file.get(), contents); !written) {
+    ::unlink(path.c_str());
+    return std::unexpected(std::move(written.error().message));
   }
   return path;
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "base/pipe_write.h"
 #include "transcribe_worker/text.h"
 
 namespace kiv::transcribe {
@@ -157,13 +158,9 @@ std::string engine_status_text(abi::StatusStringFn status_string, std::int32_t s
 void engine_log_callback(std::int32_t level, const char* text, void*) {
   if ((level != 2 && level != 3) || !text) return;
   std::string line = "transcribe.cpp: " + utf8_lossy(text);
-  // One write per log text so lines from engine threads do not interleave.
-  for (std::string_view rest = line; !rest.empty();) {
-    ssize_t n = ::write(STDERR_FILENO, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    rest.remove_prefix(static_cast<std::size_t>(n));
-  }
+  // One write per log text so lines from engine threads do not interleave;
+  // there is nowhere to report a failing diagnostics stream.
+  (void)kiv::write_all(STDERR_FILENO, line);
 }
 
 bool engine_abort_callback(void* user_data) {

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/pipe_write.h"
 #include "transcribe_worker/io.h"
 
 namespace kiv::transcribe {
@@ -32,15 +33,7 @@ Result<void> ReplyOutput::write_all(std::string_view bytes) {
       return fail(ErrorKind::io, std::strerror(errno));
     return {};
   }
-  while (!bytes.empty()) {
-    ssize_t n = ::write(m_fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(ErrorKind::io, std::strerror(errno));
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return {};
+  return kiv::write_all(m_fd, bytes);
 }
 
 Result<void> ReplyOutput::flush() {

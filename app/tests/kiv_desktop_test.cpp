@@ -23,6 +23,7 @@
 #include "testkit/http_server.h"
 #include "testkit_alsa/alsa_test_config.h"
 #include "testkit_secret_service/secret_service_bus.h"
+#include "testkit_software_gpu/software_gpu.h"
 #include "testkit_temp_folder/temp_folder.h"
 #include "x11_testkit/window_tools.h"
 #include "x11_testkit/xvfb.h"
@@ -59,9 +60,7 @@ class KivDesktop : public testing::Test {
   explicit KivDesktop(Keyring keyring = Keyring::none) : bus{keyring} {}
 
   void SetUp() override {
-    const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
-    if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
-    setenv("LP_NUM_THREADS", "2", 0);
+    kiv::testkit::use_software_gpu();
     unsetenv("WAYLAND_DISPLAY");
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     auto started = kiv::testkit::XvfbServer::start("1280x800x24");

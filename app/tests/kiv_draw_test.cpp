@@ -10,6 +10,7 @@
 
 #include "base/child_process.h"
 #include "base/run_child_process.h"
+#include "testkit_software_gpu/software_gpu.h"
 #include "testkit_temp_folder/temp_folder.h"
 #include "x11_testkit/window_tools.h"
 #include "x11_testkit/xvfb.h"
@@ -21,9 +22,7 @@ using kiv::testkit::run_x11_tool;
 const std::string kKiv = std::string(KIV_BUILD_DIR) + "/app/kiv";
 
 void use_software_vulkan() {
-  const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
-  if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
-  setenv("LP_NUM_THREADS", "2", 0);
+  kiv::testkit::use_software_gpu();
   unsetenv("WAYLAND_DISPLAY");
   setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
 }

@@ -10,6 +10,7 @@
 
 #include "base/child_process.h"
 #include "oskel-render/clipboard_snapshot.h"
+#include "testkit_software_gpu/software_gpu.h"
 #include "testkit_temp_folder/temp_folder.h"
 #include "x11_testkit/window_tools.h"
 #include "x11_testkit/xvfb.h"
@@ -50,9 +51,7 @@ int notes_containing(const std::filesystem::path& vault, const std::string& text
 }
 
 TEST(KivNoteList, ListsTheVaultAndMarksANoteDoneFromItsCard) {
-  const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
-  if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
-  setenv("LP_NUM_THREADS", "2", 0);
+  kiv::testkit::use_software_gpu();
   unsetenv("WAYLAND_DISPLAY");
   auto server = kiv::testkit::XvfbServer::start("1280x800x24");
   ASSERT_TRUE(server) << server.error().message;
@@ -95,9 +94,7 @@ TEST(KivNoteList, ListsTheVaultAndMarksANoteDoneFromItsCard) {
 }
 
 TEST(KivNoteList, ClickingANoteWidensTheWindowToItsEditorAndTypingIsSaved) {
-  const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
-  if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
-  setenv("LP_NUM_THREADS", "2", 0);
+  kiv::testkit::use_software_gpu();
   unsetenv("WAYLAND_DISPLAY");
   auto server = kiv::testkit::XvfbServer::start("1280x800x24");
   ASSERT_TRUE(server) << server.error().message;

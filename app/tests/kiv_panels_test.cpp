@@ -13,6 +13,7 @@
 
 #include "base/child_process.h"
 #include "base/run_child_process.h"
+#include "testkit_software_gpu/software_gpu.h"
 #include "testkit_temp_folder/temp_folder.h"
 #include "x11_testkit/window_tools.h"
 #include "x11_testkit/xvfb.h"
@@ -76,9 +77,7 @@ struct QuickNote {
 // A home with an empty vault, its settings named by KIV_SETTINGS, and the
 // software Vulkan driver.
 std::filesystem::path prepare_home(const kiv::testkit::TempFolder& home) {
-  const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
-  if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
-  setenv("LP_NUM_THREADS", "2", 0);
+  kiv::testkit::use_software_gpu();
   unsetenv("WAYLAND_DISPLAY");
   setenv("HOME", home.path().c_str(), 1);
   setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "base/run_child_process.h"
+#include "testkit_software_gpu/software_gpu.h"
 #include "testkit_temp_folder/temp_folder.h"
 
 namespace {
@@ -14,9 +15,7 @@ namespace {
 class KivPlayground : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
-    if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
-    setenv("LP_NUM_THREADS", "2", 0);
+    kiv::testkit::use_software_gpu();
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     setenv("HOME", home.path().c_str(), 1);

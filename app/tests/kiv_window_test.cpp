@@ -14,6 +14,7 @@
 
 #include "base/child_process.h"
 #include "oskel-render/clipboard_snapshot.h"
+#include "testkit_software_gpu/software_gpu.h"
 #include "testkit_temp_folder/temp_folder.h"
 #include "x11_testkit/window_tools.h"
 #include "x11_testkit/xvfb.h"
@@ -60,9 +61,7 @@ bool frame_drawn(const kiv::testkit::WindowPixels& shown) {
 }
 
 TEST(KivWindow, OpensResizesAndEndsWithStatusZeroWhenClosed) {
-  const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
-  if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
-  setenv("LP_NUM_THREADS", "2", 0);
+  kiv::testkit::use_software_gpu();
   unsetenv("WAYLAND_DISPLAY");
   auto server = kiv::testkit::XvfbServer::start("1280x800x24");
   ASSERT_TRUE(server) << server.error().message;
@@ -147,9 +146,7 @@ std::optional<std::string> visible_window_sized(const std::string& display, uint
 }
 
 TEST(KivWindow, AFirstStartWalksThroughTheOnboardingIntoTheMainWindow) {
-  const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
-  if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
-  setenv("LP_NUM_THREADS", "2", 0);
+  kiv::testkit::use_software_gpu();
   unsetenv("WAYLAND_DISPLAY");
   auto server = kiv::testkit::XvfbServer::start("1280x800x24");
   ASSERT_TRUE(server) << server.error().message;

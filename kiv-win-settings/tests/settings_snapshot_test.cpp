@@ -14,6 +14,7 @@
 #include "kiv-win-settings/voice_models.h"
 #include "oskel-app/runtime_frames.h"
 #include "oskel-tooling/headless_run.h"
+#include "testkit_software_gpu/software_gpu.h"
 #include "testkit_temp_folder/temp_folder.h"
 
 namespace kiv::settings_window {
@@ -59,11 +60,7 @@ bool differs(const Png& a, const Png& b, std::uint32_t x0, std::uint32_t y0, std
 
 class SettingsSnapshot : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
-    if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
-    setenv("LP_NUM_THREADS", "2", 0);
-  }
+  void SetUp() override { kiv::testkit::use_software_gpu(); }
 
   // `prepare`, when given, is a scene of its own that shapes the state.
   Png snap(const std::string& scene, core::Settings settings = {},

@@ -10,6 +10,7 @@
 #include "kiv-win-setup/onboarding_window.h"
 #include "oskel-tooling/headless_run.h"
 #include "testkit_scoped_env/scoped_env.h"
+#include "testkit_software_gpu/software_gpu.h"
 #include "testkit_temp_folder/temp_folder.h"
 
 namespace kiv::setup {
@@ -19,11 +20,7 @@ using kiv::testkit::ScopedEnv;
 
 class OnboardingMotion : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
-    if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
-    setenv("LP_NUM_THREADS", "2", 0);
-  }
+  void SetUp() override { kiv::testkit::use_software_gpu(); }
 
   // The gate's report of `scene` with the primary button pressed at 0.3 s.
   std::string report_of_primary_press(const char* scene) {

@@ -23,6 +23,7 @@
 #include "oskel-render/pass.h"
 #include "oskel-render/renderer.h"
 #include "oskel/constructors.h"
+#include "testkit_software_gpu/software_gpu.h"
 
 namespace oskel::test {
 
@@ -42,9 +43,7 @@ struct LineLog {
 };
 
 inline void use_software_gpu() {
-  const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
-  if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
-  setenv("LP_NUM_THREADS", "2", 0);
+  kiv::testkit::use_software_gpu();
   setenv("OSKEL_GPU_VALIDATION", "1", 1);
 }
 

@@ -9,6 +9,7 @@
 #include "oskel-render/gpu_choice.h"
 #include "oskel-tooling/png_file.h"
 #include "oskel-tooling/readback.h"
+#include "testkit_software_gpu/software_gpu.h"
 
 namespace oskel {
 namespace {
@@ -36,9 +37,7 @@ TEST(DesktopComposite, ShadowReachAndStylesFollowTheScale) {
 class DesktopCompositeGpu : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
-    if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
-    setenv("LP_NUM_THREADS", "2", 0);
+    kiv::testkit::use_software_gpu();
     auto instance = make_gpu_instance();
     ASSERT_TRUE(instance) << instance.error().message;
     m_instance = *instance;

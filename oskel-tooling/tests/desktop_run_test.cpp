@@ -6,7 +6,6 @@
 #include "oskel-tooling/desktop_run.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <fstream>
 
@@ -16,6 +15,8 @@
 #include "oskel-tooling/png_file.h"
 #include "oskel-tooling/run_app.h"
 #include "oskel/constructors.h"
+#include "testkit_png/png_pixels.h"
+#include "testkit_software_gpu/software_gpu.h"
 #include "testkit_temp_folder/temp_folder.h"
 
 namespace oskel {
@@ -52,31 +53,12 @@ std::unique_ptr<WindowSpawner> button_window(std::string key, std::int32_t x, st
   return make_spawner(std::move(slot));
 }
 
-struct Png {
-  std::uint32_t width = 0, height = 0;
-  std::vector<std::uint8_t> rgba;
-  std::array<int, 4> at(std::uint32_t x, std::uint32_t y) const {
-    const std::size_t i = (std::size_t{y} * width + x) * 4;
-    return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
-  }
-};
-
-std::optional<Png> read_png(const std::filesystem::path& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
-  image.format = PNG_FORMAT_RGBA;
-  Png png{image.width, image.height, std::vector<std::uint8_t>(PNG_IMAGE_SIZE(image))};
-  if (!png_image_finish_read(&image, nullptr, png.rgba.data(), 0, nullptr)) return std::nullopt;
-  return png;
-}
+using kiv::testkit::read_png;
 
 class DesktopRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
-    if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
-    setenv("LP_NUM_THREADS", "2", 0);
+    kiv::testkit::use_software_gpu();
     backdrop = folder.path() / "backdrop.png";
     std::vector<std::uint8_t> grey;
     for (int i = 0; i < 200 * 120; ++i) grey.insert(grey.end(), {128, 128, 128, 255});

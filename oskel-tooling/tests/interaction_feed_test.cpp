@@ -17,6 +17,7 @@
 #include "oskel/memo.h"
 #include "testkit/http_server.h"
 #include "testkit_scoped_env/scoped_env.h"
+#include "testkit_software_gpu/software_gpu.h"
 #include "testkit_temp_folder/temp_folder.h"
 
 namespace oskel {
@@ -67,9 +68,7 @@ std::vector<std::map<std::string, Json>> spans_named(
 }
 
 TEST(InteractionFeed, AScriptedPressIsReportedAndTheRollupFollowsAtTheEnd) {
-  const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
-  if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
-  setenv("LP_NUM_THREADS", "2", 0);
+  kiv::testkit::use_software_gpu();
   kiv::testkit::HttpServer collector(
       [](const kiv::testkit::RecordedRequest&) { return kiv::testkit::ScriptedReply{}; });
   // Every interaction counts as slow, so the press is reported.

@@ -17,6 +17,7 @@
 #include "oskel/constructors.h"
 #include "testkit/http_server.h"
 #include "testkit_scoped_env/scoped_env.h"
+#include "testkit_software_gpu/software_gpu.h"
 #include "x11_testkit/window_tools.h"
 #include "x11_testkit/xvfb.h"
 
@@ -75,9 +76,7 @@ bool reported_press(const kiv::testkit::HttpServer& collector) {
 }
 
 TEST(OnScreenInteractionExport, APresentedPressIsReportedAndTheRollupFollowsTheWindow) {
-  const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
-  if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
-  setenv("LP_NUM_THREADS", "2", 0);
+  kiv::testkit::use_software_gpu();
   auto server = kiv::testkit::XvfbServer::start("1024x768x24");
   ASSERT_TRUE(server) << server.error().message;
   unsetenv("WAYLAND_DISPLAY");

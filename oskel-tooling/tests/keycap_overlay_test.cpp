@@ -4,13 +4,14 @@
 #include "oskel-tooling/keycap_overlay.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <fstream>
 
 #include "oskel-app/runtime_frames.h"
 #include "oskel-tooling/headless_run.h"
 #include "oskel/constructors.h"
+#include "testkit_png/png_pixels.h"
+#include "testkit_software_gpu/software_gpu.h"
 #include "testkit_temp_folder/temp_folder.h"
 
 namespace oskel {
@@ -73,32 +74,12 @@ Element grey_view(Cx&, const Empty&, WindowAppearance) {
   return Element().key("root").fill().background(Color{0.5f, 0.5f, 0.5f, 1});
 }
 
-struct Png {
-  std::uint32_t width = 0, height = 0;
-  std::vector<std::uint8_t> rgba;
-  std::array<int, 4> at(std::uint32_t x, std::uint32_t y) const {
-    const std::size_t i = (std::size_t{y} * width + x) * 4;
-    return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
-  }
-};
-
-std::optional<Png> read_png(const std::filesystem::path& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
-  image.format = PNG_FORMAT_RGBA;
-  Png png{image.width, image.height, std::vector<std::uint8_t>(PNG_IMAGE_SIZE(image))};
-  if (!png_image_finish_read(&image, nullptr, png.rgba.data(), 0, nullptr)) return std::nullopt;
-  return png;
-}
+using kiv::testkit::read_png;
+using Png = kiv::testkit::PngPixels;
 
 class KeycapRun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
-    if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
-    setenv("LP_NUM_THREADS", "2", 0);
-  }
+  void SetUp() override { kiv::testkit::use_software_gpu(); }
   std::optional<Png> run(const std::string& name, double at, std::optional<KeysCorner> corner,
                          KeysTheme theme = KeysTheme::automatic) {
     const auto script = folder.path() / "keys.json";

@@ -12,6 +12,7 @@
 #include "oskel-runtime/pointer_routing.h"
 #include "oskel-tooling/headless_run.h"
 #include "oskel/constructors.h"
+#include "testkit_software_gpu/software_gpu.h"
 #include "testkit_temp_folder/temp_folder.h"
 #include "trace_lines.h"
 
@@ -35,11 +36,7 @@ Element panel_view(Cx&, const Panel& panel, WindowAppearance) {
 
 class MotionTraceTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
-    if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
-    setenv("LP_NUM_THREADS", "2", 0);
-  }
+  void SetUp() override { kiv::testkit::use_software_gpu(); }
   kiv::testkit::TempFolder folder;
 };
 

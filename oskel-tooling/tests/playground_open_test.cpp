@@ -13,6 +13,7 @@
 #include "oskel-tooling/playground_run.h"
 #include "oskel/constructors.h"
 #include "testkit_scoped_env/scoped_env.h"
+#include "testkit_software_gpu/software_gpu.h"
 #include "testkit_temp_folder/temp_folder.h"
 
 namespace oskel {
@@ -55,11 +56,7 @@ WindowSpec opener_window(std::optional<std::string> story, std::optional<std::st
 
 class PlaygroundOpen : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
-    if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
-    setenv("LP_NUM_THREADS", "2", 0);
-  }
+  void SetUp() override { kiv::testkit::use_software_gpu(); }
   kiv::testkit::TempFolder folder;
   kiv::testkit::ScopedEnv prefs{"OSKEL_PREFS_DIR", folder.path().c_str()};
 };

@@ -13,6 +13,7 @@
 #include "oskel-tooling/headless_run.h"
 #include "oskel/constructors.h"
 #include "oskel/key_chord.h"
+#include "testkit_software_gpu/software_gpu.h"
 #include "testkit_temp_folder/temp_folder.h"
 
 namespace oskel {
@@ -65,11 +66,7 @@ WindowSpec page_window() {
 
 class TreeDump : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
-    if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
-    setenv("LP_NUM_THREADS", "2", 0);
-  }
+  void SetUp() override { kiv::testkit::use_software_gpu(); }
   std::string read(const std::filesystem::path& path) {
     std::ifstream in(path);
     std::stringstream text;

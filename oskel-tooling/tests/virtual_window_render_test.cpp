@@ -16,6 +16,7 @@
 #include "oskel-tooling/readback.h"
 #include "oskel-tooling/virtual_window.h"
 #include "oskel/constructors.h"
+#include "testkit_software_gpu/software_gpu.h"
 
 namespace oskel {
 namespace {
@@ -27,9 +28,7 @@ struct Plain {};
 class VirtualWindowRender : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
-    if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
-    setenv("LP_NUM_THREADS", "2", 0);
+    kiv::testkit::use_software_gpu();
     auto instance = make_gpu_instance();
     ASSERT_TRUE(instance) << instance.error().message;
     m_instance = *instance;

@@ -15,6 +15,7 @@
 #include "oskel-app/runtime_frames.h"
 #include "oskel-tooling/run_app.h"
 #include "oskel/constructors.h"
+#include "testkit_software_gpu/software_gpu.h"
 #include "testkit_temp_folder/temp_folder.h"
 #include "trace_lines.h"
 #include "x11_testkit/window_tools.h"
@@ -59,9 +60,7 @@ std::vector<std::unique_ptr<WindowSpawner>> plain_window(
 class WindowTrace : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
-    if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
-    setenv("LP_NUM_THREADS", "2", 0);
+    kiv::testkit::use_software_gpu();
     auto started = kiv::testkit::XvfbServer::start("1024x768x24");
     ASSERT_TRUE(started) << started.error().message;
     server.emplace(std::move(*started));

@@ -7,6 +7,7 @@
 
 #include <future>
 
+#include "base/running_executable.h"
 #include "kiv-app/background_results.h"
 #include "kiv-app/build_identity.h"
 #include "kiv-app/host_messages.h"

@@ -20,8 +20,6 @@ struct PaletteRow {
   oskel::PaletteEntry entry;  // id, group, title and search keywords
   std::string shortcut;       // display label of the command's chord; empty for none
   bool disabled = false;      // shown but neither selectable nor runnable
-
-  bool operator==(const PaletteRow&) const = default;
 };
 
 // What the rows depend on, read from the application state by the caller.

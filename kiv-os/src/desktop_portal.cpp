@@ -47,8 +47,9 @@ std::expected<dbus::PortalResults, std::string> portal_request(
       return std::unexpected(portal_error("no " + interface + " on the session bus"));
     return std::unexpected(portal_error(error.text));
   }
-  if (response->code == 1) return std::unexpected(kPortalCancelled);
-  if (response->code != 0) return std::unexpected(portal_error(method + " failed"));
+  if (response->is(dbus::PortalAnswer::cancelled)) return std::unexpected(kPortalCancelled);
+  if (!response->is(dbus::PortalAnswer::success))
+    return std::unexpected(portal_error(method + " failed"));
   return std::move(response->results);
 }
 

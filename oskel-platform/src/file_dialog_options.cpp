@@ -5,6 +5,7 @@
 
 #include "base/hex_digit.h"
 #include "base/utf8.h"
+#include "dbus/portal_request.h"
 #include "oskel-platform/file_dialog.h"
 
 namespace oskel {
@@ -127,8 +128,12 @@ FileDialogResult file_dialog_path(std::string_view uri) {
 
 FileDialogResult file_dialog_outcome(std::uint32_t code,
                                      const std::map<std::string, sdbus::Variant>& results) {
-  if (code == 1 || code == 2) return {};
-  if (code >= 3) return failed("file dialog portal response " + std::to_string(code));
+  using kiv::dbus::PortalAnswer;
+  if (kiv::dbus::portal_answer_is(code, PortalAnswer::cancelled) ||
+      kiv::dbus::portal_answer_is(code, PortalAnswer::ended))
+    return {};
+  if (!kiv::dbus::portal_answer_is(code, PortalAnswer::success))
+    return failed("file dialog portal response " + std::to_string(code));
   const std::vector<std::string> uris = response_uris(results);
   if (uris.empty()) return {};
   return file_dialog_path(uris.front());

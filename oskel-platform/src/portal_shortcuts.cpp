@@ -15,12 +15,13 @@ std::unexpected<ShortcutError> fail(ShortcutErrorKind kind, std::string text = {
   return std::unexpected(ShortcutError{kind, std::move(text)});
 }
 
-// The exchange's code: 0 success, 1 declined, anything else the backend's.
+// The exchange's answer: success, declined, anything else the backend's.
 std::expected<Options, ShortcutError> answered(
     const kiv::dbus::PortalResult<kiv::dbus::PortalResponse>& response) {
   if (!response) return std::unexpected(shortcut_error_from_portal(response.error()));
-  if (response->code == 0) return response->results;
-  if (response->code == 1) return fail(ShortcutErrorKind::permission_declined);
+  using kiv::dbus::PortalAnswer;
+  if (response->is(PortalAnswer::success)) return response->results;
+  if (response->is(PortalAnswer::cancelled)) return fail(ShortcutErrorKind::permission_declined);
   return fail(ShortcutErrorKind::backend, "portal response " + std::to_string(response->code));
 }
 

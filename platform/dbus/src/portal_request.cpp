@@ -165,7 +165,7 @@ PortalResult<PortalResponse> portal_request(BusLoop& loop, sdbus::IProxy& proxy,
   if (!loop.run_until([&] { return response.has_value(); }, deadline))
     return fail_and_close({PortalFailure::backend, "portal request timed out"});
   if (!*response) return fail_and_close(response->error());
-  if ((*response)->code != 0) close_request(loop, handle_path);
+  if (!(*response)->is(PortalAnswer::success)) close_request(loop, handle_path);
   return std::move(**response);
 }
 

@@ -48,9 +48,18 @@ using PortalResult = std::expected<T, PortalError>;
 
 using PortalResults = std::map<std::string, sdbus::Variant>;
 
+// The codes of a Request's Response; a backend may send others.
+enum class PortalAnswer : std::uint32_t { success = 0, cancelled = 1, ended = 2 };
+
+inline bool portal_answer_is(std::uint32_t code, PortalAnswer answer) {
+  return code == static_cast<std::uint32_t>(answer);
+}
+
 struct PortalResponse {
-  std::uint32_t code = 0;  // 0 success, 1 cancelled by the user, 2 ended otherwise
+  std::uint32_t code = 0;  // see PortalAnswer
   PortalResults results;
+
+  bool is(PortalAnswer answer) const { return portal_answer_is(code, answer); }
 };
 
 // "oskel_{id}_{purpose}".

@@ -36,7 +36,7 @@ void settle_bookkeeping(GrowthFollower& f, const GrowthFollowConfig& config) {
   const float gap = f.goal - f.value;
   const float r =
       gap > 0.25f ? std::min(config.upper_lag, std::max(config.lower_lag, 1.5f * gap)) : 0.0f;
-  if (f.mode == 0 || f.pinned) {
+  if (f.moves_by(FollowerSpring::callers) || f.pinned) {
     if (r > f.lag)
       f.lag = std::min(f.lag + 300.0f * kDt, r);
     else
@@ -105,7 +105,7 @@ GrowthStepResult growth_follow_step(GrowthFollower& f, const GrowthFollowConfig&
     }
     f.elapsed += kDt;
   } else {
-    if (f.mode == 1 && !f.pinned) {
+    if (f.moves_by(FollowerSpring::own) && !f.pinned) {
       const Moved m = clamp_to_target(
           d, target, solve_spring(f.own_duration, f.own_bounce, v, vel, target, kDt));
       f.value = m.value;

@@ -124,8 +124,8 @@ void scene_insert(MotionWorld& world, NodeId id, const SceneNodeInput& input, bo
     const SceneNode& node = scene.nodes[index];
     if (node.frame == input.frame || node.travelling) return;
     FrameTransition t = frame_transition_spring(0.4f, 0.0f);
-    t.horizontal.velocity_mode = 1;
-    t.vertical.velocity_mode = 1;
+    t.horizontal.set_velocity_rule(VelocityMode::zero);
+    t.vertical.set_velocity_rule(VelocityMode::zero);
     scene_set_node_frame(world, id, input.frame, t);
     return;
   }

@@ -190,7 +190,8 @@ CurveSample spring_track_sample(const SpringTrack& track, double now) {
   const auto whole_diff = static_cast<float>(static_cast<std::int64_t>(whole) -
                                              static_cast<std::int64_t>(track.start[0]));
   const float tau = std::max(whole_diff + (fraction - track.start[1]), 0.0f);
-  if (track.kind == 0 || tau >= track.duration) return {0.0f, 0.0f};
+  if (static_cast<CurveKind>(track.kind) == CurveKind::settled || tau >= track.duration)
+    return {0.0f, 0.0f};
   SpringCoefficients s;
   s.abcd = track.abcd;
   s.rates = track.rates;

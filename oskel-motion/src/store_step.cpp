@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 
+#include "oskel-motion/props.h"
 #include "oskel-motion/stop.h"
 #include "store_internal.h"
 
@@ -73,7 +74,7 @@ struct CurveRequest {
   double t;
   float target;
   Transition transition;
-  std::uint8_t retarget_mode;
+  RetargetMode retarget;
   std::optional<float> velocity;
   Tolerances tolerances;
 };
@@ -114,7 +115,7 @@ void lane_start_curve(MotionStore& store, std::uint32_t lane, const CurveRequest
       break;
   }
 
-  if (r.retarget_mode != 2) {
+  if (r.retarget != RetargetMode::additive) {
     detail::free_layered(store, lane);
     store.target[lane] = r.target;
     store.running[lane] =
@@ -194,7 +195,7 @@ void track_run_due_segments(MotionStore& store, std::uint32_t slot, double t) {
       std::optional<float> v;
       if (!std::isnan(seg.velocity)) v = seg.velocity;
       lane_start_curve(store, lane,
-                       {seg.start, seg.target, seg.transition, seg.retarget_mode, v, tol});
+                       {seg.start, seg.target, seg.transition, seg.retarget(), v, tol});
     }
   }
   track_update_bounds(store, slot);
@@ -243,8 +244,10 @@ bool motion_start_track(MotionStore& store, std::uint32_t slot, std::span<const 
   const Tolerances tol = tolerances_of(store, kind);
   const Transition transition =
       store.reduced_motion ? reduced_motion_transition(kind, spec.transition) : spec.transition;
-  std::uint8_t mode = spec.retarget_mode;
-  if (mode == 0) mode = transition.kind == TransitionKind::tween ? 2 : 1;
+  RetargetMode mode = spec.retarget();
+  if (mode == RetargetMode::by_transition)
+    mode =
+        transition.kind == TransitionKind::tween ? RetargetMode::additive : RetargetMode::restart;
 
   const std::uint32_t first = store.first_lane[slot];
   bool chosen_any = false;
@@ -259,17 +262,17 @@ bool motion_start_track(MotionStore& store, std::uint32_t slot, std::span<const 
       given = (*velocities)[j];
     } else if (transition.kind == TransitionKind::decay) {
       chosen = true;
-      if (spec.velocity_mode == 2)
+      if (spec.velocity_rule() == VelocityMode::given)
         given = spec.velocity;
-      else if (spec.velocity_mode == 1)
+      else if (spec.velocity_rule() == VelocityMode::zero)
         given = 0.0f;
-    } else if (spec.velocity_mode == 2) {
+    } else if (spec.velocity_rule() == VelocityMode::given) {
       chosen = true;
       given = spec.velocity;
-    } else if (spec.velocity_mode == 1) {
+    } else if (spec.velocity_rule() == VelocityMode::zero) {
       chosen = true;
       given = 0.0f;
-    } else if (spec.velocity_mode == 0) {
+    } else if (spec.velocity_rule() == VelocityMode::keep) {
       chosen = !(lane_final_target(store, lane) == targets[j]);
     }
     if (!chosen) continue;
@@ -281,11 +284,11 @@ bool motion_start_track(MotionStore& store, std::uint32_t slot, std::span<const 
       seg.start = t + static_cast<double>(spec.delay);
       seg.target = targets[j];
       seg.velocity = given.value_or(kNaN);
-      seg.retarget_mode = mode;
+      seg.retarget_mode = static_cast<std::uint8_t>(mode);
       lane_queue_segment(store, lane, seg);
       continue;
     }
-    const bool record = store.retarget_stats && !given && kind == 0 &&
+    const bool record = store.retarget_stats && !given && kind == value_kind::kPosition &&
                         transition.kind == TransitionKind::spring && t < store.running[lane].end;
     const float before = record ? detail::lane_sample(store, lane, t).velocity : 0.0f;
     lane_start_curve(store, lane, {t, targets[j], transition, mode, given, tol});

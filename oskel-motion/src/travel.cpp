@@ -89,8 +89,9 @@ bool same_spec(const StartSpec& a, const StartSpec& b) {
 
 bool start_spec_is_instant(const StartSpec& s) {
   const Transition& t = s.transition;
-  return s.velocity_mode == 0 && t.kind == TransitionKind::instant && t.p0 == 0.0f &&
-         t.p1 == 0.0f && s.token == 0 && s.delay == 0.0f && s.retarget_mode == 0;
+  return s.velocity_rule() == VelocityMode::keep && t.kind == TransitionKind::instant &&
+         t.p0 == 0.0f && t.p1 == 0.0f && s.token == 0 && s.delay == 0.0f &&
+         s.retarget() == RetargetMode::by_transition;
 }
 
 FrameTransition frame_transition_instant() {

@@ -12,8 +12,11 @@ namespace oskel {
 inline constexpr float kGrowthStep = 0.004166666883975267f;
 inline constexpr int kGrowthMaxStepsPerFrame = 240;
 
+// Whose spring a follower moves by (GrowthFollower::mode).
+enum class FollowerSpring : std::uint32_t { callers = 0, own = 1 };
+
 struct GrowthFollower {
-  std::uint32_t mode = 0;  // 1: own spring; 0: the caller's spring
+  std::uint32_t mode = 0;  // a FollowerSpring
   float own_duration = 0;
   float own_bounce = 0;
   std::uint8_t own_bounds = 0;
@@ -39,6 +42,8 @@ struct GrowthFollower {
   std::uint8_t scale_by_distance = 0;
   std::uint8_t chase = 0;  // streaming: goal increases add to carry_total
   std::uint32_t limited = 0;
+
+  bool moves_by(FollowerSpring spring) const { return mode == static_cast<std::uint32_t>(spring); }
 };
 
 struct GrowthFollowConfig {

@@ -46,13 +46,21 @@ struct LayeredCurve {
   std::uint32_t next = kNone;
 };
 
+// How a start treats a lane's velocity (StartSpec::velocity_mode).
+enum class VelocityMode : std::int32_t { keep = 0, zero = 1, given = 2 };
+// How a new target meets a running curve (retarget_mode); by_transition
+// restarts springs and adds tweens.
+enum class RetargetMode : std::uint8_t { by_transition = 0, restart = 1, additive = 2 };
+
 struct QueuedSegment {
   Transition transition;
   double start = 0;
   float target = 0;
   float velocity = 0;  // NaN: not given
   std::uint32_t next = kNone;
-  std::uint8_t retarget_mode = 0;
+  std::uint8_t retarget_mode = 0;  // a RetargetMode, never by_transition
+
+  RetargetMode retarget() const { return static_cast<RetargetMode>(retarget_mode); }
 };
 
 struct TimeGroup {
@@ -79,12 +87,16 @@ struct RetargetStats {
 };
 
 struct StartSpec {
-  std::int32_t velocity_mode = 0;  // 0 keep, 1 zero, 2 the velocity field
+  std::int32_t velocity_mode = 0;  // a VelocityMode; given: the velocity field
   float velocity = 0;
   Transition transition;
   std::uint64_t token = 0;
   float delay = 0;
-  std::uint8_t retarget_mode = 0;  // 1 restart, 2 additive, 0 by transition
+  std::uint8_t retarget_mode = 0;  // a RetargetMode
+
+  VelocityMode velocity_rule() const { return static_cast<VelocityMode>(velocity_mode); }
+  RetargetMode retarget() const { return static_cast<RetargetMode>(retarget_mode); }
+  void set_velocity_rule(VelocityMode mode) { velocity_mode = static_cast<std::int32_t>(mode); }
 };
 
 struct NodePropKey {

@@ -203,19 +203,19 @@ std::vector<FallbackSegment> detect_fallback_segments(std::string_view text) {
     bool emoji = false;
     for_each_codepoint(cluster, [&](uint32_t cp, uint32_t, uint32_t) { emoji |= cp == 0xfe0f; });
     if (emoji) {
-      if (!out.empty() && out.back().kind == 1 && out.back().end == a)
+      if (!out.empty() && out.back().is(FallbackKind::emoji) && out.back().end == a)
         out.back().end = b;
       else
-        out.push_back({a, b, 1});
+        out.push_back(FallbackSegment::of(FallbackKind::emoji, a, b));
       continue;
     }
     for_each_codepoint(cluster, [&](uint32_t cp, uint32_t at, uint32_t len) {
       if (!is_maths_letter(cp)) return;
       uint64_t s = a + at, e = a + at + len;
-      if (!out.empty() && out.back().kind == 0 && out.back().end == s)
+      if (!out.empty() && out.back().is(FallbackKind::maths_letters) && out.back().end == s)
         out.back().end = e;
       else
-        out.push_back({s, e, 0});
+        out.push_back(FallbackSegment::of(FallbackKind::maths_letters, s, e));
     });
   }
   return out;
@@ -287,13 +287,15 @@ build_fallback_stacks(TextSystem& ts, const std::vector<FallbackSegment>& segmen
   std::array<std::optional<FamilyList>, 4> stacks;
   for (const FallbackSegment& seg : segments) {
     std::vector<std::string> names;
-    if (seg.kind == 1 && ts.emoji_family) names.push_back(*ts.emoji_family);
-    if (seg.kind == 0 && ts.maths_symbol_families) names = *ts.maths_symbol_families;
+    const bool emoji = seg.is(FallbackKind::emoji);
+    if (emoji && ts.emoji_family) names.push_back(*ts.emoji_family);
+    if (seg.is(FallbackKind::maths_letters) && ts.maths_symbol_families)
+      names = *ts.maths_symbol_families;
     if (names.empty()) continue;
     bool mono = std::any_of(runs.begin(), runs.end(), [&](const StyleRun& r) {
       return r.monospace && r.start < seg.end && seg.start < r.end;
     });
-    size_t slot = (seg.kind == 1 ? 2 : 0) + (mono ? 1 : 0);
+    size_t slot = (emoji ? 2 : 0) + (mono ? 1 : 0);
     if (!stacks[slot]) {
       FamilyList list;
       for (const std::string& n : names) list.push_back(FamilyEntry::named(n));

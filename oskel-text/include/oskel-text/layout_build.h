@@ -34,9 +34,15 @@ std::vector<SpacingRange> tab_spacing(TextSystem& ts, const std::vector<TabStop>
 std::vector<PillExtent> pill_extents(const std::vector<PillSpan>& pills, std::string_view text,
                                      const PillMetrics& metrics, float scale);
 
+enum class FallbackKind : uint8_t { maths_letters = 0, emoji = 1 };
+
 struct FallbackSegment {
   uint64_t start = 0, end = 0;
-  uint8_t kind = 0;  // 1 emoji, 0 maths letters
+  uint8_t kind = 0;  // a FallbackKind
+  bool is(FallbackKind k) const { return kind == static_cast<uint8_t>(k); }
+  static FallbackSegment of(FallbackKind k, uint64_t start, uint64_t end) {
+    return {start, end, static_cast<uint8_t>(k)};
+  }
   bool operator==(const FallbackSegment&) const = default;
 };
 std::vector<FallbackSegment> detect_fallback_segments(std::string_view text);

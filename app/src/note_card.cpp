@@ -20,8 +20,6 @@ namespace kiv::app {
 
 namespace {
 
-using oskel::AlignKeyword;
-using oskel::Color;
 using oskel::CursorKind;
 using oskel::Element;
 using oskel::HandlerContext;

@@ -118,6 +118,7 @@ bool remote_desktop_keyboard_available() {
     try {
       std::thread([&answer] { answer = query_remote_desktop_keyboard(); }).join();
     } catch (const std::system_error&) {
+      answer = false;  // no thread to ask the portal on
     }
     available = answer.value_or(false);
   });

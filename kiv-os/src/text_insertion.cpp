@@ -69,6 +69,7 @@ Result<InsertOutcome> spawn_text_insertion(std::string_view text, bool can_paste
   } catch (const std::system_error&) {
     // Without a thread the old contents stay lost behind the pasted text,
     // which is still a delivered paste.
+    return InsertOutcome::Pasted;
   }
   return InsertOutcome::Pasted;
 }

@@ -34,6 +34,7 @@ std::vector<core::AgentTarget> AgentTargetCache::targets() {
       m_started = now;
     } catch (const std::system_error&) {
       // No thread now: the old list serves and the next call tries again.
+      return m_targets;
     }
   }
   return m_targets;

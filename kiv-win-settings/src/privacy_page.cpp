@@ -7,7 +7,6 @@ namespace kiv::settings_window {
 
 namespace {
 
-using oskel::AlignKeyword;
 using oskel::Element;
 using oskel::with_alpha;
 

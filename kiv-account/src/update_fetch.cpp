@@ -57,6 +57,7 @@ NetError transport_error(const http::HttpError& error, std::string_view url) {
     case Kind::network:
       break;
   }
+  if (error.ended_early) return {"", "socket hang up"};
   auto parts = http::parse_url(url);
   std::string host = parts ? parts->host : std::string();
   if (error.host_not_found) return {"ENOTFOUND", "getaddrinfo ENOTFOUND " + host};

@@ -1,6 +1,11 @@
 #include "kiv-account/update_fetch.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
 
 #include "kiv-account/manifest_body.h"
 #include "update_server.h"
@@ -128,6 +133,53 @@ TEST(UpdateFetch, RefusedConnectionCarriesItsErrorCode) {
   auto result = fetch_release_manifest(config);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), (NetError{"ECONNREFUSED", "connect ECONNREFUSED 127.0.0.1"}));
+}
+
+// A server that reads the request and closes the connection without a word.
+class HangingUpServer {
+ public:
+  HangingUpServer() {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(listener_, 1);
+    socklen_t size = sizeof address;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::jthread([this] {
+      const int peer = accept(listener_, nullptr, nullptr);
+      if (peer < 0) return;
+      char request[4096];
+      [[maybe_unused]] const ssize_t got = read(peer, request, sizeof request);
+      close(peer);
+    });
+  }
+  ~HangingUpServer() {
+    shutdown(listener_, SHUT_RDWR);
+    thread_ = {};
+    close(listener_);
+  }
+  HangingUpServer(const HangingUpServer&) = delete;
+  HangingUpServer& operator=(const HangingUpServer&) = delete;
+  std::uint16_t port() const { return port_; }
+
+ private:
+  int listener_ = -1;
+  std::uint16_t port_ = 0;
+  std::jthread thread_;
+};
+
+TEST(UpdateFetch, AConnectionClosedWithoutAReplyIsASocketHangUp) {
+  HangingUpServer server;
+  UpdateConfig config;
+  config.scheme = "http";
+  config.host = "127.0.0.1";
+  config.port = server.port();
+  auto result = fetch_release_manifest(config);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), (NetError{"", "socket hang up"}));
 }
 
 }  // namespace

@@ -90,13 +90,9 @@ std::optional<std::string_view> modifier_label(std::string_view word) {
 
 std::vector<std::string_view> chord_display_tokens(std::string_view chord) {
   std::vector<std::string_view> tokens;
-  while (true) {
-    std::size_t plus = chord.find('+');
-    std::string_view token = chord.substr(0, plus);
+  for (std::string_view token : detail::split_chord_keys(chord))
     tokens.push_back(modifier_label(token).value_or(token));
-    if (plus == std::string_view::npos) return tokens;
-    chord.remove_prefix(plus + 1);
-  }
+  return tokens;
 }
 
 std::vector<CaptureChord> parse_capture_chords(std::span<const std::string> texts) {
@@ -107,7 +103,7 @@ std::vector<CaptureChord> parse_capture_chords(std::span<const std::string> text
       chords.emplace_back(*bare);
       continue;
     }
-    std::vector<std::string_view> parts = detail::split_plus(text);
+    std::vector<std::string_view> parts = detail::split_chord_keys(text);
     KeyedChord chord;
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
       if (auto modifier = parse_modifier_name(parts[i])) set_flag(chord, *modifier);
@@ -209,7 +205,7 @@ std::string capture_chords_label(std::span<const std::string> chords, i18n::UiLa
       add(*label);
       continue;
     }
-    for (std::string_view part : detail::split_plus(chord))
+    for (std::string_view part : detail::split_chord_keys(chord))
       add(modifier_label(part).value_or(part));
   }
   return out;

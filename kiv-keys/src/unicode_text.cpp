@@ -20,4 +20,12 @@ std::vector<std::string_view> split_plus(std::string_view text) {
   return parts;
 }
 
+std::vector<std::string_view> split_chord_keys(std::string_view text) {
+  if (text == "+") return {text};
+  if (!text.ends_with("++")) return split_plus(text);
+  std::vector<std::string_view> parts = split_plus(text.substr(0, text.size() - 2));
+  parts.push_back(text.substr(text.size() - 1));
+  return parts;
+}
+
 }  // namespace kiv::keys::detail

@@ -32,5 +32,8 @@ inline std::string_view trim_white_space(std::string_view text) {
 
 // The parts of a chord text between its "+" signs, empty ones included.
 std::vector<std::string_view> split_plus(std::string_view text);
+// As split_plus, but a chord that ends in the plus key ("Control++", or "+"
+// alone, as the recorder stores it) keeps "+" as its last part.
+std::vector<std::string_view> split_chord_keys(std::string_view text);
 
 }  // namespace kiv::keys::detail

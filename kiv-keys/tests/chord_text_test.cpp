@@ -23,6 +23,16 @@ TEST(CaptureChord, KeepsSpacesAndIgnoresWordsThatAreNoModifiers) {
   EXPECT_EQ(std::get<KeyedChord>(chords[0]), (KeyedChord{.key = " k "}));
 }
 
+TEST(CaptureChord, ThePlusKeyAsTheRecorderStoresIt) {
+  auto chords = parse_capture_chords(list({"Control++", "+", "Control+Shift++"}));
+  EXPECT_EQ(std::get<KeyedChord>(chords[0]), (KeyedChord{.key = "+", .control = true}));
+  EXPECT_EQ(std::get<KeyedChord>(chords[1]), (KeyedChord{.key = "+"}));
+  EXPECT_EQ(std::get<KeyedChord>(chords[2]),
+            (KeyedChord{.key = "+", .control = true, .shift = true}));
+  EXPECT_EQ(capture_chords_label(list({"Control++"}), i18n::kEnglish), "Ctrl +");
+  EXPECT_EQ(chord_display_tokens("Control++"), (std::vector<std::string_view>{"Ctrl", "+"}));
+}
+
 TEST(CaptureChord, StepsAndHoldKeys) {
   const std::uint64_t control_option = kControlFlag | kOptionFlag;
   EXPECT_EQ(capture_key_steps(list({"Control+Command"})),

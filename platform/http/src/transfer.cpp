@@ -277,6 +277,7 @@ std::optional<HttpError> perform(Context& ctx, const PreparedRequest& request,
   if (code == CURLE_TOO_MANY_REDIRECTS) return HttpError{HttpError::Kind::redirect, description};
   HttpError error = network(description);
   error.host_not_found = code == CURLE_COULDNT_RESOLVE_HOST;
+  error.ended_early = code == CURLE_GOT_NOTHING || code == CURLE_PARTIAL_FILE;
   long os_errno = 0;
   if (curl_easy_getinfo(c, CURLINFO_OS_ERRNO, &os_errno) == CURLE_OK)
     error.system_errno = static_cast<int>(os_errno);

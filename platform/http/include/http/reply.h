@@ -34,6 +34,9 @@ struct HttpError {
   // for the connection (ECONNREFUSED, ECONNRESET, ...; 0 when none).
   bool host_not_found = false;
   int system_errno = 0;
+  // For a `network` failure: the peer closed the connection before a whole
+  // reply arrived (nothing at all, or a body cut short).
+  bool ended_early = false;
 
   // The text a user may see: "The operation timed out." and the like.
   std::string text() const;

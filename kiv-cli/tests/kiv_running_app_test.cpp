@@ -109,8 +109,13 @@ class KivRunningApp : public CliHome {
           while (first > 0 && check(frame_text(seen[first - 1].pixels))) --first;
           m_latencies.push_back(
               std::chrono::duration_cast<std::chrono::milliseconds>(seen[first].seen - since));
-          std::printf("shown on screen %lld ms after the change was written\n",
-                      static_cast<long long>(m_latencies.back().count()));
+          const auto first_change =
+              std::chrono::duration_cast<std::chrono::milliseconds>(seen.front().seen - since);
+          std::printf(
+              "shown on screen %lld ms after the change was written (first new frame "
+              "after %lld ms, %zu frames)\n",
+              static_cast<long long>(m_latencies.back().count()),
+              static_cast<long long>(first_change.count()), seen.size());
           return true;
         }
         m_last_text = text;
@@ -146,6 +151,9 @@ TEST_F(KivRunningApp, ShowsEveryChangeTheCommandLineAndTheToolServerMake) {
   const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
   if (std::filesystem::exists(lavapipe)) ::setenv("VK_ICD_FILENAMES", lavapipe, 1);
   ::setenv("LP_NUM_THREADS", "2", 0);
+  // tesseract on one thread, so reading the window does not starve the
+  // program drawing it.
+  ::setenv("OMP_THREAD_LIMIT", "1", 1);
   ::unsetenv("XDG_DATA_HOME");
   // See kiv_window_test: the software driver's allocations outlive exit.
   ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);

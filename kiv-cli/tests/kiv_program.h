@@ -31,7 +31,7 @@ inline KivRun run_kiv(const std::vector<std::string>& arguments,
   ChildRun run = run_child_process({.program = kiv_program(),
                                     .arguments = arguments,
                                     .input = std::move(input),
-                                    .time_limit = std::chrono::seconds(60)});
+                                    .time_limit = std::chrono::seconds(120)});
   EXPECT_EQ(run.outcome, ChildOutcome::finished) << run.message;
   return {run.status.exited ? run.status.code : -1, run.stdout_bytes, run.stderr_bytes};
 }

@@ -114,8 +114,9 @@ void apply_settings_change(AppState& state, core::Settings changed,
   const std::string kept_vault_path = state.settings.vault_path;
 
   std::optional<core::Vault> opened;
-  const auto old_folder = core::settings_vault_path(old);
-  const auto new_folder = core::settings_vault_path(state.settings);
+  // KIV_VAULT holds the vault wherever the settings point.
+  const auto old_folder = core::vault_dir(old);
+  const auto new_folder = core::vault_dir(state.settings);
   if (!same_folder(old_folder, new_folder)) {
     auto vault = core::open_vault(new_folder);
     if (vault) {

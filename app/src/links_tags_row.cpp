@@ -6,13 +6,12 @@
 #include "kiv-app/note_editing.h"
 #include "kiv-app/section_picker.h"
 #include "kiv-app/toasts.h"
+#include "kiv-core/note_edits.h"
 #include "kiv-core/reminders.h"
 #include "kiv-core/trash.h"
 #include "kiv-core/vault.h"
 #include "kiv-i18n/translate.h"
 #include "kiv-ui/element_style.h"
-#include "kiv_unicode/properties.h"
-#include "kiv_unicode/trim.h"
 #include "oskel-layout/layout_style.h"
 #include "oskel/constructors.h"
 #include "oskel/edit_binding.h"
@@ -80,9 +79,7 @@ Element chip(std::string key) {
 }  // namespace
 
 std::string typed_tag(std::string_view text) {
-  text = unicode::trim(text, unicode::is_white_space);
-  while (text.starts_with('#')) text.remove_prefix(1);
-  return std::string(text);
+  return core::typed_tag(text);
 }
 
 bool is_web_address(std::string_view url) {

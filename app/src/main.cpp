@@ -1,5 +1,6 @@
-// kiv: the program's entry. Reads the command line, answers --version and
-// --help, and hands everything else to the start-up sequence.
+// kiv: the program's entry. Reads the command line, runs `kiv <command>`,
+// answers --version and --help, and hands everything else to the start-up
+// sequence.
 
 #include <clocale>
 #include <cstdio>
@@ -8,6 +9,8 @@
 
 #include "base/app_identity.h"
 #include "kiv-app/start_up.h"
+#include "kiv-cli/cli.h"
+#include "kiv-cli/cli_arguments.h"
 #include "oskel-tooling/run_app.h"
 #include "window/activation.h"
 
@@ -17,6 +20,9 @@ int main(int argc, char** argv) {
   kiv::window::LaunchTokens launch_tokens = kiv::window::take_launch_tokens();
   std::setlocale(LC_ALL, "");
   std::vector<std::string> arguments(argv + 1, argv + argc);
+  // A command works on the vault and ends: it never opens a window, nor
+  // hands its arguments to a running Kiv as a launch.
+  if (kiv::cli::is_command_line(arguments)) return kiv::cli::run_cli(arguments);
   for (const auto& argument : arguments) {
     if (argument == "--version") {
       std::printf("kiv %.*s\n", static_cast<int>(kiv::kVersion.size()), kiv::kVersion.data());
@@ -29,8 +35,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (tooling->help) {
+    const std::string_view commands = kiv::cli::cli_usage();
     const std::string_view usage = oskel::tooling_usage();
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(usage.size()), usage.data());
+    std::fprintf(stderr, "%.*s\n%.*s\n", static_cast<int>(commands.size()), commands.data(),
+                 static_cast<int>(usage.size()), usage.data());
     return 0;
   }
   return kiv::app::run_kiv(std::move(arguments), std::move(tooling->options), launch_tokens);

@@ -9,10 +9,10 @@
 #include "kiv-app/visible_rows.h"
 #include "kiv-core/ids.h"
 #include "kiv-core/list_selection.h"
+#include "kiv-core/note_edits.h"
 #include "kiv-core/note_filter.h"
 #include "kiv-core/trash.h"
 #include "kiv-i18n/translate.h"
-#include "kiv_unicode/case_mapping.h"
 #include "kiv_unicode/properties.h"
 #include "kiv_unicode/trim.h"
 
@@ -220,13 +220,7 @@ void use_section(AppState& state, const std::string& name) {
 
 std::optional<std::string> section_key(std::string_view text,
                                        const std::vector<std::string>& known) {
-  const std::string typed = trimmed(text);
-  if (typed.empty()) return std::nullopt;
-  const std::string lowered = unicode::to_lower(typed);
-  if (lowered == "inbox") return std::nullopt;
-  for (const std::string& name : known)
-    if (unicode::to_lower(name) == lowered) return name;
-  return typed;
+  return core::section_key(text, known);
 }
 
 bool move_notes_to_section(AppState& state, const std::vector<core::NoteRecord>& records,

@@ -57,7 +57,7 @@ void deliver_launch(const std::shared_ptr<oskel::WindowAppHandle>& app,
 }
 
 core::Vault open_configured_vault(const core::Settings& settings) {
-  const auto folder = core::settings_vault_path(settings);
+  const auto folder = core::vault_dir(settings);
   auto vault = core::open_vault(folder);
   if (vault) return std::move(*vault);
   log_line(kKivLogPrefix,

@@ -31,6 +31,11 @@ std::optional<std::string> read_utf8(const std::filesystem::path& path) {
 
 }  // namespace
 
+bool is_outdated_guide(std::string_view text) {
+  return text.find(kOutdatedSkillMarker) != std::string_view::npos ||
+         text.find(kBundleSkillMarker) != std::string_view::npos;
+}
+
 std::string cli_command() {
   std::error_code error;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -62,7 +67,7 @@ std::string agent_skill_document() {
 void write_vault_skill(const std::filesystem::path& vault) {
   std::filesystem::path path = vault / "SKILL.md";
   auto current = read_utf8(path);
-  if (current && current->find(kOutdatedSkillMarker) == std::string::npos) return;
+  if (current && !is_outdated_guide(*current)) return;
   (void)files::write_file_atomic(path, skill_text());
 }
 
@@ -88,7 +93,7 @@ Result<AgentSkillStatus> install_agent_skill() {
 void refresh_agent_skill() {
   std::filesystem::path path = agent_skill_path();
   auto current = read_utf8(path);
-  if (!current || current->find(kOutdatedSkillMarker) == std::string::npos) return;
+  if (!current || !is_outdated_guide(*current)) return;
   (void)detail::write_whole_file(path, agent_skill_document());
 }
 

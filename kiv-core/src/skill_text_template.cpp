@@ -53,13 +53,13 @@ kiv on screen when it passes, if the kiv is not done or archived.
 
 ## CLI
 
-The CLI is inside Kiv.app. The app does not need to be running. There
-is no separate CLI install.
+The CLI is the `kiv` program itself. Kiv does not need to be running,
+and commands open no window. There is no separate CLI install.
 
 `{KIV_CLI} <command>`
 
-If Kiv is not in Applications, use `Kiv.app/Contents/Helpers/kiv`
-from wherever the app lives.
+That is the `kiv` executable next to the running Kiv. The vault
+settings page can also link it as `~/.local/bin/kiv` for terminals.
 
 ```sh
 {KIV_CLI} list

@@ -35,6 +35,10 @@ TEST(AgentSkill, InstallsReportsAndRefreshesOnlyOutdatedFiles) {
   refresh_agent_skill();
   EXPECT_EQ(read_file(path), agent_skill_document());
 
+  write_file(path, "old: use `Kiv.app/Contents/Helpers/kiv`\n");
+  refresh_agent_skill();
+  EXPECT_EQ(read_file(path), agent_skill_document());
+
   write_file(path, "\xFF\xFE");
   EXPECT_EQ(agent_skill_status(), (AgentSkillStatus{path, false, false}));
 

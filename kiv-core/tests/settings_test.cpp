@@ -224,6 +224,11 @@ TEST_F(SettingsFile, VaultFolderFromSettingsAndEnvironment) {
   EXPECT_EQ(vault_dir(), fs::path("/home/a/Elsewhere"));
   vault.set("/v");
   EXPECT_EQ(vault_dir(), fs::path("/v"));
+  Settings loaded;
+  loaded.vault_path = "/srv/notes";
+  EXPECT_EQ(vault_dir(loaded), fs::path("/v"));
+  vault.set("");
+  EXPECT_EQ(vault_dir(loaded), fs::path("/srv/notes"));
 }
 
 TEST_F(SettingsFile, OnboardingGivesDictationAFreeChord) {

@@ -1,8 +1,10 @@
 #include "kiv-core/vault.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "crypto/sha256.h"
@@ -39,9 +41,10 @@ class VaultTest : public ::testing::Test {
 
 TEST(SkillText, HasTheExactBytesWithTheCommandFilledIn) {
   std::string text = skill_text("/opt/kiv/kiv");
-  EXPECT_EQ(text.size(), 2990u);
-  EXPECT_EQ(hex_sha256(text), "d4410ba5797b889f284d4b7b80a31ac6be0a5e9c07e9dd9dd368abd81e8879a6");
-  EXPECT_EQ(skill_text("kiv").size(), 2933u + 19 * (3 - 9));
+  EXPECT_EQ(text.size(), 3062u);
+  EXPECT_EQ(hex_sha256(text), "ebe5a844aaf19bc49fd8ae14402ec2c3e4ae190d816e43df885849c44910e708");
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 99);
+  EXPECT_EQ(skill_text("kiv").size(), 3005u + 19 * (3 - 9));
   EXPECT_EQ(skill_text("kiv").find("{KIV_CLI}"), std::string::npos);
   EXPECT_TRUE(cli_command().ends_with("/kiv"));
   std::string agent = agent_skill_document();
@@ -69,6 +72,21 @@ TEST_F(VaultTest, OpeningKeepsAnExistingIndexAndAnEditedGuide) {
   write_file(at("SKILL.md"), "\xFF not text\n");
   open();
   EXPECT_EQ(read_file(at("SKILL.md")), skill_text());
+  // The guide of earlier Linux builds pointed agents at an app bundle.
+  write_file(at("SKILL.md"), "If Kiv is not in Applications, use `Kiv.app/Contents/Helpers/kiv`\n");
+  open();
+  EXPECT_EQ(read_file(at("SKILL.md")), skill_text());
+}
+
+TEST(SkillText, SaysWhereTheCommandLivesOnLinux) {
+  const std::string text = skill_text("/opt/kiv/kiv");
+  EXPECT_EQ(text.find(".app"), std::string::npos);
+  EXPECT_EQ(text.find("Applications"), std::string::npos);
+  EXPECT_NE(text.find("`/opt/kiv/kiv <command>`\n\nThat is the `kiv` executable next to the "
+                      "running Kiv."),
+            std::string::npos);
+  EXPECT_NE(text.find("`~/.local/bin/kiv`"), std::string::npos);
+  EXPECT_FALSE(is_outdated_guide(text));
 }
 
 TEST_F(VaultTest, OpeningFailsWhenAttachmentsCannotBeMade) {

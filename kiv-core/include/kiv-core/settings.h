@@ -85,6 +85,9 @@ Result<void> save_settings(const Settings& settings, const std::filesystem::path
                            bool keep_damaged_copy);
 
 std::filesystem::path settings_vault_path(const Settings& settings);
+// KIV_VAULT when set and not empty, else the settings' vault folder (loaded
+// from settings_path() by the form without settings).
+std::filesystem::path vault_dir(const Settings& settings);
 std::filesystem::path vault_dir();
 std::string onboarded_build(const Json& object);
 Json string_map_to_json(const std::map<std::string, std::string>& map);

@@ -274,6 +274,11 @@ std::filesystem::path settings_vault_path(const Settings& settings) {
   return text;
 }
 
+std::filesystem::path vault_dir(const Settings& settings) {
+  if (const char* vault = std::getenv("KIV_VAULT"); vault && *vault) return vault;
+  return settings_vault_path(settings);
+}
+
 std::filesystem::path vault_dir() {
   if (const char* vault = std::getenv("KIV_VAULT"); vault && *vault) return vault;
   return settings_vault_path(load_settings(settings_path()).settings);

@@ -21,35 +21,53 @@ bool rows_meet(const AtlasRows& rows, std::uint32_t page, float top, float heigh
   return first < static_cast<float>(rows.end) && end > static_cast<float>(rows.first);
 }
 
-// Records that sample atlas rows written this frame.
-void add_atlas_damage(DamageState& d, std::span<const Instance> instances,
+// Image records that sample atlas rows written this frame: the atlas may
+// hold another picture there now.
+void add_image_damage(DamageState& d, std::span<const Instance> instances,
                       std::span<const PixelRect> footprints) {
-  if (d.glyph_rows.empty() && d.image_rows.empty() && !d.image_pages_changed) return;
+  if (d.image_rows.empty() && !d.image_pages_changed) return;
   for (std::size_t i = 0; i < instances.size(); ++i) {
     const Instance& r = instances[i];
-    const std::optional<InstanceKind> kind = r.kind();
-    if (kind == InstanceKind::glyph) {
-      // Texel size: the quad's own unless a scaled icon gives it.
-      const float height = r.uv.w > 0 ? r.uv.w : std::max(r.rect.z, r.rect.w);
-      for (const AtlasRows& rows : d.glyph_rows) {
-        if (rows_meet(rows, r.glyph_page(), r.uv.y, height)) {
-          d.pending.add(footprints[i]);
-          break;
-        }
-      }
-    } else if (kind == InstanceKind::image) {
-      if (d.image_pages_changed) {
-        d.pending.add(footprints[i]);
-        continue;
-      }
-      for (const AtlasRows& rows : d.image_rows) {
-        if (rows_meet(rows, r.image_page(), r.uv.y, r.uv.w)) {
-          d.pending.add(footprints[i]);
-          break;
-        }
+    if (r.kind() != InstanceKind::image) continue;
+    const bool touched =
+        d.image_pages_changed ||
+        std::any_of(d.image_rows.begin(), d.image_rows.end(), [&](const AtlasRows& rows) {
+          return rows_meet(rows, r.image_page(), r.uv.y, r.uv.w);
+        });
+    if (touched) d.pending.add(footprints[i]);
+  }
+}
+
+// A hash of the coverage a glyph record samples (with a texel around it), 0
+// for other records. A glyph's texels change only when its atlas page was
+// started again, and then an unchanged record may show another glyph: the
+// hashes of the two frames tell.
+std::vector<std::uint64_t> glyph_coverage(std::span<const Instance> instances,
+                                          std::span<const GlyphPageUpload> pages) {
+  std::vector<std::uint64_t> out(instances.size(), 0);
+  for (std::size_t i = 0; i < instances.size(); ++i) {
+    const Instance& r = instances[i];
+    if (r.kind() != InstanceKind::glyph) continue;
+    const std::uint32_t page = r.glyph_page();
+    if (page >= pages.size()) continue;
+    const std::span<const std::uint8_t> pixels = pages[page].pixels;
+    const float w = r.uv.z > 0 ? r.uv.z : r.rect.z;
+    const float h = r.uv.w > 0 ? r.uv.w : r.rect.w;
+    const PixelRect block = rect_intersection(
+        pixel_rect_around({r.uv.x - 1, r.uv.y - 1, r.uv.x + w + 1, r.uv.y + h + 1}),
+        {0, 0, static_cast<std::int32_t>(kGlyphAtlasSide),
+         static_cast<std::int32_t>(kGlyphAtlasSide)});
+    std::uint64_t hash = 0x9e3779b97f4a7c15ull;
+    for (std::int32_t y = block.y0; y < block.y1; ++y) {
+      const std::size_t row = static_cast<std::size_t>(y) * kGlyphAtlasSide;
+      if (row + static_cast<std::size_t>(block.x1) > pixels.size()) break;
+      for (std::int32_t x = block.x0; x < block.x1; ++x) {
+        hash = (hash ^ pixels[row + static_cast<std::size_t>(x)]) * 0x100000001b3ull;
       }
     }
+    out[i] = hash | 1;
   }
+  return out;
 }
 
 std::vector<bool> layer_targets(const LayerState& layers) {
@@ -137,18 +155,12 @@ constexpr double kFullRedrawShare = 0.5;
 
 }  // namespace
 
-void damage_note_glyph_rows(RendererState& r, std::span<const GlyphPageUpload> glyph_pages) {
-  for (std::size_t i = 0; i < glyph_pages.size(); ++i) {
-    const auto* rows = glyph_pages[i].dirty_rows;
-    if (!rows || !*rows || (*rows)->first >= (*rows)->second) continue;
-    r.damage.glyph_rows.push_back({static_cast<std::uint32_t>(i), (*rows)->first, (*rows)->second});
-  }
-}
-
-void damage_note_frame(RendererState& r, std::span<const Instance> instances, std::uint32_t width,
+void damage_note_frame(RendererState& r, std::span<const GlyphPageUpload> glyph_pages,
+                       std::span<const Instance> instances, std::uint32_t width,
                        std::uint32_t height) {
   DamageState& d = r.damage;
   std::vector<PixelRect> footprints = record_footprints(instances, r.layers.records, width, height);
+  std::vector<std::uint64_t> coverage = glyph_coverage(instances, glyph_pages);
   std::vector<bool> targets = layer_targets(r.layers);
   // Records the GPU moves, a new size or a new colour encoding change every
   // pixel whatever the records say.
@@ -164,7 +176,7 @@ void damage_note_frame(RendererState& r, std::span<const Instance> instances, st
     for (const auto& [i, j] : diff.kept) {
       // A layer that gained or lost its target draws differently (a faded
       // layer without one is left out).
-      bool differs = d.before_footprints[i] != footprints[j];
+      bool differs = d.before_footprints[i] != footprints[j] || d.before_coverage[i] != coverage[j];
       const std::int32_t bl = before_layers[i];
       const std::int32_t al = after_layers[j];
       if (bl >= 0 && al >= 0 && static_cast<std::size_t>(bl) < d.before_layer_targets.size() &&
@@ -176,13 +188,13 @@ void damage_note_frame(RendererState& r, std::span<const Instance> instances, st
       d.pending.add(d.before_footprints[i]);
       d.pending.add(footprints[j]);
     }
-    add_atlas_damage(d, instances, footprints);
+    add_image_damage(d, instances, footprints);
   }
-  d.glyph_rows.clear();
   d.image_rows.clear();
   d.image_pages_changed = false;
   d.before.assign(instances.begin(), instances.end());
   d.before_footprints = std::move(footprints);
+  d.before_coverage = std::move(coverage);
   d.before_layer_targets = std::move(targets);
   d.width = width;
   d.height = height;

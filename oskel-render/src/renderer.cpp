@@ -408,7 +408,6 @@ void render_layers(RendererState& r, std::span<const GlyphPageUpload> glyph_page
     }
   }
 
-  damage_note_glyph_rows(r, glyph_pages);
   if (!glyph_pages.empty()) write_glyph_rows(r, r.glyph_main, glyph_pages[0]);
 
   const std::size_t extra = glyph_pages.empty() ? 0 : glyph_pages.size() - 1;
@@ -514,7 +513,7 @@ void render_layers(RendererState& r, std::span<const GlyphPageUpload> glyph_page
       r.effects.begin(), r.effects.end(),
       [](const EffectRecord& e) { return e.instance.kind() == InstanceKind::backdrop_blur; });
   if (any_backdrop && width > 0 && height > 0) backdrop_prepare(r);
-  damage_note_frame(r, instances, width, height);
+  damage_note_frame(r, glyph_pages, instances, width, height);
 }
 
 // --- the public face: each operation forwards to the state's.

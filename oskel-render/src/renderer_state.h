@@ -76,14 +76,14 @@ struct DamageState {
   // The list the last prepared frame drew, with its footprints and size.
   std::vector<Instance> before;
   std::vector<PixelRect> before_footprints;
-  std::vector<bool> before_layer_targets;  // per layer: drawn through a target
+  std::vector<bool> before_layer_targets;      // per layer: drawn through a target
+  std::vector<std::uint64_t> before_coverage;  // per glyph record: what it samples
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   bool srgb_blend = false;
   // Changed since the kept image was last drawn.
   DamageRegion pending;
   bool pending_full = true;
-  std::vector<AtlasRows> glyph_rows;  // page 0 the main page, k extra page k - 1
   std::vector<AtlasRows> image_rows;
   bool image_pages_changed = false;
   // The image the window's frames are drawn into and then copied from.
@@ -193,12 +193,11 @@ std::shared_ptr<gpu::BindGroup> make_uber_bind_group(
 void ensure_effect_backdrop(RendererState& renderer, gpu::TextureFormat format, std::uint32_t width,
                             std::uint32_t height);
 
-// frame_damage.cpp: the atlas rows a frame's uploads will write (before
-// they are cleared); after a frame's preparation, what changed against the
+// frame_damage.cpp: after a frame's preparation, what changed against the
 // frame before; the kept-image frame.
-void damage_note_glyph_rows(RendererState& renderer, std::span<const GlyphPageUpload> glyph_pages);
-void damage_note_frame(RendererState& renderer, std::span<const Instance> instances,
-                       std::uint32_t width, std::uint32_t height);
+void damage_note_frame(RendererState& renderer, std::span<const GlyphPageUpload> glyph_pages,
+                       std::span<const Instance> instances, std::uint32_t width,
+                       std::uint32_t height);
 void render_frame_kept(RendererState& renderer, gpu::CommandEncoder& encoder,
                        const std::shared_ptr<gpu::Texture>& destination,
                        const std::array<float, 4>& clear, const EffectPainter* painter);

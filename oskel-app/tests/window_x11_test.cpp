@@ -366,6 +366,46 @@ TEST_F(X11Windows, APostedChangeIsDrawnByTheRuntimeWindow) {
   EXPECT_EQ(result, std::nullopt);
 }
 
+// A window draws only what changed into the image it keeps and copies that
+// image to the screen: after each small change (one line's text, then a
+// longer one, then back) the window's pixels equal a full offscreen redraw
+// of the same state.
+TEST_F(X11Windows, AfterEachSmallChangeTheWindowShowsWhatAFullRedrawDraws) {
+  ProbeWindow probe{.key = "small", .title = "Small", .size = {320, 240}};
+  probe.make_frames = [] { return test::text_card_frames(); };
+  auto result = run({probe}, [&] {
+    const uint32_t id = window_id("Small");
+    ASSERT_NE(id, 0u);
+    const auto shows = [&](const test::TextCard& card) {
+      auto expected_frames = test::text_card_frames();
+      expected_frames->state() = card;
+      const test::Rgba expected = test::render_frames_offscreen(*expected_frames, 320, 240);
+      kiv::testkit::WindowPixels shown;
+      const bool same = eventually([&] {
+        auto captured = capture_window(display(), id);
+        if (captured) shown = std::move(*captured);
+        return captured && shown.rgba == expected.bytes;
+      });
+      if (!same)
+        test::write_png("oskel_app_small_change.png", shown.width, shown.height, shown.rgba);
+      return same;
+    };
+    EXPECT_TRUE(shows({"Kiv", "real text, 1.0"}));
+    for (const test::TextCard& card : {test::TextCard{"Kiv", "real text, 1.1"},
+                                       test::TextCard{"Kiv", "real text, a longer line"},
+                                       test::TextCard{"Kiv.", "real text, a longer line"},
+                                       test::TextCard{"Kiv", "real text, 1.0"}}) {
+      probe.app->post([card](WindowFrames& frames, WindowRequests&) {
+        static_cast<RuntimeFrames<test::TextCard>&>(frames).state() = card;
+        return true;
+      });
+      EXPECT_TRUE(shows(card)) << card.title << " / " << card.line;
+    }
+    ASSERT_TRUE(send_delete_window(display(), id));
+  });
+  EXPECT_EQ(result, std::nullopt);
+}
+
 // A close from the window manager reaches the window's close hook, whether
 // the close hides the window or ends it.
 TEST_F(X11Windows, AWindowManagerCloseRunsTheCloseHook) {

@@ -865,8 +865,14 @@ void WindowHost::draw(win::EventLoop& loop) {
     m_window->linear = linear;
   }
 
+  const std::uint64_t outdated_before = m_stats.value(StatCounter::failed_outdated);
   auto texture = acquire_surface_texture(
       surface_ops(*m_window->surface, m_gpu->device, m_window->config), 1, m_stats, t);
+  if (m_stats.value(StatCounter::failed_outdated) != outdated_before) {
+    // The swapchain was made again: one whole frame onto its new images.
+    m_renderer->redraw_all();
+    m_present_whole = true;
+  }
   if (!texture) {
     const AcquireFailure failure = texture.error();
     m_frame_deadline = next_frame_deadline(failure, t, m_retry_backoff);

@@ -59,6 +59,8 @@ std::optional<kiv::gpu::SurfaceConfiguration> surface_config_for(
   config.height = std::max(height, 1u);
   config.usage = gpu::TextureUsage::RenderAttachment;
   if (caps.usages & gpu::TextureUsage::CopySrc) config.usage |= gpu::TextureUsage::CopySrc;
+  // Frames are drawn into the renderer's kept image and copied in.
+  if (caps.usages & gpu::TextureUsage::CopyDst) config.usage |= gpu::TextureUsage::CopyDst;
   config.alpha_mode = gpu::CompositeAlphaMode::Opaque;
   return config;
 }

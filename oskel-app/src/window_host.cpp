@@ -756,6 +756,8 @@ void WindowHost::create_window(win::EventLoop& loop, std::optional<std::string> 
   m_runtime->window_resized(static_cast<float>(scale), m_logical_size.width, m_logical_size.height);
   m_window =
       std::make_unique<WindowState>(WindowState{window, surface, config, size, false, linear});
+  m_present_whole = true;
+  m_renderer->redraw_all();
   update_appearance();
   m_created_once = true;
   if (m_setup.handle) m_setup.handle->set_window(window);
@@ -772,7 +774,10 @@ bool WindowHost::update_appearance() {
   std::optional<std::string_view> theme;
   if (m_setup.tooling.theme) theme = *m_setup.tooling.theme;
   const bool dark = system_is_dark(m_window->window, theme);
-  return m_runtime->set_appearance(dark ? WindowAppearance::dark : WindowAppearance::light);
+  const bool changed =
+      m_runtime->set_appearance(dark ? WindowAppearance::dark : WindowAppearance::light);
+  if (changed && m_renderer) m_renderer->redraw_all();
+  return changed;
 }
 
 void WindowHost::resized(win::PhysicalSize size) {
@@ -793,6 +798,9 @@ void WindowHost::resized(win::PhysicalSize size) {
   m_logical_size = {static_cast<float>(size.width / scale),
                     static_cast<float>(size.height / scale)};
   m_runtime->window_resized(static_cast<float>(scale), m_logical_size.width, m_logical_size.height);
+  // A new size or scale moves everything: one whole frame.
+  if (m_renderer) m_renderer->redraw_all();
+  m_present_whole = true;
   request_redraw();
 }
 
@@ -857,8 +865,14 @@ void WindowHost::draw(win::EventLoop& loop) {
     m_window->linear = linear;
   }
 
+  const std::uint64_t outdated_before = m_stats.value(StatCounter::failed_outdated);
   auto texture = acquire_surface_texture(
       surface_ops(*m_window->surface, m_gpu->device, m_window->config), 1, m_stats, t);
+  if (m_stats.value(StatCounter::failed_outdated) != outdated_before) {
+    // The swapchain was made again: one whole frame onto its new images.
+    m_renderer->redraw_all();
+    m_present_whole = true;
+  }
   if (!texture) {
     const AcquireFailure failure = texture.error();
     m_frame_deadline = next_frame_deadline(failure, t, m_retry_backoff);
@@ -888,16 +902,37 @@ void WindowHost::draw(win::EventLoop& loop) {
   const Instant update_ended = now();
   m_renderer->render_layers(m_runtime->glyph_pages(), list.instances, width, height);
   auto encoder = m_gpu->device->create_command_encoder("frame");
-  m_renderer->render_frame(*encoder, texture->texture->create_view(), m_runtime->clear_color());
+  // A surface that can be copied into gets the frame from the renderer's kept
+  // image, of which only what changed is drawn again.
+  const bool damaged = (texture->texture->usage() & gpu::TextureUsage::CopyDst) != 0;
+  if (damaged) {
+    m_renderer->render_frame_damaged(*encoder, texture->texture, m_runtime->clear_color());
+  } else {
+    m_renderer->render_frame(*encoder, texture->texture->create_view(), m_runtime->clear_color());
+  }
   m_renderer->submit_frame(std::move(encoder));
   if (WindowRuntimeCore* core = m_runtime->runtime_core()) note_held_layers(*core, *m_renderer);
   m_window->window->pre_present_notify();
-  if (auto presented = m_window->surface->present(*texture); !presented) {
+  std::vector<gpu::ScissorRect> changed;
+  if (damaged && !m_present_whole && !m_renderer->last_damage().full) {
+    for (const PixelRect& r : m_renderer->last_damage().rects) {
+      changed.push_back({static_cast<std::uint32_t>(r.x0), static_cast<std::uint32_t>(r.y0),
+                         static_cast<std::uint32_t>(r.x1 - r.x0),
+                         static_cast<std::uint32_t>(r.y1 - r.y0)});
+    }
+    // Nothing changed: one pixel keeps the present from meaning "everything".
+    if (changed.empty()) changed.push_back({0, 0, 1, 1});
+  }
+  if (auto presented = m_window->surface->present(*texture, changed); !presented) {
     m_frame_deadline = next_frame_deadline(AcquireFailure::outdated, t, m_retry_backoff);
     // A failed reconfigure shows again at the next acquire, which retries it.
     (void)m_window->surface->configure(m_gpu->device, m_window->config);
+    // What this frame changed never reached the screen.
+    m_present_whole = true;
+    m_renderer->redraw_all();
     return;
   }
+  m_present_whole = false;
   m_stats.present(now());
   if (m_interactions)
     m_interactions->finish_interaction_at_present(*m_runtime->runtime_core(), update_ended, now());

@@ -366,6 +366,78 @@ TEST_F(X11Windows, APostedChangeIsDrawnByTheRuntimeWindow) {
   EXPECT_EQ(result, std::nullopt);
 }
 
+// A card of fixed size with a line of text and a caret that blinks: its
+// changes move nothing else.
+struct CaretCard {
+  std::string line;
+  bool caret = true;
+};
+
+Element caret_card_view(Cx&, const CaretCard& card, WindowAppearance) {
+  return Element()
+      .key("root")
+      .fill()
+      .background(Color{0.08f, 0.08f, 0.1f, 1})
+      .centred()
+      .child(Element()
+                 .key("card")
+                 .size(220, 60)
+                 .row()
+                 .padding(16)
+                 .gap(2)
+                 .radius(10)
+                 .background(Color{0.16f, 0.17f, 0.2f, 1})
+                 .border(Color{0.3f, 0.32f, 0.38f, 1}, 1)
+                 .child(text_element(card.line).key("line").color(Color{0.8f, 0.82f, 0.88f, 1}))
+                 .child(Element().key("caret").size(2, 18).background(
+                     card.caret ? Color{0.9f, 0.9f, 1, 1} : Color{0, 0, 0, 0})));
+}
+
+std::unique_ptr<RuntimeFrames<CaretCard>> caret_card_frames(const CaretCard& card) {
+  return make_runtime_frames<CaretCard>("Inter", card, &caret_card_view);
+}
+
+// A window draws only what changed into the image it keeps and copies that
+// image to the screen: after each small change (the caret off and on, the
+// line's text) the window's pixels equal a full offscreen redraw of the
+// same state.
+TEST_F(X11Windows, AfterEachSmallChangeTheWindowShowsWhatAFullRedrawDraws) {
+  const CaretCard first{"real text, 1.0", true};
+  ProbeWindow probe{.key = "small", .title = "Small", .size = {320, 240}};
+  probe.make_frames = [first] { return caret_card_frames(first); };
+  auto result = run({probe}, [&] {
+    const uint32_t id = window_id("Small");
+    ASSERT_NE(id, 0u);
+    const auto shows = [&](const CaretCard& card) {
+      const test::Rgba expected = test::render_frames_offscreen(*caret_card_frames(card), 320, 240);
+      kiv::testkit::WindowPixels shown;
+      const bool same = eventually([&] {
+        auto captured = capture_window(display(), id);
+        if (captured) shown = std::move(*captured);
+        return captured && shown.rgba == expected.bytes;
+      });
+      if (!same) {
+        test::write_png("oskel_app_small_change.png", shown.width, shown.height, shown.rgba);
+        test::write_png("oskel_app_small_change_expected.png", 320, 240, expected.bytes);
+      }
+      return same;
+    };
+    EXPECT_TRUE(shows(first));
+    for (const CaretCard& card :
+         {CaretCard{"real text, 1.0", false}, CaretCard{"real text, 1.0", true},
+          CaretCard{"real text, 1.1", true}, CaretCard{"real text, longer", false},
+          CaretCard{"real text, 1.0", true}}) {
+      probe.app->post([card](WindowFrames& frames, WindowRequests&) {
+        static_cast<RuntimeFrames<CaretCard>&>(frames).state() = card;
+        return true;
+      });
+      EXPECT_TRUE(shows(card)) << card.line << (card.caret ? " with" : " without") << " caret";
+    }
+    ASSERT_TRUE(send_delete_window(display(), id));
+  });
+  EXPECT_EQ(result, std::nullopt);
+}
+
 // A close from the window manager reaches the window's close hook, whether
 // the close hides the window or ends it.
 TEST_F(X11Windows, AWindowManagerCloseRunsTheCloseHook) {

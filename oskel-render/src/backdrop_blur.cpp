@@ -241,9 +241,11 @@ void end_pass(PassContext& c) {
 }
 
 void resume_pass(PassContext& c) {
-  c.pass = &c.encoder->begin_render_pass({c.label, c.view, gpu::LoadOp::Load, {}, {}});
+  const gpu::RenderPassDescriptor resumed{c.label, c.view, gpu::LoadOp::Load, {}, {}};
+  c.pass = c.bound ? &c.encoder->begin_render_pass(resumed, *c.bound)
+                   : &c.encoder->begin_render_pass(resumed);
   c.pass->set_viewport(0, 0, static_cast<float>(c.width), static_cast<float>(c.height));
-  const gpu::ScissorRect s = c.scissor.value_or(gpu::ScissorRect{0, 0, c.width, c.height});
+  const gpu::ScissorRect s = c.current_scissor();
   c.pass->set_scissor_rect(s.x, s.y, s.width, s.height);
 }
 
@@ -323,10 +325,11 @@ void encode_effect_record(RendererState& r, PassContext& c, gpu::TextureFormat f
     resume_pass(c);
   }
   gpu::RenderPass& pass = c.active();
-  pass.set_scissor_rect(region.x, region.y, region.width, region.height);
+  const gpu::ScissorRect drawn = c.bounded(region);
+  pass.set_scissor_rect(drawn.x, drawn.y, drawn.width, drawn.height);
   if (c.painter && *c.painter) (*c.painter)(1, c.encoder, &pass, effect);
   pass.set_viewport(0, 0, static_cast<float>(c.width), static_cast<float>(c.height));
-  const gpu::ScissorRect s = c.scissor.value_or(gpu::ScissorRect{0, 0, c.width, c.height});
+  const gpu::ScissorRect s = c.current_scissor();
   pass.set_scissor_rect(s.x, s.y, s.width, s.height);
 }
 
@@ -400,7 +403,7 @@ void encode_backdrop_record(RendererState& r, PassContext& c, gpu::TextureFormat
     pass_on(b.up_levels[j].view, b.up, b.up_groups_b[j], j, j);
 
   resume_pass(c);
-  gpu::ScissorRect previous = c.scissor.value_or(gpu::ScissorRect{0, 0, c.width, c.height});
+  gpu::ScissorRect previous = c.current_scissor();
   const std::uint32_t sx0 = std::max(box.x, previous.x);
   const std::uint32_t sy0 = std::max(box.y, previous.y);
   const std::uint32_t sx1 = std::min(box.x + box.width, previous.x + previous.width);

@@ -199,13 +199,17 @@ void upload_images(RendererState& r, ImageAtlas& atlas) {
       end = page.dirty_end;
     }
     if (first < end) {
+      r.damage.image_rows.push_back({static_cast<std::uint32_t>(i), first, end});
       const std::size_t row = std::size_t{page.width} * 4;
       belt_write_texture_rows(
           belt, slot->texture, first,
           std::as_bytes(std::span(page.pixels)).subspan(first * row, (end - first) * row));
     }
   }
-  if (changed) ++r.atlas_generation;
+  if (changed) {
+    ++r.atlas_generation;
+    r.damage.image_pages_changed = true;
+  }
   layers_refresh_page_groups(r);
 }
 

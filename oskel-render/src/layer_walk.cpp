@@ -23,6 +23,8 @@ bool empty(const Vec4& a) {
   return !(a.x < a.z) || !(a.y < a.w);
 }
 
+}  // namespace
+
 // Bounding box of a rectangle's corners turned by `angle` about `pivot`.
 Vec4 turned_bounds(const Vec4& r, float angle, std::array<float, 2> pivot) {
   const float c = std::cos(angle);
@@ -64,6 +66,8 @@ Vec4 record_bounds(const Instance& r) {
   }
   return intersect(grow(box, g), r.clip);
 }
+
+namespace {
 
 void open_layer(LayerState& state, const Instance& r, std::uint32_t index, float width,
                 float height, const std::vector<LayerSlot>& pool) {

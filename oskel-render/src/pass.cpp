@@ -14,6 +14,20 @@ gpu::RenderPass& PassContext::active() const {
   return *pass;
 }
 
+gpu::ScissorRect PassContext::bounded(const gpu::ScissorRect& rect) const {
+  if (!bound) return rect;
+  const std::uint32_t x0 = std::max(rect.x, bound->x);
+  const std::uint32_t y0 = std::max(rect.y, bound->y);
+  const std::uint32_t x1 = std::min(rect.x + rect.width, bound->x + bound->width);
+  const std::uint32_t y1 = std::min(rect.y + rect.height, bound->y + bound->height);
+  if (x0 >= x1 || y0 >= y1) return {x0, y0, 0, 0};
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+gpu::ScissorRect PassContext::current_scissor() const {
+  return bounded(scissor.value_or(gpu::ScissorRect{0, 0, width, height}));
+}
+
 namespace {
 
 void encode_blur_passes(RendererState& r, gpu::CommandEncoder& encoder, LayerSlot& slot) {
@@ -53,7 +67,7 @@ void encode_blur_passes(RendererState& r, gpu::CommandEncoder& encoder, LayerSlo
 }
 
 void restore_scissor(PassContext& c, std::uint32_t w, std::uint32_t h) {
-  const gpu::ScissorRect rect = c.scissor.value_or(gpu::ScissorRect{0, 0, w, h});
+  const gpu::ScissorRect rect = c.bounded(c.scissor.value_or(gpu::ScissorRect{0, 0, w, h}));
   c.active().set_scissor_rect(rect.x, rect.y, rect.width, rect.height);
 }
 
@@ -190,13 +204,15 @@ void draw_range_nested(RendererState& r, PassContext& c, gpu::TextureFormat form
         const float y0 = std::clamp(std::floor(group->clip.y) - oy, 0.0f, h);
         const float x1 = std::clamp(std::ceil(group->clip.z) - ox, 0.0f, w);
         const float y1 = std::clamp(std::ceil(group->clip.w) - oy, 0.0f, h);
-        if (x0 < x1 && y0 < y1) {
+        const gpu::ScissorRect clip{static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0),
+                                    static_cast<std::uint32_t>(x1 - x0),
+                                    static_cast<std::uint32_t>(y1 - y0)};
+        // A scope wholly outside the damaged rectangle draws nothing there.
+        const gpu::ScissorRect drawn = c.bounded(clip);
+        if (x0 < x1 && y0 < y1 && drawn.width > 0 && drawn.height > 0) {
           const auto previous = c.scissor;
-          c.scissor = gpu::ScissorRect{
-              static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0),
-              static_cast<std::uint32_t>(x1 - x0), static_cast<std::uint32_t>(y1 - y0)};
-          c.active().set_scissor_rect(c.scissor->x, c.scissor->y, c.scissor->width,
-                                      c.scissor->height);
+          c.scissor = clip;
+          c.active().set_scissor_rect(drawn.x, drawn.y, drawn.width, drawn.height);
           draw_range_nested(r, c, format, g + 1, f, layer);
           c.scissor = previous;
           restore_scissor(c, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));

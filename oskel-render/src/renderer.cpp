@@ -393,6 +393,7 @@ void render_layers(RendererState& r, std::span<const GlyphPageUpload> glyph_page
   const std::uint64_t lost = belt_lost_chunks(belt);
   if (lost != r.lost_seen) {
     r.lost_seen = lost;
+    r.damage.pending_full = true;
     r.mirror.clear();
     r.plan_valid = false;
     r.last_viewport.reset();
@@ -512,6 +513,7 @@ void render_layers(RendererState& r, std::span<const GlyphPageUpload> glyph_page
       r.effects.begin(), r.effects.end(),
       [](const EffectRecord& e) { return e.instance.kind() == InstanceKind::backdrop_blur; });
   if (any_backdrop && width > 0 && height > 0) backdrop_prepare(r);
+  damage_note_frame(r, glyph_pages, instances, width, height);
 }
 
 // --- the public face: each operation forwards to the state's.
@@ -588,6 +590,21 @@ void Renderer::render_frame(gpu::CommandEncoder& encoder,
                             const std::shared_ptr<gpu::TextureView>& view,
                             const std::array<float, 4>& clear, const EffectPainter* painter) {
   oskel::render_frame(*m_state, encoder, view, clear, painter);
+}
+
+void Renderer::render_frame_damaged(gpu::CommandEncoder& encoder,
+                                    const std::shared_ptr<gpu::Texture>& destination,
+                                    const std::array<float, 4>& clear,
+                                    const EffectPainter* painter) {
+  render_frame_kept(*m_state, encoder, destination, clear, painter);
+}
+
+void Renderer::redraw_all() {
+  m_state->damage.pending_full = true;
+}
+
+const FrameDamage& Renderer::last_damage() const {
+  return m_state->damage.last;
 }
 
 gpu::SubmissionIndex Renderer::submit_frame(std::unique_ptr<gpu::CommandEncoder> encoder) {

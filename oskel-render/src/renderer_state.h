@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "oskel-render/backdrop_blur.h"
+#include "oskel-render/damage.h"
 #include "oskel-render/image_atlas.h"
 #include "oskel-render/layers.h"
 #include "oskel-render/native_surface.h"
@@ -60,6 +61,36 @@ struct EffectBackdrop {
   std::shared_ptr<gpu::Texture> texture;
   std::shared_ptr<gpu::TextureView> view;
   std::shared_ptr<gpu::BindGroup> blur_level_group;  // backdrop blur's "backdrop blur level"
+};
+
+// Atlas rows written since the damage last looked (page, first row, end row):
+// records that sample them may draw differently although they are unchanged.
+struct AtlasRows {
+  std::uint32_t page = 0;
+  std::uint32_t first = 0;
+  std::uint32_t end = 0;
+};
+
+// What the kept-image frame path remembers between frames (frame_damage.cpp).
+struct DamageState {
+  // The list the last prepared frame drew, with its footprints and size.
+  std::vector<Instance> before;
+  std::vector<PixelRect> before_footprints;
+  std::vector<bool> before_layer_targets;      // per layer: drawn through a target
+  std::vector<std::uint64_t> before_coverage;  // per glyph record: what it samples
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  bool srgb_blend = false;
+  // Changed since the kept image was last drawn.
+  DamageRegion pending;
+  bool pending_full = true;
+  std::vector<AtlasRows> image_rows;
+  bool image_pages_changed = false;
+  // The image the window's frames are drawn into and then copied from.
+  std::shared_ptr<gpu::Texture> kept;
+  std::shared_ptr<gpu::TextureView> kept_view;
+  std::array<float, 4> kept_clear{};
+  FrameDamage last;
 };
 
 struct RendererState {
@@ -131,6 +162,7 @@ struct RendererState {
   std::shared_ptr<gpu::BindGroup> springs_group;
 
   UploadStats stats;
+  DamageState damage;
 
   RendererState();
   ~RendererState();
@@ -160,6 +192,15 @@ std::shared_ptr<gpu::BindGroup> make_uber_bind_group(
     std::uint64_t projection_offset);
 void ensure_effect_backdrop(RendererState& renderer, gpu::TextureFormat format, std::uint32_t width,
                             std::uint32_t height);
+
+// frame_damage.cpp: after a frame's preparation, what changed against the
+// frame before; the kept-image frame.
+void damage_note_frame(RendererState& renderer, std::span<const GlyphPageUpload> glyph_pages,
+                       std::span<const Instance> instances, std::uint32_t width,
+                       std::uint32_t height);
+void render_frame_kept(RendererState& renderer, gpu::CommandEncoder& encoder,
+                       const std::shared_ptr<gpu::Texture>& destination,
+                       const std::array<float, 4>& clear, const EffectPainter* painter);
 
 // image_atlas.cpp: once per frame before the frame encode, pages to GPU textures.
 void upload_images(RendererState& renderer, ImageAtlas& atlas);

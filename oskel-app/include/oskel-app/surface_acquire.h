@@ -33,8 +33,8 @@ std::expected<kiv::gpu::SurfaceTexture, AcquireFailure> acquire_surface_texture(
 // A window surface's configuration for its size (each side at least 1):
 // the first sRGB format the surface offers (else its first), or for linear
 // output that format's plain twin when the surface offers it; render
-// attachment plus copy source when offered; opaque. Nothing when the
-// surface offers no format.
+// attachment plus copy source and destination when offered; opaque. Nothing
+// when the surface offers no format.
 std::optional<kiv::gpu::SurfaceConfiguration> surface_config_for(
     const kiv::gpu::SurfaceCapabilities& caps, std::uint32_t width, std::uint32_t height,
     bool linear);

@@ -158,6 +158,9 @@ class WindowHost final : public AnyHost {
   bool m_closed = false;
   bool m_created_once = false;
   bool m_idle = true;
+  // The next present names no changed rectangles: the screen may not hold
+  // the frame before (first frame, a failed present, a new size).
+  bool m_present_whole = true;
   // First-frame protocol: the window is shown only once a frame is ready.
   bool m_show_pending = false;
   bool m_first_frame_seen = false;

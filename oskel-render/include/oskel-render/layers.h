@@ -122,6 +122,13 @@ struct LayerState {
 void walk_layer_scopes(LayerState& state, std::span<const Instance> instances, float width,
                        float height);
 
+// Where one ordinary record draws (x0, y0, x1, y1, window pixels): its
+// rectangle grown by what its kind draws beyond it, cut by its clip.
+Vec4 record_bounds(const Instance& record);
+// Bounding box of a box's corners (x0, y0, x1, y1) turned by `angle` about
+// `pivot`.
+Vec4 turned_bounds(const Vec4& box, float angle, std::array<float, 2> pivot);
+
 // Frame start: cached targets into the pool; records and stack cleared.
 void layers_frame_start(LayerState& state);
 

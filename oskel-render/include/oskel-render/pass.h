@@ -40,6 +40,9 @@ struct PassContext {
   kiv::gpu::CommandEncoder* encoder = nullptr;
   kiv::gpu::RenderPass* pass = nullptr;
   std::optional<kiv::gpu::ScissorRect> scissor;
+  // The damaged rectangle a frame pass redraws (nothing outside it is
+  // touched): every scissor is kept inside it and a resumed pass covers only it.
+  std::optional<kiv::gpu::ScissorRect> bound;
   std::string label;  // "frame" or "isolated group"
   std::shared_ptr<kiv::gpu::TextureView> view;
   std::uint32_t width = 0;
@@ -47,6 +50,11 @@ struct PassContext {
   const EffectPainter* painter = nullptr;
 
   kiv::gpu::RenderPass& active() const;
+  // The scissor in force: the current one (the whole target when none) inside
+  // the bound.
+  kiv::gpu::ScissorRect current_scissor() const;
+  // `rect` kept inside the bound.
+  kiv::gpu::ScissorRect bounded(const kiv::gpu::ScissorRect& rect) const;
 };
 
 }  // namespace oskel

@@ -14,6 +14,7 @@
 
 #include "gpu/gpu.h"
 #include "oskel-motion/spring.h"
+#include "oskel-render/damage.h"
 #include "oskel-render/image_atlas.h"
 #include "oskel-render/instance.h"
 #include "oskel-render/layers.h"
@@ -65,8 +66,8 @@ struct RendererState;
 // One renderer per window: the GPU objects that turn the window's paint list
 // into pixels. The window host calls, per drawn frame and in this order:
 // upload_images and upload_native_surfaces, render_layers, render_frame (or
-// encode_frame_pass), the straight-alpha conversion when the surface needs
-// it, and submit_frame.
+// encode_frame_pass, or render_frame_damaged for a window's surface), the
+// straight-alpha conversion when the surface needs it, and submit_frame.
 class Renderer {
  public:
   // The pipelines, atlases and buffers for targets of `format`; with spring
@@ -116,6 +117,21 @@ class Renderer {
   // The window host's frame entry: a clear of `clear` and no caller timestamps.
   void render_frame(gpu::CommandEncoder& encoder, const std::shared_ptr<gpu::TextureView>& view,
                     const std::array<float, 4>& clear, const EffectPainter* painter = nullptr);
+  // The window host's frame entry for a surface it can copy into: the frame
+  // is drawn into an image the renderer keeps, redrawing only the rectangles
+  // that changed since that image was last drawn (everything the first time,
+  // after a size, format, colour-encoding or clear-colour change, after lost
+  // uploads and after redraw_all), and that image is then copied whole into
+  // `destination` (which needs CopyDst).
+  void render_frame_damaged(gpu::CommandEncoder& encoder,
+                            const std::shared_ptr<gpu::Texture>& destination,
+                            const std::array<float, 4>& clear,
+                            const EffectPainter* painter = nullptr);
+  // The next render_frame_damaged redraws everything (a new theme or scale,
+  // a recreated swapchain).
+  void redraw_all();
+  // What the last render_frame_damaged redrew.
+  const FrameDamage& last_damage() const;
   gpu::SubmissionIndex submit_frame(std::unique_ptr<gpu::CommandEncoder> encoder);
 
   // --- what the last prepared frame left

@@ -35,8 +35,15 @@ Result<std::shared_ptr<Device>> Adapter::request_device(const DeviceDescriptor& 
     return false;
   };
   std::vector<const char*> extensions;
+  bool incremental_present = false;
   if (instance->has_surface_extension && has(VK_KHR_SWAPCHAIN_EXTENSION_NAME)) {
     extensions.push_back(VK_KHR_SWAPCHAIN_EXTENSION_NAME);
+    // Presents then name the rectangles that changed, so the compositor (or
+    // the X server) copies only those.
+    if (has(VK_KHR_INCREMENTAL_PRESENT_EXTENSION_NAME)) {
+      extensions.push_back(VK_KHR_INCREMENTAL_PRESENT_EXTENSION_NAME);
+      incremental_present = true;
+    }
   }
   VkPhysicalDeviceProperties properties{};
   vk.vkGetPhysicalDeviceProperties(physical, &properties);
@@ -77,6 +84,7 @@ Result<std::shared_ptr<Device>> Adapter::request_device(const DeviceDescriptor& 
   core->features = enabled;
   core->limits = descriptor.required_limits.value_or(m_limits);
   core->timestamp_period = timestamp_period;
+  core->incremental_present = incremental_present;
   core->debug_names = instance->validation_enabled() && vk.vkSetDebugUtilsObjectNameEXT;
   const VkResult result = vk.vkCreateDevice(physical, &info, nullptr, &core->device);
   if (result != VK_SUCCESS) {

@@ -185,6 +185,9 @@ const Limits& Device::limits() const {
 const AdapterInfo& Device::adapter_info() const {
   return m_core->info;
 }
+bool Device::presents_damage() const {
+  return m_core->incremental_present;
+}
 
 std::shared_ptr<Buffer> Device::create_buffer(const BufferDescriptor& d) {
   const VulkanApi& vk = m_core->vk();

@@ -54,6 +54,7 @@ struct DeviceCore : std::enable_shared_from_this<DeviceCore> {
   Limits limits;
   float timestamp_period = 1;
   bool debug_names = false;
+  bool incremental_present = false;  // VK_KHR_incremental_present is on
 
   std::unique_ptr<MemoryAllocator> allocator;
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "device_core.h"
@@ -31,6 +32,11 @@ void CommandEncoder::barrier() {
 }
 
 RenderPass& CommandEncoder::begin_render_pass(const RenderPassDescriptor& d) {
+  return begin_render_pass(d, ScissorRect{0, 0, d.view->width(), d.view->height()});
+}
+
+RenderPass& CommandEncoder::begin_render_pass(const RenderPassDescriptor& d,
+                                              const ScissorRect& wanted) {
   barrier();
   const VulkanApi& vk = m_state->core->vk();
   VkCommandBuffer cmd = m_state->handle;
@@ -63,14 +69,21 @@ RenderPass& CommandEncoder::begin_render_pass(const RenderPassDescriptor& d) {
   attachment.clearValue.color.float32[2] = static_cast<float>(d.clear.b);
   attachment.clearValue.color.float32[3] = static_cast<float>(d.clear.a);
   VkRenderingInfo info{VK_STRUCTURE_TYPE_RENDERING_INFO};
-  info.renderArea = {{0, 0}, {m_pass.m_width, m_pass.m_height}};
+  // Kept inside the view: a render area past its edge is invalid.
+  ScissorRect area;
+  area.x = std::min(wanted.x, m_pass.m_width);
+  area.y = std::min(wanted.y, m_pass.m_height);
+  area.width = std::min(wanted.width, m_pass.m_width - area.x);
+  area.height = std::min(wanted.height, m_pass.m_height - area.y);
+  info.renderArea = {{static_cast<std::int32_t>(area.x), static_cast<std::int32_t>(area.y)},
+                     {area.width, area.height}};
   info.layerCount = 1;
   info.colorAttachmentCount = 1;
   info.pColorAttachments = &attachment;
   vk.vkCmdBeginRendering(cmd, &info);
   m_pass.set_viewport(0, 0, static_cast<float>(m_pass.m_width),
                       static_cast<float>(m_pass.m_height));
-  m_pass.set_scissor_rect(0, 0, m_pass.m_width, m_pass.m_height);
+  m_pass.set_scissor_rect(area.x, area.y, area.width, area.height);
   return m_pass;
 }
 

@@ -141,8 +141,12 @@ Result<void> Surface::configure(const std::shared_ptr<Device>& device,
     texture->m_core = core;
     texture->m_owned = false;
     texture->handle = image;
+    // Copies in or out only where the swapchain granted them.
+    std::uint32_t usage = config.usage;
+    if (!(info.imageUsage & VK_IMAGE_USAGE_TRANSFER_SRC_BIT)) usage &= ~TextureUsage::CopySrc;
+    if (!(info.imageUsage & VK_IMAGE_USAGE_TRANSFER_DST_BIT)) usage &= ~TextureUsage::CopyDst;
     texture->m_descriptor = TextureDescriptor{
-        "surface", info.imageExtent.width, info.imageExtent.height, 1, config.format, config.usage};
+        "surface", info.imageExtent.width, info.imageExtent.height, 1, config.format, usage};
     m_images.push_back(texture);
   }
   if (!m_acquire_fence) {
@@ -217,7 +221,8 @@ std::expected<SurfaceTexture, SurfaceError> Surface::get_current_texture() {
   return SurfaceTexture{m_images[index], index, result == VK_SUBOPTIMAL_KHR};
 }
 
-std::expected<void, SurfaceError> Surface::present(const SurfaceTexture& texture) {
+std::expected<void, SurfaceError> Surface::present(const SurfaceTexture& texture,
+                                                   std::span<const ScissorRect> damage) {
   auto& core = *m_device->core();
   const VulkanApi& vk = core.vk();
   // The image goes to the presentation layout after everything submitted so
@@ -240,6 +245,24 @@ std::expected<void, SurfaceError> Surface::present(const SurfaceTexture& texture
   info.swapchainCount = 1;
   info.pSwapchains = &m_swapchain;
   info.pImageIndices = &texture.image_index;
+  std::vector<VkRectLayerKHR> rects;
+  VkPresentRegionKHR region{};
+  VkPresentRegionsKHR regions{VK_STRUCTURE_TYPE_PRESENT_REGIONS_KHR};
+  if (core.incremental_present && !damage.empty()) {
+    const std::uint32_t w = texture.texture->width();
+    const std::uint32_t h = texture.texture->height();
+    for (const ScissorRect& d : damage) {
+      if (d.x >= w || d.y >= h) continue;
+      rects.push_back({{static_cast<std::int32_t>(d.x), static_cast<std::int32_t>(d.y)},
+                       {std::min(d.width, w - d.x), std::min(d.height, h - d.y)},
+                       0});
+    }
+    region.rectangleCount = static_cast<std::uint32_t>(rects.size());
+    region.pRectangles = rects.data();
+    regions.swapchainCount = 1;
+    regions.pRegions = &region;
+    info.pNext = &regions;
+  }
   const VkResult result = vk.vkQueuePresentKHR(core.queue, &info);
   if (result != VK_SUCCESS && result != VK_SUBOPTIMAL_KHR) {
     return std::unexpected(surface_error(result, "presenting: "));

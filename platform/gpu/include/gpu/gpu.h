@@ -379,6 +379,10 @@ class CommandEncoder {
   // Begins a render pass; at most one is open at a time and it must end before
   // any other command is recorded.
   RenderPass& begin_render_pass(const RenderPassDescriptor& descriptor);
+  // A pass over only `area` of the view: a clear clears only it, the pixels
+  // outside keep what they held, and the scissor starts as it (draws must
+  // stay inside it). An area past the view's edge is cut to the view.
+  RenderPass& begin_render_pass(const RenderPassDescriptor& descriptor, const ScissorRect& area);
   void copy_buffer_to_buffer(const std::shared_ptr<Buffer>& source, std::uint64_t source_offset,
                              const std::shared_ptr<Buffer>& destination,
                              std::uint64_t destination_offset, std::uint64_t size);
@@ -463,6 +467,8 @@ class Device {
   bool poll(bool wait = false);
 
   const std::shared_ptr<DeviceCore>& core() const { return m_core; }
+  // Presents can name the rectangles that changed (VK_KHR_incremental_present).
+  bool presents_damage() const;
 
  private:
   friend class Adapter;
@@ -504,7 +510,11 @@ class Surface {
   ~Surface();
   Result<void> configure(const std::shared_ptr<Device>& device, const SurfaceConfiguration& config);
   std::expected<SurfaceTexture, SurfaceError> get_current_texture();
-  std::expected<void, SurfaceError> present(const SurfaceTexture& texture);
+  // `damage`: the rectangles that changed since the image presented before,
+  // a hint for the compositor when the device takes one (presents_damage);
+  // empty means everything.
+  std::expected<void, SurfaceError> present(const SurfaceTexture& texture,
+                                            std::span<const ScissorRect> damage = {});
   // The configuration last applied (meaningful once `configure` succeeded).
   const SurfaceConfiguration& configuration() const { return m_config; }
 

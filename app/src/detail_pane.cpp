@@ -294,7 +294,9 @@ Element memo_area(const AppState& state, const ui::Palette& palette) {
     box.edit_binding->caret_color = palette.accent;
     box.edit_binding->edit_colors.selection = with_alpha(palette.accent, 0.25f);
   }
-  return ui::flex_fill(Element().key("editor-scroll").fill_width().min_height(0).scroll())
+  // A column: in a row the text's box would stretch to the viewport's
+  // height and leave nothing to scroll.
+  return ui::flex_fill(Element().key("editor-scroll").column().fill_width().min_height(0).scroll())
       .cursor(CursorKind::Text)
       .on_press<AppState>([](AppState& s, HandlerContext&, Point) {
         s.note_editor.focused = true;

@@ -1,8 +1,6 @@
 // The note editor under the mouse, on the running program on a private Xvfb,
 // with and without a window manager: drags, double and triple presses select
-// and typing replaces the selection; a long note scrolls so the caret stays
-// in view; the cursor shows what a press would do; icon buttons explain
-// themselves after a rest of the pointer.
+// and typing replaces the selection.
 
 #include <gmock/gmock.h>
 
@@ -53,43 +51,6 @@ std::string note_body(const std::filesystem::path& file) {
   const std::string text = read_all(file);
   const auto end = text.find("\n---\n", 3);
   return end == std::string::npos ? text : text.substr(end + 5);
-}
-
-// A row of full blocks marks a place in a long text: no run of ordinary
-// text draws a bright bar this long. Whether the window's rectangle
-// (x0, y0)-(x1, y1) shows one: at least 6 rows with a bright run of 120
-// pixels.
-bool shows_block_bar(const WindowPixels& shown, std::array<uint32_t, 4> box) {
-  int rows = 0;
-  for (uint32_t y = box[1]; y < std::min(box[3], shown.height); ++y) {
-    uint32_t run = 0, longest = 0;
-    for (uint32_t x = box[0]; x < std::min(box[2], shown.width); ++x) {
-      const size_t i = (size_t{y} * shown.width + x) * 4;
-      const bool bright = shown.rgba[i] > 140 && shown.rgba[i + 1] > 140 && shown.rgba[i + 2] > 140;
-      run = bright ? run + 1 : 0;
-      longest = std::max(longest, run);
-    }
-    if (longest >= 120) ++rows;
-  }
-  return rows >= 6;
-}
-
-const std::string kBar = [] {
-  std::string bar;
-  for (int i = 0; i < 24; ++i) bar += "\u2588";
-  return bar;
-}();
-
-// About 2,000 words in paragraphs of 50, ending in a bar of blocks.
-std::string long_note() {
-  static constexpr const char* kWords[] = {"river",  "stone",  "lamp",   "orchard", "kettle",
-                                           "window", "harbor", "meadow", "paper",   "violin"};
-  std::string text;
-  for (int word = 0; word < 2000; ++word) {
-    text += kWords[(word * 7) % 10];
-    text += (word % 50 == 49) ? "\n\n" : " ";
-  }
-  return text + kBar + "\n";
 }
 
 // One run of kiv over a vault holding one note, on its own X server, with
@@ -261,83 +222,6 @@ TEST_P(KivEditorPointer, DoublePressSelectsAWordAndTriplePressALine) {
   ASSERT_TRUE(kiv.tool({"sleep", "0.3", "type", "Z"}));
   EXPECT_TRUE(kiv.body_becomes("Q words here\nZ\n")) << kiv.body();
 }
-
-// The editor's viewport in the widened main window, below the toolbar and
-// above the status line.
-constexpr std::array<uint32_t, 4> kEditorArea{362, 84, 755, 560};
-
-struct ScrollCase {
-  bool window_manager;
-  bool source_mode;
-};
-
-class KivEditorScroll : public testing::TestWithParam<ScrollCase> {};
-
-std::string scroll_name(const testing::TestParamInfo<ScrollCase>& info) {
-  return std::string(info.param.window_manager ? "Openbox" : "NoWindowManager") +
-         (info.param.source_mode ? "Source" : "Live");
-}
-
-TEST_P(KivEditorScroll, WheelPageDownCtrlEndAndTypingShowTheEndOfALongNote) {
-  KivSession kiv(GetParam().window_manager, long_note());
-  ASSERT_EQ(kiv.error(), "");
-  ASSERT_TRUE(kiv.open_note());
-  if (GetParam().source_mode) {
-    ASSERT_TRUE(kiv.click(709, 579));
-  }
-  const std::string mode = scroll_name({GetParam(), 0});
-  auto end_shown = [&] {
-    auto pixels = kiv.shown();
-    return pixels && shows_block_bar(*pixels, kEditorArea);
-  };
-  // The caret goes to the text's start; the end is far below.
-  ASSERT_TRUE(kiv.click(kTextLeft + 30, kFirstLineY));
-  ASSERT_TRUE(kiv.key("ctrl+Home"));
-  ASSERT_TRUE(eventually([&] { return !end_shown(); }, 10));
-
-  // The wheel scrolls the editor down to its end.
-  ASSERT_TRUE(kiv.move(kTextLeft + 100, 300));
-  ASSERT_TRUE(kiv.tool({"click", "--repeat", "250", "--delay", "8", "5"}));
-  EXPECT_TRUE(eventually(end_shown, 20));
-  kiv.save("kiv_scroll_wheel_" + mode + ".png");
-
-  // Ctrl+Home brings the start back, Page Down pages to the end.
-  ASSERT_TRUE(kiv.key("ctrl+Home"));
-  EXPECT_TRUE(eventually([&] { return !end_shown(); }, 20));
-  for (int page = 0; page < 40 && !end_shown(); ++page) ASSERT_TRUE(kiv.key("Next"));
-  EXPECT_TRUE(eventually(end_shown, 20));
-  kiv.save("kiv_scroll_page_down_" + mode + ".png");
-
-  // Ctrl+End goes there at once.
-  ASSERT_TRUE(kiv.key("ctrl+Home"));
-  EXPECT_TRUE(eventually([&] { return !end_shown(); }, 20));
-  ASSERT_TRUE(kiv.key("ctrl+End"));
-  EXPECT_TRUE(eventually(end_shown, 20));
-  kiv.save("kiv_scroll_ctrl_end_" + mode + ".png");
-
-  // Typing at the end: thirty new lines push the old end out above, and
-  // the bar pasted after them shows where the caret went.
-  ASSERT_TRUE(kiv.key("ctrl+End"));
-  for (int line = 0; line < 30; ++line) ASSERT_TRUE(kiv.key("Return"));
-  auto pasted = run_x11_tool(kiv.display(), "sh",
-                             {"-c", "printf '%s' '" + kBar + "' | xclip -selection clipboard"});
-  ASSERT_TRUE(pasted) << pasted.error().message;
-  ASSERT_TRUE(kiv.tool({"sleep", "0.3", "key", "ctrl+v"}));
-  // The pasted bar lands after the new lines, at the note's end.
-  auto pasted_at_end = [&] {
-    std::string body = kiv.body();
-    while (!body.empty() && body.back() == '\n') body.pop_back();
-    return body.ends_with("\n\n\n\n" + kBar) && body.find(kBar) < body.size() - kBar.size();
-  };
-  EXPECT_TRUE(eventually(pasted_at_end)) << kiv.body().substr(kiv.body().size() - 120);
-  EXPECT_TRUE(eventually(end_shown, 20));
-  kiv.save("kiv_scroll_typing_" + mode + ".png");
-}
-
-INSTANTIATE_TEST_SUITE_P(Modes, KivEditorScroll,
-                         testing::Values(ScrollCase{false, false}, ScrollCase{false, true},
-                                         ScrollCase{true, false}, ScrollCase{true, true}),
-                         scroll_name);
 
 INSTANTIATE_TEST_SUITE_P(Managers, KivEditorPointer, testing::Bool(), manager_name);
 

@@ -110,6 +110,7 @@ std::optional<Element> annotate_button(const AppState& state, const core::NoteRe
   const std::string label = i18n::i18n_translate(state.language, "action.annotate");
   return segment_icon_button("annotate", "lucide-pen-line", false, {0, 12, 12, 0}, palette)
       .label(label)
+      .tooltip(label)
       .on_press<AppState>([id = note.note.id](AppState& s, HandlerContext&, Point) {
         for (const core::NoteRef& n : s.notes) {
           if (!n || n->note.id != id || n->note.images.empty()) continue;
@@ -136,6 +137,7 @@ std::optional<Element> remind_button(const AppState& state, const core::NoteReco
       .centred()
       .cursor(CursorKind::Pointer)
       .label(label)
+      .tooltip(label)
       .child(oskel::icon_element("lucide-bell", 14).color(due ? palette.accent : palette.text))
       .on_press<AppState>([](AppState& s, HandlerContext& cx, Point) {
         oskel::WindowRequests scratch;
@@ -175,19 +177,22 @@ Element toolbar(const AppState& state, const core::NoteRecord& note, bool narrow
               segment_icon_button("done",
                                   note.note.done ? "lucide-rotate-ccw" : "lucide-circle-check",
                                   false, {12, 0, 0, 12}, palette)
-                  .label(done),
+                  .label(done)
+                  .tooltip(done),
               [](AppState& s, oskel::WindowRequests& r) { flag_press(s, NoteFlag::done, r); }))
           .child(with_press(
               segment_icon_button("pin", note.note.pin ? "lucide-pin-off" : "lucide-pin",
                                   note.note.pin, {}, palette)
-                  .label(pin),
+                  .label(pin)
+                  .tooltip(pin),
               [](AppState& s, oskel::WindowRequests& r) { flag_press(s, NoteFlag::pin, r); }))
           .child(with_press(
               segment_icon_button(
                   "archive-kiv", note.note.archived ? "lucide-archive-restore" : "lucide-archive",
                   false, annotates ? oskel::CornerRadii{} : oskel::CornerRadii{0, 12, 12, 0},
                   palette)
-                  .label(archive + " · E"),
+                  .label(archive + " · E")
+                  .tooltip_with_shortcut(archive, "E"),
               [](AppState& s, oskel::WindowRequests& r) { flag_press(s, NoteFlag::archived, r); }))
           .push_child(annotate_button(state, note, palette));
   Element send_button = text_button("send-ai", send_label, palette, {12, 0, 0, 12})
@@ -207,6 +212,7 @@ Element toolbar(const AppState& state, const core::NoteRecord& note, bool narrow
             .child(Element().width(1).height(16).background(palette.border))
             .child(with_press(
                 text_button("copy", text("action.copy"), palette, {12, 0, 0, 12})
+                    .tooltip(text("action.copy"))
                     .gap(4)
                     .child(oskel::icon_element("lucide-copy", 12).color(palette.text)),
                 [](AppState& s, oskel::WindowRequests& r) { copy_selected_note(s, "text", r); }))
@@ -288,7 +294,9 @@ Element memo_area(const AppState& state, const ui::Palette& palette) {
     box.edit_binding->caret_color = palette.accent;
     box.edit_binding->edit_colors.selection = with_alpha(palette.accent, 0.25f);
   }
-  return ui::flex_fill(Element().key("editor-scroll").fill_width().min_height(0).scroll())
+  // A column: in a row the text's box would stretch to the viewport's
+  // height and leave nothing to scroll.
+  return ui::flex_fill(Element().key("editor-scroll").column().fill_width().min_height(0).scroll())
       .cursor(CursorKind::Text)
       .on_press<AppState>([](AppState& s, HandlerContext&, Point) {
         s.note_editor.focused = true;

@@ -350,6 +350,7 @@ Element editor_card(const FileWindowState& state, const ui::Palette& palette,
           .key("editor-scroll")
           .column()
           .min_height(0)
+          .scroll()
           .child(Element()
                      .kind_name("button")
                      .fill_width()

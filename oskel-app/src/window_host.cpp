@@ -238,7 +238,18 @@ void WindowHost::window_event(win::EventLoop& loop, win::WindowId id, win::Windo
              event);
   if (m_window) settle_window(loop);
   sync_input_method();
+  sync_cursor();
   sync_shown();
+}
+
+void WindowHost::sync_cursor() {
+  WindowRuntimeCore* core = m_runtime->runtime_core();
+  if (!core || !m_window || !m_window->shown) return;
+  // While a drag out of the window runs the platform owns the cursor.
+  if (core->pointer.active_drag_out) return;
+  m_pointer.update_cursor(*core, *m_window->window,
+                          static_cast<float>(m_window->window->scale_factor()),
+                          core->hub.recorded_focus.value_or(true));
 }
 
 void WindowHost::sync_input_method() {
@@ -934,6 +945,8 @@ void WindowHost::draw(win::EventLoop& loop) {
   }
   m_present_whole = false;
   m_stats.present(now());
+  // The new frame's hit regions may put something else under a still pointer.
+  sync_cursor();
   if (m_interactions)
     m_interactions->finish_interaction_at_present(*m_runtime->runtime_core(), update_ended, now());
   if (m_frame_trace) {

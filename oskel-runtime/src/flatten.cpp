@@ -301,6 +301,7 @@ FlattenResult flatten_impl(std::conditional_t<Owned, Element&, const Element&> e
       node.inert = parent.inert;
       node.curves = parent.curves;
     }
+    if (node.props && node.props->disabled) node.inert = 1;
     const ElementExtras* extras = node.appearance.extras ? &*node.appearance.extras : nullptr;
     if (extras && extras->aspect_ratio > 0) {
       if (!node.rare) node.rare = Rc<NodeRare>::make();

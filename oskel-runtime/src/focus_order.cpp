@@ -27,7 +27,7 @@ bool node_is_focusable(const RetainedNode& node) {
 
 bool node_can_focus(const WindowRuntimeCore& runtime, uint32_t index) {
   const RetainedNode& node = runtime.nodes[index];
-  if (node.taken) return false;
+  if (node.taken || node.inert) return false;
   for (auto up = node.parent; up; up = runtime.nodes[*up].parent)
     if (!(runtime.nodes[*up].appearance.opacity > 0)) return false;
   if (runtime.focus_trap && (index >= runtime.trap_mask.size() || !runtime.trap_mask[index]))

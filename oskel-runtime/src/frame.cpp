@@ -10,6 +10,7 @@
 #include "oskel-motion/store.h"
 #include "oskel-runtime/apply_requests.h"
 #include "oskel-runtime/caret.h"
+#include "oskel-runtime/caret_reveal.h"
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/element_loops.h"
 #include "oskel-runtime/exit_mask.h"
@@ -376,6 +377,7 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   runtime.scroll.elapsed = static_cast<float>(scaled);
   if (step_scroll_motion(runtime, static_cast<float>(scaled))) wake.add(WakeReason::scroll);
   apply_scroll_requests(runtime);
+  if (keep_caret_in_view(runtime)) wake.add(WakeReason::scroll);
   // Scrolling may have brought a virtual list near rows it has not realised.
   // A list that keeps needing rows asks for at most twelve frames in a row.
   if (scroll_settle_pass(runtime)) {

@@ -50,7 +50,10 @@ const KeyHandler* release_handler(const RetainedNode& node) {
   return h ? &h : nullptr;
 }
 
+// A disabled node, or one outside the active modal scope, ends a walk of key
+// handlers towards the root.
 bool outside_trap(const WindowRuntimeCore& runtime, uint32_t index) {
+  if (runtime.nodes[index].inert) return true;
   return runtime.focus_trap && (index >= runtime.trap_mask.size() || !runtime.trap_mask[index]);
 }
 

@@ -5,6 +5,8 @@
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/hit_test.h"
 #include "oskel-runtime/pointer_routing.h"
+#include "oskel-runtime/selected_text.h"
+#include "oskel-runtime/text_selection.h"
 
 namespace oskel {
 
@@ -14,19 +16,40 @@ const CursorValue* own_cursor(const RetainedNode& node) {
   return node.props && !node.props->cursor.is_none() ? &node.props->cursor : nullptr;
 }
 
-CursorValue cursor_of(const WindowRuntimeCore& runtime, uint32_t index) {
+bool link_under(const WindowRuntimeCore& runtime, const RetainedNode& node, float x, float y) {
+  for (const LinkRegion& region : runtime.paint.link_regions) {
+    if (region.node_id == node.node_id && point_in_rect(x, y, region.rect)) return true;
+  }
+  return false;
+}
+
+CursorValue cursor_of(const WindowRuntimeCore& runtime, uint32_t index, float x, float y) {
   const RetainedNode& node = runtime.nodes[index];
   const CursorValue* own = own_cursor(node);
   if (node_edits_text(node)) return own ? *own : CursorValue(CursorKind::Text);
   if (node.kind == "textbox") return CursorKind::Text;
+  // A link inside selectable text is followed by a click, not selected.
+  if (node_is_selectable(node) && !runtime.selection.state.dragging &&
+      link_under(runtime, node, x, y))
+    return CursorKind::Pointer;
   for (std::optional<uint32_t> i = index; i; i = runtime.nodes[*i].parent) {
     if (const CursorValue* set = own_cursor(runtime.nodes[*i])) return *set;
   }
   return CursorKind::Default;
 }
 
+// While a selection is dragged the cursor is the one of the element that
+// holds the selection, wherever the pointer goes.
+std::optional<uint32_t> selection_holder(const WindowRuntimeCore& runtime) {
+  const auto anchor = resolve_selection_anchor(runtime);
+  if (!anchor) return std::nullopt;
+  if (const auto root = selection_root_of(runtime, *anchor)) return root;
+  return anchor;
+}
+
 std::optional<uint32_t> cursor_target(const WindowRuntimeCore& runtime, float x, float y) {
   const PointerState& p = runtime.pointer;
+  if (p.capture && runtime.selection.state.dragging) return selection_holder(runtime);
   if (p.capture) {
     const auto index = node_by_key(runtime.nodes, p.capture->key);
     if (!index || node_excluded(runtime, *index)) return std::nullopt;
@@ -36,7 +59,8 @@ std::optional<uint32_t> cursor_target(const WindowRuntimeCore& runtime, float x,
     return node_by_key(runtime.nodes, *runtime.hover_target);
   }
   const auto hit = hit_target_at(runtime, x, y);
-  if (hit && node_edits_text(runtime.nodes[*hit])) return hit;
+  if (hit && (node_edits_text(runtime.nodes[*hit]) || node_is_selectable(runtime.nodes[*hit])))
+    return hit;
   return press_target_at(runtime, x, y);
 }
 
@@ -85,7 +109,8 @@ CursorChoice update_pointer_cursor(const WindowRuntimeCore& runtime, bool window
     return {CursorKind::Default, at.has_value(), {}};
   }
   const auto target = cursor_target(runtime, (*at)[0], (*at)[1]);
-  CursorValue cursor = target ? cursor_of(runtime, *target) : CursorKind::Default;
+  CursorValue cursor =
+      target ? cursor_of(runtime, *target, (*at)[0], (*at)[1]) : CursorKind::Default;
   CursorKind kind = cursor.kind().value_or(CursorKind::Default);
   if (kind == CursorKind::Hidden && !window_focused) kind = CursorKind::Default;
   if (kind != CursorKind::Image) return {kind, true, {}};

@@ -114,7 +114,31 @@ void start_drag_out(WindowRuntimeCore& runtime, uint32_t index) {
   queue(runtime, input::DragStart{node.path});
 }
 
+// A held press in a text field moves the selection's moving end: each
+// motion queues a drag step for the field, and a drag never counts towards
+// a double or triple press.
+void text_drag_step(WindowRuntimeCore& runtime, float x, float y) {
+  PointerState& p = runtime.pointer;
+  if (!p.text_press_key) return;
+  if (!near(p.press_position, x, y)) p.text_press_memory.reset();
+  for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
+    const RetainedNode& node = runtime.nodes[i];
+    if (node.path != *p.text_press_key || !node.edit_binding || node_excluded(runtime, i)) continue;
+    const auto local = pointer_local_position(runtime, i, x, y);
+    p.text_press_queue.push_back({node.path, TextPressKind::drag_step, 0});
+    queue(runtime, input::TextPointer{node.path, local[0], local[1]});
+    return;
+  }
+  p.text_press_key.reset();
+  cancel_text_drag_steps(p);
+}
+
 }  // namespace
+
+void cancel_text_drag_steps(PointerState& pointer) {
+  for (TextPressEntry& entry : pointer.text_press_queue)
+    if (entry.kind == TextPressKind::drag_step) entry.kind = TextPressKind::cancelled;
+}
 
 uint32_t press_count(ClickCounter& counter, const std::string& key, double now, float x, float y,
                      double interval) {
@@ -217,6 +241,8 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
     p.text_press_key = field.path;
     p.text_press_active = true;
     const auto local = pointer_local_position(runtime, *edit, x, y);
+    p.text_press_queue.push_back(
+        {field.path, shift ? TextPressKind::extend : TextPressKind::press, c});
     queue(runtime, input::TextPointer{field.path, local[0], local[1]});
     p.drag_out_armed = false;
     p.capture = make_capture(runtime, *edit, local, c);
@@ -261,6 +287,7 @@ void pointer_moved(WindowRuntimeCore& runtime, float x, float y) {
   p.input_motion = true;
   p.hover_frozen = false;
   if (runtime.selection.state.dragging) selection_drag(runtime, x, y);
+  if (p.capture && p.text_press_active && changed) text_drag_step(runtime, x, y);
   if (p.capture) {
     const auto index = node_by_key(runtime.nodes, p.capture->key);
     if (!near(p.press_position, x, y)) p.moved_past_slop = true;
@@ -372,6 +399,7 @@ void pointer_cancel(WindowRuntimeCore& runtime) {
   p.text_press_memory.reset();
   p.text_press_key.reset();
   p.text_press_active = false;
+  cancel_text_drag_steps(p);
   p.capture.reset();
   p.secondary_press_key.reset();
   p.click_armed = false;

@@ -783,6 +783,11 @@ Element&& Element::press_scale(float s) && {
   return std::move(*this);
 }
 
+Element&& Element::disabled(bool on) && {
+  if (on || props) props_of(*this).disabled = on;
+  return std::move(*this);
+}
+
 Element&& Element::window_move_area(bool on) && {
   if (on || props) props_of(*this).window_move_area = on;
   return std::move(*this);

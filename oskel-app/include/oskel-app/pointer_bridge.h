@@ -33,10 +33,14 @@ class PointerBridge {
   std::optional<DragOutRequest> take_started_drag() {
     return std::exchange(m_started, std::nullopt);
   }
-
- private:
+  // Brings the platform cursor in line with what lies under the pointer
+  // now: the host calls it after every event and after every frame, since a
+  // key, a focus change or a commit can change it under a still pointer.
+  // Cheap when nothing changed (the service keeps the last cursor set).
   void update_cursor(WindowRuntimeCore& runtime, kiv::window::Window& window, float scale,
                      bool focused);
+
+ private:
   void window_move(WindowRuntimeCore& runtime, kiv::window::Window& window);
   bool start_drag_out(WindowRuntimeCore& runtime);
 

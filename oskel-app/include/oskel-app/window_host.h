@@ -110,6 +110,7 @@ class WindowHost final : public AnyHost {
   void sync_shown();
   // The platform's input method on or off, and placed at the caret.
   void sync_input_method();
+  void sync_cursor();
   // Pop-up menus (popup_menus.cpp): shows the runtime's next queued menu in
   // a window of its own, and hands its answer back to the runtime. `shown`
   // is the OS window while it is shown.

@@ -32,6 +32,8 @@ void pointer_moved(WindowRuntimeCore& runtime, float x, float y);
 // Ends a held drag without a release (Escape); true when it queued a record.
 bool finish_pending_press(WindowRuntimeCore& runtime);
 void pointer_cancel(WindowRuntimeCore& runtime);
+// Drag steps still queued for a text field are skipped when applied.
+void cancel_text_drag_steps(PointerState& pointer);
 void pointer_left(WindowRuntimeCore& runtime);
 
 // The secondary button: the press remembers its target, the release

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <utility>
@@ -61,6 +62,22 @@ struct TextPressMemory {
   uint8_t count = 0;
 };
 
+// What each queued text-field pointer record stands for, in queue order.
+enum class TextPressKind : uint8_t { press = 0, extend = 1, drag_step = 2, cancelled = 3 };
+
+struct TextPressEntry {
+  std::string key;
+  TextPressKind kind = TextPressKind::press;
+  uint8_t count = 1;  // the press's click count
+};
+
+// The unit a drag in a text field snaps to and the range its press chose,
+// so that a drag after a double press keeps the whole word.
+struct TextDragOrigin {
+  uint8_t unit = 0;  // a SelectionUnit
+  uint64_t start = 0, end = 0;
+};
+
 struct PendingHoverChange {
   std::string key;
   bool hovered = false;
@@ -109,6 +126,8 @@ struct PointerState {
   std::optional<TextPressMemory> text_press_memory;
   std::optional<std::string> text_press_key;
   bool text_press_active = false;
+  std::deque<TextPressEntry> text_press_queue;
+  TextDragOrigin text_drag_origin;
   std::optional<std::string> secondary_press_key;
   std::optional<std::string> active_drag_out;  // key of the element being dragged out
   std::optional<DragOutRequest> drag_out_request;

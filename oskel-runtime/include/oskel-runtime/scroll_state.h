@@ -125,8 +125,20 @@ struct CapturedText {
   uint64_t frame_count = 0;      // the frame that took it
 };
 
+// The focused field's edit as the caret was last kept in view: a viewport
+// follows the caret only when the caret or the text moved, so that the
+// wheel can still take it elsewhere.
+struct CaretSeen {
+  std::string path;
+  uint64_t caret = 0;
+  uint64_t anchor = 0;
+  uint64_t text_size = 0;
+  bool operator==(const CaretSeen&) const = default;
+};
+
 struct WindowScroll {
   std::unordered_map<NodeId, ViewportScroll> viewports;
+  std::optional<CaretSeen> caret_seen;
   std::vector<ScrollRequest> requests;
   WheelAxisLock wheel;
   uint64_t wheel_sequence = 0;  // the newest wheel sequence

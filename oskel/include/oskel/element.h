@@ -381,6 +381,9 @@ struct Element {
   // Pressing it (where no handler of its own takes the press) moves the
   // window, as a title bar does; a double press toggles maximised.
   Element&& window_move_area(bool on = true) &&;
+  // Turns the element and everything inside it off: no presses, hover,
+  // focus or keys reach it, and Tab passes it by.
+  Element&& disabled(bool on = true) &&;
   Element&& hover_delay(uint64_t in_seconds, uint32_t in_nanos, uint64_t out_seconds,
                         uint32_t out_nanos) &&;
 

@@ -391,6 +391,9 @@ struct ElementProps {
   // A press on it that nothing else takes moves the window; two close ones
   // toggle it maximised.
   bool window_move_area = false;
+  // A disabled element and everything inside it take no pointer input, no
+  // focus and no keys; what lies below it in the window can take the press.
+  bool disabled = false;
 
   // While a modal element is shown, input reaches only it, what follows it
   // in the tree and what is anchored to it. Stored as a choice byte whose

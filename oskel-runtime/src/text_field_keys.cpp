@@ -76,6 +76,9 @@ void edit_with(WindowRuntimeCore& runtime, uint32_t field, const KeyInput& key,
     layout.emplace(*laid, edit_display_text(binding->snapshot));
   EditAction action = edit_action_from_key(key);
   EditOutcome outcome = edit_apply_action(model, action, layout ? &*layout : nullptr);
+  // Typing shows the caret at once, as a field's caret never blinks away
+  // under the keys.
+  runtime.caret_blink.restart = true;
   kiv::wipe_string(action.text);
   if (requests.key_repeat) outcome.submit = outcome.escape = false;
   requests.frame_flag_a = !binding->transient_changes;

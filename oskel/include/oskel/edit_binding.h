@@ -32,7 +32,7 @@ struct EditBinding {
   std::vector<StyleRun> runs;
   EditColors edit_colors;
   Color hint_color{1, 1, 1, 0.4f};
-  Color caret_color{1, 1, 1, 1};
+  std::optional<Color> caret_color;  // absent: the text's own colour
   Color third_color{1, 1, 1, 0.2f};
   PillLookFn pill_look;
   PillHandleFn pill_handle;

@@ -144,7 +144,7 @@ Element composer_view(const AppState& state, const ui::Palette& palette) {
                     .edits<AppState>(composer_lens)
                     .on_submit<AppState>(on_composer_submit)
                     .on_paste<AppState>(on_composer_paste);
-  if (box.edit_binding) box.edit_binding->hint_color = palette.muted;
+  ui::field_colors(box, palette);
 
   oskel::TextStyle section_style = style;
   section_style.font_size = 12;
@@ -158,7 +158,7 @@ Element composer_view(const AppState& state, const ui::Palette& palette) {
                         .on_submit<AppState>([](AppState&, HandlerContext& cx) {
                           if (cx.requests) cx.requests->blur = true;
                         });
-  if (section.edit_binding) section.edit_binding->hint_color = palette.muted;
+  ui::field_colors(section, palette);
   Element section_frame =
       ui::flex_fill(Element().key("composer-section-field").row())
           .height(30)

@@ -345,6 +345,7 @@ Element editor_card(const FileWindowState& state, const ui::Palette& palette,
           .edits<FileWindowState>([](FileWindowState& s) -> oskel::EditModel& { return s.editor; })
           .on_change<FileWindowState>(text_changed)
           .on_field_key(oskel::on_key_state<FileWindowState>(editor_keys));
+  ui::field_colors(memo, palette);
   Element editor = ui::flex_fill(ui::width_fraction(
       Element()
           .key("editor-scroll")

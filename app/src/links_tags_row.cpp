@@ -197,7 +197,7 @@ Element links_tags_row(const AppState& state, const core::NoteRecord& record,
                         oskel::WindowRequests scratch;
                         add_typed_tag(s, cx.requests ? *cx.requests : scratch);
                       });
-  if (field.edit_binding) field.edit_binding->hint_color = palette.muted;
+  ui::field_colors(field, palette);
   row = std::move(row).child(std::move(field));
 
   for (const std::string& tag : note.suggested_tags)

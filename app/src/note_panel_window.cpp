@@ -110,7 +110,7 @@ Element note_panel_view(const NotePanelState& state, const HostSender& host,
                 panels::note_panel_dismiss(s);
                 return true;
               }));
-  if (field.edit_binding) field.edit_binding->hint_color = palette.muted;
+  ui::field_colors(field, palette);
   Element scroller = oskel::scroll_box_lines(std::move(field), 5, 5);
 
   const oskel::Color red = palette.dark ? oskel::Color{255 / 255.0f, 100 / 255.0f, 103 / 255.0f, 1}

@@ -70,7 +70,7 @@ Element query_bar(const AppState& state, const ui::Palette& palette, float weigh
                     .on_change<AppState>(
                         [](AppState& s, HandlerContext&) { palette_state_of(s).selected = 0; })
                     .on_field_key(app_key_handler(&palette_key));
-  if (box.edit_binding) box.edit_binding->hint_color = palette.muted;
+  ui::field_colors(box, palette);
   Element bar = Element()
                     .row()
                     .height(32)

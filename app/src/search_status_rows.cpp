@@ -37,7 +37,7 @@ Element search_row(const AppState& state, const ui::Palette& palette) {
                     .color(palette.text)
                     .hint(i18n::i18n_translate(state.language, "search.placeholder"))
                     .edits<AppState>(search_model_of);
-  if (box.edit_binding) box.edit_binding->hint_color = palette.muted;
+  ui::field_colors(box, palette);
 
   Element field =
       ui::flex_fill(Element().key("search-field").row())

@@ -156,7 +156,7 @@ std::optional<Element> section_picker_layer(const AppState& state, const ui::Pal
           .edits<AppState>(find_lens)
           .on_change<AppState>([](AppState& s, HandlerContext&) { s.picker_highlight.reset(); })
           .on_field_key(app_key_handler(&section_find_key));
-  if (field.edit_binding) field.edit_binding->hint_color = palette.muted;
+  ui::field_colors(field, palette);
   Element find = Element()
                      .row()
                      .height(28)

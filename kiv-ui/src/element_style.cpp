@@ -1,6 +1,7 @@
 #include "kiv-ui/element_style.h"
 
 #include "oskel/constructors.h"
+#include "oskel/edit_binding.h"
 
 namespace kiv::ui {
 
@@ -50,6 +51,12 @@ Element text_line(std::string_view text, float size, float weight, float line_he
   style.weight = weight;
   style.line_height = line_height;
   return std::move(element).font(std::move(style)).color(color);
+}
+
+void field_colors(oskel::Element& box, const Palette& palette) {
+  if (!box.edit_binding) return;
+  box.edit_binding->hint_color = palette.muted;
+  box.edit_binding->edit_colors.selection = oskel::with_alpha(palette.accent, 0.25f);
 }
 
 }  // namespace kiv::ui

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "oskel-runtime/pointer_input.h"
+#include "oskel-runtime/primary_selection.h"
 
 namespace oskel {
 
@@ -96,6 +97,9 @@ bool PointerBridge::event(WindowRuntimeCore& runtime, win::Window& window,
   if (!input) return false;
   handle_pointer_input(runtime, *input);
   bool work = !runtime.pending_input.empty();
+  // A middle press in a text field pastes the PRIMARY selection at the pointer.
+  if (input->kind == Kind::press && input->button.kind == PointerButtonKind::middle)
+    work = paste_primary_at(runtime, input->x, input->y) || work;
   if (input->kind == Kind::moved) work = start_drag_out(runtime) || work;
   if (input->kind == Kind::press && input->button.kind == PointerButtonKind::left)
     window_move(runtime, window);

@@ -102,6 +102,15 @@ void WindowClipboard::flush(WindowRuntimeCore& runtime) {
       case Kind::read_callback:
         m_send(ClipboardRead{m_client.reply, CallbackTarget{request.read_id}, m_client.wake});
         break;
+      case Kind::write_primary:
+        if (request.content) m_send(PrimaryWrite{std::string(request.content->text.reveal())});
+        break;
+      case Kind::read_primary:
+        m_send(PrimaryRead{
+            m_client.reply,
+            FocusedTarget{request.target.value_or(std::string()), ReadFlavour::TextOnly},
+            m_client.wake});
+        break;
     }
   }
 }

@@ -4,6 +4,11 @@
 
 namespace oskel {
 
+kiv::Result<void> ClipboardHandle::write_primary(std::string text) {
+  kiv::wipe_string(text);
+  return kiv::fail(kiv::ErrorKind::unsupported, "no primary selection");
+}
+
 namespace {
 
 template <class T>
@@ -35,6 +40,14 @@ class SystemClipboardHandle final : public ClipboardHandle {
     return m_clipboard->write(std::move(offer));
   }
   kiv::Result<void> clear() override { return m_clipboard->clear(); }
+  kiv::Result<void> write_primary(std::string text) override {
+    kiv::window::ClipboardOffer offer;
+    offer.text = std::move(text);
+    return m_clipboard->write(std::move(offer), kiv::window::Selection::primary);
+  }
+  std::optional<std::string> read_primary_text() override {
+    return value_or_none(m_clipboard->read_text(kiv::window::Selection::primary));
+  }
 
  private:
   std::unique_ptr<kiv::window::SystemClipboard> m_clipboard;

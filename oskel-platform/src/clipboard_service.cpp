@@ -150,6 +150,16 @@ void clipboard_worker_main(kiv::Receiver<ClipboardRequest> requests,
                      if (reply && read.reply.send(std::move(*reply)) && read.wake) read.wake();
                    },
                    [&](ClipboardShutdown&) { running = false; },
+                   [&](PrimaryWrite& write) {
+                     if (auto written = handle->write_primary(std::move(write.text)); !written)
+                       kiv::log_line(kiv::kOskelLogPrefix,
+                                     "primary selection: " + written.error().message);
+                   },
+                   [&](PrimaryRead& read) {
+                     ClipboardReply reply{std::move(read.target), {}};
+                     reply.contents.text = handle->read_primary_text().value_or("");
+                     if (read.reply.send(std::move(reply)) && read.wake) read.wake();
+                   },
                },
                request);
   }

@@ -11,16 +11,12 @@
 #include "oskel/edit_binding.h"
 
 namespace oskel {
-namespace {
 
-// An edit the keyboard is in: its model says so, or the window's focus is on it.
 bool shows_caret(const WindowRuntimeCore& runtime, const RetainedNode& n) {
   if (n.edit && n.edit->focused) return true;
   return (n.edit || n.edit_binding) && runtime.focused_path && *runtime.focused_path == n.path;
 }
 
-// The node's edit as a model: its own, or the one its text box binding
-// last showed.
 EditModel edit_of(const RetainedNode& n) {
   if (n.edit) return *n.edit;
   const EditStateSnapshot& shown = n.edit_binding->snapshot;
@@ -35,6 +31,8 @@ EditModel edit_of(const RetainedNode& n) {
       static_cast<uint8_t>(shown.single_line ? EditLineMode::single_line : EditLineMode::automatic);
   return model;
 }
+
+namespace {
 
 // How far the virtual stacks around a node move it from its layout place
 // while their rows unfold, fold or change places.

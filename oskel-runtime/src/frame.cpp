@@ -10,6 +10,7 @@
 #include "oskel-motion/store.h"
 #include "oskel-runtime/apply_requests.h"
 #include "oskel-runtime/caret.h"
+#include "oskel-runtime/caret_blink.h"
 #include "oskel-runtime/caret_reveal.h"
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/element_loops.h"
@@ -25,6 +26,7 @@
 #include "oskel-runtime/paint_build.h"
 #include "oskel-runtime/playground_stage.h"
 #include "oskel-runtime/point_queries.h"
+#include "oskel-runtime/primary_selection.h"
 #include "oskel-runtime/reveal_fade.h"
 #include "oskel-runtime/row_motion.h"
 #include "oskel-runtime/scroll_anchoring.h"
@@ -387,7 +389,9 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
     f.fill_streak = 0;
   }
   track_caret(runtime);
+  caret_blink_step(runtime);
   publish_selected_ranges(runtime);
+  offer_primary_selection(runtime);
   const bool painted = build_paint(runtime);
   if (reveal_upkeep(runtime)) wake.add(WakeReason::reveal);
   if (element_loops_running(runtime)) wake.add(WakeReason::loop);

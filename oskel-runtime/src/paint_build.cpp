@@ -14,6 +14,7 @@
 #include "oskel-runtime/box_shadow.h"
 #include "oskel-runtime/cache_layer.h"
 #include "oskel-runtime/cache_paint.h"
+#include "oskel-runtime/caret_paint.h"
 #include "oskel-runtime/element_loops.h"
 #include "oskel-runtime/ellipsis_remap.h"
 #include "oskel-runtime/exit_mask.h"
@@ -38,6 +39,7 @@
 #include "oskel-runtime/text_flights.h"
 #include "oskel-runtime/text_paint.h"
 #include "oskel-text/prepared_runs.h"
+#include "oskel/edit_binding.h"
 
 namespace oskel {
 namespace {
@@ -197,6 +199,22 @@ void paint_box(PaintFrame& paint, const NodeBox& box, float opacity, const ClipI
   paint.list.instances.push_back(record);
 }
 
+// Where a node's text starts, device pixels: inside its padding, and for a
+// single-line field whose text overflows, moved left by the field's scroll
+// so the caret stays inside it.
+std::array<float, 2> text_origin(const WindowRuntimeCore& runtime, const RetainedNode& node,
+                                 const NodeBox& box) {
+  const float scale = runtime.device_scale * box.zoom;
+  std::array<float, 2> origin{box.rect.x + node.insets[0] * scale,
+                              box.rect.y + node.insets[1] * scale};
+  const auto& scrolls = runtime.selection.field_scrolls;
+  if (!scrolls.empty() && node.edit_binding && node.edit_binding->single_line) {
+    if (const auto it = scrolls.find(node.path); it != scrolls.end())
+      origin[0] -= it->second * scale;
+  }
+  return origin;
+}
+
 void paint_text(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& box, float opacity,
                 const ClipInput& clip) {
   const RetainedNode& node = runtime.nodes[index];
@@ -205,8 +223,7 @@ void paint_text(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& box, 
   const ElementText& text = *node.text;
   const Layout& layout = *node.text_layout;
   const float scale = runtime.device_scale * box.zoom;
-  const std::array<float, 2> origin{box.rect.x + node.insets[0] * scale,
-                                    box.rect.y + node.insets[1] * scale};
+  const std::array<float, 2> origin = text_origin(runtime, node, box);
   const Color colour = linear_color(text.color);
   // Run colours refer to the full text; a cut text shows fewer bytes.
   const std::vector<StyleRun> runs =
@@ -234,7 +251,7 @@ void paint_text(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& box, 
     link_paint_overrides(text, node_link_states(runtime, node, paint.link_pieces), cut, overrides);
   }
   const SelectionPaint selection{origin, runtime.device_scale, opacity, paint.encode_srgb, clip};
-  paint_edit_selection(paint.list, node, selection);
+  paint_edit_selection(paint.list, runtime, index, selection);
   // Boxes under the glyphs: decorations, run backgrounds and underlines,
   // strikethrough bars.
   paint.boxes.clear();
@@ -612,6 +629,11 @@ bool build_paint(WindowRuntimeCore& runtime) {
       paint.text_ranges[index][0] = static_cast<uint32_t>(paint.list.instances.size());
       if (emit && box.has_text && fade > 0)
         paint_text(runtime, index, box, record_opacity * fade, clip);
+      // A flight carrying the text away takes the caret with it.
+      if (emit && fade >= 1 && runtime.caret && runtime.caret->path == node.path) {
+        paint_caret(runtime, index,
+                    {text_origin(runtime, node, box), scale * box.zoom, record_opacity, clip});
+      }
       paint.text_ranges[index][1] = static_cast<uint32_t>(paint.list.instances.size());
     }
     if (alpha > 0.001f && node_is_interactive(node) && !is_in_exiting_subtree(runtime, index) &&

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "oskel-runtime/caret.h"
 #include "oskel-runtime/ellipsis_remap.h"
 #include "oskel-runtime/highlight_quads.h"
 #include "oskel-runtime/paint_color.h"
@@ -28,17 +29,19 @@ void paint_range_rects(PaintList& list, const Layout& layout, uint32_t start, ui
   }
 }
 
-void paint_edit_selection(PaintList& list, const RetainedNode& node, const SelectionPaint& p) {
-  if (!node.edit || !node.text || !node.text_layout) return;
-  const EditModel& model = *node.edit;
-  if (!model.focused || model.composition) return;
+void paint_edit_selection(PaintList& list, const WindowRuntimeCore& runtime, uint32_t index,
+                          const SelectionPaint& p) {
+  const RetainedNode& node = runtime.nodes.at(index);
+  if (!node.text || !node.text_layout || !shows_caret(runtime, node)) return;
+  const EditModel model = edit_of(node);
+  if (model.composition) return;
   const auto [start, end] = selection_byte_range(model);
   if (start >= end) return;
   const auto from = static_cast<uint32_t>(edit_offset_to_display(model, start));
   const auto to = static_cast<uint32_t>(edit_offset_to_display(model, end));
   // Edit colours are kept linear.
   const Vec4 fill = output_color(node.text->edit_colors.selection, p.opacity, p.encode_srgb);
-  paint_range_rects(list, *node.text_layout, from, to, p.origin, fill, p.scale, p.clip);
+  paint_highlight_range(list, *node.text_layout, from, to, p.origin, fill, p.scale, p.clip);
 }
 
 void paint_selection_highlight(PaintList& list, const RetainedNode& node, uint32_t index,

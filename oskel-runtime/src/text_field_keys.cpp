@@ -14,6 +14,13 @@
 
 namespace oskel {
 
+namespace {}  // namespace
+
+bool formatting_key_allowed(const KeyInput& key, const EditModel& model) {
+  return key.value.kind == KeyKind::command &&
+         edit_command_mark_kind(model, edit_action_from_key(key));
+}
+
 namespace {
 
 bool is_edited(const KeyInput& key, const EditModel& model) {
@@ -36,7 +43,7 @@ bool is_edited(const KeyInput& key, const EditModel& model) {
         case U'b':
         case U'i':
         case U'u':
-          return model.rich && !model.secure;
+          return formatting_key_allowed(key, model);
         default:
           return false;
       }
@@ -62,6 +69,7 @@ void edit_with(WindowRuntimeCore& runtime, uint32_t field, const KeyInput& key,
   model.line_mode = static_cast<uint8_t>(binding->single_line ? EditLineMode::single_line
                                                               : EditLineMode::multi_line);
   if (binding->snapshot.secure && !model.secure) edit_set_secure(model, true);
+  if (binding->reveal_mode != EditBinding::kRevealUnchanged) model.revealed = binding->reveal_mode;
 
   std::string before;
   if (binding->on_change) before = model.text;
@@ -76,12 +84,18 @@ void edit_with(WindowRuntimeCore& runtime, uint32_t field, const KeyInput& key,
     layout.emplace(*laid, edit_display_text(binding->snapshot));
   EditAction action = edit_action_from_key(key);
   EditOutcome outcome = edit_apply_action(model, action, layout ? &*layout : nullptr);
+  // Typing shows the caret at once, as a field's caret never blinks away
+  // under the keys.
+  runtime.caret_blink.restart = true;
   kiv::wipe_string(action.text);
   if (requests.key_repeat) outcome.submit = outcome.escape = false;
   requests.frame_flag_a = !binding->transient_changes;
   const bool changed = binding->on_change && model.text != before;
   kiv::wipe_string(before);
-  if (changed) binding->on_change(access, cx);
+  if (changed) {
+    binding->on_change(access, cx);
+    binding->accessor(access).change_notified = true;
+  }
 
   if (outcome.copied) {
     request_copy_text(requests, *outcome.copied);

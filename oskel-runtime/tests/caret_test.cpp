@@ -7,8 +7,10 @@
 
 #include <functional>
 
+#include "oskel-runtime/caret_blink.h"
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/focus.h"
+#include "oskel-runtime/paint_build.h"
 #include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/wheel_routing.h"
 #include "oskel/constructors.h"
@@ -192,6 +194,135 @@ TEST(Caret, ASingleLineFieldKeepsItsScrollWhileTheCaretMovesInsideIt) {
   f.core().focused_path.reset();
   find_caret(f.core());
   EXPECT_TRUE(f.core().selection.field_scrolls.empty());
+}
+
+// The caret bars of the window's last paint: rounded rectangles one and a
+// half points wide and without corners.
+std::vector<Vec4> painted_carets(const WindowRuntimeCore& runtime) {
+  std::vector<Vec4> bars;
+  for (const Instance& i : runtime.paint.list.instances)
+    if (i.kind() == InstanceKind::rounded_rect && i.rect.z == 1.5f && i.radii == Vec4{0, 0, 0, 0})
+      bars.push_back(i.rect);
+  return bars;
+}
+
+// One frame's caret steps and paint at frame time `t`.
+void paint_at(CaretFixture& f, double t) {
+  f.core().frame.wall_time = t;
+  track_caret(f.core());
+  caret_blink_step(f.core());
+  build_paint(f.core());
+}
+
+TEST(CaretPaint, TheFocusedFieldPaintsItsCaretWhereTheCaretIs) {
+  CaretFixture f;
+  f.commit();
+  paint_at(f, 0);
+  EXPECT_TRUE(painted_carets(f.core()).empty());  // nothing focused
+  f.focus();
+  f.field().caret = f.field().anchor = 5;
+  f.commit();
+  paint_at(f, 0);
+  const auto rect = f.caret();
+  ASSERT_TRUE(rect);
+  const std::vector<Vec4> bars = painted_carets(f.core());
+  ASSERT_EQ(bars.size(), 1u);
+  EXPECT_NEAR(bars[0].x, (*rect)[0], 0.02f);
+  // Drawn over the middle 80 % of the line.
+  EXPECT_NEAR(bars[0].y, (*rect)[1] + 0.1f * (*rect)[3], 0.02f);
+  EXPECT_NEAR(bars[0].w, 0.8f * (*rect)[3], 0.02f);
+}
+
+TEST(CaretPaint, AnEmptyFieldStillShowsItsCaret) {
+  CaretFixture f;
+  f.field() = edit_model_from_str("");
+  f.commit();
+  f.focus();
+  f.commit();
+  paint_at(f, 0);
+  const std::vector<Vec4> bars = painted_carets(f.core());
+  ASSERT_EQ(bars.size(), 1u);
+  EXPECT_GT(bars[0].w, 10.0f);  // the line height of its style
+}
+
+TEST(CaretPaint, TheCaretBlinksAndHoldsStillAfterTenSeconds) {
+  CaretFixture f;
+  f.commit();
+  f.focus();
+  f.commit();
+  const struct {
+    double t;
+    bool shown;
+  } frames[] = {{0, true},   {0.3, true},  {0.6, false}, {1.1, false},
+                {1.2, true}, {9.5, false}, {10, true},   {30, true}};
+  for (const auto& frame : frames) {
+    paint_at(f, frame.t);
+    EXPECT_EQ(painted_carets(f.core()).size(), frame.shown ? 1u : 0u) << frame.t;
+  }
+  // Steady now: the blink asks for no more frames.
+  EXPECT_TRUE(f.core().frame.wake_times.empty() || f.core().frame.wake_times.back() <= 10);
+}
+
+TEST(CaretPaint, AMovedCaretOrAnEditStartsThePhaseAgain) {
+  CaretFixture f;
+  f.commit();
+  f.focus();
+  f.commit();
+  paint_at(f, 0);
+  paint_at(f, 0.7);
+  EXPECT_TRUE(painted_carets(f.core()).empty());
+  f.field().caret = f.field().anchor = 2;
+  f.commit();
+  paint_at(f, 0.8);
+  EXPECT_EQ(painted_carets(f.core()).size(), 1u);  // moved: shown at once
+  paint_at(f, 1.5);
+  EXPECT_TRUE(painted_carets(f.core()).empty());
+  f.core().caret_blink.restart = true;  // what an edit key sets
+  paint_at(f, 1.6);
+  EXPECT_EQ(painted_carets(f.core()).size(), 1u);
+}
+
+TEST(CaretPaint, OnlyAFocusedWindowShowsAndBlinksTheCaret) {
+  CaretFixture f;
+  f.commit();
+  f.focus();
+  f.commit();
+  paint_at(f, 0);
+  ASSERT_FALSE(f.core().frame.wake_times.empty());
+  EXPECT_DOUBLE_EQ(f.core().frame.wake_times.front(), kCaretBlinkHalfPeriod);
+  f.core().frame.wake_times.clear();
+  f.core().hub.recorded_focus = false;
+  paint_at(f, 0.1);
+  EXPECT_TRUE(painted_carets(f.core()).empty());
+  EXPECT_TRUE(f.core().frame.wake_times.empty());  // no frames for a hidden caret
+  f.core().hub.recorded_focus = true;
+  paint_at(f, 5);
+  EXPECT_EQ(painted_carets(f.core()).size(), 1u);  // back: shown at once
+}
+
+TEST(CaretPaint, ABoundFieldHighlightsItsSelectionUnderTheText) {
+  CaretFixture f;
+  f.commit();
+  f.focus();
+  f.field().anchor = 1;
+  f.field().caret = 4;
+  f.commit();
+  paint_at(f, 0);
+  const Color c = f.core().nodes[f.field_node()].text->edit_colors.selection;
+  size_t highlights = 0;
+  for (const Instance& i : f.core().paint.list.instances)
+    if (i.kind() == InstanceKind::rounded_rect && std::abs(i.fill.w - c.a) < 1e-4f &&
+        i.radii.x == 2.0f)
+      ++highlights;
+  EXPECT_EQ(highlights, 1u);
+  f.core().focused_path.reset();
+  paint_at(f, 0);
+  highlights = 0;
+  for (const Instance& i : f.core().paint.list.instances)
+    if (i.kind() == InstanceKind::rounded_rect && std::abs(i.fill.w - c.a) < 1e-4f &&
+        i.radii.x == 2.0f)
+      ++highlights;
+  EXPECT_EQ(highlights, 0u);  // a field without focus shows no selection
 }
 
 }  // namespace

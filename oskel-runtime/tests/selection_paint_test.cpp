@@ -51,8 +51,10 @@ TEST(SelectionPaint, TheWindowSelectionOfANodeIsOneRectPerLinePiece) {
 
 TEST(SelectionPaint, AFocusedFieldShowsItsOwnSelectionUnlessComposing) {
   SelectionFixture f("hello world");
+  WindowRuntimeCore runtime = window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1);
   f.node.edit = RetainedEdit(new EditModel(edit_model_from_str("hello world")));
-  EditModel& model = *f.node.edit;
+  runtime.nodes.push_back(std::move(f.node));
+  EditModel& model = *runtime.nodes[0].edit;
   struct Case {
     bool focused;
     uint64_t anchor, caret;
@@ -64,7 +66,7 @@ TEST(SelectionPaint, AFocusedFieldShowsItsOwnSelectionUnlessComposing) {
     model.focused = c.focused;
     model.anchor = c.anchor;
     model.caret = c.caret;
-    paint_edit_selection(f.list, f.node, f.p);
+    paint_edit_selection(f.list, runtime, 0, f.p);
     EXPECT_EQ(f.list.instances.size(), c.rects) << c.anchor << "-" << c.caret;
   }
   f.list.clear();
@@ -72,7 +74,7 @@ TEST(SelectionPaint, AFocusedFieldShowsItsOwnSelectionUnlessComposing) {
   model.anchor = 0;
   model.caret = 5;
   model.composition = EditComposition{};
-  paint_edit_selection(f.list, f.node, f.p);
+  paint_edit_selection(f.list, runtime, 0, f.p);
   EXPECT_TRUE(f.list.instances.empty());
 }
 

@@ -32,6 +32,27 @@ std::optional<MarkKind> edit_command_mark_kind(const EditModel& model, const Edi
   return kind;
 }
 
+EditReach edit_key_reach(const EditAction& a) {
+  const bool ctrl = a.command || a.control;
+  switch (a.key) {
+    case EditKey::left:
+    case EditKey::right:
+      return ctrl || a.alt ? EditReach::word : EditReach::character;
+    case EditKey::home:
+    case EditKey::end:
+      return ctrl ? EditReach::text : EditReach::line;
+    case EditKey::up:
+    case EditKey::down:
+      return ctrl ? EditReach::paragraph : EditReach::line;
+    case EditKey::backspace:
+    case EditKey::delete_forward:
+      if (ctrl && a.shift) return EditReach::line;
+      return ctrl || a.alt ? EditReach::word : EditReach::character;
+    default:
+      return EditReach::none;
+  }
+}
+
 bool edit_can_append_paragraph(const EditModel& model) {
   if (model.secure || model.line_mode == static_cast<uint8_t>(EditLineMode::single_line) ||
       model.composition || model.line_kinds.empty())
@@ -128,7 +149,8 @@ void backspace(EditModel& model, const EditAction& action) {
     delete_selection(model);
     return;
   }
-  if (action.command) {
+  const EditReach reach = edit_key_reach(action);
+  if (reach == EditReach::line) {
     if (lo == 0) return;
     delete_range(model, model.masked() ? 0 : edit_logical_line_boundary(model, false), lo);
     return;
@@ -138,7 +160,7 @@ void backspace(EditModel& model, const EditAction& action) {
   LineKind kind = kind_of_line(model, line);
   bool continued = std::find(model.continued_lines.begin(), model.continued_lines.end(), line) !=
                    model.continued_lines.end();
-  if (lo == start && !action.word_wise() && !continued && kind != LineKind::paragraph &&
+  if (lo == start && reach != EditReach::word && !continued && kind != LineKind::paragraph &&
       !model.secure) {
     uint8_t level = level_of_line(model, line);
     if (is_list(kind)) {
@@ -154,8 +176,8 @@ void backspace(EditModel& model, const EditAction& action) {
     }
   }
   if (lo == 0) return;
-  uint64_t from =
-      action.word_wise() ? edit_prev_word_start(model, lo) : prev_grapheme_boundary(model.text, lo);
+  uint64_t from = reach == EditReach::word ? edit_prev_word_start(model, lo)
+                                           : prev_grapheme_boundary(model.text, lo);
   delete_range(model, from, lo);
 }
 
@@ -166,9 +188,33 @@ void forward_delete(EditModel& model, const EditAction& action) {
     return;
   }
   if (lo >= model.text.size()) return;
-  uint64_t to =
-      action.word_wise() ? edit_next_word_end(model, lo) : next_grapheme_boundary(model.text, lo);
-  delete_range(model, lo, to);
+  const EditReach reach = edit_key_reach(action);
+  uint64_t to = 0;
+  if (reach == EditReach::line)
+    to = model.masked() ? model.text.size() : edit_logical_line_boundary(model, true);
+  else if (reach == EditReach::word)
+    to = edit_next_word_end(model, lo);
+  else
+    to = next_grapheme_boundary(model.text, lo);
+  if (to > lo) delete_range(model, lo, to);
+}
+
+// The start of the paragraph holding `at`, or of the one before when `at`
+// already starts it; the end of the paragraph, or of the next one when `at`
+// already ends it.
+uint64_t paragraph_target(const std::string& text, uint64_t at, bool down) {
+  if (down) {
+    size_t end = text.find('\n', at);
+    if (end == at) end = text.find('\n', at + 1);
+    return end == std::string::npos ? text.size() : end;
+  }
+  const auto start_of = [&](uint64_t p) -> uint64_t {
+    if (p == 0) return 0;
+    const size_t nl = text.rfind('\n', p - 1);
+    return nl == std::string::npos ? 0 : nl + 1;
+  };
+  const uint64_t start = start_of(at);
+  return start == at && at > 0 ? start_of(at - 1) : start;
 }
 
 void vertical(EditModel& model, const EditAction& action, const EditLayout* layout, bool down) {
@@ -179,7 +225,9 @@ void vertical(EditModel& model, const EditAction& action, const EditLayout* layo
   uint64_t length = model.text.size();
   uint64_t edge = down ? length : 0;
   uint64_t target = edge;
-  if (!action.line_wise() && !model.masked() && layout) {
+  if (edit_key_reach(action) == EditReach::paragraph) {
+    if (!model.masked()) target = paragraph_target(model.text, model.caret, down);
+  } else if (!model.masked() && layout) {
     auto moved = layout->vertical_move(edit_offset_to_display(model, model.caret), down);
     if (!moved) {
       target = length;
@@ -308,11 +356,11 @@ EditOutcome edit_apply_action(EditModel& model, const EditAction& action,
         edit_append_paragraph(model);
         break;
       }
-      uint64_t target = action.line_wise()   ? edit_line_boundary(model, layout, right)
-                        : action.word_wise() ? (right ? edit_next_word_end(model, model.caret)
-                                                      : edit_prev_word_start(model, model.caret))
-                        : right              ? next_grapheme_boundary(model.text, model.caret)
-                                             : prev_grapheme_boundary(model.text, model.caret);
+      uint64_t target = edit_key_reach(action) == EditReach::word
+                            ? (right ? edit_next_word_end(model, model.caret)
+                                     : edit_prev_word_start(model, model.caret))
+                        : right ? next_grapheme_boundary(model.text, model.caret)
+                                : prev_grapheme_boundary(model.text, model.caret);
       edit_move_caret(model, target, action.shift);
       break;
     }
@@ -321,11 +369,14 @@ EditOutcome edit_apply_action(EditModel& model, const EditAction& action,
       vertical(model, action, layout, action.key == EditKey::down);
       break;
     case EditKey::home:
-      edit_set_caret(model, 0, action.shift);
+    case EditKey::end: {
+      const bool to_end = action.key == EditKey::end;
+      const uint64_t target = edit_key_reach(action) == EditReach::text
+                                  ? (to_end ? model.text.size() : 0)
+                                  : edit_line_boundary(model, layout, to_end);
+      edit_set_caret(model, target, action.shift);
       break;
-    case EditKey::end:
-      edit_set_caret(model, model.text.size(), action.shift);
-      break;
+    }
     case EditKey::escape: {
       EditOutcome outcome;
       outcome.escape = !model.composition;

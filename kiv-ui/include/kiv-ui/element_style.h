@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "kiv-ui/palette.h"
 #include "oskel/element.h"
 
 namespace kiv::ui {
@@ -23,5 +24,10 @@ oskel::Element min_height(oskel::Element element, float points);
 // A text element: size, weight, line height and colour in one call.
 oskel::Element text_line(std::string_view text, float size, float weight, float line_height,
                          oskel::Color color);
+
+// A text box in the palette's colours: the hint muted, the selection a
+// light wash of the accent (readable in light and dark themes alike). The
+// caret keeps the text's colour. Does nothing to an element that is no box.
+void field_colors(oskel::Element& box, const Palette& palette);
 
 }  // namespace kiv::ui

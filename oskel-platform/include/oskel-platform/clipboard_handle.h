@@ -17,11 +17,14 @@ class ClipboardHandle : public ClipboardReader {
  public:
   virtual kiv::Result<void> write(kiv::window::ClipboardOffer offer) = 0;
   virtual kiv::Result<void> clear() = 0;
+  // The PRIMARY selection, where the platform has one.
+  virtual kiv::Result<void> write_primary(std::string text);
+  virtual std::optional<std::string> read_primary_text() { return std::nullopt; }
 };
 
 using ClipboardOpener = std::function<kiv::Result<std::unique_ptr<ClipboardHandle>>()>;
 
-// The desktop's CLIPBOARD through platform/window's facility.
+// The desktop's CLIPBOARD and PRIMARY through platform/window's facility.
 kiv::Result<std::unique_ptr<ClipboardHandle>> open_system_clipboard();
 
 }  // namespace oskel

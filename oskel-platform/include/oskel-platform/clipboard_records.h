@@ -114,8 +114,19 @@ struct ClipboardRead {
   WakeCallback wake;
 };
 struct ClipboardShutdown {};
-using ClipboardRequest =
-    std::variant<ClipboardWrite, ClipboardClear, ClipboardRead, ClipboardShutdown>;
+// The X PRIMARY selection: the text selected last, offered while nothing
+// newer is selected anywhere, and read for a middle-button paste. Replies go
+// back like clipboard reads, as plain text.
+struct PrimaryWrite {
+  std::string text;
+};
+struct PrimaryRead {
+  kiv::Sender<ClipboardReply> reply;
+  ReadTarget target;
+  WakeCallback wake;
+};
+using ClipboardRequest = std::variant<ClipboardWrite, ClipboardClear, ClipboardRead,
+                                      ClipboardShutdown, PrimaryWrite, PrimaryRead>;
 
 // What each window holds to talk to the service.
 struct ClipboardClient {

@@ -10,6 +10,13 @@
 
 namespace oskel {
 
+// An edit the keyboard is in: its model says so, or the window's focus is on it.
+bool shows_caret(const WindowRuntimeCore& runtime, const RetainedNode& n);
+
+// The node's edit as a model: its own, or the one its text box binding
+// last showed. Only for a node with either.
+EditModel edit_of(const RetainedNode& n);
+
 // The caret of a focused edit node (x, y, width 1.5, height; window points),
 // a single-line field's overflow scrolled so the caret stays visible; none
 // for a node that is not a focused edit with text and layout.

@@ -11,6 +11,7 @@
 #include "oskel-runtime/frame_state.h"
 #include "oskel-runtime/retained_node.h"
 #include "oskel-runtime/text_paint.h"
+#include "oskel-runtime/window_runtime.h"
 
 namespace oskel {
 
@@ -29,9 +30,11 @@ struct SelectionPaint {
   ClipInput clip;
 };
 
-// A focused edit field's selection, in the bytes its text shows (a masked
-// field shows bullets); nothing without a selection or while composing.
-void paint_edit_selection(PaintList& list, const RetainedNode& node, const SelectionPaint& p);
+// The focused edit field's selection (node `index`), in the bytes its text
+// shows (a masked field shows bullets), with the highlight's merged rounded
+// quads; nothing without a selection or while composing.
+void paint_edit_selection(PaintList& list, const WindowRuntimeCore& runtime, uint32_t index,
+                          const SelectionPaint& p);
 
 // The window selection's part of node `index`, when `selected` holds it.
 void paint_selection_highlight(PaintList& list, const RetainedNode& node, uint32_t index,

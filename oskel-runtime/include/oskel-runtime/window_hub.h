@@ -73,7 +73,14 @@ struct FinishedDragOut {
 
 // What the window asks of the clipboard service, in the order it asks.
 struct QueuedClipboardRequest {
-  enum class Kind : uint8_t { clear, write, read_focused, read_callback };
+  enum class Kind : uint8_t {
+    clear,
+    write,
+    read_focused,
+    read_callback,
+    write_primary,  // content: the text now selected
+    read_primary,   // target: the field a middle-button paste goes to
+  };
   Kind kind = Kind::clear;
   std::optional<ClipboardContent> content;  // for write
   std::optional<std::string> target;        // for read_focused: the focus it was asked under
@@ -131,6 +138,9 @@ struct WindowHub {
   std::vector<std::pair<uint64_t, std::function<void(ClipboardContent)>>> read_callbacks;
   std::vector<uint64_t> reads_to_request;
   std::vector<QueuedClipboardRequest> clipboard_outbox;
+  // The text last offered as the PRIMARY selection; forgotten when nothing is
+  // selected, so selecting the same text again offers it again.
+  std::optional<std::string> primary_offered;
 
   // Links to open: the desktop host's opener opens them; without one
   // (headless and scripted runs) they are recorded.

@@ -98,6 +98,15 @@ struct CaretRecord {
   std::array<float, 4> rect{};
 };
 
+// The caret's blink: when its phase started (frame time), for which caret,
+// and whether this frame shows it.
+struct CaretBlink {
+  std::optional<CaretRecord> of;
+  double since = 0;
+  bool restart = false;  // an edit happened: the phase starts again
+  bool shown = true;
+};
+
 // The window size (points) and scale factor the host last reported.
 struct HostWindowValues {
   float scale = 0;  // 0 until the host reports
@@ -195,6 +204,7 @@ struct WindowRuntimeCore {
   bool focus_visible = false;
   bool pointer_focus = false;
   std::optional<CaretRecord> caret;
+  CaretBlink caret_blink;
   std::optional<double> last_input_at;
   PointerState pointer;
   InputHelpState input_help;

@@ -44,11 +44,19 @@ struct EditAction {
   bool alt = false;
   bool control = false;
   bool super = false;  // never read by the edit actions
-
-  // Line-wise is tested first: Control sets both flags.
-  bool line_wise() const { return command; }
-  bool word_wise() const { return alt || control; }
 };
+
+// How far a caret or deletion key reaches. The keys follow Linux text
+// fields (GTK and Qt), where Control is the one command modifier and sets
+// both `command` and `control`:
+//   Left/Right             a character; with Ctrl or Alt a word
+//   Home/End               the ends of the (visual) line; with Ctrl the text's
+//   Up/Down                a visual line; with Ctrl the paragraph's start or end
+//   Backspace/Delete       a character; with Ctrl or Alt a word; with
+//                          Ctrl+Shift up to the line's start or end
+// Shift extends the selection on the movement keys. Other keys reach nothing.
+enum class EditReach : uint8_t { none, character, word, line, paragraph, text };
+EditReach edit_key_reach(const EditAction& action);
 
 // What the key handler still has to do after an action.
 struct EditOutcome {

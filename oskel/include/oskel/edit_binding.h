@@ -32,7 +32,7 @@ struct EditBinding {
   std::vector<StyleRun> runs;
   EditColors edit_colors;
   Color hint_color{1, 1, 1, 0.4f};
-  Color caret_color{1, 1, 1, 1};
+  std::optional<Color> caret_color;  // absent: the text's own colour
   Color third_color{1, 1, 1, 0.2f};
   PillLookFn pill_look;
   PillHandleFn pill_handle;
@@ -43,6 +43,9 @@ struct EditBinding {
   PasteHandler on_paste;  // offered a paste before the field inserts it
   bool single_line = false;
   bool transient_changes = false;  // edits leave the frame's state-change flag clear
+  // The model's revealed flag before each edit: 0 or 1, or leave it as it is.
+  static constexpr uint8_t kRevealUnchanged = 2;
+  uint8_t reveal_mode = kRevealUnchanged;
 };
 
 // Kind "textbox": the model's state as it is now, its display text, and the

@@ -91,8 +91,11 @@ struct EditModel {
   bool focused = false;
   bool secure = false;
   bool revealed = false;
-  bool rich = false;      // mark commands and HTML paste are on
-  bool edited = false;    // a secure text changed since it was last set whole
+  bool rich = false;    // mark commands and HTML paste are on
+  bool edited = false;  // a secure text changed since it was last set whole
+  // Set after a key edit changed the text and the field's change handler ran;
+  // whoever reads it clears it.
+  bool change_notified = false;
   uint8_t line_mode = 0;  // an EditLineMode
 
   bool masked() const { return secure && !revealed; }

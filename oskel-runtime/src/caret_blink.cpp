@@ -1,0 +1,48 @@
+#include "oskel-runtime/caret_blink.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace oskel {
+
+bool caret_blink_visible(double since, double now) {
+  const double elapsed = now - since;
+  if (!(elapsed < kCaretBlinkTimeout) || elapsed < 0) return true;
+  return std::fmod(elapsed, 2 * kCaretBlinkHalfPeriod) < kCaretBlinkHalfPeriod;
+}
+
+std::optional<double> caret_blink_next_change(double since, double now) {
+  const double elapsed = std::max(now - since, 0.0);
+  if (!(elapsed < kCaretBlinkTimeout)) return std::nullopt;
+  const double step = std::floor(elapsed / kCaretBlinkHalfPeriod) + 1;
+  // The last change is back to shown, where it stays.
+  const double at = std::min(step * kCaretBlinkHalfPeriod, kCaretBlinkTimeout);
+  return since + at;
+}
+
+void caret_blink_step(WindowRuntimeCore& runtime) {
+  CaretBlink& blink = runtime.caret_blink;
+  const double now = runtime.frame.wall_time;
+  // A window without the keyboard shows no caret and wants no frames for it.
+  const bool window_focused = runtime.hub.recorded_focus != false;
+  if (!runtime.caret || !window_focused) {
+    blink.of.reset();
+    blink.restart = false;
+    blink.shown = window_focused;
+    return;
+  }
+  const CaretRecord& caret = *runtime.caret;
+  if (blink.restart || !blink.of || blink.of->path != caret.path || blink.of->rect != caret.rect) {
+    blink.of = caret;
+    blink.since = now;
+    blink.restart = false;
+  }
+  blink.shown = caret_blink_visible(blink.since, now);
+  const auto next = caret_blink_next_change(blink.since, now);
+  if (!next) return;
+  std::vector<double>& wakes = runtime.frame.wake_times;
+  const auto at = std::lower_bound(wakes.begin(), wakes.end(), *next);
+  if (at == wakes.end() || *at != *next) wakes.insert(at, *next);
+}
+
+}  // namespace oskel

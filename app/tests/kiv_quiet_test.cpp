@@ -92,7 +92,7 @@ TEST(KivQuiet, IdleWindowsPresentNoFrameAfterTypingANoteAndTheSettings) {
   xdotool(display, {"windowfocus", "--sync", main});
 
   // Typing into the composer and scrolling the list.
-  xdotool(display, {"type", "--window", main, "buy milk"});
+  xdotool(display, {"type", "buy milk"});
   xdotool(display, {"mousemove", "--window", main, "180", "300"});
   for (const char* button : {"5", "5", "4", "4"}) xdotool(display, {"click", button});
   EXPECT_EQ(frames_when_idle(display, main, seconds(4)), 0u) << "the main window";
@@ -101,14 +101,14 @@ TEST(KivQuiet, IdleWindowsPresentNoFrameAfterTypingANoteAndTheSettings) {
   xdotool(display, {"mousemove", "--window", main, "200", "97", "click", "1"});
   ASSERT_TRUE(width_is([](uint32_t w) { return w > 600; }));
   xdotool(display, {"mousemove", "--window", main, "420", "103", "click", "1"});
-  xdotool(display, {"key", "--window", main, "ctrl+End"});
-  xdotool(display, {"type", "--window", main, " and eggs"});
+  xdotool(display, {"key", "ctrl+End"});
+  xdotool(display, {"type", " and eggs"});
   EXPECT_EQ(frames_when_idle(display, main, seconds(4)), 0u) << "the main window with a note";
 
   // The settings window beside it.
   xdotool(display, {"windowfocus", "--sync", main});
-  xdotool(display, {"key", "--window", main, "Escape"});
-  xdotool(display, {"key", "--window", main, "ctrl+comma"});
+  xdotool(display, {"key", "Escape"});
+  xdotool(display, {"key", "ctrl+comma"});
   std::optional<std::string> settings_window;
   ASSERT_TRUE(eventually([&] {
     auto listed = run_x11_tool(display, "xdotool", {"search", "--onlyvisible", "--name", "."});

@@ -43,7 +43,7 @@ std::optional<std::uint64_t> frames_when_idle(const std::string& display, const 
   auto watch = kiv::testkit::DamageWatch::start(display, window_id(id));
   if (!watch) return std::nullopt;
   const auto deadline = std::chrono::steady_clock::now() + seconds(60);
-  while (watch->wait(milliseconds(1500)) && std::chrono::steady_clock::now() < deadline) {
+  while (watch->wait(milliseconds(3000)) && std::chrono::steady_clock::now() < deadline) {
   }
   watch->take();
   std::this_thread::sleep_for(quiet);
@@ -118,8 +118,10 @@ TEST(KivQuiet, IdleWindowsPresentNoFrameAfterTypingANoteAndTheSettings) {
       if (!id.empty() && id != main) settings_window = id;
     return settings_window.has_value();
   }));
-  EXPECT_EQ(frames_when_idle(display, *settings_window, seconds(4)), 0u) << "the settings window";
+  // The main window settles first: while it narrows it uncovers parts of the
+  // settings window, which then rightly draws them.
   EXPECT_EQ(frames_when_idle(display, main, seconds(2)), 0u) << "the main window beside it";
+  EXPECT_EQ(frames_when_idle(display, *settings_window, seconds(4)), 0u) << "the settings window";
 
   kiv->kill();
 }

@@ -42,7 +42,6 @@ AppState make_app_state(AppStateEnvironment environment) {
       state.folded_sections = folded_section_lines(text.str());
     }
   }
-  state.grants_checked_at = std::chrono::steady_clock::now();
   state.thumbnails = std::make_shared<ThumbnailCaches>();
   state.services = std::move(environment.services);
   state.vault = std::move(environment.vault);

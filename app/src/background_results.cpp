@@ -14,10 +14,13 @@ void on_vault_listing(AppState& state, const std::filesystem::path& root,
   set_note_list(state, std::move(notes));
 }
 
-void on_grants_refreshed(AppState& state, GrantsResult result) {
+bool on_grants_refreshed(AppState& state, GrantsResult result) {
+  const bool same = state.key_flag == result.key_flag && state.permission_banner == result.banner &&
+                    state.conflict_apps == result.conflicts;
   state.key_flag = result.key_flag;
   state.permission_banner = std::move(result.banner);
   state.conflict_apps = std::move(result.conflicts);
+  return !same;
 }
 
 void apply_deferred_resize(oskel::WindowRequests& requests, float width, float height,
@@ -31,7 +34,7 @@ void apply_deferred_resize(oskel::WindowRequests& requests, float width, float h
   resize.keep = keep;
   if (!instant) resize.animation = oskel::SpringRequest{0.28f, 0.0f};
   requests.size = resize;
-  request_frame_after(requests, std::chrono::milliseconds(420));
+  request_frame_after(requests, std::chrono::milliseconds(420), MainWake::resize);
 }
 
 }  // namespace kiv::app

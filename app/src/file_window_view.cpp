@@ -2,6 +2,7 @@
 // (toolbar, file line, Markdown editor, status line), over the state and
 // disk logic of kiv-win-panels; its keys, tick, focus hook and host.
 
+#include <algorithm>
 #include <thread>
 
 #include "kiv-app/host_messages.h"
@@ -66,16 +67,22 @@ class FileWindowHostImpl final : public panels::FileWindowHost {
   std::shared_ptr<oskel::WindowHandle> m_window;
 };
 
-void request_wake(oskel::WindowRequests& requests, panels::FileClock::duration after) {
+// Why the file window asks for a later frame: its tick's earliest timer
+// (the poll, the save, the toast, the sidebar), or an edit's save.
+enum class FileWake : std::uint32_t { tick = 1, edit };
+
+void request_wake(oskel::WindowRequests& requests, panels::FileClock::duration after,
+                  FileWake reason) {
   const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(after).count();
-  if (nanos <= 0) return requests.wake_after.push_back({0, 1});
+  const oskel::WakeKey key = oskel::wake_key(reason);
+  if (nanos <= 0) return requests.wake_after.push_back({0, 1, key});
   requests.wake_after.push_back({static_cast<std::uint64_t>(nanos / 1'000'000'000),
-                                 static_cast<std::uint32_t>(nanos % 1'000'000'000)});
+                                 static_cast<std::uint32_t>(nanos % 1'000'000'000), key});
 }
 
 void text_changed(FileWindowState& state, HandlerContext& cx) {
   panels::file_window_text_changed(state);
-  if (cx.requests) request_wake(*cx.requests, panels::kFileSaveDelay);
+  if (cx.requests) request_wake(*cx.requests, panels::kFileSaveDelay, FileWake::edit);
 }
 
 // A Markdown rule's edit, as one undo step.
@@ -545,7 +552,11 @@ oskel::WindowSlot file_window_slot(HostSender host) {
                                       oskel::WindowRequests& requests, double) {
       FileWindowState& state = raw->state();
       panels::FileTick tick = panels::file_window_tick(state);
-      for (auto after : tick.wake_after) request_wake(requests, after);
+      // The tick asks again whenever it runs, so only its earliest timer
+      // needs a deadline.
+      if (!tick.wake_after.empty())
+        request_wake(requests, *std::min_element(tick.wake_after.begin(), tick.wake_after.end()),
+                     FileWake::tick);
       if (state.focus_requested) {
         state.focus_requested = false;
         for (const auto& node : core.nodes)
@@ -579,7 +590,7 @@ void open_file_window(const WindowLink& link, std::string path, std::uint8_t fla
     auto* runtime = dynamic_cast<FileFrames*>(&frames);
     if (!runtime) return false;
     panels::file_window_open_file_message(runtime->state(), path, flags);
-    request_wake(requests, panels::kFilePollInterval);
+    request_wake(requests, panels::kFilePollInterval, FileWake::tick);
     return true;
   });
   link.app->activate();

@@ -1,11 +1,8 @@
 #include "kiv-app/grants.h"
 
-#include <thread>
-
-#include "kiv-app/main_post.h"
+#include "kiv-app/grants_worker.h"
 #include "kiv-core/onboarding.h"
 #include "kiv-i18n/translate.h"
-#include "kiv-speech/catalog_state/credential_store.h"
 
 namespace kiv::app {
 
@@ -28,20 +25,14 @@ std::vector<ConflictApp> conflict_apps(const std::vector<os::RecordingApp>& apps
 
 void refresh_grants(AppState& state) {
   if (!state.services) return;
-  const std::optional<speech::CredentialStore> store =
-      state.services->speech ? std::optional(state.services->speech->credentials) : std::nullopt;
-  core::PermissionStatus status{"granted", "granted", true, true, state.settings.screen_asked};
-  std::thread([store, status, language = state.language, app = state.app] {
-    GrantsResult result;
-    result.key_flag = store && speech::load_credentials(*store, "gateway").state ==
-                                   speech::CredentialState::Unusable;
-    result.banner =
-        permission_banner(core::missing_permission_rows(status, language).size(), language);
-    result.conflicts = conflict_apps(os::recording_apps());
-    post_to_main(app, [result = std::move(result)](AppState& main, oskel::WindowRequests&) mutable {
-      on_grants_refreshed(main, std::move(result));
-    });
-  }).detach();
+  GrantsRequest request;
+  if (state.services->speech) request.store = state.services->speech->credentials;
+  request.status = {"granted", "granted", true, true, state.settings.screen_asked};
+  request.language = state.language;
+  request.app = state.app;
+  std::unique_ptr<GrantsWorker>& worker = state.services->grants_worker;
+  if (!worker) worker = std::make_unique<GrantsWorker>(kGrantsInterval);
+  worker->refresh(std::move(request));
 }
 
 }  // namespace kiv::app

@@ -219,7 +219,7 @@ void on_host_message(AppState& state, HostMessage message, oskel::WindowRequests
     case HostMessageKind::toast:
       if (auto* text = std::get_if<std::string>(&message.payload)) {
         state.toast = Toast{*text, std::chrono::steady_clock::now() + kToastLife};
-        request_frame_after(requests, kToastLife);
+        request_frame_after(requests, kToastLife, MainWake::toast);
       }
       break;
     case HostMessageKind::dictation:

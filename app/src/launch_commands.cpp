@@ -28,7 +28,7 @@ constexpr auto kToastLife = std::chrono::milliseconds(2200);
 
 void show_toast(AppState& state, std::string text, oskel::WindowRequests& requests) {
   state.toast = Toast{std::move(text), std::chrono::steady_clock::now() + kToastLife};
-  request_frame_after(requests, kToastLife);
+  request_frame_after(requests, kToastLife, MainWake::toast);
 }
 
 // The voice panel's flags, read once each; all clear without a panel.

@@ -7,45 +7,59 @@
 
 namespace kiv::app {
 
-void request_frame_after(oskel::WindowRequests& requests, std::chrono::nanoseconds delay) {
+void request_frame_after(oskel::WindowRequests& requests, std::chrono::nanoseconds delay,
+                         MainWake reason) {
   if (delay < std::chrono::nanoseconds::zero()) delay = std::chrono::nanoseconds::zero();
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(delay);
   requests.wake_after.push_back({static_cast<std::uint64_t>(seconds.count()),
-                                 static_cast<std::uint32_t>((delay - seconds).count())});
+                                 static_cast<std::uint32_t>((delay - seconds).count()),
+                                 oskel::wake_key(reason), oskel::WakeChange::request});
 }
+
+void end_frame_request(oskel::WindowRequests& requests, MainWake reason) {
+  requests.wake_after.push_back({0, 0, oskel::wake_key(reason), oskel::WakeChange::end});
+}
+
+namespace {
+
+// A deadline of the view: before it a frame is asked for at it, at it the
+// deadline is cleared; true when it was reached.
+bool tick_deadline(std::optional<Instant>& deadline, Instant now, MainWake reason,
+                   oskel::WindowRequests& requests) {
+  if (!deadline) {
+    end_frame_request(requests, reason);
+    return false;
+  }
+  if (now < *deadline) {
+    request_frame_after(requests, *deadline - now, reason);
+    return false;
+  }
+  deadline.reset();
+  return true;
+}
+
+}  // namespace
 
 bool main_window_tick(AppState& state, oskel::WindowRequests& requests, Instant now) {
   bool changed = tick_edited_note(state, requests, now);
   changed = tick_widening(state, requests, now) || changed;
   changed = tick_playback(state, requests) || changed;
-  if (state.redraw_at) {
-    if (now < *state.redraw_at) {
-      request_frame_after(requests, *state.redraw_at - now);
-    } else {
-      state.redraw_at.reset();
-      changed = true;
-    }
+  changed = tick_deadline(state.redraw_at, now, MainWake::redraw, requests) || changed;
+  if (tick_deadline(state.width_override_until, now, MainWake::width_override, requests)) {
+    state.width_override.reset();
+    changed = true;
   }
-  if (state.width_override_until) {
-    if (now < *state.width_override_until) {
-      request_frame_after(requests, *state.width_override_until - now);
-    } else {
-      state.width_override.reset();
-      state.width_override_until.reset();
-      changed = true;
-    }
-  }
-  // The banners' sources change outside the program: look again every 30 s.
-  if (now - state.grants_checked_at >= std::chrono::seconds(30)) {
-    state.grants_checked_at = now;
-    refresh_grants(state);
-  }
+  // The banners' sources are looked at again by the grants worker on its
+  // own clock (it posts only what changed), so the idle window sleeps.
   if (state.toast && now >= state.toast->until) {
     state.toast.reset();
     changed = true;
   }
-  // The tick runs at least every 30 s while the window exists.
-  request_frame_after(requests, std::chrono::seconds(30));
+  if (state.toast) {
+    request_frame_after(requests, state.toast->until - now, MainWake::toast);
+  } else {
+    end_frame_request(requests, MainWake::toast);
+  }
   return changed;
 }
 

@@ -63,14 +63,17 @@ void save_edited_note(AppState& state) {
 
 void note_editor_changed(AppState& state, oskel::WindowRequests& requests) {
   state.dirty_since = std::chrono::steady_clock::now();
-  request_frame_after(requests, kEditSaveDelay);
+  request_frame_after(requests, kEditSaveDelay, MainWake::edit_save);
 }
 
 bool tick_edited_note(AppState& state, oskel::WindowRequests& requests, Instant now) {
-  if (!state.dirty_since) return false;
+  if (!state.dirty_since) {
+    end_frame_request(requests, MainWake::edit_save);
+    return false;
+  }
   const Instant due = *state.dirty_since + kEditSaveDelay;
   if (now < due) {
-    request_frame_after(requests, due - now);
+    request_frame_after(requests, due - now, MainWake::edit_save);
     return false;
   }
   save_edited_note(state);

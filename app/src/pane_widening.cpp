@@ -130,19 +130,21 @@ void run_widening_step(AppState& state, Instant now) {
                             window->send({std::array{resize.width, resize.height}, !resize.snappy});
                           // Frames for the length of the resize animation.
                           post_to_main(app, [](AppState&, oskel::WindowRequests& requests) {
-                            request_frame_after(requests, kCollapseTime);
+                            request_frame_after(requests, kCollapseTime, MainWake::resize);
                           });
                         });
 }
 
 bool tick_widening(AppState& state, oskel::WindowRequests& requests, Instant now) {
   bool changed = false;
+  if (!state.expand_at) end_frame_request(requests, MainWake::expand);
+  if (!state.collapse_at) end_frame_request(requests, MainWake::collapse);
   if (state.expand_at) {
     if (now >= *state.expand_at) {
       state.expand_at.reset();
       changed = true;
     } else {
-      request_frame_after(requests, *state.expand_at - now);
+      request_frame_after(requests, *state.expand_at - now, MainWake::expand);
     }
   }
   if (state.collapse_at) {
@@ -151,7 +153,7 @@ bool tick_widening(AppState& state, oskel::WindowRequests& requests, Instant now
       state.collapsed_width.reset();
       changed = true;
     } else {
-      request_frame_after(requests, *state.collapse_at - now);
+      request_frame_after(requests, *state.collapse_at - now, MainWake::collapse);
     }
   }
   return changed;

@@ -124,9 +124,12 @@ void stop_note_playback(AppState& state) {
 }
 
 bool tick_playback(AppState& state, oskel::WindowRequests& requests) {
-  if (!state.playback || !state.playback->playing_audio) return false;
+  if (!state.playback || !state.playback->playing_audio) {
+    end_frame_request(requests, MainWake::playback);
+    return false;
+  }
   if (playback_ended(*state.playback)) return true;
-  request_frame_after(requests, kPlaybackLook);
+  request_frame_after(requests, kPlaybackLook, MainWake::playback);
   return false;
 }
 

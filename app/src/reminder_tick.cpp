@@ -15,20 +15,20 @@
 
 namespace kiv::app {
 
-void reminder_tick(AppState& state) {
-  if (!state.services || !state.vault.cache) return;
+bool reminder_tick(AppState& state) {
+  if (!state.services || !state.vault.cache) return false;
   // A reminder never breaks into a take; a later check shows it.
   const auto& voice = state.services->voice_panel;
-  if (voice && voice->flags && voice->flags->active.load() != 0) return;
+  if (voice && voice->flags && voice->flags->active.load() != 0) return false;
   auto listed = core::vault_list_notes(state.vault);
-  if (!listed) return;
+  if (!listed) return false;
   std::vector<core::NoteRecord> notes;
   notes.reserve(listed->size());
   for (const core::NoteRef& note : *listed) notes.push_back(*note);
   const auto now = std::chrono::system_clock::now();
   const auto due =
       core::due_reminders(notes, std::chrono::time_point_cast<std::chrono::nanoseconds>(now));
-  if (due.empty()) return;
+  if (due.empty()) return false;
   for (const core::NoteRecord& note : due) {
     // Shown once: a reminder whose mark cannot be written is not shown, so
     // it does not come back every 30 s.
@@ -37,6 +37,7 @@ void reminder_tick(AppState& state) {
     push_reminder(state.services->reminder_panel, note.note.id, core::note_title(note.body));
   }
   reload_notes(state);
+  return true;
 }
 
 std::unique_ptr<oskel::RepeatingTimer> start_reminder_ticker(
@@ -46,7 +47,8 @@ std::unique_ptr<oskel::RepeatingTimer> start_reminder_ticker(
       std::chrono::seconds(0), oskel::kReminderInterval,
       [weak = std::weak_ptr<oskel::WindowAppHandle>(app)] {
         if (auto main = weak.lock())
-          post_to_main(main, [](AppState& state, oskel::WindowRequests&) { reminder_tick(state); });
+          post_to_main(
+              main, [](AppState& state, oskel::WindowRequests&) { return reminder_tick(state); });
       });
 }
 

@@ -19,7 +19,7 @@ void save_with_new_time(const core::Vault& vault, core::NoteRecord record) {
 
 void show_toast(AppState& state, std::string text, oskel::WindowRequests& requests) {
   state.toast = Toast{std::move(text), std::chrono::steady_clock::now() + kToastLifetime};
-  request_frame_after(requests, kToastLifetime);
+  request_frame_after(requests, kToastLifetime, MainWake::toast);
 }
 
 void show_toast_key(AppState& state, std::string_view key, oskel::WindowRequests& requests) {

@@ -144,7 +144,8 @@ oskel::WindowSlot main_window_slot(
                                       oskel::WindowRequests& requests, double) {
       const bool focused = apply_focus_request(core, raw->state());
       // The element asking for focus comes with the next commit.
-      if (raw->state().focus_request) request_frame_after(requests, std::chrono::milliseconds(16));
+      if (raw->state().focus_request)
+        request_frame_after(requests, std::chrono::milliseconds(16), MainWake::focus);
       return main_window_tick(raw->state(), requests, std::chrono::steady_clock::now()) || focused;
     };
     frames->core().hub.focus_hook = [raw](oskel::WindowRuntimeCore&, bool focused,

@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <future>
 
 #include "base/running_executable.h"
@@ -179,26 +180,44 @@ TEST(BuildIdentity, FindsTheBundleAroundTheExecutable) {
   EXPECT_EQ(app_bundle_path("/a/Kiv.app.old/kiv"), std::nullopt);
 }
 
-TEST(MainTick, ClearsDueDeadlinesAndAlwaysAsksAgainIn30Seconds) {
+TEST(MainTick, ClearsDueDeadlinesAndAsksOnlyForThoseStillAhead) {
+  using kiv::app::MainWake;
+  const auto asked = [](const oskel::WindowRequests& requests) {
+    std::vector<oskel::WakeAfter> kept;
+    for (const oskel::WakeAfter& wake : requests.wake_after)
+      if (wake.change == oskel::WakeChange::request) kept.push_back(wake);
+    return kept;
+  };
   AppState state;
   const Instant now = std::chrono::steady_clock::now();
-  oskel::WindowRequests idle;
-  EXPECT_FALSE(kiv::app::main_window_tick(state, idle, now));
-  ASSERT_EQ(idle.wake_after.size(), 1u);
-  EXPECT_EQ(idle.wake_after[0].seconds, 30u);
+  // Nothing ahead: the idle window asks for no frame, however often it ticks.
+  for (int tick = 0; tick < 3; ++tick) {
+    oskel::WindowRequests idle;
+    EXPECT_FALSE(kiv::app::main_window_tick(state, idle, now));
+    EXPECT_TRUE(asked(idle).empty()) << tick;
+  }
 
   state.toast = kiv::app::Toast{"Added", now + milliseconds(2200)};
   state.redraw_at = now + milliseconds(500);
   oskel::WindowRequests early;
   EXPECT_FALSE(kiv::app::main_window_tick(state, early, now));
-  ASSERT_EQ(early.wake_after.size(), 2u);
-  EXPECT_EQ(early.wake_after[0].nanos, 500'000'000u);
+  const std::vector<oskel::WakeAfter> ahead = asked(early);
+  ASSERT_EQ(ahead.size(), 2u);
+  EXPECT_EQ(ahead[0].key, oskel::wake_key(MainWake::redraw));
+  EXPECT_EQ(ahead[0].nanos, 500'000'000u);
+  EXPECT_EQ(ahead[1].key, oskel::wake_key(MainWake::toast));
+  EXPECT_EQ(ahead[1].seconds, 2u);
   EXPECT_TRUE(state.toast);
 
   oskel::WindowRequests late;
   EXPECT_TRUE(kiv::app::main_window_tick(state, late, now + milliseconds(2200)));
   EXPECT_FALSE(state.toast);
   EXPECT_FALSE(state.redraw_at);
+  // Both reached: nothing more is asked for, and the toast's reason ends.
+  EXPECT_TRUE(asked(late).empty());
+  EXPECT_TRUE(std::any_of(late.wake_after.begin(), late.wake_after.end(), [](const auto& w) {
+    return w.key == oskel::wake_key(MainWake::toast) && w.change == oskel::WakeChange::end;
+  }));
 }
 
 TEST(BackgroundResults, AListingForAReplacedVaultIsDropped) {

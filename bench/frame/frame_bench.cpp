@@ -31,6 +31,7 @@
 #include "oskel-runtime/frame_snapshot.h"
 #include "oskel-runtime/paint_build.h"
 #include "oskel/constructors.h"
+#include "process_cpu.h"
 
 namespace {
 
@@ -169,6 +170,7 @@ void BM_FrameRenderEncode(benchmark::State& state) {
   WindowRuntimeCore& runtime = window().runtime;
   render(*g, runtime);
   g->device->poll(true);
+  const kiv::bench::CpuSpan cpu;
   for (auto _ : state) {
     run_frame(runtime, 1.0 / 120, 0, 1.0 / 120);
     render(*g, runtime);
@@ -176,6 +178,7 @@ void BM_FrameRenderEncode(benchmark::State& state) {
     g->device->poll(true);
     state.ResumeTiming();
   }
+  cpu.report(state);
 }
 BENCHMARK(BM_FrameRenderEncode)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
@@ -204,10 +207,13 @@ void BM_LavapipeRaster800x600(benchmark::State& state) {
   WindowRuntimeCore& runtime = window().runtime;
   render(*g, runtime);
   g->device->poll(true);
+  // The driver rasterises on its own threads: the "cpu" column misses it.
+  const kiv::bench::CpuSpan cpu;
   for (auto _ : state) {
     render(*g, runtime);
     g->device->poll(true);
   }
+  cpu.report(state);
 }
 BENCHMARK(BM_LavapipeRaster800x600)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 

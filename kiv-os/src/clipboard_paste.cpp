@@ -1,11 +1,13 @@
 #include "kiv-os/clipboard_paste.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "base/utf8.h"
 #include "crypto/siphash.h"
@@ -185,15 +187,88 @@ Result<void> copy_image_to_clipboard(const std::vector<std::uint8_t>& png) {
   return clipboard_write_snapshot(snapshot);
 }
 
-void restore_clipboard_later(ClipboardSnapshot snapshot, std::uint64_t fingerprint,
-                             std::chrono::milliseconds delay) {
-  std::this_thread::sleep_for(delay);
+namespace {
+
+void restore_now(const ClipboardSnapshot& snapshot, std::uint64_t fingerprint) {
   if (snapshot.incomplete) return;
   if (clipboard_text_fingerprint() != fingerprint) return;
   auto written = clipboard_write_snapshot(snapshot);
   if (!written)
     std::fprintf(stderr, "kiv: couldn't put the clipboard back: %s\n",
                  written.error().message.c_str());
+}
+
+// The restores that wait for their moment, on one thread. It is stopped and
+// joined when the program ends, before the shared clipboard goes: a sleeper
+// left detached would wake into a clipboard already torn down. What is
+// still waiting then is dropped (the program's copies leave with it).
+class RestoreQueue {
+ public:
+  RestoreQueue() {
+    // Made first, the shared clipboard outlives this queue and its thread.
+    (void)shared_clipboard();
+    m_thread = std::jthread([this](std::stop_token stop) { run(std::move(stop)); });
+  }
+  ~RestoreQueue() {
+    m_thread.request_stop();
+    m_thread.join();
+  }
+  RestoreQueue(const RestoreQueue&) = delete;
+  RestoreQueue& operator=(const RestoreQueue&) = delete;
+
+  void add(ClipboardSnapshot snapshot, std::uint64_t fingerprint,
+           std::chrono::steady_clock::time_point due) {
+    {
+      std::lock_guard lock(m_mutex);
+      m_pending.push_back({std::move(snapshot), fingerprint, due});
+    }
+    m_wake.notify_one();
+  }
+
+ private:
+  struct Pending {
+    ClipboardSnapshot snapshot;
+    std::uint64_t fingerprint = 0;
+    std::chrono::steady_clock::time_point due;
+  };
+
+  void run(std::stop_token stop) {
+    std::unique_lock lock(m_mutex);
+    while (!stop.stop_requested()) {
+      if (m_pending.empty()) {
+        m_wake.wait(lock, stop, [&] { return !m_pending.empty(); });
+        continue;
+      }
+      const auto due = m_pending.front().due;
+      m_wake.wait_until(lock, stop, due, [] { return false; });
+      if (stop.stop_requested()) return;
+      if (std::chrono::steady_clock::now() < due) continue;
+      Pending next = std::move(m_pending.front());
+      m_pending.erase(m_pending.begin());
+      lock.unlock();
+      restore_now(next.snapshot, next.fingerprint);
+      lock.lock();
+    }
+  }
+
+  std::mutex m_mutex;
+  std::condition_variable_any m_wake;
+  std::vector<Pending> m_pending;  // in the order asked, each due after the one before
+  std::jthread m_thread;
+};
+
+}  // namespace
+
+void schedule_clipboard_restore(ClipboardSnapshot snapshot, std::uint64_t fingerprint,
+                                std::chrono::milliseconds delay) {
+  static RestoreQueue queue;
+  queue.add(std::move(snapshot), fingerprint, std::chrono::steady_clock::now() + delay);
+}
+
+void restore_clipboard_later(ClipboardSnapshot snapshot, std::uint64_t fingerprint,
+                             std::chrono::milliseconds delay) {
+  std::this_thread::sleep_for(delay);
+  restore_now(snapshot, fingerprint);
 }
 
 }  // namespace kiv::os

@@ -63,9 +63,7 @@ Result<InsertOutcome> spawn_text_insertion(std::string_view text, bool can_paste
   const std::uint64_t fingerprint = clipboard_text_fingerprint();
   if (!paste_into_focused_window()) return InsertOutcome::Copied;
   try {
-    std::thread([snapshot = std::move(snapshot), fingerprint]() mutable {
-      restore_clipboard_later(std::move(snapshot), fingerprint);
-    }).detach();
+    schedule_clipboard_restore(std::move(snapshot), fingerprint);
   } catch (const std::system_error&) {
     // Without a thread the old contents stay lost behind the pasted text,
     // which is still a delivered paste.

@@ -206,7 +206,8 @@ bool recording_tick(SettingsWindowState& state, Clock::time_point now,
         std::chrono::duration_cast<std::chrono::nanoseconds>(recorder.commit_at - now).count();
     requests.wake_after.push_back(
         {static_cast<std::uint64_t>(std::max<long long>(nanos, 0)) / 1'000'000'000,
-         static_cast<std::uint32_t>(std::max<long long>(nanos, 0) % 1'000'000'000)});
+         static_cast<std::uint32_t>(std::max<long long>(nanos, 0) % 1'000'000'000),
+         oskel::wake_key(SettingsWake::capture_commit)});
   }
   return false;
 }

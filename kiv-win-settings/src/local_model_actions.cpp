@@ -211,7 +211,8 @@ void poll_downloads_tick(SettingsWindowState& state, Clock::time_point now,
   const auto nanos =
       std::chrono::duration_cast<std::chrono::nanoseconds>(*state.next_download_poll - now).count();
   requests.wake_after.push_back({static_cast<std::uint64_t>(nanos / 1'000'000'000),
-                                 static_cast<std::uint32_t>(nanos % 1'000'000'000)});
+                                 static_cast<std::uint32_t>(nanos % 1'000'000'000),
+                                 oskel::wake_key(SettingsWake::download_poll)});
 }
 
 }  // namespace kiv::settings_window

@@ -12,11 +12,12 @@ namespace kiv::settings_window {
 
 namespace {
 
+// The window's notices and highlight share one deadline: the earliest.
 oskel::WakeAfter wake_in(Clock::duration delay) {
   if (delay < Clock::duration::zero()) delay = Clock::duration::zero();
   const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(delay).count();
   return {static_cast<std::uint64_t>(nanos / 1'000'000'000),
-          static_cast<std::uint32_t>(nanos % 1'000'000'000)};
+          static_cast<std::uint32_t>(nanos % 1'000'000'000), oskel::wake_key(SettingsWake::marks)};
 }
 
 void ask_close(oskel::WindowRequests& requests) {
@@ -172,7 +173,9 @@ void highlight_section(SettingsWindowState& state, std::string_view key,
   reveal.center = true;
   reveal.animate = true;
   requests.reveals.push_back(std::move(reveal));
-  requests.wake_after.push_back(wake_in(hold));
+  oskel::WakeAfter wake = wake_in(hold);
+  wake.key = oskel::wake_key(SettingsWake::highlight);
+  requests.wake_after.push_back(wake);
 }
 
 void jump_to_section(SettingsWindowState& state, std::string_view name,
@@ -327,7 +330,7 @@ bool settings_tick(SettingsWindowState& state, Clock::time_point now,
     if (!until) state.highlight.reset();
   }
   const std::string wanted = state.settings.font;
-  if (state.applied_font != wanted || state.applied_font.empty()) {
+  if (state.applied_font != wanted) {
     state.applied_font = wanted;
     requests.font_config = std::pair{settings_font_stack(wanted), std::string("ui-monospace")};
     rebuild = true;

@@ -177,6 +177,23 @@ TEST(SettingsTick, FirstTickHandsTheFontsOverThenQuiet) {
   EXPECT_TRUE(quiet.wake_after.empty());
 }
 
+TEST(SettingsTick, AnEmptyFontSettingIsHandedOverOnceToo) {
+  // An empty setting is the default font: applied by the first tick, and
+  // no later tick asks the window to lay its text out again.
+  auto sent = std::make_shared<Sent>();
+  SettingsWindowState state = state_with(sent);
+  state.settings.font.clear();
+  oskel::WindowRequests first;
+  EXPECT_TRUE(settings_tick(state, Clock::now(), first));
+  EXPECT_TRUE(first.font_config);
+  for (int tick = 0; tick < 3; ++tick) {
+    oskel::WindowRequests quiet;
+    EXPECT_FALSE(settings_tick(state, Clock::now(), quiet)) << tick;
+    EXPECT_FALSE(quiet.font_config) << tick;
+    EXPECT_TRUE(quiet.wake_after.empty()) << tick;
+  }
+}
+
 TEST(SettingsKeys, EscapeClosesDialogThenMenuThenWindow) {
   auto sent = std::make_shared<Sent>();
   SettingsWindowState state = state_with(sent);

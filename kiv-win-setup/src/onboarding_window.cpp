@@ -13,6 +13,8 @@ namespace kiv::setup {
 
 namespace {
 
+enum class SetupWake : std::uint32_t { poll = 1 };
+
 constexpr oskel::LogicalSize kOnboardingSize{494, 594};
 
 // The desktop closing (hiding) the window while the onboarding runs ends
@@ -91,7 +93,9 @@ oskel::WindowSlot onboarding_window_slot(OnboardingWindowSetup setup) {
     };
     frames->core().frame.tick = [raw](oskel::WindowRuntimeCore&, oskel::WindowRequests& requests,
                                       double) {
-      requests.wake_after.push_back({1, 0});
+      // The window looks at the permissions again every second, one
+      // deadline at a time.
+      requests.wake_after.push_back({1, 0, oskel::wake_key(SetupWake::poll)});
       return onboard_tick(raw->state(), Clock::now());
     };
     frames->core().keys.window_key_handler =

@@ -12,6 +12,8 @@ namespace kiv::setup {
 
 namespace {
 
+enum class SetupWake : std::uint32_t { poll = 1 };
+
 using core::PermissionKind;
 using oskel::AlignKeyword;
 using oskel::Element;
@@ -173,7 +175,9 @@ oskel::WindowSlot permission_window_slot(ui::SharedAppModel model, std::shared_p
     PermissionFrames* raw = frames.get();
     frames->core().frame.tick = [raw](oskel::WindowRuntimeCore&, oskel::WindowRequests& requests,
                                       double) {
-      requests.wake_after.push_back({1, 0});
+      // The window looks at the permissions again every second, one
+      // deadline at a time.
+      requests.wake_after.push_back({1, 0, oskel::wake_key(SetupWake::poll)});
       permission_window_tick(raw->state(), std::chrono::steady_clock::now());
       return false;
     };

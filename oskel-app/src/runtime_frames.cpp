@@ -12,6 +12,7 @@
 #include "oskel-runtime/key_entry.h"
 #include "oskel-runtime/paint_build.h"
 #include "oskel-runtime/wheel_routing.h"
+#include "oskel-runtime/window_tick.h"
 
 namespace oskel {
 
@@ -122,6 +123,10 @@ std::optional<Instant> RuntimeFramesBase::next_wake() const {
   const Instant wake = at(*delay);
   if (!(f.wall_time >= 0)) return wake;
   return std::max(wake, at(f.wall_time) + kRuntimeWakeFloor);
+}
+
+bool RuntimeFramesBase::run_timer_wake() {
+  return window_timer_tick(core());
 }
 
 std::uint64_t RuntimeFramesBase::layout_node_count() const {

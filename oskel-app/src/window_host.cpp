@@ -371,6 +371,8 @@ void WindowHost::run_runtime_wake(Instant t) {
                         !m_window->window->is_minimized() &&
                         !(m_frame_deadline && *m_frame_deadline > t && !m_first_frame_poll_at);
   if (can_draw) {
+    // A timer whose tick changes nothing draws and presents nothing.
+    if (!m_runtime->run_timer_wake()) return;
     m_pacing_redraw = true;
     request_redraw();
   } else {

@@ -37,6 +37,7 @@
 #include "oskel-runtime/text_flight_capture.h"
 #include "oskel-runtime/text_flights.h"
 #include "oskel-runtime/virtual_list.h"
+#include "oskel-runtime/wake_schedule.h"
 #include "oskel-text/text_system.h"
 
 namespace oskel {
@@ -149,12 +150,7 @@ void dispatch_and_commit(WindowRuntimeCore& runtime, WindowRequests& requests, b
   apply_handler_requests(runtime, requests);
   apply_pending_selection_request(runtime);
   // Timer requests become wake times, each time once.
-  for (const WakeAfter& wake : requests.wake_after) {
-    const double t = static_cast<double>(wake.seconds) + wake.nanos / 1e9 + f.wall_time;
-    const auto at = std::lower_bound(f.wake_times.begin(), f.wake_times.end(), t);
-    if (at == f.wake_times.end() || *at != t) f.wake_times.insert(at, t);
-  }
-  requests.wake_after.clear();
+  schedule_wakes(f, requests.wake_after, f.wall_time);
 
   // Layout reads: at most four frames in a row commit for reads alone.
   bool read = false;
@@ -292,8 +288,7 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
   const bool reached = !f.wake_times.empty() && f.wall_time >= f.wake_times.front();
   f.pre_tick_hold = f.pre_tick && !reached ? f.pre_tick : std::nullopt;
   f.pre_tick.reset();
-  f.wake_times.erase(f.wake_times.begin(),
-                     std::upper_bound(f.wake_times.begin(), f.wake_times.end(), f.wall_time));
+  drop_reached_wakes(f, f.wall_time);
 
   // The application's tick.
   bool dirty = false;

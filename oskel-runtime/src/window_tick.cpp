@@ -4,6 +4,8 @@
 #include <compare>
 
 #include "oskel-runtime/apply_requests.h"
+#include "oskel-runtime/commit.h"
+#include "oskel-runtime/wake_schedule.h"
 
 namespace oskel {
 
@@ -14,10 +16,6 @@ namespace {
 double current_time(const WindowRuntimeCore& runtime) {
   if (runtime.clock_origin) return frame_clock_now(runtime);
   return runtime.frame.wall_time;
-}
-
-bool less_total(double a, double b) {
-  return std::strong_order(a, b) < 0;
 }
 
 // Whether the record asks for something the settings of the window do not
@@ -39,12 +37,7 @@ bool has_pending_work(const WindowRequests& r) {
 void schedule_wake_times(WindowRuntimeCore& runtime, double base) {
   std::vector<WakeAfter> delays = std::move(runtime.requests.wake_after);
   runtime.requests.wake_after.clear();
-  std::vector<double>& times = runtime.frame.wake_times;
-  for (const WakeAfter& delay : delays) {
-    const double t = base + (static_cast<double>(delay.seconds) + delay.nanos / 1e9);
-    const auto at = std::lower_bound(times.begin(), times.end(), t, less_total);
-    if (at == times.end() || std::strong_order(*at, t) != 0) times.insert(at, t);
-  }
+  schedule_wakes(runtime.frame, delays, base);
 }
 
 bool window_run_tick(WindowRuntimeCore& runtime) {
@@ -53,8 +46,7 @@ bool window_run_tick(WindowRuntimeCore& runtime) {
   runtime.hub.carried_tick.reset();
   f.wall_time = current_time(runtime);
   schedule_wake_times(runtime, f.wall_time);
-  f.wake_times.erase(f.wake_times.begin(),
-                     std::upper_bound(f.wake_times.begin(), f.wake_times.end(), f.wall_time));
+  drop_reached_wakes(f, f.wall_time);
   if (!f.tick) return false;
   WindowRequests requests = window_requests_new(runtime);
   const bool changed = f.tick(runtime, requests, f.wall_time);
@@ -64,6 +56,25 @@ bool window_run_tick(WindowRuntimeCore& runtime) {
   answer = answer || changed || has_pending_work(requests);
   merge_window_requests(runtime.requests, std::move(requests));
   return answer;
+}
+
+bool window_timer_tick(WindowRuntimeCore& runtime) {
+  FrameState& f = runtime.frame;
+  if (!f.tick || runtime_has_pending_work(runtime) || runtime.dirty || runtime.relayout)
+    return true;
+  const double now = current_time(runtime);
+  if (f.earliest_wake && !(now < f.earliest_wake->wall)) return true;
+  for (const double t : f.wake_times) {
+    if (now < t) break;
+    const bool keyed = std::any_of(f.keyed_wakes.begin(), f.keyed_wakes.end(),
+                                   [t](const KeyedWake& w) { return w.at == t; });
+    if (!keyed) return true;
+  }
+  const bool needs_frame = window_run_tick(runtime) || runtime.dirty || runtime.relayout;
+  schedule_wake_times(runtime, f.wall_time);
+  // The frame that follows at once does not run the tick a second time.
+  if (needs_frame) f.pre_tick = f.wall_time;
+  return needs_frame;
 }
 
 void window_tick_now(WindowRuntimeCore& runtime) {

@@ -278,6 +278,8 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
   InteractionFeed interactions(options.window.value_or(spec.title));
   const auto frames_start = Clock::now();
   bool wants_frame = true;
+  constexpr std::uint32_t kFramesInFlight = 2;
+  std::uint32_t frames_queued = 0;
   for (std::uint64_t i = 0; i <= plan->last_frame; ++i) {
     const auto frame_start = Clock::now();
     if (gate) gate->before_frame(static_cast<double>(i) * plan->step);
@@ -372,6 +374,13 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
         readback.copy_frame(*encoder, target->texture(), flags);
       }
       target->submit(std::move(encoder));
+      // The driver may fall behind the loop (a software GPU takes the better
+      // part of a second for a large frame): the run waits rather than
+      // queue frames it would drain long after it reported its rate.
+      if (++frames_queued > kFramesInFlight) {
+        target->device()->poll(true);
+        frames_queued = 0;
+      }
       repeated.drawn(instances, clear);
       // Cached layers the renderer could not keep must be painted again.
       if (WindowRuntimeCore* core = runtime.runtime_core())
@@ -403,6 +412,8 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
     }
     outputs.write(readback.ready_frames());
   }
+  // The frames count once the GPU has drawn them.
+  target->device()->poll(true);
   const double wall_seconds = ms_since(frames_start) / 1000;
   if (trace) finish_motion_trace(*trace);
   interactions.finish();

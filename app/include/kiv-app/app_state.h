@@ -18,6 +18,7 @@
 
 #include "app-jobs/vault_jobs.h"
 #include "kiv-account/analytics.h"
+#include "kiv-app/grants_worker.h"
 #include "kiv-app/launch_command.h"
 #include "kiv-app/single_instance.h"
 #include "kiv-core/settings.h"
@@ -121,6 +122,9 @@ struct AppServices {
   std::shared_ptr<shell::AgentTargetCache> agent_targets;
   // Posts the due-reminder check; stops with the services.
   std::unique_ptr<oskel::RepeatingTimer> reminder_timer;
+  // Gathers the banners; started by the first refresh, stopped with the
+  // services.
+  std::unique_ptr<GrantsWorker> grants_worker;
   bool started = false;
   StartWindow start_window = StartWindow::main;
 };
@@ -209,7 +213,6 @@ struct AppState {
   // A headless tooling run: nothing is written to the configuration folder.
   bool tooling = false;
   i18n::UiLanguage language = i18n::kEnglish;
-  Instant grants_checked_at;
   std::shared_ptr<VaultJobsHandle> vault_watcher;
   // The key sources' status as the tray and the status row show it:
   // 0 starting, 1 live, 2 denied, 3 failed.

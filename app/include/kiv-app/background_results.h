@@ -22,7 +22,8 @@ struct GrantsResult {
   std::optional<std::string> banner;
   bool key_flag = false;
 };
-void on_grants_refreshed(AppState& state, GrantsResult result);
+// True when the banners changed.
+bool on_grants_refreshed(AppState& state, GrantsResult result);
 
 // The main window's delayed resize: animated over 0.28 s unless instant,
 // and a frame 420 ms later.

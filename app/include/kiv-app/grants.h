@@ -17,7 +17,8 @@ std::optional<std::string> permission_banner(std::size_t missing, i18n::UiLangua
 // Programs seen recording alongside the hold key, one per executable.
 std::vector<ConflictApp> conflict_apps(const std::vector<os::RecordingApp>& apps);
 
-// Starts one refresh and returns at once; nothing without services.
+// Has the grants worker look at once (starting it the first time) and
+// returns; nothing without services.
 void refresh_grants(AppState& state);
 
 }  // namespace kiv::app

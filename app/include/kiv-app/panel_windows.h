@@ -44,7 +44,8 @@ std::optional<os::WindowIdentity> foreign_active_window();
 void push_reminder(const WindowLink& link, std::string note_id, std::string title);
 // UI thread: the notes whose reminder has come are marked shown in their
 // files and put on the reminder panel; nothing while a voice take runs.
-void reminder_tick(AppState& state);
+// True when a reminder was shown (the note list changed).
+bool reminder_tick(AppState& state);
 // Posts `reminder_tick` to the main window at once and every 30 s until the
 // timer is dropped.
 std::unique_ptr<oskel::RepeatingTimer> start_reminder_ticker(

@@ -56,6 +56,10 @@ Result<void> copy_image_to_clipboard(const std::vector<std::uint8_t>& png);
 // snapshot is incomplete. A failure is written to standard error.
 void restore_clipboard_later(ClipboardSnapshot snapshot, std::uint64_t fingerprint,
                              std::chrono::milliseconds delay = std::chrono::milliseconds(500));
+// The same `delay` from now on the clipboard's own restore thread, and
+// returns at once; a restore still waiting when the program ends is dropped.
+void schedule_clipboard_restore(ClipboardSnapshot snapshot, std::uint64_t fingerprint,
+                                std::chrono::milliseconds delay = std::chrono::milliseconds(500));
 // The clipboard's text through the shared handle.
 Result<std::string> clipboard_read_text();
 

@@ -62,6 +62,14 @@ struct SettingsPageInfo {
 };
 const std::array<SettingsPageInfo, kSettingsPageCount>& settings_page_table();
 
+// Why the settings window asks for a later frame; one deadline each.
+enum class SettingsWake : std::uint32_t {
+  marks = 1,       // the earliest notice or highlight to clear
+  highlight,       // a section just highlighted
+  download_poll,   // running model downloads
+  capture_commit,  // a shortcut being recorded settles
+};
+
 struct SettingsWindowState;
 struct SettingsHost;  // settings_jobs.h
 
@@ -142,7 +150,9 @@ struct SettingsWindowState {
   i18n::UiLanguage ui_language = i18n::kEnglish;
   SettingsPage page = SettingsPage::general;
   bool size_pending = true;
-  std::string applied_font;
+  // The font setting the window's text last took; none before the first
+  // tick (an empty setting is the default font, applied once).
+  std::optional<std::string> applied_font;
 
   oskel::EditModel search;
   std::vector<core::SettingsSearchEntry> search_index;

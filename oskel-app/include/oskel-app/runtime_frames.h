@@ -41,6 +41,7 @@ class RuntimeFramesBase : public WindowFrames {
   void keyboard_cleared() override;
   void ime_event(kiv::window::Ime& event) override;
   std::optional<Instant> next_wake() const override;
+  bool run_timer_wake() override;
   void mark_dirty() override;
   std::uint64_t layout_node_count() const override;
   std::uint64_t glyph_count() const override;

@@ -19,6 +19,7 @@
 #include "oskel-runtime/pill_paint.h"
 #include "oskel-runtime/pixel_snap.h"
 #include "oskel-runtime/turn.h"
+#include "oskel-runtime/window_requests.h"
 #include "oskel-text/decorations.h"
 #include "oskel-text/glyph_cache.h"
 #include "oskel/element.h"
@@ -45,6 +46,13 @@ struct StallState {
   double drift = 0;
 };
 
+// The pending deadline of one keyed wake reason (a wall time also in
+// `FrameState::wake_times`).
+struct KeyedWake {
+  WakeKey key = WakeKey::none;
+  double at = 0;
+};
+
 struct FrameState {
   // The application's view and its optional tick callback, which returns
   // whether it changed the application state.
@@ -62,7 +70,8 @@ struct FrameState {
   double pending_scaled_step = 0;
   double lead = 0;
   std::optional<WakeDeadline> earliest_wake;
-  std::vector<double> wake_times;  // ascending
+  std::vector<double> wake_times;      // ascending
+  std::vector<KeyedWake> keyed_wakes;  // at most one per key
   StallState stall;
   // Set by the host when it ran the tick callback outside a full frame (at
   // that wall time); the next frame then skips the tick unless it reached a

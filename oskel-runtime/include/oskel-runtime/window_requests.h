@@ -136,10 +136,27 @@ struct RequestTrace {
   std::vector<TraceValue> values;
 };
 
-// Duration: seconds and nanoseconds.
+// Why a window wants a later frame. The application names its own keys;
+// `none` is a one-off wake that ends when it is reached.
+enum class WakeKey : uint32_t { none = 0 };
+
+template <typename E>
+constexpr WakeKey wake_key(E reason) {
+  return static_cast<WakeKey>(static_cast<uint32_t>(reason));
+}
+
+enum class WakeChange : uint8_t {
+  request,  // a frame after the duration; replaces the key's pending deadline
+  end,      // the reason is gone: the key's pending deadline is dropped
+};
+
+// A timer request: a duration of seconds and nanoseconds, and its reason. A
+// keyed reason holds at most one pending deadline, however often it asks.
 struct WakeAfter {
   uint64_t seconds = 0;
   uint32_t nanos = 0;
+  WakeKey key = WakeKey::none;
+  WakeChange change = WakeChange::request;
 };
 
 struct WindowRequests {

@@ -17,6 +17,12 @@ void schedule_wake_times(WindowRuntimeCore& runtime, double base);
 // callback; true when the window now needs a frame.
 bool window_run_tick(WindowRuntimeCore& runtime);
 
+// A wake that only the tick's own keyed timers asked for runs the tick
+// alone: true when the window then needs a full frame (the tick changed
+// something, or the wake is also for motion, input or a one-off timer),
+// false when it stays as it is and presents nothing.
+bool window_timer_tick(WindowRuntimeCore& runtime);
+
 // Settles a deferred tick when no wake time is due yet (without running the
 // callback), else runs the tick and schedules what it asked for.
 void window_tick_now(WindowRuntimeCore& runtime);

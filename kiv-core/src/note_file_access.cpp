@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <memory>
 
 #include "base/file_read.h"
@@ -78,6 +79,15 @@ Result<std::optional<SettledFile>> read_settled_file(const fs::path& path, std::
   if (files::file_stamp(after) != stamp || now != stamp || bytes.size() != stamp.size)
     return std::optional<SettledFile>();
   return std::optional<SettledFile>(SettledFile{stamp, std::move(bytes)});
+}
+
+bool changed_within(const files::FileStamp& stamp, std::chrono::nanoseconds window) {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const auto since = std::chrono::seconds(now.tv_sec - stamp.changed_seconds) +
+                     std::chrono::nanoseconds(static_cast<long>(now.tv_nsec) -
+                                              static_cast<long>(stamp.changed_nanoseconds));
+  return since >= std::chrono::nanoseconds(0) && since < window;
 }
 
 bool front_matter_unclosed(std::string_view text) {

@@ -1,6 +1,7 @@
 #pragma once
 // Where a note's bytes live, and reading them as one settled version.
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -36,6 +37,10 @@ struct SettledFile {
 Result<std::optional<SettledFile>> read_settled_file(
     const std::filesystem::path& path, std::uint64_t max_bytes,
     const std::optional<std::filesystem::path>& inside = std::nullopt);
+
+// Whether the file's status changed less than `window` ago (a change time
+// in the future, from another machine's clock, counts as long ago).
+bool changed_within(const files::FileStamp& stamp, std::chrono::nanoseconds window);
 
 // Whether the text opens front matter ("---" line) and never closes it: a
 // file caught while being written.

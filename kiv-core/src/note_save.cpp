@@ -67,12 +67,7 @@ Result<void> check_writable(const fs::path& path) {
 // A change this recent may be one write of several: merging into it and
 // renaming over it would leave the writer's next part on a deleted file.
 bool changed_just_now(const files::FileStamp& stamp) {
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  const auto since = std::chrono::seconds(now.tv_sec - stamp.changed_seconds) +
-                     std::chrono::nanoseconds(static_cast<long>(now.tv_nsec) -
-                                              static_cast<long>(stamp.changed_nanoseconds));
-  return since >= std::chrono::nanoseconds(0) && since < kNoteSettleTime;
+  return detail::changed_within(stamp, kNoteSettleTime);
 }
 
 struct Written {

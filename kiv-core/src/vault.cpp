@@ -27,6 +27,9 @@ Result<std::optional<std::shared_ptr<const CachedNote>>> read_note(
   const fs::path path = KIV_TRY(detail::note_file_path(vault.root, name));
   auto file = KIV_TRY(detail::read_settled_file(path, kMaxNoteFileBytes, inside));
   if (!file) return std::optional<std::shared_ptr<const CachedNote>>();
+  // A note that does not parse stays out at once, as a full rescan would
+  // leave it out; only a file that changed while read waits for the next
+  // listing.
   return std::optional(KIV_TRY(parse_cached_note(name, file->bytes)));
 }
 

@@ -97,12 +97,7 @@ void select_note(AppState& state, const std::string& id) {
   for (const core::NoteRef& note : state.notes) {
     if (!note || note->note.id != id) continue;
     state.open_record = note;
-    if (note->body != state.note_editor.text) {
-      const bool focused = state.note_editor.focused;
-      state.note_editor = oskel::edit_model_from_str(note->body);
-      state.note_editor.focused = focused;
-    }
-    state.saved_body = note->body;
+    open_editor_on(state, *note);
   }
 }
 

@@ -1,12 +1,14 @@
 #include "kiv-app/note_editing.h"
 
 #include <filesystem>
+#include <thread>
 
 #include "kiv-app/main_tick.h"
 #include "kiv-app/note_actions.h"
 #include "kiv-app/note_recovery.h"
 #include "kiv-app/toasts.h"
 #include "kiv-core/ids.h"
+#include "kiv-core/note_save.h"
 #include "kiv-core/vault_updates.h"
 #include "kiv-i18n/translate.h"
 #include "kiv-ui/md_input.h"
@@ -86,7 +88,18 @@ Instant now() {
   return std::chrono::steady_clock::now();
 }
 
+// The base read for the open note still names its file.
+bool editor_base_fits(const AppState& state, const core::NoteRecord& note) {
+  return state.editor_base && state.editor_base->record.file_name == note.file_name &&
+         state.editor_base->record.note.id == note.note.id;
+}
+
 void show_save_failure(AppState& state, const Error& error) {
+  if (error.kind == ErrorKind::permission) {
+    state.toast =
+        Toast{i18n::i18n_translate(state.language, "editor.readOnly"), now() + kToastLifetime};
+    return;
+  }
   std::error_code missing;
   // A vault folder that went away (deleted, renamed, unmounted) is named as
   // such: every save would fail the same way.
@@ -114,28 +127,69 @@ void save_edited_note(AppState& state) {
   const core::NoteRecord* found = listed_note(state, *state.selected_id);
   if (!found) return;
   const std::string text = state.note_editor.text;
-  if (found->body == text) {
+  if (found->body == text && state.editor_base && state.editor_base->record.body == text) {
     state.save_failures = 0;
     return;
   }
-  core::NoteRecord before = *found;
-  core::NoteRecord after = before;
-  after.body = text;
-  after.note.updated = core::now_timestamp();
-  if (auto saved = core::save_note(state.vault, after); !saved) {
+  if (!editor_base_fits(state, *found)) {
+    // Never read before (its file was mid-write when opened): what is on
+    // disk now is the version the typing goes over.
+    auto base = core::read_note_base(state.vault, found->file_name);
+    if (!base) {
+      if (base.error().kind == ErrorKind::parse) {
+        // Not a whole note yet: an outside write is in progress.
+        state.dirty_since = now() - kEditSaveDelay + core::kNoteSettleTime;
+        return;
+      }
+      state.dirty_since = now();
+      ++state.save_failures;
+      show_save_failure(state, base.error());
+      return;
+    }
+    state.editor_base = std::move(*base);
+  }
+  const core::NoteRecord before = *found;
+  core::NoteRecord edited = state.editor_base->record;
+  edited.body = text;
+  edited.note.updated = core::now_timestamp();
+  auto result = core::save_note_over(state.vault, *state.editor_base, edited);
+  if (!result) {
     state.dirty_since = now();
     ++state.save_failures;
-    show_save_failure(state, saved.error());
+    show_save_failure(state, result.error());
     return;
   }
   state.save_failures = 0;
-  auto reread = core::parse_note_file(after.file_name, core::note_file_text(after));
-  state.saved_body = reread ? reread->body : text;
+  state.editor_base = result->base;
+  switch (result->outcome) {
+    case core::NoteSaveOutcome::unsettled:
+      // Someone is writing the file right now: try again once it rests,
+      // never over it.
+      state.dirty_since = now() - kEditSaveDelay + core::kNoteSettleTime;
+      return;
+    case core::NoteSaveOutcome::saved:
+      break;
+    case core::NoteSaveOutcome::merged:
+      show_text_keeping_caret(state.note_editor, result->saved.body);
+      break;
+    case core::NoteSaveOutcome::conflict: {
+      // The note keeps the outside version; the user's text is in the copy
+      // beside it, which the listing shows as a note of its own.
+      show_text_keeping_caret(state.note_editor, result->saved.body);
+      const std::string name =
+          result->conflict_copy ? result->conflict_copy->filename().string() : std::string();
+      state.toast =
+          Toast{i18n::i18n_translate(state.language, "editor.conflictCopy", {{"name", name}}),
+                now() + kToastLifetime};
+      break;
+    }
+  }
+  state.saved_body = result->saved.body;
   const std::string label = i18n::i18n_translate(state.language, "toast.edited");
   const bool same_run =
       state.undo && state.undo->label == label && state.undo->previous.size() == 1 &&
       state.undo->previous.front().note.id == before.note.id && state.undo->trashed.empty();
-  if (!same_run) state.undo = std::make_shared<Undo>(Undo{label, {std::move(before)}, {}, {}});
+  if (!same_run) state.undo = std::make_shared<Undo>(Undo{label, {before}, {}, {}});
   reload_notes(state);
 }
 
@@ -207,6 +261,14 @@ void save_before_leaving(AppState& state) {
 
 void keep_pending_edit(AppState& state) {
   save_edited_note(state);
+  // An outside write in progress is waited out a few times, never saved
+  // over.
+  for (int wait = 0;
+       wait < 4 && state.dirty_since && state.save_failures == 0 && !state.open_note_missing_since;
+       ++wait) {
+    std::this_thread::sleep_for(core::kNoteSettleTime);
+    save_edited_note(state);
+  }
   const bool pending = state.open_note_missing_since ? editor_has_unsaved_text(state)
                                                      : state.dirty_since.has_value();
   if (!pending || state.tooling) return;
@@ -268,14 +330,34 @@ void load_selected_into_editor(AppState& state) {
   if (!state.selected_id) return;
   const core::NoteRecord* found = listed_note(state, *state.selected_id);
   if (!found) return;
-  const std::string& body = found->body;
-  if (body == state.note_editor.text || (body == state.saved_body && state.note_editor.focused)) {
-    state.saved_body = body;
+  if (found->body == state.note_editor.text && editor_base_fits(state, *found)) {
+    state.saved_body = found->body;
     return;
   }
+  // The file is read again as one settled version: a note caught half
+  // written is not shown, the next listing brings the whole one.
+  auto base = core::read_note_base(state.vault, found->file_name);
+  if (!base) return;
+  state.editor_base = std::move(*base);
+  const std::string& body = state.editor_base->record.body;
   // An outside change shows in place: the caret stays where it was.
   show_text_keeping_caret(state.note_editor, body);
   state.saved_body = body;
+}
+
+void open_editor_on(AppState& state, const core::NoteRecord& note) {
+  state.editor_base.reset();
+  std::string_view body = note.body;
+  if (auto base = core::read_note_base(state.vault, note.file_name)) {
+    state.editor_base = std::move(*base);
+    body = state.editor_base->record.body;
+  }
+  if (body != state.note_editor.text) {
+    const bool focused = state.note_editor.focused;
+    state.note_editor = oskel::edit_model_from_str(body);
+    state.note_editor.focused = focused;
+  }
+  state.saved_body = std::string(body);
 }
 
 void close_open_note(AppState& state) {

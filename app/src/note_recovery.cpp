@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/log.h"
 #include "files/atomic_write.h"
 #include "kiv-app/toasts.h"
 #include "kiv-core/paths.h"
@@ -68,14 +69,22 @@ std::vector<fs::path> recovery_files(const fs::path& folder) {
 }
 
 void restore_recovered_notes(AppState& state) {
-  if (!state.vault.cache || state.tooling) return;
+  if (state.tooling) return;
+  if (!state.vault.cache) {
+    log_line(kKivLogPrefix, "no vault: recovered text waits in " + recovery_folder().string());
+    return;
+  }
   bool restored = false;
   for (const fs::path& path : recovery_files(recovery_folder())) {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
     if (!file) continue;
-    if (!core::create_text_note(state.vault, text.str(), "")) continue;
+    auto created = core::create_text_note(state.vault, text.str(), "");
+    if (!created) {
+      log_line(kKivLogPrefix, "can't restore " + path.string() + ": " + created.error().message);
+      continue;
+    }
     std::error_code error;
     fs::remove(path, error);
     restored = true;

@@ -226,4 +226,68 @@ TEST(KivEditing, AFailedSaveRetriesOnItsOwnAndClosingKeepsTheText) {
   ASSERT_TRUE(session.wait_for_exit());
 }
 
+TEST(KivEditing, AReadOnlyNoteIsNotWrittenAndALinkedNoteIsWrittenThroughItsLink) {
+  EditingSession session;
+  session.write_note("iii999", "Locked text");
+  fs::permissions(session.note_path("iii999"),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  ASSERT_NO_FATAL_FAILURE(session.start());
+  ASSERT_NO_FATAL_FAILURE(session.open_first_note());
+  ASSERT_NO_FATAL_FAILURE(session.click_into_editor());
+  session.type(" not saved");
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  EXPECT_THAT(session.note_text("iii999"), Not(HasSubstr("not saved")));
+  EXPECT_EQ(fs::status(session.note_path("iii999")).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  session.close_window();
+  ASSERT_TRUE(session.wait_for_exit());
+  // The text was kept for the next start rather than dropped.
+  EXPECT_FALSE(fs::is_empty(session.recovery_folder()));
+}
+
+TEST(KivEditing, ALinkedNoteKeepsItsLinkAndALinkOutOfTheVaultIsNeverRead) {
+  EditingSession session;
+  // A note that is a link to a file in a subfolder of the vault.
+  fs::create_directories(session.vault() / "real");
+  const fs::path real = session.vault() / "real" / "target.txt";
+  std::ofstream(real, std::ios::binary) << note_file_text("jjj000", "Linked text");
+  fs::create_symlink(real, session.note_path("jjj000"));
+  // And one planted to a private file outside the vault.
+  const fs::path secret = session.home() / "private.txt";
+  std::ofstream(secret, std::ios::binary) << note_file_text("kkk111", "Secret first line");
+  fs::create_symlink(secret, session.note_path("kkk111"));
+  ASSERT_NO_FATAL_FAILURE(session.start());
+  ASSERT_NO_FATAL_FAILURE(session.open_first_note());
+  ASSERT_NO_FATAL_FAILURE(session.click_into_editor());
+  session.type(" edited");
+  EXPECT_TRUE(
+      eventually([&] { return read_text(real).find("Linked text edited") != std::string::npos; }));
+  EXPECT_TRUE(fs::is_symlink(session.note_path("jjj000")));
+  session.close_window();
+  ASSERT_TRUE(session.wait_for_exit());
+  EXPECT_THAT(read_text(session.vault() / "INDEX.md"), Not(HasSubstr("Secret")));
+  EXPECT_THAT(read_text(secret), HasSubstr("Secret first line"));
+}
+
+TEST(KivEditing, AChangeThatKeepsSizeAndTimeIsStillSeen) {
+  EditingSession session;
+  session.write_note("lll222", "alpha beta");
+  ASSERT_NO_FATAL_FAILURE(session.start());
+  ASSERT_NO_FATAL_FAILURE(session.open_first_note());
+  // A restore (`cp -p`, `rsync -t`): same size, same modification time.
+  const fs::path path = session.note_path("lll222");
+  const auto time = fs::last_write_time(path);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << note_file_text("lll222", "ALPHA beta");
+  fs::last_write_time(path, time);
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  ASSERT_NO_FATAL_FAILURE(session.click_into_editor());
+  session.type(" typed");
+  EXPECT_TRUE(eventually([&] { return session.notes_containing("typed") >= 1; }));
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_THAT(session.note_text("lll222"), HasSubstr("ALPHA beta typed"));
+  session.close_window();
+  ASSERT_TRUE(session.wait_for_exit());
+}
+
 }  // namespace

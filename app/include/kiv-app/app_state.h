@@ -20,6 +20,7 @@
 #include "kiv-account/analytics.h"
 #include "kiv-app/launch_command.h"
 #include "kiv-app/single_instance.h"
+#include "kiv-core/note_save.h"
 #include "kiv-core/settings.h"
 #include "kiv-core/vault.h"
 #include "kiv-i18n/ui_language.h"
@@ -183,6 +184,9 @@ struct AppState {
   // moment it went away.
   core::NoteRef open_record;
   std::optional<Instant> open_note_missing_since;
+  // The open note's file as Kiv last read or wrote it: saves go only over
+  // these bytes, and merge with whatever else is there.
+  std::optional<core::NoteBase> editor_base;
   // Failed saves in a row: each retry waits longer.
   std::uint32_t save_failures = 0;
   std::vector<std::string> folded_sections;

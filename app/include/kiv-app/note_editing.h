@@ -76,6 +76,11 @@ bool note_editor_key(AppState& state, const oskel::KeyInput& key, oskel::WindowR
 // holds newer typing of the last saved text.
 void load_selected_into_editor(AppState& state);
 
+// Shows `note` in the editor as its file now is on disk (read as one settled
+// version; the listed body when it cannot be read) and keeps what was read
+// as the base of the next save.
+void open_editor_on(AppState& state, const core::NoteRecord& note);
+
 // The detail pane's close button: the pending edit is saved, then the note
 // is let go.
 void close_open_note(AppState& state);

@@ -135,7 +135,7 @@ TEST(KivEditing, ANoteThatLeavesTheVaultKeepsItsTyping) {
 
   // A sync tool deletes the note and writes it again a moment later, with
   // a change of its own.
-  session.type("first");
+  ASSERT_NO_FATAL_FAILURE(session.type_and_see("first"));
   fs::remove(session.note_path("eee555"));
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   session.write_note("eee555", "Kept line\nSynced line\n");
@@ -144,7 +144,7 @@ TEST(KivEditing, ANoteThatLeavesTheVaultKeepsItsTyping) {
   EXPECT_GE(session.notes_containing("Synced line"), 1);
 
   // Deleted for good: the typing becomes a note of its own.
-  session.type("second");
+  ASSERT_NO_FATAL_FAILURE(session.type_and_see("second"));
   fs::remove(session.note_path("eee555"));
   EXPECT_TRUE(eventually([&] { return session.notes_containing("second") == 1; }));
   EXPECT_FALSE(fs::exists(session.note_path("eee555")));
@@ -203,7 +203,7 @@ TEST(KivEditing, AFailedSaveRetriesOnItsOwnAndClosingKeepsTheText) {
   // the save succeeds without anyone touching the program.
   const fs::path away = session.home() / "vault-away";
   fs::rename(session.vault(), away);
-  session.type("retried");
+  ASSERT_NO_FATAL_FAILURE(session.type_and_see("retried"));
   std::this_thread::sleep_for(std::chrono::seconds(2));
   ASSERT_FALSE(fs::exists(session.vault()));
   fs::rename(away, session.vault());
@@ -212,7 +212,7 @@ TEST(KivEditing, AFailedSaveRetriesOnItsOwnAndClosingKeepsTheText) {
   // Gone at the end: the text waits in a recovery file, and the next start
   // puts it back into the vault.
   fs::rename(session.vault(), away);
-  session.type("rescued");
+  ASSERT_NO_FATAL_FAILURE(session.type_and_see("rescued"));
   session.close_window();
   ASSERT_TRUE(session.wait_for_exit());
   fs::rename(away, session.vault());

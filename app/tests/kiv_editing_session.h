@@ -168,13 +168,14 @@ class EditingSession {
     auto before = testkit::capture_window(display(), m_window_id);
     type(text);
     std::optional<std::vector<std::uint8_t>> last;
+    int still_for = 0;
     ASSERT_TRUE(eventually([&] {
       auto shown = testkit::capture_window(display(), m_window_id);
       if (!shown || (before && shown->rgba == before->rgba)) return false;
-      const bool still = last && *last == shown->rgba;
+      still_for = last && *last == shown->rgba ? still_for + 1 : 0;
       last = shown->rgba;
-      if (!still) std::this_thread::sleep_for(std::chrono::milliseconds(60));
-      return still;
+      if (still_for < 4) std::this_thread::sleep_for(std::chrono::milliseconds(60));
+      return still_for >= 4;
     }));
   }
 

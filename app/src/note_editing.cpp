@@ -41,9 +41,10 @@ bool editor_has_unsaved_text(const AppState& state) {
 }
 
 std::chrono::milliseconds save_retry_delay(std::uint32_t failures) {
-  // 0.6 s, then twice as long after each failure, up to half a minute.
+  // 0.6 s, also after the first failure, then twice as long after each
+  // further one, up to half a minute.
   std::chrono::milliseconds delay = kEditSaveDelay;
-  for (std::uint32_t i = 0; i < failures && delay < kSaveRetryLimit; ++i) delay *= 2;
+  for (std::uint32_t i = 1; i < failures && delay < kSaveRetryLimit; ++i) delay *= 2;
   return std::min(delay, std::chrono::milliseconds(kSaveRetryLimit));
 }
 

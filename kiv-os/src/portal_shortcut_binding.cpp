@@ -49,15 +49,40 @@ keys::Instant released_at(const PortalPress& press, std::optional<std::uint64_t>
   return press.at + std::chrono::milliseconds(std::min(*stamp_ms - *press.stamp_ms, kDay));
 }
 
+// The release may never come (focus moved, the compositor restarted): the
+// microphone must not stay open past a take's own limit. One timer at a
+// time, for the oldest press still open.
+void arm_hold_cap(const std::shared_ptr<CaptureKeyState>& state, const LaunchPoster& poster,
+                  keys::Instant deadline) {
+  state->start_timer(deadline, [state, poster, deadline] {
+    std::vector<keys::CaptureKeyEvent> ended;
+    std::optional<keys::Instant> next;
+    {
+      std::lock_guard lock(state->mutex);
+      PortalHoldState& portal = state->portal;
+      std::erase_if(portal.open, [&](const PortalPress& open) {
+        if (open.at + state->hold_limit > deadline) return false;
+        ended.push_back({open.flags, open.key_code, keys::CaptureKeyKind::key_up});
+        return true;
+      });
+      for (const PortalPress& open : portal.open)
+        if (!next || open.at + state->hold_limit < *next) next = open.at + state->hold_limit;
+      portal.cap_armed = next.has_value();
+    }
+    for (const keys::CaptureKeyEvent& up : ended) on_capture_key(state, poster, up, deadline);
+    if (next) arm_hold_cap(state, poster, *next);
+  });
+}
+
 }  // namespace
 
 void portal_shortcut_edge(const std::shared_ptr<CaptureKeyState>& state, const LaunchPoster& poster,
                           std::uint64_t flags, std::uint16_t key_code, PortalEdge edge,
                           keys::Instant now) {
-  const keys::CaptureKeyEvent up{flags, key_code, keys::CaptureKeyKind::key_up};
   if (edge.kind == PortalEdgeKind::pressed) {
     std::uint64_t serial = 0;
     std::chrono::milliseconds limit{};
+    bool arm = false;
     {
       std::lock_guard lock(state->mutex);
       PortalHoldState& portal = state->portal;
@@ -68,6 +93,7 @@ void portal_shortcut_edge(const std::shared_ptr<CaptureKeyState>& state, const L
         });
         portal.open.push_back({key_code, flags, serial, edge.stamp_ms, now});
         limit = state->hold_limit;
+        arm = !std::exchange(portal.cap_armed, true);
       }
     }
     if (serial == 0) {
@@ -75,17 +101,7 @@ void portal_shortcut_edge(const std::shared_ptr<CaptureKeyState>& state, const L
       return;
     }
     on_capture_key(state, poster, {flags, key_code, keys::CaptureKeyKind::key_down}, now);
-    // The release may never come (focus moved, the compositor restarted):
-    // the microphone must not stay open past a take's own limit.
-    state->start_timer(now + limit, [state, poster, serial, up] {
-      {
-        std::lock_guard lock(state->mutex);
-        if (std::erase_if(state->portal.open,
-                          [&](const PortalPress& open) { return open.serial == serial; }) == 0)
-          return;
-      }
-      on_capture_key(state, poster, up);
-    });
+    if (arm) arm_hold_cap(state, poster, now + limit);
     return;
   }
   keys::Instant at = now;
@@ -101,7 +117,7 @@ void portal_shortcut_edge(const std::shared_ptr<CaptureKeyState>& state, const L
     if (edge.kind == PortalEdgeKind::released) at = released_at(*press, edge.stamp_ms, now);
     portal.open.erase(press);
   }
-  on_capture_key(state, poster, up, at);
+  on_capture_key(state, poster, {flags, key_code, keys::CaptureKeyKind::key_up}, at);
 }
 
 void bind_portal_shortcuts(KeyHub& hub, std::shared_ptr<oskel::ShortcutService> service,

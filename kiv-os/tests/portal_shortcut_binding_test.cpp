@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <thread>
@@ -80,13 +81,19 @@ struct EdgeRouter {
   }
   void fire_until(int at_ms) {
     const keys::Instant now = t0 + std::chrono::milliseconds(at_ms);
-    std::vector<std::function<void()>> due;
-    std::erase_if(timers, [&](auto& timer) {
-      if (timer.first > now) return false;
-      due.push_back(std::move(timer.second));
-      return true;
-    });
-    for (auto& fire : due) fire();
+    // A timer may start another that is due too.
+    for (bool fired = true; fired;) {
+      std::vector<std::pair<keys::Instant, std::function<void()>>> due;
+      std::erase_if(timers, [&](auto& timer) {
+        if (timer.first > now) return false;
+        due.push_back(std::move(timer));
+        return true;
+      });
+      std::stable_sort(due.begin(), due.end(),
+                       [](const auto& a, const auto& b) { return a.first < b.first; });
+      for (auto& timer : due) timer.second();
+      fired = !due.empty();
+    }
   }
 };
 
@@ -141,6 +148,14 @@ TEST(PortalShortcutEdge, ReleasesAreTimedByThePortalsTimestamps) {
        {{pressed, 0, 5000}, {released, 400'000, 405'000}},
        400'000,
        {kStart, kFinish}},
+      {"the cap follows the press still open, not an earlier one",
+       {{pressed, 0, 5000}, {released, 1000, 6000}, {pressed, 2000, 7000}},
+       301'000,
+       {kStart, kFinish, kStart}},
+      {"the cap ends the later press at its own limit",
+       {{pressed, 0, 5000}, {released, 1000, 6000}, {pressed, 2000, 7000}},
+       302'000,
+       {kStart, kFinish, kStart, kFinish}},
       {"a release without timestamps is timed by its arrival",
        {{pressed, 0, std::nullopt}, {released, 100, std::nullopt}},
        2000,

@@ -42,7 +42,7 @@ struct HoldRecord {
 struct PortalPress {
   std::uint16_t key_code = 0;
   std::uint64_t flags = 0;
-  std::uint64_t serial = 0;               // which press, for its cap
+  std::uint64_t serial = 0;
   std::optional<std::uint64_t> stamp_ms;  // the portal's time of it
   keys::Instant at{};                     // ours
 };
@@ -52,6 +52,7 @@ struct PortalHoldState {
   bool releases_heard = false;  // a release came this session: activations are presses
   std::uint64_t presses = 0;
   std::vector<PortalPress> open;
+  bool cap_armed = false;  // a timer will end the presses held too long
 };
 
 // The longest take the recorder keeps; a portal hold whose release never

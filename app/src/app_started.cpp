@@ -20,6 +20,7 @@
 #include "kiv-os/portal_shortcut_binding.h"
 #include "kiv-speech/dictation/service_backends.h"
 #include "kiv-speech/dictation/tag_suggestions.h"
+#include "kiv-speech/recorder.h"
 
 namespace kiv::app {
 
@@ -90,6 +91,12 @@ void refresh_capture_keys(AppState& state) {
           });
         });
     services.key_hub = std::make_shared<os::KeyHub>(slots, state.settings.fn_dictate, poster);
+    {
+      std::lock_guard lock(services.key_hub->state()->mutex);
+      services.key_hub->state()->hold_limit = std::chrono::seconds(speech::kMaxTakeSeconds);
+    }
+    std::lock_guard lock(services.capture_state->mutex);
+    services.capture_state->state = services.key_hub->state();
   }
   os::bind_portal_shortcuts(*services.key_hub, services.shortcuts, slots);
 }

@@ -10,7 +10,8 @@
 namespace kiv::app {
 
 void install_settings_window(std::vector<oskel::WindowSlot>& slots, const core::Settings& settings,
-                             const HostSender& host, std::optional<speech::SpeechService> speech) {
+                             const HostSender& host, std::optional<speech::SpeechService> speech,
+                             std::shared_ptr<CaptureStateLink> capture_state) {
   auto settings_host = std::make_shared<settings_window::SettingsHost>();
   // Copies of the service share its parts, so every caller reaches the same
   // keyring, downloads and catalogue.
@@ -26,6 +27,18 @@ void install_settings_window(std::vector<oskel::WindowSlot>& slots, const core::
     for (const ConflictApp& app : conflict_apps(os::recording_apps()))
       names.push_back(app.display_name);
     return names;
+  };
+  settings_host->shortcut_hold = [capture_state = std::move(capture_state)] {
+    using settings_window::ShortcutHold;
+    std::shared_ptr<os::CaptureKeyState> state;
+    {
+      std::lock_guard lock(capture_state->mutex);
+      state = capture_state->state.lock();
+    }
+    if (!state) return ShortcutHold::none;
+    std::lock_guard lock(state->mutex);
+    if (!state->portal_bound) return ShortcutHold::none;
+    return state->portal.releases_heard ? ShortcutHold::hold : ShortcutHold::tap_only;
   };
   for (oskel::WindowSlot& slot : slots) {
     if (slot.key != "settings") continue;

@@ -140,7 +140,8 @@ int run_kiv(std::vector<std::string> arguments, oskel::ToolingOptions options,
   services.shortcuts = std::make_shared<oskel::ShortcutService>();
   main.spec.shortcuts = services.shortcuts;
   services.speech = make_speech_service(settings);
-  install_settings_window(others, settings, HostSender{model, app}, services.speech);
+  install_settings_window(others, settings, HostSender{model, app}, services.speech,
+                          services.capture_state);
   auto preview_annotate = install_panel_windows(others, HostSender{model, app});
 
   services.guard = std::move(guard);

@@ -115,6 +115,15 @@ void feed_holds(const std::shared_ptr<CaptureKeyState>& state, const LaunchPoste
   for (std::size_t mode = 0; mode < state->holds.size(); ++mode) {
     HoldRecord& hold = state->holds[mode];
     const LaunchKind kind = kHoldKinds[mode];
+    // A release timed after the hold delay whose timer is late: the hold
+    // starts now (and its timer goes stale), so the release finishes it.
+    if (event.kind == keys::CaptureKeyKind::key_up && hold.matcher.pressed && !hold.matcher.held &&
+        now - hold.pressed_at >= keys::kHoldChordDelay) {
+      hold.generation += 1;
+      hold.matcher.held = true;
+      hold.started = true;
+      commands.push_back({kind, phase(LaunchPhase::start)});
+    }
     switch (keys::hold_matcher_step(hold.matcher, event)) {
       case keys::HoldResult::press: {
         hold.generation += 1;
@@ -208,7 +217,11 @@ bool needs_raw_keys(const keys::CaptureSlots& slots) {
 
 void on_capture_key(const std::shared_ptr<CaptureKeyState>& state, const LaunchPoster& poster,
                     const CaptureKeyEvent& event) {
-  const Instant now = std::chrono::steady_clock::now();
+  on_capture_key(state, poster, event, std::chrono::steady_clock::now());
+}
+
+void on_capture_key(const std::shared_ptr<CaptureKeyState>& state, const LaunchPoster& poster,
+                    const CaptureKeyEvent& event, Instant now) {
   Commands commands;
   {
     std::lock_guard lock(state->mutex);

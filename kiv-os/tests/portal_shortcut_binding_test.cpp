@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdio>
+#include <thread>
 
 #include "base/channel.h"
 #include "dbus/bus_loop.h"
@@ -52,6 +55,134 @@ TEST(PortalShortcutList, TakesOneKeyedChordPerSlotInTheFixedOrder) {
   }
 }
 
+// The portal's edges fed straight to the router, at chosen instants, with
+// timers that fire when the test says their deadline has come.
+struct EdgeRouter {
+  std::shared_ptr<CaptureKeyState> state = std::make_shared<CaptureKeyState>();
+  std::vector<std::pair<keys::Instant, std::function<void()>>> timers;
+  std::vector<LaunchCommand> posted;
+  LaunchPoster poster = std::make_shared<const std::function<void(LaunchCommand)>>(
+      [this](LaunchCommand command) { posted.push_back(command); });
+  const keys::Instant t0 = std::chrono::steady_clock::now();
+
+  EdgeRouter() {
+    state->start_timer = [this](keys::Instant deadline, std::function<void()> fire) {
+      timers.emplace_back(deadline, std::move(fire));
+    };
+    keys::CaptureSlots slots;
+    slots[keys::kDictateSlot] = {"Control+Option+D"};
+    rebuild_capture_keys(*state, slots, false);
+    state->portal.releases_heard = true;
+  }
+  void edge(PortalEdgeKind kind, int at_ms, std::optional<std::uint64_t> stamp) {
+    fire_until(at_ms);
+    portal_shortcut_edge(state, poster, 0xC0000, 2, {kind, stamp},
+                         t0 + std::chrono::milliseconds(at_ms));
+  }
+  void fire_until(int at_ms) {
+    const keys::Instant now = t0 + std::chrono::milliseconds(at_ms);
+    // A timer may start another that is due too.
+    for (bool fired = true; fired;) {
+      std::vector<std::pair<keys::Instant, std::function<void()>>> due;
+      std::erase_if(timers, [&](auto& timer) {
+        if (timer.first > now) return false;
+        due.push_back(std::move(timer));
+        return true;
+      });
+      std::stable_sort(due.begin(), due.end(),
+                       [](const auto& a, const auto& b) { return a.first < b.first; });
+      for (auto& timer : due) timer.second();
+      fired = !due.empty();
+    }
+  }
+};
+
+struct EdgeStep {
+  PortalEdgeKind kind;
+  int at_ms;  // when we hear it; the timers due by then fire first
+  std::optional<std::uint64_t> stamp;
+};
+
+struct EdgeCase {
+  const char* name;
+  std::vector<EdgeStep> steps;
+  int settle_ms;  // the timers due by then fire at the end
+  std::vector<LaunchCommand> expected;
+};
+
+TEST(PortalShortcutEdge, ReleasesAreTimedByThePortalsTimestamps) {
+  using enum PortalEdgeKind;
+  constexpr LaunchCommand kToggle{LaunchKind::dictate, 3};
+  constexpr LaunchCommand kStart{LaunchKind::dictate, 0};
+  constexpr LaunchCommand kFinish{LaunchKind::dictate, 1};
+  const EdgeCase cases[] = {
+      {"a release 100 ms after the press toggles",
+       {{pressed, 0, 5000}, {released, 100, 5100}},
+       2000,
+       {kToggle}},
+      {"held 1.2 s: started by the timer, finished by the release",
+       {{pressed, 0, 5000}, {released, 1200, 6200}},
+       2000,
+       {kStart, kFinish}},
+      {"a release stamped 200 ms after the press, heard before the timer ran, is a hold",
+       {{pressed, 0, 5000}, {released, 150, 5200}},
+       2000,
+       {kStart, kFinish}},
+      {"a release stamped 100 ms after the press but heard late is still a tap",
+       {{pressed, 0, 5000}, {released, 170, 5100}},
+       2000,
+       {kToggle}},
+      {"the session's end finishes a hold",
+       {{pressed, 0, 5000}, {session_closed, 900, std::nullopt}},
+       2000,
+       {kStart, kFinish}},
+      {"a release that never comes ends at the hold limit, and only there",
+       {{pressed, 0, 5000}},
+       300'000 - 1,
+       {kStart}},
+      {"a release that never comes ends at the hold limit",
+       {{pressed, 0, 5000}},
+       300'000,
+       {kStart, kFinish}},
+      {"a release after the limit ended the hold changes nothing",
+       {{pressed, 0, 5000}, {released, 400'000, 405'000}},
+       400'000,
+       {kStart, kFinish}},
+      {"the cap follows the press still open, not an earlier one",
+       {{pressed, 0, 5000}, {released, 1000, 6000}, {pressed, 2000, 7000}},
+       301'000,
+       {kStart, kFinish, kStart}},
+      {"the cap ends the later press at its own limit",
+       {{pressed, 0, 5000}, {released, 1000, 6000}, {pressed, 2000, 7000}},
+       302'000,
+       {kStart, kFinish, kStart, kFinish}},
+      {"a release without timestamps is timed by its arrival",
+       {{pressed, 0, std::nullopt}, {released, 100, std::nullopt}},
+       2000,
+       {kToggle}},
+  };
+  for (const EdgeCase& c : cases) {
+    EdgeRouter router;
+    for (const EdgeStep& step : c.steps) router.edge(step.kind, step.at_ms, step.stamp);
+    router.fire_until(c.settle_ms);
+    EXPECT_EQ(router.posted, c.expected) << c.name;
+  }
+}
+
+TEST(PortalShortcutEdge, UntilAReleaseIsHeardAnActivationIsATap) {
+  EdgeRouter router;
+  router.state->portal.releases_heard = false;
+  router.edge(PortalEdgeKind::pressed, 0, 5000);
+  router.fire_until(1000);
+  // The first release: nothing is held, but from now on presses hold.
+  router.edge(PortalEdgeKind::released, 1200, 6200);
+  router.edge(PortalEdgeKind::pressed, 2000, 7000);
+  router.edge(PortalEdgeKind::released, 3000, 8000);
+  EXPECT_EQ(router.posted,
+            (std::vector<LaunchCommand>{
+                {LaunchKind::dictate, 3}, {LaunchKind::dictate, 0}, {LaunchKind::dictate, 1}}));
+}
+
 // A UI thread stand-in: closures the shortcut service posts wait until the
 // test runs them.
 struct UiQueue {
@@ -68,11 +199,12 @@ struct UiQueue {
         });
   }
   // Waits (at most 10 s) for a closure, then runs all that came.
-  void wait_and_run() {
+  void wait_and_run() { wait_and_run_for(seconds(10)); }
+  void wait_and_run_for(std::chrono::milliseconds limit) {
     std::vector<std::function<void()>> due;
     {
       std::unique_lock lock(mutex);
-      posted.wait_for(lock, seconds(10), [&] { return !closures.empty(); });
+      posted.wait_for(lock, limit, [&] { return !closures.empty(); });
       due = std::exchange(closures, {});
     }
     for (auto& closure : due) closure();
@@ -205,20 +337,49 @@ TEST_F(PortalBinding, NothingIsBoundOnX11) {
 
 constexpr const char* kBackendName = "org.freedesktop.impl.portal.Test";
 
-// Makes the dbusmock backend emit GlobalShortcuts' Activated.
-void emit_activated(dbus::BusLoop& loop, const std::string& session, const std::string& id) {
+// Makes the dbusmock backend emit GlobalShortcuts' Activated or
+// Deactivated with the portal timestamp `stamp` (ms).
+void emit_edge(dbus::BusLoop& loop, const char* signal, const std::string& session,
+               const std::string& id, std::uint64_t stamp) {
   auto reply = dbus::portal_call(
       loop, kBackendName, dbus::kPortalObjectPath, "org.freedesktop.DBus.Mock", "EmitSignal",
       [&](sdbus::MethodCall& call) {
-        call << std::string("org.freedesktop.impl.portal.GlobalShortcuts")
-             << std::string("Activated") << std::string("osta{sv}")
+        call << std::string("org.freedesktop.impl.portal.GlobalShortcuts") << std::string(signal)
+             << std::string("osta{sv}")
              << std::vector<sdbus::Variant>{
                     sdbus::Variant(sdbus::ObjectPath(session)), sdbus::Variant(id),
-                    sdbus::Variant(std::uint64_t(1)),
-                    sdbus::Variant(std::map<std::string, sdbus::Variant>{})};
+                    sdbus::Variant(stamp), sdbus::Variant(std::map<std::string, sdbus::Variant>{})};
       },
       seconds(10));
   ASSERT_TRUE(reply) << reply.error().text;
+}
+
+void emit_activated(dbus::BusLoop& loop, const std::string& session, const std::string& id) {
+  emit_edge(loop, "Activated", session, id, 1);
+}
+
+// The backend ends the session as a compositor would: its session object
+// (made here, dbusmock's CreateSession makes none) sends Closed, which the
+// frontend passes on.
+void close_backend_session(dbus::BusLoop& loop, const std::string& session) {
+  const char* mock = "org.freedesktop.DBus.Mock";
+  auto added = dbus::portal_call(
+      loop, kBackendName, dbus::kPortalObjectPath, mock, "AddObject",
+      [&](sdbus::MethodCall& call) {
+        call << session << std::string("org.freedesktop.impl.portal.Session")
+             << std::map<std::string, sdbus::Variant>{}
+             << std::vector<sdbus::Struct<std::string, std::string, std::string, std::string>>{};
+      },
+      seconds(10));
+  ASSERT_TRUE(added) << added.error().text;
+  auto closed = dbus::portal_call(
+      loop, kBackendName, session, mock, "EmitSignal",
+      [&](sdbus::MethodCall& call) {
+        call << std::string("org.freedesktop.impl.portal.Session") << std::string("Closed")
+             << std::string("") << std::vector<sdbus::Variant>{};
+      },
+      seconds(10));
+  ASSERT_TRUE(closed) << closed.error().text;
 }
 
 std::string bound_session(dbus::BusLoop& loop) {
@@ -258,6 +419,126 @@ TEST_F(PortalBinding, APortalActivationIsATap) {
   emit_activated(**loop, bound_session(**loop), std::to_string(id));
   m_ui.wait_and_run();
   EXPECT_EQ(next(), (LaunchCommand{LaunchKind::voice_note, 3}));
+}
+
+}  // namespace
+}  // namespace kiv::os
+
+namespace kiv::os {
+namespace {
+
+// The dictation chord bound through the real portal frontend, with a UI
+// thread that runs what the service posts as it comes.
+class PortalHold : public PortalBinding {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(m_portal.error(), "");
+    m_attached.emplace(m_service->attach(m_ui.poster(), no_waker(), false, true));
+    m_ui_thread = std::jthread([this](std::stop_token stop) {
+      while (!stop.stop_requested()) m_ui.wait_and_run_for(std::chrono::milliseconds(50));
+    });
+    keys::CaptureSlots slots;
+    slots[keys::kDictateSlot] = {"Control+Option+D"};
+    m_hub = hub(slots, kWatchFailed);
+    bind_portal_shortcuts(*m_hub, m_service, slots);
+    ASSERT_EQ(next(), kLive);
+    {
+      std::lock_guard lock(m_hub->portal_lock());
+      ASSERT_EQ(m_hub->portal_ids().size(), 1u);
+      m_id = std::to_string(m_hub->portal_ids().front());
+    }
+    m_loop = std::move(dbus::BusLoop::open_session().value());
+    m_portal_session = bound_session(*m_loop);
+  }
+  void TearDown() override {
+    m_ui_thread = {};
+    m_hub.reset();
+  }
+
+  void edge(const char* signal, std::uint64_t stamp) {
+    emit_edge(*m_loop, signal, m_portal_session, m_id, stamp);
+  }
+  // Waits until the router has heard the portal say releases come.
+  void wait_for_releases() {
+    const auto deadline = std::chrono::steady_clock::now() + seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+      {
+        std::lock_guard lock(m_hub->state()->mutex);
+        if (m_hub->state()->portal.releases_heard) return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    FAIL() << "no release heard";
+  }
+  // No further command for a while.
+  void expect_quiet() {
+    EXPECT_EQ(m_commands->recv_for(std::chrono::milliseconds(400)).error(), RecvError::empty);
+  }
+
+  testkit::DesktopPortal m_portal{{.scheme = 0, .response = 0, .bound = true}};
+  std::shared_ptr<oskel::ShortcutService> m_service = std::make_shared<oskel::ShortcutService>();
+  std::optional<oskel::ShortcutAttachment> m_attached;
+  std::jthread m_ui_thread;
+  std::unique_ptr<KeyHub> m_hub;
+  std::unique_ptr<dbus::BusLoop> m_loop;
+  std::string m_id;
+  std::string m_portal_session;
+};
+
+constexpr LaunchCommand kToggle{LaunchKind::dictate, 3};
+constexpr LaunchCommand kStart{LaunchKind::dictate, 0};
+constexpr LaunchCommand kFinish{LaunchKind::dictate, 1};
+
+TEST_F(PortalHold, ActivationAndReleaseHoldAndTapTheChord) {
+  // Before any release has come, an activation is a tap.
+  edge("Activated", 1000);
+  EXPECT_EQ(next(), kToggle);
+  edge("Deactivated", 1100);
+  wait_for_releases();
+  expect_quiet();
+
+  // 100 ms between press and release: a tap toggles.
+  edge("Activated", 5000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  edge("Deactivated", 5100);
+  EXPECT_EQ(next(), kToggle);
+  expect_quiet();
+
+  // Held 1.2 s: the hold starts after the hold delay and ends on release.
+  const auto pressed = std::chrono::steady_clock::now();
+  edge("Activated", 10000);
+  EXPECT_EQ(next(), kStart);
+  std::this_thread::sleep_until(pressed + std::chrono::milliseconds(1200));
+  edge("Deactivated", 11200);
+  EXPECT_EQ(next(), kFinish);
+  const auto held = std::chrono::steady_clock::now() - pressed;
+  EXPECT_GE(held, std::chrono::milliseconds(1200 - 17));
+  std::fprintf(
+      stderr, "held %lld ms\n",
+      static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(held).count()));
+  expect_quiet();
+}
+
+TEST_F(PortalHold, WithoutReleasesEveryActivationIsATap) {
+  edge("Activated", 1000);
+  EXPECT_EQ(next(), kToggle);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  edge("Activated", 2200);
+  EXPECT_EQ(next(), kToggle);
+  expect_quiet();
+}
+
+TEST_F(PortalHold, AClosedSessionEndsTheHold) {
+  edge("Activated", 1000);
+  EXPECT_EQ(next(), kToggle);
+  edge("Deactivated", 1100);
+  wait_for_releases();
+  edge("Activated", 5000);
+  EXPECT_EQ(next(), kStart);
+  const auto closing = std::chrono::steady_clock::now();
+  close_backend_session(*m_loop, m_portal_session);
+  EXPECT_EQ(m_commands->recv_for(seconds(1)), kFinish);
+  EXPECT_LT(std::chrono::steady_clock::now() - closing, seconds(1));
 }
 
 }  // namespace

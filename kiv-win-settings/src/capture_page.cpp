@@ -8,6 +8,7 @@
 #include "kiv-ui/keycaps.h"
 #include "kiv-win-settings/capture_chords.h"
 #include "kiv-win-settings/capture_recording.h"
+#include "kiv-win-settings/settings_jobs.h"
 #include "kiv-win-settings/settings_logic.h"
 #include "kiv-win-settings/settings_view.h"
 #include "oskel/constructors.h"
@@ -297,11 +298,18 @@ Element capture_page(const SettingsWindowState& state, const SettingsView& view)
           .max_width(403)
           .margin_top(-4)
           .padding_bottom(20));
-  if (state.portal_shortcuts)
-    page = std::move(page).child(notice_text(t(state, "settings.portalChords"), view)
-                                     .key("portal-chords")
-                                     .max_width(520)
-                                     .padding_bottom(20));
+  if (state.portal_shortcuts) {
+    const ShortcutHold hold =
+        state.host && state.host->shortcut_hold ? state.host->shortcut_hold() : ShortcutHold::none;
+    const char* behaviour = hold == ShortcutHold::hold       ? "settings.portalHold"
+                            : hold == ShortcutHold::tap_only ? "settings.portalTapOnly"
+                                                             : "settings.portalMissing";
+    page = std::move(page).child(
+        notice_text(t(state, "settings.portalChords") + " " + t(state, behaviour), view)
+            .key("portal-chords")
+            .max_width(520)
+            .padding_bottom(20));
+  }
 
   std::vector<Element> any_app;
   for (std::size_t i : {0u, 1u}) any_app.push_back(shortcut_row(state, view, kShortcutRows[i]));

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "kiv-win-settings/provider_actions.h"
+#include "kiv-win-settings/settings_jobs.h"
 #include "kiv-win-settings/settings_logic.h"
 #include "kiv-win-settings/settings_widgets.h"
 #include "kiv-win-settings/settings_window_slot.h"
@@ -209,6 +210,23 @@ TEST_F(SettingsSnapshot, CapturePageSaysWhatTheDesktopCanBindOnWayland) {
   });
   // The note sits under the lede and pushes the first section down.
   EXPECT_TRUE(differs(x11, wayland, 250, 100, 760, 160));
+
+  // The note ends with what holding a chord does on this desktop.
+  const auto with_hold = [](ShortcutHold hold) {
+    return [hold](SettingsWindowState& state) {
+      state.page = SettingsPage::capture;
+      state.portal_shortcuts = true;
+      auto host = std::make_shared<SettingsHost>();
+      host->shortcut_hold = [hold] { return hold; };
+      state.host = std::move(host);
+    };
+  };
+  const Png hold = snap("capture-wayland-hold", {}, with_hold(ShortcutHold::hold));
+  const Png tap = snap("capture-wayland-tap", {}, with_hold(ShortcutHold::tap_only));
+  const Png none = snap("capture-wayland-none", {}, with_hold(ShortcutHold::none));
+  EXPECT_TRUE(differs(hold, tap, 250, 100, 760, 200));
+  EXPECT_TRUE(differs(tap, none, 250, 100, 760, 200));
+  EXPECT_FALSE(differs(wayland, none, 250, 100, 760, 200));
 }
 
 TEST_F(SettingsSnapshot, LocalModelRowsShowTheirDownloads) {

@@ -24,6 +24,16 @@ constexpr auto kShutdownWait = std::chrono::milliseconds(250);
 // While a sensitive copy is pending the worker looks at the clipboard this often.
 constexpr auto kPendingPoll = std::chrono::seconds(1);
 
+// A read text handed into `into` (empty) without a copy left behind: a
+// long text's buffer changes owner; a short one is copied out of the
+// source's inline buffer, which is then wiped before it is freed.
+void take_text(std::optional<std::string>& text, std::string& into) {
+  if (!text) return;
+  into.swap(*text);
+  kiv::wipe_string(*text);
+  text.reset();
+}
+
 // The system clipboard behind the worker's handle.
 class SystemPlace final : public detail::ClipboardPlace {
  public:
@@ -65,7 +75,7 @@ class SystemPlace final : public detail::ClipboardPlace {
     if (flavour == ReadFlavour::TextOnly) {
       std::optional<std::string> text = m_handle->read_text();
       if (!text) return std::nullopt;
-      contents.text = std::move(*text);
+      take_text(text, contents.text);
       return contents;
     }
     if (flavour == ReadFlavour::Rich) {
@@ -75,18 +85,20 @@ class SystemPlace final : public detail::ClipboardPlace {
         kiv::wipe_string(*html);
         html.reset();
       }
-      if (!text && !html) return std::nullopt;
-      contents.text = text.value_or("");
+      const bool had_text = text.has_value();
+      take_text(text, contents.text);
+      if (!had_text && !html) return std::nullopt;
       contents.html = std::move(html);
       return contents;
     }
     std::optional<ClipboardSnapshot> snapshot = read_clipboard_snapshot(*m_handle, true);
     if (!snapshot) return std::nullopt;
-    contents.text = snapshot->text.value_or("");
+    const bool had_text = snapshot->text.has_value();
+    take_text(snapshot->text, contents.text);
     contents.html = std::move(snapshot->html);
     contents.files = std::move(snapshot->files);
     if (snapshot->image) contents.image = clipboard_image_from_png(*snapshot->image);
-    if (!snapshot->text && !contents.html && !contents.image && contents.files.empty())
+    if (!had_text && !contents.html && !contents.image && contents.files.empty())
       return std::nullopt;
     return contents;
   }

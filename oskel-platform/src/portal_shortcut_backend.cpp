@@ -6,9 +6,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 #include <unordered_map>
 #include <utility>
 #include <variant>
@@ -48,8 +50,7 @@ using namespace std::chrono_literals;
 struct Activation {
   std::string session;
   ShortcutId id = 0;
-  std::optional<std::string> token;
-  bool released = false;  // Deactivated
+  ShortcutSignal signal;
 };
 
 std::unexpected<ShortcutError> unsupported() {
@@ -59,7 +60,7 @@ std::unexpected<ShortcutError> unsupported() {
 // Setup and loop of the portal thread; `ready` carries the setup's outcome.
 void portal_shortcuts_task(kiv::Sender<Reply> ready,
                            kiv::Receiver<PortalShortcutBackend::Command> commands,
-                           ActivationCallback on_activated, DeactivationCallback on_deactivated,
+                           ActivationCallback on_activated, SignalCallback on_signal,
                            std::shared_ptr<PortalShortcutBackend::Shared> shared) {
   const auto deadline = std::chrono::steady_clock::now() + 5s;
   auto opened = kiv::dbus::BusLoop::open_session();
@@ -98,7 +99,7 @@ void portal_shortcuts_task(kiv::Sender<Reply> ready,
   }
   try {
     // The proxy's destination makes the match name the portal as sender.
-    auto heard = [&](sdbus::Signal& s, bool released) {
+    auto heard = [&](sdbus::Signal& s, ShortcutEdge edge) {
       try {
         sdbus::ObjectPath session;
         std::string id_text;
@@ -112,16 +113,16 @@ void portal_shortcuts_task(kiv::Sender<Reply> ready,
             it != options.end() && it->second.containsValueOfType<std::string>())
           token = it->second.get<std::string>();
         // Held until the loop's turn: a bind in progress is never interrupted.
-        activations.push_back({session, *id, std::move(token), released});
+        activations.push_back({session, *id, {edge, timestamp, std::move(token)}});
       } catch (const sdbus::Error&) {
         return;  // an undecodable activation is not ours to guess at
       }
     };
     proxy->registerSignalHandler(kGlobalShortcutsInterface, "Activated",
-                                 [heard](sdbus::Signal& s) { heard(s, false); });
-    if (on_deactivated)
+                                 [heard](sdbus::Signal& s) { heard(s, ShortcutEdge::pressed); });
+    if (on_signal)
       proxy->registerSignalHandler(kGlobalShortcutsInterface, "Deactivated",
-                                   [heard](sdbus::Signal& s) { heard(s, true); });
+                                   [heard](sdbus::Signal& s) { heard(s, ShortcutEdge::released); });
     proxy->finishRegistration();
   } catch (const sdbus::Error& e) {
     ready.send(std::unexpected(
@@ -139,6 +140,26 @@ void portal_shortcuts_task(kiv::Sender<Reply> ready,
   ready.send(Reply{});
 
   std::unordered_map<ShortcutId, std::string> sessions;
+  // The portal's own end of a session, heard per session; a session in
+  // `ended` is gone already and needs no Close.
+  std::unordered_map<ShortcutId, std::unique_ptr<sdbus::IProxy>> watches;
+  std::set<std::string> ended;
+  const auto watch_session = [&](ShortcutId id, const std::string& session) {
+    if (!on_signal) return;
+    try {
+      auto watch = sdbus::createProxy(loop.connection(), kiv::dbus::kPortalBusName, session);
+      watch->registerSignalHandler(
+          "org.freedesktop.portal.Session", "Closed", [&activations, id, session](sdbus::Signal&) {
+            activations.push_back({session, id, {ShortcutEdge::session_closed, {}, {}}});
+          });
+      watch->finishRegistration();
+      watches[id] = std::move(watch);
+    } catch (const sdbus::Error& e) {
+      // Without the watch a lost release is still ended by the hold's cap.
+      std::fprintf(stderr, "oskel: can't watch portal session %s: %s\n", session.c_str(),
+                   e.getMessage().c_str());
+    }
+  };
   bool closed = false;
   std::optional<PortalShortcutBackend::Command> pending;
   while (!closed && !loop.broken()) {
@@ -150,13 +171,19 @@ void portal_shortcuts_task(kiv::Sender<Reply> ready,
       if (command->chord) {
         auto session = bind_portal_shortcut(loop, *proxy, command->id, command->chord->canonical,
                                             command->chord->trigger);
-        if (session)
+        if (session) {
           sessions[command->id] = *session;
-        else
+          watch_session(command->id, *session);
+        } else
           answer = std::unexpected(session.error());
       } else if (auto it = sessions.find(command->id); it == sessions.end()) {
         answer = std::unexpected(ShortcutError{ShortcutErrorKind::not_registered, {}});
+      } else if (ended.contains(it->second)) {
+        ended.erase(it->second);
+        watches.erase(command->id);
+        sessions.erase(it);
       } else if (auto done = close_portal_session(loop, it->second); done) {
+        watches.erase(command->id);
         sessions.erase(it);
       } else {
         answer = std::unexpected(done.error());
@@ -168,14 +195,18 @@ void portal_shortcuts_task(kiv::Sender<Reply> ready,
       break;
     }
     while (!activations.empty()) {
-      const Activation a = std::move(activations.front());
+      Activation a = std::move(activations.front());
       activations.pop_front();
       const auto it = sessions.find(a.id);
       if (it == sessions.end() || it->second != a.session) continue;
-      if (a.released)
-        (*on_deactivated)(a.id);
+      if (a.signal.edge == ShortcutEdge::session_closed) {
+        if (!ended.insert(a.session).second) continue;
+        watches.erase(a.id);
+      }
+      if (on_signal)
+        (*on_signal)(a.id, std::move(a.signal));
       else
-        (*on_activated)(a.id, a.token);
+        (*on_activated)(a.id, std::move(a.signal.token));
     }
     const std::uint64_t seen = shared->sent.load();
     if (auto command = commands.try_recv()) {
@@ -189,23 +220,25 @@ void portal_shortcuts_task(kiv::Sender<Reply> ready,
     std::lock_guard lock(shared->mutex);
     shared->loop = nullptr;
   }
-  for (const auto& [id, session] : sessions) (void)close_portal_session(loop, session);
+  watches.clear();
+  for (const auto& [id, session] : sessions)
+    if (!ended.contains(session)) (void)close_portal_session(loop, session);
 }
 
 }  // namespace
 
 std::expected<std::unique_ptr<PortalShortcutBackend>, ShortcutError> PortalShortcutBackend::start(
-    ActivationCallback on_activated, DeactivationCallback on_deactivated) {
+    ActivationCallback on_activated, SignalCallback on_signal) {
   auto [ready_sender, ready] = kiv::make_channel<Reply>();
   auto [commands, receiver] = kiv::make_channel<Command>();
   auto shared = std::make_shared<Shared>();
   std::thread thread;
   try {
     thread = std::thread([ready_sender = std::move(ready_sender), receiver = std::move(receiver),
-                          on_activated, on_deactivated, shared]() mutable {
+                          on_activated, on_signal, shared]() mutable {
       pthread_setname_np(pthread_self(), "oskel-shortcuts-portal");
-      portal_shortcuts_task(std::move(ready_sender), std::move(receiver), on_activated,
-                            on_deactivated, shared);
+      portal_shortcuts_task(std::move(ready_sender), std::move(receiver), on_activated, on_signal,
+                            shared);
     });
   } catch (const std::system_error& e) {
     return std::unexpected(ShortcutError{ShortcutErrorKind::backend, e.what()});

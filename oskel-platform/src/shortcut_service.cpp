@@ -67,10 +67,28 @@ void print_error(const ShortcutError& failure) {
 struct ShortcutService::Callbacks {
   std::mutex mutex;
   std::unordered_map<ShortcutId, ShortcutCallback> map;
+  std::unordered_map<ShortcutId, ShortcutEdgeCallback> edges;
 
   void erase(ShortcutId id) {
     std::lock_guard lock(mutex);
     map.erase(id);
+    edges.erase(id);
+  }
+
+  // On the UI thread: the edge to the registration's edge callback, or a
+  // press to its plain callback.
+  void deliver(ShortcutId id, const ShortcutSignal& signal) {
+    ShortcutCallback callback;
+    ShortcutEdgeCallback edge;
+    {
+      std::lock_guard lock(mutex);
+      if (auto found = edges.find(id); found != edges.end()) edge = found->second;
+      if (auto found = map.find(id); found != map.end()) callback = found->second;
+    }
+    if (edge)
+      (*edge)(signal);
+    else if (callback && signal.edge == ShortcutEdge::pressed)
+      (*callback)(signal.token);
   }
 };
 
@@ -79,6 +97,7 @@ struct ShortcutService::Registrar {
   std::unique_ptr<ShortcutBackend> backend;
   std::vector<std::pair<ShortcutId, KeyChord>> registrations;
   ActivationCallback activation;
+  SignalCallback signal;
   bool headless = false;
   bool use_portal = false;
 
@@ -107,7 +126,7 @@ struct ShortcutService::Registrar {
           return std::unexpected(error(ShortcutErrorKind::already_registered));
       }
       if (!backend) {
-        auto started = start_shortcut_backend(use_portal, activation);
+        auto started = start_shortcut_backend(use_portal, activation, signal);
         if (!started) return std::unexpected(started.error());
         backend = std::move(*started);
       }
@@ -141,9 +160,9 @@ struct ShortcutService::Registrar {
 };
 
 std::expected<std::unique_ptr<ShortcutBackend>, ShortcutError> start_shortcut_backend(
-    bool use_portal, ActivationCallback activation) {
+    bool use_portal, ActivationCallback activation, SignalCallback signal) {
   if (use_portal) {
-    auto portal = PortalShortcutBackend::start(std::move(activation));
+    auto portal = PortalShortcutBackend::start(std::move(activation), std::move(signal));
     if (!portal) return std::unexpected(portal.error());
     return std::make_unique<PortalBackend>(std::move(*portal));
   }
@@ -190,20 +209,21 @@ ShortcutAttachment ShortcutService::attach(UiPoster post, ShortcutWaker waker, b
           [callbacks, post](ShortcutId id, std::optional<std::string> token) {
             if (callbacks.expired()) return;
             (*post)([callbacks, id, token = std::move(token)] {
-              auto table = callbacks.lock();
-              if (!table) return;
-              ShortcutCallback callback;
-              {
-                std::lock_guard lock(table->mutex);
-                auto found = table->map.find(id);
-                if (found == table->map.end()) return;  // unregistered meanwhile
-                callback = found->second;
-              }
-              (*callback)(token);
+              // Unregistered meanwhile: nothing is found.
+              if (auto table = callbacks.lock())
+                table->deliver(id, {ShortcutEdge::pressed, std::nullopt, token});
             });
           });
+  auto signal = std::make_shared<const std::function<void(ShortcutId, ShortcutSignal)>>(
+      [callbacks, post](ShortcutId id, ShortcutSignal heard) {
+        if (callbacks.expired()) return;
+        (*post)([callbacks, id, heard = std::move(heard)] {
+          if (auto table = callbacks.lock()) table->deliver(id, heard);
+        });
+      });
   auto registrar = std::make_shared<Registrar>();
   registrar->activation = std::move(activation);
+  registrar->signal = std::move(signal);
   registrar->headless = headless;
   registrar->use_portal = use_portal;
   std::shared_ptr<Registrar> previous;
@@ -246,6 +266,7 @@ void ShortcutService::detach() {
   }
   std::lock_guard lock(m_callbacks->mutex);
   m_callbacks->map.clear();
+  m_callbacks->edges.clear();
 }
 
 std::shared_ptr<ShortcutService::Registrar> ShortcutService::attached_registrar(
@@ -258,7 +279,7 @@ std::shared_ptr<ShortcutService::Registrar> ShortcutService::attached_registrar(
 }
 
 std::expected<ShortcutId, ShortcutError> ShortcutService::register_shortcut(
-    KeyChord chord, ShortcutCallback callback) {
+    KeyChord chord, ShortcutCallback callback, ShortcutEdgeCallback edges) {
   if (!m_accept_any_chord) {
     if (auto checked = check_shortcut_modifiers(chord); !checked)
       return std::unexpected(checked.error());
@@ -268,6 +289,7 @@ std::expected<ShortcutId, ShortcutError> ShortcutService::register_shortcut(
   {
     std::lock_guard lock(m_callbacks->mutex);
     m_callbacks->map[*id] = std::move(callback);
+    if (edges) m_callbacks->edges[*id] = std::move(edges);
   }
   ShortcutWaker waker;
   std::shared_ptr<Registrar> registrar = attached_registrar(waker);

@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <tuple>
 #include <vector>
 
 #include "dbus/bus_loop.h"
@@ -101,6 +102,82 @@ TEST(PortalShortcutBackend, BindsActivatesAndUnbinds) {
 
   EXPECT_TRUE((*backend)->unregister(7));
   EXPECT_EQ((*backend)->unregister(7).error().kind, ShortcutErrorKind::not_registered);
+}
+
+struct Edges {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::tuple<ShortcutId, ShortcutEdge, std::optional<std::uint64_t>>> seen;
+
+  SignalCallback callback() {
+    return std::make_shared<const std::function<void(ShortcutId, ShortcutSignal)>>(
+        [this](ShortcutId id, ShortcutSignal signal) {
+          std::lock_guard lock(mutex);
+          seen.emplace_back(id, signal.edge, signal.timestamp_ms);
+          changed.notify_all();
+        });
+  }
+  bool wait_for(std::size_t n) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(20), [&] { return seen.size() >= n; });
+  }
+};
+
+void emit_edge(kiv::dbus::BusLoop& loop, const std::string& session, const char* signal,
+               std::uint64_t stamp) {
+  mock_call(loop, "EmitSignal", [&](sdbus::MethodCall& call) {
+    call << std::string("org.freedesktop.impl.portal.GlobalShortcuts") << std::string(signal)
+         << std::string("osta{sv}")
+         << std::vector<sdbus::Variant>{sdbus::Variant(sdbus::ObjectPath(session)),
+                                        sdbus::Variant(std::string("7")), sdbus::Variant(stamp),
+                                        sdbus::Variant(Options{})};
+  });
+}
+
+// Presses, releases and the portal's end of the session, each with the
+// portal's timestamp; a session the portal ended unbinds without a Close,
+// so the chord binds again.
+TEST(PortalShortcutBackend, ReportsEdgesAndTheSessionsEnd) {
+  kiv::testkit::DesktopPortal portal({.scheme = 0, .response = 0, .bound = true});
+  ASSERT_EQ(portal.error(), "");
+  Activations activations;
+  Edges edges;
+  auto backend = PortalShortcutBackend::start(activations.callback(), edges.callback());
+  ASSERT_TRUE(backend) << shortcut_error_display(backend.error());
+  ASSERT_TRUE((*backend)->register_chord(7, {"ctrl+alt+d", "CTRL+ALT+d"}));
+  auto loop = kiv::dbus::BusLoop::open_session();
+  ASSERT_TRUE(loop);
+  const std::string session = bound_session(**loop);
+
+  emit_edge(**loop, session, "Activated", 1000);
+  emit_edge(**loop, session, "Deactivated", 2200);
+  ASSERT_TRUE(edges.wait_for(2));
+  mock_call(**loop, "AddObject", [&](sdbus::MethodCall& call) {
+    call << session << std::string("org.freedesktop.impl.portal.Session") << Options{}
+         << std::vector<sdbus::Struct<std::string, std::string, std::string, std::string>>{};
+  });
+  auto closed = kiv::dbus::portal_call(
+      **loop, kBackendName, session, "org.freedesktop.DBus.Mock", "EmitSignal",
+      [&](sdbus::MethodCall& call) {
+        call << std::string("org.freedesktop.impl.portal.Session") << std::string("Closed")
+             << std::string("") << std::vector<sdbus::Variant>{};
+      },
+      std::chrono::seconds(10));
+  ASSERT_TRUE(closed) << closed.error().text;
+  ASSERT_TRUE(edges.wait_for(3));
+  {
+    std::lock_guard lock(edges.mutex);
+    using Seen = std::tuple<ShortcutId, ShortcutEdge, std::optional<std::uint64_t>>;
+    EXPECT_EQ(edges.seen, (std::vector<Seen>{{7, ShortcutEdge::pressed, 1000},
+                                             {7, ShortcutEdge::released, 2200},
+                                             {7, ShortcutEdge::session_closed, std::nullopt}}));
+  }
+  {
+    std::lock_guard lock(activations.mutex);
+    EXPECT_TRUE(activations.seen.empty());
+  }
+  EXPECT_TRUE((*backend)->unregister(7));
+  EXPECT_TRUE((*backend)->register_chord(7, {"ctrl+alt+d", "CTRL+ALT+d"}));
 }
 
 TEST(PortalShortcutBackend, RefusedBindsAndNoPortal) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -97,6 +98,13 @@ struct HostSender {
   std::shared_ptr<oskel::WindowAppHandle> app;
 };
 
+// The capture-key state, once the key hub has made it, for windows set up
+// before that (the settings window asks it what the portal gives).
+struct CaptureStateLink {
+  std::mutex mutex;
+  std::weak_ptr<os::CaptureKeyState> state;
+};
+
 struct AppServices {
   // Dropping it stops the launch socket and releases the lock.
   std::unique_ptr<InstanceGuard> guard;
@@ -116,6 +124,7 @@ struct AppServices {
   std::shared_ptr<panels::AnnotateSlot> preview_annotate;
   std::shared_ptr<UpdateServices> updates;
   std::shared_ptr<os::KeyHub> key_hub;
+  std::shared_ptr<CaptureStateLink> capture_state = std::make_shared<CaptureStateLink>();
   // The main window's global shortcut service; on Wayland the capture
   // chords are bound through it.
   std::shared_ptr<oskel::ShortcutService> shortcuts;

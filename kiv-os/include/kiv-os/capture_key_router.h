@@ -8,10 +8,13 @@
 // stale timer do nothing.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 #include "kiv-keys/capture_slots.h"
 #include "kiv-keys/hold_machines.h"
@@ -35,6 +38,27 @@ struct HoldRecord {
   bool started = false;
 };
 
+// A portal chord pressed and not yet released.
+struct PortalPress {
+  std::uint16_t key_code = 0;
+  std::uint64_t flags = 0;
+  std::uint64_t serial = 0;
+  std::optional<std::uint64_t> stamp_ms;  // the portal's time of it
+  keys::Instant at{};                     // ours
+};
+
+// What the portal source keeps between a chord's press and its release.
+struct PortalHoldState {
+  bool releases_heard = false;  // a release came this session: activations are presses
+  std::uint64_t presses = 0;
+  std::vector<PortalPress> open;
+  bool cap_armed = false;  // a timer will end the presses held too long
+};
+
+// The longest take the recorder keeps; a portal hold whose release never
+// comes ends there.
+inline constexpr std::chrono::seconds kLongestPortalHold{300};
+
 struct CaptureKeyState {
   std::mutex mutex;
   // capture, note, draw, annotate
@@ -47,6 +71,8 @@ struct CaptureKeyState {
   bool hold_to_dictate = false;  // the "fnDictate" setting
   bool voice_active = false;     // a voice capture started by a key runs (Escape cancels)
   bool portal_bound = false;     // portal shortcuts carry the chords
+  PortalHoldState portal;
+  std::chrono::milliseconds hold_limit = kLongestPortalHold;
   TimerStarter start_timer = sleeping_thread_timer();
   // Programs recording when the hold key went down.
   std::shared_ptr<RecordingBaseline> recorders = std::make_shared<RecordingBaseline>();
@@ -69,6 +95,10 @@ void release_capture_holds(CaptureKeyState& state);
 
 void on_capture_key(const std::shared_ptr<CaptureKeyState>& state, const LaunchPoster& poster,
                     const keys::CaptureKeyEvent& event);
+// With the event's own time: a release at least the hold delay after its
+// press is a hold even when the confirming timer has not run yet.
+void on_capture_key(const std::shared_ptr<CaptureKeyState>& state, const LaunchPoster& poster,
+                    const keys::CaptureKeyEvent& event, keys::Instant now);
 
 // The key watch's listener: keys to the router, a status as launch command
 // (key_status, code) unless the portal carries the chords and the watch

@@ -2,12 +2,17 @@
 // The capture chords on Wayland, where no application may watch global
 // keys: each chord that is one key with its modifiers is registered with
 // the framework's global shortcut service (whose desktop back end there is
-// the GlobalShortcuts portal), and an activation becomes a press and a
-// release of that key for the capture-key router. A portal activation is
-// therefore always a tap; holding a chord needs the raw key watch.
+// the GlobalShortcuts portal). Until the portal has sent a release in this
+// session, an activation is a press and at once a release of the key for
+// the capture-key router (a tap: some portals never report releases); after
+// that, activation and release are the key's press and release, timed by
+// the portal's own timestamps, so holding a chord holds. A hold whose
+// release never comes ends when the portal closes the shortcut's session,
+// and at the latest after the state's hold limit.
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +41,17 @@ std::vector<PortalShortcutEntry> portal_shortcut_list(const keys::CaptureSlots& 
 // An activation of a bound chord: its press, then its release.
 void portal_shortcut_fired(const std::shared_ptr<CaptureKeyState>& state,
                            const LaunchPoster& poster, std::uint64_t flags, std::uint16_t key_code);
+
+enum class PortalEdgeKind : std::uint8_t { pressed, released, session_closed };
+struct PortalEdge {
+  PortalEdgeKind kind = PortalEdgeKind::pressed;
+  std::optional<std::uint64_t> stamp_ms;  // the portal's clock
+};
+
+// One edge of a bound chord, heard at `now`; see the top of the file.
+void portal_shortcut_edge(const std::shared_ptr<CaptureKeyState>& state, const LaunchPoster& poster,
+                          std::uint64_t flags, std::uint16_t key_code, PortalEdge edge,
+                          keys::Instant now);
 
 // On Wayland: a pass on a thread of the hub's that unbinds what the last
 // pass bound and binds the slots' chords; returns at once. Elsewhere

@@ -16,6 +16,13 @@
 
 namespace kiv::settings_window {
 
+// What the desktop's shortcut portal makes of the capture chords.
+enum class ShortcutHold : std::uint8_t {
+  none,      // nothing bound: no GlobalShortcuts portal, or every chord refused
+  tap_only,  // bound, but no release reported yet: a press is a tap
+  hold,      // the portal reports releases: holding a chord holds
+};
+
 struct SettingsHost {
   // A copy of the application's speech service; none when it has none.
   // Called from worker threads.
@@ -29,6 +36,9 @@ struct SettingsHost {
   // Display names of other programs seen dictating on a held key (called
   // from worker threads).
   std::function<std::vector<std::string>()> hold_key_conflicts;
+  // What the portal gives the capture chords now (quick; called while the
+  // capture page is drawn).
+  std::function<ShortcutHold()> shortcut_hold;
 };
 
 // The host's speech service, or none without a host.

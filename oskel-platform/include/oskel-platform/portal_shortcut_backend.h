@@ -2,8 +2,9 @@
 // The portal half of the global shortcut service: the thread
 // "oskel-shortcuts-portal" owns a bus connection, binds and unbinds one
 // shortcut per portal session on command, and turns the portal's Activated
-// signals (from the portal's bus name only, and only for the session the id
-// was bound in) into calls of the activation callback.
+// and Deactivated signals and the end of a session (from the portal's bus
+// name only, and only for the session the id was bound in) into calls of
+// the callbacks.
 
 #include <cstdint>
 #include <expected>
@@ -21,9 +22,22 @@ namespace oskel {
 // Called on the portal thread with the id and the activation token, if any.
 using ActivationCallback =
     std::shared_ptr<const std::function<void(ShortcutId, std::optional<std::string>)>>;
-// Called on the portal thread when the portal reports the shortcut released
-// (its Deactivated signal), heard under the same rules as activations.
-using DeactivationCallback = std::shared_ptr<const std::function<void(ShortcutId)>>;
+
+enum class ShortcutEdge : std::uint8_t {
+  pressed,         // Activated
+  released,        // Deactivated
+  session_closed,  // the portal ended the shortcut's session: no release will come
+};
+// One edge of a shortcut. The timestamp is the portal's own (milliseconds on
+// a clock of its choosing), so only differences between edges mean anything.
+struct ShortcutSignal {
+  ShortcutEdge edge = ShortcutEdge::pressed;
+  std::optional<std::uint64_t> timestamp_ms;
+  std::optional<std::string> token;  // pressed only
+};
+// Called on the portal thread. When given, it hears every edge, presses
+// included, and the activation callback is left alone.
+using SignalCallback = std::shared_ptr<const std::function<void(ShortcutId, ShortcutSignal)>>;
 
 // The chord as the portal sees it: its canonical text (for the shortcut's
 // description) and its trigger text.
@@ -37,7 +51,7 @@ class PortalShortcutBackend {
   // Blocks until the setup is over (at most 5 s): no portal, or one without
   // the GlobalShortcuts interface, is Unsupported.
   static std::expected<std::unique_ptr<PortalShortcutBackend>, ShortcutError> start(
-      ActivationCallback on_activated, DeactivationCallback on_deactivated = nullptr);
+      ActivationCallback on_activated, SignalCallback on_signal = nullptr);
   // Closes the command channel and waits for the thread, which closes every
   // open session first (at most 5 s each).
   ~PortalShortcutBackend();

@@ -34,6 +34,10 @@ using ShortcutCallback =
 // the event loop. Must not run the closure on the calling thread.
 using UiPoster = std::shared_ptr<const std::function<void(std::function<void()>)>>;
 using ShortcutWaker = std::shared_ptr<const std::function<void()>>;
+// Runs on the UI thread with each edge of the shortcut: presses from every
+// backend (timed only by the portal), releases and session ends from the
+// portal alone.
+using ShortcutEdgeCallback = std::shared_ptr<const std::function<void(const ShortcutSignal&)>>;
 
 // One backend's half of the service; both calls block until it answers.
 class ShortcutBackend {
@@ -45,7 +49,7 @@ class ShortcutBackend {
 
 // The portal backend when `use_portal`, else the X11 one.
 std::expected<std::unique_ptr<ShortcutBackend>, ShortcutError> start_shortcut_backend(
-    bool use_portal, ActivationCallback activation);
+    bool use_portal, ActivationCallback activation, SignalCallback signal = nullptr);
 
 // What a chord needs: Ctrl, Alt or Super, unless it is a function key.
 std::expected<void, ShortcutError> check_shortcut_modifiers(KeyChord chord);
@@ -82,8 +86,11 @@ class ShortcutService {
   [[nodiscard]] ShortcutAttachment attach(UiPoster post, ShortcutWaker waker, bool headless,
                                           bool use_portal);
 
+  // With `edges`, the registration hears its presses through them instead
+  // of `callback`.
   std::expected<ShortcutId, ShortcutError> register_shortcut(KeyChord chord,
-                                                             ShortcutCallback callback);
+                                                             ShortcutCallback callback,
+                                                             ShortcutEdgeCallback edges = nullptr);
   std::expected<void, ShortcutError> unregister(ShortcutId id);
   // Presses the chord as the user would.
   std::expected<void, ShortcutError> dispatch_shortcut_press(KeyChord chord);

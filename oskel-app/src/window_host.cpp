@@ -929,7 +929,7 @@ void WindowHost::draw(win::EventLoop& loop) {
   m_window->window->pre_present_notify();
   std::vector<gpu::ScissorRect> changed;
   if (damaged && !m_present_whole && !m_renderer->last_damage().full) {
-    for (const PixelRect& r : m_renderer->last_damage().rects) {
+    for (const DamageRect& r : m_renderer->last_damage().rects) {
       changed.push_back({static_cast<std::uint32_t>(r.x0), static_cast<std::uint32_t>(r.y0),
                          static_cast<std::uint32_t>(r.x1 - r.x0),
                          static_cast<std::uint32_t>(r.y1 - r.y0)});

@@ -8,23 +8,23 @@
 
 namespace oskel {
 
-PixelRect rect_union(const PixelRect& a, const PixelRect& b) {
+DamageRect rect_union(const DamageRect& a, const DamageRect& b) {
   if (a.empty()) return b;
   if (b.empty()) return a;
   return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
 }
 
-PixelRect rect_intersection(const PixelRect& a, const PixelRect& b) {
-  const PixelRect r{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1),
-                    std::min(a.y1, b.y1)};
-  return r.empty() ? PixelRect{} : r;
+DamageRect rect_intersection(const DamageRect& a, const DamageRect& b) {
+  const DamageRect r{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1),
+                     std::min(a.y1, b.y1)};
+  return r.empty() ? DamageRect{} : r;
 }
 
-bool rects_overlap(const PixelRect& a, const PixelRect& b) {
+bool rects_overlap(const DamageRect& a, const DamageRect& b) {
   return !rect_intersection(a, b).empty();
 }
 
-PixelRect pixel_rect_around(const Vec4& box) {
+DamageRect pixel_rect_around(const Vec4& box) {
   // Far outside any window; keeps the conversion to integers defined.
   static constexpr float kLimit = 1 << 24;
   const auto edge = [](float v, bool up) {
@@ -32,8 +32,8 @@ PixelRect pixel_rect_around(const Vec4& box) {
     const float r = std::clamp(up ? std::ceil(v) : std::floor(v), -kLimit, kLimit);
     return static_cast<std::int32_t>(r);
   };
-  const PixelRect r{edge(box.x, false), edge(box.y, false), edge(box.z, true), edge(box.w, true)};
-  return r.empty() ? PixelRect{} : r;
+  const DamageRect r{edge(box.x, false), edge(box.y, false), edge(box.z, true), edge(box.w, true)};
+  return r.empty() ? DamageRect{} : r;
 }
 
 // ---- DamageRegion ------------------------------------------------------------
@@ -41,15 +41,15 @@ PixelRect pixel_rect_around(const Vec4& box) {
 namespace {
 
 // Pixels a merge of a and b would redraw that neither holds.
-std::int64_t merge_cost(const PixelRect& a, const PixelRect& b) {
+std::int64_t merge_cost(const DamageRect& a, const DamageRect& b) {
   return rect_union(a, b).area() - a.area() - b.area() + rect_intersection(a, b).area();
 }
 
 }  // namespace
 
-void DamageRegion::add(const PixelRect& rect) {
+void DamageRegion::add(const DamageRect& rect) {
   if (rect.empty()) return;
-  for (const PixelRect& r : m_rects) {
+  for (const DamageRect& r : m_rects) {
     if (rect_intersection(r, rect) == rect) return;
   }
   m_rects.push_back(rect);
@@ -61,25 +61,25 @@ void DamageRegion::add(const PixelRect& rect) {
 }
 
 void DamageRegion::add(const DamageRegion& other) {
-  for (const PixelRect& r : other.m_rects) add(r);
+  for (const DamageRect& r : other.m_rects) add(r);
 }
 
 void DamageRegion::collapse() {
-  PixelRect all;
-  for (const PixelRect& r : m_rects) all = rect_union(all, r);
+  DamageRect all;
+  for (const DamageRect& r : m_rects) all = rect_union(all, r);
   m_rects.clear();
   if (!all.empty()) m_rects.push_back(all);
 }
 
 std::int64_t DamageRegion::area() const {
   std::int64_t total = 0;
-  for (const PixelRect& r : m_rects) total += r.area();
+  for (const DamageRect& r : m_rects) total += r.area();
   return total;
 }
 
-bool DamageRegion::intersects(const PixelRect& rect) const {
+bool DamageRegion::intersects(const DamageRect& rect) const {
   return std::any_of(m_rects.begin(), m_rects.end(),
-                     [&](const PixelRect& r) { return rects_overlap(r, rect); });
+                     [&](const DamageRect& r) { return rects_overlap(r, rect); });
 }
 
 void DamageRegion::merge_overlapping() {
@@ -129,7 +129,7 @@ Vec4 box_union(const Vec4& a, const Vec4& b) {
 // Where a layer's composite lands in its target: its final rectangle and
 // everything it shows (turned when the layer is), cut by its clip, with a
 // pixel for the edge's antialiasing.
-PixelRect layer_footprint(const LayerRecord& l) {
+DamageRect layer_footprint(const LayerRecord& l) {
   Vec4 box{l.lo[0], l.lo[1], l.lo[0] + l.size[0], l.lo[1] + l.size[1]};
   box = box_union(box, {l.visible_lo[0], l.visible_lo[1], l.visible_hi[0], l.visible_hi[1]});
   if (l.turned) box = turned_bounds(box, l.angle, l.pivot);
@@ -144,11 +144,12 @@ bool moves_its_content(const LayerRecord& l) {
 
 }  // namespace
 
-std::vector<PixelRect> record_footprints(std::span<const Instance> instances,
-                                         std::span<const LayerRecord> layers, std::uint32_t width,
-                                         std::uint32_t height) {
-  const PixelRect window{0, 0, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
-  std::vector<PixelRect> out(instances.size(), window);
+std::vector<DamageRect> record_footprints(std::span<const Instance> instances,
+                                          std::span<const LayerRecord> layers, std::uint32_t width,
+                                          std::uint32_t height) {
+  const DamageRect window{0, 0, static_cast<std::int32_t>(width),
+                          static_cast<std::int32_t>(height)};
+  std::vector<DamageRect> out(instances.size(), window);
   // Per open layer: its index and the outermost layer around (or at) it that
   // turns or blurs its content, whose whole footprint then stands for
   // anything inside.
@@ -157,7 +158,7 @@ std::vector<PixelRect> record_footprints(std::span<const Instance> instances,
     std::optional<std::size_t> coarse;
   };
   std::vector<Open> stack;
-  std::vector<PixelRect> screen(layers.size());
+  std::vector<DamageRect> screen(layers.size());
   std::size_t next_layer = 0;
   for (std::size_t i = 0; i < instances.size(); ++i) {
     const Instance& r = instances[i];
@@ -165,18 +166,18 @@ std::vector<PixelRect> record_footprints(std::span<const Instance> instances,
     const std::optional<std::size_t> around = stack.empty() ? std::nullopt : stack.back().coarse;
     if (kind == InstanceKind::layer_composite) {
       // Records that do not match the walk's layers: nothing finer is known.
-      if (next_layer >= layers.size()) return std::vector<PixelRect>(instances.size(), window);
+      if (next_layer >= layers.size()) return std::vector<DamageRect>(instances.size(), window);
       const std::size_t l = next_layer++;
       screen[l] = around ? screen[*around] : layer_footprint(layers[l]);
       stack.push_back(
           {l, around ? around : (moves_its_content(layers[l]) ? std::optional(l) : std::nullopt)});
       out[i] = rect_intersection(screen[l], window);
     } else if (kind == InstanceKind::scope_end) {
-      if (stack.empty()) return std::vector<PixelRect>(instances.size(), window);
+      if (stack.empty()) return std::vector<DamageRect>(instances.size(), window);
       out[i] = rect_intersection(screen[stack.back().layer], window);
       stack.pop_back();
     } else {
-      const PixelRect own = around ? screen[*around] : pixel_rect_around(record_bounds(r));
+      const DamageRect own = around ? screen[*around] : pixel_rect_around(record_bounds(r));
       out[i] = rect_intersection(own, window);
     }
   }
@@ -309,8 +310,9 @@ PaintDiff diff_paint_lists(std::span<const Instance> before, std::span<const Ins
 }
 
 void add_paint_damage(std::span<const Instance> before,
-                      std::span<const PixelRect> before_footprints, std::span<const Instance> after,
-                      std::span<const PixelRect> after_footprints, DamageRegion& damage) {
+                      std::span<const DamageRect> before_footprints,
+                      std::span<const Instance> after, std::span<const DamageRect> after_footprints,
+                      DamageRegion& damage) {
   const PaintDiff diff = diff_paint_lists(before, after);
   for (const std::uint32_t i : diff.removed) damage.add(before_footprints[i]);
   for (const std::uint32_t i : diff.added) damage.add(after_footprints[i]);

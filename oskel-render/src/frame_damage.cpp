@@ -24,7 +24,7 @@ bool rows_meet(const AtlasRows& rows, std::uint32_t page, float top, float heigh
 // Image records that sample atlas rows written this frame: the atlas may
 // hold another picture there now.
 void add_image_damage(DamageState& d, std::span<const Instance> instances,
-                      std::span<const PixelRect> footprints) {
+                      std::span<const DamageRect> footprints) {
   if (d.image_rows.empty() && !d.image_pages_changed) return;
   for (std::size_t i = 0; i < instances.size(); ++i) {
     const Instance& r = instances[i];
@@ -53,7 +53,7 @@ std::vector<std::uint64_t> glyph_coverage(std::span<const Instance> instances,
     const std::span<const std::uint8_t> pixels = pages[page].pixels;
     const float w = r.uv.z > 0 ? r.uv.z : r.rect.z;
     const float h = r.uv.w > 0 ? r.uv.w : r.rect.w;
-    const PixelRect block = rect_intersection(
+    const DamageRect block = rect_intersection(
         pixel_rect_around({r.uv.x - 1, r.uv.y - 1, r.uv.x + w + 1, r.uv.y + h + 1}),
         {0, 0, static_cast<std::int32_t>(kGlyphAtlasSide),
          static_cast<std::int32_t>(kGlyphAtlasSide)});
@@ -98,8 +98,8 @@ bool inside_a_layer(const LayerState& layers, std::uint32_t index) {
 // writes there, in window pixels; empty for records inside layers, which are
 // drawn whole into their layer's target.
 struct BackdropReader {
-  PixelRect reads;
-  PixelRect writes;
+  DamageRect reads;
+  DamageRect writes;
 };
 
 std::vector<BackdropReader> backdrop_readers(const RendererState& r) {
@@ -120,7 +120,7 @@ std::vector<BackdropReader> backdrop_readers(const RendererState& r) {
       }
       out.push_back(reader);
     } else if (rec.kind() == InstanceKind::effect_slot && rec.reads_backdrop()) {
-      const PixelRect region = pixel_rect_around(rec.clip);
+      const DamageRect region = pixel_rect_around(rec.clip);
       out.push_back({region, rect_union(region, pixel_rect_around(record_bounds(rec)))});
     }
   }
@@ -144,7 +144,7 @@ void add_backdrop_damage(const RendererState& r, DamageRegion& region) {
   region.collapse();
 }
 
-gpu::ScissorRect scissor_of(const PixelRect& p) {
+gpu::ScissorRect scissor_of(const DamageRect& p) {
   return {static_cast<std::uint32_t>(p.x0), static_cast<std::uint32_t>(p.y0),
           static_cast<std::uint32_t>(p.x1 - p.x0), static_cast<std::uint32_t>(p.y1 - p.y0)};
 }
@@ -159,7 +159,8 @@ void damage_note_frame(RendererState& r, std::span<const GlyphPageUpload> glyph_
                        std::span<const Instance> instances, std::uint32_t width,
                        std::uint32_t height) {
   DamageState& d = r.damage;
-  std::vector<PixelRect> footprints = record_footprints(instances, r.layers.records, width, height);
+  std::vector<DamageRect> footprints =
+      record_footprints(instances, r.layers.records, width, height);
   std::vector<std::uint64_t> coverage = glyph_coverage(instances, glyph_pages);
   std::vector<bool> targets = layer_targets(r.layers);
   // Records the GPU moves, a new size or a new colour encoding change every
@@ -232,14 +233,14 @@ void render_frame_kept(RendererState& r, gpu::CommandEncoder& encoder,
                       painter);
     d.last = {
         true,
-        {PixelRect{0, 0, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)}},
+        {DamageRect{0, 0, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)}},
         static_cast<std::int64_t>(width) * height};
   } else {
     // Layers are drawn whatever the damage: a cached layer's target must
     // hold what its fingerprint says, seen or not.
     encode_layers(r, encoder, std::nullopt);
     d.last = {false, {}, 0};
-    for (const PixelRect& rect : region.rects()) {
+    for (const DamageRect& rect : region.rects()) {
       const gpu::ScissorRect area = scissor_of(rect);
       PassContext c;
       c.encoder = &encoder;

@@ -75,7 +75,7 @@ struct AtlasRows {
 struct DamageState {
   // The list the last prepared frame drew, with its footprints and size.
   std::vector<Instance> before;
-  std::vector<PixelRect> before_footprints;
+  std::vector<DamageRect> before_footprints;
   std::vector<bool> before_layer_targets;      // per layer: drawn through a target
   std::vector<std::uint64_t> before_coverage;  // per glyph record: what it samples
   std::uint32_t width = 0;

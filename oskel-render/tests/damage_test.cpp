@@ -15,8 +15,8 @@ namespace {
 TEST(DamageRegion, MergesWhatIsNearAndKeepsWhatIsFarApart) {
   const struct Case {
     const char* name;
-    std::vector<PixelRect> added;
-    std::vector<PixelRect> expected;
+    std::vector<DamageRect> added;
+    std::vector<DamageRect> expected;
   } cases[] = {
       {"far apart stay apart",
        {{0, 0, 10, 10}, {500, 500, 510, 510}},
@@ -30,8 +30,8 @@ TEST(DamageRegion, MergesWhatIsNearAndKeepsWhatIsFarApart) {
   };
   for (const Case& c : cases) {
     DamageRegion region;
-    for (const PixelRect& r : c.added) region.add(r);
-    EXPECT_EQ(std::vector<PixelRect>(region.rects().begin(), region.rects().end()), c.expected)
+    for (const DamageRect& r : c.added) region.add(r);
+    EXPECT_EQ(std::vector<DamageRect>(region.rects().begin(), region.rects().end()), c.expected)
         << c.name;
   }
 }
@@ -40,7 +40,7 @@ TEST(DamageRegion, NeverHoldsMoreThanItsRectanglesAndTheyNeverOverlap) {
   DamageRegion region;
   std::int64_t covered = 0;
   for (int i = 0; i < 40; ++i) {
-    const PixelRect r{(i * 137) % 1000, (i * 71) % 700, (i * 137) % 1000 + 3, (i * 71) % 700 + 3};
+    const DamageRect r{(i * 137) % 1000, (i * 71) % 700, (i * 137) % 1000 + 3, (i * 71) % 700 + 3};
     region.add(r);
     covered += r.area();
   }
@@ -108,10 +108,10 @@ TEST(RecordFootprints, GrowByWhatTheKindDrawsAndTakeTheWholeOfABlurredLayer) {
   };
   LayerState layers;
   walk_layer_scopes(layers, list, 200, 200);
-  const std::vector<PixelRect> fp = record_footprints(list, layers.records, 200, 200);
+  const std::vector<DamageRect> fp = record_footprints(list, layers.records, 200, 200);
   // 3 sigma + 1 around the shadow's rectangle.
-  EXPECT_EQ(fp[0], (PixelRect{7, 7, 43, 43}));
-  EXPECT_EQ(fp[1], (PixelRect{9, 9, 30, 30}));
+  EXPECT_EQ(fp[0], (DamageRect{7, 7, 43, 43}));
+  EXPECT_EQ(fp[1], (DamageRect{9, 9, 30, 30}));
   // Inside a blurred layer a record stands for the layer's whole composite,
   // as do the layer's own records.
   EXPECT_EQ(fp[3], fp[2]);
@@ -184,7 +184,7 @@ std::vector<Instance> scene_records(const Scene& s) {
 
 std::string rects_text(const FrameDamage& damage) {
   std::string out;
-  for (const PixelRect& r : damage.rects) {
+  for (const DamageRect& r : damage.rects) {
     out += " (" + std::to_string(r.x0) + ", " + std::to_string(r.y0) + ")-(" +
            std::to_string(r.x1) + ", " + std::to_string(r.y1) + ")";
   }

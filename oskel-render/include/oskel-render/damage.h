@@ -21,19 +21,19 @@
 namespace oskel {
 
 // Whole window pixels: [x0, x1) x [y0, y1).
-struct PixelRect {
+struct DamageRect {
   std::int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 
   bool empty() const { return x0 >= x1 || y0 >= y1; }
   std::int64_t area() const { return empty() ? 0 : std::int64_t{x1 - x0} * std::int64_t{y1 - y0}; }
-  bool operator==(const PixelRect&) const = default;
+  bool operator==(const DamageRect&) const = default;
 };
 
-PixelRect rect_union(const PixelRect& a, const PixelRect& b);
-PixelRect rect_intersection(const PixelRect& a, const PixelRect& b);
-bool rects_overlap(const PixelRect& a, const PixelRect& b);
+DamageRect rect_union(const DamageRect& a, const DamageRect& b);
+DamageRect rect_intersection(const DamageRect& a, const DamageRect& b);
+bool rects_overlap(const DamageRect& a, const DamageRect& b);
 // Rounded outward (x0, y0, x1, y1 in pixels); empty when the box is.
-PixelRect pixel_rect_around(const Vec4& box);
+DamageRect pixel_rect_around(const Vec4& box);
 
 // A region as a few rectangles that do not overlap one another: nearby
 // changes merge into one, distant ones stay apart, and there are never more
@@ -45,30 +45,30 @@ class DamageRegion {
   // pixels: a redraw pass over the whole list costs about that much.
   static constexpr std::int64_t kMergeSlack = 64 * 64;
 
-  void add(const PixelRect& rect);
+  void add(const DamageRect& rect);
   void add(const DamageRegion& other);
   // One rectangle around everything.
   void collapse();
   void clear() { m_rects.clear(); }
 
   bool empty() const { return m_rects.empty(); }
-  std::span<const PixelRect> rects() const { return m_rects; }
+  std::span<const DamageRect> rects() const { return m_rects; }
   std::int64_t area() const;
-  bool intersects(const PixelRect& rect) const;
+  bool intersects(const DamageRect& rect) const;
 
  private:
   void merge_overlapping();
   void merge_cheapest_pair();
-  std::vector<PixelRect> m_rects;
+  std::vector<DamageRect> m_rects;
 };
 
 // The footprint of every record of one frame in window pixels, within the
 // window, from the frame's layer records (the scope walk's, in open order).
 // A layer's opening and closing records stand for the layer's whole
 // composite.
-std::vector<PixelRect> record_footprints(std::span<const Instance> instances,
-                                         std::span<const LayerRecord> layers, std::uint32_t width,
-                                         std::uint32_t height);
+std::vector<DamageRect> record_footprints(std::span<const Instance> instances,
+                                          std::span<const LayerRecord> layers, std::uint32_t width,
+                                          std::uint32_t height);
 
 // What a paint list diff found.
 struct PaintDiff {
@@ -88,14 +88,15 @@ PaintDiff diff_paint_lists(std::span<const Instance> before, std::span<const Ins
 // footprints of removed and added records, and of kept records whose
 // footprint moved (their layer changed around them).
 void add_paint_damage(std::span<const Instance> before,
-                      std::span<const PixelRect> before_footprints, std::span<const Instance> after,
-                      std::span<const PixelRect> after_footprints, DamageRegion& damage);
+                      std::span<const DamageRect> before_footprints,
+                      std::span<const Instance> after, std::span<const DamageRect> after_footprints,
+                      DamageRegion& damage);
 
 // What the last frame drawn into the renderer's kept image redrew.
 struct FrameDamage {
   bool full = true;
-  std::vector<PixelRect> rects;  // what was redrawn; the whole image when full
-  std::int64_t area = 0;         // pixels rasterised by the frame pass
+  std::vector<DamageRect> rects;  // what was redrawn; the whole image when full
+  std::int64_t area = 0;          // pixels rasterised by the frame pass
 };
 
 }  // namespace oskel

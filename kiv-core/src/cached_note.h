@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "files/file_stamp.h"
 #include "kiv-core/note.h"
 
 namespace kiv::core {
@@ -21,15 +22,15 @@ struct CachedNote {
 };
 
 struct NoteCacheEntry {
-  std::uint64_t size = 0;
-  std::optional<std::pair<std::int64_t, std::uint32_t>> modified;  // seconds, nanoseconds
+  // Identity, size, modification and change time: a same-size rewrite that
+  // puts the modification time back (rsync -t, cp -p) still moves the
+  // change time, and a file replaced by rename has a new inode.
+  files::FileStamp stamp;
   // Empty when the file is not a readable note, so it is not parsed again
   // until it changes.
   std::shared_ptr<const CachedNote> note;
 
-  bool same_file_status(const NoteCacheEntry& other) const {
-    return size == other.size && modified == other.modified;
-  }
+  bool same_file_status(const NoteCacheEntry& other) const { return stamp == other.stamp; }
 };
 
 // The note in a file's bytes (invalid UTF-8 read as U+FFFD); an error saying
@@ -41,10 +42,18 @@ Result<std::shared_ptr<const CachedNote>> parse_cached_note(std::string_view nam
 // be listed (see kMaxNoteFileBytes).
 Result<void> check_note_size(std::string_view text);
 
-// Reads and parses the note file `name` in the open folder `folder`; empty
-// when it cannot be read or is not a readable note.
+// What a listing got from reading one note file.
+struct NoteRead {
+  // Empty when the file cannot be read or is not a readable note.
+  std::shared_ptr<const CachedNote> note;
+  // False when the file changed while it was read: the listing keeps what it
+  // had and reads the file again next time.
+  bool settled = true;
+};
+
+// Reads and parses the note file `name` in the open folder `folder`.
 // Called from several threads at once.
-using NoteReader = std::function<std::shared_ptr<const CachedNote>(int folder, const char* name)>;
+using NoteReader = std::function<NoteRead(int folder, const char* name)>;
 
 // List order: pinned notes first, then newest `created` first (byte order of
 // the text), then by file name, so the order is the same however the folder

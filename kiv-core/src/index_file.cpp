@@ -19,6 +19,9 @@ std::string index_line(const NoteRecord& record) {
   line += ")";
   if (record.note.pin) line += " \xE2\x9C\xA6";
   for (const std::string& tag : record.note.tags) {
+    // Agents read the index line by line: tags past a sane line length stay
+    // in the note only.
+    if (line.size() + tag.size() + 3 > kMaxIndexLineBytes) break;
     line += " `";
     line += tag;
     line += "`";

@@ -15,6 +15,11 @@
 
 namespace kiv::core {
 
+// No INDEX.md line (before its line feed) is longer than this, however
+// long the note's title or tags: titles are cut (see note_title), and tags
+// that would pass it are left out.
+inline constexpr std::size_t kMaxIndexLineBytes = 1024;
+
 // A note's line, ended by a line feed; empty for an archived note.
 std::string index_line(const NoteRecord& record);
 

@@ -38,11 +38,26 @@ void NoteCache::insert(std::string name, NoteCacheEntry entry) {
   m_entries.insert_or_assign(std::move(name), std::move(entry));
 }
 
+std::shared_ptr<const CachedNote> NoteCache::last_note(std::string_view name) {
+  std::lock_guard lock(m_mutex);
+  if (m_broken) return nullptr;
+  auto found = m_entries.find(name);
+  return found == m_entries.end() ? nullptr : found->second.note;
+}
+
 bool NoteCache::newly_unreadable(std::string_view name) {
   std::lock_guard lock(m_mutex);
   if (m_broken) return false;
   auto found = m_entries.find(name);
   return found == m_entries.end() || found->second.note != nullptr;
+}
+
+void remember_written_note(NoteCache& cache, const std::string& file_name,
+                           const files::FileStamp& written, const std::string& text) {
+  NoteCacheEntry entry;
+  entry.stamp = written;
+  entry.note = parse_cached_note(file_name, text).value_or(nullptr);
+  cache.insert(file_name, std::move(entry));
 }
 
 }  // namespace kiv::core

@@ -25,6 +25,8 @@ class NoteCache {
   std::optional<std::shared_ptr<const CachedNote>> lookup(std::string_view name,
                                                           const NoteCacheEntry& key);
   void insert(std::string name, NoteCacheEntry entry);
+  // The note last stored for the name, whatever its file's status now.
+  std::shared_ptr<const CachedNote> last_note(std::string_view name);
   // True once a holder of the lock stopped with an exception: from then on
   // nothing is looked up or stored, and every listing reads every file.
   bool broken();
@@ -56,6 +58,11 @@ class NoteCache {
   NoteListing m_listing;
   IndexFile m_index_file;
 };
+
+// Records a note file this process just wrote, so the next listing finds
+// it already parsed.
+void remember_written_note(NoteCache& cache, const std::string& file_name,
+                           const files::FileStamp& written, const std::string& text);
 
 // The vault's notes in list order, with their INDEX.md lines.
 Result<std::vector<std::shared_ptr<const CachedNote>>> list_cached_notes(const Vault& vault);

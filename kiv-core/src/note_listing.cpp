@@ -14,6 +14,7 @@
 
 #include "base/system_error.h"
 #include "base/unique_fd.h"
+#include "files/file_stamp.h"
 #include "note_cache.h"
 
 namespace kiv::core {
@@ -53,9 +54,7 @@ std::optional<NoteCacheEntry> file_status(int folder, const char* name, bool& wa
   watched = !S_ISLNK(status.st_mode) && status.st_nlink <= 1;
   if (S_ISLNK(status.st_mode) && ::fstatat(folder, name, &status, 0) != 0) return std::nullopt;
   NoteCacheEntry key;
-  key.size = static_cast<std::uint64_t>(status.st_size);
-  key.modified = std::pair<std::int64_t, std::uint32_t>(
-      status.st_mtim.tv_sec, static_cast<std::uint32_t>(status.st_mtim.tv_nsec));
+  key.stamp = files::file_stamp(status);
   return key;
 }
 
@@ -106,6 +105,8 @@ Result<std::vector<std::shared_ptr<const CachedNote>>> NoteListing::list(const f
   }
   std::vector<std::string>& names = changes.names;
   names.insert(names.end(), m_unwatched.begin(), m_unwatched.end());
+  names.insert(names.end(), m_unsettled.begin(), m_unsettled.end());
+  m_unsettled.clear();
   std::sort(names.begin(), names.end());
   names.erase(std::unique(names.begin(), names.end()), names.end());
   std::erase_if(names, [](const std::string& name) { return !note_id_from_file_name(name); });
@@ -130,6 +131,7 @@ Result<void> NoteListing::rescan(const fs::path& root, NoteCache& cache, const N
     std::string name;
     std::optional<Present> present;  // empty when the status cannot be read
     bool read = false;
+    bool unsettled = false;
   };
   std::vector<Found> found;
   for (;;) {
@@ -140,7 +142,8 @@ Result<void> NoteListing::rescan(const fs::path& root, NoteCache& cache, const N
       break;
     }
     std::string_view name = entry->d_name;
-    if (note_id_from_file_name(name)) found.push_back({std::string(name), {}, false});  // UTF-8
+    if (note_id_from_file_name(name))
+      found.push_back({std::string(name), {}, false, false});  // UTF-8
   }
 
   // Status, cache lookup and, on a miss, reading and parsing: one file per
@@ -153,21 +156,29 @@ Result<void> NoteListing::rescan(const fs::path& root, NoteCache& cache, const N
     present.entry = std::move(*key);
     if (auto cached = cache.lookup(item.name, present.entry)) {
       present.entry.note = std::move(*cached);
-    } else {
-      present.entry.note = read(folder_fd, item.name.c_str());
+    } else if (NoteRead got = read(folder_fd, item.name.c_str()); got.settled) {
+      present.entry.note = std::move(got.note);
       item.read = true;
+    } else {
+      // Caught mid-write: the version read before stays listed, under a
+      // stamp no file has, so the next listing reads it again.
+      present.entry.note = cache.last_note(item.name);
+      present.entry.stamp = {};
+      item.unsettled = true;
     }
     item.present = std::move(present);
   });
 
   std::unordered_map<std::string, Present> present;
   std::vector<std::string> unwatched;
+  std::vector<std::string> unsettled;
   std::vector<std::shared_ptr<const CachedNote>> order;
   present.reserve(found.size());
   order.reserve(found.size());
   for (Found& item : found) {
     if (!item.present) continue;
     if (item.read) cache.insert(item.name, item.present->entry);
+    if (item.unsettled) unsettled.push_back(item.name);
     if (item.present->entry.note) order.push_back(item.present->entry.note);
     if (!item.present->watched) unwatched.push_back(item.name);
     present.insert_or_assign(std::move(item.name), std::move(*item.present));
@@ -175,6 +186,7 @@ Result<void> NoteListing::rescan(const fs::path& root, NoteCache& cache, const N
   std::sort(order.begin(), order.end(), in_list_order);
   m_present = std::move(present);
   m_unwatched = std::move(unwatched);
+  m_unsettled = std::move(unsettled);
   m_order = std::move(order);
   return {};
 }
@@ -197,9 +209,14 @@ void NoteListing::update(int folder, const std::string& name, NoteCache& cache,
   now.entry = std::move(*key);
   if (auto cached = cache.lookup(name, now.entry)) {
     now.entry.note = std::move(*cached);
-  } else {
-    now.entry.note = read(folder, name.c_str());
+  } else if (NoteRead got = read(folder, name.c_str()); got.settled) {
+    now.entry.note = std::move(got.note);
     cache.insert(name, now.entry);
+  } else {
+    // Caught mid-write: whatever was listed stays until the next listing
+    // reads the file again.
+    m_unsettled.push_back(name);
+    return;
   }
   if (known != m_present.end()) {
     remove_from_order(known->second.entry.note);

@@ -55,6 +55,7 @@ class NoteListing {
   bool m_current = false;
   std::unordered_map<std::string, Present> m_present;  // note file names in the folder
   std::vector<std::string> m_unwatched;                // names checked at every listing
+  std::vector<std::string> m_unsettled;                // caught mid-write: checked next listing
   std::vector<std::shared_ptr<const CachedNote>> m_order;
 };
 

@@ -13,16 +13,37 @@ bool is_ascii_space(char32_t c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
 }
 
-// The first line with text that is not the summary heading, as code points.
+// Titles are one line in lists, menus and INDEX.md: past this many bytes
+// nobody reads on, and a note that is one 30 MB line must not cost its whole
+// length in every place that shows its title.
+constexpr std::size_t kMaxTitleBytes = 300;
+// How much of the title line is looked at: enough for any marks and links
+// around the first kMaxTitleBytes of text.
+constexpr std::size_t kTitleLineBytes = 4096;
+
+// The longest start of `text` of at most `most` bytes that ends at a
+// character boundary.
+std::string_view utf8_prefix(std::string_view text, std::size_t most) {
+  if (text.size() <= most) return text;
+  std::size_t end = most;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
+// The first line with text that is not the summary heading, as code points
+// (its first kTitleLineBytes after any leading white space).
 std::u32string title_line(std::string_view body) {
   while (!body.empty()) {
     size_t end = body.find('\n');
     std::string_view line = body.substr(0, end);
     body = end == std::string_view::npos ? std::string_view() : body.substr(end + 1);
     if (line.ends_with('\r')) line.remove_suffix(1);
-    std::u32string text = detail::to_code_points(line);
-    std::u32string_view trimmed = trim_white_space(text);
-    if (!trimmed.empty() && trimmed != U"## Summary") return text;
+    // Only the start is trimmed here: trimming the end walks the whole line.
+    const std::string_view text = unicode::trim(line, detail::is_white_space, unicode::Ends::start);
+    if (text.empty()) continue;
+    if (text.starts_with("## Summary") && detail::trim(text.substr(10)).empty()) continue;
+    const auto lead = static_cast<std::size_t>(text.data() - line.data());
+    return detail::to_code_points(utf8_prefix(line, lead + kTitleLineBytes));
   }
   return {};
 }
@@ -123,7 +144,9 @@ std::string note_title(std::string_view body) {
   title = remove_all(remove_all(remove_all(std::move(title), U"**"), U"__"), U"`");
   title = remove_emphasis(title);
   std::u32string_view trimmed = trim_white_space(title);
-  return trimmed.empty() ? "Untitled" : detail::to_utf8(trimmed);
+  if (trimmed.empty()) return "Untitled";
+  const std::string text = detail::to_utf8(trimmed);
+  return std::string(detail::trim(utf8_prefix(text, kMaxTitleBytes)));
 }
 
 }  // namespace kiv::core

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 
 #include "base/file_read.h"
 #include "base/log.h"
@@ -14,24 +15,40 @@
 #include "kiv-core/ids.h"
 #include "kiv-core/skill.h"
 #include "note_cache.h"
+#include "note_file_access.h"
 
 namespace kiv::core {
 namespace fs = std::filesystem;
 namespace {
 
-Result<std::shared_ptr<const CachedNote>> read_note(int folder, const char* name) {
-  std::string bytes = KIV_TRY(read_regular_file_at(folder, name, {.max_bytes = kMaxNoteFileBytes}));
-  return parse_cached_note(name, bytes);
+// A note-named link leading out of the vault is never read: in a shared or
+// synced folder anyone could plant one to a private file.
+Result<std::optional<std::shared_ptr<const CachedNote>>> read_note(
+    const Vault& vault, const std::optional<fs::path>& inside, const char* name) {
+  const fs::path path = KIV_TRY(detail::note_file_path(vault.root, name));
+  auto file = KIV_TRY(detail::read_settled_file(path, kMaxNoteFileBytes, inside));
+  if (!file) return std::optional<std::shared_ptr<const CachedNote>>();
+  // A note that does not parse stays out at once, as a full rescan would
+  // leave it out; only a file that changed while read waits for the next
+  // listing.
+  return std::optional(KIV_TRY(parse_cached_note(name, file->bytes)));
 }
 
 // Unreadable notes stay out of the list; the user hears why once per file.
-std::shared_ptr<const CachedNote> read_note_or_report(const Vault& vault, int folder,
-                                                      const char* name) {
-  auto note = read_note(folder, name);
-  if (note) return std::move(*note);
-  if (vault.cache->newly_unreadable(name))
-    log_line(kKivLogPrefix, (vault.root / name).string() + ": unreadable: " + note.error().message);
-  return nullptr;
+NoteRead read_note_or_report(const Vault& vault, const std::optional<fs::path>& inside,
+                             const char* name) {
+  auto note = read_note(vault, inside, name);
+  if (note && !*note) return {nullptr, false};
+  if (note) return {std::move(**note), true};
+  if (vault.cache->newly_unreadable(name)) {
+    const bool outside = note.error().kind == ErrorKind::invalid_input &&
+                         detail::is_symbolic_link(vault.root, name) &&
+                         note.error().message == "a link to a file outside the vault";
+    log_line(kKivLogPrefix, (vault.root / name).string() +
+                                (outside ? ": not listed: " : ": unreadable: ") +
+                                note.error().message);
+  }
+  return {nullptr, true};
 }
 
 }  // namespace
@@ -47,9 +64,18 @@ Result<Vault> open_vault(const fs::path& root) {
 }
 
 Result<std::vector<std::shared_ptr<const CachedNote>>> list_cached_notes(const Vault& vault) {
-  return vault.cache->listing().list(
-      vault.root, *vault.cache,
-      [&vault](int folder, const char* name) { return read_note_or_report(vault, folder, name); });
+  // Worked out at the first file read, so a listing with nothing to read
+  // costs nothing more.
+  std::once_flag resolved;
+  std::optional<fs::path> inside;
+  return vault.cache->listing().list(vault.root, *vault.cache, [&](int, const char* name) {
+    std::call_once(resolved, [&] {
+      std::error_code error;
+      fs::path folder = fs::canonical(vault.root, error);
+      if (!error) inside = std::move(folder);
+    });
+    return read_note_or_report(vault, inside, name);
+  });
 }
 
 Result<std::vector<NoteRef>> vault_list_notes(const Vault& vault) {
@@ -93,12 +119,7 @@ Result<void> save_note(const Vault& vault, const NoteRecord& record) {
   KIV_TRY(check_note_size(text));
   const files::FileStamp written =
       KIV_TRY(files::write_file_atomic_stamped(vault.root / record.file_name, text));
-  // The next listing finds the note it would read back already parsed.
-  NoteCacheEntry entry;
-  entry.size = written.size;
-  entry.modified = std::pair(written.modified_seconds, written.modified_nanoseconds);
-  entry.note = parse_cached_note(record.file_name, text).value_or(nullptr);
-  vault.cache->insert(record.file_name, std::move(entry));
+  remember_written_note(*vault.cache, record.file_name, written, text);
   return write_index(vault);
 }
 

@@ -58,11 +58,15 @@ TEST_F(HostileVault, FifosAndDeviceLinksAreSkippedWithoutBlocking) {
   EXPECT_EQ(listed(*vault), std::vector<std::string>{std::string(kGood)});
   EXPECT_NE(read_file(at("INDEX.md")).find(kGood), std::string::npos);
   const std::string said = ::testing::internal::GetCapturedStderr();
-  for (std::string_view name : {"2026-03-14-ffffff.md", "2026-03-14-zzzzzz.md"})
-    EXPECT_NE(
-        said.find("kiv: " + (folder.path() / name).string() + ": unreadable: not a regular file\n"),
-        std::string::npos)
-        << said;
+  EXPECT_NE(said.find("kiv: " + at("2026-03-14-ffffff.md").string() +
+                      ": unreadable: not a regular file\n"),
+            std::string::npos)
+      << said;
+  // A device is outside the vault too, and links there are never followed.
+  EXPECT_NE(said.find("kiv: " + at("2026-03-14-zzzzzz.md").string() +
+                      ": not listed: a link to a file outside the vault\n"),
+            std::string::npos)
+      << said;
 }
 
 TEST_F(HostileVault, AFifoInTheIndexPlaceIsReplacedNotRead) {

@@ -40,5 +40,21 @@ TEST(NoteTitle, StripsMarkdownFromTheFirstLineWithText) {
   for (const auto& c : cases) EXPECT_EQ(note_title(c.body), c.title) << c.body;
 }
 
+// A title is one line wherever it shows; a note that is one huge line (an
+// agent's dump, a pasted log) must not make every list and INDEX.md line
+// as long as the note.
+TEST(NoteTitle, IsCutAtAFewHundredBytesOnACharacterBoundary) {
+  std::string e_acutes;
+  for (int i = 0; i < 2000; ++i) e_acutes += "\xC3\xA9";
+  EXPECT_EQ(note_title(e_acutes), e_acutes.substr(0, 300));
+  EXPECT_EQ(note_title("a" + e_acutes), "a" + e_acutes.substr(0, 298));
+  EXPECT_EQ(note_title("# **" + std::string(5000, 'x') + "**"), std::string(300, 'x'));
+  // Leading white space does not eat into the part looked at.
+  EXPECT_EQ(note_title(std::string(10000, ' ') + "late title"), "late title");
+  // Marks are still removed from the cut line, and the cut leaves no space
+  // at its end.
+  EXPECT_EQ(note_title("- " + std::string(299, 'y') + " tail"), std::string(299, 'y'));
+}
+
 }  // namespace
 }  // namespace kiv::core

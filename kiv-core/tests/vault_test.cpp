@@ -117,28 +117,28 @@ TEST_F(VaultTest, ListsReadableNotesPinnedFirstThenNewest) {
   EXPECT_EQ((*notes)[3]->body, "bad \xEF\xBF\xBD bytes");
 }
 
-TEST_F(VaultTest, ParsesAFileAgainOnlyWhenItsSizeOrTimeChanges) {
+// The cache key is the file's identity, size, modification and change
+// time: a same-size rewrite that puts the modification time back (rsync -t,
+// cp -p, a restore) still moves the change time, and is seen.
+TEST_F(VaultTest, ParsesAFileAgainWhenItChangesEvenAtTheSameSizeAndTime) {
   Vault vault = open();
   fs::path file = at("2026-03-14-k3x9q2.md");
   write_file(file, "first\n");
   auto time = fs::last_write_time(file);
   ASSERT_EQ(find_note(vault, "k3x9q2")->body, "first");
+  EXPECT_EQ(find_note(vault, "k3x9q2")->body, "first");
   write_file(file, "other\n");  // same size
   fs::last_write_time(file, time);
-  EXPECT_EQ(find_note(vault, "k3x9q2")->body, "first");  // served from the cache
-  fs::last_write_time(file, time + std::chrono::seconds(1));
   EXPECT_EQ(find_note(vault, "k3x9q2")->body, "other");
 
   fs::path broken = at("2026-03-14-zzzzzz.md");
   write_file(broken, note_text("a: [\n", "x"));
   time = fs::last_write_time(broken);
   EXPECT_FALSE(find_note(vault, "zzzzzz"));
-  write_file(broken, note_text("a: 1\n", "x"));  // same size, same time: still unreadable
-  fs::last_write_time(broken, time);
-  EXPECT_FALSE(find_note(vault, "zzzzzz"));
   Vault copy = vault;  // copies share the cache
   EXPECT_FALSE(find_note(copy, "zzzzzz"));
-  fs::last_write_time(broken, time + std::chrono::seconds(1));
+  write_file(broken, note_text("a: 1\n", "x"));  // same size, same time, now readable
+  fs::last_write_time(broken, time);
   EXPECT_TRUE(find_note(copy, "zzzzzz"));
 }
 
@@ -200,6 +200,24 @@ TEST_F(VaultTest, SavesWholeNotesAndKeepsTheIndexCurrent) {
   ASSERT_TRUE(save_note(vault, record));
   EXPECT_NE(read_file(at("INDEX.md")).find("- [New title](./2026-03-03-bbbbbb.md)\n"),
             std::string::npos);
+}
+
+// Agents read INDEX.md line by line: a note that is one huge line, or has
+// huge tags, still gets one line of sane length.
+TEST_F(VaultTest, IndexLinesStaySaneForHugeTitlesAndTags) {
+  Vault vault = open();
+  std::string front = "---\ncreated: 2026-03-01T09:00:00.000Z\ntags:\n- short\n";
+  for (int i = 0; i < 20; ++i) front += "- tag" + std::to_string(i) + std::string(100, 't') + "\n";
+  write_file(at("2026-03-01-k3x9qa.md"), front + "---\n" + std::string(3 << 20, 'w') + "\n");
+  ASSERT_TRUE(write_index(vault));
+  const std::string index = read_file(at("INDEX.md"));
+  ASSERT_TRUE(index.starts_with(kIndexHeader));
+  const std::string line = index.substr(kIndexHeader.size());
+  EXPECT_TRUE(
+      line.starts_with("- [" + std::string(300, 'w') + "](./2026-03-01-k3x9qa.md) `short` `tag0"))
+      << line.substr(0, 400);
+  EXPECT_LE(line.size(), 1025u);
+  EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
 }
 
 TEST_F(VaultTest, RefusesToSaveARecordWhoseNameAndIdDisagree) {

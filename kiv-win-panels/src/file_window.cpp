@@ -11,6 +11,7 @@
 
 #include "base/utf8.h"
 #include "files/atomic_write.h"
+#include "files/conflict_copy.h"
 #include "kiv-core/format.h"
 #include "kiv-core/ids.h"
 #include "kiv-i18n/translate.h"
@@ -76,9 +77,9 @@ struct Written {
 
 Written save_path(FileWindowState& state, const fs::path& path, const std::string& text) {
   if (changed_outside(state, path)) {
-    const fs::path copy = conflict_copy_path(path);
-    if (!files::write_file_atomic_keeping_mode(copy, text)) return {};
-    return {true, copy};
+    auto copy = files::write_conflict_copy(path, text);
+    if (!copy) return {};
+    return {true, std::move(*copy)};
   }
   auto stamp = files::write_file_atomic_keeping_mode(path, text);
   return {static_cast<bool>(stamp), std::nullopt};
@@ -127,11 +128,8 @@ FileWindowState file_window_initial_state(std::shared_ptr<FileWindowHost> host) 
 }
 
 fs::path conflict_copy_path(const fs::path& target) {
-  const std::string stem = target.stem().string();
-  const std::string extension = target.extension().string();
   for (unsigned n = 1;; ++n) {
-    fs::path candidate =
-        target.parent_path() / (stem + " (conflict " + std::to_string(n) + ")" + extension);
+    fs::path candidate = files::conflict_copy_name(target, n);
     std::error_code error;
     if (!fs::exists(fs::symlink_status(candidate, error)) || n == UINT_MAX) return candidate;
   }

@@ -15,6 +15,7 @@ namespace kiv::core {
 // heading skipped), without heading marks, one list bullet, check box,
 // number or quote mark, links reduced to their text, and bold, code and
 // emphasis marks removed. Never empty: "Untitled" when nothing is left.
+// At most 300 bytes, cut at a character boundary.
 std::string note_title(std::string_view body);
 
 // The host of an http(s) link (lower case, no "www."), the file name of a

@@ -32,6 +32,22 @@ void sync_folder(const std::filesystem::path& folder) {
   if (fd) (void)::fsync(fd.get());
 }
 
+// The rename moves the file's change time, so the stamp a later look will
+// see is taken after it, from the descriptor (the path may already name
+// someone else's file). Should the file itself have changed since `before`
+// (someone wrote into it through the new name), the older stamp is given:
+// it matches nothing on disk, so the caller reads the file again.
+FileStamp stamp_after_rename(int fd, const struct stat& before) {
+  struct stat after;
+  if (::fstat(fd, &after) != 0) return file_stamp(before);
+  const FileStamp then = file_stamp(before);
+  FileStamp now = file_stamp(after);
+  const bool same_content = now.size == then.size &&
+                            now.modified_seconds == then.modified_seconds &&
+                            now.modified_nanoseconds == then.modified_nanoseconds;
+  return same_content ? now : then;
+}
+
 // `mode`: the permission bits the file gets before the rename; none keeps
 // 0666 less the umask.
 Result<FileStamp> write_atomic(const std::filesystem::path& target, std::string_view bytes,
@@ -43,17 +59,17 @@ Result<FileStamp> write_atomic(const std::filesystem::path& target, std::string_
   if (written && mode && ::fchmod(fd.get(), *mode) != 0)
     written = std::unexpected(system_error(errno));
   if (written) written = sync(fd.get());
-  struct stat status;
-  if (written && ::fstat(fd.get(), &status) != 0) written = std::unexpected(system_error(errno));
+  struct stat before;
+  if (written && ::fstat(fd.get(), &before) != 0) written = std::unexpected(system_error(errno));
   if (written && ::rename(temp.c_str(), target.c_str()) != 0)
     written = std::unexpected(system_error(errno));
-  fd.reset();
   if (!written) {
+    fd.reset();
     (void)::unlink(temp.c_str());
     return std::unexpected(std::move(written).error());
   }
   sync_folder(target.parent_path());
-  return file_stamp(status);
+  return stamp_after_rename(fd.get(), before);
 }
 
 }  // namespace

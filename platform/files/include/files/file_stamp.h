@@ -9,15 +9,18 @@
 
 namespace kiv::files {
 
-// A file's identity (device and inode), size and modification time. Two
-// equal stamps mean the same file, unchanged unless someone set its time back
-// on purpose.
+// A file's identity (device and inode), size, modification time and status
+// change time. Two equal stamps mean the same file, unchanged: a writer can
+// set the modification time back (rsync -t, cp -p, a restore), but not the
+// change time, which every write, rename and chmod moves.
 struct FileStamp {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   std::uint64_t size = 0;
   std::int64_t modified_seconds = 0;
   std::uint32_t modified_nanoseconds = 0;
+  std::int64_t changed_seconds = 0;
+  std::uint32_t changed_nanoseconds = 0;
 
   bool operator==(const FileStamp&) const = default;
 };

@@ -18,12 +18,6 @@ namespace kiv::core::detail {
 namespace fs = std::filesystem;
 namespace {
 
-std::optional<fs::path> real_path(const fs::path& path) {
-  std::unique_ptr<char, decltype(&::free)> real(::realpath(path.c_str(), nullptr), &::free);
-  if (!real) return std::nullopt;
-  return fs::path(real.get());
-}
-
 bool lies_inside(const fs::path& path, const fs::path& folder) {
   const std::string& p = path.native();
   const std::string& f = folder.native();
@@ -42,6 +36,12 @@ std::optional<fs::path> opened_path(int fd) {
 }
 
 }  // namespace
+
+std::optional<fs::path> real_path(const fs::path& path) {
+  std::unique_ptr<char, decltype(&::free)> real(::realpath(path.c_str(), nullptr), &::free);
+  if (!real) return std::nullopt;
+  return fs::path(real.get());
+}
 
 bool is_symbolic_link(const fs::path& root, std::string_view file_name) {
   struct stat status;

@@ -24,6 +24,10 @@ Result<std::filesystem::path> note_file_path(const std::filesystem::path& root,
 // leads anywhere).
 bool is_symbolic_link(const std::filesystem::path& root, std::string_view file_name);
 
+// The path with every link and "." or ".." resolved; nothing when it does
+// not lead to an existing file or folder.
+std::optional<std::filesystem::path> real_path(const std::filesystem::path& path);
+
 struct SettledFile {
   files::FileStamp stamp;
   std::string bytes;

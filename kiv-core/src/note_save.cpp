@@ -24,13 +24,6 @@ NoteDigest digest_of(std::string_view bytes) {
   return crypto::sha256(bytes);
 }
 
-std::optional<fs::path> canonical_folder(const fs::path& root) {
-  std::error_code error;
-  fs::path folder = fs::canonical(root, error);
-  if (error) return std::nullopt;
-  return folder;
-}
-
 // A settled file's bytes as a base: they must be a whole note.
 Result<NoteBase> base_of(detail::SettledFile file, std::string_view file_name) {
   if (detail::front_matter_unclosed(file.bytes))
@@ -117,7 +110,7 @@ Result<NoteSaveResult> save_locked(const Vault& vault, const NoteBase& base,
     if (vanished(writable.error())) return unsettled(base, edited);
     return std::unexpected(std::move(writable).error());
   }
-  auto read = detail::read_settled_file(*path, kMaxNoteFileBytes, canonical_folder(vault.root));
+  auto read = detail::read_settled_file(*path, kMaxNoteFileBytes, detail::real_path(vault.root));
   if (!read && vanished(read.error())) return unsettled(base, edited);
   auto current = KIV_TRY(std::move(read));
   if (!current) return unsettled(base, edited);
@@ -157,7 +150,7 @@ Result<NoteBase> read_note_base(const Vault& vault, std::string_view file_name) 
     return fail(ErrorKind::invalid_input, "not a note file name");
   const fs::path path = KIV_TRY(detail::note_file_path(vault.root, file_name));
   auto file =
-      KIV_TRY(detail::read_settled_file(path, kMaxNoteFileBytes, canonical_folder(vault.root)));
+      KIV_TRY(detail::read_settled_file(path, kMaxNoteFileBytes, detail::real_path(vault.root)));
   if (!file) return fail(ErrorKind::parse, "the note changed while it was read");
   return base_of(std::move(*file), file_name);
 }

@@ -69,11 +69,7 @@ Result<std::vector<std::shared_ptr<const CachedNote>>> list_cached_notes(const V
   std::once_flag resolved;
   std::optional<fs::path> inside;
   return vault.cache->listing().list(vault.root, *vault.cache, [&](int, const char* name) {
-    std::call_once(resolved, [&] {
-      std::error_code error;
-      fs::path folder = fs::canonical(vault.root, error);
-      if (!error) inside = std::move(folder);
-    });
+    std::call_once(resolved, [&] { inside = detail::real_path(vault.root); });
     return read_note_or_report(vault, inside, name);
   });
 }

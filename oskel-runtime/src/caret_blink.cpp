@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "oskel-runtime/wake_schedule.h"
+
 namespace oskel {
 
 bool caret_blink_visible(double since, double now) {
@@ -39,10 +41,7 @@ void caret_blink_step(WindowRuntimeCore& runtime) {
   }
   blink.shown = caret_blink_visible(blink.since, now);
   const auto next = caret_blink_next_change(blink.since, now);
-  if (!next) return;
-  std::vector<double>& wakes = runtime.frame.wake_times;
-  const auto at = std::lower_bound(wakes.begin(), wakes.end(), *next);
-  if (at == wakes.end() || *at != *next) wakes.insert(at, *next);
+  if (next) insert_wake_time(runtime.frame.wake_times, *next);
 }
 
 }  // namespace oskel

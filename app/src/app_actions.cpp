@@ -40,7 +40,7 @@ void set_editor_mode(AppState& state, std::uint8_t mode) {
 }
 
 void list_change_reset(AppState& state) {
-  save_edited_note(state);
+  save_before_leaving(state);
   state.section_picker_open = 0;
   state.section_picker_find = 0;
   state.selected_id.reset();

@@ -11,6 +11,7 @@
 #include "kiv-app/grants.h"
 #include "kiv-app/main_post.h"
 #include "kiv-app/note_links.h"
+#include "kiv-app/note_recovery.h"
 #include "kiv-app/panel_windows.h"
 #include "kiv-app/quit.h"
 #include "kiv-app/setup_windows_link.h"
@@ -115,6 +116,7 @@ void on_app_started(AppState& state) {
   start_housekeeping(state.vault, state.settings,
                      state.services ? state.services->speech : std::nullopt);
   start_app_vault_jobs(state);
+  restore_recovered_notes(state);
   refresh_grants(state);
   refresh_capture_keys(state);
   if (state.services) state.services->started = true;

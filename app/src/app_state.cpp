@@ -26,7 +26,12 @@ std::vector<std::string> folded_section_lines(std::string_view text) {
 void reload_notes(AppState& state) {
   if (!state.vault.cache) return;
   auto listed = core::vault_list_notes(state.vault);
-  if (!listed) return;
+  if (!listed) {
+    // The old list stays: what is typed stays in the editor and is saved
+    // once the vault can be read again.
+    show_vault_unreadable(state, listed.error().message);
+    return;
+  }
   // An outside change of the open note shows in its editor; typing not
   // yet saved is kept and wins at its save.
   set_note_list(state, std::move(*listed));

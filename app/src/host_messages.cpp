@@ -15,6 +15,7 @@
 #include "kiv-app/main_tick.h"
 #include "kiv-app/main_window_view.h"
 #include "kiv-app/note_actions.h"
+#include "kiv-app/note_editing.h"
 #include "kiv-app/note_links.h"
 #include "kiv-app/panel_windows.h"
 #include "kiv-app/quit.h"
@@ -155,6 +156,8 @@ void apply_settings_change(AppState& state, core::Settings changed,
   }
 
   if (opened) {
+    // What was typed goes into the vault it was typed for.
+    save_before_leaving(state);
     if (state.vault.cache) (void)core::empty_vault_trash(state.vault);
     state.vault = std::move(*opened);
     start_app_vault_jobs(state);

@@ -52,7 +52,7 @@ bool list_action(A action) {
 }
 
 void leave_note(AppState& state) {
-  save_edited_note(state);
+  save_before_leaving(state);
   state.rename_editor.reset();
   state.pending_focus = 0;
   state.section_picker_open = 0;

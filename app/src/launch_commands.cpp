@@ -9,6 +9,7 @@
 #include "kiv-app/host_messages.h"
 #include "kiv-app/main_post.h"
 #include "kiv-app/main_tick.h"
+#include "kiv-app/note_actions.h"
 #include "kiv-app/note_links.h"
 #include "kiv-app/panel_windows.h"
 #include "kiv-app/region_window.h"
@@ -239,7 +240,7 @@ void add_note(AppState& state, core::NewNote note, oskel::WindowRequests& reques
   oskel::edit_model_clear(state.search_field);
   reload_notes(state);
   list_change_reset(state);
-  state.selected_id = created->note.id;
+  select_note(state, created->note.id);
   if (notices_shown(state))
     show_reminder_notice(state.services->reminder_panel, core::note_title(created->body),
                          panels::NoticeKind::added);

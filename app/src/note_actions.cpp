@@ -75,8 +75,13 @@ std::vector<core::NoteRecord> selected_note_records(const AppState& state) {
 
 void select_note(AppState& state, const std::string& id) {
   if (state.selected_id == id) return;
-  // The note being left keeps what was typed into it.
+  // The note being left keeps what was typed into it, even when it has left
+  // the vault meanwhile.
+  if (state.open_note_missing_since && !save_missing_note_as_new(state)) return;
+  if (state.selected_id == id) return;
   save_edited_note(state);
+  state.open_note_missing_since.reset();
+  state.save_failures = 0;
   state.section_picker_open = 0;
   state.section_picker_find = 0;
   state.note_display_toggle = 0;
@@ -91,12 +96,8 @@ void select_note(AppState& state, const std::string& id) {
   state.saved_body.clear();
   for (const core::NoteRef& note : state.notes) {
     if (!note || note->note.id != id) continue;
-    if (note->body != state.note_editor.text) {
-      const bool focused = state.note_editor.focused;
-      state.note_editor = oskel::edit_model_from_str(note->body);
-      state.note_editor.focused = focused;
-    }
-    state.saved_body = note->body;
+    state.open_record = note;
+    open_editor_on(state, *note);
   }
 }
 
@@ -137,8 +138,14 @@ void select_with_modifiers(AppState& state, const std::string& id, bool toggle, 
 
 void refocus_after_change(AppState& state, const std::vector<std::string>& before) {
   const std::vector<std::string> after = visible_note_ids(visible_rows(state));
-  state.selected_id = core::repair_cursor(before, after, state.selected_id);
+  const std::optional<std::string> next = core::repair_cursor(before, after, state.selected_id);
   std::erase_if(state.marked_ids, [&](const std::string& id) { return !contains(after, id); });
+  if (next == state.selected_id) return;
+  // The cursor moving on opens the next note, body and all, as a click would.
+  if (next)
+    select_note(state, *next);
+  else
+    state.selected_id.reset();
 }
 
 void set_note_flag(AppState& state, const std::vector<std::string>& ids, NoteFlag flag, bool value,

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "kiv-app/app_actions.h"
+#include "kiv-app/note_actions.h"
 #include "kiv-app/panel_windows.h"
 #include "kiv-core/note.h"
 #include "kiv-core/vault_updates.h"
@@ -13,12 +14,14 @@ namespace kiv::app {
 
 namespace {
 
+// Opens the listed note the way a click on its card does, so its body is
+// in the editor before the first key reaches it.
 void select_listed(AppState& state, const std::string& id) {
   for (const core::NoteRef& note : state.notes) {
     if (!note || note->note.id != id) continue;
     state.show_archive = note->note.archived;
     oskel::edit_model_clear(state.search_field);
-    state.selected_id = id;
+    select_note(state, id);
     return;
   }
 }

@@ -122,6 +122,10 @@ void run_widening_step(AppState& state, Instant now) {
   else if (!state.collapse_at)
     state.last_detail_id.reset();
   if (!state.app) return;
+  // A note opened before the window's first layout (a link or a file given
+  // at start) widens it on the next frame, once the size is known.
+  if (!last_main_window_size() && note_open_for_pane(state))
+    post_to_main(state.app, [](AppState&, oskel::WindowRequests&) {});
   if (outcome.file && !state.tooling) write_collapsed_file(*outcome.file);
   if (!outcome.resize) return;
   start_delayed_request(outcome.resize->delay,

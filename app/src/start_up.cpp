@@ -18,6 +18,7 @@
 #include "kiv-app/pane_widening.h"
 #include "kiv-app/panel_windows.h"
 #include "kiv-app/quit.h"
+#include "kiv-app/quit_signals.h"
 #include "kiv-app/settings_window_link.h"
 #include "kiv-app/setup_windows_link.h"
 #include "kiv-app/single_instance.h"
@@ -170,6 +171,7 @@ int run_kiv(std::vector<std::string> arguments, oskel::ToolingOptions options,
   *environment = AppStateEnvironment{std::move(services), vault, settings, app, tooling, language};
 
   if (!tooling) {
+    install_quit_signals(app);
     // The desktop side starts first, so the flags below find the capture
     // keys and the tray in place.
     post_to_main(app, [](AppState& state, oskel::WindowRequests&) {

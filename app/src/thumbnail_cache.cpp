@@ -142,11 +142,29 @@ void set_note_list(AppState& state, std::vector<core::NoteRef> notes) {
   if (state.thumbnails) state.thumbnails->cache.keep_only(live, favicon_folder());
 
   if (state.selected_id && !selected) {
-    state.selected_id.reset();
-    state.dirty_since.reset();
-  } else if (selected && !state.dirty_since) {
-    load_selected_into_editor(state);
+    if (state.open_record && state.open_record->note.id == *state.selected_id &&
+        editor_has_unsaved_text(state)) {
+      // The note went away with typing not yet in it: it stays listed as it
+      // was, so the editor keeps the text, until it comes back or the wait
+      // for it ends.
+      state.notes.push_back(state.open_record);
+      if (!state.open_note_missing_since)
+        state.open_note_missing_since = std::chrono::steady_clock::now();
+      if (state.app) state.app->request_frame();
+    } else {
+      state.selected_id.reset();
+      state.dirty_since.reset();
+      state.open_record.reset();
+      state.open_note_missing_since.reset();
+    }
+    return;
   }
+  if (!selected) return;
+  state.open_note_missing_since.reset();
+  for (const core::NoteRef& note : state.notes)
+    if (note.get() == selected) state.open_record = note;
+  // With typing pending the outside version is merged at the save.
+  if (!state.dirty_since) load_selected_into_editor(state);
 }
 
 std::vector<fs::path> inline_image_paths(const AppState& state, const core::NoteRecord& note) {

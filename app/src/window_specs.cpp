@@ -10,6 +10,7 @@
 #include "kiv-app/main_window_hooks.h"
 #include "kiv-app/main_window_view.h"
 #include "kiv-app/note_actions.h"
+#include "kiv-app/note_editing.h"
 #include "kiv-app/note_links.h"
 #include "kiv-app/palette_overlay.h"
 #include "kiv-app/pane_widening.h"
@@ -153,6 +154,11 @@ oskel::WindowSlot main_window_slot(
       main_focus_changed(raw->state(), focused);
     };
     return frames;
+  };
+  // Every road out (the last close, a quit, a lost display) saves what was
+  // typed, or keeps it for the next start.
+  slot.spec.on_end = [](oskel::WindowFrames& frames) {
+    if (auto* main = dynamic_cast<MainFrames*>(&frames)) keep_pending_edit(main->state());
   };
   slot.spec.url_handler = [](oskel::WindowFrames& frames, const std::string& url) {
     if (auto* main = dynamic_cast<MainFrames*>(&frames)) {

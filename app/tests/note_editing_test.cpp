@@ -6,6 +6,10 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "kiv-app/inbox_keys.h"
 #include "kiv-app/note_actions.h"
 #include "kiv-app/toasts.h"
@@ -167,13 +171,26 @@ TEST_F(NoteEditingTest, AnOutsideChangeShowsInTheEditorUnlessTypingIsPending) {
   kiv::app::reload_notes(state);
   EXPECT_EQ(state.note_editor.text, "changed elsewhere");
 
-  // Typing in flight is not replaced, and its save wins.
+  // Typing in flight is not replaced; its save meets the outside change of
+  // the same line: the note keeps the outside text and the typing goes to a
+  // conflict copy beside it.
   type(state, " and here");
   write_outside("changed again");
   kiv::app::reload_notes(state);
   EXPECT_EQ(state.note_editor.text, "changed elsewhere and here");
   kiv::app::save_edited_note(state);
-  EXPECT_EQ(on_disk(id).body, "changed elsewhere and here");
+  EXPECT_EQ(on_disk(id).body, "changed again");
+  int copies = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(vault.root)) {
+    std::ifstream file(entry.path());
+    std::stringstream text;
+    text << file.rdbuf();
+    if (text.str().find("changed elsewhere and here") != std::string::npos) ++copies;
+  }
+  // Written so recently that it may still be mid-write: the typing then
+  // waits, still pending in the editor, instead of going over it.
+  EXPECT_TRUE(copies == 1 ||
+              (state.dirty_since && state.note_editor.text.find("and here") != std::string::npos));
 }
 
 TEST_F(NoteEditingTest, EditorKeysContinueListsToggleTasksAndWrap) {

@@ -95,6 +95,7 @@ WindowHost::WindowHost(HostSetup setup, std::unique_ptr<WindowFrames> runtime, O
 }
 
 WindowHost::~WindowHost() {
+  if (m_setup.spec.on_end) m_setup.spec.on_end(*m_runtime);
   if (m_interactions) m_interactions->finish();
   m_frame_trace.reset();
   if (m_setup.url_registration)

@@ -22,6 +22,7 @@
 #include "kiv-app/grants_worker.h"
 #include "kiv-app/launch_command.h"
 #include "kiv-app/single_instance.h"
+#include "kiv-core/note_save.h"
 #include "kiv-core/settings.h"
 #include "kiv-core/vault.h"
 #include "kiv-i18n/ui_language.h"
@@ -190,6 +191,17 @@ struct AppState {
   std::vector<std::string> marked_ids;
   std::string saved_body;
   std::optional<Instant> dirty_since;
+  // The open note as the listing last held it. While the note is away from
+  // the listing (deleted and made again by a sync tool, front matter being
+  // rewritten) this copy stays listed so the editor keeps its text; the
+  // moment it went away.
+  core::NoteRef open_record;
+  std::optional<Instant> open_note_missing_since;
+  // The open note's file as Kiv last read or wrote it: saves go only over
+  // these bytes, and merge with whatever else is there.
+  std::optional<core::NoteBase> editor_base;
+  // Failed saves in a row: each retry waits longer.
+  std::uint32_t save_failures = 0;
   std::vector<std::string> folded_sections;
   std::vector<std::string> composer_images;
   // This run's private folder for pasted image data, once made.

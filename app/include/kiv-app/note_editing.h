@@ -4,6 +4,8 @@
 // Markdown keys of the note editor, and closing the detail pane.
 
 #include <chrono>
+#include <cstdint>
+#include <string_view>
 
 #include "kiv-app/app_state.h"
 #include "oskel-runtime/window_requests.h"
@@ -12,6 +14,25 @@
 namespace kiv::app {
 
 inline constexpr std::chrono::milliseconds kEditSaveDelay{600};
+// The longest wait between two tries of a save that keeps failing.
+inline constexpr std::chrono::milliseconds kSaveRetryLimit{30000};
+// How long the open note may be away from the listing (a sync tool deleting
+// and writing it again, a program rewriting its front matter) before its
+// text is saved as a note of its own.
+inline constexpr std::chrono::milliseconds kMissingNoteGrace{3000};
+
+// Typing the open note's file does not hold yet.
+bool editor_has_unsaved_text(const AppState& state);
+
+// The wait before the next try after `failures` failed saves in a row.
+std::chrono::milliseconds save_retry_delay(std::uint32_t failures);
+
+// Puts `text` into the editor as one undoable change of the part that
+// differs, the caret and selection staying with the text around them.
+void show_text_keeping_caret(oskel::EditModel& model, std::string_view text);
+
+// "Can't read the vault: " and the error's own text, as the toast.
+void show_vault_unreadable(AppState& state, std::string_view message);
 
 // Writes the note editor's text into the selected note when an edit is
 // pending and the text differs from the note's body. Consecutive saves of
@@ -23,9 +44,27 @@ void save_edited_note(AppState& state);
 // timed save.
 void note_editor_changed(AppState& state, oskel::WindowRequests& requests);
 
-// The tick's part: saves once the last edit is 600 ms old; before that asks
-// for a frame then. True when it saved.
+// The tick's part: saves once the last edit is 600 ms old (a failed save
+// again after its back-off); before that asks for a frame then. True when
+// it saved.
 bool tick_edited_note(AppState& state, oskel::WindowRequests& requests, Instant now);
+
+// The open note away from the listing for longer than kMissingNoteGrace:
+// the editor's text is saved as a new note, opened, and the user told.
+bool tick_missing_note(AppState& state, oskel::WindowRequests& requests, Instant now);
+
+// Saves the text of an open note that left the listing as a new note and
+// opens that; true when done (or nothing was missing).
+bool save_missing_note_as_new(AppState& state);
+
+// Before the open note is let go: its pending edit is saved, into the note
+// or, when the note left the vault, as a new note.
+void save_before_leaving(AppState& state);
+
+// The program is ending: the pending edit is saved now; what cannot be
+// saved into its note (a failing save, a note that left the vault) becomes
+// a new note or, failing that, a recovery file for the next start.
+void keep_pending_edit(AppState& state);
 
 // The note editor's keys (Enter continues lists, Mod+Enter toggles a task,
 // Tab indents, Mod+B/I/E and Mod+Shift+X wrap, Mod+S saves, Escape saves and
@@ -36,6 +75,11 @@ bool note_editor_key(AppState& state, const oskel::KeyInput& key, oskel::WindowR
 // again (an outside edit shows up), unless the editor already holds it or
 // holds newer typing of the last saved text.
 void load_selected_into_editor(AppState& state);
+
+// Shows `note` in the editor as its file now is on disk (read as one settled
+// version; the listed body when it cannot be read) and keeps what was read
+// as the base of the next save.
+void open_editor_on(AppState& state, const core::NoteRecord& note);
 
 // The detail pane's close button: the pending edit is saved, then the note
 // is let go.

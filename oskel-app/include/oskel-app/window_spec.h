@@ -110,6 +110,10 @@ struct WindowSpec {
   // the window; not for a window already hidden, nor (on the desktop) when
   // the program quits.
   std::function<void(WindowFrames& runtime)> on_close;
+  // Runs once as the window goes for good, its state still whole: after its
+  // last close, at a quit, and when the loop ends because the display
+  // connection was lost.
+  std::function<void(WindowFrames& runtime)> on_end;
   // Runs once, when the window's first frame is on screen, or late (the
   // flag set) when none came within a second of the window's creation.
   std::function<void(const std::shared_ptr<kiv::window::Window>& window, bool late)> first_frame;

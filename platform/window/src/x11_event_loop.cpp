@@ -231,6 +231,11 @@ void X11EventLoop::handle_x_event(XEvent& event, LoopHandler& handler) {
         }
         break;
       }
+      // Keys also reach a window that never got FocusIn (the pointer's
+      // window with no window manager, or while another of ours holds the
+      // focus): it learns the held modifiers with the key, or Ctrl+End
+      // would arrive as End.
+      if (id != m_x->focused) out.emplace_back(ModifiersChanged{m_x->modifiers});
       out.emplace_back(KeyboardInput{
           m_x->keyboard->translate(event.xkey.keycode, pressed, event.xkey.send_event != 0)});
       break;

@@ -143,8 +143,11 @@ TEST(KivEditing, ANoteThatLeavesTheVaultKeepsItsTyping) {
   std::this_thread::sleep_for(std::chrono::seconds(1));
   EXPECT_GE(session.notes_containing("Synced line"), 1);
 
-  // Deleted for good: the typing becomes a note of its own.
-  ASSERT_NO_FATAL_FAILURE(session.type_and_see("second"));
+  // Deleted for good while the typing is still pending (the keys are sent,
+  // the save delay has not passed): the typing becomes a note of its own.
+  // Waiting for the keys on screen first could outlast the save delay, and
+  // a saved note that is then deleted is simply deleted.
+  session.type("second");
   fs::remove(session.note_path("eee555"));
   EXPECT_TRUE(eventually([&] { return session.notes_containing("second") == 1; }));
   EXPECT_FALSE(fs::exists(session.note_path("eee555")));

@@ -29,6 +29,9 @@ struct NoteCacheEntry {
   // Empty when the file is not a readable note, so it is not parsed again
   // until it changes.
   std::shared_ptr<const CachedNote> note;
+  // This process wrote the file as it is: a whole note, not an outside
+  // writer's first part.
+  bool written_here = false;
 
   bool same_file_status(const NoteCacheEntry& other) const { return stamp == other.stamp; }
 };

@@ -52,10 +52,18 @@ bool NoteCache::newly_unreadable(std::string_view name) {
   return found == m_entries.end() || found->second.note != nullptr;
 }
 
+bool NoteCache::written_here(std::string_view name, const files::FileStamp& stamp) {
+  std::lock_guard lock(m_mutex);
+  if (m_broken) return false;
+  auto found = m_entries.find(name);
+  return found != m_entries.end() && found->second.written_here && found->second.stamp == stamp;
+}
+
 void remember_written_note(NoteCache& cache, const std::string& file_name,
                            const files::FileStamp& written, const std::string& text) {
   NoteCacheEntry entry;
   entry.stamp = written;
+  entry.written_here = true;
   entry.note = parse_cached_note(file_name, text).value_or(nullptr);
   cache.insert(file_name, std::move(entry));
 }

@@ -36,6 +36,8 @@ class NoteCache {
   // True unless the entry for the name already records it as unreadable, so
   // an unreadable file is reported once, not on every listing.
   bool newly_unreadable(std::string_view name);
+  // True when this process wrote the file last and it still has that stamp.
+  bool written_here(std::string_view name, const files::FileStamp& stamp);
 
   // Held by the vault's read-modify-write operations for their whole run,
   // so two of them never save over each other's changes.

@@ -124,7 +124,10 @@ Result<NoteSaveResult> save_locked(const Vault& vault, const NoteBase& base,
                           std::move(written.base), std::nullopt};
   }
 
-  if (changed_just_now(current->stamp)) return unsettled(base, edited);
+  // Kiv's own last write (a flag, an image, a tag changed from a menu) is a
+  // whole note however recent: it merges at once.
+  if (changed_just_now(current->stamp) && !vault.cache->written_here(name, current->stamp))
+    return unsettled(base, edited);
   const files::FileStamp their_stamp = current->stamp;
   auto theirs = base_of(std::move(*current), name);
   if (!theirs) return unsettled(base, edited);

@@ -195,7 +195,7 @@ TEST_P(KivEnding, SavesTheKeystrokeJustTyped) {
 
 INSTANTIATE_TEST_SUITE_P(Roads, KivEnding,
                          testing::Values(Ending::close_window, Ending::sigterm, Ending::sigint,
-                                         Ending::sighup));
+                                         Ending::sighup, Ending::display_lost));
 
 TEST(KivEditing, AFailedSaveRetriesOnItsOwnAndClosingKeepsTheText) {
   EditingSession session;

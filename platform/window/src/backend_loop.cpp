@@ -30,6 +30,12 @@ Result<void> BackendLoop::run(LoopHandler& handler) {
     if (cause == StartCause::init) handler.resumed(*this);
     deliver_pending(handler);
     dispatch(handler);
+    // A connection lost while reading leaves nothing to draw on: the
+    // handler hears the loop end, without a redraw on a dead display.
+    if (auto alive = check_connection(); !alive) {
+      outcome = std::unexpected(alive.error());
+      break;
+    }
     for (auto& event : m_channel->take()) handler.user_event(*this, event);
     deliver_pending(handler);
     deliver_redraws(handler);

@@ -342,9 +342,8 @@ void X11EventLoop::dispatch(LoopHandler& handler) {
 }
 
 Result<void> X11EventLoop::check_connection() {
-  m_x->libs->x.XFlush(m_x->display);
-  if (m_x->connection_lost || m_x->libs->xcb_api.xcb_connection_has_error(m_x->connection))
-    return fail(ErrorKind::io, "the connection to the X server was lost");
+  if (!m_x->lost()) m_x->libs->x.XFlush(m_x->display);
+  if (m_x->lost()) return fail(ErrorKind::io, "the connection to the X server was lost");
   return {};
 }
 

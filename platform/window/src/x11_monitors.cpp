@@ -78,6 +78,7 @@ std::optional<uint32_t> refresh_millihertz(uint32_t dot_clock, uint16_t htotal, 
 }
 
 std::vector<MonitorInfo> query_monitors(const X11Shared& shared) {
+  if (shared.lost()) return {};
   int opcode = 0, event = 0, error = 0;
   if (!shared.libs->randr ||
       !shared.libs->x.XQueryExtension(shared.display, "RANDR", &opcode, &event, &error))

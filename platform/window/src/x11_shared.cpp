@@ -70,6 +70,7 @@ X11Window* X11Shared::find(::Window window) const {
 
 std::vector<unsigned char> X11Shared::property(::Window window, Atom name, Atom type,
                                                int* format_out) const {
+  if (lost()) return {};
   Atom actual_type = 0;
   int format = 0;
   unsigned long count = 0, remaining = 0;
@@ -162,6 +163,10 @@ Result<std::shared_ptr<X11Shared>> connect_x11() {
   }
   x.XFlush(shared->display);
   return shared;
+}
+
+bool X11Shared::lost() const {
+  return connection_lost || (connection && libs->xcb_api.xcb_connection_has_error(connection));
 }
 
 }  // namespace kiv::window::detail

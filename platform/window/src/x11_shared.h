@@ -58,6 +58,9 @@ struct X11Shared : WindowQueues {
   ::Window focused = 0;
   // The server went away; Xlib calls on the display only return errors now.
   bool connection_lost = false;
+  // Once the connection is gone every Xlib request on it crashes: callers
+  // outside the loop's own reads check this first.
+  bool lost() const;
   Modifiers modifiers;
 
   X11Shared() = default;

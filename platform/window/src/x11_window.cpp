@@ -243,6 +243,7 @@ PhysicalSize X11Window::outer_size() const {
 }
 
 std::optional<PhysicalPosition> X11Window::inner_position() const {
+  if (m_x->lost()) return std::nullopt;
   int x = 0, y = 0;
   ::Window child = 0;
   if (!m_x->libs->x.XTranslateCoordinates(m_x->display, m_window, m_x->root, 0, 0, &x, &y, &child))

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "field_layout.h"
+#include "input/fields/field_layout.h"
 #include "oskel-runtime/caret.h"
 #include "oskel-runtime/paint_color.h"
 #include "oskel-runtime/selection_geometry.h"

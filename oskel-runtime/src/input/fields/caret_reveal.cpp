@@ -1,6 +1,6 @@
 #include "oskel-runtime/caret_reveal.h"
 
-#include "field_layout.h"
+#include "input/fields/field_layout.h"
 #include "oskel-runtime/frame_scrolling.h"
 #include "oskel-runtime/key_dispatch.h"
 #include "oskel-runtime/scroll_motion.h"

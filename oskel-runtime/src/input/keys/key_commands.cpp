@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "key_steps.h"
+#include "input/focus/modal_dismiss.h"
+#include "input/keys/key_steps.h"
 #include "kiv_unicode/case_mapping.h"
-#include "modal_dismiss.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/focus_order.h"
 #include "oskel-runtime/input_trace.h"

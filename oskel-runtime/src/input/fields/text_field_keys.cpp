@@ -2,8 +2,8 @@
 // action, then the copy, blur and submit it asks for are carried out.
 
 #include "base/secret_string.h"
-#include "field_layout.h"
-#include "key_steps.h"
+#include "input/fields/field_layout.h"
+#include "input/keys/key_steps.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/key_dispatch.h"

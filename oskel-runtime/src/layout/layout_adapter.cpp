@@ -1,4 +1,4 @@
-#include "layout_adapter.h"
+#include "layout/layout_adapter.h"
 
 #include "oskel-text/text_measure.h"
 

@@ -1,6 +1,6 @@
 #include "oskel-runtime/commit.h"
 
-#include "field_focus.h"
+#include "input/focus/field_focus.h"
 
 #include <bit>
 #include <cstdio>

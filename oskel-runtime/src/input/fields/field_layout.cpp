@@ -1,4 +1,4 @@
-#include "field_layout.h"
+#include "input/fields/field_layout.h"
 
 namespace oskel {
 

@@ -3,11 +3,11 @@
 // the anchor); each drag step moves the moving end by the press's unit,
 // keeping the unit the press chose whole.
 
-#include "text_pointer.h"
+#include "input/fields/text_pointer.h"
 
 #include <algorithm>
 
-#include "field_layout.h"
+#include "input/fields/field_layout.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/focus_order.h"
 #include "oskel-runtime/pointer_routing.h"

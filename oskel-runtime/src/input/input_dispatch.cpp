@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include "modal_dismiss.h"
+#include "input/fields/text_pointer.h"
+#include "input/focus/modal_dismiss.h"
 #include "oskel-runtime/drop_targets.h"
 #include "oskel-runtime/file_dialogs.h"
 #include "oskel-runtime/focus.h"
@@ -14,7 +15,6 @@
 #include "oskel-runtime/link_activation.h"
 #include "oskel-runtime/virtual_list.h"
 #include "oskel-runtime/wheel_sequence.h"
-#include "text_pointer.h"
 
 namespace oskel {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "key_steps.h"
+#include "input/keys/key_steps.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/frame_scrolling.h"

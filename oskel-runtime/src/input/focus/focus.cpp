@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "field_focus.h"
-#include "focus_handoff.h"
-#include "modal_dismiss.h"
+#include "input/focus/field_focus.h"
+#include "input/focus/focus_handoff.h"
+#include "input/focus/modal_dismiss.h"
 #include "oskel-motion/stop.h"
 #include "oskel-runtime/apply_requests.h"
 #include "oskel-runtime/element_path.h"

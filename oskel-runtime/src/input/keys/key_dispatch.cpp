@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "key_steps.h"
+#include "input/keys/key_steps.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/focus_order.h"

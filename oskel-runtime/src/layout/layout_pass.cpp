@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "layout_adapter.h"
+#include "layout/layout_adapter.h"
 #include "oskel-runtime/commit_budget.h"
 #include "oskel-runtime/commit_text.h"
 #include "oskel-runtime/flatten.h"

@@ -1,8 +1,8 @@
-#include "modal_dismiss.h"
+#include "input/focus/modal_dismiss.h"
 
 #include <algorithm>
 
-#include "key_steps.h"
+#include "input/keys/key_steps.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/focus_order.h"
 

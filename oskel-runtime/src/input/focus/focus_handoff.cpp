@@ -1,4 +1,4 @@
-#include "focus_handoff.h"
+#include "input/focus/focus_handoff.h"
 
 #include "oskel-runtime/element_path.h"
 #include "oskel-runtime/focus.h"

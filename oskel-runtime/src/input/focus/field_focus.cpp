@@ -1,4 +1,4 @@
-#include "field_focus.h"
+#include "input/focus/field_focus.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "field_layout.h"
+#include "input/fields/field_layout.h"
 #include "oskel-runtime/key_dispatch.h"
 #include "oskel-runtime/row_motion.h"
 #include "oskel-runtime/selection_geometry.h"

@@ -2,7 +2,7 @@
 // and commits, and pasted clipboard content.
 
 #include "base/secret_string.h"
-#include "key_steps.h"
+#include "input/keys/key_steps.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/key_dispatch.h"

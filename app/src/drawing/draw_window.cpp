@@ -15,6 +15,7 @@
 #include "kiv-os/clipboard_paste.h"
 #include "kiv-ui/text_utilities.h"
 #include "kiv-ui/window_list.h"
+#include "oskel-app/post_to_window.h"
 #include "oskel-app/runtime_frames.h"
 #include "oskel-app/spawner.h"
 #include "oskel/state_access.h"
@@ -79,16 +80,9 @@ std::string ui_text_of(const HostSender& host, std::string_view key) {
 
 // Queues `action` on the window's state, then shows and focuses it.
 template <class F>
-void post_to_draw_window(const WindowLink& link, F action) {
+void post_and_show(const WindowLink& link, F action) {
   if (!link.app) return;
-  link.app->post(
-      [action = std::move(action)](oskel::WindowFrames& frames, oskel::WindowRequests&) mutable {
-        auto* window = dynamic_cast<DrawFrames*>(&frames);
-        if (!window) return false;
-        action(window->state(), frames);
-        frames.mark_dirty();
-        return true;
-      });
+  oskel::post_to_window<DrawFrames>(*link.app, std::move(action));
   link.app->activate();
 }
 
@@ -175,13 +169,8 @@ bool run_draw_action(DrawWindowState& state, draw::DrawKeyOutcome action,
       if (state.self) {
         std::thread([self = state.self] {
           std::this_thread::sleep_for(std::chrono::milliseconds(1400));
-          self->post([](oskel::WindowFrames& frames, oskel::WindowRequests&) {
-            auto* window = dynamic_cast<DrawFrames*>(&frames);
-            if (!window) return false;
-            window->state().model.doc.labels.copy = "Copy";
-            frames.mark_dirty();
-            return true;
-          });
+          oskel::post_to_window<DrawFrames>(
+              *self, [](DrawWindowState& state) { state.model.doc.labels.copy = "Copy"; });
         }).detach();
       }
       return true;
@@ -199,19 +188,15 @@ void offer_clipboard_picture(std::shared_ptr<oskel::WindowAppHandle> window) {
     if (!clipboard) return;
     auto png = (*clipboard)->read_png();
     if (!png || png->empty()) return;
-    window->post([png = std::move(*png)](oskel::WindowFrames& frames, oskel::WindowRequests&) {
-      auto* draw_frames = dynamic_cast<DrawFrames*>(&frames);
-      if (!draw_frames) return false;
-      draw::offer_clipboard_image(draw_frames->state().model, png);
-      frames.mark_dirty();
-      return true;
+    oskel::post_to_window<DrawFrames>(*window, [png = std::move(*png)](DrawWindowState& state) {
+      draw::offer_clipboard_image(state.model, png);
     });
   }).detach();
 }
 
 void open_draw_window(const WindowLink& link) {
   const bool fresh = !link.app || !link.app->is_shown();
-  post_to_draw_window(link, [fresh, app = link.app](DrawWindowState& state, oskel::WindowFrames&) {
+  post_and_show(link, [fresh, app = link.app](DrawWindowState& state) {
     // A blank start offers the picture the user may have just copied.
     if (draw::start_drawing(state.model, fresh)) offer_clipboard_picture(app);
   });
@@ -219,18 +204,17 @@ void open_draw_window(const WindowLink& link) {
 
 void open_annotate_window(const WindowLink& link, std::vector<std::uint8_t> png) {
   const bool keep = link.app && link.app->is_shown();
-  post_to_draw_window(link,
-                      [png = std::move(png), keep](DrawWindowState& state, oskel::WindowFrames&) {
-                        draw::annotate_image(state.model, png, keep);
-                      });
+  post_and_show(link, [png = std::move(png), keep](DrawWindowState& state) {
+    draw::annotate_image(state.model, png, keep);
+  });
 }
 
 void open_annotate_into_note(const WindowLink& link, std::vector<std::uint8_t> bytes,
                              std::string note_id) {
-  post_to_draw_window(link, [bytes = std::move(bytes), id = std::move(note_id)](
-                                DrawWindowState& state, oskel::WindowFrames&) mutable {
-    draw::annotate_into_note(state.model, bytes, std::move(id));
-  });
+  post_and_show(
+      link, [bytes = std::move(bytes), id = std::move(note_id)](DrawWindowState& state) mutable {
+        draw::annotate_into_note(state.model, bytes, std::move(id));
+      });
 }
 
 oskel::WindowSlot draw_window_slot(HostSender host, DrawWindowMode mode) {
@@ -259,7 +243,7 @@ oskel::WindowSlot draw_window_slot(HostSender host, DrawWindowMode mode) {
   // However the window closes (its Close action or the window manager), a
   // finished drawing is not kept.
   slot.spec.on_close = [](oskel::WindowFrames& frames) {
-    if (auto* window = dynamic_cast<DrawFrames*>(&frames)) {
+    if (auto* window = oskel::frames_as<DrawFrames>(frames)) {
       draw::close_drawing(window->state().model);
       frames.mark_dirty();
     }

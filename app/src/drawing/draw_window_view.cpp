@@ -7,6 +7,7 @@
 
 #include "kiv-app/draw_toolbar.h"
 #include "kiv-app/draw_window.h"
+#include "kiv-app/panel_look.h"
 #include "kiv-draw/pointer.h"
 #include "kiv-draw/render.h"
 #include "kiv-draw/view.h"
@@ -200,10 +201,7 @@ Element offer_row(const draw::DrawDoc& doc, const ui::Palette& palette) {
 Element draw_window_view(oskel::Cx& cx, const DrawWindowState& state,
                          oskel::WindowAppearance appearance) {
   draw::DrawDoc& doc = state.model.doc;
-  const bool system_dark = appearance == oskel::WindowAppearance::dark;
-  ui::Palette frame = state.host.model
-                          ? ui::current_palette(*state.host.model, system_dark)
-                          : ui::palette_by_theme_name("paper", "amber", system_dark, 50);
+  ui::Palette frame = panel_look(state.host.model, appearance).palette;
   ui::Palette content = frame;
   std::swap(content.border, content.surface);
 

@@ -8,6 +8,7 @@
 #include "kiv-app/host_messages.h"
 #include "kiv-app/link_bubble.h"
 #include "kiv-app/main_window_view.h"
+#include "kiv-app/panel_look.h"
 #include "kiv-app/panel_windows.h"
 #include "kiv-core/format.h"
 #include "kiv-core/reminders.h"
@@ -21,6 +22,7 @@
 #include "kiv-ui/surfaces.h"
 #include "kiv-ui/text_utilities.h"
 #include "kiv-win-panels/file_window.h"
+#include "oskel-app/post_to_window.h"
 #include "oskel-app/runtime_frames.h"
 #include "oskel/constructors.h"
 #include "oskel/edit_binding.h"
@@ -471,16 +473,7 @@ std::optional<Element> link_bubble(oskel::Cx& cx, const FileWindowState& state,
 
 Element file_window_view(oskel::Cx& cx, const FileWindowState& state, const HostSender& host,
                          oskel::WindowAppearance appearance) {
-  const bool dark = appearance == oskel::WindowAppearance::dark;
-  const ui::Palette palette = host.model ? ui::current_palette(*host.model, dark)
-                                         : ui::palette_by_theme_name("paper", "amber", dark, 50);
-  float weight = 400;
-  i18n::UiLanguage language = i18n::kEnglish;
-  if (host.model) {
-    auto model = host.model->lock();
-    weight = text_weight(model->settings);
-    language = model->language;
-  }
+  const auto [palette, weight, language] = panel_look(host.model, appearance);
   // The toggle and the divider read these sizes; the view keeps them.
   if (const oskel::LayoutAnswer root = oskel::read_layout_size(cx, "root"); root.known)
     state.root_size = std::pair{root.rect[2], root.rect[3]};
@@ -585,25 +578,19 @@ oskel::WindowSlot file_window_slot(HostSender host) {
 
 void open_file_window(const WindowLink& link, std::string path, std::uint8_t flags) {
   if (!link.app) return;
-  link.app->post([path = std::move(path), flags](oskel::WindowFrames& frames,
-                                                 oskel::WindowRequests& requests) {
-    auto* runtime = dynamic_cast<FileFrames*>(&frames);
-    if (!runtime) return false;
-    panels::file_window_open_file_message(runtime->state(), path, flags);
-    request_wake(requests, panels::kFilePollInterval, FileWake::tick);
-    return true;
-  });
+  oskel::post_to_window<FileFrames>(
+      *link.app,
+      [path = std::move(path), flags](FileWindowState& state, oskel::WindowRequests& requests) {
+        panels::file_window_open_file_message(state, path, flags);
+        request_wake(requests, panels::kFilePollInterval, FileWake::tick);
+      });
   link.app->activate();
 }
 
 void save_file_window(const WindowLink& link) {
   if (!link.app) return;
-  link.app->post([](oskel::WindowFrames& frames, oskel::WindowRequests&) {
-    auto* runtime = dynamic_cast<FileFrames*>(&frames);
-    if (!runtime) return false;
-    panels::file_window_save(runtime->state());
-    return true;
-  });
+  oskel::post_to_window<FileFrames>(
+      *link.app, [](FileWindowState& state) { panels::file_window_save(state); });
 }
 
 }  // namespace kiv::app

@@ -9,6 +9,7 @@
 
 #include "kiv-app/host_messages.h"
 #include "kiv-app/main_window_view.h"
+#include "kiv-app/panel_look.h"
 #include "kiv-app/panel_windows.h"
 #include "kiv-i18n/translate.h"
 #include "kiv-ui/element_style.h"
@@ -17,6 +18,7 @@
 #include "kiv-ui/window_list.h"
 #include "kiv-win-panels/note_panel.h"
 #include "oskel-app/displays.h"
+#include "oskel-app/post_to_window.h"
 #include "oskel-app/runtime_frames.h"
 #include "oskel/constructors.h"
 #include "oskel/edit_binding.h"
@@ -49,11 +51,8 @@ class NotePanelWindowHost final : public panels::NotePanelHost {
   void check_focus_later(panels::NoteClock::duration delay, std::uint64_t token) override {
     std::thread([self = m_self, delay, token] {
       std::this_thread::sleep_for(delay);  // sleep_for resumes after signals
-      self->post([token](oskel::WindowFrames& frames, oskel::WindowRequests&) {
-        auto* runtime = dynamic_cast<NoteFrames*>(&frames);
-        if (!runtime) return false;
-        panels::note_dismiss_if_unfocused(runtime->state(), token);
-        return true;
+      oskel::post_to_window<NoteFrames>(*self, [token](NotePanelState& state) {
+        panels::note_dismiss_if_unfocused(state, token);
       });
     }).detach();
   }
@@ -63,29 +62,9 @@ class NotePanelWindowHost final : public panels::NotePanelHost {
   std::shared_ptr<oskel::WindowAppHandle> m_self;
 };
 
-bool system_dark(oskel::WindowAppearance appearance) {
-  return appearance == oskel::WindowAppearance::dark;
-}
-
-ui::Palette panel_palette(const HostSender& host, oskel::WindowAppearance appearance) {
-  return host.model ? ui::current_palette(*host.model, system_dark(appearance))
-                    : ui::palette_by_theme_name("paper", "amber", system_dark(appearance), 50);
-}
-
-float weight_of(const HostSender& host) {
-  if (!host.model) return 400;
-  return text_weight(host.model->lock()->settings);
-}
-
-i18n::UiLanguage language_of(const HostSender& host) {
-  return host.model ? host.model->lock()->language : i18n::kEnglish;
-}
-
 Element note_panel_view(const NotePanelState& state, const HostSender& host,
                         oskel::WindowAppearance appearance) {
-  const ui::Palette palette = panel_palette(host, appearance);
-  const float weight = weight_of(host);
-  const i18n::UiLanguage language = language_of(host);
+  const auto [palette, weight, language] = panel_look(host.model, appearance);
 
   oskel::TextStyle style;
   style.font_size = 15;
@@ -139,7 +118,7 @@ bool note_panel_key(const oskel::StateAccess& access, const oskel::KeyInput& key
 
 oskel::WindowScene note_scene(std::string name, void (*apply)(NotePanelState&)) {
   return {std::move(name), [apply](oskel::WindowFrames& frames) {
-            if (auto* runtime = dynamic_cast<NoteFrames*>(&frames)) {
+            if (auto* runtime = oskel::frames_as<NoteFrames>(frames)) {
               apply(runtime->state());
               runtime->mark_dirty();
             }
@@ -168,7 +147,8 @@ std::optional<os::WindowIdentity> foreign_active_window() {
 oskel::WindowSlot note_panel_slot(HostSender host) {
   oskel::WindowSlot slot;
   slot.key = "note";
-  slot.spec.title = i18n::i18n_translate(language_of(host), "window.note");
+  slot.spec.title = i18n::i18n_translate(host.model ? host.model->lock()->language : i18n::kEnglish,
+                                         "window.note");
   slot.spec.default_size = {panels::kNotePanelWidth, panels::kNotePanelHeight};
   slot.options.min_size = oskel::LogicalSize{panels::kNotePanelWidth, panels::kNotePanelHeight};
   slot.spec.show_at_start = false;
@@ -220,30 +200,22 @@ oskel::WindowSlot note_panel_slot(HostSender host) {
 void open_note_panel(const WindowLink& link, std::optional<os::WindowIdentity> context) {
   if (!link.app) return;
   std::shared_ptr<oskel::WindowAppHandle> self = link.app;
-  link.app->post([context = std::move(context), self](oskel::WindowFrames& frames,
-                                                      oskel::WindowRequests&) mutable {
-    auto* runtime = dynamic_cast<NoteFrames*>(&frames);
-    if (!runtime) return false;
-    NotePanelState& state = runtime->state();
-    panels::note_panel_reset(state, std::move(context));
-    const float height = state.reference_height ? state.reference_height() : 900.0f;
-    self->place(
-        oskel::make_placement(oskel::OutputUnderPointer{},
-                              oskel::AnchoredPlacement{oskel::HorizontalAnchor::centre, false,
-                                                       panels::note_panel_offset(height), 0}));
-    self->activate();
-    return true;
-  });
+  oskel::post_to_window<NoteFrames>(
+      *link.app, [context = std::move(context), self](NotePanelState& state) mutable {
+        panels::note_panel_reset(state, std::move(context));
+        const float height = state.reference_height ? state.reference_height() : 900.0f;
+        self->place(
+            oskel::make_placement(oskel::OutputUnderPointer{},
+                                  oskel::AnchoredPlacement{oskel::HorizontalAnchor::centre, false,
+                                                           panels::note_panel_offset(height), 0}));
+        self->activate();
+      });
 }
 
 void report_note_saved(const WindowLink& link, bool saved) {
   if (!link.app) return;
-  link.app->post([saved](oskel::WindowFrames& frames, oskel::WindowRequests&) {
-    auto* runtime = dynamic_cast<NoteFrames*>(&frames);
-    if (!runtime) return false;
-    panels::note_save_result(runtime->state(), saved);
-    return true;
-  });
+  oskel::post_to_window<NoteFrames>(
+      *link.app, [saved](NotePanelState& state) { panels::note_save_result(state, saved); });
 }
 
 }  // namespace kiv::app

@@ -9,6 +9,7 @@
 
 #include "kiv-app/host_messages.h"
 #include "kiv-app/main_window_view.h"
+#include "kiv-app/panel_look.h"
 #include "kiv-app/panel_windows.h"
 #include "kiv-i18n/translate.h"
 #include "kiv-os/clipboard_paste.h"
@@ -16,6 +17,7 @@
 #include "kiv-ui/element_style.h"
 #include "kiv-ui/palette.h"
 #include "kiv-ui/surfaces.h"
+#include "oskel-app/post_to_window.h"
 #include "oskel-app/runtime_frames.h"
 #include "oskel-runtime/pixels_content.h"
 #include "oskel/constructors.h"
@@ -30,17 +32,6 @@ using oskel::HandlerContext;
 using panels::PreviewState;
 using PreviewFrames = oskel::RuntimeFrames<PreviewState>;
 
-void post_to_preview(const std::shared_ptr<oskel::WindowAppHandle>& app,
-                     std::move_only_function<void(PreviewState&, oskel::WindowRequests&)> step) {
-  app->post([step = std::move(step)](oskel::WindowFrames& frames,
-                                     oskel::WindowRequests& requests) mutable {
-    auto* runtime = dynamic_cast<PreviewFrames*>(&frames);
-    if (!runtime) return false;
-    step(runtime->state(), requests);
-    return true;
-  });
-}
-
 class PreviewWindowHost final : public panels::PreviewHost {
  public:
   PreviewWindowHost(HostSender host, std::shared_ptr<oskel::WindowAppHandle> self)
@@ -50,20 +41,22 @@ class PreviewWindowHost final : public panels::PreviewHost {
     std::thread([self = m_self, job = std::move(job)] {
       panels::PreviewLoaded loaded = panels::preview_load(job);
       if (loaded.image)
-        post_to_preview(self, [image = std::move(*loaded.image), generation = job.generation](
-                                  PreviewState& state, oskel::WindowRequests&) mutable {
-          panels::preview_image_loaded(state, std::move(image), generation);
-        });
+        oskel::post_to_window<PreviewFrames>(
+            *self, [image = std::move(*loaded.image), generation = job.generation](
+                       PreviewState& state, oskel::WindowRequests&) mutable {
+              panels::preview_image_loaded(state, std::move(image), generation);
+            });
       if (loaded.thumbs)
-        post_to_preview(self, [thumbs = std::move(*loaded.thumbs), list = job.list_generation](
-                                  PreviewState& state, oskel::WindowRequests&) mutable {
-          panels::preview_thumbs_loaded(state, std::move(thumbs), list);
-        });
+        oskel::post_to_window<PreviewFrames>(
+            *self, [thumbs = std::move(*loaded.thumbs), list = job.list_generation](
+                       PreviewState& state, oskel::WindowRequests&) mutable {
+              panels::preview_thumbs_loaded(state, std::move(thumbs), list);
+            });
     }).detach();
   }
   void close_window() override {
-    post_to_preview(
-        m_self, [](PreviewState& state, oskel::WindowRequests&) { panels::preview_close(state); });
+    oskel::post_to_window<PreviewFrames>(
+        *m_self, [](PreviewState& state, oskel::WindowRequests&) { panels::preview_close(state); });
     m_self->hide();
   }
   void toast(std::string text) override {
@@ -73,12 +66,12 @@ class PreviewWindowHost final : public panels::PreviewHost {
     return static_cast<bool>(os::copy_image_to_clipboard(png));
   }
   void copy_text(std::string text) override {
-    post_to_preview(m_self,
-                    [text = std::move(text)](PreviewState&, oskel::WindowRequests& requests) {
-                      oskel::ClipboardContent content;
-                      content.text.assign(text);
-                      requests.clipboard_write = std::move(content);
-                    });
+    oskel::post_to_window<PreviewFrames>(
+        *m_self, [text = std::move(text)](PreviewState&, oskel::WindowRequests& requests) {
+          oskel::ClipboardContent content;
+          content.text.assign(text);
+          requests.clipboard_write = std::move(content);
+        });
   }
   void open_file(const std::filesystem::path& path) override {
     std::thread([path] { (void)shell::open_path(path.string()); }).detach();
@@ -164,16 +157,7 @@ Element fitted_image(oskel::Cx& cx, const PreviewState& state) {
 
 Element preview_view(oskel::Cx& cx, const PreviewState& state, const HostSender& host,
                      oskel::WindowAppearance appearance) {
-  const bool dark = appearance == oskel::WindowAppearance::dark;
-  const ui::Palette palette = host.model ? ui::current_palette(*host.model, dark)
-                                         : ui::palette_by_theme_name("paper", "amber", dark, 50);
-  float weight = 400;
-  i18n::UiLanguage language = i18n::kEnglish;
-  if (host.model) {
-    auto model = host.model->lock();
-    weight = text_weight(model->settings);
-    language = model->language;
-  }
+  const auto [palette, weight, language] = panel_look(host.model, appearance);
   const std::size_t count = state.paths.size();
   const bool present = panels::preview_present(state);
   const bool missing = state.index < count && !present;
@@ -288,7 +272,7 @@ bool preview_window_key(const oskel::StateAccess& access, const oskel::KeyInput&
 
 oskel::WindowScene preview_scene(std::string name, std::size_t index, bool cut_to_one) {
   return {std::move(name), [index, cut_to_one](oskel::WindowFrames& frames) {
-            auto* runtime = dynamic_cast<PreviewFrames*>(&frames);
+            auto* runtime = oskel::frames_as<PreviewFrames>(frames);
             if (!runtime) return;
             PreviewState& state = runtime->state();
             panels::preview_set_images(state, panels::preview_sample_paths(), index);
@@ -349,16 +333,17 @@ void open_preview(const WindowLink& link, std::vector<std::filesystem::path> pat
                   std::size_t index) {
   if (!link.app) return;
   if (paths.empty()) {
-    post_to_preview(link.app, [](PreviewState& state, oskel::WindowRequests&) {
-      panels::preview_close(state);
-    });
+    oskel::post_to_window<PreviewFrames>(
+        *link.app,
+        [](PreviewState& state, oskel::WindowRequests&) { panels::preview_close(state); });
     link.app->hide();
     return;
   }
-  post_to_preview(link.app, [paths = std::move(paths), index](PreviewState& state,
-                                                              oskel::WindowRequests&) mutable {
-    panels::preview_set_images(state, std::move(paths), index);
-  });
+  oskel::post_to_window<PreviewFrames>(
+      *link.app,
+      [paths = std::move(paths), index](PreviewState& state, oskel::WindowRequests&) mutable {
+        panels::preview_set_images(state, std::move(paths), index);
+      });
   link.app->activate();
 }
 

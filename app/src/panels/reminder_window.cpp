@@ -11,6 +11,7 @@
 #include "kiv-i18n/translate.h"
 #include "kiv-ui/element_style.h"
 #include "oskel-app/displays.h"
+#include "oskel-app/post_to_window.h"
 #include "oskel-app/runtime_frames.h"
 #include "oskel/constructors.h"
 
@@ -22,19 +23,6 @@ using oskel::AlignKeyword;
 using oskel::Element;
 using panels::ReminderPanelState;
 using ReminderFrames = oskel::RuntimeFrames<ReminderPanelState>;
-
-// Runs `step` with the panel's state on its UI thread.
-void post_to_reminder(
-    const std::shared_ptr<oskel::WindowAppHandle>& app,
-    std::move_only_function<void(ReminderPanelState&, oskel::WindowRequests&)> step) {
-  app->post([step = std::move(step)](oskel::WindowFrames& frames,
-                                     oskel::WindowRequests& requests) mutable {
-    auto* runtime = dynamic_cast<ReminderFrames*>(&frames);
-    if (!runtime) return false;
-    step(runtime->state(), requests);
-    return true;
-  });
-}
 
 class ReminderWindowHost final : public panels::ReminderPanelHost {
  public:
@@ -60,9 +48,9 @@ class ReminderWindowHost final : public panels::ReminderPanelHost {
              std::move_only_function<void(ReminderPanelState&)> step) override {
     std::thread([self = m_self, delay, step = std::move(step)]() mutable {
       std::this_thread::sleep_for(delay);
-      post_to_reminder(self,
-                       [step = std::move(step)](ReminderPanelState& state,
-                                                oskel::WindowRequests&) mutable { step(state); });
+      oskel::post_to_window<ReminderFrames>(
+          *self, [step = std::move(step)](ReminderPanelState& state,
+                                          oskel::WindowRequests&) mutable { step(state); });
     }).detach();
   }
 
@@ -186,7 +174,7 @@ Element reminder_panel_view(oskel::Cx&, const ReminderPanelState& state, const H
 
 oskel::WindowScene reminder_scene(const char* name) {
   return {name, [name](oskel::WindowFrames& frames) {
-            if (auto* runtime = dynamic_cast<ReminderFrames*>(&frames)) {
+            if (auto* runtime = oskel::frames_as<ReminderFrames>(frames)) {
               panels::reminder_panel_scene(runtime->state(), name);
               runtime->mark_dirty();
             }
@@ -233,18 +221,20 @@ oskel::WindowSlot reminder_panel_slot(HostSender host) {
 
 void push_reminder(const WindowLink& link, std::string note_id, std::string title) {
   if (!link.app) return;
-  post_to_reminder(link.app, [id = std::move(note_id), title = std::move(title)](
-                                 ReminderPanelState& state, oskel::WindowRequests&) mutable {
-    panels::reminder_add(state, std::move(id), std::move(title));
-  });
+  oskel::post_to_window<ReminderFrames>(
+      *link.app, [id = std::move(note_id), title = std::move(title)](
+                     ReminderPanelState& state, oskel::WindowRequests&) mutable {
+        panels::reminder_add(state, std::move(id), std::move(title));
+      });
 }
 
 void show_reminder_notice(const WindowLink& link, std::string text, panels::NoticeKind kind) {
   if (!link.app) return;
-  post_to_reminder(link.app, [text = std::move(text), kind](ReminderPanelState& state,
-                                                            oskel::WindowRequests&) mutable {
-    panels::reminder_notice(state, std::move(text), kind);
-  });
+  oskel::post_to_window<ReminderFrames>(
+      *link.app,
+      [text = std::move(text), kind](ReminderPanelState& state, oskel::WindowRequests&) mutable {
+        panels::reminder_notice(state, std::move(text), kind);
+      });
 }
 
 }  // namespace kiv::app

@@ -9,6 +9,7 @@
 #include "kiv-app/draw_window.h"
 #include "kiv-ui/text_utilities.h"
 #include "oskel-app/displays.h"
+#include "oskel-app/post_to_window.h"
 #include "oskel-app/runtime_frames.h"
 #include "oskel-app/spawner.h"
 #include "oskel-render/clipboard_snapshot.h"
@@ -155,7 +156,7 @@ void synthetic_screenshot(RegionWindowState& state, bool dragging) {
 
 oskel::WindowScene region_scene(std::string name, bool dragging) {
   return {std::move(name), [dragging](oskel::WindowFrames& frames) {
-            if (auto* region = dynamic_cast<RegionFrames*>(&frames)) {
+            if (auto* region = oskel::frames_as<RegionFrames>(frames)) {
               synthetic_screenshot(region->state(), dragging);
               region->mark_dirty();
             }
@@ -215,13 +216,9 @@ std::optional<std::vector<std::uint8_t>> crop_png(const std::vector<std::uint8_t
 void open_region_window(const WindowLink& link, std::vector<std::uint8_t> png) {
   if (!link.app) return;
   oskel::Pixels image = pixels_of_png(png);
-  link.app->post([png = std::move(png), image = std::move(image)](oskel::WindowFrames& frames,
-                                                                  oskel::WindowRequests&) mutable {
-    auto* region = dynamic_cast<RegionFrames*>(&frames);
-    if (!region) return false;
-    store_screenshot(region->state(), std::move(png), std::move(image));
-    frames.mark_dirty();
-    return true;
+  oskel::post_to_window<RegionFrames>(*link.app, [png = std::move(png), image = std::move(image)](
+                                                     RegionWindowState& state) mutable {
+    store_screenshot(state, std::move(png), std::move(image));
   });
   // The screenshot is of the monitor under the pointer: the window covers
   // that one, so window points map linearly onto its pixels.
@@ -254,7 +251,7 @@ oskel::WindowSlot region_window_slot(HostSender host, WindowLink annotate) {
   };
   // A close from the window manager drops the screenshot, as Escape does.
   slot.spec.on_close = [](oskel::WindowFrames& frames) {
-    if (auto* region = dynamic_cast<RegionFrames*>(&frames)) {
+    if (auto* region = oskel::frames_as<RegionFrames>(frames)) {
       reset_region(region->state());
       frames.mark_dirty();
     }

@@ -5,6 +5,7 @@
 #include "kiv-ui/surfaces.h"
 #include "kiv-win-setup/hide_aware_frames.h"
 #include "kiv-win-setup/setup_widgets.h"
+#include "oskel-app/post_to_window.h"
 
 namespace kiv::app {
 
@@ -117,7 +118,7 @@ oskel::WindowSlot update_dialog_slot(ui::SharedAppModel model,
   // What the questions look like, for the tooling.
   auto sample = [](UpdateQuestion question) {
     return [question](oskel::WindowFrames& frames) {
-      if (auto* dialog = dynamic_cast<UpdateFrames*>(&frames)) {
+      if (auto* dialog = oskel::frames_as<UpdateFrames>(frames)) {
         dialog->state().question = question;
         dialog->mark_dirty();
       }
@@ -140,7 +141,7 @@ std::future<bool> ask_in_update_dialog(oskel::WindowAppHandle& app, UpdateQuesti
   std::future<bool> future = answer->get_future();
   app.post([question = std::move(question), answer](oskel::WindowFrames& frames,
                                                     oskel::WindowRequests&) mutable {
-    auto* dialog = dynamic_cast<UpdateFrames*>(&frames);
+    auto* dialog = oskel::frames_as<UpdateFrames>(frames);
     if (!dialog) {
       answer->set_value(false);
       return false;

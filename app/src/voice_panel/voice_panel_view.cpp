@@ -16,6 +16,7 @@
 #include "kiv-ui/element_style.h"
 #include "kiv-ui/palette.h"
 #include "kiv-ui/text_utilities.h"
+#include "oskel-app/post_to_window.h"
 #include "oskel-app/runtime_frames.h"
 #include "oskel/constructors.h"
 
@@ -265,7 +266,7 @@ std::string sample_status(const SceneSample& sample, i18n::UiLanguage language) 
 
 oskel::WindowScene voice_scene(SceneSample sample) {
   return {sample.name, [sample](oskel::WindowFrames& frames) {
-            auto* voice = dynamic_cast<oskel::RuntimeFrames<VoiceWindowState>*>(&frames);
+            auto* voice = oskel::frames_as<oskel::RuntimeFrames<VoiceWindowState>>(frames);
             if (!voice || !voice->state().panel) return;
             VoiceWindowState& state = voice->state();
             const i18n::UiLanguage language =

@@ -23,6 +23,7 @@
 #include "kiv-win-panels/voice_output.h"
 #include "kiv-win-panels/voice_recorder.h"
 #include "oskel-app/displays.h"
+#include "oskel-app/post_to_window.h"
 #include "oskel-app/runtime_frames.h"
 #include "oskel-app/spawner.h"
 #include "oskel/state_access.h"
@@ -46,14 +47,14 @@ class FrameworkVoiceWindow : public panels::VoiceWindow,
       : m_app(std::move(app)), m_window(std::move(window)) {}
 
   void post(std::move_only_function<void(panels::VoicePanelState&)> callback) override {
-    m_app->post([callback = std::move(callback), weak = weak_from_this()](
-                    oskel::WindowFrames& frames, oskel::WindowRequests&) mutable {
-      auto* voice = dynamic_cast<VoiceFrames*>(&frames);
-      if (!voice || !voice->state().panel) return false;
-      callback(*voice->state().panel);
-      if (auto self = weak.lock()) self->flush();
-      return true;
-    });
+    oskel::post_to_window<VoiceFrames>(
+        *m_app,
+        [callback = std::move(callback), weak = weak_from_this()](VoiceWindowState& state) mutable {
+          if (!state.panel) return false;
+          callback(*state.panel);
+          if (auto self = weak.lock()) self->flush();
+          return true;
+        });
   }
   void request_hide() override { m_app->hide(); }
   void later(std::chrono::milliseconds delay, std::move_only_function<void()> action) override {

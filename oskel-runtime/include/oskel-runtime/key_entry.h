@@ -15,8 +15,11 @@
 namespace oskel {
 
 // Escape pressed while the pointer holds a press: the press ends (its drag
-// hears an end with the cancelled flag) and the key goes no further.
+// hears an end with the cancelled flag) and the key goes no further. A key
+// reaches the runtime as a signal (its physical code) or as a key value
+// alone (scripted and repeated keys); both ask here.
 bool escape_ends_pointer_press(WindowRuntimeCore& runtime, KeySignal signal);
+bool escape_ends_pointer_press(WindowRuntimeCore& runtime, const KeyInput& key);
 
 // Whether a key arriving now is dispatched at once rather than queued.
 bool keys_dispatch_at_once(const WindowRuntimeCore& runtime);

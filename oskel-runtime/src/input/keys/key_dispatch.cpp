@@ -175,10 +175,7 @@ void handle_key_signal(WindowRuntimeCore& runtime, KeySignal signal) {
 }
 
 void queue_key_input(WindowRuntimeCore& runtime, KeyInput key, uint8_t stage) {
-  if (key.value.kind == KeyKind::escape && finish_pending_press(runtime)) {
-    runtime.needs_frame = true;
-    return;
-  }
+  if (escape_ends_pointer_press(runtime, key)) return;
   push_input_record(runtime.pending_input, input::QueuedKey{std::move(key), 0, stage});
   runtime.needs_frame = true;
 }

@@ -23,14 +23,21 @@ bool dispatch_now(WindowRuntimeCore& runtime, input::KeyEvent event) {
   return handled;
 }
 
-}  // namespace
-
-bool escape_ends_pointer_press(WindowRuntimeCore& runtime, KeySignal signal) {
-  const bool escape = signal.form() == KeySignal::Form::key && signal.pressed() &&
-                      signal.code() == KeySignal::kEscapeCode;
+bool end_press_on_escape(WindowRuntimeCore& runtime, bool escape) {
   if (!escape || !finish_pending_press(runtime)) return false;
   runtime.needs_frame = true;
   return true;
+}
+
+}  // namespace
+
+bool escape_ends_pointer_press(WindowRuntimeCore& runtime, KeySignal signal) {
+  return end_press_on_escape(runtime, signal.form() == KeySignal::Form::key && signal.pressed() &&
+                                          signal.code() == KeySignal::kEscapeCode);
+}
+
+bool escape_ends_pointer_press(WindowRuntimeCore& runtime, const KeyInput& key) {
+  return end_press_on_escape(runtime, key.value.kind == KeyKind::escape);
 }
 
 bool keys_dispatch_at_once(const WindowRuntimeCore& runtime) {
@@ -41,11 +48,11 @@ bool keys_dispatch_at_once(const WindowRuntimeCore& runtime) {
 
 bool key_event_entry(WindowRuntimeCore& runtime, KeySignal signal, std::optional<KeyInput> key,
                      uint32_t character, std::optional<kiv::SecretString> text) {
+  if (escape_ends_pointer_press(runtime, signal)) return true;
   if (!keys_dispatch_at_once(runtime)) {
     handle_key_event(runtime, signal, std::move(key), character, std::move(text));
     return true;
   }
-  if (escape_ends_pointer_press(runtime, signal)) return true;
   input::KeyEvent event;
   event.text = std::move(text);
   event.key = std::move(key);
@@ -55,6 +62,7 @@ bool key_event_entry(WindowRuntimeCore& runtime, KeySignal signal, std::optional
 }
 
 bool key_signal_entry(WindowRuntimeCore& runtime, KeySignal signal) {
+  if (escape_ends_pointer_press(runtime, signal)) return true;
   // A signal that presses or releases a tracked modifier key reaches key
   // handlers; those wait their turn like keys do.
   const auto [set, clear] = modifier_change_for_key(runtime.keys.modifier_keys, signal);
@@ -63,7 +71,6 @@ bool key_signal_entry(WindowRuntimeCore& runtime, KeySignal signal) {
     handle_key_signal(runtime, signal);
     return true;
   }
-  if (escape_ends_pointer_press(runtime, signal)) return true;
   input::KeyEvent event;
   event.signal = signal;
   return dispatch_now(runtime, std::move(event));

@@ -122,10 +122,12 @@ void deliver_window_key(WindowRuntimeCore& runtime, win::KeyEvent& event,
     return;
   }
   if (event.physical_key) {
-    const KeySignal signal =
+    record.signal =
         KeySignal::key(modifiers, true, event.repeat, static_cast<uint8_t>(*event.physical_key));
+    record.key = std::move(key);
+    record.character = character;
     // An idle window hands the key to its handlers now; a busy one queues it.
-    key_event_entry(runtime, signal, std::move(key), character, std::move(record.text));
+    key_event_entry(runtime, std::move(record));
     return;
   }
   if (!key) return;

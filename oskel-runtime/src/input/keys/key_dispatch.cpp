@@ -156,13 +156,17 @@ std::optional<std::string> focused_item_key(const WindowRuntimeCore& runtime) {
 
 void handle_key_event(WindowRuntimeCore& runtime, KeySignal signal, std::optional<KeyInput> key,
                       uint32_t character, std::optional<kiv::SecretString> text) {
-  if (escape_ends_pointer_press(runtime, signal)) return;
   input::KeyEvent record;
   record.text = std::move(text);
   record.key = std::move(key);
   record.character = character;
   record.signal = signal;
-  push_input_record(runtime.pending_input, std::move(record));
+  handle_key_event(runtime, std::move(record));
+}
+
+void handle_key_event(WindowRuntimeCore& runtime, input::KeyEvent event) {
+  if (escape_ends_pointer_press(runtime, event.signal)) return;
+  push_input_record(runtime.pending_input, std::move(event));
   runtime.needs_frame = true;
 }
 

@@ -46,18 +46,12 @@ bool keys_dispatch_at_once(const WindowRuntimeCore& runtime) {
          !f.input_commit_pending && f.commit_count > 0 && f.view && !f.dispatch;
 }
 
-bool key_event_entry(WindowRuntimeCore& runtime, KeySignal signal, std::optional<KeyInput> key,
-                     uint32_t character, std::optional<kiv::SecretString> text) {
-  if (escape_ends_pointer_press(runtime, signal)) return true;
+bool key_event_entry(WindowRuntimeCore& runtime, input::KeyEvent event) {
+  if (escape_ends_pointer_press(runtime, event.signal)) return true;
   if (!keys_dispatch_at_once(runtime)) {
-    handle_key_event(runtime, signal, std::move(key), character, std::move(text));
+    handle_key_event(runtime, std::move(event));
     return true;
   }
-  input::KeyEvent event;
-  event.text = std::move(text);
-  event.key = std::move(key);
-  event.character = character;
-  event.signal = signal;
   return dispatch_now(runtime, std::move(event));
 }
 

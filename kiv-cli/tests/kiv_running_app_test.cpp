@@ -15,6 +15,7 @@
 #include "kiv_program.h"
 #include "mcp_client.h"
 #include "oskel-render/clipboard_snapshot.h"
+#include "testkit_software_gpu/software_gpu.h"
 #include "x11_testkit/window_tools.h"
 #include "x11_testkit/xvfb.h"
 
@@ -148,9 +149,7 @@ class KivRunningApp : public CliHome {
 };
 
 TEST_F(KivRunningApp, ShowsEveryChangeTheCommandLineAndTheToolServerMake) {
-  const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
-  if (std::filesystem::exists(lavapipe)) ::setenv("VK_ICD_FILENAMES", lavapipe, 1);
-  ::setenv("LP_NUM_THREADS", "2", 0);
+  kiv::testkit::use_software_gpu();
   // tesseract on one thread, so reading the window does not starve the
   // program drawing it.
   ::setenv("OMP_THREAD_LIMIT", "1", 1);

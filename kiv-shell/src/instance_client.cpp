@@ -8,6 +8,7 @@
 #include <cstring>
 #include <thread>
 
+#include "base/socket_send.h"
 #include "base/unique_fd.h"
 #include "kiv-shell/launch_wire.h"
 
@@ -33,16 +34,6 @@ UniqueFd connect_once(const std::filesystem::path& socket, std::chrono::millisec
   ::setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
   ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
   return fd;
-}
-
-bool send_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (sent < 0 && errno == EINTR) continue;
-    if (sent <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(sent));
-  }
-  return true;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "kiv-win-settings/provider_actions.h"
 #include "kiv-win-settings/settings_logic.h"
 #include "kiv-win-settings/settings_view.h"
+#include "oskel-app/post_to_window.h"
 #include "oskel-app/runtime_frames.h"
 #include "oskel-app/spawner.h"
 
@@ -23,24 +24,11 @@ using SettingsFrames = oskel::RuntimeFrames<SettingsWindowState>;
 
 oskel::WindowScene scene(std::string_view name, SettingsPage page) {
   return {std::string(name), [page](oskel::WindowFrames& frames) {
-            if (auto* settings = dynamic_cast<SettingsFrames*>(&frames)) {
+            if (auto* settings = oskel::frames_as<SettingsFrames>(frames)) {
               settings->state().page = page;
               settings->mark_dirty();
             }
           }};
-}
-
-// Runs `apply` on the settings window's state on the UI thread.
-template <class F>
-void post_to_settings(oskel::WindowAppHandle& app, F apply) {
-  app.post([apply = std::move(apply)](oskel::WindowFrames& frames,
-                                      oskel::WindowRequests& requests) mutable {
-    auto* settings = dynamic_cast<SettingsFrames*>(&frames);
-    if (!settings) return false;
-    apply(*settings, requests);
-    settings->mark_dirty();
-    return true;
-  });
 }
 
 core::PermissionStatus probe_now(bool screen_asked) {
@@ -59,9 +47,10 @@ std::function<void(SettingsWindowState&)> permission_refresher(
     std::thread([app, asked = state.settings.screen_asked] {
       const core::PermissionStatus status = probe_now(asked);
       if (const auto handle = app.lock())
-        post_to_settings(*handle, [status](SettingsFrames& frames, oskel::WindowRequests&) {
-          apply_permissions(frames.state(), status);
-        });
+        oskel::post_to_window<SettingsFrames>(
+            *handle, [status](SettingsFrames& frames, oskel::WindowRequests&) {
+              apply_permissions(frames.state(), status);
+            });
     }).detach();
   };
 }
@@ -104,10 +93,10 @@ oskel::WindowSlot settings_window_slot(const core::Settings& settings, SettingsW
     state.expanded_provider = state.settings.transcribe_provider;
     state.post_to_window = [app](SettingsUiStep step) {
       if (const auto handle = app.lock())
-        post_to_settings(*handle,
-                         [step = std::move(step)](SettingsFrames& frames, oskel::WindowRequests&) {
-                           step(frames.state());
-                         });
+        oskel::post_to_window<SettingsFrames>(
+            *handle, [step = std::move(step)](SettingsFrames& frames, oskel::WindowRequests&) {
+              step(frames.state());
+            });
     };
     state.job_runner = threaded_job_runner(state.post_to_window);
     // Two small reads of the home folder, so the vault page opens knowing them.
@@ -142,29 +131,31 @@ oskel::WindowSlot settings_window_slot(const core::Settings& settings, SettingsW
 }
 
 void show_settings_at(oskel::WindowAppHandle& app, std::optional<std::string> section) {
-  post_to_settings(app, [section = std::move(section)](SettingsFrames& frames,
-                                                       oskel::WindowRequests& requests) mutable {
-    // Posted work runs before the show itself: a window not drawing now was
-    // closed (or never opened) since the last show.
-    if (!frames.core().frame.active) settings_closed(frames.state());
-    if (frames.state().refresh_permissions) frames.state().refresh_permissions(frames.state());
-    refresh_provider_statuses(frames.state());
-    refresh_hold_conflicts(frames.state());
-    apply_show_request(frames.state(), std::move(section), requests);
-  });
+  oskel::post_to_window<SettingsFrames>(
+      app, [section = std::move(section)](SettingsFrames& frames,
+                                          oskel::WindowRequests& requests) mutable {
+        // Posted work runs before the show itself: a window not drawing now was
+        // closed (or never opened) since the last show.
+        if (!frames.core().frame.active) settings_closed(frames.state());
+        if (frames.state().refresh_permissions) frames.state().refresh_permissions(frames.state());
+        refresh_provider_statuses(frames.state());
+        refresh_hold_conflicts(frames.state());
+        apply_show_request(frames.state(), std::move(section), requests);
+      });
   app.activate();
 }
 
 void post_save_result(oskel::WindowAppHandle& app, bool saved, core::Settings kept) {
-  post_to_settings(app, [saved, kept = std::move(kept)](SettingsFrames& frames,
-                                                        oskel::WindowRequests& requests) {
-    apply_save_result(frames.state(), saved, kept, Clock::now());
-    settings_tick(frames.state(), Clock::now(), requests);
-  });
+  oskel::post_to_window<SettingsFrames>(
+      app,
+      [saved, kept = std::move(kept)](SettingsFrames& frames, oskel::WindowRequests& requests) {
+        apply_save_result(frames.state(), saved, kept, Clock::now());
+        settings_tick(frames.state(), Clock::now(), requests);
+      });
 }
 
 void post_update_state(oskel::WindowAppHandle& app, account::UpdateState update) {
-  post_to_settings(
+  oskel::post_to_window<SettingsFrames>(
       app, [update = std::move(update)](SettingsFrames& frames, oskel::WindowRequests&) mutable {
         frames.state().update_state = std::move(update);
       });
@@ -172,17 +163,17 @@ void post_update_state(oskel::WindowAppHandle& app, account::UpdateState update)
 
 void post_zoom_resize(oskel::WindowAppHandle& app, double old_zoom, double new_zoom) {
   if (!(old_zoom > 0)) return;
-  post_to_settings(app,
-                   [old_zoom, new_zoom](SettingsFrames& frames, oskel::WindowRequests& requests) {
-                     if (!frames.core().frame.active) return;
-                     if (auto size = zoom_resize(old_zoom, new_zoom, last_settings_window_size())) {
-                       oskel::WindowSizeRequest request;
-                       request.width = size->first;
-                       request.height = size->second;
-                       request.animate = true;
-                       requests.size = request;
-                     }
-                   });
+  oskel::post_to_window<SettingsFrames>(
+      app, [old_zoom, new_zoom](SettingsFrames& frames, oskel::WindowRequests& requests) {
+        if (!frames.core().frame.active) return;
+        if (auto size = zoom_resize(old_zoom, new_zoom, last_settings_window_size())) {
+          oskel::WindowSizeRequest request;
+          request.width = size->first;
+          request.height = size->second;
+          request.animate = true;
+          requests.size = request;
+        }
+      });
 }
 
 }  // namespace kiv::settings_window

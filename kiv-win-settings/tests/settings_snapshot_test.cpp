@@ -2,7 +2,6 @@
 // window's size, the sidebar's page tiles and the page that each scene opens.
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,8 +12,10 @@
 #include "kiv-win-settings/settings_widgets.h"
 #include "kiv-win-settings/settings_window_slot.h"
 #include "kiv-win-settings/voice_models.h"
+#include "oskel-app/post_to_window.h"
 #include "oskel-app/runtime_frames.h"
 #include "oskel-tooling/headless_run.h"
+#include "testkit_png/png_pixels.h"
 #include "testkit_software_gpu/software_gpu.h"
 #include "testkit_temp_folder/temp_folder.h"
 
@@ -30,17 +31,11 @@ struct Png {
   }
 };
 
+// Empty when the file is missing or unreadable.
 Png read_png(const std::filesystem::path& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  Png png;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return png;
-  image.format = PNG_FORMAT_RGBA;
-  png.rgba.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, png.rgba.data(), 0, nullptr)) return {};
-  png.width = image.width;
-  png.height = image.height;
-  return png;
+  auto png = kiv::testkit::read_png(path);
+  if (!png) return {};
+  return {png->width, png->height, std::move(png->rgba)};
 }
 
 bool near(const std::array<int, 3>& pixel, std::uint32_t code, int slack) {
@@ -73,7 +68,7 @@ class SettingsSnapshot : public ::testing::Test {
     if (prepare)
       slot.spec.scenes.push_back({scene, [prepare](oskel::WindowFrames& frames) {
                                     using Frames = oskel::RuntimeFrames<SettingsWindowState>;
-                                    if (auto* settings = dynamic_cast<Frames*>(&frames)) {
+                                    if (auto* settings = oskel::frames_as<Frames>(frames)) {
                                       prepare(settings->state());
                                       settings->mark_dirty();
                                     }

@@ -7,6 +7,7 @@
 #include "kiv-win-setup/onboard_machine.h"
 #include "kiv-win-setup/onboarding_view.h"
 #include "kiv-win-setup/setup_tasks.h"
+#include "oskel-app/post_to_window.h"
 #include "oskel-app/runtime_frames.h"
 
 namespace kiv::setup {
@@ -21,20 +22,9 @@ constexpr oskel::LogicalSize kOnboardingSize{494, 594};
 // it as skipped.
 using OnboardFrames = HideAwareFrames<OnboardState>;
 
-template <class F>
-void post_to_onboarding(oskel::WindowAppHandle& app, F apply) {
-  app.post([apply = std::move(apply)](oskel::WindowFrames& frames, oskel::WindowRequests&) mutable {
-    auto* onboarding = dynamic_cast<OnboardFrames*>(&frames);
-    if (!onboarding) return false;
-    apply(onboarding->state());
-    onboarding->mark_dirty();
-    return true;
-  });
-}
-
 oskel::WindowScene scene(std::string_view name) {
   return {std::string(name), [name = std::string(name)](oskel::WindowFrames& frames) {
-            if (auto* onboarding = dynamic_cast<OnboardFrames*>(&frames)) {
+            if (auto* onboarding = oskel::frames_as<OnboardFrames>(frames)) {
               apply_onboard_scene(onboarding->state(), name);
               onboarding->mark_dirty();
             }
@@ -75,7 +65,7 @@ oskel::WindowSlot onboarding_window_slot(OnboardingWindowSetup setup) {
     state.host_sink = setup.sink;
     state.host = setup.host;
     state.post = [weak](std::function<void(OnboardState&)> apply) {
-      if (auto app = weak.lock()) post_to_onboarding(*app, std::move(apply));
+      if (auto app = weak.lock()) oskel::post_to_window<OnboardFrames>(*app, std::move(apply));
     };
     state.hide = [weak] {
       if (auto app = weak.lock()) app->hide();
@@ -111,12 +101,13 @@ oskel::WindowSlot onboarding_window_slot(OnboardingWindowSetup setup) {
 }
 
 void show_onboarding(oskel::WindowAppHandle& app) {
-  post_to_onboarding(app, [](OnboardState& state) { reset_onboarding(state); });
+  oskel::post_to_window<OnboardFrames>(app, [](OnboardState& state) { reset_onboarding(state); });
   app.activate();
 }
 
 void post_reload_settings(oskel::WindowAppHandle& app) {
-  post_to_onboarding(app, [](OnboardState& state) { reload_settings_copy(state); });
+  oskel::post_to_window<OnboardFrames>(app,
+                                       [](OnboardState& state) { reload_settings_copy(state); });
 }
 
 }  // namespace kiv::setup

@@ -6,6 +6,7 @@
 #include "kiv-ui/surfaces.h"
 #include "kiv-win-setup/onboarding_view.h"
 #include "kiv-win-setup/setup_widgets.h"
+#include "oskel-app/post_to_window.h"
 #include "oskel-app/runtime_frames.h"
 
 namespace kiv::setup {
@@ -51,7 +52,7 @@ bool kind_granted(const core::PermissionStatus& status, PermissionKind kind) {
 
 oskel::WindowScene scene(std::string name, PermissionKind kind, bool dragged) {
   return {std::move(name), [kind, dragged](oskel::WindowFrames& frames) {
-            if (auto* grant = dynamic_cast<PermissionFrames*>(&frames)) {
+            if (auto* grant = oskel::frames_as<PermissionFrames>(frames)) {
               grant->state().shown_kind = kind;
               if (dragged) grant->state().dragged = true;
               grant->mark_dirty();

@@ -1,5 +1,6 @@
 #include "oskel-app/key_record.h"
 
+#include "base/utf8.h"
 #include "oskel-runtime/key_dispatch.h"
 #include "oskel-runtime/key_entry.h"
 
@@ -10,15 +11,6 @@ namespace {
 namespace win = kiv::window;
 
 constexpr uint32_t kNoCharacter = 0xFFFFFFFF;
-
-// The first character of a UTF-8 text and its byte length.
-char32_t first_character(std::string_view text, size_t& length) {
-  const auto b = static_cast<unsigned char>(text[0]);
-  length = std::min<size_t>(text.size(), b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4);
-  char32_t c = length == 1 ? b : b & (0x7F >> length);
-  for (size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(text[k]) & 0x3F);
-  return c;
-}
 
 std::optional<KeyKind> named_kind(win::NamedKey key) {
   using N = win::NamedKey;
@@ -96,8 +88,7 @@ std::optional<KeyInput> key_input_of(const win::KeyEvent& event, const win::Modi
   if (event.pressed) text = event.text ? std::string_view(*event.text) : std::string_view();
   if (text.empty()) return std::nullopt;
   if (held.control) {
-    size_t length = 0;
-    char32_t c = first_character(text, length);
+    char32_t c = kiv::decode_utf8_step(text).code_point;
     if (c >= U'A' && c <= U'Z') c += U'a' - U'A';
     return KeyInput{KeyValue::command_key(c), modifiers};
   }
@@ -116,9 +107,8 @@ void deliver_window_key(WindowRuntimeCore& runtime, win::KeyEvent& event,
       event.logical_key.named == win::NamedKey::Space) {
     character = U' ';
   } else if (event.text && !event.text->empty()) {
-    size_t length = 0;
-    const char32_t c = first_character(*event.text, length);
-    if (length == event.text->size()) character = c;
+    const kiv::Utf8Step first = kiv::decode_utf8_step(*event.text);
+    if (first.valid && first.length == event.text->size()) character = first.code_point;
   }
   input::KeyEvent record = key_event_record(event);  // takes and wipes the text
   const KeyModifiers modifiers = key_modifiers(held);
@@ -132,10 +122,12 @@ void deliver_window_key(WindowRuntimeCore& runtime, win::KeyEvent& event,
     return;
   }
   if (event.physical_key) {
-    const KeySignal signal =
+    record.signal =
         KeySignal::key(modifiers, true, event.repeat, static_cast<uint8_t>(*event.physical_key));
+    record.key = std::move(key);
+    record.character = character;
     // An idle window hands the key to its handlers now; a busy one queues it.
-    key_event_entry(runtime, signal, std::move(key), character, std::move(record.text));
+    key_event_entry(runtime, std::move(record));
     return;
   }
   if (!key) return;

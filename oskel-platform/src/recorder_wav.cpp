@@ -6,7 +6,10 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <optional>
+#include <string_view>
 
+#include "base/pipe_write.h"
 #include "base/unique_fd.h"
 #include "oskel-platform/recorder.h"
 
@@ -33,16 +36,12 @@ class WavOut {
       m_buffer[m_used++] = b;
     }
   }
-  // The error number of the first failed write, 0 when all went out.
-  int flush() {
-    std::size_t done = 0;
-    while (m_error == 0 && done < m_used) {
-      const ssize_t n = write(m_fd, m_buffer + done, m_used - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0)
-        m_error = n < 0 ? errno : EIO;
-      else
-        done += std::size_t(n);
+  // The first failed write's error; once one failed, nothing more is written.
+  const std::optional<kiv::Error>& flush() {
+    if (!m_error && m_used > 0) {
+      auto written =
+          kiv::write_all(m_fd, std::string_view(reinterpret_cast<const char*>(m_buffer), m_used));
+      if (!written) m_error = std::move(written.error());
     }
     m_used = 0;
     return m_error;
@@ -52,7 +51,7 @@ class WavOut {
   int m_fd;
   std::uint8_t m_buffer[8192];
   std::size_t m_used = 0;
-  int m_error = 0;
+  std::optional<kiv::Error> m_error;
 };
 
 }  // namespace
@@ -103,7 +102,8 @@ kiv::Result<void> write_recording_wav(const std::string& path, const RecorderSou
         std::isnan(v) ? 0.0 : std::round(std::clamp(double(v), -1.0, 1.0) * 32767);
     out.u16(std::uint16_t(std::int16_t(std::clamp(scaled, -32768.0, 32767.0))));
   }
-  if (const int error = out.flush()) return failure(error);
+  if (const auto& error = out.flush())
+    return kiv::fail(kiv::ErrorKind::io, "couldn't write " + path + ": " + error->message);
   return {};
 }
 

@@ -57,12 +57,16 @@ struct EntryFixture {
     frame();
   }
   bool type(std::string_view text, KeyModifiers m = {}) {
-    return key_event_entry(core(), KeySignal::key(m, true, false, 30),
-                           KeyInput{KeyValue::typed(text), m}, 0xFFFFFFFF, std::nullopt);
+    input::KeyEvent event;
+    event.signal = KeySignal::key(m, true, false, 30);
+    event.key = KeyInput{KeyValue::typed(text), m};
+    return key_event_entry(core(), std::move(event));
   }
   bool escape() {
-    return key_event_entry(core(), KeySignal::key({}, true, false, KeySignal::kEscapeCode),
-                           KeyInput{KeyValue::of(KeyKind::escape), {}}, 0xFFFFFFFF, std::nullopt);
+    input::KeyEvent event;
+    event.signal = KeySignal::key({}, true, false, KeySignal::kEscapeCode);
+    event.key = KeyInput{KeyValue::of(KeyKind::escape), {}};
+    return key_event_entry(core(), std::move(event));
   }
 };
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/socket_send.h"
 #include "base/unique_fd.h"
 
 namespace oskel {
@@ -56,16 +57,6 @@ bool connect_within(int fd, const Address& address, int timeout_ms) {
     if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) return false;
   }
   fcntl(fd, F_SETFL, flags);
-  return true;
-}
-
-bool send_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (sent < 0 && errno == EINTR) continue;
-    if (sent <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(sent));
-  }
   return true;
 }
 
@@ -121,7 +112,7 @@ bool post_traces(const ExportEndpoint& endpoint, const std::string& body) {
       "POST /v1/traces HTTP/1.1\r\nHost: " + host_text(endpoint) +
       "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
       "\r\nConnection: close\r\n\r\n";
-  if (!send_all(fd.get(), head) || !send_all(fd.get(), body)) return false;
+  if (!kiv::send_all(fd.get(), head) || !kiv::send_all(fd.get(), body)) return false;
   char answer[256];
   while (recv(fd.get(), answer, sizeof answer, 0) < 0 && errno == EINTR) {
   }

@@ -4,11 +4,12 @@
 #include "oskel-tooling/chrome_check.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include "oskel-app/runtime_frames.h"
 #include "oskel-tooling/headless_run.h"
 #include "oskel/constructors.h"
+#include "testkit_png/png_pixels.h"
+#include "testkit_software_gpu/software_gpu.h"
 #include "testkit_temp_folder/temp_folder.h"
 
 namespace oskel {
@@ -45,8 +46,7 @@ TEST(ChromeCheck, ListsKeyedAndControlElementsThatOverlapTheMarks) {
 struct Blank {};
 
 TEST(ChromeCheck, HeadlessRunDrawsTheMarksAndReportsOverlaps) {
-  const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
-  if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
+  kiv::testkit::use_software_gpu();
   kiv::testkit::TempFolder folder;
   WindowSpec spec;
   spec.default_size = {100, 40};
@@ -69,15 +69,11 @@ TEST(ChromeCheck, HeadlessRunDrawsTheMarksAndReportsOverlaps) {
             std::string::npos)
       << err;
 
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_file(&image, options.snap->c_str()));
-  image.format = PNG_FORMAT_RGBA;
-  std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
-  ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
-  auto at = [&](int x, int y) {
-    const std::size_t i = (static_cast<std::size_t>(y) * image.width + x) * 4;
-    return std::array<int, 3>{pixels[i], pixels[i + 1], pixels[i + 2]};
+  const auto image = kiv::testkit::read_png(*options.snap);
+  ASSERT_TRUE(image);
+  auto at = [&](std::uint32_t x, std::uint32_t y) {
+    const auto pixel = image->at(x, y);
+    return std::array<int, 3>{pixel[0], pixel[1], pixel[2]};
   };
   // Disc centres at (14, 13), (37, 13), (60, 13) points; scale 2.
   EXPECT_EQ(at(28, 26), (std::array<int, 3>{255, 95, 87}));

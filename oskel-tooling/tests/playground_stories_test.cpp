@@ -5,13 +5,13 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <filesystem>
 
 #include "oskel-tooling/headless_run.h"
 #include "oskel-tooling/playground_run.h"
 #include "oskel/constructors.h"
+#include "testkit_png/png_pixels.h"
 #include "testkit_scoped_env/scoped_env.h"
 #include "testkit_software_gpu/software_gpu.h"
 #include "testkit_temp_folder/temp_folder.h"
@@ -125,17 +125,11 @@ struct Png {
   }
 };
 
+// Empty when the file is missing or unreadable.
 Png read_png(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  Png png;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return png;
-  image.format = PNG_FORMAT_RGBA;
-  png.pixels.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, png.pixels.data(), 0, nullptr)) return {};
-  png.width = image.width;
-  png.height = image.height;
-  return png;
+  auto png = kiv::testkit::read_png(path);
+  if (!png) return {};
+  return {png->width, png->height, std::move(png->rgba)};
 }
 
 std::string keyed(const std::string& key) {

@@ -4,7 +4,6 @@
 #include "oskel-tooling/tree_dump.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <fstream>
 #include <sstream>
@@ -13,6 +12,7 @@
 #include "oskel-tooling/headless_run.h"
 #include "oskel/constructors.h"
 #include "oskel/key_chord.h"
+#include "testkit_png/png_pixels.h"
 #include "testkit_software_gpu/software_gpu.h"
 #include "testkit_temp_folder/temp_folder.h"
 
@@ -164,18 +164,14 @@ TEST_F(TreeDump, SnapshotCutToAnElementByKeyOrPath) {
     options.crop_key = key;
     options.scale = 2;
     run_headless(page_window(), options);
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, options.snap->c_str()));
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+    const auto image = kiv::testkit::read_png(*options.snap);
+    ASSERT_TRUE(image);
     // The 60 x 30 point box at scale 2, white at 30 % over black.
-    EXPECT_EQ(image.width, 120u);
-    EXPECT_EQ(image.height, 60u);
-    const std::size_t centre = (30 * 120 + 60) * 4;
-    EXPECT_NEAR(pixels[centre], 149, 3);  // 0.3 linear in sRGB
-    EXPECT_EQ(pixels[centre + 3], 255);
+    EXPECT_EQ(image->width, 120u);
+    EXPECT_EQ(image->height, 60u);
+    const auto centre = image->at(60, 30);
+    EXPECT_NEAR(centre[0], 149, 3);  // 0.3 linear in sRGB
+    EXPECT_EQ(centre[3], 255);
   }
   ToolingOptions options;
   options.snap = (folder.path() / "crop.png").string();

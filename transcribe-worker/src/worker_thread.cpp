@@ -5,6 +5,7 @@
 #include <string>
 #include <type_traits>
 
+#include "base/pipe_write.h"
 #include "transcribe_worker/engine_binding.h"
 #include "transcribe_worker/transcription_run.h"
 #include "transcribe_worker/vocabulary.h"
@@ -21,12 +22,7 @@ Result<void> write_reply(ReplyOutput& out, const Reply& reply) {
 }
 
 void write_diagnostic(const std::string& line) {
-  for (std::string_view rest = line; !rest.empty();) {
-    ssize_t n = ::write(STDERR_FILENO, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    rest.remove_prefix(static_cast<std::size_t>(n));
-  }
+  (void)kiv::write_all(STDERR_FILENO, line);  // nowhere to report a failing stderr
 }
 
 class WorkerThread {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "base/pipe_write.h"
 #include "testkit_temp_folder/temp_folder.h"
 
 extern char** environ;
@@ -60,11 +61,8 @@ class WorkerProcess {
   }
 
   void send(std::string_view bytes) {
-    while (!bytes.empty()) {
-      ssize_t n = ::write(m_input, bytes.data(), bytes.size());
-      ASSERT_GT(n, 0) << std::strerror(errno);
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
+    const auto sent = kiv::write_all(m_input, bytes);
+    ASSERT_TRUE(sent) << sent.error().message;
   }
 
   // A run line and its samples in one write, as kiv sends them.

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "oskel-runtime/input_record.h"
 #include "oskel-runtime/window_runtime.h"
 #include "oskel/key_input.h"
 
@@ -21,6 +22,8 @@ namespace oskel {
 // character the key types (none: all ones).
 void handle_key_event(WindowRuntimeCore& runtime, KeySignal signal, std::optional<KeyInput> key,
                       uint32_t character, std::optional<kiv::SecretString> text);
+// The same key as one record (signal, value, character and text together).
+void handle_key_event(WindowRuntimeCore& runtime, input::KeyEvent event);
 // A signal without a key value: modifier changes, a cleared keyboard.
 void handle_key_signal(WindowRuntimeCore& runtime, KeySignal signal);
 void queue_key_input(WindowRuntimeCore& runtime, KeyInput key, uint8_t stage);

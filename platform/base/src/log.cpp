@@ -1,8 +1,9 @@
 #include "base/log.h"
 
 #include <unistd.h>
-#include <cerrno>
 #include <string>
+
+#include "base/pipe_write.h"
 
 namespace kiv {
 
@@ -13,13 +14,8 @@ void write_log_line(int fd, std::string_view prefix, std::string_view message) {
   for (char c : message) line.push_back(c == '\n' || c == '\r' ? ' ' : c);
   line.push_back('\n');
 
-  std::string_view rest = line;
-  while (!rest.empty()) {
-    const ssize_t written = ::write(fd, rest.data(), rest.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;  // nowhere to report a failing diagnostics stream
-    rest.remove_prefix(static_cast<std::size_t>(written));
-  }
+  // Nowhere to report a failing diagnostics stream.
+  (void)write_all(fd, line);
 }
 
 void log_line(std::string_view prefix, std::string_view message) {

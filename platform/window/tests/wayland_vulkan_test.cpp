@@ -8,6 +8,7 @@
 #define VK_USE_PLATFORM_WAYLAND_KHR
 #include <vulkan/vulkan.h>
 
+#include "testkit_software_gpu/software_gpu.h"
 #include "wayland_script.h"
 
 namespace kiv::window::testing {
@@ -26,8 +27,7 @@ struct Vulkan {
 
 TEST_F(WaylandTest, VulkanPresentsToTheWindowThroughItsHandles) {
   // The software driver, so that the test does not depend on the machine's GPU.
-  const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
-  if (access(lavapipe, R_OK) == 0) setenv("VK_ICD_FILENAMES", lavapipe, 1);
+  kiv::testkit::use_software_gpu();
   start();
   auto window = make_window({});
   ASSERT_TRUE(window);

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "base/pipe_write.h"
+
 namespace kiv::testkit {
 namespace {
 
@@ -21,12 +23,7 @@ std::string lower(std::string text) {
 }
 
 bool send_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (sent <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(sent));
-  }
-  return true;
+  return kiv::write_all(fd, bytes).has_value();
 }
 
 std::string reason(int status) {

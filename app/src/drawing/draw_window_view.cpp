@@ -1,0 +1,273 @@
+// The draw and annotate window's element tree: the canvas showing the
+// rendered drawing with its pointer, wheel and pinch handlers, the zoom
+// bar, the "Space to pan" hint and the offer of a pasted or dropped picture.
+
+#include <cmath>
+#include <utility>
+
+#include "kiv-app/draw_toolbar.h"
+#include "kiv-app/draw_window.h"
+#include "kiv-app/panel_look.h"
+#include "kiv-draw/pointer.h"
+#include "kiv-draw/render.h"
+#include "kiv-draw/view.h"
+#include "kiv-ui/palette.h"
+#include "kiv-ui/surfaces.h"
+#include "oskel-runtime/pixels_content.h"
+#include "oskel/canvas_input.h"
+#include "oskel/constructors.h"
+#include "oskel/handlers.h"
+
+namespace kiv::app {
+
+namespace {
+
+using oskel::Element;
+using oskel::HandlerContext;
+using oskel::Point;
+using State = DrawWindowState;
+
+draw::PointerModifiers pointer_modifiers(const oskel::WindowRequests* requests) {
+  if (!requests) return {};
+  return {requests->modifiers[0] != 0, requests->modifiers[2] != 0};
+}
+
+// A drag step on the canvas: the press starts a gesture, moves update it,
+// the release (or a drag that ended without one) finishes it.
+oskel::EventHandler canvas_drag() {
+  return oskel::on_state<State>([](State& state, HandlerContext& cx, Point p) {
+    draw::DrawDoc& doc = state.model.doc;
+    const oskel::WindowRequests* requests = cx.requests;
+    const draw::Vec2 at{p.x, p.y};
+    if (!requests || !requests->drag) return;
+    const oskel::DragData& step = *requests->drag;
+    switch (step.phase) {
+      case oskel::DragPhase::down: {
+        const bool pan = requests->pointer_button().kind == oskel::PointerButtonKind::middle;
+        draw::pointer_press(doc, at, pointer_modifiers(requests),
+                            std::max<std::uint32_t>(step.press_word, 1), pan);
+        break;
+      }
+      case oskel::DragPhase::move:
+        draw::pointer_move(doc, at, pointer_modifiers(requests));
+        break;
+      case oskel::DragPhase::up:
+        draw::pointer_move(doc, at, pointer_modifiers(requests));
+        draw::pointer_release(doc, step.ended_without_release != 0);
+        break;
+    }
+  });
+}
+
+oskel::EventHandler canvas_hover() {
+  return oskel::on_state<State>([](State& state, HandlerContext&, Point p) {
+    draw::update_hover_cursor(state.model.doc, {p.x, p.y});
+  });
+}
+
+void attach_canvas_slots(Element& canvas) {
+  oskel::CanvasHandlers& slots = oskel::canvas_handlers_mut(canvas);
+  slots.buttons |= static_cast<std::uint8_t>(oskel::AuxButton::middle);
+  slots.scroll = oskel::CanvasScrollHandler(
+      [](const oskel::StateAccess& access, HandlerContext&, const oskel::CanvasScroll& scroll) {
+        auto& state = oskel::resolve_state<State>(access);
+        draw::wheel_input(state.model.doc, {scroll.position.x, scroll.position.y}, scroll.delta_x,
+                          scroll.delta_y, scroll.ctrl() || scroll.command());
+        return true;
+      });
+  slots.pinch = oskel::GestureHandler(
+      [](const oskel::StateAccess& access, HandlerContext&, const oskel::GestureStep& step) {
+        auto& state = oskel::resolve_state<State>(access);
+        draw::pinch_input(state.model.doc, {step.position.x, step.position.y}, step.delta);
+        return true;
+      });
+}
+
+void attach_drop_target(Element& root) {
+  oskel::DropTarget target;
+  target.accepts = oskel::DropFilter(
+      [](std::string_view path) { return draw::accepts_drop(std::filesystem::path(path)); });
+  target.on_drop_files = oskel::DropItemsHandler(
+      [](const oskel::StateAccess& access, HandlerContext&, const std::vector<std::string>& items) {
+        auto& state = oskel::resolve_state<State>(access);
+        for (const std::string& item : items) {
+          if (!draw::accepts_drop(item)) continue;
+          if (auto bytes = draw::dropped_image(item)) draw::offer_image(state.model.doc, *bytes);
+          return;
+        }
+      });
+  if (!root.props)
+    root.props =
+        oskel::make_rc<oskel::ElementProps>(oskel::clone_element_props(oskel::default_props()));
+  oskel::props_make_mut(root.props).drop_target =
+      oskel::make_rc<oskel::DropTarget>(std::move(target));
+}
+
+Element bar_button(std::string key, Element content, const ui::Palette& palette, bool enabled,
+                   std::string_view label, void (*action)(draw::DrawDoc&)) {
+  Element button =
+      Element().key(key).height(24).min_width(24).radius(8).centred().label(label).child(
+          std::move(content));
+  if (!enabled) return std::move(button).opacity(0.4f);
+  return std::move(button)
+      .second_fill(oskel::with_alpha(palette.text, 0.1f))  // the hover colour
+      .cursor(oskel::CursorKind::Pointer)
+      .on_press(oskel::on_state<State>(
+          [action](State& state, HandlerContext&, Point) { action(state.model.doc); }));
+}
+
+Element bar_text(std::string text, float size, const ui::Palette& palette) {
+  return oskel::text_element_from_string(std::move(text))
+      .font_size(size)
+      .weight(400)
+      .color(palette.text);
+}
+
+Element zoom_bar(const draw::DrawDoc& doc, const ui::Palette& palette) {
+  const oskel::Color hairline = oskel::with_alpha(palette.text, 0.08f);
+  return Element()
+      .key("zoom")
+      .absolute(12, std::nullopt, std::nullopt, 12)
+      .row()
+      .gap(2)
+      .padding(2)
+      .background(oskel::with_alpha(palette.surface, 0.92f))
+      .radius(12)
+      .shadow({0, 0, 0, 1, hairline, false})
+      .child(bar_button("zoom-out", oskel::icon_element("lucide-zoom-out", 12).color(palette.text),
+                        palette, draw::zoom_out_enabled(doc), doc.labels.zoom_out,
+                        [](draw::DrawDoc& d) { draw::zoom_by(d, 0.86956525f); }))
+      .child(bar_button("zoom-reset",
+                        bar_text(draw::zoom_percent_text(doc.zoom), 11, palette).padding_x(4),
+                        palette, true, doc.labels.reset_zoom, &draw::zoom_reset))
+      .child(bar_button("zoom-in", oskel::icon_element("lucide-zoom-in", 12).color(palette.text),
+                        palette, draw::zoom_in_enabled(doc), doc.labels.zoom_in,
+                        [](draw::DrawDoc& d) { draw::zoom_by(d, 1.15f); }));
+}
+
+Element offer_row(const draw::DrawDoc& doc, const ui::Palette& palette) {
+  const oskel::Color hairline = oskel::with_alpha(palette.text, 0.08f);
+  Element thumbnail =
+      Element().size(28, 28).radius(4).image(oskel::pixels_content(doc.offered->preview));
+  Element use = Element()
+                    .key("offer-use")
+                    .padding_x(10)
+                    .height(24)
+                    .radius(8)
+                    .centred()
+                    .background(palette.accent)
+                    .second_fill(ui::accent_hover(palette, palette.surface))
+                    .cursor(oskel::CursorKind::Pointer)
+                    .child(bar_text(doc.labels.offer_use, 12, palette).color(palette.on_accent))
+                    .on_press(oskel::on_state<State>([](State& state, HandlerContext&, Point) {
+                      draw::accept_offer(state.model.doc);
+                    }));
+  Element dismiss = Element()
+                        .key("offer-dismiss")
+                        .padding_x(10)
+                        .height(24)
+                        .radius(8)
+                        .centred()
+                        .cursor(oskel::CursorKind::Pointer)
+                        .child(bar_text(doc.labels.offer_not_now, 12, palette))
+                        .on_press(oskel::on_state<State>([](State& state, HandlerContext&, Point) {
+                          draw::decline_offer(state.model.doc);
+                        }));
+  const std::string& question =
+      doc.underlay ? doc.labels.offer_question_instead : doc.labels.offer_question;
+  Element offer = Element()
+                      .key("offer")
+                      .row()
+                      .align_items(flex::AlignKeyword::center)
+                      .gap(8)
+                      .padding_x(8)
+                      .padding_y(4)
+                      .background(oskel::with_alpha(palette.surface, 0.92f))
+                      .radius(16.8f)
+                      .shadow({0, 0, 0, 1, hairline, false})
+                      .child(std::move(thumbnail))
+                      .child(bar_text(question, 12, palette))
+                      .child(std::move(use))
+                      .child(std::move(dismiss));
+  return Element()
+      .absolute(0, 12, 0, std::nullopt)
+      .row()
+      .justify_content(flex::AlignKeyword::center)
+      .child(std::move(offer));
+}
+
+}  // namespace
+
+Element draw_window_view(oskel::Cx& cx, const DrawWindowState& state,
+                         oskel::WindowAppearance appearance) {
+  draw::DrawDoc& doc = state.model.doc;
+  ui::Palette frame = panel_look(state.host.model, appearance).palette;
+  ui::Palette content = frame;
+  std::swap(content.border, content.surface);
+
+  if (cx.scale > 0) doc.scale_factor = cx.scale;
+  const oskel::LayoutAnswer canvas_box = oskel::read_layout_size(cx, "canvas");
+  if (canvas_box.known &&
+      (canvas_box.rect[2] != doc.view_width || canvas_box.rect[3] != doc.view_height)) {
+    draw::set_view_size(doc, canvas_box.rect[2], canvas_box.rect[3]);
+  }
+  doc.dark = content.dark ? 1 : 0;
+  draw::render_view(doc, {content.background, content.text}, doc.scale_factor);
+
+  Element canvas = Element()
+                       .key("canvas")
+                       .fill()
+                       .image(oskel::pixels_content(doc.picture))
+                       .cursor(draw::canvas_cursor(doc))
+                       .on(&oskel::ElementProps::on_drag, canvas_drag())
+                       .on(&oskel::ElementProps::on_pointer_move, canvas_hover());
+  attach_canvas_slots(canvas);
+
+  Element board = Element()
+                      .key("board")
+                      .fill_width()
+                      .grow(1)
+                      .shrink(1)
+                      .min_height(0)
+                      .child(std::move(canvas))
+                      .child(zoom_bar(doc, frame));
+  if (!doc.annotate) {
+    board = std::move(board).child(oskel::text_element(doc.labels.space_to_pan)
+                                       .font_size(11)
+                                       .weight(400)
+                                       .color(frame.muted)
+                                       .absolute(std::nullopt, std::nullopt, 12, 12));
+  }
+  if (doc.offered) board = std::move(board).child(offer_row(doc, frame));
+
+  Element draw_area =
+      Element()
+          .key("draw")
+          .fill()
+          .column()
+          .background(frame.background)
+          .on_key_release(
+              oskel::KeyHandler([](const oskel::StateAccess& access, const oskel::KeyInput& key) {
+                auto& s = oskel::resolve_state<State>(access);
+                if (key.value.kind != oskel::KeyKind::text) return false;
+                return draw::key_released(s.model.doc, std::string(key.value.text.reveal()));
+              }))
+          .child(draw_header_view(doc, content))
+          .child(std::move(board));
+  Element root = Element()
+                     .key("draw-root")
+                     .fill()
+                     .column()
+                     .child(ui::panel_backdrop(frame, std::move(draw_area)).fill());
+  attach_drop_target(root);
+  // Pasted text never reaches another element of the window: the paste is
+  // taken whether or not it offered a picture.
+  return std::move(root).on_paste<State>(
+      [](State& state, HandlerContext&, const oskel::PastedContent& content) {
+        if (auto bytes = draw::pasted_image(content.files, content.text, content.image.get()))
+          draw::offer_image(state.model.doc, *bytes);
+        return true;
+      });
+}
+
+}  // namespace kiv::app

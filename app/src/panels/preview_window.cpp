@@ -1,0 +1,355 @@
+// The preview panel as a window: the title with position and size, the
+// toolbar, the image fitted into the stage with paging strips at its sides,
+// and the thumbnail strip; the host that loads images off the UI thread and
+// hands copies, files and the annotate request to the desktop and the
+// application.
+
+#include <algorithm>
+#include <thread>
+
+#include "kiv-app/host_messages.h"
+#include "kiv-app/main_window_view.h"
+#include "kiv-app/panel_look.h"
+#include "kiv-app/panel_windows.h"
+#include "kiv-i18n/translate.h"
+#include "kiv-os/clipboard_paste.h"
+#include "kiv-shell/desktop_open.h"
+#include "kiv-ui/element_style.h"
+#include "kiv-ui/palette.h"
+#include "kiv-ui/surfaces.h"
+#include "oskel-app/post_to_window.h"
+#include "oskel-app/runtime_frames.h"
+#include "oskel-runtime/pixels_content.h"
+#include "oskel/constructors.h"
+
+namespace kiv::app {
+
+namespace {
+
+using oskel::AlignKeyword;
+using oskel::Element;
+using oskel::HandlerContext;
+using panels::PreviewState;
+using PreviewFrames = oskel::RuntimeFrames<PreviewState>;
+
+class PreviewWindowHost final : public panels::PreviewHost {
+ public:
+  PreviewWindowHost(HostSender host, std::shared_ptr<oskel::WindowAppHandle> self)
+      : m_host(std::move(host)), m_self(std::move(self)) {}
+
+  void start_load(panels::PreviewJob job) override {
+    std::thread([self = m_self, job = std::move(job)] {
+      panels::PreviewLoaded loaded = panels::preview_load(job);
+      if (loaded.image)
+        oskel::post_to_window<PreviewFrames>(
+            *self, [image = std::move(*loaded.image), generation = job.generation](
+                       PreviewState& state, oskel::WindowRequests&) mutable {
+              panels::preview_image_loaded(state, std::move(image), generation);
+            });
+      if (loaded.thumbs)
+        oskel::post_to_window<PreviewFrames>(
+            *self, [thumbs = std::move(*loaded.thumbs), list = job.list_generation](
+                       PreviewState& state, oskel::WindowRequests&) mutable {
+              panels::preview_thumbs_loaded(state, std::move(thumbs), list);
+            });
+    }).detach();
+  }
+  void close_window() override {
+    oskel::post_to_window<PreviewFrames>(
+        *m_self, [](PreviewState& state, oskel::WindowRequests&) { panels::preview_close(state); });
+    m_self->hide();
+  }
+  void toast(std::string text) override {
+    send_host_message(m_host, {HostMessageKind::toast, 0, std::move(text)});
+  }
+  bool copy_image(std::vector<std::uint8_t> png) override {
+    return static_cast<bool>(os::copy_image_to_clipboard(png));
+  }
+  void copy_text(std::string text) override {
+    oskel::post_to_window<PreviewFrames>(
+        *m_self, [text = std::move(text)](PreviewState&, oskel::WindowRequests& requests) {
+          oskel::ClipboardContent content;
+          content.text.assign(text);
+          requests.clipboard_write = std::move(content);
+        });
+  }
+  void open_file(const std::filesystem::path& path) override {
+    std::thread([path] { (void)shell::open_path(path.string()); }).detach();
+  }
+  void reveal(const std::filesystem::path& path) override {
+    std::thread([path] { (void)shell::reveal_in_file_manager(path); }).detach();
+  }
+  void annotate() override {
+    send_host_message(m_host,
+                      {HostMessageKind::app_action, kAnnotateFromPreviewAction, std::monostate{}});
+  }
+  i18n::UiLanguage language() override {
+    return m_host.model ? m_host.model->lock()->language : i18n::kEnglish;
+  }
+
+ private:
+  HostSender m_host;
+  std::shared_ptr<oskel::WindowAppHandle> m_self;
+};
+
+template <class F>
+Element on_preview_press(Element element, F body) {
+  return std::move(element).on_press<PreviewState>(
+      [body](PreviewState& state, HandlerContext&, oskel::Point) { body(state); });
+}
+
+Element toolbar_button(const ui::Palette& palette, std::string_view key, std::string_view icon,
+                       std::string label) {
+  return Element()
+      .key(key)
+      .kind_name("button")
+      .label(label)
+      .size(28, 28)
+      .radius(9.6f)
+      .centred()
+      .cursor(oskel::CursorKind::Pointer)
+      .child(oskel::icon_element(icon, 14).color(palette.text));
+}
+
+Element side_strip(const ui::Palette& palette, bool previous, std::string label) {
+  Element arrow =
+      Element()
+          .key(previous ? "previous-arrow" : "next-arrow")
+          .size(32, 32)
+          .radius(16)
+          .centred()
+          .background(oskel::Color{palette.surface.r, palette.surface.g, palette.surface.b, 0.92f})
+          .border(palette.border, 1)
+          .drop_shadow(oskel::Color{0, 0, 0, 0.12f}, 2, 8)
+          .child(oskel::icon_element(previous ? "lucide-chevron-left" : "lucide-chevron-right", 16)
+                     .color(palette.text));
+  Element column = ui::width_fraction(
+      ui::height_fraction(Element().column().justify_content(AlignKeyword::center), 1), 1);
+  column = previous ? std::move(column).padding_left(20).align_items(AlignKeyword::start)
+                    : std::move(column).padding_right(20).align_items(AlignKeyword::end);
+  Element strip =
+      ui::width_fraction(Element()
+                             .key(previous ? "previous" : "next")
+                             .kind_name("button")
+                             .label(label)
+                             .cursor(oskel::CursorKind::Pointer)
+                             .absolute(previous ? std::optional<float>(0) : std::nullopt, 0,
+                                       previous ? std::nullopt : std::optional<float>(0), 0)
+                             .child(std::move(column).child(std::move(arrow))),
+                         0.25f);
+  return previous ? on_preview_press(std::move(strip), panels::preview_previous)
+                  : on_preview_press(std::move(strip), panels::preview_next);
+}
+
+// The image's box inside the stage: the whole image, its aspect kept,
+// centred (the stage's size comes from the last layout).
+Element fitted_image(oskel::Cx& cx, const PreviewState& state) {
+  const oskel::LayoutAnswer stage = oskel::read_layout_size(cx, "stage");
+  const auto [w, h] = state.current_size;
+  Element image = Element().key("image").image(oskel::pixels_content(*state.current));
+  if (!stage.known || w == 0 || h == 0) return ui::flex_fill(std::move(image).fill_width());
+  const float room_w = std::max(stage.rect[2] - 24, 1.0f),
+              room_h = std::max(stage.rect[3] - 12, 1.0f);
+  const float scale = std::min(room_w / static_cast<float>(w), room_h / static_cast<float>(h));
+  return ui::flex_fill(Element().centred().fill_width().min_height(0).child(
+      std::move(image).size(static_cast<float>(w) * scale, static_cast<float>(h) * scale)));
+}
+
+Element preview_view(oskel::Cx& cx, const PreviewState& state, const HostSender& host,
+                     oskel::WindowAppearance appearance) {
+  const auto [palette, weight, language] = panel_look(host.model, appearance);
+  const std::size_t count = state.paths.size();
+  const bool present = panels::preview_present(state);
+  const bool missing = state.index < count && !present;
+
+  Element header = ui::width_fraction(
+      Element().key("header").row().height(38).centred().child(
+          ui::text_line(panels::preview_title(state), 11, weight, 16.5f, palette.muted)
+              .key("title")),
+      1);
+  if (present) {
+    const std::string copy = i18n::i18n_translate(language, "action.copy") + " · Ctrl C";
+    const std::string annotate = i18n::i18n_translate(language, "action.annotate") + " · A";
+    header = std::move(header).child(
+        Element()
+            .row()
+            .gap(2)
+            .absolute(std::nullopt, 5, 6, std::nullopt)
+            .child(on_preview_press(toolbar_button(palette, "copy", "lucide-copy", copy),
+                                    panels::preview_copy))
+            .child(on_preview_press(
+                toolbar_button(palette, "reveal", "lucide-folder-open",
+                               i18n::i18n_translate(language, "palette.openVault")),
+                panels::preview_reveal))
+            .child(on_preview_press(toolbar_button(palette, "open", "lucide-external-link",
+                                                   i18n::i18n_translate(language, "image.open")),
+                                    panels::preview_open))
+            .child(
+                on_preview_press(toolbar_button(palette, "annotate", "lucide-pen-line", annotate),
+                                 panels::preview_annotate)));
+  }
+
+  Element stage = ui::flex_fill(ui::width_fraction(
+      Element().key("stage").column().min_height(0).padding_x(12).padding_bottom(12), 1));
+  if (missing) {
+    std::string text = i18n::i18n_translate(language, "audio.missing");
+    for (auto at = text.find("Recording"); at != std::string::npos; at = text.find("Recording", at))
+      text.replace(at, 9, "Image");
+    stage = std::move(stage)
+                .centred()
+                .gap(6)
+                .child(oskel::icon_element("lucide-image-off", 24).color(palette.muted))
+                .child(ui::text_line(text, 12, weight, 16, palette.muted));
+  } else if (state.current) {
+    stage = std::move(stage).child(fitted_image(cx, state));
+  }
+  if (count > 1)
+    stage = std::move(stage)
+                .child(side_strip(palette, true, i18n::i18n_translate(language, "image.previous")))
+                .child(side_strip(palette, false, i18n::i18n_translate(language, "image.next")));
+
+  Element root = Element().key("preview").column().child(std::move(header)).child(std::move(stage));
+  if (count > 1) {
+    Element strip = Element().key("strip").row().gap(8).padding_x(12).padding_y(4);
+    for (std::size_t i = 0; i < state.thumbs.size(); ++i) {
+      const bool selected = i == state.index;
+      Element thumb =
+          Element()
+              .key("thumb-" + std::to_string(i))
+              .kind_name("button")
+              .size(56, 40)
+              .radius(6)
+              .cursor(oskel::CursorKind::Pointer)
+              .opacity(selected ? 1.0f : 0.55f)
+              // A stroke draws nothing on a plain group; the outline shows
+              // which image is open.
+              .border(selected ? palette.accent : palette.border, selected ? 2.0f : 1.0f)
+              .child(Element().size(56, 40).radius(6).image(oskel::pixels_content(state.thumbs[i])))
+              .on_press<PreviewState>([i](PreviewState& s, HandlerContext&, oskel::Point) {
+                panels::preview_select(s, i);
+              });
+      strip = std::move(strip).child(std::move(thumb));
+    }
+    root = std::move(root).child(ui::width_fraction(
+        Element().row().padding_bottom(12).centred().child(std::move(strip)), 1));
+  }
+  return ui::panel_backdrop(palette, std::move(root)).fill();
+}
+
+bool preview_window_key(const oskel::StateAccess& access, const oskel::KeyInput& key) {
+  PreviewState& state = oskel::resolve_state<PreviewState>(access);
+  using K = oskel::KeyKind;
+  panels::PreviewKey kind = panels::PreviewKey::other;
+  std::string text;
+  switch (key.value.kind) {
+    case K::escape:
+      kind = panels::PreviewKey::escape;
+      break;
+    case K::left:
+      kind = panels::PreviewKey::left;
+      break;
+    case K::right:
+      kind = panels::PreviewKey::right;
+      break;
+    case K::home:
+      kind = panels::PreviewKey::home;
+      break;
+    case K::end:
+      kind = panels::PreviewKey::end;
+      break;
+    case K::text:
+      text = std::string(key.value.text.reveal());
+      break;
+    case K::command:
+      if (key.value.character < 0x80) text = std::string(1, static_cast<char>(key.value.character));
+      break;
+    default:
+      return false;
+  }
+  const bool ctrl = key.value.kind == K::command || key.modifiers.ctrl;
+  return panels::preview_key(state, kind, text, ctrl);
+}
+
+oskel::WindowScene preview_scene(std::string name, std::size_t index, bool cut_to_one) {
+  return {std::move(name), [index, cut_to_one](oskel::WindowFrames& frames) {
+            auto* runtime = oskel::frames_as<PreviewFrames>(frames);
+            if (!runtime) return;
+            PreviewState& state = runtime->state();
+            panels::preview_set_images(state, panels::preview_sample_paths(), index);
+            // A scene shows its images at once rather than when the loader
+            // posts them.
+            if (state.index < state.paths.size()) {
+              panels::PreviewJob job{
+                  state.paths[state.index], state.generation, {}, state.list_generation};
+              if (state.paths.size() >= 2) job.thumbs = state.paths;
+              panels::PreviewLoaded loaded = panels::preview_load(job);
+              if (loaded.image)
+                panels::preview_image_loaded(state, std::move(*loaded.image), job.generation);
+              if (loaded.thumbs)
+                panels::preview_thumbs_loaded(state, std::move(*loaded.thumbs),
+                                              job.list_generation);
+            }
+            if (cut_to_one && state.paths.size() > 1) state.paths.resize(1);
+            runtime->mark_dirty();
+          }};
+}
+
+}  // namespace
+
+oskel::WindowSlot preview_panel_slot(HostSender host,
+                                     std::shared_ptr<panels::AnnotateSlot> annotate) {
+  oskel::WindowSlot slot;
+  slot.key = "preview";
+  slot.spec.title = i18n::i18n_translate(host.model ? host.model->lock()->language : i18n::kEnglish,
+                                         "window.preview");
+  slot.spec.default_size = {794, 574};
+  slot.options.min_size = oskel::LogicalSize{360, 280};
+  slot.spec.show_at_start = false;
+  slot.spec.activate_on_start = false;
+  slot.spec.hide_on_close = true;
+  slot.spec.close_needs_shown = true;
+  slot.spec.keeps_app_running = false;
+  slot.options.visible = false;
+  slot.handle = std::make_shared<oskel::WindowHandle>();
+  std::shared_ptr<oskel::WindowAppHandle> self = slot.spec.app;
+  slot.spec.make_frames = [host, self, annotate]() -> std::unique_ptr<oskel::WindowFrames> {
+    PreviewState state;
+    state.host = std::make_shared<PreviewWindowHost>(host, self);
+    state.annotate_slot = annotate;
+    auto frames = oskel::make_runtime_frames<PreviewState>(
+        "Inter", std::move(state),
+        [host](oskel::Cx& cx, const PreviewState& s, oskel::WindowAppearance appearance) {
+          return preview_view(cx, s, host, appearance);
+        });
+    frames->core().keys.window_key_handler = oskel::KeyHandler(&preview_window_key);
+    return frames;
+  };
+  slot.spec.scenes = {preview_scene("first", 0, false), preview_scene("second", 1, false),
+                      preview_scene("one", 0, true)};
+  return slot;
+}
+
+void open_preview(const WindowLink& link, std::vector<std::filesystem::path> paths,
+                  std::size_t index) {
+  if (!link.app) return;
+  if (paths.empty()) {
+    oskel::post_to_window<PreviewFrames>(
+        *link.app,
+        [](PreviewState& state, oskel::WindowRequests&) { panels::preview_close(state); });
+    link.app->hide();
+    return;
+  }
+  oskel::post_to_window<PreviewFrames>(
+      *link.app,
+      [paths = std::move(paths), index](PreviewState& state, oskel::WindowRequests&) mutable {
+        panels::preview_set_images(state, std::move(paths), index);
+      });
+  link.app->activate();
+}
+
+std::optional<std::filesystem::path> preview_annotate_path(panels::AnnotateSlot& slot) {
+  std::lock_guard lock(slot.mutex);
+  return slot.path;
+}
+
+}  // namespace kiv::app

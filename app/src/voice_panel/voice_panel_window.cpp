@@ -1,0 +1,458 @@
+#include "kiv-app/voice_panel_window.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "audio/audio_input.h"
+#include "kiv-app/host_messages.h"
+#include "kiv-i18n/translate.h"
+#include "kiv-speech/catalog_state/readiness.h"
+#include "kiv-speech/dictation/ask_model.h"
+#include "kiv-speech/dictation/dictation_job.h"
+#include "kiv-speech/dictation/service_backends.h"
+#include "kiv-speech/dictation/speech_choice.h"
+#include "kiv-speech/local/env_languages.h"
+#include "kiv-speech/local/local_model.h"
+#include "kiv-speech/local/local_speech.h"
+#include "kiv-speech/local/model_downloads.h"
+#include "kiv-speech/snippets.h"
+#include "kiv-ui/text_utilities.h"
+#include "kiv-win-panels/voice_output.h"
+#include "kiv-win-panels/voice_recorder.h"
+#include "oskel-app/displays.h"
+#include "oskel-app/post_to_window.h"
+#include "oskel-app/runtime_frames.h"
+#include "oskel-app/spawner.h"
+#include "oskel/state_access.h"
+
+namespace kiv::app {
+
+using VoiceFrames = oskel::RuntimeFrames<VoiceWindowState>;
+
+namespace {
+
+constexpr const char* kNoSpeechEngine = "Speech engine is missing";
+
+// The voice window as the panel's handle sees it: posts reach the panel
+// state through the framework's queue; size, place and visibility go
+// through the window's handles, from any thread.
+class FrameworkVoiceWindow : public panels::VoiceWindow,
+                             public std::enable_shared_from_this<FrameworkVoiceWindow> {
+ public:
+  FrameworkVoiceWindow(std::shared_ptr<oskel::WindowAppHandle> app,
+                       std::shared_ptr<oskel::WindowHandle> window)
+      : m_app(std::move(app)), m_window(std::move(window)) {}
+
+  void post(std::move_only_function<void(panels::VoicePanelState&)> callback) override {
+    oskel::post_to_window<VoiceFrames>(
+        *m_app,
+        [callback = std::move(callback), weak = weak_from_this()](VoiceWindowState& state) mutable {
+          if (!state.panel) return false;
+          callback(*state.panel);
+          if (auto self = weak.lock()) self->flush();
+          return true;
+        });
+  }
+  void request_hide() override { m_app->hide(); }
+  void later(std::chrono::milliseconds delay, std::move_only_function<void()> action) override {
+    std::thread([delay, action = std::move(action)]() mutable {
+      std::this_thread::sleep_for(delay);
+      action();
+    }).detach();
+  }
+  void resize(float width, float height) override {
+    m_window->send(oskel::ResizeRequest{std::array<float, 2>{width, height}, false, false});
+  }
+  void place(bool expanded) override {
+    // The notch hangs from the top edge of the display the pointer is on;
+    // the pill sits centred 56 points above its bottom edge.
+    oskel::AnchoredPlacement anchored;
+    anchored.h_anchor = oskel::HorizontalAnchor::centre;
+    anchored.from_bottom = !expanded;
+    anchored.v_offset = expanded ? 0.0f : 56.0f;
+    m_placement = oskel::make_placement(oskel::OutputUnderPointer{}, anchored);
+  }
+  void show_inactive() override { m_show = true; }
+
+  // The show step's placement and show go out on the loop's next turn,
+  // after the resize it asked for: the window is then created, or anchored,
+  // at its new size.
+  void flush() {
+    if (!m_placement && !m_show) return;
+    m_app->post([app = m_app, placement = std::exchange(m_placement, std::nullopt),
+                 show = std::exchange(m_show, false)](oskel::WindowFrames&,
+                                                      oskel::WindowRequests&) mutable {
+      if (placement) app->place(std::move(*placement));
+      if (show) app->show();
+      return false;
+    });
+  }
+
+ private:
+  std::shared_ptr<oskel::WindowAppHandle> m_app;
+  std::shared_ptr<oskel::WindowHandle> m_window;
+  // Set by the show step on the UI thread, sent by `flush` right after it.
+  std::optional<oskel::Placement> m_placement;
+  bool m_show = false;
+};
+
+panels::DictationStatus panel_status(const speech::DictationStatus& status) {
+  return {static_cast<panels::DictationStatusKind>(status.kind), status.text, status.done,
+          status.total};
+}
+
+speech::StatusCallback status_callback(std::function<void(const panels::DictationStatus&)> to) {
+  return std::make_shared<const std::function<void(const speech::DictationStatus&)>>(
+      [to = std::move(to)](const speech::DictationStatus& status) { to(panel_status(status)); });
+}
+
+// Plain decimals for the amounts a note shows ("0.0002"), exponents only
+// for the far ends.
+std::string cost_number(double value) {
+  char buffer[400];
+  const double size = std::fabs(value);
+  const bool plain = size >= 1e-6 && size < 1e15;
+  const auto [end, error] =
+      plain ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed)
+            : std::to_chars(buffer, buffer + sizeof buffer, value);
+  return error == std::errc() ? std::string(buffer, end) : std::string("0");
+}
+
+yaml::Node cost_value(double cost) {
+  if (!std::isfinite(cost)) return yaml::Node::null();
+  if (cost == std::trunc(cost) && std::fabs(cost) < 9007199254740992.0)
+    return yaml::Node::plain(std::to_string(static_cast<std::int64_t>(cost)));
+  std::string text = cost_number(cost);
+  // A float that prints without a point or exponent would read back as an
+  // integer; only whole numbers do, and those beyond 2^53 keep their exponent.
+  if (text.find_first_of(".eEn") == std::string::npos) text += ".0";
+  return yaml::Node::plain(std::move(text));
+}
+
+void add_step_cost(yaml::Node& mapping, std::string key,
+                   const std::optional<speech::StepCost>& step) {
+  if (!step) return;
+  mapping.entries.push_back(
+      {yaml::Node::string(std::move(key)),
+       yaml::Node::mapping({{yaml::Node::string("cost"), cost_value(step->cost)},
+                            {yaml::Node::string("model"), yaml::Node::string(step->model)}})});
+}
+
+}  // namespace
+
+// The panel's way to the rest of the program; every call comes from the UI
+// thread, inside the panel state.
+class AppVoiceHost : public panels::VoicePanelHost {
+ public:
+  AppVoiceHost(HostSender sender, VoiceServices services,
+               std::shared_ptr<panels::VoicePanelHandle> handle)
+      : m_sender(std::move(sender)), m_services(std::move(services)), m_handle(std::move(handle)) {}
+
+  void attach(const panels::VoicePanelState* panel) { m_panel = panel; }
+
+  void show(bool expanded, float width) override { m_handle->show(expanded, width); }
+  void hide() override { m_handle->hide(); }
+  void end_take_later(std::uint64_t take, std::chrono::milliseconds delay) override {
+    panels::end_take_later(post(), take, delay);
+  }
+  void start_take_threads(std::uint64_t take, panels::VoiceMode) override {
+    if (m_services.service) {
+      std::thread([speech = *m_services.service, prefs = prefs(false)] {
+        if (!speech.local) return;
+        speech::prepare_speech_engine(
+            speech, prefs,
+            speech::resolve_speech_language(prefs.language, speech::speech_languages_from_env()));
+      }).detach();
+    }
+    if (m_services.recorder) {
+      panels::start_recorder_thread(post(), m_services.recorder, take);
+    } else {
+      post()([take](panels::VoicePanelState& state) { state.on_start_failed(take, 1); });
+    }
+    if (m_services.active_window)
+      panels::start_context_thread(post(), m_services.active_window, take);
+  }
+  void start_finish_thread(std::uint64_t take,
+                           std::unique_ptr<panels::RecordingHandle> recording) override {
+    panels::start_finish_thread(post(), std::move(recording), take);
+  }
+  void start_dictation_job(std::uint64_t take, speech::CancelToken cancel) override {
+    if (!m_panel || !m_panel->samples()) return;
+    const panels::VoiceMode mode = m_panel->mode();
+    const speech::DictationPrefs settings = prefs(mode == panels::VoiceMode::VoiceEdit);
+    std::vector<speech::Snippet> snippets;
+    if (m_sender.model)
+      snippets = speech::parse_snippets(m_sender.model->lock()->settings.snippets);
+    panels::DictationJobIo io = job_io(settings, std::move(snippets));
+    std::thread([post = post(), io = std::move(io), samples = m_panel->samples(),
+                 cancel = std::move(cancel), take, mode] {
+      panels::run_dictation_thread(post, io, samples, cancel, take, mode);
+    }).detach();
+  }
+  void send_recent_dictation(std::string text) override {
+    send_host_message(m_sender, {HostMessageKind::dictation, 0, std::move(text)});
+  }
+  bool keep_dictations() override {
+    return m_sender.model && m_sender.model->lock()->settings.keep_dictations;
+  }
+  void hand_over_voice_note(std::string text, const panels::VoiceNoteFacts& facts) override {
+    core::NewNote note;
+    note.body = std::move(text);
+    note.source = "voice";
+    if (m_panel) {
+      note.page = m_panel->window_context().title;
+      note.url = m_panel->window_context().url;
+    }
+    note.transcript = facts.transcript;
+    note.cost = voice_note_cost(facts.figures);
+    send_host_message(m_sender, {HostMessageKind::add_note, 0, std::move(note)});
+  }
+  i18n::UiLanguage language() override {
+    return m_sender.model ? m_sender.model->lock()->language : i18n::kEnglish;
+  }
+  void open_settings_pane(panels::SettingsPane pane) override {
+    if (m_services.open_settings_pane) m_services.open_settings_pane(pane);
+  }
+  void start_model_download(std::uint64_t take) override {
+    const speech::DictationPrefs settings = prefs(false);
+    const i18n::UiLanguage lang = language();
+    std::shared_ptr<speech::ModelDownloads> downloads;
+    if (m_services.speech && m_services.speech->local)
+      downloads = m_services.speech->local->downloads;
+    std::thread([post = post(), settings, lang, downloads, take] {
+      const speech::LocalModel* model = speech::selected_local_model(settings.speech_models);
+      if (!model || !downloads) {
+        post([take](panels::VoicePanelState& state) { state.on_download_result(take, false, ""); });
+        return;
+      }
+      auto listener = std::make_shared<const std::function<void(const speech::DownloadProgress&)>>(
+          [post, take, lang](const speech::DownloadProgress& progress) {
+            if (progress.kind != speech::ProgressKind::downloading || progress.total == 0) return;
+            std::string text = panels::status_text(
+                {panels::DictationStatusKind::Downloading, "", progress.done, progress.total},
+                lang);
+            post([take, text = std::move(text)](panels::VoicePanelState& state) mutable {
+              state.on_download_progress(take, std::move(text));
+            });
+          });
+      const speech::DownloadProgress end =
+          speech::download_speech_model(downloads, *model, listener);
+      const bool ready = end.kind == speech::ProgressKind::ready;
+      post([take, ready, text = end.text](panels::VoicePanelState& state) mutable {
+        state.on_download_result(take, ready, std::move(text));
+      });
+    }).detach();
+  }
+
+ private:
+  panels::VoicePost post() const {
+    return [handle = m_handle](std::move_only_function<void(panels::VoicePanelState&)> callback) {
+      handle->post(std::move(callback));
+    };
+  }
+
+  speech::DictationPrefs prefs(bool voice_edit) const {
+    if (!m_sender.model) return {};
+    return dictation_prefs(m_sender.model->lock()->settings, voice_edit);
+  }
+
+  panels::DictationJobIo job_io(speech::DictationPrefs settings,
+                                std::vector<speech::Snippet> snippets) const {
+    panels::DictationJobIo io;
+    std::optional<speech::SpeechBackends> backends = m_services.speech;
+    io.dictate = [backends, settings](
+                     const std::string& recording,
+                     const std::function<void(const panels::DictationStatus&)>& status,
+                     const speech::CancelToken& cancel) {
+      panels::DictationResult result;
+      if (!backends) {
+        result.kind = panels::DictationResult::Kind::failed;
+        result.text = speech::speech_error_message(speech::SpeechError::message(kNoSpeechEngine));
+        return result;
+      }
+      speech::DictationOutcome outcome = speech::run_dictation_job(*backends, settings, recording,
+                                                                   status_callback(status), cancel);
+      switch (outcome.kind) {
+        case speech::DictationOutcome::Kind::nothing:
+          result.kind = panels::DictationResult::Kind::cancelled;
+          break;
+        case speech::DictationOutcome::Kind::failed:
+          result.kind = panels::DictationResult::Kind::failed;
+          result.text = speech::speech_error_message(outcome.error);
+          break;
+        case speech::DictationOutcome::Kind::done:
+          result.text = std::move(outcome.text);
+          if (!outcome.cost_text.empty()) result.total_cost = std::move(outcome.cost_text);
+          result.facts = {std::move(outcome.transcript), outcome.figures};
+          break;
+      }
+      return result;
+    };
+    io.expand_snippets = [snippets = std::move(snippets)](const std::string& text) {
+      return speech::expand_snippets(text, snippets);
+    };
+    io.insert_text = [insert = m_services.insert_text](const std::string& text) {
+      return insert ? insert(text) : panels::VoiceInsertResult(panels::CopiedOnly{});
+    };
+    io.edit.read_selection = m_services.read_selection;
+    io.edit.edit_text = [backends, settings](
+                            const std::string& selection, const std::string& instruction,
+                            const speech::CancelToken& cancel) -> Result<std::string> {
+      if (!backends)
+        return fail(ErrorKind::unsupported,
+                    speech::speech_error_message(speech::SpeechError::message(kNoSpeechEngine)));
+      auto edited = speech::voice_edit(*backends, settings, selection, instruction, cancel);
+      if (!edited) return fail(ErrorKind::internal, speech::speech_error_message(edited.error()));
+      return std::move(*edited);
+    };
+    io.edit.type_text = [type = m_services.type_text](const std::string& text) -> Result<bool> {
+      const panels::VoiceInsertResult typed =
+          type ? type(text) : panels::VoiceInsertResult(panels::CopiedOnly{});
+      if (const auto* failed = std::get_if<panels::InsertFailed>(&typed))
+        return fail(ErrorKind::internal, failed->text);
+      return std::holds_alternative<panels::Inserted>(typed);
+    };
+    return io;
+  }
+
+  HostSender m_sender;
+  VoiceServices m_services;
+  std::shared_ptr<panels::VoicePanelHandle> m_handle;
+  const panels::VoicePanelState* m_panel = nullptr;
+};
+
+VoiceServices voice_services(const std::optional<speech::SpeechService>& speech) {
+  VoiceServices services;
+  services.recorder = panels::speech_voice_recorder(audio::alsa_audio_input());
+  services.service = speech;
+  if (speech) services.speech = speech::speech_backends(*speech);
+  services.active_window = &panels::voice_active_window;
+  services.insert_text = &panels::insert_text;
+  services.type_text = &panels::type_text;
+  services.read_selection = &panels::read_selection;
+  services.open_settings_pane = &panels::open_settings_pane;
+  return services;
+}
+
+speech::DictationPrefs dictation_prefs(const core::Settings& settings, bool voice_edit) {
+  speech::DictationPrefs prefs;
+  prefs.cleanup_provider = settings.cleanup_provider;
+  prefs.transcribe_provider = settings.transcribe_provider;
+  prefs.speech_models.insert(settings.speech_models.begin(), settings.speech_models.end());
+  prefs.language = settings.locale;
+  prefs.clean_transcripts = voice_edit ? false : settings.clean_transcripts;
+  return prefs;
+}
+
+yaml::Node voice_note_cost(const speech::DictationFigures& figures) {
+  yaml::Node mapping = yaml::Node::mapping();
+  mapping.entries.push_back({yaml::Node::string("total"), cost_value(figures.cost)});
+  add_step_cost(mapping, "transcription", figures.transcription);
+  add_step_cost(mapping, "cleanup", figures.cleanup);
+  return mapping;
+}
+
+VoicePanelSlot voice_panel_slot(HostSender host, VoiceServices services) {
+  VoicePanelSlot voice;
+  oskel::WindowSlot& slot = voice.slot;
+  slot.key = "voice";
+  slot.spec.title = host.model ? ui::ui_text(*host.model, "window.voice") : std::string("Voice");
+  slot.spec.default_size = {280, 52};
+  slot.spec.show_at_start = false;
+  slot.spec.activate_on_start = false;
+  slot.spec.activate_on_show = false;
+  slot.spec.hide_on_close = true;
+  slot.spec.close_needs_shown = true;
+  slot.spec.keeps_app_running = false;
+  // A small floating window over other programs: no frame, above the
+  // rest. It stays opaque: a see-through window draws nothing on an X
+  // server without a compositor, and the notch is black at the display's
+  // edge anyway.
+  slot.options.min_size = oskel::LogicalSize{0, 0};
+  slot.options.visible = false;
+  slot.options.undecorated = true;
+  slot.options.transparent = false;
+  slot.options.always_on_top = true;
+  slot.options.resizable = false;
+  slot.spec.options = slot.options;
+  slot.handle = std::make_shared<oskel::WindowHandle>();
+
+  auto window = std::make_shared<FrameworkVoiceWindow>(slot.spec.app, slot.handle);
+  voice.link = std::make_shared<VoicePanelLink>();
+  voice.link->handle = std::make_shared<panels::VoicePanelHandle>(window);
+  voice.link->flags = std::make_shared<panels::VoiceSharedFlags>();
+
+  // The state is built once, from the parts prepared here.
+  struct InitParts {
+    HostSender host;
+    VoiceServices services;
+    std::shared_ptr<VoicePanelLink> link;
+  };
+  auto parts = std::make_shared<std::optional<InitParts>>(
+      InitParts{std::move(host), std::move(services), voice.link});
+  auto lock = std::make_shared<std::mutex>();
+  slot.spec.make_frames = [parts, lock]() -> std::unique_ptr<oskel::WindowFrames> {
+    std::optional<InitParts> taken;
+    {
+      std::lock_guard guard(*lock);
+      if (!*parts) {
+        std::fputs("internal error: entered unreachable code: init runs once\n", stderr);
+        std::abort();
+      }
+      taken = std::move(*parts);
+      parts->reset();
+    }
+    VoiceWindowState state;
+    state.model = taken->host.model;
+    state.host = std::make_shared<AppVoiceHost>(taken->host, std::move(taken->services),
+                                                taken->link->handle);
+    state.panel = std::make_shared<panels::VoicePanelState>(*state.host, taken->link->flags);
+    state.host->attach(state.panel.get());
+    auto frames = oskel::make_runtime_frames<VoiceWindowState>("System Font, Inter",
+                                                               std::move(state), &voice_panel_view);
+    frames->core().keys.window_key_handler =
+        oskel::KeyHandler([](const oskel::StateAccess& access, const oskel::KeyInput& key) {
+          return voice_panel_key(oskel::resolve_state<VoiceWindowState>(access), key);
+        });
+    // The content is revealed once a frame has been drawn at the new size.
+    frames->core().frame.tick = [handle = taken->link->handle](oskel::WindowRuntimeCore&,
+                                                               oskel::WindowRequests&, double) {
+      handle->reveal_hook();
+      return false;
+    };
+    return frames;
+  };
+  slot.spec.scenes = voice_panel_scenes();
+  return voice;
+}
+
+bool voice_panel_key(VoiceWindowState& state, const oskel::KeyInput& key) {
+  if (key.value.kind != oskel::KeyKind::escape || !state.panel) return false;
+  state.panel->end_take();
+  return true;
+}
+
+void voice_primary_action(VoiceWindowState& state) {
+  if (state.panel) state.panel->primary_action();
+}
+
+void voice_open_settings(VoiceWindowState& state, panels::SettingsPane pane) {
+  if (state.host) state.host->open_settings_pane(pane);
+}
+
+void post_voice_start(const VoicePanelLink& link, panels::VoiceMode mode) {
+  link.handle->post([mode](panels::VoicePanelState& state) { state.start_take(mode); });
+}
+
+void post_voice_finish(const VoicePanelLink& link) {
+  link.handle->post([](panels::VoicePanelState& state) { state.finish_take(); });
+}
+
+void post_voice_cancel(const VoicePanelLink& link) {
+  link.handle->post([](panels::VoicePanelState& state) { state.end_take(); });
+}
+
+}  // namespace kiv::app

@@ -1,0 +1,242 @@
+#include "oskel-runtime/commit.h"
+
+#include "input/focus/field_focus.h"
+
+#include <bit>
+#include <cstdio>
+
+#include "oskel-runtime/caret.h"
+#include "oskel-runtime/commit_budget.h"
+#include "oskel-runtime/commit_carry.h"
+#include "oskel-runtime/content_zoom.h"
+#include "oskel-runtime/flatten.h"
+#include "oskel-runtime/layout_pass.h"
+#include "oskel-runtime/layout_read.h"
+#include "oskel-runtime/remount.h"
+#include "oskel-runtime/sibling_keys.h"
+#include "oskel-runtime/virtual_selection.h"
+#include "oskel-runtime/virtual_stack_walk.h"
+#include "oskel/memo.h"
+
+namespace oskel {
+
+LayoutCx commit_layout_cx(WindowRuntimeCore& runtime) {
+  LayoutCx lcx;
+  lcx.window_width = runtime.viewport_size[0];
+  lcx.window_height = runtime.viewport_size[1];
+  lcx.unbounded_height = runtime.fit_to_content != 0;
+  lcx.scale = runtime.device_scale;
+  lcx.text = runtime.text.get();
+  lcx.text_layouts = &runtime.text_layouts;
+  lcx.path_ids = &runtime.path_ids;
+  lcx.id_counter = &runtime.id_counter;
+  lcx.id_to_index = &runtime.id_to_index;
+  return lcx;
+}
+
+bool node_layout_bound(const RetainedNode& node) {
+  const NodeRare& rare = node.rare_or_empty();
+  return rare.aspect_box || (rare.anchor && rare.anchor->fit) || rare.image_ratio_computed;
+}
+
+std::optional<CommitInput> relayout_commit_input(WindowRuntimeCore& runtime) {
+  if (runtime.commit_serial == 0 || runtime.nodes.empty() ||
+      std::bit_cast<uint32_t>(runtime.device_scale) !=
+          std::bit_cast<uint32_t>(runtime.built_scale)) {
+    return std::nullopt;
+  }
+  // The leaving nodes after the live ones have no layout of their own.
+  const uint32_t n = std::min<uint32_t>(runtime.live_node_count, runtime.nodes.size());
+  if (n == 0) return std::nullopt;
+  for (uint32_t i = 0; i < n; ++i) {
+    if (runtime.nodes[i].taken || node_layout_bound(runtime.nodes[i])) return std::nullopt;
+  }
+  CommitInput input;
+  input.layout = std::move(runtime.layout);
+  runtime.layout = layout_store_new(0);
+  input.nodes = std::move(runtime.spare_nodes);
+  input.nodes.clear();
+  input.reuse_runs = std::move(runtime.memo.ranges_buffer);
+  input.reuse_runs.clear();
+  input.moved_paths = std::move(runtime.memo.moved_buffer);
+  input.moved_paths.clear();
+  input.memo_entries = std::move(runtime.memo.entries_buffer);
+  input.memo_entries.clear();
+  for (uint32_t i = 0; i < n; ++i) {
+    RetainedNode& node = runtime.nodes[i];
+    // A node owning an edit model is copied: the model stays with the window.
+    if (node.edit) {
+      input.nodes.push_back(copy_retained_node(node));
+      continue;
+    }
+    input.nodes.push_back(std::move(node));
+    make_tombstone(node);
+  }
+  input.reuse_runs.push_back(ReusedRange{0, 0, n, 1, 1});
+  input.keyed_entries = runtime.read_requests;
+  input.time_scale = runtime.time_scale;
+  input.reduce_motion = runtime.motion_off;
+  input.caret_check = runtime.caret_check;
+  LayoutCx lcx = commit_layout_cx(runtime);
+  run_layout(lcx, input.layout, input.nodes[0].layout_index, input.nodes);
+  return input;
+}
+
+CommitInput build_commit_input(WindowRuntimeCore& runtime, ViewRef view) {
+  Cx cx;
+  cx.caret = runtime.caret;
+  cx.scale = runtime.device_scale;
+  cx.content_zoom = runtime.content_zoom;
+  if (!runtime.read_answers.empty()) cx.read_answers = runtime.read_answers;
+  cx.time_scale = runtime.time_scale;
+  cx.reduce_motion_default = cx.reduce_motion = runtime.reduce_motion ? 1 : 0;
+  Element root = [&] {
+    PhaseTimer timer(CommitPhase::view);
+    const bool opened = memo_scope_begin(
+        std::move(runtime.commit_record),
+        {runtime.viewport_size[0], runtime.viewport_size[1], runtime.device_scale});
+    struct Abandon {
+      bool opened;
+      bool armed = true;
+      ~Abandon() {
+        if (armed) memo_scope_abandon(opened);
+      }
+    } abandon{opened};
+    Element built = view(cx);
+    abandon.armed = false;
+    // A new zoom takes effect for the layout of this very build.
+    set_content_zoom(runtime, cx.content_zoom);
+    MemoScopeResult scope = memo_scope_end();
+    runtime.commit_record = std::move(scope.record);
+    // Reused regions did not read again: their reads count as this build's.
+    for (const MemoRead& read : scope.output) {
+      keyed_entry_upsert(cx.read_requests, read.key,
+                         read.kind == MemoReadKind::named_shape ? ReadKind::size : ReadKind::plain);
+    }
+    if (scope.output_flag) cx.caret_check = 1;
+    return built;
+  }();
+  prepare_virtual_stacks(runtime, root);
+  check_sibling_keys(root);
+
+  CommitInput input = begin_commit_input(runtime);
+
+  FlattenContext fc;
+  fc.memo_entries = &input.memo_entries;
+  fc.reused_ranges = &input.reuse_runs;
+  fc.moved_paths = &input.moved_paths;
+  fc.previous = &runtime.nodes;
+  fc.memo_table = &runtime.memo.table;
+  fc.id_to_previous = &runtime.id_to_index;
+  fc.path_ids = &runtime.path_ids;
+  fc.id_counter = &runtime.id_counter;
+  fc.reuse_limit =
+      std::min<uint32_t>(runtime.memo.live_count, static_cast<uint32_t>(runtime.nodes.size()));
+  std::string& path = runtime.memo.path_buffer;
+  path.clear();
+  path.reserve(128);
+  FlattenInherited root_values;
+  root_values.scale = runtime.device_scale;
+  const FlattenResult flat =
+      flatten_elements(std::move(root), root_values, path, input.layout, input.nodes, fc);
+  layout_store_free_unused(input.layout);
+
+  LayoutCx lcx = commit_layout_cx(runtime);
+  run_layout(lcx, input.layout, flat.layout_index, input.nodes);
+
+  input.keyed_entries = std::move(cx.read_requests);
+  input.time_scale = cx.time_scale;
+  input.reduce_motion = cx.reduce_motion;
+  input.caret_check = cx.caret_check;
+  return input;
+}
+
+void return_commit_input(WindowRuntimeCore& runtime, CommitInput input) {
+  runtime.layout = std::move(input.layout);
+  input.nodes.clear();
+  runtime.spare_nodes = std::move(input.nodes);
+  runtime.memo.ranges_buffer = std::move(input.reuse_runs);
+  runtime.memo.moved_buffer = std::move(input.moved_paths);
+  runtime.memo.entries_buffer = std::move(input.memo_entries);
+}
+
+bool runtime_has_pending_work(const WindowRuntimeCore& runtime) {
+  return runtime.needs_frame || window_requests_have_content(runtime.requests) ||
+         !runtime.requests.wake_after.empty() || !runtime.requests.links.empty() ||
+         runtime.resize.kind == 1 || !runtime.pending_input.empty();
+}
+
+void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& requests) {
+  using Clock = std::chrono::steady_clock;
+  const std::optional<double> budget = commit_budget_ms();
+  CommitAccounting& accounting = commit_accounting();
+  std::optional<Clock::time_point> t_budget;
+  bool outermost = false;
+  if (budget) {
+    outermost = accounting.depth++ == 0;
+    if (outermost) accounting.timings = {};
+    t_budget = Clock::now();
+  }
+  ++accounting.count;
+  runtime.focus_at_commit_start = runtime.focused_path;
+  runtime.fields_focused_at_commit_start = fields_holding_focus(runtime.nodes);
+
+  // A relayout lays the tree out again without the view, unless it must be
+  // built (a reset, or nothing to relay).
+  std::optional<CommitInput> relaid;
+  if (runtime.relayout && runtime.may_skip_view && !runtime.dirty && !requests.reset) {
+    relaid = relayout_commit_input(runtime);
+  }
+  runtime.scroll.row_stamp += 1;
+  runtime.scroll.layout_pass = 1;
+  // A commit that only scrolls builds just the rows entering the lists'
+  // windows; when the rows it laid out still miss a viewport, the view build
+  // that follows counts it as its first layout pass.
+  std::optional<CommitInput> remounted;
+  if (!relaid && remount_possible(runtime, requests)) {
+    RemountResult remount_result = remount(runtime);
+    if (remount_result.outcome == RemountOutcome::success) {
+      remounted = std::move(remount_result.input);
+    } else if (remount_result.outcome == RemountOutcome::refill) {
+      runtime.scroll.layout_pass = 2;
+    }
+  }
+  const bool built = !relaid && !remounted;
+  // The rebuilds of the settle loop see the answers of the build before them.
+  if (built) refresh_layout_reads(runtime);
+  CommitInput input = relaid      ? std::move(*relaid)
+                      : remounted ? std::move(*remounted)
+                                  : build_commit_input(runtime, view);
+  input = settle_layout_reads(runtime, std::move(input), view);
+  // Rows are measured only by laying them out, and their heights can move a
+  // list's window: lay out again while a list's rows miss its viewport.
+  while (built && runtime.scroll.layout_pass < kLastLayoutPass &&
+         virtual_rows_measure(runtime, input.nodes)) {
+    return_commit_input(runtime, std::move(input));
+    runtime.scroll.layout_pass += 1;
+    input = build_commit_input(runtime, view);
+  }
+  runtime.scroll.layout_pass = 1;
+  apply_commit(runtime, std::move(input), requests);
+  // The selection's texts may have moved, changed or gone.
+  repair_selection_after_commit(runtime);
+  // A view that reads the caret back is built again where the caret now is.
+  if (find_caret(runtime) && runtime.caret_check) {
+    runtime.dirty = 1;
+    runtime.needs_frame = true;
+  }
+
+  if (!t_budget) return;
+  const Clock::time_point now = Clock::now();
+  const double total = elapsed_ms(*t_budget, now);
+  accounting.timings.commit_ms += total;
+  --accounting.depth;
+  if (!outermost || !(total > *budget)) return;
+  uint32_t suppressed = 0;
+  if (!budget_warning_due(accounting, now, suppressed)) return;
+  const std::string line =
+      slow_commit_message(accounting.timings, runtime.pass_why, suppressed, total, *budget);
+  std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+}  // namespace oskel

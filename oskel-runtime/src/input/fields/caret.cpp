@@ -1,0 +1,163 @@
+#include "oskel-runtime/caret.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "input/fields/field_layout.h"
+#include "oskel-runtime/key_dispatch.h"
+#include "oskel-runtime/row_motion.h"
+#include "oskel-runtime/selection_geometry.h"
+#include "oskel-runtime/sticky.h"
+#include "oskel/edit_binding.h"
+
+namespace oskel {
+
+bool shows_caret(const WindowRuntimeCore& runtime, const RetainedNode& n) {
+  if (n.edit && n.edit->focused) return true;
+  return (n.edit || n.edit_binding) && runtime.focused_path && *runtime.focused_path == n.path;
+}
+
+EditModel edit_of(const RetainedNode& n) {
+  if (n.edit) return *n.edit;
+  const EditStateSnapshot& shown = n.edit_binding->snapshot;
+  EditModel model;
+  model.text = shown.text;
+  model.anchor = shown.anchor;
+  model.caret = shown.caret;
+  model.composition = shown.composition;
+  model.secure = shown.secure;
+  model.revealed = shown.revealed;
+  model.line_mode =
+      static_cast<uint8_t>(shown.single_line ? EditLineMode::single_line : EditLineMode::automatic);
+  return model;
+}
+
+namespace {
+
+// How far the virtual stacks around a node move it from its layout place
+// while their rows unfold, fold or change places.
+float row_motion_shift(const WindowRuntimeCore& runtime, const NodeList& nodes, uint32_t node) {
+  if (&nodes != &runtime.nodes || runtime.scroll.row_motion.stacks.empty()) return 0;
+  float shift = 0;
+  for (std::optional<uint32_t> at = node; at; at = nodes[*at].parent) {
+    if (const auto place = row_paint_place(runtime, *at)) shift += place->shift;
+  }
+  return shift;
+}
+
+// The shift from a node's layout place to where it shows in the window:
+// less the offsets of the viewports around it, plus the sticky shifts of
+// it and its ancestors.
+std::array<float, 2> shown_shift(const WindowRuntimeCore& runtime, const NodeList& nodes,
+                                 uint32_t node) {
+  if (&nodes != &runtime.nodes) return {0, 0};
+  double x = 0, y = 0;
+  for (std::optional<uint32_t> at = node; at; at = nodes[*at].parent) {
+    const std::array<float, 2> stuck = sticky_shift(runtime, *at);
+    x += stuck[0];
+    y += stuck[1];
+    if (*at == node) continue;
+    if (const auto s = runtime.scroll.viewports.find(nodes[*at].node_id);
+        s != runtime.scroll.viewports.end()) {
+      x -= s->second.x;
+      y -= s->second.y;
+    }
+  }
+  return {static_cast<float>(x), static_cast<float>(y)};
+}
+
+struct CaretPlace {
+  std::array<float, 4> rect{};
+  float field_scroll = 0;  // points; single-line fields only
+};
+
+std::optional<CaretPlace> caret_place(const WindowRuntimeCore& runtime, const NodeList& nodes,
+                                      uint32_t node) {
+  const RetainedNode& n = nodes.at(node);
+  if (!shows_caret(runtime, n) || !n.text || !n.text_layout) return std::nullopt;
+  const EditModel model = edit_of(n);
+  const ElementText& text = *n.text;
+  const Layout& layout = *n.text_layout;
+  const float d = runtime.device_scale > 0 ? runtime.device_scale : 1.0f;
+  const std::array<float, 4>& rect = n.window_rect;  // left, top, right, bottom
+  const FieldLayout field(layout, text.text);
+  const FieldLayout::CaretSpot spot = field.caret_at(caret_display_offset(model, text.text.size()));
+  const std::array<float, 2> shift = shown_shift(runtime, nodes, node);
+  float x = rect[0] + shift[0] + n.insets[0];
+  float field_scroll = 0;
+  if (static_cast<EditLineMode>(model.line_mode) == EditLineMode::single_line) {
+    // Overflowing text scrolls so the caret stays inside the visible width,
+    // keeping a caret's width clear at the right edge. The text shows
+    // between the paddings, so they are not part of that width.
+    const float visible = (rect[2] - rect[0] - n.insets[0] - n.insets[2]) * d;
+    const float clear = std::round(1.5f * d);
+    const auto kept = runtime.selection.field_scrolls.find(n.path);
+    const float stored = kept == runtime.selection.field_scrolls.end() ? 0 : kept->second * d;
+    float scroll = spot.x - stored > visible - clear ? spot.x - visible + clear : stored;
+    scroll = std::min(scroll, spot.x);
+    scroll = std::min(std::max(0.0f, scroll), std::max(0.0f, layout.width + clear - visible));
+    x -= scroll / d;
+    field_scroll = scroll / d;
+  }
+  float height = 0;
+  if (spot.bottom > spot.top)
+    height = (spot.bottom - spot.top) / d;
+  else if (text.style.line_height > 0)
+    height = text.style.line_height;
+  else
+    height = 1.25f * text.style.font_size;
+  const float top = rect[1] + shift[1] + row_motion_shift(runtime, nodes, node) + n.insets[1];
+  return CaretPlace{{spot.x / d + x, spot.top / d + top, 1.5f, height}, field_scroll};
+}
+
+}  // namespace
+
+std::optional<std::array<float, 4>> caret_rect(const WindowRuntimeCore& runtime,
+                                               const NodeList& nodes, uint32_t node) {
+  const auto place = caret_place(runtime, nodes, node);
+  if (!place) return std::nullopt;
+  return place->rect;
+}
+
+bool find_caret(WindowRuntimeCore& runtime, const NodeList* nodes) {
+  const NodeList& list = nodes ? *nodes : runtime.nodes;
+  const uint32_t count =
+      nodes ? static_cast<uint32_t>(list.size())
+            : std::min<uint32_t>(static_cast<uint32_t>(list.size()), runtime.live_node_count);
+  for (uint32_t i = 0; i < count; ++i) {
+    const RetainedNode& n = list[i];
+    if (n.taken || !shows_caret(runtime, n)) continue;
+    const auto place = caret_place(runtime, list, i);
+    if (!place) break;
+    // Only the focused field keeps its scroll; a field focused again
+    // starts from its text's start.
+    auto& scrolls = runtime.selection.field_scrolls;
+    if (place->field_scroll > 0) {
+      if (scrolls.size() != 1 || !scrolls.contains(n.path)) scrolls.clear();
+      scrolls[n.path] = place->field_scroll;
+    } else {
+      scrolls.clear();
+    }
+    const std::array<float, 4>& rect = place->rect;
+    // The input method's candidate window follows the caret.
+    runtime.keys.text_input_area = rect;
+    if (runtime.caret && runtime.caret->path == n.path && runtime.caret->rect == rect) return false;
+    runtime.caret = CaretRecord{n.path, rect};
+    return true;
+  }
+  runtime.selection.field_scrolls.clear();
+  runtime.keys.text_input_area.reset();
+  if (!runtime.caret) return false;
+  runtime.caret.reset();
+  return true;
+}
+
+void track_caret(WindowRuntimeCore& runtime) {
+  if (!focused_text_field(runtime) && !runtime.caret) return;
+  if (find_caret(runtime) && runtime.caret_check) {
+    runtime.dirty = 1;
+    runtime.needs_frame = true;
+  }
+}
+
+}  // namespace oskel

@@ -1,0 +1,63 @@
+#include "oskel-runtime/caret_reveal.h"
+
+#include "input/fields/field_layout.h"
+#include "oskel-runtime/frame_scrolling.h"
+#include "oskel-runtime/key_dispatch.h"
+#include "oskel-runtime/scroll_motion.h"
+#include "oskel-runtime/selection_geometry.h"
+#include "oskel/edit_binding.h"
+
+namespace oskel {
+
+namespace {
+
+// The caret's rectangle (x, y, width, height) at the field's layout place,
+// before any viewport offset: the place viewports measure reveals against.
+std::optional<std::array<float, 4>> caret_layout_rect(const WindowRuntimeCore& runtime,
+                                                      const RetainedNode& node) {
+  if (!node.text || !node.text_layout || !node.edit_binding) return std::nullopt;
+  const EditStateSnapshot& shown = node.edit_binding->snapshot;
+  EditModel model;
+  model.text = shown.text;
+  model.anchor = shown.anchor;
+  model.caret = shown.caret;
+  model.composition = shown.composition;
+  model.secure = shown.secure;
+  model.revealed = shown.revealed;
+  const std::string& text = node.text->text;
+  const FieldLayout field(*node.text_layout, text);
+  const FieldLayout::CaretSpot spot = field.caret_at(caret_display_offset(model, text.size()));
+  const float d = runtime.device_scale > 0 ? runtime.device_scale : 1.0f;
+  float height = (spot.bottom - spot.top) / d;
+  if (!(height > 0))
+    height = node.text->style.line_height > 0 ? node.text->style.line_height
+                                              : 1.25f * node.text->style.font_size;
+  return std::array<float, 4>{node.window_rect[0] + node.insets[0] + spot.x / d,
+                              node.window_rect[1] + node.insets[1] + spot.top / d, 1.5f, height};
+}
+
+}  // namespace
+
+bool keep_caret_in_view(WindowRuntimeCore& runtime) {
+  const auto field = focused_text_field(runtime);
+  if (!field) {
+    runtime.scroll.caret_seen.reset();
+    return false;
+  }
+  const RetainedNode& node = runtime.nodes[*field];
+  if (!node.edit_binding || node.edit_binding->single_line) return false;
+  const EditStateSnapshot& shown = node.edit_binding->snapshot;
+  CaretSeen seen{node.path, shown.caret, shown.anchor, shown.text.size()};
+  if (runtime.scroll.caret_seen == seen) return false;
+  const auto rect = caret_layout_rect(runtime, node);
+  // Until the field is laid out there is nothing to show; try again then.
+  if (!rect) return false;
+  runtime.scroll.caret_seen = std::move(seen);
+  for (std::optional<uint32_t> at = node.parent; at; at = runtime.nodes[*at].parent) {
+    if (!is_vertical_viewport(runtime.nodes[*at])) continue;
+    return scroll_rect_into_view(runtime, *at, *rect, kCaretRevealMargin);
+  }
+  return false;
+}
+
+}  // namespace oskel

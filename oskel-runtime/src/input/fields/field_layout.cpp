@@ -1,0 +1,74 @@
+#include "input/fields/field_layout.h"
+
+namespace oskel {
+
+size_t FieldLayout::line_of(uint64_t offset) const {
+  const auto& lines = m_layout.lines;
+  for (size_t l = 0; l < lines.size(); ++l)
+    if (offset >= lines[l].text_start && offset < line_end(l) + (l + 1 == lines.size() ? 1 : 0))
+      return l;
+  for (size_t l = 0; l < lines.size(); ++l)
+    if (offset >= lines[l].text_start && offset <= lines[l].text_end) return l;
+  return lines.empty() ? 0 : lines.size() - 1;
+}
+
+uint64_t FieldLayout::line_end(size_t line) const {
+  const Line& l = m_layout.lines[line];
+  uint64_t end = l.text_end;
+  // A line that ends with a line feed ends before it: the caret stays on it.
+  if (end > l.text_start && end <= m_text.size() && m_text[end - 1] == '\n') --end;
+  return end;
+}
+
+float FieldLayout::x_of(size_t line, uint64_t offset) const {
+  const Line& l = m_layout.lines[line];
+  float x = l.metrics.offset + l.metrics.align_offset;
+  for (uint32_t a = l.atom_start; a < l.atom_end && a < m_layout.atoms.size(); ++a) {
+    if (m_layout.atoms[a].text_start >= offset) break;
+    x += m_layout.atoms[a].advance;
+  }
+  return x;
+}
+
+uint64_t FieldLayout::offset_at(size_t line, float x) const {
+  const Line& l = m_layout.lines[line];
+  float at = l.metrics.offset + l.metrics.align_offset;
+  const uint64_t end = line_end(line);
+  for (uint32_t a = l.atom_start; a < l.atom_end && a < m_layout.atoms.size(); ++a) {
+    const LayoutAtom& atom = m_layout.atoms[a];
+    if (atom.text_start >= end) break;
+    if (x < at + atom.advance / 2) return atom.text_start;
+    at += atom.advance;
+  }
+  return end;
+}
+
+uint64_t FieldLayout::offset_at_point(float x, float y) const {
+  const auto& lines = m_layout.lines;
+  if (lines.empty()) return 0;
+  size_t line = 0;
+  while (line + 1 < lines.size() && !(y < lines[line].metrics.bottom)) ++line;
+  return offset_at(line, x);
+}
+
+FieldLayout::CaretSpot FieldLayout::caret_at(uint64_t offset) const {
+  if (m_layout.lines.empty()) return {};
+  const size_t line = line_of(offset);
+  const LineMetrics& m = m_layout.lines[line].metrics;
+  return {x_of(line, offset), m.top, m.bottom};
+}
+
+std::optional<uint64_t> FieldLayout::vertical_move(uint64_t offset, bool down) const {
+  if (m_layout.lines.empty()) return std::nullopt;
+  const size_t line = line_of(offset);
+  if (down ? line + 1 >= m_layout.lines.size() : line == 0) return std::nullopt;
+  return offset_at(down ? line + 1 : line - 1, x_of(line, offset));
+}
+
+std::pair<uint64_t, uint64_t> FieldLayout::visual_line(uint64_t offset) const {
+  if (m_layout.lines.empty()) return {0, m_text.size()};
+  const size_t line = line_of(offset);
+  return {m_layout.lines[line].text_start, line_end(line)};
+}
+
+}  // namespace oskel

@@ -1,0 +1,106 @@
+#include "input/focus/field_focus.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "oskel-runtime/focus.h"
+#include "oskel-runtime/focus_order.h"
+#include "oskel-runtime/kept_rows.h"
+#include "oskel/edit_binding.h"
+#include "oskel/state_access.h"
+
+namespace oskel {
+
+namespace {
+
+bool is_bound_field(const RetainedNode& node) {
+  return !node.taken && node.edit_binding && node.edit_binding->accessor;
+}
+
+bool holds_focus(const RetainedNode& node) {
+  return is_bound_field(node) && node.edit_binding->snapshot.focused;
+}
+
+// Focus stays on an element that is still shown and can hold it: a
+// focusable element or a field holding focus. An element that became hidden
+// (opacity or size 0) or stopped taking focus lets it go.
+bool keeps_focus(const WindowRuntimeCore& runtime, const std::string& path) {
+  const auto index = live_node_by_path(runtime, path);
+  // A field whose row a virtual list left unrealised keeps focus.
+  if (!index) return carried_edit(runtime, path) != nullptr;
+  const RetainedNode& node = runtime.nodes[*index];
+  for (auto up = node.parent; up; up = runtime.nodes[*up].parent)
+    if (!(runtime.nodes[*up].appearance.opacity > 0)) return false;
+  const bool shown = node.appearance.opacity > 0 && node.rect[2] > 0 && node.rect[3] > 0;
+  return shown && (node_is_focusable(node) || holds_focus(node));
+}
+
+}  // namespace
+
+bool write_field_focus(WindowRuntimeCore& runtime, const std::optional<std::string>& path) {
+  if (!runtime.hub.app_state) return false;
+  WindowRequests scratch;
+  HandlerContext cx{&scratch};
+  StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
+  // One model shown by two fields holds focus when either does.
+  std::unordered_map<EditModel*, bool> models;
+  for (const RetainedNode& node : runtime.nodes) {
+    if (!is_bound_field(node)) continue;
+    EditModel& model = node.edit_binding->accessor(access);
+    models[&model] |= path && *path == node.path;
+  }
+  // Fields carried for rows outside their list's window are bound too.
+  for (const auto& [list_path, list] : runtime.virtual_lists) {
+    for (const auto& [field_path, binding] : list.carried_edits) {
+      if (live_node_by_path(runtime, field_path)) continue;
+      models[&binding->accessor(access)] |= path && *path == field_path;
+    }
+  }
+  bool changed = false;
+  for (auto [model, focused] : models) {
+    if (model->focused == focused && (focused || !model->composition)) continue;
+    model->focused = focused;
+    if (!focused) edit_discard_composition(*model);
+    changed = true;
+  }
+  if (changed) runtime.dirty = 1;
+  return changed;
+}
+
+std::vector<std::string> fields_holding_focus(const NodeList& nodes) {
+  std::vector<std::string> paths;
+  for (const RetainedNode& node : nodes)
+    if (holds_focus(node)) paths.push_back(node.path);
+  return paths;
+}
+
+void claim_field_focus(WindowRuntimeCore& runtime, std::optional<std::string> handoff) {
+  const std::vector<std::string>& before = runtime.fields_focused_at_commit_start;
+  const auto visible_field = [&](bool only_new) -> std::optional<std::string> {
+    for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
+      const RetainedNode& node = runtime.nodes[i];
+      if (!holds_focus(node) || !node_can_focus(runtime, i)) continue;
+      if (only_new && (node.path == runtime.focused_path ||
+                       std::find(before.begin(), before.end(), node.path) != before.end()))
+        continue;
+      return node.path;
+    }
+    return std::nullopt;
+  };
+  std::optional<std::string> target = runtime.focused_path;
+  if (auto claim = visible_field(true)) {
+    // Only a new request counts: a flag kept set does not take focus back.
+    target = std::move(claim);
+  } else if (handoff) {
+    target = std::move(handoff);
+  } else if (target && !keeps_focus(runtime, *target)) {
+    target = visible_field(false);
+  }
+  if (target != runtime.focused_path) {
+    focus_element(runtime, target ? std::optional<std::string_view>(*target) : std::nullopt);
+  } else {
+    write_field_focus(runtime, target);
+  }
+}
+
+}  // namespace oskel

@@ -1,0 +1,158 @@
+#include "oskel-runtime/focus.h"
+
+#include <algorithm>
+
+#include "input/focus/field_focus.h"
+#include "input/focus/focus_handoff.h"
+#include "input/focus/modal_dismiss.h"
+#include "oskel-motion/stop.h"
+#include "oskel-runtime/apply_requests.h"
+#include "oskel-runtime/element_path.h"
+#include "oskel-runtime/focus_order.h"
+#include "oskel-runtime/key_dispatch.h"
+#include "oskel-runtime/selected_text.h"
+#include "oskel-runtime/selection_state.h"
+#include "oskel-runtime/virtual_selection.h"
+
+namespace oskel {
+
+namespace {
+
+bool names_text_field(const WindowRuntimeCore& runtime, std::string_view path) {
+  const auto index = live_node_by_path(runtime, path);
+  return index && runtime.nodes[*index].edit_binding;
+}
+
+// Moving focus elsewhere drops a text selection outside the new focus when
+// the keyboard moved it, or when a text field takes it; a click on a plain
+// button keeps it.
+void drop_selection_for(WindowRuntimeCore& runtime, std::string_view path, bool visible) {
+  const auto anchor = resolve_selection_anchor(runtime);
+  if (!anchor || runtime.nodes[*anchor].path == path) return;
+  if (!visible && !names_text_field(runtime, path)) return;
+  clear_selection_state(runtime.selection.state);
+  update_virtual_selection(runtime);
+}
+
+// The element losing focus hears every key go up; true when it took that.
+bool release_keys_of(WindowRuntimeCore& runtime) {
+  KeyState& k = runtime.keys;
+  if (k.releasing_keys || !runtime.focused_path) return false;
+  WindowRequests requests = window_requests_new(runtime);
+  k.releasing_keys = true;
+  const bool taken = send_key_signal(runtime, KeySignal::cleared(), requests);
+  apply_handler_requests(runtime, requests);
+  k.releasing_keys = false;
+  merge_window_requests(runtime.requests, std::move(requests));
+  return taken;
+}
+
+}  // namespace
+
+bool focus_element(WindowRuntimeCore& runtime, std::optional<std::string_view> path) {
+  return focus_element(runtime, path, runtime.focus_visible);
+}
+
+bool focus_element(WindowRuntimeCore& runtime, std::optional<std::string_view> path, bool visible) {
+  const bool changes = runtime.focused_path.has_value() != path.has_value() ||
+                       (path && *runtime.focused_path != *path);
+  bool result = false;
+  if (changes) {
+    // The input method starts over at the new focus; link focus ends.
+    KeyState& k = runtime.keys;
+    k.text_input_area.reset();
+    k.input_method_resend = true;
+    k.link_focus = false;
+    // Focus is no longer the pointer's; a hover focus sets it again.
+    runtime.pointer_focus = false;
+    if (path) drop_selection_for(runtime, *path, visible);
+    result = release_keys_of(runtime);
+  }
+  // Every field's model says whether it holds focus, also when focus stays.
+  std::optional<std::string> next;
+  if (path) next = std::string(*path);
+  result = write_field_focus(runtime, next) || result;
+  runtime.focused_path = std::move(next);
+  runtime.focus_visible = visible;
+  if (runtime.focused_path) runtime.last_focused_path = runtime.focused_path;
+  return result;
+}
+
+std::optional<uint32_t> node_by_key(const NodeList& nodes, std::string_view path) {
+  for (uint32_t i = 0; i < nodes.size(); ++i) {
+    if (!nodes[i].taken && nodes[i].path == path) return i;
+  }
+  return std::nullopt;
+}
+
+std::vector<uint32_t> focus_candidates(const WindowRuntimeCore&) {
+  return {};
+}
+
+namespace {
+
+// Closing scopes whose element is gone, top first.
+void unwind_scopes(WindowRuntimeCore& runtime) {
+  auto& scopes = runtime.focus_scopes;
+  while (!scopes.empty()) {
+    if (node_by_key(runtime.nodes, scopes.back().scope_path)) return;
+    FocusScopeEntry entry = std::move(scopes.back());
+    scopes.pop_back();
+    const auto& focused = runtime.focused_path;
+    const bool restore = !focused || path_is_inside(*focused, entry.scope_path) ||
+                         !node_by_key(runtime.nodes, *focused);
+    if (!restore) continue;
+    if (!entry.restore_key || !node_by_key(runtime.nodes, *entry.restore_key)) {
+      focus_element(runtime, std::nullopt);
+    } else {
+      focus_element(runtime, *entry.restore_key);
+    }
+  }
+}
+
+bool inside_trap(const WindowRuntimeCore& runtime, const std::optional<std::string>& path) {
+  if (!path) return false;
+  const auto node = node_by_key(runtime.nodes, *path);
+  return node && !runtime.nodes[*node].inert && *node < runtime.trap_mask.size() &&
+         runtime.trap_mask[*node];
+}
+
+// An active trap opens once (remembering where focus goes back to) and then
+// keeps focus inside.
+void keep_focus_in_trap(WindowRuntimeCore& runtime) {
+  if (!runtime.focus_trap) return;
+  if (*runtime.focus_trap >= runtime.nodes.size()) {
+    misuse_stop("focus repair: the focus trap is outside the node list");
+  }
+  const std::string scope = runtime.nodes[*runtime.focus_trap].path;
+  const bool open = std::any_of(runtime.focus_scopes.begin(), runtime.focus_scopes.end(),
+                                [&](const FocusScopeEntry& e) { return e.scope_path == scope; });
+  if (!open) {
+    std::optional<std::string> restore;
+    if (runtime.focused_path) {
+      restore = inside_trap(runtime, runtime.focused_path) ? runtime.focus_at_commit_start
+                                                           : runtime.focused_path;
+    }
+    runtime.focus_scopes.push_back({scope, std::move(restore)});
+    runtime.interaction_keys = {};
+  }
+  if (runtime.focused_path && inside_trap(runtime, runtime.focused_path)) return;
+  const std::vector<uint32_t> candidates = focus_order(runtime);
+  if (!candidates.empty()) {
+    focus_element(runtime, runtime.nodes[candidates.front()].path);
+  } else {
+    focus_element(runtime, scope);
+  }
+}
+
+}  // namespace
+
+void repair_focus(WindowRuntimeCore& runtime, const NodeList& previous, uint32_t previous_live) {
+  claim_field_focus(runtime, focus_handoff_target(runtime, previous, previous_live));
+  track_modal_scope(runtime);
+  unwind_scopes(runtime);
+  keep_focus_in_trap(runtime);
+  follow_group_default(runtime);
+}
+
+}  // namespace oskel

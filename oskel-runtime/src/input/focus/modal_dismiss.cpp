@@ -1,0 +1,51 @@
+#include "input/focus/modal_dismiss.h"
+
+#include <algorithm>
+
+#include "input/keys/key_steps.h"
+#include "oskel-runtime/focus.h"
+#include "oskel-runtime/focus_order.h"
+
+namespace oskel {
+
+bool dismiss_modal_scope(WindowRuntimeCore& runtime, bool repeat, WindowRequests& requests) {
+  if (!runtime.modal_root || *runtime.modal_root >= runtime.nodes.size()) return false;
+  const RetainedNode& scope = runtime.nodes[*runtime.modal_root];
+  if (!scope.props || !scope.props->on_dismiss) return false;
+  if (repeat) return true;
+  // The handler may change the tree; it runs on its own reference.
+  const EventHandler dismiss = scope.props->on_dismiss;
+  focus_element(runtime, std::nullopt);
+  call_press_handler(runtime, dismiss, {}, requests);
+  return true;
+}
+
+bool apply_dismiss_record(WindowRuntimeCore& runtime, const std::string& key,
+                          WindowRequests& frame) {
+  const auto index = live_node_by_path(runtime, key);
+  if (!index) return false;
+  const RetainedNode& node = runtime.nodes[*index];
+  if (!node.props || !node.props->on_dismiss) return false;
+  const EventHandler dismiss = node.props->on_dismiss;
+  focus_element(runtime, std::nullopt);
+  WindowRequests requests = window_requests_new(runtime);
+  call_press_handler(runtime, dismiss, {}, requests);
+  merge_window_requests(frame, std::move(requests));
+  return true;
+}
+
+void track_modal_scope(WindowRuntimeCore& runtime) {
+  runtime.focus_trap.reset();
+  runtime.trap_mask.clear();
+  const auto count = static_cast<uint32_t>(runtime.nodes.size());
+  for (uint32_t i = count; i-- > 0;) {
+    const RetainedNode& node = runtime.nodes[i];
+    if (node.taken || !node.props || !node.props->on_dismiss) continue;
+    runtime.focus_trap = i;
+    runtime.trap_mask.assign(count, 0);
+    std::fill(runtime.trap_mask.begin() + i, runtime.trap_mask.end(), 1);
+    return;
+  }
+}
+
+}  // namespace oskel

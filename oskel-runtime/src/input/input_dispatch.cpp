@@ -1,0 +1,534 @@
+#include "oskel-runtime/input_dispatch.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "input/fields/text_pointer.h"
+#include "input/focus/modal_dismiss.h"
+#include "oskel-runtime/drop_targets.h"
+#include "oskel-runtime/file_dialogs.h"
+#include "oskel-runtime/focus.h"
+#include "oskel-runtime/gestures.h"
+#include "oskel-runtime/input_trace.h"
+#include "oskel-runtime/key_dispatch.h"
+#include "oskel-runtime/key_index.h"
+#include "oskel-runtime/link_activation.h"
+#include "oskel-runtime/virtual_list.h"
+#include "oskel-runtime/wheel_sequence.h"
+
+namespace oskel {
+
+namespace {
+
+template <class T>
+constexpr bool is_key_record =
+    std::is_same_v<T, input::KeyEvent> || std::is_same_v<T, input::QueuedKey> ||
+    std::is_same_v<T, input::KeyRelease>;
+
+constexpr const char* kPhaseNames[] = {"Down", "Move", "Up"};
+constexpr const char* kOutcomeNames[] = {"Copied", "Moved", "Linked", "Cancelled"};
+
+InputRecord drag_end_record(FinishedDragOut finished) {
+  return InputRecord{input::DragEnd{std::move(finished.key), finished.outcome}, InputTime{}};
+}
+
+// The handler slot and argument of a pointer kind, after the common frame.
+struct Call {
+  const std::string* key = nullptr;
+  EventHandler ElementProps::*slot = nullptr;
+  Point point;
+  const char* line = nullptr;  // written before the call when a handler exists
+  std::optional<PointerButton> button = std::nullopt;  // handed to on_press and on_drag
+};
+
+struct Outcome {
+  bool called = false;
+  bool declined = false;
+};
+
+Outcome call_handler(WindowRuntimeCore& runtime, const EventHandler& handler, Point point,
+                     WindowRequests& requests) {
+  if (!handler) return {};
+  EventHandler held = handler;  // the handler may replace its own slot
+  HandlerContext context{&requests};
+  StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {point}, &context};
+  const bool taken = held(access, context, point);
+  return {true, !taken};
+}
+
+const ElementProps* find_props(WindowRuntimeCore& runtime, const std::string& key) {
+  // Records name their element by its path: the path map answers at once;
+  // a key query that is not a whole path goes through the key index.
+  std::optional<uint32_t> index;
+  if (const auto id = runtime.path_ids.find(key); id != runtime.path_ids.end()) {
+    const auto at = runtime.id_to_index.find(id->second);
+    if (at && *at < runtime.nodes.size() && runtime.nodes[*at].node_id == id->second &&
+        !runtime.nodes[*at].taken) {
+      index = at;
+    }
+  }
+  if (!index) {
+    const bool indexed =
+        key_index_prepare(runtime.key_index, runtime.nodes, runtime.tree_generation, 1);
+    index = indexed ? key_index_lookup(runtime.key_index, runtime.nodes, key)
+                    : find_node_by_key_path(runtime.nodes, key);
+  }
+  if (!index) return nullptr;
+  const RetainedNode& node = runtime.nodes[*index];
+  return node.props ? &*node.props : nullptr;
+}
+
+const EventHandler* find_slot(WindowRuntimeCore& runtime, const std::string& key,
+                              EventHandler ElementProps::*slot) {
+  const ElementProps* props = find_props(runtime, key);
+  if (!props) return nullptr;
+  const EventHandler& handler = props->*slot;
+  return handler ? &handler : nullptr;
+}
+
+// The end of the common frame: a declined pointer record keeps its lists but
+// not its pointer context, handle or frame flags, and counts as a decline.
+bool finish(WindowRuntimeCore& runtime, Outcome outcome, WindowRequests requests,
+            WindowRequests& frame, bool decline_applies) {
+  if (!outcome.called) return false;
+  const bool declined = decline_applies && (outcome.declined || requests.dispatch_flag);
+  requests.dispatch_flag = false;
+  if (declined) {
+    requests.frame_flag_a = requests.frame_flag_b = requests.frame_flag_c = false;
+    requests.pointer_context.reset();
+    requests.handle_slot.reset();
+  }
+  merge_window_requests(frame, std::move(requests));
+  if (declined) {
+    runtime.hub.decline_counter += 1;
+    runtime.hub.live_refresh = true;
+    return false;
+  }
+  return true;
+}
+
+bool dispatch_pointer(WindowRuntimeCore& runtime, const Call& call, WindowRequests& frame,
+                      DragData* drag = nullptr) {
+  const EventHandler* handler = find_slot(runtime, *call.key, call.slot);
+  if (!handler) return false;
+  if (call.line && runtime.hub.trace.active()) {
+    trace_input_line(runtime.hub.trace, std::string(call.line) + *call.key);
+  }
+  WindowRequests requests = window_requests_new(runtime);
+  if (call.button) {
+    requests.set_pointer_button(*call.button);
+  }
+  if (drag) requests.drag = *drag;
+  Outcome outcome = call_handler(runtime, *handler, call.point, requests);
+  if (drag) {
+    if (drag->phase != DragPhase::move && runtime.hub.trace.active()) {
+      trace_input_line(
+          runtime.hub.trace,
+          std::string("drag ") + kPhaseNames[static_cast<int>(drag->phase)] + " " + *call.key);
+    }
+  }
+  return finish(runtime, outcome, std::move(requests), frame, true);
+}
+
+bool dispatch_hover_change(WindowRuntimeCore& runtime, const input::HoverChange& r,
+                           WindowRequests& frame) {
+  const EventHandler* handler = find_slot(runtime, r.key, &ElementProps::on_hover_change);
+  EventHandler orphan;
+  auto& orphans = runtime.hub.orphan_hover_handlers;
+  const auto parked =
+      std::find_if(orphans.begin(), orphans.end(), [&](const auto& e) { return e.first == r.key; });
+  if (!handler && !r.hovered && parked != orphans.end()) {
+    orphan = std::move(parked->second);
+    orphans.erase(parked);
+    handler = &orphan;
+  }
+  if (!handler) return false;
+  WindowRequests requests = window_requests_new(runtime);
+  const Point flag{r.hovered ? 1.0f : 0.0f, 0};
+  Outcome outcome = call_handler(runtime, *handler, flag, requests);
+  return finish(runtime, outcome, std::move(requests), frame, true);
+}
+
+// The window's focus goes to its root element's handler.
+bool dispatch_window_focus(WindowRuntimeCore& runtime, bool focused, WindowRequests& frame) {
+  if (runtime.nodes.empty() || runtime.nodes[0].taken || !runtime.nodes[0].props) return false;
+  const EventHandler& handler = runtime.nodes[0].props->on_window_focus;
+  if (!handler) return false;
+  WindowRequests requests = window_requests_new(runtime);
+  Outcome outcome = call_handler(runtime, handler, {focused ? 1.0f : 0.0f, 0}, requests);
+  return finish(runtime, outcome, std::move(requests), frame, true);
+}
+
+// Read-back kinds that may ask things of the window: a rectangle, four
+// values the paint phase read.
+bool dispatch_read_back(WindowRuntimeCore& runtime, const std::string& key,
+                        ReadBackHandler ElementProps::*slot, const std::array<float, 4>& values,
+                        WindowRequests& frame) {
+  const ElementProps* props = find_props(runtime, key);
+  if (!props || !(props->*slot)) return false;
+  ReadBackHandler held = props->*slot;
+  WindowRequests requests = window_requests_new(runtime);
+  HandlerContext context{&requests};
+  StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &context};
+  held(access, context, values);
+  return finish(runtime, {true, false}, std::move(requests), frame, true);
+}
+
+// An element hears its share of the selection; the shared selection is let
+// go with the record.
+bool dispatch_selection_change(WindowRuntimeCore& runtime, const input::SelectionChange& r,
+                               WindowRequests& frame) {
+  const ElementProps* props = find_props(runtime, r.key);
+  if (!props || !props->on_selection_change) return false;
+  SelectionHandler held = props->on_selection_change;
+  WindowRequests requests = window_requests_new(runtime);
+  HandlerContext context{&requests};
+  StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &context};
+  const SelectionChangeFields fields{r.selection, r.non_empty != 0, r.drag_selecting != 0};
+  const bool changed = held(access, context, fields);
+  finish(runtime, {true, false}, std::move(requests), frame, false);
+  return changed;
+}
+
+// Read-back kinds that cannot ask anything: called without a request record.
+template <class Handler, class Value>
+bool dispatch_quiet(WindowRuntimeCore& runtime, const std::string& key, Handler ElementProps::*slot,
+                    const Value& value) {
+  const ElementProps* props = find_props(runtime, key);
+  if (!props || !(props->*slot)) return false;
+  Handler held = props->*slot;
+  StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, nullptr};
+  held(access, value);
+  return true;
+}
+
+std::array<float, 4> rect_values(const WindowRect& r) {
+  return {r.x, r.y, r.width, r.height};
+}
+
+// The answer to a clipboard read a handler asked for: the read's callback
+// runs once; an answer nobody waits for is dropped.
+bool apply_clipboard_reply(WindowRuntimeCore& runtime, input::ClipboardReply& reply) {
+  auto& reads = runtime.hub.read_callbacks;
+  const auto at = std::find_if(reads.begin(), reads.end(),
+                               [&](const auto& entry) { return entry.first == reply.reply_id; });
+  if (at == reads.end()) {
+    reply.content.text.clear();
+    return false;
+  }
+  std::function<void(ClipboardContent)> callback = std::move(at->second);
+  reads.erase(at);
+  callback(std::move(reply.content));
+  return true;
+}
+
+}  // namespace
+
+std::vector<InputRecord> take_pending_input(WindowRuntimeCore& runtime) {
+  std::vector<InputRecord> taken = std::move(runtime.pending_input);
+  runtime.pending_input.clear();
+  WindowHub& hub = runtime.hub;
+  std::vector<FinishedDragOut> finished = std::move(*hub.finished_drag_outs);
+  hub.finished_drag_outs->clear();
+  std::vector<InputRecord> out;
+  out.reserve(taken.size() + finished.size());
+  size_t next = 0;
+  for (InputRecord& r : taken) {
+    if (r.kind() == InputKind::drag_start) {
+      uint64_t given = 0;
+      const uint64_t open = hub.open_drag_outs;
+      while (given < open && next < finished.size()) {
+        out.push_back(drag_end_record(std::move(finished[next++])));
+        ++given;
+      }
+      hub.open_drag_outs = open - given + 1;
+    } else if (r.kind() == InputKind::drag_end && hub.open_drag_outs > 0) {
+      hub.open_drag_outs -= 1;
+    }
+    out.push_back(std::move(r));
+  }
+  for (; next < finished.size(); ++next) {
+    out.push_back(drag_end_record(std::move(finished[next])));
+    if (hub.open_drag_outs > 0) hub.open_drag_outs -= 1;
+  }
+  return out;
+}
+
+bool input_record_is_layout(const InputRecord& record) {
+  switch (record.kind()) {
+    case InputKind::visible_range:
+    case InputKind::element_rect:
+    case InputKind::element_offset_rect:
+      return true;
+    case InputKind::paint_read:
+      return std::get<input::PaintRead>(record.payload).flag == 0;
+    default:
+      return false;
+  }
+}
+
+bool input_record_needs_fresh_tree(InputKind kind) {
+  switch (kind) {
+    case InputKind::key_event:
+    case InputKind::drop_files:
+    case InputKind::queued_key:
+    case InputKind::key_release:
+    case InputKind::key_edit:
+    case InputKind::paste:
+      return true;
+    default:
+      return false;
+  }
+}
+
+namespace {
+
+struct ExportName {
+  const char* name;
+  uint8_t klass;  // 1 hover-like, 2 continuous, 3 discrete
+  enum class Target : uint8_t { key, candidates, focused, window } target;
+};
+
+std::optional<ExportName> export_name(InputKind kind) {
+  using T = ExportName::Target;
+  switch (kind) {
+    case InputKind::key_event:
+    case InputKind::queued_key:
+      return ExportName{"key", 3, T::focused};
+    case InputKind::key_edit:
+      return ExportName{"key_edit", 3, T::focused};
+    case InputKind::paste:
+      return ExportName{"paste", 3, T::focused};
+    case InputKind::dismiss:
+      return ExportName{"dismiss", 3, T::key};
+    case InputKind::pointer_move:
+      return ExportName{"on_pointer_move", 1, T::key};
+    case InputKind::hover:
+      return ExportName{"on_hover", 1, T::key};
+    case InputKind::hover_change:
+      return ExportName{"on_hover_change", 1, T::key};
+    case InputKind::press:
+      return ExportName{"on_press", 3, T::key};
+    case InputKind::double_press:
+      return ExportName{"on_double_press", 3, T::key};
+    case InputKind::link:
+      return ExportName{"on_link", 3, T::key};
+    case InputKind::link_secondary:
+      return ExportName{"on_link_secondary", 3, T::key};
+    case InputKind::secondary_press:
+      return ExportName{"on_secondary_press", 3, T::key};
+    case InputKind::drag:
+      return ExportName{"on_drag", 2, T::key};
+    case InputKind::drag_start:
+      return ExportName{"on_drag_start", 2, T::key};
+    case InputKind::drag_end:
+      return ExportName{"on_drag_end", 2, T::key};
+    case InputKind::drop_files:
+      return ExportName{"on_drop_files", 3, T::window};
+    case InputKind::wheel:
+      return ExportName{"on_wheel", 2, T::candidates};
+    case InputKind::gesture:
+      return ExportName{"gesture", 2, T::candidates};
+    default:
+      return std::nullopt;
+  }
+}
+
+const std::string* record_key(const InputRecord& record) {
+  return std::visit(
+      [](const auto& r) -> const std::string* {
+        using T = std::decay_t<decltype(r)>;
+        if constexpr (std::is_same_v<T, input::Wheel> || std::is_same_v<T, input::Gesture>) {
+          return r.candidates.empty() ? nullptr : &r.candidates.front();
+        } else if constexpr (requires { r.key; }) {
+          if constexpr (std::is_same_v<std::decay_t<decltype(r.key)>, std::string>) return &r.key;
+        }
+        return nullptr;
+      },
+      record.payload);
+}
+
+std::optional<uint32_t> live_node(const WindowRuntimeCore& runtime, const std::string& key) {
+  if (const auto id = runtime.path_ids.find(key); id != runtime.path_ids.end()) {
+    const auto at = runtime.id_to_index.find(id->second);
+    if (at && *at < runtime.nodes.size() && !runtime.nodes[*at].taken) return at;
+  }
+  return find_node_by_key_path(runtime.nodes, key);
+}
+
+InputTime monotonic_now() {
+  const auto t = std::chrono::steady_clock::now().time_since_epoch();
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(t);
+  return {static_cast<uint64_t>(seconds.count()),
+          static_cast<uint32_t>(std::chrono::nanoseconds(t - seconds).count())};
+}
+
+}  // namespace
+
+std::optional<InteractionSample> input_export_sample(const WindowRuntimeCore& runtime,
+                                                     const InputRecord& record) {
+  const auto exported = export_name(record.kind());
+  if (!exported) return std::nullopt;
+  InteractionSample sample;
+  sample.name = exported->name;
+  sample.klass = exported->klass;
+  std::optional<std::string> target;
+  using T = ExportName::Target;
+  if (exported->target == T::focused) {
+    target = runtime.focused_path;
+  } else if (exported->target != T::window) {
+    if (const std::string* key = record_key(record)) target = *key;
+  }
+  std::optional<uint32_t> node;
+  if (target) node = live_node(runtime, *target);
+  if (exported->target == T::focused && node && runtime.nodes[*node].edit_binding) {
+    sample.name = "key_edit";
+  }
+  // The surface: the first keyed element from the target up that covers at
+  // least half the window.
+  std::string surface;
+  const float least = std::max(0.5f * runtime.viewport_size[0] * runtime.viewport_size[1], 1.0f);
+  for (std::optional<uint32_t> at = node; at; at = runtime.nodes[*at].parent) {
+    const RetainedNode& n = runtime.nodes[*at];
+    if (n.key && n.rect[2] * n.rect[3] >= least) {
+      surface = n.path;
+      break;
+    }
+  }
+  std::string scope;
+  if (!runtime.focus_scopes.empty()) scope = runtime.focus_scopes.back().scope_path;
+  sample.description = "surface=" + surface + " scope=" + scope +
+                       " target=" + (target ? *target : std::string("window"));
+  sample.target = std::move(target);
+  return sample;
+}
+
+bool apply_input_record(WindowRuntimeCore& runtime, InputRecord& record, WindowRequests& frame) {
+  if (export_state() == ExportState::undecided) perf_export_enabled(false);
+  std::optional<InteractionSample> span;
+  InputTime start;
+  if (export_state() == ExportState::on) {
+    span = input_export_sample(runtime, record);
+    if (span) start = monotonic_now();
+  }
+  const bool handled = dispatch_input_record(runtime, record, frame);
+  if (span && handled) {
+    const auto elapsed = std::chrono::steady_clock::now().time_since_epoch() -
+                         std::chrono::seconds(start.seconds) -
+                         std::chrono::nanoseconds(start.nanos);
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(elapsed);
+    interaction_record_sample(runtime.hub.interaction_recorder, std::move(*span),
+                              current_input_time(), start,
+                              static_cast<uint64_t>(std::max<int64_t>(seconds.count(), 0)),
+                              static_cast<uint32_t>(std::max<int64_t>(
+                                  std::chrono::nanoseconds(elapsed - seconds).count(), 0)));
+  }
+  return handled;
+}
+
+bool dispatch_input_record(WindowRuntimeCore& runtime, InputRecord& record, WindowRequests& frame) {
+  using P = ElementProps;
+  return std::visit(
+      [&](auto& r) -> bool {
+        using T = std::decay_t<decltype(r)>;
+        if constexpr (std::is_same_v<T, input::WindowFocus>) {
+          return dispatch_window_focus(runtime, r.focused, frame);
+        } else if constexpr (std::is_same_v<T, input::ElementRect>) {
+          return dispatch_read_back(runtime, r.key, &P::on_rect, rect_values(r.rect), frame);
+        } else if constexpr (std::is_same_v<T, input::ElementOffsetRect>) {
+          return dispatch_quiet(runtime, r.key, &P::on_offset_rect, rect_values(r.rect));
+        } else if constexpr (std::is_same_v<T, input::PaintRead>) {
+          return dispatch_read_back(runtime, r.key, &P::on_paint_read, r.values, frame);
+        } else if constexpr (std::is_same_v<T, input::SelectionChange>) {
+          return dispatch_selection_change(runtime, r, frame);
+        } else if constexpr (std::is_same_v<T, input::ScrollEndState>) {
+          return dispatch_quiet(runtime, r.key, &P::on_scroll_end, r.state);
+        } else if constexpr (std::is_same_v<T, input::ScrollAwayState>) {
+          return dispatch_quiet(runtime, r.key, &P::on_scroll_away, r.state);
+        } else if constexpr (std::is_same_v<T, input::PointerMove>) {
+          return dispatch_pointer(runtime, {&r.key, &P::on_pointer_move, {r.local_x, r.local_y}},
+                                  frame);
+        } else if constexpr (std::is_same_v<T, input::Hover>) {
+          return dispatch_pointer(runtime, {&r.key, &P::on_hover, {}}, frame);
+        } else if constexpr (std::is_same_v<T, input::HoverChange>) {
+          return dispatch_hover_change(runtime, r, frame);
+        } else if constexpr (std::is_same_v<T, input::Press>) {
+          return dispatch_pointer(runtime, {&r.key, &P::on_press, {}, "press ", r.button}, frame);
+        } else if constexpr (std::is_same_v<T, input::DoublePress>) {
+          return dispatch_pointer(runtime, {&r.key, &P::on_double_press, {}, "double press "},
+                                  frame);
+        } else if constexpr (std::is_same_v<T, input::SecondaryPress>) {
+          return dispatch_pointer(
+              runtime, {&r.key, &P::on_secondary_press, {r.local_x, r.local_y}, "secondary press "},
+              frame);
+        } else if constexpr (std::is_same_v<T, input::Link>) {
+          WindowRequests requests = window_requests_new(runtime);
+          const bool called = activate_link(runtime, r.key, r.link, requests);
+          return finish(runtime, {called, false}, std::move(requests), frame, false);
+        } else if constexpr (std::is_same_v<T, input::LinkSecondary>) {
+          WindowRequests requests = window_requests_new(runtime);
+          const bool called = activate_link_secondary(runtime, r.key, r.link, {r.x, r.y}, requests);
+          return finish(runtime, {called, false}, std::move(requests), frame, false);
+        } else if constexpr (std::is_same_v<T, input::Drag>) {
+          if (r.data.phase == DragPhase::down) runtime.hub.drag_carried = 0;
+          r.data.carried = runtime.hub.drag_carried;
+          return dispatch_pointer(
+              runtime, {&r.key, &P::on_drag, {r.data.local_x, r.data.local_y}, nullptr, r.button},
+              frame, &r.data);
+        } else if constexpr (std::is_same_v<T, input::DragStart>) {
+          return dispatch_pointer(runtime, {&r.key, &P::on_drag_start, {}}, frame);
+        } else if constexpr (std::is_same_v<T, input::DragEnd>) {
+          if (runtime.hub.trace.active()) {
+            trace_input_line(runtime.hub.trace, std::string("drag-end ") +
+                                                    kOutcomeNames[static_cast<int>(r.outcome)] +
+                                                    " " + r.key);
+          }
+          return dispatch_pointer(
+              runtime, {&r.key, &P::on_drag_end, {static_cast<float>(r.outcome), 0}}, frame);
+        } else if constexpr (std::is_same_v<T, input::TextPointer>) {
+          return apply_text_pointer(runtime, r, frame);
+        } else if constexpr (std::is_same_v<T, input::FocusKey>) {
+          focus_element(runtime, r.key, false);
+          return true;
+        } else if constexpr (std::is_same_v<T, input::PointerFocus>) {
+          if (r.key) {
+            focus_element(runtime, *r.key, false);
+            runtime.pointer_focus = true;
+            return true;
+          }
+          return std::exchange(runtime.pointer_focus, false);
+        } else if constexpr (std::is_same_v<T, input::ClipboardReply>) {
+          return apply_clipboard_reply(runtime, r);
+        } else if constexpr (std::is_same_v<T, input::Dismiss>) {
+          return apply_dismiss_record(runtime, r.key, frame);
+        } else if constexpr (std::is_same_v<T, input::ClearFocus>) {
+          if (runtime.focused_path) focus_element(runtime, std::nullopt);
+          return false;
+        } else if constexpr (std::is_same_v<T, input::VisibleRange>) {
+          return apply_visible_range(runtime, r.key, r.first, r.second, frame);
+        } else if constexpr (std::is_same_v<T, input::Wheel>) {
+          WindowRequests requests = window_requests_new(runtime);
+          const bool taken = dispatch_wheel_record(runtime, r, requests);
+          return finish(runtime, {taken, false}, std::move(requests), frame, true);
+        } else if constexpr (std::is_same_v<T, input::Gesture>) {
+          WindowRequests requests = window_requests_new(runtime);
+          const bool taken = dispatch_gesture(runtime, r, requests);
+          return finish(runtime, {taken, false}, std::move(requests), frame, true);
+        } else if constexpr (std::is_same_v<T, input::DropFiles>) {
+          WindowRequests requests = window_requests_new(runtime);
+          const bool called = dispatch_drop_files(runtime, r.phase, requests);
+          return finish(runtime, {called, false}, std::move(requests), frame, false);
+        } else if constexpr (std::is_same_v<T, input::FileDialogAnswer>) {
+          return file_dialog_result(runtime, r.dialog_id, r.result, frame);
+        } else if constexpr (is_key_record<T>) {
+          return apply_key_record(runtime, record, frame);
+        } else if constexpr (std::is_same_v<T, input::KeyEdit> || std::is_same_v<T, input::Paste>) {
+          return apply_text_input_record(runtime, record, frame);
+        } else {
+          return false;
+        }
+      },
+      record.payload);
+}
+
+}  // namespace oskel

@@ -1,0 +1,374 @@
+#include "oskel-runtime/key_dispatch.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "input/keys/key_steps.h"
+#include "oskel-runtime/exit_mask.h"
+#include "oskel-runtime/focus.h"
+#include "oskel-runtime/focus_order.h"
+#include "oskel-runtime/input_trace.h"
+#include "oskel-runtime/key_entry.h"
+#include "oskel-runtime/link_activation.h"
+#include "oskel-runtime/pointer_routing.h"
+#include "oskel/edit_binding.h"
+
+namespace oskel {
+
+namespace {
+
+void store_modifiers(WindowRuntimeCore& runtime, KeyModifiers m) {
+  runtime.modifiers = {m.shift, m.cmd, m.alt, m.ctrl, m.logo};
+}
+
+bool is_navigation(KeyKind kind) {
+  switch (kind) {
+    case KeyKind::left:
+    case KeyKind::right:
+    case KeyKind::up:
+    case KeyKind::down:
+    case KeyKind::home:
+    case KeyKind::end:
+    case KeyKind::page_up:
+    case KeyKind::page_down:
+    case KeyKind::tab:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool key_release_handlers_present(const WindowRuntimeCore& runtime) {
+  return std::any_of(runtime.nodes.begin(), runtime.nodes.end(), [](const RetainedNode& n) {
+    return n.callbacks && n.callbacks->key_handlers[static_cast<size_t>(KeySlot::key_release)];
+  });
+}
+
+const KeyHandler* release_handler(const RetainedNode& node) {
+  if (!node.callbacks) return nullptr;
+  const KeyHandler& h = node.callbacks->key_handlers[static_cast<size_t>(KeySlot::key_release)];
+  return h ? &h : nullptr;
+}
+
+// A disabled node, or one outside the active modal scope, ends a walk of key
+// handlers towards the root.
+bool outside_trap(const WindowRuntimeCore& runtime, uint32_t index) {
+  if (runtime.nodes[index].inert) return true;
+  return runtime.focus_trap && (index >= runtime.trap_mask.size() || !runtime.trap_mask[index]);
+}
+
+// Whether the swallowing after a composition eats this release.
+bool swallow_release(WindowRuntimeCore& runtime) {
+  KeyState& k = runtime.keys;
+  if (composition_active(runtime)) {
+    if (k.swallow_count > 0) k.swallow_count -= 1;
+    return true;
+  }
+  if (k.swallow_count > 0) {
+    if (--k.swallow_count == 0) k.swallow_next = false;
+    return true;
+  }
+  return std::exchange(k.swallow_next, false);
+}
+
+void note_key_press(WindowRuntimeCore& runtime, bool repeat) {
+  KeyState& k = runtime.keys;
+  if (composition_active(runtime)) {
+    if (!repeat) k.swallow_count += 1;
+    k.swallow_next = true;
+    return;
+  }
+  if (repeat) return;
+  k.swallow_count = 0;
+  k.swallow_next = false;
+  k.key_down_target = runtime.focused_path;
+  k.held_keys += 1;
+}
+
+// The on-key handlers from the focused element up, stopping at a node that
+// is leaving or outside the focus trap.
+bool offer_to_focused_chain(WindowRuntimeCore& runtime, const KeyInput& key,
+                            WindowRequests& requests) {
+  const auto focused = focused_focusable(runtime);
+  if (!focused || focused_text_field(runtime)) return false;
+  std::vector<KeyHandler> chain;
+  for (std::optional<uint32_t> i = focused; i; i = runtime.nodes[*i].parent) {
+    if (outside_trap(runtime, *i) || is_in_exiting_subtree(runtime, *i)) break;
+    const RetainedNode& node = runtime.nodes[*i];
+    if (node.callbacks && node.callbacks->key_handlers[static_cast<size_t>(KeySlot::key)])
+      chain.push_back(node.callbacks->key_handlers[static_cast<size_t>(KeySlot::key)]);
+  }
+  for (const KeyHandler& handler : chain) {
+    if (call_key_handler(runtime, handler, key, requests)) return true;
+    requests.dispatch_flag = false;
+  }
+  return false;
+}
+
+bool window_handler(WindowRuntimeCore& runtime, const KeyInput& key, WindowRequests& requests) {
+  KeyHandler handler = runtime.keys.window_key_handler;
+  if (!handler) return false;
+  if (call_key_handler(runtime, handler, key, requests)) return true;
+  requests.dispatch_flag = false;
+  return false;
+}
+
+bool focused_owns_arrows(const WindowRuntimeCore& runtime) {
+  if (!runtime.focused_path) return false;
+  const auto index = live_node_by_path(runtime, *runtime.focused_path);
+  return index && owns_arrow_keys(runtime, *index);
+}
+
+}  // namespace
+
+std::optional<uint32_t> focused_text_field(const WindowRuntimeCore& runtime) {
+  if (!runtime.focused_path) return std::nullopt;
+  const auto index = live_node_by_path(runtime, *runtime.focused_path);
+  if (!index) return std::nullopt;
+  const RetainedNode& node = runtime.nodes[*index];
+  if (!node.edit_binding || !node.edit_binding->accessor) return std::nullopt;
+  return index;
+}
+
+bool composition_active(WindowRuntimeCore& runtime) {
+  // Without focus the window's own input-method hook may be composing.
+  if (!runtime.focused_path) return runtime.keys.input_method_hook && runtime.keys.hook_composition;
+  const auto field = focused_text_field(runtime);
+  if (!field) return false;
+  WindowRequests scratch;
+  HandlerContext cx{&scratch};
+  StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
+  EditAccessor accessor = runtime.nodes[*field].edit_binding->accessor;
+  return accessor(access).composition.has_value();
+}
+
+std::optional<std::string> focused_item_key(const WindowRuntimeCore& runtime) {
+  if (!runtime.focused_path) return std::nullopt;
+  const std::string& path = *runtime.focused_path;
+  if (const auto index = node_by_key(runtime.nodes, path)) {
+    const RetainedNode& node = runtime.nodes[*index];
+    if (const auto link = current_link_of(runtime, *index)) return node.text->links[*link].text;
+    if (node.key) return node.key;
+  }
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void handle_key_event(WindowRuntimeCore& runtime, KeySignal signal, std::optional<KeyInput> key,
+                      uint32_t character, std::optional<kiv::SecretString> text) {
+  input::KeyEvent record;
+  record.text = std::move(text);
+  record.key = std::move(key);
+  record.character = character;
+  record.signal = signal;
+  handle_key_event(runtime, std::move(record));
+}
+
+void handle_key_event(WindowRuntimeCore& runtime, input::KeyEvent event) {
+  if (escape_ends_pointer_press(runtime, event.signal)) return;
+  push_input_record(runtime.pending_input, std::move(event));
+  runtime.needs_frame = true;
+}
+
+void handle_key_signal(WindowRuntimeCore& runtime, KeySignal signal) {
+  if (escape_ends_pointer_press(runtime, signal)) return;
+  input::KeyEvent record;
+  record.signal = signal;
+  push_input_record(runtime.pending_input, std::move(record));
+  runtime.needs_frame = true;
+}
+
+void queue_key_input(WindowRuntimeCore& runtime, KeyInput key, uint8_t stage) {
+  if (escape_ends_pointer_press(runtime, key)) return;
+  push_input_record(runtime.pending_input, input::QueuedKey{std::move(key), 0, stage});
+  runtime.needs_frame = true;
+}
+
+bool queue_key_release(WindowRuntimeCore& runtime, KeyInput key) {
+  const bool busy =
+      !runtime.pending_input.empty() || runtime.dirty || runtime.frame.input_commit_pending;
+  if (!busy && !key_release_handlers_present(runtime)) return false;
+  // An idle window decides at once; a busy one in order with the presses
+  // queued before it.
+  if (!busy && swallow_release(runtime)) return false;
+  push_input_record(runtime.pending_input, input::KeyRelease{std::move(key)});
+  runtime.needs_frame = true;
+  return true;
+}
+
+bool apply_key_record(WindowRuntimeCore& runtime, InputRecord& record, WindowRequests& frame) {
+  auto dispatch = [&](const KeyInput& key, bool repeat) {
+    WindowRequests requests = window_requests_new(runtime);
+    const bool taken = handle_key_input(runtime, key, repeat, requests);
+    merge_window_requests(frame, std::move(requests));
+    return taken;
+  };
+  if (auto* event = std::get_if<input::KeyEvent>(&record.payload)) {
+    const KeySignal signal = event->signal;
+    // The focused element hears the raw signal first; modifier keys it
+    // took never reach key handlers as modifier-key presses.
+    WindowRequests signal_requests = window_requests_new(runtime);
+    const bool suppressed = send_key_signal(runtime, signal, signal_requests);
+    merge_window_requests(frame, std::move(signal_requests));
+    if (signal.form() == KeySignal::Form::cleared) {
+      store_modifiers(runtime, {});
+      for (const KeyInput& modifier :
+           modifier_key_events(runtime.keys.modifier_keys, signal, suppressed))
+        dispatch(modifier, false);
+      runtime.keys.key_down_target.reset();
+      runtime.keys.held_keys = 0;
+      return suppressed;
+    }
+    store_modifiers(runtime, signal.modifiers());
+    bool taken = suppressed;
+    for (const KeyInput& modifier :
+         modifier_key_events(runtime.keys.modifier_keys, signal, suppressed))
+      taken |= dispatch(modifier, false);
+    // Releases travel as release records only, so a key value on a released
+    // signal is never dispatched a second time here.
+    if (!event->key || signal.form() != KeySignal::Form::key || !signal.pressed()) return taken;
+    note_key_press(runtime, signal.repeat());
+    return dispatch(*event->key, signal.repeat()) || taken;
+  }
+  if (auto* queued = std::get_if<input::QueuedKey>(&record.payload)) {
+    if (queued->key.value.kind != KeyKind::modifier) note_key_press(runtime, queued->repeat);
+    if (!queued->stage) return dispatch(queued->key, queued->repeat != 0);
+    // What the story typed for itself goes to the stage: the playground's
+    // own keys (an "r" replays) must not take it.
+    auto playground_keys = std::exchange(runtime.playground_keys, {});
+    const bool taken = dispatch(queued->key, queued->repeat != 0);
+    runtime.playground_keys = std::move(playground_keys);
+    return taken;
+  }
+  if (auto* release = std::get_if<input::KeyRelease>(&record.payload)) {
+    WindowRequests requests = window_requests_new(runtime);
+    const bool taken = dispatch_key_release(runtime, release->key, requests);
+    merge_window_requests(frame, std::move(requests));
+    release->key.value.text.clear();
+    return taken;
+  }
+  return false;
+}
+
+bool send_key_signal(WindowRuntimeCore& runtime, KeySignal signal, WindowRequests& requests) {
+  if (!runtime.focused_path) return false;
+  const auto index = live_node_by_path(runtime, *runtime.focused_path);
+  if (!index) return false;
+  const RetainedNode& node = runtime.nodes[*index];
+  if (!node.callbacks || !node.callbacks->on_key_signal) return false;
+  KeySignalHandler held = node.callbacks->on_key_signal;
+  HandlerContext cx{&requests};
+  StateAccess access{runtime.hub.app_state, {}, {}, &cx};
+  return held(access, cx, signal);
+}
+
+bool handle_key_input(WindowRuntimeCore& runtime, const KeyInput& key, bool repeat,
+                      WindowRequests& requests) {
+  requests.focused_item_key = focused_item_key(runtime);
+  if (key.value.kind == KeyKind::modifier) {
+    if (repeat) return false;
+    if (const auto field = focused_text_field(runtime)) {
+      KeyHandler on_key = runtime.nodes[*field].edit_binding->on_key;
+      return on_key && call_key_handler(runtime, on_key, key, requests);
+    }
+    return window_handler(runtime, key, requests);
+  }
+  requests.key_repeat = repeat;
+  if (runtime.playground_keys && runtime.playground_keys(key, repeat, requests)) return true;
+  const bool focus_was_visible = runtime.focus_visible;
+  const bool command_held = key.modifiers.any_command();
+  if (!command_held && is_navigation(key.value.kind)) runtime.focus_visible = true;
+  const bool enter_or_escape =
+      key.value.kind == KeyKind::enter || key.value.kind == KeyKind::escape;
+  if (enter_or_escape && composition_active(runtime)) return true;
+
+  const bool focused_at_start = runtime.focused_path.has_value();
+  if (offer_to_focused_chain(runtime, key, requests)) return true;
+
+  const auto field = focused_text_field(runtime);
+  if (key.value.kind == KeyKind::enter && key.modifiers.none() && !field &&
+      !focused_owns_arrows(runtime) && activate_default(runtime, requests))
+    return true;
+  if (!focused_at_start && window_handler(runtime, key, requests)) return true;
+  if (field) {
+    KeyHandler on_key = runtime.nodes[*field].edit_binding->on_key;
+    if (on_key) {
+      if (call_key_handler(runtime, on_key, key, requests)) return true;
+      requests.dispatch_flag = false;
+    }
+  }
+  // Control+V in a text box, or over a window that takes pastes, asks the
+  // clipboard; the content comes back as a paste record.
+  if (key.value.kind == KeyKind::command && key.value.character == U'v' && key.modifiers.cmd &&
+      !key.modifiers.alt && !key.modifiers.logo && has_paste_target(runtime)) {
+    if (!repeat) requests.paste = true;
+    return true;
+  }
+  if (text_field_tab(runtime, key, requests)) return true;
+  if (!command_held && key_commands_before_edit(runtime, key, repeat, focus_was_visible, requests))
+    return true;
+  if (text_field_edit(runtime, key, requests)) return true;
+  if (focused_at_start && window_handler(runtime, key, requests)) {
+    if (runtime.hub.trace.active())
+      trace_input_line(runtime.hub.trace,
+                       std::string("key ") + std::string(key_value_name(key.value)));
+    return true;
+  }
+  return key_commands_after_edit(runtime, key, repeat, requests);
+}
+
+bool dispatch_key_release(WindowRuntimeCore& runtime, const KeyInput& key,
+                          WindowRequests& requests) {
+  if (swallow_release(runtime)) return false;
+  requests.focused_item_key = focused_item_key(runtime);
+  KeyState& k = runtime.keys;
+  const auto target =
+      k.key_down_target ? live_node_by_path(runtime, *k.key_down_target) : std::nullopt;
+  const auto focus =
+      runtime.focused_path ? live_node_by_path(runtime, *runtime.focused_path) : std::nullopt;
+  auto secure_field = [&](std::optional<uint32_t> i) {
+    return i && runtime.nodes[*i].edit_binding && runtime.nodes[*i].edit_binding->snapshot.secure;
+  };
+  const bool secure = target ? secure_field(target) : secure_field(focus);
+  if (k.held_keys == 0 || --k.held_keys == 0) k.key_down_target.reset();
+
+  std::vector<uint32_t> listed;
+  auto walk = [&](std::optional<uint32_t> from) {
+    for (auto i = from; i; i = runtime.nodes[*i].parent) {
+      if (outside_trap(runtime, *i)) break;
+      if (std::find(listed.begin(), listed.end(), *i) == listed.end()) listed.push_back(*i);
+    }
+  };
+  walk(target);
+  walk(focus);
+  if (listed.empty()) {
+    for (uint32_t i = static_cast<uint32_t>(runtime.nodes.size()); i-- > 0;)
+      if (!runtime.nodes[i].taken && !outside_trap(runtime, i) && release_handler(runtime.nodes[i]))
+        listed.push_back(i);
+  } else if (target && focus && *target != *focus) {
+    std::vector<uint32_t> chain;
+    for (auto i = focus; i; i = runtime.nodes[*i].parent) chain.push_back(*i);
+    auto rank = [&](uint32_t i) {
+      auto at = std::find(chain.begin(), chain.end(), i);
+      return at == chain.end() ? chain.size() : static_cast<size_t>(at - chain.begin());
+    };
+    std::stable_sort(listed.begin(), listed.end(),
+                     [&](uint32_t a, uint32_t b) { return rank(a) < rank(b); });
+  }
+  for (uint32_t i : listed) {
+    const KeyHandler* handler = release_handler(runtime.nodes[i]);
+    if (!handler) continue;
+    KeyHandler held = *handler;
+    if (call_key_handler(runtime, held, key, requests)) {
+      if (runtime.hub.trace.active())
+        trace_input_line(runtime.hub.trace,
+                         secure ? std::string("key-up [redacted]")
+                                : "key-up " + std::string(key_value_name(key.value)));
+      return true;
+    }
+    requests.dispatch_flag = false;
+  }
+  return false;
+}
+
+}  // namespace oskel

@@ -1,0 +1,73 @@
+#include "oskel-runtime/key_entry.h"
+
+#include "oskel-runtime/apply_requests.h"
+#include "oskel-runtime/key_dispatch.h"
+#include "oskel-runtime/pointer_routing.h"
+
+namespace oskel {
+
+namespace {
+
+// Applies one key record now, as the frame would, and keeps what its
+// handlers asked for the next frame.
+bool dispatch_now(WindowRuntimeCore& runtime, input::KeyEvent event) {
+  InputRecord record{std::move(event), current_input_time()};
+  WindowRequests requests = window_requests_new(runtime);
+  const bool handled = apply_key_record(runtime, record, requests);
+  apply_handler_requests(runtime, requests);
+  merge_window_requests(runtime.requests, std::move(requests));
+  if (handled) {
+    runtime.frame.input_commit_pending = true;
+    runtime.needs_frame = true;
+  }
+  return handled;
+}
+
+bool end_press_on_escape(WindowRuntimeCore& runtime, bool escape) {
+  if (!escape || !finish_pending_press(runtime)) return false;
+  runtime.needs_frame = true;
+  return true;
+}
+
+}  // namespace
+
+bool escape_ends_pointer_press(WindowRuntimeCore& runtime, KeySignal signal) {
+  return end_press_on_escape(runtime, signal.form() == KeySignal::Form::key && signal.pressed() &&
+                                          signal.code() == KeySignal::kEscapeCode);
+}
+
+bool escape_ends_pointer_press(WindowRuntimeCore& runtime, const KeyInput& key) {
+  return end_press_on_escape(runtime, key.value.kind == KeyKind::escape);
+}
+
+bool keys_dispatch_at_once(const WindowRuntimeCore& runtime) {
+  const FrameState& f = runtime.frame;
+  return runtime.pending_input.empty() && runtime.dirty == 0 && runtime.relayout == 0 &&
+         !f.input_commit_pending && f.commit_count > 0 && f.view && !f.dispatch;
+}
+
+bool key_event_entry(WindowRuntimeCore& runtime, input::KeyEvent event) {
+  if (escape_ends_pointer_press(runtime, event.signal)) return true;
+  if (!keys_dispatch_at_once(runtime)) {
+    handle_key_event(runtime, std::move(event));
+    return true;
+  }
+  return dispatch_now(runtime, std::move(event));
+}
+
+bool key_signal_entry(WindowRuntimeCore& runtime, KeySignal signal) {
+  if (escape_ends_pointer_press(runtime, signal)) return true;
+  // A signal that presses or releases a tracked modifier key reaches key
+  // handlers; those wait their turn like keys do.
+  const auto [set, clear] = modifier_change_for_key(runtime.keys.modifier_keys, signal);
+  const bool reaches_handlers = runtime.keys.modifier_keys.enabled && (set != 0 || clear != 0);
+  if (reaches_handlers || !keys_dispatch_at_once(runtime)) {
+    handle_key_signal(runtime, signal);
+    return true;
+  }
+  input::KeyEvent event;
+  event.signal = signal;
+  return dispatch_now(runtime, std::move(event));
+}
+
+}  // namespace oskel

@@ -1,0 +1,260 @@
+#include "oskel-runtime/layout_pass.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "layout/layout_adapter.h"
+#include "oskel-runtime/commit_budget.h"
+#include "oskel-runtime/commit_text.h"
+#include "oskel-runtime/flatten.h"
+
+namespace oskel {
+
+namespace fx = kiv::flex;
+
+namespace {
+
+constexpr float kViewportMargin = 8.0f;
+
+const AnchorSpec* anchor_of(const RetainedNode& node) {
+  const NodeRare& rare = node.rare_or_empty();
+  return rare.anchor && rare.anchor->anchor_key ? &*rare.anchor : nullptr;
+}
+
+void invalidate(LayoutStore& store, NodeList& nodes, uint32_t k, LayoutStyle style) {
+  layout_store_set_style(store, nodes[k].layout_index, std::move(style));
+  layout_store_mark_dirty_with_ancestors(store, nodes, k);
+}
+
+// Step 3: aspect boxes take the largest box of their ratio in the room the
+// first computation gave them.
+bool fit_aspect_boxes(LayoutStore& store, NodeList& nodes) {
+  bool any = false;
+  for (uint32_t k = 0; k < nodes.size(); ++k) {
+    const NodeRare& rare = nodes[k].rare_or_empty();
+    if (!rare.aspect_box) continue;
+    const fx::Layout& l = store.nodes[nodes[k].layout_index].layout;
+    invalidate(store, nodes, k, aspect_box_style(*rare.aspect_box, l.width, l.height));
+    any = true;
+  }
+  return any;
+}
+
+// Step 6: an anchored element that fits on neither side of its target is
+// limited to the larger space.
+bool fit_anchored(const LayoutCx& cx, LayoutStore& store, NodeList& nodes) {
+  bool any = false;
+  for (uint32_t k = 0; k < nodes.size(); ++k) {
+    const AnchorSpec* spec = anchor_of(nodes[k]);
+    if (!spec || !spec->fit) continue;
+    const auto j = anchor_target(nodes, k, *spec->anchor_key);
+    if (!j) continue;
+    const std::array<float, 4>& rect = nodes[*j].window_rect;
+    const float s = std::max(anchor_inherited_scale(nodes, k), 0.001f);
+    const float gap = spec->gap * s;
+    const bool vertical = spec->side == AnchorSide::above || spec->side == AnchorSide::below;
+    const float extent = vertical ? cx.window_height : cx.window_width;
+    const float need = (vertical ? nodes[k].rect[3] : nodes[k].rect[2]) * s;
+    const float low = vertical ? rect[1] : rect[0];
+    const float high = vertical ? rect[3] : rect[2];
+    const float before = low - gap - kViewportMargin;
+    const float after = extent - kViewportMargin - (high + gap);
+    const bool prefers_before = spec->side == AnchorSide::above || spec->side == AnchorSide::left;
+    const float preferred = prefers_before ? before : after;
+    const float other = prefers_before ? after : before;
+    if (need <= preferred || need <= other) continue;
+    const float larger = std::isnan(before)  ? after
+                         : std::isnan(after) ? before
+                                             : std::max(before, after);
+    const float limit = std::max(std::floor(larger - 0.5f), 0.0f) / s;
+    LayoutStyle style = store.nodes[nodes[k].layout_index].style;
+    layout_set_size(style, vertical ? kMaxHeight : kMaxWidth, limit);
+    invalidate(store, nodes, k, std::move(style));
+    any = true;
+  }
+  return any;
+}
+
+}  // namespace
+
+std::optional<uint32_t> anchor_target(const NodeList& nodes, uint32_t index, std::string_view key) {
+  for (uint32_t j = 0; j < index; ++j) {
+    if (nodes[j].key && *nodes[j].key == key) return j;
+  }
+  return std::nullopt;
+}
+
+float anchor_inherited_scale(const NodeList& nodes, uint32_t n) {
+  const AnchorSpec* spec = anchor_of(nodes[n]);
+  if (!spec || spec->no_inherit_scale || nodes[n].scale != 1.0f || n == 0) return 1.0f;
+  const auto target = anchor_target(nodes, n, *spec->anchor_key);
+  if (!target) return 1.0f;
+  float scale = 1.0f;
+  for (auto at = nodes[*target].parent; at; at = nodes[*at].parent) {
+    scale *= nodes[*at].scale;
+    if (anchor_of(nodes[*at])) return scale * anchor_inherited_scale(nodes, *at);
+  }
+  return scale;
+}
+
+std::array<float, 4> ancestor_scaled_rect(const NodeList& nodes, uint32_t index,
+                                          const std::array<float, 4>& p) {
+  if (!nodes[index].parent) return p;
+  thread_local std::vector<uint32_t> chain;
+  chain.clear();
+  for (auto at = nodes[index].parent; at; at = nodes[*at].parent) chain.push_back(*at);
+  float s = 1, cx = 0, cy = 0, dx = 0, dy = 0;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    const RetainedNode& a = nodes[*it];
+    const bool anchored = anchor_of(a) != nullptr;
+    if (anchored) {
+      s = 1;
+      cx = cy = dx = dy = 0;
+    }
+    const float k = a.scale * anchor_inherited_scale(nodes, *it);
+    if (std::fabs(k - 1) <= 1e-5f) continue;
+    const std::array<float, 4>& r = a.window_rect;
+    float ox = 0.5f, oy = 0.5f;
+    if (anchored) {
+      ox = oy = 0;
+    } else if (a.appearance.extras && a.appearance.extras->transform_origin) {
+      ox = a.appearance.extras->transform_origin->x;
+      oy = a.appearance.extras->transform_origin->y;
+    }
+    const float mx = r[0] + (r[2] - r[0]) * ox;
+    const float my = r[1] + (r[3] - r[1]) * oy;
+    dx += s * (mx - cx);
+    dy += s * (my - cy);
+    s *= k;
+    cx = mx;
+    cy = my;
+  }
+  return {s * (p[0] - cx) + dx, s * (p[1] - cy) + dy, s * (p[2] - cx) + dx, s * (p[3] - cy) + dy};
+}
+
+std::array<float, 2> anchored_position(const AnchorSpec& spec, const std::array<float, 4>& t,
+                                       float w, float h, float vw, float vh) {
+  const float g = spec.gap;
+  const float m = kViewportMargin;
+  const bool vertical = spec.side == AnchorSide::above || spec.side == AnchorSide::below;
+  float side = 0;
+  switch (spec.side) {
+    case AnchorSide::above:
+      side = t[1] - h - g;
+      if (side < m && t[3] + g + h <= vh - m) side = t[3] + g;
+      break;
+    case AnchorSide::below:
+      side = t[3] + g;
+      if (side + h > vh - m && t[1] - h - g >= m) side = t[1] - h - g;
+      break;
+    case AnchorSide::left:
+      side = t[0] - w - g;
+      if (side < m && t[2] + g + w <= vw - m) side = t[2] + g;
+      break;
+    case AnchorSide::right:
+      side = t[2] + g;
+      if (side + w > vw - m && t[0] - w - g >= m) side = t[0] - w - g;
+      break;
+  }
+  const float s = vertical ? t[0] : t[1];
+  const float e = vertical ? t[2] : t[3];
+  const float n = vertical ? w : h;
+  const float v = vertical ? vw : vh;
+  float a = 0;
+  switch (spec.align) {
+    case AnchorAlign::start:
+      a = s;
+      if (a + n > v - m && e - n >= m) a = e - n;
+      break;
+    case AnchorAlign::center:
+      a = (s + e - n) / 2;
+      break;
+    case AnchorAlign::end:
+      a = e - n;
+      if (a < m && s + n <= v - m) a = s;
+      break;
+  }
+  a = std::min(std::max(v - n - m, m), std::max(a, m));
+  side = std::max(side, m);
+  return vertical ? std::array<float, 2>{a, side} : std::array<float, 2>{side, a};
+}
+
+void write_back_layout(LayoutCx& cx, const LayoutStore& store, NodeList& nodes) {
+  cx.id_to_index->clear();
+  for (uint32_t b = 0; b < nodes.size(); ++b) {
+    RetainedNode& node = nodes[b];
+    if (node.node_id == 0) {
+      const auto found = cx.path_ids->find(node.path);
+      if (found != cx.path_ids->end()) {
+        node.node_id = found->second;
+      } else {
+        node.node_id = (*cx.id_counter)++;
+        cx.path_ids->emplace(node.path, node.node_id);
+      }
+    }
+    cx.id_to_index->insert_or_assign(node.node_id, b);
+    const fx::Layout& l = store.nodes[node.layout_index].layout;
+    node.rect = {l.x, l.y, l.width, l.height};
+    node.insets = {l.inset_left, l.inset_top, l.inset_right, l.inset_bottom};
+    float ox = 0, oy = 0;
+    if (node.parent) {
+      ox = nodes[*node.parent].window_rect[0];
+      oy = nodes[*node.parent].window_rect[1];
+    }
+    float x = l.x + ox, y = l.y + oy;
+    if (const AnchorSpec* spec = anchor_of(node); spec && b > 0) {
+      if (const auto target = anchor_target(nodes, b, *spec->anchor_key)) {
+        const auto placed = anchored_position(*spec, nodes[*target].window_rect, l.width, l.height,
+                                              cx.window_width, cx.window_height);
+        x = placed[0];
+        y = placed[1];
+        node.rect[0] = x - ox;
+        node.rect[1] = y - oy;
+      }
+    }
+    node.window_rect = {x, y, x + l.width, y + l.height};
+  }
+}
+
+void forget_text_layouts(NodeList& nodes, LayoutStore& store) {
+  for (RetainedNode& node : nodes) {
+    node.text_layout = {};
+    node.text_layout_width = -1;
+  }
+  layout_store_clear_dirty(store);
+}
+
+void compute_store_layout(LayoutCx& cx, LayoutStore& store, uint32_t root, NodeList& nodes) {
+  StoreTree tree(store, nodes, *cx.text, cx.scale);
+  const fx::AvailableSpace height = cx.unbounded_height
+                                        ? fx::AvailableSpace::max_content()
+                                        : fx::AvailableSpace::definite(cx.window_height);
+  fx::compute_root_layout(tree, root, {fx::AvailableSpace::definite(cx.window_width), height});
+}
+
+void run_layout(LayoutCx& cx, LayoutStore& store, uint32_t root, NodeList& nodes) {
+  if (nodes.empty()) return;
+  {
+    PhaseTimer timer(CommitPhase::layout);
+    compute_store_layout(cx, store, root, nodes);
+    if (fit_aspect_boxes(store, nodes)) compute_store_layout(cx, store, root, nodes);
+  }
+  write_back_layout(cx, store, nodes);
+  if (fit_anchored(cx, store, nodes)) {
+    compute_store_layout(cx, store, root, nodes);
+    write_back_layout(cx, store, nodes);
+  }
+  PhaseTimer timer(CommitPhase::text);
+  TextCx text{cx.text, cx.text_layouts};
+  for (RetainedNode& node : nodes) {
+    if (!node.text) continue;
+    float width = node.rect[2] - node.insets[0] - node.insets[2];
+    if (!(width > 0)) width = 0;
+    // A carried node whose width did not change keeps its layout.
+    if (node.text_layout && node.text_layout_width == width) continue;
+    layout_element_text(text, node, width, cx.scale);
+    node.text_layout_width = width;
+  }
+}
+
+}  // namespace oskel

@@ -98,6 +98,31 @@ TEST_F(PlaygroundRun, WithoutANameTheFirstSceneIsOnTheStage) {
   EXPECT_EQ((*stage)[2], 0xff0000u);
 }
 
+TEST_F(PlaygroundRun, ACropKeyIsLookedForOnTheStageUnlessTheWholeWindowIsAsked) {
+  ToolingOptions options;
+  options.playground = std::optional<std::string>("Cards/red");
+  options.snap = (folder.path() / "crop.png").string();
+  options.scale = 1;
+  // The card is on the stage: the snapshot is the card alone.
+  options.crop_key = "card";
+  run_headless(card_window(), options);
+  const auto card = png_size_and_first_pixel(*options.snap);
+  ASSERT_TRUE(card);
+  EXPECT_EQ((*card)[0], 434u);
+  EXPECT_EQ((*card)[2], 0xff0000u);
+  // The title is in the side column, not on the stage.
+  options.crop_key = "playground-title";
+  EXPECT_EXIT(run_headless(card_window(), options), ::testing::ExitedWithCode(2),
+              "--crop playground-title: no element on the playground's stage has that key or "
+              "path; --whole-window searches the whole window");
+  options.whole_window = true;
+  std::filesystem::remove(*options.snap);
+  run_headless(card_window(), options);
+  const auto title = png_size_and_first_pixel(*options.snap);
+  ASSERT_TRUE(title);
+  EXPECT_LT((*title)[0], 264u);
+}
+
 TEST_F(PlaygroundRun, KeysReachThePlaygroundBeforeTheWindow) {
   const auto script =
       folder.write("keys.json", R"([{"type": "key", "name": "Tab", "shift": true}])");

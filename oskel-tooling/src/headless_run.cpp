@@ -260,9 +260,8 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
     interactions.frame_started();
     replay.apply_due(static_cast<double>(i) * plan->step, runtime);
     run_closures();
-    runtime.set_frame_instant(
-        Instant{} + std::chrono::duration_cast<Instant::duration>(
-                        std::chrono::duration<double>(static_cast<double>(i) * plan->step)));
+    // No frame instant: the window's clock stays the virtual one, so ticks,
+    // wakes and stories see the run's time rather than the machine's.
     // Whether a window on screen would have drawn this frame.
     const bool window_drew = wants_frame || runtime.has_pending_work();
     wants_frame = runtime.frame_tick(0, i == 0 ? 0 : plan->step);

@@ -157,9 +157,9 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
   WindowFrames& runtime = **frames;
   auto* elements = dynamic_cast<RuntimeFramesBase*>(&runtime);
   if (options.tree && !elements) exit_with_message("--tree: this window draws no element tree");
-  if (playground && elements) {
-    install_playground(*elements, std::move(*playground), playground_scenes(spec));
-  }
+  PlaygroundLeaveNotice leave_notice;
+  if (playground && elements)
+    leave_notice = install_playground(*elements, std::move(*playground), playground_scenes(spec));
   runtime.window_resized(scale, width, height);
   // Where the window stands on the scripted displays before any place
   // request; views that read their screen position see it from frame 0.
@@ -391,6 +391,8 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
     }
     outputs.write(readback.ready_frames());
   }
+  // The run ends as a closing window does: the scene on the stage is told.
+  if (leave_notice) leave_notice();
   // The frames count once the GPU has drawn them.
   target->device()->poll(true);
   const double wall_seconds = ms_since(frames_start) / 1000;

@@ -155,6 +155,28 @@ TEST_F(PlaygroundRun, KeysOpenTheNextSceneOnTheStage) {
   EXPECT_EQ((*stage)[2], 0xff0000u);
 }
 
+TEST_F(PlaygroundRun, TheSceneOnTheStageIsToldWhenItIsLeft) {
+  // j opens the next scene: the blue card is left for the red one, and the
+  // red one is left when the run ends, as when its window closes.
+  const auto script = folder.write("next.json", R"([{"type": "key", "name": "j", "t": 0.1}])");
+  auto left = std::make_shared<std::vector<std::string>>();
+  WindowSpec spec = card_window();
+  spec.scene_leave = [left](WindowFrames& scene, StateRef own) {
+    const bool red = dynamic_cast<RuntimeFrames<Card>&>(scene).state().red;
+    // The window's own state waits aside, untouched by the scenes.
+    const bool own_red = own && static_cast<const Card*>(own.object)->red;
+    left->push_back(std::string(red ? "red" : "blue") + (own_red ? " over red" : ""));
+  };
+  ToolingOptions options;
+  options.playground = std::optional<std::string>();
+  options.script = script.string();
+  options.at = 0.3;
+  options.snap = (folder.path() / "next.png").string();
+  options.scale = 1;
+  run_headless(std::move(spec), options);
+  EXPECT_EQ(*left, (std::vector<std::string>{"blue", "red"}));
+}
+
 TEST_F(PlaygroundRun, PressesOpenEntriesAndTheEdgesResizeAndKeepTheColumns) {
   // A press on the second row opens the red card; dragging the side edge
   // 100 points to the left widens the side column to 364.

@@ -160,12 +160,15 @@ TEST_F(PlaygroundRun, TheSceneOnTheStageIsToldWhenItIsLeft) {
   // red one is left when the run ends, as when its window closes.
   const auto script = folder.write("next.json", R"([{"type": "key", "name": "j", "t": 0.1}])");
   auto left = std::make_shared<std::vector<std::string>>();
-  WindowSpec spec = card_window();
-  spec.scene_leave = [left](WindowFrames& scene, StateRef own) {
-    const bool red = dynamic_cast<RuntimeFrames<Card>&>(scene).state().red;
-    // The window's own state waits aside, untouched by the scenes.
-    const bool own_red = own && static_cast<const Card*>(own.object)->red;
-    left->push_back(std::string(red ? "red" : "blue") + (own_red ? " over red" : ""));
+  auto spec = [left] {
+    WindowSpec spec = card_window();
+    spec.scene_leave = [left](WindowFrames& scene, StateRef own) {
+      const bool red = dynamic_cast<RuntimeFrames<Card>&>(scene).state().red;
+      // The window's own state waits aside, untouched by the scenes.
+      const bool own_red = own && static_cast<const Card*>(own.object)->red;
+      left->push_back(std::string(red ? "red" : "blue") + (own_red ? " over red" : ""));
+    };
+    return spec;
   };
   ToolingOptions options;
   options.playground = std::optional<std::string>();
@@ -173,8 +176,17 @@ TEST_F(PlaygroundRun, TheSceneOnTheStageIsToldWhenItIsLeft) {
   options.at = 0.3;
   options.snap = (folder.path() / "next.png").string();
   options.scale = 1;
-  run_headless(std::move(spec), options);
+  run_headless(spec(), options);
   EXPECT_EQ(*left, (std::vector<std::string>{"blue", "red"}));
+
+  // Back leaves the scene too; with no scene in place the run's end tells
+  // nothing more.
+  left->clear();
+  options.script =
+      folder.write("back.json", R"([{"type": "click", "key": "playground-back", "t": 0.1}])")
+          .string();
+  run_headless(spec(), options);
+  EXPECT_EQ(*left, (std::vector<std::string>{"blue"}));
 }
 
 TEST_F(PlaygroundRun, PressesOpenEntriesAndTheEdgesResizeAndKeepTheColumns) {

@@ -9,6 +9,8 @@
 #include <set>
 #include <utility>
 
+#include "instance_readers.h"
+
 namespace oskel {
 
 std::array<float, 3> linear_srgb_to_oklab(float r, float g, float b) {
@@ -167,31 +169,31 @@ std::vector<CoverageShape> coverage_shapes(const Instance& in, const GlyphKeySet
       break;
     case InstanceKind::shadow: {
       const float s = std::max(in.sigma(), 0.5f);
+      const Vec4& window = gate_fields::shadow_window(in);
       for (const float d : {s, 0.0f, -s}) {
         CoverageShape shape(inset(rect, d), 1.0f / 3, rgba(in.fill));
-        if (in.uv.z > 0)
-          shape.hole = Box{rect[0] + in.uv.x, rect[1] + in.uv.y, rect[0] + in.uv.x + in.uv.z,
-                           rect[1] + in.uv.y + in.uv.w};
-        if (in.uv.z < 0) {
-          shape.rect[0] = std::max(shape.rect[0], rect[0] + in.uv.x);
-          shape.rect[1] = std::max(shape.rect[1], rect[1] + in.uv.y);
-          shape.rect[2] = std::min(shape.rect[2], rect[0] - in.uv.z);
-          shape.rect[3] = std::min(shape.rect[3], rect[1] + in.uv.w);
+        if (window.z > 0)
+          shape.hole = Box{rect[0] + window.x, rect[1] + window.y, rect[0] + window.x + window.z,
+                           rect[1] + window.y + window.w};
+        if (window.z < 0) {
+          shape.rect[0] = std::max(shape.rect[0], rect[0] + window.x);
+          shape.rect[1] = std::max(shape.rect[1], rect[1] + window.y);
+          shape.rect[2] = std::min(shape.rect[2], rect[0] - window.z);
+          shape.rect[3] = std::min(shape.rect[3], rect[1] + window.w);
         }
         shapes.push_back(shape);
       }
       break;
     }
     case InstanceKind::glyph: {
-      const RasterGlyphKey key{
-          (static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(in.uv.y)) << 32) |
-              std::bit_cast<std::uint32_t>(in.uv.x),
-          std::bit_cast<std::uint32_t>(in.params.z)};
+      const RasterGlyphKey key = raster_glyph_key(in);
       const bool known = glyphs.contains({key.uv_bits, key.params_z_bits});
+      // A known glyph's ink lies a texel inside its cell of the atlas.
+      const Vec4& texels = gate_fields::glyph_texels(in);
       float dx = 0, dy = 0;
-      if (known && in.uv.z > 2 && in.uv.w > 2) {
-        dx = in.rect.z / in.uv.z;
-        dy = in.rect.w / in.uv.w;
+      if (known && texels.z > 2 && texels.w > 2) {
+        dx = in.rect.z / texels.z;
+        dy = in.rect.w / texels.w;
       }
       shapes.push_back(CoverageShape({rect[0] + dx, rect[1] + dy, rect[2] - dx, rect[3] - dy},
                                      0.35f, rgba(in.fill)));
@@ -201,27 +203,29 @@ std::vector<CoverageShape> coverage_shapes(const Instance& in, const GlyphKeySet
       if (in.ring_width() > 0)
         shapes.push_back(CoverageShape(rect, 1, rgba(in.border))
                              .with_hole(inset(rect, in.ring_width()))
-                             .with_bottom(rgba(in.uv)));
+                             .with_bottom(rgba(gate_fields::gradient_bottom(in))));
       else
-        shapes.push_back(CoverageShape(rect, 1, rgba(in.fill)).with_bottom(rgba(in.uv)));
+        shapes.push_back(CoverageShape(rect, 1, rgba(in.fill))
+                             .with_bottom(rgba(gate_fields::gradient_bottom(in))));
       break;
     case InstanceKind::stroke_segment: {
-      const float w = in.params.x;
-      const Box box{std::min(in.radii.x, in.radii.z) - w, std::min(in.radii.y, in.radii.w) - w,
-                    std::max(in.radii.x, in.radii.z) + w, std::max(in.radii.y, in.radii.w) + w};
-      const float length = std::hypot(in.radii.z - in.radii.x, in.radii.w - in.radii.y);
+      const float w = gate_fields::half_width(in);
+      const Vec4& ends = gate_fields::segment_ends(in);
+      const Box box{std::min(ends.x, ends.z) - w, std::min(ends.y, ends.w) - w,
+                    std::max(ends.x, ends.z) + w, std::max(ends.y, ends.w) + w};
+      const float length = std::hypot(ends.z - ends.x, ends.w - ends.y);
       const float area = (box[2] - box[0]) * (box[3] - box[1]);
       shapes.push_back(CoverageShape(
           box, std::min(1.0f, 2 * w * (2 * w + length) / std::max(area, 0.001f)), rgba(in.fill)));
       break;
     }
-    case InstanceKind::triangle:
-      shapes.push_back(CoverageShape(
-          {std::min({in.radii.x, in.radii.z, in.uv.x}), std::min({in.radii.y, in.radii.w, in.uv.y}),
-           std::max({in.radii.x, in.radii.z, in.uv.x}),
-           std::max({in.radii.y, in.radii.w, in.uv.y})},
-          0.5f, rgba(in.fill)));
+    case InstanceKind::triangle: {
+      const auto [ax, ay, bx, by, cx, cy] = gate_fields::triangle_corners(in);
+      shapes.push_back(CoverageShape({std::min({ax, bx, cx}), std::min({ay, by, cy}),
+                                      std::max({ax, bx, cx}), std::max({ay, by, cy})},
+                                     0.5f, rgba(in.fill)));
       break;
+    }
     case InstanceKind::image: {
       const float a = in.opacity();
       shapes.push_back(CoverageShape(rect, 1, {0.5f * a, 0.5f * a, 0.5f * a, a}));
@@ -230,13 +234,16 @@ std::vector<CoverageShape> coverage_shapes(const Instance& in, const GlyphKeySet
     case InstanceKind::dashed_border:
       shapes.push_back(CoverageShape(rect, 0.5f, rgba(in.fill))
                            .with_hole(inset(rect, in.ring_width()))
-                           .with_bottom(rgba(in.border)));
+                           .with_bottom(rgba(gate_fields::gradient_bottom(in))));
       break;
     case InstanceKind::stop_gradient: {
-      const Rgba mean{(in.fill.x + in.border.x) / 2, (in.fill.y + in.border.y) / 2,
-                      (in.fill.z + in.border.z) / 2, (in.fill.w + in.border.w) / 2};
-      const float weight =
-          std::min(1.0f, std::fabs(std::fmod(in.params.w, 2.0f) - std::fmod(in.params.x, 2.0f)));
+      const Vec4& from = gate_fields::stop_from_color(in);
+      const Vec4& to = gate_fields::stop_to_color(in);
+      const Rgba mean{(from.x + to.x) / 2, (from.y + to.y) / 2, (from.z + to.z) / 2,
+                      (from.w + to.w) / 2};
+      // The share of the gradient's run this segment covers, open ends aside.
+      const float weight = std::min(1.0f, std::fabs(std::fmod(gate_fields::stop_to(in), 2.0f) -
+                                                    std::fmod(gate_fields::stop_from(in), 2.0f)));
       shapes.push_back(CoverageShape(rect, weight, mean));
       break;
     }
@@ -252,6 +259,13 @@ std::vector<CoverageShape> coverage_shapes(const Instance& in, const GlyphKeySet
 }
 
 }  // namespace
+
+RasterGlyphKey raster_glyph_key(const Instance& glyph) {
+  const Vec4& texels = gate_fields::glyph_texels(glyph);
+  return {(static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(texels.y)) << 32) |
+              std::bit_cast<std::uint32_t>(texels.x),
+          std::bit_cast<std::uint32_t>(gate_fields::glyph_page_field(glyph))};
+}
 
 LabCell lab_cell_from(const std::array<float, 3>& lab) {
   return {fixed_component(lab[0]), fixed_component(lab[1]), fixed_component(lab[2])};

@@ -202,10 +202,7 @@ GateFrameInput gate_frame_input(const WindowRuntimeCore& runtime) {
     for (std::uint32_t k = start; k < end && k < paint.list.instances.size(); ++k) {
       const Instance& glyph = paint.list.instances[k];
       if (glyph.kind() != InstanceKind::glyph) continue;
-      input.glyphs.push_back(
-          {(static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(glyph.uv.y)) << 32) |
-               std::bit_cast<std::uint32_t>(glyph.uv.x),
-           std::bit_cast<std::uint32_t>(glyph.params.z)});
+      input.glyphs.push_back(raster_glyph_key(glyph));
     }
   }
   input.masked = help_bubble(runtime, scale);

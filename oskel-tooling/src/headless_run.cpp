@@ -17,7 +17,6 @@
 #include "oskel-app/posted_closure.h"
 #include "oskel-app/window_clipboard.h"
 #include "oskel-platform/clipboard_store.h"
-#include "oskel-playground/playground_keys.h"
 #include "oskel-runtime/frame_render.h"
 #include "oskel-runtime/layout_read.h"
 #include "oskel-runtime/popup_menu.h"
@@ -42,6 +41,7 @@
 #include "oskel-tooling/script_events.h"
 #include "oskel-tooling/script_placement.h"
 #include "oskel-tooling/script_replay.h"
+#include "oskel-tooling/snapshot_crop.h"
 #include "oskel-tooling/trace_elements.h"
 #include "oskel-tooling/tree_dump.h"
 #include "oskel-tooling/video_writer.h"
@@ -65,29 +65,6 @@ void write_tree_file(const std::string& path, const kiv::json::Json& tree) {
   const int write_error = errno;
   if (std::fclose(file) != 0 || !written)
     exit_with_message(path + ": " + std::strerror(written ? errno : write_error));
-}
-
-// The pixel rectangle of the first element whose key or path is `key`.
-PixelRect snapshot_crop(const RuntimeFramesBase* window, const std::string& key, float scale,
-                        std::uint32_t width, std::uint32_t height) {
-  const std::vector<TraceElement> elements =
-      window ? collect_trace_elements(window->core()) : std::vector<TraceElement>{};
-  for (const TraceElement& e : elements) {
-    if (e.hidden || (e.key != key && e.path != key)) continue;
-    const auto rect =
-        element_crop_rect({e.rect[0], e.rect[1], e.rect[2], e.rect[3]}, scale, width, height);
-    if (!rect) exit_with_message("--crop " + key + ": the element is empty or outside the frame");
-    return *rect;
-  }
-  exit_with_message("--crop " + key + ": no element has that key or path");
-}
-
-// The key of the playground's stage as the window shows it now.
-std::string stage_key(const RuntimeFramesBase* window) {
-  if (window)
-    for (const TraceElement& e : collect_trace_elements(window->core()))
-      if (e.key && is_stage_key(*e.key)) return *e.key;
-  exit_with_message("--snap: the playground shows no stage");
 }
 
 // The given position through the primary display's scale and origin, else
@@ -180,12 +157,9 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
   WindowFrames& runtime = **frames;
   auto* elements = dynamic_cast<RuntimeFramesBase*>(&runtime);
   if (options.tree && !elements) exit_with_message("--tree: this window draws no element tree");
-  bool stage_snap = false;
-  if (playground && elements) {
-    // --snap takes the story's stage unless the whole window is asked for.
-    if (options.snap && !options.whole_window && !options.crop_key) stage_snap = true;
-    install_playground(*elements, std::move(*playground), playground_scenes(spec));
-  }
+  PlaygroundLeaveNotice leave_notice;
+  if (playground && elements)
+    leave_notice = install_playground(*elements, std::move(*playground), playground_scenes(spec));
   runtime.window_resized(scale, width, height);
   // Where the window stands on the scripted displays before any place
   // request; views that read their screen position see it from frame 0.
@@ -286,9 +260,8 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
     interactions.frame_started();
     replay.apply_due(static_cast<double>(i) * plan->step, runtime);
     run_closures();
-    runtime.set_frame_instant(
-        Instant{} + std::chrono::duration_cast<Instant::duration>(
-                        std::chrono::duration<double>(static_cast<double>(i) * plan->step)));
+    // No frame instant: the window's clock stays the virtual one, so ticks,
+    // wakes and stories see the run's time rather than the machine's.
     // Whether a window on screen would have drawn this frame.
     const bool window_drew = wants_frame || runtime.has_pending_work();
     wants_frame = runtime.frame_tick(0, i == 0 ? 0 : plan->step);
@@ -314,12 +287,18 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
       std::printf("oskel-placed %s\n", last_placement->dump().c_str());
       std::fflush(stdout);
     }
-    if (i == plan->at_frame && options.snap && stage_snap)
-      // The stage's key changes with every entry the keys open.
-      options.crop_key = stage_key(elements);
-    if (i == plan->at_frame && options.snap && options.crop_key)
-      outputs.snap_crop =
-          snapshot_crop(elements, *options.crop_key, scale, outputs.width, outputs.height);
+    if (i == plan->at_frame && options.snap) {
+      // Chosen now: the stage's key changes with every entry the keys open.
+      const std::vector<TraceElement> listed =
+          elements ? collect_trace_elements(elements->core()) : std::vector<TraceElement>{};
+      auto crop = choose_snapshot_crop(listed,
+                                       {.playground = options.playground.has_value(),
+                                        .whole_window = options.whole_window,
+                                        .crop_key = options.crop_key},
+                                       scale, outputs.width, outputs.height);
+      if (!crop) exit_with_message(crop.error().message);
+      outputs.snap_crop = *crop;
+    }
     if (i == plan->at_frame && options.chrome && marks_origin) {
       const std::vector<TraceElement> listed =
           elements ? collect_trace_elements(elements->core()) : std::vector<TraceElement>{};
@@ -412,6 +391,8 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
     }
     outputs.write(readback.ready_frames());
   }
+  // The run ends as a closing window does: the scene on the stage is told.
+  if (leave_notice) leave_notice();
   // The frames count once the GPU has drawn them.
   target->device()->poll(true);
   const double wall_seconds = ms_since(frames_start) / 1000;

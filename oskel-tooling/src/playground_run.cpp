@@ -145,7 +145,8 @@ kiv::Result<PlaygroundState> playground_state_for(const WindowSpec& spec,
 }
 
 PlaygroundScenes playground_scenes(const WindowSpec& spec) {
-  return {spec.scenes, spec.scene_variants, spec.scene_triggers, spec.scene_controls, spec.stories};
+  return {spec.scenes,         spec.scene_variants, spec.scene_triggers,
+          spec.scene_controls, spec.stories,        spec.scene_leave};
 }
 
 LogicalSize playground_window_size(LogicalSize stage, const PanelWidths& widths) {
@@ -184,11 +185,16 @@ struct PlaygroundRunState {
   float kept_rate = 1;
   // Whether the window's frame ticks the scene's state.
   bool window_ticks = false;
+  // Told when the scene's state is left.
+  std::function<void(WindowFrames& scene, StateRef own)> scene_leave = {};
+  // Whether a scene's state is in place (a scene opened, not yet closed).
+  bool scene_live = false;
 };
 
 PlaygroundRunState make_run_state(PlaygroundState state, PlaygroundScenes scenes,
                                   RuntimeFramesBase::SceneStates states) {
   const std::size_t scene_count = scenes.scenes.size();
+  auto scene_leave = std::move(scenes.scene_leave);
   PlaygroundRunState run{std::move(state),
                          std::move(scenes.scenes),
                          {},
@@ -216,6 +222,7 @@ PlaygroundRunState make_run_state(PlaygroundState state, PlaygroundScenes scenes
   for (SceneTrigger& trigger : scenes.triggers)
     if (const auto at = find_entry(names, trigger.scene))
       run.triggers[*at].push_back(std::move(trigger));
+  run.scene_leave = std::move(scene_leave);
   run.actions.resize(names.size());
   for (std::size_t i = 0; i < run.triggers.size(); ++i)
     for (const SceneTrigger& trigger : run.triggers[i])
@@ -241,13 +248,22 @@ void fire_trigger(PlaygroundRunState& run, RuntimeFramesBase& frames, char32_t k
     }
 }
 
+// The scene's state is about to be left: its hook sees it beside the
+// window's own.
+void leave_scene(PlaygroundRunState& run, RuntimeFramesBase& frames) {
+  if (!run.scene_leave || !run.scene_live) return;
+  run.scene_leave(frames, run.states.own_state ? run.states.own_state() : run.window_state);
+}
+
 // Opens an entry afresh: its scene and chosen variant on a state of its
 // own, a new stage (the generation keys it) and its row in sight; then the
 // scene's own replay trigger runs.
 void open_entry(PlaygroundRunState& run, RuntimeFramesBase& frames, std::size_t entry) {
   PlaygroundState& state = run.state;
+  leave_scene(run, frames);
   run.stories.leave(state.current);
   state.current = entry;
+  run.scene_live = entry < run.scenes.size();
   ++state.open_generation;
   playground_reveal_entry(state, entry);
   run.queue.clear();  // what the last scene fired never runs on the next
@@ -320,6 +336,8 @@ void run_playground_commands(PlaygroundRunState& run, RuntimeFramesBase& frames)
       playground_set_group_state(state, change->folder, change->mode);
     } else if (std::holds_alternative<ClosePlayground>(command)) {
       // Back to the window as it was, its own state untouched by the stage.
+      leave_scene(run, frames);
+      run.scene_live = false;
       state.open = false;
       state.selected_folder.reset();
       state.focus = FocusRegion::browser;
@@ -342,6 +360,8 @@ void run_playground_commands(PlaygroundRunState& run, RuntimeFramesBase& frames)
       state.stage_size = size->index;
     } else if (const auto* motion = std::get_if<SetReduceMotion>(&command)) {
       state.reduce_motion = motion->on;
+    } else if (std::holds_alternative<LeaveNotice>(command)) {
+      leave_scene(run, frames);
     }
   }
   playground_repair_selection(state);
@@ -386,7 +406,8 @@ void install_stage_record(const std::shared_ptr<PlaygroundRunState>& run, Window
 
 }  // namespace
 
-void install_playground(RuntimeFramesBase& frames, PlaygroundState state, PlaygroundScenes scenes) {
+PlaygroundLeaveNotice install_playground(RuntimeFramesBase& frames, PlaygroundState state,
+                                         PlaygroundScenes scenes) {
   WindowRuntimeCore& core = frames.core();
   auto own = std::make_shared<std::function<Element(Cx&)>>(std::move(core.frame.view));
   auto run = std::make_shared<PlaygroundRunState>(
@@ -459,6 +480,13 @@ void install_playground(RuntimeFramesBase& frames, PlaygroundState state, Playgr
     return taken;
   };
   core.dirty = 1;
+  // A window that is closing draws no further frame: the notice runs at once.
+  return [weak = std::weak_ptr<PlaygroundRunState>(run), &frames] {
+    if (const auto live = weak.lock()) {
+      live->state.pending_commands.emplace_back(LeaveNotice{});
+      run_playground_commands(*live, frames);
+    }
+  };
 }
 
 }  // namespace oskel

@@ -137,13 +137,19 @@ std::vector<std::unique_ptr<WindowSpawner>> playground_spawners(
       WindowOptions{.position = slot.spec.options.position, .min_size = kPlaygroundMinimumSize};
   slot.spec.options.visible = true;
   slot.options = slot.spec.options;
+  // Closing the window leaves the scene on its stage, which is told first.
+  auto leave_notice = std::make_shared<PlaygroundLeaveNotice>();
   slot.spec.make_frames = [make = std::move(slot.spec.make_frames),
-                           scenes = playground_scenes(slot.spec), state = std::move(*state)]() {
+                           scenes = playground_scenes(slot.spec), state = std::move(*state),
+                           leave_notice]() {
     std::unique_ptr<WindowFrames> frames = make();
-    if (auto* elements = dynamic_cast<RuntimeFramesBase*>(frames.get())) {
-      install_playground(*elements, state, scenes);
-    }
+    if (auto* elements = dynamic_cast<RuntimeFramesBase*>(frames.get()))
+      *leave_notice = install_playground(*elements, state, scenes);
     return frames;
+  };
+  slot.spec.on_close = [leave_notice, close = std::move(slot.spec.on_close)](WindowFrames& frames) {
+    if (*leave_notice) (*leave_notice)();
+    if (close) close(frames);
   };
   std::vector<std::unique_ptr<WindowSpawner>> only;
   only.push_back(make_spawner(std::move(slot)));

@@ -245,8 +245,8 @@ void VirtualWindow::popup_passes() {
 
 void VirtualWindow::tick(double elapsed) {
   m_time += elapsed;
-  m_frames->set_frame_instant(Instant{} + std::chrono::duration_cast<Instant::duration>(
-                                              std::chrono::duration<double>(m_time)));
+  // The virtual clock alone: a frame instant would start the window's clock
+  // on the machine's time.
   m_frames->frame_tick(0, elapsed);
 }
 

@@ -98,6 +98,31 @@ TEST_F(PlaygroundRun, WithoutANameTheFirstSceneIsOnTheStage) {
   EXPECT_EQ((*stage)[2], 0xff0000u);
 }
 
+TEST_F(PlaygroundRun, ACropKeyIsLookedForOnTheStageUnlessTheWholeWindowIsAsked) {
+  ToolingOptions options;
+  options.playground = std::optional<std::string>("Cards/red");
+  options.snap = (folder.path() / "crop.png").string();
+  options.scale = 1;
+  // The card is on the stage: the snapshot is the card alone.
+  options.crop_key = "card";
+  run_headless(card_window(), options);
+  const auto card = png_size_and_first_pixel(*options.snap);
+  ASSERT_TRUE(card);
+  EXPECT_EQ((*card)[0], 434u);
+  EXPECT_EQ((*card)[2], 0xff0000u);
+  // The title is in the side column, not on the stage.
+  options.crop_key = "playground-title";
+  EXPECT_EXIT(run_headless(card_window(), options), ::testing::ExitedWithCode(2),
+              "--crop playground-title: no element on the playground's stage has that key or "
+              "path; --whole-window searches the whole window");
+  options.whole_window = true;
+  std::filesystem::remove(*options.snap);
+  run_headless(card_window(), options);
+  const auto title = png_size_and_first_pixel(*options.snap);
+  ASSERT_TRUE(title);
+  EXPECT_LT((*title)[0], 264u);
+}
+
 TEST_F(PlaygroundRun, KeysReachThePlaygroundBeforeTheWindow) {
   const auto script =
       folder.write("keys.json", R"([{"type": "key", "name": "Tab", "shift": true}])");
@@ -128,6 +153,40 @@ TEST_F(PlaygroundRun, KeysOpenTheNextSceneOnTheStage) {
   ASSERT_TRUE(stage);
   EXPECT_EQ((*stage)[0], 434u);
   EXPECT_EQ((*stage)[2], 0xff0000u);
+}
+
+TEST_F(PlaygroundRun, TheSceneOnTheStageIsToldWhenItIsLeft) {
+  // j opens the next scene: the blue card is left for the red one, and the
+  // red one is left when the run ends, as when its window closes.
+  const auto script = folder.write("next.json", R"([{"type": "key", "name": "j", "t": 0.1}])");
+  auto left = std::make_shared<std::vector<std::string>>();
+  auto spec = [left] {
+    WindowSpec spec = card_window();
+    spec.scene_leave = [left](WindowFrames& scene, StateRef own) {
+      const bool red = dynamic_cast<RuntimeFrames<Card>&>(scene).state().red;
+      // The window's own state waits aside, untouched by the scenes.
+      const bool own_red = own && static_cast<const Card*>(own.object)->red;
+      left->push_back(std::string(red ? "red" : "blue") + (own_red ? " over red" : ""));
+    };
+    return spec;
+  };
+  ToolingOptions options;
+  options.playground = std::optional<std::string>();
+  options.script = script.string();
+  options.at = 0.3;
+  options.snap = (folder.path() / "next.png").string();
+  options.scale = 1;
+  run_headless(spec(), options);
+  EXPECT_EQ(*left, (std::vector<std::string>{"blue", "red"}));
+
+  // Back leaves the scene too; with no scene in place the run's end tells
+  // nothing more.
+  left->clear();
+  options.script =
+      folder.write("back.json", R"([{"type": "click", "key": "playground-back", "t": 0.1}])")
+          .string();
+  run_headless(spec(), options);
+  EXPECT_EQ(*left, (std::vector<std::string>{"blue"}));
 }
 
 TEST_F(PlaygroundRun, PressesOpenEntriesAndTheEdgesResizeAndKeepTheColumns) {

@@ -128,6 +128,10 @@ struct WindowSpec {
   std::vector<SceneTrigger> scene_triggers;
   std::vector<SceneControls> scene_controls;
   std::vector<SceneStage> scene_stages;
+  // In the playground: told, with the scene's state in place and the
+  // window's own state waiting aside, that the scene is being left (another
+  // entry opens, the playground closes, or its window closes).
+  std::function<void(WindowFrames& scene, StateRef own)> scene_leave;
   // Listed after the scenes, in this order.
   std::vector<PlaygroundStory> stories;
   // The sizes the stage controls offer besides the whole free stage.

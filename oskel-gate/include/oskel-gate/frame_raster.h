@@ -30,6 +30,8 @@ struct RasterGlyphKey {
   std::uint64_t uv_bits = 0;
   std::uint32_t params_z_bits = 0;
 };
+// The key of a glyph record: its atlas texel and page, bit for bit.
+RasterGlyphKey raster_glyph_key(const Instance& glyph);
 
 FrameRaster rasterize_frame(std::span<const Instance> instances,
                             std::span<const RasterGlyphKey> glyphs, float logical_width,

@@ -93,13 +93,17 @@ struct SetReduceMotion {
   bool on = false;
   bool operator==(const SetReduceMotion&) const = default;
 };
+// Tells the scene on the stage that it is being left; nothing else changes.
+struct LeaveNotice {
+  bool operator==(const LeaveNotice&) const = default;
+};
 // A handler's `open_playground_at`: the variant chosen, then shown at the
 // story named.
 using OpenPlaygroundAt = PlaygroundOpenAt;
 using PlaygroundCommand =
     std::variant<SelectStory, Replay, ChooseVariant, FireTrigger, SelectFolder, SetFolderOpen,
                  ClosePlayground, OpenPlayground, OpenPlaygroundAt, SetStageTheme, SetStageSize,
-                 SetReduceMotion>;
+                 SetReduceMotion, LeaveNotice>;
 
 // What the window does with the key: pass it on to its own handling, drop
 // it, hand the playground a command, or move the keyboard between zones.

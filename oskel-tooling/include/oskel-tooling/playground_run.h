@@ -33,6 +33,7 @@ struct PlaygroundScenes {
   std::vector<SceneTrigger> triggers;
   std::vector<SceneControls> controls;
   std::vector<PlaygroundStory> stories;
+  std::function<void(WindowFrames& scene, StateRef own)> scene_leave;
 };
 PlaygroundScenes playground_scenes(const WindowSpec& spec);
 
@@ -45,6 +46,11 @@ LogicalSize playground_window_size(LogicalSize stage, const PanelWidths& widths)
 // and gives the playground the window's keys first. Choosing another scene
 // or replaying one applies that scene (and its chosen variant) to a fresh
 // state; a trigger's key or button fires it on the scene's state.
-void install_playground(RuntimeFramesBase& frames, PlaygroundState state, PlaygroundScenes scenes);
+// The returned notice tells the scene on the stage, now, that it is being
+// left (the window closes or the run ends); it does nothing once the window
+// is gone.
+using PlaygroundLeaveNotice = std::function<void()>;
+PlaygroundLeaveNotice install_playground(RuntimeFramesBase& frames, PlaygroundState state,
+                                         PlaygroundScenes scenes);
 
 }  // namespace oskel

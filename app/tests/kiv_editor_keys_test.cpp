@@ -32,23 +32,31 @@ TEST_P(KivEditorKeys, ShiftArrowsHighlightTheSelectionAndOfferItAsPrimary) {
   ASSERT_EQ(kiv.error(), "");
   ASSERT_TRUE(kiv.open_note());
   const int second_line = kFirstLineY + kLineHeight;
+  const Area line{kTextLeft - 4, second_line - kLineHeight / 2, kTextLeft + 360,
+                  second_line + kLineHeight / 2};
+  // The line as it looks once the opened note has settled, before the
+  // editor has the caret.
+  std::optional<WindowPixels> before;
+  ASSERT_TRUE(eventually([&] {
+    auto first = kiv.shown();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    before = kiv.shown();
+    return first && before && !difference(*first, *before, line);
+  }));
   ASSERT_TRUE(kiv.click(kTextLeft + 300, second_line));
-  ASSERT_TRUE(kiv.tool({"sleep", "0.3"}));
-  auto before = kiv.shown();
-  ASSERT_TRUE(before);
   for (int i = 0; i < 7; ++i) ASSERT_TRUE(kiv.key("shift+Left"));
   EXPECT_TRUE(kiv.selection_becomes("primary", "Foxtrot")) << kiv.selection("primary");
   // The highlight covers the word: a change on the second line far wider
   // than the caret.
-  const Area line{kTextLeft - 4, second_line - kLineHeight / 2, kTextLeft + 360,
-                  second_line + kLineHeight / 2};
   std::optional<Area> highlight;
+  std::optional<WindowPixels> seen;
   EXPECT_TRUE(eventually([&] {
-    auto now = kiv.shown();
-    highlight = now ? difference(*before, *now, line) : std::nullopt;
-    return highlight && highlight->right - highlight->left >= 40;
+    seen = kiv.shown();
+    highlight = seen ? difference(*before, *seen, line) : std::nullopt;
+    return highlight && highlight->right - highlight->left >= 44;
   }));
-  kiv.save(std::string("kiv_shift_select_") + manager_name({GetParam(), 0}) + ".png");
+  if (seen)
+    write_png(std::string("kiv_shift_select_") + manager_name({GetParam(), 0}) + ".png", *seen);
   // Shift+Up carries the selection to the line above.
   ASSERT_TRUE(kiv.key("shift+Up"));
   EXPECT_TRUE(eventually([&] {

@@ -32,31 +32,15 @@ TEST_P(KivEditorKeys, ShiftArrowsHighlightTheSelectionAndOfferItAsPrimary) {
   ASSERT_EQ(kiv.error(), "");
   ASSERT_TRUE(kiv.open_note());
   const int second_line = kFirstLineY + kLineHeight;
-  const Area line{kTextLeft - 4, second_line - kLineHeight / 2, kTextLeft + 360,
-                  second_line + kLineHeight / 2};
-  // The line as it looks once the opened note has settled, before the
-  // editor has the caret.
-  std::optional<WindowPixels> before;
-  ASSERT_TRUE(eventually([&] {
-    auto first = kiv.shown();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    before = kiv.shown();
-    return first && before && !difference(*first, *before, line);
-  }));
   ASSERT_TRUE(kiv.click(kTextLeft + 300, second_line));
   for (int i = 0; i < 7; ++i) ASSERT_TRUE(kiv.key("shift+Left"));
   EXPECT_TRUE(kiv.selection_becomes("primary", "Foxtrot")) << kiv.selection("primary");
-  // The highlight covers the word: a change on the second line far wider
-  // than the caret.
-  std::optional<Area> highlight;
-  std::optional<WindowPixels> seen;
-  EXPECT_TRUE(eventually([&] {
-    seen = kiv.shown();
-    highlight = seen ? difference(*before, *seen, line) : std::nullopt;
-    return highlight && highlight->right - highlight->left >= 44;
-  }));
-  if (seen)
-    write_png(std::string("kiv_shift_select_") + manager_name({GetParam(), 0}) + ".png", *seen);
+  // The highlight covers the word "Foxtrot" at the end of the line.
+  const auto highlighted = kiv.shows_highlight(second_line, kTextLeft + 80, kTextLeft + 118);
+  EXPECT_TRUE(highlighted);
+  if (highlighted)
+    write_png(std::string("kiv_shift_select_") + manager_name({GetParam(), 0}) + ".png",
+              *highlighted);
   // Shift+Up carries the selection to the line above.
   ASSERT_TRUE(kiv.key("shift+Up"));
   EXPECT_TRUE(eventually([&] {

@@ -27,7 +27,12 @@ TEST_P(KivEditorPointer, DragAcrossThreeWordsCopiesExactlyThem) {
     auto copied = run_x11_tool(kiv.display(), "xclip", {"-o", "-selection", "clipboard"});
     return copied && *copied == "Alpha Bravo Charlie";
   })) << run_x11_tool(kiv.display(), "xclip", {"-o", "-selection", "clipboard"}).value_or("?");
-  kiv.save(std::string("kiv_drag_select_") + manager_name({GetParam(), 0}) + ".png");
+  // The selection is shown: the whole line highlighted, not a caret.
+  const auto highlighted = kiv.shows_highlight(kFirstLineY, kTextLeft + 2, kTextLeft + 126);
+  EXPECT_TRUE(highlighted);
+  if (highlighted)
+    write_png(std::string("kiv_drag_select_") + manager_name({GetParam(), 0}) + ".png",
+              *highlighted);
   // Typing replaces the selection.
   ASSERT_TRUE(kiv.tool({"type", "Zulu"}));
   EXPECT_TRUE(kiv.body_becomes("Zulu\nDelta Echo Foxtrot\n")) << kiv.body();

@@ -83,6 +83,20 @@ inline std::optional<Area> difference(const WindowPixels& a, const WindowPixels&
   return found;
 }
 
+// Whether row `y` is highlighted over [left, right): nearly every pixel
+// there differs from the background, sampled further right on the same
+// row. Glyphs alone never cover a row that runs just under the line's top.
+inline bool highlighted(const WindowPixels& pixels, int y, int left, int right) {
+  const int background_x = right + 150;
+  if (y < 0 || y >= int(pixels.height) || background_x >= int(pixels.width)) return false;
+  const auto at = [&](int x) { return &pixels.rgba[(size_t(y) * pixels.width + size_t(x)) * 4]; };
+  const uint8_t* background = at(background_x);
+  int differing = 0;
+  for (int x = left; x < right; ++x)
+    if (!std::equal(at(x), at(x) + 3, background)) ++differing;
+  return differing * 10 >= (right - left) * 9;
+}
+
 // What a caret looks like as the difference of a shown and a hidden frame:
 // a thin upright bar near the expected spot.
 inline bool caret_like(const Area& bar, int near_x, int near_y) {
@@ -212,6 +226,18 @@ class KivSession {
       if (bar) *bar = *changed;
       return true;
     });
+  }
+
+  // Waits until the text line centred on `line_y` shows a highlight over
+  // [left, right); the capture that showed it, or none.
+  std::optional<WindowPixels> shows_highlight(int line_y, int left, int right) {
+    std::optional<WindowPixels> seen;
+    const bool found = eventually([&] {
+      seen = shown();
+      return seen && highlighted(*seen, line_y - 6, left, right);
+    });
+    if (!found) return std::nullopt;
+    return seen;
   }
 
   // Opens the note beside the list (the window widens by the detail pane)

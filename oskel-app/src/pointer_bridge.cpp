@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "oskel-runtime/hover.h"
 #include "oskel-runtime/pointer_input.h"
 #include "oskel-runtime/primary_selection.h"
 
@@ -97,6 +98,8 @@ bool PointerBridge::event(WindowRuntimeCore& runtime, win::Window& window,
   if (!input) return false;
   handle_pointer_input(runtime, *input);
   bool work = !runtime.pending_input.empty();
+  if (input->kind == Kind::moved || input->kind == Kind::left)
+    work = hover_target_stale(runtime) || work;
   // A middle press in a text field pastes the PRIMARY selection at the pointer.
   if (input->kind == Kind::press && input->button.kind == PointerButtonKind::middle)
     work = paste_primary_at(runtime, input->x, input->y) || work;

@@ -4,6 +4,7 @@
 
 #include "oskel-playground/tree_rows.h"
 #include "oskel-runtime/focus.h"
+#include "oskel-runtime/focus_order.h"
 
 namespace oskel {
 

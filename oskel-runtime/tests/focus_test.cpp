@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "commit_fixture.h"
+#include "oskel-runtime/focus_order.h"
 
 namespace oskel {
 namespace {
@@ -76,6 +77,29 @@ TEST(FocusRepair, ATrapOpensOnceAndHoldsTheFocus) {
   view.shown = false;
   f.commit();
   EXPECT_EQ(f.window.focused_path, "root/field");
+}
+
+// Candidates are each focusable node on its own: a focus group is not
+// folded into one stop, a negative Tab index and a disabled node are left
+// out, and positive Tab indices come first.
+TEST(FocusCandidates, ListEveryStopInTabOrderWithGroupsUnfolded) {
+  CommitFixture f;
+  f.commit([](Cx&) -> Element {
+    auto stop = [](std::string key) { return Element().key(key).size(40, 20).focusable(); };
+    return Element()
+        .key("root")
+        .child(Element()
+                   .key("group")
+                   .focus_group()
+                   .child(stop("one"))
+                   .child(stop("two").focus_option(true)))
+        .child(stop("skipped").tab_index(-1))
+        .child(stop("off").disabled())
+        .child(stop("first").tab_index(1));
+  });
+  std::vector<std::string> keys;
+  for (uint32_t i : focus_candidates(f.window)) keys.push_back(*f.window.nodes[i].key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"first", "one", "two"}));
 }
 
 // Focus stays only on an element that is shown and still takes focus.

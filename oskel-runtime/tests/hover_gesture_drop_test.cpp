@@ -128,6 +128,30 @@ TEST(Hover, HoverHoldsStillWhileElementsMoveUnderAStillPointer) {
   EXPECT_EQ(f.take(), Strings{"enter #0/b"});
 }
 
+Element pressable(std::string_view key) {
+  return Element().key(key).size(100, 40).on_press(
+      EventHandler([](const StateAccess&, HandlerContext&, Point) { return true; }));
+}
+
+// A button with only a hover look and a help text queues no record when
+// the pointer reaches it: the window must still know a frame is due.
+TEST(Hover, AMoveOntoAnotherElementMakesTheHoverTargetStale) {
+  PointerFixture f;
+  f.show([](Cx&) { return Element().row().child(pressable("a")).child(pressable("b")); });
+  pointer_moved(f.core(), 10, 10);
+  EXPECT_TRUE(hover_target_stale(f.core()));
+  paint_hover_step(f.core(), false);
+  EXPECT_FALSE(hover_target_stale(f.core()));
+  pointer_moved(f.core(), 20, 12);  // still on "a"
+  EXPECT_FALSE(hover_target_stale(f.core()));
+  pointer_moved(f.core(), 110, 10);
+  EXPECT_TRUE(hover_target_stale(f.core()));
+  paint_hover_step(f.core(), false);
+  EXPECT_FALSE(hover_target_stale(f.core()));
+  pointer_moved(f.core(), 300, 10);  // onto nothing
+  EXPECT_TRUE(hover_target_stale(f.core()));
+}
+
 TEST(Hover, HoverChangeRecordsReachTheHandler) {
   PointerFixture f;
   f.show([](Cx&) { return Element().child(hoverable("a", 100, 40)); });

@@ -300,6 +300,15 @@ TEST(PointerDragOut, StartsPastTheThresholdAndIsCancelledByTheNextPress) {
   pointer_release_entry(f.core(), 18.01f, 10);
   pointer_press(f.core(), 50, 50);
   EXPECT_EQ(f.take(), (Strings{"drag-start #0/src", "drag-end #0/src 3"}));
+  pointer_release_entry(f.core(), 50, 50);
+  // A drag out that starts while another still runs ends that one first, and
+  // the pointer counts as gone from the window.
+  pointer_press(f.core(), 10, 10);
+  f.core().pointer.active_drag_out = "#0/older";
+  pointer_moved(f.core(), 40, 10);
+  EXPECT_EQ(f.take(), (Strings{"drag-end #0/older 3", "drag-start #0/src"}));
+  EXPECT_EQ(f.core().pointer.active_drag_out, "#0/src");
+  EXPECT_FALSE(f.core().pointer_position);
 }
 
 }  // namespace

@@ -82,5 +82,28 @@ TEST(CanvasInput, AttachingGivesASharedElementItsOwnSlots) {
   EXPECT_TRUE(b.props->on_drag.same_as(a.props->on_drag));
 }
 
+TEST(CanvasInput, TheAttachedKeyReleaseEndsASpacePan) {
+  struct S {
+    CanvasView view;
+  };
+  Element picture = Element().key("picture");
+  attach_canvas_input<S>(picture, [](S& s) -> CanvasView& { return s.view; });
+  ASSERT_TRUE(picture.callbacks);
+  const KeyHandler& release =
+      picture.callbacks->key_handlers[static_cast<size_t>(KeySlot::key_release)];
+  ASSERT_TRUE(release);
+  S state;
+  state.view.space_pan = true;
+  StateAccess access{state_ref(state), {}, {}, nullptr};
+  EXPECT_FALSE(release(access, KeyInput{KeyValue::typed("a"), {}}));
+  EXPECT_FALSE(release(access, KeyInput{KeyValue::of(KeyKind::escape), {}}));
+  EXPECT_TRUE(state.view.space_pan);
+  EXPECT_TRUE(release(access, KeyInput{KeyValue::typed(" "), {}}));
+  EXPECT_FALSE(state.view.space_pan);
+  EXPECT_EQ(state.view.view_change_count, 1u);
+  // Released again with the pan already over: for other handlers.
+  EXPECT_FALSE(release(access, KeyInput{KeyValue::typed(" "), {}}));
+}
+
 }  // namespace
 }  // namespace oskel

@@ -302,14 +302,9 @@ Element memo_area(const AppState& state, const ui::Palette& palette) {
         s.note_editor.focused = true;
         s.focus_request = "memo";
       })
-      .child(Element()
-                 .column()
-                 .fill_width()
-                 .padding_left(16)
-                 .padding_right(16)
-                 .padding_top(10)
-                 .padding_bottom(24)
-                 .child(std::move(box)));
+      // The margins are the text box's own, so a press or drag that starts
+      // just beside the text still places the caret and selects.
+      .child(std::move(box).padding_left(16).padding_right(16).padding_top(10).padding_bottom(24));
 }
 
 Element mode_button(std::string_view key, std::string label, bool selected, std::uint8_t value,

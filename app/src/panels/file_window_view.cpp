@@ -365,10 +365,9 @@ Element editor_card(const FileWindowState& state, const ui::Palette& palette,
                      .kind_name("button")
                      .fill_width()
                      .grow(1)  // a press anywhere below the text reaches it too
-                     .padding_x(16)
-                     .padding_top(10)
-                     .padding_bottom(24)
-                     .child(std::move(memo))
+                     // The margins are the text box's own, so a press or
+                     // drag just beside the text still reaches it.
+                     .child(std::move(memo).padding_x(16).padding_top(10).padding_bottom(24))
                      .on_press<FileWindowState>([](FileWindowState& s, HandlerContext&,
                                                    oskel::Point) { s.editor.focused = true; })),
       1));

@@ -22,10 +22,6 @@ bool focus_element(WindowRuntimeCore& runtime, std::optional<std::string_view> p
 // The live node with this path.
 std::optional<uint32_t> node_by_key(const NodeList& nodes, std::string_view path);
 
-// The nodes that can take focus, in focus order. The focus subsystem fills
-// this in; until then there are none.
-std::vector<uint32_t> focus_candidates(const WindowRuntimeCore& runtime);
-
 // Focus repair after a commit, with the new nodes installed and the
 // previous ones (`previous_live` of them live) still at hand: a gone element
 // hands focus to its successor, a field newly asking for focus takes it,

@@ -22,6 +22,11 @@ std::optional<uint32_t> focus_group_of(const NodeList& nodes, uint32_t index);
 std::vector<uint32_t> focus_group_members(const WindowRuntimeCore& runtime, uint32_t group);
 // The Tab order of the window.
 std::vector<uint32_t> focus_order(const WindowRuntimeCore& runtime);
+
+// Every node that can take focus and is a Tab stop on its own account, in
+// Tab order, with focus groups not folded into one stop: where a focus trap
+// sends focus first.
+std::vector<uint32_t> focus_candidates(const WindowRuntimeCore& runtime);
 // The first live node with this path that is not leaving.
 std::optional<uint32_t> live_node_by_path(const WindowRuntimeCore& runtime, std::string_view path);
 

@@ -48,6 +48,12 @@ void update_pointer_hover(WindowRuntimeCore& runtime, float x, float y, bool mot
 // The hovered set again, after the pointer moved or left.
 void refresh_hover(WindowRuntimeCore& runtime);
 
+// Whether the element under the pointer is no longer the recorded hover
+// target, so a frame must run for its hover look and help bubble: the hover
+// target moves on only in a frame's hover step, and a still window draws no
+// frame for a pointer move alone.
+bool hover_target_stale(const WindowRuntimeCore& runtime);
+
 // The paint's hover step: due reports, then hover at the pointer.
 void paint_hover_step(WindowRuntimeCore& runtime, bool motion_busy);
 

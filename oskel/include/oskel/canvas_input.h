@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "oskel/element.h"
+#include "oskel/key_input.h"
 #include "oskel/pointer_records.h"
 
 namespace oskel {
@@ -57,6 +58,12 @@ void attach_canvas_input(Element& element, Lens lens, CanvasFit fit = canvas_fit
         canvas_scroll(lens(resolve_state<S>(access)), scroll, fit);
         return true;
       });
+  element = std::move(element).on_key_release(
+      KeyHandler([lens](const StateAccess& access, const KeyInput& key) {
+        std::optional<std::string_view> text;
+        if (key.value.kind == KeyKind::text) text = key.value.text.reveal();
+        return canvas_space_release(lens(resolve_state<S>(access)), text);
+      }));
 }
 
 }  // namespace oskel

@@ -85,10 +85,6 @@ std::optional<uint32_t> node_by_key(const NodeList& nodes, std::string_view path
   return std::nullopt;
 }
 
-std::vector<uint32_t> focus_candidates(const WindowRuntimeCore&) {
-  return {};
-}
-
 namespace {
 
 // Closing scopes whose element is gone, top first.
@@ -137,7 +133,7 @@ void keep_focus_in_trap(WindowRuntimeCore& runtime) {
     runtime.interaction_keys = {};
   }
   if (runtime.focused_path && inside_trap(runtime, runtime.focused_path)) return;
-  const std::vector<uint32_t> candidates = focus_order(runtime);
+  const std::vector<uint32_t> candidates = focus_candidates(runtime);
   if (!candidates.empty()) {
     focus_element(runtime, runtime.nodes[candidates.front()].path);
   } else {

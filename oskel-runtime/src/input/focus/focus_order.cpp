@@ -19,6 +19,16 @@ int32_t tab_index_of(const RetainedNode& node) {
   return node.callbacks ? node.callbacks->tab_index : 0;
 }
 
+// Positive Tab indices first, ascending; then the rest in node order.
+void sort_in_tab_order(const NodeList& nodes, std::vector<uint32_t>& order) {
+  auto sort_key = [&](uint32_t i) {
+    int32_t t = tab_index_of(nodes[i]);
+    return std::pair{t > 0 ? t : INT32_MAX, i};
+  };
+  std::sort(order.begin(), order.end(),
+            [&](uint32_t a, uint32_t b) { return sort_key(a) < sort_key(b); });
+}
+
 }  // namespace
 
 bool node_is_focusable(const RetainedNode& node) {
@@ -78,13 +88,17 @@ std::vector<uint32_t> focus_order(const WindowRuntimeCore& runtime) {
   for (size_t k = 0; k < collected.size(); ++k)
     if (!groups[k] || representative(*groups[k]) == collected[k]) order.push_back(collected[k]);
 
-  auto sort_key = [&](uint32_t i) {
-    int32_t t = tab_index_of(nodes[i]);
-    return std::pair{t > 0 ? t : INT32_MAX, i};
-  };
-  std::sort(order.begin(), order.end(),
-            [&](uint32_t a, uint32_t b) { return sort_key(a) < sort_key(b); });
+  sort_in_tab_order(nodes, order);
   return order;
+}
+
+std::vector<uint32_t> focus_candidates(const WindowRuntimeCore& runtime) {
+  std::vector<uint32_t> candidates;
+  for (uint32_t i = 0; i < runtime.nodes.size(); ++i)
+    if (tab_index_of(runtime.nodes[i]) >= 0 && is_focus_candidate(runtime, i))
+      candidates.push_back(i);
+  sort_in_tab_order(runtime.nodes, candidates);
+  return candidates;
 }
 
 std::optional<uint32_t> live_node_by_path(const WindowRuntimeCore& runtime, std::string_view path) {

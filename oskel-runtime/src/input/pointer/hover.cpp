@@ -278,6 +278,15 @@ void refresh_hover(WindowRuntimeCore& runtime) {
   if (hover_candidates(runtime, keys)) update_hover_targets(runtime, std::move(keys), false);
 }
 
+bool hover_target_stale(const WindowRuntimeCore& runtime) {
+  const PointerState& p = runtime.pointer;
+  if (p.capture) return false;
+  const auto& at = runtime.pointer_position;
+  const auto target = at ? press_target_at(runtime, (*at)[0], (*at)[1]) : std::nullopt;
+  if (!target) return runtime.hover_target.has_value();
+  return runtime.hover_target != runtime.nodes[*target].path;
+}
+
 void paint_hover_step(WindowRuntimeCore& runtime, bool motion_busy) {
   apply_due_hover_changes(runtime, frame_clock_now(runtime));
   if (const auto& at = runtime.pointer_position) {

@@ -105,13 +105,20 @@ void start_drag_out(WindowRuntimeCore& runtime, uint32_t index) {
   StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {Point{}}, nullptr};
   std::string payload = node.props->drag_out(access);
   const auto& r = node.window_rect;
+  const std::string key = node.path;
   p.drag_out_request =
-      DragOutRequest{node.path, std::move(payload), {r[0], r[1], r[2] - r[0], r[3] - r[1]}, false};
-  p.active_drag_out = node.path;
+      DragOutRequest{key, std::move(payload), {r[0], r[1], r[2] - r[0], r[3] - r[1]}, false};
+  // One drag out at a time: a new one ends the one still running.
+  if (p.active_drag_out)
+    queue(runtime,
+          input::DragEnd{*std::exchange(p.active_drag_out, std::nullopt), DragOutcome::cancelled});
+  queue(runtime, input::DragStart{key});
+  p.active_drag_out = key;
   p.capture.reset();
   p.click_armed = false;
   p.drag_out_armed = false;
-  queue(runtime, input::DragStart{node.path});
+  // The pointer now belongs to the platform's drag until it ends.
+  pointer_left(runtime);
 }
 
 // A held press in a text field moves the selection's moving end: each

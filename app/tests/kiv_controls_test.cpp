@@ -1,0 +1,62 @@
+// The detail pane's toolbar on the running program on a private Xvfb, with
+// and without a window manager: each icon-only button explains itself in a
+// help bubble after the pointer rests on it, and points with the hand.
+
+#include <gmock/gmock.h>
+
+#include "kiv_session.h"
+
+namespace {
+
+using namespace kiv::screen_test;
+
+using KivControls = ScreenTest;
+
+struct IconButton {
+  const char* name;
+  int x;  // its centre on the toolbar's row
+};
+
+constexpr int kToolbarY = 26;
+constexpr IconButton kIconButtons[] = {
+    {"done", 380}, {"pin", 404}, {"archive", 428}, {"copy", 467}, {"reminder", 568},
+};
+
+TEST_P(KivControls, IconButtonsShowHelpAfterARestAndTheHand) {
+  KivSession kiv(GetParam(), "Alpha Bravo Charlie\n");
+  ASSERT_EQ(kiv.error(), "");
+  ASSERT_TRUE(kiv.open_note());
+  for (const IconButton& button : kIconButtons) {
+    SCOPED_TRACE(button.name);
+    // Away from the toolbar until no bubble is left below it.
+    ASSERT_TRUE(kiv.move(600, 300));
+    const Area below{button.x - 80, kToolbarY + 12, button.x + 80, kToolbarY + 60};
+    std::optional<WindowPixels> quiet;
+    ASSERT_TRUE(eventually([&] {
+      auto first = kiv.shown();
+      std::this_thread::sleep_for(std::chrono::milliseconds(600));
+      auto second = kiv.shown();
+      if (!first || !second || difference(*first, *second, below)) return false;
+      quiet = std::move(second);
+      return true;
+    }));
+    ASSERT_TRUE(kiv.move(button.x, kToolbarY));
+    EXPECT_TRUE(eventually([&] {
+      const std::string name = kiv.cursor_name();
+      return name == "pointer" || name == "hand2";
+    })) << kiv.cursor_name();
+    // The bubble: a patch below the button larger than any hover tint.
+    std::optional<Area> bubble;
+    EXPECT_TRUE(eventually([&] {
+      auto now = kiv.shown();
+      bubble = now ? difference(*quiet, *now, below) : std::nullopt;
+      return bubble && bubble->right - bubble->left >= 20 && bubble->bottom - bubble->top >= 12;
+    }));
+    if (std::string(button.name) == "pin")
+      kiv.save(std::string("kiv_hover_help_") + manager_name({GetParam(), 0}) + ".png");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, KivControls, testing::Bool(), manager_name);
+
+}  // namespace

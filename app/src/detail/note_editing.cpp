@@ -256,7 +256,16 @@ bool save_missing_note_as_new(AppState& state) {
   state.selected_id.reset();
   state.open_record.reset();
   reload_notes(state);
+  // The user may still be typing: the new note opens with the editor keeping
+  // the keyboard and the caret where they were.
+  const bool focused = state.note_editor.focused;
+  const std::uint64_t anchor = state.note_editor.anchor, caret = state.note_editor.caret;
   select_note(state, created->note.id);
+  if (focused && state.selected_id == created->note.id) {
+    oskel::edit_set_selection(state.note_editor, anchor, caret);
+    state.note_editor.focused = true;
+    state.focus_request = "memo";
+  }
   return true;
 }
 

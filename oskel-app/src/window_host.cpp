@@ -878,6 +878,33 @@ void WindowHost::draw(win::EventLoop& loop) {
     m_window->linear = linear;
   }
 
+  if (m_setup.tooling.trace && !m_trace && !m_frame_trace) open_trace(t);
+  update_appearance();
+  if (m_interactions) m_interactions->frame_started();
+  const double cpu_at_start_ms = m_frame_trace ? thread_cpu_ms() : 0;
+  const FrameAdvance advance = advance_frame_clock(m_previous_frame, *m_runtime, t, false);
+  // Media moves with the frames a person sees: recorders meter and finish,
+  // audio players advance on the same clock.
+  step_media_at(t);
+  clipboard_turn();
+
+  // The frame is built before a surface image is taken: one that would show
+  // just what the window shows already takes none and presents nothing.
+  const std::vector<GlyphPageUpload> glyph_pages = m_runtime->glyph_pages();
+  WindowRuntimeCore* const frame_core = m_runtime->runtime_core();
+  const FramePixelsInput pixels{m_runtime->paint_list().instances,
+                                glyph_pages,
+                                frame_core ? &frame_core->images : nullptr,
+                                m_runtime->clear_color(),
+                                {m_window->config.width, m_window->config.height}};
+  const ToolingOptions& frame_tooling = m_setup.tooling;
+  const bool counts_presents = frame_tooling.native && frame_tooling.frames.has_value();
+  if (m_first_frame_seen && !m_present_whole && !counts_presents && !m_frame_trace && !m_trace &&
+      m_presented.same_pixels(pixels)) {
+    finish_frame(loop, advance, t);
+    return;
+  }
+
   const std::uint64_t outdated_before = m_stats.value(StatCounter::failed_outdated);
   auto texture = acquire_surface_texture(
       surface_ops(*m_window->surface, m_gpu->device, m_window->config), 1, m_stats, t);
@@ -897,23 +924,13 @@ void WindowHost::draw(win::EventLoop& loop) {
     }
     return;
   }
-
-  if (m_setup.tooling.trace && !m_trace && !m_frame_trace) open_trace(t);
-  update_appearance();
-  if (m_interactions) m_interactions->frame_started();
-  const double cpu_at_start_ms = m_frame_trace ? thread_cpu_ms() : 0;
-  const FrameAdvance advance = advance_frame_clock(m_previous_frame, *m_runtime, t, false);
-  // Media moves with the frames a person sees: recorders meter and finish,
-  // audio players advance on the same clock.
-  step_media_at(t);
-  clipboard_turn();
   m_retry_backoff = kRetryBackoff;
   const PaintList& list = m_runtime->paint_list();
   const std::uint32_t width = texture->texture->width();
   const std::uint32_t height = texture->texture->height();
   if (WindowRuntimeCore* core = m_runtime->runtime_core()) m_renderer->upload_images(core->images);
   const Instant update_ended = now();
-  m_renderer->render_layers(m_runtime->glyph_pages(), list.instances, width, height);
+  m_renderer->render_layers(glyph_pages, list.instances, width, height);
   auto encoder = m_gpu->device->create_command_encoder("frame");
   // A surface that can be copied into gets the frame from the renderer's kept
   // image, of which only what changed is drawn again.
@@ -946,6 +963,7 @@ void WindowHost::draw(win::EventLoop& loop) {
     return;
   }
   m_present_whole = false;
+  m_presented.remember(pixels);
   m_stats.present(now());
   // The new frame's hit regions may put something else under a still pointer.
   sync_cursor();
@@ -967,6 +985,10 @@ void WindowHost::draw(win::EventLoop& loop) {
                            1000.0 / hz);
   }
 
+  finish_frame(loop, advance, t);
+}
+
+void WindowHost::finish_frame(win::EventLoop& loop, const FrameAdvance& advance, Instant t) {
   // An animating window draws again one 60 Hz frame after this one began:
   // every tick presents a new frame, and never more often than that.
   m_idle = !advance.wants_another_frame && !m_runtime->has_pending_work();

@@ -771,6 +771,7 @@ void WindowHost::create_window(win::EventLoop& loop, std::optional<std::string> 
       std::make_unique<WindowState>(WindowState{window, surface, config, size, false, linear});
   m_present_whole = true;
   m_renderer->redraw_all();
+  m_presented.forget();
   update_appearance();
   m_created_once = true;
   if (m_setup.handle) m_setup.handle->set_window(window);
@@ -789,7 +790,10 @@ bool WindowHost::update_appearance() {
   const bool dark = system_is_dark(m_window->window, theme);
   const bool changed =
       m_runtime->set_appearance(dark ? WindowAppearance::dark : WindowAppearance::light);
-  if (changed && m_renderer) m_renderer->redraw_all();
+  if (changed && m_renderer) {
+    m_renderer->redraw_all();
+    m_presented.forget();
+  }
   return changed;
 }
 
@@ -813,6 +817,7 @@ void WindowHost::resized(win::PhysicalSize size) {
   m_runtime->window_resized(static_cast<float>(scale), m_logical_size.width, m_logical_size.height);
   // A new size or scale moves everything: one whole frame.
   if (m_renderer) m_renderer->redraw_all();
+  m_presented.forget();
   m_present_whole = true;
   request_redraw();
 }
@@ -876,6 +881,8 @@ void WindowHost::draw(win::EventLoop& loop) {
     if (!switch_surface_blend(target, *m_renderer, linear)) return;
     m_window->config = target.config;
     m_window->linear = linear;
+    // The same records show other pixels in the new encoding.
+    m_presented.forget();
   }
 
   if (m_setup.tooling.trace && !m_trace && !m_frame_trace) open_trace(t);
@@ -911,6 +918,7 @@ void WindowHost::draw(win::EventLoop& loop) {
   if (m_stats.value(StatCounter::failed_outdated) != outdated_before) {
     // The swapchain was made again: one whole frame onto its new images.
     m_renderer->redraw_all();
+    m_presented.forget();
     m_present_whole = true;
   }
   if (!texture) {
@@ -960,6 +968,7 @@ void WindowHost::draw(win::EventLoop& loop) {
     // What this frame changed never reached the screen.
     m_present_whole = true;
     m_renderer->redraw_all();
+    m_presented.forget();
     return;
   }
   m_present_whole = false;

@@ -1,11 +1,13 @@
 // The running program on a private Xvfb stays quiet when nobody uses it:
 // after typing, scrolling, a note opened and typed into, and the settings
 // window opened, the idle windows present no frame (counted from the X
-// server's damage reports on each window).
+// server's damage reports on each window). A typed key, in the composer and
+// in the note editor, presents one frame.
 
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -52,6 +54,113 @@ std::optional<std::uint64_t> frames_when_idle(const std::string& display, const 
 
 void xdotool(const std::string& display, const std::vector<std::string>& arguments) {
   ASSERT_TRUE(run_x11_tool(display, "xdotool", arguments)) << arguments.front();
+}
+
+// Frames a typed key presents, counted over 0.4 s from its first: less than
+// the caret's first blink (0.6 s after the key) and the save 0.6 s after an
+// edit. The key is sent 0.1 s after a frame of the settled window (the
+// caret's blink), so that no earlier frame lands among the key's.
+std::optional<std::uint64_t> frames_of_a_key(const std::string& display, const std::string& id,
+                                             const std::string& key) {
+  auto watch = kiv::testkit::DamageWatch::start(display, window_id(id));
+  if (!watch) return std::nullopt;
+  // What came before (a window widening) has ended: only the caret blinks,
+  // a frame every 0.6 s. The reports of one such frame are all in before the
+  // key is sent.
+  const auto settle_by = std::chrono::steady_clock::now() + seconds(60);
+  while (watch->wait(milliseconds(500)) && std::chrono::steady_clock::now() < settle_by) {
+  }
+  for (int blink = 0; blink < 2; ++blink) (void)watch->wait(milliseconds(2000));
+  std::this_thread::sleep_for(milliseconds(100));
+  watch->take();
+  if (!run_x11_tool(display, "xdotool", {"key", key})) return std::nullopt;
+  const auto first = watch->wait(milliseconds(30000));
+  if (!first) return 0;
+  // One present may arrive as a report per damaged rectangle, read together;
+  // frames come at least a 60 Hz frame apart.
+  std::uint64_t frames = 1;
+  auto last = *first;
+  const auto end = *first + milliseconds(400);
+  for (auto now = std::chrono::steady_clock::now(); now < end;
+       now = std::chrono::steady_clock::now()) {
+    const auto next =
+        watch->wait(std::chrono::duration_cast<milliseconds>(end - now) + milliseconds(1));
+    if (!next || *next > end) break;
+    if (*next - last > milliseconds(8)) ++frames;
+    last = *next;
+  }
+  return frames;
+}
+
+struct RunningKiv {
+  std::optional<kiv::testkit::XvfbServer> server;
+  std::string display;
+  kiv::testkit::TempFolder home;
+  std::optional<kiv::ChildProcess> kiv;
+  std::string main;
+};
+
+// Kiv on its own Xvfb with a vault of `notes` notes, its main window shown.
+void start_kiv(RunningKiv& run, int notes) {
+  const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
+  if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
+  setenv("LP_NUM_THREADS", "2", 0);
+  unsetenv("WAYLAND_DISPLAY");
+  auto server = kiv::testkit::XvfbServer::start("1280x800x24");
+  ASSERT_TRUE(server) << server.error().message;
+  run.server.emplace(std::move(*server));
+  run.display = run.server->display();
+  setenv("HOME", run.home.path().c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (run.home.path() / "config").c_str(), 1);
+  unsetenv("XDG_DATA_HOME");
+  setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+  const auto vault = run.home.path() / "vault";
+  for (int i = 0; i < notes; ++i)
+    run.home.write("vault/2026-12-17-abc12" + std::to_string(i) + ".md",
+                   "---\nid: abc12" + std::to_string(i) + "\ncreated: \"2026-12-17T10:0" +
+                       std::to_string(i) + ":00.000Z\"\n---\nShopping " + std::to_string(i) + "\n");
+  const auto settings = run.home.write(
+      "settings.json", "{\"vaultPath\":\"" + vault.string() + "\",\"onboardedBuild\":\"1\"}");
+  setenv("KIV_SETTINGS", settings.c_str(), 1);
+  auto kiv = kiv::ChildProcess::spawn({std::string(KIV_BUILD_DIR) + "/app/kiv", {}});
+  unsetenv("KIV_SETTINGS");
+  ASSERT_TRUE(kiv) << kiv.error().message;
+  run.kiv.emplace(std::move(*kiv));
+  auto found = run_x11_tool(run.display, "xdotool", {"search", "--sync", "--name", "^Kiv$"});
+  ASSERT_TRUE(found) << found.error().message;
+  run.main = *found;
+  while (!run.main.empty() && run.main.back() == '\n') run.main.pop_back();
+}
+
+bool window_width_is(const RunningKiv& run, const std::function<bool(uint32_t)>& accept) {
+  return eventually([&] {
+    auto shown = kiv::testkit::capture_window(run.display, window_id(run.main));
+    return shown && accept(shown->width);
+  });
+}
+
+TEST(KivQuiet, ATypedKeyPresentsOneFrameInTheComposerAndTheNoteEditor) {
+  RunningKiv run;
+  ASSERT_NO_FATAL_FAILURE(start_kiv(run, 6));
+  const std::string& d = run.display;
+  ASSERT_TRUE(window_width_is(run, [](uint32_t w) { return w == 360; }));
+  xdotool(d, {"windowfocus", "--sync", run.main});
+
+  // The composer, clicked into.
+  xdotool(d, {"mousemove", "--window", run.main, "180", "497", "click", "1"});
+  for (const char* key : {"a", "b", "c", "BackSpace"})
+    EXPECT_EQ(frames_of_a_key(d, run.main, key), 1u) << "the composer, key " << key;
+
+  // The note editor: the first key of an edit turns the footer to
+  // "Unsaved" in the same frame.
+  xdotool(d, {"key", "Escape"});
+  xdotool(d, {"mousemove", "--window", run.main, "200", "97", "click", "1"});
+  ASSERT_TRUE(window_width_is(run, [](uint32_t w) { return w > 600; }));
+  xdotool(d, {"mousemove", "--window", run.main, "420", "103", "click", "1"});
+  xdotool(d, {"key", "ctrl+End"});
+  for (const char* key : {"x", "y", "BackSpace"})
+    EXPECT_EQ(frames_of_a_key(d, run.main, key), 1u) << "the note editor, key " << key;
+  run.kiv->kill();
 }
 
 TEST(KivQuiet, IdleWindowsPresentNoFrameAfterTypingANoteAndTheSettings) {

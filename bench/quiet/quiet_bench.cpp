@@ -39,6 +39,7 @@ using Clock = std::chrono::steady_clock;
 using kiv::testkit::run_x11_tool;
 
 int g_idle_seconds = 60;
+int g_notes = 12;   // --notes=N: the vault's size
 std::string g_kiv;  // --kiv=PATH; else the build's own app/kiv
 constexpr int kKeys = 20;
 
@@ -202,11 +203,16 @@ struct Desktop {
 // Kiv with a vault of a few notes and an empty font setting.
 std::optional<kiv::ChildProcess> start_kiv(Desktop& desktop) {
   const auto vault = desktop.home.path() / "vault";
-  for (int i = 0; i < 12; ++i) {
-    const std::string id = "n" + std::to_string(100000 + i);
-    desktop.home.write("vault/2026-12-17-" + id + ".md",
-                       "---\nid: " + id + "\ncreated: \"2026-12-17T10:" + std::to_string(10 + i) +
-                           ":00.000Z\"\n---\nShopping list " + std::to_string(i) +
+  for (int i = 0; i < g_notes; ++i) {
+    // Note ids are six lower-case letters or digits.
+    char id[16];
+    std::snprintf(id, sizeof id, "n%05d", i);
+    char created[48];
+    std::snprintf(created, sizeof created, "2026-12-17T%02d:%02d:%02d.000Z", i / 3600 % 24,
+                  i / 60 % 60, i % 60);
+    desktop.home.write(std::string("vault/2026-12-17-") + id + ".md",
+                       std::string("---\nid: ") + id + "\ncreated: \"" + created +
+                           "\"\n---\nShopping list " + std::to_string(i) +
                            "\n\nmilk, eggs, bread\n");
   }
   const auto settings =
@@ -261,7 +267,8 @@ void BM_KivIdleAndTyping(benchmark::State& state) {
         },
         std::chrono::seconds(60));
     xdotool(d, {"windowfocus", "--sync", *main});
-    // The composer has the keyboard at start: typing, then scrolling the list.
+    // Typing into the composer, clicked into, then scrolling the list.
+    xdotool(d, {"mousemove", "--window", *main, "180", "497", "click", "1"});
     const Typing composer = measure_typing(d, *main, kiv->pid());
     xdotool(d, {"mousemove", "--window", *main, "180", "300"});
     for (const char* button : {"5", "5", "5", "4", "4", "4"}) xdotool(d, {"click", button});
@@ -338,17 +345,22 @@ BENCHMARK(BM_GnoteIdleAndTyping)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
-// --idle_seconds=N and --kiv=PATH (another build of the program, for a
-// before-and-after comparison) are this program's own flags; the rest go to
-// the library.
+// --idle_seconds=N, --notes=N (the vault's size, default 12) and --kiv=PATH
+// (another build of the program, for a before-and-after comparison) are this
+// program's own flags; the rest go to the library.
 int main(int argc, char** argv) {
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
     constexpr std::string_view kFlag = "--idle_seconds=";
     constexpr std::string_view kKiv = "--kiv=";
+    constexpr std::string_view kNotes = "--notes=";
     const std::string_view arg = argv[i];
     if (arg.starts_with(kFlag)) {
       g_idle_seconds = std::max(1, std::atoi(argv[i] + kFlag.size()));
+      continue;
+    }
+    if (arg.starts_with(kNotes)) {
+      g_notes = std::clamp(std::atoi(argv[i] + kNotes.size()), 1, 99999);
       continue;
     }
     if (arg.starts_with(kKiv)) {

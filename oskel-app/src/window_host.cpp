@@ -772,6 +772,7 @@ void WindowHost::create_window(win::EventLoop& loop, std::optional<std::string> 
       std::make_unique<WindowState>(WindowState{window, surface, config, size, false, linear});
   m_present_whole = true;
   m_renderer->redraw_all();
+  m_presented.forget();
   update_appearance();
   m_created_once = true;
   if (m_setup.handle) m_setup.handle->set_window(window);
@@ -790,7 +791,10 @@ bool WindowHost::update_appearance() {
   const bool dark = system_is_dark(m_window->window, theme);
   const bool changed =
       m_runtime->set_appearance(dark ? WindowAppearance::dark : WindowAppearance::light);
-  if (changed && m_renderer) m_renderer->redraw_all();
+  if (changed && m_renderer) {
+    m_renderer->redraw_all();
+    m_presented.forget();
+  }
   return changed;
 }
 
@@ -814,6 +818,7 @@ void WindowHost::resized(win::PhysicalSize size) {
   m_runtime->window_resized(static_cast<float>(scale), m_logical_size.width, m_logical_size.height);
   // A new size or scale moves everything: one whole frame.
   if (m_renderer) m_renderer->redraw_all();
+  m_presented.forget();
   m_present_whole = true;
   request_redraw();
 }
@@ -877,6 +882,35 @@ void WindowHost::draw(win::EventLoop& loop) {
     if (!switch_surface_blend(target, *m_renderer, linear)) return;
     m_window->config = target.config;
     m_window->linear = linear;
+    // The same records show other pixels in the new encoding.
+    m_presented.forget();
+  }
+
+  if (m_setup.tooling.trace && !m_trace && !m_frame_trace) open_trace(t);
+  update_appearance();
+  if (m_interactions) m_interactions->frame_started();
+  const double cpu_at_start_ms = m_frame_trace ? thread_cpu_ms() : 0;
+  const FrameAdvance advance = advance_frame_clock(m_previous_frame, *m_runtime, t, false);
+  // Media moves with the frames a person sees: recorders meter and finish,
+  // audio players advance on the same clock.
+  step_media_at(t);
+  clipboard_turn();
+
+  // The frame is built before a surface image is taken: one that would show
+  // just what the window shows already takes none and presents nothing.
+  const std::vector<GlyphPageUpload> glyph_pages = m_runtime->glyph_pages();
+  WindowRuntimeCore* const frame_core = m_runtime->runtime_core();
+  const FramePixelsInput pixels{m_runtime->paint_list().instances,
+                                glyph_pages,
+                                frame_core ? &frame_core->images : nullptr,
+                                m_runtime->clear_color(),
+                                {m_window->config.width, m_window->config.height}};
+  const ToolingOptions& frame_tooling = m_setup.tooling;
+  const bool counts_presents = frame_tooling.native && frame_tooling.frames.has_value();
+  if (m_first_frame_seen && !m_present_whole && !counts_presents && !m_frame_trace && !m_trace &&
+      m_presented.same_pixels(pixels)) {
+    finish_frame(loop, advance, t);
+    return;
   }
 
   const std::uint64_t outdated_before = m_stats.value(StatCounter::failed_outdated);
@@ -885,6 +919,7 @@ void WindowHost::draw(win::EventLoop& loop) {
   if (m_stats.value(StatCounter::failed_outdated) != outdated_before) {
     // The swapchain was made again: one whole frame onto its new images.
     m_renderer->redraw_all();
+    m_presented.forget();
     m_present_whole = true;
   }
   if (!texture) {
@@ -898,23 +933,13 @@ void WindowHost::draw(win::EventLoop& loop) {
     }
     return;
   }
-
-  if (m_setup.tooling.trace && !m_trace && !m_frame_trace) open_trace(t);
-  update_appearance();
-  if (m_interactions) m_interactions->frame_started();
-  const double cpu_at_start_ms = m_frame_trace ? thread_cpu_ms() : 0;
-  const FrameAdvance advance = advance_frame_clock(m_previous_frame, *m_runtime, t, false);
-  // Media moves with the frames a person sees: recorders meter and finish,
-  // audio players advance on the same clock.
-  step_media_at(t);
-  clipboard_turn();
   m_retry_backoff = kRetryBackoff;
   const PaintList& list = m_runtime->paint_list();
   const std::uint32_t width = texture->texture->width();
   const std::uint32_t height = texture->texture->height();
   if (WindowRuntimeCore* core = m_runtime->runtime_core()) m_renderer->upload_images(core->images);
   const Instant update_ended = now();
-  m_renderer->render_layers(m_runtime->glyph_pages(), list.instances, width, height);
+  m_renderer->render_layers(glyph_pages, list.instances, width, height);
   auto encoder = m_gpu->device->create_command_encoder("frame");
   // A surface that can be copied into gets the frame from the renderer's kept
   // image, of which only what changed is drawn again.
@@ -944,9 +969,11 @@ void WindowHost::draw(win::EventLoop& loop) {
     // What this frame changed never reached the screen.
     m_present_whole = true;
     m_renderer->redraw_all();
+    m_presented.forget();
     return;
   }
   m_present_whole = false;
+  m_presented.remember(pixels);
   m_stats.present(now());
   // The new frame's hit regions may put something else under a still pointer.
   sync_cursor();
@@ -968,6 +995,10 @@ void WindowHost::draw(win::EventLoop& loop) {
                            1000.0 / hz);
   }
 
+  finish_frame(loop, advance, t);
+}
+
+void WindowHost::finish_frame(win::EventLoop& loop, const FrameAdvance& advance, Instant t) {
   // An animating window draws again one 60 Hz frame after this one began:
   // every tick presents a new frame, and never more often than that.
   m_idle = !advance.wants_another_frame && !m_runtime->has_pending_work();

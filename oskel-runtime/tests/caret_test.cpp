@@ -263,6 +263,30 @@ TEST(CaretPaint, TheCaretBlinksAndHoldsStillAfterTenSeconds) {
   EXPECT_TRUE(f.core().frame.wake_times.empty() || f.core().frame.wake_times.back() <= 10);
 }
 
+TEST(CaretPaint, TypingKeepsOneBlinkWakeThatEndsWhenTheCaretHolds) {
+  CaretFixture f;
+  f.commit();
+  f.focus();
+  f.commit();
+  // Keys every 0.25 s for 3 s: each starts the phase again and moves the
+  // one pending deadline instead of adding another.
+  for (int key = 0; key <= 12; ++key) {
+    const double t = key * 0.25;
+    f.core().caret_blink.restart = true;
+    paint_at(f, t);
+    ASSERT_EQ(f.core().frame.wake_times, (std::vector<double>{t + kCaretBlinkHalfPeriod})) << t;
+    ASSERT_EQ(f.core().frame.keyed_wakes.size(), 1u) << t;
+  }
+  // The blink runs its course: the last change, back to shown, and no wake after it.
+  const double last_key = 3.0;
+  paint_at(f, last_key + kCaretBlinkTimeout - 0.1);
+  EXPECT_EQ(f.core().frame.wake_times.size(), 1u);
+  paint_at(f, last_key + kCaretBlinkTimeout);
+  EXPECT_EQ(painted_carets(f.core()).size(), 1u);
+  EXPECT_TRUE(f.core().frame.keyed_wakes.empty());
+  EXPECT_TRUE(f.core().frame.wake_times.empty());
+}
+
 TEST(CaretPaint, AMovedCaretOrAnEditStartsThePhaseAgain) {
   CaretFixture f;
   f.commit();

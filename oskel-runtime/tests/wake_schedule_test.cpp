@@ -98,14 +98,16 @@ TEST(WakeSchedule, ATickThatAsksOnEveryFrameKeepsOneDeadline) {
 TEST(WakeSchedule, ATimerWakeRunsTheTickAloneUnlessSomethingElseIsDue) {
   struct Case {
     const char* name;
-    bool one_off;   // a one-off wake is due beside the tick's timer
-    bool changes;   // the tick changes the state
-    bool expected;  // a frame is needed
+    bool one_off;        // a one-off wake is due beside the tick's timer
+    bool changes;        // the tick changes the state
+    bool expected;       // a frame is needed
+    bool blink = false;  // the runtime's caret blink is due instead
   };
   const Case cases[] = {
       {"only the tick's timer, nothing changes", false, false, false},
       {"the tick changes the state", false, true, true},
       {"a one-off wake is due too", true, false, true},
+      {"the caret's blink is due too", true, false, true, true},
   };
   for (const Case& c : cases) {
     HubFixture fixture;
@@ -117,8 +119,9 @@ TEST(WakeSchedule, ATimerWakeRunsTheTickAloneUnlessSomethingElseIsDue) {
       return c.changes;
     };
     std::vector<WakeAfter> requests = {keyed(Reason::poll, 1)};
-    if (c.one_off) requests.push_back({0, 500'000'000});
+    if (c.one_off && !c.blink) requests.push_back({0, 500'000'000});
     schedule_wakes(w.frame, requests, 0.0);
+    if (c.blink) schedule_runtime_wake(w.frame, RuntimeWake::caret_blink, 0.5);
     w.needs_frame = false;
     w.dirty = 0;
     w.frame.wall_time = 1.0;

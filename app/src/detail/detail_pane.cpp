@@ -283,7 +283,11 @@ Element memo_area(const AppState& state, const ui::Palette& palette) {
                     .edits<AppState>(memo_lens)
                     .on_change<AppState>([](AppState& s, HandlerContext& cx) {
                       oskel::WindowRequests scratch;
+                      const bool was_saved = !s.dirty_since;
                       note_editor_changed(s, cx.requests ? *cx.requests : scratch);
+                      // The footer turns to "Unsaved" at once: the key that
+                      // began the edit is one frame, with no fade after it.
+                      if (was_saved && s.dirty_since && cx.requests) cx.requests->instant = true;
                     })
                     .on_submit<AppState>([](AppState& s, HandlerContext&) {
                       oskel::edit_replace_selection(s.note_editor, "\n");

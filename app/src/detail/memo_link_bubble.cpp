@@ -53,10 +53,13 @@ std::optional<Element> memo_link_bubble(oskel::Cx& cx, const AppState& state,
                                         const ui::Palette& palette,
                                         std::optional<float> root_width) {
   const oskel::EditModel& memo = state.note_editor;
-  const auto caret = oskel::caret_within(cx, "memo");
-  if (!caret || !root_width || !memo.focused || memo.caret != memo.anchor) return std::nullopt;
+  if (!root_width || !memo.focused || memo.caret != memo.anchor) return std::nullopt;
   const std::optional<ui::MdLink> link = ui::md_link_at(memo.text, memo.caret);
   if (!link) return std::nullopt;
+  // Read only for a caret in a link: a view that reads the caret is built
+  // again whenever it moves, which would make every typed key two commits.
+  const auto caret = oskel::caret_within(cx, "memo");
+  if (!caret) return std::nullopt;
   const panels::LinkLabel label = panels::link_bubble_label(link->target);
 
   Element icon = link_kind_icon(label.file, palette);

@@ -41,7 +41,10 @@ bool tick_deadline(std::optional<Instant>& deadline, Instant now, MainWake reaso
 }  // namespace
 
 bool main_window_tick(AppState& state, oskel::WindowRequests& requests, Instant now) {
+  const bool was_unsaved = state.dirty_since.has_value();
   bool changed = tick_edited_note(state, requests, now);
+  // The footer turns back to "Saved" at once, in the one frame of the save.
+  if (was_unsaved && !state.dirty_since) requests.instant = true;
   changed = tick_widening(state, requests, now) || changed;
   changed = tick_playback(state, requests) || changed;
   changed = tick_deadline(state.redraw_at, now, MainWake::redraw, requests) || changed;

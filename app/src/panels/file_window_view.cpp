@@ -452,12 +452,14 @@ Element editor_card(const FileWindowState& state, const ui::Palette& palette,
 // selection: the link's file name or host, and a button that opens it.
 std::optional<Element> link_bubble(oskel::Cx& cx, const FileWindowState& state,
                                    const ui::Palette& palette, float weight) {
-  // The framework keeps the window's caret only in the focused field, so a
-  // caret inside "memo" is the editor's focus.
-  const auto caret = oskel::caret_within(cx, "memo");
-  if (!caret || !state.root_size || state.editor.caret != state.editor.anchor) return std::nullopt;
+  if (!state.root_size || state.editor.caret != state.editor.anchor) return std::nullopt;
   auto link = ui::md_link_at(state.editor.text, state.editor.caret);
   if (!link) return std::nullopt;
+  // The framework keeps the window's caret only in the focused field, so a
+  // caret inside "memo" is the editor's focus. Read only for a caret in a
+  // link: a view that reads the caret is built again whenever it moves.
+  const auto caret = oskel::caret_within(cx, "memo");
+  if (!caret) return std::nullopt;
   const panels::LinkLabel label = panels::link_bubble_label(link->target);
   const float left = panels::link_bubble_left((*caret)[0], state.root_size->first);
   const float top = (*caret)[1] + (*caret)[3] + 6;

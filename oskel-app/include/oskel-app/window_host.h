@@ -9,6 +9,7 @@
 #include <string>
 
 #include "oskel-app/any_host.h"
+#include "oskel-app/frame_clock.h"
 #include "oskel-app/frame_observer.h"
 #include "oskel-app/incoming_urls.h"
 #include "oskel-app/native_menu.h"
@@ -18,6 +19,7 @@
 #include "oskel-app/spawner.h"
 #include "oskel-app/surface_stats.h"
 #include "oskel-app/trace_writer.h"
+#include "oskel-app/unchanged_frame.h"
 #include "oskel-app/window_clipboard.h"
 #include "oskel-app/window_hooks.h"
 #include "oskel-app/window_shortcuts.h"
@@ -93,6 +95,8 @@ class WindowHost final : public AnyHost {
   // Moves the size handlers asked for into the pending content resize.
   void take_size_request();
   void draw(kiv::window::EventLoop& loop);
+  // Pacing after a frame, whether it was presented or found unchanged.
+  void finish_frame(kiv::window::EventLoop& loop, const FrameAdvance& advance, Instant t);
   // Keys and modifiers go to the runtime's key input; losing focus clears them.
   void keyboard_input(kiv::window::KeyEvent& event);
   void focus_changed(bool focused);
@@ -162,6 +166,7 @@ class WindowHost final : public AnyHost {
   // The next present names no changed rectangles: the screen may not hold
   // the frame before (first frame, a failed present, a new size).
   bool m_present_whole = true;
+  PresentedFrame m_presented;
   // First-frame protocol: the window is shown only once a frame is ready.
   bool m_show_pending = false;
   bool m_first_frame_seen = false;

@@ -17,6 +17,16 @@ namespace oskel {
 // doubles) is already there.
 void insert_wake_time(std::vector<double>& times, double t);
 
+// Whether a keyed wake is one of the runtime's own (a whole frame when due).
+constexpr bool is_runtime_wake(WakeKey key) {
+  return static_cast<uint32_t>(key) >= kFirstRuntimeWake;
+}
+
+// The runtime's reason `reason` wants a frame at wall time `at`, in place of
+// the deadline it held; or wants none any more.
+void schedule_runtime_wake(FrameState& frame, RuntimeWake reason, double at);
+void end_runtime_wake(FrameState& frame, RuntimeWake reason);
+
 // Applies one timer request made at wall time `base`.
 void schedule_wake(FrameState& frame, const WakeAfter& wake, double base);
 

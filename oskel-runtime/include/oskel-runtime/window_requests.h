@@ -140,6 +140,15 @@ struct RequestTrace {
 // `none` is a one-off wake that ends when it is reached.
 enum class WakeKey : uint32_t { none = 0 };
 
+// The runtime's own reasons, above any the application names: each wants a
+// whole frame when reached, not the application's tick alone.
+enum class RuntimeWake : uint32_t {
+  caret_blink = 0x8000'0001u,  // the caret's next turn on or off
+  hover_delay,                 // the first delayed hover change that falls due
+  input_help,                  // the help bubble under a still pointer
+};
+inline constexpr uint32_t kFirstRuntimeWake = 0x8000'0000u;
+
 template <typename E>
 constexpr WakeKey wake_key(E reason) {
   return static_cast<WakeKey>(static_cast<uint32_t>(reason));

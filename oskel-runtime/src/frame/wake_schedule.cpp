@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <compare>
+#include <optional>
 
 namespace oskel {
 
@@ -32,23 +33,42 @@ void insert_wake_time(std::vector<double>& times, double t) {
   if (at == times.end() || !same_time(*at, t)) times.insert(at, t);
 }
 
+namespace {
+
+// Moves the key's pending deadline to `at`, or drops it when `at` is none.
+void set_keyed_wake(FrameState& frame, WakeKey key, std::optional<double> at) {
+  std::vector<KeyedWake>& keyed = frame.keyed_wakes;
+  const auto it =
+      std::find_if(keyed.begin(), keyed.end(), [&](const KeyedWake& w) { return w.key == key; });
+  if (it != keyed.end()) {
+    if (at && same_time(it->at, *at)) return;
+    const double old = it->at;
+    keyed.erase(it);
+    release_wake_time(frame, old);
+  }
+  if (!at) return;
+  keyed.push_back({key, *at});
+  insert_wake_time(frame.wake_times, *at);
+}
+
+}  // namespace
+
+void schedule_runtime_wake(FrameState& frame, RuntimeWake reason, double at) {
+  set_keyed_wake(frame, wake_key(reason), at);
+}
+
+void end_runtime_wake(FrameState& frame, RuntimeWake reason) {
+  set_keyed_wake(frame, wake_key(reason), std::nullopt);
+}
+
 void schedule_wake(FrameState& frame, const WakeAfter& wake, double base) {
   const double t = base + (static_cast<double>(wake.seconds) + wake.nanos / 1e9);
   if (wake.key == WakeKey::none) {
     if (wake.change == WakeChange::request) insert_wake_time(frame.wake_times, t);
     return;
   }
-  std::vector<KeyedWake>& keyed = frame.keyed_wakes;
-  const auto it = std::find_if(keyed.begin(), keyed.end(),
-                               [&](const KeyedWake& w) { return w.key == wake.key; });
-  if (it != keyed.end()) {
-    const double old = it->at;
-    keyed.erase(it);
-    release_wake_time(frame, old);
-  }
-  if (wake.change == WakeChange::end) return;
-  keyed.push_back({wake.key, t});
-  insert_wake_time(frame.wake_times, t);
+  set_keyed_wake(frame, wake.key,
+                 wake.change == WakeChange::end ? std::nullopt : std::optional<double>(t));
 }
 
 void schedule_wakes(FrameState& frame, std::vector<WakeAfter>& wakes, double base) {

@@ -64,11 +64,17 @@ bool window_timer_tick(WindowRuntimeCore& runtime) {
     return true;
   const double now = current_time(runtime);
   if (f.earliest_wake && !(now < f.earliest_wake->wall)) return true;
+  // A reached one-off wake or runtime reason (a caret blink, a hover delay)
+  // draws a whole frame; the application's own reasons run its tick alone.
   for (const double t : f.wake_times) {
     if (now < t) break;
-    const bool keyed = std::any_of(f.keyed_wakes.begin(), f.keyed_wakes.end(),
-                                   [t](const KeyedWake& w) { return w.at == t; });
-    if (!keyed) return true;
+    bool application = false;
+    for (const KeyedWake& w : f.keyed_wakes) {
+      if (w.at != t) continue;
+      if (is_runtime_wake(w.key)) return true;
+      application = true;
+    }
+    if (!application) return true;
   }
   const bool needs_frame = window_run_tick(runtime) || runtime.dirty || runtime.relayout;
   schedule_wake_times(runtime, f.wall_time);

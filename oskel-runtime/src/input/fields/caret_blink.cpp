@@ -31,6 +31,7 @@ void caret_blink_step(WindowRuntimeCore& runtime) {
     blink.of.reset();
     blink.restart = false;
     blink.shown = window_focused;
+    end_runtime_wake(runtime.frame, RuntimeWake::caret_blink);
     return;
   }
   const CaretRecord& caret = *runtime.caret;
@@ -40,8 +41,13 @@ void caret_blink_step(WindowRuntimeCore& runtime) {
     blink.restart = false;
   }
   blink.shown = caret_blink_visible(blink.since, now);
-  const auto next = caret_blink_next_change(blink.since, now);
-  if (next) insert_wake_time(runtime.frame.wake_times, *next);
+  // One pending deadline however often the phase starts over; none once
+  // the caret holds steady.
+  if (const auto next = caret_blink_next_change(blink.since, now)) {
+    schedule_runtime_wake(runtime.frame, RuntimeWake::caret_blink, *next);
+  } else {
+    end_runtime_wake(runtime.frame, RuntimeWake::caret_blink);
+  }
 }
 
 }  // namespace oskel

@@ -8,6 +8,7 @@
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/focus_order.h"
 #include "oskel-runtime/hit_test.h"
+#include "oskel-runtime/wake_schedule.h"
 
 namespace oskel {
 
@@ -30,12 +31,17 @@ bool hoverable(const WindowRuntimeCore& runtime, const std::string& key) {
   return index && !node_excluded(runtime, *index);
 }
 
-// A frame runs when the delay ends (wake times are on the wall clock).
-void add_wake(WindowRuntimeCore& runtime, double delay) {
-  auto& wakes = runtime.frame.wake_times;
-  const double due = runtime.frame.wall_time + delay;
-  const auto at = std::lower_bound(wakes.begin(), wakes.end(), due);
-  if (at == wakes.end() || *at != due) wakes.insert(at, due);
+// A frame runs when the first pending change falls due: one deadline for
+// all of them, moved as they come and go (wake times are on the wall clock,
+// the changes' times on the frame clock `now`).
+void rearm_hover_wake(WindowRuntimeCore& runtime, double now) {
+  const auto& pending = runtime.pointer.pending_hover_changes;
+  if (pending.empty()) return end_runtime_wake(runtime.frame, RuntimeWake::hover_delay);
+  const auto first = std::min_element(
+      pending.begin(), pending.end(),
+      [](const PendingHoverChange& a, const PendingHoverChange& b) { return a.due < b.due; });
+  schedule_runtime_wake(runtime.frame, RuntimeWake::hover_delay,
+                        runtime.frame.wall_time + std::max(first->due - now, 0.0));
 }
 
 // Queues a report. An enter remembers the element's handler; a leave of an
@@ -92,7 +98,6 @@ void settle_delayed(WindowRuntimeCore& runtime, const std::string& key, double n
     return;
   }
   p.pending_hover_changes.push_back({key, wanted, now + delay});
-  add_wake(runtime, delay);
 }
 
 bool contains_index(const WindowRuntimeCore& runtime, const std::string& key) {
@@ -228,6 +233,7 @@ void update_hover_targets(WindowRuntimeCore& runtime, std::vector<std::string> k
     if (has_delay(runtime, key)) add(key);
   }
   for (const std::string& key : delayed) settle_delayed(runtime, key, now);
+  rearm_hover_wake(runtime, now);
 }
 
 void update_hover_keys(WindowRuntimeCore& runtime, std::string key, bool hovered) {
@@ -246,6 +252,7 @@ void apply_due_hover_changes(WindowRuntimeCore& runtime, double now) {
     return true;
   });
   for (PendingHoverChange& c : due) update_hover_keys(runtime, std::move(c.key), c.hovered);
+  if (!due.empty()) rearm_hover_wake(runtime, now);
 }
 
 void update_pointer_hover(WindowRuntimeCore& runtime, float x, float y, bool motion_busy) {

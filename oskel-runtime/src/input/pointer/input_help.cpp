@@ -10,6 +10,7 @@
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/paint_color.h"
 #include "oskel-runtime/text_paint.h"
+#include "oskel-runtime/wake_schedule.h"
 #include "oskel-runtime/window_runtime.h"
 #include "oskel-text/cached_layout.h"
 #include "oskel-text/prepared_runs.h"
@@ -150,13 +151,14 @@ void paint_input_help(WindowRuntimeCore& runtime) {
   if (!help.enabled) return;
   const std::optional<uint32_t> target =
       pointer_inside(runtime) && !runtime.pointer.capture ? help_target(runtime) : std::nullopt;
+  FrameState& f = runtime.frame;
   if (!target) {
     help.target.reset();
     help.shown = false;
     help.pending.reset();
+    end_runtime_wake(f, RuntimeWake::input_help);
     return;
   }
-  FrameState& f = runtime.frame;
   const double now = f.wall_time;
   const std::string& key = runtime.nodes[*target].path;
   if (help.target != key) {
@@ -169,12 +171,12 @@ void paint_input_help(WindowRuntimeCore& runtime) {
   if (due > now + 1e-6) {
     // A frame must run when the bubble is due, even if nothing else moves.
     if (help.pending != due) {
-      const auto at = std::lower_bound(f.wake_times.begin(), f.wake_times.end(), due);
-      if (at == f.wake_times.end() || *at != due) f.wake_times.insert(at, due);
+      schedule_runtime_wake(f, RuntimeWake::input_help, due);
       help.pending = due;
     }
     return;
   }
+  end_runtime_wake(f, RuntimeWake::input_help);
   help.shown = true;
   draw_bubble(runtime, *target, *runtime.nodes[*target].rare_or_empty().tooltip);
 }

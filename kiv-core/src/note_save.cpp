@@ -68,17 +68,26 @@ struct Written {
   NoteBase base;
 };
 
-Result<Written> write_note(const Vault& vault, const fs::path& path, const std::string& file_name,
-                           std::string text, bool existing) {
-  const files::FileStamp stamp =
-      KIV_TRY(existing ? files::write_file_atomic_keeping_mode(path, text)
-                       : files::write_file_atomic_stamped(path, text));
+// `over`: the file the note must still be for the write to go ahead; an
+// empty result when someone else's write got there first.
+Result<std::optional<Written>> write_note(const Vault& vault, const fs::path& path,
+                                          const std::string& file_name, std::string text,
+                                          const files::FileStamp* over) {
+  files::FileStamp stamp;
+  if (over) {
+    const files::ReplaceResult replaced =
+        KIV_TRY(files::replace_file_if_unchanged(path, text, *over));
+    if (replaced.outcome == files::ReplaceOutcome::changed) return std::optional<Written>();
+    stamp = replaced.stamp;
+  } else {
+    stamp = KIV_TRY(files::write_file_atomic_stamped(path, text));
+  }
   remember_written_note(*vault.cache, file_name, stamp, text);
   if (auto index = write_index(vault); !index)
     log_line(kKivLogPrefix, (vault.root / "INDEX.md").string() + ": " + index.error().message);
   detail::SettledFile file{stamp, std::move(text)};
   NoteBase base = KIV_TRY(base_of(std::move(file), file_name));
-  return Written{base.record, std::move(base)};
+  return std::optional(Written{base.record, std::move(base)});
 }
 
 NoteSaveResult unsettled(const NoteBase& base, const NoteRecord& edited) {
@@ -93,9 +102,10 @@ Result<NoteSaveResult> save_locked(const Vault& vault, const NoteBase& base,
                        !detail::is_symbolic_link(vault.root, name);
   if (missing) {
     KIV_TRY(vault_folder_present(vault.root));
-    Written written = KIV_TRY(write_note(vault, vault.root / name, name, std::move(text), false));
-    return NoteSaveResult{NoteSaveOutcome::saved, std::move(written.record),
-                          std::move(written.base), std::nullopt};
+    std::optional<Written> written =
+        KIV_TRY(write_note(vault, vault.root / name, name, std::move(text), nullptr));
+    return NoteSaveResult{NoteSaveOutcome::saved, std::move(written->record),
+                          std::move(written->base), std::nullopt};
   }
   if (!path) {
     if (path.error().kind == ErrorKind::not_found)
@@ -118,10 +128,11 @@ Result<NoteSaveResult> save_locked(const Vault& vault, const NoteBase& base,
   const bool unchanged =
       current->bytes.size() == base.file_text.size() && digest_of(current->bytes) == base.digest;
   if (unchanged) {
-    if (files::file_stamp(*path) != current->stamp) return unsettled(base, edited);
-    Written written = KIV_TRY(write_note(vault, *path, name, std::move(text), true));
-    return NoteSaveResult{NoteSaveOutcome::saved, std::move(written.record),
-                          std::move(written.base), std::nullopt};
+    std::optional<Written> written =
+        KIV_TRY(write_note(vault, *path, name, std::move(text), &current->stamp));
+    if (!written) return unsettled(base, edited);
+    return NoteSaveResult{NoteSaveOutcome::saved, std::move(written->record),
+                          std::move(written->base), std::nullopt};
   }
 
   // Kiv's own last write (a flag, an image, a tag changed from a menu) is a
@@ -136,9 +147,11 @@ Result<NoteSaveResult> save_locked(const Vault& vault, const NoteBase& base,
   if (merged) {
     std::string merged_text = note_file_text(*merged);
     KIV_TRY(check_note_size(merged_text));
-    Written written = KIV_TRY(write_note(vault, *path, name, std::move(merged_text), true));
-    return NoteSaveResult{NoteSaveOutcome::merged, std::move(written.record),
-                          std::move(written.base), std::nullopt};
+    std::optional<Written> written =
+        KIV_TRY(write_note(vault, *path, name, std::move(merged_text), &their_stamp));
+    if (!written) return unsettled(base, edited);
+    return NoteSaveResult{NoteSaveOutcome::merged, std::move(written->record),
+                          std::move(written->base), std::nullopt};
   }
   fs::path copy = KIV_TRY(files::write_conflict_copy(vault.root / name, text));
   NoteRecord kept = theirs->record;

@@ -48,10 +48,45 @@ FileStamp stamp_after_rename(int fd, const struct stat& before) {
   return same_content ? now : then;
 }
 
+// Puts the synced temporary file in the target's place. With `expected`,
+// only over that file: false when someone else's file is there (theirs is
+// left in place, and the temporary file still holds the new bytes).
+Result<bool> put_in_place(const std::filesystem::path& temp, const std::filesystem::path& target,
+                          const FileStamp* expected) {
+  if (!expected) {
+    if (::rename(temp.c_str(), target.c_str()) != 0) return std::unexpected(system_error(errno));
+    return true;
+  }
+  if (file_stamp(target) != *expected) return false;
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0) {
+    if (errno != EINVAL && errno != ENOSYS)  // no exchange here: the last check stands
+      return std::unexpected(system_error(errno));
+    if (::rename(temp.c_str(), target.c_str()) != 0) return std::unexpected(system_error(errno));
+    return true;
+  }
+  // The temporary name now holds what was in place at the swap. The swap
+  // itself moves its change time, so it is the same file, unwritten, when
+  // its identity, size and modification time are as expected.
+  const std::optional<FileStamp> displaced = file_stamp(temp);
+  if (displaced && displaced->device == expected->device && displaced->inode == expected->inode &&
+      displaced->size == expected->size &&
+      displaced->modified_seconds == expected->modified_seconds &&
+      displaced->modified_nanoseconds == expected->modified_nanoseconds) {
+    (void)::unlink(temp.c_str());
+    return true;
+  }
+  // Someone wrote between the check and the swap: their file goes back.
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0)
+    return std::unexpected(system_error(errno));
+  return false;
+}
+
 // `mode`: the permission bits the file gets before the rename; none keeps
-// 0666 less the umask.
-Result<FileStamp> write_atomic(const std::filesystem::path& target, std::string_view bytes,
-                               std::optional<mode_t> mode) {
+// 0666 less the umask. With `expected`, a file other than that one in the
+// target's place is left there and the outcome says so.
+Result<ReplaceResult> write_atomic(const std::filesystem::path& target, std::string_view bytes,
+                                   std::optional<mode_t> mode,
+                                   const FileStamp* expected = nullptr) {
   std::filesystem::path temp = temp_file_path(target, crypto::random_u64());
   UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode ? 0600 : 0666));
   if (!fd) return std::unexpected(system_error(errno));
@@ -61,15 +96,17 @@ Result<FileStamp> write_atomic(const std::filesystem::path& target, std::string_
   if (written) written = sync(fd.get());
   struct stat before;
   if (written && ::fstat(fd.get(), &before) != 0) written = std::unexpected(system_error(errno));
-  if (written && ::rename(temp.c_str(), target.c_str()) != 0)
-    written = std::unexpected(system_error(errno));
-  if (!written) {
+  Result<bool> placed = true;
+  if (written) placed = put_in_place(temp, target, expected);
+  if (!written || !placed || !*placed) {
     fd.reset();
     (void)::unlink(temp.c_str());
-    return std::unexpected(std::move(written).error());
+    if (!written) return std::unexpected(std::move(written).error());
+    if (!placed) return std::unexpected(std::move(placed).error());
+    return ReplaceResult{ReplaceOutcome::changed, {}};
   }
   sync_folder(target.parent_path());
-  return stamp_after_rename(fd.get(), before);
+  return ReplaceResult{ReplaceOutcome::replaced, stamp_after_rename(fd.get(), before)};
 }
 
 }  // namespace
@@ -89,15 +126,23 @@ Result<void> write_file_atomic(const std::filesystem::path& target, std::string_
 
 Result<FileStamp> write_file_atomic_stamped(const std::filesystem::path& target,
                                             std::string_view bytes) {
-  return write_atomic(target, bytes, std::nullopt);
+  return KIV_TRY(write_atomic(target, bytes, std::nullopt)).stamp;
 }
 
 Result<FileStamp> write_file_atomic_keeping_mode(const std::filesystem::path& target,
                                                  std::string_view bytes) {
   struct stat existing;
   if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
-    return write_atomic(target, bytes, existing.st_mode & 0777);
-  return write_atomic(target, bytes, mode_t{0600});
+    return KIV_TRY(write_atomic(target, bytes, existing.st_mode & 0777)).stamp;
+  return KIV_TRY(write_atomic(target, bytes, mode_t{0600})).stamp;
+}
+
+Result<ReplaceResult> replace_file_if_unchanged(const std::filesystem::path& target,
+                                                std::string_view bytes, const FileStamp& expected) {
+  struct stat existing;
+  if (::stat(target.c_str(), &existing) != 0) return std::unexpected(system_error(errno));
+  if (!S_ISREG(existing.st_mode)) return ReplaceResult{ReplaceOutcome::changed, {}};
+  return write_atomic(target, bytes, existing.st_mode & 0777, &expected);
 }
 
 }  // namespace kiv::files

@@ -155,5 +155,40 @@ TEST(WriteFileAtomicKeepingMode, KeepsTheTargetsBitsAndNeverWidensThem) {
             (std::vector<std::string>{"new.md", "private.md", "shared.md"}));
 }
 
+TEST(ReplaceFileIfUnchanged, ReplacesOnlyTheFileItWasToldOf) {
+  TempFolder folder;
+  const fs::path target = folder.path() / "note.md";
+  testkit::write_file(target, "what Kiv read");
+  ::chmod(target.c_str(), 0640);
+  const FileStamp read = *file_stamp(target);
+
+  // Someone else wrote after the read: their file stays, nothing else does.
+  testkit::write_file(folder.path() / "theirs.tmp", "their version");
+  fs::rename(folder.path() / "theirs.tmp", target);
+  auto refused = replace_file_if_unchanged(target, "Kiv's version", read);
+  ASSERT_TRUE(refused) << refused.error().message;
+  EXPECT_EQ(refused->outcome, ReplaceOutcome::changed);
+  EXPECT_EQ(testkit::read_file(target), "their version");
+  EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{"note.md"});
+
+  // Over the file as it now is, the write goes ahead and keeps the mode.
+  ::chmod(target.c_str(), 0640);
+  const FileStamp now = *file_stamp(target);
+  auto replaced = replace_file_if_unchanged(target, "Kiv's version", now);
+  ASSERT_TRUE(replaced) << replaced.error().message;
+  EXPECT_EQ(replaced->outcome, ReplaceOutcome::replaced);
+  EXPECT_EQ(testkit::read_file(target), "Kiv's version");
+  EXPECT_EQ(replaced->stamp, *file_stamp(target));
+  struct stat status;
+  ASSERT_EQ(::stat(target.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0640u);
+  EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{"note.md"});
+
+  // A target that is gone is an error, not a new file.
+  fs::remove(target);
+  EXPECT_FALSE(replace_file_if_unchanged(target, "x", now));
+  EXPECT_FALSE(fs::exists(target));
+}
+
 }  // namespace
 }  // namespace kiv::files

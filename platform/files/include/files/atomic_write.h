@@ -38,6 +38,26 @@ Result<FileStamp> write_file_atomic_stamped(const std::filesystem::path& target,
 Result<FileStamp> write_file_atomic_keeping_mode(const std::filesystem::path& target,
                                                  std::string_view bytes);
 
+// What a compare-and-replace write did.
+enum class ReplaceOutcome : std::uint8_t {
+  replaced,  // the target was still `expected` and now holds the bytes
+  changed,   // someone else changed the target first: it is left as they left it
+};
+
+struct ReplaceResult {
+  ReplaceOutcome outcome = ReplaceOutcome::replaced;
+  FileStamp stamp;  // the new file's, when replaced
+};
+
+// write_file_atomic_keeping_mode for a target only while it is the file
+// `expected` describes: checked after the new file is synced, and the swap
+// itself exchanges the two files atomically where the file system can, so a
+// writer that slips in before the swap gets its file back and the outcome
+// says `changed`. (Where exchanging is not offered, a plain rename follows
+// the last check.)
+Result<ReplaceResult> replace_file_if_unchanged(const std::filesystem::path& target,
+                                                std::string_view bytes, const FileStamp& expected);
+
 // Deletes temporary files older than kTempFileMaxAge directly in `folder`
 // (not in subfolders) whose names have the shape temp_file_path gives.
 // Reports nothing: whatever cannot be read or deleted is left alone.

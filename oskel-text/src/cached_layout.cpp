@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <memory>
 
 #include "base/secret_string.h"
 #include "oskel-text/graphemes.h"
@@ -11,6 +12,7 @@
 #include "oskel-text/layout_hasher.h"
 #include "oskel-text/style_settings.h"
 #include "oskel-text/text_layout_time.h"
+#include "oskel-text/text_pieces.h"
 
 namespace oskel {
 
@@ -183,35 +185,40 @@ uint64_t text_layout_cache_key(std::string_view text, const std::vector<StyleRun
   return h.finish();
 }
 
-TextLayout cached_text_layout(TextSystem& ts, const TextLayoutRequest& r) {
-  const std::vector<StyleRun>& runs = r.runs ? *r.runs : kNoRuns;
-  const std::vector<uint16_t>& kinds = r.line_kinds ? *r.line_kinds : kNoKinds;
-  const std::vector<PillSpan>& pills = r.pills ? *r.pills : kNoPills;
-  PrivateContext private_context(ts, !r.use_cache);
+namespace {
 
-  uint64_t shaping_key = r.key ? *r.key : text_layout_cache_key(r.text, runs, r.style, r.scale);
+struct LayoutKeys {
+  uint64_t shaping = 0;  // what shaping depends on
+  uint64_t layout = 0;   // and what breaking and alignment add
+  bool has_line_kinds = false;
+};
+
+LayoutKeys layout_keys(const TextLayoutRequest& r, const std::vector<StyleRun>& runs,
+                       const std::vector<uint16_t>& kinds, const std::vector<PillSpan>& pills) {
+  LayoutKeys keys;
+  keys.shaping = r.key ? *r.key : text_layout_cache_key(r.text, runs, r.style, r.scale);
   if (!pills.empty() || (r.layout_mode & 1)) {
     LayoutHasher h;
-    h.write_u64(shaping_key);
+    h.write_u64(keys.shaping);
     h.write_u64(r.layout_mode);
     for (const PillSpan& p : pills) {
       h.write_u64(p.start);
       h.write_u64(p.end);
       h.write_flag(p.handle != 0);
     }
-    shaping_key = h.finish();
+    keys.shaping = h.finish();
   }
-  bool has_line_kinds =
+  keys.has_line_kinds =
       std::any_of(kinds.begin(), kinds.end(), [](uint16_t k) { return (k & 0xff) != 0; });
-  uint64_t layout_key = shaping_key;
-  if (r.width || r.alignment != 0 || has_line_kinds) {
+  keys.layout = keys.shaping;
+  if (r.width || r.alignment != 0 || keys.has_line_kinds) {
     LayoutHasher h;
-    h.write_u64(shaping_key);
+    h.write_u64(keys.shaping);
     h.write_flag(r.width.has_value());
     if (r.width) h.write_f32(*r.width);
     h.write_u64(r.alignment);
-    h.write_flag(has_line_kinds);
-    if (has_line_kinds) {
+    h.write_flag(keys.has_line_kinds);
+    if (keys.has_line_kinds) {
       h.write_u64(kinds.size());
       for (uint16_t k : kinds) {
         uint8_t kind = uint8_t(k & 0xff);
@@ -219,27 +226,125 @@ TextLayout cached_text_layout(TextSystem& ts, const TextLayoutRequest& r) {
         if (kind == 1 || kind == 2) h.write_u64(uint8_t(k >> 8));
       }
     }
-    layout_key = h.finish();
+    keys.layout = h.finish();
   }
+  return keys;
+}
+
+void store_layout(TextSystem& ts, const LayoutKeys& keys, TextLayout layout, size_t text_bytes,
+                  std::shared_ptr<const std::vector<uint64_t>> pieces) {
+  LayoutCacheEntry entry;
+  entry.layout = std::move(layout);
+  entry.shaping_key = keys.shaping;
+  entry.stamp = ts.generation;
+  entry.cost = layout_cost(text_bytes);
+  entry.pieces = std::move(pieces);
+  ts.layout_cache[keys.layout] = std::move(entry);
+  ts.layout_aliases[keys.shaping] = keys.layout;
+}
+
+void touch_pieces(TextSystem& ts, const LayoutCacheEntry& entry) {
+  if (!entry.pieces) return;
+  for (uint64_t key : *entry.pieces)
+    if (auto it = ts.layout_cache.find(key); it != ts.layout_cache.end())
+      it->second.stamp = ts.generation;
+}
+
+// Line kinds count paragraphs by every explicit break; the pieces count line
+// feeds only, so a text with other hard breaks keeps its kinds whole.
+bool other_hard_breaks(std::string_view text) {
+  for (std::string_view mark : {"\r", "\v", "\f", "\xc2\x85", "\xe2\x80\xa8", "\xe2\x80\xa9"})
+    if (text.find(mark) != std::string_view::npos) return true;
+  return false;
+}
+
+std::vector<StyleRun> piece_runs(const std::vector<StyleRun>& runs, const TextPiece& piece) {
+  std::vector<StyleRun> out;
+  for (const StyleRun& run : runs) {
+    uint32_t a = std::max(run.start, piece.start), b = std::min(run.end, piece.end);
+    if (a >= b) continue;
+    StyleRun& moved = out.emplace_back(run);
+    moved.start = a - piece.start;
+    moved.end = b - piece.start;
+  }
+  return out;
+}
+
+// The whole text's layout from its pieces, each through the cache; nothing
+// when the text is laid out whole.
+std::optional<TextLayout> layout_by_pieces(TextSystem& ts, const TextLayoutRequest& r,
+                                           const LayoutKeys& keys,
+                                           const std::vector<StyleRun>& runs,
+                                           const std::vector<uint16_t>& kinds,
+                                           const std::vector<PillSpan>& pills) {
+  if (!r.use_cache || !pills.empty() || r.text.size() < kPieceTextMin) return std::nullopt;
+  if (keys.has_line_kinds && other_hard_breaks(r.text)) return std::nullopt;
+  std::vector<TextPiece> pieces = split_text_pieces(r.text, kPieceChunkBytes);
+  if (pieces.size() < 2) return std::nullopt;
+  LayoutTimer timer;
+  std::vector<TextLayout> built;
+  built.reserve(pieces.size());
+  auto piece_keys = std::make_shared<std::vector<uint64_t>>();
+  piece_keys->reserve(pieces.size());
+  for (const TextPiece& piece : pieces) {
+    std::vector<StyleRun> sub_runs = piece_runs(runs, piece);
+    std::vector<uint16_t> sub_kinds;
+    if (piece.paragraph < kinds.size()) sub_kinds.push_back(kinds[piece.paragraph]);
+    TextLayoutRequest sub;
+    sub.text = r.text.substr(piece.start, piece.end - piece.start);
+    sub.runs = &sub_runs;
+    sub.line_kinds = &sub_kinds;
+    sub.style = r.style;
+    sub.scale = r.scale;
+    sub.width = r.width;
+    sub.alignment = r.alignment;
+    sub.layout_mode = r.layout_mode;
+    piece_keys->push_back(layout_keys(sub, sub_runs, sub_kinds, kNoPills).layout);
+    built.push_back(cached_text_layout(ts, sub));
+    // A paragraph that sets its own direction needs the whole text's.
+    if (built.back()->base_rtl) return std::nullopt;
+  }
+  std::vector<const Layout*> layouts;
+  layouts.reserve(built.size());
+  for (const TextLayout& l : built) layouts.push_back(&*l);
+  TextLayout joined = make_rc<Layout>(
+      join_piece_layouts(pieces, layouts, uint32_t(r.text.size()), r.width, r.alignment));
+  store_layout(ts, keys, joined, r.text.size(), std::move(piece_keys));
+  return joined;
+}
+
+}  // namespace
+
+TextLayout cached_text_layout(TextSystem& ts, const TextLayoutRequest& r) {
+  const std::vector<StyleRun>& runs = r.runs ? *r.runs : kNoRuns;
+  const std::vector<uint16_t>& kinds = r.line_kinds ? *r.line_kinds : kNoKinds;
+  const std::vector<PillSpan>& pills = r.pills ? *r.pills : kNoPills;
+  PrivateContext private_context(ts, !r.use_cache);
+
+  const LayoutKeys keys = layout_keys(r, runs, kinds, pills);
 
   if (r.use_cache) {
-    auto hit = ts.layout_cache.find(layout_key);
+    auto hit = ts.layout_cache.find(keys.layout);
     if (hit != ts.layout_cache.end()) {
       hit->second.stamp = ts.generation;
-      ts.layout_aliases.try_emplace(shaping_key, layout_key);
+      touch_pieces(ts, hit->second);
+      ts.layout_aliases.try_emplace(keys.shaping, keys.layout);
       return hit->second.layout;
     }
   }
 
   std::vector<PillExtent> extents =
       pill_extents(pills, r.text, pill_metrics(r.style.font_size), r.scale);
-  LineBreakParams line_break{has_line_kinds, extents, kinds, r.style.font_size, r.scale, r.width};
+  LineBreakParams line_break{keys.has_line_kinds, extents, kinds,
+                             r.style.font_size,   r.scale, r.width};
 
   if (r.use_cache) {
-    auto alias = ts.layout_aliases.find(shaping_key);
+    auto alias = ts.layout_aliases.find(keys.shaping);
     auto entry = alias == ts.layout_aliases.end() ? ts.layout_cache.end()
                                                   : ts.layout_cache.find(alias->second);
-    if (entry != ts.layout_cache.end()) {
+    // A layout joined from pieces re-lays-out its pieces instead: they are
+    // cached at their own widths.
+    if (entry != ts.layout_cache.end() && !entry->second.pieces) {
       ts.layout_rebreaks += 1;
       LayoutTimer timer;
       TextLayout layout = entry->second.layout;
@@ -249,20 +354,17 @@ TextLayout cached_text_layout(TextSystem& ts, const TextLayoutRequest& r) {
       Layout& unique = make_mut(layout);
       break_layout_lines(line_break, unique);
       align_layout(unique, r.alignment);
-      ts.layout_cache[layout_key] = {layout, shaping_key, ts.generation,
-                                     layout_cost(r.text.size())};
-      ts.layout_aliases[shaping_key] = layout_key;
+      store_layout(ts, keys, layout, r.text.size(), nullptr);
       return layout;
     }
   }
 
+  if (auto joined = layout_by_pieces(ts, r, keys, runs, kinds, pills)) return *joined;
+
   ts.layout_builds += 1;
   LayoutTimer timer;
   TextLayout layout = full_build(ts, r, runs, kinds, extents, line_break);
-  if (r.use_cache) {
-    ts.layout_cache[layout_key] = {layout, shaping_key, ts.generation, layout_cost(r.text.size())};
-    ts.layout_aliases[shaping_key] = layout_key;
-  }
+  if (r.use_cache) store_layout(ts, keys, layout, r.text.size(), nullptr);
   return layout;
 }
 

@@ -32,6 +32,9 @@ struct LayoutCacheEntry {
   uint64_t shaping_key = 0;
   uint32_t stamp = 0;
   uint32_t cost = 0;
+  // A layout joined from pieces: the pieces' layout keys, kept fresh while
+  // the whole is used, so the next edit finds them.
+  std::shared_ptr<const std::vector<uint64_t>> pieces;
 };
 
 // A font asked for by (selector, italic, weight); weights compare by bits.

@@ -1,0 +1,204 @@
+// Long texts laid out paragraph by paragraph (and a very long line chunk by
+// chunk): the joined layout must match the one built whole, and an edit must
+// shape only the piece it touched.
+
+#include "oskel-text/text_pieces.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "oskel-text/cached_layout.h"
+#include "oskel-text/text_caches_trim.h"
+
+namespace oskel {
+namespace {
+
+std::string paragraphs(size_t bytes, std::string_view gap = "\n\n") {
+  std::string text;
+  for (int n = 1; text.size() < bytes; ++n) {
+    text += "Paragraph " + std::to_string(n) + ": the quick brown fox jumps over the lazy dog.";
+    text += gap;
+  }
+  return text;
+}
+
+struct Glyphs {
+  std::vector<uint32_t> ids;
+  std::vector<float> xs, ys;
+};
+
+Glyphs line_glyphs(const Layout& layout, const Line& line) {
+  Glyphs g;
+  for_each_line_glyph(layout, line, [&](const GlyphRun&, const Glyph& glyph, float x, float y) {
+    g.ids.push_back(glyph.id);
+    g.xs.push_back(x);
+    g.ys.push_back(y);
+  });
+  return g;
+}
+
+void expect_same_layout(const Layout& whole, const Layout& joined) {
+  ASSERT_EQ(whole.lines.size(), joined.lines.size());
+  EXPECT_EQ(whole.text_length, joined.text_length);
+  EXPECT_NEAR(whole.width, joined.width, 0.01f);
+  EXPECT_NEAR(whole.height, joined.height, 0.05f);
+  for (size_t i = 0; i < whole.lines.size(); ++i) {
+    const Line& a = whole.lines[i];
+    const Line& b = joined.lines[i];
+    SCOPED_TRACE("line " + std::to_string(i));
+    ASSERT_EQ(a.text_start, b.text_start);
+    ASSERT_EQ(a.text_end, b.text_end);
+    EXPECT_EQ(a.reason, b.reason);
+    EXPECT_NEAR(a.metrics.baseline, b.metrics.baseline, 0.05f);
+    EXPECT_NEAR(a.metrics.offset + a.metrics.align_offset,
+                b.metrics.offset + b.metrics.align_offset, 0.01f);
+    Glyphs ga = line_glyphs(whole, a), gb = line_glyphs(joined, b);
+    ASSERT_EQ(ga.ids, gb.ids);
+    for (size_t g = 0; g < ga.xs.size(); ++g) {
+      EXPECT_NEAR(ga.xs[g], gb.xs[g], 0.01f);
+      EXPECT_NEAR(ga.ys[g], gb.ys[g], 0.05f);
+    }
+  }
+  // Atoms lead to the same text, so carets and hit tests agree.
+  ASSERT_EQ(whole.atoms.size(), joined.atoms.size());
+  for (size_t i = 0; i < whole.atoms.size(); ++i) {
+    ASSERT_EQ(whole.atoms[i].text_start, joined.atoms[i].text_start);
+    ASSERT_EQ(whole.atoms[i].is_box, joined.atoms[i].is_box);
+  }
+}
+
+struct Case {
+  const char* name;
+  std::string text;
+  std::optional<float> width;
+  uint8_t alignment = 0;
+  bool bold_across_paragraphs = false;
+  bool heading_kinds = false;
+};
+
+TEST(TextPieces, JoinedLayoutMatchesTheWholeBuild) {
+  std::string long_line(40'000, 'x');
+  for (size_t at = 7; at < long_line.size(); at += 8) long_line[at] = ' ';
+  std::string no_spaces(40'000, 'y');
+  const std::vector<Case> cases = {
+      {"wrapped paragraphs", paragraphs(20'000), 300.0f},
+      {"unwrapped, ends without a line feed", paragraphs(20'000, "\n") + "tail", std::nullopt},
+      {"centred without a width",
+       paragraphs(20'000, "\n") + "the last and longest line of all, longer than any", std::nullopt,
+       uint8_t(TextAlignment::Middle)},
+      {"justified", paragraphs(20'000), 250.0f, uint8_t(TextAlignment::Justified)},
+      {"bold across paragraph ends", paragraphs(20'000), 300.0f, 0, true},
+      {"heading kinds per paragraph", paragraphs(20'000), 300.0f, 0, false, true},
+      {"accents and emoji", paragraphs(20'000, " d\xc3\xa9j\xc3\xa0 \xf0\x9f\x98\x80\n"), 300.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto ts = text_system_new({}, "Inter", "Inter");
+    std::vector<StyleRun> runs;
+    if (c.bold_across_paragraphs)
+      for (uint32_t at = 30; at + 200 < c.text.size(); at += 997) {
+        StyleRun& bold = runs.emplace_back();
+        bold.weight = 700.0f;
+        bold.start = at;
+        bold.end = at + 200;
+      }
+    std::vector<uint16_t> kinds;
+    if (c.heading_kinds)
+      for (int p = 0; p < 400; ++p) kinds.push_back(p % 3 == 0 ? uint16_t(1 | (1 << 8)) : 0);
+    TextLayoutRequest r;
+    r.text = c.text;
+    r.runs = &runs;
+    r.line_kinds = &kinds;
+    r.width = c.width;
+    r.alignment = c.alignment;
+    r.use_cache = false;
+    const uint32_t builds = ts->layout_builds;
+    TextLayout whole = cached_text_layout(*ts, r);
+    ASSERT_EQ(ts->layout_builds, builds + 1);
+    r.use_cache = true;
+    TextLayout joined = cached_text_layout(*ts, r);
+    ASSERT_GT(ts->layout_builds, builds + 2) << "not laid out by pieces";
+    expect_same_layout(*whole, *joined);
+  }
+}
+
+TEST(TextPieces, AnEditShapesOnlyThePieceItTouches) {
+  auto ts = text_system_new({}, "Inter", "Inter");
+  std::string long_line(60'000, 'x');
+  for (size_t at = 7; at < long_line.size(); at += 8) long_line[at] = ' ';
+  // A long line is cut where the work began, so typing at its end (or
+  // anywhere in a text of paragraphs) touches one piece.
+  struct Text {
+    const char* name;
+    std::string text;
+    bool mid_edits;
+  };
+  const std::vector<Text> texts = {
+      {"paragraphs", paragraphs(200'000), true},
+      {"one long line", long_line, false},
+  };
+  for (const auto& [name, original, mid_edits] : texts) {
+    SCOPED_TRACE(name);
+    std::string text = original;
+    TextLayoutRequest r;
+    r.width = 400.0f;
+    r.text = text;
+    (void)cached_text_layout(*ts, r);
+    // Frames without edits go by: the pieces must outlive them.
+    for (int frame = 0; frame < 5; ++frame) {
+      text_caches_trim(*ts, 0);
+      (void)cached_text_layout(*ts, r);
+    }
+    for (size_t edit : {text.size() / 2, size_t(3), text.size(), size_t(0)}) {
+      const size_t at = mid_edits ? edit : text.size();
+      text.insert(at, "a");
+      r.text = text;
+      const uint32_t builds = ts->layout_builds;
+      TextLayout edited = cached_text_layout(*ts, r);
+      EXPECT_LE(ts->layout_builds, builds + 2) << "at " << at;
+      EXPECT_EQ(edited->text_length, text.size());
+      EXPECT_TRUE(std::any_of(ts->layout_cache.begin(), ts->layout_cache.end(), [&](auto& entry) {
+        return &*entry.second.layout == &*edited && entry.second.pieces;
+      })) << "not joined from pieces";
+      text_caches_trim(*ts, 0);
+    }
+    // Lines cover the text without gaps, chunk ends included.
+    TextLayout last = cached_text_layout(*ts, r);
+    uint32_t at = 0;
+    for (const Line& line : last->lines) {
+      ASSERT_EQ(line.text_start, at);
+      at = line.text_end;
+    }
+    EXPECT_EQ(at, text.size());
+  }
+}
+
+TEST(TextPieces, SplitEndsPiecesAtLineFeedsAndChunksLongLinesAfterSpaces) {
+  EXPECT_EQ(split_text_pieces("short\ntext", kPieceChunkBytes).size(), 1u);
+  std::string text = paragraphs(20'000, "\n");
+  std::string line(20'000, 'z');
+  for (size_t at = 5; at < line.size(); at += 6) line[at] = ' ';
+  text += line;
+  const std::vector<TextPiece> pieces = split_text_pieces(text, kPieceChunkBytes);
+  uint32_t at = 0, feeds = 0;
+  for (const TextPiece& p : pieces) {
+    ASSERT_EQ(p.start, at);
+    ASSERT_LT(p.start, p.end);
+    EXPECT_EQ(p.paragraph, feeds);
+    if (p.hard_end) {
+      EXPECT_EQ(text[p.end - 1], '\n');
+      ++feeds;
+    } else if (p.end < text.size()) {
+      EXPECT_EQ(text[p.end - 1], ' ');
+      EXPECT_LE(p.end - p.start, 2 * kPieceChunkBytes);
+    }
+    at = p.end;
+  }
+  EXPECT_EQ(at, text.size());
+}
+
+}  // namespace
+}  // namespace oskel

@@ -13,7 +13,6 @@ namespace {
 
 using kiv::editing_test::EditingSession;
 using kiv::editing_test::eventually;
-using kiv::editing_test::note_file_name;
 using kiv::editing_test::note_file_text;
 using kiv::editing_test::read_text;
 using testing::HasSubstr;

@@ -18,7 +18,6 @@ namespace {
 
 using kiv::editing_test::EditingSession;
 using kiv::editing_test::eventually;
-using kiv::editing_test::note_file_text;
 using kiv::editing_test::read_text;
 
 namespace fs = std::filesystem;

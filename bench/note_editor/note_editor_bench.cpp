@@ -102,7 +102,9 @@ void BM_TypeInA350KBNote(benchmark::State& bench) {
 BENCHMARK(BM_TypeInA350KBNote)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 void BM_OpenAndTypeInA30MBOneLineNote(benchmark::State& bench) {
-  std::string line(30'000'000, 'x');
+  constexpr std::size_t kLineBytes = 30'000'000;
+  std::string line;
+  line.assign(kLineBytes, 'x');
   for (std::size_t at = 7; at < line.size(); at += 8) line[at] = ' ';
   EditorWindow window(std::move(line));
   const auto opening = Clock::now();

@@ -82,7 +82,6 @@ struct Case {
 TEST(TextPieces, JoinedLayoutMatchesTheWholeBuild) {
   std::string long_line(40'000, 'x');
   for (size_t at = 7; at < long_line.size(); at += 8) long_line[at] = ' ';
-  std::string no_spaces(40'000, 'y');
   const std::vector<Case> cases = {
       {"wrapped paragraphs", paragraphs(20'000), 300.0f},
       {"unwrapped, ends without a line feed", paragraphs(20'000, "\n") + "tail", std::nullopt},

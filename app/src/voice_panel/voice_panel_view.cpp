@@ -28,8 +28,6 @@ using oskel::Color;
 using oskel::Element;
 using panels::VoicePhase;
 
-constexpr Color kBlack{0, 0, 0, 1};
-
 // What the view reads of the shared model, under one lock.
 struct ViewSettings {
   i18n::UiLanguage language = i18n::kEnglish;

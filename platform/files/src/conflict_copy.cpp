@@ -88,7 +88,7 @@ Result<fs::path> write_conflict_copy(const fs::path& target, std::string_view by
       return copy;
     }
     if (errno == EEXIST) continue;
-    if (errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP || errno == EMLINK)
+    if (errno == EPERM || errno == ENOTSUP || errno == EMLINK)
       return write_in_place(target, bytes, mode);
     return std::unexpected(system_error(errno));
   }

@@ -10,6 +10,7 @@
 
 #include "base/child_process.h"
 #include "base/run_child_process.h"
+#include "testkit_png/png_pixels.h"
 #include "testkit_software_gpu/software_gpu.h"
 #include "testkit_temp_folder/temp_folder.h"
 
@@ -34,17 +35,11 @@ struct Pixels {
   }
 };
 
+// Empty when the file is missing or unreadable, so a check on it fails.
 Pixels read_png(const std::filesystem::path& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  Pixels pixels;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return pixels;
-  image.format = PNG_FORMAT_RGBA;
-  pixels.rgba.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, pixels.rgba.data(), 0, nullptr)) return {};
-  pixels.width = image.width;
-  pixels.height = image.height;
-  return pixels;
+  auto read = kiv::testkit::read_png(path);
+  if (!read) return {};
+  return {read->width, read->height, std::move(read->rgba)};
 }
 
 // How many pixels of the rectangle differ between two images of one size.

@@ -2,12 +2,12 @@
 // display, and the refusals end the program with status 2 and one line.
 
 #include <gmock/gmock.h>
-#include <png.h>
 
 #include <filesystem>
 #include <sstream>
 
 #include "base/run_child_process.h"
+#include "testkit_png/png_pixels.h"
 #include "testkit_software_gpu/software_gpu.h"
 #include "testkit_temp_folder/temp_folder.h"
 
@@ -52,17 +52,11 @@ struct Pixels {
   }
 };
 
+// Empty when the file is missing or unreadable, so a check on it fails.
 Pixels read_png(const std::filesystem::path& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  Pixels pixels;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return pixels;
-  image.format = PNG_FORMAT_RGBA;
-  pixels.rgba.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, pixels.rgba.data(), 0, nullptr)) return {};
-  pixels.width = image.width;
-  pixels.height = image.height;
-  return pixels;
+  auto read = kiv::testkit::read_png(path);
+  if (!read) return {};
+  return {read->width, read->height, std::move(read->rgba)};
 }
 
 // Within two steps per channel of the sRGB colour 0xRRGGBB.

@@ -127,28 +127,50 @@ Element setting_switch(const SettingsView& view, std::string key, bool on, bool 
                                                   oskel::Point) { toggle(state, on); });
 }
 
+namespace {
+
+struct ButtonMetrics {
+  float height, radius, gap, icon, font, line;
+};
+
+ButtonMetrics button_metrics(ButtonSize size) {
+  if (size == ButtonSize::dialog) return {32, 12, 6, 16, 14, 20};
+  return {28, 9.6f, 4, 14, 12.8f, 19.2f};
+}
+
+}  // namespace
+
 Element setting_button(const SettingsView& view, std::string key, std::string_view label,
-                       ButtonLook look, std::string_view icon) {
+                       ButtonLook look, std::string_view icon, ButtonSize size) {
   const ui::Palette& p = view.palette;
   const bool primary = look == ButtonLook::primary;
+  const ButtonMetrics m = button_metrics(size);
+  // A dialog's secondary button sits on a tinted footer: in dark mode the
+  // border colour at 30 % keeps it apart from the fill.
+  const oskel::Color rest = primary                                ? p.accent
+                            : size == ButtonSize::dialog && p.dark ? with_alpha(p.border, 0.3f)
+                                                                   : p.background;
   Element button = Element()
                        .key(key)
                        .kind_name("button")
                        .row()
-                       .height(28)
-                       .radius(9.6f)
+                       .height(m.height)
+                       .radius(m.radius)
                        .padding_x(10)
-                       .gap(4)
+                       .gap(m.gap)
+                       .min_width(0)
                        .align_items(AlignKeyword::center)
                        .press_scale(0.96f)
                        .focusable()
                        .focus_ring(with_alpha(p.accent, 0.5f), 3, 0)
                        .cursor(oskel::CursorKind::Pointer)
-                       .background(primary ? p.accent : p.background)
+                       .background(rest)
                        .second_fill(primary ? ui::accent_hover(p, p.background) : p.fill);
   const oskel::Color ink = primary ? p.on_accent : p.text;
-  if (!icon.empty()) button = std::move(button).child(oskel::icon_element(icon, 14).color(ink));
-  button = std::move(button).child(ui::text_line(label, 12.8f, 500, 19.2f, ink).single_line());
+  if (!icon.empty()) button = std::move(button).child(oskel::icon_element(icon, m.icon).color(ink));
+  Element text = ui::text_line(label, m.font, 500, m.line, ink).single_line();
+  if (size == ButtonSize::dialog) text = std::move(text).truncate();
+  button = std::move(button).child(std::move(text));
   if (!primary) button = std::move(button).border(p.border, 1);
   return button;
 }

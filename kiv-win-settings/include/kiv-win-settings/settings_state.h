@@ -178,6 +178,9 @@ struct SettingsWindowState {
   bool cli_busy = false;
   std::string copied_kind;
   std::optional<Clock::time_point> copied_until;
+  // Why the desktop could not show a folder chooser for the vault; the page
+  // then offers a path field ("vault-path") instead.
+  std::optional<std::string> folder_chooser_error;
   // The size slider's value while it is dragged.
   std::optional<double> pending_size;
   // What the slider being dragged held when the drag began: a cancelled

@@ -102,11 +102,23 @@ Element setting_row_wide(const SettingsView& view, std::optional<std::string> ti
   return std::move(section).child(setting_card(view, std::move(rows)));
 }
 
+namespace {
+
+Element light_thumb_shadow(Element thumb, const ui::Palette& p) {
+  if (p.dark) return thumb;
+  return std::move(thumb).drop_shadow(oskel::Color{0, 0, 0, 0.22f}, 1, 2);
+}
+
+}  // namespace
+
 Element setting_switch(const SettingsView& view, std::string key, bool on, bool disabled,
                        SwitchToggle toggle) {
   const ui::Palette& p = view.palette;
-  const oskel::Color off_track = p.dark ? with_alpha(p.border, 0.8f) : p.border;
-  const oskel::Color thumb = !p.dark ? p.background : (on ? p.on_accent : p.text);
+  // In light mode the border colour and the background are both cream: the
+  // off track takes the muted ink instead and the white thumb a soft shadow,
+  // so an off switch still reads as a switch.
+  const oskel::Color off_track = p.dark ? with_alpha(p.border, 0.8f) : with_alpha(p.muted, 0.32f);
+  const oskel::Color thumb = !p.dark ? oskel::kWhite : (on ? p.on_accent : p.text);
   Element track =
       Element()
           .key(key)
@@ -115,8 +127,10 @@ Element setting_switch(const SettingsView& view, std::string key, bool on, bool 
           .radius(9.2f)
           .background(on ? p.accent : off_track)
           .spring_transition(0.25f, 0)
-          .child(Element().key("thumb").size(16, 16).radius(8).background(thumb).absolute(
-              on ? 15.0f : 1.0f, 1.2f, std::nullopt, std::nullopt));
+          .child(light_thumb_shadow(
+              Element().key("thumb").size(16, 16).radius(8).background(thumb).absolute(
+                  on ? 15.0f : 1.0f, 1.2f, std::nullopt, std::nullopt),
+              p));
   if (disabled) return std::move(track).opacity(0.5f);
   return std::move(track)
       .focusable()

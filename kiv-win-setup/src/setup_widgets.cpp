@@ -241,7 +241,11 @@ Element microphone_row(const OnboardState& state, core::PermissionKind kind,
   if (row && row->granted) {
     trailing = onboarding_success_note(onboard_text(state, "common.allowed"), p);
   } else {
-    trailing = onboarding_button("allow-microphone", onboard_text(state, "common.allow"),
+    // Linux asks no one for the microphone: a row that is not granted has no
+    // device, and the button looks again rather than offering to allow.
+    const bool no_device = row && !row->granted;
+    trailing = onboarding_button("allow-microphone",
+                                 onboard_text(state, no_device ? "common.retry" : "common.allow"),
                                  compact ? ButtonStyle::outlined : ButtonStyle::accent,
                                  ButtonSize::small, false, p)
                    .kind_name("button")

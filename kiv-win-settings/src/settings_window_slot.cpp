@@ -77,6 +77,14 @@ oskel::WindowSlot settings_window_slot(const core::Settings& settings, SettingsW
   slot.spec.options = slot.options;
   if (setup.app) slot.spec.app = setup.app;
   const std::string family = settings_font_stack(settings.font);
+  // Taken before the state factory takes the setup.
+  slot.handle = setup.handle ? setup.handle : std::make_shared<oskel::WindowHandle>();
+  // The window joins the list the always-on-top setting is sent to; the
+  // runner keeps the OS window when it is closed, so this runs once.
+  slot.on_created = [handle = slot.handle,
+                     live = setup.live_settings](const std::shared_ptr<kiv::window::Window>&) {
+    ui::register_window(handle, "settings", live ? live().always_on_top : false);
+  };
   slot.spec.make_frames = [setup = std::move(setup), app = std::weak_ptr(slot.spec.app),
                            family]() -> std::unique_ptr<oskel::WindowFrames> {
     if (!setup.live_settings) {
@@ -138,13 +146,6 @@ oskel::WindowSlot settings_window_slot(const core::Settings& settings, SettingsW
   };
   for (const SettingsScene& entry : settings_scene_table())
     slot.spec.scenes.push_back(scene(entry.name, entry.page));
-  slot.handle = setup.handle ? setup.handle : std::make_shared<oskel::WindowHandle>();
-  // The window joins the list the always-on-top setting is sent to; the
-  // runner keeps the OS window when it is closed, so this runs once.
-  slot.on_created = [handle = slot.handle,
-                     live = setup.live_settings](const std::shared_ptr<kiv::window::Window>&) {
-    ui::register_window(handle, "settings", live ? live().always_on_top : false);
-  };
   return slot;
 }
 

@@ -119,18 +119,17 @@ Element setting_switch(const SettingsView& view, std::string key, bool on, bool 
   // so an off switch still reads as a switch.
   const oskel::Color off_track = p.dark ? with_alpha(p.border, 0.8f) : with_alpha(p.muted, 0.32f);
   const oskel::Color thumb = !p.dark ? oskel::kWhite : (on ? p.on_accent : p.text);
-  Element track =
-      Element()
-          .key(key)
-          .kind_name("switch")
-          .size(32, 18.4f)
-          .radius(9.2f)
-          .background(on ? p.accent : off_track)
-          .spring_transition(0.25f, 0)
-          .child(light_thumb_shadow(
-              Element().key("thumb").size(16, 16).radius(8).background(thumb).absolute(
-                  on ? 15.0f : 1.0f, 1.2f, std::nullopt, std::nullopt),
-              p));
+  Element track = Element()
+                      .key(key)
+                      .kind_name("switch")
+                      .size(32, 18.4f)
+                      .radius(9.2f)
+                      .background(on ? p.accent : off_track)
+                      .spring_transition(0.25f, 0)
+                      .child(light_thumb_shadow(
+                          Element().key("thumb").size(16, 16).radius(8).background(thumb).absolute(
+                              on ? 15.0f : 1.0f, 1.2f, std::nullopt, std::nullopt),
+                          p));
   if (disabled) return std::move(track).opacity(0.5f);
   return std::move(track)
       .focusable()

@@ -44,7 +44,7 @@ EditStateSnapshot edit_state_snapshot(const EditModel& model) {
   s.continued_lines = model.continued_lines;
   s.secure = model.secure;
   s.revealed = model.revealed;
-  s.single_line = model.line_mode == 1;
+  s.single_line = model.line_mode_kind() == EditLineMode::single_line;
   s.focused = model.focused;
   return s;
 }

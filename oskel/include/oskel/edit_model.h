@@ -98,9 +98,11 @@ struct EditModel {
   bool change_notified = false;
   uint8_t line_mode = 0;  // an EditLineMode
 
+  EditLineMode line_mode_kind() const { return static_cast<EditLineMode>(line_mode); }
+  void set_line_mode(EditLineMode mode) { line_mode = static_cast<uint8_t>(mode); }
   bool masked() const { return secure && !revealed; }
   // A multi-line secret: a fixed mask of 12 bullets, the caret at the end.
-  bool fixed_mask() const { return masked() && line_mode == 2; }
+  bool fixed_mask() const { return masked() && line_mode_kind() == EditLineMode::multi_line; }
 };
 
 EditModel edit_model_from_str(std::string_view text);

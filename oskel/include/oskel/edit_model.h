@@ -68,7 +68,18 @@ struct EditHistory;
 
 enum class EditLineMode : uint8_t { automatic = 0, single_line = 1, multi_line = 2 };
 
-struct EditModel {
+// The text being edited and where its selection, composition, marks and line
+// table stand: what a model and the snapshot a text box reads of it share.
+struct EditContent {
+  std::string text;
+  uint64_t anchor = 0, caret = 0;
+  std::optional<EditComposition> composition;
+  std::vector<EditMark> marks;
+  std::vector<uint16_t> line_kinds;
+  std::vector<uint32_t> continued_lines;
+};
+
+struct EditModel : EditContent {
   EditModel() = default;
   EditModel(const EditModel&) = default;
   EditModel(EditModel&&) = default;
@@ -77,12 +88,6 @@ struct EditModel {
   // The text and composition are wiped, not just freed.
   ~EditModel();
 
-  std::string text;
-  uint64_t anchor = 0, caret = 0;
-  std::optional<EditComposition> composition;
-  std::vector<EditMark> marks;
-  std::vector<uint16_t> line_kinds;
-  std::vector<uint32_t> continued_lines;
   std::optional<TypingMarks> typing_marks;
   std::optional<uint16_t> allowed_marks;      // bit n allows MarkKind n; none: all
   std::optional<uint8_t> allowed_line_kinds;  // bit n allows LineKind n; none: all
@@ -153,7 +158,7 @@ uint64_t edit_offset_from_display(const EditModel& model, uint64_t display_offse
 void edit_normalize_marks(EditModel& model);
 
 // What a text box owns of the model: the state as it was at the view build.
-struct EditStateSnapshot {
+struct EditStateSnapshot : EditContent {
   EditStateSnapshot() = default;
   EditStateSnapshot(const EditStateSnapshot&) = default;
   EditStateSnapshot(EditStateSnapshot&&) = default;
@@ -162,12 +167,6 @@ struct EditStateSnapshot {
   // A secure field's text and composition are wiped, not just freed.
   ~EditStateSnapshot();
 
-  std::string text;
-  uint64_t anchor = 0, caret = 0;
-  std::optional<EditComposition> composition;
-  std::vector<EditMark> marks;
-  std::vector<uint16_t> line_kinds;
-  std::vector<uint32_t> continued_lines;
   bool secure = false;
   bool revealed = false;
   bool single_line = false;

@@ -169,7 +169,8 @@ void clipboard_worker_main(kiv::Receiver<ClipboardRequest> requests,
                    },
                    [&](PrimaryRead& read) {
                      ClipboardReply reply{std::move(read.target), {}};
-                     reply.contents.text = handle->read_primary_text().value_or("");
+                     std::optional<std::string> text = handle->read_primary_text();
+                     take_text(text, reply.contents.text);
                      if (read.reply.send(std::move(reply)) && read.wake) read.wake();
                    },
                },

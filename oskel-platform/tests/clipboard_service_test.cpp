@@ -173,6 +173,49 @@ TEST_F(ServiceOnX11, PastesCleanedHtmlAndNothingForAnEmptyClipboard) {
   EXPECT_FALSE(pasted->contents.own_copy);
 }
 
+// What a middle-button paste reads: the PRIMARY selection as plain text,
+// whoever selected it last, short or long; nothing selected reads as empty.
+TEST_F(ServiceOnX11, PrimarySelectionIsWrittenAndReadAsPlainText) {
+  auto read_primary = [&](std::uint64_t id) -> std::optional<ClipboardReply> {
+    auto [sender, receiver] = kiv::make_channel<ClipboardReply>();
+    m_service.send(PrimaryRead{sender, CallbackTarget{id}, [] {}});
+    auto reply = receiver.recv_for(kPatience);
+    if (!reply) return std::nullopt;
+    return std::move(*reply);
+  };
+  auto nothing = read_primary(1);
+  ASSERT_TRUE(nothing);
+  EXPECT_EQ(nothing->contents.text, "");
+
+  m_service.send(PrimaryWrite{"selected words"});
+  settle();
+  EXPECT_EQ(testkit::run_x11_tool(m_server->display(), "xclip", {"-o", "-selection", "primary"}),
+            "selected words");
+
+  for (const std::string& text : {std::string("short"), std::string(100'000, 'p') + "!"}) {
+    auto file = m_files.write("primary" + std::to_string(text.size()), text);
+    kiv::SpawnOptions options;
+    options.program = "xclip";
+    options.arguments = {"-quiet", "-selection", "primary", "-i", file.string()};
+    options.stdout_mode = kiv::StdioMode::null;
+    options.stderr_mode = kiv::StdioMode::null;
+    auto child = kiv::ChildProcess::spawn(options);
+    ASSERT_TRUE(child) << child.error().message;
+    m_xclips.push_back(std::move(*child));
+    // xclip takes the selection a moment after it starts.
+    std::optional<ClipboardReply> reply;
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
+      reply = read_primary(2);
+      if (reply && reply->contents.text == text) break;
+      std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(std::get<CallbackTarget>(reply->target).id, 2u);
+    EXPECT_TRUE(reply->contents.text == text) << reply->contents.text.size();
+  }
+}
+
 TEST_F(ServiceOnX11, KnowsItsOwnCopyByItsPills) {
   ClipboardContents copy = text_contents("hi Anna");
   copy.html = "<p>hi <span data-pill=\"user:7\">Anna</span></p>";

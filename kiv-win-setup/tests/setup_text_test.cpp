@@ -118,3 +118,48 @@ TEST(PermissionWindow, TheHeadingSaysWhereToAllowThePermission) {
 }
 
 }  // namespace
+
+namespace {
+
+const oskel::Element* find_keyed(const oskel::Element& element, std::string_view key) {
+  if (element.key_text && *element.key_text == key) return &element;
+  if (const auto* shared = element.shared_children.get())
+    for (const oskel::Element& child : *shared)
+      if (const oskel::Element* found = find_keyed(child, key)) return found;
+  for (const oskel::Element& child : element.children)
+    if (const oskel::Element* found = find_keyed(child, key)) return found;
+  return nullptr;
+}
+
+// Only a program inside a folder named like an app bundle has something to
+// drag; a development build inside one also says what the drag carries.
+TEST(PermissionWindow, TheTileIsDraggableOnlyFromABundleAndTheDevNoteNeedsBoth) {
+  const struct {
+    std::optional<std::filesystem::path> bundle;
+    bool dev;
+    bool draggable;
+    bool note;
+  } cases[] = {{std::nullopt, false, false, false},
+               {std::nullopt, true, false, false},
+               {"/opt/Kiv.app", false, true, false},
+               {"/opt/Kiv.app", true, true, true}};
+  for (const auto& c : cases) {
+    kiv::setup::PermissionWindowState state;
+    state.shown_kind = kiv::core::PermissionKind::screen;
+    state.bundle_path = c.bundle;
+    state.dev_build = c.dev;
+    const oskel::Element view = kiv::setup::permission_window_view(state, false);
+    const oskel::Element* tile = find_keyed(view, "grant-tile");
+    ASSERT_NE(tile, nullptr);
+    const bool draggable = tile->props && tile->props->drag_out;
+    EXPECT_EQ(draggable, c.draggable);
+    EXPECT_EQ(tile->opacity_value < 1.0f, !c.draggable);
+    if (draggable) {
+      oskel::StateAccess access;
+      EXPECT_EQ(tile->props->drag_out(access), "/opt/Kiv.app");
+    }
+    EXPECT_EQ(find_keyed(view, "grant-dev-note") != nullptr, c.note);
+  }
+}
+
+}  // namespace

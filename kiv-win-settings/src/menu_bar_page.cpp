@@ -23,9 +23,9 @@ void toggle_setting(SettingsWindowState& state, bool was_on) {
 Element tray_glyph(const SettingsWindowState& state, const ui::Palette& p, std::string_view style,
                    bool selected) {
   if (!state.image_pool) return Element().key("glyph").size(16, 16);
-  const std::string svg = tray_glyph_svg(style, tray_glyph_colour(p, selected));
-  return image_element(state.image_pool->named_svg(
-                           std::string(style) + tray_glyph_colour(p, selected), svg, 16),
+  const std::string colour = tray_glyph_colour(p, selected);
+  return image_element(state.image_pool->named_svg(std::string(style) + colour,
+                                                   tray_glyph_svg(style, colour), 16),
                        16, 16)
       .key("glyph");
 }

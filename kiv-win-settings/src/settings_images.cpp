@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/html_escape.h"
 #include "kiv-icon/program_icon.h"
 #include "kiv-speech/providers/provider_catalog.h"
 #include "kiv-win-settings/provider_actions.h"
@@ -23,21 +24,6 @@ std::string mark_of(std::string_view id, const speech::ProviderInfo* provider) {
                      first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first);
 }
 
-std::string escaped(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    if (c == '<')
-      out += "&lt;";
-    else if (c == '>')
-      out += "&gt;";
-    else if (c == '&')
-      out += "&amp;";
-    else
-      out += c;
-  }
-  return out;
-}
-
 }  // namespace
 
 ImageRef ImagePool::named_svg(std::string_view name, const std::string& svg, float points) {
@@ -56,13 +42,15 @@ std::string provider_logo_svg(std::string_view id) {
     if (const auto parsed = provider_color_code(provider->color)) code = *parsed & 0xFFFFFF;
   char colour[8];
   std::snprintf(colour, sizeof colour, "#%06x", code);
-  return std::string(
-             "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\" "
-             "viewBox=\"0 0 64 64\"><rect width=\"64\" height=\"64\" rx=\"17\" fill=\"") +
-         colour +
-         "\"/><text x=\"32\" y=\"43\" text-anchor=\"middle\" font-family=\"Inter, DejaVu Sans, "
-         "sans-serif\" font-weight=\"700\" font-size=\"28\" fill=\"#ffffff\">" +
-         escaped(mark_of(id, provider)) + "</text></svg>";
+  std::string svg =
+      std::string(
+          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\" "
+          "viewBox=\"0 0 64 64\"><rect width=\"64\" height=\"64\" rx=\"17\" fill=\"") +
+      colour +
+      "\"/><text x=\"32\" y=\"43\" text-anchor=\"middle\" font-family=\"Inter, DejaVu Sans, "
+      "sans-serif\" font-weight=\"700\" font-size=\"28\" fill=\"#ffffff\">";
+  html_escape(mark_of(id, provider), svg);
+  return svg + "</text></svg>";
 }
 
 void load_provider_logos(ProviderLogos& logos, ImagePool& pool) {

@@ -1,14 +1,10 @@
 #include "kiv-win-settings/vault_actions.h"
 
-#include <cstdlib>
-
 #include "base/utf8.h"
 #include "json/json.h"
 #include "kiv-shell/desktop_open.h"
 #include "kiv-win-settings/settings_jobs.h"
 #include "kiv-win-settings/settings_logic.h"
-#include "kiv_unicode/properties.h"
-#include "kiv_unicode/trim.h"
 
 namespace kiv::settings_window {
 
@@ -78,18 +74,13 @@ void vault_folder_chosen(SettingsWindowState& state, const oskel::FileDialogResu
 void vault_path_typed(SettingsWindowState& state) {
   const auto found = state.field_models.find(kVaultPathField);
   if (found == state.field_models.end()) return;
-  std::string path(unicode::trim(found->second.text, &unicode::is_white_space));
-  if (path == "~" || path.starts_with("~/")) {
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) return;
-    path = std::string(home) + path.substr(1);
-  }
-  if (!path.starts_with('/')) return;
+  std::optional<std::string> path = core::typed_vault_path(found->second.text);
+  if (!path) return;
   state.folder_chooser_error.reset();
   state.field_models.erase(found);
-  if (path == state.settings.vault_path) return;
+  if (*path == state.settings.vault_path) return;
   core::Settings edited = state.settings;
-  edited.vault_path = std::move(path);
+  edited.vault_path = std::move(*path);
   commit_settings(state, std::move(edited));
 }
 

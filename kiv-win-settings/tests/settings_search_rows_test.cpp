@@ -6,20 +6,12 @@
 #include "kiv-win-settings/settings_logic.h"
 #include "kiv-win-settings/settings_view.h"
 #include "oskel-runtime/window_requests.h"
+#include "testkit_elements/find_keyed.h"
 
 namespace kiv::settings_window {
 namespace {
 
-// The element keyed `key`, depth first.
-const oskel::Element* find_keyed(const oskel::Element& element, std::string_view key) {
-  if (element.key_text && *element.key_text == key) return &element;
-  if (const auto* shared = element.shared_children.get())
-    for (const oskel::Element& child : *shared)
-      if (const oskel::Element* found = find_keyed(child, key)) return found;
-  for (const oskel::Element& child : element.children)
-    if (const oskel::Element* found = find_keyed(child, key)) return found;
-  return nullptr;
-}
+using testkit::find_keyed;
 
 TEST(SettingsSearchRows, EveryHitOpensItsPageOnATintedRow) {
   SettingsWindowState state = new_settings_state(core::Settings{}, {});

@@ -1,6 +1,5 @@
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 
 #include "kiv-icon/program_icon.h"
 #include "kiv-ui/element_style.h"
@@ -11,8 +10,6 @@
 #include "kiv-win-setup/scheme_preview.h"
 #include "kiv-win-setup/setup_text.h"
 #include "kiv-win-setup/setup_widgets.h"
-#include "kiv_unicode/properties.h"
-#include "kiv_unicode/trim.h"
 #include "oskel-runtime/window_requests.h"
 #include "oskel/edit_binding.h"
 
@@ -85,16 +82,11 @@ void on_vault_folder_chosen(OnboardState& state, const oskel::FileDialogResult& 
 }
 
 void on_vault_path_typed(OnboardState& state) {
-  std::string path(unicode::trim(state.vault_path_entry.text, &unicode::is_white_space));
-  if (path == "~" || path.starts_with("~/")) {
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) return;
-    path = std::string(home) + path.substr(1);
-  }
-  if (!path.starts_with('/')) return;
+  std::optional<std::string> path = core::typed_vault_path(state.vault_path_entry.text);
+  if (!path) return;
   state.folder_chooser_error.reset();
-  if (path == state.settings.vault_path) return;
-  state.settings.vault_path = std::move(path);
+  if (*path == state.settings.vault_path) return;
+  state.settings.vault_path = std::move(*path);
   commit_settings(state);
 }
 

@@ -9,6 +9,7 @@
 #include "kiv-win-setup/permission_window.h"
 #include "kiv-win-setup/scheme_preview.h"
 #include "kiv-win-setup/setup_text.h"
+#include "testkit_elements/find_keyed.h"
 
 namespace {
 
@@ -121,15 +122,7 @@ TEST(PermissionWindow, TheHeadingSaysWhereToAllowThePermission) {
 
 namespace {
 
-const oskel::Element* find_keyed(const oskel::Element& element, std::string_view key) {
-  if (element.key_text && *element.key_text == key) return &element;
-  if (const auto* shared = element.shared_children.get())
-    for (const oskel::Element& child : *shared)
-      if (const oskel::Element* found = find_keyed(child, key)) return found;
-  for (const oskel::Element& child : element.children)
-    if (const oskel::Element* found = find_keyed(child, key)) return found;
-  return nullptr;
-}
+using kiv::testkit::find_keyed;
 
 // Only a program inside a folder named like an app bundle has something to
 // drag; a development build inside one also says what the drag carries.

@@ -155,7 +155,9 @@ TEST(KivWindowHints, TheQuickNoteAndTheReminderFloatWithoutTitleBarsWhereTheyBel
     geometry = desktop.tool("xwininfo", {"-id", std::to_string(reminder)});
     const int width = geometry_value(geometry, "Width");
     const int x = geometry_value(geometry, "Absolute upper-left X");
-    return width > 0 && std::abs(x - (1280 - width) / 2) <= 1 &&
+    // Centred for the size it was shown at; its content may trim it a
+    // little afterwards, which keeps its place.
+    return width > 0 && std::abs(x - (1280 - width) / 2) <= 3 &&
            geometry_value(geometry, "Absolute upper-left Y") == 0;
   })) << geometry;
 }
@@ -177,25 +179,27 @@ TEST(KivWindowHints, TheMainWindowShowsItsContentAgainAfterAnotherWindowCoveredI
   KivDesktop desktop(false);
   const uint32_t id = desktop.main_window();
   ASSERT_NE(id, 0u);
-  const std::string geometry = desktop.tool("xwininfo", {"-id", std::to_string(id)});
+  // The list's rows, away from the search field's caret.
+  const std::array<int, 4> area{20, 160, 300, 320};
+  // Settled: the window keeps its place and two captures in a row agree.
+  std::optional<WindowPixels> before;
+  std::string geometry;
+  ASSERT_TRUE(eventually([&] {
+    auto now = kiv::testkit::capture_window(desktop.display(), id);
+    const std::string where = desktop.tool("xwininfo", {"-id", std::to_string(id)});
+    if (!now) return false;
+    const bool settled = before && where == geometry && differing(*before, *now, area) == 0;
+    before = std::move(*now);
+    geometry = where;
+    return settled;
+  }));
   const int left = geometry_value(geometry, "Absolute upper-left X");
   const int top = geometry_value(geometry, "Absolute upper-left Y");
   ASSERT_GE(left, 0);
-  // The list's rows, away from the search field's caret.
-  const std::array<int, 4> area{20, 160, 300, 320};
-  // Settled: two captures in a row agree there.
-  std::optional<WindowPixels> before;
-  ASSERT_TRUE(eventually([&] {
-    auto now = kiv::testkit::capture_window(desktop.display(), id);
-    if (!now) return false;
-    const bool settled = before && differing(*before, *now, area) == 0;
-    before = std::move(*now);
-    return settled;
-  }));
   auto cover = kiv::ChildProcess::spawn(
       {"/usr/bin/env",
        {"DISPLAY=" + desktop.display(), "xmessage", "-geometry",
-        "280x160+" + std::to_string(left + 20) + "+" + std::to_string(top + 160), "-bg", "white",
+        "280x160+" + std::to_string(left + 20) + "+" + std::to_string(top + 160), "-bg", "magenta",
         "a window over kiv"}});
   ASSERT_TRUE(cover) << cover.error().message;
   ASSERT_TRUE(eventually([&] {

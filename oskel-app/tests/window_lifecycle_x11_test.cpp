@@ -284,9 +284,10 @@ TEST_F(WindowLifecycle, AnUncoveredWindowIsDrawnAgainWithoutAChangeOfItsOwn) {
       return true;
     }));
     // Another program's window over the card, then gone.
-    auto cover = kiv::ChildProcess::spawn({"/usr/bin/env",
-                                           {"DISPLAY=" + display(), "xmessage", "-geometry",
-                                            "240x160+80+70", "-bg", "white", "covering the card"}});
+    auto cover =
+        kiv::ChildProcess::spawn({"/usr/bin/env",
+                                  {"DISPLAY=" + display(), "xmessage", "-geometry", "240x160+80+70",
+                                   "-bg", "magenta", "covering the card"}});
     ASSERT_TRUE(cover) << cover.error().message;
     const std::array<int, 4> area{80, 70, 320, 230};
     ASSERT_TRUE(eventually([&] {

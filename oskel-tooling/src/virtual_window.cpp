@@ -394,7 +394,8 @@ void VirtualWindow::render(const std::shared_ptr<gpu::Device>& device,
                            interval,   step_ms,      *m_frames,
                            *m_renderer};
     m_spec.desktop_hook->render(frame);
-    device->queue().submit(encoder->finish());
+    // Through the renderer, which sends what the hook had it stage first.
+    m_renderer->submit_frame(std::move(encoder));
     return;
   }
   if (WindowRuntimeCore* core = m_frames->runtime_core()) m_renderer->upload_images(core->images);

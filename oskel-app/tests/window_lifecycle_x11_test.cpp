@@ -254,6 +254,55 @@ TEST_F(WindowLifecycle, HidingAnswersTheOpenMenuAsCancelledAndShowingBringsTheWi
   EXPECT_EQ(result, std::nullopt);
 }
 
+// The window's pixels once two captures in a row agree.
+std::optional<WindowPixels> settled_capture(const std::string& display, uint32_t id) {
+  std::optional<WindowPixels> last;
+  std::optional<WindowPixels> settled;
+  eventually([&] {
+    auto now = capture_window(display, id);
+    if (!now) return false;
+    if (last && last->rgba == now->rgba) settled = *now;
+    last = std::move(*now);
+    return settled.has_value();
+  });
+  return settled;
+}
+
+TEST_F(WindowLifecycle, AWindowThatLetsGoOfItsRendererOnHideShowsTheSameTextAgain) {
+  ProbeWindow probe{.key = "released", .title = "Released", .size = {320, 240}};
+  probe.release_on_hide = true;
+  probe.options.position = kiv::window::PhysicalPosition{0, 0};
+  probe.make_frames = [] { return test::text_card_frames(); };
+  auto result = run({probe}, [&] {
+    const uint32_t first = window_id("Released");
+    ASSERT_TRUE(eventually([&] { return viewable(first); }));
+    const auto before = settled_capture(display(), first);
+    ASSERT_TRUE(before);
+    probe.app->hide();
+    // The OS window itself goes.
+    EXPECT_TRUE(eventually([&] { return !viewable(first); }));
+    probe.app->show();
+    uint32_t again = 0;
+    ASSERT_TRUE(eventually([&] {
+      const std::string found =
+          tool("xdotool", {"search", "--onlyvisible", "--name", "^Released$"});
+      if (found.empty()) return false;
+      again = static_cast<uint32_t>(std::stoul(found));
+      return viewable(again);
+    }));
+    EXPECT_NE(again, first) << "the hidden window was kept";
+    // Its text comes from glyph pages uploaded afresh to the new renderer.
+    std::optional<WindowPixels> after;
+    EXPECT_TRUE(eventually([&] {
+      after = settled_capture(display(), again);
+      return after && after->rgba == before->rgba;
+    }));
+    if (after) test::write_png("released_window.png", after->width, after->height, after->rgba);
+    ASSERT_TRUE(send_delete_window(display(), again));
+  });
+  EXPECT_EQ(result, std::nullopt);
+}
+
 // How many pixels of `area` (left, top, right, bottom) differ.
 std::size_t differing(const WindowPixels& a, const WindowPixels& b, std::array<int, 4> area) {
   if (a.width != b.width || a.height != b.height) return SIZE_MAX;

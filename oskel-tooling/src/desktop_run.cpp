@@ -241,7 +241,9 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
   const auto gpu_start = Clock::now();
   auto instance = make_gpu_instance();
   if (!instance) exit_with_message("GPU: " + instance.error().message);
-  auto choice = choose_gpu(**instance, nullptr, {}, false);
+  FeatureWords wanted{};
+  for (const auto& window : windows) wanted = combine_features(wanted, window->gpu_features());
+  auto choice = choose_gpu(**instance, nullptr, features_of(wanted), false);
   if (!choice) exit_with_message("GPU: " + choice.error().message);
   std::shared_ptr<gpu::Device> device = choice->device;
   const std::uint32_t max = device->limits().max_texture_dimension_2d;
@@ -343,6 +345,7 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
       if (!ticked) break;
     }
 
+    const double step_ms = ms_since(frame_start);
     std::vector<CompositeDraw> draws;
     for (std::size_t index : desktop.stack) {
       VirtualWindow& window = *windows[index];
@@ -352,7 +355,7 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
       const std::uint32_t h = std::max(to_pixels(frame.height, scale), 1u);
       if (w > max || h > max) exit_with_message(window_size_message(window.key(), w, h, max));
       const DesktopWindowGpu& target = composite.window(index, w, h, scale);
-      window.render(device, target);
+      window.render(device, target, interval, step_ms);
       const std::array<float, 2> at = snapped_origin(desktop, index);
       const bool key = desktop.focused && desktop.key == index;
       composite.write_uniform(index,
@@ -438,6 +441,9 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
                desktop_summary_line(
                    {desktop.windows.size(), plan->last_frame + 1, wall_seconds, gpu_init_ms, mean})
                    .c_str());
+  for (const auto& window : windows) {
+    if (auto line = window->hook_report(*device)) std::fprintf(stderr, "%s\n", line->c_str());
+  }
 }
 
 }  // namespace oskel

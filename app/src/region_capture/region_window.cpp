@@ -237,6 +237,9 @@ oskel::WindowSlot region_window_slot(HostSender host, WindowLink annotate) {
   slot.spec.close_needs_shown = true;
   slot.spec.keeps_app_running = false;
   slot.options.visible = false;
+  // The overlay covers the output it was opened on, above everything.
+  slot.options.undecorated = true;
+  slot.options.always_on_top = true;
   slot.handle = std::make_shared<oskel::WindowHandle>();
   std::shared_ptr<oskel::WindowAppHandle> self = slot.spec.app;
   slot.spec.make_frames = [host, annotate, self]() -> std::unique_ptr<oskel::WindowFrames> {

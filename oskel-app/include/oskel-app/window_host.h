@@ -83,6 +83,18 @@ class WindowHost final : public AnyHost {
   void show(kiv::window::EventLoop& loop, bool activate);
   void hide();
   void close_window(kiv::window::EventLoop& loop);
+  // The specification's close hook, then the platform requests it left.
+  void run_close_callback();
+  // Pop-up menus and file dialogs, pending or open, answered as cancelled.
+  void cancel_popups_and_dialogs();
+  // A window that stops presenting: no frame is waited for or planned.
+  void reset_pacing();
+  // The runtime hears that the pointer left and loses what it held, and
+  // file drags gathered so far are dropped.
+  void release_pointer();
+  // The runtime's focus loss as the OS reports it, without the
+  // application's focus hook (a hide, not the user, took the focus).
+  void lose_focus_quietly();
   void settle_window(kiv::window::EventLoop& loop);
   void create_window(kiv::window::EventLoop& loop, std::optional<std::string> token, bool active);
   void show_now();
@@ -189,6 +201,8 @@ class WindowHost final : public AnyHost {
   std::optional<Instant> m_frame_input;
   // When the window last became the active one (monotonic nanoseconds).
   std::optional<std::uint64_t> m_focus_stamp;
+  // The last time a shown window was hidden (hide_stamp.h).
+  std::optional<std::uint64_t> m_hide_stamp;
   std::optional<Instant> m_frame_deadline;
   std::optional<Instant> m_next_tick;  // an animating window's next frame
   Duration m_retry_backoff = kRetryBackoff;

@@ -208,6 +208,8 @@ struct WindowRequests {
   std::optional<bool> linear_surface;
   std::optional<WindowSizeRequest> size;
   WindowDismissal dismissal = WindowDismissal::none;
+  // Minimise the window (a decorated one whose title bar offers it).
+  bool minimize = false;
 
   // Flags and the rest.
   bool forget_sensitive_copy = false;

@@ -89,6 +89,7 @@ void merge_window_requests(WindowRequests& dst, WindowRequests src) {
   dst.frame_flag_a |= src.frame_flag_a;
   dst.frame_flag_b |= src.frame_flag_b;
   dst.frame_flag_c |= src.frame_flag_c;
+  dst.minimize |= src.minimize;
   merge_text_input_state(dst.text_input_state, src.text_input_state);
   if (src.forget_sensitive_copy) {
     dst.clipboard_write.reset();

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "base/child_process.h"
+#include "testkit_software_gpu/software_gpu.h"
 #include "testkit_temp_folder/temp_folder.h"
 #include "x11_testkit/damage_watch.h"
 #include "x11_testkit/window_tools.h"
@@ -102,9 +103,7 @@ struct RunningKiv {
 
 // Kiv on its own Xvfb with a vault of `notes` notes, its main window shown.
 void start_kiv(RunningKiv& run, int notes) {
-  const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
-  if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
-  setenv("LP_NUM_THREADS", "2", 0);
+  kiv::testkit::use_software_gpu();
   unsetenv("WAYLAND_DISPLAY");
   auto server = kiv::testkit::XvfbServer::start("1280x800x24");
   ASSERT_TRUE(server) << server.error().message;
@@ -164,9 +163,7 @@ TEST(KivQuiet, ATypedKeyPresentsOneFrameInTheComposerAndTheNoteEditor) {
 }
 
 TEST(KivQuiet, IdleWindowsPresentNoFrameAfterTypingANoteAndTheSettings) {
-  const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
-  if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
-  setenv("LP_NUM_THREADS", "2", 0);
+  kiv::testkit::use_software_gpu();
   unsetenv("WAYLAND_DISPLAY");
   auto server = kiv::testkit::XvfbServer::start("1280x800x24");
   ASSERT_TRUE(server) << server.error().message;

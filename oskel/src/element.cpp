@@ -370,6 +370,11 @@ Element&& Element::wrap() && {
   return std::move(*this);
 }
 
+Element&& Element::text_align(TextAlign align) && {
+  if (text) element_text_make_mut(text).align = align;
+  return std::move(*this);
+}
+
 Element&& Element::color(Color c) && {
   if (text) element_text_make_mut(text).color = c;
   if (extras && extras->icon) extras_make_mut(extras).icon_tint = c;
@@ -405,7 +410,7 @@ Element&& Element::single_line() && {
   return std::move(*this);
 }
 
-Element&& Element::truncate(uint8_t mode) && {
+Element&& Element::truncate(TruncateAt at) && {
   if (edit_binding) return std::move(*this);  // editable text is never truncated
   if (text) {
     ElementText& t = element_text_make_mut(text);
@@ -414,7 +419,7 @@ Element&& Element::truncate(uint8_t mode) && {
     t.truncate = true;
     t.truncate_fade = false;
     t.max_lines = 0;
-    t.truncate_mode = mode;
+    t.truncate_mode = static_cast<uint8_t>(at);
   }
   layout_set_flex_shrink(style, 1.0f);
   layout_set_size(style, kMinWidth, 0.0f);
@@ -423,7 +428,7 @@ Element&& Element::truncate(uint8_t mode) && {
 
 Element&& Element::truncate_fade() && {
   if (edit_binding || !text) return std::move(*this);
-  std::move(*this).truncate(0);
+  std::move(*this).truncate();
   element_text_make_mut(text).truncate_fade = true;
   return std::move(*this);
 }
@@ -682,7 +687,7 @@ Element&& Element::image(ContentBinding content) && {
   return std::move(*this).image_fit(std::move(content), kImageFitDefault);
 }
 
-Element&& Element::image_fit(ContentBinding content, uint8_t fit) && {
+Element&& Element::image_fit(ContentBinding content, ImageFit fit) && {
   ElementExtras& x = extras_of(*this);
   x.content = std::move(content);
   x.image_fit = fit;

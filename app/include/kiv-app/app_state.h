@@ -44,6 +44,11 @@ class AgentTargetCache;
 
 namespace kiv::app {
 
+// How the note editor shows the note: as it reads, or as its Markdown source.
+enum class EditorMode : std::uint8_t { live = 0, source = 1 };
+// Where the global key sources stand; the tray reads the same numbers.
+enum class KeySourceStatus : std::uint8_t { starting = 0, live = 1, denied = 2, failed = 3 };
+
 using Instant = std::chrono::steady_clock::time_point;
 
 // Defined by the parts that own them.
@@ -154,7 +159,7 @@ struct AppState {
   std::shared_ptr<PaletteState> palette;
   bool cheatsheet_open = false;
   bool show_archive = false;
-  std::uint8_t editor_mode = 0;  // 0 live view, 1 source view
+  EditorMode editor_mode = EditorMode::live;
   std::uint8_t section_picker_open = 0;
   std::uint8_t section_picker_find = 0;
   // The section picker (open while `section_picker_open`): its find field
@@ -235,9 +240,8 @@ struct AppState {
   bool tooling = false;
   i18n::UiLanguage language = i18n::kEnglish;
   std::shared_ptr<VaultJobsHandle> vault_watcher;
-  // The key sources' status as the tray and the status row show it:
-  // 0 starting, 1 live, 2 denied, 3 failed.
-  std::uint8_t tray_state = 0;
+  // The key sources' status as the tray and the status row show it.
+  KeySourceStatus tray_state = KeySourceStatus::starting;
   bool key_flag = false;
 
   std::optional<AppServices> services;

@@ -254,7 +254,7 @@ Color oklch(float l, float c, float h) {
 }
 
 Element memo_area(const AppState& state, const ui::Palette& palette) {
-  const bool source = state.editor_mode == 1;
+  const bool source = state.editor_mode == EditorMode::source;
   oskel::TextStyle style;
   style.font_size = source ? 12.5f : 14.0f;
   style.line_height = source ? 20.0f : 21.0f;
@@ -311,7 +311,7 @@ Element memo_area(const AppState& state, const ui::Palette& palette) {
       .child(std::move(box).padding_left(16).padding_right(16).padding_top(10).padding_bottom(24));
 }
 
-Element mode_button(std::string_view key, std::string label, bool selected, std::uint8_t value,
+Element mode_button(std::string_view key, std::string label, bool selected, EditorMode value,
                     const ui::Palette& palette) {
   Element button =
       Element()
@@ -372,12 +372,12 @@ Element footer(const AppState& state, const core::NoteRecord& note, const ui::Pa
                      .padding(2)
                      .radius(8)
                      .background(palette.fill)
-                     .child(mode_button("mode-live",
-                                        i18n::i18n_translate(state.language, "editor.live"),
-                                        state.editor_mode == 0, 0, palette))
-                     .child(mode_button("mode-source",
-                                        i18n::i18n_translate(state.language, "editor.source"),
-                                        state.editor_mode == 1, 1, palette)));
+                     .child(mode_button(
+                         "mode-live", i18n::i18n_translate(state.language, "editor.live"),
+                         state.editor_mode == EditorMode::live, EditorMode::live, palette))
+                     .child(mode_button(
+                         "mode-source", i18n::i18n_translate(state.language, "editor.source"),
+                         state.editor_mode == EditorMode::source, EditorMode::source, palette)));
   return Element()
       .column()
       .fill_width()

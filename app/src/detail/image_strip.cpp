@@ -79,7 +79,7 @@ Element image_tile(const ImageRef& thumb, float width, const ui::Palette& palett
   return Element()
       .size(width, kTile)
       .radius(kTileRadius)
-      .image_fit(oskel::pixels_content(thumb->pixels()), 1)
+      .image_fit(oskel::pixels_content(thumb->pixels()), oskel::ImageFit::cover)
       .stroke(stroke_colour(palette), 1, 0)
       .cursor(CursorKind::Pointer);
 }

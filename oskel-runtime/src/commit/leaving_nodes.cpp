@@ -18,7 +18,7 @@ void freeze_secure_field(WindowRuntimeCore& runtime, RetainedNode& node) {
   // twelve of a multi-line secret.
   size_t characters = 0;
   for (const char c : model.text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  if (characters > 0 && model.line_mode == 2) characters = 12;
+  if (characters > 0 && model.line_mode_kind() == EditLineMode::multi_line) characters = 12;
   edit_model_clear(model);
   model.revealed = false;
   for (size_t i = 0; i < characters; ++i) model.text += "\u2022";

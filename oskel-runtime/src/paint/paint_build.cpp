@@ -680,12 +680,12 @@ std::array<float, 4> window_clear_color(const WindowRuntimeCore& runtime) {
   return {c[0], c[1], c[2], 1};
 }
 
-std::optional<Vec4> image_fit_rect(const Vec4& rect, float width, float height, uint8_t fit,
+std::optional<Vec4> image_fit_rect(const Vec4& rect, float width, float height, ImageFit fit,
                                    uint8_t align_x, uint8_t align_y) {
-  if (fit == 2 || !(width > 0) || !(height > 0)) return rect;
-  if (fit == 0 && !(rect.z >= 1 && rect.w >= 1)) return std::nullopt;
+  if (fit == ImageFit::fill || !(width > 0) || !(height > 0)) return rect;
+  if (fit == ImageFit::contain && !(rect.z >= 1 && rect.w >= 1)) return std::nullopt;
   const float sx = rect.z / width, sy = rect.w / height;
-  const float s = fit == 0 ? std::min(sx, sy) : std::max(sx, sy);
+  const float s = fit == ImageFit::contain ? std::min(sx, sy) : std::max(sx, sy);
   const float w = width * s, h = height * s;
   const auto place = [](float start, float room, float size, uint8_t align) {
     return start + (room - size) * (align == 0 ? 0.0f : align == 2 ? 1.0f : 0.5f);

@@ -179,10 +179,12 @@ struct Element {
   Element&& font_size(float size) &&;
   Element&& weight(float weight) &&;
   Element&& wrap() &&;
+  // Where the lines of a wrapped text sit; a single line always starts.
+  Element&& text_align(TextAlign align) &&;
   Element&& color(Color c) &&;
   Element&& style_runs(std::vector<StyleRun> runs) &&;
   Element&& single_line() &&;
-  Element&& truncate(uint8_t mode = 0) &&;
+  Element&& truncate(TruncateAt at = TruncateAt::end) &&;
   Element&& truncate_fade() &&;
   // The text can be selected (and copied) with the pointer and select-all.
   Element&& selectable(bool on = true) &&;
@@ -258,7 +260,7 @@ struct Element {
   Element&& cache_root(bool on = true) &&;
   Element&& enter_delay(float delay) &&;
   Element&& image(ContentBinding content) &&;
-  Element&& image_fit(ContentBinding content, uint8_t fit) &&;
+  Element&& image_fit(ContentBinding content, ImageFit fit) &&;
   Element&& shape_content(VectorShape shape) &&;
   Element&& gradient(Gradient g) &&;
 

@@ -45,6 +45,11 @@ struct LiveTextBinding {
 };
 
 // The fields of a text record; ElementText adds the wiping of secure text.
+// Where a wrapped text's lines sit in its box.
+enum class TextAlign : uint8_t { start = 0, center = 1, end = 2 };
+// Which part of a text too wide for its box gives way to the ellipsis.
+enum class TruncateAt : uint8_t { end = 0, middle = 1, start = 2 };
+
 struct ElementTextFields {
   // Content key the commit computes and stores; never taken for secure text.
   bool precomputed_key_valid = false;
@@ -103,8 +108,10 @@ struct ElementTextFields {
   std::optional<CopySource> copy_source;
   bool char_wrap = false;
   uint8_t layout_mode = 0;  // bit 0 set: a line may break between any two clusters
-  uint8_t align = 0;        // 0 start, 1 centre, 2 end
-  uint8_t truncate_mode = 0;
+  TextAlign align = TextAlign::start;
+  uint8_t truncate_mode = 0;  // a TruncateAt
+
+  TruncateAt truncate_at() const { return static_cast<TruncateAt>(truncate_mode); }
   TextTransform transform = TextTransform::None;
 };
 
@@ -200,7 +207,10 @@ struct Stroke {
   bool operator==(const Stroke&) const = default;
 };
 
-inline constexpr uint8_t kImageFitDefault = 2;
+// How an image fills its box: whole inside it, covering it (cut at the
+// edges), or stretched to it.
+enum class ImageFit : uint8_t { contain = 0, cover = 1, fill = 2 };
+inline constexpr ImageFit kImageFitDefault = ImageFit::fill;
 
 // Where an anchored element sits against the element its key names.
 enum class AnchorSide : uint8_t { above = 0, below = 1, left = 2, right = 3 };
@@ -281,7 +291,7 @@ struct ElementExtras {
   bool cache_root = false;  // painted through a cache layer
   float enter_delay = 0;    // seconds
   uint8_t layout_transition_flag = 0;
-  uint8_t image_fit = kImageFitDefault;
+  ImageFit image_fit = kImageFitDefault;
   std::optional<AnchorSpec> anchor;
   // Width over height of the largest box the element keeps inside the room
   // its first layout gives it; 0 = none.

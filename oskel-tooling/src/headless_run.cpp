@@ -7,11 +7,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "oskel-app/posted_closure.h"
@@ -56,7 +58,23 @@ std::uint32_t pixels_from_points(double points, double scale) {
   return static_cast<std::uint32_t>(pixels);
 }
 
+std::optional<std::chrono::nanoseconds> headless_wait(const char* value) {
+  if (!value || !*value) return std::nullopt;
+  char* end = nullptr;
+  const double seconds = std::strtod(value, &end);
+  if (*end != '\0' || !std::isfinite(seconds) || seconds <= 0 || seconds > 1e9) return std::nullopt;
+  const auto wait = std::chrono::nanoseconds(static_cast<std::int64_t>(seconds * 1e9));
+  if (wait.count() == 0) return std::nullopt;
+  return wait;
+}
+
 namespace {
+
+// Sleeps the whole duration, resuming after interruptions.
+void sleep_for_whole(std::chrono::nanoseconds wait) {
+  const auto until = std::chrono::steady_clock::now() + wait;
+  while (std::chrono::steady_clock::now() < until) std::this_thread::sleep_until(until);
+}
 
 void write_tree_file(const std::string& path, const kiv::json::Json& tree) {
   const std::string text = kiv::json::dump_json(tree, 2) + "\n";
@@ -108,6 +126,7 @@ class PostedWork {
 }  // namespace
 
 void run_headless(WindowSpec spec, ToolingOptions options) {
+  if (const auto wait = headless_wait(std::getenv("OSKEL_HEADLESS_WAIT"))) sleep_for_whole(*wait);
   using Clock = std::chrono::steady_clock;
   auto ms_since = [](Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();

@@ -95,6 +95,27 @@ TEST(HeadlessRunRules, NamesAndSizes) {
   EXPECT_EQ(pixels_from_points(1e12, 2), UINT32_MAX);
 }
 
+TEST(HeadlessRunRules, TheStartWaitIsAPositiveNumberOfSeconds) {
+  using std::chrono::nanoseconds;
+  const struct {
+    const char* value;
+    std::optional<nanoseconds> wait;
+  } cases[] = {
+      {nullptr, std::nullopt},
+      {"", std::nullopt},
+      {"0", std::nullopt},
+      {"0.25", nanoseconds(250'000'000)},
+      {"2", nanoseconds(2'000'000'000)},
+      {"soon", std::nullopt},
+      {"1s", std::nullopt},
+      {"-1", std::nullopt},
+      {"nan", std::nullopt},
+      {"inf", std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(headless_wait(c.value), c.wait) << (c.value ? c.value : "(unset)");
+}
+
 TEST(HeadlessRunRules, UnknownSceneEndsTheRunListingTheScenes) {
   ToolingOptions options;
   options.snap = "never.png";

@@ -4,8 +4,10 @@
 // history they would have on screen), and the frames the options ask for are
 // written as PNG files. Two runs with the same options draw the same frames.
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "oskel-app/spawner.h"
@@ -16,6 +18,11 @@ namespace oskel {
 
 // Points to whole pixels: rounded, halves away from zero, saturated into u32.
 std::uint32_t pixels_from_points(double points, double scale);
+
+// How long a run waits before anything else (OSKEL_HEADLESS_WAIT, decimal
+// seconds, so a tool can attach first): none when unset, zero, negative or
+// not a finite number.
+std::optional<std::chrono::nanoseconds> headless_wait(const char* value);
 
 // Runs to completion; input and output errors end the program through
 // `exit_with_message`.

@@ -138,6 +138,8 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
     std::fflush(stdout);
     return;
   }
+  // The window's own closing report, taken before the spec is spent.
+  const auto report_hook = std::move(spec.headless_report);
   const RunScript script = load_run_script(options);
   const FramePlan& plan = script.plan;
   const DisplayList displays = script_placement(options, script.json ? &*script.json : nullptr);
@@ -352,8 +354,9 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
   steps.after_frame = [&](std::uint64_t i, double, double cpu_ms, bool) {
     if (WindowRuntimeCore* core = runtime.runtime_core())
       interactions.finish_interaction_at_present(*core, update_ended, Clock::now());
-    if (gate) gate->after_frame(runtime);
     timings.add_frame(i, cpu_ms, window_drew);
+    if (report_hook) target->device()->poll(true);
+    if (gate) gate->after_frame(runtime);
   };
   steps.first_pixels_line = [&](const FirstPixelTimes& times) {
     first_pixels.headless_ms = times.since_start_ms;
@@ -378,6 +381,9 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
                        .wall_seconds = std::nullopt};
     if (plan.frame_count != 0) figures.wall_seconds = wall_seconds;
     std::fputs(statistics_lines(timings, figures).c_str(), stderr);
+    if (!report_hook) return;
+    if (const std::optional<std::string> text = report_hook(runtime))
+      std::fprintf(stderr, "%s\n", text->c_str());
   };
   run_frames(options, script,
              {.device = target->device(),

@@ -86,6 +86,29 @@ TEST_F(HeadlessRun, DumpsNumberedFramesFromTheStartFrame) {
   EXPECT_EQ(third->at(9, 2)[0], 255);
 }
 
+// The window's own report closes the run, after the statistics, from the
+// state the window ended in.
+TEST_F(HeadlessRun, TheWindowsReportComesLastFromItsFinalState) {
+  ToolingOptions options;
+  options.snap = (folder.path() / "snap.png").string();
+  options.at = 0.05;
+  options.scale = 1;
+  WindowSpec spec = square_window();
+  int instances_at_end = 0;
+  spec.headless_report = [&](WindowFrames& runtime) -> std::optional<std::string> {
+    instances_at_end = static_cast<int>(runtime.paint_list().instances.size());
+    return "square report";
+  };
+  ::testing::internal::CaptureStderr();
+  run_headless(std::move(spec), options);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(instances_at_end, 1);
+  const auto at = err.rfind("square report\n");
+  ASSERT_NE(at, std::string::npos) << err;
+  EXPECT_EQ(at + std::string("square report\n").size(), err.size()) << err;
+  EXPECT_LT(err.find("oskel: animating frames"), at) << err;
+}
+
 TEST(HeadlessRunRules, NamesAndSizes) {
   EXPECT_EQ(frame_file_name(0), "frame_0000.png");
   EXPECT_EQ(frame_file_name(10000), "frame_10000.png");

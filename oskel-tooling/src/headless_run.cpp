@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "oskel-app/posted_closure.h"
@@ -48,6 +49,7 @@
 #include "oskel-tooling/trace_elements.h"
 #include "oskel-tooling/tree_dump.h"
 #include "oskel-tooling/video_writer.h"
+#include "oskel-tooling/window_rect_transition.h"
 
 namespace oskel {
 
@@ -69,6 +71,9 @@ std::optional<std::chrono::nanoseconds> headless_wait(const char* value) {
 }
 
 namespace {
+
+// An application's animated resize, as the windowed host moves it.
+constexpr SpringSpec kApplicationResizeSpring{.duration = 0.3f, .bounce = 0};
 
 // Sleeps the whole duration, resuming after interruptions.
 void sleep_for_whole(std::chrono::nanoseconds wait) {
@@ -125,7 +130,7 @@ class PostedWork {
 
 }  // namespace
 
-void run_headless(WindowSpec spec, ToolingOptions options) {
+void run_headless(WindowSpec spec, ToolingOptions options, std::shared_ptr<WindowHandle> handle) {
   if (const auto wait = headless_wait(std::getenv("OSKEL_HEADLESS_WAIT"))) sleep_for_whole(*wait);
   using Clock = std::chrono::steady_clock;
   auto ms_since = [](Clock::time_point start) {
@@ -228,6 +233,33 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
   if (options.pointer) replay.keep_ripples();
   // Slow interactions go to the trace collector while export is on.
   InteractionFeed interactions(options.window.value_or(spec.title));
+  // The application's resize along a spring, while it moves.
+  std::optional<WindowRectTransition> resizing;
+  auto follow_resizes = [&](double t) {
+    // The size the script's resizes left, or the last one applied here.
+    const std::array<float, 2> size = replay.size();
+    if (handle) {
+      for (const WakeEvent& message : handle->take_messages()) {
+        const auto* resize = std::get_if<ResizeRequest>(&message.payload);
+        if (!resize || !resize->size) continue;
+        const std::optional<SpringSpec> spring =
+            resize->animate ? std::optional(kApplicationResizeSpring) : std::nullopt;
+        resizing = start_window_rect_transition(
+            resizing, spring, {origin[0], origin[1], size[0], size[1]},
+            {origin[0], origin[1], (*resize->size)[0], (*resize->size)[1]}, t);
+      }
+    }
+    if (!resizing) return;
+    const WindowRectSample at = window_rect_transition_at(*resizing, t);
+    // Whole pixels at the run's scale, as an OS window would be.
+    const std::array<float, 2> now{std::max(std::round(at.values[2] * scale), 1.0f) / scale,
+                                   std::max(std::round(at.values[3] * scale), 1.0f) / scale};
+    if (now != size) {
+      runtime.window_resized(scale, now[0], now[1]);
+      replay.set_size(now);
+    }
+    if (t >= resizing->end_time) resizing.reset();
+  };
   bool wants_frame = true;
   bool window_drew = true;
   Clock::time_point update_ended;
@@ -252,6 +284,7 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
     interactions.frame_started();
     replay.apply_due(t, runtime);
     run_closures();
+    follow_resizes(t);
     // No frame instant: the window's clock stays the virtual one, so ticks,
     // wakes and stories see the run's time rather than the machine's.
     // Whether a window on screen would have drawn this frame.

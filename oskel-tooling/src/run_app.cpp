@@ -100,7 +100,8 @@ std::optional<std::string> run_app_headless(std::vector<std::unique_ptr<WindowSp
     };
     return run_windowed(std::move(setup), std::move(*own), std::move(launch_tokens));
   }
-  run_headless(spawner->take_spec(), std::move(*own));
+  std::shared_ptr<WindowHandle> handle = spawner->take_handle();
+  run_headless(spawner->take_spec(), std::move(*own), std::move(handle));
   return std::nullopt;
 }
 

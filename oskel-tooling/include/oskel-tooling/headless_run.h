@@ -7,11 +7,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "oskel-app/spawner.h"
 #include "oskel-app/tooling_options.h"
+#include "oskel-app/window_handle.h"
 #include "oskel-app/window_spec.h"
 
 namespace oskel {
@@ -25,7 +27,10 @@ std::uint32_t pixels_from_points(double points, double scale);
 std::optional<std::chrono::nanoseconds> headless_wait(const char* value);
 
 // Runs to completion; input and output errors end the program through
-// `exit_with_message`.
-void run_headless(WindowSpec spec, ToolingOptions options);
+// `exit_with_message`. The application's resizes through `handle` (the one
+// its code kept to the window, if any) move the window's size, at once or
+// along a spring.
+void run_headless(WindowSpec spec, ToolingOptions options,
+                  std::shared_ptr<WindowHandle> handle = nullptr);
 
 }  // namespace oskel

@@ -30,9 +30,9 @@
 
 namespace oskel {
 
-// What the runner gives the host besides the runtime.
 class PresentFeedback;
 
+// What the runner gives the host besides the runtime.
 struct HostSetup {
   std::string key;
   WindowSpec spec;  // its `make_frames` already used

@@ -852,7 +852,8 @@ void WindowHost::open_trace(Instant start) {
       m_frame_trace->attach_presents(
           [feedback = std::weak_ptr(m_present_feedback)](std::vector<gpu::PresentedImage>& out) {
             if (auto known = feedback.lock()) known->collect(out);
-          });
+          },
+          m_trace_start);
     }
     return;
   }

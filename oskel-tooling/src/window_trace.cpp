@@ -31,10 +31,11 @@ class WindowMotionTrace final : public FrameTrace {
   explicit WindowMotionTrace(MotionTraceWriter writer) : m_writer(std::move(writer)) {}
   ~WindowMotionTrace() override { finish_motion_trace(m_writer); }
 
-  void attach_presents(PresentCollector collect) override {
+  void attach_presents(PresentCollector collect,
+                       std::chrono::steady_clock::time_point origin) override {
     if (!collect) return;
     m_writer.present.emplace();
-    m_writer.present->origin = std::chrono::steady_clock::now();
+    m_writer.present->origin = origin;
     m_writer.present->source = std::make_unique<CollectedPresents>(std::move(collect));
   }
 

@@ -162,11 +162,13 @@ TEST(WindowTracePresents, LinesCarryTheTimesTheSourceReports) {
   {
     auto trace = maker(path, 100, 60, 60, 1, false);
     ASSERT_TRUE(trace);
-    (*trace)->attach_presents([&](std::vector<kiv::gpu::PresentedImage>& out) {
-      out.insert(out.end(), news.begin(), news.end());
-      news.clear();
-    });
     const auto start = std::chrono::steady_clock::now();
+    (*trace)->attach_presents(
+        [&](std::vector<kiv::gpu::PresentedImage>& out) {
+          out.insert(out.end(), news.begin(), news.end());
+          news.clear();
+        },
+        start);
     std::uint64_t presented = 0;
     auto draw = [&](double ms) {
       frames->frame_tick(0, 1.0 / 60);
@@ -193,6 +195,9 @@ TEST(WindowTracePresents, LinesCarryTheTimesTheSourceReports) {
   std::vector<Json> parsed;
   for (std::size_t i = 1; i < lines.size(); ++i) parsed.push_back(Json::parse(lines[i]));
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(parsed[i]["present_ms"].is_number()) << lines[i + 1];
+  // Times count from the trace's origin, to the microsecond.
+  EXPECT_EQ(parsed[0]["present_ms"], 100);
+  EXPECT_EQ(parsed[1]["present_ms"], 116.667);
   EXPECT_FALSE(parsed[0].contains("present_dt_ms"));
   EXPECT_FALSE(parsed[1].contains("present_dt_ms"));
   EXPECT_EQ(parsed[2]["present_dt_ms"], 16.667);

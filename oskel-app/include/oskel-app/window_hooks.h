@@ -3,6 +3,7 @@
 // each window's interaction export, and the motion trace of a window run
 // with --native --trace. UI thread only.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,8 +32,10 @@ class FrameTrace {
   virtual void frame_drawn(WindowFrames& frames, double frame_ms, double cpu_ms,
                            std::optional<std::uint64_t> present_id) = 0;
   // Where the window learns which presents reached the screen, and when;
-  // given only when its surface reports presents.
-  virtual void attach_presents(PresentCollector collect) = 0;
+  // given only when its presents are reported. Their times count from
+  // `origin`, the instant the trace's frame times count from.
+  virtual void attach_presents(PresentCollector collect,
+                               std::chrono::steady_clock::time_point origin) = 0;
   // The window's pacing counters, summed up when the trace ends.
   virtual void attach_pacing(std::shared_ptr<SharedSurfaceReport> pacing) = 0;
   // Before the window closes: the lines still waiting for their present

@@ -110,7 +110,6 @@ void run_frames(const ToolingOptions& options, const RunScript& script, const Ru
       outputs.write(std::move(first));
       continue;
     }
-    target.device->poll(false);
     outputs.write(readback.ready_frames());
   }
   if (steps.frames_ended) steps.frames_ended();

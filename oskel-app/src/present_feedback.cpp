@@ -16,6 +16,19 @@ std::chrono::steady_clock::time_point monotonic_from_us(std::uint64_t us) {
 
 }  // namespace
 
+void number_completions(std::span<const kiv::window::PresentCompletion> completions,
+                        std::uint64_t presented, std::uint64_t& completed,
+                        std::vector<kiv::gpu::PresentedImage>& out) {
+  for (const kiv::window::PresentCompletion& completion : completions) {
+    if (completed == presented) return;
+    ++completed;
+    if (completion.shown_us)
+      out.push_back({completed, monotonic_from_us(*completion.shown_us)});
+    else
+      out.push_back({completed, std::nullopt});
+  }
+}
+
 std::unique_ptr<PresentFeedback> PresentFeedback::for_window(
     std::shared_ptr<kiv::gpu::Surface> surface, const kiv::window::Window& window) {
   std::unique_ptr<PresentFeedback> feedback(new PresentFeedback());
@@ -43,16 +56,7 @@ void PresentFeedback::collect(std::vector<kiv::gpu::PresentedImage>& out) {
   if (!m_x11) return;
   m_completions.clear();
   m_x11->collect(m_completions);
-  // The server completes presents in the order they were made: the n-th
-  // completion since the watch began is the n-th present.
-  for (const kiv::window::PresentCompletion& completion : m_completions) {
-    if (m_completed == m_presented) break;  // none of ours
-    ++m_completed;
-    if (completion.shown_us)
-      out.push_back({m_completed, monotonic_from_us(*completion.shown_us)});
-    else
-      out.push_back({m_completed, std::nullopt});
-  }
+  number_completions(m_completions, m_presented, m_completed, out);
 }
 
 }  // namespace oskel

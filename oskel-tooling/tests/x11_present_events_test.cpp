@@ -3,6 +3,8 @@
 
 #include "window/x11_present_events.h"
 
+#include "oskel-app/present_feedback.h"
+
 #include <gtest/gtest.h>
 #include <xcb/present.h>
 #include <xcb/xcb.h>
@@ -90,6 +92,28 @@ TEST(X11PresentEvents, EachPresentOfTheWindowCompletesInOrderWithItsTime) {
   std::vector<PresentCompletion> more;
   watch->collect(more);
   EXPECT_TRUE(more.empty());
+}
+
+// Completions answer the window's presents in order; a skipped one has no
+// time, and one beyond the presents made is not the window's.
+TEST(X11PresentEvents, CompletionsAreNumberedAsThePresentsTheyAnswer) {
+  const std::vector<PresentCompletion> first{{1'000'000}, {std::nullopt}};
+  std::uint64_t completed = 0;
+  std::vector<kiv::gpu::PresentedImage> out;
+  oskel::number_completions(first, 3, completed, out);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].present_id, 1u);
+  ASSERT_TRUE(out[0].at);
+  EXPECT_EQ(out[0].at->time_since_epoch(), std::chrono::seconds(1));
+  EXPECT_EQ(out[1].present_id, 2u);
+  EXPECT_FALSE(out[1].at);
+  // Present 3 completes; a fourth completion answers no present of ours.
+  const std::vector<PresentCompletion> second{{2'000'000}, {3'000'000}};
+  out.clear();
+  oskel::number_completions(second, 3, completed, out);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].present_id, 3u);
+  EXPECT_EQ(completed, 3u);
 }
 
 }  // namespace

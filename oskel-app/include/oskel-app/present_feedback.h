@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "gpu/gpu.h"
@@ -13,6 +14,15 @@
 #include "window/x11_present_events.h"
 
 namespace oskel {
+
+// The X server's completions as the presents they answer: the n-th
+// completion since the watch began answers present n (`completed` counts
+// them); a completion beyond the `presented` presents made is none of ours.
+// A skipped present has no time; the server's clock is this machine's
+// monotonic clock.
+void number_completions(std::span<const kiv::window::PresentCompletion> completions,
+                        std::uint64_t presented, std::uint64_t& completed,
+                        std::vector<kiv::gpu::PresentedImage>& out);
 
 class PresentFeedback {
  public:

@@ -16,6 +16,7 @@
 #include "oskel-app/frame_profile.h"
 #include "oskel-app/hide_stamp.h"
 #include "oskel-app/posted_closure.h"
+#include "oskel-app/present_feedback.h"
 #include "oskel-app/surface_acquire.h"
 #include "oskel-app/window_media.h"
 #include "oskel-platform/appearance.h"
@@ -956,6 +957,16 @@ void WindowHost::open_trace(Instant start) {
     }
     m_frame_trace = std::move(*opened);
     m_frame_trace->attach_pacing(m_stats.shared());
+    // Where the driver or the display says when presents reach the screen,
+    // the trace's lines carry those times.
+    m_present_feedback = PresentFeedback::for_window(m_window->surface, *m_window->window);
+    if (m_present_feedback) {
+      m_frame_trace->attach_presents(
+          [feedback = std::weak_ptr(m_present_feedback)](std::vector<gpu::PresentedImage>& out) {
+            if (auto known = feedback.lock()) known->collect(out);
+          },
+          m_trace_start);
+    }
     return;
   }
   auto opened =
@@ -1099,7 +1110,9 @@ void WindowHost::draw(win::EventLoop& loop) {
     m_interactions->finish_interaction_at_present(*m_runtime->runtime_core(), update_ended, now());
   if (m_frame_trace) {
     const double frame_ms = std::chrono::duration<double, std::milli>(t - m_trace_start).count();
-    m_frame_trace->frame_drawn(*m_runtime, frame_ms, thread_cpu_ms() - cpu_at_start_ms);
+    m_frame_trace->frame_drawn(
+        *m_runtime, frame_ms, thread_cpu_ms() - cpu_at_start_ms,
+        m_present_feedback ? std::optional(m_present_feedback->presented()) : std::nullopt);
   }
   if (frame_limit_reached()) return;
   m_first_frame_seen = true;

@@ -30,6 +30,8 @@
 
 namespace oskel {
 
+class PresentFeedback;
+
 // What the runner gives the host besides the runtime.
 struct HostSetup {
   std::string key;
@@ -195,6 +197,8 @@ class WindowHost final : public AnyHost {
   std::unique_ptr<InteractionExport> m_interactions;  // with the tooling's export
   FrameTraceMaker m_trace_maker;
   std::unique_ptr<FrameTrace> m_frame_trace;  // --native --trace with the tooling
+  // When the traced window's presents reached the screen.
+  std::shared_ptr<PresentFeedback> m_present_feedback;
   Instant m_trace_start{};
   std::uint64_t m_frames_presented = 0;  // for the tooling's --frames limit
   // When the first input of the frame being drawn arrived.

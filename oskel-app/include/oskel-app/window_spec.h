@@ -124,6 +124,10 @@ struct WindowSpec {
   std::function<void(const std::shared_ptr<kiv::window::Window>& window, bool late)> first_frame;
   // A window that draws itself on the GPU (none of Kiv's windows does).
   std::shared_ptr<DesktopHook> desktop_hook;
+  // A headless run's closing words on the window, from the state it ended
+  // in: printed on standard error after the run's statistics. While a window
+  // has one, every frame waits for the GPU, so what it reads is drawn.
+  std::function<std::optional<std::string>(WindowFrames& runtime)> headless_report;
   // Builds the window's runtime as the host sees it (the frame side).
   std::function<std::unique_ptr<WindowFrames>()> make_frames;
   // Hosts that run beside the window on the loop (none of Kiv's windows

@@ -313,6 +313,9 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
       new_image_pixels = atlas_has_new_pixels(core->images);
       target->renderer().upload_images(core->images);
     }
+    // Videos show the pictures their players handed over for this frame.
+    const std::vector<SurfacePlacement>& surfaces = runtime.paint_list().surfaces;
+    target->renderer().upload_native_surfaces(surfaces, target->width(), target->height());
     // The caps lay their glyphs out first, so this frame's pages hold them.
     std::vector<Instance> keycaps;
     if (KeyCaptionLog* log = replay.keycaps(); log && elements) {
@@ -346,7 +349,8 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
     const bool report_first_pixels = i == 0 && options.first_pixels;
     const bool wanted = flags.dump || flags.snap || flags.video || report_first_pixels;
     const std::array<float, 4> clear = runtime.clear_color();
-    if (wanted || new_image_pixels || !repeated.repeats(pages, instances, clear)) {
+    if (wanted || new_image_pixels || !surfaces.empty() ||
+        !repeated.repeats(pages, instances, clear)) {
       auto encoder = target->encode(pages, instances, clear);
       if (wanted) {
         outputs.write(readback.make_room());

@@ -24,12 +24,14 @@
 #include "oskel-runtime/layout_read.h"
 #include "oskel-runtime/leaving_nodes.h"
 #include "oskel-runtime/paint_build.h"
+#include "oskel-runtime/paint_reads.h"
 #include "oskel-runtime/playground_stage.h"
 #include "oskel-runtime/point_queries.h"
 #include "oskel-runtime/primary_selection.h"
 #include "oskel-runtime/reveal_fade.h"
 #include "oskel-runtime/row_motion.h"
 #include "oskel-runtime/scroll_anchoring.h"
+#include "oskel-runtime/scroll_edges.h"
 #include "oskel-runtime/scroll_motion.h"
 #include "oskel-runtime/selected_text.h"
 #include "oskel-runtime/selection_changes.h"
@@ -391,6 +393,9 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   if (reveal_upkeep(runtime)) wake.add(WakeReason::reveal);
   if (element_loops_running(runtime)) wake.add(WakeReason::loop);
   if (runtime.paint.scale_settle) wake.add(WakeReason::scale_settle);
+  if (runtime.paint.video) wake.add(WakeReason::video);
+  // Edge listeners hear where the painted offsets left their viewports.
+  const bool edges = queue_scroll_edge_records(runtime);
   if (refresh_virtual_windows(runtime)) wake.add(WakeReason::virtual_fill);
   paint_hover_step(runtime, report.busy);
   if (update_hover_fills(runtime)) wake.add(WakeReason::tracks);
@@ -399,6 +404,7 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   const bool settled = f.read_streak > 3;
   bool reads = layout_read_pass(runtime, settled, LayoutCallbackKind::window);
   reads = layout_read_pass(runtime, settled, LayoutCallbackKind::screen) || reads;
+  reads = queue_paint_reads(runtime, settled) || reads;
   // Text flights draw above everything the build painted.
   if (paint_text_flights(runtime)) wake.add(WakeReason::text_flight);
 
@@ -409,7 +415,7 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
     if (!f.earliest_wake || wall < f.earliest_wake->wall) f.earliest_wake = {wall, *deadline};
   }
   runtime.wake_reasons = wake;
-  return !wake.empty() || painted || reads;
+  return !wake.empty() || painted || reads || edges;
 }
 
 }  // namespace oskel

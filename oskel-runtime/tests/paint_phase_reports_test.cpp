@@ -38,7 +38,6 @@ struct EdgeFixture : HubFixture {
   EdgeFixture() {
     core().frame.view = [](Cx&) { return edge_list(); };
     core().dirty = 1;
-    // The first paint's records reach the handlers a frame later.
     frames(4);
   }
   void frames(int n) {
@@ -51,14 +50,13 @@ struct EdgeFixture : HubFixture {
 
 TEST(ScrollEdges, AFlingToTheEndIsHeardOnceWhenItArrives) {
   EdgeFixture f;
-  // The first paint tells where the viewport starts.
-  EXPECT_EQ(f.app().calls, (std::vector<std::string>{"end no", "away yes"}));
-  f.app().calls.clear();
+  // A viewport that never scrolled keeps no scroll state: nothing to tell.
+  EXPECT_TRUE(f.app().calls.empty());
   route_wheel(f.core(), 10, 10, 0, -10000);
   f.frames(600);
-  EXPECT_EQ(f.count("end yes"), 1);
-  EXPECT_EQ(f.count("away no"), 1);
-  EXPECT_EQ(f.count("end no"), 0);
+  // On its way it was away from the end; it arrived once (the last 200
+  // points pass within one frame).
+  EXPECT_EQ(f.app().calls, (std::vector<std::string>{"end no", "away yes", "end yes", "away no"}));
   // Further frames at rest report nothing again.
   f.app().calls.clear();
   f.frames(30);
@@ -71,14 +69,15 @@ TEST(ScrollEdges, AFlingToTheEndIsHeardOnceWhenItArrives) {
 
 TEST(ScrollEdges, ANearlyFinishedScrollIsNotYetAtItsEnd) {
   EdgeFixture f;
-  f.app().calls.clear();
   // 598.5 of 600: more than a point from the end, less than its height.
   route_wheel(f.core(), 10, 10, 0, -598.5f);
   f.frames(600);
-  EXPECT_EQ(f.app().calls, (std::vector<std::string>{"away no"}));
+  EXPECT_EQ(f.count("end yes"), 0);
+  EXPECT_EQ(f.app().calls.back(), "away no");
+  f.app().calls.clear();
   route_wheel(f.core(), 10, 10, 0, -1);
   f.frames(600);
-  EXPECT_EQ(f.count("end yes"), 1);
+  EXPECT_EQ(f.app().calls, (std::vector<std::string>{"end yes"}));
 }
 
 struct ReadFixture : HubFixture {

@@ -4,9 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "oskel-app/runtime_frames.h"
 #include "oskel-runtime/focus.h"
-#include "oskel-runtime/wheel_routing.h"
 #include "oskel-tooling/headless_run.h"
 #include "oskel/constructors.h"
 #include "testkit_png/png_pixels.h"
@@ -83,8 +84,9 @@ WindowSpec long_feed() {
           [](Feed& s, bool at_end) { s.ends += at_end; });
       for (int i = 0; i < 30; ++i) {
         const float g = (i % 2) ? 0.3f : 0.6f;
+        const Color fill = i == 29 ? Color{1, 1, 0, 1} : Color{g, g, g, 1};
         list = std::move(list).child(
-            Element().key("row" + std::to_string(i)).size(120, 20).background(Color{g, g, g, 1}));
+            Element().key("row" + std::to_string(i)).size(120, 20).background(fill));
       }
       // Green once the list heard it reached its end, blue before; red when
       // it heard so more than once.
@@ -99,25 +101,26 @@ WindowSpec long_feed() {
           .child(Element().key("banner").size(120, 20).background(banner));
     });
   };
-  spec.scenes.push_back({"flung", [](WindowFrames& frames) {
-                           auto& core = dynamic_cast<RuntimeFramesBase&>(frames).core();
-                           route_wheel(core, 10, 10, 0, -4000);
-                         }});
   return spec;
 }
 
 TEST_F(PaintSnapshot, AFlungListHearsOnceThatItReachedItsEnd) {
+  // A fling over the list well past its end, then three seconds to settle.
+  const auto script = folder.path() / "fling.json";
+  std::ofstream(script)
+      << R"({"events": [{"type": "fling", "key": "list", "vy": -4000, "t": 0.2}]})";
   ToolingOptions options;
+  options.script = script.string();
   options.snap = (folder.path() / "feed.png").string();
   options.at = 3.0;
   options.scale = 1;
-  options.scene = "flung";
   run_headless(long_feed(), options);
   const auto png = read_png(*options.snap);
   ASSERT_TRUE(png);
   EXPECT_EQ(png->at(60, 90), (std::array{0, 255, 0, 255}));
-  // The last row (dark, odd) sits at the bottom of the list.
-  EXPECT_EQ(png->at(60, 70), (std::array{149, 149, 149, 255}));
+  // The last (yellow) row sits at the bottom of the list.
+  EXPECT_EQ(png->at(60, 70), (std::array{255, 255, 0, 255}));
+  EXPECT_NE(png->at(60, 50), (std::array{255, 255, 0, 255}));
 }
 
 }  // namespace

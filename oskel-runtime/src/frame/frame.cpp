@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "oskel-layout/layout_store.h"
+#include "oskel-motion/props.h"
 #include "oskel-motion/scene.h"
 #include "oskel-motion/store.h"
 #include "oskel-runtime/apply_requests.h"
@@ -59,6 +60,19 @@ std::optional<double> next_deadline(const FrameState& f) {
     if (!next || std::strong_order(w, *next) < 0) next = w;
   }
   return next;
+}
+
+// The commit marks a node while its group-rest marker track runs; once the
+// paint has seen it, the marker's track goes.
+void release_group_rest_markers(WindowRuntimeCore& runtime) {
+  MotionStore& store = runtime.motion.store;
+  for (RetainedNode& node : runtime.nodes) {
+    if (!std::exchange(node.prop94_returning, uint8_t{0})) continue;
+    if (const auto slot = motion_find_track(store, node.node_id, prop::kGroupRest)) {
+      motion_unlink_track(store, node.node_id, *slot);
+      motion_release_track(store, *slot);
+    }
+  }
 }
 
 void advance_motion_clock(WindowRuntimeCore& runtime, double to) {
@@ -370,6 +384,7 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
 
   // Leaving nodes whose exit has played go before anything reads the list.
   if (!report.removed.empty() && prune_leaving_nodes(runtime)) build_exit_mask(runtime);
+  release_group_rest_markers(runtime);
   rebuild_exit_cache(runtime);
   if (step_scroll_followers(runtime, static_cast<float>(scaled))) wake.add(WakeReason::growth);
   if (step_row_motion(runtime, static_cast<float>(scaled))) wake.add(WakeReason::growth);

@@ -1067,6 +1067,7 @@ void WindowHost::draw(win::EventLoop& loop) {
   const std::uint32_t width = texture->texture->width();
   const std::uint32_t height = texture->texture->height();
   if (WindowRuntimeCore* core = m_runtime->runtime_core()) m_renderer->upload_images(core->images);
+  m_renderer->upload_native_surfaces(list.surfaces, width, height);
   const Instant update_ended = now();
   m_renderer->render_layers(glyph_pages, list.instances, width, height);
   auto encoder = m_gpu->device->create_command_encoder("frame");

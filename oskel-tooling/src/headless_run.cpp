@@ -338,6 +338,9 @@ void run_headless(WindowSpec spec, ToolingOptions options, std::shared_ptr<Windo
       new_image_pixels = atlas_has_new_pixels(core->images);
       target->renderer().upload_images(core->images);
     }
+    // Videos show the pictures their players handed over for this frame.
+    const std::vector<SurfacePlacement>& surfaces = runtime.paint_list().surfaces;
+    target->renderer().upload_native_surfaces(surfaces, target->width(), target->height());
     // The caps lay their glyphs out first, so this frame's pages hold them.
     std::vector<Instance> keycaps;
     if (KeyCaptionLog* log = replay.keycaps(); log && elements) {
@@ -366,7 +369,9 @@ void run_headless(WindowSpec spec, ToolingOptions options, std::shared_ptr<Windo
     }
     // Every frame is drawn, unless drawing it would leave the target as it is.
     const std::array<float, 4> clear = runtime.clear_color();
-    if (!wanted && !new_image_pixels && repeated.repeats(pages, instances, clear)) return nullptr;
+    if (!wanted && !new_image_pixels && surfaces.empty() &&
+        repeated.repeats(pages, instances, clear))
+      return nullptr;
     auto encoder = target->encode(pages, instances, clear);
     repeated.drawn(instances, clear);
     return encoder;

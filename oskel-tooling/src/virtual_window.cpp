@@ -399,6 +399,7 @@ void VirtualWindow::render(const std::shared_ptr<gpu::Device>& device,
     return;
   }
   if (WindowRuntimeCore* core = m_frames->runtime_core()) m_renderer->upload_images(core->images);
+  m_renderer->upload_native_surfaces(m_frames->paint_list().surfaces, target.width, target.height);
   const auto pages = m_frames->glyph_pages();
   m_renderer->render_layers(pages, m_frames->paint_list().instances, target.width, target.height);
   auto encoder = device->create_command_encoder("desktop window");

@@ -151,6 +151,11 @@ Element&& Element::border(Color c, float width) && {
   return std::move(*this);
 }
 
+Element&& Element::border_bottom_color(Color c) && {
+  extras_of(*this).border_override = c;
+  return std::move(*this);
+}
+
 Element&& Element::radius(float r) && {
   radii = {r, r, r, r};
   return std::move(*this);
@@ -694,6 +699,12 @@ Element&& Element::image_fit(ContentBinding content, ImageFit fit) && {
   return std::move(*this);
 }
 
+Element&& Element::video(std::shared_ptr<NativeSurfaceShared> surface) && {
+  if (!surface && !extras) return std::move(*this);
+  extras_of(*this).video = std::move(surface);
+  return std::move(*this);
+}
+
 Element&& Element::shape_content(VectorShape shape) && {
   if (shape.paths.empty()) {
     if (extras) extras_make_mut(extras).shape_content.reset();
@@ -806,6 +817,11 @@ Element&& Element::hover_delay(uint64_t in_seconds, uint32_t in_nanos, uint64_t 
   ElementProps& p = props_of(*this);
   p.hover_delay_in = in;
   p.hover_delay_out = out;
+  return std::move(*this);
+}
+
+Element&& Element::outline(Color c, float width, float offset) && {
+  props_of(*this).outline = ElementOutline{c, width, offset};
   return std::move(*this);
 }
 

@@ -64,6 +64,10 @@ struct ViewportScroll {
   float compensation() const { return compensation_follower.value; }
   bool touched = false;
   uint8_t dirty = 0;  // 2: an offset changed this frame
+  // What the viewport's edge listeners last heard: at its end, and farther
+  // from its end than its threshold. Unknown until the first paint.
+  std::optional<bool> reported_at_end;
+  std::optional<bool> reported_away;
 
   // Stops the motion of one axis: every direct change of an offset does.
   void stop_y() {

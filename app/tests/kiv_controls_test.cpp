@@ -57,6 +57,28 @@ TEST_P(KivControls, IconButtonsShowHelpAfterARestAndTheHand) {
   }
 }
 
+bool is_hand(const std::string& name) {
+  return name == "pointer" || name == "hand2";
+}
+bool is_ibeam(const std::string& name) {
+  return name == "text" || name == "xterm";
+}
+
+// A link in the note's text points with the hand, the rest of the text
+// shows the I-beam.
+TEST_P(KivControls, ALinkInTheEditorShowsTheHandAndTheRestTheIBeam) {
+  KivSession kiv(GetParam(), "See https://example.com/page here\nplain line\n");
+  ASSERT_EQ(kiv.error(), "");
+  ASSERT_TRUE(kiv.open_note());
+  const int link_x = kTextLeft + 90;  // inside the URL
+  ASSERT_TRUE(kiv.move(link_x, kFirstLineY));
+  EXPECT_TRUE(eventually([&] { return is_hand(kiv.cursor_name()); })) << kiv.cursor_name();
+  ASSERT_TRUE(kiv.move(kTextLeft + 6, kFirstLineY));  // "See"
+  EXPECT_TRUE(eventually([&] { return is_ibeam(kiv.cursor_name()); })) << kiv.cursor_name();
+  ASSERT_TRUE(kiv.move(kTextLeft + 30, kFirstLineY + 21));  // the plain line
+  EXPECT_TRUE(eventually([&] { return is_ibeam(kiv.cursor_name()); })) << kiv.cursor_name();
+}
+
 INSTANTIATE_TEST_SUITE_P(Managers, KivControls, testing::Bool(), manager_name);
 
 }  // namespace

@@ -201,7 +201,12 @@ class ViewBuilder {
 }  // namespace
 
 MdView md_edit_view(std::string_view text, const Palette& palette, const MdViewOptions& options) {
-  return ViewBuilder(text, palette, options).build();
+  MdView view = ViewBuilder(text, palette, options).build();
+  for (MdLink& link : markdown_links(text)) {
+    view.links.push_back({std::move(link.target), std::nullopt, "link",
+                          static_cast<uint32_t>(link.start), static_cast<uint32_t>(link.end)});
+  }
+  return view;
 }
 
 }  // namespace kiv::ui

@@ -59,12 +59,21 @@ std::optional<uint32_t> cursor_target(const WindowRuntimeCore& runtime, float x,
     if (!index || node_excluded(runtime, *index)) return std::nullopt;
     return index;
   }
-  if (runtime.pointer.hover_frozen && !p.secondary_press_key && runtime.hover_target) {
-    return node_by_key(runtime.nodes, *runtime.hover_target);
-  }
   const auto hit = hit_target_at(runtime, x, y);
-  if (hit && (node_edits_text(runtime.nodes[*hit]) || node_is_selectable(runtime.nodes[*hit])))
-    return hit;
+  const bool text_hit =
+      hit && (node_edits_text(runtime.nodes[*hit]) || node_is_selectable(runtime.nodes[*hit]));
+  if (runtime.pointer.hover_frozen && !p.secondary_press_key && runtime.hover_target) {
+    // While typing animates the text under a still pointer the hover stays
+    // on the element it was on; a text inside that element still decides
+    // between the hand over its links and the I-beam.
+    const auto frozen = node_by_key(runtime.nodes, *runtime.hover_target);
+    if (frozen && text_hit) {
+      for (auto at = runtime.nodes[*hit].parent; at; at = runtime.nodes[*at].parent)
+        if (*at == *frozen) return hit;
+    }
+    return frozen;
+  }
+  if (text_hit) return hit;
   return press_target_at(runtime, x, y);
 }
 

@@ -299,6 +299,8 @@ Element memo_area(const AppState& state, const ui::Palette& palette) {
     box.edit_binding->hint_color = palette.muted;
     box.edit_binding->caret_color = palette.accent;
     box.edit_binding->edit_colors.selection = with_alpha(palette.accent, 0.25f);
+    // The text paints with the colours as they are now.
+    oskel::element_sync_edit_text(box);
   }
   // A column: in a row the text's box would stretch to the viewport's
   // height and leave nothing to scroll.

@@ -387,6 +387,16 @@ Element&& Element::color(Color c) && {
   return std::move(*this);
 }
 
+Element&& Element::text_links(std::vector<TextSpan> links) && {
+  if (edit_binding) {
+    edit_binding->links = std::move(links);
+    element_sync_edit_text(*this);
+    return std::move(*this);
+  }
+  if (text) element_text_make_mut(text).links = std::move(links);
+  return std::move(*this);
+}
+
 Element&& Element::style_runs(std::vector<StyleRun> runs) && {
   if (edit_binding) {
     edit_binding->runs = std::move(runs);
@@ -565,6 +575,11 @@ Element&& Element::edge_fade(float points) && {
 
 Element&& Element::scroll_anchoring() && {
   extras_of(*this).scroll_anchoring = true;
+  return std::move(*this);
+}
+
+Element&& Element::scroll_margin(float points) && {
+  extras_of(*this).scroll_margin = std::isfinite(points) ? std::max(points, 0.0f) : 0.0f;
   return std::move(*this);
 }
 

@@ -104,7 +104,7 @@ bool extras_equal(const ElementExtras& a, const ElementExtras& b) {
          a.anchor == b.anchor && a.aspect_ratio == b.aspect_ratio &&
          a.scroll_mode == b.scroll_mode && a.scroll_axes == b.scroll_axes &&
          a.edge_fade == b.edge_fade && a.scroll_anchoring == b.scroll_anchoring &&
-         a.sticky == b.sticky && a.growth == b.growth &&
+         a.scroll_margin == b.scroll_margin && a.sticky == b.sticky && a.growth == b.growth &&
          a.opacity_transition == b.opacity_transition && a.hover_owner == b.hover_owner &&
          a.hover_transition == b.hover_transition;
 }

@@ -351,6 +351,7 @@ Element editor_card(const FileWindowState& state, const ui::Palette& palette,
           .wrap()
           .color(palette.text)
           .style_runs(std::move(md.runs))
+          .text_links(std::move(md.links))
           .edits<FileWindowState>([](FileWindowState& s) -> oskel::EditModel& { return s.editor; })
           .on_change<FileWindowState>(text_changed)
           .on_field_key(oskel::on_key_state<FileWindowState>(editor_keys));

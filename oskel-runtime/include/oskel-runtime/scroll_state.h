@@ -100,6 +100,18 @@ struct ScrollRequest {
   float distance = 0;
 };
 
+// A reveal in flight: it keeps its target in place while rows realise and
+// the viewport animates, and keeps scroll motion from re-pinning the
+// viewport or returning its tail meanwhile. One per viewport.
+struct ScrollToKeyRequest {
+  std::string viewport;  // element path of the viewport that moves
+  std::string target;    // key or key path of the revealed element
+  std::optional<std::string> scope;
+  bool center = false;
+  // The reveal's destination is the end of the viewport's content.
+  bool at_end = false;
+};
+
 // The wheel's decision for one wheel sequence: vertical (0), horizontal (1)
 // locked to one viewport, or undecided (2); and the element that took the
 // sequence, whose later steps go to it first.
@@ -144,6 +156,9 @@ struct WindowScroll {
   std::unordered_map<NodeId, ViewportScroll> viewports;
   std::optional<CaretSeen> caret_seen;
   std::vector<ScrollRequest> requests;
+  std::vector<ScrollToKeyRequest> key_requests;
+  // Set for the commits whose viewports take automatic anchors.
+  bool anchor_capture = false;
   WheelAxisLock wheel;
   uint64_t wheel_sequence = 0;  // the newest wheel sequence
   WheelSequence sequence;

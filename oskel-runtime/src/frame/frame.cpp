@@ -108,8 +108,12 @@ void run_main_commit(WindowRuntimeCore& runtime, WindowRequests& requests, Commi
   FrameState& f = runtime.frame;
   f.seen_reasons |= reasons;
   f.commit_reasons = reasons;
-  // What each anchoring viewport shows at its top stays there.
-  queue_scroll_anchors(runtime, capture_scroll_anchors(runtime));
+  // What each anchoring viewport shows at its top stays there, and so do
+  // the elements handlers named; the other commit passes of the frame
+  // (rows brought into view, reveals) move content on purpose.
+  runtime.scroll.anchor_capture = true;
+  queue_frame_anchors(runtime, requests.anchor_keys);
+  runtime.scroll.anchor_capture = false;
   // Texts asked to fly are taken where they show before the commit moves them.
   capture_text_flights(runtime, requests);
   if (f.view) run_commit(runtime, f.view, requests);
@@ -391,6 +395,7 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   runtime.scroll.elapsed = static_cast<float>(scaled);
   if (step_scroll_motion(runtime, static_cast<float>(scaled))) wake.add(WakeReason::scroll);
   apply_scroll_requests(runtime);
+  retain_scroll_to_key_requests(runtime);
   if (keep_caret_in_view(runtime)) wake.add(WakeReason::scroll);
   // Scrolling may have brought a virtual list near rows it has not realised.
   // A list that keeps needing rows asks for at most twelve frames in a row.

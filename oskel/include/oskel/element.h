@@ -186,6 +186,9 @@ struct Element {
   Element&& text_align(TextAlign align) &&;
   Element&& color(Color c) &&;
   Element&& style_runs(std::vector<StyleRun> runs) &&;
+  // Links over byte ranges of the text (of a text box: of its model's
+  // text, beside the links its marks make).
+  Element&& text_links(std::vector<TextSpan> links) &&;
   Element&& single_line() &&;
   Element&& truncate(TruncateAt at = TruncateAt::end) &&;
   Element&& truncate_fade() &&;
@@ -282,6 +285,9 @@ struct Element {
   // Keeps what the viewport shows at its top in place when content above it
   // changes size.
   Element&& scroll_anchoring() &&;
+  // A reveal in this viewport stops `points` short of its edges, so the
+  // revealed element keeps some of what surrounds it in sight.
+  Element&& scroll_margin(float points) &&;
   // Stays `inset` points from an edge of its scroll viewport while it
   // scrolls, never leaving its parent's padded box.
   Element&& sticky(StickyEdge edge, float inset, bool to_bottom = false) &&;

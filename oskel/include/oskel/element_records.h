@@ -310,6 +310,9 @@ struct ElementExtras {
   // A scroll viewport that keeps the element under its top in place when
   // content above it changes.
   bool scroll_anchoring = false;
+  // Room a reveal leaves between the revealed element and the viewport's
+  // edges, in points.
+  float scroll_margin = 0;
   std::optional<StickySpec> sticky;
   std::optional<GrowthSpec> growth;
   // How a change of opacity plays when it should not follow the spring.

@@ -21,6 +21,7 @@
 #include "kiv-core/reminders.h"
 #include "kiv-i18n/translate.h"
 #include "kiv-keys/chord_text.h"
+#include "kiv-ui/edit_strikes.h"
 #include "kiv-ui/element_style.h"
 #include "kiv-ui/md_edit_view.h"
 #include "kiv-ui/surfaces.h"
@@ -302,6 +303,7 @@ Element memo_area(const AppState& state, const ui::Palette& palette) {
     // The text paints with the colours as they are now.
     oskel::element_sync_edit_text(box);
   }
+  ui::add_edit_strikes(box, md.strikes);
   // A column: in a row the text's box would stretch to the viewport's
   // height and leave nothing to scroll.
   return ui::flex_fill(Element().key("editor-scroll").column().fill_width().min_height(0).scroll())

@@ -237,7 +237,8 @@ oskel::WindowSlot region_window_slot(HostSender host, WindowLink annotate) {
   slot.spec.close_needs_shown = true;
   slot.spec.keeps_app_running = false;
   slot.options.visible = false;
-  // The overlay covers the output it was opened on, above everything.
+  // The overlay stands for the screen itself: no frame of its own, and over
+  // every other window (Kiv's included) while the user picks a region.
   slot.options.undecorated = true;
   slot.options.always_on_top = true;
   slot.handle = std::make_shared<oskel::WindowHandle>();

@@ -15,6 +15,7 @@
 #include "oskel-runtime/cache_layer.h"
 #include "oskel-runtime/cache_paint.h"
 #include "oskel-runtime/caret_paint.h"
+#include "oskel-runtime/color_glyph_paint.h"
 #include "oskel-runtime/element_loops.h"
 #include "oskel-runtime/ellipsis_remap.h"
 #include "oskel-runtime/exit_mask.h"
@@ -331,6 +332,12 @@ void paint_text(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& box, 
   for (const GlyphQuad& quad : paint.quads) {
     const float alpha = reveal ? reveal_alpha(*reveal, quad.tag) : 1.0f;
     if (!(alpha > 0)) continue;
+    if (!quad.is_mask()) {
+      if (auto record =
+              color_glyph_instance(runtime.images, ts.color_glyphs, quad, opacity * alpha, clip))
+        paint.list.instances.push_back(*record);
+      continue;
+    }
     Vec4 fill = alpha == 1.0f ? plain : output_color(colour, opacity * alpha, paint.encode_srgb);
     const uint32_t run = quad.style_index;
     if (run > 0 && run <= runs.size() && runs[run - 1].color) {

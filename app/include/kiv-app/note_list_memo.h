@@ -93,4 +93,7 @@ class NoteListMemo {
   std::uint64_t m_commit = 0;
 };
 
+// The ids of the note rows the list shows, in order, from the kept listing.
+std::vector<std::string> shown_note_ids(const AppState& state);
+
 }  // namespace kiv::app

@@ -110,6 +110,10 @@ void NoteListMemo::next_commit() {
                 [&](const auto& entry) { return entry.second.used + kKeptCommits < m_commit; });
 }
 
+std::vector<std::string> shown_note_ids(const AppState& state) {
+  return visible_note_ids(state.list_memo->listing(state)->rows);
+}
+
 std::shared_ptr<NoteListMemo> make_note_list_memo() {
   return std::make_shared<NoteListMemo>();
 }

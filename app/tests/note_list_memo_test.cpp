@@ -6,12 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <map>
 
+#include "kiv-app/main_tick.h"
 #include "kiv-app/main_window_view.h"
+#include "kiv-app/note_actions.h"
 #include "oskel-runtime/commit.h"
 #include "oskel/edit_model.h"
+#include "oskel/edit_splice.h"
+#include "testkit_temp_folder/temp_folder.h"
 
 namespace {
 
@@ -97,12 +102,17 @@ struct MainWindow {
     EXPECT_EQ(window.virtual_lists.size(), 1u);
     return window.virtual_lists.begin()->second;
   }
-  // Each note row the window holds, by key: the identity of the row as built.
+  // Each note row in the window's realised range, by key: the identity of
+  // the row as the list's row source hands it out.
   std::map<std::string, std::uint64_t> mounted() {
     std::map<std::string, std::uint64_t> rows;
-    for (const auto& [key, row] : list().mounted_rows)
-      if (key.starts_with("wrap-"))
-        rows[key] = row.element.memo_mark ? row.element.memo_mark->memo_id : 0;
+    oskel::VirtualListState& rows_state = list();
+    for (std::size_t i = rows_state.first; i < rows_state.last; ++i) {
+      const std::string& key = rows_state.keys[i];
+      if (!key.starts_with("wrap-")) continue;
+      const oskel::Element row = rows_state.row_source->build(i);
+      rows[key] = row.memo_mark ? row.memo_mark->memo_id : 0;
+    }
     return rows;
   }
 };
@@ -142,6 +152,34 @@ TEST(NoteListRows, ACommitBuildsOnlyTheRowsInViewAndKeepsThoseThatDidNotChange) 
     ASSERT_NE(at, after.end()) << key;
     const bool changed = key == "wrap-" + selected || key == "wrap-" + edited;
     EXPECT_EQ(at->second != id, changed) << key;
+  }
+}
+
+TEST(NoteListRows, TypingIntoTheOpenNoteBuildsNoRowAgain) {
+  kiv::testkit::TempFolder folder;
+  auto vault = kiv::core::open_vault(folder.path() / "vault");
+  ASSERT_TRUE(vault);
+  MainWindow main;
+  main.state.vault = *vault;
+  for (int i = 0; i < 30; ++i) {
+    kiv::core::NewNote note;
+    note.body = "note " + std::to_string(i);
+    ASSERT_TRUE(kiv::core::create_note(*vault, note));
+  }
+  kiv::app::reload_notes(main.state);
+  const std::string id = main.state.notes.front()->note.id;
+  kiv::app::select_note(main.state, id);
+  for (int i = 0; i < 3; ++i) main.commit();
+  const auto first = main.mounted();
+  ASSERT_GT(first.size(), 5u);
+  for (const char* typed : {"x", "xy"}) {
+    oskel::edit_replace_range(main.state.note_editor, main.state.note_editor.text.size(),
+                              main.state.note_editor.text.size(), typed + std::strlen(typed) - 1,
+                              false);
+    oskel::WindowRequests requests;
+    kiv::app::main_window_tick(main.state, requests, std::chrono::steady_clock::now());
+    main.commit();
+    EXPECT_EQ(main.mounted(), first) << typed;
   }
 }
 

@@ -37,10 +37,7 @@ Element realise_source_row(const VirtualRowSource& source, VirtualListState& sta
   Element row = source.build(index);
   row.key_text = key;
   if (must_build_again(row)) return row;
-  // A source that keeps its rows in memo form hands the same form back
-  // while a row is unchanged: recorded as it is, its nodes carry over.
-  Element form =
-      row.memo_mark && row.children.empty() ? std::move(row) : memo_shared_form(std::move(row));
+  Element form = memo_shared_form(std::move(row));
   Element copy = form.clone();
   state.mounted_rows.insert_or_assign(key, MountedRow{index, std::move(form)});
   return copy;

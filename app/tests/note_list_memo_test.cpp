@@ -85,6 +85,13 @@ TEST(NoteListMemo, TheListingIsWorkedOutAgainOnlyWhenTheNotesOrTheFiltersChange)
   }
 }
 
+const oskel::ElementText* first_text(const oskel::Element& element) {
+  if (element.text) return element.text.get();
+  for (const oskel::Element& child : element.children)
+    if (const oskel::ElementText* text = first_text(child)) return text;
+  return nullptr;
+}
+
 // A main window of 360 × 800 points committed like the running program's.
 struct MainWindow {
   AppState state;
@@ -103,15 +110,16 @@ struct MainWindow {
     return window.virtual_lists.begin()->second;
   }
   // Each note row in the window's realised range, by key: the identity of
-  // the row as the list's row source hands it out.
-  std::map<std::string, std::uint64_t> mounted() {
-    std::map<std::string, std::uint64_t> rows;
+  // the row as the list's row source hands it out (its first text, shared
+  // by every copy of a kept row).
+  std::map<std::string, std::uintptr_t> mounted() {
+    std::map<std::string, std::uintptr_t> rows;
     oskel::VirtualListState& rows_state = list();
     for (std::size_t i = rows_state.first; i < rows_state.last; ++i) {
       const std::string& key = rows_state.keys[i];
       if (!key.starts_with("wrap-")) continue;
-      const oskel::Element row = rows_state.row_source->build(i);
-      rows[key] = row.memo_mark ? row.memo_mark->memo_id : 0;
+      rows[key] = reinterpret_cast<std::uintptr_t>(first_text(rows_state.row_source->build(i)));
+      EXPECT_NE(rows[key], 0u) << key;
     }
     return rows;
   }
@@ -161,7 +169,7 @@ TEST(NoteListRows, TypingIntoTheOpenNoteBuildsNoRowAgain) {
   ASSERT_TRUE(vault);
   MainWindow main;
   main.state.vault = *vault;
-  for (int i = 0; i < 30; ++i) {
+  for (int i = 0; i < 150; ++i) {
     kiv::core::NewNote note;
     note.body = "note " + std::to_string(i);
     ASSERT_TRUE(kiv::core::create_note(*vault, note));

@@ -56,8 +56,9 @@ class NoteListMemo {
   std::shared_ptr<const NoteListing> listing(const AppState& state);
 
   // The row for `look`, built by `build` only when the last row built for
-  // the note looked otherwise; in memo form (children shared, so a copy is
-  // cheap and the commit keeps the row's nodes).
+  // the note looked otherwise; a copy of the kept row otherwise. Kept rows
+  // are plain elements, not memo forms: a memo form whose note changed
+  // came back as a new row, and a row with an entrance played it again.
   template <class Build>
   oskel::Element note_row(const NoteRowLook& look, Build&& build) {
     if (const oskel::Element* kept = kept_row(look)) return kept->clone();
@@ -71,7 +72,7 @@ class NoteListMemo {
  private:
   struct KeptRow {
     NoteRowLook look;
-    oskel::Element form;
+    oskel::Element row;
     std::uint64_t used = 0;
   };
   struct ListingInputs {

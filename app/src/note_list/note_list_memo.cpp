@@ -4,7 +4,6 @@
 
 #include "kiv_unicode/properties.h"
 #include "kiv_unicode/trim.h"
-#include "oskel/memo.h"
 
 namespace kiv::app {
 
@@ -94,13 +93,12 @@ const oskel::Element* NoteListMemo::kept_row(const NoteRowLook& look) {
   const auto at = m_rows.find(look.note->note.id);
   if (at == m_rows.end() || !(at->second.look == look)) return nullptr;
   at->second.used = m_commit;
-  return &at->second.form;
+  return &at->second.row;
 }
 
 oskel::Element NoteListMemo::keep_row(const NoteRowLook& look, oskel::Element built) {
-  oskel::Element form = oskel::memo_shared_form(std::move(built));
-  oskel::Element copy = form.clone();
-  m_rows.insert_or_assign(look.note->note.id, KeptRow{look, std::move(form), m_commit});
+  oskel::Element copy = built.clone();
+  m_rows.insert_or_assign(look.note->note.id, KeptRow{look, std::move(built), m_commit});
   return copy;
 }
 

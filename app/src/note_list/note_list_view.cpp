@@ -226,11 +226,7 @@ Element note_list_view(const AppState& state, const ui::Palette& palette) {
   // notes costs what a screenful does. The rows are built during the
   // commit from the state the view was asked with, which outlives it.
   memo.next_commit();
-  oskel::VirtualRowSource source;
-  source.count = listing->rows.size();
-  source.version = listing->version;
-  source.key = [listing](std::size_t i) { return listing->keys[i]; };
-  source.build = [listing, memo = state.list_memo, state = &state, palette](std::size_t i) {
+  auto build_row = [listing, memo = state.list_memo, state = &state, palette](std::size_t i) {
     const VisibleRow& row = listing->rows[i];
     if (row.kind != RowKind::note) return section_header(*state, row, palette);
     auto build = [&] {
@@ -249,6 +245,11 @@ Element note_list_view(const AppState& state, const ui::Palette& palette) {
     if (!row.note->note.images.empty()) return build();
     return memo->note_row(note_row_look(*state, row.note, palette), build);
   };
+  oskel::VirtualRowSource source;
+  source.count = listing->rows.size();
+  source.version = listing->version;
+  source.key = [listing](std::size_t i) { return listing->keys[i]; };
+  source.build = std::move(build_row);
   Element stack =
       Element().key("rows-stack").column().fill_width().virtual_rows(36, std::move(source));
   return list_frame(state, palette,

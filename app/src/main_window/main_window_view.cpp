@@ -7,6 +7,7 @@
 #include "kiv-app/detail_pane.h"
 #include "kiv-app/links_tags_row.h"
 #include "kiv-app/memo_link_bubble.h"
+#include "kiv-app/note_list_memo.h"
 #include "kiv-app/note_list_view.h"
 #include "kiv-app/palette_overlay.h"
 #include "kiv-app/pane_widening.h"
@@ -156,10 +157,8 @@ Element main_window_view(oskel::Cx& cx, const AppState& state, oskel::WindowAppe
 }
 
 std::size_t open_note_count(const AppState& state) {
-  std::size_t count = 0;
-  for (const core::NoteRef& note : state.notes)
-    if (note && note->note.archived == state.show_archive && !note->note.done) ++count;
-  return count;
+  // Counted with the listing, once whenever the notes or the filters change.
+  return state.list_memo->listing(state)->open_count;
 }
 
 }  // namespace kiv::app

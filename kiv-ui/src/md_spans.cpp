@@ -467,7 +467,18 @@ std::optional<std::string> md_parse_blocks(std::string_view text, std::size_t ca
   return std::move(link->target);
 }
 
+// Every link and image opens with "[" (inline, reference, "![") or "<"
+// (autolinks): a text with neither, such as a long plain note, needs no parse.
+namespace {
+
+bool may_hold_links(std::string_view text) {
+  return text.find_first_of("[<") != std::string_view::npos;
+}
+
+}  // namespace
+
 std::vector<MdLink> markdown_links(std::string_view text) {
+  if (!may_hold_links(text)) return {};
   const md::Document document = md::parse(text, kLinkOptions);
   std::vector<MdLink> links;
   for (const md::Event& event : document.events)
@@ -523,6 +534,7 @@ std::vector<SpacedImage> md_spaced_images(std::string_view text) {
 }
 
 std::vector<MdLink> md_image_refs(std::string_view text) {
+  if (!may_hold_links(text)) return {};
   const md::Document document = md::parse(text, kImageOptions);
   std::vector<MdLink> refs;
   for (const md::Event& event : document.events)

@@ -1,5 +1,7 @@
 #include "kiv-ui/text_utilities.h"
 
+#include <cctype>
+
 #include "base/hex_digit.h"
 #include "base/utf8.h"
 #include "kiv-i18n/translate.h"
@@ -20,6 +22,23 @@ std::size_t count_words(std::string_view text) {
   std::size_t words = 0;
   bool in_word = false, counted = false;
   while (!text.empty()) {
+    // ASCII, most of any note, without the decoder and the property tables.
+    if (const auto byte = static_cast<unsigned char>(text.front()); byte < 0x80) {
+      text.remove_prefix(1);
+      if (byte == ' ' || (byte >= '\t' && byte <= '\r')) {
+        in_word = false;
+        continue;
+      }
+      if (!in_word) {
+        in_word = true;
+        counted = false;
+      }
+      if (!counted && std::isalnum(byte)) {
+        ++words;
+        counted = true;
+      }
+      continue;
+    }
     const Utf8Step step = decode_utf8_step(text);
     const std::size_t length = step.length == 0 ? 1 : step.length;
     const char32_t c = step.valid ? step.code_point : U'\ufffd';

@@ -426,7 +426,27 @@ void find_bare_urls(std::string_view text, std::size_t from, std::size_t to,
   }
 }
 
+namespace {
+
+// A link opens with "[" or "<", a bare address with "http", and none runs
+// across a blank line: without any of them near the caret there is no link
+// there, and a long note need not be parsed on every caret move.
+bool no_link_near(std::string_view text, std::size_t position) {
+  constexpr std::size_t kMargin = 4;
+  position = std::min(position, text.size());
+  const std::size_t back = text.rfind("\n\n", position > kMargin ? position - kMargin : 0);
+  const std::size_t start = back == std::string_view::npos || back > position ? 0 : back;
+  const std::size_t ahead = text.find("\n\n", position + kMargin);
+  const std::string_view block =
+      text.substr(start, ahead == std::string_view::npos ? std::string_view::npos : ahead - start);
+  return block.find_first_of("[<") == std::string_view::npos &&
+         block.find("http") == std::string_view::npos;
+}
+
+}  // namespace
+
 std::optional<MdLink> md_link_at(std::string_view text, std::size_t position) {
+  if (no_link_near(text, position)) return std::nullopt;
   const md::Document document = md::parse(text, kLinkOptions);
   std::optional<MdLink> found;
   std::size_t code_depth = 0;

@@ -428,6 +428,13 @@ void find_bare_urls(std::string_view text, std::size_t from, std::size_t to,
 
 namespace {
 
+// Every link and image opens with "[" (inline, reference, "![") or "<"
+// (autolinks): a text with neither, such as a long plain note, needs no parse.
+bool may_hold_links(std::string_view text) {
+  // Two scans of the text, not one per byte as a set search does.
+  return text.find('[') != std::string_view::npos || text.find('<') != std::string_view::npos;
+}
+
 // A link opens with "[" or "<", a bare address with "http", and none runs
 // across a blank line: without any of them near the caret there is no link
 // there, and a long note need not be parsed on every caret move.
@@ -439,8 +446,7 @@ bool no_link_near(std::string_view text, std::size_t position) {
   const std::size_t ahead = text.find("\n\n", position + kMargin);
   const std::string_view block =
       text.substr(start, ahead == std::string_view::npos ? std::string_view::npos : ahead - start);
-  return block.find_first_of("[<") == std::string_view::npos &&
-         block.find("http") == std::string_view::npos;
+  return !may_hold_links(block) && block.find("http") == std::string_view::npos;
 }
 
 }  // namespace
@@ -486,16 +492,6 @@ std::optional<std::string> md_parse_blocks(std::string_view text, std::size_t ca
   if (!link) return std::nullopt;
   return std::move(link->target);
 }
-
-// Every link and image opens with "[" (inline, reference, "![") or "<"
-// (autolinks): a text with neither, such as a long plain note, needs no parse.
-namespace {
-
-bool may_hold_links(std::string_view text) {
-  return text.find_first_of("[<") != std::string_view::npos;
-}
-
-}  // namespace
 
 std::vector<MdLink> markdown_links(std::string_view text) {
   if (!may_hold_links(text)) return {};

@@ -1,7 +1,5 @@
 #include "kiv-ui/text_utilities.h"
 
-#include <cctype>
-
 #include "base/hex_digit.h"
 #include "base/utf8.h"
 #include "kiv-i18n/translate.h"
@@ -33,7 +31,8 @@ std::size_t count_words(std::string_view text) {
         in_word = true;
         counted = false;
       }
-      if (!counted && std::isalnum(byte)) {
+      const bool letter = (byte | 0x20) >= 'a' && (byte | 0x20) <= 'z';
+      if (!counted && (letter || (byte >= '0' && byte <= '9'))) {
         ++words;
         counted = true;
       }

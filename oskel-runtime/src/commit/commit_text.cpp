@@ -1,7 +1,5 @@
 #include "oskel-runtime/commit_text.h"
 
-#include "oskel-text/text_pieces.h"
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -11,6 +9,7 @@
 #include "oskel-text/cached_layout.h"
 #include "oskel-text/graphemes.h"
 #include "oskel-text/layout_hasher.h"
+#include "oskel-text/text_pieces.h"
 #include "oskel-text/unicode_scan.h"
 
 namespace oskel {

@@ -232,13 +232,13 @@ LayoutKeys layout_keys(const TextLayoutRequest& r, const std::vector<StyleRun>& 
 }
 
 void store_layout(TextSystem& ts, const LayoutKeys& keys, TextLayout layout, size_t text_bytes,
-                  std::shared_ptr<const std::vector<uint64_t>> pieces) {
+                  std::shared_ptr<const PieceJoin> join) {
   LayoutCacheEntry entry;
   entry.layout = std::move(layout);
   entry.shaping_key = keys.shaping;
   entry.stamp = ts.generation;
   entry.cost = layout_cost(text_bytes);
-  entry.pieces = std::move(pieces);
+  entry.join = std::move(join);
   ts.layout_cache[keys.layout] = std::move(entry);
   ts.layout_aliases[keys.shaping] = keys.layout;
 }
@@ -270,8 +270,8 @@ std::vector<std::vector<StyleRun>> runs_by_piece(const std::vector<StyleRun>& ru
   return out;
 }
 
-// What a layout by pieces depends on besides the text, its runs and kinds.
-// Its alias leads to the text last joined with these inputs.
+// What a layout by pieces depends on besides the text, its runs and kinds:
+// the key under which the text last joined with these inputs is found.
 uint64_t join_inputs_key(const TextLayoutRequest& r) {
   LayoutHasher h;
   h.write_str("joined text");
@@ -322,11 +322,11 @@ std::optional<TextLayout> layout_by_pieces(TextSystem& ts, const TextLayoutReque
   const uint64_t inputs = join_inputs_key(r);
   std::optional<uint64_t> before_key;
   SharedPieces shared;
-  if (auto last = ts.layout_aliases.find(inputs); last != ts.layout_aliases.end()) {
+  if (auto last = ts.last_joined.find(inputs); last != ts.last_joined.end()) {
     auto entry = ts.layout_cache.find(last->second);
-    if (entry != ts.layout_cache.end() && entry->second.pieces) {
+    if (entry != ts.layout_cache.end() && entry->second.join) {
       before_key = last->second;
-      shared = shared_pieces(*entry->second.pieces, join->keys);
+      shared = shared_pieces(entry->second.join->keys, join->keys);
     }
   }
   const size_t first = before_key ? shared.front : 0;
@@ -345,22 +345,22 @@ std::optional<TextLayout> layout_by_pieces(TextSystem& ts, const TextLayoutReque
   TextLayout joined;
   // The pieces' own layouts may have grown the cache: look again.
   auto before = before_key ? ts.layout_cache.find(*before_key) : ts.layout_cache.end();
-  if (before != ts.layout_cache.end() && before->second.pieces) {
+  if (before != ts.layout_cache.end() && before->second.join) {
     joined = before->second.layout;
-    const std::shared_ptr<const std::vector<uint64_t>> before_keys = before->second.pieces;
-    const PieceJoin& before_join = piece_join_of(*before_keys);
+    // Held here: the entry may be erased below.
+    const std::shared_ptr<const PieceJoin> before_join = before->second.join;
     // Only a layout nobody in this commit can hold is changed in place;
     // one still held elsewhere is copied first.
     if (before->second.stamp != ts.generation && joined.strong_count() == 2)
       ts.layout_cache.erase(before);
-    rejoin_piece_layouts(make_mut(joined), before_join, *join, shared, layouts,
+    rejoin_piece_layouts(make_mut(joined), *before_join, *join, shared, layouts,
                          uint32_t(r.text.size()), r.width, r.alignment);
   } else {
     joined = make_rc<Layout>(join_piece_layouts(pieces, layouts, uint32_t(r.text.size()), r.width,
                                                 r.alignment, &join->bounds));
   }
-  store_layout(ts, keys, joined, r.text.size(), piece_join_keys(std::move(join)));
-  ts.layout_aliases[inputs] = keys.layout;
+  store_layout(ts, keys, joined, r.text.size(), std::move(join));
+  ts.last_joined[inputs] = keys.layout;
   return joined;
 }
 
@@ -394,7 +394,7 @@ TextLayout cached_text_layout(TextSystem& ts, const TextLayoutRequest& r) {
                                                   : ts.layout_cache.find(alias->second);
     // A layout joined from pieces re-lays-out its pieces instead: they are
     // cached at their own widths.
-    if (entry != ts.layout_cache.end() && !entry->second.pieces) {
+    if (entry != ts.layout_cache.end() && !entry->second.join) {
       ts.layout_rebreaks += 1;
       LayoutTimer timer;
       TextLayout layout = entry->second.layout;

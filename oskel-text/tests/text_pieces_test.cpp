@@ -160,7 +160,7 @@ TEST(TextPieces, AnEditShapesOnlyThePieceItTouches) {
       EXPECT_LE(ts->layout_builds, builds + 2) << "at " << at;
       EXPECT_EQ(edited->text_length, text.size());
       EXPECT_TRUE(std::any_of(ts->layout_cache.begin(), ts->layout_cache.end(), [&](auto& entry) {
-        return &*entry.second.layout == &*edited && entry.second.pieces;
+        return &*entry.second.layout == &*edited && entry.second.join;
       })) << "not joined from pieces";
       text_caches_trim(*ts, 0);
     }

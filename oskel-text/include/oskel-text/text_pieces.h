@@ -6,10 +6,8 @@
 // is cut further into chunks that end after a space, where a line may wrap.
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 #include "oskel-text/text_layout.h"
@@ -39,23 +37,10 @@ struct PieceBounds {
 // How a joined layout was put together: each piece's layout key, the
 // pieces, and where each piece's runs, boxes, atoms and lines begin.
 struct PieceJoin {
-  std::vector<uint64_t> keys;  // first: the cache entry holds the join by it
+  std::vector<uint64_t> keys;
   std::vector<TextPiece> pieces;
   std::vector<PieceBounds> bounds;  // pieces.size() + 1
 };
-static_assert(std::is_standard_layout_v<PieceJoin>);
-
-// The cache entry of a joined layout names its pieces' keys; the keys keep
-// the whole join alive and lead back to it (a standard-layout record and
-// its first member share an address).
-inline std::shared_ptr<const std::vector<uint64_t>> piece_join_keys(
-    std::shared_ptr<const PieceJoin> join) {
-  const std::vector<uint64_t>* keys = &join->keys;
-  return {std::move(join), keys};
-}
-inline const PieceJoin& piece_join_of(const std::vector<uint64_t>& keys) {
-  return *reinterpret_cast<const PieceJoin*>(&keys);
-}
 
 // One layout of the whole text from its pieces' layouts (in text order),
 // offsets, indices and line positions shifted; alignment is redone over the

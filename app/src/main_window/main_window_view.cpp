@@ -131,6 +131,10 @@ Element main_window_view(oskel::Cx& cx, const AppState& state, oskel::WindowAppe
                                        : std::numeric_limits<float>::max();
   Element panes = ui::flex_fill(ui::width_fraction(Element().key("panes").row(), 1));
   oskel::layout_set_size(panes.style, oskel::kMinHeight, 0.0f);
+  // The panes are the window's width, never their content's: an automatic
+  // minimum would measure the open note's whole text at its narrowest on
+  // every layout, which for a long note costs more than the frame.
+  oskel::layout_set_size(panes.style, oskel::kMinWidth, 0.0f);
   auto [list, narrow] = list_pane(state, palette, available);
   panes = std::move(panes).child(std::move(list));
   if (window.known) last_window_size_slot() = std::pair{window.rect[2], window.rect[3]};

@@ -92,7 +92,9 @@ Element note_card(const AppState& state, const core::NoteRecord& record,
   const float weight = text_weight(state.settings);
   const bool compact = state.settings.density == "compact";
 
-  const bool blank = unicode::trim(record.body, unicode::is_white_space).empty();
+  // Only the start is trimmed: a long body need not be read to its end.
+  const bool blank =
+      unicode::trim(record.body, unicode::is_white_space, unicode::Ends::start).empty();
   const std::string title = blank && !record.note.audio.empty()
                                 ? i18n::i18n_translate(state.language, "drov.voiceNote")
                                 : core::note_title(record.body);

@@ -396,8 +396,7 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
                      {desktop.windows.size(), plan.last_frame + 1, wall_seconds, gpu_init_ms, mean})
                      .c_str());
     for (const auto& window : windows) {
-      if (auto line = window->hook_report(*device)) std::fprintf(stderr, "%s
-", line->c_str());
+      if (auto line = window->hook_report(*device)) std::fprintf(stderr, "%s\n", line->c_str());
     }
   };
   run_frames(options, run_script,

@@ -91,15 +91,14 @@ bool queue_paint_reads(WindowRuntimeCore& runtime, bool settled) {
       continue;
     }
     const PaintReadPair now{rects[i], stable_rect(runtime, i)};
-    std::optional<bool> report;
-    if (old == stored.end()) {
-      if (!settled) report = false;
-    } else if (near_all(now.painted, old->second.painted)) {
+    const bool first_seen = old == stored.end();
+    if (!first_seen && near_all(now.painted, old->second.painted)) {
       next.emplace(old->first, old->second);
       continue;
-    } else if (!near(now.stable.x, old->second.stable.x) ||
-               !near(now.stable.y, old->second.stable.y) ||
-               !near(now.stable.z, old->second.stable.z)) {
+    }
+    std::optional<bool> report;
+    if (first_seen || !near(now.stable.x, old->second.stable.x) ||
+        !near(now.stable.y, old->second.stable.y) || !near(now.stable.z, old->second.stable.z)) {
       if (!settled) report = false;
     } else {
       const bool height_kept = near(now.stable.w, old->second.stable.w);
